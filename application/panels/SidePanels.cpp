@@ -1,10 +1,18 @@
 //===- application/panels/SidePanels.cpp ----------------------------------===//
 #include "application/panels/SidePanels.h"
 
+#include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/ShellStandIns.h"
 #include "application/shell/UILanguage.h"
+#include "application/shell/UsageLogging.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/runtime/CProcessEvent.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/menus/CMenu.h"
@@ -20,6 +28,7 @@ constexpr int32_t kUnbounded = 2147483647;
 const CPointL kPanelSize(206, 96);
 
 constexpr const char kFoldersListID[] = "Kelvra/FoldersPane/FoldersList";
+constexpr const char kFoldersMenuBase[] = "Kelvra/FoldersMenu/Base";
 
 /// The side panels' common constructor arguments.
 struct Place {
@@ -153,6 +162,10 @@ void InstallSidePanels() {
   FoldersPane::GetPaneBuilder();
   FoldersList::GetPaneBuilder();
   SetStandardPanelFactory(&MakeSidePanel);
+  FavoritesHooks hooks;
+  hooks.load = [] { PlacesModel::Instance()->Load(); };
+  hooks.terminate = &PlacesModel::DeleteInstance;
+  SetFavoritesHooks(hooks);
 }
 
 // Folders pane ----------------------------------------------------------------------------------
@@ -167,67 +180,55 @@ Tarvo::CViewBuilderBase* FoldersPane::GetPaneBuilder() {
   return &builder;
 }
 
-void FoldersPane::InitializeView() { PBrowserTabPane::InitializeView(); }
+void FoldersPane::InitializeView() {
+  PBrowserTabPane::InitializeView();
+  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  if (window == nullptr || window->GetDocument() == nullptr)
+    return;
+  if (FoldersList* list = GetFoldersList())
+    list->SyncToPath(window->GetDocument()->GetPath(), 1);
+}
 
 bool FoldersPane::HandleMenu(const Tarvo::CMenuMessage& message) {
+  if (message.ID() == Tarvo::CObjID(kFoldersMenuBase)) {
+    message.SetEnabled(true);
+    return true;
+  }
   return PBrowserTabPane::HandleMenu(message);
 }
 
 bool FoldersPane::HandleCommand(const Tarvo::CCommandMessage& message) {
+  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  if (window == nullptr)
+    return PBrowserTabPane::HandleCommand(message);
+  const Tarvo::CObjID id = message.ID();
+  if (id == Tarvo::CObjID(kFoldersMenuBase)) {
+    LogCommandEvent(message, "FoldersPane::HandleCommand");
+    if (BrowserDocument* document = window->GetDocument())
+      if (BrowserController* controller = document->GetController())
+        Tarvo::CMessageEvent::Post(
+            BrowserMessage(this, BrowserIDs::SetTargetWithForce(), document->GetPath()),
+            controller, Tarvo::CMessageEvent::kRouteTarget, 0);
+    return true;
+  }
+  const struct {
+    const char* item;
+    Tarvo::CObjID command;
+  } forwarded[] = {{"Kelvra/ContextMenu/Folders/NewFolder", Tarvo::CObjID("NewFolder")},
+                   {"Kelvra/ContextMenu/Folders/Delete", Tarvo::CObjID(Tarvo::kCmnd_Clear.ID())},
+                   {"Kelvra/ContextMenu/Folders/Reveal", Tarvo::CObjID("Reveal")}};
+  for (const auto& f : forwarded)
+    if (id == Tarvo::CObjID(f.item)) {
+      LogCommandEvent(message, "FoldersPane::HandleCommand");
+      Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(this, f.command), window,
+                                 Tarvo::CMessageEvent::kRouteTarget, 1);
+      return true;
+    }
   return PBrowserTabPane::HandleCommand(message);
 }
 
 FoldersList* FoldersPane::GetFoldersList() const {
   return dynamic_cast<FoldersList*>(FindChildPane(Tarvo::CObjID(kFoldersListID), true));
-}
-
-// Folders list ----------------------------------------------------------------------------------
-
-long FoldersRowHeight() {
-  const CString code = GetUILanguageCode();
-  for (const char* prefix : {"zh", "ja", "ko"})
-    if (code.UTF8String().rfind(prefix, 0) == 0)
-      return 20;
-  return 18;
-}
-
-FoldersList::FoldersList(Tarvo::CView& parent, Tarvo::CExpressView& view)
-    : Tarvo::CListSheet(parent, view), fLink(this), fRowHeight(FoldersRowHeight()) {
-  PPreferences::AddListener(this);
-}
-
-FoldersList::~FoldersList() { PPreferences::RemoveListener(this); }
-
-Tarvo::CViewBuilderBase* FoldersList::GetPaneBuilder() {
-  static ListBuilder<FoldersList> builder("FoldersList");
-  return &builder;
-}
-
-bool FoldersList::HandleCommand(const Tarvo::CCommandMessage& message) {
-  return Tarvo::CListSheet::HandleCommand(message);
-}
-
-bool FoldersList::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
-  return Tarvo::CListSheet::HandleKeyboard(message);
-}
-
-bool FoldersList::HandleOther(const Tarvo::CMessage& message) {
-  if (dynamic_cast<const PrefMessage*>(&message) != nullptr) {
-    if (message.ID() == PrefIDs::BackColorChanged())
-      RedrawAll(false);
-    return true;
-  }
-  return Tarvo::CListSheet::HandleOther(message);
-}
-
-void FoldersList::Bullseye_Activate() {
-  Tarvo::CListSheet::Bullseye_Activate();
-  RedrawView(false);
-}
-
-void FoldersList::Bullseye_Deactivate() {
-  Tarvo::CListSheet::Bullseye_Deactivate();
-  RedrawView(false);
 }
 
 FoldersList* FindFoldersList(const BrowserWindow& window) {

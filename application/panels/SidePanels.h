@@ -30,8 +30,8 @@
 #include <memory>
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/panels/FoldersList.h"
 #include "application/panels/LivenessToken.h"
-#include "framework/controls/CListSheet.h"
 
 namespace Tarvo {
 class CMenu;
@@ -39,8 +39,6 @@ class CViewBuilderBase;
 } // namespace Tarvo
 
 namespace KelvraUI {
-
-class FoldersList;
 
 class FoldersPanel : public PBrowserTabPanel {
 public:
@@ -79,39 +77,13 @@ public:
   void InitializeView() override;
   /// Enables the pane's own items; hands the others on.
   bool HandleMenu(const Tarvo::CMenuMessage& message) override;
-  /// Hands every command on: the pane acts on none of its own yet.
+  /// Its own item refreshes the window; New Folder, Move to Trash and
+  /// Reveal, when the list left them, go to the window.
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
 
   /// The list inside the pane; null when the layout has none.
   FoldersList* GetFoldersList() const;
 };
-
-/// The Folders list: its rows' height follows the interface language, it
-/// redraws on focus changes and on a new background colour.
-class FoldersList : public Tarvo::CListSheet {
-public:
-  FoldersList(Tarvo::CView& parent, Tarvo::CExpressView& view);
-  ~FoldersList() override;
-  static Tarvo::CViewBuilderBase* GetPaneBuilder();
-
-  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
-  bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
-  bool HandleOther(const Tarvo::CMessage& message) override;
-  void Bullseye_Activate() override;
-  void Bullseye_Deactivate() override;
-
-  /// The handle to pass to node tests and infoset requests.
-  const CoreArgHandle& GetCallbackHandle() const { return fLink.Handle(); }
-  long GetRowHeight() const { return fRowHeight; }
-
-private:
-  NodeNoticeLink fLink;
-  std::unique_ptr<Tarvo::CMenu> fContextMenu;
-  long fRowHeight;
-};
-
-/// 18 pixels, 20 for a Chinese, Japanese or Korean interface.
-long FoldersRowHeight();
 
 /// The Folders list of the window; null when it has none.
 FoldersList* FindFoldersList(const BrowserWindow& window);

@@ -240,7 +240,11 @@ bool PApplication::RunStart() {
 
   bool result = CheckSystemRequirements();
   if (result) {
-    { KelvraCommon::StLogEvent step("Favorites::Loading"); }
+    {
+      KelvraCommon::StLogEvent step("Favorites::Loading");
+      if (FavoritesHooks hooks = GetFavoritesHooks(); hooks.load != nullptr)
+        hooks.load();
+    }
     {
       KelvraCommon::StLogEvent step("KelvraScripting::Initialize");
       result = !IsClosing();
@@ -416,6 +420,8 @@ void PApplication::Exit() {
   Event("KelvraCache::MustReleaseChildren()");
   Event("KelvraNode::ClearNodeCache()");
   Event("PlacesModel::Terminate()");
+  if (FavoritesHooks hooks = GetFavoritesHooks(); hooks.terminate != nullptr)
+    hooks.terminate();
   Event("KelvraScripting::Terminate()");
   Event("Save panel registry");
   Event("ShutdownFBCore()");

@@ -9,6 +9,7 @@ std::atomic<uint32_t> gCacheSizeLimit{100000};
 std::atomic<bool> gUseLocalCaches{false};
 std::atomic<KeywordSetSaver> gKeywordSetSaver{nullptr};
 std::atomic<MetadataPreferencesWriter> gMetadataPreferencesWriter{nullptr};
+FavoritesHooks gFavoritesHooks;
 } // namespace
 
 void SetCoreCacheSizeLimit(uint32_t count) { gCacheSizeLimit.store(count, std::memory_order_relaxed); }
@@ -17,6 +18,8 @@ void SetCoreUseLocalCaches(bool on) { gUseLocalCaches.store(on, std::memory_orde
 bool GetCoreUseLocalCaches() { return gUseLocalCaches.load(std::memory_order_relaxed); }
 void SetKeywordSetSaver(KeywordSetSaver saver) { gKeywordSetSaver.store(saver); }
 KeywordSetSaver GetKeywordSetSaver() { return gKeywordSetSaver.load(); }
+void SetFavoritesHooks(const FavoritesHooks& hooks) { gFavoritesHooks = hooks; }
+FavoritesHooks GetFavoritesHooks() { return gFavoritesHooks; }
 
 void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer) {
   gMetadataPreferencesWriter.store(writer);

@@ -8,7 +8,8 @@
 //                   core: plain atomics here until the core reads its own.
 //   side panels     the keywords panel's keyword set: the flush timer asks
 //                   it to save unsaved changes through this hook (none
-//                   until the panel installs one).
+//                   until the panel installs one); the favourites model
+//                   loads at start and goes at exit through two more.
 //   metadata panel  writes its field choices at exit through this hook
 //                   (none until the panel installs one).
 //
@@ -34,6 +35,14 @@ KeywordSetSaver GetKeywordSetSaver();
 using MetadataPreferencesWriter = void (*)();
 void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer);
 MetadataPreferencesWriter GetMetadataPreferencesWriter();
+
+/// The favourites model's load at start-up and deletion at exit.
+struct FavoritesHooks {
+  void (*load)() = nullptr;
+  void (*terminate)() = nullptr;
+};
+void SetFavoritesHooks(const FavoritesHooks& hooks);
+FavoritesHooks GetFavoritesHooks();
 
 } // namespace KelvraUI
 

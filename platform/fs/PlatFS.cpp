@@ -280,7 +280,7 @@ bool IsRemoteFS(const std::string& type) {
   static const char* const kRemote[] = {
       "nfs",        "nfs4",           "cifs",        "smb3",     "smbfs", "9p",
       "afs",        "ceph",           "glusterfs",   "davfs",    "ncpfs", "lustre",
-      "fuse.sshfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs"};
+      "fuse.sshfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs", "fuse.curlftpfs"};
   for (const char* p : kRemote)
     if (type == p)
       return true;

@@ -1,0 +1,1435 @@
+//===- application/panels/FoldersList.cpp ---------------------------------===//
+#include "application/panels/FoldersList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "application/browser/BrowserController.h"
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserMessage.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/Draw2DContext.h"
+#include "application/content/KelvraNodeMessage.h"
+#include "application/panels/FolderContextMenu.h"
+#include "application/panels/NodeTests.h"
+#include "application/panels/TaskStandIns.h"
+#include "application/shell/InterfaceTheme.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
+#include "application/shell/UILanguage.h"
+#include "application/shell/UsageLogging.h"
+#include "common/ZFileSpec.h"
+#include "core/search/query/SearchSpecification.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
+#include "framework/controls/CEditString.h"
+#include "framework/docking/CDrag.h"
+#include "framework/docking/CDrop.h"
+#include "framework/docking/CTabDrag.h"
+#include "framework/drawing/CIcon.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CException.h"
+#include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/views/CBuilders.h"
+#include "platform/theme/PlatIcons.h"
+#include "platform/win/PlatWin.h"
+
+namespace KelvraUI {
+
+using KelvraCore::KelvraNode;
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CString;
+using NodeRef = KelvraCore::KelvraNodeRef;
+
+namespace {
+
+constexpr long kFolderIndent = 16;
+constexpr int32_t kFolderDuplicateName = -48;
+constexpr unsigned long kFolderKeyBackspace = 2, kFolderKeyLeft = 140, kFolderKeyRight = 141,
+                        kFolderKeyUp = 142, kFolderKeyDown = 143;
+
+std::vector<CString>& FolderCustomRoots() {
+  static std::vector<CString> roots;
+  return roots;
+}
+
+std::vector<FoldersList*>& FoldersLists() {
+  static std::vector<FoldersList*> lists;
+  return lists;
+}
+
+FoldersNode* gComputerRow = nullptr;
+
+FoldersNode* AsFolderRow(Tarvo::CListSheetSlot* slot) { return dynamic_cast<FoldersNode*>(slot); }
+
+/// Sort order of rows: collated sort names, then URIs byte by byte.
+int CompareFolderNodes(const NodeRef& a, const NodeRef& b) {
+  const int names = CollateCompareUTF16(a->GetSortName(), b->GetSortName(), true);
+  if (names != 0)
+    return names;
+  const std::string ua = a->GetURI().UTF8String(), ub = b->GetURI().UTF8String();
+  return ua < ub ? -1 : ua > ub ? 1 : 0;
+}
+
+const KelvraCore::CacheMessageData* FolderCacheData(const KelvraNodeMessage& message) {
+  return dynamic_cast<const KelvraCore::CacheMessageData*>(message.Notice().get());
+}
+
+CString FolderText(const char* key) {
+  CString text(key);
+  text.ConvertZString();
+  return text;
+}
+
+class FoldersListBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  FoldersListBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("FoldersList") {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
+    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
+  }
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    return new FoldersList(parent, view);
+  }
+};
+
+/// Draws a node's icon (its pixels, else its themed icon) into a 16-pixel
+/// square; nothing while neither has arrived.
+void DrawFolderIcon(Draw2DContext& context, const NodeRef& node, const CoreArgHandle& handle,
+                  const CRectL& rect) {
+  if (!node)
+    return;
+  boost::shared_ptr<Tarvo::CMaskIcon> icon;
+  boost::shared_ptr<Velmira::Pixels> bitmap;
+  if (node->GetIcon(&icon, handle) && icon && icon->IconRef() != nullptr) {
+    std::vector<uint32_t> pixels;
+    const int32_t side = rect.Width();
+    if (plat::IconRefPixels(static_cast<plat::IconRef>(icon->IconRef()), side, pixels) &&
+        pixels.size() == static_cast<size_t>(side) * side) {
+      const Draw2DImage image(1, side, side, side * 4,
+                              reinterpret_cast<const uint8_t*>(pixels.data()), true);
+      context.DrawImage(image, rect, 1.0f);
+    }
+  } else if (node->GetBitmap(&bitmap, handle) && bitmap) {
+    context.DrawImage(Draw2DImage(bitmap, true), rect, 1.0f);
+  }
+}
+
+} // namespace
+
+// Rows --------------------------------------------------------------------------------------------
+
+FoldersNode::FoldersNode(Tarvo::CListSheetNode* parent, const NodeRef& node)
+    : Tarvo::CListSheetNode(parent), fLink(this), fNode(node) {
+  if (fNode) {
+    fNode->AddInfosetCallback(fLink.Handle());
+    fHasSubfolders = NodeHasSubContainers(fNode, fLink.Handle()) != 0;
+  }
+}
+
+FoldersNode::~FoldersNode() {
+  if (FoldersList* list = GetFoldersList())
+    list->ForgetRow(this);
+  for (FoldersNode* row : fHidden)
+    delete row;
+  fHidden.clear();
+  if (gComputerRow == this)
+    gComputerRow = nullptr;
+  if (fNode) {
+    fNode->RemoveInfosetCallback(fLink.Handle());
+    fNode->RemoveChildrenCallback(fLink.Handle());
+  }
+}
+
+FoldersList* FoldersNode::GetFoldersList() const {
+  return dynamic_cast<FoldersList*>(GetSheet());
+}
+
+bool FoldersNode::SetHasSubfolders(bool on) {
+  if (fHasSubfolders == on)
+    return false;
+  fHasSubfolders = on;
+  return true;
+}
+
+void FoldersNode::SetDropTarget(bool on) {
+  if (fDropTarget == on)
+    return;
+  fDropTarget = on;
+  Redraw(false);
+}
+
+bool FoldersNode::ShowsHidden() const {
+  FoldersList* list = GetFoldersList();
+  BrowserWindow* window = list != nullptr ? list->GetBrowserWindow() : nullptr;
+  return window != nullptr && window->GetShowHiddenFiles();
+}
+
+FoldersNode* FoldersNode::FindChild(const NodeRef& node) const {
+  for (unsigned long i = 0; i < GetChildCount(); ++i)
+    if (FoldersNode* row = AsFolderRow(GetChildByIndex(i)); row != nullptr && row->fNode == node)
+      return row;
+  return nullptr;
+}
+
+bool FoldersNode::InsertChildSlot(std::vector<FoldersNode*>* hidden, FoldersNode* row) {
+  auto compare = [&](FoldersNode* other) { return CompareFolderNodes(row->fNode, other->fNode); };
+  if (hidden != nullptr) {
+    auto at = std::lower_bound(hidden->begin(), hidden->end(), row,
+                               [&](FoldersNode* a, FoldersNode*) { return compare(a) > 0; });
+    if (at != hidden->end() && compare(*at) == 0) {
+      delete row;
+      return false;
+    }
+    hidden->insert(at, row);
+    return true;
+  }
+  const unsigned long count = GetChildCount();
+  unsigned long at = count;
+  FoldersNode* last = count > 0 ? AsFolderRow(GetChildByIndex(count - 1)) : nullptr;
+  if (last == nullptr || compare(last) > 0) {
+    at = count;
+  } else {
+    unsigned long low = 0, high = count;
+    while (low < high) {
+      const unsigned long mid = (low + high) / 2;
+      FoldersNode* other = AsFolderRow(GetChildByIndex(mid));
+      if (other != nullptr && compare(other) > 0)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    at = low;
+    if (at < count)
+      if (FoldersNode* same = AsFolderRow(GetChildByIndex(at)); same != nullptr && compare(same) == 0) {
+        delete row;
+        return false;
+      }
+  }
+  InsertChild(row, at, false, false);
+  return true;
+}
+
+void FoldersNode::MergeChildSlots(std::vector<FoldersNode*>& rows,
+                                  std::vector<FoldersNode*>* hidden) {
+  for (FoldersNode* row : rows)
+    InsertChildSlot(hidden, row);
+  rows.clear();
+}
+
+void FoldersNode::RemoveChildNode(const NodeRef& node) {
+  if (FoldersNode* row = FindChild(node))
+    RemoveChild(row, false, false);
+  auto it = std::find_if(fHidden.begin(), fHidden.end(),
+                         [&](FoldersNode* r) { return r->fNode == node; });
+  if (it != fHidden.end()) {
+    FoldersNode* row = *it;
+    fHidden.erase(it);
+    delete row;
+  }
+}
+
+void FoldersNode::FileChildNode(const NodeRef& node, bool volumesOnly) {
+  if (!node || !node->IsContainer() || (volumesOnly && !node->IsVolume()))
+    return;
+  const bool shown = ShowsHidden() || !node->IsHidden();
+  // First out of the other array.
+  if (shown) {
+    auto it = std::find_if(fHidden.begin(), fHidden.end(),
+                           [&](FoldersNode* r) { return r->fNode == node; });
+    if (it != fHidden.end()) {
+      FoldersNode* row = *it;
+      fHidden.erase(it);
+      delete row;
+    }
+    if (FindChild(node) != nullptr)
+      return;
+  } else {
+    if (FoldersNode* row = FindChild(node))
+      RemoveChild(row, false, false);
+    if (std::any_of(fHidden.begin(), fHidden.end(), [&](FoldersNode* r) { return r->fNode == node; }))
+      return;
+  }
+  InsertChildSlot(shown ? nullptr : &fHidden, new FoldersNode(this, node));
+}
+
+void FoldersNode::Refile(FoldersNode* row) {
+  // The name or the hidden state may have changed: take the row's node out
+  // and file it again (a new row).
+  const NodeRef node = row->fNode;
+  RemoveChildNode(node);
+  FileChildNode(node, false);
+}
+
+void FoldersNode::ApplyShowHidden(bool show) {
+  if (!IsOpen()) {
+    InvalidateChildren();
+    return;
+  }
+  std::vector<FoldersNode*> toShown, toHidden;
+  if (!show) {
+    for (unsigned long i = GetChildCount(); i-- > 0;) {
+      FoldersNode* row = AsFolderRow(GetChildByIndex(i));
+      if (row != nullptr && row->fNode && row->fNode->IsHidden()) {
+        toHidden.push_back(new FoldersNode(this, row->fNode));
+        RemoveChild(row, false, false);
+      }
+    }
+  }
+  for (auto it = fHidden.begin(); it != fHidden.end();) {
+    if (show || !(*it)->fNode->IsHidden()) {
+      toShown.push_back(*it);
+      it = fHidden.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  MergeChildSlots(toShown, nullptr);
+  MergeChildSlots(toHidden, &fHidden);
+  for (unsigned long i = 0; i < GetChildCount(); ++i)
+    if (FoldersNode* row = AsFolderRow(GetChildByIndex(i)))
+      row->ApplyShowHidden(show);
+}
+
+void FoldersNode::BuildChildren() {
+  for (FoldersNode* row : fHidden)
+    delete row;
+  fHidden.clear();
+  fChildrenComplete = false;
+  if (!fNode)
+    return;
+  KelvraCore::NodeList children;
+  bool complete = false;
+  fNode->GetChildren(&children, &complete, fLink.Handle(), 3, 4);
+  fChildrenComplete = complete;
+  for (const NodeRef& child : children)
+    FileChildNode(child, false);
+  if (!fBuilding) {
+    InvalidateContentSize();
+    Redraw(false);
+    if (Tarvo::CListSheet* sheet = GetSheet())
+      sheet->UpdateSheet(false);
+  }
+}
+
+void FoldersNode::DisposeChildren() {
+  Tarvo::CListSheetNode::DisposeChildren();
+  for (FoldersNode* row : fHidden)
+    delete row;
+  fHidden.clear();
+}
+
+void FoldersNode::PostClose() {
+  if (FoldersList* list = GetFoldersList())
+    if (list->fWaitingRow != nullptr &&
+        (list->fWaitingRow == this || list->fWaitingRow->PathContains(this))) {
+      list->fWaitingRow = nullptr;
+      list->fRevealing = false;
+    }
+}
+
+bool FoldersNode::HandleOther(const Tarvo::CMessage& message) {
+  const auto* nodeMessage = dynamic_cast<const KelvraNodeMessage*>(&message);
+  if (nodeMessage == nullptr || nodeMessage->Kind() != KelvraNodeMessage::kInfosetNotice)
+    return false;
+  const KelvraCore::CacheMessageData* data = FolderCacheData(*nodeMessage);
+  if (data == nullptr || !fNode || data->GetSourceNode() != fNode)
+    return false;
+  Tarvo::CListSheet* sheet = GetSheet();
+  auto* parent = dynamic_cast<FoldersNode*>(GetParent());
+  const int32_t change = data->GetChangeKind();
+  switch (data->GetInfosetKind()) {
+  case KelvraCore::kChildrenInfoset: {
+    if (!IsOpen()) {
+      InvalidateChildren();
+      return true;
+    }
+    bool changed = false;
+    if (change == KelvraCore::kChangeChildrenBatch ||
+        change == KelvraCore::kChangeChildrenComplete) {
+      if (auto list = boost::static_pointer_cast<KelvraCore::NodeChangeList>(data->GetData()))
+        for (const KelvraCore::NewNodeChangeInfo& info : *list) {
+          if (info.change == KelvraCore::NewNodeChangeInfo::kAdded)
+            FileChildNode(info.node, false);
+          else
+            RemoveChildNode(info.node);
+          changed = true;
+        }
+      if (change == KelvraCore::kChangeChildrenComplete) {
+        fChildrenComplete = true;
+        changed = true;
+      }
+    } else if (change == KelvraCore::kChangeChildrenReset || change == KelvraCore::kChangeBecameBad) {
+      fBuilding = true;
+      RefreshChildren();
+      fBuilding = false;
+      changed = true;
+    }
+    if (changed || fChildrenComplete) {
+      InvalidateContentSize();
+      Redraw(false);
+      if (sheet != nullptr)
+        sheet->UpdateSheet(false);
+    }
+    if (fChildrenComplete)
+      if (FoldersList* list = GetFoldersList())
+        list->ChildrenCompleted(*this);
+    return true;
+  }
+  case KelvraCore::kImmediateInfoset:
+  case KelvraCore::kItemInfoset:
+  case KelvraCore::kIconInfoset:
+    if (change == KelvraCore::kChangeMoved) {
+      auto replacement = boost::static_pointer_cast<KelvraNode>(data->GetData());
+      if (parent != nullptr && replacement) {
+        ReplaceNode(replacement);
+        const NodeRef node = fNode;
+        parent->RemoveChildNode(node); // deletes this row
+        parent->FileChildNode(node, false);
+        if (parent->IsOpen() && sheet != nullptr)
+          sheet->UpdateSheet(false);
+      }
+      return true;
+    }
+    if (change == KelvraCore::kChangeUpdated || change == KelvraCore::kChangeBecameBad) {
+      Redraw(false);
+      InvalidateSlotSize();
+      if (parent != nullptr) {
+        const bool open = parent->IsOpen();
+        parent->Refile(this); // may delete this row
+        if (open && sheet != nullptr)
+          sheet->UpdateSheet(false);
+      }
+    }
+    return true;
+  case KelvraCore::kItemContentInfoset:
+    if (SetHasSubfolders(NodeHasSubContainers(fNode, fLink.Handle()) != 0))
+      Redraw(false);
+    return true;
+  default:
+    return true;
+  }
+}
+
+void FoldersNode::ReplaceNode(const NodeRef& node) {
+  if (fNode) {
+    fNode->RemoveInfosetCallback(fLink.Handle());
+    fNode->RemoveChildrenCallback(fLink.Handle());
+  }
+  fNode = node;
+  if (fNode)
+    fNode->AddInfosetCallback(fLink.Handle());
+}
+
+CPointL FoldersNode::CalculateSlotSize() {
+  FoldersList* list = GetFoldersList();
+  const long height = list != nullptr ? list->GetRowHeight() : FoldersRowHeight();
+  long width = GetDepth() * kFolderIndent + 4 + 40;
+  if (list != nullptr && fNode)
+    if (Tarvo::CSystemPort* port = list->GetPort()) {
+      Draw2DContext context(*port);
+      width += context.GetStyledTextWidth(fNode->GetName(), GetPanelItemTextStyle(false));
+    }
+  return CPointL(width, height);
+}
+
+void FoldersNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, const CRectL& rect,
+                           long depth) {
+  auto* list = dynamic_cast<FoldersList*>(&sheet);
+  if (list == nullptr)
+    return;
+  const bool editing = list->IsEditFieldOpen();
+  if (IsSelected() && editing)
+    return;
+  Tarvo::CSystemPort* port = list->GetPort();
+  if (port == nullptr)
+    return;
+  Draw2DContext context(*port, rect);
+  context.DrawBox(rect, GetPanelBackgroundFill());
+  const CRectL wide(rect.left - 5, rect.top, rect.right + 5, rect.bottom);
+  if (fDropTarget)
+    context.DrawBox(wide, GetRoundedHiliteFill(IsSheetInactive(list)));
+  else if (IsSelected() && !editing)
+    context.DrawBox(wide, GetPanelSelectionFill(true));
+  const long x0 = rect.left + depth * kFolderIndent;
+  if (fHasSubfolders) {
+    const bool bright = IsUIDark() != fPressed;
+    const char* name = IsOpen() ? (bright ? "DiscloseDownXMacBright.png" : "DiscloseDownX.png")
+                                : (bright ? "DiscloseRightXMacBright.png" : "DiscloseRightX.png");
+    const Tarvo::CIcon triangle(name);
+    context.DrawIconCentered(triangle, static_cast<int32_t>(x0 + 13), (rect.top + rect.bottom) / 2,
+                             list->IsMouseInside() ? 1.0f : 0.5f);
+  }
+  const CRectL iconRect(static_cast<int32_t>(x0 + 22), rect.top + 1, static_cast<int32_t>(x0 + 38),
+                        rect.top + 17);
+  DrawFolderIcon(context, fNode, fLink.Handle(), iconRect);
+  if (fNode) {
+    const CRectL textRect(static_cast<int32_t>(x0 + 38), rect.top + 1, rect.right, rect.bottom - 1);
+    context.DrawStyledText(fNode->GetName(), textRect,
+                           GetPanelItemTextStyle(IsSelected() || fDropTarget));
+  }
+}
+
+void FoldersNode::ClickSlot(Tarvo::CListSheet& sheet, const Tarvo::CMouseClick& click, long x,
+                            long y) {
+  auto* list = dynamic_cast<FoldersList*>(&sheet);
+  if (list == nullptr)
+    return Tarvo::CListSheetNode::ClickSlot(sheet, click, x, y);
+  if (list->fCheckExistence) {
+    list->fCheckExistence = false;
+    if (!fNode || !fNode->Exists())
+      return;
+  }
+  const bool wasSelected = IsSelected();
+  fPressed = true;
+  Redraw(true);
+  struct Release {
+    FoldersNode* row;
+    FoldersList* list;
+    ~Release() {
+      // The row may have gone with a rebuild meanwhile.
+      for (FoldersList* l : FoldersList::AllLists())
+        if (l == list && row->GetSheet() == list) {
+          row->fPressed = false;
+          row->Redraw(false);
+        }
+    }
+  } release{this, list};
+  if (list->TrackSlotDrag(*this, click, x, y))
+    return;
+  const CRectL nameRect = list->GetNameEditRect(*this, true);
+  if (wasSelected && fNode && nameRect.Contains(click.Where()) &&
+      NodeCanSetName(fNode, CoreArgHandle()) != 0) {
+    list->OpenNameEditor(*this);
+    LogUsageEvent("FoldersNodeClickRename", "FoldersNode::ClickSlot");
+    return;
+  }
+  list->CloseEditField();
+  const long depth = GetDepth();
+  if (x >= depth * kFolderIndent + 4 && x <= depth * kFolderIndent + 22)
+    sheet.SetNodeOpen(*this, !IsOpen(), true);
+  else
+    sheet.SetSelectedSlot(this, true);
+}
+
+bool FoldersNode::MultiClickSlot(Tarvo::CListSheet& sheet, const Tarvo::CMouseClick&,
+                                 unsigned long clicks, long x, long) {
+  if (clicks < 2 || x < GetDepth() * kFolderIndent + 22)
+    return false;
+  UpdateChildren();
+  if (HasChildren() || fHasSubfolders) {
+    sheet.SetNodeOpen(*this, !IsOpen(), true);
+    sheet.SetSelectedSlot(this, true);
+  } else {
+    sheet.SetSelectedSlot(this, true);
+    RefreshChildren();
+  }
+  return true;
+}
+
+void FoldersRoot::BuildChildren() {
+  DisposeChildren();
+  auto append = [&](const NodeRef& node) {
+    if (!node)
+      return static_cast<FoldersNode*>(nullptr);
+    auto* row = new FoldersNode(this, node);
+    AppendChild(row, false, false);
+    return row;
+  };
+  append(KelvraNode::GetDesktopNode());
+  if (FoldersNode* computer = append(KelvraNode::GetComputerNode()))
+    gComputerRow = computer;
+  for (const CString& uri : FolderCustomRoots())
+    append(KelvraNode::GetNode(uri, CString()));
+}
+
+// Custom roots ------------------------------------------------------------------------------------
+
+bool AddFoldersCustomRoot(const CString& uri) {
+  std::vector<CString>& roots = FolderCustomRoots();
+  if (uri.IsEmpty() || std::find(roots.begin(), roots.end(), uri) != roots.end())
+    return false;
+  const NodeRef node = KelvraNode::GetNode(uri, CString());
+  if (!node)
+    return false;
+  roots.push_back(uri);
+  // Trees not built yet take the root when they are built.
+  for (FoldersList* list : FoldersLists())
+    if (list->HasRoot() && list->GetRoot()->ChildrenAreValid())
+      list->GetRoot()->AppendChild(new FoldersNode(list->GetRoot(), node), true, false);
+  return true;
+}
+
+void GetFoldersRootUris(std::vector<CString>& out) {
+  out.clear();
+  if (NodeRef desktop = KelvraNode::GetDesktopNode())
+    out.push_back(desktop->GetURI());
+  if (NodeRef computer = KelvraNode::GetComputerNode())
+    out.push_back(computer->GetURI());
+  for (const CString& uri : FolderCustomRoots())
+    out.push_back(uri);
+}
+
+void ClearFoldersCustomRoots() { FolderCustomRoots().clear(); }
+
+FoldersNode* GetComputerRow() { return gComputerRow; }
+
+long FoldersRowHeight() {
+  const CString code = GetUILanguageCode();
+  for (const char* prefix : {"zh", "ja", "ko"})
+    if (code.UTF8String().rfind(prefix, 0) == 0)
+      return 20;
+  return 18;
+}
+
+// The list ----------------------------------------------------------------------------------------
+
+FoldersList::FoldersList(Tarvo::CView& parent, Tarvo::CExpressView& view)
+    : Tarvo::CListSheet(parent, view), fLink(this), fRowHeight(FoldersRowHeight()) {
+  PPreferences::AddListener(this);
+  FoldersLists().push_back(this);
+}
+
+FoldersList::~FoldersList() {
+  StopAutoScroll();
+  ResetPendingTarget();
+  FoldersLists().erase(std::remove(FoldersLists().begin(), FoldersLists().end(), this), FoldersLists().end());
+  PPreferences::RemoveListener(this);
+  if (fDocument != nullptr)
+    fDocument->RemoveListener(this);
+}
+
+Tarvo::CViewBuilderBase* FoldersList::GetPaneBuilder() {
+  static FoldersListBuilder builder;
+  return &builder;
+}
+
+const std::vector<FoldersList*>& FoldersList::AllLists() { return FoldersLists(); }
+
+BrowserWindow* FoldersList::GetBrowserWindow() const {
+  return dynamic_cast<BrowserWindow*>(GetWindow());
+}
+
+void FoldersList::Listen() {
+  if (fDocument != nullptr)
+    return;
+  BrowserWindow* window = GetBrowserWindow();
+  if (window != nullptr && window->GetDocument() != nullptr) {
+    fDocument = window->GetDocument();
+    fDocument->AddListener(this);
+  }
+}
+
+void FoldersList::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) {
+  if (sender == fDocument && b.ID() == DocumentNotes::Target())
+    if (BrowserWindow* window = GetBrowserWindow(); window != nullptr && window->GetDocument())
+      SyncToPath(window->GetDocument()->GetPath(), 0);
+}
+
+void FoldersList::ForgetRow(FoldersNode* row) {
+  if (fPendingRow == row)
+    ResetPendingTarget();
+  if (fReached == row || (fReached != nullptr && fReached->PathContains(row)))
+    fReached = nullptr;
+  if (fWaitingRow == row || (fWaitingRow != nullptr && fWaitingRow->PathContains(row))) {
+    fWaitingRow = nullptr;
+    fRevealing = false;
+  }
+  if (fHoverRow == row)
+    fHoverRow = nullptr;
+  if (fDropRow == row)
+    fDropRow = nullptr;
+  if (fTrashRow == row)
+    fTrashRow = nullptr;
+  if (fContextRow == row)
+    fContextRow = nullptr;
+  if (SelectedSlot() == row || (SelectedSlot() != nullptr && SelectedSlot()->PathContains(row)))
+    Tarvo::CListSheet::SetSelectedSlot(nullptr, false);
+}
+
+// Selection to target -------------------------------------------------------------------------
+
+void FoldersList::ResetPendingTarget() {
+  fResolving = false;
+  fPendingState = 0;
+  if (fRegisteredNode)
+    fRegisteredNode->RemoveInfosetCallback(fLink.Handle());
+  fRegisteredNode.reset();
+  fResolvingNode.reset();
+  fPendingRow = nullptr;
+  fPendingPath.clear();
+}
+
+void FoldersList::SelectionChanged(bool) {
+  if (fRevealing)
+    return;
+  ResolveTarget();
+}
+
+void FoldersList::ResolveTarget() {
+  ResetPendingTarget();
+  FoldersNode* row = AsFolderRow(SelectedSlot());
+  if (GetBrowserWindow() == nullptr || row == nullptr || !row->GetNode())
+    return;
+  fResolving = true;
+  fPendingRow = row;
+  fResolvingNode = row->GetNode();
+  fRegisteredNode = fResolvingNode;
+  fRegisteredNode->AddInfosetCallback(fLink.Handle());
+  fPendingState = 1;
+  ContinueResolve();
+}
+
+void FoldersList::ContinueResolve() {
+  if (!fResolvingNode || fPendingRow == nullptr)
+    return;
+  if (fPendingState == 1) {
+    const int link = NodeIsLinkToContainer(fResolvingNode, CoreArgHandle());
+    if (link == 2) {
+      fResolvingNode->RequestInfoset(KelvraCore::kItemInfoset, 2, 4, 0, 0, 0);
+      return;
+    }
+    if (link == 1) {
+      fPendingState = 2;
+    } else {
+      fPendingPath.clear();
+      for (Tarvo::CListSheetSlot* s = fPendingRow; s != nullptr && s->AsRoot() == nullptr;
+           s = s->GetParent())
+        if (FoldersNode* r = AsFolderRow(s))
+          fPendingPath.insert(fPendingPath.begin(), r->GetNode());
+      CommitTarget();
+      return;
+    }
+  }
+  if (fPendingState == 2) {
+    NodeRef target;
+    if (!fResolvingNode->GetLinkTarget(&target, fLink.Handle(), 0) || !target)
+      return; // asked again on the next notice
+    fPendingPath = {target};
+    CommitTarget();
+  }
+}
+
+void FoldersList::CommitTarget() {
+  FoldersNode* row = fPendingRow;
+  const NodeList path = fPendingPath;
+  if (row != nullptr && row->GetNode() &&
+      row->SetHasSubfolders(NodeHasSubContainers(row->GetNode(), fLink.Handle()) != 0))
+    row->Redraw(false);
+  BrowserWindow* window = GetBrowserWindow();
+  BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr;
+  if (document != nullptr && !path.empty()) {
+    const NodeRef& leaf = path.back();
+    if (leaf->IsCollectionFile()) {
+      if (PApplication* app = PApplication::Get())
+        app->OpenFile(leaf->GetFilePath(), false);
+    } else if (BrowserController* controller = document->GetController()) {
+      const BrowserMessage message(this, BrowserIDs::SetTarget(), path);
+      Tarvo::CMessageEvent::Post(message, controller, Tarvo::CMessageEvent::kRouteTarget, 0);
+    }
+  }
+  // The window's answering path change comes after this; it reveals the
+  // same row.
+  ResetPendingTarget();
+}
+
+// Path to tree ----------------------------------------------------------------------------------
+
+void FoldersList::SyncToPath(const NodeList& path, long value) {
+  Listen();
+  if (fResolving)
+    return;
+  if (IsVisible()) {
+    RevealPath(path);
+  } else {
+    fDeferredPath = path;
+    fDeferredValue = value;
+    fHasDeferred = true;
+  }
+}
+
+void FoldersList::DoShow() {
+  Tarvo::CListSheet::DoShow();
+  if (fHasDeferred) {
+    fHasDeferred = false;
+    const NodeList path = fDeferredPath;
+    fDeferredPath.clear();
+    RevealPath(path);
+  }
+}
+
+void FoldersList::RevealPath(const NodeList& given) {
+  Listen();
+  fRevealPath = given;
+  fReached = nullptr;
+  fWaitingRow = nullptr;
+  fRevealing = true;
+  fStack.clear();
+  NodeList path = given;
+  if (path.empty() || !path.back()) {
+    SelectNone(false);
+    return;
+  }
+  NodeRef leaf = path.back();
+  if (leaf->IsAssortment() && NodeHasIngredients(leaf, CoreArgHandle()) == 1) {
+    if (NodeRef parent = leaf->GetParent()) {
+      path.pop_back();
+      if (path.empty() || path.back() != parent)
+        path.push_back(parent);
+      leaf = parent;
+    }
+  }
+  KelvraCore::SearchSpecification search;
+  CString text;
+  auto noSelection = [&] {
+    fRevealing = false;
+    fStack.clear();
+    Tarvo::CListSheet::SelectNone(false);
+  };
+  if (leaf->IsArbitraryCollection(nullptr) || leaf->IsCollectionFile() ||
+      (leaf->IsAssortment() && leaf->GetSearchDetails(search, text)))
+    return noSelection();
+
+  Tarvo::CListSheetRoot* root = GetRoot();
+  root->UpdateChildren();
+  auto findRoot = [&](const NodeRef& node) -> FoldersNode* {
+    for (unsigned long i = 0; i < root->GetChildCount(); ++i)
+      if (FoldersNode* r = AsFolderRow(root->GetChildByIndex(i)); r != nullptr && r->GetNode() == node)
+        return r;
+    return nullptr;
+  };
+  NodeRef top;
+  while (!path.empty()) {
+    const NodeRef current = path.back();
+    fStack.push_front(current);
+    top = current;
+    if (FoldersNode* r = findRoot(current)) {
+      fReached = r;
+      break;
+    }
+    path.pop_back();
+  }
+  if (fReached == nullptr) {
+    if (!top || top->IsArbitraryCollection(nullptr) || top->IsCollectionFile() ||
+        (top->IsAssortment() && top->GetSearchDetails(search, text)))
+      return noSelection();
+    const unsigned long before = root->GetChildCount();
+    AddFoldersCustomRoot(top->GetURI());
+    if (root->GetChildCount() == before)
+      return noSelection();
+    fReached = AsFolderRow(root->GetChildByIndex(root->GetChildCount() - 1));
+    if (fReached == nullptr)
+      return noSelection();
+  }
+  // The stack runs from the reached root's node (front) to the leaf (back).
+  if (fStack.empty()) {
+    SelectNone(false);
+  } else if (fStack.size() == 1) {
+    FinishReveal(*fReached);
+  } else {
+    fStack.pop_front();
+    RevealNextLevel();
+  }
+}
+
+void FoldersList::FinishReveal(FoldersNode& row) {
+  SetSelectedSlot(&row, false);
+  bool changed = false;
+  for (Tarvo::CListSheetNode* p = row.GetParent(); p != nullptr && p->AsRoot() == nullptr;
+       p = p->GetParent())
+    if (!p->IsOpen()) {
+      p->SetOpen(true);
+      changed = true;
+    }
+  if (changed)
+    UpdateSheet(false);
+  ScrollSlotIntoView(row, true);
+  fRevealing = false;
+  fWaitingRow = nullptr;
+  fStack.clear();
+}
+
+void FoldersList::RevealNextLevel() {
+  while (fReached != nullptr && !fStack.empty()) {
+    FoldersNode* reached = fReached;
+    if (!reached->IsOpen()) {
+      reached->SetOpen(true);
+      UpdateSheet(false);
+    }
+    const NodeRef next = fStack.front();
+    FoldersNode* child = reached->FindChild(next);
+    if (child == nullptr) {
+      if (!reached->ChildrenComplete()) {
+        fWaitingRow = reached;
+        return; // RevealPath again when its children are complete
+      }
+      SelectNone(false);
+      return;
+    }
+    fStack.pop_front();
+    fReached = child;
+    if (fStack.empty()) {
+      FinishReveal(*child);
+      return;
+    }
+    child->UpdateChildren();
+    if (!child->ChildrenComplete() && child->FindChild(fStack.front()) == nullptr) {
+      if (!child->IsOpen()) {
+        child->SetOpen(true);
+        UpdateSheet(false);
+      }
+      fWaitingRow = child;
+      return;
+    }
+  }
+}
+
+void FoldersList::ChildrenCompleted(FoldersNode& row) {
+  if (fRevealing && fWaitingRow == &row) {
+    fWaitingRow = nullptr;
+    const NodeList path = fRevealPath;
+    RevealPath(path);
+  }
+}
+
+bool FoldersList::SelectNone(bool immediately) {
+  fRevealing = false;
+  fStack.clear();
+  fWaitingRow = nullptr;
+  const bool changed = Tarvo::CListSheet::SetSelectedSlot(nullptr, immediately);
+  if (HasRoot()) {
+    Tarvo::CListSheetRoot* root = GetRoot();
+    for (unsigned long i = 0; i < root->GetChildCount(); ++i)
+      if (Tarvo::CListSheetNode* n = root->GetChildByIndex(i)->AsNode(); n != nullptr && n->IsOpen())
+        n->SetOpen(false);
+    UpdateSheet(immediately);
+  }
+  return changed;
+}
+
+void FoldersList::ShowHiddenChanged() {
+  if (!HasRoot())
+    return;
+  BrowserWindow* window = GetBrowserWindow();
+  const bool show = window != nullptr && window->GetShowHiddenFiles();
+  Tarvo::CListSheetRoot* root = GetRoot();
+  for (unsigned long i = 0; i < root->GetChildCount(); ++i)
+    if (FoldersNode* row = AsFolderRow(root->GetChildByIndex(i)))
+      row->ApplyShowHidden(show);
+  UpdateSheet(false);
+}
+
+// Input -------------------------------------------------------------------------------------------
+
+bool FoldersList::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+  if (!(IsActive() && IsAble()))
+    return Tarvo::CListSheet::HandleKeyboard(message);
+  if (message.IsCancel() && IsEditFieldOpen()) {
+    CloseEditField();
+    return true;
+  }
+  return Tarvo::CListSheet::HandleKeyboard(message);
+}
+
+bool FoldersList::HandleKeyNavigation(const Tarvo::CKeyboardMessage& message) {
+  FoldersNode* row = AsFolderRow(SelectedSlot());
+  const bool command = message.Modifiers().Command();
+  if (command && message.MatchesKey(kFolderKeyBackspace)) {
+    fTrashRow = row;
+    const Tarvo::CCommandMessage trash(this, Tarvo::CObjID("MoveToTrash"));
+    HandleCommand(trash);
+    return true;
+  }
+  if (command && message.MatchesKey(kFolderKeyDown))
+    return true;
+  if (command && message.MatchesKey(kFolderKeyUp)) {
+    if (row != nullptr && row->GetParent() != nullptr && row->GetParent()->AsRoot() == nullptr)
+      RevealSlot(*row->GetParent(), true, true, false, false);
+    return true;
+  }
+  if (!command && message.MatchesKey(kFolderKeyLeft)) {
+    if (row != nullptr && row->IsOpen())
+      SetNodeOpen(*row, false, false);
+    return true;
+  }
+  if (!command && message.MatchesKey(kFolderKeyRight)) {
+    if (row != nullptr && !row->IsOpen())
+      SetNodeOpen(*row, true, false);
+    return true;
+  }
+  return Tarvo::CListSheet::HandleKeyNavigation(message);
+}
+
+Tarvo::CListSheetSlot* FoldersList::GetSlotByLocation(const CPointL& point, long* top) {
+  if (point.x > View().right - 6)
+    return nullptr;
+  return Tarvo::CListSheet::GetSlotByLocation(point, top);
+}
+
+void FoldersList::MouseEnter(const Tarvo::CMouseState& state) { MouseMove(state); }
+
+void FoldersList::MouseMove(const Tarvo::CMouseState& state) {
+  const bool inside = state.Where().x <= View().right - 6;
+  if (inside != fMouseInside) {
+    fMouseInside = inside;
+    RedrawView(false);
+  }
+}
+
+void FoldersList::MouseLeave() {
+  if (fMouseInside) {
+    fMouseInside = false;
+    RedrawView(false);
+  }
+}
+
+void FoldersList::ClickNothing(const Tarvo::CMouseClick&) { CloseEditField(); }
+
+void FoldersList::DrawSheetBackground(const Tarvo::CRegion& region) {
+  if (Tarvo::CSystemPort* port = GetPort()) {
+    Draw2DContext context(*port, region.GetBounds());
+    context.DrawBox(region.GetBounds(), GetPanelBackgroundFill());
+  }
+}
+
+void FoldersList::Bullseye_Activate() {
+  Tarvo::CListSheet::Bullseye_Activate();
+  RedrawView(false);
+}
+
+void FoldersList::Bullseye_Deactivate() {
+  Tarvo::CListSheet::Bullseye_Deactivate();
+  RedrawView(false);
+}
+
+bool FoldersList::HandleOther(const Tarvo::CMessage& message) {
+  if (dynamic_cast<const PrefMessage*>(&message) != nullptr) {
+    if (message.ID() == PrefIDs::BackColorChanged())
+      RedrawAll(false);
+    return true;
+  }
+  if (const auto* nodeMessage = dynamic_cast<const KelvraNodeMessage*>(&message)) {
+    if (nodeMessage->Kind() != KelvraNodeMessage::kInfosetNotice || !fResolvingNode)
+      return false;
+    const auto* data = FolderCacheData(*nodeMessage);
+    if (data == nullptr || data->GetSourceNode() != fResolvingNode)
+      return false;
+    ContinueResolve();
+    return true;
+  }
+  return Tarvo::CListSheet::HandleOther(message);
+}
+
+// Rename ------------------------------------------------------------------------------------------
+
+CRectL FoldersList::GetNameEditRect(FoldersNode& row, bool nameWidth) {
+  CRectL rect;
+  if (!row.GetSlotRect(*this, rect))
+    return CRectL();
+  const int32_t left = static_cast<int32_t>(rect.left + row.GetDepth() * kFolderIndent + 42);
+  CRectL field(left, rect.top + 2, rect.right, rect.bottom - 2);
+  if (nameWidth) {
+    int32_t width = 0;
+    if (row.GetNode())
+      if (Tarvo::CSystemPort* port = GetPort()) {
+        Draw2DContext context(*port);
+        width = context.GetStyledTextWidth(row.GetNode()->GetName(), GetPanelItemTextStyle(true));
+      }
+    field.right = left + width;
+  }
+  return field;
+}
+
+void FoldersList::OpenNameEditor(FoldersNode& row) {
+  if (!row.GetNode())
+    return;
+  OpenEditField(GetNameEditRect(row, false), GetPanelItemTextStyle(false).font,
+                row.GetNode()->GetName(), Tarvo::ETextAlign(1), true);
+}
+
+bool FoldersList::HandleSheetValue(const Tarvo::CValueMessage& message) {
+  Tarvo::CEditString* field = GetEditField();
+  FoldersNode* row = AsFolderRow(SelectedSlot());
+  if (field == nullptr || row == nullptr || message.Kind() != 4)
+    return Tarvo::CListSheet::HandleSheetValue(message);
+  const CString name = field->GetString();
+  CloseEditField();
+  const NodeRef node = row->GetNode();
+  BrowserWindow* window = GetBrowserWindow();
+  if (!node || name.IsEmpty() || name.UTF8String() == node->GetName().UTF8String() ||
+      window == nullptr || window->GetNodeAdapter() == nullptr)
+    return true;
+  try {
+    PushedTask task;
+    task.window = window;
+    task.node = node;
+    task.name = name;
+    if (node->IsContainer()) {
+      task.op = node->RenameFolder(node, KelvraCore::CallbackRef(), 0, false, CString(), name);
+      task.kind = task.op ? "RenameFolder" : "Rename";
+    } else {
+      task.kind = "Rename";
+    }
+    PushFileTask(task);
+  } catch (const Tarvo::CSystemError& error) {
+    CString text;
+    if (error.Code() == kFolderDuplicateName) {
+      text = FolderText("$$$/Kelvra/AlertText/FoldersList/CouldNotRenameFolder=This folder cannot be "
+                       "renamed to ^U^0^U because an item with that name already exists. Please "
+                       "choose a different name");
+    } else {
+      error.GetError(text);
+      text.ConvertZString();
+    }
+    text.ReplaceHatParam(0, name);
+    ShowAlert(window, text, CString());
+  }
+  return true;
+}
+
+// Trash ---------------------------------------------------------------------------------------------
+
+void FoldersList::MoveSlotToTrash() {
+  BrowserWindow* window = GetBrowserWindow();
+  FoldersNode* row = fTrashRow;
+  if (window == nullptr || window->GetNodeAdapter() == nullptr || row == nullptr ||
+      !row->GetNode())
+    return;
+  PushedTask task;
+  task.kind = "Delete";
+  task.window = window;
+  task.op = KelvraNode::MoveToTrash({row->GetNode()}, KelvraCore::CallbackRef(), 0, false, CString());
+  fTrashRow = nullptr;
+  PushFileTask(task);
+  if (auto* parent = dynamic_cast<FoldersNode*>(row->GetParent())) {
+    for (unsigned long i = 0; i < parent->GetChildCount(); ++i)
+      if (auto* n = parent->GetChildByIndex(i)->AsNode(); n != nullptr && !n->IsOpen())
+        n->InvalidateChildren();
+    RevealSlot(*parent, true, true, true, false);
+  }
+}
+
+void FoldersList::DroppedOnTrash(FoldersNode& row) {
+  fTrashRow = &row;
+  const NodeRef node = row.GetNode();
+  if (!node)
+    return;
+  if (!node->IsVolume() || node->TestCapability(0x40, KelvraCore::CallbackRef()) == 0) {
+    MoveSlotToTrash();
+    return;
+  }
+  if (KelvraCore::OperatorRef eject = node->Eject(KelvraCore::CallbackRef(), 0, true, CString()))
+    eject->Start();
+  if (auto* parent = dynamic_cast<FoldersNode*>(row.GetParent())) {
+    for (unsigned long i = 0; i < parent->GetChildCount(); ++i)
+      if (auto* n = parent->GetChildByIndex(i)->AsNode(); n != nullptr && !n->IsOpen())
+        n->InvalidateChildren();
+    RevealSlot(*parent, true, true, true, false);
+  }
+  fTrashRow = nullptr;
+}
+
+// Drag source ----------------------------------------------------------------------------------------
+
+bool FoldersList::TrackSlotDrag(FoldersNode& row, const Tarvo::CMouseClick& click, long, long) {
+  if (!WaitMinDrag(click, CPointL(5, 5)))
+    return false;
+  CRectL rect;
+  if (!row.GetSlotRect(*this, rect) || !row.GetNode())
+    return false;
+  const int32_t left = static_cast<int32_t>(rect.left + row.GetDepth() * kFolderIndent + 22);
+  int32_t width = 0;
+  if (Tarvo::CSystemPort* port = GetPort()) {
+    Draw2DContext context(*port);
+    width = context.GetStyledTextWidth(row.GetNode()->GetName(), GetPanelItemTextStyle(true));
+  }
+  const CRectL area(left, rect.top + 2, left + width + 20, rect.bottom - 2);
+  if (!area.Contains(click.Where()))
+    return false;
+  if (NodeCanBeDragSource(row.GetNode(), fLink.Handle()) == 0)
+    return false;
+  Tarvo::CDrag drag(this, Tarvo::CFlags<unsigned long>(0xd));
+  if (!row.GetNode()->AddToDrag(drag))
+    return false;
+  CRectL outer(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
+  CRectL inner(rect);
+  LocalToGlobal(outer);
+  LocalToGlobal(inner);
+  Tarvo::CRegion frame(outer);
+  Tarvo::RgnDiff(frame, Tarvo::CRegion(inner));
+  drag.SetDragRegion(frame);
+  Tarvo::CMouseClick global(click);
+  CPointL where = click.Where();
+  LocalToGlobal(where);
+  global.SetWhere(where);
+  return drag.Drag(global, CPointL(0, 0));
+}
+
+// Drag target ------------------------------------------------------------------------------------------
+
+Tarvo::CView* FoldersList::DragTarget(const void* drop) {
+  if (drop == nullptr)
+    return Tarvo::CListSheet::DragTarget(drop);
+  const Tarvo::CDrop& d = Tarvo::CDrop::From(drop);
+  if (dynamic_cast<const Tarvo::CTabDrag*>(d.GetDrag()) != nullptr || d.DragReference() == nullptr)
+    return Tarvo::CListSheet::DragTarget(drop);
+  return this;
+}
+
+void FoldersList::DragEnter(const void*) { fEdges = 0; }
+
+long FoldersList::GetAutoScrollEdges(const CPointL& p) {
+  const CRectL v = View();
+  long edges = 0;
+  if (p.x >= v.left && p.x <= v.right && p.y >= v.top && p.y <= v.top + 10)
+    edges = 1 | (p.y > v.top + 5 ? 0x10 : 0);
+  else if (p.x >= v.left && p.x <= v.right && p.y >= v.bottom - 10 && p.y <= v.bottom)
+    edges = 2 | (p.y < v.bottom - 5 ? 0x10 : 0);
+  if (p.y >= v.top && p.y <= v.bottom && p.x >= v.left && p.x <= v.left + 10)
+    edges |= 4 | (p.x > v.left + 5 ? 0x10 : 0);
+  else if (p.y >= v.top && p.y <= v.bottom && p.x >= v.right - 10 && p.x <= v.right)
+    edges |= 8 | (p.x < v.right - 5 ? 0x10 : 0);
+  return edges;
+}
+
+namespace {
+bool FolderRowAccepts(FoldersNode* row, Tarvo::CDrop& drop) {
+  if (row == nullptr || !row->GetNode() || !row->GetNode()->WouldAcceptDrop(drop))
+    return false;
+  // Never into the dragged folder itself.
+  const ZFileSpec spec = row->GetNode()->GetFileSpec();
+  if (!spec.IsValid())
+    return true;
+  const std::vector<std::string> paths = drop.FilePaths();
+  if (paths.size() > 100)
+    return true;
+  for (const std::string& path : paths)
+    if (ZFileSpec(CString::FromUTF8(path)) == spec)
+      return false;
+  return true;
+}
+} // namespace
+
+bool DragContainsNode(const Tarvo::CDrop& drop, const NodeRef& node) {
+  if (!node)
+    return false;
+  const ZFileSpec spec = node->GetFileSpec();
+  const std::vector<std::string> paths = drop.FilePaths();
+  if (!spec.IsValid() || paths.size() > 100)
+    return false;
+  for (const std::string& path : paths)
+    if (ZFileSpec(CString::FromUTF8(path)) == spec)
+      return true;
+  return false;
+}
+
+void FoldersList::UpdateDropHighlight(Tarvo::CDrop& drop) {
+  CPointL where = drop.MouseState().Where();
+  GlobalToLocal(where);
+  FoldersNode* under = AsFolderRow(Tarvo::CListSheet::GetSlotByLocation(where, nullptr));
+  auto accepts = [&](FoldersNode* row) {
+    return FolderRowAccepts(row, drop) && !DragContainsNode(drop, row->GetNode());
+  };
+  if (under == fHoverRow) {
+    if (fDropRow != nullptr && !accepts(fDropRow)) {
+      fDropRow->SetDropTarget(false);
+      fDropRow = nullptr;
+    }
+  } else {
+    if (fDropRow != nullptr) {
+      fDropRow->SetDropTarget(false);
+      fDropRow = nullptr;
+    }
+    if (under != nullptr) {
+      if (accepts(under)) {
+        fDropRow = under;
+        under->SetDropTarget(true);
+      } else {
+        drop.SetDropAction(0);
+      }
+    }
+  }
+  fHoverRow = under;
+}
+
+void FoldersList::DragMove(const void* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+  UpdateDropHighlight(drop);
+  if (fDropRow == nullptr)
+    drop.SetDropAction(0);
+  CPointL where = drop.MouseState().Where();
+  GlobalToLocal(where);
+  const long edges = GetAutoScrollEdges(where);
+  if (edges == fEdges)
+    return;
+  if (edges == 0) {
+    StopAutoScroll();
+    fSavedDrop.reset();
+  } else if (fEdges == 0) {
+    fSavedDrop = std::make_unique<Tarvo::CDrop>(drop);
+    StartAutoScroll();
+  }
+  fEdges = edges;
+}
+
+void FoldersList::DragLeave(const void*) {
+  if (fDropRow != nullptr) {
+    fDropRow->SetDropTarget(false);
+    fDropRow = nullptr;
+  }
+  fHoverRow = nullptr;
+  StopAutoScroll();
+  fSavedDrop.reset();
+}
+
+void FoldersList::DragDrop(const void* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+  drop.SetDropAction(0);
+  if (fDropRow != nullptr && fDropRow->GetNode()) {
+    const bool can = NodeCanBeDropTarget(fDropRow->GetNode(), fLink.Handle()) != 0;
+    DragDropCanBeDropTargetResolved(drop, can);
+  }
+  DragLeave(d);
+}
+
+void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBeTarget) {
+  FoldersNode* row = fDropRow;
+  BrowserWindow* window = GetBrowserWindow();
+  // The node's model sets the action by the keys and what the drag allows.
+  const bool accepts = canBeTarget && row != nullptr && FolderRowAccepts(row, drop);
+  const long action = drop.GetDropAction();
+  if (!accepts || (action != 1 && action != 2)) {
+    drop.SetDropAction(0);
+    return;
+  }
+  const NodeRef node = row->GetNode();
+  PushedTask task;
+  task.window = window;
+  task.op = node->Drop(drop, KelvraCore::CallbackRef(), 0, false, CString());
+  if (node->IsArbitraryCollection(nullptr)) {
+    task.kind = "CollectionAdd";
+    PushFileTask(task);
+    LogUsageEvent("CollectionAdd", "FoldersList::DragDropCanBeDropTargetResolved");
+    return;
+  }
+  if (action == 2) {
+    task.kind = "Copy";
+    PushFileTask(task);
+    LogUsageEvent("FoldersListCopy", "FoldersList::DragDropCanBeDropTargetResolved");
+    return;
+  }
+  task.kind = "Move";
+  task.flag = 1;
+  if (FoldersNode* selected = AsFolderRow(SelectedSlot()); selected != nullptr && selected->GetNode() &&
+                                                     DragContainsNode(drop, selected->GetNode()))
+    task.showAfter = selected->GetNode()->GetParent();
+  PushFileTask(task);
+  LogUsageEvent("FoldersListMove", "FoldersList::DragDropCanBeDropTargetResolved");
+}
+
+// Auto-scroll ---------------------------------------------------------------------------------------
+
+namespace {
+void FoldersAutoScrollTick(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
+                    void* data) {
+  static_cast<FoldersList*>(data)->AutoScrollStep();
+}
+} // namespace
+
+void FoldersList::StartAutoScroll() {
+  if (fScrollTimer)
+    return;
+  fScrollTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.5), &FoldersAutoScrollTick, this,
+                                                 GetWindow());
+  fScrollTimer->StartTicking();
+  fScrollStart = Tarvo::CSystemTime::Now().Seconds();
+}
+
+void FoldersList::StopAutoScroll() {
+  if (fScrollTimer)
+    fScrollTimer->StopTicking();
+  fScrollTimer.reset();
+}
+
+void FoldersList::AutoScrollStep() {
+  const plat::Point mouse = plat::GetGlobalMouse();
+  CPointL where(static_cast<int32_t>(mouse.h), static_cast<int32_t>(mouse.v));
+  GlobalToLocal(where);
+  const long edges = GetAutoScrollEdges(where);
+  const float t = static_cast<float>(Tarvo::CSystemTime::Now().Seconds() - fScrollStart) * 0.25f;
+  const int32_t step = static_cast<int32_t>(t * t * t * t * 30.0f) + 5;
+  const CPointL current = GetScrollPosition();
+  CPointL next = current;
+  if (edges & 1)
+    next.y -= step;
+  if (edges & 2)
+    next.y += step;
+  if (edges & 4)
+    next.x -= step;
+  if (edges & 8)
+    next.x += step;
+  next = PinScrollPosition(next);
+  if (next == current) {
+    StopAutoScroll();
+    return;
+  }
+  ScrollTo(next, true, false);
+  if (fSavedDrop)
+    UpdateDropHighlight(*fSavedDrop);
+  if (fScrollTimer)
+    fScrollTimer->SetPeriod(Tarvo::CSystemTime((edges & 0x10) ? 0.1 : 0.025));
+}
+
+// Context menu and commands ------------------------------------------------------------------------
+
+Tarvo::CMenu* FoldersList::GetSheetSlotContextMenu(Tarvo::CListSheetSlot& slot, bool* selectFirst) {
+  if (selectFirst != nullptr)
+    *selectFirst = true;
+  CloseEditField();
+  if (!fContextMenu)
+    fContextMenu = std::make_unique<FolderContextMenu>();
+  FoldersNode* row = AsFolderRow(&slot);
+  fContextRow = row;
+  static_cast<FolderContextMenu*>(fContextMenu.get())
+      ->Populate(row != nullptr ? row->GetNode() : NodeRef());
+  return fContextMenu.get();
+}
+
+bool FoldersList::HandleMenu(const Tarvo::CMenuMessage& message) {
+  return Tarvo::CListSheet::HandleMenu(message);
+}
+
+bool FoldersList::HandleCommand(const Tarvo::CCommandMessage& message) {
+  if (message.ID() == Tarvo::CObjID("MoveToTrash")) {
+    LogCommandEvent(message, "FoldersList::HandleCommand");
+    BrowserWindow* window = GetBrowserWindow();
+    FoldersNode* row = fTrashRow;
+    fTrashRow = nullptr;
+    if (window == nullptr || window->GetNodeAdapter() == nullptr || row == nullptr ||
+        !row->GetNode())
+      return true;
+    PushedTask task;
+    task.kind = "Delete";
+    task.window = window;
+    task.op = KelvraNode::MoveToTrash({row->GetNode()}, KelvraCore::CallbackRef(), 0, false,
+                                      CString());
+    if (auto* parent = dynamic_cast<FoldersNode*>(row->GetParent()))
+      task.showAfter = parent->GetNode();
+    PushFileTask(task);
+    return true;
+  }
+  FoldersNode* row = fContextRow;
+  if (HandleFolderContextCommand(*this, row, message))
+    return true;
+  return Tarvo::CListSheet::HandleCommand(message);
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,284 @@
+// The Folders tree in real browser windows over real folders: custom roots
+// from paths under no root, clicks on the triangle and the name, sorted
+// and hidden rows, renaming in place, drops through the platform's drag
+// and the context menu's items when nothing is known yet.
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/panels/FolderContextMenu.h"
+#include "application/panels/FoldersList.h"
+#include "application/panels/PlacesModel.h"
+#include "application/panels/SidePanels.h"
+#include "application/panels/TaskStandIns.h"
+#include "core/nodes/Infoset.h"
+#include "framework/controls/CEditString.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/views/CTracker.h"
+#include "platform/dnd/PlatDnd.h"
+#include "platform/win/PlatWin.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FoldersTree : public BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    InstallSidePanels();
+    ClearFoldersCustomRoots();
+    // A press is released at once: no drag starts from a click.
+    Tarvo::CTracker::SetStepFunction([](Tarvo::CTracker& tracker) { tracker.MouseUp(); });
+    TakePushedTasks();
+  }
+  void TearDown() override {
+    for (BrowserDocument* document : documents)
+      delete document;
+    documents.clear();
+    PlacesModel::DeleteInstance();
+    SetStandardPanelFactory(nullptr);
+    ClearFoldersCustomRoots();
+    Tarvo::CTracker::SetStepFunction(nullptr);
+    TakePushedTasks();
+    BrowserTest::TearDown();
+  }
+  void Drain() {
+    for (int i = 0; i < 200 && process->Pending(); ++i)
+      process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
+  }
+  std::string root_path(const std::string& name) const { return root + "/" + name; }
+  static FoldersList* ListOf(BrowserDocument* document) {
+    return FindFoldersList(*document->GetWindow());
+  }
+  /// Opens the row and files its folder's subfolders into it, as the
+  /// listing's notices would.
+  void OpenRow(FoldersList* list, FoldersNode* row) {
+    list->SetNodeOpen(*row, true, false);
+    Drain();
+    for (const fs::directory_entry& entry : fs::directory_iterator(S(row->GetNode()->GetFilePath())))
+      if (entry.is_directory())
+        row->FileChildNode(Node(entry.path().string()), false);
+    list->UpdateSheet(false);
+  }
+  /// A window on a folder of its own, with the tree's folder as a root:
+  /// nobody but the row lists the folder.
+  FoldersNode* TreeRoot(BrowserDocument*& document, const std::string& tree) {
+    document = Open(Folder("elsewhere"));
+    Drain();
+    FoldersList* list = ListOf(document);
+    EXPECT_NE(list, nullptr);
+    if (list == nullptr)
+      return nullptr;
+    list->GetRoot()->UpdateChildren();
+    AddFoldersCustomRoot(Node(tree)->GetURI());
+    return RootRow(list, Node(tree));
+  }
+  static FoldersNode* RootRow(FoldersList* list, const KelvraNodeRef& node) {
+    Tarvo::CListSheetRoot* root = list->GetRoot();
+    for (unsigned long i = 0; i < root->GetChildCount(); ++i)
+      if (auto* row = dynamic_cast<FoldersNode*>(root->GetChildByIndex(i)); row && row->GetNode() == node)
+        return row;
+    return nullptr;
+  }
+  static std::vector<std::string> Names(Tarvo::CListSheetNode* node) {
+    std::vector<std::string> out;
+    for (unsigned long i = 0; i < node->GetChildCount(); ++i)
+      if (auto* row = dynamic_cast<FoldersNode*>(node->GetChildByIndex(i)))
+        out.push_back(S(row->GetNode()->GetName()));
+    return out;
+  }
+  /// A click at x from the row's left edge, in the row's middle.
+  static void ClickAt(FoldersList* list, FoldersNode* row, long x) {
+    Tarvo::CRectL rect;
+    ASSERT_TRUE(row->GetSlotRect(*list, rect));
+    const Tarvo::CPointL where(static_cast<int32_t>(rect.left + x), (rect.top + rect.bottom) / 2);
+    const Tarvo::CMouseClick click(where, Tarvo::CKeyboardMod(), Tarvo::CSystemTime::Now(),
+                                   Tarvo::CObjID(), Tarvo::CObjID());
+    row->ClickSlot(*list, click, x, where.y - rect.top);
+  }
+};
+
+TEST_F(FoldersTree, AFolderUnderNoRootBecomesTheLastRootOfEveryWindowsTree) {
+  BrowserDocument* first = Open(Folder("one"));
+  BrowserDocument* second = Open(Folder("two"));
+  Drain();
+  FoldersList* lists[] = {ListOf(first), ListOf(second)};
+  ASSERT_NE(lists[0], nullptr);
+  ASSERT_NE(lists[1], nullptr);
+  for (FoldersList* list : lists) {
+    Tarvo::CListSheetRoot* root = list->GetRoot();
+    ASSERT_GE(root->GetChildCount(), 2u);
+    auto* last = dynamic_cast<FoldersNode*>(root->GetChildByIndex(root->GetChildCount() - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(S(last->GetNode()->GetFilePath()), root_path("two"));
+    EXPECT_NE(RootRow(list, Node(root_path("one"))), nullptr);
+  }
+  EXPECT_EQ(lists[1]->SelectedSlot(), RootRow(lists[1], Node(root_path("two"))))
+      << "the tree selects the window's folder";
+  std::vector<CString> uris;
+  GetFoldersRootUris(uris);
+  ASSERT_GE(uris.size(), 2u);
+  EXPECT_EQ(uris.back(), Node(root_path("two"))->GetURI());
+  EXPECT_FALSE(AddFoldersCustomRoot(Node(root_path("two"))->GetURI())) << "already a root";
+}
+
+TEST_F(FoldersTree, ClicksAtTheTrianglesEdgesToggleAndOnePixelFurtherSelects) {
+  const std::string tree = Folder("tree");
+  Folder("tree/a/b");
+  Folder("tree/c");
+  BrowserDocument* document = nullptr;
+  FoldersNode* top = TreeRoot(document, tree);
+  FoldersList* list = ListOf(document);
+  ASSERT_NE(top, nullptr);
+  OpenRow(list, top);
+  ASSERT_EQ(Names(top), (std::vector<std::string>{"a", "c"}));
+  auto* a = dynamic_cast<FoldersNode*>(top->GetChildByIndex(0));
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->GetDepth(), 1);
+  OpenRow(list, a);
+  list->SetNodeOpen(*a, false, false);
+  for (long x : {1 * 16 + 4, 1 * 16 + 22}) {
+    const bool open = a->IsOpen();
+    ClickAt(list, a, x);
+    EXPECT_NE(a->IsOpen(), open) << "x " << x << " toggles";
+    EXPECT_NE(list->SelectedSlot(), a) << "x " << x;
+  }
+  for (long x : {1 * 16 + 3, 1 * 16 + 23}) {
+    list->SetSelectedSlot(top, false);
+    const bool open = a->IsOpen();
+    ClickAt(list, a, x);
+    EXPECT_EQ(a->IsOpen(), open) << "x " << x;
+    EXPECT_EQ(list->SelectedSlot(), a) << "x " << x << " selects";
+  }
+  Drain();
+  EXPECT_EQ(LeafPath(document), tree + "/a") << "the selection takes the window there";
+  EXPECT_EQ(list->SelectedSlot(), a) << "and the window's answer reveals the same row";
+}
+
+TEST_F(FoldersTree, HiddenFoldersWaitAsideAndRowsSortByNameThenUri) {
+  const std::string tree = Folder("sorted");
+  for (const char* name : {"b", "A", ".hidden", "c"})
+    Folder(std::string("sorted/") + name);
+  BrowserDocument* document = nullptr;
+  FoldersNode* top = TreeRoot(document, tree);
+  FoldersList* list = ListOf(document);
+  ASSERT_NE(top, nullptr);
+  OpenRow(list, top);
+  EXPECT_EQ(Names(top), (std::vector<std::string>{"A", "b", "c"}));
+  ASSERT_EQ(top->HiddenChildren().size(), 1u);
+  top->FileChildNode(Node(tree + "/b"), false);
+  EXPECT_EQ(Names(top).size(), 3u) << "a node is never listed twice";
+
+  document->GetWindow()->SetShowHiddenFiles(true);
+  list->ShowHiddenChanged();
+  EXPECT_EQ(Names(top), (std::vector<std::string>{".hidden", "A", "b", "c"}));
+  EXPECT_TRUE(top->HiddenChildren().empty());
+  document->GetWindow()->SetShowHiddenFiles(false);
+  list->ShowHiddenChanged();
+  EXPECT_EQ(Names(top), (std::vector<std::string>{"A", "b", "c"}));
+}
+
+TEST_F(FoldersTree, RenamingInPlace) {
+  const std::string tree = Folder("names");
+  Folder("names/x");
+  Folder("names/y");
+  BrowserDocument* document = nullptr;
+  FoldersNode* top = TreeRoot(document, tree);
+  FoldersList* list = ListOf(document);
+  ASSERT_NE(top, nullptr);
+  OpenRow(list, top);
+  auto rename = [&](const std::string& from, const std::string& to) {
+    FoldersNode* row = top->FindChild(Node(tree + "/" + from));
+    EXPECT_NE(row, nullptr) << from;
+    if (row == nullptr)
+      return;
+    list->SetSelectedSlot(row, false);
+    list->OpenNameEditor(*row);
+    ASSERT_NE(list->GetEditField(), nullptr);
+    list->GetEditField()->SetString(C(to), false, false);
+    list->HandleSheetValue(Tarvo::CValueMessage(nullptr, Tarvo::CObjID(), 4));
+    EXPECT_FALSE(list->IsEditFieldOpen()) << "the field closes in every case";
+  };
+  rename("x", "y");
+  ASSERT_EQ(AlertCount(), 1u);
+  EXPECT_EQ(Alerts()[0], "This folder cannot be renamed to \"y\" because an item with that name "
+                        "already exists. Please choose a different name");
+  TakePushedTasks();
+  for (const char* same : {"x", ""}) {
+    rename("x", same);
+    EXPECT_TRUE(TakePushedTasks().empty()) << "'" << same << "' does nothing";
+  }
+  rename("x", "X");
+  EXPECT_EQ(TakePushedTasks().size(), 1u) << "a change of case only proceeds";
+  EXPECT_TRUE(fs::exists(tree + "/X"));
+  EXPECT_EQ(AlertCount(), 1u);
+}
+
+TEST_F(FoldersTree, MovingTheShownFolderByDropShowsItsParentAfterwards) {
+  const std::string tree = Folder("drops");
+  Folder("drops/shown");
+  Folder("drops/target");
+  BrowserDocument* document = nullptr;
+  FoldersNode* top = TreeRoot(document, tree);
+  FoldersList* list = ListOf(document);
+  ASSERT_NE(top, nullptr);
+  OpenRow(list, top);
+  FoldersNode* shown = top->FindChild(Node(tree + "/shown"));
+  FoldersNode* target = top->FindChild(Node(tree + "/target"));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(target, nullptr);
+  list->SetSelectedSlot(shown, false);
+  list->UpdateSheet(true);
+
+  auto at = [&](FoldersNode* row) {
+    Tarvo::CRectL rect;
+    row->GetSlotRect(*list, rect);
+    Tarvo::CPointL p(rect.left + 60, (rect.top + rect.bottom) / 2);
+    list->LocalToGlobal(p);
+    return plat::Point{static_cast<int16_t>(p.y), static_cast<int16_t>(p.x)};
+  };
+  const std::vector<std::string> files{tree + "/shown"};
+  plat::WindowRef window = document->GetWindow()->GetOSWindow();
+  plat::SimulateDrag(window, plat::kSimDragEnter, at(shown), files, 0);
+  plat::SimulateDrag(window, plat::kSimDragMove, at(shown), files, 0);
+  EXPECT_EQ(list->GetDropRow(), nullptr) << "never into the dragged folder itself";
+  plat::SimulateDrag(window, plat::kSimDragMove, at(target), files, 0);
+  EXPECT_EQ(list->GetDropRow(), target);
+  plat::SimulateDrag(window, plat::kSimDrop, at(target), files, 0);
+  EXPECT_EQ(list->GetDropRow(), nullptr);
+  const std::vector<PushedTask> tasks = TakePushedTasks();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].kind, "Move");
+  ASSERT_TRUE(tasks[0].showAfter);
+  EXPECT_EQ(S(tasks[0].showAfter->GetFilePath()), tree);
+}
+
+TEST_F(FoldersTree, WithNothingKnownTheContextMenuOffersWhatTheOperationsThemselvesRefuse) {
+  const std::string tree = Folder("menu");
+  BrowserDocument* document = Open(tree);
+  Drain();
+  FoldersList* list = ListOf(document);
+  ASSERT_NE(list, nullptr);
+  // A folder nobody has asked about yet: nothing of its Item infoset is
+  // known.
+  KelvraNodeRef unknown =
+      KelvraNode::MakeNode(KelvraCore::MakeFileSystemUri(C(Folder("menu/fresh"))), CString());
+  ASSERT_TRUE(unknown);
+  ASSERT_EQ(unknown->TestCapability(0x4, KelvraCore::CallbackRef()), 2);
+  FolderContextMenu menu;
+  menu.Populate(unknown);
+  std::vector<std::string> items;
+  for (unsigned long i = 0; i < menu.ItemCount(); ++i) {
+    Tarvo::CMenuItem* item = menu.GetItem(i);
+    if (dynamic_cast<Tarvo::CSeparatorItem*>(item) == nullptr)
+      items.push_back(S(item->GetText()));
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"Open in New Window", "Sort", "Add to Favorites",
+                                             "Move to Trash", "Rename"}));
+  menu.Populate(KelvraNodeRef());
+  EXPECT_EQ(menu.ItemCount(), 0u) << "a row without a node gives an empty menu";
+}
+
+} // namespace
+} // namespace KelvraUI::testing
