@@ -5,6 +5,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellStandIns.h"
@@ -123,9 +124,26 @@ void FoldersPanel::ActivatePanel(BrowserWindow& window) {
 PlacesPanel::PlacesPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kPlaces) {}
 
 Tarvo::CTabPane* PlacesPanel::MakePane(Tarvo::CTabDock& dock) {
-  if (PBrowserTabPane* pane = BuildPane<PBrowserTabPane>("PlacesPane.yvo", dock))
-    return pane;
-  return PBrowserTabPanel::MakePane(dock);
+  return BuildPane<PlacesPane>("PlacesPane.yvo", dock);
+}
+
+void PlacesPanel::ActivatePanel(BrowserWindow& window) {
+  PlacesList* list = FindPlacesList(window);
+  if (list == nullptr)
+    return;
+  if (window.IsActive()) {
+    list->Activate();
+    list->BecomeBullseye(false);
+    if (Tarvo::CView* parent = list->GetParent())
+      parent->Activate();
+  }
+  list->SelectTarget(window.GetDocument() != nullptr ? window.GetDocument()->GetLeaf()
+                                                     : KelvraCore::KelvraNodeRef());
+}
+
+Tarvo::CViewBuilderBase* PlacesPane::GetPaneBuilder() {
+  static SidePaneBuilder<PlacesPane> builder("PlacesPane", &PBrowserTabHub::GetFavoritesPanel);
+  return &builder;
 }
 
 PMetadataPanel::PMetadataPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kMetadata) {}
@@ -161,6 +179,8 @@ PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const CString& name) {
 void InstallSidePanels() {
   FoldersPane::GetPaneBuilder();
   FoldersList::GetPaneBuilder();
+  PlacesPane::GetPaneBuilder();
+  PlacesList::GetPaneBuilder();
   SetStandardPanelFactory(&MakeSidePanel);
   FavoritesHooks hooks;
   hooks.load = [] { PlacesModel::Instance()->Load(); };

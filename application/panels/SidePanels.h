@@ -16,10 +16,9 @@
 // InstallSidePanels, called once at start, makes the builders and has every
 // hub made afterwards use these descriptors.
 //
-// STAND-IN: the Favorites, Metadata and Keywords panes are not built yet.
-// Until they are, those three panels keep any browser pane their layout
-// makes and, without a layout, show an empty pane as the hub's plain
-// panels do.
+// STAND-IN: the Metadata and Keywords panes are not built yet. Until they
+// are, those two panels keep any browser pane their layout makes and,
+// without a layout, show an empty pane as the hub's plain panels do.
 //
 // Main thread only.
 //
@@ -53,6 +52,9 @@ class PlacesPanel : public PBrowserTabPanel {
 public:
   explicit PlacesPanel(PBrowserTabHub& hub);
   Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+  /// Activates the window's Favorites list when the window is active, and
+  /// selects the row of the window's location.
+  void ActivatePanel(BrowserWindow& window) override;
 };
 
 class PMetadataPanel : public PBrowserTabPanel {
