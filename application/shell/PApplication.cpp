@@ -14,6 +14,7 @@
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/CoreNotifications.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/RecentItems.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellServices.h"
 #include "application/shell/ShellLibraries.h"
@@ -176,6 +177,8 @@ void PApplication::Initialize() {
     Event("Init Kelvra Core");
     KelvraCore::SetApplicationMessageCallback(&OnCoreAppNotification);
     fCoreStarted = GetApplicationCalls().startCore();
+    if (fCoreStarted)
+      InstallRecentItemSource();
     Event("Initalized Kelvra Core");
   }
   { KelvraCommon::StLogEvent step("InitializeFavoritesExtension"); }

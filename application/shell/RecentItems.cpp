@@ -11,11 +11,13 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/search/RecentFiles.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FileOpeners.h"
 #include "framework/menus/CMenu.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"
+#include "framework/runtime/SystemProbes.h"
 #include "platform/app/PlatPreferences.h"
 
 namespace KelvraUI {
@@ -225,6 +227,30 @@ int32_t BuildRevealRecentMenu(Tarvo::CGroupItem& group, std::vector<Tarvo::CMenu
     ++shown;
   }
   return static_cast<int32_t>(entries.size());
+}
+
+void InstallRecentItemSource() {
+  KelvraCore::RecentItemSource source;
+  source.applications = [](std::vector<CString>& out) {
+    if (Tarvo::IsMainThread())
+      RecentFileApplications(out);
+  };
+  source.filesOf = [](const CString& application, std::vector<CString>& out) {
+    if (Tarvo::IsMainThread())
+      RecentFilesOfApplication(application, out);
+  };
+  source.displayName = [](const CString& application) {
+    return Tarvo::IsMainThread() ? GetApplicationDisplayName(application) : application;
+  };
+  source.folders = [](std::vector<CString>& out) {
+    PApplication* application = PApplication::Get();
+    if (!application || !Tarvo::IsMainThread())
+      return;
+    for (const RecentFolderEntry& entry : application->GetRecentFolders())
+      out.push_back(entry.uri);
+  };
+  KelvraCore::SetRecentItemSource(source);
+  KelvraCore::SetRecentItemLimit(MRUCount());
 }
 
 void ClearRecentFiles() {

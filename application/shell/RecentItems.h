@@ -76,6 +76,9 @@ void BuildOpenRecentMenu(Tarvo::CGroupItem& group);
 /// Rebuilds a Reveal Recent menu: one submenu per application; answers the
 /// number of items read.
 int32_t BuildRevealRecentMenu(Tarvo::CGroupItem& group, std::vector<Tarvo::CMenu*>& submenus);
+/// Hands the recent-items nodes these lists (read on the main thread) and
+/// the "MRUCount" limit of their folder list.
+void InstallRecentItemSource();
 /// Removes the shared list and refreshes the recent-files nodes.
 void ClearRecentFiles();
 /// Opens the document of an "MRUDoc" command with its application; true
