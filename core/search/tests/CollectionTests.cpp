@@ -298,6 +298,25 @@ TEST_F(CollectionTest, ListingFindsMembersAndNotesTheMissingOnes) {
   EXPECT_EQ(S(model->GetChildrenCookie()), "2");
 }
 
+TEST_F(CollectionTest, TheMemberThreadStopsForPausesAndListsAgainOnResume) {
+  TempFolder files;
+  const std::string path = Touch("Threaded.filelist");
+  auto model = Collection(path);
+  for (int i = 0; i < 60; ++i)
+    model->AddMember(C(FsUri(files.Touch("f" + std::to_string(i) + ".jpg"))));
+  auto element = InterestedElement(handler, C(UriOf(path)), model);
+  model->RegisterInterest(element);
+  model->RefreshChildren(element, 2);
+  // Paused while it may still be listing; members change meanwhile.
+  model->StopThread(true);
+  model->RenamePath(C(FsUri(files.Path()) + "/f1.jpg"), CString());
+  model->RefreshChildren(element, 2);
+  model->ResumeThread();
+  model->StopThread(false);
+  EXPECT_LE(GetAddedChildren(element).size(), 60u);
+  EXPECT_EQ(model->GetMembers().size(), 59u);
+}
+
 TEST_F(CollectionTest, ABurstOfChangesIsWrittenOnceHalfASecondAfterTheLast) {
   Tarvo::CManualClock clock;
   const std::string path = Touch("Burst.filelist");

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,22 @@ TEST_F(SearchModelTest, ChangedFilesAreLeftOutAndAHaltKeepsTheRestPending) {
   PublishCacheResults(*model, pending, &unused, element);
   EXPECT_TRUE(pending.empty());
   EXPECT_EQ(Children(element), (std::vector<std::string>{"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+}
+
+TEST_F(SearchModelTest, ACancelStopsPublishingOnAnotherThread) {
+  auto model = Model(NameContains("jpg"));
+  auto element = InterestedElement(FileSystemExtension::Instance(), C("kelvra:special:querySession=1"), model);
+  model->RegisterInterest(element);
+  std::vector<PendingResult> rows;
+  for (int i = 0; i < 200; ++i)
+    rows.push_back(RowFor(folder.Touch("Trip/" + std::to_string(i) + ".jpg")));
+  std::deque<PendingResult> pending(rows.begin(), rows.end());
+  std::thread worker([&] { PublishCacheResults(*model, pending, nullptr, element); });
+  model->CancelRefresh(element, 6, CString(), CString());
+  worker.join();
+  EXPECT_TRUE(model->IsCancelled());
+  // What was not handled stays pending; nothing is handled twice.
+  EXPECT_EQ(GetAddedChildren(element).size() + pending.size(), rows.size());
 }
 
 TEST_F(SearchModelTest, AChildrenRequestStartsOneSearchAndTheNodeAnswersTheRest) {
