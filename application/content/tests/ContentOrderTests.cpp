@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "application/content/BrowserCell.h"
+#include "application/content/BrowserDragDropTransaction.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ItemKeys.h"
@@ -377,6 +378,36 @@ TEST_F(Order, PlaybackSkipsTheMembersALateTimerMissedAndEndsOnTheTop) {
   pane->ExpandStacks(&one);
   top->StartStackPlayback();
   EXPECT_FALSE(top->IsStackPlaying()) << "not on an expanded stack";
+}
+
+TEST_F(Order, ADropJoinsTheStackItLandsInOrStaysWithinItsOwnGroup) {
+  host.stored = std::string(kDirinfoHeader) +
+                "\n<stack version='1' expanded='true' framerate='25.0' onionskin='0' >\n<files>"
+                "\n\t<item key='s1.jpg00000000000000' />\n\t<item key='s2.jpg00000000000000' />"
+                "\n</files>\n</stack>\n</dirinfo>\n";
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("s1.jpg"), Item("s2.jpg")});
+  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg"}));
+  struct Case {
+    long insert, first, last;
+    int32_t target;
+    bool within, orderChanged;
+  } cases[] = {
+      {2, 0, 1, 0, true, true},   // loose cells at the stack's edge: their own group
+      {2, 2, 3, 1, true, false},  // the stack's members at its edge: the stack
+      {3, 0, 0, 1, false, false}, // inside the stack: joins it
+      {1, 3, 3, 0, false, true},  // between two loose cells: no stack
+  };
+  for (const Case& c : cases) {
+    BrowserDragDropTransaction drop(*pane);
+    drop.insertIndex = c.insert;
+    drop.selectionFirst = c.first;
+    drop.selectionLast = c.last;
+    drop.selectionCount = static_cast<int32_t>(c.last - c.first + 1);
+    drop.ChooseTargetStack();
+    EXPECT_EQ(drop.targetStack, c.target) << c.insert << " " << c.first;
+    EXPECT_EQ(drop.withinOwnStack, c.within) << c.insert << " " << c.first;
+    EXPECT_EQ(drop.orderChanged, c.orderChanged) << c.insert << " " << c.first;
+  }
 }
 
 TEST(StackScrubber, PositionsAlongTheScrubber) {
