@@ -462,11 +462,22 @@ void FoldersNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, cons
   const long x0 = rect.left + depth * kFolderIndent;
   if (fHasSubfolders) {
     const bool bright = IsUIDark() != fPressed;
-    const char* name = IsOpen() ? (bright ? "DiscloseDownXMacBright.png" : "DiscloseDownX.png")
-                                : (bright ? "DiscloseRightXMacBright.png" : "DiscloseRightX.png");
-    const Tarvo::CIcon triangle(name);
-    context.DrawIconCentered(triangle, static_cast<int32_t>(x0 + 13), (rect.top + rect.bottom) / 2,
-                             list->IsMouseInside() ? 1.0f : 0.5f);
+    const char* plain = IsOpen() ? "DiscloseDownX.png" : "DiscloseRightX.png";
+    const char* name = IsOpen() ? (bright ? "DiscloseDownXMacBright.png" : plain)
+                                : (bright ? "DiscloseRightXMacBright.png" : plain);
+    try {
+      Tarvo::CIcon triangle(Tarvo::kIconSetNormalType, name);
+      if (triangle.IsEmpty())
+        triangle = Tarvo::CIcon(Tarvo::kIconSetNormalType, plain);
+      if (!triangle.IsEmpty()) {
+        const Draw2DImage image(triangle);
+        const int32_t cx = static_cast<int32_t>(x0 + 13), cy = (rect.top + rect.bottom) / 2;
+        context.DrawImage(image, CRectL(cx - 6, cy - 6, cx + 7, cy + 7),
+                          list->IsMouseInside() ? 1.0f : 0.5f);
+      }
+    } catch (...) {
+      // A missing triangle image leaves the row without it.
+    }
   }
   const CRectL iconRect(static_cast<int32_t>(x0 + 22), rect.top + 1, static_cast<int32_t>(x0 + 38),
                         rect.top + 17);

@@ -639,6 +639,13 @@ Tarvo::CListSheetRoot* PlacesList::MakeRoot() {
   return new PlacesRoot(*this);
 }
 
+void PlacesList::InitializeView() {
+  Tarvo::CListSheet::InitializeView();
+  // The window's location was set before the list was made.
+  if (BrowserDocument* document = GetDocument())
+    SelectTarget(document->GetLeaf());
+}
+
 BrowserWindow* PlacesList::GetBrowserWindow() const {
   return dynamic_cast<BrowserWindow*>(GetWindow());
 }

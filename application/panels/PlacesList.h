@@ -228,6 +228,8 @@ public:
 
   // CListSheet
   Tarvo::CListSheetRoot* MakeRoot() override;
+  /// Also selects the row of the window's location.
+  void InitializeView() override;
   void AdjustView(const Tarvo::CRectL& delta) override;
   void Draw(const Tarvo::CRegion& region) override;
   void SelectionChanged(bool immediately) override;
