@@ -227,6 +227,137 @@ TEST_F(MetadataPanel, AReadOnlyFileAloneIsRefusedWithItsAlert) {
                                std::filesystem::perm_options::replace);
 }
 
+/// Answers the message alerts from a list and records their texts.
+struct QuestionAnswers {
+  static inline std::vector<MessageAlertAnswer> answers;
+  static inline std::vector<std::string> asked;
+  static MessageAlertAnswer Run(const MessageAlertSpec& spec) {
+    asked.push_back(S(spec.message));
+    if (answers.empty())
+      return {Tarvo::kAlert_No.ID(), false};
+    const MessageAlertAnswer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+};
+
+/// A copy of the JPEG under a name whose file cannot store XMP.
+std::string CannotStoreXmp(const std::string& jpeg, const std::string& name) {
+  const std::string path = std::filesystem::path(jpeg).parent_path().string() + "/" + name;
+  std::filesystem::copy_file(jpeg, path);
+  return path;
+}
+
+TEST_F(MetadataPanel, AFileThatCannotStoreXmpAloneIsToldSoAndTheEditOpensButWritesNothing) {
+  const std::string jpeg = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
+  const std::string book = CannotStoreXmp(jpeg, "chapter.fm");
+  ASSERT_NE(Show({book}), nullptr);
+  const auto [g, f] = Position("iptcCoreRoot", kXMP_NS_Tessaline, "Headline");
+  const size_t before = AlertCount();
+  list->BeginEditing(g, f);
+  ASSERT_EQ(AlertCount(), before + 1) << "the read-only alert does not follow the XMP one";
+  EXPECT_EQ(Alerts().back(),
+            "The file \"chapter.fm\" cannot store XMP metadata.  No changes will occur.");
+  ASSERT_TRUE(list->IsEditMode());
+  Type("iptcCoreRoot", kXMP_NS_Tessaline, "Headline", "Quay");
+  list->ApplyOrCancel(true);
+  EXPECT_FALSE(PendingMetadataEdits::Get().HasPending()) << "the commit skips that file";
+  EXPECT_EQ(RunWrites(), 0);
+
+  // Scripts that turned the dialogs off see no alert, and the edit still opens.
+  Recalculate();
+  process->SetDisplayDialogs(1);
+  list->BeginEditing(g, f);
+  process->SetDisplayDialogs(0);
+  EXPECT_EQ(AlertCount(), before + 1);
+  EXPECT_TRUE(list->IsEditMode());
+  list->ApplyOrCancel(false);
+}
+
+TEST_F(MetadataPanel, AMixedSelectionAsksBeforeTheEditAndWritesOnlyTheFilesThatCanTakeIt) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
+  const std::string book = CannotStoreXmp(a, "chapter.fm");
+  const MessageAlertRunner previous = SetMessageAlertRunner(&QuestionAnswers::Run);
+  QuestionAnswers::asked.clear();
+  QuestionAnswers::answers = {{Tarvo::kAlert_No.ID(), false},
+                              {Tarvo::kAlert_Yes.ID(), true}};
+  ASSERT_NE(Show({a, book}), nullptr);
+  const auto [g, f] = Position("iptcCoreRoot", kXMP_NS_Tessaline, "Headline");
+  const std::string question =
+      "The metadata of some of the selected items cannot be changed. Do you want to continue and "
+      "apply the changes to some of the selected items only?";
+
+  list->BeginEditing(g, f); // No
+  EXPECT_FALSE(list->IsEditMode());
+  list->BeginEditing(g, f); // Yes, and do not ask again
+  EXPECT_TRUE(list->IsEditMode());
+  ASSERT_EQ(QuestionAnswers::asked.size(), 2u);
+  EXPECT_EQ(QuestionAnswers::asked[0], question);
+  Type("iptcCoreRoot", kXMP_NS_Tessaline, "Headline", "Quay");
+  list->ApplyOrCancel(true);
+  EXPECT_EQ(RunWrites(), 1);
+  EXPECT_EQ(ReadTag(a, "-XMP-photoshop:Headline"), "Quay");
+  EXPECT_EQ(ReadTag(book, "-XMP-photoshop:Headline"), "Harbour") << "not written";
+
+  // Once its box was ticked the question is no longer asked.
+  Recalculate();
+  list->BeginEditing(g, f);
+  EXPECT_TRUE(list->IsEditMode());
+  EXPECT_EQ(QuestionAnswers::asked.size(), 2u);
+  list->ApplyOrCancel(false);
+
+  // Files that can all take XMP are never asked about.
+  GetPreferences()->RemoveValue(CString("DNSAMetadataMultipleFileWriteAbilityMixed"), true);
+  ASSERT_NE(Show({a, Jpeg("b.jpg", "")}), nullptr);
+  list->BeginEditing(g, f);
+  EXPECT_TRUE(list->IsEditMode());
+  EXPECT_EQ(QuestionAnswers::asked.size(), 2u);
+  list->ApplyOrCancel(false);
+  SetMessageAlertRunner(previous);
+}
+
+TEST_F(MetadataPanel, MetadataNoticesRecalculateAfterAQuarterSecondButNotWhileWritesWait) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
+  Tarvo::CManualClock clock;
+  ASSERT_NE(Show({a}), nullptr);
+  PMetadataItem* headline = Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline");
+  ASSERT_NE(headline, nullptr);
+  ASSERT_EQ(S(headline->GetValueText()), "Harbour");
+
+  // The core reports new metadata for the file, twice in a burst.
+  ASSERT_EQ(std::system(("exiftool -q -overwrite_original -XMP-photoshop:Headline=Quay '" + a +
+                         "' >/dev/null")
+                            .c_str()),
+            0);
+  const auto node = list->Selection().front();
+  auto announce = [&] {
+    const std::string packet = RunShell("exiftool -b -xmp '" + a + "'");
+    node->GetCacheElement()->SetMetadata(
+        boost::make_shared<KelvraCore::Metadata>(packet.data(), packet.size()));
+    node->GetCacheElement()->SetMetadataStatus(
+        KelvraCore::InfosetStatus(CString("again"), KelvraCore::kStatusGood, 2));
+    Deliver();
+  };
+  announce();
+  clock.Advance(Tarvo::CSystemTime(0.2));
+  announce(); // restarts the timer
+  clock.Advance(Tarvo::CSystemTime(0.2));
+  Deliver();
+  EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Harbour")
+      << "0.4 s after the first notice, 0.2 s after the second";
+
+  // While edits wait to be written the timer only waits.
+  PendingMetadataEdits::Get().MakeAvailable();
+  PendingMetadataEdits::Get().Add(node, kXMP_NS_Tessaline, "City", CString("X"));
+  clock.Advance(Tarvo::CSystemTime(1.0));
+  Deliver();
+  EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Harbour");
+  PendingMetadataEdits::Get().Clear();
+  clock.Advance(Tarvo::CSystemTime(0.3));
+  Deliver();
+  EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Quay");
+}
+
 TEST_F(MetadataPanel, TheBusyImageShowsOnlyForSlowCalculationsAndLingersForEightTicks) {
   const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
   Tarvo::CManualClock clock;
