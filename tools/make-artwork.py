@@ -781,6 +781,20 @@ CONTENT_GLYPHS = [
 ]
 
 
+def place_divider(state):
+    # The rule under the Favorites panel's standard places: a grey line over
+    # a light one, stretched to the section's width.
+    c = Canvas(64, 2)
+    c.rect(0, 0, 64, 1, rgb(0xA8A8A8))
+    c.rect(0, 1, 64, 2, rgb(0xFFFFFF, 0.7))
+    return c
+
+
+PANEL_GLYPHS = [
+    ("PlaceDivider_Lower_M", place_divider),
+]
+
+
 def main():
     lines = []
     next_id = {}
@@ -802,7 +816,7 @@ def main():
     for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
     # Looked up by these names, without the file's extension.
-    for name, make in CONTENT_GLYPHS:
+    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS:
         emit("PNGf", name, make("PICn"), name + ".png")
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
@@ -819,7 +833,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":

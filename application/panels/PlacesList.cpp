@@ -23,7 +23,9 @@
 #include "application/shell/UsageLogging.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/search/ArbitraryCollection.h"
 #include "core/search/query/SearchSpecification.h"
+#include "core/services/FileOpeners.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -87,6 +89,21 @@ CString PlacesText(const char* key) {
   CString text(key);
   text.ConvertZString();
   return text;
+}
+
+/// The display name of the application record for the path; empty when
+/// there is none.
+CString ApplicationCaption(const CString& path) {
+  KelvraCore::Opener* opener = KelvraCore::GetOpenerForPath(path);
+  return opener != nullptr ? opener->GetDisplayName() : CString();
+}
+
+/// The model of a hand-made collection's node (it reads its file list on
+/// first use of its members); null for any other node.
+boost::shared_ptr<KelvraCore::ArbitraryCollectionModel> HandMadeCollectionModel(const NodeRef& node) {
+  if (!node->IsArbitraryCollection(nullptr))
+    return nullptr;
+  return boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(node->GetModel());
 }
 
 bool EndsWith(const CString& text, const char* suffix) {
@@ -279,7 +296,14 @@ CString PlacesNode::GetCaption() {
     fCaption = fShownName;
   else if (!fEntry.node)
     fCaption = fEntry.displayName;
-  else
+  else if (fEntry.node->IsApplication())
+    fCaption = ApplicationCaption(fEntry.node->GetFilePath());
+  else if (auto collection = HandMadeCollectionModel(fEntry.node)) {
+    fCaption = PlacesText("$$$/Kelvra/CollectionItem/ItemCaption=^0 (^1)");
+    fCaption.ReplaceHatParam(0, fEntry.node->GetName());
+    fCaption.ReplaceHatParam(
+        1, CString(std::to_string(collection->GetMembers().size()).c_str()));
+  } else
     fCaption = fEntry.node->GetName();
   return fCaption;
 }
@@ -694,6 +718,15 @@ CRectL PlacesList::GetStandardSectionRect() {
   return any ? all : CRectL();
 }
 
+CRectL PlacesList::GetDividerRect() {
+  PlacesModel* model = PlacesModel::Instance();
+  const CRectL standard = GetStandardSectionRect();
+  if (model->Count(false) == 0 || model->Count(true) == 0 || standard.IsEmpty() || fDivider.IsEmpty())
+    return CRectL();
+  return CRectL(standard.left, static_cast<int32_t>(standard.bottom - fDivider.Height()),
+                standard.right + 1, standard.bottom);
+}
+
 PlacesNode* PlacesList::GetInsertionMark(bool* atEnd) const {
   if (atEnd != nullptr)
     *atEnd = fMarkEnd;
@@ -783,10 +816,9 @@ void PlacesList::Draw(const Tarvo::CRegion& region) {
       if (root->GetChildByIndex(i)->GetTotalRect(*this, rect))
         bottom = rect.bottom;
       if (static_cast<long>(i) + 1 == divider && !standard.IsEmpty()) {
-        const Tarvo::CIcon image("PlaceDivider_Lower_M");
-        const CRectL band(standard.left, standard.bottom - 2, standard.right + 1, standard.bottom);
+        const CRectL band = GetDividerRect();
         if (!(band & bounds).IsEmpty())
-          context.DrawIcon(image, band, 1.0f);
+          context.DrawIcon(fDivider, band, 1.0f);
       }
     }
   if (fHintShown) {

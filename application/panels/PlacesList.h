@@ -25,6 +25,7 @@
 #include "application/panels/PlacesModel.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "framework/controls/CListSheet.h"
+#include "framework/drawing/CIcon.h"
 #include "framework/docking/CDrag.h"
 #include "framework/runtime/CBroadcaster.h"
 
@@ -196,6 +197,9 @@ public:
   PlacesRoot* GetPlacesRoot();
   unsigned long IndexOfRow(const PlacesNode* row);
   Tarvo::CRectL GetStandardSectionRect();
+  /// Where the divider image stands, at the bottom of the standard rows;
+  /// empty unless both sections have entries.
+  Tarvo::CRectL GetDividerRect();
   PlacesNode* GetContextRow() const { return fContextRow; }
   PlacesNode* GetHighlightedRow() const { return fHighlighted; }
   /// The insertion mark: null none, kMarkEnd the end, else the row.
@@ -278,6 +282,7 @@ private:
   NodeRef fLinkTarget;
   PlacesNode* fContextRow = nullptr;
   long fRowHeight = 36;
+  Tarvo::CIcon fDivider{"PlaceDivider_Lower_M"};
   Tarvo::CBroadcaster* fDocument = nullptr;
 };
 

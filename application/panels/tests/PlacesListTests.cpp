@@ -9,6 +9,7 @@
 #include "application/panels/TaskStandIns.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/Infoset.h"
+#include "core/search/Collections.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CTracker.h"
 #include "platform/dnd/PlatDnd.h"
@@ -117,11 +118,92 @@ TEST_F(FavoritesList, RowsFollowTheModel) {
   ASSERT_TRUE(model->AddPlace(PlacesModel::kUser, Place("added")));
   Drain();
   EXPECT_EQ(Names(list).back(), "added");
+  const Tarvo::CRectL divider = list->GetDividerRect();
+  EXPECT_EQ(divider.bottom, list->GetStandardSectionRect().bottom) << "under the standard rows";
+  EXPECT_EQ(divider.Height(), 2);
   model->RemovePlace(Node(root + "/added")->GetURI());
   Drain();
   EXPECT_EQ(Names(list).size(), before);
   EXPECT_EQ(list->GetRowHeight(), PlacesRowHeight(list->View().Height(),
                                                   static_cast<long>(before) + 1, 0));
+  for (const PlaceEntry& entry : model->GetList(PlacesModel::kUser))
+    model->RemovePlace(entry.uri);
+  Drain();
+  EXPECT_TRUE(list->GetDividerRect().IsEmpty()) << "no divider without user rows";
+}
+
+/// The row whose entry has the URI of the path; null when none.
+PlacesNode* RowOf(PlacesList* list, const KelvraNodeRef& node) {
+  Tarvo::CListSheetRoot* root = list->GetRoot();
+  for (unsigned long i = 0; i < root->GetChildCount(); ++i)
+    if (auto* row = dynamic_cast<PlacesNode*>(root->GetChildByIndex(i)); row && row->Entry().uri == node->GetURI())
+      return row;
+  return nullptr;
+}
+
+TEST_F(FavoritesList, CaptionsTellTwinsApartCountHandMadeCollectionsAndMarkMissingItems) {
+  KelvraCore::RegisterCollectionHandler();
+  const std::string collections = S(KelvraCore::GetCollectionsFolder());
+  std::string text = "<arbitrary_collection version='7'>";
+  for (int i = 0; i < 7; ++i)
+    text += "<file uri='" + S(KelvraCore::MakeFileSystemUri(C(File("m" + std::to_string(i))))) + "'/>";
+  std::ofstream(collections + "/Trip.filelist") << text << "</arbitrary_collection>";
+  const KelvraNodeRef trip =
+      KelvraNode::GetNode(KelvraCore::CollectionUriForPath(C(collections + "/Trip.filelist")));
+  ASSERT_TRUE(trip);
+  trip->WaitForInfoset(KelvraCore::kImmediateInfoset);
+
+  PlacesModel* model = PlacesModel::Instance();
+  const KelvraNodeRef one = Place("one/same"), two = Place("two/same"), single = Place("single");
+  for (const KelvraNodeRef& node : {one, two, single, trip})
+    ASSERT_TRUE(model->AddPlace(PlacesModel::kUser, node));
+  PlacesList* list = OpenList();
+  ASSERT_NE(list, nullptr);
+  struct Case {
+    KelvraNodeRef node;
+    const char* caption;
+  } cases[] = {{one, "one/same"}, {two, "two/same"}, {single, "single"}, {trip, "Trip (7)"}};
+  for (const Case& c : cases) {
+    PlacesNode* row = RowOf(list, c.node);
+    ASSERT_NE(row, nullptr) << c.caption;
+    row->GetNode(false);
+    EXPECT_EQ(S(row->GetCaption()), c.caption);
+  }
+  PlacesNode* row = RowOf(list, single);
+  row->HandleClickSlot(KelvraNodeRef());
+  EXPECT_EQ(S(row->GetCaption()), "?") << "a click that found nothing";
+  std::filesystem::remove_all(collections);
+  KelvraCore::UnregisterCollectionHandler();
+}
+
+TEST_F(FavoritesList, FollowingTheWindowOpensTheRowOfAChildFavouriteAndSelectingARowClosesTheOthers) {
+  PlacesModel* model = PlacesModel::Instance();
+  const KelvraNodeRef first = Place("first"), second = Place("second");
+  const KelvraNodeRef firstChild = Place("first/child"), secondChild = Place("second/child");
+  ASSERT_TRUE(model->AddPlace(PlacesModel::kUser, first));
+  ASSERT_TRUE(model->AddPlace(PlacesModel::kUser, second));
+  ASSERT_TRUE(model->AddChildPlace(PlacesModel::kUser, first->GetURI(), firstChild));
+  ASSERT_TRUE(model->AddChildPlace(PlacesModel::kUser, second->GetURI(), secondChild));
+  PlacesList* list = OpenList();
+  ASSERT_NE(list, nullptr);
+  Drain();
+
+  list->SelectTarget(firstChild);
+  auto* selected = dynamic_cast<PlacesNode*>(list->SelectedSlot());
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->Entry().uri, firstChild->GetURI()) << "the sub-row is selected";
+  PlacesNode* firstRow = RowOf(list, first);
+  PlacesNode* secondRow = RowOf(list, second);
+  ASSERT_TRUE(firstRow && secondRow);
+  EXPECT_TRUE(firstRow->IsOpen());
+
+  list->SetSelectedSlot(secondRow, true);
+  EXPECT_TRUE(secondRow->IsOpen()) << "the selected row opens";
+  EXPECT_FALSE(firstRow->IsOpen()) << "every other row closes";
+  EXPECT_EQ(LeafPath(document), root + "/second") << "and the window goes there";
+
+  list->SelectTarget(Node(Folder("elsewhere")));
+  EXPECT_EQ(list->SelectedSlot(), nullptr) << "no favourite stands for it";
 }
 
 struct DragSession {
