@@ -248,6 +248,14 @@ public:
   void RefreshFilterPanel();
   void ForgetNodeInFilter(const BrowserNodeRef& node, bool deferRefresh);
   void ForgetAllNodesInFilter();
+  /// After the filter's results were forgotten: an idle pane starts its
+  /// rendition prerequisites; a busy one records filter counts again and
+  /// tells the Filter panel that the preloading is complete.
+  void RefreshAfterFilterChange();
+  /// STAND-IN for the rendition prerequisites of the cells (the images and
+  /// metadata each cell needs before it draws), which are not built yet:
+  /// starting them does nothing.
+  virtual void StartRenditionPrerequisites();
 
   // User order and the dirinfo document ----------------------------------------------
   /// The cell's key: its node's URI checksum in an assortment, else its

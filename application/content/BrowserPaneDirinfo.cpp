@@ -161,6 +161,18 @@ void BrowserPane::ForgetAllNodesInFilter() {
     ForgetNodeInFilter(GetShownCell(i)->GetNode(), false);
 }
 
+void BrowserPane::RefreshAfterFilterChange() {
+  if (!fScrolling && !fResizing && !fHost->IsLoading()) {
+    StartRenditionPrerequisites();
+    return;
+  }
+  fSuspendFilterRecording = false;
+  RefreshFilterPanel();
+  fHost->PostPreloaderCompletedToFilterList();
+}
+
+void BrowserPane::StartRenditionPrerequisites() {}
+
 // Keys and the user order ------------------------------------------------------------------
 
 bool BrowserPane::GetItemKey(const BrowserCell& cell, CString& key, bool nameOnly) const {

@@ -14,7 +14,8 @@
 //              folder's dirinfo text (manual order and stacks), its sort
 //              criteria and the sort notification
 //   filter     whether the window's filter set has an active filter,
-//              whether its panels filter, and its Filter panel
+//              whether its panels filter, and its Filter panel (its
+//              filter set and the end of preloading)
 //   view       which items the window shows (hidden files, folders,
 //              rejected items) and its mode
 //
@@ -62,6 +63,9 @@ public:
   /// Installs the pane's filter set in the window's Filter panel; false
   /// when the window has none.
   virtual bool InstallFilterSet(FilterSet* /*set*/) { return false; }
+  /// Sends "kBrowserEvent_PreloaderCompleted" (with no node) from the
+  /// pane to the window's Filter panel, when the window has one.
+  virtual void PostPreloaderCompletedToFilterList() {}
   virtual bool GetShowHiddenFiles() { return false; }
   virtual bool GetShowFolders() { return true; }
   virtual bool GetShowRejectFiles() { return true; }

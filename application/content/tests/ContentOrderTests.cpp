@@ -46,8 +46,13 @@ struct DocumentHost : BrowserPaneHost {
   std::string stored;
   int stores = 0;
   bool batchRenaming = false;
+  bool loading = false;
+  int filterSetsInstalled = 0, preloadsCompleted = 0;
   BrowserNodeRef GetCurrentNode() override { return current; }
   bool IsBatchRenaming() override { return batchRenaming; }
+  bool IsLoading() override { return loading; }
+  bool InstallFilterSet(FilterSet*) override { return ++filterSetsInstalled, true; }
+  void PostPreloaderCompletedToFilterList() override { ++preloadsCompleted; }
   bool GetUserSortOrderText(CString& text) override {
     if (stored.empty())
       return false;
@@ -380,6 +385,47 @@ TEST_F(Order, PlaybackSkipsTheMembersALateTimerMissedAndEndsOnTheTop) {
   EXPECT_FALSE(top->IsStackPlaying()) << "not on an expanded stack";
 }
 
+TEST_F(Order, GroupingWithAMemberOfAnExpandedStackAddsAfterItsLastShownMember) {
+  host.stored = std::string(kDirinfoHeader) +
+                "\n<stack version='1' expanded='true' framerate='25.0' onionskin='0' >\n<files>"
+                "\n\t<item key='s1.jpg00000000000000' />\n\t<item key='s2.jpg00000000000000' />"
+                "\n</files>\n</stack>\n</dirinfo>\n";
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("s1.jpg"), Item("s2.jpg"), Item("z.jpg")});
+  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg", "z.jpg"}));
+  Select({0, 2, 4});
+  pane->GroupSelectionIntoStack();
+  EXPECT_EQ(Shown(*pane), (Names{"b.jpg", "s1.jpg", "s2.jpg", "a.jpg", "z.jpg"}));
+  for (int i = 1; i < 5; ++i)
+    EXPECT_EQ(pane->GetShownCell(i)->GetStackNumber(), 1) << i;
+  EXPECT_EQ(pane->GetStacks().GetStack(1)->GetMemberCount(), 4);
+  const size_t stack = host.stored.find("<stack");
+  ASSERT_NE(stack, std::string::npos) << host.stored;
+  EXPECT_LT(host.stored.find("s2.jpg", stack), host.stored.find("a.jpg", stack)) << host.stored;
+}
+
+TEST_F(Order, ThePaneStopsOnlyAPlaybackOfItsFirstStackInUse) {
+  std::string text = CollapsedStack({"a.jpg", "b.jpg", "c.jpg"});
+  text.insert(text.find("\n</dirinfo>"),
+              "\n<stack version='1' expanded='false' framerate='25.0' onionskin='0' >\n<files>"
+              "\n\t<item key='x.jpg00000000000000' />\n\t<item key='y.jpg00000000000000' />"
+              "\n\t<item key='z.jpg00000000000000' />\n</files>\n</stack>");
+  host.stored = text;
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("x.jpg"), Item("y.jpg"),
+               Item("z.jpg")});
+  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "x.jpg"}));
+  BrowserCell* first = pane->GetShownCell(0);
+  BrowserCell* second = pane->GetShownCell(1);
+  first->StartStackPlayback();
+  second->StartStackPlayback();
+  ASSERT_TRUE(first->IsStackPlaying() && second->IsStackPlaying());
+  const int stores = host.stores;
+  pane->StopStackPlayback();
+  EXPECT_FALSE(first->IsStackPlaying());
+  EXPECT_TRUE(second->IsStackPlaying()) << "later stacks are not visited";
+  EXPECT_EQ(host.stores, stores + 1) << "a stop saves the folder's stacks";
+  EXPECT_NE(first->GetStackFrameCell(), nullptr) << "a stopped stack keeps showing its frame";
+}
+
 TEST_F(Order, ADropJoinsTheStackItLandsInOrStaysWithinItsOwnGroup) {
   host.stored = std::string(kDirinfoHeader) +
                 "\n<stack version='1' expanded='true' framerate='25.0' onionskin='0' >\n<files>"
@@ -636,6 +682,20 @@ TEST_F(Order, AReloadKeepsTheSelectionAndRevealsItsScrollTarget) {
   KelvraCore::NodeList all;
   pane->GetAllNodes(all);
   EXPECT_EQ(all.size(), 3u);
+}
+
+TEST_F(Order, AFilterChangeWhileTheWindowLoadsRecordsAgainAndEndsThePreloading) {
+  Load(*pane, {Item("a.jpg")});
+  const int installed = host.filterSetsInstalled;
+  pane->SetSuspendFilterRecording(true);
+  pane->RefreshAfterFilterChange();
+  EXPECT_TRUE(pane->GetSuspendFilterRecording()) << "an idle pane leaves it to its prerequisites";
+  EXPECT_EQ(host.preloadsCompleted, 0);
+  host.loading = true;
+  pane->RefreshAfterFilterChange();
+  EXPECT_FALSE(pane->GetSuspendFilterRecording());
+  EXPECT_EQ(host.filterSetsInstalled, installed + 1);
+  EXPECT_EQ(host.preloadsCompleted, 1);
 }
 
 TEST_F(Order, NeighboursOfANode) {
