@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "application/shell/ShellLibraries.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/sys/FourCC.h"
 
@@ -100,6 +101,14 @@ OwnFileInfoLibrary gOwnLibrary;
 FileInfoLibrary* gLibrary = &gOwnLibrary;
 
 } // namespace
+
+void InstallOwnFileInfoLibrary() {
+  FileInfoLibraryEntries entries;
+  entries.start = [](void*) -> int32_t { return 0; };
+  entries.stop = [] {};
+  SetFileInfoLibraryEntries(entries);
+  TerminateFileInfoLibrary(); // a start that failed before is tried again
+}
 
 FileInfoLibrary& GetFileInfoLibrary() { return *gLibrary; }
 

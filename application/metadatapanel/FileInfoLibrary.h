@@ -65,9 +65,15 @@ public:
   virtual int32_t GetPresetList(std::vector<Tarvo::CString>& names) = 0;
   virtual int32_t GetPresetXMP(const Tarvo::CString& name, Tarvo::CString& packet) = 0;
   virtual int32_t DeletePreset(const Tarvo::CString& name) = 0;
+  /// Stores the template; one of the same name is replaced only once the
+  /// new one is completely written (on failure it stays as it was).
   virtual int32_t AddPreset(const Tarvo::CString& name, const Tarvo::CString& packet) = 0;
   virtual void DefaultDialogInitRecord(FileInfoDialogRecord& record) = 0;
 };
+
+/// Has the shell's File Info start succeed, so the library in use answers
+/// (the shell alone knows no such library). Called once at start.
+void InstallOwnFileInfoLibrary();
 
 /// The library in use (our own unless a test installed another).
 FileInfoLibrary& GetFileInfoLibrary();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "application/metadatapanel/PMetaColumnTracker.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
@@ -26,6 +27,7 @@
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTimer.h"
+#include "framework/windows/CCursor.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
@@ -40,7 +42,6 @@ using Tarvo::CRectL;
 using Tarvo::CString;
 
 constexpr unsigned long kValueThreadStack = 0x80000;
-constexpr long kMinimumLabelWidth = 37;
 constexpr uint32_t kTabKeyCode = 48;
 
 class MetadataListBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
@@ -144,11 +145,30 @@ void PMetadataList::AdjustView(const CRectL& delta) {
   RedrawView(false);
 }
 
-void PMetadataList::SetCursor(const Tarvo::CMouseState& state) {
-  Tarvo::CListSheet::SetCursor(state);
+bool PMetadataList::IsOnLabelColumn(const Tarvo::CPointL& where) const {
+  if (!IsEnabled() || !IsActive())
+    return false;
+  CRectL bounds;
+  GetBounds(bounds);
+  return where.x >= std::max<long>(bounds.left, 36) && where.x <= fLabelWidth + 10 &&
+         where.y >= bounds.top && where.y <= bounds.bottom - 1;
 }
 
-void PMetadataList::Click(const Tarvo::CMouseClick& click) { Tarvo::CListSheet::Click(click); }
+void PMetadataList::SetCursor(const Tarvo::CMouseState& state) {
+  if (IsOnLabelColumn(state.Where()))
+    Tarvo::BarLtoRCursor().Set();
+  else
+    Tarvo::CListSheet::SetCursor(state);
+}
+
+void PMetadataList::Click(const Tarvo::CMouseClick& click) {
+  if (!IsOnLabelColumn(click.Where())) {
+    Tarvo::CListSheet::Click(click);
+    return;
+  }
+  PMetaColumnTracker tracker(*this);
+  tracker.Track(click);
+}
 
 void PMetadataList::DrawSheetBackground(const Tarvo::CRegion& region) {
   Draw2DContext context(*this);

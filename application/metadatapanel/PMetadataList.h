@@ -70,6 +70,9 @@ bool AllNodesCanSetXmp(const MetadataNodeList& nodes);
 
 class PMetadataList : public Tarvo::CListSheet {
 public:
+  /// The narrowest label column.
+  static constexpr long kMinimumLabelWidth = 37;
+
   PMetadataList(Tarvo::CView& parent, Tarvo::CExpressView& view);
   ~PMetadataList() override;
   static Tarvo::CViewBuilderBase* GetPaneBuilder();
@@ -142,6 +145,8 @@ public:
 
   /// Rebuilds the rows from the groups.
   void RebuildRows();
+  /// Whether a point (local) lies on the label column's drag band.
+  bool IsOnLabelColumn(const Tarvo::CPointL& where) const;
 
 private:
   /// A pick-list choice for the selected row.

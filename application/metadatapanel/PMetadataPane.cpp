@@ -7,13 +7,17 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/MetadataPreferences.h"
+#include "application/metadatapanel/MetadataTemplates.h"
+#include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
+#include "application/shell/UsageLogging.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CButton.h"
@@ -39,14 +43,14 @@ constexpr int kBusyFrames = 8;
 /// One frame index shared by every pane's indicator.
 int gBusyFrame = 0;
 
-CString Localized(const char* key) {
+CString PaneText(const char* key) {
   CString text(key);
   return text.ConvertZString();
 }
 
 /// ^1 replaced by the text.
 CString WithParameter(const char* key, const CString& parameter) {
-  std::string text = Localized(key).UTF8String();
+  std::string text = PaneText(key).UTF8String();
   const std::string::size_type at = text.find("^1");
   if (at != std::string::npos)
     text.replace(at, 2, parameter.UTF8String());
@@ -91,6 +95,13 @@ PBrowserTabPanel* MakePanel(PBrowserTabHub& hub, const CString& name) {
 
 // Panel ----------------------------------------------------------------------------------------
 
+MetadataPanelWithPane::MetadataPanelWithPane(PBrowserTabHub& hub)
+    : PMetadataPanel(hub), fMenu(AcquireMetadataMenu()) {}
+
+MetadataPanelWithPane::~MetadataPanelWithPane() { ReleaseMetadataMenu(); }
+
+Tarvo::CMenu* MetadataPanelWithPane::GetFlyoutMenu() { return fMenu; }
+
 Tarvo::CTabPane* MetadataPanelWithPane::MakePane(Tarvo::CTabDock& dock) {
   Tarvo::CPane* built = Tarvo::MakeYvoPaneFromResourceName("PMetadataPane.yvo", dock, nullptr);
   if (auto* pane = dynamic_cast<PMetadataPane*>(built))
@@ -113,6 +124,7 @@ void InstallMetadataPanel() {
   PMetadataList::GetPaneBuilder();
   SetStandardPanelFactory(&MakePanel);
   InstallMetadataPreferencesWriter();
+  InstallOwnFileInfoLibrary();
 }
 
 // Pane -----------------------------------------------------------------------------------------
@@ -170,6 +182,8 @@ void PMetadataPane::Select() {
   PBrowserTabPane::Select();
 }
 
+void PMetadataPane::UpdatePlacard() {}
+
 bool PMetadataPane::IsHostVisible() const { return IsVisible(); }
 
 // Commands ---------------------------------------------------------------------------------------
@@ -189,12 +203,116 @@ bool PMetadataPane::HandleButton(Tarvo::CObjID id) {
 }
 
 bool PMetadataPane::HandleMenu(const Tarvo::CMenuMessage& message) {
+  PMetadataMenu::Command command;
+  if (PMetadataMenu::IsCommand(message.ID(), command)) {
+    PMetadataList* list = GetMetadataList();
+    const int32_t inflation = list != nullptr ? list->GetFontInflation() : 0;
+    switch (command) {
+    case PMetadataMenu::kFind:
+      message.SetEnabled(CanFindInLocation());
+      break;
+    case PMetadataMenu::kIncreaseFont:
+      message.SetEnabled(list != nullptr && inflation <= 8);
+      break;
+    case PMetadataMenu::kDecreaseFont:
+      message.SetEnabled(list != nullptr && inflation > 0);
+      break;
+    case PMetadataMenu::kShowPlacard: {
+      const bool on = GetPreferences() != nullptr && GetPreferences()->GetShowPlacard();
+      message.SetEnabled(on);
+      message.SetChecked(on);
+      break;
+    }
+    default:
+      message.SetEnabled(true);
+      break;
+    }
+    return true;
+  }
+  if (message.ID() == Tarvo::CObjID(Tarvo::CItemID("item/EditMetadataTemplate").Value()) ||
+      message.ID() == Tarvo::CObjID(Tarvo::CItemID("item/AppendMetadata").Value()) ||
+      message.ID() == Tarvo::CObjID(Tarvo::CItemID("item/ReplaceMetadata").Value())) {
+    message.SetEnabled(true);
+    return true;
+  }
   return PBrowserTabPane::HandleMenu(message);
 }
 
-bool PMetadataPane::HandleCommand(const Tarvo::CCommandMessage& message) {
-  if (HandleButton(message.ID()))
+bool PMetadataPane::CanFindInLocation() const {
+  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  if (window == nullptr || window->GetDocument() == nullptr)
+    return false;
+  const KelvraCore::KelvraNodeRef leaf = window->GetDocument()->GetLeaf();
+  return leaf && leaf->TestCapability(0x8000, CoreArgHandle()) == 1;
+}
+
+bool PMetadataPane::HandleFlyoutCommand(PMetadataMenu::Command command) {
+  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  PMetadataList* list = GetMetadataList();
+  switch (command) {
+  case PMetadataMenu::kFind:
+    // The find dialog's search of the location for any metadata.
+    Tarvo::RunWindowFromResourceName("PSearchDialog.yvo", Tarvo::GetAppModalOwner());
+    break;
+  case PMetadataMenu::kIncreaseFont:
+    if (list != nullptr && list->IncreaseFontSize())
+      list->RebuildRows();
+    break;
+  case PMetadataMenu::kDecreaseFont:
+    if (list != nullptr && list->DecreaseFontSize())
+      list->RebuildRows();
+    break;
+  case PMetadataMenu::kPreferences:
+    Tarvo::RunWindowFromResourceName("PPreferencesDialog.yvo", Tarvo::GetAppModalOwner());
+    break;
+  case PMetadataMenu::kShowPlacard:
+    if (PPreferences* preferences = GetPreferences())
+      preferences->SetShowPlacard(!preferences->GetShowPlacard(), true);
+    UpdatePlacard();
+    break;
+  case PMetadataMenu::kCreateTemplate:
+    if (window != nullptr)
+      RunMetadataTemplateDialog(window, nullptr);
+    break;
+  default:
+    return false;
+  }
+  return true;
+}
+
+bool PMetadataPane::HandleTemplateCommand(const Tarvo::CObjID& id) {
+  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  CString name;
+  if (TemplateNameOfCommand(id, "AppendMetadata", name)) {
+    ApplyMetadataTemplate(window, name, PendingMetadataEdits::kAppendTemplate);
     return true;
+  }
+  if (TemplateNameOfCommand(id, "ReplaceMetadata", name)) {
+    ApplyMetadataTemplate(window, name, PendingMetadataEdits::kReplaceTemplate);
+    return true;
+  }
+  if (TemplateNameOfCommand(id, "EditMetadata", name)) {
+    if (window != nullptr)
+      RunMetadataTemplateDialog(window, &name);
+    return true;
+  }
+  return false;
+}
+
+bool PMetadataPane::HandleCommand(const Tarvo::CCommandMessage& message) {
+  if (HandleButton(message.ID())) {
+    LogUsageEvent(message.ID().GetNameString(), "PMetadataPane::HandleCommand");
+    return true;
+  }
+  PMetadataMenu::Command command;
+  if (PMetadataMenu::IsCommand(message.ID(), command) && HandleFlyoutCommand(command)) {
+    LogUsageEvent("Kelvra/MetadataMenu/Base", "PMetadataPane::HandleCommand");
+    return true;
+  }
+  if (GetMetadataList() != nullptr && HandleTemplateCommand(message.ID())) {
+    LogCommandEvent(message, "PMetadataPane::HandleCommand");
+    return true;
+  }
   return PBrowserTabPane::HandleCommand(message);
 }
 
@@ -224,7 +342,9 @@ bool PMetadataPane::ConfirmSurrender(bool force) {
 
 // Write check and writing ---------------------------------------------------------------------------
 
-int PMetadataPane::WriteCheck(BrowserWindow* window) {
+int PMetadataPane::WriteCheck(BrowserWindow* window) { return CheckMetadataWrite(window); }
+
+int CheckMetadataWrite(BrowserWindow* window) {
   BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr;
   if (adapter == nullptr || adapter->GetSelectionCount() == 0)
     return 0;
@@ -260,7 +380,7 @@ int PMetadataPane::WriteCheck(BrowserWindow* window) {
     return 1;
   AlertRequest request;
   request.owner = window;
-  request.message = Localized(
+  request.message = PaneText(
       "$$$/Kelvra/Metadata/MetadataItem/MetadataWriteAbilityMix2=The metadata of some of the "
       "selected items cannot be changed. Do you want to continue and apply the changes to some of "
       "the selected items only?");

@@ -25,6 +25,7 @@
 
 #include "application/browser/PBrowserTabHub.h"
 #include "application/metadatapanel/PMetadataList.h"
+#include "application/metadatapanel/PMetadataMenu.h"
 #include "application/panels/SidePanels.h"
 
 namespace Tarvo {
@@ -71,8 +72,16 @@ public:
   static const char* ApplyImageName();
   static const char* CancelImageName();
 
+  /// Shows, updates or hides the camera placard for the selection.
+  void UpdatePlacard();
+
 private:
   bool HandleButton(Tarvo::CObjID id);
+  bool HandleFlyoutCommand(PMetadataMenu::Command command);
+  /// Append, Replace and Edit of a stored template.
+  bool HandleTemplateCommand(const Tarvo::CObjID& id);
+  /// The window's location can be searched.
+  bool CanFindInLocation() const;
   Tarvo::CStaticImage* BusyImage() const;
 
   int32_t fBusyState = kIdle;
@@ -85,10 +94,21 @@ private:
 /// it runs its list's selection change.
 class MetadataPanelWithPane : public PMetadataPanel {
 public:
-  explicit MetadataPanelWithPane(PBrowserTabHub& hub) : PMetadataPanel(hub) {}
+  explicit MetadataPanelWithPane(PBrowserTabHub& hub);
+  ~MetadataPanelWithPane() override;
+  /// The menu shared by every Metadata panel.
+  Tarvo::CMenu* GetFlyoutMenu() override;
   Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
   void ActivatePanel(BrowserWindow& window) override;
+
+private:
+  PMetadataMenu* fMenu;
 };
+
+/// The write check asked before an edit or a template is applied to the
+/// window's selection: 1 allows, 0 refuses (after the alerts for one file,
+/// or the question for several of mixed write abilities).
+int CheckMetadataWrite(BrowserWindow* window);
 
 /// The Metadata list of the window; null without one.
 PMetadataList* FindMetadataList(const BrowserWindow& window);

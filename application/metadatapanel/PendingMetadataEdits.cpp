@@ -10,6 +10,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/MetadataWriteJob.h"
 #include "core/services/JobManagers.h"
+#include "platform/xmp/XMPClient.h"
 
 namespace KelvraUI {
 namespace {
@@ -49,6 +50,12 @@ void PendingMetadataEdits::Add(const boost::shared_ptr<KelvraCore::KelvraNode>& 
     fEdits.push_back(Edit{node, ns, property, value});
 }
 
+void PendingMetadataEdits::AddTemplate(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                       const Tarvo::CString& packet, int32_t mode) {
+  if (node && (mode == kAppendTemplate || mode == kReplaceTemplate))
+    fEdits.push_back(Edit{node, "", "", packet, mode});
+}
+
 void PendingMetadataEdits::ScheduleCommit(BrowserWindow*) {
   std::vector<KelvraCore::KelvraNodeRef> nodes;
   std::vector<boost::shared_ptr<KelvraCore::MutableMetadata>> packets;
@@ -66,10 +73,20 @@ void PendingMetadataEdits::ScheduleCommit(BrowserWindow*) {
       packets.push_back(boost::make_shared<KelvraCore::MutableMetadata>(current));
     }
     try {
-      packets[at]->SetProperty(edit.ns, edit.property, edit.value, true);
+      if (edit.mode == 0) {
+        packets[at]->SetProperty(edit.ns, edit.property, edit.value, true);
+      } else {
+        const std::string text = edit.value.UTF8String();
+        SXMPMeta source(text.data(), static_cast<unsigned>(text.size()));
+        SXMPMeta merged = packets[at]->GetXMP().Clone();
+        SXMPUtils::AppendProperties(source, &merged,
+                                    edit.mode == kReplaceTemplate ? kXMPUtil_ReplaceOldValues : 0);
+        packets[at]->AssignPacket(merged);
+      }
       packets[at]->SetChanged(true);
     } catch (...) {
-      // A value the property cannot take leaves that property as it was.
+      // A value the property cannot take, or a template that does not
+      // parse, leaves the metadata as it was.
     }
   }
   fEdits.clear();

@@ -7,7 +7,11 @@
 
 #include <thread>
 
+#include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/MetadataChoices.h"
+#include "application/metadatapanel/MetadataTemplates.h"
+#include "application/metadatapanel/PMetaColumnTracker.h"
+#include "application/metadatapanel/PMetadataMenu.h"
 #include "application/metadatapanel/MetadataSpecialRows.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/metadatapanel/PendingMetadataEdits.h"
@@ -15,6 +19,7 @@
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
 #include "core/metadata/DateFormatting.h"
+#include "core/metadata/MutableMetadata.h"
 #include "platform/menu/PlatMenu.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellStandIns.h"
@@ -356,6 +361,84 @@ TEST_F(MetadataPanel, MetadataNoticesRecalculateAfterAQuarterSecondButNotWhileWr
   clock.Advance(Tarvo::CSystemTime(0.3));
   Deliver();
   EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Quay");
+}
+
+TEST_F(MetadataPanel, AppendingATemplateQueuesItForTheWritableFileOnlyAndReplacingPutsItsValues) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour -XMP-photoshop:City=Hull");
+  const std::string b = Jpeg("b.jpg", "-XMP-photoshop:Headline=Harbour");
+  std::filesystem::permissions(b, std::filesystem::perms::owner_read,
+                               std::filesystem::perm_options::replace);
+  KelvraCore::MutableMetadata studio;
+  studio.SetProperty(kXMP_NS_Tessaline, "City", C("Leeds"), false);
+  studio.SetProperty(kXMP_NS_Tessaline, "Credit", C("Agency"), false);
+  ASSERT_EQ(FileInfoAddPreset(C("Studio & Co?"), studio.SerializeToString()), 0);
+  ASSERT_NE(Show({a, b}), nullptr);
+
+  const Tarvo::CObjID append(TemplateCommandID("AppendMetadata", C("Studio & Co?")).Value());
+  EXPECT_TRUE(pane->HandleCommand(Tarvo::CCommandMessage(append)));
+  EXPECT_EQ(RunWrites(), 1);
+  EXPECT_EQ(ReadTag(a, "-XMP-photoshop:Credit"), "Agency");
+  EXPECT_EQ(ReadTag(a, "-XMP-photoshop:City"), "Hull") << "appending keeps what is there";
+  EXPECT_EQ(ReadTag(b, "-XMP-photoshop:Credit"), "") << "the read-only file is left alone";
+
+  const Tarvo::CObjID replace(TemplateCommandID("ReplaceMetadata", C("Studio & Co?")).Value());
+  EXPECT_TRUE(pane->HandleCommand(Tarvo::CCommandMessage(replace)));
+  EXPECT_EQ(RunWrites(), 1);
+  EXPECT_EQ(ReadTag(a, "-XMP-photoshop:City"), "Leeds");
+  EXPECT_EQ(ReadTag(a, "-XMP-photoshop:Headline"), "Harbour");
+
+  // An unknown template queues nothing.
+  EXPECT_TRUE(pane->HandleCommand(
+      Tarvo::CCommandMessage(Tarvo::CObjID(TemplateCommandID("AppendMetadata", C("None")).Value()))));
+  EXPECT_EQ(RunWrites(), 0);
+  FileInfoDeletePreset(C("Studio & Co?"));
+  std::filesystem::permissions(b, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+}
+
+TEST_F(MetadataPanel, TheLabelColumnFollowsTheDragButStaysAtLeast37AndEnds44BeforeTheRightEdge) {
+  ASSERT_NE(Show({Jpeg("a.jpg", "")}), nullptr);
+  Tarvo::CRectL bounds;
+  list->GetBounds(bounds);
+  ASSERT_GT(bounds.Width(), 140);
+  PMetaColumnTracker tracker(*list);
+  ASSERT_TRUE(tracker.TrackBegin());
+  tracker.DragBy(-50);
+  EXPECT_EQ(list->GetLabelWidth(), 80);
+  tracker.DragBy(-93);
+  EXPECT_EQ(list->GetLabelWidth(), 37);
+  tracker.DragBy(-94);
+  EXPECT_EQ(list->GetLabelWidth(), 37) << "36 leaves it as it was";
+  tracker.DragBy(5000);
+  EXPECT_EQ(list->GetLabelWidth(), bounds.Width() - 44);
+  int32_t stored = 0;
+  ASSERT_TRUE(GetPreferences()->GetLong(CString("MetadataPaneLabelWidth"), stored));
+  EXPECT_EQ(stored, bounds.Width() - 44);
+  EXPECT_TRUE(list->IsOnLabelColumn(Tarvo::CPointL(list->GetLabelWidth() + 10, bounds.top)));
+  EXPECT_FALSE(list->IsOnLabelColumn(Tarvo::CPointL(list->GetLabelWidth() + 11, bounds.top)));
+}
+
+TEST_F(MetadataPanel, TheFlyoutMenuIsSharedAndItsFontStepsStopAtTheirLimits) {
+  ASSERT_NE(Show({Jpeg("a.jpg", "")}), nullptr);
+  PBrowserTabPanel* panel = GetOrCreateTabHub(window->GetDocument())->GetMetadataPanel();
+  Tarvo::CMenu* menu = panel->GetFlyoutMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu, GetMetadataMenu());
+  auto enabled = [&](PMetadataMenu::Command command) {
+    Tarvo::CMenuItem* item = menu->LocateItem(PMetadataMenu::CommandID(command));
+    EXPECT_NE(item, nullptr);
+    pane->HandleMenu(Tarvo::CMenuMessage(PMetadataMenu::CommandID(command), item, false));
+    return item != nullptr && item->IsEnabled();
+  };
+  EXPECT_TRUE(enabled(PMetadataMenu::kIncreaseFont));
+  EXPECT_FALSE(enabled(PMetadataMenu::kDecreaseFont)) << "at 0";
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(pane->HandleCommand(
+        Tarvo::CCommandMessage(Tarvo::CObjID(PMetadataMenu::CommandID(PMetadataMenu::kIncreaseFont).Value()))));
+  EXPECT_EQ(list->GetFontInflation(), 9);
+  EXPECT_FALSE(enabled(PMetadataMenu::kIncreaseFont)) << "at 9";
+  EXPECT_TRUE(enabled(PMetadataMenu::kDecreaseFont));
+  EXPECT_TRUE(enabled(PMetadataMenu::kCreateTemplate));
 }
 
 TEST_F(MetadataPanel, TheBusyImageShowsOnlyForSlowCalculationsAndLingersForEightTicks) {
