@@ -795,6 +795,116 @@ PANEL_GLYPHS = [
 ]
 
 
+# --- camera placard ------------------------------------------------------------
+# The Metadata panel's settings placard: its backdrop, the f-stop and ISO
+# marks, and one 20 x 18 glyph per metering mode and white balance.
+
+PLACARD_INK = rgb(0x2A2A2A)
+
+
+def placard_background(state):
+    c = Canvas(120, 66)
+    c.gradient(0, 0, 120, 66, rgb(0xF4F4F4), rgb(0xD9D9D9))
+    c.frame(0, 0, 120, 66, rgb(0x9A9A9A))
+    return c
+
+
+def placard_fstop(state):
+    c = Canvas(20, 18)
+    c.ellipse(10, 9, 8, 8, PLACARD_INK, hole=0.7)
+    for k in range(6):
+        import math
+        a = k * math.pi / 3
+        c.line(10 + 2 * math.cos(a), 9 + 2 * math.sin(a), 10 + 6.5 * math.cos(a + 1.1),
+               9 + 6.5 * math.sin(a + 1.1), PLACARD_INK, 1.0)
+    return c
+
+
+def placard_iso(state):
+    c = Canvas(22, 18)
+    c.frame(1, 3, 21, 15, PLACARD_INK)
+    c.rect(4, 6, 5.5, 12, PLACARD_INK)
+    c.ellipse(10, 9, 2.3, 3, PLACARD_INK, hole=0.45)
+    c.ellipse(16.5, 9, 2.3, 3, PLACARD_INK, hole=0.45)
+    return c
+
+
+def metering(kind):
+    def make(state):
+        c = Canvas(20, 18)
+        c.frame(1, 2, 19, 16, PLACARD_INK)
+        if kind == "Average":
+            c.rect(3, 4, 17, 14, rgb(0x2A2A2A, 0.45))
+        elif kind == "CenterWeighted":
+            c.ellipse(10, 9, 5, 4, PLACARD_INK)
+        elif kind == "Spot":
+            c.ellipse(10, 9, 1.8, 1.8, PLACARD_INK)
+        elif kind == "MultiSpot":
+            for x in (6, 10, 14):
+                c.ellipse(x, 9, 1.4, 1.4, PLACARD_INK)
+        elif kind in ("MultiSegment", "Evaluate", "ESP"):
+            c.line(7, 2, 7, 16, PLACARD_INK, 1.0)
+            c.line(13, 2, 13, 16, PLACARD_INK, 1.0)
+            c.line(1, 9, 19, 9, PLACARD_INK, 1.0)
+            if kind != "MultiSegment":
+                c.ellipse(10, 9, 2.2, 2.2, PLACARD_INK)
+            if kind == "ESP":
+                c.frame(4, 5, 16, 13, PLACARD_INK)
+        elif kind == "Partial":
+            c.ellipse(10, 9, 3.2, 3.2, PLACARD_INK, hole=0.5)
+        else:
+            c.rect(9, 5, 11, 10.5, PLACARD_INK)
+            c.rect(9, 12, 11, 14, PLACARD_INK)
+        return c
+    return make
+
+
+def white_balance(kind):
+    def make(state):
+        import math
+        c = Canvas(20, 18)
+        if kind in ("Sun", "AWB", "AsShot"):
+            c.ellipse(10, 9, 3.5, 3.5, PLACARD_INK)
+            for k in range(8):
+                a = k * math.pi / 4
+                c.line(10 + 5 * math.cos(a), 9 + 5 * math.sin(a), 10 + 7.5 * math.cos(a),
+                       9 + 7.5 * math.sin(a), PLACARD_INK, 1.1)
+            if kind == "AWB":
+                c.rect(2, 14, 18, 16, PLACARD_INK)
+            if kind == "AsShot":
+                c.frame(1, 1, 19, 17, PLACARD_INK)
+        elif kind == "Cloud":
+            c.ellipse(7, 10, 4, 3.5, PLACARD_INK)
+            c.ellipse(12, 8, 5, 4.5, PLACARD_INK)
+            c.rect(4, 10, 16, 13.5, PLACARD_INK)
+        elif kind == "Shade":
+            c.polygon([(3, 11), (10, 4), (17, 11)], PLACARD_INK)
+            c.rect(5, 11, 15, 15, rgb(0x2A2A2A, 0.5))
+        elif kind == "Tung":
+            c.ellipse(10, 7, 4.5, 4.5, PLACARD_INK, hole=0.65)
+            c.rect(8, 11, 12, 15, PLACARD_INK)
+        elif kind == "Flor":
+            c.rect(2, 6, 18, 9, PLACARD_INK)
+            for x in (4, 10, 16):
+                c.line(x, 10, x, 14, PLACARD_INK, 1.0)
+        elif kind == "Flash":
+            c.polygon([(11, 1), (5, 10), (9.5, 10), (8, 17), (15, 7), (10.5, 7)], PLACARD_INK)
+        else:
+            c.ellipse(10, 6, 3, 3, PLACARD_INK)
+            c.polygon([(4, 16), (10, 10), (16, 16)], PLACARD_INK)
+        return c
+    return make
+
+
+PLACARD = [("PMetaPlacardBackground", placard_background), ("PMetaPlacardFstop", placard_fstop),
+           ("PMetaPlacardISO", placard_iso)]
+for _kind in ("Unknown", "Average", "CenterWeighted", "Spot", "MultiSpot", "MultiSegment",
+              "Evaluate", "ESP", "Partial"):
+    PLACARD.append((f"PMetaPlacard{_kind}", metering(_kind)))
+for _kind in ("AsShot", "AWB", "User", "Flash", "Shade", "Flor", "Cloud", "Sun", "Tung"):
+    PLACARD.append((f"PMetaPlacard{_kind}", white_balance(_kind)))
+
+
 def main():
     lines = []
     next_id = {}
@@ -816,7 +926,7 @@ def main():
     for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
     # Looked up by these names, without the file's extension.
-    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS:
+    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD:
         emit("PNGf", name, make("PICn"), name + ".png")
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
@@ -833,7 +943,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":

@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   MakeJPEG(folder + "/harbour-1.jpg",
            "-XMP-photoshop:Headline='Harbour at dusk' -XMP-dc:Description='Boats by the quay' "
-           "-XMP-dc:Creator='Ada Quill' -XMP-photoshop:City=Porto -XMP-xmpRights:Marked=True");
+           "-XMP-dc:Creator='Ada Quill' -XMP-photoshop:City=Porto -XMP-xmpRights:Marked=True "
+           "-XMP-tiff:Make=OLYMPUS -XMP-exif:MeteringMode#=5 -XMP-exif:FNumber=2.8 "
+           "-XMP-exif:ExposureTime=1/250 -XMP-exif:ISO=200 -XMP-exif:LightSource#=9");
   MakeJPEG(folder + "/harbour-2.jpg",
            "-XMP-photoshop:Headline='Harbour at dusk' -XMP-dc:Description='Gulls on the wall' "
            "-XMP-dc:Creator='Ada Quill' -XMP-photoshop:City=Porto -XMP-xmpRights:Marked=True");
@@ -120,7 +122,12 @@ int main(int argc, char** argv) {
       KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))}, 0);
   document->Open();
   SelectionAdapter adapter;
-  adapter.selection = {LoadedNode(folder + "/harbour-1.jpg"), LoadedNode(folder + "/harbour-2.jpg")};
+  // "one" as the second argument selects the first file alone, so that the
+  // camera placard shows its settings.
+  const bool one = argc > 2 && std::string(argv[2]) == "one";
+  adapter.selection = {LoadedNode(folder + "/harbour-1.jpg")};
+  if (!one)
+    adapter.selection.push_back(LoadedNode(folder + "/harbour-2.jpg"));
   BrowserWindow* window = document->GetWindow();
   window->UnregisterNodeAdapter(1);
   window->RegisterNodeAdapter(1, &adapter);

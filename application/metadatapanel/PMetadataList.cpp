@@ -321,6 +321,7 @@ void PMetadataList::StartCalculation() {
     if (Tarvo::CEditString* field = GetEditField())
       field->SetEditable(false);
     RebuildRows();
+    host->UpdatePlacard();
     if (host->IsHostVisible())
       host->StopBusy();
     return;
@@ -347,6 +348,7 @@ void PMetadataList::HandleMetadataMessage(const MetadataMessage& message) {
       fGroups = message.Groups();
       fChangesPending = false;
       RebuildRows();
+      host->UpdatePlacard();
       host->StopBusy();
       if (fScrollSaved)
         ScrollTo(fSavedScroll, true, false);

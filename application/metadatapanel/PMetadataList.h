@@ -59,6 +59,8 @@ public:
   virtual void StopBusy() = 0;
   virtual bool IsHostVisible() const = 0;
   virtual bool IsHostEnabled() const = 0;
+  /// The camera placard follows the selection.
+  virtual void UpdatePlacard() {}
 };
 
 /// The text colour of a field row's value: the style's colour with alpha

@@ -11,6 +11,7 @@
 #include "application/metadatapanel/MetadataPreferences.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
+#include "application/metadatapanel/PPlacardFramePane.h"
 #include "application/metadatapanel/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/shell/PApplication.h"
@@ -35,6 +36,7 @@ namespace {
 using Tarvo::CString;
 
 constexpr const char kListID[] = "Kelvra/MetadataPane/MetadataList";
+constexpr const char kFrameID[] = "Kelvra/MetadataPane/myframe";
 constexpr const char kBusyIconID[] = "Kelvra/MetadataPane/BusyIcon";
 constexpr const char kApplyID[] = "Kelvra/MetadataPane/ApplyButton";
 constexpr const char kCancelID[] = "Kelvra/MetadataPane/CancelButton";
@@ -168,7 +170,14 @@ void PMetadataPane::InitializeView() {
       button->SetIcon(Tarvo::CIconSet(image), false);
 }
 
-void PMetadataPane::AdjustView(const Tarvo::CRectL& delta) { PBrowserTabPane::AdjustView(delta); }
+void PMetadataPane::AdjustView(const Tarvo::CRectL& delta) {
+  PBrowserTabPane::AdjustView(delta);
+  if (IsVisible() && fPlacardShown) {
+    Tarvo::CRectL bounds;
+    GetBounds(bounds);
+    LayoutPlacard(bounds.Width());
+  }
+}
 
 void PMetadataPane::DoShow() {
   PBrowserTabPane::DoShow();
@@ -182,7 +191,106 @@ void PMetadataPane::Select() {
   PBrowserTabPane::Select();
 }
 
-void PMetadataPane::UpdatePlacard() {}
+Tarvo::CView* PMetadataPane::GetListFrame() const {
+  return FindChildPane(Tarvo::CObjID(kFrameID), true);
+}
+
+namespace {
+
+void MoveTopBy(Tarvo::CView& view, long dy) {
+  Tarvo::CRectL bounds;
+  view.GetEnclosureView(bounds);
+  bounds.top += dy;
+  view.SetEnclosureView(bounds);
+}
+
+void PlaceFilePlacard(PPlacardFramePane& settings, PPlacardFramePane& file, long frameRight,
+                      bool stacked) {
+  Tarvo::CRectL s;
+  settings.GetEnclosureView(s);
+  if (stacked) {
+    file.SetEnclosureView(Tarvo::CRectL(s.left, s.bottom + 2, s.right, s.bottom + 68));
+    return;
+  }
+  const long right =
+      frameRight - 3 < s.left + 203 ? frameRight - 3 : s.right + 205;
+  file.SetEnclosureView(
+      Tarvo::CRectL(s.right + 3, s.top, std::max<long>(right, s.right + 3 + 100), s.bottom));
+}
+
+} // namespace
+
+void PMetadataPane::UpdatePlacard() {
+  PPreferences* preferences = GetPreferences();
+  const bool wanted = preferences != nullptr && preferences->GetShowPlacard() &&
+                      dynamic_cast<BrowserWindow*>(GetWindow()) != nullptr;
+  Tarvo::CView* frame = GetListFrame();
+  if (frame == nullptr)
+    return;
+  if (!wanted) {
+    if (fPlacardShown) {
+      fSettingsPlacard->Hide();
+      fFilePlacard->Hide();
+      MoveTopBy(*frame, fPlacardStacked ? -138 : -70);
+      fPlacardShown = false;
+    }
+    return;
+  }
+  if (fSettingsPlacard == nullptr) {
+    Tarvo::CRectL enclosure;
+    frame->GetEnclosureView(enclosure);
+    const Tarvo::CRectL settings(enclosure.left + 3, enclosure.top + 2, enclosure.left + 123,
+                                 enclosure.top + 68);
+    fSettingsPlacard =
+        new PPlacardFramePane(*this, settings, PPlacardFramePane::kSettingsPlacard);
+    fFilePlacard = new PPlacardFramePane(
+        *this, Tarvo::CRectL(settings.right + 3, settings.top, settings.right + 123, settings.bottom),
+        PPlacardFramePane::kFilePlacard);
+    fFilePlacard->SetPartner(fSettingsPlacard);
+    fSettingsPlacard->Hide();
+    fFilePlacard->Hide();
+  }
+  fSettingsPlacard->BindNode();
+  fSettingsPlacard->ComputeValues();
+  fFilePlacard->BindNode();
+  fFilePlacard->ComputeValues();
+  const bool valid = fSettingsPlacard->IsValid();
+  if (fPlacardShown && !valid) {
+    fSettingsPlacard->Hide();
+    fFilePlacard->Hide();
+    MoveTopBy(*frame, fPlacardStacked ? -138 : -70);
+    fPlacardShown = false;
+  } else if (!fPlacardShown && valid) {
+    Tarvo::CRectL bounds;
+    GetBounds(bounds);
+    fPlacardStacked = bounds.Width() <= 228;
+    Tarvo::CRectL frameBounds;
+    frame->GetEnclosureView(frameBounds);
+    PlaceFilePlacard(*fSettingsPlacard, *fFilePlacard, frameBounds.right, fPlacardStacked);
+    MoveTopBy(*frame, fPlacardStacked ? 138 : 70);
+    fSettingsPlacard->Show();
+    fFilePlacard->Show();
+    fPlacardShown = true;
+  }
+  if (fPlacardShown) {
+    fSettingsPlacard->RedrawView(false);
+    fFilePlacard->RedrawView(false);
+  }
+}
+
+void PMetadataPane::LayoutPlacard(long paneWidth) {
+  Tarvo::CView* frame = GetListFrame();
+  if (!fPlacardShown || frame == nullptr || fSettingsPlacard == nullptr)
+    return;
+  const bool stacked = paneWidth <= 228;
+  Tarvo::CRectL frameBounds;
+  frame->GetEnclosureView(frameBounds);
+  if (stacked != fPlacardStacked) {
+    MoveTopBy(*frame, stacked ? 68 : -68);
+    fPlacardStacked = stacked;
+  }
+  PlaceFilePlacard(*fSettingsPlacard, *fFilePlacard, frameBounds.right, stacked);
+}
 
 bool PMetadataPane::IsHostVisible() const { return IsVisible(); }
 

@@ -36,6 +36,8 @@ class CViewBuilderBase;
 
 namespace KelvraUI {
 
+class PPlacardFramePane;
+
 class PMetadataPane : public PBrowserTabPane, public MetadataListHost {
 public:
   enum BusyState : int32_t { kIdle = 0, kStarted = 1, kAnimating = 2, kFinishing = 3 };
@@ -73,7 +75,15 @@ public:
   static const char* CancelImageName();
 
   /// Shows, updates or hides the camera placard for the selection.
-  void UpdatePlacard();
+  void UpdatePlacard() override;
+  /// Side by side above 228 pixels of pane width, stacked at or below.
+  void LayoutPlacard(long paneWidth);
+  bool IsPlacardShown() const { return fPlacardShown; }
+  bool IsPlacardStacked() const { return fPlacardStacked; }
+  PPlacardFramePane* GetSettingsPlacard() const { return fSettingsPlacard; }
+  PPlacardFramePane* GetFilePlacard() const { return fFilePlacard; }
+  /// The frame that holds the list.
+  Tarvo::CView* GetListFrame() const;
 
 private:
   bool HandleButton(Tarvo::CObjID id);
@@ -88,6 +98,10 @@ private:
   int32_t fFinishingTicks = 0;
   std::unique_ptr<Tarvo::CTimer> fBusyTimer;
   bool fBusyShown = false;
+  bool fPlacardShown = false;
+  bool fPlacardStacked = false;
+  PPlacardFramePane* fSettingsPlacard = nullptr;
+  PPlacardFramePane* fFilePlacard = nullptr;
 };
 
 /// The Metadata panel descriptor whose pane is a PMetadataPane; activating

@@ -12,6 +12,7 @@
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PMetaColumnTracker.h"
 #include "application/metadatapanel/PMetadataMenu.h"
+#include "application/metadatapanel/PPlacardFramePane.h"
 #include "application/metadatapanel/MetadataSpecialRows.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/metadatapanel/PendingMetadataEdits.h"
@@ -51,6 +52,7 @@ protected:
     GetPreferences()->RemoveValue(CString("FontInflationRate"), true);
     GetPreferences()->RemoveValue(CString("MetadataPaneLabelWidth"), true);
     GetPreferences()->RemoveValue(CString("DNSAMetadataMultipleFileWriteAbilityMixed"), true);
+    GetPreferences()->SetShowPlacard(false, false); // the test panel is only 96 pixels high
   }
   void TearDown() override {
     if (!IsSkipped()) {
@@ -439,6 +441,104 @@ TEST_F(MetadataPanel, TheFlyoutMenuIsSharedAndItsFontStepsStopAtTheirLimits) {
   EXPECT_FALSE(enabled(PMetadataMenu::kIncreaseFont)) << "at 9";
   EXPECT_TRUE(enabled(PMetadataMenu::kDecreaseFont));
   EXPECT_TRUE(enabled(PMetadataMenu::kCreateTemplate));
+}
+
+TEST(CameraPlacard, MeteringIconsFollowTheModeAndTheMakeAndProfilesShortenTheirNames) {
+  struct Case {
+    const char* mode;
+    const char* make;
+    const char* icon;
+  } cases[] = {
+      {"5", "OLYMPUS IMAGING CORP.", "PMetaPlacardESP"},
+      {"5", "Canon", "PMetaPlacardEvaluate"},
+      {"5", "cAnOn eos", "PMetaPlacardEvaluate"},
+      {"5", "NIKON", "PMetaPlacardMultiSegment"},
+      {"1", "NIKON CORPORATION", nullptr},
+      {"1", "Pentax", "PMetaPlacardAverage"},
+      {"2", "Canon", "PMetaPlacardAverage"},
+      {"2", "Sony", "PMetaPlacardCenterWeighted"},
+      {"3", "Nikon", "PMetaPlacardSpot"},
+      {"4", "Olympus", nullptr},
+      {"4", "Canon", "PMetaPlacardMultiSpot"},
+      {"6", "nikon", nullptr},
+      {"6", "Canon", "PMetaPlacardPartial"},
+      {"0", "", "PMetaPlacardUnknown"},
+      {"255", "", "PMetaPlacardUnknown"},
+      {"7", "Canon", nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* icon = PPlacardFramePane::MeteringIconName(C(c.mode), C(c.make));
+    EXPECT_STREQ(icon, c.icon) << c.mode << " " << c.make;
+  }
+  EXPECT_EQ(PPlacardFramePane::WhiteBalanceIconName(false, 0), nullptr);
+  const std::pair<int32_t, const char*> balances[] = {
+      {-1, "PMetaPlacardAsShot"}, {-2, "PMetaPlacardAWB"},  {9, "PMetaPlacardSun"},
+      {10, "PMetaPlacardCloud"},  {-5, "PMetaPlacardShade"}, {3, "PMetaPlacardTung"},
+      {2, "PMetaPlacardFlor"},    {-8, "PMetaPlacardFlash"}, {17, "PMetaPlacardUser"}};
+  for (const auto& [code, icon] : balances)
+    EXPECT_STREQ(PPlacardFramePane::WhiteBalanceIconName(true, code), icon) << code;
+  EXPECT_EQ(S(PPlacardFramePane::ProfileText(C("sRGB IEC61966-2.1"))), "sRGB");
+  EXPECT_EQ(S(PPlacardFramePane::ProfileText(C("TOVIK RGB (1998)"))), "Tovik RGB");
+  EXPECT_EQ(S(PPlacardFramePane::ProfileText(C("Display P3"))), "Display P3");
+}
+
+TEST_F(MetadataPanel, ThePlacardFollowsTheSelectionAndStacksInANarrowPanel) {
+  GetPreferences()->SetShowPlacard(true, false);
+  const std::string a =
+      Jpeg("a.jpg", "-XMP-tiff:Make=OLYMPUS -XMP-exif:MeteringMode#=5 -XMP-exif:FNumber=2.8 "
+                    "-XMP-exif:ISO=200");
+  ASSERT_NE(Show({a}), nullptr);
+  ASSERT_TRUE(pane->IsPlacardShown());
+  PPlacardFramePane* settings = pane->GetSettingsPlacard();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_STREQ(settings->MeteringIcon(), "PMetaPlacardESP");
+  EXPECT_FALSE(settings->Texts()[0].IsEmpty()) << "the aperture";
+  Tarvo::CRectL frame, placard;
+  pane->GetListFrame()->GetEnclosureView(frame);
+  settings->GetEnclosureView(placard);
+  EXPECT_EQ(placard.Width(), 120);
+  EXPECT_EQ(placard.Height(), 66);
+  EXPECT_TRUE(pane->IsPlacardStacked()) << "the panel starts 206 pixels wide";
+  EXPECT_EQ(frame.top, 138);
+
+  pane->LayoutPlacard(229);
+  EXPECT_FALSE(pane->IsPlacardStacked());
+  pane->GetListFrame()->GetEnclosureView(frame);
+  EXPECT_EQ(frame.top, 70);
+  Tarvo::CRectL file;
+  pane->GetFilePlacard()->GetEnclosureView(file);
+  EXPECT_EQ(file.top, placard.top);
+  EXPECT_EQ(file.left, placard.right + 3);
+  pane->LayoutPlacard(228);
+  EXPECT_TRUE(pane->IsPlacardStacked());
+  pane->GetListFrame()->GetEnclosureView(frame);
+  EXPECT_EQ(frame.top, 138) << "the list moves down 68 more";
+  pane->GetFilePlacard()->GetEnclosureView(file);
+  EXPECT_EQ(file.top, placard.bottom + 2);
+  EXPECT_EQ(file.left, placard.left);
+
+  // Several files: "--" everywhere and no icons; none: hidden.
+  AdapterOf(window->GetDocument()).selection.push_back(LoadedNode(Jpeg("b.jpg", "")));
+  Recalculate();
+  ASSERT_TRUE(pane->IsPlacardShown());
+  EXPECT_TRUE(settings->IsNotSingle());
+  for (const CString& text : settings->Texts())
+    EXPECT_TRUE(text.IsEmpty());
+  EXPECT_EQ(settings->MeteringIcon(), nullptr);
+  AdapterOf(window->GetDocument()).selection.clear();
+  Recalculate();
+  EXPECT_FALSE(pane->IsPlacardShown());
+  pane->GetListFrame()->GetEnclosureView(frame);
+  EXPECT_EQ(frame.top, 0);
+
+  // The preference hides it.
+  AdapterOf(window->GetDocument()).selection = {LoadedNode(a)};
+  Recalculate();
+  ASSERT_TRUE(pane->IsPlacardShown());
+  pane->HandleCommand(Tarvo::CCommandMessage(
+      Tarvo::CObjID(PMetadataMenu::CommandID(PMetadataMenu::kShowPlacard).Value())));
+  EXPECT_FALSE(pane->IsPlacardShown());
+  EXPECT_FALSE(GetPreferences()->GetShowPlacard());
 }
 
 TEST_F(MetadataPanel, TheBusyImageShowsOnlyForSlowCalculationsAndLingersForEightTicks) {
