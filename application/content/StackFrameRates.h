@@ -7,6 +7,8 @@
 // preferences ("StackFrameRate", default "29.97") and the stack records use
 // this one table. Built on first use; main thread only.
 //
+// Stack members are keyed by a checksum of their text (MakeStackItemKey).
+//
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_CONTENT_STACKFRAMERATES_H
 #define APPLICATION_CONTENT_STACKFRAMERATES_H
@@ -26,6 +28,11 @@ struct StackFrameRate {
 };
 
 const std::vector<StackFrameRate>& GetStackPlaybackFrameRates();
+
+/// A stack member's key: the CRC-32 (zlib, initial value 0) of the text's
+/// UTF-8 bytes as eight lower-case hexadecimal digits, least significant
+/// byte first ("abc" gives c2412435, "" gives 00000000).
+Tarvo::CString MakeStackItemKey(const Tarvo::CString& text);
 
 } // namespace KelvraUI
 

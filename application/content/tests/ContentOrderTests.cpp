@@ -234,6 +234,16 @@ TEST(StackRecords, RatesByPreferenceAndCommandAndSerialNumbers) {
     EXPECT_EQ(stack.GetFrameRate().name.UTF8String(), c.name) << c.preference;
     EXPECT_DOUBLE_EQ(stack.GetFramePeriod(), 1.0 / stack.GetFrameRate().rate);
   }
+  {
+    PPreferences unset("com.tovik.Kelvra.StackRecordDefaults");
+    EXPECT_EQ(KelvraStack().GetFrameRate().name.UTF8String(), "29.97") << "no preference stored";
+  }
+  struct Key {
+    const char* text;
+    const char* key;
+  } keys[] = {{"abc", "c2412435"}, {"", "00000000"}, {"123456789", "2639f4cb"}};
+  for (const Key& k : keys)
+    EXPECT_EQ(MakeStackItemKey(CString(k.text)).UTF8String(), k.key) << k.text;
   KelvraStack stack;
   stack.SetFrameRateById(Tarvo::CItemID("StackFrameRate50p00"));
   EXPECT_EQ(stack.GetFrameRate().rate, 50);
@@ -356,6 +366,17 @@ TEST_F(Order, UngroupingShowsAndSelectsEveryMemberThenResorts) {
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(pane->GetShownCell(i)->IsSelected()) << i;
   EXPECT_EQ(host.stored.find("<stack"), std::string::npos) << "written without the stack";
+}
+
+TEST_F(Order, FourMembersAtTheirFirstFramePlayAtHalfWay) {
+  host.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  BrowserCell* top = pane->GetShownCell(0);
+  KelvraStack* stack = top->GetStack();
+  ASSERT_NE(stack, nullptr);
+  top->StartStackPlayback();
+  ASSERT_TRUE(top->IsStackPlaying());
+  EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 50u) << "(0 - 0 + 2) / 4";
 }
 
 TEST_F(Order, PlaybackSkipsTheMembersALateTimerMissedAndEndsOnTheTop) {
