@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "application/preview/CinemaCaption.h"
+#include "application/preview/CinemaLoupe.h"
 #include "framework/windows/CWindow.h"
 
 namespace KelvraUI {
@@ -205,6 +206,10 @@ CinemaImage* CinemaViewBase::NewImageFromPixels(const uint8_t* pixels, int32_t w
   return item;
 }
 
+CinemaLoupe* CinemaViewBase::NewLoupe(int32_t layer) {
+  return static_cast<CinemaLoupe*>(Adopt(new CinemaLoupe(this, 1.0f, 1.0f), layer));
+}
+
 CinemaCaption* CinemaViewBase::NewCaption(int32_t layer) {
   auto caption = std::make_unique<CinemaCaption>(this);
   caption->SetOpacity(0);
@@ -222,6 +227,7 @@ void CinemaViewBase::DeleteImageFromLayer(CinemaImage* item, int32_t layer) {
   if (it == list.end())
     return;
   list.erase(it);
+  ReleaseLoupeTargets(item);
   delete item;
 }
 
@@ -235,9 +241,19 @@ void CinemaViewBase::DeleteImage(CinemaImage* item) {
   }
 }
 
+void CinemaViewBase::ReleaseLoupeTargets(const CinemaImage* item) {
+  // A loupe never keeps a deleted picture as its target.
+  for (const std::vector<CinemaImage*>& list : fLayers)
+    for (CinemaImage* each : list)
+      if (auto* loupe = dynamic_cast<CinemaLoupe*>(each); loupe != nullptr && loupe->IsTarget(item))
+        loupe->ClearTarget();
+}
+
 void CinemaViewBase::ClearLayer(int32_t layer) {
   std::vector<CinemaImage*> items;
   items.swap(LayerList(layer));
+  for (CinemaImage* item : items)
+    ReleaseLoupeTargets(item);
   for (CinemaImage* item : items)
     delete item;
 }

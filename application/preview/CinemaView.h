@@ -31,6 +31,7 @@
 namespace KelvraUI {
 
 class CinemaCaption;
+class CinemaLoupe;
 
 /// The layers of a view.
 enum : int32_t { kCinemaFrontLayer = 0, kCinemaSceneLayer = 1, kCinemaBackLayer = 2 };
@@ -80,6 +81,8 @@ public:
   /// rows of width x 4 bytes); null when they cannot be taken.
   virtual CinemaImage* NewImageFromPixels(const uint8_t* pixels, int32_t width, int32_t height,
                                           bool hasAlpha, int32_t layer) = 0;
+  /// A loupe of the view's kind, appended to the layer.
+  virtual CinemaLoupe* NewLoupe(int32_t layer) = 0;
   /// A caption, transparent, appended to the layer.
   virtual CinemaCaption* NewCaption(int32_t layer) = 0;
   /// Layer 1 by ascending z (stable).
@@ -137,6 +140,7 @@ public:
   bool IsCameraAnimating() const override { return fCameraSeconds >= 0; }
   CinemaImage* NewImageFromPixels(const uint8_t* pixels, int32_t width, int32_t height,
                                   bool hasAlpha, int32_t layer) override;
+  CinemaLoupe* NewLoupe(int32_t layer) override;
   CinemaCaption* NewCaption(int32_t layer) override;
   void SortImages() override;
   void DeleteImage(CinemaImage* item) override;
@@ -165,6 +169,8 @@ protected:
 
 private:
   std::vector<CinemaImage*>& LayerList(int32_t layer);
+  /// Loupes aimed at the item let it go.
+  void ReleaseLoupeTargets(const CinemaImage* item);
   bool StepCamera(const Tarvo::CSystemTime& time);
 
   std::vector<CinemaImage*> fLayers[3];

@@ -107,6 +107,7 @@ public:
   CinemaImage* NewImageFromPixels(const uint8_t* p, int32_t w, int32_t h, bool a, int32_t layer) override {
     return fInner->NewImageFromPixels(p, w, h, a, layer);
   }
+  CinemaLoupe* NewLoupe(int32_t layer) override { return fInner->NewLoupe(layer); }
   CinemaCaption* NewCaption(int32_t layer) override { return fInner->NewCaption(layer); }
   void SortImages() override { fInner->SortImages(); }
   void DeleteImage(CinemaImage* item) override { fInner->DeleteImage(item); }
