@@ -87,11 +87,19 @@ struct Movie::State {
   bool haveInfo = false;
   std::vector<int64_t> frameTimes; // sorted, as far as scanned
   bool frameTimesComplete = false;
+  double deadlineSeconds = 20;
+  // Sequential playback
+  AVFrame* pending = nullptr;     // a frame held back while the one before it shows
+  int64_t pendingTime = 0, keptTime = 0;
+  bool draining = false;          // the demuxer's end was sent to the decoder
+  int64_t skipBefore = INT64_MIN; // set by a seek: the movie time to show
+  int64_t lastTime = -1;
 
   ~State() {
     sws_freeContext(scaler);
     av_frame_free(&frame);
     av_frame_free(&kept);
+    av_frame_free(&pending);
     av_packet_free(&packet);
     avcodec_free_context(&decoder);
     avformat_close_input(&format);
@@ -190,6 +198,7 @@ std::unique_ptr<Movie::State> NewState(const OpenOptions& options) {
   EnterMovies();
   auto state = std::make_unique<Movie::State>();
   state->halt = options.halt;
+  state->deadlineSeconds = options.deadlineSeconds;
   state->deadline = Clock::now() + std::chrono::microseconds(int64_t(options.deadlineSeconds * 1e6));
   state->format = avformat_alloc_context();
   if (!state->format)
@@ -199,7 +208,8 @@ std::unique_ptr<Movie::State> NewState(const OpenOptions& options) {
   state->packet = av_packet_alloc();
   state->frame = av_frame_alloc();
   state->kept = av_frame_alloc();
-  if (!state->packet || !state->frame || !state->kept)
+  state->pending = av_frame_alloc();
+  if (!state->packet || !state->frame || !state->kept || !state->pending)
     return nullptr;
   return state;
 }
@@ -440,6 +450,116 @@ int32_t Movie::RenderFrame(int64_t time, int32_t width, int32_t height, uint8_t*
     for (int32_t x = 0; x < width; ++x)
       pixels[std::size_t(y) * rowBytes + std::size_t(x) * 4] = 255;
   return kMovieNoErr;
+}
+
+// Sequential playback ----------------------------------------------------------------------
+
+void Movie::RenewDeadline() {
+  fState->deadline = Clock::now() + std::chrono::microseconds(int64_t(fState->deadlineSeconds * 1e6));
+}
+
+int32_t Movie::SeekTo(int64_t time) {
+  State& st = *fState;
+  AVStream* s = st.Video();
+  if (!s)
+    return kMovieNoVideo;
+  if (!st.OpenDecoder())
+    return kMovieDecodeFailed;
+  const int64_t at = std::max<int64_t>(time, 0);
+  if (av_seek_frame(st.format, st.video, st.FromMovieTime(s, at), AVSEEK_FLAG_BACKWARD) < 0 && !st.Rewind())
+    return st.Stopped() ? kMovieUserCanceled : kMovieDecodeFailed;
+  avcodec_flush_buffers(st.decoder);
+  av_frame_unref(st.kept);
+  av_frame_unref(st.pending);
+  st.draining = false;
+  st.skipBefore = at;
+  return kMovieNoErr;
+}
+
+int32_t Movie::NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::size_t rowBytes, int64_t& time) {
+  State& st = *fState;
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
+      rowBytes < std::size_t(width) * 4)
+    return kMovieBadFrameSize;
+  AVStream* s = st.Video();
+  if (!s)
+    return kMovieNoVideo;
+  if (!st.OpenDecoder() || !st.pending)
+    return kMovieDecodeFailed;
+  auto draw = [&](AVFrame* f, int64_t t) -> int32_t {
+    const bool fits = f->data[0] && f->width > 0 && f->height > 0 && f->width <= kMaxFrameSide &&
+                      f->height <= kMaxFrameSide;
+    st.scaler = fits ? sws_getCachedContext(st.scaler, f->width, f->height, AVPixelFormat(f->format), width,
+                                            height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr)
+                     : nullptr;
+    uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+    int strides[4] = {int(rowBytes), 0, 0, 0};
+    const bool drawn = st.scaler && sws_scale(st.scaler, f->data, f->linesize, 0, f->height, planes, strides) == height;
+    av_frame_unref(f);
+    if (!drawn)
+      return kMovieDecodeFailed;
+    for (int32_t y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(pixels + std::size_t(y) * rowBytes);
+      for (int32_t x = 0; x < width; ++x)
+        row[x] |= 0xFF000000u;
+    }
+    st.lastTime = t;
+    time = t;
+    return kMovieNoErr;
+  };
+  // A frame held back by a seek comes first.
+  if (st.pending->data[0])
+    return draw(st.pending, st.pendingTime);
+  for (int step = 0; step < kMaxScanPackets && !st.Stopped(); ++step) {
+    const int r = avcodec_receive_frame(st.decoder, st.frame);
+    if (r == AVERROR_EOF) {
+      // The last frame before a seek past the end is the one showing.
+      if (st.skipBefore != INT64_MIN && st.kept->data[0]) {
+        st.skipBefore = INT64_MIN;
+        return draw(st.kept, st.keptTime);
+      }
+      return kMovieEndOfMovie;
+    }
+    if (r >= 0) {
+      const int64_t pts = st.frame->best_effort_timestamp != AV_NOPTS_VALUE ? st.frame->best_effort_timestamp
+                                                                             : st.frame->pts;
+      const int64_t t = pts != AV_NOPTS_VALUE ? st.ToMovieTime(s, pts) : st.lastTime + 1;
+      if (st.skipBefore == INT64_MIN)
+        return draw(st.frame, t);
+      // After a seek the frame showing at its time is the last one at or
+      // before it: earlier ones are kept until a later one shows which.
+      if (t < st.skipBefore) {
+        av_frame_unref(st.kept);
+        av_frame_move_ref(st.kept, st.frame);
+        st.keptTime = t;
+        continue;
+      }
+      const int64_t seek = st.skipBefore;
+      st.skipBefore = INT64_MIN;
+      if (t > seek && st.kept->data[0]) {
+        av_frame_move_ref(st.pending, st.frame);
+        st.pendingTime = t;
+        return draw(st.kept, st.keptTime);
+      }
+      av_frame_unref(st.kept);
+      return draw(st.frame, t);
+    }
+    if (r != AVERROR(EAGAIN))
+      continue; // a damaged frame is passed over
+    if (st.draining)
+      return kMovieEndOfMovie;
+    if (av_read_frame(st.format, st.packet) < 0) {
+      if (st.Stopped())
+        break;
+      avcodec_send_packet(st.decoder, nullptr);
+      st.draining = true;
+      continue;
+    }
+    if (st.packet->stream_index == st.video)
+      avcodec_send_packet(st.decoder, st.packet);
+    av_packet_unref(st.packet);
+  }
+  return st.Stopped() ? kMovieUserCanceled : kMovieDecodeFailed;
 }
 
 bool HasImporter(const std::string& path, const OpenOptions& options) {

@@ -50,12 +50,17 @@ enum : int32_t {
   kMovieBadFrameSize = -2049, // a side of 0 or above kMaxFrameSide
   kMovieNoVideo = -2050,
   kMovieDecodeFailed = -2051,
+  kMovieEndOfMovie = -2052, // sequential playback passed the last frame
 };
 
 struct OpenOptions {
   const std::atomic<bool>* halt = nullptr; // stops every call while set
   double deadlineSeconds = 20;             // for everything done with the movie
 };
+
+/// The largest side of the frames sequential playback draws: a larger
+/// picture is drawn fitted into it.
+constexpr int32_t kMaxPlaybackSide = 4096;
 
 /// Prepares the library (quiet logging); answers 0. Idempotent.
 int32_t EnterMovies();
@@ -92,6 +97,18 @@ public:
   /// Draws the video frame showing at time into width × height pixels of
   /// four bytes (filler 255, red, green, blue), rows rowBytes apart.
   int32_t RenderFrame(int64_t time, int32_t width, int32_t height, uint8_t* pixels, std::size_t rowBytes);
+
+  // Sequential playback (a player's decoding thread). The frames come in
+  // presentation order from the start, or from the last one at or before
+  // the time a SeekTo asked for; each is drawn as native 32-bit words
+  // 0xFFRRGGBB into width x height pixels, rows rowBytes apart.
+  /// The next frame and its movie time; kMovieEndOfMovie after the last.
+  int32_t NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::size_t rowBytes, int64_t& time);
+  /// Playback goes on from the frame showing at time.
+  int32_t SeekTo(int64_t time);
+  /// Counts the deadline again from now: a player keeps a movie open far
+  /// longer than one question takes.
+  void RenewDeadline();
 
   struct State;
 

@@ -136,3 +136,42 @@ TEST(Movies, AVideoThatCannotBeDecodedFailsEveryTimeItIsAsked) {
   for (int i = 0; i < 2; ++i)
     EXPECT_NE(movie->RenderFrame(0, 16, 16, pixels.data(), 16 * 4), kMovieNoErr) << i;
 }
+
+TEST(Movies, SequentialFramesComeInOrderFromASeekToTheEnd) {
+  auto movie = Open("frames60.mov");
+  ASSERT_TRUE(movie);
+  std::vector<uint32_t> words(8 * 4);
+  auto* pixels = reinterpret_cast<uint8_t*>(words.data());
+  auto level = [&] { return int((words[2 * 8 + 4] >> 8) & 0xFF); };
+  int64_t time = -1;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(movie->NextFrame(8, 4, pixels, 8 * 4, time), kMovieNoErr) << i;
+    EXPECT_NEAR(double(time), i * 1e6 / 30, 1000) << i;
+    EXPECT_NEAR(level(), 4 * i, 1) << i;
+    EXPECT_EQ(words[0] >> 24, 0xFFu) << "opaque native words";
+  }
+  // Inside frame 45's interval the frame showing is 45.
+  ASSERT_EQ(movie->SeekTo(movie->FrameTime(45) + 1000), kMovieNoErr);
+  ASSERT_EQ(movie->NextFrame(8, 4, pixels, 8 * 4, time), kMovieNoErr);
+  EXPECT_NEAR(level(), 180, 1);
+  ASSERT_EQ(movie->NextFrame(8, 4, pixels, 8 * 4, time), kMovieNoErr);
+  EXPECT_NEAR(level(), 184, 1) << "then 46";
+  int frames = 0;
+  int32_t result = kMovieNoErr;
+  while ((result = movie->NextFrame(8, 4, pixels, 8 * 4, time)) == kMovieNoErr)
+    ++frames;
+  EXPECT_EQ(result, kMovieEndOfMovie);
+  EXPECT_EQ(frames, 13) << "47 to 59";
+  EXPECT_EQ(movie->NextFrame(8, 4, pixels, 8 * 4, time), kMovieEndOfMovie);
+  ASSERT_EQ(movie->SeekTo(0), kMovieNoErr);
+  ASSERT_EQ(movie->NextFrame(8, 4, pixels, 8 * 4, time), kMovieNoErr);
+  EXPECT_NEAR(level(), 0, 1) << "from the start again";
+  EXPECT_EQ(movie->NextFrame(0, 4, pixels, 8 * 4, time), kMovieBadFrameSize);
+
+  auto tone = Open("tone.m4a");
+  ASSERT_TRUE(tone);
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(tone->GetBox(w, h)) << "sound only";
+  EXPECT_NEAR(double(tone->Duration()), 0.5e6, 0.1e6);
+  EXPECT_EQ(tone->NextFrame(8, 4, pixels, 8 * 4, time), kMovieNoVideo);
+}
