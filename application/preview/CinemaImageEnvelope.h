@@ -120,6 +120,8 @@ public:
 
 protected:
   void SetInner(std::unique_ptr<CinemaImage> inner) { fInner = std::move(inner); }
+  /// Gives the inner item up (the envelope then has none).
+  std::unique_ptr<CinemaImage> TakeInner() { return std::move(fInner); }
   void StartViewTimer() const;
 
 private:

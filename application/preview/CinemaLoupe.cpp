@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaView.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CRect.h"
@@ -141,6 +142,10 @@ void CinemaLoupe::SetPosition(const CinemaVector& point) {
 }
 
 bool CinemaLoupe::AnimateStep(const Tarvo::CSystemTime& time) {
+  // Each new movie frame is picked up.
+  if (fMode == kTextureMode)
+    if (const auto* movie = dynamic_cast<const CinemaMovie*>(fTarget))
+      CopyTexturesFrom(movie->GetInnerItem());
   if (fTarget != nullptr && !(fTarget->GetPosition() == fLastTargetPosition))
     SetPosition(GetPosition());
   return CinemaImageEnvelope::AnimateStep(time);

@@ -8,6 +8,7 @@
 
 #include "application/preview/CinemaCaption.h"
 #include "application/preview/CinemaLoupe.h"
+#include "application/preview/CinemaMovie.h"
 #include "framework/windows/CWindow.h"
 
 namespace KelvraUI {
@@ -208,6 +209,16 @@ CinemaImage* CinemaViewBase::NewImageFromPixels(const uint8_t* pixels, int32_t w
 
 CinemaLoupe* CinemaViewBase::NewLoupe(int32_t layer) {
   return static_cast<CinemaLoupe*>(Adopt(new CinemaLoupe(this, 1.0f, 1.0f), layer));
+}
+
+CinemaMovie* CinemaViewBase::NewMovie(const boost::shared_ptr<KelvraCore::KelvraNode>& node, int32_t layer) {
+  return NewMovieFromSource(MakeNodeMovieSource(node), layer);
+}
+
+CinemaMovie* CinemaViewBase::NewMovieFromSource(std::unique_ptr<CinemaMovieSource> source, int32_t layer) {
+  auto* movie = new CinemaMovie(this, std::move(source));
+  movie->SetSmoothScaling(false);
+  return static_cast<CinemaMovie*>(Adopt(movie, layer));
 }
 
 CinemaCaption* CinemaViewBase::NewCaption(int32_t layer) {

@@ -19,6 +19,8 @@
 #ifndef APPLICATION_PREVIEW_CINEMAVIEW_H
 #define APPLICATION_PREVIEW_CINEMAVIEW_H
 
+#include <boost/shared_ptr.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,10 +30,16 @@
 #include "framework/runtime/CTimer.h"
 #include "framework/views/CPane.h"
 
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
+
 namespace KelvraUI {
 
 class CinemaCaption;
 class CinemaLoupe;
+class CinemaMovie;
+class CinemaMovieSource;
 
 /// The layers of a view.
 enum : int32_t { kCinemaFrontLayer = 0, kCinemaSceneLayer = 1, kCinemaBackLayer = 2 };
@@ -83,6 +91,11 @@ public:
                                           bool hasAlpha, int32_t layer) = 0;
   /// A loupe of the view's kind, appended to the layer.
   virtual CinemaLoupe* NewLoupe(int32_t layer) = 0;
+  /// A movie item for the node (its smooth scaling off), appended to the
+  /// layer.
+  virtual CinemaMovie* NewMovie(const boost::shared_ptr<KelvraCore::KelvraNode>& node, int32_t layer) = 0;
+  /// The same for a source of its own.
+  virtual CinemaMovie* NewMovieFromSource(std::unique_ptr<CinemaMovieSource> source, int32_t layer) = 0;
   /// A caption, transparent, appended to the layer.
   virtual CinemaCaption* NewCaption(int32_t layer) = 0;
   /// Layer 1 by ascending z (stable).
@@ -141,6 +154,8 @@ public:
   CinemaImage* NewImageFromPixels(const uint8_t* pixels, int32_t width, int32_t height,
                                   bool hasAlpha, int32_t layer) override;
   CinemaLoupe* NewLoupe(int32_t layer) override;
+  CinemaMovie* NewMovie(const boost::shared_ptr<KelvraCore::KelvraNode>& node, int32_t layer) override;
+  CinemaMovie* NewMovieFromSource(std::unique_ptr<CinemaMovieSource> source, int32_t layer) override;
   CinemaCaption* NewCaption(int32_t layer) override;
   void SortImages() override;
   void DeleteImage(CinemaImage* item) override;

@@ -1,0 +1,470 @@
+// Movies in the presentation views: the software player's clock, frames,
+// end rules and volume; the software movie item's placement; the movie
+// item's choice of player, icon and preferences with its moving-preview
+// file; and the animation-player item's calls against a fake harness.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "application/preview/CinemaMovie.h"
+#include "application/preview/CinemaMovieDMP.h"
+#include "application/preview/CinemaMovieVMF.h"
+#include "application/preview/CinemaViewEnvelope.h"
+#include "application/preview/DMPlayer.h"
+#include "application/shell/PPreferences.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/views/CContext.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using Tarvo::CRectL;
+
+namespace {
+
+// ffmpeg-made clips of the platform's movie tests: 60 grey frames of 64 x
+// 32 at 30 a second (frame i has level 4 i), and half a second of sound.
+const std::string kClip = "../../platform/movie/tests/data/frames60.mov";
+const std::string kTone = "../../platform/movie/tests/data/tone.m4a";
+const std::string kGif = "../../platform/movie/tests/data/animated.gif";
+
+int Level(const DMPlayer::Frame& frame) { return int((frame.words[16 * 64 + 32] >> 8) & 0xFF); }
+
+/// Takes frames until one at least at the level comes (the decoding
+/// thread fills the queue meanwhile); answers the frame's level.
+int WaitForLevel(DMPlayer& player, DMPlayer::Frame& frame, int level) {
+  for (;;) {
+    if (player.TakeFrame(frame) && Level(frame) >= level)
+      return Level(frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+class MovieFixture : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    envelope = std::make_unique<CinemaViewEnvelope>(context, CRectL(0, 0, 400, 200), 0, 0, 0, 0,
+                                                    Tarvo::CObjID());
+    envelope->InitializeHierarchy();
+  }
+
+  Tarvo::CManualClock clock;
+  PPreferences prefs{"com.tovik.Kelvra.MovieTests"};
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 200};
+  Tarvo::CMessenger supervisor;
+  Tarvo::CContext context{&supervisor, image, CRectL(0, 0, 400, 200), 0, Tarvo::CObjID()};
+  std::unique_ptr<CinemaViewEnvelope> envelope;
+};
+
+void Advance(Tarvo::CManualClock& clock, double seconds) {
+  clock.Set(Tarvo::CSystemTime(clock.Now().Seconds() + seconds));
+}
+
+// The software player --------------------------------------------------------------------
+
+TEST_F(MovieFixture, ThePlayerShowsTheFrameItsClockReachedAndKeepsTheEndRules) {
+  DMPlayer player;
+  ASSERT_TRUE(player.Open(kClip, DMPlayer::kQuickTimeKind, false, false, false));
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_FALSE(player.IsAudioOnly());
+  EXPECT_EQ(player.GetNaturalBounds(), CRectL(0, 0, 64, 32));
+  DMPlayer::Frame frame;
+  EXPECT_EQ(WaitForLevel(player, frame, 0), 0) << "the first frame shows while paused";
+  EXPECT_LE(player.QueuedFrames(), DMPlayer::kQueueDepth);
+
+  player.Play();
+  Advance(clock, 1.0);
+  EXPECT_NEAR(WaitForLevel(player, frame, 120), 120, 1) << "frame 30 at one second";
+  int32_t value = 0, scale = 0;
+  player.GetPosition(value, scale);
+  EXPECT_EQ(scale, 1000000);
+  EXPECT_NEAR(value, 500000, 20000);
+  player.Pause();
+  Advance(clock, 0.5);
+  int32_t paused = 0;
+  player.GetPosition(paused, scale);
+  EXPECT_EQ(paused, value) << "a paused clock stands";
+
+  // The end: paused at 1,000,000 without looping; Play then rewinds.
+  player.Play();
+  Advance(clock, 5.0);
+  player.Poll();
+  EXPECT_FALSE(player.IsPlaying());
+  player.GetPosition(value, scale);
+  EXPECT_EQ(value, 1000000);
+  player.Play();
+  player.GetPosition(value, scale);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(WaitForLevel(player, frame, 0), 0) << "from the first frame again";
+  player.SetLooping(true);
+  Advance(clock, 5.0);
+  player.Poll();
+  EXPECT_TRUE(player.IsPlaying()) << "a looping movie plays on from the start";
+  player.GetPosition(value, scale);
+  EXPECT_EQ(value, 0);
+
+  // The volume reads as it was set.
+  struct Volume {
+    int32_t value, scale, read;
+  } volumes[] = {{100, 100, 100}, {0, 100, 0}, {50, 200, 25}, {300, 100, 100}};
+  for (const Volume& v : volumes) {
+    player.SetVolume(v.value, v.scale);
+    player.GetVolume(value, scale);
+    EXPECT_EQ(value, v.read) << v.value << "/" << v.scale;
+    EXPECT_EQ(scale, 100);
+  }
+
+  player.Unload();
+  EXPECT_FALSE(player.IsOpen());
+  EXPECT_FALSE(player.IsPlaying());
+  player.Play();
+  EXPECT_FALSE(player.TakeFrame(frame));
+  EXPECT_FALSE(player.Open("../../platform/movie/tests/data/README", DMPlayer::kQuickTimeKind, false, true, true));
+  player.Play();
+  EXPECT_FALSE(player.IsPlaying()) << "a failed player does nothing";
+}
+
+TEST_F(MovieFixture, SoundPlaysOnTheClockWithoutFrames) {
+  DMPlayer player;
+  ASSERT_TRUE(player.Open(kTone, DMPlayer::kQuickTimeKind, false, true, false));
+  EXPECT_TRUE(player.IsAudioOnly());
+  EXPECT_TRUE(player.IsPlaying()) << "auto play";
+  EXPECT_TRUE(player.GetNaturalBounds().IsEmpty());
+  DMPlayer::Frame frame;
+  EXPECT_FALSE(player.TakeFrame(frame));
+  Advance(clock, 1.0);
+  player.Poll();
+  EXPECT_FALSE(player.IsPlaying()) << "ended after half a second";
+}
+
+// The software movie item ----------------------------------------------------------------
+
+TEST_F(MovieFixture, TheSoftwareItemPlacesItsPlayerFromTheThirdPlacementAndDrawsFrames) {
+  CinemaMovieDMP item(envelope->GetInnerView());
+  ASSERT_TRUE(item.Load(kClip, 0));
+  EXPECT_EQ(item.GetTextureSize(), (CinemaPixelSize{64, 32}));
+  item.SetPosition({0, 0, 0});
+  item.SetSize({1.0f, 0.5f});
+  EXPECT_FALSE(item.GetPlayer().IsActive()) << "two placements: nothing shows";
+  EXPECT_EQ(item.GetPlayer().GetWindowBounds(), CRectL(0, 0, 1, 1));
+  item.SetPosition({0, 0, 0});
+  EXPECT_TRUE(item.GetPlayer().IsActive());
+  EXPECT_EQ(item.GetPlayer().GetWindowBounds(), CRectL(150, 75, 250, 125)) << "100 pixels a unit";
+  EXPECT_TRUE(item.GetPlayer().IsFitted());
+  item.SetSizeAndPosition({1.0f, 0.5f}, {0.5f, 0, 0});
+  EXPECT_EQ(item.GetPositionCalls(), 6) << "size, position and once more";
+
+  item.SetOpacity(0.25f);
+  EXPECT_EQ(item.GetOpacity(), 1.0f) << "opacity does not reach the movie";
+  EXPECT_TRUE(item.SetPixels(nullptr, 4, 4, false)) << "pixels handed in are ignored";
+  while (!item.HasPicture()) {
+    item.AnimateStep(clock.Now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(item.PixelAt(32, 16), 0xFF000000u) << "frame 0 is black";
+  item.Play();
+  EXPECT_FALSE(item.AnimateStep(clock.Now())) << "a playing movie asks for ticks";
+  item.Pause();
+  EXPECT_FALSE(item.IsPlaying());
+  EXPECT_TRUE(item.HasControls());
+  EXPECT_FALSE(item.NeedsUpdate());
+  EXPECT_TRUE(item.AnimateStep(clock.Now()));
+  EXPECT_FALSE(CinemaMovieDMP(envelope->GetInnerView()).Load("", 0));
+}
+
+// The movie item ---------------------------------------------------------------------------
+
+struct FakeSource : CinemaMovieSource {
+  std::string path;
+  uint32_t type = 0;
+  bool hasIcon = true;
+  bool hasMetadata = true;
+  std::string gif;
+  int* acquired = nullptr;
+
+  void AcquireFileWhenMissing() override {
+    if (acquired != nullptr)
+      ++*acquired;
+  }
+  uint32_t GetDynamicMediaType() override { return type; }
+  std::string GetPath() override { return path; }
+  bool GetAnimatedThumbnail(std::string& bytes) override {
+    bytes = gif;
+    return hasMetadata;
+  }
+  std::string GetRenderedMoviePath() override { return std::string(); }
+  std::unique_ptr<CinemaMovieSource> ForPath(const std::string& other) override {
+    auto next = std::make_unique<FakeSource>();
+    next->path = other;
+    next->hasIcon = hasIcon;
+    next->acquired = acquired;
+    return next;
+  }
+  bool GetIconPixels(std::vector<uint32_t>& words, int32_t& width, int32_t& height) override {
+    if (!hasIcon)
+      return false;
+    width = height = 4;
+    words.assign(16, 0xFF336699u);
+    return true;
+  }
+};
+
+std::unique_ptr<FakeSource> Source(const std::string& path, uint32_t type = 0, bool icon = true) {
+  auto source = std::make_unique<FakeSource>();
+  source->path = path;
+  source->type = type;
+  source->hasIcon = icon;
+  return source;
+}
+
+bool InLayer(CinemaView& view, const CinemaImage* item, int32_t layer) {
+  const auto& list = view.GetLayer(layer);
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+TEST_F(MovieFixture, SoundShowsTheIconAndPlaysByTheSoundPreferences) {
+  CinemaMovie* movie = envelope->NewMovieFromSource(Source(kTone), kCinemaSceneLayer);
+  ASSERT_NE(movie->GetIconItem(), nullptr);
+  EXPECT_TRUE(InLayer(*envelope->GetInnerView(), movie->GetIconItem(), kCinemaSceneLayer));
+  EXPECT_EQ(movie->GetInner(), movie->GetIconItem());
+  ASSERT_NE(movie->GetPlayerItem(), nullptr);
+  EXPECT_FALSE(movie->GetPlayerItem()->IsVisible()) << "the player plays unseen";
+  EXPECT_TRUE(movie->IsAudioOnly());
+  EXPECT_TRUE(movie->GetAutoPlay()) << "AudioAutoPlay absent";
+  EXPECT_TRUE(movie->IsLooping()) << "AudioAutoLoop absent";
+  EXPECT_TRUE(movie->GetPlayer()->IsLooping());
+  movie->Play();
+  EXPECT_TRUE(movie->IsPlaying());
+  prefs.SetBool(Tarvo::CString("AudioAutoPlay"), false);
+  EXPECT_FALSE(movie->GetAutoPlay());
+  const int32_t queries = movie->GetAudioOnlyQueries();
+  EXPECT_TRUE(movie->IsAudioOnly());
+  EXPECT_EQ(movie->GetAudioOnlyQueries(), queries + 1);
+  CinemaImage* icon = movie->GetIconItem();
+  envelope->DeleteImage(movie);
+  EXPECT_FALSE(InLayer(*envelope->GetInnerView(), icon, kCinemaSceneLayer)) << "the icon goes with it";
+}
+
+TEST_F(MovieFixture, AVideoLoopsButDoesNotPlayWithoutStoredPreferences) {
+  int acquired = 0;
+  auto source = Source(kClip);
+  source->acquired = &acquired;
+  CinemaMovie* movie = envelope->NewMovieFromSource(std::move(source), kCinemaSceneLayer);
+  EXPECT_EQ(acquired, 1);
+  EXPECT_EQ(movie->GetIconItem(), nullptr);
+  ASSERT_NE(dynamic_cast<CinemaMovieDMP*>(movie->GetInner()), nullptr);
+  EXPECT_FALSE(movie->IsAudioOnly());
+  EXPECT_FALSE(movie->GetAutoPlay());
+  EXPECT_TRUE(movie->IsLooping());
+  EXPECT_EQ(movie->GetSize(), (CinemaSize{1.0f, 0.5f}));
+  int32_t value = 0, scale = 0;
+  movie->GetVolume(value, scale);
+  EXPECT_EQ(value, 100) << "DynamicMediaVolumeSlider's default";
+  // IsLooping reads the preference, whatever the player's own flag says.
+  movie->SetLooping(false);
+  movie->GetPlayer()->SetLooping(true);
+  EXPECT_FALSE(movie->IsLooping());
+  bool stored = true;
+  ASSERT_TRUE(prefs.GetBool(Tarvo::CString("VideoAutoLoop"), stored));
+  EXPECT_FALSE(stored);
+}
+
+TEST_F(MovieFixture, RoutesByExactExtensionAndShowsTheIconOrNothingWhenNoPlayerOpens) {
+  struct Case {
+    const char* path;
+    bool icon;
+    bool animationPlayer;
+    bool wrapsIcon;
+  } cases[] = {
+      {"clip.vmf", true, true, false},
+      {"clip.vm4", true, true, false},
+      {"clip.VMF", true, false, true}, // not the animation player's
+      {"missing.mov", true, false, true},
+      {"missing.mov", false, false, false},
+  };
+  for (const Case& c : cases) {
+    CinemaMovie* movie = envelope->NewMovieFromSource(Source(c.path, 0, c.icon), kCinemaSceneLayer);
+    EXPECT_EQ(dynamic_cast<CinemaMovieVMF*>(movie->GetInner()) != nullptr, c.animationPlayer) << c.path;
+    EXPECT_EQ(movie->GetIconItem() != nullptr && movie->GetInner() == movie->GetIconItem(), c.wrapsIcon) << c.path;
+    if (!c.animationPlayer && !c.wrapsIcon) {
+      EXPECT_EQ(movie->GetInner(), nullptr) << "nothing to draw";
+      EXPECT_EQ(movie->GetPlayer(), nullptr);
+      movie->Play();
+      EXPECT_FALSE(movie->IsPlaying());
+      int32_t value = -7, scale = -7;
+      movie->GetPosition(value, scale);
+      EXPECT_EQ(value, -7) << "outputs untouched";
+      EXPECT_TRUE(movie->AnimateStep(clock.Now()));
+    }
+    envelope->DeleteImage(movie);
+  }
+}
+
+TEST_F(MovieFixture, AMovingPreviewPlaysFromAPrivateFileThatGoesWithItsItem) {
+  prefs.SetBool(Tarvo::CString("VideoAutoPlay"), false);
+  auto source = Source("photo.jpg", CinemaMovie::kAnimatedThumbnailType);
+  std::ifstream in(kGif, std::ios::binary);
+  source->gif.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(source->gif.empty());
+  const std::string gif = source->gif;
+  CinemaMovie* movie = envelope->NewMovieFromSource(std::move(source), kCinemaSceneLayer);
+  const std::string path = movie->GetDynamicThumbnailPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_NE(path.find("/TOVK Dynamic Thumbnail "), std::string::npos) << path;
+  EXPECT_EQ(path.substr(path.size() - 4), ".gif");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, static_cast<off_t>(gif.size()));
+  EXPECT_TRUE(movie->GetAutoPlay()) << "whatever the preferences say";
+  ASSERT_NE(dynamic_cast<CinemaMovieDMP*>(movie->GetInner()), nullptr) << "the GIF plays";
+  envelope->DeleteImage(movie);
+  EXPECT_NE(::access(path.c_str(), F_OK), 0) << "removed with its item";
+
+  auto bare = Source("photo.jpg", CinemaMovie::kAnimatedThumbnailType);
+  bare->hasMetadata = false;
+  EXPECT_EQ(CinemaMovie::MakeDynamicThumbnailFile(*bare), "") << "no metadata, no file";
+}
+
+// The animation-player item ------------------------------------------------------------------
+
+struct FakeHost : AnimationPlayerHost {
+  static inline std::vector<std::string> calls;
+  static inline std::map<std::string, std::string> answers;
+  static inline CRectL bounds;
+  static inline int moves = 0;
+  bool Load(const std::string& path) override {
+    calls.push_back("load " + path);
+    return true;
+  }
+  std::string Call(const std::string& request) override {
+    calls.push_back(request);
+    for (const auto& [name, answer] : answers)
+      if (request.find("name='" + name + "'") != std::string::npos)
+        return answer;
+    return std::string();
+  }
+  void ShowWindow() override { calls.push_back("show"); }
+  void HideWindow() override { calls.push_back("hide"); }
+  void SelectWindow() override {}
+  void BringToFront() override {}
+  void SetAlpha(float) override {}
+  CRectL GetContentBounds() override { return CRectL(0, 0, 320, 240); }
+  void SetContentBounds(const CRectL& b) override {
+    bounds = b;
+    ++moves;
+  }
+  bool IsHostWindowVisible() override { return true; }
+  void Dispose() override { calls.push_back("dispose"); }
+
+  static std::unique_ptr<AnimationPlayerHost> Make(CinemaView*) { return std::make_unique<FakeHost>(); }
+  static int Count(const std::string& part) {
+    int n = 0;
+    for (const std::string& c : calls)
+      n += c.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+};
+
+class AnimationPlayerFixture : public MovieFixture {
+protected:
+  void SetUp() override {
+    MovieFixture::SetUp();
+    previous = SetAnimationPlayerFactory(&FakeHost::Make);
+    FakeHost::calls.clear();
+    FakeHost::moves = 0;
+    FakeHost::answers = {{"getTotalTime", "<number>10</number>"},  {"getCurrentTime", "<number>2</number>"},
+                         {"getVideoWidth", "<number>640</number>"}, {"getVideoHeight", "<number>480</number>"},
+                         {"getVolume", "<number>0.5</number>"}};
+  }
+  void TearDown() override { SetAnimationPlayerFactory(previous); }
+  AnimationPlayerFactory previous = nullptr;
+};
+
+TEST_F(AnimationPlayerFixture, AVideoWaitsForReadyThenPlaysAndSeeksOneTargetAtATime) {
+  CinemaMovieVMF item(envelope->GetInnerView());
+  ASSERT_TRUE(item.Load("/films/a&b.vmv"));
+  EXPECT_TRUE(item.IsVideo());
+  EXPECT_EQ(FakeHost::Count("<string>file:///films/a&amp;b.vmv</string>"), 1) << "loadVideo, escaped";
+  EXPECT_FALSE(item.IsVisible()) << "until ready";
+  item.Play();
+  EXPECT_TRUE(item.IsPlaying());
+  EXPECT_EQ(FakeHost::Count("playVideo"), 0) << "before ready only asked for";
+  item.HandleExternalCall("READY");
+  EXPECT_FALSE(item.IsReady()) << "ready in capitals is not ready";
+  item.HandleExternalCall("ready");
+  EXPECT_TRUE(item.IsReady());
+  EXPECT_EQ(item.GetTextureSize(), (CinemaPixelSize{640, 480}));
+  EXPECT_TRUE(item.IsVisible());
+  EXPECT_EQ(FakeHost::Count("playVideo"), 1);
+  EXPECT_TRUE(item.HasControls());
+
+  // Seeks: one out at a time, the last target waiting.
+  item.SetPosition(5, 10);
+  EXPECT_EQ(item.GetSeekState(), CinemaMovieVMF::kSeeking);
+  item.SetPosition(6, 10);
+  item.SetPosition(7, 10);
+  EXPECT_EQ(item.GetSeekState(), CinemaMovieVMF::kSeekPending);
+  EXPECT_EQ(FakeHost::Count("setCurrentTime"), 1);
+  int32_t value = 0, scale = 0;
+  item.GetPosition(value, scale);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(scale, 10);
+  item.HandleExternalCall("seek");
+  EXPECT_EQ(item.GetSeekState(), CinemaMovieVMF::kSeeking);
+  EXPECT_EQ(FakeHost::Count("<number>7</number>"), 1) << "the waiting target goes out";
+  item.HandleExternalCall("seek");
+  EXPECT_EQ(item.GetSeekState(), CinemaMovieVMF::kSeekIdle);
+  EXPECT_EQ(item.GetCurrentTime(), 2.0f);
+  item.SetPosition(2, 10 / 10 * 10); // 2 x 10 / 10: the current time
+  EXPECT_EQ(FakeHost::Count("setCurrentTime"), 2) << "nothing sent for the current time";
+  item.GetVolume(value, scale);
+  EXPECT_EQ(value, 50);
+  EXPECT_EQ(scale, 100);
+
+  item.HandleExternalCall("playback COMPLETE");
+  EXPECT_FALSE(item.IsPlaying()) << "complete in any case; not looping: paused";
+  item.SetLooping(true);
+  item.HandleExternalCall("complete");
+  EXPECT_TRUE(item.IsPlaying());
+}
+
+TEST_F(AnimationPlayerFixture, TheWindowFollowsFromTheSecondPlacementAndAMovieHasNoPosition) {
+  CinemaMovieVMF item(envelope->GetInnerView());
+  ASSERT_TRUE(item.Load("/films/show.vmf"));
+  EXPECT_TRUE(item.IsMovie());
+  EXPECT_EQ(FakeHost::Count("load /films/show.vmf"), 1);
+  item.SetSize({1.0f, 0.75f});
+  EXPECT_EQ(FakeHost::moves, 0) << "the first placement does not move the window";
+  item.SetPosition({0, 0, 0});
+  EXPECT_EQ(FakeHost::moves, 1);
+  EXPECT_EQ(FakeHost::bounds, CRectL(150, 63, 250, 138));
+  EXPECT_TRUE(item.IsShowTimerTicking()) << "a movie's window shows half a second later";
+  item.ShowTimerFired();
+  EXPECT_TRUE(item.IsWindowShown());
+  int32_t value = -1, scale = -1;
+  item.GetPosition(value, scale);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(scale, 0);
+  item.Unload();
+  EXPECT_EQ(FakeHost::Count("dispose"), 1);
+  item.Play();
+  EXPECT_FALSE(item.IsPlaying()) << "no player: nothing";
+
+  SetAnimationPlayerFactory(nullptr);
+  CinemaMovieVMF none(envelope->GetInnerView());
+  EXPECT_FALSE(none.Load("/films/show.vmf")) << "no embeddable player here";
+  EXPECT_FALSE(none.IsVisible());
+  EXPECT_EQ(PlayerNumberAnswer(""), 0.0f);
+  EXPECT_EQ(PlayerCall("getTotalTime"), "<invoke name='getTotalTime' returntype='xml'><arguments></arguments></invoke>");
+}
+
+} // namespace
