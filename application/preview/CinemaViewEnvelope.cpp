@@ -1,6 +1,7 @@
 //===- application/preview/CinemaViewEnvelope.cpp - The view every surface holds
 #include "application/preview/CinemaViewEnvelope.h"
 
+#include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaView2D.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/KelvraLog.h"
@@ -105,6 +106,14 @@ void CinemaViewEnvelope::InitializeHierarchy() {
   }
   if (!Tarvo::CView::IsInitialized())
     InitializeView();
+}
+
+CinemaMovie* CinemaViewEnvelope::NewMovie(const boost::shared_ptr<KelvraCore::KelvraNode>& node, int32_t layer) {
+  return fInner->NewMovie(node, layer);
+}
+
+CinemaMovie* CinemaViewEnvelope::NewMovieFromSource(std::unique_ptr<CinemaMovieSource> source, int32_t layer) {
+  return fInner->NewMovieFromSource(std::move(source), layer);
 }
 
 } // namespace KelvraUI

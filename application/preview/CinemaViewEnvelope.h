@@ -108,12 +108,8 @@ public:
     return fInner->NewImageFromPixels(p, w, h, a, layer);
   }
   CinemaLoupe* NewLoupe(int32_t layer) override { return fInner->NewLoupe(layer); }
-  CinemaMovie* NewMovie(const boost::shared_ptr<KelvraCore::KelvraNode>& node, int32_t layer) override {
-    return fInner->NewMovie(node, layer);
-  }
-  CinemaMovie* NewMovieFromSource(std::unique_ptr<CinemaMovieSource> source, int32_t layer) override {
-    return fInner->NewMovieFromSource(std::move(source), layer);
-  }
+  CinemaMovie* NewMovie(const boost::shared_ptr<KelvraCore::KelvraNode>& node, int32_t layer) override;
+  CinemaMovie* NewMovieFromSource(std::unique_ptr<CinemaMovieSource> source, int32_t layer) override;
   CinemaCaption* NewCaption(int32_t layer) override { return fInner->NewCaption(layer); }
   void SortImages() override { fInner->SortImages(); }
   void DeleteImage(CinemaImage* item) override { fInner->DeleteImage(item); }
