@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/metadatapanel/PMetadataPane.h"
+#include "framework/layout/CExpressView.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
@@ -48,7 +50,9 @@ public:
   BrowserNodeRef GetFirstSelectedNode() override {
     return selection.empty() ? BrowserNodeRef() : selection.front();
   }
+  BrowserNodeRef GetFocusNode() override { return focus; }
   KelvraCore::NodeList selection;
+  BrowserNodeRef focus;
 };
 
 std::string Output(const std::string& command) {
@@ -142,6 +146,29 @@ int main(int argc, char** argv) {
     hub->InsertPanelIntoDock(hub->GetMetadataPanel(), 0, true, false);
   if (PMetadataList* list = FindMetadataList(*window))
     list->ResetSelection();
+
+  // "dialog" as the second argument opens the template dialog over the
+  // window, filled from the first file.
+  if (argc > 2 && std::string(argv[2]) == "dialog") {
+    adapter.focus = adapter.selection.front();
+    std::unique_ptr<Tarvo::CWindow> dialog(
+        Tarvo::MakeWindowFromResourceName("PCreateTemplateDialog.yvo", window));
+    if (dialog) {
+      Tarvo::CTimer close(
+          Tarvo::CSystemTime(seconds),
+          [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
+            timer.StopTicking();
+            static_cast<Tarvo::CWindow*>(data)->SetClosing(true);
+          },
+          dialog.get());
+      close.StartTicking();
+      dialog->Run();
+      close.StopTicking();
+    }
+    window->UnregisterNodeAdapter(1);
+    std::filesystem::remove_all(folder);
+    std::_Exit(0);
+  }
 
   Tarvo::CTimer deadline(
       Tarvo::CSystemTime(seconds),

@@ -97,31 +97,38 @@ bool TemplateNameOfCommand(const Tarvo::CObjID& id, const char* base, CString& n
   return true;
 }
 
+TemplateSubmenus EmptyTemplateSubmenus(Tarvo::CMenu& menu, const char* appendID,
+                                       const char* replaceID) {
+  TemplateSubmenus submenus;
+  auto ready = [&](const char* id, const char* title, std::unique_ptr<Tarvo::CMenu>& made) {
+    Tarvo::CMenu* found = FindSubmenu(menu, id);
+    if (found != nullptr) {
+      found->DetachAndDisposeAll();
+      return found;
+    }
+    made = std::make_unique<Tarvo::CMenu>(CString(title), Tarvo::CMenuID(id),
+                                          Tarvo::CItemFlags(kEnabledItem));
+    return made.get();
+  };
+  submenus.append = ready(appendID, "$$$/Kelvra/Menu/AppendMetadata/Title=Append Metadata",
+                          submenus.madeAppend);
+  submenus.replace = ready(replaceID, "$$$/Kelvra/Menu/ReplaceMetadata/Title=Replace Metadata",
+                           submenus.madeReplace);
+  return submenus;
+}
+
 void FillTemplateSubmenus(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter) {
   if (GetImageBlockClient() == nullptr)
     return;
   try {
-    Tarvo::CMenu* append = FindSubmenu(menu, "submenu/AppendMetadata");
-    Tarvo::CMenu* replace = FindSubmenu(menu, "submenu/ReplaceMetadata");
+    TemplateSubmenus submenus =
+        EmptyTemplateSubmenus(menu, "submenu/AppendMetadata", "submenu/ReplaceMetadata");
+    Tarvo::CMenu* append = submenus.append;
+    Tarvo::CMenu* replace = submenus.replace;
     Tarvo::CMenu* edit = FindSubmenu(menu, "submenu/EditMetadata");
-    const bool appendWasMissing = append == nullptr;
-    std::unique_ptr<Tarvo::CMenu> madeAppend, madeReplace;
-    if (append != nullptr) {
-      append->DetachAndDisposeAll();
-    } else {
-      madeAppend = std::make_unique<Tarvo::CMenu>(
-          CString("$$$/Kelvra/Menu/AppendMetadata/Title=Append Metadata"),
-          Tarvo::CMenuID("submenu/AppendMetadata"), Tarvo::CItemFlags(kEnabledItem));
-      append = madeAppend.get();
-    }
-    if (replace != nullptr) {
-      replace->DetachAndDisposeAll();
-    } else {
-      madeReplace = std::make_unique<Tarvo::CMenu>(
-          CString("$$$/Kelvra/Menu/ReplaceMetadata/Title=Replace Metadata"),
-          Tarvo::CMenuID("submenu/ReplaceMetadata"), Tarvo::CItemFlags(kEnabledItem));
-      replace = madeReplace.get();
-    }
+    const bool appendWasMissing = submenus.madeAppend != nullptr;
+    std::unique_ptr<Tarvo::CMenu>& madeAppend = submenus.madeAppend;
+    std::unique_ptr<Tarvo::CMenu>& madeReplace = submenus.madeReplace;
     if (edit != nullptr)
       edit->DetachAndDisposeAll();
 

@@ -22,13 +22,12 @@
 #define APPLICATION_METADATAPANEL_METADATATEMPLATES_H
 
 #include <cstdint>
+#include <memory>
 
 #include "application/metadatapanel/MetadataFields.h"
 #include "framework/runtime/CObjID.h"
 
-namespace Tarvo {
-class CMenu;
-} // namespace Tarvo
+#include "framework/menus/CMenu.h"
 
 namespace KelvraUI {
 
@@ -54,6 +53,17 @@ bool TemplateNameOfCommand(const Tarvo::CObjID& id, const char* base, Tarvo::CSt
 /// submenu without templates. Append and Replace are added to the menu
 /// when it had no append submenu.
 void FillTemplateSubmenus(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter);
+
+/// The Append and Replace submenus of a menu, emptied; those the menu
+/// lacks are made (with their titles and flags 20) and handed over in
+/// made, for the caller to add to the menu.
+struct TemplateSubmenus {
+  Tarvo::CMenu* append = nullptr;
+  Tarvo::CMenu* replace = nullptr;
+  std::unique_ptr<Tarvo::CMenu> madeAppend, madeReplace;
+};
+TemplateSubmenus EmptyTemplateSubmenus(Tarvo::CMenu& menu, const char* appendID,
+                                       const char* replaceID);
 
 /// Queues the stored template for every selected file that can take it,
 /// after the panel's write check allowed; mode 3 appends, 4 replaces.

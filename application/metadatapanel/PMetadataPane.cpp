@@ -127,6 +127,7 @@ void InstallMetadataPanel() {
   SetStandardPanelFactory(&MakePanel);
   InstallMetadataPreferencesWriter();
   InstallOwnFileInfoLibrary();
+  InstallMetadataTemplateDialog();
 }
 
 // Pane -----------------------------------------------------------------------------------------
