@@ -172,6 +172,11 @@ PlacesModel* PlacesModel::Instance() {
   return gInstance;
 }
 
+PlacesModel* PlacesModel::Existing() {
+  CMutexLocker lock(ModelMutex());
+  return gInstance;
+}
+
 void PlacesModel::DeleteInstance() {
   CMutexLocker lock(ModelMutex());
   delete gInstance;

@@ -114,6 +114,8 @@ public:
 
   /// The singleton, made on first use.
   static PlacesModel* Instance();
+  /// The singleton when it exists; null otherwise (nothing is made).
+  static PlacesModel* Existing();
   /// Deletes the singleton (the application's exit).
   static void DeleteInstance();
 

@@ -182,6 +182,10 @@ void PApplication::Initialize() {
     Event("Initalized Kelvra Core");
   }
   { KelvraCommon::StLogEvent step("InitializeFavoritesExtension"); }
+  if (ScriptingHooks hooks = GetScriptingHooks(); hooks.start != nullptr) {
+    KelvraCommon::StLogEvent step("KelvraScripting::Initialize (core)");
+    hooks.start(0);
+  }
   // The core's late start is part of its start.
   { KelvraCommon::StLogEvent step("KelvraCore::FBCoreLateInitalize"); }
   if (prefs.GetUseHighQualityPreviews()) {
@@ -250,6 +254,8 @@ bool PApplication::RunStart() {
     }
     {
       KelvraCommon::StLogEvent step("KelvraScripting::Initialize");
+      if (ScriptingHooks hooks = GetScriptingHooks(); hooks.start != nullptr)
+        hooks.start(1);
       result = !IsClosing();
     }
   }
@@ -262,7 +268,11 @@ bool PApplication::RunStart() {
       KelvraCommon::StLogEvent step("HandleOpenApplication");
       HandleOpenApplication();
     }
-    { KelvraCommon::StLogEvent step("KelvraScripting::Initialize (part II)"); }
+    {
+      KelvraCommon::StLogEvent step("KelvraScripting::Initialize (part II)");
+      if (ScriptingHooks hooks = GetScriptingHooks(); hooks.start != nullptr)
+        hooks.start(2);
+    }
     {
       KelvraCommon::StLogEvent step("TbConnection::Initialize");
       KelvraCommon::LogString("Cannot create Client from tollbox");
@@ -426,6 +436,8 @@ void PApplication::Exit() {
   if (FavoritesHooks hooks = GetFavoritesHooks(); hooks.terminate != nullptr)
     hooks.terminate();
   Event("KelvraScripting::Terminate()");
+  if (ScriptingHooks hooks = GetScriptingHooks(); hooks.stop != nullptr)
+    hooks.stop();
   Event("Save panel registry");
   Event("ShutdownFBCore()");
   if (fCoreStarted) {

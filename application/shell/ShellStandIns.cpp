@@ -10,6 +10,7 @@ std::atomic<bool> gUseLocalCaches{false};
 std::atomic<KeywordSetSaver> gKeywordSetSaver{nullptr};
 std::atomic<MetadataPreferencesWriter> gMetadataPreferencesWriter{nullptr};
 FavoritesHooks gFavoritesHooks;
+ScriptingHooks gScriptingHooks;
 } // namespace
 
 void SetCoreCacheSizeLimit(uint32_t count) { gCacheSizeLimit.store(count, std::memory_order_relaxed); }
@@ -20,6 +21,8 @@ void SetKeywordSetSaver(KeywordSetSaver saver) { gKeywordSetSaver.store(saver); 
 KeywordSetSaver GetKeywordSetSaver() { return gKeywordSetSaver.load(); }
 void SetFavoritesHooks(const FavoritesHooks& hooks) { gFavoritesHooks = hooks; }
 FavoritesHooks GetFavoritesHooks() { return gFavoritesHooks; }
+void SetScriptingHooks(const ScriptingHooks& hooks) { gScriptingHooks = hooks; }
+ScriptingHooks GetScriptingHooks() { return gScriptingHooks; }
 
 void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer) {
   gMetadataPreferencesWriter.store(writer);

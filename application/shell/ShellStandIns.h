@@ -44,6 +44,16 @@ struct FavoritesHooks {
 void SetFavoritesHooks(const FavoritesHooks& hooks);
 FavoritesHooks GetFavoritesHooks();
 
+/// The scripting host's start in stages (0 in Initialize, 1 in RunStart
+/// before the first window, 2 after it) and its stop at exit; the program
+/// installs them, and without them the application runs no scripts.
+struct ScriptingHooks {
+  bool (*start)(unsigned long stage) = nullptr;
+  void (*stop)() = nullptr;
+};
+void SetScriptingHooks(const ScriptingHooks& hooks);
+ScriptingHooks GetScriptingHooks();
+
 } // namespace KelvraUI
 
 #endif

@@ -1481,6 +1481,37 @@ bool Engine::evaluate(const String& source, Variant* result, int32_t, int32_t op
       result);
 }
 
+bool Engine::checkSyntax(const String& source, int32_t options, const String* fileName) {
+  Impl& impl = *fImpl;
+  impl.checkThread();
+  const String file = fileName ? *fileName : String();
+  const String chunk = file.empty() ? String("(script)") : file;
+  String text = source;
+  if (options != 0) {
+    String prepared;
+    LineMap map;
+    NbCore::Error failure;
+    if (!impl.preprocessor.process(source, file, prepared, map, failure)) {
+      if (impl.depth == 0) {
+        impl.lastStack = String();
+      }
+      impl.setError(failure);
+      return false;
+    }
+    text = prepared;
+    impl.lineMaps[chunk] = map;
+  }
+  return impl.run(
+      [&](duk_context* c) {
+        PushString(c, text);
+        PushString(c, chunk);
+        duk_compile(c, DUK_COMPILE_EVAL);
+        duk_pop(c);
+        duk_push_undefined(c);
+      },
+      nullptr);
+}
+
 bool Engine::execute(Script* script, Variant* result, int32_t, int32_t options, int32_t) {
   if (!script) {
     fImpl->setError(NbCore::Error(NbCore::kErrBadArgument));

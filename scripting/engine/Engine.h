@@ -173,6 +173,9 @@ public:
   virtual bool evaluate(const NbCore::String& source, NbCore::Variant* result, int32_t unused1,
                         int32_t options, int32_t unused2, const NbCore::String* fileName,
                         int32_t unused3);
+  /// Compiles source as evaluate would, without running it; false, with
+  /// the error held, when it does not compile.
+  virtual bool checkSyntax(const NbCore::String& source, int32_t options, const NbCore::String* fileName);
   virtual bool execute(Script* script, NbCore::Variant* result, int32_t unused1, int32_t options,
                        int32_t unused2);
   /// The value's entries (an array's items, an object's property values) in

@@ -1,4 +1,4 @@
-//===- scripting/engine/ScriptContainer.cpp - A script file to run --------===//
+//===- scripting/engine/ScriptContainer.cpp - Script files to run together -===//
 
 #include "scripting/engine/ScriptContainer.h"
 
@@ -11,32 +11,43 @@ namespace {
 constexpr int32_t kUserScriptOptions = 0x51;
 } // namespace
 
+int32_t ScriptContainer::Fail(const NbCore::Error& error, const NbCore::String& file) {
+  fFailedFile = error.getSource().empty() ? file : error.getSource();
+  fMessage = error.getMessage().empty() ? NbCore::Error::textOfCode(error.getCode()) : error.getMessage();
+  return error.getCode() ? error.getCode() : NbCore::kErrGeneral;
+}
+
 int32_t ScriptContainer::compile(const NbCore::FileSpec& file, bool, void*) {
-  fCompiled = false;
   fFailedFile = NbCore::String();
   fMessage = NbCore::String();
-  fPath = file.getPath();
+  Compiled compiled{file.getPath(), NbCore::String()};
   NbCore::File reader(file);
-  if (reader.open("r", 0, 0) != 0 || reader.read(-1, fText) != 0) {
-    fFailedFile = fPath;
+  if (reader.open("r", 0, 0) != 0 || reader.read(-1, compiled.text) != 0) {
+    fFailedFile = compiled.path;
     fMessage = NbCore::Error::textOfCode(NbCore::kErrIO);
     return NbCore::kErrIO;
   }
-  fCompiled = true;
+  if (Engine* engine = Engine::getCurrent()) {
+    if (!engine->checkSyntax(compiled.text, kUserScriptOptions, &compiled.path)) {
+      const int32_t code = Fail(engine->getError(), compiled.path);
+      engine->clearError();
+      return code;
+    }
+  }
+  fFiles.push_back(std::move(compiled));
   return 0;
 }
 
 int32_t ScriptContainer::execute(Engine* engine, int32_t) {
-  if (!engine || !fCompiled) {
+  if (!engine) {
     return NbCore::kErrBadArgument;
   }
-  if (engine->evaluate(fText, nullptr, 0, kUserScriptOptions, 0, &fPath, 0)) {
-    return 0;
+  for (const Compiled& file : fFiles) {
+    if (!engine->evaluate(file.text, nullptr, 0, kUserScriptOptions, 0, &file.path, 0)) {
+      return Fail(engine->getError(), file.path);
+    }
   }
-  const NbCore::Error& error = engine->getError();
-  fFailedFile = error.getSource();
-  fMessage = error.getMessage();
-  return error.getCode() ? error.getCode() : NbCore::kErrGeneral;
+  return 0;
 }
 
 } // namespace RiReravi

@@ -1,15 +1,18 @@
-//===- scripting/engine/ScriptContainer.h - A script file to run ----------===//
+//===- scripting/engine/ScriptContainer.h - Script files to run together ---===//
 //
-// Reads a script file and runs it in an engine as a user's script (through
-// the preprocessor, so its directives and includes are honoured). After a
-// failure, getError names the file that failed (the including file or an
-// included one) and errorMessage says why.
+// Holds script files and runs them, in the order compiled, in an engine as
+// a user's scripts (through the preprocessor, so their directives and
+// includes are honoured). compile reads a file and, when an engine is
+// current, checks that it compiles; nothing runs until execute. After a
+// failure, getError names the file that failed (the compiled file or one
+// it includes) and errorMessage says why.
 //
 //===----------------------------------------------------------------------===//
 #ifndef SCRIPTING_ENGINE_SCRIPTCONTAINER_H
 #define SCRIPTING_ENGINE_SCRIPTCONTAINER_H
 
 #include <cstdint>
+#include <vector>
 
 #include "scripting/nbcore/Error.h"
 #include "scripting/nbcore/FileSpec.h"
@@ -23,9 +26,11 @@ class ScriptContainer {
 public:
   explicit ScriptContainer(bool unused) { (void)unused; }
 
-  /// Reads the file; 0 on success, kErrIO when it cannot be read.
+  /// Reads the file and adds it; 0 on success, kErrIO when it cannot be
+  /// read, the compile error's code when it does not compile.
   int32_t compile(const NbCore::FileSpec& file, bool unused, void* unused2);
-  /// Runs what compile read; 0 on success, otherwise the error's code.
+  /// Runs the files compiled so far, in order, until one fails; 0 on
+  /// success, otherwise the error's code.
   int32_t execute(Engine* engine, int32_t unused);
 
   /// The file that failed; empty when unknown.
@@ -33,9 +38,13 @@ public:
   const NbCore::String& errorMessage() const { return fMessage; }
 
 private:
-  NbCore::String fPath;
-  NbCore::String fText;
-  bool fCompiled = false;
+  struct Compiled {
+    NbCore::String path;
+    NbCore::String text;
+  };
+  int32_t Fail(const NbCore::Error& error, const NbCore::String& file);
+
+  std::vector<Compiled> fFiles;
   NbCore::String fFailedFile;
   NbCore::String fMessage;
 };

@@ -1,6 +1,7 @@
 //===- scripting/host/ScriptConversions.cpp - Values between program and scripts ===//
 
 #include "scripting/host/ScriptConversions.h"
+#include "scripting/host/ThumbnailStandIn.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -243,6 +244,9 @@ CString NodeLookupText(const CString& text) {
 
 boost::shared_ptr<KelvraCore::KelvraNode> VariantToNode(const Variant& value) {
   CString text;
+  if (const auto* thumbnail = dynamic_cast<const Thumbnail*>(value.getLiveObject())) {
+    return thumbnail->GetNode();
+  }
   if (value.getType() == Variant::kString) {
     text = ToCString(value.getString());
   } else if (value.getType() == Variant::kFile) {

@@ -82,8 +82,8 @@ NbCore::Variant DateTimeToVariant(const XMP_DateTime& date);
 /// The text VariantToNode looks up: a path holding "/..", "./" or "~/" is
 /// replaced by the full path of a file specification made from it.
 Tarvo::CString NodeLookupText(const Tarvo::CString& text);
-/// The node of a string or file value (a node URI or a path); null for
-/// other kinds and for texts that name no node.
+/// The node of a Thumbnail, or of a string or file value (a node URI or a
+/// path); null for other kinds and for texts that name no node.
 boost::shared_ptr<KelvraCore::KelvraNode> VariantToNode(const NbCore::Variant& value);
 NbCore::Variant StringVectorToArray(const std::vector<Tarvo::CString>& strings);
 std::vector<Tarvo::CString> ArrayToStringVector(const NbCore::Array& array);

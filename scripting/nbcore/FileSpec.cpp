@@ -199,7 +199,20 @@ int32_t getSpecialDir(int32_t code, FileSpec& out) {
     return 0;
   }
   if (code == 8) {
-    out = FileSpec(String("/usr/share"), false);
+    // The first absolute folder of $XDG_DATA_DIRS; its default list starts
+    // with /usr/local/share.
+    std::string folder = "/usr/local/share";
+    if (const char* dirs = std::getenv("XDG_DATA_DIRS"); dirs && *dirs) {
+      const std::string list(dirs);
+      const std::string first = list.substr(0, list.find(':'));
+      if (!first.empty() && first[0] == '/') {
+        folder = first;
+      }
+    }
+    while (folder.size() > 1 && folder.back() == '/') {
+      folder.pop_back();
+    }
+    out = FileSpec(Encoder::get("UTF-8")->decode(folder), false);
     return 0;
   }
   return kErrBadArgument;

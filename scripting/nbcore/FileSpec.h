@@ -81,7 +81,8 @@ private:
 
 namespace FileUtils {
 /// 7 the user's data folder ($XDG_DATA_HOME), 8 the one shared by all users
-/// (/usr/share). kErrBadArgument for other codes.
+/// (the first folder of $XDG_DATA_DIRS, by default /usr/local/share).
+/// kErrBadArgument for other codes.
 int32_t getSpecialDir(int32_t code, FileSpec& out);
 } // namespace FileUtils
 

@@ -1,0 +1,89 @@
+//===- scripting/host/KelvraDomApp.h - The script object "app" ------------===//
+//
+// KelvraDomApp is the one application object of scripts, the global "app"
+// (class "App"): the running application's documents, favourites,
+// workspaces, preferences, locale, timing data and diagnostic switches as
+// properties, and its commands as methods. Its member table has the 35
+// properties and then the 61 methods, in that order, and a closing zero
+// row; the diagnostic and timing members are internal (kind bit 0x80, out
+// of enumeration).
+//
+// Every operation answers the code it records with setError: a thrown
+// NbCore::Error gives its own number, anything else 54. Without a script
+// engine get records 1. Properties that read the core's performance
+// tracking answer undefined while tracking is off. Members outside the
+// table reach the library's base (properties scripts added to "app").
+//
+// The globals component (KelvraDomGlobals.h) makes the one instance;
+// Current() reaches it from outside the engine. Main thread only.
+//
+// STAND-IN parts, each going when its owner lands:
+//   script object model  the preferences object, the favourites roots
+//                        (a member-less "Favorites" object, made once per
+//                        root), the criterion objects of the default sort
+//                        and filter criteria (empty arrays), the script
+//                        extensions and the inspector and pivot panels
+//                        (empty arrays);
+//   app methods          every method row answers 24 until the methods
+//                        are built.
+//
+//===----------------------------------------------------------------------===//
+#ifndef SCRIPTING_HOST_KELVRADOMAPP_H
+#define SCRIPTING_HOST_KELVRADOMAPP_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/text/CString.h"
+#include "scripting/host/ScriptClass.h"
+
+namespace KelvraScripting {
+
+class KelvraDomDocuments;
+
+class KelvraDomApp : public ScriptClass {
+public:
+  KelvraDomApp();
+  ~KelvraDomApp() override;
+
+  /// The live application object; null when there is none.
+  static KelvraDomApp* Current();
+
+  /// The member table (96 rows and the zero row).
+  static const NbCore::LivePropertyInfo* MemberTable();
+  static std::size_t MemberCount();
+
+  const NbCore::String& GetLastSender() const { return fLastSender; }
+  void SetLastSenderText(const NbCore::String& sender) { fLastSender = sender; }
+  bool PermitsSlowStartup() const { return fPermitSlowStartup; }
+  /// The root over the whole favourites model once a script has read it;
+  /// null before.
+  NbCore::LiveObject* FavoritesRoot() const { return fFavorites; }
+
+  /// The default of zStringPathSpecifier.
+  static const char* DefaultPathSpecifier();
+  /// The watch interval ("watchDirInterval").
+  static double WatchInterval();
+
+protected:
+  int32_t GetMember(uint32_t id, NbCore::Variant& result) override;
+  int32_t PutMember(uint32_t id, const NbCore::Variant& value) override;
+  int32_t CallMember(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result) override;
+
+private:
+  /// One of the three favourites roots, made on first read.
+  int32_t GetRoot(NbCore::LiveObject*& root, NbCore::Variant& result);
+  int32_t PutPathSpecifier(const NbCore::Variant& value);
+
+  NbCore::String fLastSender;
+  NbCore::String fPathSpecifier;
+  KelvraDomDocuments* fDocuments = nullptr;
+  bool fPermitSlowStartup = false;
+  NbCore::LiveObject* fFavorites = nullptr;
+  NbCore::LiveObject* fStandardFavorites = nullptr;
+  NbCore::LiveObject* fUserFavorites = nullptr;
+};
+
+} // namespace KelvraScripting
+
+#endif

@@ -1,0 +1,528 @@
+//===- scripting/host/ScriptingHost.cpp - The scripting host's life -------===//
+
+#include "scripting/host/ScriptingHost.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "application/panels/PlacesModel.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/DocumentStandIns.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/ShellStandIns.h"
+#include "application/shell/UILanguage.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/KelvraController.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/CBroadcaster.h"
+#include "framework/runtime/CMessenger.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/runtime/KelvraLog.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "platform/app/PlatBundle.h"
+#include "platform/win/PlatWin.h"
+#include "scripting/engine/Engine.h"
+#include "scripting/host/Color.h"
+#include "scripting/host/KelvraDomApp.h"
+#include "scripting/host/KelvraDomDocument.h"
+#include "scripting/host/KelvraDomGlobals.h"
+#include "scripting/host/MessagingStandIn.h"
+#include "scripting/host/ScriptConversions.h"
+#include "scripting/host/ScriptHostServices.h"
+#include "scripting/host/StartupScripts.h"
+#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/nbcore/FileSpec.h"
+#include "scripting/nbcore/LiveObject.h"
+#include "scripting/nbcore/Localizer.h"
+
+namespace KelvraScripting {
+
+using NbCore::String;
+using NbCore::Variant;
+using Tarvo::CString;
+
+namespace {
+
+const String kSpecifier("kelvra-4.0");
+
+/// The favourites listener: favourites notices become script events.
+class PlacesListener final : public Tarvo::CMessenger {
+public:
+  bool HandleOther(const Tarvo::CMessage& msg) override;
+};
+
+/// The message timer: every 0.1 s.
+class KelvraTalkTimer final : public Tarvo::CTimer {
+public:
+  KelvraTalkTimer() : Tarvo::CTimer(Tarvo::CSystemTime(0.1)) { StartTicking(); }
+
+protected:
+  void DoFire(const Tarvo::CSystemTime&, const Tarvo::CSystemTime&) override { MessageTimerTick(); }
+};
+
+/// The engine's localiser: the "calyxo.dat" texts, the interface's locale.
+class CXLocalizer final : public NbObjects::ZStringLocalizer {
+public:
+  explicit CXLocalizer(const String& path) : NbObjects::ZStringLocalizer(path) {}
+  String getLocale() const override { return ToNbString(KelvraUI::GetUILocale()); }
+};
+
+struct Host {
+  bool active = false;
+  bool coreReady = false;
+  RiReravi::Engine* engine = nullptr;
+  std::unique_ptr<RiReravi::FileDisp> fileDispatcher;
+  std::unique_ptr<NbObjects::SocketDispatcher> socketDispatcher;
+  std::unique_ptr<PlacesListener> placesListener;
+  std::unique_ptr<NbObjects::KelvraTalk> talk;
+  std::unique_ptr<NbObjects::IDEBackend2> debugger;
+  std::unique_ptr<CXLocalizer> localizer;
+  std::vector<String> registeredNames;
+  std::unique_ptr<NbCore::LivePropertyManager> sharedManager;
+  std::shared_ptr<std::recursive_mutex> engineLock;
+  Variant eventObject;
+  KelvraCore::CallbackRef waitCallback;
+  std::unique_ptr<KelvraTalkTimer> timer;
+  int32_t modalDepth = 0;
+  Tarvo::CMessenger* savedTarget = nullptr;
+  std::unique_ptr<KelvraCore::CHaltWorkerThreads> halt;
+  double garbageClock = 0;
+  bool dictionaryNamed = false;
+  std::unique_ptr<NbCore::Dictionary> dictionary;
+};
+
+Host& TheHost() {
+  static Host host;
+  return host;
+}
+
+void WaitCallback(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef&) {
+  PollScriptWork();
+}
+
+/// The default handler of messages from other applications.
+constexpr const char* kDefaultMessageHandler =
+    "KelvraTalk.onReceive = function (msg) {"
+    " app.lastSender = msg.sender;"
+    " app.displayDialogs = 'all';"
+    " var result = eval(\"$.level = 0; app.synchronousMode = false;\\n\" + msg.body);"
+    " app.displayDialogs = 'all';"
+    " app.synchronousMode = false;"
+    " return result; };";
+
+void CreateScriptLocalizer(Host& host) {
+  host.localizer.reset();
+  Tarvo::CFile file;
+  if (KelvraUI::FindLocalizedResource(CString("calyxo.dat"), file, 0)) {
+    host.localizer = std::make_unique<CXLocalizer>(ToNbString(file.Path()));
+    NbCore::Localizer::push(host.localizer.get());
+  }
+}
+
+void RemoveScriptLocalizer(Host& host) {
+  if (host.localizer) {
+    NbCore::Localizer::remove(host.localizer.get());
+    host.localizer.reset();
+  }
+}
+
+/// Registers one class whose factory instance is made by T's default
+/// constructor; listed tells whether its name joins the stop's list.
+template <class T>
+void RegisterPrototype(Host& host, bool listed) {
+  T* prototype = new T();
+  prototype->MakeFactory();
+  NbCore::LiveObject::addFactory(prototype, 0x10000);
+  if (listed) {
+    host.registeredNames.push_back(prototype->getClassName());
+  }
+  prototype->release();
+}
+
+/// True when the front window is a window of a script's user interface:
+/// a document window the framework did not make.
+bool ScriptWindowInFront() {
+  plat::WindowRef front = plat::ActiveWindow();
+  return front && plat::GetWindowClass(front) == plat::kDocumentWindowClass &&
+         !Tarvo::CWindow::OSWinIsWindow(front);
+}
+
+bool SendAppEventHook(const char* name) {
+  for (int32_t kind = 0; EventKindName(kind); ++kind) {
+    if (std::string(EventKindName(kind)) == name) {
+      return DispatchAppEvent(KelvraUI::PApplication::Get(), kind, 3, {}, nullptr);
+    }
+  }
+  return false;
+}
+
+bool ExecuteScriptHook(const CString& script, CString* result) {
+  CString caption;
+  return ExecuteScript(script, &caption, result);
+}
+
+void RunScriptFileHook(const CString& path) {
+  StartScripting(KelvraUI::PApplication::Get(), 2);
+  RunScriptFile(path);
+}
+
+void RecordSenderHook(const CString& sender) {
+  SetLastSender(sender);
+}
+
+} // namespace
+
+// Stages --------------------------------------------------------------------------------------
+
+bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
+  Host& host = TheHost();
+  try {
+    if (!host.coreReady) {
+      if (stage != 0) {
+        return false;
+      }
+      NbCore::InitTerm::init();
+      NbCore::InitTerm::setMT(true);
+      RiReravi::InitTerm::init();
+      NbObjects::KelvraTalk::SetUpScripting(kSpecifier, true);
+      host.coreReady = true;
+      return true;
+    }
+    if (!host.active && stage != 1 && stage != 2) {
+      return stage == 0;
+    }
+    if (!host.active) {
+      if (!host.fileDispatcher) {
+        host.fileDispatcher = std::make_unique<RiReravi::FileDisp>();
+      }
+      if (!host.socketDispatcher) {
+        host.socketDispatcher = std::make_unique<NbObjects::SocketDispatcher>();
+      }
+      if (!host.placesListener) {
+        host.placesListener = std::make_unique<PlacesListener>();
+        if (KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Instance()) {
+          places->AddListener(host.placesListener.get());
+        }
+      }
+      host.engine = RiReravi::Engine::createEngine(0x10000);
+      SetScriptEngine(host.engine);
+      host.engineLock = NbCore::Lockable::createLock();
+      if (!host.talk) {
+        host.talk = std::make_unique<NbObjects::KelvraTalk>(kSpecifier, host.engine);
+      }
+      host.engine->evaluate(String(NbObjects::kKelvraTalkStandIn), nullptr, 0, 0, 0, nullptr, 0);
+      RegisterScriptClasses(host.engine);
+      host.engine->evaluate(String(kDefaultMessageHandler), nullptr, 0, 0, 0, nullptr, 0);
+      NbCore::Dialogs::setAppModalityCallback(&SetAppModality);
+      RegisterScriptDictionary();
+      host.eventObject = Variant(0, String("Object"), nullptr);
+      if (!host.engine->createObject(host.eventObject, 1)) {
+        throw NbCore::Error(NbCore::kErrFailed);
+      }
+      host.engine->protect(host.eventObject, 1);
+    }
+    host.active = true;
+    if (stage == 2 && !host.timer) {
+      host.timer = std::make_unique<KelvraTalkTimer>();
+    }
+    return true;
+  } catch (...) {
+    host.active = false;
+    return false;
+  }
+}
+
+void RegisterScriptClasses(RiReravi::Engine* engine) {
+  Host& host = TheHost();
+  host.registeredNames.clear();
+  engine->addDispatcher(host.fileDispatcher.get(), 0);
+  engine->addDispatcher(host.socketDispatcher.get(), 0);
+  if (auto* live = static_cast<RiReravi::LiveObjectAPI*>(engine->getInterface(RiReravi::kLiveInterface))) {
+    auto* globals = new KelvraDomGlobals();
+    live->addComponent(globals);
+    globals->release();
+  }
+  CreateScriptLocalizer(host);
+  if (!host.sharedManager) {
+    host.sharedManager = std::make_unique<NbCore::LivePropertyManager>(nullptr);
+  }
+  // The classes built so far, in the table's order; the others join as
+  // they are built.
+  RegisterPrototype<Color>(host, true);
+  RegisterPrototype<KelvraDomDocument>(host, true);
+  RegisterPrototype<Thumbnail>(host, true);
+
+  engine->evaluate(String("app.eventHandlers = [];"), nullptr, 0, 0, 0, nullptr, 0);
+  const std::string plugins = plat::app::MainBundle().frameworks + "/Scripting Plug-Ins";
+  engine->evaluate(ToNbString("ExternalObject.searchFolders += ';' + Folder(" + KelvraUI::ScriptStringLiteral(plugins) +
+                              ").fsName;"),
+                   nullptr, 0, 0, 0, nullptr, 0);
+
+  if (!host.debugger) {
+    host.debugger = std::make_unique<NbObjects::IDEBackend2>(kSpecifier);
+    host.debugger->executeCommand(String("<poll disable=\"true\">"), 0);
+    engine->setDebugger(host.debugger.get());
+    engine->setName(String("MainEngine"));
+    NbCore::FileSpec data;
+    NbCore::FileUtils::getSpecialDir(7, data);
+    host.debugger->setStartupFolder(NbCore::FileSpec(data.getPath() + String("/Tovik/Kelvra ZS5/Startup Scripts"), false));
+  }
+  // The script infoset member table belongs to the script object model
+  // (not built): nothing to register for the desktop's infosets yet.
+
+  RunStartupScripts(engine);
+
+  host.debugger->executeCommand(String("<poll disable=\"false\">"), 0);
+  host.waitCallback = KelvraCore::MakeCallback(&WaitCallback, KelvraCore::UserDataRef());
+  KelvraCore::AddWaitCallback(host.waitCallback);
+}
+
+void RegisterScriptDictionary() {
+  Host& host = TheHost();
+  static const NbCore::Dictionary::ClassRow kRows[] = {
+      {KelvraDomApp::MemberTable(), "App", "Kelvra"},
+      {nullptr, nullptr, nullptr},
+  };
+  host.dictionary = std::make_unique<NbCore::Dictionary>(0x10000);
+  host.dictionary->addTable(kRows);
+}
+
+void StopScripting() {
+  Host& host = TheHost();
+  if (!host.engine) {
+    return;
+  }
+  try {
+    if (host.waitCallback) {
+      KelvraCore::RemoveWaitCallback(host.waitCallback);
+      host.waitCallback.reset();
+    }
+    host.engine->unprotect(host.eventObject);
+    host.eventObject = Variant();
+    FreeScriptInfoCache();
+    if (host.placesListener) {
+      if (KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing()) {
+        places->RemoveListener(host.placesListener.get());
+      }
+      host.placesListener.reset();
+    }
+    host.timer.reset();
+    host.engine->setDebugger(nullptr);
+    host.debugger.reset();
+    host.talk.reset();
+    RemoveScriptLocalizer(host);
+    for (const String& name : host.registeredNames) {
+      NbCore::LiveObject::removeFactory(name);
+      RiReravi::Engine::invalidateClassAll(name);
+    }
+    host.registeredNames.clear();
+    RiReravi::Engine* engine = host.engine;
+    host.engine = nullptr;
+    SetScriptEngine(nullptr);
+    NbCore::Dialogs::setAppModalityCallback(nullptr);
+    engine->release();
+    host.fileDispatcher.reset();
+    host.socketDispatcher.reset();
+    NbObjects::KelvraTalk::ShutDownScripting();
+    RiReravi::InitTerm::exit();
+    NbCore::Heap::setCacheSize(0);
+    NbCore::InitTerm::exit();
+    host.active = false;
+  } catch (...) {
+    KelvraCommon::LogString("A scripting error occurred during shutdown.");
+  }
+}
+
+bool IsScriptingActive() {
+  return TheHost().active;
+}
+
+const std::vector<String>& GetRegisteredClassNames() {
+  return TheHost().registeredNames;
+}
+
+NbObjects::KelvraTalk* GetMessagingObject() {
+  return TheHost().talk.get();
+}
+
+NbObjects::IDEBackend2* GetDebuggerBackend() {
+  return TheHost().debugger.get();
+}
+
+Tarvo::CTimer* GetMessageTimer() {
+  return TheHost().timer.get();
+}
+
+const Variant& GetEventObject() {
+  return TheHost().eventObject;
+}
+
+void* GetWendlinWrapper() {
+  return nullptr;
+}
+
+// Modality and waiting ------------------------------------------------------------------------
+
+void SetAppModality(bool modal) {
+  Host& host = TheHost();
+  Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true);
+  if (modal) {
+    if (host.modalDepth == 0) {
+      host.savedTarget = Tarvo::CMessenger::Bullseye();
+      if (Tarvo::CApplication* app = Tarvo::CApplication::Get()) {
+        app->BecomeBullseye(true);
+      }
+      host.halt = std::make_unique<KelvraCore::CHaltWorkerThreads>(true);
+    }
+    ++host.modalDepth;
+    if (ScriptWindowInFront()) {
+      desktop->UpdateMenuBar(false, true);
+    } else {
+      desktop->EnterModalState();
+    }
+    return;
+  }
+  if (host.modalDepth == 0) {
+    return;
+  }
+  if (ScriptWindowInFront()) {
+    desktop->UpdateMenuBar(false, true);
+  } else {
+    desktop->LeaveModalState();
+  }
+  if (--host.modalDepth == 0) {
+    host.halt.reset();
+    if (host.savedTarget) {
+      host.savedTarget->BecomeBullseye(true);
+      host.savedTarget = nullptr;
+    }
+  }
+}
+
+void PollScriptWork() {
+  Host& host = TheHost();
+  if (host.engine) {
+    host.engine->doIdle();
+  }
+  if (host.debugger) {
+    host.debugger->poll();
+  }
+}
+
+// Message timer and last sender ---------------------------------------------------------------
+
+void MessageTimerTick() {
+  Host& host = TheHost();
+  if (!host.talk || !host.active) {
+    return;
+  }
+  if (NbObjects::KelvraTalk::HasPendingMessages(host.talk.get())) {
+    NbObjects::KelvraTalk::PumpMessages(3, nullptr);
+  }
+  RiReravi::Engine* engine = host.engine;
+  if (!engine) {
+    return;
+  }
+  engine->doIdle();
+  if (host.debugger) {
+    host.debugger->poll();
+  }
+  DeliverThumbnailCallbacks([engine](const boost::shared_ptr<KelvraCore::KelvraNode>& node, const Variant& callback,
+                                     const CString& infoset) {
+    NbCore::Array arguments;
+    auto* thumbnail = new Thumbnail(node);
+    AppendLiveObject(arguments, thumbnail);
+    thumbnail->release();
+    AppendString(arguments, ToNbString(infoset));
+    engine->callFunction(callback, arguments, nullptr, nullptr, 0);
+    engine->clearError();
+  });
+  host.garbageClock += 0.1;
+  if (host.garbageClock >= 600) {
+    engine->collectGarbage();
+    host.garbageClock = 0;
+  }
+}
+
+CString GetLastSender() {
+  KelvraDomApp* app = KelvraDomApp::Current();
+  return app ? ToCString(app->GetLastSender()) : CString();
+}
+
+void SetLastSender(const CString& sender) {
+  KelvraDomApp* app = KelvraDomApp::Current();
+  if (!app) {
+    return;
+  }
+  // The shell has no broadcaster of its own to send "Note/LastSender"
+  // from; the windows read the sender when they need it.
+  app->SetLastSenderText(ToNbString(sender));
+}
+
+// Favourites notices --------------------------------------------------------------------------
+
+namespace {
+
+bool PlacesListener::HandleOther(const Tarvo::CMessage& msg) {
+  const auto* note = dynamic_cast<const KelvraUI::PlacesModelNote*>(&msg);
+  if (!note) {
+    return false;
+  }
+  namespace ids = KelvraUI::PlacesModelIDs;
+  const Tarvo::CObjID id = note->ID();
+  int32_t kind = -1;
+  if (id == ids::ItemAdded()) {
+    kind = 26;
+  } else if (id == ids::ItemRemoved()) {
+    kind = 27;
+  } else if (id == ids::ItemChanged() || id == ids::ChildAdded()) {
+    kind = 29;
+  } else if (id == ids::Reordered()) {
+    kind = 28;
+  } else if (id == ids::ItemDisabled()) {
+    kind = 22;
+  } else if (id == ids::ItemEnabled()) {
+    kind = 23;
+  } else {
+    return false;
+  }
+  boost::shared_ptr<KelvraCore::KelvraNode> node = note->Entry().node;
+  if (!node) {
+    node = KelvraCore::KelvraNode::GetNode(note->Entry().uri, CString());
+  }
+  if (!node) {
+    return false;
+  }
+  auto* thumbnail = new Thumbnail(node);
+  KelvraDomApp* app = KelvraDomApp::Current();
+  const std::pair<CString, NbCore::LiveObject*> favorites(CString("favorites"), app ? app->FavoritesRoot() : nullptr);
+  EventProperties extra;
+  extra[CString("section")] = CString(note->List() == 2 ? "user" : "standard");
+  const bool handled = DispatchEvent(thumbnail, &favorites, kind, 6, extra, nullptr);
+  thumbnail->release();
+  return handled;
+}
+
+} // namespace
+
+// Installation --------------------------------------------------------------------------------
+
+void InstallScriptingHost() {
+  KelvraUI::ApplicationCalls calls = KelvraUI::GetApplicationCalls();
+  calls.sendScriptAppEvent = &SendAppEventHook;
+  calls.executeScript = &ExecuteScriptHook;
+  KelvraUI::SetApplicationCalls(calls);
+  KelvraUI::DocumentCalls documents = KelvraUI::GetDocumentCalls();
+  documents.runScriptFile = &RunScriptFileHook;
+  documents.recordSender = &RecordSenderHook;
+  KelvraUI::SetDocumentCalls(documents);
+  KelvraUI::ScriptingHooks hooks;
+  hooks.start = [](unsigned long stage) { return StartScripting(KelvraUI::PApplication::Get(), stage); };
+  hooks.stop = &StopScripting;
+  KelvraUI::SetScriptingHooks(hooks);
+}
+
+} // namespace KelvraScripting

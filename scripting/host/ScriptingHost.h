@@ -1,0 +1,136 @@
+//===- scripting/host/ScriptingHost.h - The scripting host's life ---------===//
+//
+// The program's one script engine, the main engine, started in three
+// stages by the application shell and stopped at its exit:
+//   stage 0  (Initialize) the script library, the engine library and the
+//            messaging layer's scripting; nothing runs yet;
+//   stage 1  (RunStart, before the first window) the engine, the script
+//            classes, the globals (app, alert, confirm, prompt), the
+//            default message handler, the modality callback, the start-up
+//            scripts and the core's wait callback;
+//   stage 2  (after the first window) the 0.1 s message timer; a stage 2
+//            without a stage 1 does both.
+// A stage before stage 0 answers false and changes nothing; a repeated
+// stage changes nothing. A failure leaves scripting inactive (the next
+// stage 1 or 2 tries again) and is not shown. StopScripting takes it all
+// down in a fixed order; a failure ends the shutdown at that step with the
+// log line "A scripting error occurred during shutdown.".
+//
+// Everything else in the host does nothing while scripting is inactive:
+// the event dispatchers, script execution and the timer.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef SCRIPTING_HOST_SCRIPTINGHOST_H
+#define SCRIPTING_HOST_SCRIPTINGHOST_H
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "framework/text/CString.h"
+#include "scripting/nbcore/String.h"
+#include "scripting/nbcore/Variant.h"
+
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
+
+namespace KelvraUI {
+class PApplication;
+class BrowserDocument;
+} // namespace KelvraUI
+
+namespace NbCore {
+class LiveObject;
+} // namespace NbCore
+
+namespace NbObjects {
+class IDEBackend2;
+class KelvraTalk;
+} // namespace NbObjects
+
+namespace RiReravi {
+class Engine;
+} // namespace RiReravi
+
+namespace Tarvo {
+class CTimer;
+} // namespace Tarvo
+
+namespace KelvraScripting {
+
+// Life cycle -------------------------------------------------------------------------------
+
+bool StartScripting(KelvraUI::PApplication* application, unsigned long stage);
+void StopScripting();
+/// True while the main engine runs.
+bool IsScriptingActive();
+/// Registers the script classes with the library (the start's step).
+void RegisterScriptClasses(RiReravi::Engine* engine);
+/// Installs the class descriptions as the library's dictionary.
+void RegisterScriptDictionary();
+/// The script library's modality callback: true as a script dialog
+/// begins, false as it ends. Nested dialogs halt the core's workers once.
+void SetAppModality(bool modal);
+/// The core's wait callback: the engine's idle work and the debugger's poll.
+void PollScriptWork();
+/// The script-UI adapter: none is built (null).
+void* GetWendlinWrapper();
+/// The names of the classes the start registered, in order.
+const std::vector<NbCore::String>& GetRegisteredClassNames();
+/// The messaging object, the debugger back end and the message timer;
+/// null when not made.
+NbObjects::KelvraTalk* GetMessagingObject();
+NbObjects::IDEBackend2* GetDebuggerBackend();
+Tarvo::CTimer* GetMessageTimer();
+/// Installs the host into the application shell's hooks (the program does
+/// it once before the application starts).
+void InstallScriptingHost();
+
+// Events and script execution ---------------------------------------------------------------
+
+/// The one script object every dispatch fills (made at the start).
+const NbCore::Variant& GetEventObject();
+/// Event kinds and locations by index (their names in the tables).
+const char* EventKindName(int32_t kind);
+const char* EventLocationName(int32_t location);
+using EventProperties = std::map<Tarvo::CString, Tarvo::CString>;
+
+/// Offers the shared event object to every handler of app.eventHandlers in
+/// order until one answers {handled: true}; its result's properties go to
+/// result as text. A failing handler is reported and skipped.
+bool DispatchEvent(NbCore::LiveObject* object, const std::pair<Tarvo::CString, NbCore::LiveObject*>* named,
+                   int32_t kind, int32_t location, const EventProperties& extra, EventProperties* result);
+bool DispatchDocumentEvent(KelvraUI::BrowserDocument* document, int32_t kind, int32_t location,
+                           const EventProperties& extra, EventProperties* result);
+bool DispatchThumbnailEvent(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                            KelvraUI::BrowserDocument* document, int32_t kind, int32_t location,
+                            const EventProperties& extra, EventProperties* result);
+bool DispatchAppEvent(KelvraUI::PApplication* application, int32_t kind, int32_t location,
+                      const EventProperties& extra, EventProperties* result);
+
+/// Runs script text; true when it ran (caption "JavaScript result:" and the
+/// value as text when it has one); false on an error (caption ending
+/// "JavaScript error (line N):", text the error's full text).
+bool ExecuteScript(const Tarvo::CString& source, Tarvo::CString* caption, Tarvo::CString* text);
+/// Runs a script file the user opened: here when its target line names
+/// this program, otherwise through messaging. Regular files only.
+void RunScriptFile(const Tarvo::CString& path);
+/// The target a script text names in its first "#target" or "//@target"
+/// line, lower case; "cxtoolkit" without one.
+Tarvo::CString ReadScriptTarget(const NbCore::String& text);
+
+// Message timer and last sender ---------------------------------------------------------------
+
+/// One tick of the message timer (its DoFire).
+void MessageTimerTick();
+Tarvo::CString GetLastSender();
+void SetLastSender(const Tarvo::CString& sender);
+
+} // namespace KelvraScripting
+
+#endif
