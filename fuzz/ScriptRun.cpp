@@ -11,13 +11,19 @@
 
 #include "scripting/engine/Engine.h"
 #include "scripting/host/Color.h"
+#include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/ScriptClass.h"
+#include "scripting/host/ThumbnailStandIn.h"
 #include "scripting/nbcore/LiveObject.h"
 
 namespace {
 
 struct Classes {
-  Classes() { KelvraScripting::ScriptClass::Register<KelvraScripting::Color>(); }
+  Classes() {
+    KelvraScripting::ScriptClass::Register<KelvraScripting::Color>();
+    KelvraScripting::ScriptClass::Register<KelvraScripting::KelvraDomDocument>();
+    KelvraScripting::ScriptClass::Register<KelvraScripting::Thumbnail>();
+  }
 };
 
 } // namespace

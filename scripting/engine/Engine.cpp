@@ -673,9 +673,18 @@ void PushMember(duk_context* ctx, Engine::Impl& impl, LiveObject* obj, duk_idx_t
   duk_push_undefined(ctx);
 }
 
+/// The interpreter hands an index key (obj[0]) to a trap as a number: the
+/// member name is its text.
+void KeyAsString(duk_context* ctx) {
+  if (duk_is_number(ctx, 1)) {
+    duk_to_string(ctx, 1);
+  }
+}
+
 duk_ret_t TrapGet(duk_context* ctx) { // (target, key, receiver)
   Engine::Impl& impl = ImplOf(ctx);
   LiveObject* obj = TargetObject(ctx, 0);
+  KeyAsString(ctx);
   if (!obj || !duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) {
     duk_push_undefined(ctx);
     return 1;
@@ -687,6 +696,7 @@ duk_ret_t TrapGet(duk_context* ctx) { // (target, key, receiver)
 duk_ret_t TrapSet(duk_context* ctx) { // (target, key, value, receiver)
   Engine::Impl& impl = ImplOf(ctx);
   LiveObject* obj = TargetObject(ctx, 0);
+  KeyAsString(ctx);
   if (!obj || !duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) {
     duk_push_false(ctx);
     return 1;
@@ -716,6 +726,7 @@ duk_ret_t TrapSet(duk_context* ctx) { // (target, key, value, receiver)
 
 duk_ret_t TrapHas(duk_context* ctx) { // (target, key)
   LiveObject* obj = TargetObject(ctx, 0);
+  KeyAsString(ctx);
   uint32_t id = 0;
   int32_t kind = 0;
   const bool has = obj && duk_is_string(ctx, 1) && !duk_is_symbol(ctx, 1) &&
@@ -726,6 +737,7 @@ duk_ret_t TrapHas(duk_context* ctx) { // (target, key)
 
 duk_ret_t TrapDelete(duk_context* ctx) { // (target, key)
   LiveObject* obj = TargetObject(ctx, 0);
+  KeyAsString(ctx);
   uint32_t id = 0;
   int32_t kind = 0;
   if (obj && duk_is_string(ctx, 1) && !duk_is_symbol(ctx, 1) &&

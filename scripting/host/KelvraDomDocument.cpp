@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
@@ -694,25 +695,41 @@ KelvraDomDocuments::KelvraDomDocuments()
   fProperties = &fManager;
 }
 
+namespace {
+
+/// The application's browser documents that are still open, in order (the
+/// application's list may still name a document whose window closed).
+std::vector<BrowserDocument*> OpenDocuments() {
+  std::vector<BrowserDocument*> open;
+  if (KelvraUI::PApplication* app = KelvraUI::PApplication::Get()) {
+    for (void* handle : app->BrowserDocuments()) {
+      auto* document = static_cast<BrowserDocument*>(handle);
+      Tarvo::CApplication* framework = Tarvo::CApplication::Get();
+      for (unsigned long i = 0; framework && i < framework->ChildCount(); ++i) {
+        if (framework->ChildAt(i) == document) {
+          open.push_back(document);
+          break;
+        }
+      }
+    }
+  }
+  return open;
+}
+
+} // namespace
+
 int32_t KelvraDomDocuments::getLength(uint32_t& out) {
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
-  out = app ? static_cast<uint32_t>(app->CountBrowserDocuments()) : 0;
+  out = static_cast<uint32_t>(OpenDocuments().size());
   return 0;
 }
 
 int32_t KelvraDomDocuments::getByIndex(uint32_t index, Variant& result) {
   result.doErase();
-  uint32_t length = 0;
-  getLength(length);
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
-  if (index >= length || !app) {
+  const std::vector<BrowserDocument*> open = OpenDocuments();
+  if (index >= open.size()) {
     return kScriptIndexRange;
   }
-  auto* document = static_cast<BrowserDocument*>(app->GetBrowserDocument(index));
-  if (!document) {
-    return kScriptIndexRange;
-  }
-  SetNewObject(result, new KelvraDomDocument(document));
+  SetNewObject(result, new KelvraDomDocument(open[index]));
   return 0;
 }
 
@@ -728,9 +745,10 @@ int32_t KelvraDomDocuments::GetCurrent(Variant& result) {
     return 0;
   }
   auto* document = dynamic_cast<BrowserDocument*>(framework->GetCurrentDocument());
-  if (!document && app->CountBrowserDocuments() > 0) {
-    document = static_cast<BrowserDocument*>(app->GetBrowserDocument(0));
-    if (document) {
+  if (!document) {
+    const std::vector<BrowserDocument*> open = OpenDocuments();
+    if (!open.empty()) {
+      document = open.front();
       framework->SetCurrentDocument(document);
     }
   }

@@ -1,0 +1,2 @@
+  //@target "kelvra-4.0"
+var a;

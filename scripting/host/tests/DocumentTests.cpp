@@ -1,0 +1,177 @@
+// The script class "Document" and "app.documents" over real browser
+// documents (with a node adapter that answers from its fields).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "application/browser/BrowserDocuments.h"
+#include "application/browser/tests/BrowserTestSupport.h"
+#include "application/shell/DocumentStandIns.h"
+#include "scripting/host/KelvraDomDocument.h"
+#include "scripting/engine/Engine.h"
+#include "scripting/host/ScriptConversions.h"
+#include "scripting/host/ScriptHostServices.h"
+#include "scripting/host/ScriptingHost.h"
+
+namespace KelvraScripting {
+namespace {
+
+using KelvraUI::BrowserDocument;
+using KelvraUI::testing::C;
+using KelvraUI::testing::S;
+using NbCore::String;
+using NbCore::Variant;
+
+/// Keeps the view mode it is given.
+class ModeAdapter : public KelvraUI::testing::FakeAdapter {
+public:
+  int32_t GetViewMode() override { return mode; }
+  void SetViewMode(int32_t m) override { mode = m; }
+  int32_t mode = 0;
+};
+
+class ScriptDocumentTest : public KelvraUI::testing::BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    previousDocumentCalls = KelvraUI::GetDocumentCalls();
+    KelvraUI::InstallBrowserDocuments();
+    ASSERT_TRUE(StartScripting(process.get(), 0));
+    ASSERT_TRUE(StartScripting(process.get(), 1));
+  }
+  void TearDown() override {
+    StopScripting();
+    const bool skipped = IsSkipped();
+    BrowserTest::TearDown();
+    if (!skipped) {
+      KelvraUI::SetDocumentCalls(previousDocumentCalls);
+    }
+  }
+  /// Opens a document through the application, as a script's window is.
+  BrowserDocument* OpenDocument(const std::string& folder) {
+    auto* document = static_cast<BrowserDocument*>(process->NewBrowserDocument(C(folder), true));
+    EXPECT_NE(document, nullptr) << folder;
+    auto adapter = std::make_unique<ModeAdapter>();
+    document->GetWindow()->UnregisterNodeAdapter(1);
+    EXPECT_TRUE(document->GetWindow()->RegisterNodeAdapter(1, adapter.get()));
+    modes.push_back(std::move(adapter));
+    return document;
+  }
+  std::string Eval(const std::string& text) {
+    RiReravi::Engine* engine = GetScriptEngine();
+    Variant result;
+    if (!engine->evaluate(ToNbString(text), &result, 0, 0, 0, nullptr, 0)) {
+      const int32_t code = engine->getError().getCode();
+      engine->clearError();
+      return "ERROR " + std::to_string(code);
+    }
+    return result.toString().encode();
+  }
+  std::vector<std::unique_ptr<ModeAdapter>> modes;
+  KelvraUI::DocumentCalls previousDocumentCalls;
+};
+
+TEST_F(ScriptDocumentTest, DocumentsByIndexCompareByWindowAndAnswerTheirMembers) {
+  BrowserDocument* first = OpenDocument(Folder("one"));
+  OpenDocument(Folder("two"));
+  const std::size_t count = process->CountBrowserDocuments();
+  const struct {
+    std::string script;
+    std::string expected;
+  } cases[] = {
+      {"app.documents.length", std::to_string(count)},
+      {"try { app.documents[" + std::to_string(count) + "]; 'no' } catch (e) { e.number }", "41"},
+      {"app.documents[0] == app.documents[0]", "true"},
+      {"app.documents[0] === app.documents[0]", "false"},
+      {"app.documents[0] == app.documents[1]", "false"},
+      {"app.documents[0] == new Color()", "false"},
+      {"app.documents[0].id", std::to_string(first->GetDocumentNumber())},
+      {"String(app.documents[0].hwnd)", "undefined"},
+      {"d = app.documents[0]; d.thumbnailViewMode = 'LIST'; d.thumbnailViewMode", "list"},
+      {"try { d.thumbnailViewMode = 'grid'; 'no' } catch (e) { e.number + ' ' + d.thumbnailViewMode }", "19 list"},
+      {"d.thumbnailViewMode = 'Details'; d.thumbnailViewMode", "details"},
+      {"d.owner = 'tool'; d.owner", "tool"},
+      {"d.noItems = 42; d.noItems", "42"},
+      {"d.allowDrags = 0; d.allowDrags", "false"},
+      {"try { d.execJS('x'); 'no' } catch (e) { e.number }", "-36"},
+      {"try { d.print(); 'no' } catch (e) { e.number }", "-36"},
+      {"try { d.jsFuncs = 3; 'no' } catch (e) { e.number }", "21"},
+      {"try { d.position = { x: 1 }; 'no' } catch (e) { e.number }", "19"},
+      {"try { d.select('a'); 'no' } catch (e) { e.number }", "20"},
+      {"d.previewLooping && d.updateMenuEnabled", "true"},
+      {"d.presentationMode", "browser"},
+      {"try { d.chooseMenuItem('x'); 'no' } catch (e) { e.number }", "24"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Eval(c.script), c.expected) << c.script;
+  }
+  EXPECT_EQ(modes[0]->mode, 1); // "Details"
+  EXPECT_EQ(S(first->GetOwner()), "tool");
+}
+
+TEST_F(ScriptDocumentTest, GetSelectionKeepsTheFilteredExtensionsInAnyCase) {
+  const std::string folder = Folder("pics");
+  File("pics/a.JPG");
+  File("pics/b.tif");
+  File("pics/c.png");
+  File("pics/noext");
+  Folder("pics/sub.jpg");
+  BrowserDocument* document = OpenDocument(folder);
+  ModeAdapter& adapter = *modes.back();
+  for (const char* name : {"a.JPG", "b.tif", "c.png", "noext", "sub.jpg"}) {
+    adapter.selection.push_back(Node(folder + "/" + name));
+  }
+  (void)document;
+  const struct {
+    const char* filter;
+    const char* names;
+  } cases[] = {
+      {"'JPG, tif'", "a.JPG,b.tif,sub.jpg"},
+      {"'  png '", "c.png"},
+      {"'*'", "a.JPG,b.tif,c.png,noext"},
+      {"''", "a.JPG,b.tif,c.png,noext,sub.jpg"},
+      {"'jp'", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Eval(std::string("var s = app.documents[0].getSelection(") + c.filter +
+                   "), n = []; for (var i = 0; i < s.length; i++) n.push(s[i].name); n.join()"),
+              c.names)
+        << c.filter;
+  }
+  EXPECT_EQ(Eval("app.documents[0].selectionLength"), "5");
+}
+
+TEST_F(ScriptDocumentTest, AfterItsWindowClosesEveryMemberAnswersTwo) {
+  BrowserDocument* document = Open(Folder("gone"));
+  auto* kept = new KelvraDomDocument(document);
+  auto* twin = new KelvraDomDocument(document);
+  Variant result;
+  EXPECT_EQ(kept->get(NbCore::MemberID("id  "), result, nullptr), 0);
+  EXPECT_TRUE(*kept == *twin);
+  documents.erase(std::find(documents.begin(), documents.end(), document));
+  delete document;
+  EXPECT_EQ(kept->GetDocument(), nullptr);
+  EXPECT_EQ(kept->get(NbCore::MemberID("id  "), result, nullptr), 2);
+  EXPECT_EQ(kept->put(NbCore::MemberID("ownr"), Variant(String("x")), nullptr), 2);
+  EXPECT_EQ(kept->call(NbCore::MemberID("Gsel"), NbCore::Array(), result, nullptr), 2);
+  EXPECT_FALSE(*kept == *twin);
+  twin->release();
+  kept->release();
+}
+
+TEST_F(ScriptDocumentTest, TheConstructorWantsOneArgument) {
+  for (const char* script : {"new Document()", "new Document('a', 'b')"}) {
+    GetScriptEngine()->clearError();
+    Variant result;
+    EXPECT_TRUE(GetScriptEngine()->evaluate(String(script), &result, 0, 0, 0, nullptr, 0));
+    EXPECT_EQ(GetScriptEngine()->getError().getCode(), 20) << script;
+  }
+  GetScriptEngine()->clearError();
+}
+
+} // namespace
+} // namespace KelvraScripting
