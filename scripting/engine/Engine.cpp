@@ -1460,68 +1460,68 @@ Script* Engine::compileBinary(const String&, int32_t, int32_t) {
   return nullptr;
 }
 
-bool Engine::evaluate(const String& source, Variant* result, int32_t, int32_t options, int32_t,
-                      const String* fileName, int32_t) {
-  Impl& impl = *fImpl;
+namespace {
+
+/// The text to compile for source and its chunk name; source goes through
+/// the preprocessor when options are given. False, with the engine's error
+/// set, when the preprocessor refuses it.
+bool PrepareSource(Engine::Impl& impl, const String& source, int32_t options, const String* fileName,
+                   String& text, String& chunk) {
   impl.checkThread();
   const String file = fileName ? *fileName : String();
-  const String chunk = file.empty() ? String("(script)") : file;
-  String text = source;
-  if (options != 0) {
-    String prepared;
-    LineMap map;
-    NbCore::Error failure;
-    if (!impl.preprocessor.process(source, file, prepared, map, failure)) {
-      if (impl.depth == 0) {
-        impl.lastStack = String();
-      }
-      impl.setError(failure);
-      return false;
-    }
-    text = prepared;
-    impl.lineMaps[chunk] = map;
-  } else {
+  chunk = file.empty() ? String("(script)") : file;
+  text = source;
+  if (options == 0) {
     impl.lineMaps.erase(chunk);
+    return true;
+  }
+  String prepared;
+  LineMap map;
+  NbCore::Error failure;
+  if (!impl.preprocessor.process(source, file, prepared, map, failure)) {
+    if (impl.depth == 0) {
+      impl.lastStack = String();
+    }
+    impl.setError(failure);
+    return false;
+  }
+  text = prepared;
+  impl.lineMaps[chunk] = map;
+  return true;
+}
+
+/// Compiles source (see PrepareSource) and, when run, runs it into result.
+bool CompileSource(Engine::Impl& impl, const String& source, int32_t options, const String* fileName,
+                   Variant* result, bool run) {
+  String text;
+  String chunk;
+  if (!PrepareSource(impl, source, options, fileName, text, chunk)) {
+    return false;
   }
   return impl.run(
       [&](duk_context* c) {
         PushString(c, text);
         PushString(c, chunk);
         duk_compile(c, DUK_COMPILE_EVAL);
-        duk_call(c, 0);
+        if (run) {
+          duk_call(c, 0);
+        } else {
+          duk_pop(c);
+          duk_push_undefined(c);
+        }
       },
       result);
 }
 
+} // namespace
+
+bool Engine::evaluate(const String& source, Variant* result, int32_t, int32_t options, int32_t,
+                      const String* fileName, int32_t) {
+  return CompileSource(*fImpl, source, options, fileName, result, true);
+}
+
 bool Engine::checkSyntax(const String& source, int32_t options, const String* fileName) {
-  Impl& impl = *fImpl;
-  impl.checkThread();
-  const String file = fileName ? *fileName : String();
-  const String chunk = file.empty() ? String("(script)") : file;
-  String text = source;
-  if (options != 0) {
-    String prepared;
-    LineMap map;
-    NbCore::Error failure;
-    if (!impl.preprocessor.process(source, file, prepared, map, failure)) {
-      if (impl.depth == 0) {
-        impl.lastStack = String();
-      }
-      impl.setError(failure);
-      return false;
-    }
-    text = prepared;
-    impl.lineMaps[chunk] = map;
-  }
-  return impl.run(
-      [&](duk_context* c) {
-        PushString(c, text);
-        PushString(c, chunk);
-        duk_compile(c, DUK_COMPILE_EVAL);
-        duk_pop(c);
-        duk_push_undefined(c);
-      },
-      nullptr);
+  return CompileSource(*fImpl, source, options, fileName, nullptr, false);
 }
 
 bool Engine::execute(Script* script, Variant* result, int32_t, int32_t options, int32_t) {

@@ -10,6 +10,7 @@
 #include "application/shell/DocumentStandIns.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/engine/Engine.h"
+#include "scripting/host/tests/ScriptTestSupport.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptingHost.h"
@@ -61,16 +62,7 @@ protected:
     modes.push_back(std::move(adapter));
     return document;
   }
-  std::string Eval(const std::string& text) {
-    RiReravi::Engine* engine = GetScriptEngine();
-    Variant result;
-    if (!engine->evaluate(ToNbString(text), &result, 0, 0, 0, nullptr, 0)) {
-      const int32_t code = engine->getError().getCode();
-      engine->clearError();
-      return "ERROR " + std::to_string(code);
-    }
-    return result.toString().encode();
-  }
+  static std::string Eval(const std::string& text) { return testing::EvalScript(text); }
   std::vector<std::unique_ptr<ModeAdapter>> modes;
   KelvraUI::DocumentCalls previousDocumentCalls;
 };

@@ -21,6 +21,7 @@
 #include "framework/windows/CDesktop.h"
 #include "platform/loop/PlatEvent.h"
 #include "scripting/engine/Engine.h"
+#include "scripting/host/tests/ScriptTestSupport.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomGlobals.h"
 #include "scripting/host/MessagingStandIn.h"
@@ -92,16 +93,7 @@ protected:
     StopScripting();
   }
   /// The script's value as text, or "ERROR <code>".
-  std::string Eval(const std::string& text) {
-    RiReravi::Engine* engine = GetScriptEngine();
-    Variant result;
-    if (!engine->evaluate(ToNbString(text), &result, 0, 0, 0, nullptr, 0)) {
-      const int32_t code = engine->getError().getCode();
-      engine->clearError();
-      return "ERROR " + std::to_string(code);
-    }
-    return result.toString().encode();
-  }
+  static std::string Eval(const std::string& text) { return testing::EvalScript(text); }
   /// The alerts shown since SetUp (beeps aside).
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
