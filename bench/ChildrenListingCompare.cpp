@@ -71,7 +71,7 @@ struct Listing {
           Tarvo::CString::FromUTF8("kelvra:benchlist:/f/IMG_" + std::to_string(i) + ".jpg"));
     ListOnce();
   }
-  void Status(int32_t status) {
+  void Status(InfosetStatusValue status) {
     folder->SetChildrenStatus(InfosetStatus(Tarvo::CString("c"), status, 0));
   }
   void ListOnce() {
