@@ -100,7 +100,8 @@ CString ApplicationCaption(const CString& path) {
 
 /// The model of a hand-made collection's node (it reads its file list on
 /// first use of its members); null for any other node.
-boost::shared_ptr<KelvraCore::ArbitraryCollectionModel> HandMadeCollectionModel(const NodeRef& node) {
+boost::shared_ptr<KelvraCore::ArbitraryCollectionModel>
+HandMadeCollectionModel(const NodeRef& node) {
   if (!node->IsArbitraryCollection(nullptr))
     return nullptr;
   return boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(node->GetModel());

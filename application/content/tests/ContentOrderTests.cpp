@@ -22,6 +22,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/SortCriteria.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/services/DateConversions.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CContext.h"
@@ -53,6 +54,8 @@ struct DocumentHost : BrowserPaneHost {
   bool IsLoading() override { return loading; }
   bool InstallFilterSet(FilterSet*) override { return ++filterSetsInstalled, true; }
   void PostPreloaderCompletedToFilterList() override { ++preloadsCompleted; }
+  int sortNotes = 0;
+  void SortChanged() override { ++sortNotes; }
   bool GetUserSortOrderText(CString& text) override {
     if (stored.empty())
       return false;
@@ -182,6 +185,23 @@ TEST_F(Order, ManualOrderPutsUnlistedItemsLastByNameBothWays) {
   EXPECT_EQ(Shown(*pane), (Names{"d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
   pane->SetSortCriterion(Criterion("name"), false, false);
   EXPECT_EQ(pane->GetUserOrder(), nullptr) << "another criterion drops the map";
+}
+
+TEST_F(Order, CriteriaByKeyIgnoreCaseAndFallBackToTheName) {
+  Load(*pane, {Item("a.jpg")});
+  const struct {
+    const char* key;
+    const char* chosen;
+  } cases[] = {{"FILE-SIZE", "file-size"},
+               {"user", "user"},
+               {"no-such-key", "name"},
+               {"Date-Modified", "date-modified"}};
+  for (const auto& c : cases) {
+    const int notes = host.sortNotes;
+    pane->SetSortCriterionByKey(CString(c.key), false, false);
+    EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), c.chosen) << c.key;
+    EXPECT_EQ(host.sortNotes, notes + 1) << c.key << ": \"Note/Sort\" for each change";
+  }
 }
 
 TEST_F(Order, MembersOfAStackKeepTheirOrderWhateverTheCriterion) {
@@ -508,7 +528,8 @@ TEST_F(Order, TheScrubberNeedsTenMembersAndACellNinetySixPixelsWide) {
 
 // The dirinfo document ---------------------------------------------------------------------
 
-TEST(ItemKeys, StampsAndUriChecksums) {
+/// 2009-03-05 14:07:09, local time.
+XMP_DateTime FifthOfMarch2009() {
   XMP_DateTime date;
   date.year = 2009;
   date.month = 3;
@@ -516,6 +537,12 @@ TEST(ItemKeys, StampsAndUriChecksums) {
   date.hour = 14;
   date.minute = 7;
   date.second = 9;
+  date.hasDate = date.hasTime = true;
+  return date;
+}
+
+TEST(ItemKeys, StampsAndUriChecksums) {
+  const XMP_DateTime date = FifthOfMarch2009();
   EXPECT_EQ(FormatCreationStamp(&date).UTF8String(), "20090305140709");
   EXPECT_EQ(FormatCreationStamp(nullptr).UTF8String(), "00000000000000");
   EXPECT_EQ(StoredKeyToLookupKey(CString("a.jpg20090305140709"), false).UTF8String(), "a.jpg");
@@ -538,6 +565,22 @@ TEST(ItemKeys, StampsAndUriChecksums) {
   EXPECT_TRUE(map.Insert(CString("a"), 7, true));
   EXPECT_TRUE(map.Lookup(CString("a"), position));
   EXPECT_EQ(position, 7);
+}
+
+TEST_F(Order, AFilesKeyIsItsSortNameAndItsCreationStamp) {
+  KelvraCore::LongDateTime stamp = 0;
+  KelvraCore::XMPDateTimeToLongDateTime(FifthOfMarch2009(), stamp);
+  const BrowserNodeRef dated = Item("a.jpg"), undated = Item("b.jpg");
+  Set(dated, "creationDate", int64_t{stamp});
+  CString key;
+  ASSERT_TRUE(MakeItemSortKey(dated, key, false));
+  EXPECT_EQ(key.UTF8String(), "a.jpg20090305140709");
+  ASSERT_TRUE(MakeItemSortKey(undated, key, false));
+  EXPECT_EQ(key.UTF8String(), "b.jpg00000000000000");
+  ASSERT_TRUE(MakeItemSortKey(dated, key, true));
+  EXPECT_EQ(key.UTF8String(), "a.jpg");
+  EXPECT_FALSE(MakeItemSortKey(BrowserNodeRef(), key, false));
+  EXPECT_TRUE(key.IsEmpty());
 }
 
 TEST_F(Order, UriKeysAreTheChecksumOfTheUriAndAZeroByteLowByteFirst) {

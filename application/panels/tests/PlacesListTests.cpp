@@ -132,11 +132,12 @@ TEST_F(FavoritesList, RowsFollowTheModel) {
   EXPECT_TRUE(list->GetDividerRect().IsEmpty()) << "no divider without user rows";
 }
 
-/// The row whose entry has the URI of the path; null when none.
+/// The top-level row that stands for the node; null when none.
 PlacesNode* RowOf(PlacesList* list, const KelvraNodeRef& node) {
   Tarvo::CListSheetRoot* root = list->GetRoot();
   for (unsigned long i = 0; i < root->GetChildCount(); ++i)
-    if (auto* row = dynamic_cast<PlacesNode*>(root->GetChildByIndex(i)); row && row->Entry().uri == node->GetURI())
+    if (auto* row = dynamic_cast<PlacesNode*>(root->GetChildByIndex(i));
+        row && row->Entry().uri == node->GetURI())
       return row;
   return nullptr;
 }
