@@ -56,6 +56,8 @@ struct DocumentHost : BrowserPaneHost {
   void PostPreloaderCompletedToFilterList() override { ++preloadsCompleted; }
   int sortNotes = 0;
   void SortChanged() override { ++sortNotes; }
+  bool showRejects = true;
+  bool GetShowRejectFiles() override { return showRejects; }
   bool GetUserSortOrderText(CString& text) override {
     if (stored.empty())
       return false;
@@ -354,6 +356,33 @@ TEST_F(Order, StacksOfOneMemberDissolveAndTakingOneOfTwoOutDissolvesTheStack) {
   EXPECT_EQ(other->GetShownCell(0)->GetStackNumber(), 0);
   clock.Advance(Tarvo::CSystemTime(0.25));
   EXPECT_EQ(otherHost.stored.find("<stack"), std::string::npos) << otherHost.stored;
+}
+
+TEST_F(Order, ARejectedFirstMemberStaysHiddenWhenTheTopLeavesWhileRejectsAreHidden) {
+  for (const bool rejected : {false, true}) {
+    DocumentHost h;
+    h.current = host.current;
+    h.showRejects = false;
+    h.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg"});
+    const BrowserNodeRef b = Item("b.jpg");
+    b->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 1, 4);
+    b->SetInfosetProperty(*b->GetInfoset(KelvraCore::kQuickMetadataInfoset), CString("rating"),
+                          int64_t{rejected ? -1 : 0});
+    std::unique_ptr<BrowserPane> p = MakePane(h);
+    Load(*p, {Item("a.jpg"), b, Item("c.jpg")});
+    ASSERT_EQ(Shown(*p), (Names{"a.jpg"})) << rejected;
+    BrowserCell* top = p->GetShownCell(0);
+    KelvraStack* stack = top->GetStack();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(p->PromoteNextMember(top, 0), !rejected) << rejected;
+    if (rejected) {
+      EXPECT_EQ(stack->topCell, nullptr) << "the stack is left without a top";
+      EXPECT_EQ(Hidden(*p), (Names{"b.jpg", "c.jpg"}));
+    } else {
+      EXPECT_EQ(stack->topCell, p->GetShownCell(0));
+      EXPECT_EQ(Shown(*p), (Names{"b.jpg", "a.jpg"}));
+    }
+  }
 }
 
 TEST_F(Order, ExpandingSelectsByHowManyStacksWereNamedAndCollapsingKeepsTheWhole) {
