@@ -24,6 +24,8 @@
 #include "application/panels/LivenessToken.h"
 #include "application/panels/PlacesModel.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "core/nodes/InfosetValue.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CListSheet.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/docking/CDrag.h"
