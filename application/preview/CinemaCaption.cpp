@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "application/content/Draw2DContext.h"
+#include "application/preview/CinemaPixels.h"
 #include "application/preview/CinemaView.h"
 #include "application/shell/PPreferences.h"
 #include "framework/drawing/CDrawTools.h"
@@ -152,24 +153,10 @@ void CinemaCaption::Render() {
   c.DrawStyledText(fText, lower, style);
 
   // The bitmap is premultiplied; items take straight alpha.
-  const int32_t rowBytes = c.GetBytesPerRow();
-  std::vector<uint8_t> straight(static_cast<size_t>(rowBytes) * kHeight);
-  const uint8_t* src = c.GetBitmapData();
-  for (size_t i = 0; i + 3 < straight.size(); i += 4) {
-    uint32_t w = static_cast<uint32_t>(src[i]) | static_cast<uint32_t>(src[i + 1]) << 8 |
-                 static_cast<uint32_t>(src[i + 2]) << 16 | static_cast<uint32_t>(src[i + 3]) << 24;
-    const uint32_t a = w >> 24;
-    if (a != 0 && a != 255) {
-      const auto un = [a](uint32_t v) { return std::min<uint32_t>(255, (v * 255 + a / 2) / a); };
-      w = (a << 24) | un((w >> 16) & 0xFF) << 16 | un((w >> 8) & 0xFF) << 8 | un(w & 0xFF);
-    }
-    straight[i] = static_cast<uint8_t>(w);
-    straight[i + 1] = static_cast<uint8_t>(w >> 8);
-    straight[i + 2] = static_cast<uint8_t>(w >> 16);
-    straight[i + 3] = static_cast<uint8_t>(w >> 24);
-  }
+  std::vector<uint32_t> straight(static_cast<size_t>(kWidth) * kHeight);
+  cinemapixels::Unpremultiply(c.GetBitmapData(), c.GetBytesPerRow(), kWidth, kHeight, straight.data());
   if (CinemaImage* inner = GetInner())
-    inner->SetPixelsWithRowBytes(straight.data(), rowBytes, kWidth, kHeight, true);
+    inner->SetPixelsWithRowBytes(reinterpret_cast<const uint8_t*>(straight.data()), kWidth * 4, kWidth, kHeight, true);
 }
 
 } // namespace KelvraUI

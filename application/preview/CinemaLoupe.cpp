@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "application/preview/CinemaMovie.h"
+#include "application/preview/CinemaPixels.h"
 #include "application/preview/CinemaView.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CRect.h"
@@ -270,13 +271,8 @@ void CinemaLoupe::CopyWindow(float dx, float dy) {
                                fCut.sourceTop + fCut.height);
     fSource->GetPixelsRect(at, kWindowSide * 4, source, Tarvo::CRectL(), false);
     // The buffer writes bytes A, R, G, B; the items take native words.
-    for (int32_t y = 0; y < fCut.height; ++y) {
-      uint8_t* row = reinterpret_cast<uint8_t*>(at + size_t(y) * kWindowSide);
-      for (int32_t x = 0; x < fCut.width; ++x, row += 4) {
-        const uint32_t word = uint32_t(row[0]) << 24 | uint32_t(row[1]) << 16 | uint32_t(row[2]) << 8 | row[3];
-        std::memcpy(row, &word, 4);
-      }
-    }
+    for (int32_t y = 0; y < fCut.height; ++y)
+      cinemapixels::ArgbBytesToWords(at + size_t(y) * kWindowSide, size_t(fCut.width));
   }
   CinemaImageEnvelope::SetPixelsFromRect(reinterpret_cast<const uint8_t*>(fWindow.data()), kWindowSide * 4,
                                          kWindowSide, 0, 0, kWindowSide, kWindowSide, true);

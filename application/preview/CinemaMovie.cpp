@@ -9,6 +9,7 @@
 
 #include "application/preview/CinemaMovieDMP.h"
 #include "application/preview/CinemaMovieVMF.h"
+#include "application/preview/CinemaPixels.h"
 #include "application/preview/CinemaView.h"
 #include "application/shell/PPreferences.h"
 #include "common/FolderUtilities.h"
@@ -29,14 +30,6 @@ bool ReadPreference(const char* key, bool fallback) {
 void WritePreference(const char* key, bool value) {
   if (PPreferences* prefs = GetPreferences())
     prefs->SetBool(Tarvo::CString(key), value);
-}
-
-std::string Extension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return std::string();
-  return path.substr(dot + 1);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -131,7 +124,7 @@ CinemaImage* CinemaMovie::CreatePlayer(CinemaView* view, CinemaMovieSource& firs
 
   CinemaImage* item = nullptr;
   const std::string path = source->GetPath();
-  const std::string extension = Extension(path);
+  const std::string extension = cinemapixels::FileExtension(path);
   if (extension == "vmf" || extension == "vmv" || extension == "vm4") {
     auto* vmf = new CinemaMovieVMF(view);
     vmf->Load(path); // the item stays, showing nothing, when this fails

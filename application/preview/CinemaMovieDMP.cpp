@@ -5,21 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "application/preview/CinemaPixels.h"
 #include "application/preview/CinemaView.h"
 
 namespace KelvraUI {
-
-namespace {
-
-uint32_t PixelLength(float pixels) {
-  if (!(pixels > 0))
-    return 0;
-  if (pixels >= 4294967295.0f)
-    return std::numeric_limits<uint32_t>::max();
-  return static_cast<uint32_t>(pixels);
-}
-
-} // namespace
 
 CinemaMovieDMP::CinemaMovieDMP(CinemaView* view) : CinemaImage2D(view, 1.0f, 1.0f) {
   if (view != nullptr)
@@ -65,8 +54,8 @@ void CinemaMovieDMP::PositionPlayer() {
     return;
   const float ppu = view->GetPixelsPerUnitAtDepth(GetZ());
   const CinemaSize size = GetSize();
-  const uint32_t width = PixelLength(ppu * size.width);
-  const uint32_t height = PixelLength(ppu * size.height);
+  const uint32_t width = cinemapixels::PixelLength(ppu * size.width);
+  const uint32_t height = cinemapixels::PixelLength(ppu * size.height);
   const Tarvo::CPointL centre = view->WorldToScreenRounded(GetPosition());
   const Tarvo::CPointL offset = view->LocalToPortOffset();
   const int64_t x = int64_t(centre.x) + offset.x, y = int64_t(centre.y) + offset.y;

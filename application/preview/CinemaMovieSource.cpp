@@ -2,6 +2,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "application/preview/CinemaMovie.h"
+#include "application/preview/CinemaPixels.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/ImageStore.h"
@@ -89,11 +90,7 @@ public:
     height = static_cast<int32_t>(bitmap->height);
     words.assign(size_t(width) * size_t(height), 0);
     bitmap->GetPixelsRect(words.data(), width * 4, Tarvo::CRectL(0, 0, width, height), Tarvo::CRectL(), false);
-    // Bytes A, R, G, B to native words.
-    for (uint32_t& w : words) {
-      const auto* b = reinterpret_cast<const uint8_t*>(&w);
-      w = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-    }
+    cinemapixels::ArgbBytesToWords(words.data(), words.size());
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "application/preview/CinemaPixels.h"
 #include "application/preview/CinemaView.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CProcess.h"
@@ -21,14 +22,6 @@ AnimationPlayerFactory gFactory = nullptr;
 CinemaMovieVMF::ReadyObserver gReadyObserver = nullptr;
 
 constexpr double kShowDelaySeconds = 0.5;
-
-std::string Extension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return std::string();
-  return path.substr(dot + 1);
-}
 
 std::string EscapeText(const std::string& text) {
   std::string out;
@@ -47,14 +40,6 @@ std::string EscapeText(const std::string& text) {
 
 std::string Invoke(const std::string& name, const std::string& arguments) {
   return "<invoke name='" + EscapeText(name) + "' returntype='xml'><arguments>" + arguments + "</arguments></invoke>";
-}
-
-uint32_t PixelLength(float pixels) {
-  if (!(pixels > 0))
-    return 0;
-  if (pixels >= 4294967295.0f)
-    return std::numeric_limits<uint32_t>::max();
-  return static_cast<uint32_t>(pixels);
 }
 
 bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
@@ -125,7 +110,7 @@ CinemaMovieVMF::~CinemaMovieVMF() {
 bool CinemaMovieVMF::Load(const std::string& path) {
   if (fView == nullptr || gFactory == nullptr)
     return false;
-  const std::string extension = Extension(path);
+  const std::string extension = cinemapixels::FileExtension(path);
   fIsVideo = extension == "vmv" || extension == "vm4";
   fIsMovie = extension == "vmf";
   std::string load = path;
@@ -189,7 +174,7 @@ void CinemaMovieVMF::PositionWindow() {
   if (!fHost || fView == nullptr)
     return;
   const float ppu = fView->GetPixelsPerUnitAtDepth(GetZ());
-  const uint32_t width = PixelLength(ppu * fSize.width), height = PixelLength(ppu * fSize.height);
+  const uint32_t width = cinemapixels::PixelLength(ppu * fSize.width), height = cinemapixels::PixelLength(ppu * fSize.height);
   const Tarvo::CPointL centre = fView->WorldToScreenRounded(GetPosition());
   const Tarvo::CPointL offset = fView->LocalToGlobalOffset();
   const int64_t left = int64_t(centre.x) + offset.x - width / 2, top = int64_t(centre.y) + offset.y - height / 2;

@@ -1,0 +1,512 @@
+//===- application/preview/CinemaBrowser.cpp - The preview browser ---------===//
+#include "application/preview/CinemaBrowser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "application/content/Draw2DContext.h"
+#include "application/preview/CinemaCaption.h"
+#include "application/preview/CinemaLoupe.h"
+#include "application/preview/CinemaMovie.h"
+#include "application/preview/CinemaPixels.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "formats/pixels/Pixels.h"
+#include "formats/pixels/Resize.h"
+#include "framework/drawing/CDrawTools.h"
+
+namespace KelvraUI {
+
+namespace {
+
+CinemaBrowserActions gActions;
+
+constexpr float kLoupeHideSeconds = 0.2f;
+constexpr int32_t kLoupePixels = 256;
+constexpr int32_t kMessageSide = 256;
+constexpr int32_t kHelpWidth = 560;
+constexpr int32_t kHelpRow = 18;
+
+Tarvo::CFont BrowserFont() {
+  const Tarvo::CFont* f = Tarvo::CDrawTools::Get()->GetFont(Tarvo::kFont_UISmallBold);
+  return f != nullptr ? *f : Tarvo::CFont();
+}
+
+/// Node previews; full-size pixels; movies by their dynamic media type.
+class NodeBrowserSource : public CinemaBrowserSource {
+public:
+  bool Fetch(const CinemaNodeRef& node, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) override {
+    if (!node)
+      return false;
+    boost::shared_ptr<Velmira::Pixels> pixels;
+    if (!node->GetImage(2, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false) || !pixels)
+      return false;
+    boost::shared_ptr<Velmira::Pixels> fitted = pixels->Resize(uint32_t(std::max(maxWidth, maxHeight)), Velmira::kBilinear);
+    const boost::shared_ptr<Velmira::Pixels>& use = fitted ? fitted : pixels;
+    if (use->width == 0 || use->height == 0 || use->width > 16384 || use->height > 16384)
+      return false;
+    out.width = int32_t(use->width);
+    out.height = int32_t(use->height);
+    out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+    use->GetPixelsRect(out.pixels.data(), out.width * 4, Tarvo::CRectL(0, 0, out.width, out.height), Tarvo::CRectL(),
+                       false);
+    cinemapixels::ArgbBytesToWords(out.pixels.data(), out.pixels.size());
+    out.name = node->GetName();
+    return true;
+  }
+  boost::shared_ptr<Velmira::Pixels> FullSize(const CinemaNodeRef& node) override {
+    boost::shared_ptr<Velmira::Pixels> pixels;
+    if (node)
+      node->GetImage(3, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false);
+    return pixels;
+  }
+  bool IsDynamicMedia(const CinemaNodeRef& node) override {
+    uint32_t type = 0;
+    return node && node->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) && type != 0;
+  }
+};
+
+} // namespace
+
+std::shared_ptr<CinemaBrowserSource> MakeNodeBrowserSource() { return std::make_shared<NodeBrowserSource>(); }
+
+const CinemaBrowserActions& GetCinemaBrowserActions() { return gActions; }
+
+CinemaBrowserActions SetCinemaBrowserActions(const CinemaBrowserActions& actions) {
+  const CinemaBrowserActions previous = gActions;
+  gActions = actions;
+  return previous;
+}
+
+// Cells -------------------------------------------------------------------------------------
+
+CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
+    : fBrowser(browser), fNode(std::move(node)) {
+  CinemaBrowserSource& source = browser.GetSource();
+  if (source.IsDynamicMedia(fNode)) {
+    fMovie = browser.NewMovie(fNode, kCinemaSceneLayer);
+    fItem = fMovie;
+  } else {
+    CinemaSlide slide;
+    const CinemaPixelSize view = browser.GetViewSizeInPixels();
+    if (source.Fetch(fNode, std::max(view.width, 64), std::max(view.height, 64), slide) && slide.width > 0 &&
+        slide.height > 0) {
+      fItem = browser.NewImageFromPixels(reinterpret_cast<const uint8_t*>(slide.pixels.data()), slide.width,
+                                         slide.height, false, kCinemaSceneLayer);
+      if (fItem != nullptr)
+        fItem->SetName(slide.name);
+    }
+  }
+  fCaption = browser.NewCaption(kCinemaSceneLayer);
+  if (fCaption != nullptr && fItem != nullptr)
+    fCaption->SetText(fItem->GetName());
+}
+
+CinemaBrowserCell::~CinemaBrowserCell() {
+  if (fLoupe != nullptr)
+    fBrowser.DeleteImage(fLoupe);
+  if (fCaption != nullptr)
+    fBrowser.DeleteImage(fCaption);
+  if (fItem != nullptr)
+    fBrowser.DeleteImage(fItem);
+}
+
+void CinemaBrowserCell::Activate(bool on) {
+  fActive = on;
+  if (fCaption != nullptr)
+    on ? fCaption->FadeIn(CinemaBrowser::kFadeSeconds) : fCaption->FadeOut(CinemaBrowser::kFadeSeconds);
+  if (!on && fLoupeShown)
+    HideLoupe(false);
+}
+
+void CinemaBrowserCell::Place(const CinemaRect& area, float seconds) {
+  if (fItem == nullptr)
+    return;
+  fItem->SetVisible(true);
+  const float w = area.right - area.left, h = area.top - area.bottom;
+  const float aspect = fItem->GetTextureAspect();
+  // Fitted into the area above the caption's line.
+  float width = w * 0.92f, height = width / std::max(aspect, 0.0001f);
+  const float room = h * 0.85f;
+  if (height > room) {
+    height = room;
+    width = height * aspect;
+  }
+  const CinemaVector at{(area.left + area.right) / 2, area.bottom + h * 0.55f, 0};
+  if (seconds > 0) {
+    fItem->AnimateMoveTo(at, seconds);
+    fItem->AnimateSizeTo({width, height}, seconds);
+  } else {
+    fItem->SetSizeAndPosition({width, height}, at);
+  }
+  if (fCaption != nullptr) {
+    fCaption->SetVisible(true);
+    fCaption->SetPosition({at.x, at.y - height / 2 - 0.04f, CinemaShow::kCaptionDepth});
+    fCaption->SetSize({width, 0.1f});
+  }
+  if (fLoupeShown)
+    PlaceLoupe(fLoupe->GetPosition());
+}
+
+void CinemaBrowserCell::Hide() {
+  if (fItem != nullptr)
+    fItem->SetVisible(false);
+  if (fCaption != nullptr)
+    fCaption->SetVisible(false);
+  if (fLoupe != nullptr)
+    fLoupe->SetVisible(false);
+  fLoupeShown = false;
+  fActive = false;
+}
+
+bool CinemaBrowserCell::ShowLoupe(bool animated) {
+  if (fItem == nullptr || fMovie != nullptr)
+    return false;
+  if (fLoupe == nullptr) {
+    fLoupe = fBrowser.NewLoupe(kCinemaSceneLayer);
+    if (fLoupe == nullptr)
+      return false;
+  }
+  const float z = 0.01f;
+  const float side = fBrowser.PixelsToUnits(kLoupePixels, z);
+  fLoupe->SetSize({side, side});
+  fLoupe->SetTargetWithPixels(fItem, fBrowser.GetSource().FullSize(fNode));
+  fLoupe->SetVisible(true);
+  fLoupeShown = true;
+  PlaceLoupe({fItem->GetPosition().x, fItem->GetPosition().y, z});
+  if (animated) {
+    fLoupe->SetOpacity(0);
+    fLoupe->FadeIn(kLoupeHideSeconds);
+  } else {
+    fLoupe->SetOpacity(1);
+  }
+  return true;
+}
+
+void CinemaBrowserCell::HideLoupe(bool animated) {
+  if (fLoupe == nullptr || !fLoupeShown)
+    return;
+  fLoupeShown = false;
+  if (animated) {
+    fLoupe->FadeOut(kLoupeHideSeconds);
+    fLoupe->AnimateScaleBy(0.5f, kLoupeHideSeconds);
+  } else {
+    fLoupe->SetOpacity(0);
+    fLoupe->SetVisible(false);
+  }
+}
+
+void CinemaBrowserCell::PlaceLoupe(const CinemaVector& position) {
+  if (fLoupe != nullptr)
+    fLoupe->SetPosition(position);
+}
+
+void CinemaBrowserCell::Suspend() {
+  if (fMovie != nullptr)
+    fMovie->Pause();
+}
+
+// The browser -------------------------------------------------------------------------------
+
+CinemaBrowser::CinemaBrowser(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
+                             Tarvo::CObjID id, std::shared_ptr<CinemaBrowserSource> source)
+    : CinemaViewEnvelope(parent, frame, options, binding, 0, 0, id),
+      fSource(source ? std::move(source) : MakeNodeBrowserSource()) {}
+
+CinemaBrowser::~CinemaBrowser() {
+  fRemoved.clear();
+  fCells.clear();
+}
+
+void CinemaBrowser::SetHelpTexts(const Tarvo::CString& title, const Tarvo::CString& subtitle,
+                                 const char* const* table) {
+  fHelpTitle = title;
+  fHelpSubtitle = subtitle;
+  fHelpRows.clear();
+  for (size_t i = 0; table != nullptr && table[i] != nullptr; i += 2)
+    fHelpRows.emplace_back(Tarvo::CString(table[i]).ConvertZString(),
+                           table[i + 1] != nullptr ? Tarvo::CString(table[i + 1]).ConvertZString() : Tarvo::CString());
+}
+
+void CinemaBrowser::SetItems(const CinemaNodeList& nodes, bool /*flag1*/, bool /*flag2*/) {
+  fRemoved.clear();
+  fCells.clear();
+  fCurrent = 0;
+  if (fCarouselAllowed) {
+    if (nodes.size() > size_t(kMaxSideBySide))
+      fCarousel = true;
+    else if (nodes.size() == 1)
+      fCarousel = false;
+  }
+  for (const CinemaNodeRef& node : nodes) {
+    if (!fCarousel && fCells.size() >= size_t(kMaxWithoutCarousel))
+      break;
+    fCells.push_back(std::make_unique<CinemaBrowserCell>(*this, node));
+  }
+  Layout(0, 0);
+  ActivateCurrent();
+}
+
+CinemaNodeList CinemaBrowser::Nodes() const {
+  CinemaNodeList nodes;
+  for (const auto& cell : fCells)
+    nodes.push_back(cell->GetNode());
+  return nodes;
+}
+
+CinemaBrowserCell* CinemaBrowser::CurrentCell() const {
+  return fCurrent >= 0 && size_t(fCurrent) < fCells.size() ? fCells[size_t(fCurrent)].get() : nullptr;
+}
+
+CinemaNodeRef CinemaBrowser::CurrentNode() const {
+  CinemaBrowserCell* cell = CurrentCell();
+  return cell != nullptr ? cell->GetNode() : CinemaNodeRef();
+}
+
+void CinemaBrowser::ActivateCurrent() {
+  for (size_t i = 0; i < fCells.size(); ++i) {
+    const bool current = int32_t(i) == fCurrent;
+    if (fCells[i]->IsActive() != current)
+      fCells[i]->Activate(current);
+  }
+}
+
+void CinemaBrowser::SelectNext() {
+  if (fCells.empty())
+    return;
+  CinemaBrowserCell* before = CurrentCell();
+  const bool loupe = before != nullptr && before->IsLoupeShown();
+  const CinemaVector at = loupe ? before->GetLoupe()->GetPosition() : CinemaVector();
+  fCurrent = (fCurrent + 1) % int32_t(fCells.size());
+  Layout(fCarousel ? 0.3f : 0.0f, 0);
+  ActivateCurrent();
+  if (loupe && CurrentCell()->ShowLoupe(false))
+    CurrentCell()->PlaceLoupe(at);
+}
+
+void CinemaBrowser::SelectPrevious() {
+  if (fCells.empty())
+    return;
+  CinemaBrowserCell* before = CurrentCell();
+  const bool loupe = before != nullptr && before->IsLoupeShown();
+  const CinemaVector at = loupe ? before->GetLoupe()->GetPosition() : CinemaVector();
+  fCurrent = (fCurrent + int32_t(fCells.size()) - 1) % int32_t(fCells.size());
+  Layout(fCarousel ? 0.3f : 0.0f, 0);
+  ActivateCurrent();
+  if (loupe && CurrentCell()->ShowLoupe(false))
+    CurrentCell()->PlaceLoupe(at);
+}
+
+void CinemaBrowser::RemoveCurrent() {
+  if (CurrentCell() == nullptr)
+    return;
+  const size_t index = size_t(fCurrent);
+  fCells[index]->Hide();
+  fCells[index]->Suspend();
+  fRemoved.push_back({std::move(fCells[index]), index});
+  fCells.erase(fCells.begin() + std::ptrdiff_t(index));
+  if (fCurrent >= int32_t(fCells.size()))
+    fCurrent = std::max(0, int32_t(fCells.size()) - 1);
+  Layout(0, 0);
+  ActivateCurrent();
+}
+
+void CinemaBrowser::UndoRemove() {
+  if (fRemoved.empty())
+    return;
+  Removed last = std::move(fRemoved.back());
+  fRemoved.pop_back();
+  const size_t index = std::min(last.index, fCells.size());
+  fCells.insert(fCells.begin() + std::ptrdiff_t(index), std::move(last.cell));
+  fCurrent = int32_t(index);
+  Layout(0, 0);
+  ActivateCurrent();
+}
+
+void CinemaBrowser::Layout(float seconds, int32_t /*mode*/) {
+  const CinemaRect visible = GetVisibleRectAtDepth(0);
+  const float width = visible.right - visible.left, height = visible.top - visible.bottom;
+  if (fCells.empty() || width <= 0 || height <= 0)
+    return;
+  const int32_t n = int32_t(fCells.size());
+  if (fCarousel) {
+    // The current item in the middle, its neighbours at the sides.
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t d = (i - fCurrent + n) % n;
+      const int32_t offset = d == 0 ? 0 : d == 1 ? 1 : d == n - 1 ? -1 : 2;
+      if (offset == 2) {
+        fCells[size_t(i)]->Hide();
+        continue;
+      }
+      const float w = offset == 0 ? width * 0.56f : width * 0.2f;
+      const float cx = visible.left + width / 2 + float(offset) * width * 0.39f;
+      const float h = offset == 0 ? height : height * 0.6f;
+      const float bottom = visible.bottom + (height - h) / 2;
+      fCells[size_t(i)]->Place({cx - w / 2, bottom + h, cx + w / 2, bottom}, seconds);
+    }
+    return;
+  }
+  const int32_t columns = std::min(n, kMaxSideBySide);
+  const int32_t rows = (n + columns - 1) / columns;
+  const float w = width / float(columns), h = height / float(rows);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t c = i % columns, r = i / columns;
+    const float left = visible.left + float(c) * w, top = visible.top - float(r) * h;
+    fCells[size_t(i)]->Place({left, top, left + w, top - h}, seconds);
+  }
+}
+
+void CinemaBrowser::AdjustView(const Tarvo::CRectL& rect) {
+  CinemaViewEnvelope::AdjustView(rect);
+  Layout(0, 0);
+}
+
+CinemaBrowserCell* CinemaBrowser::CellAt(const Tarvo::CPointL& point, CinemaVector* position) const {
+  CinemaImage* hit = HitTestLayer(point, position, kCinemaSceneLayer);
+  if (hit == nullptr)
+    return nullptr;
+  for (const auto& cell : fCells)
+    if (cell->GetItem() == hit || static_cast<CinemaImage*>(cell->GetLoupe()) == hit ||
+        static_cast<CinemaImage*>(cell->GetCaption()) == hit)
+      return cell.get();
+  return nullptr;
+}
+
+void CinemaBrowser::Suspend() {
+  for (const auto& cell : fCells)
+    cell->Suspend();
+}
+
+// Overlays ----------------------------------------------------------------------------------
+
+void CinemaBrowser::RenderHelp() {
+  const int32_t rows = int32_t(fHelpRows.size());
+  const int32_t height = 64 + rows * kHelpRow + 16;
+  Draw2DContext c(Draw2DContext::kBitmapARGB, kHelpWidth, height);
+  if (!c.IsValid())
+    return;
+  c.ClearBitmap();
+  c.SetFillGray(0.1f, 0.85f);
+  c.FillRect(Tarvo::CRectL(0, 0, kHelpWidth, height));
+  const Tarvo::CFont bold = BrowserFont();
+  c.DrawText(fHelpTitle, Tarvo::CRectL(16, 10, kHelpWidth - 16, 30), bold, 1, 2, 1, 1, 1, 1, false, 2);
+  c.DrawText(fHelpSubtitle, Tarvo::CRectL(16, 32, kHelpWidth - 16, 50), bold, 1, 2, 0.7f, 0.7f, 0.7f, 1, false, 2);
+  int32_t y = 60;
+  for (const auto& [shortcut, description] : fHelpRows) {
+    if (description.IsEmpty()) {
+      c.DrawText(shortcut, Tarvo::CRectL(16, y, kHelpWidth - 16, y + kHelpRow), bold, 0, 2, 1.0f, 0.8f, 0.3f, 1,
+                 false, 2);
+    } else {
+      c.DrawText(shortcut, Tarvo::CRectL(32, y, 200, y + kHelpRow), bold, 0, 2, 1, 1, 1, 1, false, 2);
+      c.DrawText(description, Tarvo::CRectL(210, y, kHelpWidth - 16, y + kHelpRow), bold, 0, 2, 0.9f, 0.9f, 0.9f, 1,
+                 false, 2);
+    }
+    y += kHelpRow;
+  }
+  // The bitmap is premultiplied; items take straight alpha.
+  std::vector<uint32_t> words(size_t(kHelpWidth) * size_t(height));
+  cinemapixels::Unpremultiply(c.GetBitmapData(), c.GetBytesPerRow(), kHelpWidth, height, words.data());
+  if (fHelp != nullptr)
+    DeleteImage(fHelp);
+  fHelp = NewImageFromPixels(reinterpret_cast<const uint8_t*>(words.data()), kHelpWidth, height, true,
+                             kCinemaFrontLayer);
+  if (fHelp != nullptr) {
+    const CinemaPixelSize view = GetViewSizeInPixels();
+    fHelp->SetSizeAndPosition({float(kHelpWidth), float(height)}, {view.width / 2.0f, view.height / 2.0f, 0});
+    fHelp->SetOpacity(0);
+  }
+}
+
+void CinemaBrowser::ToggleHelp() {
+  if (!fHelpShown) {
+    RenderHelp();
+    if (fHelp == nullptr)
+      return;
+    fHelpShown = true;
+    fHelp->FadeIn(kFadeSeconds);
+  } else {
+    fHelpShown = false;
+    if (fHelp != nullptr)
+      fHelp->FadeOut(kFadeSeconds);
+  }
+}
+
+void CinemaBrowser::ShowMessage(const Tarvo::CString& text) {
+  Draw2DContext c(Draw2DContext::kBitmapARGB, kMessageSide, kMessageSide);
+  if (!c.IsValid())
+    return;
+  c.ClearBitmap();
+  c.SetFillGray(0.1f, 1.0f);
+  c.FillRect(Tarvo::CRectL(0, 0, kMessageSide, kMessageSide));
+  c.DrawText(text, Tarvo::CRectL(8, 8, kMessageSide - 8, kMessageSide - 8), BrowserFont(), 1, 1, 1, 1, 1, 1, false,
+             2);
+  std::vector<uint32_t> words(size_t(kMessageSide) * kMessageSide);
+  cinemapixels::Unpremultiply(c.GetBitmapData(), c.GetBytesPerRow(), kMessageSide, kMessageSide, words.data());
+  if (fMessage != nullptr)
+    DeleteImage(fMessage);
+  fMessage = NewImageFromPixels(reinterpret_cast<const uint8_t*>(words.data()), kMessageSide, kMessageSide, true,
+                                kCinemaFrontLayer);
+  if (fMessage == nullptr)
+    return;
+  const CinemaPixelSize view = GetViewSizeInPixels();
+  fMessage->SetSizeAndPosition({float(kMessageSide), float(kMessageSide)}, {view.width / 2.0f, view.height / 2.0f, 0});
+  fMessageShown = true;
+}
+
+void CinemaBrowser::HideMessage() {
+  if (!fMessageShown || fMessage == nullptr)
+    return;
+  fMessageShown = false;
+  fMessage->FadeOut(kFadeSeconds);
+}
+
+// Actions -----------------------------------------------------------------------------------
+
+// Each action on the current item, when there is one and the action is installed.
+template <class Action, class... Args> void CinemaBrowser::OnCurrent(Action action, Args... args) {
+  if (CinemaNodeRef node = CurrentNode(); node && action != nullptr)
+    action(node, args...);
+}
+
+void CinemaBrowser::RotateCurrent(int32_t degrees) { OnCurrent(gActions.rotate, degrees); }
+void CinemaBrowser::LabelCurrent(int32_t label) { OnCurrent(gActions.label, label); }
+void CinemaBrowser::RateCurrent(int32_t rating) { OnCurrent(gActions.rate, rating); }
+void CinemaBrowser::AdjustCurrentRating(int32_t step) { OnCurrent(gActions.adjustRating, step); }
+void CinemaBrowser::ToggleCurrentRating() { OnCurrent(gActions.toggleRating); }
+
+void CinemaBrowser::OnItems(void (*action)(const CinemaNodeList&), bool all) {
+  if (action == nullptr)
+    return;
+  const CinemaNodeList nodes = all ? Nodes() : CinemaNodeList{CurrentNode()};
+  if (!nodes.empty() && nodes.front())
+    action(nodes);
+}
+
+void CinemaBrowser::OpenInRawConverter(bool all) { OnItems(gActions.openInRawConverter, all); }
+void CinemaBrowser::OpenItems(bool all) { OnItems(gActions.open, all); }
+
+// Media -------------------------------------------------------------------------------------
+
+bool CinemaBrowser::HasPlayableMedia() const {
+  return std::any_of(fCells.begin(), fCells.end(), [](const auto& c) { return c->GetMovie() != nullptr; });
+}
+
+void CinemaBrowser::PlayMedia(bool all) {
+  for (const auto& cell : fCells)
+    if (cell->GetMovie() != nullptr && (all || cell.get() == CurrentCell() || cell->IsActive()))
+      cell->GetMovie()->Play();
+}
+
+bool CinemaBrowser::IsMediaPlaying() const {
+  return std::any_of(fCells.begin(), fCells.end(),
+                     [](const auto& c) { return c->GetMovie() != nullptr && c->GetMovie()->IsPlaying(); });
+}
+
+void CinemaBrowser::PauseMedia() {
+  for (const auto& cell : fCells)
+    if (cell->GetMovie() != nullptr)
+      cell->GetMovie()->Pause();
+}
+
+} // namespace KelvraUI

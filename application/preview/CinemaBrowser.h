@@ -1,0 +1,216 @@
+//===- application/preview/CinemaBrowser.h - The preview browser -----------===//
+//
+// The preview browser is the presentation view of the Preview panel and of
+// review mode: it shows a set of items, up to four side by side (at most
+// nine without the carousel), or more than four as a carousel around the
+// current one. The current item moves with SelectNext and SelectPrevious
+// (wrapping), can be taken out and put back in its old place, rated,
+// labelled and rotated; each cell can show a loupe over its picture; a help
+// overlay lists the commands; movies in the cells play and pause.
+//
+// Pictures come from a CinemaBrowserSource (the node's preview, by
+// default); rating, label, rotation and opening go to CinemaBrowserActions.
+// STAND-IN (content pane): the actions' undoable tasks on one item are the
+// content pane's; until it installs them the default actions do nothing.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_PREVIEW_CINEMABROWSER_H
+#define APPLICATION_PREVIEW_CINEMABROWSER_H
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "application/preview/CinemaShow.h"
+#include "application/preview/CinemaViewEnvelope.h"
+
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
+
+namespace Velmira {
+class Pixels;
+} // namespace Velmira
+
+namespace KelvraUI {
+
+class CinemaCaption;
+class CinemaLoupe;
+class CinemaMovie;
+
+using CinemaNodeRef = boost::shared_ptr<KelvraCore::KelvraNode>;
+using CinemaNodeList = std::list<CinemaNodeRef>;
+
+/// Where the browser's pictures come from.
+class CinemaBrowserSource {
+public:
+  virtual ~CinemaBrowserSource() = default;
+  /// The item's picture fitted within the size; false without one.
+  virtual bool Fetch(const CinemaNodeRef& node, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) = 0;
+  /// The item's full-size pixels for the loupe; empty without them.
+  virtual boost::shared_ptr<Velmira::Pixels> FullSize(const CinemaNodeRef& node) = 0;
+  /// The item is a movie or sound (shown by a movie item).
+  virtual bool IsDynamicMedia(const CinemaNodeRef& node) = 0;
+};
+/// The node's preview image and full-size pixels.
+std::shared_ptr<CinemaBrowserSource> MakeNodeBrowserSource();
+
+/// What rating, labelling, rotating and opening an item does.
+struct CinemaBrowserActions {
+  void (*rotate)(const CinemaNodeRef& node, int32_t degrees) = nullptr;
+  /// 1..4
+  void (*label)(const CinemaNodeRef& node, int32_t label) = nullptr;
+  /// 0..5, 255 reject
+  void (*rate)(const CinemaNodeRef& node, int32_t rating) = nullptr;
+  void (*adjustRating)(const CinemaNodeRef& node, int32_t step) = nullptr;
+  void (*toggleRating)(const CinemaNodeRef& node) = nullptr;
+  void (*openInRawConverter)(const CinemaNodeList& nodes) = nullptr;
+  void (*open)(const CinemaNodeList& nodes) = nullptr;
+};
+const CinemaBrowserActions& GetCinemaBrowserActions();
+/// Installs the actions; answers the previous.
+CinemaBrowserActions SetCinemaBrowserActions(const CinemaBrowserActions& actions);
+
+class CinemaBrowser;
+
+/// One shown item: its picture (or movie), caption and loupe.
+class CinemaBrowserCell {
+public:
+  CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node);
+  ~CinemaBrowserCell();
+  CinemaBrowserCell(const CinemaBrowserCell&) = delete;
+  CinemaBrowserCell& operator=(const CinemaBrowserCell&) = delete;
+
+  const CinemaNodeRef& GetNode() const { return fNode; }
+  /// The picture or movie item; null when none could be had.
+  CinemaImage* GetItem() const { return fItem; }
+  CinemaMovie* GetMovie() const { return fMovie; }
+  CinemaCaption* GetCaption() const { return fCaption; }
+  CinemaLoupe* GetLoupe() const { return fLoupe; }
+  /// The caption faded in and the loupe placed.
+  bool IsActive() const { return fActive; }
+  void Activate(bool on);
+  /// Makes the loupe on first use, places it over the picture and shows
+  /// it; false when the cell has no picture.
+  bool ShowLoupe(bool animated);
+  /// Fades the loupe out over 0.2 seconds and shrinks it.
+  void HideLoupe(bool animated);
+  void PlaceLoupe(const CinemaVector& position);
+  bool IsLoupeShown() const { return fLoupeShown; }
+  /// Places the picture fitted in the scene rectangle (y upwards).
+  void Place(const CinemaRect& area, float seconds);
+  /// Hides the cell's items (a removed or off-carousel cell).
+  void Hide();
+  /// Pauses its movie.
+  void Suspend();
+
+private:
+  CinemaBrowser& fBrowser;
+  CinemaNodeRef fNode;
+  CinemaImage* fItem = nullptr;
+  CinemaMovie* fMovie = nullptr;
+  CinemaCaption* fCaption = nullptr;
+  CinemaLoupe* fLoupe = nullptr;
+  bool fActive = false;
+  bool fLoupeShown = false;
+};
+
+class CinemaBrowser : public CinemaViewEnvelope {
+public:
+  static constexpr int32_t kMaxSideBySide = 4;
+  static constexpr int32_t kMaxWithoutCarousel = 9;
+  static constexpr float kFadeSeconds = 0.4f;
+
+  CinemaBrowser(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
+                Tarvo::CObjID id, std::shared_ptr<CinemaBrowserSource> source = nullptr);
+  ~CinemaBrowser() override;
+
+  /// Title, subtitle and the key table: shortcut and description pairs
+  /// ending with two nulls, a null description marking a section.
+  void SetHelpTexts(const Tarvo::CString& title, const Tarvo::CString& subtitle, const char* const* table);
+  /// The items shown from now on; with the carousel allowed it is on for
+  /// more than four items and off for one; without it nine at most.
+  void SetItems(const CinemaNodeList& nodes, bool flag1, bool flag2);
+  void AllowCarousel(bool on) { fCarouselAllowed = on; }
+  void SetCarousel(bool on) { fCarousel = on; }
+  bool IsCarousel() const { return fCarousel; }
+
+  void SelectNext();
+  void SelectPrevious();
+  /// Takes the current cell out, keeping it for UndoRemove.
+  void RemoveCurrent();
+  /// Puts the last removed cell back at its old place.
+  void UndoRemove();
+  void ToggleHelp();
+  bool IsHelpShown() const { return fHelpShown; }
+  CinemaImage* GetHelpItem() const { return fHelp; }
+  /// Shows a message overlay (a 256 x 256 picture of the text).
+  void ShowMessage(const Tarvo::CString& text);
+  /// Fades a shown message out over 0.4 seconds.
+  void HideMessage();
+  CinemaImage* GetMessageItem() const { return fMessage; }
+  bool IsMessageShown() const { return fMessageShown; }
+
+  void RotateCurrent(int32_t degrees);
+  void LabelCurrent(int32_t label);
+  void RateCurrent(int32_t rating);
+  void AdjustCurrentRating(int32_t step);
+  void ToggleCurrentRating();
+  void OpenInRawConverter(bool all);
+  void OpenItems(bool all);
+
+  /// The cell whose item is under the view point (pixels, y downwards).
+  CinemaBrowserCell* CellAt(const Tarvo::CPointL& point, CinemaVector* position) const;
+  CinemaNodeRef CurrentNode() const;
+  CinemaBrowserCell* CurrentCell() const;
+  int32_t CurrentIndex() const { return fCurrent; }
+  /// The shown cells, in order.
+  const std::vector<std::unique_ptr<CinemaBrowserCell>>& Cells() const { return fCells; }
+  /// The items still shown.
+  CinemaNodeList Nodes() const;
+  void Layout(float seconds, int32_t mode);
+  /// Asks every cell to suspend itself.
+  void Suspend();
+
+  bool HasPlayableMedia() const;
+  /// Plays the current cell's movie, or every cell's with all.
+  void PlayMedia(bool all);
+  bool IsMediaPlaying() const;
+  void PauseMedia();
+
+  void AdjustView(const Tarvo::CRectL& rect) override;
+  CinemaBrowserSource& GetSource() const { return *fSource; }
+
+private:
+  friend class CinemaBrowserCell;
+  void RenderHelp();
+  void ActivateCurrent();
+  template <class Action, class... Args> void OnCurrent(Action action, Args... args);
+  void OnItems(void (*action)(const CinemaNodeList&), bool all);
+
+  std::shared_ptr<CinemaBrowserSource> fSource;
+  std::vector<std::unique_ptr<CinemaBrowserCell>> fCells;
+  struct Removed {
+    std::unique_ptr<CinemaBrowserCell> cell;
+    size_t index;
+  };
+  std::vector<Removed> fRemoved;
+  int32_t fCurrent = 0;
+  bool fCarouselAllowed = false;
+  bool fCarousel = false;
+  Tarvo::CString fHelpTitle, fHelpSubtitle;
+  std::vector<std::pair<Tarvo::CString, Tarvo::CString>> fHelpRows; // empty description: a section
+  CinemaImage* fHelp = nullptr;
+  bool fHelpShown = false;
+  CinemaImage* fMessage = nullptr;
+  bool fMessageShown = false;
+};
+
+} // namespace KelvraUI
+
+#endif

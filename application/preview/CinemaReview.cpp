@@ -1,0 +1,363 @@
+//===- application/preview/CinemaReview.cpp - Review mode ------------------===//
+#include "application/preview/CinemaReview.h"
+
+#include <cmath>
+
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/preview/CinemaLoupe.h"
+#include "framework/runtime/CGesture.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CObjID.h"
+#include "framework/runtime/FrameworkIDs.h"
+
+namespace KelvraUI {
+
+namespace {
+
+ReviewCollectionMaker gCollectionMaker = nullptr;
+
+// Key numbers of the keyboard.
+enum : uint32_t {
+  kKeyTab = 48,
+  kKeySpace = 49,
+  kKeyDelete = 51,
+  kKeyEscape = 53,
+  kKeyHelp = 114,
+  kKeyF1 = 122,
+  kKeyForwardDelete = 117,
+  kKeyLeft = 123,
+  kKeyRight = 124,
+  kKeyDown = 125,
+  kKeyUp = 126,
+  kKeypadDecimal = 65,
+};
+
+constexpr float kRotateThreshold = 75.0f;
+constexpr float kMagnifyThreshold = 0.01f;
+
+const char* const kHelpTable[] = {
+    "$$$/Kelvra/CinemaShow/Help/SectionGeneral=General", nullptr,
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/ESC=Esc", "$$$/Kelvra/CinemaPreview/Help/Desc/ESC=Exit Review Mode",
+    "$$$/Kelvra/CinemaPreview/Help/Shortcut/Click=Click", "$$$/Kelvra/CinemaPreview/Help/Desc/Click=Show Loupe",
+    "$$$/Kelvra/CinemaPreview/Help/Shortcut/C=C", "$$$/Kelvra/CinemaPreview/Help/Desc/C=Create Collection and Exit",
+    "$$$/Kelvra/CinemaPreview/Help/Shortcut/DownArrow=Down Arrow",
+    "$$$/Kelvra/CinemaPreview/Help/Desc/DownArrow=Remove from Selection",
+    "$$$/Kelvra/CinemaShow/Help/SectionNavigation=Navigation", nullptr,
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/LeftArrow=Left Arrow",
+    "$$$/Kelvra/CinemaPreview/Help/Desc/LeftArrowDesc=Previous item",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/RightArrow=Right Arrow",
+    "$$$/Kelvra/CinemaPreview/Help/Desc/RightArrowDesc=Next item",
+    "$$$/Kelvra/CinemaShow/Help/SectionEditing=Editing", nullptr,
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/leftbracket=[",
+    "$$$/Kelvra/CinemaShow/Help/Desc/leftbracket=Rotate 90^D counterclockwise",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/rightbracket=]",
+    "$$$/Kelvra/CinemaShow/Help/Desc/rightbracket=Rotate 90^D clockwise",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/OneToFive=1-5", "$$$/Kelvra/CinemaShow/Help/Desc/RatingDesc=Set rating",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/SixToNine=6-9", "$$$/Kelvra/CinemaShow/Help/Desc/LabelDesc=Toggle label",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/Reject=Delete", "$$$/Kelvra/CinemaShow/Help/Desc/Reject=Reject",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/Zero=0", "$$$/Kelvra/CinemaShow/Help/Desc/alt0Desc=Clear rating",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/Comma=, (comma)", "$$$/Kelvra/CinemaShow/Help/Desc/CommaDesc=Decrease rating",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/Period=. (period)",
+    "$$$/Kelvra/CinemaShow/Help/Desc/PeriodDesc=Increase rating",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/Shortcut/R=R", "$$$/Kelvra/CinemaShow/Help/Desc/R=Open in Gloam",
+    "$$$/Kelvra/CinemaShow/Help/Shortcut/Shortcut/O=O", "$$$/Kelvra/CinemaShow/Help/Desc/O=Open",
+    "$$$/Kelvra/CinemaPreview/Help/Shortcut/Shortcut/OptR=Opt+R",
+    "$$$/Kelvra/CinemaPreview/Help/Desc/OptR=Open All in Gloam",
+    "$$$/Kelvra/CinemaPreview/Help/Shortcut/Shortcut/OptO=Opt+O", "$$$/Kelvra/CinemaPreview/Help/Desc/OptO=Open All",
+    nullptr, nullptr,
+};
+
+bool IsLetter(uint32_t character, char lower) {
+  return character == uint32_t(lower) || character == uint32_t(lower - 'a' + 'A');
+}
+
+void EndByClosing(void* data) {
+  auto* window = static_cast<CinemaPreviewWindow*>(data);
+  if (Tarvo::CExecutable* owner = window->GetOwnerDocument())
+    owner->SetClosing(true);
+  else
+    window->SetClosing(true);
+}
+
+} // namespace
+
+const char* const* ReviewHelpTable() { return kHelpTable; }
+
+ReviewCollectionMaker SetReviewCollectionMaker(ReviewCollectionMaker maker) {
+  const ReviewCollectionMaker previous = gCollectionMaker;
+  gCollectionMaker = maker;
+  return previous;
+}
+
+CinemaNodeList ReviewItems(BrowserNodeAdapter* adapter) {
+  CinemaNodeList items;
+  if (adapter == nullptr)
+    return items;
+  if (adapter->GetSelectionCount() < 2) {
+    adapter->GetShownNodes(items, false);
+  } else {
+    const KelvraCore::NodeList& selection = adapter->GetSelection(true);
+    items.assign(selection.begin(), selection.end());
+  }
+  return items;
+}
+
+// The controller ----------------------------------------------------------------------------
+
+CinemaReviewController::CinemaReviewController(CinemaBrowser& browser, BrowserNodeAdapter* adapter,
+                                               void* sourceDocument)
+    : fBrowser(browser), fAdapter(adapter), fSource(sourceDocument) {}
+
+void CinemaReviewController::End(bool apply) {
+  fApplyOnExit = apply;
+  if (fEnd != nullptr)
+    fEnd(fEndData);
+}
+
+void CinemaReviewController::Close() {
+  if (fClosed)
+    return;
+  fClosed = true;
+  if (fApplyOnExit && fAdapter != nullptr)
+    fAdapter->RevealNewNodes(fBrowser.Nodes());
+  fApplyOnExit = true;
+  fBrowser.Suspend();
+}
+
+void CinemaReviewController::NewCollection() {
+  fApplyOnExit = true;
+  if (fSource == nullptr || gCollectionMaker == nullptr || fBusy)
+    return;
+  fBusy = true;
+  const Tarvo::CString name =
+      Tarvo::CString("$$$/Kelvra/CinemaPreview/NewCollectionName=Collection from Review Mode").ConvertZString();
+  const bool made = gCollectionMaker(fSource, fBrowser.Nodes(), name);
+  fBusy = false;
+  if (made)
+    End(true);
+}
+
+bool CinemaReviewController::HandleKey(const Tarvo::CKeyboardMessage& message) {
+  if (message.ID() != Tarvo::kMsg_KeyDown.ID())
+    return false;
+  if (!Act(message))
+    return false;
+  fKeyHandled = true;
+  fBrowser.HideMessage();
+  return true;
+}
+
+bool CinemaReviewController::Act(const Tarvo::CKeyboardMessage& message) {
+  const uint32_t code = message.Key().KeyCode();
+  const uint32_t c = message.Key().Character();
+  const Tarvo::CKeyboardMod& mods = message.Modifiers();
+  const bool command = mods.Command(), option = (mods.Flags() & Tarvo::CKeyboardMod::kOption) != 0;
+  const bool shift = (mods.Flags() & Tarvo::CKeyboardMod::kShift) != 0;
+  const bool plain = (mods.Flags() & (Tarvo::CKeyboardMod::kCommand | Tarvo::CKeyboardMod::kOption |
+                                      Tarvo::CKeyboardMod::kControl | Tarvo::CKeyboardMod::kShift)) == 0;
+
+  if (code == kKeyEscape || c == 27) {
+    End(true);
+    return true;
+  }
+  if (command && IsLetter(c, 'q'))
+    return false; // the application's quit command
+  if (!command && !option && IsLetter(c, 'c')) {
+    NewCollection();
+    return true;
+  }
+  if (code == kKeyRight || (code == kKeyTab && plain)) {
+    fBrowser.SelectNext();
+    return true;
+  }
+  if (code == kKeyLeft || (code == kKeyTab && shift)) {
+    fBrowser.SelectPrevious();
+    return true;
+  }
+  if (code == kKeyDown) {
+    fBrowser.RemoveCurrent();
+    return true;
+  }
+  if (code == kKeyUp || (command && IsLetter(c, 'z'))) {
+    fBrowser.UndoRemove();
+    return true;
+  }
+  if ((!command && IsLetter(c, 'h')) || code == kKeyF1 || code == kKeyHelp) {
+    fBrowser.ToggleHelp();
+    return true;
+  }
+  if (c == ']') {
+    fBrowser.RotateCurrent(90);
+    return true;
+  }
+  if (c == '[') {
+    fBrowser.RotateCurrent(-90);
+    return true;
+  }
+  if (c >= '6' && c <= '9') {
+    fBrowser.LabelCurrent(int32_t(c - '6') + 1);
+    return true;
+  }
+  if ((code == kKeyDelete && (plain || option)) || (c == 8 && plain)) {
+    fBrowser.RateCurrent(255);
+    return true;
+  }
+  if (c >= '0' && c <= '5') {
+    fBrowser.RateCurrent(int32_t(c - '0'));
+    return true;
+  }
+  if (c == ',') {
+    fBrowser.AdjustCurrentRating(-1);
+    return true;
+  }
+  if (c == '.' || code == kKeypadDecimal) {
+    fBrowser.AdjustCurrentRating(1);
+    return true;
+  }
+  if (c == '\'') {
+    fBrowser.ToggleCurrentRating();
+    return true;
+  }
+  if (IsLetter(c, 'r')) {
+    fBrowser.OpenInRawConverter(option);
+    return true;
+  }
+  if (IsLetter(c, 'o') && !command) {
+    fBrowser.OpenItems(option);
+    return true;
+  }
+  if (code == kKeySpace || c == ' ') {
+    if (fBrowser.IsMediaPlaying())
+      fBrowser.PauseMedia();
+    else
+      fBrowser.PlayMedia(false);
+    return true;
+  }
+  return false;
+}
+
+void CinemaReviewController::Swipe(const Tarvo::CSwipeGesture& gesture) {
+  fBrowser.HideMessage();
+  if (gesture.IsLeft())
+    fBrowser.SelectPrevious();
+  else if (gesture.IsRight())
+    fBrowser.SelectNext();
+  else if (gesture.IsDown())
+    fBrowser.RemoveCurrent();
+  else if (gesture.IsUp())
+    fBrowser.UndoRemove();
+}
+
+void CinemaReviewController::Rotate(const Tarvo::CRotateGesture& gesture) {
+  if (gesture.Ended()) {
+    fRotation = 0;
+    return;
+  }
+  fRotation += gesture.Degrees();
+  if (fRotation > kRotateThreshold) {
+    fBrowser.RotateCurrent(90);
+    fRotation = 0;
+  } else if (fRotation < -kRotateThreshold) {
+    fBrowser.RotateCurrent(-90);
+    fRotation = 0;
+  }
+}
+
+void CinemaReviewController::Magnify(const Tarvo::CMagnifyGesture& gesture) {
+  const float amount = gesture.Amount();
+  if (amount > kMagnifyThreshold) {
+    Tarvo::CPointL where = gesture.Where();
+    fBrowser.GlobalToLocal(where);
+    CinemaVector at;
+    CinemaBrowserCell* cell = fBrowser.CellAt(where, &at);
+    if (cell != nullptr && cell->IsActive() && !cell->IsLoupeShown() && cell->ShowLoupe(true))
+      cell->PlaceLoupe({at.x, at.y, cell->GetLoupe()->GetZ()});
+  } else if (amount < -kMagnifyThreshold) {
+    if (CinemaBrowserCell* cell = fBrowser.CurrentCell(); cell != nullptr && cell->IsLoupeShown())
+      cell->HideLoupe(true);
+  }
+}
+
+// Document and window -----------------------------------------------------------------------
+
+CinemaPreviewDocument::CinemaPreviewDocument(Tarvo::CExecutable* application, void* sourceDocument, uint8_t option)
+    : FullscreenDocument(application, sourceDocument, Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaPreview")),
+                         false, 0, option) {}
+
+CinemaPreviewWindow::CinemaPreviewWindow(CinemaPreviewDocument& owner, BrowserNodeAdapter* adapter,
+                                         CinemaNodeList items, const std::array<uint8_t, 4>& options,
+                                         std::shared_ptr<CinemaBrowserSource> source)
+    : FullscreenWindow(&owner, owner.GetSourceDocument(), 14,
+                       Tarvo::CFlags<unsigned long>(Tarvo::kWin_CanTarget | Tarvo::kWin_CanBullseye),
+                       Tarvo::CWindowState(), Tarvo::CObjID(Tarvo::CItemID("Kelvra/Window/CinemaPreview")), false,
+                       options),
+      fAdapter(adapter), fItems(std::move(items)), fSource(std::move(source)) {
+  owner.SetWindow(this);
+}
+
+CinemaPreviewWindow::~CinemaPreviewWindow() {
+  if (auto* document = dynamic_cast<FullscreenDocument*>(GetOwnerDocument()))
+    if (document->GetWindow() == this)
+      document->SetWindow(nullptr);
+}
+
+void CinemaPreviewWindow::DoOpen() {
+  const Tarvo::CRectL bounds = ChooseMonitorBounds();
+  SetWindowState(Tarvo::CWindowState(Tarvo::kWinState_Normal, bounds));
+  BuildWindow();
+  fBrowser = new CinemaBrowser(*this, Tarvo::CRectL(0, 0, bounds.Width(), bounds.Height()), Tarvo::kView_NoOptions,
+                               Tarvo::kBind_Sizeable, Tarvo::CObjID(), fSource);
+  fBrowser->SetHelpTexts(
+      Tarvo::CString("$$$/Kelvra/CinemaPreview/Help/Title=Tovik Kelvra Review Mode Commands").ConvertZString(),
+      Tarvo::CString("$$$/Kelvra/CinemaShow/Help/Subtitle=Press H to show or hide these commands").ConvertZString(),
+      ReviewHelpTable());
+  fController = std::make_unique<CinemaReviewController>(*fBrowser, fAdapter, GetSourceDocument());
+  fController->SetEndCallback(&EndByClosing, this);
+  FullscreenWindow::DoOpen();
+  PlaceOnMonitor();
+  HideSystemUI();
+  Select();
+  fBrowser->AllowCarousel(true);
+  fBrowser->SetCarousel(true);
+  fBrowser->SetItems(fItems, true, true);
+  fBrowser->SetTargeting(true, true, true);
+  fBrowser->BecomeBullseye(true);
+}
+
+void CinemaPreviewWindow::DoClose() {
+  RestoreSystemUI();
+  if (fController)
+    fController->Close();
+  FullscreenWindow::DoClose();
+}
+
+bool CinemaPreviewWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+  if (fController && IsActive() && fController->HandleKey(message))
+    return true;
+  return FullscreenWindow::HandleKeyboard(message);
+}
+
+void CinemaPreviewWindow::GestureSwipe(const Tarvo::CSwipeGesture& gesture) {
+  if (fController)
+    fController->Swipe(gesture);
+}
+
+void CinemaPreviewWindow::GestureRotate(const Tarvo::CRotateGesture& gesture) {
+  if (fController)
+    fController->Rotate(gesture);
+}
+
+void CinemaPreviewWindow::GestureMagnify(const Tarvo::CMagnifyGesture& gesture) {
+  if (fController)
+    fController->Magnify(gesture);
+}
+
+CinemaPreviewWindow* LaunchReviewMode(void* sourceDocument, BrowserNodeAdapter* adapter,
+                                      const std::array<uint8_t, 4>& options) {
+  auto* document = new CinemaPreviewDocument(Tarvo::CApplication::Get(), sourceDocument, options[0]);
+  auto* window = new CinemaPreviewWindow(*document, adapter, ReviewItems(adapter), options);
+  window->Open();
+  return window;
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,135 @@
+//===- application/preview/CinemaReview.h - Review mode --------------------===//
+//
+// Review mode shows a set of items full screen in the preview browser so
+// that the user can step through them, rate, label and rotate them, drop
+// the ones not wanted, look closer with a loupe, and finish by taking the
+// remaining items as the source browser window's selection or by making a
+// collection of them.
+//
+// CinemaReviewController is what review mode does with keys, gestures and
+// its end, over a preview browser and the source window's node adapter;
+// CinemaPreviewDocument and CinemaPreviewWindow are its full-screen
+// document and window.
+//
+// STAND-IN (search and collections): making the collection of the items
+// left in review goes through SetReviewCollectionMaker; without one it is
+// not made and review mode stays.
+//
+// Not built: the row of icon buttons (its icon resources are not in this
+// program); the same commands are on the keys.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_PREVIEW_CINEMAREVIEW_H
+#define APPLICATION_PREVIEW_CINEMAREVIEW_H
+
+#include <array>
+#include <cstdint>
+
+#include "application/preview/CinemaBrowser.h"
+#include "application/preview/FullscreenWindow.h"
+
+namespace Tarvo {
+class CKeyboardMessage;
+class CMagnifyGesture;
+class CRotateGesture;
+class CSwipeGesture;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+class BrowserNodeAdapter;
+
+/// The items review mode shows for a window's adapter: every shown item
+/// when fewer than two are selected, else the selection.
+CinemaNodeList ReviewItems(BrowserNodeAdapter* adapter);
+
+/// The help overlay's key table (shortcut, description; a null
+/// description is a section), ending with two nulls.
+const char* const* ReviewHelpTable();
+
+/// Makes the collection of the nodes for the source document; true when it
+/// was made (not cancelled).
+using ReviewCollectionMaker = bool (*)(void* sourceDocument, const CinemaNodeList& nodes, const Tarvo::CString& name);
+ReviewCollectionMaker SetReviewCollectionMaker(ReviewCollectionMaker maker);
+
+class CinemaReviewController {
+public:
+  /// ending: asked to end review mode (the window's document closes).
+  using EndCallback = void (*)(void* data);
+  CinemaReviewController(CinemaBrowser& browser, BrowserNodeAdapter* adapter, void* sourceDocument);
+
+  void SetEndCallback(EndCallback callback, void* data) {
+    fEnd = callback;
+    fEndData = data;
+  }
+  /// The keys of review mode; true when handled.
+  bool HandleKey(const Tarvo::CKeyboardMessage& message);
+  void Swipe(const Tarvo::CSwipeGesture& gesture);
+  void Rotate(const Tarvo::CRotateGesture& gesture);
+  void Magnify(const Tarvo::CMagnifyGesture& gesture);
+  /// Ends review mode; with apply the items left become the selection.
+  void End(bool apply);
+  /// The selection is applied as review mode closes (once).
+  void Close();
+  /// Makes the collection and ends when it was made.
+  void NewCollection();
+
+  bool GetApplyOnExit() const { return fApplyOnExit; }
+  bool WasKeyHandled() const { return fKeyHandled; }
+  float GetAccumulatedRotation() const { return fRotation; }
+  CinemaBrowser& GetBrowser() const { return fBrowser; }
+
+private:
+  bool Act(const Tarvo::CKeyboardMessage& message);
+
+  CinemaBrowser& fBrowser;
+  BrowserNodeAdapter* fAdapter;
+  void* fSource;
+  EndCallback fEnd = nullptr;
+  void* fEndData = nullptr;
+  bool fKeyHandled = false;
+  bool fApplyOnExit = true;
+  bool fBusy = false;
+  bool fClosed = false;
+  float fRotation = 0;
+};
+
+class CinemaPreviewDocument : public FullscreenDocument {
+public:
+  CinemaPreviewDocument(Tarvo::CExecutable* application, void* sourceDocument, uint8_t option);
+};
+
+class CinemaPreviewWindow : public FullscreenWindow {
+public:
+  CinemaPreviewWindow(CinemaPreviewDocument& owner, BrowserNodeAdapter* adapter, CinemaNodeList items,
+                      const std::array<uint8_t, 4>& options,
+                      std::shared_ptr<CinemaBrowserSource> source = nullptr);
+  ~CinemaPreviewWindow() override;
+
+  void DoOpen() override;
+  void DoClose() override;
+  bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
+  void GestureSwipe(const Tarvo::CSwipeGesture& gesture) override;
+  void GestureRotate(const Tarvo::CRotateGesture& gesture) override;
+  void GestureMagnify(const Tarvo::CMagnifyGesture& gesture) override;
+
+  CinemaBrowser* GetBrowser() const { return fBrowser; }
+  CinemaReviewController* GetController() const { return fController.get(); }
+
+private:
+  BrowserNodeAdapter* fAdapter;
+  CinemaNodeList fItems;
+  std::shared_ptr<CinemaBrowserSource> fSource;
+  CinemaBrowser* fBrowser = nullptr;
+  std::unique_ptr<CinemaReviewController> fController;
+};
+
+/// Opens review mode over the source document's window and adapter.
+CinemaPreviewWindow* LaunchReviewMode(void* sourceDocument, BrowserNodeAdapter* adapter,
+                                      const std::array<uint8_t, 4>& options);
+
+} // namespace KelvraUI
+
+#endif

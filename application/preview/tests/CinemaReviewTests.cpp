@@ -1,0 +1,300 @@
+// The preview browser, review mode and the Preview panel's keys: which
+// items are reviewed, removing and restoring in place, the selection left
+// on exit, the keys' actions, rotate and magnify gestures, the carousel
+// rules, and the panel's arrows and space bar.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/preview/CinemaBrowser.h"
+#include "application/preview/CinemaLoupe.h"
+#include "application/preview/CinemaMovie.h"
+#include "application/preview/CinemaPreviewTab.h"
+#include "application/preview/CinemaReview.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CGesture.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CContext.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using Tarvo::CRectL;
+
+namespace {
+
+/// A 40 x 30 picture for each item; movies for names that end in ".mov".
+struct ReviewSource : CinemaBrowserSource {
+  bool Fetch(const CinemaNodeRef& node, int32_t, int32_t, CinemaSlide& out) override {
+    out.width = 40;
+    out.height = 30;
+    out.pixels.assign(40 * 30, 0xFF000000u | (uint32_t(node->GetName().UTF8String().size()) * 0x10203u));
+    out.name = node->GetName();
+    return true;
+  }
+  boost::shared_ptr<Velmira::Pixels> FullSize(const CinemaNodeRef&) override { return nullptr; }
+  bool IsDynamicMedia(const CinemaNodeRef& node) override {
+    const std::string name = node->GetName().UTF8String();
+    return name.size() > 4 && name.substr(name.size() - 4) == ".mov";
+  }
+};
+
+struct ReviewAdapter : BrowserNodeAdapter {
+  int32_t selected = 0;
+  CinemaNodeList shown;
+  KelvraCore::NodeList selection;
+  std::vector<CinemaNodeList> revealed;
+  std::vector<std::string> moves;
+  int32_t GetSelectionCount() override { return selected; }
+  void GetShownNodes(KelvraCore::NodeList& out, bool) override { out = shown; }
+  KelvraCore::NodeList& GetSelection(bool) override { return selection; }
+  void RevealNewNodes(const KelvraCore::NodeList& nodes) override { revealed.push_back(nodes); }
+  void SelectItemToLeft(bool extend) override { moves.push_back(extend ? "left+" : "left"); }
+  void SelectItemToRight(bool extend) override { moves.push_back(extend ? "right+" : "right"); }
+  void SelectItemAbove(bool extend) override { moves.push_back(extend ? "up+" : "up"); }
+  void SelectItemBelow(bool extend) override { moves.push_back(extend ? "down+" : "down"); }
+};
+
+std::vector<std::string> gActed;
+
+class Review : public KelvraCore::test::NodeTest {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    NodeTest::SetUp();
+    gActed.clear();
+    CinemaBrowserActions actions;
+    actions.rotate = [](const CinemaNodeRef& n, int32_t d) { gActed.push_back(Name(n) + " rotate " + std::to_string(d)); };
+    actions.rate = [](const CinemaNodeRef& n, int32_t r) { gActed.push_back(Name(n) + " rate " + std::to_string(r)); };
+    actions.label = [](const CinemaNodeRef& n, int32_t l) { gActed.push_back(Name(n) + " label " + std::to_string(l)); };
+    previous = SetCinemaBrowserActions(actions);
+    browser = std::make_unique<CinemaBrowser>(context, CRectL(0, 0, 800, 400), 0, 0, Tarvo::CObjID(),
+                                              std::make_shared<ReviewSource>());
+    browser->InitializeHierarchy();
+    controller = std::make_unique<CinemaReviewController>(*browser, &adapter, &adapter);
+    controller->SetEndCallback([](void* data) { ++*static_cast<int*>(data); }, &ends);
+  }
+  void TearDown() override {
+    controller.reset();
+    browser.reset();
+    SetCinemaBrowserActions(previous);
+    NodeTest::TearDown();
+  }
+  static std::string Name(const CinemaNodeRef& node) { return node->GetName().UTF8String(); }
+  CinemaNodeRef Node(const std::string& name) {
+    return KelvraCore::KelvraNode::GetNode(Tarvo::CString(File(name).c_str()));
+  }
+  CinemaNodeList Nodes(int n) {
+    CinemaNodeList list;
+    for (int i = 0; i < n; ++i)
+      list.push_back(Node("p" + std::to_string(i) + ".jpg"));
+    return list;
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> names;
+    for (const CinemaNodeRef& node : browser->Nodes())
+      names.push_back(Name(node));
+    return names;
+  }
+  bool Key(uint32_t code, uint32_t character = 0, uint32_t mods = 0) {
+    return controller->HandleKey(Tarvo::CKeyboardMessage(Tarvo::kMsg_KeyDown.ID(), Tarvo::CKeyboardKey(code, character),
+                                                         Tarvo::CKeyboardMod(mods), false));
+  }
+  Tarvo::CMouseState At(const Tarvo::CPointL& where) {
+    return Tarvo::CMouseState(where, Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0));
+  }
+
+  Tarvo::CManualClock clock;
+  PPreferences prefs{"com.tovik.Kelvra.ReviewTests"};
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 800, 400};
+  Tarvo::CMessenger supervisor;
+  Tarvo::CContext context{&supervisor, image, CRectL(0, 0, 800, 400), 0, Tarvo::CObjID()};
+  std::unique_ptr<CinemaBrowser> browser;
+  ReviewAdapter adapter;
+  std::unique_ptr<CinemaReviewController> controller;
+  CinemaBrowserActions previous;
+  int ends = 0;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Review, OneSelectedItemReviewsEveryShownItemAndTwoOnlyThose) {
+  adapter.shown = Nodes(4);
+  adapter.selection = {adapter.shown.front(), adapter.shown.back()};
+  adapter.selected = 1;
+  EXPECT_EQ(ReviewItems(&adapter).size(), 4u);
+  adapter.selected = 2;
+  const CinemaNodeList two = ReviewItems(&adapter);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(Name(two.back()), "p3.jpg");
+  EXPECT_TRUE(ReviewItems(nullptr).empty()) << "no window, nothing to review";
+}
+
+TEST_F(Review, RemovedItemsComeBackInPlaceAndTheRestBecomeTheSelection) {
+  browser->AllowCarousel(true);
+  browser->SetItems(Nodes(5), true, true);
+  EXPECT_TRUE(browser->IsCarousel()) << "five items: the carousel";
+  EXPECT_TRUE(Key(124)); // right: p1 is current
+  EXPECT_TRUE(Key(125)); // down: p1 goes
+  EXPECT_EQ(Shown(), (Names{"p0.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}));
+  EXPECT_TRUE(Key(126)); // up: p1 comes back in its place
+  EXPECT_EQ(Shown(), (Names{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}));
+  EXPECT_EQ(Name(browser->CurrentNode()), "p1.jpg");
+  EXPECT_TRUE(Key(125));
+  EXPECT_TRUE(Key(6, 'z', Tarvo::CKeyboardMod::kCommand)) << "Command-Z restores too";
+  EXPECT_EQ(browser->Nodes().size(), 5u);
+  // Tab and Shift-Tab step like the arrows.
+  EXPECT_TRUE(Key(48, '\t'));
+  EXPECT_EQ(Name(browser->CurrentNode()), "p2.jpg");
+  EXPECT_TRUE(Key(48, '\t', Tarvo::CKeyboardMod::kShift));
+  EXPECT_TRUE(Key(123));
+  EXPECT_EQ(Name(browser->CurrentNode()), "p0.jpg");
+  EXPECT_TRUE(Key(123));
+  EXPECT_EQ(Name(browser->CurrentNode()), "p4.jpg") << "wrapping";
+
+  // Two removed (p4, then p3 that became current), Escape: the three
+  // left are the selection.
+  EXPECT_TRUE(Key(125));
+  EXPECT_TRUE(Key(125));
+  EXPECT_TRUE(Key(53, 27));
+  EXPECT_EQ(ends, 1);
+  controller->Close();
+  controller->Close();
+  ASSERT_EQ(adapter.revealed.size(), 1u) << "applied once";
+  Names selected;
+  for (const CinemaNodeRef& node : adapter.revealed[0])
+    selected.push_back(Name(node));
+  EXPECT_EQ(selected, (Names{"p0.jpg", "p1.jpg", "p2.jpg"}));
+}
+
+TEST_F(Review, KeysRateLabelAndRotateTheCurrentItemAndHideTheMessage) {
+  browser->SetItems(Nodes(2), true, true);
+  EXPECT_FALSE(browser->IsCarousel());
+  browser->ShowMessage(Tarvo::CString("Two items"));
+  ASSERT_TRUE(browser->IsMessageShown());
+  struct Case {
+    uint32_t code, character, mods;
+    const char* acted;
+  } cases[] = {
+      {20, '3', 0, "p0.jpg rate 3"},
+      {20, '3', Tarvo::CKeyboardMod::kCommand, "p0.jpg rate 3"},
+      {51, 8, 0, "p0.jpg rate 255"},
+      {51, 8, Tarvo::CKeyboardMod::kOption, "p0.jpg rate 255"},
+      {29, '0', 0, "p0.jpg rate 0"},
+      {26, '7', 0, "p0.jpg label 2"},
+      {30, ']', 0, "p0.jpg rotate 90"},
+      {33, '[', 0, "p0.jpg rotate -90"},
+  };
+  for (const Case& c : cases) {
+    gActed.clear();
+    EXPECT_TRUE(Key(c.code, c.character, c.mods)) << c.acted;
+    ASSERT_EQ(gActed.size(), 1u) << c.acted;
+    EXPECT_EQ(gActed[0], c.acted);
+  }
+  EXPECT_FALSE(browser->IsMessageShown()) << "the first handled key faded it";
+  EXPECT_FALSE(Key(12, 'q', Tarvo::CKeyboardMod::kCommand)) << "quit is the application's";
+  EXPECT_FALSE(Key(7, 'x'));
+  EXPECT_TRUE(Key(4, 'h'));
+  EXPECT_TRUE(browser->IsHelpShown());
+  ASSERT_NE(browser->GetHelpItem(), nullptr);
+  EXPECT_TRUE(Key(122)); // F1
+  EXPECT_FALSE(browser->IsHelpShown());
+}
+
+TEST_F(Review, RotateGesturesTurnPastSeventyFiveDegreesAndMagnifyShowsTheLoupe) {
+  browser->SetItems(Nodes(3), true, true);
+  struct Case {
+    std::vector<float> degrees;
+    std::vector<std::string> acted;
+  } cases[] = {
+      {{40, 40}, {"p0.jpg rotate 90"}},
+      {{40, -40}, {}},
+      {{-50, -30}, {"p0.jpg rotate -90"}},
+      {{40, 0, 40}, {}}, // the gesture ended between
+  };
+  for (const Case& c : cases) {
+    gActed.clear();
+    for (float d : c.degrees)
+      controller->Rotate(Tarvo::CRotateGesture(d, At({0, 0})));
+    controller->Rotate(Tarvo::CRotateGesture(At({0, 0})));
+    EXPECT_EQ(gActed, c.acted) << c.degrees[0] << " " << c.degrees[1];
+  }
+
+  CinemaBrowserCell* cell = browser->CurrentCell();
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(cell->IsActive());
+  const Tarvo::CPointL over = browser->WorldToScreenRounded(cell->GetItem()->GetPosition());
+  controller->Magnify(Tarvo::CMagnifyGesture(0.005f, At(over)));
+  EXPECT_FALSE(cell->IsLoupeShown()) << "0.005 does nothing";
+  controller->Magnify(Tarvo::CMagnifyGesture(0.02f, At(over)));
+  EXPECT_TRUE(cell->IsLoupeShown());
+  ASSERT_NE(cell->GetLoupe(), nullptr);
+  EXPECT_TRUE(cell->GetLoupe()->IsTarget(cell->GetItem()));
+  // Stepping on keeps the loupe, on the next cell.
+  browser->SelectNext();
+  EXPECT_FALSE(cell->IsLoupeShown());
+  EXPECT_TRUE(browser->CurrentCell()->IsLoupeShown());
+  controller->Magnify(Tarvo::CMagnifyGesture(-0.02f, At(over)));
+  EXPECT_FALSE(browser->CurrentCell()->IsLoupeShown());
+}
+
+TEST_F(Review, TheCarouselIsForMoreThanFourItemsAndNineAreKeptWithoutIt) {
+  struct Case {
+    bool allowed, wasOn;
+    int items;
+    bool carousel;
+    size_t cells;
+  } cases[] = {
+      {true, false, 5, true, 5}, {true, true, 1, false, 1}, {true, true, 3, true, 3},
+      {true, false, 4, false, 4}, {false, false, 12, false, 9},
+  };
+  for (const Case& c : cases) {
+    browser->AllowCarousel(c.allowed);
+    browser->SetCarousel(c.wasOn);
+    browser->SetItems(Nodes(c.items), false, true);
+    EXPECT_EQ(browser->IsCarousel(), c.carousel) << c.items;
+    EXPECT_EQ(browser->Cells().size(), c.cells) << c.items;
+  }
+}
+
+TEST_F(Review, ThePanelMovesTheSelectionAndPlaysOneMovieWithSpace) {
+  auto key = [&](uint32_t code, uint32_t mods = 0) {
+    return HandlePreviewPanelKey(Tarvo::CKeyboardMessage(Tarvo::kMsg_KeyDown.ID(), Tarvo::CKeyboardKey(code, 0),
+                                                         Tarvo::CKeyboardMod(mods), false),
+                                 &adapter, browser.get());
+  };
+  EXPECT_TRUE(key(124, Tarvo::CKeyboardMod::kShift));
+  EXPECT_TRUE(key(123));
+  EXPECT_EQ(adapter.moves, (std::vector<std::string>{"right+", "left"}));
+  EXPECT_FALSE(HandlePreviewPanelKey(Tarvo::CKeyboardMessage(Tarvo::kMsg_KeyDown.ID(), Tarvo::CKeyboardKey(124, 0),
+                                                             Tarvo::CKeyboardMod(), false),
+                                     nullptr, browser.get()))
+      << "no adapter";
+
+  const std::string clip = folder.path + "/clip.mov";
+  std::filesystem::copy_file("../../platform/movie/tests/data/frames60.mov", clip);
+  CinemaNodeList two{KelvraCore::KelvraNode::GetNode(Tarvo::CString(clip.c_str())), Node("a.jpg")};
+  browser->SetItems(two, false, true);
+  ASSERT_TRUE(browser->HasPlayableMedia());
+  EXPECT_FALSE(key(49)) << "two items: Space does nothing";
+  browser->SetItems(CinemaNodeList{two.front()}, false, true);
+  CinemaMovie* movie = browser->CurrentCell()->GetMovie();
+  ASSERT_NE(movie, nullptr);
+  ASSERT_NE(movie->GetPlayer(), nullptr) << "the clip opened";
+  movie->Play();
+  EXPECT_TRUE(key(49));
+  EXPECT_FALSE(movie->IsPlaying()) << "the playing movie paused";
+  EXPECT_TRUE(key(49));
+  EXPECT_TRUE(movie->IsPlaying());
+  Tarvo::CProcess::gEmbeddedVimbleHasFocus = true;
+  EXPECT_FALSE(key(49)) << "the animation player's key";
+  Tarvo::CProcess::gEmbeddedVimbleHasFocus = false;
+}
+
+} // namespace
