@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "CompareMain.h"
+#include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShow.h"
 #include "application/preview/FullscreenWindow.h"
 #include "framework/runtime/CProcess.h"
@@ -269,6 +270,86 @@ void FetchReference(benchmark::State& state) {
 }
 
 
+// The carousel: a step in twenty items, the next picture already in its
+// item, against pixman compositing the three pictures the carousel shows.
+constexpr int kCarouselItems = 20;
+
+struct CarouselSource : KelvraUI::CinemaBrowserSource {
+  size_t next = 0;
+  bool Fetch(const KelvraUI::CinemaNodeRef&, int32_t, int32_t, KelvraUI::CinemaSlide& out) override {
+    out = FittedSlides()[next++ % FittedSlides().size()];
+    return true;
+  }
+  boost::shared_ptr<Velmira::Pixels> FullSize(const KelvraUI::CinemaNodeRef&) override { return {}; }
+  bool IsDynamicMedia(const KelvraUI::CinemaNodeRef&) override { return false; }
+};
+
+void CarouselOurs(benchmark::State& state) {
+  StartProgram();
+  plat::MonitorInfo monitor;
+  monitor.bounds = monitor.work = plat::Rect{0, 0, kViewHeight, kViewWidth};
+  monitor.main = true;
+  plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{monitor});
+  Tarvo::CDesktop::Get(true)->UpdateMonitors();
+  FittedSlides();
+  auto* document = new KelvraUI::CinemaPreviewDocument(nullptr, nullptr, 0);
+  auto* window = new KelvraUI::CinemaPreviewWindow(*document, nullptr, KelvraUI::CinemaNodeList(kCarouselItems),
+                                                   {0, 0, 0, 0}, std::make_shared<CarouselSource>());
+  window->Open();
+  KelvraUI::CinemaBrowser* browser = window->GetBrowser();
+  window->UpdateAll();
+  double total = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    browser->SelectNext();
+    window->UpdateAll();
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ++frames;
+  }
+  state.counters["frame_ms"] = frames > 0 ? total / frames : 0;
+  delete document;
+}
+
+void CarouselReference(benchmark::State& state) {
+  std::vector<uint32_t> screen(size_t(kViewWidth) * kViewHeight);
+  pixman_image_t* dst =
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, kViewWidth, kViewHeight, screen.data(), kViewWidth * 4);
+  std::vector<pixman_image_t*> pictures;
+  for (const KelvraUI::CinemaSlide& s : FittedSlides()) {
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height,
+                                                   const_cast<uint32_t*>(s.pixels.data()), s.width * 4);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pictures.push_back(src);
+  }
+  const pixman_color_t background{0, 0, 0, 0xFFFF};
+  const pixman_rectangle16_t all{0, 0, kViewWidth, kViewHeight};
+  const size_t n = pictures.size();
+  size_t next = 0;
+  for (auto _ : state) {
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &background, 1, &all);
+    for (int k = -1; k <= 1; ++k) {
+      const size_t i = (next + n + size_t(k + 1) - 1) % n;
+      const KelvraUI::CinemaSlide& s = FittedSlides()[i];
+      const double boxW = k == 0 ? 0.56 * kViewWidth : 0.2 * kViewWidth;
+      const double boxH = k == 0 ? kViewHeight : 0.6 * kViewHeight;
+      const double scale = std::min(boxW / s.width, boxH / s.height);
+      const int w = std::max(1, int(s.width * scale)), h = std::max(1, int(s.height * scale));
+      pixman_transform_t t;
+      pixman_transform_init_scale(&t, pixman_double_to_fixed(1 / scale), pixman_double_to_fixed(1 / scale));
+      pixman_image_set_transform(pictures[i], &t);
+      const int cx = kViewWidth / 2 + int(k * 0.39 * kViewWidth);
+      pixman_image_composite32(PIXMAN_OP_OVER, pictures[i], nullptr, dst, 0, 0, 0, 0, cx - w / 2,
+                               (kViewHeight - h) / 2, w, h);
+    }
+    benchmark::DoNotOptimize(screen[size_t(kViewHeight / 2) * kViewWidth + kViewWidth / 2]);
+    next = (next + 1) % n;
+  }
+  for (pixman_image_t* p : pictures)
+    pixman_image_unref(p);
+  pixman_image_unref(dst);
+}
+
 } // namespace
 
 BENCHMARK(StepOurs)->Name("SlideshowCompare/Step/ours")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -294,5 +375,13 @@ BENCHMARK(FetchOurs)
 BENCHMARK(FetchReference)
     ->Name("SlideshowCompare/Fetch4000x3000/reference")
     ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CarouselOurs)
+    ->Name("SlideshowCompare/Carousel20/ours")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CarouselReference)
+    ->Name("SlideshowCompare/Carousel20/reference")
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
