@@ -416,10 +416,13 @@ Tarvo::CEditString* PCreateTemplateMetadataList::MakeEditField(const CRectL& rec
                                                                const Tarvo::CFont& font,
                                                                Tarvo::ETextAlign align) {
   const bool multiLine = fEditing != nullptr && fEditing->Field(*this).multiLine;
-  auto* field = new Tarvo::CEditString(
-      *this, rect, CRectL(), Tarvo::CFlags<unsigned long>(0x10003),
-      Tarvo::CFlags<unsigned long>(0x30), Tarvo::kID_SheetEditField,
-      Tarvo::CFlags<unsigned long>(multiLine ? 5 : 4), font, align, 0);
+  Tarvo::CEditString* field = nullptr;
+  if (fEditing != nullptr)
+    field = new PCTEditString(*this, *fEditing, rect, font, align, multiLine);
+  else
+    field = new Tarvo::CEditString(*this, rect, CRectL(), Tarvo::CFlags<unsigned long>(0x10003),
+                                   Tarvo::CFlags<unsigned long>(0x30), Tarvo::kID_SheetEditField,
+                                   Tarvo::CFlags<unsigned long>(4), font, align, 0);
   if (fEditing != nullptr)
     field->SetValidateCallback(&PCreateTemplateMetadataList::ValidateItemValue, fEditing);
   else if (fEditingMember != nullptr)
@@ -648,8 +651,89 @@ bool PCreateTemplateMetadataList::HandleKeyboard(const Tarvo::CKeyboardMessage& 
   return Tarvo::CListSheet::HandleKeyboard(message);
 }
 
+long PCreateTemplateMetadataList::ColumnBoundaryAt(const CPointL& where) {
+  if (!IsEnabled() || !IsActive())
+    return 0;
+  long y = 0;
+  Tarvo::CListSheetSlot* slot = HasRoot() ? GetRoot()->FindLocation(where, y) : nullptr;
+  Draw2DContext context(*this);
+  long w = 0;
+  if (auto* item = dynamic_cast<PCTMetadataItem*>(slot))
+    w = std::max<long>(fLabelWidth, context.GetStyledTextWidth(TemplateText(item->Field(*this).label),
+                                                              GetPanelSmallTextStyle()) + 1);
+  else if (auto* member = dynamic_cast<PCTMetadataSubItem*>(slot))
+    w = std::max<long>(fLabelWidth, context.GetStyledTextWidth(member->DisplayText(),
+                                                              GetPanelSmallTextStyle()) + 30);
+  else
+    return 0;
+  CRectL rect;
+  slot->GetSlotRect(*this, rect);
+  const long x = where.x - rect.left;
+  return x >= std::max<long>(w + 33, 36) && x <= w + 42 ? w : 0;
+}
+
 void PCreateTemplateMetadataList::SetCursor(const Tarvo::CMouseState& state) {
-  Tarvo::CListSheet::SetCursor(state);
+  if (ColumnBoundaryAt(state.Where()) > 0)
+    Tarvo::BarLtoRCursor().Set();
+  else
+    Tarvo::CListSheet::SetCursor(state);
+}
+
+void PCreateTemplateMetadataList::Click(const Tarvo::CMouseClick& click) {
+  const long w = ColumnBoundaryAt(click.Where());
+  if (w == 0) {
+    Tarvo::CListSheet::Click(click);
+    return;
+  }
+  PCTMetaColumnTracker tracker(*this, w);
+  tracker.Track(click);
+}
+
+// Live check mark and column drag ----------------------------------------------------------------
+
+PCTEditString::PCTEditString(PCreateTemplateMetadataList& list, PCTMetadataItem& row,
+                             const CRectL& rect, const Tarvo::CFont& font, Tarvo::ETextAlign align,
+                             bool multiLine)
+    : Tarvo::CEditString(list, rect, CRectL(), Tarvo::CFlags<unsigned long>(0x10003),
+                         Tarvo::CFlags<unsigned long>(0x30), Tarvo::kID_SheetEditField,
+                         Tarvo::CFlags<unsigned long>(multiLine ? 5 : 4), font, align, 0),
+      fList(list), fRow(row) {}
+
+void PCTEditString::Changed() {
+  if ((EditFlags() & kChangesMuted) == 0) {
+    MetadataField& field = fRow.Field(fList);
+    const bool filled = !GetString().IsEmpty();
+    if (filled != field.checked) {
+      fList.SetFieldChecked(filled, field, true);
+      fList.RedrawView(false);
+    }
+  }
+  Tarvo::CEditString::Changed();
+}
+
+PCTMetaColumnTracker::PCTMetaColumnTracker(PCreateTemplateMetadataList& list, long startWidth)
+    : Tarvo::CTracker(&list, Tarvo::kTracker_XAutoScroll | Tarvo::kTracker_YAutoScroll),
+      fList(list), fStartWidth(startWidth) {}
+
+bool PCTMetaColumnTracker::TrackChange(bool, bool) {
+  DragBy(fCurrent.Where().x - fStart.Where().x);
+  return true;
+}
+
+void PCTMetaColumnTracker::DragBy(long distance) {
+  CRectL bounds;
+  fList.GetBounds(bounds);
+  long candidate = fStartWidth + distance;
+  if (candidate + 20 <= 35)
+    candidate = 36 - 20;
+  else if (candidate + 20 > bounds.Width() - 24)
+    candidate = bounds.Width() - 24 - 20;
+  fList.CloseEditField();
+  const long width = candidate - 20;
+  if (width != fList.GetLabelWidth() && width > 36)
+    fList.SetLabelWidth(width);
+  fList.InvalidateSheetSize();
+  fList.UpdateSheetSize(false);
 }
 
 void PCreateTemplateMetadataList::DrawSheetBackground(const Tarvo::CRegion& region) {

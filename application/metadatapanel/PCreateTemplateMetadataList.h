@@ -33,7 +33,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include "application/metadatapanel/MetadataFields.h"
+#include "framework/controls/CEditString.h"
 #include "framework/controls/CListSheet.h"
+#include "framework/views/CTracker.h"
 
 namespace KelvraCore {
 class MutableMetadata;
@@ -56,6 +58,7 @@ public:
   static Tarvo::CViewBuilderBase* GetPaneBuilder();
 
   void SetCursor(const Tarvo::CMouseState& state) override;
+  void Click(const Tarvo::CMouseClick& click) override;
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
   Tarvo::CEditString* MakeEditField(const Tarvo::CRectL& rect, const Tarvo::CFont& font,
                                     Tarvo::ETextAlign align) override;
@@ -109,6 +112,9 @@ public:
   void Notify();
   /// Rebuilds the rows from the root.
   void RebuildRows();
+  /// The label column's start width w when the point lies on its drag
+  /// band of a simple or member row; 0 elsewhere.
+  long ColumnBoundaryAt(const Tarvo::CPointL& where);
 
 private:
   void InitializeFromSelection();
@@ -124,6 +130,35 @@ private:
 
   friend class PCTMetadataItem;
   friend class PCTMetadataSubItem;
+};
+
+/// The editor of a simple row: typing into an empty field checks it and
+/// erasing its text unchecks it before the value is committed.
+class PCTEditString : public Tarvo::CEditString {
+public:
+  PCTEditString(PCreateTemplateMetadataList& list, PCTMetadataItem& row, const Tarvo::CRectL& rect,
+                const Tarvo::CFont& font, Tarvo::ETextAlign align, bool multiLine);
+  void Changed() override;
+
+private:
+  PCreateTemplateMetadataList& fList;
+  PCTMetadataItem& fRow;
+};
+
+/// Drags the template list's label column: at least 37 pixels, and 24
+/// short of the list's right edge; each new width is saved in
+/// "CreateTemplateLabelWidth".
+class PCTMetaColumnTracker : public Tarvo::CTracker {
+public:
+  PCTMetaColumnTracker(PCreateTemplateMetadataList& list, long startWidth);
+  bool TrackChange(bool moved, bool modifiersChanged) override;
+  void TrackEnd(bool) override {}
+  /// Applies the width for a drag of distance pixels from the press.
+  void DragBy(long distance);
+
+private:
+  PCreateTemplateMetadataList& fList;
+  long fStartWidth;
 };
 
 // Rows ------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "application/metadatapanel/FileInfoLibrary.h"
@@ -353,6 +354,94 @@ TEST_F(TemplateDialog, EditingAStoredTemplateChecksItsFieldsAndAnUnreadableOneSt
   EXPECT_TRUE(list->Groups()[g].fields[f].value.IsEmpty());
   EXPECT_EQ(S(made->GetNameField()->GetString()), "Agency");
   EXPECT_FALSE(made->IsSaveEnabled());
+}
+
+TEST_F(TemplateDialog, TypingChecksAFieldLiveAndTheLabelColumnStaysAtLeast37) {
+  ASSERT_TRUE(Make() && list);
+  const auto [g, f] = Position("iptcCoreRoot", "City");
+  PCTMetadataItem* row = list->FindItem(g, f);
+  ASSERT_NE(row, nullptr);
+  list->OpenItemEditor(*row);
+  Tarvo::CEditString* editor = list->GetEditField();
+  ASSERT_NE(dynamic_cast<PCTEditString*>(editor), nullptr);
+  editor->SetString(C("H"), false, false);
+  editor->Changed();
+  EXPECT_TRUE(list->Groups()[g].fields[f].checked) << "checked while typing";
+  EXPECT_EQ(list->GetCheckedCount(), 1);
+  editor->SetString(C(""), false, false);
+  editor->Changed();
+  EXPECT_FALSE(list->Groups()[g].fields[f].checked);
+
+  PCTMetaColumnTracker tracker(*list, list->GetLabelWidth());
+  tracker.DragBy(-2000);
+  EXPECT_EQ(list->GetLabelWidth(), 130) << "the far left is below 37";
+  tracker.DragBy(-73);
+  EXPECT_EQ(list->GetLabelWidth(), 37);
+  tracker.DragBy(-74);
+  EXPECT_EQ(list->GetLabelWidth(), 37);
+  int32_t stored = 0;
+  ASSERT_TRUE(GetPreferences()->GetLong(CString("CreateTemplateLabelWidth"), stored));
+  EXPECT_EQ(stored, 37);
+  GetPreferences()->RemoveValue(CString("CreateTemplateLabelWidth"), true);
+}
+
+TEST_F(TemplateDialog, TheFlyoutListsStoredTemplatesAndChosenFilesAppendOrReplaceOrLoad) {
+  PCreateTemplateDialog* made = Make();
+  ASSERT_TRUE(made && list);
+  PCreateTemplateMenu* menu = made->GetFlyoutMenu();
+  ASSERT_NE(menu, nullptr);
+  auto texts = [](Tarvo::CMenu* submenu) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (unsigned long i = 0; submenu != nullptr && i < submenu->ItemCount(); ++i)
+      if (auto* item = dynamic_cast<Tarvo::CTextItem*>(submenu->GetItem(i)))
+        out.emplace_back(S(item->GetText()), item->IsEnabled());
+    return out;
+  };
+  menu->RebuildSubmenus();
+  using Items = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(texts(menu->LocateMenu(Tarvo::CMenuID("Kelvra/Submenu/AppendMetadata"))),
+            (Items{{"No Templates", false}, {"Choose...", true}}));
+
+  KelvraCore::MutableMetadata studio;
+  studio.SetProperty(kXMP_NS_Tessaline, "City", C("Leeds"), false);
+  ASSERT_EQ(FileInfoAddPreset(C("Studio"), studio.SerializeToString()), 0);
+  menu->RebuildSubmenus();
+  EXPECT_EQ(texts(menu->LocateMenu(Tarvo::CMenuID("Kelvra/Submenu/ReplaceMetadata"))),
+            (Items{{"Studio", true}, {"Choose...", true}}));
+  ASSERT_TRUE(made->ApplyTemplateMenuItem(
+      Tarvo::CObjID(TemplateCommandID("JXAppendMetadata", C("Studio")).Value())));
+  const auto [g, f] = Position("iptcCoreRoot", "City");
+  EXPECT_EQ(S(list->Groups()[g].fields[f].value), "Leeds");
+  EXPECT_TRUE(list->Groups()[g].fields[f].checked);
+
+  // A chosen file: nothing changes for one without XMP; replace puts its
+  // values in; Load takes the file's base name.
+  const std::string junk = root + "/junk.xmp";
+  std::ofstream(junk) << "not a packet";
+  made->LoadTemplateFile(junk, Tarvo::CObjID(Tarvo::CItemID("JXReplaceMetadataChoose").Value()));
+  EXPECT_EQ(S(list->Groups()[g].fields[f].value), "Leeds");
+  KelvraCore::MutableMetadata other;
+  other.SetProperty(kXMP_NS_Tessaline, "City", C("York"), false);
+  const std::string good = root + "/Press Kit.xmp";
+  std::ofstream(good) << other.SerializeToString().UTF8String();
+  made->LoadTemplateFile(good, Tarvo::CObjID(Tarvo::CItemID("JXAppendMetadataChoose").Value()));
+  EXPECT_EQ(S(list->Groups()[g].fields[f].value), "Leeds") << "append keeps what is there";
+  made->LoadTemplateFile(good, Tarvo::CObjID(Tarvo::CItemID("JXReplaceMetadataChoose").Value()));
+  EXPECT_EQ(S(list->Groups()[g].fields[f].value), "York");
+  made->LoadTemplateFile(good, Tarvo::CObjID(PCreateTemplateMenu::LoadID().Value()));
+  EXPECT_EQ(S(made->GetNameField()->GetString()), "Press Kit");
+
+  // Cancel while an editor holds a bad number closes without an alert.
+  list->Groups()[GroupOf("iptcExtRoot")].expanded = true;
+  list->RebuildRows();
+  const auto [eg, ef] = Position("iptcExtRoot", "MaxAvailWidth");
+  list->OpenItemEditor(*list->FindItem(eg, ef));
+  list->GetEditField()->SetString(C("wide"), false, false);
+  const size_t before = AlertCount();
+  made->CancelDialog();
+  EXPECT_FALSE(list->CommitOpenEditor());
+  EXPECT_EQ(AlertCount(), before);
+  EXPECT_TRUE(made->IsClosing());
 }
 
 } // namespace
