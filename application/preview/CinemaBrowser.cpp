@@ -324,7 +324,13 @@ void CinemaBrowser::UndoRemove() {
   ActivateCurrent();
 }
 
-void CinemaBrowser::Layout(float seconds, int32_t /*mode*/) {
+void CinemaBrowser::Layout(float seconds, int32_t mode) {
+  PlaceCells(seconds, mode);
+  // Placements move items without invalidating the view.
+  RedrawView(false);
+}
+
+void CinemaBrowser::PlaceCells(float seconds, int32_t /*mode*/) {
   const CinemaRect visible = GetVisibleRectAtDepth(0);
   const float width = visible.right - visible.left, height = visible.top - visible.bottom;
   if (fCells.empty() || width <= 0 || height <= 0)

@@ -190,6 +190,7 @@ private:
   friend class CinemaBrowserCell;
   void RenderHelp();
   void ActivateCurrent();
+  void PlaceCells(float seconds, int32_t mode);
   template <class Action, class... Args> void OnCurrent(Action action, Args... args);
   void OnItems(void (*action)(const CinemaNodeList&), bool all);
 
