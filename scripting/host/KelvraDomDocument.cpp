@@ -3,6 +3,7 @@
 #include "scripting/host/KelvraDomDocument.h"
 
 #include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/SortCriteria.h"
 #include "application/shell/UILanguage.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CApplication.h"
+#include "framework/controls/CStaticText.h"
 #include "framework/runtime/CProcess.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
@@ -384,6 +387,45 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
   case MemberID("vUrl"):
     result = fVisitUrl;
     return 0;
+  case MemberID("ctxt"):
+    if (KelvraCore::KelvraNodeRef node = adapter ? adapter->GetFocusNode() : KelvraCore::KelvraNodeRef()) {
+      SetNewObject(result, new Thumbnail(node));
+    }
+    return 0;
+  case MemberID("gsel"): {
+    NbCore::Array groups;
+    if (adapter) {
+      std::list<KelvraCore::NodeList> selected;
+      adapter->GetSelectionGroups(selected);
+      for (const KelvraCore::NodeList& group : selected) {
+        AppendVariant(groups, ThumbnailsOf(group));
+      }
+    }
+    result.setArray(groups);
+    return 0;
+  }
+  case MemberID("sort"): {
+    NbCore::Array sorts;
+    RiReravi::Engine* engine = GetScriptEngine();
+    if (adapter && engine) {
+      Variant sort(0, String("Object"), nullptr);
+      if (!engine->createObject(sort, 1)) {
+        return kScriptFailed;
+      }
+      const KelvraUI::SortCriterion& criterion = adapter->GetSortCriterion();
+      engine->putProperty(sort, Variant(String("type")), Variant(ToNbString(criterion.valueType)), 0);
+      engine->putProperty(sort, Variant(String("name")), Variant(ToNbString(criterion.key)), 0);
+      engine->putProperty(sort, Variant(String("reverse")), Variant(adapter->IsSortReversed()), 0);
+      AppendVariant(sorts, sort);
+    }
+    result.setArray(sorts);
+    return 0;
+  }
+  case MemberID("stat"):
+    if (Tarvo::CStaticText* text = window ? window->GetStatusTextView() : nullptr) {
+      result.setString(ToNbString(text->Text()));
+    }
+    return 0;
   case MemberID("wksp"): {
     if (!window) {
       return kScriptGone;
@@ -553,6 +595,33 @@ int32_t KelvraDomDocument::PutMember(uint32_t id, const Variant& value) {
     }
     fVisitUrl = value;
     return 0;
+  case MemberID("sort"): {
+    BrowserNodeAdapter* adapter = window ? window->GetNodeAdapter() : nullptr;
+    RiReravi::Engine* engine = GetScriptEngine();
+    if (!adapter || !engine) {
+      return 0;
+    }
+    NbCore::Array items;
+    if (!value.getArray(items)) {
+      return kScriptBadValue;
+    }
+    for (uint32_t i = 0; i < items.length(); ++i) {
+      Variant name;
+      Variant reverse;
+      if (items[i].isObject() && engine->getProperty(items[i], Variant(String("name")), name, 0) &&
+          !name.isUndefined() && engine->getProperty(items[i], Variant(String("reverse")), reverse, 0) &&
+          !reverse.isUndefined()) {
+        adapter->SetSortCriterionByKey(VariantToCString(name), reverse.getBool(), false);
+        return 0;
+      }
+    }
+    return 0;
+  }
+  case MemberID("stat"):
+    if (Tarvo::CStaticText* text = window ? window->GetStatusTextView() : nullptr) {
+      text->SetText(VariantToCString(value), true);
+    }
+    return 0;
   default:
     return kNotServed;
   }
@@ -678,6 +747,40 @@ int32_t KelvraDomDocument::CallMember(uint32_t id, const NbCore::Array& argument
       }
     }
     return 0;
+  case MemberID("fspt"):
+    if (adapter && document->GetContentPane()) {
+      adapter->SaveDirinfo(false);
+    }
+    return 0;
+  case MemberID("spmd"): {
+    if (count == 0) {
+      return kScriptBadArguments;
+    }
+    if (!window) {
+      return -29;
+    }
+    const String mode = arguments[0].toString();
+    const CString path = count > 1 ? VariantToCString(arguments[1]) : CString();
+    if (mode == String("browser")) {
+      window->SetContentMode(1);
+    } else if (mode == String("HTML")) {
+      window->SetContentMode(2);
+    }
+    if (window->GetContentMode() == 1) {
+      KelvraCore::KelvraNodeRef node = VariantToNode(Variant(ToNbString(path)));
+      if (!node) {
+        node = KelvraCore::KelvraNode::GetNode(CString("kelvra:special:desktop"));
+      }
+      if (node) {
+        document->NavigateTo(node, false);
+      }
+    } else if (window->GetContentMode() == 2 && path.NotEmpty()) {
+      if (KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(path)) {
+        document->NavigateTo(node, false);
+      }
+    }
+    return 0;
+  }
   case kEqualityID: {
     NbCore::LiveObject* other = arguments[0].getLiveObject();
     result.setBool(other && *this == *other);

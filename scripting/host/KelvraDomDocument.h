@@ -14,16 +14,17 @@
 // fsName, a Thumbnail's spec, or the argument's text; empty: the desktop);
 // any other number of arguments reports 20 through the engine.
 //
-// Served members: allowDrags, browserMode, contentPaneMode, height,
-// width, hwnd (undefined), id, jsFuncs, maximized, minimized, noItems,
-// owner, position, presentationMode, presentationPath, previewLooping,
-// selections, selectionLength, selectionsLength, showThumbnailName,
-// thumbnail, thumbnailViewMode, updateMenuEnabled, visible,
-// visibleThumbnails, visibleThumbnailsLength, visitUrl, workspace; the
-// methods bringToFront, center, close, deselect, deselectAll, execJS and
-// print (-36), getSelection, maximize, minimize, normalize, refresh,
-// restore, reveal, select, selectAll and '=='. The other rows of the
-// table read as undefined and answer 24 as methods.
+// Served members: allowDrags, browserMode, contentPaneMode, context,
+// groupedSelections, height, width, hwnd (undefined), id, jsFuncs,
+// maximized, minimized, noItems, owner, position, presentationMode,
+// presentationPath, previewLooping, selections, selectionLength,
+// selectionsLength, showThumbnailName, sorts, status, thumbnail,
+// thumbnailViewMode, updateMenuEnabled, visible, visibleThumbnails,
+// visibleThumbnailsLength, visitUrl, workspace; the methods bringToFront,
+// center, close, deselect, deselectAll, execJS and print (-36),
+// flushStackProperties, getSelection, maximize, minimize, normalize,
+// restore, reveal, select, selectAll, setPresentationMode and '=='. The
+// other rows of the table read as undefined and answer 24 as methods.
 //
 // Main thread only.
 //

@@ -8,6 +8,7 @@
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/shell/DocumentStandIns.h"
+#include "application/shell/SortCriteria.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/tests/ScriptTestSupport.h"
@@ -20,16 +21,27 @@ namespace {
 
 using KelvraUI::BrowserDocument;
 using KelvraUI::testing::C;
+using Tarvo::CString;
 using KelvraUI::testing::S;
 using NbCore::String;
 using NbCore::Variant;
 
-/// Keeps the view mode it is given.
+/// Keeps the view mode and the sort it is given.
 class ModeAdapter : public KelvraUI::testing::FakeAdapter {
 public:
   int32_t GetViewMode() override { return mode; }
   void SetViewMode(int32_t m) override { mode = m; }
+  KelvraUI::SortCriterion& GetSortCriterion() override { return sort; }
+  bool IsSortReversed() override { return reversed; }
+  void SetSortCriterionByKey(const Tarvo::CString& key, bool descending, bool) override {
+    sort.key = key;
+    reversed = descending;
+    ++sorts;
+  }
   int32_t mode = 0;
+  KelvraUI::SortCriterion sort;
+  bool reversed = false;
+  int sorts = 0;
 };
 
 class ScriptDocumentTest : public KelvraUI::testing::BrowserTest {
@@ -103,6 +115,28 @@ TEST_F(ScriptDocumentTest, DocumentsByIndexCompareByWindowAndAnswerTheirMembers)
   }
   EXPECT_EQ(modes[0]->mode, 1); // "Details"
   EXPECT_EQ(S(first->GetOwner()), "tool");
+}
+
+TEST_F(ScriptDocumentTest, SortsTakeTheFirstItemWithANameAndADirection) {
+  OpenDocument(Folder("sorted"));
+  ModeAdapter& adapter = *modes.back();
+  adapter.sort.key = CString("date-created");
+  adapter.sort.valueType = CString("date");
+  const struct {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"var s = app.documents[0].sorts[0]; s.type + ' ' + s.name + ' ' + s.reverse", "date date-created false"},
+      {"app.documents[0].sorts = [{ name: 'name' }]; app.documents[0].sorts[0].name", "date-created"},
+      {"app.documents[0].sorts = [{}, 3, { name: 'name', reverse: true }, { name: 'size', reverse: false }]; "
+       "var t = app.documents[0].sorts[0]; t.name + ' ' + t.reverse",
+       "name true"},
+      {"try { app.documents[0].sorts = 'name'; 'no' } catch (e) { e.number }", "19"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Eval(c.script), c.expected) << c.script;
+  }
+  EXPECT_EQ(adapter.sorts, 1);
 }
 
 TEST_F(ScriptDocumentTest, GetSelectionKeepsTheFilteredExtensionsInAnyCase) {
