@@ -18,12 +18,13 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
+#include "core/extensions/fs/tests/TestDrop.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/search/tests/ElementSupport.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/Collections.h"
-#include "core/search/SmartCollectionStandIn.h"
+#include "core/search/SmartCollection.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CManualClock.h"
 
@@ -32,13 +33,6 @@ namespace {
 
 using namespace KelvraCore::testing;
 using Tarvo::CString;
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 ino_t InodeOf(const std::string& path) {
   struct stat info {};
@@ -340,6 +334,30 @@ TEST_F(CollectionTest, ABurstOfChangesIsWrittenOnceHalfASecondAfterTheLast) {
   model->ScheduleSave();
   model.reset();
   EXPECT_NE(ReadWhole(path).find("kelvra:fs:file:///4"), std::string::npos);
+}
+
+TEST_F(CollectionTest, DropsAreTakenAsCopiesWhenTheyCarryAFile) {
+  TempFolder files;
+  const std::string sub = files.Make("sub");
+  const std::string file = files.Touch("a.jpg");
+  auto model = Collection(Touch("Drops.filelist"));
+  struct Case {
+    std::vector<std::string> paths;
+    bool accepted;
+  } cases[] = {{{sub}, false}, {{sub, file}, true}, {{file}, true}, {{files.Path() + "/gone.jpg"}, false}};
+  for (const Case& c : cases) {
+    TestDrop drop(c.paths);
+    drop.drop.SetDropAction(1);
+    EXPECT_EQ(model->WouldAcceptDrop(drop.drop), c.accepted) << c.paths.back();
+    EXPECT_EQ(drop.drop.GetDropAction(), c.accepted ? 2 : 0) << c.paths.back();
+  }
+  // Node URIs alone are refused.
+  TestDrop uris;
+  const std::u16string uri = u"kelvra:fs:file:///x.jpg";
+  uris.drag.AddDataItem(1, plat::kDragFlavorTypeNodeURI, uri.data(),
+                        static_cast<long>(uri.size() * 2), 0);
+  uris.Make();
+  EXPECT_FALSE(model->WouldAcceptDrop(uris.drop));
 }
 
 TEST_F(CollectionTest, SortOrdersAreKeptPerCollection) {

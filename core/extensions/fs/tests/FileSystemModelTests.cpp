@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystemTestSupport.h"
+#include "TestDrop.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
@@ -18,28 +19,6 @@
 
 namespace KelvraCore {
 namespace {
-
-/// A drag of this process with file items, and the drop that a receiver
-/// sees of it (the framework drag found as the current tracker).
-struct FileSystemModelDrop {
-  FileSystemModelDrop() : drag(nullptr, Tarvo::CFlags<unsigned long>(0x4)) {}
-  /// Options 0x4: the drag may move.
-  explicit FileSystemModelDrop(const std::vector<std::string>& paths, unsigned long options = 0x4,
-                               unsigned long modifiers = 0)
-      : drag(nullptr, Tarvo::CFlags<unsigned long>(options)) {
-    unsigned long item = 0;
-    for (const std::string& p : paths)
-      drag.AddDataItem(++item, plat::kDragFlavorTypeHFS, p.data(), static_cast<long>(p.size()), 0);
-    Make(modifiers);
-  }
-  void Make(unsigned long modifiers = 0) {
-    Tarvo::CTracker::gTracker = &drag;
-    drop = Tarvo::CDrop(drag.DragReference(), modifiers);
-    Tarvo::CTracker::gTracker = nullptr;
-  }
-  Tarvo::CDrag drag;
-  Tarvo::CDrop drop;
-};
 
 using namespace KelvraCore::testing;
 using Tarvo::CString;
@@ -165,34 +144,34 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
     GTEST_SKIP() << "/dev/shm and the build tree share a volume here";
   auto model = FileSystemModelModelOf(target);
 
-  FileSystemModelDrop fromFar({far});
+  TestDrop fromFar({far});
   fromFar.drop.SetDropAction(1);
   EXPECT_TRUE(model->WouldAcceptDrop(fromFar.drop));
   EXPECT_EQ(fromFar.drop.GetDropAction(), 2);
 
-  FileSystemModelDrop fromNear({near});
+  TestDrop fromNear({near});
   EXPECT_TRUE(model->WouldAcceptDrop(fromNear.drop));
   EXPECT_EQ(fromNear.drop.GetDropAction(), 1);
   // With Option held the move the model proposes becomes a copy when the
   // drag may copy.
-  FileSystemModelDrop withOption({near}, 0x4 | 0x8, 0x0800);
+  TestDrop withOption({near}, 0x4 | 0x8, 0x0800);
   EXPECT_TRUE(model->WouldAcceptDrop(withOption.drop));
   EXPECT_EQ(withOption.drop.GetDropAction(), 2);
-  FileSystemModelDrop unmovable({near}, 0x8);
+  TestDrop unmovable({near}, 0x8);
   EXPECT_TRUE(model->WouldAcceptDrop(unmovable.drop));
   EXPECT_EQ(unmovable.drop.GetDropAction(), 2);
 
   // A dragged volume is accepted with the action cleared; no file items:
   // refused; a node-URI item: copied.
-  FileSystemModelDrop withVolume({"/"});
+  TestDrop withVolume({"/"});
   withVolume.drop.SetDropAction(7);
   EXPECT_TRUE(model->WouldAcceptDrop(withVolume.drop));
   EXPECT_EQ(withVolume.drop.GetDropAction(), 0);
-  FileSystemModelDrop noFiles;
+  TestDrop noFiles;
   noFiles.drag.AddDataItem(1, 0x54455854 /* 'TEXT' */, "x", 1, 0);
   noFiles.Make();
   EXPECT_FALSE(model->WouldAcceptDrop(noFiles.drop));
-  FileSystemModelDrop flagged;
+  TestDrop flagged;
   flagged.drag.AddDataItem(1, 0x51727A6D /* 'Qrzm' */, "x\0", 2, 0);
   flagged.Make();
   EXPECT_TRUE(model->WouldAcceptDrop(flagged.drop));
@@ -283,7 +262,7 @@ TEST_F(FileSystemModelTest, FoldersOfferTheFilterListAndASortOrder) {
   EXPECT_FALSE(file->SupportsUserSortOrder());
   EXPECT_FALSE(file->IsContainer());
   EXPECT_FALSE(file->SupportsLosslessRotate(90));
-  FileSystemModelDrop dragged;
+  TestDrop dragged;
   EXPECT_TRUE(file->AddToDrag(dragged.drag));
   EXPECT_TRUE(file->AddToDrag(dragged.drag)); // a second item
   EXPECT_EQ(plat::GetDragFilePaths(dragged.drag.DragReference()),
