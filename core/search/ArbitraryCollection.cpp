@@ -13,6 +13,7 @@
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/search/CollectionOperators.h"
 #include "core/extensions/fs/FolderDataFiles.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -22,7 +23,6 @@
 #include "core/services/DateConversions.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/docking/CDrop.h"
-#include "framework/drawing/CIcon.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/SystemProbes.h"
@@ -232,16 +232,7 @@ CString ArbitraryCollectionModel::GetParent() {
 // Infosets --------------------------------------------------------------------------------------------
 
 void ArbitraryCollectionModel::RefreshImmediate(const CacheElementRef& element) {
-  if (!element)
-    return;
-  CString name, extension;
-  fFilePath.FileNameExtension(name, extension, true);
-  element->SetName(name);
-  element->SetSortName(name);
-  element->SetDisplayPath(fFilePath);
-  element->RemoveDescriptors(kAllBits);
-  element->AddDescriptors(kDescArbitraryCollection | kDescAssortment | kDescContainer);
-  element->SetImmediateStatus(Status(GetItemCookie(), kStatusGood));
+  RefreshFileImmediate(element, fFilePath, kDescArbitraryCollection | kDescAssortment | kDescContainer);
 }
 
 void ArbitraryCollectionModel::RefreshItem(const CacheElementRef& element) {
@@ -267,16 +258,7 @@ void ArbitraryCollectionModel::RefreshItemContent(const CacheElementRef& element
 void ArbitraryCollectionModel::RefreshIcon(const CacheElementRef& element, int32_t, int32_t) {
   if (!element)
     return;
-  {
-    Tarvo::CMutexLocker hold(fMutex);
-    if (!fIcon) {
-      Tarvo::CIcon icon("Collection_Arbitrary");
-      if (!icon.IsEmpty())
-        fIcon = Velmira::Pixels::FromPNGPixmap(icon.Pixmap());
-    }
-    if (fIcon)
-      element->SetBitmap(fIcon);
-  }
+  SetResourceIcon(element, "Collection_Arbitrary", fIcon, fMutex);
   element->SetIconStatus(Status(CString(), kStatusGood));
 }
 
@@ -607,6 +589,25 @@ bool ArbitraryCollectionModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
     }
   }
   return false;
+}
+
+static boost::shared_ptr<ArbitraryCollectionModel> SelfOf(ArbitraryCollectionModel& model) {
+  return boost::static_pointer_cast<ArbitraryCollectionModel>(model.shared_from_this());
+}
+
+OperatorRef ArbitraryCollectionModel::Drop(Tarvo::CDrop& drop, const CallbackRef&, int32_t, bool,
+                                           const CString&) {
+  return NewCollectionDropOperator(SelfOf(*this), drop);
+}
+
+OperatorRef ArbitraryCollectionModel::LinkFrom(const NodeList& nodes, const CallbackRef&, int32_t,
+                                               bool, const CString&, const std::vector<CString>&) {
+  return NewCollectionAddOperator(SelfOf(*this), nodes);
+}
+
+OperatorRef ArbitraryCollectionModel::RemoveFrom(const NodeList& nodes, const CallbackRef&, int32_t,
+                                                 bool, const CString&, const std::vector<CString>&) {
+  return NewCollectionRemoveOperator(SelfOf(*this), nodes);
 }
 
 // User sort order ---------------------------------------------------------------------------------

@@ -96,6 +96,17 @@ public:
   /// A copy when the drag carries at least one file (not only folders).
   bool WouldAcceptDrop(Tarvo::CDrop& drop) override;
   bool GetUserSortOrder(Tarvo::CString& order) override;
+  /// The operators that add the drop's items, add nodes and remove nodes;
+  /// they hold the model (a model not owned by a shared pointer throws
+  /// boost::bad_weak_ptr).
+  OperatorRef Drop(Tarvo::CDrop& drop, const CallbackRef& listener, int32_t option,
+                   bool suppressUi, const Tarvo::CString& message) override;
+  OperatorRef LinkFrom(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                       bool suppressUi, const Tarvo::CString& message,
+                       const std::vector<Tarvo::CString>& names) override;
+  OperatorRef RemoveFrom(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                         bool suppressUi, const Tarvo::CString& message,
+                         const std::vector<Tarvo::CString>& names) override;
 
   void RefreshImmediate(const CacheElementRef& element) override;
   void RefreshItem(const CacheElementRef& element) override;

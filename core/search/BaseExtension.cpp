@@ -4,6 +4,8 @@
 
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/drawing/CIcon.h"
 #include "framework/text/NumberConversion.h"
 
 namespace KelvraCore {
@@ -220,6 +222,18 @@ uint32_t BaseExtensionModel::GetChangeCounter() const {
 CacheElementRef BaseExtensionModel::GetWatchedElement() const {
   Tarvo::CMutexLocker hold(fMutex);
   return fWatched.lock();
+}
+
+void SetResourceIcon(const CacheElementRef& element, const char* name,
+                     boost::shared_ptr<Velmira::Pixels>& cache, Tarvo::CMutex& mutex) {
+  Tarvo::CMutexLocker hold(mutex);
+  if (!cache) {
+    Tarvo::CIcon icon(name);
+    if (!icon.IsEmpty())
+      cache = Velmira::Pixels::FromPNGPixmap(icon.Pixmap());
+  }
+  if (cache)
+    element->SetBitmap(cache);
 }
 
 } // namespace KelvraCore

@@ -31,12 +31,17 @@
 #include <cstdint>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/runtime/CMutex.h"
+
+namespace Velmira {
+class Pixels;
+}
 
 namespace KelvraCore {
 
@@ -131,6 +136,11 @@ private:
   Tarvo::CString fItemCookie;
   Tarvo::CString fChildrenCookie;
 };
+
+/// Sets the pixels of the PNG resource name as element's icon, made into
+/// cache on first use; cache is read and set under mutex.
+void SetResourceIcon(const CacheElementRef& element, const char* name,
+                     boost::shared_ptr<Velmira::Pixels>& cache, Tarvo::CMutex& mutex);
 
 } // namespace KelvraCore
 

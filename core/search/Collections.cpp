@@ -22,12 +22,11 @@
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/ArbitraryCollection.h"
-#include "core/search/SmartCollectionStandIn.h"
+#include "core/search/SmartCollection.h"
 #include "core/services/DirEnumerate.h"
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/drawing/CIcon.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"
 #include "framework/text/NumberConversion.h"
@@ -170,6 +169,20 @@ void UnregisterCollectionHandler() {
 
 ExtensionHandlerRef CollectionBaseModel::GetHandler() { return GetCollectionHandler(); }
 
+void CollectionBaseModel::RefreshFileImmediate(const CacheElementRef& element, const CString& path,
+                                               uint32_t descriptors) {
+  if (!element)
+    return;
+  CString name, extension;
+  path.FileNameExtension(name, extension, true);
+  element->SetName(name);
+  element->SetSortName(name);
+  element->SetDisplayPath(path);
+  element->RemoveDescriptors(kAllBits);
+  element->AddDescriptors(descriptors);
+  element->SetImmediateStatus(Status(GetItemCookie(), kStatusGood));
+}
+
 CString CollectionBaseModel::RenameCollectionFile(const CString& path, const CString& newName,
                                                   const char* extension) {
   CString name(newName);
@@ -247,16 +260,7 @@ void CollectionRootModel::RefreshItemContent(const CacheElementRef& element, int
 void CollectionRootModel::RefreshIcon(const CacheElementRef& element, int32_t, int32_t) {
   if (!element)
     return;
-  {
-    Tarvo::CMutexLocker hold(fMutex);
-    if (!fIcon) {
-      Tarvo::CIcon icon("Collection_Smart");
-      if (!icon.IsEmpty())
-        fIcon = Velmira::Pixels::FromPNGPixmap(icon.Pixmap());
-    }
-    if (fIcon)
-      element->SetBitmap(fIcon);
-  }
+  SetResourceIcon(element, "Collection_Smart", fIcon, fMutex);
   element->SetIconStatus(Status(CString(), kStatusGood));
 }
 

@@ -71,6 +71,10 @@ protected:
   static Tarvo::CString RenameCollectionFile(const Tarvo::CString& path,
                                              const Tarvo::CString& newName,
                                              const char* extension);
+  /// The Immediate infoset of a collection file: its name without the
+  /// extension as name and sort name, its path, only the descriptors given.
+  void RefreshFileImmediate(const CacheElementRef& element, const Tarvo::CString& path,
+                            uint32_t descriptors);
 };
 
 class CollectionRootModel : public CollectionBaseModel {

@@ -20,7 +20,6 @@
 #include "core/search/query/QuerySession.h"
 #include "core/services/KelvraController.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/drawing/CIcon.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/text/NumberConversion.h"
 
@@ -246,14 +245,7 @@ void FSSearchModel::RefreshInfoset(const CacheElementRef& element, int32_t kind,
     break;
   case kIconInfoset:
     if (fSearch.savedSearchPath.NotEmpty()) {
-      Tarvo::CMutexLocker hold(fMutex);
-      if (!fIcon) {
-        Tarvo::CIcon icon("Collection_Smart");
-        if (!icon.IsEmpty())
-          fIcon = Velmira::Pixels::FromPNGPixmap(icon.Pixmap());
-      }
-      if (fIcon)
-        element->SetBitmap(fIcon);
+      SetResourceIcon(element, "Collection_Smart", fIcon, fMutex);
       element->SetIconStatus(InfosetStatus(CString(), kStatusGood, 0));
     } else {
       element->SetIconStatus(good);

@@ -27,16 +27,6 @@ bool KeptAsItIs(unsigned char c) {
   return false;
 }
 
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 /// Well-formed UTF-8: no overlong forms, no surrogates, nothing above
 /// U+10FFFF.
 bool IsUTF8(const std::string& bytes) {
@@ -148,8 +138,8 @@ bool UnescapeQueryBytes(const std::string& text, std::string& out) {
     }
     if (text.size() - i < 3)
       return false;
-    const int high = HexValue(static_cast<unsigned char>(text[i + 1]));
-    const int low = HexValue(static_cast<unsigned char>(text[i + 2]));
+    const int high = HexDigitValue(static_cast<unsigned char>(text[i + 1]));
+    const int low = HexDigitValue(static_cast<unsigned char>(text[i + 2]));
     if (high < 0 || low < 0)
       return false;
     out += static_cast<char>(high * 16 + low);
@@ -274,6 +264,16 @@ bool SearchSpecification::ParseQueryString(const CString& text) {
   for (const auto& [key, scope] : scopes)
     scopeSpecifiers.push_back(CString::FromUTF8(scope));
   return true;
+}
+
+int HexDigitValue(unsigned char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
 }
 
 } // namespace KelvraCore

@@ -71,6 +71,8 @@ Tarvo::CString EscapeQueryValue(const Tarvo::CString& text);
 Tarvo::CString UnescapeQueryValue(const Tarvo::CString& text);
 /// The same on bytes: false for a bad escape or bytes that are not UTF-8.
 bool UnescapeQueryBytes(const std::string& text, std::string& out);
+/// The value of a hexadecimal digit of either case; -1 for anything else.
+int HexDigitValue(unsigned char c);
 
 } // namespace KelvraCore
 
