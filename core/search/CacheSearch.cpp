@@ -31,12 +31,7 @@ using Tarvo::CString;
 
 namespace {
 
-bool Halted() {
-  if (KelvraCommon::GlobalHaltSignal::fHalted.load())
-    return true;
-  KelvraController* controller = GetKelvraController();
-  return controller && controller->AreThreadsHalted();
-}
+bool Halted() { return SearchHalted(); }
 
 void SetInProgress(const CacheElementRef& element) {
   element->SetChildrenStatus(InfosetStatus(CString("search-in-progress"), kStatusInProgress, 1));

@@ -3,6 +3,7 @@
 #include "core/search/SearchExtensions.h"
 
 #include "core/search/Collections.h"
+#include "core/search/LinkedFiles.h"
 #include "core/search/RecentFiles.h"
 #include "core/search/SearchModel.h"
 #include "core/search/query/QuerySession.h"
@@ -14,10 +15,12 @@ void RegisterSearchExtensions() {
   FSSearchModel::Register();
   RegisterCollectionHandler();
   RegisterRecentFileExtension();
+  RegisterLinkedFilesExtension();
   CoreServiceHooks hooks = GetCoreServiceHooks();
   hooks.pauseCollectionThreads = PauseAllCollectionThreads;
   hooks.renamePathInCollections = RenamePathInAllCollections;
   hooks.refreshRecentFiles = RefreshRecentFileNodes;
+  hooks.invalidateLinkedFilesContainers = InvalidateLinkedFilesContainers;
   SetCoreServiceHooks(hooks);
 }
 
@@ -26,7 +29,9 @@ void UnregisterSearchExtensions() {
   hooks.pauseCollectionThreads = nullptr;
   hooks.renamePathInCollections = nullptr;
   hooks.refreshRecentFiles = nullptr;
+  hooks.invalidateLinkedFilesContainers = nullptr;
   SetCoreServiceHooks(hooks);
+  UnregisterLinkedFilesExtension();
   UnregisterRecentFileExtension();
   UnregisterCollectionHandler();
   SetQuerySessionModelMaker(nullptr);

@@ -4,7 +4,10 @@
 
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "common/GlobalHaltSignal.h"
+#include "core/search/FolderSync.h"
 #include "core/search/SearchModel.h"
+#include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
 
 namespace KelvraCore {
@@ -26,6 +29,23 @@ void Complete(FSSearchModel& model, const ManagedJob* job) {
 }
 
 } // namespace
+
+bool SearchHalted() {
+  if (KelvraCommon::GlobalHaltSignal::fHalted.load())
+    return true;
+  KelvraController* controller = GetKelvraController();
+  return controller && controller->AreThreadsHalted();
+}
+
+void PostSearchStatusText(const Tarvo::CString& text) {
+  AppMessageCallback* callback = GetAppMessageCallback();
+  if (callback && *callback) {
+    Tarvo::CString shown(text);
+    shown.ConvertZString();
+    (*callback)(kAppMessageStatusText,
+                boost::shared_ptr<MessageData>(new MessageData(shown, boost::shared_ptr<void>())));
+  }
+}
 
 FSSearchModelJob::FSSearchModelJob(const boost::shared_ptr<FSSearchModel>& model)
     : FSSearchJob(1, SearchManager(), 0), fModel(model) {}
@@ -49,7 +69,7 @@ void FSSearchModelJob::Cancel() {
 
 void SimpleSearch::RunEngine() { RunCacheSearch(*GetModel(), *this); }
 
-void SyncSearch::RunEngine() { Complete(*GetModel(), this); }
+void SyncSearch::RunEngine() { RunSyncSlice(*GetModel(), *this); }
 
 void ExternalSearch::RunEngine() { Complete(*GetModel(), this); }
 

@@ -12,9 +12,8 @@
 // front of its queue; the next run continues from the model's pending
 // rows, folder queue and subfolder list.
 //
-// STAND-IN: SyncSearch and ExternalSearch until the folder
-// synchronisation and the operating-system search land: each completes
-// its search at once with the results found so far.
+// STAND-IN: ExternalSearch until the operating-system search lands: it
+// completes its search at once with the results found so far.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SEARCH_SEARCHJOBS_H
@@ -87,6 +86,11 @@ void PublishCacheResults(FSSearchModel& model, std::deque<PendingResult>& pendin
                          QueryResultSet* cursor, const CacheElementRef& element);
 /// Seconds a slice may run before it yields.
 constexpr double kSearchSliceSeconds = 3.0;
+/// The halt signal, or the controller's threads halted: a slice yields.
+bool SearchHalted();
+/// The active browser window's status text (empty clears it), when the
+/// application listens.
+void PostSearchStatusText(const Tarvo::CString& text);
 
 } // namespace KelvraCore
 

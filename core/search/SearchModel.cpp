@@ -16,6 +16,9 @@
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/BaseExtension.h"
+#include "core/search/FolderSync.h"
+#include "core/search/ResultValidation.h"
+#include "core/nodes/cache/MainThreadCall.h"
 #include "core/search/SearchJobs.h"
 #include "core/search/query/QuerySession.h"
 #include "core/services/KelvraController.h"
@@ -44,11 +47,11 @@ CString FileBaseName(const CString& path) {
   return name;
 }
 
-bool NeedsNothing(const std::string& field) {
+bool FieldNeedsNothing(const std::string& field) {
   return field == "filename" || field == "filesize" || field == "datemodified";
 }
 
-bool NeedsImageProperties(const std::string& field) {
+bool FieldNeedsImageProperties(const std::string& field) {
   return field == "width" || field == "height" || field == "colorMode" || field == "bitDepth" ||
          field == "colorProfile";
 }
@@ -82,7 +85,20 @@ FSSearchModel::FSSearchModel(const KelvraNodeRef& target, const SearchSpecificat
                     fTarget);
 }
 
-FSSearchModel::~FSSearchModel() = default;
+FSSearchModel::~FSSearchModel() {
+  if (!fValidator)
+    return;
+  if (fValidator->IsCurrentThread()) {
+    // The validator's own pass let go of the model last: its thread object
+    // goes once the pass has ended, from the main thread.
+    ValidateResultsThread* validator = fValidator.release();
+    RunOnMainThread([validator] { delete validator; });
+    return;
+  }
+  fValidator->Stop();
+  while (fValidator->IsRunning())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 ExtensionModelRef FSSearchModel::MakeFromSearchPath(const CString& text) {
   const std::string bytes = text.UTF8String();
@@ -274,6 +290,7 @@ void FSSearchModel::StartSearch(const CacheElementRef& element) {
   boost::shared_ptr<FSSearchModel> self =
       boost::dynamic_pointer_cast<FSSearchModel>(shared_from_this());
   RCPtr<FSSearchModelJob> started;
+  bool validate = false;
   {
     Tarvo::CMutexLocker hold(fMutex);
     auto children = element->GetChildrenInfoset();
@@ -283,13 +300,14 @@ void FSSearchModel::StartSearch(const CacheElementRef& element) {
       if (fSyncJob)
         return;
       fCancelled.store(false);
+      fWalker.reset();
       fSyncJob = new SyncSearch(self);
       started = fSyncJob.get();
       for (const SearchCondition& condition : fSearch.conditionList) {
         const std::string field = condition.searchField.UTF8String();
-        if (NeedsNothing(field))
+        if (FieldNeedsNothing(field))
           continue;
-        if (NeedsImageProperties(field))
+        if (FieldNeedsImageProperties(field))
           fNeedsImageProperties = true;
         else
           fNeedsMetadata = true;
@@ -298,9 +316,7 @@ void FSSearchModel::StartSearch(const CacheElementRef& element) {
       }
     } else if (status == kStatusBad &&
                (cookie == "verify-external-changes" || cookie == "ObsoleteChildren")) {
-      // STAND-IN until result validation lands: the list found is kept.
-      element->SetChildrenStatus(InfosetStatus(fSessionCookie, kStatusGood, 1));
-      return;
+      validate = true;
     } else if (fSearch.quickSearchItem.NotEmpty() &&
                fSearch.quickSearchItem.UTF8String() != "kelvra") {
       if (fExternalJob)
@@ -319,8 +335,25 @@ void FSSearchModel::StartSearch(const CacheElementRef& element) {
     }
   }
   element->SetChildrenStatus(InfosetStatus(CString("search-in-progress"), kStatusInProgress, 1));
+  if (validate) {
+    StartValidation();
+    return;
+  }
   if (KelvraController* controller = GetKelvraController())
     controller->GetFSSearchManager()->AddJob(ManagedJobRef(started.get()), true);
+}
+
+void FSSearchModel::StartValidation() {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (!fValidator)
+    fValidator = std::make_unique<ValidateResultsThread>();
+  fValidator->SetModel(shared_from_this());
+  fValidator->Start(0x80000);
+}
+
+bool FSSearchModel::IsValidating() {
+  Tarvo::CMutexLocker hold(fMutex);
+  return fValidator && fValidator->IsRunning();
 }
 
 void FSSearchModel::DropJob(const ManagedJob* job) {
@@ -340,9 +373,13 @@ void FSSearchModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CS
   RCPtr<SimpleSearch> cache;
   RCPtr<SyncSearch> sync;
   RCPtr<ExternalSearch> external;
+  ValidateResultsThread* validator = nullptr;
   {
     Tarvo::CMutexLocker hold(fMutex);
     fCancelled.store(true);
+    validator = fValidator.get();
+    if (fWalker)
+      fWalker->Detach();
     cache = fCacheJob;
     sync = fSyncJob;
     external = fExternalJob;
@@ -354,6 +391,8 @@ void FSSearchModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CS
     cache->Cancel();
   else if (sync)
     sync->Cancel();
+  else if (validator && validator->IsRunning())
+    validator->Stop();
   if (external)
     external->Cancel();
   if (IsControllerThread())
@@ -364,6 +403,8 @@ void FSSearchModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CS
     while (job && job->IsRunning())
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  while (validator && validator->IsRunning() && !validator->IsCurrentThread())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // User sort order -------------------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 #define CORE_SEARCH_SEARCHMODEL_H
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -40,6 +42,8 @@ class Pixels;
 
 namespace KelvraCore {
 
+class FolderSyncWalker;
+class ValidateResultsThread;
 class SimpleSearch;
 class SyncSearch;
 class ExternalSearch;
@@ -95,6 +99,10 @@ public:
 
   /// Queues the job the Children infoset's state calls for.
   void StartSearch(const CacheElementRef& element);
+  /// Re-checks the result list on the model's validator (made on first
+  /// use, 512 KB stack).
+  void StartValidation();
+  bool IsValidating();
 
   // What the search engines use ---------------------------------------------------------------
   const KelvraNodeRef& GetTarget() const { return fTarget; }
@@ -106,6 +114,8 @@ public:
   bool IsRecursive() const { return fRecursive; }
   bool IncludesNonIndexed() const { return fIncludeNonIndexed; }
   bool ExpandsRecursively() const { return fRecursiveExpansion; }
+  bool NeedsMetadata() const { return fNeedsMetadata; }
+  bool NeedsImageProperties() const { return fNeedsImageProperties; }
   /// The sort key: CRC-32 of the element's URI after its first "&", its
   /// four bytes lowest first in hexadecimal.
   static Tarvo::CString SortKeyForUri(const Tarvo::CString& uri);
@@ -118,6 +128,8 @@ public:
   std::deque<KelvraNodeRef> fFolderQueue;
   KelvraNodeRef fCurrentFolder;
   bool fPrepared = false;
+  /// The synchronisation's walk (under the mutex).
+  boost::shared_ptr<FolderSyncWalker> fWalker;
 
   /// Drops the job reference of that kind when it is job.
   void DropJob(const ManagedJob* job);
@@ -140,6 +152,7 @@ private:
   bool fNeedsImageProperties = false;
   bool fRecursiveExpansion = false;
   boost::shared_ptr<Velmira::Pixels> fIcon;
+  std::unique_ptr<ValidateResultsThread> fValidator;
 };
 
 } // namespace KelvraCore

@@ -9,10 +9,9 @@
 //   checkCacheVolumeSpace    the cache relay's test of the cache volume's
 //                            free space (the core's start-up installs it);
 //   pauseCollectionThreads,  the hand-made collections' member threads, the
-//   renamePathInCollections, paths they hold and the recent-files nodes
-//   refreshRecentFiles       (the search layer's start-up installs them).
-//   invalidateLinkedFilesContainers  STAND-IN until linked files land:
-//                            unset, it does nothing.
+//   renamePathInCollections, paths they hold, the recent-files nodes and
+//   refreshRecentFiles,      the linked-files containers (the search
+//   invalidateLinkedFilesContainers  layer's start-up installs them).
 //
 // A null entry does nothing. The hooks are set on the main thread before
 // any worker runs (start-up, or a test's set-up), and only read

@@ -1,0 +1,266 @@
+//===- core/search/FolderSync.cpp - Searching folders the cache does not know ===//
+
+#include "core/search/FolderSync.h"
+
+#include <chrono>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+
+#include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
+#include "core/extensions/ExtensionHandler.h"
+#include "core/extensions/fs/FileSystemModel.h"
+#include "core/extraction/NewExtractor.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/ChildrenInfoset.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/search/SearchJobs.h"
+#include "core/search/SearchModel.h"
+#include "core/services/JobManagers.h"
+#include "core/services/KelvraController.h"
+#include "framework/runtime/CException.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+
+constexpr double kWaitStepSeconds = 0.02;
+std::atomic<uint32_t> gExtractions{0};
+
+void Pause() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kWaitStepSeconds * 1000)));
+}
+
+bool Good(const KelvraNodeRef& node, int32_t kind) {
+  return node->GetInfosetStatus(kind) == kStatusGood;
+}
+
+/// Reads the file's metadata (or, for image properties, its thumbnail and
+/// the properties that come with it) now, on this thread.
+void ExtractAtOnce(const boost::shared_ptr<FileSystemModel>& model, bool metadata) {
+  RCPtr<NewExtractor> job(new NewExtractor(model));
+  gExtractions.fetch_add(1);
+  if (metadata)
+    job->ExtractMetadataForNode(nullptr);
+  else
+    job->ExtractThumbnail();
+}
+
+/// path lies directly under a volume's root as "/Volumes".
+bool IsVolumesFolder(const KelvraNodeRef& parent, const KelvraNodeRef& child) {
+  return parent->IsVolume() && child->GetFilePath().UTF8String() == "/Volumes";
+}
+
+} // namespace
+
+uint32_t GetSyncExtractionCount() { return gExtractions.load(); }
+
+CString IndexingTextFor(const KelvraNodeRef& target, const KelvraNodeRef& folder) {
+  if (!folder)
+    return CString();
+  if (!target || target->IsComputerNode() || target->IsVolume())
+    return folder->GetFilePath();
+  const std::string path = folder->GetFilePath().UTF8String();
+  KelvraNodeRef parent = target->GetParent();
+  std::string base = parent ? parent->GetFilePath().UTF8String() : std::string();
+  while (base.size() > 1 && base.back() == '/')
+    base.pop_back();
+  if (path == base)
+    return folder->GetName();
+  if (!base.empty() && path.compare(0, base.size(), base) == 0 && path.size() > base.size()) {
+    std::size_t from = base.size();
+    if (path[from] == '/')
+      ++from;
+    return CString::FromUTF8(path.substr(from));
+  }
+  return folder->GetName();
+}
+
+// The walker ------------------------------------------------------------------------------------------
+
+FolderSyncWalker::FolderSyncWalker(const KelvraNodeRef& target, bool needsMetadata,
+                                   bool needsImageProperties)
+    : fTarget(target), fCurrent(target), fNeedsMetadata(needsMetadata),
+      fNeedsImageProperties(needsImageProperties), fSliceStart(Tarvo::CSystemTime::Now()) {}
+
+bool FolderSyncWalker::MustYield() const {
+  return SearchHalted() || (Tarvo::CSystemTime::Now() - fSliceStart).Seconds() > kSearchSliceSeconds;
+}
+
+void FolderSyncWalker::QueueSubfolders() {
+  // Found in order; they go before the folders queued earlier.
+  while (!fSubfolders.empty()) {
+    fQueue.push_front(fSubfolders.back());
+    fSubfolders.pop_back();
+  }
+}
+
+void FolderSyncWalker::Reset() {
+  fCurrent = fNext;
+  fNext.reset();
+  fState = kNotStarted;
+}
+
+uint32_t FolderSyncWalker::SyncCurrentFolder() {
+  if (!fCurrent)
+    return 0;
+  uint32_t handled = 0;
+  if (fState == kNotStarted) {
+    auto model = boost::dynamic_pointer_cast<FileSystemModel>(fCurrent->GetModel());
+    if (!model) {
+      fCurrent.reset();  // the walk ends here
+      return 0;
+    }
+    model->CheckExternalChanges(nullptr);
+    fState = kWaitingForChildren;
+  }
+  if (fState == kWaitingForChildren) {
+    fCurrent->RequestInfoset(kChildrenInfoset, 3, 4);
+    while (!Good(fCurrent, kChildrenInfoset)) {
+      if (IsDetached())
+        return 0;
+      if (MustYield())
+        throw Tarvo::CAbort(true, false);
+      Pause();
+    }
+    NodeList children;
+    if (CacheElementRef element = fCurrent->GetCacheElement())
+      if (auto infoset = element->GetChildrenInfoset())
+        infoset->GetChildren(children);
+    fPending.assign(children.begin(), children.end());
+    fState = kHandlingChildren;
+  }
+  if (fState == kHandlingChildren) {
+    while (!fPending.empty() && !IsDetached()) {
+      if (MustYield()) {
+        QueueSubfolders();
+        throw Tarvo::CAbort(true, false);
+      }
+      const KelvraNodeRef child = fPending.front();
+      fPending.pop_front();
+      if (child)
+        HandleChild(child);
+      ++fProcessed;
+      ++handled;
+    }
+    if (IsDetached())
+      return handled;
+    fState = kDone;
+    QueueSubfolders();
+    if (!fQueue.empty()) {
+      fNext = fQueue.front();
+      fQueue.pop_front();
+    } else {
+      fNext.reset();
+    }
+  }
+  return handled;
+}
+
+void FolderSyncWalker::HandleChild(const KelvraNodeRef& child) {
+  auto model = boost::dynamic_pointer_cast<FileSystemModel>(child->GetModel());
+  if (child->IsContainer()) {
+    if (child->GetExtensionHandler() != fCurrent->GetExtensionHandler())
+      return;
+    if (fCurrent->IsDesktopNode() ? !child->GetFileSpec().IsValid() : IsVolumesFolder(fCurrent, child))
+      return;
+    if (model)
+      model->CheckExternalChanges(nullptr);
+    fSubfolders.push_back(child);
+    return;
+  }
+  if (!model)
+    return;
+  if (!Good(child, kItemInfoset) || !Good(child, kItemContentInfoset))
+    child->RequestInfoset(kItemInfoset, 2, 4);
+  else
+    model->CheckExternalChanges(nullptr);
+  child->RequestInfoset(kItemContentInfoset, 2, 4);
+  if (fNeedsMetadata && !Good(child, kMetadataInfoset))
+    ExtractAtOnce(model, true);
+  if (fNeedsImageProperties && !Good(child, kThumbnailInfoset))
+    ExtractAtOnce(model, false);
+}
+
+// The job's run -----------------------------------------------------------------------------------------
+
+void RunSyncSlice(FSSearchModel& model, SyncSearch& job) {
+  SqlStore* store = GetSqlStore(false);
+  if (!store)
+    return;
+  CacheElementRef element;
+  boost::shared_ptr<FolderSyncWalker> walker;
+  {
+    Tarvo::CMutexLocker hold(model.GetMutex());
+    if (model.IsCancelled())
+      return;
+    element = model.GetElement();
+    if (!element)
+      return;
+    if (!model.fWalker)
+      model.fWalker = boost::make_shared<FolderSyncWalker>(model.GetTarget(), model.NeedsMetadata(),
+                                                           model.NeedsImageProperties());
+    walker = model.fWalker;
+  }
+  walker->StartSlice();
+  KelvraController* controller = GetKelvraController();
+  try {
+    if (!model.fPending.empty())
+      PublishCacheResults(model, model.fPending, nullptr, element);
+    if (const KelvraNodeRef folder = walker->GetCurrentFolder()) {
+      CString text("$$$/Kelvra/Search/Indexing=Indexing ^U^1^U");
+      text.ConvertZString();
+      text.ReplaceHatParam(1, IndexingTextFor(model.GetTarget(), folder));
+      PostSearchStatusText(text);
+      walker->SyncCurrentFolder();
+      if (!model.IsCancelled() && controller) {
+        // Every record the folder's items wrote is seen by the search.
+        StoreUpdateManager* updates = controller->GetStoreUpdateManager();
+        while (!model.IsCancelled() && updates->GetJobCount() > 0)
+          updates->RunNextJob();
+        while (!model.IsCancelled() && controller->IsSecondThreadBusy()) {
+          if (SearchHalted())
+            throw Tarvo::CAbort(true, false);
+          Pause();
+        }
+      }
+      if (!model.IsCancelled() && walker->GetState() == FolderSyncWalker::kDone) {
+        const SearchSpecification& search = model.GetSearch();
+        ExtensionHandlerRef handler = folder->GetExtensionHandler();
+        QueryResultSetRef cursor =
+            store->Search(handler ? handler->GetName() : CString("fileSystem"), folder->GetURI(),
+                          search.conditionList, search.conjunction == 1, false);
+        walker->Reset();
+        PublishCacheResults(model, model.fPending, cursor.get(), element);
+        PostSearchStatusText(CString());
+      }
+    }
+  } catch (const Tarvo::CAbort&) {
+    if (!model.IsCancelled() && controller)
+      controller->GetFSSearchManager()->AddJobAtFront(ManagedJobRef(&job));
+    return;
+  }
+  bool more;
+  {
+    Tarvo::CMutexLocker hold(model.GetMutex());
+    more = !model.IsCancelled() && walker->GetCurrentFolder() && model.IsRecursive();
+    if (!more)
+      model.fWalker.reset();
+  }
+  if (more) {
+    element->SetChildrenStatus(InfosetStatus(CString("search-in-progress"), kStatusInProgress, 1));
+    if (controller)
+      controller->GetFSSearchManager()->AddJob(ManagedJobRef(&job), true);
+    return;
+  }
+  model.DropJob(&job);
+  if (!model.IsCancelled())
+    element->SetChildrenStatus(InfosetStatus(model.GetSessionCookie(), kStatusGood, 1));
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,89 @@
+//===- core/search/FolderSync.h - Searching folders the cache does not know ===//
+//
+// A search with "includeNonIndexed" runs, after its cache search, a
+// synchronisation: the SyncSearch job walks the target folder (and, for a
+// recursive search, its subfolders depth first), one folder per run. It
+// brings the records of the folder's items up to date from the disk (and,
+// when the conditions need them, reads metadata or image properties at
+// once), then searches that folder in the store and publishes the rows
+// that match. The status line names the folder being indexed.
+//
+// FolderSyncWalker keeps the walk between runs: the current folder and
+// its state (0 not started, 1 waiting for its children, 2 handling them,
+// 3 done), the children still to handle and the folders still to walk. A
+// run that meets the halt signal or has spent 3 s ends with Tarvo::CAbort
+// and the next run goes on where it stopped. Walking from a volume's root
+// never enters "/Volumes"; on the desktop only file-system folders are
+// walked into.
+//
+// Threads: the walker belongs to the job's controller thread; Detach (the
+// model's cancel, any thread) only sets a flag the walk polls.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_SEARCH_FOLDERSYNC_H
+#define CORE_SEARCH_FOLDERSYNC_H
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+
+#include "core/extensions/ExtensionTypes.h"
+#include "framework/runtime/CSystemTime.h"
+
+namespace KelvraCore {
+
+class FSSearchModel;
+class SyncSearch;
+
+class FolderSyncWalker {
+public:
+  enum State : int32_t { kNotStarted = 0, kWaitingForChildren = 1, kHandlingChildren = 2, kDone = 3 };
+
+  FolderSyncWalker(const KelvraNodeRef& target, bool needsMetadata, bool needsImageProperties);
+
+  /// Moves the current folder's state on; the number of children handled.
+  /// Throws Tarvo::CAbort when the slice must yield.
+  uint32_t SyncCurrentFolder();
+  /// The next folder becomes current, not started.
+  void Reset();
+  /// The walk stops at its next check (the search was cancelled).
+  void Detach() { fDetached.store(true); }
+  bool IsDetached() const { return fDetached.load(); }
+
+  const KelvraNodeRef& GetCurrentFolder() const { return fCurrent; }
+  State GetState() const { return fState; }
+  uint32_t GetProcessed() const { return fProcessed; }
+  /// The slice's clock starts (each run).
+  void StartSlice() { fSliceStart = Tarvo::CSystemTime::Now(); }
+
+private:
+  bool MustYield() const;
+  /// Subfolders found so far go to the front of the queue (depth first).
+  void QueueSubfolders();
+  void HandleChild(const KelvraNodeRef& child);
+
+  KelvraNodeRef fTarget;
+  KelvraNodeRef fCurrent;
+  KelvraNodeRef fNext;
+  bool fNeedsMetadata;
+  bool fNeedsImageProperties;
+  uint32_t fProcessed = 0;
+  std::deque<KelvraNodeRef> fQueue;
+  std::deque<KelvraNodeRef> fPending;
+  std::deque<KelvraNodeRef> fSubfolders;
+  std::atomic<bool> fDetached{false};
+  State fState = kNotStarted;
+  Tarvo::CSystemTime fSliceStart;
+  Tarvo::CSystemTime fWaitStart;
+};
+
+/// One synchronisation run of the job's model.
+void RunSyncSlice(FSSearchModel& model, SyncSearch& job);
+/// Extractions the walks ran at once so far (tests).
+uint32_t GetSyncExtractionCount();
+/// The text the status line shows for folder in a search of target.
+Tarvo::CString IndexingTextFor(const KelvraNodeRef& target, const KelvraNodeRef& folder);
+
+} // namespace KelvraCore
+
+#endif

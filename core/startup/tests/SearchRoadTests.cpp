@@ -1,0 +1,144 @@
+//===- core/startup/tests/SearchRoadTests.cpp - Searching uncached folders ===//
+//
+// A search that includes folders the cache does not know, run by a started
+// core in a process of its own: its cache search finds nothing in a fresh
+// cache, the synchronisation then walks the target (and, when recursive,
+// its subfolders depth first), naming each folder on the status line, and
+// the files that match become the search node's children. A search on file
+// names alone reads no file's metadata.
+//
+//===----------------------------------------------------------------------===//
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/ChildrenInfoset.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/search/FolderSync.h"
+#include "core/search/query/SearchSpecification.h"
+#include "core/services/CoreSettings.h"
+#include "core/startup/CoreStartup.h"
+#include "core/startup/tests/RoadSupport.h"
+
+namespace KelvraCore {
+namespace search_road {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace road;
+using Tarvo::CString;
+
+std::mutex gTextsLock;
+std::vector<std::string> gTexts;
+
+void Receive(int32_t kind, const boost::shared_ptr<MessageData>& data) {
+  if (kind == kAppMessageStatusText && data) {
+    std::lock_guard<std::mutex> hold(gTextsLock);
+    gTexts.push_back(data->GetName().UTF8String());
+  }
+  ReceiveMessage(kind, data);
+}
+
+/// The folders the status line named "Indexing" in order.
+std::vector<std::string> Indexed() {
+  std::lock_guard<std::mutex> hold(gTextsLock);
+  std::vector<std::string> folders;
+  const std::string prefix = "Indexing \"";
+  for (const std::string& text : gTexts)
+    if (text.compare(0, prefix.size(), prefix) == 0 && text.back() == '"')
+      folders.push_back(text.substr(prefix.size(), text.size() - prefix.size() - 1));
+  return folders;
+}
+
+void Touch(const std::string& path) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << "x";
+}
+
+/// Runs the search to its end: the cache search, then, once it asks for
+/// it, the synchronisation; the names of the children found.
+std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) {
+  SearchSpecification search;
+  search.conditionList.push_back({CString("filename"), 8, CString(".jpg"), CString()});
+  if (recursive)
+    search.scopeSpecifiers.push_back(CString("recursive"));
+  search.scopeSpecifiers.push_back(CString("includeNonIndexed"));
+  KelvraNodeRef node = target->GetSearchNode(search);
+  EXPECT_TRUE(node);
+  if (!node)
+    return {};
+  auto cookie = [&] {
+    auto children = node->GetCacheElement()->GetChildrenInfoset();
+    return children ? children->GetCookie().UTF8String() : std::string();
+  };
+  node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  EXPECT_TRUE(WaitFor([&] { return cookie() == "sync-cache-and-search"; })) << cookie();
+  node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  EXPECT_TRUE(WaitFor([&] {
+    return node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && cookie() != "sync-cache-and-search";
+  }));
+  NodeList children;
+  node->GetCacheElement()->GetChildrenInfoset()->GetChildren(children);
+  std::vector<std::string> names;
+  for (const KelvraNodeRef& child : children)
+    names.push_back(fs::path(child->GetFilePath().UTF8String()).filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+} // namespace
+
+TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
+  const char* folderVar = std::getenv("KELVRA_ROAD_FOLDER");
+  if (!folderVar) {
+    char base[] = "/tmp/kelvra-search-road-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(base));
+    const std::string root = base;
+    for (const char* file : {"Target/a.jpg", "Target/notes.txt", "Target/Sub1/c.jpg",
+                             "Target/Sub1/Deep/d.jpg", "Target/Sub2/e.jpg", "Outside/f.jpg"})
+      Touch(root + "/" + file);
+    EXPECT_EQ(Shell("KELVRA_ROAD_FOLDER='" + root + "' '" + Self() +
+                    "' --gtest_filter=SearchRoad.SynchronisesUncachedFoldersDepthFirst"),
+              0);
+    if (!std::getenv("KELVRA_ROAD_KEEP"))
+      fs::remove_all(root);
+    return;
+  }
+  const std::string root = folderVar;
+  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  MakeProcess();
+  SetApplicationMessageCallback(Receive);
+  ASSERT_TRUE(StartCore());
+  {
+    KelvraNodeRef target = KelvraNode::GetNode(CString::FromUTF8(root + "/Target"));
+    ASSERT_TRUE(target);
+    const uint32_t extractions = GetSyncExtractionCount();
+
+    EXPECT_EQ(RunSearch(target, false), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(Indexed(), std::vector<std::string>{"Target"});
+    {
+      std::lock_guard<std::mutex> hold(gTextsLock);
+      gTexts.clear();
+    }
+    EXPECT_EQ(RunSearch(target, true), (std::vector<std::string>{"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    EXPECT_EQ(Indexed(), (std::vector<std::string>{"Target", "Target/Sub1", "Target/Sub1/Deep",
+                                                   "Target/Sub2"}));
+    EXPECT_EQ(GetSyncExtractionCount(), extractions);
+  }
+  StopCore();
+  EndProcess();
+}
+
+} // namespace search_road
+} // namespace KelvraCore
