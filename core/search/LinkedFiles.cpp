@@ -386,7 +386,7 @@ void UnregisterLinkedFilesExtension() {
   UnregisterExtensionHandler(handler);
 }
 
-void InvalidateLinkedFilesContainers() {
+void InvalidateAllLinkedFilesContainers() {
   // Taken under the lock, invalidated outside it: a model that goes
   // meanwhile leaves the registry without waiting for the walk.
   std::vector<ExtensionModelRef> live;

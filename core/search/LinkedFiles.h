@@ -132,8 +132,9 @@ void RegisterLinkedFilesExtension();
 /// The registered handler; empty before RegisterLinkedFilesExtension.
 boost::shared_ptr<LinkedFilesHandler> GetLinkedFilesHandler();
 void UnregisterLinkedFilesExtension();
-/// Every live container lists its links again on its next request.
-void InvalidateLinkedFilesContainers();
+/// The core services' hook: every live container lists its links again
+/// on its next request.
+void InvalidateAllLinkedFilesContainers();
 
 } // namespace KelvraCore
 

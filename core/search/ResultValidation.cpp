@@ -71,8 +71,14 @@ bool ValidateResultsThread::Validate() {
     if (!fileModel)
       continue;  // not a file: it leaves the list
     struct ::stat info {};
-    if (plat::fs::LStatus(child->GetFilePath().UTF8String(), info) != 0) {
-      if (FolderWatcherRef watcher = GetParentFolderWatcher(fileModel->GetSpec()))
+    const std::string path = child->GetFilePath().UTF8String();
+    if (plat::fs::LStatus(path, info) != 0) {
+      // The item is gone, so its folder is found by the path's parent.
+      const std::size_t slash = path.rfind('/');
+      FolderWatcherRef watcher;
+      if (slash != std::string::npos && slash > 0)
+        watcher = FindFolderWatcher(ZFileSpec(CString::FromUTF8(path.substr(0, slash))));
+      if (watcher)
         watcher->NotifyChanged();
       else if (CacheElementRef gone = child->GetCacheElement())
         gone->Purge();

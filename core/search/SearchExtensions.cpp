@@ -20,7 +20,7 @@ void RegisterSearchExtensions() {
   hooks.pauseCollectionThreads = PauseAllCollectionThreads;
   hooks.renamePathInCollections = RenamePathInAllCollections;
   hooks.refreshRecentFiles = RefreshRecentFileNodes;
-  hooks.invalidateLinkedFilesContainers = InvalidateLinkedFilesContainers;
+  hooks.invalidateLinkedFilesContainers = InvalidateAllLinkedFilesContainers;
   SetCoreServiceHooks(hooks);
 }
 

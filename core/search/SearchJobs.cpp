@@ -38,7 +38,9 @@ bool SearchHalted() {
 }
 
 void PostSearchStatusText(const Tarvo::CString& text) {
-  AppMessageCallback* callback = GetAppMessageCallback();
+  // The core settings' callback (the store has one of the same name).
+  AppMessageCallback* (*settings)() = &GetAppMessageCallback;
+  AppMessageCallback* callback = settings();
   if (callback && *callback) {
     Tarvo::CString shown(text);
     shown.ConvertZString();

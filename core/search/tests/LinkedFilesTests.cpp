@@ -116,7 +116,7 @@ TEST_F(LinkedFilesTest, MissingLinksAreListedInOrderBesideTheFoundChildren) {
   EXPECT_EQ(S(element->GetChildrenInfoset()->GetCookie()), S(model->GetChildrenCookie()));
 
   // A file operation anywhere: every open container lists again.
-  InvalidateLinkedFilesContainers();
+  InvalidateAllLinkedFilesContainers();
   EXPECT_EQ(element->GetChildrenInfoset()->GetStatus(), kStatusBad);
 }
 

@@ -132,8 +132,16 @@ TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
       gTexts.clear();
     }
     EXPECT_EQ(RunSearch(target, true), (std::vector<std::string>{"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
-    EXPECT_EQ(Indexed(), (std::vector<std::string>{"Target", "Target/Sub1", "Target/Sub1/Deep",
-                                                   "Target/Sub2"}));
+    // Siblings come in the folder's listing order; a subfolder's own
+    // subfolders before its later siblings.
+    const std::vector<std::string> walked = Indexed();
+    ASSERT_EQ(walked.size(), 4u);
+    EXPECT_EQ(walked[0], "Target");
+    const auto sub1 = std::find(walked.begin(), walked.end(), "Target/Sub1");
+    ASSERT_NE(sub1, walked.end());
+    ASSERT_NE(sub1 + 1, walked.end());
+    EXPECT_EQ(*(sub1 + 1), "Target/Sub1/Deep");
+    EXPECT_NE(std::find(walked.begin(), walked.end(), "Target/Sub2"), walked.end());
     EXPECT_EQ(GetSyncExtractionCount(), extractions);
   }
   StopCore();
