@@ -41,7 +41,6 @@
 #include <vector>
 
 #include "core/search/Collections.h"
-#include "framework/runtime/CThread.h"
 
 namespace Tarvo {
 class CTimer;
@@ -54,19 +53,15 @@ constexpr uint64_t kMaxCollectionFileBytes = 1u << 20;
 
 class ArbitraryCollectionModel;
 
-class ArbitraryCollectionThread : public Tarvo::CThread {
+class ArbitraryCollectionThread : public StoppableThread {
 public:
   explicit ArbitraryCollectionThread(ArbitraryCollectionModel* model) : fModel(model) {}
-  virtual void RequestStop() { fStop.store(true); }
-  bool StopWanted() const { return fStop.load(); }
-  void ClearStop() { fStop.store(false); }
 
 protected:
   long Run() override;
 
 private:
   ArbitraryCollectionModel* fModel;
-  std::atomic<bool> fStop{false};
 };
 
 /// Byte-wise order: two URIs are one member only when their bytes agree.

@@ -28,6 +28,7 @@
 #ifndef CORE_SEARCH_BASEEXTENSION_H
 #define CORE_SEARCH_BASEEXTENSION_H
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/runtime/CMutex.h"
+#include "framework/runtime/CThread.h"
 
 namespace Velmira {
 class Pixels;
@@ -135,6 +137,17 @@ private:
   uint32_t fChangeCounter = 0;
   Tarvo::CString fItemCookie;
   Tarvo::CString fChildrenCookie;
+};
+
+/// A container's worker thread with the stop flag its body polls.
+class StoppableThread : public Tarvo::CThread {
+public:
+  virtual void RequestStop() { fStop.store(true); }
+  bool StopWanted() const { return fStop.load(); }
+  void ClearStop() { fStop.store(false); }
+
+private:
+  std::atomic<bool> fStop{false};
 };
 
 /// Sets the pixels of the PNG resource name as element's icon, made into

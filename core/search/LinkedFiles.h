@@ -33,7 +33,6 @@
 #include <vector>
 
 #include "core/search/BaseExtension.h"
-#include "framework/runtime/CThread.h"
 
 namespace KelvraCore {
 
@@ -57,19 +56,15 @@ public:
 
 class LinkedFilesContainerModel;
 
-class LinkedFilesContainerThread : public Tarvo::CThread {
+class LinkedFilesContainerThread : public StoppableThread {
 public:
   explicit LinkedFilesContainerThread(LinkedFilesContainerModel* model) : fModel(model) {}
-  virtual void RequestStop() { fStop.store(true); }
-  bool StopWanted() const { return fStop.load(); }
-  void ClearStop() { fStop.store(false); }
 
 protected:
   long Run() override;
 
 private:
   LinkedFilesContainerModel* fModel;
-  std::atomic<bool> fStop{false};
 };
 
 class LinkedFilesContainerModel : public LinkedFilesBaseModel {
