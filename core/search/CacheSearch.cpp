@@ -94,7 +94,7 @@ void CollectSubfolders(FSSearchModel& model, std::deque<CString>& list, QueryRes
 
 void SearchFolder(FSSearchModel& model, SqlStore& store, const CString& folder,
                   const CacheElementRef& element) {
-  const SearchSpecification& search = model.GetSearch();
+  const SearchSpecification& search = model.GetStoreSearch();
   QueryResultSetRef cursor = store.Search(ExtensionNameOf(model), folder, search.conditionList,
                                           search.conjunction == 1, false);
   std::deque<PendingResult>& pending = model.fPending;

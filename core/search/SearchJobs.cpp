@@ -6,6 +6,7 @@
 #include "core/nodes/cache/InfosetStatus.h"
 #include "common/GlobalHaltSignal.h"
 #include "core/search/FolderSync.h"
+#include "core/search/OsSearch.h"
 #include "core/search/SearchModel.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
@@ -17,15 +18,6 @@ namespace {
 JobManager* SearchManager() {
   KelvraController* controller = GetKelvraController();
   return controller ? controller->GetFSSearchManager() : nullptr;
-}
-
-/// Ends a search whose engine has nothing more to add.
-void Complete(FSSearchModel& model, const ManagedJob* job) {
-  model.DropJob(job);
-  if (model.IsCancelled())
-    return;
-  if (CacheElementRef element = model.GetElement())
-    element->SetChildrenStatus(InfosetStatus(model.GetSessionCookie(), kStatusGood, 1));
 }
 
 } // namespace
@@ -73,6 +65,6 @@ void SimpleSearch::RunEngine() { RunCacheSearch(*GetModel(), *this); }
 
 void SyncSearch::RunEngine() { RunSyncSlice(*GetModel(), *this); }
 
-void ExternalSearch::RunEngine() { Complete(*GetModel(), this); }
+void ExternalSearch::RunEngine() { RunExternalSearch(*GetModel(), *this); }
 
 } // namespace KelvraCore

@@ -12,8 +12,6 @@
 // front of its queue; the next run continues from the model's pending
 // rows, folder queue and subfolder list.
 //
-// STAND-IN: ExternalSearch until the operating-system search lands: it
-// completes its search at once with the results found so far.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SEARCH_SEARCHJOBS_H

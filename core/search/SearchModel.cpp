@@ -17,6 +17,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/BaseExtension.h"
 #include "core/search/FolderSync.h"
+#include "core/search/OsSearch.h"
 #include "core/search/ResultValidation.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/search/SearchJobs.h"
@@ -86,6 +87,12 @@ FSSearchModel::FSSearchModel(const KelvraNodeRef& target, const SearchSpecificat
 }
 
 FSSearchModel::~FSSearchModel() {
+  if (fSpotlight) {
+    fSpotlight->Stop();
+    while (fSpotlight->IsRunning())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fSpotlight.reset();
+  }
   if (!fValidator)
     return;
   if (fValidator->IsCurrentThread()) {
@@ -318,7 +325,7 @@ void FSSearchModel::StartSearch(const CacheElementRef& element) {
                (cookie == "verify-external-changes" || cookie == "ObsoleteChildren")) {
       validate = true;
     } else if (fSearch.quickSearchItem.NotEmpty() &&
-               fSearch.quickSearchItem.UTF8String() != "kelvra") {
+               fSearch.quickSearchItem.UTF8String() != "kelvra" && !fStoreInstead.load()) {
       if (fExternalJob)
         return;
       fCancelled.store(false);
@@ -341,6 +348,43 @@ void FSSearchModel::StartSearch(const CacheElementRef& element) {
   }
   if (KelvraController* controller = GetKelvraController())
     controller->GetFSSearchManager()->AddJob(ManagedJobRef(started.get()), true);
+}
+
+void FSSearchModel::StartSpotlightThread(unsigned long stackSize) {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fCancelled.load() || !fElement)
+    return;
+  const std::string item = fSearch.quickSearchItem.UTF8String();
+  if (item != "os_folder" && item != "os_computer")
+    return;
+  if (!fSpotlight)
+    fSpotlight = std::make_unique<SpotlightThread>(this);
+  if (!fSpotlight->IsRunning())
+    fSpotlight->Start(stackSize);
+}
+
+void FSSearchModel::SearchStoreInstead() {
+  RCPtr<SimpleSearch> job;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    if (fCancelled.load())
+      return;
+    fStoreSearch = SearchSpecification();
+    fStoreSearch.conditionList.push_back(
+        {CString("filename"), SearchCondition::kContains, fSearch.quickSearchValue, CString()});
+    fStoreSearch.conditionList.push_back(
+        {CString("keyword"), SearchCondition::kContains, fSearch.quickSearchValue, CString()});
+    fStoreSearch.conjunction = 1;
+    fRecursiveExpansion = true;
+    fStoreInstead.store(true);
+    if (fCacheJob)
+      return;
+    fPrepared = false;
+    fCacheJob = new SimpleSearch(boost::dynamic_pointer_cast<FSSearchModel>(shared_from_this()));
+    job = fCacheJob;
+  }
+  if (KelvraController* controller = GetKelvraController())
+    controller->GetFSSearchManager()->AddJob(ManagedJobRef(job.get()), true);
 }
 
 void FSSearchModel::StartValidation() {
@@ -395,6 +439,13 @@ void FSSearchModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CS
     validator->Stop();
   if (external)
     external->Cancel();
+  SpotlightThread* spotlight = nullptr;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    spotlight = fSpotlight.get();
+  }
+  if (spotlight)
+    spotlight->Stop();
   if (IsControllerThread())
     return;
   for (FSSearchModelJob* job : {static_cast<FSSearchModelJob*>(cache.get()),
@@ -405,6 +456,13 @@ void FSSearchModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CS
   }
   while (validator && validator->IsRunning() && !validator->IsCurrentThread())
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (spotlight) {
+    while (spotlight->IsRunning())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Tarvo::CMutexLocker hold(fMutex);
+    if (fSpotlight.get() == spotlight)
+      fSpotlight.reset();
+  }
 }
 
 // User sort order -------------------------------------------------------------------------------------

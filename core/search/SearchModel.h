@@ -43,6 +43,7 @@ class Pixels;
 namespace KelvraCore {
 
 class FolderSyncWalker;
+class SpotlightThread;
 class ValidateResultsThread;
 class SimpleSearch;
 class SyncSearch;
@@ -102,6 +103,15 @@ public:
   /// Re-checks the result list on the model's validator (made on first
   /// use, 512 KB stack).
   void StartValidation();
+  /// Starts the desktop index's search of the quick-search text (a fresh
+  /// run each time), unless cancelled or without an element.
+  void StartSpotlightThread(unsigned long stackSize);
+  /// Without a desktop index: the quick search becomes a store search of
+  /// file names and keywords over the same scope, queued at once.
+  void SearchStoreInstead();
+  /// What the store search looks for: the search, or its stand-in for a
+  /// quick search of the desktop index.
+  const SearchSpecification& GetStoreSearch() const { return fStoreInstead ? fStoreSearch : fSearch; }
   bool IsValidating();
 
   // What the search engines use ---------------------------------------------------------------
@@ -153,6 +163,9 @@ private:
   bool fRecursiveExpansion = false;
   boost::shared_ptr<Velmira::Pixels> fIcon;
   std::unique_ptr<ValidateResultsThread> fValidator;
+  std::unique_ptr<SpotlightThread> fSpotlight;
+  std::atomic<bool> fStoreInstead{false};
+  SearchSpecification fStoreSearch;
 };
 
 } // namespace KelvraCore

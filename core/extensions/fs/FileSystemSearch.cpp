@@ -197,9 +197,9 @@ std::unique_ptr<SearchDefinition> BuildSearchDefinition() {
                                       CString("os_computer")};
   definition->quickSearchItemDisplayTexts = {
       CString("$$$/Kelvra/Core/SearchSearchLookupMenuItem/Kelvra=Kelvra Search: Current Folder"),
-      CString("$$$/Kelvra/Core/SearchSearchLookupMenuItem/SpotlightCurrentFolder=Spotlight "
+      CString("$$$/Kelvra/Core/SearchSearchLookupMenuItem/SpotlightCurrentFolder=Desktop "
               "Search: Current Folder"),
-      CString("$$$/Kelvra/Core/SearchSearchLookupMenuItem/SpotlightComputer=Spotlight Search: "
+      CString("$$$/Kelvra/Core/SearchSearchLookupMenuItem/SpotlightComputer=Desktop Search: "
               "Computer")};
   return definition;
 }
