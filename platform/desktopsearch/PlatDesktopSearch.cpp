@@ -14,7 +14,9 @@ constexpr const char kMinerService[] = "org.freedesktop.Tracker3.Miner.Files";
 
 // ~text is the search text, ~scope a URL prefix ("" for everything); both
 // sides of each comparison are lower-cased and unaccented. A file matches
-// by its own name or by a property of what is stored in it.
+// by its own name or by a property of what is stored in it. Mail
+// messages, and calendar events and to-dos (one type, iCalendar), are
+// told by their content type: the index has no classes of their own.
 constexpr const char kQuery[] =
     "SELECT DISTINCT ?url WHERE {"
     "  ?file a nfo:FileDataObject ; nie:url ?url ."
@@ -29,9 +31,8 @@ constexpr const char kQuery[] =
     "          CONTAINS(tracker:unaccent(lcase(COALESCE(?keyword, ''))), ?folded) ||"
     "          CONTAINS(tracker:unaccent(lcase(COALESCE(?copyright, ''))), ?folded) ||"
     "          CONTAINS(tracker:unaccent(lcase(COALESCE(?comment, ''))), ?folded))"
-    "  FILTER NOT EXISTS { ?element a nmo:Email }"
-    "  FILTER NOT EXISTS { ?element a ncal:Event }"
-    "  FILTER NOT EXISTS { ?element a ncal:Todo }"
+    "  FILTER NOT EXISTS { ?stored nie:isStoredAs ?file ; nie:mimeType ?type ."
+    "                      FILTER (?type IN ('message/rfc822', 'text/calendar', 'text/x-vcalendar')) }"
     "}";
 
 struct Unref {

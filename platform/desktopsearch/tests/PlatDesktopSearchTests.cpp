@@ -28,6 +28,32 @@ namespace {
 
 std::string Self() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
+/// "dbus-run-session" on a private bus that starts no service by itself
+/// (the desktop's own index must not be activated), in folder.
+std::string PrivateBus(const std::string& folder) {
+  const std::string config = folder + "/bus.conf";
+  std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
+                           "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                           "<auth>EXTERNAL</auth><policy context=\"default\">"
+                           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                           "<allow own=\"*\"/></policy></busconfig>\n";
+  return "dbus-run-session --config-file='" + config + "' -- ";
+}
+
+/// A folder of the test's own, removed again.
+struct Folder {
+  Folder() {
+    char base[] = "/tmp/kelvra-desktop-search-XXXXXX";
+    path = ::mkdtemp(base) ? base : "";
+  }
+  ~Folder() {
+    if (!path.empty())
+      std::filesystem::remove_all(path);
+  }
+  std::string path;
+};
+
 std::vector<std::string> Find(const std::string& scope, const std::string& text,
                               std::vector<std::size_t>* sizes = nullptr) {
   std::vector<std::string> found;
@@ -46,8 +72,10 @@ std::vector<std::string> Find(const std::string& scope, const std::string& text,
 TEST(DesktopSearch, WithoutAnIndexItIsUnavailable) {
   // A private bus on which nobody serves the miner's name.
   if (!std::getenv("KELVRA_DESKTOP_SEARCH_BUS")) {
-    EXPECT_EQ(std::system(("KELVRA_DESKTOP_SEARCH_BUS=empty dbus-run-session -- '" + Self() +
-                           "' --gtest_filter=DesktopSearch.WithoutAnIndexItIsUnavailable > /dev/null 2>&1")
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    EXPECT_EQ(std::system(("KELVRA_DESKTOP_SEARCH_BUS=empty " + PrivateBus(folder.path) + "'" + Self() +
+                           "' --gtest_filter=DesktopSearch.WithoutAnIndexItIsUnavailable")
                               .c_str()),
               0);
     return;
@@ -61,15 +89,13 @@ TEST(DesktopSearch, WithoutAnIndexItIsUnavailable) {
 TEST(DesktopSearch, FindsByNameKeywordsCopyrightAndCommentIgnoringCaseAndAccents) {
   const char* bus = std::getenv("KELVRA_DESKTOP_SEARCH_BUS");
   if (!bus) {
-    char base[] = "/tmp/kelvra-desktop-search-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(base));
-    const std::string root = base;
-    const int status = std::system(
-        ("cd '" + root + "' && KELVRA_DESKTOP_SEARCH_BUS=index dbus-run-session -- '" + Self() +
-         "' --gtest_filter=DesktopSearch.FindsByNameKeywordsCopyrightAndCommentIgnoringCaseAndAccents")
-            .c_str());
-    std::filesystem::remove_all(root);
-    EXPECT_EQ(status, 0);
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    EXPECT_EQ(std::system(("cd '" + folder.path + "' && KELVRA_DESKTOP_SEARCH_BUS=index " +
+                           PrivateBus(folder.path) + "'" + Self() +
+                           "' --gtest_filter=DesktopSearch.FindsByNameKeywordsCopyrightAndCommentIgnoringCaseAndAccents")
+                              .c_str()),
+              0);
     return;
   }
   // Our own endpoint under the miner's name, over a database here.
@@ -97,8 +123,10 @@ TEST(DesktopSearch, FindsByNameKeywordsCopyrightAndCommentIgnoringCaseAndAccents
   file("file:///x/keyword.jpg", "keyword.jpg", "urn:e:2", "nmm:Photo", "nie:keyword 'RedCar'");
   file("file:///x/copyright.jpg", "copyright.jpg", "urn:e:3", "nmm:Photo", "nie:copyright '(c) Redwood'");
   file("file:///x/Named%20red.jpg", "Named red.jpg", "", "", "");
-  file("file:///x/mail.eml", "mail.eml", "urn:e:4", "nmo:Email", "nie:comment 'red'");
-  file("file:///x/event.ics", "event.ics", "urn:e:5", "ncal:Event", "nie:comment 'red'");
+  file("file:///x/mail.eml", "mail.eml", "urn:e:4", "nfo:Document",
+       "nie:comment 'red' ; nie:mimeType 'message/rfc822'");
+  file("file:///x/event.ics", "event.ics", "urn:e:5", "nfo:Document",
+       "nie:comment 'red' ; nie:mimeType 'text/calendar'");
   file("file:///y/red.jpg", "red.jpg", "", "", "");
   for (int i = 0; i < 45; ++i)
     file("file:///z/many" + std::to_string(i) + ".jpg", "many" + std::to_string(i) + ".jpg", "", "", "");
