@@ -36,6 +36,9 @@ public:
   void Start(unsigned long stackSize) override;
   virtual void Stop() { fStopped.store(true); }
   bool IsFinished() const { return fFinished.load(); }
+  /// Paths under this folder are never results (the store's cache
+  /// location when there is a store).
+  void SetExcludedPrefix(const std::string& prefix) { fExcludedPrefix = prefix; }
 
   /// The run, on the calling thread.
   void Search();

@@ -6,10 +6,14 @@
 //
 //===----------------------------------------------------------------------===//
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemStandIns.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/OsSearch.h"
@@ -49,6 +53,36 @@ TEST(OsSearchTest, WithoutAnIndexTheQuickSearchSearchesTheStore) {
   EXPECT_TRUE(model->ExpandsRecursively());
   // What the node shows of its search stays the quick search.
   EXPECT_TRUE(model->GetSearch().conditionList.empty());
+  element.reset();
+  model.reset();
+  UnregisterFileSystemExtension();
+}
+
+TEST(OsSearchTest, FilesInsideTheCacheFolderAreNeverResults) {
+  RegisterFileSystemExtension();
+  TempFolder folder;
+  const std::string cache = folder.Make("cache");
+  const std::vector<std::string> found = {folder.Touch("a.jpg"), cache + "/thumb.jpg",
+                                          folder.Touch("b.jpg")};
+  std::ofstream(found[1]) << "x";
+  SearchSpecification quick;
+  quick.quickSearchItem = C("os_computer");
+  quick.quickSearchValue = C("jpg");
+  auto model = boost::shared_ptr<FSSearchModel>(
+      new FSSearchModel(KelvraNode::GetNode(C(folder.Path())), quick));
+  auto element = InterestedElement(FileSystemExtension::Instance(),
+                                   C("kelvra:special:querySession=2"), model);
+  model->RegisterInterest(element);
+  SpotlightThread thread(model.get());
+  thread.SetExcludedPrefix(cache + "/");
+  EXPECT_TRUE(thread.AddResults(found));
+  std::vector<std::string> names;
+  for (const auto& [uri, child] : GetAddedChildren(element))
+    names.push_back(S(uri).substr(S(uri).rfind('/') + 1));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  thread.Stop();
+  EXPECT_FALSE(thread.AddResults(found));  // stopped: nothing more
+  ClearAddedChildren();
   element.reset();
   model.reset();
   UnregisterFileSystemExtension();
