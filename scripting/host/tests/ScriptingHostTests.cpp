@@ -112,12 +112,16 @@ protected:
                                                ? "ran = (typeof ran == 'undefined' ? '' : ran + ',') + '" + root + "';\n"
                                                : body);
     ::chmod((folder + "/" + name).c_str(), 0644);
-    for (std::filesystem::path p = folder; p.string().size() > 1; p = p.parent_path()) {
-      if (p.string() == std::getenv("HOME")) {
-        break;
-      }
+    // Only the folders this test made: those strictly inside its private
+    // home or data folder. Walking further would reach the shared /tmp.
+    const std::string home = std::getenv("HOME"), data = std::getenv("XDG_DATA_HOME");
+    const auto inside = [](const std::string& path, const std::string& root) {
+      return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+             path[root.size()] == '/';
+    };
+    for (std::filesystem::path p = folder; inside(p.string(), home) || inside(p.string(), data);
+         p = p.parent_path())
       ::chmod(p.c_str(), 0755);
-    }
   }
   std::string SharedFolder() const { return fShared + "/Tovik/Startup Scripts ZS5"; }
   static std::vector<std::string> List(const char* key) {
