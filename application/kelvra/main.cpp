@@ -1,15 +1,49 @@
 //===- application/kelvra/main.cpp - The Kelvra program -------------------===//
+#include <string>
+
 #include "application/browser/BrowserDocuments.h"
 #include "application/metadatapanel/PMetadataPane.h"
+#include "application/metadatapanel/PendingMetadataEdits.h"
+#include "application/panels/KeywordEdits.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PApplication.h"
 #include "framework/runtime/TarvoMain.h"
 #include "scripting/host/ScriptingHost.h"
 
+namespace {
+
+/// The Keywords panel's keyword lists go to the files through the queued
+/// metadata writes, as the Metadata panel's edits do.
+void InstallKeywordWriter() {
+  KelvraUI::KeywordWriteHooks hooks;
+  hooks.write = [](KelvraUI::BrowserWindow* window,
+                   const std::vector<KelvraUI::KeywordWrite>& writes) {
+    auto joined = [](const std::vector<Tarvo::CString>& items) {
+      std::string text;
+      for (const Tarvo::CString& item : items)
+        text += (text.empty() ? "" : "; ") + item.UTF8String();
+      return Tarvo::CString::FromUTF8(text);
+    };
+    KelvraUI::PendingMetadataEdits& edits = KelvraUI::PendingMetadataEdits::Get();
+    for (const KelvraUI::KeywordWrite& write : writes) {
+      edits.Add(write.node, "http://ns.adobe.com/photoshop/1.0/", "Keywords",
+                joined(write.keywords));
+      edits.Add(write.node, "http://ns.adobe.com/lightroom/1.0/", "hierarchicalSubject",
+                joined(write.hierarchical));
+    }
+    edits.ScheduleCommit(window);
+  };
+  hooks.otherEditsPending = [] { return KelvraUI::PendingMetadataEdits::Get().HasPending(); };
+  KelvraUI::SetKeywordWriteHooks(hooks);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
   KelvraUI::InstallBrowserDocuments();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
+  InstallKeywordWriter();
   KelvraScripting::InstallScriptingHost();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);
 }

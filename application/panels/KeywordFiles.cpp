@@ -62,27 +62,6 @@ bool IsTrue(const char* value) {
 
 void AppendTabs(std::string& text, int depth) { text.append(static_cast<std::size_t>(depth), '\t'); }
 
-// A name as attribute text: the five entities; tabs and line ends as
-// character references, since a reader folds literal ones into spaces; and
-// the other control characters, which no XML file can hold, left out, so that
-// a name imported from text never makes the whole file unreadable.
-std::string Escaped(const CString& name) {
-  const std::string in = EscapeXMLEntities(name).UTF8String();
-  std::string out;
-  out.reserve(in.size());
-  for (const char c : in) {
-    switch (c) {
-    case '\t': out += "&#9;"; break;
-    case '\n': out += "&#10;"; break;
-    case '\r': out += "&#13;"; break;
-    default:
-      if (static_cast<unsigned char>(c) >= 0x20)
-        out += c;
-    }
-  }
-  return out;
-}
-
 // Parsing -------------------------------------------------------------------------------------
 
 struct ParseState {
@@ -230,14 +209,14 @@ void BaseKeywordNode::WriteXml(std::string& text, int depth) const {
     text += '\n';
     AppendTabs(text, level);
     if (node->HasChildren()) {
-      text += "<set name=\"" + Escaped(node->name) + "\" disclosed=\"" +
+      text += "<set name=\"" + XmlAttributeText(node->name) + "\" disclosed=\"" +
               (node->disclosed ? "true" : "false") + "\"";
       if (node->excluded)
         text += " excluded=\"true\"";
       text += ">";
       open.push_back({node, level, 0});
     } else {
-      text += "<item name=\"" + Escaped(node->name) + "\"";
+      text += "<item name=\"" + XmlAttributeText(node->name) + "\"";
       if (node->excluded)
         text += " excluded=\"true\"";
       text += " />";
@@ -356,6 +335,27 @@ void BaseKeywordNode::ReadText(const CString& source) {
 }
 
 // Parsing -------------------------------------------------------------------------------------
+
+// A name as attribute text: the five entities; tabs and line ends as
+// character references, since a reader folds literal ones into spaces; and
+// the other control characters, which no XML file can hold, left out, so that
+// a name imported from text never makes the whole file unreadable.
+std::string XmlAttributeText(const CString& name) {
+  const std::string in = EscapeXMLEntities(name).UTF8String();
+  std::string out;
+  out.reserve(in.size());
+  for (const char c : in) {
+    switch (c) {
+    case '\t': out += "&#9;"; break;
+    case '\n': out += "&#10;"; break;
+    case '\r': out += "&#13;"; break;
+    default:
+      if (static_cast<unsigned char>(c) >= 0x20)
+        out += c;
+    }
+  }
+  return out;
+}
 
 KeywordNodeRef ParseKeywordSetXmlBytes(const std::string& bytes, const KeywordNodeRef& root) {
   ParseState state;

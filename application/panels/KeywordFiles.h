@@ -63,6 +63,11 @@ bool ExportKeywordsText(const std::string& folder, const Tarvo::CString& fileNam
 /// read.
 bool ImportKeywordsText(const std::string& path, bool replace);
 
+/// A name as attribute text of the side panels' XML files: the five
+/// entities, tabs and line ends as character references, other control
+/// characters (which no XML file can hold) left out.
+std::string XmlAttributeText(const Tarvo::CString& name);
+
 /// The tab characters at the start of line.
 int CountLeadingTabs(const std::string& line);
 

@@ -135,10 +135,24 @@ Tarvo::CString GetKeywordPath(const KeywordNodeRef& node);
 
 // Notices -------------------------------------------------------------------------------------
 
-/// Calculated check states of the keywords for a selection.
+/// How many selected nodes carry one key: a plain keyword ("Paris") or a
+/// keyword path with "|" before, between and after its names
+/// ("|Places|Paris|").
+struct KeywordCount {
+  Tarvo::CString key;
+  int32_t count = 0;
+  /// Set while a result is applied, once a row took the entry.
+  uint8_t used = 0;
+};
+
+/// Calculated check states of the keywords for a selection: counts sorted
+/// by key with the case-insensitive collation; the summary is the
+/// selection's flat keywords, sorted and joined.
 struct KeywordValues {
+  /// The nodes covered, those without readable metadata included; -1 in
+  /// plain notices.
   int32_t nodeCount = -1;
-  std::vector<int32_t> counts;
+  std::vector<KeywordCount> counts;
   Tarvo::CString summary;
 };
 
@@ -146,16 +160,19 @@ class KeywordMessage : public Tarvo::CMessage {
 public:
   /// A notice: node count -1.
   explicit KeywordMessage(Tarvo::CObjID id) : Tarvo::CMessage(id) {}
-  KeywordMessage(Tarvo::CObjID id, const KeywordValues& values)
-      : Tarvo::CMessage(id), fValues(values) {}
+  /// A result; run names the calculation that made it.
+  KeywordMessage(Tarvo::CObjID id, const KeywordValues& values, uint64_t run = 0)
+      : Tarvo::CMessage(id), fValues(values), fRun(run) {}
   KeywordMessage(const KeywordMessage& other) = default;
   ~KeywordMessage() override;
   Tarvo::CMessage* Clone() const override { return new KeywordMessage(*this); }
 
   const KeywordValues& Values() const { return fValues; }
+  uint64_t Run() const { return fRun; }
 
 private:
   KeywordValues fValues;
+  uint64_t fRun = 0;
 };
 
 namespace KeywordNotes {

@@ -5,6 +5,8 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/panels/PKeywordsList.h"
+#include "application/panels/PKeywordsPane.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
@@ -154,12 +156,37 @@ Tarvo::CTabPane* PMetadataPanel::MakePane(Tarvo::CTabDock& dock) {
   return PBrowserTabPanel::MakePane(dock);
 }
 
-PKeywordsPanel::PKeywordsPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kKeywords) {}
+namespace {
+int gKeywordsPanels = 0;
+PKeywordsMenu* gKeywordsMenu = nullptr;
+} // namespace
+
+PKeywordsPanel::PKeywordsPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kKeywords) {
+  if (gKeywordsPanels++ == 0)
+    gKeywordsMenu = new PKeywordsMenu();
+}
+
+PKeywordsPanel::~PKeywordsPanel() {
+  if (--gKeywordsPanels == 0) {
+    delete gKeywordsMenu;
+    gKeywordsMenu = nullptr;
+  }
+}
+
+Tarvo::CMenu* PKeywordsPanel::GetFlyoutMenu() { return gKeywordsMenu; }
 
 Tarvo::CTabPane* PKeywordsPanel::MakePane(Tarvo::CTabDock& dock) {
-  if (PBrowserTabPane* pane = BuildPane<PBrowserTabPane>("PKeywordsPane.yvo", dock))
-    return pane;
-  return PBrowserTabPanel::MakePane(dock);
+  return BuildPane<PKeywordsPane>("PKeywordsPane.yvo", dock);
+}
+
+void PKeywordsPanel::ActivatePanel(BrowserWindow& window) {
+  PKeywordsPane* pane = FindKeywordsPane(window);
+  if (pane == nullptr || !pane->IsEnabled())
+    return;
+  if (PKeywordsList* list = pane->GetKeywordsList()) {
+    list->ScheduleRecalculation();
+    list->ApplyDisclosure();
+  }
 }
 
 #undef SIDE_PANEL_BASE
@@ -181,6 +208,9 @@ void InstallSidePanels() {
   FoldersList::GetPaneBuilder();
   PlacesPane::GetPaneBuilder();
   PlacesList::GetPaneBuilder();
+  PKeywordsPane::GetPaneBuilder();
+  PKeywordsList::GetPaneBuilder();
+  KeywordFindFlyoutPopup::GetPaneBuilder();
   SetStandardPanelFactory(&MakeSidePanel);
   FavoritesHooks hooks;
   hooks.load = [] { PlacesModel::Instance()->Load(); };

@@ -16,9 +16,12 @@
 // InstallSidePanels, called once at start, makes the builders and has every
 // hub made afterwards use these descriptors.
 //
-// STAND-IN: the Metadata and Keywords panes are not built yet. Until they
-// are, those two panels keep any browser pane their layout makes and,
-// without a layout, show an empty pane as the hub's plain panels do.
+// The Metadata panel keeps any browser pane its layout makes and, without
+// a layout, shows an empty pane as the hub's plain panels do; the program
+// replaces it with the Metadata panel's own descriptor. The Keywords panel
+// builds its pane (PKeywordsPane.h) and shares one flyout menu among all
+// Keywords panels of the process, made with the first and deleted with
+// the last.
 //
 // Main thread only.
 //
@@ -66,7 +69,12 @@ public:
 class PKeywordsPanel : public PBrowserTabPanel {
 public:
   explicit PKeywordsPanel(PBrowserTabHub& hub);
+  ~PKeywordsPanel() override;
+  Tarvo::CMenu* GetFlyoutMenu() override;
   Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+  /// With an enabled Keywords pane, the list schedules a recalculation and
+  /// applies the disclosure.
+  void ActivatePanel(BrowserWindow& window) override;
 };
 
 /// The pane of the Folders panel: a scroller holding the Folders list.

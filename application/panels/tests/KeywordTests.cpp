@@ -225,13 +225,15 @@ TEST_F(Keywords, MakingPersistentWalksUpToTheRoot) {
 TEST_F(Keywords, AMessageCopiesItsValues) {
   KeywordValues values;
   values.nodeCount = 3;
-  values.counts = {1, 2};
+  values.counts = {{C("a"), 1, 0}, {C("|b|"), 2, 1}};
   values.summary = C("s");
   KeywordMessage message(KeywordNotes::ListRetrievedMetadata(), values);
   std::unique_ptr<Tarvo::CMessage> clone(message.Clone());
   const auto& copy = static_cast<const KeywordMessage&>(*clone).Values();
   EXPECT_EQ(copy.nodeCount, 3);
-  EXPECT_EQ(copy.counts, (std::vector<int32_t>{1, 2}));
+  ASSERT_EQ(copy.counts.size(), 2u);
+  EXPECT_EQ(S(copy.counts[1].key), "|b|");
+  EXPECT_EQ(copy.counts[1].count, 2);
   EXPECT_EQ(KeywordMessage(KeywordNotes::ListRefresh()).Values().nodeCount, -1);
 }
 
