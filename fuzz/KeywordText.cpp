@@ -9,6 +9,7 @@
 #include <string>
 
 #include "application/panels/KeywordFiles.h"
+#include "fuzz/WellFormedUTF8.h"
 
 using namespace KelvraUI;
 
@@ -32,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Tarvo::CString text = root->AsText();
   KeywordNodeRef again = FreshRoot();
   again->ReadText(text);
-  if (again->AsText().UTF8String() != text.UTF8String())
+  // Malformed bytes come in as the program's strings take them (see
+  // WellFormedUTF8.h); only well-formed text must read back to itself.
+  if (WellFormedUTF8(bytes) && again->AsText().UTF8String() != text.UTF8String())
     std::abort();
   TakeApart(root);
   TakeApart(again);
