@@ -6,6 +6,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
@@ -256,6 +257,8 @@ void InstallBrowserDocuments() {
   documents.navigateTo = &NavigateHook;
   documents.revealInOpenDocument = &RevealInOpenHook;
   SetDocumentCalls(documents);
+
+  InstallWorkspaces();
 
   CoreNoticeCalls notices = SetCoreNoticeCalls(CoreNoticeCalls());
   notices.setStatusText = &NoticeStatusHook;

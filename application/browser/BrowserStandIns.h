@@ -11,6 +11,11 @@
 //   messaging          the display name of an inter-application target
 //                      specifier: empty (no owner text) until messaging
 //                      lands.
+//   content pane       the list view's column header, which workspaces set
+//                      and capture: its field keys and widths are the
+//                      preferences "ListViewHeaderFields" and
+//                      "ListViewFieldWidths" (the content pane has no header
+//                      view yet); every document has one.
 //
 // Main thread only.
 //
@@ -29,6 +34,7 @@
 
 namespace KelvraUI {
 
+class BrowserDocument;
 class BrowserWindow;
 
 // Node cache ----------------------------------------------------------------------------
@@ -40,6 +46,15 @@ void SetCacheVolumeLow(bool low);
 
 /// The display name of the application a target specifier names; empty.
 Tarvo::CString GetTargetDisplayName(const Tarvo::CString& specifier);
+
+// Content pane ---------------------------------------------------------------------
+
+/// The document's list-view header columns: false when it has none.
+bool GetListViewHeaderColumns(BrowserDocument* document, std::vector<Tarvo::CString>& fields,
+                              std::vector<Tarvo::CString>& widths);
+/// Sets them and rebuilds the header's cells; nothing when it has none.
+void SetListViewHeaderColumns(BrowserDocument* document, const std::vector<Tarvo::CString>& fields,
+                              const std::vector<Tarvo::CString>& widths);
 
 } // namespace KelvraUI
 

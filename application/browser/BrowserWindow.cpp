@@ -3,6 +3,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
@@ -191,6 +192,7 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
       &WindowNotice, KelvraCore::UserDataRef(static_cast<void*>(this), [](void*) {}));
   fTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(0.01), &WindowTimerProc, this, this));
   fPaneHost = std::make_unique<WindowPaneHost>(*this);
+  fCurrentWorkspace = std::make_unique<BrowserWorkspace>();
 }
 
 BrowserWindow::~BrowserWindow() {

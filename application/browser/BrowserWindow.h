@@ -51,6 +51,8 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class BrowserNodeAdapter;
+class BrowserWorkspace;
+struct WorkspaceSettings;
 class BrowserPaneHost;
 class SynchronizedWindowGroup;
 class PBrowserTabHub;
@@ -224,11 +226,54 @@ public:
   void SetWatchedNode(const KelvraCore::KelvraNodeRef& node);
   bool IsScanning() const { return fScanning; }
   void SetScanning(bool on) { fScanning = on; }
-  /// The name of the window's current workspace.
-  const Tarvo::CString& GetWorkspaceName() const { return fWorkspaceName; }
-  void SetWorkspaceName(const Tarvo::CString& name) { fWorkspaceName = name; }
+  /// The display name of the window's current workspace.
+  Tarvo::CString GetWorkspaceName() const;
+  /// Renames the current workspace's first record.
+  void SetWorkspaceName(const Tarvo::CString& name);
   const Tarvo::CString& GetPublishRequestName() const { return fPublishRequestName; }
   void SetPublishRequestName(const Tarvo::CString& name) { fPublishRequestName = name; }
+
+  // Workspaces ---------------------------------------------------------------------------------
+  /// The records of the workspace last applied (Essentials at first).
+  BrowserWorkspace& GetCurrentWorkspace() const { return *fCurrentWorkspace; }
+  /// Whether the applied record carried bounds (kept with the layout).
+  bool GetSaveLayoutWithWorkspace() const { return fSaveLayoutWithWorkspace; }
+  void SetSaveLayoutWithWorkspace(bool on) { fSaveLayoutWithWorkspace = on; }
+  /// Whether the applied record carried a sort (captured with the layout).
+  bool GetWorkspaceOption() const { return fWorkspaceOption; }
+  void SetWorkspaceOption(bool on) { fWorkspaceOption = on; }
+  /// Applies the user's stored copy of the workspace when there is one,
+  /// else the built-in one of that name, after keeping the layout it
+  /// leaves; an unknown name changes nothing.
+  void ApplyWorkspace(const Tarvo::CString& name);
+  /// Captures the layout into "!!LastMenu" and the current workspace's
+  /// hidden copy (the first record given bounds when withBounds).
+  void SaveLastWorkspace(bool withBounds);
+  /// The record of this window's place in the named workspace (its stored
+  /// copy first, else the built-in one); false when there is none.
+  bool GetWorkspaceSettings(const Tarvo::CString& name, WorkspaceSettings& out) const;
+  /// The workspace button the switcher shows as current (0 to 3).
+  void SetLastButtonUsed(int32_t index);
+
+  // Frame, path bar, columns and thumbnail size ----------------------------------------------------
+  using Tarvo::CWindow::MoveFrame;
+  /// Places the frame, animated over 0.18 s when the window is visible and
+  /// "AnimateWindowUI" is on.
+  void MoveFrame(const Tarvo::CRectL& target);
+  /// The frame of the window's normal state.
+  Tarvo::CRectL GetSavedBounds();
+  bool IsMaximized() const { return fMaximized; }
+  void SetMaximizedFlag(bool on) { fMaximized = on; }
+  bool IsPathBarVisible() const;
+  /// Shows or hides the path bar, moving the frames below it.
+  void ShowPathBar(bool show);
+  /// Opens or closes the left (or right) column through its size bar.
+  void SetSideColumnOpen(bool open, bool animated, bool rightSide);
+  virtual float GetThumbnailSizeFraction() const;
+  virtual void SetThumbnailSizeFraction(float fraction);
+  virtual uint32_t GetThumbnailSize() const;
+  virtual void SetThumbnailSize(uint32_t size);
+  void SyncThumbnailSlider();
 
   // Hangers -----------------------------------------------------------------------------------
   std::vector<HangerRecord>& Hangers() { return fHangers; }
@@ -293,6 +338,7 @@ private:
   int32_t fDisplayMode = 0;
   bool fFloating = false;
   bool fMaximized = false;
+  bool fAnimating = false;
   bool fForcedRefreshPending = false;
   KelvraCore::KelvraNodeRef fWatchedNode;
   bool fReselect = true;
@@ -304,7 +350,10 @@ private:
   std::unique_ptr<Tarvo::CTimer> fTimer;
   Tarvo::CMutex fWindowMutex;
   int32_t fOperationState = kIdle;
-  Tarvo::CString fWorkspaceName;
+  std::unique_ptr<BrowserWorkspace> fCurrentWorkspace;
+  bool fSaveLayoutWithWorkspace = false;
+  bool fWorkspaceOption = false;
+  int32_t fLastButtonUsed = -1;
   Tarvo::CString fPublishRequestName;
   bool fBusyShown = false;
   std::unique_ptr<BrowserPaneHost> fPaneHost;

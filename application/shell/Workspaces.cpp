@@ -66,8 +66,12 @@ bool WorkspaceFileExists(const std::string& path) {
 
 void WorkspaceLists::CreateStandardWorkspaces() {
   fStandard.clear();
-  for (int32_t key = 0; key < 8; ++key)
-    fStandard.push_back(std::make_unique<BrowserWorkspace>(key));
+  const WorkspaceCalls& calls = GetWorkspaceCalls();
+  if (calls.makeBuiltIn == nullptr)
+    return;
+  for (int32_t number = 0; number < 8; ++number)
+    if (BrowserWorkspace* workspace = calls.makeBuiltIn(number))
+      fStandard.emplace_back(workspace, Deleter{calls.destroy});
 }
 
 void WorkspaceLists::CleanWorkspacePrefs() {
@@ -120,9 +124,8 @@ WorkspaceList WorkspaceLists::LoadUserWorkspaces(bool reload, int64_t& time) {
     if (WorkspaceStartsWith(name, kLastPrefix) || WorkspaceStartsWith(name, kHiddenPrefix) ||
         !WorkspaceEndsWith(name, kWorkspaceExtension))
       continue;
-    auto workspace = std::make_unique<XmlWorkspace>(CString::FromUTF8(name), 0);
-    if (workspace->Load(0))
-      InsertUserWorkspace(workspace.release());
+    if (GetWorkspaceCalls().loadFile != nullptr)
+      InsertUserWorkspace(GetWorkspaceCalls().loadFile(CString::FromUTF8(name), 0));
   }
   WorkspaceFolderTime(folder, time);
   return Copy(fUser);
@@ -146,22 +149,22 @@ WorkspaceList WorkspaceLists::LoadExtensionWorkspaces(bool reload, int64_t& time
   for (const std::string& name : names) {
     if (WorkspaceStartsWith(name, kLastPrefix) || !WorkspaceEndsWith(name, kWorkspaceExtension))
       continue;
-    auto workspace = std::make_unique<XmlWorkspace>(CString::FromUTF8(name), 1);
-    if (workspace->Load(1))
-      InsertExtensionWorkspace(workspace.release());
+    if (GetWorkspaceCalls().loadFile != nullptr)
+      InsertExtensionWorkspace(GetWorkspaceCalls().loadFile(CString::FromUTF8(name), 1));
   }
   time = folderTime;
   return Copy(fExtension);
 }
 
 void WorkspaceLists::Insert(Owned& list, BrowserWorkspace* workspace) {
-  std::unique_ptr<BrowserWorkspace> owned(workspace);
+  std::unique_ptr<BrowserWorkspace, Deleter> owned(workspace, Deleter{GetWorkspaceCalls().destroy});
   if (!owned)
     return;
   auto at = list.end();
-  if (owned->GetKind() != kNoWorkspaceKey)
+  const int32_t key = GetWorkspaceKeyIndex(workspace);
+  if (key != kNoWorkspaceKey)
     at = std::find_if(list.begin(), list.end(),
-                      [&](const auto& w) { return w->GetKind() >= owned->GetKind(); });
+                      [&](const auto& w) { return GetWorkspaceKeyIndex(w.get()) >= key; });
   list.insert(at, std::move(owned));
 }
 
@@ -173,7 +176,7 @@ void WorkspaceLists::InsertExtensionWorkspace(BrowserWorkspace* workspace) {
 BrowserWorkspace* WorkspaceLists::FindWorkspaceByKey(int32_t key) const {
   for (const Owned* list : {&fUser, &fExtension, &fStandard})
     for (const auto& w : *list)
-      if (w->GetKind() == key)
+      if (GetWorkspaceKeyIndex(w.get()) == key)
         return w.get();
   return nullptr;
 }
@@ -181,11 +184,12 @@ BrowserWorkspace* WorkspaceLists::FindWorkspaceByKey(int32_t key) const {
 BrowserWorkspace* WorkspaceLists::FindWorkspaceByName(const CString& name) const {
   for (const Owned* list : {&fUser, &fExtension})
     for (const auto& w : *list)
-      if (w->GetDisplayName() == name)
+      if (GetWorkspaceDisplayName(w.get()) == name)
         return w.get();
   const bool identifier = WorkspaceStartsWith(name.UTF8String(), kBuiltInPrefix);
   for (const auto& w : fStandard)
-    if (w->GetDisplayName() == name || (identifier && MakeWorkspaceID(w->GetDisplayName()) == name))
+    if (GetWorkspaceDisplayName(w.get()) == name ||
+        (identifier && MakeWorkspaceID(GetWorkspaceDisplayName(w.get())) == name))
       return w.get();
   return nullptr;
 }

@@ -32,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-#include "application/shell/WorkspaceStandIns.h"
+#include "application/shell/WorkspaceCalls.h"
 #include "framework/text/CString.h"
 
 namespace KelvraUI {
@@ -62,12 +62,20 @@ public:
   bool WorkspacesChangedSince(int64_t userTime, int64_t sharedTime) const;
   void SetWorkspacesDirty(bool dirty);
   bool AreWorkspacesDirty() const { return fDirty; }
-  /// The lists take ownership.
+  /// The lists take ownership (deleted through the installed calls).
   void InsertUserWorkspace(BrowserWorkspace* workspace);
   void InsertExtensionWorkspace(BrowserWorkspace* workspace);
 
 private:
-  using Owned = std::vector<std::unique_ptr<BrowserWorkspace>>;
+  /// Deletes with the call that made it.
+  struct Deleter {
+    void (*destroy)(BrowserWorkspace*) = nullptr;
+    void operator()(BrowserWorkspace* workspace) const {
+      if (destroy != nullptr)
+        destroy(workspace);
+    }
+  };
+  using Owned = std::vector<std::unique_ptr<BrowserWorkspace, Deleter>>;
   static void Insert(Owned& list, BrowserWorkspace* workspace);
   static WorkspaceList Copy(const Owned& list);
 

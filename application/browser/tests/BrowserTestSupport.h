@@ -10,6 +10,7 @@
 #ifndef APPLICATION_BROWSER_TESTS_BROWSERTESTSUPPORT_H
 #define APPLICATION_BROWSER_TESTS_BROWSERTESTSUPPORT_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
@@ -61,6 +63,22 @@ public:
     return true;
   }
   void RevealNewNodes(const NodeList& nodes) override { groupSelections.push_back(nodes); }
+  // Layout, as the content pane keeps it.
+  int32_t GetViewMode() override { return viewMode; }
+  void SetViewMode(int32_t mode) override { viewMode = mode; }
+  int32_t GetOrientation() override { return orientation; }
+  void SetOrientation(int32_t o) override { orientation = o; }
+  void GetThumbnailSizeRange(int32_t& min, int32_t& max) override { min = minSize, max = maxSize; }
+  int32_t GetThumbnailSize() override { return size; }
+  void SetThumbnailSize(int32_t s, bool) override { size = std::clamp(s, minSize, maxSize); }
+  bool IsGridLocked() override { return gridLock; }
+  void SetGridLock(bool on) override { gridLock = on; }
+  bool IsThumbnailsOnly() override { return thumbnailsOnly; }
+  void SetThumbnailsOnly(bool on) override { thumbnailsOnly = on; }
+  void SetSortCriterionByKey(const CString& key, bool descending, bool) override {
+    fSortCriterion.key = key;
+    fSortReversed = descending;
+  }
 
   int32_t items = 0, hidden = 0;
   NodeList selection;
@@ -68,6 +86,8 @@ public:
   bool quiet = false, dirty = false;
   std::vector<KelvraNodeRef> revealed;
   std::vector<NodeList> groupSelections;
+  int32_t viewMode = 0, orientation = 2, size = 100, minSize = 33, maxSize = 640;
+  bool gridLock = false, thumbnailsOnly = false;
 };
 
 /// Counts the "Note/Target" broadcasts of one document.
@@ -95,6 +115,7 @@ protected:
     calls.stopCore = [] {};
     previousCalls = SetApplicationCalls(calls);
     Tarvo::YvoRegisterClasses(); // as the program's entry does
+    InstallWorkspaces();
     process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
     process->Initialize();
     KelvraCore::RegisterFileSystemExtension();

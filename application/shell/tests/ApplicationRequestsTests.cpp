@@ -8,6 +8,7 @@
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/tests/DocumentFakes.h"
+#include "application/shell/tests/WorkspaceFakes.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CAppleEvent.h"
@@ -263,6 +264,7 @@ TEST_F(Requests, AGroupCountOpensGroupedWindowsLaidOutByTheLastButton) {
     const char* layout;
   } cases[] = {{1, "layout !!LastButtonOne"}, {3, "layout !!LastButtonThree"}, {9, "layout !!LastButtonOne"},
                {0, "layout !!LastMenu $$$/Kelvra/Workspace/Essentials=Essentials"}};
+  FakeWorkspaceScope fakes;
   fApp->Workspaces().CreateStandardWorkspaces();
   Prefs().SetLong(CString("WindowGroupCount"), 3);
   for (const Case& c : cases) {

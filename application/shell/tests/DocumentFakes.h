@@ -72,7 +72,7 @@ struct DocumentWorld {
       return &groups;
     };
     c.applyGroupWorkspace = [](void*, const Tarvo::CString& stored, BrowserWorkspace* w) {
-      log.push_back("layout " + stored.UTF8String() + (w ? " " + w->GetDisplayName().UTF8String() : ""));
+      log.push_back("layout " + stored.UTF8String() + (w ? " " + GetWorkspaceDisplayName(w).UTF8String() : ""));
     };
     c.hasAdapter = [](void*) { return true; };
     c.pathOf = [](void* d) { return Tarvo::CString::FromUTF8(Doc(d)->path); };

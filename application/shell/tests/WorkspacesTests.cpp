@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "application/shell/Workspaces.h"
 #include "application/shell/tests/AppFixture.h"
+#include "application/shell/tests/WorkspaceFakes.h"
 
 #include <filesystem>
 
@@ -16,16 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using Tarvo::CString;
 
-/// The fixture's stored workspaces: the file's text is "<key> <name>".
-bool LoadKeyAndName(const std::string& path, int32_t, CString& name, int32_t& key) {
-  std::ifstream in(path);
-  std::string display;
-  if (!(in >> key) || !(in >> display))
-    return false;
-  name = CString::FromUTF8(display);
-  return true;
-}
-
 class Workspaces : public AppTest {
 protected:
   void SetUp() override {
@@ -34,11 +25,9 @@ protected:
     fs::remove_all(fRoot);
     fs::create_directories(fRoot / "user");
     SetWorkspaceFolders((fRoot / "user").string(), (fRoot / "shared").string());
-    fPrevious = SetWorkspaceLoader(&LoadKeyAndName);
     fLists.CreateStandardWorkspaces();
   }
   void TearDown() override {
-    SetWorkspaceLoader(fPrevious);
     SetWorkspaceFolders("", "");
     fs::remove_all(fRoot);
     AppTest::TearDown();
@@ -50,12 +39,12 @@ protected:
   static std::vector<std::string> Names(const WorkspaceList& list) {
     std::vector<std::string> names;
     for (BrowserWorkspace* w : list)
-      names.push_back(w->GetDisplayName().UTF8String());
+      names.push_back(GetWorkspaceDisplayName(w).UTF8String());
     return names;
   }
 
   fs::path fRoot;
-  WorkspaceLoader fPrevious = nullptr;
+  FakeWorkspaceScope fFakes; // before the lists, which it outlives
   WorkspaceLists fLists;
 };
 
@@ -74,9 +63,9 @@ TEST_F(Workspaces, TheUserFolderListsOnlyUserWorkspacesInKeyOrder) {
             (std::vector<std::string>{"first", "newer", "older", "nokey"}));
   EXPECT_TRUE(fLists.HasUserWorkspaces());
   EXPECT_EQ(fLists.ListUserWorkspaces(false).size(), 4u);
-  EXPECT_EQ(fLists.FindWorkspaceByKey(3)->GetDisplayName().UTF8String(), "newer");
-  EXPECT_EQ(fLists.FindWorkspaceByKey(5)->GetDisplayName().UTF8String(),
-            "$$$/Kelvra/Workspace/Horizontal=Filmstrip");
+  EXPECT_EQ(GetWorkspaceDisplayName(fLists.FindWorkspaceByKey(3)).UTF8String(), "newer");
+  EXPECT_EQ(GetWorkspaceDisplayName(fLists.FindWorkspaceByKey(5)).UTF8String(),
+            "$$$/Kelvra/Workspace/Preview=Preview"); // F6
   EXPECT_EQ(fLists.FindWorkspaceByKey(9), nullptr);
 
   fLists.CleanWorkspacePrefs();
@@ -122,7 +111,7 @@ TEST_F(Workspaces, NamesFindWorkspaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BrowserWorkspace* w = fLists.FindWorkspaceByName(CString(c.name));
-    EXPECT_EQ(w ? w->GetDisplayName().UTF8String() : std::string("(none)"),
+    EXPECT_EQ(w ? GetWorkspaceDisplayName(w).UTF8String() : std::string("(none)"),
               c.found ? std::string(c.found) : std::string("(none)"));
   }
 }

@@ -1,0 +1,72 @@
+//===- application/shell/tests/WorkspaceFakes.h ---------------------------===//
+//
+// Workspaces for the shell's tests, which run without the browser window:
+// a fake holds a display name and a key. Built-in number n is named by its
+// localised-string key; a stored one is a file whose text is "<key>
+// <name>".
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_TESTS_WORKSPACEFAKES_H
+#define APPLICATION_SHELL_TESTS_WORKSPACEFAKES_H
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "application/shell/WorkspaceCalls.h"
+
+namespace KelvraUI::testing {
+
+struct FakeWorkspace {
+  Tarvo::CString name;
+  int32_t key = kNoWorkspaceKey;
+};
+
+inline BrowserWorkspace* AsWorkspace(FakeWorkspace* fake) {
+  return reinterpret_cast<BrowserWorkspace*>(fake);
+}
+inline const FakeWorkspace& AsFake(const BrowserWorkspace& workspace) {
+  return reinterpret_cast<const FakeWorkspace&>(workspace);
+}
+
+inline WorkspaceCalls FakeWorkspaceCalls() {
+  WorkspaceCalls calls;
+  calls.makeBuiltIn = [](int32_t number) {
+    static const char* const names[] = {
+        "$$$/Kelvra/Workspace/Essentials=Essentials", "$$$/Kelvra/Workspace/Horizontal=Filmstrip",
+        "$$$/Kelvra/Workspace/Metadata=Metadata",     "$$$/Kelvra/Workspace/Keywords=Keywords",
+        "$$$/Kelvra/Workspace/Preview=Preview",       "$$$/Kelvra/Workspace/LightTable=Light Table",
+        "$$$/Kelvra/Workspace/Navigator=Folders",
+        "$$$/Kelvra/Workspace/Compact=Compact Mode Workspace"};
+    static const int32_t keys[] = {0, 4, 3, 13, 5, 1, 2, 13};
+    return AsWorkspace(new FakeWorkspace{Tarvo::CString(names[number]), keys[number]});
+  };
+  calls.loadFile = [](const Tarvo::CString& fileName, int32_t folder) -> BrowserWorkspace* {
+    std::ifstream in(GetWorkspaceFolder(folder) + "/" + fileName.UTF8String());
+    int32_t key = 0;
+    std::string name;
+    if (!(in >> key) || !(in >> name))
+      return nullptr;
+    return AsWorkspace(new FakeWorkspace{Tarvo::CString::FromUTF8(name), key});
+  };
+  calls.displayName = [](const BrowserWorkspace& w) { return AsFake(w).name; };
+  calls.keyIndex = [](const BrowserWorkspace& w) { return AsFake(w).key; };
+  calls.destroy = [](BrowserWorkspace* w) { delete reinterpret_cast<FakeWorkspace*>(w); };
+  return calls;
+}
+
+/// Installs the fakes for the scope.
+class FakeWorkspaceScope {
+public:
+  FakeWorkspaceScope() : fPrevious(SetWorkspaceCalls(FakeWorkspaceCalls())) {}
+  ~FakeWorkspaceScope() { SetWorkspaceCalls(fPrevious); }
+  FakeWorkspaceScope(const FakeWorkspaceScope&) = delete;
+  FakeWorkspaceScope& operator=(const FakeWorkspaceScope&) = delete;
+
+private:
+  WorkspaceCalls fPrevious;
+};
+
+} // namespace KelvraUI::testing
+
+#endif
