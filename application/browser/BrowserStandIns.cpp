@@ -8,11 +8,13 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/search/query/SearchSpecification.h"
 
 namespace KelvraUI {
 namespace {
 
 bool gCacheVolumeLow = false;
+uint32_t gRefreshes = 0;
 
 } // namespace
 
@@ -42,5 +44,25 @@ void SetListViewHeaderColumns(BrowserDocument* document, const std::vector<Tarvo
   prefs->SetListViewHeaderFields(fields, true);
   prefs->SetListViewFieldWidths(widths, true);
 }
+
+void UpdateSearchHanger(BrowserWindow&) {}
+void UpdateLinkedFilesHanger(BrowserWindow&) {}
+void UpdateListViewHeader(BrowserWindow&) {}
+
+bool IsFlatViewSearch(const KelvraCore::SearchSpecification& search,
+                      const KelvraCore::KelvraNodeRef& target) {
+  if (!target || !target->SupportsFlatView())
+    return false;
+  KelvraCore::SearchSpecification flat;
+  target->GetFlatViewCriteria(flat);
+  return flat.MakeQueryString() == search.MakeQueryString();
+}
+
+void RefreshWindow(BrowserWindow& window, bool) {
+  ++gRefreshes;
+  window.StartLoadingChildren();
+}
+
+uint32_t CountWindowRefreshes() { return gRefreshes; }
 
 } // namespace KelvraUI

@@ -7,6 +7,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/shell/PPreferences.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -196,6 +197,8 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
 }
 
 BrowserWindow::~BrowserWindow() {
+  PPreferences::RemoveListener(this);
+  ForgetLastActive();
   if (fWindowGroup != nullptr) {
     SynchronizedWindowGroup* group = fWindowGroup;
     fWindowGroup = nullptr;
@@ -247,8 +250,6 @@ Tarvo::CWindow::OSStatus BrowserWindow::HandleWindowShown(Tarvo::THandlerInfo& i
 void BrowserWindow::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) {
   Tarvo::CListener::HandleBroadcast(b, sender);
 }
-
-void BrowserWindow::ToggleDisplayMode() { fDisplayMode = fDisplayMode == 1 ? 0 : 1; }
 
 // Child views --------------------------------------------------------------------------------
 

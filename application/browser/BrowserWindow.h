@@ -113,6 +113,21 @@ public:
   static Tarvo::CWindowState DefaultWindowState(int32_t displayMode, long monitorWidth);
 
   // Framework operations ------------------------------------------------------------------
+  /// Content mode 1, the slider's range, the hangers, the inactive alpha
+  /// ("CompactAlpha") and the display mode's look.
+  void InitializeView() override;
+  /// Refreshes a window that another browser window was active before,
+  /// makes the document current and gives a compact window its full
+  /// opacity back.
+  void DoActivate() override;
+  /// Fades a compact window that is not ultra-compact.
+  void DoDeactivate() override;
+  void DoNormalize() override;
+  /// The zoom button: a compact window becomes the full window it was.
+  void DoMaximize() override;
+  /// 200 by 200; an ultra-compact window is exactly as high as its tool bar.
+  Tarvo::CPointL GetMinSize() const override;
+  Tarvo::CPointL GetMaxSize() const override;
   const Tarvo::CBrush& GetEraser(Tarvo::CPointL* alignment) const override;
   void AutoPosition(long) override {}
   bool ConfirmClose() override;
@@ -125,7 +140,8 @@ public:
   /// Joins the group (null leaves it) without re-titling.
   void SetWindowGroup(SynchronizedWindowGroup* group) { fWindowGroup = group; }
   int32_t GetDisplayMode() const { return fDisplayMode; }
-  /// Switches between full (0) and compact (1).
+  /// Switches between full (0) and compact (1), keeping the layout of the
+  /// mode left and restoring the other's.
   void ToggleDisplayMode();
 
   // Child views -------------------------------------------------------------------------
@@ -275,7 +291,64 @@ public:
   virtual void SetThumbnailSize(uint32_t size);
   void SyncThumbnailSlider();
 
+  // Compact and ultra-compact ------------------------------------------------------------------
+  /// Makes the window look like its display mode.
+  void ApplyDisplayMode();
+  /// Applies the workspace last chosen from the menu (its stored copy when
+  /// there is one), else the default one; whether the chosen one applied.
+  bool ApplyLastMenuWorkspace(bool usePreferenceBounds);
+  /// The compact window's frame, states and options to the preferences.
+  void SaveCompactState();
+  /// Places the compact window where the preferences say (410 by 410 at
+  /// the monitor's bottom-left without a frame stored).
+  void RestoreCompactState();
+  /// Shrinks the compact window to its tool bar or gives it its content
+  /// height back, pushed into its monitor (and back there next time).
+  void SetUltraCompact(bool on);
+  bool IsUltraCompact() const { return fUltraCompact; }
+  void UpdateUltraCompactButton();
+  /// Above other programs' windows (the utility layer) or a document window.
+  void SetFloating(bool on);
+  bool IsFloating() const { return fFloating; }
+  /// The system window's opacity: alpha (held to 125 .. 250) / 255, or 1.
+  void FadeOut(int32_t alpha);
+  void FadeIn();
+  /// 0 to 255; 0 never fades.
+  int32_t GetInactiveAlpha() const { return fInactiveAlpha; }
+  void SetInactiveAlpha(int32_t alpha) { fInactiveAlpha = alpha; }
+  int32_t GetLatentHeight() const { return fLatentHeight; }
+
   // Hangers -----------------------------------------------------------------------------------
+  /// The six hangers, none shown, in their stacking order.
+  void InitHangers();
+  void ShowSearchHanger();
+  void HideSearchHanger();
+  void ShowCollectionHanger();
+  void HideCollectionHanger();
+  void ShowLinkedFilesHanger();
+  void HideLinkedFilesHanger();
+  void ShowListViewHanger();
+  void HideListViewHanger();
+  void HideTopNavbarFrame();
+  void ShowTopNavbarFrame(int32_t height);
+  /// The frame without the program's navbar view (a script fills it).
+  void ShowTopNavbarFrameEmpty(int32_t height);
+  void HideBottomNavbarFrame();
+  void ShowBottomNavbarFrame(int32_t height);
+  void ShowBottomNavbarFrameEmpty(int32_t height);
+  /// Stacks the shown hangers from the group's top and bottom and hands
+  /// the space they take to the content pane.
+  void LayOutHangers();
+  void ApplyHangerInsets();
+  /// The hangers for the document's current container.
+  void UpdateHangers();
+  /// The collection bar's missing-files report.
+  void UpdateCollectionHanger();
+  /// Its text for count missing members, or while the folder is scanned.
+  static Tarvo::CString MissingFilesText(size_t count, bool scanning);
+  int32_t GetTopHangerInset() const { return fHangerInsets[0]; }
+  int32_t GetBottomHangerInset() const { return fHangerInsets[1]; }
+  bool GetHangerFlag(int index) const { return index >= 0 && index < 8 && fHangerFlags[index]; }
   std::vector<HangerRecord>& Hangers() { return fHangers; }
   const HangerRecord* FindHanger(Tarvo::CObjID id) const;
   bool IsHangerShown(Tarvo::CObjID id) const;
@@ -316,6 +389,18 @@ public:
 
 private:
   void InitFields(SynchronizedWindowGroup* group);
+  HangerRecord* FindHangerRecord(Tarvo::CObjID id);
+  void ShowHanger(Tarvo::CObjID id);
+  void HideHanger(Tarvo::CObjID id);
+  void RefreshHanger(Tarvo::CObjID id);
+  void RefreshOrShowHanger(Tarvo::CObjID id);
+  void HideNavbarFrame(bool bottom);
+  void ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar);
+  /// Widens the centre column over the side bars and hides them, or the
+  /// reverse; a pair already in that state stays.
+  void FoldSideColumns(bool fold);
+  int32_t ToolBarHeight() const;
+  void ForgetLastActive();
   static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
   template <class T> T* FindView(const char* id) const;
@@ -339,6 +424,14 @@ private:
   bool fFloating = false;
   bool fMaximized = false;
   bool fAnimating = false;
+  bool fUltraCompact = false;
+  int32_t fLatentHeight = 0;
+  /// Where the frame stood before leaving ultra-compact pushed it into its
+  /// monitor; (-1, -1) for nowhere.
+  Tarvo::CPointL fPreClamp{-1, -1};
+  bool fCompactFloats = true;
+  bool fPreviousFloating = false;
+  int32_t fInactiveAlpha = 0;
   bool fForcedRefreshPending = false;
   KelvraCore::KelvraNodeRef fWatchedNode;
   bool fReselect = true;

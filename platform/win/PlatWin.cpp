@@ -1,5 +1,6 @@
 //===- platform/win/PlatWin.cpp - Top-level windows over Qt ----------------===//
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinLayer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -123,6 +124,16 @@ Qt::WindowFlags FlagsFor(uint32_t cls, uint32_t attrs) {
     f |= Qt::WindowMaximizeButtonHint;
   if (attrs & kWindowCollapseBoxAttribute)
     f |= Qt::WindowMinimizeButtonHint;
+  return f;
+}
+
+/// The class's flags, with the stay-on-top flag of the window's layer.
+Qt::WindowFlags LayerFlags(const Window* w) {
+  Qt::WindowFlags f = FlagsFor(w->windowClass, w->attributes);
+  if (w->layer == kUtilityWindowClass)
+    f |= Qt::WindowStaysOnTopHint;
+  else if (w->layer == kDocumentWindowClass)
+    f &= ~Qt::WindowStaysOnTopHint;
   return f;
 }
 
@@ -1099,7 +1110,7 @@ OSStatus ChangeWindowAttributes(WindowRef window, uint32_t set, uint32_t clear) 
     return errInvalidWindowRef;
   w->attributes = (w->attributes | set) & ~clear;
   const bool visible = w->qt->isVisible();
-  w->qt->setFlags(FlagsFor(w->windowClass, w->attributes));
+  w->qt->setFlags(LayerFlags(w));
   if (visible && !w->qt->isVisible())
     w->qt->setVisible(true);
   return noErr;
@@ -1397,6 +1408,55 @@ bool IsWindowModified(WindowRef window) {
   return w != nullptr && w->modified;
 }
 
+// Layer, activation scope and opacity ------------------------------------------------------
+
+OSStatus SetWindowLayer(WindowRef window, uint32_t windowClass) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  if (w->layer == windowClass)
+    return noErr;
+  w->layer = windowClass;
+  const bool visible = w->qt->isVisible();
+  if (!w->fullScreen)
+    w->qt->setFlags(LayerFlags(w));
+  if (visible && !w->qt->isVisible())
+    w->qt->setVisible(true);
+  return noErr;
+}
+
+uint32_t GetWindowLayer(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->layer : 0;
+}
+
+OSStatus SetWindowActivationScope(WindowRef window, uint32_t scope) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  w->activationScope = scope;
+  return noErr;
+}
+
+uint32_t GetWindowActivationScope(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->activationScope : 0;
+}
+
+OSStatus SetWindowAlpha(WindowRef window, float alpha) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  w->alpha = alpha < 0 ? 0.0f : alpha > 1 ? 1.0f : alpha;
+  w->qt->setOpacity(w->alpha);
+  return noErr;
+}
+
+float GetWindowAlpha(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->alpha : 1.0f;
+}
+
 // Geometry ---------------------------------------------------------------------------------
 
 OSStatus GetWindowBounds(WindowRef window, uint16_t region, Rect* bounds) {
@@ -1553,7 +1613,7 @@ OSStatus SetWindowFullScreen(WindowRef window, bool on) {
   } else {
     if (w->visible)
       w->qt->setWindowStates(Qt::WindowNoState);
-    w->qt->setFlags(FlagsFor(w->windowClass, w->attributes));
+    w->qt->setFlags(LayerFlags(w));
     ApplyContent(w, w->normalContent, false);
     if (w->visible && !w->qt->isVisible())
       w->qt->setVisible(true);

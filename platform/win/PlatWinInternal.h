@@ -61,6 +61,13 @@ public:
   std::string title;
   std::string proxyPath;
   bool modified = false;
+  /// The layer the window stands in, as a window class: 0 its own class,
+  /// kUtilityWindowClass above other programs' windows.
+  uint32_t layer = 0;
+  /// Kept only: the window managers of Linux have no activation scopes.
+  uint32_t activationScope = 0;
+  /// The opacity asked for, 0 to 1 (shown only by a compositing manager).
+  float alpha = 1.0f;
   /// The height of the menu bar shown along the window's top, above the
   /// content (document windows while a bar is installed; 0 otherwise). The
   /// Qt window covers the bar and the content.

@@ -12,6 +12,8 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "framework/docking/CSizeBar.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabStack.h"
 
 namespace KelvraUI::testing {
 namespace {

@@ -1,0 +1,283 @@
+//===- application/browser/BrowserWindowHangers.cpp - Bars over the content ===//
+//
+// The hangers: thin bars that stack from the top and the bottom of the
+// thumbnails group (the search, collection, linked-files and list-view
+// bars and the two navigation-bar frames), shrinking the content area by
+// the space they take, and the collection bar's missing-files report.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/BrowserWindow.h"
+
+#include <list>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserStandIns.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/search/query/SearchSpecification.h"
+#include "framework/controls/CButton.h"
+#include "framework/controls/CStaticText.h"
+#include "framework/drawing/CFont.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/views/CFramePane.h"
+
+namespace KelvraUI {
+namespace {
+
+using Tarvo::CObjID;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+CObjID TopFrameID() { return CObjID("Kelvra/BrowserWindow/TopThumbFrame"); }
+CObjID SearchID() { return CObjID("Kelvra/BrowserWindow/SearchHanger"); }
+CObjID CollectionID() { return CObjID("Kelvra/BrowserWindow/CollectionHanger"); }
+CObjID LinkedFilesID() { return CObjID("Kelvra/BrowserWindow/LinkedFilesHanger"); }
+CObjID ListViewID() { return CObjID("Kelvra/BrowserWindow/ListViewHanger"); }
+CObjID BottomFrameID() { return CObjID("Kelvra/BrowserWindow/BotThumbFrame"); }
+
+/// The immediate descriptor of files linked into a document.
+constexpr int32_t kHasIngredients = 0x1000000;
+
+bool IsInterfaceDark() {
+  Tarvo::CProcess* process = Tarvo::CProcess::Get();
+  return process != nullptr && process->GetBrightness() <= 0.47;
+}
+
+} // namespace
+
+HangerRecord* BrowserWindow::FindHangerRecord(CObjID id) {
+  for (HangerRecord& record : fHangers)
+    if (record.id == id)
+      return &record;
+  return nullptr;
+}
+
+void BrowserWindow::InitHangers() {
+  fHangers = {{TopFrameID(), false, 32, 0},     {SearchID(), false, 36, 0},
+              {CollectionID(), false, 36, 0},   {LinkedFilesID(), false, 36, 0},
+              {ListViewID(), false, 18, 0},     {BottomFrameID(), false, 32, 1}};
+}
+
+// Show and hide ------------------------------------------------------------------------------
+
+/// The bar's content, made anew.
+void BrowserWindow::RefreshHanger(CObjID id) {
+  if (id == SearchID())
+    UpdateSearchHanger(*this);
+  else if (id == LinkedFilesID())
+    UpdateLinkedFilesHanger(*this);
+  else if (id == CollectionID())
+    UpdateCollectionHanger();
+  else if (id == ListViewID())
+    UpdateListViewHeader(*this);
+}
+
+void BrowserWindow::ShowHanger(CObjID id) {
+  HangerRecord* record = FindHangerRecord(id);
+  if (record == nullptr || record->shown)
+    return;
+  record->shown = true;
+  RefreshHanger(id);
+  LayOutHangers();
+}
+
+void BrowserWindow::HideHanger(CObjID id) {
+  HangerRecord* record = FindHangerRecord(id);
+  if (record == nullptr || !record->shown)
+    return;
+  record->shown = false;
+  if (id == ListViewID())
+    UpdateListViewHeader(*this);
+  LayOutHangers();
+}
+
+void BrowserWindow::ShowSearchHanger() { ShowHanger(SearchID()); }
+void BrowserWindow::HideSearchHanger() { HideHanger(SearchID()); }
+void BrowserWindow::ShowCollectionHanger() { ShowHanger(CollectionID()); }
+void BrowserWindow::HideCollectionHanger() { HideHanger(CollectionID()); }
+void BrowserWindow::ShowLinkedFilesHanger() { ShowHanger(LinkedFilesID()); }
+void BrowserWindow::HideLinkedFilesHanger() { HideHanger(LinkedFilesID()); }
+void BrowserWindow::ShowListViewHanger() { ShowHanger(ListViewID()); }
+void BrowserWindow::HideListViewHanger() { HideHanger(ListViewID()); }
+
+/// Refreshes a bar that is shown, shows one that is not.
+void BrowserWindow::RefreshOrShowHanger(CObjID id) {
+  const HangerRecord* record = FindHanger(id);
+  if (record != nullptr && record->shown)
+    RefreshHanger(id);
+  else
+    ShowHanger(id);
+}
+
+// Navigation-bar frames ----------------------------------------------------------------------
+
+void BrowserWindow::HideNavbarFrame(bool bottom) {
+  HangerRecord* record = FindHangerRecord(bottom ? BottomFrameID() : TopFrameID());
+  if (record == nullptr || !record->shown)
+    return;
+  record->shown = false;
+  fHangerFlags[bottom ? 1 : 0] = false;
+  fHangerFlags[bottom ? 5 : 4] = false;
+  LayOutHangers();
+}
+
+void BrowserWindow::ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar) {
+  HangerRecord* record = FindHangerRecord(bottom ? BottomFrameID() : TopFrameID());
+  if (record == nullptr)
+    return;
+  record->shown = true;
+  record->height = height;
+  if (Tarvo::CPane* navbar = FindChildPane(
+          CObjID(bottom ? "Kelvra/BrowserWindow/BotThumbHanger" : "Kelvra/BrowserWindow/TopThumbHanger"),
+          true))
+    navbar->SetVisible(withNavbar);
+  fHangerFlags[bottom ? 1 : 0] = withNavbar;
+  LayOutHangers();
+}
+
+void BrowserWindow::HideTopNavbarFrame() { HideNavbarFrame(false); }
+void BrowserWindow::ShowTopNavbarFrame(int32_t height) { ShowNavbarFrame(false, height, true); }
+void BrowserWindow::ShowTopNavbarFrameEmpty(int32_t height) { ShowNavbarFrame(false, height, false); }
+void BrowserWindow::HideBottomNavbarFrame() { HideNavbarFrame(true); }
+void BrowserWindow::ShowBottomNavbarFrame(int32_t height) { ShowNavbarFrame(true, height, true); }
+void BrowserWindow::ShowBottomNavbarFrameEmpty(int32_t height) {
+  ShowNavbarFrame(true, height, false);
+}
+
+// Layout -------------------------------------------------------------------------------------
+
+void BrowserWindow::LayOutHangers() {
+  Tarvo::CFramePane* group = GetThumbnailsGroup();
+  if (group == nullptr)
+    return;
+  // The hangers are the group's children: their frames are in its
+  // coordinates, from its top to its bottom.
+  const CRectL frame = group->EnclosureView();
+  const int32_t top0 = 0;
+  const int32_t bottom0 = frame.Height();
+  int32_t top = top0, bottom = bottom0;
+  for (const HangerRecord& record : fHangers) {
+    Tarvo::CPane* view = FindChildPane(record.id, true);
+    if (view == nullptr)
+      continue;
+    if (!record.shown) {
+      view->Hide();
+      continue;
+    }
+    CRectL r = view->EnclosureView();
+    if (r.Height() != record.height)
+      r.bottom = r.top + record.height;
+    const int32_t height = r.Height();
+    if (record.position == 1) {
+      r.bottom = bottom;
+      r.top = bottom - height;
+      bottom = r.top;
+    } else {
+      r.top = top;
+      r.bottom = top + height;
+      top = r.bottom;
+    }
+    view->SetEnclosureView(r);
+    view->Show();
+  }
+  fHangerInsets[0] = top - top0;
+  fHangerInsets[1] = bottom0 - bottom;
+  ApplyHangerInsets();
+}
+
+void BrowserWindow::ApplyHangerInsets() {
+  GetNodeAdapter()->SetContentInsets(fHangerInsets[0], fHangerInsets[1]);
+}
+
+// The shown container's hangers --------------------------------------------------------------------
+
+void BrowserWindow::UpdateHangers() {
+  fUserClicked = false;
+  bool flat = false;
+  if (fContentMode != 1) {
+    HideSearchHanger();
+  } else if (KelvraCore::KelvraNodeRef folder =
+                 fDocument != nullptr ? fDocument->GetLeaf() : KelvraCore::KelvraNodeRef()) {
+    folder->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 2, 4);
+    KelvraCore::SearchSpecification search;
+    CString target;
+    if (folder->IsAssortment() && folder->GetSearchDetails(search, target)) {
+      HideCollectionHanger();
+      HideLinkedFilesHanger();
+      KelvraCore::KelvraNodeRef targetNode = KelvraCore::KelvraNode::GetNode(target);
+      if (IsFlatViewSearch(search, targetNode)) {
+        HideSearchHanger();
+        flat = true;
+      } else {
+        RefreshOrShowHanger(SearchID());
+      }
+    } else if (folder->IsAssortment() &&
+               folder->TestDescriptor(kHasIngredients, KelvraCore::CallbackRef()) == 1) {
+      HideSearchHanger();
+      HideCollectionHanger();
+      RefreshOrShowHanger(LinkedFilesID());
+    } else if (folder->IsArbitraryCollection(nullptr)) {
+      HideSearchHanger();
+      HideLinkedFilesHanger();
+      RefreshOrShowHanger(CollectionID());
+    } else {
+      HideSearchHanger();
+      HideCollectionHanger();
+      HideLinkedFilesHanger();
+    }
+  }
+  GetNodeAdapter()->SetFlatView(flat);
+  if (fDisplayMode == 1 && fUltraCompact && IsVisible())
+    SetUltraCompact(false);
+}
+
+void BrowserWindow::UpdateCollectionHanger() {
+  const HangerRecord* record = FindHanger(CollectionID());
+  auto* fix = dynamic_cast<Tarvo::CIconButton*>(
+      FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"), true));
+  auto* remove = dynamic_cast<Tarvo::CIconButton*>(FindChildPane(
+      CObjID("Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"), true));
+  auto* text = dynamic_cast<Tarvo::CStaticText*>(
+      FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/MissingFileText"), true));
+  if (record == nullptr || !record->shown || fix == nullptr || remove == nullptr ||
+      text == nullptr)
+    return;
+  remove->SetAble(GetNodeAdapter()->GetSelectionCount() > 0);
+  std::list<CString> missing;
+  if (fWatchedNode)
+    fWatchedNode->IsArbitraryCollection(&missing);
+  const size_t count = missing.size();
+  if (count == 0) {
+    fix->Hide();
+    text->Hide();
+    return;
+  }
+  const CString message = MissingFilesText(count, fScanning);
+  text->SetText(message, false);
+  Tarvo::CFont font = text->Font();
+  font.SetForeground(Tarvo::CColor(IsInterfaceDark() ? 0xFFF0F0F0 : 0xFF000000));
+  text->SetFont(font, false);
+  text->Show();
+  fix->Show();
+  fix->SetAble(!fScanning);
+}
+
+CString BrowserWindow::MissingFilesText(size_t count, bool scanning) {
+  CString message;
+  if (scanning) {
+    message = CString("$$$/Kelvra/AssortmentNode/Hanger/CalculatingMissingFiles="
+                      "Calculating Missing Files...");
+    message.ConvertZString();
+  } else if (count > 1) {
+    message = CString("$$$/Kelvra/AssortmentNode/Hanger/NumMissingFile=^0 Missing Files Detected");
+    message.ConvertZString();
+    message.ReplaceHatParam(0, CString::FromUTF8(std::to_string(count)));
+  } else {
+    message = CString("$$$/Kelvra/AssortmentNode/Hanger/MissingFile=Missing File Detected");
+    message.ConvertZString();
+  }
+  return message;
+}
+
+} // namespace KelvraUI

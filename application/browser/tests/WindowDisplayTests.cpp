@@ -1,0 +1,248 @@
+//===- application/browser/tests/WindowDisplayTests.cpp -------------------===//
+//
+// The hangers over and under the thumbnails, the window's activation, the
+// switch between the full and the compact display mode, and the compact
+// window: floating, fading, its stored frame and the ultra-compact state.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/browser/XmlWorkspace.h"
+#include "application/shell/PPreferences.h"
+#include "framework/docking/CSizeBar.h"
+#include "framework/views/CFramePane.h"
+#include "platform/win/PlatWinLayer.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CObjID;
+using Tarvo::CRectL;
+
+class WindowDisplay : public BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped())
+      return;
+    std::filesystem::remove_all(std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Tovik");
+  }
+  /// A thumbnails group 600 pixels high with the six hangers in it, as the
+  /// content panel's layout has them.
+  Tarvo::CFramePane* AddThumbnailsGroup(BrowserWindow* window) {
+    auto* main = dynamic_cast<Tarvo::CView*>(
+        window->FindChildPane(CObjID("Kelvra/BrowserWindow/MainFrame"), true));
+    auto* group = new Tarvo::CFramePane(*main, CRectL(0, 0, 500, 600), CRectL(), 0, 0,
+                                        CObjID("Kelvra/BrowserWindow/ThumbnailsGroup"),
+                                        Tarvo::kFrameEmpty);
+    for (const char* id :
+         {"TopThumbFrame", "SearchHanger", "CollectionHanger", "LinkedFilesHanger",
+          "ListViewHanger", "BotThumbFrame"})
+      new Tarvo::CFramePane(*group, CRectL(0, 0, 500, 10), CRectL(), 0, 0,
+                            CObjID((std::string("Kelvra/BrowserWindow/") + id).c_str()),
+                            Tarvo::kFrameEmpty);
+    return group;
+  }
+  static CRectL Place(BrowserWindow* window, const char* id) {
+    Tarvo::CPane* pane =
+        window->FindChildPane(CObjID((std::string("Kelvra/BrowserWindow/") + id).c_str()), true);
+    return pane != nullptr ? pane->EnclosureView() : CRectL();
+  }
+  static bool Shown(BrowserWindow* window, const char* id) {
+    Tarvo::CPane* pane =
+        window->FindChildPane(CObjID((std::string("Kelvra/BrowserWindow/") + id).c_str()), true);
+    return pane != nullptr && pane->IsVisible();
+  }
+  static CRectL Frame(BrowserWindow* window) {
+    CRectL frame;
+    window->GetGlobalFrame(frame);
+    return frame;
+  }
+  PPreferences& Prefs() { return *GetPreferences(); }
+};
+
+TEST_F(WindowDisplay, HangersStackInTableOrderAndInsetTheContent) {
+  BrowserWindow* window = Open(Folder("hangers"))->GetWindow();
+  AddThumbnailsGroup(window);
+  window->InitHangers();
+  // The header goes below the search bar whatever the order of the calls.
+  window->ShowListViewHanger();
+  window->ShowSearchHanger();
+  EXPECT_EQ(Place(window, "SearchHanger"), CRectL(0, 0, 500, 36));
+  EXPECT_EQ(Place(window, "ListViewHanger"), CRectL(0, 36, 500, 54));
+  EXPECT_TRUE(Shown(window, "ListViewHanger"));
+  EXPECT_FALSE(Shown(window, "CollectionHanger"));
+  EXPECT_EQ(window->GetTopHangerInset(), 54);
+  EXPECT_EQ(window->GetBottomHangerInset(), 0);
+
+  // A bottom navbar of 40 raises the content's bottom by 40, and hiding
+  // it gives it back.
+  window->ShowBottomNavbarFrame(40);
+  EXPECT_EQ(Place(window, "BotThumbFrame"), CRectL(0, 560, 500, 600));
+  EXPECT_EQ(window->GetBottomHangerInset(), 40);
+  EXPECT_TRUE(window->GetHangerFlag(1));
+  window->ShowBottomNavbarFrame(25); // a new height applies
+  EXPECT_EQ(window->GetBottomHangerInset(), 25);
+  window->HideBottomNavbarFrame();
+  EXPECT_EQ(window->GetBottomHangerInset(), 0);
+  EXPECT_FALSE(Shown(window, "BotThumbFrame"));
+  EXPECT_FALSE(window->GetHangerFlag(1));
+
+  window->HideSearchHanger();
+  EXPECT_EQ(Place(window, "ListViewHanger"), CRectL(0, 0, 500, 18));
+  EXPECT_EQ(window->GetTopHangerInset(), 18);
+}
+
+TEST_F(WindowDisplay, ThePlainFolderShowsNoContainerBars) {
+  BrowserDocument* document = Open(Folder("plain"));
+  BrowserWindow* window = document->GetWindow();
+  AddThumbnailsGroup(window);
+  window->InitHangers();
+  window->ShowSearchHanger();
+  window->ShowCollectionHanger();
+  window->UpdateHangers();
+  EXPECT_FALSE(window->IsHangerShown(CObjID("Kelvra/BrowserWindow/SearchHanger")));
+  EXPECT_FALSE(window->IsHangerShown(CObjID("Kelvra/BrowserWindow/CollectionHanger")));
+  EXPECT_FALSE(AdapterOf(document).IsFlatView());
+  EXPECT_EQ(window->GetTopHangerInset(), 0);
+}
+
+TEST_F(WindowDisplay, TheMissingFilesTextCountsTheMissingMembers) {
+  struct Case {
+    size_t count;
+    bool scanning;
+    const char* text;
+  } cases[] = {{3, false, "3 Missing Files Detected"},
+               {1, false, "Missing File Detected"},
+               {3, true, "Calculating Missing Files..."}};
+  for (const Case& c : cases)
+    EXPECT_EQ(S(BrowserWindow::MissingFilesText(c.count, c.scanning)), c.text) << c.count;
+}
+
+TEST_F(WindowDisplay, ActivatingAnotherWindowRefreshesIt) {
+  BrowserWindow* first = Open(Folder("one"))->GetWindow();
+  BrowserWindow* second = Open(Folder("two"))->GetWindow();
+  first->DoActivate();
+  const uint32_t before = CountWindowRefreshes();
+  second->DoActivate();
+  EXPECT_EQ(CountWindowRefreshes(), before + 1);
+  second->DoActivate();
+  EXPECT_EQ(CountWindowRefreshes(), before + 1);
+}
+
+TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
+  BrowserWindow* window = Open(Folder("fade"))->GetWindow();
+  Tarvo::WindowRef os = window->GetOSWindow();
+  ASSERT_NE(os, nullptr);
+  window->ToggleDisplayMode();
+  ASSERT_EQ(window->GetDisplayMode(), 1);
+  EXPECT_TRUE(window->IsFloating());
+  EXPECT_EQ(plat::GetWindowLayer(os), plat::kUtilityWindowClass);
+  EXPECT_EQ(plat::GetWindowActivationScope(os), 1u);
+  EXPECT_FALSE(window->GetLeftSizer()->IsVisible());
+
+  struct Case {
+    int32_t alpha;
+    bool ultra;
+    float faded;
+  } cases[] = {{40, false, 125.0f / 255}, {0, false, 1.0f}, {255, false, 250.0f / 255},
+               {200, false, 200.0f / 255}, {200, true, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    window->SetInactiveAlpha(c.alpha);
+    window->SetUltraCompact(c.ultra);
+    window->DoDeactivate();
+    EXPECT_FLOAT_EQ(plat::GetWindowAlpha(os), c.faded);
+    window->DoActivate();
+    EXPECT_FLOAT_EQ(plat::GetWindowAlpha(os), 1.0f);
+  }
+  window->SetUltraCompact(false);
+
+  // Floating changes the layer only when it changes.
+  window->SetFloating(false);
+  EXPECT_EQ(plat::GetWindowLayer(os), plat::kDocumentWindowClass);
+  window->SetFloating(true);
+  EXPECT_EQ(plat::GetWindowLayer(os), plat::kUtilityWindowClass);
+
+  // Back to full: a document window again, its side bars back.
+  window->ToggleDisplayMode();
+  EXPECT_EQ(window->GetDisplayMode(), 0);
+  EXPECT_FALSE(window->IsFloating());
+  EXPECT_EQ(plat::GetWindowLayer(os), plat::kDocumentWindowClass);
+  EXPECT_EQ(plat::GetWindowActivationScope(os), 2u);
+  EXPECT_TRUE(window->GetLeftSizer()->IsVisible());
+}
+
+TEST_F(WindowDisplay, ANewCompactWindowGoesToTheMonitorsBottomLeft) {
+  BrowserWindow* window = Open(Folder("corner"))->GetWindow();
+  Prefs().SetString(C("compactBounds"), C(""));
+  window->ToggleDisplayMode();
+  EXPECT_EQ(Frame(window), CRectL(2, 800 - 412, 412, 798));
+  // Its frame is kept for the next time.
+  CRectL stored;
+  window->SaveCompactState();
+  ASSERT_TRUE(Prefs().GetRect(C("compactBounds"), stored));
+  EXPECT_EQ(stored, CRectL(2, 388, 412, 798));
+
+  // A stored frame is used when it is a proper rectangle.
+  window->ToggleDisplayMode();
+  Prefs().SetRect(C("compactBounds"), CRectL(300, 200, 700, 600));
+  window->ToggleDisplayMode();
+  EXPECT_EQ(Frame(window), CRectL(300, 200, 700, 600));
+}
+
+TEST_F(WindowDisplay, LeavingUltraCompactAtTheBottomPushesTheWindowUpAndBack) {
+  BrowserWindow* window = Open(Folder("ultra"))->GetWindow();
+  Prefs().SetRect(C("compactBounds"), CRectL(100, 300, 500, 700));
+  window->ToggleDisplayMode();
+  ASSERT_EQ(Frame(window), CRectL(100, 300, 500, 700));
+  CRectL content;
+  window->GetDesktopBounds(content);
+  const int32_t contentHeight = content.Height();
+
+  window->SetUltraCompact(true);
+  const int32_t bar = window->GetMinSize().y;
+  EXPECT_EQ(window->GetMaxSize().y, bar);
+  EXPECT_EQ(Frame(window).Height(), bar + (400 - contentHeight));
+  EXPECT_EQ(window->GetLatentHeight(), contentHeight);
+  EXPECT_FALSE(window->Features().Has(Tarvo::kWin_CanZoom));
+
+  // Moved to the bottom of the screen, leaving pushes it up into the
+  // monitor ...
+  const int32_t small = Frame(window).Height();
+  window->PositionFrame(CRectL(100, 790 - small, 500, 790));
+  window->SetUltraCompact(false);
+  EXPECT_EQ(Frame(window), CRectL(100, 400, 500, 800));
+  EXPECT_TRUE(window->Features().Has(Tarvo::kWin_CanZoom));
+  // ... and entering again returns it to where it was.
+  window->SetUltraCompact(true);
+  EXPECT_EQ(Frame(window).top, 790 - small);
+  EXPECT_EQ(Frame(window).Height(), small);
+  bool ultra = false;
+  ASSERT_TRUE(Prefs().GetBool(C("UltraCompact"), ultra));
+  EXPECT_TRUE(ultra);
+}
+
+TEST_F(WindowDisplay, TheZoomButtonGivesTheFullWindowBackWithItsFilters) {
+  BrowserDocument* document = Open(Folder("zoom"));
+  BrowserWindow* window = document->GetWindow();
+  window->PositionFrame(CRectL(40, 60, 1040, 760));
+  ASSERT_TRUE(BrowserWorkspace(BrowserWorkspace::kPreview).Apply(document, true, false));
+  GetPreferences()->SetWorkspaceLastName(C("!!-$$$Preview"), true);
+  window->SetShowHiddenFiles(true);
+  AdapterOf(document).size = 210;
+
+  window->ToggleDisplayMode();
+  ASSERT_EQ(window->GetDisplayMode(), 1);
+  EXPECT_TRUE(window->GetShowHiddenFiles()); // the compact layout says no
+  EXPECT_EQ(AdapterOf(document).viewMode, 3);
+
+  window->DoMaximize();
+  EXPECT_EQ(window->GetDisplayMode(), 0);
+  EXPECT_EQ(Frame(window), CRectL(40, 60, 1040, 760));
+  EXPECT_EQ(window->GetRightSizer()->GetLocation(), 300);
+  EXPECT_EQ(AdapterOf(document).size, 210);
+}
+
+} // namespace
+} // namespace KelvraUI::testing
