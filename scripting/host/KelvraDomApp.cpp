@@ -388,18 +388,19 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
     };
     if (app) {
       KelvraUI::WorkspaceLists& lists = app->Workspaces();
-      for (KelvraUI::BrowserWorkspace* w : lists.GetStandardWorkspaces()) {
-        const int32_t key = w->GetKind();
-        if (key < 0 || key >= kCompactWorkspace) {
+      // The standard list holds the built-in numbers in order.
+      const KelvraUI::WorkspaceList standard = lists.GetStandardWorkspaces();
+      for (size_t number = 0; number < standard.size(); ++number) {
+        if (number >= static_cast<size_t>(kCompactWorkspace)) {
           continue; // "compact" is never listed
         }
-        add(CString(kBuiltInWorkspaceIDs[key]), w->GetDisplayName());
+        add(CString(kBuiltInWorkspaceIDs[number]), KelvraUI::GetWorkspaceDisplayName(standard[number]));
       }
       for (KelvraUI::BrowserWorkspace* w : lists.ListUserWorkspaces(true)) {
-        add(w->GetDisplayName(), w->GetDisplayName());
+        add(KelvraUI::GetWorkspaceDisplayName(w), KelvraUI::GetWorkspaceDisplayName(w));
       }
       for (KelvraUI::BrowserWorkspace* w : lists.ListExtensionWorkspaces(true)) {
-        add(w->GetDisplayName(), w->GetDisplayName());
+        add(KelvraUI::GetWorkspaceDisplayName(w), KelvraUI::GetWorkspaceDisplayName(w));
       }
     }
     result.setArray(list);

@@ -11,6 +11,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"

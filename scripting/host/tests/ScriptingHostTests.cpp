@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "application/browser/BrowserWorkspace.h"
 #include "application/shell/tests/AppFixture.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/RenditionHelpers.h"
@@ -66,6 +67,7 @@ protected:
     setenv("XDG_DATA_DIRS", fShared.c_str(), 1);
     fUser = std::string(std::getenv("XDG_DATA_HOME")) + "/Tovik/Kelvra ZS5/Startup Scripts";
     std::filesystem::remove_all(fUser);
+    KelvraUI::InstallWorkspaces(); // as the program does before the application starts
     fApp = std::make_unique<KelvraUI::PApplication>(KelvraUI::testing::kAppDomain);
     fApp->Initialize();
     fBase = fRecorder.Entries().size();
