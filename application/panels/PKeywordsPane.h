@@ -30,6 +30,7 @@
 
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/KeywordModel.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CMenuPopup.h"
 #include "framework/menus/CMenu.h"
 
