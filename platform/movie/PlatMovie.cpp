@@ -489,12 +489,13 @@ int32_t Movie::NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::si
   auto draw = [&](AVFrame* f, int64_t t) -> int32_t {
     const bool fits = f->data[0] && f->width > 0 && f->height > 0 && f->width <= kMaxFrameSide &&
                       f->height <= kMaxFrameSide;
-    st.scaler = fits ? sws_getCachedContext(st.scaler, f->width, f->height, AVPixelFormat(f->format), width,
-                                            height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr)
-                     : nullptr;
+    // A frame that cannot be drawn leaves the scaler as it was.
+    if (fits)
+      st.scaler = sws_getCachedContext(st.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+                                       AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
     int strides[4] = {int(rowBytes), 0, 0, 0};
-    const bool drawn = st.scaler && sws_scale(st.scaler, f->data, f->linesize, 0, f->height, planes, strides) == height;
+    const bool drawn = fits && st.scaler && sws_scale(st.scaler, f->data, f->linesize, 0, f->height, planes, strides) == height;
     av_frame_unref(f);
     if (!drawn)
       return kMovieDecodeFailed;
