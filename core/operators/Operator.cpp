@@ -341,6 +341,7 @@ void WorkerOperator::ReportError(int32_t type, const Tarvo::CString& path) {
 void WorkerOperator::RunWorker() {
   fWorkerId = std::this_thread::get_id();
   SetProcessingStatus(kProcessingInProgress);
+  fKeepStatus = false;
   bool broke = false;
   try {
     Work();
@@ -359,7 +360,7 @@ void WorkerOperator::RunWorker() {
     SetOperationStatus(kOperationInError);
   } else if (fStop.load()) {
     SetOperationStatus(kOperationCancelled);
-  } else if (GetOperationStatus() != kOperationInError) {
+  } else if (!fKeepStatus.load() && GetOperationStatus() != kOperationInError) {
     SetOperationStatus(kOperationSucceeded);
   }
   SetProcessingStatus(kProcessingCompleted);

@@ -296,6 +296,12 @@ protected:
   void Answer(uint32_t bits);
   /// After the final message of every run, on the worker's thread.
   virtual void AfterRun() {}
+  /// The body has given the run its final operation status (a declined
+  /// confirmation ends incomplete): the end of the run keeps it, unless the
+  /// run was stopped or broke off.
+  void KeepOperationStatus() { fKeepStatus.store(true); }
+  /// A stop asked before the body began counts for nothing.
+  void ClearStop() { fStop.store(false); }
 
 private:
   class WorkerThread;
@@ -310,6 +316,7 @@ private:
   std::atomic<std::thread::id> fWorkerId{};
   std::atomic<uint32_t> fCurrentAnswer{0};
   std::atomic<bool> fAnswered{false};
+  std::atomic<bool> fKeepStatus{false};
   std::atomic<uint32_t> fAnswersForAll[kConflictCustomText + 1] = {};
 };
 

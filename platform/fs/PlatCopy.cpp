@@ -170,6 +170,17 @@ bool TakeCrossDeviceFault() {
   return gFault.crossDevice;
 }
 
+// The errno this move is to fail with, or 0.
+int TakeMoveFault() {
+  std::lock_guard<std::mutex> hold(gFaultLock);
+  if (gFault.moveErrno == 0 || gFault.moveCount == 0)
+    return 0;
+  const int error = gFault.moveErrno;
+  if (gFault.moveCount > 0 && --gFault.moveCount == 0)
+    gFault.moveErrno = 0;
+  return error;
+}
+
 struct CopyState {
   const CopyControl* control = nullptr;
   uint64_t total = 0;
@@ -612,6 +623,8 @@ int16_t MoveObject(const Ref& source, const Ref& destFolder, const std::string& 
     return kFLckdErr;
   if (source.device != destFolder.device || TakeCrossDeviceFault())
     return kDiffVolErr;
+  if (const int error = TakeMoveFault())
+    return ErrnoToResult(error);
   std::string leaf;
   if (!TargetLeaf(source, name, leaf))
     return kBdNamErr;

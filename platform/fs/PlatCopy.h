@@ -108,6 +108,11 @@ struct CopyFault {
   int count = 1;
   /// MoveObject answers -1303, as items on two volumes do.
   bool crossDevice = false;
+  /// The next moveCount moves on one volume (MoveObject, RenameObject)
+  /// fail with moveErrno (as ErrnoToResult maps it) and leave the item;
+  /// 0 for none, moveCount -1 for every move.
+  int moveErrno = 0;
+  int moveCount = 1;
 };
 /// Arms the faults (a default CopyFault disarms them).
 void SetCopyFaultForTesting(const CopyFault& fault);

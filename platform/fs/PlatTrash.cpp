@@ -228,4 +228,40 @@ int16_t MoveToTrash(const Ref& item, TrashNamer namer, void* data, std::string& 
   return PutInTrash(item, home, true, namer, data, trashedPath);
 }
 
+int16_t PutBack(const std::string& trashedPath, const std::string& formerPath) {
+  const StatusChange change;
+  const std::string files = ParentPath(trashedPath);
+  const std::string leaf = LeafOf(trashedPath);
+  if (leaf.empty() || LeafOf(files) != "files")
+    return kParamErr;
+  const std::string info = JoinPath(JoinPath(ParentPath(files), "info"), leaf + ".trashinfo");
+  const std::string formerFolder = ParentPath(formerPath);
+  const std::string formerLeaf = LeafOf(formerPath);
+  if (formerLeaf.empty() || formerLeaf == "." || formerLeaf == "..")
+    return kParamErr;
+  Ref item, folder;
+  if (int16_t err = MakeRef(trashedPath.c_str(), item, nullptr))
+    return err;
+  bool isFolder = false;
+  if (int16_t err = MakeRef(formerFolder.c_str(), folder, &isFolder))
+    return err;
+  if (!isFolder)
+    return kDirNFErr;
+  const std::string name = NameFromLeaf(formerLeaf);
+  int16_t err = MoveObject(item, folder, name, false, nullptr);
+  if (err == kDiffVolErr) {
+    // Copied here from a volume without a trash of its own: the copy goes
+    // back complete under its name before the trash lets go of it.
+    CopyControl control;
+    control.sync = true;
+    err = CopyObject(item, folder, name, false, &control, nullptr);
+    if (err == kNoErr)
+      err = DeleteTree(item);
+  }
+  if (err != kNoErr)
+    return err;
+  ::unlink(info.c_str());
+  return kNoErr;
+}
+
 } // namespace plat::fs

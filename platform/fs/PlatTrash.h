@@ -49,6 +49,13 @@ bool FindTrashFolder(const std::string& topDir, bool create, TrashFolder& out);
 /// trashedPath receives where the item now lies.
 int16_t MoveToTrash(const Ref& item, TrashNamer namer, void* data, std::string& trashedPath);
 
+/// Moves the trashed item at trashedPath (a "files/<name>" entry of a
+/// trash) back to formerPath without replacing (-48 when that name is
+/// taken, -43 when the item is no longer in the trash), then removes its
+/// info file. An item that was copied into the home trash from another
+/// volume is copied back whole and only then deleted from the trash.
+int16_t PutBack(const std::string& trashedPath, const std::string& formerPath);
+
 } // namespace plat::fs
 
 #endif

@@ -1,7 +1,8 @@
 //===- platform/tests/PlatCopyTests.cpp -----------------------------------===//
 //
-// Copies that fail part-way leave nothing behind, the test faults, and the
-// check of a finished copy against its source.
+// Copies that fail part-way leave nothing behind, the test faults, the
+// check of a finished copy against its source, and putting a trashed item
+// back.
 //
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "platform/fs/PlatCopy.h"
 #include "platform/fs/PlatFS.h"
+#include "platform/fs/PlatTrash.h"
 
 namespace fs = plat::fs;
 
@@ -182,6 +184,39 @@ TEST_F(PlatCopy, AFinishedCopyIsCheckedAgainstItsSourceAsItWas) {
   ASSERT_EQ(::utimensat(AT_FDCWD, (a + ".new").c_str(), same, 0), 0);
   std::filesystem::rename(a + ".new", a);
   EXPECT_EQ(fs::VerifyCopy(tree, before, copy), -1302) << "another inode";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlatCopy, APutBackRestoresTheItemAndDropsItsInfoButNeverReplaces) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string had = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", (fRoot + "/data").c_str(), 1);
+  const std::string trash = fRoot + "/data/Trash";
+  std::string trashed;
+  ASSERT_EQ(fs::MoveToTrash(Write("a.txt", "alpha"), nullptr, nullptr, trashed), 0);
+  EXPECT_EQ(trashed, trash + "/files/a.txt");
+  ASSERT_TRUE(std::filesystem::exists(trash + "/info/a.txt.trashinfo"));
+
+  // Its place is taken meanwhile: nothing moves, the trash keeps both.
+  Write("a.txt", "other");
+  EXPECT_EQ(fs::PutBack(trashed, fRoot + "/from/a.txt"), fs::kDupFNErr);
+  EXPECT_EQ(Read(fRoot + "/from/a.txt"), "other");
+  EXPECT_EQ(Read(trashed), "alpha");
+  EXPECT_TRUE(std::filesystem::exists(trash + "/info/a.txt.trashinfo"));
+
+  std::filesystem::remove(fRoot + "/from/a.txt");
+  EXPECT_EQ(fs::PutBack(trashed, fRoot + "/from/a.txt"), 0);
+  EXPECT_EQ(Read(fRoot + "/from/a.txt"), "alpha");
+  EXPECT_FALSE(std::filesystem::exists(trashed));
+  EXPECT_FALSE(std::filesystem::exists(trash + "/info/a.txt.trashinfo"));
+  EXPECT_EQ(fs::PutBack(trashed, fRoot + "/from/a.txt"), fs::kFnfErr) << "already back";
+  EXPECT_EQ(fs::PutBack(fRoot + "/from/a.txt", fRoot + "/to/a.txt"), fs::kParamErr)
+      << "only a trash entry is put back";
+  EXPECT_EQ(Read(fRoot + "/from/a.txt"), "alpha");
+  saved ? (void)::setenv("XDG_DATA_HOME", had.c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

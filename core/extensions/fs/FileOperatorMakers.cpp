@@ -31,4 +31,12 @@ OperatorRef MakeMoveCopyOperator(const ZFileSpec& target, const NodeList& nodes,
   return makers.moveCopy(target, nodes, listener, option, suppressUi, message, names, purpose);
 }
 
+OperatorRef MakeDeleteOperator(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                               bool suppressUi, const Tarvo::CString& message) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  if (!makers.moveToTrash)
+    return OperatorRef();
+  return makers.moveToTrash(nodes, listener, option, suppressUi, message);
+}
+
 } // namespace KelvraCore

@@ -1,6 +1,6 @@
 //===- core/extensions/fs/FileOperatorMakers.h - Who makes file operators --===//
 //
-// The operators that copy and move files lie above the file-system
+// The operators that copy, move and trash files lie above the file-system
 // extension, since they move its nodes and their models; the component that
 // holds them installs its makers here at core start-up. Without an
 // installed maker the extension makes no such operator (an empty
@@ -29,6 +29,9 @@ struct FileOperatorMakers {
                           const CallbackRef& listener, int32_t option, bool suppressUi,
                           const Tarvo::CString& message, const std::vector<Tarvo::CString>& names,
                           int32_t purpose) = nullptr;
+  /// Moves nodes to the Trash, with undo.
+  OperatorRef (*moveToTrash)(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                             bool suppressUi, const Tarvo::CString& message) = nullptr;
 };
 
 void SetFileOperatorMakers(const FileOperatorMakers& makers);
@@ -39,6 +42,9 @@ OperatorRef MakeMoveCopyOperator(const ZFileSpec& target, const NodeList& nodes,
                                  const CallbackRef& listener, int32_t option, bool suppressUi,
                                  const Tarvo::CString& message,
                                  const std::vector<Tarvo::CString>& names, int32_t purpose);
+
+OperatorRef MakeDeleteOperator(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                               bool suppressUi, const Tarvo::CString& message);
 
 } // namespace KelvraCore
 

@@ -1,6 +1,8 @@
 //===- core/extensions/fs/FileSystemExtension.cpp - Files and folders as nodes ===//
 
 #include "core/extensions/fs/FileSystemExtension.h"
+
+#include "core/extensions/fs/FileOperatorMakers.h"
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
 
 #include <cstdlib>
@@ -298,7 +300,7 @@ OperatorRef FileSystemExtension::SetXMP(const NodeList& nodes, const CallbackRef
 OperatorRef FileSystemExtension::MoveToTrash(const NodeList& nodes, const CallbackRef& listener,
                                              int32_t option, bool suppressUi,
                                              const CString& message) {
-  return DeleteOperator::Create(nodes, listener, option, suppressUi, message);
+  return MakeDeleteOperator(nodes, listener, option, suppressUi, message);
 }
 
 OperatorRef FileSystemExtension::Rotate(const NodeList& nodes, const CallbackRef& listener,

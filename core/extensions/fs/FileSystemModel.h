@@ -369,6 +369,10 @@ public:
   /// Moves the item to the trash; false when it is missing or the move
   /// fails (errorText may then say why).
   bool MoveToTrash(Tarvo::CString& errorText);
+  /// Moves the model's item to the trash and gives where it now lies; the
+  /// file-system result (-43 when the item is missing).
+  static int32_t MoveToTrash(const boost::shared_ptr<FileSystemModel>& model,
+                             Tarvo::CString& trashedPath);
 
   // What the extraction job asks of the model --------------------------------------------------
   Tarvo::CMutex& GetExtractionMutex() override { return fMutex; }

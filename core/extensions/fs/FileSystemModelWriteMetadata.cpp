@@ -420,21 +420,27 @@ void FileSystemModel::RefreshSidecarNode() {
 }
 
 bool FileSystemModel::MoveToTrash(CString& errorText) {
+  (void)errorText;
+  CString trashed;
+  return MoveToTrash(boost::static_pointer_cast<FileSystemModel>(shared_from_this()), trashed) == 0;
+}
+
+int32_t FileSystemModel::MoveToTrash(const boost::shared_ptr<FileSystemModel>& model,
+                                     CString& trashedPath) {
+  if (!model)
+    return -43;
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
-    element = fElement;
+    Tarvo::CMutexLocker hold(model->fMutex);
+    element = model->fElement;
   }
   if (element)
-    CancelRefresh(element, 0, CString("all"), CString());
+    model->CancelRefresh(element, 0, CString("all"), CString());
   bool exists = false, isFolder = false;
-  if (FileSystemUtilities::FileExists(fSpec, exists, &isFolder, nullptr) != 0 || !exists)
-    return false;
-  CString trashed;
-  const OSErr error = IsContainer() ? FileSystemUtilities::TrashDirectory(fSpec, false, trashed)
-                                    : FileSystemUtilities::TrashFile(fSpec, trashed);
-  (void)errorText;
-  return error == 0;
+  if (FileSystemUtilities::FileExists(model->fSpec, exists, &isFolder, nullptr) != 0 || !exists)
+    return -43;
+  return model->IsContainer() ? FileSystemUtilities::TrashDirectory(model->fSpec, false, trashedPath)
+                              : FileSystemUtilities::TrashFile(model->fSpec, trashedPath);
 }
 
 } // namespace KelvraCore

@@ -53,10 +53,6 @@ OperatorRef SetXMPOperator::Create(const NodeList& nodes, const CallbackRef&,
                                    const std::vector<CString>&, int32_t, bool, const CString&) {
   return Made("SetXMPOperator", 0, nodes.size());
 }
-OperatorRef DeleteOperator::Create(const NodeList& nodes, const CallbackRef&, int32_t, bool,
-                                   const CString&) {
-  return Made("DeleteOperator", 0, nodes.size());
-}
 OperatorRef RotateOperator::Create(const NodeList& nodes, const CallbackRef&, int32_t, int32_t,
                                    bool, const CString&) {
   return Made("RotateOperator", 0, nodes.size());

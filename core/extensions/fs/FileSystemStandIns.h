@@ -79,10 +79,6 @@ struct SetXMPOperator {
                             const std::vector<Tarvo::CString>& packets, int32_t option,
                             bool suppressUi, const Tarvo::CString& message);
 };
-struct DeleteOperator {
-  static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener, int32_t option,
-                            bool suppressUi, const Tarvo::CString& message);
-};
 struct RotateOperator {
   static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener, int32_t rotation,
                             int32_t option, bool suppressUi, const Tarvo::CString& message);

@@ -3,6 +3,7 @@
 #include "core/operators/files/FileOperators.h"
 
 #include "core/extensions/fs/FileOperatorMakers.h"
+#include "core/operators/files/DeleteOperator.h"
 #include "core/operators/files/MoveCopyOperator.h"
 
 namespace KelvraCore {
@@ -14,6 +15,10 @@ void InstallFileOperators() {
                        const std::vector<Tarvo::CString>& names, int32_t purpose) {
     return OperatorRef(MoveCopyOperator::Create(target, nodes, listener, option, suppressUi,
                                                 message, names, purpose));
+  };
+  makers.moveToTrash = [](const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                          bool suppressUi, const Tarvo::CString& message) {
+    return OperatorRef(DeleteOperator::Create(nodes, listener, option, suppressUi, message));
   };
   SetFileOperatorMakers(makers);
 }

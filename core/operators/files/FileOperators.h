@@ -1,6 +1,6 @@
 //===- core/operators/files/FileOperators.h - The file operators' makers ---===//
 //
-// Installs the makers of the operators that copy and move files with the
+// Installs the makers of the operators that copy, move and trash files with the
 // file-system extension (FileOperatorMakers.h); core start-up calls it.
 //
 //===----------------------------------------------------------------------===//

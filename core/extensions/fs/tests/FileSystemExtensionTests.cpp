@@ -219,8 +219,8 @@ TEST_F(FileSystemExtensionTest, SidecarsAreFoundBesideEachNode) {
 
 TEST_F(FileSystemExtensionTest, OperatorsAreMadeByTheirFactories) {
   NodeList nodes(2);
-  EXPECT_STREQ(Recorded(extension->MoveToTrash(nodes, CallbackRef(), 0, false, CString())).GetTypeName(),
-               "DeleteOperator");
+  EXPECT_FALSE(extension->MoveToTrash(nodes, CallbackRef(), 0, false, CString()))
+      << "trashing comes from the installed maker";
   EXPECT_STREQ(Recorded(extension->Duplicate(nodes, CallbackRef(), 0, false, CString())).GetTypeName(),
                "DuplicateOperator");
   EXPECT_EQ(Recorded(extension->Rotate(nodes, CallbackRef(), 90, 0, false, CString())).nodeCount, 2u);

@@ -36,179 +36,31 @@
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/MoveCopyOperator.h"
+#include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "core/services/CoreStandIns.h"
 #include "platform/fs/PlatCopy.h"
 
 namespace KelvraCore {
 namespace {
 
-namespace stdfs = std::filesystem;
+using namespace fileops_test;
 using Tarvo::CString;
 
-CString C(const std::string& text) { return CString::FromUTF8(text); }
-std::string S(const CString& text) { return text.UTF8String(); }
+using Listener = OperatorListener<MoveCopyOperator>;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  stdfs::create_directories(stdfs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string MakeTemp(const std::string& base) {
-  std::string templ = base + "/movecopy-XXXXXX";
-  if (::mkdtemp(templ.data()) == nullptr)
-    return std::string();
-  char real[PATH_MAX];
-  return ::realpath(templ.c_str(), real) ? std::string(real) : templ;
-}
-
-/// Every name below a folder, hidden ones included, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!stdfs::exists(folder))
-    return names;
-  for (const auto& entry : stdfs::recursive_directory_iterator(folder))
-    names.push_back(stdfs::relative(entry.path(), folder).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-/// What the operator told its callback, and the answers a test gives.
-struct Listener {
-  std::mutex mutex;
-  std::vector<int32_t> conflicts; // conflict types asked, in order
-  std::vector<int32_t> errors;    // fatal errors reported
-  /// Answers for a conflict type: resolution and scope; none asked of a
-  /// type without an entry gets override for one conflict.
-  std::function<void(MoveCopyOperator&, int32_t type)> answer;
-};
-
-void Listen(int32_t, int32_t, const NoticeRef& notice, const UserDataRef& data) {
-  auto* listener = static_cast<Listener*>(data.get());
-  auto message = boost::static_pointer_cast<OperatorMessageData>(notice);
-  auto op = boost::static_pointer_cast<MoveCopyOperator>(message->GetOperator());
-  const int32_t type = op->GetConflictInfo().conflictType;
-  if (message->GetOperationStatus() == kOperationInConflict) {
-    {
-      std::lock_guard<std::mutex> hold(listener->mutex);
-      listener->conflicts.push_back(type);
-    }
-    if (listener->answer)
-      listener->answer(*op, type);
-    else
-      op->ResolveConflict(type, kResolutionOverride, kScopeApplyForOneConflictOnly);
-  } else if (message->GetOperationStatus() == kOperationInError &&
-             message->GetProcessingStatus() != kProcessingCompleted) {
-    std::lock_guard<std::mutex> hold(listener->mutex);
-    listener->errors.push_back(type);
-  }
-}
-
-/// The end of a run, heard from the completion callback.
-struct Ending {
-  std::mutex mutex;
-  std::condition_variable ended;
-  int runs = 0;
-};
-
-void OnEnd(int32_t, int32_t, const NoticeRef&, const UserDataRef& data) {
-  auto* ending = static_cast<Ending*>(data.get());
-  std::lock_guard<std::mutex> hold(ending->mutex);
-  ++ending->runs;
-  ending->ended.notify_all();
-}
-
-std::vector<std::pair<std::string, std::string>> gRenamed;
-
-class MoveCopyTest : public ::testing::Test {
+class MoveCopyTest : public FileOperatorTest {
 protected:
-  void SetUp() override {
-    fRoot = MakeTemp(stdfs::temp_directory_path().string());
-    ASSERT_FALSE(fRoot.empty());
-    fHome = fRoot + "/home";
-    stdfs::create_directories(fHome + "/.local/share");
-    ::setenv("XDG_DATA_HOME", (fHome + "/.local/share").c_str(), 1);
-    fSource = fRoot + "/source";
-    fTarget = fRoot + "/target";
-    stdfs::create_directories(fSource);
-    stdfs::create_directories(fTarget);
-    RegisterFileSystemExtension();
-    LabelsAndRatingsFile::Shutdown();
-    gRenamed.clear();
-    CoreServiceHooks hooks = GetCoreServiceHooks();
-    hooks.renamePathInCollections = [](const CString& from, const CString& to) {
-      gRenamed.emplace_back(S(from), S(to));
-    };
-    SetCoreServiceHooks(hooks);
-  }
-  void TearDown() override {
-    plat::fs::SetCopyFaultForTesting(plat::fs::CopyFault());
-    CoreServiceHooks hooks = GetCoreServiceHooks();
-    hooks.renamePathInCollections = nullptr;
-    SetCoreServiceHooks(hooks);
-    fNodes.clear();
-    LabelsAndRatingsFile::Shutdown();
-    UnregisterFileSystemExtension();
-    std::error_code ignored;
-    for (const std::string& folder : fExtraFolders)
-      stdfs::remove_all(folder, ignored);
-    stdfs::remove_all(fRoot, ignored);
-  }
-
-  KelvraNodeRef Node(const std::string& path) {
-    KelvraNodeRef node = KelvraNode::GetNode(MakeFileSystemUri(C(path)));
-    EXPECT_TRUE(node) << path;
-    fNodes.push_back(node);
-    return node;
-  }
-  NodeList Nodes(const std::vector<std::string>& paths) {
-    NodeList nodes;
-    for (const std::string& path : paths)
-      nodes.push_back(Node(path));
-    return nodes;
-  }
-
   boost::shared_ptr<MoveCopyOperator> Make(const std::string& target, const NodeList& nodes,
                                            int32_t purpose, Listener* listener,
                                            const std::vector<std::string>& names = {}) {
     std::vector<CString> newNames;
     for (const std::string& name : names)
       newNames.push_back(C(name));
-    CallbackRef callback;
-    if (listener)
-      callback = MakeCallback(&Listen, UserDataRef(listener, [](void*) {}));
-    auto op = MoveCopyOperator::Create(ZFileSpec(C(target)), nodes, callback, 0, false, CString(),
+    auto op = MoveCopyOperator::Create(ZFileSpec(C(target)), nodes, ListenerCallback(listener), 0, false, CString(),
                                        newNames, purpose);
     op->SetCompletionCallback(MakeCallback(&OnEnd, fEnding));
     return op;
   }
-  /// Starts (or with undo restarts) the run and waits for its end.
-  void Run(const boost::shared_ptr<MoveCopyOperator>& op, bool undo = false) {
-    int before;
-    {
-      std::lock_guard<std::mutex> hold(fEnding->mutex);
-      before = fEnding->runs;
-    }
-    if (undo)
-      ASSERT_TRUE(op->Restart());
-    else
-      op->Start();
-    std::unique_lock<std::mutex> hold(fEnding->mutex);
-    fEnding->ended.wait(hold, [&] { return fEnding->runs > before; });
-  }
-
-  std::string Trashed() { return fHome + "/.local/share/Trash/files"; }
-
-  std::string fRoot, fHome, fSource, fTarget;
-  std::vector<std::string> fExtraFolders;
-  std::vector<KelvraNodeRef> fNodes;
-  boost::shared_ptr<Ending> fEnding = boost::make_shared<Ending>();
 };
 
 TEST_F(MoveCopyTest, ACopyCountsEveryByteAndItsUndoPutsTheCopiesInTheTrash) {
@@ -585,14 +437,14 @@ TEST_F(MoveCopyTest, MovedItemsGiveCollectionsTheirNewPlacesAlsoWhenStopped) {
   Run(op);
   EXPECT_EQ(op->GetOperationStatus(), kOperationCancelled);
   EXPECT_EQ(Names(fTarget), std::vector<std::string>{"1.txt"});
-  ASSERT_EQ(gRenamed.size(), 1u);
-  EXPECT_EQ(gRenamed[0].first, oldUri);
-  EXPECT_EQ(gRenamed[0].second, S(MakeFileSystemUri(C(fTarget + "/1.txt"))));
+  ASSERT_EQ(Renamed().size(), 1u);
+  EXPECT_EQ(Renamed()[0].first, oldUri);
+  EXPECT_EQ(Renamed()[0].second, S(MakeFileSystemUri(C(fTarget + "/1.txt"))));
   // A copy changes no collection.
-  gRenamed.clear();
+  Renamed().clear();
   auto copy = Make(fTarget, Nodes({fSource + "/2.txt"}), kPurposeCopy, nullptr);
   Run(copy);
-  EXPECT_TRUE(gRenamed.empty());
+  EXPECT_TRUE(Renamed().empty());
 }
 
 TEST_F(MoveCopyTest, ARawFileTakesItsCompanionsAndItsUndoTrashesThemAll) {
