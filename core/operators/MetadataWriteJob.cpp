@@ -25,6 +25,7 @@ std::atomic<MetadataFileWriter*> gWriter{nullptr};
 constexpr int32_t kWritten = 1;
 constexpr int32_t kReadOnlyFileExists = 4;
 constexpr int32_t kTargetAccessDenied = 12;
+constexpr int32_t kFatalErrorUnknown = 13;
 constexpr int32_t kFileIsBusy = 18;
 constexpr int32_t kBusyLimit = 20;
 constexpr uint32_t kSkipBit = 2;
@@ -208,6 +209,20 @@ void MetadataWriteJob::Run() {
         }
       } catch (const Tarvo::CSystemError&) {
         done = false;
+      } catch (const Tarvo::CAbort&) {
+        throw;
+      } catch (...) {
+        // Anything else that breaks off a file fails that file alone: it is
+        // raised as failed and passed over, and the run goes on.
+        try {
+          if (fOperator && writer && node) {
+            const uint32_t answer =
+                fOperator->RaiseConflict(kFatalErrorUnknown, writer->GetFileSpec(node), node);
+            if (!(answer & kSkipBit))
+              ending = true;
+          }
+        } catch (...) {
+        }
       }
       if (!done) {
         ++index;

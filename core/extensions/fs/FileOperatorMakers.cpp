@@ -39,4 +39,43 @@ OperatorRef MakeDeleteOperator(const NodeList& nodes, const CallbackRef& listene
   return makers.moveToTrash(nodes, listener, option, suppressUi, message);
 }
 
+OperatorRef MakeSetXMPOperator(const NodeList& nodes, const CallbackRef& listener,
+                               const std::vector<Tarvo::CString>& packets, int32_t option,
+                               bool suppressUi, const Tarvo::CString& message) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  return makers.setXmp ? makers.setXmp(nodes, listener, packets, option, suppressUi, message)
+                       : OperatorRef();
+}
+
+OperatorRef MakeRotateOperator(const NodeList& nodes, const CallbackRef& listener, int32_t rotation,
+                               int32_t option, bool suppressUi, const Tarvo::CString& message) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  return makers.rotate ? makers.rotate(nodes, listener, rotation, option, suppressUi, message)
+                       : OperatorRef();
+}
+
+OperatorRef MakeSetRatingsOperator(const std::vector<KelvraNodeRef>& nodes, int32_t rating,
+                                   const CallbackRef& listener, int32_t option, bool suppressUi,
+                                   const Tarvo::CString& message) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  return makers.setRatings ? makers.setRatings(nodes, rating, listener, option, suppressUi, message)
+                           : OperatorRef();
+}
+
+OperatorRef MakeSetLabelsOperator(const std::vector<NodeLabel>& labels, const CallbackRef& listener,
+                                  int32_t option, bool suppressUi, const Tarvo::CString& message) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  return makers.setLabels ? makers.setLabels(labels, listener, option, suppressUi, message)
+                          : OperatorRef();
+}
+
+OperatorRef MakeRenameFolderOperator(const KelvraNodeRef& node, const CallbackRef& listener,
+                                     int32_t option, bool suppressUi, const Tarvo::CString& message,
+                                     const Tarvo::CString& newName) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  return makers.renameFolder
+             ? makers.renameFolder(node, listener, option, suppressUi, message, newName)
+             : OperatorRef();
+}
+
 } // namespace KelvraCore

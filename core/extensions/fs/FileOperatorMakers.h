@@ -1,6 +1,7 @@
 //===- core/extensions/fs/FileOperatorMakers.h - Who makes file operators --===//
 //
-// The operators that copy, move and trash files lie above the file-system
+// The operators that copy, move, trash and rename files and write their
+// metadata lie above the file-system
 // extension, since they move its nodes and their models; the component that
 // holds them installs its makers here at core start-up. Without an
 // installed maker the extension makes no such operator (an empty
@@ -32,6 +33,25 @@ struct FileOperatorMakers {
   /// Moves nodes to the Trash, with undo.
   OperatorRef (*moveToTrash)(const NodeList& nodes, const CallbackRef& listener, int32_t option,
                              bool suppressUi, const Tarvo::CString& message) = nullptr;
+  /// Writes one XMP packet (as text) per node, or rewrites each file's own.
+  OperatorRef (*setXmp)(const NodeList& nodes, const CallbackRef& listener,
+                        const std::vector<Tarvo::CString>& packets, int32_t option, bool suppressUi,
+                        const Tarvo::CString& message) = nullptr;
+  /// Turns nodes by rotation degrees clockwise.
+  OperatorRef (*rotate)(const NodeList& nodes, const CallbackRef& listener, int32_t rotation,
+                        int32_t option, bool suppressUi, const Tarvo::CString& message) = nullptr;
+  /// Gives every node the rating; option 1 adds it to each file's own.
+  OperatorRef (*setRatings)(const std::vector<KelvraNodeRef>& nodes, int32_t rating,
+                            const CallbackRef& listener, int32_t option, bool suppressUi,
+                            const Tarvo::CString& message) = nullptr;
+  /// Gives each node its label; an empty label clears it.
+  OperatorRef (*setLabels)(const std::vector<NodeLabel>& labels, const CallbackRef& listener,
+                           int32_t option, bool suppressUi,
+                           const Tarvo::CString& message) = nullptr;
+  /// Renames one folder in the background, with undo.
+  OperatorRef (*renameFolder)(const KelvraNodeRef& node, const CallbackRef& listener,
+                              int32_t option, bool suppressUi, const Tarvo::CString& message,
+                              const Tarvo::CString& newName) = nullptr;
 };
 
 void SetFileOperatorMakers(const FileOperatorMakers& makers);
@@ -45,6 +65,19 @@ OperatorRef MakeMoveCopyOperator(const ZFileSpec& target, const NodeList& nodes,
 
 OperatorRef MakeDeleteOperator(const NodeList& nodes, const CallbackRef& listener, int32_t option,
                                bool suppressUi, const Tarvo::CString& message);
+OperatorRef MakeSetXMPOperator(const NodeList& nodes, const CallbackRef& listener,
+                               const std::vector<Tarvo::CString>& packets, int32_t option,
+                               bool suppressUi, const Tarvo::CString& message);
+OperatorRef MakeRotateOperator(const NodeList& nodes, const CallbackRef& listener, int32_t rotation,
+                               int32_t option, bool suppressUi, const Tarvo::CString& message);
+OperatorRef MakeSetRatingsOperator(const std::vector<KelvraNodeRef>& nodes, int32_t rating,
+                                   const CallbackRef& listener, int32_t option, bool suppressUi,
+                                   const Tarvo::CString& message);
+OperatorRef MakeSetLabelsOperator(const std::vector<NodeLabel>& labels, const CallbackRef& listener,
+                                  int32_t option, bool suppressUi, const Tarvo::CString& message);
+OperatorRef MakeRenameFolderOperator(const KelvraNodeRef& node, const CallbackRef& listener,
+                                     int32_t option, bool suppressUi, const Tarvo::CString& message,
+                                     const Tarvo::CString& newName);
 
 } // namespace KelvraCore
 

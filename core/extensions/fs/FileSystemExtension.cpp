@@ -294,7 +294,7 @@ SidecarMapRef FileSystemExtension::GetSidecars(const NodeList& nodes,
 OperatorRef FileSystemExtension::SetXMP(const NodeList& nodes, const CallbackRef& listener,
                                         const std::vector<CString>& packets, int32_t option,
                                         bool suppressUi, const CString& message) {
-  return SetXMPOperator::Create(nodes, listener, packets, option, suppressUi, message);
+  return MakeSetXMPOperator(nodes, listener, packets, option, suppressUi, message);
 }
 
 OperatorRef FileSystemExtension::MoveToTrash(const NodeList& nodes, const CallbackRef& listener,
@@ -306,19 +306,19 @@ OperatorRef FileSystemExtension::MoveToTrash(const NodeList& nodes, const Callba
 OperatorRef FileSystemExtension::Rotate(const NodeList& nodes, const CallbackRef& listener,
                                         int32_t rotation, int32_t option, bool suppressUi,
                                         const CString& message) {
-  return RotateOperator::Create(nodes, listener, rotation, option, suppressUi, message);
+  return MakeRotateOperator(nodes, listener, rotation, option, suppressUi, message);
 }
 
 OperatorRef FileSystemExtension::SetRatings(const std::vector<KelvraNodeRef>& nodes, int32_t rating,
                                             const CallbackRef& listener, int32_t option,
                                             bool suppressUi, const CString& message) {
-  return SetRatingsOperator::Create(nodes, rating, listener, option, suppressUi, message);
+  return MakeSetRatingsOperator(nodes, rating, listener, option, suppressUi, message);
 }
 
 OperatorRef FileSystemExtension::SetLabels(const std::vector<NodeLabel>& labels,
                                            const CallbackRef& listener, int32_t option,
                                            bool suppressUi, const CString& message) {
-  return SetLabelsOperator::Create(labels, listener, option, suppressUi, message);
+  return MakeSetLabelsOperator(labels, listener, option, suppressUi, message);
 }
 
 OperatorRef FileSystemExtension::Duplicate(const NodeList& nodes, const CallbackRef& listener,

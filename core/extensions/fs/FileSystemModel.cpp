@@ -526,7 +526,7 @@ OperatorRef FileSystemModel::MoveFrom(const NodeList& nodes, const CallbackRef& 
 OperatorRef FileSystemModel::RenameFolder(const KelvraNodeRef& node, const CallbackRef& listener,
                                           int32_t option, bool suppressUi, const CString& message,
                                           const CString& newName) {
-  return RenameFolderOperator::Create(node, listener, option, suppressUi, message, newName);
+  return MakeRenameFolderOperator(node, listener, option, suppressUi, message, newName);
 }
 
 OperatorRef FileSystemModel::ResolveLink(const CallbackRef&, int32_t, bool, const CString&) {

@@ -97,12 +97,17 @@ CString Restamp(const CString& cookie, const CString& stamp, std::size_t fields,
 }
 
 /// Gives the packet a new instance, dates and a "saved" event before it
-/// goes into a file.
+/// goes into a file. A MetadataDate the packet already carries (the stamp
+/// of its write run, one for every file of the run) is kept.
 void PrepareForSave(SXMPMeta& xmp, const char* mimeType) {
+  std::string stamped;
+  const bool hadDate = xmp.GetProperty(kXMP_NS_XMP, "MetadataDate", &stamped, nullptr);
   TXMPDocOps<std::string> ops;
   ops.OpenXMP(&xmp, mimeType);
   ops.NoteChange("/metadata");
   ops.PrepareForSave(mimeType);
+  if (hadDate)
+    xmp.SetProperty(kXMP_NS_XMP, "MetadataDate", stamped.c_str(), 0);
 }
 
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == ETXTBSY; }

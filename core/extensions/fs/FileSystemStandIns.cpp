@@ -49,22 +49,6 @@ NodeAccess gAccess = NodeObjectAccess();
 
 } // namespace
 
-OperatorRef SetXMPOperator::Create(const NodeList& nodes, const CallbackRef&,
-                                   const std::vector<CString>&, int32_t, bool, const CString&) {
-  return Made("SetXMPOperator", 0, nodes.size());
-}
-OperatorRef RotateOperator::Create(const NodeList& nodes, const CallbackRef&, int32_t, int32_t,
-                                   bool, const CString&) {
-  return Made("RotateOperator", 0, nodes.size());
-}
-OperatorRef SetRatingsOperator::Create(const std::vector<KelvraNodeRef>& nodes, int32_t,
-                                       const CallbackRef&, int32_t, bool, const CString&) {
-  return Made("SetRatingsOperator", 0, nodes.size());
-}
-OperatorRef SetLabelsOperator::Create(const std::vector<NodeLabel>& labels, const CallbackRef&,
-                                      int32_t, bool, const CString&) {
-  return Made("SetLabelsOperator", 0, labels.size());
-}
 OperatorRef DuplicateOperator::Create(const NodeList& nodes, const CallbackRef&, int32_t, bool,
                                       const CString&) {
   return Made("DuplicateOperator", 0, nodes.size());
@@ -78,10 +62,6 @@ OperatorRef EjectOperator::Create(const ZFileSpec& item, const CallbackRef&, int
   return Made("EjectOperator", 0, 0, &item);
 }
 OperatorRef LinkOperator::Create() { return Made("LinkOperator"); }
-OperatorRef RenameFolderOperator::Create(const KelvraNodeRef&, const CallbackRef&, int32_t, bool,
-                                         const CString&, const CString&) {
-  return Made("RenameFolderOperator", 0, 1);
-}
 OperatorRef PublishOperator::Create(const NodeList& nodes, const CString&, const CallbackRef&,
                                     int32_t, bool) {
   return Made("PublishOperator", 0, nodes.size());

@@ -74,24 +74,6 @@ inline const RecordedOperator& Recorded(const OperatorRef& op) {
   return static_cast<const RecordedOperator&>(*op);
 }
 
-struct SetXMPOperator {
-  static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener,
-                            const std::vector<Tarvo::CString>& packets, int32_t option,
-                            bool suppressUi, const Tarvo::CString& message);
-};
-struct RotateOperator {
-  static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener, int32_t rotation,
-                            int32_t option, bool suppressUi, const Tarvo::CString& message);
-};
-struct SetRatingsOperator {
-  static OperatorRef Create(const std::vector<KelvraNodeRef>& nodes, int32_t rating,
-                            const CallbackRef& listener, int32_t option, bool suppressUi,
-                            const Tarvo::CString& message);
-};
-struct SetLabelsOperator {
-  static OperatorRef Create(const std::vector<NodeLabel>& labels, const CallbackRef& listener,
-                            int32_t option, bool suppressUi, const Tarvo::CString& message);
-};
 struct DuplicateOperator {
   static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener, int32_t option,
                             bool suppressUi, const Tarvo::CString& message);
@@ -107,11 +89,6 @@ struct EjectOperator {
 };
 struct LinkOperator {
   static OperatorRef Create();
-};
-struct RenameFolderOperator {
-  static OperatorRef Create(const KelvraNodeRef& node, const CallbackRef& listener, int32_t option,
-                            bool suppressUi, const Tarvo::CString& message,
-                            const Tarvo::CString& newName);
 };
 struct PublishOperator {
   static OperatorRef Create(const NodeList& nodes, const Tarvo::CString& publishTemplate,

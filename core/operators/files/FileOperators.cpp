@@ -5,6 +5,9 @@
 #include "core/extensions/fs/FileOperatorMakers.h"
 #include "core/operators/files/DeleteOperator.h"
 #include "core/operators/files/MoveCopyOperator.h"
+#include "core/operators/files/RenameFolderOperator.h"
+#include "core/operators/files/RotateOperator.h"
+#include "core/operators/files/SetRatingsOperator.h"
 
 namespace KelvraCore {
 
@@ -19,6 +22,40 @@ void InstallFileOperators() {
   makers.moveToTrash = [](const NodeList& nodes, const CallbackRef& listener, int32_t option,
                           bool suppressUi, const Tarvo::CString& message) {
     return OperatorRef(DeleteOperator::Create(nodes, listener, option, suppressUi, message));
+  };
+  makers.setXmp = [](const NodeList& nodes, const CallbackRef& listener,
+                     const std::vector<Tarvo::CString>& packets, int32_t option, bool suppressUi,
+                     const Tarvo::CString& message) {
+    return OperatorRef(
+        SetXMPOperator::CreateFromText(nodes, listener, packets, option, suppressUi, message));
+  };
+  makers.rotate = [](const NodeList& nodes, const CallbackRef& listener, int32_t rotation,
+                     int32_t option, bool suppressUi, const Tarvo::CString& message) {
+    return OperatorRef(
+        RotateOperator::Create(nodes, listener, rotation, option, suppressUi, message));
+  };
+  // One rating for every node; the option word chooses relative ratings.
+  makers.setRatings = [](const std::vector<KelvraNodeRef>& nodes, int32_t rating,
+                         const CallbackRef& listener, int32_t option, bool suppressUi,
+                         const Tarvo::CString& message) {
+    std::vector<RatingEntry> entries;
+    for (const KelvraNodeRef& node : nodes)
+      entries.push_back({node, rating});
+    return OperatorRef(
+        SetRatingsOperator::Create(entries, option, listener, 0, suppressUi, message));
+  };
+  makers.setLabels = [](const std::vector<NodeLabel>& labels, const CallbackRef& listener,
+                        int32_t option, bool suppressUi, const Tarvo::CString& message) {
+    std::vector<LabelEntry> entries;
+    for (const auto& [node, label] : labels)
+      entries.push_back({node, label.IsEmpty(), label});
+    return OperatorRef(SetLabelsOperator::Create(entries, listener, option, suppressUi, message));
+  };
+  makers.renameFolder = [](const KelvraNodeRef& node, const CallbackRef& listener, int32_t option,
+                           bool suppressUi, const Tarvo::CString& message,
+                           const Tarvo::CString& newName) {
+    return OperatorRef(
+        RenameFolderOperator::Create(node, listener, option, suppressUi, message, newName));
   };
   SetFileOperatorMakers(makers);
 }

@@ -223,7 +223,7 @@ TEST_F(FileSystemExtensionTest, OperatorsAreMadeByTheirFactories) {
       << "trashing comes from the installed maker";
   EXPECT_STREQ(Recorded(extension->Duplicate(nodes, CallbackRef(), 0, false, CString())).GetTypeName(),
                "DuplicateOperator");
-  EXPECT_EQ(Recorded(extension->Rotate(nodes, CallbackRef(), 90, 0, false, CString())).nodeCount, 2u);
+  EXPECT_FALSE(extension->Rotate(nodes, CallbackRef(), 90, 0, false, CString()));
   EXPECT_FALSE(extension->AcquirePhysicalFiles(nodes, CallbackRef(), 0, false, CString(), true));
 }
 

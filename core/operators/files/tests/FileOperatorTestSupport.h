@@ -94,6 +94,7 @@ template <typename Op> struct OperatorListener {
   std::vector<int32_t> conflicts; // conflict types asked, in order
   std::vector<int32_t> errors;    // errors reported during the run
   int finals = 0;                 // final messages
+  int messages = 0;               // every message
   /// The answer to a conflict (it may leave it unanswered); without one
   /// every conflict gets override for one conflict.
   std::function<void(Op&, int32_t type)> answer;
@@ -105,6 +106,10 @@ void ListenToOperator(int32_t, int32_t, const NoticeRef& notice, const UserDataR
   auto message = boost::static_pointer_cast<OperatorMessageData>(notice);
   auto op = boost::static_pointer_cast<Op>(message->GetOperator());
   const int32_t type = op->GetConflictInfo().conflictType;
+  {
+    std::lock_guard<std::mutex> hold(listener->mutex);
+    ++listener->messages;
+  }
   if (message->GetProcessingStatus() == kProcessingCompleted) {
     std::lock_guard<std::mutex> hold(listener->mutex);
     ++listener->finals;

@@ -1,0 +1,93 @@
+//===- core/operators/files/SetLabelsOperator.cpp - Colour labels of files -===//
+#include "core/operators/files/SetLabelsOperator.h"
+
+#include <boost/make_shared.hpp>
+
+#include "core/extensions/fs/LabelsAndRatingsFile.h"
+#include "core/metadata/MutableMetadata.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "platform/xmp/XMPTypes.h"
+
+namespace KelvraCore {
+
+namespace {
+constexpr int32_t kCanLabelOrRate = 0x20000;
+constexpr int32_t kCanTakeXmp = 0x2000;
+} // namespace
+
+LabelTarget GetLabelOrRatingTarget(const KelvraNodeRef& node) {
+  if (!node || SetXMPOperator::IsWriteProtected(node))
+    return kLabelNowhere;
+  if (SetXMPOperator::HasContentCapability(node, kCanTakeXmp))
+    return kLabelInXmp;
+  // Asked once: a file whose answer is not known yet is left alone.
+  return node->TestCapability(kCanLabelOrRate, CallbackRef()) == 1 ? kLabelInSideFile
+                                                                   : kLabelNowhere;
+}
+
+boost::shared_ptr<SetLabelsOperator>
+SetLabelsOperator::Create(const std::vector<LabelEntry>& labels, const CallbackRef& callback,
+                          int32_t option, bool noDialog, const Tarvo::CString& progressMessage) {
+  boost::shared_ptr<SetLabelsOperator> op(
+      new SetLabelsOperator(labels, callback, option, noDialog, progressMessage));
+  op->BindSelf(op);
+  return op;
+}
+
+SetLabelsOperator::SetLabelsOperator(const std::vector<LabelEntry>& labels,
+                                     const CallbackRef& callback, int32_t option, bool noDialog,
+                                     const Tarvo::CString& progressMessage)
+    : SetXMPOperator(NodeList(), callback, {}, option, noDialog, progressMessage),
+      fEntries(labels) {
+  SetType(kOperatorTypeProgressBackground);
+  SetTotalNodeCount(static_cast<uint32_t>(labels.size()));
+}
+
+void SetLabelsOperator::Start() {
+  BeginRun(kOperationIncomplete);
+  std::vector<KelvraNodeRef> writes;
+  bool changed = false;
+  LabelsAndRatingsFile& side = LabelsAndRatingsFile::GetInstance();
+  for (const LabelEntry& entry : fEntries) {
+    switch (GetLabelOrRatingTarget(entry.node)) {
+    case kLabelInXmp: writes.push_back(entry.node); break;
+    case kLabelInSideFile:
+      side.SetLabel(entry.node, entry.label);
+      changed = true;
+      break;
+    default: break;
+    }
+    NotifyProgress(false);
+  }
+  // Saved once, before any packet is written.
+  if (changed)
+    side.Save();
+  QueueOrComplete(writes);
+}
+
+boost::shared_ptr<MutableMetadata>
+SetLabelsOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
+  if (GetLabelOrRatingTarget(node) != kLabelInXmp)
+    return boost::shared_ptr<MutableMetadata>();
+  const LabelEntry* found = nullptr;
+  for (const LabelEntry& entry : fEntries)
+    if (entry.node == node) {
+      found = &entry;
+      break;
+    }
+  if (!found)
+    return boost::shared_ptr<MutableMetadata>();
+  if (!node->IsContainer())
+    node->VerifyExternalChanges();
+  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  if (!metadata)
+    return boost::shared_ptr<MutableMetadata>();
+  auto packet = boost::make_shared<MutableMetadata>(metadata);
+  if (found->clearLabel)
+    packet->DeletePropertyQuietly(kXMP_NS_XMP, "Label");
+  else
+    packet->SetProperty(kXMP_NS_XMP, "Label", found->label, true);
+  return packet;
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,415 @@
+//===- core/operators/files/SetXMPOperator.cpp - XMP packets into files ----===//
+#include "core/operators/files/SetXMPOperator.h"
+
+#include <thread>
+
+#include <boost/make_shared.hpp>
+
+#include "common/ZFileSpec.h"
+#include "core/extensions/fs/FileSystemModel.h"
+#include "core/extraction/NewExtractor.h"
+#include "core/metadata/MutableMetadata.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/CoreLifecycle.h"
+#include "core/services/JobManagers.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/CThread.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kLockedByUser = 512;
+constexpr int32_t kNeverWritable = 0x40000;
+constexpr int32_t kNoWritePermission = 0x80000;
+constexpr uint8_t kNotKnownYet = 2;
+constexpr int32_t kInfosetGood = 4;
+// Rounds of waiting for an infoset whose answer is not known yet.
+constexpr int kKnowledgeRounds = 3;
+
+double MetadataClockNow() { return Tarvo::CSystemTime::Now().Seconds(); }
+
+/// A conflict's message, with the node whose file could not be written as
+/// its data.
+class NodeConflictMessage final : public OperatorMessageData {
+public:
+  NodeConflictMessage(const OperatorRef& op, int32_t operationStatus, int32_t processingStatus,
+                      const KelvraNodeRef& node)
+      : OperatorMessageData(op, operationStatus, processingStatus), fNode(node) {}
+  boost::shared_ptr<void> GetData() const override { return fNode; }
+
+private:
+  KelvraNodeRef fNode;
+};
+
+} // namespace
+
+/// Keeps the operator alive while an answer is pending and the job is out
+/// of the queue: it waits for the answer (or the stop) and lets go.
+class SetXMPOperator::ConflictThread final : public Tarvo::CThread {
+public:
+  void StartWithOperator(const boost::shared_ptr<SetXMPOperator>& op) {
+    while (HasTask()) // the wait of the previous conflict is ending
+      std::this_thread::yield();
+    {
+      std::lock_guard<std::mutex> hold(fMutex);
+      fOperator = op;
+    }
+    Start(0);
+  }
+  long Run() override {
+    boost::shared_ptr<SetXMPOperator> op;
+    {
+      std::lock_guard<std::mutex> hold(fMutex);
+      op = fOperator;
+    }
+    if (op) {
+      try {
+        op->WaitForAnswer();
+      } catch (...) {
+      }
+    }
+    CleanupThreadResources();
+    op.reset();
+    boost::shared_ptr<SetXMPOperator> last;
+    {
+      std::lock_guard<std::mutex> hold(fMutex);
+      last.swap(fOperator);
+    }
+    return 0; // `last` may destroy the operator, and this thread with it
+  }
+
+private:
+  std::mutex fMutex;
+  boost::shared_ptr<SetXMPOperator> fOperator;
+};
+
+// Construction ---------------------------------------------------------------------------
+
+boost::shared_ptr<SetXMPOperator>
+SetXMPOperator::Create(const NodeList& nodes, const CallbackRef& callback,
+                       const std::vector<boost::shared_ptr<MutableMetadata>>& packets,
+                       int32_t option, bool noDialog, const CString& progressMessage) {
+  boost::shared_ptr<SetXMPOperator> op(
+      new SetXMPOperator(nodes, callback, packets, option, noDialog, progressMessage));
+  op->BindSelf(op);
+  return op;
+}
+
+boost::shared_ptr<SetXMPOperator> SetXMPOperator::CreateFromText(const NodeList& nodes,
+                                                                 const CallbackRef& callback,
+                                                                 const std::vector<CString>& texts,
+                                                                 int32_t option, bool noDialog,
+                                                                 const CString& progressMessage) {
+  std::vector<boost::shared_ptr<MutableMetadata>> packets;
+  for (const CString& text : texts) {
+    auto packet = boost::make_shared<MutableMetadata>();
+    try {
+      packet->ReplacePacketFromText(text);
+    } catch (...) {
+      packet.reset();
+    }
+    packets.push_back(packet);
+  }
+  // A node whose text did not parse is passed over by the job.
+  return Create(nodes, callback, packets, option, noDialog, progressMessage);
+}
+
+SetXMPOperator::SetXMPOperator(const NodeList& nodes, const CallbackRef& callback,
+                               const std::vector<boost::shared_ptr<MutableMetadata>>& packets,
+                               int32_t option, bool noDialog, const CString& progressMessage)
+    : Operator(option), fPackets(packets), fConflictThread(std::make_unique<ConflictThread>()) {
+  fNodes = nodes;
+  fPurpose = kPurposeSetXmp;
+  SetType(kOperatorTypeBackground);
+  SetCallback(callback);
+  SetUISuppressed(noDialog);
+  SetProgressMessage(progressMessage);
+  SetTotalNodeCount(static_cast<uint32_t>(nodes.size()));
+  Operator::SetProcessedNodeCount(0);
+}
+
+SetXMPOperator::~SetXMPOperator() = default;
+
+double SetXMPOperator::GetPercentageComplete() const {
+  const uint32_t total = GetTotalNodeCount();
+  if (total == 0)
+    return 0;
+  return double(GetProcessedNodeCount()) / double(total);
+}
+
+// The run ----------------------------------------------------------------------------------------
+
+void SetXMPOperator::BeginRun(int32_t operationStatus) {
+  SetOperationStatus(operationStatus);
+  SetProcessingStatus(kProcessingInProgress);
+  fLastNotify = MetadataClockNow();
+  fStop = false;
+  fEnded = false;
+  fAll = 0;
+}
+
+void SetXMPOperator::Start() {
+  BeginRun(kOperationIncomplete);
+  std::vector<KelvraNodeRef> nodes(fNodes.begin(), fNodes.end());
+  QueueJob(nodes, fPackets);
+}
+
+void SetXMPOperator::QueueJob(const std::vector<KelvraNodeRef>& nodes,
+                              const std::vector<boost::shared_ptr<MutableMetadata>>& packets) {
+  boost::shared_ptr<SetXMPOperator> self = Self();
+  if (!self)
+    return;
+  // The job holds the operator until the end of its last run.
+  std::shared_ptr<MetadataWriteOperator> held(self.get(), [self](MetadataWriteOperator*) {});
+  RCPtr<MetadataWriteJob> job(new MetadataWriteJob(nodes, packets, held, false));
+  {
+    std::lock_guard<std::mutex> hold(fAnswerLock);
+    fJob = job;
+  }
+  MetadataWriteJobManager::GetInstance()->AddJob(ManagedJobRef(job.get()), true);
+}
+
+void SetXMPOperator::QueueOrComplete(const std::vector<KelvraNodeRef>& writes) {
+  if (writes.empty()) {
+    NotifyProgress(true);
+    return;
+  }
+  QueueJob(writes, {});
+  NotifyProgress(false);
+}
+
+void SetXMPOperator::Send() { SendOperatorMessage(Self()); }
+
+void SetXMPOperator::Stop() {
+  fStop = true;
+  RCPtr<MetadataWriteJob> job;
+  bool pending;
+  {
+    std::lock_guard<std::mutex> hold(fAnswerLock);
+    job = fJob; // the job, once out of the queue, lets go of the operator
+    fJob = RCPtr<MetadataWriteJob>();
+    pending = fPending;
+    fPending = false;
+  }
+  fConflictEvent.Signal(); // a waiting conflict (thread or writer) ends
+  if (job && !pending)
+    MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(job.get()));
+  if (fEnded.exchange(true))
+    return;
+  SetOperationStatus(kOperationCancelled);
+  SetProcessingStatus(kProcessingCompleted);
+  Send();
+}
+
+void SetXMPOperator::NotifyProgress(bool final) {
+  if (final || fStop.load()) {
+    // One final message: a stop already sent its own.
+    if (fEnded.exchange(true))
+      return;
+    fPackets.clear();
+    SetOperationStatus(fStop.load() ? kOperationCancelled : kOperationSucceeded);
+    SetProcessingStatus(kProcessingCompleted);
+    {
+      std::lock_guard<std::mutex> hold(fAnswerLock);
+      fJob = RCPtr<MetadataWriteJob>();
+    }
+    if (!GetCallback())
+      return;
+    Send();
+    fLastNotify = MetadataClockNow();
+    return;
+  }
+  if (!GetCallback())
+    return;
+  const double now = MetadataClockNow();
+  if (now - fLastNotify <= 0.5)
+    return;
+  Send();
+  fLastNotify = now;
+}
+
+void SetXMPOperator::ReportError(int32_t type, const ZFileSpec* spec) {
+  SetConflictInfo(ConflictRecord(type, spec));
+  SetOperationStatus(kOperationInError);
+  Send();
+}
+
+// Conflicts --------------------------------------------------------------------------------
+
+OperatorConflictInfo SetXMPOperator::ConflictRecord(int32_t type, const ZFileSpec* spec) {
+  OperatorConflictInfo info;
+  info.conflictType = type;
+  if (spec && spec->IsValid()) {
+    CString path;
+    spec->GetFullPath(path, true, true, false);
+    info.originalPath = path;
+  }
+  return info;
+}
+
+bool SetXMPOperator::AskClient(int32_t type, const ZFileSpec& spec, const KelvraNodeRef& node) {
+  fCurrent = 0;
+  {
+    std::lock_guard<std::mutex> hold(fAnswerLock);
+    fAsking = true;
+    fAnswered = false;
+  }
+  SetOperationStatus(kOperationInConflict);
+  SetConflictInfo(ConflictRecord(type, &spec));
+  if (CallbackRef callback = GetCallback()) {
+    boost::shared_ptr<OperatorMessageData> message(
+        new NodeConflictMessage(Self(), GetOperationStatus(), GetProcessingStatus(), node));
+    struct Done { // the asking ends on every path
+      SetXMPOperator& op;
+      ~Done() {
+        std::lock_guard<std::mutex> hold(op.fAnswerLock);
+        op.fAsking = false;
+      }
+    } done{*this};
+    callback->Invoke(2, 0, message);
+  }
+  std::lock_guard<std::mutex> hold(fAnswerLock);
+  fAsking = false;
+  return fAnswered;
+}
+
+uint32_t SetXMPOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
+                                       const KelvraNodeRef& node) {
+  if (!GetCallback()) {
+    // Nobody to ask: the file is skipped (a busy one tried again).
+    fCurrent = kAnswerSkip;
+    return kAnswerSkip;
+  }
+  if (AskClient(type, spec, node))
+    return fStop.load() ? 0 : CurrentAnswer() | kAnswerSkip;
+  {
+    // Still open: the job leaves the queue until the answer brings it back.
+    std::lock_guard<std::mutex> hold(fAnswerLock);
+    if (fAnswered) // answered from another thread meanwhile
+      return fStop.load() ? 0 : CurrentAnswer() | kAnswerSkip;
+    if (fStop.load())
+      return 0;
+    fPending = true;
+    SetProcessingStatus(kProcessingAwaitingResume);
+    if (fJob)
+      MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(fJob.get()));
+  }
+  if (boost::shared_ptr<SetXMPOperator> self = Self())
+    fConflictThread->StartWithOperator(self);
+  return 0;
+}
+
+void SetXMPOperator::ResolveConflict(int32_t type, int32_t resolution, int32_t scope) {
+  if (GetOperationStatus() != kOperationInConflict)
+    return;
+  uint32_t answers = fAll.load();
+  uint32_t current = fCurrent.load();
+  if (type == kConflictFileIsBusy)
+    current |= kAnswerSkip;
+  if (resolution == kResolutionNoOverride) {
+    if (type == kConflictReadOnlyFileExists) {
+      current |= kAnswerLeaveReadOnly;
+      answers |= kAnswerLeaveReadOnly;
+    }
+    if (scope == kScopeApplyToAllConflicts)
+      fAll = answers;
+  } else if (resolution == kResolutionAbort) {
+    fStop = true;
+  }
+  fCurrent = current;
+  SetOperationStatus(kOperationIncomplete);
+  SetProcessingStatus(kProcessingInProgress);
+  ResumeAfterConflict();
+}
+
+void SetXMPOperator::ResumeAfterConflict() {
+  RCPtr<MetadataWriteJob> requeue;
+  {
+    std::lock_guard<std::mutex> hold(fAnswerLock);
+    fAnswered = true;
+    // Answered inside the callback the run simply goes on; a job that left
+    // the queue comes back unless the operator stops.
+    if (fPending && !fStop.load())
+      requeue = fJob;
+    fPending = false;
+  }
+  fConflictEvent.Signal();
+  if (requeue)
+    MetadataWriteJobManager::GetInstance()->AddJob(ManagedJobRef(requeue.get()), true);
+}
+
+void SetXMPOperator::WaitForAnswer() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(fAnswerLock);
+      if (fAnswered || fStop.load())
+        return;
+    }
+    fConflictEvent.Wait(-1);
+  }
+}
+
+// Packets ----------------------------------------------------------------------------------
+
+bool SetXMPOperator::IsWriteProtected(const KelvraNodeRef& node) {
+  if (!node)
+    return true;
+  for (int round = 0; round < kKnowledgeRounds; ++round) {
+    bool unknown = false;
+    for (int32_t descriptor : {kLockedByUser, kNeverWritable, kNoWritePermission}) {
+      const uint8_t answer = node->TestDescriptor(descriptor, CallbackRef());
+      if (answer == 1)
+        return true;
+      unknown = unknown || answer == kNotKnownYet;
+    }
+    if (!unknown)
+      return false;
+    node->RequestInfoset(kItemInfoset, 2, 4);
+    node->WaitForInfoset(kItemInfoset);
+  }
+  return true;
+}
+
+bool SetXMPOperator::HasContentCapability(const KelvraNodeRef& node, int32_t capability) {
+  if (!node)
+    return false;
+  for (int round = 0; round < kKnowledgeRounds; ++round) {
+    const uint8_t answer = node->TestCapability(capability, CallbackRef());
+    if (answer != kNotKnownYet)
+      return answer == 1;
+    node->RequestInfoset(kItemContentInfoset, 2, 4);
+    node->WaitForInfoset(kItemContentInfoset);
+  }
+  return false;
+}
+
+boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadata(const KelvraNodeRef& node) {
+  boost::shared_ptr<Metadata> metadata;
+  if (!node)
+    return metadata;
+  if (node->GetInfosetStatus(kMetadataInfoset) != kInfosetGood) {
+    if (auto model = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel())) {
+      RCPtr<NewExtractor> extractor(
+          new NewExtractor(boost::static_pointer_cast<ExtractionModel>(model)));
+      extractor->ExtractMetadataForNode(nullptr);
+    }
+  }
+  if (node->GetInfosetStatus(kMetadataInfoset) == kInfosetGood)
+    node->GetMetadata(&metadata, false, CallbackRef(), 2, 4);
+  return metadata;
+}
+
+boost::shared_ptr<MutableMetadata> SetXMPOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
+  if (IsWriteProtected(node) || !HasContentCapability(node, kCanSetXmpCapability))
+    return boost::shared_ptr<MutableMetadata>();
+  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  if (!metadata)
+    return boost::shared_ptr<MutableMetadata>();
+  return boost::make_shared<MutableMetadata>(metadata);
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,365 @@
+//===- core/operators/files/tests/MetadataOperatorTests.cpp ---------------===//
+//
+// XMP packets, labels, ratings and orientations written into real JPEGs
+// (made by cjpeg, read back by exiftool) through write jobs that the test
+// runs as the controller would: one MetadataDate per run, conflicts
+// answered inside the callback, later or never, stops, the side file of
+// files that cannot take XMP, and the orientation arithmetic.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "core/extensions/fs/FileSystemModel.h"
+#include "core/metadata/MutableMetadata.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/InfosetDescriptions.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/operators/files/RotateOperator.h"
+#include "core/operators/files/SetRatingsOperator.h"
+#include "core/operators/files/SetXMPOperator.h"
+#include "core/operators/files/tests/FileOperatorTestSupport.h"
+#include "core/services/JobManagers.h"
+#include "formats/handlers/BuiltInFormats.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "platform/xmp/XMPTypes.h"
+
+namespace KelvraCore {
+namespace {
+
+using namespace fileops_test;
+using Tarvo::CString;
+using XmpListener = OperatorListener<SetXMPOperator>;
+
+bool HaveImageTools() {
+  return std::system("command -v cjpeg >/dev/null && command -v djpeg >/dev/null && "
+                     "command -v exiftool >/dev/null") == 0;
+}
+
+/// What a shell command prints, without the last line break.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  while (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
+}
+
+std::string Tag(const std::string& path, const std::string& tag) {
+  return Output("exiftool -s3 -" + tag + " '" + path + "'");
+}
+
+class MetadataOperatorTest : public FileOperatorTest {
+protected:
+  void SetUp() override {
+    FileOperatorTest::SetUp();
+    MakeInfosetDescriptions();
+    Velmira::FileFormatManager::Instance()->AddFormat(Velmira::FBJPEGFormat::Instance());
+    SetPluginCheckValue(77);
+    MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
+  }
+  void TearDown() override {
+    MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
+    FileOperatorTest::TearDown();
+  }
+
+  /// A small gradient JPEG made by cjpeg, tagged with exiftool arguments.
+  std::string Jpeg(const std::string& name, const std::string& tags = std::string()) {
+    const std::string ppm = fSource + "/" + name + ".ppm";
+    const std::string jpg = fSource + "/" + name;
+    std::string image = "P6\n16 8\n255\n";
+    for (int i = 0; i < 16 * 8; ++i)
+      image += std::string{char(i * 2), char(255 - i), char(96)};
+    Write(ppm, image);
+    EXPECT_EQ(std::system(("cjpeg -quality 85 '" + ppm + "' > '" + jpg + "'").c_str()), 0);
+    std::remove(ppm.c_str());
+    if (!tags.empty())
+      EXPECT_EQ(std::system(("exiftool -q -overwrite_original " + tags + " '" + jpg + "'").c_str()),
+                0);
+    return jpg;
+  }
+  /// The node of a file with its Item and ItemContent infosets computed,
+  /// as the controller would compute them on request.
+  KelvraNodeRef Ready(const std::string& path) {
+    KelvraNodeRef node = Node(path);
+    auto model = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
+    EXPECT_TRUE(model) << path;
+    if (model) {
+      model->RefreshInfoset(node->GetCacheElement(), kItemInfoset, CString(), CString(), 2, 4, 0,
+                            0);
+      model->RefreshInfoset(node->GetCacheElement(), kItemContentInfoset, CString(), CString(), 2,
+                            4, 0, 0);
+    }
+    return node;
+  }
+  NodeList ReadyNodes(const std::vector<std::string>& paths) {
+    NodeList nodes;
+    for (const std::string& path : paths)
+      nodes.push_back(Ready(path));
+    return nodes;
+  }
+  /// Runs the queued write jobs on this thread, as the first controller
+  /// thread would; the number of runs.
+  int Drain() {
+    int runs = 0;
+    while (ManagedJobRef job = MetadataWriteJobManager::GetInstance()->GetNextJob()) {
+      job->Run();
+      ++runs;
+    }
+    return runs;
+  }
+  static boost::shared_ptr<MutableMetadata> Packet(const std::string& title) {
+    auto packet = boost::make_shared<MutableMetadata>();
+    packet->SetProperty(kXMP_NS_DC, "title", C(title), true);
+    return packet;
+  }
+};
+
+TEST_F(MetadataOperatorTest, PacketsGoToEveryFileWithOneMetadataDate) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  const std::string a = Jpeg("a.jpg"), b = Jpeg("b.jpg");
+  const std::string pixels = Output("djpeg -pnm '" + a + "' | md5sum");
+  XmpListener listener;
+  auto op = SetXMPOperator::Create(ReadyNodes({a, b}), ListenerCallback(&listener),
+                                   {Packet("first"), Packet("second")}, 0, false, CString());
+  EXPECT_EQ(op->GetType(), kOperatorTypeBackground);
+  EXPECT_EQ(op->GetPurpose(), kPurposeSetXmp);
+  op->Start();
+  EXPECT_EQ(op->GetProcessingStatus(), kProcessingInProgress);
+  EXPECT_EQ(Drain(), 1);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(op->GetProcessingStatus(), kProcessingCompleted);
+  EXPECT_EQ(listener.finals, 1);
+  EXPECT_DOUBLE_EQ(op->GetPercentageComplete(), 1.0);
+  EXPECT_EQ(Tag(a, "XMP:Title"), "first");
+  EXPECT_EQ(Tag(b, "XMP:Title"), "second");
+  const std::string date = Tag(a, "XMP:MetadataDate");
+  EXPECT_FALSE(date.empty());
+  EXPECT_EQ(Tag(b, "XMP:MetadataDate"), date);
+  EXPECT_EQ(Output("djpeg -pnm '" + a + "' | md5sum"), pixels) << "the image stays as it was";
+
+  // An empty list ends at once with its final message.
+  XmpListener none;
+  auto empty = SetXMPOperator::Create(NodeList(), ListenerCallback(&none), {}, 0, false, CString());
+  empty->Start();
+  Drain();
+  EXPECT_EQ(empty->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(none.finals, 1);
+  EXPECT_DOUBLE_EQ(empty->GetPercentageComplete(), 0.0);
+}
+
+TEST_F(MetadataOperatorTest, AConflictAnsweredInsideTheCallbackLetsTheRunGoOn) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  const std::string locked = Jpeg("locked.jpg"), b = Jpeg("b.jpg");
+  ::chmod(locked.c_str(), 0444);
+  XmpListener listener;
+  listener.answer = [](SetXMPOperator& op, int32_t type) {
+    op.ResolveConflict(type, kResolutionOverride, kScopeApplyForOneConflictOnly);
+  };
+  auto op = SetXMPOperator::Create(ReadyNodes({locked, b}), ListenerCallback(&listener),
+                                   {Packet("x"), Packet("y")}, 0, false, CString());
+  op->Start();
+  EXPECT_EQ(Drain(), 1) << "no second run is needed";
+  EXPECT_EQ(listener.conflicts, std::vector<int32_t>{kConflictReadOnlyFileExists});
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(listener.finals, 1);
+  EXPECT_EQ(Tag(b, "XMP:Title"), "y");
+  EXPECT_EQ(Tag(locked, "XMP:Title"), "");
+  ::chmod(locked.c_str(), 0644);
+}
+
+TEST_F(MetadataOperatorTest, ALaterAnswerBringsTheJobBackAndAStopEndsItForGood) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "answered");
+    const std::string tag = stop ? "s" : "a";
+    const std::string locked = Jpeg(tag + "locked.jpg"), b = Jpeg(tag + "b.jpg"),
+                      c = Jpeg(tag + "c.jpg");
+    ::chmod(locked.c_str(), 0444);
+    XmpListener listener;
+    listener.answer = [](SetXMPOperator&, int32_t) {}; // decided later
+    auto op = SetXMPOperator::Create(ReadyNodes({locked, b, c}), ListenerCallback(&listener),
+                                     {Packet("x"), Packet("y"), Packet("z")}, 0, false, CString());
+    op->Start();
+    EXPECT_EQ(Drain(), 1);
+    EXPECT_EQ(op->GetOperationStatus(), kOperationInConflict);
+    EXPECT_EQ(op->GetProcessingStatus(), kProcessingAwaitingResume);
+    EXPECT_EQ(MetadataWriteJobManager::GetInstance()->GetJobCount(), 0)
+        << "a pending answer holds no controller thread";
+    if (stop) {
+      op->Stop();
+      EXPECT_EQ(Drain(), 0);
+      EXPECT_EQ(op->GetOperationStatus(), kOperationCancelled);
+      EXPECT_EQ(Tag(b, "XMP:Title"), "");
+    } else {
+      op->ResolveConflict(kConflictReadOnlyFileExists, kResolutionNoOverride,
+                          kScopeApplyToAllConflicts);
+      EXPECT_EQ(op->GetAnswersForAll(), SetXMPOperator::kAnswerLeaveReadOnly);
+      EXPECT_EQ(Drain(), 1);
+      EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+      EXPECT_EQ(Tag(b, "XMP:Title"), "y");
+      EXPECT_EQ(Tag(c, "XMP:Title"), "z");
+    }
+    EXPECT_EQ(op->GetProcessingStatus(), kProcessingCompleted);
+    EXPECT_EQ(listener.finals, 1);
+    // An answer that comes when nothing is asked changes nothing.
+    op->ResolveConflict(kConflictReadOnlyFileExists, kResolutionOverride,
+                        kScopeApplyForOneConflictOnly);
+    EXPECT_EQ(Drain(), 0);
+    ::chmod(locked.c_str(), 0644);
+  }
+}
+
+TEST_F(MetadataOperatorTest, RatingsChangeOnlyWhatTheyChangeAndReadBack) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  struct Case {
+    const char* tags;
+    int32_t rating;
+    int32_t mode;
+    bool written;
+    const char* ratingAfter;
+    const char* labelAfter;
+  };
+  const Case cases[] = {
+      {"-XMP:Rating=5", 1, SetRatingsOperator::kRatingRelative, false, "5", ""},
+      {"-XMP:Rating=-1", -1, SetRatingsOperator::kRatingRelative, false, "-1", ""},
+      {"-XMP:Rating=1", -1, SetRatingsOperator::kRatingRelative, true, "", ""},
+      {"-XMP:Rating=3 -XMP:Label=Red", SetRatingsOperator::kClearRatingAndLabel,
+       SetRatingsOperator::kRatingAbsolute, true, "", ""},
+      {"-XMP:Rating=2", 2, SetRatingsOperator::kRatingAbsolute, false, "2", ""},
+      {"-XMP:Label=Blue", 4, SetRatingsOperator::kRatingAbsolute, true, "4", "Blue"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tags);
+    const std::string file = Jpeg("r" + std::to_string(index++) + ".jpg", c.tags);
+    const std::string before = Read(file);
+    auto op = SetRatingsOperator::Create({{Ready(file), c.rating}}, c.mode, CallbackRef(), 0, true,
+                                         CString());
+    EXPECT_EQ(op->GetType(), kOperatorTypeProgressBackground);
+    op->Start();
+    Drain();
+    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+    EXPECT_EQ(Read(file) == before, !c.written);
+    EXPECT_EQ(op->GetProcessedNodeCount(), c.written ? 1u : 0u);
+    EXPECT_EQ(Tag(file, "XMP:Rating"), c.ratingAfter);
+    EXPECT_EQ(Tag(file, "XMP:Label"), c.labelAfter);
+  }
+  EXPECT_EQ(SetRatingsOperator::NewRating(3, 4, SetRatingsOperator::kRatingRelative), 5);
+  EXPECT_EQ(SetRatingsOperator::NewRating(-3, 1, SetRatingsOperator::kRatingRelative), -1);
+  EXPECT_EQ(SetRatingsOperator::NewRating(0, 4, SetRatingsOperator::kRatingAbsolute), 0);
+}
+
+TEST_F(MetadataOperatorTest, LabelsOfOneRunShareTheirDateAndTheSideFileIsSavedFirst) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  const std::string a = Jpeg("a.jpg", "-XMP:Label=Green"), b = Jpeg("b.jpg");
+  Write(fSource + "/sketch.psd", "not an image the handlers read");
+  KelvraNodeRef sketch = Ready(fSource + "/sketch.psd");
+  ASSERT_EQ(GetLabelOrRatingTarget(sketch), kLabelInSideFile);
+  ASSERT_EQ(GetLabelOrRatingTarget(Ready(a)), kLabelInXmp);
+  auto op = SetLabelsOperator::Create(
+      {{Ready(a), false, C("Red")}, {sketch, false, C("Purple")}, {Ready(b), false, C("Yellow")}},
+      CallbackRef(), 0, true, CString());
+  op->Start();
+  CString held;
+  int32_t rating = -1;
+  EXPECT_TRUE(LabelsAndRatingsFile::GetInstance().GetLabelAndRating(sketch, held, rating));
+  EXPECT_EQ(S(held), "Purple");
+  EXPECT_FALSE(LabelsAndRatingsFile::GetInstance().IsDirty())
+      << "saved before any packet is written";
+  EXPECT_EQ(MetadataWriteJobManager::GetInstance()->GetJobCount(), 1);
+  Drain();
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(op->GetProcessedNodeCount(), 2u) << "the side file's request is not counted";
+  EXPECT_EQ(Tag(a, "XMP:Label"), "Red");
+  EXPECT_EQ(Tag(b, "XMP:Label"), "Yellow");
+  EXPECT_EQ(Tag(a, "XMP:MetadataDate"), Tag(b, "XMP:MetadataDate"));
+
+  // A cleared label goes from XMP; the side file takes the text as it is.
+  auto clear = SetLabelsOperator::Create({{Ready(a), true, C("ignored")}}, CallbackRef(), 0, true,
+                                         CString());
+  clear->Start();
+  Drain();
+  EXPECT_EQ(Tag(a, "XMP:Label"), "");
+  EXPECT_EQ(Tag(a, "XMP:Rating"), "");
+
+  // Nothing for XMP: it completes inside Start.
+  XmpListener listener;
+  auto quick = SetRatingsOperator::Create({{sketch, 3}}, SetRatingsOperator::kRatingAbsolute,
+                                          ListenerCallback(&listener), 0, true, CString());
+  quick->Start();
+  EXPECT_EQ(quick->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(quick->GetProcessingStatus(), kProcessingCompleted);
+  EXPECT_EQ(listener.finals, 1);
+  EXPECT_EQ(MetadataWriteJobManager::GetInstance()->GetJobCount(), 0);
+}
+
+TEST_F(MetadataOperatorTest, OrientationsTurnByTheTableAndAJpegTurnsByItsXmp) {
+  struct Turn {
+    int32_t current;
+    int32_t angle;
+    int32_t expected;
+  };
+  const Turn turns[] = {
+      {1, 90, 6},  {1, -90, 8},  {1, 180, 3},  {2, 90, 7},  {5, 90, 2},  {0, 90, 6},
+      {6, 360, 6}, {1, 360, 1},  {1, 270, 8},  {6, 90, 3},  {8, 90, 1},  {4, 180, 2},
+      {7, -90, 2}, {1, -450, 8}, {1, -720, 1}, {3, 540, 1}, {20, 90, 6}, {180, 90, 8},
+  };
+  for (const Turn& t : turns)
+    EXPECT_EQ(RotateOperator::TurnedOrientation(t.current, t.angle), t.expected)
+        << t.current << " by " << t.angle;
+
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  struct Case {
+    const char* orientation; // tiff "Orientation" before, as text; "" none
+    int32_t angle;
+    const char* after; // exiftool -n
+  };
+  const Case cases[] = {
+      {"", 90, "6"}, {"topleft", 90, "6"}, {"90", 90, "3"}, {"6", 360, "6"}, {"1", -90, "8"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const std::string file = Jpeg("t" + std::to_string(index++) + ".jpg");
+    if (*c.orientation) {
+      auto packet = boost::make_shared<MutableMetadata>();
+      packet->SetProperty(kXMP_NS_TIFF, "Orientation", C(c.orientation), true);
+      auto before =
+          SetXMPOperator::Create(ReadyNodes({file}), CallbackRef(), {packet}, 0, true, CString());
+      before->Start();
+      Drain();
+      ASSERT_EQ(Tag(file, "XMP-tiff:Orientation#"), c.orientation);
+    }
+    const std::string pixels = Output("djpeg -pnm '" + file + "' | md5sum");
+    auto op =
+        RotateOperator::Create(ReadyNodes({file}), CallbackRef(), c.angle, 0, true, CString());
+    ASSERT_EQ(op->GetRotateMethod(fNodes.back()), RotateOperator::kByOrientation);
+    op->Start();
+    Drain();
+    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+    EXPECT_EQ(op->GetHandledCount(), 0u);
+    EXPECT_EQ(Output("exiftool -n -s3 -XMP-tiff:Orientation '" + file + "'"), c.after);
+    EXPECT_EQ(Output("djpeg -pnm '" + file + "' | md5sum"), pixels) << "pixels untouched";
+  }
+}
+
+} // namespace
+} // namespace KelvraCore
