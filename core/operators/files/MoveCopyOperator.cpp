@@ -349,6 +349,7 @@ void MoveCopyOperator::PrepareItems() {
         exists = node->PhysicalFileExists();
       }
       if (exists) {
+        item.sourcePath = transfer::PathOf(item.source);
         fItems.push_back(item);
         ++name;
       } else if (name < fNames.size()) {

@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -78,6 +79,9 @@ struct TransferItem {
   /// The node is a container or can give a preview: its cache record goes
   /// with it.
   bool containerOrPreviewable = false;
+  /// The source's full path when the item was taken: where an undone move
+  /// puts it back (the specification itself follows the moved item).
+  std::string sourcePath;
 };
 
 class MoveCopyOperator : public WorkerOperator {

@@ -2,7 +2,9 @@
 //
 // The two loops over the item list: the plain transfer (each item keeps
 // its name) and the renaming transfer (item i takes the i-th new name, its
-// companions the same base name). Each carries with its item the cache
+// companions the same base name); and the undo of a move, which carries
+// every item still at its destination back the same way. Each carries with
+// its item the cache
 // record, the label and rating of the side file, the companion files and
 // the pending metadata; while they run the folders they touch send no
 // file-system notices and hand-made collections do not list, and at the
@@ -335,25 +337,112 @@ void MoveCopyOperator::TransferItemsWithNames() {
     RefreshFolderModel(targetFolder);
 }
 
-// STAND-IN until the undo of a move is built (its companions, cache records
-// and collection paths): the least the undo of a moved item needs, each
-// item moved back to the folder it came from under its own name, through
-// the same conflict rules as any move.
 void MoveCopyOperator::MoveItemsBack() {
+  const bool moving = GetPurpose() == kPurposeMove;
+  struct Back {
+    TransferItem* item;
+    ZFileSpec current;
+    ZFileSpec source;
+  };
+  std::vector<Back> backs;
   for (TransferItem& item : fItems) {
+    if (item.destination.IsValid() && item.destination.Exists() && !item.sourcePath.empty())
+      backs.push_back({&item, item.destination, SpecAt(item.sourcePath)});
+    if (IsStopped())
+      return; // nothing has changed
+  }
+  if (backs.empty())
+    return;
+  SetProcessedNodeCount(0);
+  const ZFileSpec folderLeft = SpecAt(ParentOf(PathOf(backs.front().current)));
+  const FolderWatcherRef leftWatcher = FindFolderWatcher(folderLeft);
+  const CString fileSystem =
+      FileSystemExtension::Instance() ? FileSystemExtension::Instance()->GetName() : CString();
+  PauseArbitraryCollectionThreadScope collections;
+  PausedWatchers paused;
+  auto leftScope = std::make_unique<PauseWatcherScope>(leftWatcher, false);
+  std::string lastFolder;
+  std::vector<std::pair<CString, CString>> renames;
+
+  for (Back& back : backs) {
     if (IsStopped() || GetOperationStatus() == kOperationInError)
       break;
-    if (!item.destination.IsValid() || !item.destination.Exists())
-      continue;
-    ZFileSpec from = item.destination;
-    ZFileSpec back = SpecAt(PathOf(item.source));
-    const ZFileSpec home = back.GetParentContainerSpec();
-    fSameVolume = FileSystemUtilities::SameVolume(from, home);
-    const bool ok = from.IsDirectory(false, false) ? TransferFolder(from, back)
-                                                   : TransferFile(from, back);
-    if (ok)
-      item.destination = ZFileSpec();
+    TransferItem& item = *back.item;
+    ZFileSpec current = back.current;
+    current.ClearCache();
+    const std::string currentPath = PathOf(current);
+    const std::string folder = ParentOf(back.item->sourcePath);
+    if (folder != lastFolder) {
+      paused.Pause(GetParentFolderWatcher(back.source));
+      lastFolder = folder;
+    }
+    KelvraNodeRef node;
+    CString oldUri;
+    if (moving)
+      if ((node = KelvraNode::GetNode(CString::FromUTF8(currentPath), fileSystem)))
+        oldUri = node->GetURI();
+    // The label and rating the move carried into the target folder's side
+    // file go back with the item.
+    CarriedLabel carried;
+    if (boost::shared_ptr<FileSystemModel> here = NewModelFor(current)) {
+      if (LabelsAndRatingsFile::GetInstance().GetLabelAndRating(here, carried.label,
+                                                                carried.rating) &&
+          (!carried.label.IsEmpty() || carried.rating != 0)) {
+        carried.carry = true;
+        carried.sourcePath = currentPath;
+      }
+    }
+    fSameVolume = FileSystemUtilities::SameVolume(current, back.source.GetParentContainerSpec());
+    ZFileSpec target = back.source;
+    const bool ok = current.IsDirectory(false, false) ? TransferFolder(current, target)
+                                                      : TransferFile(current, target);
+    if (!ok)
+      continue; // it keeps its destination for a later undo
+    target = SpecAt(PathOf(target));
+    boost::shared_ptr<FileSystemModel> model = NewModelFor(target);
+    if (moving)
+      renames.emplace_back(oldUri, model ? model->GetURI() : CString());
+    if (item.containerOrPreviewable)
+      CarryRecord(node, model, kPurposeMove);
+    item.destination = ZFileSpec();
+    CarryLabelAndRating(carried, KelvraNode::GetNode(CString::FromUTF8(PathOf(target))),
+                        kPurposeMove);
+    // Companions come back beside the item under its base name.
+    const std::string fromBase = ParentOf(currentPath) + "/" + StemOf(currentPath) + ".";
+    const std::string toBase = ParentOf(PathOf(target)) + "/" + StemOf(PathOf(target)) + ".";
+    for (const CString& extension : item.sidecarExtensions) {
+      const std::string ext = extension.UTF8String();
+      const ZFileSpec companion = SpecAt(fromBase + ext);
+      if (!companion.Exists())
+        continue;
+      KelvraNodeRef companionNode;
+      if (moving &&
+          (extension.CompareASCII("jpg", false) == 0 ||
+           extension.CompareASCII("jpeg", false) == 0 || extension.CompareASCII("jpe", false) == 0))
+        companionNode = KelvraNode::GetNode(CString::FromUTF8(fromBase + ext), fileSystem);
+      ZFileSpec companionBack = SpecAt(toBase + ext);
+      fSameVolume = FileSystemUtilities::SameVolume(companion, target.GetParentContainerSpec());
+      const bool carriedBack = companion.IsDirectory(false, false)
+                                   ? TransferFolder(companion, companionBack)
+                                   : TransferFile(companion, companionBack);
+      if (carriedBack && companionNode)
+        CarryRecord(companionNode, NewModelFor(SpecAt(PathOf(companionBack))), kPurposeMove);
+    }
+    SetProcessedNodeCount(GetProcessedNodeCount() + 1);
   }
+
+  LabelsAndRatingsFile::GetInstance().Save();
+  if (!renames.empty()) {
+    InvalidateLinkedFilesContainers();
+    for (const auto& [from, to] : renames)
+      RenamePathInCollections(from, to);
+  }
+  paused.Finish(moving);
+  leftScope.reset();
+  if (leftWatcher)
+    leftWatcher->NotifyChanged();
+  else if (folderLeft.IsValid())
+    RefreshFolderModel(folderLeft);
 }
 
 } // namespace KelvraCore

@@ -148,7 +148,7 @@ private:
   class ConflictThread;
 
   boost::weak_ptr<SetXMPOperator> fSelf;
-  double fLastNotify = 0;
+  std::atomic<double> fLastNotify{0};
   std::atomic<uint32_t> fAll{0};
   std::atomic<uint32_t> fCurrent{0};
   std::atomic<int32_t> fBusy{0};

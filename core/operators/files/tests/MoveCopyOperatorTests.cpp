@@ -503,5 +503,69 @@ TEST_F(MoveCopyTest, LabelsAndRatingsOfTheSideFileGoWithAMovedFile) {
   EXPECT_EQ(labelOf(fSource + "/b.psd"), "/3") << "a copy leaves the source's";
 }
 
+TEST_F(MoveCopyTest, AnUndoneMoveBringsBackCompanionsLabelsAndCollectionPaths) {
+  Write(fSource + "/IMG_1.CR2", std::string(4000, 'r'));
+  Write(fSource + "/IMG_1.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+  Write(fSource + "/IMG_1.jpg", std::string(300, 'j'));
+  Write(fSource + "/a.psd", "a");
+  LabelsAndRatingsFile& labels = LabelsAndRatingsFile::GetInstance();
+  ASSERT_TRUE(labels.SetLabel(Node(fSource + "/a.psd"), C("Red")));
+  ASSERT_TRUE(labels.Save());
+  const std::string sourceUri = S(MakeFileSystemUri(C(fSource + "/IMG_1.CR2")));
+  const std::string targetUri = S(MakeFileSystemUri(C(fTarget + "/IMG_1.CR2")));
+  Listener listener;
+  auto op =
+      Make(fTarget, Nodes({fSource + "/IMG_1.CR2", fSource + "/a.psd"}), kPurposeMove, &listener);
+  Run(op);
+  ASSERT_EQ(Names(fTarget),
+            (std::vector<std::string>{"IMG_1.CR2", "IMG_1.jpg", "IMG_1.xmp", "a.psd"}));
+  Renamed().clear();
+  Run(op, true);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_TRUE(Names(fTarget).empty());
+  EXPECT_EQ(Names(fSource),
+            (std::vector<std::string>{"IMG_1.CR2", "IMG_1.jpg", "IMG_1.xmp", "a.psd"}));
+  ASSERT_FALSE(Renamed().empty());
+  EXPECT_EQ(Renamed().front(), std::make_pair(targetUri, sourceUri));
+  EXPECT_EQ(op->GetProcessedNodeCount(), 2u);
+  auto labelOf = [&](const std::string& path) {
+    CString label;
+    int32_t rating = -1;
+    auto model = boost::make_shared<FileSystemModel>(ZFileSpec(C(path)), URL(), 0);
+    labels.GetLabelAndRating(model, label, rating);
+    return S(label);
+  };
+  EXPECT_EQ(labelOf(fSource + "/a.psd"), "Red") << "the label comes back";
+  EXPECT_EQ(labelOf(fTarget + "/a.psd"), "");
+
+  // A second undo finds nothing left to move.
+  Renamed().clear();
+  Run(op, true);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_TRUE(Renamed().empty());
+  EXPECT_EQ(Names(fSource).size(), 4u);
+}
+
+TEST_F(MoveCopyTest, AnUndoneMoveAsksWhenTheSourcePlaceIsTakenAgain) {
+  Write(fSource + "/a.txt", "moved");
+  Write(fSource + "/b.txt", "b");
+  Listener listener;
+  listener.answer = [](MoveCopyOperator& op, int32_t type) {
+    op.ResolveConflict(type,
+                       type == kConflictFileExists ? kResolutionNoOverride : kResolutionOverride,
+                       kScopeApplyForOneConflictOnly);
+  };
+  auto op = Make(fTarget, Nodes({fSource + "/a.txt", fSource + "/b.txt"}), kPurposeMove, &listener);
+  Run(op);
+  Write(fSource + "/a.txt", "new");
+  listener.conflicts.clear();
+  Run(op, true);
+  EXPECT_NE(std::find(listener.conflicts.begin(), listener.conflicts.end(), kConflictFileExists),
+            listener.conflicts.end());
+  EXPECT_EQ(Read(fSource + "/a.txt"), "new") << "what took the place stays";
+  EXPECT_EQ(Read(fTarget + "/a.txt"), "moved");
+  EXPECT_EQ(Read(fSource + "/b.txt"), "b");
+}
+
 } // namespace
 } // namespace KelvraCore
