@@ -22,6 +22,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "application/panels/LivenessToken.h"
+#include "framework/text/CString.h"
 #include "framework/views/CPane.h"
 
 namespace KelvraCore {

@@ -16,6 +16,7 @@
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/TemplateStateFile.h"
 #include "application/panels/SidePanels.h"
+#include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
