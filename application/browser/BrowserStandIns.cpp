@@ -60,7 +60,7 @@ bool IsFlatViewSearch(const KelvraCore::SearchSpecification& search,
 
 void RefreshWindow(BrowserWindow& window, bool) {
   ++gRefreshes;
-  window.StartLoadingChildren();
+  window.StartContentScan();
 }
 
 uint32_t CountWindowRefreshes() { return gRefreshes; }

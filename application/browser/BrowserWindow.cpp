@@ -45,14 +45,6 @@ long MainMonitorWidth() {
   return monitor != nullptr ? monitor->Bounds().Width() : 0;
 }
 
-/// The shown node's infosets or children changed (on the thread that
-/// changed them): the window hears it on the main thread, when it is
-/// still there.
-void WindowNotice(int32_t, int32_t, const KelvraCore::NoticeRef&,
-                  const KelvraCore::UserDataRef& data) {
-  static_cast<BrowserWindow*>(data.get())->PostChildrenChanged();
-}
-
 /// The builder of "BrowserWindow": its document is the executable the
 /// layout is built for.
 class BrowserWindowBuilder : public Tarvo::CWindowBuilderBase {
@@ -82,7 +74,7 @@ public:
   }
   bool IsLoading() override { return fWindow.IsScanning(); }
   bool IsBatchRenaming() override { return fWindow.IsForcedRefreshPending(); }
-  void StartLoadingChildren() override { fWindow.StartLoadingChildren(); }
+  void StartLoadingChildren() override { fWindow.StartContentScan(); }
   double GetLoadStartTime() override { return fWindow.GetLoadStartTime(); }
   void UpdateStatusText() override { fWindow.UpdateStatusText(false); }
   CString GetDocumentMessageText() override {
@@ -189,8 +181,7 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
     fWindowGroup = group;
     group->Add(this);
   }
-  fCoreCallback = KelvraCore::MakeCallback(
-      &WindowNotice, KelvraCore::UserDataRef(static_cast<void*>(this), [](void*) {}));
+  fCoreCallback = MakeWatchedNodeCallback(this);
   fTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(0.01), &WindowTimerProc, this, this));
   fPaneHost = std::make_unique<WindowPaneHost>(*this);
   fCurrentWorkspace = std::make_unique<BrowserWorkspace>();
@@ -339,57 +330,7 @@ bool BrowserWindow::SelectInPane(const KelvraNodeRef& node, bool bringToFront) {
   return GetNodeAdapter()->RevealNode(node, true, bringToFront);
 }
 
-void BrowserWindow::StartLoadingChildren() {
-  fLoadStart = Tarvo::CSystemTime::Now().Seconds();
-  KelvraNodeRef node = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
-  if (!node)
-    return;
-  fHandedChildren.clear();
-  fLoadComplete = false;
-  fLoadingNode = node;
-  HandOverChildren();
-}
-
-void BrowserWindow::HandOverChildren() {
-  KelvraNodeRef node = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
-  if (!node || node != fLoadingNode)
-    return;
-  KelvraCore::NodeList children;
-  bool complete = false;
-  node->GetChildren(&children, &complete, fCoreCallback, KelvraCore::kPriorityHigh,
-                    KelvraCore::kLevelUnlimited);
-  BrowserItemChanges changes;
-  for (const KelvraNodeRef& child : children)
-    if (child && fHandedChildren.insert(child).second)
-      changes.push_back(BrowserItemChange{BrowserItemChange::kAdd, child});
-  if (!changes.empty())
-    GetNodeAdapter()->AddItems(changes);
-  if (complete && !fLoadComplete) {
-    fLoadComplete = true;
-    GetNodeAdapter()->FinishLoading();
-  }
-  if (!changes.empty() || fLoadComplete)
-    UpdateStatusText(false);
-}
-
-void BrowserWindow::PostChildrenChanged() {
-  // One notice waits at a time; the window reads the children when it runs.
-  if (!fChildrenNoticePending.exchange(true))
-    Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(ChildrenChangedID()), this,
-                               Tarvo::CMessageEvent::kRouteTarget, 0);
-}
-
-CObjID BrowserWindow::ChildrenChangedID() {
-  static const CObjID id("Kelvra/BrowserWindow/ChildrenChanged");
-  return id;
-}
-
 bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
-  if (msg.ID() == ChildrenChangedID()) {
-    fChildrenNoticePending = false;
-    HandOverChildren();
-    return true;
-  }
   return Tarvo::CWindow::HandleCommand(msg);
 }
 
@@ -452,22 +393,6 @@ bool BrowserWindow::IsCurrentNodeBrowsable() const {
     return false;
   KelvraNodeRef leaf = fDocument->GetLeaf();
   return leaf && leaf->IsContainer() && !leaf->IsAssortment() && leaf->SupportsUserSortOrder();
-}
-
-void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
-  if (node == fWatchedNode)
-    return;
-  if (fWatchedNode) {
-    fWatchedNode->RemoveChildrenCallback(fCoreCallback);
-    fWatchedNode->RemoveInfosetCallback(fCoreCallback);
-  }
-  fWatchedNode = node;
-  if (fWatchedNode) {
-    fWatchedNode->AddInfosetCallback(fCoreCallback);
-    fWatchedNode->AddChildrenCallback(fCoreCallback);
-    fContainerChange = fWatchedNode->IsContainer() &&
-                       fWatchedNode->GetDisplayMode().CompareASCII("filesystem", false) == 0;
-  }
 }
 
 // Hangers ----------------------------------------------------------------------------------------

@@ -47,6 +47,10 @@ class CVerticalSizeBar;
 class CViewBuilderBase;
 } // namespace Tarvo
 
+namespace KelvraCore {
+class CacheMessageData;
+}
+
 namespace KelvraUI {
 
 class BrowserDocument;
@@ -185,15 +189,7 @@ public:
 
   /// What the window's content pane reads of it.
   BrowserPaneHost* GetPaneHost() const { return fPaneHost.get(); }
-  /// Stamps the load start, asks the shown node for its children and hands
-  /// the known ones to the node adapter as a first batch.
-  void StartLoadingChildren();
   double GetLoadStartTime() const { return fLoadStart; }
-  /// The command the window posts itself when the shown node's children
-  /// change.
-  static Tarvo::CObjID ChildrenChangedID();
-  /// Any thread: posts ChildrenChangedID to the window unless one waits.
-  void PostChildrenChanged();
   bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
   /// Enables, checks and titles the menu bar's and context menus' items
   /// for this window, its selection and document; an item the window does
@@ -238,10 +234,29 @@ public:
   bool IsForcedRefreshPending() const { return fForcedRefreshPending; }
   void SetSpareNode(const KelvraCore::KelvraNodeRef& node) { fSpareNode = node; }
   const KelvraCore::KelvraNodeRef& GetWatchedNode() const { return fWatchedNode; }
-  /// Watches the node (infoset and children callbacks); null stops.
+  /// The document's path changed: the old node's children scan stops and
+  /// the new one is shown (null shows nothing).
   void SetWatchedNode(const KelvraCore::KelvraNodeRef& node);
   bool IsScanning() const { return fScanning; }
   void SetScanning(bool on) { fScanning = on; }
+  bool IsChildrenRequestPending() const { return fChildrenRequestPending; }
+
+  // Content scan (BrowserWindowScan.cpp) -------------------------------------------------
+  /// Ends watching the watched node's children.
+  void StopSearch();
+  /// The content pane wants its content: the cached children at once in
+  /// one batch, the rest through node messages until the list is complete.
+  void StartContentScan();
+  /// Ends the scanning state (unless a forced refresh is pending).
+  void FinishContentScan();
+  /// Files were renamed behind the window: the controller sets the target
+  /// again, forced.
+  void ForceRetarget();
+  /// Work is left for idle time: the pane's, a scan or a pending update.
+  bool IsBusy();
+  /// Preference notices, browser messages, node notices about the watched
+  /// node; after them the list header sees every message too.
+  bool HandleOther(const Tarvo::CMessage& msg) override;
   /// The display name of the window's current workspace.
   Tarvo::CString GetWorkspaceName() const;
   /// Renames the current workspace's first record.
@@ -404,8 +419,8 @@ private:
   static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
   template <class T> T* FindView(const char* id) const;
-  /// Hands the children of the shown node not handed yet to the adapter.
-  void HandOverChildren();
+  /// A cache notice about the watched node; the answer is HandleOther's.
+  bool HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& notice);
   /// The menu rows; false for an item the window does not know.
   bool AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal);
 
@@ -450,13 +465,14 @@ private:
   Tarvo::CString fPublishRequestName;
   bool fBusyShown = false;
   std::unique_ptr<BrowserPaneHost> fPaneHost;
+  bool fChildrenRequestPending = false;
   double fLoadStart = 0;
-  KelvraCore::KelvraNodeRef fLoadingNode;
-  std::set<KelvraCore::KelvraNodeRef> fHandedChildren;
-  bool fLoadComplete = false;
-  std::atomic<bool> fChildrenNoticePending{false};
   bool fMenuUpdateOverride = false;
 };
+
+/// The window's core callback: the notices it receives on any thread
+/// reach the window as messages on the main thread while it lives.
+KelvraCore::CallbackRef MakeWatchedNodeCallback(Tarvo::CMessenger* window);
 
 /// Builds the document's window from "PBrowserWindow.yvo": constructed for
 /// the document, stored as its window, filled and opened with the group

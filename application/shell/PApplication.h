@@ -221,6 +221,10 @@ public:
   /// Seconds from launch to the end of the start-up, when performance is
   /// tracked.
   double GetLaunchDuration() const { return fLaunchDuration; }
+  /// Seconds the last completed folder scan took, when performance is
+  /// tracked.
+  double GetLastFolderScanTime() const { return fLastFolderScanTime; }
+  void SetLastFolderScanTime(double seconds) { fLastFolderScanTime = seconds; }
   /// 0 "all", 1 "error", 2 "none"; the alerts obey it.
   int32_t GetDisplayDialogs() const { return fDisplayDialogs; }
   void SetDisplayDialogs(int32_t mode) { fDisplayDialogs = mode; }
@@ -273,6 +277,7 @@ private:
   bool fCoreStarted = false;
   double fLaunchTime = 0;
   double fLaunchDuration = 0;
+  double fLastFolderScanTime = 0;
   std::unique_ptr<Tarvo::CTimer> fJobStatusTimer;
   std::unique_ptr<Tarvo::CTimer> fAutoExportTimer;
   std::unique_ptr<KelvraCommon::AutoReleasePoolWrapper> fPool;

@@ -121,6 +121,7 @@ protected:
     document = Open(root);
     window = document->GetWindow();
     adapter = &AdapterOf(document);
+    window->FinishContentScan(); // the folder counts as read
   }
   std::string Text() {
     bool busy = false;

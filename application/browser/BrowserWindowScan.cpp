@@ -1,0 +1,293 @@
+//===- application/browser/BrowserWindowScan.cpp - Watched node and scan --===//
+//
+// The window watches one node, the container its document shows. The
+// content pane asks for its content through StartContentScan: the children
+// the cache knows go to the pane at once in one batch, and the window
+// subscribes to the node so the rest arrive as node messages, posted by
+// the core's threads and handled here on the main thread, until a notice
+// says the list is complete. The same message handler takes the window's
+// preference notices and browser messages.
+//
+// Main thread only; the core's callback merely posts messages.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/BrowserMessage.h"
+#include "application/browser/BrowserWindow.h"
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserController.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/SynchronizedWindows.h"
+#include <boost/make_shared.hpp>
+
+#include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/RenditionHelpers.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CTask.h"
+#include "framework/runtime/KelvraLog.h"
+
+namespace KelvraUI {
+namespace {
+
+using KelvraCore::KelvraNodeRef;
+using Tarvo::CString;
+
+constexpr int32_t kWatchedItemInfoset = 2;
+constexpr int32_t kWatchedChildrenInfoset = 6;
+constexpr int32_t kScanPriority = 2;
+constexpr int32_t kScanLevel = 4;
+constexpr int32_t kCanMakeFolderInWatched = 0x2;
+
+/// A node notice with the node that relayed it, read while the relay
+/// called the window (the notice's own source node changes later).
+class WatchedNodeNotice : public Tarvo::CMessage {
+public:
+  /// Notice class of an infoset notification.
+  enum : int32_t { kInfosetNotice = 1 };
+
+  WatchedNodeNotice(int32_t kind, const KelvraCore::NoticeRef& notice, const KelvraNodeRef& source)
+      : fKind(kind), fNotice(notice), fSource(source) {}
+  Tarvo::CMessage* Clone() const override { return new WatchedNodeNotice(*this); }
+  int32_t Kind() const { return fKind; }
+  const KelvraCore::NoticeRef& Notice() const { return fNotice; }
+  const KelvraNodeRef& Source() const { return fSource; }
+
+private:
+  int32_t fKind;
+  KelvraCore::NoticeRef fNotice;
+  KelvraNodeRef fSource;
+};
+
+struct NoticeRecipient {
+  Tarvo::CMessenger* window;
+};
+
+/// Runs on the core's threads: posts the notice to the window, which the
+/// queue delivers only while the window lives.
+void PostWatchedNodeNotice(int32_t noticeClass, int32_t, const KelvraCore::NoticeRef& notice,
+                           const KelvraCore::UserDataRef& data) {
+  const auto* recipient = static_cast<const NoticeRecipient*>(data.get());
+  if (recipient == nullptr || notice == nullptr)
+    return;
+  Tarvo::CMessageEvent::Post(
+      WatchedNodeNotice(noticeClass, notice, notice->GetSourceNode()), recipient->window,
+      Tarvo::CMessageEvent::kRouteTarget, 0);
+}
+
+bool ShowsAsFileSystem(const KelvraNodeRef& node) {
+  return node->GetDisplayMode().CompareASCII("filesystem", false) == 0;
+}
+
+/// The node the content pane keeps for selection after loading is
+/// selected once its cell exists; then the pane forgets it.
+void TryPendingReveal(BrowserNodeAdapter& adapter) {
+  bool select = false;
+  const KelvraNodeRef node = adapter.GetScrollTarget(select);
+  if (!node)
+    return;
+  const bool activate = adapter.GetScrollTargetActivates();
+  if (adapter.RevealNode(node, select, activate))
+    adapter.SetScrollTarget(KelvraNodeRef(), false, false);
+}
+
+void RecordScanTime(double startSeconds) {
+  if (!KelvraCore::IsTrackingPerformance())
+    return;
+  const double seconds = Tarvo::CSystemTime::Now().Seconds() - startSeconds;
+  KelvraCommon::LogFloat(CString("getDirFileList"), static_cast<float>(seconds));
+  if (PApplication* app = PApplication::Get())
+    app->SetLastFolderScanTime(seconds);
+}
+
+} // namespace
+
+KelvraCore::CallbackRef MakeWatchedNodeCallback(Tarvo::CMessenger* window) {
+  return KelvraCore::MakeCallback(&PostWatchedNodeNotice,
+                                  boost::make_shared<NoticeRecipient>(NoticeRecipient{window}));
+}
+
+void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  if (adapter == nullptr)
+    return;
+  StopSearch();
+  if (fWatchedNode) {
+    PPreferences* prefs = GetPreferences();
+    if (prefs != nullptr && prefs->GetAutoExportCaches() && !fWatchedNode->IsDesktopNode() &&
+        !fWatchedNode->IsAssortment() && fWatchedNode->SupportsUserSortOrder())
+      fWatchedNode->ExportCache(2);
+    fWatchedNode->RemoveInfosetCallback(fCoreCallback);
+  }
+  fWatchedNode = node;
+  if (!fWatchedNode) {
+    adapter->DiscardUserSortOrder();
+    return;
+  }
+  if (ShowsAsFileSystem(fWatchedNode)) {
+    SetContentMode(1);
+    adapter->ResetUserSortOrder();
+    fContainerChange = true;
+    adapter->RebuildCells(false);
+  }
+  UpdateStatusText(false);
+  if (fWindowGroup != nullptr)
+    fWindowGroup->BroadcastNavigation(KelvraCore::NodeList{fWatchedNode}, this);
+}
+
+void BrowserWindow::StopSearch() {
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  adapter->SetStatusText(CString(), false);
+  if (fWatchedNode) {
+    if (fWatchedNode->GetChildrenCallbackCount() == 1)
+      fWatchedNode->CancelInfosetRequest(kWatchedChildrenInfoset);
+    fWatchedNode->RemoveChildrenCallback(fCoreCallback);
+  }
+  adapter->EndInlineRename();
+}
+
+void BrowserWindow::StartContentScan() {
+  if (!fWatchedNode)
+    return;
+  const KelvraNodeRef node = fWatchedNode;
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  fLoadStart = Tarvo::CSystemTime::Now().Seconds();
+  node->RequestInfoset(kWatchedItemInfoset, kScanPriority, kScanLevel);
+  fScanning = true;
+  fChildrenRequestPending = true;
+  adapter->ClearContent();
+  node->AddInfosetCallback(fCoreCallback);
+  node->RequestInfoset(kWatchedItemInfoset, kScanPriority, kScanLevel);
+  KelvraCore::NodeList children;
+  bool complete = false;
+  node->GetChildren(&children, &complete, fCoreCallback, kScanPriority, kScanLevel);
+  BrowserItemChanges changes;
+  for (const KelvraNodeRef& child : children)
+    if (child)
+      changes.push_back(BrowserItemChange{BrowserItemChange::kAdd, child});
+  adapter->AddItems(changes);
+  TryPendingReveal(*adapter);
+  if (!complete)
+    return; // the rest arrives as node messages
+  RecordScanTime(fLoadStart);
+  if (!node->IsArbitraryCollection(nullptr))
+    FinishContentScan();
+  node->VerifyExternalChanges();
+}
+
+void BrowserWindow::FinishContentScan() {
+  if (!fForcedRefreshPending && (fScanning || fChildrenRequestPending)) {
+    if (BrowserNodeAdapter* adapter = GetNodeAdapter()) {
+      fScanning = false;
+      adapter->FinishLoading();
+    }
+  }
+  fChildrenRequestPending = false;
+}
+
+void BrowserWindow::ForceRetarget() {
+  GetNodeAdapter()->RebuildContent();
+  if (fWatchedNode) {
+    fWatchedNode->RemoveInfosetCallback(fCoreCallback);
+    fWatchedNode->RemoveChildrenCallback(fCoreCallback);
+  }
+  if (fDocument != nullptr && fDocument->GetController() != nullptr)
+    Tarvo::CMessageEvent::Post(BrowserMessage(this, BrowserIDs::SetTargetWithForce(), fWatchedNode),
+                               fDocument->GetController(), Tarvo::CMessageEvent::kRouteTarget, 0);
+}
+
+bool BrowserWindow::IsBusy() {
+  return GetNodeAdapter()->IsBusy() || fScanning || fUpdatePending;
+}
+
+bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& notice) {
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  const int32_t status = notice.GetChangeKind();
+  const int32_t kind = notice.GetInfosetKind();
+  if (status == KelvraCore::kChangeMoved) {
+    // Renamed or moved behind the window: follow it to its new node.
+    auto moved = boost::static_pointer_cast<KelvraCore::KelvraNode>(notice.GetData());
+    fWatchedNode->RemoveInfosetCallback(fCoreCallback);
+    fWatchedNode->RemoveChildrenCallback(fCoreCallback);
+    if (moved && fDocument != nullptr)
+      fDocument->NavigateTo(moved, false);
+    return false;
+  }
+  if (kind == kWatchedItemInfoset) {
+    if (fWatchedNode->TestCapability(kCanMakeFolderInWatched, KelvraCore::CallbackRef()) == 1)
+      EnableButton(Tarvo::CObjID("Kelvra/BrowserWindow/NewFolderButton"));
+    return false;
+  }
+  if (kind != kWatchedChildrenInfoset)
+    return false;
+  switch (status) {
+  case KelvraCore::kChangeBecameBad:
+    fWatchedNode->RequestInfoset(kWatchedChildrenInfoset, kScanPriority, kScanLevel);
+    fChildrenRequestPending = true;
+    return true;
+  case KelvraCore::kChangeUpdated:
+  case KelvraCore::kChangeChildrenBatch:
+  case KelvraCore::kChangeChildrenComplete: {
+    BrowserItemChanges changes;
+    if (auto list = boost::static_pointer_cast<KelvraCore::NodeChangeList>(notice.GetData()))
+      for (const KelvraCore::NewNodeChangeInfo& change : *list)
+        if (change.node)
+          changes.push_back(BrowserItemChange{change.change == KelvraCore::NewNodeChangeInfo::kRemoved
+                                                  ? BrowserItemChange::kRemove
+                                                  : BrowserItemChange::kAdd,
+                                              change.node});
+    adapter->AddItems(changes);
+    TryPendingReveal(*adapter);
+    if (status == KelvraCore::kChangeChildrenComplete) {
+      RecordScanTime(fLoadStart);
+      FinishContentScan();
+    }
+    return true;
+  }
+  case KelvraCore::kChangeChildrenReset:
+    if (!fForcedRefreshPending)
+      adapter->RebuildCells(true);
+    return false;
+  default:
+    return false;
+  }
+}
+
+bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
+  bool handled = false;
+  if (dynamic_cast<const PrefMessage*>(&msg) != nullptr) {
+    handled = true;
+  } else if (const auto* browser = dynamic_cast<const BrowserMessage*>(&msg)) {
+    const KelvraNodeRef last = browser->Path().empty() ? KelvraNodeRef() : browser->Path().back();
+    if (msg.ID() == BrowserIDs::RenameNode()) {
+      if (last)
+        GetNodeAdapter()->RenameNode(last);
+    } else if (msg.ID() == BrowserIDs::TaskFailure()) {
+      if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
+        if (Tarvo::CTaskStack* tasks = process->GetTaskStack())
+          tasks->DeleteAllTasks();
+    } else if (msg.ID() == BrowserIDs::EjectNode()) {
+      if (last)
+        if (KelvraCore::OperatorRef op = last->Eject(KelvraCore::CallbackRef(), 0, false, CString())) {
+          AddPendingOperator(op);
+          StartOperator(op, this);
+        }
+    }
+    handled = true;
+  } else if (const auto* node = dynamic_cast<const WatchedNodeNotice*>(&msg)) {
+    const auto* notice = dynamic_cast<const KelvraCore::CacheMessageData*>(node->Notice().get());
+    // Only cache notices relayed by the watched node concern the window.
+    if (node->Kind() == WatchedNodeNotice::kInfosetNotice && notice != nullptr && fWatchedNode &&
+        node->Source() == fWatchedNode)
+      handled = HandleWatchedNodeNotice(*notice);
+  } else {
+    handled = Tarvo::CWindow::HandleOther(msg);
+  }
+  return handled;
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,253 @@
+//===- application/browser/tests/ContentScanTests.cpp ---------------------===//
+//
+// The watched node and its content scan: cached children at once, the rest
+// through node notices on the main thread, following a renamed folder,
+// grouped windows moving each other once, and notices the window ignores.
+//
+//===----------------------------------------------------------------------===//
+#include <filesystem>
+#include <set>
+
+#include <boost/make_shared.hpp>
+
+#include "application/browser/BrowserDocuments.h"
+#include "application/browser/tests/BrowserTestSupport.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/nodes/MessageData.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+/// Records what the scan asks of the content pane.
+class ScanAdapter : public FakeAdapter {
+public:
+  void ClearContent() override {
+    ++cleared;
+    added.clear();
+  }
+  void AddItems(BrowserItemChanges& changes) override {
+    ++batches;
+    for (const BrowserItemChange& change : changes)
+      if (change.kind == BrowserItemChange::kAdd)
+        added.insert(S(change.node->GetName()));
+      else
+        added.erase(S(change.node->GetName()));
+    changes.clear();
+  }
+  void FinishLoading() override { ++finished; }
+  void SetStatusText(const CString& text, bool) override { activity = text; }
+  void RebuildCells(bool keep) override { rebuilds.push_back(keep); }
+  BrowserNodeRef GetScrollTarget(bool& select) override {
+    select = targetSelects;
+    return target;
+  }
+  void SetScrollTarget(const BrowserNodeRef& node, bool select, bool) override {
+    target = node;
+    targetSelects = select;
+  }
+  int cleared = 0, batches = 0, finished = 0;
+  std::set<std::string> added;
+  std::vector<bool> rebuilds;
+  BrowserNodeRef target;
+  bool targetSelects = false;
+};
+
+class ContentScanTest : public BrowserTest {
+protected:
+  /// A document on the folder with a scan adapter in place of its pane's.
+  BrowserDocument* OpenScanned(const std::string& folder) {
+    BrowserDocument* document = Open(folder);
+    scans.push_back(std::make_unique<ScanAdapter>());
+    document->GetWindow()->UnregisterNodeAdapter(1);
+    EXPECT_TRUE(document->GetWindow()->RegisterNodeAdapter(1, scans.back().get()));
+    return document;
+  }
+  ScanAdapter& ScanOf(BrowserDocument* document) {
+    return *static_cast<ScanAdapter*>(document->GetWindow()->GetNodeAdapter());
+  }
+  /// Runs the queued process events, the window's node messages among them.
+  void Drain() {
+    while (process->NextProcessEvent() != nullptr)
+      process->DispatchProcessEvent();
+  }
+  /// A cache notice as the watched node's relay hands it to the window.
+  static void Notify(BrowserWindow* window, const KelvraNodeRef& source, int32_t status,
+                     int32_t kind, const boost::shared_ptr<void>& data) {
+    auto notice = KelvraCore::CacheMessageData::Create(status, kind, data);
+    notice->SetSourceNode(source);
+    MakeWatchedNodeCallback(window)->Invoke(1, 0, notice);
+  }
+  static boost::shared_ptr<void> Added(const std::vector<KelvraNodeRef>& nodes) {
+    auto list = boost::make_shared<KelvraCore::NodeChangeList>();
+    for (const KelvraNodeRef& node : nodes)
+      list->push_back({KelvraCore::NewNodeChangeInfo::kAdded, node});
+    return list;
+  }
+  std::vector<std::unique_ptr<ScanAdapter>> scans;
+};
+
+TEST_F(ContentScanTest, AScanStillRunningTakesTheRestFromChildrenNoticesUntilComplete) {
+  const std::string folder = Folder("fresh");
+  const KelvraNodeRef a = Node(File("fresh/a.jpg")), b = Node(File("fresh/b.jpg"));
+  const KelvraNodeRef c = Node(File("fresh/c.txt"));
+  BrowserDocument* document = OpenScanned(folder);
+  BrowserWindow* window = document->GetWindow();
+  KelvraNodeRef node = window->GetWatchedNode();
+  ASSERT_EQ(node, Node(folder));
+  ScanAdapter& scan = ScanOf(document);
+  Drain();
+  scan.added.clear();
+  scan.finished = 0;
+
+  window->SetScanning(true);
+  EXPECT_TRUE(window->IsBusy());
+
+  Notify(window, node, KelvraCore::kChangeChildrenBatch, 6, Added({a, b}));
+  Drain();
+  EXPECT_EQ(scan.added, (std::set<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_TRUE(window->IsScanning()) << "a batch does not end the scan";
+  EXPECT_EQ(scan.finished, 0);
+
+  Notify(window, node, KelvraCore::kChangeChildrenComplete, 6, Added({c}));
+  Drain();
+  EXPECT_EQ(scan.added, (std::set<std::string>{"a.jpg", "b.jpg", "c.txt"}));
+  EXPECT_EQ(scan.finished, 1) << "loading finishes once";
+  EXPECT_FALSE(window->IsScanning());
+  EXPECT_FALSE(window->IsChildrenRequestPending());
+}
+
+TEST_F(ContentScanTest, AFolderWhoseChildrenAreAllKnownCompletesItsScanAtOnce) {
+  BrowserDocument* document = OpenScanned(Folder("empty"));
+  BrowserWindow* window = document->GetWindow();
+  window->StartContentScan();
+  ScanAdapter& scan = ScanOf(document);
+  EXPECT_EQ(scan.batches, 1) << "what is known comes as one batch";
+  EXPECT_EQ(scan.finished, 1);
+  EXPECT_FALSE(window->IsScanning());
+  EXPECT_FALSE(window->IsChildrenRequestPending());
+}
+
+TEST_F(ContentScanTest, APendingRevealIsSelectedOnceItsCellArrives) {
+  const std::string folder = Folder("reveal");
+  File("reveal/x.jpg");
+  BrowserDocument* document = OpenScanned(folder);
+  ScanAdapter& scan = ScanOf(document);
+  scan.target = Node(folder + "/x.jpg");
+  scan.targetSelects = true;
+  document->GetWindow()->StartContentScan();
+  ASSERT_EQ(scan.revealed.size(), 1u);
+  EXPECT_EQ(scan.revealed[0], Node(folder + "/x.jpg"));
+  EXPECT_FALSE(scan.target) << "the pending reveal is cleared";
+}
+
+TEST_F(ContentScanTest, AShownFolderRenamedBehindTheWindowIsFollowed) {
+  const std::string before = Folder("before");
+  BrowserDocument* document = OpenScanned(before);
+  BrowserWindow* window = document->GetWindow();
+  window->StartContentScan();
+  window->FinishContentScan();
+  const std::string after = root + "/after";
+  std::filesystem::rename(before, after);
+  KelvraNodeRef renamed = Node(after);
+
+  Notify(window, window->GetWatchedNode(), KelvraCore::kChangeMoved, 1, renamed);
+  Drain();
+  EXPECT_EQ(LeafPath(document), after);
+  EXPECT_EQ(window->GetWatchedNode(), renamed);
+}
+
+TEST_F(ContentScanTest, ChildrenNoticesReachTheContentOnlyFromTheWatchedNode) {
+  const std::string folder = Folder("watched");
+  BrowserDocument* document = OpenScanned(folder);
+  BrowserWindow* window = document->GetWindow();
+  window->StartContentScan();
+  window->FinishContentScan();
+  ScanAdapter& scan = ScanOf(document);
+  const KelvraNodeRef child = Node(File("watched/late.jpg"));
+  const KelvraNodeRef other = Node(Folder("other"));
+
+  Notify(window, other, KelvraCore::kChangeChildrenBatch, 6, Added({child}));
+  Drain();
+  EXPECT_TRUE(scan.added.empty()) << "a notice about another node is ignored";
+
+  Notify(window, window->GetWatchedNode(), KelvraCore::kChangeChildrenBatch, 6, Added({child}));
+  Drain();
+  EXPECT_EQ(scan.added, (std::set<std::string>{"late.jpg"}));
+}
+
+TEST_F(ContentScanTest, AChildrenResetRebuildsTheCellsUnlessAForcedRefreshIsPending) {
+  const std::string folder = Folder("reset");
+  BrowserDocument* document = OpenScanned(folder);
+  BrowserWindow* window = document->GetWindow();
+  ScanAdapter& scan = ScanOf(document);
+  scan.rebuilds.clear();
+
+  window->SetForcedRefreshPending(true);
+  Notify(window, window->GetWatchedNode(), KelvraCore::kChangeChildrenReset, 6, nullptr);
+  Drain();
+  EXPECT_TRUE(scan.rebuilds.empty());
+
+  window->SetForcedRefreshPending(false);
+  Notify(window, window->GetWatchedNode(), KelvraCore::kChangeChildrenReset, 6, nullptr);
+  Drain();
+  EXPECT_EQ(scan.rebuilds, std::vector<bool>{true}) << "the cells keep their state";
+}
+
+TEST_F(ContentScanTest, AFinishedScanIsNotFinishedAgainWhileARefreshIsForced) {
+  const std::string folder = Folder("forced");
+  BrowserDocument* document = OpenScanned(folder);
+  BrowserWindow* window = document->GetWindow();
+  window->SetScanning(true);
+  window->SetForcedRefreshPending(true);
+  window->FinishContentScan();
+  EXPECT_TRUE(window->IsScanning()) << "the forced refresh ends the scan itself";
+  EXPECT_EQ(ScanOf(document).finished, 0);
+  window->SetForcedRefreshPending(false);
+  window->FinishContentScan();
+  EXPECT_FALSE(window->IsScanning());
+  EXPECT_EQ(ScanOf(document).finished, 1);
+}
+
+TEST_F(ContentScanTest, AFileSystemFolderShowsTheThumbnailsAndTwoGroupedWindowsMoveEachOtherOnce) {
+  InstallBrowserDocuments();
+  BrowserDocument* a = OpenScanned(root);
+  BrowserDocument* b = OpenScanned(root);
+  a->GetWindow()->SetContentMode(2);
+  TargetCounter targetsOfA, targetsOfB;
+  a->AddListener(&targetsOfA);
+  b->AddListener(&targetsOfB);
+  {
+    SynchronizedWindowGroup group(a->GetWindow());
+    group.Add(b->GetWindow());
+    const std::string sub = Folder("sub");
+    a->NavigateTo(Node(sub), false);
+    EXPECT_EQ(LeafPath(b), sub);
+    EXPECT_EQ(targetsOfA.targets, 1);
+    EXPECT_EQ(targetsOfB.targets, 1);
+    EXPECT_EQ(a->GetWindow()->GetContentMode(), 1);
+    group.Remove(b->GetWindow());
+    a->GetWindow()->SetWindowGroup(nullptr);
+    b->GetWindow()->SetWindowGroup(nullptr);
+  }
+  a->RemoveListener(&targetsOfA);
+  b->RemoveListener(&targetsOfB);
+}
+
+TEST_F(ContentScanTest, StoppingTheSearchEndsTheChildrenSubscription) {
+  const std::string folder = Folder("stop");
+  BrowserDocument* document = OpenScanned(folder);
+  BrowserWindow* window = document->GetWindow();
+  KelvraNodeRef node = window->GetWatchedNode();
+  window->StartContentScan();
+  EXPECT_GE(node->GetChildrenCallbackCount(), 1);
+  const int32_t before = node->GetChildrenCallbackCount();
+  window->StopSearch();
+  EXPECT_EQ(node->GetChildrenCallbackCount(), before - 1);
+  ScanOf(document).activity = C("Working");
+  window->SetWatchedNode(KelvraNodeRef());
+  EXPECT_TRUE(S(ScanOf(document).activity).empty());
+  EXPECT_FALSE(window->GetWatchedNode());
+}
+
+} // namespace
+} // namespace KelvraUI::testing
