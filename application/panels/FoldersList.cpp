@@ -1197,19 +1197,7 @@ Tarvo::CView* FoldersList::DragTarget(const void* drop) {
 
 void FoldersList::DragEnter(const void*) { fEdges = 0; }
 
-long FoldersList::GetAutoScrollEdges(const CPointL& p) {
-  const CRectL v = View();
-  long edges = 0;
-  if (p.x >= v.left && p.x <= v.right && p.y >= v.top && p.y <= v.top + 10)
-    edges = 1 | (p.y > v.top + 5 ? 0x10 : 0);
-  else if (p.x >= v.left && p.x <= v.right && p.y >= v.bottom - 10 && p.y <= v.bottom)
-    edges = 2 | (p.y < v.bottom - 5 ? 0x10 : 0);
-  if (p.y >= v.top && p.y <= v.bottom && p.x >= v.left && p.x <= v.left + 10)
-    edges |= 4 | (p.x > v.left + 5 ? 0x10 : 0);
-  else if (p.y >= v.top && p.y <= v.bottom && p.x >= v.right - 10 && p.x <= v.right)
-    edges |= 8 | (p.x < v.right - 5 ? 0x10 : 0);
-  return edges;
-}
+long FoldersList::GetAutoScrollEdges(const CPointL& p) { return DragAutoScrollEdges(View(), p); }
 
 namespace {
 bool FolderRowAccepts(FoldersNode* row, Tarvo::CDrop& drop) {
@@ -1348,55 +1336,17 @@ void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBe
 
 // Auto-scroll ---------------------------------------------------------------------------------------
 
-namespace {
-void FoldersAutoScrollTick(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
-                    void* data) {
-  static_cast<FoldersList*>(data)->AutoScrollStep();
-}
-} // namespace
-
 void FoldersList::StartAutoScroll() {
-  if (fScrollTimer)
-    return;
-  fScrollTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.5), &FoldersAutoScrollTick, this,
-                                                 GetWindow());
-  fScrollTimer->StartTicking();
-  fScrollStart = Tarvo::CSystemTime::Now().Seconds();
+  fAutoScroll.Start(GetWindow(), [this] { AutoScrollStep(); });
 }
 
-void FoldersList::StopAutoScroll() {
-  if (fScrollTimer)
-    fScrollTimer->StopTicking();
-  fScrollTimer.reset();
-}
+void FoldersList::StopAutoScroll() { fAutoScroll.Stop(); }
 
 void FoldersList::AutoScrollStep() {
-  const plat::Point mouse = plat::GetGlobalMouse();
-  CPointL where(static_cast<int32_t>(mouse.h), static_cast<int32_t>(mouse.v));
-  GlobalToLocal(where);
-  const long edges = GetAutoScrollEdges(where);
-  const float t = static_cast<float>(Tarvo::CSystemTime::Now().Seconds() - fScrollStart) * 0.25f;
-  const int32_t step = static_cast<int32_t>(t * t * t * t * 30.0f) + 5;
-  const CPointL current = GetScrollPosition();
-  CPointL next = current;
-  if (edges & 1)
-    next.y -= step;
-  if (edges & 2)
-    next.y += step;
-  if (edges & 4)
-    next.x -= step;
-  if (edges & 8)
-    next.x += step;
-  next = PinScrollPosition(next);
-  if (next == current) {
-    StopAutoScroll();
-    return;
-  }
-  ScrollTo(next, true, false);
-  if (fSavedDrop)
-    UpdateDropHighlight(*fSavedDrop);
-  if (fScrollTimer)
-    fScrollTimer->SetPeriod(Tarvo::CSystemTime((edges & 0x10) ? 0.1 : 0.025));
+  fAutoScroll.Step(*this, [this] {
+    if (fSavedDrop)
+      UpdateDropHighlight(*fSavedDrop);
+  });
 }
 
 // Context menu and commands ------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "application/panels/AutoScroll.h"
 #include "application/panels/LivenessToken.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "framework/controls/CListSheet.h"
@@ -162,7 +163,7 @@ public:
   void StartAutoScroll();
   void StopAutoScroll();
   void AutoScrollStep();
-  bool IsAutoScrolling() const { return fScrollTimer != nullptr; }
+  bool IsAutoScrolling() const { return fAutoScroll.IsRunning(); }
   virtual void UpdateDropHighlight(Tarvo::CDrop& drop);
   void DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBeTarget);
   FoldersNode* GetDropRow() const { return fDropRow; }
@@ -252,8 +253,7 @@ private:
   // Drag target, auto-scroll and Trash
   FoldersNode* fHoverRow = nullptr;
   FoldersNode* fDropRow = nullptr;
-  std::unique_ptr<Tarvo::CTimer> fScrollTimer;
-  double fScrollStart = 0;
+  DragAutoScroll fAutoScroll;
   long fEdges = 0;
   std::unique_ptr<Tarvo::CDrop> fSavedDrop;
   FoldersNode* fTrashRow = nullptr;

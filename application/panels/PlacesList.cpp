@@ -203,11 +203,6 @@ std::vector<uint32_t> DragItems(const Tarvo::CDrop& drop) {
   return items;
 }
 
-void PlacesScrollTick(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
-                      void* data) {
-  static_cast<PlacesList*>(data)->AutoScrollTick();
-}
-
 } // namespace
 
 long PlacesRowHeight(long available, long rows, long openSubRows) {
@@ -1225,62 +1220,19 @@ void PlacesList::UpdateDropFeedback(Tarvo::CDrop& drop) {
     drop.SetDropAction(2);
 }
 
-long PlacesList::GetAutoScrollEdges(const CPointL& p) {
-  const CRectL v = View();
-  long edges = 0;
-  if (p.x >= v.left && p.x <= v.right && p.y >= v.top && p.y <= v.top + 10)
-    edges = p.y > v.top + 5 ? 0x11 : 1;
-  else if (p.x >= v.left && p.x <= v.right && p.y >= v.bottom - 10 && p.y <= v.bottom)
-    edges = p.y < v.bottom - 5 ? 0x12 : 2;
-  if (p.x >= v.left && p.x <= v.left + 10 && p.y >= v.top && p.y <= v.bottom)
-    edges |= p.x > v.left + 5 ? 0x14 : 4;
-  else if (p.x >= v.right - 10 && p.x <= v.right && p.y >= v.top && p.y <= v.bottom)
-    edges |= p.x < v.right - 5 ? 0x18 : 8;
-  return edges;
-}
+long PlacesList::GetAutoScrollEdges(const CPointL& p) { return DragAutoScrollEdges(View(), p); }
 
 void PlacesList::StartAutoScroll() {
-  if (fScrollTimer)
-    return;
-  fScrollTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.5), &PlacesScrollTick, this,
-                                                 GetWindow());
-  fScrollTimer->StartTicking();
-  fScrollStart = Tarvo::CSystemTime::Now().Seconds();
+  fAutoScroll.Start(GetWindow(), [this] { AutoScrollTick(); });
 }
 
-void PlacesList::StopAutoScroll() {
-  if (fScrollTimer)
-    fScrollTimer->StopTicking();
-  fScrollTimer.reset();
-}
+void PlacesList::StopAutoScroll() { fAutoScroll.Stop(); }
 
 void PlacesList::AutoScrollTick() {
-  const plat::Point mouse = plat::GetGlobalMouse();
-  CPointL where(mouse.h, mouse.v);
-  GlobalToLocal(where);
-  const CPointL current = GetScrollPosition();
-  const float s = static_cast<float>(Tarvo::CSystemTime::Now().Seconds() - fScrollStart) * 0.25f;
-  const int32_t step = static_cast<int32_t>(30.0f * s * s * s * s) + 5;
-  const long edges = GetAutoScrollEdges(where);
-  CPointL next = current;
-  if (edges & 1)
-    next.y -= step;
-  if (edges & 2)
-    next.y += step;
-  if (edges & 4)
-    next.x -= step;
-  if (edges & 8)
-    next.x += step;
-  next = PinScrollPosition(next);
-  if (next == current) {
-    StopAutoScroll();
-    return;
-  }
-  ScrollTo(next, true, false);
-  if (fSavedDrop)
-    UpdateDropFeedback(*fSavedDrop);
-  if (fScrollTimer)
-    fScrollTimer->SetPeriod(Tarvo::CSystemTime((edges & 0x10) ? 0.1 : 0.025));
+  fAutoScroll.Step(*this, [this] {
+    if (fSavedDrop)
+      UpdateDropFeedback(*fSavedDrop);
+  });
 }
 
 Tarvo::CView* PlacesList::DragTarget(const void* drop) {

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "application/panels/AutoScroll.h"
 #include "application/panels/LivenessToken.h"
 #include "application/panels/PlacesModel.h"
 #include "application/browser/PBrowserTabHub.h"
@@ -227,7 +228,7 @@ public:
   void StartAutoScroll();
   void StopAutoScroll();
   void AutoScrollTick();
-  bool IsAutoScrolling() const { return fScrollTimer != nullptr; }
+  bool IsAutoScrolling() const { return fAutoScroll.IsRunning(); }
   virtual void UpdateDropFeedback(Tarvo::CDrop& drop);
   void PostRevealLocation(const NodeRef& node);
   void ForgetRow(PlacesNode* row);
@@ -274,8 +275,7 @@ private:
   bool fMarkEnd = false;
   PlacesNode* fDragged = nullptr;
   int32_t fDraggedIndex = 0;
-  std::unique_ptr<Tarvo::CTimer> fScrollTimer;
-  double fScrollStart = 0;
+  DragAutoScroll fAutoScroll;
   long fEdges = 0;
   std::unique_ptr<Tarvo::CDrop> fSavedDrop;
   bool fHintShown = true;
