@@ -38,19 +38,23 @@ Tarvo::CString FormatCreationStamp(const XMP_DateTime* date) {
   return Tarvo::CString(text);
 }
 
-bool MakeUriKey(const BrowserNodeRef& node, Tarvo::CString& key) {
-  key.Clear();
-  if (!node)
-    return false;
-  std::string bytes = node->GetURI().UTF8String();
-  bytes.push_back('\0');
+Tarvo::CString MakeCrc32Key(const std::string& bytes) {
   const uLong crc =
       crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
   char text[16];
   std::snprintf(text, sizeof text, "%02x%02x%02x%02x", static_cast<unsigned>(crc & 0xFF),
                 static_cast<unsigned>((crc >> 8) & 0xFF), static_cast<unsigned>((crc >> 16) & 0xFF),
                 static_cast<unsigned>((crc >> 24) & 0xFF));
-  key = Tarvo::CString(text);
+  return Tarvo::CString(text);
+}
+
+bool MakeUriKey(const BrowserNodeRef& node, Tarvo::CString& key) {
+  key.Clear();
+  if (!node)
+    return false;
+  std::string bytes = node->GetURI().UTF8String();
+  bytes.push_back('\0');
+  key = MakeCrc32Key(bytes);
   return true;
 }
 

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
@@ -31,6 +32,9 @@ struct XMP_DateTime;
 
 namespace KelvraUI {
 
+/// The CRC-32 (zlib, initial value 0) of `bytes` as eight lower-case
+/// hexadecimal digits, least significant byte first.
+Tarvo::CString MakeCrc32Key(const std::string& bytes);
 /// The 14-digit stamp of a creation date; zeros without one.
 Tarvo::CString FormatCreationStamp(const XMP_DateTime* date);
 /// False with an empty key for a null node.

@@ -1,10 +1,7 @@
 //===- application/content/StackFrameRates.cpp - Stack playback rates ------===//
 #include "application/content/StackFrameRates.h"
 
-#include <zlib.h>
-
-#include <cstdio>
-#include <string>
+#include "application/content/ItemKeys.h"
 
 namespace KelvraUI {
 
@@ -35,14 +32,6 @@ const std::vector<StackFrameRate>& GetStackPlaybackFrameRates() {
   return table;
 }
 
-Tarvo::CString MakeStackItemKey(const Tarvo::CString& text) {
-  const std::string bytes = text.UTF8String();
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%02x%02x%02x%02x", static_cast<unsigned>(crc & 0xFF),
-                static_cast<unsigned>((crc >> 8) & 0xFF), static_cast<unsigned>((crc >> 16) & 0xFF),
-                static_cast<unsigned>((crc >> 24) & 0xFF));
-  return Tarvo::CString(digits);
-}
+Tarvo::CString MakeStackItemKey(const Tarvo::CString& text) { return MakeCrc32Key(text.UTF8String()); }
 
 } // namespace KelvraUI
