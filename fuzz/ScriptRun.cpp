@@ -24,6 +24,12 @@ struct Classes {
     KelvraScripting::ScriptClass::Register<KelvraScripting::KelvraDomDocument>();
     KelvraScripting::ScriptClass::Register<KelvraScripting::Thumbnail>();
   }
+  // The factories live as long as the process; give them back at its end
+  // so that what the leak check reports is a script's, not the set-up's.
+  ~Classes() {
+    for (const NbCore::String& name : KelvraScripting::ScriptClass::GetRegisteredClasses())
+      NbCore::LiveObject::removeFactory(name);
+  }
 };
 
 } // namespace
