@@ -132,7 +132,8 @@ TEST(DesktopSearch, FindsByNameKeywordsCopyrightAndCommentIgnoringCaseAndAccents
     file("file:///z/many" + std::to_string(i) + ".jpg", "many" + std::to_string(i) + ".jpg", "", "", "");
   data += " }";
   bool inserted = false;
-  for (int attempt = 0; attempt < 100 && !inserted; ++attempt) {
+  // A hang guard only: the endpoint comes up in its own time on a loaded machine.
+  for (int attempt = 0; attempt < 3000 && !inserted; ++attempt) {
     inserted = std::system(("tracker3 sparql --dbus-service org.freedesktop.Tracker3.Miner.Files "
                             "--update -q \"" + data + "\" > insert.log 2>&1")
                                .c_str()) == 0 &&
