@@ -13,7 +13,6 @@
 #include "core/metadata/StructArrays.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/services/CoreLifecycle.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/runtime/CProcessEvent.h"
 
@@ -127,62 +126,26 @@ Tarvo::CObjID MetadataStartEditingID() {
 CalculateMetadataValuesThread::CalculateMetadataValuesThread(const MetadataNodeList& selection,
                                                              Tarvo::CMessenger* target,
                                                              Tarvo::CMutex* mutex)
-    : fSelection(selection), fTarget(target), fMutex(mutex) {
-  SetCThreadPriority(kPriority_Low);
-  if (!fSelection.empty() && fSelection.front() &&
-      fSelection.front()->GetExtensionName() != CString("fileSystem")) {
-    fRequestMissing = false;
-    for (const auto& node : fSelection)
-      if (node)
-        node->GetMetadata(nullptr, true, KelvraCore::CallbackRef(), KelvraCore::kPriorityNormal,
-                          KelvraCore::kLevelUnlimited);
-  }
-}
+    : fSelection(selection), fTarget(target), fMutex(mutex),
+      fRequestMissing(AskForMetadataOnMainThread(fSelection, false)) {}
 
-CalculateMetadataValuesThread::~CalculateMetadataValuesThread() {
-  // The body reads this object's members: it ends before they go.
-  Cancel();
-  Tarvo::CThread::Terminate(0, true);
-}
+// The body reads this object's members: it ends before they go.
+CalculateMetadataValuesThread::~CalculateMetadataValuesThread() { EndBeforeDestruction(); }
 
-void CalculateMetadataValuesThread::Start(unsigned long stackSize) {
-  fStopRequested.store(false);
+void CalculateMetadataValuesThread::Prepare() {
   fGroups = GetMetadataGroups(true);
   PPreferences* preferences = GetPreferences();
   fHideEmptyFields = preferences == nullptr || preferences->GetHideEmptyFields();
-  Tarvo::CThread::Start(stackSize);
 }
 
-void CalculateMetadataValuesThread::Terminate(long result, bool wait) {
-  Tarvo::CThread::Terminate(result, wait);
-}
-
-void CalculateMetadataValuesThread::Yield() { Tarvo::CThread::Yield(); }
-
-void CalculateMetadataValuesThread::Exit(long result) { Tarvo::CThread::Exit(result); }
-
-void CalculateMetadataValuesThread::CancelAndWait() {
-  if (!IsRunning())
-    return;
-  Cancel();
-  while (IsRunning())
-    Tarvo::CThread::Yield();
-  // The task is gone once the running flag fell; collect its end.
-  Tarvo::CThread::Terminate(0, true);
-}
-
-long CalculateMetadataValuesThread::Run() {
-  struct CoreCleanup {
-    ~CoreCleanup() { KelvraCore::CleanupThreadResources(); }
-  } cleanup;
+void CalculateMetadataValuesThread::Body() {
   MetadataGroupList groups = fGroups;
-  if (!Calculate(groups, fSelection, fRequestMissing, fHideEmptyFields, &fStopRequested, fMutex))
-    return 0;
-  if (fStopRequested.load())
-    return 0;
+  if (!Calculate(groups, fSelection, fRequestMissing, fHideEmptyFields, StopFlag(), fMutex))
+    return;
+  if (StopRequested())
+    return;
   Tarvo::CMessageEvent::Post(MetadataMessage(MetadataCalculateID(), groups, 0, 0), fTarget,
                              Tarvo::CMessageEvent::kRouteTarget, kMetadataMessagePriority);
-  return 0;
 }
 
 bool CalculateMetadataValuesThread::Calculate(MetadataGroupList& groups,

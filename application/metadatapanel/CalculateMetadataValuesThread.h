@@ -33,7 +33,7 @@
 
 #include "application/metadatapanel/MetadataFields.h"
 #include "framework/runtime/CMessage.h"
-#include "framework/runtime/CThread.h"
+#include "application/panels/PanelWorker.h"
 
 namespace Tarvo {
 class CMessenger;
@@ -75,27 +75,13 @@ private:
 /// The priority both kinds are posted at: after every waiting system event.
 inline constexpr signed char kMetadataMessagePriority = -50;
 
-class CalculateMetadataValuesThread : public Tarvo::CThread {
+class CalculateMetadataValuesThread : public PanelWorkerThread {
 public:
   /// Copies the selection; at priority 2. A selection that is not of the
   /// file system has its metadata asked for at once.
   CalculateMetadataValuesThread(const MetadataNodeList& selection, Tarvo::CMessenger* target,
                                 Tarvo::CMutex* mutex);
   ~CalculateMetadataValuesThread() override;
-
-  /// Clears the stop flag, copies the field table (built if needed) and
-  /// the settings, then starts the body.
-  void Start(unsigned long stackSize) override;
-  void Terminate(long result, bool wait) override;
-  long Run() override;
-  void Yield() override;
-  [[noreturn]] void Exit(long result) override;
-
-  virtual void Cancel() { fStopRequested.store(true); }
-  virtual bool IsCalculating() const { return IsRunning(); }
-
-  /// Cancels a running body and yields until it stopped.
-  void CancelAndWait();
 
   /// The merge of one selection into a copy of the table, as the body does
   /// it (reads metadata through the nodes; no lock, no post). False when
@@ -108,7 +94,10 @@ public:
   bool RequestsMissing() const { return fRequestMissing; }
 
 private:
-  std::atomic<bool> fStopRequested{false};
+  /// Copies the field table (built if needed) and the settings.
+  void Prepare() override;
+  void Body() override;
+
   MetadataNodeList fSelection;
   Tarvo::CMessenger* fTarget;
   Tarvo::CMutex* fMutex;

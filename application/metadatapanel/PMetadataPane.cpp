@@ -14,6 +14,7 @@
 #include "application/metadatapanel/PPlacardFramePane.h"
 #include "application/metadatapanel/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
+#include "application/panels/PanelViews.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -40,10 +41,6 @@ constexpr const char kFrameID[] = "Kelvra/MetadataPane/myframe";
 constexpr const char kBusyIconID[] = "Kelvra/MetadataPane/BusyIcon";
 constexpr const char kApplyID[] = "Kelvra/MetadataPane/ApplyButton";
 constexpr const char kCancelID[] = "Kelvra/MetadataPane/CancelButton";
-constexpr int kBusyFrames = 8;
-
-/// One frame index shared by every pane's indicator.
-int gBusyFrame = 0;
 
 CString PaneText(const char* key) {
   CString text(key);
@@ -63,29 +60,6 @@ int32_t DialogLevel() {
   const PApplication* app = PApplication::Get();
   return app != nullptr ? app->GetDisplayDialogs() : 0;
 }
-
-void BusyTimerProc(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
-                   void* data) {
-  static_cast<PMetadataPane*>(data)->BusyTick();
-}
-
-class MetadataPaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  MetadataPaneBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("PMetadataPane") {}
-  void SetGlobals(Tarvo::CExpressView&) override {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
-    auto* window = dynamic_cast<BrowserWindow*>(parent.GetWindow());
-    if (window == nullptr || window->GetDocument() == nullptr)
-      return nullptr;
-    PBrowserTabPanel* panel = GetOrCreateTabHub(window->GetDocument())->GetMetadataPanel();
-    if (panel == nullptr)
-      return nullptr;
-    return new PMetadataPane(parent, view, *panel);
-  }
-};
 
 PBrowserTabPanel* MakePanel(PBrowserTabHub& hub, const CString& name) {
   if (name == CString("metadataTab"))
@@ -134,12 +108,13 @@ void InstallMetadataPanel() {
 
 PMetadataPane::PMetadataPane(Tarvo::CView& parent, Tarvo::CExpressView& view,
                              PBrowserTabPanel& panel)
-    : PBrowserTabPane(parent, view, panel) {}
+    : PBrowserTabPane(parent, view, panel),
+      fBusy([this] { return BusyImage(); }, [this] { return GetWindow(); }) {}
 
-PMetadataPane::~PMetadataPane() { fBusyTimer.reset(); }
+PMetadataPane::~PMetadataPane() = default;
 
 Tarvo::CViewBuilderBase* PMetadataPane::GetPaneBuilder() {
-  static MetadataPaneBuilder builder;
+  static TabPaneBuilder<PMetadataPane, &PBrowserTabHub::GetMetadataPanel> builder("PMetadataPane");
   return &builder;
 }
 
@@ -523,69 +498,6 @@ void PMetadataPane::WriteEditedFields(PMetadataList& list) {
   }
   if (added)
     edits.ScheduleCommit(list.GetBrowserWindow());
-}
-
-// Busy indicator --------------------------------------------------------------------------------
-
-void PMetadataPane::StartBusy() {
-  if (fBusyState == kStarted || fBusyState == kAnimating)
-    return;
-  if (fBusyState == kFinishing) {
-    fBusyState = kAnimating;
-    return;
-  }
-  fBusyState = kStarted;
-  if (!fBusyTimer)
-    fBusyTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.1), &BusyTimerProc, this,
-                                                 GetWindow());
-  fBusyTimer->ResetTime();
-  fBusyTimer->StartTicking();
-}
-
-void PMetadataPane::StopBusy() {
-  // A calculation that ended before the first tick never shows the image.
-  if (fBusyState == kStarted) {
-    fBusyState = kIdle;
-  } else if (fBusyState == kAnimating) {
-    fBusyState = kFinishing;
-    fFinishingTicks = 0;
-  }
-}
-
-bool PMetadataPane::IsBusyImageShown() const { return fBusyShown; }
-
-void PMetadataPane::BusyTick() {
-  Tarvo::CStaticImage* image = BusyImage();
-  auto showFrame = [&] {
-    char name[16];
-    std::snprintf(name, sizeof name, "Busy_%02d", gBusyFrame + 1);
-    if (image != nullptr) {
-      image->SetIcon(Tarvo::CIconSet(name), false);
-      image->Show();
-    }
-    fBusyShown = true;
-    gBusyFrame = (gBusyFrame + 1) % kBusyFrames;
-  };
-  switch (fBusyState) {
-  case kIdle:
-    if (fBusyTimer)
-      fBusyTimer->StopTicking();
-    if (image != nullptr)
-      image->Hide();
-    fBusyShown = false;
-    break;
-  case kStarted:
-    fBusyState = kAnimating;
-    break;
-  case kAnimating:
-    showFrame();
-    break;
-  case kFinishing:
-    showFrame();
-    if (++fFinishingTicks >= kBusyFrames)
-      fBusyState = kIdle;
-    break;
-  }
 }
 
 } // namespace KelvraUI

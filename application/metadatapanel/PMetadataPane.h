@@ -32,6 +32,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/metadatapanel/PMetadataList.h"
 #include "application/metadatapanel/PMetadataMenu.h"
+#include "application/panels/PanelWorker.h"
 #include "application/panels/SidePanels.h"
 
 namespace Tarvo {
@@ -46,7 +47,12 @@ class PPlacardFramePane;
 
 class PMetadataPane : public PBrowserTabPane, public MetadataListHost {
 public:
-  enum BusyState : int32_t { kIdle = 0, kStarted = 1, kAnimating = 2, kFinishing = 3 };
+  enum BusyState : int32_t {
+    kIdle = PanelBusyIndicator::kIdle,
+    kStarted = PanelBusyIndicator::kStarting,
+    kAnimating = PanelBusyIndicator::kRunning,
+    kFinishing = PanelBusyIndicator::kStopping
+  };
 
   PMetadataPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel);
   ~PMetadataPane() override;
@@ -64,16 +70,16 @@ public:
   // MetadataListHost
   int WriteCheck(BrowserWindow* window) override;
   void WriteEditedFields(PMetadataList& list) override;
-  void StartBusy() override;
-  void StopBusy() override;
+  void StartBusy() override { fBusy.Start(); }
+  void StopBusy() override { fBusy.Stop(); }
   bool IsHostVisible() const override;
   bool IsHostEnabled() const override { return IsEnabled(); }
 
   /// One tick of the busy timer.
-  void BusyTick();
-  int32_t GetBusyState() const { return fBusyState; }
-  bool IsBusyImageShown() const;
-  Tarvo::CTimer* GetBusyTimer() const { return fBusyTimer.get(); }
+  void BusyTick() { fBusy.Tick(); }
+  int32_t GetBusyState() const { return fBusy.GetState(); }
+  bool IsBusyImageShown() const { return fBusy.IsShown(); }
+  Tarvo::CTimer* GetBusyTimer() const { return fBusy.GetTimer(); }
 
   PMetadataList* GetMetadataList() const;
   /// The buttons' image names in the interface language.
@@ -100,10 +106,7 @@ private:
   bool CanFindInLocation() const;
   Tarvo::CStaticImage* BusyImage() const;
 
-  int32_t fBusyState = kIdle;
-  int32_t fFinishingTicks = 0;
-  std::unique_ptr<Tarvo::CTimer> fBusyTimer;
-  bool fBusyShown = false;
+  PanelBusyIndicator fBusy;
   bool fPlacardShown = false;
   bool fPlacardStacked = false;
   PPlacardFramePane* fSettingsPlacard = nullptr;

@@ -13,6 +13,7 @@
 #include "application/content/KelvraNodeMessage.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/NodeTests.h"
+#include "application/panels/PanelViews.h"
 #include "application/panels/TaskStandIns.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
@@ -89,39 +90,6 @@ CString FolderText(const char* key) {
   return text;
 }
 
-class FoldersListBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  FoldersListBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("FoldersList") {}
-  void SetGlobals(Tarvo::CExpressView&) override {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
-    return new FoldersList(parent, view);
-  }
-};
-
-/// Draws a node's icon (its pixels, else its themed icon) into a 16-pixel
-/// square; nothing while neither has arrived.
-void DrawFolderIcon(Draw2DContext& context, const NodeRef& node, const CoreArgHandle& handle,
-                  const CRectL& rect) {
-  if (!node)
-    return;
-  boost::shared_ptr<Tarvo::CMaskIcon> icon;
-  boost::shared_ptr<Velmira::Pixels> bitmap;
-  if (node->GetIcon(&icon, handle) && icon && icon->IconRef() != nullptr) {
-    std::vector<uint32_t> pixels;
-    const int32_t side = rect.Width();
-    if (plat::IconRefPixels(static_cast<plat::IconRef>(icon->IconRef()), side, pixels) &&
-        pixels.size() == static_cast<size_t>(side) * side) {
-      const Draw2DImage image(1, side, side, side * 4,
-                              reinterpret_cast<const uint8_t*>(pixels.data()), true);
-      context.DrawImage(image, rect, 1.0f);
-    }
-  } else if (node->GetBitmap(&bitmap, handle) && bitmap) {
-    context.DrawImage(Draw2DImage(bitmap, true), rect, 1.0f);
-  }
-}
 
 } // namespace
 
@@ -481,7 +449,7 @@ void FoldersNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, cons
   }
   const CRectL iconRect(static_cast<int32_t>(x0 + 22), rect.top + 1, static_cast<int32_t>(x0 + 38),
                         rect.top + 17);
-  DrawFolderIcon(context, fNode, fLink.Handle(), iconRect);
+  DrawNodeIcon(context, fNode, fLink.Handle(), iconRect);
   if (fNode) {
     const CRectL textRect(static_cast<int32_t>(x0 + 38), rect.top + 1, rect.right, rect.bottom - 1);
     context.DrawStyledText(fNode->GetName(), textRect,
@@ -619,7 +587,7 @@ FoldersList::~FoldersList() {
 }
 
 Tarvo::CViewBuilderBase* FoldersList::GetPaneBuilder() {
-  static FoldersListBuilder builder;
+  static PanelPaneBuilder<FoldersList> builder("FoldersList");
   return &builder;
 }
 
@@ -654,16 +622,7 @@ void FoldersList::ForgetRow(FoldersNode* row) {
     fWaitingRow = nullptr;
     fRevealing = false;
   }
-  if (fHoverRow == row)
-    fHoverRow = nullptr;
-  if (fDropRow == row)
-    fDropRow = nullptr;
-  if (fTrashRow == row)
-    fTrashRow = nullptr;
-  if (fContextRow == row)
-    fContextRow = nullptr;
-  if (SelectedSlot() == row || (SelectedSlot() != nullptr && SelectedSlot()->PathContains(row)))
-    Tarvo::CListSheet::SetSelectedSlot(nullptr, false);
+  ForgetSheetRow(*this, row, {&fHoverRow, &fDropRow, &fTrashRow, &fContextRow});
 }
 
 // Selection to target -------------------------------------------------------------------------
@@ -1170,18 +1129,7 @@ bool FoldersList::TrackSlotDrag(FoldersNode& row, const Tarvo::CMouseClick& clic
   Tarvo::CDrag drag(this, Tarvo::CFlags<unsigned long>(0xd));
   if (!row.GetNode()->AddToDrag(drag))
     return false;
-  CRectL outer(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
-  CRectL inner(rect);
-  LocalToGlobal(outer);
-  LocalToGlobal(inner);
-  Tarvo::CRegion frame(outer);
-  Tarvo::RgnDiff(frame, Tarvo::CRegion(inner));
-  drag.SetDragRegion(frame);
-  Tarvo::CMouseClick global(click);
-  CPointL where = click.Where();
-  LocalToGlobal(where);
-  global.SetWhere(where);
-  return drag.Drag(global, CPointL(0, 0));
+  return DragWithOutline(*this, drag, rect, click);
 }
 
 // Drag target ------------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/services/CoreLifecycle.h"
 #include "framework/runtime/CProcessEvent.h"
 
 namespace KelvraUI {
@@ -158,60 +157,20 @@ CalculateKeywordValuesThread::CalculateKeywordValuesThread(const KeywordNodeVect
                                                            Tarvo::CMessenger* target,
                                                            uint64_t run)
     : fNodes(nodes), fTarget(target), fRun(run), fSettings(CurrentKeywordReadSettings()) {
-  SetCThreadPriority(kPriority_Low);
   // The collator is made here, on the main thread; the body only compares.
   GetCollator(false);
-  if (!fNodes.empty() && fNodes.front() &&
-      fNodes.front()->GetExtensionName() != CString("fileSystem")) {
-    fRequestInThread = false;
-    for (const auto& node : fNodes)
-      if (node) {
-        node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal,
-                             KelvraCore::kLevelUnlimited);
-        node->GetMetadata(nullptr, true, KelvraCore::CallbackRef(), KelvraCore::kPriorityNormal,
-                          KelvraCore::kLevelUnlimited);
-      }
-  }
+  fRequestInThread = AskForMetadataOnMainThread(fNodes, true);
 }
 
-CalculateKeywordValuesThread::~CalculateKeywordValuesThread() {
-  // The body reads this object's members: it ends before they go.
-  Cancel();
-  Tarvo::CThread::Terminate(0, true);
-}
+// The body reads this object's members: it ends before they go.
+CalculateKeywordValuesThread::~CalculateKeywordValuesThread() { EndBeforeDestruction(); }
 
-void CalculateKeywordValuesThread::Start(unsigned long stackSize) {
-  fStop.store(false);
-  Tarvo::CThread::Start(stackSize);
-}
-
-void CalculateKeywordValuesThread::Terminate(long result, bool wait) {
-  Tarvo::CThread::Terminate(result, wait);
-}
-
-void CalculateKeywordValuesThread::Yield() { Tarvo::CThread::Yield(); }
-
-void CalculateKeywordValuesThread::Exit(long result) { Tarvo::CThread::Exit(result); }
-
-void CalculateKeywordValuesThread::CancelAndWait() {
-  if (!IsRunning())
-    return;
-  Cancel();
-  while (IsRunning())
-    Tarvo::CThread::Yield();
-  Tarvo::CThread::Terminate(0, true);
-}
-
-long CalculateKeywordValuesThread::Run() {
-  struct CoreCleanup {
-    ~CoreCleanup() { KelvraCore::CleanupThreadResources(); }
-  } cleanup;
+void CalculateKeywordValuesThread::Body() {
   KeywordValues values;
-  if (!Calculate(fNodes, fSettings, fRequestInThread, &fStop, values) || fStop.load())
-    return 0;
+  if (!Calculate(fNodes, fSettings, fRequestInThread, StopFlag(), values) || StopRequested())
+    return;
   Tarvo::CMessageEvent::Post(KeywordMessage(KeywordNotes::ListRetrievedMetadata(), values, fRun),
                              fTarget, Tarvo::CMessageEvent::kRouteTarget, kKeywordResultPriority);
-  return 0;
 }
 
 bool CalculateKeywordValuesThread::Calculate(const KeywordNodeVector& nodes,

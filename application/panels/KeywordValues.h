@@ -31,7 +31,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "application/panels/KeywordModel.h"
-#include "framework/runtime/CThread.h"
+#include "application/panels/PanelWorker.h"
 
 namespace Tarvo {
 class CMessenger;
@@ -75,7 +75,7 @@ struct KeywordReadSettings {
 /// "KeywordInputDelimiters"). Main thread.
 KeywordReadSettings CurrentKeywordReadSettings();
 
-class CalculateKeywordValuesThread : public Tarvo::CThread {
+class CalculateKeywordValuesThread : public PanelWorkerThread {
 public:
   /// Copies the nodes; at priority 2. Nodes outside the file system have
   /// their item content and metadata asked for here, on the main thread,
@@ -85,18 +85,6 @@ public:
   CalculateKeywordValuesThread(const KeywordNodeVector& nodes, Tarvo::CMessenger* target,
                                uint64_t run = 0);
   ~CalculateKeywordValuesThread() override;
-
-  // In slot order
-  void Start(unsigned long stackSize) override;
-  void Terminate(long result, bool wait) override;
-  long Run() override;
-  void Yield() override;
-  [[noreturn]] void Exit(long result) override;
-  virtual void Cancel() { fStop.store(true); }
-  virtual bool IsCalculating() const { return IsRunning(); }
-
-  /// Cancels a running body and yields until it ended. Main thread.
-  void CancelAndWait();
 
   /// The body's counting over nodes; false when stopped. Reads metadata
   /// through the nodes only.
@@ -108,7 +96,8 @@ public:
   const KeywordNodeVector& Nodes() const { return fNodes; }
 
 private:
-  std::atomic<bool> fStop{false};
+  void Body() override;
+
   KeywordNodeVector fNodes;
   Tarvo::CMessenger* fTarget;
   uint64_t fRun;

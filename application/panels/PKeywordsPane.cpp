@@ -13,6 +13,7 @@
 #include "application/panels/KeywordFiles.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PKeywordsList.h"
+#include "application/panels/PanelViews.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -60,52 +61,17 @@ constexpr const char kMenuBase[] = "Kelvra/KeywordsMenu/Base";
 constexpr const char kLookupBase[] = "Kelvra/KeywordLookupMenu/Base";
 constexpr const char kAssignedLabel[] = "$$$/Kelvra/KeywordsPane/AssignedLabel=Assigned Keywords: ";
 constexpr const char kHandler[] = "PKeywordsPane::HandleCommand";
-constexpr int kBusyFrames = 8;
 constexpr unsigned long kKeyF3 = 113;
 
-// The busy frames are shared by every Keywords pane.
-int gBusyFrame = 0;
-int gBusyStopCount = 0;
 
 CString PaneText(const char* key) {
   CString text(key);
   return text.ConvertZString();
 }
 
-void BusyTimerProc(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
-                   void* data) {
-  static_cast<PKeywordsPane*>(data)->BusyTick();
-}
-
 void FindTimerProc(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
                    void* data) {
   static_cast<PKeywordsPane*>(data)->FindTimerFired();
-}
-
-template <class Pane> class Builder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  explicit Builder(const char* name) : Tarvo::CPaneBuilder<Tarvo::CPane>(name) {}
-  void SetGlobals(Tarvo::CExpressView&) override {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override;
-};
-
-template <> Tarvo::CPane* Builder<PKeywordsPane>::Build(Tarvo::CView& parent,
-                                                         Tarvo::CExpressView& view) {
-  auto* window = dynamic_cast<BrowserWindow*>(parent.GetWindow());
-  if (window == nullptr || window->GetDocument() == nullptr)
-    return nullptr;
-  PBrowserTabPanel* panel = GetOrCreateTabHub(window->GetDocument())->GetKeywordsPanel();
-  if (panel == nullptr)
-    return nullptr;
-  return new PKeywordsPane(parent, view, *panel);
-}
-
-template <> Tarvo::CPane* Builder<KeywordFindFlyoutPopup>::Build(Tarvo::CView& parent,
-                                                                  Tarvo::CExpressView& view) {
-  return new KeywordFindFlyoutPopup(parent, view);
 }
 
 struct MenuEntry {
@@ -242,7 +208,7 @@ KeywordFindFlyoutPopup::KeywordFindFlyoutPopup(Tarvo::CView& parent, Tarvo::CExp
 KeywordFindFlyoutPopup::~KeywordFindFlyoutPopup() = default;
 
 Tarvo::CViewBuilderBase* KeywordFindFlyoutPopup::GetPaneBuilder() {
-  static Builder<KeywordFindFlyoutPopup> builder("KeywordFindFlyoutPopup");
+  static PanelPaneBuilder<KeywordFindFlyoutPopup> builder("KeywordFindFlyoutPopup");
   return &builder;
 }
 
@@ -322,7 +288,7 @@ bool KeywordFindFlyoutPopup::PassCommand(const Tarvo::CCommandMessage& message) 
 
 PKeywordsPane::PKeywordsPane(Tarvo::CView& parent, Tarvo::CExpressView& view,
                              PBrowserTabPanel& panel)
-    : PBrowserTabPane(parent, view, panel) {}
+    : PBrowserTabPane(parent, view, panel), fBusy([this] { return GetBusyIcon(); }, nullptr) {}
 
 PKeywordsPane::~PKeywordsPane() {
   PPreferences::RemoveListener(this);
@@ -332,16 +298,13 @@ PKeywordsPane::~PKeywordsPane() {
     popup->SetMenu(nullptr);
     popup->SetPane(nullptr);
   }
-  if (fBusyTimer)
-    fBusyTimer->ClearCallback();
-  fBusyTimer.reset();
   if (fFindTimer)
     fFindTimer->ClearCallback();
   fFindTimer.reset();
 }
 
 Tarvo::CViewBuilderBase* PKeywordsPane::GetPaneBuilder() {
-  static Builder<PKeywordsPane> builder("PKeywordsPane");
+  static TabPaneBuilder<PKeywordsPane, &PBrowserTabHub::GetKeywordsPanel> builder("PKeywordsPane");
   return &builder;
 }
 
@@ -921,67 +884,6 @@ void PKeywordsPane::OpenSearchDialog() {
   PKeywordsList* list = GetKeywordsList();
   if (list == nullptr || !list->GetCurrentKeywordNode())
     return;
-}
-
-// Busy indicator -----------------------------------------------------------------------------------
-
-void PKeywordsPane::StartBusy() {
-  if (fBusyState == kStarting || fBusyState == kRunning)
-    return;
-  if (fBusyState == kStopping) {
-    fBusyState = kRunning;
-    return;
-  }
-  fBusyState = kStarting;
-  if (!fBusyTimer)
-    fBusyTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.1), &BusyTimerProc, this);
-  if (!fBusyTimer->IsTicking())
-    fBusyTimer->StartTicking();
-}
-
-void PKeywordsPane::StopBusy() {
-  // The count starts again here: a pane that went while it counted would
-  // otherwise shorten the next pane's eight frames.
-  if (fBusyState == kStarting || fBusyState == kRunning) {
-    fBusyState = kStopping;
-    gBusyStopCount = 0;
-  }
-}
-
-void PKeywordsPane::BusyTick() {
-  Tarvo::CStaticImage* icon = GetBusyIcon();
-  auto showFrame = [&] {
-    char name[16];
-    std::snprintf(name, sizeof name, "Busy_%02d", gBusyFrame + 1);
-    if (icon != nullptr) {
-      icon->SetIcon(Tarvo::CIconSet(name), false);
-      icon->Show();
-    }
-    fBusyShown = true;
-    gBusyFrame = (gBusyFrame + 1) % kBusyFrames;
-  };
-  switch (fBusyState) {
-  case kIdle:
-    if (fBusyTimer)
-      fBusyTimer->StopTicking();
-    if (icon != nullptr)
-      icon->Hide();
-    fBusyShown = false;
-    break;
-  case kStarting:
-    fBusyState = kRunning;
-    break;
-  case kRunning:
-    showFrame();
-    break;
-  case kStopping:
-    showFrame();
-    if (++gBusyStopCount >= kBusyFrames) {
-      gBusyStopCount = 0;
-      fBusyState = kIdle;
-    }
-    break;
-  }
 }
 
 } // namespace KelvraUI

@@ -30,6 +30,7 @@
 
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/KeywordModel.h"
+#include "application/panels/PanelWorker.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CMenuPopup.h"
 #include "framework/menus/CMenu.h"
@@ -106,7 +107,12 @@ private:
 
 class PKeywordsPane : public PBrowserTabPane {
 public:
-  enum BusyState : uint32_t { kIdle = 0, kStarting = 1, kRunning = 2, kStopping = 3 };
+  enum BusyState : uint32_t {
+    kIdle = PanelBusyIndicator::kIdle,
+    kStarting = PanelBusyIndicator::kStarting,
+    kRunning = PanelBusyIndicator::kRunning,
+    kStopping = PanelBusyIndicator::kStopping
+  };
 
   PKeywordsPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel);
   ~PKeywordsPane() override;
@@ -161,12 +167,12 @@ public:
   void OpenSearchDialog();
 
   // Busy indicator
-  void StartBusy();
-  void StopBusy();
-  void BusyTick();
-  uint32_t GetBusyState() const { return fBusyState; }
-  bool IsBusyIconShown() const { return fBusyShown; }
-  Tarvo::CTimer* GetBusyTimer() const { return fBusyTimer.get(); }
+  void StartBusy() { fBusy.Start(); }
+  void StopBusy() { fBusy.Stop(); }
+  void BusyTick() { fBusy.Tick(); }
+  uint32_t GetBusyState() const { return static_cast<uint32_t>(fBusy.GetState()); }
+  bool IsBusyIconShown() const { return fBusy.IsShown(); }
+  Tarvo::CTimer* GetBusyTimer() const { return fBusy.GetTimer(); }
 
 private:
   BrowserWindow* GetBrowserWindow() const;
@@ -176,13 +182,11 @@ private:
   std::vector<boost::shared_ptr<KelvraCore::KelvraNode>> WritableNodes() const;
   void Expand(const KeywordNodeRef& node, bool open);
 
-  uint32_t fBusyState = kIdle;
-  std::unique_ptr<Tarvo::CTimer> fBusyTimer;
+  PanelBusyIndicator fBusy;
   std::unique_ptr<Tarvo::CTimer> fFindTimer;
   Tarvo::CString fFindText;
   std::unique_ptr<KeywordLookupMenu> fLookupMenu;
   bool fMatchesFound = false;
-  bool fBusyShown = false;
   bool fListening = false;
 };
 

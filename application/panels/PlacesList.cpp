@@ -14,6 +14,7 @@
 #include "application/content/Draw2DContext.h"
 #include "application/content/KelvraNodeMessage.h"
 #include "application/panels/NodeTests.h"
+#include "application/panels/PanelViews.h"
 #include "application/panels/TaskStandIns.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/MenuStandIns.h"
@@ -112,40 +113,12 @@ bool EndsWith(const CString& text, const char* suffix) {
   return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
 }
 
-class PlacesListBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  PlacesListBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("PlacesList") {}
-  void SetGlobals(Tarvo::CExpressView&) override {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
-    return new PlacesList(parent, view);
-  }
-};
-
 void DrawPlaceIcon(Draw2DContext& context, const PlaceEntry& entry, const CoreArgHandle& handle,
                    const CRectL& rect) {
-  if (entry.icon) {
+  if (entry.icon)
     context.DrawImage(Draw2DImage(entry.icon, true), rect, 1.0f);
-    return;
-  }
-  if (!entry.node)
-    return;
-  boost::shared_ptr<Tarvo::CMaskIcon> icon;
-  boost::shared_ptr<Velmira::Pixels> bitmap;
-  if (entry.node->GetIcon(&icon, handle) && icon && icon->IconRef() != nullptr) {
-    std::vector<uint32_t> pixels;
-    const int32_t side = std::max(1, std::min(rect.Width(), rect.Height()));
-    if (plat::IconRefPixels(static_cast<plat::IconRef>(icon->IconRef()), side, pixels) &&
-        pixels.size() == static_cast<size_t>(side) * side) {
-      const Draw2DImage image(1, side, side, side * 4,
-                              reinterpret_cast<const uint8_t*>(pixels.data()), true);
-      context.DrawImage(image, CRectL(rect.left, rect.top, rect.left + side, rect.top + side), 1.0f);
-    }
-  } else if (entry.node->GetBitmap(&bitmap, handle) && bitmap) {
-    context.DrawImage(Draw2DImage(bitmap, true), rect, 1.0f);
-  }
+  else
+    DrawNodeIcon(context, entry.node, handle, rect);
 }
 
 /// A node the drag item names: its file path (the 'hfs ' flavour carries
@@ -353,6 +326,13 @@ void PlacesNode::DrawState(Tarvo::CListSheet& sheet, const CRectL& rect) {
     context.DrawBox(wide, GetPanelSelectionFill(true));
 }
 
+void PlacesNode::SeekNode() {
+  if (fEntry.icon || fEntry.node || fNodeSought || fMissing)
+    return;
+  fNodeSought = true;
+  GetNode(false);
+}
+
 void PlacesNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, const CRectL& rect,
                           long) {
   if (!fShown)
@@ -363,6 +343,7 @@ void PlacesNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, const
     return;
   Draw2DContext context(*port, rect);
   const long h = rect.Height();
+  SeekNode();
   DrawPlaceIcon(context, fEntry, fIconLink.Handle(),
                 CRectL(rect.left + 10, rect.top + 2, static_cast<int32_t>(rect.left + 10 + h - 3),
                        rect.bottom - 1));
@@ -387,6 +368,7 @@ void PlacesSubNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, co
     return;
   Draw2DContext context(*port, rect);
   const long indent = list->GetRowHeight() + 11;
+  SeekNode();
   DrawPlaceIcon(context, fEntry, fIconLink.Handle(),
                 CRectL(static_cast<int32_t>(rect.left + indent), rect.top + 2,
                        static_cast<int32_t>(rect.left + indent + 16), rect.top + 18));
@@ -650,7 +632,7 @@ bool PlacesList::IsLive(const PlacesList* list) {
 }
 
 Tarvo::CViewBuilderBase* PlacesList::GetPaneBuilder() {
-  static PlacesListBuilder builder;
+  static PanelPaneBuilder<PlacesList> builder("PlacesList");
   return &builder;
 }
 
@@ -730,18 +712,7 @@ PlacesNode* PlacesList::GetInsertionMark(bool* atEnd) const {
 }
 
 void PlacesList::ForgetRow(PlacesNode* row) {
-  if (fHover == row)
-    fHover = nullptr;
-  if (fHighlighted == row)
-    fHighlighted = nullptr;
-  if (fMark == row)
-    fMark = nullptr;
-  if (fDragged == row)
-    fDragged = nullptr;
-  if (fContextRow == row)
-    fContextRow = nullptr;
-  if (SelectedSlot() == row || (SelectedSlot() != nullptr && SelectedSlot()->PathContains(row)))
-    Tarvo::CListSheet::SetSelectedSlot(nullptr, false);
+  ForgetSheetRow(*this, row, {&fHover, &fHighlighted, &fMark, &fDragged, &fContextRow});
 }
 
 void PlacesList::Adjust() {
@@ -1000,17 +971,7 @@ bool PlacesList::DragRow(const Tarvo::CMouseClick& click) {
   drag.SetRow(row);
   CRectL rect;
   row->GetSlotRect(*this, rect);
-  CRectL outer(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2), inner(rect);
-  LocalToGlobal(outer);
-  LocalToGlobal(inner);
-  Tarvo::CRegion frame(outer);
-  Tarvo::RgnDiff(frame, Tarvo::CRegion(inner));
-  drag.SetDragRegion(frame);
-  Tarvo::CMouseClick global(click);
-  CPointL where = click.Where();
-  LocalToGlobal(where);
-  global.SetWhere(where);
-  const bool result = drag.Drag(global, CPointL(0, 0));
+  const bool result = DragWithOutline(*this, drag, rect, click);
   if (IsLive(this) && fDragged != nullptr) {
     fDragged->SetShown(true);
     fDragged = nullptr;

@@ -55,7 +55,10 @@ public:
 
   PlacesList* GetPlacesList() const;
   const PlaceEntry& Entry() const { return fEntry; }
-  void SetEntry(const PlaceEntry& entry) { fEntry = entry; }
+  void SetEntry(const PlaceEntry& entry) {
+    fEntry = entry;
+    fNodeSought = false;
+  }
   int32_t Section() const { return fSection; }
   bool IsMissing() const { return fMissing; }
   bool IsShown() const { return fShown; }
@@ -93,6 +96,10 @@ public:
 
 protected:
   void DrawState(Tarvo::CListSheet& sheet, const Tarvo::CRectL& rect);
+  /// An entry read from the preferences names its item by URI only: the
+  /// row looks its node up once, when it is first drawn, so that the
+  /// node's icon can be asked for (and the row hears when it arrives).
+  void SeekNode();
   void OpenFile(const NodeRef& target);
 
   PlaceEntry fEntry;
@@ -105,6 +112,7 @@ protected:
   bool fPressed = false;
   NodeNoticeLink fIconLink;
   bool fMissing = false;
+  bool fNodeSought = false;
   bool fOptionClick = false;
   Tarvo::CString fCaption;
 };

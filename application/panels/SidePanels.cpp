@@ -7,6 +7,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
+#include "application/panels/PanelViews.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
@@ -60,44 +61,6 @@ template <class Pane> Pane* BuildPane(const char* layout, Tarvo::CTabDock& dock)
   return nullptr;
 }
 
-/// A pane built from a layout in a browser window: its panel is the hub's
-/// member for that kind.
-template <class Pane>
-class SidePaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  using Member = PBrowserTabPanel* (PBrowserTabHub::*)() const;
-  SidePaneBuilder(const char* name, Member member)
-      : Tarvo::CPaneBuilder<Tarvo::CPane>(name), fMember(member) {}
-  void SetGlobals(Tarvo::CExpressView&) override {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
-    auto* window = dynamic_cast<BrowserWindow*>(parent.GetWindow());
-    if (window == nullptr || window->GetDocument() == nullptr)
-      return nullptr;
-    PBrowserTabPanel* panel = (GetOrCreateTabHub(window->GetDocument())->*fMember)();
-    if (panel == nullptr)
-      return nullptr;
-    return new Pane(parent, view, *panel);
-  }
-
-private:
-  Member fMember;
-};
-
-template <class List> class ListBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  explicit ListBuilder(const char* name) : Tarvo::CPaneBuilder<Tarvo::CPane>(name) {}
-  void SetGlobals(Tarvo::CExpressView&) override {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
-    return new List(parent, view);
-  }
-};
-
 } // namespace
 
 #define SIDE_PANEL_BASE(place)                                                                 \
@@ -144,7 +107,7 @@ void PlacesPanel::ActivatePanel(BrowserWindow& window) {
 }
 
 Tarvo::CViewBuilderBase* PlacesPane::GetPaneBuilder() {
-  static SidePaneBuilder<PlacesPane> builder("PlacesPane", &PBrowserTabHub::GetFavoritesPanel);
+  static TabPaneBuilder<PlacesPane, &PBrowserTabHub::GetFavoritesPanel> builder("PlacesPane");
   return &builder;
 }
 
@@ -226,7 +189,7 @@ FoldersPane::FoldersPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrows
 FoldersPane::~FoldersPane() = default;
 
 Tarvo::CViewBuilderBase* FoldersPane::GetPaneBuilder() {
-  static SidePaneBuilder<FoldersPane> builder("FoldersPane", &PBrowserTabHub::GetFoldersPanel);
+  static TabPaneBuilder<FoldersPane, &PBrowserTabHub::GetFoldersPanel> builder("FoldersPane");
   return &builder;
 }
 

@@ -142,6 +142,49 @@ PlacesNode* RowOf(PlacesList* list, const KelvraNodeRef& node) {
   return nullptr;
 }
 
+/// The colour of a point of the list (its own coordinates).
+uint32_t ListPixel(const Tarvo::CView& view, int32_t x, int32_t y) {
+  const Tarvo::CPointL offset = view.LocalToPortOffset();
+  return plat::GetPixelColor(view.GetPort()->GetOSPort(), static_cast<int16_t>(x + offset.x),
+                             static_cast<int16_t>(y + offset.y)) &
+         0xFFFFFF;
+}
+
+// At a start after the first, the entries come from the preferences by URI
+// alone and carry no stored icon for a folder: every row, selected or not,
+// still shows its node's icon once it arrives, without another redraw of
+// the whole list.
+TEST_F(FavoritesList, EveryFavouriteReadBackShowsItsIconWhenItArrives) {
+  ASSERT_TRUE(PlacesModel::Instance()->AddPlace(PlacesModel::kUser, Place("iconic")));
+  PlacesModel::DeleteInstance();
+  PlacesModel::Instance()->Load();
+  PlacesList* list = OpenList();
+  ASSERT_NE(list, nullptr);
+  const KelvraNodeRef iconic = Node(root + "/iconic");
+  PlacesNode* row = RowOf(list, iconic);
+  ASSERT_NE(row, nullptr);
+  ASSERT_FALSE(row->IsSelected());
+
+  Tarvo::CWindow* window = document->GetWindow();
+  window->InvalidateAll();
+  window->UpdateAll();
+  ASSERT_TRUE(row->Entry().node) << "the row looks its node up when it is drawn";
+  iconic->WaitForInfoset(KelvraCore::kIconInfoset);
+  for (int i = 0; i < 50; ++i) {
+    Drain();
+    window->UpdateAll();
+  }
+  Tarvo::CRectL rect;
+  ASSERT_TRUE(row->GetSlotRect(*list, rect));
+  const long h = rect.Height();
+  const uint32_t background = ListPixel(*list, rect.left + 4, rect.top + h / 2);
+  int differing = 0;
+  for (long y = rect.top + 2; y < rect.top + h - 1; ++y)
+    for (long x = rect.left + 10; x < rect.left + 10 + h - 3; ++x)
+      differing += ListPixel(*list, static_cast<int32_t>(x), static_cast<int32_t>(y)) != background;
+  EXPECT_GT(differing, 20) << "the icon's square is drawn";
+}
+
 TEST_F(FavoritesList, CaptionsTellTwinsApartCountHandMadeCollectionsAndMarkMissingItems) {
   KelvraCore::RegisterCollectionHandler();
   const std::string collections = S(KelvraCore::GetCollectionsFolder());
