@@ -167,6 +167,8 @@ void BrowserDocument::InitCommon() {
 }
 
 BrowserDocument::~BrowserDocument() {
+  if (PApplication* app = PApplication::Get())
+    app->ForgetBrowserDocument(this);
   if (PPreferences* prefs = GetPreferences())
     prefs->SetTargetPath(fPath);
   if (fListening && fNodeCallback)

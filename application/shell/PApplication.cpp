@@ -116,9 +116,12 @@ PApplication::~PApplication() {
   if (MetadataPreferencesWriter write = GetMetadataPreferencesWriter())
     write();
   Event("fBrowserDocs.DeleteAndRemoveAll()");
-  for (size_t i = fBrowserDocs.size(); i > 0; --i)
-    GetApplicationCalls().closeBrowserDocument(fBrowserDocs[i - 1]);
-  fBrowserDocs.clear();
+  // Last first; each is out of the list before it closes.
+  while (!fBrowserDocs.empty()) {
+    void* document = fBrowserDocs.back();
+    fBrowserDocs.pop_back();
+    GetApplicationCalls().closeBrowserDocument(document);
+  }
   // The progress dialogs' lists are kept by the dialogs subsystem.
   Event("fCopyProgressDialogs.DeleteAndRemoveAll()");
   Event("fProgressDialogs.DeleteAndRemoveAll()");
@@ -411,6 +414,8 @@ void PApplication::DoClose() {
   GetApplicationCalls().sendScriptAppEvent("destroy");
   Tarvo::CApplication::DoClose();
 }
+
+void PApplication::ForgetBrowserDocument(void* document) { std::erase(fBrowserDocs, document); }
 
 bool PApplication::HandleOther(const Tarvo::CMessage& msg) { return HandleAppMessage(msg); }
 

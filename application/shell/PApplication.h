@@ -231,6 +231,9 @@ public:
   /// The browser documents open, in order of opening.
   size_t BrowserDocumentCount() const { return fBrowserDocs.size(); }
   const std::vector<void*>& BrowserDocuments() const { return fBrowserDocs; }
+  /// Takes a document out of the list; a browser document calls it as it
+  /// goes, so the list never holds one that is gone.
+  void ForgetBrowserDocument(void* document);
 
   // Recent folders
   /// The list, read from the preferences whenever it is empty.

@@ -8,6 +8,8 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include <algorithm>
+
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/CommandIDs.h"
 #include "application/browser/MenuElements.h"
@@ -290,6 +292,29 @@ TEST_F(MenuTest, WithoutADocumentViewIsEmptyAndWindowHoldsOnlyItsFixedItems) {
   EXPECT_NE(bar->GetWorkspaceMenu(), nullptr);
   bar->RebuildWindowMenu();
   EXPECT_EQ(bar->GetWindowMenuItemCount(), 7);
+}
+
+TEST_F(MenuTest, AClosedWindowLeavesTheApplicationsListAndTheWindowMenu) {
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> void* {
+    return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
+  };
+  SetApplicationCalls(calls);
+  process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("Gone"))));
+  process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("Kept"))));
+  ASSERT_EQ(process->CountBrowserDocuments(), 2u);
+  void* gone = process->GetBrowserDocument(0);
+  documents.push_back(static_cast<BrowserDocument*>(process->GetBrowserDocument(1)));
+  auto* closing = static_cast<BrowserDocument*>(gone);
+  closing->Close();
+  delete closing; // as the application does with a document that closed
+  ASSERT_EQ(process->CountBrowserDocuments(), 1u);
+  EXPECT_EQ(process->GetBrowserDocument(0), documents[0]);
+  PBrowserMenuBar* bar = GetBrowserMenuBar();
+  bar->RebuildWindowMenu(); // reads only the window still open
+  const std::vector<std::string> items = Items(bar->GetWindowMenu());
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Gone"), 0);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Kept"), 1);
 }
 
 TEST_F(MenuTest, TwoWindowsOnSameNamedFoldersGiveTwoWindowItemsWithTwoIdentifiers) {
