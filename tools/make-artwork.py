@@ -799,6 +799,67 @@ PANEL_GLYPHS = [
 # The Metadata panel's settings placard: its backdrop, the f-stop and ISO
 # marks, and one 20 x 18 glyph per metering mode and white balance.
 
+def slot_mark(check, bright):
+    # The Keywords list's check mark or dash, dark on light rows or light
+    # on dark ones.
+    def make(state):
+        c = Canvas(11, 11)
+        ink = rgb(0xF0F0F0) if bright else rgb(0x202020)
+        if check:
+            c.line(1.5, 5.5, 4.2, 8.4, ink, 2.0)
+            c.line(4.2, 8.4, 9.5, 2.0, ink, 2.0)
+        else:
+            c.rect(2, 4.5, 9, 6.5, ink)
+        return c
+    return make
+
+
+def keyword_lookup_arrow(state):
+    # The find field's lookup control: a small magnifier over a downward
+    # arrow.
+    c = Canvas(16, 12)
+    c.ellipse(5, 5, 3.6, 3.6, INK, hole=0.62)
+    c.line(7.6, 7.6, 10, 10, INK, 1.8)
+    c.polygon([(11, 4), (15, 4), (13, 7)], INK)
+    return c
+
+
+def keyword_clear_find(state):
+    # Clears the find field: a grey disc with a white cross.
+    c = Canvas(12, 12)
+    c.ellipse(6, 6, 5.8, 5.8, rgb(0x8C8C8C))
+    c.line(3.8, 3.8, 8.2, 8.2, LIGHT, 1.5)
+    c.line(8.2, 3.8, 3.8, 8.2, LIGHT, 1.5)
+    return c
+
+
+def busy_frame(index):
+    # One of the eight frames of a panel's busy indicator: eight spokes, the
+    # one at this frame's place darkest and the ones behind it fading.
+    def make(state):
+        import math
+        c = Canvas(16, 16)
+        for spoke in range(8):
+            age = (index - spoke) % 8
+            shade = 0x30 + age * 0x18
+            a = spoke * math.pi / 4 - math.pi / 2
+            x0, y0 = 8 + 3.2 * math.cos(a), 8 + 3.2 * math.sin(a)
+            x1, y1 = 8 + 6.8 * math.cos(a), 8 + 6.8 * math.sin(a)
+            c.line(x0, y0, x1, y1, rgb((shade << 16) | (shade << 8) | shade), 1.8)
+        return c
+    return make
+
+
+# Looked up by these names as icon sets, with or without an extension.
+SETS += [("PSlotCheckmark.png", slot_mark(True, False), N),
+         ("PSlotCheckmarkBright.png", slot_mark(True, True), N),
+         ("PSlotDashMark.png", slot_mark(False, False), N),
+         ("PSlotDashMarkBright.png", slot_mark(False, True), N),
+         ("KeywordLookupArrow", keyword_lookup_arrow, N),
+         ("KeywordClearFind", keyword_clear_find, N)]
+SETS += [("Busy_%02d" % (i + 1), busy_frame(i), N) for i in range(8)]
+
+
 PLACARD_INK = rgb(0x2A2A2A)
 
 
@@ -931,7 +992,7 @@ def main():
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
             if kind in kinds:
-                emit(kind, name, make(kind))
+                emit(kind, name, make(kind), name if name.endswith(".png") else name + ".png")
 
     text = open(LIST).read()
     block = BEGIN + "\n" + "\n".join(lines) + "\n" + END + "\n"

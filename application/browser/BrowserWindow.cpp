@@ -77,6 +77,7 @@ public:
   void StartLoadingChildren() override { fWindow.StartContentScan(); }
   double GetLoadStartTime() override { return fWindow.GetLoadStartTime(); }
   void UpdateStatusText() override { fWindow.UpdateStatusText(false); }
+  void SelectionChanged(bool rapid) override { fWindow.NotifySelectionChanged(true, rapid); }
   CString GetDocumentMessageText() override {
     BrowserDocument* document = fWindow.GetDocument();
     return document != nullptr ? document->GetNoItemsMessage() : CString();

@@ -10,6 +10,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/UILanguage.h"
 #include "core/metadata/NumberFormatters.h"
@@ -201,6 +202,10 @@ void BrowserWindow::WindowTimerProc(Tarvo::CTimer&, const Tarvo::CSystemTime&,
 void BrowserWindow::OnWindowTimer() {
   UpdateStatusText(true);
   UpdateToolButtons();
+  if (PBrowserTabHub* hub = GetTabHub())
+    for (unsigned long i = 0; i < hub->PanelCount(); ++i)
+      if (auto* panel = dynamic_cast<PBrowserTabPanel*>(hub->GetPanel(i)))
+        panel->FollowSelection(*this);
   GetNodeAdapter()->InvalidateMenus();
   fTimer->ResetTime();
   fTimer->StopTicking();

@@ -151,6 +151,8 @@ Tarvo::CTabPane* PBrowserTabPanel::MakePane(Tarvo::CTabDock& dock) {
 
 void PBrowserTabPanel::ActivatePanel(BrowserWindow&) {}
 
+void PBrowserTabPanel::FollowSelection(BrowserWindow&) {}
+
 BrowserDocument* PBrowserTabPanel::GetDocument() const {
   return Hub() != nullptr ? fBrowserHub->GetDocument() : nullptr;
 }

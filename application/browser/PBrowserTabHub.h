@@ -69,6 +69,9 @@ public:
   /// Gives the keyboard focus to the panel's main view once it is the
   /// selected tab of its dock; nothing for the standard panels here.
   virtual void ActivatePanel(BrowserWindow& window);
+  /// The window's selection changed: a panel that shows the selection
+  /// follows it while it is the front tab of its dock; nothing here.
+  virtual void FollowSelection(BrowserWindow& window);
 
   static Tarvo::CString DisplayTitleOf(const Tarvo::CString& title, bool upperCase);
 

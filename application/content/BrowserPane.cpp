@@ -510,6 +510,10 @@ void BrowserPane::SelectAll(long value, bool immediately) {
 void BrowserPane::SelectionChanged(long value, bool immediately) {
   fSelectionDirty = true;
   Tarvo::CCellSheet::SelectionChanged(value, immediately);
+  const double now = Tarvo::CSystemTime::Now().Seconds();
+  const bool rapid = fLastSelectionChange >= 0 && now - fLastSelectionChange < 0.166;
+  fLastSelectionChange = now;
+  fHost->SelectionChanged(rapid);
 }
 
 void BrowserPane::ScrollToFocusCell() {

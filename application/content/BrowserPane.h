@@ -517,6 +517,8 @@ private:
   Tarvo::CString fStatusText;
   bool fStatusFlag = false;
   bool fSelectionDirty = true;
+  /// When the selection last changed (CSystemTime seconds); -1 before.
+  double fLastSelectionChange = -1;
   KelvraCore::NodeList fSelectedNodes;
   bool fInClickContent = false;
   bool fMenusDirty = true;

@@ -9,7 +9,7 @@
 //              places (the pane registers in place 1); whether it has a
 //              current node; the loading, frame-animation and batch-rename
 //              flags; the start of loading the current node's children;
-//              the status bar's recount
+//              the status bar's recount; the report of a selection change
 //   document   the document's message text (shown by an empty pane), the
 //              folder's dirinfo text (manual order and stacks), its sort
 //              criteria and the sort notification
@@ -56,6 +56,9 @@ public:
   virtual void StartLoadingChildren() {}
   virtual double GetLoadStartTime() { return 0; }
   virtual void UpdateStatusText() {}
+  /// The pane's selection changed; rapid when the change before came less
+  /// than a sixth of a second earlier.
+  virtual void SelectionChanged(bool /*rapid*/) {}
   virtual Tarvo::CString GetDocumentMessageText() { return Tarvo::CString(); }
   virtual bool HasActiveFilter() { return false; }
   /// The panel tab hub filters the content.

@@ -91,6 +91,13 @@ void MetadataPanelWithPane::ActivatePanel(BrowserWindow& window) {
     list->ResetSelection();
 }
 
+void MetadataPanelWithPane::FollowSelection(BrowserWindow& window) {
+  if (!IsSelected() || Pane() == nullptr)
+    return;
+  if (PMetadataList* list = FindMetadataList(window))
+    list->ResetSelection();
+}
+
 PMetadataList* FindMetadataList(const BrowserWindow& window) {
   return dynamic_cast<PMetadataList*>(window.FindChildPane(Tarvo::CObjID(kListID), true));
 }

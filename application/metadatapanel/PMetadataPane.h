@@ -123,6 +123,9 @@ public:
   Tarvo::CMenu* GetFlyoutMenu() override;
   Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
   void ActivatePanel(BrowserWindow& window) override;
+  /// While the panel is the front tab of its dock, the list takes the new
+  /// selection.
+  void FollowSelection(BrowserWindow& window) override;
 
 private:
   PMetadataMenu* fMenu;

@@ -152,6 +152,13 @@ void PKeywordsPanel::ActivatePanel(BrowserWindow& window) {
   }
 }
 
+void PKeywordsPanel::FollowSelection(BrowserWindow& window) {
+  if (!IsSelected() || Pane() == nullptr)
+    return;
+  if (PKeywordsList* list = FindKeywordsList(window))
+    list->Recalculate();
+}
+
 #undef SIDE_PANEL_BASE
 
 PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const CString& name) {

@@ -75,6 +75,8 @@ public:
   /// With an enabled Keywords pane, the list schedules a recalculation and
   /// applies the disclosure.
   void ActivatePanel(BrowserWindow& window) override;
+  /// While the panel is the front tab of its dock, the list recalculates.
+  void FollowSelection(BrowserWindow& window) override;
 };
 
 /// The pane of the Folders panel: a scroller holding the Folders list.

@@ -13,6 +13,7 @@
 #include "core/nodes/MessageData.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
+#include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "application/shell/PPreferences.h"
 #include "application/content/Draw2DContext.h"
@@ -46,6 +47,8 @@ struct TestHost : BrowserPaneHost {
   bool IsLoading() override { return loading; }
   bool IsBatchRenaming() override { return batchRenaming; }
   bool HasActiveFilter() override { return filter; }
+  void SelectionChanged(bool rapid) override { selectionChanges.push_back(rapid); }
+  std::vector<bool> selectionChanges;
   int32_t registeredPlace = 0;
   BrowserNodeAdapter* registered = nullptr;
   bool hasCurrent = false;
@@ -117,6 +120,23 @@ TEST_F(PaneFixture, RegistersItsAdapterInPlaceOneAndForgetsItAtTheEnd) {
   EXPECT_EQ(host.registered->GetBrowserPane(), pane.get());
   pane.reset();
   EXPECT_EQ(host.registered, nullptr);
+}
+
+// The window hears of every selection change, told whether it came less
+// than a sixth of a second after the one before.
+TEST_F(PaneFixture, SelectionChangesReachTheWindowMarkedRapidWithinASixthOfASecond) {
+  Tarvo::CManualClock clock;
+  AddCells(3);
+  host.selectionChanges.clear();
+  pane->SelectAllCells();
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  pane->SelectNone(Tarvo::kValue_Changed, false);
+  clock.Advance(Tarvo::CSystemTime(0.2));
+  pane->SelectAllCells();
+  ASSERT_GE(host.selectionChanges.size(), 3u);
+  const size_t n = host.selectionChanges.size();
+  EXPECT_TRUE(host.selectionChanges[n - 2]) << "0.1 s after the one before";
+  EXPECT_FALSE(host.selectionChanges[n - 1]) << "0.2 s after the one before";
 }
 
 TEST_F(PaneFixture, AnEmptyPaneShowsItsMessageOnlyWhenNotLoading) {

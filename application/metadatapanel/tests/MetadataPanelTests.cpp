@@ -84,6 +84,9 @@ protected:
     EXPECT_NE(pane, nullptr);
     list = FindMetadataList(*window);
     EXPECT_NE(list, nullptr);
+    // The window hands the opening selection over first: its one-shot
+    // timer runs now rather than inside a test's clock steps.
+    window->OnWindowTimer();
     if (list != nullptr)
       Recalculate();
     return list;
@@ -588,6 +591,19 @@ TEST_F(MetadataPanel, ASelectionChangeDuringACalculationShowsOnlyTheNewResult) {
   adapter.selection = {LoadedNode(b)};
   list->Mutex().Leave();
   list->ResetSelection();
+  Deliver();
+  EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Second");
+}
+
+// The window hands its selection changes to the panel after its timer.
+TEST_F(MetadataPanel, TheWindowsSelectionChangeReachesThePanelInFront) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=First");
+  const std::string b = Jpeg("b.jpg", "-XMP-photoshop:Headline=Second");
+  ASSERT_NE(Show({a}), nullptr);
+  Tarvo::CManualClock clock;
+  AdapterOf(window->GetDocument()).selection = {LoadedNode(b)};
+  window->NotifySelectionChanged(true, false);
+  clock.Advance(Tarvo::CSystemTime(0.01));
   Deliver();
   EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Second");
 }

@@ -73,6 +73,9 @@ protected:
     EXPECT_NE(pane, nullptr);
     list = FindKeywordsList(*window);
     EXPECT_NE(list, nullptr);
+    // The window hands the opening selection over first: its one-shot
+    // timer runs now rather than inside a test's clock steps.
+    window->OnWindowTimer();
     if (list != nullptr)
       Recalculate();
     return list;
@@ -165,6 +168,33 @@ TEST_F(KeywordsPanel, TwoOfThreeShowADashAllThreeACheckMark) {
   SetKeywords(c, {"Paris"});
   Recalculate();
   EXPECT_EQ(Row("Paris")->checkState, KeywordItem::kCheckAll);
+}
+
+// The window hands a selection change to the panel after its own timer,
+// while the panel is the front tab of its dock.
+TEST_F(KeywordsPanel, ASelectionChangeRecalculatesWhileThePanelIsInFront) {
+  KelvraNodeRef a = KeywordFile("a.jpg", {"Paris"}), b = KeywordFile("b.jpg", {"Rome"});
+  AddPlaces();
+  ASSERT_NE(Show({a}), nullptr);
+  ASSERT_EQ(Row("Paris")->checkState, KeywordItem::kCheckAll);
+  Tarvo::CManualClock clock;
+  auto change = [&](const NodeList& nodes) {
+    Select(nodes);
+    window->NotifySelectionChanged(true, false);
+    clock.Advance(Tarvo::CSystemTime(0.01));
+    Deliver();
+  };
+  change({b});
+  EXPECT_EQ(Row("Paris")->checkState, KeywordItem::kCheckNone);
+  EXPECT_EQ(S(pane->GetAssignedText()), "Assigned Keywords: Rome");
+
+  PBrowserTabPanel* panel = GetOrCreateTabHub(window->GetDocument())->GetKeywordsPanel();
+  panel->SetSelected(false);
+  change({a});
+  EXPECT_EQ(Row("Paris")->checkState, KeywordItem::kCheckNone) << "behind another tab";
+  panel->SetSelected(true);
+  change({a, b});
+  EXPECT_EQ(Row("Paris")->checkState, KeywordItem::kCheckSome);
 }
 
 TEST_F(KeywordsPanel, PathsCheckTheRowsAtTheirPlaceUnlessReadingFlat) {
