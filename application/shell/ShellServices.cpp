@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "common/ZFileSpec.h"
+#include "framework/runtime/CApplication.h"
 #include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
 #include "platform/app/PlatDesktop.h"
 
 namespace KelvraUI {
@@ -50,6 +52,29 @@ bool ShowInFinder(const Tarvo::CVolEntry& entry) {
   } catch (...) {
     return true;
   }
+}
+
+bool MakeWindowGroup(plat::WindowRef window, plat::WindowRef other, uint32_t attributes,
+                     plat::WindowGroupRef* out) {
+  if (!plat::IsValidWindowPtr(window) || !plat::IsValidWindowPtr(other))
+    return false;
+  plat::WindowGroupRef group = nullptr;
+  if (plat::CreateWindowGroup(attributes, &group) != plat::noErr)
+    return false;
+  plat::SetWindowGroupParent(group, plat::GetWindowGroup(window));
+  plat::WindowRef current = nullptr;
+  if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
+    if (Tarvo::CDocument* document = app->GetCurrentDocument())
+      if (Tarvo::CWindow* shown = document->GetDocumentWindow())
+        current = shown->GetOSWindow();
+  if (window != current)
+    plat::SetWindowGroup(other, group);
+  plat::SetWindowGroup(window, group);
+  if (out != nullptr)
+    *out = group;
+  else
+    plat::ReleaseWindowGroup(group);
+  return true;
 }
 
 uint32_t GetLargestDisplayDimension() {

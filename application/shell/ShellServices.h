@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "framework/files/CVolEntry.h"
+#include "platform/win/PlatWin.h"
 
 class ZFileSpec;
 
@@ -36,6 +37,13 @@ bool ShowInFinder(const Tarvo::CVolEntry& entry);
 
 /// The longer side of the largest display, never below 1024.
 uint32_t GetLargestDisplayDimension();
+
+/// Makes a window group of the attributes whose parent is the group window
+/// is in now, and puts other and then window into it, or window alone when
+/// it is the current document's window. The group goes to out (the caller
+/// releases it). False, making nothing, when either window is missing.
+bool MakeWindowGroup(plat::WindowRef window, plat::WindowRef other, uint32_t attributes,
+                     plat::WindowGroupRef* out);
 
 constexpr int32_t kPlayerLibraryNotStarted = -1;
 /// Only the first of any number of starts starts the library; answers its

@@ -54,6 +54,13 @@ std::optional<std::array<int16_t, 4>> gTestMargins;
 bool gTestButton = false;
 MenuBarHost gBarHost;
 std::vector<uint32_t> gKeysDown;
+/// Groups made by CreateWindowGroup and not released; the class groups,
+/// made when first asked for, live as long as the program.
+std::vector<std::unique_ptr<WindowGroup>> gGroups;
+std::map<uint32_t, std::unique_ptr<WindowGroup>> gClassGroups;
+/// Set while a group follows one member's move, so the others' moves do not
+/// move the group again.
+bool gGroupMoving = false;
 
 int16_t Clamp16(int32_t v) {
   return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
@@ -282,7 +289,34 @@ void SendBoundsChanged(Window* w, const IRect& old) {
   SendToWindow(w, e);
 }
 
-/// Sets the content bounds from either side; tells the window.
+void ApplyContent(Window* w, const IRect& r, bool fromQt);
+
+/// The other members of a move-together group follow a member that moved
+/// by (dx, dy). A move the window manager reports follows only for the
+/// window the user works in (the active or focus window): the others'
+/// reports are echoes of moves made here and would move the group back.
+void MoveGroupAlong(Window* w, int32_t dx, int32_t dy, bool fromQt) {
+  WindowGroup* g = w->group;
+  if ((dx == 0 && dy == 0) || gGroupMoving || g == nullptr || !(g->attributes & kWindowGroupAttrMoveTogether))
+    return;
+  if (fromQt && w != gActive && (w->qt == nullptr || QGuiApplication::focusWindow() != w->qt))
+    return;
+  gGroupMoving = true;
+  try {
+    const std::vector<Window*> members = g->members;
+    for (Window* o : members)
+      if (o != w && LiveWindow(o) && o->group == g)
+        ApplyContent(o, IRect{o->content.left + dx, o->content.top + dy, o->content.right + dx, o->content.bottom + dy},
+                     false);
+  } catch (...) {
+    gGroupMoving = false;
+    throw;
+  }
+  gGroupMoving = false;
+}
+
+/// Sets the content bounds from either side; tells the window, and moves
+/// the rest of its group along.
 void ApplyContent(Window* w, const IRect& r, bool fromQt) {
   if (r == w->content)
     return;
@@ -296,6 +330,29 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
     w->qt->setGeometry(QtGeometry(w));
   }
   SendBoundsChanged(w, old);
+  if (LiveWindow(w))
+    MoveGroupAlong(w, r.left - old.left, r.top - old.top, fromQt);
+}
+
+/// Takes the window out of the group it joined.
+void LeaveGroup(Window* w) {
+  if (WindowGroup* g = w->group) {
+    g->members.erase(std::remove(g->members.begin(), g->members.end(), w), g->members.end());
+    w->group = nullptr;
+  }
+  w->hiddenByGroup = false;
+}
+
+WindowGroup* LiveGroup(WindowGroupRef group) {
+  if (group == nullptr)
+    return nullptr;
+  for (const auto& g : gGroups)
+    if (g.get() == group)
+      return group;
+  for (const auto& [cls, g] : gClassGroups)
+    if (g.get() == group)
+      return group;
+  return nullptr;
 }
 
 /// Orders the Qt windows as the list says (back first).
@@ -1070,6 +1127,7 @@ void DisposeWindow(WindowRef window) {
   if (w == nullptr)
     return;
   gList.erase(std::find(gList.begin(), gList.end(), w));
+  LeaveGroup(w);
   gRequested.erase(std::remove(gRequested.begin(), gRequested.end(), w), gRequested.end());
   if (gActive == w)
     gActive = nullptr;
@@ -1194,11 +1252,20 @@ void BringToFront(WindowRef window) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
     return;
-  gList.erase(std::find(gList.begin(), gList.end(), w));
+  // A layer-together group comes to the front whole, in its own order.
+  std::vector<Window*> block{w};
+  if (WindowGroup* g = w->group; g != nullptr && (g->attributes & kWindowGroupAttrLayerTogether)) {
+    block.clear();
+    for (Window* o : gList)
+      if (o->group == g)
+        block.push_back(o);
+  }
+  for (Window* o : block)
+    gList.erase(std::find(gList.begin(), gList.end(), o));
   const int layer = Layer(w->windowClass);
   auto at = std::find_if(gList.begin(), gList.end(),
                          [layer](Window* o) { return Layer(o->windowClass) >= layer; });
-  gList.insert(at, w);
+  gList.insert(at, block.begin(), block.end());
   Restack();
 }
 
@@ -1210,6 +1277,112 @@ void SendBehind(WindowRef window, WindowRef behind) {
   auto at = std::find(gList.begin(), gList.end(), behind);
   gList.insert(at == gList.end() ? gList.end() : at + 1, w);
   Restack();
+}
+
+// Window groups -----------------------------------------------------------------------------
+
+OSStatus CreateWindowGroup(uint32_t attributes, WindowGroupRef* out) {
+  if (out == nullptr)
+    return paramErr;
+  auto group = std::make_unique<WindowGroup>();
+  group->attributes = attributes;
+  *out = group.get();
+  gGroups.push_back(std::move(group));
+  return noErr;
+}
+
+void ReleaseWindowGroup(WindowGroupRef group) {
+  WindowGroup* g = LiveGroup(group);
+  if (g == nullptr || g->classGroup)
+    return;
+  for (Window* w : std::vector<Window*>(g->members))
+    LeaveGroup(w);
+  for (const auto& other : gGroups)
+    if (other->parent == g)
+      other->parent = nullptr;
+  for (const auto& [cls, other] : gClassGroups)
+    if (other->parent == g)
+      other->parent = nullptr;
+  gGroups.erase(std::find_if(gGroups.begin(), gGroups.end(), [g](const auto& p) { return p.get() == g; }));
+}
+
+bool IsValidWindowGroup(WindowGroupRef group) { return LiveGroup(group) != nullptr; }
+
+uint32_t GetWindowGroupAttributes(WindowGroupRef group) {
+  WindowGroup* g = LiveGroup(group);
+  return g != nullptr ? g->attributes : 0;
+}
+
+OSStatus SetWindowGroupName(WindowGroupRef group, const std::string& name) {
+  WindowGroup* g = LiveGroup(group);
+  if (g == nullptr)
+    return errInvalidWindowGroupRef;
+  g->name = name;
+  return noErr;
+}
+
+std::string CopyWindowGroupName(WindowGroupRef group) {
+  WindowGroup* g = LiveGroup(group);
+  return g != nullptr ? g->name : std::string();
+}
+
+OSStatus SetWindowGroupParent(WindowGroupRef group, WindowGroupRef parent) {
+  WindowGroup* g = LiveGroup(group);
+  if (g == nullptr || (parent != nullptr && LiveGroup(parent) == nullptr))
+    return errInvalidWindowGroupRef;
+  for (WindowGroup* p = parent; p != nullptr; p = p->parent)
+    if (p == g)
+      return paramErr;
+  g->parent = parent;
+  return noErr;
+}
+
+WindowGroupRef GetWindowGroupParent(WindowGroupRef group) {
+  WindowGroup* g = LiveGroup(group);
+  return g != nullptr ? g->parent : nullptr;
+}
+
+WindowGroupRef GetWindowGroupOfClass(uint32_t windowClass) {
+  std::unique_ptr<WindowGroup>& g = gClassGroups[windowClass];
+  if (!g) {
+    g = std::make_unique<WindowGroup>();
+    g->classGroup = true;
+  }
+  return g.get();
+}
+
+OSStatus SetWindowGroup(WindowRef window, WindowGroupRef group) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  WindowGroup* g = nullptr;
+  if (group != nullptr) {
+    g = LiveGroup(group);
+    if (g == nullptr)
+      return errInvalidWindowGroupRef;
+  }
+  if (g != nullptr && g->classGroup)
+    g = nullptr;
+  if (w->group == g)
+    return noErr;
+  LeaveGroup(w);
+  if (g != nullptr) {
+    g->members.push_back(w);
+    w->group = g;
+  }
+  return noErr;
+}
+
+WindowGroupRef GetWindowGroup(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return nullptr;
+  return w->group != nullptr ? w->group : GetWindowGroupOfClass(w->windowClass);
+}
+
+std::vector<WindowRef> GetWindowGroupContents(WindowGroupRef group) {
+  WindowGroup* g = LiveGroup(group);
+  return g != nullptr ? g->members : std::vector<WindowRef>();
 }
 
 void SetWindowOwner(WindowRef window, WindowRef owner) {
@@ -1276,6 +1449,7 @@ void HideWindow(WindowRef window) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
     return;
+  w->hiddenByGroup = false; // hidden by the program: its group leaves it so
   ShowHide(window, false);
   if (gActive == w)
     gActive = nullptr;
@@ -1639,6 +1813,19 @@ OSStatus CollapseWindow(WindowRef window, bool collapse) {
     else
       w->qt->showNormal();
   }
+  // The rest of a hide-on-collapse group goes and comes back with it.
+  if (WindowGroup* g = w->group; g != nullptr && (g->attributes & kWindowGroupAttrHideOnCollapse))
+    for (Window* o : std::vector<Window*>(g->members)) {
+      if (o == w || !LiveWindow(o) || o->group != g)
+        continue;
+      if (collapse && o->visible) {
+        ShowHide(o, false);
+        o->hiddenByGroup = true;
+      } else if (!collapse && o->hiddenByGroup) {
+        o->hiddenByGroup = false;
+        ShowHide(o, true);
+      }
+    }
   return noErr;
 }
 

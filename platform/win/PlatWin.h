@@ -256,6 +256,48 @@ void SendBehind(WindowRef window, WindowRef behind);
 void SetWindowOwner(WindowRef window, WindowRef owner);
 WindowRef GetWindowOwner(WindowRef window);
 
+// Window groups -----------------------------------------------------------------
+//
+// A group binds windows that act as one: with kWindowGroupAttrMoveTogether a
+// move of one member (by the program or the window manager) moves the others
+// by the same distance; with kWindowGroupAttrLayerTogether bringing one to the
+// front brings the whole group, the members keeping their order among
+// themselves; with kWindowGroupAttrHideOnCollapse collapsing one hides the
+// others and expanding it shows again those it hid. Every window class has
+// its own group that windows are in until they join another; class groups
+// are never released. A group's parent is recorded only (Linux window
+// managers layer by window type, not by group).
+
+struct WindowGroup;
+using WindowGroupRef = WindowGroup*;
+
+constexpr uint32_t kWindowGroupAttrSelectAsLayer = 1u << 0;
+constexpr uint32_t kWindowGroupAttrMoveTogether = 1u << 1;
+constexpr uint32_t kWindowGroupAttrLayerTogether = 1u << 2;
+constexpr uint32_t kWindowGroupAttrSharedActivation = 1u << 3;
+constexpr uint32_t kWindowGroupAttrHideOnCollapse = 1u << 4;
+constexpr OSStatus errInvalidWindowGroupRef = -5615;
+
+OSStatus CreateWindowGroup(uint32_t attributes, WindowGroupRef* out);
+/// Its windows go back to their class groups; children lose their parent.
+/// A class group, a null or an unknown group is left alone.
+void ReleaseWindowGroup(WindowGroupRef group);
+bool IsValidWindowGroup(WindowGroupRef group);
+uint32_t GetWindowGroupAttributes(WindowGroupRef group);
+OSStatus SetWindowGroupName(WindowGroupRef group, const std::string& name);
+std::string CopyWindowGroupName(WindowGroupRef group);
+/// Refuses a parent that would make a cycle.
+OSStatus SetWindowGroupParent(WindowGroupRef group, WindowGroupRef parent);
+WindowGroupRef GetWindowGroupParent(WindowGroupRef group);
+WindowGroupRef GetWindowGroupOfClass(uint32_t windowClass);
+/// Moves the window into the group, after its members; null or a class
+/// group puts it back into its own class group.
+OSStatus SetWindowGroup(WindowRef window, WindowGroupRef group);
+/// The window's group: the one it joined, else its class group.
+WindowGroupRef GetWindowGroup(WindowRef window);
+/// The members in the order they joined (none for a class group).
+std::vector<WindowRef> GetWindowGroupContents(WindowGroupRef group);
+
 // Visibility and activation ----------------------------------------------------
 
 void ShowWindow(WindowRef window);

@@ -24,6 +24,18 @@ class QPainter;
 namespace plat {
 
 class QtWindow;
+class Window;
+
+/// A window group: its own attributes and parent, and its members in the
+/// order they joined. A class group holds no members: a window without a
+/// group of its own is in its class's group.
+struct WindowGroup {
+  uint32_t attributes = 0;
+  std::string name;
+  WindowGroup* parent = nullptr;
+  bool classGroup = false;
+  std::vector<Window*> members;
+};
 
 /// Global rectangle in 32 bits.
 struct IRect {
@@ -50,6 +62,11 @@ public:
   bool visible = false;
   bool hilited = false;
   bool collapsed = false;
+  /// The group it joined; null: its class group.
+  WindowGroup* group = nullptr;
+  /// Hidden because a member of its group collapsed; shown again when that
+  /// member expands.
+  bool hiddenByGroup = false;
   /// Covers a whole monitor without a frame; normalContent is the content
   /// to go back to.
   bool fullScreen = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "application/shell/ShellLibraries.h"
 #include "formats/pluginhost/ZIBClient.h"
@@ -36,6 +37,33 @@ TEST(Displays, TheLargestSideCountsFromOneThousandAndTwentyFour) {
   plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{monitor(800, 600), monitor(2560, 1440)});
   EXPECT_EQ(GetLargestDisplayDimension(), 2560u);
   plat::SetMonitorsForTesting(std::nullopt);
+}
+
+TEST(WindowGroups, AGroupTakesBothWindowsUnderTheFirstOnesGroupAndNeedsBoth) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI application";
+  plat::WindowRef a = nullptr, b = nullptr;
+  ASSERT_EQ(plat::CreateNewWindow(plat::kDocumentWindowClass, 0, plat::Rect{0, 0, 100, 100}, &a), plat::noErr);
+  ASSERT_EQ(plat::CreateNewWindow(plat::kPlainWindowClass, 0, plat::Rect{0, 0, 50, 50}, &b), plat::noErr);
+  const plat::WindowGroupRef before = plat::GetWindowGroup(a);
+  plat::WindowGroupRef group = nullptr;
+  ASSERT_TRUE(MakeWindowGroup(a, b, 22, &group));
+  EXPECT_EQ(plat::GetWindowGroupAttributes(group), 22u);
+  EXPECT_EQ(plat::GetWindowGroupParent(group), before);
+  EXPECT_EQ(plat::GetWindowGroupContents(group), (std::vector<plat::WindowRef>{b, a}));
+  plat::MoveWindow(b, 40, 30, false); // 22 moves them together
+  plat::Rect r{};
+  plat::GetWindowBounds(a, plat::kWindowContentRgn, &r);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.top, 30);
+
+  plat::WindowGroupRef none = nullptr;
+  EXPECT_FALSE(MakeWindowGroup(a, nullptr, 22, &none));
+  EXPECT_FALSE(MakeWindowGroup(nullptr, b, 22, &none));
+  EXPECT_EQ(none, nullptr);
+  plat::ReleaseWindowGroup(group);
+  plat::DisposeWindow(a);
+  plat::DisposeWindow(b);
 }
 
 TEST(PlayerLibrary, StartsOnceAndOneStopEndsIt) {
