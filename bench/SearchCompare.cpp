@@ -250,10 +250,17 @@ size_t OursWholeSearch(const KelvraNodeRef& root, const Shape& shape) {
   CacheElementRef element = CacheElement::Create(FileSystemExtension::Instance(),
                                                  CString("kelvra:special:querySession=1&bench"), model);
   model->RegisterInterest(element);
+  element->SetInterest(true); // an element takes status records only while someone is interested
   RCPtr<SimpleSearch> job(new SimpleSearch(model));
-  do {
+  // Each run goes on from where the last slice stopped; a search that never
+  // comes to an end is reported, not waited for.
+  for (int runs = 0; element->GetChildrenInfoset()->GetStatus() != kStatusGood; ++runs) {
+    if (runs == 1000000) {
+      std::fprintf(stderr, "%s: the search node never became good\n", shape.name);
+      std::exit(1);
+    }
     job->Run();
-  } while (element->GetChildrenInfoset()->GetStatus() != kStatusGood);
+  }
   const size_t found = GetAddedChildren(element).size();
   ClearAddedChildren();
   return found;
@@ -406,6 +413,7 @@ void Run(const std::string& tree) {
 } // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as it comes
   char pattern[] = "/tmp/kelvra-search-compare-XXXXXX";
   if (!mkdtemp(pattern))
     return 1;
