@@ -189,6 +189,9 @@ size_t RawSearch(MYSQL* connection, const Shape& shape, const std::string& folde
       binds[n].buffer_type = MYSQL_TYPE_DATETIME;
       binds[n].buffer = &days[i];
       binds[n].buffer_length = sizeof(MYSQL_TIME);
+      // The embedded server reads the value's length even for fixed types.
+      lengths[n] = sizeof(MYSQL_TIME);
+      binds[n].length = &lengths[n];
       ++n;
     }
   }
