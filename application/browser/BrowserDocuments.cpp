@@ -68,10 +68,13 @@ void JobStatusHook(void* handle, const CString& text) {
 /// A core notice's status text, shown in the current browser window.
 void NoticeStatusHook(const CString& text) { JobStatusHook(CurrentHook(), text); }
 
-void* NewDocumentHook(const CString& text, void* like, int32_t mode, void*) {
+void* NewDocumentHook(const CString& text, void* like, int32_t mode, void* group) {
   const KelvraCore::NodeList path = PathOfText(text);
-  auto* document = like != nullptr ? new BrowserDocument(path, Doc(like))
-                                   : new BrowserDocument(path, mode);
+  // A member of a synchronized group takes over its source's path.
+  auto* document = group != nullptr && like != nullptr
+                       ? new BrowserDocument(Doc(like), static_cast<SynchronizedWindowGroup*>(group))
+                   : like != nullptr ? new BrowserDocument(path, Doc(like))
+                                     : new BrowserDocument(path, mode);
   try {
     document->Open();
   } catch (...) {
@@ -79,6 +82,17 @@ void* NewDocumentHook(const CString& text, void* like, int32_t mode, void*) {
     return nullptr;
   }
   return document;
+}
+
+/// The synchronized group of the document's window, made with the window
+/// as its first member when it has none; the last member to go deletes it.
+void* MakeWindowGroupHook(void* handle) {
+  BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
+  if (window == nullptr)
+    return nullptr;
+  if (SynchronizedWindowGroup* group = window->GetWindowGroup())
+    return group;
+  return new SynchronizedWindowGroup(window);
 }
 
 bool HasAdapterHook(void* handle) {
@@ -248,6 +262,7 @@ void InstallBrowserDocuments() {
 
   DocumentCalls documents = GetDocumentCalls();
   documents.newDocument = &NewDocumentHook;
+  documents.makeWindowGroup = &MakeWindowGroupHook;
   documents.currentDocument = &CurrentHook;
   documents.hasAdapter = &HasAdapterHook;
   documents.pathOf = &PathHook;

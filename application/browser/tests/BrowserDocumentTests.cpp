@@ -260,6 +260,26 @@ TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {
   calls.repaintBrowserWindows(); // reaches both open windows
 }
 
+TEST_F(DocumentTest, ANewSynchronizedWindowJoinsTheGroupOfTheWindowItCameFrom) {
+  InstallBrowserDocuments();
+  BrowserDocument* a = Open(root);
+  const DocumentCalls& calls = GetDocumentCalls();
+  EXPECT_EQ(calls.makeWindowGroup(nullptr), nullptr);
+  void* group = calls.makeWindowGroup(a);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(a->GetWindow()->GetWindowGroup(), group);
+  EXPECT_EQ(calls.makeWindowGroup(a), group); // one group per window
+
+  auto* b = static_cast<BrowserDocument*>(calls.newDocument(CString(), a, 0, group));
+  ASSERT_NE(b, nullptr);
+  documents.push_back(b);
+  auto* members = static_cast<SynchronizedWindowGroup*>(group);
+  EXPECT_EQ(members->Count(), 2u);
+  EXPECT_EQ(b->GetWindow()->GetWindowGroup(), group);
+  EXPECT_EQ(LeafPath(b), root); // the source's folder
+  EXPECT_EQ(GetApplicationCalls().windowGroupSize(a), 2);
+}
+
 TEST_F(DocumentTest, TheMenusReadTheCurrentDocumentsWindowAndItsShownItems) {
   InstallBrowserDocuments();
   const ApplicationCalls& calls = GetApplicationCalls();
