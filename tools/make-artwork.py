@@ -966,6 +966,35 @@ for _kind in ("AsShot", "AWB", "User", "Flash", "Shade", "Flor", "Cloud", "Sun",
     PLACARD.append((f"PMetaPlacard{_kind}", white_balance(_kind)))
 
 
+def alias_shortcut(state):
+    # The link arrow drawn over a linked item's picture, at its foot.
+    c = Canvas(14, 14)
+    c.rect(0, 0, 14, 14, rgb(0xFFFFFF))
+    c.frame(0, 0, 14, 14, rgb(0x2A2A2A))
+    ink = rgb(0x111111)
+    c.line(3.5, 10.5, 8.5, 5.5, ink, 2.0)
+    c.polygon([(5.5, 3), (11, 3), (11, 8.5)], ink)
+    return c
+
+
+def stack_play(state):
+    c = Canvas(14, 14)
+    c.polygon([(3.5, 2), (12, 7), (3.5, 12)], rgb(0x1E1E1E, 0.85))
+    return c
+
+
+def stack_pause(state):
+    c = Canvas(14, 14)
+    c.rect(3, 2, 6, 12, rgb(0x1E1E1E, 0.85))
+    c.rect(8, 2, 11, 12, rgb(0x1E1E1E, 0.85))
+    return c
+
+
+# After the others, so that their resource numbers stay as they were.
+STACK_GLYPHS = [("AliasShortcut", alias_shortcut), ("Play14", stack_play),
+                ("Pause14", stack_pause)]
+
+
 def main():
     lines = []
     next_id = {}
@@ -987,7 +1016,7 @@ def main():
     for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
     # Looked up by these names, without the file's extension.
-    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD:
+    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS:
         emit("PNGf", name, make("PICn"), name + ".png")
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
@@ -1004,7 +1033,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":

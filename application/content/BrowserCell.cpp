@@ -8,6 +8,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/KelvraNodeMessage.h"
+#include "application/content/StackScrubberTracker.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "core/metadata/GloamSettings.h"
@@ -68,6 +69,7 @@ BrowserCell::BrowserCell(BrowserPane& pane, const BrowserNodeRef& node)
       fCallback(MakeMessengerCallback(this)) {
   if (pane.IsPreselected(fNode))
     Tarvo::CCellSheetItem::SetSelected(true);
+  AdoptCachedImage();
 }
 
 BrowserCell::~BrowserCell() {
@@ -247,35 +249,6 @@ std::vector<const Tarvo::CIcon*> BrowserCell::GetBadgeIcons() {
     if (tests[i])
       icons.push_back(&BadgeIcon(i));
   return icons;
-}
-
-bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool) {
-  if (fCachedImage == nullptr && fNode) {
-    boost::shared_ptr<Velmira::Pixels> pixels;
-    bool draft = false, fromThumbnail = true;
-    if (GetImagePixels(true, pixels, draft, fromThumbnail) && pixels) {
-      if (pixels->Base() == nullptr && !pixels->path.IsEmpty()) {
-        int32_t error = 0;
-        pixels = pixels->CreateInMemoryPixels(false, &error);
-      }
-      if (pixels && pixels->Base() != nullptr && pixels->error == 0) {
-        try {
-          const Draw2DImage picture(pixels, true);
-          SetCachedImage(std::make_unique<Draw2DLayer>(picture, 1.0f), picture.GetWidth(),
-                         picture.GetHeight(), fromThumbnail, draft);
-        } catch (const Tarvo::CException&) {
-          // No picture this time: the frame stays empty.
-        }
-      }
-    } else {
-      fNode->RequestInfoset(KelvraCore::kThumbnailInfoset, 2, 4);
-    }
-  }
-  if (fCachedImage == nullptr || rect.IsEmpty())
-    return false;
-  context.DrawLayer(fCachedImage.get(), rect);
-  fDrawn = true;
-  return true;
 }
 
 void BrowserCell::SetSelected(bool on) {

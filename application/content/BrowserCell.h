@@ -41,9 +41,11 @@ class Metadata;
 namespace KelvraUI {
 
 class BrowserPane;
+class CellImageCache;
 class Draw2DContext;
 class KelvraStack;
 class Draw2DLayer;
+class StackScrubberTracker;
 
 /// Where a picture of the given orientation (1 to 8, as stored in
 /// pictures) lies before it is turned upright: 2 to 4 keep the size of
@@ -93,9 +95,25 @@ public:
                       bool fromThumbnail, bool draft);
   Draw2DLayer* GetCachedImage() const { return fCachedImage.get(); }
   bool IsImageFromThumbnail() const { return fFromThumbnail; }
+  bool IsImageDraft() const { return fDraft; }
+  bool IsImageDimmed() const { return fDimmed; }
+  int32_t GetImageWidth() const { return fImageWidth; }
+  int32_t GetImageHeight() const { return fImageHeight; }
   void ReleaseImage();
   bool IsDrawn() const { return fDrawn; }
   void SetDrawn(bool drawn) { fDrawn = drawn; }
+  /// Offers a drawn picture to the cache under the node's URI and the
+  /// cookie of the infoset it was made from; true when the cache took it.
+  bool ParkImage(CellImageCache& cache);
+  /// At creation: takes the node's parked picture back, unless the infoset
+  /// it was made from has changed since.
+  void AdoptCachedImage();
+  /// Whether the cached picture has the size its image rectangle would
+  /// have at the pane's current cell size.
+  bool HasImageOfCurrentSize();
+  /// The picture's opacity: 0.65 for the top or the shown member of a
+  /// collapsed stack with onion skin that is not playing, else 1.
+  float GetOnionSkinOpacity() const;
 
   // Badges ----------------------------------------------------------------------
   // Answers that are not known yet give no badge; the notice that brings
@@ -151,13 +169,37 @@ public:
   /// frame move the display cell on, so a late timer skips members.
   void StepStackPlayback(double now);
 
-  /// Draws the cached picture into rect, making it from the node's pixels
-  /// first (and asking for a thumbnail when the node has none yet); false
-  /// when there is nothing to draw.
+  /// Draws the picture into rect, turned by the node's orientation, from
+  /// the cached layer or made from the node's pixels (and kept); a draft
+  /// gets a dark frame, a link the alias badge. Without a picture: the
+  /// placeholder while a rendition is awaited, else the node's icon. True
+  /// when a picture was drawn and plain is off.
   bool DrawImage(Draw2DContext& context, const Tarvo::CRectL& rect, bool plain);
+  /// The picture in plain form, centred in target or fitted into it.
+  void DrawImageInto(Draw2DContext& context, const Tarvo::CRectL& target);
+  /// Makes or keeps the cached layer for the cell's current size; true when
+  /// one is ready.
+  bool PrepareImageLayer();
+  /// The layer of pixels resized to rect's sides for drawing on context.
+  static std::unique_ptr<Draw2DLayer> MakeImageLayer(const boost::shared_ptr<Velmira::Pixels>& pixels,
+                                                     const Tarvo::CRectL& rect, bool draft,
+                                                     float opacity, Draw2DContext& context);
+
+  // Stack frames ------------------------------------------------------------------
+  /// The collapsed stack's top has a scrubber tracker attached.
+  bool IsStackBeingScrubbed() const;
+  /// Where the shown member lies in the stack, 0 to 100 (more while it
+  /// plays).
+  int32_t GetStackFramePercent() const;
+  /// Draws the member shown in place of the cell, as the cell at index in
+  /// rect, and answers it; null when the cell itself is to be drawn.
+  BrowserCell* DrawStackFrame(Draw2DContext& context, int32_t index, const Tarvo::CRectL& rect);
+  /// The tracker of a scrub on this stack top; the cell owns it.
+  void SetScrubberTracker(std::unique_ptr<StackScrubberTracker> tracker);
+  StackScrubberTracker* GetScrubberTracker() const { return fScrubber.get(); }
 
   // Rectangles the renderer measured ---------------------------------------------
-  Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea;
+  Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea, stackBadge;
   /// The first is the rating row drawn last.
   std::vector<Tarvo::CRectL> hitRects;
 
@@ -199,7 +241,9 @@ private:
   int32_t fImageHeight = 0;
   bool fDraft = false;
   bool fFromThumbnail = false;
+  bool fDimmed = false;
   bool fDrawn = false;
+  std::unique_ptr<StackScrubberTracker> fScrubber;
   int32_t fCellNumber = 0;
   uint8_t fRenditionState = kNotExamined;
 };

@@ -7,9 +7,11 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/XmlStack.h"
 #include "application/shell/InterfaceTheme.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
+#include "framework/drawing/CDrawTools.h"
 
 namespace KelvraUI {
 
@@ -46,8 +48,18 @@ void BrowserCellRenderer::DrawCell(BrowserCell& cell, BrowserPane& pane, int32_t
     return;
   CRectL r = rect;
   cell.bounds = r;
-  if (pane.IsDetailsView())
+  const bool stackPath =
+      cell.GetStackNumber() >= 1 &&
+      (cell.IsCollapsedStackTop() ||
+       (cell.IsInCollapsedStack() &&
+        (cell.IsStackPlaying() || cell.IsStackBeingScrubbed() || cell.GetStackFrameCell() != nullptr)));
+  if (stackPath) {
+    DrawStackPile(cell, r, context);
+    if (DrawStackPlayback(cell, index, rect, context))
+      return;
+  } else if (pane.IsDetailsView()) {
     r = CRectL(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+  }
   GetThumbnailRect(cell, r);
   DrawCellBackground(cell, index, rect, r, context);
   DrawThumbnail(cell, r, context);
@@ -65,9 +77,144 @@ void BrowserCellRenderer::DrawCellBackground(BrowserCell& cell, int32_t, const C
   context.DrawBox(rect, box);
 }
 
-void BrowserCellRenderer::DrawThumbnail(BrowserCell&, const CRectL&, Draw2DContext&) {
-  // The onion skin of a collapsed stack's neighbouring member is drawn here
-  // once the pane keeps stacks.
+void BrowserCellRenderer::DrawThumbnail(BrowserCell& cell, const CRectL& r, Draw2DContext& context) {
+  KelvraStack* stack = cell.GetStack();
+  if (fPane == nullptr || stack == nullptr || stack->expanded || stack->playing ||
+      stack->onionSkin == 0)
+    return;
+  // The neighbouring frame shows through: the first hidden member behind a
+  // top, the member before a member (or the top before the first).
+  Tarvo::CCellList* hidden = fPane->GetHiddenBlock();
+  BrowserCell* source = nullptr;
+  if (stack->topCell == &cell) {
+    const long first = fPane->FindFirstHiddenMember(hidden, cell.GetStackNumber());
+    BrowserCell* found = first >= 0 ? fPane->GetHiddenCell(first) : nullptr;
+    if (found != nullptr && found->GetStackNumber() == cell.GetStackNumber())
+      source = found;
+  } else {
+    const long i = BrowserPane::IndexOfCell(hidden, &cell);
+    if (i < 0)
+      return;
+    BrowserCell* before = i > 0 ? fPane->GetHiddenCell(i - 1) : nullptr;
+    source = before != nullptr && before->GetStackNumber() == cell.GetStackNumber() ? before
+                                                                                     : stack->topCell;
+  }
+  if (source == nullptr || source == &cell)
+    return;
+  const CRectL image = GetThumbnailRect(*source, r);
+  if (!image.IsEmpty())
+    source->DrawImage(context, image, false);
+}
+
+// Stacks ----------------------------------------------------------------------------------------
+
+void BrowserCellRenderer::DrawStackGroupFrame(Draw2DContext& context, const CRectL& rect,
+                                              bool emphasised) {
+  BoxStyle box = GetCellSelectionFill(0);
+  const bool dark = IsImageBackdropDark();
+  box.topColor = box.bottomColor = 0;
+  box.flags = 0;
+  box.borderWidth = 1;
+  box.borderColor = emphasised ? (dark ? 0xFFA5A5A5u : 0xFF353535u) : (dark ? 0xFFCCCCCCu : 0xFF333333u);
+  if (rect.Height() < 150)
+    box.radius = box.extra = 6;
+  context.DrawBox(rect, box);
+}
+
+void BrowserCellRenderer::DrawStackPile(BrowserCell& cell, CRectL& r, Draw2DContext& context) {
+  if (fPane == nullptr)
+    return;
+  const int32_t d = fPane->GetCellInset();
+  const CRectL back(r.left + d, r.top + d, r.right, r.bottom);
+  context.DrawBox(back, GetImageBackdropFill());
+  BoxStyle selection = GetCellSelectionFill(IsSheetInactive(fPane) ? 1 : 0);
+  if (r.Height() < 150)
+    selection.radius = selection.extra = 6;
+  const bool whole = cell.IsWholeStackSelected();
+  if (whole)
+    context.DrawBox(back, selection);
+  DrawStackGroupFrame(context, back, !whole);
+  r.right -= d;
+  r.bottom -= d;
+  cell.bounds = r;
+  BoxStyle front;
+  const auto grey = static_cast<uint32_t>(std::clamp(GetImageBackdropLevel(), 0.0f, 1.0f) * 255.0f);
+  front.topColor = front.bottomColor = 0xFF000000u | grey * 0x010101u;
+  front.radius = selection.radius;
+  front.extra = selection.extra;
+  context.DrawBox(r, front);
+  DrawStackGroupFrame(context, r, false);
+}
+
+float BrowserCellRenderer::GetBadgeFillGrey() { return IsImageBackdropDark() ? 1.0f : 0.0f; }
+float BrowserCellRenderer::GetBadgeTextGrey() { return IsImageBackdropDark() ? 0.0f : 1.0f; }
+
+void BrowserCellRenderer::DrawStackBadge(BrowserCell& cell, int32_t, const CRectL&, const CRectL& r,
+                                         Draw2DContext& context, int32_t) {
+  if (cell.IsStackTop() || cell.IsInCollapsedStack())
+    DrawStackCountBadge(cell, context, r);
+}
+
+void BrowserCellRenderer::DrawStackCountBadge(BrowserCell& cell, Draw2DContext& context,
+                                              const CRectL& r) {
+  KelvraStack* stack = cell.GetStack();
+  const Tarvo::CFont* font = Tarvo::CDrawTools::Get()->GetFont(Tarvo::kFont_UIMicroBold);
+  if (stack == nullptr || font == nullptr)
+    return;
+  const CString text(std::to_string(stack->GetMemberCount()).c_str());
+  const int32_t h = context.GetTextHeight(*font);
+  const auto lift = static_cast<int32_t>(h * 1.1);
+  const int32_t d = lift + 1;
+  const int32_t w = context.GetTextWidth(text, *font, false);
+  const CRectL badge(r.left + 4, r.top + 4, r.left + d + w + 4, r.top + lift + 5);
+  const float fill = GetBadgeFillGrey(), ink = GetBadgeTextGrey();
+  context.SetFillGray(fill, 0.8f);
+  context.FillRoundRect(badge, d / 2);
+  context.SetStrokeGray(ink, 1.0f);
+  context.SetLineWidth(1);
+  context.StrokeRoundRect(badge, d / 2);
+  context.DrawText(text, badge, *font, 2, 2, ink, ink, ink, 1.0f, false, 0);
+  cell.stackBadge = badge;
+}
+
+void BrowserCellRenderer::DrawStackGroups(BrowserPane& pane, const CRectL& range,
+                                          Draw2DContext& context) {
+  constexpr int32_t kOpenEnd = 50;
+  const long count = pane.GetShownCellCount();
+  const int32_t columns = pane.Matrix().x;
+  auto stackOf = [&](long index) -> int32_t {
+    BrowserCell* cell = index >= 0 && index < count ? pane.GetShownCell(index) : nullptr;
+    if (cell == nullptr || cell->GetStackNumber() <= 0 || cell->GetStack() == nullptr ||
+        cell->IsCollapsedStackTop())
+      return 0;
+    return cell->GetStackNumber();
+  };
+  for (int32_t row = range.top; row <= range.bottom; ++row) {
+    int32_t column = 0;
+    while (column < columns) {
+      const long index = pane.CellToIndex(CPointL(column, row));
+      const int32_t number = stackOf(index);
+      if (number == 0) {
+        ++column;
+        continue;
+      }
+      int32_t last = column;
+      while (last + 1 < columns && stackOf(pane.CellToIndex(CPointL(last + 1, row))) == number)
+        ++last;
+      const long lastIndex = pane.CellToIndex(CPointL(last, row));
+      CRectL g = pane.GetCellRect(CPointL(column, row));
+      const CRectL end = pane.GetCellRect(CPointL(last, row));
+      g.right = end.right;
+      // A run that goes on from the row before, or onto the next, is left
+      // open at that edge.
+      if (column == 0 && stackOf(index - 1) == number)
+        g.left -= kOpenEnd;
+      if (last == columns - 1 && stackOf(lastIndex + 1) == number)
+        g.right += kOpenEnd;
+      DrawStackGroupFrame(context, g, false);
+      column = last + 1;
+    }
+  }
 }
 
 void BrowserCellRenderer::DrawGridLines(BrowserPane& pane, const CRectL& area,

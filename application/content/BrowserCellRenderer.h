@@ -56,14 +56,36 @@ public:
   virtual void DrawAnnotations(BrowserCell& cell, int32_t index, const Tarvo::CRectL& frame,
                                const Tarvo::CRectL& rect, Draw2DContext& context,
                                int32_t thumbnailSize) = 0;
-  virtual void DrawStackBadge(BrowserCell&, int32_t /*index*/, const Tarvo::CRectL& /*frame*/,
-                              const Tarvo::CRectL& /*rect*/, Draw2DContext&,
-                              int32_t /*thumbnailSize*/) {}
+  /// The count badge of a stack top or a member of a collapsed stack.
+  virtual void DrawStackBadge(BrowserCell& cell, int32_t index, const Tarvo::CRectL& frame,
+                              const Tarvo::CRectL& rect, Draw2DContext& context,
+                              int32_t thumbnailSize);
+  /// The pile look of a collapsed stack: a backdrop layer behind, the
+  /// front layer in front; rect shrinks to the front layer.
+  virtual void DrawStackPile(BrowserCell& cell, Tarvo::CRectL& rect, Draw2DContext& context);
+  /// A one-pixel rounded frame around a stack or its pile.
+  virtual void DrawStackGroupFrame(Draw2DContext& context, const Tarvo::CRectL& rect,
+                                   bool emphasised);
+  /// Draws the member a collapsed stack shows in place of its top, in the
+  /// cell's whole rectangle cellRect; true when one was drawn.
+  virtual bool DrawStackPlayback(BrowserCell&, int32_t /*index*/, const Tarvo::CRectL& /*cellRect*/,
+                                 Draw2DContext&) {
+    return false;
+  }
+  /// The stack's member count in a rounded badge 4 pixels inside the
+  /// cell's top-left corner; kept as the cell's stack badge rectangle.
+  virtual void DrawStackCountBadge(BrowserCell& cell, Draw2DContext& context,
+                                   const Tarvo::CRectL& rect);
+  virtual float GetBadgeFillGrey();
+  virtual float GetBadgeTextGrey();
   /// The gaps between grid-locked columns and rows, as stripes a little off
   /// the backdrop grey.
   virtual void DrawGridLines(BrowserPane& pane, const Tarvo::CRectL& area, Draw2DContext& context);
-  /// Frames the runs of expanded stacks among the cells of range.
-  virtual void DrawStackGroups(BrowserPane&, const Tarvo::CRectL& /*range*/, Draw2DContext&) {}
+  /// Frames the runs of expanded stacks among the cells of range (columns
+  /// and rows), one frame a row; a run that goes on past a row's end is
+  /// left open there.
+  virtual void DrawStackGroups(BrowserPane& pane, const Tarvo::CRectL& range,
+                               Draw2DContext& context);
 
   // Geometry ------------------------------------------------------------------------
   /// The cell size for a thumbnail size; sets the pane's text styles and

@@ -2,11 +2,14 @@
 #include "application/content/BrowserPane.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/RendererGrid.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/BrowserPanePrerequisites.h"
+#include "application/content/CellImageCache.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/FilterSetStandIn.h"
 #include "application/content/ItemKeys.h"
@@ -148,6 +151,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fPendingChangesTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(2.0),
                                                          &BrowserPane::OnPendingChangesTimer, this);
   PPreferences::AddListener(this);
+  fPrerequisites = std::make_unique<BrowserPanePrerequisites>(*this);
 }
 
 BrowserPane::~BrowserPane() {
@@ -159,6 +163,7 @@ void BrowserPane::DestructPane() {
   if (fDisposed)
     return;
   fDisposed = true;
+  fPrerequisites.reset();
   fPendingChangesTimer->StopTicking();
   fDeferredSortTimer.reset();
   fDeferredUpdateTimer.reset();
@@ -427,6 +432,10 @@ void BrowserPane::FinishLoading() {
   }
   fHost->UpdateStatusText();
   fSuspendFilterRecording = false;
+  if (fPrerequisites) {
+    fPrerequisites->SetExportPending(true);
+    fPrerequisites->Restart(true);
+  }
   FlushDeferredSort(true);
 }
 
@@ -437,6 +446,8 @@ void BrowserPane::ClearContent() {
   fPendingRefreshes.clear();
   fIgnoredAdds.clear();
   fBatchSize = kFirstBatchSize;
+  if (fPrerequisites)
+    fPrerequisites->Restart(false);
   fDeferredSortActive = false;
   fResortPending = false;
 }
@@ -468,6 +479,7 @@ void BrowserPane::DisposeCells() {
 }
 
 void BrowserPane::RebuildCells(bool immediately) {
+  ParkCellImages();
   Tarvo::CCellSheet::RebuildCells(immediately);
   SelectionChanged(Tarvo::kValue_Changed, immediately);
 }
@@ -526,6 +538,71 @@ void BrowserPane::RefreshCellSizes() {
   for (int32_t i = 0; i < GetShownCellCount(); ++i)
     GetShownCell(i)->InvalidateSize();
 }
+
+// Cell images ----------------------------------------------------------------------------------
+
+void BrowserPane::GetVisibleCellRange(long& first, long& end, long& count) const {
+  count = GetShownCellCount();
+  first = end = 0;
+  CRectL view;
+  const_cast<BrowserPane*>(this)->GetView(view);
+  CRectL range;
+  if (count == 0 || !const_cast<BrowserPane*>(this)->DrawRectToCellRange(view, range))
+    return;
+  first = std::min(CellToIndex(CPointL(range.left, range.top)), count);
+  end = std::min(CellToIndex(CPointL(range.right, range.bottom)) + 1, count);
+  if (end < first)
+    end = first;
+}
+
+void BrowserPane::ReleaseOffscreenCellImages() {
+  long first = 0, end = 0, count = 0;
+  GetVisibleCellRange(first, end, count);
+  int64_t from = first, to = end;
+  const int32_t budget = fPrerequisites ? fPrerequisites->GetImageCacheCapacity() : 0;
+  ExtendCellRange(budget, count, from, to);
+  for (long i = 0; i < count; ++i)
+    if (i < from || i >= to)
+      GetShownCell(i)->ReleaseImage();
+}
+
+void BrowserPane::ReleaseAllCellImages() {
+  for (int32_t i = 0; i < GetShownCellCount(); ++i) {
+    BrowserCell* cell = GetShownCell(i);
+    cell->SetRenditionState(BrowserCell::kNotExamined);
+    cell->ReleaseImage();
+  }
+  if (fPrerequisites)
+    fPrerequisites->GetCellImageCache().SetThumbnailSize(0);
+  RefreshCellSizes();
+  InvalidateView();
+}
+
+void BrowserPane::ReleaseCellImages(bool all) {
+  if (fPrerequisites)
+    fPrerequisites->GetCellImageCache().SetThumbnailSize(0);
+  long first = 0, end = 0, count = 0;
+  GetVisibleCellRange(first, end, count);
+  for (long i = 0; i < count; ++i)
+    if (all || i < first || i >= end)
+      GetShownCell(i)->ReleaseImage();
+}
+
+void BrowserPane::ParkCellImages() {
+  if (!fPrerequisites || Cells() == nullptr)
+    return;
+  CellImageCache& cache = fPrerequisites->GetCellImageCache();
+  cache.SetThumbnailSize(fThumbnailSize);
+  long first = 0, end = 0, count = 0;
+  GetVisibleCellRange(first, end, count);
+  const long most = 2 * std::max<long>(end - first, 0);
+  long parked = 0;
+  for (long i = 0; i < count && parked < most; ++i)
+    if (GetShownCell(i)->ParkImage(cache))
+      ++parked;
+}
+
+int32_t BrowserPane::GetCellInset() const { return fThumbnailSize <= 48 ? 0 : 7; }
 
 void BrowserPane::ForgetFilterResults() {
   for (int32_t i = 0; i < GetShownCellCount(); ++i)
@@ -802,6 +879,18 @@ void BrowserPane::Draw(const CRegion& region) {
   CRectL range;
   if (DrawRectToCellRange(bounds, range)) {
     const long count = GetShownCellCount();
+    if (fPrerequisites) {
+      std::vector<BrowserCell*> drawn;
+      for (int32_t row = range.bottom; row >= range.top; --row)
+        for (int32_t column = range.right; column >= range.left; --column) {
+          const long index = CellToIndex(CPointL(column, row));
+          BrowserCell* cell = index < count ? GetShownCell(index) : nullptr;
+          if (cell != nullptr && region.Contains(GetCellRect(CPointL(column, row))))
+            drawn.push_back(cell);
+        }
+      std::reverse(drawn.begin(), drawn.end());
+      fPrerequisites->RequestForDrawnCells(drawn);
+    }
     for (int32_t row = range.bottom; row >= range.top; --row)
       for (int32_t column = range.right; column >= range.left; --column) {
         const long index = CellToIndex(CPointL(column, row));
@@ -889,9 +978,11 @@ void BrowserPane::DrawSheetBackground(const CRegion& region) {
   DrawBackground(region.GetBounds(), context);
 }
 
-bool BrowserPane::TestCellRollover(long, long, long, long& part) {
+bool BrowserPane::TestCellRollover(long index, long, long, long& part) {
   part = 0;
-  return false;
+  // The pointer over a collapsed stack brings out its scrubber.
+  const BrowserCell* cell = GetShownCell(index);
+  return cell != nullptr && cell->IsCollapsedStackTop() && cell->CanShowStackScrubber();
 }
 
 void BrowserPane::ClickContent(const Tarvo::CMouseClick& click) {
@@ -924,11 +1015,15 @@ void BrowserPane::DragEnter(const void* drop) {
 
 void BrowserPane::DoActivate() {
   Tarvo::CCellSheet::DoActivate();
+  if (fPrerequisites)
+    fPrerequisites->ResumeImageCaching();
   RedrawSelectedCells(false);
 }
 
 void BrowserPane::DoDeactivate() {
   Tarvo::CCellSheet::DoDeactivate();
+  if (fPrerequisites)
+    fPrerequisites->PauseImageCaching();
   RedrawSelectedCells(false);
 }
 

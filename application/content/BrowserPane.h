@@ -43,6 +43,7 @@ class BrowserCellRenderer;
 void RegisterContentClasses();
 void UnregisterContentClasses();
 class BrowserPaneHost;
+class BrowserPanePrerequisites;
 class ClassicBrowserNodeAdapter;
 class Draw2DContext;
 class FilterSet;
@@ -252,10 +253,29 @@ public:
   /// rendition prerequisites; a busy one records filter counts again and
   /// tells the Filter panel that the preloading is complete.
   void RefreshAfterFilterChange();
-  /// STAND-IN for the rendition prerequisites of the cells (the images and
-  /// metadata each cell needs before it draws), which are not built yet:
-  /// starting them does nothing.
+  /// The rendition passes start again from the first cell.
   virtual void StartRenditionPrerequisites();
+  /// Null only while the pane is made or taken down.
+  BrowserPanePrerequisites* GetPrerequisites() const { return fPrerequisites.get(); }
+
+  // Cell images ------------------------------------------------------------------------
+  /// The shown cells the view covers: [first, end) of count; both 0 when
+  /// it covers no cell position.
+  void GetVisibleCellRange(long& first, long& end, long& count) const;
+  /// Releases the pictures of cells outside the visible range widened to
+  /// the image budget.
+  void ReleaseOffscreenCellImages();
+  /// Every shown cell forgets its picture and its rendition state; the
+  /// parked pictures go too.
+  void ReleaseAllCellImages();
+  /// Empties the parked pictures; all releases every cell's picture, else
+  /// those of the cells outside the visible range.
+  virtual void ReleaseCellImages(bool all);
+  /// Parks the pictures of the drawn cells, up to twice the visible cell
+  /// positions, so that the cells made next take them back.
+  void ParkCellImages();
+  /// 0 at thumbnail sizes of 48 and less, else 7.
+  int32_t GetCellInset() const;
 
   // User order and the dirinfo document ----------------------------------------------
   /// The cell's key: its node's URI checksum in an assortment, else its
@@ -533,6 +553,7 @@ private:
   int32_t fLoadPhase = kSettled;
   std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
   std::unique_ptr<BrowserCellRenderer> fRenderer;
+  std::unique_ptr<BrowserPanePrerequisites> fPrerequisites;
   RedrawCounts fRedraws;
   bool fDisposed = false;
 };

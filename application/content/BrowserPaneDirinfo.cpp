@@ -12,6 +12,7 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/FilterSetStandIn.h"
 #include "application/content/ItemKeys.h"
@@ -171,7 +172,10 @@ void BrowserPane::RefreshAfterFilterChange() {
   fHost->PostPreloaderCompletedToFilterList();
 }
 
-void BrowserPane::StartRenditionPrerequisites() {}
+void BrowserPane::StartRenditionPrerequisites() {
+  if (fPrerequisites)
+    fPrerequisites->Restart(true);
+}
 
 // Keys and the user order ------------------------------------------------------------------
 

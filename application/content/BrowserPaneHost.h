@@ -69,6 +69,8 @@ public:
   /// Sends "kBrowserEvent_PreloaderCompleted" (with no node) from the
   /// pane to the window's Filter panel, when the window has one.
   virtual void PostPreloaderCompletedToFilterList() {}
+  /// The window shows its Filter panel's list.
+  virtual bool IsFilterListVisible() { return false; }
   virtual bool GetShowHiddenFiles() { return false; }
   virtual bool GetShowFolders() { return true; }
   virtual bool GetShowRejectFiles() { return true; }

@@ -40,6 +40,9 @@ void ClassicBrowserNodeAdapter::ReleaseCellImage(const BrowserNodeRef& node) {
   }
 }
 
+void ClassicBrowserNodeAdapter::ReleaseAllCellImages() { fPane.ReleaseAllCellImages(); }
+void ClassicBrowserNodeAdapter::ReleaseCellImages(bool all) { fPane.ReleaseCellImages(all); }
+
 void ClassicBrowserNodeAdapter::RemoveAllCells(bool redraw) { fPane.RemoveAllCells(redraw); }
 void ClassicBrowserNodeAdapter::RebuildCells(bool redraw) { fPane.RebuildCells(redraw); }
 

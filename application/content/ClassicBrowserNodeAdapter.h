@@ -26,7 +26,9 @@ public:
   BrowserPane* GetBrowserPane() override { return &fPane; }
   BrowserWindow* GetBrowserWindow() override;
   void UpdateView() override;
+  void ReleaseAllCellImages() override;
   void ReleaseCellImage(const BrowserNodeRef& node) override;
+  void ReleaseCellImages(bool all) override;
   void RemoveAllCells(bool redraw) override;
   void RebuildCells(bool redraw) override;
   void SetLaunchFullScreenPreview(bool on) override { fLaunch[0] = on; }

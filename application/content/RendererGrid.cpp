@@ -7,6 +7,7 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/XmlStack.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
@@ -31,6 +32,15 @@ constexpr int32_t kGridBadgeStep = 17;
 constexpr int32_t kGridMostBadges = 4;
 constexpr int32_t kCanLabelOrRateBit = 0x20000;
 constexpr uint8_t kRateableAnswerYes = 1;
+// A collapsed stack's front layer lies this much inside its pile.
+constexpr int32_t kStackPileInset = 7;
+constexpr int32_t kScrubberStart = 64;
+
+const Tarvo::CIcon& StackButton(bool playing) {
+  static const Tarvo::CIcon* play = new Tarvo::CIcon("Play14");
+  static const Tarvo::CIcon* pause = new Tarvo::CIcon("Pause14");
+  return playing ? *pause : *play;
+}
 
 bool GridShowsExtraLine(int line) {
   PPreferences* prefs = GetPreferences();
@@ -82,6 +92,10 @@ CRectL RendererGrid::GetImageFrameRect(BrowserCell& cell, const CRectL& r) {
   if (fPane->GetThumbnailSize() <= kLargestBareSize)
     top = r.top + h / 2 - static_cast<int32_t>(static_cast<uint32_t>(extent - 6) >> 1);
   cell.imageFrame = CRectL(left, top, left + w - 6, top + extent - 6);
+  if (cell.IsInCollapsedStack()) {
+    cell.imageFrame.right -= kStackPileInset;
+    cell.imageFrame.bottom -= kStackPileInset;
+  }
   return cell.imageFrame;
 }
 
@@ -104,6 +118,10 @@ CRectL RendererGrid::GetTextRect(BrowserCell& cell, const CRectL& r) {
   CRectL text(r.left + kGridNameInset, top, r.right - kGridNameInset, top + nameHeight);
   if (fTwoLineNames)
     text.bottom += nameHeight;
+  if (cell.IsInCollapsedStack()) {
+    text.right -= kStackPileInset;
+    text.top -= kStackPileInset;
+  }
   cell.nameRect = text;
   return text;
 }
@@ -171,7 +189,10 @@ void RendererGrid::DrawAnnotations(BrowserCell& cell, int32_t, const CRectL& fra
 
 void RendererGrid::DrawCellInfo(BrowserCell& cell, Draw2DContext& context, const CRectL& r,
                                 bool highlighted) {
-  const bool selected = cell.IsSelected() || highlighted;
+  KelvraStack* stack = cell.GetStack();
+  const bool selected = cell.IsSelected() || highlighted ||
+                        (cell.IsStackBeingScrubbed() && stack != nullptr &&
+                         stack->topCell != nullptr && stack->topCell->IsSelected());
   DrawBadges(cell, context, r);
   DrawLabelAndRating(cell, context, r);
   CRectL text = GetTextRect(cell, r);
@@ -180,7 +201,8 @@ void RendererGrid::DrawCellInfo(BrowserCell& cell, Draw2DContext& context, const
 }
 
 void RendererGrid::DrawBadges(BrowserCell& cell, Draw2DContext& context, const CRectL& r) {
-  if (fPane == nullptr || fPane->IsScrolling())
+  if (fPane == nullptr || fPane->IsScrolling() ||
+      (cell.IsInCollapsedStack() && cell.CanShowStackScrubber()))
     return;
   const std::vector<const Tarvo::CIcon*> icons = cell.GetBadgeIcons();
   std::vector<KelvraCore::Badge> images;
@@ -206,6 +228,72 @@ void RendererGrid::DrawBadges(BrowserCell& cell, Draw2DContext& context, const C
     square.left -= kGridBadgeStep;
     square.right -= kGridBadgeStep;
   }
+}
+
+// Stacks ------------------------------------------------------------------------------------------
+
+int32_t RendererGrid::ScrubberKnobOffset(int32_t travel, int32_t percent) {
+  const float k = std::max(0.0f, static_cast<float>(travel) * static_cast<float>(percent) / 100.0f);
+  return k <= static_cast<float>(travel) ? static_cast<int32_t>(k) : travel;
+}
+
+void RendererGrid::DrawStackBadge(BrowserCell& cell, int32_t index, const CRectL& frame,
+                                  const CRectL& r, Draw2DContext& context, int32_t thumbnailSize) {
+  BrowserCellRenderer::DrawStackBadge(cell, index, frame, r, context, thumbnailSize);
+  if (fPane == nullptr || !cell.IsInCollapsedStack() || !cell.CanShowStackScrubber() ||
+      thumbnailSize <= kLargestBareSize)
+    return;
+  const bool rollover = fPane->RolloverCell() == index;
+  if (rollover || cell.IsStackBeingScrubbed() || cell.IsStackPlaying() ||
+      cell.GetStackFrameCell() != nullptr)
+    DrawStackScrubber(cell, r, context);
+}
+
+void RendererGrid::DrawStackScrubber(BrowserCell& cell, const CRectL& r, Draw2DContext& context) {
+  const CRectL b = cell.stackBadge;
+  const int32_t x0 = std::min(r.left + kScrubberStart, r.right);
+  const int32_t x1 = std::max(r.right - 4, x0);
+  const CRectL bar(x0, b.top, x1, b.bottom);
+  cell.SetStackScrubberRect(bar);
+  const int32_t travel = std::max(0, (x1 - x0) - (b.bottom - b.top));
+  cell.SetStackScrubberWidth(travel);
+  const int32_t c = (x0 + b.right) / 2;
+  const CRectL button(c - 7, b.top, c + 7, b.bottom);
+  cell.SetStackPlayRect(button);
+  if (!cell.IsStackBeingScrubbed())
+    context.DrawIcon(StackButton(cell.IsStackPlaying()), button, 1.0f);
+  const int32_t offset = ScrubberKnobOffset(travel, cell.GetStackFramePercent());
+  BoxStyle track;
+  track.topColor = 0xCCFFFFFFu;
+  track.bottomColor = 0xEE808080u;
+  track.flags = 1;
+  track.radius = track.extra = static_cast<uint32_t>(std::max(bar.Height(), 0) / 2);
+  context.DrawBox(bar, track);
+  const int32_t left = x0 + offset + 2, top = b.top + 2, bottom = b.bottom - 2;
+  const CRectL knob(left, top, left + (bottom - top), bottom);
+  BoxStyle knobStyle;
+  knobStyle.topColor = 0xFF000000u;
+  knobStyle.bottomColor = 0xFF606060u;
+  knobStyle.flags = 1;
+  knobStyle.radius = knobStyle.extra = static_cast<uint32_t>(std::max(knob.Height(), 0) / 2);
+  context.DrawBox(knob, knobStyle);
+}
+
+bool RendererGrid::DrawStackPlayback(BrowserCell& cell, int32_t index, const CRectL& cellRect,
+                                     Draw2DContext& context) {
+  if (!cell.IsCollapsedStackTop() ||
+      !(cell.IsStackBeingScrubbed() || cell.IsStackPlaying() || cell.GetStackFrameCell() != nullptr))
+    return false;
+  BrowserCell* member = cell.DrawStackFrame(context, index, cellRect);
+  if (member == nullptr)
+    return false;
+  cell.nameRect = member->nameRect;
+  cell.textArea = member->textArea;
+  cell.imageFrame = member->imageFrame;
+  cell.stackBadge = member->stackBadge;
+  cell.hitRects.clear();
+  cell.hitRects.push_back(GetRatingRect(*member, CRectL()));
+  return true;
 }
 
 void RendererGrid::DrawLabelAndRating(BrowserCell& cell, Draw2DContext& context, const CRectL& r) {

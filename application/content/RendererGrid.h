@@ -31,6 +31,18 @@ public:
   Tarvo::CRectL GetThumbnailRect(BrowserCell& cell, const Tarvo::CRectL& rect) override;
   Tarvo::CRectL GetImageFrameRect(BrowserCell& cell, const Tarvo::CRectL& rect) override;
   Tarvo::CRectL GetTextRect(BrowserCell& cell, const Tarvo::CRectL& rect) override;
+  /// The count badge, and the scrubber of a collapsed stack that can show
+  /// one while the pointer is over it or it is scrubbed, played or shows
+  /// another member.
+  void DrawStackBadge(BrowserCell& cell, int32_t index, const Tarvo::CRectL& frame,
+                      const Tarvo::CRectL& rect, Draw2DContext& context,
+                      int32_t thumbnailSize) override;
+  bool DrawStackPlayback(BrowserCell& cell, int32_t index, const Tarvo::CRectL& cellRect,
+                         Draw2DContext& context) override;
+  /// The scrubber's track, knob and play button on the count badge's line.
+  void DrawStackScrubber(BrowserCell& cell, const Tarvo::CRectL& rect, Draw2DContext& context);
+  /// The knob's offset along travel pixels at percent.
+  static int32_t ScrubberKnobOffset(int32_t travel, int32_t percent);
   Tarvo::CRectL GetNameRect(BrowserCell& cell, const Tarvo::CRectL& rect) override {
     return GetTextRect(cell, rect);
   }

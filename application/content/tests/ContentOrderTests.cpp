@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "application/content/BrowserCell.h"
+#include "application/content/BrowserCellRenderer.h"
+#include "application/content/Draw2DContext.h"
 #include "application/content/BrowserDragDropTransaction.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
@@ -553,6 +555,109 @@ TEST_F(Order, TheScrubberNeedsTenMembersAndACellNinetySixPixelsWide) {
   top->bounds = CRectL(0, 0, 96, 96);
   pane->RemoveFromStack(pane->GetHiddenCell(0), true);
   EXPECT_FALSE(top->CanShowStackScrubber()) << "nine members";
+}
+
+// Drawing stacks ------------------------------------------------------------------------------
+
+std::vector<std::string> MemberNames(int n) {
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i)
+    names.push_back("s" + std::to_string(i + 10) + ".jpg");
+  return names;
+}
+
+TEST_F(Order, ScrubbingElevenMembersToHalfWayShowsTheSixthAndTheTopClearsTheDisplayCell) {
+  const std::vector<std::string> names = MemberNames(11);
+  std::vector<BrowserNodeRef> nodes;
+  for (const std::string& n : names)
+    nodes.push_back(Item(n));
+  host.stored = CollapsedStack(names);
+  Load(*pane, nodes);
+  ASSERT_EQ(pane->GetShownCellCount(), 1);
+  BrowserCell* top = pane->GetShownCell(0);
+  KelvraStack* stack = top->GetStack();
+  ASSERT_NE(stack, nullptr);
+  struct Case {
+    uint32_t percent;
+    const char* shown; // null: the top itself, no display cell
+  } cases[] = {{50, "s15.jpg"}, {100, "s20.jpg"}, {250, "s20.jpg"}, {0, nullptr}, {9, nullptr}};
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 200, 200);
+  for (const Case& c : cases) {
+    auto tracker = std::make_unique<StackScrubberTracker>(*pane, *top, c.percent);
+    tracker->TrackBegin();
+    ASSERT_EQ(tracker->GetMembers().size(), 11u);
+    top->SetScrubberTracker(std::move(tracker));
+    EXPECT_TRUE(top->IsStackBeingScrubbed());
+    EXPECT_EQ(top->GetStackFramePercent(), static_cast<int32_t>(c.percent));
+    BrowserCell* member = top->DrawStackFrame(context, 0, CRectL(0, 0, 200, 200));
+    if (c.shown == nullptr) {
+      EXPECT_EQ(member, nullptr) << c.percent;
+      EXPECT_EQ(stack->displayCell, nullptr) << c.percent;
+    } else {
+      ASSERT_NE(member, nullptr) << c.percent;
+      EXPECT_EQ(member->GetNode()->GetSortName().UTF8String(), c.shown) << c.percent;
+      EXPECT_EQ(stack->displayCell, member) << c.percent;
+    }
+  }
+  top->SetScrubberTracker(nullptr);
+  EXPECT_FALSE(top->IsStackBeingScrubbed());
+}
+
+TEST_F(Order, OnionSkinFadesTheTopOfACollapsedStackOnlyWhileItDoesNotPlay) {
+  const std::vector<std::string> names = MemberNames(3);
+  std::vector<BrowserNodeRef> nodes;
+  for (const std::string& n : names)
+    nodes.push_back(Item(n));
+  host.stored = CollapsedStack(names);
+  Load(*pane, nodes);
+  BrowserCell* top = pane->GetShownCell(0);
+  KelvraStack* stack = top->GetStack();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_FLOAT_EQ(top->GetOnionSkinOpacity(), 1.0f) << "no onion skin";
+  stack->onionSkin = 1;
+  EXPECT_FLOAT_EQ(top->GetOnionSkinOpacity(), 0.65f);
+  EXPECT_FLOAT_EQ(pane->GetHiddenCell(0)->GetOnionSkinOpacity(), 1.0f) << "not the shown frame";
+  stack->displayCell = pane->GetHiddenCell(0);
+  EXPECT_FLOAT_EQ(pane->GetHiddenCell(0)->GetOnionSkinOpacity(), 0.65f) << "the shown member";
+  stack->playing = true;
+  EXPECT_FLOAT_EQ(top->GetOnionSkinOpacity(), 1.0f) << "a playing stack is not faded";
+  stack->playing = false;
+  stack->expanded = true;
+  EXPECT_FLOAT_EQ(top->GetOnionSkinOpacity(), 1.0f) << "an expanded stack is not faded";
+}
+
+TEST_F(Order, ACollapsedStackDrawsItsPileCountBadgeAndScrubberUnderThePointer) {
+  for (int members : {12, 9}) {
+    const std::vector<std::string> names = MemberNames(members);
+    std::vector<BrowserNodeRef> nodes;
+    for (const std::string& n : names)
+      nodes.push_back(Item(n));
+    host.stored = CollapsedStack(names);
+    auto p = MakePane(host);
+    p->ApplyLayout(100, 1, false, 1, 2, false, true);
+    Load(*p, nodes);
+    ASSERT_EQ(p->GetShownCellCount(), 1);
+    BrowserCell* top = p->GetShownCell(0);
+    const CRectL rect = p->GetCellRectAt(0);
+    ASSERT_GE(rect.Width(), 96);
+    Draw2DContext context(Draw2DContext::kBitmapARGB, 400, 300);
+    p->GetRenderer()->DrawCell(*top, *p, 0, rect, context);
+    EXPECT_EQ(top->bounds, CRectL(rect.left, rect.top, rect.right - 7, rect.bottom - 7))
+        << "the front layer lies 7 pixels inside the pile";
+    EXPECT_EQ(top->stackBadge.left, top->bounds.left + 4);
+    EXPECT_EQ(top->stackBadge.top, top->bounds.top + 4);
+    EXPECT_TRUE(top->GetStackScrubberRect().IsEmpty()) << "no pointer over it yet";
+    p->SetRolloverCell(0, 0, false);
+    p->GetRenderer()->DrawCell(*top, *p, 0, rect, context);
+    if (members == 12) {
+      const CRectL bar = top->GetStackScrubberRect();
+      EXPECT_EQ(bar.left, top->bounds.left + 64);
+      EXPECT_EQ(bar.right, top->bounds.right - 4);
+      EXPECT_EQ(bar.top, top->stackBadge.top);
+    } else {
+      EXPECT_TRUE(top->GetStackScrubberRect().IsEmpty()) << "nine members show no scrubber";
+    }
+  }
 }
 
 // The dirinfo document ---------------------------------------------------------------------

@@ -1,0 +1,676 @@
+//===- application/content/BrowserPanePrerequisites.cpp - Renditions cells need ===//
+#include "application/content/BrowserPanePrerequisites.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/CellImageCache.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/KelvraController.h"
+#include "formats/pixels/Pixels.h"
+#include "formats/pixels/PixelsCache.h"
+#include "framework/runtime/CSystemTime.h"
+
+namespace KelvraUI {
+
+using Tarvo::CSystemTime;
+
+namespace {
+
+constexpr uint8_t kNo = 0;
+constexpr uint8_t kYes = 1;
+constexpr uint8_t kUnknown = 2;
+constexpr int32_t kInProgress = KelvraCore::kStatusInProgress;
+constexpr int32_t kGood = KelvraCore::kStatusGood;
+constexpr int32_t kBackgroundPriority = 1;
+constexpr int32_t kDrawPriority = 2;
+// Job counts of the core: extraction queued at job priority 0 and 3, and
+// every job.
+constexpr int32_t kExtractionJobs = 3;
+constexpr int32_t kUrgentExtractionJobs = 5;
+constexpr int32_t kAllJobs = 9;
+// The extraction manager, paused while a draw asks.
+constexpr int32_t kExtractionManager = 1;
+
+std::atomic<int32_t> gLivePrerequisites{0};
+
+bool IsProofQuality() {
+  PPreferences* prefs = GetPreferences();
+  if (prefs == nullptr)
+    return true;
+  std::string quality = prefs->GetThumbnailQuality().UTF8String();
+  std::transform(quality.begin(), quality.end(), quality.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return quality == "proof";
+}
+
+bool IsDraftQuality() {
+  PPreferences* prefs = GetPreferences();
+  if (prefs == nullptr)
+    return false;
+  std::string quality = prefs->GetThumbnailQuality().UTF8String();
+  std::transform(quality.begin(), quality.end(), quality.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return quality == "draft";
+}
+
+bool GeneratesFullSize() {
+  PPreferences* prefs = GetPreferences();
+  return prefs != nullptr && prefs->GetGenerateFullSize();
+}
+
+KelvraCore::InfosetRef InfosetOf(const BrowserNodeRef& node, int32_t kind) {
+  const auto element = node->GetCacheElement();
+  return element ? element->GetInfoset(kind, Tarvo::CString(), Tarvo::CString())
+                 : KelvraCore::InfosetRef();
+}
+
+bool HasPendingRequest(const KelvraCore::InfosetRef& infoset) {
+  return infoset && infoset->IsRequestPending();
+}
+
+// Whether the pixels' samples are in memory, or in the shared pixel cache
+// of their kind.
+bool PixelsLoaded(const boost::shared_ptr<Velmira::Pixels>& pixels, Velmira::PixelsCache& cache) {
+  if (!pixels)
+    return false;
+  return pixels->Base() != nullptr || cache.Get(pixels) != nullptr;
+}
+
+DrawnCellFacts::Rendition DescribeRendition(const BrowserNodeRef& node, int32_t kind) {
+  DrawnCellFacts::Rendition r;
+  r.status = node->GetInfosetStatus(kind);
+  const KelvraCore::InfosetRef infoset = InfosetOf(node, kind);
+  r.pending = HasPendingRequest(infoset);
+  r.pendingLevel = infoset ? infoset->GetRequestedLevel() : 0;
+  const auto element = node->GetCacheElement();
+  if (!element)
+    return r;
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  if (kind == kThumbnailRequest) {
+    if (const auto thumbnail = element->GetThumbnailInfoset())
+      pixels = thumbnail->GetThumbnail();
+    r.pixelsLoaded = PixelsLoaded(pixels, Velmira::gThumbnailCache);
+  } else {
+    if (const auto preview = element->GetPreviewInfoset())
+      pixels = preview->GetPreview();
+    r.pixelsLoaded = PixelsLoaded(pixels, Velmira::gPreviewCache);
+  }
+  if (pixels) {
+    r.width = pixels->width;
+    r.height = pixels->height;
+  }
+  return r;
+}
+
+} // namespace
+
+// Planning a draw's requests ----------------------------------------------------------------
+
+std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFacts>& cells,
+                                                  bool proof, int32_t thumbnailSize,
+                                                  std::vector<uint8_t>& states) {
+  enum List { kNone, kDraftRendition, kDraftPreview, kQualityThumbnail, kQualityPreview };
+  std::vector<PlannedRequest> requests;
+  states.assign(cells.size(), 0);
+  std::vector<const DrawnCellFacts*> lists[5];
+  int32_t selectedCount = 0;
+  const DrawnCellFacts* lastSelected = nullptr;
+  const auto size = static_cast<uint32_t>(std::max(thumbnailSize, 0));
+
+  for (size_t n = cells.size(); n-- > 0;) {
+    const DrawnCellFacts& c = cells[n];
+    states[n] = c.renditionState;
+    if (!c.node)
+      continue;
+    if (c.selected) {
+      ++selectedCount;
+      lastSelected = &c;
+    }
+    if (c.renditionState == BrowserCell::kNotExamined) {
+      requests.push_back({c.node, kItemRequest, kFullQualityLevel});
+      requests.push_back({c.node, kItemContentRequest, kFullQualityLevel});
+    }
+    if (c.canGetThumbnail == kUnknown)
+      continue;
+    const bool hqThumbnail = c.hasHighQualityThumbnail == kYes;
+    const bool hqPreview = c.hasHighQualityPreview == kYes;
+    List list = kNone;
+    bool previewCheck = false;
+    if (c.canGetThumbnail == kYes) {
+      const auto& t = c.thumbnail;
+      const bool previews = c.canGetPreview != kNo || c.canGetQuickPreview != kNo;
+      if (t.pending || t.status == kInProgress) {
+        list = t.pendingLevel == kDraftLevel ? kDraftRendition : kQualityThumbnail;
+      } else if (t.status == kGood && previews) {
+        if (t.pixelsLoaded) {
+          const bool small = proof ? (t.width < size || t.height < size)
+                                   : (t.width < size && t.height < size);
+          if (proof && !hqThumbnail)
+            list = kQualityThumbnail;
+          else if (small)
+            previewCheck = true;
+        } else if (!hqThumbnail) {
+          list = kQualityThumbnail;
+        } else {
+          previewCheck = true;
+        }
+      } else if (t.status == kGood) {
+        if ((proof && !hqThumbnail) || !t.pixelsLoaded)
+          list = kQualityThumbnail;
+      } else {
+        list = hqThumbnail ? kQualityThumbnail : kDraftRendition;
+      }
+    } else if (c.canGetQuickPreview == kNo) {
+      previewCheck = c.canGetPreview != kNo;
+    } else {
+      const auto& p = c.preview;
+      if (p.status == kInProgress)
+        list = p.pendingLevel == kDraftLevel ? kDraftRendition : kQualityPreview;
+      else if (p.status != kGood)
+        list = kDraftRendition;
+      else if (proof && !hqPreview)
+        list = kQualityPreview;
+    }
+    if (previewCheck) {
+      const auto& p = c.preview;
+      if (p.pending || p.status == kInProgress)
+        list = p.pendingLevel == kDraftLevel ? kDraftPreview : kQualityPreview;
+      else if (proof)
+        list = (p.status != kGood || !hqPreview) ? kQualityPreview : kNone;
+      else
+        list = p.status != kGood ? kDraftPreview : kNone;
+    }
+    if (list != kNone) {
+      lists[list].push_back(&c);
+      states[n] = (list == kDraftRendition || list == kDraftPreview) ? BrowserCell::kWaitingForDraft
+                                                                     : BrowserCell::kWaitingForQuality;
+    } else if (!c.thumbnail.pixelsLoaded && !c.preview.pixelsLoaded &&
+               c.thumbnail.status != kGood && c.preview.status != kGood) {
+      states[n] = BrowserCell::kNoImage;
+    }
+  }
+
+  const DrawnCellFacts* single = selectedCount == 1 ? lastSelected : nullptr;
+  int32_t singleKind = 0, singleLevel = 0;
+  auto ask = [&](const DrawnCellFacts* c, int32_t kind, int32_t level, bool withQuickMetadata) {
+    if (c == single) {
+      singleKind = kind;
+      singleLevel = level;
+      return;
+    }
+    if (withQuickMetadata)
+      requests.push_back({c->node, kQuickMetadataRequest, level});
+    requests.push_back({c->node, kind, level});
+  };
+  if (lists[kDraftRendition].empty()) {
+    for (const DrawnCellFacts* c : lists[kQualityPreview])
+      ask(c, kPreviewRequest, kFullQualityLevel, false);
+    for (const DrawnCellFacts* c : lists[kQualityThumbnail])
+      ask(c, kThumbnailRequest, kFullQualityLevel, false);
+  } else if (single != nullptr) {
+    for (const DrawnCellFacts* c : lists[kQualityPreview])
+      if (c == single)
+        ask(c, kPreviewRequest, kFullQualityLevel, false);
+    for (const DrawnCellFacts* c : lists[kQualityThumbnail])
+      if (c == single)
+        ask(c, kThumbnailRequest, kFullQualityLevel, false);
+  }
+  for (const DrawnCellFacts* c : lists[kDraftPreview])
+    ask(c, kPreviewRequest, kDraftLevel, true);
+  for (const DrawnCellFacts* c : lists[kDraftRendition])
+    ask(c, c->canGetThumbnail != kNo ? kThumbnailRequest : kPreviewRequest, kDraftLevel, true);
+  if (single != nullptr && singleKind != 0) {
+    requests.push_back({single->node, kQuickMetadataRequest, singleLevel});
+    requests.push_back({single->node, singleKind, singleLevel});
+  }
+  return requests;
+}
+
+// Budgets -----------------------------------------------------------------------------------
+
+int32_t ComputeImageCacheCapacity(int32_t cellWidth, int32_t cellHeight, int32_t paneCount) {
+  constexpr int64_t kMostCells = 1500;
+  const int64_t s = std::min(cellWidth, cellHeight);
+  const int64_t bytesPerCell = 3 * s * s;
+  if (bytesPerCell <= 0)
+    return static_cast<int32_t>(kMostCells);
+  const int64_t budget = paneCount <= 4 ? 60000000 : 240000000 / std::max(paneCount, 1);
+  return static_cast<int32_t>(std::min(budget / bytesPerCell, kMostCells));
+}
+
+void ExtendCellRange(int64_t n, int64_t count, int64_t& first, int64_t& end) {
+  if (n < end - first)
+    return;
+  int64_t extra = n - (end - first);
+  if (first < extra / 2) {
+    extra -= first;
+    first = 0;
+  } else {
+    first -= extra / 2;
+    extra -= extra / 2;
+  }
+  const int64_t wanted = end + extra;
+  end = std::min(count, wanted);
+  if (wanted > count)
+    first = std::max<int64_t>(0, first - (wanted - count));
+}
+
+// Image caching --------------------------------------------------------------------------------
+
+BrowserPaneImageCaching::BrowserPaneImageCaching(BrowserPane& pane,
+                                                 BrowserPanePrerequisites& prerequisites)
+    : Tarvo::CTimer(CSystemTime(kPeriod), nullptr, nullptr), fPane(pane),
+      fPrerequisites(prerequisites) {}
+
+void BrowserPaneImageCaching::Restart() {
+  fPaused = false;
+  StopTicking();
+  SetPeriod(CSystemTime(kPeriod));
+  StartTicking();
+}
+
+void BrowserPaneImageCaching::Resume() {
+  if (!fPaused)
+    return;
+  SetPeriod(CSystemTime(kPeriod));
+  StartTicking();
+  fPaused = false;
+}
+
+void BrowserPaneImageCaching::Pause() {
+  if (fPaused)
+    return;
+  StopTicking();
+  fPaused = true;
+}
+
+namespace {
+
+// The pixels a cell would draw and their kind; null when it has none.
+boost::shared_ptr<Velmira::Pixels> PixelsToLoad(BrowserCell& cell, int32_t& kind) {
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  bool draft = false, fromThumbnail = true;
+  if (!cell.GetNode() || !cell.GetImagePixels(false, pixels, draft, fromThumbnail) || !pixels)
+    return {};
+  kind = fromThumbnail ? kThumbnailRequest : kPreviewRequest;
+  return pixels;
+}
+
+bool NeedsPixelLoad(BrowserCell& cell, int32_t& kind) {
+  const boost::shared_ptr<Velmira::Pixels> pixels = PixelsToLoad(cell, kind);
+  if (!pixels || pixels->Base() != nullptr)
+    return false;
+  Velmira::PixelsCache& cache =
+      kind == kThumbnailRequest ? Velmira::gThumbnailCache : Velmira::gPreviewCache;
+  return cache.Get(pixels) == nullptr;
+}
+
+void AskForLoad(BrowserCell& cell, int32_t kind) {
+  if (const auto element = cell.GetNode()->GetCacheElement())
+    element->LoadPixelsToMemoryIfGood(kind, kDrawPriority, false);
+}
+
+} // namespace
+
+bool BrowserPaneImageCaching::RequestOneLoad(int64_t first, int64_t stop) {
+  for (int64_t i = first; i < stop; ++i) {
+    BrowserCell* cell = fPane.GetShownCell(static_cast<long>(i));
+    if (cell == nullptr)
+      continue;
+    if (cell->GetCachedImage() != nullptr) {
+      if (cell->HasImageOfCurrentSize())
+        continue;
+      cell->ReleaseImage();
+    }
+    int32_t kind = 0;
+    if (cell->GetNode() && NeedsPixelLoad(*cell, kind)) {
+      AskForLoad(*cell, kind);
+      return true;
+    }
+  }
+  return false;
+}
+
+void BrowserPaneImageCaching::RequestLoads(int64_t first, int64_t stop) {
+  for (int64_t i = first; i < stop; ++i) {
+    BrowserCell* cell = fPane.GetShownCell(static_cast<long>(i));
+    int32_t kind = 0;
+    if (cell != nullptr && cell->GetNode() && NeedsPixelLoad(*cell, kind))
+      AskForLoad(*cell, kind);
+  }
+}
+
+void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
+  StopTicking();
+  double period = Period().Seconds();
+  if (!fPane.IsVisible() || KelvraCore::GetPendingJobCount(kAllJobs) >= 1) {
+    if (period < kLongestBackOff)
+      period *= 2;
+    SetPeriod(CSystemTime(period));
+    StartTicking();
+    return;
+  }
+  SetPeriod(CSystemTime(kPeriod));
+  if (fPane.IsScrolling() || fPane.IsResizing()) {
+    StartTicking();
+    return;
+  }
+  long first = 0, end = 0, count = 0;
+  fPane.GetVisibleCellRange(first, end, count);
+  if (end <= first) {
+    StartTicking();
+    return;
+  }
+  if (RequestOneLoad(first, end)) {
+    StartTicking();
+    return;
+  }
+  const int64_t visible = end - first;
+  const int64_t capacity = fPrerequisites.GetImageCacheCapacity();
+  const int64_t budget = (end < capacity ? 2 * capacity - end : capacity) - visible;
+  const int64_t sweeps = std::max<int64_t>(budget, 0) / (2 * visible);
+  int64_t after = end, before = first;
+  for (int64_t s = 0; s < sweeps; ++s) {
+    const int64_t afterStop = std::min<int64_t>(count, after + visible);
+    const int64_t beforeStart = std::max<int64_t>(0, before - visible);
+    if (RequestOneLoad(after, afterStop) || RequestOneLoad(beforeStart, before)) {
+      StartTicking();
+      return;
+    }
+    after = afterStop;
+    before = beforeStart;
+  }
+  RequestLoads(first, visible <= kRefreshedVisibleCells ? end : first + kRefreshedVisibleCells);
+  fPaused = true;
+}
+
+// Filter builder ------------------------------------------------------------------------------
+
+BrowserPaneFilterBuilder::BrowserPaneFilterBuilder(BrowserPane& pane,
+                                                   BrowserPanePrerequisites& prerequisites)
+    : fPane(pane), fPrerequisites(prerequisites) {}
+
+void BrowserPaneFilterBuilder::Restart() {
+  StartRunning(false);
+  fNextCell = 0;
+}
+
+bool BrowserPaneFilterBuilder::DoProcess() {
+  const double deadline = CSystemTime::Now().Seconds() + kSlice;
+  for (;;) {
+    BrowserCell* cell = fPane.GetShownCell(fNextCell);
+    if (cell == nullptr) {
+      if (fPane.GetHost().IsLoading())
+        return true;
+      fPane.RefreshFilterPanel();
+      fPane.GetHost().PostPreloaderCompletedToFilterList();
+      return false;
+    }
+    const bool memberBehindTop =
+        cell->GetStackNumber() > 0 && cell->GetStack() != nullptr && !cell->IsStackTop();
+    if (!cell->IsFilterTested() && !memberBehindTop)
+      fPane.IsCellExcluded(cell, true);
+    ++fNextCell;
+    if (CSystemTime::Now().Seconds() >= deadline)
+      return true;
+  }
+}
+
+// The prerequisites -----------------------------------------------------------------------------
+
+BrowserPanePrerequisites::BrowserPanePrerequisites(BrowserPane& pane)
+    : Tarvo::CTimer(CSystemTime(kPeriod), nullptr, nullptr), fPane(pane) {
+  ++gLivePrerequisites;
+  fFilterBuilder = std::make_unique<BrowserPaneFilterBuilder>(pane, *this);
+  fImageCaching = std::make_unique<BrowserPaneImageCaching>(pane, *this);
+  fCellImageCache = std::make_unique<CellImageCache>();
+  Restart(true);
+  PPreferences::AddListener(this);
+}
+
+BrowserPanePrerequisites::~BrowserPanePrerequisites() {
+  PPreferences::RemoveListener(this);
+  fFilterBuilder.reset();
+  fImageCaching.reset();
+  fCellImageCache.reset();
+  --gLivePrerequisites;
+}
+
+int32_t BrowserPanePrerequisites::GetLiveCount() { return gLivePrerequisites.load(); }
+
+void BrowserPanePrerequisites::Restart(bool run) {
+  if (run && fPane.GetHost().IsFilterListVisible())
+    fFilterBuilder->Restart();
+  fPass = kDraftPass;
+  fCellIndex = 0;
+  fHiddenIndex = -1;
+  if (run)
+    StartTicking();
+  else
+    StopTicking();
+}
+
+void BrowserPanePrerequisites::FinishPasses() {
+  fPass = kDone;
+  StopTicking();
+  fImageCaching->Restart();
+}
+
+void BrowserPanePrerequisites::PauseImageCaching() { fImageCaching->Pause(); }
+void BrowserPanePrerequisites::ResumeImageCaching() { fImageCaching->Resume(); }
+
+int32_t BrowserPanePrerequisites::GetImageCacheCapacity() const {
+  const Tarvo::CPointL size = fPane.ActualCellSize();
+  return ComputeImageCacheCapacity(size.x, size.y, GetLiveCount());
+}
+
+void BrowserPanePrerequisites::ExamineCell(BrowserCell& cell, bool proof) {
+  (void)proof;
+  const BrowserNodeRef& node = cell.GetNode();
+  const KelvraCore::CallbackRef none;
+  auto thumbnailSettled = [&] {
+    return node->GetInfosetStatus(kThumbnailRequest) == kGood ||
+           HasPendingRequest(InfosetOf(node, kThumbnailRequest));
+  };
+  switch (fPass) {
+  case kDraftPass:
+    node->RequestInfoset(kItemRequest, kBackgroundPriority, kFullQualityLevel);
+    node->RequestInfoset(kItemContentRequest, kBackgroundPriority, kFullQualityLevel);
+    if (!thumbnailSettled()) {
+      const bool draft = node->TestCapability(kCanGetThumbnail, none) == kYes &&
+                         node->TestDescriptor(kHasHighQualityThumbnail, none) != kYes;
+      node->RequestInfoset(kThumbnailRequest, kBackgroundPriority,
+                           draft ? kDraftLevel : kFullQualityLevel);
+    }
+    break;
+  case kQualityPass:
+    if (!thumbnailSettled() && node->TestDescriptor(kHasHighQualityThumbnail, none) != kYes)
+      node->RequestInfoset(kThumbnailRequest, kBackgroundPriority, kFullQualityLevel);
+    break;
+  case kPreviewPass:
+    if (node->TestCapability(kCanGetPreview, none) == kYes)
+      node->RequestInfoset(kPreviewRequest, kBackgroundPriority, kFullQualityLevel);
+    break;
+  case kFullSizePass:
+    if (node->TestCapability(kCanGetFullSize, none) == kYes)
+      node->RequestInfoset(kFullSizeRequest, kBackgroundPriority, kFullQualityLevel);
+    break;
+  default: break;
+  }
+}
+
+void BrowserPanePrerequisites::CheckCacheExport() {
+  if (!fExportPending)
+    return;
+  const BrowserNodeRef folder = fPane.GetHost().GetCurrentNode();
+  PPreferences* prefs = GetPreferences();
+  if (!folder || prefs == nullptr || !prefs->GetAutoExportCaches())
+    return;
+  if (folder == KelvraCore::KelvraNode::GetDesktopNode() || folder->IsAssortment())
+    return;
+  folder->ExportCache(2);
+  fExportPending = false;
+}
+
+void BrowserPanePrerequisites::DoFire(const CSystemTime& now, const CSystemTime&) {
+  if (fFilterBuilder->IsRunning())
+    return;
+  if (fPane.IsScrolling() || fPane.IsResizing() || fPane.GetHost().IsLoading())
+    return;
+  const bool proof = IsProofQuality();
+  const bool fullSize = GeneratesFullSize();
+  switch (fPass) {
+  case kPreviewPass:
+    if (KelvraCore::GetPendingJobCount(kExtractionJobs) > 0)
+      return;
+    if (!proof) {
+      fullSize ? void(fPass = kFullSizePass) : FinishPasses();
+      return;
+    }
+    break;
+  case kFullSizePass:
+    if (KelvraCore::GetPendingJobCount(kExtractionJobs) > 0 ||
+        KelvraCore::GetPendingJobCount(kUrgentExtractionJobs) > 0)
+      return;
+    if (!fullSize) {
+      FinishPasses();
+      return;
+    }
+    break;
+  case kQualityPass:
+    if (!proof) {
+      fullSize ? void(fPass = kFullSizePass) : FinishPasses();
+      return;
+    }
+    break;
+  default: break;
+  }
+  // The clock is read after every cell, so that at least one is examined.
+  const double deadline = now.Seconds() + kTickBudget;
+  for (;;) {
+    BrowserCell* cell = nullptr;
+    if (fCellIndex >= 0)
+      cell = fPane.GetShownCell(fCellIndex);
+    else if (fHiddenIndex >= 0)
+      cell = fPane.GetHiddenCell(fHiddenIndex);
+    if (cell != nullptr && cell->GetNode())
+      ExamineCell(*cell, proof);
+    if (fCellIndex >= 0) {
+      if (++fCellIndex > fPane.GetShownCellCount()) {
+        fCellIndex = -1;
+        fHiddenIndex = 0;
+      }
+    } else if (fHiddenIndex >= 0) {
+      if (++fHiddenIndex > fPane.GetHiddenCellCount())
+        fHiddenIndex = -1;
+    }
+    if (fCellIndex >= 0 || fHiddenIndex >= 0) {
+      if (CSystemTime::Now().Seconds() >= deadline)
+        return;
+      continue;
+    }
+    fCellIndex = 0;
+    fHiddenIndex = -1;
+    if (fPass == kDraftPass || fPass == kQualityPass) {
+      ++fPass;
+      CheckCacheExport();
+    } else if (fPass == kPreviewPass) {
+      fPass = kFullSizePass;
+    } else {
+      FinishPasses();
+    }
+    return;
+  }
+}
+
+void BrowserPanePrerequisites::RequestForDrawnCells(const std::vector<BrowserCell*>& cells) {
+  if (cells.empty())
+    return;
+  KelvraCore::CHaltKelvraCoreComponent halt(kExtractionManager);
+  const KelvraCore::CallbackRef none;
+  std::vector<DrawnCellFacts> facts;
+  facts.reserve(cells.size());
+  for (BrowserCell* cell : cells) {
+    DrawnCellFacts f;
+    if (cell != nullptr && cell->GetNode()) {
+      const BrowserNodeRef& node = cell->GetNode();
+      f.node = node;
+      f.selected = cell->IsSelected();
+      f.renditionState = cell->GetRenditionState();
+      f.canGetThumbnail = node->TestCapability(kCanGetThumbnail, none);
+      f.canGetPreview = node->TestCapability(kCanGetPreview, none);
+      f.canGetQuickPreview = node->TestCapability(kCanGetQuickPreview, none);
+      f.hasHighQualityThumbnail = node->TestDescriptor(kHasHighQualityThumbnail, none);
+      f.hasHighQualityPreview = node->TestDescriptor(kHasHighQualityPreview, none);
+      f.thumbnail = DescribeRendition(node, kThumbnailRequest);
+      f.preview = DescribeRendition(node, kPreviewRequest);
+    }
+    facts.push_back(std::move(f));
+  }
+  std::vector<uint8_t> states;
+  const std::vector<PlannedRequest> requests =
+      PlanDrawnCellRequests(facts, IsProofQuality(), fPane.GetThumbnailSize(), states);
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (cells[i] != nullptr && facts[i].node)
+      cells[i]->SetRenditionState(states[i]);
+  for (const PlannedRequest& r : requests)
+    r.node->RequestInfoset(r.kind, kDrawPriority, r.level);
+}
+
+bool BrowserPanePrerequisites::HandleOther(const Tarvo::CMessage& message) {
+  if (dynamic_cast<const PrefMessage*>(&message) == nullptr)
+    return true;
+  const Tarvo::CObjID id = message.ID();
+  const bool fullSizeChanged = id == PrefIDs::GenerateFullSizeChanged();
+  const bool qualityChanged = id == PrefIDs::HighQualityThumbnailChanged();
+  if (!fullSizeChanged && !qualityChanged)
+    return true;
+  const bool draft = IsDraftQuality();
+  for (int32_t i = 0; i < fPane.GetShownCellCount(); ++i) {
+    BrowserCell* cell = fPane.GetShownCell(i);
+    if (cell == nullptr || !cell->GetNode())
+      continue;
+    const BrowserNodeRef& node = cell->GetNode();
+    auto pendingAt = [&](int32_t kind, int32_t& priority, int32_t& level) {
+      const KelvraCore::InfosetRef infoset = InfosetOf(node, kind);
+      if (!HasPendingRequest(infoset))
+        return false;
+      priority = infoset->GetRequestedPriority();
+      level = infoset->GetRequestedLevel();
+      return true;
+    };
+    int32_t priority = 0, level = 0;
+    if (fullSizeChanged) {
+      if (!GeneratesFullSize() && pendingAt(kFullSizeRequest, priority, level) &&
+          priority == kBackgroundPriority)
+        node->CancelInfosetRequest(kFullSizeRequest);
+      continue;
+    }
+    if (pendingAt(kPreviewRequest, priority, level) &&
+        (priority == kBackgroundPriority ||
+         (priority == kDrawPriority && (draft || !cell->IsSelected()))))
+      node->CancelInfosetRequest(kPreviewRequest);
+    if (pendingAt(kThumbnailRequest, priority, level) && level == kFullQualityLevel &&
+        (priority == kBackgroundPriority || priority == kDrawPriority))
+      node->CancelInfosetRequest(kThumbnailRequest);
+  }
+  if (fPass > kDraftPass) {
+    fPass = kQualityPass;
+    fCellIndex = 0;
+    fHiddenIndex = -1;
+    fExportPending = true;
+    StartTicking();
+  }
+  fPane.InvalidateView();
+  return true;
+}
+
+} // namespace KelvraUI

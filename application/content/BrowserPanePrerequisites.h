@@ -1,0 +1,211 @@
+//===- application/content/BrowserPanePrerequisites.h - Renditions cells need ===//
+//
+// BrowserPanePrerequisites decides which renditions the content pane's
+// cells need (draft thumbnail, high-quality thumbnail, preview, full size)
+// and asks their nodes for them. It works two ways: as a 0.05 s timer that
+// walks every cell in successive passes (drafts, high-quality thumbnails,
+// previews, full sizes), a 0.02 s slice of cells a tick; and on every draw
+// of the pane, for exactly the cells about to be drawn, at a higher
+// priority, so that what the user sees comes first. It only asks: results
+// come back through the cells' node notices.
+//
+// It owns the pane's three companions: BrowserPaneImageCaching, a timer
+// that, once the passes are done or the pane scrolls, keeps the pixels of
+// the cells around the visible ones in memory, one load request a tick;
+// BrowserPaneFilterBuilder, an idle task that runs every cell through the
+// pane's filter accounting in 50 ms slices before the passes go on; and
+// the CellImageCache the pane parks pictures in while it rebuilds.
+//
+// Main thread only; nothing is locked.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_BROWSERPANEPREREQUISITES_H
+#define APPLICATION_CONTENT_BROWSERPANEPREREQUISITES_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "application/content/BrowserNodeAdapter.h"
+#include "framework/runtime/CIdler.h"
+#include "framework/runtime/CMessenger.h"
+#include "framework/runtime/CTimer.h"
+
+namespace KelvraUI {
+
+class BrowserCell;
+class BrowserPane;
+class BrowserPanePrerequisites;
+class CellImageCache;
+
+/// Infoset kinds and request values the prerequisites use.
+enum RenditionRequest : int32_t {
+  kItemRequest = 2,
+  kItemContentRequest = 3,
+  kThumbnailRequest = 7,
+  kPreviewRequest = 8,
+  kFullSizeRequest = 9,
+  kQuickMetadataRequest = 13,
+  kDraftLevel = 3,
+  kFullQualityLevel = 4,
+};
+
+/// What a drawn cell's node tells about its renditions; answers of the
+/// node model are 0 no, 1 yes, 2 not known yet.
+struct DrawnCellFacts {
+  BrowserNodeRef node;
+  bool selected = false;
+  uint8_t renditionState = 0;
+  uint8_t canGetThumbnail = 2;
+  uint8_t canGetPreview = 2;
+  uint8_t canGetQuickPreview = 2;
+  uint8_t hasHighQualityThumbnail = 2;
+  uint8_t hasHighQualityPreview = 2;
+  struct Rendition {
+    int32_t status = 1;
+    bool pending = false;
+    int32_t pendingLevel = 0;
+    bool pixelsLoaded = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+  } thumbnail, preview;
+};
+
+/// One request of a draw.
+struct PlannedRequest {
+  BrowserNodeRef node;
+  int32_t kind = 0;
+  int32_t level = 0;
+  bool operator==(const PlannedRequest& o) const {
+    return node == o.node && kind == o.kind && level == o.level;
+  }
+};
+
+/// The requests for the cells about to be drawn, in the order they are
+/// made, at priority 2; the new rendition state of each cell goes to
+/// states (same order as cells). The single selected cell's request is
+/// made last; with a draft wanted anywhere, no high-quality request is
+/// made except for that cell.
+std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFacts>& cells,
+                                                  bool proof, int32_t thumbnailSize,
+                                                  std::vector<uint8_t>& states);
+
+/// The image budget: how many cells keep their pictures, for the smaller
+/// side of the cell and the number of content panes.
+int32_t ComputeImageCacheCapacity(int32_t cellWidth, int32_t cellHeight, int32_t paneCount);
+
+/// The pane's range of cells that keep pictures, widened to n cells
+/// around [first, end) within count.
+void ExtendCellRange(int64_t n, int64_t count, int64_t& first, int64_t& end);
+
+class BrowserPaneImageCaching : public Tarvo::CTimer {
+public:
+  static constexpr double kPeriod = 0.02;
+  /// The back-off doubles the period while it is below this.
+  static constexpr double kLongestBackOff = 4.0;
+  /// Visible cells asked for again at the end of a sweep.
+  static constexpr int64_t kRefreshedVisibleCells = 36;
+
+  BrowserPaneImageCaching(BrowserPane& pane, BrowserPanePrerequisites& prerequisites);
+  void Restart();
+  void Resume();
+  void Pause();
+  bool IsPaused() const { return fPaused; }
+
+protected:
+  void DoFire(const Tarvo::CSystemTime& now, const Tarvo::CSystemTime& elapsed) override;
+
+private:
+  bool RequestOneLoad(int64_t first, int64_t stop);
+  void RequestLoads(int64_t first, int64_t stop);
+  bool fPaused = false;
+  BrowserPane& fPane;
+  BrowserPanePrerequisites& fPrerequisites;
+};
+
+class BrowserPaneFilterBuilder : public Tarvo::CIdler {
+public:
+  static constexpr double kSlice = 0.05;
+  BrowserPaneFilterBuilder(BrowserPane& pane, BrowserPanePrerequisites& prerequisites);
+  /// Starts over from the first cell.
+  void Restart();
+  int32_t GetNextCell() const { return fNextCell; }
+
+protected:
+  bool DoProcess() override;
+
+private:
+  int32_t fNextCell = 0;
+  BrowserPane& fPane;
+  BrowserPanePrerequisites& fPrerequisites;
+};
+
+class BrowserPanePrerequisites : public Tarvo::CTimer, public Tarvo::CMessenger {
+public:
+  enum Pass : int32_t {
+    kNotStarted = 0,
+    kDraftPass = 1,
+    kQualityPass = 2,
+    kPreviewPass = 3,
+    kFullSizePass = 4,
+    kDone = 5,
+  };
+  static constexpr double kPeriod = 0.05;
+  static constexpr double kTickBudget = 0.02;
+  /// Capabilities and descriptors asked of the nodes.
+  static constexpr int32_t kCanGetThumbnail = 0x200;
+  static constexpr int32_t kCanGetPreview = 0x400;
+  static constexpr int32_t kCanGetFullSize = 0x800;
+  static constexpr int32_t kCanGetQuickPreview = 0x100000;
+  static constexpr int32_t kHasHighQualityThumbnail = 0x20000;
+  static constexpr int32_t kHasHighQualityPreview = 0x400000;
+
+  explicit BrowserPanePrerequisites(BrowserPane& pane);
+  ~BrowserPanePrerequisites() override;
+
+  /// Back to the first pass; run starts the timer (and the filter builder
+  /// when the window shows its Filter panel list), else stops it.
+  void Restart(bool run);
+  void SetExportPending(bool on) { fExportPending = on; }
+  bool IsExportPending() const { return fExportPending; }
+  /// The requests of a draw, for the cells it is about to draw.
+  void RequestForDrawnCells(const std::vector<BrowserCell*>& cells);
+  void FinishPasses();
+  void PauseImageCaching();
+  void ResumeImageCaching();
+  /// How many cells keep their pictures.
+  int32_t GetImageCacheCapacity() const;
+  CellImageCache& GetCellImageCache() { return *fCellImageCache; }
+  BrowserPaneImageCaching& GetImageCaching() { return *fImageCaching; }
+  BrowserPaneFilterBuilder& GetFilterBuilder() { return *fFilterBuilder; }
+
+  int32_t GetPass() const { return fPass; }
+  int32_t GetCellIndex() const { return fCellIndex; }
+  int32_t GetHiddenIndex() const { return fHiddenIndex; }
+  /// The content panes alive now.
+  static int32_t GetLiveCount();
+
+  /// Preference messages: full size turned off and thumbnail quality
+  /// changed withdraw requests and go back to the second pass.
+  bool HandleOther(const Tarvo::CMessage& message) override;
+
+protected:
+  void DoFire(const Tarvo::CSystemTime& now, const Tarvo::CSystemTime& elapsed) override;
+
+private:
+  void ExamineCell(BrowserCell& cell, bool proof);
+  void CheckCacheExport();
+
+  BrowserPane& fPane;
+  std::unique_ptr<BrowserPaneFilterBuilder> fFilterBuilder;
+  std::unique_ptr<BrowserPaneImageCaching> fImageCaching;
+  int32_t fCellIndex = 0;
+  int32_t fHiddenIndex = -1;
+  bool fExportPending = false;
+  int32_t fPass = kNotStarted;
+  std::unique_ptr<CellImageCache> fCellImageCache;
+};
+
+} // namespace KelvraUI
+
+#endif

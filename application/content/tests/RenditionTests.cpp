@@ -1,0 +1,341 @@
+// What the content pane asks for and keeps of its cells' pictures: the
+// parked-picture cache and its slots, the image budget and the range of
+// cells that keep pictures, the requests of a draw with the single
+// selected cell's last, the background passes from drafts to done, and a
+// draft picture's frame.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/BrowserPanePrerequisites.h"
+#include "application/content/CellImageCache.h"
+#include "application/content/Draw2DContext.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/views/CContext.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+std::unique_ptr<Draw2DLayer> SmallLayer() {
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 1, 1);
+  const uint32_t pixel = 0xFF808080u;
+  return std::make_unique<Draw2DLayer>(1, 1.0f, 1, 1, 4, reinterpret_cast<const uint8_t*>(&pixel),
+                                       context);
+}
+
+TEST(CellImageCache, SlotsFollowTheThumbnailSize) {
+  struct Case {
+    int32_t size, slots;
+  } cases[] = {{100, 500}, {640, 12}, {33, 4591}, {200, 125}};
+  CellImageCache cache;
+  for (const Case& c : cases) {
+    cache.SetThumbnailSize(c.size);
+    EXPECT_EQ(cache.GetSlotCount(), c.slots) << c.size;
+  }
+  cache.SetThumbnailSize(0);
+  EXPECT_EQ(cache.GetSlotCount(), 0);
+  cache.Put(CString("file:///a.jpg"), CString("1"), SmallLayer(), 1, 1, false, false, true);
+  CellImageCache::Entry entry;
+  EXPECT_FALSE(cache.Take(CString("file:///a.jpg"), entry)) << "no slots: nothing stored";
+}
+
+TEST(CellImageCache, FullCachesReplaceInRotationAndPreferTheSlotATakeFreed) {
+  CellImageCache cache;
+  cache.SetThumbnailSize(1250); // 15,000,000 / 4,687,500: three slots
+  ASSERT_EQ(cache.GetSlotCount(), 3);
+  for (const char* key : {"a", "b", "c", "d"})
+    cache.Put(CString(key), CString((std::string("cookie-") + key).c_str()), SmallLayer(), 7, 5, false, true, true);
+  EXPECT_EQ(cache.GetEntryCount(), 3);
+  CellImageCache::Entry entry;
+  EXPECT_FALSE(cache.Take(CString("a"), entry)) << "the oldest slot was replaced";
+  ASSERT_TRUE(cache.Take(CString("b"), entry));
+  EXPECT_EQ(entry.cookie, CString("cookie-b"));
+  EXPECT_EQ(entry.width, 7);
+  EXPECT_TRUE(entry.draft);
+  EXPECT_NE(entry.layer, nullptr) << "the layer passes to the taker";
+  EXPECT_FALSE(cache.Take(CString("b"), entry)) << "taken once";
+  cache.Put(CString("e"), CString(), SmallLayer(), 1, 1, false, false, false);
+  EXPECT_TRUE(cache.Take(CString("c"), entry)) << "the freed slot took e, c stays";
+  EXPECT_TRUE(cache.Take(CString("d"), entry));
+  EXPECT_TRUE(cache.Take(CString("e"), entry));
+  // The same key again replaces its entry.
+  cache.Put(CString("f"), CString("1"), SmallLayer(), 1, 1, false, false, false);
+  cache.Put(CString("f"), CString("2"), SmallLayer(), 1, 1, false, false, false);
+  EXPECT_EQ(cache.GetEntryCount(), 1);
+  ASSERT_TRUE(cache.Take(CString("f"), entry));
+  EXPECT_EQ(entry.cookie, CString("2"));
+}
+
+TEST(ImageBudget, CellsKeepPicturesWithinTheMemoryOfTheirPanes) {
+  struct Case {
+    int32_t w, h, panes, cells;
+  } cases[] = {{200, 150, 1, 888}, {200, 150, 4, 888}, {200, 150, 6, 592},
+               {10, 10, 1, 1500},  {0, 150, 1, 1500},   {640, 640, 1, 48}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ComputeImageCacheCapacity(c.w, c.h, c.panes), c.cells)
+        << c.w << "x" << c.h << " in " << c.panes;
+}
+
+TEST(ImageBudget, TheKeptRangeWidensAroundTheVisibleCells) {
+  struct Case {
+    int64_t n, count, first, end, keptFirst, keptEnd;
+  } cases[] = {
+      {30, 1000, 100, 110, 90, 120}, // 10 before, 10 after
+      {30, 1000, 0, 10, 0, 30},      // at the start all goes after
+      {30, 1000, 995, 1000, 970, 1000},
+      {5, 1000, 100, 110, 100, 110}, // a budget below the view keeps the view
+      {30, 20, 5, 10, 0, 20},
+  };
+  for (const Case& c : cases) {
+    int64_t first = c.first, end = c.end;
+    ExtendCellRange(c.n, c.count, first, end);
+    EXPECT_EQ(first, c.keptFirst) << c.first << ".." << c.end;
+    EXPECT_EQ(end, c.keptEnd) << c.first << ".." << c.end;
+  }
+}
+
+// Drawn cells -----------------------------------------------------------------------------------
+
+struct DrawnNodes : KelvraCore::test::NodeTest {
+  BrowserNodeRef Node(const std::string& name) {
+    return KelvraCore::KelvraNode::GetNode(CString(File(name).c_str()));
+  }
+  // A cell that is examined, whose thumbnail is known to exist and not yet
+  // made.
+  DrawnCellFacts Waiting(const BrowserNodeRef& node, bool selected) {
+    DrawnCellFacts f;
+    f.node = node;
+    f.selected = selected;
+    f.renditionState = BrowserCell::kWaitingForDraft;
+    f.canGetThumbnail = f.canGetPreview = f.canGetQuickPreview = 1;
+    f.hasHighQualityThumbnail = f.hasHighQualityPreview = 0;
+    return f;
+  }
+};
+
+TEST_F(DrawnNodes, TheSingleSelectedCellsRequestsComeLast) {
+  const BrowserNodeRef a = Node("a.jpg"), b = Node("b.jpg"), c = Node("c.jpg");
+  std::vector<uint8_t> states;
+  const std::vector<PlannedRequest> requests = PlanDrawnCellRequests(
+      {Waiting(a, false), Waiting(b, true), Waiting(c, false)}, true, 200, states);
+  // Cells are examined last to first; drafts are asked with quick metadata.
+  const std::vector<PlannedRequest> expected = {
+      {c, kQuickMetadataRequest, kDraftLevel}, {c, kThumbnailRequest, kDraftLevel},
+      {a, kQuickMetadataRequest, kDraftLevel}, {a, kThumbnailRequest, kDraftLevel},
+      {b, kQuickMetadataRequest, kDraftLevel}, {b, kThumbnailRequest, kDraftLevel}};
+  EXPECT_EQ(requests, expected);
+  EXPECT_EQ(states, (std::vector<uint8_t>{2, 2, 2}));
+
+  // Two selected cells: nothing is held back.
+  const std::vector<PlannedRequest> two =
+      PlanDrawnCellRequests({Waiting(a, true), Waiting(b, true)}, true, 200, states);
+  ASSERT_EQ(two.size(), 4u);
+  EXPECT_EQ(two.front().node, b);
+  EXPECT_EQ(two.back().node, a);
+}
+
+TEST_F(DrawnNodes, WhileADraftIsWantedOnlyTheSelectedCellGetsHighQuality) {
+  const BrowserNodeRef a = Node("a.jpg"), b = Node("b.jpg"), c = Node("c.jpg");
+  // A good draft thumbnail in memory wants a high-quality one in proof.
+  auto drafted = [&](const BrowserNodeRef& node, bool selected) {
+    DrawnCellFacts f = Waiting(node, selected);
+    f.thumbnail.status = KelvraCore::kStatusGood;
+    f.thumbnail.pixelsLoaded = true;
+    f.thumbnail.width = f.thumbnail.height = 256;
+    return f;
+  };
+  std::vector<uint8_t> states;
+  std::vector<PlannedRequest> requests = PlanDrawnCellRequests(
+      {drafted(a, false), drafted(b, true), Waiting(c, false)}, true, 200, states);
+  const std::vector<PlannedRequest> expected = {
+      {c, kQuickMetadataRequest, kDraftLevel}, {c, kThumbnailRequest, kDraftLevel},
+      {b, kQuickMetadataRequest, kFullQualityLevel}, {b, kThumbnailRequest, kFullQualityLevel}};
+  EXPECT_EQ(requests, expected);
+  EXPECT_EQ(states, (std::vector<uint8_t>{3, 3, 2}));
+
+  // With no draft wanted, both get their high-quality thumbnail; in draft
+  // quality a thumbnail large enough is enough.
+  requests = PlanDrawnCellRequests({drafted(a, false), drafted(b, false)}, true, 200, states);
+  EXPECT_EQ(requests, (std::vector<PlannedRequest>{{b, kThumbnailRequest, kFullQualityLevel},
+                                                   {a, kThumbnailRequest, kFullQualityLevel}}));
+  requests = PlanDrawnCellRequests({drafted(a, false)}, false, 200, states);
+  EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(DrawnNodes, UnknownCapabilitiesAskOnlyForTheItemAndUnexaminedCellsForItsContent) {
+  const BrowserNodeRef a = Node("a.jpg");
+  DrawnCellFacts f;
+  f.node = a;
+  std::vector<uint8_t> states;
+  const std::vector<PlannedRequest> requests = PlanDrawnCellRequests({f}, true, 200, states);
+  EXPECT_EQ(requests, (std::vector<PlannedRequest>{{a, kItemRequest, kFullQualityLevel},
+                                                   {a, kItemContentRequest, kFullQualityLevel}}));
+  EXPECT_EQ(states[0], BrowserCell::kNotExamined);
+  // Neither thumbnail nor preview can be had: the icon is drawn.
+  f.canGetThumbnail = f.canGetPreview = f.canGetQuickPreview = 0;
+  PlanDrawnCellRequests({f}, true, 200, states);
+  EXPECT_EQ(states[0], BrowserCell::kNoImage);
+}
+
+// The passes -----------------------------------------------------------------------------------
+
+struct PassListener : Tarvo::CMessenger {};
+
+class Passes : public KelvraCore::test::NodeTest {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    NodeTest::SetUp();
+    context.Activate();
+    pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &host);
+    pane->SetCellSize(CPointL(49, 39), true, true);
+  }
+  void TearDown() override {
+    pane.reset();
+    NodeTest::TearDown();
+  }
+  // The passes one timer tick after another.
+  std::vector<int32_t> Ticks(int n) {
+    std::vector<int32_t> seen;
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(Tarvo::CSystemTime(BrowserPanePrerequisites::kPeriod));
+      seen.push_back(pane->GetPrerequisites()->GetPass());
+    }
+    return seen;
+  }
+
+  PPreferences* prefs = new PPreferences("com.tovik.Kelvra.RenditionTests");
+  Tarvo::CManualClock clock;
+  BrowserPaneHost host;
+  PassListener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<BrowserPane> pane;
+};
+
+TEST_F(Passes, AnEmptyFolderRunsEveryPassAndHandsOverToImageCaching) {
+  prefs->SetThumbnailQuality(CString("proof"), false);
+  prefs->SetGenerateFullSize(false, false);
+  pane->FinishLoading();
+  BrowserPanePrerequisites& p = *pane->GetPrerequisites();
+  EXPECT_EQ(p.GetPass(), BrowserPanePrerequisites::kDraftPass);
+  EXPECT_TRUE(p.IsTicking());
+  EXPECT_EQ(Ticks(4), (std::vector<int32_t>{2, 3, 4, 5}));
+  EXPECT_FALSE(p.IsTicking());
+  EXPECT_TRUE(p.GetImageCaching().IsTicking()) << "image caching takes over";
+}
+
+TEST_F(Passes, DraftQualitySkipsHighQualityThumbnailsAndPreviews) {
+  prefs->SetThumbnailQuality(CString("draft"), false);
+  for (bool fullSize : {false, true}) {
+    prefs->SetGenerateFullSize(fullSize, false);
+    pane->StartRenditionPrerequisites();
+    const std::vector<int32_t> expected =
+        fullSize ? std::vector<int32_t>{2, 4, 5} : std::vector<int32_t>{2, 5, 5};
+    EXPECT_EQ(Ticks(3), expected) << "full size " << fullSize;
+  }
+}
+
+TEST_F(Passes, ClearingTheContentStopsThePassesAndLoadingKeepsThemWaiting) {
+  pane->ClearContent();
+  EXPECT_FALSE(pane->GetPrerequisites()->IsTicking());
+  EXPECT_EQ(pane->GetPrerequisites()->GetPass(), BrowserPanePrerequisites::kDraftPass);
+}
+
+// Pictures ------------------------------------------------------------------------------------
+
+class Pictures : public Passes {
+protected:
+  // A node whose thumbnail of w by h white pixels is made; draft unless
+  // it is marked high quality.
+  BrowserNodeRef WithThumbnail(const std::string& name, uint32_t w, uint32_t h, bool quality) {
+    BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File(name).c_str()));
+    auto element = node->GetCacheElement();
+    auto thumbnail = element ? element->GetThumbnailInfoset() : nullptr;
+    if (!thumbnail)
+      return {};
+    auto pixels = Velmira::Pixels::Make(w, h, false, Velmira::kRGB, Velmira::Pixels::kChunky,
+                                        false, 3, true);
+    std::fill(pixels->Base(), pixels->Base() + pixels->rowBytes * h, 0xFF);
+    thumbnail->SetPixels(pixels);
+    if (quality)
+      thumbnail->AddFlags(0x20000);
+    thumbnail->SetStatus(KelvraCore::kStatusGood);
+    return node;
+  }
+  static uint32_t Red(Draw2DContext& c, int x, int y) {
+    const uint8_t* row = c.GetBitmapData() + static_cast<size_t>(y) * c.GetBytesPerRow();
+    return (reinterpret_cast<const uint32_t*>(row)[x] >> 16) & 0xFF;
+  }
+};
+
+TEST_F(Pictures, DraftsGetAFrameThatThickensWithTheirSize) {
+  // The frame is stroked through the pixel centres of the edge, so a width
+  // of 2 covers one and a half columns inside, 3 two, 4 two and a half.
+  struct Case {
+    uint32_t w, h;
+    bool quality;
+    int32_t dark, white; // columns inside the edge: dark ones, first white one
+  } cases[] = {{100, 80, false, 1, 2}, {200, 150, false, 2, 2}, {300, 200, false, 2, 3},
+               {100, 80, true, 0, 0}};
+  for (const Case& c : cases) {
+    BrowserNodeRef node = WithThumbnail("p" + std::to_string(c.w) + (c.quality ? "q" : "") + ".jpg",
+                                        c.w, c.h, c.quality);
+    if (!node)
+      GTEST_SKIP() << "nodes of this build have no cache element";
+    BrowserCell* cell = pane->AddCell(node, true);
+    Draw2DContext context(Draw2DContext::kBitmapARGB, 400, 300);
+    const CRectL r(20, 20, 20 + static_cast<int32_t>(c.w), 20 + static_cast<int32_t>(c.h));
+    EXPECT_TRUE(cell->DrawImage(context, r, false)) << c.w;
+    EXPECT_EQ(cell->IsImageDraft(), !c.quality);
+    const int my = r.top + r.Height() / 2;
+    for (int32_t i = 0; i < c.dark; ++i)
+      EXPECT_LE(Red(context, r.left + i, my), 40u) << c.w << " column " << i;
+    EXPECT_GE(Red(context, r.left + c.white, my), 250u) << c.w << " column " << c.white;
+    EXPECT_NE(cell->GetCachedImage(), nullptr) << "the layer is kept";
+    EXPECT_TRUE(cell->IsDrawn());
+  }
+}
+
+TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
+  BrowserNodeRef node = WithThumbnail("parked.jpg", 120, 90, true);
+  if (!node)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  BrowserCell* cell = pane->AddCell(node, true);
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 400, 300);
+  ASSERT_TRUE(cell->DrawImage(context, CRectL(0, 0, 120, 90), false));
+  CellImageCache& cache = pane->GetPrerequisites()->GetCellImageCache();
+  cache.SetThumbnailSize(200);
+  ASSERT_TRUE(cell->ParkImage(cache));
+  EXPECT_EQ(cell->GetCachedImage(), nullptr);
+  BrowserCell* again = pane->AddCell(node, true);
+  EXPECT_NE(again->GetCachedImage(), nullptr) << "taken back at creation";
+  EXPECT_EQ(again->GetImageWidth(), 120);
+  EXPECT_EQ(cache.GetEntryCount(), 0);
+  // A picture parked from an older thumbnail is dropped.
+  ASSERT_TRUE(again->DrawImage(context, CRectL(0, 0, 120, 90), false));
+  ASSERT_TRUE(again->ParkImage(cache));
+  node->GetCacheElement()->GetThumbnailInfoset()->SetCookie(CString("newer"));
+  BrowserCell* third = pane->AddCell(node, true);
+  EXPECT_EQ(third->GetCachedImage(), nullptr);
+}
+
+} // namespace
