@@ -182,7 +182,8 @@ void BrowserWindow::UpdateStatusText(bool redrawNow) {
 
 void BrowserWindow::NotifySelectionChanged(bool force, bool delayed) {
   BrowserNodeAdapter* adapter = GetNodeAdapter();
-  if (!force && !adapter->IsSelectionDirty())
+  // The pane may still report while the window is taken down.
+  if (adapter == nullptr || !fTimer || (!force && !adapter->IsSelectionDirty()))
     return;
   if (fWindowGroup != nullptr)
     for (BrowserWindow* other : fWindowGroup->Members())

@@ -522,6 +522,9 @@ void BrowserPane::SelectAll(long value, bool immediately) {
 void BrowserPane::SelectionChanged(long value, bool immediately) {
   fSelectionDirty = true;
   Tarvo::CCellSheet::SelectionChanged(value, immediately);
+  // Only changes of a cell or of the whole selection are reported.
+  if (value != Tarvo::kValue_Default && value != Tarvo::kValue_Changed)
+    return;
   const double now = Tarvo::CSystemTime::Now().Seconds();
   const bool rapid = fLastSelectionChange >= 0 && now - fLastSelectionChange < 0.166;
   fLastSelectionChange = now;

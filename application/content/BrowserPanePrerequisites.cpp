@@ -41,25 +41,17 @@ constexpr int32_t kExtractionManager = 1;
 
 std::atomic<int32_t> gLivePrerequisites{0};
 
-bool IsProofQuality() {
+// The "ThumbnailQuality" preference, in lower case; "proof" without one.
+std::string ThumbnailQuality() {
   PPreferences* prefs = GetPreferences();
-  if (prefs == nullptr)
-    return true;
-  std::string quality = prefs->GetThumbnailQuality().UTF8String();
+  std::string quality = prefs != nullptr ? prefs->GetThumbnailQuality().UTF8String() : "proof";
   std::transform(quality.begin(), quality.end(), quality.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return quality == "proof";
+  return quality;
 }
 
-bool IsDraftQuality() {
-  PPreferences* prefs = GetPreferences();
-  if (prefs == nullptr)
-    return false;
-  std::string quality = prefs->GetThumbnailQuality().UTF8String();
-  std::transform(quality.begin(), quality.end(), quality.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return quality == "draft";
-}
+bool IsProofQuality() { return ThumbnailQuality() == "proof"; }
+bool IsDraftQuality() { return ThumbnailQuality() == "draft"; }
 
 bool GeneratesFullSize() {
   PPreferences* prefs = GetPreferences();

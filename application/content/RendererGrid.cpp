@@ -263,20 +263,18 @@ void RendererGrid::DrawStackScrubber(BrowserCell& cell, const CRectL& r, Draw2DC
   if (!cell.IsStackBeingScrubbed())
     context.DrawIcon(StackButton(cell.IsStackPlaying()), button, 1.0f);
   const int32_t offset = ScrubberKnobOffset(travel, cell.GetStackFramePercent());
-  BoxStyle track;
-  track.topColor = 0xCCFFFFFFu;
-  track.bottomColor = 0xEE808080u;
-  track.flags = 1;
-  track.radius = track.extra = static_cast<uint32_t>(std::max(bar.Height(), 0) / 2);
-  context.DrawBox(bar, track);
+  // Track and knob: pills with a vertical gradient.
+  auto pill = [&](const CRectL& rect, uint32_t top, uint32_t bottom) {
+    BoxStyle box;
+    box.topColor = top;
+    box.bottomColor = bottom;
+    box.flags = 1;
+    box.radius = box.extra = static_cast<uint32_t>(std::max(rect.Height(), 0) / 2);
+    context.DrawBox(rect, box);
+  };
+  pill(bar, 0xCCFFFFFFu, 0xEE808080u);
   const int32_t left = x0 + offset + 2, top = b.top + 2, bottom = b.bottom - 2;
-  const CRectL knob(left, top, left + (bottom - top), bottom);
-  BoxStyle knobStyle;
-  knobStyle.topColor = 0xFF000000u;
-  knobStyle.bottomColor = 0xFF606060u;
-  knobStyle.flags = 1;
-  knobStyle.radius = knobStyle.extra = static_cast<uint32_t>(std::max(knob.Height(), 0) / 2);
-  context.DrawBox(knob, knobStyle);
+  pill(CRectL(left, top, left + (bottom - top), bottom), 0xFF000000u, 0xFF606060u);
 }
 
 bool RendererGrid::DrawStackPlayback(BrowserCell& cell, int32_t index, const CRectL& cellRect,

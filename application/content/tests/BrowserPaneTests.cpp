@@ -179,6 +179,20 @@ TEST_F(PaneFixture, FortyNineSelectedCellsRedrawAsRectanglesFiftyAsTheWhole) {
   EXPECT_FALSE(pane->RedrawSelectedCells(false));
 }
 
+TEST_F(PaneFixture, TheWindowHearsOfEveryChangedSelectionOnceAndOfTheSameOneNever) {
+  AddCells(4);
+  const size_t before = host.selectionChanges.size();
+  pane->SelectCell(1, false, false, Tarvo::kValue_Changed, false); // as a click does
+  EXPECT_EQ(host.selectionChanges.size(), before + 1);
+  EXPECT_TRUE(pane->IsSelectionDirty()) << "the adapter's count is made anew";
+  pane->SelectCell(1, false, false, Tarvo::kValue_Changed, false);
+  EXPECT_EQ(host.selectionChanges.size(), before + 1) << "the same selection again reports nothing";
+  pane->SelectNone(Tarvo::kValue_Changed, false);
+  EXPECT_EQ(host.selectionChanges.size(), before + 2);
+  pane->SelectCell(2, false, false, 0, false);
+  EXPECT_EQ(host.selectionChanges.size(), before + 2) << "reason 0 is not reported";
+}
+
 TEST_F(PaneFixture, InsertionMarkAfterTheLastCell) {
   AddCells(3);
   CRectL mark;

@@ -105,6 +105,12 @@ protected:
     Set(node, "sortIndex", CString::FromUTF8(sortName.empty() ? file : sortName));
     return node;
   }
+  std::vector<BrowserNodeRef> Items(const std::vector<std::string>& files) {
+    std::vector<BrowserNodeRef> nodes;
+    for (const std::string& file : files)
+      nodes.push_back(Item(file));
+    return nodes;
+  }
   static void Set(const BrowserNodeRef& node, const char* member, const KelvraCore::InfosetValue& v) {
     node->SetInfosetProperty(*node->GetInfoset(KelvraCore::kImmediateInfoset), CString(member), v);
   }
@@ -568,11 +574,8 @@ std::vector<std::string> MemberNames(int n) {
 
 TEST_F(Order, ScrubbingElevenMembersToHalfWayShowsTheSixthAndTheTopClearsTheDisplayCell) {
   const std::vector<std::string> names = MemberNames(11);
-  std::vector<BrowserNodeRef> nodes;
-  for (const std::string& n : names)
-    nodes.push_back(Item(n));
   host.stored = CollapsedStack(names);
-  Load(*pane, nodes);
+  Load(*pane, Items(names));
   ASSERT_EQ(pane->GetShownCellCount(), 1);
   BrowserCell* top = pane->GetShownCell(0);
   KelvraStack* stack = top->GetStack();
@@ -605,11 +608,8 @@ TEST_F(Order, ScrubbingElevenMembersToHalfWayShowsTheSixthAndTheTopClearsTheDisp
 
 TEST_F(Order, OnionSkinFadesTheTopOfACollapsedStackOnlyWhileItDoesNotPlay) {
   const std::vector<std::string> names = MemberNames(3);
-  std::vector<BrowserNodeRef> nodes;
-  for (const std::string& n : names)
-    nodes.push_back(Item(n));
   host.stored = CollapsedStack(names);
-  Load(*pane, nodes);
+  Load(*pane, Items(names));
   BrowserCell* top = pane->GetShownCell(0);
   KelvraStack* stack = top->GetStack();
   ASSERT_NE(stack, nullptr);
@@ -629,13 +629,10 @@ TEST_F(Order, OnionSkinFadesTheTopOfACollapsedStackOnlyWhileItDoesNotPlay) {
 TEST_F(Order, ACollapsedStackDrawsItsPileCountBadgeAndScrubberUnderThePointer) {
   for (int members : {12, 9}) {
     const std::vector<std::string> names = MemberNames(members);
-    std::vector<BrowserNodeRef> nodes;
-    for (const std::string& n : names)
-      nodes.push_back(Item(n));
     host.stored = CollapsedStack(names);
     auto p = MakePane(host);
     p->ApplyLayout(100, 1, false, 1, 2, false, true);
-    Load(*p, nodes);
+    Load(*p, Items(names));
     ASSERT_EQ(p->GetShownCellCount(), 1);
     BrowserCell* top = p->GetShownCell(0);
     const CRectL rect = p->GetCellRectAt(0);
