@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
@@ -92,6 +93,15 @@ public:
   NodeRef GetLeaf() const;
   /// The window's SelectInPane with the node; bringToFront the flag.
   bool SelectNode(const NodeRef& node, bool bringToFront);
+
+  // Opening paths (BrowserDocumentOpening.cpp) -----------------------------------------
+  /// Opens what is not a folder to browse: scripts after the user allowed
+  /// them, applications, collections as searches and documents with their
+  /// applications, one call per application. False when a document had
+  /// no application (it went to the file manager) or a collection met a
+  /// document without a controller.
+  bool OpenPaths(const std::vector<Tarvo::CString>& paths, bool activateApplications);
+  bool OpenPath(const Tarvo::CString& path);
 
   // History ----------------------------------------------------------------------------
   void AddToHistory(const NodeList& path);
@@ -178,6 +188,18 @@ private:
   int32_t fHistoryIndex = 0;
   int32_t fDisplayMode = 0;
 };
+
+/// OpenPaths for a document or none: without one no script event runs,
+/// no script runs and no collection opens.
+bool OpenPaths(BrowserDocument* document, const std::vector<Tarvo::CString>& paths,
+               bool activateApplications);
+
+/// The text's bytes for a JavaScript string literal in either quotes:
+/// backslashes, both quotes, line breaks and the line and paragraph
+/// separators escaped, so the text can never end the literal.
+std::string EscapeJavaScriptString(const std::string& text);
+/// The messaging script that brings the named application to the front.
+Tarvo::CString MakeBringToFrontScript(const Tarvo::CString& applicationName);
 
 /// The recent-folder entry of the URI goes; the list is stored when one
 /// matched.

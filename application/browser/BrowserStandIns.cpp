@@ -14,7 +14,8 @@ namespace KelvraUI {
 namespace {
 
 bool gCacheVolumeLow = false;
-uint32_t gRefreshes = 0;
+std::vector<std::string> gMessagingRecords;
+std::vector<KelvraCore::NodeList> gGloamSessions;
 
 } // namespace
 
@@ -22,6 +23,48 @@ bool IsCacheVolumeLow() { return gCacheVolumeLow; }
 void SetCacheVolumeLow(bool low) { gCacheVolumeLow = low; }
 
 Tarvo::CString GetTargetDisplayName(const Tarvo::CString&) { return Tarvo::CString(); }
+
+bool IsTessalineInstalled() { return false; }
+std::vector<Tarvo::CString> GetKnownTargetNames() { return {}; }
+Tarvo::CString GetCallingApplication() { return Tarvo::CString(); }
+bool IsTargetRunning(const Tarvo::CString&) { return false; }
+
+void BringTargetToFront(const Tarvo::CString& name) {
+  gMessagingRecords.push_back("front " + name.UTF8String());
+}
+
+void LaunchTarget(const Tarvo::CString& name, const Tarvo::CString&) {
+  gMessagingRecords.push_back("launch " + name.UTF8String());
+}
+
+void SendNodesToImageEditor(const KelvraCore::NodeList& nodes) {
+  gMessagingRecords.push_back("editor " + std::to_string(nodes.size()));
+}
+
+void SendSelectItemsNotice(const Tarvo::CString& application, const KelvraCore::KelvraNodeRef&,
+                           const KelvraCore::NodeList& selection) {
+  gMessagingRecords.push_back("select " + application.UTF8String() + " " +
+                              std::to_string(selection.size()));
+}
+
+std::vector<std::string> TakeMessagingRecords() {
+  std::vector<std::string> out;
+  out.swap(gMessagingRecords);
+  return out;
+}
+
+bool ApplyGloamSettings(const KelvraCore::NodeList& nodes, const OpenTarget&,
+                        KelvraCore::NodeList& deletions) {
+  gGloamSessions.push_back(nodes);
+  deletions.clear();
+  return true;
+}
+
+std::vector<KelvraCore::NodeList> TakeGloamSessions() {
+  std::vector<KelvraCore::NodeList> out;
+  out.swap(gGloamSessions);
+  return out;
+}
 
 bool GetListViewHeaderColumns(BrowserDocument* document, std::vector<Tarvo::CString>& fields,
                               std::vector<Tarvo::CString>& widths) {
@@ -57,12 +100,5 @@ bool IsFlatViewSearch(const KelvraCore::SearchSpecification& search,
   target->GetFlatViewCriteria(flat);
   return flat.MakeQueryString() == search.MakeQueryString();
 }
-
-void RefreshWindow(BrowserWindow& window, bool) {
-  ++gRefreshes;
-  window.StartContentScan();
-}
-
-uint32_t CountWindowRefreshes() { return gRefreshes; }
 
 } // namespace KelvraUI

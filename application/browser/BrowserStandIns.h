@@ -10,7 +10,16 @@
 //                      and the navigation bars are null.
 //   messaging          the display name of an inter-application target
 //                      specifier: empty (no owner text) until messaging
-//                      lands.
+//                      lands. No target is known or installed (so the
+//                      image editor "tessaline" is not), nobody calls, and
+//                      bringing a target to the front, launching it and
+//                      handing nodes to the image editor only record the
+//                      call (tests read the records).
+//   remote panels      the select-items notice to the calling application
+//                      is recorded, not sent.
+//   raw converter      the converter's session on a list of nodes records
+//   session            the nodes and the open target and asks to delete
+//                      none.
 //   content pane       the list view's column header, which workspaces set
 //                      and capture: its field keys and widths are the
 //                      preferences "ListViewHeaderFields" and
@@ -20,9 +29,6 @@
 //                      show is not made yet: refreshing them does nothing;
 //                      a search is the flat view of its target when it
 //                      asks what the target's own flat-view criteria ask.
-//   refresh            refreshing a window re-reads the shown folder's
-//                      children; the nearest existing folder is not looked
-//                      for yet. Refreshes are counted (tests).
 //
 // Main thread only.
 //
@@ -31,6 +37,7 @@
 #define APPLICATION_BROWSER_BROWSERSTANDINS_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "application/shell/SortCriteria.h"
@@ -53,6 +60,35 @@ void SetCacheVolumeLow(bool low);
 
 /// The display name of the application a target specifier names; empty.
 Tarvo::CString GetTargetDisplayName(const Tarvo::CString& specifier);
+/// Whether an installed messaging target's name holds "tessaline".
+bool IsTessalineInstalled();
+/// The names of the messaging layer's known target applications.
+std::vector<Tarvo::CString> GetKnownTargetNames();
+/// The specifier of the application whose request came last; empty.
+Tarvo::CString GetCallingApplication();
+bool IsTargetRunning(const Tarvo::CString& name);
+void BringTargetToFront(const Tarvo::CString& name);
+void LaunchTarget(const Tarvo::CString& name, const Tarvo::CString& arguments);
+/// Hands the nodes to the image editor.
+void SendNodesToImageEditor(const KelvraCore::NodeList& nodes);
+/// The remote panel server's select-items notice to the application.
+void SendSelectItemsNotice(const Tarvo::CString& application, const KelvraCore::KelvraNodeRef& folder,
+                           const KelvraCore::NodeList& selection);
+/// What the messaging and remote-panel stand-ins were asked, one line
+/// each ("front NAME", "launch NAME", "editor N", "select NAME N"); the
+/// list is emptied by the reader.
+std::vector<std::string> TakeMessagingRecords();
+
+// Raw converter session ---------------------------------------------------------------
+
+struct OpenTarget;
+/// Runs the converter on the nodes with the target; fills deletions with
+/// the nodes the session asks to delete. False when the user declined.
+bool ApplyGloamSettings(const KelvraCore::NodeList& nodes, const OpenTarget& target,
+                        KelvraCore::NodeList& deletions);
+/// The node lists the session was given, oldest first; emptied by the
+/// reader.
+std::vector<KelvraCore::NodeList> TakeGloamSessions();
 
 // Content pane ---------------------------------------------------------------------
 
@@ -70,12 +106,6 @@ void UpdateLinkedFilesHanger(BrowserWindow& window);
 void UpdateListViewHeader(BrowserWindow& window);
 bool IsFlatViewSearch(const KelvraCore::SearchSpecification& search,
                       const KelvraCore::KelvraNodeRef& target);
-
-// Refresh -------------------------------------------------------------------------------
-
-void RefreshWindow(BrowserWindow& window, bool force);
-/// How many refreshes ran since the program started.
-uint32_t CountWindowRefreshes();
 
 } // namespace KelvraUI
 

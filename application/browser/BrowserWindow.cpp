@@ -1,6 +1,9 @@
 //===- application/browser/BrowserWindow.cpp ------------------------------===//
 #include "application/browser/BrowserWindow.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWorkspace.h"
@@ -8,6 +11,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/UsageLogging.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -332,7 +336,46 @@ bool BrowserWindow::SelectInPane(const KelvraNodeRef& node, bool bringToFront) {
 }
 
 bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
-  return Tarvo::CWindow::HandleCommand(msg);
+  const std::string name = msg.ID().GetNameString().UTF8String();
+  const auto is = [&](std::initializer_list<const char*> names) {
+    for (const char* each : names)
+      if (name == each)
+        return true;
+    return false;
+  };
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  bool handled = true;
+  if (is({"Open", "Thumbnail/Open"})) {
+    handled = OpenNodes(this, adapter->GetSelection(false), false, false, KelvraNodeRef(), false);
+  } else if (is({"OpenAndHide"})) {
+    handled = OpenNodes(this, adapter->GetSelection(false), true, false, KelvraNodeRef(), false);
+  } else if (is({"OpenByDoubleClick"})) {
+    handled = OpenNodes(this, adapter->GetSelection(false), false, true, adapter->GetOpenedNode(), false);
+  } else if (is({"OpenByDoubleClickAndHide"})) {
+    handled = OpenNodes(this, adapter->GetSelection(false), true, true, KelvraNodeRef(), false);
+  } else if (is({"Thumbnail/NewWindow"})) {
+    OpenInNewWindows(adapter->GetSelection(false));
+  } else if (is({"RevealInKelvra", "Thumbnail/RevealInKelvra"})) {
+    RevealNode(KelvraNodeRef(), false, true);
+  } else if (is({"Reveal", "Thumbnail/RevealLocation"})) {
+    const KelvraCore::NodeList& selection = adapter->GetSelection(false);
+    if (selection.empty()) {
+      if (KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef())
+        OpenNode(folder, 2);
+    } else {
+      OpenNode(selection.front(), 1);
+    }
+  } else if (is({"ReturnToApplication", "Kelvra/BrowserWindow/ReturnToApplicationButton"})) {
+    ReturnToCallingApplication(true);
+  } else if (is({"Refresh"})) {
+    if (fContentMode != 2)
+      Refresh(true);
+  } else {
+    return Tarvo::CWindow::HandleCommand(msg);
+  }
+  if (handled)
+    LogCommandEvent(msg, "BrowserWindow::HandleCommand");
+  return handled;
 }
 
 // Operation state --------------------------------------------------------------------------

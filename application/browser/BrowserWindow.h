@@ -49,7 +49,8 @@ class CViewBuilderBase;
 
 namespace KelvraCore {
 class CacheMessageData;
-}
+class Opener;
+} // namespace KelvraCore
 
 namespace KelvraUI {
 
@@ -59,6 +60,7 @@ class BrowserWorkspace;
 struct WorkspaceSettings;
 class BrowserPaneHost;
 class SynchronizedWindowGroup;
+class HandleOpenRequest;
 class PBrowserTabHub;
 class PBrowserTabPanel;
 class PBrowserTabs;
@@ -213,6 +215,59 @@ public:
   void ClickForward(const Tarvo::CMouseClick& click) override;
   /// Left forward, right back, up to the parent.
   void GestureSwipe(const Tarvo::CSwipeGesture& gesture) override;
+
+  // Opening (BrowserWindowOpening.cpp) --------------------------------------------------
+  /// What OpenNode hands its completion while the item's file is made
+  /// available: 1 reveal it in the file manager, 2 open it there.
+  struct HandleRevealInfo {
+    KelvraCore::KelvraNodeRef node;
+    int32_t mode = 0;
+    /// Set once the file manager was asked.
+    bool done = false;
+  };
+  /// One folder is navigated into; anything else becomes an open request
+  /// (asking first before ten files or more). Answers true.
+  bool OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool hideApplication,
+                 bool allowRawConverter, const KelvraCore::KelvraNodeRef& source, bool activate);
+  void OpenInRawConverter(const KelvraCore::NodeList& nodes);
+  /// "Open With": the nodes the application can open, by that application.
+  void OpenWithApplication(const KelvraCore::NodeList& nodes, KelvraCore::Opener* application);
+  /// "Thumbnail/NewWindow": the folders among the nodes in new windows,
+  /// asking first before ten.
+  void OpenInNewWindows(const KelvraCore::NodeList& nodes);
+  /// Asks the file manager to reveal (mode 1) or open (other modes) the
+  /// node's file once it is there.
+  void OpenNode(const KelvraCore::KelvraNodeRef& node, int32_t mode);
+  /// The next step of the node's entry in the request (nothing without
+  /// one); the request ends when its last entry finishes.
+  void ProcessOpenEntry(const KelvraCore::KelvraNodeRef& node,
+                        const boost::shared_ptr<HandleOpenRequest>& request,
+                        const KelvraCore::CallbackRef& callback);
+
+  // Refresh, reveal and return (BrowserWindowReveal.cpp) ---------------------------------
+  /// Re-reads the shown folder and goes to the nearest folder of the path
+  /// that still exists (the desktop when none does).
+  void Refresh(bool force);
+  void ReloadContent(bool reloadChildren);
+  void DoResume(bool flag) override;
+  /// Brings back the application that called (by default the image
+  /// editor), handing it the folder and selection when send.
+  void ReturnToCallingApplication(bool send);
+  /// Shows the node (none: the focus node) selected in its parent folder;
+  /// a link is followed first when asked, which may end later (false).
+  bool RevealNode(const KelvraCore::KelvraNodeRef& node, bool bringToFront, bool resolveLink);
+  bool RevealNodes(const KelvraCore::NodeList& nodes, bool bringToFront, bool resolveLinks);
+  bool RevealInParent(const KelvraCore::KelvraNodeRef& node, bool bringToFront);
+  bool RevealListInParent(const KelvraCore::NodeList& nodes, bool bringToFront);
+  bool SelectListInPane(const KelvraCore::NodeList& nodes, bool bringToFront);
+  void ReselectAfterFullScreen();
+  void ScrollToTopIfUnfocused();
+  void SetReselect(bool on) { fReselect = on; }
+  /// The browser window activated, deactivated or resumed last; null at
+  /// start.
+  static BrowserWindow* GetLastActive();
+  /// How many refreshes ran since the program started.
+  static uint32_t CountRefreshes();
 
   // Operation state (any thread) --------------------------------------------------------
   bool BeginOperation();
@@ -464,11 +519,29 @@ private:
   int32_t fLastButtonUsed = -1;
   Tarvo::CString fPublishRequestName;
   bool fBusyShown = false;
+  /// The pending link reveal's callback, removed when it ends.
+  KelvraCore::CallbackRef fRevealCallback;
   std::unique_ptr<BrowserPaneHost> fPaneHost;
   bool fChildrenRequestPending = false;
   double fLoadStart = 0;
   bool fMenuUpdateOverride = false;
 };
+
+/// "Kelvra/BrowserWindow/HandleRevealInKelvra": a link's target arrived;
+/// the window reveals it in its folder.
+Tarvo::CObjID RevealInKelvraID();
+
+/// The raw converter's preset menus are rebuilt at the content pane's next
+/// menu preparation (set on every resume).
+bool GetRebuildRawPresets();
+void SetRebuildRawPresets(bool on);
+
+/// The program's browser windows, front to back.
+std::vector<BrowserWindow*> AllBrowserWindows();
+/// Every window showing the folder drops its children subscription and
+/// empties its pane; the folder's children are read again from the cache
+/// and the panes rebuilt.
+void ReloadFolderInAllWindows(const KelvraCore::KelvraNodeRef& folder);
 
 /// The window's core callback: the notices it receives on any thread
 /// reach the window as messages on the main thread while it lives.

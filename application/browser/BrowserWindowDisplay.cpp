@@ -104,10 +104,18 @@ void BrowserWindow::InitializeView() {
 
 // Activation -------------------------------------------------------------------------------------
 
+BrowserWindow* BrowserWindow::GetLastActive() { return gLastActive; }
+
+void BrowserWindow::DoResume(bool flag) {
+  Tarvo::CWindow::DoResume(flag);
+  Refresh(false);
+  gLastActive = this;
+  SetRebuildRawPresets(true);
+}
+
 void BrowserWindow::DoActivate() {
-  if (gLastActive != nullptr && gLastActive != this) {
-    RefreshWindow(*this, false);
-  }
+  if (gLastActive != nullptr && gLastActive != this)
+    Refresh(false);
   gLastActive = this;
   if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
     app->SetCurrentDocument(fDocument);

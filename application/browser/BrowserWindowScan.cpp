@@ -16,6 +16,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserController.h"
+#include "application/browser/HandleOpenRequest.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -270,6 +271,9 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
       if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
         if (Tarvo::CTaskStack* tasks = process->GetTaskStack())
           tasks->DeleteAllTasks();
+    } else if (msg.ID() == RevealInKelvraID()) {
+      if (last)
+        RevealInParent(last, false);
     } else if (msg.ID() == BrowserIDs::EjectNode()) {
       if (last)
         if (KelvraCore::OperatorRef op = last->Eject(KelvraCore::CallbackRef(), 0, false, CString())) {
@@ -277,6 +281,10 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
           StartOperator(op, this);
         }
     }
+    handled = true;
+  } else if (const auto* open = dynamic_cast<const HandleOpenMessage*>(&msg)) {
+    if (msg.ID() == HandleOpenMessage::MessageID() && open->Request())
+      ProcessOpenEntry(open->Node(), open->Request(), GetOpenRequestCallback(open->Request()));
     handled = true;
   } else if (const auto* node = dynamic_cast<const WatchedNodeNotice*>(&msg)) {
     const auto* notice = dynamic_cast<const KelvraCore::CacheMessageData*>(node->Notice().get());

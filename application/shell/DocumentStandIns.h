@@ -28,7 +28,9 @@
 //                     backdrop windows and the slideshow options dialog.
 //   node model        a link's target asked of the core for a requester.
 //   scripting host    running a script file, the script menus and the
-//                     last sender; script application object.
+//                     last sender; script application object; the
+//                     document and thumbnail events of opening (no
+//                     handler takes them until the host installs them).
 //   task dialogs      deleting a finished progress or operation window.
 //
 // The about box and the usage log of the commands the application handled
@@ -146,6 +148,14 @@ struct DocumentCalls {
   void (*recordSender)(const Tarvo::CString& sender) = nullptr;
   /// Runs a script file (the scripting host's checks apply).
   void (*runScriptFile)(const Tarvo::CString& path) = nullptr;
+  /// The script document event of that name ("open") at location
+  /// "document" for the browser document; true when a handler handled it.
+  bool (*documentEvent)(void* document, const char* event) = nullptr;
+  /// The script thumbnail event ("open", "openWith") for the node at
+  /// location "document"; appPath is the data of "openWith" (empty for
+  /// none). True when a handler handled it.
+  bool (*thumbnailEvent)(const KelvraCore::KelvraNodeRef& node, void* document, const char* event,
+                         const Tarvo::CString& appPath) = nullptr;
   /// Opens a smart collection file's search; false when it cannot be read.
   bool (*openCollection)(const Tarvo::CString& path) = nullptr;
   void (*deleteDialog)(void* dialog, void* window) = nullptr;

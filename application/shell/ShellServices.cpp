@@ -8,6 +8,7 @@
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "platform/app/PlatDesktop.h"
+#include "platform/win/PlatWin.h"
 
 namespace KelvraUI {
 
@@ -30,6 +31,39 @@ int16_t SendFinderEvent(const Tarvo::FSRef& item, int32_t mode) {
     return kFnfErr;
   const std::string target = mode == kMakeVisible ? ParentOf(item.path) : item.path;
   return plat::app::OpenItem(target) ? 0 : kProcNotFound;
+}
+
+bool OpenWithFinder(const ZFileSpec& file, int32_t mode) {
+  try {
+    Tarvo::FSRef ref;
+    if (file.AsFSRef(ref) != 0)
+      return false;
+    return SendFinderEvent(ref, mode) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool OpenWithFinder(const std::vector<Tarvo::CString>& paths) {
+  bool opened = true;
+  for (const Tarvo::CString& path : paths)
+    if (path.IsEmpty() || !plat::app::OpenItem(path.UTF8String()))
+      opened = false;
+  return opened;
+}
+
+void HideApplication() {
+  try {
+    std::vector<Tarvo::CWindow*> windows;
+    for (plat::WindowRef w = plat::GetWindowList(); w != nullptr; w = plat::GetNextWindow(w))
+      if (Tarvo::CWindow* window = Tarvo::CWindow::OSWinToWindow(w);
+          window != nullptr && plat::IsWindowVisible(w))
+        windows.push_back(window);
+    for (Tarvo::CWindow* window : windows)
+      if (Tarvo::CWindow::OSWinToWindow(window->GetOSWindow()) == window && !window->IsCollapsed())
+        window->Minimize();
+  } catch (...) {
+  }
 }
 
 bool ShowInFinder(const ZFileSpec& spec) {

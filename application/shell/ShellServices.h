@@ -10,6 +10,9 @@
 // kPlayerLibraryNotStarted and starts nothing, and so does the stop that
 // ends it.
 //
+// Hiding the application minimises its windows: the desktop has no
+// hidden state for a program.
+//
 // Main thread only. Nothing here throws.
 //
 //===----------------------------------------------------------------------===//
@@ -17,6 +20,7 @@
 #define APPLICATION_SHELL_SHELLSERVICES_H
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/files/CVolEntry.h"
 #include "platform/win/PlatWin.h"
@@ -29,6 +33,17 @@ namespace KelvraUI {
 /// went out; -43 for a reference to nothing, -600 when no program could
 /// be started.
 int16_t SendFinderEvent(const Tarvo::FSRef& item, int32_t mode);
+
+/// Asks the file manager to make the file visible (mode 1) or opens it in
+/// its default application (other modes); false on any failure.
+bool OpenWithFinder(const ZFileSpec& file, int32_t mode);
+/// Opens each file in its default application; false when one could not
+/// be opened.
+bool OpenWithFinder(const std::vector<Tarvo::CString>& paths);
+
+/// Hides the application: every visible window of the program that can
+/// be minimised is.
+void HideApplication();
 
 /// Shows the item in the file manager. True when the request failed (an
 /// exception counts as a failure), false when it went out.

@@ -123,11 +123,11 @@ TEST_F(WindowDisplay, ActivatingAnotherWindowRefreshesIt) {
   BrowserWindow* first = Open(Folder("one"))->GetWindow();
   BrowserWindow* second = Open(Folder("two"))->GetWindow();
   first->DoActivate();
-  const uint32_t before = CountWindowRefreshes();
+  const uint32_t before = BrowserWindow::CountRefreshes();
   second->DoActivate();
-  EXPECT_EQ(CountWindowRefreshes(), before + 1);
+  EXPECT_EQ(BrowserWindow::CountRefreshes(), before + 1);
   second->DoActivate();
-  EXPECT_EQ(CountWindowRefreshes(), before + 1);
+  EXPECT_EQ(BrowserWindow::CountRefreshes(), before + 1);
 }
 
 TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
