@@ -298,7 +298,7 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
 
   for (const OpenerGroup& group : groups)
     if (group.opener->OpenDocuments(group.paths) && activateApplications)
-      GetApplicationCalls().executeScript(MakeBringToFrontScript(group.opener->GetName()), nullptr);
+      GetApplicationCalls().executeScript(MakeBringToFrontScript(group.opener->GetDisplayName()), nullptr);
 
   for (const CString& application : applications) {
     ZFileSpec spec(application);
