@@ -4,9 +4,12 @@
 // Without files it generates its corpus deterministically: the layouts
 // cameras and other encoders write (4:2:0 at quality 75, 90 and 100, 2x1 and
 // 1x2 luma sampling, 4:4:4 with restart markers, grey, CMYK with inverted
-// values and the colour-transform segment saying "none", progressive 4:2:0
-// and 4:4:4), each large and at about 1000x667, where per-image set-up costs
-// show. Both decoders run single-threaded into the same interleaved layout
+// values and the colour-transform segment saying "none" or YCCK, progressive
+// 4:2:0 and 4:4:4), each large and at about 1000x667, and the small pictures
+// a browser decodes by the thousand, where per-image set-up costs show:
+// embedded thumbnails of 160x120 and previews of 320x240 (4:2:0 and 4:2:2,
+// bare or behind an EXIF segment) and a 640x480 camera file (JFIF and a 7 KB
+// EXIF segment). Both decoders run single-threaded into the same interleaved layout
 // (RGB, grey or CMYK); the reference uses its fast integer transform and
 // plain up-sampling. Prints, per file and case, the median times, ours
 // divided by the reference's, and the largest sample difference against the
@@ -61,8 +64,30 @@ std::vector<uint8_t> MakePicture(int width, int height, int channels) {
   return out;
 }
 
-std::vector<uint8_t> Encode(int width, int height, int components, int hSampling, int vSampling, int quality,
-                            int restartRows, bool progressive) {
+// An APP1 EXIF payload of about `size` bytes: a little-endian TIFF header,
+// one IFD and filler where a camera keeps its maker notes and thumbnail.
+std::vector<uint8_t> ExifPayload(size_t size) {
+  std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                               0x0F, 0x01, 2, 0, 6, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0};
+  const char make[] = "Maker";
+  exif.insert(exif.end(), make, make + sizeof(make));
+  uint32_t state = 777;
+  while (exif.size() < size) {
+    state = state * 1664525u + 1013904223u;
+    exif.push_back(uint8_t(state >> 24));
+  }
+  return exif;
+}
+
+struct EncodeSpec {
+  int width, height, components, hSampling, vSampling, quality, restartRows;
+  bool progressive;
+  size_t exifBytes = 0;  // an APP1 EXIF segment of this size after the JFIF one; 0 for none
+  bool ycck = false;  // four components stored as YCCK (colour-transform segment saying so)
+};
+
+std::vector<uint8_t> Encode(const EncodeSpec& spec) {
+  const int width = spec.width, height = spec.height, components = spec.components;
   std::vector<uint8_t> pixels = MakePicture(width, height, components);
   // CMYK as photo editors write it: inverted values.
   if (components == 4) {
@@ -85,14 +110,19 @@ std::vector<uint8_t> Encode(int width, int height, int components, int hSampling
   info.input_components = components;
   info.in_color_space = components == 1 ? JCS_GRAYSCALE : (components == 4 ? JCS_CMYK : JCS_RGB);
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
+  if (components == 4 && spec.ycck) jpeg_set_colorspace(&info, JCS_YCCK);
+  jpeg_set_quality(&info, spec.quality, TRUE);
   if (components == 3) {
-    info.comp_info[0].h_samp_factor = hSampling;
-    info.comp_info[0].v_samp_factor = vSampling;
+    info.comp_info[0].h_samp_factor = spec.hSampling;
+    info.comp_info[0].v_samp_factor = spec.vSampling;
   }
-  info.restart_in_rows = restartRows;
-  if (progressive) jpeg_simple_progression(&info);
+  info.restart_in_rows = spec.restartRows;
+  if (spec.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
+  if (spec.exifBytes) {
+    const std::vector<uint8_t> exif = ExifPayload(spec.exifBytes);
+    jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
+  }
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(info.next_scanline) * width * components);
     jpeg_write_scanlines(&info, &row, 1);
@@ -212,42 +242,65 @@ int main(int argc, char** argv) {
     const struct {
       const char* name;
       const char* file;
-      int width, height, components, hSampling, vSampling, quality, restartRows;
-      bool progressive;
+      EncodeSpec spec;
     } kCorpus[] = {
-        {"6000x4000 4:2:0 q90", "420-q90.jpg", 6000, 4000, 3, 2, 2, 90, 0, false},
-        {"6000x4000 4:2:0 q75", "420-q75.jpg", 6000, 4000, 3, 2, 2, 75, 0, false},
-        {"6000x4000 4:2:0 q100", "420-q100.jpg", 6000, 4000, 3, 2, 2, 100, 0, false},
-        {"6000x4000 2x1 q90", "422-q90.jpg", 6000, 4000, 3, 2, 1, 90, 0, false},
-        {"6000x4000 1x2 q90", "440-q90.jpg", 6000, 4000, 3, 1, 2, 90, 0, false},
-        {"4000x3000 4:4:4 q95 restart", "444-q95-restart.jpg", 4000, 3000, 3, 1, 1, 95, 1, false},
-        {"3000x2000 grey q90", "grey-q90.jpg", 3000, 2000, 1, 1, 1, 90, 0, false},
-        {"3000x2000 CMYK q90", "cmyk-q90.jpg", 3000, 2000, 4, 1, 1, 90, 0, false},
-        {"6000x4000 4:2:0 q90 prog", "420-q90-progressive.jpg", 6000, 4000, 3, 2, 2, 90, 0, true},
-        {"3000x2000 4:4:4 q95 prog", "444-q95-progressive.jpg", 3000, 2000, 3, 1, 1, 95, 0, true},
-        {"1000x667 4:2:0 q90", "small-420-q90.jpg", 1000, 667, 3, 2, 2, 90, 0, false},
-        {"1000x667 4:2:0 q75", "small-420-q75.jpg", 1000, 667, 3, 2, 2, 75, 0, false},
-        {"1000x667 4:2:0 q100", "small-420-q100.jpg", 1000, 667, 3, 2, 2, 100, 0, false},
-        {"1000x667 2x1 q90", "small-422-q90.jpg", 1000, 667, 3, 2, 1, 90, 0, false},
-        {"1000x667 1x2 q90", "small-440-q90.jpg", 1000, 667, 3, 1, 2, 90, 0, false},
-        {"1000x667 4:4:4 q95", "small-444-q95.jpg", 1000, 667, 3, 1, 1, 95, 0, false},
-        {"1000x667 grey q90", "small-grey-q90.jpg", 1000, 667, 1, 1, 1, 90, 0, false},
-        {"1000x667 CMYK q90", "small-cmyk-q90.jpg", 1000, 667, 4, 1, 1, 90, 0, false},
-        {"1000x667 4:2:0 q90 prog", "small-420-q90-progressive.jpg", 1000, 667, 3, 2, 2, 90, 0, true},
+        {"6000x4000 4:2:0 q90", "420-q90.jpg", {6000, 4000, 3, 2, 2, 90, 0, false}},
+        {"6000x4000 4:2:0 q75", "420-q75.jpg", {6000, 4000, 3, 2, 2, 75, 0, false}},
+        {"6000x4000 4:2:0 q100", "420-q100.jpg", {6000, 4000, 3, 2, 2, 100, 0, false}},
+        {"6000x4000 2x1 q90", "422-q90.jpg", {6000, 4000, 3, 2, 1, 90, 0, false}},
+        {"6000x4000 1x2 q90", "440-q90.jpg", {6000, 4000, 3, 1, 2, 90, 0, false}},
+        {"4000x3000 4:4:4 q95 restart", "444-q95-restart.jpg", {4000, 3000, 3, 1, 1, 95, 1, false}},
+        {"3000x2000 grey q90", "grey-q90.jpg", {3000, 2000, 1, 1, 1, 90, 0, false}},
+        {"3000x2000 CMYK q90", "cmyk-q90.jpg", {3000, 2000, 4, 1, 1, 90, 0, false}},
+        {"6000x4000 4:2:0 q90 prog", "420-q90-progressive.jpg", {6000, 4000, 3, 2, 2, 90, 0, true}},
+        {"3000x2000 4:4:4 q95 prog", "444-q95-progressive.jpg", {3000, 2000, 3, 1, 1, 95, 0, true}},
+        {"1000x667 4:2:0 q90", "small-420-q90.jpg", {1000, 667, 3, 2, 2, 90, 0, false}},
+        {"1000x667 4:2:0 q75", "small-420-q75.jpg", {1000, 667, 3, 2, 2, 75, 0, false}},
+        {"1000x667 4:2:0 q100", "small-420-q100.jpg", {1000, 667, 3, 2, 2, 100, 0, false}},
+        {"1000x667 2x1 q90", "small-422-q90.jpg", {1000, 667, 3, 2, 1, 90, 0, false}},
+        {"1000x667 1x2 q90", "small-440-q90.jpg", {1000, 667, 3, 1, 2, 90, 0, false}},
+        {"1000x667 4:4:4 q95", "small-444-q95.jpg", {1000, 667, 3, 1, 1, 95, 0, false}},
+        {"1000x667 grey q90", "small-grey-q90.jpg", {1000, 667, 1, 1, 1, 90, 0, false}},
+        {"1000x667 CMYK q90", "small-cmyk-q90.jpg", {1000, 667, 4, 1, 1, 90, 0, false}},
+        {"1000x667 4:2:0 q90 prog", "small-420-q90-progressive.jpg", {1000, 667, 3, 2, 2, 90, 0, true}},
+        {"1001x667 4:2:2 q90", "odd-422-q90.jpg", {1001, 667, 3, 2, 1, 90, 0, false}},
+        {"1001x667 CMYK q90", "odd-cmyk-q90.jpg", {1001, 667, 4, 1, 1, 90, 0, false}},
+        {"1001x667 YCCK q90", "odd-ycck-q90.jpg", {1001, 667, 4, 1, 1, 90, 0, false, 0, true}},
+        {"640x480 camera 4:2:0 q90", "camera-640x480.jpg", {640, 480, 3, 2, 2, 90, 0, false, 7168}},
+        {"320x240 4:2:0 q90", "preview-420.jpg", {320, 240, 3, 2, 2, 90, 0, false}},
+        {"320x240 4:2:0 q90 exif", "preview-420-exif.jpg", {320, 240, 3, 2, 2, 90, 0, false, 7168}},
+        {"320x240 4:2:2 q90", "preview-422.jpg", {320, 240, 3, 2, 1, 90, 0, false}},
+        {"320x240 4:2:2 q90 exif", "preview-422-exif.jpg", {320, 240, 3, 2, 1, 90, 0, false, 7168}},
+        {"160x120 4:2:0 q90", "thumb-420.jpg", {160, 120, 3, 2, 2, 90, 0, false}},
+        {"160x120 4:2:0 q90 exif", "thumb-420-exif.jpg", {160, 120, 3, 2, 2, 90, 0, false, 7168}},
+        {"160x120 4:2:2 q90", "thumb-422.jpg", {160, 120, 3, 2, 1, 90, 0, false}},
+        {"160x120 4:2:2 q90 exif", "thumb-422-exif.jpg", {160, 120, 3, 2, 1, 90, 0, false, 7168}},
+        {"160x120 CMYK q90", "thumb-cmyk.jpg", {160, 120, 4, 1, 1, 90, 0, false}},
+        {"160x120 YCCK q90", "thumb-ycck.jpg", {160, 120, 4, 1, 1, 90, 0, false, 0, true}},
     };
-    // JPEG_COMPARE_ONLY=text runs the cases whose name holds it.
+    // JPEG_COMPARE_ONLY=text runs the cases whose name holds it, or one of
+    // several texts between '|'.
     const char* only = std::getenv("JPEG_COMPARE_ONLY");
+    auto chosen = [only](const char* name) {
+      if (!only) return true;
+      for (const char* p = only;;) {
+        const char* bar = std::strchr(p, '|');
+        const std::string text(p, bar ? size_t(bar - p) : std::strlen(p));
+        if (!text.empty() && std::strstr(name, text.c_str())) return true;
+        if (!bar) return false;
+        p = bar + 1;
+      }
+    };
     for (const auto& c : kCorpus) {
-      if (only && !std::strstr(c.name, only)) continue;
-      const std::vector<uint8_t> jpeg =
-          Encode(c.width, c.height, c.components, c.hSampling, c.vSampling, c.quality, c.restartRows, c.progressive);
+      if (!chosen(c.name)) continue;
+      const std::vector<uint8_t> jpeg = Encode(c.spec);
       if (save) {
         std::ofstream(std::string(save) + "/" + c.file, std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
       }
       // Small images take many more runs, so that their medians are as steady.
-      const int64_t pixels = int64_t(c.width) * c.height;
-      Compare(c.name, jpeg, pixels < 2000000 ? runs * 5 : runs);
+      const int64_t pixels = int64_t(c.spec.width) * c.spec.height;
+      Compare(c.name, jpeg, pixels < 2000000 ? (pixels < 400000 ? runs * 40 : runs * 5) : runs);
     }
   }
   DexJPEGLibTerminate();

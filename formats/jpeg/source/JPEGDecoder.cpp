@@ -63,8 +63,6 @@ JPEGDecoder::JPEGDecoder(const DexJPEGReader& reader, DexJPEGDecodeOptions optio
       fWarnings(warnings),
       fInput(reader),
       fContentHandler(&DefaultContentHandler()) {
-  std::memset(fDCTables, 0, sizeof(fDCTables));
-  std::memset(fACTables, 0, sizeof(fACTables));
   std::memset(fQuantTables, 0, sizeof(fQuantTables));
   if (options.scaleX == options.scaleY && (options.scaleX == 2 || options.scaleX == 4))
     fBlockSide = uint8_t(8 / options.scaleX);
@@ -400,8 +398,9 @@ void JPEGDecoder::ParseScanHeader(const uint8_t* p, uint32_t length) {
     }
     ScanComponent& sc = scan.components[i];
     sc.index = uint8_t(index);
-    sc.dcTable = &fDCTables[td];
-    sc.acTable = &fACTables[ta];
+    // A table the stream never defined reads as all zero.
+    sc.dcTable = fTablesDefined & (1u << td) ? &fDCTables[td] : &EmptyHuffmanTable();
+    sc.acTable = fTablesDefined & (1u << (4 + ta)) ? &fACTables[ta] : &EmptyHuffmanTable();
     sc.h = scan.ns == 1 ? 1 : fComponents[index].h;
     sc.v = scan.ns == 1 ? 1 : fComponents[index].v;
     sc.dcPredictor = 0;
@@ -466,59 +465,12 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
       fStatus = kDexJPEGErrHuffmanTable;
       return;
     }
-    const uint8_t* symbols = p + 17;
     HuffmanTable& t = tc == 0 ? fDCTables[th] : fACTables[th];
-    std::memset(&t, 0, sizeof(t));
-    t.firstLength = 23;
-    uint32_t code = 0;
-    uint32_t j = 0;
-    for (int i = 0; i < 16; ++i) {
-      t.firstCode[i] = uint16_t(code);
-      t.offset[i] = uint16_t(j);
-      t.count[i] = counts[i];
-      if (counts[i]) {
-        if (t.firstLength == 23) t.firstLength = uint8_t(i);
-        t.lastLength = uint8_t(i);
-      }
-      for (uint32_t n = 0; n < counts[i]; ++n, ++j) {
-        const uint8_t s = symbols[j];
-        if ((s & 0x0F) > 11) {
-          fStatus = kDexJPEGErrDamagedData;
-          return;
-        }
-        // A DC symbol is a size; more than 11 bits cannot be a DC difference.
-        if (tc == 0 && s > 11) {
-          fStatus = kDexJPEGErrHuffmanTable;
-          return;
-        }
-        t.symbols[j] = s;
-        code += 1u << (15 - i);
-      }
-      if (code > 0x10000) {  // more codes than the lengths allow
-        fStatus = kDexJPEGErrHuffmanTable;
-        return;
-      }
-      t.nextCode[i] = code;
-    }
-    for (LookaheadEntry& entry : t.lookahead) entry = {0, 0, kLongCode};
-    for (int i = kLookaheadBits - 1; i >= 0; --i) {
-      const int codeLength = i + 1;
-      for (uint32_t n = 0; n < t.count[i]; ++n) {
-        const uint32_t codeBits = (uint32_t(t.firstCode[i]) + (n << (15 - i))) >> (16 - kLookaheadBits);
-        const uint8_t s = t.symbols[t.offset[i] + n];
-        const int size = s & 0x0F;
-        const uint32_t windows = 1u << (kLookaheadBits - codeLength);
-        // An AC symbol 0 (end of block) stays plain: it ends the block.
-        const bool combined = (tc == 0 || s != 0) && codeLength + size <= kLookaheadBits;
-        for (uint32_t w = codeBits; w < codeBits + windows; ++w) {
-          if (combined) {
-            const int bits = int(w >> (kLookaheadBits - codeLength - size)) & ((1 << size) - 1);
-            t.lookahead[w] = {int16_t(Extend(bits, size)), uint8_t(tc == 0 ? s : s >> 4), uint8_t(codeLength + size)};
-          } else {
-            t.lookahead[w] = {0, s, uint8_t(codeLength | kPlainCode)};
-          }
-        }
-      }
+    fTablesDefined |= uint8_t(1u << (tc * 4 + th));
+    const DexJPEGResult built = LoadHuffmanTable(tc, counts, &t);
+    if (built != 0) {
+      fStatus = built;
+      return;
     }
     if (tc == 0) {
       fContentHandler->DCHuffmanTable(&t, 4);

@@ -275,8 +275,11 @@ class JPEGDecoder final : public JPEGAllocator {
   DecodeStage fStage = DecodeStage::kBeforeScan;
 
   QuantTable fQuantTables[4];
+  // Only the tables whose bit is set in fTablesDefined (DC table i: bit i,
+  // AC table i: bit 4 + i) hold anything.
   HuffmanTable fDCTables[4];
   HuffmanTable fACTables[4];
+  uint8_t fTablesDefined = 0;
 
   uint8_t fComponentCount = 0;
   FrameComponent fComponents[4] = {{0, 1, 1, 0}, {0, 1, 1, 0}, {0, 1, 1, 0}, {0, 1, 1, 0}};

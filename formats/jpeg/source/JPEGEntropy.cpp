@@ -26,6 +26,13 @@ inline void ClearBlock(int16_t* block) {
 // Buffered bytes that let a block be decoded without availability tests:
 // far more than the longest block (about 430 bytes with every byte stuffed).
 constexpr uint32_t kFastBlockBytes = 1024;
+// A block that starts at least this far before the next marker, or before
+// the end of the buffered bytes, cannot reach it: its codes and extra bits
+// take at most 64 * 27 bits, twice that in bytes when every byte is stuffed
+// (432), and the reservoir reads at most 24 bytes ahead of them. So it
+// decodes on the fast road exactly as it would on the careful one, and the
+// last kilobyte of a small image's data does not go byte by byte.
+constexpr uint32_t kMarkerClearance = 512;
 
 }  // namespace
 
@@ -242,10 +249,13 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
       const int blocks = sc.h * sc.v;
       for (int b = 0; b < blocks; ++b) {
         int16_t* block = d.Block(c, m, b);
-        bool fast = fPendingMarker == kNoPendingMarker && end - state.p >= kFastBlockBytes;
+        bool fast = fPendingMarker == kNoPendingMarker &&
+                    (end - state.p >= kFastBlockBytes || fInput.MarkerAhead(state.p) - state.p >= kMarkerClearance);
         if (!fast) {
           sync();
-          fast = fPendingMarker == kNoPendingMarker && fInput.Ensure(kFastBlockBytes);
+          fast = fPendingMarker == kNoPendingMarker &&
+                 (fInput.Ensure(kFastBlockBytes) ||
+                  fInput.MarkerAhead(fInput.Cursor()) - fInput.Cursor() >= kMarkerClearance);
           reload();
         }
         int last;

@@ -1,5 +1,7 @@
-// JPEGHuffman.h - Huffman decoding tables with an 8-bit look-ahead, and the zig-zag order.
+// JPEGHuffman.h - Huffman decoding tables with a 10-bit look-ahead, how they are built, and the zig-zag order.
 #pragma once
+
+#include "formats/jpeg/DexJPEG.h"
 
 #include <cstdint>
 
@@ -44,6 +46,17 @@ struct HuffmanTable {
   uint8_t firstLength;     // shortest length index that has codes; 23 when none
   uint8_t lastLength;      // longest length index that has codes
 };
+
+// Builds `table` (class `tc`: 0 DC, 1 AC) from a DHT's 16 code counts and
+// the symbols that follow them, which the caller has checked are there (at
+// most 256). Answers 0, or the code of what makes the table unusable, leaving
+// the table as far as it got. A table built before on this thread from the
+// same bytes is copied instead: most files carry the same few tables, and
+// building the look-ahead costs more than a small image's decode can carry.
+DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table);
+
+// The table of a class no DHT defined: all zero.
+const HuffmanTable& EmptyHuffmanTable();
 
 // Natural (row-major) index of the k-th coefficient in zig-zag order.
 extern const uint8_t kZigZag[64];

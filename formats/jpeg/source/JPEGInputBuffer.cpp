@@ -8,6 +8,7 @@
 namespace DexJPEG::Impl {
 
 void JPEGInputBuffer::Allocate(uint32_t capacity) {
+  Changed();
   fCapacity = capacity;
   if (capacity > 0 && !fBuffer) {
     fBuffer = static_cast<uint8_t*>(HostTryAllocate(uint64_t(capacity) + 3, true));
@@ -22,6 +23,7 @@ void JPEGInputBuffer::Grow(uint32_t capacity) {
   auto* block = static_cast<uint8_t*>(HostTryAllocate(uint64_t(capacity) + 3, true));
   if (!block) return;
   std::memset(block + capacity, 0, 3);
+  Changed();
   const uint32_t available = Available();
   if (available) std::memcpy(block, fCursor, available);
   HostRelease(fBuffer, true);
@@ -32,16 +34,18 @@ void JPEGInputBuffer::Grow(uint32_t capacity) {
 }
 
 void JPEGInputBuffer::Free() {
+  Changed();
   HostRelease(fBuffer, true);
   fBuffer = nullptr;
   fCursor = nullptr;
   fCount = 0;
 }
 
-bool JPEGInputBuffer::Ensure(uint32_t n) {
+bool JPEGInputBuffer::Refill(uint32_t n) {
   uint32_t available = fBuffer ? Available() : 0;
   if (available >= n) return true;
   if (!fMore || !fBuffer) return false;
+  Changed();
   if (available) std::memmove(fBuffer, fCursor, available);
   bool readOk = true;
   while (available < fCapacity && readOk) {
@@ -63,6 +67,7 @@ void JPEGInputBuffer::Skip(uint32_t n) {
     return;
   }
   if (fReader.skip) fReader.skip(fReader.userData, n - available);
+  Changed();
   fCursor = fBuffer;
   fCount = 0;
 }
@@ -84,9 +89,30 @@ bool JPEGInputBuffer::Read(uint8_t* destination, uint32_t n) {
     if (got == 0) break;
     done += got;
   }
+  Changed();
   fCursor = fBuffer;
   fCount = 0;
   return done == n;
+}
+
+const uint8_t* JPEGInputBuffer::MarkerAhead(const uint8_t* from) {
+  if (fMarker && from >= fMarkerFrom && from <= fMarker) return fMarker;
+  const uint8_t* end = fBuffer + fCount;
+  const uint8_t* q = from;
+  while (q < end) {
+    const void* ff = std::memchr(q, 0xFF, size_t(end - q));
+    if (!ff) {
+      q = end;
+      break;
+    }
+    q = static_cast<const uint8_t*>(ff);
+    if (q + 1 == end || q[1] != 0) break;
+    q += 2;  // a stuffed data byte
+  }
+  if (q > end) q = end;
+  fMarkerFrom = from;
+  fMarker = q;
+  return q;
 }
 
 }  // namespace DexJPEG::Impl

@@ -32,19 +32,31 @@ class JPEGInputBuffer {
   // True when at least n bytes are buffered, refilling if the source may still
   // deliver them. Once a refill falls short, requests that the buffered bytes
   // cannot satisfy fail without asking the reader again.
-  bool Ensure(uint32_t n);
+  bool Ensure(uint32_t n) { return Available() >= n || Refill(n); }
+  // The first marker among the buffered bytes from `from` (a position at or
+  // after the cursor) on: a 0xFF followed by anything but 0, or a 0xFF that
+  // is the last byte buffered; the end of the buffered bytes when there is
+  // none. Kept until the buffered bytes change, so asking again as the
+  // cursor moves towards it costs nothing.
+  const uint8_t* MarkerAhead(const uint8_t* from);
   // Skips n bytes, asking the reader to skip what is not buffered.
   void Skip(uint32_t n);
   // Copies n bytes out, reading straight from the reader what is not buffered.
   bool Read(uint8_t* destination, uint32_t n);
 
  private:
+  bool Refill(uint32_t n);
+  void Changed() { fMarker = nullptr; }
+
   uint8_t* fBuffer = nullptr;
   const uint8_t* fCursor = nullptr;
   DexJPEGReader fReader;
   uint32_t fCapacity = 0;
   uint32_t fCount = 0;
   bool fMore = true;
+  // What MarkerAhead found, scanning from fMarkerFrom; null when unknown.
+  const uint8_t* fMarkerFrom = nullptr;
+  const uint8_t* fMarker = nullptr;
 };
 
 }  // namespace DexJPEG::Impl

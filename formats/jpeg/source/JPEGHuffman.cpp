@@ -1,0 +1,133 @@
+// JPEGHuffman.cpp - building the decoder's Huffman tables, and the tables each thread keeps built.
+#include "formats/jpeg/source/JPEGHuffman.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace DexJPEG::Impl {
+
+namespace {
+
+DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, HuffmanTable& t) {
+  std::memset(&t, 0, sizeof(t));
+  t.firstLength = 23;
+  uint32_t code = 0;
+  uint32_t j = 0;
+  for (int i = 0; i < 16; ++i) {
+    t.firstCode[i] = uint16_t(code);
+    t.offset[i] = uint16_t(j);
+    t.count[i] = counts[i];
+    if (counts[i]) {
+      if (t.firstLength == 23) t.firstLength = uint8_t(i);
+      t.lastLength = uint8_t(i);
+    }
+    for (uint32_t n = 0; n < counts[i]; ++n, ++j) {
+      const uint8_t s = symbols[j];
+      if ((s & 0x0F) > 11) return kDexJPEGErrDamagedData;
+      // A DC symbol is a size; more than 11 bits cannot be a DC difference.
+      if (tc == 0 && s > 11) return kDexJPEGErrHuffmanTable;
+      t.symbols[j] = s;
+      code += 1u << (15 - i);
+    }
+    if (code > 0x10000) return kDexJPEGErrHuffmanTable;  // more codes than the lengths allow
+    t.nextCode[i] = code;
+  }
+  for (LookaheadEntry& entry : t.lookahead) entry = {0, 0, kLongCode};
+  for (int i = kLookaheadBits - 1; i >= 0; --i) {
+    const int codeLength = i + 1;
+    for (uint32_t n = 0; n < t.count[i]; ++n) {
+      const uint32_t codeBits = (uint32_t(t.firstCode[i]) + (n << (15 - i))) >> (16 - kLookaheadBits);
+      const uint8_t s = t.symbols[t.offset[i] + n];
+      const int size = s & 0x0F;
+      const uint32_t windows = 1u << (kLookaheadBits - codeLength);
+      // An AC symbol 0 (end of block) stays plain: it ends the block.
+      const bool combined = (tc == 0 || s != 0) && codeLength + size <= kLookaheadBits;
+      for (uint32_t w = codeBits; w < codeBits + windows; ++w) {
+        if (combined) {
+          const int bits = int(w >> (kLookaheadBits - codeLength - size)) & ((1 << size) - 1);
+          t.lookahead[w] = {int16_t(Extend(bits, size)), uint8_t(tc == 0 ? s : s >> 4), uint8_t(codeLength + size)};
+        } else {
+          t.lookahead[w] = {0, s, uint8_t(codeLength | kPlainCode)};
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+// The tables built on one thread, each under the bytes it was built from
+// (class, counts, symbols). The least recently used one makes way for a new
+// one. Lives until its thread ends; outside the host's memory, since it
+// outlives every decoder.
+class BuiltTables {
+ public:
+  const HuffmanTable* Find(const uint8_t* key, uint32_t keyLength) {
+    for (Entry& e : fEntries) {
+      if (e.keyLength == keyLength && std::memcmp(e.key, key, keyLength) == 0) {
+        e.lastUse = ++fClock;
+        return &e.table;
+      }
+    }
+    return nullptr;
+  }
+
+  void Add(const uint8_t* key, uint32_t keyLength, const HuffmanTable& table) {
+    Entry* oldest = &fEntries[0];
+    for (Entry& e : fEntries) {
+      if (e.lastUse < oldest->lastUse) oldest = &e;
+    }
+    std::memcpy(oldest->key, key, keyLength);
+    oldest->keyLength = uint16_t(keyLength);
+    oldest->lastUse = ++fClock;
+    oldest->table = table;
+  }
+
+ private:
+  // Enough for the two pairs of tables most files carry and those of a few
+  // files with their own.
+  static constexpr int kEntries = 8;
+  static constexpr uint32_t kMaxKey = 1 + 16 + 256;
+  struct Entry {
+    uint64_t lastUse = 0;
+    uint16_t keyLength = 0;  // 0: empty
+    uint8_t key[kMaxKey];
+    HuffmanTable table;
+  };
+  Entry fEntries[kEntries];
+  uint64_t fClock = 0;
+};
+
+// This thread's tables; null when there was no memory for them.
+BuiltTables* ThreadTables() {
+  thread_local std::unique_ptr<BuiltTables> tables;
+  if (!tables) tables.reset(new (std::nothrow) BuiltTables);
+  return tables.get();
+}
+
+}  // namespace
+
+DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table) {
+  uint32_t total = 0;
+  for (int i = 0; i < 16; ++i) total += counts[i];
+  // The key: the class, then the counts and symbols as they stand in the segment.
+  uint8_t key[1 + 16 + 256];
+  key[0] = tc;
+  std::memcpy(key + 1, counts, 16 + total);
+  const uint32_t keyLength = 17 + total;
+  BuiltTables* built = ThreadTables();
+  if (const HuffmanTable* known = built ? built->Find(key, keyLength) : nullptr) {
+    std::memcpy(table, known, sizeof(HuffmanTable));
+    return 0;
+  }
+  const DexJPEGResult result = BuildHuffmanTable(tc, counts, counts + 16, *table);
+  if (result == 0 && built) built->Add(key, keyLength, *table);
+  return result;
+}
+
+const HuffmanTable& EmptyHuffmanTable() {
+  static const HuffmanTable empty{};
+  return empty;
+}
+
+}  // namespace DexJPEG::Impl
