@@ -11,7 +11,8 @@
 // bare or behind an EXIF segment) and a 640x480 camera file (JFIF and a 7 KB
 // EXIF segment). Both decoders run single-threaded into the same interleaved layout
 // (RGB, grey or CMYK); the reference uses its fast integer transform and
-// plain up-sampling. Prints, per file and case, the median times, ours
+// plain up-sampling. Prints, per file and case, the median times (processor
+// time of the decoding thread unless JPEG_COMPARE_CLOCK=wall), ours
 // divided by the reference's, and the largest sample difference against the
 // reference's fast and accurate transforms.
 #include "formats/jpeg/DexJPEG.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -184,11 +186,32 @@ double Median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
+// Times are the calling thread's processor time, so that a machine shared
+// with other work, which takes the core away in the middle of a decode, does
+// not count against whichever decoder it hit; JPEG_COMPARE_CLOCK=wall times
+// by the wall clock instead.
+bool WallClock() {
+  static const bool wall = [] {
+    const char* clock = std::getenv("JPEG_COMPARE_CLOCK");
+    return clock && std::strcmp(clock, "wall") == 0;
+  }();
+  return wall;
+}
+
+double NowMs() {
+  if (WallClock()) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 template <typename F>
 double TimeMs(F&& decode) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = NowMs();
   if (!decode()) return -1;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return NowMs() - start;
 }
 
 void Compare(const std::string& name, const std::vector<uint8_t>& jpeg, int runs) {

@@ -151,9 +151,12 @@ struct CMYKToRGBOp {
   }
 };
 
+// The vector forms compute the same sums in 32-bit lanes: each product
+// whose factor exceeds 16 bits is split into a multiple of 65536, added to
+// the luma before the shift into the high half, and a 16-bit remainder.
 struct YCCKToCMYKOp {
   static constexpr int kChannels = 4;
-  static constexpr bool kVector = false;
+  static constexpr bool kVector = true;
   static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t, uint8_t* o) {
     const Unclamped u = YCCToRGB(gTables, s[0][x], s[1][x], s[2][x]);
     const uint8_t* range = gTables.Range();
@@ -278,6 +281,42 @@ struct VectorOf<LabOp> {
   }
   static void Run(const int16_t* const s[4], uint32_t x, uint8_t, __m128i* o) {
     for (int c = 0; c < 3; ++c) o[c] = _mm_packus_epi16(Half(s[c] + x), Half(s[c] + x + 8));
+  }
+};
+
+// YCCK to CMYK, exactly as YCCToRGB and the range table give it: 8 pixels
+// of one channel, (high << 16) + madd(a, b; factors) + add, shifted by 19.
+inline __m128i YCCSum19(__m128i high, __m128i a, __m128i b, __m128i factors, __m128i add) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low4 = _mm_add_epi32(_mm_unpacklo_epi16(zero, high), _mm_madd_epi16(_mm_unpacklo_epi16(a, b), factors));
+  const __m128i high4 = _mm_add_epi32(_mm_unpackhi_epi16(zero, high), _mm_madd_epi16(_mm_unpackhi_epi16(a, b), factors));
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(low4, add), 19), _mm_srai_epi32(_mm_add_epi32(high4, add), 19));
+}
+
+// 91881 = 65536 + 26345, 46802 = 65536 - 18734, 116130 = 2 * 65536 - 14942;
+// the roundings 0x40000 and 0x3FD00 are 4 * 65536 and 3 * 65536 + 0xFD00.
+inline void YCCKHalf(__m128i y, __m128i cb, __m128i cr, __m128i* r, __m128i* g, __m128i* b) {
+  const __m128i zero = _mm_setzero_si128();
+  *r = YCCSum19(_mm_add_epi16(_mm_add_epi16(y, cr), _mm_set1_epi16(1028)), cr, zero, _mm_set_epi16(0, 26345, 0, 26345, 0, 26345, 0, 26345),
+                zero);
+  *g = YCCSum19(_mm_add_epi16(_mm_sub_epi16(y, cr), _mm_set1_epi16(1027)), cb, cr,
+                _mm_set_epi16(18734, -22554, 18734, -22554, 18734, -22554, 18734, -22554), _mm_set1_epi32(0xFD00));
+  *b = YCCSum19(_mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(cb, cb)), _mm_set1_epi16(1028)), cb, zero,
+                _mm_set_epi16(0, -14942, 0, -14942, 0, -14942, 0, -14942), zero);
+}
+
+template <>
+struct VectorOf<YCCKToCMYKOp> {
+  static void Run(const int16_t* const s[4], uint32_t x, uint8_t, __m128i* o) {
+    __m128i r0, g0, b0, r1, g1, b1;
+    YCCKHalf(Load8(s[0] + x), Load8(s[1] + x), Load8(s[2] + x), &r0, &g0, &b0);
+    YCCKHalf(Load8(s[0] + x + 8), Load8(s[1] + x + 8), Load8(s[2] + x + 8), &r1, &g1, &b1);
+    // The byte pack clamps as the range table does; 255 - v is v ^ 255.
+    const __m128i ones = _mm_set1_epi8(char(0xFF));
+    o[0] = _mm_xor_si128(_mm_packus_epi16(r0, r1), ones);
+    o[1] = _mm_xor_si128(_mm_packus_epi16(g0, g1), ones);
+    o[2] = _mm_xor_si128(_mm_packus_epi16(b0, b1), ones);
+    o[3] = Level16(s[3] + x);
   }
 };
 
@@ -507,6 +546,41 @@ struct WideOf<YCCHalfToRGBOp<kFill>> {
     int i = 0;
     if constexpr (kFill) o[i++] = _mm256_set1_epi8(char(fill));
     RGBWide(Load16(s[0] + x), Load16(s[0] + x + 16), rc, gc, bc, o + i);
+  }
+};
+
+template <>
+struct WideOf<YCCKToCMYKOp> {
+  // As YCCSum19, 16 pixels; the unpacks and packs stay within 128-bit
+  // halves, so the pixels come out in order.
+  static DEXJPEG_AVX2 __m256i Sum19(__m256i high, __m256i a, __m256i b, __m256i factors, __m256i add) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_add_epi32(_mm256_unpacklo_epi16(zero, high),
+                                         _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), factors));
+    const __m256i hi = _mm256_add_epi32(_mm256_unpackhi_epi16(zero, high),
+                                        _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), factors));
+    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(low, add), 19),
+                              _mm256_srai_epi32(_mm256_add_epi32(hi, add), 19));
+  }
+  static DEXJPEG_AVX2 void Sixteen(const int16_t* const s[4], uint32_t x, __m256i* r, __m256i* g, __m256i* b) {
+    const __m256i y = Load16(s[0] + x), cb = Load16(s[1] + x), cr = Load16(s[2] + x);
+    const __m256i zero = _mm256_setzero_si256();
+    *r = Sum19(_mm256_add_epi16(_mm256_add_epi16(y, cr), _mm256_set1_epi16(1028)), cr, zero,
+               _mm256_set1_epi32(26345), zero);
+    *g = Sum19(_mm256_add_epi16(_mm256_sub_epi16(y, cr), _mm256_set1_epi16(1027)), cb, cr,
+               _mm256_set1_epi32(int32_t((uint32_t(18734) << 16) | uint16_t(-22554))), _mm256_set1_epi32(0xFD00));
+    *b = Sum19(_mm256_add_epi16(_mm256_add_epi16(y, _mm256_add_epi16(cb, cb)), _mm256_set1_epi16(1028)), cb, zero,
+               _mm256_set1_epi32(uint16_t(-14942)), zero);
+  }
+  static DEXJPEG_AVX2 void Run(const int16_t* const s[4], uint32_t x, uint8_t, __m256i* o) {
+    __m256i r0, g0, b0, r1, g1, b1;
+    Sixteen(s, x, &r0, &g0, &b0);
+    Sixteen(s, x + 16, &r1, &g1, &b1);
+    const __m256i ones = _mm256_set1_epi8(char(0xFF));
+    o[0] = _mm256_xor_si256(PackBytes(r0, r1), ones);
+    o[1] = _mm256_xor_si256(PackBytes(g0, g1), ones);
+    o[2] = _mm256_xor_si256(PackBytes(b0, b1), ones);
+    o[3] = LevelWide(s[3] + x);
   }
 };
 

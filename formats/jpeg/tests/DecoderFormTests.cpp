@@ -1,5 +1,6 @@
 // DecoderFormTests.cpp - the decoder's plain, SSE2 and AVX2 forms give identical samples and write only inside the rows.
 #include "JpegTestSupport.h"
+#include "formats/jpeg/source/JPEGColor.h"
 #include "formats/jpeg/source/JPEGIDCT.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,47 @@ TEST_F(DecoderForms, IdenticalSamplesOnTheTestFiles) {
     }
   }
   EXPECT_GT(files, 0);
+}
+
+// YCCK to CMYK over the corners and a grid of the whole sample range: every
+// form gives what the plain form's tables give, into interleaved and planar
+// rows alike.
+TEST_F(DecoderForms, YCCKToCMYKRowsMatchThePlainFormOverTheSampleRange) {
+  std::vector<int16_t> levels;
+  for (int v = -1024; v < 1024; v += 37) levels.push_back(int16_t(v));
+  levels.push_back(1023);
+  std::vector<int16_t> planes[4];
+  for (int16_t y : levels) {
+    for (int16_t cb : levels) {
+      for (int16_t cr : levels) {
+        planes[0].push_back(y);
+        planes[1].push_back(cb);
+        planes[2].push_back(cr);
+        planes[3].push_back(int16_t(cr ^ y));
+      }
+    }
+  }
+  // An odd count, so every form's last pixels go one at a time.
+  const uint32_t count = uint32_t(planes[0].size()) | 1u;
+  for (auto& plane : planes) plane.resize(count, -1024);
+  const int16_t* const src[4] = {planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data()};
+
+  auto convert = [&](DecoderForm form, bool planar) {
+    DexJPEG::Impl::SetDecoderForm(form);
+    const auto row = DexJPEG::Impl::SelectConverter(4, DexJPEGColorSpaceCMYK, false, DexJPEG::Impl::OutputDriver::Chunk);
+    std::vector<uint8_t> out(size_t(count) * 4, kCanary);
+    uint8_t* dst[4];
+    for (int i = 0; i < 4; ++i) dst[i] = planar ? out.data() + size_t(i) * count : out.data() + i;
+    row(src, count, dst, planar ? 1 : 4, 0);
+    return out;
+  };
+  for (bool planar : {false, true}) {
+    const std::vector<uint8_t> plain = convert(DecoderForm::kPlain, planar);
+    EXPECT_EQ(plain[0], 255) << "a red sum below 0 clamps to 0, cyan 255";
+    for (DecoderForm form : kForms) {
+      EXPECT_TRUE(convert(form, planar) == plain) << "form " << int(form) << (planar ? " planar" : " interleaved");
+    }
+  }
 }
 
 }  // namespace
