@@ -178,6 +178,21 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   int k = 1;
   while (k <= 63) {
     if (count < 27) fill();
+    if constexpr (kDCOnly) {
+      // Codes that are only passed over go several at a time where they
+      // stay inside the block as the loop below would take them.
+      const SkipEntry m = ac.skip[LookaheadIndex(bits)];
+      const int advance = (m & kSkipAdvance) >> kSkipAdvanceShift;
+      const int end = (m & kSkipEnd) ? 1 : 0;
+      if ((m & kSkipBits) != 0 && k + advance + end <= 64) {
+        const int used = m & kSkipBits;
+        bits <<= used;
+        count -= used;
+        k += advance;
+        if (end) break;
+        continue;
+      }
+    }
     e = ac.lookahead[LookaheadIndex(bits)];
     if (IsCombined(e)) {
       bits <<= e.length;

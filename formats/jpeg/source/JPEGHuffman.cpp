@@ -9,6 +9,36 @@ namespace DexJPEG::Impl {
 
 namespace {
 
+// Fills `skip` from the look-ahead slots: each window is read code after
+// code, every code looked up in the slot of the bits that follow it padded
+// with zeros, which holds as long as the code and its extra bits lie within
+// the window.
+void BuildSkipEntries(HuffmanTable& t) {
+  constexpr uint32_t kMask = (1u << kLookaheadBits) - 1;
+  for (uint32_t w = 0; w <= kMask; ++w) {
+    uint32_t used = 0, advance = 0;
+    SkipEntry end = 0;
+    while (used < uint32_t(kLookaheadBits) && advance <= 64) {
+      const LookaheadEntry e = t.lookahead[(w << used) & kMask];
+      const uint32_t left = uint32_t(kLookaheadBits) - used;
+      if (IsCombined(e)) {
+        if (e.length == 0 || e.length > left) break;
+        used += e.length;
+        advance += uint32_t(e.symbol) + 1;
+      } else if (!(e.length & kLongCode) && e.symbol == 0 && uint32_t(e.length & kLengthBits) <= left) {
+        used += e.length & kLengthBits;
+        end = kSkipEnd;
+        break;
+      } else {
+        break;
+      }
+    }
+    // A window whose codes would move past the block's end is taken code by code.
+    if (advance > 64) used = 0;
+    t.skip[w] = used == 0 ? 0 : SkipEntry(used | (advance << kSkipAdvanceShift) | end);
+  }
+}
+
 DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, HuffmanTable& t) {
   std::memset(&t, 0, sizeof(t));
   t.firstLength = 23;
@@ -53,6 +83,7 @@ DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t
       }
     }
   }
+  if (tc == 1) BuildSkipEntries(t);
   return 0;
 }
 

@@ -34,10 +34,24 @@ inline bool IsCombined(LookaheadEntry e) { return (e.length & (kPlainCode | kLon
 // The slot for the stream bits left-aligned in `bits`.
 inline uint32_t LookaheadIndex(uint64_t bits) { return uint32_t(bits >> (64 - kLookaheadBits)); }
 
+// What the next kLookaheadBits bits of the stream hold when an AC table's
+// codes are only passed over (one pixel per block): the complete codes with
+// their extra bits that lie wholly inside them, in order, up to and with an
+// end of block. kSkipBits: the bits they take, 0 when not even the first
+// fits; kSkipAdvance (after a shift by kSkipAdvanceShift): the coefficient
+// positions they move past, each code its zero run and 1; kSkipEnd: the last
+// of them is the end of block.
+using SkipEntry = uint16_t;
+constexpr SkipEntry kSkipBits = 0x000F;
+constexpr int kSkipAdvanceShift = 4;
+constexpr SkipEntry kSkipAdvance = 0x07F0;
+constexpr SkipEntry kSkipEnd = 0x0800;
+
 // A canonical Huffman table. Codes are kept left-aligned to 16 bits; index i
 // stands for code length i + 1. All zero until defined.
 struct HuffmanTable {
   LookaheadEntry lookahead[1 << kLookaheadBits];
+  SkipEntry skip[1 << kLookaheadBits];  // AC tables only
   uint32_t nextCode[16];   // code after the last one of length i + 1
   uint16_t firstCode[16];  // first code of length i + 1
   uint16_t count[16];
