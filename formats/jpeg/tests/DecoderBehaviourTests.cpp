@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <thread>
 
 using namespace jpegtest;
 
@@ -383,6 +385,47 @@ TEST(DecoderInput, TransformSegmentChoosesPlainCMYK) {
   EXPECT_EQ(r2, 0);
   EXPECT_LE(MaxDifference(a, ReferenceDecode(plain, 1)), 2);
   EXPECT_GT(MaxDifference(a, b), 20);
+}
+
+// A thread keeps the Huffman tables it built for its later decodes. Files
+// with tables of their own and the common ones, more of them than it keeps,
+// decoded one after another and again on one thread, give what each gives
+// on a thread of its own, where nothing was built before.
+TEST(DecoderTables, DecodesOnOneThreadGiveWhatFreshThreadsGive) {
+  const char* const kFiles[] = {"cjpeg-420-optimized.jpg", "ffmpeg-420.jpg",         "cjpeg-444.jpg",
+                                "imagemagick-cmyk.jpg",    "cjpeg-420-progressive.jpg", "ffmpeg-422.jpg",
+                                "cjpeg-grey.jpg",          "cjpeg-refinement-script.jpg"};
+  struct Output {
+    DexJPEGResult result = 1;
+    Image image;
+  };
+  auto decode = [](const std::vector<uint8_t>& jpeg, bool reduced) {
+    Output out;
+    out.image = Decode(jpeg, DexJPEGColorSpaceRGB, 3, reduced, &out.result);
+    return out;
+  };
+  std::vector<std::vector<uint8_t>> files;
+  std::vector<Output> fresh;
+  for (const char* name : kFiles) {
+    files.push_back(ReadFile(std::string("tests/data/") + name));
+    ASSERT_FALSE(files.back().empty()) << name;
+    for (bool reduced : {false, true}) {
+      std::thread([&] { fresh.push_back(decode(files.back(), reduced)); }).join();
+      ASSERT_EQ(fresh.back().result, 0) << name;
+    }
+  }
+  std::thread([&] {
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < files.size(); ++i) {
+        for (bool reduced : {false, true}) {
+          const Output again = decode(files[i], reduced);
+          const Output& first = fresh[2 * i + (reduced ? 1 : 0)];
+          EXPECT_EQ(again.result, first.result) << kFiles[i];
+          EXPECT_TRUE(again.image.pixels == first.image.pixels) << kFiles[i] << (reduced ? " 1/8" : "") << " round " << round;
+        }
+      }
+    }
+  }).join();
 }
 
 }  // namespace

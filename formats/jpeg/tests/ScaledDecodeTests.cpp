@@ -194,4 +194,38 @@ TEST(ScaledDecodeOptions, OtherScalesGiveTheBlockGrid) {
   }
 }
 
+// One pixel per block passes over the AC codes, several at a time where it
+// can: every block's DC must still come out as the reference's, at qualities
+// that give mostly ends of block (5), long codes and long runs (100), and
+// files with the tables cjpeg optimises for them.
+TEST(ScaledDecodeOptions, BlockGridLumaIsTheReferencesDCAtEveryQuality) {
+  const struct {
+    const char* name;
+    int components, h, v, quality;
+  } kCases[] = {{"grey q5", 1, 1, 1, 5},       {"grey q100", 1, 1, 1, 100}, {"h1v1 q50", 3, 1, 1, 50},
+                {"h2v2 q75", 3, 2, 2, 75},     {"h2v1 q100", 3, 2, 1, 100}, {"h2v2 q20", 3, 2, 2, 20}};
+  for (const auto& c : kCases) {
+    EncodeSpec spec;
+    spec.width = 203;
+    spec.height = 77;
+    spec.components = c.components;
+    spec.hSampling = c.h;
+    spec.vSampling = c.v;
+    spec.quality = c.quality;
+    const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(203, 77, c.components, uint32_t(c.quality)));
+    DexJPEGResult result = 1;
+    const Image grid = Decode(jpeg, DexJPEGColorSpaceNative, c.components, true, &result);
+    ASSERT_EQ(result, 0) << c.name;
+    EXPECT_EQ(MaxDifference(grid, ReferenceDecode(jpeg, 8, true, true), 1), 0) << c.name;
+  }
+  for (const char* file : {"cjpeg-420-optimized.jpg", "cjpeg-444.jpg", "ffmpeg-422.jpg"}) {
+    const std::vector<uint8_t> jpeg = ReadFile(std::string("tests/data/") + file);
+    const Image reference = ReferenceDecode(jpeg, 8, true, true);
+    DexJPEGResult result = 1;
+    const Image grid = Decode(jpeg, DexJPEGColorSpaceNative, reference.channels, true, &result);
+    ASSERT_EQ(result, 0) << file;
+    EXPECT_EQ(MaxDifference(grid, reference, 1), 0) << file;
+  }
+}
+
 }  // namespace
