@@ -4,7 +4,9 @@
 // DexJPEGResult: 0 for success, a negative code otherwise; no exception ever
 // leaves them except std::bad_alloc from DexJPEGDecoderReadHeader. The codec
 // takes its memory from the host's memory manager and runs parallel work only
-// through the host's task manager, both handed to DexJPEGLibInit.
+// through the host's task manager, both handed to DexJPEGLibInit. Only the
+// Huffman tables each decoding thread keeps built for its later decodes
+// (about 55 KB a thread, until it ends) come from the C++ heap.
 //
 // The records are plain data with C layout; the object layer in
 // DexJPEGObjects.h fills them from virtual operations.
