@@ -188,6 +188,31 @@ TEST(DecoderContent, TruncatedDataFailsWhenStrictAndDecodesWhenLenient) {
   EXPECT_LE(MaxDifference(top, topReference), 2);
 }
 
+// Scan data cut short just before the end marker: the blocks that run into
+// the marker read 0 bits from it, as they would read bytes of zeros, however
+// near the end of the data they start.
+TEST(DecoderContent, BlocksCutShortBeforeTheEndMarkerReadZeroBits) {
+  EncodeSpec spec{64, 16, 1, 1, 1, 95};
+  const auto whole = Encode(spec, MakeImage(64, 16, 1, 3));
+  ASSERT_GT(whole.size(), 20u);
+  const std::vector<uint8_t> end(whole.end() - 2, whole.end());
+  ASSERT_EQ(end, (std::vector<uint8_t>{0xFF, 0xD9}));
+  for (int cut : {1, 4, 9}) {
+    std::vector<uint8_t> truncated(whole.begin(), whole.end() - 2 - cut);
+    std::vector<uint8_t> zeros = truncated;
+    zeros.insert(zeros.end(), 600, 0);
+    for (auto* stream : {&truncated, &zeros}) stream->insert(stream->end(), end.begin(), end.end());
+    for (bool reduced : {false, true}) {
+      DexJPEGResult a = 1, b = 1;
+      const Image atMarker = Decode(truncated, DexJPEGColorSpaceGray, 1, reduced, &a, true);
+      const Image withZeros = Decode(zeros, DexJPEGColorSpaceGray, 1, reduced, &b, true);
+      EXPECT_EQ(a, 0) << cut;
+      EXPECT_EQ(b, 0) << cut;
+      EXPECT_TRUE(atMarker.pixels == withZeros.pixels) << "cut " << cut << (reduced ? " 1/8" : "");
+    }
+  }
+}
+
 TEST(DecoderContent, ExactDCLevels) {
   // A flat image at 148 with every quantiser 16: DC 10, so every sample is
   // (10 * 16 * 65536 + 0x7FFF) >> 16 = 160 units, 128 + 20.
