@@ -82,6 +82,7 @@ public:
   double GetLoadStartTime() override { return fWindow.GetLoadStartTime(); }
   void UpdateStatusText() override { fWindow.UpdateStatusText(false); }
   void SelectionChanged(bool rapid) override { fWindow.NotifySelectionChanged(true, rapid); }
+  int32_t GetContentAreaType() override { return fWindow.GetContentMode(); }
   CString GetDocumentMessageText() override {
     BrowserDocument* document = fWindow.GetDocument();
     return document != nullptr ? document->GetNoItemsMessage() : CString();

@@ -266,9 +266,12 @@ bool BrowserCell::PrepareImageLayer() {
   CRectL frame;
   fPane.GetView(frame);
   frame = CRectL(frame.left, frame.top, frame.left + size.x, frame.top + size.y);
+  const CRectL keptFrame = imageFrame, keptImage = image;
   CRectL r;
   int32_t orientation = 1;
   GetOrientedImageSize(frame, r, orientation);
+  imageFrame = keptFrame;
+  image = keptImage;
   const float opacity = GetOnionSkinOpacity();
   const bool dimmed = opacity < 1.0f;
   if (fCachedImage && fImageWidth == r.Width() && fImageHeight == r.Height() &&
@@ -294,9 +297,14 @@ bool BrowserCell::HasImageOfCurrentSize() {
   if (!fCachedImage)
     return false;
   const Tarvo::CPointL size = fPane.ActualCellSize();
+  // The renderer keeps what it measures on the cell; what hit tests and
+  // tooltips read stays as the last drawing left it.
+  const CRectL keptFrame = imageFrame, keptImage = image;
   CRectL r;
   int32_t orientation = 1;
   GetOrientedImageSize(CRectL(0, 0, size.x, size.y), r, orientation);
+  imageFrame = keptFrame;
+  image = keptImage;
   return r.Width() == fImageWidth && r.Height() == fImageHeight;
 }
 

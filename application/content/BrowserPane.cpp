@@ -17,7 +17,12 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/content/Draw2DContext.h"
 #include "application/shell/PPreferences.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CRegion.h"
+#include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/layout/SmoothInterpolation.h"
+#include "platform/loop/PlatEvent.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CBuilders.h"
@@ -163,6 +168,8 @@ void BrowserPane::DestructPane() {
   if (fDisposed)
     return;
   fDisposed = true;
+  fTypedTextTimer.reset();
+  fResizeTimer.reset();
   fPrerequisites.reset();
   fPendingChangesTimer->StopTicking();
   fDeferredSortTimer.reset();
@@ -493,16 +500,58 @@ void BrowserPane::SetStatusText(const CString& text, bool flag) {
 }
 
 KelvraCore::NodeList& BrowserPane::GetSelectedNodes(bool refresh) {
-  if (fSelectionDirty || refresh) {
-    fSelectedNodes.clear();
-    for (int32_t i = 0; i < GetShownCellCount(); ++i) {
-      BrowserCell* cell = GetShownCell(i);
-      if (cell->IsSelected() && cell->GetNode())
-        fSelectedNodes.push_back(cell->GetNode());
-    }
-    fSelectionDirty = false;
+  static KelvraCore::NodeList* const none = new KelvraCore::NodeList();
+  if (GetShownCellCount() == 0 || fHost->GetContentAreaType() == 2) {
+    none->clear();
+    return *none;
+  }
+  if (fSelectionDirty)
+    fPendingSelection.clear();
+  else if (!fPendingSelection.empty())
+    return fPendingSelection;
+  if (!fSelectionDirty && !refresh && !fLastSelectionRefresh)
+    return fSelectedNodes;
+  fLastSelectionRefresh = refresh;
+  fSelectionDirty = false;
+  fSelectedNodes.clear();
+  for (int32_t i = 0; i < GetShownCellCount(); ++i) {
+    BrowserCell* cell = GetShownCell(i);
+    if (!cell->IsSelected())
+      continue;
+    if (cell->GetNode())
+      fSelectedNodes.push_back(cell->GetNode());
+    if (cell->IsCollapsedStackTop() && cell->IsWholeStackSelected())
+      CollectStackMembers(cell->GetStackNumber(), fSelectedNodes);
   }
   return fSelectedNodes;
+}
+
+bool BrowserPane::SetSelection(const Tarvo::CSelectionArray& selection, long value,
+                               bool immediately) {
+  if (!fSelectedNodes.empty() || selection.Count() > 0)
+    fSelectionDirty = true;
+  if (fSelectionDirty)
+    fHost->DispatchDocumentEvent("selectionsChanging", "isContext", "false");
+  CRectL view;
+  GetView(view);
+  CRegion region;
+  int32_t changed = 0;
+  const long count = GetShownCellCount();
+  for (long i = 0; i < count; ++i) {
+    BrowserCell* cell = GetShownCell(i);
+    const bool on = static_cast<unsigned long>(i) < selection.Count() &&
+                    selection[static_cast<unsigned long>(i)];
+    if (cell == nullptr || cell->IsSelected() == on)
+      continue;
+    cell->SetSelected(on);
+    if (++changed <= kSelectedRedrawLimit)
+      region = CRegion(region, CRegion(GetCellRectAt(i) & view), &CRegion::UnionF);
+  }
+  if (changed == 0)
+    return false;
+  RedrawCellRegion(region, changed, immediately);
+  SelectionChanged(value, immediately);
+  return true;
 }
 
 void BrowserPane::SelectAllCells() {
@@ -529,6 +578,7 @@ void BrowserPane::SelectionChanged(long value, bool immediately) {
   const bool rapid = fLastSelectionChange >= 0 && now - fLastSelectionChange < 0.166;
   fLastSelectionChange = now;
   fHost->SelectionChanged(rapid);
+  fHost->DispatchDocumentEvent("selectionsChanged", nullptr, nullptr);
 }
 
 void BrowserPane::ScrollToFocusCell() {
@@ -856,6 +906,192 @@ bool BrowserPane::GetInsertionMarkRect(CRectL& rect) const {
   return true;
 }
 
+// Zooming ------------------------------------------------------------------------------------
+
+namespace {
+// Fixed zoom steps of the modes without computed columns.
+constexpr int32_t kZoomOutSteps[4] = {64, 25, 1, 64};
+constexpr int32_t kZoomInSteps[4] = {60, 18, 1, 60};
+constexpr double kZoomDuration = 0.15;
+constexpr double kResizeSettle = 0.2;
+// A hang guard for the animation; a clock that stands still ends it.
+constexpr int kMostZoomSteps = 240;
+
+bool AnimatesWindows() {
+  PPreferences* prefs = GetPreferences();
+  return prefs != nullptr && prefs->GetAnimateWindowUI();
+}
+
+bool ZoomToBound() {
+  return (plat::GetCurrentKeyModifiers() & (plat::shiftKey | plat::optionKey)) != 0;
+}
+} // namespace
+
+int32_t BrowserPane::GetZoomOutTarget() const {
+  const int32_t mode = KnownMode(fViewMode) ? fViewMode : 0;
+  if (IsGridLayout() && fOrientation != 0) {
+    const CPointL cell = ActualCellSize();
+    const CPointL gap = CellSpacing();
+    const CRectL margins = FrameSize();
+    const int64_t w = std::max<int64_t>(
+        0, int64_t(gap.x) + View().Width() - margins.left - margins.right);
+    const int64_t pitch = std::max<int64_t>(1, int64_t(cell.x) + gap.x);
+    int64_t k = w / pitch + 1;
+    if (k < 2)
+      k = 2;
+    return ClampThumbnailSize(static_cast<int32_t>(w / k - 7));
+  }
+  return ClampThumbnailSize(fThumbnailSize - kZoomOutSteps[mode]);
+}
+
+int32_t BrowserPane::GetZoomInTarget() {
+  const int32_t mode = KnownMode(fViewMode) ? fViewMode : 0;
+  if (!IsGridLayout() || fOrientation == 0)
+    return ClampThumbnailSize(fThumbnailSize + kZoomInSteps[mode]);
+  const CPointL cell = ActualCellSize();
+  const CPointL gap = CellSpacing();
+  const CRectL margins = FrameSize();
+  const int64_t w =
+      std::max<int64_t>(0, int64_t(gap.x) + View().Width() - margins.left - margins.right);
+  const int64_t pitch = std::max<int64_t>(1, int64_t(cell.x) + gap.x);
+  const int64_t k = std::max<int64_t>(1, w / pitch);
+  if (k - 1 <= 1)
+    return ClampThumbnailSize(static_cast<int32_t>(w - 7));
+  const int64_t count = GetShownCellCount();
+  const int64_t rows = (count + k - 1) / k;
+  int64_t c = w / (k - 1) - 7;
+  const int64_t taller = fRenderer->CalculateCellSize(*this, static_cast<int32_t>(c)).y;
+  // Restores the pane's text styles for the size it has.
+  fRenderer->CalculateCellSize(*this, fThumbnailSize);
+  const int64_t height = View().Height();
+  const bool fitsNow = rows * (int64_t(cell.y) + gap.y) <= height;
+  const bool fitsThen = (count + k - 2) / (k - 1) * (taller + gap.y) <= height;
+  if (fitsNow && !fitsThen)
+    c = w / (k - 1) - 14;
+  c = std::max<int64_t>(c, int64_t(fThumbnailSize) + 2);
+  return ClampThumbnailSize(static_cast<int32_t>(std::min<int64_t>(c, INT32_MAX)));
+}
+
+void BrowserPane::ZoomOut() {
+  if (ZoomToBound()) {
+    int32_t minimum = 0, maximum = 0;
+    GetThumbnailSizeRange(minimum, maximum);
+    SetThumbnailLayout(minimum, fThumbnailsOnly, fTextLineCount);
+    return;
+  }
+  AnimateThumbnailSize(GetZoomOutTarget());
+}
+
+void BrowserPane::ZoomIn() {
+  if (ZoomToBound()) {
+    int32_t minimum = 0, maximum = 0;
+    GetThumbnailSizeRange(minimum, maximum);
+    SetThumbnailLayout(maximum, fThumbnailsOnly, fTextLineCount);
+    if (fRequestedOrientation == 2) {
+      SetOrientation(2);
+      ScrollToFocusCell();
+    }
+    return;
+  }
+  if (!fRenderer)
+    return;
+  AnimateThumbnailSize(GetZoomInTarget());
+}
+
+void BrowserPane::AnimateThumbnailSize(int32_t target) {
+  const int32_t from = fThumbnailSize;
+  const double duration = AnimatesWindows() ? kZoomDuration : 0;
+  const bool relock = IsGridLockActive();
+  if (relock)
+    SetGridLock(false);
+  BeginThumbnailResize();
+  const double start = Tarvo::CSystemTime::Now().Seconds();
+  for (int step = 0; step < kMostZoomSteps; ++step) {
+    const double elapsed = Tarvo::CSystemTime::Now().Seconds() - start;
+    if (elapsed >= duration || (step > 0 && elapsed <= 0))
+      break;
+    const double t = elapsed / duration;
+    const int32_t size =
+        target >= from
+            ? static_cast<int32_t>(Tarvo::SmoothInterpolation(from, target, t))
+            : static_cast<int32_t>(target + from - Tarvo::SmoothInterpolation(target, from, t));
+    SetThumbnailLayout(size, fThumbnailsOnly, fTextLineCount);
+    if (relock) {
+      SetGridLock(true);
+      SetGridLock(false);
+    }
+    RedrawView(true);
+  }
+  SetThumbnailLayout(target, fThumbnailsOnly, fTextLineCount);
+  EndThumbnailResize();
+  if (relock)
+    SetGridLock(true);
+}
+
+void BrowserPane::BeginThumbnailResize() {
+  if (fPrerequisites)
+    fPrerequisites->StopTicking();
+  fResizing = true;
+  fResizeStartSize = fThumbnailSize;
+}
+
+void BrowserPane::EndThumbnailResize() {
+  if (fThumbnailSize != fResizeStartSize) {
+    WriteThumbnailSizePref();
+    RefreshCellSizes();
+    InvalidateView();
+    ReleaseOffscreenCellImages();
+  }
+  if (fPrerequisites)
+    fPrerequisites->StartTicking();
+  fResizing = false;
+}
+
+// Scrolling ------------------------------------------------------------------------------------
+
+void BrowserPane::GetScrollIncrements(CPointL& line, CPointL& page) const {
+  const CPointL cell = ActualCellSize();
+  const CPointL gap = CellSpacing();
+  line = CPointL(std::max(1, cell.x + gap.x), std::max(1, cell.y + gap.y));
+  const CRectL view = View();
+  page.x = view.Width() > line.x ? view.Width() - line.x : view.Width() - 10;
+  page.y = view.Height() > line.y ? view.Height() - line.y : view.Height() - 10;
+  if (IsGridLockActive()) {
+    if (fLockedColumns != 0)
+      page.x = fLockedColumns * line.x;
+    if (fLockedRows != 0)
+      page.y = fLockedRows * line.y;
+  }
+  page = CPointL(std::max(1, page.x), std::max(1, page.y));
+}
+
+void BrowserPane::AdjustView(const CRectL& delta) {
+  Tarvo::CCellSheet::AdjustView(delta);
+  if (IsGridLockActive()) {
+    SetCellSize(GetGridLockedCellSize(fNaturalCellSize, CellSpacing()), true, true);
+  }
+  if (fPrerequisites)
+    fPrerequisites->ResumeImageCaching();
+  if (!fResizeTimer)
+    fResizeTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kResizeSettle),
+                                                   &BrowserPane::OnResizeTimer, this);
+  fAnimatedResizePending = AnimatesWindows();
+  fResizeTimer->StopTicking();
+  fResizeTimer->StartTicking();
+}
+
+void BrowserPane::OnResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                const Tarvo::CSystemTime&, void* data) {
+  timer.StopTicking();
+  auto* pane = static_cast<BrowserPane*>(data);
+  if (pane->fAnimatedResizePending) {
+    pane->fAnimatedResizePending = false;
+    pane->InvalidateView();
+  }
+  pane->ReleaseOffscreenCellImages();
+  pane->ScrollToFocusCell();
+}
+
 void BrowserPane::DrawBackground(const CRectL& bounds, Draw2DContext& context) {
   context.DrawBox(bounds, IsListView() ? GetPanelBackgroundFill() : GetImageBackdropFill());
 }
@@ -928,6 +1164,17 @@ void BrowserPane::RedrawCell(long index, bool immediately) {
     RedrawView(CRegion(rect), immediately);
 }
 
+void BrowserPane::RedrawCellRegion(const CRegion& region, int32_t cells, bool immediately) {
+  if (cells > kSelectedRedrawLimit) {
+    ++fRedraws.whole;
+    RedrawView(immediately);
+  } else {
+    ++fRedraws.regions;
+    fRedraws.lastRegionRects = cells;
+    RedrawView(region, immediately);
+  }
+}
+
 bool BrowserPane::RedrawSelectedCells(bool immediately) {
   CRectL view;
   GetView(view);
@@ -947,14 +1194,7 @@ bool BrowserPane::RedrawSelectedCells(bool immediately) {
     }
   if (selected == 0)
     return false;
-  if (selected > kSelectedRedrawLimit) {
-    ++fRedraws.whole;
-    RedrawView(immediately);
-  } else {
-    ++fRedraws.regions;
-    fRedraws.lastRegionRects = selected;
-    RedrawView(region, immediately);
-  }
+  RedrawCellRegion(region, selected, immediately);
   return true;
 }
 
@@ -1033,8 +1273,197 @@ void BrowserPane::DoDeactivate() {
 void BrowserPane::Bullseye_Activate() { RedrawSelectedCells(false); }
 
 void BrowserPane::Bullseye_Deactivate() {
+  if (fTypedTextTimer)
+    ClearTypedName();
   fTypedText = CString();
   RedrawSelectedCells(false);
+}
+
+// Keyboard ------------------------------------------------------------------------------------
+
+namespace {
+
+bool UsesDigitsForLabels() {
+  PPreferences* prefs = GetPreferences();
+  return prefs == nullptr || prefs->GetLabelCtrlKey();
+}
+
+// Framework key codes.
+constexpr unsigned long kBackspaceKey = 2;
+constexpr unsigned long kForwardDeleteKey = 131;
+
+bool MatchesShortcut(const Tarvo::CKeyboardMessage& message, const char* first, const char* second) {
+  return Tarvo::CKeyCommand(first).Matches(message, true) ||
+         Tarvo::CKeyCommand(second).Matches(message, true);
+}
+
+} // namespace
+
+void BrowserPane::RestartTypingTimer() {
+  if (!fTypedTextTimer)
+    fTypedTextTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kTypingPeriod),
+                                                      &BrowserPane::OnTypedNameTimer, this);
+  if (fTypedTextTimer->Period().Seconds() != kTypingPeriod)
+    fTypedTextTimer->SetPeriod(Tarvo::CSystemTime(kTypingPeriod));
+  fTypedTextTimer->StartTicking();
+  fTypedTextTimer->ResetTime();
+}
+
+bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+  if (!IsActive() || !IsAble())
+    return Tarvo::CCellSheet::HandleKeyboard(message);
+  const Tarvo::CKeyboardMod& mods = message.Modifiers();
+  const uint32_t c = message.Key().Character();
+  const bool commandType = (mods.Flags() & (Tarvo::CKeyboardMod::kCommand |
+                                            Tarvo::CKeyboardMod::kControl)) != 0;
+  if (message.ID() == Tarvo::kMsg_KeyChar && !commandType && !message.IsOK() &&
+      !message.IsCancel() && !(c >= 28 && c <= 31) && c != 9 && c >= 32 && c != 127 &&
+      !(c == ' ' && fTypedTextState == 1) &&
+      !(message.Key().IsDigit() && !UsesDigitsForLabels())) {
+    fTypedTextState = 1;
+    RestartTypingTimer();
+    fTypedText.Append(static_cast<unsigned long>(c));
+    return true;
+  }
+  if (fTypedTextState != 0 &&
+      (message.MatchesKey(kBackspaceKey) || message.MatchesChar(8) ||
+       (mods.Flags() & Tarvo::CKeyboardMod::kCommand && message.MatchesKey(kForwardDeleteKey)))) {
+    if (fTypedText.Count() > 0)
+      fTypedText.TruncateToLength(fTypedText.Count() - 1);
+    RestartTypingTimer();
+    return true;
+  }
+  // The thumbnail size keys, each with two default shortcuts.
+  static const struct {
+    const char* first;
+    const char* second;
+    void (BrowserPane::*step)();
+  } kSizeKeys[] = {
+      {"$$$/Kelvra/Shortcut/DecreaseThumbnailSize=cmd+shift+minus",
+       "$$$/Kelvra/Shortcut/DecreaseThumbnailSize2=cmd+shift+padminus", &BrowserPane::ShrinkThumbnails},
+      {"$$$/Kelvra/Shortcut/IncreaseThumbnailSize=cmd+shift+plus",
+       "$$$/Kelvra/Shortcut/IncreaseThumbnailSize2=cmd+shift+padplus", &BrowserPane::GrowThumbnails},
+      {"$$$/Kelvra/Shortcut/AddColumn=cmd+plus", "$$$/Kelvra/Shortcut/AddColumn2=cmd+padplus",
+       &BrowserPane::ZoomIn},
+      {"$$$/Kelvra/Shortcut/RemoveColumn=cmd+minus", "$$$/Kelvra/Shortcut/RemoveColumn2=cmd+padminus",
+       &BrowserPane::ZoomOut},
+  };
+  for (const auto& key : kSizeKeys)
+    if (MatchesShortcut(message, key.first, key.second)) {
+      (this->*key.step)();
+      return true;
+    }
+  if (Tarvo::CCellSheet::HandleKeyboard(message)) {
+    RedrawView(false);
+    return true;
+  }
+  return false;
+}
+
+void BrowserPane::OnTypedNameTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&,
+                                   const Tarvo::CSystemTime&, void* data) {
+  auto* pane = static_cast<BrowserPane*>(data);
+  if (pane->fTypedTextState != 2) {
+    // A playing movie keeps the keys for itself.
+    const KelvraCore::NodeList& selected = pane->GetSelectedNodes(false);
+    uint32_t type = 0;
+    if (selected.size() == 1 && selected.front() &&
+        selected.front()->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) && type >= 2)
+      return;
+    if (pane->IsAble() && pane->IsActive() && pane->IsVisible()) {
+      if (pane->fTypedTextState == 1)
+        pane->FindTypedName();
+      return;
+    }
+  }
+  pane->ClearTypedName();
+}
+
+void BrowserPane::FindTypedName() {
+  fHost->UpdateStatusText();
+  const long count = GetShownCellCount();
+  long match = -1;
+  auto name = [&](long i) {
+    BrowserCell* cell = GetShownCell(i);
+    return cell != nullptr && cell->GetNode() ? cell->GetNode()->GetName() : CString();
+  };
+  if (fTypedText.Count() == 1 && count > 0) {
+    for (long i = 0; i + 1 < count; ++i)
+      if (GetShownCell(i)->IsSelected()) {
+        if (name(i + 1).StartsWith(fTypedText, false))
+          match = i + 1;
+        break;
+      }
+  }
+  for (long i = 0; match < 0 && i < count; ++i)
+    if (name(i).StartsWith(fTypedText, false))
+      match = i;
+  for (long i = 0; match < 0 && i < count; ++i)
+    if (name(i).Contains(fTypedText, false))
+      match = i;
+  if (match >= 0) {
+    ScrollCellIntoView(match, true);
+    SelectCell(match, false, false, 0, false);
+    fSelectionDirty = true;
+  }
+  fTypedTextState = 2;
+  if (fTypedTextTimer)
+    fTypedTextTimer->SetPeriod(Tarvo::CSystemTime(kTypedTextLife));
+}
+
+void BrowserPane::ClearTypedName() {
+  fTypedTextState = 0;
+  if (fTypedTextTimer)
+    fTypedTextTimer->StopTicking();
+  fTypedText = CString();
+  fHost->UpdateStatusText();
+}
+
+void BrowserPane::ShrinkThumbnails() {
+  int32_t minimum = 0, maximum = 0;
+  GetThumbnailSizeRange(minimum, maximum);
+  if (fThumbnailSize > minimum)
+    SetThumbnailSizeKeepingFocus(
+        std::max(minimum, fThumbnailSize - static_cast<int32_t>(fThumbnailSize * 0.1)), true);
+}
+
+void BrowserPane::GrowThumbnails() {
+  int32_t minimum = 0, maximum = 0;
+  GetThumbnailSizeRange(minimum, maximum);
+  if (fThumbnailSize < maximum)
+    SetThumbnailSizeKeepingFocus(
+        std::min(maximum, fThumbnailSize + static_cast<int32_t>(fThumbnailSize * 0.1)), true);
+}
+
+void BrowserPane::SetThumbnailSizeKeepingFocus(int32_t size, bool update) {
+  if (!ApplyLayout(size, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false,
+                   false))
+    return;
+  RefreshAfterFilterChange();
+  long first = 0, last = 0, count = 0;
+  if (GetSelected(first, last, count)) {
+    ScrollCellIntoView(first, false);
+    return;
+  }
+  if (update && IsVisible())
+    RedrawView(false);
+}
+
+bool BrowserPane::HandleScrollWheelMoved(int32_t delta, int32_t, const Tarvo::CKeyboardMod& mods) {
+  if ((mods.Flags() & Tarvo::CKeyboardMod::kControl) == 0)
+    return false;
+  const int32_t size = ClampThumbnailSize(
+      static_cast<int32_t>(fThumbnailSize * (1.0 + 0.04 * static_cast<double>(delta))));
+  const bool relock = IsGridLockActive();
+  if (relock)
+    SetGridLock(false);
+  BeginThumbnailResize();
+  SetThumbnailSizeKeepingFocus(size, false);
+  EndThumbnailResize();
+  if (relock)
+    SetGridLock(true);
+  RedrawView(false);
+  return true;
 }
 
 // Messages --------------------------------------------------------------------------------

@@ -340,6 +340,32 @@ public:
                                        const Tarvo::CPointL& spacing) const;
   void ReleaseGridLock();
   int32_t GetLockedColumns() const { return fLockedColumns; }
+
+  // Zooming ------------------------------------------------------------------------------
+  /// The size one zoom step away: in a vertical grid the size at which one
+  /// column more (out) or fewer (in) fits, else the mode's fixed step;
+  /// toBound jumps to the mode's bound.
+  int32_t GetZoomOutTarget() const;
+  int32_t GetZoomInTarget();
+  /// One animated size step; with shift or option held, to the bound.
+  void ZoomIn();
+  void ZoomOut();
+  /// Animates the thumbnail size from its value to target, over 0.15 s
+  /// when "AnimateWindowUI" is on, else at once.
+  void AnimateThumbnailSize(int32_t target);
+  /// Bracket an interactive resize: the rendition passes wait, the cells
+  /// keep their sizes and the size is stored once at the end.
+  void BeginThumbnailResize();
+  void EndThumbnailResize();
+
+  // Scrolling ------------------------------------------------------------------------------
+  /// Lines are one cell pitch; pages the view less a line (less 10 when
+  /// the view is smaller), whole locked pages under grid lock.
+  void GetScrollIncrements(Tarvo::CPointL& line, Tarvo::CPointL& page) const override;
+  /// Each resize restarts a 0.2 s timer that lets go of the pictures of
+  /// cells far from the view and shows the first selected cell again;
+  /// grid lock keeps its counts.
+  void AdjustView(const Tarvo::CRectL& delta) override;
   int32_t GetLockedRows() const { return fLockedRows; }
 
   // State ----------------------------------------------------------------------------
@@ -391,6 +417,29 @@ public:
   /// A changed text is stored with the flag and the status bar recounts.
   void SetStatusText(const Tarvo::CString& text, bool flag);
   const Tarvo::CString& GetTypedText() const { return fTypedText; }
+  /// 0 idle, 1 typing (the search is due), 2 searched (the text is
+  /// forgotten a second later).
+  int32_t GetTypedTextState() const { return fTypedTextState; }
+
+  // Keyboard -------------------------------------------------------------------------------
+  /// Type-to-select, the thumbnail size keys, then the sheet's own keys.
+  bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
+  /// Control and the wheel zoom by 4 % a notch.
+  bool HandleScrollWheelMoved(int32_t delta, int32_t axis, const Tarvo::CKeyboardMod& mods) override;
+  /// Selects the cell after the selected one when a single typed letter
+  /// starts its name, else the first whose name starts with the typed text,
+  /// else the first that contains it (letter case ignored).
+  virtual void FindTypedName();
+  virtual void ClearTypedName();
+  /// One 10 % step, within the mode's bounds.
+  void ShrinkThumbnails();
+  void GrowThumbnails();
+  /// Lays out at size and shows the first selected cell again.
+  void SetThumbnailSizeKeepingFocus(int32_t size, bool update);
+  /// The search runs this long after the last key, and the text is
+  /// forgotten this long after a search.
+  static constexpr double kTypingPeriod = 0.1;
+  static constexpr double kTypedTextLife = 1.0;
   SortCriterion& GetSortCriterion() { return fSortCriterion; }
   const SortCriterion& GetSortCriterion() const { return fSortCriterion; }
   bool IsSortDescending() const { return fSortDescending; }
@@ -400,8 +449,15 @@ public:
   virtual void SaveDirinfo(bool forceUserOrder, bool ignoreSuspend);
   double GetLoadStartTime() const;
 
-  /// The nodes of the selected shown cells, rebuilt when dirty or asked.
+  /// The nodes of the selected shown cells, a wholly selected collapsed
+  /// stack with all its members, rebuilt when dirty or asked; the nodes
+  /// waiting for their cells while there are any; empty while the window
+  /// shows another frame in place of the thumbnails.
   KelvraCore::NodeList& GetSelectedNodes(bool refresh);
+  /// Applies a selection: up to 49 changed cells redraw their rectangles,
+  /// more the whole content; reports and dispatches the script events only
+  /// when a cell changed.
+  bool SetSelection(const Tarvo::CSelectionArray& selection, long value, bool immediately) override;
   void SelectAllCells();
   void ScrollToFocusCell();
   void RefreshCellSizes();
@@ -484,11 +540,18 @@ private:
   static void OnDeferredUpdateTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& elapsed, void* data);
   void StartDeferredSort();
+  static void OnTypedNameTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                               const Tarvo::CSystemTime& elapsed, void* data);
+  void RestartTypingTimer();
+  static void OnResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                            const Tarvo::CSystemTime& elapsed, void* data);
   void DeleteAllCells();
   int CompareByCriterion(BrowserCell* a, BrowserCell* b);
   int TieBreak(BrowserCell* a, BrowserCell* b);
   int CompareManual(BrowserCell* a, BrowserCell* b, const UserSortOrderMap* map, bool& decided);
   void ReportSelectionChange();
+  /// The region of up to 49 cells, or the whole content for more.
+  void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
@@ -500,6 +563,8 @@ private:
   bool fSuspendFilterRecording = false;
   bool fBandSelectionDrawn = false;
   Tarvo::CString fTypedText;
+  int32_t fTypedTextState = 0;
+  std::unique_ptr<Tarvo::CTimer> fTypedTextTimer;
   bool fScrolling = false;
   bool fAnimatedResizePending = false;
   int32_t fThumbnailSize = 0;
@@ -534,12 +599,15 @@ private:
   bool fSaveRequested = false;
   BrowserCell* fInsertionTarget = nullptr;
   bool fResizing = false;
+  int32_t fResizeStartSize = 0;
+  std::unique_ptr<Tarvo::CTimer> fResizeTimer;
   Tarvo::CString fStatusText;
   bool fStatusFlag = false;
   bool fSelectionDirty = true;
   /// When the selection last changed (CSystemTime seconds); -1 before.
   double fLastSelectionChange = -1;
   KelvraCore::NodeList fSelectedNodes;
+  bool fLastSelectionRefresh = false;
   bool fInClickContent = false;
   bool fMenusDirty = true;
   bool fForceRedrawAfterSort = false;

@@ -59,6 +59,15 @@ public:
   /// The pane's selection changed; rapid when the change before came less
   /// than a sixth of a second earlier.
   virtual void SelectionChanged(bool /*rapid*/) {}
+  /// What the window shows where the thumbnails go: 2 another frame (the
+  /// selection then counts as empty).
+  virtual int32_t GetContentAreaType() { return 1; }
+  /// Offers a script event of the window's document ("selectionsChanging"
+  /// with "isContext", "selectionsChanged"); true when a handler took it.
+  virtual bool DispatchDocumentEvent(const char* /*event*/, const char* /*key*/,
+                                     const char* /*value*/) {
+    return false;
+  }
   virtual Tarvo::CString GetDocumentMessageText() { return Tarvo::CString(); }
   virtual bool HasActiveFilter() { return false; }
   /// The panel tab hub filters the content.

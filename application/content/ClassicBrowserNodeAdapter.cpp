@@ -41,6 +41,8 @@ void ClassicBrowserNodeAdapter::ReleaseCellImage(const BrowserNodeRef& node) {
 }
 
 void ClassicBrowserNodeAdapter::ReleaseAllCellImages() { fPane.ReleaseAllCellImages(); }
+void ClassicBrowserNodeAdapter::ZoomIn() { fPane.ZoomIn(); }
+void ClassicBrowserNodeAdapter::ZoomOut() { fPane.ZoomOut(); }
 void ClassicBrowserNodeAdapter::ReleaseCellImages(bool all) { fPane.ReleaseCellImages(all); }
 
 void ClassicBrowserNodeAdapter::RemoveAllCells(bool redraw) { fPane.RemoveAllCells(redraw); }

@@ -27,6 +27,8 @@ public:
   BrowserWindow* GetBrowserWindow() override;
   void UpdateView() override;
   void ReleaseAllCellImages() override;
+  void ZoomIn() override;
+  void ZoomOut() override;
   void ReleaseCellImage(const BrowserNodeRef& node) override;
   void ReleaseCellImages(bool all) override;
   void RemoveAllCells(bool redraw) override;

@@ -12,11 +12,13 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/KelvraNodeMessage.h"
+#include "application/shell/PPreferences.h"
 #include "core/nodes/MessageData.h"
 #include "formats/pixels/Pixels.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/views/CContext.h"
@@ -222,6 +224,120 @@ TEST_F(Loading, ACellWhoseThumbnailIsNotMadeYetHasNoPictureToShow) {
 } // namespace
 
 namespace {
+
+// Type-to-select -------------------------------------------------------------------------------
+
+class Typing : public Loading {
+protected:
+  void SetUp() override {
+    Loading::SetUp();
+    prefs = new PPreferences("com.tovik.Kelvra.TypingTests");
+    BrowserItemChanges items;
+    for (const char* name : {"apple", "avocado", "banana", "cabbage", "zebra", "2009 trip"})
+      items.push_back({BrowserItemChange::kAdd, Node(name)});
+    pane->AddItems(items);
+    pane->FinishLoading();
+  }
+  void TearDown() override {
+    Loading::TearDown();
+    PPreferences::Terminate();
+  }
+  bool Type(const std::string& text) {
+    bool handled = true;
+    for (char c : text)
+      handled = pane->HandleKeyboard(Tarvo::CKeyboardMessage(
+                    Tarvo::kMsg_KeyChar, Tarvo::CKeyboardKey(0, static_cast<uint8_t>(c)),
+                    Tarvo::CKeyboardMod(), false)) && handled;
+    return handled;
+  }
+  void Select(const std::string& name) {
+    for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
+      pane->GetShownCell(i)->SetSelected(pane->GetShownCell(i)->GetNode()->GetName().UTF8String() ==
+                                         name + ".jpg");
+  }
+  std::string Selected() {
+    std::string names;
+    for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
+      if (pane->GetShownCell(i)->IsSelected())
+        names += (names.empty() ? "" : ",") + pane->GetShownCell(i)->GetNode()->GetName().UTF8String();
+    return names;
+  }
+  PPreferences* prefs = nullptr;
+};
+
+TEST_F(Typing, TypedNamesSelectByTheirStartThenByWhatTheyContain) {
+  struct Case {
+    const char* selected; // before typing, or "" for none
+    const char* typed;
+    const char* expected;
+  } cases[] = {
+      {"", "ab", "cabbage.jpg"},            // nothing starts with ab: contains
+      {"", "av", "avocado.jpg"},            // starts with, case ignored below
+      {"", "BAN", "banana.jpg"},
+      {"apple", "a", "avocado.jpg"},        // one letter steps to the next one
+      {"zebra", "a", "apple.jpg"},          // the next does not start with a
+      {"banana", "xyz", "banana.jpg"},      // no match: the selection stays
+  };
+  for (const Case& c : cases) {
+    Select(c.selected);
+    EXPECT_TRUE(Type(c.typed));
+    EXPECT_EQ(pane->GetTypedTextState(), 1);
+    clock.Advance(Tarvo::CSystemTime(0.11));
+    EXPECT_EQ(pane->GetTypedTextState(), 2) << c.typed;
+    EXPECT_EQ(Selected(), c.expected) << c.typed;
+    clock.Advance(Tarvo::CSystemTime(1.01));
+    EXPECT_EQ(pane->GetTypedTextState(), 0) << "forgotten a second after the search";
+    EXPECT_TRUE(pane->GetTypedText().IsEmpty());
+  }
+}
+
+TEST_F(Typing, TheTextGrowsWithinASecondAndStartsAnewAfterIt) {
+  Type("b");
+  clock.Advance(Tarvo::CSystemTime(0.11));
+  EXPECT_EQ(Selected(), "banana.jpg");
+  Type("a"); // within the second: "ba"
+  EXPECT_EQ(pane->GetTypedText().UTF8String(), "ba");
+  clock.Advance(Tarvo::CSystemTime(2.5));
+  Type("z");
+  EXPECT_EQ(pane->GetTypedText().UTF8String(), "z");
+  // Backspace only shortens the text; a space while typing is not added.
+  Type(" ");
+  EXPECT_EQ(pane->GetTypedText().UTF8String(), "z");
+  EXPECT_TRUE(pane->HandleKeyboard(Tarvo::CKeyboardMessage(
+      Tarvo::kMsg_KeyChar, Tarvo::CKeyboardKey(0, 8), Tarvo::CKeyboardMod(), false)));
+  EXPECT_TRUE(pane->GetTypedText().IsEmpty());
+  EXPECT_EQ(pane->GetTypedTextState(), 1);
+}
+
+TEST_F(Typing, DigitsSearchOnlyWhileTheyAreNotLabelKeys) {
+  prefs->SetLabelCtrlKey(true, false);
+  EXPECT_TRUE(Type("2"));
+  EXPECT_EQ(pane->GetTypedText().UTF8String(), "2");
+  clock.Advance(Tarvo::CSystemTime(0.11));
+  EXPECT_EQ(Selected(), "2009 trip.jpg");
+  clock.Advance(Tarvo::CSystemTime(1.01));
+  prefs->SetLabelCtrlKey(false, false);
+  Type("2");
+  EXPECT_TRUE(pane->GetTypedText().IsEmpty()) << "digits are left to the labels";
+}
+
+TEST_F(Typing, SizeStepsAndTheControlWheelStayWithinTheBounds) {
+  struct Case {
+    int32_t from;
+    bool grow;
+    int32_t to;
+  } cases[] = {{200, false, 180}, {34, false, 33}, {33, false, 33}, {640, true, 640}, {600, true, 640}};
+  for (const Case& c : cases) {
+    pane->ApplyLayout(c.from, 1, false, 1, 2, false, true);
+    c.grow ? pane->GrowThumbnails() : pane->ShrinkThumbnails();
+    EXPECT_EQ(pane->GetThumbnailSize(), c.to) << c.from;
+  }
+  pane->ApplyLayout(200, 1, false, 1, 2, false, true);
+  EXPECT_FALSE(pane->HandleScrollWheelMoved(1, 0, Tarvo::CKeyboardMod())) << "plain scrolling";
+  EXPECT_TRUE(pane->HandleScrollWheelMoved(1, 0, Tarvo::CKeyboardMod(Tarvo::CKeyboardMod::kControl)));
+  EXPECT_EQ(pane->GetThumbnailSize(), 208);
+  EXPECT_FALSE(pane->IsResizing());
+}
 
 TEST_F(Loading, TheAdaptersSelectionFollowsEveryChange) {
   BrowserItemChanges two = Adds(2);

@@ -3,6 +3,9 @@
 // adapter, and the cells' node notices.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <memory>
 
 #include "application/content/BrowserCell.h"
@@ -49,6 +52,13 @@ struct TestHost : BrowserPaneHost {
   bool HasActiveFilter() override { return filter; }
   void SelectionChanged(bool rapid) override { selectionChanges.push_back(rapid); }
   std::vector<bool> selectionChanges;
+  int32_t GetContentAreaType() override { return contentArea; }
+  bool DispatchDocumentEvent(const char* event, const char*, const char*) override {
+    events.push_back(event);
+    return false;
+  }
+  int32_t contentArea = 1;
+  std::vector<std::string> events;
   int32_t registeredPlace = 0;
   BrowserNodeAdapter* registered = nullptr;
   bool hasCurrent = false;
@@ -75,6 +85,16 @@ struct PaneFixture : ::testing::Test {
     std::vector<bool> forced;
   };
 
+  // Up to 49 cells redraw as their rectangles, more as the whole content.
+  void ExpectRedrawnSince(const BrowserPane::RedrawCounts& before, int cells) {
+    const auto after = pane->GetRedrawCounts();
+    if (cells <= BrowserPane::kSelectedRedrawLimit) {
+      EXPECT_EQ(after.regions, before.regions + 1) << cells;
+      EXPECT_EQ(after.lastRegionRects, cells);
+    } else {
+      EXPECT_EQ(after.whole, before.whole + 1) << cells;
+    }
+  }
   void AddCells(int n) {
     for (int i = 0; i < n; ++i)
       pane->AddCell(BrowserNodeRef(), true);
@@ -166,13 +186,7 @@ TEST_F(PaneFixture, FortyNineSelectedCellsRedrawAsRectanglesFiftyAsTheWhole) {
       pane->GetShownCell(i)->SetSelected(i < n);
     const auto before = pane->GetRedrawCounts();
     EXPECT_TRUE(pane->RedrawSelectedCells(false));
-    const auto after = pane->GetRedrawCounts();
-    if (n == 49) {
-      EXPECT_EQ(after.regions, before.regions + 1);
-      EXPECT_EQ(after.lastRegionRects, 49);
-    } else {
-      EXPECT_EQ(after.whole, before.whole + 1);
-    }
+    ExpectRedrawnSince(before, n);
   }
   for (int i = 0; i < pane->GetShownCellCount(); ++i)
     pane->GetShownCell(i)->SetSelected(false);
@@ -191,6 +205,29 @@ TEST_F(PaneFixture, TheWindowHearsOfEveryChangedSelectionOnceAndOfTheSameOneNeve
   EXPECT_EQ(host.selectionChanges.size(), before + 2);
   pane->SelectCell(2, false, false, 0, false);
   EXPECT_EQ(host.selectionChanges.size(), before + 2) << "reason 0 is not reported";
+}
+
+TEST_F(PaneFixture, FiftyChangedCellsRedrawTheWholeContentAndTheSameSelectionNothing) {
+  AddCells(64);
+  for (int n : {49, 50}) {
+    pane->SelectNone(Tarvo::kValue_Changed, false);
+    Tarvo::CSelectionArray selection;
+    selection.Allocate(64, false);
+    for (int i = 0; i < n; ++i)
+      selection[static_cast<unsigned long>(i)] = true;
+    const auto before = pane->GetRedrawCounts();
+    host.events.clear();
+    EXPECT_TRUE(pane->SetSelection(selection, Tarvo::kValue_Changed, false));
+    ExpectRedrawnSince(before, n);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"selectionsChanging", "selectionsChanged"}));
+    host.events.clear();
+    const size_t notes = host.selectionChanges.size();
+    EXPECT_FALSE(pane->SetSelection(selection, Tarvo::kValue_Changed, false));
+    EXPECT_EQ(host.selectionChanges.size(), notes) << "the same selection again reports nothing";
+    for (const std::string& e : host.events)
+      EXPECT_NE(e, "selectionsChanged");
+  }
+  EXPECT_EQ(pane->GetSelectedNodes(true).size(), 0u) << "the cells of this pane have no nodes";
 }
 
 TEST_F(PaneFixture, InsertionMarkAfterTheLastCell) {
@@ -391,6 +428,30 @@ TEST_F(Layout, GridLockKeepsTheColumnsThatFitAndStretchesTheCells) {
 } // namespace
 
 namespace {
+
+TEST_F(Layout, ZoomStepsByTheModesStepOrByOneColumnAndStopsAtTheBounds) {
+  prefs->SetLong(BrowserPane::GetThumbnailSizePrefKey(BrowserPane::kListView), 24);
+  pane->SetViewMode(BrowserPane::kListView);
+  pane->ZoomOut();
+  EXPECT_EQ(pane->GetThumbnailSize(), 23);
+  EXPECT_EQ(BrowserPane::GetThumbnailSizePrefKey(BrowserPane::kListView).UTF8String(),
+            "ListViewThumbSize");
+  int32_t stored = 0;
+  EXPECT_TRUE(prefs->GetLong(BrowserPane::GetThumbnailSizePrefKey(BrowserPane::kListView), stored));
+  EXPECT_EQ(stored, 23) << "stored once the step ends";
+  pane->ApplyLayout(166, pane->GetOrientation(), false, 1, 2, false, true);
+  pane->ZoomIn();
+  EXPECT_EQ(pane->GetThumbnailSize(), 166) << "the list view's largest size";
+  EXPECT_FALSE(pane->IsResizing());
+
+  // A vertical grid of 1000 pixels with 200-pixel cells (4 columns of 201
+  // and a bit): one column more at 1001 / 5 - 7 = 193.
+  pane->SetViewMode(BrowserPane::kThumbnailView);
+  pane->SetOrientation(1);
+  pane->SetCellSize(CPointL(200, 150), true, true);
+  ASSERT_EQ(pane->GetOrientation(), 1);
+  EXPECT_EQ(pane->GetZoomOutTarget(), 1001 / 5 - 7);
+}
 
 TEST_F(Layout, LineCountMessagesRecountTheTextLinesExceptDuringABatchRename) {
   pane->SetViewMode(BrowserPane::kThumbnailView);

@@ -58,6 +58,8 @@ struct DocumentHost : BrowserPaneHost {
   void PostPreloaderCompletedToFilterList() override { ++preloadsCompleted; }
   int sortNotes = 0;
   void SortChanged() override { ++sortNotes; }
+  int32_t contentArea = 1;
+  int32_t GetContentAreaType() override { return contentArea; }
   bool showRejects = true;
   bool GetShowRejectFiles() override { return showRejects; }
   bool GetUserSortOrderText(CString& text) override {
@@ -604,6 +606,29 @@ TEST_F(Order, ScrubbingElevenMembersToHalfWayShowsTheSixthAndTheTopClearsTheDisp
   }
   top->SetScrubberTracker(nullptr);
   EXPECT_FALSE(top->IsStackBeingScrubbed());
+}
+
+TEST_F(Order, AWhollySelectedStackCountsAllItsMembersAndWaitingNodesCountToo) {
+  const std::vector<std::string> names = MemberNames(3);
+  host.stored = CollapsedStack(names);
+  std::vector<BrowserNodeRef> nodes = Items(names);
+  nodes.push_back(Item("z.jpg"));
+  Load(*pane, nodes);
+  ASSERT_EQ(pane->GetShownCellCount(), 2);
+  BrowserCell* top = pane->GetShownCell(0);
+  pane->SelectCell(0, false, false, Tarvo::kValue_Changed, false);
+  EXPECT_EQ(pane->GetSelectedNodes(false).size(), 1u) << "the top alone";
+  top->SetWholeStackSelected(true);
+  pane->MarkSelectionDirty();
+  EXPECT_EQ(pane->GetSelectedNodes(false).size(), 3u) << "the whole stack";
+  // Nodes about to be selected count as the selection until it changes.
+  const BrowserNodeRef waiting = Item("later.jpg");
+  pane->GetSelectedNodes(false);
+  pane->SetPendingSelection(waiting);
+  ASSERT_EQ(pane->GetSelectedNodes(false).size(), 1u);
+  EXPECT_EQ(pane->GetSelectedNodes(false).front(), waiting);
+  host.contentArea = 2;
+  EXPECT_TRUE(pane->GetSelectedNodes(true).empty()) << "another frame in place of the thumbnails";
 }
 
 TEST_F(Order, OnionSkinFadesTheTopOfACollapsedStackOnlyWhileItDoesNotPlay) {
