@@ -64,6 +64,8 @@ public:
   virtual int32_t GetContentAreaType() { return 1; }
   /// Offers a script event of the window's document ("selectionsChanging"
   /// with "isContext", "selectionsChanged"); true when a handler took it.
+  /// STAND-IN: no host hands the events to the scripting host yet (it lies
+  /// above the browser window), so every event answers not handled.
   virtual bool DispatchDocumentEvent(const char* /*event*/, const char* /*key*/,
                                      const char* /*value*/) {
     return false;
