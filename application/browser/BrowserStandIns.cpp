@@ -6,7 +6,10 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/Workspaces.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
 
@@ -51,6 +54,26 @@ std::vector<std::string> TakeMessagingRecords() {
   std::vector<std::string> out;
   out.swap(gMessagingRecords);
   return out;
+}
+
+std::vector<Tarvo::CString> OrderedWorkspaceNames() {
+  std::vector<Tarvo::CString> names;
+  PApplication* app = PApplication::Get();
+  if (app == nullptr)
+    return names;
+  WorkspaceLists& lists = app->Workspaces();
+  for (const WorkspaceList& list : {lists.ListUserWorkspaces(false), lists.ListExtensionWorkspaces(false)})
+    for (BrowserWorkspace* workspace : list)
+      if (workspace != nullptr && workspace->IsVisible())
+        names.push_back(workspace->GetName());
+  WorkspaceList standard = lists.GetStandardWorkspaces();
+  std::stable_sort(standard.begin(), standard.end(), [](BrowserWorkspace* a, BrowserWorkspace* b) {
+    return a->GetKeyIndex() < b->GetKeyIndex();
+  });
+  for (BrowserWorkspace* workspace : standard)
+    if (workspace != nullptr && workspace->IsVisible())
+      names.push_back(workspace->GetName());
+  return names;
 }
 
 bool ApplyGloamSettings(const KelvraCore::NodeList& nodes, const OpenTarget&,

@@ -17,6 +17,11 @@
 //                      call (tests read the records).
 //   remote panels      the select-items notice to the calling application
 //                      is recorded, not sent.
+//   workspace list     the names of the visible workspaces in the
+//                      switcher's order: the user's and the extensions'
+//                      first, then the built-ins by their keys (F1 to F6
+//                      first); the stored order "orderedWorkspaceNames" is
+//                      not read yet.
 //   raw converter      the converter's session on a list of nodes records
 //   session            the nodes and the open target and asks to delete
 //                      none.
@@ -78,6 +83,10 @@ void SendSelectItemsNotice(const Tarvo::CString& application, const KelvraCore::
 /// each ("front NAME", "launch NAME", "editor N", "select NAME N"); the
 /// list is emptied by the reader.
 std::vector<std::string> TakeMessagingRecords();
+
+// Workspace list ------------------------------------------------------------------------
+
+std::vector<Tarvo::CString> OrderedWorkspaceNames();
 
 // Raw converter session ---------------------------------------------------------------
 

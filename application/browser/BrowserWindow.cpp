@@ -10,6 +10,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/shell/CommandIDs.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/Callback.h"
@@ -371,6 +372,10 @@ bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
   } else if (is({"Refresh"})) {
     if (fContentMode != 2)
       Refresh(true);
+  } else if (CommandIDPairs pairs; ParseCommandID(msg.ID(), CString("Workspace"), pairs)) {
+    if (fDisplayMode != 0 || pairs.empty())
+      return Tarvo::CWindow::HandleCommand(msg);
+    ApplyWorkspace(pairs.front().second);
   } else {
     return Tarvo::CWindow::HandleCommand(msg);
   }

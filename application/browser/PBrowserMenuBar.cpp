@@ -4,6 +4,8 @@
 #include <string>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserStandIns.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/CommandIDs.h"
 #include "application/browser/MenuElements.h"
@@ -14,6 +16,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
+#include "application/shell/Workspaces.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CProcess.h"
@@ -34,6 +37,8 @@ namespace {
 PBrowserMenuBar* gBar = nullptr;
 
 constexpr unsigned long kSubMenuFlags = 20;
+/// The framework's key code of F1; F2 to F12 follow it.
+constexpr unsigned long kFirstFunctionKey = 100;
 
 CItemFlags Flags(unsigned long f) { return CItemFlags(f); }
 
@@ -538,6 +543,42 @@ void PBrowserMenuBar::RebuildStacksMenu() {
   AddRows(factory, rows);
 }
 
+void PBrowserMenuBar::RebuildWorkspaceMenu(const std::vector<CString>& names) {
+  CMenu* menu = fWorkspaceMenu;
+  if (menu == nullptr)
+    return;
+  menu->DisposeAll();
+  StMenuFactory factory(menu);
+  factory.AddCommand(CString("$$$/Kelvra/Menu/Workspace/ResetCurrentWorkspace=Reset Workspace"),
+                     CItemID("ResetCurrentWorkspace"), false, true, Flags(0));
+  factory.AddCommand(CString("$$$/Kelvra/Menu/Workspace/NewWorkspace=New Workspace..."),
+                     CItemID("SaveWorkspace"), false, true, Flags(0));
+  factory.AddCommand(CString("$$$/Kelvra/Menu/Workspace/DeleteWorkspace=Delete Workspace..."),
+                     CItemID("DeleteWorkspace"), false, true, Flags(0));
+  factory.AddCommand(CString("$$$/Kelvra/Workspace/ResetStandardWorkspaces=Reset Standard Workspaces"),
+                     CItemID("ResetWorkspace"), true, true, Flags(0));
+  PApplication* app = PApplication::Get();
+  if (app == nullptr)
+    return;
+  int32_t position = 0;
+  for (const CString& name : names) {
+    BrowserWorkspace* workspace = app->Workspaces().FindWorkspaceByName(name);
+    if (workspace == nullptr)
+      continue;
+    const CString shown = workspace->GetDisplayName();
+    const CItemID id = MakeCommandID(Tarvo::CObjID("Workspace"), {{"WorkspaceName", shown}});
+    // The first six take Command with F1 to F6.
+    if (position < 6)
+      factory.AddKeyCommand(shown,
+                            CKeyCommand(kFirstFunctionKey + static_cast<unsigned long>(position),
+                                        Tarvo::CKeyboardMod(Tarvo::CKeyboardMod::kCommand)),
+                            id, position == 0, true, Flags(64));
+    else
+      factory.AddCommand(shown, id, false, true, Flags(64));
+    ++position;
+  }
+}
+
 void PBrowserMenuBar::RebuildWindowMenu() {
   CMenu* menu = GetWindowMenu();
   if (menu == nullptr)
@@ -546,6 +587,7 @@ void PBrowserMenuBar::RebuildWindowMenu() {
     fWorkspaceMenu = new CMenu(CString("$$$/Kelvra/Menu/Window/Workspace=Workspace"),
                                CMenuID("submenu/Workspace"), Flags(kSubMenuFlags));
   // The workspace submenu outlives its item: the item does not own it.
+  RebuildWorkspaceMenu(OrderedWorkspaceNames());
   menu->DisposeAll();
   try {
     BrowserDocument* document = CurrentBrowserDocument();

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/menus/CMenu.h"
 
@@ -48,6 +49,9 @@ public:
   void RebuildViewMenu();
   void RebuildStacksMenu();
   void RebuildWindowMenu();
+  /// The workspace submenu: its commands, then one item for each named
+  /// workspace the application knows, the first six with Command-F1 to F6.
+  void RebuildWorkspaceMenu(const std::vector<Tarvo::CString>& names);
 
   /// The Workspace submenu, made with the Window menu when missing.
   Tarvo::CMenu* GetWorkspaceMenu();

@@ -294,6 +294,48 @@ TEST_F(MenuTest, WithoutADocumentViewIsEmptyAndWindowHoldsOnlyItsFixedItems) {
   EXPECT_EQ(bar->GetWindowMenuItemCount(), 7);
 }
 
+TEST_F(MenuTest, TheWorkspaceMenuGivesTheFirstSixWorkspacesCommandF1ToF6AndTheyApply) {
+  BrowserDocument* document = Open(Folder("shown"));
+  PBrowserMenuBar* bar = GetBrowserMenuBar();
+  bar->RebuildWindowMenu();
+  Tarvo::CMenu* menu = bar->GetWorkspaceMenu();
+  ASSERT_NE(menu, nullptr);
+  const std::vector<std::string> items = Items(menu);
+  ASSERT_GE(items.size(), 13u);
+  EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 6),
+            (std::vector<std::string>{"Reset Workspace", "New Workspace...", "Delete Workspace...",
+                                      "-", "Reset Standard Workspaces", "-"}));
+  std::vector<std::string> names;
+  for (std::string name : std::vector<std::string>(items.begin() + 6, items.end())) {
+    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"ESSENTIALS", "LIGHT TABLE", "FOLDERS", "METADATA",
+                                             "FILMSTRIP", "PREVIEW", "KEYWORDS"}))
+      << "by their keys; the compact workspace is not shown";
+  for (unsigned long i = 6; i < menu->ItemCount(); ++i) {
+    auto* item = dynamic_cast<Tarvo::CTextItem*>(menu->GetItem(i));
+    ASSERT_NE(item, nullptr);
+    const Tarvo::CKeyCommand key = item->GetCommand();
+    if (i < 12) {
+      EXPECT_EQ(key.Key(), 100 + (i - 6)) << items[i];
+      EXPECT_TRUE(key.Modifiers().Command()) << items[i];
+    } else {
+      EXPECT_EQ(key.Key(), 0u) << "no key from the seventh on";
+    }
+  }
+  // Choosing Light Table's item lays the window out as Light Table.
+  BrowserWindow* window = document->GetWindow();
+  auto* light = dynamic_cast<Tarvo::CTextItem*>(menu->GetItem(7));
+  ASSERT_NE(light, nullptr);
+  EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(light->ID())));
+  CString workspace = window->GetWorkspaceName();
+  std::string shown = S(workspace.ConvertZString());
+  std::transform(shown.begin(), shown.end(), shown.begin(), ::toupper);
+  EXPECT_EQ(shown, "LIGHT TABLE");
+  EXPECT_FALSE(window->IsLeftSideOpen()) << "Light Table closes the side columns";
+}
+
 TEST_F(MenuTest, AClosedWindowLeavesTheApplicationsListAndTheWindowMenu) {
   ApplicationCalls calls = GetApplicationCalls();
   calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> void* {
