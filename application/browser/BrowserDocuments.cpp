@@ -6,6 +6,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -146,7 +147,8 @@ bool RevealInOpenHook(const CString& folder, const CString& file) {
   return false;
 }
 
-/// The windows of the application's browser documents, in their order.
+} // namespace
+
 std::vector<BrowserWindow*> OpenBrowserWindows() {
   std::vector<BrowserWindow*> windows;
   Tarvo::CApplication* app = Tarvo::CApplication::Get();
@@ -156,6 +158,8 @@ std::vector<BrowserWindow*> OpenBrowserWindows() {
         windows.push_back(window);
   return windows;
 }
+
+namespace {
 
 void RepaintHook() {
   for (BrowserWindow* window : OpenBrowserWindows()) {
@@ -245,6 +249,7 @@ void InstallBrowserDocuments() {
   group.setTitle = &SetGroupTitle;
   group.navigate = &NavigateMember;
   group.setGroup = &SetMemberGroup;
+  group.removeWorkspaceEntry = &RemoveWorkspaceEntry;
   SetSynchronizedWindowCalls(group);
 
   ApplicationCalls calls = GetApplicationCalls();

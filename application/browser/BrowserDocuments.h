@@ -14,11 +14,14 @@
 #ifndef APPLICATION_BROWSER_BROWSERDOCUMENTS_H
 #define APPLICATION_BROWSER_BROWSERDOCUMENTS_H
 
+#include <vector>
+
 #include "core/nodes/InfosetValue.h"
 
 namespace KelvraUI {
 
 class BrowserDocument;
+class BrowserWindow;
 
 void InstallBrowserDocuments();
 
@@ -26,6 +29,9 @@ void InstallBrowserDocuments();
 /// its URI (or with "kelvra:script:" in front); the home folder alone when
 /// one is missing; the Pictures folder when nothing is stored.
 KelvraCore::NodeList GetStartupPath();
+
+/// The windows of the application's browser documents, in their order.
+std::vector<BrowserWindow*> OpenBrowserWindows();
 
 /// Makes and opens a document on the path; null when it could not open.
 BrowserDocument* OpenBrowserDocument(const KelvraCore::NodeList& path);

@@ -111,6 +111,13 @@ void SynchronizedWindowGroup::BroadcastAppHidden(int32_t notice, BrowserWindow* 
   fHiding = false;
 }
 
+bool SynchronizedWindowGroup::RemoveFromWorkspaces(const BrowserWindow* window) {
+  const int32_t index = IndexOf(window);
+  if (index < 0)
+    return false;
+  return gCalls.removeWorkspaceEntry == nullptr || gCalls.removeWorkspaceEntry(index, fMembers.size());
+}
+
 // Operators ------------------------------------------------------------------------------------
 
 OperatorStarts SetOperatorStarts(const OperatorStarts& starts) {

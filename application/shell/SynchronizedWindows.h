@@ -9,7 +9,9 @@
 // The browser window is the browser's; the group reaches it through the
 // calls the browser installs (SetSynchronizedWindowCalls): its document's
 // title, setting its title, navigating its document, passing it the
-// application-hidden notice, and pointing it at its group.
+// application-hidden notice, and pointing it at its group. The workspace
+// files are the browser's too: it installs the call that drops one
+// window's entry from the stored workspaces of the group's size.
 //
 // Operators waiting to start are kept in one process-wide list under one
 // mutex: other code adds them from any thread, StartOperator takes one off
@@ -19,6 +21,7 @@
 #ifndef APPLICATION_SHELL_SYNCHRONIZEDWINDOWS_H
 #define APPLICATION_SHELL_SYNCHRONIZEDWINDOWS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +45,9 @@ struct SynchronizedWindowCalls {
   void (*navigate)(BrowserWindow* window, const KelvraCore::NodeList& path) = nullptr;
   void (*appHidden)(BrowserWindow* window, int32_t notice) = nullptr;
   void (*setGroup)(BrowserWindow* window, SynchronizedWindowGroup* group) = nullptr;
+  /// Drops entry index from every stored workspace of count windows and
+  /// saves each; whether every save succeeded.
+  bool (*removeWorkspaceEntry)(int32_t index, size_t count) = nullptr;
 };
 /// Installs the browser's calls (null entries do nothing); answers the
 /// previous ones.
@@ -70,6 +76,10 @@ public:
   void BroadcastNavigation(const KelvraCore::NodeList& path, BrowserWindow* source);
   /// Passes the application-hidden notice to every member but source.
   void BroadcastAppHidden(int32_t notice, BrowserWindow* source);
+  /// Drops the window's entry from the user's stored workspaces that have
+  /// one entry per member; true when every save succeeded or there was
+  /// nothing to change, false when the window is not a member.
+  bool RemoveFromWorkspaces(const BrowserWindow* window);
 
 private:
   void Retitle();

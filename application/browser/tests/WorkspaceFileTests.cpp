@@ -8,17 +8,21 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/XmlWorkspace.h"
+#include "application/shell/SynchronizedWindows.h"
 #include "application/shell/WorkspaceCalls.h"
 
 namespace KelvraUI::testing {
@@ -430,6 +434,75 @@ TEST_F(WorkspaceFiles, TheExtensionsFolderIsTheFirstDataFolderThatHasIt) {
     ::setenv("XDG_DATA_DIRS", saved.c_str(), 1);
   else
     ::unsetenv("XDG_DATA_DIRS");
+}
+
+/// A stored workspace of windows whose thumbnails are these sizes.
+void StoreWorkspace(const std::string& name, const std::vector<uint32_t>& sizes) {
+  XmlWorkspace workspace(Text(name));
+  workspace.Records().clear();
+  for (uint32_t size : sizes) {
+    WorkspaceSettings record = BrowserWorkspace(BrowserWorkspace::kEssentials).Records().front();
+    record.thumbnailSize = size;
+    workspace.Records().push_back(record);
+  }
+  ASSERT_TRUE(workspace.Save());
+}
+
+std::vector<uint32_t> StoredSizes(const std::string& name) {
+  XmlWorkspace workspace(Text(name));
+  std::vector<uint32_t> sizes;
+  if (workspace.Load(0))
+    for (const WorkspaceSettings& record : workspace.Records())
+      sizes.push_back(record.thumbnailSize);
+  return sizes;
+}
+
+TEST_F(WorkspaceFiles, AWindowLeavingItsGroupLeavesTheWorkspacesOfTheGroupsSize) {
+  StoreWorkspace("One", {100});
+  StoreWorkspace("Two", {100, 200});
+  StoreWorkspace("Three", {100, 200, 300});
+  StoreWorkspace("Trio", {110, 210, 310});
+  Write("notes.txt", "kept");
+
+  SynchronizedWindowCalls calls;
+  calls.removeWorkspaceEntry = &RemoveWorkspaceEntry;
+  const SynchronizedWindowCalls previous = SetSynchronizedWindowCalls(calls);
+  auto* first = reinterpret_cast<BrowserWindow*>(uintptr_t{0x1000});
+  auto* second = reinterpret_cast<BrowserWindow*>(uintptr_t{0x2000});
+  auto* third = reinterpret_cast<BrowserWindow*>(uintptr_t{0x3000});
+  SynchronizedWindowGroup group(first);
+  group.Add(second);
+  group.Add(third);
+
+  EXPECT_FALSE(group.RemoveFromWorkspaces(reinterpret_cast<BrowserWindow*>(uintptr_t{0x4000})));
+  EXPECT_TRUE(group.RemoveFromWorkspaces(second));
+  using Sizes = std::vector<uint32_t>;
+  EXPECT_EQ(StoredSizes("Three"), (Sizes{100, 300}));
+  EXPECT_EQ(StoredSizes("Trio"), (Sizes{110, 310}));
+  EXPECT_EQ(StoredSizes("Two"), (Sizes{100, 200}));
+  EXPECT_EQ(StoredSizes("One"), (Sizes{100}));
+  EXPECT_EQ(ReadText(fFolder / "notes.txt"), "kept");
+
+  // The last two windows: the two-window workspaces lose the first one.
+  group.Remove(second);
+  EXPECT_TRUE(group.RemoveFromWorkspaces(first));
+  EXPECT_EQ(StoredSizes("Two"), (Sizes{200}));
+  EXPECT_EQ(StoredSizes("Three"), (Sizes{300}));
+  // A group of one never empties a one-window workspace.
+  group.Remove(first);
+  EXPECT_TRUE(group.RemoveFromWorkspaces(third));
+  EXPECT_EQ(StoredSizes("One"), (Sizes{100}));
+  EXPECT_EQ(StoredSizes("Two"), (Sizes{200}));
+
+  // A save that fails is reported.
+  StoreWorkspace("Pair", {120, 220});
+  group.Add(first);
+  ::chmod(fFolder.c_str(), 0500);
+  const bool saved = group.RemoveFromWorkspaces(first);
+  ::chmod(fFolder.c_str(), 0755);
+  if (::geteuid() != 0)
+    EXPECT_FALSE(saved);
+  SetSynchronizedWindowCalls(previous);
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 
 #include "application/shell/LoginItemStandIns.h"
 #include "application/shell/tests/AppFixture.h"
+#include "core/extensions/ExtensionHandler.h"
+#include "core/extensions/ExtensionModel.h"
+#include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/files/CVolEntry.h"
@@ -170,6 +173,44 @@ TEST_F(Placement, ATargetPathWithAGoneFolderReopensAtHome) {
   EXPECT_EQ(reopened.front(), KelvraCore::KelvraNode::GetHomeNode());
   Prefs().SetStringArray(CString("target"), {});
   EXPECT_TRUE(Prefs().GetTargetPath().empty());
+  fs::remove_all(root);
+  KelvraCore::UnregisterFileSystemExtension();
+}
+
+/// Serves "kelvra:script:" URIs, as a scripting extension does.
+class ScriptHandler : public KelvraCore::ExtensionHandler {
+public:
+  class Model : public KelvraCore::ExtensionModel {
+  public:
+    explicit Model(KelvraCore::ExtensionHandlerRef handler) : fHandler(std::move(handler)) {}
+    KelvraCore::ExtensionHandlerRef GetHandler() override { return fHandler; }
+    KelvraCore::ExtensionHandlerRef fHandler;
+  };
+  ScriptHandler() { SetName(CString("scripts")); }
+  KelvraCore::ExtensionModelRef MakeModel(const CString&) override {
+    return KelvraCore::ExtensionModelRef(new Model(shared_from_this()));
+  }
+};
+
+TEST_F(Placement, AStoredElementNoHandlerKnowsIsRetriedAsAScriptPath) {
+  KelvraCore::RegisterFileSystemExtension();
+  const KelvraCore::ExtensionHandlerRef scripts(new ScriptHandler);
+  ASSERT_TRUE(KelvraCore::RegisterExtensionHandler(scripts));
+  ASSERT_TRUE(KelvraCore::RegisterExtensionPrefix(CString("kelvra:script:"), scripts));
+  const std::string root = std::string(std::getenv("HOME")) + "/ScriptTargetTest";
+  fs::create_directories(root);
+  const CString folder = KelvraCore::MakeFileSystemUri(CString::FromUTF8(root));
+  ASSERT_TRUE(KelvraCore::KelvraNode::GetNode(folder));
+  ASSERT_FALSE(KelvraCore::KelvraNode::GetNode(CString("gallery:tour/one")));
+
+  Prefs().SetStringArray(CString("target"), {folder, CString("gallery:tour/one")});
+  const KelvraCore::NodeList path = Prefs().GetTargetPath();
+  ASSERT_EQ(path.size(), 2u);
+  EXPECT_EQ(path.front()->GetURI(), folder);
+  EXPECT_EQ(path.back()->GetURI(), CString("kelvra:script:gallery:tour/one"));
+
+  KelvraCore::UnregisterExtensionHandler(scripts);
+  Prefs().SetStringArray(CString("target"), {});
   fs::remove_all(root);
   KelvraCore::UnregisterFileSystemExtension();
 }

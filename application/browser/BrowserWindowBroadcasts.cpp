@@ -1,0 +1,97 @@
+//===- application/browser/BrowserWindowBroadcasts.cpp --------------------===//
+#include "application/browser/BrowserWindowBroadcasts.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserDocuments.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/browser/XmlWorkspace.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/FilterSetStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/search/query/SearchSpecification.h"
+
+namespace KelvraUI {
+
+namespace {
+/// TestCapability's answer for a capability the node grants.
+constexpr uint8_t kCapabilityGranted = 1;
+constexpr int32_t kCapabilityLabelOrRate = 0x20000;
+constexpr int32_t kCapabilityReadOnly = 0x200;
+constexpr int32_t kDescriptorHasIngredients = 0x1000000;
+
+/// A folder that exists and lists a search's results or a file's
+/// ingredients.
+bool IsResultFolder(const KelvraCore::KelvraNodeRef& folder) {
+  if (!folder || !folder->Exists() || !folder->IsAssortment())
+    return false;
+  KelvraCore::SearchSpecification search;
+  Tarvo::CString target;
+  return folder->GetSearchDetails(search, target) ||
+         folder->TestDescriptor(kDescriptorHasIngredients, KelvraCore::CallbackRef()) ==
+             kCapabilityGranted;
+}
+} // namespace
+
+void CollectWindowsShowing(std::vector<BrowserWindow*>& windows,
+                           const KelvraCore::KelvraNodeRef& node, const BrowserWindow* except) {
+  for (BrowserWindow* window : OpenBrowserWindows()) {
+    if (window == except)
+      continue;
+    BrowserDocument* document = window->GetDocument();
+    if (!node || (document != nullptr && document->GetLeaf() == node))
+      windows.push_back(window);
+  }
+}
+
+bool CheckNodeCapabilities(const KelvraCore::KelvraNodeRef& node,
+                           const KelvraCore::CallbackRef& context) {
+  return node && node->TestCapability(kCapabilityLabelOrRate, context) == kCapabilityGranted &&
+         node->TestCapability(kCapabilityReadOnly, context) != kCapabilityGranted;
+}
+
+void RemoveNodesFromFilters(const KelvraCore::NodeList& nodes) {
+  if (nodes.empty())
+    return;
+  for (BrowserWindow* window : OpenBrowserWindows()) {
+    BrowserDocument* document = window->GetDocument();
+    if (document == nullptr || !IsResultFolder(document->GetLeaf()))
+      continue;
+    if (FilterSet* filter = window->GetNodeAdapter()->GetFilter())
+      for (const KelvraCore::KelvraNodeRef& node : nodes)
+        filter->RemoveNode(node);
+  }
+}
+
+bool RemoveWorkspaceEntry(int32_t index, size_t count) {
+  if (index < 0 || count <= 1 || static_cast<size_t>(index) >= count)
+    return true;
+  const std::string folder = GetWorkspaceFolderPath(0);
+  if (folder.empty())
+    return true;
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code kind;
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file(kind) && it->path().extension() == ".workspace" && name[0] != '.')
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  bool saved = true;
+  for (const std::string& name : names) {
+    XmlWorkspace workspace(Tarvo::CString::FromUTF8(name));
+    if (!workspace.Load(0) || workspace.Records().size() != count)
+      continue;
+    workspace.Records().erase(workspace.Records().begin() + index);
+    saved = workspace.Save() && saved;
+  }
+  return saved;
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,49 @@
+//===- application/browser/BrowserWindowBroadcasts.h - All windows at once -===//
+//
+// Calls that act on every open browser window at once, walking the
+// application's browser documents in their order: which windows show a
+// node, whether a node may be labelled or rated, forgetting nodes in the
+// filters of the windows that show a search or linked-files result, and
+// dropping one window
+// of a synchronized group from the stored workspaces of the group's size.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_BROWSER_BROWSERWINDOWBROADCASTS_H
+#define APPLICATION_BROWSER_BROWSERWINDOWBROADCASTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/nodes/InfosetValue.h"
+
+namespace KelvraUI {
+
+class BrowserWindow;
+
+/// The windows whose current folder is node (every window for an empty
+/// node), except the one given; in document order.
+void CollectWindowsShowing(std::vector<BrowserWindow*>& windows,
+                           const KelvraCore::KelvraNodeRef& node, const BrowserWindow* except);
+
+/// Whether the node may be labelled or rated (0x20000) and is not
+/// read-only for that (0x200), both asked with the context.
+bool CheckNodeCapabilities(const KelvraCore::KelvraNodeRef& node,
+                           const KelvraCore::CallbackRef& context);
+
+/// For every window whose folder exists and is a search result or a
+/// linked-files set: forgets each of nodes in its adapter's filter. An
+/// empty list does nothing.
+void RemoveNodesFromFilters(const KelvraCore::NodeList& nodes);
+
+/// For every ".workspace" file in the user's Workspaces folder that holds
+/// count windows: drops window index and saves the file. A workspace is
+/// never left without a window, so a group of one changes nothing. True
+/// when every save succeeded.
+bool RemoveWorkspaceEntry(int32_t index, size_t count);
+
+} // namespace KelvraUI
+
+#endif
