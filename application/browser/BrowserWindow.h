@@ -126,7 +126,9 @@ public:
   /// makes the document current and gives a compact window its full
   /// opacity back.
   void DoActivate() override;
-  /// Fades a compact window that is not ultra-compact.
+  /// Clears the embedded player's hold on the keyboard, remembers the
+  /// window as the last active one and fades a compact window that is not
+  /// ultra-compact.
   void DoDeactivate() override;
   void DoNormalize() override;
   /// The zoom button: a compact window becomes the full window it was.
@@ -210,6 +212,10 @@ public:
   bool GoForward(bool toNewest);
   /// The parent folder; the content pane takes the keys in every mode.
   bool GoUp();
+  /// Every press marks the window user-clicked; the mouse's back and
+  /// forward buttons step through the history wherever they are pressed,
+  /// other presses go to the views under them.
+  void ClickView(const Tarvo::CMouseClick& click) override;
   /// The mouse's back and forward buttons: one step, the edit left open.
   void ClickBackward(const Tarvo::CMouseClick& click) override;
   void ClickForward(const Tarvo::CMouseClick& click) override;

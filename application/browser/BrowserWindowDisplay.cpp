@@ -24,6 +24,7 @@
 #include "framework/controls/CCustomSlider.h"
 #include "framework/docking/CSizeBar.h"
 #include "framework/drawing/CIcon.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatWinLayer.h"
 
@@ -126,6 +127,7 @@ void BrowserWindow::DoActivate() {
 }
 
 void BrowserWindow::DoDeactivate() {
+  Tarvo::CProcess::gEmbeddedVimbleHasFocus = false;
   gLastActive = this;
   Tarvo::CWindow::DoDeactivate();
   if (fDisplayMode == 1 && !fUltraCompact && fInactiveAlpha > 0)

@@ -10,6 +10,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "framework/runtime/CGesture.h"
+#include "framework/runtime/FrameworkIDs.h"
 
 namespace KelvraUI {
 
@@ -57,6 +58,15 @@ bool BrowserWindow::GoUp() {
     controller->StepUp();
   FocusContent(*this);
   return true;
+}
+
+void BrowserWindow::ClickView(const Tarvo::CMouseClick& click) {
+  fUserClicked = true;
+  if (click.Button() == Tarvo::kID_BackwardButton.ID())
+    return ClickBackward(click);
+  if (click.Button() == Tarvo::kID_ForwardButton.ID())
+    return ClickForward(click);
+  Tarvo::CWindow::ClickView(click);
 }
 
 void BrowserWindow::ClickBackward(const Tarvo::CMouseClick&) {

@@ -29,6 +29,26 @@ TEST_F(NavigationTest, TheMouseSideButtonsStepThroughTheHistory) {
   EXPECT_EQ(LeafPath(document), root + "/a/b");
 }
 
+TEST_F(NavigationTest, APressAnywhereMarksTheWindowAndSideButtonsStepWhereverTheyArePressed) {
+  BrowserDocument* document = Open(Folder("a"));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("a/b")), false));
+  BrowserWindow* window = document->GetWindow();
+  const auto press = [&](const Tarvo::CNamedID& button) {
+    window->ClickView(Tarvo::CMouseClick(Tarvo::CMouseState(), button.ID(),
+                                         Tarvo::kMsg_MouseDown.ID()));
+  };
+  window->SetUserClicked(false);
+  press(Tarvo::kID_BackwardButton);
+  EXPECT_TRUE(window->GetUserClicked());
+  EXPECT_EQ(LeafPath(document), root + "/a");
+  press(Tarvo::kID_ForwardButton);
+  EXPECT_EQ(LeafPath(document), root + "/a/b");
+  window->SetUserClicked(false);
+  press(Tarvo::kID_PrimaryButton);
+  EXPECT_TRUE(window->GetUserClicked());
+  EXPECT_EQ(LeafPath(document), root + "/a/b");
+}
+
 TEST_F(NavigationTest, SwipesGoForwardBackAndUp) {
   BrowserDocument* document = Open(Folder("a"));
   ASSERT_TRUE(document->NavigateTo(Node(Folder("a/b")), false));
