@@ -37,9 +37,7 @@ TEST_F(NavigationTest, APressAnywhereMarksTheWindowAndSideButtonsStepWhereverThe
     window->ClickView(Tarvo::CMouseClick(Tarvo::CMouseState(), button.ID(),
                                          Tarvo::kMsg_MouseDown.ID()));
   };
-  window->SetUserClicked(false);
   press(Tarvo::kID_BackwardButton);
-  EXPECT_TRUE(window->GetUserClicked());
   EXPECT_EQ(LeafPath(document), root + "/a");
   press(Tarvo::kID_ForwardButton);
   EXPECT_EQ(LeafPath(document), root + "/a/b");

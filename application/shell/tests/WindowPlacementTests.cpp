@@ -17,6 +17,8 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/tests/WindowTestSupport.h"
@@ -184,9 +186,19 @@ public:
   public:
     explicit Model(KelvraCore::ExtensionHandlerRef handler) : fHandler(std::move(handler)) {}
     KelvraCore::ExtensionHandlerRef GetHandler() override { return fHandler; }
+    /// Knows the script's node at once.
+    void RefreshInfoset(const KelvraCore::CacheElementRef& element, int32_t kind, const CString&,
+                        const CString&, int32_t, int32_t, int32_t, int32_t) override {
+      if (kind == KelvraCore::kImmediateInfoset)
+        element->SetInfosetStatus(kind, CString(), CString(),
+                                  KelvraCore::InfosetStatus(CString("i"), KelvraCore::kStatusGood, 0));
+    }
     KelvraCore::ExtensionHandlerRef fHandler;
   };
   ScriptHandler() { SetName(CString("scripts")); }
+  CString GetKelvraUriForPath(const CString& uri) override {
+    return uri.StartsWithASCII("kelvra:script:", true) ? uri : CString();
+  }
   KelvraCore::ExtensionModelRef MakeModel(const CString&) override {
     return KelvraCore::ExtensionModelRef(new Model(shared_from_this()));
   }
