@@ -8,6 +8,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include "application/browser/BrowserDocuments.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CProcessEvent.h"
@@ -32,6 +33,23 @@ TEST_F(DocumentTest, AFileShowsItsFolderWithTheFileSelected) {
   EXPECT_TRUE(document->IsListening());
   EXPECT_EQ(plat::CopyWindowProxyPath(document->GetWindow()->GetOSWindow()), pictures);
   EXPECT_EQ(AlertCount(), 0u);
+}
+
+TEST_F(DocumentTest, TheWindowsShowingANodeAreFoundInDocumentOrder) {
+  BrowserWindow* first = Open(Folder("a"))->GetWindow();
+  BrowserWindow* second = Open(Folder("b"))->GetWindow();
+  BrowserWindow* third = Open(Folder("a"))->GetWindow();
+  const auto showing = [](const KelvraNodeRef& node, const BrowserWindow* except) {
+    std::vector<BrowserWindow*> windows;
+    CollectWindowsShowing(windows, node, except);
+    return windows;
+  };
+  using Windows = std::vector<BrowserWindow*>;
+  EXPECT_EQ(showing(Node(Folder("a")), nullptr), (Windows{first, third}));
+  EXPECT_EQ(showing(Node(Folder("a")), third), (Windows{first}));
+  EXPECT_EQ(showing(Node(Folder("b")), nullptr), (Windows{second}));
+  EXPECT_EQ(showing(Node(Folder("c")), nullptr), Windows{});
+  EXPECT_EQ(showing(KelvraNodeRef(), second), (Windows{first, third}));
 }
 
 TEST_F(DocumentTest, AVanishedFolderAlertsOnceAndShowsItsNearestExistingAncestor) {
