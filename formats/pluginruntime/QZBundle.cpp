@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/app/PlatLibraries.h"
 #include "platform/res/PlatElf.h"
 
 struct QZBundle {
@@ -21,18 +22,6 @@ struct QZBundle {
 namespace Velmira::qz {
 namespace {
 
-constexpr char kSuffix[] = ".so";
-
-bool EndsWithSuffix(const std::string& s) {
-  const std::size_t n = sizeof kSuffix - 1;
-  return s.size() > n && s.compare(s.size() - n, n, kSuffix) == 0;
-}
-
-bool SafeOwnerAndMode(const struct stat& st) {
-  const uid_t me = ::geteuid();
-  return (st.st_uid == me || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 std::string ProgramPath() {
   char buffer[PATH_MAX];
   if (::realpath("/proc/self/exe", buffer) == nullptr)
@@ -43,25 +32,7 @@ std::string ProgramPath() {
 } // namespace
 
 bool IsAcceptableBundle(const std::string& path, std::string* realPath) {
-  if (path.empty() || path[0] != '/' || !EndsWithSuffix(path))
-    return false;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr)
-    return false;
-  const std::string real(resolved);
-  if (!EndsWithSuffix(real))
-    return false;
-  struct stat file;
-  if (::stat(real.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || !SafeOwnerAndMode(file))
-    return false;
-  const std::size_t slash = real.rfind('/');
-  const std::string folder = slash == 0 ? std::string("/") : real.substr(0, slash);
-  struct stat dir;
-  if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || !SafeOwnerAndMode(dir))
-    return false;
-  if (realPath)
-    *realPath = real;
-  return true;
+  return plat::app::IsAcceptableLibrary(path, realPath);
 }
 
 QZBundleRef BundleCreate(const std::string& path) {

@@ -1,5 +1,6 @@
 //===- platform/fs/PlatFS.cpp - File references, catalogue, forks, volumes ===//
 #include "platform/fs/PlatFS.h"
+#include "platform/fs/PlatPrivateFolder.h"
 
 #include "platform/fs/PlatFSInternal.h"
 #include "platform/fs/PlatMounts.h"
@@ -1913,6 +1914,37 @@ int16_t GetDefaultFolder(int16_t& refNum, Ref& folder) {
 // Standard folders
 // ----------------------------------------------------------------------------------
 
+std::string ResolveAliasPath(const std::string& path) {
+  if (path.empty() || path.size() > 1024)
+    return path;
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n < 0) {
+      if (hop == 0)
+        return path;
+      struct stat st;
+      return ::lstat(current.c_str(), &st) == 0 ? current : path;
+    }
+    std::string next(target, static_cast<std::size_t>(n));
+    if (next.empty())
+      return path;
+    if (next[0] != '/') {
+      const std::size_t slash = current.rfind('/');
+      next = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
+    }
+    current = next;
+  }
+  return path;
+}
+
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
 namespace {
 
 std::string EnvPath(const char* name) {
@@ -1928,12 +1960,6 @@ std::string Home() {
 std::string XdgPath(const char* name, const char* fallback) {
   std::string v = EnvPath(name);
   return v.empty() ? Home() + fallback : v;
-}
-
-bool IsPrivateFolder(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 077) == 0;
 }
 
 std::string PrivateTempFolder() {

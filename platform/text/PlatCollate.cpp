@@ -1,5 +1,6 @@
 //===- platform/text/PlatCollate.cpp - Collation over ICU -----------------===//
 #include "platform/text/PlatCollate.h"
+#include "platform/text/PlatLocale.h"
 
 #include <cstring>
 #include <memory>
@@ -114,6 +115,19 @@ std::string CurrentLocaleIdentifier() {
     return id;
   }
   return std::string();
+}
+
+std::string DefaultLocaleIdentifier() {
+  const icu::Locale& locale = icu::Locale::getDefault();
+  std::string id = locale.getLanguage();
+  if (id.empty())
+    return "en_us";
+  if (*locale.getCountry())
+    id += std::string("_") + locale.getCountry();
+  for (char& c : id)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  return id.substr(0, 16);
 }
 
 struct Collator::Impl {

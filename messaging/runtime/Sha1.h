@@ -1,0 +1,23 @@
+//===- messaging/runtime/Sha1.h - SHA-1 of a byte range -------------------===//
+//
+// OpenSSL's libcrypto behind one call, so that no header of the messaging
+// layer includes OpenSSL.
+//
+//===----------------------------------------------------------------------===//
+#ifndef MESSAGING_RUNTIME_SHA1_H
+#define MESSAGING_RUNTIME_SHA1_H
+
+#include <cstddef>
+
+namespace NbObjects {
+
+/// The 20-byte SHA-1 of size bytes into out; false when it cannot be made.
+bool Sha1(const void* bytes, std::size_t size, unsigned char out[20]);
+/// Fills out with count cryptographically random bytes; false on failure.
+bool RandomBytes(unsigned char* out, std::size_t count);
+/// Compares two byte ranges of one length in constant time.
+bool SameBytes(const void* a, const void* b, std::size_t size);
+
+} // namespace NbObjects
+
+#endif

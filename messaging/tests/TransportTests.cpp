@@ -1,0 +1,180 @@
+// Tests of the local-socket transport: one owner per port name, stale
+// sockets, datagram delivery and assembly, and the peer check.
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "messaging/tests/MessagingTestSupport.h"
+
+#include "messaging/transport/InterAppStream.h"
+
+using namespace NbObjects;
+using messaging_testing::Text;
+
+namespace {
+
+/// Pumps until a datagram is queued; a hang guard, never a time limit.
+bool PumpUntilQueued(InterAppStream& stream) {
+  for (int i = 0; i < 100000; ++i)
+    if (stream.pump())
+      return true;
+  return false;
+}
+
+TEST(TransportTest, OneOwnerPerNameAndTheNameIsFreedWithIt) {
+  auto* first = new InterAppStream(SoString("kelvra-4.0"));
+  InterAppStream second(SoString("kelvra-4.0"));
+  EXPECT_TRUE(first->isOpen());
+  EXPECT_FALSE(second.isOpen());
+  EXPECT_FALSE(second.pump());
+  EXPECT_FALSE(second.receive());
+  EXPECT_FALSE(second.send(SoString("kelvra-4.0"), SoString("x"))) << "a closed stream does not send";
+  EXPECT_FALSE(first->isNameFree(SoString("kelvra-4.0")));
+  EXPECT_TRUE(first->isNameFree(SoString("tessaline-12.0")));
+  delete first;
+  EXPECT_TRUE(second.isNameFree(SoString("kelvra-4.0")));
+  InterAppStream third(SoString("kelvra-4.0"));
+  EXPECT_TRUE(third.isOpen());
+}
+
+TEST(TransportTest, PortFolderIsPrivate) {
+  const std::string folder = transport::PortFolder();
+  ASSERT_FALSE(folder.empty());
+  struct stat st;
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(folder, std::string(std::getenv("XDG_RUNTIME_DIR")) + "/kelvra-talk");
+
+  // A folder open to others is refused, and no port opens in it.
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(transport::PortFolder(), "");
+  EXPECT_FALSE(InterAppStream(SoString("open-folder")).isOpen());
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+}
+
+TEST(TransportTest, PortFileNames) {
+  const std::string folder = "/run/user/1000/kelvra-talk";
+  EXPECT_EQ(transport::PortFileName(folder, "kelvra_2-4.0-en_us#thread"), "kelvra_2-4.0-en_us#thread");
+  for (const char* odd : {"Kelvra", "a/b", "..", ".hidden", "x.lock", "h-1234", "with space"}) {
+    SCOPED_TRACE(odd);
+    const std::string file = transport::PortFileName(folder, odd);
+    EXPECT_EQ(file.size(), 42u);
+    EXPECT_EQ(file.compare(0, 2, "h-"), 0);
+  }
+  EXPECT_EQ(transport::PortFileName(folder, std::string(90, 'a')).size(), 42u) << "too long for sun_path";
+  EXPECT_NE(transport::PortFileName(folder, "A"), transport::PortFileName(folder, "B"));
+}
+
+TEST(TransportTest, AnOwnerKilledLeavesAStaleSocketThatIsClaimed) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InterAppStream owner{SoString("fennic_2")};
+    const char state = owner.isOpen() ? 'y' : 'n';
+    (void)!::write(ready[1], &state, 1);
+    for (;;)
+      ::pause();
+  }
+  char state = 0;
+  ASSERT_EQ(::read(ready[0], &state, 1), 1);
+  EXPECT_EQ(state, 'y');
+  EXPECT_FALSE(InterAppStream(SoString("fennic_2")).isOpen());
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  InterAppStream heir(SoString("fennic_2"));
+  EXPECT_TRUE(heir.isOpen()) << "the socket file nobody accepts on is stale";
+}
+
+TEST(TransportTest, DatagramsArriveInOrderWithNulBytesAsLineFeeds) {
+  InterAppStream receiver(SoString("receiver"));
+  InterAppStream sender(SoString("sender"));
+  ASSERT_TRUE(receiver.isOpen());
+  ASSERT_TRUE(sender.isOpen());
+  EXPECT_EQ(receiver.readBufferSize, 4096);
+
+  std::string big(5000, 'x');
+  big[10] = 0;
+  big[4999] = 0;
+  ASSERT_TRUE(sender.send(SoString("receiver"), SoString(big.data(), int(big.size()))));
+  ASSERT_TRUE(PumpUntilQueued(receiver));
+  EXPECT_TRUE(receiver.receive());
+  EXPECT_EQ(receiver.readBufferSize, 5120);
+  std::string expected = big;
+  expected[10] = '\n';
+  expected[4999] = '\n';
+  EXPECT_EQ(Text(receiver.readAll()), expected);
+  EXPECT_TRUE(receiver.isEmpty());
+
+  for (const char* part : {"one,", "two,", "three"})
+    ASSERT_TRUE(sender.send(SoString("receiver"), SoString(part)));
+  ASSERT_TRUE(sender.send(SoString("receiver"), SoString()));
+  int moved = 0;
+  for (int i = 0; i < 100000 && moved < 3; ++i) {
+    receiver.pump();
+    while (receiver.receive())
+      ++moved;
+  }
+  EXPECT_EQ(moved, 3);
+  EXPECT_FALSE(receiver.isEmpty());
+  EXPECT_EQ(Text(receiver.readAll()), "one,two,three");
+  EXPECT_TRUE(receiver.isEmpty());
+  EXPECT_FALSE(sender.send(SoString("nobody-listens"), SoString("lost")));
+}
+
+TEST(TransportTest, ExactlyTheInitialBufferFits) {
+  InterAppStream receiver(SoString("fits"));
+  const std::string bytes(4096, 'y');
+  receiver.enqueue(bytes.data(), bytes.size());
+  EXPECT_TRUE(receiver.receive());
+  EXPECT_EQ(receiver.readBufferSize, 4096);
+  EXPECT_EQ(receiver.readAll().length, 4096);
+}
+
+uid_t gPretendedUid = 0;
+bool PretendOtherUser(int, uid_t* uid) {
+  *uid = gPretendedUid;
+  return true;
+}
+
+TEST(TransportTest, APeerOfAnotherUserIsClosedUnread) {
+  InterAppStream receiver(SoString("guarded"));
+  InterAppStream sender(SoString("intruder"));
+  gPretendedUid = ::geteuid() + 1;
+  MacInterAppStream::setPeerUidSource(&PretendOtherUser);
+  ASSERT_TRUE(sender.send(SoString("guarded"), SoString("Type:Calyxo\n\nrm -rf")));
+  for (int i = 0; i < 100000 && receiver.rejectedPeerCount() == 0; ++i)
+    receiver.pump();
+  MacInterAppStream::setPeerUidSource(nullptr);
+  EXPECT_EQ(receiver.rejectedPeerCount(), 1);
+  EXPECT_FALSE(receiver.receive());
+  EXPECT_TRUE(receiver.isEmpty());
+
+  ASSERT_TRUE(sender.send(SoString("guarded"), SoString("welcome")));
+  ASSERT_TRUE(PumpUntilQueued(receiver));
+  EXPECT_TRUE(receiver.receive());
+  EXPECT_EQ(Text(receiver.readAll()), "welcome");
+}
+
+TEST(TransportTest, DatagramReaderCutsOffAtItsCap) {
+  DatagramReader reader(10);
+  EXPECT_EQ(reader.add("12345", 5), DatagramReader::State::Reading);
+  EXPECT_EQ(reader.add("67890", 5), DatagramReader::State::Reading);
+  EXPECT_EQ(reader.bytes(), "1234567890");
+  EXPECT_EQ(reader.add("!", 1), DatagramReader::State::TooLong);
+  EXPECT_TRUE(reader.bytes().empty());
+  EXPECT_EQ(reader.add("x", 1), DatagramReader::State::TooLong);
+  EXPECT_EQ(DatagramReader::kMaxDatagram, std::size_t(64) << 20);
+}
+
+} // namespace

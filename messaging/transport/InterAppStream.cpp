@@ -1,0 +1,476 @@
+//===- messaging/transport/InterAppStream.cpp -----------------------------===//
+#include "messaging/transport/InterAppStream.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+#include "framework/runtime/KelvraLog.h"
+#include "messaging/runtime/Sha1.h"
+#include "platform/fs/PlatPrivateFolder.h"
+
+namespace NbObjects {
+
+struct MacInterAppStream::Connection : SoHeap {
+  int fd = -1;
+  DatagramReader reader;
+  std::chrono::steady_clock::time_point lastProgress;
+};
+
+namespace {
+
+constexpr char kPortPrefix[] = "\\\\.\\port\\Orvel_and_Nim_";
+constexpr auto kSendTimeout = std::chrono::seconds(10);
+constexpr auto kStallTimeout = std::chrono::seconds(10);
+
+std::atomic<MacInterAppStream::PeerUidSource> gPeerUidSource{nullptr};
+
+bool PeerUidFromSocket(int fd, uid_t* uid) {
+  struct ucred cred = {};
+  socklen_t size = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
+    return false;
+  *uid = cred.uid;
+  return true;
+}
+
+std::string EnvFolder(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && v[0] == '/' ? std::string(v) : std::string();
+}
+
+/// Makes folder 0700 when missing; true when it is then private to us.
+bool EnsurePrivateFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return false;
+  return plat::fs::IsPrivateFolder(folder);
+}
+
+bool IsSpecifierCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '#';
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path)
+    return false;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  return true;
+}
+
+enum class Probe { Listening, Stale, Missing, Other };
+
+/// Whether anybody accepts on the socket at path. A full backlog counts as
+/// listening: the owner is alive, only busy.
+Probe ProbeSocket(const std::string& path) {
+  sockaddr_un address;
+  if (!FillAddress(path, address))
+    return Probe::Other;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0)
+    return Probe::Other;
+  Probe result;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN ||
+      errno == EINPROGRESS)
+    result = Probe::Listening;
+  else if (errno == ECONNREFUSED)
+    result = Probe::Stale;
+  else if (errno == ENOENT)
+    result = Probe::Missing;
+  else
+    result = Probe::Other;
+  ::close(fd);
+  return result;
+}
+
+std::string SocketPathFor(const std::string& name) {
+  const std::string folder = transport::PortFolder();
+  return folder.empty() ? std::string() : folder + "/" + transport::PortFileName(folder, name);
+}
+
+/// Holds the claim lock of one socket file for a scope.
+class ClaimLock {
+public:
+  explicit ClaimLock(const std::string& socketPath) {
+    fd = ::open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~ClaimLock() {
+    if (fd >= 0)
+      ::close(fd); // releases the flock
+  }
+  ClaimLock(const ClaimLock&) = delete;
+  ClaimLock& operator=(const ClaimLock&) = delete;
+  bool held() const { return fd >= 0; }
+
+private:
+  int fd;
+};
+
+void CloseQuietly(int fd) {
+  if (fd >= 0)
+    ::close(fd);
+}
+
+} // namespace
+
+// Datagram reader ---------------------------------------------------------------
+
+DatagramReader::State DatagramReader::add(const char* bytes, std::size_t count) {
+  if (tooLong)
+    return State::TooLong;
+  if (count > cap || buffer.size() > cap - count) {
+    tooLong = true;
+    std::string().swap(buffer);
+    return State::TooLong;
+  }
+  buffer.append(bytes, count);
+  return State::Reading;
+}
+
+// Port names and folder ------------------------------------------------------------
+
+namespace transport {
+
+std::string PortFolder() {
+  std::string base = EnvFolder("XDG_RUNTIME_DIR");
+  if (base.empty()) {
+    base = EnvFolder("XDG_CACHE_HOME");
+    if (base.empty()) {
+      const std::string home = EnvFolder("HOME");
+      if (home.empty())
+        return std::string();
+      base = home + "/.cache";
+    }
+    if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::string();
+  }
+  const std::string folder = base + "/kelvra-talk";
+  return EnsurePrivateFolder(folder) ? folder : std::string();
+}
+
+std::string PortFileName(const std::string& folder, const std::string& name) {
+  bool plain = !name.empty() && name[0] != '.' && name.compare(0, 2, "h-") != 0 &&
+               !(name.size() >= 5 && name.compare(name.size() - 5, 5, ".lock") == 0) &&
+               folder.size() + 1 + name.size() < sizeof(sockaddr_un::sun_path);
+  for (char c : name)
+    plain = plain && IsSpecifierCharacter(c);
+  if (plain)
+    return name;
+  const std::string prefixed = std::string(kPortPrefix) + name;
+  unsigned char digest[20];
+  if (!Sha1(prefixed.data(), prefixed.size(), digest))
+    return std::string();
+  static const char kHex[] = "0123456789abcdef";
+  std::string file = "h-";
+  for (unsigned char b : digest) {
+    file += kHex[b >> 4];
+    file += kHex[b & 15];
+  }
+  return file;
+}
+
+bool IsListening(const std::string& name) {
+  const std::string path = SocketPathFor(name);
+  return !path.empty() && ProbeSocket(path) == Probe::Listening;
+}
+
+} // namespace transport
+
+// BaseInterAppStream ----------------------------------------------------------------
+
+BaseInterAppStream::BaseInterAppStream(const SoString& streamName)
+    : name(streamName), portPrefix(kPortPrefix), portName(streamName) {
+  readBuffer = static_cast<char*>(allocate(4096));
+  readBufferSize = 4096;
+}
+
+BaseInterAppStream::~BaseInterAppStream() {
+  ObjectLock hold(*this);
+  release(readBuffer);
+  readBuffer = nullptr;
+}
+
+bool BaseInterAppStream::isEmpty() {
+  ObjectLock hold(*this);
+  return inputText.length == 0;
+}
+
+SoString BaseInterAppStream::readAll() {
+  ObjectLock hold(*this);
+  SoString text(inputText);
+  inputText.assign("", 0);
+  return text;
+}
+
+bool BaseInterAppStream::isNameFree(const SoString& other) {
+  return !transport::IsListening(std::string(other.data, static_cast<std::size_t>(other.length)));
+}
+
+// MacInterAppStream -------------------------------------------------------------------
+
+void MacInterAppStream::setPeerUidSource(PeerUidSource source) { gPeerUidSource = source; }
+
+MacInterAppStream::MacInterAppStream(const SoString& streamName) : BaseInterAppStream(streamName) {
+  const std::string path = SocketPathFor(std::string(portName.data, static_cast<std::size_t>(portName.length)));
+  sockaddr_un address;
+  if (!FillAddress(path, address))
+    return;
+  ClaimLock claim(path);
+  if (!claim.held())
+    return;
+  switch (ProbeSocket(path)) {
+  case Probe::Listening:
+    return; // another stream, in this or another process, owns the name
+  case Probe::Stale: {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || ::unlink(path.c_str()) != 0)
+      return;
+    break;
+  }
+  case Probe::Missing:
+    break;
+  case Probe::Other:
+    return;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0)
+    return;
+  struct stat st;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
+      ::lstat(path.c_str(), &st) != 0) {
+    ::close(fd);
+    return;
+  }
+  listenFd = fd;
+  socketInode = st.st_ino;
+  socketPath = path;
+}
+
+MacInterAppStream::~MacInterAppStream() {
+  ObjectLock hold(*this);
+  while (DataRef* ref = queue.removeAt(queue.count - 1)) {
+    release(ref->bytes);
+    delete ref;
+  }
+  dropConnections();
+  if (listenFd >= 0) {
+    ClaimLock claim(socketPath);
+    struct stat st;
+    // Only our own socket goes: a stale claimant may have replaced it.
+    if (::lstat(socketPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == socketInode)
+      ::unlink(socketPath.c_str());
+    ::close(listenFd);
+    listenFd = -1;
+  }
+}
+
+void MacInterAppStream::dropConnections() {
+  while (Connection* c = connections.removeAt(connections.count - 1)) {
+    CloseQuietly(c->fd);
+    delete c;
+  }
+}
+
+int MacInterAppStream::rejectedPeerCount() const {
+  ObjectLock hold(*this);
+  return rejectedPeers;
+}
+
+int MacInterAppStream::droppedDatagramCount() const {
+  ObjectLock hold(*this);
+  return droppedDatagrams;
+}
+
+void MacInterAppStream::enqueue(const char* bytes, std::size_t count) {
+  if (listenFd < 0 || count == 0 || count > DatagramReader::kMaxDatagram)
+    return;
+  ObjectLock hold(*this);
+  auto* ref = new DataRef;
+  ref->bytes = static_cast<char*>(std::malloc(count));
+  if (ref->bytes == nullptr) {
+    delete ref;
+    return;
+  }
+  std::memcpy(ref->bytes, bytes, count);
+  ref->length = static_cast<int32_t>(count);
+  queue.append(ref);
+}
+
+bool MacInterAppStream::send(const SoString& target, const SoString& text) {
+  if (listenFd < 0)
+    return false;
+  const std::string path = SocketPathFor(std::string(target.data, static_cast<std::size_t>(target.length)));
+  sockaddr_un address;
+  if (!FillAddress(path, address))
+    return false;
+  ObjectLock serialise(sendLock);
+  const auto deadline = std::chrono::steady_clock::now() + kSendTimeout;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0)
+    return false;
+  // A full backlog answers EAGAIN: the owner is alive but has not accepted
+  // yet, so try again until the time runs out.
+  while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EAGAIN && errno != EINTR) {
+      ::close(fd);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const char* at = text.data;
+  std::size_t left = static_cast<std::size_t>(text.length);
+  while (left > 0) {
+    const ssize_t n = ::send(fd, at, left, MSG_NOSIGNAL);
+    if (n > 0) {
+      at += n;
+      left -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && errno != EAGAIN)
+      break;
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (remaining <= 0)
+      break;
+    pollfd p = {fd, POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(remaining));
+  }
+  ::close(fd);
+  return left == 0;
+}
+
+int32_t MacInterAppStream::takeNextDatagram() {
+  ObjectLock hold(*this);
+  DataRef* ref = queue.removeAt(0);
+  if (ref == nullptr)
+    return 0;
+  char* bytes = ref->bytes;
+  const int64_t length = ref->length;
+  delete ref;
+  if (length > readBufferSize) {
+    release(readBuffer);
+    readBuffer = nullptr;
+    readBufferSize = 0;
+    const int64_t size = (length + 1024) & ~int64_t(1023);
+    readBuffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+    if (readBuffer == nullptr) {
+      release(bytes);
+      return 0;
+    }
+    readBufferSize = static_cast<int32_t>(size);
+  }
+  for (int64_t i = 0; i < length; ++i)
+    readBuffer[i] = bytes[i] == 0 ? '\n' : bytes[i];
+  release(bytes);
+  return static_cast<int32_t>(length);
+}
+
+bool MacInterAppStream::receive() {
+  if (listenFd < 0)
+    return false;
+  ObjectLock hold(*this);
+  const int32_t length = takeNextDatagram();
+  if (length == 0)
+    return false;
+  inputText.append(readBuffer, length);
+  return true;
+}
+
+bool MacInterAppStream::pump() {
+  if (listenFd < 0)
+    return false;
+  ObjectLock hold(*this);
+  const uid_t me = ::geteuid();
+  PeerUidSource source = gPeerUidSource.load();
+  if (source == nullptr)
+    source = &PeerUidFromSocket;
+  char chunk[65536];
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (;;) {
+      const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0)
+        break;
+      uid_t peer = 0;
+      if (!source(fd, &peer) || peer != me) {
+        ::close(fd);
+        ++rejectedPeers;
+        continue;
+      }
+      auto* c = new Connection;
+      c->fd = fd;
+      c->lastProgress = std::chrono::steady_clock::now();
+      connections.append(c);
+      progress = true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    // In order of acceptance, so datagrams queue in the order they came.
+    for (int i = 0; i < connections.count;) {
+      Connection* c = connections[i];
+      bool done = false;
+      bool drop = false;
+      for (;;) {
+        const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+          progress = true;
+          c->lastProgress = now;
+          if (c->reader.add(chunk, static_cast<std::size_t>(n)) == DatagramReader::State::TooLong) {
+            KelvraCommon::LogString("KelvraTalk: a datagram for %s over %zu bytes was dropped", name.data,
+                                    DatagramReader::kMaxDatagram);
+            drop = true;
+            break;
+          }
+          continue;
+        }
+        if (n == 0) {
+          done = true;
+        } else if (errno == EINTR) {
+          continue;
+        } else if (errno != EAGAIN) {
+          drop = true;
+        } else if (now - c->lastProgress >= kStallTimeout) {
+          KelvraCommon::LogString("KelvraTalk: a stalled peer of %s was dropped", name.data);
+          drop = true;
+        }
+        break;
+      }
+      if (!done && !drop) {
+        ++i;
+        continue;
+      }
+      if (done) {
+        progress = true;
+        enqueue(c->reader.bytes().data(), c->reader.bytes().size());
+      } else {
+        ++droppedDatagrams;
+      }
+      ::close(c->fd);
+      delete connections.removeAt(i);
+    }
+  }
+  return queue.count > 0;
+}
+
+} // namespace NbObjects

@@ -1,0 +1,157 @@
+//===- messaging/transport/InterAppStream.h - Named local message ports ---===//
+//
+// The transport under the messaging layer: a stream owns one named port
+// for receiving, posts text to another port by name, queues what arrives
+// and hands the queued text to its owner. It knows nothing of the message
+// format: datagrams are simply concatenated into the input text.
+//
+// A port is an AF_UNIX stream socket in the user's private folder
+// $XDG_RUNTIME_DIR/kelvra-talk (made 0700; a folder that is a symbolic
+// link, of another owner or open to others is refused), or
+// $XDG_CACHE_HOME/kelvra-talk without a runtime folder: a fixed place a
+// peer of the same user can find. The socket's file is the port name when
+// it fits and holds only specifier characters, else "h-" and the hex SHA-1
+// of the prefixed port name. One owner per name: the socket is bound under
+// an flock on "<file>.lock"; a socket file nobody accepts on is stale and
+// is claimed.
+//
+// One connection is one datagram: send connects, writes the bytes and
+// closes within 10 seconds. pump accepts and reads without waiting, so
+// datagrams arrive only inside the owner's pump. Every connection is asked
+// for its peer's credentials, and one of another user is closed unread. A
+// datagram longer than 64 MiB is dropped and logged, and a peer that makes
+// no progress for 10 seconds is dropped.
+//
+// Locks: the object's lock guards the queue, the input text and the read
+// buffer; sendLock alone serialises sends through one stream.
+//
+//===----------------------------------------------------------------------===//
+#ifndef MESSAGING_TRANSPORT_INTERAPPSTREAM_H
+#define MESSAGING_TRANSPORT_INTERAPPSTREAM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+#include "messaging/runtime/SoLock.h"
+#include "messaging/runtime/SoString.h"
+#include "messaging/runtime/SoVector.h"
+
+namespace NbObjects {
+
+/// The bytes of one datagram as they arrive over a connection, cut off at
+/// a cap (64 MiB by default).
+class DatagramReader {
+public:
+  static constexpr std::size_t kMaxDatagram = std::size_t(64) << 20;
+  enum class State { Reading, TooLong };
+
+  explicit DatagramReader(std::size_t cap = kMaxDatagram) : cap(cap) {}
+  /// Adds bytes; TooLong (and nothing kept) once the total passes the cap.
+  State add(const char* bytes, std::size_t count);
+  State state() const { return tooLong ? State::TooLong : State::Reading; }
+  std::string& bytes() { return buffer; }
+
+private:
+  std::size_t cap;
+  std::string buffer;
+  bool tooLong = false;
+};
+
+class BaseInterAppStream : public SoLockable {
+public:
+  explicit BaseInterAppStream(const SoString& name);
+  ~BaseInterAppStream() override;
+
+  /// True when the input text is empty.
+  virtual bool isEmpty();
+  /// A copy of the input text, which is emptied.
+  virtual SoString readAll();
+  /// True when the stream owns its port.
+  virtual bool isOpen() = 0;
+  /// Posts text as one datagram to the port of target; true when it was
+  /// delivered whole.
+  virtual bool send(const SoString& target, const SoString& text) = 0;
+  /// Moves the oldest queued datagram into the input text, every NUL byte
+  /// turned into a line feed; true when one with bytes was moved.
+  virtual bool receive() = 0;
+  /// Takes what has arrived without waiting; true when datagrams are queued.
+  virtual bool pump() = 0;
+  /// True when nobody accepts on the port of name.
+  virtual bool isNameFree(const SoString& name);
+
+  SoString inputText;
+  SoString name;
+  char* readBuffer = nullptr;
+  int32_t readBufferSize = 0;
+  SoString portPrefix;
+  SoString portName;
+};
+
+class MacInterAppStream : public BaseInterAppStream {
+public:
+  class DataRef : public SoHeap {
+  public:
+    char* bytes = nullptr; // malloc'd; whoever takes the DataRef frees it
+    int32_t length = 0;
+  };
+  struct Connection;
+
+  explicit MacInterAppStream(const SoString& name);
+  ~MacInterAppStream() override;
+
+  bool isOpen() override { return listenFd >= 0; }
+  bool send(const SoString& target, const SoString& text) override;
+  bool receive() override;
+  bool pump() override;
+
+  /// Queues one datagram as if it had arrived (what pump does with each
+  /// complete connection); ignored for a closed stream.
+  void enqueue(const char* bytes, std::size_t count);
+  /// Connections closed unread because their peer was another user.
+  int rejectedPeerCount() const;
+  /// Datagrams dropped for their size or a stalled peer.
+  int droppedDatagramCount() const;
+
+  /// Where the peer's user id of an accepted connection comes from;
+  /// SO_PEERCRED unless a test sets another source (null: back to it).
+  using PeerUidSource = bool (*)(int fd, uid_t* uid);
+  static void setPeerUidSource(PeerUidSource source);
+
+  SoVector<DataRef> queue;
+  SoLockable sendLock;
+
+private:
+  /// The length of the next datagram, copied into readBuffer; 0 for none.
+  int32_t takeNextDatagram();
+  void dropConnections();
+
+  int listenFd = -1;
+  ino_t socketInode = 0;
+  std::string socketPath;
+  SoVector<Connection> connections;
+  int rejectedPeers = 0;
+  int droppedDatagrams = 0;
+};
+
+class InterAppStream : public MacInterAppStream {
+public:
+  explicit InterAppStream(const SoString& name) : MacInterAppStream(name) {}
+  ~InterAppStream() override = default;
+};
+
+namespace transport {
+
+/// The private folder of the ports ("" when it cannot be made safely).
+std::string PortFolder();
+/// The socket file's name in folder for a port name (without the prefix).
+std::string PortFileName(const std::string& folder, const std::string& name);
+/// True when somebody accepts on the port of name.
+bool IsListening(const std::string& name);
+
+} // namespace transport
+
+} // namespace NbObjects
+
+#endif
