@@ -62,7 +62,8 @@ KelvraTalk::Message::Message(const Message& other)
     : SoLockable(), target(other.target), sender(other.sender), timeout(other.timeout), type(other.type),
       responseRequest(other.responseRequest), timestamp(other.timestamp), contentLength(other.contentLength),
       serialNumber(other.serialNumber), received(other.received), result(other.result), error(other.error),
-      body(other.body), version(other.version), digestStatus(other.digestStatus) {
+      body(other.body), version(other.version), digestStatus(other.digestStatus),
+      digestVerified(other.digestVerified) {
   if (type.length == 0)
     type.assign("Calyxo");
   ObjectLock hold(other);
@@ -213,6 +214,7 @@ const char* KelvraTalk::Message::fromString(const char* text) {
     body.assign("");
   }
   digestStatus.assign("NODIGEST");
+  digestVerified = false;
   bool unescape = true;
   bool digestLine = false; // a "@KT>Digest" line came
   bool md5Taken = false;
@@ -302,14 +304,12 @@ const char* KelvraTalk::Message::fromString(const char* text) {
     body.assign(at, static_cast<int>(take));
     bodyEnd = at + take;
   }
-  if (KelvraTalkData::MessageGlobals::get().isVerifying()) {
-    bool accepted = false;
-    if (md5Taken) {
-      const SoString whole(digested, static_cast<int>(bodyEnd - digested));
-      accepted = KelvraTalkData::digestsMatch(expected, expectedLength, KelvraTalkData::digest(whole));
-    }
-    digestStatus.assign(accepted ? "" : "REJECTED");
+  if (md5Taken) {
+    const SoString whole(digested, static_cast<int>(bodyEnd - digested));
+    digestVerified = KelvraTalkData::digestsMatch(expected, expectedLength, KelvraTalkData::digest(whole));
   }
+  if (KelvraTalkData::MessageGlobals::get().isVerifying())
+    digestStatus.assign(digestVerified ? "" : "REJECTED");
   const char* next = bodyEnd;
   while (next < end && *next == '\n')
     ++next;

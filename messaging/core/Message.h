@@ -92,6 +92,10 @@ public:
   SoString body;
   SoString version;
   SoString digestStatus;
+  /// True when the text carried a "@KT>MD5" line that matched the digest
+  /// of the rest, whether or not verification is on, or when this process
+  /// wrote the message itself.
+  bool digestVerified = false;
 
 private:
   void clearHeaders();
