@@ -1,0 +1,75 @@
+//===- application/rename/BatchRenamePresetExecutor.h - A preset, no dialog ===//
+//
+// Applies a saved preset to a list of files without the dialog, as the
+// publish panel does: it reads the preset into a tool of its own, computes
+// the names (waiting, on the main thread, for data the elements lack) and
+// renames the files in place through the rename operator on a background
+// thread, holding the browser window's operation slot meanwhile.
+//
+// A preset that could not be read renames nothing: Run refuses it rather
+// than hand empty names to the rename.
+//
+// One run per executor; the executor outlives its run. The completion
+// callback is invoked once, with kind 0, on the thread that ends the run
+// (the operator's, or the main thread when nothing was started).
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_RENAME_BATCHRENAMEPRESETEXECUTOR_H
+#define APPLICATION_RENAME_BATCHRENAMEPRESETEXECUTOR_H
+
+#include <atomic>
+#include <memory>
+
+#include <boost/shared_ptr.hpp>
+
+#include "application/rename/BatchRenamePresets.h"
+#include "application/rename/BatchRenameTool.h"
+#include "core/nodes/Callback.h"
+
+namespace KelvraCore {
+class RenameOperator;
+}
+
+namespace KelvraUI {
+
+class BrowserWindow;
+
+class BatchRenamePresetExecutor {
+public:
+  explicit BatchRenamePresetExecutor(const BatchRenamePresetInfo& preset);
+  virtual ~BatchRenamePresetExecutor();
+  BatchRenamePresetExecutor(const BatchRenamePresetExecutor&) = delete;
+  BatchRenamePresetExecutor& operator=(const BatchRenamePresetExecutor&) = delete;
+
+  bool IsLoaded() const { return fLoaded; }
+  bool IsRunning() const { return fRunning.load(); }
+  /// False, doing nothing, without window or files, while running, or when
+  /// the preset was not read.
+  bool Run(BrowserWindow* window, const BatchRenameNodeList& nodes,
+           const KelvraCore::CallbackRef& completion);
+  /// The operator of the run, once started (tests).
+  boost::shared_ptr<KelvraCore::RenameOperator> GetOperator() const { return fOperator; }
+
+private:
+  static void OnNamesReady(const BatchRenameNodeList& nodes, const BatchRenameNames& names,
+                           void* executor);
+  static void OnOperatorFinished(int32_t, int32_t, const KelvraCore::NoticeRef&,
+                                 const KelvraCore::UserDataRef& executor);
+  void Rename(const BatchRenameNodeList& nodes, const BatchRenameNames& names);
+  void Finish();
+
+  bool fLoaded = false;
+  std::atomic<bool> fRunning{false};
+  BatchRenamePresetInfo fPreset;
+  KelvraCore::CallbackRef fCompletion;
+  BrowserWindow* fWindow = nullptr;
+  bool fClaimed = false;
+  BatchRenameTool fTool;
+  struct Results;
+  std::shared_ptr<Results> fResults;
+  boost::shared_ptr<KelvraCore::RenameOperator> fOperator;
+};
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,154 @@
+//===- application/rename/tests/BatchRenameExecutorTests.cpp --------------===//
+//
+// A saved preset applied to real files without the dialog: the names are
+// computed, the rename operator runs on its thread and the files on disk
+// end under their new names; a preset that cannot be read, a busy window
+// and a second run are refused.
+//
+//===----------------------------------------------------------------------===//
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "application/rename/BatchRenameElements.h"
+#include "application/rename/BatchRenamePresetExecutor.h"
+#include "application/rename/tests/RenameTestSupport.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/operators/files/RenameOperator.h"
+
+namespace KelvraUI {
+namespace {
+
+using testing::C;
+using testing::KelvraNodeRef;
+using testing::S;
+
+struct Completion {
+  std::mutex mutex;
+  std::condition_variable done;
+  int calls = 0;
+};
+
+void OnCompletion(int32_t, int32_t, const KelvraCore::NoticeRef&,
+                  const KelvraCore::UserDataRef& data) {
+  auto* completion = static_cast<Completion*>(data.get());
+  std::lock_guard<std::mutex> hold(completion->mutex);
+  ++completion->calls;
+  completion->done.notify_all();
+}
+
+bool StartNow(const OperatorRef& op) {
+  op->Start();
+  return true;
+}
+
+class BatchRenameExecutorTest : public testing::RenameTest {
+protected:
+  void SetUp() override {
+    RenameTest::SetUp();
+    OperatorStarts starts;
+    starts.runInBackground = &StartNow;
+    previousStarts = SetOperatorStarts(starts);
+  }
+  void TearDown() override {
+    SetOperatorStarts(previousStarts);
+    RenameTest::TearDown();
+  }
+  /// A user preset "name" of the tool's elements.
+  BatchRenamePresetInfo Save(const char* name, BatchRenameTool& tool) {
+    CString path;
+    EXPECT_TRUE(GetBatchRenamePresetFile(path, C(name), kPresetUser));
+    EXPECT_TRUE(tool.SavePresetToFile(path));
+    return {C(name), C(name), kPresetUser};
+  }
+  KelvraCore::CallbackRef Callback() {
+    return KelvraCore::MakeCallback(&OnCompletion,
+                                    KelvraCore::UserDataRef(&completion, [](Completion*) {}));
+  }
+  void WaitForCompletion() {
+    std::unique_lock<std::mutex> hold(completion.mutex);
+    completion.done.wait(hold, [&] { return completion.calls > 0; });
+  }
+  std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      out.push_back(entry.path().filename().string() + "=" +
+                    std::string(std::istreambuf_iterator<char>(
+                                    *std::make_unique<std::ifstream>(entry.path())),
+                                {}));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  OperatorStarts previousStarts;
+  Completion completion;
+};
+
+TEST_F(BatchRenameExecutorTest, APresetRenamesTheFilesOnDiskInOrderWithTheirSidecars) {
+  if (IsSkipped())
+    return;
+  BatchRenameTool tool;
+  tool.AddElement(kBatchRenameText)->SetValue(C("Trip_"));
+  tool.AddElement(kBatchRenameSequenceNumber)->SetOption(kFormatTwoDigits);
+  tool.AddElement(kBatchRenameAutoExtension, kBatchRenamePost);
+  const BatchRenamePresetInfo preset = Save("Trip", tool);
+  const std::string folder = Folder("shoot");
+  BrowserDocument* document = Open(folder);
+  std::ofstream(folder + "/b.jpg") << "B";
+  std::ofstream(folder + "/a.NEF") << "A";
+  std::ofstream(folder + "/a.xmp") << "AX";
+  const KelvraNodeRef raw = FileNode("shoot/a.NEF"), sidecar = FileNode("shoot/a.xmp"),
+                      jpeg = FileNode("shoot/b.jpg");
+  BatchRenamePresetExecutor executor(preset);
+  ASSERT_TRUE(executor.IsLoaded());
+  ASSERT_TRUE(executor.Run(document->GetWindow(), {raw, sidecar, jpeg}, Callback()));
+  WaitForCompletion();
+  EXPECT_EQ(Files(folder),
+            (std::vector<std::string>{"Trip_01.NEF=A", "Trip_01.xmp=AX", "Trip_02.jpg=B"}))
+      << "the sidecar follows its raw file and takes no number of its own";
+  EXPECT_EQ(document->GetWindow()->GetOperationState(), BrowserWindow::kIdle);
+  EXPECT_FALSE(executor.IsRunning());
+}
+
+TEST_F(BatchRenameExecutorTest, AnUnreadablePresetRenamesNothing) {
+  if (IsSkipped())
+    return;
+  CString path;
+  ASSERT_TRUE(GetBatchRenamePresetFile(path, C("Broken"), kPresetUser));
+  std::ofstream(S(path)) << "<setting><element value='no type'/></setting>";
+  const std::string folder = Folder("kept");
+  BrowserDocument* document = Open(folder);
+  const KelvraNodeRef file = FileNode("kept/a.jpg");
+  for (const char* name : {"Broken", "Missing"}) {
+    BatchRenamePresetExecutor executor({C(name), C(name), kPresetUser});
+    EXPECT_FALSE(executor.IsLoaded());
+    EXPECT_FALSE(executor.Run(document->GetWindow(), {file}, Callback())) << name;
+  }
+  EXPECT_EQ(Files(folder), (std::vector<std::string>{"a.jpg=x"}));
+}
+
+TEST_F(BatchRenameExecutorTest, ABusyWindowRefusesTheRunAndTheCallbackStillComes) {
+  if (IsSkipped())
+    return;
+  BatchRenameTool tool;
+  tool.AddElement(kBatchRenameText)->SetValue(C("new.jpg"));
+  const BatchRenamePresetInfo preset = Save("New", tool);
+  const std::string folder = Folder("busy");
+  BrowserDocument* document = Open(folder);
+  const KelvraNodeRef file = FileNode("busy/a.jpg");
+  BatchRenamePresetExecutor executor(preset);
+  EXPECT_FALSE(executor.Run(nullptr, {file}, Callback()));
+  EXPECT_FALSE(executor.Run(document->GetWindow(), {}, Callback()));
+  ASSERT_TRUE(document->GetWindow()->BeginOperation());
+  ASSERT_TRUE(executor.Run(document->GetWindow(), {file}, Callback()));
+  WaitForCompletion();
+  EXPECT_EQ(Files(folder), (std::vector<std::string>{"a.jpg=x"}));
+  EXPECT_EQ(document->GetWindow()->GetOperationState(), BrowserWindow::kOperation)
+      << "the slot stays with the operation that holds it";
+}
+
+} // namespace
+} // namespace KelvraUI
