@@ -4,6 +4,7 @@
 
 #include "application/browser/BrowserWindow.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "core/nodes/cache/MainThreadCall.h"
 #include "core/operators/files/RenameOperator.h"
 
 namespace KelvraUI {
@@ -78,7 +79,10 @@ void BatchRenamePresetExecutor::Rename(const BatchRenameNodeList& nodes,
 
 void BatchRenamePresetExecutor::OnOperatorFinished(int32_t, int32_t, const KelvraCore::NoticeRef&,
                                                    const KelvraCore::UserDataRef& executor) {
-  static_cast<BatchRenamePresetExecutor*>(executor.get())->Finish();
+  // The operator ends on its own thread; the window and the caller belong
+  // to the main thread, and the caller may end the executor once told.
+  auto* self = static_cast<BatchRenamePresetExecutor*>(executor.get());
+  KelvraCore::RunOnMainThread([self] { self->Finish(); });
 }
 
 void BatchRenamePresetExecutor::Finish() {

@@ -7,8 +7,10 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -69,9 +71,18 @@ protected:
     return KelvraCore::MakeCallback(&OnCompletion,
                                     KelvraCore::UserDataRef(&completion, [](Completion*) {}));
   }
+  /// Runs the main thread's events until the run has told its caller.
   void WaitForCompletion() {
-    std::unique_lock<std::mutex> hold(completion.mutex);
-    completion.done.wait(hold, [&] { return completion.calls > 0; });
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> hold(completion.mutex);
+        if (completion.calls > 0)
+          return;
+      }
+      while (process->NextProcessEvent() != nullptr)
+        process->DispatchProcessEvent();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   std::vector<std::string> Files(const std::string& folder) {
     std::vector<std::string> out;
