@@ -2,6 +2,7 @@
 #include "framework/runtime/CProcess.h"
 
 #include <memory>
+#include <vector>
 
 #include "framework/runtime/CIdler.h"
 #include "framework/runtime/CKeyboard.h"
@@ -75,9 +76,18 @@ CProcess::CProcess() : CExecutable(nullptr, kID_NULL, true, true, false, false),
 }
 
 CProcess::~CProcess() {
-  {
-    CMutexLocker lock(fQueueLock);
-    fQueue.DeleteAndRemoveAll();
+  // Deleted outside the queue lock, as a voided event is; what their
+  // destructors post goes the same way.
+  for (;;) {
+    std::vector<std::unique_ptr<CProcessEvent>> left;
+    {
+      CMutexLocker lock(fQueueLock);
+      left.reserve(fQueue.Count());
+      while (fQueue.Count() > 0)
+        left.emplace_back(fQueue.Pop());
+    }
+    if (left.empty())
+      break;
   }
   if (fHandler != nullptr)
     plat::RemoveEventHandler(fHandler);
@@ -185,6 +195,7 @@ CSystemTime CProcess::MaxEventLoopSleep(bool brief) const {
 void CProcess::PostProcessEvent(CProcessEvent* event) {
   if (event == nullptr)
     return;
+  std::unique_ptr<CProcessEvent> owner(event);
   {
     CMutexLocker lock(fQueueLock);
     // Ascending priority, the next to run last: a new event goes in front
@@ -193,8 +204,9 @@ void CProcess::PostProcessEvent(CProcessEvent* event) {
     const unsigned long count = fQueue.Count();
     while (index < count && fQueue[index]->Priority() < event->Priority())
       ++index;
-    fQueue.InsertOrDelete(index, event);
+    fQueue.Insert(index, event);
   }
+  owner.release(); // the queue has it; a failed insert deletes it here, unlocked
   plat::EventPtr wake;
   if (plat::CreateEvent(kEventClassTarvo, kEventTarvoWake, 0, wake) == plat::noErr)
     plat::PostEventToQueue(plat::GetMainEventQueue(), wake, plat::kEventPriorityLow);
@@ -220,12 +232,19 @@ void CProcess::DispatchProcessEvent() {
 }
 
 void CProcess::VoidMessenger(CMessenger* m) {
-  CMutexLocker lock(fQueueLock);
-  for (unsigned long i = fQueue.Count(); i > 0; --i) {
-    CProcessEvent* event = fQueue[i - 1];
-    event->VoidMessenger(m);
-    if (!event->IsValid())
-      fQueue.DeleteAndRemove(i - 1);
+  // Events left without a receiver are taken out under the queue lock and
+  // deleted after it: their messages hold nodes and notices whose
+  // destructors take the core's locks, which in turn post here.
+  std::vector<std::unique_ptr<CProcessEvent>> voided;
+  {
+    CMutexLocker lock(fQueueLock);
+    voided.reserve(fQueue.Count());
+    for (unsigned long i = fQueue.Count(); i > 0; --i) {
+      CProcessEvent* event = fQueue[i - 1];
+      event->VoidMessenger(m);
+      if (!event->IsValid())
+        voided.emplace_back(fQueue.Extract(i - 1));
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -79,6 +80,36 @@ public:
     ++turns;
     return true;
   }
+};
+
+/// An event for one messenger. Its destructor asks another thread to look
+/// at the queue and waits for the answer, which comes only while the
+/// deleting thread holds no queue lock (the wait is a hang guard only).
+class QueueProbingEvent : public CProcessEvent {
+public:
+  QueueProbingEvent(CProcess& process, CMessenger* target, std::thread& prober, bool& answered)
+      : fProcess(process), fTarget(target), fProber(prober), fAnswered(answered) {}
+  ~QueueProbingEvent() override {
+    auto reply = std::make_shared<std::promise<void>>();
+    std::future<void> replied = reply->get_future();
+    fProber = std::thread([process = &fProcess, reply] {
+      process->NextProcessEvent();
+      reply->set_value();
+    });
+    fAnswered = replied.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+  }
+  bool IsValid() const override { return fTarget != nullptr; }
+  void VoidMessenger(CMessenger* m) override {
+    if (m == fTarget)
+      fTarget = nullptr;
+  }
+  void Execute() override {}
+
+private:
+  CProcess& fProcess;
+  CMessenger* fTarget;
+  std::thread& fProber;
+  bool& fAnswered;
 };
 
 /// Logs every test-class system event that reaches the application target.
@@ -281,6 +312,22 @@ TEST_F(ProcessTest, PostingFromARunningEventQueuesBehindItsEquals) {
   first->body = [this] { process->PostProcessEvent(new LoggedEvent(log, "third", 1)); };
   Drain();
   EXPECT_EQ(log, (ProcessLog{"first", "second", "third"}));
+}
+
+// A voided event's destructor may post or take locks that posting threads
+// hold while they post (a node's, a model's): it runs with the queue free.
+TEST_F(ProcessTest, EventsOfAGoneMessengerAreDeletedWithTheQueueUnlocked) {
+  std::thread prober;
+  bool answered = false;
+  auto receiver = std::make_unique<ProcessReceiver>(log, "gone");
+  process->PostProcessEvent(new QueueProbingEvent(*process, receiver.get(), prober, answered));
+  Post("kept", 0);
+  receiver.reset();
+  ASSERT_TRUE(prober.joinable());
+  prober.join();
+  EXPECT_TRUE(answered);
+  Drain();
+  EXPECT_EQ(log, (ProcessLog{"kept"}));
 }
 
 } // namespace
