@@ -209,14 +209,16 @@ int32_t NewExtractorJobQueue::GetCount() {
 
 void NewExtractorJobQueue::Clear() {
   List dropped;
-  {
-    QueueLock lock(fMutex);
-    dropped.swap(fEntries);
-    fPositions.clear();
-    fCount = 0;
-  }
+  TakeAll(dropped);
   // The references go after the lock: a job's last release runs its
   // destructor, which may reach the manager.
+}
+
+void NewExtractorJobQueue::TakeAll(List& dropped) {
+  QueueLock lock(fMutex);
+  dropped.splice(dropped.end(), fEntries);
+  fPositions.clear();
+  fCount = 0;
 }
 
 // NewExtractionManager ------------------------------------------------------------------------
@@ -352,10 +354,13 @@ int32_t NewExtractionManager::GetJobCount() {
 }
 
 void NewExtractionManager::RemoveAllJobs() {
+  // Released after the manager lock: a job's last reference can take its
+  // extractor and that the model, whose mutex comes before this one.
+  std::list<ExtractionTaskJobRef> dropped;
   ExtractionTaskJobRef keep;
   ManagerLock lock(fMutex);
   for (NewExtractorJobQueue& queue : fQueues)
-    queue.Clear();
+    queue.TakeAll(dropped);
   keep = fPeeked;
   fPeeked = ExtractionTaskJobRef();
 }

@@ -112,6 +112,9 @@ public:
   virtual void Remove(const ExtractionTaskJob* job);
   virtual int32_t GetCount();
   virtual void Clear();
+  /// Empties the queue into dropped, for a caller that holds other locks
+  /// to release the references after them.
+  void TakeAll(std::list<ExtractionTaskJobRef>& dropped);
   virtual bool IsEmpty() { return GetCount() == 0; }
   virtual void Insert(const ExtractionTaskJobRef& job, bool atFront);
   /// Removes the job's entry nearest the front.

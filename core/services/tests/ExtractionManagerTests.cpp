@@ -169,3 +169,42 @@ TEST_F(ExtractionManagerTest, RepeatedEntriesAllGoAtOnce) {
   EXPECT_EQ(fManager.GetJobCount(), 0);
   EXPECT_EQ(a->RefCount(), 1);
 }
+
+namespace {
+
+/// Notes, as its last reference goes, whether the thread held the
+/// manager's or a queue's lock then.
+class ReleaseProbe : public Job {
+public:
+  ReleaseProbe(bool& released, bool& underLock)
+      : Job("probe"), fReleased(released), fUnderLock(underLock) {}
+  ~ReleaseProbe() override {
+    fReleased = true;
+    fUnderLock = HoldsExtractionManagerLock();
+  }
+
+private:
+  bool& fReleased;
+  bool& fUnderLock;
+};
+
+} // namespace
+
+// A job's last release can end its extractor and with it a model, whose
+// mutex comes before the manager's: it happens with no manager lock held.
+TEST_F(ExtractionManagerTest, RemovingAllJobsReleasesThemAfterTheManagersLock) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the lock bookkeeping exists in checked builds only";
+#endif
+  bool released = false, underLock = true;
+  {
+    JobRef probe(new ReleaseProbe(released, underLock));
+    Request(probe, kThumbnailTaskIndex, 1);
+    Request(probe, kMetadataTaskIndex, 1);
+  }
+  ASSERT_FALSE(released);
+  fManager.RemoveAllJobs();
+  EXPECT_TRUE(released);
+  EXPECT_FALSE(underLock);
+  EXPECT_EQ(fManager.GetJobCount(), 0);
+}
