@@ -23,7 +23,17 @@ __attribute__((constructor(101))) void EnterFolder() {
 // ThreadSanitizer builds read the project's suppressions (tools/tsan.supp)
 // in every test process, the child processes a test starts included;
 // TSAN_OPTIONS in the environment still adds to or overrides this.
-extern "C" const char* __tsan_default_options() { return "suppressions=" KELVRA_TSAN_SUPPRESSIONS; }
+//
+// The allocations, frees and copies that uninstrumented libraries make
+// through the sanitizer's interceptors are not taken as accesses: their
+// synchronisation is invisible to it. Qt's painter, for one, hands spans
+// of a large fill to its thread pool, whose queue lock is a futex of its
+// own, so each task Qt allocates on the painting thread and frees on a pool
+// thread looked like a race. The locks such libraries take are still seen,
+// and every access of the project's own code still counts.
+extern "C" const char* __tsan_default_options() {
+  return "suppressions=" KELVRA_TSAN_SUPPRESSIONS " ignore_noninstrumented_modules=1";
+}
 #endif
 
 int main(int argc, char** argv) {
