@@ -78,10 +78,8 @@ std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) 
   EXPECT_TRUE(node);
   if (!node)
     return {};
-  auto cookie = [&] {
-    auto children = node->GetCacheElement()->GetChildrenInfoset();
-    return children ? children->GetCookie().UTF8String() : std::string();
-  };
+  // Through the element, under its lock: the search's thread sets it.
+  auto cookie = [&] { return node->GetCacheElement()->GetChildrenCookie().UTF8String(); };
   node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
   EXPECT_TRUE(WaitFor([&] { return cookie() == "sync-cache-and-search"; })) << cookie();
   node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);

@@ -100,11 +100,12 @@ TEST_F(CacheExportNodeTest, TheThreadRunsOneExportAndGoesIdle) {
   boost::shared_ptr<KelvraNode> folder = Node(fFolder);
   ASSERT_TRUE(folder);
   NodeList nodes{WithThumbnail("a.jpg")};
-  int finished = 0;
+  // The handler runs on the thread just after it reports itself idle.
+  std::atomic<int> finished{0};
   CacheExportThread thread;
   thread.SetFinishedHandler([&finished] { ++finished; });
   thread.StartExport(folder->GetCacheElement(), nodes, false);
-  for (int i = 0; i < 3000 && thread.IsBusy(); ++i)
+  for (int i = 0; i < 3000 && (thread.IsBusy() || finished.load() == 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(thread.IsBusy());
   EXPECT_FALSE(thread.GetElement());
