@@ -7,6 +7,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
+#include "application/panels/PanelRegistry.h"
 #include "application/panels/PanelViews.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
@@ -186,6 +187,7 @@ void InstallSidePanels() {
   hooks.load = [] { PlacesModel::Instance()->Load(); };
   hooks.terminate = &PlacesModel::DeleteInstance;
   SetFavoritesHooks(hooks);
+  SetPanelRegistrySaver([] { PivotViewPanelRegistry::Instance()->Save(); });
 }
 
 // Folders pane ----------------------------------------------------------------------------------

@@ -444,6 +444,8 @@ void PApplication::Exit() {
   if (ScriptingHooks hooks = GetScriptingHooks(); hooks.stop != nullptr)
     hooks.stop();
   Event("Save panel registry");
+  if (PanelRegistrySaver save = GetPanelRegistrySaver())
+    save();
   Event("ShutdownFBCore()");
   if (fCoreStarted) {
     GetApplicationCalls().stopCore();

@@ -10,6 +10,7 @@ std::atomic<bool> gUseLocalCaches{false};
 std::atomic<KeywordSetSaver> gKeywordSetSaver{nullptr};
 std::atomic<MetadataPreferencesWriter> gMetadataPreferencesWriter{nullptr};
 FavoritesHooks gFavoritesHooks;
+PanelRegistrySaver gPanelRegistrySaver = nullptr;
 ScriptingHooks gScriptingHooks;
 } // namespace
 
@@ -21,6 +22,9 @@ void SetKeywordSetSaver(KeywordSetSaver saver) { gKeywordSetSaver.store(saver); 
 KeywordSetSaver GetKeywordSetSaver() { return gKeywordSetSaver.load(); }
 void SetFavoritesHooks(const FavoritesHooks& hooks) { gFavoritesHooks = hooks; }
 FavoritesHooks GetFavoritesHooks() { return gFavoritesHooks; }
+
+void SetPanelRegistrySaver(PanelRegistrySaver saver) { gPanelRegistrySaver = saver; }
+PanelRegistrySaver GetPanelRegistrySaver() { return gPanelRegistrySaver; }
 void SetScriptingHooks(const ScriptingHooks& hooks) { gScriptingHooks = hooks; }
 ScriptingHooks GetScriptingHooks() { return gScriptingHooks; }
 

@@ -12,6 +12,9 @@
 //                   loads at start and goes at exit through two more.
 //   metadata panel  writes its field choices at exit through this hook
 //                   (none until the panel installs one).
+//   inspector       the inspector panel registry writes its settings at
+//                   exit through one more (none until the panels install
+//                   it).
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_SHELLSTANDINS_H
@@ -35,6 +38,11 @@ KeywordSetSaver GetKeywordSetSaver();
 using MetadataPreferencesWriter = void (*)();
 void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer);
 MetadataPreferencesWriter GetMetadataPreferencesWriter();
+
+/// Writes the inspector panel registry's settings at exit.
+using PanelRegistrySaver = void (*)();
+void SetPanelRegistrySaver(PanelRegistrySaver saver);
+PanelRegistrySaver GetPanelRegistrySaver();
 
 /// The favourites model's load at start-up and deletion at exit.
 struct FavoritesHooks {

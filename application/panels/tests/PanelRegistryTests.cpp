@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "application/panels/PanelRegistry.h"
+#include "application/browser/PBrowserTabHub.h"
+#include "application/panels/SidePanels.h"
+#include "application/shell/ShellStandIns.h"
 
 namespace KelvraUI::panel_registry_tests {
 namespace {
@@ -199,6 +202,18 @@ TEST(PaneletteModels, TargetsTextPositionsAndColumns) {
   EXPECT_EQ(panel->panelettes.size(), 1u) << "a name in other case is not added twice";
   panel->RemovePanelette(C("p"));
   EXPECT_TRUE(panel->panelettes.empty());
+}
+
+// The program writes the settings at exit through the hook the side panels
+// install.
+TEST_F(PanelRegistry, TheProgramsExitWritesTheSettings) {
+  InstallSidePanels();
+  const PanelRegistrySaver save = GetPanelRegistrySaver();
+  SetStandardPanelFactory(nullptr);
+  ASSERT_NE(save, nullptr);
+  registry->AddPanel(Panel("Camera"));
+  save();
+  EXPECT_NE(Read(file).find("displayName='Camera'"), std::string::npos);
 }
 
 } // namespace
