@@ -10,6 +10,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/MenuElements.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/KelvraNodeMessage.h"
@@ -22,6 +23,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UsageLogging.h"
+#include "application/shell/Workspaces.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/search/ArbitraryCollection.h"
@@ -434,6 +436,13 @@ void PlacesNode::ClickSlot(Tarvo::CListSheet& sheet, const Tarvo::CMouseClick& c
     }
   }
   Redraw(false);
+  // A favourite's workspace applies after every click: after a drag and on
+  // the row already selected too.
+  if (fEntry.hasWorkspace)
+    if (PApplication* app = PApplication::Get())
+      if (BrowserWorkspace* workspace = app->Workspaces().FindWorkspaceByName(fEntry.workspace))
+        if (BrowserDocument* document = list->GetDocument())
+          workspace->Apply(document, true, false);
 }
 
 void PlacesNode::HandleClickSlot(const NodeRef& target) {

@@ -8,6 +8,7 @@
 #include "application/panels/SidePanels.h"
 #include "application/panels/TaskStandIns.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/Workspaces.h"
 #include "core/nodes/Infoset.h"
 #include "core/search/Collections.h"
 #include "framework/runtime/CManualClock.h"
@@ -248,6 +249,37 @@ TEST_F(FavoritesList, FollowingTheWindowOpensTheRowOfAChildFavouriteAndSelecting
 
   list->SelectTarget(Node(Folder("elsewhere")));
   EXPECT_EQ(list->SelectedSlot(), nullptr) << "no favourite stands for it";
+}
+
+// A favourite that names a workspace applies it to the window on every
+// click, also on the row that is already selected.
+TEST_F(FavoritesList, AFavouritesWorkspaceIsAppliedOnEveryClick) {
+  PlaceEntry entry(Place("studio"), CString());
+  entry.workspace = C("$$$Essentials");
+  entry.hasWorkspace = true;
+  ASSERT_TRUE(PlacesModel::Instance()->AddPlaceEntry(PlacesModel::kUser, entry));
+  PlacesList* list = OpenList();
+  ASSERT_NE(list, nullptr);
+  FakeAdapter& adapter = AdapterOf(document);
+  ASSERT_NE(PApplication::Get()->Workspaces().FindWorkspaceByName(C("$$$Essentials")), nullptr);
+  // The press is released where it began: a click, no drag.
+  Tarvo::CTracker::SetStepFunction([](Tarvo::CTracker& tracker) { tracker.MouseUp(); });
+  for (int click = 0; click < 2; ++click) {
+    SCOPED_TRACE(click);
+    adapter.size = 200;
+    PlacesNode* row = RowOf(list, Node(root + "/studio"));
+    ASSERT_NE(row, nullptr);
+    Tarvo::CRectL rect;
+    row->GetSlotRect(*list, rect);
+    const Tarvo::CMouseClick press(Tarvo::CPointL(rect.left + 40, rect.top + 3), Tarvo::CKeyboardMod(),
+                                   Tarvo::CSystemTime::Now(), Tarvo::CObjID(), Tarvo::CObjID());
+    row->ClickSlot(*list, press, 40, 3);
+    Drain();
+    EXPECT_EQ(adapter.size, 72) << "the workspace's thumbnail size";
+    list = FindPlacesList(*document->GetWindow());
+    ASSERT_NE(list, nullptr);
+  }
+  EXPECT_EQ(LeafPath(document), root + "/studio");
 }
 
 struct DragSession {
