@@ -9,6 +9,7 @@
 #include "application/shell/PApplication.h"
 #include "framework/runtime/TarvoMain.h"
 #include "scripting/host/ScriptingHost.h"
+#include "scripting/model/ObjectModel.h"
 
 namespace {
 
@@ -45,5 +46,6 @@ int main(int argc, char** argv) {
   KelvraUI::InstallMetadataPanel();
   InstallKeywordWriter();
   KelvraScripting::InstallScriptingHost();
+  KelvraScripting::InstallScriptObjectModel();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);
 }

@@ -135,6 +135,9 @@ public:
 
   // Writers: the cache element, under its mutex --------------------------------------
   void SetCookie(const Tarvo::CString& cookie) { fCookie = cookie; }
+  /// Scripts name the infosets they define and declare their members.
+  void SetInfosetName(const Tarvo::CString& name) { fInfosetName = name; }
+  void SetMemberTypes(const MemberTypeTableRef& memberTypes) { fMemberTypes = memberTypes; }
   void SetStatus(int32_t status) { Store(fStatus, status); }
   void SetStatusCode(int32_t code) { Store(fStatusCode, code); }
   void SetPersistent(bool persistent) {

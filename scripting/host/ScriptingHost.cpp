@@ -144,6 +144,8 @@ void RegisterPrototype(Host& host, bool listed) {
 
 /// True when the front window is a window of a script's user interface:
 /// a document window the framework did not make.
+ScriptClassRegistrar sClassRegistrar = nullptr;
+
 bool ScriptWindowInFront() {
   plat::WindowRef front = plat::ActiveWindow();
   return front && plat::GetWindowClass(front) == plat::kDocumentWindowClass &&
@@ -254,6 +256,9 @@ void RegisterScriptClasses(RiReravi::Engine* engine) {
   RegisterPrototype<Color>(host, true);
   RegisterPrototype<KelvraDomDocument>(host, true);
   RegisterPrototype<Thumbnail>(host, true);
+  if (sClassRegistrar) {
+    sClassRegistrar();
+  }
 
   engine->evaluate(String("app.eventHandlers = [];"), nullptr, 0, 0, 0, nullptr, 0);
   const std::string plugins = plat::app::MainBundle().frameworks + "/Scripting Plug-Ins";
@@ -270,14 +275,23 @@ void RegisterScriptClasses(RiReravi::Engine* engine) {
     NbCore::FileUtils::getSpecialDir(7, data);
     host.debugger->setStartupFolder(NbCore::FileSpec(data.getPath() + String("/Tovik/Kelvra ZS5/Startup Scripts"), false));
   }
-  // The script infoset member table belongs to the script object model
-  // (not built): nothing to register for the desktop's infosets yet.
-
   RunStartupScripts(engine);
 
   host.debugger->executeCommand(String("<poll disable=\"false\">"), 0);
   host.waitCallback = KelvraCore::MakeCallback(&WaitCallback, KelvraCore::UserDataRef());
   KelvraCore::AddWaitCallback(host.waitCallback);
+}
+
+void SetScriptClassRegistrar(ScriptClassRegistrar registrar) {
+  sClassRegistrar = registrar;
+}
+
+void RegisterScriptPrototype(ScriptClass* prototype) {
+  Host& host = TheHost();
+  prototype->MakeFactory();
+  NbCore::LiveObject::addFactory(prototype, 0x10000);
+  host.registeredNames.push_back(prototype->getClassName());
+  prototype->release();
 }
 
 void RegisterScriptDictionary() {

@@ -63,6 +63,8 @@ class CTimer;
 
 namespace KelvraScripting {
 
+class ScriptClass;
+
 // Life cycle -------------------------------------------------------------------------------
 
 bool StartScripting(KelvraUI::PApplication* application, unsigned long stage);
@@ -71,6 +73,14 @@ void StopScripting();
 bool IsScriptingActive();
 /// Registers the script classes with the library (the start's step).
 void RegisterScriptClasses(RiReravi::Engine* engine);
+/// The classes of the script object model, which lies above the host: the
+/// program installs their registration, which the start runs after the
+/// host's own classes (none installed: none).
+using ScriptClassRegistrar = void (*)();
+void SetScriptClassRegistrar(ScriptClassRegistrar registrar);
+/// Registers prototype as its class's factory (taking the caller's
+/// reference); its name joins the stop's list.
+void RegisterScriptPrototype(ScriptClass* prototype);
 /// Installs the class descriptions as the library's dictionary.
 void RegisterScriptDictionary();
 /// The script library's modality callback: true as a script dialog

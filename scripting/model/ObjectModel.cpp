@@ -1,0 +1,30 @@
+//===- scripting/model/ObjectModel.cpp - The script object model's start -===//
+
+#include "scripting/model/ObjectModel.h"
+
+#include "scripting/host/ScriptingHost.h"
+#include "scripting/model/BitmapData.h"
+#include "scripting/model/CacheData.h"
+#include "scripting/model/CacheElement.h"
+#include "scripting/model/Infoset.h"
+#include "scripting/model/InfosetMemberDescription.h"
+#include "scripting/model/InfosetNames.h"
+#include "scripting/model/XMP.h"
+
+namespace KelvraScripting {
+
+void RegisterObjectModelClasses() {
+  RegisterScriptPrototype(new BitmapData());
+  RegisterScriptPrototype(new CacheElement());
+  RegisterScriptPrototype(new CacheData());
+  RegisterScriptPrototype(new Infoset());
+  RegisterScriptPrototype(new InfosetMemberDescription());
+  RegisterScriptPrototype(new XMP());
+  RegisterStandardInfosetMembers();
+}
+
+void InstallScriptObjectModel() {
+  SetScriptClassRegistrar(&RegisterObjectModelClasses);
+}
+
+} // namespace KelvraScripting

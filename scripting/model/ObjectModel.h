@@ -1,0 +1,21 @@
+//===- scripting/model/ObjectModel.h - The script object model's start ---===//
+//
+// InstallScriptObjectModel has the scripting host register the object
+// model's classes (BitmapData, CacheElement, CacheData, Infoset,
+// InfosetMemberDescription, Metadata) at every engine start, and fill the
+// member-id registry for the thirteen standard infoset kinds. The program
+// calls it once before scripting starts.
+//
+//===----------------------------------------------------------------------===//
+#ifndef SCRIPTING_MODEL_OBJECTMODEL_H
+#define SCRIPTING_MODEL_OBJECTMODEL_H
+
+namespace KelvraScripting {
+
+void InstallScriptObjectModel();
+/// The registration the host runs (tests call it directly).
+void RegisterObjectModelClasses();
+
+} // namespace KelvraScripting
+
+#endif

@@ -1,0 +1,108 @@
+//===- scripting/model/tests/ModelTestSupport.h - Scripts over the model --===//
+#ifndef SCRIPTING_MODEL_TESTS_MODELTESTSUPPORT_H
+#define SCRIPTING_MODEL_TESTS_MODELTESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "scripting/engine/Engine.h"
+#include "scripting/host/Color.h"
+#include "scripting/host/ScriptClass.h"
+#include "scripting/host/ScriptConversions.h"
+#include "scripting/host/ScriptHostServices.h"
+#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/model/BitmapData.h"
+#include "scripting/model/CacheData.h"
+#include "scripting/model/CacheElement.h"
+#include "scripting/model/Infoset.h"
+#include "scripting/model/InfosetMemberDescription.h"
+#include "scripting/model/XMP.h"
+
+namespace KelvraScripting::testing {
+
+/// The main engine with the model's classes registered.
+class ScriptEngine {
+public:
+  ScriptEngine() {
+    ScriptClass::Register<Color>();
+    ScriptClass::Register<Thumbnail>();
+    ScriptClass::Register<BitmapData>();
+    ScriptClass::Register<CacheElement>();
+    ScriptClass::Register<CacheData>();
+    ScriptClass::Register<Infoset>();
+    ScriptClass::Register<InfosetMemberDescription>();
+    ScriptClass::Register<XMP>();
+    fEngine = RiReravi::Engine::createEngine(0x10000);
+    SetScriptEngine(fEngine);
+  }
+  ~ScriptEngine() {
+    SetScriptEngine(nullptr);
+    fEngine->release();
+    ScriptClass::UnregisterAll();
+  }
+
+  /// The value of the script as text, or "ERROR <code>".
+  std::string Eval(const std::string& text) {
+    NbCore::Variant result;
+    if (!fEngine->evaluate(ToNbString(text), &result, 0, 0, 0, nullptr, 0)) {
+      return Error();
+    }
+    return result.toString().encode();
+  }
+  /// Calls the function the script text evaluates to with the arguments.
+  std::string Call(const std::string& function, std::initializer_list<NbCore::Variant> arguments) {
+    NbCore::Variant fn;
+    if (!fEngine->evaluate(ToNbString("(" + function + ")"), &fn, 0, 0, 0, nullptr, 0)) {
+      return Error();
+    }
+    NbCore::Array args;
+    for (const NbCore::Variant& a : arguments) {
+      args.append(a);
+    }
+    NbCore::Variant result;
+    if (!fEngine->callFunction(fn, args, &result, nullptr, 0)) {
+      return Error();
+    }
+    return result.toString().encode();
+  }
+  RiReravi::Engine* Get() const { return fEngine; }
+
+private:
+  std::string Error() {
+    const int32_t code = fEngine->getError().getCode();
+    fEngine->clearError();
+    return "ERROR " + std::to_string(code);
+  }
+  RiReravi::Engine* fEngine = nullptr;
+};
+
+/// A value holding a new object; the value becomes its only owner.
+inline NbCore::Variant Hold(NbCore::LiveObject* made) {
+  NbCore::Variant v;
+  SetNewObject(v, made);
+  return v;
+}
+
+/// The live object a member read gives (still held by its owner), or null.
+inline NbCore::LiveObject* MemberObject(NbCore::LiveObject* object, const char* name) {
+  uint32_t id = 0;
+  int32_t kind = 0;
+  NbCore::Variant value;
+  if (!object || object->getIDForName(NbCore::String(name), id, kind, 0) != 0 ||
+      object->get(id, value, nullptr) != 0) {
+    return nullptr;
+  }
+  return value.getLiveObject();
+}
+
+inline NbCore::Variant Text(const std::string& s) {
+  NbCore::Variant v;
+  v.setString(ToNbString(s));
+  return v;
+}
+
+} // namespace KelvraScripting::testing
+
+#endif
