@@ -9,6 +9,9 @@
 #include "scripting/model/Infoset.h"
 #include "scripting/model/InfosetMemberDescription.h"
 #include "scripting/model/InfosetNames.h"
+#include "scripting/model/KelvraDomFilterDescription.h"
+#include "scripting/model/KelvraDomSearchSpecification.h"
+#include "scripting/model/KelvraDomSortCriterion.h"
 #include "scripting/model/XMP.h"
 
 namespace KelvraScripting {
@@ -20,6 +23,11 @@ void RegisterObjectModelClasses() {
   RegisterScriptPrototype(new Infoset());
   RegisterScriptPrototype(new InfosetMemberDescription());
   RegisterScriptPrototype(new XMP());
+  RegisterScriptPrototype(new KelvraDomSearchCondition());
+  RegisterScriptPrototype(new KelvraDomSearchSpecification());
+  RegisterScriptPrototype(new KelvraDomSearchDetails());
+  RegisterScriptPrototype(new KelvraDomSortCriterion());
+  RegisterScriptPrototype(new KelvraDomFilterDescription());
   RegisterStandardInfosetMembers();
 }
 

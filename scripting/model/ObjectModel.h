@@ -2,9 +2,10 @@
 //
 // InstallScriptObjectModel has the scripting host register the object
 // model's classes (BitmapData, CacheElement, CacheData, Infoset,
-// InfosetMemberDescription, Metadata) at every engine start, and fill the
-// member-id registry for the thirteen standard infoset kinds. The program
-// calls it once before scripting starts.
+// InfosetMemberDescription, Metadata, SearchCondition, SearchSpecification,
+// SearchDetails, SortCriterion, FilterDescription) at every engine start,
+// and fill the member-id registry for the thirteen standard infoset kinds.
+// The program calls it once before scripting starts.
 //
 //===----------------------------------------------------------------------===//
 #ifndef SCRIPTING_MODEL_OBJECTMODEL_H

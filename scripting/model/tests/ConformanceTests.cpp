@@ -1,0 +1,171 @@
+// Runs the object model's conformance tables
+// (scripting/tests/conformance/model/*.js) through the real engine with the
+// model's classes registered. A failing case names its file and line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "scripting/model/KelvraDomFilterDescription.h"
+#include "scripting/model/KelvraDomSearchSpecification.h"
+#include "scripting/model/KelvraDomSortCriterion.h"
+#include "scripting/model/tests/ModelTestSupport.h"
+
+namespace KelvraScripting {
+
+using NbCore::Array;
+using NbCore::String;
+using NbCore::Variant;
+
+namespace {
+
+const char kRunnerPrelude[] = R"JS(
+var conformanceFailures = [];
+function conformanceLine() { return Duktape.act(-4).lineNumber; }
+function conformanceText(v) {
+  return typeof v === 'string' ? JSON.stringify(v) : String(v);
+}
+function expect(actual, expected) {
+  if (actual !== expected) {
+    conformanceFailures.push(conformanceLine() + ': got ' + conformanceText(actual) +
+                             ', expected ' + conformanceText(expected));
+  }
+}
+function expectCode(fn, code) {
+  var line = conformanceLine();
+  try {
+    fn();
+  } catch (e) {
+    if (e.number !== code) {
+      conformanceFailures.push(line + ': error number ' + e.number + ' (' + e.message + '), expected ' + code);
+    }
+    return;
+  }
+  conformanceFailures.push(line + ': no error, expected ' + code);
+}
+)JS";
+
+} // namespace
+
+void RegisterValueClasses() {
+  ScriptClass::Register<KelvraDomSortCriterion>();
+  ScriptClass::Register<KelvraDomFilterDescription>();
+  ScriptClass::Register<KelvraDomSearchCondition>();
+  ScriptClass::Register<KelvraDomSearchSpecification>();
+  ScriptClass::Register<KelvraDomSearchDetails>();
+}
+
+TEST(ModelConformance, EveryTableHolds) {
+  RegisterValueClasses();
+  testing::ScriptEngine engine;
+  RiReravi::Engine* e = engine.Get();
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator("../tests/conformance/model")) {
+    if (entry.path().extension() == ".js") {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    ASSERT_TRUE(e->evaluate(String(kRunnerPrelude), nullptr, 0, 0, 0, nullptr, 0));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const String name(path.string().c_str());
+    if (!e->evaluate(String(text.str().c_str()), nullptr, 0, 0x51, 0, &name, 0)) {
+      const RiReravi::ErrorInfo& info = e->getErrorInfo();
+      ADD_FAILURE() << path.string() << ":" << info.line + 1 << ": " << info.message.encode();
+      e->clearError();
+      continue;
+    }
+    Variant failures;
+    ASSERT_TRUE(e->getGlobal(String("conformanceFailures"), failures));
+    Array items;
+    ASSERT_TRUE(failures.getArray(items));
+    for (uint32_t i = 0; i < items.length(); ++i) {
+      ADD_FAILURE() << path.string() << ":" << items[i].toString().encode();
+    }
+  }
+}
+
+TEST(ModelConformance, ArraysOfRecordsSkipWhatIsNoRecordOfTheClass) {
+  RegisterValueClasses();
+  testing::ScriptEngine engine;
+  Variant value;
+  ASSERT_TRUE(engine.Get()->evaluate(
+      String("[new SortCriterion('size', 'number', 'core.immediate.size'), 'plain', {name: 'x'},"
+             " new SortCriterion('k', 'string', 'ns', 'prop', '')]"),
+      &value, 0, 0, 0, nullptr, 0));
+  Array items;
+  ASSERT_TRUE(value.getArray(items));
+  const std::vector<KelvraUI::SortCriterion> criteria = ArrayToSortCriteria(items);
+  ASSERT_EQ(criteria.size(), 2u);
+  EXPECT_EQ(criteria[0].key.UTF8String(), "size");
+  EXPECT_EQ(criteria[0].infosetKind, 1);
+  EXPECT_EQ(criteria[0].scriptProperty.UTF8String(), "size");
+  EXPECT_EQ(criteria[0].displayName.UTF8String(), "size");
+  EXPECT_EQ(criteria[1].xmpNamespace.UTF8String(), "ns");
+  EXPECT_EQ(criteria[1].xmpProperty.UTF8String(), "prop");
+  EXPECT_EQ(criteria[1].displayName.UTF8String(), "k");
+  // Copies: the records do not follow later changes of the objects.
+  const Variant again = SortCriteriaToArray(criteria);
+  EXPECT_EQ(engine.Call("function (a) { return a.length + ':' + a[0].infosetMember + ':' + a[1].xmpUri; }", {again}),
+            "2:core.immediate.size:prop");
+
+  ASSERT_TRUE(engine.Get()->evaluate(
+      String("[new FilterDescription('kw', 'Keywords', 'STRINGLIST', 'core.metadata.keywords', true, ['a']),"
+             " 3, new FilterDescription('r', '', 'rating', 'ns', 'Rating', false)]"),
+      &value, 0, 0, 0, nullptr, 0));
+  ASSERT_TRUE(value.getArray(items));
+  const std::vector<KelvraCore::FilterDescription> filters = ArrayToFilterDescriptions(items);
+  ASSERT_EQ(filters.size(), 2u);
+  EXPECT_EQ(filters[0].filterType, 3);
+  EXPECT_EQ(filters[0].infosetMember.UTF8String(), "core.metadata.keywords");
+  EXPECT_TRUE(filters[0].isExclusive);
+  ASSERT_EQ(filters[0].closedValueList.size(), 1u);
+  EXPECT_EQ(filters[1].filterType, 5);
+  EXPECT_EQ(filters[1].displayName.UTF8String(), "r");
+  EXPECT_EQ(filters[1].xmpProperty.UTF8String(), "Rating");
+  EXPECT_EQ(engine.Call("function (a) { return a[0].infosetMember + '|' + a[1].filterType; }",
+                        {FilterDescriptionsToArray(filters)}),
+            "core.metadata.keywords|rating");
+}
+
+TEST(ModelConformance, PlainObjectsMakeTheSameSearchAsInstances) {
+  RegisterValueClasses();
+  testing::ScriptEngine engine;
+  Variant plain, built;
+  ASSERT_TRUE(engine.Get()->evaluate(
+      String("({conditionList: [{searchField: 'keyword', operatorType: 'contains', operand: 'sky'},"
+             " {searchField: 'rating', operatorType: 'greaterThanOrEqual', operand: '3', secondaryOperand: 'x'}],"
+             " conjunction: 'or', scopeSpecifiers: ['kelvra:fs:file:///p', 'recursive'], maximumResults: 9,"
+             " rankOrdering: 'descending', rankField: 'name', quickSearchItem: 'filename', quickSearchValue: 'q'})"),
+      &plain, 0, 0, 0, nullptr, 0));
+  ASSERT_TRUE(engine.Get()->evaluate(
+      String("new SearchSpecification([new SearchCondition('keyword', 'contains', 'sky'),"
+             " new SearchCondition('rating', 'greaterThanOrEqual', '3', 'x')], 'or', 9, 'descending', 'name',"
+             " ['kelvra:fs:file:///p', 'recursive'], 'filename', 'q')"),
+      &built, 0, 0, 0, nullptr, 0));
+  const KelvraCore::SearchSpecification a = VariantToSearchSpecification(plain);
+  const KelvraCore::SearchSpecification b = VariantToSearchSpecification(built);
+  auto* instance = dynamic_cast<KelvraDomSearchSpecification*>(built.getLiveObject());
+  ASSERT_NE(instance, nullptr);
+  for (const KelvraCore::SearchSpecification* s : {&b, &instance->GetSpecification()}) {
+    EXPECT_EQ(a.MakeQueryString().UTF8String(), s->MakeQueryString().UTF8String());
+    EXPECT_EQ(a.rankOrdering, s->rankOrdering);
+    ASSERT_EQ(a.conditionList.size(), 2u);
+    EXPECT_EQ(a.conditionList[1].operatorType, s->conditionList[1].operatorType);
+    EXPECT_EQ(a.conditionList[1].secondaryOperand.UTF8String(), s->conditionList[1].secondaryOperand.UTF8String());
+    EXPECT_EQ(a.quickSearchItem.UTF8String(), s->quickSearchItem.UTF8String());
+  }
+  EXPECT_EQ(a.conjunction, 1);
+  // A capitalised conjunction keeps the default.
+  ASSERT_TRUE(engine.Get()->evaluate(String("({conjunction: 'Or'})"), &plain, 0, 0, 0, nullptr, 0));
+  EXPECT_EQ(VariantToSearchSpecification(plain).conjunction, 0);
+}
+
+} // namespace KelvraScripting
