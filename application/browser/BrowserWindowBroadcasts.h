@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/Callback.h"
 #include "core/nodes/InfosetValue.h"
 
 namespace KelvraUI {

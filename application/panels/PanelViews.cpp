@@ -9,6 +9,7 @@
 #include "framework/docking/CDrag.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CToolSet.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/views/CView.h"
 #include "platform/theme/PlatIcons.h"
