@@ -1,20 +1,14 @@
 //===- application/shell/ShellStandIns.h - Services not built yet ---------===//
 //
-// STAND-IN: the least the shell needs of subsystems that do not exist yet.
-// Each entry names its owner and goes when that owner lands.
+// STAND-IN (core services): the limit on cached thumbnails and the
+// local-cache switch, which the preference store pushes into the core, are
+// plain atomics here until the core reads its own settings.
 //
-//   core services   the limit on cached thumbnails and the local-cache
-//                   switch, which the preference store pushes into the
-//                   core: plain atomics here until the core reads its own.
-//   side panels     the keywords panel's keyword set: the flush timer asks
-//                   it to save unsaved changes through this hook (none
-//                   until the panel installs one); the favourites model
-//                   loads at start and goes at exit through two more.
-//   metadata panel  writes its field choices at exit through this hook
-//                   (none until the panel installs one).
-//   inspector       the inspector panel registry writes its settings at
-//                   exit through one more (none until the panels install
-//                   it).
+// The rest are the shell's hooks for libraries it cannot link, installed by
+// their owners: the keywords panel's keyword set (saved by the flush timer
+// and at exit), the favourites model (loaded at start, deleted at exit), the
+// metadata panel's field choices and the inspector panel registry (written
+// at exit), and the scripting host's staged start and stop.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_SHELLSTANDINS_H
