@@ -68,17 +68,7 @@ void WriteText(Tarvo::CStream& stream, const CString& text) {
 
 } // namespace
 
-std::string MetadataPreferencesPath() {
-  Tarvo::CDirectory support;
-  if (!GetAppSupportDirectory(support))
-    return {};
-  std::string folder = support.Path().UTF8String();
-  if (folder.empty())
-    return {};
-  if (folder.back() != '/')
-    folder += '/';
-  return folder + kMetadataPreferencesFileName;
-}
+std::string MetadataPreferencesPath() { return AppSupportFilePath(kMetadataPreferencesFileName); }
 
 void WriteMetadataPreferences(Tarvo::CStream& stream, const MetadataGroupList& groups) {
   stream.Put_unum32(kMetadataPreferencesMagic);

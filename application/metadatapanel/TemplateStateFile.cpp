@@ -86,17 +86,7 @@ bool ApplyTemplateStateFile(const std::string& utf8, MetadataGroupList& groups) 
   return status == 1;
 }
 
-std::string TemplateStateFilePath() {
-  Tarvo::CDirectory support;
-  if (!GetAppSupportDirectory(support))
-    return {};
-  std::string folder = support.Path().UTF8String();
-  if (folder.empty())
-    return {};
-  if (folder.back() != '/')
-    folder += '/';
-  return folder + kTemplateStateFileName;
-}
+std::string TemplateStateFilePath() { return AppSupportFilePath(kTemplateStateFileName); }
 
 bool WriteTemplateStateFile(const MetadataGroupList& groups) {
   if (groups.empty())

@@ -383,15 +383,7 @@ KeywordNodeRef ParseKeywordSetXml(const CString& text, const KeywordNodeRef& roo
 
 // The keyword set file ------------------------------------------------------------------------
 
-std::string KeywordSetFilePath() {
-  Tarvo::CDirectory support;
-  if (!GetAppSupportDirectory(support))
-    return {};
-  std::string folder = support.Path().UTF8String();
-  if (folder.empty() || folder.back() != '/')
-    folder += '/';
-  return folder + kKeywordSetFileName;
-}
+std::string KeywordSetFilePath() { return AppSupportFilePath(kKeywordSetFileName); }
 
 KeywordNodeRef MakeDefaultKeywordTree() {
   KeywordNodeRef root = FreshRoot(false);

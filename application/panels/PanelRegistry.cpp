@@ -408,17 +408,7 @@ void PivotViewPanelRegistry::RestoreVisibilitySnapshot() {
   Notify(PivotPanelNote::PanelChanged(), PanelModelRef());
 }
 
-std::string PivotViewPanelRegistry::FilePath() {
-  Tarvo::CDirectory support;
-  if (!GetAppSupportDirectory(support))
-    return {};
-  std::string folder = support.Path().UTF8String();
-  if (folder.empty())
-    return {};
-  if (folder.back() != '/')
-    folder += '/';
-  return folder + kPanelRegistryFileName;
-}
+std::string PivotViewPanelRegistry::FilePath() { return AppSupportFilePath(kPanelRegistryFileName); }
 
 bool PivotViewPanelRegistry::Save() {
   if (fPanels.empty())

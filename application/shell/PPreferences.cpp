@@ -881,4 +881,16 @@ bool GetAppSupportDirectory(Tarvo::CDirectory& out) {
   }
 }
 
+std::string AppSupportFilePath(const std::string& leaf) {
+  Tarvo::CDirectory support;
+  if (!GetAppSupportDirectory(support))
+    return {};
+  std::string folder = support.Path().UTF8String();
+  if (folder.empty())
+    return {};
+  if (folder.back() != '/')
+    folder += '/';
+  return folder + leaf;
+}
+
 } // namespace KelvraUI

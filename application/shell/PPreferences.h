@@ -330,6 +330,9 @@ bool MarkWorkspacesMigrated();
 /// The program's per-user support folder (Application Support, "Tovik",
 /// "Kelvra ZS5"), each made when missing; false when it cannot be made.
 bool GetAppSupportDirectory(Tarvo::CDirectory& out);
+/// The path of the file leaf in that folder; empty when the folder cannot
+/// be had.
+std::string AppSupportFilePath(const std::string& leaf);
 
 } // namespace KelvraUI
 
