@@ -10,6 +10,9 @@
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/BrowserWorkspace.h"
+#include "application/browser/XmlWorkspace.h"
+#include "application/shell/SynchronizedWindows.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -209,12 +212,26 @@ void BrowserDocument::DoOpen() {
       bounds.Offset(22, 22);
       fWindow->Position(bounds);
       fWindow->ConfirmOnScreen(true);
+      if (fDisplayMode == 0) {
+        ApplySourceLayout();
+      } else {
+        fWindow->RestoreCompactState();
+        fWindow->GetDesktopBounds(bounds);
+        fWindow->Position(bounds);
+        fWindow->ConfirmOnScreen(true);
+      }
       BrowserNodeAdapter* source = fSourceDocument->fWindow->GetNodeAdapter();
       sortKey = source->GetSortCriterion().key;
       reversed = source->IsSortReversed();
-    } else if (PPreferences* prefs = GetPreferences()) {
-      prefs->GetBool(CString("BrowserPaneSortReversed"), reversed);
-      prefs->GetString(CString("BrowserPaneSortBy"), sortKey);
+    } else {
+      if (fDisplayMode == 0)
+        ApplyLastWorkspace();
+      else
+        fWindow->RestoreCompactState();
+      if (PPreferences* prefs = GetPreferences()) {
+        prefs->GetBool(CString("BrowserPaneSortReversed"), reversed);
+        prefs->GetString(CString("BrowserPaneSortBy"), sortKey);
+      }
     }
     if (BrowserNodeAdapter* adapter = fWindow->GetNodeAdapter()) {
       adapter->InvalidateMenus();
@@ -246,6 +263,38 @@ void BrowserDocument::DoOpen() {
     DoClose();
     throw;
   }
+}
+
+void BrowserDocument::ApplySourceLayout() {
+  BrowserWindow* source = fSourceDocument->fWindow;
+  BrowserWorkspace captured;
+  captured.Capture(fSourceDocument);
+  std::vector<WorkspaceSettings>& records = captured.Records();
+  if (records.empty())
+    return;
+  size_t index = 0;
+  if (SynchronizedWindowGroup* group = source->GetWindowGroup()) {
+    const int32_t at = group->IndexOf(source);
+    if (at >= 0 && static_cast<size_t>(at) < records.size())
+      index = static_cast<size_t>(at);
+  }
+  WorkspaceSettings kept = records[index];
+  kept.name = source->GetCurrentWorkspace().GetName();
+  records.assign(1, kept);
+  captured.Apply(this, true, false);
+}
+
+void BrowserDocument::ApplyLastWorkspace() {
+  PPreferences* prefs = GetPreferences();
+  const int32_t button = prefs != nullptr ? prefs->GetLastButtonUsed() : 1;
+  if (button == 0) {
+    fWindow->ApplyLastMenuWorkspace(true);
+    return;
+  }
+  const char* record = button == 2 ? "!!LastButtonTwo" : button == 3 ? "!!LastButtonThree"
+                                                                      : "!!LastButtonOne";
+  if (!XmlWorkspace(CString(record)).Apply(this, true, true))
+    BrowserWorkspace().Apply(this, true, true);
 }
 
 void BrowserDocument::DoClose() {

@@ -164,6 +164,11 @@ private:
                                           SynchronizedWindowGroup* group);
 
   void InitCommon();
+  /// A new full window takes its source window's place in its workspace.
+  void ApplySourceLayout();
+  /// A new full window without a source: the workspace of the last button
+  /// or menu choice, else the default one.
+  void ApplyLastWorkspace();
   /// Steps 3 to 6 of SetPath; false when a step threw (rolled back).
   bool SwitchPath(const NodeList& path, const NodeList& oldPath, const NodeRef& select, bool force);
 

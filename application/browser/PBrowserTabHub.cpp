@@ -272,6 +272,24 @@ void PBrowserTabHub::InsertPanelIntoDock(PBrowserTabPanel* panel, unsigned long 
   Tarvo::CTabStack* stack = panel != nullptr ? StackOf(enclosure) : nullptr;
   if (stack == nullptr || stack->DockCount() == 0)
     return;
+  // A panel has one pane: one that is docked elsewhere moves, pane and all,
+  // instead of getting a second pane that would outlive the panel.
+  if (Tarvo::CTabPane* docked = panel->Pane(); docked != nullptr && docked->Dock() != nullptr) {
+    Tarvo::CTabDock* from = docked->Dock();
+    Tarvo::CTabStack* fromStack = from->Stack();
+    from->RemoveTab(docked->TabIndex(), true);
+    if (fromStack != nullptr) {
+      if (from->TabCount() == 0 && (fromStack != stack || fromStack->DockCount() > 1))
+        for (unsigned long i = 0; i < fromStack->DockCount(); ++i)
+          if (fromStack->GetDock(i) == from) {
+            fromStack->RemoveDock(i);
+            break;
+          }
+      fromStack->ArrangeDocks();
+      if (Tarvo::CTabEnclosure* column = fromStack->Enclosure())
+        column->SnapToStack();
+    }
+  }
   Tarvo::CTabDock* dock = stack->GetDock(std::min(stack->DockCount() - 1, panel->Dock()));
   panel->SetEnclosure(enclosure);
   panel->SetSelected(false);

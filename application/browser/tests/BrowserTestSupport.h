@@ -25,9 +25,12 @@
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/PBrowserTabHub.h"
+#include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -125,6 +128,11 @@ protected:
     std::filesystem::create_directories(root);
     process->SetRecentFolders({});
     SetCacheVolumeLow(false);
+    // A new window applies the last workspace stored: every test starts
+    // with none, so its windows open with the default layout.
+    std::filesystem::remove_all(GetWorkspaceFolderPath(0));
+    if (PPreferences* prefs = GetPreferences())
+      prefs->SetLastButtonUsed(1, false);
   }
   void TearDown() override {
     if (!IsSkipped()) {
@@ -165,6 +173,15 @@ protected:
     document->GetWindow()->UnregisterNodeAdapter(1);
     EXPECT_TRUE(document->GetWindow()->RegisterNodeAdapter(1, adapters.back().get()));
     return document;
+  }
+  /// Brings the named panel's tab to the front of its dock; a window opens
+  /// with the default workspace, where a dock shows only one of its panels.
+  static void BringTabToFront(BrowserDocument* document, const char* name) {
+    PBrowserTabHub* hub = GetOrCreateTabHub(document);
+    PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(C(name)) : nullptr;
+    ASSERT_NE(panel, nullptr) << name;
+    ASSERT_NE(panel->Pane(), nullptr) << name << " is in no dock";
+    panel->Pane()->Select();
   }
   FakeAdapter& AdapterOf(BrowserDocument* document) {
     return *static_cast<FakeAdapter*>(document->GetWindow()->GetNodeAdapter());

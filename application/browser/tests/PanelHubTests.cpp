@@ -111,37 +111,55 @@ TEST_F(PanelHubTest, TheWindowsColumnsGetADockPerDockIndexAndPanelsMoveBetweenTh
   ASSERT_NE(window->GetLeftTabs(), nullptr);
   ASSERT_NE(window->GetCenterTabs(), nullptr);
   ASSERT_NE(window->GetRightTabs(), nullptr);
+  // A new window opens with the default workspace, Essentials.
   Tarvo::CTabStack* left = window->GetLeftTabs()->GetStack();
+  Tarvo::CTabStack* right = window->GetRightTabs()->GetStack();
   ASSERT_EQ(left->DockCount(), 2u);
-  EXPECT_EQ(left->GetDock(0)->GetTab(0)->Panel(), hub->FindPanel(C("foldersTab")));
+  EXPECT_EQ(left->GetDock(0)->GetTab(0)->Panel(), hub->FindPanel(C("favoritesTab")));
+  EXPECT_EQ(left->GetDock(0)->GetTab(1)->Panel(), hub->FindPanel(C("foldersTab")));
   EXPECT_EQ(window->GetCenterTabs()->GetStack()->DockCount(), 1u);
-  EXPECT_EQ(window->GetRightTabs()->GetStack()->DockCount(), 1u);
+  ASSERT_EQ(right->DockCount(), 2u);
   EXPECT_NE(hub->GetContentPane(), nullptr);
 
   // The only tab of a dock takes the dock with it.
-  PBrowserTabPanel* favorites = hub->FindPanel(C("favoritesTab"));
-  hub->RemovePanelFromDock(favorites);
-  EXPECT_EQ(window->GetRightTabs()->GetStack()->DockCount(), 0u);
+  PBrowserTabPanel* preview = hub->FindPanel(C("cinemaPreviewTab"));
+  ASSERT_EQ(right->GetDock(0)->TabCount(), 1u);
+  ASSERT_EQ(right->GetDock(0)->GetTab(0)->Panel(), preview);
+  hub->RemovePanelFromDock(preview);
+  EXPECT_EQ(right->DockCount(), 1u);
 
   // Dock 9 of two is the last one; the panel becomes its last tab.
-  hub->AddPanelToDock(favorites, 0, 9, true, false);
-  EXPECT_EQ(favorites->Enclosure(), 0u);
-  EXPECT_EQ(favorites->Dock(), 1u);
   const unsigned long tabs = left->GetDock(1)->TabCount();
-  ASSERT_GE(tabs, 1u);
-  EXPECT_EQ(left->GetDock(1)->GetTab(tabs - 1)->Panel(), favorites);
-  EXPECT_EQ(left->GetDock(1)->SelectedTab()->Panel(), favorites);
-  PBrowserTabPanel* keywords = hub->FindPanel(C("keywordsTab"));
-  hub->AddPanelToDock(keywords, 0, 1, false, false);
+  hub->AddPanelToDock(preview, 0, 9, true, false);
+  EXPECT_EQ(preview->Enclosure(), 0u);
+  EXPECT_EQ(preview->Dock(), 1u);
   ASSERT_EQ(left->GetDock(1)->TabCount(), tabs + 1);
+  EXPECT_EQ(left->GetDock(1)->GetTab(tabs)->Panel(), preview);
+  EXPECT_EQ(left->GetDock(1)->SelectedTab()->Panel(), preview);
+
+  // A panel docked elsewhere moves with its one pane; the dock it leaves
+  // keeps its other tabs, and a dock it leaves empty goes.
+  PBrowserTabPanel* keywords = hub->FindPanel(C("keywordsTab"));
+  Tarvo::CTabPane* pane = keywords->Pane();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(right->GetDock(0)->TabCount(), 2u);
+  hub->AddPanelToDock(keywords, 0, 1, false, false);
+  ASSERT_EQ(left->GetDock(1)->TabCount(), tabs + 2);
+  EXPECT_EQ(keywords->Pane(), pane);
+  EXPECT_EQ(pane->Dock(), left->GetDock(1));
+  ASSERT_EQ(right->DockCount(), 1u);
+  EXPECT_EQ(right->GetDock(0)->TabCount(), 1u);
+  hub->AddPanelToDock(hub->FindPanel(C("metadataTab")), 0, 1, false, false);
+  EXPECT_EQ(right->DockCount(), 0u);
+  EXPECT_EQ(left->GetDock(1)->TabCount(), tabs + 3);
 
   // One of several tabs leaves its dock in place.
   hub->RemovePanelFromDock(keywords);
   EXPECT_EQ(left->DockCount(), 2u);
-  EXPECT_EQ(left->GetDock(1)->TabCount(), tabs);
+  EXPECT_EQ(left->GetDock(1)->TabCount(), tabs + 2);
 
-  hub->DeletePanel(favorites);
-  EXPECT_EQ(hub->FindPanel(C("favoritesTab")), nullptr);
+  hub->DeletePanel(preview);
+  EXPECT_EQ(hub->FindPanel(C("cinemaPreviewTab")), nullptr);
   EXPECT_EQ(hub->PanelCount(), 9u);
 }
 

@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include "application/browser/BrowserDocuments.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/shell/PPreferences.h"
@@ -284,6 +285,48 @@ TEST_F(Workspaces, ApplyingByNameKeepsTheLayoutLeftAndPrefersTheStoredCopy) {
   EXPECT_TRUE(window->GetWorkspaceSettings(C("$$$Navigator"), out));
   EXPECT_EQ(out.thumbnailSize, 160u);
   EXPECT_FALSE(window->GetWorkspaceSettings(C("Nothing Such"), out));
+}
+
+TEST_F(Workspaces, ANewWindowOpensWithTheLastUsedWorkspaceOrItsSourceWindowsLayout) {
+  PPreferences& prefs = *GetPreferences();
+  BrowserDocument* first = OpenWide("first");
+  ASSERT_TRUE(BuiltIn(BrowserWorkspace::kLightTable).Apply(first, true, false));
+  ASSERT_TRUE(XmlWorkspace(C("!!LastButtonTwo")).Capture(first));
+  ASSERT_FALSE(first->GetWindow()->IsLeftSideOpen());
+  // By the last button: its stored record, else the default workspace.
+  struct Case {
+    int32_t button;
+    bool leftOpen;
+  } cases[] = {{2, false}, {3, true}, {7, true}};
+  for (const Case& c : cases) {
+    prefs.SetLastButtonUsed(c.button, false);
+    BrowserWindow* window = Open(Folder("b" + std::to_string(c.button)))->GetWindow();
+    EXPECT_EQ(window->IsLeftSideOpen(), c.leftOpen) << "button " << c.button;
+    if (c.leftOpen)
+      EXPECT_EQ(window->GetLeftTabs()->GetStack()->DockCount(), 2u) << "Essentials";
+  }
+  // 0: the workspace last chosen from the menu.
+  first->GetWindow()->ApplyWorkspace(C("$$$/Kelvra/Workspace/Preview=Preview"));
+  ASSERT_EQ(prefs.GetLastButtonUsed(), 0);
+  BrowserWindow* menu = Open(Folder("menu"))->GetWindow();
+  EXPECT_EQ(S(menu->GetWorkspaceName()), S(first->GetWindow()->GetWorkspaceName()));
+  EXPECT_EQ(S(menu->GetWorkspaceName().ConvertZString()), "Preview");
+
+  // A window made from another takes its layout, 22 pixels down and right.
+  InstallBrowserDocuments();
+  first->GetWindow()->SetSideColumnOpen(false, false, false);
+  ASSERT_FALSE(first->GetWindow()->IsLeftSideOpen());
+  auto* copy = static_cast<BrowserDocument*>(GetDocumentCalls().newDocument(CString(), first, 0, nullptr));
+  ASSERT_NE(copy, nullptr);
+  documents.push_back(copy);
+  BrowserWindow* window = copy->GetWindow();
+  EXPECT_EQ(S(window->GetWorkspaceName()), S(first->GetWindow()->GetWorkspaceName()));
+  EXPECT_FALSE(window->IsLeftSideOpen()) << "as the source window is now";
+  Tarvo::CRectL a, b;
+  first->GetWindow()->GetDesktopBounds(a);
+  window->GetDesktopBounds(b);
+  EXPECT_EQ(b.left - a.left, 22);
+  EXPECT_EQ(b.top - a.top, 22);
 }
 
 TEST_F(Workspaces, TheThumbnailSizeFollowsItsFractionAndTheSlider) {

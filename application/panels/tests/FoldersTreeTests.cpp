@@ -48,6 +48,12 @@ protected:
       process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
   }
   std::string root_path(const std::string& name) const { return root + "/" + name; }
+  /// A window with its Folders tab in front.
+  BrowserDocument* Open(const std::string& folder) {
+    BrowserDocument* document = BrowserTest::Open(folder);
+    BringTabToFront(document, "foldersTab");
+    return document;
+  }
   static FoldersList* ListOf(BrowserDocument* document) {
     return FindFoldersList(*document->GetWindow());
   }

@@ -69,6 +69,7 @@ protected:
     PBrowserTabHub* hub = GetOrCreateTabHub(document);
     if (hub->GetKeywordsPane() == nullptr)
       hub->InsertPanelIntoDock(hub->GetKeywordsPanel(), 0, true, false);
+    BringTabToFront(document, "keywordsTab");
     pane = dynamic_cast<PKeywordsPane*>(hub->GetKeywordsPane());
     EXPECT_NE(pane, nullptr);
     list = FindKeywordsList(*window);

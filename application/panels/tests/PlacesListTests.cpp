@@ -362,6 +362,9 @@ TEST_F(FavoritesList, DropsBetweenUserRowsAddAndDropsOntoOneCopyOrMoveIntoIt) {
   PlacesNode* last = Row(list, list->GetRoot()->GetChildCount() - 1);
   ASSERT_EQ(S(last->Entry().displayName), "u2");
   TakePushedTasks();
+  // The default workspace gives the Favorites tab part of a column: the
+  // last row may lie below the visible rows.
+  list->ScrollSlotIntoView(*last, false);
   const long middle = list->GetRowHeight() / 2;
   plat::SimulateDrag(Window(), plat::kSimDragEnter, At(list, last, middle), {into}, 0);
   plat::SimulateDrag(Window(), plat::kSimDragMove, At(list, last, middle), {into}, 0);

@@ -77,8 +77,11 @@ TEST_F(SidePanels, EachWindowGetsItsOwnSidePanelsAndFoldersListFromTheLayout) {
     EXPECT_NE(dynamic_cast<PMetadataPanel*>(hub->GetMetadataPanel()), nullptr);
     EXPECT_NE(dynamic_cast<PKeywordsPanel*>(hub->GetKeywordsPanel()), nullptr);
     EXPECT_EQ(S(hub->GetKeywordsPanel()->GetName()), "keywordsTab");
-    EXPECT_EQ(hub->GetKeywordsPanel()->Enclosure(), 0u);
-    EXPECT_EQ(hub->GetKeywordsPanel()->Tab(), 2u);
+    // Where the default workspace puts it: second tab of the right column's
+    // lower dock.
+    EXPECT_EQ(hub->GetKeywordsPanel()->Enclosure(), 2u);
+    EXPECT_EQ(hub->GetKeywordsPanel()->Dock(), 1u);
+    EXPECT_EQ(hub->GetKeywordsPanel()->Tab(), 1u);
 
     auto* pane = dynamic_cast<FoldersPane*>(hub->GetFoldersPane());
     ASSERT_NE(pane, nullptr) << "the shown Folders panel has its pane";
