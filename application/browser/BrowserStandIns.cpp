@@ -73,7 +73,21 @@ std::vector<Tarvo::CString> OrderedWorkspaceNames() {
   for (BrowserWorkspace* workspace : standard)
     if (workspace != nullptr && workspace->IsVisible())
       names.push_back(workspace->GetName());
-  return names;
+  // The user's order: names it does not hold first, then its own, in turn.
+  std::vector<Tarvo::CString> order;
+  PPreferences* prefs = GetPreferences();
+  if (prefs == nullptr || !prefs->GetStringArray(Tarvo::CString("orderedWorkspaceNames"), order) ||
+      order.empty())
+    return names;
+  std::vector<Tarvo::CString> out;
+  for (const Tarvo::CString& name : names)
+    if (std::find(order.begin(), order.end(), name) == order.end())
+      out.push_back(name);
+  for (const Tarvo::CString& name : order)
+    if (std::find(names.begin(), names.end(), name) != names.end() &&
+        std::find(out.begin(), out.end(), name) == out.end())
+      out.push_back(name);
+  return out;
 }
 
 bool ApplyGloamSettings(const KelvraCore::NodeList& nodes, const OpenTarget&,

@@ -18,10 +18,13 @@
 //   remote panels      the select-items notice to the calling application
 //                      is recorded, not sent.
 //   workspace list     the names of the visible workspaces in the
-//                      switcher's order: the user's and the extensions'
-//                      first, then the built-ins by their keys (F1 to F6
-//                      first); the stored order "orderedWorkspaceNames" is
-//                      not read yet.
+//                      switcher's order, computed at each call (the list
+//                      object with its change counter is the switcher's):
+//                      the user's and the extensions' first, then the
+//                      built-ins by their keys, unless the preference
+//                      "orderedWorkspaceNames" holds an order; then the
+//                      names it does not hold come first and its own
+//                      follow in its order.
 //   raw converter      the converter's session on a list of nodes records
 //   session            the nodes and the open target and asks to delete
 //                      none.

@@ -336,6 +336,22 @@ TEST_F(MenuTest, TheWorkspaceMenuGivesTheFirstSixWorkspacesCommandF1ToF6AndTheyA
   EXPECT_FALSE(window->IsLeftSideOpen()) << "Light Table closes the side columns";
 }
 
+TEST_F(MenuTest, TheStoredWorkspaceOrderComesAfterTheNamesItDoesNotHold) {
+  const CString key("orderedWorkspaceNames");
+  PPreferences& prefs = *GetPreferences();
+  prefs.SetStringArray(key, {C("$$$/Kelvra/Workspace/Preview=Preview"), C("Gone Workspace"),
+                             C("$$$/Kelvra/Workspace/Essentials=Essentials")});
+  std::vector<std::string> names;
+  for (CString name : OrderedWorkspaceNames())
+    names.push_back(S(name.ConvertZString()));
+  prefs.RemoveValue(key, true);
+  ASSERT_EQ(names.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5),
+            (std::vector<std::string>{"Light Table", "Folders", "Metadata", "Filmstrip", "Keywords"}));
+  EXPECT_EQ(names[5], "Preview");
+  EXPECT_EQ(names[6], "Essentials") << "a name no workspace has is left out";
+}
+
 TEST_F(MenuTest, AClosedWindowLeavesTheApplicationsListAndTheWindowMenu) {
   ApplicationCalls calls = GetApplicationCalls();
   calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> void* {
