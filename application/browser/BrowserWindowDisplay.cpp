@@ -17,6 +17,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
@@ -129,9 +130,12 @@ void BrowserWindow::DoActivate() {
 void BrowserWindow::DoDeactivate() {
   Tarvo::CProcess::gEmbeddedVimbleHasFocus = false;
   gLastActive = this;
-  Tarvo::CWindow::DoDeactivate();
   if (fDisplayMode == 1 && !fUltraCompact && fInactiveAlpha > 0)
     FadeOut(fInactiveAlpha);
+  const DocumentCalls& calls = GetDocumentCalls();
+  if (fDocument != nullptr && calls.documentEvent != nullptr)
+    calls.documentEvent(fDocument, "deselect");
+  Tarvo::CWindow::DoDeactivate();
 }
 
 void BrowserWindow::ForgetLastActive() {

@@ -7,6 +7,8 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include "application/shell/DocumentStandIns.h"
+
 #include "application/browser/XmlWorkspace.h"
 #include "application/shell/PPreferences.h"
 #include "framework/docking/CSizeBar.h"
@@ -157,6 +159,21 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
     EXPECT_FLOAT_EQ(plat::GetWindowAlpha(os), 1.0f);
   }
   window->SetUltraCompact(false);
+
+  // Every deactivation tells the scripts, at location "document".
+  static std::vector<std::pair<void*, std::string>> events;
+  events.clear();
+  DocumentCalls calls = GetDocumentCalls();
+  const DocumentCalls before = calls;
+  calls.documentEvent = [](void* document, const char* event) {
+    events.emplace_back(document, event);
+    return false;
+  };
+  SetDocumentCalls(calls);
+  window->DoDeactivate();
+  SetDocumentCalls(before);
+  EXPECT_EQ(events, (std::vector<std::pair<void*, std::string>>{{window->GetDocument(), "deselect"}}));
+  window->DoActivate();
 
   // Floating changes the layer only when it changes.
   window->SetFloating(false);
