@@ -5,9 +5,13 @@
 #include <string>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserStaticText.h"
+#include "application/browser/BrowserToolbar.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StatusBarFrame.h"
+#include "application/browser/TextButton.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/shell/CommandIDs.h"
@@ -216,6 +220,10 @@ BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
   BrowserWindow::GetBuilder();
   PBrowserTabs::GetBuilder();
   PBrowserTabPane::GetBuilder();
+  BrowserToolbar::GetBuilder();
+  StatusBarFrame::GetBuilder();
+  BrowserStaticText::GetBuilder();
+  TextButton::GetBuilder();
   auto* window = new BrowserWindow(document, nullptr, displayMode);
   if (document != nullptr)
     document->fWindow = window;
@@ -294,6 +302,12 @@ Tarvo::CStaticText* BrowserWindow::GetStatusTextView() const {
 }
 Tarvo::CFramePane* BrowserWindow::GetStatusBar() const {
   return FindView<Tarvo::CFramePane>("Kelvra/BrowserWindow/StatusBar");
+}
+StatusBarFrame* BrowserWindow::GetStatusBarFrame() const {
+  return FindView<StatusBarFrame>("Kelvra/BrowserWindow/StatusBar");
+}
+BrowserToolbar* BrowserWindow::GetToolbar() const {
+  return FindView<BrowserToolbar>("Kelvra/BrowserWindow/ToolBar");
 }
 
 void BrowserWindow::SetButtonAble(CObjID id, bool able) {
@@ -423,6 +437,8 @@ void BrowserWindow::SetContentMode(int32_t mode) {
     frame->SetVisible(mode == 2);
   if (Tarvo::CPane* frame = FindChildPane(CObjID("Kelvra/BrowserWindow/HangerFrame"), true))
     frame->Show();
+  if (StatusBarFrame* status = GetStatusBarFrame())
+    status->SetContentMode(mode);
 }
 
 void BrowserWindow::SetViewMode(int32_t mode, bool update) {

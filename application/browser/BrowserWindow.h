@@ -56,6 +56,8 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class BrowserNodeAdapter;
+class BrowserToolbar;
+class StatusBarFrame;
 class BrowserWorkspace;
 struct WorkspaceSettings;
 class BrowserPaneHost;
@@ -165,6 +167,10 @@ public:
   Tarvo::CFramePane* GetThumbnailsGroup() const;
   Tarvo::CStaticText* GetStatusTextView() const;
   Tarvo::CFramePane* GetStatusBar() const;
+  /// The status bar and the tool bar as their own classes; null when the
+  /// layout made them as plain frames.
+  StatusBarFrame* GetStatusBarFrame() const;
+  BrowserToolbar* GetToolbar() const;
   void DisableButton(Tarvo::CObjID id);
   void EnableButton(Tarvo::CObjID id);
   /// Able or not; a missing button is skipped.

@@ -13,8 +13,10 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/BrowserToolbar.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StatusBarFrame.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/DocumentStandIns.h"
@@ -240,6 +242,10 @@ void BrowserWindow::ApplyDisplayMode() {
     if (BrowserWorkspace* compact =
             ListedWorkspace(CString("$$$/Kelvra/Workspace/Compact=Compact Mode Workspace")))
       compact->Apply(fDocument, true, false);
+    if (StatusBarFrame* status = GetStatusBarFrame())
+      status->SetCompact(true);
+    if (BrowserToolbar* toolbar = GetToolbar())
+      toolbar->SetMode(1);
     SetViewMode(3, true);
     FoldSideColumns(true);
     fUltraCompact = PrefBool("UltraCompact", false);
@@ -256,6 +262,10 @@ void BrowserWindow::ApplyDisplayMode() {
   if (GetCenterTabs() == nullptr)
     return;
   FoldSideColumns(false);
+  if (StatusBarFrame* status = GetStatusBarFrame())
+    status->SetCompact(false);
+  if (BrowserToolbar* toolbar = GetToolbar())
+    toolbar->SetMode(0);
   SetButtonLook(FindChildPane(CObjID("Kelvra/BrowserWindow/CompactButton"), true),
                 "P_CompactFromFull_Md",
                 "$$$/Kelvra/BrowserWindow/CompactButton/SwitchToCompact=Switch to Compact Mode");
@@ -276,6 +286,8 @@ void BrowserWindow::UpdateUltraCompactButton() {
   Tarvo::CPane* button = FindChildPane(CObjID("Kelvra/BrowserWindow/UltraCompactButton"), true);
   if (button == nullptr)
     return;
+  if (BrowserToolbar* toolbar = GetToolbar())
+    toolbar->SetMode(fUltraCompact ? 2 : 1);
   if (fUltraCompact)
     SetButtonLook(button, "P_CompactFromUltra_Md",
                   "$$$/Kelvra/BrowserWindow/CompactButton/SwitchFromUltra=Switch to Compact Mode");

@@ -7,6 +7,8 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
 
+#include "application/browser/StatusBarFrame.h"
+
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
@@ -172,6 +174,8 @@ void BrowserWindow::UpdateStatusText(bool redrawNow) {
     frame.right = frame.left + status->GetDefaultSize().x;
     status->SetEnclosureView(frame);
   }
+  if (StatusBarFrame* frame = GetStatusBarFrame())
+    busy ? frame->StartBusy() : frame->StopBusy();
   if (Tarvo::CFramePane* bar = GetStatusBar())
     bar->AdjustView(Tarvo::CRectL());
   if (status != nullptr)
