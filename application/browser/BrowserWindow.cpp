@@ -351,53 +351,6 @@ bool BrowserWindow::SelectInPane(const KelvraNodeRef& node, bool bringToFront) {
   return GetNodeAdapter()->RevealNode(node, true, bringToFront);
 }
 
-bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
-  const std::string name = msg.ID().GetNameString().UTF8String();
-  const auto is = [&](std::initializer_list<const char*> names) {
-    for (const char* each : names)
-      if (name == each)
-        return true;
-    return false;
-  };
-  BrowserNodeAdapter* adapter = GetNodeAdapter();
-  bool handled = true;
-  if (is({"Open", "Thumbnail/Open"})) {
-    handled = OpenNodes(this, adapter->GetSelection(false), false, false, KelvraNodeRef(), false);
-  } else if (is({"OpenAndHide"})) {
-    handled = OpenNodes(this, adapter->GetSelection(false), true, false, KelvraNodeRef(), false);
-  } else if (is({"OpenByDoubleClick"})) {
-    handled = OpenNodes(this, adapter->GetSelection(false), false, true, adapter->GetOpenedNode(), false);
-  } else if (is({"OpenByDoubleClickAndHide"})) {
-    handled = OpenNodes(this, adapter->GetSelection(false), true, true, KelvraNodeRef(), false);
-  } else if (is({"Thumbnail/NewWindow"})) {
-    OpenInNewWindows(adapter->GetSelection(false));
-  } else if (is({"RevealInKelvra", "Thumbnail/RevealInKelvra"})) {
-    RevealNode(KelvraNodeRef(), false, true);
-  } else if (is({"Reveal", "Thumbnail/RevealLocation"})) {
-    const KelvraCore::NodeList& selection = adapter->GetSelection(false);
-    if (selection.empty()) {
-      if (KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef())
-        OpenNode(folder, 2);
-    } else {
-      OpenNode(selection.front(), 1);
-    }
-  } else if (is({"ReturnToApplication", "Kelvra/BrowserWindow/ReturnToApplicationButton"})) {
-    ReturnToCallingApplication(true);
-  } else if (is({"Refresh"})) {
-    if (fContentMode != 2)
-      Refresh(true);
-  } else if (CommandIDPairs pairs; ParseCommandID(msg.ID(), CString("Workspace"), pairs)) {
-    if (fDisplayMode != 0 || pairs.empty())
-      return Tarvo::CWindow::HandleCommand(msg);
-    ApplyWorkspace(pairs.front().second);
-  } else {
-    return Tarvo::CWindow::HandleCommand(msg);
-  }
-  if (handled)
-    LogCommandEvent(msg, "BrowserWindow::HandleCommand");
-  return handled;
-}
-
 // Operation state --------------------------------------------------------------------------
 
 bool BrowserWindow::BeginOperation() {

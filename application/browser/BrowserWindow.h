@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
@@ -200,7 +201,43 @@ public:
   /// What the window's content pane reads of it.
   BrowserPaneHost* GetPaneHost() const { return fPaneHost.get(); }
   double GetLoadStartTime() const { return fLoadStart; }
+  /// The window's commands (BrowserWindowCommands.cpp); what it does not
+  /// take goes on to the framework.
   bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
+  /// The window's own keys (BrowserWindowKeys.cpp): the menu bar's key
+  /// equivalents first, then the key table.
+  bool HandleKeyboard(const Tarvo::CKeyboardMessage& msg) override;
+  /// Its controls' values: view flags, the pane's options, panels, quick
+  /// search, window moves.
+  bool HandleValue(const Tarvo::CValueMessage& msg) override;
+  /// Before the menus are asked: the pane's and the menu bar's own refresh
+  /// while the window is active (or its override set, which it consumes).
+  void PrepareMenu(Tarvo::CMenu* menu, bool forKey) override;
+  /// The content pane when there is one.
+  Tarvo::CView* InitTabStop() override;
+  /// The full-screen preview on the selection; the five options go to the
+  /// show unchanged. True when it opened (or there was nothing to show).
+  bool ShowFullScreenPreview(bool detach, bool option1, bool option2, bool option3, bool option4,
+                             bool option5);
+  /// Navigates to the linked files of the focus node; false without one.
+  bool ShowLinkedFiles();
+  /// The selection's Cmd+D choice (asked once): duplicate, deselect all or
+  /// go to the desktop.
+  bool RunCommandDOperation();
+  /// The publishable part of the selection to the Export panel; true.
+  bool PublishSelection(const Tarvo::CString& preset, const Tarvo::CString& service,
+                        const Tarvo::CString& type);
+  /// Leaves a search or collection view for the folder it came from.
+  void CloseSearch();
+  /// The Tabs button: shift toggles what is open; otherwise the side
+  /// closed last opens again, or the open sides close and are remembered.
+  void ToggleSidePanels(bool shift);
+  /// Tab: the remembered side, or the open one, or both.
+  void ToggleSideColumns();
+  /// "left", "right", "both" or empty.
+  const Tarvo::CString& GetSideToggleMemory() const { return fSideToggleMemory; }
+  const Tarvo::CString& GetQuickSearchField() const { return fQuickSearchField; }
+  const Tarvo::CString& GetQuickSearchText() const { return fQuickSearchText; }
   /// Enables, checks and titles the menu bar's and context menus' items
   /// for this window, its selection and document; an item the window does
   /// not know goes on to the framework. A test that throws disables the
@@ -488,6 +525,18 @@ private:
   template <class T> T* FindView(const char* id) const;
   /// A cache notice about the watched node; the answer is HandleOther's.
   bool HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& notice);
+  bool DispatchCommand(const Tarvo::CCommandMessage& msg, const std::string& name);
+  /// MoveTo, CopyTo, PublishTo, Workspace, QuickSearch, QuickSearchRecent
+  /// and SortMenu identifiers.
+  bool HandleDataCommand(const Tarvo::CCommandMessage& msg);
+  void RotateSelection(int32_t angle);
+  void EjectNodes(bool currentFolderFirst);
+  void OpenNewWindow();
+  void MakeThumbnails(bool quick);
+  /// The filter keys; whether the key was one.
+  bool HandleFilterKey(const Tarvo::CKeyboardMessage& msg);
+  /// The rating and label keys; whether one was posted.
+  bool HandleRatingKey(const Tarvo::CKeyboardMessage& msg, bool editing);
   /// The menu rows; false for an item the window does not know.
   bool AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal);
 
@@ -537,6 +586,11 @@ private:
   bool fChildrenRequestPending = false;
   double fLoadStart = 0;
   bool fMenuUpdateOverride = false;
+  /// Set while MoveFrame places the frame.
+  bool fMovingOwnFrame = false;
+  Tarvo::CString fSideToggleMemory;
+  Tarvo::CString fQuickSearchField;
+  Tarvo::CString fQuickSearchText;
 };
 
 /// "Kelvra/BrowserWindow/HandleRevealInKelvra": a link's target arrived;

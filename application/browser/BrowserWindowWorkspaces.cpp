@@ -137,6 +137,14 @@ void BrowserWindow::SetLastButtonUsed(int32_t index) {
 // Frame ----------------------------------------------------------------------------------------
 
 void BrowserWindow::MoveFrame(const CRectL& target) {
+  // The moves the window makes itself keep its place before a push.
+  const bool wasMoving = fMovingOwnFrame;
+  fMovingOwnFrame = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{fMovingOwnFrame, wasMoving};
   if (!IsVisible() || !AnimateWindowUI()) {
     PositionFrame(target);
     return;

@@ -447,9 +447,55 @@ bool PBrowserMenuBar::HandleKeyCommand(const Tarvo::CKeyboardMessage& message) {
       used = true;
     }
   }
+  static const CKeyCommand commandD("$$$/Kelvra/Shortcut/MenuBar/CommandD=cmd+d");
+  if (!used && window != nullptr && commandD.Matches(message, false)) {
+    window->RunCommandDOperation();
+    used = true;
+  }
   for (unsigned long i = 0; !used && i < Count(); ++i)
     used = MenuAt(i)->HandleKeyCommand(message);
   return used;
+}
+
+void PBrowserMenuBar::RebuildOpenRecentMenu() {
+  CMenu* recent = LocateMenu(CMenuID("submenu/OpenRecent"));
+  if (recent == nullptr)
+    return;
+  recent->DisposeAll();
+  BuildOpenRecentMenu(*recent);
+}
+
+void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
+  // What the dynamic menus list; a refresh runs only when it changed.
+  std::vector<const void*> listed{window};
+  std::vector<CString> names;
+  if (window != nullptr) {
+    listed.push_back(reinterpret_cast<const void*>(
+        static_cast<intptr_t>(window->GetContentMode() * 4 + window->GetDisplayMode())));
+  }
+  if (PApplication* app = PApplication::Get())
+    for (void* each : app->BrowserDocuments()) {
+      auto* document = static_cast<BrowserDocument*>(each);
+      listed.push_back(document);
+      BrowserWindow* shown = document->GetWindow();
+      names.push_back(shown != nullptr && shown->GetWatchedNode() ? shown->GetWatchedNode()->GetName()
+                                                                 : CString());
+    }
+  const bool background = IsInBackgroundOrModal();
+  if (!force && !background && listed == fRefreshedFor && names == fRefreshedNames)
+    return;
+  fRefreshedFor = listed;
+  fRefreshedNames = names;
+  if (CMenu* recent = LocateMenu(CMenuID("submenu/OpenRecent")); recent != nullptr &&
+                                                                  recent->ItemCount() == 0)
+    BuildOpenRecentMenu(*recent);
+  const bool rotatable = !background && window != nullptr && window->SelectionCanRotate();
+  for (const char* rotate : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
+    if (Tarvo::CMenuItem* item = LocateItem(CItemID(rotate)))
+      item->SetEnabled(rotatable, nullptr, 0);
+  RebuildViewMenu();
+  RebuildStacksMenu();
+  RebuildWindowMenu();
 }
 
 void PBrowserMenuBar::RebuildViewMenu() {

@@ -25,6 +25,7 @@
 
 namespace KelvraUI {
 
+class BrowserWindow;
 class StMenuGroupFactory;
 
 class AppleMenu : public Tarvo::CAppleMenu {
@@ -53,6 +54,17 @@ public:
   /// workspace the application knows, the first six with Command-F1 to F6.
   void RebuildWorkspaceMenu(const std::vector<Tarvo::CString>& names);
 
+  /// The Open Recent submenu filled again from the recent files.
+  void RebuildOpenRecentMenu();
+  /// The menu refresh's own part, for the window current now (none: no
+  /// document): the Open Recent submenu when it is empty, the rotation
+  /// items, then the View, Stacks and Window menus. Runs when the window
+  /// marked its menus as changed, when what the menus list (the current
+  /// document, its display and content modes, the open documents) changed
+  /// since the last refresh, or while the application is in the background
+  /// or modal.
+  void Refresh(BrowserWindow* window, bool force);
+
   /// The Workspace submenu, made with the Window menu when missing.
   Tarvo::CMenu* GetWorkspaceMenu();
   Tarvo::CMenu* GetLabelsMenu() const;
@@ -68,6 +80,10 @@ private:
   std::unique_ptr<StMenuGroupFactory> fViewGroupFactory;
   /// Kept across the Window menu's rebuilds.
   Tarvo::CMenu* fWorkspaceMenu = nullptr;
+  /// What the last refresh listed: the window, its modes and the open
+  /// documents (with their shown folders' names).
+  std::vector<const void*> fRefreshedFor;
+  std::vector<Tarvo::CString> fRefreshedNames;
 };
 
 /// The program's one menu bar, made on the first call: the process's main

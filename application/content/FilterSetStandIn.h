@@ -11,9 +11,23 @@
 #ifndef APPLICATION_CONTENT_FILTERSETSTANDIN_H
 #define APPLICATION_CONTENT_FILTERSETSTANDIN_H
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "application/content/BrowserNodeAdapter.h"
 
 namespace KelvraUI {
+
+struct FilterEntry {
+  Tarvo::CString value;
+  bool checked = false;
+};
+
+struct FilterCategory {
+  Tarvo::CString name;
+  std::vector<FilterEntry> entries;
+};
 
 class FilterSet {
 public:
@@ -27,8 +41,21 @@ public:
   /// True when the node passes, counting nothing.
   virtual bool Accepts(const BrowserNodeRef& /*node*/) { return true; }
 
+  std::vector<FilterCategory>& Categories() { return fCategories; }
+  /// The category of the name; null when there is none.
+  FilterCategory* FindCategory(const char* name) {
+    for (FilterCategory& category : fCategories)
+      if (category.name.UTF8String() == name)
+        return &category;
+    return nullptr;
+  }
+  int32_t GetState() const { return fState; }
+  void SetState(int32_t state) { fState = state; }
+
 private:
   bool fRecording = false;
+  std::vector<FilterCategory> fCategories;
+  int32_t fState = 0;
 };
 
 } // namespace KelvraUI

@@ -213,7 +213,7 @@ bool PApplication::SaveCurrentDocumentState() {
 
 void PApplication::SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode) {
   fClipboard = nodes;
-  fClipboardMode = mode != 0 ? 1 : 0;
+  fClipboardMode = mode <= 2 ? mode : 1;
 }
 
 Tarvo::CTaskStack* PApplication::MakeTaskStack() { return new Tarvo::CTaskStack(); }

@@ -186,7 +186,7 @@ public:
   bool SaveDocumentState(void* document);
   bool SaveCurrentDocumentState();
   const KelvraCore::NodeList& GetClipboardNodes() const { return fClipboard; }
-  /// 1 cut, 0 copy.
+  /// 0 cut, 1 copy, 2 move to (a chosen folder or a Move to item).
   uint8_t GetClipboardMode() const { return fClipboardMode; }
   bool IsClipboardEmpty() const { return fClipboard.empty(); }
   void SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode);

@@ -1,0 +1,132 @@
+//===- application/browser/WindowCommandServices.cpp ----------------------===//
+#include "application/browser/WindowCommandServices.h"
+
+#include <utility>
+
+#include "core/nodes/cache/KelvraNode.h"
+
+namespace KelvraUI {
+namespace {
+
+WindowCommandCalls& Calls() {
+  static WindowCommandCalls calls;
+  return calls;
+}
+
+std::vector<std::string>& Records() {
+  static std::vector<std::string> records;
+  return records;
+}
+
+void Record(std::string line) { Records().push_back(std::move(line)); }
+
+std::string Text(const Tarvo::CString& text) { return text.UTF8String(); }
+
+} // namespace
+
+WindowCommandCalls SetWindowCommandCalls(const WindowCommandCalls& calls) {
+  WindowCommandCalls old = Calls();
+  Calls() = calls;
+  return old;
+}
+
+const WindowCommandCalls& GetWindowCommandCalls() { return Calls(); }
+
+std::vector<std::string> TakeWindowCommandRecords() {
+  std::vector<std::string> out;
+  out.swap(Records());
+  return out;
+}
+
+bool RunWindowDialog(BrowserWindow& window, const char* resource, bool applicationModal) {
+  if (Calls().runDialog)
+    return Calls().runDialog(window, resource, applicationModal);
+  Record(std::string("dialog ") + resource);
+  return true;
+}
+
+void RotateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes, int32_t angle) {
+  if (Calls().rotate)
+    return Calls().rotate(window, nodes, angle);
+  Record("rotate " + std::to_string(angle) + " " + std::to_string(nodes.size()));
+}
+
+bool DuplicateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes) {
+  if (Calls().duplicate)
+    return Calls().duplicate(window, nodes);
+  Record("duplicate " + std::to_string(nodes.size()));
+  return true;
+}
+
+void MakeNewFolder(BrowserWindow& window, const KelvraCore::KelvraNodeRef& folder) {
+  if (Calls().newFolder)
+    return Calls().newFolder(window, folder);
+  Record("newfolder");
+}
+
+bool PasteInto(BrowserWindow& window, const KelvraCore::KelvraNodeRef& target) {
+  if (Calls().pasteInto)
+    return Calls().pasteInto(window, target);
+  Record("paste " + (target ? Text(target->GetFilePath()) : std::string()));
+  return true;
+}
+
+bool CopyOrMoveToPath(BrowserWindow& window, const Tarvo::CString& path) {
+  if (Calls().copyOrMoveToPath)
+    return Calls().copyOrMoveToPath(window, path);
+  Record("copyto " + Text(path));
+  return true;
+}
+
+void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset, const Tarvo::CString& service,
+                  const Tarvo::CString& type, const KelvraCore::NodeList& nodes) {
+  if (Calls().publish)
+    return Calls().publish(window, preset, service, type, nodes);
+  Record("publish " + Text(preset) + " " + Text(service) + " " + Text(type) + " " +
+         std::to_string(nodes.size()));
+}
+
+int32_t AskCommandDOperation(BrowserWindow& window) {
+  return Calls().askCommandDOperation ? Calls().askCommandDOperation(window) : 0;
+}
+
+bool HandleRawConverterCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg) {
+  return Calls().rawConverterCommand && Calls().rawConverterCommand(window, msg);
+}
+
+bool HandleRawConverterMenu(BrowserWindow& window, const Tarvo::CMenuMessage& msg) {
+  return Calls().rawConverterMenu && Calls().rawConverterMenu(window, msg);
+}
+
+bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg) {
+  return Calls().templateCommand && Calls().templateCommand(window, msg);
+}
+
+bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& items,
+                           const KelvraCore::KelvraNodeRef& start, bool singleItem,
+                           const bool options[5]) {
+  if (Calls().fullScreenPreview)
+    return Calls().fullScreenPreview(window, items, start, singleItem, options);
+  Record("fullscreen " + std::to_string(items.size()));
+  return true;
+}
+
+void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node) {
+  if (Calls().toggleFavorite)
+    return Calls().toggleFavorite(window, node);
+  Record("favorite " + (node ? Text(node->GetURI()) : std::string()));
+}
+
+void ShowMissingFiles(BrowserWindow& window) {
+  if (Calls().showMissingFiles)
+    return Calls().showMissingFiles(window);
+  Record("missingfiles");
+}
+
+void ShowPanel(BrowserWindow& window, const Tarvo::CString& name, bool show) {
+  if (Calls().showPanel)
+    return Calls().showPanel(window, name, show);
+  Record("panel " + Text(name) + (show ? " 1" : " 0"));
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,120 @@
+//===- application/browser/WindowCommandServices.h - Command hooks --------===//
+//
+// What the browser window's commands hand to other parts of the program:
+// one table of hooks that their owners install. Each hook left empty is a
+// STAND-IN that records its call (one line in TakeWindowCommandRecords)
+// and does the least the window needs, until its owner lands:
+//
+//   dialogs            "dialog NAME" for the layout resource a command runs
+//                      as a modal dialog (batch rename, search, preferences,
+//                      cache options, workspace dialogs, template dialog);
+//                      the rotate, duplicate and new-folder tasks record
+//                      "rotate ANGLE N", "duplicate N" and "newfolder"
+//                      (the task stack's undoable tasks are not built).
+//   pasting            paste into a folder and copy or move to a path
+//                      record "paste PATH" and "copyto MODE PATH" and
+//                      answer true.
+//   export panel       the publishable selection records "publish PRESET
+//                      SERVICE TYPE N".
+//   Cmd+D prompt       the association question answers 0 (cancelled).
+//   raw converter and  the converter's and the templates' command handlers
+//   metadata templates take nothing.
+//   full-screen preview "fullscreen N" for the items it is opened with;
+//                      answers true.
+//   favourites         toggling a favourite records "favorite URI".
+//   missing files      the dialog records "missingfiles".
+//   side panels        showing or hiding a panel records "panel NAME 1"
+//                      or "panel NAME 0".
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_BROWSER_WINDOWCOMMANDSERVICES_H
+#define APPLICATION_BROWSER_WINDOWCOMMANDSERVICES_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+class CCommandMessage;
+class CMenuMessage;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+class BrowserWindow;
+
+struct WindowCommandCalls {
+  /// Runs the layout resource as a modal dialog owned by the window (or
+  /// application-modal); false when it could not be built.
+  std::function<bool(BrowserWindow&, const char* resource, bool applicationModal)> runDialog;
+  /// The undoable rotation of the nodes by the angle.
+  std::function<void(BrowserWindow&, const KelvraCore::NodeList&, int32_t angle)> rotate;
+  /// The undoable duplicate of the nodes; false when nothing was made.
+  std::function<bool(BrowserWindow&, const KelvraCore::NodeList&)> duplicate;
+  /// The undoable new folder in the folder.
+  std::function<void(BrowserWindow&, const KelvraCore::KelvraNodeRef& folder)> newFolder;
+  /// Pastes the application's clipboard into the target.
+  std::function<bool(BrowserWindow&, const KelvraCore::KelvraNodeRef& target)> pasteInto;
+  /// Copies or moves (by the clipboard's mode) to the folder at the path.
+  std::function<bool(BrowserWindow&, const Tarvo::CString& path)> copyOrMoveToPath;
+  /// Hands the nodes to the window's Export panel.
+  std::function<void(BrowserWindow&, const Tarvo::CString& preset, const Tarvo::CString& service,
+                     const Tarvo::CString& type, const KelvraCore::NodeList&)>
+      publish;
+  /// The Cmd+D association question: 1 duplicate, 2 deselect all, 3 go to
+  /// the desktop, 0 cancelled.
+  std::function<int32_t(BrowserWindow&)> askCommandDOperation;
+  /// The raw converter's commands and menu items.
+  std::function<bool(BrowserWindow&, const Tarvo::CCommandMessage&)> rawConverterCommand;
+  std::function<bool(BrowserWindow&, const Tarvo::CMenuMessage&)> rawConverterMenu;
+  /// The metadata templates' append, replace and edit commands.
+  std::function<bool(BrowserWindow&, const Tarvo::CCommandMessage&)> templateCommand;
+  /// Opens the full-screen preview on the items from the start item.
+  std::function<bool(BrowserWindow&, const KelvraCore::NodeList& items,
+                     const KelvraCore::KelvraNodeRef& start, bool singleItem, const bool options[5])>
+      fullScreenPreview;
+  /// Adds, disables or removes the node as a favourite.
+  std::function<void(BrowserWindow&, const KelvraCore::KelvraNodeRef&)> toggleFavorite;
+  std::function<void(BrowserWindow&)> showMissingFiles;
+  /// Shows or hides the named panel in the window's columns.
+  std::function<void(BrowserWindow&, const Tarvo::CString& name, bool show)> showPanel;
+};
+
+/// The table installed (empty entries stand in); answers the old one.
+WindowCommandCalls SetWindowCommandCalls(const WindowCommandCalls& calls);
+const WindowCommandCalls& GetWindowCommandCalls();
+
+/// What the stand-in entries were asked, oldest first; emptied by the
+/// reader.
+std::vector<std::string> TakeWindowCommandRecords();
+
+// The calls, through the installed hook or its stand-in.
+bool RunWindowDialog(BrowserWindow& window, const char* resource, bool applicationModal);
+void RotateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes, int32_t angle);
+bool DuplicateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes);
+void MakeNewFolder(BrowserWindow& window, const KelvraCore::KelvraNodeRef& folder);
+bool PasteInto(BrowserWindow& window, const KelvraCore::KelvraNodeRef& target);
+bool CopyOrMoveToPath(BrowserWindow& window, const Tarvo::CString& path);
+void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset, const Tarvo::CString& service,
+                  const Tarvo::CString& type, const KelvraCore::NodeList& nodes);
+int32_t AskCommandDOperation(BrowserWindow& window);
+bool HandleRawConverterCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg);
+bool HandleRawConverterMenu(BrowserWindow& window, const Tarvo::CMenuMessage& msg);
+bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg);
+bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& items,
+                           const KelvraCore::KelvraNodeRef& start, bool singleItem,
+                           const bool options[5]);
+void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node);
+void ShowMissingFiles(BrowserWindow& window);
+void ShowPanel(BrowserWindow& window, const Tarvo::CString& name, bool show);
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,304 @@
+//===- application/browser/tests/WindowCommandTests.cpp -------------------===//
+//
+// What a browser window does with its commands, keys and value messages:
+// the Tabs button's memory, opening many windows, the filter and rating
+// keys, the Cmd+D choice and the commands that go on to the framework.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/browser/CommandIDs.h"
+#include "application/browser/PBrowserMenuBar.h"
+#include "application/browser/WindowCommandServices.h"
+#include "application/content/FilterSetStandIn.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
+#include "framework/controls/CEditString.h"
+#include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CKeyboardMod;
+
+std::vector<MessageAlertSpec> gCommandQuestions;
+Tarvo::CObjID gCommandAnswer;
+
+MessageAlertAnswer AnswerCommandQuestion(const MessageAlertSpec& spec) {
+  gCommandQuestions.push_back(spec);
+  return MessageAlertAnswer{gCommandAnswer, false};
+}
+
+/// Records what the window asks of its content pane.
+class CommandAdapter : public FakeAdapter {
+public:
+  void SetRating(int32_t rating) override { calls.push_back("rating " + std::to_string(rating)); }
+  void SetLabel(int32_t label) override { calls.push_back("label " + std::to_string(label)); }
+  void AdjustRating(int32_t step) override { calls.push_back("adjust " + std::to_string(step)); }
+  void DeleteSelection() override { calls.push_back("delete"); }
+  bool HandleCommand(Tarvo::CCommandMessage& msg) override {
+    calls.push_back("command " + S(msg.ID().GetNameString()));
+    return true;
+  }
+  bool SelectNone(int32_t, bool) override {
+    calls.push_back("selectnone");
+    return true;
+  }
+  bool CanRateSelection() override { return canRate; }
+  FilterSet* GetFilter() override { return &filter; }
+  void RebuildContent() override { calls.push_back("rebuild"); }
+
+  std::vector<std::string> calls;
+  bool canRate = true;
+  FilterSet filter;
+};
+
+class WindowCommandTest : public BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped())
+      return;
+    gCommandQuestions.clear();
+    gCommandAnswer = Tarvo::kAlert_Yes.ID();
+    previousRunner = SetMessageAlertRunner(&AnswerCommandQuestion);
+    previousCalls = SetWindowCommandCalls(WindowCommandCalls());
+    TakeWindowCommandRecords();
+    ForgetRunOnlyAnswers();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SetMessageAlertRunner(previousRunner);
+      SetWindowCommandCalls(previousCalls);
+    }
+    BrowserTest::TearDown();
+  }
+  /// An open, active window with a recording adapter.
+  BrowserWindow* OpenWindow(const std::string& folder = "shown") {
+    BrowserDocument* document = Open(Folder(folder));
+    BrowserWindow* window = document->GetWindow();
+    commands.push_back(std::make_unique<CommandAdapter>());
+    window->UnregisterNodeAdapter(1);
+    EXPECT_TRUE(window->RegisterNodeAdapter(1, commands.back().get()));
+    window->Show();
+    window->Activate();
+    return window;
+  }
+  CommandAdapter& Calls(BrowserWindow* window) {
+    return *static_cast<CommandAdapter*>(window->GetNodeAdapter());
+  }
+  static bool Command(BrowserWindow* window, const char* name) {
+    return window->HandleCommand(Tarvo::CCommandMessage(Tarvo::CObjID(name)));
+  }
+  /// A key-down of the shortcut text ("cmd+alt+3").
+  static bool Key(BrowserWindow* window, const char* shortcut) {
+    const Tarvo::CKeyCommand key(shortcut);
+    const unsigned long code = Tarvo::CKeyboard::KeyCode(key.Key());
+    return window->HandleKeyboard(Tarvo::CKeyboardMessage(
+        Tarvo::kMsg_KeyDown, Tarvo::CKeyboardKey(static_cast<uint32_t>(code), 0),
+        key.Modifiers(), false));
+  }
+  void Drain() {
+    while (process->NextProcessEvent() != nullptr)
+      process->DispatchProcessEvent();
+  }
+  static std::vector<bool> Ratings(FilterSet& filter) {
+    std::vector<bool> out;
+    for (const FilterEntry& entry : filter.FindCategory("rating")->entries)
+      out.push_back(entry.checked);
+    return out;
+  }
+
+  MessageAlertRunner previousRunner = nullptr;
+  WindowCommandCalls previousCalls;
+  std::vector<std::unique_ptr<CommandAdapter>> commands;
+};
+
+TEST_F(WindowCommandTest, TheTabsButtonRemembersWhatItClosedAndOpensItAgain) {
+  BrowserWindow* window = OpenWindow();
+  ASSERT_NE(window->GetLeftSizer(), nullptr);
+  ASSERT_NE(window->GetRightSizer(), nullptr);
+  window->SetSideColumnOpen(true, false, false);
+  window->SetSideColumnOpen(true, false, true);
+
+  EXPECT_TRUE(Command(window, "Kelvra/BrowserWindow/TabsButton"));
+  EXPECT_FALSE(window->IsLeftSideOpen());
+  EXPECT_FALSE(window->IsRightSideOpen());
+  EXPECT_EQ(S(window->GetSideToggleMemory()), "both");
+  EXPECT_TRUE(Command(window, "Kelvra/BrowserWindow/TabsButton"));
+  EXPECT_TRUE(window->IsLeftSideOpen());
+  EXPECT_TRUE(window->IsRightSideOpen());
+  EXPECT_EQ(S(window->GetSideToggleMemory()), "");
+
+  // Only the right side open: it closes and is the one remembered.
+  window->SetSideColumnOpen(false, false, false);
+  EXPECT_TRUE(Command(window, "Kelvra/BrowserWindow/TabsButton"));
+  EXPECT_FALSE(window->IsRightSideOpen());
+  EXPECT_FALSE(window->IsLeftSideOpen());
+  EXPECT_EQ(S(window->GetSideToggleMemory()), "right");
+  EXPECT_TRUE(Command(window, "Kelvra/BrowserWindow/TabsButton"));
+  EXPECT_TRUE(window->IsRightSideOpen());
+  EXPECT_FALSE(window->IsLeftSideOpen()) << "only the side it closed";
+
+  // Shift toggles what is open and leaves the memory alone.
+  window->ToggleSidePanels(true);
+  EXPECT_FALSE(window->IsRightSideOpen());
+  EXPECT_EQ(S(window->GetSideToggleMemory()), "");
+}
+
+TEST_F(WindowCommandTest, NewWindowsOpenAtOnceUpToNineAndAskForTen) {
+  BrowserWindow* window = OpenWindow();
+  NodeList folders;
+  for (int i = 0; i < 10; ++i)
+    folders.push_back(Node(Folder("shown/d" + std::to_string(i))));
+  gCommandAnswer = Tarvo::kAlert_No.ID();
+  Calls(window).selection = folders;
+  Calls(window).selection.pop_back();
+  EXPECT_TRUE(Command(window, "Thumbnail/NewWindow"));
+  EXPECT_TRUE(gCommandQuestions.empty()) << "nine open without asking";
+
+  Calls(window).selection = folders;
+  EXPECT_TRUE(Command(window, "Thumbnail/NewWindow")) << "also when the answer is no";
+  ASSERT_EQ(gCommandQuestions.size(), 1u);
+  EXPECT_EQ(S(gCommandQuestions[0].message), "Are you sure you want to open 10 new windows?");
+}
+
+TEST_F(WindowCommandTest, LabelRatingAndSelectionCommandsReachThePaneAndAreTakenWhenEmpty) {
+  BrowserWindow* window = OpenWindow();
+  const struct {
+    const char* command;
+    const char* call;
+  } cases[] = {
+      {"Reject", "rating -1"},       {"NoDot", "rating 0"},     {"FiveDots", "rating 5"},
+      {"NoLabel", "label 0"},        {"Purple", "label 5"},     {"AddDot", "adjust 1"},
+      {"RemoveDot", "adjust -1"},    {"MoveToTrash", "delete"}, {"StackGroup", "command StackGroup"},
+      {"InvertSelection", "command InvertSelection"},
+  };
+  for (const auto& c : cases) {
+    Calls(window).calls.clear();
+    EXPECT_TRUE(Command(window, c.command)) << c.command;
+    EXPECT_EQ(Calls(window).calls, std::vector<std::string>{c.call}) << c.command;
+  }
+  // Renaming starts in the pane and still goes on to the framework.
+  Calls(window).calls.clear();
+  Command(window, "Thumbnail/Rename");
+  EXPECT_EQ(Calls(window).calls, std::vector<std::string>{"command Thumbnail/Rename"});
+}
+
+TEST_F(WindowCommandTest, DataCommandsThatCannotActStayUnhandled) {
+  BrowserWindow* window = OpenWindow();
+  // Move to with nothing selected, Show Linked Files without a focus node,
+  // a workspace in a compact window.
+  EXPECT_FALSE(window->HandleCommand(Tarvo::CCommandMessage(
+      MakeCommandID(Tarvo::CObjID("MoveTo"), {{CString("Path"), C(root)}}))));
+  EXPECT_FALSE(Command(window, "ShowLinkedFiles"));
+  window->ToggleDisplayMode();
+  EXPECT_FALSE(window->HandleCommand(Tarvo::CCommandMessage(
+      MakeCommandID(Tarvo::CObjID("Workspace"), {{CString("WorkspaceName"), CString("Essentials")}}))));
+  EXPECT_TRUE(TakeWindowCommandRecords().empty());
+
+  // With a selection, Move to puts it on the clipboard to be moved there.
+  window->ToggleDisplayMode();
+  Calls(window).selection = {Node(File("one.jpg"))};
+  EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(
+      MakeCommandID(Tarvo::CObjID("MoveTo"), {{CString("Path"), C(root + "/a?b&c")}}))));
+  EXPECT_EQ(process->GetClipboardMode(), 2);
+  EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"copyto " + root + "/a?b&c"});
+}
+
+TEST_F(WindowCommandTest, CommandDRunsTheStoredChoiceAndAsksOnlyWithoutOne) {
+  BrowserWindow* window = OpenWindow();
+  static int asked = 0;
+  asked = 0;
+  WindowCommandCalls calls;
+  calls.askCommandDOperation = [](BrowserWindow&) {
+    ++asked;
+    return 2;
+  };
+  SetWindowCommandCalls(calls);
+  GetPreferences()->RemoveValue(CString("DNSACommandDOperation"), true);
+  EXPECT_TRUE(window->RunCommandDOperation());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Calls(window).calls,
+            std::vector<std::string>{"command " + S(Tarvo::kCmnd_SelectNone.ID().GetNameString())});
+  int32_t stored = 0;
+  EXPECT_TRUE(GetPreferences()->GetLong(CString("DNSACommandDOperation"), stored));
+  EXPECT_EQ(stored, 2);
+
+  GetPreferences()->SetLong(CString("DNSACommandDOperation"), 1);
+  Calls(window).selection = {Node(File("one.jpg"))};
+  EXPECT_TRUE(window->RunCommandDOperation());
+  EXPECT_EQ(asked, 1) << "a stored choice is not asked again";
+  EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"duplicate 1"});
+}
+
+TEST_F(WindowCommandTest, RatingFilterKeysCheckFromNStarsAndClearOnTheSecondPress) {
+  BrowserWindow* window = OpenWindow();
+  FilterSet& filter = Calls(window).filter;
+  FilterCategory rating{CString("rating"), {}};
+  for (const char* value : {"-1", "0", "1", "2", "3", "4", "5"})
+    rating.entries.push_back(FilterEntry{CString(value), false});
+  filter.Categories().push_back(rating);
+
+  EXPECT_TRUE(Key(window, "cmd+alt+3"));
+  EXPECT_EQ(Ratings(filter), (std::vector<bool>{false, false, false, false, true, true, true}));
+  EXPECT_EQ(filter.GetState(), 2);
+  EXPECT_TRUE(Key(window, "cmd+alt+3"));
+  EXPECT_EQ(Ratings(filter), std::vector<bool>(7, false)) << "the second press clears the category";
+
+  EXPECT_TRUE(Key(window, "shift+cmd+alt+3"));
+  EXPECT_EQ(Ratings(filter), (std::vector<bool>{false, false, false, false, true, false, false}));
+  EXPECT_TRUE(Key(window, "shift+cmd+alt+3"));
+  EXPECT_EQ(Ratings(filter), std::vector<bool>(7, false));
+}
+
+TEST_F(WindowCommandTest, DigitKeysRateWithCommandAndPlainOnlyWhenTheLabelKeyNeedsNoCommand) {
+  BrowserWindow* window = OpenWindow();
+  PPreferences* prefs = GetPreferences();
+  const auto pressed = [&](const char* key) {
+    Calls(window).calls.clear();
+    Key(window, key);
+    Drain();
+    return Calls(window).calls;
+  };
+  // The keys, not the quick-search field.
+  window->BecomeBullseye(true);
+  ASSERT_EQ(dynamic_cast<Tarvo::CEditString*>(Tarvo::CMessenger::Bullseye()), nullptr);
+  prefs->SetLabelCtrlKey(true, false);
+  EXPECT_EQ(pressed("cmd+4"), std::vector<std::string>{"rating 4"});
+  EXPECT_EQ(pressed("cmd+6"), std::vector<std::string>{"label 1"});
+  EXPECT_TRUE(pressed("4").empty()) << "plain digits need LabelCtrlKey off";
+  prefs->SetLabelCtrlKey(false, false);
+  EXPECT_EQ(pressed("4"), std::vector<std::string>{"rating 4"});
+  EXPECT_EQ(pressed("pad0"), std::vector<std::string>{"rating 0"});
+  Calls(window).canRate = false;
+  EXPECT_TRUE(pressed("4").empty()) << "a selection that cannot be rated";
+
+  // While a text field has the keys, digits are typed.
+  Calls(window).canRate = true;
+  auto* field = dynamic_cast<Tarvo::CEditString*>(
+      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
+  ASSERT_NE(field, nullptr);
+  field->BecomeBullseye(true);
+  EXPECT_TRUE(pressed("4").empty());
+}
+
+TEST_F(WindowCommandTest, ViewFlagValuesSetTheWindowsFlags) {
+  BrowserWindow* window = OpenWindow();
+  EXPECT_TRUE(window->HandleValue(
+      Tarvo::CValMsg<bool>(Tarvo::CObjID("ShowHidden"), Tarvo::kValue_Changed, true, false, false)));
+  EXPECT_TRUE(window->GetShowHiddenFiles());
+  EXPECT_TRUE(window->HandleValue(Tarvo::CValMsg<bool>(Tarvo::CObjID("ShowReject"),
+                                                       Tarvo::kValue_Changed, false, true, true)));
+  EXPECT_FALSE(window->GetShowRejectFiles());
+  EXPECT_TRUE(window->HandleValue(Tarvo::CValMsg<bool>(
+      MakeCommandID(Tarvo::CObjID("ViewPanel"), {{CString("ViewPanels"), CString("keywordsTab")}}),
+      Tarvo::kValue_Changed, true, false, false)));
+  EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"panel keywordsTab 1"});
+}
+
+} // namespace
+} // namespace KelvraUI::testing
