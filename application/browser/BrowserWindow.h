@@ -229,11 +229,10 @@ public:
                         const Tarvo::CString& type);
   /// Leaves a search or collection view for the folder it came from.
   void CloseSearch();
-  /// The Tabs button: shift toggles what is open; otherwise the side
-  /// closed last opens again, or the open sides close and are remembered.
+  /// The Tabs button and the Tab key: shift toggles what is open;
+  /// otherwise the side closed last opens again, or the open sides (both
+  /// when both are alike) toggle and are remembered.
   void ToggleSidePanels(bool shift);
-  /// Tab: the remembered side, or the open one, or both.
-  void ToggleSideColumns();
   /// "left", "right", "both" or empty.
   const Tarvo::CString& GetSideToggleMemory() const { return fSideToggleMemory; }
   const Tarvo::CString& GetQuickSearchField() const { return fQuickSearchField; }

@@ -175,7 +175,7 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
     handled = true;
   } else if (fContentMode == 1 && !editing && tabs.Matches(msg, false)) {
     if (fDisplayMode == 0)
-      ToggleSideColumns();
+      ToggleSidePanels(false);
     handled = true;
   }
   if (handled || openedWindow)
@@ -310,35 +310,6 @@ bool BrowserWindow::HandleRatingKey(const Tarvo::CKeyboardMessage& msg, bool edi
     }
   }
   return false;
-}
-
-void BrowserWindow::ToggleSideColumns() {
-  PPreferences* prefs = GetPreferences();
-  const bool animated = prefs != nullptr && prefs->GetAnimateWindowUI();
-  const auto toggle = [&](bool right) {
-    SetSideColumnOpen(!(right ? IsRightSideOpen() : IsLeftSideOpen()), animated, right);
-  };
-  const std::string memory = fSideToggleMemory.UTF8String();
-  if (!memory.empty()) {
-    if (memory == "left" || memory == "both")
-      toggle(false);
-    if (memory == "right" || memory == "both")
-      toggle(true);
-    fSideToggleMemory = CString();
-    return;
-  }
-  const bool left = IsLeftSideOpen(), right = IsRightSideOpen();
-  if (left == right) {
-    toggle(false);
-    toggle(true);
-    fSideToggleMemory = CString("both");
-  } else if (left) {
-    toggle(false);
-    fSideToggleMemory = CString("left");
-  } else {
-    toggle(true);
-    fSideToggleMemory = CString("right");
-  }
 }
 
 // Values ----------------------------------------------------------------------------------
