@@ -261,7 +261,8 @@ public:
   /// The mouse's back and forward buttons: one step, the edit left open.
   void ClickBackward(const Tarvo::CMouseClick& click) override;
   void ClickForward(const Tarvo::CMouseClick& click) override;
-  /// Left forward, right back, up to the parent.
+  /// Left forward, right back, up to the parent; down opens the selection
+  /// as a double-click does.
   void GestureSwipe(const Tarvo::CSwipeGesture& gesture) override;
 
   // Opening (BrowserWindowOpening.cpp) --------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/CommandIDs.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -196,6 +197,16 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
     msg.SetEnabled(full);
     return true;
   }
+  if (name == "PathBar") {
+    msg.SetEnabled(true);
+    msg.SetChecked(IsPathBarVisible());
+    return true;
+  }
+  if (CString field; menustate::FirstValue(id, "QuickSearch", field)) {
+    msg.SetEnabled(true);
+    msg.SetChecked(field == fQuickSearchField);
+    return true;
+  }
   if (IsCommandID(id, CString("QuickSearch")) || IsCommandID(id, CString("QuickSearchRecent"))) {
     msg.SetEnabled(true);
     return true;
@@ -215,6 +226,14 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
                      : name == "ShowHidden" ? fShowHiddenFiles
                                             : fShowFolders);
     }
+    return true;
+  }
+  if (name == "FlatView") {
+    if (web)
+      msg.SetEnabled(false);
+    else if (fWatchedNode)
+      msg.SetEnabled(adapter->IsFlatView() || fWatchedNode->SupportsFlatView());
+    msg.SetChecked(adapter->IsFlatView());
     return true;
   }
   if (name == "ThumbViewGroup") {
@@ -392,6 +411,9 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
     Tarvo::CMenuMessage copy(msg);
     return UpdateBatchRenameItem(copy);
   }
+
+  if (HandleRawConverterMenu(*this, msg))
+    return true;
 
   // Workspaces, tried last.
   CString value;

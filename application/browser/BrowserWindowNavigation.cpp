@@ -10,6 +10,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "framework/runtime/CGesture.h"
+#include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 
 namespace KelvraUI {
@@ -90,6 +91,8 @@ void BrowserWindow::GestureSwipe(const Tarvo::CSwipeGesture& gesture) {
     GoBack(false);
   else if (gesture.IsUp())
     GoUp();
+  else if (gesture.IsDown())
+    HandleCommand(Tarvo::CCommandMessage(Tarvo::CObjID("OpenByDoubleClick")));
 }
 
 } // namespace KelvraUI

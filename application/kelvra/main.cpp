@@ -2,6 +2,8 @@
 #include <string>
 
 #include "application/browser/BrowserDocuments.h"
+#include "application/browser/WindowCommandServices.h"
+#include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/metadatapanel/PendingMetadataEdits.h"
 #include "application/panels/KeywordEdits.h"
@@ -38,6 +40,18 @@ void InstallKeywordWriter() {
   KelvraUI::SetKeywordWriteHooks(hooks);
 }
 
+/// The dialogs the browser window's commands run, where they exist.
+void InstallWindowCommands() {
+  KelvraUI::WindowCommandCalls calls = KelvraUI::GetWindowCommandCalls();
+  calls.runDialog = [](KelvraUI::BrowserWindow& window, const char* resource, bool) {
+    if (std::string(resource) != "PCreateTemplateDialog.yvo")
+      return false;
+    KelvraUI::RunMetadataTemplateDialog(&window, nullptr);
+    return true;
+  };
+  KelvraUI::SetWindowCommandCalls(calls);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +59,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   InstallKeywordWriter();
+  InstallWindowCommands();
   KelvraScripting::InstallScriptingHost();
   KelvraScripting::InstallScriptObjectModel();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);

@@ -14,6 +14,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "framework/controls/CEditString.h"
+#include "framework/runtime/CGesture.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CValueMessage.h"
@@ -147,6 +148,24 @@ TEST_F(WindowCommandTest, TheTabsButtonRemembersWhatItClosedAndOpensItAgain) {
   window->ToggleSidePanels(true);
   EXPECT_FALSE(window->IsRightSideOpen());
   EXPECT_EQ(S(window->GetSideToggleMemory()), "");
+}
+
+TEST_F(WindowCommandTest, TabFoldsTheSideColumnsInAFullWindowOnly) {
+  BrowserWindow* window = OpenWindow();
+  window->BecomeBullseye(true);
+  window->SetSideColumnOpen(true, false, false);
+  window->SetSideColumnOpen(true, false, true);
+  EXPECT_TRUE(Key(window, "tab"));
+  EXPECT_FALSE(window->IsLeftSideOpen());
+  EXPECT_FALSE(window->IsRightSideOpen());
+  EXPECT_TRUE(Key(window, "tab"));
+  EXPECT_TRUE(window->IsLeftSideOpen());
+  EXPECT_TRUE(window->IsRightSideOpen());
+  // A swipe down opens the selected folder as a double-click does.
+  const std::string inner = Folder("shown/inner");
+  Calls(window).selection = {Node(inner)};
+  window->GestureSwipe(Tarvo::CSwipeGesture(0, -1, Tarvo::CMouseState()));
+  EXPECT_EQ(LeafPath(window->GetDocument()), inner);
 }
 
 TEST_F(WindowCommandTest, NewWindowsOpenAtOnceUpToNineAndAskForTen) {
