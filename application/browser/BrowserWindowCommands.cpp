@@ -482,17 +482,13 @@ void BrowserWindow::OpenNewWindow() {
   PApplication* app = PApplication::Get();
   if (app == nullptr)
     return;
+  const KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
   if (app->CountBrowserDocuments() > 0) {
-    auto* document = new BrowserDocument(fDocument, nullptr);
-    try {
-      document->Open();
-    } catch (...) {
-      delete document;
-      throw;
-    }
+    // Made like the current document, this one, and registered.
+    app->SetCurrentDocument(fDocument);
+    app->NewBrowserDocument(folder ? folder->GetURI() : CString(), true);
     return;
   }
-  const KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
   KelvraCore::SearchSpecification search;
   CString text;
   if (folder && folder->IsAssortment() && folder->GetSearchDetails(search, text))
