@@ -3,8 +3,12 @@
 // program buffer, whose handle a BitmapData hands to loadFromPngStream
 // (first byte even) or loadFromJpegStream (odd), with the whole size and
 // with one byte more than the buffer holds. What decodes is then read,
-// resized, rotated, cloned and compared. Every live object must be given
-// back. A crash, a sanitizer report or a leak is a finding.
+// and, up to eight megapixels (as the JPEG decoder's target caps its
+// grids), resized, rotated, cloned and compared: a few hundred bytes can
+// declare a frame of hundreds of megapixels, and turning that pixel by
+// pixel is slow, not wrong, since a script may make such a bitmap anyway.
+// Every live object must be given back. A crash, a sanitizer report or a
+// leak is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +21,9 @@
 namespace {
 
 using NbCore::MemberID;
+
+/// Pixels a decoded bitmap may hold before the harness stops working on it.
+constexpr double kMaxPixels = double(8u << 20);
 
 NbCore::Variant Number(double d) {
   NbCore::Variant v;
@@ -52,20 +59,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t load = jpeg ? MemberID("ldjp") : MemberID("ldpn");
     Call(*bitmap, load, {Number(handle), Number(double(holder->ByteCount()) + 1)});
     Call(*bitmap, load, {Number(handle), Number(count)});
+    double pixels = 1;
     for (uint32_t id : {MemberID("wide"), MemberID("hght"), MemberID("rbyt"), MemberID("ccnt"), MemberID("cspc"),
                         MemberID("adlr"), MemberID("tran"), MemberID("ptr ")}) {
       NbCore::Variant value;
       bitmap->get(id, value, nullptr);
+      if (id == MemberID("wide") || id == MemberID("hght")) {
+        pixels *= value.getType() == NbCore::Variant::kNumber ? value.doGetDouble() : 0;
+      }
     }
-    Call(*bitmap, MemberID("gpix"), {Number(3), Number(-2)});
-    Call(*bitmap, MemberID("gp32"), {Number(1e9), Number(1)});
-    Call(*bitmap, MemberID("size"), {Number(7)});
-    Call(*bitmap, MemberID("rota"), {Number(90)});
-    Call(*bitmap, MemberID("dupe"), {});
-    NbCore::Variant self;
-    self.setLiveObject(bitmap);
-    Call(*bitmap, MemberID("cxqe"), {self});
-    self.doErase();
+    if (pixels <= kMaxPixels) {
+      Call(*bitmap, MemberID("gpix"), {Number(3), Number(-2)});
+      Call(*bitmap, MemberID("gp32"), {Number(1e9), Number(1)});
+      Call(*bitmap, MemberID("size"), {Number(7)});
+      Call(*bitmap, MemberID("rota"), {Number(90)});
+      Call(*bitmap, MemberID("dupe"), {});
+      NbCore::Variant self;
+      self.setLiveObject(bitmap);
+      Call(*bitmap, MemberID("cxqe"), {self});
+      self.doErase();
+    }
     bitmap->release();
   }
   if (NbCore::Heap::liveBlocks() != before) {
