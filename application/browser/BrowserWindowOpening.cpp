@@ -67,7 +67,6 @@ constexpr size_t kOpenManyFiles = 9;
 void Start(const KelvraCore::OperatorRef& op, BrowserWindow* window) {
   if (!op)
     return;
-  AddPendingOperator(op);
   StartOperator(op, window);
 }
 

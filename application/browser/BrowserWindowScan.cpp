@@ -277,7 +277,6 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
     } else if (msg.ID() == BrowserIDs::EjectNode()) {
       if (last)
         if (KelvraCore::OperatorRef op = last->Eject(KelvraCore::CallbackRef(), 0, false, CString())) {
-          AddPendingOperator(op);
           StartOperator(op, this);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/dialogs/OperationDialogs.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/metadatapanel/PendingMetadataEdits.h"
@@ -56,6 +57,7 @@ void InstallWindowCommands() {
 
 int main(int argc, char** argv) {
   KelvraUI::InstallBrowserDocuments();
+  KelvraUI::InstallDialogs();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   InstallKeywordWriter();

@@ -72,7 +72,6 @@ void BatchRenamePresetExecutor::Rename(const BatchRenameNodeList& nodes,
   // The executor outlives its run; the callback holds no reference to it.
   fOperator->SetFinishCallback(KelvraCore::MakeCallback(
       &OnOperatorFinished, KelvraCore::UserDataRef(this, [](BatchRenamePresetExecutor*) {})));
-  AddPendingOperator(fOperator);
   if (!StartOperator(fOperator, fWindow))
     Finish();
 }

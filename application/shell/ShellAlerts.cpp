@@ -38,6 +38,8 @@ MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec) {
                              spec.showCheckBox, false, false, false);
   if (spec.checkBoxLabel.NotEmpty())
     alert.SetDoNotShowAgainLabel(spec.checkBoxLabel);
+  for (const auto& [id, label] : spec.buttonLabels)
+    alert.SetButtonLabel(id, label);
   MessageAlertAnswer answer;
   answer.checked = false;
   answer.button = alert.RunAlert(&answer.checked);

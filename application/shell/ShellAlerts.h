@@ -18,6 +18,8 @@
 #define APPLICATION_SHELL_SHELLALERTS_H
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "framework/runtime/CObjID.h"
 #include "framework/text/CString.h"
@@ -80,6 +82,8 @@ struct MessageAlertSpec {
   bool showCheckBox = false;
   /// Replaces the box's label when not empty.
   Tarvo::CString checkBoxLabel;
+  /// Relabelled buttons: each identifier's first button gets the text.
+  std::vector<std::pair<Tarvo::CObjID, Tarvo::CString>> buttonLabels;
 };
 struct MessageAlertAnswer {
   Tarvo::CObjID button;

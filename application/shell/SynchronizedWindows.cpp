@@ -2,7 +2,6 @@
 #include "application/shell/SynchronizedWindows.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 #include "core/operators/Operator.h"
@@ -15,10 +14,6 @@ namespace {
 
 SynchronizedWindowCalls gCalls;
 
-std::mutex& PendingMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 std::vector<OperatorRef>& Pending() {
   static std::vector<OperatorRef> pending;
@@ -126,44 +121,62 @@ OperatorStarts SetOperatorStarts(const OperatorStarts& starts) {
   return previous;
 }
 
-void AddPendingOperator(const OperatorRef& op) {
-  if (!op)
-    return;
-  std::lock_guard<std::mutex> hold(PendingMutex());
-  Pending().push_back(op);
+Tarvo::CMutex& PendingOperatorMutex() {
+  static Tarvo::CMutex mutex;
+  return mutex;
+}
+
+std::vector<OperatorRef> CopyPendingOperators() {
+  Tarvo::CMutexLocker hold(PendingOperatorMutex());
+  return Pending();
+}
+
+void RemovePendingOperator(const OperatorRef& op) {
+  Tarvo::CMutexLocker hold(PendingOperatorMutex());
+  auto& pending = Pending();
+  pending.erase(std::remove(pending.begin(), pending.end(), op), pending.end());
 }
 
 bool HasPendingOperators() {
-  std::lock_guard<std::mutex> hold(PendingMutex());
+  Tarvo::CMutexLocker hold(PendingOperatorMutex());
   return !Pending().empty();
 }
 
 bool StartOperator(const OperatorRef& op, void* context) {
+  if (!op)
+    return false;
   {
-    std::lock_guard<std::mutex> hold(PendingMutex());
+    Tarvo::CMutexLocker hold(PendingOperatorMutex());
     auto& pending = Pending();
-    const auto it = std::find(pending.begin(), pending.end(), op);
-    if (!op || it == pending.end())
+    if (std::find(pending.begin(), pending.end(), op) != pending.end())
       return false;
-    pending.erase(it);
+    pending.push_back(op);
   }
+  const OperatorStarts starts = gStarts;
   const auto dialog = [&]() -> void* {
-    return gStarts.makeProgressDialog != nullptr ? gStarts.makeProgressDialog(op, context) : nullptr;
+    return starts.makeProgressDialog != nullptr ? starts.makeProgressDialog(op, context) : nullptr;
   };
+  bool started = false;
   switch (op->GetType()) {
-  case 1: return gStarts.runModal != nullptr && gStarts.runModal(op, nullptr);
+  case 1: started = starts.runModal != nullptr && starts.runModal(op, nullptr); break;
   case 2: {
     void* progress = dialog();
-    return gStarts.runModal != nullptr && gStarts.runModal(op, progress);
+    started = starts.runModal != nullptr && starts.runModal(op, progress);
+    break;
   }
-  case 3: return gStarts.runInBackground != nullptr && gStarts.runInBackground(op);
+  case 3: started = starts.runInBackground != nullptr && starts.runInBackground(op); break;
   case 4: {
-    const bool started = gStarts.runInBackground != nullptr && gStarts.runInBackground(op);
-    dialog();
-    return started;
+    void* progress = dialog();
+    started = starts.runInBackground != nullptr && starts.runInBackground(op);
+    if (progress != nullptr && starts.watchOperator != nullptr)
+      starts.watchOperator(progress, op);
+    break;
   }
-  default: return false;
+  default: break;
   }
+  if (!started)
+    RemovePendingOperator(op);
+  return started;
 }
 
 } // namespace KelvraUI

@@ -13,9 +13,10 @@
 // files are the browser's too: it installs the call that drops one
 // window's entry from the stored workspaces of the group's size.
 //
-// Operators waiting to start are kept in one process-wide list under one
-// mutex: other code adds them from any thread, StartOperator takes one off
-// on the main thread and starts it in the form its kind asks for.
+// The pending-operator list holds every running operator, in order of
+// starting, under one re-entrant mutex: StartOperator adds one on the main
+// thread and starts it in the form its type asks for; its runner takes it
+// off again (a background runner from its own thread).
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_SYNCHRONIZEDWINDOWS_H
@@ -28,6 +29,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/nodes/InfosetValue.h"
+#include "framework/runtime/CMutex.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
@@ -89,32 +91,40 @@ private:
   std::vector<BrowserWindow*> fMembers;
 };
 
-// Operators waiting to start -------------------------------------------------------------------
+// Running operators ----------------------------------------------------------------------------
 
 using OperatorRef = boost::shared_ptr<KelvraCore::Operator>;
 
-/// How the operators are started. STAND-IN for the dialogs subsystem's
-/// operator runs (modal runs as process events, background threads,
-/// progress dialogs), which it installs when it lands; until then each
-/// answers false and starts nothing.
+/// The runners and the progress dialog of StartOperator, which the dialogs
+/// install (application/dialogs); a null entry answers false or null and
+/// starts nothing.
 struct OperatorStarts {
   /// Posts the event that runs the operator modally (with its dialog, or
   /// null).
   bool (*runModal)(const OperatorRef& op, void* dialog) = nullptr;
-  /// Starts a background thread for the operator.
+  /// Starts a background runner for the operator.
   bool (*runInBackground)(const OperatorRef& op) = nullptr;
-  /// The operator's progress dialog, given the context; null when none.
+  /// The operator's progress dialog, which becomes the operator's callback;
+  /// context is the caller's (a browser window or null). Null when none.
   void* (*makeProgressDialog)(const OperatorRef& op, void* context) = nullptr;
+  /// Tells the dialog which operator it watches.
+  void (*watchOperator)(void* dialog, const OperatorRef& op) = nullptr;
 };
 OperatorStarts SetOperatorStarts(const OperatorStarts& starts);
 
-/// Adds an operator to the waiting list; any thread.
-void AddPendingOperator(const OperatorRef& op);
+/// The pending-operator list's mutex (re-entrant, no time-out). Every read
+/// and change of the list holds it.
+Tarvo::CMutex& PendingOperatorMutex();
+/// A copy of the list, taken under its mutex.
+std::vector<OperatorRef> CopyPendingOperators();
+/// Takes every entry that points to op off the list; any thread.
+void RemovePendingOperator(const OperatorRef& op);
 bool HasPendingOperators();
-/// Takes the operator off the waiting list and starts it by its kind (1
-/// modal, 2 modal with a progress dialog, 3 background, 4 background with a
-/// progress dialog); false when it was not waiting or its kind is none of
-/// these.
+/// Refuses (false) a null operator or one already in the list; otherwise
+/// adds it to the list and starts it by its type: 1 modal, 2 modal with a
+/// progress dialog, 3 background, 4 background with a progress dialog.
+/// An operator of another type, or one whose runner could not be made,
+/// leaves the list again and answers false. Main thread.
 bool StartOperator(const OperatorRef& op, void* context);
 
 } // namespace KelvraUI

@@ -86,7 +86,7 @@ public:
   bool Restart() override { return false; }
 };
 
-TEST(PendingOperators, OnlyAWaitingOperatorStartsAndOnlyOnce) {
+TEST(PendingOperators, AnOperatorStartsOnceWhileItIsPending) {
   static std::vector<std::string> runs;
   OperatorStarts starts;
   starts.runModal = [](const OperatorRef&, void* dialog) {
@@ -105,22 +105,24 @@ TEST(PendingOperators, OnlyAWaitingOperatorStartsAndOnlyOnce) {
   const OperatorRef background = boost::make_shared<FakeOperator>(3);
   const OperatorRef unknown = boost::make_shared<FakeOperator>(9);
   EXPECT_FALSE(HasPendingOperators());
-  for (const OperatorRef& op : {modal, withDialog, background, unknown})
-    AddPendingOperator(op);
-  EXPECT_TRUE(HasPendingOperators());
   EXPECT_TRUE(StartOperator(modal, nullptr));
-  EXPECT_FALSE(StartOperator(modal, nullptr)) << "no longer waiting";
+  EXPECT_FALSE(StartOperator(modal, nullptr)) << "already pending";
   EXPECT_TRUE(StartOperator(withDialog, nullptr));
   EXPECT_TRUE(StartOperator(background, nullptr));
-  EXPECT_FALSE(StartOperator(unknown, nullptr)) << "a kind of no form";
+  EXPECT_FALSE(StartOperator(unknown, nullptr)) << "a type of no runner";
   EXPECT_FALSE(StartOperator(OperatorRef(), nullptr));
   EXPECT_EQ(runs, (std::vector<std::string>{"modal", "modal with dialog", "background"}));
+  EXPECT_EQ(CopyPendingOperators(), (std::vector<OperatorRef>{modal, withDialog, background}));
+  // The runners take them off once they end.
+  for (const OperatorRef& op : {modal, withDialog, background})
+    RemovePendingOperator(op);
   EXPECT_FALSE(HasPendingOperators());
 
-  // Without the dialogs' runs nothing starts, and nothing says it did.
+  // Without the dialogs' runs nothing starts, nothing says it did, and
+  // nothing stays pending.
   SetOperatorStarts(OperatorStarts());
-  AddPendingOperator(modal);
   EXPECT_FALSE(StartOperator(modal, nullptr));
+  EXPECT_FALSE(HasPendingOperators());
   SetOperatorStarts(previous);
 }
 

@@ -1,0 +1,143 @@
+//===- application/dialogs/OperationDialogs.cpp ---------------------------===//
+#include "application/dialogs/OperationDialogs.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserMessage.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPane.h"
+#include "application/dialogs/OperatorRunners.h"
+#include "application/dialogs/ProgressDialog.h"
+#include "application/shell/ApplicationRequests.h"
+#include "application/shell/DocumentStandIns.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/windows/CProgressDialog.h"
+
+namespace KelvraUI {
+
+namespace {
+
+constexpr signed char kDeletionPriority = -50;
+
+struct Lists {
+  std::vector<std::unique_ptr<Tarvo::CProgressDialog>> operations;
+  std::vector<std::unique_ptr<Tarvo::CWindow>> buildCache;
+};
+
+Lists& Dialogs() {
+  static Lists lists;
+  return lists;
+}
+
+template <typename T>
+std::unique_ptr<T> Take(std::vector<std::unique_ptr<T>>& list, const void* item) {
+  const auto it = std::find_if(list.begin(), list.end(),
+                               [&](const std::unique_ptr<T>& p) { return p.get() == item; });
+  if (it == list.end())
+    return nullptr;
+  std::unique_ptr<T> taken = std::move(*it);
+  list.erase(it);
+  return taken;
+}
+
+void PostToApplication(const DeleteDialogMessage& message) {
+  if (PApplication* app = PApplication::Get())
+    Tarvo::CMessageEvent::Post(message, app, Tarvo::CMessageEvent::kRouteTarget, kDeletionPriority);
+}
+
+void DeleteThread(void* thread) { delete static_cast<BackgroundOperator*>(thread); }
+
+} // namespace
+
+void AddOperationDialog(Tarvo::CProgressDialog* dialog) {
+  if (dialog != nullptr)
+    Dialogs().operations.emplace_back(dialog);
+}
+
+void AddBuildCacheDialog(Tarvo::CWindow* window) {
+  if (window != nullptr)
+    Dialogs().buildCache.emplace_back(window);
+}
+
+size_t CountOperationDialogs() { return Dialogs().operations.size(); }
+size_t CountBuildCacheDialogs() { return Dialogs().buildCache.size(); }
+
+bool IsOperationDialog(const Tarvo::CProgressDialog* dialog) {
+  const auto& list = Dialogs().operations;
+  return std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.get() == dialog; });
+}
+
+void PostDialogDeletion(Tarvo::CProgressDialog* dialog) { PostToApplication(DeleteDialogMessage(dialog)); }
+
+void PostWindowDeletion(Tarvo::CWindow* window) {
+  PostToApplication(DeleteDialogMessage(nullptr, window));
+}
+
+void DeleteFinishedDialog(void* dialog, void* window) {
+  if (dialog != nullptr) {
+    if (std::unique_ptr<Tarvo::CProgressDialog> finished = Take(Dialogs().operations, dialog))
+      finished->End();
+    return;
+  }
+  if (window != nullptr)
+    Take(Dialogs().buildCache, window);
+}
+
+void DeleteAllOperationDialogs() {
+  // A destructor may post or look at the lists: take them out first.
+  std::vector<std::unique_ptr<Tarvo::CProgressDialog>> operations;
+  operations.swap(Dialogs().operations);
+  std::vector<std::unique_ptr<Tarvo::CWindow>> buildCache;
+  buildCache.swap(Dialogs().buildCache);
+}
+
+int32_t GetDialogDisplayMode() {
+  const PApplication* app = PApplication::Get();
+  return app != nullptr ? app->GetDisplayDialogs() : 0;
+}
+
+Tarvo::CExecutable* GetApplicationOwner() { return PApplication::Get(); }
+
+BrowserDocument* CurrentBrowserDocument() {
+  const DocumentCalls& calls = GetDocumentCalls();
+  return calls.currentDocument != nullptr ? static_cast<BrowserDocument*>(calls.currentDocument())
+                                          : nullptr;
+}
+
+BrowserDocument* LiveDocument(BrowserDocument* document) {
+  PApplication* app = PApplication::Get();
+  if (document == nullptr || app == nullptr)
+    return nullptr;
+  for (unsigned long i = 0; i < app->ChildCount(); ++i)
+    if (app->ChildAt(i) == document)
+      return document;
+  return nullptr;
+}
+
+bool PostTaskFailure(BrowserDocument* document) {
+  BrowserDocument* live = LiveDocument(document);
+  BrowserWindow* window = live != nullptr ? live->GetWindow() : nullptr;
+  BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr;
+  if (adapter == nullptr)
+    return false;
+  Tarvo::CMessenger* pane = adapter->GetBrowserPane();
+  Tarvo::CMessageEvent::Post(BrowserMessage(pane, BrowserIDs::TaskFailure(), KelvraCore::KelvraNodeRef()),
+                             window, Tarvo::CMessageEvent::kRouteTarget, kDeletionPriority);
+  return true;
+}
+
+void InstallDialogs() {
+  DocumentCalls documents = GetDocumentCalls();
+  documents.deleteDialog = &DeleteFinishedDialog;
+  documents.deleteBackgroundThread = &DeleteThread;
+  SetDocumentCalls(documents);
+  InstallOperatorRunners();
+}
+
+} // namespace KelvraUI

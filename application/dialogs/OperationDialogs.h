@@ -1,0 +1,72 @@
+//===- application/dialogs/OperationDialogs.h - The application's progress windows ===//
+//
+// The application's lists of operation dialogs (every progress window of
+// an operator) and of build-cache status windows, which own them. No such
+// window deletes itself: when its operation is over it posts one deletion
+// request to the application object at priority -50, and the application
+// takes it off its list and deletes it on the main thread, as it deletes a
+// background runner whose thread has ended. Windows left at exit are
+// deleted with the lists.
+//
+// InstallDialogs hands the shell these deletions, StartOperator's runners
+// and progress dialog, and the operation dialogs' document bookkeeping.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_DIALOGS_OPERATIONDIALOGS_H
+#define APPLICATION_DIALOGS_OPERATIONDIALOGS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Tarvo {
+class CExecutable;
+class CProgressDialog;
+class CWindow;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+class BrowserDocument;
+
+/// Takes ownership of an operation dialog.
+void AddOperationDialog(Tarvo::CProgressDialog* dialog);
+/// Takes ownership of a build-cache status window.
+void AddBuildCacheDialog(Tarvo::CWindow* window);
+size_t CountOperationDialogs();
+size_t CountBuildCacheDialogs();
+bool IsOperationDialog(const Tarvo::CProgressDialog* dialog);
+
+/// The deletion request of a progress dialog, or of another window, to the
+/// application (priority -50).
+void PostDialogDeletion(Tarvo::CProgressDialog* dialog);
+void PostWindowDeletion(Tarvo::CWindow* window);
+/// The application's answer to a deletion request: the window leaves its
+/// list, a progress dialog is ended first, and it is deleted. A window on
+/// neither list is left alone.
+void DeleteFinishedDialog(void* dialog, void* window);
+/// Deletes every window of both lists (exit, tests).
+void DeleteAllOperationDialogs();
+
+/// The application's dialog display mode: 0 all, 1 errors only, 2 none;
+/// 0 without an application object.
+int32_t GetDialogDisplayMode();
+/// The application object as the owner of the dialogs; null without one.
+Tarvo::CExecutable* GetApplicationOwner();
+/// The current browser document, or null.
+BrowserDocument* CurrentBrowserDocument();
+/// document when it is still open, else null.
+BrowserDocument* LiveDocument(BrowserDocument* document);
+
+/// Posts kBrowser_TaskFailure, sent by the content pane, to the window of
+/// a document still open (priority -50); false when there was none.
+bool PostTaskFailure(BrowserDocument* document);
+
+/// Installs the dialogs' part of the shell: the deletions, the runners and
+/// progress dialog of StartOperator.
+void InstallDialogs();
+
+} // namespace KelvraUI
+
+#endif
