@@ -30,9 +30,11 @@ struct Lists {
   std::vector<std::unique_ptr<Tarvo::CWindow>> buildCache;
 };
 
+// Never destroyed: a window left at exit must not be torn down after the
+// framework it belongs to (the application deletes them while it exits).
 Lists& Dialogs() {
-  static Lists lists;
-  return lists;
+  static Lists* lists = new Lists;
+  return *lists;
 }
 
 template <typename T>

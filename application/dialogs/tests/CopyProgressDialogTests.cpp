@@ -1,0 +1,204 @@
+//===- application/dialogs/tests/CopyProgressDialogTests.cpp --------------===//
+//
+// The copy and move progress dialog over scripted operators and one real
+// copy: when it opens, its conflict prompts and what their answers leave
+// of the undo stack, the display modes, the fatal error texts and its one
+// close request.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "application/dialogs/PCopyProgressDialog.h"
+#include "application/dialogs/tests/DialogTestSupport.h"
+#include "common/ZFileSpec.h"
+#include "core/operators/files/MoveCopyOperator.h"
+#include "framework/controls/CProgressBar.h"
+#include "framework/controls/CSystemButton.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/runtime/FrameworkIDs.h"
+
+namespace KelvraUI {
+namespace {
+
+using namespace testing;
+
+class CopyDialog : public DialogTest {
+protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (IsSkipped())
+      return;
+    document = Open(Folder("shown"));
+    PushTask();
+  }
+  PCopyProgressDialog* Watch(const ScriptedRef& op) {
+    PCopyProgressDialog* dialog = MakeCopyProgressDialog(C("Copying"), document);
+    op->SetCallback(dialog->GetCallback());
+    dialog->SetOperator(op);
+    return dialog;
+  }
+  /// Completes the operation and lets the application delete the dialog.
+  void Finish(const ScriptedRef& op, int32_t operation = KelvraCore::kOperationSucceeded) {
+    Report(op, operation, KelvraCore::kProcessingCompleted);
+    Pump();
+    EXPECT_EQ(CountOperationDialogs(), 0u);
+  }
+  BrowserDocument* document = nullptr;
+};
+
+TEST_F(CopyDialog, OpensAtTheFirstReportAfterOneSecondAndClosesOnce) {
+  Tarvo::CManualClock clock;
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
+  PCopyProgressDialog* dialog = Watch(op);
+  clock.Advance(Tarvo::CSystemTime(0.9));
+  ReportProgress(op, 0.2);
+  EXPECT_FALSE(dialog->IsOpen());
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  ReportProgress(op, 0.25);
+  ASSERT_TRUE(dialog->IsOpen());
+  EXPECT_DOUBLE_EQ(dialog->GetProgressBar()->Progress(), 0.25);
+  EXPECT_EQ(S(dialog->GetCancelButton()->Title()), "Stop");
+  Report(op, KelvraCore::kOperationSucceeded, KelvraCore::kProcessingCompleted);
+  Finish(op);
+  EXPECT_EQ(UndoCount(), 1u) << "nothing replaced: the undo stays";
+}
+
+TEST_F(CopyDialog, AnOperatorAlreadyCompletePostsOneCloseAndNeverOpens) {
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
+  op->SetOperationStatus(KelvraCore::kOperationSucceeded);
+  op->SetProcessingStatus(KelvraCore::kProcessingCompleted);
+  PCopyProgressDialog* dialog = Watch(op);
+  EXPECT_TRUE(dialog->ClosePosted());
+  Finish(op);
+}
+
+TEST_F(CopyDialog, TheAnswersDecideWhetherTheUndoSurvives) {
+  const Tarvo::CObjID yes = Tarvo::kAlert_Yes.ID(), no = Tarvo::kAlert_No.ID(),
+                      all = Tarvo::kAlert_All.ID(), cancel = Tarvo::kAlert_Cancel.ID();
+  const struct {
+    uint32_t total;
+    Tarvo::CObjID answer;
+    int32_t resolution; // 0: none, the operator stopped
+    bool undoKept;
+  } cases[] = {
+      {1, yes, 4, true},  {1, no, 3, false}, {3, all, 3, false},
+      {3, no, 1, true},   {1, cancel, 0, false}, {3, cancel, 0, false},
+  };
+  for (const auto& c : cases) {
+    if (UndoCount() == 0)
+      PushTask();
+    const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
+    Watch(op);
+    ScriptedAlerts::shown.clear();
+    ScriptedAlerts::answers = {{c.answer, false}};
+    ReportConflict(op, 5, "/a/x.jpg", "/b/dst/x.jpg", 0, c.total);
+    ASSERT_EQ(ScriptedAlerts::shown.size(), 1u);
+    EXPECT_EQ(S(ScriptedAlerts::shown[0].message),
+              "An item with the name \"x.jpg\" already exists in \"dst\".");
+    EXPECT_EQ(ScriptedAlerts::shown[0].style, c.total > 1 ? 9 : 3);
+    if (c.resolution == 0) {
+      EXPECT_TRUE(op->resolutions.empty());
+      EXPECT_EQ(op->stops, 1);
+      Finish(op, KelvraCore::kOperationCancelled);
+    } else {
+      EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{5, c.resolution, 1}}));
+      Finish(op);
+    }
+    Pump(); // the window's answer to a task failure
+    EXPECT_EQ(UndoCount(), c.undoKept ? 1u : 0u) << c.total << " " << c.resolution;
+  }
+}
+
+TEST_F(CopyDialog, OutsideModeAllConflictsReplaceForAllAndTheUndoGoes) {
+  for (const int32_t mode : {1, 2}) {
+    PushTask();
+    process->SetDisplayDialogs(mode);
+    const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
+    PCopyProgressDialog* dialog = Watch(op);
+    ReportConflict(op, 4, "/a/x", "/b/x", 0, 4);
+    ReportError(op, 9, "/a/x");
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_TRUE(ScriptedAlerts::shown.empty());
+    EXPECT_EQ(AlertCount(), 0u);
+    EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{4, 3, 2}}));
+    Finish(op);
+    Pump();
+    EXPECT_EQ(UndoCount(), 0u) << mode;
+  }
+}
+
+TEST_F(CopyDialog, FatalErrorsNameTheItemInTheOperationsWords) {
+  const struct {
+    int32_t purpose, type;
+    const char* shown;
+  } cases[] = {
+      {KelvraCore::kPurposeCopy, 9, "Cannot copy \"gone.jpg\". The item is no longer available."},
+      {KelvraCore::kPurposeMove, 9, "Cannot move \"gone.jpg\". The item is no longer available."},
+      {KelvraCore::kPurposeMove, 8, "Cannot move \"gone.jpg\". The item cannot be moved into itself."},
+      {KelvraCore::kPurposeCopy, 13, "An error has occurred during the copy operation. Some files may not have been processed."},
+      {KelvraCore::kPurposeCopy, 11, nullptr},
+      {KelvraCore::kPurposeOther, 9, nullptr},
+  };
+  for (const auto& c : cases) {
+    alerts.Clear();
+    const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground, c.purpose);
+    Watch(op);
+    ReportError(op, c.type, "/a/gone.jpg");
+    EXPECT_EQ(Alerts(), c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{})
+        << c.purpose << " " << c.type;
+    EXPECT_TRUE(op->resolutions.empty());
+    Finish(op);
+  }
+}
+
+TEST_F(CopyDialog, ACompletionThatLeavesTheOperationIncompleteStillCloses) {
+  // A declined confirmation ends a run incomplete.
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
+  Watch(op);
+  Finish(op, KelvraCore::kOperationIncomplete);
+}
+
+TEST_F(CopyDialog, AMoveConflictWithANavigationNodeShowsThatNodeFirst) {
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground, KelvraCore::kPurposeMove);
+  PCopyProgressDialog* dialog = Watch(op);
+  const std::string there = Folder("there");
+  dialog->SetNavigationNode(Node(there));
+  ReportConflict(op, 20, "", "", 0, 2);
+  EXPECT_EQ(LeafPath(document), there);
+  EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{20, 4, 2}}));
+  Finish(op);
+}
+
+TEST_F(CopyDialog, ARealCopyAsksAboutTheExistingItemAndReplacesIt) {
+  const std::string source = Folder("source");
+  const std::string target = Folder("target");
+  std::ofstream(source + "/a.txt") << "new";
+  std::ofstream(target + "/a.txt") << "old";
+  const auto op = KelvraCore::MoveCopyOperator::Create(
+      ZFileSpec(C(target)), NodeList{Node(source + "/a.txt")}, KelvraCore::CallbackRef(), 0, false,
+      C("Copying"), {}, KelvraCore::kPurposeCopy);
+  op->SetType(KelvraCore::kOperatorTypeProgressBackground);
+  PCopyProgressDialog* dialog = MakeCopyProgressDialog(C("Copying"), document);
+  op->SetCallback(dialog->GetCallback());
+  op->Start();
+  dialog->SetOperator(op);
+  ScriptedAlerts::answers = {{Tarvo::kAlert_No.ID(), false}}; // "Replace" on the last item
+  for (int i = 0; i < 20000 && CountOperationDialogs() > 0; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(CountOperationDialogs(), 0u);
+  ASSERT_EQ(ScriptedAlerts::shown.size(), 1u);
+  EXPECT_EQ(ScriptedAlerts::shown[0].style, 3);
+  std::ifstream in(target + "/a.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  Pump();
+  EXPECT_EQ(UndoCount(), 0u) << "a replaced item cannot come back";
+}
+
+} // namespace
+} // namespace KelvraUI
