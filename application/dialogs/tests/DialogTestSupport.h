@@ -24,6 +24,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/operators/Operator.h"
+#include "core/operators/files/FileOperators.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTask.h"
 
@@ -130,6 +131,7 @@ protected:
     previousDocuments = GetDocumentCalls();
     previousStarts = SetOperatorStarts(OperatorStarts());
     InstallDialogs();
+    KelvraCore::InstallFileOperators();
     ScriptedAlerts::shown.clear();
     ScriptedAlerts::answers.clear();
     previousRunner = SetMessageAlertRunner(&ScriptedAlerts::Run);

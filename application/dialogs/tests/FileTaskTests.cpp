@@ -1,0 +1,287 @@
+//===- application/dialogs/tests/FileTaskTests.cpp ------------------------===//
+//
+// The delete progress dialog's confirmations and their keys, a real move
+// to the Trash, the rotate task's angles and texts, and the rename-folder
+// task forwards, backwards and into a taken name.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "application/dialogs/DeleteItemProgressDialog.h"
+#include "application/dialogs/RenameFolderTask.h"
+#include "application/dialogs/RotateTask.h"
+#include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/shell/PPreferences.h"
+#include "common/ZFileSpec.h"
+#include "core/operators/files/DeleteOperator.h"
+#include "core/operators/files/RenameFolderOperator.h"
+#include "core/operators/files/RotateOperator.h"
+#include "framework/runtime/FrameworkIDs.h"
+
+namespace KelvraUI {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+class FileTasks : public DialogTest {
+protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (IsSkipped())
+      return;
+    document = Open(Folder("shown"));
+    PushTask();
+    // The answers of earlier tests.
+    for (const char* key : {"DNSADeleteSingleContainer", "DNSADeleteSingleFile", "DNSADeleteLockedFile",
+                            "DNSADeleteMultipleFiles", "DNSADeleteMultipleRemoteFiles", "DNSADeleteOneOrMoreFiles"})
+      GetPreferences()->SetBool(C(key), false);
+  }
+  void TearDown() override {
+    DeleteItemProgressDialog::SetLocationProbe(nullptr);
+    DialogTest::TearDown();
+  }
+  /// Runs the main thread's events until every operation dialog has gone.
+  void WaitForDialogs() {
+    for (int i = 0; i < 20000 && CountOperationDialogs() > 0; ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(CountOperationDialogs(), 0u);
+    Pump();
+  }
+  DeleteItemProgressDialog* Watch(const ScriptedRef& op) {
+    DeleteItemProgressDialog* dialog = MakeDeleteProgressDialog(C("Deleting"), document);
+    op->SetCallback(dialog->GetCallback());
+    dialog->SetOperator(op);
+    return dialog;
+  }
+  static bool Stored(const char* key) {
+    bool value = false;
+    GetPreferences()->GetBool(C(key), value);
+    return value;
+  }
+  BrowserDocument* document = nullptr;
+};
+
+TEST_F(FileTasks, EachDeletionAsksUnderItsOwnKey) {
+  const std::string folder = Folder("album");
+  const std::string locked = File("locked.jpg", 3);
+  const struct {
+    int32_t type;
+    std::string path;
+    const char* key;
+    const char* question;
+  } cases[] = {
+      {14, folder, "DNSADeleteSingleContainer", "Are you sure you want to move \"album\" to the Trash?"},
+      {14, locked, "DNSADeleteSingleFile", "Are you sure you want to move \"locked.jpg\" to the Trash?"},
+      {16, locked, "DNSADeleteLockedFile", "Are you sure you want to delete the locked item \"locked.jpg\"?"},
+  };
+  for (const auto& c : cases) {
+    const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground, KelvraCore::kPurposeOther);
+    Watch(op);
+    ScriptedAlerts::shown.clear();
+    ScriptedAlerts::answers = {{Tarvo::kAlert_OK.ID(), true}};
+    ReportConflict(op, c.type, c.path, "", 0, 1);
+    ASSERT_EQ(ScriptedAlerts::shown.size(), 1u) << c.key;
+    EXPECT_EQ(S(ScriptedAlerts::shown[0].message), c.question);
+    EXPECT_EQ(ScriptedAlerts::shown[0].style, 1) << "OK and Cancel";
+    EXPECT_TRUE(Stored(c.key)) << c.key;
+    EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{c.type, 3, 1}}));
+    // Asked again: the key answers.
+    ReportConflict(op, c.type, c.path, "", 0, 1);
+    EXPECT_EQ(ScriptedAlerts::shown.size(), 1u);
+    Report(op, KelvraCore::kOperationSucceeded, KelvraCore::kProcessingCompleted);
+  }
+}
+
+TEST_F(FileTasks, AServerItemAmongSeveralAsksUnderTheRemoteKeyOnly) {
+  const KelvraCore::KelvraNodeRef local = Node(File("here.jpg"));
+  const KelvraCore::KelvraNodeRef remote = Node(File("there.jpg"));
+  static KelvraCore::KelvraNodeRef gRemote;
+  gRemote = remote;
+  DeleteItemProgressDialog::SetLocationProbe([](const KelvraCore::KelvraNodeRef& node) {
+    return node == gRemote ? int32_t(ZFileSpec::kLocationNetwork) : int32_t(ZFileSpec::kLocationFixed);
+  });
+  const auto ask = [&](const NodeList& nodes) {
+    const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground, KelvraCore::kPurposeOther);
+    op->SetNodes(nodes);
+    Watch(op);
+    ScriptedAlerts::shown.clear();
+    ScriptedAlerts::answers = {{Tarvo::kAlert_OK.ID(), true}};
+    ReportConflict(op, 15, "", "", 0, static_cast<uint32_t>(nodes.size()));
+    Report(op, KelvraCore::kOperationSucceeded, KelvraCore::kProcessingCompleted);
+    return ScriptedAlerts::shown;
+  };
+  const std::vector<MessageAlertSpec> first = ask({local, remote});
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(S(first[0].message), "Are you sure you want to move these 2 items to the Trash?");
+  EXPECT_EQ(S(CString(first[0].detail)), "Files stored on a server may be permanently deleted");
+  EXPECT_TRUE(Stored("DNSADeleteMultipleRemoteFiles"));
+  EXPECT_FALSE(Stored("DNSADeleteMultipleFiles"));
+  const std::vector<MessageAlertSpec> second = ask({local, Node(File("also.jpg"))});
+  ASSERT_EQ(second.size(), 1u) << "the local question is still asked";
+  EXPECT_TRUE(S(CString(second[0].detail)).empty());
+  gRemote.reset();
+}
+
+TEST_F(FileTasks, ARefusedOrUnaskedDeletionFailsTheTask) {
+  for (const bool modal : {false, true}) {
+    if (UndoCount() == 0)
+      PushTask();
+    const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground, KelvraCore::kPurposeOther);
+    Watch(op);
+    ScriptedAlerts::shown.clear();
+    ScriptedAlerts::answers = {{Tarvo::kAlert_Cancel.ID(), false}};
+    if (modal)
+      desktop->EnterModalState();
+    ReportConflict(op, 14, File("kept.jpg"), "", 0, 1);
+    if (modal)
+      desktop->LeaveModalState();
+    EXPECT_EQ(ScriptedAlerts::shown.size(), modal ? 0u : 1u);
+    EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{14, 2, 1}}));
+    Report(op, KelvraCore::kOperationIncomplete, KelvraCore::kProcessingCompleted);
+    WaitForDialogs();
+    EXPECT_EQ(UndoCount(), 0u) << "the window heard of the failure";
+  }
+}
+
+TEST_F(FileTasks, OutsideModeAllDeletionsGoAheadWithoutAsking) {
+  process->SetDisplayDialogs(2);
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground, KelvraCore::kPurposeOther);
+  Watch(op);
+  ReportConflict(op, 15, "", "", 0, 3);
+  EXPECT_TRUE(ScriptedAlerts::shown.empty());
+  EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{15, 3, 2}}));
+  Report(op, KelvraCore::kOperationSucceeded, KelvraCore::kProcessingCompleted);
+}
+
+TEST_F(FileTasks, ConfirmedItemsLieInTheTrashWithTheirInformation) {
+  const std::string a = File("one.jpg", 10), b = File("two.jpg", 20);
+  const auto op = KelvraCore::DeleteOperator::Create(NodeList{Node(a), Node(b)}, KelvraCore::CallbackRef(),
+                                                     0, false, C("Deleting"));
+  DeleteItemProgressDialog* dialog = MakeDeleteProgressDialog(C("Deleting"), document);
+  op->SetCallback(dialog->GetCallback());
+  op->Start();
+  dialog->SetOperator(op);
+  ScriptedAlerts::answers = {{Tarvo::kAlert_OK.ID(), false}};
+  WaitForDialogs();
+  ASSERT_EQ(ScriptedAlerts::shown.size(), 1u);
+  EXPECT_EQ(S(ScriptedAlerts::shown[0].message), "Are you sure you want to move these 2 items to the Trash?");
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(b));
+  const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+  for (const char* name : {"one.jpg", "two.jpg"}) {
+    EXPECT_TRUE(fs::exists(trash + "/files/" + name)) << name;
+    EXPECT_TRUE(fs::exists(trash + "/info/" + name + ".trashinfo")) << name;
+  }
+}
+
+// Rotate -------------------------------------------------------------------------------------
+
+TEST_F(FileTasks, RotateUndoesByTheRestOfTheCircle) {
+  static std::vector<KelvraCore::OperatorRef> started;
+  started.clear();
+  OperatorStarts starts;
+  starts.runModal = [](const KelvraCore::OperatorRef& op, void*) {
+    started.push_back(op);
+    return true;
+  };
+  starts.makeProgressDialog = [](const KelvraCore::OperatorRef&, void*) -> void* { return nullptr; };
+  const OperatorStarts installed = SetOperatorStarts(starts);
+  const NodeList nodes{Node(File("turn.jpg", 8))};
+  const struct {
+    int32_t angle, undo;
+  } cases[] = {{90, 270}, {-90, 90}, {180, 180}, {0, 0}};
+  for (const auto& c : cases) {
+    started.clear();
+    RotateTask task(nodes, c.angle, false);
+    EXPECT_EQ(task.GetUndoAngle(), c.undo);
+    task.Redo();
+    task.Undo();
+    ASSERT_EQ(started.size(), 2u);
+    for (const KelvraCore::OperatorRef& op : started) {
+      EXPECT_EQ(S(op->GetProgressMessage()), "Rotating files...");
+      EXPECT_EQ(op->GetType(), KelvraCore::kOperatorTypeProgress);
+      RemovePendingOperator(op);
+    }
+    const auto* redo = dynamic_cast<KelvraCore::RotateOperator*>(started[0].get());
+    const auto* undo = dynamic_cast<KelvraCore::RotateOperator*>(started[1].get());
+    ASSERT_TRUE(redo && undo);
+    EXPECT_EQ((redo->GetAngle() + 360) % 360, (c.angle + 360) % 360);
+    EXPECT_EQ(undo->GetAngle() % 360, c.undo) << c.angle;
+  }
+  CString name;
+  EXPECT_TRUE(RotateTask(nodes, 90, false).TaskString(name));
+  EXPECT_EQ(S(name), "Rotate");
+  RotateTask(NodeList{}, 90, false).Redo(); // nothing to turn, nothing started
+  EXPECT_EQ(started.size(), 2u);
+  SetOperatorStarts(installed);
+}
+
+// Rename folder ------------------------------------------------------------------------------
+
+class RenameFolder : public FileTasks {
+protected:
+  void Rename(const std::string& path, const char* to) {
+    const auto op = KelvraCore::RenameFolderOperator::Create(Node(path), KelvraCore::CallbackRef(), 0, false,
+                                                             CString(), C(to));
+    process->GetTaskStack()->Do(new RenameFolderTask(document->GetWindow(), op));
+    WaitForDialogs();
+  }
+  static std::string Uri(const std::string& path) { return S(KelvraCore::MakeFileSystemUri(C(path))); }
+  std::vector<std::string> RecentPaths() {
+    std::vector<std::string> out;
+    for (const RecentFolderEntry& entry : process->GetRecentFolders())
+      out.push_back(S(entry.uri));
+    return out;
+  }
+};
+
+TEST_F(RenameFolder, UndoRenamesBackAndTheRecentFoldersFollow) {
+  const std::string before = Folder("before");
+  Rename(before, "after");
+  const std::string after = root + "/after";
+  EXPECT_TRUE(fs::is_directory(after));
+  EXPECT_FALSE(fs::exists(before));
+  ASSERT_FALSE(RecentPaths().empty());
+  EXPECT_EQ(RecentPaths().front(), Uri(after));
+  EXPECT_EQ(document->GetWindow()->GetOperationState(), 0) << "the window is idle again";
+
+  process->GetTaskStack()->Undo();
+  WaitForDialogs();
+  EXPECT_TRUE(fs::is_directory(before));
+  EXPECT_FALSE(fs::exists(after));
+  const std::vector<std::string> recent = RecentPaths();
+  EXPECT_EQ(recent.front(), Uri(before));
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), Uri(after)), 0);
+}
+
+TEST_F(RenameFolder, ATakenNameIsReportedAndFailsTheTask) {
+  const std::string folder = Folder("mine");
+  Folder("taken");
+  Rename(folder, "taken");
+  EXPECT_EQ(Alerts(), (std::vector<std::string>{
+                          "This folder cannot be renamed to \"taken\" because the name is already taken. "
+                          "Please choose a different name."}));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(UndoCount(), 0u) << "kBrowser_TaskFailure cleared the stack";
+}
+
+TEST_F(RenameFolder, ABusyWindowRefusesTheRename) {
+  const std::string folder = Folder("busy");
+  ASSERT_TRUE(document->GetWindow()->BeginOperation());
+  Rename(folder, "free");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(CountOperationDialogs(), 0u);
+  document->GetWindow()->EndOperation();
+}
+
+} // namespace
+} // namespace KelvraUI
