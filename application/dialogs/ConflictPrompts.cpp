@@ -1,6 +1,7 @@
 //===- application/dialogs/ConflictPrompts.cpp ----------------------------===//
 #include "application/dialogs/ConflictPrompts.h"
 
+#include "application/content/KelvraNodeMessage.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/Operator.h"
 #include "framework/runtime/CAlertPresenter.h"
@@ -60,6 +61,39 @@ ReplaceAnswer AskReplace(Tarvo::CExecutable* owner, const CString& text, bool mo
   answer.scope = moreItems && reply.checked ? KelvraCore::kScopeApplyToAllConflicts
                                             : KelvraCore::kScopeApplyForOneConflictOnly;
   return answer;
+}
+
+ReplaceAnswer AskMoveLocked(Tarvo::CExecutable* owner, const CString& text, bool moreItems) {
+  bool all = false;
+  const bool yes = moreItems ? AskApplyToAll(owner, text, CString(), all)
+                             : Confirm(owner, text, CString(), Tarvo::kAlertStyle_YesNo, nullptr);
+  ReplaceAnswer answer;
+  answer.resolution = yes ? KelvraCore::kResolutionOverride : KelvraCore::kResolutionNoOverride;
+  answer.scope = all ? KelvraCore::kScopeApplyToAllConflicts : KelvraCore::kScopeApplyForOneConflictOnly;
+  return answer;
+}
+
+bool Confirm(Tarvo::CExecutable* owner, const CString& message, const CString& detail, int32_t style,
+             const char* key) {
+  AlertRequest request;
+  request.owner = owner;
+  request.message = message;
+  request.detail = detail;
+  request.style = style;
+  request.key = key;
+  return ShowDontShowAgainAlert(request);
+}
+
+const KelvraCore::OperatorMessageData* TakenOperatorReport(const Tarvo::CMessage& msg) {
+  const auto* node = dynamic_cast<const KelvraNodeMessage*>(&msg);
+  const auto* data = node != nullptr && node->Kind() == 2
+                         ? dynamic_cast<const KelvraCore::OperatorMessageData*>(node->Notice().get())
+                         : nullptr;
+  if (data == nullptr || !data->GetOperator())
+    return nullptr;
+  const int32_t s = data->GetOperationStatus();
+  const int32_t p = data->GetProcessingStatus();
+  return s == 5 || s == 3 || s == 4 || s == 6 || p == 2 || p == 3 || p == 4 ? data : nullptr;
 }
 
 CString Localised(const char* key) {

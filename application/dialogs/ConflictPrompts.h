@@ -18,11 +18,13 @@
 
 namespace KelvraCore {
 class Operator;
+class OperatorMessageData;
 struct OperatorConflictInfo;
 } // namespace KelvraCore
 
 namespace Tarvo {
 class CExecutable;
+class CMessage;
 } // namespace Tarvo
 
 namespace KelvraUI {
@@ -44,6 +46,19 @@ bool MoreItemsFollow(const KelvraCore::Operator& op);
 /// Asks how to resolve a conflict whose text is text, titled with the
 /// dialog title, under owner.
 ReplaceAnswer AskReplace(Tarvo::CExecutable* owner, const Tarvo::CString& text, bool moreItems);
+
+/// Asks whether to move a locked item: Yes replaces (3), No skips (1);
+/// while more items follow with "Apply to all?".
+ReplaceAnswer AskMoveLocked(Tarvo::CExecutable* owner, const Tarvo::CString& text, bool moreItems);
+/// The shell's don't-show-again question (style 1 OK/Cancel, 2 Yes/No;
+/// key null for none, else kept in the preferences); true when confirmed.
+bool Confirm(Tarvo::CExecutable* owner, const Tarvo::CString& message, const Tarvo::CString& detail,
+             int32_t style, const char* key);
+
+/// The operator report a node message carries when it is one the copy and
+/// rename dialogs take (operation status 5, 3, 4 or 6, or processing
+/// status 2, 3 or 4); null otherwise.
+const KelvraCore::OperatorMessageData* TakenOperatorReport(const Tarvo::CMessage& msg);
 
 /// The localised text with ^0 replaced by the last segment of path.
 Tarvo::CString WithItemName(const Tarvo::CString& text, const Tarvo::CString& path);

@@ -88,7 +88,7 @@ void DeleteItemProgressDialog::HandleOperatorMessage(const OperatorMessageData& 
       return;
     case KelvraCore::kConflictDeleteFile:
     case KelvraCore::kConflictDeleteMultipleFiles:
-    case KelvraCore::kConflictDeleteReadOnlyFile: Confirm(*op, info); return;
+    case KelvraCore::kConflictDeleteReadOnlyFile: AskToDelete(*op, info); return;
     case KelvraCore::kConflictMessageCustom:
       if (fNavigationNode && Document() != nullptr)
         Document()->NavigateToNode(fNavigationNode);
@@ -125,7 +125,7 @@ void DeleteItemProgressDialog::HandleOperatorMessage(const OperatorMessageData& 
   PCopyProgressDialog::HandleOperatorMessage(data);
 }
 
-void DeleteItemProgressDialog::Confirm(Operator& op, const OperatorConflictInfo& info) {
+void DeleteItemProgressDialog::AskToDelete(Operator& op, const OperatorConflictInfo& info) {
   const int32_t type = info.conflictType;
   CString question;
   CString explanation;
@@ -180,13 +180,7 @@ void DeleteItemProgressDialog::Confirm(Operator& op, const OperatorConflictInfo&
     if (type == KelvraCore::kConflictDeleteReadOnlyFile && op.GetTotalNodeCount() > 1) {
       confirmed = AskApplyToAll(nullptr, question, CString(), all);
     } else {
-      AlertRequest request;
-      request.owner = PromptParent();
-      request.message = question;
-      request.detail = explanation;
-      request.style = kDeleteStyleOKCancel;
-      request.key = key;
-      confirmed = ShowDontShowAgainAlert(request);
+      confirmed = Confirm(PromptParent(), question, explanation, kDeleteStyleOKCancel, key);
     }
   }
   if (!confirmed)

@@ -36,7 +36,7 @@ public:
   static LocationProbe SetLocationProbe(LocationProbe probe);
 
 private:
-  void Confirm(KelvraCore::Operator& op, const KelvraCore::OperatorConflictInfo& info);
+  void AskToDelete(KelvraCore::Operator& op, const KelvraCore::OperatorConflictInfo& info);
 };
 
 /// Makes the dialog and adds it to the application's operation dialogs.

@@ -10,6 +10,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/shell/ApplicationRequests.h"
@@ -69,6 +70,10 @@ void AddBuildCacheDialog(Tarvo::CWindow* window) {
 
 size_t CountOperationDialogs() { return Dialogs().operations.size(); }
 size_t CountBuildCacheDialogs() { return Dialogs().buildCache.size(); }
+
+Tarvo::CWindow* BuildCacheDialogAt(size_t index) {
+  return index < Dialogs().buildCache.size() ? Dialogs().buildCache[index].get() : nullptr;
+}
 
 bool IsOperationDialog(const Tarvo::CProgressDialog* dialog) {
   const auto& list = Dialogs().operations;
@@ -140,6 +145,7 @@ void InstallDialogs() {
   documents.deleteBackgroundThread = &DeleteThread;
   SetDocumentCalls(documents);
   InstallOperatorRunners();
+  InstallBuildCacheOptionsDialog();
 }
 
 } // namespace KelvraUI

@@ -36,6 +36,8 @@ void AddOperationDialog(Tarvo::CProgressDialog* dialog);
 void AddBuildCacheDialog(Tarvo::CWindow* window);
 size_t CountOperationDialogs();
 size_t CountBuildCacheDialogs();
+/// Null past the last.
+Tarvo::CWindow* BuildCacheDialogAt(size_t index);
 bool IsOperationDialog(const Tarvo::CProgressDialog* dialog);
 
 /// The deletion request of a progress dialog, or of another window, to the

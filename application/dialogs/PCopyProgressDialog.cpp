@@ -23,7 +23,6 @@ using Tarvo::CString;
 namespace {
 
 constexpr double kCopyShowDelay = 1.0;
-constexpr int32_t kCopyStyleYesNo = 2;
 
 } // namespace
 
@@ -81,17 +80,10 @@ void PCopyProgressDialog::SetOperator(const boost::shared_ptr<Operator>& op) {
 }
 
 bool PCopyProgressDialog::HandleOther(const Tarvo::CMessage& msg) {
-  const auto* node = dynamic_cast<const KelvraNodeMessage*>(&msg);
-  const auto* data = node != nullptr && node->Kind() == 2
-                         ? dynamic_cast<const OperatorMessageData*>(node->Notice().get())
-                         : nullptr;
-  if (data == nullptr || !data->GetOperator())
-    return DelayedProgressDialog::HandleOther(msg);
-  const int32_t s = data->GetOperationStatus();
-  const int32_t p = data->GetProcessingStatus();
   // Every completion is taken, also one that ends incomplete (a declined
   // confirmation) or failed: otherwise the dialog would never close.
-  if (!(s == 5 || s == 3 || s == 4 || s == 6 || p == 2 || p == 3 || p == 4))
+  const OperatorMessageData* data = TakenOperatorReport(msg);
+  if (data == nullptr)
     return DelayedProgressDialog::HandleOther(msg);
   HandleOperatorMessage(*data);
   return true;
@@ -155,19 +147,8 @@ void PCopyProgressDialog::HandleConflict(const Operator& opRef, const OperatorCo
                              info.currentPath);
   const bool more = MoreItemsFollow(op);
   if (type == KelvraCore::kConflictMoveReadOnlyFile) {
-    bool all = false;
-    bool yes;
-    if (more) {
-      yes = AskApplyToAll(PromptParent(), text, CString(), all);
-    } else {
-      AlertRequest request;
-      request.owner = PromptParent();
-      request.message = text;
-      request.style = kCopyStyleYesNo;
-      yes = ShowDontShowAgainAlert(request);
-    }
-    op.ResolveConflict(type, yes ? KelvraCore::kResolutionOverride : KelvraCore::kResolutionNoOverride,
-                       all ? KelvraCore::kScopeApplyToAllConflicts : KelvraCore::kScopeApplyForOneConflictOnly);
+    const ReplaceAnswer answer = AskMoveLocked(PromptParent(), text, more);
+    op.ResolveConflict(type, answer.resolution, answer.scope);
     return;
   }
   if (type == KelvraCore::kConflictMessageCustom) {

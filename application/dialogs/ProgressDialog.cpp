@@ -28,7 +28,6 @@ constexpr double kShowDelay = 3.0;
 constexpr long kDetailHeight = 50;
 constexpr int32_t kStyleOK = 0;
 constexpr int32_t kStyleOKCancel = 1;
-constexpr int32_t kStyleYesNo = 2;
 constexpr int32_t kIconCaution = 3;
 
 const Tarvo::CFlags<unsigned long> kFeatures(Tarvo::kWin_CanMove | Tarvo::kWin_CanBullseye);
@@ -236,12 +235,7 @@ void ProgressDialog::HandleConflict(const boost::shared_ptr<Operator>& op, const
     if (type == KelvraCore::kConflictDeleteReadOnlyFile && op->GetTotalNodeCount() > 1) {
       confirmed = AskApplyToAll(nullptr, text, CString(), all);
     } else {
-      AlertRequest request;
-      request.owner = PromptParent();
-      request.message = text;
-      request.style = kStyleOKCancel;
-      request.key = "DNSADeleteOneOrMoreFiles";
-      confirmed = ShowDontShowAgainAlert(request);
+      confirmed = Confirm(PromptParent(), text, CString(), kStyleOKCancel, "DNSADeleteOneOrMoreFiles");
     }
     if (!confirmed)
       PostTaskFailure();
@@ -265,19 +259,8 @@ void ProgressDialog::HandleConflict(const boost::shared_ptr<Operator>& op, const
   }
   const bool more = MoreItemsFollow(*op);
   if (type == KelvraCore::kConflictMoveReadOnlyFile) {
-    bool all = false;
-    bool yes;
-    if (more) {
-      yes = AskApplyToAll(PromptParent(), text, CString(), all);
-    } else {
-      AlertRequest request;
-      request.owner = PromptParent();
-      request.message = text;
-      request.style = kStyleYesNo;
-      yes = ShowDontShowAgainAlert(request);
-    }
-    op->ResolveConflict(type, yes ? KelvraCore::kResolutionOverride : KelvraCore::kResolutionNoOverride,
-                        all ? KelvraCore::kScopeApplyToAllConflicts : KelvraCore::kScopeApplyForOneConflictOnly);
+    const ReplaceAnswer answer = AskMoveLocked(PromptParent(), text, more);
+    op->ResolveConflict(type, answer.resolution, answer.scope);
     return;
   }
   if (op->GetPurpose() == KelvraCore::kPurposeSetXmp) {

@@ -5,6 +5,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/KelvraNodeMessage.h"
+#include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
@@ -96,16 +97,6 @@ PRenameFolderProgressDialog::~PRenameFolderProgressDialog() {
   adapter->RevealNode(node, true, false);
 }
 
-bool PRenameFolderProgressDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {
-  if (msg.ID() == Tarvo::kID_DefaultCancel.ID() || msg.ID() == Tarvo::kID_CloseBox.ID()) {
-    PressStop();
-    if (fOperator)
-      fOperator->Stop();
-    return true;
-  }
-  return DelayedProgressDialog::HandleCommand(msg);
-}
-
 void PRenameFolderProgressDialog::DoBuild() { BuildLayout(39); }
 
 void PRenameFolderProgressDialog::SetOperator(const boost::shared_ptr<Operator>& op) {
@@ -121,15 +112,7 @@ void PRenameFolderProgressDialog::SetOperator(const boost::shared_ptr<Operator>&
 }
 
 bool PRenameFolderProgressDialog::HandleOther(const Tarvo::CMessage& msg) {
-  const auto* node = dynamic_cast<const KelvraNodeMessage*>(&msg);
-  const auto* data = node != nullptr && node->Kind() == 2
-                         ? dynamic_cast<const OperatorMessageData*>(node->Notice().get())
-                         : nullptr;
-  if (data == nullptr || !data->GetOperator())
-    return DelayedProgressDialog::HandleOther(msg);
-  const int32_t s = data->GetOperationStatus();
-  const int32_t p = data->GetProcessingStatus();
-  if (!(s == 5 || s == 3 || s == 4 || s == 6 || p == 2 || p == 4 || p == 3))
+  if (TakenOperatorReport(msg) == nullptr)
     return DelayedProgressDialog::HandleOther(msg);
   HandleRenameMessage(msg);
   return true;

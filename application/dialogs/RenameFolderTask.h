@@ -57,7 +57,6 @@ public:
                               BrowserDocument* document);
   ~PRenameFolderProgressDialog() override;
 
-  bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
   void DoBuild() override;
   void SetOperator(const boost::shared_ptr<KelvraCore::Operator>& op) override;
   bool HandleOther(const Tarvo::CMessage& msg) override;
