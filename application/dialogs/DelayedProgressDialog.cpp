@@ -1,6 +1,7 @@
 //===- application/dialogs/DelayedProgressDialog.cpp ----------------------===//
 #include "application/dialogs/DelayedProgressDialog.h"
 
+#include "core/operators/Operator.h"
 #include "framework/controls/CProgressBar.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
@@ -51,6 +52,19 @@ void DelayedProgressDialog::PressStop() {
   fStopPressed = true;
   // The framework's own flag, which its Cancel command sets.
   Tarvo::CProgressDialog::HandleCommand(Tarvo::CCommandMessage(this, Tarvo::kID_DefaultCancel.ID()));
+}
+
+} // namespace KelvraUI
+
+namespace KelvraUI {
+
+bool DelayedProgressDialog::StopOnCommand(const Tarvo::CCommandMessage& msg, KelvraCore::Operator* op) {
+  if (msg.ID() != Tarvo::kID_DefaultCancel.ID() && msg.ID() != Tarvo::kID_CloseBox.ID())
+    return false;
+  PressStop();
+  if (op != nullptr)
+    op->Stop();
+  return true;
 }
 
 } // namespace KelvraUI

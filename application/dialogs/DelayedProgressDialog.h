@@ -17,6 +17,10 @@
 #include "framework/runtime/CSystemTime.h"
 #include "framework/windows/CProgressDialog.h"
 
+namespace KelvraCore {
+class Operator;
+} // namespace KelvraCore
+
 namespace KelvraUI {
 
 class DelayedProgressDialog : public Tarvo::CProgressDialog {
@@ -47,6 +51,9 @@ protected:
                      const Tarvo::CRectL& button);
   /// Sets the cancel-pressed flags.
   void PressStop();
+  /// Stop and the close box: the cancel-pressed flags, and op (when there
+  /// is one) is stopped; true for those commands.
+  bool StopOnCommand(const Tarvo::CCommandMessage& msg, KelvraCore::Operator* op);
 
 private:
   Tarvo::CSystemTime fShowStart;

@@ -46,13 +46,7 @@ PCopyProgressDialog::~PCopyProgressDialog() {
 }
 
 bool PCopyProgressDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {
-  if (msg.ID() == Tarvo::kID_DefaultCancel.ID() || msg.ID() == Tarvo::kID_CloseBox.ID()) {
-    PressStop();
-    if (fOperator)
-      fOperator->Stop();
-    return true;
-  }
-  return DelayedProgressDialog::HandleCommand(msg);
+  return StopOnCommand(msg, fOperator.get()) || DelayedProgressDialog::HandleCommand(msg);
 }
 
 void PCopyProgressDialog::DoBuild() {

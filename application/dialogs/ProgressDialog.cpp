@@ -90,13 +90,7 @@ void ProgressDialog::InitializeView() {
 }
 
 bool ProgressDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {
-  if (msg.ID() == Tarvo::kID_DefaultCancel.ID() || msg.ID() == Tarvo::kID_CloseBox.ID()) {
-    PressStop();
-    if (fOperator)
-      fOperator->Stop();
-    return true;
-  }
-  return DelayedProgressDialog::HandleCommand(msg);
+  return StopOnCommand(msg, fOperator.get()) || DelayedProgressDialog::HandleCommand(msg);
 }
 
 void ProgressDialog::BuildLayout(long buttonTop) {

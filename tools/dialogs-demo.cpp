@@ -1,0 +1,209 @@
+//===- tools/dialogs-demo.cpp - The operation dialogs, for a look ---------===//
+//
+// Shows one of the operation dialogs as a person meets it, for
+// tools/screenshot.sh; the first argument says which:
+//
+//   copy [stop]  a copy of 2,000 files of a test folder under its progress
+//                window (it opens after 1 s); with "stop", Stop is pressed
+//                after 2.5 s and what was copied is checked and printed
+//   progress     the operator progress window of a 30 s operation (it opens
+//                after 3 s)
+//   conflict     the replace question of a copy with more items to come
+//   status       the build-cache status window after 7 files
+//   options      the build-cache options dialog over a browser window
+//
+// The second argument is the number of seconds the loop runs (default 5).
+//
+//===----------------------------------------------------------------------===//
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserStandIns.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/dialogs/BuildCacheOptionsDialog.h"
+#include "application/dialogs/ConflictPrompts.h"
+#include "application/dialogs/OperationDialogs.h"
+#include "application/dialogs/PBuildCacheStatusDialog.h"
+#include "application/dialogs/PCopyProgressDialog.h"
+#include "application/dialogs/ProgressDialog.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/DocumentStandIns.h"
+#include "application/shell/PApplication.h"
+#include "common/ZFileSpec.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/files/MoveCopyOperator.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/layout/YvoRegisterClasses.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using Tarvo::CString;
+namespace fs = std::filesystem;
+
+namespace {
+
+CString C(const std::string& text) { return CString::FromUTF8(text); }
+
+/// An operation that reports progress from a thread of its own for a while.
+class TimedOperator : public KelvraCore::Operator {
+public:
+  TimedOperator(double seconds, int32_t type) : fSeconds(seconds) { SetType(type); }
+  ~TimedOperator() override {
+    fStop = true;
+    if (fThread.joinable())
+      fThread.join();
+  }
+  void Start() override {
+    SetProcessingStatus(KelvraCore::kProcessingInProgress);
+    fThread = std::thread([this] {
+      const int steps = static_cast<int>(fSeconds * 20);
+      for (int i = 1; i <= steps && !fStop; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SetPercentageComplete(double(i) / steps);
+        SetProcessedNodeCount(std::min<uint32_t>(7, i));
+        KelvraCore::SendOperatorMessage(fSelf.lock());
+      }
+      SetOperationStatus(fStop ? KelvraCore::kOperationCancelled : KelvraCore::kOperationSucceeded);
+      SetProcessingStatus(KelvraCore::kProcessingCompleted);
+      KelvraCore::SendOperatorMessage(fSelf.lock());
+    });
+  }
+  void Stop() override { fStop = true; }
+  boost::weak_ptr<KelvraCore::Operator> fSelf;
+
+private:
+  double fSeconds;
+  std::atomic<bool> fStop{false};
+  std::thread fThread;
+};
+
+void RunFor(PApplication& app, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+  while (std::chrono::steady_clock::now() < end)
+    app.Execute(Tarvo::CFlags<unsigned long>(0));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::string which = argc > 1 ? argv[1] : "copy";
+  const bool stop = argc > 2 && std::string(argv[2]) == "stop";
+  const double seconds = argc > 3 ? std::atof(argv[3]) : argc > 2 && !stop ? std::atof(argv[2]) : 5.0;
+  plat::InitEventLoop(argc, argv, true);
+  ApplicationCalls calls;
+  calls.startCore = [] { return true; };
+  calls.stopCore = [] {};
+  SetApplicationCalls(calls);
+  Tarvo::YvoRegisterClasses();
+  PApplication app("com.tovik.Kelvra.DialogsDemo");
+  app.Initialize();
+  app.Open();
+  KelvraCore::RegisterFileSystemExtension();
+  KelvraCore::InstallNodeGetters(true);
+  SetCacheVolumeLow(false);
+  InstallDialogs();
+
+  const std::string folder = fs::temp_directory_path() / "kelvra-dialogs-demo";
+  fs::remove_all(folder);
+  fs::create_directories(folder + "/source");
+  fs::create_directories(folder + "/target");
+  const auto node = [](const std::string& path) {
+    return KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(C(path)));
+  };
+
+  if (which == "copy") {
+    // 2,000 files of 256 KiB, long enough to watch.
+    const std::string block(256 * 1024, 'k');
+    KelvraCore::NodeList sources;
+    for (int i = 0; i < 2000; ++i) {
+      const std::string path = folder + "/source/photo-" + std::to_string(i) + ".jpg";
+      std::ofstream(path) << block;
+      sources.push_back(node(path));
+    }
+    const auto op = KelvraCore::MoveCopyOperator::Create(ZFileSpec(C(folder + "/target")), sources,
+                                                         KelvraCore::CallbackRef(), 0, false,
+                                                         C("Copying 2000 items"), {}, KelvraCore::kPurposeCopy);
+    op->SetType(KelvraCore::kOperatorTypeProgressBackground);
+    PCopyProgressDialog* dialog = MakeCopyProgressDialog(op->GetProgressMessage(), nullptr);
+    op->SetCallback(dialog->GetCallback());
+    op->Start();
+    dialog->SetOperator(op);
+    // When the window opens, measured from the start of the copy.
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    while (IsOperationDialog(dialog) && !dialog->IsOpen() && elapsed() < 10)
+      app.Execute(Tarvo::CFlags<unsigned long>(Tarvo::CProcess::kExecuteNoWait));
+    std::printf("the window opened after %.2f s\n", elapsed());
+    if (stop) {
+      RunFor(app, 1.0);
+      if (IsOperationDialog(dialog))
+        dialog->HandleCommand(Tarvo::CCommandMessage(Tarvo::kID_DefaultCancel.ID()));
+      while (CountOperationDialogs() > 0)
+        app.Execute(Tarvo::CFlags<unsigned long>(0));
+      size_t complete = 0, other = 0;
+      for (const auto& entry : fs::directory_iterator(folder + "/target")) {
+        const bool whole = entry.path().filename().string().rfind("photo-", 0) == 0 &&
+                           entry.path().extension() == ".jpg" && fs::file_size(entry.path()) == block.size();
+        ++(whole ? complete : other);
+      }
+      std::printf("stopped: %zu complete copies, %zu other items in the target\n", complete, other);
+    } else {
+      RunFor(app, seconds - 1.0);
+    }
+  } else if (which == "progress") {
+    auto op = boost::make_shared<TimedOperator>(30.0, KelvraCore::kOperatorTypeProgressBackground);
+    op->fSelf = op;
+    op->SetProgressMessage(C("Rotating files..."));
+    ProgressDialog* dialog = MakeProgressDialog(op->GetProgressMessage(), nullptr, KelvraCore::CallbackRef(), false);
+    op->SetCallback(dialog->GetCallback());
+    op->Start();
+    dialog->SetOperator(op);
+    RunFor(app, seconds);
+  } else if (which == "conflict") {
+    AskReplace(nullptr,
+               WithItemAndFolder(CString("$$$/Kelvra/AlertText/ReplaceFileExistsConflict=An item with the name "
+                                         "^U^0^U already exists in ^U^1^U."),
+                                 C(folder + "/target/harbour.jpg")),
+               true);
+  } else if (which == "status") {
+    auto op = boost::make_shared<TimedOperator>(60.0, KelvraCore::kOperatorTypeProgress);
+    op->fSelf = op;
+    op->SetProgressMessage(C(folder + "/source"));
+    PBuildCacheStatusDialog* dialog = MakeBuildCacheStatusDialog();
+    op->SetCallback(dialog->GetCallback());
+    op->Start();
+    dialog->SetOperator(op);
+    RunFor(app, seconds);
+  } else if (which == "options") {
+    auto* document = new BrowserDocument(KelvraCore::NodeList{node(folder + "/source")}, 0);
+    document->Open();
+    static BrowserDocument* shown = document;
+    DocumentCalls documents = GetDocumentCalls();
+    documents.currentDocument = [] { return static_cast<void*>(shown); };
+    SetDocumentCalls(documents);
+    document->GetWindow()->PositionFrame(Tarvo::CRectL(20, 40, 1020, 740));
+    std::unique_ptr<Tarvo::CWindow> dialog(
+        Tarvo::MakeWindowFromResourceName("BuildCacheOptionsDialog.yvo", document->GetWindow()));
+    if (dialog)
+      dialog->Open();
+    RunFor(app, seconds);
+  }
+  fs::remove_all(folder);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
