@@ -31,9 +31,10 @@
 //                     last sender; script application object; the
 //                     document and thumbnail events of opening (no
 //                     handler takes them until the host installs them).
-//   task dialogs      deleting a finished progress or operation window.
 //
-// The about box and the usage log of the commands the application handled
+// Deleting a finished progress or operation window and a background
+// runner is the dialogs' (application/dialogs/OperationDialogs.h), which
+// install it. The about box and the usage log of the commands the application handled
 // are the shell's own (ShowAboutBox, LogCommandEvent), installed by
 // default; tests replace them.
 //
