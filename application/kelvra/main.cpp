@@ -3,6 +3,7 @@
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
@@ -45,6 +46,10 @@ void InstallKeywordWriter() {
 void InstallWindowCommands() {
   KelvraUI::WindowCommandCalls calls = KelvraUI::GetWindowCommandCalls();
   calls.runDialog = [](KelvraUI::BrowserWindow& window, const char* resource, bool) {
+    if (std::string(resource) == "BuildCacheOptionsDialog.yvo") {
+      KelvraUI::RunBuildCacheOptionsDialog(&window);
+      return true;
+    }
     if (std::string(resource) != "PCreateTemplateDialog.yvo")
       return false;
     KelvraUI::RunMetadataTemplateDialog(&window, nullptr);
