@@ -98,6 +98,16 @@ TEST_F(Runners, AModalRunnerTellsItsDialogFirstAndStartsInAModalScope) {
   EXPECT_EQ(CountOperationDialogs(), 0u);
 }
 
+TEST_F(Runners, AModalRunnerOfAClosedApplicationOnlyTakesItsOperatorOff) {
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeModal);
+  ASSERT_TRUE(StartOperator(op, nullptr));
+  process->Close();
+  ASSERT_TRUE(process->IsClosed());
+  Pump();
+  EXPECT_EQ(op->starts, 0);
+  EXPECT_FALSE(HasPendingOperators());
+}
+
 TEST(OperatorTask, IsDoneFollowsTheOperatorAndSkipsOnlyConflicts) {
   struct Task : OperatorTask {
     using OperatorTask::OperatorTask;
