@@ -42,6 +42,7 @@ class CSwipeGesture;
 class CFramePane;
 class CIconButton;
 class CStaticText;
+class CTabStack;
 class CTimer;
 class CTovikSlider;
 class CVerticalSizeBar;
@@ -161,6 +162,22 @@ public:
   PBrowserTabs* GetLeftTabs() const;
   PBrowserTabs* GetRightTabs() const;
   Tarvo::CVerticalSizeBar* GetLeftSizer() const;
+  // Side panels ----------------------------------------------------------------
+  /// Shows or hides the hub's panel of that internal name; a hidden panel
+  /// comes back at the dock and tab it left.
+  void ShowPanel(const Tarvo::CString& name, bool show);
+  /// In the centre, or on a side that is open.
+  bool IsPanelShown(const Tarvo::CString& name) const;
+  void SetPanelShown(PBrowserTabPanel* panel, bool show);
+  /// Opens a closed side or closes an open one; nothing without a sizer.
+  void ToggleSide(Tarvo::CVerticalSizeBar* sizer);
+  /// The Metadata and Keywords panels follow the selection when in front.
+  void RefreshFrontPanels(bool flag);
+  /// The Filter panel is its dock's front tab on a shown side.
+  bool IsFilterListVisible() const;
+  /// The sides give way before the centre falls below 150 pixels.
+  void AdjustView(const Tarvo::CRectL& delta) override;
+
   bool IsLeftSideOpen() const;
   Tarvo::CVerticalSizeBar* GetRightSizer() const;
   bool IsRightSideOpen() const;
@@ -523,6 +540,8 @@ private:
   static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
   template <class T> T* FindView(const char* id) const;
+  /// The stack of column 0, 1 or 2 (any other: the right).
+  Tarvo::CTabStack* StackOfColumn(unsigned long enclosure) const;
   /// A cache notice about the watched node; the answer is HandleOther's.
   bool HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& notice);
   bool DispatchCommand(const Tarvo::CCommandMessage& msg, const std::string& name);

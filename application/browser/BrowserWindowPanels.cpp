@@ -1,0 +1,215 @@
+//===- application/browser/BrowserWindowPanels.cpp ------------------------===//
+//
+// The side panels of a browser window: showing and hiding a panel by name
+// (a hidden panel comes back at the dock and tab it left), opening and
+// closing a side, and the sides giving way as the window narrows so the
+// centre keeps at least 150 pixels.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/BrowserWindow.h"
+
+#include <algorithm>
+
+#include "application/browser/PBrowserTabHub.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/PPreferences.h"
+#include "framework/docking/CSizeBar.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabStack.h"
+
+namespace KelvraUI {
+
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kMinCentreWidth = 150;
+constexpr int32_t kNarrowestWindow = 249;
+constexpr int32_t kNarrowestSide = 99;
+
+bool IsOpenSide(const Tarvo::CVerticalSizeBar* sizer) {
+  return sizer != nullptr && sizer->IsShown() && !sizer->IsSnapClosed();
+}
+
+} // namespace
+
+Tarvo::CTabStack* BrowserWindow::StackOfColumn(unsigned long enclosure) const {
+  PBrowserTabs* tabs = enclosure == 0   ? GetLeftTabs()
+                       : enclosure == 1 ? GetCenterTabs()
+                                        : GetRightTabs();
+  return tabs != nullptr ? tabs->GetStack() : nullptr;
+}
+
+void BrowserWindow::ShowPanel(const CString& name, bool show) {
+  PBrowserTabHub* hub = GetTabHub();
+  PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(name) : nullptr;
+  if (panel == nullptr)
+    return;
+  if (!show) {
+    SetPanelShown(panel, false);
+    return;
+  }
+  const bool filterWasVisible = IsFilterListVisible();
+  SetPanelShown(panel, true);
+  // The filter counts are filled as the cells are made.
+  if (!filterWasVisible && IsFilterListVisible())
+    GetNodeAdapter()->RebuildCells(false);
+}
+
+bool BrowserWindow::IsPanelShown(const CString& name) const {
+  PBrowserTabHub* hub = GetTabHub();
+  PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(name) : nullptr;
+  if (panel == nullptr)
+    return false;
+  switch (panel->Enclosure()) {
+  case 0: return IsLeftSideOpen();
+  case 1: return true;
+  case 2: return IsRightSideOpen();
+  default: return false;
+  }
+}
+
+bool BrowserWindow::IsFilterListVisible() const {
+  PBrowserTabHub* hub = GetTabHub();
+  PBrowserTabPanel* filter = hub != nullptr ? hub->FindPanel(CString("filterTab")) : nullptr;
+  Tarvo::CTabPane* pane = filter != nullptr ? filter->Pane() : nullptr;
+  return pane != nullptr && pane->Dock() != nullptr && pane->Dock()->SelectedTab() == pane &&
+         IsPanelShown(CString("filterTab"));
+}
+
+void BrowserWindow::SetPanelShown(PBrowserTabPanel* panel, bool show) {
+  if (panel == nullptr)
+    return;
+  const unsigned long location =
+      panel->Enclosure() > 2 ? panel->GetLastDockedEnclosure() : panel->Enclosure();
+  Tarvo::CTabStack* stack = StackOfColumn(location);
+  Tarvo::CVerticalSizeBar* sizer = location == 2   ? GetRightSizer()
+                                   : location == 1 ? nullptr
+                                                   : GetLeftSizer();
+  if (stack == nullptr)
+    return;
+  if (show && panel->Enclosure() != 0 && panel->Enclosure() != 2) {
+    if (stack->DockCount() == 0)
+      stack->AppendDock();
+    unsigned long index = stack->DockCount() - 1;
+    if (panel->Dock() <= index)
+      index = panel->Dock();
+    Tarvo::CTabDock* dock = stack->GetDock(index);
+    const unsigned long tab = std::min(dock->TabCount(), panel->Tab());
+    Tarvo::CTabPane* pane = panel->Pane();
+    if (pane == nullptr || pane->Dock() != dock)
+      pane = dock->InsertTab(tab, *panel);
+    if (pane != nullptr)
+      dock->SetSelectedTab(pane);
+    panel->SetLocation(location, index, pane != nullptr ? pane->TabIndex() : tab);
+    panel->SetSelected(true);
+  } else if (show) {
+    // The toggle does not look at the side's state.
+    ToggleSide(sizer);
+    if (PBrowserTabHub* hub = GetTabHub())
+      hub->SetSelectedTab(panel->Enclosure(), panel->Dock(), panel->Tab());
+    // The hub's flags, and the dock's front tab with them.
+    if (Tarvo::CTabPane* pane = panel->Pane(); pane != nullptr && pane->Dock() != nullptr)
+      pane->Dock()->SetSelectedTab(pane);
+    return;
+  } else if (panel->Enclosure() != kNoEnclosure) {
+    Tarvo::CTabPane* pane = panel->Pane();
+    Tarvo::CTabDock* dock = pane != nullptr ? pane->Dock() : nullptr;
+    if (dock != nullptr) {
+      const unsigned long dockIndex = panel->Dock(), tab = pane->TabIndex();
+      // The pane is kept, so the panel comes back as it was.
+      dock->RemoveTab(tab, true);
+      panel->SetLocation(kNoEnclosure, dockIndex, tab);
+      if (dock->TabCount() == 0) {
+        if (stack->DockCount() > 1) {
+          for (unsigned long i = 0; i < stack->DockCount(); ++i)
+            if (stack->GetDock(i) == dock) {
+              stack->RemoveDock(i);
+              break;
+            }
+        } else {
+          ToggleSide(sizer);
+        }
+      }
+    }
+  }
+  stack->ArrangeDocks();
+  if (stack->DockCount() > 0 && sizer != nullptr && sizer->IsSnapClosed()) {
+    const unsigned long index = std::min(stack->DockCount() - 1, panel->Dock());
+    if (stack->GetDock(index)->TabCount() > 0)
+      ToggleSide(sizer);
+  }
+}
+
+void BrowserWindow::ToggleSide(Tarvo::CVerticalSizeBar* sizer) {
+  if (sizer == nullptr)
+    return;
+  PPreferences* prefs = GetPreferences();
+  sizer->SetAnimated(prefs != nullptr && prefs->GetAnimateWindowUI());
+  sizer->ToggleSnapOpen();
+  if (!sizer->IsSnapClosed())
+    RefreshFrontPanels(false);
+}
+
+void BrowserWindow::RefreshFrontPanels(bool) {
+  PBrowserTabHub* hub = GetTabHub();
+  if (hub == nullptr)
+    return;
+  // Each of the two follows the selection only while it is its dock's
+  // front tab.
+  for (PBrowserTabPanel* panel : {hub->GetMetadataPanel(), hub->GetKeywordsPanel()})
+    if (panel != nullptr)
+      panel->FollowSelection(*this);
+}
+
+void BrowserWindow::AdjustView(const CRectL& delta) {
+  Tarvo::CVerticalSizeBar* left = GetLeftSizer();
+  Tarvo::CVerticalSizeBar* right = GetRightSizer();
+  PBrowserTabs* centre = GetCenterTabs();
+  const int32_t width = View().Width();
+  if (IsVisible() && centre != nullptr) {
+    const int32_t shortfall =
+        kMinCentreWidth - centre->EnclosureView().Width() + std::max<int32_t>(0, -delta.right);
+    if (shortfall > 0) {
+      const int32_t newWidth = width + delta.right;
+      const bool leftOpen = IsOpenSide(left), rightOpen = IsOpenSide(right);
+      bool closeLeft = false, closeRight = false;
+      int32_t leftHalf = 0, rightHalf = 0;
+      if (newWidth > kNarrowestWindow) {
+        leftHalf = shortfall >> 1;
+        rightHalf = shortfall - leftHalf;
+        const int32_t leftWidth = leftOpen ? static_cast<int32_t>(left->GetLocation()) : 0;
+        const int32_t rightWidth = rightOpen ? width - static_cast<int32_t>(right->GetLocation()) : 0;
+        if (leftOpen && leftWidth < leftHalf) {
+          closeLeft = true;
+          rightHalf += leftHalf - leftWidth;
+          leftHalf = 0;
+        }
+        if (rightOpen && rightWidth < rightHalf) {
+          closeRight = true;
+          leftHalf += rightHalf - rightWidth;
+          rightHalf = 0;
+        }
+        if (leftOpen && !closeLeft && leftHalf != 0 && leftWidth - leftHalf <= kNarrowestSide)
+          closeLeft = true;
+        if (rightOpen && !closeRight && rightHalf != 0 && rightWidth - rightHalf <= kNarrowestSide)
+          closeRight = true;
+      } else {
+        closeLeft = leftOpen;
+        closeRight = rightOpen;
+      }
+      if (leftOpen && !closeLeft && leftHalf != 0)
+        left->SetLocation(left->GetLocation() - leftHalf);
+      if (rightOpen && !closeRight && rightHalf != 0)
+        right->SetLocation(right->GetLocation() + rightHalf);
+      if (closeLeft)
+        left->ToggleSnapOpen();
+      if (closeRight)
+        right->ToggleSnapOpen();
+    }
+  }
+  Tarvo::CWindow::AdjustView(delta);
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,114 @@
+//===- application/browser/tests/SidePanelTests.cpp -----------------------===//
+//
+// The side panels of a window: hiding and showing a panel by name, the
+// sides that close and open with them, and the sides giving way as the
+// window narrows.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/browser/PBrowserTabHub.h"
+#include "framework/docking/CSizeBar.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabStack.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CRectL;
+
+class SidePanelTest : public BrowserTest {
+protected:
+  /// A window 1000 pixels wide with Essentials' sides.
+  BrowserWindow* OpenWide() {
+    BrowserWindow* window = Open(root)->GetWindow();
+    window->Position(CRectL(40, 60, 1040, 760));
+    return window;
+  }
+  static int32_t LeftWidth(BrowserWindow* w) {
+    return static_cast<int32_t>(w->GetLeftSizer()->GetLocation());
+  }
+  static int32_t RightWidth(BrowserWindow* w) {
+    return w->View().Width() - static_cast<int32_t>(w->GetRightSizer()->GetLocation());
+  }
+  static void Narrow(BrowserWindow* w, int32_t width) {
+    CRectL frame;
+    w->GetDesktopBounds(frame);
+    frame.right = frame.left + width;
+    w->Position(frame);
+  }
+};
+
+TEST_F(SidePanelTest, HidingTheRightsLastPanelClosesItAndShowingPutsItBack) {
+  BrowserWindow* window = OpenWide();
+  PBrowserTabHub* hub = window->GetTabHub();
+  Tarvo::CTabStack* right = window->GetRightTabs()->GetStack();
+  // Essentials: Preview alone in the right's first dock, Metadata and
+  // Keywords in its second.
+  ASSERT_EQ(right->DockCount(), 2u);
+  window->ShowPanel(C("cinemaPreviewTab"), false);
+  EXPECT_EQ(right->DockCount(), 1u) << "an emptied dock goes when others are left";
+  EXPECT_FALSE(window->IsPanelShown(C("cinemaPreviewTab")));
+  EXPECT_TRUE(window->IsRightSideOpen());
+
+  PBrowserTabPanel* keywords = hub->FindPanel(C("keywordsTab"));
+  ASSERT_EQ(keywords->Tab(), 1u);
+  window->ShowPanel(C("keywordsTab"), false);
+  window->ShowPanel(C("metadataTab"), false);
+  EXPECT_FALSE(window->IsRightSideOpen()) << "the only dock emptied closes the side";
+  EXPECT_EQ(keywords->Enclosure(), kNoEnclosure);
+
+  window->ShowPanel(C("keywordsTab"), true);
+  EXPECT_TRUE(window->IsRightSideOpen());
+  EXPECT_TRUE(window->IsPanelShown(C("keywordsTab")));
+  EXPECT_EQ(keywords->Enclosure(), 2u);
+  EXPECT_EQ(right->GetDock(0)->SelectedTab()->Panel(), keywords);
+  window->ShowPanel(C("metadataTab"), true);
+  EXPECT_EQ(right->GetDock(0)->GetTab(0)->Panel(), hub->FindPanel(C("metadataTab")))
+      << "back at its own tab, before Keywords";
+  EXPECT_EQ(right->GetDock(0)->GetTab(1)->Panel(), keywords);
+
+  window->ShowPanel(C("noSuchTab"), true); // nothing
+  EXPECT_FALSE(window->IsPanelShown(C("noSuchTab")));
+  EXPECT_TRUE(window->IsPanelShown(C("contentTab")));
+}
+
+TEST_F(SidePanelTest, ShowingAPanelOnAClosedSideOpensItAndSelectsItsTab) {
+  BrowserWindow* window = OpenWide();
+  window->SetSideColumnOpen(false, false, false);
+  ASSERT_FALSE(window->IsPanelShown(C("foldersTab")));
+  window->ShowPanel(C("foldersTab"), true);
+  EXPECT_TRUE(window->IsLeftSideOpen());
+  EXPECT_EQ(window->GetLeftTabs()->GetStack()->GetDock(0)->SelectedTab()->Panel(),
+            window->GetTabHub()->FindPanel(C("foldersTab")));
+}
+
+TEST_F(SidePanelTest, NarrowingTakesFromBothSidesAndClosesThoseThatGetTooNarrow) {
+  BrowserWindow* window = OpenWide();
+  const int32_t left = LeftWidth(window);
+  const int32_t centre = window->GetCenterTabs()->EnclosureView().Width();
+  const int32_t right = RightWidth(window);
+  // Narrowed so that the centre would fall 60 short of 150: 30 from each side.
+  const int32_t narrowed = 1000 - (centre - 150) - 60;
+  Narrow(window, narrowed);
+  EXPECT_EQ(LeftWidth(window), left - 30);
+  EXPECT_EQ(RightWidth(window), right - 30);
+  EXPECT_EQ(window->GetCenterTabs()->EnclosureView().Width(), 150);
+  EXPECT_TRUE(window->IsLeftSideOpen());
+  EXPECT_TRUE(window->IsRightSideOpen());
+
+  // A side that would be left 99 pixels or narrower closes instead.
+  ASSERT_LE(left - 60, 99);
+  Narrow(window, narrowed - 60);
+  EXPECT_FALSE(window->IsLeftSideOpen());
+  EXPECT_EQ(window->IsRightSideOpen(), right - 60 > 99);
+
+  // At 249 pixels or less both close, and no bar moves.
+  BrowserWindow* small = OpenWide();
+  Narrow(small, 249);
+  EXPECT_FALSE(small->IsLeftSideOpen());
+  EXPECT_FALSE(small->IsRightSideOpen());
+}
+
+} // namespace
+} // namespace KelvraUI::testing
