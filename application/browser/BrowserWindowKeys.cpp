@@ -343,7 +343,7 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
   } else if (IsCommandID(id, CString("ViewPanel"))) {
     CommandIDPairs pairs;
     ParseCommandID(id, CString("ViewPanel"), pairs);
-    ShowPanel(*this, pairs.empty() ? CString() : pairs.front().second, IsOn(msg));
+    ShowPanel(pairs.empty() ? CString() : pairs.front().second, IsOn(msg));
   } else if (name == "Kelvra/BrowserWindow/FlagPopup") {
   } else if (name == "FlatView") {
     if (fWatchedNode)

@@ -123,10 +123,4 @@ void ShowMissingFiles(BrowserWindow& window) {
   Record("missingfiles");
 }
 
-void ShowPanel(BrowserWindow& window, const Tarvo::CString& name, bool show) {
-  if (Calls().showPanel)
-    return Calls().showPanel(window, name, show);
-  Record("panel " + Text(name) + (show ? " 1" : " 0"));
-}
-
 } // namespace KelvraUI

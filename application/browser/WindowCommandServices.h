@@ -23,8 +23,6 @@
 //                      answers true.
 //   favourites         toggling a favourite records "favorite URI".
 //   missing files      the dialog records "missingfiles".
-//   side panels        showing or hiding a panel records "panel NAME 1"
-//                      or "panel NAME 0".
 //
 // Main thread only.
 //
@@ -83,8 +81,6 @@ struct WindowCommandCalls {
   /// Adds, disables or removes the node as a favourite.
   std::function<void(BrowserWindow&, const KelvraCore::KelvraNodeRef&)> toggleFavorite;
   std::function<void(BrowserWindow&)> showMissingFiles;
-  /// Shows or hides the named panel in the window's columns.
-  std::function<void(BrowserWindow&, const Tarvo::CString& name, bool show)> showPanel;
 };
 
 /// The table installed (empty entries stand in); answers the old one.
@@ -113,7 +109,6 @@ bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& it
                            const bool options[5]);
 void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node);
 void ShowMissingFiles(BrowserWindow& window);
-void ShowPanel(BrowserWindow& window, const Tarvo::CString& name, bool show);
 
 } // namespace KelvraUI
 

@@ -313,10 +313,14 @@ TEST_F(WindowCommandTest, ViewFlagValuesSetTheWindowsFlags) {
   EXPECT_TRUE(window->HandleValue(Tarvo::CValMsg<bool>(Tarvo::CObjID("ShowReject"),
                                                        Tarvo::kValue_Changed, false, true, true)));
   EXPECT_FALSE(window->GetShowRejectFiles());
-  EXPECT_TRUE(window->HandleValue(Tarvo::CValMsg<bool>(
-      MakeCommandID(Tarvo::CObjID("ViewPanel"), {{CString("ViewPanels"), CString("keywordsTab")}}),
-      Tarvo::kValue_Changed, true, false, false)));
-  EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"panel keywordsTab 1"});
+  const Tarvo::CObjID keywords =
+      MakeCommandID(Tarvo::CObjID("ViewPanel"), {{CString("ViewPanels"), CString("keywordsTab")}});
+  EXPECT_TRUE(window->HandleValue(
+      Tarvo::CValMsg<bool>(keywords, Tarvo::kValue_Changed, false, true, false)));
+  EXPECT_FALSE(window->IsPanelShown(CString("keywordsTab")));
+  EXPECT_TRUE(window->HandleValue(
+      Tarvo::CValMsg<bool>(keywords, Tarvo::kValue_Changed, true, false, false)));
+  EXPECT_TRUE(window->IsPanelShown(CString("keywordsTab")));
 }
 
 } // namespace
