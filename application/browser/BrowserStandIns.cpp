@@ -44,12 +44,6 @@ void SendNodesToImageEditor(const KelvraCore::NodeList& nodes) {
   gMessagingRecords.push_back("editor " + std::to_string(nodes.size()));
 }
 
-void SendSelectItemsNotice(const Tarvo::CString& application, const KelvraCore::KelvraNodeRef&,
-                           const KelvraCore::NodeList& selection) {
-  gMessagingRecords.push_back("select " + application.UTF8String() + " " +
-                              std::to_string(selection.size()));
-}
-
 std::vector<std::string> TakeMessagingRecords() {
   std::vector<std::string> out;
   out.swap(gMessagingRecords);

@@ -15,8 +15,6 @@
 //                      bringing a target to the front, launching it and
 //                      handing nodes to the image editor only record the
 //                      call (tests read the records).
-//   remote panels      the select-items notice to the calling application
-//                      is recorded, not sent.
 //   workspace list     the names of the visible workspaces in the
 //                      switcher's order, computed at each call (the list
 //                      object with its change counter is the switcher's):
@@ -79,12 +77,8 @@ void BringTargetToFront(const Tarvo::CString& name);
 void LaunchTarget(const Tarvo::CString& name, const Tarvo::CString& arguments);
 /// Hands the nodes to the image editor.
 void SendNodesToImageEditor(const KelvraCore::NodeList& nodes);
-/// The remote panel server's select-items notice to the application.
-void SendSelectItemsNotice(const Tarvo::CString& application, const KelvraCore::KelvraNodeRef& folder,
-                           const KelvraCore::NodeList& selection);
-/// What the messaging and remote-panel stand-ins were asked, one line
-/// each ("front NAME", "launch NAME", "editor N", "select NAME N"); the
-/// list is emptied by the reader.
+/// What the messaging stand-ins were asked, one line each ("front NAME",
+/// "launch NAME", "editor N"); the list is emptied by the reader.
 std::vector<std::string> TakeMessagingRecords();
 
 // Workspace list ------------------------------------------------------------------------

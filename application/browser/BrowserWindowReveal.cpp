@@ -17,6 +17,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/shell/ShellStandIns.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "core/nodes/Infoset.h"
@@ -133,7 +134,8 @@ void BrowserWindow::ReturnToCallingApplication(bool send) {
   else
     LaunchTarget(name, CString());
   if (send && fDocument != nullptr)
-    SendSelectItemsNotice(name, fDocument->GetLeaf(), GetNodeAdapter()->GetSelection(false));
+    if (RemotePanelHooks hooks = GetRemotePanelHooks(); hooks.selectItems != nullptr)
+      hooks.selectItems(fDocument->GetLeaf(), GetNodeAdapter()->GetSelection(false), name);
 }
 
 // Revealing ------------------------------------------------------------------------------------

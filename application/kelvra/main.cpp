@@ -11,6 +11,7 @@
 #include "application/panels/KeywordEdits.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PApplication.h"
+#include "application/webpanels/RequestManager.h"
 #include "framework/runtime/TarvoMain.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/model/ObjectModel.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallMetadataPanel();
   InstallKeywordWriter();
   InstallWindowCommands();
+  KelvraUI::InstallRemotePanelServer();
   KelvraScripting::InstallScriptingHost();
   KelvraScripting::InstallScriptObjectModel();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);

@@ -184,7 +184,11 @@ void PApplication::Initialize() {
       InstallRecentItemSource();
     Event("Initalized Kelvra Core");
   }
-  { KelvraCommon::StLogEvent step("InitializeFavoritesExtension"); }
+  {
+    KelvraCommon::StLogEvent step("InitializeFavoritesExtension");
+    if (RemotePanelHooks hooks = GetRemotePanelHooks(); fCoreStarted && hooks.registerFavorites != nullptr)
+      hooks.registerFavorites();
+  }
   if (ScriptingHooks hooks = GetScriptingHooks(); hooks.start != nullptr) {
     KelvraCommon::StLogEvent step("KelvraScripting::Initialize (core)");
     hooks.start(0);
@@ -278,7 +282,10 @@ bool PApplication::RunStart() {
     }
     {
       KelvraCommon::StLogEvent step("TbConnection::Initialize");
-      KelvraCommon::LogString("Cannot create Client from tollbox");
+      if (RemotePanelHooks hooks = GetRemotePanelHooks(); hooks.start != nullptr)
+        hooks.start();
+      else
+        KelvraCommon::LogString("Cannot create Client from tollbox");
     }
     Event("Registering Kelvra URL Protocol");
     new IdleTimeLoader();
@@ -435,6 +442,9 @@ void PApplication::Exit() {
   Event("ClearGlobalMRUFolders()");
   fRecentFolders.clear();
   Event("RequestManager::Terminate()");
+  const RemotePanelHooks remotePanel = GetRemotePanelHooks();
+  if (remotePanel.terminate != nullptr)
+    remotePanel.terminate();
   Event("KelvraCache::MustReleaseChildren()");
   Event("KelvraNode::ClearNodeCache()");
   Event("PlacesModel::Terminate()");
@@ -468,7 +478,11 @@ void PApplication::Exit() {
   }
   fWorkspaces->DeleteWorkspaces();
   fPool->Drain();
+  if (remotePanel.notifyQuit != nullptr)
+    remotePanel.notifyQuit();
   Event("TbConnection::Terminate()");
+  if (remotePanel.stopLink != nullptr)
+    remotePanel.stopLink();
   Event("CApplication::Exit()");
   Tarvo::CApplication::Exit();
 }

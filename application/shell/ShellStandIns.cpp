@@ -12,6 +12,7 @@ std::atomic<MetadataPreferencesWriter> gMetadataPreferencesWriter{nullptr};
 FavoritesHooks gFavoritesHooks;
 PanelRegistrySaver gPanelRegistrySaver = nullptr;
 ScriptingHooks gScriptingHooks;
+RemotePanelHooks gRemotePanelHooks;
 } // namespace
 
 void SetCoreCacheSizeLimit(uint32_t count) { gCacheSizeLimit.store(count, std::memory_order_relaxed); }
@@ -27,6 +28,8 @@ void SetPanelRegistrySaver(PanelRegistrySaver saver) { gPanelRegistrySaver = sav
 PanelRegistrySaver GetPanelRegistrySaver() { return gPanelRegistrySaver; }
 void SetScriptingHooks(const ScriptingHooks& hooks) { gScriptingHooks = hooks; }
 ScriptingHooks GetScriptingHooks() { return gScriptingHooks; }
+void SetRemotePanelHooks(const RemotePanelHooks& hooks) { gRemotePanelHooks = hooks; }
+RemotePanelHooks GetRemotePanelHooks() { return gRemotePanelHooks; }
 
 void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer) {
   gMetadataPreferencesWriter.store(writer);

@@ -8,13 +8,18 @@
 // their owners: the keywords panel's keyword set (saved by the flush timer
 // and at exit), the favourites model (loaded at start, deleted at exit), the
 // metadata panel's field choices and the inspector panel registry (written
-// at exit), and the scripting host's staged start and stop.
+// at exit), the scripting host's staged start and stop, and the remote-panel
+// server's start, notices and stop.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_SHELLSTANDINS_H
 #define APPLICATION_SHELL_SHELLSTANDINS_H
 
 #include <cstdint>
+
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
+#include "framework/text/CString.h"
 
 namespace KelvraUI {
 
@@ -55,6 +60,30 @@ struct ScriptingHooks {
 };
 void SetScriptingHooks(const ScriptingHooks& hooks);
 ScriptingHooks GetScriptingHooks();
+
+/// The remote-panel server: the favourites node after the core has
+/// started, the link in RunStart, the notices to its clients and the
+/// steps of the exit. Without them there is no server.
+struct RemotePanelHooks {
+  void (*registerFavorites)() = nullptr;
+  void (*start)() = nullptr;
+  /// The colour label names may have changed.
+  void (*broadcastPreferences)() = nullptr;
+  /// Around a purge of the whole thumbnail cache: pauseAll before it,
+  /// notifyPurgeAll after it, resumeAll instead when it failed.
+  void (*pauseAll)() = nullptr;
+  void (*notifyPurgeAll)() = nullptr;
+  void (*resumeAll)() = nullptr;
+  void (*terminate)() = nullptr;
+  void (*notifyQuit)() = nullptr;
+  void (*stopLink)() = nullptr;
+  /// A browser window hands its folder and selection back to the program
+  /// whose messaging id is hostId.
+  void (*selectItems)(const KelvraCore::KelvraNodeRef& folder, const KelvraCore::NodeList& selection,
+                      const Tarvo::CString& hostId) = nullptr;
+};
+void SetRemotePanelHooks(const RemotePanelHooks& hooks);
+RemotePanelHooks GetRemotePanelHooks();
 
 } // namespace KelvraUI
 

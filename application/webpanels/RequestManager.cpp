@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "application/shell/PPreferences.h"
+#include "application/shell/ShellStandIns.h"
+#include "application/webpanels/FavoritesExtension.h"
 #include "application/webpanels/RemotePanelDocuments.h"
 #include "application/webpanels/TbConnection.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -253,6 +255,29 @@ RemotePanelSettings RequestManager::GetSettings() {
   State& state = GetState();
   std::lock_guard<std::mutex> hold(state.settingsMutex);
   return state.settings;
+}
+
+// Installation ------------------------------------------------------------------------------
+
+void InstallRemotePanelServer() {
+  RemotePanelHooks hooks;
+  hooks.registerFavorites = &RegisterFavoritesExtension;
+  hooks.start = [] {
+    RequestManager::LoadSettings();
+    TbConnection::Initialize();
+  };
+  hooks.broadcastPreferences = &RequestManager::BroadcastPreferences;
+  hooks.pauseAll = &RequestManager::PauseAll;
+  hooks.notifyPurgeAll = &RequestManager::NotifyPurgeAll;
+  hooks.resumeAll = &RequestManager::ResumeAll;
+  hooks.terminate = &RequestManager::Terminate;
+  hooks.notifyQuit = &RequestManager::NotifyQuit;
+  hooks.stopLink = [] {
+    TbConnection::Terminate();
+    ReleaseFavoritesExtension();
+  };
+  hooks.selectItems = &RequestManager::SelectItems;
+  SetRemotePanelHooks(hooks);
 }
 
 // Tests and tools -----------------------------------------------------------------------------

@@ -50,6 +50,11 @@ struct RemotePanelSettings {
 /// in tests.
 using ReplySink = void (*)(const Tarvo::CString& client, const std::string& text);
 
+/// Installs the server's hooks into the application: the favourites
+/// node, the link, the notices and the exit steps, and the browser's
+/// select-items notice. Before the application starts.
+void InstallRemotePanelServer();
+
 /// Sends the document to the client (link, else KelvraTalk without
 /// launching), then sleeps for the delay when it went over the link. False
 /// only when neither way exists.
