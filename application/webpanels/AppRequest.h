@@ -135,6 +135,7 @@ public:
   uint32_t resultCount = 0;
   uint32_t sentCount = 0;
   std::list<Result> results;
+  uint32_t changeRuns = 0; // change runs sent; tells a complete first listing from a reported one
   Tarvo::CMutex mutex; // guards runState, the counts, complete and results
 };
 

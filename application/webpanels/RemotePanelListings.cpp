@@ -305,6 +305,7 @@ void ContainerChanged(const ListingRef& listing, const KelvraCore::CacheMessageD
     }
   }
   const bool last = code == KelvraCore::kChangeChildrenComplete;
+  ++L.changeRuns;
   header.end = last && m <= kBatch;
   L.runState = last ? 1 : 2;
   std::string document = ChildrenListStart(header);
@@ -504,13 +505,17 @@ void ExecuteGetChildren(AppHandler& handler, const AppRequestRef& request) {
   KelvraCore::NodeList children;
   bool complete = false;
   {
+    // Children the core reports while they are asked for begin a run of
+    // their own.
     Tarvo::CMutexLocker hold(L.mutex);
+    L.runState = 1;
     container->GetChildren(&children, &complete, L.callback, KelvraCore::kPriorityNormal,
                            KelvraCore::kLevelUnlimited);
-    if (!children.empty() || complete)
-      SendChildren(L, children);
-    if (!complete)
-      L.runState = 1;
+    if (L.changeRuns == 0) {
+      if (!children.empty() || complete)
+        SendChildren(L, children);
+      L.runState = complete ? 0 : 1;
+    }
   }
   if (complete)
     container->VerifyExternalChanges();
