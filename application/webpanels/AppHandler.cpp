@@ -359,6 +359,16 @@ void AppHandler::OnRequestElement(const char* name, const char** attributes) {
     return value != nullptr ? Tarvo::StringToUInt64(CString::FromUTF8(value)) : 0;
   };
   auto flag = [&](const char* attribute) { return IsTrue(Attribute(attributes, attribute)); };
+  // "limit"; false (the request refused) above the bound.
+  auto limit = [&](uint32_t& field) {
+    const uint64_t value = number64("limit");
+    if (value > kMaxRequestLimit) {
+      fRefused = true;
+      return false;
+    }
+    field = static_cast<uint32_t>(value);
+    return true;
+  };
 
   for (const ElementEntry& entry : kElements) {
     if (std::strcmp(name, entry.name) != 0)
@@ -380,13 +390,7 @@ void AppHandler::OnRequestElement(const char* name, const char** attributes) {
       ok = text("uri", r.uri) && text("currentTarget", r.argument);
       if (flag("isSearch"))
         children.searchMode = 1;
-      if (const char* value = Attribute(attributes, "limit")) {
-        const uint64_t limit = Tarvo::StringToUInt64(CString::FromUTF8(value));
-        if (limit > kMaxRequestLimit)
-          ok = false, fRefused = true;
-        else
-          r.limit = static_cast<uint32_t>(limit);
-      }
+      ok = ok && limit(r.limit);
       break;
     }
     case kVerifyExternalChanges:
@@ -402,13 +406,7 @@ void AppHandler::OnRequestElement(const char* name, const char** attributes) {
       break;
     case kGetMoreChildren:
       r.targetId = number64("origId");
-      if (const char* value = Attribute(attributes, "limit")) {
-        const uint64_t limit = Tarvo::StringToUInt64(CString::FromUTF8(value));
-        if (limit > kMaxRequestLimit)
-          ok = false, fRefused = true;
-        else
-          r.limit = static_cast<uint32_t>(limit);
-      }
+      ok = ok && limit(r.limit);
       break;
     case kFavoriteAppend: {
       r.uri = CString("kelvra:favorites:/");

@@ -506,11 +506,14 @@ void ExecuteGetChildren(AppHandler& handler, const AppRequestRef& request) {
   bool complete = false;
   {
     // Children the core reports while they are asked for begin a run of
-    // their own.
-    Tarvo::CMutexLocker hold(L.mutex);
-    L.runState = 1;
+    // their own. The listing's lock is not held while the core is asked.
+    {
+      Tarvo::CMutexLocker hold(L.mutex);
+      L.runState = 1;
+    }
     container->GetChildren(&children, &complete, L.callback, KelvraCore::kPriorityNormal,
                            KelvraCore::kLevelUnlimited);
+    Tarvo::CMutexLocker hold(L.mutex);
     if (L.changeRuns == 0) {
       if (!children.empty() || complete)
         SendChildren(L, children);

@@ -69,15 +69,6 @@ LinkState& GetLink() {
   return *link;
 }
 
-bool PeerUidFromSocket(int fd, uid_t* uid) {
-  struct ucred cred = {};
-  socklen_t size = sizeof cred;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
-    return false;
-  *uid = cred.uid;
-  return true;
-}
-
 void CloseConnection(LinkState& link, const ConnectionRef& connection) {
   {
     std::lock_guard<std::mutex> hold(connection->sendMutex);
@@ -109,7 +100,7 @@ void Accept(LinkState& link) {
     return;
   uid_t uid = 0;
   TbConnection::PeerUidSource source = link.peerUidSource.load();
-  const bool known = source != nullptr ? source(fd, &uid) : PeerUidFromSocket(fd, &uid);
+  const bool known = source != nullptr ? source(fd, &uid) : NbObjects::transport::PeerUid(fd, &uid);
   if (!known || uid != ::geteuid()) {
     ::close(fd);
     ++link.rejectedPeers;
@@ -130,7 +121,7 @@ void Accept(LinkState& link) {
 
 /// Reads what one connection has; false when it is to be closed.
 bool ReadConnection(LinkState& link, Connection& connection) {
-  std::vector<char> buffer(kMaxRecordPacket + 1);
+  static thread_local std::vector<char> buffer(kMaxRecordPacket + 1);
   for (;;) {
     iovec io{buffer.data(), buffer.size()};
     msghdr header{};

@@ -36,15 +36,6 @@ constexpr auto kStallTimeout = std::chrono::seconds(10);
 
 std::atomic<MacInterAppStream::PeerUidSource> gPeerUidSource{nullptr};
 
-bool PeerUidFromSocket(int fd, uid_t* uid) {
-  struct ucred cred = {};
-  socklen_t size = sizeof cred;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
-    return false;
-  *uid = cred.uid;
-  return true;
-}
-
 std::string EnvFolder(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && v[0] == '/' ? std::string(v) : std::string();
@@ -183,6 +174,15 @@ std::string PortFileName(const std::string& folder, const std::string& name) {
     file += kHex[b & 15];
   }
   return file;
+}
+
+bool PeerUid(int fd, uid_t* uid) {
+  struct ucred cred = {};
+  socklen_t size = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
+    return false;
+  *uid = cred.uid;
+  return true;
 }
 
 bool IsListening(const std::string& name) {
@@ -405,7 +405,7 @@ bool MacInterAppStream::pump() {
   const uid_t me = ::geteuid();
   PeerUidSource source = gPeerUidSource.load();
   if (source == nullptr)
-    source = &PeerUidFromSocket;
+    source = &transport::PeerUid;
   char chunk[65536];
   for (bool progress = true; progress;) {
     progress = false;

@@ -149,6 +149,9 @@ std::string PortFolder();
 std::string PortFileName(const std::string& folder, const std::string& name);
 /// True when somebody accepts on the port of name.
 bool IsListening(const std::string& name);
+/// The user id of the peer of a connected local socket (SO_PEERCRED);
+/// false when it cannot be had.
+bool PeerUid(int fd, uid_t* uid);
 
 } // namespace transport
 

@@ -269,6 +269,32 @@ TEST_F(Intake, TerminateStopsEveryoneAndNotifyQuitTellsThem) {
   EXPECT_EQ(replies[3], (std::pair<std::string, std::string>{"l", kKvQuitDocument}));
 }
 
+TEST_F(Intake, TerminateWhileWorkersRunEndsThemAllAndNothingFollows) {
+  for (int i = 0; i < 100; ++i)
+    for (const char* client : {"m", "n", "o"})
+      Send(client, 2 + i, kScripts);
+  RequestManager::Terminate();
+  const size_t after = Now().size();
+  EXPECT_LE(after, 300u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Now().size(), after) << "no worker runs after Terminate";
+}
+
+TEST_F(Intake, AQueueHoldsAThousandRequestsAtMost) {
+  RequestManager::PauseAll();
+  Send("p", 2, kScripts);
+  RequestManager::PauseAll(); // the new client's worker too
+  for (int i = 0; i < 1100; ++i)
+    Send("p", 3 + i, kScripts);
+  struct Probe {
+    size_t queued = 0;
+  } probe;
+  RequestManager::WithHandler(CString("p"), [](AppHandler& h, void* p) { static_cast<Probe*>(p)->queued = h.QueuedCount(); },
+                              &probe);
+  EXPECT_EQ(probe.queued, kMaxQueuedRequests);
+  RequestManager::ResumeAll();
+}
+
 TEST(RenameNames, PlainLeavesOnly) {
   for (const char* bad : {"", ".", "..", "x/../y", "a/b"})
     EXPECT_FALSE(IsAcceptableLeafName(bad)) << bad;

@@ -106,17 +106,15 @@ public:
   std::vector<CString> children;
 };
 
-class Listing : public ::testing::Test {
+class Listing : public NodeTest {
 protected:
   void SetUp() override {
-    SetFileSystemCalls(&kTestFileSystemCalls);
-    MakeInfosetDescriptions();
-    SetNodeStore(&store);
-    SetStoreUse(kStoreUseAlways);
-    SetKelvraController(&controller);
-    files.reset(new RenamingHandler());
-    RegisterExtensionHandler(files);
-    RegisterExtensionPrefix(CString(), files);
+    NodeTest::SetUp();
+    // Files whose models rename them on disk.
+    UnregisterExtensionHandler(handler);
+    handler.reset(new RenamingHandler());
+    RegisterExtensionHandler(handler);
+    RegisterExtensionPrefix(CString(), handler);
     list.reset(new ListHandler());
     RegisterExtensionHandler(list);
     RegisterExtensionPrefix(CString("kelvra:list:"), list);
@@ -124,36 +122,23 @@ protected:
     RequestManager::SetReplySink(&CatchListing);
     RequestManager::SetSettings(RemotePanelSettings{"proof", 0, 0, 0, {}, {}, {}});
     TakeListing();
-    handler = std::make_unique<AppHandler>(CString("client"));
-    handler->Worker().Pause(); // the tests execute the requests themselves
+    server = std::make_unique<AppHandler>(CString("client"));
+    server->Worker().Pause(); // the tests execute the requests themselves
   }
   void TearDown() override {
-    handler->CancelOpenRequests(true);
-    handler.reset();
+    server->CancelOpenRequests(true);
+    server.reset();
     warm.reset();
     RequestManager::SetReplySink(nullptr);
     ReleaseFavoritesExtension();
-    KelvraNode::Shutdown();
-    DisposeCacheRelay();
     UnregisterExtensionHandler(list);
-    UnregisterExtensionHandler(files);
-    CancelQueuedJobs(*controller.GetStoreUpdateManager());
-    CancelQueuedJobs(*controller.GetLoadPixelsToMemoryManager());
-    SetKelvraController(nullptr);
-    SetStoreUse(kStoreUseAuto);
-    SetNodeStore(nullptr);
-    SetFileSystemCalls(nullptr);
-  }
-  std::string File(const std::string& name) {
-    const std::string path = folder.path + "/" + name;
-    std::ofstream(path) << "x";
-    return path;
+    NodeTest::TearDown();
   }
   AppRequestRef Parse(const std::string& document) {
-    handler->ParseRequest(document);
-    AppRequestRef request = handler->currentRequest;
+    server->ParseRequest(document);
+    AppRequestRef request = server->currentRequest;
     if (request)
-      request->handler = handler.get();
+      request->handler = server.get();
     return request;
   }
   /// Reads the container's children before the listing: a warm cache.
@@ -169,15 +154,11 @@ protected:
   KelvraNodeRef warm;
   void Run(const std::string& document) {
     if (AppRequestRef request = Parse(document))
-      handler->ExecuteRequest(request);
+      server->ExecuteRequest(request);
   }
 
-  TempFolder folder;
-  MemoryStore store;
-  KelvraController controller{1};
-  boost::shared_ptr<RenamingHandler> files;
   boost::shared_ptr<ListHandler> list;
-  std::unique_ptr<AppHandler> handler;
+  std::unique_ptr<AppHandler> server;
 };
 
 TEST_F(Listing, TwentyChildrenComeInDocumentsOfSixteenAndFour) {
@@ -196,10 +177,28 @@ TEST_F(Listing, TwentyChildrenComeInDocumentsOfSixteenAndFour) {
   EXPECT_NE(replies[0].find("\t<IS id=\"1\" s=\"4\" c=\"i\">\n\t\t<M nm=\"f100.jpg\" />\n\t</IS>\n</ADD>\n"), std::string::npos)
       << replies[0];
   EXPECT_EQ(replies[1].substr(replies[1].size() - 15), "</ChildrenList>");
-  EXPECT_EQ(handler->OpenRequestCount(), 1u) << "the listing stays open";
+  EXPECT_EQ(server->OpenRequestCount(), 1u) << "the listing stays open";
 
   Run("<CancelRequest origId=\"5\"/>");
-  EXPECT_EQ(handler->OpenRequestCount(), 0u);
+  EXPECT_EQ(server->OpenRequestCount(), 0u);
+}
+
+TEST_F(Listing, ALowerRequestIdCancelsTheOpenListingsBeforeItIsQueued) {
+  Warm(CString("kelvra:list:/"));
+  AppRequestRef nine = Parse("<GetChildren requestId=\"9\" uri=\"kelvra:list:/\"/>");
+  server->ExecuteRequest(nine);
+  server->lastRequestId = 9;
+  ASSERT_EQ(server->OpenRequestCount(), 1u);
+  RemotePanelMessage message;
+  message.sender = CString("client");
+  server->ProcessRequestMessage("<GetChildren requestId=\"12\" uri=\"kelvra:list:/\"/>", 2, message);
+  EXPECT_EQ(server->OpenRequestCount(), 1u) << "a higher id cancels nothing";
+  server->lastRequestId = 9;
+  server->ProcessRequestMessage("<GetChildren requestId=\"5\" uri=\"kelvra:list:/\"/>", 3, message);
+  EXPECT_EQ(server->OpenRequestCount(), 0u);
+  EXPECT_TRUE(nine->cancelled.load());
+  EXPECT_EQ(server->QueuedCount(), 2u) << "both requests still go through the queue";
+  EXPECT_EQ(server->lastRequestId, 5u);
 }
 
 TEST_F(Listing, ChildrenReportedWhileTheyAreReadComeAsARunThatStarts) {
@@ -233,7 +232,7 @@ TEST_F(Listing, SearchesThatFindNoContainerSayItDoesNotExist) {
     ASSERT_EQ(replies.size(), 1u) << document;
     EXPECT_NE(replies[0].find("exists = \"false\""), std::string::npos) << document;
   }
-  EXPECT_EQ(handler->OpenRequestCount(), 0u);
+  EXPECT_EQ(server->OpenRequestCount(), 0u);
 }
 
 TEST_F(Listing, RenamesTakeCompanionsAlongAndRefuseBadNames) {
