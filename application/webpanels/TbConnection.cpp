@@ -102,8 +102,8 @@ void Accept(LinkState& link) {
   TbConnection::PeerUidSource source = link.peerUidSource.load();
   const bool known = source != nullptr ? source(fd, &uid) : NbObjects::transport::PeerUid(fd, &uid);
   if (!known || uid != ::geteuid()) {
-    ::close(fd);
     ++link.rejectedPeers;
+    ::close(fd);
     KelvraCommon::LogString("Remote panel connection of another user refused\n");
     return;
   }

@@ -295,7 +295,7 @@ TEST_F(Intake, AQueueHoldsAThousandRequestsAtMost) {
   RequestManager::ResumeAll();
 }
 
-TEST(RenameNames, PlainLeavesOnly) {
+TEST(RemoteRenameNames, PlainLeavesOnly) {
   for (const char* bad : {"", ".", "..", "x/../y", "a/b"})
     EXPECT_FALSE(IsAcceptableLeafName(bad)) << bad;
   EXPECT_FALSE(IsAcceptableLeafName(std::string("a\0b", 3)));
