@@ -431,6 +431,11 @@ CMenu* PBrowserMenuBar::GetWorkspaceMenu() {
 }
 
 bool PBrowserMenuBar::HandleKeyCommand(const Tarvo::CKeyboardMessage& message) {
+  // The workspace keys live in the Window menu's submenu, which is built
+  // when the menu is first needed: build it, and bring its items' state up
+  // to date, before a key looks for them.
+  if (LocateMenu(CMenuID("submenu/Workspace")) == nullptr && GetWorkspaceMenu() != nullptr)
+    Update(true, false);
   // Cinema windows take their keys themselves.
   if (dynamic_cast<CinemaShowWindow*>(Tarvo::CMessenger::Bullseye()) != nullptr)
     return false;

@@ -336,6 +336,20 @@ TEST_F(MenuTest, TheWorkspaceMenuGivesTheFirstSixWorkspacesCommandF1ToF6AndTheyA
   EXPECT_FALSE(window->IsLeftSideOpen()) << "Light Table closes the side columns";
 }
 
+TEST_F(MenuTest, CommandF2SwitchesTheWorkspaceBeforeTheWindowMenuWasEverShown) {
+  BrowserWindow* window = Open(Folder("keys"))->GetWindow();
+  ASSERT_TRUE(window->IsLeftSideOpen());
+  const Tarvo::CKeyboardMessage key(
+      Tarvo::kMsg_KeyDown,
+      Tarvo::CKeyboardKey(static_cast<uint32_t>(Tarvo::CKeyboard::KeyCode(101)), 0),
+      Tarvo::CKeyboardMod(Tarvo::CKeyboardMod::kCommand), false);
+  EXPECT_TRUE(GetBrowserMenuBar()->HandleKeyCommand(key));
+  std::string shown = S(window->GetWorkspaceName().ConvertZString());
+  std::transform(shown.begin(), shown.end(), shown.begin(), ::toupper);
+  EXPECT_EQ(shown, "LIGHT TABLE");
+  EXPECT_FALSE(window->IsLeftSideOpen());
+}
+
 TEST_F(MenuTest, TheStoredWorkspaceOrderComesAfterTheNamesItDoesNotHold) {
   const CString key("orderedWorkspaceNames");
   PPreferences& prefs = *GetPreferences();
