@@ -263,6 +263,7 @@ public:
   String toString() const override;
   bool isFunction() const override { return fFunction; }
   void getPropertyNames(std::vector<String>& out, uint32_t flags) const override;
+  bool getProperty(const String& name, Variant& out) const override;
   int32_t invoke(const Variant& self, const Array& arguments, Variant& result,
                  NbCore::Error* error) const override;
   const void* identity() const override { return fHeapPtr; }
@@ -337,6 +338,30 @@ void HeldObject::getPropertyNames(std::vector<String>& out, uint32_t flags) cons
         duk_push_undefined(ctx);
       },
       nullptr);
+}
+
+bool HeldObject::getProperty(const String& name, Variant& out) const {
+  if (!*fAlive) {
+    return false;
+  }
+  Variant value;
+  bool read = false;
+  // A getter that throws leaves out as it was.
+  fImpl->run(
+      [&](duk_context* ctx) {
+        duk_push_heapptr(ctx, fHeapPtr);
+        PushString(ctx, name);
+        duk_get_prop(ctx, -2);
+        value = ToVariant(ctx, *fImpl, -1, 0);
+        read = true;
+        duk_pop_2(ctx);
+        duk_push_undefined(ctx);
+      },
+      nullptr);
+  if (read) {
+    out = value;
+  }
+  return read;
 }
 
 int32_t HeldObject::invoke(const Variant& self, const Array& arguments, Variant& result,

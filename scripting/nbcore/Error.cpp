@@ -2,6 +2,7 @@
 
 #include "scripting/nbcore/Error.h"
 
+#include <map>
 #include <string>
 
 namespace NbCore {
@@ -18,7 +19,42 @@ void Error::push(int32_t code, const String& name, const String* text, bool repl
   }
 }
 
+namespace {
+
+std::map<int32_t, String>& DefinedTexts() {
+  static std::map<int32_t, String> texts;
+  return texts;
+}
+
+} // namespace
+
+void Error::defineError(int32_t code, const String& text) {
+  DefinedTexts()[code] = text;
+}
+
+void Error::undefineError(int32_t code) {
+  DefinedTexts().erase(code);
+}
+
+void Error::push(int32_t code, const Variant* argument) {
+  fCode = code;
+  String text = textOfCode(code);
+  const String arg = argument ? argument->toString() : String();
+  if (argument) {
+    fArgument = *argument;
+  }
+  const String marker("%1");
+  for (std::size_t at = text.find(marker); at != String::npos; at = text.find(marker, at + arg.length())) {
+    text = text.substr(0, at) + arg + text.substr(at + 2);
+  }
+  fMessage = text;
+}
+
 String Error::textOfCode(int32_t code) {
+  const auto& defined = DefinedTexts();
+  if (auto it = defined.find(code); it != defined.end()) {
+    return it->second;
+  }
   switch (code) {
   case kErrGeneral: return "General error";
   case kErrInvalid: return "Object is invalid";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scripting/nbcore/String.h"
+#include "scripting/nbcore/Variant.h"
 
 namespace NbCore {
 
@@ -54,11 +55,22 @@ public:
   /// entry's code becomes the error's; its text replaces the message when
   /// replace is set or there is none yet.
   void push(int32_t code, const String& name, const String* text, bool replace);
+  /// Adds an entry whose text is the code's text with "%1" replaced by the
+  /// argument's text (null: no argument, "%1" stays empty). The message
+  /// becomes that text.
+  void push(int32_t code, const Variant* argument);
+  /// The argument of the newest entry that had one; undefined otherwise.
+  const Variant& getArgument() const { return fArgument; }
   /// "Error <code>: <message>", or the library's text of the code when the
   /// message is empty.
   void getFullText(String& out) const;
-  /// The library's text of a code ("" for codes it does not know).
+  /// The library's text of a code: a text defined for it, else the
+  /// library's own ("" for codes it does not know).
   static String textOfCode(int32_t code);
+  /// Gives code a text ("%1" stands for an entry's argument), replacing an
+  /// earlier one; undefineError takes it back. Main thread only.
+  static void defineError(int32_t code, const String& text);
+  static void undefineError(int32_t code);
 
   // Where it happened
   const String& getSource() const { return fSource; }
@@ -75,6 +87,7 @@ private:
   int32_t fCode = 0;
   String fMessage;
   String fName;
+  Variant fArgument;
   String fSource;
   int32_t fLine = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "scripting/nbcore/LiveObject.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -121,8 +122,91 @@ uint32_t LiveBase::getNextID() {
 LiveObject::LiveObject(const String& className, bool) : fClassName(className) {}
 
 LiveObject::~LiveObject() {
+  broadcast(kMsgDeleted);
   for (LiveComponent* c : fComponents) {
     c->release();
+  }
+}
+
+void* LiveObject::getAs(uint32_t) {
+  return nullptr;
+}
+
+const void* LiveObject::getAs(uint32_t) const {
+  return nullptr;
+}
+
+void LiveObject::invalidate() {
+  if (!fValid) {
+    return;
+  }
+  fValid = false;
+  broadcast(kMsgInvalidated);
+}
+
+bool LiveObject::notify(const Message& message) {
+  if (fAutostoreOwner && message.sender == static_cast<Broadcaster*>(fAutostoreOwner) &&
+      (message.id == kMsgDeleted || message.id == kMsgInvalidated)) {
+    stopListening(fAutostoreOwner);
+    fAutostoreOwner = nullptr;
+    fAutostoreID = 0;
+    return true;
+  }
+  return false;
+}
+
+void LiveObject::setAutostore(LiveObject* owner, uint32_t id) {
+  if (fAutostoreOwner && fAutostoreOwner != owner) {
+    stopListening(fAutostoreOwner);
+  }
+  fAutostoreOwner = owner;
+  fAutostoreID = owner ? id : 0;
+  if (owner) {
+    listenTo(owner);
+  }
+}
+
+int32_t LiveObject::invokeAutostore(Error* error) {
+  LiveObject* owner = fAutostoreOwner;
+  if (!owner || !owner->isValid()) {
+    return 0;
+  }
+  Variant self;
+  self.setLiveObject(this);
+  return owner->put(fAutostoreID, self, error);
+}
+
+LiveComponent* LiveObject::lookupComponent(uint32_t id) const {
+  for (LiveComponent* c : fComponents) {
+    const LivePropertyManager* table = c->getClassInfo();
+    if (table && table->findByID(id)) {
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+void LiveObject::enumerateIDs(std::vector<uint32_t>& out, uint32_t selector) const {
+  const bool noMethods = (selector & 0x01000000u) != 0;
+  auto add = [&](uint32_t id, int32_t kind) {
+    if (noMethods && kind == kMethod) {
+      return;
+    }
+    if (std::find(out.begin(), out.end(), id) == out.end()) {
+      out.push_back(id);
+    }
+  };
+  auto addTable = [&](const LivePropertyManager* table) {
+    for (std::size_t i = 0; table && i < table->size(); ++i) {
+      add(table->row(i).id, KindOf(table->row(i).flags));
+    }
+  };
+  addTable(fProperties);
+  for (LiveComponent* c : fComponents) {
+    addTable(c->getClassInfo());
+  }
+  for (const auto& [key, d] : fDynamic) {
+    add(key, d.kind);
   }
 }
 
@@ -195,8 +279,20 @@ int32_t LiveObject::removeComponent(LiveComponent* component) {
 }
 
 int32_t LiveObject::getIDForName(const String& name, uint32_t& id, int32_t& kind, uint32_t) const {
+  if (name.empty()) {
+    // Rows without a name are internal: no script reaches them by name.
+    return kErrNoSuchMember;
+  }
   if (fProperties) {
     if (const LivePropertyInfo* row = fProperties->findByName(name)) {
+      id = row->id;
+      kind = KindOf(row->flags);
+      return 0;
+    }
+  }
+  for (LiveComponent* c : fComponents) {
+    const LivePropertyManager* table = c->getClassInfo();
+    if (const LivePropertyInfo* row = table ? table->findByName(name) : nullptr) {
       id = row->id;
       kind = KindOf(row->flags);
       return 0;
@@ -241,6 +337,10 @@ int32_t LiveObject::getNameForID(uint32_t id, String& name, uint32_t) const {
       return 0;
     }
   }
+  if (LiveComponent* c = lookupComponent(id)) {
+    name = String(c->getClassInfo()->findByID(id)->name);
+    return 0;
+  }
   if (const Dynamic* d = findDynamic(id)) {
     name = d->name;
     return 0;
@@ -272,12 +372,18 @@ void LiveObject::reset() {
 }
 
 void LiveObject::enumerate(std::vector<String>& names) const {
-  if (fProperties) {
-    for (std::size_t i = 0; i < fProperties->size(); ++i) {
-      if ((fProperties->row(i).flags & kHiddenMember) == 0) {
-        names.push_back(fProperties->rowName(i));
+  auto addTable = [&](const LivePropertyManager* table) {
+    for (std::size_t i = 0; table && i < table->size(); ++i) {
+      const String& name = table->rowName(i);
+      if ((table->row(i).flags & kHiddenMember) == 0 && !name.empty() &&
+          std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(name);
       }
     }
+  };
+  addTable(fProperties);
+  for (LiveComponent* c : fComponents) {
+    addTable(c->getClassInfo());
   }
   for (const auto& [key, d] : fDynamic) {
     names.push_back(d.name);
@@ -312,11 +418,8 @@ int32_t LiveObject::get(uint32_t id, Variant& result, Error* error) {
     result = d->value;
     return 0;
   }
-  for (LiveComponent* c : fComponents) {
-    String name;
-    if (c->getNameForID(id, name, 0) == 0) {
-      return c->get(id, result, error);
-    }
+  if (LiveComponent* c = lookupComponent(id)) {
+    return c->get(this, id, result, error);
   }
   result.doErase();
   return 0;
@@ -332,11 +435,8 @@ int32_t LiveObject::put(uint32_t id, const Variant& value, Error* error) {
       return 0;
     }
   }
-  for (LiveComponent* c : fComponents) {
-    String name;
-    if (c->getNameForID(id, name, 0) == 0) {
-      return c->put(id, value, error);
-    }
+  if (LiveComponent* c = lookupComponent(id)) {
+    return c->put(this, id, value, error);
   }
   if (fProperties) {
     if (const LivePropertyInfo* row = fProperties->findByID(id)) {
@@ -352,11 +452,8 @@ int32_t LiveObject::put(uint32_t id, const Variant& value, Error* error) {
 }
 
 int32_t LiveObject::call(uint32_t id, const Array& arguments, Variant& result, Error* error) {
-  for (LiveComponent* c : fComponents) {
-    String name;
-    if (c->getNameForID(id, name, 0) == 0) {
-      return c->call(id, arguments, result, error);
-    }
+  if (LiveComponent* c = lookupComponent(id)) {
+    return c->call(this, id, arguments, result, error);
   }
   return setError(kErrNoSuchMember, id, error, false);
 }
@@ -375,7 +472,6 @@ int32_t LiveObject::toString(String& out) {
   return 0;
 }
 
-void LiveObject::notify(int32_t) {}
 
 int32_t LiveObject::invoke(const String& name, const Array& arguments, Variant& result, Error* error) {
   for (const auto& [key, d] : fDynamic) {
@@ -455,11 +551,97 @@ void LiveObject::removeFactoryObserver(int32_t key) {
   }
 }
 
+// LiveComponent -----------------------------------------------------------------------------
+
+int32_t LiveComponent::get(LiveObject*, uint32_t id, Variant& result, Error* error) {
+  return get(id, result, error);
+}
+
+int32_t LiveComponent::put(LiveObject*, uint32_t id, const Variant& value, Error* error) {
+  return put(id, value, error);
+}
+
+int32_t LiveComponent::call(LiveObject*, uint32_t id, const Array& arguments, Variant& result, Error* error) {
+  return call(id, arguments, result, error);
+}
+
+// LiveCollection, LiveArray -----------------------------------------------------------------
+
+void* LiveCollection::getAs(uint32_t id) {
+  return id == kCollectionID ? this : LiveObject::getAs(id);
+}
+
+const void* LiveCollection::getAs(uint32_t id) const {
+  return id == kCollectionID ? this : LiveObject::getAs(id);
+}
+
+LiveArray::LiveArray(const String& className, uint32_t lengthID, bool unused)
+    : LiveCollection(className, 0, unused), fLengthID(lengthID ? lengthID : getNextID()) {}
+
+int32_t LiveArray::getIDForName(const String& name, uint32_t& id, int32_t& kind, uint32_t flags) const {
+  if (name.cmp("length") == 0) {
+    id = fLengthID;
+    kind = kReadOnly;
+    return 0;
+  }
+  return LiveCollection::getIDForName(name, id, kind, flags);
+}
+
+int32_t LiveArray::getNameForID(uint32_t id, String& name, uint32_t flags) const {
+  if (id == fLengthID) {
+    name = String("length");
+    return 0;
+  }
+  return LiveCollection::getNameForID(id, name, flags);
+}
+
+int32_t LiveArray::get(uint32_t id, Variant& result, Error* error) {
+  if (id == fLengthID) {
+    uint32_t n = 0;
+    const int32_t code = getLength(n);
+    if (code == 0) {
+      result.setInteger(n);
+    }
+    return setError(code, id, error, false);
+  }
+  return LiveCollection::get(id, result, error);
+}
+
+int32_t LiveArray::put(uint32_t id, const Variant& value, Error* error) {
+  if (id == fLengthID) {
+    return setError(putLength(value.getUnsigned()), id, error, false);
+  }
+  return LiveCollection::put(id, value, error);
+}
+
+int32_t LiveArray::getLength(uint32_t& out) {
+  out = fItems.length();
+  return 0;
+}
+
+int32_t LiveArray::putLength(uint32_t length) {
+  // A script's length of -1 arrives as 4294967295: refuse what no script
+  // array could hold rather than allocate it.
+  if (length > kMaxLiveArrayLength) {
+    return kErrRange;
+  }
+  fItems.resize(length);
+  return 0;
+}
+
 int32_t LiveArray::getByIndex(uint32_t index, Variant& result) {
   if (index >= fItems.length()) {
     return kErrRange;
   }
   result = fItems[index];
+  return 0;
+}
+
+int32_t LiveArray::putByIndex(uint32_t index, const Variant& value) {
+  if (index > fItems.length() || index >= kMaxLiveArrayLength) {
+    return kErrRange;
+  }
+  fItems[index] = value;
   return 0;
 }
 

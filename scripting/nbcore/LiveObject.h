@@ -10,6 +10,13 @@
 // A script may add properties of its own to an instance ("dynamic"
 // properties), which the base stores.
 //
+// Every live object is a Broadcaster and a Listener (Broadcaster.h): it
+// broadcasts 'loIw' when invalidated and 'DELE' when destroyed. Components
+// (property groups) add members to an object: the object's member lookup and
+// its get, put and call ask its components, in the order they were added,
+// after its own table; a component serves them on behalf of the object
+// (the owner), so one component may serve many objects.
+//
 // Instances are reference-counted (LiveBase): they start with a count of
 // 1, held by their maker, come from NbCore::Heap and end through release.
 // A class registers one factory instance under its class name
@@ -26,6 +33,7 @@
 #include <map>
 #include <vector>
 
+#include "scripting/nbcore/Broadcaster.h"
 #include "scripting/nbcore/Error.h"
 #include "scripting/nbcore/String.h"
 #include "scripting/nbcore/Variant.h"
@@ -116,7 +124,7 @@ private:
   uint32_t fLastID = 0;
 };
 
-class LiveObject : public LiveBase {
+class LiveObject : public LiveBase, public Broadcaster, public Listener {
 public:
   LiveObject(const String& className, bool unused);
 
@@ -126,8 +134,13 @@ public:
   /// this when the object is of the named class; null otherwise.
   virtual void* getAs(const String& className);
   virtual const void* getAs(const String& className) const;
-  /// An invalid object answers kErrInvalid to every member.
-  virtual void invalidate() { fValid = false; }
+  /// The object (or an interface of it) answering a four-character class
+  /// id; null in the base.
+  virtual void* getAs(uint32_t id);
+  virtual const void* getAs(uint32_t id) const;
+  /// An invalid object answers kErrInvalid to every member. Broadcasts
+  /// 'loIw' the first time.
+  virtual void invalidate();
   virtual void revalidate() { fValid = true; }
   virtual void getErrorText(int32_t code, String& out) const;
   virtual void getErrorText(const Error& error, String& out) const;
@@ -174,10 +187,39 @@ public:
   virtual int32_t valueOf(Variant& result);
   /// "[object <class name>]" in the base.
   virtual int32_t toString(String& out);
-  virtual void notify(int32_t what);
+  /// The base drops an autostore binding whose owner goes away.
+  bool notify(const Message& message) override;
 
   // Non-virtual helpers
   bool isValid() const { return fValid; }
+
+  /// A number that tells apart two values of equal contents (a value made
+  /// from another one takes its number plus one); 0 at first.
+  uint32_t getObjectID() const { return fObjectID; }
+  void setObjectID(uint32_t id) { fObjectID = id; }
+
+  /// Binds the object to member id of owner: invokeAutostore then puts the
+  /// object into that member. The owner is not referenced; the binding is
+  /// dropped when the owner is invalidated or destroyed. Null unbinds.
+  void setAutostore(LiveObject* owner, uint32_t id);
+  LiveObject* getAutostoreOwner() const { return fAutostoreOwner; }
+  /// Writes the object back into its owner's member; 0 without a binding.
+  int32_t invokeAutostore(Error* error);
+
+  /// The component whose table declares id; null when none.
+  LiveComponent* lookupComponent(uint32_t id) const;
+  /// The member ids of the object's table, its components' tables (in the
+  /// order they were added) and its dynamic properties, each once. The
+  /// selector's bit 0x01000000 leaves out methods.
+  void enumerateIDs(std::vector<uint32_t>& out, uint32_t selector) const;
+
+  /// Reads object-literal text ({name: value, ...}) into this object: each
+  /// member is made with createIDForName and stored with put. Values are
+  /// numbers, texts, true, false, null, undefined, arrays and nested
+  /// objects (new anonymous objects). On failure answers kErrSyntax (or the
+  /// code of a failed put), with the line (from 0) and the offset of the
+  /// error in the text.
+  int32_t parse(const String& text, uint32_t flags, int32_t* line = nullptr, int32_t* offset = nullptr);
   /// Runs the function stored in the dynamic property name (call answers
   /// non-zero for such a property).
   int32_t invoke(const String& name, const Array& arguments, Variant& result, Error* error);
@@ -210,41 +252,76 @@ private:
 
   String fClassName;
   bool fValid = true;
+  uint32_t fObjectID = 0;
+  LiveObject* fAutostoreOwner = nullptr;
+  uint32_t fAutostoreID = 0;
   void* fData = nullptr;
   std::vector<std::pair<uint32_t, Dynamic>> fDynamic;
   std::vector<LiveComponent*> fComponents;
 };
 
-/// A member table attached to the engine's global object: its members are
-/// globals.
+/// A member table that adds members to the objects it is attached to (a
+/// property group), or, attached to the engine's global object, globals.
+/// The owner-taking forms serve a member on behalf of an owner; the base
+/// answers as the component itself.
 class LiveComponent : public LiveObject {
 public:
   explicit LiveComponent(const String& name) : LiveObject(name, true) {}
+
+  using LiveObject::call;
+  using LiveObject::get;
+  using LiveObject::put;
+  virtual int32_t get(LiveObject* owner, uint32_t id, Variant& result, Error* error);
+  virtual int32_t put(LiveObject* owner, uint32_t id, const Variant& value, Error* error);
+  virtual int32_t call(LiveObject* owner, uint32_t id, const Array& arguments, Variant& result, Error* error);
 };
 
-/// A script-visible collection: length and entries by index.
+/// Class id of the collection interface (getAs): ' col'.
+constexpr uint32_t kCollectionID = 0x20636F6C;
+
+/// A script-visible collection: length and entries by index. Answers
+/// kCollectionID with itself.
 class LiveCollection : public LiveObject {
 public:
   LiveCollection(const String& name, int32_t unused, bool unused2) : LiveObject(name, unused2) {
     (void)unused;
   }
+  using LiveObject::getAs;
+  void* getAs(uint32_t id) override;
+  const void* getAs(uint32_t id) const override;
   virtual int32_t getLength(uint32_t& out) = 0;
   /// kErrRange at or beyond the length.
   virtual int32_t getByIndex(uint32_t index, Variant& result) = 0;
 };
 
-/// An array of values for scripts.
+/// The most entries a LiveArray takes.
+constexpr uint32_t kMaxLiveArrayLength = 0x1000000;
+
+/// An array of values for scripts. Its "length" member has the id given at
+/// construction (0: a fresh dynamic id). Writing at the length appends.
 class LiveArray : public LiveCollection {
 public:
-  LiveArray() : LiveCollection("LiveArray", 0, true) {}
+  LiveArray() : LiveArray(String("LiveArray"), 0, true) {}
+  LiveArray(const String& className, uint32_t lengthID, bool unused);
+
   void append(const Variant& v) { fItems.append(v); }
-  int32_t getLength(uint32_t& out) override {
-    out = fItems.length();
-    return 0;
-  }
+  uint32_t lengthID() const { return fLengthID; }
+
+  int32_t getIDForName(const String& name, uint32_t& id, int32_t& kind, uint32_t flags) const override;
+  int32_t getNameForID(uint32_t id, String& name, uint32_t flags) const override;
+  int32_t get(uint32_t id, Variant& result, Error* error) override;
+  int32_t put(uint32_t id, const Variant& value, Error* error) override;
+  int32_t getLength(uint32_t& out) override;
+  /// Shortens or lengthens (with undefined entries).
+  virtual int32_t putLength(uint32_t length);
   int32_t getByIndex(uint32_t index, Variant& result) override;
+  /// kErrRange beyond the length.
+  virtual int32_t putByIndex(uint32_t index, const Variant& value);
+  /// The entries.
+  const Array& items() const { return fItems; }
 
 private:
+  uint32_t fLengthID;
   Array fItems;
 };
 

@@ -300,7 +300,8 @@ bool Variant::getObjectProperties(HashTable& table, uint32_t flags, void*) const
   std::vector<String> names;
   fObject->getPropertyNames(names, flags);
   for (const String& name : names) {
-    table[name];
+    Variant& slot = table[name];
+    fObject->getProperty(name, slot);
   }
   return true;
 }
@@ -391,6 +392,18 @@ bool Variant::operator==(const Variant& other) const {
 }
 
 // Array -------------------------------------------------------------------------------------
+
+bool Array::operator==(const Array& other) const {
+  if (fItems.size() != other.fItems.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < fItems.size(); ++i) {
+    if (!(fItems[i] == other.fItems[i])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 Variant& Array::operator[](uint32_t index) {
   if (index >= fItems.size()) {

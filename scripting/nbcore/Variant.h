@@ -44,6 +44,13 @@ public:
   /// otherwise an error code with error filled when given.
   virtual int32_t invoke(const Variant& self, const Array& arguments, Variant& result,
                          Error* error) const = 0;
+  /// The value of the object's own property name; false (out untouched)
+  /// when the engine cannot read it.
+  virtual bool getProperty(const String& name, Variant& out) const {
+    (void)name;
+    (void)out;
+    return false;
+  }
   /// The same pointer for every value of one object in one engine.
   virtual const void* identity() const = 0;
 };
@@ -123,9 +130,10 @@ public:
   String toString() const;
   /// Makes the value its text form in place (radix 10 only).
   void doToString(int32_t radix = 10);
-  /// The own property names of a script object (as keys of table, each
-  /// with an undefined value); false for other kinds. flags: 0x80000000
-  /// includes properties that do not enumerate.
+  /// The own properties of a script object as entries of table (with their
+  /// values where the engine can read them, undefined otherwise); false for
+  /// other kinds. flags: 0x80000000 includes properties that do not
+  /// enumerate.
   bool getObjectProperties(HashTable& table, uint32_t flags, void* unused) const;
 
   // Setters
@@ -168,6 +176,15 @@ public:
   const Variant& operator[](uint32_t index) const;
   void append(const Variant& value) { fItems.push_back(value); }
   void clear() { fItems.clear(); }
+  void resize(uint32_t n) { fItems.resize(n); }
+  /// Same length and equal entries.
+  bool operator==(const Array& other) const;
+  bool operator!=(const Array& other) const { return !(*this == other); }
+
+  /// Reads array-literal text ([value, ...], values as for
+  /// LiveObject::parse) into this array, replacing its entries. kErrSyntax
+  /// on failure, with the line (from 0) and offset of the error.
+  int32_t parse(const String& text, uint32_t flags, int32_t* line = nullptr, int32_t* offset = nullptr);
 
 private:
   std::vector<Variant> fItems;

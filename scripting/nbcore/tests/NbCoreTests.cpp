@@ -1,8 +1,10 @@
 // The script library's values, text, errors and live-object base.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 
+#include "scripting/nbcore/Containers.h"
 #include "scripting/nbcore/LiveObject.h"
 #include "scripting/nbcore/RegExp.h"
 #include "scripting/nbcore/String.h"
@@ -142,4 +144,215 @@ TEST(NbRegExp, CaptureGivesTheFirstGroup) {
   EXPECT_EQ(c.end, 17);
   EXPECT_FALSE(re.match("nothing", 0, &c));
   EXPECT_FALSE(RegExp("(", 0).isValid());
+}
+
+// Broadcasts, autostore, components, arrays and literals ---------------------------------
+
+namespace {
+
+struct Recorder : NbCore::Listener {
+  std::vector<std::pair<uint32_t, NbCore::Broadcaster*>> seen;
+  bool dropOnNotify = false;
+  bool notify(const NbCore::Message& m) override {
+    seen.emplace_back(m.id, m.sender);
+    if (dropOnNotify) {
+      stopListening(m.sender);
+    }
+    return true;
+  }
+};
+
+/// A component that serves 'valu' on behalf of its owner, keeping one value
+/// per owner.
+struct PerOwnerComponent : LiveComponent {
+  inline static const LivePropertyInfo kRows[] = {{"value", MemberID("valu"), 0x00FF0042, "number"},
+                                                  {nullptr, 0, 0, nullptr}};
+  LivePropertyManager manager{kRows};
+  std::map<LiveObject*, Variant> values;
+  PerOwnerComponent() : LiveComponent("Values") { fProperties = &manager; }
+  int32_t get(LiveObject* owner, uint32_t, Variant& result, Error*) override {
+    result = values[owner];
+    return 0;
+  }
+  int32_t put(LiveObject* owner, uint32_t, const Variant& value, Error*) override {
+    values[owner] = value;
+    return 0;
+  }
+};
+
+} // namespace
+
+TEST(NbLiveObject, BroadcastsInvalidationOnceAndDestructionToItsListeners) {
+  Recorder r;
+  LiveObject* o = new LiveObject("Thing", true);
+  r.listenTo(o);
+  r.listenTo(o); // twice is once
+  o->invalidate();
+  o->invalidate();
+  o->release();
+  ASSERT_EQ(r.seen.size(), 2u);
+  EXPECT_EQ(r.seen[0].first, kMsgInvalidated);
+  EXPECT_EQ(r.seen[1].first, kMsgDeleted);
+  EXPECT_FALSE(r.isListeningTo(r.seen[1].second)); // the gone sender left the listener
+}
+
+TEST(NbLiveObject, AListenerThatStopsOrIsDestroyedIsNotCalledAgain) {
+  LiveObject* o = new LiveObject("Thing", true);
+  Recorder first;
+  first.dropOnNotify = true;
+  first.listenTo(o);
+  {
+    Recorder gone;
+    gone.listenTo(o);
+  }
+  o->invalidate();
+  EXPECT_EQ(o->listenerCount(), 0u);
+  o->release();
+  EXPECT_EQ(first.seen.size(), 1u);
+}
+
+TEST(NbLiveObject, AutostoreWritesTheValueBackUntilTheOwnerGoes) {
+  auto* group = new PerOwnerComponent;
+  LiveObject* owner = new LiveObject("Owner", true);
+  owner->addComponent(group);
+  group->release();
+  LiveObject* value = new LiveObject("Value", true);
+  value->setAutostore(owner, MemberID("valu"));
+  EXPECT_EQ(value->invokeAutostore(nullptr), 0);
+  Variant read;
+  ASSERT_EQ(owner->get(MemberID("valu"), read, nullptr), 0);
+  EXPECT_EQ(read.getLiveObject(), value);
+  read.doErase();
+  group->values.clear(); // the owner's store let go of the value
+
+  owner->release(); // the binding goes with the owner
+  EXPECT_EQ(value->getAutostoreOwner(), nullptr);
+  EXPECT_EQ(value->invokeAutostore(nullptr), 0);
+  value->release();
+}
+
+TEST(NbLiveObject, ComponentsServeTheirMembersOnBehalfOfEachOwner) {
+  auto* group = new PerOwnerComponent;
+  LiveObject* a = new LiveObject("A", true);
+  LiveObject* b = new LiveObject("B", true);
+  a->addComponent(group);
+  b->addComponent(group);
+  group->release();
+  uint32_t id = 0;
+  int32_t kind = 0;
+  ASSERT_EQ(a->getIDForName("value", id, kind, 0), 0);
+  EXPECT_EQ(id, MemberID("valu"));
+  EXPECT_EQ(kind, kReadWrite);
+  EXPECT_EQ(a->lookupComponent(id), group);
+  a->put(id, Variant(1.0), nullptr);
+  b->put(id, Variant(2.0), nullptr);
+  Variant va, vb;
+  a->get(id, va, nullptr);
+  b->get(id, vb, nullptr);
+  EXPECT_EQ(va.doGetDouble(), 1.0);
+  EXPECT_EQ(vb.doGetDouble(), 2.0);
+  std::vector<String> names;
+  a->enumerate(names);
+  EXPECT_EQ(names, std::vector<String>{String("value")});
+  a->release();
+  b->release();
+}
+
+TEST(NbError, DefinedTextsTakeTheArgumentAndCanBeTakenBack) {
+  Error::defineError(515, "Cannot set %1 property for this element type");
+  Error e;
+  const Variant arg(String("bounds"));
+  e.push(515, &arg);
+  EXPECT_EQ(e.getCode(), 515);
+  EXPECT_EQ(e.getMessage().encode(), "Cannot set bounds property for this element type");
+  EXPECT_EQ(e.getArgument().getString().encode(), "bounds");
+  Error::undefineError(515);
+  EXPECT_TRUE(Error::textOfCode(515).empty());
+  Error plain;
+  plain.push(kErrBadArgument, nullptr);
+  EXPECT_EQ(plain.getMessage().encode(), "Bad argument");
+}
+
+TEST(NbSimpleArray, CopiesShareUntilOneIsWritten) {
+  SimpleArray<int32_t> a;
+  a.append(1);
+  a.append(2);
+  SimpleArray<int32_t> b = a;
+  EXPECT_TRUE(b.sharesStorageWith(a));
+  b.append(3);
+  b.set(0, 9);
+  EXPECT_FALSE(b.sharesStorageWith(a));
+  EXPECT_EQ(a.size(), 2);
+  EXPECT_EQ(a[0], 1);
+  EXPECT_EQ(b.size(), 3);
+  EXPECT_EQ(b[0], 9);
+  EXPECT_EQ(b.indexOf(3), 2);
+  EXPECT_EQ(b.indexOf(7), -1);
+  b.insertAt(0, 5);
+  b.insertAt(-1, 6);
+  EXPECT_EQ(b[0], 5);
+  EXPECT_EQ(b[b.size() - 1], 6);
+  EXPECT_TRUE(b.remove(9));
+  EXPECT_FALSE(b.remove(9));
+}
+
+TEST(NbLiveArray, LengthIsAMemberAndIndexedWritesAppendAtTheEnd) {
+  LiveArray* a = new LiveArray("Collection", MemberID("lnth"), true);
+  EXPECT_EQ(a->getAs(kCollectionID), a);
+  EXPECT_EQ(a->putByIndex(0, Variant(1.0)), 0);
+  EXPECT_EQ(a->putByIndex(1, Variant(2.0)), 0);
+  EXPECT_EQ(a->putByIndex(5, Variant(3.0)), kErrRange);
+  uint32_t id = 0;
+  int32_t kind = 0;
+  ASSERT_EQ(a->getIDForName("length", id, kind, 0), 0);
+  EXPECT_EQ(id, MemberID("lnth"));
+  Variant n;
+  a->get(id, n, nullptr);
+  EXPECT_EQ(n.getInteger(), 2);
+  EXPECT_EQ(a->putLength(1), 0);
+  Variant v;
+  EXPECT_EQ(a->getByIndex(1, v), kErrRange);
+  EXPECT_EQ(a->putLength(0xFFFFFFFFu), kErrRange);
+  a->release();
+}
+
+TEST(NbLiterals, ObjectAndArrayTextsParseAndFailuresSayWhere) {
+  LiveObject* o = new LiveObject(String(), true);
+  ASSERT_EQ(o->parse("{x: 10, 'y': -2.5e1, name: \"a\\u0041\", on: true, list: [1, [2]], sub: {z: 0x1F}}", 0), 0);
+  auto member = [&](LiveObject* obj, const char* name) {
+    uint32_t id = 0;
+    int32_t kind = 0;
+    Variant v;
+    if (obj->getIDForName(name, id, kind, 0) == 0) {
+      obj->get(id, v, nullptr);
+    }
+    return v;
+  };
+  EXPECT_EQ(member(o, "x").doGetDouble(), 10);
+  EXPECT_EQ(member(o, "y").doGetDouble(), -25);
+  EXPECT_EQ(member(o, "name").getString().encode(), "aA");
+  EXPECT_TRUE(member(o, "on").getBool());
+  Array list;
+  ASSERT_TRUE(member(o, "list").getArray(list));
+  EXPECT_EQ(list.length(), 2u);
+  ASSERT_NE(member(o, "sub").getLiveObject(), nullptr);
+  EXPECT_EQ(member(member(o, "sub").getLiveObject(), "z").doGetDouble(), 31);
+  o->release();
+
+  Array a;
+  EXPECT_EQ(a.parse(" [10, 20 ,30] ", 0), 0);
+  EXPECT_EQ(a.length(), 3u);
+  int32_t line = -1, offset = -1;
+  EXPECT_EQ(a.parse("[1,\n 2 3]", 0, &line, &offset), kErrSyntax);
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(offset, 7);
+  EXPECT_EQ(a.length(), 3u); // a failed parse leaves the array
+
+  const std::string deep(100000, '[');
+  EXPECT_EQ(a.parse(deep.c_str(), 0), kErrSyntax);
+  LiveObject* bad = new LiveObject(String(), true);
+  for (const char* text : {"", "{", "{x}", "{x:}", "{x:1,}", "{x:'a}", "{x:1} y", "{1e:2}", "[1] [2]"}) {
+    EXPECT_EQ(bad->parse(text, 0), kErrSyntax) << text;
+  }
+  bad->release();
 }
