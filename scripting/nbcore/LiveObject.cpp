@@ -614,6 +614,20 @@ int32_t LiveArray::put(uint32_t id, const Variant& value, Error* error) {
   return LiveCollection::put(id, value, error);
 }
 
+int32_t LiveArray::toString(String& out) {
+  out = String();
+  for (uint32_t i = 0; i < fItems.length(); ++i) {
+    if (i > 0) {
+      out += u',';
+    }
+    const Variant& v = fItems[i];
+    if (!v.isUndefined() && !v.isNull()) {
+      out += v.toString();
+    }
+  }
+  return 0;
+}
+
 int32_t LiveArray::getLength(uint32_t& out) {
   out = fItems.length();
   return 0;

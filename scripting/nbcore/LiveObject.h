@@ -317,6 +317,9 @@ public:
   int32_t getByIndex(uint32_t index, Variant& result) override;
   /// kErrRange beyond the length.
   virtual int32_t putByIndex(uint32_t index, const Variant& value);
+  /// The entries' texts joined by commas, as the script language writes an
+  /// array.
+  int32_t toString(String& out) override;
   /// The entries.
   const Array& items() const { return fItems; }
 

@@ -1,0 +1,735 @@
+//===- wendlin/element/ElementBase.cpp - The base of script-UI elements ---===//
+//
+// The object model: construction and destruction, children, the widget,
+// class ids, geometry queries, focus traversal and shortcut keys. The
+// property store is in ElementPropertyValues.cpp.
+//
+//===----------------------------------------------------------------------===//
+
+#include "wendlin/element/ElementBase.h"
+
+#include <map>
+
+#include "wendlin/element/ElementLog.h"
+#include "wendlin/element/ElementMemberIDs.h"
+#include "wendlin/element/FrameworkInfo.h"
+#include "wendlin/element/WindowElementBase.h"
+#include "wendlin/geometry/GeometryValues.h"
+#include "wendlin/support/RuntimeError.h"
+#include "wendlin/support/ValueRoutines.h"
+
+namespace Wendlin {
+
+using NbCore::Array;
+using NbCore::LiveObject;
+using NbCore::MemberID;
+using NbCore::String;
+using NbCore::Variant;
+
+namespace {
+
+using namespace MemberIDs;
+
+/// STAND-IN for the class defaults of the type registry: the widget
+/// creators by "<class name>:<key>".
+std::map<String, WidgetCreator>& ClassDefaults() {
+  static std::map<String, WidgetCreator> defaults;
+  return defaults;
+}
+
+bool IsFrom(const NbCore::Message& m, const LiveObject* object) {
+  return m.sender == static_cast<const NbCore::Broadcaster*>(object);
+}
+
+} // namespace
+
+// Construction and destruction -----------------------------------------------------------------
+
+ElementBase::ElementBase(const String& className, const String& typeName, const String& name, uint32_t kindFlags,
+                         ElementBase* parent, const char* defaultEventName, WidgetCreator creator)
+    : LiveObject(className, true), fTypeName(typeName), fName(name), fParent(parent), fKindFlags(kindFlags),
+      fDefaultEventName(defaultEventName), fChildNames(new LiveObject(String(), true)) {
+  if (creator) {
+    setClassDefault(String(), creator);
+  }
+  if (parent && !name.empty()) {
+    Array arguments;
+    arguments[0] = Variant(name);
+    arguments[1].setLiveObject(this);
+    Variant result;
+    parent->call(kAddName, arguments, result, nullptr);
+  }
+  logMessage("Created");
+}
+
+ElementBase::~ElementBase() {
+  removeAllChildren();
+  try {
+    detachWidget();
+  } catch (const RuntimeError& e) {
+    String text;
+    e.getFullText(text);
+    logWarningOrError(String("Error detaching widget: ") + text, true);
+  }
+  logMessage("Destroyed");
+  fChildNames->release();
+  if (fBoundsObject) {
+    fBoundsObject->release();
+  }
+}
+
+int32_t ElementBase::release() {
+  if (refCount() <= 1) {
+    invalidate();
+  }
+  return LiveObject::release();
+}
+
+void ElementBase::invalidate() {
+  if (!isAlive()) {
+    return;
+  }
+  fAlive = false;
+  removeAllChildren();
+  std::vector<LiveObject*> held;
+  fValues.forEach([&](uint32_t, const Variant& v) {
+    if (LiveObject* live = v.getLiveObject()) {
+      held.push_back(live);
+    }
+  });
+  if ((fKindFlags & kKindBoundsObject) && fBoundsObject) {
+    held.push_back(fBoundsObject);
+  }
+  for (LiveObject* live : held) {
+    if (auto* element = static_cast<ElementBase*>(live->getAs(kElementID)); element && element != this) {
+      element->invalidate();
+    }
+  }
+  try {
+    detachWidget();
+  } catch (const RuntimeError& e) {
+    String text;
+    e.getFullText(text);
+    logWarningOrError(String("Error detaching widget during invalidate: ") + text, true);
+  }
+  LiveObject::invalidate();
+}
+
+int32_t ElementBase::clone(LiveObject*& out) {
+  out = nullptr;
+  return kErrCannotCopy;
+}
+
+bool ElementBase::notify(const NbCore::Message& message) {
+  if (message.id == NbCore::kMsgDeleted) {
+    for (int32_t i = fChildren.size() - 1; i >= 0; --i) {
+      if (IsFrom(message, fChildren[i])) {
+        // The child is already going: no reference to give back.
+        fChildren.removeAt(i);
+        break;
+      }
+    }
+  }
+  return LiveObject::notify(message);
+}
+
+// Class ids ----------------------------------------------------------------------------------
+
+void* ElementBase::getAs(uint32_t id) {
+  return const_cast<void*>(static_cast<const ElementBase*>(this)->getAs(id));
+}
+
+const void* ElementBase::getAs(uint32_t id) const {
+  switch (id) {
+  case kElementID: return this;
+  case kContainerID:
+    return ((fKindFlags & kKindContainer) || dynamic_cast<const WindowElementBase*>(this)) ? this : nullptr;
+  case kNativeWidgetID: return fWidget && fWidget->hasNativeControl() ? fWidget : nullptr;
+  case kNativeViewID: return fWidget ? fWidget->getNativeView() : nullptr;
+  case kElementInterfaceID: return static_cast<const UIElementInterface*>(this);
+  default: return LiveObject::getAs(id);
+  }
+}
+
+// Small operations ---------------------------------------------------------------------------------
+
+void ElementBase::setClassDefault(const String& key, WidgetCreator creator) {
+  ClassDefaults()[getClassName() + String(":") + key] = creator;
+}
+
+WidgetCreator ElementBase::getClassDefault(const String& key) const {
+  const auto& defaults = ClassDefaults();
+  auto it = defaults.find(getClassName() + String(":") + key);
+  return it == defaults.end() ? nullptr : it->second;
+}
+
+int32_t ElementBase::setLocationXY(int32_t x, int32_t y) {
+  Point* p = new Point(x, y);
+  Variant v;
+  v.setLiveObject(p);
+  p->release();
+  return LiveObject::put(MemberID("locn"), v, nullptr);
+}
+
+int32_t ElementBase::setSizeWH(int32_t width, int32_t height) {
+  Dimension* d = new Dimension(width, height);
+  Variant v;
+  v.setLiveObject(d);
+  d->release();
+  return LiveObject::put(MemberID("size"), v, nullptr);
+}
+
+int32_t ElementBase::setFocusCycleRoot() {
+  if (!(fKindFlags & kKindContainer)) {
+    return kErrNotAllowed;
+  }
+  fKindFlags |= kKindFocusCycleRoot;
+  return 0;
+}
+
+int32_t ElementBase::activateWindow(bool active) {
+  if (getAs(kWindowElementID)) {
+    if (auto* window = dynamic_cast<WindowElementBase*>(this)) {
+      window->windowActivated(active);
+      return 0;
+    }
+  }
+  return kErrUnknownElementType;
+}
+
+String ElementBase::getDefaultEventName() const {
+  return fDefaultEventName ? String(fDefaultEventName) : String();
+}
+
+ElementBase* ElementBase::getContainer() const {
+  return fParent && fParent->isAlive() ? fParent : nullptr;
+}
+
+ElementBase* ElementBase::getWindowElement(bool requireAlive) {
+  ElementBase* e = this;
+  while (ElementBase* up = e->fParent) {
+    if (requireAlive && !up->isAlive()) {
+      return nullptr;
+    }
+    e = up;
+  }
+  return (e->fKindFlags & kKindWindow) ? e : nullptr;
+}
+
+int32_t ElementBase::forEachChild(ChildVisitor visitor, void* userData) {
+  const ElementList children = fChildren;
+  for (int32_t i = 0; i < children.size(); ++i) {
+    if (const int32_t code = visitor(this, children[i], i, userData)) {
+      return code;
+    }
+  }
+  return 0;
+}
+
+UIWidget* ElementBase::getNativeWidget() {
+  return fWidget && fWidget->hasNativeControl() ? fWidget : nullptr;
+}
+
+void ElementBase::replaceWidget(UIWidget* inner, UIWidget* owner) {
+  if (fWidget == inner) {
+    fWidget = owner;
+  }
+}
+
+// Widget -------------------------------------------------------------------------------------
+
+int32_t ElementBase::initializeChildren(NbCore::Error* error) {
+  createWidget();
+  const ElementList children = fChildren;
+  for (int32_t i = 0; i < children.size(); ++i) {
+    if (const int32_t code = children[i]->initializeChildren(error)) {
+      return code;
+    }
+  }
+  return applyProperties(false);
+}
+
+void ElementBase::createWidget() {
+  if (fWidget) {
+    return;
+  }
+  ElementBase* window = getWindowElement(true);
+  const Variant theme = (window ? window : this)->getCreationProperty("theme", kCreatedWithTheme);
+  WidgetCreator creator = nullptr;
+  if (!theme.isUndefined()) {
+    creator = getClassDefault(toText(theme));
+  }
+  if (!creator) {
+    creator = getClassDefault(String());
+  }
+  if (!creator) {
+    throw RuntimeError(kErrNoObject);
+  }
+  if (UIWidget* made = creator(this, nullptr)) {
+    setWidget(made);
+  }
+}
+
+bool ElementBase::hasWidget() {
+  return fWidget && fWidget->hasNativeControl();
+}
+
+void ElementBase::setWidget(UIWidget* widget) {
+  fWidget = widget;
+}
+
+void ElementBase::detachWidget() {
+  if (!fWidget) {
+    return;
+  }
+  if (refCount() > 0) {
+    fWidget->hideNative();
+    return;
+  }
+  UIWidget* widget = fWidget;
+  fWidget = nullptr;
+  delete widget;
+}
+
+int32_t ElementBase::callEventHandler(const String& name, const Array& arguments, Variant& result,
+                                      NbCore::Error* error) {
+  return invoke(name, arguments, result, error);
+}
+
+// Geometry -----------------------------------------------------------------------------------
+
+void ElementBase::getBoundsRect(NbCore::Rect& out) {
+  Variant bounds;
+  getPropertyValue(MemberID("bnds"), bounds);
+  LiveObject* live = bounds.getLiveObject();
+  if (auto* b = live ? static_cast<Bounds*>(live->getAs(kBoundsID)) : nullptr) {
+    b->toRect(out);
+    return;
+  }
+  out = NbCore::Rect();
+  Variant preferred;
+  get(MemberID("psiz"), preferred, nullptr);
+  if (LiveObject* size = preferred.getLiveObject()) {
+    Variant w, h;
+    getMemberByName(size, String("width"), w);
+    getMemberByName(size, String("height"), h);
+    out.right = w.doGetDouble();
+    out.bottom = h.doGetDouble();
+  }
+}
+
+void ElementBase::getWindowBounds(NbCore::Rect& out) {
+  if (fWidget) {
+    try {
+      fWidget->getWindowBounds(out);
+      return;
+    } catch (const RuntimeError& e) {
+      if (e.getCode() != kErrNotSupported) {
+        throw;
+      }
+    }
+  }
+  getBoundsRect(out);
+  if (!fParent) {
+    out.moveBy(-out.left, -out.top);
+    return;
+  }
+  for (ElementBase* up = fParent; up && up->fParent; up = up->fParent) {
+    NbCore::Rect r;
+    up->getBoundsRect(r);
+    out.moveBy(r.left, r.top);
+  }
+}
+
+void ElementBase::getPreferredSize(int32_t& width, int32_t& height) {
+  if (UIWidget* w = getNativeWidget()) {
+    uint32_t pw = 0, ph = 0;
+    w->getPreferredSize(pw, ph);
+    width = static_cast<int32_t>(pw > INT32_MAX ? INT32_MAX : pw);
+    height = static_cast<int32_t>(ph > INT32_MAX ? INT32_MAX : ph);
+    return;
+  }
+  FrameworkInfo::get().getDefaultSizeFor(*this, width, height);
+}
+
+void ElementBase::adjustSize(int32_t width, int32_t height, int32_t& outWidth, int32_t& outHeight) {
+  outWidth = width;
+  outHeight = height;
+}
+
+void ElementBase::getBorderInsets(double& left, double& top, double& right, double& bottom) {
+  left = top = right = bottom = 0;
+  if (UIWidget* w = getNativeWidget()) {
+    NbCore::Rect r;
+    w->getBorderInsets(r);
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+  }
+}
+
+void ElementBase::collectRadioGroup(ElementList& out) {
+  out.clear();
+  if (!fParent) {
+    return;
+  }
+  const ElementList siblings = fParent->fChildren;
+  bool runHasThis = false;
+  for (int32_t i = siblings.size() - 1; i >= 0; --i) {
+    ElementBase* e = siblings[i];
+    if (e->getAs(kRadioButtonElementID)) {
+      out.append(e);
+      runHasThis = runHasThis || e == this;
+      continue;
+    }
+    if (runHasThis) {
+      return;
+    }
+    out.clear();
+  }
+  if (!runHasThis) {
+    out.clear();
+  }
+}
+
+// Children -----------------------------------------------------------------------------------
+
+void ElementBase::insertChild(ElementBase* child, int32_t index) {
+  if (!child) {
+    return;
+  }
+  fChildren.insertAt(index, child);
+  child->fParent = this;
+  listenTo(child);
+}
+
+void ElementBase::removeChild(ElementBase* child) {
+  const int32_t at = fChildren.indexOf(child);
+  if (at < 0) {
+    return;
+  }
+  stopListening(child);
+  Variant name;
+  child->getPropertyValue(MemberID("name"), name);
+  const String text = name.isUndefined() ? String() : toText(name);
+  if (!text.empty()) {
+    Array arguments;
+    arguments[0] = Variant(text);
+    Variant result;
+    call(kRemoveName, arguments, result, nullptr);
+  }
+  if (ElementBase* window = getWindowElement(false)) {
+    if (auto* w = dynamic_cast<WindowElementBase*>(window)) {
+      w->forgetElement(child);
+    }
+  }
+  const int32_t now = fChildren.indexOf(child);
+  if (now >= 0) {
+    fChildren.removeAt(now);
+  }
+  child->fParent = nullptr;
+  child->invalidate();
+  child->LiveObject::release();
+}
+
+void ElementBase::removeAllChildren() {
+  while (!fChildren.empty()) {
+    removeChild(fChildren[fChildren.size() - 1]);
+  }
+}
+
+bool ElementBase::containsElement(const ElementBase* element) const {
+  for (int32_t i = 0; i < fChildren.size(); ++i) {
+    if (fChildren[i] == element || fChildren[i]->containsElement(element)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ElementBase* ElementBase::searchDescendantsByProperty(uint32_t id, const Variant& value, ElementPredicate predicate,
+                                                      void* argument) {
+  const ElementList children = fChildren;
+  for (int32_t i = 0; i < children.size(); ++i) {
+    ElementBase* child = children[i];
+    Variant v;
+    if (child->get(id, v, nullptr) != 0 || v.isUndefined() || !sameValue(v, value)) {
+      if (ElementBase* hit = child->searchDescendantsByProperty(id, value, predicate, argument)) {
+        return hit;
+      }
+      continue;
+    }
+    if (!predicate || predicate(child, argument)) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+ElementBase* ElementBase::searchDescendantsByNameOrText(const String& className, const String& text, bool byName) {
+  const ElementList children = fChildren;
+  const String wanted = text.toLower();
+  for (int32_t i = 0; i < children.size(); ++i) {
+    ElementBase* child = children[i];
+    if (child->getClassName() == className) {
+      Variant v;
+      child->getPropertyValue(MemberID(byName ? "name" : "text"), v);
+      if (!v.isUndefined() && toText(v).toLower() == wanted) {
+        return child;
+      }
+      continue;
+    }
+    if (ElementBase* hit = child->searchDescendantsByNameOrText(className, text, byName)) {
+      return hit;
+    }
+  }
+  return nullptr;
+}
+
+UIWidget* ElementBase::findChildByClass(uint32_t classID, int32_t& index, ElementBase*& child) {
+  for (int32_t i = index < 0 ? 0 : index; i < fChildren.size(); ++i) {
+    if (fChildren[i]->getAs(classID)) {
+      index = i;
+      child = fChildren[i];
+      return child->getNativeWidget();
+    }
+  }
+  return nullptr;
+}
+
+// Keyboard -----------------------------------------------------------------------------------
+
+bool ElementBase::tryFocus(ElementBase* child, bool forward) {
+  if (child->fKindFlags & kKindContainer) {
+    return child->moveFocus(nullptr, forward, false);
+  }
+  if (!(child->fKindFlags & kKindFocusable) || !child->fWidget) {
+    return false;
+  }
+  try {
+    if (!child->fWidget->isKeyboardFocusable()) {
+      return false;
+    }
+  } catch (const RuntimeError&) {
+    return false;
+  }
+  return child->put(kActive, Variant(true), nullptr) == 0;
+}
+
+bool ElementBase::moveFocus(ElementBase* from, bool forward, bool bubble) {
+  const int32_t n = fChildren.size();
+  if (!(fKindFlags & kKindContainer) || n == 0) {
+    return false;
+  }
+  const bool root = (fKindFlags & kKindFocusCycleRoot) != 0;
+  if (root) {
+    bubble = false;
+  }
+  const int32_t step = forward ? 1 : -1;
+  const int32_t fromIndex = from ? fChildren.indexOf(from) : -1;
+  const bool wraps = root && fromIndex >= 0;
+  int32_t i = fromIndex >= 0 ? fromIndex + step : (forward ? 0 : n - 1);
+  if (wraps && (i < 0 || i >= n)) {
+    i = forward ? 0 : n - 1;
+  }
+  const ElementList children = fChildren;
+  for (int32_t visited = 0; visited < n; ++visited) {
+    if (wraps ? i == fromIndex : (i < 0 || i >= n)) {
+      break;
+    }
+    if (tryFocus(children[i], forward)) {
+      return true;
+    }
+    i += step;
+    if (wraps) {
+      i = i >= n ? 0 : (i < 0 ? n - 1 : i);
+    }
+  }
+  if (bubble && fParent) {
+    if (fWidget) {
+      return fWidget->moveFocusFromHere(forward, true);
+    }
+    return fParent->moveFocus(this, forward, true);
+  }
+  if (wraps) {
+    return moveFocus(nullptr, forward, false);
+  }
+  return false;
+}
+
+namespace {
+
+bool EnabledAndVisible(ElementBase* element, void*) {
+  UIWidget* w = element->getNativeWidget();
+  if (!w) {
+    return false;
+  }
+  try {
+    return w->isEnabled() && w->isVisible();
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
+} // namespace
+
+bool ElementBase::handleShortcutKey(LiveObject* keyEvent) {
+  Variant key;
+  if (getMemberByName(keyEvent, String("keyName"), key) != 0 || key.isUndefined()) {
+    return false;
+  }
+  ElementBase* target = searchDescendantsByProperty(kShortcutKey, key, &EnabledAndVisible, nullptr);
+  if (!target) {
+    return false;
+  }
+  // The target may go while its handlers run.
+  Variant hold;
+  hold.setLiveObject(target);
+  Array arguments;
+  if (keyEvent) {
+    arguments[0].setLiveObject(keyEvent);
+  }
+  Variant result;
+  const int32_t code = target->callEventHandler("onShortcutKey", arguments, result, nullptr);
+  if (code != kErrUnknownMethod) {
+    return code == 0;
+  }
+  bool focusable = false;
+  if ((target->fKindFlags & kKindFocusable) && target->fWidget) {
+    try {
+      focusable = target->fWidget->isKeyboardFocusable();
+    } catch (const RuntimeError&) {
+      focusable = false;
+    }
+  }
+  if (focusable) {
+    if (target->put(kActive, Variant(true), nullptr) != 0) {
+      return false;
+    }
+  } else {
+    ElementBase* container = target->getContainer();
+    if (!container || !container->moveFocus(target, true, true)) {
+      return false;
+    }
+  }
+  if (target->fKindFlags & kKindShortcutNotifies) {
+    Variant ignored;
+    return target->call(kNotify, Array(), ignored, nullptr) == 0;
+  }
+  return true;
+}
+
+// Logging ------------------------------------------------------------------------------------
+
+void ElementBase::logMessage(const String& text) {
+  writeElementLog(*this, kLogLifeCycle, text);
+}
+
+void ElementBase::logWarningOrError(const String& text, bool isError) {
+  writeElementLog(*this, isError ? kLogError : kLogWarning, text);
+}
+
+void ElementBase::logProperty(uint32_t id, const Variant& value) {
+  char four[5] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
+                  static_cast<char>(id), 0};
+  writeElementLog(*this, kLogProperty, String(four) + String(" = ") + value.toString());
+}
+
+// ChildrenArray ------------------------------------------------------------------------------
+
+ChildrenArray::ChildrenArray(ElementBase* owner)
+    : LiveArray(String("Collection"), MemberID("lnth"), true), fOwner(owner), fOwnerChildNames(nullptr) {
+  if (!owner) {
+    return;
+  }
+  listenTo(owner);
+  fOwnerChildNames = owner->lookupComponent(MemberID("adnm"));
+  if (fOwnerChildNames) {
+    fOwnerChildNames->addRef();
+  }
+  const ElementList& children = owner->getChildren();
+  putLength(static_cast<uint32_t>(children.size()));
+  for (int32_t i = children.size() - 1; i >= 0; --i) {
+    Variant v;
+    v.setLiveObject(children[i]);
+    putByIndex(static_cast<uint32_t>(i), v);
+  }
+}
+
+ChildrenArray::~ChildrenArray() {
+  if (fOwnerChildNames) {
+    fOwnerChildNames->release();
+  }
+}
+
+int32_t ChildrenArray::getIDForName(const String& name, uint32_t& id, int32_t& kind, uint32_t flags) const {
+  if (fOwner && fOwnerChildNames && fOwnerChildNames->getIDForName(name, id, kind, flags) == 0) {
+    return 0;
+  }
+  return LiveArray::getIDForName(name, id, kind, flags);
+}
+
+int32_t ChildrenArray::getNameForID(uint32_t id, String& name, uint32_t flags) const {
+  if (fOwner && fOwnerChildNames && fOwnerChildNames->getNameForID(id, name, flags) == 0) {
+    return 0;
+  }
+  return LiveArray::getNameForID(id, name, flags);
+}
+
+int32_t ChildrenArray::get(uint32_t id, Variant& result, NbCore::Error* error) {
+  String name;
+  if (fOwner && fOwnerChildNames && fOwnerChildNames->getNameForID(id, name, 0) == 0 &&
+      fOwnerChildNames->get(fOwner, id, result, error) == 0) {
+    return 0;
+  }
+  return LiveArray::get(id, result, error);
+}
+
+int32_t ChildrenArray::putByIndex(uint32_t index, const Variant& value) {
+  const int32_t code = LiveArray::putByIndex(index, value);
+  if (code == 0 && fListening) {
+    if (LiveObject* live = value.getLiveObject()) {
+      listenTo(live);
+    }
+  }
+  return code;
+}
+
+bool ChildrenArray::notify(const NbCore::Message& message) {
+  if (message.id != NbCore::kMsgDeleted && message.id != NbCore::kMsgInvalidated) {
+    return LiveArray::notify(message);
+  }
+  if (fOwner && IsFrom(message, fOwner)) {
+    stopListeningToAll();
+    putLength(0);
+    fOwner = nullptr;
+    if (fOwnerChildNames) {
+      fOwnerChildNames->release();
+      fOwnerChildNames = nullptr;
+    }
+    invalidate();
+    return true;
+  }
+  const Array& entries = items();
+  for (uint32_t i = 0; i < entries.length(); ++i) {
+    if (!IsFrom(message, entries[i].getLiveObject())) {
+      continue;
+    }
+    stopListening(message.sender);
+    // Keep the entry alive until the array no longer holds it twice.
+    const Variant leaving = entries[i];
+    fListening = false;
+    const uint32_t n = entries.length();
+    for (uint32_t j = i + 1; j < n; ++j) {
+      const Variant next = items()[j];
+      putByIndex(j - 1, next);
+    }
+    putLength(n - 1);
+    fListening = true;
+    return true;
+  }
+  return false;
+}
+
+} // namespace Wendlin

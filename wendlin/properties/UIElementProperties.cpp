@@ -1,0 +1,67 @@
+//===- wendlin/properties/UIElementProperties.cpp - The property-group base ===//
+
+#include "wendlin/properties/UIElementProperties.h"
+
+#include "wendlin/element/ElementBase.h"
+#include "wendlin/support/RuntimeError.h"
+
+namespace Wendlin {
+
+using NbCore::LiveObject;
+using NbCore::Variant;
+
+NbCore::LivePropertyManager* SharedPropertyManager::acquire() {
+  if (instances++ == 0) {
+    manager = new NbCore::LivePropertyManager(table);
+  }
+  return manager;
+}
+
+void SharedPropertyManager::relinquish() {
+  if (--instances == 0) {
+    delete manager;
+    manager = nullptr;
+  }
+}
+
+UIElementProperties::UIElementProperties(const char* name, SharedPropertyManager& shared)
+    : NbCore::LiveComponent(name), fShared(shared) {
+  fProperties = fShared.acquire();
+}
+
+UIElementProperties::~UIElementProperties() {
+  fProperties = nullptr;
+  fShared.relinquish();
+}
+
+int32_t UIElementProperties::get(LiveObject* owner, uint32_t id, Variant& result, NbCore::Error* error) {
+  result.doErase();
+  auto* element = owner ? static_cast<ElementBase*>(owner->getAs(kElementID)) : nullptr;
+  if (!element) {
+    return owner ? owner->setError(kErrNoObject, id, error, false) : kErrNoObject;
+  }
+  return guardDispatch(*owner, id, error, [&] {
+    element->getPropertyValue(id, result);
+    if (result.isUndefined()) {
+      result = fDefaults.find(id);
+    }
+    return 0;
+  });
+}
+
+int32_t UIElementProperties::put(LiveObject* owner, uint32_t id, const Variant& value, NbCore::Error* error) {
+  auto* element = owner ? static_cast<ElementBase*>(owner->getAs(kElementID)) : nullptr;
+  if (!element) {
+    return owner ? owner->setError(kErrNoObject, id, error, false) : kErrNoObject;
+  }
+  return guardDispatch(*owner, id, error, [&] {
+    if (!element->setPropertyValue(id, value, true, nullptr)) {
+      return 0;
+    }
+    const bool applied = applyToWidget(owner, id, value);
+    element->setPropertyUnmodified(id, applied);
+    return 0;
+  });
+}
+
+} // namespace Wendlin

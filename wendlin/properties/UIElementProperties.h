@@ -1,0 +1,102 @@
+//===- wendlin/properties/UIElementProperties.h - The property-group base -===//
+//
+// A property group is a component that serves some members of an element:
+// it declares them in a static member table (rows of name, id, flags, type
+// description), converts and checks what a script puts, stores it in the
+// element and pushes it to the element's widget, and reads it back from the
+// widget when the element asks. Groups keep no per-element values: one group
+// instance serves every element of a class, and all it keeps of its own is
+// the class default of each member.
+//
+// Member-table flags of the element groups: 0x00FF0041 read-only, 0x00FF0042
+// read-write, 0x00FF0045 method, 0x00FF00C2 a second name for an id (or a
+// repeat of an id another group declares), 0x21 an internal read-only row and
+// 0x25 an internal method, both without a name. The kind is the low three
+// bits; the groups never read the other bits.
+//
+//===----------------------------------------------------------------------===//
+#ifndef WENDLIN_PROPERTIES_UIELEMENTPROPERTIES_H
+#define WENDLIN_PROPERTIES_UIELEMENTPROPERTIES_H
+
+#include <cstdint>
+
+#include "scripting/nbcore/Containers.h"
+#include "scripting/nbcore/LiveObject.h"
+
+namespace Wendlin {
+
+/// Flags of member-table rows.
+enum MemberFlags : uint32_t {
+  kMemberReadOnly = 0x00FF0041,
+  kMemberReadWrite = 0x00FF0042,
+  kMemberMethod = 0x00FF0045,
+  kMemberSecondName = 0x00FF00C2,
+  kMemberInternalReadOnly = 0x00000021,
+  kMemberInternalMethod = 0x00000025,
+};
+
+/// Rows of other script classes (the event objects): read-only, read-write
+/// and method.
+enum OtherClassMemberFlags : uint32_t {
+  kClassMemberReadOnly = 0x10001,
+  kClassMemberReadWrite = 0x10042,
+  kClassMemberMethod = 0x10005,
+};
+
+/// One LivePropertyManager over a group class's table, shared by the
+/// instances of that class: made with the first, deleted with the last.
+struct SharedPropertyManager {
+  const NbCore::LivePropertyInfo* table;
+  int32_t instances = 0;
+  NbCore::LivePropertyManager* manager = nullptr;
+
+  NbCore::LivePropertyManager* acquire();
+  void relinquish();
+};
+
+class UIElementProperties : public NbCore::LiveComponent {
+public:
+  using NbCore::LiveComponent::call;
+  using NbCore::LiveComponent::get;
+  using NbCore::LiveComponent::put;
+
+  /// The element's value, else the widget's, else the class default. -33
+  /// when owner is no element.
+  int32_t get(NbCore::LiveObject* owner, uint32_t id, NbCore::Variant& result, NbCore::Error* error) override;
+  /// Stores value in the element; when that counts as a change, pushes it to
+  /// the widget and records whether it got there. -33 when owner is no
+  /// element.
+  int32_t put(NbCore::LiveObject* owner, uint32_t id, const NbCore::Variant& value, NbCore::Error* error) override;
+
+  /// Runs once the group is made, with the first element of its class.
+  virtual void initDefaults(NbCore::LiveObject* element) { (void)element; }
+  virtual void setDefault(uint32_t id, const NbCore::Variant& value) { fDefaults.set(id, value); }
+  /// The widget's current value of id; the base leaves out as it is.
+  virtual void fetchFromWidget(NbCore::LiveObject* element, uint32_t id, NbCore::Variant& out) {
+    (void)element;
+    (void)id;
+    (void)out;
+  }
+  /// Pushes value to the widget; whether it got there. The base: true.
+  virtual bool applyToWidget(NbCore::LiveObject* element, uint32_t id, const NbCore::Variant& value) {
+    (void)element;
+    (void)id;
+    (void)value;
+    return true;
+  }
+
+  NbCore::Variant getDefault(uint32_t id) const { return fDefaults.find(id); }
+
+protected:
+  /// Over shared's manager (acquired here, relinquished by the destructor).
+  UIElementProperties(const char* name, SharedPropertyManager& shared);
+  ~UIElementProperties() override;
+
+private:
+  SharedPropertyManager& fShared;
+  NbCore::SparseArray<NbCore::Variant> fDefaults;
+};
+
+} // namespace Wendlin
+
+#endif

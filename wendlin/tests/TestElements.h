@@ -1,0 +1,295 @@
+// Test doubles of the element model: a widget that records what reaches it,
+// a property group over the members the element base works with, and
+// elements of a few kinds.
+#ifndef WENDLIN_TESTS_TESTELEMENTS_H
+#define WENDLIN_TESTS_TESTELEMENTS_H
+
+#include <string>
+#include <vector>
+
+#include "wendlin/element/ElementBase.h"
+#include "wendlin/element/ElementLog.h"
+#include "wendlin/element/WindowElementBase.h"
+#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/RuntimeError.h"
+
+namespace WendlinTest {
+
+using NbCore::Array;
+using NbCore::LiveObject;
+using NbCore::MemberID;
+using NbCore::String;
+using NbCore::Variant;
+
+inline std::string Four(uint32_t id) {
+  return {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
+          static_cast<char>(id)};
+}
+
+/// What the widgets and groups did, in order ("push text", "notify", ...).
+inline std::vector<std::string>& Events() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+class RecordingWidget : public Wendlin::UIWidget {
+public:
+  explicit RecordingWidget(Wendlin::ElementBase* element) : UIWidget(element) { ++live(); }
+  ~RecordingWidget() override { --live(); }
+  static int& live() {
+    static int n = 0;
+    return n;
+  }
+
+  bool focusable = true;
+  bool enabled = true;
+  bool visible = true;
+  int hidden = 0;
+  int setBoundsCalls = 0;
+  NbCore::Rect bounds;
+  Variant fetched; // what fetchFromWidget answers
+
+  bool isKeyboardFocusable() override { return focusable && enabled && visible; }
+  bool isEnabled() override { return enabled; }
+  bool isVisible() override { return visible; }
+  void hideNative() override { ++hidden; }
+  void getBounds(NbCore::Rect& out) override { out = bounds; }
+  void setBounds(const NbCore::Rect& r) override {
+    bounds = r;
+    ++setBoundsCalls;
+  }
+};
+
+inline Wendlin::UIWidget* MakeRecordingWidget(Wendlin::ElementBase* element, void*) {
+  return new RecordingWidget(element);
+}
+
+/// Serves the members of the tests on behalf of every test element.
+class TestProperties : public Wendlin::UIElementProperties {
+public:
+  static inline const NbCore::LivePropertyInfo kRows[] = {
+      {"enabled", MemberID("enbl"), Wendlin::kMemberReadWrite, "boolean;;;true"},
+      {"visible", MemberID("vsbl"), Wendlin::kMemberReadWrite, "boolean;;;true"},
+      {"active", MemberID("actv"), Wendlin::kMemberReadWrite, "boolean"},
+      {"shortcutKey", MemberID("shky"), Wendlin::kMemberReadWrite, "string"},
+      {"text", MemberID("text"), Wendlin::kMemberReadWrite, "string"},
+      {"value", MemberID("valu"), Wendlin::kMemberReadWrite, "any"},
+      {"bounds", MemberID("bnds"), Wendlin::kMemberReadWrite, "Bounds"},
+      {"placement", MemberID("bnds"), Wendlin::kMemberSecondName, "Bounds"},
+      {"location", MemberID("locn"), Wendlin::kMemberReadWrite, "Point"},
+      {"size", MemberID("size"), Wendlin::kMemberReadWrite, "Dimension"},
+      {"children", MemberID("chld"), Wendlin::kMemberReadOnly, "Array"},
+      {"", MemberID("name"), Wendlin::kMemberInternalReadOnly, "string"},
+      {"hide", MemberID("hide"), Wendlin::kMemberMethod, "undefined"},
+      {"show", MemberID("show"), Wendlin::kMemberMethod, "undefined"},
+      {"notify", MemberID("ntfy"), Wendlin::kMemberMethod, "undefined"},
+      {"", MemberID("adnm"), Wendlin::kMemberInternalMethod, nullptr},
+      {"", MemberID("rmnm"), Wendlin::kMemberInternalMethod, nullptr},
+      {nullptr, 0, 0, nullptr}};
+  static inline Wendlin::SharedPropertyManager manager{kRows};
+
+  TestProperties() : UIElementProperties("TestProperties", manager) {}
+
+  void initDefaults(LiveObject*) override { setDefault(MemberID("text"), Variant(String("default text"))); }
+
+  using UIElementProperties::call;
+  using UIElementProperties::put;
+  int32_t put(LiveObject* owner, uint32_t id, const Variant& value, NbCore::Error* error) override {
+    if (id == MemberID("chld") || id == MemberID("name")) {
+      return owner->setError(Wendlin::kErrNotAvailable, id, error, false);
+    }
+    return UIElementProperties::put(owner, id, value, error);
+  }
+  int32_t call(LiveObject* owner, uint32_t id, const Array& arguments, Variant& result,
+               NbCore::Error* error) override {
+    result.doErase();
+    auto* element = static_cast<Wendlin::ElementBase*>(owner->getAs(Wendlin::kElementID));
+    const std::string who = element->elementName().encode();
+    if (id == MemberID("adnm") || id == MemberID("rmnm")) {
+      Events().push_back(Four(id) + " " + arguments[0].toString().encode() + " in " + who);
+      return 0;
+    }
+    if (id == MemberID("hide") || id == MemberID("show")) {
+      Events().push_back(Four(id) + " " + who);
+      return owner->put(MemberID("vsbl"), Variant(id == MemberID("show")), error);
+    }
+    if (id == MemberID("ntfy")) {
+      Events().push_back("notify " + who);
+      return 0;
+    }
+    return owner->setError(Wendlin::kErrUnknownMethod, id, error, false);
+  }
+  void fetchFromWidget(LiveObject* owner, uint32_t, Variant& out) override {
+    auto* element = static_cast<Wendlin::ElementBase*>(owner->getAs(Wendlin::kElementID));
+    if (auto* w = dynamic_cast<RecordingWidget*>(element->widget())) {
+      out = w->fetched;
+    }
+  }
+  bool applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) override {
+    auto* element = static_cast<Wendlin::ElementBase*>(owner->getAs(Wendlin::kElementID));
+    if (!element->getNativeWidget()) {
+      return false;
+    }
+    Events().push_back("push " + Four(id) + " " + value.toString().encode() + " " + element->elementName().encode());
+    if (id == MemberID("actv") && value.getBool()) {
+      Events().push_back("focus " + element->elementName().encode());
+    }
+    return true;
+  }
+};
+
+/// The class of every test element shares one group, made with the first
+/// element and given back with the last.
+inline TestProperties*& SharedGroup() {
+  static TestProperties* group = nullptr;
+  return group;
+}
+inline int& ElementCount() {
+  static int n = 0;
+  return n;
+}
+
+/// Elements of the tests: kindFlags and the class id they answer vary.
+template <typename Base>
+class TestElementOf : public Base {
+public:
+  TestElementOf(const char* className, uint32_t classID, const char* name, uint32_t kind,
+                Wendlin::ElementBase* parent)
+      : Base(String(className), String(className).toLower(), String(name), kind, parent, nullptr, nullptr),
+        fClassID(classID) {
+    if (ElementCount()++ == 0) {
+      SharedGroup() = new TestProperties;
+      SharedGroup()->initDefaults(this);
+    }
+    this->addComponent(SharedGroup());
+  }
+
+  using Wendlin::ElementBase::getAs;
+  void* getAs(uint32_t id) override { return id == fClassID ? this : Wendlin::ElementBase::getAs(id); }
+  const void* getAs(uint32_t id) const override { return id == fClassID ? this : Wendlin::ElementBase::getAs(id); }
+  Wendlin::ElementBase* createElement(const String&, const String& name, Wendlin::ElementBase* parent) override {
+    return new TestElementOf(Base::getClassName().encode().c_str(), fClassID, name.encode().c_str(),
+                             Base::getKindFlags(), parent);
+  }
+
+protected:
+  ~TestElementOf() override {
+    this->removeComponent(SharedGroup());
+    if (--ElementCount() == 0) {
+      SharedGroup()->release();
+      SharedGroup() = nullptr;
+    }
+  }
+
+private:
+  uint32_t fClassID;
+};
+
+using TestElement = TestElementOf<Wendlin::ElementBase>;
+
+class TestWindow : public TestElementOf<Wendlin::WindowElementBase> {
+public:
+  TestWindow(const char* name) : TestElementOf("Window", Wendlin::kWindowElementID, name,
+                                               Wendlin::kKindWindow | Wendlin::kKindContainer, nullptr) {}
+  std::vector<Wendlin::ElementBase*> forgotten;
+  int activations = 0;
+  void forgetElement(Wendlin::ElementBase* e) override { forgotten.push_back(e); }
+  void windowActivated(bool) override { ++activations; }
+};
+
+/// Adds a child of a kind to parent (which takes the reference).
+inline TestElement* Add(Wendlin::ElementBase* parent, const char* className, uint32_t classID, const char* name,
+                        uint32_t kind) {
+  auto* e = new TestElement(className, classID, name, kind, parent);
+  if (parent) {
+    parent->insertChild(e, -1);
+  }
+  return e;
+}
+
+inline TestElement* AddGroup(Wendlin::ElementBase* parent, const char* name) {
+  return Add(parent, "Group", Wendlin::kGroupElementID, name, Wendlin::kKindContainer);
+}
+inline TestElement* AddButton(Wendlin::ElementBase* parent, const char* name) {
+  return Add(parent, "Button", Wendlin::kButtonElementID, name,
+             Wendlin::kKindFocusable | Wendlin::kKindShortcutNotifies);
+}
+inline TestElement* AddEditText(Wendlin::ElementBase* parent, const char* name) {
+  return Add(parent, "EditText", 0x4D202028, name, Wendlin::kKindFocusable);
+}
+inline TestElement* AddStaticText(Wendlin::ElementBase* parent, const char* name) {
+  return Add(parent, "StaticText", Wendlin::kStaticTextElementID, name, 0);
+}
+
+/// Gives element and its descendants recording widgets.
+inline void GiveWidgets(Wendlin::ElementBase* element) {
+  if (!element->widget()) {
+    element->setWidget(new RecordingWidget(element));
+  }
+  for (int32_t i = 0; i < element->getChildren().size(); ++i) {
+    GiveWidgets(element->getChildren()[i]);
+  }
+}
+
+inline RecordingWidget* WidgetOf(Wendlin::ElementBase* e) {
+  return dynamic_cast<RecordingWidget*>(e->widget());
+}
+
+/// Records the element log's lines while it lives.
+struct LogRecorder {
+  std::vector<std::string> lines;
+  LogRecorder() {
+    Wendlin::setElementLogSink(
+        [](void* self, const Wendlin::ElementBase&, int32_t level, const String& text) {
+          static_cast<LogRecorder*>(self)->lines.push_back(std::to_string(level) + " " + text.encode());
+        },
+        this);
+  }
+  ~LogRecorder() { Wendlin::setElementLogSink(nullptr, nullptr); }
+};
+
+/// A script function that records its calls.
+class FakeFunction : public NbCore::ScriptObject {
+public:
+  explicit FakeFunction(int32_t answer) : fAnswer(answer) {}
+  mutable int calls = 0;
+  NbCore::String toString() const override { return "function"; }
+  bool isFunction() const override { return true; }
+  void getPropertyNames(std::vector<String>&, uint32_t) const override {}
+  int32_t invoke(const Variant&, const Array&, Variant&, NbCore::Error*) const override {
+    ++calls;
+    return fAnswer;
+  }
+  const void* identity() const override { return this; }
+
+private:
+  int32_t fAnswer;
+};
+
+/// A plain script object ("[object Object]") with number properties.
+class FakeObject : public NbCore::ScriptObject {
+public:
+  std::vector<std::pair<String, double>> props;
+  NbCore::String toString() const override { return "[object Object]"; }
+  bool isFunction() const override { return false; }
+  void getPropertyNames(std::vector<String>& out, uint32_t) const override {
+    for (const auto& [k, v] : props) {
+      out.push_back(k);
+    }
+  }
+  bool getProperty(const String& name, Variant& out) const override {
+    for (const auto& [k, v] : props) {
+      if (k == name) {
+        out.setDouble(v);
+        return true;
+      }
+    }
+    return false;
+  }
+  int32_t invoke(const Variant&, const Array&, Variant&, NbCore::Error*) const override { return 27; }
+  const void* identity() const override { return this; }
+};
+
+} // namespace WendlinTest
+
+#endif
