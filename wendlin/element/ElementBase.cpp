@@ -64,17 +64,21 @@ ElementBase::ElementBase(const String& className, const String& typeName, const 
 
 ElementBase::~ElementBase() {
   removeAllChildren();
+  detachWidgetLogging("Error detaching widget: ");
+  logMessage("Destroyed");
+  fChildNames->release();
+  if (fBoundsObject) {
+    fBoundsObject->release();
+  }
+}
+
+void ElementBase::detachWidgetLogging(const char* prefix) {
   try {
     detachWidget();
   } catch (const RuntimeError& e) {
     String text;
     e.getFullText(text);
-    logWarningOrError(String("Error detaching widget: ") + text, true);
-  }
-  logMessage("Destroyed");
-  fChildNames->release();
-  if (fBoundsObject) {
-    fBoundsObject->release();
+    logWarningOrError(String(prefix) + text, true);
   }
 }
 
@@ -105,13 +109,7 @@ void ElementBase::invalidate() {
       element->invalidate();
     }
   }
-  try {
-    detachWidget();
-  } catch (const RuntimeError& e) {
-    String text;
-    e.getFullText(text);
-    logWarningOrError(String("Error detaching widget during invalidate: ") + text, true);
-  }
+  detachWidgetLogging("Error detaching widget during invalidate: ");
   LiveObject::invalidate();
 }
 

@@ -257,6 +257,8 @@ protected:
 private:
   void setState(uint32_t id, uint32_t bit, bool on);
   void removeAllChildren();
+  /// detachWidget; a RuntimeError is logged after prefix, never passed on.
+  void detachWidgetLogging(const char* prefix);
   void reapplyToDescendants();
   bool tryFocus(ElementBase* child, bool forward);
 

@@ -21,14 +21,7 @@ using NbCore::Variant;
 
 namespace {
 
-constexpr uint32_t kLeft = MemberID("left");
-constexpr uint32_t kTop = MemberID("top ");
-constexpr uint32_t kRight = MemberID("rite");
-constexpr uint32_t kBottom = MemberID("botm");
-constexpr uint32_t kX = MemberID("x   ");
-constexpr uint32_t kY = MemberID("y   ");
-constexpr uint32_t kWidth = MemberID("wdth");
-constexpr uint32_t kHeight = MemberID("hite");
+using namespace GeometryMemberIDs;
 constexpr uint32_t kRW = 0x00FF0042;
 
 const LivePropertyInfo kPointRows[] = {{"x", kX, kRW, "number"}, {"y", kY, kRW, "number"}, {}};
@@ -230,6 +223,34 @@ int32_t GeometryValue::putByIndex(uint32_t index, const Variant& value) {
   return 0;
 }
 
+int32_t GeometryValue::getPair(uint32_t id, uint32_t first, uint32_t second, Variant& result) {
+  result.doErase();
+  if (id == first || id == second) {
+    result.setInteger(entry(id == first ? 0 : 1));
+    return 0;
+  }
+  if (id == kLengthID) {
+    uint32_t n = 0;
+    getLength(n);
+    result.setInteger(n);
+    return 0;
+  }
+  return kErrNotAvailable;
+}
+
+int32_t GeometryValue::putPair(uint32_t id, uint32_t first, uint32_t second, const Variant& value, Error* error) {
+  if (id == first || id == second) {
+    setEntry(id == first ? 0 : 1, value.getInteger());
+    return stored(error);
+  }
+  return id == kLengthID ? kErrReadOnlyMember : kErrNotAvailable;
+}
+
+void GeometryValue::entriesToRect(NbCore::Rect& out) const {
+  out = NbCore::Rect{static_cast<double>(entry(0)), static_cast<double>(entry(1)), static_cast<double>(entry(2)),
+                     static_cast<double>(entry(3))};
+}
+
 int32_t GeometryValue::entry(uint32_t index) const {
   return items()[index].getInteger();
 }
@@ -381,8 +402,7 @@ bool Bounds::isComplete() const {
 }
 
 void Bounds::toRect(NbCore::Rect& out) const {
-  out = NbCore::Rect{static_cast<double>(entry(0)), static_cast<double>(entry(1)), static_cast<double>(entry(2)),
-                     static_cast<double>(entry(3))};
+  entriesToRect(out);
 }
 
 int32_t Bounds::get(uint32_t id, Variant& result, Error*) {
@@ -472,8 +492,7 @@ Margins::Margins(const Margins& other)
 Margins::Margins(const Variant& value) : Margins(FromScript<4>(value, Kind::kMargins)) {}
 
 void Margins::toRect(NbCore::Rect& out) const {
-  out = NbCore::Rect{static_cast<double>(entry(0)), static_cast<double>(entry(1)), static_cast<double>(entry(2)),
-                     static_cast<double>(entry(3))};
+  entriesToRect(out);
 }
 
 namespace {
@@ -577,28 +596,11 @@ bool Dimension::raiseTo(const Variant& minimum) {
 }
 
 int32_t Dimension::get(uint32_t id, Variant& result, Error*) {
-  result.doErase();
-  switch (id) {
-  case kWidth: result.setInteger(entry(0)); return 0;
-  case kHeight: result.setInteger(entry(1)); return 0;
-  case kLengthID: {
-    uint32_t n = 0;
-    getLength(n);
-    result.setInteger(n);
-    return 0;
-  }
-  default: return kErrNotAvailable;
-  }
+  return getPair(id, kWidth, kHeight, result);
 }
 
 int32_t Dimension::put(uint32_t id, const Variant& value, Error* error) {
-  switch (id) {
-  case kWidth: setEntry(0, value.getInteger()); break;
-  case kHeight: setEntry(1, value.getInteger()); break;
-  case kLengthID: return kErrReadOnlyMember;
-  default: return kErrNotAvailable;
-  }
-  return stored(error);
+  return putPair(id, kWidth, kHeight, value, error);
 }
 
 // Point --------------------------------------------------------------------------------------
@@ -617,28 +619,11 @@ void Point::getXY(int32_t& x, int32_t& y) const {
 }
 
 int32_t Point::get(uint32_t id, Variant& result, Error*) {
-  result.doErase();
-  switch (id) {
-  case kX: result.setInteger(entry(0)); return 0;
-  case kY: result.setInteger(entry(1)); return 0;
-  case kLengthID: {
-    uint32_t n = 0;
-    getLength(n);
-    result.setInteger(n);
-    return 0;
-  }
-  default: return kErrNotAvailable;
-  }
+  return getPair(id, kX, kY, result);
 }
 
 int32_t Point::put(uint32_t id, const Variant& value, Error* error) {
-  switch (id) {
-  case kX: setEntry(0, value.getInteger()); break;
-  case kY: setEntry(1, value.getInteger()); break;
-  case kLengthID: return kErrReadOnlyMember;
-  default: return kErrNotAvailable;
-  }
-  return stored(error);
+  return putPair(id, kX, kY, value, error);
 }
 
 } // namespace Wendlin

@@ -41,6 +41,18 @@ constexpr uint32_t kPointID = 0x50744944;     // 'PtID'
 /// Member id of "length" in every geometry value.
 constexpr uint32_t kLengthID = 0x6C6E7468;    // 'lnth'
 
+/// The names of the entries.
+namespace GeometryMemberIDs {
+constexpr uint32_t kLeft = NbCore::MemberID("left");
+constexpr uint32_t kTop = NbCore::MemberID("top ");
+constexpr uint32_t kRight = NbCore::MemberID("rite");
+constexpr uint32_t kBottom = NbCore::MemberID("botm");
+constexpr uint32_t kX = NbCore::MemberID("x   ");
+constexpr uint32_t kY = NbCore::MemberID("y   ");
+constexpr uint32_t kWidth = NbCore::MemberID("wdth");
+constexpr uint32_t kHeight = NbCore::MemberID("hite");
+} // namespace GeometryMemberIDs
+
 constexpr int32_t kUnsetLeftTop = -2000;
 constexpr int32_t kUnsetRightBottom = -2001;
 
@@ -71,6 +83,12 @@ protected:
   void setEntry(uint32_t index, int32_t value);
   /// After a named write: the binding's write-back.
   int32_t stored(NbCore::Error* error) { return invokeAutostore(error); }
+  /// get and put of a two-entry value whose entries are named first and
+  /// second.
+  int32_t getPair(uint32_t id, uint32_t first, uint32_t second, NbCore::Variant& result);
+  int32_t putPair(uint32_t id, uint32_t first, uint32_t second, const NbCore::Variant& value, NbCore::Error* error);
+  /// The four entries as left, top, right, bottom.
+  void entriesToRect(NbCore::Rect& out) const;
 
 private:
   uint32_t fClassID;

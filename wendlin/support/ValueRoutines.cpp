@@ -99,7 +99,11 @@ double toNumberInRange(const Variant& value, double minimum, double maximum) {
   return d;
 }
 
-int32_t toInteger(const Variant& value) {
+namespace {
+
+/// The whole number a value stands for: not a number: the validation's code
+/// without the value; not finite: 19, not whole: 41, each with the value.
+double WholeNumber(const Variant& value) {
   double d = 0;
   if (const int32_t code = ValidateNumber(value, d)) {
     throw RuntimeError(code);
@@ -110,8 +114,13 @@ int32_t toInteger(const Variant& value) {
   if (d != std::trunc(d)) {
     throw RuntimeError(kErrOutOfRange, value);
   }
-  Variant number(d);
-  return number.getInteger();
+  return d;
+}
+
+} // namespace
+
+int32_t toInteger(const Variant& value) {
+  return Variant(WholeNumber(value)).getInteger();
 }
 
 int32_t toIntegerInRange(const Variant& value, int32_t minimum, int32_t maximum) {
@@ -123,14 +132,8 @@ int32_t toIntegerInRange(const Variant& value, int32_t minimum, int32_t maximum)
 }
 
 uint32_t toUnsignedInteger(const Variant& value) {
-  double d = 0;
-  if (const int32_t code = ValidateNumber(value, d)) {
-    throw RuntimeError(code);
-  }
-  if (!std::isfinite(d)) {
-    throw RuntimeError(kErrBadValue, value);
-  }
-  if (d != std::trunc(d) || d < 0 || d > 4294967295.0) {
+  const double d = WholeNumber(value);
+  if (d < 0 || d > 4294967295.0) {
     throw RuntimeError(kErrOutOfRange, value);
   }
   return static_cast<uint32_t>(d);

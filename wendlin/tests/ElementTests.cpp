@@ -18,15 +18,6 @@ constexpr uint32_t kVisible = MemberID("vsbl");
 constexpr uint32_t kText = MemberID("text");
 constexpr uint32_t kValue = MemberID("valu");
 
-class ElementTest : public ::testing::Test {
-protected:
-  void SetUp() override { Events().clear(); }
-  void TearDown() override {
-    EXPECT_EQ(ElementCount(), 0) << "an element leaked";
-    EXPECT_EQ(RecordingWidget::live(), 0) << "a widget leaked";
-  }
-};
-
 std::vector<std::string> Names(const ElementList& list) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < list.size(); ++i) {
@@ -42,6 +33,15 @@ Variant Get(ElementBase* e, uint32_t id) {
 }
 
 } // namespace
+
+class ElementTest : public ::testing::Test {
+protected:
+  void SetUp() override { Events().clear(); }
+  void TearDown() override {
+    EXPECT_EQ(ElementCount(), 0) << "an element leaked";
+    EXPECT_EQ(RecordingWidget::live(), 0) << "a widget leaked";
+  }
+};
 
 TEST_F(ElementTest, ChildrenGoInAtTheirIndexAndAnswerTheirClassIds) {
   TestElement* group = AddGroup(nullptr, "group");

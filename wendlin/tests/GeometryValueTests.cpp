@@ -16,13 +16,7 @@ using Wendlin::RuntimeError;
 
 namespace {
 
-constexpr uint32_t kLeft = MemberID("left");
-constexpr uint32_t kTop = MemberID("top ");
-constexpr uint32_t kRight = MemberID("rite");
-constexpr uint32_t kBottom = MemberID("botm");
-constexpr uint32_t kX = MemberID("x   ");
-constexpr uint32_t kWidth = MemberID("wdth");
-constexpr uint32_t kHeight = MemberID("hite");
+using namespace Wendlin::GeometryMemberIDs;
 
 Variant Read(LiveObject* o, uint32_t id) {
   Variant v;
