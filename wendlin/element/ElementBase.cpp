@@ -30,13 +30,6 @@ namespace {
 
 using namespace MemberIDs;
 
-/// STAND-IN for the class defaults of the type registry: the widget
-/// creators by "<class name>:<key>".
-std::map<String, WidgetCreator>& ClassDefaults() {
-  static std::map<String, WidgetCreator> defaults;
-  return defaults;
-}
-
 bool IsFrom(const NbCore::Message& m, const LiveObject* object) {
   return m.sender == static_cast<const NbCore::Broadcaster*>(object);
 }
@@ -85,6 +78,7 @@ void ElementBase::detachWidgetLogging(const char* prefix) {
 int32_t ElementBase::release() {
   if (refCount() <= 1) {
     invalidate();
+    tellTypeListenerReleased();
   }
   return LiveObject::release();
 }
@@ -150,16 +144,6 @@ const void* ElementBase::getAs(uint32_t id) const {
 }
 
 // Small operations ---------------------------------------------------------------------------------
-
-void ElementBase::setClassDefault(const String& key, WidgetCreator creator) {
-  ClassDefaults()[getClassName() + String(":") + key] = creator;
-}
-
-WidgetCreator ElementBase::getClassDefault(const String& key) const {
-  const auto& defaults = ClassDefaults();
-  auto it = defaults.find(getClassName() + String(":") + key);
-  return it == defaults.end() ? nullptr : it->second;
-}
 
 int32_t ElementBase::setLocationXY(int32_t x, int32_t y) {
   Point* p = new Point(x, y);
@@ -428,7 +412,7 @@ void ElementBase::removeChild(ElementBase* child) {
   }
   child->fParent = nullptr;
   child->invalidate();
-  child->LiveObject::release();
+  child->release();
 }
 
 void ElementBase::removeAllChildren() {

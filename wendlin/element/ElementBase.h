@@ -47,6 +47,11 @@ constexpr uint32_t kNativeViewID = 0x4D202037;
 constexpr uint32_t kProxyWindowElementID = 0x4D202038;
 constexpr uint32_t kElementInterfaceID = 0x4D202039;
 
+/// Messages to a type listener (data: the element): made, finally released.
+constexpr uint32_t kMsgElementCreated = 0x576E4345;  // 'WnCE'
+constexpr uint32_t kMsgElementReleased = 0x576E4445; // 'WnDE'
+
+
 /// Kind flags the element base reads; the others are stored for the groups
 /// and widgets.
 enum ElementKind : uint32_t {
@@ -85,7 +90,13 @@ public:
   virtual ~UIElementInterface() = default;
   virtual ElementBase* getElement() = 0;
   virtual const NbCore::HashTable& getCreationProperties() const = 0;
-  virtual void setClassDefault(const NbCore::String& key, WidgetCreator creator) = 0;
+  virtual int32_t registerType(const NbCore::String& type, NbCore::Listener* listener) = 0;
+  virtual int32_t registerTypeIn(const NbCore::String& type, const NbCore::String& containerClass,
+                                 NbCore::Listener* listener) = 0;
+  virtual int32_t unregisterType(const NbCore::String& type) = 0;
+  virtual bool isTypeRegistered(const NbCore::String& type, const NbCore::String& containerClass) const = 0;
+  virtual ElementBase* findElementClass(const NbCore::String& name) const = 0;
+  virtual WidgetCreator setClassDefault(const NbCore::String& key, WidgetCreator creator) = 0;
   virtual WidgetCreator getClassDefault(const NbCore::String& key) const = 0;
   virtual void setReadOnlyProperties(const IdList& ids) = 0;
   virtual void setHiddenProperties(const IdList& ids) = 0;
@@ -134,9 +145,41 @@ public:
   virtual int32_t initializeChildren(NbCore::Error* error);
   ElementBase* getElement() override { return this; }
   const NbCore::HashTable& getCreationProperties() const override { return fCreationProperties; }
-  /// Stored per class under "<class name>:<key>".
-  void setClassDefault(const NbCore::String& key, WidgetCreator creator) override;
+  /// Stored per class under "<class name>:<key>"; answers the previous one.
+  WidgetCreator setClassDefault(const NbCore::String& key, WidgetCreator creator) override;
   WidgetCreator getClassDefault(const NbCore::String& key) const override;
+
+  // Element classes and types
+  /// Registers type for this class, top level for windows, in any container
+  /// otherwise; 516 when it is registered already.
+  int32_t registerType(const NbCore::String& type, NbCore::Listener* listener) override;
+  int32_t registerTypeIn(const NbCore::String& type, const NbCore::String& containerClass,
+                         NbCore::Listener* listener) override;
+  int32_t unregisterType(const NbCore::String& type) override;
+  bool isTypeRegistered(const NbCore::String& type, const NbCore::String& containerClass) const override;
+  /// A class name ("Button") or a "<container>:<type>" key; null for other
+  /// names.
+  ElementBase* findElementClass(const NbCore::String& name) const override;
+  /// "<this class>:<type>", else "*:<type>".
+  virtual ElementBase* findElementType(const NbCore::String& type) const;
+  virtual bool isGenericType(const NbCore::String& type) const;
+  /// Under its class name, and as the NbCore factory of that name.
+  virtual void registerElementClass(const NbCore::String& className, ElementBase* prototype);
+  /// container null: any container ("*"); empty: top level. Throws 2 for a
+  /// class without a prototype, 516 for a type registered already.
+  virtual void defineType(const NbCore::String& type, const NbCore::String& className, NbCore::Listener* listener,
+                          const NbCore::String* containerClass);
+  /// Throws 2 for a type not registered.
+  virtual void undefineType(const NbCore::String& type, const NbCore::String& className,
+                            const NbCore::String* containerClass);
+  /// "<parent class>:<type>", "*:<type>" or the class name; null when none.
+  virtual NbCore::Listener* getTypeListener() const;
+  /// A new child of type (one reference for the caller, not yet inserted);
+  /// 502 for a type this container does not take.
+  virtual ElementBase* createChild(const NbCore::String& type, const NbCore::Array& arguments);
+  /// Empties the three tables, taking the prototypes' factories back; the
+  /// root window's invalidation runs it.
+  static void releaseRegistry();
   /// An empty list lifts all.
   void setReadOnlyProperties(const IdList& ids) override;
   void setHiddenProperties(const IdList& ids) override;
@@ -152,9 +195,9 @@ public:
   int32_t activateWindow(bool active) override;
   /// "style" or "theme"; 2 for other names.
   int32_t setStyleOrTheme(const NbCore::String& name, const NbCore::Variant& value) override;
-  /// A new element of this class.
-  virtual ElementBase* createElement(const NbCore::String& typeName, const NbCore::String& name,
-                                     ElementBase* parent) = 0;
+  /// A new element of this class in parent.
+  virtual ElementBase* createElement(ElementBase* parent, const NbCore::String& typeName,
+                                     const NbCore::Array& arguments) = 0;
   /// From the theme's creator, else the class's; none: -33.
   virtual void createWidget();
   /// A widget with a native control.
@@ -257,6 +300,7 @@ protected:
 private:
   void setState(uint32_t id, uint32_t bit, bool on);
   void removeAllChildren();
+  void tellTypeListenerReleased();
   /// detachWidget; a RuntimeError is logged after prefix, never passed on.
   void detachWidgetLogging(const char* prefix);
   void reapplyToDescendants();

@@ -35,6 +35,7 @@ enum ErrorNumber : int32_t {
   kErrWrongKind = 47,
   kErrListChanged = 78,
   kErrUnknownElementType = 502,
+  kErrTypeRegistered = 516,   // argument: the type name
   kErrNoMemory = -28,
   kErrNoObject = -33,       // a widget, interface or component is missing
   kErrNotSupported = -36,   // the widget or object does not do this

@@ -4,6 +4,7 @@
 #ifndef WENDLIN_TESTS_TESTELEMENTS_H
 #define WENDLIN_TESTS_TESTELEMENTS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,8 +155,9 @@ template <typename Base>
 class TestElementOf : public Base {
 public:
   TestElementOf(const char* className, uint32_t classID, const char* name, uint32_t kind,
-                Wendlin::ElementBase* parent)
-      : Base(String(className), String(className).toLower(), String(name), kind, parent, nullptr, nullptr),
+                Wendlin::ElementBase* parent, const char* type = nullptr)
+      : Base(String(className), type ? String(type) : String(className).toLower(), String(name), kind, parent,
+             nullptr, nullptr),
         fClassID(classID) {
     if (ElementCount()++ == 0) {
       SharedGroup() = new TestProperties;
@@ -167,9 +169,9 @@ public:
   using Wendlin::ElementBase::getAs;
   void* getAs(uint32_t id) override { return id == fClassID ? this : Wendlin::ElementBase::getAs(id); }
   const void* getAs(uint32_t id) const override { return id == fClassID ? this : Wendlin::ElementBase::getAs(id); }
-  Wendlin::ElementBase* createElement(const String&, const String& name, Wendlin::ElementBase* parent) override {
-    return new TestElementOf(Base::getClassName().encode().c_str(), fClassID, name.encode().c_str(),
-                             Base::getKindFlags(), parent);
+  Wendlin::ElementBase* createElement(Wendlin::ElementBase* parent, const String& type, const Array&) override {
+    return new TestElementOf(Base::getClassName().encode().c_str(), fClassID, "", Base::getKindFlags(), parent,
+                             type.encode().c_str());
   }
 
 protected:
@@ -233,6 +235,16 @@ inline void GiveWidgets(Wendlin::ElementBase* element) {
 
 inline RecordingWidget* WidgetOf(Wendlin::ElementBase* e) {
   return dynamic_cast<RecordingWidget*>(e->widget());
+}
+
+/// The number of the RuntimeError that f throws; 0 when it throws none.
+inline int32_t CodeOf(const std::function<void()>& f) {
+  try {
+    f();
+    return 0;
+  } catch (const Wendlin::RuntimeError& e) {
+    return e.getCode();
+  }
 }
 
 /// Records the element log's lines while it lives.

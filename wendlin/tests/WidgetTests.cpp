@@ -36,14 +36,6 @@ public:
   void getScreenBounds(NbCore::Rect& out) const override { out = NbCore::Rect{0, 0, 1280, 800}; }
 };
 
-int32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-    return 0;
-  } catch (const RuntimeError& e) {
-    return e.getCode();
-  }
-}
 
 } // namespace
 
