@@ -145,20 +145,24 @@ const void* ElementBase::getAs(uint32_t id) const {
 
 // Small operations ---------------------------------------------------------------------------------
 
-int32_t ElementBase::setLocationXY(int32_t x, int32_t y) {
-  Point* p = new Point(x, y);
+namespace {
+
+/// A new value as a variant that holds the only reference.
+Variant Holding(LiveObject* made) {
   Variant v;
-  v.setLiveObject(p);
-  p->release();
-  return LiveObject::put(MemberID("locn"), v, nullptr);
+  v.setLiveObject(made);
+  made->release();
+  return v;
+}
+
+} // namespace
+
+int32_t ElementBase::setLocationXY(int32_t x, int32_t y) {
+  return LiveObject::put(MemberID("locn"), Holding(new Point(x, y)), nullptr);
 }
 
 int32_t ElementBase::setSizeWH(int32_t width, int32_t height) {
-  Dimension* d = new Dimension(width, height);
-  Variant v;
-  v.setLiveObject(d);
-  d->release();
-  return LiveObject::put(MemberID("size"), v, nullptr);
+  return LiveObject::put(MemberID("size"), Holding(new Dimension(width, height)), nullptr);
 }
 
 int32_t ElementBase::setFocusCycleRoot() {

@@ -360,15 +360,21 @@ bool Measure(LiveObject* gfx, const Array& arguments, int32_t& width, int32_t& h
   return true;
 }
 
-LiveObject* GraphicsOf(ElementBase& element) {
+/// The element's graphics object, held by the answer; -33 without one.
+Variant GraphicsOf(ElementBase& element) {
   Variant gfx;
   element.getPropertyValue(MemberID("gfx "), gfx);
-  LiveObject* live = gfx.getLiveObject();
-  if (!live) {
+  if (!gfx.getLiveObject()) {
     throw RuntimeError(kErrNoObject);
   }
-  live->addRef();
-  return live;
+  return gfx;
+}
+
+/// The size of "X".
+bool MeasureX(LiveObject* gfx, int32_t& width, int32_t& height) {
+  Array x;
+  x[0] = Variant(String("X"));
+  return Measure(gfx, x, width, height);
 }
 
 /// The text measured for an element: up to the first line end unless
@@ -389,19 +395,14 @@ void measureTextElement(ElementBase& element, const String& defaultText, bool mu
                         int32_t& height) {
   width = 0;
   height = 0;
-  LiveObject* gfx = GraphicsOf(element);
-  struct Holder {
-    LiveObject* o;
-    ~Holder() { o->release(); }
-  } hold{gfx};
+  const Variant held = GraphicsOf(element);
+  LiveObject* gfx = held.getLiveObject();
   Variant characters;
   element.get(MemberID("chrs"), characters, nullptr);
   int32_t charWidth = -1;
   if (!characters.isUndefined() && characters.doGetDouble() >= 1) {
-    Array x;
-    x[0] = Variant(String("X"));
     int32_t w = 0, h = 0;
-    if (Measure(gfx, x, w, h)) {
+    if (MeasureX(gfx, w, h)) {
       charWidth = TruncateToInt(characters.doGetDouble() * w);
       if (!multiLine) {
         width = charWidth;
@@ -433,17 +434,12 @@ void measureTitleText(ElementBase& element, int32_t characters, const String& te
                       double& height, double& third) {
   width = 0;
   height = 0;
-  LiveObject* gfx = GraphicsOf(element);
-  struct Holder {
-    LiveObject* o;
-    ~Holder() { o->release(); }
-  } hold{gfx};
+  const Variant held = GraphicsOf(element);
+  LiveObject* gfx = held.getLiveObject();
   double charWidth = -1;
   if (characters != 0) {
-    Array x;
-    x[0] = Variant(String("X"));
     int32_t w = 0, h = 0;
-    if (Measure(gfx, x, w, h)) {
+    if (MeasureX(gfx, w, h)) {
       charWidth = static_cast<double>(characters) * static_cast<uint32_t>(w);
       if (!multiLine) {
         width = charWidth;
