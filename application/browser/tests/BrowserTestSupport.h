@@ -136,9 +136,14 @@ protected:
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      // What the test left for the main thread (core threads' notices
+      // among it) runs while its windows are there; the closing's own
+      // follows. None of it reaches the next test.
+      RunLeftEvents();
       for (BrowserDocument* document : documents)
         delete document;
       documents.clear();
+      RunLeftEvents();
       Tarvo::CAlertPresenter::Install(previous);
       KelvraCore::UnregisterFileSystemExtension();
       process.reset();
@@ -146,6 +151,13 @@ protected:
       std::filesystem::remove_all(root);
     }
     Tarvo::testing::WindowTest::TearDown();
+  }
+
+  /// Runs the events queued for the main thread until none is left (a
+  /// bound keeps one that queues itself again from holding the test).
+  void RunLeftEvents() {
+    for (int i = 0; i < 200000 && process->Pending(); ++i)
+      process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
   }
 
   std::string Folder(const std::string& name) {
