@@ -250,7 +250,9 @@ TEST_F(DocumentTest, AGroupedWindowTitleCarriesItsPlaceInTheGroup) {
   Tarvo::CString shown;
   b->GetWindow()->GetTitle(shown);
   EXPECT_EQ(S(shown), "T - Tovik Kelvra - 2:3");
-  b->GetWindow()->SetWindowGroup(nullptr);
+  // The group goes with the test; no window may keep it.
+  for (BrowserDocument* document : {a, b, c})
+    document->GetWindow()->SetWindowGroup(nullptr);
 }
 
 TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {

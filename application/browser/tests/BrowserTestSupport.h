@@ -1,6 +1,7 @@
 //===- application/browser/tests/BrowserTestSupport.h ---------------------===//
 //
-// Browser documents over real folders in the test's private home, with the
+// Browser documents over real folders in the test's private home, with
+// preferences and a support folder of the test's own, the
 // file-system extension registered, alerts recorded, one 1280 x 800
 // monitor, the application object (alerts and posted messages need it),
 // and a node adapter that answers counts, a selection and texts from its
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,7 @@ public:
 class BrowserTest : public Tarvo::testing::WindowTest {
 protected:
   void SetUp() override {
+    UseOwnSettingFolders();
     Tarvo::testing::WindowTest::SetUp();
     if (IsSkipped())
       return;
@@ -151,8 +154,30 @@ protected:
       std::filesystem::remove_all(root);
     }
     Tarvo::testing::WindowTest::TearDown();
+    PutBackSettingFolders();
   }
 
+  /// Preferences (under XDG_CONFIG_HOME) and the support folder (under
+  /// XDG_DATA_HOME: presets, workspaces) are the program's, shared by every
+  /// test it runs; each test gets fresh ones that go with it.
+  void UseOwnSettingFolders() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    settingFolder = std::filesystem::temp_directory_path() /
+                    (std::string(test->test_suite_name()) + "." + test->name() + ".settings");
+    std::filesystem::remove_all(settingFolder);
+    for (auto& [variable, previous] : settingVariables) {
+      const char* value = std::getenv(variable);
+      previous = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+      const std::filesystem::path folder = settingFolder / variable;
+      std::filesystem::create_directories(folder);
+      ::setenv(variable, folder.c_str(), 1);
+    }
+  }
+  void PutBackSettingFolders() {
+    for (const auto& [variable, previous] : settingVariables)
+      previous ? ::setenv(variable, previous->c_str(), 1) : ::unsetenv(variable);
+    std::filesystem::remove_all(settingFolder);
+  }
   /// Runs the events queued for the main thread until none is left (a
   /// bound keeps one that queues itself again from holding the test).
   void RunLeftEvents() {
@@ -212,6 +237,9 @@ protected:
   }
   size_t AlertCount() const { return Alerts().size(); }
 
+  std::filesystem::path settingFolder;
+  std::pair<const char*, std::optional<std::string>> settingVariables[2] = {
+      {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
   std::unique_ptr<PApplication> process;
   ApplicationCalls previousCalls;
   Tarvo::CRecordingPresenter alerts;

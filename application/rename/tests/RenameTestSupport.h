@@ -1,8 +1,7 @@
 //===- application/rename/tests/RenameTestSupport.h -----------------------===//
 //
 // File-system nodes over files in the test's private home, with their item
-// infosets computed, each test's support folder (the user presets, the last
-// used one, the workspaces) a fresh one of its own that goes with the test and, when asked, a metadata infoset holding an XMP
+// infosets computed and, when asked, a metadata infoset holding an XMP
 // packet (no extraction runs in these tests), and the node notice that
 // tells a waiting tool that the data arrived.
 //
@@ -10,9 +9,6 @@
 #ifndef APPLICATION_RENAME_TESTS_RENAMETESTSUPPORT_H
 #define APPLICATION_RENAME_TESTS_RENAMETESTSUPPORT_H
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -30,28 +26,6 @@ namespace KelvraUI::testing {
 
 class RenameTest : public BrowserTest {
 protected:
-  void SetUp() override {
-    // The support folder lies under XDG_DATA_HOME; the program's own is
-    // shared by every test it runs, so each test gets one of its own.
-    if (const char* data = std::getenv("XDG_DATA_HOME"))
-      previousData = data;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataFolder = std::filesystem::temp_directory_path() /
-           (std::string(test->test_suite_name()) + "." + test->name() + ".data");
-    std::filesystem::remove_all(dataFolder);
-    std::filesystem::create_directories(dataFolder);
-    ::setenv("XDG_DATA_HOME", dataFolder.c_str(), 1);
-    BrowserTest::SetUp();
-  }
-  void TearDown() override {
-    BrowserTest::TearDown();
-    if (previousData)
-      ::setenv("XDG_DATA_HOME", previousData->c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
-    std::filesystem::remove_all(dataFolder);
-  }
-
   /// The node of a file (made with contents when missing), item infosets
   /// computed.
   KelvraNodeRef FileNode(const std::string& name, const std::string& contents = "x") {
@@ -81,10 +55,6 @@ protected:
     data->SetSourceNode(node);
     return KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, data);
   }
-
-private:
-  std::filesystem::path dataFolder;
-  std::optional<std::string> previousData;
 };
 
 } // namespace KelvraUI::testing
