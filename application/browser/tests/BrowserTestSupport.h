@@ -31,9 +31,11 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
+#include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/layout/YvoRegisterClasses.h"
@@ -120,6 +122,11 @@ protected:
     calls.startCore = [] { return true; };
     calls.stopCore = [] {};
     previousCalls = SetApplicationCalls(calls);
+    // A test may install the browser's own hooks; the next one starts
+    // without them.
+    previousDocumentCalls = GetDocumentCalls();
+    previousGroupCalls = SetSynchronizedWindowCalls(SynchronizedWindowCalls());
+    SetSynchronizedWindowCalls(previousGroupCalls);
     Tarvo::YvoRegisterClasses(); // as the program's entry does
     InstallWorkspaces();
     process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
@@ -151,6 +158,8 @@ protected:
       KelvraCore::UnregisterFileSystemExtension();
       process.reset();
       SetApplicationCalls(previousCalls);
+      SetDocumentCalls(previousDocumentCalls);
+      SetSynchronizedWindowCalls(previousGroupCalls);
       std::filesystem::remove_all(root);
     }
     Tarvo::testing::WindowTest::TearDown();
@@ -242,6 +251,8 @@ protected:
       {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
   std::unique_ptr<PApplication> process;
   ApplicationCalls previousCalls;
+  DocumentCalls previousDocumentCalls;
+  SynchronizedWindowCalls previousGroupCalls;
   Tarvo::CRecordingPresenter alerts;
   Tarvo::CAlertPresenter* previous = nullptr;
   std::string root;
