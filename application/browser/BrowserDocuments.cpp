@@ -10,6 +10,7 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CoreNotifications.h"
 #include "application/shell/DocumentStandIns.h"
@@ -263,6 +264,7 @@ void InstallBrowserDocuments() {
   calls.repaintBrowserWindows = &RepaintHook;
   calls.windowGroupSize = &GroupSizeHook;
   calls.browserMenuState = &MenuStateHook;
+  calls.makeTaskStack = &MakeKelvraTaskStack;
   SetApplicationCalls(calls);
 
   DocumentCalls documents = GetDocumentCalls();

@@ -3,8 +3,11 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
+#include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserStaticText.h"
 #include "application/browser/BrowserToolbar.h"
 #include "application/browser/BrowserStandIns.h"
@@ -117,6 +120,28 @@ public:
       return false;
     group->GetEnclosureView(bounds);
     return true;
+  }
+  void PostWindowMessage(const char* id, const BrowserNodeRef& node) override {
+    const CObjID which = std::string_view(id) == "kBrowser_RenameNode" ? BrowserIDs::RenameNode()
+                         : std::string_view(id) == "kBrowser_TaskFailure" ? BrowserIDs::TaskFailure()
+                                                                          : CObjID(id);
+    Tarvo::CMessageEvent::Post(BrowserMessage(&fWindow, which, node), &fWindow, 0, -50);
+  }
+  void NavigateTo(const BrowserNodeRef& node) override {
+    if (BrowserDocument* document = fWindow.GetDocument())
+      document->NavigateTo(node, false);
+  }
+  void StepHistory(int32_t direction) override {
+    BrowserDocument* document = fWindow.GetDocument();
+    BrowserController* controller = document != nullptr ? document->GetController() : nullptr;
+    if (controller == nullptr)
+      return;
+    if (direction < 0)
+      controller->StepBack(false);
+    else if (direction > 0)
+      controller->StepForward(false);
+    else
+      controller->StepUp();
   }
 
 private:

@@ -132,6 +132,16 @@ public:
   int32_t GetStackNumber() const { return fStackNumber; }
   /// A positive number registers the cell as a member of that stack.
   void SetStackNumber(int32_t number);
+  /// While a rating drag runs: the rating under the pointer, shown in
+  /// place of the item's own, with the clear glyph.
+  bool IsRatingTracked() const { return fTrackedRating != kNoTrackedRating; }
+  int32_t GetShownRating() { return IsRatingTracked() ? fTrackedRating : GetRating(); }
+  void SetTrackedRating(int32_t rating) { fTrackedRating = rating; }
+  void ClearTrackedRating() { fTrackedRating = kNoTrackedRating; }
+  /// Set while the inline editor edits the cell's name: the renderers
+  /// leave out its text lines and links.
+  bool IsBeingEdited() const { return fBeingEdited; }
+  void SetBeingEdited(bool on) { fBeingEdited = on; }
   bool IsWholeStackSelected() const { return fWholeStackSelected; }
   void SetWholeStackSelected(bool on) { fWholeStackSelected = on; }
   bool IsInShownList() const { return fInShownList; }
@@ -235,6 +245,9 @@ private:
   bool fFilterTested = false;
   bool fInShownList = true;
   bool fWholeStackSelected = false;
+  bool fBeingEdited = false;
+  static constexpr int32_t kNoTrackedRating = -100;
+  int32_t fTrackedRating = kNoTrackedRating;
   int32_t fStackNumber = 0;
   std::unique_ptr<Draw2DLayer> fCachedImage;
   int32_t fImageWidth = 0;

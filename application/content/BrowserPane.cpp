@@ -16,10 +16,13 @@
 #include "application/content/XmlStack.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/content/Draw2DContext.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/windows/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/layout/SmoothInterpolation.h"
 #include "platform/loop/PlatEvent.h"
@@ -1290,7 +1293,15 @@ bool UsesDigitsForLabels() {
 
 // Framework key codes.
 constexpr unsigned long kBackspaceKey = 2;
+constexpr unsigned long kTabKey = 3;
 constexpr unsigned long kForwardDeleteKey = 131;
+constexpr unsigned long kLeftKey = 140;
+constexpr unsigned long kRightKey = 141;
+constexpr unsigned long kUpKey = 142;
+constexpr unsigned long kDownKey = 143;
+
+constexpr unsigned long kPadClearKey = 166;
+constexpr unsigned long kPadEnterKey = 167;
 
 bool MatchesShortcut(const Tarvo::CKeyboardMessage& message, const char* first, const char* second) {
   return Tarvo::CKeyCommand(first).Matches(message, true) ||
@@ -1310,12 +1321,21 @@ void BrowserPane::RestartTypingTimer() {
 }
 
 bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
-  if (!IsActive() || !IsAble())
+  const bool modal = IsInAppModalUI();
+  if (!IsActive() || !IsAble() || modal) {
+    if (modal)
+      return false;
     return Tarvo::CCellSheet::HandleKeyboard(message);
+  }
   const Tarvo::CKeyboardMod& mods = message.Modifiers();
+  const uint32_t flags = mods.Flags() & (Tarvo::CKeyboardMod::kCommand |
+                                         Tarvo::CKeyboardMod::kOption |
+                                         Tarvo::CKeyboardMod::kControl |
+                                         Tarvo::CKeyboardMod::kShift);
   const uint32_t c = message.Key().Character();
   const bool commandType = (mods.Flags() & (Tarvo::CKeyboardMod::kCommand |
                                             Tarvo::CKeyboardMod::kControl)) != 0;
+  // 3. Type-to-select.
   if (message.ID() == Tarvo::kMsg_KeyChar && !commandType && !message.IsOK() &&
       !message.IsCancel() && !(c >= 28 && c <= 31) && c != 9 && c >= 32 && c != 127 &&
       !(c == ' ' && fTypedTextState == 1) &&
@@ -1325,15 +1345,100 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
     fTypedText.Append(static_cast<unsigned long>(c));
     return true;
   }
-  if (fTypedTextState != 0 &&
-      (message.MatchesKey(kBackspaceKey) || message.MatchesChar(8) ||
-       (mods.Flags() & Tarvo::CKeyboardMod::kCommand && message.MatchesKey(kForwardDeleteKey)))) {
-    if (fTypedText.Count() > 0)
-      fTypedText.TruncateToLength(fTypedText.Count() - 1);
-    RestartTypingTimer();
+  const bool command = flags == Tarvo::CKeyboardMod::kCommand;
+  const bool option = flags == Tarvo::CKeyboardMod::kOption;
+  const bool plain = flags == 0;
+  const bool backspace = message.MatchesKey(kBackspaceKey) || message.MatchesChar(8);
+  const bool forwardDelete = message.MatchesKey(kForwardDeleteKey);
+  // 4. Backspace shortens the typed text while typing.
+  if (fTypedTextState != 0) {
+    if (backspace || (command && forwardDelete)) {
+      if (fTypedText.Count() > 0)
+        fTypedText.TruncateToLength(fTypedText.Count() - 1);
+      RestartTypingTimer();
+      return true;
+    }
+  }
+  const bool editing = IsEditFieldOpen();
+  const KelvraCore::NodeList& selected = GetSelectedNodes(false);
+  const bool anySelected = !selected.empty();
+  // 5. The space bar previews.
+  if (fTypedTextState == 0 && !editing && anySelected &&
+      Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/BrowserPane/RenameSpace=space").Matches(message, true)) {
+    uint32_t type = 0;
+    const BrowserNodeRef& first = selected.front();
+    if (first && (!first->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) || type < 2))
+      PostWindowCommand("FullScreenPreview");
     return true;
   }
-  // The thumbnail size keys, each with two default shortcuts.
+  // 6. Tab moves the editor to the next or previous item.
+  if (editing && (message.MatchesKey(kTabKey) || message.MatchesChar(9))) {
+    const BrowserNodeRef current = anySelected ? selected.front() : BrowserNodeRef();
+    BrowserNodeRef next = current ? GetNeighbourNode(current, (flags & Tarvo::CKeyboardMod::kShift) == 0, true)
+                                 : BrowserNodeRef();
+    if (!next || next->TestCapability(0x10000, KelvraCore::CallbackRef()) != 1)
+      next = current;
+    CloseEditField();
+    fHost->PostWindowMessage("kBrowser_RenameNode", fRenameSucceeded ? next : current);
+    return true;
+  }
+  // 7. Return commits and, after a failed rename, opens the editor again.
+  if (editing && message.IsOK()) {
+    const BrowserNodeRef current = anySelected ? selected.front() : BrowserNodeRef();
+    CloseEditField();
+    if (!fRenameSucceeded)
+      fHost->PostWindowMessage("kBrowser_RenameNode", current);
+  }
+  const bool hasSelection = !GetSelectedNodes(false).empty();
+  // 8 to 12. Opening and history.
+  if (message.MatchesKey(kDownKey) && hasSelection &&
+      (flags == Tarvo::CKeyboardMod::kCommand ||
+       flags == (Tarvo::CKeyboardMod::kCommand | Tarvo::CKeyboardMod::kOption))) {
+    PostWindowCommand((flags & Tarvo::CKeyboardMod::kOption) != 0 ? "OpenAndHide" : "Open");
+    return true;
+  }
+  if (message.MatchesKey(kLeftKey) && (option || command)) {
+    fHost->StepHistory(-1);
+    return true;
+  }
+  if (message.MatchesKey(kRightKey) && (option || command)) {
+    fHost->StepHistory(1);
+    return true;
+  }
+  if (message.MatchesKey(kUpKey) && (option || command)) {
+    fHost->StepHistory(0);
+    return true;
+  }
+  // 13 to 15. Delete: to the Trash with Command, else reject or delete.
+  bool rejectOrDelete = false;
+  if (fTypedTextState == 0 && !editing && CanDeleteSelection() && command &&
+      (forwardDelete || backspace)) {
+    MoveSelectionToTrash();
+    return true;
+  }
+  if (plain && (forwardDelete || backspace || message.MatchesKey(kPadClearKey)))
+    rejectOrDelete = hasSelection && !editing;
+  if (rejectOrDelete) {
+    bool cancelled = false;
+    const bool reject = CanLabelOrRateSelection() &&
+                        UsesRejectForDelete(GetSelectedNodes(false).size() == 1, cancelled);
+    if (cancelled)
+      return true;
+    if (reject) {
+      SetSelectionRating(-1);
+      return true;
+    }
+    if (CanDeleteSelection()) {
+      MoveSelectionToTrash();
+      return true;
+    }
+  }
+  // 16. F2 renames the first selected item.
+  if (hasSelection && Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/BrowserWindow/RenameMode=F2").Matches(message, true)) {
+    RenameNode(GetSelectedNodes(false).front());
+    return true;
+  }
+  // 17. The thumbnail size keys, each with two default shortcuts.
   static const struct {
     const char* first;
     const char* second;
@@ -1353,11 +1458,30 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
       (this->*key.step)();
       return true;
     }
+  // 18. Cancel closes the editor; Return and Enter open.
+  if (message.IsCancel()) {
+    CancelInlineRename();
+    return true;
+  }
+  if (hasSelection && !IsEditFieldOpen() &&
+      (message.MatchesKey(kPadEnterKey) || message.IsOK() ||
+       (message.MatchesKey(kDownKey) && (option || command)))) {
+    PostWindowCommand(option ? "OpenAndHide" : "Open");
+    return true;
+  }
+  // 19. The sheet's own keys.
   if (Tarvo::CCellSheet::HandleKeyboard(message)) {
     RedrawView(false);
     return true;
   }
   return false;
+}
+
+void BrowserPane::PostWindowCommand(const char* command) {
+  Tarvo::CWindow* window = GetWindow();
+  if (window == nullptr)
+    return;
+  Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(this, Tarvo::CObjID(command)), window, 0, 1);
 }
 
 void BrowserPane::OnTypedNameTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&,

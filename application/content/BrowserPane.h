@@ -33,6 +33,10 @@
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/runtime/CTimer.h"
 
+namespace Tarvo {
+class CTaskStack;
+}
+
 namespace KelvraUI {
 
 class BrowserCell;
@@ -466,6 +470,77 @@ public:
   /// true when any cell moved between the blocks.
   virtual bool RebuildContent();
 
+  // Inline rename ------------------------------------------------------------------------
+  /// Thumbnails-only off, the node's shown cell scrolled into view and
+  /// selected alone, and its editor opened; false without a shown cell.
+  bool RenameNode(const BrowserNodeRef& node);
+  /// Opens the editor on the cell's name when its node can be renamed and
+  /// names are shown, else closes it.
+  void BeginInlineRename(BrowserCell& cell);
+  /// A file's base name is selected, a folder's whole name; tooltips are
+  /// off (in memory only) while the field is open.
+  Tarvo::CEditString* OpenEditField(const Tarvo::CRectL& rect, const Tarvo::CFont& font,
+                                    const Tarvo::CString& text, Tarvo::ETextAlign align,
+                                    bool selectAll) override;
+  Tarvo::CEditString* MakeEditField(const Tarvo::CRectL& rect, const Tarvo::CFont& font,
+                                    Tarvo::ETextAlign align) override;
+  /// Closing commits the typed name once, unless a cancel or a command
+  /// closed the field without committing.
+  void CloseEditField() override;
+  /// Escape: nothing is renamed.
+  void CancelInlineRename();
+  void CloseEditFieldWithoutCommit();
+  BrowserCell* GetEditedCell() const { return fEditedCell; }
+  /// The last commit needed nothing more or its rename task succeeded.
+  bool GetRenameSucceeded() const { return fRenameSucceeded; }
+  void SetRenameSucceeded(bool on) { fRenameSucceeded = on; }
+  bool IsRenameCancelled() const { return fRenameCancelled; }
+  /// Asks whether a file's extension may change; true to go on.
+  using ExtensionQuestion = bool (*)();
+  /// Installs the question (null: the don't-show-again alert again);
+  /// answers the one it replaces.
+  static ExtensionQuestion SetExtensionQuestion(ExtensionQuestion ask);
+
+  // Commands on the selection ------------------------------------------------------------
+  /// The application's task stack; a program without a process keeps one
+  /// of its own.
+  static Tarvo::CTaskStack& GetTaskStack();
+  /// Closes the editor without committing and moves the nodes to the
+  /// Trash, as a task when undoable; false for no nodes or no operator.
+  bool DeleteNodes(const KelvraCore::NodeList& nodes, int32_t option, bool undoable);
+  bool MoveSelectionToTrash();
+  /// Some selected node can be deleted.
+  bool CanDeleteSelection();
+  /// Some selected node can be labelled or rated and is not locked.
+  bool CanLabelOrRateSelection();
+  /// Undoable tasks on the selection; nothing without one.
+  void SetSelectionRating(int32_t rating);
+  void AdjustSelectionRating(int32_t step);
+  void ToggleSelectionRating();
+  void SetSelectionLabel(int32_t label);
+  /// The reject-or-delete question, asked unless "DNSAUseRejectForDelete"
+  /// is set: true for Reject; cancelled for Cancel (nothing is stored).
+  bool UsesRejectForDelete(bool single, bool& cancelled);
+
+  // Pointer ------------------------------------------------------------------------------
+  /// The drag auto-scroll step for a point near or beyond the view's
+  /// edges: the square of the depth into the band (60 pixels inside to 30
+  /// outside) over 130; true when either is not 0.
+  static bool GetAutoScrollDelta(const Tarvo::CRectL& view, const Tarvo::CPointL& point,
+                                 int32_t& dx, int32_t& dy);
+  /// Arrow moves closer together than this are a held key.
+  static constexpr double kFastArrowRepeat = 0.166;
+  void NoteArrowKeyTime();
+  bool IsFastArrowRepeat() const { return fFastArrowRepeat; }
+  bool IsSmoothArrowScroll() const { return fSmoothArrowScroll; }
+  void SelectItemToRight(bool extend) override;
+  void SelectItemToLeft(bool extend) override;
+  void SelectItemAbove(bool extend) override;
+  void SelectItemBelow(bool extend) override;
+  /// A tooltip may show: a renderer, neither details nor list view, not
+  /// scrolling, the window neither animating nor loading, "ShowToolTips".
+  bool TipsAllowed() const;
+
   // Drop insertion mark --------------------------------------------------------------
   /// A target cell, or kAfterLastCell; null clears it.
   static BrowserCell* const kAfterLastCell;
@@ -543,6 +618,12 @@ private:
   static void OnTypedNameTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                const Tarvo::CSystemTime& elapsed, void* data);
   void RestartTypingTimer();
+  void CommitInlineRename(const Tarvo::CString& newName);
+  /// 0 right, 1 left, 2 up, 3 down.
+  void MoveByArrow(int32_t direction, bool extend);
+  /// Posts a command ("Open", "OpenAndHide", "FullScreenPreview") from the
+  /// pane to its window.
+  void PostWindowCommand(const char* command);
   static void OnResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                             const Tarvo::CSystemTime& elapsed, void* data);
   void DeleteAllCells();
@@ -624,6 +705,15 @@ private:
   std::unique_ptr<BrowserPanePrerequisites> fPrerequisites;
   RedrawCounts fRedraws;
   bool fDisposed = false;
+  BrowserCell* fEditedCell = nullptr;
+  bool fCommitDone = true;
+  bool fRenameSucceeded = false;
+  bool fRenameCancelled = false;
+  bool fTipsSuspendedForEdit = false;
+  bool fSmoothArrowScroll = false;
+  bool fFastArrowRepeat = false;
+  double fLastArrowKeyTime = -1;
+  std::unique_ptr<Tarvo::CTimer> fScrollSettleTimer;
 };
 
 } // namespace KelvraUI

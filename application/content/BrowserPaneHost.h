@@ -18,6 +18,8 @@
 //              filter set and the end of preloading)
 //   view       which items the window shows (hidden files, folders,
 //              rejected items) and its mode
+//   tasks      messages to the window, its last recent folder, navigation
+//              and the Folders panel's refresh
 //
 // Main thread only. The pane does not own its host.
 //
@@ -100,6 +102,22 @@ public:
   /// The enclosure bounds of the window's thumbnails group; false without
   /// one.
   virtual bool GetThumbnailsGroupBounds(Tarvo::CRectL& /*bounds*/) { return false; }
+
+  // What the pane's tasks and keys ask of the window ---------------------------------
+  /// Posts a browser message ("kBrowser_RenameNode", "kBrowser_TaskFailure")
+  /// from the pane to the window, with the node (or none), at process-event
+  /// priority -50.
+  virtual void PostWindowMessage(const char* /*id*/, const BrowserNodeRef& /*node*/) {}
+  /// The node is the folder the window last added to the recent folders.
+  virtual bool IsLastRecentFolder(const BrowserNodeRef& /*node*/) { return false; }
+  virtual void SetLastRecentFolder(const BrowserNodeRef& /*node*/) {}
+  /// The document shows the node.
+  virtual void NavigateTo(const BrowserNodeRef& /*node*/) {}
+  /// The window's Folders panel rebuilds its list when next shown.
+  virtual void MarkFoldersListForRefresh() {}
+  /// The document goes back (-1) or forward (1) in its history, or up to
+  /// the parent of its folder (0).
+  virtual void StepHistory(int32_t /*direction*/) {}
 };
 
 } // namespace KelvraUI

@@ -171,4 +171,58 @@ void ClassicBrowserNodeAdapter::SetForceRedrawAfterSort(bool force) {
 bool ClassicBrowserNodeAdapter::HasTextLines() { return !fPane.IsThumbnailsOnlyActive(); }
 void ClassicBrowserNodeAdapter::ScrollToSelection() { fPane.ScrollToFocusCell(); }
 
+// Rename, trash, ratings and labels ---------------------------------------------------------
+
+void ClassicBrowserNodeAdapter::EndInlineRename() { fPane.CloseEditField(); }
+void ClassicBrowserNodeAdapter::CloseEditField() { fPane.CloseEditField(); }
+void ClassicBrowserNodeAdapter::RenameNode(const BrowserNodeRef& node) { fPane.RenameNode(node); }
+void ClassicBrowserNodeAdapter::RenameFirstSelected() {
+  const KelvraCore::NodeList& selected = fPane.GetSelectedNodes(false);
+  if (!selected.empty())
+    fPane.RenameNode(selected.front());
+}
+void ClassicBrowserNodeAdapter::SetRenameSucceeded(bool succeeded) {
+  fPane.SetRenameSucceeded(succeeded);
+}
+bool ClassicBrowserNodeAdapter::CanDeleteSelection() { return fPane.CanDeleteSelection(); }
+void ClassicBrowserNodeAdapter::DeleteSelection() { fPane.MoveSelectionToTrash(); }
+bool ClassicBrowserNodeAdapter::DeleteNodes(const KelvraCore::NodeList& nodes, bool option,
+                                            bool withUndo) {
+  return fPane.DeleteNodes(nodes, option ? 1 : 0, withUndo);
+}
+bool ClassicBrowserNodeAdapter::CanRateSelection() { return fPane.CanLabelOrRateSelection(); }
+void ClassicBrowserNodeAdapter::SetLabel(int32_t label) { fPane.SetSelectionLabel(label); }
+void ClassicBrowserNodeAdapter::SetRating(int32_t rating) { fPane.SetSelectionRating(rating); }
+void ClassicBrowserNodeAdapter::AdjustRating(int32_t step) { fPane.AdjustSelectionRating(step); }
+void ClassicBrowserNodeAdapter::ToggleRating() { fPane.ToggleSelectionRating(); }
+
+void ClassicBrowserNodeAdapter::ReplaceNode(const BrowserNodeRef& oldNode,
+                                            const BrowserNodeRef& newNode, bool shownOnly) {
+  if (!oldNode || !newNode)
+    return;
+  BrowserCell* cell = fPane.FindShownCell(oldNode);
+  if (cell == nullptr && !shownOnly)
+    cell = fPane.FindHiddenCell(oldNode);
+  if (cell != nullptr)
+    fPane.ReplaceCellNode(*cell, newNode);
+}
+
+bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool select, bool) {
+  if (!node)
+    return false;
+  long index = -1;
+  if (fPane.FindShownCell(node, &index) == nullptr) {
+    fPane.SetScrollTargetNode(node, select, false);
+    return true;
+  }
+  fPane.ScrollCellIntoView(index, true);
+  if (select) {
+    Tarvo::CSelectionArray selection(static_cast<unsigned long>(fPane.GetShownCellCount()), false,
+                                     16);
+    selection[index] = true;
+    fPane.SetSelection(selection, 2, false);
+  }
+  return true;
+}
+
 } // namespace KelvraUI

@@ -109,6 +109,27 @@ public:
   void SetForceRedrawAfterSort(bool force) override;
   bool HasTextLines() override;
   void ScrollToSelection() override;
+  // Rename, trash, ratings and labels: the pane's commands.
+  void EndInlineRename() override;
+  void CloseEditField() override;
+  void RenameNode(const BrowserNodeRef& node) override;
+  void RenameFirstSelected() override;
+  void SetRenameSucceeded(bool succeeded) override;
+  bool CanDeleteSelection() override;
+  void DeleteSelection() override;
+  bool DeleteNodes(const KelvraCore::NodeList& nodes, bool option, bool withUndo) override;
+  bool CanRateSelection() override;
+  void SetLabel(int32_t label) override;
+  void SetRating(int32_t rating) override;
+  void AdjustRating(int32_t step) override;
+  void ToggleRating() override;
+  /// The cell of oldNode shows newNode; shownOnly looks among the shown
+  /// cells only, else among the hidden ones too.
+  void ReplaceNode(const BrowserNodeRef& oldNode, const BrowserNodeRef& newNode,
+                   bool shownOnly) override;
+  /// A shown cell is scrolled into view (and selected alone when select);
+  /// any other node becomes the scroll target.
+  bool RevealNode(const BrowserNodeRef& node, bool select, bool activate) override;
   bool IsFlatView() override { return fClassicFlatView; }
   void SetFlatView(bool on) override { fClassicFlatView = on; }
 

@@ -305,7 +305,7 @@ void RendererGrid::DrawLabelAndRating(BrowserCell& cell, Draw2DContext& context,
   if (!cell.GetLabel().IsEmpty())
     context.DrawLabelBadge(cell.GetLabel(), rating, small != nullptr ? *small : Tarvo::CFont(),
                            false, true);
-  const int32_t value = cell.GetRating();
+  const int32_t value = cell.GetShownRating();
   if (value < 0) {
     context.DrawRejectLabel(rating, false);
     return;
@@ -321,7 +321,7 @@ void RendererGrid::DrawLabelAndRating(BrowserCell& cell, Draw2DContext& context,
   }
   // Empty glyphs on a selected cell; the row centred.
   context.DrawRatingGlyphs(value, rating, UseLightLabelText(cell) ? 1 : 0, cell.IsSelected(), false,
-                           true, false, true, false);
+                           true, cell.IsRatingTracked(), true, false);
 }
 
 void RendererGrid::DrawNameLine(BrowserCell& cell, Draw2DContext& context, CRectL& text,

@@ -53,6 +53,7 @@ class KelvraNode;
 
 namespace Tarvo {
 class CMenuBar;
+class CTaskStack;
 }
 
 namespace KelvraUI {
@@ -128,6 +129,8 @@ struct ApplicationCalls {
   void (*repaintBrowserWindows)() = nullptr;
   /// The recent folders changed; count is "MRUCount".
   void (*recentFoldersChanged)(int32_t count) = nullptr;
+  /// The application's undo stack; the framework's plain stack without one.
+  Tarvo::CTaskStack* (*makeTaskStack)() = nullptr;
   /// Refreshes the raw converter's preset menus of every browser window.
   void (*refreshRawPresetMenus)() = nullptr;
   /// Loads the preferences' file-type associations.

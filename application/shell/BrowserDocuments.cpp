@@ -216,6 +216,9 @@ void PApplication::SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode)
   fClipboardMode = mode <= 2 ? mode : 1;
 }
 
-Tarvo::CTaskStack* PApplication::MakeTaskStack() { return new Tarvo::CTaskStack(); }
+Tarvo::CTaskStack* PApplication::MakeTaskStack() {
+  const ApplicationCalls& calls = GetApplicationCalls();
+  return calls.makeTaskStack != nullptr ? calls.makeTaskStack() : new Tarvo::CTaskStack();
+}
 
 } // namespace KelvraUI

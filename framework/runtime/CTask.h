@@ -51,6 +51,10 @@ public:
   virtual void DoUndo() = 0;
   virtual void DoRedo() = 0;
 
+protected:
+  /// For a task whose Undo or Redo decides itself whether it took place.
+  void SetDone(bool done) { fDone = done; }
+
 private:
   bool OpString(const char* key, CString& text) const;
 

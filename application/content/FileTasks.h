@@ -1,0 +1,174 @@
+//===- application/content/FileTasks.h - Undoable file operations ---------===//
+//
+// The browser's undoable file operations, each a task for the
+// application's task stack (KelvraTaskStack):
+//
+//   DuplicateTask, MoveTask, CopyTask, DeleteTask
+//       wrap an operator the caller prepared; doing the task starts it,
+//       undoing it runs the completed operation backwards (Restart: the
+//       copies go, the moved items go back, the trashed items come back
+//       from the Trash). The stack offers their undo only once the
+//       operator has succeeded, and never their redo.
+//   RenameTask
+//       renames an item through the node model, with the sidecar files of
+//       the same base name, and back.
+//   NewFolderTask
+//       makes "untitled folder" in a parent and, on undo, moves it to the
+//       Trash; an undo that cannot start leaves the task undoable.
+//
+// A rename's new name is checked before anything is touched: a name
+// holding ":", "/" or NUL, and the names "", "." and "..", are reserved
+// (-1402), so an item and its sidecars stay in their folder. A failed
+// rename or new folder shows its alert on the pane's window and posts
+// "kBrowser_TaskFailure" to the window; the task still counts as done.
+//
+// The tasks reach their window through its node adapter (the pane's
+// adapter, or the default one that does nothing harmful); none owns it.
+//
+// Main thread only; the operators run on their own threads.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_FILETASKS_H
+#define APPLICATION_CONTENT_FILETASKS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "application/content/BrowserNodeAdapter.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "framework/runtime/CTask.h"
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+class CWindow;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+/// The operator of a duplicate, move, copy or delete task; null for any
+/// other task.
+const KelvraCore::OperatorRef* GetFileTaskOperator(const Tarvo::CTask* task);
+
+class DuplicateTask : public Tarvo::CTask {
+public:
+  DuplicateTask(BrowserWindow* window, const KelvraCore::OperatorRef& op);
+  bool TaskString(Tarvo::CString& name) const override;
+  void DoRedo() override;
+  void DoUndo() override;
+  const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
+
+private:
+  BrowserWindow* fWindow;
+  KelvraCore::OperatorRef fOperator;
+};
+
+class MoveTask : public Tarvo::CTask {
+public:
+  MoveTask(BrowserWindow* window, const KelvraCore::OperatorRef& op, bool clearClipboard);
+  bool TaskString(Tarvo::CString& name) const override;
+  /// Then empties the node clipboard when the move was a paste after a cut.
+  void DoRedo() override;
+  void DoUndo() override;
+  const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
+  /// The folder the window shows once the move is over.
+  void SetFolderToShow(const KelvraCore::KelvraNodeRef& folder) { fFolderToShow = folder; }
+
+private:
+  BrowserWindow* fWindow;
+  KelvraCore::OperatorRef fOperator;
+  bool fClearClipboard;
+  KelvraCore::KelvraNodeRef fFolderToShow;
+};
+
+class CopyTask : public Tarvo::CTask {
+public:
+  CopyTask(BrowserWindow* window, const KelvraCore::OperatorRef& op, bool autoResolve);
+  bool TaskString(Tarvo::CString& name) const override;
+  void DoRedo() override;
+  void DoUndo() override;
+  const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
+
+private:
+  BrowserWindow* fWindow;
+  KelvraCore::OperatorRef fOperator;
+  bool fAutoResolve;
+};
+
+class DeleteTask : public Tarvo::CTask {
+public:
+  DeleteTask(BrowserWindow* window, const KelvraCore::OperatorRef& op);
+  bool TaskString(Tarvo::CString& name) const override;
+  /// Titled "Deleting files..."; the undo "Restoring files...".
+  void DoRedo() override;
+  void DoUndo() override;
+  const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
+  void SetFolderToShow(const KelvraCore::KelvraNodeRef& folder) { fFolderToShow = folder; }
+
+private:
+  BrowserWindow* fWindow;
+  KelvraCore::OperatorRef fOperator;
+  KelvraCore::KelvraNodeRef fFolderToShow;
+};
+
+class RenameTask : public Tarvo::CTask {
+public:
+  /// Records the node's physical file name and URI.
+  RenameTask(BrowserNodeAdapter* adapter, const KelvraCore::KelvraNodeRef& node,
+             const Tarvo::CString& newName);
+  bool TaskString(Tarvo::CString& name) const override;
+  /// Clears done unless the rename back failed with an error (the name
+  /// was taken meanwhile, say), so the undo can be tried again.
+  void Undo() override;
+  void DoRedo() override;
+  void DoUndo() override;
+
+  /// The sidecar extensions renamed with the item, for the undo.
+  const std::vector<Tarvo::CString>& GetSidecarExtensions() const { return fSidecarExtensions; }
+  const Tarvo::CString& GetNewUri() const { return fNewUri; }
+
+  /// False for a name that is not one leaf of its folder: "", ".", "..",
+  /// or one holding ":", "/" or NUL.
+  static bool IsAllowedName(const Tarvo::CString& name);
+
+private:
+  /// Renames node to name with its sidecars (recorded when sidecars is
+  /// set); the new node, or empty. Errors throw.
+  KelvraCore::KelvraNodeRef RenameWithSidecars(const KelvraCore::KelvraNodeRef& node,
+                                               const Tarvo::CString& name, bool record);
+  void Fail(int32_t code, const Tarvo::CString& systemText, const Tarvo::CString& name,
+            bool container);
+
+  KelvraCore::KelvraNodeRef fNode;
+  Tarvo::CString fNewName, fOldName, fNewUri, fOldUri;
+  BrowserNodeAdapter* fAdapter;
+  std::vector<Tarvo::CString> fSidecarExtensions;
+  bool fUndoFailed = false;
+};
+
+class NewFolderTask : public Tarvo::CTask {
+public:
+  /// adapter is the window's node adapter, through which the task reaches
+  /// the window.
+  NewFolderTask(BrowserNodeAdapter* adapter, const KelvraCore::KelvraNodeRef& parent);
+  bool TaskString(Tarvo::CString& name) const override;
+  /// Clears done only when the folder went to the Trash.
+  void Undo() override;
+  void DoRedo() override;
+  void DoUndo() override;
+  const KelvraCore::KelvraNodeRef& GetNewFolder() const { return fNewFolder; }
+
+private:
+  KelvraCore::KelvraNodeRef fParent;
+  KelvraCore::KelvraNodeRef fNewFolder;
+  bool fUndoFailed = false;
+  BrowserNodeAdapter* fAdapter;
+};
+
+/// Where the tasks' alerts go: the shell's alert on the window unless a
+/// test installs a recorder. Answers the one it replaces.
+using TaskAlertShower = void (*)(Tarvo::CWindow* window, const Tarvo::CString& message);
+TaskAlertShower SetTaskAlertShower(TaskAlertShower shower);
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,85 @@
+//===- application/content/KelvraTaskStack.cpp - The browser's undo stack -===//
+
+#include "application/content/KelvraTaskStack.h"
+
+#include "application/content/FileTasks.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+
+bool KelvraTaskStack::FrontWindowAllowsUndo() {
+  const ApplicationCalls& calls = GetApplicationCalls();
+  if (calls.currentBrowserDocument == nullptr || calls.folderNodeOf == nullptr)
+    return true;
+  void* document = calls.currentBrowserDocument();
+  if (document == nullptr)
+    return true;
+  const KelvraCore::KelvraNodeRef leaf = calls.folderNodeOf(document);
+  if (!leaf)
+    return true;
+  const CString name = leaf->GetExtensionName();
+  return name == CString("fileSystem") || name == CString("collection") ||
+         name == CString("recentFile");
+}
+
+bool KelvraTaskStack::CanMenuUndo(CString& text) const {
+  bool enabled = CanUndo() && FrontWindowAllowsUndo();
+  if (!enabled) {
+    text = "$$$/Tarvo/Tasks/CannotUndo=Cannot Undo";
+    text.ConvertZString();
+    return false;
+  }
+  const Tarvo::CTask* task = LastUndo();
+  if (const KelvraCore::OperatorRef* op = GetFileTaskOperator(task))
+    enabled = *op && (*op)->GetOperationStatus() == KelvraCore::kOperationSucceeded;
+  if (!task->UndoString(text))
+    text = "$$$/Tarvo/Tasks/Undo=Undo";
+  text.ConvertZString();
+  return enabled;
+}
+
+bool KelvraTaskStack::CanMenuRedo(CString& text) const {
+  bool enabled = CanRedo() && FrontWindowAllowsUndo();
+  if (!enabled) {
+    text = "$$$/Tarvo/Tasks/CannotRedo=Cannot Redo";
+    text.ConvertZString();
+    return false;
+  }
+  const Tarvo::CTask* task = LastRedo();
+  if (GetFileTaskOperator(task) != nullptr)
+    enabled = false;
+  if (!task->RedoString(text))
+    text = "$$$/Tarvo/Tasks/Redo=Redo";
+  text.ConvertZString();
+  return enabled;
+}
+
+// The framework's stack moves a task whatever its undo did; this one
+// first lets the task try, and moves it only when it changed state. The
+// framework's own call then finds the task in its new state and leaves it
+// be, so the task's work runs once.
+void KelvraTaskStack::Undo() {
+  Tarvo::CTask* task = LastUndo();
+  if (task == nullptr)
+    return;
+  task->Undo();
+  if (task->NotDone())
+    Tarvo::CTaskStack::Undo();
+}
+
+void KelvraTaskStack::Redo() {
+  Tarvo::CTask* task = LastRedo();
+  if (task == nullptr)
+    return;
+  task->Redo();
+  if (task->IsDone())
+    Tarvo::CTaskStack::Redo();
+}
+
+Tarvo::CTaskStack* MakeKelvraTaskStack() { return new KelvraTaskStack(); }
+
+} // namespace KelvraUI

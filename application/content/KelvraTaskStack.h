@@ -1,0 +1,44 @@
+//===- application/content/KelvraTaskStack.h - The browser's undo stack ---===//
+//
+// KelvraTaskStack is the application's one undo stack: the framework's
+// stack with its one level of undo, and with the Edit menu's rules of the
+// browser. Undo and Redo are offered only while the front window shows
+// the file system, a collection or the recent files; a file operation
+// (duplicate, copy, move, delete) can be undone once its operator has
+// succeeded and is never redone from the menu; and a task whose undo or
+// redo did not take place stays on the list it was on.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_KELVRATASKSTACK_H
+#define APPLICATION_CONTENT_KELVRATASKSTACK_H
+
+#include "framework/runtime/CTask.h"
+#include "framework/text/CString.h"
+
+namespace KelvraUI {
+
+class KelvraTaskStack : public Tarvo::CTaskStack {
+public:
+  bool CanMenuUndo(Tarvo::CString& text) const override;
+  bool CanMenuRedo(Tarvo::CString& text) const override;
+  /// Moves the newest undo to the redo list only when it is no longer
+  /// done afterwards.
+  void Undo() override;
+  /// Moves the newest redo to the undo list only when it is done
+  /// afterwards.
+  void Redo() override;
+
+  /// Whether the front window lets the Edit menu undo: true unless the
+  /// current document is a browser document whose shown node belongs to
+  /// an extension other than "fileSystem", "collection" and "recentFile".
+  static bool FrontWindowAllowsUndo();
+};
+
+/// A new KelvraTaskStack, for the application's task-stack maker.
+Tarvo::CTaskStack* MakeKelvraTaskStack();
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,289 @@
+//===- application/content/RatingTasks.cpp - Undoable ratings and labels --===//
+
+#include "application/content/RatingTasks.h"
+
+#include <utility>
+
+#include "application/shell/PPreferences.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "application/shell/UILanguage.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
+#include "core/operators/files/SetRatingsOperator.h"
+#include "framework/runtime/WaitAWhile.h"
+
+namespace KelvraUI {
+
+using KelvraCore::LabelEntry;
+using KelvraCore::OperatorRef;
+using KelvraCore::RatingEntry;
+using Tarvo::CString;
+
+namespace {
+
+OperatorRef CoreRatings(const std::vector<RatingEntry>& requests, int32_t mode) {
+  return KelvraCore::SetRatingsOperator::Create(requests, mode, KelvraCore::CallbackRef(), 0, true,
+                                                CString());
+}
+
+OperatorRef CoreLabels(const std::vector<LabelEntry>& requests) {
+  return KelvraCore::SetLabelsOperator::Create(requests, KelvraCore::CallbackRef(), 0, true,
+                                               CString());
+}
+
+RatingTaskOperators& Makers() {
+  static RatingTaskOperators makers{&CoreRatings, &CoreLabels};
+  return makers;
+}
+
+bool OperatorFinished(const OperatorRef& op) {
+  const int32_t status = op->GetProcessingStatus();
+  return status == KelvraCore::kProcessingCompleted || status == KelvraCore::kProcessingInvalid;
+}
+
+/// Movies, sounds and other playable items: the Preview panel may hold
+/// their files open.
+bool IsPlayable(const KelvraCore::KelvraNodeRef& node) {
+  uint32_t type = 0;
+  if (!node || !node->GetDynamicMediaType(&type, KelvraCore::CallbackRef()))
+    return false;
+  return type == 2 || type == 3 || type == 5;
+}
+
+void CollectPlayable(const KelvraCore::NodeList& items, KelvraCore::NodeList& out) {
+  for (const KelvraCore::KelvraNodeRef& node : items)
+    if (IsPlayable(node))
+      out.push_back(node);
+}
+
+const char* const kRatingName = "$$$/Kelvra/RatingTask/Rating=Rating";
+const char* const kLabelName = "$$$/Kelvra/LabelTask/Label=Label";
+const char* const kRatingProgress =
+    "$$$/Kelvra/SetXMPProgressDialog/SetRatingsText=Applying rating to files...";
+const char* const kLabelProgress =
+    "$$$/Kelvra/SetXMPProgressDialog/SetLabelText=Applying label to files...";
+
+CString RatingTaskText(const char* key) {
+  CString text(key);
+  text.ConvertZString();
+  return text;
+}
+
+} // namespace
+
+RatingTaskOperators SetRatingTaskOperators(const RatingTaskOperators& makers) {
+  const RatingTaskOperators old = Makers();
+  Makers().ratings = makers.ratings != nullptr ? makers.ratings : &CoreRatings;
+  Makers().labels = makers.labels != nullptr ? makers.labels : &CoreLabels;
+  return old;
+}
+
+// Operator tasks ----------------------------------------------------------------------------
+
+bool OperatorTask::IsDone() const {
+  return Tarvo::CTask::IsDone() && (!fOperator || OperatorFinished(fOperator));
+}
+
+bool OperatorTask::RunOperator(const OperatorRef& op, bool synchronous) {
+  if (!op)
+    return false;
+  fOperator = op;
+  if (synchronous) {
+    op->Start();
+    while (!OperatorFinished(op)) {
+      KelvraCommon::WaitAWhile(10 * 1000 / 60, nullptr); // 10 ticks
+      HandleConflict();
+    }
+  } else {
+    AddPendingOperator(op);
+    StartOperator(op, nullptr);
+  }
+  return true;
+}
+
+// Rating tasks ----------------------------------------------------------------------------
+
+RatingTask::RatingTask(const KelvraCore::NodeList& items, bool synchronous)
+    : fSynchronous(synchronous) {
+  for (const KelvraCore::KelvraNodeRef& node : items) {
+    int32_t rating = 0;
+    if (!node || !node->GetRating(&rating, KelvraCore::CallbackRef()))
+      rating = 0;
+    fRecorded.push_back({node, static_cast<int16_t>(rating)});
+  }
+  CollectPlayable(items, fMediaNodes);
+}
+
+RatingTask::RatingTask(std::vector<RecordedRating> recorded, bool synchronous)
+    : fRecorded(std::move(recorded)), fSynchronous(synchronous) {
+  KelvraCore::NodeList items;
+  for (const RecordedRating& r : fRecorded)
+    items.push_back(r.node);
+  CollectPlayable(items, fMediaNodes);
+}
+
+bool RatingTask::TaskString(CString& name) const {
+  name = kRatingName;
+  return true;
+}
+
+void RatingTask::WriteRequests(bool honourSynchronous, const CString& progressMessage) {
+  std::vector<RatingEntry> requests;
+  int32_t mode = KelvraCore::SetRatingsOperator::kRatingAbsolute;
+  MakeRequests(requests, mode);
+  if (requests.empty())
+    return;
+  const OperatorRef op = Makers().ratings(requests, mode);
+  const bool synchronous = honourSynchronous && fSynchronous;
+  if (op && !synchronous && !progressMessage.IsEmpty())
+    op->SetProgressMessage(progressMessage);
+  RunOperator(op, synchronous);
+}
+
+void RatingTask::DoUndo() {
+  if (fRecorded.empty())
+    return;
+  std::vector<RatingEntry> requests;
+  for (const RecordedRating& r : fRecorded)
+    requests.push_back({r.node, r.rating});
+  RunOperator(Makers().ratings(requests, KelvraCore::SetRatingsOperator::kRatingAbsolute),
+              fSynchronous);
+}
+
+SetRatingTask::SetRatingTask(const KelvraCore::NodeList& items, int16_t rating, bool synchronous)
+    : RatingTask(items, synchronous), fRating(rating) {}
+SetRatingTask::SetRatingTask(std::vector<RecordedRating> recorded, int16_t rating,
+                             bool synchronous)
+    : RatingTask(std::move(recorded), synchronous), fRating(rating) {}
+
+void SetRatingTask::MakeRequests(std::vector<RatingEntry>& out, int32_t& mode) const {
+  mode = KelvraCore::SetRatingsOperator::kRatingAbsolute;
+  for (const RecordedRating& r : fRecorded)
+    out.push_back({r.node, fRating});
+}
+
+void SetRatingTask::DoRedo() { WriteRequests(true, RatingTaskText(kRatingProgress)); }
+
+ToggleRatingTask::ToggleRatingTask(const KelvraCore::NodeList& items, bool synchronous)
+    : RatingTask(items, synchronous) {}
+ToggleRatingTask::ToggleRatingTask(std::vector<RecordedRating> recorded, bool synchronous)
+    : RatingTask(std::move(recorded), synchronous) {}
+
+void ToggleRatingTask::MakeRequests(std::vector<RatingEntry>& out, int32_t& mode) const {
+  mode = KelvraCore::SetRatingsOperator::kRatingAbsolute;
+  bool allOne = true;
+  for (const RecordedRating& r : fRecorded)
+    allOne = allOne && r.rating == 1;
+  // No rating is written as 0: the operator takes it off, where a value
+  // outside -1 ... 5 would be kept as it stands in a folder's side file.
+  for (const RecordedRating& r : fRecorded)
+    out.push_back({r.node, allOne ? 0 : 1});
+}
+
+void ToggleRatingTask::DoRedo() { WriteRequests(true, CString()); }
+
+AdjustRatingTask::AdjustRatingTask(const KelvraCore::NodeList& items, int16_t step,
+                                   bool synchronous)
+    : RatingTask(items, synchronous), fStep(step) {}
+AdjustRatingTask::AdjustRatingTask(std::vector<RecordedRating> recorded, int16_t step,
+                                   bool synchronous)
+    : RatingTask(std::move(recorded), synchronous), fStep(step) {}
+
+void AdjustRatingTask::MakeRequests(std::vector<RatingEntry>& out, int32_t& mode) const {
+  mode = KelvraCore::SetRatingsOperator::kRatingRelative;
+  for (const RecordedRating& r : fRecorded)
+    out.push_back({r.node, fStep});
+}
+
+void AdjustRatingTask::DoRedo() { WriteRequests(false, CString()); }
+
+// Label task ------------------------------------------------------------------------------
+
+SetLabelTask::SetLabelTask(const KelvraCore::NodeList& items, const CString& label,
+                           bool synchronous)
+    : fLabelText(label), fByNumber(false), fSynchronous(synchronous) {
+  Record(items);
+}
+
+SetLabelTask::SetLabelTask(const KelvraCore::NodeList& items, int32_t labelNumber,
+                           bool synchronous)
+    : fLabelNumber(labelNumber), fByNumber(true), fSynchronous(synchronous) {
+  Record(items);
+}
+
+SetLabelTask::SetLabelTask(std::vector<RecordedLabel> recorded, int32_t labelNumber,
+                           bool synchronous)
+    : fRecorded(std::move(recorded)), fLabelNumber(labelNumber), fByNumber(true),
+      fSynchronous(synchronous) {
+  KelvraCore::NodeList items;
+  for (const RecordedLabel& r : fRecorded)
+    items.push_back(r.node);
+  CollectPlayable(items, fMediaNodes);
+}
+
+void SetLabelTask::Record(const KelvraCore::NodeList& items) {
+  for (const KelvraCore::KelvraNodeRef& node : items) {
+    CString label;
+    if (!node || !node->GetLabel(&label, KelvraCore::CallbackRef()))
+      label = CString();
+    fRecorded.push_back({node, false, label});
+  }
+  CollectPlayable(items, fMediaNodes);
+}
+
+bool SetLabelTask::TaskString(CString& name) const {
+  name = kLabelName;
+  return true;
+}
+
+void SetLabelTask::MakeRequests(std::vector<LabelEntry>& out) const {
+  CString text = fLabelText;
+  if (fByNumber) {
+    PPreferences* prefs = GetPreferences();
+    text = prefs != nullptr ? prefs->GetLabelName(fLabelNumber) : CString();
+  }
+  const auto same = [&](const CString& label) { return CollateCompareUTF16(label, text, true) == 0; };
+  bool remove = false;
+  if (fByNumber && fLabelNumber == 0) {
+    remove = true;
+  } else if (fByNumber) {
+    bool allCarry = true;
+    for (const RecordedLabel& r : fRecorded)
+      allCarry = allCarry && same(r.text);
+    if (allCarry)
+      remove = true;
+    else if (fLabelNumber < 1 || fLabelNumber > 5)
+      return;
+  }
+  for (const RecordedLabel& r : fRecorded) {
+    if (!r.node)
+      continue;
+    if (remove && !r.text.IsEmpty())
+      out.push_back({r.node, true, CString()});
+    else if (!remove && !same(r.text))
+      out.push_back({r.node, false, text});
+  }
+}
+
+void SetLabelTask::DoRedo() {
+  std::vector<LabelEntry> requests;
+  MakeRequests(requests);
+  if (requests.empty())
+    return;
+  const OperatorRef op = Makers().labels(requests);
+  if (op && !fSynchronous)
+    op->SetProgressMessage(RatingTaskText(kLabelProgress));
+  RunOperator(op, fSynchronous);
+}
+
+void SetLabelTask::DoUndo() {
+  std::vector<LabelEntry> requests;
+  for (const RecordedLabel& r : fRecorded)
+    if (r.node)
+      requests.push_back({r.node, r.remove, r.text});
+  if (requests.empty())
+    return;
+  RunOperator(Makers().labels(requests), fSynchronous);
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,170 @@
+//===- application/content/RatingTasks.h - Undoable ratings and labels ----===//
+//
+// The undoable rating and label changes of the browser. Each task records
+// every item's own rating or label when it is made, writes the change
+// through the core's set-ratings or set-labels operator, and undoes it by
+// writing the recorded values back, item by item.
+//
+//   SetRatingTask     one rating (-1 reject, 0 none, 1 to 5) for all items
+//   ToggleRatingTask  one star, or no rating when every item had one star
+//   AdjustRatingTask  the current rating plus a step, kept within -1 ... 5
+//   SetLabelTask      a label by number (0 removes) or by text; a label
+//                     that every item carries already is taken off
+//
+// The operators only write what changes: an item whose rating or label
+// would stay the same is left alone. An operator runs in the background
+// (StartOperator) unless the task is synchronous, when it is run to its
+// end inside the task call, letting the loop run meanwhile. While a
+// background operator is still running the task does not count as done.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_RATINGTASKS_H
+#define APPLICATION_CONTENT_RATINGTASKS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "core/extensions/ExtensionTypes.h"
+#include "framework/runtime/CTask.h"
+#include "framework/text/CString.h"
+
+namespace KelvraCore {
+struct LabelEntry;
+struct RatingEntry;
+} // namespace KelvraCore
+
+namespace KelvraUI {
+
+/// A task that wraps the core operator it started last.
+class OperatorTask : public Tarvo::CTask {
+public:
+  OperatorTask() : Tarvo::CTask(false) {}
+
+  /// Done, and the operator (when there is one) has completed or is
+  /// invalid.
+  bool IsDone() const override;
+  bool NotDone() const override { return !IsDone(); }
+  /// A conflict the operator waits on; the browser's dialogs answer it,
+  /// so a task only lets the loop run.
+  virtual void HandleConflict() {}
+
+  const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
+
+protected:
+  /// Keeps op and runs it: to its end when synchronous, else in the
+  /// background. False without an operator.
+  bool RunOperator(const KelvraCore::OperatorRef& op, bool synchronous);
+
+  KelvraCore::OperatorRef fOperator;
+};
+
+/// One item's rating when a task was made: -1 reject, 0 none, 1 to 5.
+struct RecordedRating {
+  KelvraCore::KelvraNodeRef node;
+  int16_t rating = 0;
+};
+
+class RatingTask : public OperatorTask {
+public:
+  bool TaskString(Tarvo::CString& name) const override;
+  /// Writes every recorded rating back.
+  void DoUndo() override;
+
+  const std::vector<RecordedRating>& GetRecorded() const { return fRecorded; }
+  /// The requests DoRedo writes, one per recorded item, with the
+  /// operator's mode (0 absolute, 1 relative).
+  virtual void MakeRequests(std::vector<KelvraCore::RatingEntry>& out, int32_t& mode) const = 0;
+
+protected:
+  /// Records each item's rating (0 while its metadata is not loaded).
+  RatingTask(const KelvraCore::NodeList& items, bool synchronous);
+  RatingTask(std::vector<RecordedRating> recorded, bool synchronous);
+  /// Writes the requests; background unless synchronous is honoured.
+  void WriteRequests(bool honourSynchronous, const Tarvo::CString& progressMessage);
+
+  std::vector<RecordedRating> fRecorded;
+  /// The items the Preview panel may be playing (movies and sounds).
+  KelvraCore::NodeList fMediaNodes;
+  bool fSynchronous;
+};
+
+class SetRatingTask : public RatingTask {
+public:
+  SetRatingTask(const KelvraCore::NodeList& items, int16_t rating, bool synchronous);
+  SetRatingTask(std::vector<RecordedRating> recorded, int16_t rating, bool synchronous);
+  void DoRedo() override;
+  void MakeRequests(std::vector<KelvraCore::RatingEntry>& out, int32_t& mode) const override;
+
+private:
+  int16_t fRating;
+};
+
+class ToggleRatingTask : public RatingTask {
+public:
+  ToggleRatingTask(const KelvraCore::NodeList& items, bool synchronous);
+  ToggleRatingTask(std::vector<RecordedRating> recorded, bool synchronous);
+  void DoRedo() override;
+  /// One star each, or no rating each when every item had exactly one.
+  void MakeRequests(std::vector<KelvraCore::RatingEntry>& out, int32_t& mode) const override;
+};
+
+class AdjustRatingTask : public RatingTask {
+public:
+  AdjustRatingTask(const KelvraCore::NodeList& items, int16_t step, bool synchronous);
+  AdjustRatingTask(std::vector<RecordedRating> recorded, int16_t step, bool synchronous);
+  /// Always in the background.
+  void DoRedo() override;
+  void MakeRequests(std::vector<KelvraCore::RatingEntry>& out, int32_t& mode) const override;
+
+private:
+  int16_t fStep;
+};
+
+/// One item's label when a task was made; remove with an empty text takes
+/// the label off.
+struct RecordedLabel {
+  KelvraCore::KelvraNodeRef node;
+  bool remove = false;
+  Tarvo::CString text;
+};
+
+class SetLabelTask : public OperatorTask {
+public:
+  SetLabelTask(const KelvraCore::NodeList& items, const Tarvo::CString& label, bool synchronous);
+  SetLabelTask(const KelvraCore::NodeList& items, int32_t labelNumber, bool synchronous);
+  SetLabelTask(std::vector<RecordedLabel> recorded, int32_t labelNumber, bool synchronous);
+
+  bool TaskString(Tarvo::CString& name) const override;
+  void DoRedo() override;
+  void DoUndo() override;
+
+  const std::vector<RecordedLabel>& GetRecorded() const { return fRecorded; }
+  /// The requests DoRedo writes; empty when nothing changes.
+  void MakeRequests(std::vector<KelvraCore::LabelEntry>& out) const;
+
+private:
+  void Record(const KelvraCore::NodeList& items);
+
+  std::vector<RecordedLabel> fRecorded;
+  int32_t fLabelNumber = 0;
+  Tarvo::CString fLabelText;
+  bool fByNumber;
+  bool fSynchronous;
+  KelvraCore::NodeList fMediaNodes;
+};
+
+/// Where the tasks get their operators. The defaults make the core's
+/// set-ratings and set-labels operators; tests record the requests.
+struct RatingTaskOperators {
+  KelvraCore::OperatorRef (*ratings)(const std::vector<KelvraCore::RatingEntry>& requests,
+                                     int32_t mode) = nullptr;
+  KelvraCore::OperatorRef (*labels)(const std::vector<KelvraCore::LabelEntry>& requests) = nullptr;
+};
+/// Installs makers (null members: the core's again); answers the old ones.
+RatingTaskOperators SetRatingTaskOperators(const RatingTaskOperators& makers);
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,648 @@
+// The undo stack and its tasks: the Edit menu's texts and states, the
+// rating and label requests and their per-item undo, renames with sidecars
+// and new folders on real files in a private folder with its own Trash,
+// the inline editor's selection and commit, the reject-or-delete question,
+// drag auto-scroll and held arrow keys.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
+#include "application/content/RatingTasks.h"
+#include "application/content/RatingTracker.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/InterfaceTheme.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
+#include "core/operators/files/SetRatingsOperator.h"
+#include "core/operators/files/tests/FileOperatorTestSupport.h"
+#include "framework/controls/CEditString.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CAlertPresenter.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/views/CContext.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using KelvraCore::KelvraNodeRef;
+using KelvraCore::fileops_test::C;
+using KelvraCore::fileops_test::Names;
+using KelvraCore::fileops_test::Write;
+namespace stdfs = std::filesystem;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+/// An operator that ends at once with the status the test gives it.
+struct FakeOperator : KelvraCore::Operator {
+  void Start() override {
+    ++starts;
+    SetOperationStatus(result);
+    SetProcessingStatus(KelvraCore::kProcessingCompleted);
+  }
+  bool Restart() override {
+    ++restarts;
+    messageAtRestart = GetProgressMessage().UTF8String();
+    SetProcessingStatus(KelvraCore::kProcessingCompleted);
+    return true;
+  }
+  int32_t result = KelvraCore::kOperationSucceeded;
+  int starts = 0, restarts = 0;
+  std::string messageAtRestart;
+};
+
+std::string MenuUndo(const Tarvo::CTaskStack& stack, bool& enabled) {
+  CString text;
+  enabled = stack.CanMenuUndo(text);
+  return text.UTF8String();
+}
+std::string MenuRedo(const Tarvo::CTaskStack& stack, bool& enabled) {
+  CString text;
+  enabled = stack.CanMenuRedo(text);
+  return text.UTF8String();
+}
+
+// The requests the rating and label tasks hand to their operators.
+struct Requests {
+  std::vector<std::vector<KelvraCore::RatingEntry>> ratings;
+  std::vector<int32_t> modes;
+  std::vector<std::vector<KelvraCore::LabelEntry>> labels;
+};
+Requests* gRequests = nullptr;
+
+KelvraCore::OperatorRef RecordRatings(const std::vector<KelvraCore::RatingEntry>& requests,
+                                      int32_t mode) {
+  gRequests->ratings.push_back(requests);
+  gRequests->modes.push_back(mode);
+  return boost::make_shared<FakeOperator>();
+}
+KelvraCore::OperatorRef RecordLabels(const std::vector<KelvraCore::LabelEntry>& requests) {
+  gRequests->labels.push_back(requests);
+  return boost::make_shared<FakeOperator>();
+}
+
+std::vector<std::string> gAlerts;
+void RecordAlert(Tarvo::CWindow*, const CString& message) { gAlerts.push_back(message.UTF8String()); }
+
+struct TaskListener : Tarvo::CMessenger {};
+
+/// Real files in a private folder, the file-system extension, a pane over
+/// them and preferences of the test's own.
+class Tasks : public KelvraCore::fileops_test::FileOperatorTest {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    FileOperatorTest::SetUp();
+    prefs = new PPreferences("com.tovik.Kelvra.TaskTests");
+    context.Activate();
+    NewPane();
+    gRequests = &requests;
+    RatingTaskOperators makers{&RecordRatings, &RecordLabels};
+    oldMakers = SetRatingTaskOperators(makers);
+    oldAlerts = SetTaskAlertShower(&RecordAlert);
+    gAlerts.clear();
+  }
+  void TearDown() override {
+    SetTaskAlertShower(oldAlerts);
+    SetRatingTaskOperators(oldMakers);
+    gRequests = nullptr;
+    pane.reset();
+    PPreferences::Terminate();
+    FileOperatorTest::TearDown();
+  }
+  void NewPane() {
+    pane.reset();
+    pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &host);
+    pane->SetCellSize(Tarvo::CPointL(49, 39), true, true);
+  }
+  /// A cell for the file, selected alone when select is set.
+  KelvraNodeRef Shown(const std::string& name, bool select) {
+    const KelvraNodeRef node = Node(fSource + "/" + name);
+    BrowserCell* cell = pane->AddCell(node, true);
+    if (select) {
+      for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
+        pane->GetShownCell(i)->SetSelected(pane->GetShownCell(i) == cell);
+      pane->MarkSelectionDirty();
+    }
+    return node;
+  }
+  bool Exists(const std::string& name) { return stdfs::exists(fSource + "/" + name); }
+
+  Requests requests;
+  RatingTaskOperators oldMakers;
+  TaskAlertShower oldAlerts = nullptr;
+  PPreferences* prefs = nullptr;
+  BrowserPaneHost host;
+  TaskListener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<BrowserPane> pane;
+};
+
+// The undo stack ----------------------------------------------------------------------------
+
+TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
+  KelvraTaskStack stack;
+  bool enabled = false;
+  EXPECT_EQ(MenuUndo(stack, enabled), "Cannot Undo");
+  EXPECT_FALSE(enabled);
+  stack.Do(new RenameTask(nullptr, KelvraNodeRef(), C("x")));
+  stack.Do(new SetLabelTask(std::vector<RecordedLabel>{}, 1, true));
+  EXPECT_EQ(stack.UndoCount(), 1u) << "only the last task is kept";
+  EXPECT_EQ(MenuUndo(stack, enabled), "Undo Label");
+  EXPECT_TRUE(enabled);
+  stack.Undo();
+  EXPECT_EQ(MenuRedo(stack, enabled), "Redo Label");
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(MenuUndo(stack, enabled), "Cannot Undo");
+  EXPECT_FALSE(enabled);
+
+  // A front window on another extension offers neither.
+  const std::string folder = fSource + "/shown";
+  stdfs::create_directories(folder);
+  static KelvraNodeRef front;
+  front = Node(folder);
+  ApplicationCalls calls = GetApplicationCalls();
+  const ApplicationCalls saved = calls;
+  calls.currentBrowserDocument = [] { return static_cast<void*>(&front); };
+  calls.folderNodeOf = [](void*) { return front; };
+  SetApplicationCalls(calls);
+  EXPECT_EQ(MenuRedo(stack, enabled), "Redo Label") << "a folder of the file system";
+  const CString name = front->GetExtensionHandler()->GetName();
+  front->GetExtensionHandler()->SetName(C("search"));
+  EXPECT_EQ(MenuRedo(stack, enabled), "Cannot Redo");
+  EXPECT_FALSE(enabled);
+  stack.Redo();
+  EXPECT_EQ(MenuUndo(stack, enabled), "Cannot Undo");
+  EXPECT_FALSE(enabled);
+  front->GetExtensionHandler()->SetName(name);
+  SetApplicationCalls(saved);
+  front.reset();
+}
+
+TEST_F(Tasks, FileOperationsUndoOnlyOnceSucceededAndNeverRedoFromTheMenu) {
+  KelvraTaskStack stack;
+  bool enabled = true;
+  auto copy = boost::make_shared<FakeOperator>();
+  copy->result = KelvraCore::kOperationFailed;
+  stack.Do(new CopyTask(nullptr, copy, false));
+  EXPECT_EQ(copy->starts, 1);
+  EXPECT_EQ(MenuUndo(stack, enabled), "Undo Copy");
+  EXPECT_FALSE(enabled) << "the copy did not succeed";
+  copy->SetOperationStatus(KelvraCore::kOperationSucceeded);
+  MenuUndo(stack, enabled);
+  EXPECT_TRUE(enabled);
+
+  auto move = boost::make_shared<FakeOperator>();
+  stack.Do(new MoveTask(nullptr, move, false));
+  stack.Undo();
+  EXPECT_EQ(move->restarts, 1) << "the move runs backwards";
+  EXPECT_EQ(MenuRedo(stack, enabled), "Redo Move");
+  EXPECT_FALSE(enabled);
+
+  auto trash = boost::make_shared<FakeOperator>();
+  stack.Do(new DeleteTask(nullptr, trash));
+  EXPECT_EQ(trash->GetProgressMessage().UTF8String(), "Deleting files...");
+  stack.Undo();
+  EXPECT_EQ(trash->messageAtRestart, "Restoring files...");
+}
+
+// Rating and label tasks ------------------------------------------------------------------
+
+TEST_F(Tasks, RatingRequestsToggleAdjustAndUndoEachItemsOwnRating) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    Write(fSource + "/" + name, name);
+  const KelvraNodeRef a = Node(fSource + "/a.jpg"), b = Node(fSource + "/b.jpg"),
+                      c = Node(fSource + "/c.jpg");
+  using K = KelvraCore::SetRatingsOperator;
+  // What the operator writes for each request: only ratings that change.
+  auto written = [](const std::vector<RecordedRating>& before,
+                    const std::vector<KelvraCore::RatingEntry>& asked, int32_t mode) {
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < asked.size(); ++i) {
+      const int32_t now = K::NewRating(asked[i].rating, before[i].rating, mode);
+      if (now != before[i].rating)
+        out.push_back(static_cast<int32_t>(i));
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int16_t> before;
+    int kind; // 0 toggle, 1 adjust
+    int16_t step;
+    std::vector<int32_t> after;
+    std::vector<int32_t> writes;
+  } cases[] = {
+      {"toggle 1 1 1 clears all three", {1, 1, 1}, 0, 0, {0, 0, 0}, {0, 1, 2}},
+      {"toggle 1 1 0 writes the third", {1, 1, 0}, 0, 0, {1, 1, 1}, {2}},
+      {"+1 on 5 stays 5", {5, 5, 5}, 1, 1, {5, 5, 5}, {}},
+      {"-1 on rejected stays rejected", {-1, -1, -1}, 1, -1, {-1, -1, -1}, {}},
+      {"-1 on 0 rejects", {0, 0, 0}, 1, -1, {-1, -1, -1}, {0, 1, 2}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    requests = Requests();
+    std::vector<RecordedRating> before{{a, k.before[0]}, {b, k.before[1]}, {c, k.before[2]}};
+    KelvraTaskStack stack;
+    if (k.kind == 0)
+      stack.Do(new ToggleRatingTask(before, true));
+    else
+      stack.Do(new AdjustRatingTask(before, k.step, true));
+    ASSERT_EQ(requests.ratings.size(), 1u);
+    const auto& asked = requests.ratings[0];
+    ASSERT_EQ(asked.size(), 3u) << "one request per item";
+    std::vector<int32_t> after;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(asked[i].node, before[i].node);
+      after.push_back(K::NewRating(asked[i].rating, before[i].rating, requests.modes[0]));
+    }
+    EXPECT_EQ(after, k.after);
+    EXPECT_EQ(written(before, asked, requests.modes[0]), k.writes);
+  }
+
+  // Undo writes each item's own rating back.
+  requests = Requests();
+  KelvraTaskStack stack;
+  stack.Do(new SetRatingTask(std::vector<RecordedRating>{{a, 3}, {b, 0}, {c, -1}}, 5, true));
+  stack.Undo();
+  ASSERT_EQ(requests.ratings.size(), 2u);
+  EXPECT_EQ(requests.modes[1], K::kRatingAbsolute);
+  std::vector<int32_t> restored;
+  for (const auto& entry : requests.ratings[1])
+    restored.push_back(entry.rating);
+  EXPECT_EQ(restored, (std::vector<int32_t>{3, 0, -1}));
+  EXPECT_EQ(stack.RedoCount(), 1u);
+}
+
+TEST_F(Tasks, ALabelAllItemsCarryComesOffAndLabelZeroOnlyTouchesLabelledItems) {
+  for (const char* name : {"a.jpg", "b.jpg"})
+    Write(fSource + "/" + name, name);
+  const KelvraNodeRef a = Node(fSource + "/a.jpg"), b = Node(fSource + "/b.jpg");
+  const CString two = prefs->GetLabelName(2);
+  ASSERT_FALSE(two.IsEmpty());
+  struct Case {
+    const char* what;
+    std::vector<CString> before;
+    int32_t number;
+    size_t requests;
+    bool remove;
+  } cases[] = {
+      {"label 2 on items all carrying it removes it", {two, two}, 2, 2, true},
+      {"label 2 on one carrying it sets the other", {two, CString()}, 2, 1, false},
+      {"label 0 removes only existing labels", {two, CString()}, 0, 1, true},
+      {"label 7 does nothing", {CString(), CString()}, 7, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetLabelTask task(std::vector<RecordedLabel>{{a, false, k.before[0]}, {b, false, k.before[1]}},
+                      k.number, true);
+    std::vector<KelvraCore::LabelEntry> out;
+    task.MakeRequests(out);
+    ASSERT_EQ(out.size(), k.requests);
+    for (const auto& entry : out)
+      EXPECT_EQ(entry.clearLabel, k.remove);
+  }
+  // Undo writes each item's recorded label, an empty one included.
+  requests = Requests();
+  KelvraTaskStack stack;
+  stack.Do(new SetLabelTask(std::vector<RecordedLabel>{{a, false, two}, {b, false, CString()}}, 1,
+                            true));
+  stack.Undo();
+  ASSERT_EQ(requests.labels.size(), 2u);
+  ASSERT_EQ(requests.labels[1].size(), 2u);
+  EXPECT_EQ(requests.labels[1][0].label.UTF8String(), two.UTF8String());
+  EXPECT_FALSE(requests.labels[1][1].clearLabel);
+  EXPECT_TRUE(requests.labels[1][1].label.IsEmpty());
+}
+
+// File tasks on real files ------------------------------------------------------------------
+
+TEST_F(Tasks, ARenameTakesItsSidecarsAlongAndTheUndoBringsThemBack) {
+  // The companions the core finds: a raw file's XMP, a JPEG's THM.
+  struct Case {
+    std::vector<std::string> files;
+    const char* from;
+    const char* to;
+    std::vector<std::string> after;
+  } cases[] = {
+      {{"photo.nef", "photo.xmp"}, "photo.nef", "image.nef", {"image.nef", "image.xmp"}},
+      {{"photo.jpg", "photo.thm"}, "photo.jpg", "image.jpg", {"image.jpg", "image.thm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    stdfs::remove_all(fSource);
+    stdfs::create_directories(fSource);
+    for (const std::string& name : c.files)
+      Write(fSource + "/" + name, name);
+    NewPane();
+    const KelvraNodeRef photo = Shown(c.from, true);
+    KelvraTaskStack stack;
+    stack.Do(new RenameTask(&pane->GetAdapter(), photo, C(c.to)));
+    EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0]);
+    EXPECT_EQ(Names(fSource), c.after);
+    ASSERT_EQ(pane->GetShownCellCount() + pane->GetHiddenCellCount(), 1);
+    BrowserCell* cell = pane->GetShownCellCount() == 1 ? pane->GetShownCell(0) : pane->GetHiddenCell(0);
+    EXPECT_EQ(cell->GetNode()->GetPhysicalFileName().UTF8String(), c.to) << "the cell follows";
+    EXPECT_TRUE(pane->GetRenameSucceeded());
+    stack.Undo();
+    EXPECT_EQ(Names(fSource), c.files);
+    EXPECT_EQ(stack.RedoCount(), 1u);
+  }
+}
+
+TEST_F(Tasks, ReservedAndTakenNamesShowTheirAlertAndTouchNothing) {
+  Write(fSource + "/photo.jpg", "jpeg");
+  Write(fSource + "/taken.jpg", "other");
+  const KelvraNodeRef photo = Shown("photo.jpg", true);
+  struct Case {
+    std::string name;
+    const char* says;
+  } cases[] = {
+      {"a:b.jpg", "contains characters reserved by the system"},
+      {"../photo.jpg", "contains characters reserved by the system"},
+      {"..", "contains characters reserved by the system"},
+      {".", "contains characters reserved by the system"},
+      {std::string("a\0b", 3), "contains characters reserved by the system"},
+      {"taken.jpg", "because the name is already taken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gAlerts.clear();
+    KelvraTaskStack stack;
+    pane->SetRenameSucceeded(true);
+    stack.Do(new RenameTask(&pane->GetAdapter(), photo, CString::FromUTF8(c.name)));
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_NE(gAlerts[0].find("This file cannot be renamed to"), std::string::npos) << gAlerts[0];
+    EXPECT_NE(gAlerts[0].find(c.says), std::string::npos) << gAlerts[0];
+    if (c.name.find('\0') == std::string::npos)
+      EXPECT_NE(gAlerts[0].find(c.name), std::string::npos) << "the name stands for ^0";
+    EXPECT_FALSE(pane->GetRenameSucceeded());
+    EXPECT_EQ(stack.UndoCount(), 1u) << "a failed rename still counts as done";
+    EXPECT_EQ(Names(fSource), (std::vector<std::string>{"photo.jpg", "taken.jpg"}));
+  }
+}
+
+/// An adapter whose trash can refuse.
+struct RefusingAdapter : BrowserNodeAdapter {
+  explicit RefusingAdapter(BrowserPane& p) : pane(p) {}
+  BrowserPane* GetBrowserPane() override { return &pane; }
+  bool DeleteNodes(const KelvraCore::NodeList& nodes, bool, bool) override {
+    asked = nodes;
+    return accept;
+  }
+  BrowserPane& pane;
+  KelvraCore::NodeList asked;
+  bool accept = false;
+};
+
+TEST_F(Tasks, ANewFolderUndoesToTheTrashAndStaysUndoableWhenThatCannotStart) {
+  const KelvraNodeRef parent = Node(fSource);
+  RefusingAdapter adapter(*pane);
+  KelvraTaskStack stack;
+  auto* task = new NewFolderTask(&adapter, parent);
+  stack.Do(task);
+  ASSERT_TRUE(task->GetNewFolder());
+  EXPECT_TRUE(stdfs::is_directory(fSource + "/untitled folder"));
+  stack.Undo();
+  ASSERT_EQ(adapter.asked.size(), 1u);
+  EXPECT_EQ(adapter.asked.front(), task->GetNewFolder());
+  EXPECT_EQ(stack.UndoCount(), 1u) << "the trash refused: Undo stays";
+  bool enabled = false;
+  EXPECT_EQ(MenuUndo(stack, enabled), "Undo New Folder");
+  EXPECT_TRUE(enabled);
+  adapter.accept = true;
+  stack.Undo();
+  EXPECT_EQ(stack.UndoCount(), 0u);
+  EXPECT_EQ(stack.RedoCount(), 1u);
+}
+
+// The inline editor -------------------------------------------------------------------------
+
+TEST_F(Tasks, TheEditorSelectsAFilesBaseNameAndAFoldersWholeName) {
+  const TextStyle& style = pane->GetCellTextStyle(2);
+  struct Case {
+    const char* text;
+    bool folder;
+    long end;
+  } cases[] = {{"beach.jpg", false, 5}, {"2009.backup", true, 11}, {"README", false, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Tarvo::CEditString* field =
+        pane->OpenEditField(CRectL(10, 10, 150, 30), style.font, C(c.text), Tarvo::kAlign_Center,
+                            c.folder);
+    ASSERT_NE(field, nullptr);
+    long start = -1, end = -1;
+    field->GetSelection(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, c.end);
+    pane->CancelInlineRename();
+  }
+}
+
+TEST_F(Tasks, CommittingTheEditorRenamesOnceAndAsksOnlyForAnotherExtension) {
+  static int asked = 0;
+  static bool answer = true;
+  const BrowserPane::ExtensionQuestion old =
+      pane->SetExtensionQuestion([] { return ++asked, answer; });
+  prefs->SetShowToolTips(true, false);
+  struct Case {
+    const char* typed;
+    bool cancel;
+    bool declined;
+    int questions;
+    const char* after;
+  } cases[] = {
+      {"image.jpg", false, false, 0, "image.jpg"},
+      {"photo.JPG", false, false, 0, "photo.JPG"}, // letter case of the extension: no question
+      {"photo.png", false, false, 1, "photo.png"},
+      {"photo.png", false, true, 1, "photo.jpg"},
+      {"other.jpg", true, false, 0, "photo.jpg"}, // Escape
+      {"", false, false, 0, "photo.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    stdfs::remove_all(fSource);
+    stdfs::create_directories(fSource);
+    Write(fSource + "/photo.jpg", "jpeg");
+    NewPane();
+    Shown("photo.jpg", true);
+    asked = 0;
+    answer = !c.declined;
+    Tarvo::CEditString* field = pane->OpenEditField(CRectL(10, 10, 150, 30),
+                                                    pane->GetCellTextStyle(2).font, C("photo.jpg"),
+                                                    Tarvo::kAlign_Center, false);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(prefs->GetShowToolTips()) << "no tooltips while editing";
+    field->SetString(C(c.typed), false, false);
+    if (c.cancel)
+      pane->CancelInlineRename();
+    else
+      pane->CloseEditField();
+    pane->CloseEditField(); // a second close commits nothing
+    EXPECT_EQ(asked, c.questions);
+    EXPECT_EQ(Names(fSource), std::vector<std::string>{c.after});
+    EXPECT_TRUE(prefs->GetShowToolTips());
+  }
+  bool stored = true;
+  EXPECT_FALSE(prefs->GetBool(C("ShowToolTips"), stored) && !stored)
+      << "\"ShowToolTips\" is never written off";
+
+  // Two selected cells rename nothing.
+  NewPane();
+  Write(fSource + "/second.jpg", "jpeg");
+  Shown("photo.jpg", true);
+  Shown("second.jpg", false);
+  pane->GetShownCell(1)->SetSelected(true);
+  pane->MarkSelectionDirty();
+  Tarvo::CEditString* field = pane->OpenEditField(CRectL(10, 10, 150, 30),
+                                                  pane->GetCellTextStyle(2).font, C("photo.jpg"),
+                                                  Tarvo::kAlign_Center, false);
+  field->SetString(C("image.jpg"), false, false);
+  pane->CloseEditField();
+  EXPECT_EQ(Names(fSource), (std::vector<std::string>{"photo.jpg", "second.jpg"}));
+  pane->SetExtensionQuestion(old);
+}
+
+// Reject or delete ------------------------------------------------------------------------
+
+MessageAlertAnswer gAnswer;
+int gQuestions = 0;
+MessageAlertAnswer AnswerAlert(const MessageAlertSpec& spec) {
+  ++gQuestions;
+  EXPECT_EQ(spec.style, Tarvo::kAlertStyle_YesNoCancel);
+  EXPECT_TRUE(spec.showCheckBox);
+  return gAnswer;
+}
+
+TEST_F(Tasks, TheRejectOrDeleteQuestionStoresOnlyAnAnswerAndThenAsksNoMore) {
+  const MessageAlertRunner old = SetMessageAlertRunner(&AnswerAlert);
+  gQuestions = 0;
+  bool cancelled = false, value = false;
+  gAnswer = {Tarvo::kAlert_No.ID(), true}; // Cancel
+  pane->UsesRejectForDelete(true, cancelled);
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(prefs->GetBool(C("UseRejectForDelete"), value)) << "Cancel stores nothing";
+  EXPECT_FALSE(prefs->GetBool(C("DNSAUseRejectForDelete"), value));
+
+  gAnswer = {Tarvo::kAlert_Cancel.ID(), true}; // Delete, with the box
+  EXPECT_FALSE(pane->UsesRejectForDelete(false, cancelled));
+  EXPECT_FALSE(cancelled);
+  ASSERT_TRUE(prefs->GetBool(C("UseRejectForDelete"), value));
+  EXPECT_FALSE(value);
+  ASSERT_TRUE(prefs->GetBool(C("DNSAUseRejectForDelete"), value));
+  EXPECT_TRUE(value);
+  EXPECT_FALSE(pane->UsesRejectForDelete(false, cancelled)) << "deletes without asking";
+  EXPECT_EQ(gQuestions, 2);
+  SetMessageAlertRunner(old);
+}
+
+// The rating tracker ------------------------------------------------------------------------
+
+TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {
+  const CRectL area(0, 0, 100, 13);
+  EXPECT_EQ(RatingTracker::GlyphRowStart(area, 12, true), 16) << "(100 - 68) / 2";
+  EXPECT_EQ(RatingTracker::GlyphRowStart(area, 12, false), 7);
+  struct Case {
+    int32_t x;
+    bool inZone;
+    int16_t rating;
+  } cases[] = {
+      {16 - 30, true, 0},  {16 - 60, false, 0}, {16, true, 1},   {16 + 13, true, 1},
+      {16 + 14, true, 2},  {16 + 56, true, 5},  {84 + 30, true, 5}, {84 + 50, false, 0},
+  };
+  for (const Case& c : cases) {
+    int16_t rating = -7;
+    EXPECT_EQ(RatingTracker::RatingAt(area, 12, true, Tarvo::CPointL(c.x, 6), rating), c.inZone)
+        << c.x;
+    if (c.inZone)
+      EXPECT_EQ(rating, c.rating) << c.x;
+  }
+  int16_t ignored = 0;
+  EXPECT_FALSE(RatingTracker::RatingAt(area, 12, true, Tarvo::CPointL(50, 34), ignored))
+      << "21 below the area";
+
+  Write(fSource + "/a.jpg", "a");
+  Shown("a.jpg", true);
+  BrowserCell& cell = *pane->GetShownCell(0);
+  Tarvo::CTaskStack& stack = BrowserPane::GetTaskStack();
+  stack.DeleteAllTasks();
+  {
+    RatingTracker back(*pane, cell, area, 12, true);
+    EXPECT_TRUE(back.Evaluate(Tarvo::CPointL(16 + 28, 6)));
+    EXPECT_EQ(cell.GetShownRating(), 3) << "the cell shows the rating under the pointer";
+    EXPECT_TRUE(back.Evaluate(Tarvo::CPointL(2, 6)));
+    back.TrackEnd(false);
+    EXPECT_FALSE(cell.IsRatingTracked());
+    EXPECT_EQ(stack.UndoCount(), 0u) << "ended on the rating it began with";
+  }
+  {
+    RatingTracker away(*pane, cell, area, 12, true);
+    away.Evaluate(Tarvo::CPointL(16 + 28, 6));
+    EXPECT_FALSE(away.Evaluate(Tarvo::CPointL(16 - 60, 6)));
+    EXPECT_EQ(cell.GetShownRating(), 0) << "leaving the zone shows the first rating again";
+    away.TrackEnd(true);
+    EXPECT_EQ(stack.UndoCount(), 0u);
+  }
+  {
+    RatingTracker set(*pane, cell, area, 12, true);
+    set.Evaluate(Tarvo::CPointL(84 + 30, 6));
+    set.TrackEnd(false);
+    ASSERT_EQ(stack.UndoCount(), 1u);
+    EXPECT_NE(dynamic_cast<SetRatingTask*>(stack.LastUndo()), nullptr);
+    ASSERT_EQ(requests.ratings.size(), 1u);
+    EXPECT_EQ(requests.ratings[0].at(0).rating, 5);
+  }
+  stack.DeleteAllTasks();
+}
+
+// Pointer --------------------------------------------------------------------------------
+
+TEST(PanePointer, AutoScrollGrowsWithTheSquareOfTheDepthIntoTheEdgeBand) {
+  const CRectL view(0, 0, 400, 300);
+  struct Case {
+    int32_t x, y, dx, dy;
+  } cases[] = {
+      {200, 10, 0, -19},   // 10 inside the top: 50 * 50 / 130
+      {200, -40, 0, 0},    // 40 outside: beyond the band
+      {200, -30, 0, -62},  // the deepest step
+      {200, 150, 0, 0},    // the middle
+      {395, 150, 23, 0},   // 55 into the right band: 55 * 55 / 130
+      {-10, -10, 0, 0},    // a corner outside both bands' spans
+  };
+  for (const Case& c : cases) {
+    int32_t dx = 0, dy = 0;
+    const bool moves = BrowserPane::GetAutoScrollDelta(view, Tarvo::CPointL(c.x, c.y), dx, dy);
+    EXPECT_EQ(dx, c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(dy, c.dy) << c.x << "," << c.y;
+    EXPECT_EQ(moves, dx != 0 || dy != 0);
+  }
+}
+
+TEST_F(Tasks, HeldArrowKeysRepeatWithoutAnimation) {
+  Tarvo::CManualClock clock;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    Write(fSource + "/" + name, name);
+    Shown(name, false);
+  }
+  pane->SelectItemToRight(false);
+  EXPECT_FALSE(pane->IsFastArrowRepeat()) << "the first press";
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  pane->SelectItemToRight(false);
+  EXPECT_TRUE(pane->IsFastArrowRepeat()) << "0.1 s after the last";
+  clock.Advance(Tarvo::CSystemTime(0.5));
+  pane->SelectItemToLeft(false);
+  EXPECT_FALSE(pane->IsFastArrowRepeat());
+}
+
+} // namespace
