@@ -6,7 +6,8 @@
 // context: styled boxes with gradients, gloss, rules and shadow outlines,
 // rounded rectangles, text in each alignment with middle and end
 // truncation and a shadow, label badges, the message box and the flat
-// tool-bar button's on face. Runs the loop for the given number of seconds
+// tool-bar button's on face, rating glyph rows (one as a drag shows it)
+// and the inline rename editor with a file's base name selected. Runs the loop for the given number of seconds
 // (default 4) so that tools/screenshot.sh can take a picture.
 //
 //===----------------------------------------------------------------------===//
@@ -105,6 +106,16 @@ public:
     y += 24;
     c.DrawMessageBox(CString("No items to display"), CString("3 items hidden"),
                      CRectL(b.left + 10, y, b.left + 260, y + 70), true);
+    // Rating rows: three stars, the same while a drag runs (with the clear
+    // glyph), empty glyphs of a selected cell, and a rejected item.
+    const int32_t ry = y + 80;
+    c.DrawRatingGlyphs(3, CRectL(b.left + 10, ry, b.left + 110, ry + 14), 0, false, false, false,
+                       false, true, false);
+    c.DrawRatingGlyphs(3, CRectL(b.left + 120, ry, b.left + 220, ry + 14), 0, true, false, true,
+                       true, true, false);
+    c.DrawRatingGlyphs(1, CRectL(b.left + 230, ry, b.left + 330, ry + 14), 1, true, false, true,
+                       false, true, false);
+    c.DrawRejectLabel(CRectL(b.left + 330, ry, b.left + 400, ry + 14), false);
     ToolbarButtonGraphic face;
     face.fBounds = CRectL(b.left + 290, y + 20, b.left + 320, y + 44);
     face.DrawPressOn(*GetPort());
@@ -142,6 +153,9 @@ int main(int argc, char** argv) {
     empty->AddCell(BrowserNodeRef(), false);
   cells->InvalidateView();
   empty->InvalidateView();
+  // The inline editor over the second cell's name: the base name selected.
+  cells->OpenEditField(CRectL(112, 70, 192, 86), *CDrawTools::Get(true)->GetFont(kFont_UISmall),
+                       CString("beach.jpg"), kAlign_Center, false);
 
   CTimer deadline(
       CSystemTime(seconds),

@@ -131,6 +131,7 @@ public:
     if (BrowserDocument* document = fWindow.GetDocument())
       document->NavigateTo(node, false);
   }
+  void SetViewMode(int32_t mode) override { fWindow.SetViewMode(mode, false); }
   void StepHistory(int32_t direction) override {
     BrowserDocument* document = fWindow.GetDocument();
     BrowserController* controller = document != nullptr ? document->GetController() : nullptr;

@@ -248,6 +248,14 @@ public:
   bool GetScrollTargetSelects() const { return fScrollTargetSelect; }
   /// A null node empties the list.
   void SetPendingSelection(const BrowserNodeRef& node);
+  /// A node whose cell is hidden, asked to be selected; the next reveal
+  /// that finds no shown cell takes it.
+  void SetPendingFocusNode(const BrowserNodeRef& node) { fPendingFocus = node; }
+  BrowserNodeRef TakePendingFocusNode() {
+    BrowserNodeRef node = fPendingFocus;
+    fPendingFocus.reset();
+    return node;
+  }
   const KelvraCore::NodeList& GetPendingSelection() const { return fPendingSelection; }
   FilterSet& GetFilterSet() { return *fFilterSet; }
   void RefreshFilterPanel();
@@ -706,6 +714,7 @@ private:
   RedrawCounts fRedraws;
   bool fDisposed = false;
   BrowserCell* fEditedCell = nullptr;
+  BrowserNodeRef fPendingFocus;
   bool fCommitDone = true;
   bool fRenameSucceeded = false;
   bool fRenameCancelled = false;

@@ -118,6 +118,8 @@ public:
   /// The document goes back (-1) or forward (1) in its history, or up to
   /// the parent of its folder (0).
   virtual void StepHistory(int32_t /*direction*/) {}
+  /// The window switches its view mode (and the pane's with it).
+  virtual void SetViewMode(int32_t /*mode*/) {}
 };
 
 } // namespace KelvraUI

@@ -5,6 +5,20 @@
 #include "application/content/BrowserPane.h"
 #include "framework/runtime/CMessage.h"
 
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <set>
+
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/StackFrameRates.h"
+#include "application/content/XmlStack.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CNumber.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+
 namespace KelvraUI {
 
 void ClassicBrowserNodeAdapter::RebuildContent() {
@@ -210,9 +224,23 @@ void ClassicBrowserNodeAdapter::ReplaceNode(const BrowserNodeRef& oldNode,
 bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool select, bool) {
   if (!node)
     return false;
+  const bool loading = fPane.GetHost().IsLoading();
+  if (loading && !select) {
+    fPane.SetScrollTargetNode(node, false, false);
+    return true;
+  }
   long index = -1;
   if (fPane.FindShownCell(node, &index) == nullptr) {
-    fPane.SetScrollTargetNode(node, select, false);
+    const BrowserNodeRef pending = fPane.TakePendingFocusNode();
+    fPane.SetScrollTargetNode(node, select || node == pending, false);
+    // A member hidden in a collapsed stack: the stack opens.
+    if (BrowserCell* hidden = fPane.FindHiddenCell(node);
+        hidden != nullptr && hidden->IsInCollapsedStack()) {
+      const std::set<int32_t> numbers{hidden->GetStackNumber()};
+      fPane.ExpandStacks(&numbers);
+      fPane.SaveDirinfo(false, false);
+      fPane.RebuildContent();
+    }
     return true;
   }
   fPane.ScrollCellIntoView(index, true);
@@ -221,6 +249,474 @@ bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool sele
                                      16);
     selection[index] = true;
     fPane.SetSelection(selection, 2, false);
+  }
+  return true;
+}
+
+// Selection, stack and item queries -------------------------------------------------------
+
+void ClassicBrowserNodeAdapter::SelectedRange(long& first, long& last) const {
+  first = last = -1;
+  for (long i = 0; i < fPane.GetShownCellCount(); ++i)
+    if (BrowserCell* cell = fPane.GetShownCell(i); cell != nullptr && cell->IsSelected()) {
+      if (first < 0)
+        first = i;
+      last = i;
+    }
+}
+
+void ClassicBrowserNodeAdapter::RevealNewNodes(const KelvraCore::NodeList& nodes) {
+  if (fPane.GetHost().IsLoading() && !nodes.empty()) {
+    fPane.SetScrollTargetNodes(nodes, true, false);
+    return;
+  }
+  const long count = fPane.GetShownCellCount();
+  Tarvo::CSelectionArray marks(static_cast<unsigned long>(count), false, 16);
+  for (const BrowserNodeRef& node : nodes) {
+    long index = -1;
+    if (node && fPane.FindShownCell(node, &index) != nullptr && index >= 0)
+      marks[index] = true;
+  }
+  fPane.SetSelection(marks, 2, false);
+}
+
+BrowserNodeRef ClassicBrowserNodeAdapter::GetPreviousNode(const BrowserNodeRef& node) {
+  long index = -1;
+  if (!node || fPane.FindShownCell(node, &index) == nullptr || index <= 0)
+    return BrowserNodeRef();
+  BrowserCell* cell = fPane.GetShownCell(index - 1);
+  return cell != nullptr ? cell->GetNode() : BrowserNodeRef();
+}
+
+BrowserNodeRef ClassicBrowserNodeAdapter::GetNextNode(const BrowserNodeRef& node) {
+  long index = -1;
+  if (!node || fPane.FindShownCell(node, &index) == nullptr || index < 0 ||
+      index > fPane.GetShownCellCount() - 2)
+    return BrowserNodeRef();
+  BrowserCell* cell = fPane.GetShownCell(index + 1);
+  return cell != nullptr ? cell->GetNode() : BrowserNodeRef();
+}
+
+void ClassicBrowserNodeAdapter::GetStackMembers(const BrowserNodeRef& node,
+                                                KelvraCore::NodeList& out) {
+  out.clear();
+  BrowserCell* cell = node ? fPane.FindShownCell(node) : nullptr;
+  if (cell != nullptr && cell->IsCollapsedStackTop())
+    fPane.CollectStackMembers(cell->GetStackNumber(), out);
+}
+
+bool ClassicBrowserNodeAdapter::AreInSameStack(const KelvraCore::NodeList& nodes) {
+  if (nodes.size() < 2)
+    return false;
+  BrowserCell* first = fPane.FindShownCell(nodes.front());
+  if (first == nullptr || first->GetStackNumber() == 0)
+    return false;
+  const BrowserNodeRef& second = *std::next(nodes.begin());
+  BrowserCell* other = fPane.FindHiddenCell(second);
+  if (other == nullptr)
+    other = fPane.FindShownCell(second);
+  return other != nullptr && other->GetStackNumber() == first->GetStackNumber();
+}
+
+void ClassicBrowserNodeAdapter::RemoveFromStack(const BrowserNodeRef& node) {
+  if (!node)
+    return;
+  long index = -1;
+  BrowserCell* cell = fPane.FindShownCell(node, &index);
+  if (cell == nullptr && index < 0)
+    cell = fPane.FindHiddenCell(node, &index);
+  if (cell == nullptr || cell->GetStackNumber() <= 0)
+    return;
+  long shown = -1;
+  fPane.DetachFromStack(cell, index, shown);
+}
+
+bool ClassicBrowserNodeAdapter::DeselectNode(const BrowserNodeRef& node) {
+  bool found = false;
+  for (long i = 0; i < fPane.GetShownCellCount(); ++i) {
+    BrowserCell* cell = fPane.GetShownCell(i);
+    if (cell == nullptr || !node || cell->GetNode() != node)
+      continue;
+    found = true;
+    if (cell->IsSelected())
+      fPane.SelectCell(i, false, true, 2, false);
+  }
+  return found;
+}
+
+bool ClassicBrowserNodeAdapter::AddNodeToSelection(const BrowserNodeRef& node) {
+  if (!node)
+    return false;
+  bool found = false;
+  for (long i = 0; i < fPane.GetShownCellCount(); ++i) {
+    BrowserCell* cell = fPane.GetShownCell(i);
+    if (cell == nullptr || cell->GetNode() != node)
+      continue;
+    found = true;
+    if (!cell->IsSelected())
+      fPane.SelectCell(i, false, true, 2, false);
+  }
+  if (!found && fPane.FindHiddenCell(node) != nullptr)
+    fPane.SetPendingFocusNode(node);
+  return found;
+}
+
+void ClassicBrowserNodeAdapter::InsertNode(const BrowserNodeRef& node, bool rename) {
+  BrowserCell* cell = node ? fPane.EnsureCellForNode(node) : nullptr;
+  if (cell == nullptr || !rename)
+    return;
+  fPane.SelectNone(2, false);
+  cell->SetSelected(true);
+  const long index = BrowserPane::IndexOfCell(fPane.Cells(), cell);
+  if (index >= 0)
+    fPane.ScrollCellIntoView(index, false);
+  fPane.BeginInlineRename(*cell);
+  fPane.SelectionChanged(1, false);
+}
+
+void ClassicBrowserNodeAdapter::GetSelectionGroups(std::list<KelvraCore::NodeList>& out) {
+  for (long i = 0; i < fPane.GetShownCellCount(); ++i) {
+    BrowserCell* cell = fPane.GetShownCell(i);
+    if (cell == nullptr || !cell->IsSelected())
+      continue;
+    KelvraCore::NodeList group;
+    if (cell->GetNode())
+      group.push_back(cell->GetNode());
+    if (cell->IsCollapsedStackTop() && cell->IsWholeStackSelected())
+      fPane.CollectStackMembers(cell->GetStackNumber(), group);
+    out.push_back(group);
+  }
+}
+
+long ClassicBrowserNodeAdapter::ChooseAfterRemoval(const std::vector<bool>& selected) {
+  long first = -1, last = -1, count = 0;
+  for (long i = 0; i < static_cast<long>(selected.size()); ++i)
+    if (selected[i]) {
+      if (first < 0)
+        first = i;
+      last = i;
+      ++count;
+    }
+  if (count == 0)
+    return -1;
+  if (last - first + 1 != count) {
+    for (long i = first + 1; i < last; ++i)
+      if (!selected[i])
+        return i;
+  }
+  if (last + 1 < static_cast<long>(selected.size()))
+    return last + 1;
+  return first > 0 ? first - 1 : -1;
+}
+
+void ClassicBrowserNodeAdapter::PrepareSelectionAfterRemoval() {
+  std::vector<bool> selected;
+  for (long i = 0; i < fPane.GetShownCellCount(); ++i) {
+    BrowserCell* cell = fPane.GetShownCell(i);
+    selected.push_back(cell != nullptr && cell->IsSelected());
+  }
+  const long chosen = ChooseAfterRemoval(selected);
+  if (chosen < 0)
+    return;
+  if (BrowserCell* cell = fPane.GetShownCell(chosen))
+    fPane.SetScrollTargetNode(cell->GetNode(), true, false);
+}
+
+template <class Visit> void ClassicBrowserNodeAdapter::VisitSelectedCells(Visit visit) const {
+  long first = -1, last = -1;
+  SelectedRange(first, last);
+  for (long i = first; first >= 0 && i <= last; ++i)
+    if (BrowserCell* cell = fPane.GetShownCell(i); cell != nullptr && cell->IsSelected())
+      if (!visit(*cell))
+        return;
+}
+
+void ClassicBrowserNodeAdapter::GetSelectionRatings(std::vector<NodeRatingRecord>& out) {
+  VisitSelectedCells([&](BrowserCell& cell) {
+    if (cell.GetNode()) {
+      cell.EnsureLabelAndRating();
+      out.push_back({cell.GetNode(), cell.GetRating()});
+    }
+    return true;
+  });
+}
+
+void ClassicBrowserNodeAdapter::GetSelectionLabels(std::vector<NodeLabelRecord>& out) {
+  VisitSelectedCells([&](BrowserCell& cell) {
+    if (cell.GetNode()) {
+      cell.EnsureLabelAndRating();
+      out.push_back({cell.GetNode(), cell.GetLabel()});
+    }
+    return true;
+  });
+}
+
+void ClassicBrowserNodeAdapter::ForEachSelectedNode(NodeCallback callback, void* userData) {
+  if (callback == nullptr)
+    return;
+  VisitSelectedCells([&](BrowserCell& cell) { return callback(cell.GetNode(), userData); });
+}
+
+uint32_t ClassicBrowserNodeAdapter::GetSelectionStackState() {
+  const BrowserNodeRef current = fPane.GetHost().GetCurrentNode();
+  if (!current || !current->SupportsUserSortOrder())
+    return 0;
+  return ComputeSelectionStackState();
+}
+
+uint32_t ClassicBrowserNodeAdapter::ComputeSelectionStackState() const {
+  long first = -1, last = -1;
+  SelectedRange(first, last);
+  uint32_t state = 0;
+  int32_t selected = 0, stacked = 0, firstStack = 0, lastStack = 0;
+  bool collapsed = false, expanded = false, brokeOff = false;
+  BrowserCell* firstCell = nullptr;
+  for (long i = first; first >= 0 && i <= last; ++i) {
+    BrowserCell* cell = fPane.GetShownCell(i);
+    if (cell == nullptr || !cell->IsSelected())
+      continue;
+    ++selected;
+    if (firstCell == nullptr)
+      firstCell = cell;
+    const int32_t number = cell->GetStackNumber();
+    if (number <= 0)
+      continue;
+    if (number != lastStack) {
+      (cell->IsCollapsedStackTop() ? collapsed : expanded) = true;
+      lastStack = number;
+    }
+    state |= 0x02;
+    if (firstStack == 0)
+      firstStack = number;
+    else if (number != firstStack) {
+      brokeOff = true;
+      break;
+    }
+    ++stacked;
+  }
+  if (!brokeOff && selected > 1 && stacked < selected)
+    state |= 0x01;
+  if (selected == 1 && firstCell != nullptr && firstCell->GetStackNumber() > 0) {
+    bool open = false;
+    if (!firstCell->IsStackTop(&open))
+      state |= 0x04;
+    else if (!open) {
+      KelvraStack* stack = firstCell->GetStack();
+      state |= 0x08 | (stack != nullptr && stack->onionSkin != 0 ? 0x20 : 0x10);
+    }
+  }
+  if (collapsed)
+    state |= 0x40;
+  if (expanded)
+    state |= 0x80;
+  return state;
+}
+
+int32_t ClassicBrowserNodeAdapter::CountDisplayedItems() {
+  BrowserPaneHost& host = fPane.GetHost();
+  if (host.GetWindowMode() != 1)
+    return 0;
+  std::set<int32_t> stacks;
+  int32_t count = 0;
+  auto countCell = [&](BrowserCell* cell) {
+    if (cell == nullptr || !cell->GetNode())
+      return;
+    if (const int32_t number = cell->GetStackNumber(); number > 0) {
+      KelvraStack* stack = cell->GetStack();
+      if (stack != nullptr && stack->topCell != nullptr ? stack->topCell != cell
+                                                        : !stacks.insert(number).second)
+        return;
+    }
+    const BrowserNodeRef& node = cell->GetNode();
+    if (node->IsContainer() && !host.GetShowFolders())
+      return;
+    if (!host.GetShowRejectFiles()) {
+      int32_t rating = 0;
+      if (!node->GetRating(&rating, KelvraCore::CallbackRef()) || rating < 0)
+        return;
+    }
+    ++count;
+  };
+  for (long i = 0; i < fPane.GetShownCellCount(); ++i)
+    countCell(fPane.GetShownCell(i));
+  for (long i = 0; i < fPane.GetHiddenCellCount(); ++i)
+    countCell(fPane.GetHiddenCell(i));
+  return count;
+}
+
+// Menus, commands and values -------------------------------------------------------------
+
+namespace {
+
+std::string IdName(const Tarvo::CObjID& id) { return id.GetNameString().UTF8String(); }
+
+bool OneOf(const std::string& name, std::initializer_list<const char*> names) {
+  for (const char* each : names)
+    if (name == each)
+      return true;
+  return false;
+}
+
+} // namespace
+
+void ClassicBrowserNodeAdapter::SetGridLock(bool on) {
+  if (on && fPane.GetViewMode() != BrowserPane::kThumbnailView)
+    fPane.GetHost().SetViewMode(BrowserPane::kThumbnailView);
+  fPane.SetGridLock(on);
+}
+
+bool ClassicBrowserNodeAdapter::UpdateMenuItem(Tarvo::CMenuMessage& message) {
+  const std::string name = IdName(message.ID());
+  const bool grid = fPane.IsGridLayout();
+  if (name == "ShowThumbnailOnly") {
+    message.SetEnabled(grid);
+    message.SetChecked(fPane.IsThumbnailsOnly());
+  } else if (name == "GridLock") {
+    message.SetEnabled(grid);
+    message.SetChecked(fPane.IsGridLocked());
+  } else if (name == "ThumbViewGroup") {
+    message.SetEnabled(true);
+    static const char* const kItems[] = {"View/Thumbnail", "View/Details", "View/List"};
+    const int32_t mode = fPane.GetViewMode();
+    if (mode >= 0 && mode <= 2)
+      message.SetRadio(Tarvo::CItemID(kItems[mode]));
+  } else if (name == "Ascending") {
+    message.SetEnabled(true);
+    message.SetChecked(!fPane.IsSortDescending());
+  } else if (name == "SortManually") {
+    message.SetEnabled(true);
+    message.SetChecked(fPane.GetSortCriterion().key.UTF8String() == "user");
+  } else if (name == "ExpandAllStacks") {
+    message.SetEnabled(fPane.GetStacks().AnyCollapsedStack());
+  } else if (name == "CollapseAllStacks") {
+    message.SetEnabled(fPane.GetStacks().AnyExpandedStack());
+  } else if (OneOf(name, {"StackGroup", "Stacks/Group", "StackUngroup", "Stacks/Ungroup",
+                          "PromoteToTopOfStack", "ToggleStackStateOpen",
+                          "ToggleStackStateClose"})) {
+    const uint32_t state = GetSelectionStackState();
+    const uint32_t bit = OneOf(name, {"StackGroup", "Stacks/Group"})       ? 0x01
+                         : OneOf(name, {"StackUngroup", "Stacks/Ungroup"}) ? 0x02
+                         : name == "PromoteToTopOfStack"                   ? 0x04
+                         : name == "ToggleStackStateOpen"                  ? 0x40
+                                                                           : 0x80;
+    message.SetEnabled((state & bit) != 0);
+  } else if (name == "FrameRate" || name == "submenu/StackFrameRate") {
+    const BrowserNodeRef first = GetFirstSelectedNode();
+    BrowserCell* cell = first ? fPane.FindShownCell(first) : nullptr;
+    message.SetEnabled(cell != nullptr && cell->GetStackNumber() > 0);
+  } else if (name == "StackFrameRateMenuGroup") {
+    const BrowserNodeRef first = GetFirstSelectedNode();
+    BrowserCell* cell = first ? fPane.FindShownCell(first) : nullptr;
+    if (KelvraStack* stack = cell != nullptr ? cell->GetStack() : nullptr)
+      message.SetRadio(stack->GetFrameRate().menuCommand);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ClassicBrowserNodeAdapter::HandleCommand(Tarvo::CCommandMessage& message) {
+  const Tarvo::CObjID id = message.ID();
+  const std::string name = IdName(id);
+  const long count = fPane.GetShownCellCount();
+  if (id == Tarvo::kCmnd_SelectAll.ID()) {
+    fPane.SelectAll(2, true);
+  } else if (id == Tarvo::kCmnd_SelectNone.ID()) {
+    fPane.SelectNone(2, true);
+  } else if (name == "InvertSelection") {
+    Tarvo::CSelectionArray marks(static_cast<unsigned long>(count), false, 16);
+    bool any = false;
+    for (long i = 0; i < count; ++i) {
+      BrowserCell* cell = fPane.GetShownCell(i);
+      const bool selected = cell != nullptr && cell->IsSelected();
+      any = any || selected;
+      marks[i] = cell != nullptr && !selected;
+    }
+    if (any)
+      fPane.SetSelection(marks, 2, true);
+    else
+      fPane.SelectAll(2, true);
+  } else if (name == "Thumbnail/Rename") {
+    RenameFirstSelected();
+  } else if (OneOf(name, {"StackGroup", "Stacks/Group"})) {
+    fPane.GroupSelectionIntoStack();
+  } else if (OneOf(name, {"StackUngroup", "Stacks/Ungroup"})) {
+    fPane.UngroupSelectedStacks();
+  } else if (name == "ExpandAllStacks") {
+    fPane.ExpandStacks(nullptr);
+  } else if (name == "CollapseAllStacks") {
+    fPane.CollapseStacks(nullptr);
+  } else if (name == "PromoteToTopOfStack") {
+    for (long i = 0; i < count; ++i)
+      if (BrowserCell* cell = fPane.GetShownCell(i); cell != nullptr && cell->IsSelected()) {
+        fPane.PromoteToStackTop(cell);
+        break;
+      }
+  } else if (name == "ToggleStackStateOpen" || name == "ToggleStackStateClose") {
+    std::set<int32_t> numbers;
+    for (long i = 0; i < count; ++i)
+      if (BrowserCell* cell = fPane.GetShownCell(i);
+          cell != nullptr && cell->IsSelected() && cell->GetStackNumber() > 0)
+        numbers.insert(cell->GetStackNumber());
+    if (!numbers.empty()) {
+      if (name == "ToggleStackStateOpen")
+        fPane.ExpandStacks(&numbers);
+      else
+        fPane.CollapseStacks(&numbers);
+      fPane.RefreshFilterPanel();
+      fPane.SaveDirinfo(false, false);
+    }
+  } else if (name.rfind("StackFrameRate", 0) == 0 && name != "StackFrameRateMenuGroup") {
+    const BrowserNodeRef first = GetFirstSelectedNode();
+    BrowserCell* cell = first ? fPane.FindShownCell(first) : nullptr;
+    if (KelvraStack* stack = cell != nullptr ? cell->GetStack() : nullptr) {
+      stack->SetFrameRateById(Tarvo::CItemID(name.c_str()));
+      fPane.SaveDirinfo(false, false);
+    }
+  }
+  return true;
+}
+
+bool ClassicBrowserNodeAdapter::HandleValue(Tarvo::CValueMessage& message) {
+  const std::string name = IdName(message.ID());
+  if (name == "ThumbViewGroup") {
+    if (const auto* radio = dynamic_cast<const Tarvo::CValMsg<Tarvo::CItemID>*>(&message)) {
+      const std::string item = IdName(radio->value);
+      const int32_t mode = item == "View/Details"     ? BrowserPane::kDetailsView
+                           : item == "View/Thumbnail" ? BrowserPane::kThumbnailView
+                           : item == "View/List"      ? BrowserPane::kListView
+                                                      : -1;
+      if (mode >= 0)
+        fPane.GetHost().SetViewMode(mode);
+    }
+  } else if (name == "Ascending") {
+    // Checked means ascending.
+    const auto* check = dynamic_cast<const Tarvo::CValMsg<bool>*>(&message);
+    const bool descending = check != nullptr ? !check->value : !fPane.IsSortDescending();
+    const SortCriterion criterion = fPane.GetSortCriterion();
+    fPane.SetSortCriterion(criterion, descending, true);
+  } else if (name == "SortManually") {
+    fPane.SetSortCriterionByKey(Tarvo::CString("user"), fPane.IsSortDescending(), true);
+  } else if (name == "Kelvra/BrowserWindow/Slider") {
+    const auto* slider = dynamic_cast<const Tarvo::CValMsg<Tarvo::CNumber>*>(&message);
+    if (slider == nullptr)
+      return true;
+    const bool relock = fPane.IsGridLockActive();
+    if (relock)
+      fPane.SetGridLock(false);
+    if (message.Kind() == 5)
+      fPane.BeginThumbnailResize();
+    fPane.SetThumbnailLayout(static_cast<int32_t>(std::lround(slider->value.Value())),
+                             fPane.IsThumbnailsOnly(), fPane.GetTextLineCount());
+    if (message.Kind() == 7)
+      fPane.EndThumbnailResize();
+    if (relock)
+      fPane.SetGridLock(true);
+  } else if (name == "ShowThumbnailOnly") {
+    fPane.SetThumbnailsOnly(!fPane.IsThumbnailsOnly());
+    fPane.UpdateView();
+  } else if (name == "GridLock") {
+    SetGridLock(!fPane.IsGridLocked());
   }
   return true;
 }

@@ -130,12 +130,62 @@ public:
   /// A shown cell is scrolled into view (and selected alone when select);
   /// any other node becomes the scroll target.
   bool RevealNode(const BrowserNodeRef& node, bool select, bool activate) override;
+  // Selection, stack and item queries.
+  void RevealNewNodes(const KelvraCore::NodeList& nodes) override;
+  /// No wrap: empty before the first and after the last item.
+  BrowserNodeRef GetPreviousNode(const BrowserNodeRef& node) override;
+  BrowserNodeRef GetNextNode(const BrowserNodeRef& node) override;
+  /// The hidden members of the node's collapsed stack.
+  void GetStackMembers(const BrowserNodeRef& node, KelvraCore::NodeList& out) override;
+  /// The first two nodes' cells belong to one stack.
+  bool AreInSameStack(const KelvraCore::NodeList& nodes) override;
+  void RemoveFromStack(const BrowserNodeRef& node) override;
+  bool DeselectNode(const BrowserNodeRef& node) override;
+  /// Selects the node's shown cells; a hidden node becomes the pane's
+  /// pending-focus node (false).
+  bool AddNodeToSelection(const BrowserNodeRef& node) override;
+  void InsertNode(const BrowserNodeRef& node, bool rename) override;
+  /// One list per selected cell: a wholly selected collapsed stack with
+  /// all its members, any other cell its own node.
+  void GetSelectionGroups(std::list<KelvraCore::NodeList>& out) override;
+  /// The node to select once the selected items are gone becomes the
+  /// scroll target: see ChooseAfterRemoval.
+  void PrepareSelectionAfterRemoval() override;
+  void GetSelectionRatings(std::vector<NodeRatingRecord>& out) override;
+  void GetSelectionLabels(std::vector<NodeLabelRecord>& out) override;
+  void ForEachSelectedNode(NodeCallback callback, void* userData) override;
+  /// The stack bits of the menus: 0x01 loose items among several, 0x02 a
+  /// stack, 0x04 a member that is not the top, 0x08 a collapsed top (0x10
+  /// without, 0x20 with onion skin), 0x40 a collapsed and 0x80 an expanded
+  /// stack among the selection; 0 where the folder keeps no manual order.
+  uint32_t GetSelectionStackState() override;
+  /// The bits for the selection as it stands, whatever the folder.
+  uint32_t ComputeSelectionStackState() const;
+  int32_t CountDisplayedItems() override;
+
+  // The window's menus, commands and control values.
+  /// In the list, details or compact view the window first switches to
+  /// thumbnails.
+  void SetGridLock(bool on) override;
+  bool UpdateMenuItem(Tarvo::CMenuMessage& message) override;
+  bool HandleCommand(Tarvo::CCommandMessage& message) override;
+  bool HandleValue(Tarvo::CValueMessage& message) override;
+
+  /// The index to select after removing the selected ones: the first
+  /// unselected after the first selected in a gapped selection, else the
+  /// one after the last, else the one before the first; -1 for none.
+  static long ChooseAfterRemoval(const std::vector<bool>& selected);
   bool IsFlatView() override { return fClassicFlatView; }
   void SetFlatView(bool on) override { fClassicFlatView = on; }
 
   BrowserPane& GetPane() const { return fPane; }
 
 private:
+  void SelectedRange(long& first, long& last) const;
+  /// Each selected shown cell from the first to the last selected index,
+  /// until visit answers false.
+  template <class Visit> void VisitSelectedCells(Visit visit) const;
+
   BrowserPane& fPane;
   bool fClassicFlatView = false;
   bool fLaunch[9] = {};

@@ -16,6 +16,7 @@
 #include "application/content/BrowserDragDropTransaction.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/SortRules.h"
 #include "application/content/StackScrubberTracker.h"
@@ -27,6 +28,8 @@
 #include "core/services/DateConversions.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CNumber.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/xmp/XMPTypes.h"
@@ -933,6 +936,115 @@ TEST_F(Order, NeighboursOfANode) {
   for (const bool forward : {true, false})
     for (const bool wrap : {true, false})
       EXPECT_EQ(solo->GetNeighbourNode(a, forward, wrap), a);
+}
+
+// The adapter's selection and stack queries ---------------------------------------------------
+
+TEST(AdapterQueries, TheNodeToSelectAfterARemovalFillsTheGapOrFollowsTheSelection) {
+  struct Case {
+    std::vector<bool> selected;
+    long chosen;
+  } cases[] = {
+      {{false, false, true, false, true, false}, 3},  // 2 and 4: the gap
+      {{false, false, true, true, true, false}, 5},   // 2 to 4: the one after
+      {{false, false, true, true, true}, 1},          // 2 to 4, 4 the last: the one before
+      {{true, true}, -1},                             // everything
+      {{false, false}, -1},                           // nothing selected
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClassicBrowserNodeAdapter::ChooseAfterRemoval(c.selected), c.chosen);
+}
+
+TEST_F(Order, StackStateGroupsAndRevealFollowTheStacksOfTheSelection) {
+  const std::vector<std::string> names = MemberNames(3);
+  host.stored = CollapsedStack(names);
+  std::vector<BrowserNodeRef> nodes = Items(names);
+  nodes.push_back(Item("y.jpg"));
+  nodes.push_back(Item("z.jpg"));
+  Load(*pane, nodes);
+  ASSERT_EQ(pane->GetShownCellCount(), 3) << "the collapsed top, y and z";
+  auto& adapter = pane->GetAdapter();
+  BrowserCell* top = pane->GetShownCell(0);
+
+  Select({1, 2});
+  pane->MarkSelectionDirty();
+  EXPECT_EQ(adapter.ComputeSelectionStackState(), 0x01u) << "two loose items";
+
+  // Groups: the whole stack as one entry only with its flag set.
+  top->SetSelected(true);
+  pane->GetShownCell(2)->SetSelected(false);
+  for (const bool whole : {true, false}) {
+    top->SetWholeStackSelected(whole);
+    std::list<KelvraCore::NodeList> groups;
+    adapter.GetSelectionGroups(groups);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups.front().size(), whole ? 3u : 1u);
+    EXPECT_EQ(groups.back().size(), 1u);
+  }
+
+  // A hidden member is selected later; revealing it opens the stack.
+  const BrowserNodeRef member = pane->GetHiddenCell(0)->GetNode();
+  EXPECT_FALSE(adapter.AddNodeToSelection(member));
+  EXPECT_TRUE(adapter.RevealNode(member, false, false));
+  EXPECT_EQ(pane->GetScrollTargetNode(), member);
+  EXPECT_TRUE(pane->GetScrollTargetSelects()) << "the pending focus asks for selection";
+  ASSERT_EQ(pane->GetShownCellCount(), 5) << "the stack is open";
+
+  // One member of the open stack that is not its top.
+  for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
+    pane->GetShownCell(i)->SetSelected(false);
+  long index = -1;
+  ASSERT_NE(pane->FindShownCell(member, &index), nullptr);
+  pane->GetShownCell(index)->SetSelected(true);
+  pane->MarkSelectionDirty();
+  EXPECT_EQ(adapter.ComputeSelectionStackState(), 0x02u | 0x04u | 0x80u);
+
+  EXPECT_TRUE(adapter.GetNextNode(pane->GetShownCell(4)->GetNode()) == nullptr) << "no wrap";
+  EXPECT_TRUE(adapter.GetPreviousNode(pane->GetShownCell(0)->GetNode()) == nullptr);
+  EXPECT_FALSE(adapter.AreInSameStack({member}));
+}
+
+TEST_F(Order, TheWindowsCommandsAndValuesReachThePane) {
+  Load(*pane, Items({"a.jpg", "b.jpg", "c.jpg"}));
+  auto& adapter = pane->GetAdapter();
+  Tarvo::CCommandMessage invert(Tarvo::CObjID("InvertSelection"));
+  EXPECT_TRUE(adapter.HandleCommand(invert));
+  EXPECT_EQ(pane->GetSelectedNodes(true).size(), 3u) << "nothing selected: all";
+  pane->GetShownCell(1)->SetSelected(false);
+  pane->MarkSelectionDirty();
+  adapter.HandleCommand(invert);
+  ASSERT_EQ(pane->GetSelectedNodes(true).size(), 1u);
+  EXPECT_EQ(pane->GetSelectedNodes(true).front(), pane->GetShownCell(1)->GetNode());
+
+  // The slider rounds its value; grid lock comes back on after the step.
+  pane->SetGridLock(true);
+  Tarvo::CValMsg<Tarvo::CNumber> slide(nullptr, Tarvo::CObjID("Kelvra/BrowserWindow/Slider"), 6,
+                                       Tarvo::CNumber(151.5), Tarvo::CNumber(100),
+                                       Tarvo::CNumber(100));
+  EXPECT_TRUE(adapter.HandleValue(slide));
+  EXPECT_EQ(pane->GetThumbnailSize(), 152);
+  EXPECT_TRUE(pane->IsGridLocked());
+
+  Tarvo::CMenuMessage unknown(Tarvo::CItemID("NoSuchItem"), nullptr, false);
+  EXPECT_FALSE(adapter.UpdateMenuItem(unknown));
+}
+
+TEST_F(Order, GridLockInAnotherViewSwitchesTheWindowToThumbnailsFirst) {
+  struct ViewHost : DocumentHost {
+    void SetViewMode(int32_t mode) override { modes.push_back(mode); }
+    std::vector<int32_t> modes;
+  } viewHost;
+  auto p = MakePane(viewHost);
+  for (const int32_t mode : {BrowserPane::kListView, BrowserPane::kCompactView}) {
+    viewHost.modes.clear();
+    p->SetViewMode(mode);
+    p->GetAdapter().SetGridLock(true);
+    EXPECT_EQ(viewHost.modes, std::vector<int32_t>{BrowserPane::kThumbnailView}) << mode;
+  }
+  viewHost.modes.clear();
+  p->SetViewMode(BrowserPane::kThumbnailView);
+  p->GetAdapter().SetGridLock(true);
+  EXPECT_TRUE(viewHost.modes.empty());
 }
 
 } // namespace
