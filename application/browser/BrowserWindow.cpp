@@ -18,6 +18,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/shell/CommandIDs.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/Callback.h"
@@ -132,6 +133,16 @@ public:
       document->NavigateTo(node, false);
   }
   void SetViewMode(int32_t mode) override { fWindow.SetViewMode(mode, false); }
+  void ShowNode(const BrowserNodeRef& node) override {
+    BrowserDocument* document = fWindow.GetDocument();
+    if (BrowserController* controller = document != nullptr ? document->GetController() : nullptr)
+      Tarvo::CMessageEvent::Post(BrowserMessage(&fWindow, BrowserIDs::SetTarget(), node), controller,
+                                 0, 1);
+  }
+  void OpenInNewWindow(const BrowserNodeRef& node) override {
+    if (PApplication* app = PApplication::Get())
+      app->NewBrowserDocument(node->GetURI(), false);
+  }
   void StepHistory(int32_t direction) override {
     BrowserDocument* document = fWindow.GetDocument();
     BrowserController* controller = document != nullptr ? document->GetController() : nullptr;

@@ -41,6 +41,25 @@ class Metadata;
 namespace KelvraUI {
 
 class BrowserPane;
+
+/// One link of a cell's text lines: where it is drawn and where it goes.
+/// templateText marks a display template's own link text, the only kind
+/// whose "javascript://" target runs as script; a target taken from drawn
+/// metadata text is only ever looked up as a node URI.
+struct CellLink {
+  Tarvo::CRectL rect;
+  Tarvo::CString target;
+  bool templateText = false;
+};
+
+/// Runs an inspector script with the node; false when it did not run.
+using InspectorScriptRunner = bool (*)(const Tarvo::CString& script, const BrowserNodeRef& node);
+/// STAND-IN until the scripting host runs inspector scripts: with no runner
+/// installed nothing runs.
+bool RunInspectorScript(const Tarvo::CString& script, const BrowserNodeRef& node);
+InspectorScriptRunner SetInspectorScriptRunner(InspectorScriptRunner runner);
+/// The target starts with "javascript://", letter case ignored.
+bool IsScriptLinkTarget(const Tarvo::CString& target);
 class CellImageCache;
 class Draw2DContext;
 class KelvraStack;
@@ -208,6 +227,22 @@ public:
   void SetScrubberTracker(std::unique_ptr<StackScrubberTracker> tracker);
   StackScrubberTracker* GetScrubberTracker() const { return fScrubber.get(); }
 
+  // Clicks, links and commands ---------------------------------------------------
+  /// A script link of the template runs as script; any other target is
+  /// shown when it names a node. Answers whether the link was followed.
+  bool FollowLink(const CellLink& link);
+  /// Follows the links of a selected cell that contain the point.
+  bool FollowLinkAt(const Tarvo::CPointL& point);
+  /// Opens the selection ("OpenByDoubleClick", with Option "...AndHide");
+  /// with Command the cell alone is selected and a folder opens in a new
+  /// window.
+  bool MultiClickCell(const Tarvo::CMouseClick& click, unsigned long clicks, long index, long x,
+                      long y) override;
+  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+  bool HandleMenu(const Tarvo::CMenuMessage& message) override;
+  bool WasMultiClicked() const { return fMultiClickSeen; }
+  std::vector<CellLink> links;
+
   // Rectangles the renderer measured ---------------------------------------------
   Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea, stackBadge;
   /// The first is the rating row drawn last.
@@ -246,6 +281,7 @@ private:
   bool fInShownList = true;
   bool fWholeStackSelected = false;
   bool fBeingEdited = false;
+  bool fMultiClickSeen = false;
   static constexpr int32_t kNoTrackedRating = -100;
   int32_t fTrackedRating = kNoTrackedRating;
   int32_t fStackNumber = 0;

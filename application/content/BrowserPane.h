@@ -545,6 +545,16 @@ public:
   void SelectItemToLeft(bool extend) override;
   void SelectItemAbove(bool extend) override;
   void SelectItemBelow(bool extend) override;
+  /// Posts a command ("Open", "OpenAndHide", "FullScreenPreview") from the
+  /// pane to its window.
+  void PostWindowCommand(const char* command);
+  void SetLastDoubleClickedCell(BrowserCell* cell) { fLastDoubleClickedCell = cell; }
+  BrowserCell* GetLastDoubleClickedCell() const { return fLastDoubleClickedCell; }
+  /// Scrolling marks the pane as scrolling until 0.2 s after the last
+  /// step (the settle timer then redraws and lets far pictures go); an
+  /// isolated arrow-key move along one axis by at most a view eases out.
+  void ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) override;
+  static constexpr double kScrollSettlePeriod = 0.2;
   /// A tooltip may show: a renderer, neither details nor list view, not
   /// scrolling, the window neither animating nor loading, "ShowToolTips".
   bool TipsAllowed() const;
@@ -629,9 +639,7 @@ private:
   void CommitInlineRename(const Tarvo::CString& newName);
   /// 0 right, 1 left, 2 up, 3 down.
   void MoveByArrow(int32_t direction, bool extend);
-  /// Posts a command ("Open", "OpenAndHide", "FullScreenPreview") from the
-  /// pane to its window.
-  void PostWindowCommand(const char* command);
+
   static void OnResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                             const Tarvo::CSystemTime& elapsed, void* data);
   void DeleteAllCells();
@@ -715,6 +723,7 @@ private:
   bool fDisposed = false;
   BrowserCell* fEditedCell = nullptr;
   BrowserNodeRef fPendingFocus;
+  BrowserCell* fLastDoubleClickedCell = nullptr;
   bool fCommitDone = true;
   bool fRenameSucceeded = false;
   bool fRenameCancelled = false;

@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
@@ -17,6 +18,8 @@
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
 #include "application/content/RatingTasks.h"
+#include "application/content/SmoothScroll.h"
+#include "application/content/BrowserPanePrerequisites.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -330,6 +333,43 @@ void BrowserPane::SelectItemToRight(bool extend) { MoveByArrow(0, extend); }
 void BrowserPane::SelectItemToLeft(bool extend) { MoveByArrow(1, extend); }
 void BrowserPane::SelectItemAbove(bool extend) { MoveByArrow(2, extend); }
 void BrowserPane::SelectItemBelow(bool extend) { MoveByArrow(3, extend); }
+
+void BrowserPane::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) {
+  const bool moves = dx != 0 || dy != 0;
+  if (moves) {
+    fHost->NoteUserScrolled();
+    fScrolling = true;
+  }
+  CRectL view;
+  GetView(view);
+  if (fSmoothArrowScroll && std::abs(dy) <= view.Height() && std::abs(dx) <= view.Width() &&
+      (dx == 0) != (dy == 0)) {
+    // The animation scrolls through here step by step, each one plain.
+    fSmoothArrowScroll = false;
+    SmoothScroll animation;
+    animation.Setup(this, dx, dy);
+    animation.Run();
+  } else {
+    Tarvo::CCellSheet::ScrollView(dx, dy, updateBars, inPlace);
+  }
+  if (!moves)
+    return;
+  if (!fScrollSettleTimer)
+    fScrollSettleTimer = std::make_unique<Tarvo::CTimer>(
+        Tarvo::CSystemTime(kScrollSettlePeriod),
+        [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
+          timer.StopTicking();
+          auto* pane = static_cast<BrowserPane*>(data);
+          pane->fScrolling = false;
+          pane->InvalidateView();
+          pane->ReleaseOffscreenCellImages();
+        },
+        this);
+  fScrollSettleTimer->StartTicking();
+  fScrollSettleTimer->ResetTime();
+  if (fPrerequisites)
+    StartRenditionPrerequisites();
+}
 
 bool BrowserPane::TipsAllowed() const {
   if (!fRenderer || fViewMode == kDetailsView || fViewMode == kListView || fScrolling)

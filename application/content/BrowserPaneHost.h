@@ -118,6 +118,12 @@ public:
   /// The document goes back (-1) or forward (1) in its history, or up to
   /// the parent of its folder (0).
   virtual void StepHistory(int32_t /*direction*/) {}
+  /// The user scrolled the content.
+  virtual void NoteUserScrolled() {}
+  /// The document's controller shows the node ("kBrowser_SetTarget").
+  virtual void ShowNode(const BrowserNodeRef& /*node*/) {}
+  /// The folder opens in a new browser window.
+  virtual void OpenInNewWindow(const BrowserNodeRef& /*node*/) {}
   /// The window switches its view mode (and the pane's with it).
   virtual void SetViewMode(int32_t /*mode*/) {}
 };

@@ -95,6 +95,14 @@ void RecordAlert(Tarvo::CWindow*, const CString& message) { gAlerts.push_back(me
 
 struct TaskListener : Tarvo::CMessenger {};
 
+/// A window that records what the pane asks of it.
+struct TaskHost : BrowserPaneHost {
+  void PostWindowMessage(const char* id, const BrowserNodeRef&) override { messages.push_back(id); }
+  void ShowNode(const BrowserNodeRef& node) override { shown.push_back(node); }
+  std::vector<std::string> messages;
+  std::vector<BrowserNodeRef> shown;
+};
+
 /// Real files in a private folder, the file-system extension, a pane over
 /// them and preferences of the test's own.
 class Tasks : public KelvraCore::fileops_test::FileOperatorTest {
@@ -141,7 +149,7 @@ protected:
   RatingTaskOperators oldMakers;
   TaskAlertShower oldAlerts = nullptr;
   PPreferences* prefs = nullptr;
-  BrowserPaneHost host;
+  TaskHost host;
   TaskListener listener;
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
   Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
@@ -388,6 +396,7 @@ TEST_F(Tasks, ReservedAndTakenNamesShowTheirAlertAndTouchNothing) {
     if (c.name.find('\0') == std::string::npos)
       EXPECT_NE(gAlerts[0].find(c.name), std::string::npos) << "the name stands for ^0";
     EXPECT_FALSE(pane->GetRenameSucceeded());
+    EXPECT_EQ(host.messages.back(), "kBrowser_TaskFailure");
     EXPECT_EQ(stack.UndoCount(), 1u) << "a failed rename still counts as done";
     EXPECT_EQ(Names(fSource), (std::vector<std::string>{"photo.jpg", "taken.jpg"}));
   }
@@ -606,6 +615,40 @@ TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {
   stack.DeleteAllTasks();
 }
 
+// Links ------------------------------------------------------------------------------------
+
+std::vector<std::string> gScripts;
+bool RecordScript(const CString& script, const BrowserNodeRef&) {
+  gScripts.push_back(script.UTF8String());
+  return true;
+}
+
+TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
+  const InspectorScriptRunner old = SetInspectorScriptRunner(&RecordScript);
+  gScripts.clear();
+  Write(fSource + "/a.jpg", "a");
+  stdfs::create_directories(fSource + "/linked");
+  Shown("a.jpg", true);
+  BrowserCell& cell = *pane->GetShownCell(0);
+  cell.links = {{CRectL(0, 0, 50, 10), C("JAVASCRIPT://run()"), true},
+                {CRectL(0, 20, 50, 30), C("javascript://alert(1)"), false},
+                {CRectL(0, 40, 50, 50), C(fSource + "/linked"), false}};
+  EXPECT_TRUE(IsScriptLinkTarget(C("JavaScript://x")));
+  EXPECT_FALSE(IsScriptLinkTarget(C("javascript:/x")));
+  EXPECT_TRUE(cell.FollowLinkAt(Tarvo::CPointL(5, 5)));
+  EXPECT_EQ(gScripts, std::vector<std::string>{"run()"}) << "letter case ignored";
+  EXPECT_TRUE(cell.FollowLinkAt(Tarvo::CPointL(5, 25)));
+  EXPECT_EQ(gScripts.size(), 1u) << "a metadata value never runs as script";
+  EXPECT_TRUE(host.shown.empty()) << "and names no node";
+  EXPECT_TRUE(cell.FollowLinkAt(Tarvo::CPointL(5, 45)));
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown[0]->GetPhysicalFileName().UTF8String(), "linked");
+  EXPECT_FALSE(cell.FollowLinkAt(Tarvo::CPointL(5, 15))) << "between the links";
+  cell.SetSelected(false);
+  EXPECT_FALSE(cell.FollowLinkAt(Tarvo::CPointL(5, 5))) << "only a selected cell's links";
+  SetInspectorScriptRunner(old);
+}
+
 // Pointer --------------------------------------------------------------------------------
 
 TEST(PanePointer, AutoScrollGrowsWithTheSquareOfTheDepthIntoTheEdgeBand) {
@@ -643,6 +686,24 @@ TEST_F(Tasks, HeldArrowKeysRepeatWithoutAnimation) {
   clock.Advance(Tarvo::CSystemTime(0.5));
   pane->SelectItemToLeft(false);
   EXPECT_FALSE(pane->IsFastArrowRepeat());
+}
+
+TEST_F(Tasks, ScrollingKeepsTooltipsAwayUntilItSettles) {
+  Tarvo::CManualClock clock;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".jpg";
+    Write(fSource + "/" + name, name);
+    Shown(name, false);
+  }
+  pane->ScrollView(0, 20, true, false);
+  EXPECT_TRUE(pane->IsScrolling());
+  EXPECT_FALSE(pane->TipsAllowed());
+  clock.Advance(Tarvo::CSystemTime(0.15));
+  pane->ScrollView(0, 20, true, false);
+  clock.Advance(Tarvo::CSystemTime(0.15));
+  EXPECT_TRUE(pane->IsScrolling()) << "each step starts the 0.2 s over";
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  EXPECT_FALSE(pane->IsScrolling());
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+//===- application/content/BrowserCellClicks.cpp - A cell's clicks and commands ===//
+//
+// The double click that opens the selection (Command on a folder: a new
+// window), the links of a cell's text lines, and the cell's own commands
+// and menu items.
+//
+// A link runs as script only when its target is a display template's own
+// link text; a target drawn from a file's metadata is only ever looked up
+// as a node URI, so no file can choose script for a click to run.
+//
+//===----------------------------------------------------------------------===//
+
+#include <string>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/XmlStack.h"
+#include "application/shell/PApplication.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CKeyboardMod.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kLinkCanDelete = 0x4;
+constexpr int32_t kLinkCanGetFileUrl = 0x100;
+
+InspectorScriptRunner& ScriptRunner() {
+  static InspectorScriptRunner runner = nullptr;
+  return runner;
+}
+
+bool HasModifier(const Tarvo::CKeyboardMod& mods, uint32_t bit) { return (mods.Flags() & bit) != 0; }
+
+} // namespace
+
+// STAND-IN: the scripting host is not built; with no runner installed a
+// script link does nothing.
+bool RunInspectorScript(const CString& script, const BrowserNodeRef& node) {
+  return ScriptRunner() != nullptr && ScriptRunner()(script, node);
+}
+
+InspectorScriptRunner SetInspectorScriptRunner(InspectorScriptRunner runner) {
+  const InspectorScriptRunner old = ScriptRunner();
+  ScriptRunner() = runner;
+  return old;
+}
+
+bool IsScriptLinkTarget(const CString& target) {
+  std::string text = target.UTF8String();
+  if (text.size() < 13)
+    return false;
+  for (size_t i = 0; i < 13; ++i)
+    text[i] = static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i]);
+  return text.compare(0, 13, "javascript://") == 0;
+}
+
+bool BrowserCell::FollowLink(const CellLink& link) {
+  if (link.templateText && IsScriptLinkTarget(link.target)) {
+    const std::string text = link.target.UTF8String();
+    RunInspectorScript(CString::FromUTF8(text.substr(13)), GetNode());
+    return true;
+  }
+  const BrowserNodeRef target = KelvraCore::KelvraNode::GetNode(link.target, CString());
+  if (target)
+    fPane.GetHost().ShowNode(target);
+  return true;
+}
+
+bool BrowserCell::FollowLinkAt(const Tarvo::CPointL& point) {
+  if (!IsSelected())
+    return false;
+  bool followed = false;
+  for (const CellLink& link : links)
+    if (link.rect.Contains(point))
+      followed = FollowLink(link) || followed;
+  return followed;
+}
+
+bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long clicks, long index,
+                                 long, long) {
+  if (clicks <= 1)
+    return false;
+  fMultiClickSeen = true;
+  if (fPane.GetWindow() == nullptr)
+    return false;
+  const Tarvo::CKeyboardMod& mods = click.Modifiers();
+  if (HasModifier(mods, Tarvo::CKeyboardMod::kCommand)) {
+    Tarvo::CSelectionArray alone(static_cast<unsigned long>(fPane.GetShownCellCount()), false, 16);
+    if (index >= 0 && index < fPane.GetShownCellCount())
+      alone[index] = true;
+    fPane.SetSelection(alone, 2, true);
+    if (fNode && fNode->IsContainer()) {
+      fPane.GetHost().OpenInNewWindow(fNode);
+      return true;
+    }
+  }
+  fPane.SetLastDoubleClickedCell(this);
+  fPane.PostWindowCommand(HasModifier(mods, Tarvo::CKeyboardMod::kOption)
+                              ? "OpenByDoubleClickAndHide"
+                              : "OpenByDoubleClick");
+  return true;
+}
+
+bool BrowserCell::HandleCommand(const Tarvo::CCommandMessage& message) {
+  const Tarvo::CObjID id = message.ID();
+  const std::string name = id.GetNameString().UTF8String();
+  if (name == "Thumbnail/Open") {
+    fPane.PostWindowCommand(HasModifier(message.Modifiers(), Tarvo::CKeyboardMod::kOption)
+                                ? "OpenAndHide"
+                                : "Open");
+  } else if (name == "Thumbnail/Rename") {
+    fPane.RenameNode(fNode);
+  } else if (name == "Thumbnail/Delete" || name == "MoveToTrash" || id == Tarvo::kCmnd_Clear.ID()) {
+    fPane.MoveSelectionToTrash();
+  } else if (name == "PromoteToTopOfStack" || name == "Stacks/StackPromoteToTop") {
+    fPane.PromoteToStackTop(this);
+  } else if (name == "StackEnableOnionSkin" || name == "StackDisableOnionSkin") {
+    if (KelvraStack* stack = GetStack()) {
+      stack->onionSkin = name == "StackEnableOnionSkin" ? 1 : 0;
+      fPane.SaveDirinfo(false, false);
+      ReleaseImage();
+      RedrawCell(false);
+    }
+  } else {
+    return Tarvo::CCellSheetItem::HandleCommand(message);
+  }
+  return true;
+}
+
+bool BrowserCell::HandleMenu(const Tarvo::CMenuMessage& message) {
+  if (!fNode)
+    return Tarvo::CCellSheetItem::HandleMenu(message);
+  const Tarvo::CObjID id = message.ID();
+  const std::string name = id.GetNameString().UTF8String();
+  if (name == "Thumbnail/Delete" || name == "MoveToTrash" || id == Tarvo::kCmnd_Clear.ID()) {
+    bool any = false;
+    for (const BrowserNodeRef& node : fPane.GetSelectedNodes(false))
+      any = any || (node && node->TestCapability(kLinkCanDelete, KelvraCore::CallbackRef()) == 1);
+    message.SetEnabled(any);
+  } else if (name == "Thumbnail/Open") {
+    message.SetEnabled(fNode->TestCapability(kLinkCanGetFileUrl, KelvraCore::CallbackRef()) == 1 &&
+                       fNode->IsContainer());
+  } else if (name == "Thumbnail/RevealInKelvra") {
+  } else if (name == "StackEnableOnionSkin" && GetStack() != nullptr) {
+    message.SetEnabled(true);
+  } else {
+    return Tarvo::CCellSheetItem::HandleMenu(message);
+  }
+  return true;
+}
+
+} // namespace KelvraUI
