@@ -53,11 +53,11 @@ struct CellLink {
 };
 
 /// Runs an inspector script with the node; false when it did not run.
-using InspectorScriptRunner = bool (*)(const Tarvo::CString& script, const BrowserNodeRef& node);
+using CellScriptRunner = bool (*)(const Tarvo::CString& script, const BrowserNodeRef& node);
 /// STAND-IN until the scripting host runs inspector scripts: with no runner
 /// installed nothing runs.
 bool RunInspectorScript(const Tarvo::CString& script, const BrowserNodeRef& node);
-InspectorScriptRunner SetInspectorScriptRunner(InspectorScriptRunner runner);
+CellScriptRunner SetCellScriptRunner(CellScriptRunner runner);
 /// The target starts with "javascript://", letter case ignored.
 bool IsScriptLinkTarget(const Tarvo::CString& target);
 class CellImageCache;

@@ -31,8 +31,8 @@ namespace {
 constexpr int32_t kLinkCanDelete = 0x4;
 constexpr int32_t kLinkCanGetFileUrl = 0x100;
 
-InspectorScriptRunner& ScriptRunner() {
-  static InspectorScriptRunner runner = nullptr;
+CellScriptRunner& ScriptRunner() {
+  static CellScriptRunner runner = nullptr;
   return runner;
 }
 
@@ -46,8 +46,8 @@ bool RunInspectorScript(const CString& script, const BrowserNodeRef& node) {
   return ScriptRunner() != nullptr && ScriptRunner()(script, node);
 }
 
-InspectorScriptRunner SetInspectorScriptRunner(InspectorScriptRunner runner) {
-  const InspectorScriptRunner old = ScriptRunner();
+CellScriptRunner SetCellScriptRunner(CellScriptRunner runner) {
+  const CellScriptRunner old = ScriptRunner();
   ScriptRunner() = runner;
   return old;
 }

@@ -80,11 +80,11 @@ RatingTaskOperators SetRatingTaskOperators(const RatingTaskOperators& makers) {
 
 // Operator tasks ----------------------------------------------------------------------------
 
-bool OperatorTask::IsDone() const {
+bool MetadataOperatorTask::IsDone() const {
   return Tarvo::CTask::IsDone() && (!fOperator || OperatorFinished(fOperator));
 }
 
-bool OperatorTask::RunOperator(const OperatorRef& op, bool synchronous) {
+bool MetadataOperatorTask::RunOperator(const OperatorRef& op, bool synchronous) {
   if (!op)
     return false;
   fOperator = op;

@@ -38,9 +38,9 @@ struct RatingEntry;
 namespace KelvraUI {
 
 /// A task that wraps the core operator it started last.
-class OperatorTask : public Tarvo::CTask {
+class MetadataOperatorTask : public Tarvo::CTask {
 public:
-  OperatorTask() : Tarvo::CTask(false) {}
+  MetadataOperatorTask() : Tarvo::CTask(false) {}
 
   /// Done, and the operator (when there is one) has completed or is
   /// invalid.
@@ -66,7 +66,7 @@ struct RecordedRating {
   int16_t rating = 0;
 };
 
-class RatingTask : public OperatorTask {
+class RatingTask : public MetadataOperatorTask {
 public:
   bool TaskString(Tarvo::CString& name) const override;
   /// Writes every recorded rating back.
@@ -130,7 +130,7 @@ struct RecordedLabel {
   Tarvo::CString text;
 };
 
-class SetLabelTask : public OperatorTask {
+class SetLabelTask : public MetadataOperatorTask {
 public:
   SetLabelTask(const KelvraCore::NodeList& items, const Tarvo::CString& label, bool synchronous);
   SetLabelTask(const KelvraCore::NodeList& items, int32_t labelNumber, bool synchronous);

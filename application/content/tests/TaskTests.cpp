@@ -624,7 +624,7 @@ bool RecordScript(const CString& script, const BrowserNodeRef&) {
 }
 
 TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
-  const InspectorScriptRunner old = SetInspectorScriptRunner(&RecordScript);
+  const CellScriptRunner old = SetCellScriptRunner(&RecordScript);
   gScripts.clear();
   Write(fSource + "/a.jpg", "a");
   stdfs::create_directories(fSource + "/linked");
@@ -646,7 +646,7 @@ TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
   EXPECT_FALSE(cell.FollowLinkAt(Tarvo::CPointL(5, 15))) << "between the links";
   cell.SetSelected(false);
   EXPECT_FALSE(cell.FollowLinkAt(Tarvo::CPointL(5, 5))) << "only a selected cell's links";
-  SetInspectorScriptRunner(old);
+  SetCellScriptRunner(old);
 }
 
 // Pointer --------------------------------------------------------------------------------
