@@ -95,7 +95,6 @@ bool MetadataOperatorTask::RunOperator(const OperatorRef& op, bool synchronous) 
       HandleConflict();
     }
   } else {
-    AddPendingOperator(op);
     StartOperator(op, nullptr);
   }
   return true;
