@@ -194,6 +194,28 @@ TEST_F(WinInputTest, TheWheelKeepsWhatFallsShortOfANotch) {
   }
 }
 
+TEST_F(WinInputTest, ASwipeIsPostedAsOneStepAlongTheAxisItMostlyWent) {
+  const uint32_t kGesture = FourCharCode("gest");
+  const struct {
+    double angle;
+    float dx, dy;
+  } cases[] = {{0, 1, 0}, {180, -1, 0}, {90, 0, 1}, {270, 0, -1}, {30, 1, 0}, {100, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    SimulateSwipe(window, Point{150, 160}, c.angle);
+    const std::vector<EventPtr> posted = Posted(kGesture);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0]->Kind(), 5u);
+    HIPoint direction{9, 9}, where{0, 0};
+    ASSERT_TRUE(posted[0]->GetParameter(kEventParamSwipeDirection, direction));
+    EXPECT_EQ(direction.x, c.dx);
+    EXPECT_EQ(direction.y, c.dy);
+    ASSERT_TRUE(posted[0]->GetParameter(kEventParamMouseLocation, where));
+    EXPECT_EQ(where.x, 160);
+    EXPECT_EQ(where.y, 150);
+  }
+}
+
 TEST_F(WinInputTest, TheApplicationsActivationIsPostedWhenItChanges) {
   // What the window system said on showing the window is heard first.
   Posted(kEventClassApplication);

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -754,6 +755,35 @@ void WheelInput(Window* w, QWheelEvent* q) {
   }
 }
 
+/// A swipe the window system reports (a touchpad's three-finger swipe,
+/// where the desktop passes it on): posted as the system's swipe gesture,
+/// its direction one step along the axis the swipe mostly went (Qt's angle
+/// counts counter-clockwise from the right). Other native gestures are left
+/// to Qt. Whether a swipe was posted.
+constexpr uint32_t kEventClassGesture = FourCharCode("gest");
+constexpr uint32_t kEventGestureSwipe = 5;
+
+bool NativeGestureInput(Window* w, QNativeGestureEvent* g) {
+  if (g->gestureType() != Qt::SwipeNativeGesture)
+    return false;
+  const double radians = g->value() * 3.14159265358979323846 / 180.0;
+  const double x = std::cos(radians), y = std::sin(radians);
+  HIPoint direction{0, 0};
+  if (std::fabs(x) >= std::fabs(y))
+    direction.x = x < 0 ? -1.0f : 1.0f;
+  else
+    direction.y = y < 0 ? -1.0f : 1.0f;
+  EventPtr e = NewEvent(kEventClassGesture, kEventGestureSwipe);
+  e->SetParameter(kEventParamSwipeDirection, direction);
+  const QPointF at = g->globalPosition();
+  e->SetParameter(kEventParamMouseLocation,
+                  HIPoint{static_cast<float>(at.x()), static_cast<float>(at.y())});
+  e->SetParameter(kEventParamKeyModifiers, MacModifiers(g->modifiers()));
+  e->SetParameter(kEventParamWindowRef, w->serial);
+  PostInput(e);
+  return true;
+}
+
 void KeyInput(Window* w, QKeyEvent* k) {
   const bool press = k->type() == QEvent::KeyPress;
   const bool keypad = k->modifiers() & Qt::KeypadModifier;
@@ -939,6 +969,10 @@ bool QtWindow::event(QEvent* e) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: MouseInput(w, static_cast<QMouseEvent*>(e)); return true;
     case QEvent::Wheel: WheelInput(w, static_cast<QWheelEvent*>(e)); return true;
+    case QEvent::NativeGesture:
+      if (NativeGestureInput(w, static_cast<QNativeGestureEvent*>(e)))
+        return true;
+      break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: KeyInput(w, static_cast<QKeyEvent*>(e)); return true;
     case QEvent::InputMethod: InputMethodInput(w, static_cast<QInputMethodEvent*>(e)); return true;
@@ -2110,6 +2144,17 @@ void SimulateWheelDeltas(WindowRef window, Point where, int32_t angleX, int32_t 
                          int32_t pixelX, int32_t pixelY, uint32_t modifiers) {
   if (Window* w = LiveWindow(window))
     SendWheel(w, where, QPoint(angleX, angleY), QPoint(pixelX, pixelY), modifiers);
+}
+
+void SimulateSwipe(WindowRef window, Point where, double angle) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  const QPointF global(where.h, where.v);
+  const QPointF local(where.h - w->content.left, where.v - w->content.top + w->barHeight);
+  QNativeGestureEvent e(Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 3,
+                        local, local, global, angle, QPointF());
+  QCoreApplication::sendEvent(w->qt, &e);
 }
 
 void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text, uint32_t modifiers,

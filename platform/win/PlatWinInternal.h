@@ -138,6 +138,10 @@ void SetMenuBarHost(const MenuBarHost& host);
 using DragEventHook = bool (*)(Window* window, QEvent* event);
 void SetDragEventHook(DragEventHook hook);
 
+/// A touchpad swipe as the window system reports it, at a global point,
+/// its angle in degrees counter-clockwise from the right (tests).
+void SimulateSwipe(WindowRef window, Point where, double angle);
+
 } // namespace plat
 
 #endif
