@@ -6,6 +6,7 @@
 
 #include "framework/runtime/KelvraLog.h"
 #include "messaging/core/KelvraTalkContext.h"
+#include "messaging/core/Launch.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/MessageGlobals.h"
 #include "messaging/core/MsgHandler.h"
@@ -66,7 +67,7 @@ bool IsEmptyScript(const Message& m) {
 }
 
 bool ContextEnding(KelvraTalkContext* context) {
-  return context == nullptr || context->ending || KelvraTalkContext::get() != context;
+  return context == nullptr || context->ending || KelvraTalk::isTerminating() || KelvraTalkContext::get() != context;
 }
 
 } // namespace
@@ -220,11 +221,8 @@ bool KelvraTalk::send(Message& message, bool allowLaunch, unsigned waitSeconds, 
         return sendError(message, "ERROR: LAUNCHING IS SUPPRESSED", 59, waitSeconds);
       if (!target.isRunning()) {
         LogEvent("TARGET IS NOT RUNNING", message);
-        // STAND-IN: launching with launch parameters comes with the
-        // launcher; the registry starts the program meanwhile.
-        KelvraTalkConnector* registry = getConnector();
         LogEvent("LAUNCHING TARGET", message);
-        if (registry == nullptr || !registry->launch(target, SoString(launchArguments), true))
+        if (!launchTarget(target.data, launchArguments, waitSeconds != 0, context))
           return sendError(message, "ERROR: TARGET COULD NOT BE LAUNCHED", 59, waitSeconds);
       }
       auto* queued = new Message(message);

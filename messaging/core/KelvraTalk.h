@@ -75,15 +75,24 @@ public:
   bool removeHandlerObject(MsgHandler* handler);
   bool removeHandlers(long serial);
 
+  /// The endpoint's node under parentPath with its queues and handlers.
+  void addDiagnostics(SoString& out, const SoString& parentPath);
+  /// True when this is the main endpoint of a context messaging made for
+  /// it when it was constructed.
+  bool madeItsContext() const { return implicitContext; }
+
   SoString getName() const;
   void setName(const char* name);
   KelvraTalkContext* getContext() const;
   void setContext(KelvraTalkContext* context);
 
   // Entry points of the library -------------------------------------------------
-  /// Starts messaging (synchronously only, for now); false when started.
+  /// Starts messaging, on this thread or on the setup thread; false when
+  /// it has started.
   static bool initialize(const char* specifier, bool synchronous);
   static bool terminate();
+  /// True while terminate runs: waits end early.
+  static bool isTerminating();
   static KelvraTalkContext* currentContext();
   static void setCurrentContext(KelvraTalkContext* context);
   static KelvraTalk* getMainInstance(KelvraTalkContext* context);
@@ -99,6 +108,13 @@ public:
   static SoString getDisplayName(const char* name, const char* version, const char* locale);
   static void bringToFront(const char* specifier, KelvraTalkContext* context);
   static bool isRunning(const char* specifier);
+  /// Launches a program that is not running with its launch parameters.
+  static bool launch(const char* specifier, const char* arguments, bool wait, KelvraTalkContext* context);
+  /// Asks the program's messaging thread for request ("STATUS", "INFO"
+  /// with the section words of key, ...); false when no answer came.
+  static bool requestThreadInfo(const char* specifier, const char* request, const char* key, SoString& out);
+  /// The messaging diagnostics tree, or with pretty its report.
+  static void getDiagnostics(SoString& out, bool pretty);
 
   KelvraTalkData::PrivateData* data = nullptr;
 

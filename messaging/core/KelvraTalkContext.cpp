@@ -3,11 +3,14 @@
 
 #include <mutex>
 
+#include "messaging/core/Diagnostics.h"
+#include "messaging/core/Launch.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/MessageGlobals.h"
 #include "messaging/core/PlatformServices.h"
 #include "messaging/core/PrivateData.h"
 #include "messaging/core/Specifier.h"
+#include "messaging/core/ThreadHandlers.h"
 #include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/transport/SharedStream.h"
 
@@ -18,6 +21,7 @@ std::recursive_mutex gContextLock;
 KelvraTalkContext* gCurrent = nullptr;
 std::atomic<uint32_t> gLastSerial{1};
 std::atomic<uint32_t> gLastRefresh{0};
+std::atomic<bool> gTerminating{false};
 
 /// Sets the digest switches from the registry's answers for its own program.
 void ApplyRegistrySwitches() {
@@ -34,54 +38,10 @@ KelvraTalkContext* Resolve(KelvraTalkContext* context) { return context ? contex
 
 } // namespace
 
-// The messaging thread -----------------------------------------------------------------
-
-KelvraTalkThread::~KelvraTalkThread() {
-  while (SoString* s = pingKeys.removeAt(pingKeys.count - 1))
-    delete s;
-  while (SoString* s = pingValues.removeAt(pingValues.count - 1))
-    delete s;
-}
-
-bool KelvraTalkThread::stop() {
-  {
-    ObjectLock hold(*this);
-    stopFlag = true;
-  }
-  Thread::stop();
-  return join();
-}
-
-void KelvraTalkThread::setPingData(const char* key, const char* value) {
-  ObjectLock hold(*this);
-  for (int i = 0; i < pingKeys.count; ++i)
-    if (*pingKeys[i] == key) {
-      if (value == nullptr || *value == 0) {
-        delete pingKeys.removeAt(i);
-        delete pingValues.removeAt(i);
-      } else {
-        pingValues[i]->assign(value);
-      }
-      return;
-    }
-  if (value && *value) {
-    pingKeys.append(new SoString(key));
-    pingValues.append(new SoString(value));
-  }
-}
-
-SoString KelvraTalkThread::getPingData(const char* key) const {
-  ObjectLock hold(*this);
-  for (int i = 0; i < pingKeys.count; ++i)
-    if (*pingKeys[i] == key)
-      return *pingValues[i];
-  return SoString();
-}
-
 // The context ------------------------------------------------------------------------------
 
 KelvraTalkContext::KelvraTalkContext(const SoString& specifier) : nextSerial(gLastSerial.load()) {
-  thread = new KelvraTalkThread(specifier);
+  thread = new KelvraTalkThread(this, specifier);
   thread->start();
 }
 
@@ -91,6 +51,12 @@ KelvraTalkContext::~KelvraTalkContext() {
     std::lock_guard<std::recursive_mutex> guard(gContextLock);
     if (gCurrent == this)
       gCurrent = nullptr;
+  }
+  // The thread goes first: it pumps the endpoints deleted below.
+  if (thread) {
+    if (thread->stop())
+      delete thread;
+    thread = nullptr;
   }
   SoVector<KelvraTalk> gone;
   {
@@ -103,13 +69,23 @@ KelvraTalkContext::~KelvraTalkContext() {
     gone[i]->setContext(nullptr);
     delete gone[i];
   }
-  if (thread) {
-    thread->stop();
-    delete thread;
-  }
+}
+
+KelvraTalkContext* KelvraTalkContext::peek() {
+  std::lock_guard<std::recursive_mutex> guard(gContextLock);
+  return gCurrent;
 }
 
 KelvraTalkContext* KelvraTalkContext::get() {
+  if (!onSetupThread()) {
+    bool none;
+    {
+      std::lock_guard<std::recursive_mutex> guard(gContextLock);
+      none = gCurrent == nullptr;
+    }
+    if (none || takeSetupEnded())
+      waitForSetup();
+  }
   std::lock_guard<std::recursive_mutex> guard(gContextLock);
   return gCurrent;
 }
@@ -165,6 +141,7 @@ void KelvraTalkContext::addInstance(KelvraTalk* instance) {
 }
 
 void KelvraTalkContext::removeInstance(KelvraTalk* instance) {
+  ObjectLock inUse(instancesInUse);
   ObjectLock hold(*this);
   instances.remove(instance);
   if (main == instance)
@@ -230,7 +207,7 @@ SoString KelvraTalkContext::getSpecifier() const {
     return name;
   }
   if (thread) {
-    KelvraTalk::Specifier name(thread->specifier.data, true);
+    KelvraTalk::Specifier name(thread->threadSpecifier.data, true);
     name.setTag("");
     return name;
   }
@@ -239,34 +216,47 @@ SoString KelvraTalkContext::getSpecifier() const {
 
 // Entry points --------------------------------------------------------------------------------
 
-bool KelvraTalk::initialize(const char* specifier, bool) {
+bool KelvraTalk::initialize(const char* specifier, bool synchronous) {
   if (KelvraTalkContext::get())
     return false;
   const SoString own(specifier);
+  gTerminating = false;
   openPingStream(own);
   createDefaultConnector(own);
   KelvraTalkData::MessageGlobals::get();
   ApplyRegistrySwitches();
   SoLock::initialize();
-  // STAND-IN: set up synchronously either way until the set-up thread exists.
-  KelvraTalkContext::setCurrent(new KelvraTalkContext(own));
   gLastRefresh = KelvraTalkUtils::now();
+  resetSetup(); // a setup that ended without a context may run again
+  if (synchronous)
+    runSetupSynchronously(own);
+  else
+    startSetup(own);
   return true;
 }
 
 bool KelvraTalk::terminate() {
+  // Set first: a setup still fetching its launch parameters stops waiting.
+  gTerminating = true;
   KelvraTalkContext* context = KelvraTalkContext::get();
-  if (context == nullptr)
+  if (context == nullptr) {
+    gTerminating = false;
     return false;
+  }
   KelvraTalkContext::setCurrent(nullptr);
-  if (KelvraTalkContext::get())
+  if (KelvraTalkContext::get()) {
+    gTerminating = false;
     return false;
+  }
   SoLock::terminate();
   KelvraTalkData::MessageGlobals::shutdown();
   deleteConnector();
   releaseSharedStream();
+  resetSetup();
   return true;
 }
+
+bool KelvraTalk::isTerminating() { return gTerminating.load(); }
 
 KelvraTalkContext* KelvraTalk::currentContext() { return KelvraTalkContext::get(); }
 
@@ -290,6 +280,8 @@ uint32_t KelvraTalk::nextSerialNumber(KelvraTalkContext* context) {
 }
 
 bool KelvraTalk::pump(int flags, KelvraTalkContext* context) {
+  if (context == nullptr && isSetupInProgress())
+    return false;
   context = Resolve(context);
   if (context == nullptr)
     return false;
@@ -381,5 +373,23 @@ void KelvraTalk::bringToFront(const char* specifier, KelvraTalkContext*) {
 }
 
 bool KelvraTalk::isRunning(const char* specifier) { return Specifier(specifier, true).isRunning(); }
+
+} // namespace NbObjects
+
+namespace NbObjects {
+
+bool KelvraTalk::requestThreadInfo(const char* specifier, const char* request, const char* key, SoString& out) {
+  const SoString asked(request && *request ? request : "STATUS");
+  out = pingApplication(SoString(specifier), asked.data, asked == "INFO" ? 10 : 2, key ? key : "");
+  return out.length && !(out == "NOINTERAPPSTREAM") && !(out == "INVALIDSPEC") && !(out == "UNDEFINED") &&
+         !(out == "MSGTOSTRINGERROR") && !(out == "ISNOTRUNNING") && !(out == "ISNOTINSTALLED") &&
+         !(out == "Timeout");
+}
+
+bool KelvraTalk::launch(const char* specifier, const char* arguments, bool wait, KelvraTalkContext* context) {
+  return launchTarget(specifier, arguments, wait, context);
+}
+
+void KelvraTalk::getDiagnostics(SoString& out, bool pretty) { NbObjects::getDiagnostics(out, pretty); }
 
 } // namespace NbObjects

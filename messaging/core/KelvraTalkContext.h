@@ -6,12 +6,13 @@
 // replacing context takes over the old one's endpoints, main endpoint and
 // serial counter, so serial numbers continue across contexts.
 //
-// STAND-IN: KelvraTalkThread holds the thread's specifier and ping table
-// and ends at once; the messaging thread that moves traffic every 100 ms
-// and its set-up thread come later, so messaging starts synchronously and
-// the main thread's pump does all the work.
+// The context owns the messaging thread (messaging/core/KelvraTalkThread.h),
+// which pumps every endpoint in the background.
 //
-// Locks: the context's own recursive lock guards its lists and counter.
+// Locks: the context's own recursive lock guards its lists and counter;
+// instancesInUse is held while another thread walks the endpoints (the
+// messaging thread's tick, a diagnostics report), so that none is deleted
+// under it. Order: messaging thread, instancesInUse, endpoint, context.
 //
 //===----------------------------------------------------------------------===//
 #ifndef MESSAGING_CORE_KELVRATALKCONTEXT_H
@@ -21,33 +22,15 @@
 #include <cstdint>
 
 #include "messaging/core/KelvraTalk.h"
+#include "messaging/core/KelvraTalkThread.h"
 #include "messaging/runtime/SoLock.h"
 #include "messaging/runtime/SoString.h"
 #include "messaging/runtime/SoVector.h"
-#include "messaging/runtime/Thread.h"
 
 namespace NbObjects {
 
 class KelvraTalkConnector;
-
-class KelvraTalkThread : public Thread {
-public:
-  explicit KelvraTalkThread(const SoString& specifier) : specifier(specifier) {}
-  ~KelvraTalkThread() override;
-  void run() override {}
-  /// Sets the stop flag under the thread's lock, then stops and joins.
-  bool stop() override;
-  /// Sets a row of the ping table; an empty value deletes it.
-  void setPingData(const char* key, const char* value);
-  SoString getPingData(const char* key) const;
-
-  SoString specifier;
-  std::atomic<bool> stopFlag{false};
-
-private:
-  SoVector<SoString> pingKeys;
-  SoVector<SoString> pingValues;
-};
+class KelvraTalkThread;
 
 class KelvraTalkContext : public SoLockable {
 public:
@@ -57,7 +40,10 @@ public:
   /// Deletes the thread and every endpoint still registered.
   ~KelvraTalkContext() override;
 
+  /// The current context, after waiting for a setup still running.
   static KelvraTalkContext* get();
+  /// The current context as it is now, without waiting.
+  static KelvraTalkContext* peek();
   static void setCurrent(KelvraTalkContext* context);
   /// The current context's own specifier; empty without one.
   static SoString ownSpecifier();
@@ -75,6 +61,8 @@ public:
   void setLogging(bool on);
   KelvraTalkThread* getThread() const { return thread; }
   KelvraTalkConnector* getConnector() const;
+  /// The context's own lines under parentPath + "/context".
+  void addDiagnostics(SoString& out, const SoString& parentPath);
   /// The main endpoint's name without its tag, else the thread's
   /// specifier without its tag.
   SoString getSpecifier() const;
@@ -84,6 +72,8 @@ public:
   SoVector<KelvraTalk> instances;
   KelvraTalk* main = nullptr;
   uint8_t logging = 0;
+
+  SoLockable instancesInUse;
 
   /// Set while the context is being torn down, so that waits end early.
   std::atomic<bool> ending{false};

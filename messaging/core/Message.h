@@ -68,6 +68,10 @@ public:
   /// Digest status "REJECTED" or "NODIGEST".
   bool isRejected() const;
 
+  /// The diagnostics lines of the message under parentPath + "/msg" and
+  /// its serial number.
+  void addDiagnostics(SoString& out, const SoString& parentPath) const;
+
   // Wire format
   /// Appends the text; false (out untouched) without target or sender.
   bool toString(SoString& out) const;

@@ -39,6 +39,10 @@ public:
   KelvraTalk::Message* findByTarget(const SoString& target) const;
   void setDiagnosticsPath(const SoString& path);
   SoString getDiagnosticsPath() const;
+  /// The diagnostics lines of the queued messages under path: only "Log"
+  /// messages for a path beginning with "/log", only the others otherwise.
+  /// Answers how many were listed.
+  int addDiagnostics(SoString& out, const SoString& path) const;
   /// Drops the time-out detectors of serial; nothing for -1.
   void removeTimeoutDetectors(long serial);
 

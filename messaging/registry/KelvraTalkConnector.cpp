@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
+#include "messaging/core/Launch.h"
 #include "messaging/core/PlatformServices.h"
 #include "messaging/core/Specifier.h"
 
@@ -170,23 +172,6 @@ bool KelvraTalkConnector::findRecord(const SoString& specifier, KTConnectorAppIn
   return !(bare == specifier) && list->copyOf(bare, out);
 }
 
-void KelvraTalkConnector::writeDiagnostics(SoString&, const SoString&) {}
-
-SoString KelvraTalkConnector::getPreferredApp(const SoString&, const SoString& target, const SoString&) {
-  return target;
-}
-
-SoString KelvraTalkConnector::getGroupForSpecifier(const SoString&, SoString& version) {
-  version.assign("");
-  return SoString();
-}
-
-SoString KelvraTalkConnector::getSpecifierForGroup(const SoString&, const SoString&, const SoString&) {
-  return SoString();
-}
-
-SoString KelvraTalkConnector::writeConfigurationXML(const SoString&) { return SoString(); }
-
 bool KelvraTalkConnector::isAvailable() {
   ObjectLock hold(*this);
   return ensureLoaded() != nullptr;
@@ -302,7 +287,8 @@ bool KelvraTalkConnector::launch(const SoString& specifier, const SoString& argu
   }
   int32_t processId = 0;
   const Launcher launcher = gLauncher.load();
-  const bool launched = launcher && launcher(specifier, path, arguments, !foreground, &processId);
+  const bool launched = launcher ? launcher(specifier, path, arguments, !foreground, &processId)
+                                 : launchApplication(specifier, path, arguments, !foreground, processId);
   ObjectLock hold(*this);
   KTConnectorAppInfoList* list = ensureLoaded();
   if (list == nullptr)
@@ -440,6 +426,85 @@ SoString KelvraTalkConnector::resolveRedirect(int index, SoVector<SoString>& cha
     return path;
   }
   return record.path;
+}
+
+bool KelvraTalkConnector::mergeFrom(KelvraTalkConnector& other) {
+  ObjectLock hold(*this);
+  if (ensureLoaded() == nullptr || getKindName() == other.getKindName() || !other.isAvailable())
+    return false;
+  ObjectLock holdOther(other);
+  KTConnectorAppInfoList* theirs = other.ensureLoaded();
+  if (theirs == nullptr)
+    return false;
+  bool ok = true;
+  for (int i = 0; i < theirs->count(); ++i) {
+    KTConnectorAppInfo record;
+    if (theirs->copyAt(i, record) && !containsTarget(record))
+      ok = addRecord(record) && ok;
+  }
+  for (int i = 0; other.groups && i < other.groups->count; ++i) {
+    SoString group, version, member;
+    if (!parseGroupEntry(*(*other.groups)[i], group, version, member)) {
+      ok = false;
+      continue;
+    }
+    ok = addGroupEntry(member, group, version) && ok;
+  }
+  return ok;
+}
+
+bool KelvraTalkConnector::equals(KelvraTalkConnector& other) { return compareWith(other, false); }
+
+bool KelvraTalkConnector::validate(KelvraTalkConnector& other) { return compareWith(other, true); }
+
+bool KelvraTalkConnector::compareWith(KelvraTalkConnector& other, bool tolerateLengths) {
+  if (&other == this)
+    return isAvailable();
+  ObjectLock hold(*this);
+  ensureLoaded();
+  ObjectLock holdOther(other);
+  if (other.ensureLoaded() == nullptr)
+    return false;
+  if (!(ownSpecifier == other.ownSpecifier))
+    return false;
+  for (int i = 0; i < 19; ++i)
+    if (!(keyNames[i] == other.keyNames[i]))
+      return false;
+  if ((groups == nullptr) != (other.groups == nullptr) || (appInfos == nullptr) != (other.appInfos == nullptr))
+    return false;
+  if (groups) {
+    const SoVector<SoString>* shorter = groups;
+    const SoVector<SoString>* longer = other.groups;
+    if (groups->count != other.groups->count) {
+      if (!tolerateLengths)
+        return false;
+      if (shorter->count > longer->count)
+        std::swap(shorter, longer);
+    }
+    for (int i = 0; i < shorter->count; ++i) {
+      bool found = false;
+      for (int j = 0; j < longer->count && !found; ++j)
+        found = *(*shorter)[i] == *(*longer)[j];
+      if (!found)
+        return false;
+    }
+  }
+  if (appInfos) {
+    KTConnectorAppInfoList* shorter = appInfos;
+    KTConnectorAppInfoList* longer = other.appInfos;
+    if (shorter->count() != longer->count()) {
+      if (!tolerateLengths)
+        return false;
+      if (shorter->count() > longer->count())
+        std::swap(shorter, longer);
+    }
+    for (int i = 0; i < shorter->count(); ++i) {
+      KTConnectorAppInfo mine, theirs;
+      if (!shorter->copyAt(i, mine) || !longer->copyOf(mine.specifier, theirs) || !mine.equals(theirs))
+        return false;
+    }
+  }
+  return true;
 }
 
 // The process-wide connector ----------------------------------------------------------------

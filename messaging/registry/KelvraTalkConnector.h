@@ -7,12 +7,14 @@
 // base class holds the lists and every lookup; a subclass fills them
 // (buildLists) from its source. One connector serves the whole process.
 //
-// STAND-IN: the group operations (getPreferredApp, getGroupForSpecifier,
-// getSpecifierForGroup), the diagnostics subtree and the configuration
-// XML answer as a registry without groups or diagnostics would, and
-// launching goes through a launcher that tests set (setLauncher); without
-// one nothing is launched. The installer-database registry ("ZRN") does
-// not exist yet, so createConnector makes none.
+// Groups name the editions the suite's programs are released in: each
+// entry is "group/version/member" (zs/3/tessaline-10.0, a member may end
+// its version in ".*"), and the registry answers which group a program
+// belongs to, which member of a group version a target is, and which
+// version of a target a sender should talk to (KelvraTalkGroups.cpp). It
+// renders itself as diagnostics lines and as configuration XML
+// (ConnectorReports.cpp). Launching goes through launchApplication
+// (messaging/core/Launch.h) unless a test sets another launcher.
 //
 // Locks: the connector's, then its record list's, always in that order.
 // Records are handed out as copies, so no caller keeps a pointer into the
@@ -119,6 +121,12 @@ public:
   virtual bool acceptTarget(const KTConnectorAppInfo& record) = 0;
   virtual bool containsTarget(const KTConnectorAppInfo&) { return false; }
   virtual bool scanRunningKnownApps();
+  /// Adds the records and group entries of a registry of another kind.
+  virtual bool mergeFrom(KelvraTalkConnector& other);
+  /// Same key names, own specifier, group entries and records.
+  virtual bool equals(KelvraTalkConnector& other);
+  /// Like equals, but the shorter lists are checked against the longer.
+  virtual bool validate(KelvraTalkConnector& other);
 
   /// Adds a copy of a record from another registry (see the algorithm of
   /// the same name); answers acceptTarget's answer.
@@ -128,9 +136,20 @@ public:
   void resolveRedirects();
 
   /// How a target is launched: (specifier, path, arguments, background,
-  /// out process id) -> launched.
+  /// out process id) -> launched. launchApplication unless a test sets
+  /// another (null: back to it).
   using Launcher = bool (*)(const SoString&, const SoString&, const SoString&, bool, int32_t*);
   static void setLauncher(Launcher launcher);
+
+  /// Splits "group/version/member" at its first and last "/"; false (all
+  /// three empty) for fewer than two "/".
+  static bool parseGroupEntry(const SoString& entry, SoString& group, SoString& version, SoString& member);
+  /// The text before the first full stop; empty for an empty text, one
+  /// starting with a full stop or one without a full stop.
+  static SoString majorVersion(const SoString& version);
+  /// The specifier of an installed or running program for a member or
+  /// target text (hint, else target), or empty.
+  SoString resolveTarget(const SoString& target, const SoString& hint);
 
   SoVector<SoString>* groups = nullptr;
   KTConnectorAppInfoList* appInfos = nullptr;
@@ -148,6 +167,7 @@ protected:
 private:
   SoString resolveRedirect(int index, SoVector<SoString>& chain);
   void deleteLists();
+  bool compareWith(KelvraTalkConnector& other, bool tolerateLengths);
 };
 
 /// The process-wide registry, or null.

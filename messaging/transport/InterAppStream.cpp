@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "framework/runtime/KelvraLog.h"
@@ -396,6 +397,27 @@ bool MacInterAppStream::receive() {
     return false;
   inputText.append(readBuffer, length);
   return true;
+}
+
+bool MacInterAppStream::waitReadable(int milliseconds) {
+  std::vector<pollfd> fds;
+  {
+    ObjectLock hold(*this);
+    if (listenFd < 0)
+      return false;
+    if (queue.count > 0)
+      return true;
+    fds.push_back({listenFd, POLLIN, 0});
+    for (int i = 0; i < connections.count; ++i)
+      fds.push_back({connections[i]->fd, POLLIN, 0});
+  }
+  // Polled outside the lock, so that a pump on another thread goes on; a
+  // descriptor it closes meanwhile only ends the wait early.
+  int rc;
+  do
+    rc = ::poll(fds.data(), fds.size(), milliseconds < 0 ? 0 : milliseconds);
+  while (rc < 0 && errno == EINTR);
+  return rc > 0;
 }
 
 bool MacInterAppStream::pump() {

@@ -105,6 +105,9 @@ public:
   bool send(const SoString& target, const SoString& text) override;
   bool receive() override;
   bool pump() override;
+  /// Waits up to milliseconds for a connection or bytes to come (without
+  /// taking them); true when something is there to pump.
+  bool waitReadable(int milliseconds);
 
   /// Queues one datagram as if it had arrived (what pump does with each
   /// complete connection); ignored for a closed stream.

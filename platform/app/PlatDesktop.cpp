@@ -2,6 +2,7 @@
 
 #include "platform/app/PlatDesktop.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -271,7 +272,7 @@ std::string Absolute(const std::string& path) {
 }
 
 // Starts argv[0] (searched in PATH when it has no "/"); true when it started.
-bool Spawn(const std::vector<std::string>& args) {
+bool Spawn(const std::vector<std::string>& args, const LaunchOptions& options = LaunchOptions()) {
   if (args.empty() || args.front().empty())
     return false;
   std::vector<std::string> copy = args;
@@ -288,14 +289,26 @@ bool Spawn(const std::vector<std::string>& args) {
   sigaddset(&defaults, SIGPIPE);
   ::posix_spawnattr_setsigmask(&attr, &none);
   ::posix_spawnattr_setsigdefault(&attr, &defaults);
-  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (options.newSession)
+    flags |= POSIX_SPAWN_SETSID;
+  ::posix_spawnattr_setflags(&attr, flags);
+  posix_spawn_file_actions_t actions;
+  const bool nullInput = options.stdinFromNull && ::posix_spawn_file_actions_init(&actions) == 0;
+  if (nullInput)
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
   const bool search = args.front().find('/') == std::string::npos;
-  const int rc = search ? ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ)
-                        : ::posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  const posix_spawn_file_actions_t* fileActions = nullInput ? &actions : nullptr;
+  const int rc = search ? ::posix_spawnp(&pid, argv[0], fileActions, &attr, argv.data(), environ)
+                        : ::posix_spawn(&pid, argv[0], fileActions, &attr, argv.data(), environ);
+  if (nullInput)
+    ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attr);
   if (rc != 0)
     return false;
+  if (options.processId != nullptr && *options.processId == 0)
+    *options.processId = pid;
   std::thread([pid] {
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -638,6 +651,17 @@ std::string ApplicationDisplayName(const std::string& path) {
 
 bool LaunchApplication(const std::string& applicationPath,
                        const std::vector<std::string>& documents) {
+  return LaunchApplication(applicationPath, documents, LaunchOptions());
+}
+
+bool LaunchApplication(const std::string& applicationPath,
+                       const std::vector<std::string>& documents, const LaunchOptions& options) {
+  if (options.processId != nullptr)
+    *options.processId = 0;
+  const auto withExtras = [&](std::vector<std::string> argv) {
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+    return argv;
+  };
   std::vector<std::string> docs;
   for (const std::string& d : documents)
     if (!d.empty())
@@ -651,7 +675,7 @@ bool LaunchApplication(const std::string& applicationPath,
       return false;
     std::vector<std::string> args{app};
     args.insert(args.end(), docs.begin(), docs.end());
-    return Spawn(args);
+    return Spawn(withExtras(std::move(args)), options);
   }
   DesktopEntry entry;
   if (!LoadDesktopEntry(app, entry))
@@ -662,11 +686,11 @@ bool LaunchApplication(const std::string& applicationPath,
     return false;
   // A program that takes one document at a time gets one start for each.
   if (docs.size() <= 1 || (codes & kExecOneDocument) == 0 || (codes & kExecAllDocuments) != 0)
-    return Spawn(argv);
+    return Spawn(withExtras(std::move(argv)), options);
   bool started = false;
   for (const std::string& d : docs)
     if (ExpandExec(entry.exec, {d}, entry, app, argv))
-      started = Spawn(argv) || started;
+      started = Spawn(withExtras(argv), options) || started;
   return started;
 }
 

@@ -105,11 +105,27 @@ std::vector<std::string> ApplicationsForMimeType(const std::string& mimeType);
 /// last segment without its extension.
 std::string ApplicationDisplayName(const std::string& path);
 
+/// How LaunchApplication starts a program besides its documents.
+struct LaunchOptions {
+  /// Given after the documents, each one argument, byte for byte.
+  std::vector<std::string> arguments;
+  /// In a session of its own (setsid), so that it outlives the starter's
+  /// terminal and process group.
+  bool newSession = false;
+  /// Standard input from /dev/null.
+  bool stdinFromNull = false;
+  /// Gets the started process's id (the first, when a program that takes
+  /// one document at a time starts once for each); may be null.
+  int* processId = nullptr;
+};
+
 /// Starts the application (a desktop entry, or an executable file) with
 /// the documents (made absolute; empty ones skipped). True when the
 /// program started.
 bool LaunchApplication(const std::string& applicationPath,
                        const std::vector<std::string>& documents);
+bool LaunchApplication(const std::string& applicationPath,
+                       const std::vector<std::string>& documents, const LaunchOptions& options);
 /// Opens an item (made absolute) in its default application through
 /// xdg-open; a desktop entry is started itself. True when the program
 /// started.

@@ -1,0 +1,263 @@
+//===- messaging/core/ThreadHandlers.cpp - The ping protocol --------------===//
+#include "messaging/core/ThreadHandlers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "messaging/core/Diagnostics.h"
+#include "messaging/core/KelvraTalkContext.h"
+#include "messaging/core/KelvraTalkThread.h"
+#include "messaging/core/Message.h"
+#include "messaging/core/PlatformServices.h"
+#include "messaging/core/PrivateData.h"
+#include "messaging/core/Specifier.h"
+#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/transport/SharedStream.h"
+
+namespace NbObjects {
+namespace {
+
+using Specifier = KelvraTalk::Specifier;
+using Message = KelvraTalk::Message;
+
+bool Counts(const SoString& answer) {
+  return !(answer == "UNDEFINED") && !(answer == "ISNOTINSTALLED") && !(answer == "ISNOTRUNNING") &&
+         !(answer == "MSGTOSTRINGERROR") && !(answer == "INVALIDSPEC");
+}
+
+SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest, const char* key, uint32_t serial,
+                 unsigned timeoutSeconds, const char* body) {
+  const Specifier asked(target.data);
+  const SoString threadSpecifier = makeThreadSpecifier(asked);
+  if (threadSpecifier.length == 0)
+    return SoString("INVALIDSPEC");
+  const SoString own = KelvraTalk::getOwnSpecifier();
+  if (threadSpecifier == stream.name || (own.length && threadSpecifier == makeThreadSpecifier(own)))
+    return SoString("UNDEFINED");
+  Message request;
+  request.target = threadSpecifier;
+  request.sender = stream.name;
+  request.type.assign("ping");
+  request.serialNumber = serial;
+  request.timeout = static_cast<int32_t>(timeoutSeconds);
+  request.setHeader(asRequest ? "ECHO_REQUEST" : "ECHO_RESPONSE", key && *key ? key : "ECHO_REQUEST");
+  request.body.assign(body ? body : "");
+  SoString text;
+  if (!request.toString(text))
+    return SoString("MSGTOSTRINGERROR");
+  if (stream.isNameFree(threadSpecifier)) {
+    Specifier bare(asked);
+    bare.setTag("");
+    return SoString(bare.isInstalled() ? "ISNOTRUNNING" : "ISNOTINSTALLED");
+  }
+  // What an earlier ping left unread is no answer to this one.
+  while (stream.pump())
+    while (stream.receive()) {
+    }
+  stream.readAll();
+  const KelvraTalkUtils::Timer timer;
+  bool sent = stream.send(threadSpecifier, text);
+  if (timeoutSeconds < 1)
+    return SoString(sent ? "NOERROR" : "UNDEFINED");
+  const double wait = double(timeoutSeconds) * 1000.0;
+  while (stream.isEmpty() && !KelvraTalk::isTerminating()) {
+    const double left = wait - timer.elapsedMilliseconds();
+    if (left <= 0)
+      break;
+    if (!sent) {
+      sent = stream.send(threadSpecifier, text);
+      if (!sent)
+        sleepMilliseconds(10);
+      continue;
+    }
+    stream.waitReadable(left < 100 ? int(left) + 1 : 100);
+    stream.pump();
+    stream.receive();
+  }
+  if (!sent)
+    return SoString("UNDEFINED");
+  if (stream.isEmpty())
+    return SoString("Timeout");
+  const SoString reply = stream.readAll();
+  Message answer;
+  answer.fromString(reply.data);
+  const SoString echo = answer.getHeader("ECHO_REQUEST");
+  return echo == "SEE BODY" ? answer.body : echo;
+}
+
+/// Every endpoint's lines under path, with the count line first.
+void EndpointLines(SoString& out, KelvraTalkContext& context, const char* root, const SoString& p,
+                   const SoString& s, const char* label) {
+  ObjectLock inUse(context.instancesInUse);
+  SoString top(root);
+  diagnostics::Line(out, top, true, label, SoString());
+  top += p;
+  const int count = context.getInstanceCount();
+  diagnostics::Line(out, top, true, s.data, SoString() += static_cast<long>(count));
+  for (int i = 0; i < count; ++i)
+    if (KelvraTalk* instance = context.getInstance(i))
+      instance->addDiagnostics(out, top);
+}
+
+} // namespace
+
+SoString makeThreadSpecifier(const SoString& specifier) {
+  const Specifier s(specifier.data);
+  if (s.getName().length == 0)
+    return SoString();
+  return Specifier::build(s.getName(), s.getInstance(), s.getVersion(), s.getLocale(), SoString("thread"));
+}
+
+SoString makeLaunchParamsSpecifier(const SoString& specifier) {
+  const Specifier s(specifier.data);
+  if (s.getName().length == 0)
+    return SoString();
+  return Specifier::build(s.getName(), SoString(), s.getVersion(), s.getLocale(), SoString("launchparams"));
+}
+
+KelvraTalkThread* getContextThread() {
+  KelvraTalkContext* context = KelvraTalkContext::get();
+  return context ? context->getThread() : nullptr;
+}
+
+SoString pingApplication(const SoString& specifier, const char* key, unsigned timeoutSeconds, const char* body) {
+  InterAppStream* stream = getSharedStream();
+  if (stream == nullptr || !stream->isOpen())
+    return SoString("NOINTERAPPSTREAM");
+  return ping(specifier, true, key, uint32_t(std::rand()), timeoutSeconds, body, nullptr);
+}
+
+SoString ping(const SoString& specifier, bool asRequest, const char* key, uint32_t serial, unsigned timeoutSeconds,
+              const char* body, int* answeredCount) {
+  InterAppStream* stream = getSharedStream();
+  if (stream == nullptr || !stream->isOpen())
+    return SoString();
+  if (answeredCount)
+    *answeredCount = 0;
+  if (!(specifier == "allRunningApps"))
+    return PingOne(*stream, specifier, asRequest, key, serial, timeoutSeconds, body);
+  SoString answer;
+  KelvraTalkConnector* registry = getConnector();
+  const int count = registry ? registry->getTargetCount() : 0;
+  for (int i = 0; i < count; ++i) {
+    answer = PingOne(*stream, registry->getTarget(i), asRequest, key, serial, timeoutSeconds, body);
+    if (answeredCount && Counts(answer))
+      ++*answeredCount;
+  }
+  return answer;
+}
+
+// The answering side ----------------------------------------------------------------------
+
+int ThreadMainMsgHandler::handleMessage(int, Message& message, SoString& reply) {
+  if (!(message.type == "ping") || thread == nullptr)
+    return 0;
+  const SoString request = message.getHeader("ECHO_REQUEST");
+  if (request.length == 0) {
+    const SoString response = message.getHeader("ECHO_RESPONSE");
+    if (response.length)
+      if (KelvraTalk::MsgHandler* handler = thread->getPingHandler(response.data)) {
+        SoString none;
+        return handler->handleMessage(kResult, message, none);
+      }
+    return 0;
+  }
+  if (const char* equals = std::strchr(request.data, '=')) {
+    const SoString key(request.data, static_cast<int>(equals - request.data));
+    const SoString value(equals + 1);
+    if (!(key == "FWDMESSAGES") && !(key == "FWDLOGS") && !(key == "FWDERRORS"))
+      return 0;
+    if (KelvraTalk* main = KelvraTalk::getMainInstance(thread->context)) {
+      if (value.length)
+        delete main->addHandler(new ThreadForwardMsgHandler(value, key));
+      else
+        delete main->removeHandler(key.data, -1);
+    }
+    thread->setPingData(key.data, value.data);
+    reply = value;
+    return 0;
+  }
+  if (KelvraTalk::MsgHandler* handler = thread->getPingHandler(request.data))
+    return handler->handleMessage(kRequest, message, reply);
+  const SoString value = thread->getPingData(request.data);
+  reply = value.length ? value : SoString("UNDEFINED");
+  return 0;
+}
+
+int ThreadLaunchedMsgHandler::handleMessage(int, Message& message, SoString& reply) {
+  Specifier sender(message.sender.data);
+  sender.setTag("");
+  sender.setInstance("");
+  SoString key("LAUNCHPARAMS:");
+  key += sender;
+  if (KelvraTalkThread* thread = getContextThread())
+    thread->setPingData(key.data, "");
+  reply.assign("LAUNCHED");
+  return 0;
+}
+
+int ThreadDiagnosticsMsgHandler::handleMessage(int reason, Message& message, SoString& reply) {
+  if (reason != kRequest)
+    return 0;
+  reply.assign("SEE BODY");
+  SoString report;
+  getDiagnostics(report, true);
+  message.body = report;
+  return 0;
+}
+
+int ThreadInfoMsgHandler::handleMessage(int reason, Message& message, SoString& reply) {
+  if (reason != kRequest)
+    return 0;
+  reply.assign("SEE BODY");
+  SoString words = message.body;
+  if (words.length == 0 || words == "all")
+    words.assign("context,thread,messages,connector");
+  SoString out;
+  KelvraTalkContext* context = KelvraTalkContext::get();
+  const SoString s = KelvraTalk::getOwnSpecifier();
+  SoString p("/");
+  p += s;
+  SoString head(p);
+  head += ";1;";
+  head += s;
+  head += ';';
+  head += localStatus();
+  head += ";\n";
+  if (std::strstr(words.data, "context")) {
+    out += head;
+    localContextDiagnostics(out, p);
+  }
+  if (std::strstr(words.data, "thread")) {
+    out += head;
+    localThreadDiagnostics(out, p);
+  }
+  if (context && std::strstr(words.data, "messages"))
+    EndpointLines(out, *context, "/messages", p, s, "Messages");
+  if (context && std::strstr(words.data, "log"))
+    EndpointLines(out, *context, "/log", p, s, "Log");
+  if (std::strstr(words.data, "connector"))
+    if (KelvraTalkConnector* registry = getConnector())
+      registry->writeDiagnostics(out, SoString());
+  message.body = out;
+  return 0;
+}
+
+int ThreadForwardMsgHandler::handleMessage(int, Message& message, SoString&) {
+  KelvraTalk* main = KelvraTalk::getMainInstance(nullptr);
+  if (main == nullptr || target.length == 0)
+    return 0;
+  const Specifier to(target.data, true);
+  if (!to.isRunning())
+    return 0;
+  Message forward(message);
+  forward.target = to;
+  forward.sender = main->getName();
+  forward.type.assign("Debug");
+  forward.timeout = 0;
+  forward.setHeader("Command", kind.data);
+  main->send(forward, false, 0, nullptr);
+  return 0;
+}
+
+} // namespace NbObjects
