@@ -205,6 +205,7 @@ bool forwardQueueEvent(const KelvraTalk::Message& message, const char* kind, con
     return false;
   KelvraTalk::Message event;
   event.setHeader("MsgRoot", path.data);
+  message.addDiagnostics(event.body, path);
   if (note && *note) {
     const uint32_t stamp = uint32_t(message.timestamp);
     event.body += path;

@@ -62,9 +62,8 @@ public:
 };
 
 /// Gives a debugging tool that asked for queue events a description of
-/// one; false when nobody asked or the message is not worth it.
-/// STAND-IN: the description holds only the note line until the messaging
-/// diagnostics tree exists.
+/// one (the message's diagnostics lines under path and a line with the
+/// note); false when nobody asked or the message is not worth it.
 bool forwardQueueEvent(const KelvraTalk::Message& message, const char* kind, const SoString& path,
                        const char* note);
 

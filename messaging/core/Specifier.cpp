@@ -7,6 +7,7 @@
 #include "messaging/core/KelvraTalkContext.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/PlatformServices.h"
+#include "messaging/core/ThreadHandlers.h"
 #include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/transport/SharedStream.h"
 
@@ -313,11 +314,7 @@ SoString Specifier::resolveInGroup(const char* name, const char* group) const {
   return member.length ? member : SoString(name);
 }
 
-SoString Specifier::getStatus() const {
-  // STAND-IN: the messaging thread's status service comes with the ping
-  // protocol; until then nobody answers.
-  return SoString();
-}
+SoString Specifier::getStatus() const { return pingApplication(*this, "STATUS", 2, ""); }
 
 SoString Specifier::getDisplayName(const char* name, const char* version, const char* locale) {
   KelvraTalkConnector* registry = getConnector();
@@ -333,6 +330,16 @@ bool probeTarget(const SoString& target, const char* probeType) {
   InterAppStream* probe = getSharedStream();
   if (probe == nullptr || !probe->isOpen() || probe->isNameFree(target))
     return false;
+  // A sender name another port uses (not the probe port itself) would
+  // draw any answer there.
+  for (int tries = 0; tries < 10 && sender.length && !(sender == probe->name) && !probe->isNameFree(sender);
+       ++tries) {
+    SoString numbered(own);
+    numbered += '_';
+    numbered += static_cast<long>(std::rand());
+    sender.assign(numbered.data);
+    sender.setTag(probeType);
+  }
   KelvraTalk::Message message;
   message.target = target;
   message.sender = sender.length ? static_cast<const SoString&>(sender) : probe->name;

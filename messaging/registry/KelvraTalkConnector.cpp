@@ -9,6 +9,7 @@
 #include "messaging/core/Launch.h"
 #include "messaging/core/PlatformServices.h"
 #include "messaging/core/Specifier.h"
+#include "messaging/registry/ZRNConnector.h"
 
 namespace NbObjects {
 namespace {
@@ -549,11 +550,14 @@ void deleteConnector() {
   delete old;
 }
 
-KelvraTalkConnector* createConnector(const SoString&, const SoString& kind) {
-  SoString chosen = kind.length == 0 || kind == "default" ? SoString("ZRN") : kind;
-  // STAND-IN: the installer-database registry does not exist yet; a
-  // registry of kind "ZRN" cannot be made.
-  (void)chosen;
+KelvraTalkConnector* createConnector(const SoString& ownSpecifier, const SoString& kind) {
+  const SoString chosen = kind.length == 0 || kind == "default" ? SoString("ZRN") : kind;
+  if (!(chosen == "ZRN"))
+    return nullptr;
+  auto* made = new ZRNConnector(ownSpecifier, true, 1);
+  if (made->isAvailable())
+    return made;
+  delete made;
   return nullptr;
 }
 

@@ -26,10 +26,12 @@ public:
   TestConnector(const char* own, std::vector<Target> targets, bool loads = true)
       : KelvraTalkConnector(NbObjects::SoString(own)), targets(std::move(targets)), loads(loads) {}
 
-  bool buildLists(NbObjects::KTConnectorAppInfoList& list, NbObjects::SoVector<NbObjects::SoString>&) override {
+  bool buildLists(NbObjects::KTConnectorAppInfoList& list, NbObjects::SoVector<NbObjects::SoString>& groups) override {
     ++builds;
     if (!loads)
       return false;
+    for (const std::string& entry : groupEntries)
+      groups.append(new NbObjects::SoString(entry.c_str()));
     for (const Target& t : targets) {
       auto* record = new NbObjects::KTConnectorAppInfo;
       record->specifier.assign(t.specifier.c_str());
@@ -49,9 +51,11 @@ public:
   bool removeGroupEntry(const NbObjects::SoString&, const NbObjects::SoString&, const NbObjects::SoString&) override {
     return false;
   }
-  NbObjects::SoString getKindName() override { return NbObjects::SoString("ZRN"); }
+  NbObjects::SoString getKindName() override { return NbObjects::SoString(kind.c_str()); }
 
   std::vector<Target> targets;
+  std::vector<std::string> groupEntries;
+  std::string kind = "ZRN";
   bool loads;
   int builds = 0;
 };
