@@ -253,6 +253,7 @@ bool KelvraTalk::terminate() {
   deleteConnector();
   releaseSharedStream();
   resetSetup();
+  gTerminating = false;
   return true;
 }
 

@@ -1,14 +1,20 @@
 // A second process for the end-to-end tests: the endpoint tessaline-12.0,
 // whose script handler answers "done", or fails with 7 for the body
-// "fail", until a message with the body "quit" comes.
+// "fail", or answers its launch parameters for the body "params", until a
+// message with the body "quit" comes. Started with "-specifier x" (as a
+// launch starts a program) it sets messaging up in the background, which
+// fetches the launch parameters waiting for it.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "messaging/core/KelvraTalkContext.h"
+#include "messaging/core/KelvraTalkThread.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/MsgHandler.h"
+#include "messaging/core/ThreadHandlers.h"
 
 using namespace NbObjects;
 
@@ -25,6 +31,11 @@ public:
       gQuit = true;
       return 0;
     }
+    if (message.body == "params") {
+      KelvraTalkThread* thread = getContextThread();
+      result = thread ? thread->getPingData("LAUNCHPARAMS") : SoString();
+      return 0;
+    }
     result.assign(message.body == "fail" ? "it failed" : "done");
     return message.body == "fail" ? 7 : 0;
   }
@@ -32,8 +43,19 @@ public:
 
 } // namespace
 
-int main() {
-  auto* endpoint = new KelvraTalk("tessaline-12.0", new Script, true, nullptr);
+int main(int argc, char** argv) {
+  std::string specifier = "tessaline-12.0";
+  bool launched = false;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "-specifier") == 0) {
+      specifier = argv[i + 1];
+      launched = true;
+    }
+  if (launched && !KelvraTalk::initialize(specifier.c_str(), false)) {
+    std::fprintf(stderr, "peer: no messaging\n");
+    return 2;
+  }
+  auto* endpoint = new KelvraTalk(specifier.c_str(), new Script, true, nullptr);
   if (!(endpoint->getName() == "tessaline-12.0")) {
     std::fprintf(stderr, "peer: no port\n");
     return 2;
@@ -45,5 +67,7 @@ int main() {
   }
   KelvraTalk::pump(3, nullptr);
   delete endpoint;
+  if (launched)
+    KelvraTalk::terminate();
   return gQuit ? 0 : 3;
 }
