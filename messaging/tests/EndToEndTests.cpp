@@ -2,6 +2,8 @@
 // program built beside it.
 #include <signal.h>
 #include <spawn.h>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@
 #include "messaging/core/Message.h"
 #include "messaging/core/MessageGlobals.h"
 #include "messaging/core/MsgHandler.h"
+#include "messaging/core/PlatformServices.h"
+#include "messaging/core/ThreadHandlers.h"
+#include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/tests/MessagingTestSupport.h"
 #include "messaging/transport/InterAppStream.h"
 
@@ -117,6 +122,83 @@ TEST(EndToEndTest, TwoProcessesExchangeScriptsResultsAndErrors) {
   ASSERT_EQ(::waitpid(peer, &status, 0), peer);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   delete a;
+}
+
+/// Sends the peer "quit" and waits until its port has gone.
+void Quit(KelvraTalk& a) {
+  Message quit;
+  quit.target.assign("tessaline-12.0");
+  quit.body.assign("quit");
+  ASSERT_TRUE(a.send(quit, false, 0, nullptr));
+  ASSERT_TRUE(PumpUntil([] { return !transport::IsListening("tessaline-12.0"); }));
+}
+
+TEST(EndToEndTest, ThePeersThreadPortAnswersPings) {
+  pid_t peer = 0;
+  char* argv[] = {const_cast<char*>(KELVRA_MESSAGING_PEER), nullptr};
+  ASSERT_EQ(::posix_spawn(&peer, KELVRA_MESSAGING_PEER, nullptr, nullptr, argv, environ), 0);
+  auto* a = new KelvraTalk("kelvra-4.0", nullptr, true, nullptr);
+  ASSERT_TRUE(PumpUntil([] { return transport::IsListening("tessaline-12.0#thread"); }));
+  const std::string status = Text(pingApplication(SoString("tessaline-12.0"), "STATUS", 30, ""));
+  EXPECT_TRUE(status == "IDLE" || status == "PUMPING") << status;
+  EXPECT_EQ(Text(pingApplication(SoString("tessaline-12.0"), "ECHO_REQUEST", 30, "")), "ECHO_RESPONSE");
+  EXPECT_EQ(Text(pingApplication(SoString("tessaline-12.0"), "NO_SUCH_KEY", 30, "")), "UNDEFINED");
+  SoString info;
+  EXPECT_TRUE(KelvraTalk::requestThreadInfo("tessaline-12.0", "INFO", "context", info));
+  EXPECT_NE(Text(info).find("/tessaline-12.0/context/build;0;Build;CX 4.1.25;\n"), std::string::npos) << Text(info);
+  // No answer to a removal, and none to a ping without the user's key.
+  EXPECT_EQ(Text(pingApplication(SoString("tessaline-12.0"), "FWDMESSAGES=", 1, "")), "Timeout");
+  KelvraTalkData::MessageGlobals::get().setAddingDigest(false);
+  EXPECT_EQ(Text(pingApplication(SoString("tessaline-12.0"), "STATUS", 1, "")), "Timeout");
+  KelvraTalkData::MessageGlobals::get().setAddingDigest(true);
+  // Last: its answer comes after the asker has gone on.
+  EXPECT_EQ(Text(pingApplication(SoString("tessaline-12.0"), "STATUS", 0, "")), "NOERROR");
+  Quit(*a);
+  int status_ = -1;
+  ASSERT_EQ(::waitpid(peer, &status_, 0), peer);
+  EXPECT_TRUE(WIFEXITED(status_) && WEXITSTATUS(status_) == 0) << status_;
+  delete a;
+}
+
+TEST(EndToEndTest, AMessageLaunchesThePeerWhichFetchesItsParameters) {
+  const std::string entries = std::string(std::getenv("XDG_DATA_HOME")) + "/kelvra/kelvratalk";
+  ASSERT_EQ(std::system(("mkdir -p '" + entries + "'").c_str()), 0);
+  std::ofstream(entries + "/tessaline.xml")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration>\n\t<Other tovikCode=\"/tovik/kelvratalk/"
+         "tessaline-12.0\">\n\t\t<Data key=\"Specifier\">tessaline-12.0</Data>\n\t\t<Data key=\"Path\">"
+      << KELVRA_MESSAGING_PEER << "</Data>\n\t</Other>\n</Configuration>\n";
+  Reply unexpected;
+  auto* a = new KelvraTalk("kelvra-4.0", new Catch("Calyxo", MsgHandler::kAnySerial, &unexpected), true, nullptr);
+  ASSERT_EQ(Text(KelvraTalk::getTargetSpecifier(0)), "tessaline-12.0") << "the registry reads the entry";
+  ASSERT_FALSE(KelvraTalk::isRunning("tessaline-12.0"));
+
+  Message first;
+  first.target.assign("tessaline-12.0");
+  first.responseRequest.assign("Result");
+  first.body.assign("params");
+  EXPECT_FALSE(a->send(first, true, 0, nullptr)) << "queued for the launched program, not delivered yet";
+  Reply result;
+  delete a->addHandler(new Catch("Result", first.serialNumber, &result));
+  ASSERT_TRUE(PumpUntil([&] { return result.reason != -1; }));
+  EXPECT_EQ(result.body, "-specifier tessaline-12.0 -nostartupscreen") << "the launched peer's parameters";
+  KelvraTalkConnector* registry = getConnector();
+  const int pid = registry->getProcessId(SoString("tessaline-12.0"));
+  EXPECT_GT(pid, 0);
+
+  Message second;
+  second.target.assign("tessaline-12.0");
+  second.responseRequest.assign("Result");
+  second.body.assign("again");
+  EXPECT_TRUE(a->send(second, true, 0, nullptr)) << "the running peer takes it at once";
+  Reply again;
+  delete a->addHandler(new Catch("Result", second.serialNumber, &again));
+  ASSERT_TRUE(PumpUntil([&] { return again.reason != -1; }));
+  EXPECT_EQ(again.body, "done");
+  EXPECT_EQ(registry->getProcessId(SoString("tessaline-12.0")), pid) << "not launched again";
+  Quit(*a);
+  ASSERT_TRUE(PumpUntil([&] { return !processExists(pid); }));
+  delete a;
+  std::system(("rm -rf '" + entries + "'").c_str());
 }
 
 } // namespace
