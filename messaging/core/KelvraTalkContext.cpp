@@ -40,8 +40,8 @@ KelvraTalkContext* Resolve(KelvraTalkContext* context) { return context ? contex
 
 // The context ------------------------------------------------------------------------------
 
-KelvraTalkContext::KelvraTalkContext(const SoString& specifier) : nextSerial(gLastSerial.load()) {
-  thread = new KelvraTalkThread(this, specifier);
+KelvraTalkContext::KelvraTalkContext(const SoString& own) : nextSerial(gLastSerial.load()), specifier(own) {
+  thread = new KelvraTalkThread(this, own);
   thread->start();
 }
 
@@ -206,12 +206,11 @@ SoString KelvraTalkContext::getSpecifier() const {
     name.setTag("");
     return name;
   }
-  if (thread) {
-    KelvraTalk::Specifier name(thread->threadSpecifier.data, true);
-    name.setTag("");
-    return name;
-  }
-  return SoString();
+  // The thread's specifier as it was made: the thread renames its copy
+  // when it claims its port.
+  KelvraTalk::Specifier name(specifier.data, true);
+  name.setTag("");
+  return name;
 }
 
 // Entry points --------------------------------------------------------------------------------

@@ -74,6 +74,8 @@ public:
   uint8_t logging = 0;
 
   SoLockable instancesInUse;
+  /// The specifier the context was made for.
+  const SoString specifier;
 
   /// Set while the context is being torn down, so that waits end early.
   std::atomic<bool> ending{false};

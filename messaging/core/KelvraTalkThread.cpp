@@ -324,9 +324,12 @@ void KelvraTalkThread::run() {
     sleepMilliseconds(10);
   while (!stopRequested) {
     tick();
-    // 100 ms, in steps that notice a stop.
+    // Up to 100 ms, in steps that notice a stop; a ping arriving on the
+    // thread port ends the pause, so that it is answered at once. (The
+    // stream lives until this thread has been joined.)
     for (int i = 0; i < 10 && !stopRequested; ++i)
-      sleepMilliseconds(10);
+      if (stream->waitReadable(10))
+        break;
   }
 }
 

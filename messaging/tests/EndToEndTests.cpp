@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,28 +173,28 @@ TEST(EndToEndTest, AMessageLaunchesThePeerWhichFetchesItsParameters) {
   ASSERT_EQ(Text(KelvraTalk::getTargetSpecifier(0)), "tessaline-12.0") << "the registry reads the entry";
   ASSERT_FALSE(KelvraTalk::isRunning("tessaline-12.0"));
 
-  Message first;
-  first.target.assign("tessaline-12.0");
-  first.responseRequest.assign("Result");
-  first.body.assign("params");
-  EXPECT_FALSE(a->send(first, true, 0, nullptr)) << "queued for the launched program, not delivered yet";
-  Reply result;
-  delete a->addHandler(new Catch("Result", first.serialNumber, &result));
-  ASSERT_TRUE(PumpUntil([&] { return result.reason != -1; }));
-  EXPECT_EQ(result.body, "-specifier tessaline-12.0 -nostartupscreen") << "the launched peer's parameters";
+  // Sends body asking for a result, launching the target when it must;
+  // answers whether send delivered it and the result's body.
+  auto ask = [&](const char* body) {
+    Message m;
+    m.target.assign("tessaline-12.0");
+    m.responseRequest.assign("Result");
+    m.body.assign(body);
+    const bool delivered = a->send(m, true, 0, nullptr);
+    Reply result;
+    delete a->addHandler(new Catch("Result", m.serialNumber, &result));
+    EXPECT_TRUE(PumpUntil([&] { return result.reason != -1; }));
+    return std::make_pair(delivered, result.body);
+  };
+  const auto first = ask("params");
+  EXPECT_FALSE(first.first) << "queued for the launched program, not delivered yet";
+  EXPECT_EQ(first.second, "-specifier tessaline-12.0 -nostartupscreen") << "the launched peer's parameters";
   KelvraTalkConnector* registry = getConnector();
   const int pid = registry->getProcessId(SoString("tessaline-12.0"));
   EXPECT_GT(pid, 0);
-
-  Message second;
-  second.target.assign("tessaline-12.0");
-  second.responseRequest.assign("Result");
-  second.body.assign("again");
-  EXPECT_TRUE(a->send(second, true, 0, nullptr)) << "the running peer takes it at once";
-  Reply again;
-  delete a->addHandler(new Catch("Result", second.serialNumber, &again));
-  ASSERT_TRUE(PumpUntil([&] { return again.reason != -1; }));
-  EXPECT_EQ(again.body, "done");
+  const auto second = ask("again");
+  EXPECT_TRUE(second.first) << "the running peer takes it at once";
+  EXPECT_EQ(second.second, "done");
   EXPECT_EQ(registry->getProcessId(SoString("tessaline-12.0")), pid) << "not launched again";
   Quit(*a);
   ASSERT_TRUE(PumpUntil([&] { return !processExists(pid); }));
