@@ -78,4 +78,29 @@ OperatorRef MakeRenameFolderOperator(const KelvraNodeRef& node, const CallbackRe
              : OperatorRef();
 }
 
+OperatorRef MakeDuplicateOperator(const NodeList& nodes, const CallbackRef& listener,
+                                  int32_t option, bool suppressUi, const Tarvo::CString& message) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  if (!makers.duplicate)
+    return OperatorRef();
+  return makers.duplicate(nodes, listener, option, suppressUi, message);
+}
+
+OperatorRef MakeDropOperator(const ZFileSpec& target, Tarvo::CDrop* drop,
+                             const CallbackRef& listener, int32_t option, bool suppressUi,
+                             const Tarvo::CString& message, int32_t purpose) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  if (!makers.drop)
+    return OperatorRef();
+  return makers.drop(target, drop, listener, option, suppressUi, message, purpose);
+}
+
+OperatorRef MakePublishOperator(const NodeList& nodes, const Tarvo::CString& settings,
+                                const CallbackRef& listener, int32_t option, bool suppressUi) {
+  const FileOperatorMakers makers = GetFileOperatorMakers();
+  if (!makers.publish)
+    return OperatorRef();
+  return makers.publish(nodes, settings, listener, option, suppressUi);
+}
+
 } // namespace KelvraCore

@@ -1,7 +1,7 @@
 //===- core/extensions/fs/FileOperatorMakers.h - Who makes file operators --===//
 //
-// The operators that copy, move, trash and rename files and write their
-// metadata lie above the file-system
+// The operators that copy, move, duplicate, drop, trash and rename files,
+// write their metadata and prepare them for publishing lie above the file-system
 // extension, since they move its nodes and their models; the component that
 // holds them installs its makers here at core start-up. Without an
 // installed maker the extension makes no such operator (an empty
@@ -20,6 +20,10 @@
 #include "core/extensions/ExtensionTypes.h"
 #include "core/operators/Operator.h"
 #include "framework/text/CString.h"
+
+namespace Tarvo {
+class CDrop;
+}
 
 namespace KelvraCore {
 
@@ -52,6 +56,18 @@ struct FileOperatorMakers {
   OperatorRef (*renameFolder)(const KelvraNodeRef& node, const CallbackRef& listener,
                               int32_t option, bool suppressUi, const Tarvo::CString& message,
                               const Tarvo::CString& newName) = nullptr;
+  /// Copies each node beside itself under a " copy" name; empty for nodes
+  /// of more than one folder.
+  OperatorRef (*duplicate)(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                           bool suppressUi, const Tarvo::CString& message) = nullptr;
+  /// Carries out a drop onto target: purpose 1 copy, 2 move, 0 a link.
+  OperatorRef (*drop)(const ZFileSpec& target, Tarvo::CDrop* drop, const CallbackRef& listener,
+                      int32_t option, bool suppressUi, const Tarvo::CString& message,
+                      int32_t purpose) = nullptr;
+  /// Prepares JPEG renditions of nodes for publishing; settings is the
+  /// publish options' XML.
+  OperatorRef (*publish)(const NodeList& nodes, const Tarvo::CString& settings,
+                         const CallbackRef& listener, int32_t option, bool suppressUi) = nullptr;
 };
 
 void SetFileOperatorMakers(const FileOperatorMakers& makers);
@@ -78,6 +94,13 @@ OperatorRef MakeSetLabelsOperator(const std::vector<NodeLabel>& labels, const Ca
 OperatorRef MakeRenameFolderOperator(const KelvraNodeRef& node, const CallbackRef& listener,
                                      int32_t option, bool suppressUi, const Tarvo::CString& message,
                                      const Tarvo::CString& newName);
+OperatorRef MakeDuplicateOperator(const NodeList& nodes, const CallbackRef& listener,
+                                  int32_t option, bool suppressUi, const Tarvo::CString& message);
+OperatorRef MakeDropOperator(const ZFileSpec& target, Tarvo::CDrop* drop,
+                             const CallbackRef& listener, int32_t option, bool suppressUi,
+                             const Tarvo::CString& message, int32_t purpose);
+OperatorRef MakePublishOperator(const NodeList& nodes, const Tarvo::CString& settings,
+                                const CallbackRef& listener, int32_t option, bool suppressUi);
 
 } // namespace KelvraCore
 

@@ -324,7 +324,7 @@ OperatorRef FileSystemExtension::SetLabels(const std::vector<NodeLabel>& labels,
 OperatorRef FileSystemExtension::Duplicate(const NodeList& nodes, const CallbackRef& listener,
                                            int32_t option, bool suppressUi,
                                            const CString& message) {
-  return DuplicateOperator::Create(nodes, listener, option, suppressUi, message);
+  return MakeDuplicateOperator(nodes, listener, option, suppressUi, message);
 }
 
 // Registration -------------------------------------------------------------------------------

@@ -10,6 +10,9 @@
 #include "application/shell/SortCriteria.h"
 #include "core/extensions/fs/ComputerModel.h"
 #include "core/extensions/fs/FileOperatorMakers.h"
+#include "core/operators/EjectOperator.h"
+#include "core/operators/LinkOperator.h"
+#include "core/operators/NodeDrag.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
@@ -485,6 +488,12 @@ bool FileSystemModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
 }
 
 bool FileSystemModel::AddToDrag(Tarvo::CDrag& drag) {
+  if (auto* nodes = dynamic_cast<NodeDrag*>(&drag)) {
+    NodeDragItem item;
+    item.SetFile(fSpec);
+    nodes->AddItem(item);
+    return true;
+  }
   const std::string path = fFullPath.UTF8String();
   const auto item = static_cast<unsigned long>(plat::CountDragItems(drag.DragReference())) + 1;
   drag.AddDataItem(item, plat::kDragFlavorTypeHFS, path.data(), static_cast<long>(path.size()), 0);
@@ -498,7 +507,7 @@ OperatorRef FileSystemModel::Drop(Tarvo::CDrop& drop, const CallbackRef& listene
                                   bool suppressUi, const CString& message) {
   const int32_t action = drop.GetDropAction();
   const int32_t purpose = action == 2 ? 1 : action == 1 ? 2 : 0;
-  return DropOperator::Create(fSpec, &drop, listener, option, suppressUi, message, purpose);
+  return MakeDropOperator(fSpec, &drop, listener, option, suppressUi, message, purpose);
 }
 
 OperatorRef FileSystemModel::CopyFrom(const NodeList& nodes, const CallbackRef& listener,
@@ -536,7 +545,7 @@ OperatorRef FileSystemModel::ResolveLink(const CallbackRef&, int32_t, bool, cons
 OperatorRef FileSystemModel::Publish(const NodeList& nodes, const CString& publishTemplate,
                                      const CallbackRef& listener, int32_t option, bool suppressUi,
                                      const CString&) {
-  return PublishOperator::Create(nodes, publishTemplate, listener, option, suppressUi);
+  return MakePublishOperator(nodes, publishTemplate, listener, option, suppressUi);
 }
 
 // Own operations whose bodies come with the infoset computations

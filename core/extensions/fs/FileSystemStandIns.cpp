@@ -21,18 +21,6 @@ using Tarvo::CString;
 
 namespace {
 
-OperatorRef Made(const char* typeName, int32_t purpose = 0, std::size_t nodes = 0,
-                 const ZFileSpec* target = nullptr) {
-  auto op = boost::make_shared<RecordedOperator>(typeName, purpose);
-  op->nodeCount = nodes;
-  if (target) {
-    CString path;
-    target->GetFullPath(path, true, true, false);
-    op->targetPath = path.UTF8String();
-  }
-  return op;
-}
-
 NodeAccess NodeObjectAccess() {
   NodeAccess access;
   access.getNode = [](const CString& pathOrUri) { return KelvraNode::GetNode(pathOrUri); };
@@ -48,24 +36,6 @@ std::mutex gAccessMutex;
 NodeAccess gAccess = NodeObjectAccess();
 
 } // namespace
-
-OperatorRef DuplicateOperator::Create(const NodeList& nodes, const CallbackRef&, int32_t, bool,
-                                      const CString&) {
-  return Made("DuplicateOperator", 0, nodes.size());
-}
-OperatorRef DropOperator::Create(const ZFileSpec& target, Tarvo::CDrop*, const CallbackRef&,
-                                 int32_t, bool, const CString&, int32_t purpose) {
-  return Made("DropOperator", purpose, 0, &target);
-}
-OperatorRef EjectOperator::Create(const ZFileSpec& item, const CallbackRef&, int32_t, bool,
-                                  const CString&) {
-  return Made("EjectOperator", 0, 0, &item);
-}
-OperatorRef LinkOperator::Create() { return Made("LinkOperator"); }
-OperatorRef PublishOperator::Create(const NodeList& nodes, const CString&, const CallbackRef&,
-                                    int32_t, bool) {
-  return Made("PublishOperator", 0, nodes.size());
-}
 
 inline namespace fs_standin {
 

@@ -1,16 +1,7 @@
 //===- core/extensions/fs/FileSystemStandIns.h - What the models call -----===//
 //
-// What the file-system extension and its model call of other subsystems.
-//
-// STAND-IN until the file and metadata operators land, the
-// least the models need of them:
-//
-//   RecordedOperator, factories  one record per operator made: its type
-//                                name and the arguments the tests read; it
-//                                never runs.
-//
-// Not stand-ins: the node cache's own calls, which a started core uses
-// and tests may replace:
+// What the file-system extension and its model call of the node cache:
+// the cache's own calls, which a started core uses and tests may replace:
 //
 //   AddChild                     the cache's child registration
 //                                (CacheElement::AddChild) once the core
@@ -40,60 +31,12 @@
 
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionTypes.h"
-#include "core/operators/Operator.h"
 #include "framework/runtime/RCObject.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
 
 class FileSystemModel;
-
-/// An asynchronous file or metadata operation, as far as it is made here:
-/// an operator of the core's one operator base that records its type name
-/// and the arguments the tests read, and never runs.
-class RecordedOperator final : public Operator {
-public:
-  RecordedOperator(const char* typeName, int32_t purpose)
-      : Operator(0), fTypeName(typeName) {
-    fPurpose = purpose;
-  }
-  void Start() override {}
-  void Stop() override {}
-  bool Resume() override { return false; }
-  bool Restart() override { return false; }
-  const char* GetTypeName() const { return fTypeName; }
-  std::string targetPath;
-  std::size_t nodeCount = 0;
-
-private:
-  const char* fTypeName;
-};
-
-/// The record of an operator the model made.
-inline const RecordedOperator& Recorded(const OperatorRef& op) {
-  return static_cast<const RecordedOperator&>(*op);
-}
-
-struct DuplicateOperator {
-  static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener, int32_t option,
-                            bool suppressUi, const Tarvo::CString& message);
-};
-struct DropOperator {
-  static OperatorRef Create(const ZFileSpec& target, Tarvo::CDrop* drop,
-                            const CallbackRef& listener, int32_t option, bool suppressUi,
-                            const Tarvo::CString& message, int32_t purpose);
-};
-struct EjectOperator {
-  static OperatorRef Create(const ZFileSpec& item, const CallbackRef& listener, int32_t option,
-                            bool suppressUi, const Tarvo::CString& message);
-};
-struct LinkOperator {
-  static OperatorRef Create();
-};
-struct PublishOperator {
-  static OperatorRef Create(const NodeList& nodes, const Tarvo::CString& publishTemplate,
-                            const CallbackRef& listener, int32_t option, bool suppressUi);
-};
 
 inline namespace fs_standin {
 

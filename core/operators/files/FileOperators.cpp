@@ -4,6 +4,8 @@
 
 #include "core/extensions/fs/FileOperatorMakers.h"
 #include "core/operators/files/DeleteOperator.h"
+#include "core/operators/files/DropOperator.h"
+#include "core/operators/files/DuplicateOperator.h"
 #include "core/operators/files/MoveCopyOperator.h"
 #include "core/operators/files/RenameFolderOperator.h"
 #include "core/operators/files/RotateOperator.h"
@@ -56,6 +58,16 @@ void InstallFileOperators() {
                            const Tarvo::CString& newName) {
     return OperatorRef(
         RenameFolderOperator::Create(node, listener, option, suppressUi, message, newName));
+  };
+  makers.duplicate = [](const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                        bool suppressUi, const Tarvo::CString& message) {
+    return OperatorRef(DuplicateOperator::Create(nodes, listener, option, suppressUi, message));
+  };
+  makers.drop = [](const ZFileSpec& target, Tarvo::CDrop* drop, const CallbackRef& listener,
+                   int32_t option, bool suppressUi, const Tarvo::CString& message,
+                   int32_t purpose) {
+    return OperatorRef(
+        DropOperator::Create(target, drop, listener, option, suppressUi, message, purpose));
   };
   SetFileOperatorMakers(makers);
 }

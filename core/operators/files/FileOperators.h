@@ -1,8 +1,8 @@
 //===- core/operators/files/FileOperators.h - The file operators' makers ---===//
 //
-// Installs the makers of the file operators (copy, move, trash, rename a
-// folder, metadata, labels, ratings, rotation) with the file-system
-// extension (FileOperatorMakers.h); core start-up calls it.
+// Installs the makers of the file operators (copy, move, duplicate, drop,
+// trash, rename a folder, metadata, labels, ratings, rotation, publish)
+// with the file-system extension (FileOperatorMakers.h); core start-up calls it.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_OPERATORS_FILES_FILEOPERATORS_H

@@ -166,8 +166,15 @@ protected:
                                     const ZFileSpec& source, bool& replace);
   Tarvo::CString UniquifyTarget(ZFileSpec& target);
 
-private:
+  /// Checks the built items against their sources and the target, sizes
+  /// them and drops those that stay where they are.
   void CheckItems();
+
+  std::vector<TransferItem> fItems;
+  bool fPrepared = false;
+  SidecarMapRef fSidecars;
+
+private:
   int32_t ClassifyAgainstTarget(const ZFileSpec& source);
   bool AccumulateSize(const ZFileSpec& spec, int32_t depth);
   void UndoCopy();
@@ -190,7 +197,6 @@ private:
   ZFileSpec fTargetFolder;
   Tarvo::CString fTargetPath;
   Tarvo::CString fSourceRoot;
-  bool fPrepared = false;
   bool fSourceReadOnly = false;
   bool fSourceChecked = false;
   ZFileSpec fCurrentItem;
@@ -203,8 +209,6 @@ private:
   std::atomic<uint64_t> fTotalBytes{0};
   std::unique_ptr<KelvraCommon::CopyProgressCookie> fCookie;
   std::mutex fCookieLock;
-  std::vector<TransferItem> fItems;
-  SidecarMapRef fSidecars;
   PendingMetadata fPending;
   CallbackRef fCompletion;
   // Set per copy when the source's tree was stamped before a move across

@@ -221,8 +221,8 @@ TEST_F(FileSystemExtensionTest, OperatorsAreMadeByTheirFactories) {
   NodeList nodes(2);
   EXPECT_FALSE(extension->MoveToTrash(nodes, CallbackRef(), 0, false, CString()))
       << "trashing comes from the installed maker";
-  EXPECT_STREQ(Recorded(extension->Duplicate(nodes, CallbackRef(), 0, false, CString())).GetTypeName(),
-               "DuplicateOperator");
+  EXPECT_FALSE(extension->Duplicate(nodes, CallbackRef(), 0, false, CString()))
+      << "duplicating comes from the installed maker";
   EXPECT_FALSE(extension->Rotate(nodes, CallbackRef(), 90, 0, false, CString()));
   EXPECT_FALSE(extension->AcquirePhysicalFiles(nodes, CallbackRef(), 0, false, CString(), true));
 }

@@ -22,6 +22,21 @@ namespace {
 
 using namespace KelvraCore::testing;
 using Tarvo::CString;
+
+/// An operator a test maker made, with what it was made for; it never runs.
+class MadeOperator final : public Operator {
+public:
+  MadeOperator(const ZFileSpec& target, int32_t purpose, std::size_t nodes) : nodeCount(nodes) {
+    fPurpose = purpose;
+    CString path;
+    target.GetFullPath(path, true, true, false);
+    targetPath = path.UTF8String();
+  }
+  std::string targetPath;
+  std::size_t nodeCount = 0;
+};
+
+const MadeOperator& Made(const OperatorRef& op) { return static_cast<const MadeOperator&>(*op); }
 namespace stdfs = std::filesystem;
 
 boost::shared_ptr<FileSystemModel> FileSystemModelModelOf(const std::string& path) {
@@ -183,29 +198,31 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
   EXPECT_FALSE(model->WouldAcceptDrop(fromNear.drop));
   ASSERT_TRUE(model->Unlock());
 
-  // The drop's action picks the operator's purpose: copy 1, move 2.
-  fromNear.drop.SetDropAction(2);
-  EXPECT_EQ(Recorded(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())).GetPurpose(), 1);
-  fromNear.drop.SetDropAction(1);
-  EXPECT_EQ(Recorded(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())).GetPurpose(), 2);
-  // Copies and moves come from the installed maker, with the folder as
-  // their target; without one there is no operator.
+  // Drops, copies and moves come from the installed makers, with the
+  // folder as their target; without one there is no operator. The drop's
+  // action picks the purpose: copy 1, move 2.
   EXPECT_FALSE(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {}));
+  EXPECT_FALSE(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString()));
   FileOperatorMakers makers;
   makers.moveCopy = [](const ZFileSpec& to, const NodeList& nodes, const CallbackRef&, int32_t,
                        bool, const CString&, const std::vector<CString>&, int32_t purpose) {
-    auto made = boost::make_shared<RecordedOperator>("MoveCopyOperator", purpose);
-    CString path;
-    to.GetFullPath(path, true, true, false);
-    made->targetPath = path.UTF8String();
-    made->nodeCount = nodes.size();
-    return OperatorRef(made);
+    return OperatorRef(boost::make_shared<MadeOperator>(to, purpose, nodes.size()));
+  };
+  makers.drop = [](const ZFileSpec& to, Tarvo::CDrop*, const CallbackRef&, int32_t, bool,
+                   const CString&, int32_t purpose) {
+    return OperatorRef(boost::make_shared<MadeOperator>(to, purpose, 0));
   };
   SetFileOperatorMakers(makers);
-  EXPECT_EQ(Recorded(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {})).targetPath,
+  fromNear.drop.SetDropAction(2);
+  EXPECT_EQ(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())->GetPurpose(), 1);
+  fromNear.drop.SetDropAction(1);
+  EXPECT_EQ(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())->GetPurpose(), 2);
+  fromNear.drop.SetDropAction(3);
+  EXPECT_EQ(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())->GetPurpose(), 0)
+      << "a link copies from other volumes and leaves what is on this one";
+  EXPECT_EQ(Made(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {})).targetPath,
             target);
-  EXPECT_EQ(Recorded(model->CopyFrom(NodeList(), CallbackRef(), 0, false, CString(), {})).GetPurpose(),
-            1);
+  EXPECT_EQ(model->CopyFrom(NodeList(), CallbackRef(), 0, false, CString(), {})->GetPurpose(), 1);
   SetFileOperatorMakers(FileOperatorMakers());
 }
 

@@ -1,0 +1,63 @@
+//===- core/operators/EjectOperator.cpp - Ejecting a volume in the background ===//
+
+#include "core/operators/EjectOperator.h"
+
+#include <atomic>
+
+#include "core/services/KelvraController.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/CThread.h"
+#include "platform/fs/PlatEject.h"
+
+namespace KelvraCore {
+
+namespace {
+
+std::atomic<void (*)(double)> gPause{nullptr};
+
+void Pause(double seconds) {
+  if (auto pause = gPause.load())
+    pause(seconds);
+  else
+    Tarvo::Wait(Tarvo::CSystemTime(seconds));
+}
+
+} // namespace
+
+boost::shared_ptr<EjectOperator> EjectOperator::Create(const ZFileSpec& item,
+                                                       const CallbackRef& callback, int32_t option,
+                                                       bool uiSuppressed,
+                                                       const Tarvo::CString& progressMessage) {
+  boost::shared_ptr<EjectOperator> op(
+      new EjectOperator(item, callback, option, uiSuppressed, progressMessage));
+  op->BindSelf(op);
+  return op;
+}
+
+EjectOperator::EjectOperator(const ZFileSpec& item, const CallbackRef& callback, int32_t option,
+                             bool uiSuppressed, const Tarvo::CString& progressMessage)
+    : WorkerOperator(option), fItem(item) {
+  SetCallback(callback);
+  SetUISuppressed(uiSuppressed);
+  SetType(kOperatorTypeBackground);
+  SetProgressMessage(progressMessage);
+}
+
+void EjectOperator::SetPauseForTesting(void (*pause)(double)) { gPause.store(pause); }
+
+void EjectOperator::Work() {
+  const int16_t volume = fItem.GetVolRefNum();
+  {
+    CHaltWorkerThreads halt(true);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      if (plat::fs::EjectVolume(volume) == 0)
+        break;
+      Pause(kPauseSeconds);
+    }
+  }
+  // A volume that would not go is no error of ours: the volume list says.
+  SetOperationStatus(kOperationSucceeded);
+  KeepOperationStatus();
+}
+
+} // namespace KelvraCore
