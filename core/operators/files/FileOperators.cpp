@@ -7,6 +7,7 @@
 #include "core/operators/files/DropOperator.h"
 #include "core/operators/files/DuplicateOperator.h"
 #include "core/operators/files/MoveCopyOperator.h"
+#include "core/operators/files/PublishOperator.h"
 #include "core/operators/files/RenameFolderOperator.h"
 #include "core/operators/files/RotateOperator.h"
 #include "core/operators/files/SetRatingsOperator.h"
@@ -68,6 +69,11 @@ void InstallFileOperators() {
                    int32_t purpose) {
     return OperatorRef(
         DropOperator::Create(target, drop, listener, option, suppressUi, message, purpose));
+  };
+  makers.publish = [](const NodeList& nodes, const Tarvo::CString& settings,
+                      const CallbackRef& listener, int32_t option, bool suppressUi) {
+    return OperatorRef(PublishOperator::Create(nodes, ParsePublishOptions(settings.UTF8String()),
+                                               listener, option, suppressUi));
   };
   SetFileOperatorMakers(makers);
 }
