@@ -361,5 +361,60 @@ TEST_F(MetadataOperatorTest, OrientationsTurnByTheTableAndAJpegTurnsByItsXmp) {
   }
 }
 
+/// A JPEG handler whose files turn without loss, as no real handler here
+/// offers: the turn answers result and changes nothing.
+class LosslessJpegFormat : public Velmira::FBFileFormat {
+public:
+  explicit LosslessJpegFormat(Velmira::FBFileFormat* real) : fReal(real) {}
+  CString GetName() const override { return fReal->GetName(); }
+  bool CanGenerateDraftThumbnail() override { return false; }
+  Velmira::PixelsPtr ReadDraftThumbnail(const ZFileSpec&, Velmira::ThumbnailMetaInfo&) override {
+    return Velmira::PixelsPtr();
+  }
+  Velmira::PixelsPtr ReadFile(const ZFileSpec&, long, Velmira::ThumbnailMetaInfo&) override {
+    return Velmira::PixelsPtr();
+  }
+  void GetRotateAbility(const ZFileSpec&, unsigned long, Velmira::FormatRotate& answer) override {
+    answer = 2;
+  }
+  int32_t DoLosslessRotate(const ZFileSpec&, unsigned long angle) override {
+    turns.push_back(angle);
+    return result;
+  }
+  Velmira::FBFileFormat* fReal;
+  std::vector<unsigned long> turns;
+  int32_t result = 0;
+};
+
+TEST_F(MetadataOperatorTest, AFileThatTurnsWithoutLossIsTurnedInStartAndAFailedTurnIsReported) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  for (int32_t result : {0, -1}) {
+    SCOPED_TRACE(result);
+    const std::string file = Jpeg("l" + std::to_string(-result) + ".jpg");
+    const std::string before = Read(file);
+    KelvraNodeRef node = Ready(file);
+    auto model = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
+    ASSERT_TRUE(model && model->GetFileFormat());
+    LosslessJpegFormat lossless(model->GetFileFormat());
+    lossless.result = result;
+    model->SetFileFormat(&lossless, true, Velmira::kRawNone);
+    OperatorListener<RotateOperator> listener;
+    auto op = RotateOperator::Create({node}, ListenerCallback(&listener), -90, 0, true, CString());
+    ASSERT_EQ(op->GetRotateMethod(node), RotateOperator::kLossless);
+    op->Start();
+    EXPECT_EQ(MetadataWriteJobManager::GetInstance()->GetJobCount(), 0) << "no job queued";
+    EXPECT_EQ(op->GetHandledCount(), 1u);
+    EXPECT_EQ(lossless.turns, std::vector<unsigned long>{270});
+    EXPECT_EQ(op->GetProcessingStatus(), kProcessingCompleted);
+    EXPECT_EQ(listener.finals, 1);
+    EXPECT_EQ(listener.errors,
+              result == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{kConflictFatalErrorUnknown});
+    EXPECT_TRUE(Read(file) == before) << "no orientation written either";
+    EXPECT_EQ(Tag(file, "XMP-tiff:Orientation"), "");
+    model->SetFileFormat(lossless.fReal, true, Velmira::kRawNone);
+  }
+}
+
 } // namespace
 } // namespace KelvraCore
