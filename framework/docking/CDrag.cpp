@@ -134,6 +134,8 @@ void CDrag::DoSystemDrag() {
     case 3: fAction = kDragAction_Link; break;
     default: fAction = kDragAction_Other; break;
     }
+    if (plat::DragDroppedOnTrash(fDragRef))
+      DroppedOnTrash();
   } else if (status == plat::userCanceledErr) {
     fDropped = false;
     fAction = kDragAction_None;

@@ -10,7 +10,8 @@
 // square around the press.
 //
 // Linux has no standard drop location for the trash: DroppedOnTrash is
-// never called. The drags that the framework would draw and deliver itself
+// called only when the platform says the drop went there
+// (plat::DragDroppedOnTrash), which here only a test session does. The drags that the framework would draw and deliver itself
 // are not needed: their operations do nothing.
 //
 // Options and flags: 0x1 through the platform (always), 0x2 local only
@@ -75,7 +76,8 @@ public:
   virtual void HideDrag() {}
   /// The drag has ended without being accepted.
   virtual void NullDrop() {}
-  /// Never called on Linux (no standard trash drop location).
+  /// After a drop the platform reports on the trash (never on Linux
+  /// outside tests).
   virtual void DroppedOnTrash() {}
   /// Hands the drag to the platform and records how it ended.
   virtual void DoSystemDrag();

@@ -62,6 +62,7 @@ struct Drag {
   OutgoingMime* mime = nullptr;
   bool dropped = false;
   long droppedAction = 0;
+  bool onTrash = false;
 };
 
 namespace {
@@ -485,6 +486,16 @@ OSStatus GetDragAllowableActions(DragRef drag, uint32_t* actions, bool isLocal) 
 
 DragRef CurrentOutgoingDrag() { return gOutgoing; }
 
+bool DragDroppedOnTrash(DragRef drag) { return drag != nullptr && drag->onTrash; }
+
+void SetDragDroppedOnTrashForTesting(DragRef drag) {
+  if (drag == nullptr)
+    return;
+  drag->dropped = true;
+  drag->droppedAction = 1;
+  drag->onTrash = true;
+}
+
 void SetTrackDragForTesting(void (*session)(DragRef, void*), void* data) {
   gTestSession = session;
   gTestSessionData = data;
@@ -500,6 +511,7 @@ OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle 
   drag->action = 0;
   drag->dropped = false;
   drag->droppedAction = 0;
+  drag->onTrash = false;
   auto* mime = new OutgoingMime(drag);
   drag->mime = mime;
   gOutgoing = drag;

@@ -23,7 +23,8 @@
 // drag region's pixels, the hot spot at the mouse. Qt's Move, Copy and
 // Link come back as drop actions 1, 2 and 3; a drag that nobody accepted
 // ends with userCanceledErr (-128). Linux has no standard drop location
-// for the trash, so a drop never reports one. Qt has no drag input hook:
+// for the trash, so a drop never reports one outside tests
+// (DragDroppedOnTrash). Qt has no drag input hook:
 // an input procedure is kept but never called; the send-data procedure
 // supplies a flavour added without data when a receiver asks for it.
 // A drag allowed no action outside the program offers no MIME type at
@@ -142,6 +143,12 @@ OSStatus GetDragAllowableActions(DragRef drag, uint32_t* actions, bool isLocal);
 OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle region);
 /// The drag TrackDrag runs now, or null.
 DragRef CurrentOutgoingDrag();
+/// Whether the last TrackDrag of the drag ended on the desktop's trash.
+/// Linux reports no such drop location, so only a test session says so.
+bool DragDroppedOnTrash(DragRef drag);
+/// Tests, from a TrackDrag session: the drag ends dropped (as a move) on
+/// the trash.
+void SetDragDroppedOnTrashForTesting(DragRef drag);
 /// Tests: instead of QDrag::exec, TrackDrag runs session(), which delivers
 /// the drag's events with SimulateDrag; the drag ends as the last
 /// simulated drop was answered (none: cancelled). Null: Qt's own drag.

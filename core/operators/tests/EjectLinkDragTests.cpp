@@ -247,11 +247,24 @@ TEST_F(NodeDragTest, ItemsGoFilesFirstAndPromisesAreMadeOnlyWhenAsked) {
   EXPECT_TRUE(drag.AllItemsDelivered());
 }
 
-TEST_F(NodeDragTest, ADropOnTheTrashIsKept) {
-  TestNodeDrag drag;
-  EXPECT_FALSE(drag.WasDroppedOnTrash());
-  drag.DroppedOnTrash();
+TEST_F(NodeDragTest, ADropOnTheTrashIsKeptForTheUserInterface) {
+  NodeDrag drag(nullptr, Tarvo::CFlags<unsigned long>(0));
+  drag.AddItem(File(root + "/a.jpg"));
+  drag.AddFlavours();
+  plat::SetTrackDragForTesting([](plat::DragRef ref, void*) { plat::SetDragDroppedOnTrashForTesting(ref); },
+                               nullptr);
+  drag.DoSystemDrag();
+  plat::SetTrackDragForTesting(nullptr, nullptr);
+  EXPECT_TRUE(drag.WasDropped());
   EXPECT_TRUE(drag.WasDroppedOnTrash());
+  EXPECT_TRUE(drag.AllItemsDelivered());
+
+  NodeDrag elsewhere(nullptr, Tarvo::CFlags<unsigned long>(0));
+  plat::SetTrackDragForTesting([](plat::DragRef, void*) {}, nullptr);
+  elsewhere.DoSystemDrag();
+  plat::SetTrackDragForTesting(nullptr, nullptr);
+  EXPECT_FALSE(elsewhere.WasDroppedOnTrash());
+  EXPECT_FALSE(elsewhere.AllItemsDelivered()) << "not dropped";
   EXPECT_TRUE(drag.CanMove());
   EXPECT_TRUE(drag.CanCopy());
   EXPECT_FALSE(drag.CanLink()) << "linking only when asked for";
