@@ -26,6 +26,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/NodeDrag.h"
 #include "core/operators/Operator.h"
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrag.h"
@@ -1126,7 +1127,7 @@ bool FoldersList::TrackSlotDrag(FoldersNode& row, const Tarvo::CMouseClick& clic
     return false;
   if (NodeCanBeDragSource(row.GetNode(), fLink.Handle()) == 0)
     return false;
-  Tarvo::CDrag drag(this, Tarvo::CFlags<unsigned long>(0xd));
+  KelvraCore::NodeDrag drag(this, Tarvo::CFlags<unsigned long>(0xd));
   if (!row.GetNode()->AddToDrag(drag))
     return false;
   return DragWithOutline(*this, drag, rect, click);
