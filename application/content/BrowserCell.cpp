@@ -7,7 +7,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/content/StackScrubberTracker.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"

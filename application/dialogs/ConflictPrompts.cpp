@@ -1,7 +1,7 @@
 //===- application/dialogs/ConflictPrompts.cpp ----------------------------===//
 #include "application/dialogs/ConflictPrompts.h"
 
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/Operator.h"
 #include "framework/runtime/CAlertPresenter.h"

@@ -1,7 +1,7 @@
 //===- application/dialogs/PBuildCacheStatusDialog.cpp --------------------===//
 #include "application/dialogs/PBuildCacheStatusDialog.h"
 
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/panels/LivenessToken.h"
 #include "application/shell/PPreferences.h"

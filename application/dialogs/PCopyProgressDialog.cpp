@@ -2,7 +2,7 @@
 #include "application/dialogs/PCopyProgressDialog.h"
 
 #include "application/browser/BrowserDocument.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/ProgressDialog.h"

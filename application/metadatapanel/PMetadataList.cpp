@@ -8,7 +8,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/metadatapanel/MetadataChoices.h"
 #include "application/metadatapanel/MetadataSpecialRows.h"
 #include "application/metadatapanel/PendingMetadataEdits.h"

@@ -9,7 +9,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/InterfaceTheme.h"
 #include "core/metadata/CameraValues.h"
 #include "core/metadata/Metadata.h"

@@ -10,7 +10,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"

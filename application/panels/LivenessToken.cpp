@@ -1,7 +1,7 @@
 //===- application/panels/LivenessToken.cpp - Core notices for panel rows --===//
 #include "application/panels/LivenessToken.h"
 
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/sys/PlatSys.h"

@@ -13,7 +13,7 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/MenuElements.h"
 #include "application/content/Draw2DContext.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
 #include "application/panels/TaskStandIns.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/panels/LivenessToken.h"
 #include "application/panels/NodeTests.h"
 #include "core/metadata/MutableMetadata.h"

@@ -157,12 +157,12 @@ void OnCoreAppNotification(int32_t kind, const KelvraCore::NoticeRef& data) {
                              urgent ? kNoticeUrgentPriority : kNoticeLaterPriority);
 }
 
-void OnCoreNodeNotification(int32_t kind, int32_t, const KelvraCore::NoticeRef& data,
+void OnCoreNodeNotification(int32_t kind, int32_t value, const KelvraCore::NoticeRef& data,
                             const KelvraCore::UserDataRef& subscriber) {
   Tarvo::CMessenger* messenger = nullptr;
   if (const KelvraCore::UserDataRef copy = subscriber)
     messenger = static_cast<const NodeSubscriber*>(copy.get())->messenger;
-  const KelvraNodeMessage message(kind, data);
+  const KelvraNodeMessage message(kind, value, data);
   if (kind == 2 && plat::sys::IsMainThread()) {
     if (messenger != nullptr)
       messenger->Receive(message);

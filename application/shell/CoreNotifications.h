@@ -47,6 +47,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/Callback.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/text/CString.h"
@@ -78,20 +79,6 @@ public:
   CoreAppMessage(int32_t kind, const KelvraCore::NoticeRef& data) : fKind(kind), fData(data) {}
   CoreAppMessage(const CoreAppMessage&) = default;
   Tarvo::CMessage* Clone() const override { return new CoreAppMessage(*this); }
-  int32_t Kind() const { return fKind; }
-  const KelvraCore::NoticeRef& Data() const { return fData; }
-
-private:
-  int32_t fKind;
-  KelvraCore::NoticeRef fData;
-};
-
-/// A node notice for one subscriber.
-class KelvraNodeMessage : public Tarvo::CMessage {
-public:
-  KelvraNodeMessage(int32_t kind, const KelvraCore::NoticeRef& data) : fKind(kind), fData(data) {}
-  KelvraNodeMessage(const KelvraNodeMessage&) = default;
-  Tarvo::CMessage* Clone() const override { return new KelvraNodeMessage(*this); }
   int32_t Kind() const { return fKind; }
   const KelvraCore::NoticeRef& Data() const { return fData; }
 

@@ -6,7 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/content/ExpatInterface.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/webpanels/RemotePanelDocuments.h"
 #include "application/webpanels/RemotePanelExecutors.h"
 #include "application/webpanels/RequestManager.h"

@@ -11,7 +11,7 @@
 //===----------------------------------------------------------------------===//
 #include <boost/make_shared.hpp>
 
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/webpanels/AppHandler.h"
 #include "application/webpanels/FavoritesExtension.h"
 #include "application/webpanels/RemotePanelDocuments.h"

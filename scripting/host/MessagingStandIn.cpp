@@ -6,20 +6,20 @@ namespace NbObjects {
 
 namespace {
 int32_t gSetUps = 0;
-KelvraTalk::RunFileHook gRunFileHook = nullptr;
+KelvraTalkStandIn::RunFileHook gRunFileHook = nullptr;
 void (*gShutDownHook)() = nullptr;
 } // namespace
 
-int32_t KelvraTalk::SetUpScripting(const NbCore::String&, bool) {
+int32_t KelvraTalkStandIn::SetUpScripting(const NbCore::String&, bool) {
   ++gSetUps;
   return 1;
 }
 
-void KelvraTalk::SetShutDownHook(void (*hook)()) {
+void KelvraTalkStandIn::SetShutDownHook(void (*hook)()) {
   gShutDownHook = hook;
 }
 
-void KelvraTalk::ShutDownScripting() {
+void KelvraTalkStandIn::ShutDownScripting() {
   if (gShutDownHook) {
     gShutDownHook();
   }
@@ -28,27 +28,27 @@ void KelvraTalk::ShutDownScripting() {
   }
 }
 
-int32_t KelvraTalk::SetUpCount() {
+int32_t KelvraTalkStandIn::SetUpCount() {
   return gSetUps;
 }
 
-KelvraTalk::KelvraTalk(const NbCore::String& specifier, RiReravi::Engine* handlerEngine)
+KelvraTalkStandIn::KelvraTalkStandIn(const NbCore::String& specifier, RiReravi::Engine* handlerEngine)
     : fSpecifier(specifier), fEngine(handlerEngine) {}
 
-bool KelvraTalk::HasPendingMessages(KelvraTalk*) {
+bool KelvraTalkStandIn::HasPendingMessages(KelvraTalkStandIn*) {
   return false;
 }
 
-bool KelvraTalk::PumpMessages(int32_t, void*) {
+bool KelvraTalkStandIn::PumpMessages(int32_t, void*) {
   return false;
 }
 
-int32_t KelvraTalk::RunFileInTarget(const NbCore::String& target, const NbCore::FileSpec& file,
-                                    const NbCore::String*, KelvraTalk*) {
+int32_t KelvraTalkStandIn::RunFileInTarget(const NbCore::String& target, const NbCore::FileSpec& file,
+                                    const NbCore::String*, KelvraTalkStandIn*) {
   return gRunFileHook ? gRunFileHook(target, file) : NbCore::kErrGeneral;
 }
 
-KelvraTalk::RunFileHook KelvraTalk::SetRunFileHook(RunFileHook hook) {
+KelvraTalkStandIn::RunFileHook KelvraTalkStandIn::SetRunFileHook(RunFileHook hook) {
   RunFileHook previous = gRunFileHook;
   gRunFileHook = hook;
   return previous;

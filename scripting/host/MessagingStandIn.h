@@ -16,6 +16,8 @@
 //     be set (kKelvraTalkStandIn, run once in each new engine);
 //   - the string localiser keeps its file and path specifier and answers
 //     every text as it is.
+// The stand-in class is KelvraTalkStandIn, named apart from the messaging
+// layer's own NbObjects::KelvraTalk, which the same program links.
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
@@ -44,7 +46,7 @@ public:
   void install(RiReravi::Engine&) override {}
 };
 
-class KelvraTalk {
+class KelvraTalkStandIn {
 public:
   /// (application specifier, flag) -> 1.
   static int32_t SetUpScripting(const NbCore::String& specifier, bool flag);
@@ -54,16 +56,16 @@ public:
   /// Set-ups not yet shut down.
   static int32_t SetUpCount();
 
-  KelvraTalk(const NbCore::String& specifier, RiReravi::Engine* handlerEngine);
+  KelvraTalkStandIn(const NbCore::String& specifier, RiReravi::Engine* handlerEngine);
   const NbCore::String& specifier() const { return fSpecifier; }
 
-  static bool HasPendingMessages(KelvraTalk* talk);
+  static bool HasPendingMessages(KelvraTalkStandIn* talk);
   static bool PumpMessages(int32_t flags, void* owner);
 
   /// Sends the file's text (text, or the file's own when null) to the
   /// target application; 0 when it was sent.
   static int32_t RunFileInTarget(const NbCore::String& target, const NbCore::FileSpec& file,
-                                 const NbCore::String* text, KelvraTalk* talk);
+                                 const NbCore::String* text, KelvraTalkStandIn* talk);
   using RunFileHook = int32_t (*)(const NbCore::String& target, const NbCore::FileSpec& file);
   /// Installs the hook RunFileInTarget hands its requests to; answers the
   /// previous one.

@@ -328,7 +328,7 @@ void RunScriptFile(const CString& path) {
     if (!compiled) {
       const CString target = ReadScriptTarget(text);
       if (target.UTF8String().compare(0, 6, "kelvra") != 0) {
-        NbObjects::KelvraTalk::RunFileInTarget(ToNbString(target), spec, &text, GetMessagingObject());
+        NbObjects::KelvraTalkStandIn::RunFileInTarget(ToNbString(target), spec, &text, GetMessagingObject());
         return;
       }
     }

@@ -77,7 +77,7 @@ struct Host {
   std::unique_ptr<RiReravi::FileDisp> fileDispatcher;
   std::unique_ptr<NbObjects::SocketDispatcher> socketDispatcher;
   std::unique_ptr<PlacesListener> placesListener;
-  std::unique_ptr<NbObjects::KelvraTalk> talk;
+  std::unique_ptr<NbObjects::KelvraTalkStandIn> talk;
   std::unique_ptr<NbObjects::IDEBackend2> debugger;
   std::unique_ptr<CXLocalizer> localizer;
   std::vector<String> registeredNames;
@@ -189,7 +189,7 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
       NbCore::InitTerm::init();
       NbCore::InitTerm::setMT(true);
       RiReravi::InitTerm::init();
-      NbObjects::KelvraTalk::SetUpScripting(kSpecifier, true);
+      NbObjects::KelvraTalkStandIn::SetUpScripting(kSpecifier, true);
       host.coreReady = true;
       return true;
     }
@@ -213,7 +213,7 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
       SetScriptEngine(host.engine);
       host.engineLock = NbCore::Lockable::createLock();
       if (!host.talk) {
-        host.talk = std::make_unique<NbObjects::KelvraTalk>(kSpecifier, host.engine);
+        host.talk = std::make_unique<NbObjects::KelvraTalkStandIn>(kSpecifier, host.engine);
       }
       host.engine->evaluate(String(NbObjects::kKelvraTalkStandIn), nullptr, 0, 0, 0, nullptr, 0);
       RegisterScriptClasses(host.engine);
@@ -340,7 +340,7 @@ void StopScripting() {
     engine->release();
     host.fileDispatcher.reset();
     host.socketDispatcher.reset();
-    NbObjects::KelvraTalk::ShutDownScripting();
+    NbObjects::KelvraTalkStandIn::ShutDownScripting();
     RiReravi::InitTerm::exit();
     NbCore::Heap::setCacheSize(0);
     NbCore::InitTerm::exit();
@@ -358,7 +358,7 @@ const std::vector<String>& GetRegisteredClassNames() {
   return TheHost().registeredNames;
 }
 
-NbObjects::KelvraTalk* GetMessagingObject() {
+NbObjects::KelvraTalkStandIn* GetMessagingObject() {
   return TheHost().talk.get();
 }
 
@@ -433,8 +433,8 @@ void MessageTimerTick() {
   if (!host.talk || !host.active) {
     return;
   }
-  if (NbObjects::KelvraTalk::HasPendingMessages(host.talk.get())) {
-    NbObjects::KelvraTalk::PumpMessages(3, nullptr);
+  if (NbObjects::KelvraTalkStandIn::HasPendingMessages(host.talk.get())) {
+    NbObjects::KelvraTalkStandIn::PumpMessages(3, nullptr);
   }
   RiReravi::Engine* engine = host.engine;
   if (!engine) {

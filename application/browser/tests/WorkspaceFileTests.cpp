@@ -186,7 +186,7 @@ TEST_F(WorkspaceFiles, EssentialsIsWrittenAsTheGoldenFileAndReadsBack) {
   XmlWorkspace w(Text("mine"));
   w.Records() = BrowserWorkspace().Records();
   const std::string text = Utf8(w.WriteXml());
-  EXPECT_EQ(text, ReadText("tests/golden/Essentials.workspace"));
+  EXPECT_EQ(text, ReadText(APPLICATION_BROWSER_TEST_GOLDEN "/Essentials.workspace"));
   EXPECT_EQ(text.find("windowgroup"), std::string::npos);
 
   XmlWorkspace back = Parse(text);

@@ -11,7 +11,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/MessageData.h"
 #include "formats/pixels/Pixels.h"

@@ -12,7 +12,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/MessageData.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/panels/LivenessToken.h"
 #include "application/panels/NodeTests.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/panels/LivenessToken.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"

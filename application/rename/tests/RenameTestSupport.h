@@ -14,7 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/browser/tests/BrowserTestSupport.h"
-#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"

@@ -86,7 +86,7 @@ void CheckWords(const std::string& packet, const std::string& where) {
 }
 
 TEST(ExiftoolPackets, CodesReadAsWords) {
-  CheckWords(ReadFile("tests/data/exiftool-codes.xmp"), "recorded");
+  CheckWords(ReadFile(CORE_METADATA_TEST_DATA "/exiftool-codes.xmp"), "recorded");
 }
 
 TEST(ExiftoolPackets, FreshlyMadePacketReadsTheSame) {

@@ -62,7 +62,7 @@ const char kLocations[] = "Sublocation=Pier 39 City=San Francisco ProvinceState=
 
 TEST(StructArrays, ReadsWhatExiftoolWrote) {
   LocaleScope locale("en_US.UTF-8");
-  auto m = FromText(StructArraysReadFile("tests/data/exiftool-structures.xmp"));
+  auto m = FromText(StructArraysReadFile(CORE_METADATA_TEST_DATA "/exiftool-structures.xmp"));
   ASSERT_FALSE(m->ParseFailed());
 
   IptcExtStructList items;
@@ -194,7 +194,7 @@ TEST(StructArrays, ExiftoolReadsWhatWeWrite) {
   {
     // exiftool itself runs in the caller's locale.
     LocaleScope locale("en_US.UTF-8");
-    auto source = FromText(StructArraysReadFile("tests/data/exiftool-structures.xmp"));
+    auto source = FromText(StructArraysReadFile(CORE_METADATA_TEST_DATA "/exiftool-structures.xmp"));
     IptcExtStructList locations, artworks, licensors;
     ASSERT_TRUE(ReadStructArray(*source, kNS_IPTCExt, "LocationShown", locations));
     ASSERT_TRUE(ReadArtworkOrObjectDetails(*source, kNS_IPTCExt, "ArtworkOrObject", artworks));

@@ -121,8 +121,8 @@ TEST(ToolComparison, ReadersAgreeWithWhatTheToolsPrint) {
   for (const char* file : kFiles) {
     SCOPED_TRACE(file);
     const std::string name = file;
-    const std::string packet = ToolComparisonReadFile("tests/data/" + name + ".xmp");
-    const auto printed = Printed(name, ToolComparisonReadFile("tests/data/" + name + ".txt"));
+    const std::string packet = ToolComparisonReadFile(CORE_METADATA_TEST_DATA "/" + name + ".xmp");
+    const auto printed = Printed(name, ToolComparisonReadFile(CORE_METADATA_TEST_DATA "/" + name + ".txt"));
     ASSERT_FALSE(packet.empty());
     ASSERT_FALSE(printed.empty());
     auto m = boost::make_shared<Metadata>(packet.data(), packet.size());
@@ -178,15 +178,15 @@ TEST(ToolComparison, RecordedOutputIsStillWhatTheToolsPrint) {
     GTEST_SKIP() << "neither exiftool nor exiv2 is installed";
   for (const char* file : kFiles) {
     const std::string name = file;
-    const std::string path = "tests/data/" + name + ".xmp";
+    const std::string path = CORE_METADATA_TEST_DATA "/" + name + ".xmp";
     std::string printed;
     if (IsExiv2(name) && haveExiv2)
-      printed = RunTool("exiv2 -PXkt " + path);
+      printed = RunTool("exiv2 -PXkt '" + path + "'");
     else if (!IsExiv2(name) && haveExiftool)
-      printed = RunTool("exiftool -s -s -XMP:all " + path + " | grep -v XMPToolkit");
+      printed = RunTool("exiftool -s -s -XMP:all '" + path + "' | grep -v XMPToolkit");
     else
       continue;
-    EXPECT_EQ(Printed(name, printed), Printed(name, ToolComparisonReadFile("tests/data/" + name + ".txt"))) << name;
+    EXPECT_EQ(Printed(name, printed), Printed(name, ToolComparisonReadFile(CORE_METADATA_TEST_DATA "/" + name + ".txt"))) << name;
   }
 }
 

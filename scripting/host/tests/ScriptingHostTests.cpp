@@ -74,7 +74,7 @@ protected:
   }
   void TearDown() override {
     StopScripting();
-    NbObjects::KelvraTalk::SetShutDownHook(nullptr);
+    NbObjects::KelvraTalkStandIn::SetShutDownHook(nullptr);
     plat::SetLiveKeyboard(0, {});
     fApp.reset();
     std::filesystem::remove_all(fShared);
@@ -198,7 +198,7 @@ TEST_F(HostTest, StagesStartInOrderAndAStopUndoesThem) {
 
 TEST_F(HostTest, AShutdownStepThatFailsIsLogged) {
   Start();
-  NbObjects::KelvraTalk::SetShutDownHook([] { throw std::runtime_error("messaging"); });
+  NbObjects::KelvraTalkStandIn::SetShutDownHook([] { throw std::runtime_error("messaging"); });
   StopScripting();
   EXPECT_TRUE(InOrder(LogLines(), {"A scripting error occurred during shutdown."})) << ::testing::PrintToString(LogLines());
 }
@@ -420,7 +420,7 @@ TEST_F(HostTest, TargetLinesChooseWhereAFileRuns) {
 
   static std::vector<std::string> sent;
   sent.clear();
-  NbObjects::KelvraTalk::RunFileHook previous = NbObjects::KelvraTalk::SetRunFileHook(
+  NbObjects::KelvraTalkStandIn::RunFileHook previous = NbObjects::KelvraTalkStandIn::SetRunFileHook(
       [](const String& target, const NbCore::FileSpec& file) {
         sent.push_back(target.encode() + " " + file.getName().encode());
         return 0;
@@ -441,7 +441,7 @@ TEST_F(HostTest, TargetLinesChooseWhereAFileRuns) {
   const std::vector<std::string> shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "An error occurred while running this script.");
-  NbObjects::KelvraTalk::SetRunFileHook(previous);
+  NbObjects::KelvraTalkStandIn::SetRunFileHook(previous);
   std::filesystem::remove_all(folder);
 }
 

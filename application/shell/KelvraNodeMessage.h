@@ -1,4 +1,4 @@
-//===- application/content/KelvraNodeMessage.h - Node notices as messages --===//
+//===- application/shell/KelvraNodeMessage.h - Node notices as messages ----===//
 //
 // The core reports a node's changes on whatever thread noticed them; a
 // KelvraNodeMessage carries one such notice (its class, value and record)
@@ -8,8 +8,8 @@
 // receiver destroyed before delivery receives nothing.
 //
 //===----------------------------------------------------------------------===//
-#ifndef APPLICATION_CONTENT_KELVRANODEMESSAGE_H
-#define APPLICATION_CONTENT_KELVRANODEMESSAGE_H
+#ifndef APPLICATION_SHELL_KELVRANODEMESSAGE_H
+#define APPLICATION_SHELL_KELVRANODEMESSAGE_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-//===- application/content/KelvraNodeMessage.cpp - Node notices as messages ===//
-#include "application/content/KelvraNodeMessage.h"
+//===- application/shell/KelvraNodeMessage.cpp - Node notices as messages ===//
+#include "application/shell/KelvraNodeMessage.h"
 
 #include <boost/make_shared.hpp>
 
