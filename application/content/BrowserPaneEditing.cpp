@@ -228,7 +228,7 @@ bool BrowserPane::DeleteNodes(const KelvraCore::NodeList& nodes, int32_t option,
     return false;
   CloseEditFieldWithoutCommit();
   const KelvraCore::OperatorRef op =
-      KelvraNode::MoveToTrash(nodes, KelvraCore::CallbackRef(), option, false, CString());
+      KelvraCore::KelvraNode::MoveToTrash(nodes, KelvraCore::CallbackRef(), option, false, CString());
   if (!op)
     return false;
   if (undoable) {

@@ -120,7 +120,9 @@ bool Specifier::setTag(const char* tag) {
 }
 
 bool Specifier::setInstance(const char* instance) {
-  replace(build(getName(), SoString(instance), getVersion(), getLocale(), getTag()));
+  // Specifiers are lower case, as the constructor makes them; an instance
+  // taken as given would name a target no one else could address.
+  replace(build(getName(), SoString(instance).toLower(), getVersion(), getLocale(), getTag()));
   return true;
 }
 

@@ -50,6 +50,8 @@ TEST(SpecifierTest, PartsOfASpecifier) {
   EXPECT_EQ(Text(edit), "kelvra_3-4.0#ping");
   edit.setInstance("");
   EXPECT_EQ(Text(edit), "kelvra-4.0#ping");
+  edit.setInstance("Screen2");
+  EXPECT_EQ(Text(edit), "kelvra_screen2-4.0#ping") << "an instance is lower case like the rest";
 }
 
 class WithRegistry : public ::testing::Test {
