@@ -73,7 +73,12 @@ public:
   static SoString getDisplayName(const char* name, const char* version, const char* locale);
 
 private:
-  void replace(const SoString& text) { assign(text.data, text.length); }
+  /// Keeps the old text when the new one would be 256 bytes or more, so a
+  /// rebuilt specifier stays a specifier.
+  void replace(const SoString& text) {
+    if (text.length < 256)
+      assign(text.data, text.length);
+  }
 };
 
 /// Sends a probe of type probeType to target through the process's probe

@@ -52,6 +52,8 @@ TEST(SpecifierTest, PartsOfASpecifier) {
   EXPECT_EQ(Text(edit), "kelvra-4.0#ping");
   edit.setInstance("Screen2");
   EXPECT_EQ(Text(edit), "kelvra_screen2-4.0#ping") << "an instance is lower case like the rest";
+  edit.setInstance(std::string(300, 'x').c_str());
+  EXPECT_EQ(Text(edit), "kelvra_screen2-4.0#ping") << "a specifier stays under 256 bytes";
 }
 
 class WithRegistry : public ::testing::Test {
