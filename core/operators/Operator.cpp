@@ -228,6 +228,13 @@ void WorkerOperator::Launch(unsigned long stackSize) {
 }
 
 void WorkerOperator::Start() {
+  // A redo can come while the worker of the last run, which has already
+  // sent its final message, is still on its way out; its thread would not
+  // start again, and the run would never begin. From that worker's own
+  // thread it cannot be waited for.
+  if (fWorkerId.load() != std::this_thread::get_id())
+    while (fThread->HasTask())
+      std::this_thread::yield();
   SetProcessingStatus(kProcessingInProgress);
   SetOperationStatus(kOperationIncomplete);
   fRestarting = false;
