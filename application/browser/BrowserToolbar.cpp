@@ -1,5 +1,6 @@
 //===- application/browser/BrowserToolbar.cpp -----------------------------===//
 #include "application/browser/BrowserToolbar.h"
+#include "application/browser/FramePaneBuilder.h"
 
 #include <iterator>
 
@@ -45,19 +46,6 @@ constexpr int32_t kLevels = 5;
 
 int32_t gNaturalOffset = 0;
 
-class ToolbarBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  ToolbarBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("BrowserToolbar") {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    if (auto* frame = dynamic_cast<Tarvo::CPaneBuilderBase*>(Tarvo::CFramePane::GetBuilder()))
-      frame->Measure(context, view);
-    else
-      Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
-    return new BrowserToolbar(parent, view);
-  }
-};
 
 } // namespace
 
@@ -67,7 +55,7 @@ BrowserToolbar::BrowserToolbar(Tarvo::CView& parent, Tarvo::CExpressView& view)
 BrowserToolbar::~BrowserToolbar() = default;
 
 Tarvo::CViewBuilderBase* BrowserToolbar::GetBuilder() {
-  static ToolbarBuilder builder;
+  static FramePaneBuilder<BrowserToolbar> builder("BrowserToolbar");
   return &builder;
 }
 

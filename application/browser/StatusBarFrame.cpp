@@ -1,5 +1,6 @@
 //===- application/browser/StatusBarFrame.cpp -----------------------------===//
 #include "application/browser/StatusBarFrame.h"
+#include "application/browser/FramePaneBuilder.h"
 
 #include <cstdio>
 
@@ -30,19 +31,6 @@ constexpr int32_t kSortToText = 8;
 int32_t gFrame = 0;
 int32_t gWindDown = 0;
 
-class StatusBarBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  StatusBarBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("StatusBarFrame") {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    if (auto* frame = dynamic_cast<Tarvo::CPaneBuilderBase*>(Tarvo::CFramePane::GetBuilder()))
-      frame->Measure(context, view);
-    else
-      Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
-    return new StatusBarFrame(parent, view);
-  }
-};
 
 void PlaceX(Tarvo::CPane* pane, int32_t left, int32_t right) {
   CRectL frame = pane->EnclosureView();
@@ -64,7 +52,7 @@ StatusBarFrame::~StatusBarFrame() {
 }
 
 Tarvo::CViewBuilderBase* StatusBarFrame::GetBuilder() {
-  static StatusBarBuilder builder;
+  static FramePaneBuilder<StatusBarFrame> builder("StatusBarFrame");
   return &builder;
 }
 
