@@ -2,6 +2,8 @@
 
 #include "core/operators/files/RenameOperator.h"
 
+#include <memory>
+
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/metadata/MutableMetadata.h"
@@ -88,6 +90,13 @@ void RenameOperator::WriteMetadataAfterRename(const KelvraNodeRef& renamed,
   if (it == fPending.end() || !it->second)
     return;
   try {
+    // The renamed file is the same file: its format handler goes with it
+    // rather than being chosen again from the new name.
+    if (renamed != original)
+      if (auto from = boost::dynamic_pointer_cast<FileSystemModel>(original->GetModel()))
+        if (auto to = boost::dynamic_pointer_cast<FileSystemModel>(renamed->GetModel()))
+          if (Velmira::FBFileFormat* format = from->GetFileFormat())
+            to->SetFileFormat(format, false, from->GetRawSupportType());
     MetadataWriteJob job({renamed}, {it->second}, nullptr, true);
     job.Run();
   } catch (...) {
@@ -152,6 +161,7 @@ void RenameOperator::Work() {
   }
   CHaltWorkerThreads halt(true);
   PauseWatcherScope pause(watcher, true);
+  auto collections = std::make_unique<PauseArbitraryCollectionThreadScope>();
 
   // Pass 1: direct renames; a name still taken waits for pass 2.
   std::vector<Pair> clashes;
@@ -177,6 +187,7 @@ void RenameOperator::Work() {
     }
     Item(1);
   }
+  const bool renamedDirectly = fRenamedItems.load() > 0;
 
   // Pass 2: out of the way under temporary names.
   int counter = 0;
@@ -239,8 +250,11 @@ void RenameOperator::Work() {
     Item(3);
   }
 
+  if (renamedDirectly)
+    InvalidateLinkedFilesContainers();
   if (!IsNullNode(parent))
     parent->ReloadInfoset(kChildrenInfoset);
+  collections.reset();
   SetOperationStatus(IsStopped() ? kOperationCancelled : kOperationSucceeded);
   KeepOperationStatus();
   fPending.clear();

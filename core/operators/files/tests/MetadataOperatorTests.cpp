@@ -20,10 +20,12 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/operators/files/RenameOperator.h"
 #include "core/operators/files/RotateOperator.h"
 #include "core/operators/files/SetRatingsOperator.h"
 #include "core/operators/files/SetXMPOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
+#include "core/services/CoreStandIns.h"
 #include "core/services/JobManagers.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
@@ -414,6 +416,69 @@ TEST_F(MetadataOperatorTest, AFileThatTurnsWithoutLossIsTurnedInStartAndAFailedT
     EXPECT_EQ(Tag(file, "XMP-tiff:Orientation"), "");
     model->SetFileFormat(lossless.fReal, true, Velmira::kRawNone);
   }
+}
+
+std::vector<std::string> gRenameHookCalls;
+
+TEST_F(MetadataOperatorTest, RenamedFilesKeepTheirFormatTakeTheirPacketAndTellTheCollections) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  const CoreServiceHooks saved = GetCoreServiceHooks();
+  CoreServiceHooks hooks = saved;
+  hooks.pauseCollectionThreads = [](bool pause) {
+    gRenameHookCalls.push_back(pause ? "pause" : "resume");
+  };
+  hooks.invalidateLinkedFilesContainers = [] { gRenameHookCalls.push_back("links"); };
+  SetCoreServiceHooks(hooks);
+  struct Case {
+    const char* what;
+    std::vector<std::string> to;
+    std::vector<std::string> calls;
+  } cases[] = {
+      // a.jpg renamed directly; b.jpg and c.jpg exchange through temporary names.
+      {"direct and exchanged", {"x.jpg", "c.jpg", "b.jpg"}, {"pause", "links", "resume"}},
+      // Only exchanges: nothing was renamed directly, so no linked file moved.
+      {"exchanged only", {"a.jpg", "c.jpg", "b.jpg"}, {"pause", "resume"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stdfs::remove_all(fSource);
+    stdfs::create_directories(fSource);
+    gRenameHookCalls.clear();
+    const std::string a = Jpeg("a.jpg"), b = Jpeg("b.jpg"), cc = Jpeg("c.jpg");
+    const NodeList list = ReadyNodes({a, b, cc});
+    const std::vector<KelvraNodeRef> nodes(list.begin(), list.end());
+    // a.jpg's handler is one the file's name would never choose again.
+    auto aModel = boost::dynamic_pointer_cast<FileSystemModel>(nodes[0]->GetModel());
+    ASSERT_TRUE(aModel && aModel->GetFileFormat());
+    LosslessJpegFormat handler(aModel->GetFileFormat());
+    aModel->SetFileFormat(&handler, true, Velmira::kRawNone);
+    RenamePendingMetadata pending;
+    const char* titles[] = {"first", "second", "third"};
+    for (size_t i = 0; i < nodes.size(); ++i)
+      pending[nodes[i]] = Packet(titles[i]);
+    RenameResultMap results;
+    std::vector<CString> names;
+    for (const std::string& name : c.to)
+      names.push_back(C(name));
+    auto op = RenameOperator::Create(list, CallbackRef(), 1000, true, CString(), names, &results);
+    op->SetPendingMetadata(pending);
+    op->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
+    Run(op);
+    for (size_t i : {1, 2})
+      EXPECT_EQ(Tag(fSource + "/" + c.to[i], "XMP:Title"), titles[i]) << c.to[i];
+    EXPECT_EQ(gRenameHookCalls, c.calls);
+    // A file renamed directly keeps the handler it had.
+    if (c.to[0] != "a.jpg") {
+      ASSERT_TRUE(results[nodes[0]]);
+      auto model = boost::dynamic_pointer_cast<FileSystemModel>(results[nodes[0]]->GetModel());
+      ASSERT_TRUE(model);
+      EXPECT_EQ(model->GetFileFormat(), &handler);
+      model->SetFileFormat(handler.fReal, true, Velmira::kRawNone);
+    }
+    aModel->SetFileFormat(handler.fReal, true, Velmira::kRawNone);
+  }
+  SetCoreServiceHooks(saved);
 }
 
 } // namespace
