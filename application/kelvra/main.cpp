@@ -2,6 +2,7 @@
 #include <string>
 
 #include "application/browser/BrowserDocuments.h"
+#include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/OperationDialogs.h"
@@ -10,6 +11,7 @@
 #include "application/metadatapanel/PendingMetadataEdits.h"
 #include "application/panels/KeywordEdits.h"
 #include "application/panels/SidePanels.h"
+#include "application/rename/BatchRenameDialog.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/RequestManager.h"
 #include "framework/runtime/TarvoMain.h"
@@ -49,6 +51,10 @@ void InstallWindowCommands() {
   calls.runDialog = [](KelvraUI::BrowserWindow& window, const char* resource, bool) {
     if (std::string(resource) == "BuildCacheOptionsDialog.yvo") {
       KelvraUI::RunBuildCacheOptionsDialog(&window);
+      return true;
+    }
+    if (std::string(resource) == "PBatchRenameDialog.yvo") {
+      KelvraUI::RunBatchRenameDialog(&window);
       return true;
     }
     if (std::string(resource) != "PCreateTemplateDialog.yvo")

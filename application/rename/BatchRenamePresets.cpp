@@ -12,6 +12,7 @@
 
 #include "application/content/ExpatInterface.h"
 #include "application/content/XmlText.h"
+#include "application/dialogs/ConflictPrompts.h"
 #include "application/rename/BatchRenameTool.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
@@ -84,12 +85,6 @@ std::vector<CString> PresetNames(const CString& folder, bool* lastUsed) {
     names.push_back(name);
   }
   return names;
-}
-
-CString Localised(const char* key) {
-  CString text(key);
-  text.ConvertZString();
-  return text;
 }
 
 } // namespace

@@ -1,0 +1,151 @@
+//===- application/rename/BatchRenameDialog.h - The batch rename dialog ---===//
+//
+// The modal dialog that renames, moves or copies the files selected in the
+// current browser window under names built from element rows: the preset
+// pop-up with Save and Delete, one row per element of the tool's normal
+// list (1 to 10), the destination (rename in the same folder, move or copy
+// to a folder), the compatibility and preserve-filename options, the count
+// of files and the first file's current and new names, and OK, Cancel and
+// Preview. The hosted publish panel opens it in presets-only mode, where
+// only the presets can be edited and saved.
+//
+// The dialog owns its tool; the elements behind the option checks sit at
+// post priority. Settings changed by the user mark the preset modified;
+// OK and Cancel keep the settings as last used. Node notices of the files
+// (their rename capability) and of the destination arrive as messages.
+//
+// Left out here: dragging rows to reorder them, and the scripted models'
+// own rename.
+//
+// Main thread.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_RENAME_BATCHRENAMEDIALOG_H
+#define APPLICATION_RENAME_BATCHRENAMEDIALOG_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "application/rename/BatchRenamePresets.h"
+#include "application/rename/BatchRenamePreview.h"
+#include "application/rename/BatchRenameTool.h"
+#include "framework/windows/CDocumentWindow.h"
+
+namespace Tarvo {
+class CRadioPopup;
+}
+
+namespace KelvraCore {
+class RenameOperator;
+}
+
+namespace KelvraUI {
+
+class BatchRenamePane;
+class BrowserDocument;
+class BrowserWindow;
+class NodeNoticeLink;
+
+class BatchRenameDialog : public Tarvo::CDialog {
+public:
+  BatchRenameDialog(Tarvo::CExecutable* owner, Tarvo::CExpressView& view);
+  ~BatchRenameDialog() override;
+  static Tarvo::CViewBuilderBase* GetBuilder();
+
+  void InitializeView() override;
+  void Show() override;
+  void Hide() override;
+  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+  bool HandleValue(const Tarvo::CValueMessage& message) override;
+  bool HandleOther(const Tarvo::CMessage& message) override;
+
+  void UpdateControls(bool redraw);
+  void SetDestination(const BatchRenameNodeRef& destination);
+  void SetPresetsOnlyMode();
+  BatchRenameTool& GetTool() { return fTool; }
+  const BatchRenameNodeList& GetFiles() const { return fFiles; }
+  int32_t GetOperation() const { return fOperation; }
+
+  // Rows ------------------------------------------------------------------------------
+  bool CanAddRow() const { return fRows.size() < 10; }
+  bool CanRemoveRow() const { return fRows.size() > 1; }
+  BatchRenamePane* AddRowOfKind(BatchRenamePane* row, int32_t type);
+  BatchRenamePane* InsertRow(BatchRenamePane* row, BatchRenameElement* element);
+  void RemoveRow(BatchRenamePane* row);
+  void SyncRowsWithTool();
+  /// Stacks the rows by their heights and moves the groups below and the
+  /// window's bottom to follow.
+  void LayOutRows();
+  const std::vector<BatchRenamePane*>& Rows() const { return fRows; }
+
+  // Presets ---------------------------------------------------------------------------
+  void FillPresetPopup();
+  void SetCurrentPreset(const BatchRenamePresetInfo& preset);
+  bool SetPresetModified(bool modified);
+  void SelectPreset();
+  void SavePreset();
+  void DeletePreset();
+  Tarvo::CRadioPopup* PresetPopup() const { return fPresetPopup; }
+  const BatchRenamePresetInfo& CurrentPreset() const { return fCurrentPreset; }
+  bool IsModifiedShown() const { return fModifiedShown; }
+
+  // OK, Preview, Cancel ---------------------------------------------------------------
+  void OnOK();
+  void OnPreview();
+  void OnCancel();
+  /// The last preview made (tests).
+  const BatchRenamePreview& LastPreview() const { return fLastPreview; }
+
+private:
+  bool CheckCanRename(const BatchRenameNodeRef& file, bool update);
+  bool ValidateRows();
+  void SavePreferences();
+  bool DestinationUsable();
+  void ShowPreview(const BatchRenameNodeList& files, const BatchRenameNames& names);
+  void RunRename(const BatchRenameNodeList& files, const BatchRenameNames& names);
+  void AfterRun();
+  void ChooseDestination();
+  void OnOption(const Tarvo::CObjID& id);
+  void SetSampleName(const Tarvo::CString& name);
+  void RestorePreset();
+  void ClearElementPointers();
+  static void OnPreviewNamesComputed(const BatchRenameNodeList&, const BatchRenameNames&, void*);
+  static void OnRunNamesComputed(const BatchRenameNodeList&, const BatchRenameNames&, void*);
+  static void OnSampleNameComputed(const BatchRenameNodeList&, const BatchRenameNames&, void*);
+  Tarvo::CView* Find(const char* id) const;
+
+  bool fPresetsOnly = false;
+  bool fModifiedShown = false;
+  bool fClosing = false;
+  BatchRenamePresetInfo fCurrentPreset;
+  BrowserWindow* fBrowserWindow = nullptr;
+  BrowserDocument* fDocument = nullptr; // not owned; checked with LiveDocument once a run ends
+  int32_t fOperation = kBatchRenameInPlace;
+  BatchRenameElement* fWindowsElement = nullptr;
+  BatchRenameElement* fMacElement = nullptr;
+  BatchRenameElement* fUnixElement = nullptr;
+  BatchRenameElement* fPreserveElement = nullptr;
+  BatchRenameElement* fNameElement = nullptr;
+  int32_t fWindowHeight = 0;
+  int32_t fRenamableCount = 0;
+  std::unique_ptr<NodeNoticeLink> fNodeCallback;
+  BatchRenameNodeRef fDestination;
+  BatchRenameNodeRef fDocumentFolder;
+  BatchRenameNodeList fFiles;
+  BatchRenameTool fTool;
+  std::vector<BatchRenamePane*> fRows;
+  std::vector<std::unique_ptr<BatchRenamePresetInfo>> fRecords; // the pop-up entries' records
+  Tarvo::CRadioPopup* fPresetPopup = nullptr;
+  int32_t fRowsTop = 0;
+  BatchRenamePreview fLastPreview;
+};
+
+/// Registers the dialog's builder.
+void InstallBatchRenameDialog();
+/// Runs the dialog modally on the current browser window's selection.
+void RunBatchRenameDialog(Tarvo::CExecutable* owner);
+
+} // namespace KelvraUI
+
+#endif
