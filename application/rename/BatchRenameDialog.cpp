@@ -3,6 +3,7 @@
 #include "application/rename/BatchRenameDialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <boost/make_shared.hpp>
 
@@ -34,6 +35,8 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CValueMessage.h"
+#include "framework/views/CTracker.h"
+#include "framework/windows/CCursor.h"
 #include "framework/windows/CWindowBuilder.h"
 
 namespace KelvraUI {
@@ -494,6 +497,134 @@ void BatchRenameDialog::LayOutRows() {
   MoveBy(Find(kPreviewGroupID), change);
   fWindowHeight += change;
   Size(GetBoundsSize().x, fWindowHeight);
+}
+
+namespace {
+
+/// Follows the pointer over the rows' group while a row is dragged.
+class RowDragTracker : public Tarvo::CTracker {
+public:
+  RowDragTracker(Tarvo::CView& rows, BatchRenameDialog& dialog, BatchRenamePane* row)
+      : Tarvo::CTracker(&rows, 0), fDialog(dialog), fRow(row) {}
+
+  bool TrackChange(bool moved, bool) override {
+    if (!moved)
+      return true;
+    const Tarvo::CPointL at = fCurrent.Where(), from = fStart.Where();
+    if (!fDialog.DraggedRow()) {
+      // The framework's minimum drag.
+      if (std::abs(at.x - from.x) < 4 && std::abs(at.y - from.y) < 4)
+        return true;
+      fDialog.BeginRowDrag(fRow);
+      Tarvo::ClosedHandCursor().Set();
+    }
+    fOver = fDialog.DragRowTo(at);
+    return true;
+  }
+  void TrackEnd(bool cancelled) override {
+    if (fDialog.DraggedRow())
+      fDialog.EndRowDrag(!cancelled && fOver);
+  }
+
+private:
+  BatchRenameDialog& fDialog;
+  BatchRenamePane* fRow;
+  bool fOver = false;
+};
+
+} // namespace
+
+void BatchRenameDialog::TrackRowDrag(BatchRenamePane* row, const Tarvo::CMouseClick& click) {
+  Tarvo::CView* rows = Find(kRowsID);
+  if (!rows || !row || fDraggedRow)
+    return;
+  Tarvo::CPointL where = click.Where();
+  row->LocalToGlobal(where);
+  rows->GlobalToLocal(where);
+  Tarvo::CMouseClick local(click);
+  local.SetWhere(where);
+  RowDragTracker tracker(*rows, *this, row);
+  tracker.Track(local);
+}
+
+void BatchRenameDialog::BeginRowDrag(BatchRenamePane* row) {
+  auto at = std::find(fRows.begin(), fRows.end(), row);
+  if (at == fRows.end())
+    return;
+  fDraggedRow = row;
+  fDraggedRowIndex = static_cast<size_t>(at - fRows.begin());
+  row->Hide();
+  if (Tarvo::CView* rows = Find(kRowsID))
+    rows->RedrawView(false);
+}
+
+BatchRenamePane* BatchRenameDialog::FindRowAt(const Tarvo::CPointL& point) const {
+  for (BatchRenamePane* row : fRows) {
+    const CRectL frame = row->EnclosureView();
+    if (point.x < frame.left || point.x >= frame.right || point.y < frame.top ||
+        point.y >= frame.bottom)
+      continue;
+    const int32_t y = point.y - frame.top;
+    if (row != fDraggedRow && row->GetKind() == kBatchRenameStringSubstitution &&
+        3 * y > BatchRenamePane::kLineHeight + 8)
+      return nullptr;
+    return row;
+  }
+  return nullptr;
+}
+
+bool BatchRenameDialog::DragRowTo(const Tarvo::CPointL& point) {
+  if (!fDraggedRow)
+    return false;
+  BatchRenamePane* target = FindRowAt(point);
+  if (target && target != fDraggedRow)
+    MoveRow(fDraggedRow, target);
+  if (target)
+    return true;
+  // Over a row that does not take the dragged one the drop still moves it.
+  for (BatchRenamePane* row : fRows) {
+    const CRectL frame = row->EnclosureView();
+    if (point.x >= frame.left && point.x < frame.right && point.y >= frame.top &&
+        point.y < frame.bottom)
+      return true;
+  }
+  return false;
+}
+
+void BatchRenameDialog::MoveRow(BatchRenamePane* dragged, BatchRenamePane* target) {
+  auto from = std::find(fRows.begin(), fRows.end(), dragged);
+  auto to = std::find(fRows.begin(), fRows.end(), target);
+  if (from == fRows.end() || to == fRows.end() || from == to)
+    return;
+  const long index = to - fRows.begin();
+  fRows.erase(from);
+  fRows.insert(fRows.begin() + index, dragged);
+  LayOutRows();
+  if (Tarvo::CView* rows = Find(kRowsID))
+    rows->RedrawView(false);
+}
+
+void BatchRenameDialog::EndRowDrag(bool dropped) {
+  BatchRenamePane* row = fDraggedRow;
+  if (!row)
+    return;
+  fDraggedRow = nullptr;
+  auto at = std::find(fRows.begin(), fRows.end(), row);
+  const size_t index = at == fRows.end() ? fDraggedRowIndex : static_cast<size_t>(at - fRows.begin());
+  if (!dropped && index != fDraggedRowIndex && fDraggedRowIndex < fRows.size())
+    MoveRow(row, fRows[fDraggedRowIndex]);
+  row->Show();
+  if (dropped && index != fDraggedRowIndex) {
+    BatchRenameElementList elements;
+    for (BatchRenamePane* each : fRows)
+      if (each->GetElement())
+        elements.push_back(each->GetElement());
+    fTool.SetNormalElements(elements);
+    SetPresetModified(true);
+    SyncRowsWithTool();
+  } else if (Tarvo::CView* rows = Find(kRowsID)) {
+    rows->RedrawView(false);
+  }
 }
 
 void BatchRenameDialog::ClearElementPointers() {

@@ -14,8 +14,11 @@
 // OK and Cancel keep the settings as last used. Node notices of the files
 // (their rename capability) and of the destination arrive as messages.
 //
-// Left out here: dragging rows to reorder them, and the scripted models'
-// own rename.
+// A row dragged by its background moves among the rows as the pointer
+// goes (inside the dialog: the drag is tracked, not handed to the desktop);
+// dropped at another place, the elements take the rows' new order.
+//
+// Left out here: the scripted models' own rename.
 //
 // Main thread.
 //
@@ -33,8 +36,9 @@
 #include "framework/windows/CDocumentWindow.h"
 
 namespace Tarvo {
+class CMouseClick;
 class CRadioPopup;
-}
+} // namespace Tarvo
 
 namespace KelvraCore {
 class RenameOperator;
@@ -77,6 +81,19 @@ public:
   /// Stacks the rows by their heights and moves the groups below and the
   /// window's bottom to follow.
   void LayOutRows();
+  /// Tracks a drag of the row from a click local to it.
+  void TrackRowDrag(BatchRenamePane* row, const Tarvo::CMouseClick& click);
+  // The steps of a row drag, points local to the rows' group.
+  void BeginRowDrag(BatchRenamePane* row);
+  /// The row under the point that takes the dragged row there, else null;
+  /// a String Substitution row takes it only over its first line.
+  BatchRenamePane* FindRowAt(const Tarvo::CPointL& point) const;
+  /// Moves the dragged row to the point; false when it is over no row.
+  bool DragRowTo(const Tarvo::CPointL& point);
+  /// Drops the row where it is (dropped), or puts it back where it began.
+  void EndRowDrag(bool dropped);
+  void MoveRow(BatchRenamePane* dragged, BatchRenamePane* target);
+  BatchRenamePane* DraggedRow() const { return fDraggedRow; }
   const std::vector<BatchRenamePane*>& Rows() const { return fRows; }
 
   // Presets ---------------------------------------------------------------------------
@@ -127,6 +144,8 @@ private:
   BatchRenameElement* fUnixElement = nullptr;
   BatchRenameElement* fPreserveElement = nullptr;
   BatchRenameElement* fNameElement = nullptr;
+  BatchRenamePane* fDraggedRow = nullptr;
+  size_t fDraggedRowIndex = 0;
   int32_t fWindowHeight = 0;
   int32_t fRenamableCount = 0;
   std::unique_ptr<NodeNoticeLink> fNodeCallback;

@@ -18,6 +18,7 @@
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/text/NumberConversion.h"
+#include "framework/windows/CCursor.h"
 
 namespace KelvraUI {
 
@@ -431,6 +432,13 @@ bool BatchRenamePane::HandleValue(const Tarvo::CValueMessage& message) {
   if (fDialog)
     fDialog->UpdateControls(true);
   return true;
+}
+
+void BatchRenamePane::SetCursor(const Tarvo::CMouseState&) { Tarvo::HandCursor().Set(); }
+
+void BatchRenamePane::Click(const Tarvo::CMouseClick& click) {
+  if (fDialog)
+    fDialog->TrackRowDrag(this, click);
 }
 
 bool BatchRenamePane::HandleCommand(const Tarvo::CCommandMessage& message) {

@@ -54,6 +54,9 @@ public:
   /// Focuses the control an element's validation names (0 to 8).
   void FocusControl(int32_t control);
 
+  /// The open hand over the row's background; a click there drags the row.
+  void SetCursor(const Tarvo::CMouseState& state) override;
+  void Click(const Tarvo::CMouseClick& click) override;
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
   bool HandleValue(const Tarvo::CValueMessage& message) override;
 

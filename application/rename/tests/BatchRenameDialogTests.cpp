@@ -27,6 +27,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/operators/Operator.h"
+#include "core/operators/files/FileOperators.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CRadioPopup.h"
 #include "framework/controls/CStaticText.h"
@@ -111,6 +112,24 @@ protected:
     ASSERT_NE(check, nullptr) << id;
     check->SetValue(on ? Tarvo::kOn : Tarvo::kOff);
     dialog->HandleValue(Tarvo::CValueMessage(check, Tarvo::CObjID(id), Tarvo::kValue_Changed));
+  }
+
+  /// Runs the main thread's events until the window is free again: it
+  /// stays busy until the operator's end reaches the main thread.
+  void WaitUntilIdle(BrowserWindow* window) {
+    while (window->GetOperationState() != BrowserWindow::kIdle) {
+      while (process->NextProcessEvent() != nullptr)
+        process->DispatchProcessEvent();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  /// name -> contents of every file in the folder.
+  static std::map<std::string, std::string> Contents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files[entry.path().filename().string()] = std::string(
+          std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(entry.path())), {});
+    return files;
   }
 
   std::unique_ptr<Tarvo::CWindow> dialog;
@@ -313,17 +332,9 @@ TEST_F(BatchRenameDialogTest, OKRenamesTheFilesOnDiskFreesTheWindowAndKeepsTheSe
   made->OnOK();
   ASSERT_EQ(gStarted.size(), 1u);
   EXPECT_EQ(gStarted.front()->GetType(), KelvraCore::kOperatorTypeProgress);
-  // The window stays busy until the operator's end reaches the main thread.
-  while (window->GetOperationState() != BrowserWindow::kIdle) {
-    while (process->NextProcessEvent() != nullptr)
-      process->DispatchProcessEvent();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(root + "/run"))
-    files[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(entry.path())), {});
-  EXPECT_EQ(files, (std::map<std::string, std::string>{{"n1.jpg", "B"}, {"n2.jpg", "A"}}))
+  WaitUntilIdle(window);
+  EXPECT_EQ(Contents(root + "/run"),
+            (std::map<std::string, std::string>{{"n1.jpg", "B"}, {"n2.jpg", "A"}}))
       << "named in selection order";
   BatchRenameTool last;
   EXPECT_TRUE(last.LoadLastUsedPreset());
@@ -331,6 +342,170 @@ TEST_F(BatchRenameDialogTest, OKRenamesTheFilesOnDiskFreesTheWindowAndKeepsTheSe
   RemovePendingOperator(gStarted.front());
   gStarted.clear();
   SetOperatorStarts(previous);
+}
+
+TEST_F(BatchRenameDialogTest, AStoredDestinationOfTheShownFolderIsDroppedAndAGoneOneStopsThePreview) {
+  if (IsSkipped())
+    return;
+  Folder("shown");
+  const std::string elsewhere = Folder("elsewhere");
+  const KelvraNodeRef file = FileNode("shown/a.jpg");
+  LoadMetadata(file); // the Default preset's date waits for it
+  // Whether the destination can be written is known at once.
+  const KelvraNodeRef destination = Node(elsewhere);
+  for (int32_t kind : {1, 2, 3})
+    destination->GetModel()->RefreshInfoset(destination->GetCacheElement(), kind, CString(),
+                                            CString(), 2, 4, 0, 0);
+  // The folder the window shows cannot be the destination: rename in place.
+  GetPreferences()->SetString(CString("BatchRenameDestination"), Node(root + "/shown")->GetFileUrl());
+  GetPreferences()->SetLong(CString("BatchRenameOperation"), kBatchRenameCopy);
+  BatchRenameDialog* made = Make(root + "/shown", {file});
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetOperation(), kBatchRenameInPlace);
+  EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/BrowseButton"));
+  // A copy whose destination went away shows the alert and forgets it.
+  GetPreferences()->SetString(CString("BatchRenameDestination"), destination->GetFileUrl());
+  made = Make(root + "/shown", {file});
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetOperation(), kBatchRenameCopy);
+  EXPECT_TRUE(Enabled("Kelvra/BatchRenameDialog/PreviewButton"));
+  EXPECT_EQ(Text("Kelvra/BatchRenameDialog/DirectoryText"), elsewhere);
+  std::filesystem::remove_all(elsewhere);
+  made->OnPreview();
+  EXPECT_EQ(gShownCount, 0) << "no preview";
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back(),
+            "The files could not be renamed because the destination folder cannot be used.");
+  EXPECT_EQ(Text("Kelvra/BatchRenameDialog/DirectoryText"), "Please select a destination folder...");
+  EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/OKButton"));
+}
+
+TEST_F(BatchRenameDialogTest, ARunWhileTheWindowIsBusyRenamesNothingAndClosesTheDialog) {
+  if (IsSkipped())
+    return;
+  OperatorStarts starts;
+  starts.runModal = &RunNow;
+  const OperatorStarts previous = SetOperatorStarts(starts);
+  Folder("busy");
+  BatchRenameDialog* made = Make(root + "/busy", {FileNode("busy/a.jpg")});
+  ASSERT_NE(made, nullptr);
+  BrowserWindow* window =
+      static_cast<BrowserDocument*>(Tarvo::CApplication::Get()->GetCurrentDocument())->GetWindow();
+  ASSERT_TRUE(window->BeginOperation()) << "another copy runs";
+  made->GetTool().DeleteAllElements();
+  made->GetTool().AddElement(kBatchRenameText)->SetValue(C("n"));
+  made->SyncRowsWithTool();
+  made->OnOK();
+  EXPECT_TRUE(gStarted.empty());
+  EXPECT_TRUE(std::filesystem::exists(root + "/busy/a.jpg"));
+  EXPECT_EQ(window->GetOperationState(), BrowserWindow::kOperation) << "the other copy keeps it";
+  window->EndOperation();
+  SetOperatorStarts(previous);
+}
+
+TEST_F(BatchRenameDialogTest, ChoosingAPresetWhileModifiedKeepsTheSettingsAsLastUsed) {
+  if (IsSkipped())
+    return;
+  Folder("pick");
+  BatchRenameDialog* made = Make(root + "/pick", {FileNode("pick/a.jpg")});
+  ASSERT_NE(made, nullptr);
+  Tarvo::CRadioPopup* popup = made->PresetPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(PopupTexts(popup), (std::vector<std::string>{"Default", "String Substitution"}));
+  made->Rows()[0]->GetElement()->SetValue(C("Trip_"));
+  Check("Kelvra/BatchRenameDialog/UnixCheck", true);
+  EXPECT_EQ(PopupTexts(popup), (std::vector<std::string>{"Default (Modified)", "-", "Default",
+                                                         "String Substitution"}));
+  popup->SetStation(3, false);
+  made->SelectPreset();
+  EXPECT_EQ(PopupTexts(popup),
+            (std::vector<std::string>{"Last Used", "Default", "String Substitution"}));
+  EXPECT_EQ(popup->GetStation(), 2u) << "Default stays selected";
+  EXPECT_FALSE(made->IsModifiedShown());
+  EXPECT_EQ(S(made->Rows()[0]->GetElement()->GetValue()), "Project_") << "Default loaded again";
+  BatchRenameTool last;
+  ASSERT_TRUE(last.LoadLastUsedPreset());
+  ASSERT_FALSE(last.GetElements(kBatchRenameNormal).empty());
+  EXPECT_EQ(S(last.GetElements(kBatchRenameNormal).front()->GetValue()), "Trip_");
+  EXPECT_TRUE(last.HasElementOfType(kBatchRenameCompatibility, kBatchRenamePost));
+  // Loading the kept settings gives them back.
+  popup->SetStation(1, false);
+  made->SelectPreset();
+  EXPECT_EQ(S(made->Rows()[0]->GetElement()->GetValue()), "Trip_");
+}
+
+TEST_F(BatchRenameDialogTest, DraggingARowReordersTheElementsAndACancelledDragPutsItBack) {
+  if (IsSkipped())
+    return;
+  Folder("drag");
+  BatchRenameDialog* made = Make(root + "/drag", {FileNode("drag/a.jpg")});
+  ASSERT_NE(made, nullptr);
+  auto kinds = [&] {
+    std::vector<int32_t> out;
+    for (BatchRenameElement* element : made->GetTool().GetElements(kBatchRenameNormal))
+      out.push_back(element->GetType());
+    return out;
+  };
+  auto middle = [](BatchRenamePane* row, int32_t dy) {
+    const Tarvo::CRectL frame = row->EnclosureView();
+    return Tarvo::CPointL((frame.left + frame.right) / 2, frame.top + dy);
+  };
+  const std::vector<int32_t> before = kinds(); // Text, Date, Text, Sequence Number
+  ASSERT_EQ(before.size(), 4u);
+  // A drag that ends outside the rows puts the row back.
+  made->BeginRowDrag(made->Rows()[1]);
+  EXPECT_TRUE(made->DragRowTo(middle(made->Rows()[0], 4)));
+  EXPECT_EQ(made->Rows()[0]->GetKind(), kBatchRenameDate) << "moved while dragged";
+  EXPECT_FALSE(made->DragRowTo(Tarvo::CPointL(-50, -50)));
+  made->EndRowDrag(false);
+  EXPECT_EQ(made->Rows()[1]->GetKind(), kBatchRenameDate);
+  EXPECT_EQ(kinds(), before);
+  EXPECT_FALSE(made->IsModifiedShown());
+  // The second row dropped above the first swaps their elements.
+  made->BeginRowDrag(made->Rows()[1]);
+  made->DragRowTo(middle(made->Rows()[0], 4));
+  made->EndRowDrag(true);
+  EXPECT_EQ(kinds(), (std::vector<int32_t>{before[1], before[0], before[2], before[3]}));
+  EXPECT_TRUE(made->IsModifiedShown());
+  EXPECT_EQ(made->DraggedRow(), nullptr);
+  // A String Substitution row takes a dragged row over its first line only.
+  BatchRenamePane* substitution = made->Rows()[2];
+  substitution->SetElement(
+      made->GetTool().ReplaceElement(substitution->GetElement(), kBatchRenameStringSubstitution));
+  made->LayOutRows();
+  EXPECT_EQ(made->FindRowAt(middle(substitution, 4)), substitution);
+  EXPECT_EQ(made->FindRowAt(middle(substitution, BatchRenamePane::kLineHeight + 10)), nullptr);
+}
+
+TEST_F(BatchRenameDialogTest, ACopyRunWritesTheNewNamesIntoTheDestinationAndKeepsTheOriginals) {
+  if (IsSkipped())
+    return;
+  KelvraCore::InstallFileOperators(); // the core's start-up would
+  Folder("src");
+  const std::string target = Folder("copies");
+  const KelvraNodeRef destination = Node(target);
+  for (int32_t kind : {1, 2, 3})
+    destination->GetModel()->RefreshInfoset(destination->GetCacheElement(), kind, CString(),
+                                            CString(), 2, 4, 0, 0);
+  GetPreferences()->SetString(CString("BatchRenameDestination"), destination->GetFileUrl());
+  GetPreferences()->SetLong(CString("BatchRenameOperation"), kBatchRenameCopy);
+  BatchRenameDialog* made =
+      Make(root + "/src", {FileNode("src/b.jpg", "B"), FileNode("src/a.jpg", "A")});
+  ASSERT_NE(made, nullptr);
+  BrowserWindow* window =
+      static_cast<BrowserDocument*>(Tarvo::CApplication::Get()->GetCurrentDocument())->GetWindow();
+  BatchRenameTool& tool = made->GetTool();
+  tool.DeleteAllElements();
+  tool.AddElement(kBatchRenameText)->SetValue(C("c"));
+  tool.AddElement(kBatchRenameSequenceNumber)->SetOption(kFormatOneDigit);
+  made->SyncRowsWithTool();
+  ASSERT_EQ(made->GetOperation(), kBatchRenameCopy);
+  made->OnOK();
+  WaitUntilIdle(window);
+  EXPECT_EQ(Contents(target), (std::map<std::string, std::string>{{"c1.jpg", "B"}, {"c2.jpg", "A"}}));
+  EXPECT_EQ(Contents(root + "/src"),
+            (std::map<std::string, std::string>{{"a.jpg", "A"}, {"b.jpg", "B"}}));
+  RunLeftEvents();
 }
 
 } // namespace
