@@ -50,12 +50,27 @@ void Capture(Tarvo::CWindow*, const BatchRenamePreview& preview) {
 }
 
 CString gTyped;
+std::vector<std::string> gToType; // after gTyped, one name per question
+std::vector<std::string> gProposed;
 bool Type(Tarvo::CWindow*, const CString&, CString& name) {
-  if (gTyped.IsEmpty())
+  gProposed.push_back(S(name));
+  if (gTyped.NotEmpty()) {
+    name = gTyped;
+    gTyped = CString();
+    return true;
+  }
+  if (gToType.empty())
     return false;
-  name = gTyped;
-  gTyped = CString();
+  name = C(gToType.front());
+  gToType.erase(gToType.begin());
   return true;
+}
+
+std::vector<std::string> gQuestions;
+bool gAnswerYes = true;
+MessageAlertAnswer Answer(const MessageAlertSpec& spec) {
+  gQuestions.push_back(S(spec.message));
+  return {gAnswerYes ? Tarvo::kAlert_Yes.ID() : Tarvo::kAlert_No.ID(), false};
 }
 
 class BatchRenameDialogTest : public testing::RenameTest {
@@ -506,6 +521,59 @@ TEST_F(BatchRenameDialogTest, ACopyRunWritesTheNewNamesIntoTheDestinationAndKeep
   EXPECT_EQ(Contents(root + "/src"),
             (std::map<std::string, std::string>{{"a.jpg", "A"}, {"b.jpg", "B"}}));
   RunLeftEvents();
+}
+
+TEST_F(BatchRenameDialogTest, UserPresetsAreListedInOrderAndAnExistingOneIsReplacedOnlyWhenAsked) {
+  if (IsSkipped())
+    return;
+  const MessageAlertRunner previous = SetMessageAlertRunner(&Answer);
+  gQuestions.clear();
+  gProposed.clear();
+  Folder("presets");
+  BatchRenameDialog* made = Make(root + "/presets", {FileNode("presets/a.jpg")});
+  ASSERT_NE(made, nullptr);
+  for (const char* name : {"A", "C", "B"}) {
+    gToType = {name};
+    made->SavePreset();
+  }
+  EXPECT_EQ(PopupTexts(made->PresetPopup()),
+            (std::vector<std::string>{"Default", "String Substitution", "-", "A", "B", "C"}));
+  EXPECT_EQ(S(made->PresetPopup()->GetItemText(made->PresetPopup()->GetStation())), "B");
+  EXPECT_TRUE(gQuestions.empty());
+  // Saving over "A": No asks for a name again (the last input proposed),
+  // Yes replaces it.
+  CString path;
+  ASSERT_TRUE(GetBatchRenamePresetFile(path, C("A"), kPresetUser));
+  made->Rows()[0]->GetElement()->SetValue(C("Changed_"));
+  gAnswerYes = false;
+  gProposed.clear();
+  gToType = {"A"};
+  made->SavePreset();
+  EXPECT_EQ(gQuestions, std::vector<std::string>{"A already exists.  Do you want to replace it?"});
+  EXPECT_EQ(gProposed, (std::vector<std::string>{"B", "A"}));
+  BatchRenameTool stored;
+  ASSERT_TRUE(stored.LoadPresetFromFile(path));
+  EXPECT_EQ(S(stored.GetElements(kBatchRenameNormal).front()->GetValue()), "Project_");
+  gAnswerYes = true;
+  gToType = {"A"};
+  made->SavePreset();
+  ASSERT_TRUE(stored.LoadPresetFromFile(path));
+  EXPECT_EQ(S(stored.GetElements(kBatchRenameNormal).front()->GetValue()), "Changed_");
+  EXPECT_EQ(PopupTexts(made->PresetPopup()),
+            (std::vector<std::string>{"Default", "String Substitution", "-", "A", "B", "C"}));
+  // Deleting every user preset takes the divider left at the end away too;
+  // loading the next entry keeps the settings as Last Used first.
+  for (const char* name : {"C", "B", "A"}) {
+    Tarvo::CRadioPopup* popup = made->PresetPopup();
+    for (unsigned long i = 1; i <= popup->ItemCount(); ++i)
+      if (!popup->IsItemDivider(i) && S(popup->GetItemText(i)) == name)
+        popup->SetStation(i, false);
+    made->DeletePreset();
+  }
+  EXPECT_EQ(PopupTexts(made->PresetPopup()),
+            (std::vector<std::string>{"Last Used", "Default", "String Substitution"}));
+  EXPECT_FALSE(std::filesystem::exists(S(path)));
+  SetMessageAlertRunner(previous);
 }
 
 } // namespace
