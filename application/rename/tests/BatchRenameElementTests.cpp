@@ -273,6 +273,13 @@ TEST(BatchRenameTransforms, StringSubstitutionLiteralAndRegular) {
       {"IMG", "pic", true, false, true, "img_IMG", "pic_IMG"},
       {"(", "x", false, true, true, "a(b", "a(b"},
       {"", "x", false, true, false, "abc", "abc"},
+      // Backtracking that would run for ages meets the time limit: the name stays.
+      {"(x+x+)+y", "z", false, true, true, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+      {"^(\\w+\\s?)*$", "z", false, true, true, "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kk !",
+       "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kk !"},
+      // One that would match in the end is stopped all the same.
+      {"(.*a){20}", "z", false, true, true, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
   };
   for (const Case& c : cases) {
     StringSubstitutionElement element;
