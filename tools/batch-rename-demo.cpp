@@ -4,7 +4,7 @@
 // runs the batch rename dialog over it for the given number of seconds
 // (default 4), so that tools/screenshot.sh can take a picture. With
 // "substitution" as the second argument the second row is a String
-// Substitution row.
+// Substitution row; with "presets" the dialog is in presets-only mode.
 //
 //===----------------------------------------------------------------------===//
 #include <cstdlib>
@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
       substitution->replaceWith = CString("Trip");
       row->SetElement(substitution);
       dialog->LayOutRows();
+      dialog->UpdateControls(true);
+    }
+    if (argc > 2 && std::string(argv[2]) == "presets") {
+      dialog->SetPresetsOnlyMode();
       dialog->UpdateControls(true);
     }
     Tarvo::CTimer close(

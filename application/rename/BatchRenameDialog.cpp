@@ -255,8 +255,20 @@ void BatchRenameDialog::UpdateControls(bool redraw) {
     if (destination && destination->IsEnabled()) {
       destination->Hide();
       destination->Disable();
-      const int32_t shrink = -(destination->EnclosureView().Height() + 15);
+      const CRectL gone = destination->EnclosureView();
+      const int32_t shrink = -(gone.Height() + 15);
+      // What stood below it in its group moves up, and the group shrinks.
+      if (Tarvo::CView* group = destination->GetParent()) {
+        for (int32_t i = 0; i < group->ChildCount(); ++i)
+          if (Tarvo::CPane* child = group->GetChild(i);
+              child != destination && child->EnclosureView().top >= gone.bottom)
+            MoveBy(child, shrink);
+        CRectL frame = group->EnclosureView();
+        frame.bottom += shrink;
+        group->SetEnclosureView(frame);
+      }
       MoveBy(Find(kPreviewGroupID), shrink);
+      Visible(Find(kDirectoryID), false);
       fWindowHeight += shrink;
       Size(GetBoundsSize().x, fWindowHeight);
       Able(Find(kOKID), false);

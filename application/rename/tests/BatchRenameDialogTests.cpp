@@ -308,12 +308,20 @@ TEST_F(BatchRenameDialogTest, PresetsOnlyModeHidesTheDestinationAndLeavesOnlyClo
   BatchRenameDialog* made = Make(root + "/only", {FileNode("only/a.jpg")});
   ASSERT_NE(made, nullptr);
   const int32_t height = made->GetBoundsSize().y;
+  const int32_t destination =
+      Find("Kelvra/BatchRenameDialog/DestinationPane")->EnclosureView().Height();
   made->SetPresetsOnlyMode();
   made->UpdateControls(false);
   EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/OKButton"));
   EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/PreviewButton"));
   EXPECT_FALSE(Find("Kelvra/BatchRenameDialog/DestinationPane")->IsEnabled());
-  EXPECT_LT(made->GetBoundsSize().y, height);
+  EXPECT_FALSE(Find("Kelvra/BatchRenameDialog/DestinationPane")->IsVisible());
+  EXPECT_EQ(made->GetBoundsSize().y, height - destination - 15);
+  auto* close = dynamic_cast<Tarvo::CPushButton*>(Find("Kelvra/BatchRenameDialog/CancelButton"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(S(close->Title()), "Close");
+  made->UpdateControls(false);
+  EXPECT_EQ(made->GetBoundsSize().y, height - destination - 15) << "shrinks once";
 }
 
 std::vector<OperatorRef> gStarted;
