@@ -362,6 +362,7 @@ TEST_F(BatchRenameDialogTest, OKRenamesTheFilesOnDiskFreesTheWindowAndKeepsTheSe
   BatchRenameTool last;
   EXPECT_TRUE(last.LoadLastUsedPreset());
   EXPECT_EQ(last.GetElementCount(kBatchRenameNormal), 2);
+  EXPECT_TRUE(made->IsModifiedShown()) << "a built-in preset that counts is marked modified";
   RemovePendingOperator(gStarted.front());
   gStarted.clear();
   SetOperatorStarts(previous);
@@ -500,7 +501,7 @@ TEST_F(BatchRenameDialogTest, DraggingARowReordersTheElementsAndACancelledDragPu
   EXPECT_EQ(made->FindRowAt(middle(substitution, BatchRenamePane::kLineHeight + 10)), nullptr);
 }
 
-TEST_F(BatchRenameDialogTest, ACopyRunWritesTheNewNamesIntoTheDestinationAndKeepsTheOriginals) {
+TEST_F(BatchRenameDialogTest, ACopyRunWritesTheNewNamesIntoTheDestinationKeepsTheOriginalsAndTheUserPreset) {
   if (IsSkipped())
     return;
   KelvraCore::InstallFileOperators(); // the core's start-up would
@@ -519,15 +520,25 @@ TEST_F(BatchRenameDialogTest, ACopyRunWritesTheNewNamesIntoTheDestinationAndKeep
       static_cast<BrowserDocument*>(Tarvo::CApplication::Get()->GetCurrentDocument())->GetWindow();
   BatchRenameTool& tool = made->GetTool();
   tool.DeleteAllElements();
-  tool.AddElement(kBatchRenameText)->SetValue(C("c"));
+  tool.AddElement(kBatchRenameText)->SetValue(C("saved"));
   tool.AddElement(kBatchRenameSequenceNumber)->SetOption(kFormatOneDigit);
   made->SyncRowsWithTool();
+  gToType = {"Numbered"};
+  made->SavePreset();
+  ASSERT_EQ(S(made->CurrentPreset().fileName), "Numbered");
+  // Changed behind the preset's back: the run writes the preset again.
+  tool.GetElements(kBatchRenameNormal).front()->SetValue(C("c"));
   ASSERT_EQ(made->GetOperation(), kBatchRenameCopy);
   made->OnOK();
   WaitUntilIdle(window);
   EXPECT_EQ(Contents(target), (std::map<std::string, std::string>{{"c1.jpg", "B"}, {"c2.jpg", "A"}}));
   EXPECT_EQ(Contents(root + "/src"),
             (std::map<std::string, std::string>{{"a.jpg", "A"}, {"b.jpg", "B"}}));
+  CString path;
+  ASSERT_TRUE(GetBatchRenamePresetFile(path, C("Numbered"), kPresetUser));
+  BatchRenameTool stored;
+  ASSERT_TRUE(stored.LoadPresetFromFile(path));
+  EXPECT_EQ(S(stored.GetElements(kBatchRenameNormal).front()->GetValue()), "c");
   RunLeftEvents();
 }
 
