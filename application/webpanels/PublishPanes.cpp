@@ -1,0 +1,338 @@
+//===- application/webpanels/PublishPanes.cpp - The publish movies' program side =//
+
+#include "application/webpanels/PublishPanes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "application/shell/InterfaceTheme.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/UILanguage.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/KelvraLog.h"
+#include "framework/text/NumberConversion.h"
+#include "framework/text/TextEncodings.h"
+#include "platform/app/PlatPreferences.h"
+
+namespace KelvraUI {
+
+namespace {
+
+bool Exists(const std::string& path, bool folder) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    return false;
+  return folder ? S_ISDIR(info.st_mode) : !S_ISDIR(info.st_mode);
+}
+
+std::string LoadPublishMovie(PublishMovieHost& host, const std::function<std::string()>& resources) {
+  if (!resources)
+    return std::string();
+  const std::string path = LocatePublishMovie(resources());
+  if (path.empty() || !host.LoadMovie(path))
+    return std::string();
+  return path;
+}
+
+int32_t CallString(PublishMovieHost& host, const char* name, const std::string& text) {
+  return InvokeMovieFunctionString(host.GetPlayer(), name, text);
+}
+
+} // namespace
+
+std::string LocatePublishMovie(const std::string& resourcesFolder) {
+  if (resourcesFolder.empty())
+    return std::string();
+  const std::string link = resourcesFolder + "/publishpanel.lnk";
+  const std::string movie = resourcesFolder + "/PublishPanel";
+  if (Exists(link, false))
+    return link;
+  if (Exists(movie, false) || Exists(movie, true))
+    return movie;
+  return std::string();
+}
+
+std::string PublishBackgroundGrey(int32_t brightness) {
+  const uint32_t grey = static_cast<uint32_t>(brightness) & 0xFFu;
+  return Tarvo::UInt32ToString(grey * 0x010101u).UTF8String();
+}
+
+std::vector<std::string> BuildApplicationInitValues(const std::string& first,
+                                                    const PublishInitInputs& in) {
+  std::string suite = in.suiteDefaultLanguage.substr(0, 5);
+  if (suite.empty())
+    suite = "en_US";
+  return {first,
+          in.languagePreference.empty() ? in.uiLanguageCode : in.languagePreference,
+          in.uiLocale,
+          in.appSupportFolder,
+          suite,
+          PublishBackgroundGrey(in.brightness),
+          Tarvo::UInt32ToString(in.accentColor).UTF8String(),
+          in.onlineDefault.value_or("1"),
+          in.uiFontName};
+}
+
+PublishInitInputs GatherPublishInitInputs() {
+  PublishInitInputs in;
+  if (PPreferences* prefs = GetPreferences()) {
+    Tarvo::CString language;
+    if (prefs->GetString(Tarvo::CString("Language"), language))
+      in.languagePreference = language.UTF8String();
+    int32_t brightness = 214;
+    if (prefs->GetLong(Tarvo::CString("UIBrightness"), brightness))
+      in.brightness = brightness;
+  }
+  in.uiLanguageCode = GetUILanguageCode().UTF8String();
+  in.uiLocale = GetUILocale().UTF8String();
+  Tarvo::CDirectory support;
+  if (GetAppSupportDirectory(support))
+    in.appSupportFolder = support.Path().UTF8String();
+  in.suiteDefaultLanguage = GetDefaultLanguage().UTF8String();
+  in.accentColor = GetAccentColorValue();
+  constexpr std::string_view kOnlineDomain = "com.tovik.TovikOnlineHelp";
+  plat::app::SynchronizePreferences(kOnlineDomain, plat::app::PrefHost::Current);
+  if (const auto value =
+          plat::app::CopyPreference(kOnlineDomain, "TovikOnlineDefault", plat::app::PrefHost::Current);
+      value && value->Is(plat::app::PrefValue::Kind::String))
+    in.onlineDefault = value->Text();
+  in.uiFontName = Tarvo::DefaultUIFontName().UTF8String();
+  return in;
+}
+
+bool IsUsablePublishTempFolder(const std::string& path) {
+  if (path.empty() || path.front() != '/')
+    return false;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0)
+    return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// The Export panel -------------------------------------------------------------------------------
+
+PublishVimblePane::PublishVimblePane(PublishMovieHost& host, PublishPanelServices services)
+    : fHost(host), fServices(std::move(services)) {}
+
+int32_t PublishVimblePane::CallList(const char* name, const std::vector<std::string>& values) {
+  return InvokeMovieFunctionList(fHost.GetPlayer(), name, values);
+}
+
+bool PublishVimblePane::EnsureMovieLoaded() {
+  if (!fMovieLoaded)
+    fMovieLoaded = !LoadPublishMovie(fHost, fServices.resourcesFolder).empty();
+  return fMovieLoaded;
+}
+
+void PublishVimblePane::AddFilesToPublish(const std::string& name, const std::string& service,
+                                          const std::string& kind,
+                                          const std::vector<std::string>& paths) {
+  if (name.empty() || service.empty() || kind.empty() || paths.empty())
+    return;
+  fJobsPending = true;
+  EnsureMovieLoaded();
+  if (fMovieReady) {
+    std::vector<std::string> values = {name, service, kind};
+    values.insert(values.end(), paths.begin(), paths.end());
+    CallList("addFilesToPublish", values);
+    return;
+  }
+  fPendingName = name;
+  fPendingService = service;
+  fPendingKind = kind;
+  fPendingPaths = paths;
+}
+
+void PublishVimblePane::SendJobEvent(const std::string& text) {
+  CallString(fHost, "sendJobEvent", text);
+}
+
+void PublishVimblePane::SendPanelBackground() {
+  const std::vector<std::string> values = fServices.initInputs
+                                              ? BuildApplicationInitValues("panel", fServices.initInputs())
+                                              : BuildApplicationInitValues("panel", {});
+  CallList("setPanelBackground", {values[5], values[6]});
+}
+
+void PublishVimblePane::RunPreferences() { CallString(fHost, "runPreferences", std::string()); }
+
+std::optional<std::string> PublishVimblePane::HandleExternalCall(intptr_t,
+                                                                 const std::string& request) {
+  const PublishCallback call = ParsePublishCallback(request);
+  const std::string& name = call.name;
+  const std::string* first = call.strings.empty() ? nullptr : &call.strings.front();
+  if (name == "onPublishInitApp") {
+    CallList("setApplicationInitValues",
+             BuildApplicationInitValues("panel", fServices.initInputs ? fServices.initInputs()
+                                                                      : PublishInitInputs()));
+  } else if (name == "PublishPanelCreationComplete") {
+    fMovieReady = true;
+    if (!fPendingName.empty() && !fPendingService.empty() && !fPendingKind.empty() &&
+        !fPendingPaths.empty())
+      AddFilesToPublish(fPendingName, fPendingService, fPendingKind, fPendingPaths);
+    fHost.PlaceStageAndRedraw();
+    fPendingName.clear();
+    fPendingService.clear();
+    fPendingKind.clear();
+    fPendingPaths.clear();
+  } else if (name == "PublishPanelRevealFile") {
+    if (call.strings.size() == 1 && fServices.revealFile)
+      fServices.revealFile(call.strings.front());
+  } else if (name == "PublishDialogGetMetadataTemplateList") {
+    if (fServices.metadataTemplateNames)
+      if (auto names = fServices.metadataTemplateNames()) {
+        std::vector<std::string> listed;
+        for (std::string& template_ : *names)
+          if (!template_.empty())
+            listed.push_back(std::move(template_));
+        CallList("setMetadataTemplateList", listed);
+      }
+  } else if (name == "PublishDialogGetBatchRenamePresetList") {
+    CallList("setBatchRenamePresetList", fServices.batchRenamePresetNames
+                                             ? fServices.batchRenamePresetNames()
+                                             : std::vector<std::string>());
+  } else if (name == "PublishDialogRunBatchRenameDialog") {
+    if (fServices.runBatchRenameDialog)
+      fServices.runBatchRenameDialog();
+  } else if (name == "PublishPanelSendJobToPublishWindow") {
+    if (first != nullptr && fServices.sendJobToProgressWindow)
+      fServices.sendJobToProgressWindow(*first);
+  } else if (name == "PublishPanelJobsPending") {
+    fJobsPending = true;
+  } else if (name == "PublishPanelNoJobsPending") {
+    fJobsPending = false;
+  } else if (name == "PublishPanelDeletePreset") {
+    if (first != nullptr) {
+      const bool yes = fServices.askDeletePreset ? fServices.askDeletePreset(*first) : false;
+      CallString(fHost, "handleDeletePreset", yes ? "true" : "false");
+    }
+  }
+  return std::nullopt;
+}
+
+// The progress window's pane ---------------------------------------------------------------------
+
+PublishProgressVimblePane::PublishProgressVimblePane(PublishMovieHost& host,
+                                                     PublishProgressServices services)
+    : fHost(host), fServices(std::move(services)) {}
+
+bool PublishProgressVimblePane::LoadMovie() {
+  if (!fMovieLoaded)
+    fMovieLoaded = !LoadPublishMovie(fHost, fServices.resourcesFolder).empty();
+  return fMovieLoaded;
+}
+
+void PublishProgressVimblePane::AddPublishJobToQueue(const std::string& job) {
+  if (!fMovieLoaded) {
+    LoadMovie();
+    fPendingJob = job;
+  } else if (fMovieReady) {
+    fJobsPending = true;
+  } else {
+    fPendingJob = job;
+  }
+  CallString(fHost, "addPublishJobToQueue", job);
+}
+
+void PublishProgressVimblePane::StopAllOperators() {
+  if (fServices.stopOperators)
+    fServices.stopOperators();
+}
+
+void PublishProgressVimblePane::PrepareFiles(const std::string& optionsText,
+                                             const std::string& fileList) {
+  const KelvraCore::PublishOptions options = ParsePublishOptions(optionsText);
+  if (!fServices.isUsableTempFolder || !fServices.isUsableTempFolder(options.tempPath)) {
+    KelvraCommon::LogString("Export job not started: the folder \"%s\" is not a folder of ours",
+                            options.tempPath.c_str());
+    return;
+  }
+  if (options.applyBatchRenamePreset && fRenamer.empty() && fServices.findRenamePreset &&
+      fServices.findRenamePreset(options.batchRenamePresetName))
+    fRenamer = options.batchRenamePresetName;
+  const PublishCallback files = ParsePublishCallback(fileList);
+  std::vector<std::string> live;
+  if (fServices.lookupLiveFile)
+    for (const std::string& url : files.urls) {
+      std::string path = fServices.lookupLiveFile(RewriteServerFileUrl(url));
+      if (!path.empty())
+        live.push_back(std::move(path));
+    }
+  if (!live.empty() && fServices.startPublish && fServices.startPublish(live, options))
+    ++fOperators;
+}
+
+void PublishProgressVimblePane::OnOperatorFinished(int32_t status,
+                                                   const std::vector<PublishAsset>& prepared) {
+  if (status != kPublishOperatorCompleted)
+    return;
+  if (fOperators > 0)
+    --fOperators;
+  fAssets = prepared;
+  if (!fRenamer.empty() && fServices.runRenamePreset) {
+    std::vector<std::string> renditions;
+    renditions.reserve(fAssets.size());
+    for (const PublishAsset& asset : fAssets)
+      renditions.push_back(asset.second);
+    if (fServices.runRenamePreset(
+            fRenamer, renditions,
+            [this](const std::vector<std::pair<std::string, std::string>>& renamed) {
+              OnRenameComplete(renamed);
+            }))
+      return;
+    // Nothing could be renamed: the movie gets the renditions as they are
+    // rather than wait for a list that never comes.
+  }
+  CallString(fHost, "filePrepComplete", BuildPublishAssetList(fAssets));
+  fAssets.clear();
+}
+
+void PublishProgressVimblePane::OnRenameComplete(
+    const std::vector<std::pair<std::string, std::string>>& renamed) {
+  for (const auto& [from, to] : renamed)
+    for (PublishAsset& asset : fAssets)
+      if (asset.second == from) {
+        asset.second = to;
+        break;
+      }
+  CallString(fHost, "filePrepComplete", BuildPublishAssetList(fAssets));
+  fAssets.clear();
+}
+
+std::optional<std::string> PublishProgressVimblePane::HandleExternalCall(intptr_t,
+                                                                         const std::string& request) {
+  const PublishCallback call = ParsePublishCallback(request);
+  const std::string& name = call.name;
+  const std::string* first = call.strings.empty() ? nullptr : &call.strings.front();
+  if (name == "onPublishInitApp") {
+    InvokeMovieFunctionList(fHost.GetPlayer(), "setApplicationInitValues",
+                            BuildApplicationInitValues("window", fServices.initInputs
+                                                                     ? fServices.initInputs()
+                                                                     : PublishInitInputs()));
+  } else if (name == "PublishWindowCreationComplete") {
+    fMovieReady = true;
+    if (!fPendingJob.empty()) {
+      const std::string job = std::move(fPendingJob);
+      fPendingJob.clear();
+      AddPublishJobToQueue(job);
+    }
+    fHost.PlaceStageAndRedraw();
+  } else if (name == "PublishWindowPrepareFiles") {
+    if (call.strings.size() == 2)
+      PrepareFiles(call.strings[0], call.strings[1]);
+  } else if (name == "PublishWindowJobUpdate" || name == "PublishWindowJobStart" ||
+             name == "PublishWindowJobFinish") {
+    if (first != nullptr && fServices.broadcastJobEvent)
+      fServices.broadcastJobEvent(*first);
+    if (name == "PublishWindowJobFinish")
+      fRenamer.clear();
+  } else if (name == "PublishWindowAllJobsPublished") {
+    fJobsPending = false;
+  } else if (name == "PublishWindowRevealJob") {
+    if (first != nullptr && fServices.revealPath)
+      fServices.revealPath(*first);
+  }
+  return std::nullopt;
+}
+
+} // namespace KelvraUI
