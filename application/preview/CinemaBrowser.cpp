@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/RatingTasks.h"
 #include "application/preview/CinemaCaption.h"
 #include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaMovie.h"
@@ -20,7 +22,32 @@ namespace KelvraUI {
 
 namespace {
 
-CinemaBrowserActions gActions;
+// The content pane's undoable tasks, each on the one item.
+void RateTask(const CinemaNodeRef& node, int32_t rating) {
+  // 255 is the reject, -1 to the tasks.
+  BrowserPane::GetTaskStack().Do(
+      new SetRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(rating == 255 ? -1 : rating), false));
+}
+void LabelTask(const CinemaNodeRef& node, int32_t label) {
+  BrowserPane::GetTaskStack().Do(new SetLabelTask(KelvraCore::NodeList{node}, label, false));
+}
+void AdjustRatingTaskOn(const CinemaNodeRef& node, int32_t step) {
+  BrowserPane::GetTaskStack().Do(new AdjustRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(step), false));
+}
+void ToggleRatingTaskOn(const CinemaNodeRef& node) {
+  BrowserPane::GetTaskStack().Do(new ToggleRatingTask(KelvraCore::NodeList{node}, false));
+}
+
+CinemaBrowserActions DefaultActions() {
+  CinemaBrowserActions actions;
+  actions.rate = &RateTask;
+  actions.label = &LabelTask;
+  actions.adjustRating = &AdjustRatingTaskOn;
+  actions.toggleRating = &ToggleRatingTaskOn;
+  return actions;
+}
+
+CinemaBrowserActions gActions = DefaultActions();
 
 constexpr float kLoupeHideSeconds = 0.2f;
 constexpr int32_t kLoupePixels = 256;
@@ -118,6 +145,14 @@ void CinemaBrowserCell::Activate(bool on) {
     on ? fCaption->FadeIn(CinemaBrowser::kFadeSeconds) : fCaption->FadeOut(CinemaBrowser::kFadeSeconds);
   if (!on && fLoupeShown)
     HideLoupe(false);
+  if (fMovie != nullptr) {
+    if (!on)
+      fMovie->Pause();
+    else if (fMovie->GetAutoPlay())
+      fMovie->Play();
+    // Its frames come on the view's ticks.
+    fBrowser.StartAnimationTimer();
+  }
 }
 
 void CinemaBrowserCell::Place(const CinemaRect& area, float seconds) {
@@ -366,6 +401,19 @@ void CinemaBrowser::PlaceCells(float seconds, int32_t /*mode*/) {
 void CinemaBrowser::AdjustView(const Tarvo::CRectL& rect) {
   CinemaViewEnvelope::AdjustView(rect);
   Layout(0, 0);
+}
+
+void CinemaBrowser::Draw(const Tarvo::CRegion& region) {
+  for (const auto& cell : fCells)
+    if (CinemaMovie* movie = cell->GetMovie())
+      if (movie->IsPlaying() && movie->NeedsUpdate())
+        movie->Update();
+  CinemaViewEnvelope::Draw(region);
+}
+
+void CinemaBrowser::MovieReady() {
+  Layout(0, 0);
+  InvalidateAll();
 }
 
 CinemaBrowserCell* CinemaBrowser::CellAt(const Tarvo::CPointL& point, CinemaVector* position) const {

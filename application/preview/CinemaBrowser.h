@@ -9,9 +9,12 @@
 // overlay lists the commands; movies in the cells play and pause.
 //
 // Pictures come from a CinemaBrowserSource (the node's preview, by
-// default); rating, label, rotation and opening go to CinemaBrowserActions.
-// STAND-IN (content pane): the actions' undoable tasks on one item are the
-// content pane's; until it installs them the default actions do nothing.
+// default); rating, label, rotation and opening go to CinemaBrowserActions,
+// whose defaults rate and label through the content pane's undoable tasks
+// on the one item, on the application's undo stack.
+// STAND-IN (content pane, browser window): there is no undoable rotate
+// task and no opening of items yet; until their owners install them the
+// default rotate, open and raw-converter actions do nothing.
 //
 // Main thread only.
 //
@@ -94,6 +97,8 @@ public:
   CinemaLoupe* GetLoupe() const { return fLoupe; }
   /// The caption faded in and the loupe placed.
   bool IsActive() const { return fActive; }
+  /// Fades the caption in or out; an activated movie plays when its auto
+  /// play says so, a deactivated one pauses.
   void Activate(bool on);
   /// Makes the loupe on first use, places it over the picture and shows
   /// it; false when the cell has no picture.
@@ -184,6 +189,10 @@ public:
   void PauseMedia();
 
   void AdjustView(const Tarvo::CRectL& rect) override;
+  /// Updates the playing movies that ask for it first.
+  void Draw(const Tarvo::CRegion& region) override;
+  /// The cells are laid out again and redrawn.
+  void MovieReady() override;
   CinemaBrowserSource& GetSource() const { return *fSource; }
 
 private:

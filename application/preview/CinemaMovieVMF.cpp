@@ -9,6 +9,7 @@
 
 #include "application/preview/CinemaPixels.h"
 #include "application/preview/CinemaView.h"
+#include "application/preview/CinemaViewEnvelope.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CSystemTime.h"
@@ -19,7 +20,16 @@ namespace KelvraUI {
 namespace {
 
 AnimationPlayerFactory gFactory = nullptr;
-CinemaMovieVMF::ReadyObserver gReadyObserver = nullptr;
+/// The surface whose view holds the item lays itself out and redraws.
+void TellSurface(CinemaMovieVMF& item) {
+  for (Tarvo::CView* v = item.GetView(); v != nullptr; v = v->GetParent())
+    if (auto* surface = dynamic_cast<CinemaViewEnvelope*>(v)) {
+      surface->MovieReady();
+      return;
+    }
+}
+
+CinemaMovieVMF::ReadyObserver gReadyObserver = &TellSurface;
 
 constexpr double kShowDelaySeconds = 0.5;
 

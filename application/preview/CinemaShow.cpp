@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "application/preview/CinemaCaption.h"
+#include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaView2D.h"
 #include "application/shell/PPreferences.h"
 #include "formats/jpeg/DexJPEG.h"
@@ -254,8 +255,19 @@ CinemaImage* CinemaShow::MakeSlideItem(int32_t index) {
   if (!fSource || index < 0 || index >= SlideCount())
     return nullptr;
   const CinemaPixelSize view = GetViewSizeInPixels();
-  CinemaSlide slide;
   ++fFetches;
+  if (std::unique_ptr<CinemaMovieSource> media = fSource->MovieAt(index)) {
+    const std::string path = media->GetPath();
+    CinemaMovie* movie = NewMovieFromSource(std::move(media), kCinemaSceneLayer);
+    if (movie == nullptr)
+      return nullptr;
+    const size_t slash = path.find_last_of('/');
+    movie->SetName(Tarvo::CString::FromUTF8(path.substr(slash == std::string::npos ? 0 : slash + 1)));
+    movie->SetVisible(false);
+    Fit(*movie);
+    return movie;
+  }
+  CinemaSlide slide;
   if (!fSource->Fetch(index, std::max(1, view.width), std::max(1, view.height), slide))
     return nullptr;
   CinemaImage* item = NewPixelImage(slide.width, slide.height, kCinemaSceneLayer);
@@ -271,8 +283,11 @@ CinemaImage* CinemaShow::MakeSlideItem(int32_t index) {
 }
 
 void CinemaShow::Fit(CinemaImage& item) const {
-  // Scene size in units at depth 0 for the picture's pixels on screen.
-  const CinemaPixelSize pixels = item.GetPixelSize();
+  // Scene size in units at depth 0 for the picture's pixels on screen; a
+  // movie without a frame yet by its natural size.
+  CinemaPixelSize pixels = item.GetPixelSize();
+  if (pixels.width <= 0 || pixels.height <= 0)
+    pixels = item.GetTextureSize();
   const CinemaPixelSize view = GetViewSizeInPixels();
   if (pixels.width <= 0 || pixels.height <= 0 || view.width <= 0 || view.height <= 0)
     return;
@@ -293,6 +308,12 @@ void CinemaShow::ShowItem(CinemaImage* item, int32_t index) {
   fIndex = index;
   if (fCurrent != nullptr)
     fCurrent->SetVisible(true);
+  if (CinemaMovie* movie = CurrentMovie()) {
+    if (movie->GetAutoPlay())
+      movie->Play();
+    // Its frames come on the view's ticks.
+    StartAnimationTimer();
+  }
   if (fCaption != nullptr) {
     const bool shown = fOptions.captionMode != kCaptionOff && fCurrent != nullptr;
     fCaption->SetText(fCurrent != nullptr ? fCurrent->GetName() : Tarvo::CString());
@@ -363,8 +384,14 @@ void CinemaShow::SelectPrevious() {
   StepTo(Wrap(fIndex - 1));
 }
 
+CinemaMovie* CinemaShow::CurrentMovie() const { return dynamic_cast<CinemaMovie*>(fCurrent); }
+
 void CinemaShow::Play() {
   fPlaying = true;
+  if (CinemaMovie* movie = CurrentMovie()) {
+    movie->Play();
+    StartAnimationTimer();
+  }
   if (fOptions.slideDuration != kDurationManual) {
     fSlideTimer.SetPeriod(Tarvo::CSystemTime(DurationSeconds(fOptions.slideDuration)));
     fSlideTimer.StartTicking();
@@ -374,6 +401,24 @@ void CinemaShow::Play() {
 void CinemaShow::Pause() {
   fPlaying = false;
   fSlideTimer.StopTicking();
+  if (CinemaMovie* movie = CurrentMovie())
+    movie->Pause();
+}
+
+void CinemaShow::Draw(const Tarvo::CRegion& region) {
+  if (fPlaying)
+    if (CinemaMovie* movie = CurrentMovie())
+      if (movie->NeedsUpdate())
+        movie->Update();
+  CinemaViewEnvelope::Draw(region);
+}
+
+void CinemaShow::MovieReady() {
+  if (fCurrent != nullptr)
+    Fit(*fCurrent);
+  if (fAhead != nullptr)
+    Fit(*fAhead);
+  InvalidateAll();
 }
 
 void CinemaShow::SetCaptionMode(int32_t mode) {

@@ -9,6 +9,11 @@
 // each step the slide after it is fetched when the loop is next idle, so a
 // step to it only moves pixels already in their item.
 //
+// A slide may be a movie or a sound, shown by a movie item: a shown movie
+// plays at once when its item's auto play says so, plays and pauses with
+// the show (Space), and while the show plays it is updated at every draw
+// as long as it asks for it.
+//
 // Options are kept through their setters, and read from their stored
 // names by the conversions below (comparisons exact; unknown names read as
 // stated there). Transitions are kept as options; a step cuts.
@@ -34,6 +39,8 @@
 namespace KelvraUI {
 
 class CinemaCaption;
+class CinemaMovie;
+class CinemaMovieSource;
 class PPreferences;
 
 /// One slide's picture: words 0xAARRGGBB, rows of width words.
@@ -52,6 +59,9 @@ public:
   /// The slide's picture fitted within maxWidth x maxHeight (never
   /// enlarged); false when it cannot be had.
   virtual bool Fetch(int32_t index, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) = 0;
+  /// The slide's movie or sound, shown by a movie item in place of a
+  /// picture; null for a picture.
+  virtual std::unique_ptr<CinemaMovieSource> MovieAt(int32_t /*index*/) { return nullptr; }
 };
 
 /// Slides from JPEG files, decoded by the program's codec and resized.
@@ -129,6 +139,8 @@ public:
   int32_t SlideCount() const;
   /// The item showing the current slide; null when none could be had.
   CinemaImage* CurrentItem() const { return fCurrent; }
+  /// The shown slide's movie item; null when the slide is a picture.
+  CinemaMovie* CurrentMovie() const;
   /// The item holding the slide after it, fetched ahead; null when none.
   CinemaImage* AheadItem() const { return fAhead; }
   int32_t AheadIndex() const { return fAheadIndex; }
@@ -147,6 +159,10 @@ public:
   void SetOptions(const SlideshowOptions& options);
 
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
+  /// Updates a playing show's movie first, when it asks for it.
+  void Draw(const Tarvo::CRegion& region) override;
+  /// The shown slide is fitted again and redrawn.
+  void MovieReady() override;
 
   /// Called with the show when Escape is pressed.
   using LeaveCallback = void (*)(CinemaShow& show, void* data);

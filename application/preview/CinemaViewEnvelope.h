@@ -59,6 +59,11 @@ public:
 
   void InitializeHierarchy() override;
 
+  /// Nothing: the inner view covers the envelope's whole area.
+  void Draw(const Tarvo::CRegion&) override {}
+  /// An animation-player video in the view reported "ready": the surface
+  /// lays itself out again and redraws.
+  virtual void MovieReady() { InvalidateAll(); }
   CinemaView* GetInnerView() const { return fInner; }
 
   float PixelsToUnits(float p, float d) const override { return fInner->PixelsToUnits(p, d); }

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/RatingTasks.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/files/SetLabelsOperator.h"
+#include "core/operators/files/SetRatingsOperator.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CGesture.h"
@@ -205,6 +209,42 @@ TEST_F(Review, KeysRateLabelAndRotateTheCurrentItemAndHideTheMessage) {
   ASSERT_NE(browser->GetHelpItem(), nullptr);
   EXPECT_TRUE(Key(122)); // F1
   EXPECT_FALSE(browser->IsHelpShown());
+}
+
+TEST_F(Review, TheDefaultActionsRateAndLabelTheOneItemThroughUndoableTasks) {
+  SetCinemaBrowserActions(previous); // the program's own
+  static std::vector<std::vector<KelvraCore::RatingEntry>> ratings;
+  static std::vector<std::vector<KelvraCore::LabelEntry>> labels;
+  ratings.clear();
+  labels.clear();
+  RatingTaskOperators makers;
+  makers.ratings = [](const std::vector<KelvraCore::RatingEntry>& r, int32_t) -> KelvraCore::OperatorRef {
+    ratings.push_back(r);
+    return nullptr;
+  };
+  makers.labels = [](const std::vector<KelvraCore::LabelEntry>& l) -> KelvraCore::OperatorRef {
+    labels.push_back(l);
+    return nullptr;
+  };
+  const RatingTaskOperators old = SetRatingTaskOperators(makers);
+  browser->SetItems(Nodes(2), false, true);
+  browser->SelectNext();
+  Tarvo::CTaskStack& stack = BrowserPane::GetTaskStack();
+  browser->RateCurrent(255);
+  ASSERT_EQ(ratings.size(), 1u);
+  ASSERT_EQ(ratings[0].size(), 1u) << "the current item only";
+  EXPECT_EQ(ratings[0][0].rating, -1) << "255 is the reject";
+  EXPECT_NE(dynamic_cast<SetRatingTask*>(stack.LastUndo()), nullptr) << "undoable";
+  browser->LabelCurrent(2);
+  ASSERT_EQ(labels.size(), 1u);
+  ASSERT_EQ(labels[0].size(), 1u);
+  EXPECT_NE(dynamic_cast<SetLabelTask*>(stack.LastUndo()), nullptr);
+  browser->AdjustCurrentRating(1);
+  browser->ToggleCurrentRating();
+  EXPECT_EQ(ratings.size(), 3u);
+  EXPECT_NE(dynamic_cast<ToggleRatingTask*>(stack.LastUndo()), nullptr);
+  stack.DeleteAllTasks();
+  SetRatingTaskOperators(old);
 }
 
 TEST_F(Review, RotateGesturesTurnPastSeventyFiveDegreesAndMagnifyShowsTheLoupe) {

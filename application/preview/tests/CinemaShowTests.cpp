@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaShow.h"
 #include "application/preview/PreviewStandIns.h"
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/PPreferences.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
@@ -271,6 +273,60 @@ TEST_F(ShowFixture, EscapeLeavesAndASlideThatCannotBeHadShowsNothing) {
   EXPECT_TRUE(Key(53));
   EXPECT_EQ(left, 1);
   EXPECT_FALSE(show->IsPlaying());
+}
+
+/// Slide 1 is the ffmpeg-made clip of the platform's movie tests (60 grey
+/// frames of 64 x 32); the others are pictures.
+struct MovieShowSource : ColourSource {
+  struct Clip : CinemaMovieSource {
+    void AcquireFileWhenMissing() override {}
+    uint32_t GetDynamicMediaType() override { return 0; }
+    std::string GetPath() override { return "../../platform/movie/tests/data/frames60.mov"; }
+    bool GetAnimatedThumbnail(std::string& bytes) override {
+      bytes.clear();
+      return false;
+    }
+    std::string GetRenderedMoviePath() override { return std::string(); }
+    std::unique_ptr<CinemaMovieSource> ForPath(const std::string&) override { return std::make_unique<Clip>(); }
+    bool GetIconPixels(std::vector<uint32_t>&, int32_t&, int32_t&) override { return false; }
+  };
+  MovieShowSource() : ColourSource(3) {}
+  std::unique_ptr<CinemaMovieSource> MovieAt(int32_t index) override {
+    return index == 1 ? std::make_unique<Clip>() : nullptr;
+  }
+};
+
+TEST_F(ShowFixture, AShownMovieAsksItsAutoPlayAndPlaysAndPausesWithTheShow) {
+  PPreferences prefs("com.tovik.Kelvra.ShowMovieTests");
+  prefs.RemoveValue(CString("VideoAutoPlay"), true);
+  auto movies = std::make_shared<MovieShowSource>();
+  show->Start(movies, 0, false);
+  EXPECT_EQ(show->CurrentMovie(), nullptr);
+  EXPECT_TRUE(Key(124));
+  CinemaMovie* movie = show->CurrentMovie();
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->GetName(), CString("frames60.mov"));
+  EXPECT_TRUE(movie->IsVisible());
+  EXPECT_FALSE(movie->IsPlaying()) << "a video without stored preferences waits";
+  // Fitted by its natural size, 64 x 32, to the view's width.
+  EXPECT_FLOAT_EQ(movie->GetSize().width, show->GetVisibleSizeAtDepth(0).width);
+  EXPECT_TRUE(Key(49));
+  EXPECT_TRUE(show->IsPlaying());
+  EXPECT_TRUE(movie->IsPlaying());
+  ASSERT_NE(show->GetAnimationTimer(), nullptr);
+  EXPECT_TRUE(show->GetAnimationTimer()->IsTicking()) << "its frames come on the view's ticks";
+  EXPECT_TRUE(Key(49));
+  EXPECT_FALSE(show->IsPlaying());
+  EXPECT_FALSE(movie->IsPlaying());
+
+  // With auto play stored, the movie starts as it is shown.
+  prefs.SetBool(CString("VideoAutoPlay"), true);
+  EXPECT_TRUE(Key(123));
+  EXPECT_EQ(show->CurrentMovie(), nullptr);
+  EXPECT_TRUE(Key(124));
+  ASSERT_NE(show->CurrentMovie(), nullptr);
+  EXPECT_TRUE(show->CurrentMovie()->IsPlaying());
+  prefs.RemoveValue(CString("VideoAutoPlay"), true);
 }
 
 /// A 96 x 64 JPEG by the program's encoder: red left half, blue right.
