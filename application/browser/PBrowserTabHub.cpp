@@ -88,6 +88,7 @@ StandardPanelFactory gPanelFactory = nullptr;
 } // namespace
 
 void SetStandardPanelFactory(StandardPanelFactory factory) { gPanelFactory = factory; }
+StandardPanelFactory GetStandardPanelFactory() { return gPanelFactory; }
 
 CString ContentTabTitle() { return TabText(kContentKey); }
 CString FoldersTabTitle() { return TabText(kFoldersKey); }

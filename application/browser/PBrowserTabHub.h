@@ -187,6 +187,9 @@ using StandardPanelFactory = PBrowserTabPanel* (*)(PBrowserTabHub& hub,
                                                    const Tarvo::CString& name);
 /// Sets the factory of every hub made afterwards; null for none.
 void SetStandardPanelFactory(StandardPanelFactory factory);
+/// The factory set last; null for none. A later factory hands the panels
+/// it does not make to it.
+StandardPanelFactory GetStandardPanelFactory();
 
 /// The document's hub, made with the standard panels on first request.
 PBrowserTabHub* GetOrCreateTabHub(BrowserDocument* document);

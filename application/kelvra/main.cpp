@@ -11,6 +11,7 @@
 #include "application/metadatapanel/PendingMetadataEdits.h"
 #include "application/panels/KeywordEdits.h"
 #include "application/panels/SidePanels.h"
+#include "application/preview/CinemaPreviewTab.h"
 #include "application/rename/BatchRenameDialog.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/RequestManager.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallDialogs();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
+  KelvraUI::InstallPreviewPanels();
   InstallKeywordWriter();
   InstallWindowCommands();
   KelvraUI::InstallRemotePanelServer();

@@ -1,13 +1,126 @@
-//===- application/preview/CinemaPreviewTab.cpp - The Preview panel's keys -===//
+//===- application/preview/CinemaPreviewTab.cpp - The Preview panel --------===//
 #include "application/preview/CinemaPreviewTab.h"
 
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/preview/CinemaBrowser.h"
+#include "application/preview/PreviewStandIns.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "platform/win/PlatWin.h"
 
 namespace KelvraUI {
+
+namespace {
+
+constexpr const char kPreviewKey[] = "$$$/Kelvra/BrowserWindow/CinemaPreview=Preview";
+constexpr int32_t kUnbounded = 2147483647;
+
+StandardPanelFactory gNextFactory = nullptr;
+
+PBrowserTabPanel* MakePreviewPanel(PBrowserTabHub& hub, const Tarvo::CString& name) {
+  if (name == Tarvo::CString("cinemaPreviewTab"))
+    return new CinemaPreviewTabPanel(hub);
+  return gNextFactory != nullptr ? gNextFactory(hub, name) : nullptr;
+}
+
+CinemaPreviewTabPanel* PreviewPanelOf(const BrowserWindow& window) {
+  PBrowserTabHub* hub = window.GetTabHub();
+  return hub != nullptr ? dynamic_cast<CinemaPreviewTabPanel*>(hub->FindPanel(Tarvo::CString("cinemaPreviewTab")))
+                        : nullptr;
+}
+
+bool SourceWindowBounds(void* document, Tarvo::CRectL& bounds) {
+  // The presentations' sources are browser documents.
+  auto* browser = static_cast<BrowserDocument*>(document);
+  BrowserWindow* window = browser != nullptr ? browser->GetWindow() : nullptr;
+  if (window == nullptr || window->GetOSWindow() == nullptr)
+    return false;
+  plat::Rect r{};
+  plat::GetWindowBounds(window->GetOSWindow(), plat::kWindowStructureRgn, &r);
+  bounds = Tarvo::CRectL(r.left, r.top, r.right, r.bottom);
+  return true;
+}
+
+void SuspendPanels() {
+  for (BrowserWindow* window : AllBrowserWindows())
+    if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
+      browser->Suspend();
+}
+
+void ResumePanels() {
+  const std::vector<BrowserWindow*> windows = AllBrowserWindows();
+  if (windows.empty())
+    return;
+  if (CinemaPreviewTabPanel* panel = PreviewPanelOf(*windows.front()))
+    panel->ActivatePanel(*windows.front());
+}
+
+} // namespace
+
+// The descriptor --------------------------------------------------------------------------
+
+CinemaPreviewTabPanel::CinemaPreviewTabPanel(PBrowserTabHub& hub)
+    : PBrowserTabPanel(hub, kPreviewKey, Tarvo::CString("cinemaPreviewTab"), Tarvo::CPointL(0, 0),
+                       Tarvo::CPointL(0, 0), Tarvo::CPointL(kUnbounded, kUnbounded), 0, 1, 4, false, 0) {}
+
+Tarvo::CTabPane* CinemaPreviewTabPanel::MakePane(Tarvo::CTabDock& dock) {
+  return new CinemaPreviewTabPane(*this, dock);
+}
+
+CinemaPreviewTabPane* CinemaPreviewTabPanel::GetPreviewPane() const {
+  return dynamic_cast<CinemaPreviewTabPane*>(Pane());
+}
+
+void CinemaPreviewTabPanel::ActivatePanel(BrowserWindow& window) {
+  CinemaPreviewTabPane* pane = GetPreviewPane();
+  if (pane == nullptr || pane->GetBrowser() == nullptr || !IsShown())
+    return;
+  if (BrowserNodeAdapter* adapter = window.GetNodeAdapter())
+    pane->GetBrowser()->SetItems(adapter->GetSelection(true), false, true);
+}
+
+void CinemaPreviewTabPanel::FollowSelection(BrowserWindow& window) {
+  CinemaPreviewTabPane* pane = GetPreviewPane();
+  BrowserNodeAdapter* adapter = window.GetNodeAdapter();
+  if (pane == nullptr || pane->GetBrowser() == nullptr || adapter == nullptr || !IsShown())
+    return;
+  if (adapter->GetSelection(true) != pane->GetBrowser()->Nodes())
+    ActivatePanel(window);
+}
+
+// The pane --------------------------------------------------------------------------------
+
+CinemaPreviewTabPane::CinemaPreviewTabPane(PBrowserTabPanel& panel, Tarvo::CTabDock& dock)
+    : PBrowserTabPane(panel, dock) {}
+
+void CinemaPreviewTabPane::DoShow() {
+  if (fBrowser == nullptr) {
+    fBrowser = new CinemaBrowser(*this, Bounds(), Tarvo::kView_NoOptions, Tarvo::kBind_Sizeable, Tarvo::CObjID());
+    fBrowser->InitializeHierarchy();
+    fBrowser->AdjustView(Tarvo::CRectL());
+  }
+  if (auto* window = dynamic_cast<BrowserWindow*>(GetWindow()))
+    if (PBrowserTabPanel* panel = GetBrowserPanel())
+      panel->ActivatePanel(*window);
+  fBrowser->AdjustView(Tarvo::CRectL());
+}
+
+void CinemaPreviewTabPane::DoHide() {
+  DeleteAllChildren();
+  fBrowser = nullptr;
+}
+
+bool CinemaPreviewTabPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+  if (Tarvo::CProcess::gEmbeddedVimbleHasFocus)
+    return PBrowserTabPane::HandleKeyboard(message);
+  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  return HandlePreviewPanelKey(message, window != nullptr ? window->GetNodeAdapter() : nullptr, fBrowser);
+}
+
+// Keys ------------------------------------------------------------------------------------
 
 bool HandlePreviewPanelKey(const Tarvo::CKeyboardMessage& message, BrowserNodeAdapter* adapter,
                            CinemaBrowser* browser) {
@@ -39,6 +152,26 @@ bool HandlePreviewPanelKey(const Tarvo::CKeyboardMessage& message, BrowserNodeAd
   default:
     return false;
   }
+}
+
+CinemaBrowser* GetPreviewCinemaBrowser(const BrowserWindow& window) {
+  CinemaPreviewTabPanel* panel = PreviewPanelOf(window);
+  CinemaPreviewTabPane* pane = panel != nullptr ? panel->GetPreviewPane() : nullptr;
+  return pane != nullptr ? pane->GetBrowser() : nullptr;
+}
+
+void InstallPreviewPanels() {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    gNextFactory = GetStandardPanelFactory();
+    SetStandardPanelFactory(&MakePreviewPanel);
+  }
+  PreviewCalls calls = GetPreviewCalls();
+  calls.sourceWindowBounds = &SourceWindowBounds;
+  calls.suspendPreviewPanels = &SuspendPanels;
+  calls.resumePreviewPanels = &ResumePanels;
+  SetPreviewCalls(calls);
 }
 
 } // namespace KelvraUI

@@ -1,20 +1,28 @@
-//===- application/preview/CinemaPreviewTab.h - The Preview panel's keys ---===//
+//===- application/preview/CinemaPreviewTab.h - The Preview panel ----------===//
 //
-// What the Preview panel does with the keys while it shows the window's
-// selection in its preview browser: the arrows move the content pane's
-// selection (extending it with Shift), and Space plays or pauses the movie
-// when the browser shows exactly one item with playable media. While an
-// embedded animation player has the keyboard focus the keys are its own.
+// The Preview panel of a browser window shows the window's selected items
+// in a preview browser. CinemaPreviewTabPanel is its descriptor in the
+// window's panel hub ("cinemaPreviewTab", panel number 4), and
+// CinemaPreviewTabPane the pane that holds the preview browser while the
+// panel is shown: hidden, it holds no pictures or movies, and the next
+// showing builds a new browser on the current selection.
 //
-// The panel's descriptor and pane in the window's panel hub are not built
-// here: the hub makes its standard panels through one factory that the
-// side panels install.
+// The pane also takes keys: the arrows move the content pane's selection
+// (extending it with Shift), and Space plays or pauses the movie when the
+// browser shows exactly one item with playable media. While an embedded
+// animation player has the keyboard focus the keys are its own.
+//
+// InstallPreviewPanels makes the hub build this panel (other panels go to
+// the factory installed before), and gives the full-screen presentations
+// the browser windows' bounds and Preview panels.
 //
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_PREVIEW_CINEMAPREVIEWTAB_H
 #define APPLICATION_PREVIEW_CINEMAPREVIEWTAB_H
+
+#include "application/browser/PBrowserTabHub.h"
 
 namespace Tarvo {
 class CKeyboardMessage;
@@ -23,11 +31,53 @@ class CKeyboardMessage;
 namespace KelvraUI {
 
 class BrowserNodeAdapter;
+class BrowserWindow;
 class CinemaBrowser;
+class CinemaPreviewTabPane;
+
+class CinemaPreviewTabPanel : public PBrowserTabPanel {
+public:
+  explicit CinemaPreviewTabPanel(PBrowserTabHub& hub);
+
+  /// A CinemaPreviewTabPane in the dock.
+  Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+  /// With a pane that shows a browser while the panel is shown: the
+  /// browser gets the window's selection as its items.
+  void ActivatePanel(BrowserWindow& window) override;
+  /// The same, when the selection is no longer what the browser shows.
+  void FollowSelection(BrowserWindow& window) override;
+
+  /// The panel's pane; null while it has none.
+  CinemaPreviewTabPane* GetPreviewPane() const;
+};
+
+class CinemaPreviewTabPane : public PBrowserTabPane {
+public:
+  CinemaPreviewTabPane(PBrowserTabPanel& panel, Tarvo::CTabDock& dock);
+
+  /// Builds the browser on first showing and loads the window's selection.
+  void DoShow() override;
+  /// Deletes the browser with its items.
+  void DoHide() override;
+  /// The Preview panel's keys (above); anything else is not handled.
+  bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
+
+  /// The preview browser; null while hidden.
+  CinemaBrowser* GetBrowser() const { return fBrowser; }
+
+private:
+  CinemaBrowser* fBrowser = nullptr; // a child view
+};
 
 /// True when the key was handled; the adapter or the browser may be null.
 bool HandlePreviewPanelKey(const Tarvo::CKeyboardMessage& message, BrowserNodeAdapter* adapter,
                            CinemaBrowser* browser);
+
+/// The window's Preview panel's browser; null while it shows none.
+CinemaBrowser* GetPreviewCinemaBrowser(const BrowserWindow& window);
+
+/// Installs the panel's factory and the presentations' calls (see above).
+void InstallPreviewPanels();
 
 } // namespace KelvraUI
 

@@ -3,14 +3,15 @@
 // What the full-screen presentation reaches of the rest of the program,
 // each behind one hook; a null hook does nothing and answers false.
 //
-// STAND-IN entries, each naming its owner; they go when the owner lands
-// and installs its own:
+// The browser windows' entries, installed by InstallPreviewPanels
+// (CinemaPreviewTab.h): the screen bounds of a browser document's window
+// (the source of a presentation), and the Preview panels of every browser
+// window: suspended while a full-screen window exists, the front window's
+// resumed when it goes.
 //
-//   browser window    the screen bounds of a browser document's window
-//                     (the source of a presentation), and the Preview
-//                     panels of every browser window: suspended while a
-//                     full-screen window exists, the front window's
-//                     resumed when it goes.
+// STAND-IN entry, naming its owner; it goes when the owner lands and
+// installs its own:
+//
 //   application shell the flag that allows the Preview panels to be
 //                     resumed (kept here, initially set): the launch of a
 //                     replacement presentation clears it.

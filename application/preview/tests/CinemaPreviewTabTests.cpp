@@ -1,0 +1,81 @@
+// The Preview panel in a browser window's hub: its descriptor, the browser
+// its pane builds on showing from the window's selection and drops on
+// hiding, following the selection, and the presentations' calls.
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/browser/PBrowserTabHub.h"
+#include "application/preview/CinemaBrowser.h"
+#include "application/preview/CinemaPreviewTab.h"
+#include "application/preview/PreviewStandIns.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+class PreviewPanel : public BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped())
+      return;
+    previousCalls = GetPreviewCalls();
+    InstallPreviewPanels();
+  }
+  void TearDown() override {
+    SetStandardPanelFactory(nullptr);
+    SetPreviewCalls(previousCalls);
+    BrowserTest::TearDown();
+  }
+  static std::vector<std::string> Names(const CinemaBrowser& browser) {
+    std::vector<std::string> names;
+    for (const CinemaNodeRef& node : browser.Nodes())
+      names.push_back(S(node->GetName()));
+    return names;
+  }
+  PreviewCalls previousCalls;
+};
+
+TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
+  const std::string folder = Folder("shown");
+  File("shown/a.jpg", 10);
+  File("shown/b.jpg", 10);
+  BrowserDocument* document = Open(folder);
+  FakeAdapter& adapter = AdapterOf(document);
+  adapter.selection = {Node(folder + "/a.jpg"), Node(folder + "/b.jpg")};
+  PBrowserTabHub* hub = GetOrCreateTabHub(document);
+  auto* panel = dynamic_cast<CinemaPreviewTabPanel*>(hub->FindPanel(C("cinemaPreviewTab")));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->MinimumSize(), Tarvo::CPointL(0, 0));
+  EXPECT_EQ(panel->MaximumSize(), Tarvo::CPointL(2147483647, 2147483647));
+  EXPECT_EQ(S(panel->Title()), "Preview");
+  BringTabToFront(document, "cinemaPreviewTab");
+  CinemaPreviewTabPane* pane = panel->GetPreviewPane();
+  ASSERT_NE(pane, nullptr);
+  pane->DoShow();
+  ASSERT_NE(pane->GetBrowser(), nullptr);
+  EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(GetPreviewCinemaBrowser(*document->GetWindow()), pane->GetBrowser());
+
+  pane->DoHide();
+  EXPECT_EQ(pane->GetBrowser(), nullptr) << "a hidden panel holds no pictures";
+  adapter.selection = {Node(folder + "/b.jpg")};
+  pane->DoShow();
+  ASSERT_NE(pane->GetBrowser(), nullptr);
+  EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"b.jpg"}));
+
+  // It follows the selection.
+  adapter.selection = {Node(folder + "/a.jpg")};
+  panel->FollowSelection(*document->GetWindow());
+  EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg"}));
+
+  // The presentations find the window's bounds and suspend the panels.
+  Tarvo::CRectL bounds;
+  ASSERT_NE(GetPreviewCalls().sourceWindowBounds, nullptr);
+  EXPECT_TRUE(GetPreviewCalls().sourceWindowBounds(document, bounds));
+  EXPECT_FALSE(bounds.IsEmpty());
+  SuspendPreviewPanels();
+  ResumePreviewPanels();
+  EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg"}));
+}
+
+} // namespace
+} // namespace KelvraUI::testing
