@@ -70,6 +70,9 @@ public:
 
   // Tests and the view
   bool HasPicture() const { return fPicture != nullptr; }
+  /// Draws every pixel of its rectangle opaque at full opacity: a picture
+  /// without alpha and without a mask.
+  bool IsOpaque() const { return fPicture != nullptr && !fHasAlpha && fMaskPicture == nullptr; }
   bool HasComposed() const { return fComposed != nullptr; }
   bool IsDirty() const { return fDirty; }
   /// How many times the picture was composed.

@@ -110,6 +110,8 @@ public:
 
   void DoOpen() override;
   void DoClose() override;
+  /// Nothing: the browser covers the window whole.
+  void Draw(const Tarvo::CRegion&) override {}
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
   void GestureSwipe(const Tarvo::CSwipeGesture& gesture) override;
   void GestureRotate(const Tarvo::CRotateGesture& gesture) override;

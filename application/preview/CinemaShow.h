@@ -207,6 +207,8 @@ public:
   ~CinemaShowFullscreenWindow() override;
 
   void DoOpen() override;
+  /// Nothing: the show covers the window whole.
+  void Draw(const Tarvo::CRegion&) override {}
   /// Keys the show did not take go to the show.
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
   CinemaShow* GetShow() const { return fShow; }

@@ -2,6 +2,7 @@
 #include "application/preview/CinemaView2D.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "application/content/Draw2DContext.h"
@@ -89,8 +90,38 @@ void CinemaView2D::Draw(const Tarvo::CRegion& region) {
     return;
   Tarvo::CRectL view;
   GetView(view);
+  // The scene is placed first: an opaque, unrotated picture drawn whole
+  // hides everything under it, so the background is filled only around
+  // the largest one.
+  Tarvo::CRectL cover;
+  int64_t coverArea = 0;
+  for (CinemaImage* item : GetLayer(kCinemaSceneLayer)) {
+    if (!item->IsVisible() || item->GetOpacity() == 0.0f)
+      continue;
+    CinemaImage2D* picture = SoftwareImageOf(item);
+    if (picture == nullptr)
+      continue;
+    const Tarvo::CRectL rect = PlaceSceneItem(*item, *picture, view);
+    const int64_t area = static_cast<int64_t>(rect.Width()) * rect.Height();
+    if (item->GetOpacity() >= 1.0f && item->GetRotation().z == 0.0f && picture->IsOpaque() && area > coverArea) {
+      cover = rect;
+      coverArea = area;
+    }
+  }
   context.SetFillColor(fRed / 255.0f, fGreen / 255.0f, fBlue / 255.0f, 1.0f);
-  context.FillRect(region.GetBounds());
+  const Tarvo::CRectL all = region.GetBounds();
+  const Tarvo::CRectL hidden = cover & all;
+  if (hidden.IsEmpty()) {
+    context.FillRect(all);
+  } else {
+    const Tarvo::CRectL bands[] = {{all.left, all.top, all.right, hidden.top},
+                                   {all.left, hidden.bottom, all.right, all.bottom},
+                                   {all.left, hidden.top, hidden.left, hidden.bottom},
+                                   {hidden.right, hidden.top, all.right, hidden.bottom}};
+    for (const Tarvo::CRectL& band : bands)
+      if (!band.IsEmpty())
+        context.FillRect(band);
+  }
   for (int32_t layer : {kCinemaBackLayer, kCinemaSceneLayer, kCinemaFrontLayer})
     DrawLayer(context, layer, view);
 }
@@ -111,8 +142,7 @@ void CinemaView2D::DrawLayer(Draw2DContext& context, int32_t layer, const Tarvo:
   }
 }
 
-void CinemaView2D::DrawSceneItem(Draw2DContext& context, CinemaImage& item, CinemaImage2D& picture,
-                                 const Tarvo::CRectL& view) {
+Tarvo::CRectL CinemaView2D::PlaceSceneItem(CinemaImage& item, CinemaImage2D& picture, const Tarvo::CRectL& view) {
   // Placement, from the camera, every frame.
   CinemaImage2D::Placement& place = picture.GetPlacement();
   const float z = item.GetZ();
@@ -135,7 +165,17 @@ void CinemaView2D::DrawSceneItem(Draw2DContext& context, CinemaImage& item, Cine
   const Tarvo::CPointL at = WorldToScreenRounded(item.GetPosition());
   place.screenX = static_cast<float>(at.x);
   place.screenY = static_cast<float>(at.y);
+  // Where it lands unrotated, in the view's drawing coordinates.
+  const int64_t halfW = std::min<uint32_t>(place.pixelWidth / 2, 1u << 30);
+  const int64_t halfH = std::min<uint32_t>(place.pixelHeight / 2, 1u << 30);
+  const int64_t x = int64_t(view.left) + at.x + place.offsetX, y = int64_t(view.top) + at.y + place.offsetY;
+  const auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return Tarvo::CRectL(clamp32(x - halfW), clamp32(y - halfH), clamp32(x + halfW), clamp32(y + halfH));
+}
 
+void CinemaView2D::DrawSceneItem(Draw2DContext& context, CinemaImage& item, CinemaImage2D& picture,
+                                 const Tarvo::CRectL& view) {
+  const CinemaImage2D::Placement& place = picture.GetPlacement();
   const int32_t halfW = static_cast<int32_t>(std::min<uint32_t>(place.pixelWidth / 2, 1u << 30));
   const int32_t halfH = static_cast<int32_t>(std::min<uint32_t>(place.pixelHeight / 2, 1u << 30));
   context.SaveState();

@@ -3,7 +3,8 @@
 // The presentation view that draws its scene with the 2D drawing context
 // into the window's port: the background, then layer 2 and layer 0 as
 // overlays around layer 1, the scene, each walked over a copy of its list
-// so that later items cover earlier ones. Only software pictures are drawn
+// so that later items cover earlier ones. The background is not filled
+// under the largest opaque, unrotated scene picture, which covers it. Only software pictures are drawn
 // (CinemaImage2D, or the one an image envelope wraps), and only while
 // visible and not fully transparent. Scene items are placed anew on every
 // frame from the camera; there is no depth buffer and no fog.
@@ -53,6 +54,10 @@ public:
 
 private:
   void DrawLayer(Draw2DContext& context, int32_t layer, const Tarvo::CRectL& view);
+  /// Places a scene item from the camera (its placement record) and
+  /// answers where it lands unrotated.
+  Tarvo::CRectL PlaceSceneItem(CinemaImage& item, CinemaImage2D& picture, const Tarvo::CRectL& view);
+  /// Draws it where it was placed.
   void DrawSceneItem(Draw2DContext& context, CinemaImage& item, CinemaImage2D& picture,
                      const Tarvo::CRectL& view);
   void DrawOverlayItem(Draw2DContext& context, CinemaImage& item, CinemaImage2D& picture,

@@ -102,6 +102,41 @@ TEST_F(ViewFixture, FrontCoversSceneCoversBackAndLaterItemsCoverEarlierOnes) {
   EXPECT_EQ(Px(100, 50), 0x0000FFu);
 }
 
+TEST_F(ViewFixture, TheBackgroundIsLeftOutOnlyUnderAnOpaqueUnrotatedPicture) {
+  envelope->SetBackgroundColor(0x20, 0x40, 0x60);
+  const auto red = Block(4, 2, kRed);
+  CinemaImage* scene = envelope->NewImage(4, 2, kCinemaSceneLayer);
+  ASSERT_TRUE(scene->SetPixels(Bytes(red), 4, 2, false));
+  Draw();
+  EXPECT_EQ(Px(0, 0), 0xFF0000u);
+  // Half the size: the background comes back around it.
+  scene->SetSize({2, 1});
+  Draw();
+  EXPECT_EQ(Px(0, 0), 0x204060u);
+  EXPECT_EQ(Px(49, 50), 0x204060u);
+  EXPECT_EQ(Px(50, 25), 0xFF0000u);
+  EXPECT_EQ(Px(149, 74), 0xFF0000u);
+  EXPECT_EQ(Px(150, 50), 0x204060u);
+  // Transparent pixels, a turned picture and a faded one show what lies
+  // under them.
+  const auto clear = Block(4, 2, 0x00000000u);
+  ASSERT_TRUE(scene->SetPixels(Bytes(clear), 4, 2, true));
+  Draw();
+  EXPECT_EQ(Px(100, 50), 0x204060u);
+  ASSERT_TRUE(scene->SetPixels(Bytes(red), 4, 2, false));
+  scene->SetSize({4, 2});
+  Draw();
+  scene->SetSize({2, 1});
+  scene->SetRotation({0, 0, 45});
+  Draw();
+  EXPECT_EQ(Px(50, 25), 0x204060u) << "a corner the turned picture left";
+  scene->SetRotation({0, 0, 0});
+  scene->SetOpacity(0.5f);
+  scene->SetSize({4, 2});
+  Draw();
+  EXPECT_NEAR(static_cast<int>(Px(10, 10) >> 16), (0xFF + 0x20) / 2, 2);
+}
+
 TEST_F(ViewFixture, OpacityIsTheAlphaAndHiddenOrTransparentItemsAreNotDrawn) {
   CinemaImage* half = Overlay(kCinemaFrontLayer, 20, 20, kRed, 10, 90);
   half->SetOpacity(0.5f);
