@@ -355,9 +355,16 @@ void CinemaPreviewWindow::GestureMagnify(const Tarvo::CMagnifyGesture& gesture) 
 CinemaPreviewWindow* LaunchReviewMode(void* sourceDocument, BrowserNodeAdapter* adapter,
                                       const std::array<uint8_t, 4>& options) {
   auto* document = new CinemaPreviewDocument(Tarvo::CApplication::Get(), sourceDocument, options[0]);
-  auto* window = new CinemaPreviewWindow(*document, adapter, ReviewItems(adapter), options);
-  window->Open();
-  return window;
+  try {
+    // Open, so that leaving the review closes it with its window.
+    document->Open();
+    auto* window = new CinemaPreviewWindow(*document, adapter, ReviewItems(adapter), options);
+    window->Open();
+    return window;
+  } catch (...) {
+    delete document;
+    throw;
+  }
 }
 
 } // namespace KelvraUI
