@@ -201,6 +201,8 @@ bool DecodeFittedJpeg(const uint8_t* data, size_t size, int32_t maxWidth, int32_
   return true;
 }
 
+std::unique_ptr<CinemaMovieSource> CinemaShowSource::MovieAt(int32_t) { return nullptr; }
+
 bool JpegFileShowSource::Fetch(int32_t index, int32_t maxWidth, int32_t maxHeight,
                                CinemaSlide& out) {
   if (index < 0 || index >= Count())

@@ -61,7 +61,7 @@ public:
   virtual bool Fetch(int32_t index, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) = 0;
   /// The slide's movie or sound, shown by a movie item in place of a
   /// picture; null for a picture.
-  virtual std::unique_ptr<CinemaMovieSource> MovieAt(int32_t /*index*/) { return nullptr; }
+  virtual std::unique_ptr<CinemaMovieSource> MovieAt(int32_t index);
 };
 
 /// Slides from JPEG files, decoded by the program's codec and resized.
