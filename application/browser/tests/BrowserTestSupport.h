@@ -41,6 +41,7 @@
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/tests/WindowTestSupport.h"
+#include "platform/app/PlatPreferences.h"
 
 namespace KelvraUI::testing {
 
@@ -181,11 +182,15 @@ protected:
       std::filesystem::create_directories(folder);
       ::setenv(variable, folder.c_str(), 1);
     }
+    // The preference store keeps a domain in memory once read: the last
+    // test's values must not outlive its folder.
+    plat::app::ForgetPreferences();
   }
   void PutBackSettingFolders() {
     for (const auto& [variable, previous] : settingVariables)
       previous ? ::setenv(variable, previous->c_str(), 1) : ::unsetenv(variable);
     std::filesystem::remove_all(settingFolder);
+    plat::app::ForgetPreferences();
   }
   /// Runs the events queued for the main thread until none is left (a
   /// bound keeps one that queues itself again from holding the test).
