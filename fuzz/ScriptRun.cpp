@@ -13,7 +13,7 @@
 #include "scripting/host/Color.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/ScriptClass.h"
-#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/model/Thumbnail.h"
 #include "scripting/nbcore/LiveObject.h"
 
 namespace {
@@ -22,6 +22,7 @@ struct Classes {
   Classes() {
     KelvraScripting::ScriptClass::Register<KelvraScripting::Color>();
     KelvraScripting::ScriptClass::Register<KelvraScripting::KelvraDomDocument>();
+    KelvraScripting::InstallThumbnailClass();
     KelvraScripting::ScriptClass::Register<KelvraScripting::Thumbnail>();
   }
   // The factories live as long as the process; give them back at its end

@@ -24,7 +24,7 @@
 #include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/host/ScriptThumbnail.h"
 
 namespace KelvraScripting {
 
@@ -178,9 +178,7 @@ void MakeFront(BrowserDocument* document, bool force) {
 Variant ThumbnailsOf(const KelvraCore::NodeList& nodes) {
   NbCore::Array items;
   for (const KelvraCore::KelvraNodeRef& node : nodes) {
-    auto* thumbnail = new Thumbnail(node);
-    AppendLiveObject(items, thumbnail);
-    thumbnail->release();
+    AppendThumbnail(items, node);
   }
   Variant out;
   out.setArray(items);
@@ -356,7 +354,7 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
     return 0;
   case MemberID("thmb"):
     if (KelvraCore::KelvraNodeRef leaf = window ? document->GetLeaf() : KelvraCore::KelvraNodeRef()) {
-      SetNewObject(result, new Thumbnail(leaf));
+      SetNewThumbnail(result, leaf);
     }
     return 0;
   case MemberID("mode"): {
@@ -390,7 +388,7 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
     return 0;
   case MemberID("ctxt"):
     if (KelvraCore::KelvraNodeRef node = adapter ? adapter->GetFocusNode() : KelvraCore::KelvraNodeRef()) {
-      SetNewObject(result, new Thumbnail(node));
+      SetNewThumbnail(result, node);
     }
     return 0;
   case MemberID("gsel"): {
@@ -662,7 +660,7 @@ int32_t KelvraDomDocument::CallMember(uint32_t id, const NbCore::Array& argument
     if (id != MemberID("revl")) {
       result.setBool(false);
     }
-    Thumbnail* thumbnail = nullptr;
+    ThumbnailBase* thumbnail = nullptr;
     if (count != 1 || GetScriptArgument(arguments[0], thumbnail) != 0) {
       return kScriptBadArguments;
     }

@@ -1,23 +1,18 @@
-//===- scripting/host/MessagingStandIn.h - The messaging layer's place ----===//
+//===- scripting/host/MessagingStandIn.h - Messaging's script side -------===//
 //
-// STAND-IN until the inter-application messaging layer brings the
-// messaging object of this application, its debugger back end, its socket
-// dispatcher and the sending of a script file to another application.
-// Until then:
-//   - SetUpScripting and ShutDownScripting only count the set-ups (a hook
-//     stands for the layer's own shutdown);
-//   - a messaging object has no messages waiting and pumping does nothing;
-//   - the debugger back end keeps the commands and the start-up folder it
-//     is given and never attaches a session;
-//   - RunFileInTarget hands the request to a hook (tests record it) and,
-//     without one, answers that nothing was sent;
+// STAND-IN until the messaging layer brings its script side: the script
+// classes "KelvraTalk" and "ProxyObject", the debugger back end, the
+// socket dispatcher and the localiser of script strings. (Messaging
+// itself, the program's endpoint and the sending of scripts to other
+// programs are real: scripting/host/HostMessaging.h.) Until then:
 //   - the script class "KelvraTalk" is a constructor that refuses, so
 //     that the handler of received messages ("KelvraTalk.onReceive") can
 //     be set (kKelvraTalkStandIn, run once in each new engine);
+//   - the debugger back end keeps the commands and the start-up folder it
+//     is given and never attaches a session;
+//   - the socket dispatcher installs nothing;
 //   - the string localiser keeps its file and path specifier and answers
 //     every text as it is.
-// The stand-in class is KelvraTalkStandIn, named apart from the messaging
-// layer's own NbObjects::KelvraTalk, which the same program links.
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
@@ -44,36 +39,6 @@ inline constexpr char kKelvraTalkStandIn[] =
 class SocketDispatcher final : public RiReravi::Dispatcher {
 public:
   void install(RiReravi::Engine&) override {}
-};
-
-class KelvraTalkStandIn {
-public:
-  /// (application specifier, flag) -> 1.
-  static int32_t SetUpScripting(const NbCore::String& specifier, bool flag);
-  static void ShutDownScripting();
-  /// Called by ShutDownScripting (tests make the messaging layer fail).
-  static void SetShutDownHook(void (*hook)());
-  /// Set-ups not yet shut down.
-  static int32_t SetUpCount();
-
-  KelvraTalkStandIn(const NbCore::String& specifier, RiReravi::Engine* handlerEngine);
-  const NbCore::String& specifier() const { return fSpecifier; }
-
-  static bool HasPendingMessages(KelvraTalkStandIn* talk);
-  static bool PumpMessages(int32_t flags, void* owner);
-
-  /// Sends the file's text (text, or the file's own when null) to the
-  /// target application; 0 when it was sent.
-  static int32_t RunFileInTarget(const NbCore::String& target, const NbCore::FileSpec& file,
-                                 const NbCore::String* text, KelvraTalkStandIn* talk);
-  using RunFileHook = int32_t (*)(const NbCore::String& target, const NbCore::FileSpec& file);
-  /// Installs the hook RunFileInTarget hands its requests to; answers the
-  /// previous one.
-  static RunFileHook SetRunFileHook(RunFileHook hook);
-
-private:
-  NbCore::String fSpecifier;
-  RiReravi::Engine* fEngine;
 };
 
 class IDEBackend2 final : public RiReravi::Debugger {

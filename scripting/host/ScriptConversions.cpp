@@ -1,7 +1,7 @@
 //===- scripting/host/ScriptConversions.cpp - Values between program and scripts ===//
 
 #include "scripting/host/ScriptConversions.h"
-#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/host/ScriptThumbnail.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -244,7 +244,7 @@ CString NodeLookupText(const CString& text) {
 
 boost::shared_ptr<KelvraCore::KelvraNode> VariantToNode(const Variant& value) {
   CString text;
-  if (const auto* thumbnail = dynamic_cast<const Thumbnail*>(value.getLiveObject())) {
+  if (const auto* thumbnail = dynamic_cast<const ThumbnailBase*>(value.getLiveObject())) {
     return thumbnail->GetNode();
   }
   if (value.getType() == Variant::kString) {

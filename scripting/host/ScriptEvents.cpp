@@ -10,11 +10,11 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/KelvraDomDocument.h"
-#include "scripting/host/MessagingStandIn.h"
+#include "scripting/host/HostMessaging.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptingHost.h"
-#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/host/ScriptThumbnail.h"
 #include "scripting/nbcore/FileSpec.h"
 #include "scripting/nbcore/LiveObject.h"
 
@@ -195,7 +195,10 @@ bool DispatchThumbnailEvent(const boost::shared_ptr<KelvraCore::KelvraNode>& nod
   if (!IsScriptingActive()) {
     return false;
   }
-  auto* thumbnail = new Thumbnail(node);
+  ThumbnailBase* thumbnail = ThumbnailBase::Make(node);
+  if (!thumbnail) {
+    return false;
+  }
   auto* wrapper = new KelvraDomDocument(document);
   const std::pair<CString, NbCore::LiveObject*> named(CString("document"), wrapper);
   const bool handled = DispatchEvent(thumbnail, &named, kind, location, extra, result);
@@ -328,7 +331,7 @@ void RunScriptFile(const CString& path) {
     if (!compiled) {
       const CString target = ReadScriptTarget(text);
       if (target.UTF8String().compare(0, 6, "kelvra") != 0) {
-        NbObjects::KelvraTalkStandIn::RunFileInTarget(ToNbString(target), spec, &text, GetMessagingObject());
+        RunFileInTarget(ToNbString(target), spec, &text, GetMessagingObject());
         return;
       }
     }

@@ -29,11 +29,12 @@
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/KelvraDomGlobals.h"
+#include "scripting/host/HostMessaging.h"
 #include "scripting/host/MessagingStandIn.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/StartupScripts.h"
-#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/host/ScriptThumbnail.h"
 #include "scripting/nbcore/FileSpec.h"
 #include "scripting/nbcore/LiveObject.h"
 #include "scripting/nbcore/Localizer.h"
@@ -77,7 +78,8 @@ struct Host {
   std::unique_ptr<RiReravi::FileDisp> fileDispatcher;
   std::unique_ptr<NbObjects::SocketDispatcher> socketDispatcher;
   std::unique_ptr<PlacesListener> placesListener;
-  std::unique_ptr<NbObjects::KelvraTalkStandIn> talk;
+  std::unique_ptr<NbObjects::KelvraTalk> talk;
+  CalyxoHandler* calyxoHandler = nullptr; // owned by talk
   std::unique_ptr<NbObjects::IDEBackend2> debugger;
   std::unique_ptr<CXLocalizer> localizer;
   std::vector<String> registeredNames;
@@ -189,7 +191,7 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
       NbCore::InitTerm::init();
       NbCore::InitTerm::setMT(true);
       RiReravi::InitTerm::init();
-      NbObjects::KelvraTalkStandIn::SetUpScripting(kSpecifier, true);
+      SetUpMessaging(kSpecifier);
       host.coreReady = true;
       return true;
     }
@@ -213,7 +215,9 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
       SetScriptEngine(host.engine);
       host.engineLock = NbCore::Lockable::createLock();
       if (!host.talk) {
-        host.talk = std::make_unique<NbObjects::KelvraTalkStandIn>(kSpecifier, host.engine);
+        host.calyxoHandler = new CalyxoHandler(host.engine);
+        host.talk = std::make_unique<NbObjects::KelvraTalk>(kSpecifier.encode().c_str(), host.calyxoHandler, true,
+                                                            nullptr);
       }
       host.engine->evaluate(String(NbObjects::kKelvraTalkStandIn), nullptr, 0, 0, 0, nullptr, 0);
       RegisterScriptClasses(host.engine);
@@ -251,11 +255,10 @@ void RegisterScriptClasses(RiReravi::Engine* engine) {
   if (!host.sharedManager) {
     host.sharedManager = std::make_unique<NbCore::LivePropertyManager>(nullptr);
   }
-  // The classes built so far, in the table's order; the others join as
-  // they are built.
+  // The host's classes, in the table's order; the object model's
+  // (Thumbnail first) join through the registrar.
   RegisterPrototype<Color>(host, true);
   RegisterPrototype<KelvraDomDocument>(host, true);
-  RegisterPrototype<Thumbnail>(host, true);
   if (sClassRegistrar) {
     sClassRegistrar();
   }
@@ -326,7 +329,11 @@ void StopScripting() {
     host.timer.reset();
     host.engine->setDebugger(nullptr);
     host.debugger.reset();
+    if (host.calyxoHandler) {
+      host.calyxoHandler->forgetEngine();
+    }
     host.talk.reset();
+    host.calyxoHandler = nullptr;
     RemoveScriptLocalizer(host);
     for (const String& name : host.registeredNames) {
       NbCore::LiveObject::removeFactory(name);
@@ -340,13 +347,14 @@ void StopScripting() {
     engine->release();
     host.fileDispatcher.reset();
     host.socketDispatcher.reset();
-    NbObjects::KelvraTalkStandIn::ShutDownScripting();
+    ShutDownMessaging();
     RiReravi::InitTerm::exit();
     NbCore::Heap::setCacheSize(0);
     NbCore::InitTerm::exit();
     host.active = false;
   } catch (...) {
     KelvraCommon::LogString("A scripting error occurred during shutdown.");
+    host.active = false; // the engine is gone either way
   }
 }
 
@@ -358,7 +366,7 @@ const std::vector<String>& GetRegisteredClassNames() {
   return TheHost().registeredNames;
 }
 
-NbObjects::KelvraTalkStandIn* GetMessagingObject() {
+NbObjects::KelvraTalk* GetMessagingObject() {
   return TheHost().talk.get();
 }
 
@@ -433,8 +441,8 @@ void MessageTimerTick() {
   if (!host.talk || !host.active) {
     return;
   }
-  if (NbObjects::KelvraTalkStandIn::HasPendingMessages(host.talk.get())) {
-    NbObjects::KelvraTalkStandIn::PumpMessages(3, nullptr);
+  if (host.talk->isBusy()) {
+    NbObjects::KelvraTalk::pump(3, nullptr);
   }
   RiReravi::Engine* engine = host.engine;
   if (!engine) {
@@ -447,9 +455,7 @@ void MessageTimerTick() {
   DeliverThumbnailCallbacks([engine](const boost::shared_ptr<KelvraCore::KelvraNode>& node, const Variant& callback,
                                      const CString& infoset) {
     NbCore::Array arguments;
-    auto* thumbnail = new Thumbnail(node);
-    AppendLiveObject(arguments, thumbnail);
-    thumbnail->release();
+    AppendThumbnail(arguments, node);
     AppendString(arguments, ToNbString(infoset));
     engine->callFunction(callback, arguments, nullptr, nullptr, 0);
     engine->clearError();
@@ -510,7 +516,10 @@ bool PlacesListener::HandleOther(const Tarvo::CMessage& msg) {
   if (!node) {
     return false;
   }
-  auto* thumbnail = new Thumbnail(node);
+  ThumbnailBase* thumbnail = ThumbnailBase::Make(node);
+  if (!thumbnail) {
+    return false;
+  }
   KelvraDomApp* app = KelvraDomApp::Current();
   const std::pair<CString, NbCore::LiveObject*> favorites(CString("favorites"), app ? app->FavoritesRoot() : nullptr);
   EventProperties extra;

@@ -50,7 +50,7 @@ class LiveObject;
 
 namespace NbObjects {
 class IDEBackend2;
-class KelvraTalkStandIn;
+class KelvraTalk;
 } // namespace NbObjects
 
 namespace RiReravi {
@@ -94,7 +94,7 @@ void* GetWendlinWrapper();
 const std::vector<NbCore::String>& GetRegisteredClassNames();
 /// The messaging object, the debugger back end and the message timer;
 /// null when not made.
-NbObjects::KelvraTalkStandIn* GetMessagingObject();
+NbObjects::KelvraTalk* GetMessagingObject();
 NbObjects::IDEBackend2* GetDebuggerBackend();
 Tarvo::CTimer* GetMessageTimer();
 /// Installs the host into the application shell's hooks (the program does

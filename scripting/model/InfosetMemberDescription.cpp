@@ -15,7 +15,7 @@
 #include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/model/Thumbnail.h"
 #include "scripting/model/BitmapData.h"
 #include "scripting/model/XMP.h"
 

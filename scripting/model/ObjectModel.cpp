@@ -12,11 +12,14 @@
 #include "scripting/model/KelvraDomFilterDescription.h"
 #include "scripting/model/KelvraDomSearchSpecification.h"
 #include "scripting/model/KelvraDomSortCriterion.h"
+#include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
 
 namespace KelvraScripting {
 
 void RegisterObjectModelClasses() {
+  InstallThumbnailClass();
+  RegisterScriptPrototype(new Thumbnail());
   RegisterScriptPrototype(new BitmapData());
   RegisterScriptPrototype(new CacheElement());
   RegisterScriptPrototype(new CacheData());
@@ -32,6 +35,7 @@ void RegisterObjectModelClasses() {
 }
 
 void InstallScriptObjectModel() {
+  InstallThumbnailClass();
   SetScriptClassRegistrar(&RegisterObjectModelClasses);
 }
 

@@ -1,7 +1,7 @@
 //===- scripting/model/ObjectModel.h - The script object model's start ---===//
 //
 // InstallScriptObjectModel has the scripting host register the object
-// model's classes (BitmapData, CacheElement, CacheData, Infoset,
+// model's classes (Thumbnail, BitmapData, CacheElement, CacheData, Infoset,
 // InfosetMemberDescription, Metadata, SearchCondition, SearchSpecification,
 // SearchDetails, SortCriterion, FilterDescription) at every engine start,
 // and fill the member-id registry for the thirteen standard infoset kinds.

@@ -14,7 +14,9 @@
 #include "scripting/host/tests/ScriptTestSupport.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scripting/host/ScriptThumbnail.h"
 #include "scripting/host/ScriptingHost.h"
+#include "scripting/model/ObjectModel.h"
 
 namespace KelvraScripting {
 namespace {
@@ -53,11 +55,14 @@ protected:
     }
     previousDocumentCalls = KelvraUI::GetDocumentCalls();
     KelvraUI::InstallBrowserDocuments();
+    InstallScriptObjectModel(); // the documents hand out Thumbnails
     ASSERT_TRUE(StartScripting(process.get(), 0));
     ASSERT_TRUE(StartScripting(process.get(), 1));
   }
   void TearDown() override {
     StopScripting();
+    SetScriptClassRegistrar(nullptr);
+    ThumbnailBase::SetMaker(nullptr);
     const bool skipped = IsSkipped();
     BrowserTest::TearDown();
     if (!skipped) {

@@ -25,12 +25,15 @@
 #include "scripting/host/tests/ScriptTestSupport.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomGlobals.h"
+#include "messaging/core/Message.h"
+#include "messaging/core/MsgHandler.h"
+#include "scripting/host/HostMessaging.h"
 #include "scripting/host/MessagingStandIn.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/host/StartupScripts.h"
-#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/host/ScriptThumbnail.h"
 
 namespace KelvraScripting {
 namespace {
@@ -49,6 +52,30 @@ struct Questions {
     asked.push_back(text.ConvertZString().UTF8String());
     return {yes ? Tarvo::kAlert_Yes.ID() : Tarvo::kAlert_No.ID(), tick && spec.showCheckBox};
   }
+};
+
+/// A handler of another program's endpoint (which owns it): keeps "target
+/// type command protocol file body" of each request, and "result text" or
+/// "error text" of each answer; "Processed" notices are left out.
+class Recorder final : public NbObjects::KelvraTalk::MsgHandler {
+public:
+  explicit Recorder(std::vector<std::string>& seen) : fSeen(seen) {}
+  int handleMessage(int reason, NbObjects::KelvraTalk::Message& m, NbObjects::SoString&) override {
+    const auto text = [](const NbObjects::SoString& s) { return std::string(s.data, std::size_t(s.length)); };
+    if (m.type == "Processed") {
+      return 0;
+    }
+    if (reason == kResult || reason == kError) {
+      fSeen.push_back((reason == kResult ? "result " : "error ") + text(m.body));
+    } else {
+      fSeen.push_back(text(m.target) + " " + text(m.type) + " " + text(m.getHeader("Command")) + " " +
+                      text(m.getHeader("ProtocolVersion")) + " " + text(m.getHeader("File")) + " " + text(m.body));
+    }
+    return 0;
+  }
+
+private:
+  std::vector<std::string>& fSeen;
 };
 
 class HostTest : public KelvraUI::testing::AppTest {
@@ -74,7 +101,7 @@ protected:
   }
   void TearDown() override {
     StopScripting();
-    NbObjects::KelvraTalkStandIn::SetShutDownHook(nullptr);
+    SetMessagingShutDownHook(nullptr);
     plat::SetLiveKeyboard(0, {});
     fApp.reset();
     std::filesystem::remove_all(fShared);
@@ -196,9 +223,32 @@ TEST_F(HostTest, StagesStartInOrderAndAStopUndoesThem) {
   EXPECT_NE(GetMessageTimer(), nullptr);
 }
 
+TEST_F(HostTest, AScriptFromAnotherProgramRunsInTheMainEngineAndItsAnswerGoesBack) {
+  Start();
+  std::vector<std::string> seen;
+  NbObjects::KelvraTalk peerEnd("peer-1.0", new Recorder(seen), false, nullptr);
+  for (const char* body : {"6*7", "nosuch()"}) {
+    NbObjects::KelvraTalk::Message m;
+    m.target.assign("kelvra-4.0");
+    m.body.assign(body);
+    m.responseRequest.assign("Result Error");
+    ASSERT_TRUE(peerEnd.send(m, false, 0, nullptr));
+  }
+  MessageTimerTick(); // the program's pump runs them and sends the answers
+  peerEnd.pumpIncoming(-1, true);
+  peerEnd.pumpIncoming(-1, true);
+  ASSERT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen);
+  EXPECT_EQ(seen[0], "result 42");
+  EXPECT_EQ(seen[1].rfind("error ", 0), 0u) << seen[1];
+  EXPECT_NE(seen[1].find("nosuch"), std::string::npos) << seen[1];
+  EXPECT_EQ(Eval("app.lastSender"), "peer-1.0");
+  // The main engine's own error state is untouched by the message's.
+  EXPECT_EQ(GetScriptEngine()->getError().getCode(), 0);
+}
+
 TEST_F(HostTest, AShutdownStepThatFailsIsLogged) {
   Start();
-  NbObjects::KelvraTalkStandIn::SetShutDownHook([] { throw std::runtime_error("messaging"); });
+  SetMessagingShutDownHook([] { throw std::runtime_error("messaging"); });
   StopScripting();
   EXPECT_TRUE(InOrder(LogLines(), {"A scripting error occurred during shutdown."})) << ::testing::PrintToString(LogLines());
 }
@@ -418,14 +468,12 @@ TEST_F(HostTest, TargetLinesChooseWhereAFileRuns) {
     EXPECT_EQ(ReadScriptTarget(ToNbString(std::string(c.text))).UTF8String(), c.target) << c.text;
   }
 
-  static std::vector<std::string> sent;
-  sent.clear();
-  NbObjects::KelvraTalkStandIn::RunFileHook previous = NbObjects::KelvraTalkStandIn::SetRunFileHook(
-      [](const String& target, const NbCore::FileSpec& file) {
-        sent.push_back(target.encode() + " " + file.getName().encode());
-        return 0;
-      });
+  // Two programs of this process stand for the targets: what reaches them
+  // is what was sent.
+  std::vector<std::string> sent;
   Start();
+  NbObjects::KelvraTalk otherEnd("other#cxtk", new Recorder(sent), false, nullptr);
+  NbObjects::KelvraTalk toolkitEnd("cxtoolkit#cxtk", new Recorder(sent), false, nullptr);
   const std::string folder = std::string(std::getenv("HOME")) + "/opened";
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/here.jsx") << "#target kelvra\nhere = 'ran';\n";
@@ -437,11 +485,15 @@ TEST_F(HostTest, TargetLinesChooseWhereAFileRuns) {
   }
   RunScriptFile(CString::FromUTF8(folder)); // a folder is no script
   EXPECT_EQ(Eval("here + ' ' + typeof there + ' ' + typeof none"), "ran undefined undefined");
-  EXPECT_EQ(sent, (std::vector<std::string>{"other there.jsx", "cxtoolkit none.jsx"}));
+  otherEnd.pumpIncoming(-1, true);
+  toolkitEnd.pumpIncoming(-1, true);
+  const std::string uri = "file://" + folder;
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "other#cxtk Debug RunFile 4.1.25 " + uri + "/there.jsx #target other\nthere = 'ran';\n",
+                      "cxtoolkit#cxtk Debug RunFile 4.1.25 " + uri + "/none.jsx none = 'ran';\n"}));
   const std::vector<std::string> shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "An error occurred while running this script.");
-  NbObjects::KelvraTalkStandIn::SetRunFileHook(previous);
   std::filesystem::remove_all(folder);
 }
 
@@ -576,10 +628,10 @@ TEST_F(HostTest, ScriptInfoElementsAreReadFromTheirBlock) {
 
 TEST_F(HostTest, CallbacksQueuedByAWorkerArriveInOrderWithinOneTick) {
   // Inactive: they stay queued.
-  auto* early = new Thumbnail();
-  std::thread([early] {
+  const int early = 0, owner = 0; // the records' owners
+  std::thread([&early] {
     for (int i = 0; i < 3; ++i) {
-      QueueThumbnailCallback({}, Variant(), CString("thumbnail"), early);
+      QueueThumbnailCallback({}, Variant(), CString("thumbnail"), &early);
     }
   }).join();
   MessageTimerTick();
@@ -587,43 +639,43 @@ TEST_F(HostTest, CallbacksQueuedByAWorkerArriveInOrderWithinOneTick) {
   Start();
   MessageTimerTick();
   EXPECT_EQ(QueuedThumbnailCallbacks(), 0u);
-  early->release();
 
   Variant callback;
+  // No Thumbnail class is installed here: the first argument is undefined.
   ASSERT_TRUE(GetScriptEngine()->evaluate(String("got = []; (function (t, name) { got.push(name + ':' + "
-                                                 "(typeof t.name)); })"),
+                                                 "(typeof t)); })"),
                                           &callback, 0, 0, 0, nullptr, 0));
-  auto* owner = new Thumbnail();
   std::thread([&] {
     for (const char* name : {"one", "two", "three"}) {
-      QueueThumbnailCallback({}, callback, CString(name), owner);
+      QueueThumbnailCallback({}, callback, CString(name), &owner);
     }
   }).join();
   MessageTimerTick();
   EXPECT_EQ(Eval("got.join()"), "one:undefined,two:undefined,three:undefined");
   EXPECT_EQ(QueuedThumbnailCallbacks(), 0u);
-  owner->release();
 }
 
 TEST_F(HostTest, ADeliveredCallbackMayEndAThumbnailAndWorkersNeverWait) {
-  auto* first = new Thumbnail();
-  auto* second = new Thumbnail();
-  for (const char* name : {"a", "b", "c"}) {
-    QueueThumbnailCallback({}, Variant(), CString(name), std::string(name) == "c" ? second : first);
+  const int first = 0, second = 0; // the records' owners
+  for (const char* name : {"a", "b", "c", "b2"}) {
+    QueueThumbnailCallback({}, Variant(), CString(name), std::string(name) == "c" ? &second : &first);
   }
   std::vector<std::string> got;
   const std::size_t delivered = DeliverThumbnailCallbacks(
       [&](const boost::shared_ptr<KelvraCore::KelvraNode>&, const Variant&, const CString& infoset) {
         got.push_back(infoset.UTF8String());
         if (got.size() == 1) {
-          second->release(); // its record in this batch is dropped
-          std::thread([&] { QueueThumbnailCallback({}, Variant(), CString("late"), first); }).join();
+          ForgetThumbnailCallbacks(&second); // its record in this batch is dropped
+          std::thread([&] {
+            QueueThumbnailCallback({}, Variant(), CString("late"), &first);
+            QueueThumbnailCallback({}, Variant(), CString("later"), &first);
+          }).join();
         }
       });
-  EXPECT_EQ(delivered, 2u);
-  EXPECT_EQ(got, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(QueuedThumbnailCallbacks(), 1u);
-  first->release(); // takes its queued record out
+  EXPECT_EQ(delivered, 3u);
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "b2"}));
+  EXPECT_EQ(QueuedThumbnailCallbacks(), 2u);
+  ForgetThumbnailCallbacks(&first); // takes every queued record of its own out
   EXPECT_EQ(QueuedThumbnailCallbacks(), 0u);
 }
 

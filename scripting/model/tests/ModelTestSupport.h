@@ -12,12 +12,12 @@
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/host/ThumbnailStandIn.h"
 #include "scripting/model/BitmapData.h"
 #include "scripting/model/CacheData.h"
 #include "scripting/model/CacheElement.h"
 #include "scripting/model/Infoset.h"
 #include "scripting/model/InfosetMemberDescription.h"
+#include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
 
 namespace KelvraScripting::testing {
@@ -27,6 +27,7 @@ class ScriptEngine {
 public:
   ScriptEngine() {
     ScriptClass::Register<Color>();
+    InstallThumbnailClass();
     ScriptClass::Register<Thumbnail>();
     ScriptClass::Register<BitmapData>();
     ScriptClass::Register<CacheElement>();

@@ -1,6 +1,6 @@
-//===- scripting/host/ThumbnailStandIn.cpp - Script thumbnails ------------===//
+//===- scripting/host/ScriptThumbnail.cpp - The host's thumbnails --------===//
 
-#include "scripting/host/ThumbnailStandIn.h"
+#include "scripting/host/ScriptThumbnail.h"
 
 #include <mutex>
 #include <utility>
@@ -11,23 +11,13 @@
 
 namespace KelvraScripting {
 
-using NbCore::MemberID;
-
 namespace {
-
-const NbCore::LivePropertyInfo kThumbnailMembers[] = {
-    {"name", MemberID("name"), 0x10061, "String"},
-    {"path", MemberID("path"), 0x10061, "String"},
-    {"uri", MemberID("uri "), 0x10061, "String"},
-    {"==", kEqualityID, 0x100e5, "Boolean,thumbnail:Thumbnail"},
-    {nullptr, 0, 0, nullptr},
-};
 
 struct CallbackRecord {
   boost::shared_ptr<KelvraCore::KelvraNode> node;
   NbCore::Variant callback;
   Tarvo::CString infoset;
-  const Thumbnail* owner;
+  const void* owner;
 };
 
 struct CallbackQueue {
@@ -42,20 +32,40 @@ CallbackQueue& TheQueue() {
   return queue;
 }
 
+ThumbnailBase::Maker gMaker = nullptr;
+
 } // namespace
 
-Thumbnail::Thumbnail() : ScriptClass("Thumbnail", kThumbnailMembers) {}
+void ThumbnailBase::SetMaker(Maker maker) {
+  gMaker = maker;
+}
 
-Thumbnail::Thumbnail(const boost::shared_ptr<KelvraCore::KelvraNode>& node)
-    : ScriptClass("Thumbnail", kThumbnailMembers), fNode(node) {}
+ThumbnailBase* ThumbnailBase::Make(const boost::shared_ptr<KelvraCore::KelvraNode>& node) {
+  return gMaker ? gMaker(node) : nullptr;
+}
 
-Thumbnail::~Thumbnail() {
+void SetNewThumbnail(NbCore::Variant& result, const boost::shared_ptr<KelvraCore::KelvraNode>& node) {
+  if (ThumbnailBase* made = ThumbnailBase::Make(node)) {
+    SetNewObject(result, made);
+  } else {
+    result = NbCore::Variant();
+  }
+}
+
+NbCore::Array& AppendThumbnail(NbCore::Array& array, const boost::shared_ptr<KelvraCore::KelvraNode>& node) {
+  NbCore::Variant value;
+  SetNewThumbnail(value, node);
+  array.append(value);
+  return array;
+}
+
+void ForgetThumbnailCallbacks(const void* owner) {
   CallbackQueue& queue = TheQueue();
   std::lock_guard<std::mutex> hold(queue.lock);
-  std::erase_if(queue.records, [this](const CallbackRecord& r) { return r.owner == this; });
+  std::erase_if(queue.records, [owner](const CallbackRecord& r) { return r.owner == owner; });
   if (queue.delivering) {
     for (CallbackRecord& r : *queue.delivering) {
-      if (r.owner == this) {
+      if (r.owner == owner) {
         r.owner = nullptr;
         r.node.reset();
       }
@@ -63,41 +73,8 @@ Thumbnail::~Thumbnail() {
   }
 }
 
-bool Thumbnail::operator==(const NbCore::LiveObject& other) const {
-  const auto* thumbnail = dynamic_cast<const Thumbnail*>(&other);
-  return thumbnail && fNode && thumbnail->fNode && fNode->GetURI() == thumbnail->fNode->GetURI();
-}
-
-int32_t Thumbnail::GetMember(uint32_t id, NbCore::Variant& result) {
-  if (!fNode) {
-    return id == MemberID("name") || id == MemberID("path") || id == MemberID("uri ") ? 0 : kNotServed;
-  }
-  switch (id) {
-  case MemberID("name"):
-    result.setString(ToNbString(fNode->GetName()));
-    return 0;
-  case MemberID("path"):
-    result.setString(ToNbString(fNode->GetFilePath()));
-    return 0;
-  case MemberID("uri "):
-    result.setString(ToNbString(fNode->GetURI()));
-    return 0;
-  default:
-    return kNotServed;
-  }
-}
-
-int32_t Thumbnail::CallMember(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result) {
-  if (id != kEqualityID) {
-    return kNotServed;
-  }
-  NbCore::LiveObject* other = arguments[0].getLiveObject();
-  result.setBool(other && *this == *other);
-  return 0;
-}
-
 void QueueThumbnailCallback(const boost::shared_ptr<KelvraCore::KelvraNode>& node, const NbCore::Variant& callback,
-                            const Tarvo::CString& infoset, const Thumbnail* owner) {
+                            const Tarvo::CString& infoset, const void* owner) {
   CallbackQueue& queue = TheQueue();
   std::lock_guard<std::mutex> hold(queue.lock);
   queue.records.push_back(CallbackRecord{node, callback, infoset, owner});
