@@ -45,7 +45,7 @@ ThumbnailBase* ThumbnailBase::Make(const boost::shared_ptr<KelvraCore::KelvraNod
 }
 
 void SetNewThumbnail(NbCore::Variant& result, const boost::shared_ptr<KelvraCore::KelvraNode>& node) {
-  if (ThumbnailBase* made = ThumbnailBase::Make(node)) {
+  if (ThumbnailBase* made = node ? ThumbnailBase::Make(node) : nullptr) {
     SetNewObject(result, made);
   } else {
     result = NbCore::Variant();

@@ -51,9 +51,10 @@ protected:
   boost::shared_ptr<KelvraCore::KelvraNode> fNode;
 };
 
-/// result holds a new Thumbnail on node (undefined when none can be made).
+/// result holds a new Thumbnail on node (undefined without a node or when
+/// none can be made).
 void SetNewThumbnail(NbCore::Variant& result, const boost::shared_ptr<KelvraCore::KelvraNode>& node);
-/// Appends a new Thumbnail on node (undefined when none can be made).
+/// Appends what SetNewThumbnail gives.
 NbCore::Array& AppendThumbnail(NbCore::Array& array, const boost::shared_ptr<KelvraCore::KelvraNode>& node);
 
 /// Appends a record (any thread).

@@ -10,8 +10,10 @@
 #include "scripting/model/InfosetMemberDescription.h"
 #include "scripting/model/InfosetNames.h"
 #include "scripting/model/KelvraDomFilterDescription.h"
+#include "scripting/model/KelvraDomSearchDefinition.h"
 #include "scripting/model/KelvraDomSearchSpecification.h"
 #include "scripting/model/KelvraDomSortCriterion.h"
+#include "scripting/model/ScriptOperator.h"
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
 
@@ -29,8 +31,16 @@ void RegisterObjectModelClasses() {
   RegisterScriptPrototype(new KelvraDomSearchCondition());
   RegisterScriptPrototype(new KelvraDomSearchSpecification());
   RegisterScriptPrototype(new KelvraDomSearchDetails());
+  RegisterScriptPrototype(new KelvraDomSearchDefinition());
+  RegisterScriptPrototype(new KelvraDomSearchCriteria());
+  RegisterScriptPrototype(new KelvraDomSearchOperand());
+  RegisterScriptPrototype(new KelvraDomSearchRank());
+  RegisterScriptPrototype(new KelvraDomSearchScope());
+  RegisterScriptPrototype(new KelvraDomSearchQuickSearchItem());
   RegisterScriptPrototype(new KelvraDomSortCriterion());
   RegisterScriptPrototype(new KelvraDomFilterDescription());
+  RegisterScriptPrototype(new ModalOperator());
+  RegisterScriptPrototype(new ProgressOperator());
   RegisterStandardInfosetMembers();
 }
 

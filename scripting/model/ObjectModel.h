@@ -3,7 +3,9 @@
 // InstallScriptObjectModel has the scripting host register the object
 // model's classes (Thumbnail, BitmapData, CacheElement, CacheData, Infoset,
 // InfosetMemberDescription, Metadata, SearchCondition, SearchSpecification,
-// SearchDetails, SortCriterion, FilterDescription) at every engine start,
+// SearchDetails, SearchDefinition, SearchCriteria, Operand, Rank, Scope,
+// QuickSearchItem, SortCriterion, FilterDescription, ModalOperator,
+// ProgressOperator) at every engine start,
 // and fill the member-id registry for the thirteen standard infoset kinds.
 // The program calls it once before scripting starts.
 //

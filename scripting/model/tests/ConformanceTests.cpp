@@ -9,8 +9,10 @@
 #include <sstream>
 
 #include "scripting/model/KelvraDomFilterDescription.h"
+#include "scripting/model/KelvraDomSearchDefinition.h"
 #include "scripting/model/KelvraDomSearchSpecification.h"
 #include "scripting/model/KelvraDomSortCriterion.h"
+#include "scripting/model/ScriptOperator.h"
 #include "scripting/model/tests/ModelTestSupport.h"
 
 namespace KelvraScripting {
@@ -55,6 +57,14 @@ void RegisterValueClasses() {
   ScriptClass::Register<KelvraDomSearchCondition>();
   ScriptClass::Register<KelvraDomSearchSpecification>();
   ScriptClass::Register<KelvraDomSearchDetails>();
+  ScriptClass::Register<KelvraDomSearchDefinition>();
+  ScriptClass::Register<KelvraDomSearchCriteria>();
+  ScriptClass::Register<KelvraDomSearchOperand>();
+  ScriptClass::Register<KelvraDomSearchRank>();
+  ScriptClass::Register<KelvraDomSearchScope>();
+  ScriptClass::Register<KelvraDomSearchQuickSearchItem>();
+  ScriptClass::Register<ModalOperator>();
+  ScriptClass::Register<ProgressOperator>();
 }
 
 TEST(ModelConformance, EveryTableHolds) {
