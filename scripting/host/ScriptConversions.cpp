@@ -267,21 +267,19 @@ Variant StringVectorToArray(const std::vector<CString>& strings) {
   return v;
 }
 
-namespace {
-CString ItemText(const Variant& item) {
-  if (item.getType() == Variant::kString) {
-    return ToCString(item.getString());
+CString ScriptValueText(const Variant& value) {
+  if (value.getType() == Variant::kString) {
+    return ToCString(value.getString());
   }
-  Variant text = item;
+  Variant text = value;
   text.doToString(10);
   return ToCString(text.getString());
 }
-} // namespace
 
 std::vector<CString> ArrayToStringVector(const Array& array) {
   std::vector<CString> out;
   for (uint32_t i = 0; i < array.length(); ++i) {
-    out.push_back(ItemText(array[i]));
+    out.push_back(ScriptValueText(array[i]));
   }
   return out;
 }
@@ -289,7 +287,7 @@ std::vector<CString> ArrayToStringVector(const Array& array) {
 std::list<CString> ArrayToStringList(const Array& array) {
   std::list<CString> out;
   for (uint32_t i = 0; i < array.length(); ++i) {
-    out.push_back(ItemText(array[i]));
+    out.push_back(ScriptValueText(array[i]));
   }
   return out;
 }

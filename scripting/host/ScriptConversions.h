@@ -52,6 +52,9 @@ NbCore::String ToNbString(const std::string& utf8);
 std::string ToStdString(const Tarvo::CString& text);
 std::string ToStdString(const NbCore::String& text);
 NbCore::Variant ToVariant(const Tarvo::CString& text);
+/// The value's text: a string as it is, anything else converted as the
+/// library converts in place (undefined gives "undefined").
+Tarvo::CString ScriptValueText(const NbCore::Variant& value);
 /// Booleans, numbers, strings and files as their text; objects through
 /// their toString when they have one; anything else empty.
 Tarvo::CString VariantToCString(const NbCore::Variant& value);

@@ -52,16 +52,6 @@ const NbCore::LivePropertyInfo kDefinitionMembers[] = {
 
 const char* const kOperandTypes[] = {"string", "integer", "float", "signedInteger", "bytes", "date", "boolean"};
 
-/// The value as text, converted in place when it is no string.
-CString DefinitionText(const Variant& value) {
-  if (value.getType() == Variant::kString) {
-    return ToCString(value.getString());
-  }
-  Variant text = value;
-  text.doToString(10);
-  return ToCString(text.getString());
-}
-
 Array DefinitionItems(const Variant& value) {
   Array items;
   value.getArray(items);
@@ -95,7 +85,7 @@ Variant PairsArray(const std::vector<CString>& names, const std::vector<CString>
 }
 
 void SetOperandType(const Variant& value, int32_t& code) {
-  const std::string word = DefinitionText(value).UTF8String();
+  const std::string word = ScriptValueText(value).UTF8String();
   for (int32_t i = 0; i < 7; ++i) {
     if (word == kOperandTypes[i]) {
       code = i;
@@ -131,8 +121,8 @@ int32_t KelvraDomSearchPair::GetMember(uint32_t id, Variant& result) {
 
 int32_t KelvraDomSearchPair::PutMember(uint32_t id, const Variant& value) {
   switch (id) {
-  case MemberID("vnam"): fValue = DefinitionText(value); return 0;
-  case MemberID("dnam"): fDisplay = DefinitionText(value); return 0;
+  case MemberID("vnam"): fValue = ScriptValueText(value); return 0;
+  case MemberID("dnam"): fDisplay = ScriptValueText(value); return 0;
   default: return kNotServed;
   }
 }
@@ -158,10 +148,10 @@ int32_t KelvraDomSearchCriteria::initialize(const Array& arguments, NbCore::Erro
   if (count < 2) {
     return kScriptBadArguments;
   }
-  fCriteria.searchField = DefinitionText(arguments[0]);
+  fCriteria.searchField = ScriptValueText(arguments[0]);
   SetOperandType(arguments[1], fCriteria.operandType);
   if (count >= 3) {
-    fCriteria.searchFieldDisplay = DefinitionText(arguments[2]);
+    fCriteria.searchFieldDisplay = ScriptValueText(arguments[2]);
   }
   if (count >= 4) {
     AppendPairs<KelvraDomSearchOperand>(arguments[3], fCriteria.operandValues, fCriteria.operandDisplayTexts);
@@ -204,14 +194,14 @@ int32_t KelvraDomSearchCriteria::PutMember(uint32_t id, const Variant& value) {
     const Array items = DefinitionItems(value);
     for (uint32_t i = 0; i < items.length(); ++i) {
       int32_t code = 0;
-      if (KelvraCore::SearchOperatorFromName(DefinitionText(items[i]), code)) {
+      if (KelvraCore::SearchOperatorFromName(ScriptValueText(items[i]), code)) {
         fCriteria.operatorTypesToDisable.push_back(code);
       }
     }
     return 0;
   }
-  case MemberID("scfl"): fCriteria.searchField = DefinitionText(value); return 0;
-  case MemberID("scfd"): fCriteria.searchFieldDisplay = DefinitionText(value); return 0;
+  case MemberID("scfl"): fCriteria.searchField = ScriptValueText(value); return 0;
+  case MemberID("scfd"): fCriteria.searchFieldDisplay = ScriptValueText(value); return 0;
   case MemberID("srt "): fCriteria.searchFieldSort = value.getBool(); return 0;
   default: return kNotServed;
   }

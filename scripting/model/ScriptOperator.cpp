@@ -82,12 +82,7 @@ WordTable OperatorTableOf(OperatorWords table) {
 }
 
 std::string OperatorText(const Variant& value) {
-  if (value.getType() == Variant::kString) {
-    return value.getString().encode();
-  }
-  Variant text = value;
-  text.doToString(10);
-  return text.getString().encode();
+  return ScriptValueText(value).UTF8String();
 }
 
 /// The word's value, 0 when none equals.
@@ -518,13 +513,13 @@ int32_t OperatorBase::Fill(const Array& arguments) {
     }
   }
   if (count > 5) {
-    op.description = ToCString(String(OperatorText(arguments[5]).c_str()));
+    op.description = ScriptValueText(arguments[5]);
   }
   if (count > 6) {
     Array names;
     arguments[6].getArray(names);
     for (uint32_t i = 0; i < names.length(); ++i) {
-      op.NewNames().push_back(ToCString(String(OperatorText(names[i]).c_str())));
+      op.NewNames().push_back(ScriptValueText(names[i]));
     }
   }
   return 0;
@@ -607,14 +602,14 @@ int32_t OperatorBase::PutMember(uint32_t id, const Variant& value) {
     const int32_t type = OperatorWordValue(OperatorWords::kConflictMessage, value);
     if (type <= 0) {
       info.conflictType = KelvraCore::kConflictCustomText;
-      info.customConflictMessage = ToCString(String(OperatorText(value).c_str()));
+      info.customConflictMessage = ScriptValueText(value);
     } else {
       info.conflictType = type;
     }
     op.SetConflictInfo(info);
     return 0;
   }
-  case MemberID("desc"): op.description = ToCString(String(OperatorText(value).c_str())); return 0;
+  case MemberID("desc"): op.description = ScriptValueText(value); return 0;
   case MemberID("etgt"):
     if (auto node = OperatorThumbnailNode(value)) {
       op.errorTarget = node;
@@ -646,7 +641,7 @@ int32_t OperatorBase::PutMember(uint32_t id, const Variant& value) {
     }
     return 0;
   }
-  case MemberID("pmsg"): op.SetProgressMessage(ToCString(String(OperatorText(value).c_str()))); return 0;
+  case MemberID("pmsg"): op.SetProgressMessage(ScriptValueText(value)); return 0;
   case MemberID("rpol"): {
     const int32_t policy = OperatorWordValue(OperatorWords::kResolvePolicy, value);
     if (policy >= 0) {

@@ -117,6 +117,19 @@ constexpr uint8_t kNo = 0;
 
 ThumbnailTaskRunner gTaskRunner = nullptr;
 
+/// Synchronous mode on for a read or write, the old mode back after it,
+/// also when it throws.
+class SynchronousModeScope {
+public:
+  SynchronousModeScope() : fWas(GetSynchronousMode()) { SetSynchronousMode(true); }
+  ~SynchronousModeScope() { SetSynchronousMode(fWas); }
+  SynchronousModeScope(const SynchronousModeScope&) = delete;
+  SynchronousModeScope& operator=(const SynchronousModeScope&) = delete;
+
+private:
+  bool fWas;
+};
+
 /// The user data of an interest callback.
 struct ThumbnailCallbackUserData {
   NodeRef node;
@@ -456,20 +469,11 @@ int32_t Thumbnail::GetMember(uint32_t id, Variant& result) {
     return 0;
   }
   case MemberID("smta"): {
-    const bool was = GetSynchronousMode();
-    SetSynchronousMode(true);
+    const SynchronousModeScope synchronous;
     WatchMetadata();
-    int32_t code = 0;
-    try {
-      node.WaitForInfoset(KelvraCore::kMetadataInfoset);
-      node.WaitForInfoset(KelvraCore::kItemContentInfoset);
-      code = ReadMetadata(result);
-    } catch (...) {
-      SetSynchronousMode(was);
-      throw;
-    }
-    SetSynchronousMode(was);
-    return code;
+    node.WaitForInfoset(KelvraCore::kMetadataInfoset);
+    node.WaitForInfoset(KelvraCore::kItemContentInfoset);
+    return ReadMetadata(result);
   }
   case MemberID("type"): {
     const char* type = "other";
@@ -638,17 +642,8 @@ int32_t Thumbnail::PutMember(uint32_t id, const Variant& value) {
   case MemberID("xmp "):
     return WriteMetadata(value);
   case MemberID("smta"): {
-    const bool was = GetSynchronousMode();
-    SetSynchronousMode(true);
-    int32_t code = 0;
-    try {
-      code = WriteMetadata(value);
-    } catch (...) {
-      SetSynchronousMode(was);
-      throw;
-    }
-    SetSynchronousMode(was);
-    return code;
+    const SynchronousModeScope synchronous;
+    return WriteMetadata(value);
   }
   default:
     return kNotServed;
