@@ -113,6 +113,12 @@ TEST_F(ScriptOperators, TheSevenArgumentFormReadsBackAsGiven) {
   ASSERT_NE(modal, nullptr);
   EXPECT_EQ(modal->GetOperator()->CoreType(), 1);
   EXPECT_TRUE(modal->GetOperator()->IsUISuppressed());
+  // A percentage is kept within 0 ... 100 (reads go to the script's function).
+  Operator& core = *modal->GetOperator();
+  for (const auto& [written, stored] : {std::pair<int, double>{150, 100}, {-5, 0}, {42, 42}}) {
+    fEngine->Call("function (o, p) { o.percentageComplete = p; }", {fHeld, Variant(static_cast<double>(written))});
+    EXPECT_EQ(core.KelvraCore::Operator::GetPercentageComplete(), stored) << written;
+  }
 }
 
 TEST_F(ScriptOperators, AnOperatorWithoutFunctionsIsNotStarted) {
