@@ -37,26 +37,27 @@ protected:
 };
 
 TEST_F(ThumbnailFiles, ARenameTakesTheSidecarAlongAndNeverOverwritesOne) {
+  // An XMP file is a sidecar of a raw file (the core's sidecar rules).
   const std::string folder = Folder("photos");
-  Write(folder + "/a.jpg", "jpeg a");
+  Write(folder + "/a.cr2", "raw a");
   Write(folder + "/a.xmp", "sidecar a");
-  EXPECT_EQ(fEngine->Eval("var t = new Thumbnail('" + folder + "/a.jpg'); t.name = 'b.jpg'; t.name + ' ' + t.path"),
-            "b.jpg " + folder + "/b.jpg");
-  EXPECT_FALSE(std::filesystem::exists(folder + "/a.jpg"));
+  EXPECT_EQ(fEngine->Eval("var t = new Thumbnail('" + folder + "/a.cr2'); t.name = 'b.cr2'; t.name + ' ' + t.path"),
+            "b.cr2 " + folder + "/b.cr2");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/a.cr2"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/a.xmp"));
   EXPECT_EQ(Read(folder + "/b.xmp"), "sidecar a");
 
   // The sidecar's new name is taken: the sidecar stays, the other file too.
-  Write(folder + "/c.jpg", "jpeg c");
+  Write(folder + "/c.cr2", "raw c");
   Write(folder + "/c.xmp", "sidecar c");
   Write(folder + "/d.xmp", "someone else's");
-  EXPECT_EQ(fEngine->Eval("var u = new Thumbnail('" + folder + "/c.jpg'); u.name = 'd.jpg'; u.name"), "d.jpg");
+  EXPECT_EQ(fEngine->Eval("var u = new Thumbnail('" + folder + "/c.cr2'); u.name = 'd.cr2'; u.name"), "d.cr2");
   EXPECT_EQ(Read(folder + "/c.xmp"), "sidecar c");
   EXPECT_EQ(Read(folder + "/d.xmp"), "someone else's");
 
   // A colon is refused and nothing moves.
-  EXPECT_EQ(fEngine->Eval("var v = new Thumbnail('" + folder + "/b.jpg'); v.name = 'x:y.jpg'; v.name"), "b.jpg");
-  EXPECT_TRUE(std::filesystem::exists(folder + "/b.jpg"));
+  EXPECT_EQ(fEngine->Eval("var v = new Thumbnail('" + folder + "/b.cr2'); v.name = 'x:y.cr2'; v.name"), "b.cr2");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/b.cr2"));
 }
 
 } // namespace KelvraScripting
