@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "application/metadatapanel/MetadataCopyMenu.h"
 #include "application/metadatapanel/PMetaColumnTracker.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -233,10 +234,7 @@ CString PMetadataList::GetSelectedRowText() const {
 
 void PMetadataList::OpenCopyMenu(const Tarvo::CMouseClick& click, Tarvo::CListSheetSlot* slot) {
   if (!fCopyMenu) {
-    fCopyMenu = std::make_unique<Tarvo::CMenu>(CString(), Tarvo::CMenuID("Kelvra/Menu/MetadataCopy"),
-                                               Tarvo::CItemFlags(16));
-    fCopyMenu->Append(new Tarvo::CCommandItem(Localized("$$$/Kelvra/Menu/Copy=Copy"),
-                                              Tarvo::CItemID("Copy"), Tarvo::CItemFlags(7)));
+    fCopyMenu = std::make_unique<MetadataCopyMenu>();
   }
   fMenuSlot = slot;
   ClickContextMenu(click, *fCopyMenu, slot);

@@ -14,7 +14,7 @@ namespace {
 using Tarvo::CString;
 
 constexpr char kBaseName[] = "Kelvra/MetadataMenu/Base";
-constexpr unsigned long kEnabledItem = 20;
+constexpr unsigned long kEnabledMenuItem = 20;
 
 std::unique_ptr<PMetadataMenu> gMenu;
 int gPanels = 0;
@@ -38,7 +38,7 @@ PMetadataMenu::PMetadataMenu()
     : Tarvo::CMenu(CString(), Tarvo::CMenuID("Kelvra/Menu/Metadata"), Tarvo::CItemFlags(16)) {
   SetDoesUpdate(true);
   auto command = [&](const char* key, Command id) {
-    Append(new Tarvo::CCommandItem(CString(key), CommandID(id), Tarvo::CItemFlags(kEnabledItem)));
+    Append(new Tarvo::CCommandItem(CString(key), CommandID(id), Tarvo::CItemFlags(kEnabledMenuItem)));
   };
   command("$$$/Kelvra/Menu/MetadataTab/Find=Find...", kFind);
   Append(new Tarvo::CSeparatorItem());
@@ -56,7 +56,7 @@ PMetadataMenu::PMetadataMenu()
   Append(new Tarvo::CSubMenuItem(CString("$$$/Kelvra/Menu/Tools/EditMetaTemplate=Edit Metadata "
                                          "Template"),
                                  edit, Tarvo::CItemID("item/EditMetadataTemplate"),
-                                 Tarvo::CItemFlags(kEnabledItem)));
+                                 Tarvo::CItemFlags(kEnabledMenuItem)));
 }
 
 unsigned long PMetadataMenu::UpdateAt(Tarvo::CMessenger& receiver, Tarvo::CMenu* menu,

@@ -9,6 +9,7 @@
 
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/MetadataChoices.h"
+#include "application/metadatapanel/MetadataCopyMenu.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PMetaColumnTracker.h"
 #include "application/metadatapanel/PMetadataMenu.h"
@@ -19,6 +20,7 @@
 #include "application/metadatapanel/tests/MetadataTestSupport.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
+#include "application/browser/MenuElements.h"
 #include "core/metadata/DateFormatting.h"
 #include "core/metadata/MutableMetadata.h"
 #include "platform/menu/PlatMenu.h"
@@ -699,6 +701,26 @@ TEST_F(MetadataPanel, SpecialRowsDrawTheirLinesAndLinkedFilesCopyTheSelectedOne)
   EXPECT_EQ(S(files.GetSelectedText()), "/a/three.tif");
   MetadataFontsItem fonts(nullptr, {}, 0, 0);
   EXPECT_EQ(fonts.CalculateSlotSize().y, 0);
+}
+
+TEST(MetadataCopyMenuTest, OneCopyItemUnlessScriptsAddElements) {
+  {
+    MetadataCopyMenu menu;
+    EXPECT_EQ(menu.MenuID(), Tarvo::CMenuID("Kelvra/Menu/MetadataCopy"));
+    ASSERT_EQ(menu.ItemCount(), 1u);
+    EXPECT_EQ(S(menu.GetItem(0)->GetText()), "Copy");
+    EXPECT_EQ(menu.GetItem(0)->ID(), Tarvo::CItemID("Copy"));
+  }
+  ScriptMenuElement element(C("command"), C("Copy As Text"), C(""), C("test/copyAsText"));
+  ASSERT_TRUE(RegisterMenuElement(kElementAtEnd, C("Kelvra/Menu/MetadataCopy"), &element));
+  {
+    MetadataCopyMenu menu;
+    std::vector<std::string> texts;
+    for (unsigned long i = 0; i < menu.ItemCount(); ++i)
+      texts.push_back(S(menu.GetItem(i)->GetText()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Copy", "", "Copy As Text"})) << "after a separator";
+  }
+  UnregisterMenuElement(&element);
 }
 
 } // namespace
