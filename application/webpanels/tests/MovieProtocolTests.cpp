@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include "application/webpanels/MovieCalls.h"
+#include "application/webpanels/MoviePanes.h"
 #include "application/webpanels/PublishCallback.h"
 #include "application/webpanels/StageEvents.h"
+#include "core/services/URL.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraUI {
@@ -351,6 +353,97 @@ TEST_F(StageLog, EventsReachThePaneWithTheirRoles) {
   EXPECT_EQ(HandleStageEvent(&pane, Event(StageEventKind::kOther), reply),
             kStageEventNotHandled);
   EXPECT_EQ(HandleStageEvent(nullptr, call, reply), kStageEventNotHandled);
+}
+
+// Movie and web panes -----------------------------------------------------------------------------
+
+class FakeStage final : public MovieStage {
+public:
+  explicit FakeStage(std::string& log) : fLog(log) {}
+  bool LoadMovieFile(const std::string& path) override {
+    fLog += "movie " + path + ";";
+    return false; // no movie player here
+  }
+  bool LoadComponent(const std::string& folder) override {
+    fLog += "component " + folder + ";";
+    return true;
+  }
+  void SetVisible(bool visible) override { fLog += visible ? "show;" : "hide;"; }
+  void SetBounds(int32_t l, int32_t t, int32_t r, int32_t b) override {
+    fLog += "bounds " + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) +
+            "," + std::to_string(b) + ";";
+  }
+  int32_t CallExternalInterface(const std::string& request, std::string&) override {
+    fLog += request + ";";
+    return 0;
+  }
+
+private:
+  std::string& fLog;
+};
+
+VimblePane::StageMaker Maker(std::string& log) {
+  return [&log](VimblePane&) { return std::make_unique<FakeStage>(log); };
+}
+
+TEST(MoviePanes, MoviesAndComponentsLoadByTheirPaths) {
+  EXPECT_TRUE(IsMovieFilePath("movie.VMF"));
+  EXPECT_TRUE(IsMovieFilePath("/a/b.vmf"));
+  EXPECT_FALSE(IsMovieFilePath("/a/vmf"));
+  EXPECT_FALSE(IsMovieFilePath("/a/Component"));
+
+  std::string log;
+  FakeWindow window;
+  VimblePane unplaced(nullptr, Maker(log));
+  EXPECT_FALSE(unplaced.LoadMovie("/r/Component")) << "no window, no stage";
+  EXPECT_TRUE(log.empty());
+
+  VimblePane pane(&window, Maker(log));
+  EXPECT_FALSE(pane.LoadMovie("movie.VMF"));
+  EXPECT_EQ(log, "hide;movie movie.VMF;");
+  EXPECT_EQ(pane.GetPlayer(), nullptr);
+  log.clear();
+  EXPECT_TRUE(pane.LoadMovie("/r/Component"));
+  EXPECT_EQ(log, "component /r/Component;");
+  EXPECT_EQ(pane.RedrawCount(), 1);
+  log.clear();
+  EXPECT_TRUE(pane.LoadMovie("/r/Other"));
+  EXPECT_EQ(log, "") << "a pane with a player loads nothing new";
+  EXPECT_EQ(pane.RedrawCount(), 2) << "but is laid out and redrawn";
+  EXPECT_EQ(pane.GetMovieSpec(), "/r/Other");
+
+  pane.SetPaneBounds(10, 20, 110, 220);
+  pane.Draw();
+  pane.Draw();
+  EXPECT_EQ(log, "bounds 10,20,110,220;show;") << "placed once after a change";
+  EXPECT_EQ(pane.CallMovieFunction("f", "a"), 0);
+  EXPECT_EQ(pane.HandleExternalCall(0, "x"), std::nullopt) << "no host callback";
+  pane.SetHostCallback([](intptr_t, const std::string& r) { return std::optional<std::string>(r + "!"); });
+  EXPECT_EQ(pane.HandleExternalCall(0, "x"), std::optional<std::string>("x!"));
+  EXPECT_TRUE(pane.IsOutsideBrowserWindow());
+  pane.SetInBrowserWindow(true);
+  EXPECT_FALSE(pane.IsOutsideBrowserWindow());
+}
+
+TEST(MoviePanes, WebPagesGoToTheHarness) {
+  std::string log;
+  FakeWindow window;
+  HTMLPane pane(&window, Maker(log), "/res");
+  EXPECT_FALSE(pane.SetScaleOnResize(true)) << "no player yet";
+  EXPECT_TRUE(pane.SetURL("http://127.0.0.1:8080/a.html"));
+  EXPECT_EQ(log,
+            "hide;component /res/HTMLHarness;"
+            "<invoke name='setURL' returntype='xml'><arguments><string>http://127.0.0.1:8080/a.html"
+            "</string></arguments></invoke>;"
+            "<invoke name='setScaleOnResize' returntype='xml'><arguments><true/></arguments></invoke>;");
+  log.clear();
+  EXPECT_TRUE(pane.SetURL("/srv/page.html"));
+  EXPECT_NE(log.find("<string>file:///srv/page.html</string>"), std::string::npos) << log;
+  for (const char* text : {"https://x", "HTTP://x", "page.html"})
+    EXPECT_THROW(pane.SetURL(text), KelvraCore::URL::InvalidPath) << text;
+
+  HTMLPane unplaced(nullptr, Maker(log), "/res");
+  EXPECT_FALSE(unplaced.SetURL("http://x/"));
 }
 
 } // namespace
