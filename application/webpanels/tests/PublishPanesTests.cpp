@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "application/webpanels/PublishPanelMenu.h"
 #include "application/webpanels/PublishPanes.h"
+#include "framework/menus/CMenuItem.h"
 
 namespace KelvraUI {
 namespace {
@@ -366,6 +368,27 @@ TEST_F(Resources, TemporaryFoldersMustBeRealFoldersOfTheUser) {
   if (::geteuid() != 0) {
     EXPECT_FALSE(IsUsablePublishTempFolder("/")) << "not the user's";
   }
+}
+
+TEST(PublishPanelMenuTest, OneMenuLivesFromTheFirstPanelToTheLast) {
+  EXPECT_EQ(GetPublishPanelMenu(), nullptr);
+  PublishPanelMenu* menu = AcquirePublishPanelMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(AcquirePublishPanelMenu(), menu) << "a second panel shares it";
+  ASSERT_EQ(menu->ItemCount(), 3u);
+  EXPECT_EQ(menu->GetItem(0)->GetText().UTF8String(), "Export Progress");
+  EXPECT_NE(dynamic_cast<Tarvo::CSeparatorItem*>(menu->GetItem(1)), nullptr);
+  EXPECT_EQ(menu->GetItem(2)->GetText().UTF8String(), "Manage Modules...");
+  EXPECT_EQ(menu->GetItem(0)->ID(), ExportProgressCommand());
+  EXPECT_EQ(menu->GetItem(2)->ID(), ManageModulesCommand());
+  EXPECT_NE(ExportProgressCommand(), ManageModulesCommand());
+  ReleasePublishPanelMenu();
+  EXPECT_EQ(GetPublishPanelMenu(), menu);
+  ReleasePublishPanelMenu();
+  EXPECT_EQ(GetPublishPanelMenu(), nullptr) << "the last panel deletes it";
+  ReleasePublishPanelMenu();
+  EXPECT_NE(AcquirePublishPanelMenu(), nullptr) << "made again for a new panel";
+  ReleasePublishPanelMenu();
 }
 
 } // namespace
