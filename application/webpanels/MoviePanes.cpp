@@ -3,6 +3,8 @@
 #include "application/webpanels/MoviePanes.h"
 
 #include "core/services/URL.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/KelvraLog.h"
 
 namespace KelvraUI {
 
@@ -95,6 +97,56 @@ std::optional<std::string> VimblePane::HandleExternalCall(intptr_t context,
   if (!fHostCallback)
     return std::nullopt;
   return fHostCallback(context, request);
+}
+
+void VimblePane::ActivateStage() {
+  fHasKeyboard = true;
+  Tarvo::CProcess::gEmbeddedVimbleHasFocus = true;
+  if (fStage)
+    fStage->FocusStage(false);
+}
+
+void VimblePane::DeactivateStage() {
+  fHasKeyboard = false;
+  Tarvo::CProcess::gEmbeddedVimbleHasFocus = false;
+}
+
+void VimblePane::Activate() {
+  if (IsOutsideBrowserWindow())
+    ActivateStage();
+}
+
+bool VimblePane::HandleKeyboard(int32_t keyCode) {
+  if (!Tarvo::CProcess::gEmbeddedVimbleHasFocus)
+    return false;
+  if (keyCode == kTabKeyCode && fStage)
+    fStage->FocusStage(true);
+  return true;
+}
+
+std::optional<bool> VimblePane::EnableEditCommand(int32_t command) const {
+  switch (command) {
+  case kStageCut:
+  case kStageCopy:
+  case kStagePaste:
+  case kStageSelectAll: return fHasKeyboard;
+  default: return std::nullopt;
+  }
+}
+
+bool VimblePane::HandleEditCommand(int32_t command) {
+  return fStage ? fStage->SendEditCommand(command) : false;
+}
+
+int32_t HandleStageWindowMouseDown(VimblePane* pane) {
+  if (pane == nullptr)
+    return kStageWindowEventNotHandled;
+  try {
+    pane->ActivateStage();
+  } catch (...) {
+    KelvraCommon::LogString("ZPEUtilitiesWindowEventHandler threw an exception");
+  }
+  return kStageEventNotHandled;
 }
 
 HTMLPane::HTMLPane(StageHostWindow* window, StageMaker makeStage, std::string resources)

@@ -7,7 +7,10 @@
 // no stage here can play (the load fails, and so does LoadMovie); any
 // other path is a component: a folder whose index.html the stage shows.
 // A pane whose player is already set loads nothing new but is laid out
-// and redrawn again.
+// and redrawn again. Outside a browser window an activated pane (or a
+// click in its stage) gives the stage the keyboard; while it has it, keys
+// stay in the movie (Tab moves on inside it) and the edit commands go to
+// the page's own edit actions.
 //
 // The web pane loads the "HTMLHarness" component from the resources and
 // hands it the page: a text beginning "http://" (exact case) is read as a
@@ -42,7 +45,22 @@ public:
   virtual void SetVisible(bool visible) = 0;
   /// Desktop coordinates.
   virtual void SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+  /// Gives the page the keyboard; nextPart moves it on to the next part.
+  virtual void FocusStage(bool nextPart) = 0;
+  /// Runs the page's own edit action; false when it has none.
+  virtual bool SendEditCommand(int32_t command) = 0;
 };
+
+/// The edit commands a stage takes.
+enum StageEditCommand : int32_t { kStageCut, kStageCopy, kStagePaste, kStageClear, kStageSelectAll };
+/// The virtual key code of Tab.
+inline constexpr int32_t kTabKeyCode = 48;
+
+class VimblePane;
+/// A mouse-down in a stage window: the pane takes the keyboard. Answers
+/// kStageEventNotHandled so that the window's own handling goes on, and
+/// kStageWindowEventNotHandled without a pane.
+int32_t HandleStageWindowMouseDown(VimblePane* pane);
 
 /// True for a path ending ".vmf" in any letter case.
 bool IsMovieFilePath(const std::string& path);
@@ -76,6 +94,22 @@ public:
   void SetInBrowserWindow(bool inside) { fInBrowserWindow = inside; }
   int RedrawCount() const { return fRedraws; }
 
+  // Focus
+  /// The stage takes the keyboard; the process-wide focus flag is set.
+  void ActivateStage();
+  void DeactivateStage();
+  /// Outside a browser window the stage takes the keyboard; inside one
+  /// nothing happens.
+  void Activate();
+  /// While the stage has the keyboard every key counts as handled and Tab
+  /// moves on inside the movie; otherwise false (the pane's own handling).
+  bool HandleKeyboard(int32_t keyCode);
+  /// Cut, copy, paste and select all are enabled while the pane has the
+  /// keyboard; other commands get no answer.
+  std::optional<bool> EnableEditCommand(int32_t command) const;
+  bool HandleEditCommand(int32_t command);
+  bool HasKeyboard() const { return fHasKeyboard; }
+
   // StageClient
   bool IsOutsideBrowserWindow() const override { return fWindow == nullptr || !fInBrowserWindow; }
   StageHostWindow* GetStageHostWindow() override { return fWindow; }
@@ -94,6 +128,7 @@ private:
   bool fNeedsSync = false;
   bool fVisible = true;
   bool fInBrowserWindow = false;
+  bool fHasKeyboard = false;
   int32_t fBounds[4] = {0, 0, 0, 0};
   int fRedraws = 0;
 };

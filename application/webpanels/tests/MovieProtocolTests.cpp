@@ -19,6 +19,7 @@
 #include "application/webpanels/PublishCallback.h"
 #include "application/webpanels/StageEvents.h"
 #include "core/services/URL.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraUI {
@@ -377,6 +378,11 @@ public:
     fLog += request + ";";
     return 0;
   }
+  void FocusStage(bool next) override { fLog += next ? "next;" : "focus;"; }
+  bool SendEditCommand(int32_t command) override {
+    fLog += "edit " + std::to_string(command) + ";";
+    return command != kStageClear;
+  }
 
 private:
   std::string& fLog;
@@ -423,6 +429,42 @@ TEST(MoviePanes, MoviesAndComponentsLoadByTheirPaths) {
   EXPECT_TRUE(pane.IsOutsideBrowserWindow());
   pane.SetInBrowserWindow(true);
   EXPECT_FALSE(pane.IsOutsideBrowserWindow());
+}
+
+TEST(MoviePanes, TheStageTakesTheKeyboardOutsideBrowserWindows) {
+  std::string log;
+  FakeWindow window;
+  VimblePane pane(&window, Maker(log));
+  ASSERT_TRUE(pane.LoadMovie("/r/Component"));
+  log.clear();
+  Tarvo::CProcess::gEmbeddedVimbleHasFocus = false;
+  EXPECT_FALSE(pane.HandleKeyboard(kTabKeyCode)) << "without the focus keys go to the pane";
+  EXPECT_EQ(pane.EnableEditCommand(kStageCopy), std::optional<bool>(false));
+  pane.SetInBrowserWindow(true);
+  pane.Activate();
+  EXPECT_FALSE(Tarvo::CProcess::gEmbeddedVimbleHasFocus) << "inside a browser window: nothing";
+  pane.SetInBrowserWindow(false);
+  pane.Activate();
+  EXPECT_TRUE(Tarvo::CProcess::gEmbeddedVimbleHasFocus);
+  EXPECT_TRUE(pane.HandleKeyboard(12)) << "every key is handled";
+  EXPECT_TRUE(pane.HandleKeyboard(kTabKeyCode));
+  EXPECT_EQ(log, "focus;next;");
+  EXPECT_EQ(pane.EnableEditCommand(kStageCopy), std::optional<bool>(true));
+  EXPECT_EQ(pane.EnableEditCommand(kStageSelectAll), std::optional<bool>(true));
+  EXPECT_EQ(pane.EnableEditCommand(kStageClear), std::nullopt) << "not answered";
+  EXPECT_TRUE(pane.HandleEditCommand(kStagePaste));
+  EXPECT_FALSE(pane.HandleEditCommand(kStageClear));
+  pane.DeactivateStage();
+  EXPECT_FALSE(Tarvo::CProcess::gEmbeddedVimbleHasFocus);
+
+  log.clear();
+  EXPECT_EQ(HandleStageWindowMouseDown(&pane), kStageEventNotHandled);
+  EXPECT_TRUE(Tarvo::CProcess::gEmbeddedVimbleHasFocus);
+  EXPECT_EQ(log, "focus;");
+  EXPECT_EQ(HandleStageWindowMouseDown(nullptr), kStageWindowEventNotHandled);
+  pane.DeactivateStage();
+  VimblePane empty(&window, Maker(log));
+  EXPECT_FALSE(empty.HandleEditCommand(kStageCopy)) << "no stage";
 }
 
 TEST(MoviePanes, WebPagesGoToTheHarness) {
