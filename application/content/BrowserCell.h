@@ -247,6 +247,10 @@ public:
   Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea, stackBadge;
   /// The first is the rating row drawn last.
   std::vector<Tarvo::CRectL> hitRects;
+  /// The list view's stripe of the cell's row: 0 not decided, 1 odd, 2 even.
+  int32_t rowStripe = 0;
+  /// The metadata read for the cell's texts (null until it is read).
+  const boost::shared_ptr<KelvraCore::Metadata>& GetMetadata() const { return fMetadata; }
 
   // CCellSheetItem -----------------------------------------------------------------
   void SetSelected(bool on) override;

@@ -6,7 +6,10 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
+#include "application/content/ListViewHeader.h"
+#include "application/content/RendererDetails.h"
 #include "application/content/RendererGrid.h"
+#include "application/content/RendererList.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/CellImageCache.h"
@@ -179,6 +182,9 @@ void BrowserPane::DestructPane() {
   fDeferredUpdateTimer.reset();
   PPreferences::RemoveListener(this);
   fHost->UnregisterNodeAdapter(kAdapterPlace);
+  if (fListViewHeader != nullptr)
+    fListViewHeader->SetPane(nullptr);
+  fListViewHeader = nullptr;
   fRenderer.reset();
   if (fHidden) {
     fHidden->DeleteAndRemoveAll();
@@ -215,6 +221,26 @@ int32_t BrowserPane::GetNaturalCellExtent() const {
 
 void BrowserPane::SetRenderer(std::unique_ptr<BrowserCellRenderer> renderer) {
   fRenderer = std::move(renderer);
+}
+
+void BrowserPane::SetListViewHeader(ListViewHeader* header) {
+  if (fListViewHeader != nullptr && fListViewHeader != header)
+    fListViewHeader->SetPane(nullptr);
+  fListViewHeader = header;
+  if (header != nullptr) {
+    header->SetPane(this);
+    header->SetRenderer(dynamic_cast<RendererList*>(fRenderer.get()));
+  }
+}
+
+void BrowserPane::InvalidateCellLayouts() {
+  for (long i = 0; i < GetShownCellCount(); ++i)
+    if (BrowserCell* cell = GetShownCell(i))
+      cell->rowStripe = 0;
+  if (fHidden)
+    for (unsigned long i = 0; i < fHidden->Count(); ++i)
+      if (auto* cell = dynamic_cast<BrowserCell*>((*fHidden)[i]))
+        cell->rowStripe = 0;
 }
 
 double BrowserPane::GetLoadStartTime() const { return fHost->GetLoadStartTime(); }
@@ -716,10 +742,17 @@ void BrowserPane::WriteThumbnailSizePref() {
 }
 
 void BrowserPane::SetViewMode(int32_t mode) {
-  // Every mode draws with the plain grid renderer until the renderers of
-  // the other views exist.
   const bool changed = mode != fViewMode;
   fViewMode = mode;
+  if (changed || !fRenderer) {
+    if (mode == kListView)
+      fRenderer = std::make_unique<RendererList>(*this);
+    else if (mode == kDetailsView)
+      fRenderer = std::make_unique<RendererDetails>(*this);
+    else
+      fRenderer = std::make_unique<RendererGrid>(*this);
+    InvalidateCellLayouts();
+  }
   const int32_t size = ReadThumbnailSizePref(mode);
   SetOrientation(mode == kListView ? 3 : 2);
   ApplyLayout(size, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false, true);
@@ -1116,6 +1149,8 @@ void BrowserPane::Draw(const CRegion& region) {
     return;
   }
   DrawBackground(bounds, context);
+  if (IsListView() && fListViewHeader != nullptr && GetShownCellCount() > 0)
+    fListViewHeader->FitColumnsOnce();
   if (IsGridLockActive())
     fRenderer->DrawGridLines(*this, bounds, context);
   CRectL range;

@@ -52,6 +52,7 @@ class ClassicBrowserNodeAdapter;
 class Draw2DContext;
 class FilterSet;
 class KelvraStack;
+class ListViewHeader;
 class UserSortOrderMap;
 class XmlStack;
 struct TextStyle;
@@ -102,6 +103,16 @@ public:
   BrowserCellRenderer* GetRenderer() const { return fRenderer.get(); }
   /// Takes the renderer; null draws nothing.
   void SetRenderer(std::unique_ptr<BrowserCellRenderer> renderer);
+  /// The list view's column header; the header registers itself and the
+  /// pane does not own it.
+  ListViewHeader* GetListViewHeader() const { return fListViewHeader; }
+  void SetListViewHeader(ListViewHeader* header);
+  /// The cell a drag is over, highlighted as the drop target; -1 for none.
+  int32_t GetDropCellIndex() const { return fDropCellIndex; }
+  void SetDropCellIndex(int32_t index) { fDropCellIndex = index; }
+  /// Forgets the row stripes and measured layouts of every cell (after
+  /// column or size changes).
+  void InvalidateCellLayouts();
 
   // Cells --------------------------------------------------------------------------
   int32_t GetShownCellCount() const;
@@ -288,6 +299,7 @@ public:
   void ParkCellImages();
   /// 0 at thumbnail sizes of 48 and less, else 7.
   int32_t GetCellInset() const;
+  const Tarvo::CPointL& GetCellPadding() const { return fCellPadding; }
 
   // User order and the dirinfo document ----------------------------------------------
   /// The cell's key: its node's URI checksum in an assortment, else its
@@ -718,6 +730,8 @@ private:
   int32_t fLoadPhase = kSettled;
   std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
   std::unique_ptr<BrowserCellRenderer> fRenderer;
+  ListViewHeader* fListViewHeader = nullptr;
+  int32_t fDropCellIndex = -1;
   std::unique_ptr<BrowserPanePrerequisites> fPrerequisites;
   RedrawCounts fRedraws;
   bool fDisposed = false;

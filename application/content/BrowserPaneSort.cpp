@@ -17,6 +17,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/FilterSetStandIn.h"
+#include "application/content/ListViewHeader.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
@@ -448,6 +449,8 @@ void BrowserPane::SetSortCriterion(const SortCriterion& criterion, bool descendi
     if (!IsListView())
       RedrawView(false);
     fHost->SortChanged();
+    if (fListViewHeader != nullptr)
+      fListViewHeader->SyncSortColumn(fSortCriterion);
   }
   if (IsListView()) {
     RefreshCellSizes();

@@ -1,0 +1,469 @@
+// The list view: the header's columns from the saved lists and the
+// document's criteria, resizing, moving and sorting by clicks through the
+// framework's mouse path; the list rows' stripes and texts; the details
+// cells' lines.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/Draw2DContext.h"
+#include "application/content/ListViewHeader.h"
+#include "application/content/RendererDetails.h"
+#include "application/content/RendererList.h"
+#include "application/shell/InterfaceTheme.h"
+#include "application/shell/PPreferences.h"
+#include "core/metadata/FieldDisplayStrings.h"
+#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CContext.h"
+#include "framework/views/CTracker.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+struct ListListener : Tarvo::CMessenger {};
+
+class ListHost : public BrowserPaneHost {
+public:
+  ListHost() : criteria(KelvraUI::GetSortCriteria(true)) {}
+  const std::vector<SortCriterion>& GetSortCriteria() override { return criteria; }
+  bool HasCurrentNode() override { return true; }
+  std::vector<SortCriterion> criteria;
+};
+
+SortCriterion Criterion(const std::string& key, const std::string& title) {
+  SortCriterion c;
+  c.key = CString(key.c_str());
+  c.displayName = CString(title.c_str());
+  c.valueType = CString("string");
+  return c;
+}
+
+class ListView : public KelvraCore::test::NodeTest {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    NodeTest::SetUp();
+    prefs->SetStringArray(CString("ListViewHeaderFields"), {});
+    prefs->SetStringArray(CString("ListViewFieldWidths"), {});
+    context.Activate();
+    pane = std::make_unique<BrowserPane>(context, CRectL(0, 17, 1000, 600), &host);
+    header = std::make_unique<ListViewHeader>(context, CRectL(0, 0, 1000, 17));
+    pane->SetListViewHeader(header.get());
+    pane->SetViewMode(BrowserPane::kListView);
+  }
+  void TearDown() override {
+    Tarvo::CTracker::SetStepFunction(nullptr);
+    header.reset();
+    pane.reset();
+    PPreferences::Terminate();
+    NodeTest::TearDown();
+  }
+  void Build(const std::vector<std::string>& keys = {},
+             const std::vector<std::string>& widths = {}) {
+    std::vector<CString> k, w;
+    for (const std::string& s : keys)
+      k.emplace_back(s.c_str());
+    for (const std::string& s : widths)
+      w.emplace_back(s.c_str());
+    prefs->SetStringArray(CString("ListViewHeaderFields"), k);
+    prefs->SetStringArray(CString("ListViewFieldWidths"), w);
+    header->InitializeHeader();
+  }
+  std::vector<std::string> Keys() const {
+    std::vector<std::string> keys;
+    for (int32_t i = 0; i < header->GetColumnCount(); ++i)
+      keys.push_back(header->GetHeaderCell(i)->GetKey().UTF8String());
+    return keys;
+  }
+  int32_t Width(int32_t i) const { return header->GetHeaderCell(i)->GetWidth(); }
+  int32_t Thumb() const { return pane->GetThumbnailSize(); }
+  BrowserNodeRef Node(const std::string& name) {
+    return KelvraCore::KelvraNode::GetNode(CString(File(name).c_str()));
+  }
+  // A click through the sheet's mouse path, then the release.
+  void ClickAt(int32_t x, const Tarvo::CObjID& button = Tarvo::CObjID()) {
+    const Tarvo::CMouseClick click(CPointL(x, 5), Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0),
+                                   button, Tarvo::CObjID(Tarvo::kMsg_MouseDown));
+    header->Click(click);
+    header->MouseUp(click);
+  }
+  // A press at x, one move by dx while the button is down, the release.
+  void DragAt(int32_t x, int32_t dx) {
+    Tarvo::CTracker::SetStepFunction([dx, x](Tarvo::CTracker& t) {
+      const Tarvo::CMouseState moved(CPointL(x + dx, 5), Tarvo::CKeyboardMod(),
+                                     Tarvo::CSystemTime(0.0));
+      t.HandleMouse(moved);
+      t.MouseUp();
+    });
+    ClickAt(x);
+    Tarvo::CTracker::SetStepFunction(nullptr);
+  }
+  int32_t Left(int32_t i) const { return header->GetCellRect(CPointL(i, 0)).left; }
+
+  PPreferences* prefs = new PPreferences("com.tovik.Kelvra.ListViewTests");
+  ListHost host;
+  ListListener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 1000, 600};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 1000, 600), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<BrowserPane> pane;
+  std::unique_ptr<ListViewHeader> header;
+};
+
+// Columns --------------------------------------------------------------------------------
+
+TEST_F(ListView, WithNothingSavedTheDefaultColumnsComeFirstAndThirtyAtMost) {
+  for (int i = 0; i < 40; ++i)
+    host.criteria.push_back(Criterion("custom-" + std::to_string(i), "Custom"));
+  Build();
+  const std::vector<std::string> keys = Keys();
+  ASSERT_EQ(keys.size(), 30u);
+  const std::vector<std::string> front(keys.begin(), keys.begin() + 8);
+  EXPECT_EQ(front, (std::vector<std::string>{"name", "display-path", "date-created", "file-size",
+                                             "document-kind", "rating", "label", "keywords"}));
+  EXPECT_EQ(Width(0), 130 + Thumb());
+  for (int32_t i = 1; i < 30; ++i) {
+    EXPECT_EQ(Width(i), 130) << keys[static_cast<size_t>(i)];
+    EXPECT_TRUE(header->GetHeaderCell(i)->IsDefaultWidth());
+  }
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "name"), 1);
+  EXPECT_EQ(pane->GetNaturalCellSize().x, header->GetTotalWidth()) << "rows as wide as the header";
+}
+
+TEST_F(ListView, SavedColumnsComeFirstAndHandEditedListsAreReadWithCare) {
+  struct Case {
+    std::vector<std::string> keys, widths;
+    std::vector<std::string> first;
+    std::vector<int32_t> firstWidths; // -1: 130 + thumbnail size
+  } cases[] = {
+      {{"name", "file-size"}, {"200", "90"}, {"name", "file-size", "display-path"}, {200, 90, 130}},
+      // An unknown key is skipped; the widths stay with their positions.
+      {{"name", "no-such-key", "file-size"}, {"200", "75", "90"}, {"name", "file-size"}, {200, 90}},
+      // Widths that are no numbers or overflow give the default width.
+      {{"name", "file-size"}, {"abc", "99999999999"}, {"name", "file-size"}, {-1, 130}},
+      {{"name", "file-size"}, {"-5", "+90"}, {"name", "file-size"}, {-1, 130}},
+      // A short width list: the rest have the default width.
+      {{"name", "file-size", "rating"}, {"200"}, {"name", "file-size", "rating"}, {200, 130, 130}},
+      // A key saved twice gives one column.
+      {{"name", "rating", "rating"}, {"200", "80", "70"}, {"name", "rating", "display-path"},
+       {200, 80, 130}},
+  };
+  for (const Case& c : cases) {
+    Build(c.keys, c.widths);
+    const std::vector<std::string> keys = Keys();
+    ASSERT_GE(keys.size(), c.first.size());
+    for (size_t i = 0; i < c.first.size(); ++i) {
+      EXPECT_EQ(keys[i], c.first[i]) << c.keys.size() << " " << i;
+      EXPECT_EQ(Width(static_cast<int32_t>(i)),
+                c.firstWidths[i] < 0 ? 130 + Thumb() : c.firstWidths[i])
+          << keys[i];
+    }
+    EXPECT_LE(keys.size(), 30u);
+  }
+  std::vector<std::string> many(1, "name");
+  for (const SortCriterion& s : host.criteria)
+    many.push_back(s.key.UTF8String());
+  for (int i = 0; i < 40; ++i)
+    host.criteria.push_back(Criterion("custom-" + std::to_string(i), "Custom"));
+  for (int i = 0; i < 40; ++i)
+    many.push_back("custom-" + std::to_string(i));
+  Build(many, {});
+  EXPECT_EQ(header->GetColumnCount(), 30);
+}
+
+TEST_F(ListView, ColumnsAreSavedAndAClosedColumnReturnsAfterTheSavedOnesOnTheNextRebuild) {
+  Build({"name", "file-size"}, {"200", "90"});
+  ASSERT_EQ(Keys()[3], "date-created");
+  header->GetHeaderCell(3)->CloseColumn();
+  EXPECT_EQ(Keys()[3], "date-created") << "a close waits for the next draw";
+  header->ApplyPendingClose();
+  const std::vector<std::string> after = Keys();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "date-created"), 0);
+  header->SaveColumns();
+  std::vector<CString> saved;
+  ASSERT_TRUE(prefs->GetStringArray(CString("ListViewHeaderFields"), saved));
+  ASSERT_EQ(saved.size(), after.size());
+  std::vector<CString> widths;
+  prefs->GetStringArray(CString("ListViewFieldWidths"), widths);
+  EXPECT_EQ(widths[0].UTF8String(), "200");
+  EXPECT_EQ(widths[1].UTF8String(), "90");
+  header->LoadSavedColumns();
+  header->RebuildColumns();
+  const std::vector<std::string> rebuilt = Keys();
+  EXPECT_EQ(rebuilt.back(), "date-created") << "returns after the saved columns";
+  EXPECT_EQ(std::vector<std::string>(rebuilt.begin(), rebuilt.end() - 1), after);
+}
+
+// Widths ------------------------------------------------------------------------------------
+
+TEST_F(ListView, AnEdgeDraggedBelowSixtyOrPastATotalOfFiveThousandLeavesTheWidth) {
+  Build({"name", "file-size"}, {"200", "100"});
+  struct Case {
+    int32_t column, delta;
+    bool changes;
+  } cases[] = {{1, -40, true}, {1, -41, false}, {1, 10, true}, {0, 60 - 200 + Thumb() - 1, false}};
+  for (const Case& c : cases) {
+    const int32_t before = Width(c.column);
+    EXPECT_EQ(header->ResizeColumnBy(c.column, c.delta), c.changes) << c.column << " " << c.delta;
+    EXPECT_EQ(Width(c.column), c.changes ? before + c.delta : before);
+    if (c.changes)
+      header->ResizeColumnBy(c.column, -c.delta);
+  }
+  const int32_t room = ListViewHeader::kLargestTotal - header->GetTotalWidth();
+  ASSERT_GT(room, 0);
+  EXPECT_TRUE(header->ResizeColumnBy(1, room));
+  EXPECT_FALSE(header->ResizeColumnBy(2, 1));
+  EXPECT_EQ(header->GetTotalWidth(), ListViewHeader::kLargestTotal);
+}
+
+TEST_F(ListView, DraggingAnEdgeThroughTheMousePathResizesAndDoesNotSort) {
+  Build();
+  const SortCriterion before = pane->GetSortCriterion();
+  const int32_t edge = header->GetCellRect(CPointL(3, 0)).right - 2;
+  const int32_t width = Width(3);
+  DragAt(edge, 25);
+  EXPECT_EQ(Width(3), width + 25);
+  EXPECT_EQ(pane->GetSortCriterion().key, before.key) << "the click that resized does not sort";
+  // The left zone resizes the column before.
+  const int32_t width2 = Width(2);
+  DragAt(Left(3) + 2, -10);
+  EXPECT_EQ(Width(2), width2 - 10);
+}
+
+TEST_F(ListView, SizeColumnToFitKeepsTheTitleWithThreeSpacesEachSideAndAtMostTwoThousand) {
+  const std::string title = "A Column Title That Is Rather Long";
+  host.criteria.push_back(Criterion("long-title", title));
+  host.criteria.push_back(Criterion("huge-title", std::string(400, 'W')));
+  Build({"name", "long-title", "huge-title"}, {});
+  header->SizeColumnToFit(1);
+  Draw2DContext measure(Draw2DContext::kBitmapARGB, 1, 1);
+  TextStyle style = GetContentTextStyle(false);
+  style.font.SetStyle(0);
+  const int32_t titled =
+      measure.GetTextWidth(CString(("   " + title + "   ").c_str()), style.font, false);
+  EXPECT_GE(Width(1), titled);
+  EXPECT_FALSE(header->GetHeaderCell(1)->IsDefaultWidth());
+  header->SizeColumnToFit(2);
+  EXPECT_EQ(Width(2), 2000);
+}
+
+// Moving -------------------------------------------------------------------------------------
+
+TEST_F(ListView, TheNameColumnNeverMovesAndNothingMovesLeftOfIt) {
+  Build();
+  const std::vector<std::string> before = Keys();
+  header->DragColumnBy(0, 200);
+  EXPECT_EQ(header->GetDraggedColumn(), -1);
+  header->DragColumnBy(2, -5000);
+  EXPECT_EQ(header->GetColumnRect(2).left, header->GetCellRect(CPointL(0, 0)).right);
+  EXPECT_EQ(header->GetDropIndex(), 1);
+  header->HandleColumnDropped();
+  std::vector<std::string> expected = before;
+  std::swap(expected[1], expected[2]);
+  EXPECT_EQ(Keys(), expected);
+  EXPECT_EQ(Keys()[0], "name");
+  EXPECT_FALSE(header->MoveColumn(1, 0));
+  EXPECT_FALSE(header->MoveColumn(0, 3));
+}
+
+TEST_F(ListView, ADroppedColumnLandsByTheDropRule) {
+  // Columns 1 on are 130 wide: a right edge passes the next column's middle
+  // after 66 pixels.
+  struct Case {
+    int32_t column, offset, dropIndex, lands;
+  } cases[] = {
+      {3, 10, 3, 3},   // not past any middle: stays
+      {3, 66, 4, 4},   // past the next column's middle: the next place
+      {3, 196, 5, 4},  // two places on: the drop index less one
+      {3, 326, 6, 5},  // three places on
+      {3, -66, 2, 2},  // to the left: the drop index
+      {3, -196, 1, 1}, // all the way to the Name column
+  };
+  for (const Case& c : cases) {
+    Build();
+    const std::vector<std::string> before = Keys();
+    header->DragColumnBy(c.column, c.offset);
+    EXPECT_EQ(header->GetDropIndex(), c.dropIndex) << c.offset;
+    header->HandleColumnDropped();
+    EXPECT_EQ(Keys()[static_cast<size_t>(c.lands)], before[static_cast<size_t>(c.column)])
+        << c.offset;
+    EXPECT_EQ(Keys().size(), before.size());
+  }
+}
+
+TEST_F(ListView, ATitleDraggedThroughTheMousePathMovesAndDoesNotSort) {
+  Build();
+  const std::vector<std::string> before = Keys();
+  const SortCriterion sorted = pane->GetSortCriterion();
+  DragAt(Left(3) + 60, 66);
+  EXPECT_EQ(Keys()[4], before[3]);
+  EXPECT_EQ(pane->GetSortCriterion().key, sorted.key);
+}
+
+// Sorting --------------------------------------------------------------------------------------
+
+TEST_F(ListView, ClicksSortByTheColumnAndTheSortedColumnTogglesTheDirection) {
+  Build();
+  const int32_t size = 3, created = 2;
+  ASSERT_EQ(Keys()[size], "file-size");
+  ClickAt(Left(size) + 60);
+  EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), "file-size");
+  EXPECT_EQ(header->GetSortedIndex(), size);
+  EXPECT_EQ(header->GetHeaderCell(size)->GetSortState(), 1);
+  ClickAt(Left(size) + 60);
+  EXPECT_TRUE(pane->GetAdapter().IsSortReversed());
+  EXPECT_EQ(header->GetHeaderCell(size)->GetSortState(), 2);
+  ClickAt(Left(created) + 60);
+  EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), "date-created");
+  EXPECT_TRUE(pane->GetAdapter().IsSortReversed()) << "another column keeps the direction";
+  EXPECT_EQ(header->GetHeaderCell(created)->GetSortState(), 2);
+  EXPECT_EQ(header->GetHeaderCell(size)->GetSortState(), 0);
+  ClickAt(30);
+  EXPECT_EQ(header->GetSortedIndex(), 0) << "the Name column sorts too";
+}
+
+TEST_F(ListView, UseColumnDefaultsForgetsTheSavedListsAndSortsByName) {
+  Build({"name", "rating"}, {"300", "99"});
+  ClickAt(Left(1) + 40);
+  ASSERT_EQ(pane->GetSortCriterion().key.UTF8String(), "rating");
+  header->UseColumnDefaults();
+  EXPECT_EQ(Keys()[1], "display-path");
+  EXPECT_EQ(Width(0), 130 + Thumb());
+  EXPECT_EQ(header->GetSortedIndex(), 0);
+}
+
+// List rows ---------------------------------------------------------------------------------------
+
+TEST_F(ListView, RowsAreStripedOnceAndKeepTheirStripeAfterScrolling) {
+  Build();
+  BrowserCell* even = pane->AddCell(Node("a.jpg"), true);
+  BrowserCell* odd = pane->AddCell(Node("b.jpg"), true);
+  auto* renderer = dynamic_cast<RendererList*>(pane->GetRenderer());
+  ASSERT_NE(renderer, nullptr);
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 1200, 200);
+  const CRectL row(0, 0, header->GetTotalWidth(), 40);
+  renderer->DrawCell(*even, *pane, 0, row, context);
+  renderer->DrawCell(*odd, *pane, 1, row, context);
+  EXPECT_EQ(even->rowStripe, 2);
+  EXPECT_EQ(odd->rowStripe, 1);
+  renderer->DrawCell(*even, *pane, 7, row, context);
+  EXPECT_EQ(even->rowStripe, 2) << "kept until the pane resets it";
+  pane->InvalidateCellLayouts();
+  EXPECT_EQ(even->rowStripe, 0);
+  const FillStyle& alternate = RendererList::GetRowFill(1);
+  EXPECT_EQ(alternate.topColor, GetPanelAlternateFill().topColor);
+  EXPECT_EQ(RendererList::GetRowFill(2).topColor, GetPanelBackgroundFill().topColor);
+}
+
+TEST_F(ListView, ColumnTextsLoseTheirLabelsAndSeconds) {
+  struct Case {
+    const char* text;
+    const char* stripped;
+  } cases[] = {
+      {"Kind: JPEG file", "JPEG file"},
+      {"Kind:", "Kind:"},
+      {"Kind: ", "Kind: "},
+      {"no label", "no label"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RendererList::StripFieldLabel(CString(c.text)).UTF8String(), c.stripped) << c.text;
+}
+
+TEST_F(ListView, AHeaderWithoutWidthGivesRowsFiveThousandWide) {
+  auto* renderer = dynamic_cast<RendererList*>(pane->GetRenderer());
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_EQ(header->GetTotalWidth(), 0);
+  EXPECT_EQ(renderer->CalculateCellSize(*pane, 32).x, 5000);
+  Build();
+  EXPECT_EQ(renderer->CalculateCellSize(*pane, 32).x, header->GetTotalWidth());
+}
+
+TEST_F(ListView, AScriptColumnAsksTheCustomInfosetOnlyForThreeParts) {
+  BrowserCell* cell = pane->AddCell(Node("a.jpg"), true);
+  auto* renderer = dynamic_cast<RendererList*>(pane->GetRenderer());
+  for (const char* member : {"ext", "ext.set", "ext.set.member.more"}) {
+    SortCriterion c = Criterion("script", "Script");
+    c.scriptProperty = CString(member);
+    c.infosetKind = 0;
+    EXPECT_TRUE(renderer->GetColumnText(*cell, CString("script"), c).IsEmpty()) << member;
+  }
+}
+
+TEST_F(ListView, TheViewModeChoosesTheRenderer) {
+  EXPECT_NE(dynamic_cast<RendererList*>(pane->GetRenderer()), nullptr);
+  EXPECT_EQ(header->GetRenderer(), pane->GetRenderer());
+  pane->SetViewMode(BrowserPane::kDetailsView);
+  EXPECT_NE(dynamic_cast<RendererDetails*>(pane->GetRenderer()), nullptr);
+  EXPECT_EQ(header->GetRenderer(), nullptr) << "the list renderer left the header";
+}
+
+// Details -----------------------------------------------------------------------------------------
+
+TEST_F(ListView, DetailsLinesContinueInAColumnTwoHundredFortyPixelsToTheRight) {
+  const CRectL cell(0, 0, 600, 60);
+  const CRectL first(100, 6, 334, 22);
+  const CRectL second = RendererDetails::NextLine(first, 16, 16, cell);
+  EXPECT_EQ(second, CRectL(100, 22, 334, 38));
+  const CRectL third = RendererDetails::NextLine(second, 16, 16, cell);
+  EXPECT_EQ(third, CRectL(100, 38, 334, 54));
+  const CRectL fourth = RendererDetails::NextLine(third, 16, 16, cell);
+  EXPECT_EQ(fourth, CRectL(340, 6, 574, 22)) << "the next column, 240 pixels on";
+  const CRectL capped = RendererDetails::NextLine(CRectL(340, 38, 574, 54), 16, 16, cell);
+  EXPECT_EQ(capped.right, 594) << "capped at the cell's right edge less 6";
+  const CRectL beyond = RendererDetails::NextLine(CRectL(580, 38, 594, 54), 16, 16, cell);
+  EXPECT_LE(beyond.Width(), 0) << "a column beyond the cell is empty";
+}
+
+TEST_F(ListView, AFolderHasNoSizeOrKindLineAndAnExtraLineOfTheTableIsShownOnce) {
+  pane->SetViewMode(BrowserPane::kDetailsView);
+  auto* renderer = dynamic_cast<RendererDetails*>(pane->GetRenderer());
+  ASSERT_NE(renderer, nullptr);
+  const std::string folderPath = folder.path + "/sub";
+  ASSERT_EQ(::mkdir(folderPath.c_str(), 0700), 0);
+  BrowserCell* dir = pane->AddCell(KelvraCore::KelvraNode::GetNode(CString(folderPath.c_str())), true);
+  BrowserCell* file = pane->AddCell(Node("c.jpg"), true);
+  auto texts = [&](BrowserCell* cell) {
+    std::vector<std::string> out;
+    for (const DetailsLine& line : renderer->BuildDetailsLines(*cell))
+      out.push_back(line.text.UTF8String());
+    return out;
+  };
+  const std::vector<std::string> dirLines = texts(dir);
+  ASSERT_FALSE(dirLines.empty());
+  EXPECT_EQ(dirLines.front(), "sub");
+  const std::vector<std::string> fileLines = texts(file);
+  EXPECT_EQ(fileLines.front(), "c.jpg");
+  const CString size = KelvraCore::GetFieldDisplayString(
+      file->GetNode(), file->GetMetadata(), CString("file-size"),
+      KelvraCore::FieldDisplayMode::Labelled);
+  if (!size.IsEmpty())
+    EXPECT_EQ(std::count(fileLines.begin(), fileLines.end(), size.UTF8String()), 1);
+  for (const std::string& line : dirLines) {
+    EXPECT_EQ(line.find("Size"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Kind"), std::string::npos) << line;
+  }
+  // "file-size" as extra line 2 is shown once, in the table's place.
+  prefs->SetShowExtraMetadataLine(true, 2, false);
+  prefs->SetExtraMetadataLineType(CString("file-size"), 2, false);
+  const std::vector<std::string> again = texts(file);
+  if (!size.IsEmpty())
+    EXPECT_EQ(std::count(again.begin(), again.end(), size.UTF8String()), 1);
+  EXPECT_EQ(again.size(), fileLines.size());
+}
+
+} // namespace
