@@ -299,7 +299,18 @@ bool ListViewHeader::IsFirstColumnFrozen() const {
 
 // Building --------------------------------------------------------------------------------
 
+void ListViewHeader::InitializeView() {
+  LoadSavedColumns();
+  CCellSheet::InitializeView();
+  fFittedOnce = false;
+  LayoutHeader();
+  if (fPane != nullptr)
+    SyncSortColumn(fPane->GetSortCriterion());
+}
+
 long ListViewHeader::BuildCells() {
+  if (Cells() == nullptr)
+    SetCells(new Tarvo::CCellList(0, kMostColumns));
   Tarvo::CCellList& cells = *Cells();
   cells.DeleteAndRemoveAll();
   const std::vector<SortCriterion>& criteria = GetCriteria();

@@ -202,6 +202,8 @@ public:
   int32_t AutoScrollStep() const;
 
   // Geometry and drawing -------------------------------------------------------------
+  /// Reads the saved lists and builds the columns as the window opens.
+  void InitializeView() override;
   Tarvo::CRectL GetCellRect(const Tarvo::CPointL& cell) const override;
   Tarvo::CPointL IndexToCell(long index) const override { return Tarvo::CPointL(index, 0); }
   long CellToIndex(const Tarvo::CPointL& cell) const override { return cell.x; }

@@ -333,8 +333,12 @@ CString RendererList::GetColumnText(BrowserCell& cell, const CString& key,
       return *s;
     return CString();
   } else {
+    // The kind and the modification date come with their labels, which
+    // are taken off below; a bare value may hold a colon of its own.
+    const bool labelled = ListKeyIs(key, "document-kind", "date-modified");
     text = KelvraCore::GetFieldDisplayString(node, cell.GetMetadata(), key,
-                                             KelvraCore::FieldDisplayMode::ValueOnly);
+                                             labelled ? KelvraCore::FieldDisplayMode::Labelled
+                                                      : KelvraCore::FieldDisplayMode::ValueOnly);
   }
   if (text.IsEmpty())
     return text;

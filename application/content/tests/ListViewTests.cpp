@@ -466,4 +466,29 @@ TEST_F(ListView, AFolderHasNoSizeOrKindLineAndAnExtraLineOfTheTableIsShownOnce) 
   EXPECT_EQ(again.size(), fileLines.size());
 }
 
+TEST_F(ListView, DefaultWidthColumnsFitTheirContentOnTheFirstDrawWithItems) {
+  Build({"name", "file-size", "document-kind"}, {"", "", "333"});
+  const std::string name = "a rather long name for a picture.jpg";
+  pane->AddCell(Node(name), true);
+  pane->AddCell(Node("b.jpg"), true);
+  // The columns fitted at the first draw with items; a rebuild fits again.
+  EXPECT_TRUE(header->IsFittedOnce());
+  header->RebuildColumns();
+  EXPECT_FALSE(header->IsFittedOnce());
+  auto* renderer = dynamic_cast<RendererList*>(pane->GetRenderer());
+  ASSERT_NE(renderer, nullptr);
+  header->FitColumnsOnce();
+  EXPECT_TRUE(header->IsFittedOnce());
+  Draw2DContext measure(Draw2DContext::kBitmapARGB, 1, 1);
+  const int32_t text = measure.GetTextWidth(CString(name.c_str()), GetContentTextStyle(false).font, true);
+  ASSERT_GT(text, 100);
+  BrowserCell* first = pane->GetShownCell(0);
+  EXPECT_EQ(Width(0), text + renderer->ImageColumnWidth(*first) + 10);
+  EXPECT_EQ(Width(2), 333) << "a saved width is kept";
+  const int32_t fitted = Width(1);
+  header->ResizeColumnBy(1, 50);
+  header->FitColumnsOnce();
+  EXPECT_EQ(Width(1), fitted + 50) << "only once";
+}
+
 } // namespace
