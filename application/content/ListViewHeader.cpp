@@ -11,11 +11,13 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/RendererList.h"
+#include "application/shell/CommandIDs.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CRegion.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
@@ -612,6 +614,8 @@ bool ListViewHeader::HandleCommand(const Tarvo::CCommandMessage& message) {
     HandleColumnDropped();
     return true;
   }
+  if (HandleBackgroundCommand(message.ID()))
+    return true;
   return CCellSheet::HandleCommand(message);
 }
 
@@ -913,6 +917,189 @@ void ListViewHeader::Draw(const Tarvo::CRegion& region) {
   } catch (const Tarvo::CException&) {
     // A header that cannot draw leaves the last picture.
   }
+}
+
+
+// Menus ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kMostFieldItems = 20;
+
+void AddHeaderMenuItem(Tarvo::CMenu& menu, const char* text, const char* id, bool enabled,
+                       bool separator) {
+  if (separator && menu.ItemCount() > 0)
+    menu.Append(new Tarvo::CSeparatorItem());
+  auto* item = new Tarvo::CCommandItem(HeaderLocalized(text), Tarvo::CItemID(id), Tarvo::CItemFlags(0));
+  item->SetEnabledByDefault(enabled);
+  item->SetEnabled(enabled, nullptr, 0);
+  menu.Append(item);
+}
+
+Tarvo::CItemID FieldItemID(const char* base, const char* attribute, const CString& title) {
+  return MakeCommandID(Tarvo::CObjID(base), CommandIDPairs{{CString(attribute), title}});
+}
+
+bool FindKey(const std::vector<std::pair<Tarvo::CObjID, CString>>& items, const Tarvo::CObjID& id,
+             CString& key) {
+  for (const auto& [item, k] : items)
+    if (item == id) {
+      key = k;
+      return true;
+    }
+  return false;
+}
+
+} // namespace
+
+HeaderCellMenu::HeaderCellMenu(HeaderCell& cell)
+    : CMenu(Tarvo::CMenuID("Kelvra/Menu/HeaderCell"), Tarvo::CItemFlags(16)), fCell(cell) {}
+
+HeaderCellMenu::~HeaderCellMenu() { DetachAndDisposeAll(); }
+
+void HeaderCellMenu::Rebuild() {
+  DetachAndDisposeAll();
+  fFields.clear();
+  fInserts.clear();
+  ListViewHeader& header = static_cast<ListViewHeader&>(fCell.Sheet());
+  const bool other = fCell.GetColumn() != 0;
+  const std::vector<SortCriterion>& criteria = header.GetCriteria();
+  int32_t shown = 0;
+  for (const SortCriterion& c : criteria) {
+    if (shown++ >= kMostFieldItems)
+      break;
+    const CString title = header.GetColumnTitle(c.key);
+    const Tarvo::CItemID id = FieldItemID("HeaderCellMenuCmndId", "HeaderCellMenuAttrib", title);
+    auto* item = new Tarvo::CCommandItem(title, id, Tarvo::CItemFlags(0));
+    item->SetEnabledByDefault(other);
+    item->SetEnabled(other, nullptr, 0);
+    const bool own = c.key.UTF8String() == fCell.GetKey().UTF8String();
+    item->SetCheckedByDefault(own);
+    item->SetChecked(own, nullptr, 0);
+    Append(item);
+    fFields.emplace_back(id, c.key);
+  }
+  AddHeaderMenuItem(*this, "$$$/Kelvra/Menu/HeaderCellMenu/CloseColumn=Close Column", "CloseColumn",
+                    other, true);
+  auto* insert = new Tarvo::CMenu(HeaderLocalized("$$$/Kelvra/Menu/InsertColumn/Title=Insert Column"),
+                                  Tarvo::CMenuID("submenu/InsertColumn"), Tarvo::CItemFlags(0));
+  for (const SortCriterion& c : criteria) {
+    const CString title = header.GetColumnTitle(c.key);
+    const Tarvo::CItemID id = FieldItemID("HeaderCellMenuCmndId", "HeaderCellSubMenuAttrib", title);
+    insert->Append(new Tarvo::CCommandItem(title, id, Tarvo::CItemFlags(0)));
+    fInserts.emplace_back(id, c.key);
+  }
+  Append(new Tarvo::CSeparatorItem());
+  Append(new Tarvo::CSubMenuItem(
+      HeaderLocalized("$$$/Kelvra/Menu/HeaderCellMenu/InsertColumn=Insert Column"), insert,
+      Tarvo::CItemID("item/InsertColumnTarget"), Tarvo::CItemFlags(0)));
+  AddHeaderMenuItem(*this, "$$$/Kelvra/Menu/HeaderCellMenu/SizeColumnToFit=Size Column to Fit",
+                    "SizeColumnToFit", true, true);
+  AddHeaderMenuItem(*this,
+                    "$$$/Kelvra/Menu/HeaderCellMenu/SizeAllColumnsToFit=Size All Columns to Fit",
+                    "SizeAllColumnsToFit", true, false);
+  AddHeaderMenuItem(*this, "$$$/Kelvra/Menu/HeaderCellMenu/UseColumnDefaults=Use Column Defaults",
+                    "UseColumnDefaults", true, true);
+}
+
+bool HeaderCellMenu::FindFieldKey(const Tarvo::CObjID& item, CString& key, bool& insert) const {
+  insert = false;
+  if (FindKey(fFields, item, key))
+    return true;
+  insert = true;
+  return FindKey(fInserts, item, key);
+}
+
+ListViewHeaderMenu::ListViewHeaderMenu(ListViewHeader& header)
+    : CMenu(Tarvo::CMenuID("Kelvra/Menu/ListViewHeader"), Tarvo::CItemFlags(16)), fHeader(header) {}
+
+ListViewHeaderMenu::~ListViewHeaderMenu() { DetachAndDisposeAll(); }
+
+void ListViewHeaderMenu::Rebuild() {
+  DetachAndDisposeAll();
+  fInserts.clear();
+  AddHeaderMenuItem(*this, "$$$/Kelvra/Menu/ListViewHeaderMenu/InsertColumn=Insert Column",
+                    "InsertColumn", false, false);
+  for (const SortCriterion& c : fHeader.GetCriteria()) {
+    const CString title = fHeader.GetColumnTitle(c.key);
+    const Tarvo::CItemID id = FieldItemID("ListViewHeaderMenuCmndId", "ListViewHeaderMenuAttrib", title);
+    Append(new Tarvo::CCommandItem(title, id, Tarvo::CItemFlags(0)));
+    fInserts.emplace_back(id, c.key);
+  }
+  AddHeaderMenuItem(*this,
+                    "$$$/Kelvra/Menu/HeaderCellMenu/SizeAllColumnsToFit=Size All Columns to Fit",
+                    "SizeAllColumnsToFit", true, true);
+  AddHeaderMenuItem(*this, "$$$/Kelvra/Menu/ListViewHeaderMenu/UseColumnDefaults=Use Column Defaults",
+                    "UseColumnDefaults", true, true);
+}
+
+bool ListViewHeaderMenu::FindFieldKey(const Tarvo::CObjID& item, CString& key) const {
+  return FindKey(fInserts, item, key);
+}
+
+Tarvo::CMenu* HeaderCell::GetCellContextMenu(long, long, long, bool* selectFirst) {
+  if (selectFirst != nullptr)
+    *selectFirst = false;
+  if (fHidden)
+    return nullptr;
+  if (!fMenu)
+    fMenu = std::make_unique<HeaderCellMenu>(*this);
+  fMenu->Rebuild();
+  return fMenu.get();
+}
+
+bool HeaderCell::HandleCommand(const Tarvo::CCommandMessage& message) {
+  const Tarvo::CObjID id = message.ID();
+  CString key;
+  bool insert = false;
+  if (fMenu && fMenu->FindFieldKey(id, key, insert)) {
+    if (insert) {
+      fHeader.InsertColumnForKey(key, fColumn + 1, true);
+      fHeader.RedrawWithPane();
+    } else if (fColumn != 0) {
+      if (key.UTF8String() == fKey.UTF8String()) {
+        CloseColumn();
+      } else {
+        SetKey(key);
+        fHeader.RedrawWithPane();
+      }
+    }
+    return true;
+  }
+  if (id == Tarvo::CObjID("CloseColumn")) {
+    CloseColumn();
+    return true;
+  }
+  if (id == Tarvo::CObjID("SizeColumnToFit")) {
+    fHeader.SizeColumnToFit(fColumn);
+    return true;
+  }
+  return fHeader.HandleBackgroundCommand(id);
+}
+
+Tarvo::CMenu* ListViewHeader::GetNothingContextMenu() {
+  if (!fMenu)
+    fMenu = std::make_unique<ListViewHeaderMenu>(*this);
+  fMenu->Rebuild();
+  return fMenu.get();
+}
+
+bool ListViewHeader::HandleBackgroundCommand(const Tarvo::CObjID& id) {
+  CString key;
+  if (fMenu && fMenu->FindFieldKey(id, key)) {
+    InsertColumnForKey(key, GetColumnCount(), true);
+    RedrawWithPane();
+    return true;
+  }
+  if (id == Tarvo::CObjID("SizeAllColumnsToFit")) {
+    SizeAllColumnsToFit(true, true);
+    return true;
+  }
+  if (id == Tarvo::CObjID("UseColumnDefaults")) {
+    UseColumnDefaults();
+    return true;
+  }
+  return false;
 }
 
 } // namespace KelvraUI

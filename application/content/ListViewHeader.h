@@ -22,10 +22,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "application/shell/SortCriteria.h"
 #include "framework/controls/CCellSheet.h"
+#include "framework/menus/CMenu.h"
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/text/CString.h"
@@ -38,8 +40,42 @@ class CSystemTime;
 namespace KelvraUI {
 
 class BrowserPane;
+class HeaderCell;
 class ListViewHeader;
 class RendererList;
+
+/// The context menu of one column: the fields it may show (checked: its
+/// own), Close Column, the Insert Column submenu, Size Column to Fit, Size
+/// All Columns to Fit and Use Column Defaults. On the Name column the
+/// fields and Close Column are disabled. Rebuilt before each pop-up.
+class HeaderCellMenu : public Tarvo::CMenu {
+public:
+  explicit HeaderCellMenu(HeaderCell& cell);
+  ~HeaderCellMenu() override;
+  void Rebuild();
+  /// The column key an item stands for (a field or an Insert Column item);
+  /// false for the other items.
+  bool FindFieldKey(const Tarvo::CObjID& item, Tarvo::CString& key, bool& insert) const;
+
+private:
+  HeaderCell& fCell;
+  std::vector<std::pair<Tarvo::CObjID, Tarvo::CString>> fFields, fInserts;
+};
+
+/// The header's menu outside the columns: an Insert Column label, one item
+/// per criterion (appended at the end), Size All Columns to Fit and Use
+/// Column Defaults.
+class ListViewHeaderMenu : public Tarvo::CMenu {
+public:
+  explicit ListViewHeaderMenu(ListViewHeader& header);
+  ~ListViewHeaderMenu() override;
+  void Rebuild();
+  bool FindFieldKey(const Tarvo::CObjID& item, Tarvo::CString& key) const;
+
+private:
+  ListViewHeader& fHeader;
+  std::vector<std::pair<Tarvo::CObjID, Tarvo::CString>> fInserts;
+};
 
 /// One column of the header: its key, title, width and sort state.
 class HeaderCell : public Tarvo::CCellSheetItem, public Tarvo::CMessenger {
@@ -83,8 +119,12 @@ public:
   void ClickCellContext(const Tarvo::CMouseClick& click, long index, long x, long y) override;
   bool MultiClickCell(const Tarvo::CMouseClick& click, unsigned long clicks, long index, long x,
                       long y) override;
-  /// The column menu's commands; identifiers as ListViewHeader::ColumnMenuCommand.
+  /// The column closes at the header's next draw (the command that asks
+  /// for it is handled by this cell).
   void CloseColumn();
+  /// The column menu, rebuilt; null for a hidden column.
+  Tarvo::CMenu* GetCellContextMenu(long index, long x, long y, bool* selectFirst) override;
+  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
 
 private:
   ListViewHeader& fHeader;
@@ -97,6 +137,7 @@ private:
   bool fHidden = false, fCloseRequested = false, fDragged = false;
   int32_t fDragOffset = 0;
   bool fResizeLeft = false, fResizeRight = false;
+  std::unique_ptr<HeaderCellMenu> fMenu;
 };
 
 class ListViewHeader : public Tarvo::CCellSheet, public Tarvo::CListener {
@@ -213,6 +254,10 @@ public:
   void MouseUp(const Tarvo::CMouseClick& click) override;
   void HandleRollover(const Tarvo::CMouseState& state) override;
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+  /// The background menu, rebuilt.
+  Tarvo::CMenu* GetNothingContextMenu() override;
+  /// The background menu's commands; false for any other.
+  bool HandleBackgroundCommand(const Tarvo::CObjID& id);
   /// The drawing rectangle of a column, with its drag offset.
   Tarvo::CRectL GetColumnRect(int32_t index) const;
   /// Redraws the header and, with a frozen first column, the pane.
@@ -241,6 +286,7 @@ private:
   bool fClosePending = false, fJustDropped = false, fResized = false, fFittedOnce = false;
   int32_t fDraggedColumn = -1, fDropIndex = -1;
   int32_t fHeaderHeight = 17;
+  std::unique_ptr<ListViewHeaderMenu> fMenu;
 };
 
 /// The column keys of the default header, in order.

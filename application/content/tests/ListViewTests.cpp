@@ -14,6 +14,7 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/ListViewHeader.h"
 #include "application/content/RendererDetails.h"
@@ -23,6 +24,7 @@
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "framework/views/CTracker.h"
@@ -489,6 +491,76 @@ TEST_F(ListView, DefaultWidthColumnsFitTheirContentOnTheFirstDrawWithItems) {
   header->ResizeColumnBy(1, 50);
   header->FitColumnsOnce();
   EXPECT_EQ(Width(1), fitted + 50) << "only once";
+}
+
+// Menus ----------------------------------------------------------------------------------------
+
+TEST_F(ListView, TheNameColumnsMenuOffersNeitherCloseColumnNorOtherFields) {
+  Build();
+  struct Seen {
+    std::string text;
+    bool enabled, checked;
+  };
+  auto items = [](Tarvo::CMenu& menu) {
+    std::vector<Seen> seen;
+    for (unsigned long i = 0; i < menu.ItemCount(); ++i) {
+      Tarvo::CMenuItem* item = menu.GetItem(i);
+      if (dynamic_cast<Tarvo::CSeparatorItem*>(item) != nullptr)
+        seen.push_back({"-", false, false});
+      else if (auto* text = dynamic_cast<Tarvo::CTextItem*>(item))
+        seen.push_back({text->GetText().UTF8String(), text->IsEnabledByDefault(),
+                        text->IsCheckedByDefault()});
+    }
+    return seen;
+  };
+  Tarvo::CMenu* name = header->GetHeaderCell(0)->GetCellContextMenu(0, 5, 5, nullptr);
+  ASSERT_NE(name, nullptr);
+  const std::vector<Seen> nameItems = items(*name);
+  ASSERT_GE(nameItems.size(), 8u);
+  const size_t fields = std::min<size_t>(host.criteria.size(), 20);
+  for (size_t i = 0; i < fields; ++i)
+    EXPECT_FALSE(nameItems[i].enabled) << nameItems[i].text;
+  EXPECT_TRUE(nameItems[0].checked) << "the column's own field";
+  EXPECT_EQ(nameItems[fields + 1].text, "Close Column");
+  EXPECT_FALSE(nameItems[fields + 1].enabled);
+  EXPECT_EQ(nameItems[fields + 3].text, "Insert Column");
+  EXPECT_EQ(nameItems.back().text, "Use Column Defaults");
+  EXPECT_TRUE(nameItems.back().enabled);
+  Tarvo::CMenu* other = header->GetHeaderCell(3)->GetCellContextMenu(3, 5, 5, nullptr);
+  const std::vector<Seen> otherItems = items(*other);
+  EXPECT_TRUE(otherItems[0].enabled);
+  EXPECT_TRUE(otherItems[fields + 1].enabled);
+}
+
+TEST_F(ListView, TheColumnMenusCommandsCloseReplaceAndInsertColumns) {
+  Build();
+  HeaderCell* size = header->GetHeaderCell(3);
+  ASSERT_EQ(size->GetKey().UTF8String(), "file-size");
+  Tarvo::CMenu* menu = size->GetCellContextMenu(3, 5, 5, nullptr);
+  auto idOf = [&](Tarvo::CMenu& m, const std::string& text) {
+    for (unsigned long i = 0; i < m.ItemCount(); ++i)
+      if (auto* item = dynamic_cast<Tarvo::CTextItem*>(m.GetItem(i));
+          item != nullptr && item->GetText().UTF8String() == text)
+        return item->ID();
+    return Tarvo::CItemID();
+  };
+  // Another field: the column shows it instead.
+  const std::string rating = header->GetColumnTitle(CString("rating")).UTF8String();
+  EXPECT_TRUE(size->HandleCommand(Tarvo::CCommandMessage(idOf(*menu, rating))));
+  EXPECT_EQ(size->GetKey().UTF8String(), "rating");
+  // Its own field closes it, at the next draw.
+  const int32_t count = header->GetColumnCount();
+  menu = size->GetCellContextMenu(3, 5, 5, nullptr);
+  EXPECT_TRUE(size->HandleCommand(Tarvo::CCommandMessage(idOf(*menu, rating))));
+  EXPECT_EQ(header->GetColumnCount(), count);
+  header->ApplyPendingClose();
+  EXPECT_EQ(header->GetColumnCount(), count - 1);
+  // The background menu appends.
+  Tarvo::CMenu* background = header->GetNothingContextMenu();
+  ASSERT_NE(background, nullptr);
+  EXPECT_FALSE(dynamic_cast<Tarvo::CTextItem*>(background->GetItem(0))->IsEnabledByDefault());
+  EXPECT_TRUE(header->HandleBackgroundCommand(idOf(*background, rating)));
+  EXPECT_EQ(Keys().back(), "rating");
 }
 
 } // namespace
