@@ -995,6 +995,24 @@ STACK_GLYPHS = [("AliasShortcut", alias_shortcut), ("Play14", stack_play),
                 ("Pause14", stack_pause)]
 
 
+def sort_arrow(up, dark):
+    # The list view header's sort arrow: a small solid triangle, light on
+    # a dark interface.
+    def make(state):
+        c = Canvas(9, 7)
+        ink = rgb(0xE6E6E6 if dark else 0x3A3A3A, 0.9)
+        if up:
+            c.polygon([(0.5, 6), (4.5, 1), (8.5, 6)], ink)
+        else:
+            c.polygon([(0.5, 1), (8.5, 1), (4.5, 6)], ink)
+        return c
+    return make
+
+
+SORT_ARROWS = [("SortArrow_Up", sort_arrow(True, False)), ("SortArrow_Up_DBG", sort_arrow(True, True)),
+               ("SortArrow_Dn", sort_arrow(False, False)), ("SortArrow_Dn_DBG", sort_arrow(False, True))]
+
+
 def main():
     lines = []
     next_id = {}
@@ -1016,7 +1034,7 @@ def main():
     for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
     # Looked up by these names, without the file's extension.
-    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS:
+    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS + SORT_ARROWS:
         emit("PNGf", name, make("PICn"), name + ".png")
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
@@ -1033,7 +1051,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS) + len(SORT_ARROWS)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":
