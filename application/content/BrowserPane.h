@@ -570,6 +570,20 @@ public:
   /// A tooltip may show: a renderer, neither details nor list view, not
   /// scrolling, the window neither animating nor loading, "ShowToolTips".
   bool TipsAllowed() const;
+  /// The cell a tip is shown for; -1 for none (no tip until the mouse
+  /// enters another cell).
+  int32_t GetTipCell() const { return fTipCell; }
+  void SetTipCell(int32_t index) { fTipCell = index; }
+  /// The tip cell's text, with "ShowToolTips" on; an empty text ends the
+  /// tips of that cell.
+  void CalcTipText(Tarvo::CTip& tip, Tarvo::CString& text) override;
+  /// A script's "tipText" for the node, else its name, fields, label,
+  /// rating (thumbnails only), own tooltip and, in assortments, its path;
+  /// lines joined by newlines. Empty for a node the pane does not show.
+  void ComposeCellTooltip(const BrowserNodeRef& node, Tarvo::CString& text);
+  /// "Rating: " and a star ("^*") per point, or "Reject" for -1; empty for
+  /// no rating.
+  static Tarvo::CString TooltipRatingLine(int32_t rating);
 
   // Drop insertion mark --------------------------------------------------------------
   /// A target cell, or kAfterLastCell; null clears it.
@@ -742,6 +756,7 @@ private:
   bool fRenameSucceeded = false;
   bool fRenameCancelled = false;
   bool fTipsSuspendedForEdit = false;
+  int32_t fTipCell = -1;
   bool fSmoothArrowScroll = false;
   bool fFastArrowRepeat = false;
   double fLastArrowKeyTime = -1;

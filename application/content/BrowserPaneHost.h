@@ -72,6 +72,15 @@ public:
                                      const char* /*value*/) {
     return false;
   }
+  /// Offers the thumbnail event "hover" at "document" for the node to the
+  /// scripts' handlers; true when one handled it, with hasTipText set when
+  /// its result holds "tipText" (then in tipText).
+  /// STAND-IN, as DispatchDocumentEvent: nothing is handled yet.
+  virtual bool DispatchHoverEvent(const BrowserNodeRef& /*node*/, bool& hasTipText,
+                                  Tarvo::CString& /*tipText*/) {
+    hasTipText = false;
+    return false;
+  }
   virtual Tarvo::CString GetDocumentMessageText() { return Tarvo::CString(); }
   virtual bool HasActiveFilter() { return false; }
   /// The panel tab hub filters the content.

@@ -1,0 +1,106 @@
+//===- application/content/BrowserPaneTips.cpp - The cells' tooltips -----===//
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/shell/PPreferences.h"
+#include "core/metadata/FieldDisplayStrings.h"
+#include "core/nodes/cache/KelvraNode.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+
+namespace {
+
+CString TipText(const char* key) {
+  CString text(key);
+  text.ConvertZString();
+  return text;
+}
+
+// Appends a line, after a newline when the text has some already.
+void AppendTipLine(CString& text, const CString& line) {
+  if (line.IsEmpty())
+    return;
+  if (!text.IsEmpty())
+    text.Append(static_cast<unsigned long>('\n'));
+  text.Append(line);
+}
+
+void AppendTipFields(CString& text, const BrowserNodeRef& node,
+                     const boost::shared_ptr<KelvraCore::Metadata>& metadata,
+                     std::initializer_list<const char*> keys) {
+  for (const char* key : keys)
+    AppendTipLine(text, KelvraCore::GetFieldDisplayString(node, metadata, CString(key),
+                                                          KelvraCore::FieldDisplayMode::Labelled));
+}
+
+} // namespace
+
+CString BrowserPane::TooltipRatingLine(int32_t rating) {
+  if (!((rating >= 1 && rating <= 5) || rating == -1))
+    return CString();
+  CString line = TipText("$$$/Kelvra/BrowserPane/Tooltip/Rating=Rating: ");
+  if (rating == -1) {
+    line.Append(TipText("$$$/Kelvra/BrowserPane/Tooltip/RatingRejected=Reject"));
+  } else {
+    for (int32_t i = 0; i < rating; ++i)
+      line.Append(CString("^*"));
+  }
+  return line;
+}
+
+void BrowserPane::CalcTipText(Tarvo::CTip&, CString& text) {
+  PPreferences* prefs = GetPreferences();
+  if (fTipCell < 0 || prefs == nullptr || !prefs->GetShowToolTips())
+    return;
+  if (BrowserCell* cell = GetShownCell(fTipCell))
+    ComposeCellTooltip(cell->GetNode(), text);
+  if (text.IsEmpty())
+    fTipCell = -1;
+}
+
+void BrowserPane::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) {
+  text = CString();
+  BrowserCell* cell = node ? FindShownCell(node) : nullptr;
+  if (cell == nullptr)
+    return;
+  bool hasTipText = false;
+  CString scripted;
+  if (fHost->DispatchHoverEvent(node, hasTipText, scripted) && hasTipText) {
+    text = scripted;
+    return;
+  }
+  text = node->GetName();
+  boost::shared_ptr<KelvraCore::Metadata> metadata;
+  node->GetMetadata(&metadata, true, KelvraCore::CallbackRef(), 2, 4);
+  int32_t width = 0, height = 0;
+  node->GetDimensions(&width, &height, KelvraCore::CallbackRef());
+  AppendTipFields(text, node, metadata, {"date-created", "date-modified", "file-size", "dimensions"});
+  const CString label = cell->GetLabel();
+  if (!label.IsEmpty()) {
+    CString line = TipText("$$$/Kelvra/BrowserPane/Tooltip/Label=Label: ");
+    line.Append(label);
+    AppendTipLine(text, line);
+  }
+  if (IsThumbnailsOnly()) {
+    const CString line = TooltipRatingLine(cell->GetRating());
+    if (!line.IsEmpty()) {
+      AppendTipLine(text, line);
+      text.ConvertEscapeSequences();
+    }
+  }
+  AppendTipFields(text, node, metadata, {"headline", "description", "keywords"});
+  CString own;
+  if (node->GetTooltip(&own, KelvraCore::CallbackRef()))
+    AppendTipLine(text, own);
+  const BrowserNodeRef current = fHost->GetCurrentNode();
+  const CString path = node->GetFilePath();
+  if (current && current->IsAssortment() && !path.IsEmpty()) {
+    CString line = TipText("$$$/Kelvra/BrowserPane/Tooltip/Path=Path: ");
+    line.Append(path);
+    AppendTipLine(text, line);
+  }
+}
+
+} // namespace KelvraUI

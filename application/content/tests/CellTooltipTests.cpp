@@ -1,0 +1,167 @@
+// The cells' tooltips: off unless "ShowToolTips", the composed lines, the
+// rating line of the thumbnails-only view, the path line of assortments,
+// a script's text in place of them all, and the end of asking for a cell
+// that has nothing to show.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/views/CContext.h"
+#include "framework/views/CTip.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+struct TipListener : Tarvo::CMessenger {};
+
+class TipHost : public BrowserPaneHost {
+public:
+  BrowserNodeRef GetCurrentNode() override { return current; }
+  bool DispatchHoverEvent(const BrowserNodeRef&, bool& hasTipText, CString& tipText) override {
+    ++hovers;
+    hasTipText = scriptAnswers;
+    tipText = scriptText;
+    return scriptHandles;
+  }
+  BrowserNodeRef current;
+  bool scriptHandles = false, scriptAnswers = false;
+  CString scriptText;
+  int hovers = 0;
+};
+
+class Tooltips : public KelvraCore::test::NodeTest {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    NodeTest::SetUp();
+    context.Activate();
+    host.current = Folder("shown");
+    pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 800, 600), &host);
+    pane->SetViewMode(BrowserPane::kThumbnailView);
+  }
+  void TearDown() override {
+    pane.reset();
+    PPreferences::Terminate();
+    NodeTest::TearDown();
+  }
+  BrowserNodeRef Folder(const std::string& name) {
+    const std::string path = folder.path + "/" + name;
+    ::mkdir(path.c_str(), 0700);
+    return KelvraCore::KelvraNode::GetNode(CString(path.c_str()));
+  }
+  BrowserNodeRef Node(const std::string& name) {
+    return KelvraCore::KelvraNode::GetNode(CString(File(name).c_str()));
+  }
+  std::string Tip(const BrowserNodeRef& node) {
+    CString text;
+    pane->ComposeCellTooltip(node, text);
+    return text.UTF8String();
+  }
+  static std::string LastLine(const std::string& text) {
+    return text.substr(text.find_last_of('\n') + 1);
+  }
+
+  PPreferences* prefs = new PPreferences("com.tovik.Kelvra.TooltipTests");
+  TipHost host;
+  TipListener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 800, 600};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 800, 600), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<BrowserPane> pane;
+};
+
+TEST_F(Tooltips, NoTipUnlessShowToolTipsIsOnAndNoneForACellWithNothingToShow) {
+  pane->AddCell(Node("a.jpg"), true);
+  Tarvo::CTip tip(*pane, CString(), 0);
+  pane->SetTipCell(0);
+  prefs->SetShowToolTips(false, false);
+  CString text;
+  pane->CalcTipText(tip, text);
+  EXPECT_TRUE(text.IsEmpty()) << "off by default";
+  EXPECT_EQ(pane->GetTipCell(), 0);
+  prefs->SetShowToolTips(true, false);
+  pane->CalcTipText(tip, text);
+  EXPECT_EQ(text.UTF8String().substr(0, 5), "a.jpg");
+  // A script that answers with an empty text: nothing to show, and no
+  // more asking until the mouse enters another cell.
+  host.scriptHandles = host.scriptAnswers = true;
+  CString none;
+  pane->CalcTipText(tip, none);
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_EQ(pane->GetTipCell(), -1);
+  const int asked = host.hovers;
+  pane->CalcTipText(tip, none);
+  EXPECT_EQ(host.hovers, asked);
+}
+
+TEST_F(Tooltips, TheNameComesFirstAndOnlyFieldsWithValuesFollow) {
+  const BrowserNodeRef node = Node("b.jpg");
+  pane->AddCell(node, true);
+  const std::string text = Tip(node);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "b.jpg");
+  EXPECT_EQ(text.find("Label:"), std::string::npos);
+  EXPECT_EQ(text.find("Rating:"), std::string::npos) << "an unrated item has no rating line";
+  EXPECT_EQ(text.find("Path:"), std::string::npos) << "no path line in a folder";
+  EXPECT_EQ(text.find("\n\n"), std::string::npos) << "no empty lines";
+  EXPECT_TRUE(Tip(Node("not-shown.jpg")).empty()) << "a node the pane does not show";
+}
+
+TEST_F(Tooltips, AssortmentsEndWithThePathLine) {
+  const BrowserNodeRef node = Node("c.jpg");
+  pane->AddCell(node, true);
+  host.current->GetCacheElement()->AddDescriptors(KelvraCore::kDescAssortment);
+  ASSERT_TRUE(host.current->IsAssortment());
+  EXPECT_EQ(LastLine(Tip(node)), "Path: " + node->GetFilePath().UTF8String());
+}
+
+TEST_F(Tooltips, AHandledTipTextReplacesTheWholeTextEvenWhenEmpty) {
+  const BrowserNodeRef node = Node("d.jpg");
+  pane->AddCell(node, true);
+  struct Case {
+    bool handles, answers;
+    const char* text;
+    bool composed;
+  } cases[] = {{true, true, "From a script", false},
+               {true, true, "", false},
+               {true, false, "ignored", true},
+               {false, true, "ignored", true}};
+  for (const Case& c : cases) {
+    host.scriptHandles = c.handles;
+    host.scriptAnswers = c.answers;
+    host.scriptText = CString(c.text);
+    const std::string text = Tip(node);
+    if (c.composed)
+      EXPECT_EQ(text.substr(0, 5), "d.jpg") << c.handles << c.answers;
+    else
+      EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(Tooltips, TheRatingLineShowsStarsOrReject) {
+  struct Case {
+    int32_t rating;
+    const char* line;
+  } cases[] = {{0, ""}, {-1, "Rating: Reject"}, {2, "Rating: ^*^*"}, {6, ""}, {-2, ""}};
+  for (const Case& c : cases)
+    EXPECT_EQ(BrowserPane::TooltipRatingLine(c.rating).UTF8String(), c.line) << c.rating;
+  CString stars = BrowserPane::TooltipRatingLine(3);
+  stars.ConvertEscapeSequences();
+  EXPECT_EQ(stars.UTF8String(), "Rating: \u2605\u2605\u2605");
+}
+
+} // namespace
