@@ -86,10 +86,13 @@ void SplitTaskName(const CString& name, std::string& base, std::string& extensio
   }
 }
 
-/// Stand-in for the copy and delete progress dialogs, which are not built:
-/// the operation runs to its end while the loop runs, and its failures and
-/// conflicts are the operator's own to report.
-/// STAND-IN until the progress dialogs exist.
+FileTaskRunner& InstalledFileTaskRunner() {
+  static FileTaskRunner runner = nullptr;
+  return runner;
+}
+
+/// Without a progress dialog the operation runs to its end while the loop
+/// runs; its failures and conflicts are the operator's own to report.
 void RunToItsEnd(const OperatorRef& op, bool backwards) {
   if (!op)
     return;
@@ -108,12 +111,37 @@ void RunToItsEnd(const OperatorRef& op, bool backwards) {
   }
 }
 
+void RunFileTask(const OperatorRef& op, BrowserWindow* window, int32_t kind, bool backwards,
+                 bool autoResolve = false,
+                 const KelvraCore::KelvraNodeRef& folderToShow = KelvraCore::KelvraNodeRef()) {
+  if (!op)
+    return;
+  if (FileTaskRunner runner = InstalledFileTaskRunner()) {
+    FileTaskRun run;
+    run.op = op;
+    run.window = window;
+    run.kind = kind;
+    run.backwards = backwards;
+    run.autoResolve = autoResolve;
+    run.folderToShow = folderToShow;
+    if (runner(run))
+      return;
+  }
+  RunToItsEnd(op, backwards);
+}
+
 void SetTaskMessage(const OperatorRef& op, const char* key) {
   if (op)
     op->SetProgressMessage(FileTaskText(key));
 }
 
 } // namespace
+
+FileTaskRunner SetFileTaskRunner(FileTaskRunner runner) {
+  const FileTaskRunner old = InstalledFileTaskRunner();
+  InstalledFileTaskRunner() = runner;
+  return old;
+}
 
 TaskAlertShower SetTaskAlertShower(TaskAlertShower shower) {
   const TaskAlertShower old = AlertShower();
@@ -143,8 +171,8 @@ bool DuplicateTask::TaskString(CString& name) const {
   name = "$$$/Kelvra/DuplicateTask/Duplicate=Duplicate";
   return true;
 }
-void DuplicateTask::DoRedo() { RunToItsEnd(fOperator, false); }
-void DuplicateTask::DoUndo() { RunToItsEnd(fOperator, true); }
+void DuplicateTask::DoRedo() { RunFileTask(fOperator, fWindow, FileTaskRun::kDuplicate, false); }
+void DuplicateTask::DoUndo() { RunFileTask(fOperator, fWindow, FileTaskRun::kDuplicate, true); }
 
 MoveTask::MoveTask(BrowserWindow* window, const OperatorRef& op, bool clearClipboard)
     : Tarvo::CTask(false), fWindow(window), fOperator(op), fClearClipboard(clearClipboard) {
@@ -155,12 +183,12 @@ bool MoveTask::TaskString(CString& name) const {
   return true;
 }
 void MoveTask::DoRedo() {
-  RunToItsEnd(fOperator, false);
+  RunFileTask(fOperator, fWindow, FileTaskRun::kMove, false, false, fFolderToShow);
   if (fClearClipboard)
     if (PApplication* app = PApplication::Get())
       app->SetClipboard(KelvraCore::NodeList(), 0);
 }
-void MoveTask::DoUndo() { RunToItsEnd(fOperator, true); }
+void MoveTask::DoUndo() { RunFileTask(fOperator, fWindow, FileTaskRun::kMove, true); }
 
 CopyTask::CopyTask(BrowserWindow* window, const OperatorRef& op, bool autoResolve)
     : Tarvo::CTask(false), fWindow(window), fOperator(op), fAutoResolve(autoResolve) {
@@ -170,8 +198,10 @@ bool CopyTask::TaskString(CString& name) const {
   name = "$$$/Kelvra/CopyTask/Copy=Copy";
   return true;
 }
-void CopyTask::DoRedo() { RunToItsEnd(fOperator, false); }
-void CopyTask::DoUndo() { RunToItsEnd(fOperator, true); }
+void CopyTask::DoRedo() {
+  RunFileTask(fOperator, fWindow, FileTaskRun::kCopy, false, fAutoResolve);
+}
+void CopyTask::DoUndo() { RunFileTask(fOperator, fWindow, FileTaskRun::kCopy, true); }
 
 DeleteTask::DeleteTask(BrowserWindow* window, const OperatorRef& op)
     : Tarvo::CTask(false), fWindow(window), fOperator(op) {}
@@ -181,11 +211,11 @@ bool DeleteTask::TaskString(CString& name) const {
 }
 void DeleteTask::DoRedo() {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/DeleteText=Deleting files...");
-  RunToItsEnd(fOperator, false);
+  RunFileTask(fOperator, fWindow, FileTaskRun::kDelete, false, false, fFolderToShow);
 }
 void DeleteTask::DoUndo() {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/RestoreText=Restoring files...");
-  RunToItsEnd(fOperator, true);
+  RunFileTask(fOperator, fWindow, FileTaskRun::kDelete, true);
 }
 
 // Rename -----------------------------------------------------------------------------------

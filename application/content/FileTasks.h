@@ -45,6 +45,28 @@ class CWindow;
 
 namespace KelvraUI {
 
+/// What a duplicate, move, copy or delete task hands to the runner of its
+/// operator.
+struct FileTaskRun {
+  enum : int32_t { kDuplicate = 0, kMove = 1, kCopy = 2, kDelete = 3 };
+  KelvraCore::OperatorRef op;
+  BrowserWindow* window = nullptr;
+  int32_t kind = kCopy;
+  /// Undo: the completed operation runs backwards (Restart).
+  bool backwards = false;
+  /// The progress dialog resolves conflicts itself (a copy's choice).
+  bool autoResolve = false;
+  /// Shown once the operation is over (move and delete); may be null.
+  KelvraCore::KelvraNodeRef folderToShow;
+};
+/// Starts the operator with its progress dialog, which then follows it and
+/// reports its failures and conflicts; true when it took the run. The
+/// dialogs install it (application/dialogs). Without one, or when it does
+/// not take the run, the operator runs to its end in a nested loop and
+/// reports for itself (programs without the dialogs, and tests).
+using FileTaskRunner = bool (*)(const FileTaskRun& run);
+FileTaskRunner SetFileTaskRunner(FileTaskRunner runner);
+
 /// The operator of a duplicate, move, copy or delete task; null for any
 /// other task.
 const KelvraCore::OperatorRef* GetFileTaskOperator(const Tarvo::CTask* task);

@@ -11,6 +11,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
+#include "application/dialogs/FileTaskProgress.h"
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/shell/ApplicationRequests.h"
@@ -145,6 +146,7 @@ void InstallDialogs() {
   documents.deleteBackgroundThread = &DeleteThread;
   SetDocumentCalls(documents);
   InstallOperatorRunners();
+  InstallFileTaskProgress();
   InstallBuildCacheOptionsDialog();
 }
 

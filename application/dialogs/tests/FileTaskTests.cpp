@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "application/content/FileTasks.h"
 #include "application/dialogs/DeleteItemProgressDialog.h"
 #include "application/dialogs/RenameFolderTask.h"
 #include "application/dialogs/RotateTask.h"
@@ -281,6 +282,32 @@ TEST_F(RenameFolder, ABusyWindowRefusesTheRename) {
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(CountOperationDialogs(), 0u);
   document->GetWindow()->EndOperation();
+}
+
+// The content pane's file tasks run with their progress dialogs ------------------------------
+
+TEST_F(FileTasks, ACopyTaskStartsItsOperatorUnderTheCopyDialogAndDoesNotWaitForIt) {
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
+  CopyTask task(document->GetWindow(), op, true);
+  task.Do();
+  EXPECT_EQ(op->starts.load(), 1);
+  EXPECT_EQ(CountOperationDialogs(), 1u) << "the dialog follows the operator";
+  EXPECT_EQ(op->GetProcessingStatus(), KelvraCore::kProcessingInProgress)
+      << "the task returned while the operator runs";
+  Report(op, KelvraCore::kOperationSucceeded, KelvraCore::kProcessingCompleted);
+  WaitForDialogs();
+}
+
+TEST_F(FileTasks, WithoutTheRunnerAFileTaskRunsItsOperatorToItsEnd) {
+  const FileTaskRunner installed = SetFileTaskRunner(nullptr);
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
+  op->startsRunning = false;
+  op->completesOnStart = true;
+  DeleteTask task(document->GetWindow(), op);
+  task.Do();
+  EXPECT_EQ(op->starts.load(), 1);
+  EXPECT_EQ(CountOperationDialogs(), 0u);
+  SetFileTaskRunner(installed);
 }
 
 } // namespace
