@@ -322,8 +322,10 @@ long ListViewHeader::BuildCells() {
     cells.AppendOrDelete(
         new HeaderCell(*this, static_cast<int32_t>(cells.Count()), key, width, defaultWidth));
   };
+  // A saved width the header could not have made is no width.
   auto savedWidth = [&](size_t i, int32_t& width) {
-    return i < fSavedWidths.size() && ParseColumnWidth(fSavedWidths[i], width);
+    return i < fSavedWidths.size() && ParseColumnWidth(fSavedWidths[i], width) &&
+           width >= kSmallestWidth && width <= kLargestFitWidth;
   };
   int32_t first = 0;
   if (savedWidth(0, first))

@@ -159,6 +159,9 @@ TEST_F(ListView, SavedColumnsComeFirstAndHandEditedListsAreReadWithCare) {
       // Widths that are no numbers or overflow give the default width.
       {{"name", "file-size"}, {"abc", "99999999999"}, {"name", "file-size"}, {-1, 130}},
       {{"name", "file-size"}, {"-5", "+90"}, {"name", "file-size"}, {-1, 130}},
+      // Widths the header never makes: below 60 or above 2000.
+      {{"name", "file-size"}, {"59", "2001"}, {"name", "file-size"}, {-1, 130}},
+      {{"name", "file-size"}, {"60", "2000"}, {"name", "file-size"}, {60, 2000}},
       // A short width list: the rest have the default width.
       {{"name", "file-size", "rating"}, {"200"}, {"name", "file-size", "rating"}, {200, 130, 130}},
       // A key saved twice gives one column.
