@@ -107,6 +107,8 @@ boost::shared_ptr<PaneletteModel> PaneletteModel::ForTarget(int32_t kind, const 
     model->target = target;
     model->rowSources = rows;
     model->targetScope = TargetScope(target);
+    model->ParseTemplates(true);
+    model->BuildRows(false);
     return model;
   } catch (...) {
     return {};
@@ -119,8 +121,12 @@ PaneletteModel::ThumbnailForTarget(int32_t kind, const CString& name, const CStr
                                    const PaneletteRowSources& rows) {
   boost::shared_ptr<PaneletteModel> model = ForTarget(kind, name, title, target, rows);
   if (model) {
-    model->textPosition = textPosition;
-    model->fThumbnailRows = true;
+    try {
+      model->textPosition = textPosition;
+      model->BuildRows(true);
+    } catch (...) {
+      return {};
+    }
   }
   return model;
 }
@@ -136,6 +142,8 @@ boost::shared_ptr<PaneletteModel> PaneletteModel::ForNodes(int32_t kind, const C
     model->kind = kind;
     model->nodes = nodes;
     model->rowSources = rows;
+    model->ParseTemplates(false);
+    model->BuildRows(false);
     return model;
   } catch (...) {
     return {};
@@ -148,8 +156,12 @@ PaneletteModel::ThumbnailForNodes(int32_t kind, const CString& name, const CStri
                                   const CString& textPosition, const PaneletteRowSources& rows) {
   boost::shared_ptr<PaneletteModel> model = ForNodes(kind, name, title, nodes, rows);
   if (model) {
-    model->textPosition = textPosition;
-    model->fThumbnailRows = true;
+    try {
+      model->textPosition = textPosition;
+      model->BuildRows(true);
+    } catch (...) {
+      return {};
+    }
   }
   return model;
 }
@@ -168,14 +180,70 @@ void PaneletteModel::SetTextPosition(const CString& text) {
   textPosition = SameASCII(value, "bottom") || SameASCII(value, "right") ? text : CString("right");
 }
 
-void PaneletteModel::SetRows(const PaneletteRowSources& rows) {
-  rowSources = rows;
-  fThumbnailRows = kind == kThumbnail;
+void PaneletteModel::SetRows(const PaneletteRowSources& sources) {
+  rowSources = sources;
+  BuildRows(kind == kThumbnail);
 }
 
-size_t PaneletteModel::RowTemplateCount() const {
-  size_t images = fThumbnailRows ? 2 : (kind == kIcon ? 1 : 0);
-  return images + rowSources.size();
+namespace {
+
+TextTemplateParts NameParts(const CString& name) {
+  TextTemplatePart part;
+  part.kind = TextTemplatePart::kLiteral;
+  part.text = name;
+  return {part};
+}
+
+TextTemplatePart ImagePart(int32_t kind, int32_t infoset, const char* member) {
+  TextTemplatePart part;
+  part.kind = kind;
+  part.member.infosetKind = infoset;
+  part.member.memberName = CString(member);
+  return part;
+}
+
+PaneletteRowTemplate ThumbnailRow() {
+  PaneletteRowTemplate row;
+  row.labelParts.push_back(TextTemplatePart());
+  row.valueParts.push_back(ImagePart(TextTemplatePart::kThumbnail, 7, "thumbnail"));
+  row.valueParts.push_back(ImagePart(TextTemplatePart::kRotation, 13, "rotation"));
+  return row;
+}
+
+PaneletteRowTemplate IconRow() {
+  PaneletteRowTemplate row;
+  row.labelParts.push_back(TextTemplatePart());
+  row.valueParts.push_back(ImagePart(TextTemplatePart::kIcon, 4, "bitmap"));
+  return row;
+}
+
+} // namespace
+
+void PaneletteModel::ParseTemplates(bool targetBased) {
+  if (titleTemplate.IsEmpty())
+    titleParts = NameParts(name);
+  else
+    ParseTextTemplate(titleTemplate, titleParts);
+  if (targetBased && targetScope == 2) {
+    TextTemplateParts parts;
+    ParseTextTemplate(target, parts);
+    if (parts.size() == 1)
+      targetPart = parts.front();
+  }
+}
+
+void PaneletteModel::BuildRows(bool thumbnailRows) {
+  rows.clear();
+  if (thumbnailRows)
+    rows.push_back(ThumbnailRow());
+  if (thumbnailRows || kind == kIcon)
+    rows.push_back(IconRow());
+  for (const auto& [label, value] : rowSources) {
+    PaneletteRowTemplate row;
+    ParseTextTemplate(label, row.labelParts);
+    ParseTextTemplate(value, row.valueParts);
+    rows.push_back(std::move(row));
+  }
 }
 
 int32_t PaneletteExtraWidth(int32_t width, int32_t thumbnail, int32_t gap) {
@@ -198,6 +266,10 @@ PanelModelRef PanelModel::Make(const CString& name, const CString& titleTemplate
     panel->active = active;
     panel->wide = wide;
     panel->orderID = orderID == 0 ? 0 : (orderID >= 1 && orderID <= 100 ? orderID : 1);
+    if (titleTemplate.IsEmpty())
+      panel->titleParts = NameParts(name);
+    else
+      ParseTextTemplate(titleTemplate, panel->titleParts);
     return panel;
   } catch (...) {
     return {};

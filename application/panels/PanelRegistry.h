@@ -24,9 +24,9 @@
 //
 // Names of panels and panelettes compare without regard to ASCII case.
 //
-// STAND-IN: the display-template parser is not built yet, so title and
-// row templates are kept as the text the script gave; their parsed forms
-// (and the panelettes' evaluated titles and rows) come with it.
+// Title, target and row templates are parsed when a model is made (and
+// rows again by SetRows); SetName and SetTitleTemplate change only the
+// stored text.
 //
 // Main thread only; notes reach the listeners synchronously, after the
 // registry has changed.
@@ -48,6 +48,7 @@
 
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMessenger.h"
+#include "application/panels/TextTemplates.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
@@ -61,6 +62,12 @@ using PaneletteRowSources = std::vector<std::pair<Tarvo::CString, Tarvo::CString
 
 /// Names equal byte for byte with ASCII letters folded.
 bool InspectorNamesEqual(const Tarvo::CString& a, const Tarvo::CString& b);
+
+/// The parsed templates of one panelette row.
+struct PaneletteRowTemplate {
+  TextTemplateParts labelParts;
+  TextTemplateParts valueParts;
+};
 
 /// One block of an inspector panel: a title and one cell per shown node.
 class PaneletteModel : public boost::enable_shared_from_this<PaneletteModel> {
@@ -98,7 +105,7 @@ public:
   bool TextBelow() const { return kind == kThumbnail && textPosition != Tarvo::CString("right"); }
   /// How many rows of templates the cells get: the thumbnail and icon rows
   /// the kind has, then one per row source.
-  size_t RowTemplateCount() const;
+  size_t RowTemplateCount() const { return rows.size(); }
 
   /// 0 "this", 1 "these", 2 anything else: blanks trimmed, spaces and
   /// double brackets deleted, then compared with case.
@@ -112,10 +119,18 @@ public:
   Tarvo::CString textPosition;
   PaneletteRowSources rowSources;
   int32_t targetScope = 2;
+  TextTemplateParts titleParts;
+  /// The one part a scope-2 target parses to; empty otherwise.
+  TextTemplatePart targetPart;
+  std::vector<PaneletteRowTemplate> rows;
 
 private:
   PaneletteModel() = default;
-  bool fThumbnailRows = false; ///< made by a Thumbnail factory
+  /// Parses the title and, for target models, the target.
+  void ParseTemplates(bool targetBased);
+  /// The image rows (thumbnail and icon rows when thumbnailRows, the icon
+  /// row for an Icon model), then one parsed row per source.
+  void BuildRows(bool thumbnailRows);
 };
 
 /// The slack each thumbnail column gets when text goes below thumbnails:
@@ -140,6 +155,8 @@ public:
 
   Tarvo::CString name;
   Tarvo::CString titleTemplate;
+  /// The parsed title; one literal part holding the name for no template.
+  TextTemplateParts titleParts;
   bool active = true;
   bool wide = false;
   int32_t orderID = 0;

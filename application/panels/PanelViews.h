@@ -67,6 +67,10 @@ public:
   }
 };
 
+/// Draws a themed icon into the top-left square of rect (its shorter
+/// side); false when it has no pixels.
+bool DrawMaskIcon(Draw2DContext& context, Tarvo::CMaskIcon& icon, const Tarvo::CRectL& rect);
+
 /// Draws the node's icon into the top-left square of rect (its shorter
 /// side), or its pixels into rect.
 void DrawNodeIcon(Draw2DContext& context, const KelvraCore::KelvraNodeRef& node,
