@@ -7,6 +7,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
+#include "application/content/BrowserCell.h"
 #include "application/content/Draw2DContext.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CProcessEvent.h"
@@ -17,11 +18,6 @@ using Tarvo::CColor;
 using Tarvo::CString;
 
 namespace {
-
-InspectorScriptRunner& ScriptRunner() {
-  static InspectorScriptRunner runner;
-  return runner;
-}
 
 Tarvo::CFont LinkFont(Tarvo::CFont font, CColor colour) {
   font.SetForeground(colour);
@@ -34,8 +30,6 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }
 
 } // namespace
-
-void SetInspectorScriptRunner(InspectorScriptRunner runner) { ScriptRunner() = std::move(runner); }
 
 LinkedText::LinkedText(Tarvo::CView& parent, const Tarvo::CRectL& frame, const Tarvo::CFont& font,
                        CColor normalColour, BrowserDocument* owner, const CString& link,
@@ -91,8 +85,7 @@ void LinkedText::Click(const Tarvo::CMouseClick&) {
     if (source == nullptr)
       return;
     const CString script = CString::FromUTF8(link.substr(std::char_traits<char>::length(kScriptPrefix)));
-    if (const InspectorScriptRunner& runner = ScriptRunner())
-      runner(script, source->GetInspectedNode());
+    RunInspectorScript(script, source->GetInspectedNode());
     return;
   }
   const KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(fLink, CString());

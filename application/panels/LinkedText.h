@@ -17,17 +17,13 @@
 // leaving blue. It draws inset by a pixel at either side, each colour
 // channel full or nothing.
 //
-// STAND-IN: the inspector's script runner is not built yet; scripts run
-// through the runner set with SetInspectorScriptRunner (none: they do
-// nothing).
+// Scripts run through the content pane's RunInspectorScript.
 //
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_PANELS_LINKEDTEXT_H
 #define APPLICATION_PANELS_LINKEDTEXT_H
-
-#include <functional>
 
 #include <boost/shared_ptr.hpp>
 
@@ -47,12 +43,6 @@ public:
   virtual ~InspectedNodeSource() = default;
   virtual boost::shared_ptr<KelvraCore::KelvraNode> GetInspectedNode() const = 0;
 };
-
-/// Runs a script for the inspected node; its result is not used.
-using InspectorScriptRunner =
-    std::function<void(const Tarvo::CString& script,
-                       const boost::shared_ptr<KelvraCore::KelvraNode>& node)>;
-void SetInspectorScriptRunner(InspectorScriptRunner runner);
 
 class LinkedText : public Tarvo::CStaticText {
 public:

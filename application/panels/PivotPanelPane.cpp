@@ -156,6 +156,10 @@ int32_t PivotPanelPane::GetHeaderHeight() {
 }
 
 void PivotPanelPane::LayoutPanelettes() {
+  // Setting the view's size adjusts the view again.
+  if (fLayingOut)
+    return;
+  fLayingOut = true;
   const int32_t width = View().Width();
   int32_t top = GetHeaderHeight() + ImageHeight(7);
   int32_t bottom = top;
@@ -166,6 +170,7 @@ void PivotPanelPane::LayoutPanelettes() {
     top = rect.bottom + ImageHeight(7);
   }
   SetViewSize(width, bottom + 4);
+  fLayingOut = false;
 }
 
 void PivotPanelPane::AdjustView(const CRectL& delta) {

@@ -138,6 +138,7 @@ private:
   Tarvo::CString fTitle;
   int32_t fThumbnailSize = kMedium;
   Tarvo::CRectL fFlyoutButtonRect;
+  bool fLayingOut = false;
 };
 
 } // namespace KelvraUI

@@ -4,6 +4,7 @@
 // entering and blue on leaving.
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include "application/content/BrowserCell.h"
 #include "application/panels/LinkedText.h"
 #include "framework/drawing/CFont.h"
 
@@ -28,14 +29,18 @@ protected:
     document = Open(Folder("start"));
     inspected = Node(Folder("inspected"));
     pane = new InspectingPane(*document->GetWindow(), inspected);
-    SetInspectorScriptRunner([this](const CString& script, const KelvraNodeRef& node) {
-      scripts.push_back(S(script));
-      scriptNodes.push_back(node);
-    });
+    scripts.clear();
+    scriptNodes.clear();
+    previousRunner = SetCellScriptRunner(&Record);
   }
   void TearDown() override {
-    SetInspectorScriptRunner(nullptr);
+    SetCellScriptRunner(previousRunner);
     BrowserTest::TearDown();
+  }
+  static bool Record(const CString& script, const KelvraNodeRef& node) {
+    scripts.push_back(S(script));
+    scriptNodes.push_back(node);
+    return true;
   }
   LinkedText* Make(const std::string& link, bool fromTemplate) {
     return new LinkedText(*pane, Tarvo::CRectL(0, 0, 120, 16), Tarvo::CFont(), Tarvo::CColor(0x000000FF),
@@ -49,8 +54,9 @@ protected:
   BrowserDocument* document = nullptr;
   KelvraNodeRef inspected;
   InspectingPane* pane = nullptr;
-  std::vector<std::string> scripts;
-  std::vector<KelvraNodeRef> scriptNodes;
+  CellScriptRunner previousRunner = nullptr;
+  static inline std::vector<std::string> scripts;
+  static inline std::vector<KelvraNodeRef> scriptNodes;
 };
 
 TEST_F(LinkedTextTest, ScriptLinksRunForTheInspectedNodeOnlyFromTheTemplatesOwnText) {

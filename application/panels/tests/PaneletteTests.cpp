@@ -1,0 +1,363 @@
+// Inspector panels in a browser window: display templates evaluated for
+// the inspected node, panelettes choosing their nodes and laying out their
+// cells, the context menu putting exact texts on the clipboard, the panel
+// pane's thumbnail sizes and refreshes, and links whose target a file
+// supplies.
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include <cstring>
+
+#include "application/content/BrowserCell.h"
+#include "application/panels/InspectorPanelsView.h"
+#include "application/panels/LinkedText.h"
+#include "application/panels/Panelette.h"
+#include "application/panels/PanelRegistry.h"
+#include "application/panels/PivotPanelPane.h"
+#include "application/panels/TextTemplates.h"
+#include "application/shell/KelvraNodeMessage.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/runtime/CMouseState.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "platform/app/PlatClipboard.h"
+#include "platform/menu/PlatMenu.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+
+std::vector<std::string> scriptsRun;
+bool RecordScript(const CString& script, const KelvraNodeRef&) {
+  scriptsRun.push_back(S(script));
+  return true;
+}
+
+class InspectorTest : public BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped())
+      return;
+    document = Open(Folder("start"));
+    folder = Folder("inspected");
+    view = new InspectorPanelsView(*document->GetWindow(), CRectL(0, 0, 300, 700), document);
+    previousRunner = SetCellScriptRunner(&RecordScript);
+    scriptsRun.clear();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SetCellScriptRunner(previousRunner);
+      delete view;
+      PivotViewPanelRegistry::DeleteInstance();
+    }
+    BrowserTest::TearDown();
+  }
+
+  /// A panel of the panelettes, registered.
+  PanelModelRef Register(const char* name, std::vector<boost::shared_ptr<PaneletteModel>> panelettes,
+                         int32_t order = 0) {
+    PanelModelRef panel = PanelModel::Make(C(name), CString(), true, false, order);
+    for (const auto& p : panelettes)
+      panel->AddPanelette(p);
+    PivotViewPanelRegistry::Instance()->AddPanel(panel);
+    return panel;
+  }
+  static boost::shared_ptr<PaneletteModel> Nodes(int32_t kind, const char* name,
+                                                 const std::list<KelvraNodeRef>& nodes,
+                                                 const PaneletteRowSources& rows) {
+    return kind == PaneletteModel::kThumbnail
+               ? PaneletteModel::ThumbnailForNodes(kind, C(name), CString(), nodes, C("right"), rows)
+               : PaneletteModel::ForNodes(kind, C(name), CString(), nodes, rows);
+  }
+  Panelette* Only(const char* panel) {
+    PivotPanelPane* pane = view->FindPane(C(panel));
+    EXPECT_NE(pane, nullptr) << panel;
+    if (pane == nullptr || pane->Panelettes().empty())
+      return nullptr;
+    return pane->Panelettes().front();
+  }
+  static Tarvo::CMouseClick ClickAt(const CPointL& p) {
+    return Tarvo::CMouseClick(p, Tarvo::CKeyboardMod(), Tarvo::CSystemTime::Now(), Tarvo::CObjID(),
+                              Tarvo::CObjID());
+  }
+  /// Chooses the item (counting from 1) of the context menu at the point.
+  static std::string CopyFromMenu(Panelette& panelette, const CPointL& point, uint16_t item) {
+    plat::app::PutClipboardText("before");
+    plat::ChooseInNextMenuForTesting(item);
+    panelette.ClickContextual(ClickAt(point));
+    return plat::app::ClipboardText();
+  }
+
+  BrowserDocument* document = nullptr;
+  std::string folder;
+  InspectorPanelsView* view = nullptr;
+  CellScriptRunner previousRunner = nullptr;
+};
+
+TEST_F(InspectorTest, TemplatesParseIntoLiteralsMembersScriptsAndLinks) {
+  TextTemplateParts parts;
+  ParseTextTemplate(C("Name: [[core.immediate.name]] \\[x\\] [[javascript:1+1]]"
+                      "[[link:{core.itemContent.tooltip}|Open]][[link:javascript://go]][[no]]"),
+                    parts);
+  std::vector<int32_t> kinds;
+  for (const TextTemplatePart& part : parts)
+    kinds.push_back(part.kind);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{1, 2, 1, 6, 7, 7, 1}));
+  auto it = parts.begin();
+  EXPECT_EQ(S(it->text), "Name: ");
+  ++it;
+  EXPECT_EQ(it->member.infosetKind, KelvraCore::kImmediateInfoset);
+  EXPECT_EQ(S(it->member.memberName), "name");
+  EXPECT_EQ(S((++it)->text), " [x] ");
+  EXPECT_EQ(S((++it)->script), "1+1");
+  ++it;
+  EXPECT_EQ(it->linkMember.infosetKind, KelvraCore::kItemContentInfoset);
+  EXPECT_EQ(S(it->text), "Open");
+  EXPECT_EQ(S((++it)->link), "javascript://go");
+  EXPECT_EQ(S((++it)->text), "[[no]]") << "no reference: the text stays";
+
+  TextTemplateParts none;
+  ParseTextTemplate(CString(), none);
+  EXPECT_TRUE(none.empty());
+
+  // Evaluated for a node: its name, a link the template wrote, and one a
+  // value supplied.
+  const KelvraNodeRef file = Node(File("inspected/a.jpg", 10));
+  file->SetInfosetProperty(*file->GetInfoset(KelvraCore::kItemContentInfoset), C("tooltip"),
+                           KelvraCore::InfosetValue(C("javascript://alert")));
+  file->GetCacheElement()->SetInfosetStatus(
+      KelvraCore::kItemContentInfoset, CString(), CString(),
+      KelvraCore::InfosetStatus(C("s"), KelvraCore::kStatusGood, 0));
+  const struct {
+    const char* source;
+    const char* text;
+    const char* link;
+    bool fromTemplate;
+  } cases[] = {
+      {"[[core.immediate.name]]", "a.jpg", "", false},
+      {"[[link:javascript://go|Run]]", "Run", "javascript://go", true},
+      {"[[link:{core.itemContent.tooltip}]]", "javascript://alert", "javascript://alert", false},
+      {"[[javascript:x]]", "<javascript error>", "", false},
+  };
+  for (const auto& c : cases) {
+    TextTemplateParts p;
+    ParseTextTemplate(C(c.source), p);
+    TemplateResult result;
+    EXPECT_EQ(S(EvaluateTextTemplate(file, p, &result)), c.text) << c.source;
+    EXPECT_EQ(S(result.link), c.link) << c.source;
+    EXPECT_EQ(result.linkFromTemplate, c.fromTemplate) << c.source;
+  }
+  EXPECT_EQ(S(EvaluateTextTemplate(KelvraNodeRef(), parts, nullptr)), "") << "no node, no text";
+}
+
+TEST_F(InspectorTest, TargetsChooseTheCellsNodes) {
+  const KelvraNodeRef inspected = Node(folder);
+  const KelvraNodeRef a = Node(File("inspected/a.jpg")), b = Node(File("inspected/b.jpg"));
+  const KelvraNodeRef hidden = Node(File("inspected/.hidden"));
+  Register("Targets",
+           {PaneletteModel::ForTarget(0, C("This"), CString(), C(" [[ th is ]]"), {{C("N"), C("v")}}),
+            PaneletteModel::ForTarget(0, C("These"), CString(), C("[[these]]"), {{C("N"), C("v")}}),
+            Nodes(0, "Listed", {b, hidden, a}, {{C("N"), C("[[core.immediate.name]]")}})});
+  view->ShowNode(inspected);
+  PivotPanelPane* pane = view->FindPane(C("targets"));
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->Panelettes().size(), 3u);
+  auto it = pane->Panelettes().begin();
+  Panelette* self = *it++;
+  Panelette* these = *it++;
+  Panelette* listed = *it;
+  ASSERT_EQ(self->Cells().size(), 1u);
+  EXPECT_EQ(S(self->Cells()[0]->Uri()), S(inspected->GetURI()));
+  EXPECT_TRUE(these->Cells().empty()) << "a \"these\" target shows nothing";
+  ASSERT_TRUE(hidden->IsHidden());
+  ASSERT_EQ(listed->Cells().size(), 2u) << "the hidden node stays out";
+  EXPECT_EQ(S(listed->Cells()[0]->Rows()[0].value), "b.jpg");
+  EXPECT_EQ(S(listed->Cells()[1]->Rows()[0].value), "a.jpg");
+
+  document->GetWindow()->SetShowHiddenFiles(true);
+  view->ShowNode(inspected);
+  EXPECT_EQ(view->FindPane(C("Targets"))->Panelettes().back()->Cells().size(), 3u);
+
+  view->ShowNode(KelvraNodeRef());
+  EXPECT_TRUE(view->FindPane(C("Targets"))->Panelettes().front()->Cells().empty())
+      << "no inspected node: nothing for \"this\"";
+}
+
+TEST_F(InspectorTest, TextAndThumbnailCellsKeep42OfTheScriptsRows) {
+  const KelvraNodeRef a = Node(File("inspected/a.jpg"));
+  PaneletteRowSources rows;
+  for (int i = 0; i < 43; ++i)
+    rows.emplace_back(C("L" + std::to_string(i)), C("v"));
+  Register("Rows", {Nodes(0, "Text", {a}, rows), Nodes(1, "Thumb", {a}, rows),
+                    Nodes(2, "Icon", {a}, rows)});
+  view->ShowNode(Node(folder));
+  std::vector<size_t> counts;
+  for (Panelette* p : view->FindPane(C("Rows"))->Panelettes())
+    counts.push_back(p->Cells().at(0)->Rows().size());
+  EXPECT_EQ(counts, (std::vector<size_t>{42, 42, 43})) << "the image rows are no cell rows";
+}
+
+TEST_F(InspectorTest, TheContextMenuCopiesValuesRowsColumnsAndItemInfo) {
+  const KelvraNodeRef a = Node(File("inspected/a.jpg")), b = Node(File("inspected/b.jpg"));
+  Register("Copies", {Nodes(2, "Icons", {a, b}, {{CString(), C("a")}, {CString(), C("b")}}),
+                      Nodes(1, "Thumbs", {a}, {{C("Name"), C("a.jpg")}, {C("Size"), C("3 KB")}}),
+                      Nodes(0, "Text", {a}, {{C("Name"), C(std::string(50, 'x'))}})});
+  view->ShowNode(Node(folder));
+  auto it = view->FindPane(C("Copies"))->Panelettes().begin();
+  Panelette& icons = **it++;
+  Panelette& thumbs = **it++;
+  Panelette& text = **it;
+
+  // Icon cells: over the second item, Copy 'b', Copy Row, Copy Column and
+  // Copy All Items Info.
+  const auto* icon = static_cast<IconPaneletteCell*>(icons.Cells()[0]);
+  const CRectL frame = icon->Frame();
+  ASSERT_GT(frame.Width(), 60);
+  const CPointL second(frame.right - 20, frame.top + 5);
+  EXPECT_EQ(CopyFromMenu(icons, second, 1), "b");
+  EXPECT_EQ(CopyFromMenu(icons, second, 2), "a\tb\t");
+  EXPECT_EQ(CopyFromMenu(icons, second, 3), "b\nb\n");
+  EXPECT_EQ(CopyFromMenu(icons, second, 4), "a\tb\t\na\tb\t\n");
+
+  // A Thumbnail cell's item info runs label and value together; one cell
+  // offers no Copy All Items Info.
+  const CPointL inImage(thumbs.Cells()[0]->Frame().left + 5, thumbs.Cells()[0]->Frame().top + 5);
+  EXPECT_EQ(CopyFromMenu(thumbs, inImage, 1), "Namea.jpg\nSize3 KB\n");
+
+  // A Text cell always offers Copy; a 50-character value is copied whole.
+  const PaneletteRow& row = text.Cells()[0]->Rows()[0];
+  const CPointL onValue(row.valueRect.left + 2, row.valueRect.top + 2);
+  EXPECT_EQ(CopyFromMenu(text, onValue, 1), std::string(50, 'x'));
+  EXPECT_EQ(CopyFromMenu(text, CPointL(frame.right + 500, 5000), 1), "before")
+      << "no cell under the click: no menu";
+}
+
+TEST_F(InspectorTest, ThumbnailsAreScaledOnceAndTextBelowSpreadsTheColumnsSlack) {
+  const KelvraNodeRef a = Node(File("inspected/a.jpg"));
+  auto small = Velmira::Pixels::Make(40, 30, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 0, true);
+  auto turned = Velmira::Pixels::Make(400, 300, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 0, true);
+  std::memset(small->Base(), 0x80, small->ByteCount());
+  std::memset(turned->Base(), 0x40, turned->ByteCount());
+
+  struct Owner : PaneletteCellOwner {
+    const std::vector<PaneletteCell*>& Cells() const override { return cells; }
+    std::vector<PaneletteCell*> cells;
+  } owner;
+  ThumbnailPaneletteCell plain(&owner, {}, small, 1);
+  plain.Measure(128, false);
+  plain.SetPosition(CPointL(0, 0));
+  EXPECT_EQ(plain.ImageRect(), CRectL(44, 49, 84, 79)) << "its own size, centred";
+  EXPECT_EQ(plain.PixmapSize(), CPointL(40, 30));
+  ThumbnailPaneletteCell sideways(&owner, {}, turned, 6);
+  sideways.Measure(128, false);
+  sideways.SetPosition(CPointL(0, 0));
+  EXPECT_EQ(sideways.ImageRect().Width(), 95) << "fitted as 300 x 400";
+  EXPECT_EQ(sideways.ImageRect().Height(), 126);
+  EXPECT_EQ(sideways.PixmapSize(), CPointL(126, 95)) << "rendered in the pixels' own orientation";
+
+  auto below = PaneletteModel::ThumbnailForNodes(1, C("Below"), CString(), {a, a, a}, C("bottom"),
+                                                 {{C("N"), C("v")}});
+  Register("Below", {below});
+  view->ShowNode(Node(folder));
+  Panelette* panelette = Only("Below");
+  ASSERT_NE(panelette, nullptr);
+  for (const auto& [width, extra] : {std::pair{300, 19}, std::pair{131, 0}}) {
+    CRectL rect(0, 0, width, 0);
+    panelette->LayoutCells(rect);
+    EXPECT_EQ(panelette->GetExtraWidth(), extra) << width;
+    EXPECT_EQ(rect.bottom - rect.top, panelette->CellsHeight()) << width;
+  }
+}
+
+TEST_F(InspectorTest, TheFlyoutSetsThisPanesThumbnailSizeOnly) {
+  const KelvraNodeRef a = Node(File("inspected/a.jpg"));
+  Register("First", {Nodes(1, "T1", {a}, {})}, 1);
+  Register("Second", {Nodes(1, "T2", {a}, {})}, 2);
+  Register("Plain", {Nodes(0, "Words", {a}, {{C("N"), C("v")}})}, 3);
+  view->ShowNode(Node(folder));
+  PivotPanelPane* first = view->FindPane(C("First"));
+  PivotPanelPane* second = view->FindPane(C("Second"));
+  PivotPanelPane* plain = view->FindPane(C("Plain"));
+  ASSERT_TRUE(first && second && plain);
+  EXPECT_EQ(view->Panes().front(), first) << "panes follow the panels' order";
+  first->Draw(Tarvo::CRegion());
+  plain->Draw(Tarvo::CRegion());
+
+  EXPECT_TRUE(first->ShowsFlyoutButton());
+  EXPECT_FALSE(plain->ShowsFlyoutButton()) << "no Thumbnail panelette, no script items";
+  const CRectL button = first->FlyoutButtonRect();
+  plat::ChooseInNextMenuForTesting(3); // Large Thumbnails
+  first->Click(ClickAt(CPointL(button.left + 1, button.top + 1)));
+  EXPECT_EQ(first->GetThumbnailSize(), PivotPanelPane::kLarge);
+  EXPECT_EQ(second->GetThumbnailSize(), PivotPanelPane::kMedium);
+  auto box = [](PivotPanelPane* pane) {
+    return static_cast<ThumbnailPaneletteCell*>(pane->Panelettes().front()->Cells()[0])->Box().Width();
+  };
+  EXPECT_EQ(box(first), 256);
+  EXPECT_EQ(box(second), 128);
+
+  // The plain pane disables what it is asked about.
+  Tarvo::CMenuMessage update(Tarvo::CItemID("Kelvra/InspectorPanel/ThumbnailSizeSmall"), nullptr,
+                             false);
+  EXPECT_TRUE(plain->HandleMenu(update));
+}
+
+TEST_F(InspectorTest, AMetadataNoticeRefreshesThePanesAThumbnailNoticeDoesNot) {
+  const KelvraNodeRef inspected = Node(folder);
+  Register("Refresh", {PaneletteModel::ForTarget(0, C("Self"), C("[[core.immediate.name]]"),
+                                                 C("this"), {{C("N"), C("v")}})});
+  view->ShowNode(inspected);
+  RunLeftEvents();
+  PivotPanelPane* pane = view->FindPane(C("Refresh"));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(S(pane->Panelettes().front()->GetTitle()), "inspected");
+  const struct {
+    int32_t kind;
+    bool refreshes;
+  } cases[] = {{KelvraCore::kThumbnailInfoset, false}, {KelvraCore::kIconInfoset, false},
+               {KelvraCore::kPreviewInfoset, false}, {KelvraCore::kBadgesInfoset, false},
+               {KelvraCore::kMetadataInfoset, true}};
+  for (const auto& c : cases) {
+    const int32_t before = view->Rebuilds();
+    const KelvraNodeMessage note(KelvraNodeMessage::kInfosetNotice, 0,
+                                 KelvraCore::CacheMessageData::Create(2, c.kind, {}));
+    for (int i = 0; i < 5; ++i)
+      Tarvo::CMessageEvent::Post(note, pane, Tarvo::CMessageEvent::kRouteTarget, 0);
+    RunLeftEvents();
+    EXPECT_EQ(view->Rebuilds() > before, c.refreshes) << c.kind;
+    // The burst rebuilds once, and once more for the refresh it left
+    // pending in the pane.
+    EXPECT_LE(view->Rebuilds() - before, 2) << c.kind;
+  }
+}
+
+TEST_F(InspectorTest, AFilesValueShownAsALinkRunsNoScript) {
+  const KelvraNodeRef a = Node(File("inspected/a.jpg"));
+  a->SetInfosetProperty(*a->GetInfoset(KelvraCore::kItemContentInfoset), C("tooltip"),
+                        KelvraCore::InfosetValue(C("javascript://alert")));
+  a->GetCacheElement()->SetInfosetStatus(KelvraCore::kItemContentInfoset, CString(), CString(),
+                                         KelvraCore::InfosetStatus(C("s"), KelvraCore::kStatusGood, 0));
+  Register("Links", {Nodes(0, "L", {a},
+                           {{C("[[link:javascript://ran|Run]]"),
+                             C("[[link:{core.itemContent.tooltip}]]")}})});
+  view->ShowNode(Node(folder));
+  Panelette* panelette = Only("Links");
+  ASSERT_NE(panelette, nullptr);
+  const PaneletteRow& row = panelette->Cells().at(0)->Rows().at(0);
+  ASSERT_NE(row.valueLinkView, nullptr);
+  ASSERT_NE(row.labelLinkView, nullptr);
+  EXPECT_EQ(S(row.valueLinkView->Text()), "javascript://alert");
+  row.valueLinkView->Click(Tarvo::CMouseClick());
+  RunLeftEvents();
+  EXPECT_TRUE(scriptsRun.empty()) << "a value's link is a node URI";
+  EXPECT_EQ(LeafPath(document), root + "/start");
+  row.labelLinkView->Click(Tarvo::CMouseClick());
+  EXPECT_EQ(scriptsRun, std::vector<std::string>{"ran"}) << "the template's own script link runs";
+}
+
+} // namespace
+} // namespace KelvraUI::testing
