@@ -117,7 +117,7 @@ void InspectorPanelsView::Draw(const Tarvo::CRegion& region) {
   Tarvo::CSystemPort* port = GetPort();
   if (port == nullptr)
     return;
-  Draw2DContext context(*port, Bounds());
+  Draw2DContext context(*port);
   context.SetFillGray(0.93f, 1.0f);
   context.FillRect(region.GetBounds());
 }

@@ -236,7 +236,7 @@ void Panelette::Draw(const Tarvo::CRegion& region) {
   Tarvo::CSystemPort* port = GetPort();
   if (port == nullptr)
     return;
-  Draw2DContext context(*port, Bounds());
+  Draw2DContext context(*port);
   context.SetFillGray(1.0f, 1.0f);
   context.FillRect(region.GetBounds());
   for (PaneletteCell* cell : fCells) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "application/content/Draw2DContext.h"
@@ -358,6 +359,14 @@ void ThumbnailPaneletteCell::FitImage() {
   std::fill_n(fPixmap->Base(), static_cast<size_t>(fPixmap->GetRowBytes()) * height, uint8_t(0xFF));
   scaled->GetPixelsRect(reinterpret_cast<uint32_t*>(fPixmap->Base()), fPixmap->GetRowBytes(),
                         CRectL(0, 0, width, height), CRectL(), false);
+  // The pixels come as the bytes A, R, G, B; the image takes native words.
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* p = fPixmap->Base() + static_cast<size_t>(y) * fPixmap->GetRowBytes();
+    for (int32_t x = 0; x < width; ++x, p += 4) {
+      const uint32_t word = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+      std::memcpy(p, &word, 4);
+    }
+  }
   fImage = std::make_unique<Draw2DImage>(0, width, height, fPixmap->GetRowBytes(), fPixmap->Base(),
                                          false);
 }

@@ -212,7 +212,7 @@ void PivotPanelPane::Draw(const Tarvo::CRegion&) {
     return;
   const CRectL view = Bounds();
   const int32_t width = view.Width();
-  Draw2DContext context(*port, view);
+  Draw2DContext context(*port);
   fCapWidth = ImageWidth(1);
   fHeaderHeight = ImageHeight(1);
   fTitleRight = width - ImageWidth(5) - ImageWidth(4) - 15;

@@ -1,0 +1,158 @@
+//===- tools/inspector-panels-demo.cpp - Inspector panels, for a look -----===//
+//
+// Opens one browser window on a folder of three small JPEGs and lays the
+// inspector's panel panes over its right-hand column: a panel with a Text
+// panelette about the folder (its name, a template link and a script
+// link), one with a Thumbnail panelette of the three files (text below the
+// pictures, one of them turned by its orientation) and one with an Icon
+// panelette that lists them as a table. Then runs the loop for the given
+// number of seconds (default 4) so that tools/screenshot.sh can take a
+// picture. Nothing is saved. Needs cjpeg.
+//
+//===----------------------------------------------------------------------===//
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserStandIns.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/panels/InspectorPanelsView.h"
+#include "application/panels/PanelRegistry.h"
+#include "application/panels/SidePanels.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/PApplication.h"
+#include "core/extensions/ExtensionModel.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/layout/YvoRegisterClasses.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/windows/CWindow.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using Tarvo::CString;
+
+namespace {
+
+CString C(const char* text) { return CString::FromUTF8(text); }
+
+/// A JPEG on disk whose node carries a thumbnail of stripes in the colour.
+KelvraCore::KelvraNodeRef Picture(const std::string& path, uint32_t rgb, int32_t width,
+                                  int32_t height, int32_t orientation) {
+  using namespace KelvraCore;
+  {
+    std::ofstream out(path + ".ppm", std::ios::binary);
+    out << "P6\n8 8\n255\n" << std::string(8 * 8 * 3, '\x40');
+  }
+  std::system(("cjpeg '" + path + ".ppm' > '" + path + "'").c_str());
+  std::filesystem::remove(path + ".ppm");
+  KelvraNodeRef node = KelvraNode::GetNode(MakeFileSystemUri(CString::FromUTF8(path)));
+  if (!node)
+    return node;
+  for (int32_t kind : {1, 2, 3})
+    node->GetModel()->RefreshInfoset(node->GetCacheElement(), kind, CString(), CString(), 2, 4, 0,
+                                     0);
+  auto pixels = Velmira::Pixels::Make(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                      false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3, true);
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = pixels->Base() + static_cast<size_t>(y) * pixels->rowBytes;
+    const bool band = (y / 12) % 2 == 0;
+    for (int32_t x = 0; x < width; ++x) {
+      const bool top = y < height / 5; // marks which way is up
+      row[x * 3 + 0] = top ? 250 : band ? (rgb >> 16) & 0xFF : ((rgb >> 16) & 0xFF) / 2;
+      row[x * 3 + 1] = top ? 250 : band ? (rgb >> 8) & 0xFF : ((rgb >> 8) & 0xFF) / 2;
+      row[x * 3 + 2] = top ? 250 : band ? rgb & 0xFF : (rgb & 0xFF) / 2;
+    }
+  }
+  node->SetInfosetProperty(*node->GetInfoset(kThumbnailInfoset), C("thumbnail"),
+                           InfosetValue(pixels));
+  node->GetCacheElement()->SetInfosetStatus(kThumbnailInfoset, CString(), CString(),
+                                            InfosetStatus(C("demo"), kStatusGood, 0));
+  node->SetInfosetProperty(*node->GetInfoset(kQuickMetadataInfoset), C("rotation"),
+                           InfosetValue(int64_t{orientation}));
+  node->GetCacheElement()->SetInfosetStatus(kQuickMetadataInfoset, CString(), CString(),
+                                            InfosetStatus(C("demo"), kStatusGood, 0));
+  return node;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
+  plat::InitEventLoop(argc, argv, true);
+  ApplicationCalls calls;
+  calls.startCore = [] { return true; };
+  calls.stopCore = [] {};
+  SetApplicationCalls(calls);
+  Tarvo::YvoRegisterClasses();
+  PApplication app("com.tovik.Kelvra.InspectorPanelsDemo");
+  app.Initialize();
+  KelvraCore::RegisterFileSystemExtension();
+  KelvraCore::InstallNodeGetters(true);
+  InstallSidePanels();
+  SetCacheVolumeLow(false);
+
+  const std::string folder = std::filesystem::temp_directory_path() / "kelvra-inspector-demo";
+  std::filesystem::create_directories(folder);
+  const KelvraCore::KelvraNodeRef here =
+      KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)));
+  for (int32_t kind : {1, 2, 3})
+    here->GetModel()->RefreshInfoset(here->GetCacheElement(), kind, CString(), CString(), 2, 4, 0, 0);
+  const std::list<KelvraCore::KelvraNodeRef> pictures = {
+      Picture(folder + "/harbour.jpg", 0x3070C0, 160, 120, 1),
+      Picture(folder + "/tower.jpg", 0xC06030, 160, 120, 6),
+      Picture(folder + "/garden.jpg", 0x40A040, 120, 90, 1)};
+
+  auto* document = new BrowserDocument(KelvraCore::NodeList{here}, 0);
+  document->Open();
+  BrowserWindow* window = document->GetWindow();
+
+  PanelModelRef about = PanelModel::Make(C("About"), C("Folder [[core.immediate.name]]"), true,
+                                         false, 1);
+  about->AddPanelette(PaneletteModel::ForTarget(
+      PaneletteModel::kText, C("General"), CString(), C("[[this]]"),
+      {{C("Name: "), C("[[core.immediate.name]]")},
+       {C("Path: "), C("[[core.immediate.displayPath]]")},
+       {C("Contents: "), C("Three pictures of a demonstration folder, laid out by the inspector")},
+       {C("Open: "), C("[[link:{core.immediate.fileUrl}|the folder]]")},
+       {C("Script: "), C("[[link:javascript://app.beep()|Beep]]")}}));
+  PanelModelRef gallery = PanelModel::Make(C("Gallery"), CString(), true, false, 2);
+  gallery->AddPanelette(PaneletteModel::ThumbnailForNodes(
+      PaneletteModel::kThumbnail, C("Pictures"), C("Pictures in [[core.immediate.name]]"),
+      pictures, C("bottom"), {{CString(), C("[[core.immediate.name]]")}}));
+  PanelModelRef table = PanelModel::Make(C("Table"), C("Files"), true, false, 3);
+  table->AddPanelette(PaneletteModel::ForNodes(
+      PaneletteModel::kIcon, C("Files"), CString(), pictures,
+      {{CString(), C("[[core.immediate.name]]")}, {CString(), C("[[core.immediate.size]]")}}));
+  for (const PanelModelRef& panel : {about, gallery, table})
+    PivotViewPanelRegistry::Instance()->AddPanel(panel);
+
+  // The inspector's column, in a window of its own beside the browser.
+  auto* column = new Tarvo::CWindow(nullptr, Tarvo::kWin_Document, Tarvo::CFlags<unsigned long>(0),
+                                    Tarvo::CWindowState(Tarvo::kWinState_Normal,
+                                                        Tarvo::CRectL(830, 60, 1170, 780)),
+                                    Tarvo::CObjID(), false);
+  column->BuildWindow();
+  auto* view = new InspectorPanelsView(*column, Tarvo::CRectL(0, 0, 340, 720), document);
+  view->ShowNode(here);
+  column->Show();
+
+  Tarvo::CTimer deadline(
+      Tarvo::CSystemTime(seconds),
+      [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
+        timer.StopTicking();
+        static_cast<Tarvo::CWindow*>(data)->SetClosing(true);
+      },
+      window);
+  deadline.StartTicking();
+  window->RunExecute();
+  deadline.StopTicking();
+  std::filesystem::remove_all(folder);
+  std::_Exit(0);
+}
