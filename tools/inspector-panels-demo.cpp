@@ -13,27 +13,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/panels/InspectorPanelsView.h"
 #include "application/panels/PanelRegistry.h"
-#include "application/panels/SidePanels.h"
-#include "application/shell/ApplicationStandIns.h"
-#include "application/shell/PApplication.h"
-#include "core/extensions/ExtensionModel.h"
-#include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/layout/YvoRegisterClasses.h"
-#include "framework/runtime/CTimer.h"
 #include "framework/windows/CWindow.h"
-#include "platform/loop/PlatLoop.h"
+#include "tools/PanelDemoSupport.h"
 
 using namespace KelvraUI;
 using Tarvo::CString;
@@ -46,18 +37,9 @@ CString C(const char* text) { return CString::FromUTF8(text); }
 KelvraCore::KelvraNodeRef Picture(const std::string& path, uint32_t rgb, int32_t width,
                                   int32_t height, int32_t orientation) {
   using namespace KelvraCore;
-  {
-    std::ofstream out(path + ".ppm", std::ios::binary);
-    out << "P6\n8 8\n255\n" << std::string(8 * 8 * 3, '\x40');
-  }
-  std::system(("cjpeg '" + path + ".ppm' > '" + path + "'").c_str());
-  std::filesystem::remove(path + ".ppm");
-  KelvraNodeRef node = KelvraNode::GetNode(MakeFileSystemUri(CString::FromUTF8(path)));
+  KelvraNodeRef node = demo::SmallJPEG(path);
   if (!node)
     return node;
-  for (int32_t kind : {1, 2, 3})
-    node->GetModel()->RefreshInfoset(node->GetCacheElement(), kind, CString(), CString(), 2, 4, 0,
-                                     0);
   auto pixels = Velmira::Pixels::Make(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                       false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3, true);
   for (int32_t y = 0; y < height; ++y) {
@@ -66,8 +48,8 @@ KelvraCore::KelvraNodeRef Picture(const std::string& path, uint32_t rgb, int32_t
     for (int32_t x = 0; x < width; ++x) {
       const bool top = y < height / 5; // marks which way is up
       row[x * 3 + 0] = top ? 250 : band ? (rgb >> 16) & 0xFF : ((rgb >> 16) & 0xFF) / 2;
-      row[x * 3 + 1] = top ? 250 : band ? (rgb >> 8) & 0xFF : ((rgb >> 8) & 0xFF) / 2;
-      row[x * 3 + 2] = top ? 250 : band ? rgb & 0xFF : (rgb & 0xFF) / 2;
+      row[x * 3 + 1] = top ? 210 : band ? (rgb >> 8) & 0xFF : ((rgb >> 8) & 0xFF) / 2;
+      row[x * 3 + 2] = top ? 40 : band ? rgb & 0xFF : (rgb & 0xFF) / 2;
     }
   }
   node->SetInfosetProperty(*node->GetInfoset(kThumbnailInfoset), C("thumbnail"),
@@ -85,25 +67,11 @@ KelvraCore::KelvraNodeRef Picture(const std::string& path, uint32_t rgb, int32_t
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
-  plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
-  Tarvo::YvoRegisterClasses();
-  PApplication app("com.tovik.Kelvra.InspectorPanelsDemo");
-  app.Initialize();
-  KelvraCore::RegisterFileSystemExtension();
-  KelvraCore::InstallNodeGetters(true);
-  InstallSidePanels();
-  SetCacheVolumeLow(false);
+  const auto app = demo::StartPanelDemo(argc, argv, "com.tovik.Kelvra.InspectorPanelsDemo");
 
   const std::string folder = std::filesystem::temp_directory_path() / "kelvra-inspector-demo";
   std::filesystem::create_directories(folder);
-  const KelvraCore::KelvraNodeRef here =
-      KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)));
-  for (int32_t kind : {1, 2, 3})
-    here->GetModel()->RefreshInfoset(here->GetCacheElement(), kind, CString(), CString(), 2, 4, 0, 0);
+  const KelvraCore::KelvraNodeRef here = demo::LoadedNode(folder);
   const std::list<KelvraCore::KelvraNodeRef> pictures = {
       Picture(folder + "/harbour.jpg", 0x3070C0, 160, 120, 1),
       Picture(folder + "/tower.jpg", 0xC06030, 160, 120, 6),
@@ -143,16 +111,7 @@ int main(int argc, char** argv) {
   view->ShowNode(here);
   column->Show();
 
-  Tarvo::CTimer deadline(
-      Tarvo::CSystemTime(seconds),
-      [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
-        timer.StopTicking();
-        static_cast<Tarvo::CWindow*>(data)->SetClosing(true);
-      },
-      window);
-  deadline.StartTicking();
-  window->RunExecute();
-  deadline.StopTicking();
+  demo::RunWindowFor(*window, seconds);
   std::filesystem::remove_all(folder);
   std::_Exit(0);
 }

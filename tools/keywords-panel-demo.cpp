@@ -39,6 +39,7 @@
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/CValueMessage.h"
 #include "platform/loop/PlatLoop.h"
+#include "tools/PanelDemoSupport.h"
 
 using namespace KelvraUI;
 using Tarvo::CString;
@@ -59,18 +60,9 @@ public:
 KelvraCore::KelvraNodeRef TaggedJPEG(const std::string& path, const std::vector<std::string>& flat,
                                      const std::vector<std::string>& paths) {
   using namespace KelvraCore;
-  {
-    std::ofstream out(path + ".ppm", std::ios::binary);
-    out << "P6\n8 8\n255\n" << std::string(8 * 8 * 3, '\x40');
-  }
-  std::system(("cjpeg '" + path + ".ppm' > '" + path + "'").c_str());
-  std::filesystem::remove(path + ".ppm");
-  KelvraNodeRef node = KelvraNode::GetNode(MakeFileSystemUri(CString::FromUTF8(path)));
+  KelvraNodeRef node = demo::SmallJPEG(path);
   if (!node)
     return node;
-  for (int32_t kind : {1, 2, 3})
-    node->GetModel()->RefreshInfoset(node->GetCacheElement(), kind, CString(), CString(), 2, 4, 0,
-                                     0);
   std::string packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/"
                        "1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' xmlns:photoshop="
                        "'http://ns.adobe.com/photoshop/1.0/' xmlns:lr='http://ns.adobe.com/"
@@ -90,18 +82,7 @@ KelvraCore::KelvraNodeRef TaggedJPEG(const std::string& path, const std::vector<
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
-  plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
-  Tarvo::YvoRegisterClasses();
-  PApplication app("com.tovik.Kelvra.KeywordsPanelDemo");
-  app.Initialize();
-  KelvraCore::RegisterFileSystemExtension();
-  KelvraCore::InstallNodeGetters(true);
-  InstallSidePanels();
-  SetCacheVolumeLow(false);
+  const auto app = demo::StartPanelDemo(argc, argv, "com.tovik.Kelvra.KeywordsPanelDemo");
 
   KeywordNodeRef root = MakeDefaultKeywordTree();
   KeywordNodeRef places = root->FindChild(CString("Places"));
@@ -128,6 +109,9 @@ int main(int argc, char** argv) {
   PBrowserTabHub* hub = GetOrCreateTabHub(document);
   if (hub->GetKeywordsPane() == nullptr)
     hub->InsertPanelIntoDock(hub->GetKeywordsPanel(), 0, true, false);
+  // The default workspace docks Keywords behind Metadata.
+  if (PBrowserTabPanel* panel = hub->GetKeywordsPanel(); panel != nullptr && panel->Pane() != nullptr)
+    panel->Pane()->Select();
   if (PKeywordsPane* pane = FindKeywordsPane(*window)) {
     if (PKeywordsList* list = pane->GetKeywordsList())
       list->Recalculate();
@@ -137,16 +121,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  Tarvo::CTimer deadline(
-      Tarvo::CSystemTime(seconds),
-      [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
-        timer.StopTicking();
-        static_cast<Tarvo::CWindow*>(data)->SetClosing(true);
-      },
-      window);
-  deadline.StartTicking();
-  window->RunExecute();
-  deadline.StopTicking();
+  demo::RunWindowFor(*window, seconds);
   window->UnregisterNodeAdapter(1);
   std::filesystem::remove_all(folder);
   std::_Exit(0);

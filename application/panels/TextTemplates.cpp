@@ -2,7 +2,6 @@
 #include "application/panels/TextTemplates.h"
 
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/DateConversions.h"
 
 namespace KelvraUI {
 
@@ -103,23 +103,6 @@ bool ParseReference(const std::string& inner, TextTemplatePart& part) {
   return false;
 }
 
-/// Seconds since 1 January 1904 UTC in the user's local time.
-XMP_DateTime DateFromSeconds(int64_t seconds) {
-  constexpr int64_t kUnixFrom1904 = 2082844800;
-  const std::time_t unix = static_cast<std::time_t>(seconds - kUnixFrom1904);
-  std::tm local{};
-  localtime_r(&unix, &local);
-  XMP_DateTime date;
-  date.year = local.tm_year + 1900;
-  date.month = local.tm_mon + 1;
-  date.day = local.tm_mday;
-  date.hour = local.tm_hour;
-  date.minute = local.tm_min;
-  date.second = local.tm_sec;
-  date.hasDate = date.hasTime = true;
-  return date;
-}
-
 CString MemberType(const KelvraCore::Infoset& infoset, const CString& member) {
   const KelvraCore::MemberTypeTableRef table =
       infoset.GetKind() == 0 ? infoset.GetMemberTypes()
@@ -139,10 +122,13 @@ CString FormatValue(const KelvraCore::InfosetValue& value, const CString& type) 
     const int64_t number = boost::get<int64_t>(value);
     if (type == CString("SizeInBytes"))
       return KelvraCore::FormatFileSize(number < 0 ? 0 : static_cast<uint64_t>(number));
-    if (type == CString("Date"))
-      return number == 0 ? CString()
-                         : KelvraCore::FormatDateTime(DateFromSeconds(number),
-                                                      KelvraCore::DateAndTime);
+    if (type == CString("Date")) {
+      if (number == 0)
+        return {};
+      XMP_DateTime date;
+      KelvraCore::LongDateTimeToXMPDateTime(number, date);
+      return KelvraCore::FormatDateTime(date, KelvraCore::DateAndTime);
+    }
     return CString::FromUTF8(std::to_string(number));
   }
   case KelvraCore::kValueString:
