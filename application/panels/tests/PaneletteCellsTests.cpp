@@ -17,7 +17,7 @@ using Tarvo::CPointL;
 using Tarvo::CRectL;
 using Tarvo::CString;
 
-std::string S(const CString& text) { return text.UTF8String(); }
+std::string Text(const CString& text) { return text.UTF8String(); }
 
 struct Owner : PaneletteCellOwner {
   const std::vector<PaneletteCell*>& Cells() const override { return cells; }
@@ -42,7 +42,7 @@ std::vector<PaneletteRow> Rows(std::initializer_list<std::pair<const char*, cons
 std::vector<std::string> Labels(const std::vector<PaneletteMenuItem>& items) {
   std::vector<std::string> out;
   for (const PaneletteMenuItem& item : items)
-    out.push_back(S(item.label));
+    out.push_back(Text(item.label));
   return out;
 }
 
@@ -85,13 +85,13 @@ TEST(PaneletteCells, TheCopyItemShowsValuesUpTo49Characters) {
     cell.HitTestItem(CPointL(50, 5));
     const std::vector<PaneletteMenuItem> items = PaneletteMenuItems(cell, false, 1);
     ASSERT_EQ(items.size(), 1u) << "one cell: neither Copy Column nor Copy All Items Info";
-    EXPECT_EQ(S(items[0].label), c.label);
+    EXPECT_EQ(Text(items[0].label), c.label);
   }
   // Over no row a Text cell still offers Copy, of nothing.
   TextPaneletteCell cell(&owner, Rows({{"Name", "abc"}}));
   cell.HitTestItem(CPointL(500, 500));
   EXPECT_EQ(Labels(PaneletteMenuItems(cell, false, 1)), std::vector<std::string>{"Copy ''"});
-  EXPECT_EQ(S(PaneletteCopyText(cell, PaneletteCopy::kValue)), "");
+  EXPECT_EQ(Text(PaneletteCopyText(cell, PaneletteCopy::kValue)), "");
 }
 
 TEST(PaneletteCells, RowsColumnsAndAllItemsCopyAsTheirKindWritesThem) {
@@ -104,9 +104,9 @@ TEST(PaneletteCells, RowsColumnsAndAllItemsCopyAsTheirKindWritesThem) {
   EXPECT_EQ(first.HoverIndex(), 1);
   EXPECT_EQ(Labels(PaneletteMenuItems(first, false, 2)),
             (std::vector<std::string>{"Copy 'b'", "Copy Row", "Copy Column", "Copy All Items Info"}));
-  EXPECT_EQ(S(PaneletteCopyText(first, PaneletteCopy::kRow)), "a\tb\t");
-  EXPECT_EQ(S(PaneletteCopyText(first, PaneletteCopy::kColumn)), "b\n") << "c has no second row";
-  EXPECT_EQ(S(PaneletteCopyText(first, PaneletteCopy::kAll)), "a\tb\t\nc\t\n");
+  EXPECT_EQ(Text(PaneletteCopyText(first, PaneletteCopy::kRow)), "a\tb\t");
+  EXPECT_EQ(Text(PaneletteCopyText(first, PaneletteCopy::kColumn)), "b\n") << "c has no second row";
+  EXPECT_EQ(Text(PaneletteCopyText(first, PaneletteCopy::kAll)), "a\tb\t\nc\t\n");
   first.HitTestItem(CPointL(5, 5));
   EXPECT_EQ(first.HoverIndex(), 0) << "the icon counts as the first item";
 
@@ -115,7 +115,7 @@ TEST(PaneletteCells, RowsColumnsAndAllItemsCopyAsTheirKindWritesThem) {
   thumbs.cells = {&thumb};
   thumb.HitTestItem(CPointL(500, 500));
   EXPECT_EQ(Labels(PaneletteMenuItems(thumb, true, 1)), std::vector<std::string>{"Copy Item Info"});
-  EXPECT_EQ(S(PaneletteCopyText(thumb, PaneletteCopy::kRow)), "Namea.jpg\nSize3 KB\n");
+  EXPECT_EQ(Text(PaneletteCopyText(thumb, PaneletteCopy::kRow)), "Namea.jpg\nSize3 KB\n");
 }
 
 TEST(PaneletteCells, LabelsLeaveRoomForTheirValueAndLongValuesWrapBelow) {
