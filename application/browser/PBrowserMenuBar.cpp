@@ -8,6 +8,7 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/CommandIDs.h"
+#include "application/browser/DynamicMenus.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -55,6 +56,20 @@ struct Row {
   unsigned long menuFlags = kSubMenuFlags;
 };
 
+/// The submenus that fill themselves, by the id of their item's menu.
+CMenu* MakeListSubmenu(const char* menuID) {
+  const std::string id(menuID);
+  if (id == "submenu/Gloam")
+    return new PBGloamMenu;
+  if (id == "submenu/Cache")
+    return new PBCacheMenu;
+  if (id == "submenu/Sort")
+    return new PBSortMenu;
+  if (id == "submenu/FrameRate")
+    return new PBStackFrameRateMenu;
+  return nullptr;
+}
+
 CItemID ItemOf(const char* name) { return name != nullptr ? CItemID(name) : CItemID(); }
 
 /// Adds the rows through the factory; a submenu row makes its menu first.
@@ -79,8 +94,10 @@ void AddRows(StMenuFactory& factory, const Row* rows, size_t count) {
       break;
     case Row::kSubMenu: {
       const CMenuID menuID(r.menuID);
-      auto* submenu = new CMenu(CString(r.menuTitle != nullptr ? r.menuTitle : r.title), menuID,
-                                Flags(r.menuFlags));
+      CMenu* submenu = MakeListSubmenu(r.menuID);
+      if (submenu == nullptr)
+        submenu = new CMenu(CString(r.menuTitle != nullptr ? r.menuTitle : r.title), menuID,
+                            Flags(r.menuFlags));
       if (!factory.AddSubMenu(title, ItemOf(r.id), menuID, submenu, r.separator))
         delete submenu;
       break;
@@ -136,14 +153,12 @@ CMenu* BuildFileMenu(Tarvo::CMenuBar* bar) {
     factory.AddKeyCommand(CString(rows[0].title), CKeyCommand(rows[0].key),
                           Tarvo::kCmnd_New.ID(), false, true, Flags(0));
     AddRows(factory, rows + 1, 2);
-    auto* openWith = new CMenu(CString("$$$/Kelvra/Menu/File/OpenWith=Open With"),
-                               CMenuID("submenu/OpenWith"), Flags(kSubMenuFlags));
+    auto* openWith = new PBOpenWithMenu;
     AddPlaceholder(openWith, "DummyOpenWith",
                    "$$$/Kelvra/Menu/File/OpenWith/NoneAvailable=<none available>");
     factory.AddSubMenu(CString("$$$/Kelvra/Menu/File/OpenWith=Open With"), CItemID("OpenWith"),
                        CMenuID("submenu/OpenWith"), openWith, false);
-    auto* recent = new CMenu(CString("$$$/Kelvra/Menu/File/OpenRecent=Open Recent"),
-                             CMenuID("submenu/OpenRecent"), Flags(kSubMenuFlags));
+    auto* recent = new PBOpenRecentMenu;
     if (PApplication* app = PApplication::Get(); app != nullptr && app->IsStartupComplete())
       BuildOpenRecentMenu(*recent);
     factory.AddSubMenu(CString("$$$/Kelvra/Menu/File/OpenRecent=Open Recent"),
@@ -187,14 +202,20 @@ CMenu* BuildFileMenu(Tarvo::CMenuBar* bar) {
          "DummyCopyTo", false},
     };
     for (const Target& t : targets) {
-      auto* sub = new CMenu(CString(t.title), CMenuID(t.menu), Flags(kSubMenuFlags));
+      CMenu* sub = nullptr;
+      if (std::string(t.menu) == "submenu/MoveTo")
+        sub = new PBMoveToMenu;
+      else if (std::string(t.menu) == "submenu/CopyTo")
+        sub = new PBCopyToMenu;
+      else
+        sub = new PBPublishToMenu;
       AddPlaceholder(sub, t.placeholder,
                      "$$$/Kelvra/Menu/File/MoveOrCopyTo/NoneAvailable=<none available>");
       factory.AddSubMenu(CString(t.title), CItemID(t.item), CMenuID(t.menu), sub, t.separator);
     }
+    factory.AddSubMenu(CString("$$$/Kelvra/Menu/File/Place=Place"), CItemID("item/Place"),
+                       CMenuID("submenu/Place"), new PBPlaceMenu, false);
     const Row tail[] = {
-        {Row::kSubMenu, "item/Place", "$$$/Kelvra/Menu/File/Place=Place", nullptr, false, 0,
-         "submenu/Place"},
         {Row::kCommand, "ToggleAsFavorite", "$$$/Kelvra/Menu/File/AddFavorite=Add to Favorites",
          nullptr, false, 0},
         {Row::kCommand, "DadiZizu", "$$$/Kelvra/Menu/File/DadiZizu=File Info...",
@@ -498,9 +519,42 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
   for (const char* rotate : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
     if (Tarvo::CMenuItem* item = LocateItem(CItemID(rotate)))
       item->SetEnabled(rotatable, nullptr, 0);
+  RefreshListMenus(window);
   RebuildViewMenu();
   RebuildStacksMenu();
   RebuildWindowMenu();
+}
+
+void PBrowserMenuBar::RefreshMoveCopyMenus(BrowserDocument* document) {
+  FillMoveCopyMenus(document, GetMoveToMenu(), GetCopyToMenu());
+}
+
+CMenu* PBrowserMenuBar::GetMoveToMenu() const { return LocateMenu(CMenuID("submenu/MoveTo")); }
+CMenu* PBrowserMenuBar::GetCopyToMenu() const { return LocateMenu(CMenuID("submenu/CopyTo")); }
+
+void PBrowserMenuBar::RefreshListMenus(BrowserWindow* window) {
+  BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr;
+  std::vector<KelvraCore::Opener*> applications;
+  KelvraCore::Opener* defaultApplication = nullptr;
+  if (adapter != nullptr)
+    CollectOpenWithApplications(adapter->GetSelection(false), applications, defaultApplication);
+  FillOpenWithMenu(LocateMenu(CMenuID("submenu/OpenWith")), applications, defaultApplication);
+  RefreshMoveCopyMenus(window != nullptr ? window->GetDocument() : nullptr);
+  FillPublishToMenu(LocateMenu(CMenuID("submenu/PublishTo")));
+  if (Tarvo::CMenuItem* purge = LocateItem(CItemID("PurgeCache"))) {
+    BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr;
+    const KelvraCore::KelvraNodeRef node =
+        document != nullptr ? document->GetLeaf() : KelvraCore::KelvraNodeRef();
+    if (window != nullptr && window->IsCurrentNodeBrowsable() && node) {
+      CString text("$$$/Kelvra/Menu/Cache/PurgeFolderCache=Purge Cache For Folder ^U^1^U");
+      text.ConvertZString();
+      text.ReplaceHatParam(1, node->GetName());
+      purge->SetText(text, nullptr, 0);
+    } else {
+      purge->SetText(CString("$$$/Kelvra/Menu/Cache/PurgeCache=Purge Cache for This Folder"), nullptr,
+                    0);
+    }
+  }
 }
 
 void PBrowserMenuBar::RebuildViewMenu() {
@@ -595,39 +649,8 @@ void PBrowserMenuBar::RebuildStacksMenu() {
 }
 
 void PBrowserMenuBar::RebuildWorkspaceMenu(const std::vector<CString>& names) {
-  CMenu* menu = fWorkspaceMenu;
-  if (menu == nullptr)
-    return;
-  menu->DisposeAll();
-  StMenuFactory factory(menu);
-  factory.AddCommand(CString("$$$/Kelvra/Menu/Workspace/ResetCurrentWorkspace=Reset Workspace"),
-                     CItemID("ResetCurrentWorkspace"), false, true, Flags(0));
-  factory.AddCommand(CString("$$$/Kelvra/Menu/Workspace/NewWorkspace=New Workspace..."),
-                     CItemID("SaveWorkspace"), false, true, Flags(0));
-  factory.AddCommand(CString("$$$/Kelvra/Menu/Workspace/DeleteWorkspace=Delete Workspace..."),
-                     CItemID("DeleteWorkspace"), false, true, Flags(0));
-  factory.AddCommand(CString("$$$/Kelvra/Workspace/ResetStandardWorkspaces=Reset Standard Workspaces"),
-                     CItemID("ResetWorkspace"), true, true, Flags(0));
-  PApplication* app = PApplication::Get();
-  if (app == nullptr)
-    return;
-  int32_t position = 0;
-  for (const CString& name : names) {
-    BrowserWorkspace* workspace = app->Workspaces().FindWorkspaceByName(name);
-    if (workspace == nullptr)
-      continue;
-    const CString shown = workspace->GetDisplayName();
-    const CItemID id = MakeCommandID(Tarvo::CObjID("Workspace"), {{"WorkspaceName", shown}});
-    // The first six take Command with F1 to F6.
-    if (position < 6)
-      factory.AddKeyCommand(shown,
-                            CKeyCommand(kFirstFunctionKey + static_cast<unsigned long>(position),
-                                        Tarvo::CKeyboardMod(Tarvo::CKeyboardMod::kCommand)),
-                            id, position == 0, true, Flags(64));
-    else
-      factory.AddCommand(shown, id, false, true, Flags(64));
-    ++position;
-  }
+  if (fWorkspaceMenu != nullptr)
+    fWorkspaceMenu->Rebuild(names);
 }
 
 void PBrowserMenuBar::RebuildWindowMenu() {
@@ -635,8 +658,7 @@ void PBrowserMenuBar::RebuildWindowMenu() {
   if (menu == nullptr)
     return;
   if (fWorkspaceMenu == nullptr)
-    fWorkspaceMenu = new CMenu(CString("$$$/Kelvra/Menu/Window/Workspace=Workspace"),
-                               CMenuID("submenu/Workspace"), Flags(kSubMenuFlags));
+    fWorkspaceMenu = new PBWorkspaceMenu;
   // The workspace submenu outlives its item: the item does not own it.
   RebuildWorkspaceMenu(OrderedWorkspaceNames());
   menu->DisposeAll();

@@ -7,9 +7,9 @@
 // Window are rebuilt at each menu refresh for the current document. Every
 // item goes in through a menu factory, so scripts can extend any menu.
 //
-// The lists of the Open With, Open Recent, Move to, Copy to, Export to,
-// Develop Settings, Cache, Sort, Frame Rate and Workspace submenus are
-// filled by their own menus; here they are plain menus under their ids.
+// The Open With, Open Recent, Move to, Copy to, Export to, Develop
+// Settings, Cache, Sort, Frame Rate and Workspace submenus are the list
+// menus of DynamicMenus.h; the refresh fills the lists.
 //
 // Main thread only.
 //
@@ -25,7 +25,9 @@
 
 namespace KelvraUI {
 
+class BrowserDocument;
 class BrowserWindow;
+class PBWorkspaceMenu;
 class StMenuGroupFactory;
 
 class AppleMenu : public Tarvo::CAppleMenu {
@@ -65,6 +67,12 @@ public:
   /// or modal.
   void Refresh(BrowserWindow* window, bool force);
 
+  /// Fills the Move To and Copy To submenus for the document (null: no
+  /// current folder).
+  void RefreshMoveCopyMenus(BrowserDocument* document);
+  Tarvo::CMenu* GetMoveToMenu() const;
+  Tarvo::CMenu* GetCopyToMenu() const;
+
   /// The Workspace submenu, made with the Window menu when missing.
   Tarvo::CMenu* GetWorkspaceMenu();
   Tarvo::CMenu* GetLabelsMenu() const;
@@ -76,10 +84,14 @@ public:
   static Tarvo::CMenu* MakeLabelsSubmenu();
 
 private:
+  /// Open With for the window's selection, Move To, Copy To, Export To and
+  /// the purge item's text.
+  void RefreshListMenus(BrowserWindow* window);
+
   int32_t fWindowMenuItemCount = 0;
   std::unique_ptr<StMenuGroupFactory> fViewGroupFactory;
   /// Kept across the Window menu's rebuilds.
-  Tarvo::CMenu* fWorkspaceMenu = nullptr;
+  PBWorkspaceMenu* fWorkspaceMenu = nullptr;
   /// What the last refresh listed: the window, its modes and the open
   /// documents (with their shown folders' names).
   std::vector<const void*> fRefreshedFor;

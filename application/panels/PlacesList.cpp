@@ -18,7 +18,7 @@
 #include "application/panels/PanelViews.h"
 #include "application/panels/TaskStandIns.h"
 #include "application/shell/InterfaceTheme.h"
-#include "application/shell/MenuStandIns.h"
+#include "application/shell/DisplayNameSet.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -562,18 +562,18 @@ void PlacesRoot::BuildChildren() {
     AppendChild(new PlacesNode(this, entry, 2), false, false);
   // Rows of one display name show as much of their paths as tells them
   // apart.
-  std::map<std::string, int> names;
+  DisplayNameSet table(16);
   for (unsigned long i = 0; i < GetChildCount(); ++i)
     if (PlacesNode* row = AsPlacesRow(GetChildByIndex(i)); row && row->Entry().fileSystemPath.NotEmpty())
-      ++names[row->Entry().displayName.UTF8String()];
-  DisplayNameSet table(64);
+      table.Add(DisplayNameEntry(row->Entry().displayName, row->Entry().fileSystemPath),
+                static_cast<int32_t>(i));
   for (unsigned long i = 0; i < GetChildCount(); ++i)
-    if (PlacesNode* row = AsPlacesRow(GetChildByIndex(i)); row && row->Entry().fileSystemPath.NotEmpty())
-      table.Add(row->Entry().fileSystemPath, static_cast<int32_t>(i));
-  for (unsigned long i = 0; i < GetChildCount(); ++i)
-    if (PlacesNode* row = AsPlacesRow(GetChildByIndex(i)); row && row->Entry().fileSystemPath.NotEmpty() &&
-                                                           names[row->Entry().displayName.UTF8String()] > 1)
-      row->SetShownName(table.Get(static_cast<int32_t>(i)));
+    if (PlacesNode* row = AsPlacesRow(GetChildByIndex(i)); row && row->Entry().fileSystemPath.NotEmpty()) {
+      const Tarvo::CString name =
+          table.GetDisplayName(row->Entry().displayName, row->Entry().fileSystemPath);
+      if (name != row->Entry().displayName)
+        row->SetShownName(name);
+    }
   fStandard = static_cast<int32_t>(shown.size());
   fUser = static_cast<int32_t>(user.size());
 }

@@ -7,7 +7,7 @@
 
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CommandIDs.h"
-#include "application/shell/MenuStandIns.h"
+#include "application/shell/DisplayNameSet.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -66,7 +66,7 @@ std::vector<RecentFileEntry> Newest(size_t keep) {
 DisplayNameSet NamesOf(const std::vector<RecentFileEntry>& entries) {
   DisplayNameSet names(kDisplayNameLimit);
   for (const RecentFileEntry& e : entries)
-    names.Add(e.path, e.index);
+    names.Add(DisplayNameEntry(GetLastPathSegment(e.path), e.path), e.index);
   return names;
 }
 
@@ -179,7 +179,7 @@ void BuildOpenRecentMenu(Tarvo::CGroupItem& group) {
       }
     }
     CString text = fileText;
-    text.ReplaceHatParam(1, names.Get(e.index));
+    text.ReplaceHatParam(1, names.FindEntryById(e.index).GetDisplayName());
     group.Append(new Tarvo::CCommandItem(text, DocumentCommand(e), kFileItemFlags));
   }
   group.Append(new Tarvo::CSeparatorItem());
@@ -223,7 +223,7 @@ int32_t BuildRevealRecentMenu(Tarvo::CGroupItem& group, std::vector<Tarvo::CMenu
       continue;
     if (shown == 0)
       current->Append(new Tarvo::CSeparatorItem());
-    current->Append(new Tarvo::CCommandItem(names.Get(e.index), DocumentCommand(e), kFileItemFlags));
+    current->Append(new Tarvo::CCommandItem(names.FindEntryById(e.index).GetDisplayName(), DocumentCommand(e), kFileItemFlags));
     ++shown;
   }
   return static_cast<int32_t>(entries.size());

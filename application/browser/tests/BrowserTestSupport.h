@@ -40,6 +40,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CAlertPresenter.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/tests/WindowTestSupport.h"
 #include "platform/app/PlatPreferences.h"
 
@@ -52,6 +53,17 @@ using Tarvo::CString;
 
 inline CString C(const std::string& text) { return CString::FromUTF8(text); }
 inline std::string S(const CString& text) { return text.UTF8String(); }
+
+/// The menu's items: "-" for a separator, else the text.
+inline std::vector<std::string> MenuItemTexts(const Tarvo::CGroupItem* menu) {
+  std::vector<std::string> out;
+  for (unsigned long i = 0; menu != nullptr && i < menu->ItemCount(); ++i) {
+    Tarvo::CMenuItem* item = menu->GetItem(i);
+    out.push_back(dynamic_cast<Tarvo::CSeparatorItem*>(item) != nullptr ? "-"
+                                                                        : S(item->GetText()));
+  }
+  return out;
+}
 
 class FakeAdapter : public BrowserNodeAdapter {
 public:

@@ -19,17 +19,6 @@
 namespace KelvraUI::testing {
 namespace {
 
-/// The menu's items: "-" for a separator, else the text.
-std::vector<std::string> Items(const Tarvo::CGroupItem* menu) {
-  std::vector<std::string> out;
-  for (unsigned long i = 0; menu != nullptr && i < menu->ItemCount(); ++i) {
-    Tarvo::CMenuItem* item = menu->GetItem(i);
-    out.push_back(dynamic_cast<Tarvo::CSeparatorItem*>(item) != nullptr ? "-"
-                                                                        : S(item->GetText()));
-  }
-  return out;
-}
-
 class MenuTest : public BrowserTest {
 protected:
   void TearDown() override {
@@ -57,12 +46,12 @@ TEST_F(MenuTest, TheBarHoldsItsMenusInOrderAndTheFixedMenusTheirItems) {
   EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Stacks", "Label", "Tools",
                                               "Window", "Help"}));
   EXPECT_EQ(bar->MenuAt(0)->ID(), Tarvo::kMenu_Apple.ID());
-  EXPECT_EQ(Items(bar->MenuAt(0)).at(0), "About Kelvra...");
-  EXPECT_EQ(Items(Menu("Tools")),
+  EXPECT_EQ(MenuItemTexts(bar->MenuAt(0)).at(0), "About Kelvra...");
+  EXPECT_EQ(MenuItemTexts(Menu("Tools")),
             (std::vector<std::string>{"Batch Rename...", "-", "Create Metadata Template...",
                                       "Edit Metadata Template", "Append Metadata",
                                       "Replace Metadata", "-", "Cache"}));
-  const std::vector<std::string> label = Items(Menu("Labels"));
+  const std::vector<std::string> label = MenuItemTexts(Menu("Labels"));
   EXPECT_EQ(label.front(), "Rating");
   EXPECT_EQ(label.back(), "<no label>");
   // Headings carry no identifier; the rating items keep their key commands.
@@ -70,7 +59,7 @@ TEST_F(MenuTest, TheBarHoldsItsMenusInOrderAndTheFixedMenusTheirItems) {
   auto* four = dynamic_cast<Tarvo::CTextItem*>(bar->LocateItem(Tarvo::CItemID("FourDots")));
   ASSERT_NE(four, nullptr);
   EXPECT_TRUE(four->GetCommand().Equals(Tarvo::CKeyCommand("cmd+4")));
-  EXPECT_EQ(Items(Menu("submenu/OpenWith")), (std::vector<std::string>{"<none available>"}));
+  EXPECT_EQ(MenuItemTexts(Menu("submenu/OpenWith")), (std::vector<std::string>{"<none available>"}));
 }
 
 TEST_F(MenuTest, DuplicateHasCommandDOnlyWhenThePreferenceHeldOneAtBuild) {
@@ -90,7 +79,7 @@ TEST_F(MenuTest, ElementsShowAtOnceAtTheirAnchorsInTheBar) {
   ScriptMenuElement* first = Element("command", "First", "test/first");
   first->separatorBefore = first->separatorAfter = true;
   ASSERT_TRUE(RegisterMenuElement(kElementAtBeginning, C("Tools"), first));
-  const std::vector<std::string> tools = Items(Menu("Tools"));
+  const std::vector<std::string> tools = MenuItemTexts(Menu("Tools"));
   ASSERT_GE(tools.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(tools.begin(), tools.begin() + 4),
             (std::vector<std::string>{"-", "First", "-", "Batch Rename..."}));
@@ -98,7 +87,7 @@ TEST_F(MenuTest, ElementsShowAtOnceAtTheirAnchorsInTheBar) {
   ScriptMenuElement* below = Element("command", "Below Open", "test/belowOpen");
   below->separatorAfter = true;
   ASSERT_TRUE(RegisterMenuElement(kElementAfter, C("Open"), below));
-  const std::vector<std::string> file = Items(Menu("File"));
+  const std::vector<std::string> file = MenuItemTexts(Menu("File"));
   const auto open = std::find(file.begin(), file.end(), "Open");
   ASSERT_NE(open, file.end());
   EXPECT_EQ(*(open + 1), "Below Open");
@@ -108,7 +97,7 @@ TEST_F(MenuTest, ElementsShowAtOnceAtTheirAnchorsInTheBar) {
   // Anchored to a submenu: around the item that holds it.
   ScriptMenuElement* around = Element("command", "Before Open With", "test/beforeOpenWith");
   ASSERT_TRUE(RegisterMenuElement(kElementBefore, C("submenu/OpenWith"), around));
-  const std::vector<std::string> again = Items(Menu("File"));
+  const std::vector<std::string> again = MenuItemTexts(Menu("File"));
   const auto with = std::find(again.begin(), again.end(), "Open With");
   EXPECT_EQ(*(with - 1), "Before Open With");
 
@@ -136,7 +125,7 @@ TEST_F(MenuTest, RegistrationsThatCannotBeMadeAnswerFalseAndTheFirstOfAnIdStays)
   // The refused element shows in no menu built later.
   auto* menu = new Tarvo::CMenu(C("Tools"), Tarvo::CMenuID("Tools"), Tarvo::CItemFlags(20));
   { StMenuFactory factory(menu); }
-  EXPECT_TRUE(Items(menu).empty());
+  EXPECT_TRUE(MenuItemTexts(menu).empty());
   delete menu;
 
   ScriptMenuElement* one = Element("command", "One", "test/same");
@@ -180,10 +169,10 @@ TEST_F(MenuTest, ContextMenusLeaveOutDisabledElementsAndSubmenuElementsGetTheDef
     const std::vector<std::string> expected =
         contextual ? std::vector<std::string>{"On", "Item", "JavaScript Command"}
                    : std::vector<std::string>{"On", "Off", "Item", "JavaScript Command"};
-    EXPECT_EQ(Items(&menu), expected) << contextual;
+    EXPECT_EQ(MenuItemTexts(&menu), expected) << contextual;
     Tarvo::CMenu* built = menu.LocateMenu(Tarvo::CMenuID("test/sub"));
     ASSERT_NE(built, nullptr);
-    EXPECT_EQ(Items(built), (std::vector<std::string>{"Inside"}));
+    EXPECT_EQ(MenuItemTexts(built), (std::vector<std::string>{"Inside"}));
   }
   EXPECT_EQ(displays, 2);
 }
@@ -241,7 +230,7 @@ TEST_F(MenuTest, UnregisteringForgetsSeparatorsWhoseMenuIsGone) {
     StMenuFactory factory(&menu);
     factory.AddCommand(C("Item"), Tarvo::CItemID("test/spacedItem"), false, true,
                        Tarvo::CItemFlags(0));
-    EXPECT_EQ(Items(&menu), (std::vector<std::string>{"-", "Spaced", "-", "Item"}));
+    EXPECT_EQ(MenuItemTexts(&menu), (std::vector<std::string>{"-", "Spaced", "-", "Item"}));
     EXPECT_NE(element->separatorAfterItem, nullptr);
   }
   EXPECT_EQ(element->separatorBeforeItem, nullptr);
@@ -285,8 +274,8 @@ TEST_F(MenuTest, WithoutADocumentViewIsEmptyAndWindowHoldsOnlyItsFixedItems) {
   PBrowserMenuBar* bar = GetBrowserMenuBar();
   bar->RebuildViewMenu();
   bar->RebuildWindowMenu();
-  EXPECT_TRUE(Items(bar->GetViewMenu()).empty());
-  EXPECT_EQ(Items(bar->GetWindowMenu()),
+  EXPECT_TRUE(MenuItemTexts(bar->GetViewMenu()).empty());
+  EXPECT_EQ(MenuItemTexts(bar->GetWindowMenu()),
             (std::vector<std::string>{"Workspace", "-", "Path Bar", "-", "Minimize", "-",
                                       "Bring All To Front"}));
   EXPECT_NE(bar->GetWorkspaceMenu(), nullptr);
@@ -300,7 +289,7 @@ TEST_F(MenuTest, TheWorkspaceMenuGivesTheFirstSixWorkspacesCommandF1ToF6AndTheyA
   bar->RebuildWindowMenu();
   Tarvo::CMenu* menu = bar->GetWorkspaceMenu();
   ASSERT_NE(menu, nullptr);
-  const std::vector<std::string> items = Items(menu);
+  const std::vector<std::string> items = MenuItemTexts(menu);
   ASSERT_GE(items.size(), 13u);
   EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 6),
             (std::vector<std::string>{"Reset Workspace", "New Workspace...", "Delete Workspace...",
@@ -384,7 +373,7 @@ TEST_F(MenuTest, AClosedWindowLeavesTheApplicationsListAndTheWindowMenu) {
   EXPECT_EQ(process->GetBrowserDocument(0), documents[0]);
   PBrowserMenuBar* bar = GetBrowserMenuBar();
   bar->RebuildWindowMenu(); // reads only the window still open
-  const std::vector<std::string> items = Items(bar->GetWindowMenu());
+  const std::vector<std::string> items = MenuItemTexts(bar->GetWindowMenu());
   EXPECT_EQ(std::count(items.begin(), items.end(), "Gone"), 0);
   EXPECT_EQ(std::count(items.begin(), items.end(), "Kept"), 1);
 }
@@ -414,10 +403,10 @@ TEST_F(MenuTest, TwoWindowsOnSameNamedFoldersGiveTwoWindowItemsWithTwoIdentifier
   EXPECT_EQ(S(pairs.at(0).second), std::to_string(documents[1]->GetDocumentNumber()));
   // With a current document the View menu is full and Window lists panels.
   bar->RebuildViewMenu();
-  const std::vector<std::string> view = Items(bar->GetViewMenu());
+  const std::vector<std::string> view = MenuItemTexts(bar->GetViewMenu());
   ASSERT_FALSE(view.empty());
   EXPECT_EQ(view.back(), "Refresh");
-  EXPECT_EQ(Items(window).front(), "New Synchronized Window");
+  EXPECT_EQ(MenuItemTexts(window).front(), "New Synchronized Window");
 }
 
 } // namespace

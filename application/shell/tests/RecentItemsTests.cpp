@@ -113,8 +113,10 @@ TEST_F(RecentFiles, EqualFileNamesAreToldApartByTheirFolders) {
   Store();
   Tarvo::CMenu menu(CString("Open Recent"), Tarvo::CMenuID("test/openRecent"), 0);
   BuildOpenRecentMenu(menu);
-  EXPECT_EQ(Lines(menu), (std::vector<std::string>{"Tovik Vector", "   a/photo.jpg", "   b/photo.jpg",
-                                                   "   other.jpg", "-", "Clear Menu"}));
+  // Paths of at most 20 characters show whole.
+  EXPECT_EQ(Lines(menu), (std::vector<std::string>{"Tovik Vector", "   /work/a/photo.jpg",
+                                                   "   /work/b/photo.jpg", "   other.jpg", "-",
+                                                   "Clear Menu"}));
 }
 
 TEST_F(RecentFiles, AMissingOrDamagedListGivesOnlyClearMenu) {

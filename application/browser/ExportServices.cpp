@@ -1,0 +1,178 @@
+//===- application/browser/ExportServices.cpp -----------------------------===//
+#include "application/browser/ExportServices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "application/shell/PPreferences.h"
+#include "application/shell/UILanguage.h"
+#include "platform/app/PlatBundle.h"
+
+namespace KelvraUI {
+
+namespace fs = std::filesystem;
+using Tarvo::CString;
+
+namespace {
+
+std::vector<CString>& ServiceNames() {
+  static std::vector<CString> names;
+  return names;
+}
+
+std::string Join(std::string folder, std::initializer_list<const char*> leaves) {
+  if (folder.empty())
+    return folder;
+  for (const char* leaf : leaves) {
+    if (folder.back() != '/')
+      folder += '/';
+    folder += leaf;
+  }
+  return folder;
+}
+
+/// The name without the text from its last ".".
+std::string WithoutExtension(std::string name) {
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos)
+    name.resize(dot);
+  return name;
+}
+
+/// Calls each(name, isFolder) for the entries of the folder; an error ends
+/// the walk.
+template <typename Each>
+void Enumerate(const std::string& folder, Each each) {
+  if (folder.empty())
+    return;
+  std::error_code error;
+  fs::directory_iterator it(fs::path(folder), error);
+  for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    std::error_code kindError;
+    const bool isFolder = it->is_directory(kindError);
+    if (kindError)
+      break;
+    each(it->path().filename().string(), isFolder);
+  }
+}
+
+} // namespace
+
+// Folders -----------------------------------------------------------------------------------
+
+std::string GetExportPanelPreferencesFolder() {
+  return Join(AppSupportFilePath("Export Panel"), {"Preferences"});
+}
+
+std::string GetInstalledExportServicesFolder() {
+  std::string language = GetUILanguageCode().UTF8String();
+  if (language.size() != 5)
+    language = "en_US";
+  return Join(AppSupportFilePath("Export Panel"), {"Services", "Installed", language.c_str()});
+}
+
+std::string GetBuiltInExportServicesFolder() {
+  return Join(plat::app::MainBundle().resources, {"PublishPanel", "services"});
+}
+
+bool FindExportPresetsFolder(std::string& out) {
+  const std::string folder = AppSupportFilePath("Export Presets");
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(fs::path(folder), error))
+    return false;
+  out = folder;
+  return true;
+}
+
+// Names -------------------------------------------------------------------------------------
+
+std::vector<std::string> ParseDisabledExportServices(std::string_view text) {
+  std::vector<std::string> out;
+  static constexpr std::string_view kWord = "_disabled_modules";
+  // The word, then 9 characters of markup before the list.
+  static constexpr size_t kListOffset = 26;
+  const size_t at = text.find(kWord);
+  if (at == std::string_view::npos || text.size() - at < kListOffset)
+    return out;
+  std::string_view list = text.substr(at + kListOffset);
+  if (const size_t quote = list.find('"'); quote != std::string_view::npos)
+    list = list.substr(0, quote);
+  for (;;) {
+    const size_t comma = list.find(',');
+    out.push_back(WithoutExtension(std::string(list.substr(0, comma))));
+    if (comma == std::string_view::npos)
+      break;
+    list.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
+std::string ExportServiceName(const std::string& base, const std::vector<std::string>& disabled) {
+  if (std::find(disabled.begin(), disabled.end(), base) != disabled.end())
+    return std::string();
+  return base.substr(0, base.find("_Upload"));
+}
+
+bool SplitExportPresetName(const std::string& base, std::string& preset, std::string& service) {
+  const size_t mark = base.rfind("[&]");
+  if (mark == std::string::npos)
+    return false;
+  preset = base.substr(0, mark);
+  service = base.substr(mark + 3);
+  return true;
+}
+
+void ResetExportServiceNames() { ServiceNames().clear(); }
+
+std::vector<CString> GetExportServiceNames() {
+  std::vector<CString>& names = ServiceNames();
+  if (!names.empty())
+    return names;
+  std::vector<std::string> disabled;
+  const std::string settings = Join(GetExportPanelPreferencesFolder(), {"Export Panel.xml"});
+  if (std::ifstream in{fs::path(settings), std::ios::binary}; !settings.empty() && in) {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    disabled = ParseDisabledExportServices(text);
+  }
+  const auto add = [&](const std::string& base) {
+    if (std::string name = ExportServiceName(base, disabled); !name.empty())
+      names.push_back(CString::FromUTF8(name));
+  };
+  // Installed services are folders, named in full; built-in ones are
+  // files, named without their extension.
+  Enumerate(GetInstalledExportServicesFolder(), [&](const std::string& name, bool isFolder) {
+    if (isFolder)
+      add(name);
+  });
+  Enumerate(GetBuiltInExportServicesFolder(), [&](const std::string& name, bool isFolder) {
+    if (!isFolder)
+      add(WithoutExtension(name));
+  });
+  std::stable_sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::pair<CString, CString>> GetExportPresets() {
+  std::vector<std::pair<CString, CString>> out;
+  std::string folder;
+  if (!FindExportPresetsFolder(folder))
+    return out;
+  Enumerate(folder, [&](const std::string& name, bool isFolder) {
+    std::string preset;
+    std::string service;
+    if (!isFolder && SplitExportPresetName(WithoutExtension(name), preset, service))
+      out.emplace_back(CString::FromUTF8(preset), CString::FromUTF8(service));
+  });
+  return out;
+}
+
+std::vector<CString> GetExportPresetNames() {
+  std::vector<CString> out;
+  for (auto& [preset, service] : GetExportPresets())
+    out.push_back(std::move(preset));
+  return out;
+}
+
+} // namespace KelvraUI
