@@ -1,10 +1,12 @@
 //===- application/panels/SidePanels.cpp ----------------------------------===//
+#include "application/browser/DynamicMenus.h"
 #include "application/panels/SidePanels.h"
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/DynamicMenus.h"
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/panels/PanelRegistry.h"
@@ -187,6 +189,14 @@ void InstallSidePanels() {
   hooks.load = [] { PlacesModel::Instance()->Load(); };
   hooks.terminate = &PlacesModel::DeleteInstance;
   SetFavoritesHooks(hooks);
+  // Move To and Copy To offer the shown standard places and the user's
+  // favourites.
+  SetFavoriteURIsSource([](int32_t list) {
+    std::vector<Tarvo::CString> uris;
+    for (const PlaceEntry& entry : PlacesModel::Instance()->GetList(list))
+      uris.push_back(entry.uri);
+    return uris;
+  });
   SetPanelRegistrySaver([] { PivotViewPanelRegistry::Instance()->Save(); });
 }
 
