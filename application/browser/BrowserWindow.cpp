@@ -11,6 +11,7 @@
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserStaticText.h"
 #include "application/browser/BrowserToolbar.h"
+#include "application/browser/CompactFlyout.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/StatusBarFrame.h"
@@ -261,6 +262,7 @@ BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
   StatusBarFrame::GetBuilder();
   BrowserStaticText::GetBuilder();
   TextButton::GetBuilder();
+  CompactFlyoutPopup::GetBuilder();
   auto* window = new BrowserWindow(document, nullptr, displayMode);
   if (document != nullptr)
     document->fWindow = window;

@@ -57,6 +57,8 @@ class Opener;
 namespace KelvraUI {
 
 class BrowserDocument;
+class CompactFlyoutMenu;
+struct DevelopSettingsRequest;
 class BrowserNodeAdapter;
 class BrowserToolbar;
 class StatusBarFrame;
@@ -244,6 +246,50 @@ public:
   /// The publishable part of the selection to the Export panel; true.
   bool PublishSelection(const Tarvo::CString& preset, const Tarvo::CString& service,
                         const Tarvo::CString& type);
+  /// Publishes the selection to the export service, or else the saved
+  /// preset, of that name; false when disabled or nothing has the name.
+  bool PublishByName(const Tarvo::CString& name, bool enabled);
+
+  // The raw converter's commands (none is handled without a converter) ------------------
+  bool HandleGloamCommand(const Tarvo::CCommandMessage& msg);
+  /// Enables the converter's items; false for any other item.
+  bool HandleGloamMenu(const Tarvo::CMenuMessage& msg);
+  /// The content pane applies the request to its selection.
+  bool ApplyGloamSettings(const DevelopSettingsRequest& request);
+  bool CopyGloamSettings();
+
+  // Menu upkeep and prompts ----------------------------------------------------------------
+  /// The Develop Settings submenu's preset items, one per name; the whole
+  /// submenu is disabled while the program is in the background or modal.
+  void RebuildDevelopSettingsMenu(const std::vector<Tarvo::CString>& presets);
+  void RebuildOpenRecentMenu();
+  void RebuildMoveCopyMenus();
+  /// Rebuilds the Workspace submenu when the ordered names changed.
+  void UpdateWorkspaceMenu();
+  /// Runs the layout resource as a modal dialog, the rotate items off;
+  /// true.
+  bool RunDialog(const char* resource, bool applicationModal);
+  bool ShowSearchDialog();
+  /// "Return to" and the calling application's name; false (and "Return
+  /// to...") when no calling application is known.
+  bool GetReturnToTitle(Tarvo::CString& title);
+  /// The Return To button's tip follows the calling application.
+  void UpdateReturnToButton();
+  /// Asks what Cmd+D should mean: 1 Duplicate, 2 Deselect All, 3 Go to
+  /// Desktop, 0 none; the answer is kept.
+  int32_t AskCommandDOperation();
+  /// What some node of the list allows, from what the nodes have loaded;
+  /// nodes not reached within 5 ms count as allowing nothing.
+  enum : uint32_t {
+    kCapCanDuplicate = 2,
+    kCapCanDelete = 4,
+    kCapWritable = 8,
+    kCapCanGetXmp = 0x10,
+    kCapCanPublish = 0x20,
+  };
+  static uint32_t GetSelectionCapabilities(const KelvraCore::NodeList& nodes);
+  CompactFlyoutMenu* GetCompactFlyoutMenu() const { return fFlyoutMenu.get(); }
+
   /// Leaves a search or collection view for the folder it came from.
   void CloseSearch();
   /// The Tabs button and the Tab key: shift toggles what is open;
@@ -602,6 +648,9 @@ private:
   /// The pending link reveal's callback, removed when it ends.
   KelvraCore::CallbackRef fRevealCallback;
   std::unique_ptr<BrowserPaneHost> fPaneHost;
+  /// The compact flyout's menu, when the layout holds the flyout; its
+  /// pop-up only points at it.
+  std::unique_ptr<CompactFlyoutMenu> fFlyoutMenu;
   bool fChildrenRequestPending = false;
   double fLoadStart = 0;
   bool fMenuUpdateOverride = false;

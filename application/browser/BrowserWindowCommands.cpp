@@ -319,7 +319,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
       bar->RebuildOpenRecentMenu();
   }
   // The tail.
-  else if (HandleRawConverterCommand(*this, msg)) {
+  else if (HandleGloamCommand(msg)) {
   } else if (HandleTemplateCommand(*this, msg)) {
   } else if (is({"MoveToChooseFolder", "CopyToChooseFolder"})) {
     // The choose-folder dialog is the framework's; without one nothing is
@@ -612,7 +612,7 @@ bool BrowserWindow::RunCommandDOperation() {
   if (prefs != nullptr)
     prefs->GetLong(CString("DNSACommandDOperation"), choice);
   if (choice == 0) {
-    choice = AskCommandDOperation(*this);
+    choice = KelvraUI::AskCommandDOperation(*this);
     if (choice != 0 && prefs != nullptr)
       prefs->SetLong(CString("DNSACommandDOperation"), choice);
   }

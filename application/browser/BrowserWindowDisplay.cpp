@@ -15,6 +15,7 @@
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserToolbar.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/CompactFlyout.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/XmlWorkspace.h"
@@ -91,6 +92,12 @@ void BrowserWindow::InitializeView() {
     slider->SetValueAndLimits(adapter->GetThumbnailSize(), minimum, maximum);
   }
   InitHangers();
+  if (auto* flyout = dynamic_cast<CompactFlyoutPopup*>(
+          FindChildPane(CObjID("Kelvra/BrowserWindow/CompactFlyout"), true))) {
+    flyout->SetAdapter(adapter);
+    fFlyoutMenu = std::make_unique<CompactFlyoutMenu>();
+    flyout->SetMenu(fFlyoutMenu.get());
+  }
   if (Tarvo::CPane* tabs = FindChildPane(CObjID("Kelvra/BrowserWindow/TabsButton"), true)) {
     tabs->DeleteAllTips();
     CString tip("$$$/Kelvra/BrowserWindow/TabsButton/Tip=Show/hide panels^nTab");

@@ -412,7 +412,7 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
     return UpdateBatchRenameItem(copy);
   }
 
-  if (HandleRawConverterMenu(*this, msg))
+  if (HandleGloamMenu(msg))
     return true;
 
   // Workspaces, tried last.

@@ -40,16 +40,15 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr unsigned long kListFlags = 16;
-constexpr unsigned long kSubMenuFlags = 20;
+constexpr unsigned long kListMenuFlags = 16;
+constexpr unsigned long kSelfFillingMenuFlags = 20;
 /// The framework's key code of F1; F2 to F12 follow it.
-constexpr unsigned long kFirstFunctionKey = 100;
+constexpr unsigned long kWorkspaceF1Key = 100;
 
-constexpr int32_t kCanBeDropTarget = 0x20;
-constexpr uint8_t kNo = 0;
-constexpr uint8_t kYes = 1;
+constexpr int32_t kTargetCanBeDropTarget = 0x20;
+constexpr uint8_t kTargetNo = 0;
 
-CString Localised(const char* key) {
+CString MenuText(const char* key) {
   CString text(key);
   text.ConvertZString();
   return text;
@@ -71,7 +70,7 @@ void AddHeader(CMenu* menu, const char* key, bool separator) {
     return;
   if (separator && menu->ItemCount() != 0)
     menu->Append(new Tarvo::CSeparatorItem());
-  menu->Append(new Tarvo::CTextItem(Localised(key), CItemID("DummyOperation"), CItemFlags(0)));
+  menu->Append(new Tarvo::CTextItem(MenuText(key), CItemID("DummyOperation"), CItemFlags(0)));
 }
 
 /// Disposes what a constructor made before passing its failure on.
@@ -129,26 +128,26 @@ void AddTarget(CMenu* moveTo, CMenu* copyTo, const CString& text, const CString&
 
 PBOpenWithMenu::PBOpenWithMenu()
     : CMenu(CString("$$$/Kelvra/Menu/OpenWith/Title=Open With"), CMenuID("submenu/OpenWith"),
-            CItemFlags(kListFlags)) {}
+            CItemFlags(kListMenuFlags)) {}
 PBOpenRecentMenu::PBOpenRecentMenu()
     : CMenu(CString("$$$/Kelvra/Menu/OpenRecent/Title=Open Recent"),
-            CMenuID("submenu/OpenRecent"), CItemFlags(kSubMenuFlags)) {}
+            CMenuID("submenu/OpenRecent"), CItemFlags(kSelfFillingMenuFlags)) {}
 PBMoveToMenu::PBMoveToMenu()
     : CMenu(CString("$$$/Kelvra/Menu/MoveTo/Title=Move To"), CMenuID("submenu/MoveTo"),
-            CItemFlags(kListFlags)) {}
+            CItemFlags(kListMenuFlags)) {}
 PBCopyToMenu::PBCopyToMenu()
     : CMenu(CString("$$$/Kelvra/Menu/CopyTo/Title=Copy To"), CMenuID("submenu/CopyTo"),
-            CItemFlags(kListFlags)) {}
+            CItemFlags(kListMenuFlags)) {}
 PBPublishToMenu::PBPublishToMenu()
     : CMenu(CString("$$$/Kelvra/Menu/PublishTo/Title=Publish To"), CMenuID("submenu/PublishTo"),
-            CItemFlags(kListFlags)) {}
+            CItemFlags(kListMenuFlags)) {}
 PBPlaceMenu::PBPlaceMenu()
     : CMenu(CString("$$$/Kelvra/Menu/Place/Title=Place"), CMenuID("submenu/Place"),
-            CItemFlags(kSubMenuFlags)) {}
+            CItemFlags(kSelfFillingMenuFlags)) {}
 
 PBGloamMenu::PBGloamMenu()
     : CMenu(CString("$$$/Kelvra/Menu/ApplyGLSettings=Apply Gloam Settings"),
-            CMenuID("submenu/Gloam"), CItemFlags(kSubMenuFlags)) {
+            CMenuID("submenu/Gloam"), CItemFlags(kSelfFillingMenuFlags)) {
   Construct(*this, [this] {
     StMenuFactory factory(this);
     factory.AddCommand(CString("$$$/Kelvra/Menu/Gloam/GloamDefaults=Gloam Defaults"),
@@ -169,7 +168,7 @@ PBGloamMenu::PBGloamMenu()
 
 PBCacheMenu::PBCacheMenu()
     : CMenu(CString("$$$/Kelvra/Menu/Cache/Title=Cache"), CMenuID("submenu/Cache"),
-            CItemFlags(kSubMenuFlags)) {
+            CItemFlags(kSelfFillingMenuFlags)) {
   Construct(*this, [this] {
     StMenuFactory factory(this);
     factory.AddCommand(CString("$$$/Kelvra/Menu/Cache/BuildExportCaches=Build and Export Cache..."),
@@ -181,7 +180,7 @@ PBCacheMenu::PBCacheMenu()
 
 PBSortMenu::PBSortMenu()
     : CMenu(CString("$$$/Kelvra/Menu/Sort/Title=Sort"), CMenuID("submenu/Sort"),
-            CItemFlags(kSubMenuFlags)) {
+            CItemFlags(kSelfFillingMenuFlags)) {
   Construct(*this, [this] {
     StMenuFactory factory(this);
     factory.AddCheckItem(CString("$$$/Kelvra/Menu/Sort/Ascending=Ascending Order"),
@@ -203,7 +202,7 @@ PBSortMenu::PBSortMenu()
 }
 
 void AddSortCriterionItem(const SortCriterion& criterion, StMenuGroupFactory& factory) {
-  CString text = Localised("$$$/Kelvra/FilterPane/Menu/SortBy=By ^0");
+  CString text = MenuText("$$$/Kelvra/FilterPane/Menu/SortBy=By ^0");
   CString name = criterion.displayName;
   name.ConvertZString();
   text.ReplaceHatParam(0, name);
@@ -217,7 +216,7 @@ void AddSortCriterionItem(const SortCriterion& criterion, StMenuGroupFactory& fa
 
 PBStackFrameRateMenu::PBStackFrameRateMenu()
     : CMenu(CString("$$$/Kelvra/Menu/StackFrameRate/Title=Stack Frame Rate"),
-            CMenuID("submenu/StackFrameRate"), CItemFlags(kSubMenuFlags)) {
+            CMenuID("submenu/StackFrameRate"), CItemFlags(kSelfFillingMenuFlags)) {
   Construct(*this, [this] {
     StMenuGroupFactory group(this, CItemID("StackFrameRateMenuGroup"), false, CItemID(),
                              CItemFlags(16));
@@ -228,7 +227,7 @@ PBStackFrameRateMenu::PBStackFrameRateMenu()
 
 PBWorkspaceMenu::PBWorkspaceMenu()
     : CMenu(CString("$$$/Kelvra/Menu/Workspace/Title=Workspace"), CMenuID("submenu/Workspace"),
-            CItemFlags(kSubMenuFlags)) {}
+            CItemFlags(kSelfFillingMenuFlags)) {}
 
 void PBWorkspaceMenu::Rebuild(const std::vector<CString>& names) {
   while (ItemCount() != 0)
@@ -257,7 +256,7 @@ void PBWorkspaceMenu::Rebuild(const std::vector<CString>& names) {
     // The first six take Command with F1 to F6.
     if (position < 6)
       factory.AddKeyCommand(shown,
-                            Tarvo::CKeyCommand(kFirstFunctionKey + static_cast<unsigned long>(position),
+                            Tarvo::CKeyCommand(kWorkspaceF1Key + static_cast<unsigned long>(position),
                                                Tarvo::CKeyboardMod(Tarvo::CKeyboardMod::kCommand)),
                             id, false, true, CItemFlags(64));
     else
@@ -281,17 +280,17 @@ CString MakeOpenWithTitle(Opener& application, bool isDefault) {
   };
   if (version.NotEmpty() && !name.Contains(version, false) &&
       !(endsWith("ZS") || endsWith("ZS2") || endsWith("ZS3") || endsWith("ZS4") || endsWith("ZS5"))) {
-    text = Localised("$$$/Kelvra/Menu/OpenWith/AppNameAndVersion=^0 ^1");
+    text = MenuText("$$$/Kelvra/Menu/OpenWith/AppNameAndVersion=^0 ^1");
     text.ReplaceHatParam(0, name);
     text.ReplaceHatParam(1, version);
   }
   if (application.IsClassic()) {
-    CString classic = Localised("$$$/Kelvra/Menu/OpenWith/ClassiAppTemplate=^0 (Mac OS Classic)");
+    CString classic = MenuText("$$$/Kelvra/Menu/OpenWith/ClassiAppTemplate=^0 (Mac OS Classic)");
     classic.ReplaceHatParam(0, text);
     text = classic;
   }
   if (isDefault) {
-    CString shown = Localised("$$$/Kelvra/Menu/OpenWith/DefaultAppTemplate=^0 (default)");
+    CString shown = MenuText("$$$/Kelvra/Menu/OpenWith/DefaultAppTemplate=^0 (default)");
     shown.ReplaceHatParam(0, text);
     text = shown;
   }
@@ -400,7 +399,7 @@ void CollectOpenWithApplications(const KelvraCore::NodeList& nodes, std::vector<
 // Move To and Copy To -------------------------------------------------------------------------
 
 CString MakeMoveCopyTargetTitle(const CString& displayName) {
-  CString text = Localised("$$$/Kelvra/Menu/MoveOrCopyTo/MoveToFilePath=   ^1");
+  CString text = MenuText("$$$/Kelvra/Menu/MoveOrCopyTo/MoveToFilePath=   ^1");
   text.ReplaceHatParam(1, displayName);
   return text;
 }
@@ -470,7 +469,7 @@ void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) 
           continue;
         const KelvraNodeRef& folder = other->GetPath().back();
         if (!folder || !folder->Exists() ||
-            folder->TestCapability(kCanBeDropTarget, KelvraCore::CallbackRef()) == kNo ||
+            folder->TestCapability(kTargetCanBeDropTarget, KelvraCore::CallbackRef()) == kTargetNo ||
             folder->GetFileUrl() == currentURL)
           continue;
         windows.Add(DisplayNameEntry(folder->GetName(), folder->GetFileUrl()), 0);
@@ -503,10 +502,10 @@ void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) 
           if (!node->IsContainer())
             continue;
           node->WaitForInfoset(2);
-          if (node->TestCapability(kCanBeDropTarget, KelvraCore::CallbackRef()) == kNo)
+          if (node->TestCapability(kTargetCanBeDropTarget, KelvraCore::CallbackRef()) == kTargetNo)
             continue;
           node->WaitForInfoset(3);
-          if (node->TestDescriptor(0x40000, KelvraCore::CallbackRef()) != kNo)
+          if (node->TestDescriptor(0x40000, KelvraCore::CallbackRef()) != kTargetNo)
             continue;
           CString path = node->GetFileUrl();
           if (list == 2 && (uri == "kelvra:special:desktop" ||
@@ -529,7 +528,7 @@ void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) 
       section = true;
     }
 
-    const CString choose = Localised("$$$/Kelvra/Menu/MoveOrCopyTo/ChooseFolder=Choose Folder...");
+    const CString choose = MenuText("$$$/Kelvra/Menu/MoveOrCopyTo/ChooseFolder=Choose Folder...");
     for (auto [menu, id] : {std::pair{moveTo, "MoveToChooseFolder"}, std::pair{copyTo, "CopyToChooseFolder"}}) {
       if (menu == nullptr)
         continue;
@@ -555,7 +554,7 @@ void FillPublishToMenu(CMenu* menu) {
       key.SetLowercase();
       CString text("   ");
       if (key == CString("computer"))
-        text.Append(Localised("$$$/Kelvra/Menu/PublishTo/HardDrive=Hard Drive"));
+        text.Append(MenuText("$$$/Kelvra/Menu/PublishTo/HardDrive=Hard Drive"));
       else
         text.Append(name);
       menu->Append(new Tarvo::CCommandItem(

@@ -179,7 +179,7 @@ CMenu* BuildFileMenu(Tarvo::CMenuBar* bar) {
         {Row::kCommand, "ReturnToApplication",
          "$$$/Kelvra/Menu/File/Return=Return to <application>",
          "$$$/Kelvra/Shortcut/MenuBar/ReturnToApplication=alt+cmd+o", true, 0},
-        {Row::kCommand, "Reveal", "$$$/Kelvra/Menu/File/RevealFinder=Reveal in Finder", nullptr,
+        {Row::kCommand, "Reveal", "$$$/Kelvra/Menu/File/RevealFinder=Reveal in File Manager", nullptr,
          false, 0},
         {Row::kCommand, "RevealInKelvra", "$$$/Kelvra/Menu/File/RevealInKelvra=Reveal in Kelvra",
          nullptr, false, 0},

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "application/browser/BrowserWindow.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraUI {
@@ -87,15 +88,8 @@ void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset, const Tar
 }
 
 int32_t AskCommandDOperation(BrowserWindow& window) {
-  return Calls().askCommandDOperation ? Calls().askCommandDOperation(window) : 0;
-}
-
-bool HandleRawConverterCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg) {
-  return Calls().rawConverterCommand && Calls().rawConverterCommand(window, msg);
-}
-
-bool HandleRawConverterMenu(BrowserWindow& window, const Tarvo::CMenuMessage& msg) {
-  return Calls().rawConverterMenu && Calls().rawConverterMenu(window, msg);
+  return Calls().askCommandDOperation ? Calls().askCommandDOperation(window)
+                                      : window.AskCommandDOperation();
 }
 
 bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg) {

@@ -16,9 +16,7 @@
 //                      answer true.
 //   export panel       the publishable selection records "publish PRESET
 //                      SERVICE TYPE N".
-//   Cmd+D prompt       the association question answers 0 (cancelled).
-//   raw converter and  the converter's and the templates' command handlers
-//   metadata templates take nothing.
+//   metadata templates the templates' command handler takes nothing.
 //   full-screen preview "fullscreen N" for the items it is opened with;
 //                      answers true.
 //   favourites         toggling a favourite records "favorite URI".
@@ -66,12 +64,9 @@ struct WindowCommandCalls {
   std::function<void(BrowserWindow&, const Tarvo::CString& preset, const Tarvo::CString& service,
                      const Tarvo::CString& type, const KelvraCore::NodeList&)>
       publish;
-  /// The Cmd+D association question: 1 duplicate, 2 deselect all, 3 go to
-  /// the desktop, 0 cancelled.
+  /// Answers the Cmd+D association question in place of the window's
+  /// alert: 1 duplicate, 2 deselect all, 3 go to the desktop, 0 cancelled.
   std::function<int32_t(BrowserWindow&)> askCommandDOperation;
-  /// The raw converter's commands and menu items.
-  std::function<bool(BrowserWindow&, const Tarvo::CCommandMessage&)> rawConverterCommand;
-  std::function<bool(BrowserWindow&, const Tarvo::CMenuMessage&)> rawConverterMenu;
   /// The metadata templates' append, replace and edit commands.
   std::function<bool(BrowserWindow&, const Tarvo::CCommandMessage&)> templateCommand;
   /// Opens the full-screen preview on the items from the start item.
@@ -101,8 +96,6 @@ bool CopyOrMoveToPath(BrowserWindow& window, const Tarvo::CString& path);
 void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset, const Tarvo::CString& service,
                   const Tarvo::CString& type, const KelvraCore::NodeList& nodes);
 int32_t AskCommandDOperation(BrowserWindow& window);
-bool HandleRawConverterCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg);
-bool HandleRawConverterMenu(BrowserWindow& window, const Tarvo::CMenuMessage& msg);
 bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg);
 bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& items,
                            const KelvraCore::KelvraNodeRef& start, bool singleItem,

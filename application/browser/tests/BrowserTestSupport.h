@@ -37,6 +37,8 @@
 #include "application/shell/RecentItems.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CAlertPresenter.h"
@@ -53,6 +55,17 @@ using Tarvo::CString;
 
 inline CString C(const std::string& text) { return CString::FromUTF8(text); }
 inline std::string S(const CString& text) { return text.UTF8String(); }
+
+/// Answers the node's capability with yes (or no), the infoset of the kind
+/// loaded.
+inline void Grant(const KelvraNodeRef& node, const char* capability, bool on = true,
+                  int32_t kind = KelvraCore::kItemInfoset) {
+  const CString none;
+  node->GetCacheElement()->SetPropertyValue(kind, none, none, C(capability),
+                                            KelvraCore::InfosetValue(on));
+  node->GetCacheElement()->SetInfosetStatus(
+      kind, none, none, KelvraCore::InfosetStatus(C("s"), KelvraCore::kStatusGood, 0));
+}
 
 /// The menu's items: "-" for a separator, else the text.
 inline std::vector<std::string> MenuItemTexts(const Tarvo::CGroupItem* menu) {

@@ -43,17 +43,6 @@ Answer Ask(BrowserWindow* window, Tarvo::CItemID id) {
 }
 Answer Ask(BrowserWindow* window, const char* name) { return Ask(window, Tarvo::CItemID(name)); }
 
-/// Answers the node's capability with yes (or no), the infoset of the kind
-/// loaded.
-void Grant(const KelvraNodeRef& node, const char* capability, bool on = true,
-           int32_t kind = KelvraCore::kItemInfoset) {
-  const CString none;
-  node->GetCacheElement()->SetPropertyValue(kind, none, none, C(capability),
-                                            KelvraCore::InfosetValue(on));
-  node->GetCacheElement()->SetInfosetStatus(
-      kind, none, none, KelvraCore::InfosetStatus(C("s"), KelvraCore::kStatusGood, 0));
-}
-
 class ThrowingAdapter : public FakeAdapter {
 public:
   bool CanDeleteSelection() override { throw std::runtime_error("no answer"); }

@@ -1,0 +1,231 @@
+//===- application/browser/tests/WindowUpkeepTests.cpp --------------------===//
+//
+// The compact window's flyout menu, the raw converter's commands and menu
+// items, publishing by name, and the window's menu upkeep: the develop
+// settings presets, the Return To title and the Cmd+D question.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "application/browser/CompactFlyout.h"
+#include "application/browser/ExportServices.h"
+#include "application/browser/PBrowserMenuBar.h"
+#include "application/browser/WindowCommandServices.h"
+#include "application/content/DevelopSettingsRequest.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
+#include "formats/handlers/GloamFormat.h"
+#include "framework/runtime/CAlertPresenter.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+/// An adapter that says what it can do with develop settings and keeps
+/// the requests it was given.
+class SettingsAdapter : public FakeAdapter {
+public:
+  bool CanApplyDevelopSettings() override { return canApply; }
+  bool CanCopyDevelopSettings() override { return canCopy; }
+  bool PasteDevelopSettings(const DevelopSettingsRequest& request) override {
+    requests.push_back(std::to_string(request.kind) + " " + S(request.text));
+    return true;
+  }
+  bool canApply = true;
+  bool canCopy = true;
+  std::vector<std::string> requests;
+};
+
+class UpkeepTest : public BrowserTest {
+protected:
+  void TearDown() override {
+    Velmira::GloamFormat::SetInstance(nullptr);
+    converter.reset();
+    ResetExportServiceNames();
+    delete GetBrowserMenuBar();
+    BrowserTest::TearDown();
+  }
+  /// A window on a folder, current, with the settings adapter.
+  BrowserWindow* OpenWindow() {
+    BrowserDocument* document = Open(Folder("Shown"));
+    BrowserWindow* window = document->GetWindow();
+    window->UnregisterNodeAdapter(1);
+    EXPECT_TRUE(window->RegisterNodeAdapter(1, &settings));
+    Tarvo::CApplication::Get()->SetCurrentDocument(document);
+    return window;
+  }
+  bool Enabled(BrowserWindow* window, const char* id) {
+    Tarvo::CCommandItem item{CString(id), Tarvo::CItemID(id), Tarvo::CItemFlags(0)};
+    EXPECT_TRUE(window->HandleGloamMenu(Tarvo::CMenuMessage(Tarvo::CItemID(id), &item, false))) << id;
+    return item.IsEnabled();
+  }
+
+  SettingsAdapter settings;
+  std::unique_ptr<Velmira::GloamFormat> converter;
+};
+
+TEST_F(UpkeepTest, TheFlyoutOffersItsCommandsForTheSelection) {
+  BrowserWindow* window = OpenWindow();
+  CompactFlyoutMenu menu;
+  menu.Build();
+  EXPECT_EQ(MenuItemTexts(&menu),
+            (std::vector<std::string>{"New Window", "New Folder", "-", "Compact Window Always On Top",
+                                      "View", "Path Bar", "-", "Quit Kelvra"}));
+  EXPECT_EQ(MenuItemTexts(menu.GetViewSubmenu()),
+            (std::vector<std::string>{"Full Mode", "-", "Sort", "-", "Refresh", "-",
+                                      "Show Thumbnails Only", "Grid Lock", "Show Hidden Files"}));
+
+  settings.selection = NodeList{Node(Folder("Shown/Inner"))};
+  menu.Build();
+  EXPECT_EQ(MenuItemTexts(&menu),
+            (std::vector<std::string>{"New Window", "New Folder", "-", "Open", "-",
+                                      "Reveal in File Manager", "Labels", "-",
+                                      "Compact Window Always On Top", "View", "Path Bar", "-",
+                                      "Quit Kelvra"}));
+  Tarvo::CMenu* labels = menu.GetLabelSubmenu();
+  ASSERT_NE(labels, nullptr);
+  menu.Build();
+  EXPECT_EQ(menu.GetLabelSubmenu(), labels) << "the Labels submenu is kept";
+
+  // A file: Open in Gloam and Develop Settings; no application opens a
+  // ".zzq" file, so Open With is left out.
+  settings.selection = NodeList{Node(File("Shown/picture.zzq", 10))};
+  menu.Build();
+  const std::vector<std::string> items = MenuItemTexts(&menu);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Open in Gloam..."), 1);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Develop Settings"), 1);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Open With"), 0);
+  (void)window;
+}
+
+TEST(CompactFlyoutGlyph, DarkAtAndBelowBrightness047) {
+  EXPECT_EQ(CompactFlyoutPopup::GlyphFor(0.47), Tarvo::IconSet_VyqTabFlyoutD);
+  EXPECT_EQ(CompactFlyoutPopup::GlyphFor(0.2), Tarvo::IconSet_VyqTabFlyoutD);
+  EXPECT_EQ(CompactFlyoutPopup::GlyphFor(0.48), Tarvo::IconSet_VyqTabFlyoutL);
+  EXPECT_EQ(CompactFlyoutPopup::GlyphFor(1.0), Tarvo::IconSet_VyqTabFlyoutL);
+}
+
+TEST_F(UpkeepTest, RawConverterItemsFollowTheConverterTheContentModeAndTheCopiedSettings) {
+  BrowserWindow* window = OpenWindow();
+  // Without a converter nothing is handled; the items still follow the
+  // content mode and the selection, the preferences item is off.
+  EXPECT_FALSE(window->HandleGloamCommand(Tarvo::CCommandMessage(Tarvo::CItemID("GLClear"))));
+  EXPECT_TRUE(settings.requests.empty());
+  EXPECT_TRUE(Enabled(window, "GLClear"));
+  EXPECT_FALSE(Enabled(window, "GLPreferences"));
+  EXPECT_FALSE(Enabled(window, "GLPaste")) << "nothing was copied";
+  settings.canCopy = false;
+  EXPECT_FALSE(Enabled(window, "GLCopy"));
+  settings.canCopy = true;
+
+  converter = std::make_unique<Velmira::GloamFormat>();
+  Velmira::GloamFormat::SetInstance(converter.get());
+  EXPECT_TRUE(Enabled(window, "GLPreferences"));
+  for (const char* id : {"GLClear", "GLDefault", "GLPrevious"})
+    EXPECT_TRUE(window->HandleGloamCommand(Tarvo::CCommandMessage(Tarvo::CItemID(id)))) << id;
+  EXPECT_EQ(settings.requests, (std::vector<std::string>{"2 ", "3 ", "4 "}));
+  EXPECT_FALSE(window->HandleGloamCommand(Tarvo::CCommandMessage(Tarvo::CItemID("GLPreset7"))))
+      << "no preset of that index";
+  EXPECT_FALSE(window->HandleGloamCommand(Tarvo::CCommandMessage(Tarvo::CItemID("Refresh"))));
+
+  window->SetContentMode(2);
+  for (const char* id : {"OpenInGloam", "GLClear", "GLDefault", "GLPrevious", "GLCopy", "GLPaste",
+                         "GLPreset0"})
+    EXPECT_FALSE(Enabled(window, id)) << id << " in a web frame";
+  EXPECT_TRUE(Enabled(window, "GLPreferences"));
+  Tarvo::CCommandItem refresh{CString("Refresh"), Tarvo::CItemID("Refresh"), Tarvo::CItemFlags(0)};
+  EXPECT_FALSE(window->HandleGloamMenu(Tarvo::CMenuMessage(Tarvo::CItemID("Refresh"), &refresh, false)));
+}
+
+TEST_F(UpkeepTest, DevelopSettingsPresetsReplaceThePresetPart) {
+  BrowserWindow* window = OpenWindow();
+  Tarvo::CMenu* gloam = GetBrowserMenuBar()->LocateMenu(Tarvo::CMenuID("submenu/Gloam"));
+  ASSERT_NE(gloam, nullptr);
+  const std::vector<std::string> fixed = MenuItemTexts(gloam);
+  if (IsInBackgroundOrModal()) {
+    window->RebuildDevelopSettingsMenu({C("Vivid")});
+    EXPECT_FALSE(gloam->IsEnabled()) << "in the background the submenu is off";
+    EXPECT_EQ(MenuItemTexts(gloam), fixed);
+    GTEST_SKIP() << "the test program is not the front process";
+  }
+  window->RebuildDevelopSettingsMenu({C("Vivid"), C("Soft")});
+  std::vector<std::string> with = fixed;
+  with.insert(with.end(), {"-", "Vivid", "Soft"});
+  EXPECT_EQ(MenuItemTexts(gloam), with);
+  EXPECT_EQ(gloam->GetItem(static_cast<unsigned long>(with.size() - 1))->ID(),
+            Tarvo::CItemID("GLPreset1"));
+  // No presets: the part from the first separator at index 3 or later
+  // goes; the separator at index 2 stays.
+  window->RebuildDevelopSettingsMenu({});
+  EXPECT_EQ(MenuItemTexts(gloam), fixed);
+}
+
+TEST_F(UpkeepTest, ReturnToReadsReturnToWithoutACallingApplication) {
+  BrowserWindow* window = OpenWindow();
+  CString title;
+  EXPECT_FALSE(window->GetReturnToTitle(title));
+  EXPECT_EQ(S(title), "Return to...");
+}
+
+/// The Cmd+D question's answer, by the button it ends with.
+Tarvo::CObjID gCommandDButton;
+MessageAlertAnswer AnswerCommandD(const MessageAlertSpec& spec) {
+  EXPECT_EQ(spec.buttonLabels.size(), 3u);
+  return MessageAlertAnswer{gCommandDButton, false};
+}
+
+TEST_F(UpkeepTest, TheCommandDAnswerIsKeptAndDuplicateGainsCommandD) {
+  BrowserWindow* window = OpenWindow();
+  GetPreferences()->SetLong(C("DNSACommandDOperation"), 0);
+  PBrowserMenuBar* bar = GetBrowserMenuBar();
+  MessageAlertRunner previousRunner = SetMessageAlertRunner(&AnswerCommandD);
+  struct Restore {
+    MessageAlertRunner runner;
+    ~Restore() { SetMessageAlertRunner(runner); }
+  } restore{previousRunner};
+  struct Case {
+    Tarvo::CObjID button;
+    int32_t choice;
+  } cases[] = {{Tarvo::kAlert_All.ID(), 2}, {Tarvo::kAlert_No.ID(), 3},
+               {Tarvo::kAlert_Cancel.ID(), 0}, {Tarvo::kAlert_Yes.ID(), 1}};
+  for (const Case& c : cases) {
+    gCommandDButton = c.button;
+    EXPECT_EQ(window->AskCommandDOperation(), c.choice);
+    int32_t stored = -1;
+    GetPreferences()->GetLong(C("DNSACommandDOperation"), stored);
+    EXPECT_EQ(stored, c.choice);
+  }
+  auto* duplicate = dynamic_cast<Tarvo::CTextItem*>(bar->LocateItem(Tarvo::CItemID("Duplicate")));
+  ASSERT_NE(duplicate, nullptr);
+  EXPECT_TRUE(duplicate->GetCommand().Equals(Tarvo::CKeyCommand("cmd+d")));
+  // The same answer again changes nothing.
+  EXPECT_EQ(window->AskCommandDOperation(), 1);
+  EXPECT_TRUE(duplicate->GetCommand().Equals(Tarvo::CKeyCommand("cmd+d")));
+}
+
+TEST_F(UpkeepTest, PublishByNamePrefersAServiceOfThatName) {
+  BrowserWindow* window = OpenWindow();
+  std::filesystem::create_directories(std::filesystem::path(GetInstalledExportServicesFolder()) /
+                                      "mail_Upload");
+  const std::filesystem::path presets = AppSupportFilePath("Export Presets");
+  std::filesystem::create_directories(presets);
+  std::ofstream(presets / "mail[&]web.preset");
+  std::ofstream(presets / "Holiday[&]web.preset");
+  settings.selection = NodeList{Node(File("Shown/a.jpg", 10))};
+  Grant(settings.selection.front(), "canGetPreview", true, KelvraCore::kItemContentInfoset);
+  TakeWindowCommandRecords();
+  EXPECT_FALSE(window->PublishByName(C("mail"), false));
+  EXPECT_TRUE(window->PublishByName(C("mail"), true));
+  EXPECT_TRUE(window->PublishByName(C("Holiday"), true));
+  EXPECT_FALSE(window->PublishByName(C("nobody"), true));
+  const std::vector<std::string> records = TakeWindowCommandRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].substr(0, 26), "publish mail mail service ");
+  EXPECT_EQ(records[1].substr(0, 26), "publish Holiday web preset");
+}
+
+} // namespace
+} // namespace KelvraUI::testing
