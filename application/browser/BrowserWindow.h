@@ -246,6 +246,18 @@ public:
   /// The publishable part of the selection to the Export panel; true.
   bool PublishSelection(const Tarvo::CString& preset, const Tarvo::CString& service,
                         const Tarvo::CString& type);
+  // Pasting, copying and moving into a folder ------------------------------------------
+  /// Copies, moves or links the node clipboard into the target as an
+  /// undoable task; a read-only target shows the permission alert. True.
+  bool PasteInto(const KelvraCore::KelvraNodeRef& target);
+  /// PasteInto the folder at the path (or node URI); false when it cannot
+  /// take items. A folder gone shows the destination alert and leaves the
+  /// recent folders.
+  bool CopyOrMoveToPath(const Tarvo::CString& path);
+  /// The name with the copy suffix before its extension, unless its base
+  /// name already ends with it.
+  static void MakeCopyName(Tarvo::CString& name);
+
   /// Publishes the selection to the export service, or else the saved
   /// preset, of that name; false when disabled or nothing has the name.
   bool PublishByName(const Tarvo::CString& name, bool enabled);
@@ -298,6 +310,16 @@ public:
   void ToggleSidePanels(bool shift);
   /// "left", "right", "both" or empty.
   const Tarvo::CString& GetSideToggleMemory() const { return fSideToggleMemory; }
+  // Quick search -------------------------------------------------------------------------
+  /// Searches the current location (a saved search's target) for the
+  /// field's text in the chosen criterion and shows the results; an empty
+  /// field leaves the search. False without a document or controller.
+  bool RunQuickSearch();
+  /// The field name follows the location's quick-search criteria.
+  void UpdateQuickSearchMenu();
+  void ClearQuickSearch();
+  /// The field's text; empty without the field.
+  Tarvo::CString GetQuickSearchFieldText() const;
   const Tarvo::CString& GetQuickSearchField() const { return fQuickSearchField; }
   const Tarvo::CString& GetQuickSearchText() const { return fQuickSearchText; }
   /// Enables, checks and titles the menu bar's and context menus' items
@@ -684,6 +706,11 @@ KelvraCore::CallbackRef MakeWatchedNodeCallback(Tarvo::CMessenger* window);
 /// Builds the document's window from "PBrowserWindow.yvo": constructed for
 /// the document, stored as its window, filled and opened with the group
 /// cleared meanwhile, then given the group back.
+/// The recent quick searches with text at the front: moved there when
+/// already listed, else added, the oldest dropped beyond five.
+std::vector<Tarvo::CString> AddRecentQuickSearch(std::vector<Tarvo::CString> recent,
+                                                 const Tarvo::CString& text);
+
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
                                  SynchronizedWindowGroup* group);
 

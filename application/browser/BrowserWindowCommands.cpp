@@ -33,6 +33,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
+#include "framework/controls/CEditString.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -185,6 +186,8 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     UpdateStatusText(false);
   } else if (is({"Kelvra/BrowserWindow/SearchHanger/CloseSearchButton"})) {
     CloseSearch();
+  } else if (is({"Kelvra/BrowserWindow/QuickSearchEditString"})) {
+    handled = RunQuickSearch();
   }
   // Windows, opening and returning.
   else if (is({"Kelvra/BrowserWindow/ReturnToApplicationButton", "ReturnToApplication"})) {
@@ -284,7 +287,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     KelvraNodeRef target = folder;
     if (selection().size() == 1 && selection().front() && selection().front()->IsContainer())
       target = GetFocusNode();
-    handled = PasteInto(*this, target);
+    handled = KelvraUI::PasteInto(*this, target);
   }
   // Thumbnails and cache.
   else if (is({"MakeHighQualityThumbnail", "MakeQuickThumbnail"})) {
@@ -377,7 +380,7 @@ bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {
     if (adapter->GetSelection(false).empty() || app == nullptr)
       return false;
     app->SetClipboard(adapter->GetSelection(true), move ? 2 : 1);
-    return CopyOrMoveToPath(*this, ValueAt(pairs, 0));
+    return KelvraUI::CopyOrMoveToPath(*this, ValueAt(pairs, 0));
   }
   if (parse("PublishTo")) {
     if (adapter->GetSelection(false).empty())
@@ -402,7 +405,12 @@ bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {
   if (parse("QuickSearchRecent")) {
     if (pairs.empty())
       return false;
+    // The chosen text goes into the field and is searched for.
+    if (auto* field = dynamic_cast<Tarvo::CEditString*>(
+            FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true)))
+      field->SetString(ValueAt(pairs, 0), false, true);
     fQuickSearchText = ValueAt(pairs, 0);
+    RunQuickSearch();
     return true;
   }
   if (parse("SortMenu")) {

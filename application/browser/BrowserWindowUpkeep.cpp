@@ -34,11 +34,7 @@ using Tarvo::CString;
 
 namespace {
 
-CString UpkeepText(const char* key) {
-  CString text(key);
-  text.ConvertZString();
-  return text;
-}
+CString UpkeepText(const char* key) { return CString(key).ConvertZString(); }
 
 /// The ordered workspace names' state at the last Workspace rebuild.
 std::vector<CString> gWorkspaceNamesSeen;

@@ -48,11 +48,7 @@ constexpr unsigned long kWorkspaceF1Key = 100;
 constexpr int32_t kTargetCanBeDropTarget = 0x20;
 constexpr uint8_t kTargetNo = 0;
 
-CString MenuText(const char* key) {
-  CString text(key);
-  text.ConvertZString();
-  return text;
-}
+CString MenuText(const char* key) { return CString(key).ConvertZString(); }
 
 std::map<uint32_t, CString>& OpenWithTable() {
   static std::map<uint32_t, CString> table;

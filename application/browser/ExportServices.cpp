@@ -34,13 +34,6 @@ std::string Join(std::string folder, std::initializer_list<const char*> leaves) 
   return folder;
 }
 
-/// The name without the text from its last ".".
-std::string WithoutExtension(std::string name) {
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos)
-    name.resize(dot);
-  return name;
-}
-
 /// Calls each(name, isFolder) for the entries of the folder; an error ends
 /// the walk.
 template <typename Each>
@@ -88,42 +81,6 @@ bool FindExportPresetsFolder(std::string& out) {
 
 // Names -------------------------------------------------------------------------------------
 
-std::vector<std::string> ParseDisabledExportServices(std::string_view text) {
-  std::vector<std::string> out;
-  static constexpr std::string_view kWord = "_disabled_modules";
-  // The word, then 9 characters of markup before the list.
-  static constexpr size_t kListOffset = 26;
-  const size_t at = text.find(kWord);
-  if (at == std::string_view::npos || text.size() - at < kListOffset)
-    return out;
-  std::string_view list = text.substr(at + kListOffset);
-  if (const size_t quote = list.find('"'); quote != std::string_view::npos)
-    list = list.substr(0, quote);
-  for (;;) {
-    const size_t comma = list.find(',');
-    out.push_back(WithoutExtension(std::string(list.substr(0, comma))));
-    if (comma == std::string_view::npos)
-      break;
-    list.remove_prefix(comma + 1);
-  }
-  return out;
-}
-
-std::string ExportServiceName(const std::string& base, const std::vector<std::string>& disabled) {
-  if (std::find(disabled.begin(), disabled.end(), base) != disabled.end())
-    return std::string();
-  return base.substr(0, base.find("_Upload"));
-}
-
-bool SplitExportPresetName(const std::string& base, std::string& preset, std::string& service) {
-  const size_t mark = base.rfind("[&]");
-  if (mark == std::string::npos)
-    return false;
-  preset = base.substr(0, mark);
-  service = base.substr(mark + 3);
-  return true;
-}
-
 void ResetExportServiceNames() { ServiceNames().clear(); }
 
 std::vector<CString> GetExportServiceNames() {
@@ -148,7 +105,7 @@ std::vector<CString> GetExportServiceNames() {
   });
   Enumerate(GetBuiltInExportServicesFolder(), [&](const std::string& name, bool isFolder) {
     if (!isFolder)
-      add(WithoutExtension(name));
+      add(ExportFileBaseName(name));
   });
   std::stable_sort(names.begin(), names.end());
   return names;
@@ -162,7 +119,7 @@ std::vector<std::pair<CString, CString>> GetExportPresets() {
   Enumerate(folder, [&](const std::string& name, bool isFolder) {
     std::string preset;
     std::string service;
-    if (!isFolder && SplitExportPresetName(WithoutExtension(name), preset, service))
+    if (!isFolder && SplitExportPresetName(ExportFileBaseName(name), preset, service))
       out.emplace_back(CString::FromUTF8(preset), CString::FromUTF8(service));
   });
   return out;

@@ -53,6 +53,8 @@ std::vector<std::string> ParseDisabledExportServices(std::string_view text);
 /// "_Upload" (all of it without one); empty when it is disabled or there
 /// is nothing before the mark.
 std::string ExportServiceName(const std::string& base, const std::vector<std::string>& disabled);
+/// A file's name without the text from its last ".".
+std::string ExportFileBaseName(const std::string& name);
 /// Splits a preset file's name (without its extension) at its last "[&]";
 /// false without one.
 bool SplitExportPresetName(const std::string& base, std::string& preset, std::string& service);

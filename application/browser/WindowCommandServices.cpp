@@ -68,15 +68,13 @@ void MakeNewFolder(BrowserWindow& window, const KelvraCore::KelvraNodeRef& folde
 bool PasteInto(BrowserWindow& window, const KelvraCore::KelvraNodeRef& target) {
   if (Calls().pasteInto)
     return Calls().pasteInto(window, target);
-  Record("paste " + (target ? Text(target->GetFilePath()) : std::string()));
-  return true;
+  return window.PasteInto(target);
 }
 
 bool CopyOrMoveToPath(BrowserWindow& window, const Tarvo::CString& path) {
   if (Calls().copyOrMoveToPath)
     return Calls().copyOrMoveToPath(window, path);
-  Record("copyto " + Text(path));
-  return true;
+  return window.CopyOrMoveToPath(path);
 }
 
 void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset, const Tarvo::CString& service,

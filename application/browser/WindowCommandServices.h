@@ -11,9 +11,6 @@
 //                      the rotate, duplicate and new-folder tasks record
 //                      "rotate ANGLE N", "duplicate N" and "newfolder"
 //                      (the task stack's undoable tasks are not built).
-//   pasting            paste into a folder and copy or move to a path
-//                      record "paste PATH" and "copyto MODE PATH" and
-//                      answer true.
 //   export panel       the publishable selection records "publish PRESET
 //                      SERVICE TYPE N".
 //   metadata templates the templates' command handler takes nothing.
@@ -56,9 +53,8 @@ struct WindowCommandCalls {
   std::function<bool(BrowserWindow&, const KelvraCore::NodeList&)> duplicate;
   /// The undoable new folder in the folder.
   std::function<void(BrowserWindow&, const KelvraCore::KelvraNodeRef& folder)> newFolder;
-  /// Pastes the application's clipboard into the target.
+  /// Paste and Copy To or Move To in place of the window's own (tests).
   std::function<bool(BrowserWindow&, const KelvraCore::KelvraNodeRef& target)> pasteInto;
-  /// Copies or moves (by the clipboard's mode) to the folder at the path.
   std::function<bool(BrowserWindow&, const Tarvo::CString& path)> copyOrMoveToPath;
   /// Hands the nodes to the window's Export panel.
   std::function<void(BrowserWindow&, const Tarvo::CString& preset, const Tarvo::CString& service,

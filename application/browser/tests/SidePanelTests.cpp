@@ -8,6 +8,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/ScriptPanels.h"
 #include "framework/docking/CSizeBar.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabStack.h"
@@ -108,6 +109,39 @@ TEST_F(SidePanelTest, NarrowingTakesFromBothSidesAndClosesThoseThatGetTooNarrow)
   Narrow(small, 249);
   EXPECT_FALSE(small->IsLeftSideOpen());
   EXPECT_FALSE(small->IsRightSideOpen());
+}
+
+} // namespace
+} // namespace KelvraUI::testing
+
+namespace KelvraUI::testing {
+namespace {
+
+TEST_F(SidePanelTest, AScriptPanelAddedRightWithExpandOpensTheRightSideAsTheSelectedTab) {
+  BrowserWindow* window = OpenWide();
+  window->SetSideColumnOpen(false, false, false);
+  PBrowserTabHub* hub = window->GetTabHub();
+  ScriptTabPanel* panel = MakeScriptPanel(*hub, C("Notes"), C("notesTab"), 1, 0, 0, false);
+  EXPECT_EQ(panel->GetKind(), 1);
+  EXPECT_EQ(panel->Size(), Tarvo::CPointL(206, 96));
+  EXPECT_EQ(panel->MinimumSize(), Tarvo::CPointL(206, 96));
+  EXPECT_EQ(panel->GetScriptTabPane(), nullptr) << "not docked yet";
+  EXPECT_EQ(hub->FindPanel(C("notesTab")), panel);
+
+  hub->AddPanelToDock(panel, 2, 0, true, true);
+  EXPECT_TRUE(window->IsRightSideOpen());
+  Tarvo::CTabStack* right = window->GetRightTabs()->GetStack();
+  ASSERT_GT(right->DockCount(), 0u);
+  EXPECT_EQ(right->GetDock(0)->SelectedTab()->Panel(), panel);
+  EXPECT_EQ(S(panel->DisplayTitle()), "NOTES");
+  ASSERT_NE(panel->GetFrame(), nullptr) << "the pane comes from ScriptTab.yvo";
+  EXPECT_NE(panel->GetScriptTabPane(), nullptr);
+
+  HTMLTabPanel* web = FindOrMakeWebPanel(*hub, C("Page"), C("pageTab"), 1, 0, 0, false);
+  EXPECT_EQ(web->GetKind(), 0);
+  EXPECT_EQ(web->Size(), Tarvo::CPointL(0, 0));
+  EXPECT_EQ(FindOrMakeWebPanel(*hub, C("Page"), C("pageTab"), 1, 0, 0, false), web)
+      << "the web panel of that name is found again";
 }
 
 } // namespace

@@ -225,7 +225,10 @@ TEST_F(WindowCommandTest, DataCommandsThatCannotActStayUnhandled) {
   EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(
       MakeCommandID(Tarvo::CObjID("MoveTo"), {{CString("Path"), C(root + "/a?b&c")}}))));
   EXPECT_EQ(process->GetClipboardMode(), 2);
-  EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"copyto " + root + "/a?b&c"});
+  // The folder is not there: the move alert, and nothing moves.
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"The items could not be moved because the "
+                                               "destination could not be found."});
+  EXPECT_TRUE(std::filesystem::exists(root + "/one.jpg"));
 }
 
 TEST_F(WindowCommandTest, CommandDRunsTheStoredChoiceAndAsksOnlyWithoutOne) {

@@ -18,6 +18,7 @@
 #include "application/content/DevelopSettingsRequest.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "core/operators/files/FileOperators.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/runtime/CAlertPresenter.h"
 
@@ -225,6 +226,139 @@ TEST_F(UpkeepTest, PublishByNamePrefersAServiceOfThatName) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].substr(0, 26), "publish mail mail service ");
   EXPECT_EQ(records[1].substr(0, 26), "publish Holiday web preset");
+}
+
+} // namespace
+} // namespace KelvraUI::testing
+
+namespace KelvraUI::testing {
+namespace {
+
+TEST(QuickSearchRecent, TheSameTextMovesToTheFrontAndASixthDropsTheOldest) {
+  const auto texts = [](const std::vector<CString>& list) {
+    std::vector<std::string> out;
+    for (const CString& text : list)
+      out.push_back(S(text));
+    return out;
+  };
+  std::vector<CString> recent;
+  for (const char* text : {"a", "b", "c", "d", "e"})
+    recent = AddRecentQuickSearch(recent, C(text));
+  EXPECT_EQ(texts(recent), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+  recent = AddRecentQuickSearch(recent, C("c"));
+  EXPECT_EQ(texts(recent), (std::vector<std::string>{"c", "e", "d", "b", "a"})) << "moved, not grown";
+  recent = AddRecentQuickSearch(recent, C("f"));
+  EXPECT_EQ(texts(recent), (std::vector<std::string>{"f", "c", "e", "d", "b"})) << "the oldest goes";
+}
+
+TEST_F(UpkeepTest, ReturnInAnEmptyQuickSearchFieldSearchesNothingAndKeepsTheRecentList) {
+  BrowserWindow* window = OpenWindow();
+  GetPreferences()->SetStringArray(C("recentQuickSearches"), {C("beach")});
+  const std::string before = LeafPath(window->GetDocument());
+  EXPECT_TRUE(window->HandleCommand(
+      Tarvo::CCommandMessage(Tarvo::CItemID("Kelvra/BrowserWindow/QuickSearchEditString"))));
+  EXPECT_EQ(LeafPath(window->GetDocument()), before);
+  std::vector<CString> recent;
+  GetPreferences()->GetStringArray(C("recentQuickSearches"), recent);
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_EQ(S(recent[0]), "beach");
+}
+
+} // namespace
+} // namespace KelvraUI::testing
+
+namespace KelvraUI::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CopyNames, TheSuffixGoesBeforeTheExtensionOnce) {
+  struct Case {
+    const char* name;
+    const char* copy;
+  } cases[] = {{"a.jpg", "a copy.jpg"}, {"a copy.jpg", "a copy.jpg"}, {"noext", "noext copy"},
+               {"a.b.c", "a.b copy.c"}, {"a Copy.jpg", "a Copy copy.jpg"}};
+  for (const Case& c : cases) {
+    CString name = C(c.name);
+    BrowserWindow::MakeCopyName(name);
+    EXPECT_EQ(S(name), c.copy) << c.name;
+  }
+}
+
+class PasteTest : public UpkeepTest {
+protected:
+  void SetUp() override {
+    UpkeepTest::SetUp();
+    KelvraCore::InstallFileOperators(); // as core start-up does
+  }
+  void SetClipboard(const std::vector<std::string>& paths, uint8_t mode) {
+    NodeList nodes;
+    for (const std::string& path : paths)
+      nodes.push_back(Node(path));
+    process->SetClipboard(nodes, mode);
+  }
+  /// Runs the events until the file is there, at most a few seconds of
+  /// the program's own work.
+  bool AppearsSoon(const std::string& path) {
+    for (int i = 0; i < 200 && !fs::exists(path); ++i)
+      RunLeftEvents();
+    return fs::exists(path);
+  }
+};
+
+TEST_F(PasteTest, ACopyIntoItsOwnFolderGetsTheSuffixOnce) {
+  BrowserWindow* window = OpenWindow();
+  const std::string file = File("Shown/a.jpg", 10);
+  SetClipboard({file}, 1);
+  EXPECT_TRUE(window->PasteInto(Node(Folder("Shown"))));
+  EXPECT_TRUE(AppearsSoon(root + "/Shown/a copy.jpg"));
+  EXPECT_FALSE(process->IsClipboardEmpty()) << "a copy keeps the clipboard";
+}
+
+TEST_F(PasteTest, ACopyBetweenFoldersNamedAlikeButForCaseNeedsNoSuffixOnACaseSensitiveVolume) {
+  BrowserWindow* window = OpenWindow();
+  Folder("Photos");
+  const std::string file = File("Photos/x.jpg", 10);
+  Folder("photos");
+  if (fs::exists(root + "/photos/x.jpg"))
+    GTEST_SKIP() << "the test folder's volume ignores letter case";
+  SetClipboard({file}, 1);
+  window->PasteInto(Node(root + "/photos"));
+  EXPECT_TRUE(AppearsSoon(root + "/photos/x.jpg"));
+  EXPECT_FALSE(fs::exists(root + "/photos/x copy.jpg"));
+}
+
+TEST_F(PasteTest, ACutPastedWhereItIsMovesNothingAndEmptiesTheClipboard) {
+  BrowserWindow* window = OpenWindow();
+  const std::string file = File("Shown/b.jpg", 10);
+  SetClipboard({file}, 0);
+  EXPECT_TRUE(window->PasteInto(Node(Folder("Shown"))));
+  EXPECT_TRUE(process->IsClipboardEmpty());
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(PasteTest, CopyToAFolderGoneAlertsAndLeavesTheRecentFoldersAndReadOnlyRefuses) {
+  BrowserWindow* window = OpenWindow();
+  const std::string gone = Folder("Gone");
+  RecentFolderEntry entry;
+  entry.uri = Node(gone)->GetURI();
+  entry.name = C("Gone");
+  entry.path = C(gone);
+  process->SetRecentFolders({entry});
+  fs::remove_all(gone);
+  KelvraNode::RemoveFromNodeCache(entry.uri);
+  SetClipboard({File("Shown/c.jpg", 10)}, 1);
+  EXPECT_TRUE(window->CopyOrMoveToPath(entry.uri));
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"The items could not be copied because the "
+                                               "destination could not be found."});
+  EXPECT_TRUE(process->GetRecentFolders().empty());
+
+  KelvraNodeRef locked = Node(Folder("Locked"));
+  Grant(locked, "isNeverWritable", true, KelvraCore::kItemInfoset);
+  EXPECT_TRUE(window->PasteInto(locked));
+  ASSERT_EQ(AlertCount(), 2u);
+  EXPECT_EQ(Alerts().back(),
+            "The operation cannot be completed because you do not have sufficient permissions.");
 }
 
 } // namespace

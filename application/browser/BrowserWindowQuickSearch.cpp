@@ -1,0 +1,146 @@
+//===- application/browser/BrowserWindowQuickSearch.cpp - Quick search ----===//
+//
+// The tool bar's quick-search field: Return searches the current location
+// (or a saved search's target) for the field's text in the chosen
+// criterion and shows the results; the last five texts are kept, most
+// recent first. The text reaches the search only as a value of its
+// specification.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/BrowserWindow.h"
+
+#include <algorithm>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserStandIns.h"
+#include "application/shell/PPreferences.h"
+#include "core/extensions/fs/SearchDefinition.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/search/query/SearchSpecification.h"
+#include "framework/controls/CEditString.h"
+
+namespace KelvraUI {
+
+using KelvraCore::KelvraNode;
+using KelvraCore::KelvraNodeRef;
+using Tarvo::CObjID;
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kCanSearch = 0x8000;
+constexpr size_t kRecentQuickSearches = 5;
+constexpr char kFieldID[] = "Kelvra/BrowserWindow/QuickSearchEditString";
+
+/// The target of a search or collection node with search details; empty
+/// for any other node.
+KelvraNodeRef SearchTargetOf(const KelvraNodeRef& node) {
+  KelvraCore::SearchSpecification search;
+  CString text;
+  if (!node || !node->GetSearchDetails(search, text))
+    return KelvraNodeRef();
+  for (const CString& scope : search.scopeSpecifiers)
+    if (scope.UTF8String().find(':') != std::string::npos)
+      return KelvraNode::GetNode(scope);
+  return KelvraNodeRef();
+}
+
+bool HasSearchDetails(const KelvraNodeRef& node) {
+  KelvraCore::SearchSpecification search;
+  CString text;
+  return node && node->GetSearchDetails(search, text);
+}
+
+} // namespace
+
+std::vector<CString> AddRecentQuickSearch(std::vector<CString> recent, const CString& text) {
+  const auto known = std::find(recent.begin(), recent.end(), text);
+  if (known != recent.end())
+    recent.erase(known);
+  else if (recent.size() >= kRecentQuickSearches)
+    recent.resize(kRecentQuickSearches - 1);
+  recent.insert(recent.begin(), text);
+  return recent;
+}
+
+CString BrowserWindow::GetQuickSearchFieldText() const {
+  auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true));
+  return field != nullptr ? field->GetString() : CString();
+}
+
+void BrowserWindow::ClearQuickSearch() {
+  if (auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true)))
+    field->SetString(CString(), false, true);
+  fQuickSearchText.Clear();
+  if (Tarvo::CPane* popup =
+          FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true))
+    popup->RedrawContent(false);
+}
+
+void BrowserWindow::UpdateQuickSearchMenu() {
+  if (FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true) == nullptr ||
+      !fWatchedNode)
+    return;
+  KelvraNodeRef scope = fWatchedNode;
+  if (HasSearchDetails(scope)) {
+    scope = SearchTargetOf(fWatchedNode);
+    if (!scope)
+      scope = KelvraNode::GetHomeNode();
+  }
+  KelvraCore::SearchDefinition definition;
+  if (!scope || !scope->GetSearchDefinition(definition) ||
+      definition.quickSearchItemNames.empty() ||
+      definition.quickSearchItemNames.size() != definition.quickSearchItemDisplayTexts.size())
+    return;
+  PPreferences* prefs = GetPreferences();
+  if (fQuickSearchField.IsEmpty() && prefs != nullptr)
+    prefs->GetString(CString("QuickSearchMenuItem"), fQuickSearchField);
+  const auto& names = definition.quickSearchItemNames;
+  if (fQuickSearchField.IsEmpty() ||
+      std::find(names.begin(), names.end(), fQuickSearchField) == names.end())
+    fQuickSearchField = names.front();
+}
+
+bool BrowserWindow::RunQuickSearch() {
+  if (fDocument == nullptr || fDocument->GetController() == nullptr)
+    return false;
+  if (fChildrenRequestPending) {
+    StopSearch();
+    fChildrenRequestPending = false;
+  }
+  const CString text = GetQuickSearchFieldText();
+  fQuickSearchText = text;
+  if (text.IsEmpty()) {
+    CloseSearch();
+    return true;
+  }
+  UpdateQuickSearchMenu();
+  KelvraCore::SearchSpecification search;
+  search.quickSearchValue = text;
+  search.quickSearchItem = fQuickSearchField;
+
+  const KelvraNodeRef leaf = fDocument->GetLeaf();
+  KelvraNodeRef scope;
+  if (leaf && leaf->TestCapability(kCanSearch, KelvraCore::CallbackRef()) == 1)
+    scope = leaf;
+  else if (HasSearchDetails(leaf))
+    scope = SearchTargetOf(leaf);
+  if (!scope)
+    scope = KelvraNode::GetDesktopNode();
+  if (scope)
+    if (KelvraNodeRef results = scope->GetSearchNode(search))
+      fDocument->SetPath(KelvraCore::NodeList{results}, false);
+
+  if (PPreferences* prefs = GetPreferences()) {
+    std::vector<CString> recent;
+    prefs->GetStringArray(CString("recentQuickSearches"), recent);
+    prefs->SetStringArray(CString("recentQuickSearches"), AddRecentQuickSearch(recent, text));
+  }
+  UpdateSearchHanger(*this);
+  UpdateStatusText(false);
+  if (auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true)))
+    field->SelectAll();
+  return true;
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,127 @@
+//===- application/browser/ScriptPanels.cpp -------------------------------===//
+#include "application/browser/ScriptPanels.h"
+
+#include <string>
+
+#include "framework/layout/CExpressView.h"
+#include "framework/views/CBuilders.h"
+
+namespace KelvraUI {
+
+using Tarvo::CPointL;
+using Tarvo::CString;
+
+namespace {
+
+constexpr long kScriptPanelUnbounded = 2147483647;
+constexpr const char kScriptTabPaneID[] = "Kelvra/ScriptTab/ScriptTabPane";
+
+class ScriptTabFrameBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  ScriptTabFrameBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("ScriptTabFrame") {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    // The panel handed to the build by ScriptTabPanel::MakePane.
+    auto* panel = static_cast<PBrowserTabPanel*>(view.ClientPointer());
+    if (panel == nullptr)
+      return nullptr;
+    return new ScriptTabFrame(parent, view, *panel);
+  }
+};
+
+class ScriptTabPaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  ScriptTabPaneBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("ScriptTabPane") {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    return new ScriptTabPane(parent, view);
+  }
+};
+
+std::string TitleKey(const CString& title) { return title.UTF8String(); }
+
+} // namespace
+
+// Panels ----------------------------------------------------------------------------------------
+
+ScriptTabPanel::ScriptTabPanel(PBrowserTabHub& hub, const CString& title, const CString& name,
+                               unsigned long enclosure, unsigned long dock, unsigned long tab,
+                               bool selected)
+    : PBrowserTabPanel(hub, TitleKey(title).c_str(), name, CPointL(206, 96), CPointL(206, 96),
+                       CPointL(kScriptPanelUnbounded, kScriptPanelUnbounded), enclosure, dock, tab, selected, 1) {}
+
+ScriptTabPanel::~ScriptTabPanel() = default;
+
+Tarvo::CTabPane* ScriptTabPanel::MakePane(Tarvo::CTabDock& dock) {
+  ScriptTabFrame::GetBuilder();
+  ScriptTabPane::GetBuilder();
+  Tarvo::CPane* built = Tarvo::MakeYvoPaneFromResourceName(
+      "ScriptTab.yvo", dock, static_cast<PBrowserTabPanel*>(this));
+  if (auto* pane = dynamic_cast<Tarvo::CTabPane*>(built))
+    return pane;
+  delete built;
+  return nullptr;
+}
+
+void ScriptTabPanel::ActivatePanel(BrowserWindow&) {}
+
+ScriptTabFrame* ScriptTabPanel::GetFrame() const { return dynamic_cast<ScriptTabFrame*>(Pane()); }
+
+ScriptTabPane* ScriptTabPanel::GetScriptTabPane() const {
+  ScriptTabFrame* frame = GetFrame();
+  return frame != nullptr ? frame->GetScriptTabPane() : nullptr;
+}
+
+HTMLTabPanel::HTMLTabPanel(PBrowserTabHub& hub, const CString& title, const CString& name,
+                           unsigned long enclosure, unsigned long dock, unsigned long tab,
+                           bool selected)
+    : PBrowserTabPanel(hub, TitleKey(title).c_str(), name, CPointL(0, 0), CPointL(0, 0),
+                       CPointL(kScriptPanelUnbounded, kScriptPanelUnbounded), enclosure, dock, tab, selected, 0) {}
+
+HTMLTabPanel::~HTMLTabPanel() = default;
+
+// Panes -----------------------------------------------------------------------------------------
+
+ScriptTabFrame::ScriptTabFrame(Tarvo::CView& parent, Tarvo::CExpressView& view,
+                               PBrowserTabPanel& panel)
+    : PBrowserTabPane(parent, view, panel) {}
+
+ScriptTabFrame::~ScriptTabFrame() = default;
+
+Tarvo::CViewBuilderBase* ScriptTabFrame::GetBuilder() {
+  static ScriptTabFrameBuilder builder;
+  return &builder;
+}
+
+ScriptTabPane* ScriptTabFrame::GetScriptTabPane() const {
+  return dynamic_cast<ScriptTabPane*>(FindChildPane(Tarvo::CObjID(kScriptTabPaneID), true));
+}
+
+ScriptTabPane::ScriptTabPane(Tarvo::CView& parent, Tarvo::CExpressView& view)
+    : Tarvo::CPane(parent, view), fInitialWidth(static_cast<int32_t>(Bounds().Width())),
+      fInitialHeight(static_cast<int32_t>(Bounds().Height())) {}
+
+ScriptTabPane::~ScriptTabPane() = default;
+
+Tarvo::CViewBuilderBase* ScriptTabPane::GetBuilder() {
+  static ScriptTabPaneBuilder builder;
+  return &builder;
+}
+
+// Hub operations --------------------------------------------------------------------------------
+
+ScriptTabPanel* MakeScriptPanel(PBrowserTabHub& hub, const CString& title, const CString& name,
+                                unsigned long enclosure, unsigned long dock, unsigned long tab,
+                                bool selected) {
+  return new ScriptTabPanel(hub, title, name, enclosure, dock, tab, selected);
+}
+
+HTMLTabPanel* FindOrMakeWebPanel(PBrowserTabHub& hub, const CString& title, const CString& name,
+                                 unsigned long enclosure, unsigned long dock, unsigned long tab,
+                                 bool selected) {
+  if (auto* found = dynamic_cast<HTMLTabPanel*>(hub.FindPanel(name)))
+    return found;
+  return new HTMLTabPanel(hub, title, name, enclosure, dock, tab, selected);
+}
+
+} // namespace KelvraUI
