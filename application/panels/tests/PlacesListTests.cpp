@@ -204,10 +204,15 @@ TEST_F(FavoritesList, CaptionsTellTwinsApartCountHandMadeCollectionsAndMarkMissi
     ASSERT_TRUE(model->AddPlace(PlacesModel::kUser, node));
   PlacesList* list = OpenList();
   ASSERT_NE(list, nullptr);
+  // Twins show, in at most 16 characters, the first folder, "..." and the
+  // folder that tells them apart.
+  const std::string top = "/" + root.substr(1, root.find('/', 1) - 1);
+  const std::string oneCaption = top + "/.../one/same", twoCaption = top + "/.../two/same";
   struct Case {
     KelvraNodeRef node;
     const char* caption;
-  } cases[] = {{one, "one/same"}, {two, "two/same"}, {single, "single"}, {trip, "Trip (7)"}};
+  } cases[] = {{one, oneCaption.c_str()}, {two, twoCaption.c_str()}, {single, "single"},
+               {trip, "Trip (7)"}};
   for (const Case& c : cases) {
     PlacesNode* row = RowOf(list, c.node);
     ASSERT_NE(row, nullptr) << c.caption;
