@@ -146,6 +146,9 @@ Tarvo::CTabPane* PBrowserTabPanel::MakePane(Tarvo::CTabDock& dock) {
     if (auto* window = dynamic_cast<BrowserWindow*>(dock.GetWindow())) {
       auto* content = new BrowserPane(*pane, pane->Bounds(), window->GetPaneHost());
       content->SetBinding(Tarvo::kBind_Sizeable);
+      // The thumbnails take the keys: a click makes them the keyboard
+      // target and they are the window's first tab stop.
+      content->SetTargeting(true, true, true);
     }
   return pane;
 }

@@ -12,6 +12,7 @@
 #include "application/browser/BrowserStaticText.h"
 #include "application/browser/BrowserToolbar.h"
 #include "application/browser/StatusBarFrame.h"
+#include "application/content/BrowserPane.h"
 #include "application/browser/TextButton.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
@@ -244,6 +245,35 @@ TEST_F(Widgets, TheViewGroupShowsWhenItLeavesRoomAndNeverInACompactWindow) {
   EXPECT_FALSE(Shown(bar, group)) << "hidden through later layouts";
   bar->SetCompact(false);
   EXPECT_TRUE(Shown(bar, group));
+}
+
+TEST_F(Widgets, TheViewGroupAndTheSliderSitAtTheStatusBarsRightEdge) {
+  BrowserWindow* window = Open(root)->GetWindow();
+  window->Position(CRectL(40, 60, 1240, 760));
+  StatusBarFrame* bar = window->GetStatusBarFrame();
+  ASSERT_NE(bar, nullptr);
+  const CRectL group = Frame(bar, "Kelvra/BrowserWindow/ViewGroup");
+  EXPECT_TRUE(Shown(bar, "Kelvra/BrowserWindow/ViewGroup"));
+  EXPECT_GE(group.right, bar->Bounds().right - 15);
+  const CRectL sliders = Frame(bar, "Kelvra/BrowserWindow/SliderGroup");
+  EXPECT_EQ(sliders.right, group.left - 5);
+  auto* sliderGroup = Part(bar, "Kelvra/BrowserWindow/SliderGroup");
+  EXPECT_GE(Frame(sliderGroup, "Kelvra/BrowserWindow/Slider").right,
+            sliderGroup->Bounds().right - 3)
+      << "the slider at its group's right";
+}
+
+TEST_F(Widgets, AClickOnTheThumbnailsMakesThemTheKeyboardTarget) {
+  BrowserWindow* window = Open(root)->GetWindow();
+  PBrowserTabPanel* content = window->GetTabHub()->FindPanel(C("contentTab"));
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(content->Pane(), nullptr);
+  Tarvo::CView* pane = nullptr;
+  for (int32_t i = 0; i < content->Pane()->ChildCount(); ++i)
+    if (auto* found = dynamic_cast<BrowserPane*>(content->Pane()->GetChild(i)))
+      pane = found;
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->CanBullseye()) << "the arrow keys must reach the thumbnails";
 }
 
 TEST_F(Widgets, TheBusyIconShowsFromTheSecondTickAndTurnsOnceMoreAfterAStop) {
