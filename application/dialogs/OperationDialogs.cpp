@@ -13,10 +13,12 @@
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/FileTaskProgress.h"
 #include "application/dialogs/OperatorRunners.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/ShellStandIns.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/windows/CProgressDialog.h"
@@ -148,6 +150,7 @@ void InstallDialogs() {
   InstallOperatorRunners();
   InstallFileTaskProgress();
   InstallBuildCacheOptionsDialog();
+  SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
 }
 
 } // namespace KelvraUI

@@ -6,9 +6,9 @@
 #include "application/browser/WindowCommandServices.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/OperationDialogs.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
-#include "application/metadatapanel/PendingMetadataEdits.h"
 #include "application/panels/KeywordEdits.h"
 #include "application/panels/SidePanels.h"
 #include "application/preview/CinemaPreviewTab.h"
@@ -33,16 +33,16 @@ void InstallKeywordWriter() {
         text += (text.empty() ? "" : "; ") + item.UTF8String();
       return Tarvo::CString::FromUTF8(text);
     };
-    KelvraUI::PendingMetadataEdits& edits = KelvraUI::PendingMetadataEdits::Get();
+    KelvraUI::PendingMetadataEdits& edits = KelvraUI::PendingMetadataEdits::GetInstance();
     for (const KelvraUI::KeywordWrite& write : writes) {
-      edits.Add(write.node, "http://ns.adobe.com/photoshop/1.0/", "Keywords",
-                joined(write.keywords));
-      edits.Add(write.node, "http://ns.adobe.com/lightroom/1.0/", "hierarchicalSubject",
-                joined(write.hierarchical));
+      edits.SetProperty(write.node, Tarvo::CString("http://ns.adobe.com/photoshop/1.0/"),
+                        Tarvo::CString("Keywords"), joined(write.keywords));
+      edits.SetProperty(write.node, Tarvo::CString("http://ns.adobe.com/lightroom/1.0/"),
+                        Tarvo::CString("hierarchicalSubject"), joined(write.hierarchical));
     }
     edits.ScheduleCommit(window);
   };
-  hooks.otherEditsPending = [] { return KelvraUI::PendingMetadataEdits::Get().HasPending(); };
+  hooks.otherEditsPending = [] { return KelvraUI::PendingMetadataEdits::GetInstance().HasQueuedEdits(); };
   KelvraUI::SetKeywordWriteHooks(hooks);
 }
 

@@ -11,7 +11,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/PMetadataPane.h"
-#include "application/metadatapanel/PendingMetadataEdits.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/ShellLibraries.h"
@@ -178,8 +178,7 @@ bool ApplyMetadataTemplate(BrowserWindow* window, const CString& name, int32_t m
     return false;
   if (CheckMetadataWrite(window) != 1)
     return false;
-  PendingMetadataEdits& edits = PendingMetadataEdits::Get();
-  edits.MakeAvailable();
+  PendingMetadataEdits& edits = PendingMetadataEdits::GetInstance();
   bool added = false;
   for (const auto& node : adapter->GetSelection(false)) {
     if (!node || !node->IsLive() || node->IsContainer())
@@ -191,7 +190,7 @@ bool ApplyMetadataTemplate(BrowserWindow* window, const CString& name, int32_t m
     if (NodeIsWriteProtected(node, CoreArgHandle()) == 1 || canSet == 0 ||
         NodeIsExternalEditInProgress(node, CoreArgHandle()) == 1)
       continue;
-    edits.AddTemplate(node, packet, mode);
+    edits.AddEdit(node, CString(), CString(), packet, mode);
     added = true;
   }
   if (added)

@@ -12,7 +12,7 @@
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/metadatapanel/MetadataChoices.h"
 #include "application/metadatapanel/MetadataSpecialRows.h"
-#include "application/metadatapanel/PendingMetadataEdits.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
@@ -376,7 +376,7 @@ void PMetadataList::RestartRecalculationTimer() {
 }
 
 void PMetadataList::RecalculationTick() {
-  if (KelvraCore::GetPendingJobCount(0) > 0 || PendingMetadataEdits::Get().HasPending()) {
+  if (KelvraCore::GetPendingJobCount(0) > 0 || PendingMetadataEdits::GetInstance().HasQueuedEdits()) {
     fRecalcTimer->ResetTime();
     return;
   }

@@ -12,7 +12,7 @@
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PPlacardFramePane.h"
-#include "application/metadatapanel/PendingMetadataEdits.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
 #include "application/shell/PApplication.h"
@@ -481,8 +481,7 @@ int CheckMetadataWrite(BrowserWindow* window) {
 }
 
 void PMetadataPane::WriteEditedFields(PMetadataList& list) {
-  PendingMetadataEdits& edits = PendingMetadataEdits::Get();
-  edits.MakeAvailable();
+  PendingMetadataEdits& edits = PendingMetadataEdits::GetInstance();
   bool added = false;
   for (const auto& node : list.Selection()) {
     if (!node || !node->IsLive())
@@ -498,8 +497,8 @@ void PMetadataPane::WriteEditedFields(PMetadataList& list) {
       for (const MetadataField& field : group.fields) {
         if (!field.edited)
           continue;
-        edits.Add(node, field.namespaceURI, field.property,
-                  field.rawValue.IsEmpty() ? field.value : field.rawValue);
+        edits.SetProperty(node, CString(field.namespaceURI), CString(field.property),
+                          field.rawValue.IsEmpty() ? field.value : field.rawValue);
         added = true;
       }
   }

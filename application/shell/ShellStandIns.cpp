@@ -11,6 +11,7 @@ std::atomic<KeywordSetSaver> gKeywordSetSaver{nullptr};
 std::atomic<MetadataPreferencesWriter> gMetadataPreferencesWriter{nullptr};
 FavoritesHooks gFavoritesHooks;
 PanelRegistrySaver gPanelRegistrySaver = nullptr;
+PendingEditsWriter gPendingEditsWriter = nullptr;
 ScriptingHooks gScriptingHooks;
 RemotePanelHooks gRemotePanelHooks;
 } // namespace
@@ -26,6 +27,8 @@ FavoritesHooks GetFavoritesHooks() { return gFavoritesHooks; }
 
 void SetPanelRegistrySaver(PanelRegistrySaver saver) { gPanelRegistrySaver = saver; }
 PanelRegistrySaver GetPanelRegistrySaver() { return gPanelRegistrySaver; }
+void SetPendingEditsWriter(PendingEditsWriter writer) { gPendingEditsWriter = writer; }
+PendingEditsWriter GetPendingEditsWriter() { return gPendingEditsWriter; }
 void SetScriptingHooks(const ScriptingHooks& hooks) { gScriptingHooks = hooks; }
 ScriptingHooks GetScriptingHooks() { return gScriptingHooks; }
 void SetRemotePanelHooks(const RemotePanelHooks& hooks) { gRemotePanelHooks = hooks; }

@@ -6,7 +6,7 @@
 //
 // The rest are the shell's hooks for libraries it cannot link, installed by
 // their owners: the keywords panel's keyword set (saved by the flush timer
-// and at exit), the favourites model (loaded at start, deleted at exit), the
+// and at exit), the queued metadata edits (written at exit), the favourites model (loaded at start, deleted at exit), the
 // metadata panel's field choices and the inspector panel registry (written
 // at exit), the scripting host's staged start and stop, and the remote-panel
 // server's start, notices and stop.
@@ -42,6 +42,11 @@ MetadataPreferencesWriter GetMetadataPreferencesWriter();
 using PanelRegistrySaver = void (*)();
 void SetPanelRegistrySaver(PanelRegistrySaver saver);
 PanelRegistrySaver GetPanelRegistrySaver();
+
+/// Writes the queued metadata edits at exit, before the core stops.
+using PendingEditsWriter = void (*)();
+void SetPendingEditsWriter(PendingEditsWriter writer);
+PendingEditsWriter GetPendingEditsWriter();
 
 /// The favourites model's load at start-up and deletion at exit.
 struct FavoritesHooks {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/dialogs/PendingMetadataEdits.h"
+#include "application/dialogs/SetXMPTask.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
-#include "application/metadatapanel/PendingMetadataEdits.h"
 #include "application/preview/PreviewStandIns.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
@@ -16,6 +17,8 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "framework/runtime/CApplication.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CTask.h"
 #include "platform/xmp/XMPTypes.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
@@ -177,7 +180,17 @@ int32_t XMP::WriteProperty(const NbCore::String& name, const Variant& value) {
     RunToCompletion(op);
     KelvraUI::ResumePreviewPanels();
   } else {
-    op->Start(); // the job holds the operator until it has run
+    // One undo step with its progress dialog; conflicts are answered
+    // without asking.
+    KelvraUI::BrowserDocument* document = CurrentBrowserDocument();
+    auto* task = new KelvraUI::SetXMPTask(document->GetWindow(), op, KelvraCore::NodeList(), true);
+    Tarvo::CProcess* process = Tarvo::CProcess::Get();
+    if (Tarvo::CTaskStack* stack = process != nullptr ? process->GetTaskStack() : nullptr) {
+      stack->Do(task);
+    } else {
+      task->Do();
+      delete task;
+    }
   }
   return 0;
 }
@@ -208,13 +221,17 @@ int32_t XMP::ApplyTemplate(const Array& args) {
     return kScriptBadArguments;
   }
   if (fNode && !fNode->IsContainer()) {
-    KelvraUI::PendingMetadataEdits& edits = KelvraUI::PendingMetadataEdits::Get();
-    edits.AddTemplate(fNode, packet, kind);
+    KelvraUI::PendingMetadataEdits& edits = KelvraUI::PendingMetadataEdits::GetInstance();
+    edits.AddEdit(fNode, Tarvo::CString(), Tarvo::CString(), packet, kind);
     KelvraUI::BrowserDocument* document = CurrentBrowserDocument();
     if (!document) {
       return kScriptGone;
     }
-    edits.ScheduleCommit(document->GetWindow());
+    if (GetSynchronousMode()) {
+      edits.CommitNow(document->GetWindow());
+    } else {
+      edits.ScheduleCommit(document->GetWindow());
+    }
   }
   return 0;
 }

@@ -14,10 +14,9 @@
 // goes on, with conflicts answered "no override" for all. A packet-made
 // object writes nothing but its copy.
 //
-// STAND-IN for the metadata write task of the task progress subsystem
-// (not built): an asynchronous write starts its operator at once, without
-// the task's progress dialog; a template is queued as pending metadata
-// edits and committed by their commit timer, also in synchronous mode.
+// An asynchronous write is one undoable metadata write task with its
+// progress dialog; a template is queued as pending metadata edits,
+// committed at once in synchronous mode, else by their commit timer.
 //
 // Main thread only.
 //

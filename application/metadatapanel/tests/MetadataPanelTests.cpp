@@ -16,7 +16,7 @@
 #include "application/metadatapanel/PPlacardFramePane.h"
 #include "application/metadatapanel/MetadataSpecialRows.h"
 #include "application/metadatapanel/PMetadataPane.h"
-#include "application/metadatapanel/PendingMetadataEdits.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/metadatapanel/tests/MetadataTestSupport.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
@@ -49,7 +49,7 @@ protected:
     InstallMetadataPanel();
     KelvraCore::InstallNodeGetters(true);
     ClearMetadataGroups();
-    PendingMetadataEdits::Get().Clear();
+    PendingMetadataEdits::GetInstance().Clear();
     KelvraCore::MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
     GetPreferences()->RemoveValue(CString("FontInflationRate"), true);
     GetPreferences()->RemoveValue(CString("MetadataPaneLabelWidth"), true);
@@ -61,7 +61,7 @@ protected:
       SetMetadataPreferencesWriter(nullptr);
       SetStandardPanelFactory(nullptr);
       KelvraCore::MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
-      PendingMetadataEdits::Get().Clear();
+      PendingMetadataEdits::GetInstance().Clear();
       KelvraCore::InstallNodeGetters(false);
       ClearMetadataGroups();
     }
@@ -104,8 +104,10 @@ protected:
     for (int i = 0; i < 100 && process->Pending(); ++i)
       process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
   }
-  /// Runs the queued metadata writes as the controller thread would.
+  /// Commits the queued edits at once (rather than 2 s later) and runs
+  /// the queued metadata writes as the controller thread would.
   int RunWrites() {
+    PendingMetadataEdits::GetInstance().CommitNow(window);
     int runs = 0;
     while (KelvraCore::ManagedJobRef job =
                KelvraCore::MetadataWriteJobManager::GetInstance()->GetNextJob()) {
@@ -188,7 +190,7 @@ TEST_F(MetadataPanel, EscapeRestoresTheStoredValuesAndWritesNothing) {
   EXPECT_FALSE(list->IsEditMode());
   EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Caption")->GetValueText()), "Boats");
   EXPECT_EQ(RunWrites(), 0);
-  EXPECT_FALSE(PendingMetadataEdits::Get().HasPending());
+  EXPECT_FALSE(PendingMetadataEdits::GetInstance().HasQueuedEdits());
   EXPECT_EQ(ReadTag(a, "-XMP-dc:Description"), "Boats");
 }
 
@@ -273,7 +275,7 @@ TEST_F(MetadataPanel, AFileThatCannotStoreXmpAloneIsToldSoAndTheEditOpensButWrit
   ASSERT_TRUE(list->IsEditMode());
   Type("iptcCoreRoot", kXMP_NS_Tessaline, "Headline", "Quay");
   list->ApplyOrCancel(true);
-  EXPECT_FALSE(PendingMetadataEdits::Get().HasPending()) << "the commit skips that file";
+  EXPECT_FALSE(PendingMetadataEdits::GetInstance().HasQueuedEdits()) << "the commit skips that file";
   EXPECT_EQ(RunWrites(), 0);
 
   // Scripts that turned the dialogs off see no alert, and the edit still opens.
@@ -359,12 +361,12 @@ TEST_F(MetadataPanel, MetadataNoticesRecalculateAfterAQuarterSecondButNotWhileWr
       << "0.4 s after the first notice, 0.2 s after the second";
 
   // While edits wait to be written the timer only waits.
-  PendingMetadataEdits::Get().MakeAvailable();
-  PendingMetadataEdits::Get().Add(node, kXMP_NS_Tessaline, "City", CString("X"));
+  PendingMetadataEdits::GetInstance().SetProperty(node, CString(kXMP_NS_Tessaline), CString("City"),
+                                                  CString("X"));
   clock.Advance(Tarvo::CSystemTime(1.0));
   Deliver();
   EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Harbour");
-  PendingMetadataEdits::Get().Clear();
+  PendingMetadataEdits::GetInstance().Clear();
   clock.Advance(Tarvo::CSystemTime(0.3));
   Deliver();
   EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Quay");

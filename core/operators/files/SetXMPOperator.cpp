@@ -121,7 +121,7 @@ boost::shared_ptr<SetXMPOperator> SetXMPOperator::CreateFromText(const NodeList&
 SetXMPOperator::SetXMPOperator(const NodeList& nodes, const CallbackRef& callback,
                                const std::vector<boost::shared_ptr<MutableMetadata>>& packets,
                                int32_t option, bool noDialog, const CString& progressMessage)
-    : Operator(option), fPackets(packets), fConflictThread(std::make_unique<ConflictThread>()) {
+    : Operator(option), fPackets(packets), fGiven(packets), fConflictThread(std::make_unique<ConflictThread>()) {
   fNodes = nodes;
   fPurpose = kPurposeSetXmp;
   SetType(kOperatorTypeBackground);
@@ -153,9 +153,37 @@ void SetXMPOperator::BeginRun(int32_t operationStatus) {
 }
 
 void SetXMPOperator::Start() {
-  BeginRun(kOperationIncomplete);
   std::vector<KelvraNodeRef> nodes(fNodes.begin(), fNodes.end());
-  QueueJob(nodes, fPackets);
+  if (!fGiven.empty() && !fBeforeTaken) {
+    fBeforeTaken = true;
+    for (const KelvraNodeRef& node : nodes) {
+      boost::shared_ptr<Metadata> current = FetchMetadata(node);
+      fBefore.push_back(current && !current->ParseFailed() ? boost::make_shared<MutableMetadata>(current)
+                                                          : boost::shared_ptr<MutableMetadata>());
+    }
+  }
+  fRestarting = false;
+  BeginRun(kOperationIncomplete);
+  // Each run writes copies: the job stamps the packets it writes.
+  std::vector<boost::shared_ptr<MutableMetadata>> packets;
+  for (const boost::shared_ptr<MutableMetadata>& packet : fGiven)
+    packets.push_back(packet ? boost::make_shared<MutableMetadata>(packet) : packet);
+  fPackets = packets;
+  QueueJob(nodes, packets);
+}
+
+bool SetXMPOperator::Restart() {
+  if (!fBeforeTaken)
+    return false;
+  std::vector<KelvraNodeRef> nodes(fNodes.begin(), fNodes.end());
+  std::vector<boost::shared_ptr<MutableMetadata>> packets;
+  for (const boost::shared_ptr<MutableMetadata>& packet : fBefore)
+    packets.push_back(packet ? boost::make_shared<MutableMetadata>(packet) : packet);
+  fRestarting = true;
+  BeginRun(kOperationIncomplete);
+  fPackets = packets;
+  QueueJob(nodes, packets);
+  return true;
 }
 
 void SetXMPOperator::QueueJob(const std::vector<KelvraNodeRef>& nodes,

@@ -10,6 +10,11 @@
 // inside the file or into its sidecar, and a file is replaced only by a
 // complete new copy.
 //
+// Restart undoes a run with packets of its own: it writes back each file's
+// packet as it was before the first Start (taken then, on the client's
+// thread); a later Start writes the given packets again. A file that had
+// no metadata to take is left as it is.
+//
 // A conflict is sent to the client; while the client decides, the job is
 // out of the queue and a small conflict thread keeps the operator alive.
 // The answer queues the job again, and it goes on where it stopped. An
@@ -81,7 +86,9 @@ public:
   void Stop() override;
   bool Resume() override { return false; }
   void ResolveConflict(int32_t type, int32_t resolution, int32_t scope) override;
-  bool Restart() override { return false; }
+  /// The packets as they were before the first Start; false without
+  /// packets of its own.
+  bool Restart() override;
 
   // What the write job asks -----------------------------------------------------------
   uint32_t GetInitialProcessedCount() override { return 0; }
@@ -143,6 +150,13 @@ protected:
 
   std::vector<boost::shared_ptr<MutableMetadata>> fPackets;
   std::atomic<bool> fStop{false};
+
+private:
+  /// The packets given at construction, for every Start.
+  std::vector<boost::shared_ptr<MutableMetadata>> fGiven;
+  /// One per node: its packet before the first Start (empty: none).
+  std::vector<boost::shared_ptr<MutableMetadata>> fBefore;
+  bool fBeforeTaken = false;
 
 private:
   class ConflictThread;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "application/metadatapanel/FileInfoLibrary.h"
-#include "application/metadatapanel/PendingMetadataEdits.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
@@ -93,7 +93,7 @@ protected:
   }
   void TearDown() override {
     fEngine.reset();
-    KelvraUI::PendingMetadataEdits::Get().Clear();
+    KelvraUI::PendingMetadataEdits::GetInstance().Clear();
     KelvraUI::TerminateFileInfoLibrary();
     if (fOldDataHome.empty()) {
       ::unsetenv("XDG_DATA_HOME");
@@ -116,7 +116,7 @@ TEST_F(MetadataTemplates, AFolderTakesNothingAndAFileIsQueued) {
   auto folderNode = KelvraCore::KelvraNode::GetNode(KelvraCore::test::C(Uri(folder.path + "/sub")));
   ASSERT_TRUE(folderNode);
   ASSERT_TRUE(folderNode->IsContainer());
-  KelvraUI::PendingMetadataEdits& edits = KelvraUI::PendingMetadataEdits::Get();
+  KelvraUI::PendingMetadataEdits& edits = KelvraUI::PendingMetadataEdits::GetInstance();
   EXPECT_EQ(Apply(folderNode, "Studio", "append"), "undefined");
   EXPECT_EQ(edits.Count(), 0u);
   EXPECT_EQ(Apply(folderNode, "Missing", "append"), "ERROR 1");
