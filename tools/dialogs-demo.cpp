@@ -11,6 +11,13 @@
 //   conflict     the replace question of a copy with more items to come
 //   status       the build-cache status window after 7 files
 //   options      the build-cache options dialog over a browser window
+//   link         the alert with a link and its don't-show-again box
+//   commands     the alert with four commands
+//   input        the input dialog asking for a preset name
+//   details      the show-details dialog with a rename preview
+//   slideshow    the slideshow options dialog
+//   write        the metadata write window of a 30 s write (it opens
+//                after 5 s)
 //
 // The second argument is the number of seconds the loop runs (default 5).
 //
@@ -31,6 +38,11 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/ConflictPrompts.h"
+#include "application/dialogs/InputDialog.h"
+#include "application/dialogs/LinkAndCommandAlerts.h"
+#include "application/dialogs/SetXMPTask.h"
+#include "application/dialogs/ShowDetailsDialog.h"
+#include "application/dialogs/SlideShowOptionsDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PBuildCacheStatusDialog.h"
 #include "application/dialogs/PCopyProgressDialog.h"
@@ -42,10 +54,12 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/MoveCopyOperator.h"
+#include "framework/docking/CWindowState.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -201,6 +215,64 @@ int main(int argc, char** argv) {
         Tarvo::MakeWindowFromResourceName("BuildCacheOptionsDialog.yvo", document->GetWindow()));
     if (dialog)
       dialog->Open();
+    RunFor(app, seconds);
+  } else if (which == "link") {
+    MessageAlertWithURL alert(
+        nullptr,
+        CString("$$$/Kelvra/AlertText/UnsupportedGloam=The Tessaline Gloam plug-in did not recognize the format of "
+                "one or more files. If these files are from a camera, you may need to update your version of the "
+                "Tessaline Gloam plug-in. For details, see:"),
+        CString("https://www.tovik.com/go/gloam_support"), CString("Tovik Kelvra"), Tarvo::kAlert_OK.ID(), true,
+        false);
+    alert.SetWindowState(Tarvo::CWindowState(Tarvo::kMonitor_Main, alert.RunSize(), Tarvo::CPointL(-50, -33)));
+    alert.BuildWindow();
+    alert.Open();
+    RunFor(app, seconds);
+  } else if (which == "commands") {
+    TripleCommandAlert alert(nullptr, CString("What should Ctrl+D do in this window?"),
+                             CString("You can change this later in the preferences."), CString("Tovik Kelvra"),
+                             Tarvo::kAlert_Yes.ID(), false);
+    alert.SetButtonLabel(Tarvo::kAlert_Yes.ID(), CString("Duplicate"));
+    alert.SetButtonLabel(Tarvo::kAlert_All.ID(), CString("Deselect"));
+    alert.SetButtonLabel(Tarvo::kAlert_No.ID(), CString("Nothing"));
+    alert.SetWindowState(Tarvo::CWindowState(Tarvo::kMonitor_Main, alert.RunSize(), Tarvo::CPointL(-50, -33)));
+    alert.BuildWindow();
+    alert.Open();
+    RunFor(app, seconds);
+  } else if (which == "input") {
+    InputDialog::GetBuilder();
+    std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("InputDialog.yvo", nullptr));
+    if (auto* dialog = dynamic_cast<InputDialog*>(window.get())) {
+      dialog->SetTitle(CString("Save Preset"));
+      dialog->Open();
+      dialog->SetText(CString("Holiday 2026"));
+    }
+    RunFor(app, seconds);
+  } else if (which == "details") {
+    InstallShowDetailsDialog();
+    std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("ShowDetailsDialog.yvo", nullptr));
+    if (auto* dialog = dynamic_cast<ShowDetailsDialog*>(window.get())) {
+      dialog->SetTitle(CString("Preview"));
+      dialog->Open();
+      DetailsColumns columns(2);
+      for (int i = 1; i <= 12; ++i) {
+        columns[0].push_back(C("IMG_" + std::to_string(4000 + i) + ".jpg"));
+        columns[1].push_back(C("Harbour, " + std::to_string(i) + ".jpg"));
+      }
+      dialog->SetDetails(2, columns, {0, 0});
+      dialog->SetStatusText(C("12 files will be renamed"));
+    }
+    RunFor(app, seconds);
+  } else if (which == "slideshow") {
+    InstallSlideShowOptionsDialog();
+    std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("SlideShowOptionsDialog.yvo", nullptr));
+    if (window)
+      window->Open();
+    RunFor(app, seconds);
+  } else if (which == "write") {
+    auto op = boost::make_shared<TimedOperator>(30.0, KelvraCore::kOperatorTypeBackground);
+    op->fSelf = op;
+    app.GetTaskStack()->Do(new SetXMPTask(nullptr, op, {}, false));
     RunFor(app, seconds);
   }
   fs::remove_all(folder);

@@ -12,10 +12,15 @@
 #include "application/content/BrowserPane.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/FileTaskProgress.h"
+#include "application/dialogs/InputDialog.h"
+#include "application/dialogs/OpenerAssociations.h"
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ProgressDialog.h"
+#include "application/dialogs/ShowDetailsDialog.h"
+#include "application/dialogs/SlideShowOptionsDialog.h"
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellStandIns.h"
@@ -150,7 +155,13 @@ void InstallDialogs() {
   InstallOperatorRunners();
   InstallFileTaskProgress();
   InstallBuildCacheOptionsDialog();
+  InputDialog::GetBuilder();
+  InstallShowDetailsDialog();
+  InstallSlideShowOptionsDialog();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.loadFileAssociations = [] { ApplyOpenerAssociations(1); };
+  SetApplicationCalls(calls);
 }
 
 } // namespace KelvraUI

@@ -66,7 +66,8 @@ BrowserDocument* LiveDocument(BrowserDocument* document);
 bool PostTaskFailure(BrowserDocument* document);
 
 /// Installs the dialogs' part of the shell: the deletions, the runners and
-/// progress dialog of StartOperator.
+/// progress dialog of StartOperator, the builders of the dialogs made from
+/// layouts, and the write of the queued metadata edits at exit.
 void InstallDialogs();
 
 } // namespace KelvraUI

@@ -24,7 +24,7 @@ constexpr double kWriteShowDelay = 5.0;
 constexpr int32_t kAlertStyleOK = 0;
 constexpr int32_t kAlertIconCaution = 3;
 
-bool InModalState() {
+bool DesktopIsModal() {
   const Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false);
   return desktop != nullptr && desktop->InModalState();
 }
@@ -85,7 +85,7 @@ void SetXMPProgressDialog::HandleOperatorMessage(const OperatorMessageData& data
   if (type == KelvraCore::kConflictReadOnlyFileExists) {
     const CString text = WithItemName(CString("$$$/Kelvra/Core/FileIsLocked=The file ^U^0^U is locked."),
                                       info.originalPath);
-    const bool ticked = fSkipLocked || InModalState() || RunWriteAlert(text, MoreItemsFollow(*op));
+    const bool ticked = fSkipLocked || DesktopIsModal() || RunWriteAlert(text, MoreItemsFollow(*op));
     fSkipLocked = ticked;
     op->ResolveConflict(type, KelvraCore::kResolutionNoOverride,
                         ticked ? KelvraCore::kScopeApplyToAllConflicts
@@ -115,7 +115,7 @@ void SetXMPProgressDialog::ReportOnce(Operator& op, const OperatorConflictInfo& 
   const bool first = std::find(fReported.begin(), fReported.end(), type) == fReported.end();
   if (first)
     fReported.push_back(type);
-  if (first && !InModalState())
+  if (first && !DesktopIsModal())
     RunWriteAlert(key != nullptr ? WithItemName(CString(key), info.originalPath) : CString(), false);
   op.ResolveConflict(type, KelvraCore::kResolutionNoOverride, KelvraCore::kScopeApplyToAllConflicts);
   RestartShowClock();

@@ -180,6 +180,8 @@ public:
   /// A document that closed is no longer the origin or the request window.
   void ForgetDocument(void* document);
   const ShowOptions& GetSlideshowOptions() const { return fShowOptions; }
+  /// The start flags the next slideshow request remembers.
+  void SetSlideshowOptions(const ShowOptions& options) { fShowOptions = options; }
 
 private:
   enum Slot { kPreviewNode, kPreviewNodes, kSlideshow, kReview, kSlotCount };

@@ -14,8 +14,6 @@
 //                     recent folders (each window rebuilds its Move To and
 //                     Copy To menus; the search's recent-folders node keeps
 //                     "MRUCount" items).
-//   dialogs           the preferences' table of file-type associations,
-//                     loaded once after start-up (nothing here).
 //   scripting host    running a script text: until the host exists every
 //                     script fails; the application's script events
 //                     ("close", "destroy"), which no handler stops.
@@ -133,7 +131,8 @@ struct ApplicationCalls {
   Tarvo::CTaskStack* (*makeTaskStack)() = nullptr;
   /// Refreshes the raw converter's preset menus of every browser window.
   void (*refreshRawPresetMenus)() = nullptr;
-  /// Loads the preferences' file-type associations.
+  /// Loads and applies the file-type associations (the dialogs install
+  /// it; nothing without them).
   void (*loadFileAssociations)() = nullptr;
   /// Runs a script text; true when it ran, with its value as text in
   /// result (when given).

@@ -1,0 +1,142 @@
+//===- application/dialogs/tests/OpenerAssociationsTests.cpp --------------===//
+//
+// The file-type associations file: its exact form, what the reader takes
+// and refuses, the one-time merge with the defaults, and saving.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "application/dialogs/OpenerAssociations.h"
+#include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/shell/PPreferences.h"
+
+namespace KelvraUI {
+namespace {
+
+using namespace testing;
+using Tarvo::CString;
+
+OpenerAssociation Item(const char* description, const char* extensions, const char* name = "",
+                       const char* path = "") {
+  OpenerAssociation a;
+  a.description = a.displayDescription = CString::FromUTF8(description);
+  a.extensions = CString::FromUTF8(extensions);
+  a.appName = CString::FromUTF8(name);
+  a.appPath = CString::FromUTF8(path);
+  return a;
+}
+
+std::string Extensions(const OpenerAssociationList& list) {
+  std::string out;
+  for (const OpenerAssociation& a : list)
+    out += (out.empty() ? "" : "|") + a.extensions.UTF8String();
+  return out;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TEST(OpenerFile, TheWrittenFormAndWhatTheReaderTakes) {
+  const OpenerAssociationList list{Item("JPEG & <raw>", "jpg jpeg", "", "/usr/share/applications/a'b\".desktop"),
+                                   Item("TIFF", "tif tiff", "gimp")};
+  const std::string text = OpenerAssociationsText(list);
+  EXPECT_EQ(text, "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<openers version='2'>\n"
+                  "\t<item description=\"JPEG &amp; &lt;raw&gt;\" extensions=\"jpg jpeg\" "
+                  "app_path=\"/usr/share/applications/a&apos;b&quot;.desktop\"/>\n"
+                  "\t<item description=\"TIFF\" extensions=\"tif tiff\" app_name=\"gimp\"/>\n</openers>");
+  OpenerAssociationList read;
+  ASSERT_TRUE(ParseOpenerAssociations(text, read));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].description.UTF8String(), "JPEG & <raw>");
+  EXPECT_EQ(read[0].appPath.UTF8String(), "/usr/share/applications/a'b\".desktop");
+  EXPECT_EQ(read[1].appName.UTF8String(), "gimp");
+
+  const struct {
+    const char* text;
+    bool accepted;
+    size_t items;
+  } cases[] = {
+      {"<openers version='1'><item extensions='jpg'/></openers>", false, 0},
+      {"<openers><item extensions='jpg'/></openers>", false, 0},
+      {"<openers version='7'><item extensions='jpg'><item extensions='png'>", true, 2}, // cut short
+      {"<openers version='2' version='1'/>", false, 0},                                 // not well-formed
+      {"<x><openers version='3'/><item extensions='a'/></x>", true, 1},
+      {"<!DOCTYPE o [<!ENTITY e 'x'>]><openers version='2'><item extensions='&e;'/></openers>", false, 0},
+  };
+  for (const auto& c : cases) {
+    OpenerAssociationList got;
+    EXPECT_EQ(ParseOpenerAssociations(c.text, got), c.accepted) << c.text;
+    EXPECT_EQ(got.size(), c.items) << c.text;
+  }
+}
+
+TEST(OpenerFile, TheMergeInsertsTakesExtensionsAndAppends) {
+  const OpenerAssociationList defaults{Item("JPEG", "jpg jpeg"), Item("PNG", "png"), Item("TIFF", "tif tiff"),
+                                       Item("Raw", "cr2 nef")};
+  const OpenerAssociationList user{Item("JPEG", "jpg jpeg", "", "/apps/viewer"), Item("TIFF", "tif")};
+  const OpenerAssociationList merged = MergeOpenerAssociations(user, defaults);
+  EXPECT_EQ(Extensions(merged), "jpg jpeg|png|tif tiff|cr2 nef");
+  EXPECT_EQ(merged[0].appPath.UTF8String(), "/apps/viewer") << "the user's choice stays";
+}
+
+class OpenerFiles : public DialogTest {
+protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (IsSkipped())
+      return;
+    oldDataHome = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", Folder("data").c_str(), 1);
+    GetPreferences()->RemoveValue(CString("TK1CDA1"), true);
+    OpenerAssociations().clear();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      OpenerAssociations().clear();
+      if (oldDataHome.empty())
+        ::unsetenv("XDG_DATA_HOME");
+      else
+        ::setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+    }
+    DialogTest::TearDown();
+  }
+  std::string oldDataHome;
+};
+
+TEST_F(OpenerFiles, SavingReplacesTheFileWholeAndAnEmptyListRemovesIt) {
+  OpenerAssociations() = {Item("JPEG", "jpg jpeg", "viewer")};
+  ASSERT_TRUE(SaveOpenerAssociations());
+  const std::string path = UserOpenerAssociationsPath();
+  EXPECT_EQ(Slurp(path), OpenerAssociationsText(OpenerAssociations()));
+  OpenerAssociations().clear();
+  ASSERT_TRUE(LoadOpenerAssociations(0));
+  EXPECT_EQ(Extensions(OpenerAssociations()), "jpg jpeg");
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    EXPECT_EQ(entry.path().filename().string(), "Tovik Kelvra Opener Preferences.xml") << "no temporary left";
+  OpenerAssociations().clear();
+  EXPECT_FALSE(SaveOpenerAssociations());
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OpenerFiles, AnOldUserFileCountsAsEmpty) {
+  const std::string path = UserOpenerAssociationsPath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << "<openers version='1'><item extensions='jpg'/></openers>";
+  EXPECT_FALSE(LoadOpenerAssociations(0)) << "version 1 counts as empty";
+  EXPECT_TRUE(OpenerAssociations().empty());
+  std::ofstream(path, std::ios::trunc) << OpenerAssociationsText({Item("JPEG", "jpg jpeg")});
+  ASSERT_TRUE(LoadOpenerAssociations(0));
+  EXPECT_EQ(Extensions(OpenerAssociations()), "jpg jpeg");
+}
+
+} // namespace
+} // namespace KelvraUI
