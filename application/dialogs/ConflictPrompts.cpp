@@ -6,6 +6,7 @@
 #include "core/operators/Operator.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/windows/CDesktop.h"
 
 namespace KelvraUI {
 
@@ -120,6 +121,11 @@ CString WithItemAndFolder(const CString& text, const CString& path) {
   CString out = WithItemName(text, path);
   out.ReplaceHatParam(1, folderName);
   return out;
+}
+
+bool DesktopInModalState() {
+  const Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false);
+  return desktop != nullptr && desktop->InModalState();
 }
 
 } // namespace KelvraUI

@@ -67,6 +67,8 @@ Tarvo::CString WithItemName(const Tarvo::CString& text, const Tarvo::CString& pa
 Tarvo::CString WithItemAndFolder(const Tarvo::CString& text, const Tarvo::CString& path);
 /// The localised key.
 Tarvo::CString Localised(const char* key);
+/// The desktop runs a modal window: no prompt is shown then.
+bool DesktopInModalState();
 
 } // namespace KelvraUI
 

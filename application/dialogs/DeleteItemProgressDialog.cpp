@@ -10,7 +10,6 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "framework/text/NumberConversion.h"
-#include "framework/windows/CDesktop.h"
 
 namespace KelvraUI {
 
@@ -30,11 +29,6 @@ int32_t FileSpecLocation(const KelvraCore::KelvraNodeRef& node) {
 }
 
 DeleteItemProgressDialog::LocationProbe gProbe = &FileSpecLocation;
-
-bool InModalState() {
-  const Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false);
-  return desktop != nullptr && desktop->InModalState();
-}
 
 } // namespace
 
@@ -176,7 +170,7 @@ void DeleteItemProgressDialog::AskToDelete(Operator& op, const OperatorConflictI
   }
   bool all = false;
   bool confirmed = false;
-  if (!InModalState()) {
+  if (!DesktopInModalState()) {
     if (type == KelvraCore::kConflictDeleteReadOnlyFile && op.GetTotalNodeCount() > 1) {
       confirmed = AskApplyToAll(nullptr, question, CString(), all);
     } else {

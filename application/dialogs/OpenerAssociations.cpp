@@ -9,6 +9,7 @@
 
 #include <expat.h>
 
+#include "application/shell/ApplicationTexts.h"
 #include "application/shell/PPreferences.h"
 #include "core/services/FileOpeners.h"
 #include "framework/text/NumberConversion.h"
@@ -25,20 +26,7 @@ constexpr char kFileName[] = "Tovik Kelvra Opener Preferences.xml";
 constexpr char kMergedKey[] = "TK1CDA1";
 constexpr int32_t kFirstVersion = 2;
 
-std::string Escaped(const CString& value) {
-  std::string out;
-  for (char c : value.UTF8String()) {
-    switch (c) {
-    case '&': out += "&amp;"; break;
-    case '>': out += "&gt;"; break;
-    case '<': out += "&lt;"; break;
-    case '\'': out += "&apos;"; break;
-    case '"': out += "&quot;"; break;
-    default: out += c; break;
-    }
-  }
-  return out;
-}
+std::string Escaped(const CString& value) { return EscapeXMLEntities(value).UTF8String(); }
 
 struct ParseState {
   XML_Parser parser = nullptr;

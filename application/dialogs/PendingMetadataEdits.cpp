@@ -14,6 +14,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "core/metadata/MutableMetadata.h"
+#include "core/metadata/TemplateProperties.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -65,22 +66,6 @@ CString WithSeparator(const CString& path, const CString& separator) {
   for (char c : text)
     out += c == '|' ? with : std::string(1, c);
   return CString::FromUTF8(out);
-}
-
-/// What a template never brings to a file.
-void StripTemplate(SXMPMeta& packet) {
-  SXMPUtils::RemoveProperties(&packet, kXMP_NS_CameraRaw, nullptr, kXMPUtil_DoAllProperties);
-  static const std::pair<const char*, const char*> kKept[] = {
-      {kXMP_NS_XMP, "Label"},           {kXMP_NS_XMP, "Rating"},
-      {kXMP_NS_Tessaline, "History"},   {kXMP_NS_EXIF, "ImageUniqueID"},
-      {kXMP_NS_TIFF, "Orientation"},    {kXMP_NS_TIFF, "ImageWidth"},
-      {kXMP_NS_TIFF, "ImageLength"},    {kXMP_NS_EXIF, "PixelXDimension"},
-      {kXMP_NS_EXIF, "PixelYDimension"}, {kXMP_NS_TIFF, "BitsPerSample"},
-      {kXMP_NS_TIFF, "XResolution"},    {kXMP_NS_TIFF, "YResolution"},
-      {kXMP_NS_TIFF, "ResolutionUnit"},
-  };
-  for (const auto& [ns, name] : kKept)
-    packet.DeleteProperty(ns, name);
 }
 
 /// An item of any other array: kind 1 appends it unless an equal item is
@@ -317,7 +302,7 @@ bool PendingMetadataEdits::MergeFile(std::list<MetadataEdit>::iterator first,
       case kReplaceTemplate: {
         const std::string text = edit.value.UTF8String();
         SXMPMeta packet(text.data(), static_cast<unsigned>(text.size()));
-        StripTemplate(packet);
+        KelvraCore::RemoveTemplateExcludedProperties(packet);
         SXMPMeta merged = copy->GetXMP().Clone();
         SXMPUtils::AppendProperties(packet, &merged,
                                     edit.kind == kAppendTemplate

@@ -9,7 +9,6 @@
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/Operator.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/windows/CDesktop.h"
 
 namespace KelvraUI {
 
@@ -23,11 +22,6 @@ namespace {
 constexpr double kWriteShowDelay = 5.0;
 constexpr int32_t kAlertStyleOK = 0;
 constexpr int32_t kAlertIconCaution = 3;
-
-bool DesktopIsModal() {
-  const Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false);
-  return desktop != nullptr && desktop->InModalState();
-}
 
 /// The write's alert: OK only, with a don't-show-again box when asked;
 /// answers whether the box was ticked.
@@ -85,7 +79,7 @@ void SetXMPProgressDialog::HandleOperatorMessage(const OperatorMessageData& data
   if (type == KelvraCore::kConflictReadOnlyFileExists) {
     const CString text = WithItemName(CString("$$$/Kelvra/Core/FileIsLocked=The file ^U^0^U is locked."),
                                       info.originalPath);
-    const bool ticked = fSkipLocked || DesktopIsModal() || RunWriteAlert(text, MoreItemsFollow(*op));
+    const bool ticked = fSkipLocked || DesktopInModalState() || RunWriteAlert(text, MoreItemsFollow(*op));
     fSkipLocked = ticked;
     op->ResolveConflict(type, KelvraCore::kResolutionNoOverride,
                         ticked ? KelvraCore::kScopeApplyToAllConflicts
@@ -115,7 +109,7 @@ void SetXMPProgressDialog::ReportOnce(Operator& op, const OperatorConflictInfo& 
   const bool first = std::find(fReported.begin(), fReported.end(), type) == fReported.end();
   if (first)
     fReported.push_back(type);
-  if (first && !DesktopIsModal())
+  if (first && !DesktopInModalState())
     RunWriteAlert(key != nullptr ? WithItemName(CString(key), info.originalPath) : CString(), false);
   op.ResolveConflict(type, KelvraCore::kResolutionNoOverride, KelvraCore::kScopeApplyToAllConflicts);
   RestartShowClock();

@@ -19,6 +19,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/metadata/Metadata.h"
+#include "core/metadata/TemplateProperties.h"
 #include "core/operators/UniqueNames.h"
 #include "core/services/RenditionHelpers.h"
 #include "formats/handlers/FBFileFormat.h"
@@ -380,22 +381,7 @@ bool ReadMetadataTemplate(const std::string& bytes, SXMPMeta& out) {
   try {
     SXMPMeta parsed;
     parsed.ParseFromBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
-    RemoveSchema(parsed, kXMP_NS_CameraRaw);
-    struct Name {
-      const char* ns;
-      const char* name;
-    };
-    const Name dropped[] = {
-        {kXMP_NS_XMP, "Label"},           {kXMP_NS_XMP, "Rating"},
-        {kXMP_NS_Tessaline, "History"},   {kXMP_NS_EXIF, "ImageUniqueID"},
-        {kXMP_NS_TIFF, "Orientation"},    {kXMP_NS_TIFF, "ImageWidth"},
-        {kXMP_NS_TIFF, "ImageLength"},    {kXMP_NS_EXIF, "PixelXDimension"},
-        {kXMP_NS_EXIF, "PixelYDimension"}, {kXMP_NS_TIFF, "BitsPerSample"},
-        {kXMP_NS_TIFF, "XResolution"},    {kXMP_NS_TIFF, "YResolution"},
-        {kXMP_NS_TIFF, "ResolutionUnit"},
-    };
-    for (const Name& name : dropped)
-      DeleteProperty(parsed, name.ns, name.name);
+    RemoveTemplateExcludedProperties(parsed);
     out = parsed;
     return true;
   } catch (...) {
