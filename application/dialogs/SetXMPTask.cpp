@@ -127,6 +127,8 @@ SetXMPTask::SetXMPTask(Tarvo::CWindow* window, const KelvraCore::OperatorRef& op
                        const KelvraCore::NodeList& media, bool resolveWithoutAsking)
     : Tarvo::CTask(false), fWindow(window), fOperator(op), fResolveWithoutAsking(resolveWithoutAsking),
       fMedia(media) {
+  if (auto* browser = dynamic_cast<BrowserWindow*>(window))
+    fDocument = browser->GetDocument();
   if (!fOperator)
     return;
   fOperator->SetProgressMessage(
@@ -151,9 +153,8 @@ SetXMPProgressDialog* SetXMPTask::Run(bool restart) {
     return nullptr;
   CString title = fOperator->GetProgressMessage();
   title.ConvertZString();
-  auto* browser = dynamic_cast<BrowserWindow*>(fWindow);
-  BrowserDocument* document = LiveDocument(browser != nullptr ? browser->GetDocument() : nullptr);
-  SetXMPProgressDialog* dialog = MakeSetXMPProgressDialog(title, document);
+  // The window may have closed since the edit: only a document still open counts.
+  SetXMPProgressDialog* dialog = MakeSetXMPProgressDialog(title, LiveDocument(fDocument));
   if (dialog == nullptr)
     return nullptr;
   // The Preview panels that would let go of fMedia before the write are

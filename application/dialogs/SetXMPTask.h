@@ -17,6 +17,11 @@
 // The window opens only when the write still runs 5 s after it began. The
 // dialog never touches files itself and asks for its deletion once.
 //
+// STAND-IN for what the Preview panels and the automatic cache export do
+// around a write (not built): the media nodes are kept but handed to no
+// Preview panel before a run, no panel is refreshed after it, and no cache
+// export is scheduled.
+//
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
@@ -84,7 +89,10 @@ private:
   /// Starts (or restarts) the operator under a new dialog; the dialog.
   SetXMPProgressDialog* Run(bool restart);
 
+  /// The window the edit came from (never used after the edit: it may
+  /// close), and its document, which is checked before each run.
   Tarvo::CWindow* fWindow;
+  BrowserDocument* fDocument = nullptr;
   KelvraCore::OperatorRef fOperator;
   bool fResolveWithoutAsking;
   KelvraCore::NodeList fMedia;

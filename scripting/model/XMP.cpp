@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/SetXMPTask.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
