@@ -434,7 +434,6 @@ bool PApplication::HandleAppMessage(const Tarvo::CMessage& msg) {
 
 void PApplication::Exit() {
   // Edits of the last seconds are written while the core still runs.
-  Event("PendingMetadataEdits::CommitNow()");
   if (PendingEditsWriter write = GetPendingEditsWriter())
     write();
   StopImageCaptureNotifications();
