@@ -251,6 +251,12 @@ TEST_F(HostTest, AShutdownStepThatFailsIsLogged) {
   SetMessagingShutDownHook([] { throw std::runtime_error("messaging"); });
   StopScripting();
   EXPECT_TRUE(InOrder(LogLines(), {"A scripting error occurred during shutdown."})) << ::testing::PrintToString(LogLines());
+  // The engine went before the failing step: scripting is not active, and
+  // a new start makes a new engine.
+  SetMessagingShutDownHook(nullptr);
+  EXPECT_FALSE(IsScriptingActive());
+  EXPECT_EQ(GetScriptEngine(), nullptr);
+  Start();
 }
 
 TEST_F(HostTest, NestedScriptDialogsHaltOnceAndRestoreTheTarget) {
