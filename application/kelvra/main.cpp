@@ -12,6 +12,7 @@
 #include "application/panels/KeywordEdits.h"
 #include "application/panels/SidePanels.h"
 #include "application/preview/CinemaPreviewTab.h"
+#include "application/preview/PresentationDocuments.h"
 #include "application/rename/BatchRenameDialog.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/RequestManager.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();
+  KelvraUI::InstallPresentationDocuments();
   InstallKeywordWriter();
   InstallWindowCommands();
   KelvraUI::InstallRemotePanelServer();

@@ -6,7 +6,10 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
+#include "application/preview/CinemaReview.h"
+#include "application/preview/PresentationDocuments.h"
 #include "application/preview/PreviewStandIns.h"
+#include "application/shell/DocumentStandIns.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -18,11 +21,13 @@ protected:
     if (IsSkipped())
       return;
     previousCalls = GetPreviewCalls();
+    previousDocuments = GetDocumentCalls();
     InstallPreviewPanels();
   }
   void TearDown() override {
     SetStandardPanelFactory(nullptr);
     SetPreviewCalls(previousCalls);
+    SetDocumentCalls(previousDocuments);
     BrowserTest::TearDown();
   }
   static std::vector<std::string> Names(const CinemaBrowser& browser) {
@@ -31,7 +36,13 @@ protected:
       names.push_back(S(node->GetName()));
     return names;
   }
+  /// The application's pass over its documents that closes those marked.
+  void CloseWhatIsClosing() {
+    bool closing = false;
+    process->CheckClose(closing);
+  }
   PreviewCalls previousCalls;
+  DocumentCalls previousDocuments;
 };
 
 TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
@@ -75,6 +86,44 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
   SuspendPreviewPanels();
   ResumePreviewPanels();
   EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg"}));
+}
+
+TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelection) {
+  InstallPresentationDocuments();
+  const std::string folder = Folder("shows");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    File(std::string("shows/") + name, 10);
+  BrowserDocument* document = Open(folder);
+  AdapterOf(document).selection = {Node(folder + "/b.jpg"), Node(folder + "/c.jpg")};
+  const DocumentCalls& calls = GetDocumentCalls();
+  ASSERT_NE(calls.newSlideshow, nullptr);
+  void* show = calls.newSlideshow(document, {0, 0, 0, 0}, false);
+  ASSERT_NE(show, nullptr);
+  auto* shown = dynamic_cast<FullscreenDocument*>(static_cast<Tarvo::CDocument*>(show));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(FullscreenDocument::Current(), shown);
+  auto* window = dynamic_cast<CinemaShowFullscreenWindow*>(shown->GetWindow());
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetShow(), nullptr);
+  EXPECT_EQ(window->GetShow()->SlideCount(), 2) << "the two selected items";
+  EXPECT_TRUE(calls.slideshowRunning(show));
+  calls.stopSlideshow(show, true);
+  EXPECT_TRUE(shown->IsClosing());
+  EXPECT_FALSE(calls.slideshowRunning(show));
+  CloseWhatIsClosing();
+  EXPECT_EQ(FullscreenDocument::Current(), nullptr) << "closed with its window";
+
+  void* review = calls.newReview(document, {0, 0, 0, 0});
+  ASSERT_NE(review, nullptr);
+  auto* reviewed = dynamic_cast<CinemaPreviewDocument*>(static_cast<Tarvo::CDocument*>(review));
+  ASSERT_NE(reviewed, nullptr);
+  auto* reviewWindow = dynamic_cast<CinemaPreviewWindow*>(reviewed->GetWindow());
+  ASSERT_NE(reviewWindow, nullptr);
+  EXPECT_EQ(reviewWindow->GetBrowser()->Cells().size(), 2u);
+  calls.closeReview(review, true);
+  EXPECT_TRUE(reviewed->IsClosing());
+  CloseWhatIsClosing();
+  EXPECT_EQ(FullscreenDocument::Current(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+//===- application/preview/PresentationDocuments.cpp - Shows the shell starts
+#include "application/preview/PresentationDocuments.h"
+
+#include <algorithm>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/preview/CinemaMovie.h"
+#include "application/preview/CinemaReview.h"
+#include "application/shell/DocumentStandIns.h"
+#include "application/shell/PPreferences.h"
+#include "framework/runtime/CApplication.h"
+#include "framework/runtime/CException.h"
+
+namespace KelvraUI {
+
+namespace {
+
+BrowserNodeAdapter* AdapterOf(void* origin) {
+  // The presentations' origins are browser documents.
+  auto* document = static_cast<BrowserDocument*>(origin);
+  BrowserWindow* window = document != nullptr ? document->GetWindow() : nullptr;
+  return window != nullptr ? window->GetNodeAdapter() : nullptr;
+}
+
+FullscreenDocument* FullscreenOf(void* handle) {
+  return dynamic_cast<FullscreenDocument*>(static_cast<Tarvo::CDocument*>(handle));
+}
+
+void* Handle(FullscreenDocument* document) { return static_cast<Tarvo::CDocument*>(document); }
+
+void* NewSlideshow(void* origin, const ShowOptions&, bool start) {
+  BrowserNodeAdapter* adapter = AdapterOf(origin);
+  const CinemaNodeList items = ReviewItems(adapter);
+  if (items.empty())
+    return nullptr;
+  // It starts at the first selected item.
+  int32_t index = 0;
+  if (adapter != nullptr && adapter->GetSelectionCount() > 0)
+    if (const CinemaNodeRef first = adapter->GetFirstSelectedNode()) {
+      const auto at = std::find(items.begin(), items.end(), first);
+      if (at != items.end())
+        index = static_cast<int32_t>(std::distance(items.begin(), at));
+    }
+  SlideshowOptions options;
+  if (PPreferences* prefs = GetPreferences())
+    options = ReadSlideshowOptions(*prefs);
+  auto* document = new FullscreenDocument(Tarvo::CApplication::Get(), origin, Tarvo::CObjID(), false, 1, 0);
+  try {
+    // Open, so that leaving the show closes it with its window.
+    document->Open();
+    auto* window = new CinemaShowFullscreenWindow(
+        *document, std::make_shared<NodeShowSource>(items, MakeNodeBrowserSource()), options, index, start);
+    window->Open();
+  } catch (...) {
+    delete document;
+    return nullptr;
+  }
+  return Handle(document);
+}
+
+void* NewReview(void* origin, const ShowOptions& options) {
+  BrowserNodeAdapter* adapter = AdapterOf(origin);
+  if (adapter == nullptr)
+    return nullptr;
+  try {
+    CinemaPreviewWindow* window = LaunchReviewMode(origin, adapter, options);
+    return Handle(dynamic_cast<FullscreenDocument*>(window->GetOwnerDocument()));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+CinemaShow* ShowOf(void* handle) {
+  FullscreenDocument* document = FullscreenOf(handle);
+  auto* window = document != nullptr ? dynamic_cast<CinemaShowFullscreenWindow*>(document->GetWindow()) : nullptr;
+  return window != nullptr ? window->GetShow() : nullptr;
+}
+
+bool SlideshowRunning(void* show) { return ShowOf(show) != nullptr && !FullscreenOf(show)->IsClosing(); }
+
+void CloseFullscreen(void* handle) {
+  if (FullscreenDocument* document = FullscreenOf(handle))
+    document->SetClosing(true);
+}
+
+void StopSlideshow(void* show, bool) {
+  if (CinemaShow* running = ShowOf(show))
+    running->Pause();
+  CloseFullscreen(show);
+}
+
+void CloseReview(void* review, bool) { CloseFullscreen(review); }
+
+void DeleteFullscreen(void* handle) { delete FullscreenOf(handle); }
+
+} // namespace
+
+NodeShowSource::NodeShowSource(CinemaNodeList nodes, std::shared_ptr<CinemaBrowserSource> pictures)
+    : fNodes(nodes.begin(), nodes.end()), fPictures(std::move(pictures)) {}
+
+bool NodeShowSource::Fetch(int32_t index, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) {
+  if (index < 0 || index >= Count() || !fPictures)
+    return false;
+  return fPictures->Fetch(fNodes[static_cast<size_t>(index)], maxWidth, maxHeight, out);
+}
+
+std::unique_ptr<CinemaMovieSource> NodeShowSource::MovieAt(int32_t index) {
+  if (index < 0 || index >= Count() || !fPictures || !fPictures->IsDynamicMedia(fNodes[static_cast<size_t>(index)]))
+    return nullptr;
+  return MakeNodeMovieSource(fNodes[static_cast<size_t>(index)]);
+}
+
+void InstallPresentationDocuments() {
+  DocumentCalls calls = GetDocumentCalls();
+  calls.newSlideshow = &NewSlideshow;
+  calls.newReview = &NewReview;
+  calls.slideshowRunning = &SlideshowRunning;
+  calls.stopSlideshow = &StopSlideshow;
+  calls.closeReview = &CloseReview;
+  calls.deleteFullscreen = &DeleteFullscreen;
+  SetDocumentCalls(calls);
+}
+
+} // namespace KelvraUI
