@@ -22,10 +22,11 @@
 //                     minimising and the floating group, the current
 //                     document, menu commands by name, opening node lists,
 //                     the state written to the preferences.
-//   preview, review   the slideshow and review documents: made and opened
-//   and slideshow     on an origin document, whether a show runs, stopping
-//                     it, closing the review, deleting a half-made one, the
-//                     backdrop windows and the slideshow options dialog.
+//   preview, review   the backdrop windows and the slideshow options
+//   and slideshow     dialog (the presentations install the rest: making
+//                     and opening a slideshow or review on an origin
+//                     document, whether a show runs, stopping it, closing
+//                     the review, deleting a half-made one).
 //   node model        a link's target asked of the core for a requester.
 //   scripting host    running a script file, the script menus and the
 //                     last sender; script application object; the
