@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 
 #include "application/content/Draw2DContext.h"
@@ -166,24 +167,35 @@ Tarvo::CRectL CinemaView2D::PlaceSceneItem(CinemaImage& item, CinemaImage2D& pic
   place.screenX = static_cast<float>(at.x);
   place.screenY = static_cast<float>(at.y);
   // Where it lands unrotated, in the view's drawing coordinates.
-  const int64_t halfW = std::min<uint32_t>(place.pixelWidth / 2, 1u << 30);
-  const int64_t halfH = std::min<uint32_t>(place.pixelHeight / 2, 1u << 30);
+  const Tarvo::CRectL drawn = DrawnRect(item, place);
   const int64_t x = int64_t(view.left) + at.x + place.offsetX, y = int64_t(view.top) + at.y + place.offsetY;
   const auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return Tarvo::CRectL(clamp32(x - halfW), clamp32(y - halfH), clamp32(x + halfW), clamp32(y + halfH));
+  return Tarvo::CRectL(clamp32(x + drawn.left), clamp32(y + drawn.top), clamp32(x + drawn.right),
+                       clamp32(y + drawn.bottom));
+}
+
+Tarvo::CRectL CinemaView2D::DrawnRect(const CinemaImage& item, const CinemaImage2D::Placement& place) {
+  const int32_t halfW = static_cast<int32_t>(std::min<uint32_t>(place.pixelWidth / 2, 1u << 30));
+  const int32_t halfH = static_cast<int32_t>(std::min<uint32_t>(place.pixelHeight / 2, 1u << 30));
+  // A picture placed within two pixels of its own size (the truncations
+  // of the placement) is drawn at its own size: one to one, not resampled.
+  const CinemaPixelSize own = item.GetPixelSize();
+  if (own.width > 0 && own.height > 0 && std::abs(int64_t(own.width) - 2 * int64_t(halfW)) <= 2 &&
+      std::abs(int64_t(own.height) - 2 * int64_t(halfH)) <= 2)
+    return Tarvo::CRectL(-(own.width / 2), -(own.height / 2), own.width - own.width / 2, own.height - own.height / 2);
+  return Tarvo::CRectL(-halfW, -halfH, halfW, halfH);
 }
 
 void CinemaView2D::DrawSceneItem(Draw2DContext& context, CinemaImage& item, CinemaImage2D& picture,
                                  const Tarvo::CRectL& view) {
+  const Tarvo::CRectL rect = DrawnRect(item, picture.GetPlacement());
   const CinemaImage2D::Placement& place = picture.GetPlacement();
-  const int32_t halfW = static_cast<int32_t>(std::min<uint32_t>(place.pixelWidth / 2, 1u << 30));
-  const int32_t halfH = static_cast<int32_t>(std::min<uint32_t>(place.pixelHeight / 2, 1u << 30));
   context.SaveState();
   context.Translate(static_cast<float>(view.left) + place.screenX,
                     static_cast<float>(view.top) + place.screenY);
   context.Rotate(item.GetRotation().z);
   context.Translate(static_cast<float>(place.offsetX), static_cast<float>(place.offsetY));
-  picture.DrawInto(context, Tarvo::CRectL(-halfW, -halfH, halfW, halfH), item.GetOpacity());
+  picture.DrawInto(context, rect, item.GetOpacity());
   context.RestoreState();
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "application/preview/CinemaImage2D.h"
 #include "application/preview/CinemaView.h"
 
 namespace KelvraUI {
@@ -57,6 +58,8 @@ private:
   /// Places a scene item from the camera (its placement record) and
   /// answers where it lands unrotated.
   Tarvo::CRectL PlaceSceneItem(CinemaImage& item, CinemaImage2D& picture, const Tarvo::CRectL& view);
+  /// The rectangle a placed item is drawn in, about its screen position.
+  static Tarvo::CRectL DrawnRect(const CinemaImage& item, const CinemaImage2D::Placement& place);
   /// Draws it where it was placed.
   void DrawSceneItem(Draw2DContext& context, CinemaImage& item, CinemaImage2D& picture,
                      const Tarvo::CRectL& view);
