@@ -14,8 +14,19 @@
 //   decode and our resize, beside libjpeg-turbo's scaled decode (the
 //   smallest M/8 that still covers the fit) and pixman's bilinear scale.
 //
+//   Movie1080: a 1080p H.264 clip (made with the ffmpeg tool) decoded,
+//   converted to the view's words and drawn full screen by our software
+//   movie path (the platform's sequential playback, the picture item and
+//   the software view), beside libavcodec's decode alone. Goal: at most
+//   1.3 times the reference and under 33 ms a frame.
+//
 // Process CPU time on both sides. Run with QT_QPA_PLATFORM=offscreen.
 #include <pixman.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include <cstddef>
 #include <cstdio>
@@ -33,10 +44,16 @@
 #include "CompareMain.h"
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShow.h"
+#include "application/preview/CinemaView2D.h"
+#include "application/preview/CinemaViewEnvelope.h"
 #include "application/preview/FullscreenWindow.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/drawing/CRegion.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/views/CContext.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/movie/PlatMovie.h"
 #include "platform/win/PlatWin.h"
 
 namespace {
@@ -350,8 +367,113 @@ void CarouselReference(benchmark::State& state) {
   pixman_image_unref(dst);
 }
 
+// The movie: two seconds of 1080p H.264 at 30 frames a second.
+const std::string& Clip1080() {
+  static const std::string path = [] {
+    char folder[] = "/tmp/slideshow-compare-XXXXXX";
+    if (::mkdtemp(folder) == nullptr)
+      return std::string();
+    const std::string clip = std::string(folder) + "/clip1080.mp4";
+    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 2 "
+                                "-c:v libx264 -preset veryfast -pix_fmt yuv420p '" + clip + "'";
+    return std::system(command.c_str()) == 0 ? clip : std::string();
+  }();
+  return path;
+}
+
+void MovieOurs(benchmark::State& state) {
+  StartProgram();
+  const std::string& clip = Clip1080();
+  if (clip.empty()) {
+    state.SkipWithError("no ffmpeg tool to make the clip");
+    return;
+  }
+  plat::movie::EnterMovies();
+  // The software view full screen over an offscreen port.
+  Tarvo::CImage image(Tarvo::kRGBImage, 32, kViewWidth, kViewHeight);
+  Tarvo::CMessenger supervisor;
+  Tarvo::CContext context(&supervisor, image, Tarvo::CRectL(0, 0, kViewWidth, kViewHeight), 0, Tarvo::CObjID());
+  KelvraUI::CinemaViewEnvelope view(context, Tarvo::CRectL(0, 0, kViewWidth, kViewHeight), 0, 0, 0, 0,
+                                    Tarvo::CObjID());
+  view.InitializeHierarchy();
+  const KelvraUI::CinemaSize visible = view.GetVisibleSizeAtDepth(0);
+  KelvraUI::CinemaImage* item = view.NewImage(visible.width, visible.height, KelvraUI::kCinemaSceneLayer);
+  std::vector<uint32_t> words(size_t(kViewWidth) * kViewHeight);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    std::unique_ptr<plat::movie::Movie> movie;
+    if (plat::movie::Movie::OpenFile(clip, plat::movie::OpenOptions(), movie) != 0) {
+      state.SkipWithError("the clip does not open");
+      return;
+    }
+    int64_t time = 0;
+    while (movie->NextFrame(kViewWidth, kViewHeight, reinterpret_cast<uint8_t*>(words.data()),
+                            size_t(kViewWidth) * 4, time) == 0) {
+      item->SetPixels(reinterpret_cast<const uint8_t*>(words.data()), kViewWidth, kViewHeight, false);
+      view.GetInnerView()->Draw(Tarvo::CRegion(Tarvo::CRectL(0, 0, kViewWidth, kViewHeight)));
+      ++frames;
+    }
+  }
+  state.counters["frames"] = double(frames);
+  state.counters["ms_per_frame"] =
+      benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void MovieReference(benchmark::State& state) {
+  const std::string& clip = Clip1080();
+  if (clip.empty()) {
+    state.SkipWithError("no ffmpeg tool to make the clip");
+    return;
+  }
+  int64_t frames = 0;
+  for (auto _ : state) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, clip.c_str(), nullptr, nullptr) != 0 ||
+        avformat_find_stream_info(format, nullptr) < 0) {
+      state.SkipWithError("the clip does not open");
+      return;
+    }
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* codec = avcodec_find_decoder(format->streams[stream]->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar);
+    decoder->thread_count = 1;
+    avcodec_open2(decoder, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const auto drain = [&] {
+      while (avcodec_receive_frame(decoder, frame) == 0) {
+        benchmark::DoNotOptimize(frame->data[0][0]);
+        ++frames;
+      }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == stream && avcodec_send_packet(decoder, packet) == 0)
+        drain();
+      av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+  }
+  state.counters["frames"] = double(frames);
+  state.counters["ms_per_frame"] =
+      benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(MovieOurs)
+    ->Name("SlideshowCompare/Movie1080/ours")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MovieReference)
+    ->Name("SlideshowCompare/Movie1080/reference")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(StepOurs)->Name("SlideshowCompare/Step/ours")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StepReference)
     ->Name("SlideshowCompare/Step/reference")
