@@ -137,6 +137,19 @@ TEST_F(ViewFixture, TheBackgroundIsLeftOutOnlyUnderAnOpaqueUnrotatedPicture) {
   EXPECT_NEAR(static_cast<int>(Px(10, 10) >> 16), (0xFF + 0x20) / 2, 2);
 }
 
+TEST_F(ViewFixture, APicturePlacedWithinTwoPixelsOfItsSizeIsDrawnOneToOne) {
+  // Stripes one pixel wide stay pure; a resampled picture would blend them.
+  std::vector<uint32_t> stripes(202 * 100);
+  for (size_t i = 0; i < stripes.size(); ++i)
+    stripes[i] = (i % 202) % 2 == 0 ? kRed : kBlue;
+  CinemaImage* scene = envelope->NewImage(4, 2, kCinemaSceneLayer); // 200 x 100 pixels
+  ASSERT_TRUE(scene->SetPixels(Bytes(stripes), 202, 100, false));
+  Draw();
+  for (int x : {10, 11, 100, 101})
+    EXPECT_TRUE(Px(x, 50) == 0xFF0000u || Px(x, 50) == 0x0000FFu) << x << ": " << std::hex << Px(x, 50);
+  EXPECT_NE(Px(100, 50), Px(101, 50));
+}
+
 TEST_F(ViewFixture, OpacityIsTheAlphaAndHiddenOrTransparentItemsAreNotDrawn) {
   CinemaImage* half = Overlay(kCinemaFrontLayer, 20, 20, kRed, 10, 90);
   half->SetOpacity(0.5f);
