@@ -8,12 +8,14 @@
 
 #include "wendlin/element/ElementBase.h"
 
+#include <cstdio>
 #include <map>
 
 #include "wendlin/element/ElementLog.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/element/WindowElementBase.h"
+#include "wendlin/events/EventObjects.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
@@ -52,6 +54,9 @@ ElementBase::ElementBase(const String& className, const String& typeName, const 
     Variant result;
     parent->call(kAddName, arguments, result, nullptr);
   }
+  auto* target = new WnEventTarget(kParent);
+  addComponent(target);
+  target->release();
   logMessage("Created");
 }
 
@@ -277,9 +282,54 @@ void ElementBase::detachWidget() {
   delete widget;
 }
 
-int32_t ElementBase::callEventHandler(const String& name, const Array& arguments, Variant& result,
-                                      NbCore::Error* error) {
-  return invoke(name, arguments, result, error);
+int32_t ElementBase::callHandler(const String& name, const Array& arguments, Variant& result,
+                                 NbCore::Error* error) {
+  const String handler = name.empty() ? getDefaultEventName() : name;
+  // A handler may close or release the element: it stays until the end.
+  Variant hold;
+  hold.setLiveObject(this);
+  String eventName;
+  if (!name.empty() && WnEventTarget::eventNameForHandler(name, eventName)) {
+    Variant view;
+    view.setLiveObject(this);
+    auto* event = new WnUIEventObject(eventName, true, true, true, &view, 0);
+    Variant dispatched;
+    const int32_t code = dispatchEvent(event, dispatched, nullptr);
+    const bool prevented = event->defaultPrevented;
+    event->invalidate();
+    event->release();
+    if (prevented) {
+      return code;
+    }
+  }
+  logHandlerCall(handler, nullptr);
+  const int32_t code = invoke(handler, arguments, result, error);
+  logHandlerCall(handler, code != 0 ? "not handled" : "handled");
+  return code;
+}
+
+int32_t ElementBase::callEventHandler(const String& name) {
+  Variant result;
+  return callHandler(name, Array(), result, nullptr);
+}
+
+int32_t ElementBase::dispatchEvent(LiveObject* event, Variant& result, NbCore::Error* error) {
+  Variant hold;
+  hold.setLiveObject(this);
+  logEvent(event, nullptr);
+  Array arguments;
+  arguments[0].setLiveObject(event);
+  uint32_t id = 0;
+  int32_t kind = 0;
+  int32_t code = getIDForName(String("dispatchEvent"), id, kind, 0);
+  if (code == 0) {
+    code = call(id, arguments, result, error);
+  }
+  auto* base = event ? static_cast<NbObjects::EventObject*>(event->getAs(NbObjects::kEventObjectID)) : nullptr;
+  if (base && base->defaultPrevented) {
+    logEvent(event, "default handling prevented by EventHandler");
+  }
+  return code;
 }
 
 // Geometry -----------------------------------------------------------------------------------
@@ -577,7 +627,7 @@ bool ElementBase::handleShortcutKey(LiveObject* keyEvent) {
     arguments[0].setLiveObject(keyEvent);
   }
   Variant result;
-  const int32_t code = target->callEventHandler("onShortcutKey", arguments, result, nullptr);
+  const int32_t code = target->callHandler("onShortcutKey", arguments, result, nullptr);
   if (code != kErrUnknownMethod) {
     return code == 0;
   }
@@ -608,18 +658,72 @@ bool ElementBase::handleShortcutKey(LiveObject* keyEvent) {
 
 // Logging ------------------------------------------------------------------------------------
 
+String ElementBase::describeForLog() {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, ":%lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
+  String label = String("[") + getClassName() + String(buffer);
+  if (!fName.empty()) {
+    label += String(" '") + fName + String("'");
+  }
+  if (UIWidget* native = getNativeWidget()) {
+    std::snprintf(buffer, sizeof buffer, " W:%lX->%lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(native)),
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(native->getNativeView())));
+    label += String(buffer);
+  }
+  return label + String("]");
+}
+
 void ElementBase::logMessage(const String& text) {
-  writeElementLog(*this, kLogLifeCycle, text);
+  if (isElementLogEnabled(kLogLifeCycle)) {
+    writeElementLog(kLogLifeCycle, describeForLog() + String(" ") + text);
+  }
 }
 
 void ElementBase::logWarningOrError(const String& text, bool isError) {
-  writeElementLog(*this, isError ? kLogError : kLogWarning, text);
+  const int32_t level = isError ? kLogError : kLogWarning;
+  if (isElementLogEnabled(level)) {
+    writeElementLog(level, String(isError ? "Error: " : "Warning: ") + describeForLog() + String(" ") + text);
+  }
+}
+
+void ElementBase::logFrameworkEvent(const String& text) {
+  if (isElementLogEnabled(kLogFramework)) {
+    writeElementLog(kLogFramework, describeForLog() + String(" framework event ") + text);
+  }
+}
+
+void ElementBase::logHandlerCall(const String& handler, const char* text) {
+  if (isElementLogEnabled(kLogHandler)) {
+    writeElementLog(kLogHandler, describeForLog() + String(" ") + handler + String(" event ") +
+                                     String(text ? text : "handler called"));
+  }
+}
+
+void ElementBase::logEvent(LiveObject* event, const char* text) {
+  if (!isElementLogEnabled(kLogHandler)) {
+    return;
+  }
+  auto* described = dynamic_cast<WnEventObject*>(event);
+  String line = describeForLog() + String(" ") + (described ? described->describe() : String());
+  if (text) {
+    line += String(": event ") + String(text);
+  }
+  writeElementLog(kLogHandler, line);
 }
 
 void ElementBase::logProperty(uint32_t id, const Variant& value) {
-  char four[5] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
-                  static_cast<char>(id), 0};
-  writeElementLog(*this, kLogProperty, String(four) + String(" = ") + value.toString());
+  if (!isElementLogEnabled(kLogProperty)) {
+    return;
+  }
+  String name;
+  if (getNameForID(id, name, 0x10000) != 0) {
+    return;
+  }
+  String text = value.toString();
+  if (text.length() > 100) {
+    text = text.substr(0, 30) + String(" ... ") + text.substr(text.length() - 60);
+  }
+  writeElementLog(kLogProperty, describeForLog() + String(" property '") + name + String("' = ") + text);
 }
 
 // ChildrenArray ------------------------------------------------------------------------------

@@ -204,10 +204,17 @@ public:
   virtual bool hasWidget();
   virtual void setWidget(UIWidget* widget);
   virtual void detachWidget();
-  /// STAND-IN for the handler call of the event model: runs the element's
-  /// function member of that name (24 when there is none).
-  virtual int32_t callEventHandler(const NbCore::String& name, const NbCore::Array& arguments,
-                                   NbCore::Variant& result, NbCore::Error* error);
+  // Handlers and events
+  /// Calls the script function member name (the default event name when
+  /// name is empty) with the element as its object. A name that maps to an
+  /// event dispatches that event to the listeners first; when one prevents
+  /// the default the handler is not called. 24: no such member.
+  virtual int32_t callHandler(const NbCore::String& name, const NbCore::Array& arguments, NbCore::Variant& result,
+                              NbCore::Error* error);
+  /// callHandler without arguments.
+  virtual int32_t callEventHandler(const NbCore::String& name);
+  /// Hands event to the listeners through the element's "dispatchEvent".
+  virtual int32_t dispatchEvent(NbCore::LiveObject* event, NbCore::Variant& result, NbCore::Error* error);
   virtual bool isAlive() const { return fAlive && isValid(); }
   virtual uint32_t getKindFlags() const { return fKindFlags; }
   virtual void setKindFlags(uint32_t flags) { fKindFlags = flags; }
@@ -279,10 +286,21 @@ public:
   /// keyEvent's "keyName" selects the descendant with that shortcut key.
   virtual bool handleShortcutKey(NbCore::LiveObject* keyEvent);
 
-  // Logging
+  // Logging (each line starts with the label)
+  /// Level 8.
   virtual void logMessage(const NbCore::String& text);
+  /// Level 4 "Error: ..." or level 2 "Warning: ...".
   virtual void logWarningOrError(const NbCore::String& text, bool isError);
+  /// Level 64.
+  virtual void logFrameworkEvent(const NbCore::String& text);
+  /// Level 32; text null: "handler called".
+  virtual void logHandlerCall(const NbCore::String& handler, const char* text);
+  /// Level 32: the event's description and, with text, ": event <text>".
+  virtual void logEvent(NbCore::LiveObject* event, const char* text);
+  /// Level 16: the member's name and the value, a long one shortened.
   virtual void logProperty(uint32_t id, const NbCore::Variant& value);
+  /// "[<class>:<identity> '<name>' W:<widget>-><native view>]".
+  virtual NbCore::String describeForLog();
 
   // Non-virtual helpers
   ElementBase* parentElement() const { return fParent; }

@@ -6,20 +6,24 @@ namespace Wendlin {
 
 namespace {
 
-ElementLogSink gSink = nullptr;
-void* gContext = nullptr;
+ElementLogSink* gSink = nullptr;
 
 } // namespace
 
-void setElementLogSink(ElementLogSink sink, void* context) {
+void setElementLogSink(ElementLogSink* sink) {
   gSink = sink;
-  gContext = context;
 }
 
-void writeElementLog(const ElementBase& element, int32_t level, const NbCore::String& text) {
-  if (gSink) {
-    gSink(gContext, element, level, text);
-  }
+ElementLogSink* elementLogSink() {
+  return gSink;
+}
+
+bool isElementLogEnabled(int32_t level) {
+  return gSink && gSink->isLogEnabled(level);
+}
+
+int32_t writeElementLog(int32_t level, const NbCore::String& text) {
+  return isElementLogEnabled(level) ? gSink->writeLog(level, text) : 0;
 }
 
 } // namespace Wendlin

@@ -1,8 +1,9 @@
 //===- wendlin/element/ElementLog.h - Where element log lines go ----------===//
 //
-// STAND-IN for the toolkit's logging (the level mask and line format that the
-// Wendlin object keeps): elements hand each line, with its level, to the
-// sink installed here, and nothing is written without one.
+// STAND-IN for the Wendlin object as the sink of the toolkit's log (its level
+// mask, time stamps, indentation and files): elements ask the one installed
+// sink whether a level is enabled and hand it each whole line; with none
+// installed nothing is written.
 //
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_ELEMENT_ELEMENTLOG_H
@@ -14,8 +15,6 @@
 
 namespace Wendlin {
 
-class ElementBase;
-
 /// Levels of the log mask.
 enum LogLevel : int32_t {
   kLogWarning = 2,
@@ -26,12 +25,21 @@ enum LogLevel : int32_t {
   kLogFramework = 64,
 };
 
-using ElementLogSink = void (*)(void* context, const ElementBase& element, int32_t level,
-                                const NbCore::String& text);
+class ElementLogSink {
+public:
+  virtual ~ElementLogSink() = default;
+  virtual bool isLogEnabled(int32_t level) const = 0;
+  /// Writes one line; answers a code (0 written).
+  virtual int32_t writeLog(int32_t level, const NbCore::String& text) = 0;
+};
 
-/// Null stops logging.
-void setElementLogSink(ElementLogSink sink, void* context);
-void writeElementLog(const ElementBase& element, int32_t level, const NbCore::String& text);
+/// Not owned; null stops logging.
+void setElementLogSink(ElementLogSink* sink);
+ElementLogSink* elementLogSink();
+/// Whether a line of level would be written.
+bool isElementLogEnabled(int32_t level);
+/// 0 when nothing is written, else the sink's answer.
+int32_t writeElementLog(int32_t level, const NbCore::String& text);
 
 } // namespace Wendlin
 

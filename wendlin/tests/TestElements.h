@@ -80,6 +80,7 @@ public:
       {"location", MemberID("locn"), Wendlin::kMemberReadWrite, "Point"},
       {"size", MemberID("size"), Wendlin::kMemberReadWrite, "Dimension"},
       {"children", MemberID("chld"), Wendlin::kMemberReadOnly, "Array"},
+      {"parent", MemberID("prnt"), Wendlin::kMemberReadOnly, "object"},
       {"", MemberID("name"), Wendlin::kMemberInternalReadOnly, "string"},
       {"hide", MemberID("hide"), Wendlin::kMemberMethod, "undefined"},
       {"show", MemberID("show"), Wendlin::kMemberMethod, "undefined"},
@@ -96,10 +97,22 @@ public:
   using UIElementProperties::call;
   using UIElementProperties::put;
   int32_t put(LiveObject* owner, uint32_t id, const Variant& value, NbCore::Error* error) override {
-    if (id == MemberID("chld") || id == MemberID("name")) {
+    if (id == MemberID("chld") || id == MemberID("name") || id == MemberID("prnt")) {
       return owner->setError(Wendlin::kErrNotAvailable, id, error, false);
     }
     return UIElementProperties::put(owner, id, value, error);
+  }
+  using UIElementProperties::get;
+  int32_t get(LiveObject* owner, uint32_t id, Variant& result, NbCore::Error* error) override {
+    if (id == MemberID("prnt")) {
+      auto* element = static_cast<Wendlin::ElementBase*>(owner->getAs(Wendlin::kElementID));
+      result.doErase();
+      if (Wendlin::ElementBase* parent = element ? element->getContainer() : nullptr) {
+        result.setLiveObject(parent);
+      }
+      return 0;
+    }
+    return UIElementProperties::get(owner, id, result, error);
   }
   int32_t call(LiveObject* owner, uint32_t id, const Array& arguments, Variant& result,
                NbCore::Error* error) override {
@@ -157,7 +170,7 @@ public:
   TestElementOf(const char* className, uint32_t classID, const char* name, uint32_t kind,
                 Wendlin::ElementBase* parent, const char* type = nullptr)
       : Base(String(className), type ? String(type) : String(className).toLower(), String(name), kind, parent,
-             nullptr, nullptr),
+             std::string(className) == "Button" ? "onClick" : nullptr, nullptr),
         fClassID(classID) {
     if (ElementCount()++ == 0) {
       SharedGroup() = new TestProperties;
@@ -247,17 +260,18 @@ inline int32_t CodeOf(const std::function<void()>& f) {
   }
 }
 
-/// Records the element log's lines while it lives.
-struct LogRecorder {
+/// Records the element log's lines ("<level> <text>") while it lives; mask
+/// selects the levels.
+struct LogRecorder : Wendlin::ElementLogSink {
   std::vector<std::string> lines;
-  LogRecorder() {
-    Wendlin::setElementLogSink(
-        [](void* self, const Wendlin::ElementBase&, int32_t level, const String& text) {
-          static_cast<LogRecorder*>(self)->lines.push_back(std::to_string(level) + " " + text.encode());
-        },
-        this);
+  int32_t mask;
+  explicit LogRecorder(int32_t levels = 0x7F) : mask(levels) { Wendlin::setElementLogSink(this); }
+  ~LogRecorder() override { Wendlin::setElementLogSink(nullptr); }
+  bool isLogEnabled(int32_t level) const override { return (mask & level) != 0; }
+  int32_t writeLog(int32_t level, const String& text) override {
+    lines.push_back(std::to_string(level) + " " + text.encode());
+    return 0;
   }
-  ~LogRecorder() { Wendlin::setElementLogSink(nullptr, nullptr); }
 };
 
 /// A script function that records its calls.
@@ -277,6 +291,49 @@ public:
 private:
   int32_t fAnswer;
 };
+
+/// A script function that runs body (self, arguments) and answers its code.
+class LambdaFunction : public NbCore::ScriptObject {
+public:
+  using Body = std::function<int32_t(const Variant& self, const Array& arguments)>;
+  explicit LambdaFunction(Body body) : fBody(std::move(body)) {}
+  NbCore::String toString() const override { return NbCore::String(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str()); }
+  bool isFunction() const override { return true; }
+  void getPropertyNames(std::vector<String>&, uint32_t) const override {}
+  int32_t invoke(const Variant& self, const Array& arguments, Variant&, NbCore::Error*) const override {
+    return fBody(self, arguments);
+  }
+  const void* identity() const override { return this; }
+
+private:
+  Body fBody;
+};
+
+inline Variant Function(LambdaFunction::Body body) {
+  Variant v;
+  v.setScriptObject(std::make_shared<LambdaFunction>(std::move(body)));
+  return v;
+}
+
+/// Calls the member name of object; answers the code.
+inline int32_t CallByName(LiveObject* object, const char* name, const Array& arguments, Variant& result) {
+  uint32_t id = 0;
+  int32_t kind = 0;
+  if (int32_t code = object->getIDForName(String(name), id, kind, 0)) {
+    return code;
+  }
+  return object->call(id, arguments, result, nullptr);
+}
+
+inline Variant GetByName(LiveObject* object, const char* name) {
+  uint32_t id = 0;
+  int32_t kind = 0;
+  Variant result;
+  if (object->getIDForName(String(name), id, kind, 0) == 0) {
+    object->get(id, result, nullptr);
+  }
+  return result;
+}
 
 /// A plain script object ("[object Object]") with number properties.
 class FakeObject : public NbCore::ScriptObject {

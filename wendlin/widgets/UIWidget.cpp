@@ -364,15 +364,14 @@ int32_t UIWidget::callScriptHandler(const String& eventName, const Array& argume
   if (fDelegate) {
     return fDelegate->callScriptHandler(eventName, arguments, result, flag);
   }
-  return fElement ? fElement->callEventHandler(eventName, arguments, result, nullptr) : kErrNoObject;
+  return fElement ? fElement->callHandler(eventName, arguments, result, nullptr) : kErrNoObject;
 }
 
 int32_t UIWidget::callScriptHandlerByName(const String& eventName) {
   if (fDelegate) {
     return fDelegate->callScriptHandlerByName(eventName);
   }
-  Variant result;
-  return fElement ? fElement->callEventHandler(eventName, Array(), result, nullptr) : kErrNoObject;
+  return fElement ? fElement->callEventHandler(eventName) : kErrNoObject;
 }
 
 void UIWidget::invalidateProperty(uint32_t id) {
