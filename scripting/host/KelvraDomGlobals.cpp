@@ -41,7 +41,40 @@ bool RunPromptAlert(const CString& message, const CString& initial, CString& ent
 
 KelvraDomGlobals::PromptRunner gPromptRunner = nullptr;
 
+class MessageAlertPresenter : public NbCore::Dialogs::Presenter {
+public:
+  void alert(const NbCore::String& title, const NbCore::String& message, bool errorIcon) override {
+    Tarvo::CMessageAlert alert(KelvraUI::GetAlertOwner(), Tarvo::kAlertStyle_OK,
+                               errorIcon ? Tarvo::kAlertIcon_Stop : Tarvo::kAlertIcon_Note, ToCString(message),
+                               CString(), ToCString(title), Tarvo::kAlert_OK.ID(), false, false, false, false);
+    alert.RunAlert(nullptr);
+  }
+  bool confirm(const NbCore::String& title, const NbCore::String& message, bool noAsDefault) override {
+    Tarvo::CMessageAlert alert(KelvraUI::GetAlertOwner(), Tarvo::kAlertStyle_YesNo, Tarvo::kAlertIcon_Caution,
+                               ToCString(message), CString(), ToCString(title),
+                               noAsDefault ? Tarvo::kAlert_No.ID() : Tarvo::kAlert_Yes.ID(), false, false, false,
+                               false);
+    return alert.RunAlert(nullptr) == Tarvo::kAlert_Yes.ID();
+  }
+  bool prompt(const NbCore::String& title, const NbCore::String& message, NbCore::String& text) override {
+    Tarvo::CMessageAlert alert(KelvraUI::GetAlertOwner(), Tarvo::kAlertStyle_OKCancel, Tarvo::kAlertIcon_None,
+                               ToCString(message), CString(), ToCString(title), Tarvo::kAlert_OK.ID(), false,
+                               false, true, false);
+    alert.SetPromptText(ToCString(text));
+    if (alert.RunAlert(nullptr) != Tarvo::kAlert_OK.ID()) {
+      return false;
+    }
+    text = ToNbString(alert.GetPromptText());
+    return true;
+  }
+};
+
 } // namespace
+
+NbCore::Dialogs::Presenter& ScriptDialogPresenter() {
+  static MessageAlertPresenter presenter;
+  return presenter;
+}
 
 KelvraDomGlobals::KelvraDomGlobals() : NbCore::LiveComponent(NbCore::String("globals")), fManager(kGlobalsMembers) {
   fProperties = &fManager;

@@ -22,6 +22,7 @@
 
 #include "framework/text/CString.h"
 #include "scripting/nbcore/LiveObject.h"
+#include "scripting/nbcore/Localizer.h"
 
 namespace KelvraScripting {
 
@@ -48,6 +49,11 @@ private:
   NbCore::LivePropertyManager fManager;
   KelvraDomApp* fApp = nullptr;
 };
+
+/// The script library's alert, confirmation and prompt as the framework's
+/// message alerts over the application's alert owner, with the caller's
+/// title; the host installs it while scripting runs.
+NbCore::Dialogs::Presenter& ScriptDialogPresenter();
 
 } // namespace KelvraScripting
 

@@ -223,6 +223,7 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
       RegisterScriptClasses(host.engine);
       host.engine->evaluate(String(kDefaultMessageHandler), nullptr, 0, 0, 0, nullptr, 0);
       NbCore::Dialogs::setAppModalityCallback(&SetAppModality);
+      NbCore::Dialogs::setPresenter(&ScriptDialogPresenter());
       RegisterScriptDictionary();
       host.eventObject = Variant(0, String("Object"), nullptr);
       if (!host.engine->createObject(host.eventObject, 1)) {
@@ -344,6 +345,7 @@ void StopScripting() {
     host.engine = nullptr;
     SetScriptEngine(nullptr);
     NbCore::Dialogs::setAppModalityCallback(nullptr);
+    NbCore::Dialogs::setPresenter(nullptr);
     engine->release();
     host.fileDispatcher.reset();
     host.socketDispatcher.reset();

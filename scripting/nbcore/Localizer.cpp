@@ -16,6 +16,7 @@ std::vector<Localizer*>& Stack() {
 }
 
 Dialogs::ModalityCallback gModalityCallback = nullptr;
+Dialogs::Presenter* gPresenter = nullptr;
 int gModalDepth = 0;
 bool gInitialised = false;
 bool gMultiThreaded = false;
@@ -119,5 +120,40 @@ void exit() {
 }
 
 } // namespace InitTerm
+
+void Dialogs::setPresenter(Presenter* presenter) {
+  gPresenter = presenter;
+}
+
+Dialogs::Presenter* Dialogs::getPresenter() {
+  return gPresenter;
+}
+
+void Dialogs::alert(const String& title, const String& message, bool errorIcon) {
+  if (gPresenter) {
+    DialogModality modal;
+    gPresenter->alert(title, message, errorIcon);
+  }
+}
+
+bool Dialogs::confirm(const String& title, const String& message, bool noAsDefault) {
+  if (!gPresenter) {
+    return false;
+  }
+  DialogModality modal;
+  return gPresenter->confirm(title, message, noAsDefault);
+}
+
+void Dialogs::prompt(const String& title, const String& message, const String& defaultText, Variant& result) {
+  result.setNull();
+  if (!gPresenter) {
+    return;
+  }
+  DialogModality modal;
+  String text = defaultText;
+  if (gPresenter->prompt(title, message, text)) {
+    result.setString(text);
+  }
+}
 
 } // namespace NbCore

@@ -4,8 +4,9 @@
 //   - Localizer: a stack of localisers of script text; the top one answers.
 //   - Dictionary: class descriptions (member tables by class and program)
 //     and settings by name.
-//   - Dialogs and DialogModality: the program is told when a script dialog
-//     begins and ends.
+//   - Dialogs and DialogModality: the script alert, confirmation and prompt,
+//     shown by the presenter the program installs, and the program is told
+//     when a script dialog begins and ends.
 //   - Lockable: a re-entrant lock for objects shared with other threads.
 //   - InitTerm: start and end of the library.
 // Main thread only, apart from Lockable.
@@ -78,6 +79,26 @@ using ModalityCallback = void (*)(bool modal);
 void setAppModalityCallback(ModalityCallback callback);
 /// Begins (true) or ends (false) one modal period; nested periods count.
 void setModal(bool modal);
+
+/// Shows the script dialogs (the program's alerts; a recording one in
+/// tests).
+class Presenter {
+public:
+  virtual ~Presenter() = default;
+  virtual void alert(const String& title, const String& message, bool errorIcon) = 0;
+  virtual bool confirm(const String& title, const String& message, bool noAsDefault) = 0;
+  /// false when cancelled; otherwise text holds what was entered.
+  virtual bool prompt(const String& title, const String& message, String& text) = 0;
+};
+/// Not owned; null: the dialogs show nothing (confirm answers false and
+/// prompt is cancelled).
+void setPresenter(Presenter* presenter);
+Presenter* getPresenter();
+/// Each runs modally (one modal period) on the main thread.
+void alert(const String& title, const String& message, bool errorIcon);
+bool confirm(const String& title, const String& message, bool noAsDefault);
+/// result: the text entered, or null (type 1) when cancelled.
+void prompt(const String& title, const String& message, const String& defaultText, Variant& result);
 } // namespace Dialogs
 
 /// Tells the program that a modal script dialog runs while it lives.

@@ -1,10 +1,12 @@
-//===- wendlin/element/FrameworkInfo.h - What the platform tells elements -===//
+//===- wendlin/element/FrameworkInfo.h - Platform metrics and defaults ----===//
 //
-// STAND-IN for the framework information of the toolkit's factory: only the
-// screen rectangle (all displays), the default size of an element without a
-// native widget and the keys held down, which the platform layer (or a test)
-// installs. Without an installed one the screen is empty, default sizes are
-// 0 x 0 and no key is held.
+// FrameworkInfo answers the platform's metrics (screen, work area, keys held
+// down) and the layout defaults of the element classes: default sizes,
+// margins, spacing, title spacing, alignment and orientation. The platform
+// overrides the name, the screen, the work area and the keyboard; the
+// defaults are the same everywhere. The factory holds the one in use; until
+// the platform's factory exists a test (or the platform layer) installs one,
+// and without either a built-in one answers an empty screen and no key.
 //
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_ELEMENT_FRAMEWORKINFO_H
@@ -13,6 +15,7 @@
 #include <cstdint>
 
 #include "scripting/nbcore/Containers.h"
+#include "scripting/nbcore/String.h"
 #include "wendlin/events/KeyState.h"
 
 namespace Wendlin {
@@ -22,14 +25,31 @@ class ElementBase;
 class FrameworkInfo {
 public:
   virtual ~FrameworkInfo() = default;
-  /// The rectangle of all displays, in native units.
-  virtual void getScreenBounds(NbCore::Rect& out) const;
-  /// The size of an element that has no native widget.
-  virtual void getDefaultSizeFor(const ElementBase& element, int32_t& width, int32_t& height) const;
-  /// The key and modifiers held down now (kind and location -1).
+  /// "" here.
+  virtual void getPlatformName(NbCore::String& out) const { out = NbCore::String(); }
+  /// The rectangle of all displays, in native units; left unchanged here.
+  virtual void getScreenBounds(NbCore::Rect& out) const { (void)out; }
+  /// The screen bounds' extent, each clamped to 0 .. 4294967295.
+  virtual void getScreenSize(uint32_t& width, uint32_t& height) const;
+  /// The screen bounds here.
+  virtual void getWorkArea(NbCore::Rect& out) const { getScreenBounds(out); }
+  /// By class name ("Button" 100 x 20); 80 x 40 for an unlisted class.
+  virtual void getDefaultSize(const NbCore::String& className, int32_t& width, int32_t& height) const;
+  /// The class's default size; a list box is 20 high per item, 1 to 4 rows.
+  virtual void getDefaultSizeFor(ElementBase& element, int32_t& width, int32_t& height) const;
+  virtual void getListItemSize(ElementBase& element, int32_t& width, int32_t& height) const;
+  virtual void getDefaultMargins(ElementBase& element, int32_t& left, int32_t& top, int32_t& right,
+                                 int32_t& bottom) const;
+  virtual void getDefaultSpacing(ElementBase& element, int32_t& rowSpacing, int32_t& columnSpacing) const;
+  /// 10 x 10; 5 x 5 inside a palette.
+  virtual void getDefaultTitleSpacing(ElementBase& element, int32_t& horizontal, int32_t& vertical) const;
+  virtual void getDefaultAlignChildren(ElementBase& element, NbCore::String& out) const;
+  /// "column" for windows and panels, "row" for groups, "" otherwise.
+  virtual void getDefaultOrientation(ElementBase& element, NbCore::String& out) const;
+  /// The key and modifiers held down now (kind and location -1); none here.
   virtual KeyState getKeyState() const { return KeyState(); }
 
-  /// The installed information; a built-in empty one when none is.
+  /// The factory's, else the installed one, else a built-in one.
   static const FrameworkInfo& get();
   /// Not owned; null goes back to the built-in one.
   static void install(const FrameworkInfo* info);

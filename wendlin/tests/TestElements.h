@@ -75,6 +75,7 @@ public:
       {"shortcutKey", MemberID("shky"), Wendlin::kMemberReadWrite, "string"},
       {"text", MemberID("text"), Wendlin::kMemberReadWrite, "string"},
       {"value", MemberID("valu"), Wendlin::kMemberReadWrite, "any"},
+      {"items", MemberID("itms"), Wendlin::kMemberReadWrite, "any"},
       {"bounds", MemberID("bnds"), Wendlin::kMemberReadWrite, "Bounds"},
       {"placement", MemberID("bnds"), Wendlin::kMemberSecondName, "Bounds"},
       {"location", MemberID("locn"), Wendlin::kMemberReadWrite, "Point"},
@@ -204,8 +205,9 @@ using TestElement = TestElementOf<Wendlin::ElementBase>;
 
 class TestWindow : public TestElementOf<Wendlin::WindowElementBase> {
 public:
-  TestWindow(const char* name) : TestElementOf("Window", Wendlin::kWindowElementID, name,
-                                               Wendlin::kKindWindow | Wendlin::kKindContainer, nullptr) {}
+  explicit TestWindow(const char* name, const char* type = nullptr)
+      : TestElementOf("Window", Wendlin::kWindowElementID, name, Wendlin::kKindWindow | Wendlin::kKindContainer,
+                      nullptr, type) {}
   std::vector<Wendlin::ElementBase*> forgotten;
   int activations = 0;
   void forgetElement(Wendlin::ElementBase* e) override { forgotten.push_back(e); }
