@@ -43,16 +43,18 @@ public:
       if (!take(u':')) {
         return fail();
       }
-      Variant value;
-      if (!readValue(value, depth)) {
-        return false;
-      }
       uint32_t id = 0;
       int32_t code = into.createIDForName(name, id);
-      if (code == 0) {
-        Error error;
-        code = into.put(id, value, &error);
+      if (code != 0) {
+        fCode = code;
+        return false;
       }
+      Variant value;
+      if (!readValue(value, depth, &into, id)) {
+        return false;
+      }
+      Error error;
+      code = into.put(id, value, &error);
       if (code != 0) {
         fCode = code;
         return false;
@@ -320,9 +322,50 @@ private:
     return true;
   }
 
-  bool readValue(Variant& out, int depth) {
+  /// A class name followed by a braced body; fPos is left as it was when
+  /// the text is no such value.
+  bool readClassName(String& out) {
+    const std::size_t start = fPos;
+    if (!isNameStart(peek())) {
+      return false;
+    }
+    while (fPos < fText.size() && isNameChar(fText[fPos])) {
+      ++fPos;
+    }
+    String name(fText.substr(start, fPos - start));
+    skipSpace();
+    if (peek() != u'{') {
+      fPos = start;
+      return false;
+    }
+    out = std::move(name);
+    return true;
+  }
+
+  bool readValue(Variant& out, int depth, LiveObject* owner = nullptr, uint32_t id = 0) {
     skipSpace();
     const char16_t c = peek();
+    String className;
+    if (owner && readClassName(className)) {
+      if (depth >= kMaxDepth) {
+        return fail();
+      }
+      LiveObject* object = nullptr;
+      const int32_t code = owner->createLocal(&object, className, id);
+      if (code != 0 || !object) {
+        if (fCode == 0) {
+          fCode = code != 0 ? code : kErrFailed;
+          fFailPos = fPos;
+        }
+        return false;
+      }
+      const bool ok = readObject(*object, depth + 1);
+      if (ok) {
+        out.setLiveObject(object);
+      }
+      object->release();
+      return ok;
+    }
     if (c == u'{' || c == u'[') {
       if (depth >= kMaxDepth) {
         return fail();

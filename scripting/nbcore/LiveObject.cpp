@@ -245,6 +245,11 @@ int32_t LiveObject::createProperty(const String& name, const Variant& value) {
   return kErrReadOnly;
 }
 
+int32_t LiveObject::createLocal(LiveObject** out, const String&, uint32_t) {
+  *out = new LiveObject(String(), true);
+  return 0;
+}
+
 int32_t LiveObject::createLocal(const String& name, uint32_t& id) {
   return createIDForName(name, id);
 }

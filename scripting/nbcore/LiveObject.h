@@ -148,6 +148,11 @@ public:
   virtual int32_t createProperty(const String& name, const Variant& value);
   /// A dynamic member of this object only; answers its id.
   virtual int32_t createLocal(const String& name, uint32_t& id);
+  /// parse's hook for a member value written as a class name and a braced
+  /// body ("Button {text: 'OK'}") for member id: out gets the new object
+  /// (one reference for the caller) that the body is then read into. The
+  /// base makes a plain object.
+  virtual int32_t createLocal(LiveObject** out, const String& className, uint32_t id);
   /// A new instance as a constructor call finds it; the base cannot clone
   /// and answers kErrFailed.
   virtual int32_t clone(LiveObject*& out);
@@ -215,8 +220,9 @@ public:
 
   /// Reads object-literal text ({name: value, ...}) into this object: each
   /// member is made with createIDForName and stored with put. Values are
-  /// numbers, texts, true, false, null, undefined, arrays and nested
-  /// objects (new anonymous objects). On failure answers kErrSyntax (or the
+  /// numbers, texts, true, false, null, undefined, arrays, nested objects
+  /// (new anonymous objects) and class-named objects (ClassName {...},
+  /// made by createLocal). On failure answers kErrSyntax (or the
   /// code of a failed put), with the line (from 0) and the offset of the
   /// error in the text.
   int32_t parse(const String& text, uint32_t flags, int32_t* line = nullptr, int32_t* offset = nullptr);

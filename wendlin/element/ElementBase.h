@@ -47,6 +47,10 @@ constexpr uint32_t kNativeViewID = 0x4D202037;
 constexpr uint32_t kProxyWindowElementID = 0x4D202038;
 constexpr uint32_t kElementInterfaceID = 0x4D202039;
 
+/// The realm in which the element classes and the event classes are the
+/// script library's classes (factories and resource text).
+constexpr uint32_t kScriptUIRealm = 0x10000;
+
 /// Messages to a type listener (data: the element): made, finally released.
 constexpr uint32_t kMsgElementCreated = 0x576E4345;  // 'WnCE'
 constexpr uint32_t kMsgElementReleased = 0x576E4445; // 'WnDE'
@@ -204,6 +208,29 @@ public:
   virtual bool hasWidget();
   virtual void setWidget(UIWidget* widget);
   virtual void detachWidget();
+  // Resource text and source text
+  /// Applies resource text (an object literal whose class-named members
+  /// are children) to this element; throws 19 with the reason and the
+  /// place. Text without "{" is refused.
+  virtual void parseResource(const NbCore::String& text, NbCore::Error* error);
+  using NbCore::LiveObject::createLocal;
+  /// A class-named member of resource text: a child of that class's type
+  /// added through "add" (one reference for the caller); other names make
+  /// a plain object. -33 for a class without a type.
+  int32_t createLocal(NbCore::LiveObject** out, const NbCore::String& className, uint32_t id) override;
+  /// "<class name> {<properties>}".
+  virtual void toSource(NbCore::String& out);
+  /// Appends name:value pairs of the stored values of the members a script
+  /// can set, comma-separated, without blanks or quotes; children are not
+  /// written.
+  virtual void writeProperties(NbCore::String& out);
+  /// Puts arguments[index] into id when it is defined (the put's code in
+  /// result); false without such an argument.
+  virtual bool putArgument(uint32_t id, int32_t index, const NbCore::Array& arguments, int32_t* result);
+  /// Stores arguments[index], an object, as the creation properties; false
+  /// without one or when the put fails.
+  virtual bool putElementArgument(int32_t index, const NbCore::Array& arguments);
+
   // Handlers and events
   /// Calls the script function member name (the default event name when
   /// name is empty) with the element as its object. A name that maps to an

@@ -3,6 +3,7 @@
 #include "wendlin/element/Factory.h"
 
 #include "scripting/nbcore/Localizer.h"
+#include "wendlin/element/ElementBase.h"
 #include "wendlin/events/EventObjects.h"
 
 namespace Wendlin {
@@ -36,8 +37,6 @@ constexpr struct {
     {516, "Cannot change registration of existing type '%1'"},
 };
 
-/// The script-UI realm of the class factories.
-constexpr uint32_t kScriptUIRealm = 0x10000;
 
 WnEventObject* RegisterClass(WnEventObject* prototype) {
   prototype->prepareAsClass();

@@ -180,7 +180,11 @@ struct Tree {
   TestElement* group = AddGroup(window, "g");
   TestElement* button = AddButton(group, "b");
   std::vector<std::string> calls;
-  ~Tree() { window->release(); }
+  ~Tree() {
+    // Listeners hold their elements until the window goes.
+    window->invalidate();
+    window->release();
+  }
 
   /// Adds a listener that records "<name> <phase>" and runs then.
   Variant Listen(ElementBase* on, const char* type, const std::string& name, bool capture,
@@ -368,6 +372,7 @@ TEST(Handlers, AMappedHandlerRunsAfterItsListenersUnlessTheyPreventIt) {
 }
 
 TEST(Handlers, TheElementLogsWithItsLabel) {
+  const int before = ElementCount();
   LogRecorder log;
   TestElement* button = AddButton(nullptr, "");
   char id[32];
@@ -403,6 +408,7 @@ TEST(Handlers, TheElementLogsWithItsLabel) {
   TestElement* quiet = AddButton(nullptr, "q");
   EXPECT_TRUE(errorsOnly.lines.empty());
   quiet->release();
+  EXPECT_EQ(ElementCount(), before);
 }
 
 TEST(Notifiers, KeyAndMouseEventsReachListeners) {

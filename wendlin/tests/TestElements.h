@@ -76,12 +76,15 @@ public:
       {"text", MemberID("text"), Wendlin::kMemberReadWrite, "string"},
       {"value", MemberID("valu"), Wendlin::kMemberReadWrite, "any"},
       {"items", MemberID("itms"), Wendlin::kMemberReadWrite, "any"},
+      {"properties", MemberID("cprp"), Wendlin::kMemberReadWrite, "any"},
       {"bounds", MemberID("bnds"), Wendlin::kMemberReadWrite, "Bounds"},
       {"placement", MemberID("bnds"), Wendlin::kMemberSecondName, "Bounds"},
       {"location", MemberID("locn"), Wendlin::kMemberReadWrite, "Point"},
       {"size", MemberID("size"), Wendlin::kMemberReadWrite, "Dimension"},
       {"children", MemberID("chld"), Wendlin::kMemberReadOnly, "Array"},
       {"parent", MemberID("prnt"), Wendlin::kMemberReadOnly, "object"},
+      {"type", MemberID("type"), Wendlin::kMemberReadOnly, "string"},
+      {"add", MemberID("add "), Wendlin::kMemberMethod, "object"},
       {"", MemberID("name"), Wendlin::kMemberInternalReadOnly, "string"},
       {"hide", MemberID("hide"), Wendlin::kMemberMethod, "undefined"},
       {"show", MemberID("show"), Wendlin::kMemberMethod, "undefined"},
@@ -98,13 +101,18 @@ public:
   using UIElementProperties::call;
   using UIElementProperties::put;
   int32_t put(LiveObject* owner, uint32_t id, const Variant& value, NbCore::Error* error) override {
-    if (id == MemberID("chld") || id == MemberID("name") || id == MemberID("prnt")) {
+    if (id == MemberID("chld") || id == MemberID("name") || id == MemberID("prnt") || id == MemberID("type")) {
       return owner->setError(Wendlin::kErrNotAvailable, id, error, false);
     }
     return UIElementProperties::put(owner, id, value, error);
   }
   using UIElementProperties::get;
   int32_t get(LiveObject* owner, uint32_t id, Variant& result, NbCore::Error* error) override {
+    if (id == MemberID("type")) {
+      auto* element = static_cast<Wendlin::ElementBase*>(owner->getAs(Wendlin::kElementID));
+      result.setString(element->typeName());
+      return 0;
+    }
     if (id == MemberID("prnt")) {
       auto* element = static_cast<Wendlin::ElementBase*>(owner->getAs(Wendlin::kElementID));
       result.doErase();
@@ -131,6 +139,15 @@ public:
     if (id == MemberID("ntfy")) {
       Events().push_back("notify " + who);
       return 0;
+    }
+    if (id == MemberID("add ")) {
+      // The least of a container's "add": a child of the type, at the end.
+      return Wendlin::guardDispatch(*owner, id, error, [&] {
+        Wendlin::ElementBase* child = element->createChild(arguments[0].toString(), Array());
+        element->insertChild(child, -1);
+        result.setLiveObject(child);
+        return 0;
+      });
     }
     return owner->setError(Wendlin::kErrUnknownMethod, id, error, false);
   }
