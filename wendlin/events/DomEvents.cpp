@@ -5,6 +5,8 @@
 #include <chrono>
 #include <new>
 
+#include "wendlin/properties/UIElementProperties.h"
+
 namespace NbObjects {
 
 using NbCore::Array;
@@ -34,28 +36,8 @@ constexpr NbCore::LivePropertyInfo kTargetRows[] = {
     {"removeEventListener", kTgRemoveEventListener, 0xff0005, nullptr},
     {nullptr, 0, 0, nullptr}};
 
-/// One manager over a table, made with the first user and deleted with the
-/// last.
-struct SharedManager {
-  const NbCore::LivePropertyInfo* table;
-  int32_t users = 0;
-  NbCore::LivePropertyManager* manager = nullptr;
-  NbCore::LivePropertyManager* acquire() {
-    if (users++ == 0) {
-      manager = new NbCore::LivePropertyManager(table);
-    }
-    return manager;
-  }
-  void relinquish() {
-    if (--users == 0) {
-      delete manager;
-      manager = nullptr;
-    }
-  }
-};
-
-SharedManager gEventManager{kEventRows};
-SharedManager gTargetManager{kTargetRows};
+Wendlin::SharedPropertyManager gEventManager{kEventRows};
+Wendlin::SharedPropertyManager gTargetManager{kTargetRows};
 
 const char* PhaseWord(int32_t phase) {
   switch (phase) {

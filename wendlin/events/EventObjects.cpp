@@ -7,6 +7,7 @@
 #include <map>
 
 #include "wendlin/element/ElementBase.h"
+#include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 
@@ -659,26 +660,8 @@ namespace {
 const LivePropertyInfo kEventsRows[] = {{"createEvent", kEvCreateEvent, 0x5, nullptr}, {nullptr, 0, 0, nullptr}};
 const LivePropertyInfo kWendlinEventsRows[] = {{"events", kEvEvents, kRO, nullptr}, {nullptr, 0, 0, nullptr}};
 
-struct CountedManager {
-  const LivePropertyInfo* table;
-  int32_t users = 0;
-  NbCore::LivePropertyManager* manager = nullptr;
-  NbCore::LivePropertyManager* acquire() {
-    if (users++ == 0) {
-      manager = new NbCore::LivePropertyManager(table);
-    }
-    return manager;
-  }
-  void relinquish() {
-    if (--users == 0) {
-      delete manager;
-      manager = nullptr;
-    }
-  }
-};
-
-CountedManager gEventsManager{kEventsRows};
-CountedManager gWendlinEventsManager{kWendlinEventsRows};
+SharedPropertyManager gEventsManager{kEventsRows};
+SharedPropertyManager gWendlinEventsManager{kWendlinEventsRows};
 
 } // namespace
 
