@@ -338,6 +338,8 @@ public:
   /// (attachOwner).
   void replaceWidget(UIWidget* inner, UIWidget* owner);
   uint32_t propertyState(uint32_t id) const { return fStates.find(id); }
+  /// The object whose members are the names of the named children.
+  NbCore::LiveObject* childNames() const { return fChildNames; }
 
 protected:
   ~ElementBase() override;

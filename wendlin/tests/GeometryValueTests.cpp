@@ -1,5 +1,7 @@
 // Bounds, Dimension, Margins and Point: entries by name and index, the unset
 // edges, the script-value constructors and the write-back to their owner.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include "wendlin/events/Environment.h"
 #include "wendlin/events/KeyState.h"
 #include "wendlin/events/MouseState.h"
+#include "wendlin/support/RuntimeError.h"
 
 using namespace Wendlin;
 using NbCore::LiveObject;

@@ -1,5 +1,7 @@
 // The abstract widget: forwarding, stored bounds, size limits, list item
 // bookkeeping and the menu prototype.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "TestElements.h"
