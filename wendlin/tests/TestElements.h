@@ -87,6 +87,9 @@ public:
       {"preferredSize", MemberID("psiz"), Wendlin::kMemberReadWrite, "Dimension"},
       {"minimumSize", MemberID("mnsz"), Wendlin::kMemberReadWrite, "Dimension"},
       {"maximumSize", MemberID("mxsz"), Wendlin::kMemberReadWrite, "Dimension"},
+      {"defaultElement", MemberID("dflt"), Wendlin::kMemberReadWrite, "object"},
+      {"cancelElement", MemberID("cncl"), Wendlin::kMemberReadWrite, "object"},
+      {"center", MemberID("cntr"), Wendlin::kMemberMethod, "undefined"},
       {"bounds", MemberID("bnds"), Wendlin::kMemberReadWrite, "Bounds"},
       {"placement", MemberID("bnds"), Wendlin::kMemberSecondName, "Bounds"},
       {"location", MemberID("locn"), Wendlin::kMemberReadWrite, "Point"},
@@ -113,6 +116,16 @@ public:
   int32_t put(LiveObject* owner, uint32_t id, const Variant& value, NbCore::Error* error) override {
     if (id == MemberID("chld") || id == MemberID("name") || id == MemberID("prnt") || id == MemberID("type")) {
       return owner->setError(Wendlin::kErrNotAvailable, id, error, false);
+    }
+    if (id == MemberID("dflt") || id == MemberID("cncl")) {
+      // As the window group: the window keeps the reference.
+      auto* window = dynamic_cast<Wendlin::WindowElementBase*>(owner);
+      auto* element = value.getLiveObject()
+                          ? static_cast<Wendlin::ElementBase*>(value.getLiveObject()->getAs(Wendlin::kElementID))
+                          : nullptr;
+      if (window) {
+        id == MemberID("dflt") ? window->setDefaultElement(element) : window->setCancelElement(element);
+      }
     }
     return UIElementProperties::put(owner, id, value, error);
   }
@@ -148,6 +161,10 @@ public:
     }
     if (id == MemberID("ntfy")) {
       Events().push_back("notify " + who);
+      return 0;
+    }
+    if (id == MemberID("cntr")) {
+      Events().push_back("center " + who);
       return 0;
     }
     if (id == MemberID("add ")) {
@@ -230,15 +247,44 @@ private:
 
 using TestElement = TestElementOf<Wendlin::ElementBase>;
 
-class TestWindow : public TestElementOf<Wendlin::WindowElementBase> {
+/// A window with the test group: records what it forgets and activations,
+/// and keeps its default and cancel elements as the window group would.
+class TestWindow : public Wendlin::WindowElementBase {
 public:
   explicit TestWindow(const char* name, const char* type = nullptr)
-      : TestElementOf("Window", Wendlin::kWindowElementID, name, Wendlin::kKindWindow | Wendlin::kKindContainer,
-                      nullptr, type) {}
+      : WindowElementBase(String(type ? type : "window"), String(name), Wendlin::kKindWindow | Wendlin::kKindContainer,
+                          nullptr, nullptr, nullptr) {
+    if (ElementCount()++ == 0) {
+      SharedGroup() = new TestProperties;
+      SharedGroup()->initDefaults(this);
+    }
+    addComponent(SharedGroup());
+  }
+  using Wendlin::WindowElementBase::getAs;
+  void* getAs(uint32_t id) override {
+    return id == Wendlin::kWindowElementID ? this : WindowElementBase::getAs(id);
+  }
+  const void* getAs(uint32_t id) const override {
+    return id == Wendlin::kWindowElementID ? this : WindowElementBase::getAs(id);
+  }
   std::vector<Wendlin::ElementBase*> forgotten;
   int activations = 0;
-  void forgetElement(Wendlin::ElementBase* e) override { forgotten.push_back(e); }
+  void forgetElement(Wendlin::ElementBase* e) override {
+    forgotten.push_back(e);
+    WindowElementBase::forgetElement(e);
+  }
   void windowActivated(bool) override { ++activations; }
+  void setDefaultElement(Wendlin::ElementBase* e) override { storeDefaultElement(e); }
+  void setCancelElement(Wendlin::ElementBase* e) override { storeCancelElement(e); }
+
+protected:
+  ~TestWindow() override {
+    removeComponent(SharedGroup());
+    if (--ElementCount() == 0) {
+      SharedGroup()->release();
+      SharedGroup() = nullptr;
+    }
+  }
 };
 
 /// Adds a child of a kind to parent (which takes the reference).
