@@ -919,6 +919,14 @@ void LayoutManagerBase::endPass() {
   held.clear();
 }
 
+void LayoutManagerBase::resizeWindowAfterPass() {
+  if (fLevel == 1 && fContainer->getClassName().cmp("Window") == 0) {
+    if (Dimension* preferred = As<Dimension>(Read(fContainer, kPreferredSize, nullptr), kDimensionID)) {
+      Put(fContainer, kSize, new Dimension(*preferred), false);
+    }
+  }
+}
+
 int32_t LayoutManagerBase::report(int32_t code, const Error& thrown, const char* what, Error* error) {
   if (error) {
     *error = thrown;
@@ -931,11 +939,8 @@ int32_t LayoutManagerBase::report(int32_t code, const Error& thrown, const char*
 int32_t LayoutManagerBase::layout(int32_t level, bool strict, Error* error) {
   fLevel = level;
   fStrict = strict;
-  if (!fContainer) {
-    return kErrNoObject;
-  }
-  std::vector<LayoutRun> hRuns, vRuns;
-  try {
+  return runPass("layout", error, [&] {
+    std::vector<LayoutRun> hRuns, vRuns;
     if (level == 0 && fContainer->hasPropertyValue(kBounds)) {
       return 0;
     }
@@ -957,30 +962,16 @@ int32_t LayoutManagerBase::layout(int32_t level, bool strict, Error* error) {
     }
     storePreferredSize(w, h, margins);
     storeMarginOverlap(hRuns, vRuns);
-    if (level == 1 && fContainer->getClassName().cmp("Window") == 0) {
-      if (Dimension* preferred = As<Dimension>(Read(fContainer, kPreferredSize, nullptr), kDimensionID)) {
-        Put(fContainer, kSize, new Dimension(*preferred), false);
-      }
-    }
-    endPass();
+    resizeWindowAfterPass();
     return 0;
-  } catch (const RuntimeError& e) {
-    endPass();
-    return report(e.getCode(), e, "layout", error);
-  } catch (...) {
-    endPass();
-    return kErrNoObject;
-  }
+  });
 }
 
 int32_t LayoutManagerBase::resize(bool strict, Error* error) {
   fStrict = strict;
   fLevel = 3;
-  if (!fContainer) {
-    return kErrNoObject;
-  }
-  std::vector<LayoutRun> hRuns, vRuns;
-  try {
+  return runPass("resize", error, [&] {
+    std::vector<LayoutRun> hRuns, vRuns;
     NbCore::Rect margins;
     int32_t spacing = 0;
     beginPass(margins, spacing);
@@ -988,13 +979,11 @@ int32_t LayoutManagerBase::resize(bool strict, Error* error) {
     int32_t w = 0, h = 0;
     getContentSize(0, 0, margins, w, h);
     if (w == 0 || h == 0) {
-      endPass();
       return 0;
     }
     int32_t w2 = 0, h2 = 0;
     measureChildren(margins, spacing, w2, h2);
     if (w2 == w && h2 == h) {
-      endPass();
       return 0;
     }
     buildRuns(true, margins, spacing, hRuns);
@@ -1019,23 +1008,13 @@ int32_t LayoutManagerBase::resize(bool strict, Error* error) {
       }
     }
     applyToChildren();
-    endPass();
     return 0;
-  } catch (const RuntimeError& e) {
-    endPass();
-    return report(e.getCode(), e, "resize", error);
-  } catch (...) {
-    endPass();
-    return kErrNoObject;
-  }
+  });
 }
 
 int32_t LayoutManagerBase::layoutSinglePass(int32_t level, Error* error) {
   fLevel = level;
-  if (!fContainer) {
-    return kErrNoObject;
-  }
-  try {
+  return runPass("layout", error, [&] {
     if (level == 0 && fContainer->hasPropertyValue(kBounds)) {
       return 0;
     }
@@ -1049,20 +1028,9 @@ int32_t LayoutManagerBase::layoutSinglePass(int32_t level, Error* error) {
     placeChildrenSimply(margins, spacing, w, h);
     applyToChildren();
     storePreferredSize(w, h, margins);
-    if (level == 1 && fContainer->getClassName().cmp("Window") == 0) {
-      if (Dimension* preferred = As<Dimension>(Read(fContainer, kPreferredSize, nullptr), kDimensionID)) {
-        Put(fContainer, kSize, new Dimension(*preferred), false);
-      }
-    }
-    endPass();
+    resizeWindowAfterPass();
     return 0;
-  } catch (const RuntimeError& e) {
-    endPass();
-    return report(e.getCode(), e, "layout", error);
-  } catch (...) {
-    endPass();
-    return kErrNoObject;
-  }
+  });
 }
 
 // The script interface -----------------------------------------------------------------------

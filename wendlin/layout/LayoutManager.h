@@ -29,6 +29,7 @@
 
 #include "scripting/nbcore/Containers.h"
 #include "scripting/nbcore/LiveObject.h"
+#include "wendlin/support/RuntimeError.h"
 
 namespace Wendlin {
 
@@ -156,6 +157,28 @@ private:
   /// Orientation, spacing, margins and the children, read anew.
   void beginPass(NbCore::Rect& margins, int32_t& spacing);
   void endPass();
+  /// Step 8 of a level-1 pass: a window takes its preferred size.
+  void resizeWindowAfterPass();
+  /// Runs body (answering a code) as one pass: a RuntimeError is reported
+  /// with "<class> <what> failed", anything else is -33; the cells and the
+  /// held children go either way.
+  template <typename Body>
+  int32_t runPass(const char* what, NbCore::Error* error, Body&& body) {
+    if (!fContainer) {
+      return kErrNoObject;
+    }
+    try {
+      const int32_t code = body();
+      endPass();
+      return code;
+    } catch (const RuntimeError& e) {
+      endPass();
+      return report(e.getCode(), e, what, error);
+    } catch (...) {
+      endPass();
+      return kErrNoObject;
+    }
+  }
   int32_t report(int32_t code, const NbCore::Error& thrown, const char* what, NbCore::Error* error);
 
   ElementBase* fContainer;
