@@ -6,6 +6,7 @@
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/Factory.h"
+#include "wendlin/support/ValueRoutines.h"
 
 namespace Wendlin {
 
@@ -25,11 +26,6 @@ uint32_t ClampedExtent(double extent) {
 
 bool Is(const String& name, const char* text) {
   return name.cmp(text) == 0;
-}
-
-bool EndsWith(const String& text, const char* suffix) {
-  const String tail(suffix);
-  return text.length() >= tail.length() && text.substr(text.length() - tail.length()) == tail;
 }
 
 } // namespace
@@ -133,7 +129,7 @@ void FrameworkInfo::getDefaultSpacing(ElementBase& element, int32_t& rowSpacing,
 
 void FrameworkInfo::getDefaultTitleSpacing(ElementBase& element, int32_t& horizontal, int32_t& vertical) const {
   ElementBase* window = element.getWindowElement(true);
-  const bool palette = window && EndsWith(window->typeName(), "palette");
+  const bool palette = window && endsWith(window->typeName(), "palette");
   horizontal = vertical = palette ? 5 : 10;
 }
 

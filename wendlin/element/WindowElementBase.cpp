@@ -28,11 +28,6 @@ constexpr uint32_t kCompatibility = MemberID("cmpt");
 int32_t gWindows = 0;
 WindowElementBase* gRoot = nullptr;
 
-bool EndsWith(const String& text, const char* suffix) {
-  const String tail(suffix);
-  return text.length() >= tail.length() && text.substr(text.length() - tail.length()) == tail;
-}
-
 bool HoldsObject(ElementBase& window, uint32_t id) {
   Variant v;
   window.get(id, v, nullptr);
@@ -109,7 +104,7 @@ void WindowElementBase::invalidate() {
 }
 
 void WindowElementBase::setTypeName(const String& typeName) {
-  fIsDialog = typeName.length() > 5 && EndsWith(typeName, "dialog");
+  fIsDialog = typeName.length() > 5 && endsWith(typeName, "dialog");
   if (!(typeName == this->typeName())) {
     setPropertyValue(MemberIDs::kType, Variant(typeName), false, nullptr);
   }

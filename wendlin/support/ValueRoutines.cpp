@@ -332,6 +332,11 @@ bool containsListWord(const String& list, const String& word) {
   }
 }
 
+bool endsWith(const String& text, const char* suffix) {
+  const String tail(suffix);
+  return text.length() >= tail.length() && text.substr(text.length() - tail.length()) == tail;
+}
+
 String hexId(uintptr_t value) {
   char buf[2 * sizeof(uintptr_t) + 1];
   std::snprintf(buf, sizeof buf, "%04llX", static_cast<unsigned long long>(value));

@@ -73,6 +73,8 @@ NbCore::String mnemonicChar(const NbCore::String& text);
 NbCore::String stripMnemonics(const NbCore::String& text);
 /// Whether one item of the comma-separated list equals word exactly.
 bool containsListWord(const NbCore::String& list, const NbCore::String& word);
+/// Whether text ends in suffix (letter case counts).
+bool endsWith(const NbCore::String& text, const char* suffix);
 /// Upper-case hexadecimal, at least four digits ("001A").
 NbCore::String hexId(uintptr_t value);
 /// Leading and trailing white space removed.

@@ -69,16 +69,6 @@ protected:
   }
 };
 
-Variant Pair(const Variant& a, const Variant& b) {
-  Array entries;
-  entries[0] = a;
-  entries[1] = b;
-  Variant v;
-  v.setArray(entries);
-  return v;
-}
-Variant S(const char* t) { return Variant(String(t)); }
-Variant N(double d) { return Variant(d); }
 
 int32_t PutByName(LiveObject* o, const char* name, const Variant& v) {
   uint32_t id = 0;

@@ -25,8 +25,6 @@ Array Args(std::initializer_list<Variant> values) {
   return a;
 }
 
-Variant S(const char* text) { return Variant(String(text)); }
-Variant N(double d) { return Variant(d); }
 Variant B(bool b) { return Variant(b); }
 Variant Null() {
   Variant v;
@@ -66,7 +64,7 @@ int32_t CreateCode(const Variant& type) {
   return code;
 }
 
-std::string Text(const Variant& v) { return v.isUndefined() ? "undefined" : v.toString().encode(); }
+std::string Shown(const Variant& v) { return v.isUndefined() ? "undefined" : v.toString().encode(); }
 
 } // namespace
 
@@ -74,7 +72,7 @@ TEST(EventObjects, KeyboardInitializerTakesSevenArguments) {
   LiveObject* event = Create("KeyboardEvent");
   ASSERT_NE(event, nullptr);
   // Fresh: no key, so names, location and modifiers are undefined.
-  EXPECT_EQ(Text(GetByName(event, "type")), "keyboard");
+  EXPECT_EQ(Shown(GetByName(event, "type")), "keyboard");
   for (const char* name : {"keyName", "keyLocation", "ctrlKey", "altKey", "shiftKey", "metaKey", "keyIdentifier"}) {
     EXPECT_TRUE(GetByName(event, name).isUndefined()) << name;
   }
@@ -85,19 +83,19 @@ TEST(EventObjects, KeyboardInitializerTakesSevenArguments) {
   auto* key = static_cast<W3CKeyboardEventObject*>(event);
   EXPECT_EQ(key->keyState.getKeyCode(), 260);
   EXPECT_EQ(key->keyState.getCharCode(), 65);
-  EXPECT_EQ(Text(GetByName(event, "keyName")), "A");
-  EXPECT_EQ(Text(GetByName(event, "keyIdentifier")), "U+0041");
-  EXPECT_EQ(Text(GetByName(event, "shiftKey")), "true");
-  EXPECT_EQ(Text(GetByName(event, "altKey")), "true");
-  EXPECT_EQ(Text(GetByName(event, "ctrlKey")), "false");
-  EXPECT_EQ(Text(GetByName(event, "keyLocation")), "0");
+  EXPECT_EQ(Shown(GetByName(event, "keyName")), "A");
+  EXPECT_EQ(Shown(GetByName(event, "keyIdentifier")), "U+0041");
+  EXPECT_EQ(Shown(GetByName(event, "shiftKey")), "true");
+  EXPECT_EQ(Shown(GetByName(event, "altKey")), "true");
+  EXPECT_EQ(Shown(GetByName(event, "ctrlKey")), "false");
+  EXPECT_EQ(Shown(GetByName(event, "keyLocation")), "0");
   EXPECT_EQ(key->keyState.getKind(), 0);
-  EXPECT_EQ(Text(GetByName(event, "DOM_KEY_LOCATION_NUMPAD")), "3");
+  EXPECT_EQ(Shown(GetByName(event, "DOM_KEY_LOCATION_NUMPAD")), "3");
   // getModifierState: one argument, names lowered.
   EXPECT_EQ(CallByName(event, "getModifierState", Args({S("Shift")}), r), 0);
-  EXPECT_EQ(Text(r), "true");
+  EXPECT_EQ(Shown(r), "true");
   EXPECT_EQ(CallByName(event, "getModifierState", Args({S("capslock")}), r), 0);
-  EXPECT_EQ(Text(r), "false");
+  EXPECT_EQ(Shown(r), "false");
   EXPECT_EQ(CallByName(event, "getModifierState", Args({S("shift"), S("alt")}), r), 0);
   EXPECT_TRUE(r.isUndefined());
   // The key text "1" is the keypad key, the first code of that name.
@@ -105,14 +103,14 @@ TEST(EventObjects, KeyboardInitializerTakesSevenArguments) {
                        Args({S("keyup"), B(false), B(false), Null(), S("1"), S(""), N(3)}), r),
             0);
   EXPECT_EQ(key->keyState.getKeyCode(), 83);
-  EXPECT_EQ(Text(GetByName(event, "keyName")), "1");
+  EXPECT_EQ(Shown(GetByName(event, "keyName")), "1");
   EXPECT_TRUE(GetByName(event, "keyIdentifier").isUndefined());
   // Six arguments: 20, after type and flags were set.
   EXPECT_EQ(CallByName(event, "initKeyboardEvent", Args({S("keydown"), B(true), B(true), Null(), S("a"), S("")}), r),
             20);
-  EXPECT_EQ(Text(GetByName(event, "type")), "keydown");
-  EXPECT_EQ(Text(GetByName(event, "bubbles")), "true");
-  EXPECT_EQ(Text(GetByName(event, "cancelable")), "true");
+  EXPECT_EQ(Shown(GetByName(event, "type")), "keydown");
+  EXPECT_EQ(Shown(GetByName(event, "bubbles")), "true");
+  EXPECT_EQ(Shown(GetByName(event, "cancelable")), "true");
   event->release();
 }
 
@@ -126,13 +124,13 @@ TEST(EventObjects, MouseInitializerAndCreateEvent) {
                              B(false), B(true), B(false), N(0), Null()}),
                        r),
             0);
-  EXPECT_EQ(Text(GetByName(event, "ctrlKey")), "true");
-  EXPECT_EQ(Text(GetByName(event, "shiftKey")), "true");
-  EXPECT_EQ(Text(GetByName(event, "altKey")), "false");
-  EXPECT_EQ(Text(GetByName(event, "metaKey")), "false");
-  EXPECT_EQ(Text(GetByName(event, "screenX")), "10");
-  EXPECT_EQ(Text(GetByName(event, "clientY")), "40");
-  EXPECT_EQ(Text(GetByName(event, "button")), "0");
+  EXPECT_EQ(Shown(GetByName(event, "ctrlKey")), "true");
+  EXPECT_EQ(Shown(GetByName(event, "shiftKey")), "true");
+  EXPECT_EQ(Shown(GetByName(event, "altKey")), "false");
+  EXPECT_EQ(Shown(GetByName(event, "metaKey")), "false");
+  EXPECT_EQ(Shown(GetByName(event, "screenX")), "10");
+  EXPECT_EQ(Shown(GetByName(event, "clientY")), "40");
+  EXPECT_EQ(Shown(GetByName(event, "button")), "0");
   // The initializer sets no kind, so the mouse rule leaves detail undefined.
   EXPECT_TRUE(GetByName(event, "detail").isUndefined());
   EXPECT_EQ(GetByName(event, "view").getLiveObject(), window);
@@ -143,13 +141,13 @@ TEST(EventObjects, MouseInitializerAndCreateEvent) {
                        r),
             0);
   EXPECT_EQ(GetByName(event, "relatedTarget").getLiveObject(), window);
-  EXPECT_EQ(Text(GetByName(event, "screenX")), "10");
+  EXPECT_EQ(Shown(GetByName(event, "screenX")), "10");
   EXPECT_EQ(CallByName(event, "initMouseEvent",
                        Args({S("click"), B(true), B(true), Variant(), Variant(), N(1), N(2), N(3), N(4), B(false),
                              B(false), B(false), B(false), N(-1)}),
                        r),
             41);
-  EXPECT_EQ(Text(GetByName(event, "screenX")), "1");
+  EXPECT_EQ(Shown(GetByName(event, "screenX")), "1");
   event->release();
 
   // createEvent: exact class names only.
@@ -160,8 +158,8 @@ TEST(EventObjects, MouseInitializerAndCreateEvent) {
     ASSERT_NE(made, nullptr) << name;
     EXPECT_EQ(made->getClassName().encode(), name);
     EXPECT_EQ(made->refCount(), 1);
-    EXPECT_EQ(Text(GetByName(made, "AT_TARGET")), "2");
-    EXPECT_EQ(Text(GetByName(made, "eventPhase")), "0");
+    EXPECT_EQ(Shown(GetByName(made, "AT_TARGET")), "2");
+    EXPECT_EQ(Shown(GetByName(made, "eventPhase")), "0");
     made->release();
   }
   // A UI event's detail must be an integer.
@@ -191,7 +189,7 @@ struct Tree {
                  std::function<void(LiveObject* event)> then = nullptr) {
     Variant f = Function([this, name, then](const Variant&, const Array& args) {
       LiveObject* event = args[0].getLiveObject();
-      calls.push_back(name + " " + Text(GetByName(event, "eventPhase")));
+      calls.push_back(name + " " + Shown(GetByName(event, "eventPhase")));
       if (then) {
         then(event);
       }
@@ -232,9 +230,9 @@ TEST(EventDispatch, PhasesRunOutsideInThenInsideOut) {
   Variant f = t.Listen(t.window, "y", "once", false);
   Variant r;
   EXPECT_EQ(CallByName(t.window, "addEventListener", Args({S("y"), f, B(false)}), r), 0);
-  EXPECT_EQ(Text(r), "false");
+  EXPECT_EQ(Shown(r), "false");
   EXPECT_EQ(CallByName(t.window, "addEventListener", Args({S("y"), f}), r), 0);
-  EXPECT_EQ(Text(r), "false");
+  EXPECT_EQ(Shown(r), "false");
   // Fewer than two arguments: nothing done, undefined.
   EXPECT_EQ(CallByName(t.window, "addEventListener", Args({S("y")}), r), 0);
   EXPECT_TRUE(r.isUndefined());
@@ -262,7 +260,7 @@ TEST(EventDispatch, ListenersAddedOrRemovedDuringADispatch) {
   u.Listen(u.button, "x", "first", false, [&](LiveObject*) {
     Variant r;
     CallByName(u.button, "removeEventListener", Args({S("x"), second, B(false)}), r);
-    removed.push_back(Text(r));
+    removed.push_back(Shown(r));
   });
   second = u.Listen(u.button, "x", "second", false);
   u.Dispatch(u.button, "x");
@@ -271,7 +269,7 @@ TEST(EventDispatch, ListenersAddedOrRemovedDuringADispatch) {
   EXPECT_EQ(removed, (std::vector<std::string>{"true", "false"}));
   Variant r;
   EXPECT_EQ(CallByName(u.button, "removeEventListener", Args({S("x"), second, B(false)}), r), 0);
-  EXPECT_EQ(Text(r), "false");
+  EXPECT_EQ(Shown(r), "false");
 }
 
 TEST(EventDispatch, StoppingFailingAndInitializingInsideListeners) {
@@ -315,7 +313,7 @@ TEST(EventDispatch, AnElementReleasedByAListenerLivesUntilTheDispatchEnds) {
   t.Listen(doomed, "x", "removes", false, [&](LiveObject* e) {
     t.group->removeChild(doomed);
     // Still answering: the dispatch holds it.
-    EXPECT_EQ(Text(GetByName(e, "eventPhase")), "2");
+    EXPECT_EQ(Shown(GetByName(e, "eventPhase")), "2");
   });
   t.Listen(t.window, "x", "window", false);
   t.Dispatch(doomed, "x");
@@ -415,7 +413,7 @@ TEST(Notifiers, KeyAndMouseEventsReachListeners) {
   Tree t;
   t.Listen(t.window, "keydown", "window", false, [](LiveObject* e) {
     Variant ignored;
-    EXPECT_EQ(Text(GetByName(e, "keyName")), "A");
+    EXPECT_EQ(Shown(GetByName(e, "keyName")), "A");
     CallByName(e, "preventDefault", Array(), ignored);
   });
   Wendlin::KeyState down(260, 65, 0, 0, 0, 0);
@@ -426,12 +424,12 @@ TEST(Notifiers, KeyAndMouseEventsReachListeners) {
   EXPECT_EQ(t.calls.size(), 1u);
   // A mousemove is not cancelable; a click carries its click count.
   t.Listen(t.group, "mousemove", "move", false, [](LiveObject* e) {
-    EXPECT_EQ(Text(GetByName(e, "cancelable")), "false");
+    EXPECT_EQ(Shown(GetByName(e, "cancelable")), "false");
     EXPECT_TRUE(GetByName(e, "detail").isUndefined());
   });
   t.Listen(t.group, "click", "click", false, [](LiveObject* e) {
-    EXPECT_EQ(Text(GetByName(e, "detail")), "2");
-    EXPECT_EQ(Text(GetByName(e, "button")), "0");
+    EXPECT_EQ(Shown(GetByName(e, "detail")), "2");
+    EXPECT_EQ(Shown(GetByName(e, "button")), "0");
   });
   Wendlin::MouseState mouse;
   mouse.setTarget(t.button);

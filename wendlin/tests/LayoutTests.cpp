@@ -19,27 +19,9 @@ namespace {
 
 constexpr uint32_t kLayout = MemberID("laot");
 
-Variant Live(LiveObject* o) {
-  Variant v;
-  v.setLiveObject(o);
-  o->release();
-  return v;
-}
-
 void Set(ElementBase* e, const char* four, const Variant& v) {
   char id[5] = {four[0], four[1], four[2], four[3], 0};
   ASSERT_EQ(e->put(MemberID(id), v, nullptr), 0) << four;
-}
-
-Variant Text(const char* t) { return Variant(String(t)); }
-
-Variant Pair(const char* a, const char* b) {
-  Array entries;
-  entries[0] = Text(a);
-  entries[1] = Text(b);
-  Variant v;
-  v.setArray(entries);
-  return v;
 }
 
 /// x, y, width, height of an element after a pass.
@@ -74,8 +56,8 @@ protected:
     Wendlin::UIElementProperties* group = SharedGroup();
     group->setDefault(MemberID("mnsz"), Live(new Dimension(0, 0)));
     group->setDefault(MemberID("mxsz"), Live(new Dimension(100000, 100000)));
-    group->setDefault(MemberID("alch"), Text("center"));
-    group->setDefault(MemberID("ornt"), Text("column"));
+    group->setDefault(MemberID("alch"), S("center"));
+    group->setDefault(MemberID("ornt"), S("column"));
     group->setDefault(MemberID("spcg"), Variant(0.0));
     group->setDefault(MemberID("mrgn"), Live(new Margins(0, 0, 0, 0)));
   }
@@ -89,7 +71,7 @@ protected:
   TestElement* Container(ElementBase* parent, const char* orientation, int32_t spacing, int32_t margin) {
     TestElement* c = AddGroup(parent, "");
     Manage(c);
-    Set(c, "ornt", Text(orientation));
+    Set(c, "ornt", S(orientation));
     Set(c, "spcg", Variant(double(spacing)));
     Set(c, "mrgn", Live(new Margins(margin, margin, margin, margin)));
     return c;
@@ -118,7 +100,7 @@ protected:
 
 TEST_F(Layout, ARowPlacesChildrenBetweenItsMarginsWithSpacing) {
   TestElement* row = Container(window, "row", 10, 15);
-  Set(row, "alch", Text("center"));
+  Set(row, "alch", S("center"));
   TestElement* a = Leaf(row, 50, 20);
   TestElement* b = Leaf(row, 50, 10);
   TestElement* c = Leaf(row, 50, 20);
@@ -175,15 +157,15 @@ TEST_F(Layout, AlignmentValuesAndTheirParser) {
   NbCore::Error error;
   EXPECT_EQ(Run(stack, {Variant(2.0), Variant(true)}, &error), 514);
   // Unknown names: center, or 513 when strict.
-  Set(child, "alin", Text("sideways"));
+  Set(child, "alin", S("sideways"));
   EXPECT_EQ(Run(stack, {Variant(2.0)}), 0);
   EXPECT_EQ(Run(stack, {Variant(2.0), Variant(true)}, &error), 513);
   // In a stack single names place on one axis: "bottom" is center/bottom,
   // "fill" fills both.
-  Set(child, "alin", Text("bottom"));
+  Set(child, "alin", S("bottom"));
   ASSERT_EQ(Run(stack, {Variant(2.0)}), 0);
   EXPECT_EQ(Box(child), (std::vector<int32_t>{40, 90, 20, 10}));
-  Set(child, "alin", Text("fill"));
+  Set(child, "alin", S("fill"));
   ASSERT_EQ(Run(stack, {Variant(2.0)}), 0);
   EXPECT_EQ(Box(child), (std::vector<int32_t>{0, 0, 100, 100}));
 
@@ -223,7 +205,7 @@ TEST_F(Layout, FillSharesTheFreeSpaceEvenly) {
 
 TEST_F(Layout, LevelsAndTheLayoutProperty) {
   Manage(window);
-  Set(window, "ornt", Text("column"));
+  Set(window, "ornt", S("column"));
   Set(window, "spcg", Variant(5.0));
   Set(window, "mrgn", Live(new Margins(10, 10, 10, 10)));
   TestElement* a = Leaf(window, 40, 20);

@@ -410,6 +410,26 @@ inline Variant GetByName(LiveObject* object, const char* name) {
   return result;
 }
 
+// Values of the tests.
+inline Variant S(const char* text) { return Variant(String(text)); }
+inline Variant N(double d) { return Variant(d); }
+/// Takes over the caller's reference to o.
+inline Variant Live(LiveObject* o) {
+  Variant v;
+  v.setLiveObject(o);
+  o->release();
+  return v;
+}
+inline Variant Pair(const Variant& a, const Variant& b) {
+  Array entries;
+  entries[0] = a;
+  entries[1] = b;
+  Variant v;
+  v.setArray(entries);
+  return v;
+}
+inline Variant Pair(const char* a, const char* b) { return Pair(S(a), S(b)); }
+
 /// A plain script object ("[object Object]") with number properties.
 class FakeObject : public NbCore::ScriptObject {
 public:

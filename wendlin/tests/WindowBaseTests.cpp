@@ -14,15 +14,6 @@ using Wendlin::WindowElementBase;
 
 namespace {
 
-Variant S(const char* t) { return Variant(String(t)); }
-
-Variant Live(LiveObject* o) {
-  Variant v;
-  v.setLiveObject(o);
-  o->release();
-  return v;
-}
-
 ElementBase* ElementIn(ElementBase* window, const char* four) {
   char id[5] = {four[0], four[1], four[2], four[3], 0};
   Variant v;
