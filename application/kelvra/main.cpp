@@ -5,6 +5,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
+#include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
@@ -14,6 +15,7 @@
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/PresentationDocuments.h"
 #include "application/rename/BatchRenameDialog.h"
+#include "application/rename/BatchRenamePreview.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/RequestManager.h"
 #include "framework/runtime/TarvoMain.h"
@@ -72,6 +74,11 @@ void InstallWindowCommands() {
 int main(int argc, char** argv) {
   KelvraUI::InstallBrowserDocuments();
   KelvraUI::InstallDialogs();
+  // Batch rename asks for a preset's name in the text input dialog.
+  KelvraUI::SetBatchRenameNamePrompt(
+      [](Tarvo::CWindow* owner, const Tarvo::CString& title, Tarvo::CString& name) {
+        return KelvraUI::RunInputDialog(owner, title, name);
+      });
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();

@@ -55,9 +55,9 @@ using BatchRenamePreviewPresenter = void (*)(Tarvo::CWindow* owner, const BatchR
 BatchRenamePreviewPresenter SetBatchRenamePreviewPresenter(BatchRenamePreviewPresenter presenter);
 void PresentBatchRenamePreview(Tarvo::CWindow* owner, const BatchRenamePreview& preview);
 
-/// Asks for a preset name, proposal filled in; false when cancelled.
-/// STAND-IN for the dialogs subsystem's text input dialog: without an
-/// installed prompt the answer is cancel, so Save saves nothing.
+/// Asks for a preset name, proposal filled in; false when cancelled. The
+/// program installs the text input dialog; without an installed prompt
+/// (tests, tools) the answer is cancel, so Save saves nothing.
 using BatchRenameNamePrompt = bool (*)(Tarvo::CWindow* owner, const Tarvo::CString& title,
                                        Tarvo::CString& name);
 BatchRenameNamePrompt SetBatchRenameNamePrompt(BatchRenameNamePrompt prompt);
