@@ -8,7 +8,6 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/RatingTasks.h"
-#include "application/dialogs/RotateTask.h"
 #include "application/preview/CinemaCaption.h"
 #include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaMovie.h"
@@ -35,16 +34,12 @@ void LabelTask(const CinemaNodeRef& node, int32_t label) {
 void AdjustRatingTaskOn(const CinemaNodeRef& node, int32_t step) {
   BrowserPane::GetTaskStack().Do(new AdjustRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(step), false));
 }
-void RotateTaskOn(const CinemaNodeRef& node, int32_t degrees) {
-  BrowserPane::GetTaskStack().Do(new RotateTask(KelvraCore::NodeList{node}, degrees, false));
-}
 void ToggleRatingTaskOn(const CinemaNodeRef& node) {
   BrowserPane::GetTaskStack().Do(new ToggleRatingTask(KelvraCore::NodeList{node}, false));
 }
 
 CinemaBrowserActions DefaultActions() {
   CinemaBrowserActions actions;
-  actions.rotate = &RotateTaskOn;
   actions.rate = &RateTask;
   actions.label = &LabelTask;
   actions.adjustRating = &AdjustRatingTaskOn;

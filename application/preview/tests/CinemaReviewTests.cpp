@@ -11,7 +11,6 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/RatingTasks.h"
-#include "application/dialogs/RotateTask.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaMovie.h"
@@ -212,7 +211,7 @@ TEST_F(Review, KeysRateLabelAndRotateTheCurrentItemAndHideTheMessage) {
   EXPECT_FALSE(browser->IsHelpShown());
 }
 
-TEST_F(Review, TheDefaultActionsRateLabelAndRotateTheOneItemThroughUndoableTasks) {
+TEST_F(Review, TheDefaultActionsRateAndLabelTheOneItemThroughUndoableTasks) {
   SetCinemaBrowserActions(previous); // the program's own
   static std::vector<std::vector<KelvraCore::RatingEntry>> ratings;
   static std::vector<std::vector<KelvraCore::LabelEntry>> labels;
@@ -244,10 +243,6 @@ TEST_F(Review, TheDefaultActionsRateLabelAndRotateTheOneItemThroughUndoableTasks
   browser->ToggleCurrentRating();
   EXPECT_EQ(ratings.size(), 3u);
   EXPECT_NE(dynamic_cast<ToggleRatingTask*>(stack.LastUndo()), nullptr);
-  browser->RotateCurrent(-90);
-  auto* rotate = dynamic_cast<RotateTask*>(stack.LastUndo());
-  ASSERT_NE(rotate, nullptr);
-  EXPECT_EQ(rotate->GetAngle(), -90);
   stack.DeleteAllTasks();
   SetRatingTaskOperators(old);
 }
