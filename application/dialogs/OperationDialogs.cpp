@@ -17,8 +17,10 @@
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ProgressDialog.h"
+#include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/SlideShowOptionsDialog.h"
+#include "application/preview/CinemaBrowser.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
@@ -147,7 +149,16 @@ bool PostTaskFailure(BrowserDocument* document) {
   return true;
 }
 
+void InstallPreviewRotation() {
+  CinemaBrowserActions actions = GetCinemaBrowserActions();
+  actions.rotate = [](const CinemaNodeRef& node, int32_t degrees) {
+    BrowserPane::GetTaskStack().Do(new RotateTask(KelvraCore::NodeList{node}, degrees, false));
+  };
+  SetCinemaBrowserActions(actions);
+}
+
 void InstallDialogs() {
+  InstallPreviewRotation();
   DocumentCalls documents = GetDocumentCalls();
   documents.deleteDialog = &DeleteFinishedDialog;
   documents.deleteBackgroundThread = &DeleteThread;

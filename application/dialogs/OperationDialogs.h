@@ -65,9 +65,13 @@ BrowserDocument* LiveDocument(BrowserDocument* document);
 /// a document still open (priority -50); false when there was none.
 bool PostTaskFailure(BrowserDocument* document);
 
+/// Makes the preview browser rotate its item through the undoable rotate
+/// task, on the application's undo stack.
+void InstallPreviewRotation();
 /// Installs the dialogs' part of the shell: the deletions, the runners and
 /// progress dialog of StartOperator, the builders of the dialogs made from
-/// layouts, and the write of the queued metadata edits at exit.
+/// layouts, the write of the queued metadata edits at exit, and the
+/// preview browser's rotation.
 void InstallDialogs();
 
 } // namespace KelvraUI

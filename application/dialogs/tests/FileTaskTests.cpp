@@ -13,11 +13,14 @@
 #include <fstream>
 #include <thread>
 
+#include "application/content/BrowserPane.h"
 #include "application/content/FileTasks.h"
 #include "application/dialogs/DeleteItemProgressDialog.h"
+#include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/RenameFolderTask.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/preview/CinemaBrowser.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
 #include "core/operators/files/DeleteOperator.h"
@@ -185,6 +188,31 @@ TEST_F(FileTasks, ConfirmedItemsLieInTheTrashWithTheirInformation) {
 }
 
 // Rotate -------------------------------------------------------------------------------------
+
+TEST_F(FileTasks, ThePreviewBrowserRotatesItsItemThroughTheUndoableRotateTask) {
+  static std::vector<KelvraCore::OperatorRef> started;
+  started.clear();
+  OperatorStarts starts;
+  starts.runModal = [](const KelvraCore::OperatorRef& op, void*) {
+    started.push_back(op);
+    return true;
+  };
+  starts.makeProgressDialog = [](const KelvraCore::OperatorRef&, void*) -> void* { return nullptr; };
+  const OperatorStarts installed = SetOperatorStarts(starts);
+  const CinemaBrowserActions previous = GetCinemaBrowserActions();
+  InstallPreviewRotation();
+  ASSERT_NE(GetCinemaBrowserActions().rotate, nullptr);
+  GetCinemaBrowserActions().rotate(Node(File("turn.jpg", 8)), -90);
+  auto* rotate = dynamic_cast<RotateTask*>(BrowserPane::GetTaskStack().LastUndo());
+  ASSERT_NE(rotate, nullptr);
+  EXPECT_EQ(rotate->GetAngle(), -90);
+  EXPECT_EQ(started.size(), 1u);
+  BrowserPane::GetTaskStack().DeleteAllTasks();
+  for (const KelvraCore::OperatorRef& op : started)
+    RemovePendingOperator(op);
+  SetCinemaBrowserActions(previous);
+  SetOperatorStarts(installed);
+}
 
 TEST_F(FileTasks, RotateUndoesByTheRestOfTheCircle) {
   static std::vector<KelvraCore::OperatorRef> started;
