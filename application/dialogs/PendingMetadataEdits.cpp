@@ -190,6 +190,10 @@ void PendingMetadataEdits::SetOwner(Tarvo::CWindow* window) {
 }
 
 KelvraCore::OperatorRef PendingMetadataEdits::CommitNow(Tarvo::CWindow* window) {
+  // The countdown of an earlier schedule ends here: the next schedule
+  // starts its own, with its own window.
+  if (fTimer)
+    fTimer->StopTicking();
   fCommitPending = true;
   SetOwner(window);
   KelvraCore::OperatorRef op = Commit();

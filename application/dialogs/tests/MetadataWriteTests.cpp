@@ -75,6 +75,24 @@ protected:
   BrowserDocument* document = nullptr;
 };
 
+TEST_F(PendingEdits, ACommitNowEndsTheCountdownSoTheNextScheduleTakesItsWindow) {
+  const std::string a = Jpeg("a.jpg", "");
+  Tarvo::CManualClock clock;
+  edits().ScheduleCommit(nullptr);
+  edits().CommitNow(nullptr);
+  EXPECT_FALSE(edits().IsCommitPending());
+  const unsigned long undos = UndoCount();
+  edits().AddKeyword(LoadedNode(a), C("Boat"), C("Boat"), false, CString(), false);
+  edits().ScheduleCommit(document->GetWindow());
+  clock.Advance(Tarvo::CSystemTime(2.0));
+  EXPECT_FALSE(edits().HasQueuedEdits());
+  ASSERT_EQ(UndoCount(), undos + 1);
+  auto* task = dynamic_cast<SetXMPTask*>(process->GetTaskStack()->LastUndo());
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->GetWindow(), document->GetWindow());
+  EXPECT_EQ(RunWrites(), 1);
+}
+
 TEST_F(PendingEdits, TwoSchedulesOneAndAHalfSecondsApartCommitOnceTwoSecondsAfterTheSecond) {
   const std::string a = Jpeg("a.jpg", "");
   Tarvo::CManualClock clock;
