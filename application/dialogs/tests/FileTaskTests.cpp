@@ -189,16 +189,33 @@ TEST_F(FileTasks, ConfirmedItemsLieInTheTrashWithTheirInformation) {
 
 // Rotate -------------------------------------------------------------------------------------
 
+/// Records the operators started modally, without progress dialogs, for
+/// as long as it lives.
+class RecordedStarts {
+public:
+  RecordedStarts() {
+    started.clear();
+    OperatorStarts starts;
+    starts.runModal = [](const KelvraCore::OperatorRef& op, void*) {
+      started.push_back(op);
+      return true;
+    };
+    starts.makeProgressDialog = [](const KelvraCore::OperatorRef&, void*) -> void* { return nullptr; };
+    installed = SetOperatorStarts(starts);
+  }
+  ~RecordedStarts() { SetOperatorStarts(installed); }
+  RecordedStarts(const RecordedStarts&) = delete;
+  RecordedStarts& operator=(const RecordedStarts&) = delete;
+
+  static inline std::vector<KelvraCore::OperatorRef> started;
+
+private:
+  OperatorStarts installed;
+};
+
 TEST_F(FileTasks, ThePreviewBrowserRotatesItsItemThroughTheUndoableRotateTask) {
-  static std::vector<KelvraCore::OperatorRef> started;
-  started.clear();
-  OperatorStarts starts;
-  starts.runModal = [](const KelvraCore::OperatorRef& op, void*) {
-    started.push_back(op);
-    return true;
-  };
-  starts.makeProgressDialog = [](const KelvraCore::OperatorRef&, void*) -> void* { return nullptr; };
-  const OperatorStarts installed = SetOperatorStarts(starts);
+  RecordedStarts recorded;
+  std::vector<KelvraCore::OperatorRef>& started = RecordedStarts::started;
   const CinemaBrowserActions previous = GetCinemaBrowserActions();
   InstallPreviewRotation();
   ASSERT_NE(GetCinemaBrowserActions().rotate, nullptr);
@@ -211,19 +228,11 @@ TEST_F(FileTasks, ThePreviewBrowserRotatesItsItemThroughTheUndoableRotateTask) {
   for (const KelvraCore::OperatorRef& op : started)
     RemovePendingOperator(op);
   SetCinemaBrowserActions(previous);
-  SetOperatorStarts(installed);
 }
 
 TEST_F(FileTasks, RotateUndoesByTheRestOfTheCircle) {
-  static std::vector<KelvraCore::OperatorRef> started;
-  started.clear();
-  OperatorStarts starts;
-  starts.runModal = [](const KelvraCore::OperatorRef& op, void*) {
-    started.push_back(op);
-    return true;
-  };
-  starts.makeProgressDialog = [](const KelvraCore::OperatorRef&, void*) -> void* { return nullptr; };
-  const OperatorStarts installed = SetOperatorStarts(starts);
+  RecordedStarts recorded;
+  std::vector<KelvraCore::OperatorRef>& started = RecordedStarts::started;
   const NodeList nodes{Node(File("turn.jpg", 8))};
   const struct {
     int32_t angle, undo;
@@ -251,7 +260,6 @@ TEST_F(FileTasks, RotateUndoesByTheRestOfTheCircle) {
   EXPECT_EQ(S(name), "Rotate");
   RotateTask(NodeList{}, 90, false).Redo(); // nothing to turn, nothing started
   EXPECT_EQ(started.size(), 2u);
-  SetOperatorStarts(installed);
 }
 
 // Rename folder ------------------------------------------------------------------------------
