@@ -1,7 +1,7 @@
 //===- tools/inspector-panels-demo.cpp - Inspector panels, for a look -----===//
 //
-// Opens one browser window on a folder of three small JPEGs and lays the
-// inspector's panel panes over its right-hand column: a panel with a Text
+// Opens one browser window on a folder of three small JPEGs and shows its
+// Inspector panel inspecting the folder: a panel with a Text
 // panelette about the folder (its name, a template link and a script
 // link), one with a Thumbnail panelette of the three files (text below the
 // pictures, one of them turned by its orientation) and one with an Icon
@@ -17,13 +17,12 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
-#include "application/panels/InspectorPanelsView.h"
+#include "application/panels/PivotPane.h"
 #include "application/panels/PanelRegistry.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/windows/CWindow.h"
 #include "tools/PanelDemoSupport.h"
 
 using namespace KelvraUI;
@@ -101,15 +100,10 @@ int main(int argc, char** argv) {
   for (const PanelModelRef& panel : {about, gallery, table})
     PivotViewPanelRegistry::Instance()->AddPanel(panel);
 
-  // The inspector's column, in a window of its own beside the browser.
-  auto* column = new Tarvo::CWindow(nullptr, Tarvo::kWin_Document, Tarvo::CFlags<unsigned long>(0),
-                                    Tarvo::CWindowState(Tarvo::kWinState_Normal,
-                                                        Tarvo::CRectL(830, 60, 1170, 780)),
-                                    Tarvo::CObjID(), false);
-  column->BuildWindow();
-  auto* view = new InspectorPanelsView(*column, Tarvo::CRectL(0, 0, 340, 720), document);
-  view->ShowNode(here);
-  column->Show();
+  // The window's own Inspector panel, inspecting the folder.
+  window->ShowPanel(C("inspectorTab"), true);
+  if (PivotPane* pivot = FindPivotPane(*window))
+    pivot->SetNode(here, true);
 
   demo::RunWindowFor(*window, seconds);
   std::filesystem::remove_all(folder);

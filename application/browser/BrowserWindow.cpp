@@ -7,6 +7,7 @@
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
+#include "application/content/BrowserDynabar.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserStaticText.h"
@@ -263,6 +264,7 @@ BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
   BrowserStaticText::GetBuilder();
   TextButton::GetBuilder();
   CompactFlyoutPopup::GetBuilder();
+  BrowserDynabar::GetBuilder();
   auto* window = new BrowserWindow(document, nullptr, displayMode);
   if (document != nullptr)
     document->fWindow = window;

@@ -274,6 +274,8 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
     } else if (msg.ID() == RevealInKelvraID()) {
       if (last)
         RevealInParent(last, false);
+    } else if (msg.ID() == BrowserIDs::SetTabEnabled()) {
+      ShowPanel(browser->Text(), browser->Flag());
     } else if (msg.ID() == BrowserIDs::EjectNode()) {
       if (last)
         if (KelvraCore::OperatorRef op = last->Eject(KelvraCore::CallbackRef(), 0, false, CString())) {

@@ -2,6 +2,7 @@
 #include "application/browser/PBrowserTabHub.h"
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserTabDock.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserPane.h"
 #include "application/shell/ApplicationTexts.h"
@@ -197,7 +198,7 @@ PBrowserTabs::PBrowserTabs(Tarvo::CView& parent, Tarvo::CExpressView& view, PBro
   SetHub(hub);
   try {
     const auto enclosure = static_cast<unsigned long>(EnclosureIndex());
-    SetStack(new Tarvo::CTabStack(*this, Bounds(), Tarvo::CFlags<unsigned long>(4), enclosure));
+    SetStack(new BrowserTabStack(*this, Bounds(), Tarvo::CFlags<unsigned long>(4), enclosure));
     const unsigned long docks = hub != nullptr ? hub->DockCount(enclosure) : 0;
     for (unsigned long i = 0; i < (docks == 0 ? 1 : docks); ++i)
       GetStack()->AppendDock();

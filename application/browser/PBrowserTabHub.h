@@ -141,7 +141,9 @@ public:
   PBrowserTabPane* GetDiagnosticsPane() const { return PaneOf(fDiagnostics); }
   PBrowserTabPane* GetExportPane() const { return PaneOf(fExport); }
 
-  // The descriptors of the side panels.
+  // The descriptors of the panels.
+  PBrowserTabPanel* GetContentPanel() const { return fContent; }
+  PBrowserTabPanel* GetInspectorPanel() const { return fInspector; }
   PBrowserTabPanel* GetFoldersPanel() const { return fFolders; }
   PBrowserTabPanel* GetFavoritesPanel() const { return fFavorites; }
   PBrowserTabPanel* GetMetadataPanel() const { return fMetadata; }

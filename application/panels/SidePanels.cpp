@@ -7,10 +7,12 @@
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/DynamicMenus.h"
+#include "application/panels/ContentPanels.h"
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/panels/PanelRegistry.h"
 #include "application/panels/PanelViews.h"
+#include "application/panels/PivotPane.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
@@ -165,6 +167,10 @@ void PKeywordsPanel::FollowSelection(BrowserWindow& window) {
 #undef SIDE_PANEL_BASE
 
 PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const CString& name) {
+  if (name == CString("contentTab"))
+    return new ThumbnailPanel(hub, 1, 0, 0, true);
+  if (name == CString("inspectorTab"))
+    return new PivotTabPanel(hub, 0, 1, 5, false);
   if (name == CString(kFolders.name))
     return new FoldersPanel(hub);
   if (name == CString(kPlaces.name))
@@ -184,6 +190,9 @@ void InstallSidePanels() {
   PKeywordsPane::GetPaneBuilder();
   PKeywordsList::GetPaneBuilder();
   KeywordFindFlyoutPopup::GetPaneBuilder();
+  ThumbnailPane::GetPaneBuilder();
+  PivotTabPane::GetPaneBuilder();
+  PivotPane::GetPaneBuilder();
   SetStandardPanelFactory(&MakeSidePanel);
   FavoritesHooks hooks;
   hooks.load = [] { PlacesModel::Instance()->Load(); };

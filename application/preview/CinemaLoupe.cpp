@@ -108,8 +108,8 @@ void CinemaLoupe::ReleasePixels() {
 
 void CinemaLoupe::SetRotation(const CinemaRotation& rotation) {
   CinemaImageEnvelope::SetRotation(rotation);
-  SyncTextureRotation();
-  UpdateTextureOrigin();
+  AlignTextureRotation();
+  AlignTextureOrigin();
 }
 
 void CinemaLoupe::SetSize(const CinemaSize& size) {
@@ -132,14 +132,14 @@ void CinemaLoupe::SetPosition(const CinemaVector& point) {
   fTargetOffset = {dx, dy, 0};
   if (fMode == kPixelMode) {
     CopyWindow(dx, dy);
-    UpdateTextureOrigin();
+    AlignTextureOrigin();
   } else {
     const CinemaPixelSize p = fTarget->GetPixelSize();
     const float d = fTarget->GetPixelDensity();
     SetTextureOrigin({static_cast<float>(p.width / 2) + std::trunc(dx * d),
                       static_cast<float>(p.height / 2) - std::trunc(dy * d), 0});
   }
-  SyncTextureRotation();
+  AlignTextureRotation();
 }
 
 bool CinemaLoupe::AnimateStep(const Tarvo::CSystemTime& time) {
@@ -196,27 +196,39 @@ void CinemaLoupe::UpdateOffset() {
   }
 }
 
-void CinemaLoupe::SyncTextureRotation() {
-  CinemaRotation r = GetRotation();
-  r.z = fTarget != nullptr ? fTarget->GetRotation().z - r.z : -r.z;
-  SetTextureRotation(r);
+CinemaRotation CinemaLoupe::AlignedTextureRotation(const CinemaRotation& loupe,
+                                                   const CinemaRotation* target) {
+  CinemaRotation r = loupe;
+  r.z = -r.z;
+  if (target != nullptr)
+    r.z += target->z;
+  return r;
 }
 
-void CinemaLoupe::UpdateTextureOrigin() {
+CinemaVector CinemaLoupe::AlignedTextureOrigin(float loupeZ, float targetZ, int32_t w, int32_t h) {
+  const float d = loupeZ - targetZ;
+  const auto a = static_cast<int32_t>(std::trunc(360.0f + d));
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  switch (a % 360) {
+  case 90: return {fw, 0, 0};
+  case 180: return {fw, fh, 0};
+  case 270: return {0, fh, 0};
+  default: return {0, 0, 0};
+  }
+}
+
+void CinemaLoupe::AlignTextureRotation() {
+  const CinemaRotation target = fTarget != nullptr ? fTarget->GetRotation() : CinemaRotation{};
+  SetTextureRotation(AlignedTextureRotation(GetRotation(), fTarget != nullptr ? &target : nullptr));
+}
+
+void CinemaLoupe::AlignTextureOrigin() {
   if (fMode != kPixelMode)
     return;
-  float a = GetRotation().z;
-  if (fTarget != nullptr)
-    a -= fTarget->GetRotation().z;
-  const int32_t q = ((360 + static_cast<int32_t>(std::trunc(a))) % 360 + 360) % 360;
   const CinemaPixelSize p = GetPixelSize();
-  const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
-  switch (q) {
-  case 90: SetTextureOrigin({w, 0, 0}); break;
-  case 180: SetTextureOrigin({w, h, 0}); break;
-  case 270: SetTextureOrigin({0, h, 0}); break;
-  default: SetTextureOrigin({0, 0, 0}); break;
-  }
+  SetTextureOrigin(AlignedTextureOrigin(GetRotation().z,
+                                        fTarget != nullptr ? fTarget->GetRotation().z : 0.0f,
+                                        p.width, p.height));
 }
 
 // Pixel mode ------------------------------------------------------------------------------

@@ -92,11 +92,27 @@ public:
   /// The window cut out of a W x H picture around column c and row r.
   static Cut CutWindow(int32_t c, int32_t r, int32_t width, int32_t height);
 
+  // Texture alignment: the picture in the lens turns by the difference
+  // between the target's turn and the loupe's own.
+  /// The texture turns by the target's z angle less the loupe's (the
+  /// negative of the loupe's without a target); x and y stay the loupe's.
+  void AlignTextureRotation();
+  /// Pixel mode only: the corner of the window that the turned texture
+  /// starts from.
+  void AlignTextureOrigin();
+  /// The texture rotation for a loupe turned by loupe over a target turned
+  /// by target (null: no target).
+  static CinemaRotation AlignedTextureRotation(const CinemaRotation& loupe,
+                                               const CinemaRotation* target);
+  /// The corner for a turn of d = loupeZ - targetZ degrees of a w x h
+  /// picture: with q the remainder of trunc(360 + d) by 360 (keeping its
+  /// sign), 90 gives (w, 0), 180 (w, h), 270 (0, h), any other (0, 0), so a
+  /// turn that is no quarter turn or lies below -360 starts at the origin.
+  static CinemaVector AlignedTextureOrigin(float loupeZ, float targetZ, int32_t w, int32_t h);
+
 private:
   void UpdateScale();
   void UpdateOffset();
-  void SyncTextureRotation();
-  void UpdateTextureOrigin();
   void CopyWindow(float dx, float dy);
 
   Mode fMode = kTextureMode;

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "application/content/BrowserCell.h"
-#include "application/panels/InspectorPanelsView.h"
+#include "application/panels/PivotPane.h"
 #include "application/panels/LinkedText.h"
 #include "application/panels/Panelette.h"
 #include "application/panels/PanelRegistry.h"
@@ -21,6 +21,8 @@
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/views/CScrollPane.h"
 #include "platform/app/PlatClipboard.h"
 #include "platform/menu/PlatMenu.h"
 
@@ -44,7 +46,7 @@ protected:
       return;
     document = Open(Folder("start"));
     folder = Folder("inspected");
-    view = new InspectorPanelsView(*document->GetWindow(), CRectL(0, 0, 300, 700), document);
+    view = new PivotPane(*document->GetWindow(), CRectL(0, 0, 300, 700));
     previousRunner = SetCellScriptRunner(&RecordScript);
     scriptsRun.clear();
   }
@@ -92,9 +94,25 @@ protected:
     return plat::app::ClipboardText();
   }
 
+  /// Runs the refresh timer out while it ticks, as 0.25 s passing would.
+  void FireRefreshTimer() {
+    for (int i = 0; i < 4 && view->RefreshTimer() != nullptr && view->RefreshTimer()->IsTicking();
+         ++i) {
+      view->RefreshTimer()->Fire(Tarvo::CSystemTime::Now());
+      RunLeftEvents();
+    }
+  }
+  /// A view of that width, visible in the window.
+  std::unique_ptr<PivotPane> ViewOfWidth(int32_t width) {
+    auto pivot = std::make_unique<PivotPane>(*document->GetWindow(), CRectL(0, 0, width, 700));
+    pivot->Show();
+    return pivot;
+  }
+  static int32_t TopOf(const PivotPanelPane* pane) { return pane->EnclosureView().top; }
+
   BrowserDocument* document = nullptr;
   std::string folder;
-  InspectorPanelsView* view = nullptr;
+  PivotPane* view = nullptr;
   CellScriptRunner previousRunner = nullptr;
 };
 
@@ -162,7 +180,7 @@ TEST_F(InspectorTest, TargetsChooseTheCellsNodes) {
            {PaneletteModel::ForTarget(0, C("This"), CString(), C(" [[ th is ]]"), {{C("N"), C("v")}}),
             PaneletteModel::ForTarget(0, C("These"), CString(), C("[[these]]"), {{C("N"), C("v")}}),
             Nodes(0, "Listed", {b, hidden, a}, {{C("N"), C("[[core.immediate.name]]")}})});
-  view->ShowNode(inspected);
+  view->SetNode(inspected, true);
   PivotPanelPane* pane = view->FindPane(C("targets"));
   ASSERT_NE(pane, nullptr);
   ASSERT_EQ(pane->Panelettes().size(), 3u);
@@ -179,12 +197,11 @@ TEST_F(InspectorTest, TargetsChooseTheCellsNodes) {
   EXPECT_EQ(S(listed->Cells()[1]->Rows()[0].value), "a.jpg");
 
   document->GetWindow()->SetShowHiddenFiles(true);
-  view->ShowNode(inspected);
+  view->SetNode(inspected, true);
   EXPECT_EQ(view->FindPane(C("Targets"))->Panelettes().back()->Cells().size(), 3u);
 
-  view->ShowNode(KelvraNodeRef());
-  EXPECT_TRUE(view->FindPane(C("Targets"))->Panelettes().front()->Cells().empty())
-      << "no inspected node: nothing for \"this\"";
+  view->SetNode(KelvraNodeRef(), true);
+  EXPECT_FALSE(view->FindPane(C("Targets"))->IsShown()) << "no inspected node: no panel shows";
 }
 
 TEST_F(InspectorTest, TextAndThumbnailCellsKeep42OfTheScriptsRows) {
@@ -194,7 +211,7 @@ TEST_F(InspectorTest, TextAndThumbnailCellsKeep42OfTheScriptsRows) {
     rows.emplace_back(C("L" + std::to_string(i)), C("v"));
   Register("Rows", {Nodes(0, "Text", {a}, rows), Nodes(1, "Thumb", {a}, rows),
                     Nodes(2, "Icon", {a}, rows)});
-  view->ShowNode(Node(folder));
+  view->SetNode(Node(folder), true);
   std::vector<size_t> counts;
   for (Panelette* p : view->FindPane(C("Rows"))->Panelettes())
     counts.push_back(p->Cells().at(0)->Rows().size());
@@ -206,7 +223,7 @@ TEST_F(InspectorTest, TheContextMenuCopiesValuesRowsColumnsAndItemInfo) {
   Register("Copies", {Nodes(2, "Icons", {a, b}, {{CString(), C("a")}, {CString(), C("b")}}),
                       Nodes(1, "Thumbs", {a}, {{C("Name"), C("a.jpg")}, {C("Size"), C("3 KB")}}),
                       Nodes(0, "Text", {a}, {{C("Name"), C(std::string(50, 'x'))}})});
-  view->ShowNode(Node(folder));
+  view->SetNode(Node(folder), true);
   auto it = view->FindPane(C("Copies"))->Panelettes().begin();
   Panelette& icons = **it++;
   Panelette& thumbs = **it++;
@@ -262,7 +279,7 @@ TEST_F(InspectorTest, ThumbnailsAreScaledOnceAndTextBelowSpreadsTheColumnsSlack)
   auto below = PaneletteModel::ThumbnailForNodes(1, C("Below"), CString(), {a, a, a}, C("bottom"),
                                                  {{C("N"), C("v")}});
   Register("Below", {below});
-  view->ShowNode(Node(folder));
+  view->SetNode(Node(folder), true);
   Panelette* panelette = Only("Below");
   ASSERT_NE(panelette, nullptr);
   for (const auto& [width, extra] : {std::pair{300, 19}, std::pair{131, 0}}) {
@@ -278,7 +295,7 @@ TEST_F(InspectorTest, TheFlyoutSetsThisPanesThumbnailSizeOnly) {
   Register("First", {Nodes(1, "T1", {a}, {})}, 1);
   Register("Second", {Nodes(1, "T2", {a}, {})}, 2);
   Register("Plain", {Nodes(0, "Words", {a}, {{C("N"), C("v")}})}, 3);
-  view->ShowNode(Node(folder));
+  view->SetNode(Node(folder), true);
   PivotPanelPane* first = view->FindPane(C("First"));
   PivotPanelPane* second = view->FindPane(C("Second"));
   PivotPanelPane* plain = view->FindPane(C("Plain"));
@@ -310,7 +327,7 @@ TEST_F(InspectorTest, AMetadataNoticeRefreshesThePanesAThumbnailNoticeDoesNot) {
   const KelvraNodeRef inspected = Node(folder);
   Register("Refresh", {PaneletteModel::ForTarget(0, C("Self"), C("[[core.immediate.name]]"),
                                                  C("this"), {{C("N"), C("v")}})});
-  view->ShowNode(inspected);
+  view->SetNode(inspected, true);
   RunLeftEvents();
   PivotPanelPane* pane = view->FindPane(C("Refresh"));
   ASSERT_NE(pane, nullptr);
@@ -322,16 +339,18 @@ TEST_F(InspectorTest, AMetadataNoticeRefreshesThePanesAThumbnailNoticeDoesNot) {
                {KelvraCore::kPreviewInfoset, false}, {KelvraCore::kBadgesInfoset, false},
                {KelvraCore::kMetadataInfoset, true}};
   for (const auto& c : cases) {
-    const int32_t before = view->Rebuilds();
+    view->SetNode(inspected, true);
+    const int32_t before = view->RefreshCount();
     const KelvraNodeMessage note(KelvraNodeMessage::kInfosetNotice, 0,
                                  KelvraCore::CacheMessageData::Create(2, c.kind, {}));
     for (int i = 0; i < 5; ++i)
       Tarvo::CMessageEvent::Post(note, pane, Tarvo::CMessageEvent::kRouteTarget, 0);
     RunLeftEvents();
-    EXPECT_EQ(view->Rebuilds() > before, c.refreshes) << c.kind;
-    // The burst rebuilds once, and once more for the refresh it left
+    FireRefreshTimer();
+    EXPECT_EQ(view->RefreshCount() > before, c.refreshes) << c.kind;
+    // The burst refreshes once, and once more for the refresh it left
     // pending in the pane.
-    EXPECT_LE(view->Rebuilds() - before, 2) << c.kind;
+    EXPECT_LE(view->RefreshCount() - before, 2) << c.kind;
   }
 }
 
@@ -344,7 +363,7 @@ TEST_F(InspectorTest, AFilesValueShownAsALinkRunsNoScript) {
   Register("Links", {Nodes(0, "L", {a},
                            {{C("[[link:javascript://ran|Run]]"),
                              C("[[link:{core.itemContent.tooltip}]]")}})});
-  view->ShowNode(Node(folder));
+  view->SetNode(Node(folder), true);
   Panelette* panelette = Only("Links");
   ASSERT_NE(panelette, nullptr);
   const PaneletteRow& row = panelette->Cells().at(0)->Rows().at(0);
@@ -357,6 +376,93 @@ TEST_F(InspectorTest, AFilesValueShownAsALinkRunsNoScript) {
   EXPECT_EQ(LeafPath(document), root + "/start");
   row.labelLinkView->Click(Tarvo::CMouseClick());
   EXPECT_EQ(scriptsRun, std::vector<std::string>{"ran"}) << "the template's own script link runs";
+}
+
+} // namespace
+} // namespace KelvraUI::testing
+
+namespace KelvraUI::testing {
+namespace {
+
+TEST_F(InspectorTest, TheViewSaysWhyItShowsNothing) {
+  CString text, sub;
+  view->SetNode(Node(folder), true);
+  view->GetPlacardTexts(text, sub);
+  EXPECT_EQ(S(text), "No additional information available") << "no panels registered";
+  EXPECT_EQ(S(sub), "Use the Preferences dialog to select which inspector panels to display");
+
+  Register("Shown", {PaneletteModel::ForTarget(0, C("Self"), CString(), C("this"), {{C("N"), C("v")}})});
+  view->SetNode(Node(folder), true);
+  view->GetPlacardTexts(text, sub);
+  EXPECT_EQ(S(text), "");
+  EXPECT_EQ(view->ShownPanelCount(), 1);
+  view->SetNode(KelvraNodeRef(), true);
+  view->GetPlacardTexts(text, sub);
+  EXPECT_EQ(S(text), "No item selected");
+  EXPECT_EQ(S(sub), "");
+}
+
+TEST_F(InspectorTest, RowsHoldOnePanelUntilTheViewIsWiderThanTwoColumnsAndABar) {
+  for (const char* name : {"One", "Two", "Three"})
+    Register(name, {PaneletteModel::ForTarget(0, C("Self"), CString(), C("this"), {{C("N"), C("v")}})});
+  const int32_t edge = 2 * PivotPane::kMinColumnWidth +
+                       Tarvo::CScroller::DefaultBarThickness(Tarvo::kScrollbarStyle_Default);
+  {
+    auto pivot = ViewOfWidth(edge);
+    pivot->SetNode(Node(folder), true);
+    EXPECT_TRUE(pivot->IsNarrow());
+    ASSERT_EQ(pivot->Panes().size(), 3u);
+    std::vector<int32_t> tops;
+    for (const PivotPanelPane* pane : pivot->Panes())
+      tops.push_back(TopOf(pane));
+    EXPECT_LT(tops[0], tops[1]);
+    EXPECT_LT(tops[1], tops[2]);
+    EXPECT_EQ(tops[0], 6);
+    EXPECT_EQ(pivot->Panes().front()->EnclosureView().left, 6);
+  }
+  {
+    auto pivot = ViewOfWidth(edge + 1);
+    pivot->SetNode(Node(folder), true);
+    EXPECT_FALSE(pivot->IsNarrow());
+    std::vector<int32_t> lefts;
+    for (const PivotPanelPane* pane : pivot->Panes()) {
+      EXPECT_EQ(TopOf(pane), 6) << "three to a row";
+      lefts.push_back(pane->EnclosureView().left);
+    }
+    EXPECT_EQ(lefts[0], 6);
+    // Each at least one column wide: the row is wider than the view.
+    EXPECT_EQ(lefts[1], 6 + PivotPane::kMinColumnWidth + 6);
+  }
+  // A wide panel begins a row of its own although the row has room.
+  PivotViewPanelRegistry::Instance()->FindPanel(C("Two"))->wide = true;
+  auto pivot = ViewOfWidth(1000);
+  pivot->SetNode(Node(folder), true);
+  auto it = pivot->Panes().begin();
+  const PivotPanelPane* one = *it++;
+  const PivotPanelPane* two = *it++;
+  const PivotPanelPane* three = *it;
+  EXPECT_GT(TopOf(two), TopOf(one));
+  EXPECT_EQ(TopOf(three), TopOf(two));
+  EXPECT_EQ(one->EnclosureView().Width(), 1000 - 12) << "alone in its row";
+}
+
+TEST_F(InspectorTest, ABurstOfRefreshNotesRefreshesOnceAndAnUnknownRemovalDeletesNothing) {
+  Register("Kept", {PaneletteModel::ForTarget(0, C("Self"), CString(), C("this"), {{C("N"), C("v")}})});
+  view->SetNode(Node(folder), true);
+  const int32_t before = view->RefreshCount();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(view->HandleOther(PivotPanelNote(PivotPanelNote::RefreshPanels(), PanelModelRef())));
+  ASSERT_NE(view->RefreshTimer(), nullptr);
+  EXPECT_TRUE(view->RefreshTimer()->IsTicking());
+  EXPECT_EQ(view->RefreshCount(), before) << "nothing before the timer fires";
+  view->RefreshTimer()->Fire(Tarvo::CSystemTime::Now());
+  EXPECT_EQ(view->RefreshCount(), before + 1);
+  EXPECT_FALSE(view->RefreshTimer()->IsTicking()) << "one shot";
+
+  const PanelModelRef stranger = PanelModel::Make(C("Stranger"), CString(), true, false, 0);
+  EXPECT_TRUE(view->HandleOther(PivotPanelNote(PivotPanelNote::PanelRemoved(), stranger)));
+  EXPECT_EQ(view->Panes().size(), 1u);
+  EXPECT_FALSE(view->HandleOther(Tarvo::CCommandMessage(nullptr, Tarvo::CObjID("Other"))));
 }
 
 } // namespace

@@ -151,6 +151,50 @@ TEST_F(LoupeFixture, ATurnedTargetTurnsTheOffsetAndTheWindowOrigin) {
   EXPECT_EQ(loupe->GetTextureOrigin(), (CinemaVector{75, 13, 0})) << "50 + 25, 25 - trunc(12.5)";
 }
 
+TEST(LoupeAlignment, TheTextureTurnsByTheDifferenceAndPixelModeStartsAtTheTurnedCorner) {
+  struct Case {
+    float loupe;
+    float target;
+    bool hasTarget;
+    float z;
+    CinemaVector origin;
+  } cases[] = {
+      {90, 0, true, -90, {300, 0, 0}},
+      {0, 90, true, 90, {0, 200, 0}}, // d = -90: a = 270
+      {180, 0, true, -180, {300, 200, 0}},
+      {450, 0, true, -450, {300, 0, 0}},
+      {45, 0, true, -45, {0, 0, 0}},    // no quarter turn
+      {90.7f, 0, true, -90.7f, {300, 0, 0}}, // trunc(450.7) = 450
+      {-90.5f, 0, true, 90.5f, {0, 0, 0}},  // trunc(269.5) = 269
+      {-450, 0, true, 450, {0, 0, 0}},      // a = -90: a negative remainder
+      {-720, 0, true, 720, {0, 0, 0}},
+      {30, 0, false, -30, {0, 0, 0}},       // no target: the loupe's own, negated
+  };
+  for (const Case& c : cases) {
+    const CinemaRotation target{5, 6, c.target};
+    const CinemaRotation r =
+        CinemaLoupe::AlignedTextureRotation({1, 2, c.loupe}, c.hasTarget ? &target : nullptr);
+    EXPECT_FLOAT_EQ(r.z, c.z) << c.loupe << " over " << c.target;
+    EXPECT_FLOAT_EQ(r.x, 1.0f);
+    EXPECT_FLOAT_EQ(r.y, 2.0f);
+    EXPECT_EQ(CinemaLoupe::AlignedTextureOrigin(c.loupe, c.hasTarget ? c.target : 0, 300, 200),
+              c.origin)
+        << c.loupe << " over " << c.target;
+  }
+}
+
+TEST_F(LoupeFixture, TextureModeKeepsItsOriginWhenTheLoupeTurns) {
+  ASSERT_TRUE(loupe->SetTarget(target));
+  loupe->SetPosition({0.5f, 0.25f, 0.1f});
+  const CinemaVector origin = loupe->GetTextureOrigin();
+  loupe->SetRotation({0, 0, 90});
+  EXPECT_EQ(loupe->GetTextureOrigin(), origin);
+  EXPECT_FLOAT_EQ(loupe->GetTextureRotation().z, -90.0f);
+  loupe->ClearTarget();
+  loupe->SetRotation({0, 0, 180});
+  EXPECT_FLOAT_EQ(loupe->GetTextureRotation().z, -180.0f);
+}
+
 TEST_F(LoupeFixture, FollowsAMovingTargetOnTheNextTickAndLetsADeletedOneGo) {
   ASSERT_TRUE(loupe->SetTargetWithPixels(target, full));
   loupe->SetPosition({0, 0, 0.1f});
