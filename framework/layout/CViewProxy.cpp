@@ -472,6 +472,10 @@ private_token* CViewProxy::Create(CGenerator* generator, private_token* parent) 
 
 private_token* CViewProxy::HandleCreate(CGenerator* generator, private_token* parent) {
   private_token* view = Create(generator, parent);
+  // A root that could not be built takes its children with it: they would
+  // land in the view the layout was built for, outside any pane of theirs.
+  if (view == nullptr && parent == nullptr)
+    return nullptr;
   for (auto& child : *fChildren)
     child->HandleCreate(generator, view);
   return view;

@@ -198,6 +198,22 @@ TEST(ViewProperties, ABuiltPaneSitsInsideItsCushions) {
   EXPECT_EQ(pane->GetChild(1)->EnclosureView(), CRectL(0, 28, 10, 38));
 }
 
+// A layout whose root has no builder builds nothing: its children do not
+// land in the view it was built for.
+TEST(ViewProperties, ALayoutWhoseRootCannotBeBuiltLeavesNothingBehind) {
+  CImage image(kRGBImage, 32, 200, 200);
+  CContext context(nullptr, image, CRectL(0, 0, 200, 200), kView_NoOptions, CObjID());
+  CExpressView view;
+  view.SetParentView(&context);
+  view.SetContext(&context);
+  EXPECT_EQ(view.Make("NoSuchPaneClass(spacing: 0) {"
+                      "  CPane(width: 30, height: 20);"
+                      "  CPane(width: 10, height: 10);"
+                      "}"),
+            nullptr);
+  EXPECT_EQ(context.ChildCount(), 0);
+}
+
 TEST_F(WindowTest, AViewsBoundsOriginAndInteriorPartPlaceTheFrame) {
   CWindow w(nullptr, kWin_Document, CFlags<unsigned long>(kWin_CanMove),
             CWindowState(kWinState_Normal, CRectL(100, 100, 400, 300)), CObjID(), false);

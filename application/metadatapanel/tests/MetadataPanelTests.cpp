@@ -151,6 +151,21 @@ protected:
   PMetadataList* list = nullptr;
 };
 
+TEST_F(MetadataPanel, ThePaneFillsItsDockWithItsButtonsAlongTheBottom) {
+  ASSERT_NE(Show({Jpeg("a.jpg", "")}), nullptr);
+  PBrowserTabPanel* panel = GetOrCreateTabHub(window->GetDocument())->GetMetadataPanel();
+  EXPECT_EQ(panel->MinimumSize(), Tarvo::CPointL(206, 96));
+  EXPECT_EQ(panel->MaximumSize(), Tarvo::CPointL(2147483647, 2147483647)) << "no maximum";
+  const Tarvo::CRectL frame = pane->EnclosureView();
+  EXPECT_GT(frame.Height(), 96) << "the pane follows its dock";
+  Tarvo::CPane* apply = window->FindChildPane(Tarvo::CObjID("Kelvra/MetadataPane/ApplyButton"), true);
+  ASSERT_NE(apply, nullptr);
+  Tarvo::CView* row = apply->GetParent();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->EnclosureView().bottom, pane->View().Height()) << "the buttons stay at the bottom";
+  EXPECT_EQ(row->EnclosureView().Width(), pane->View().Width());
+}
+
 TEST_F(MetadataPanel, DifferingDescriptionsEditFromEmptyAndApplyWritesBothFiles) {
   const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour -XMP-dc:Description=Boats");
   const std::string b = Jpeg("b.jpg", "-XMP-photoshop:Headline=Harbour -XMP-dc:Description=Gulls");

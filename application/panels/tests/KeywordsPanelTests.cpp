@@ -15,6 +15,8 @@
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellStandIns.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabPane.h"
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CManualClock.h"
@@ -156,6 +158,26 @@ protected:
 };
 
 // Values ----------------------------------------------------------------------------------------
+
+// The pane grows with its dock, keeps its buttons along its bottom and
+// shares the dock only with other panels' panes.
+TEST_F(KeywordsPanel, ThePaneFillsItsDockWithItsButtonsAlongTheBottom) {
+  ASSERT_NE(Show({KeywordFile("a.jpg", {"Paris"})}), nullptr);
+  PBrowserTabPanel* panel = GetOrCreateTabHub(window->GetDocument())->GetKeywordsPanel();
+  EXPECT_EQ(panel->MinimumSize(), Tarvo::CPointL(206, 96));
+  EXPECT_EQ(panel->MaximumSize(), Tarvo::CPointL(2147483647, 2147483647)) << "no maximum";
+  EXPECT_GT(pane->EnclosureView().Height(), 96) << "the pane follows its dock";
+  Tarvo::CPane* add = window->FindChildPane(Tarvo::CObjID("Kelvra/KeywordsPane/NewKeyButton"), true);
+  ASSERT_NE(add, nullptr);
+  ASSERT_NE(add->GetParent(), nullptr);
+  EXPECT_EQ(add->GetParent()->EnclosureView().bottom, pane->View().Height())
+      << "the buttons stay at the bottom";
+  Tarvo::CTabDock* dock = pane->Dock();
+  ASSERT_NE(dock, nullptr);
+  for (int32_t i = 0; i < dock->ChildCount(); ++i)
+    EXPECT_NE(dynamic_cast<Tarvo::CTabPane*>(dock->GetChild(i)), nullptr)
+        << "child " << i << " of the dock is no panel's pane";
+}
 
 TEST_F(KeywordsPanel, TwoOfThreeShowADashAllThreeACheckMark) {
   KelvraNodeRef a = KeywordFile("a.jpg", {"Paris"}), b = KeywordFile("b.jpg", {"Paris"}),
