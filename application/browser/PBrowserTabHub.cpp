@@ -144,14 +144,18 @@ Tarvo::CTabPane* PBrowserTabPanel::MakePane(Tarvo::CTabDock& dock) {
   // Until the content panel's own layout is there, its pane holds the
   // window's content pane directly.
   if (fName == CString("contentTab"))
-    if (auto* window = dynamic_cast<BrowserWindow*>(dock.GetWindow())) {
-      auto* content = new BrowserPane(*pane, pane->Bounds(), window->GetPaneHost());
-      content->SetBinding(Tarvo::kBind_Sizeable);
-      // The thumbnails take the keys: a click makes them the keyboard
-      // target and they are the window's first tab stop.
-      content->SetTargeting(true, true, true);
-    }
+    if (auto* window = dynamic_cast<BrowserWindow*>(dock.GetWindow()))
+      MakeWindowContentPane(*pane, *window);
   return pane;
+}
+
+BrowserPane* MakeWindowContentPane(Tarvo::CPane& pane, BrowserWindow& window) {
+  auto* content = new BrowserPane(pane, pane.Bounds(), window.GetPaneHost());
+  content->SetBinding(Tarvo::kBind_Sizeable);
+  // The thumbnails take the keys: a click makes them the keyboard target
+  // and they are the window's first tab stop.
+  content->SetTargeting(true, true, true);
+  return content;
 }
 
 void PBrowserTabPanel::ActivatePanel(BrowserWindow&) {}

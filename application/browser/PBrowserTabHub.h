@@ -41,6 +41,7 @@
 namespace KelvraUI {
 
 class BrowserDocument;
+class BrowserPane;
 class BrowserWindow;
 class PBrowserTabHub;
 
@@ -195,6 +196,10 @@ StandardPanelFactory GetStandardPanelFactory();
 
 /// The document's hub, made with the standard panels on first request.
 PBrowserTabHub* GetOrCreateTabHub(BrowserDocument* document);
+
+/// The window's content pane, made over the whole of the pane and taking
+/// the keys; owned by the pane.
+BrowserPane* MakeWindowContentPane(Tarvo::CPane& pane, BrowserWindow& window);
 
 // The standard panels' titles, localised.
 Tarvo::CString ContentTabTitle();

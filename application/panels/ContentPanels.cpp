@@ -4,7 +4,6 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/StatusBarFrame.h"
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/content/BrowserPane.h"
 #include "application/panels/PanelViews.h"
 #include "application/panels/TextTemplates.h"
 #include "application/shell/UsageLogging.h"
@@ -102,14 +101,8 @@ Tarvo::CTabPane* ThumbnailPanel::MakePane(Tarvo::CTabDock& dock) {
     delete built;
     return PBrowserTabPanel::MakePane(dock);
   }
-  if (auto* window = dynamic_cast<BrowserWindow*>(dock.GetWindow())) {
-    auto* content = new BrowserPane(*pane, pane->Bounds(), window->GetPaneHost());
-    content->SetBinding(Tarvo::kBind_Sizeable);
-    // The thumbnails take the keys: a click makes them the keyboard target
-    // and they are the window's first tab stop.
-    content->SetTargeting(true, true, true);
-    pane->SetBrowserPane(content);
-  }
+  if (auto* window = dynamic_cast<BrowserWindow*>(dock.GetWindow()))
+    pane->SetBrowserPane(MakeWindowContentPane(*pane, *window));
   return pane;
 }
 

@@ -178,4 +178,21 @@ TEST(ModelConformance, PlainObjectsMakeTheSameSearchAsInstances) {
   EXPECT_EQ(VariantToSearchSpecification(plain).conjunction, 0);
 }
 
+TEST(FilterTypes, TextsGiveTheirCodesWithoutRegardToCaseAndCodesTheirTexts) {
+  const struct {
+    const char* text;
+    int32_t code;
+  } cases[] = {{"date", 1},   {"STRING", 2},     {"stringlist", 3}, {"Label", 4},
+               {"RaTiNg", 5}, {"dimensions", 6}, {"number", 7},     {"orientation", 8},
+               {"", 0},       {"unknown", 0},    {"size", 0},       {"rating ", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetFilterTypeFromName(Tarvo::CString(c.text)), c.code) << c.text;
+  }
+  EXPECT_STREQ(GetFilterTypeName(5), "rating");
+  EXPECT_STREQ(GetFilterTypeName(3), "stringList");
+  for (int32_t code : {0, -1, 9, 1000}) {
+    EXPECT_STREQ(GetFilterTypeName(code), "unknown") << code;
+  }
+}
+
 } // namespace KelvraScripting

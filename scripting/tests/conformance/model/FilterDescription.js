@@ -35,3 +35,7 @@ expect((function () { var d = new FilterDescription('a', 'b', 'date', 'core.item
                       d.infosetMember = 'core.item'; return d.infosetMember; })(), 'core.item.canDelete');
 expect((function () { var d = new FilterDescription('a', 'b', 'date', 'm', 0); d.isExclusive = 1;
                       return d.isExclusive; })(), true);
+expect(new FilterDescription('a', 'b', 'RaTiNg', 'm', false).filterType, 'rating');
+expect(new FilterDescription('a', 'b', '', 'm', false).filterType, 'unknown');
+// An empty closed list reads back as an empty array, never as undefined.
+expect(Array.isArray(new FilterDescription('a', 'b', 'date', 'm', false).closedValueList), true);

@@ -1,0 +1,235 @@
+// A browser document's panels as the program makes them: the hub's ten
+// descriptors and a failure while making them, the Content panel's layout
+// menu and its shared flyout, the tab docks' context menu and its
+// commands, and the compact flyout and dynabar of the window's layout.
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include <stdexcept>
+
+#include "application/browser/BrowserTabDock.h"
+#include "application/browser/CompactFlyout.h"
+#include "application/content/BrowserDynabar.h"
+#include "application/panels/ContentPanels.h"
+#include "application/panels/PivotPane.h"
+#include "application/panels/SidePanels.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabPane.h"
+#include "framework/docking/CTabStack.h"
+#include "framework/runtime/CMouseState.h"
+#include "platform/menu/PlatMenu.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CObjID;
+using Tarvo::CPointL;
+
+class ContentPanelTest : public BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped())
+      return;
+    InstallSidePanels();
+  }
+  void TearDown() override {
+    if (!IsSkipped())
+      SetStandardPanelFactory(nullptr);
+    BrowserTest::TearDown();
+  }
+  /// The state a layout item of the content pane's menu gets.
+  static std::pair<bool, bool> ItemState(ThumbnailPane& pane, unsigned long item) {
+    Tarvo::CCommandItem probe{CString("probe"), ThumbnailPanelMenu::Item(item), Tarvo::CItemFlags(0)};
+    EXPECT_TRUE(pane.HandleMenu(Tarvo::CMenuMessage(ThumbnailPanelMenu::Item(item), &probe, false)));
+    return {probe.IsEnabled(), probe.IsChecked()};
+  }
+  static BrowserTabDock* DockOf(PBrowserTabs* column, unsigned long i) {
+    return column != nullptr && column->GetStack()->DockCount() > i
+               ? dynamic_cast<BrowserTabDock*>(column->GetStack()->GetDock(i))
+               : nullptr;
+  }
+};
+
+/// Chains to the side panels' factory, and fails at the seventh panel.
+PBrowserTabPanel* FailAtPreview(PBrowserTabHub& hub, const CString& name) {
+  if (name == CString("cinemaPreviewTab"))
+    throw std::runtime_error("no preview");
+  return MakeSidePanel(hub, name);
+}
+
+struct CountingAdapter : FakeAdapter {
+  void SetOrientation(int32_t o) override {
+    ++sets;
+    FakeAdapter::SetOrientation(o);
+  }
+  int sets = 0;
+};
+
+TEST_F(ContentPanelTest, AHubMakesItsTenPanelsAndAFailureLeavesNoneAndNoHub) {
+  {
+    BrowserDocument document(NodeList(), 0);
+    PBrowserTabHub* hub = GetOrCreateTabHub(&document);
+    ASSERT_EQ(hub->PanelCount(), 10u);
+    EXPECT_NE(dynamic_cast<ThumbnailPanel*>(hub->GetPanel(0)), nullptr);
+    EXPECT_NE(dynamic_cast<PivotTabPanel*>(hub->GetPanel(7)), nullptr);
+    std::vector<bool> shown;
+    for (unsigned long i = 0; i < hub->PanelCount(); ++i)
+      shown.push_back(hub->GetPanel(i)->IsSelected());
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, true, false, false, false, false, false, false,
+                                        false}));
+    EXPECT_EQ(hub->GetDiagnosticsPane(), nullptr);
+    EXPECT_NE(ThumbnailPanel::SharedMenu(), nullptr);
+  }
+  EXPECT_EQ(ThumbnailPanel::SharedMenu(), nullptr) << "the menu goes with the last content panel";
+
+  BrowserDocument document(NodeList(), 0);
+  SetStandardPanelFactory(&FailAtPreview);
+  EXPECT_THROW(GetOrCreateTabHub(&document), std::runtime_error);
+  EXPECT_EQ(ThumbnailPanel::SharedMenu(), nullptr) << "the panels made so far are gone";
+  SetStandardPanelFactory(&MakeSidePanel);
+  PBrowserTabHub* hub = GetOrCreateTabHub(&document);
+  ASSERT_NE(hub, nullptr) << "the next request tries again";
+  EXPECT_EQ(hub->PanelCount(), 10u);
+}
+
+TEST_F(ContentPanelTest, TheLayoutItemsFollowTheViewModeAndChoosingTheCheckedOneChangesNothing) {
+  BrowserDocument* document = Open(root);
+  BrowserWindow* window = document->GetWindow();
+  CountingAdapter adapter;
+  window->UnregisterNodeAdapter(1);
+  ASSERT_TRUE(window->RegisterNodeAdapter(1, &adapter));
+  auto* pane = dynamic_cast<ThumbnailPane*>(window->GetTabHub()->GetContentPane());
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->GetBrowserPane(), nullptr) << "the pane holds the content";
+  ASSERT_EQ(window->GetContentMode(), 1);
+
+  EXPECT_EQ(MenuItemTexts(ThumbnailPanel::SharedMenu()),
+            (std::vector<std::string>{"Horizontal Layout", "Vertical Layout", "Auto Layout"}));
+  adapter.viewMode = 0;
+  adapter.orientation = 2;
+  EXPECT_EQ(ItemState(*pane, 0), std::make_pair(true, false));
+  EXPECT_EQ(ItemState(*pane, 1), std::make_pair(true, false));
+  EXPECT_EQ(ItemState(*pane, 2), std::make_pair(true, true));
+  for (int32_t mode : {1, 2}) {
+    adapter.viewMode = mode;
+    for (unsigned long item = 0; item < 3; ++item)
+      EXPECT_FALSE(ItemState(*pane, item).first) << "view mode " << mode;
+  }
+  adapter.viewMode = 3;
+  EXPECT_TRUE(ItemState(*pane, 0).first) << "compact is a thumbnails view";
+
+  EXPECT_TRUE(pane->HandleCommand(Tarvo::CCommandMessage(ThumbnailPanelMenu::Item(2))));
+  EXPECT_EQ(adapter.sets, 0) << "the checked layout again";
+  EXPECT_TRUE(pane->HandleCommand(Tarvo::CCommandMessage(ThumbnailPanelMenu::Item(1))));
+  EXPECT_EQ(adapter.sets, 1);
+  EXPECT_EQ(adapter.orientation, 1);
+  EXPECT_FALSE(pane->HandleCommand(Tarvo::CCommandMessage(ThumbnailPanelMenu::Item(3))))
+      << "past the three layouts";
+  window->UnregisterNodeAdapter(1);
+}
+
+TEST_F(ContentPanelTest, TheFlyoutMenuOutlivesTheFirstOfTwoWindowsAndGoesWithTheSecond) {
+  BrowserDocument* first = Open(root);
+  BrowserDocument* second = Open(root);
+  Tarvo::CMenu* menu = ThumbnailPanel::SharedMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(GetOrCreateTabHub(first)->GetContentPanel()->GetFlyoutMenu(), menu);
+  EXPECT_EQ(GetOrCreateTabHub(second)->GetContentPanel()->GetFlyoutMenu(), menu);
+  documents.erase(std::find(documents.begin(), documents.end(), first));
+  delete first;
+  EXPECT_EQ(ThumbnailPanel::SharedMenu(), menu);
+  documents.erase(std::find(documents.begin(), documents.end(), second));
+  delete second;
+  EXPECT_EQ(ThumbnailPanel::SharedMenu(), nullptr);
+}
+
+TEST_F(ContentPanelTest, ATabBarsMenuClosesTheClickedPanelAndListsTheOthers) {
+  BrowserDocument* document = Open(root);
+  BrowserWindow* window = document->GetWindow();
+  BrowserTabDock* center = DockOf(window->GetCenterTabs(), 0);
+  ASSERT_NE(center, nullptr) << "the window's stacks make browser docks";
+  const std::vector<std::string> others = {"Folders Panel",  "Favorites Panel",  "Metadata Panel",
+                                           "Keywords Panel", "Filter Panel",     "Preview Panel",
+                                           "Inspector Panel", "Collections Panel", "Export Panel"};
+  center->FillMenu(C("contentTab"));
+  EXPECT_EQ(MenuItemTexts(center->GetContextMenu()), others) << "no Close item, no separator";
+  center->FillMenu(CString());
+  std::vector<std::string> all = {"Content Panel"};
+  all.insert(all.end(), others.begin(), others.end());
+  EXPECT_EQ(MenuItemTexts(center->GetContextMenu()), all) << "beside the tabs: only the list";
+
+  // A right click on the Folders tab, through the dock's own path.
+  BrowserTabDock* left = DockOf(window->GetLeftTabs(), 0);
+  ASSERT_NE(left, nullptr);
+  PBrowserTabPanel* folders = window->GetTabHub()->GetFoldersPanel();
+  ASSERT_NE(folders->Pane(), nullptr);
+  ASSERT_EQ(folders->Pane()->Dock(), left);
+  left->UpdateTabGraphics();
+  const Tarvo::CRectL tab = folders->Pane()->TabRect();
+  const CPointL inside((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  EXPECT_EQ(left->TabAt(inside), folders->Pane());
+  plat::ChooseInNextMenuForTesting(1);
+  left->ClickContextual(Tarvo::CMouseClick(inside, Tarvo::CKeyboardMod(), Tarvo::CSystemTime::Now(),
+                                           CObjID(), CObjID()));
+  EXPECT_EQ(S(left->GetClickedPanel()), "foldersTab");
+  std::vector<std::string> texts = MenuItemTexts(left->GetContextMenu());
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Close Folders");
+  EXPECT_EQ(texts[1], "-");
+  EXPECT_EQ(texts[2], "Content Panel");
+  RunLeftEvents();
+  EXPECT_FALSE(window->IsPanelShown(C("foldersTab"))) << "Close Folders closed the panel";
+}
+
+TEST_F(ContentPanelTest, ChoosingAPanelBringsItIntoTheDockAndOneAlreadyThereOnlyRelaysOut) {
+  BrowserDocument* document = Open(root);
+  BrowserWindow* window = document->GetWindow();
+  BrowserTabDock* left = DockOf(window->GetLeftTabs(), 0);
+  ASSERT_NE(left, nullptr);
+  PBrowserTabHub* hub = window->GetTabHub();
+  const unsigned long tabs = left->TabCount();
+  Tarvo::CTabPane* selected = left->SelectedTab();
+  EXPECT_TRUE(left->HandleCommand(Tarvo::CCommandMessage(BrowserTabDock::PanelCommand(C("foldersTab")))));
+  EXPECT_EQ(left->TabCount(), tabs);
+  EXPECT_EQ(left->SelectedTab(), selected) << "already here: only laid out again";
+
+  PBrowserTabPanel* inspector = hub->GetInspectorPanel();
+  ASSERT_NE(inspector, nullptr);
+  ASSERT_TRUE(inspector->Pane() == nullptr || inspector->Pane()->Dock() == nullptr)
+      << "the default workspace leaves the Inspector closed";
+  EXPECT_TRUE(left->HandleCommand(Tarvo::CCommandMessage(BrowserTabDock::PanelCommand(C("inspectorTab")))));
+  ASSERT_EQ(left->TabCount(), tabs + 1);
+  ASSERT_NE(left->SelectedTab(), nullptr);
+  EXPECT_EQ(left->SelectedTab()->Panel(), inspector);
+  EXPECT_EQ(inspector->Enclosure(), 0u);
+  EXPECT_NE(dynamic_cast<PivotTabPane*>(inspector->Pane()), nullptr);
+  EXPECT_NE(FindPivotPane(*window), nullptr);
+
+  // A panel open in another dock moves here.
+  PBrowserTabPanel* metadata = hub->GetMetadataPanel();
+  ASSERT_NE(metadata->Pane(), nullptr);
+  ASSERT_NE(metadata->Pane()->Dock(), left);
+  EXPECT_TRUE(left->HandleCommand(Tarvo::CCommandMessage(BrowserTabDock::PanelCommand(C("metadataTab")))));
+  EXPECT_EQ(metadata->Pane()->Dock(), left);
+  EXPECT_EQ(left->TabCount(), tabs + 2);
+}
+
+TEST_F(ContentPanelTest, ACompactFlyoutWithoutItsLinkAnswersNothingAndTheDynabarIsItsOwnFrame) {
+  BrowserDocument* document = Open(root);
+  BrowserWindow* window = document->GetWindow();
+  auto* flyout = dynamic_cast<CompactFlyoutPopup*>(
+      window->FindChildPane(CObjID("Kelvra/BrowserWindow/CompactFlyout"), true));
+  ASSERT_NE(flyout, nullptr);
+  BrowserNodeAdapter* link = flyout->GetAdapter();
+  flyout->SetAdapter(nullptr);
+  Tarvo::CMenuMessage menu(Tarvo::CItemID("OpenFile"), nullptr, false);
+  EXPECT_FALSE(flyout->HandleMenu(menu));
+  EXPECT_FALSE(flyout->HandleCommand(Tarvo::CCommandMessage(Tarvo::CItemID("OpenFile"))));
+  flyout->SetAdapter(link);
+  EXPECT_NE(dynamic_cast<BrowserDynabar*>(
+                window->FindChildPane(CObjID("Kelvra/BrowserWindow/Dynabar"), true)),
+            nullptr);
+}
+
+} // namespace
+} // namespace KelvraUI::testing
