@@ -28,8 +28,11 @@
 #include <boost/make_shared.hpp>
 
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
 #include "core/nodes/Callback.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "core/services/CoreStandIns.h"
@@ -182,6 +185,20 @@ protected:
     KelvraNodeRef node = KelvraNode::GetNode(MakeFileSystemUri(C(path)));
     EXPECT_TRUE(node) << path;
     fNodes.push_back(node);
+    return node;
+  }
+  /// The node of a file with its Item and ItemContent infosets computed,
+  /// as the controller would compute them on request.
+  KelvraNodeRef Ready(const std::string& path) {
+    KelvraNodeRef node = Node(path);
+    auto model = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
+    EXPECT_TRUE(model) << path;
+    if (model) {
+      model->RefreshInfoset(node->GetCacheElement(), kItemInfoset, Tarvo::CString(), Tarvo::CString(), 2, 4,
+                            0, 0);
+      model->RefreshInfoset(node->GetCacheElement(), kItemContentInfoset, Tarvo::CString(),
+                            Tarvo::CString(), 2, 4, 0, 0);
+    }
     return node;
   }
   NodeList Nodes(const std::vector<std::string>& paths) {

@@ -17,6 +17,7 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -26,16 +27,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "core/extensions/fs/FileSystemModel.h"
 #include "core/metadata/MutableMetadata.h"
 #include "core/nodes/InfosetDescriptions.h"
-#include "core/nodes/cache/CacheElement.h"
 #include "core/operators/files/DeleteOperator.h"
 #include "core/operators/files/RotateOperator.h"
 #include "core/operators/files/SetXMPOperator.h"
@@ -219,6 +219,8 @@ bool IsTemporary(const std::string& leaf) {
   return !leaf.empty() && leaf[0] == '.' && leaf.find(".xmp-") != std::string::npos;
 }
 
+const std::vector<std::string> kPhotos{"a.jpg", "b.jpg"};
+
 class InterruptedWrite : public FileOperatorTest {
 protected:
   void SetUp() override {
@@ -388,22 +390,32 @@ protected:
     }
   }
 
-  KelvraNodeRef Ready(const std::string& path) {
-    KelvraNodeRef node = Node(path);
-    auto model = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
-    EXPECT_TRUE(model) << path;
-    if (model) {
-      model->RefreshInfoset(node->GetCacheElement(), kItemInfoset, CString(), CString(), 2, 4, 0, 0);
-      model->RefreshInfoset(node->GetCacheElement(), kItemContentInfoset, CString(), CString(), 2, 4, 0,
-                            0);
-    }
-    return node;
-  }
   NodeList ReadyFiles(const std::vector<std::string>& names) {
     NodeList nodes;
     for (const std::string& name : names)
       nodes.push_back(Ready(fFiles + "/" + name));
     return nodes;
+  }
+  /// In a child: the metadata operator that make gives for the photos'
+  /// nodes, started and its jobs run. In the parent: that run killed
+  /// before each of its calls, and every photo checked for the new value
+  /// of tag after each death.
+  void KillMetadataWrites(const std::function<boost::shared_ptr<SetXMPOperator>(const NodeList&)>& make,
+                          const std::string& tag, const std::string& value) {
+    if (!HaveCjpegAndExiftool())
+      GTEST_SKIP() << "cjpeg or exiftool not installed";
+    if (IsChild()) {
+      NodeList nodes = ReadyFiles(kPhotos);
+      Arm();
+      auto op = make(nodes);
+      op->Start();
+      Drain();
+      EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+      Report();
+      return;
+    }
+    KillAtEveryCall([&] { FreshCopies(kPhotos); },
+                    [&](long at) { ExpectWholeJpegs(kPhotos, tag, value, at); });
   }
   static void Drain() {
     while (ManagedJobRef job = MetadataWriteJobManager::GetInstance()->GetNextJob())
@@ -414,45 +426,23 @@ protected:
   long fKillAt = 0;
 };
 
-const std::vector<std::string> kPhotos{"a.jpg", "b.jpg"};
-
 TEST_F(InterruptedWrite, AnOrientationWriteLeavesEachFileOldOrNew) {
-  if (!HaveCjpegAndExiftool())
-    GTEST_SKIP() << "cjpeg or exiftool not installed";
-  if (IsChild()) {
-    NodeList nodes = ReadyFiles(kPhotos);
-    Arm();
-    auto op = RotateOperator::Create(nodes, CallbackRef(), 90, 0, true, CString());
-    op->Start();
-    Drain();
-    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
-    Report();
-    return;
-  }
-  KillAtEveryCall([&] { FreshCopies(kPhotos); },
-                  [&](long at) { ExpectWholeJpegs(kPhotos, "XMP-tiff:Orientation", "6", at); });
+  KillMetadataWrites(
+      [](const NodeList& nodes) { return RotateOperator::Create(nodes, CallbackRef(), 90, 0, true, CString()); },
+      "XMP-tiff:Orientation", "6");
 }
 
 TEST_F(InterruptedWrite, AnXmpWriteLeavesEachFileOldOrNew) {
-  if (!HaveCjpegAndExiftool())
-    GTEST_SKIP() << "cjpeg or exiftool not installed";
-  if (IsChild()) {
-    NodeList nodes = ReadyFiles(kPhotos);
-    std::vector<boost::shared_ptr<MutableMetadata>> packets;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      packets.push_back(boost::make_shared<MutableMetadata>());
-      packets.back()->SetProperty(kXMP_NS_DC, "title", C("Harbour at dawn"), true);
-    }
-    Arm();
-    auto op = SetXMPOperator::Create(nodes, CallbackRef(), packets, 0, true, CString());
-    op->Start();
-    Drain();
-    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
-    Report();
-    return;
-  }
-  KillAtEveryCall([&] { FreshCopies(kPhotos); },
-                  [&](long at) { ExpectWholeJpegs(kPhotos, "XMP-dc:Title", "Harbour at dawn", at); });
+  KillMetadataWrites(
+      [](const NodeList& nodes) {
+        std::vector<boost::shared_ptr<MutableMetadata>> packets;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+          packets.push_back(boost::make_shared<MutableMetadata>());
+          packets.back()->SetProperty(kXMP_NS_DC, "title", C("Harbour at dawn"), true);
+        }
+        return SetXMPOperator::Create(nodes, CallbackRef(), packets, 0, true, CString());
+      },
+      "XMP-dc:Title", "Harbour at dawn");
 }
 
 TEST_F(InterruptedWrite, APutBackLeavesEachFileInTheTrashOrBackInPlace) {

@@ -91,20 +91,6 @@ protected:
                 0);
     return jpg;
   }
-  /// The node of a file with its Item and ItemContent infosets computed,
-  /// as the controller would compute them on request.
-  KelvraNodeRef Ready(const std::string& path) {
-    KelvraNodeRef node = Node(path);
-    auto model = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
-    EXPECT_TRUE(model) << path;
-    if (model) {
-      model->RefreshInfoset(node->GetCacheElement(), kItemInfoset, CString(), CString(), 2, 4, 0,
-                            0);
-      model->RefreshInfoset(node->GetCacheElement(), kItemContentInfoset, CString(), CString(), 2,
-                            4, 0, 0);
-    }
-    return node;
-  }
   NodeList ReadyNodes(const std::vector<std::string>& paths) {
     NodeList nodes;
     for (const std::string& path : paths)
