@@ -122,7 +122,7 @@ int CountFiles(const std::string& folder) {
 }
 
 std::string FileSystemType(const std::string& path) {
-  std::string command = "stat -f -c %T '" + path + "'";
+  std::string command = "findmnt -no FSTYPE -T '" + path + "'";
   std::string type;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char line[128];

@@ -9,18 +9,21 @@
 //             one command to an exiftool that stays open (`-stay_open`),
 //             started before the timing.
 // Each turn asks for a rating the files do not have yet, so every file is
-// written each time. The nodes' item infosets (what the browser knows of
-// a file before a rating is asked for) are read before each of our turns,
-// outside the timing. Both sides run on the cores this process may use;
-// pin it (taskset) for one or two cores. Prints both times and ours over
-// exiftool's; each side runs twice, alternating, and the better time
-// counts.
+// written each time. Our writes reach the disk before each file is
+// replaced; exiftool's stay in the page cache, so a second figure adds a
+// flush of the folder's file system (syncfs) to exiftool's time. The
+// nodes' item infosets (what the browser knows of a file before a rating
+// is asked for) are read before each of our turns, outside the timing.
+// Both sides run on the cores this process may use; pin it (taskset) for
+// one or two cores. Prints the times and ours over exiftool's; each side
+// runs twice, alternating, and the better time counts.
 //
 // Usage: rating-compare [COUNT]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
 #include <string>
@@ -147,7 +150,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "exiftool cannot be started\n");
     return 1;
   }
-  double ours = 1e300, reference = 1e300;
+  double ours = 1e300, reference = 1e300, synced = 1e300;
   int rating = 1;
   for (int round = 0; round < 2; ++round) {
     std::vector<RatingEntry> entries;
@@ -181,9 +184,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     reference = std::min(reference, Seconds(start));
+    if (const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+      ::syncfs(folder);
+      ::close(folder);
+    }
+    synced = std::min(synced, Seconds(start));
     rating = rating % 5 + 1;
   }
   std::printf("Rating/%d photos/%.0f MB: ours %.2f s, exiftool -stay_open %.2f s, ratio %.3f\n", count,
               double(bytes) / 1e6, ours, reference, ours / reference);
+  std::printf("Rating/%d photos/%.0f MB: ours %.2f s, exiftool -stay_open then syncfs %.2f s, ratio %.3f\n",
+              count, double(bytes) / 1e6, ours, synced, ours / synced);
   return 0;
 }
