@@ -17,6 +17,7 @@
 #include <string>
 
 #include "application/browser/BrowserStandIns.h"
+#include "application/content/BrowserNodeAdapter.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
@@ -29,6 +30,18 @@
 #include "platform/loop/PlatLoop.h"
 
 namespace KelvraUI::demo {
+
+/// A window's node adapter that answers only its selection.
+class SelectionAdapter : public BrowserNodeAdapter {
+public:
+  int32_t GetItemCount() override { return static_cast<int32_t>(selection.size()); }
+  int32_t GetSelectionCount() override { return static_cast<int32_t>(selection.size()); }
+  KelvraCore::NodeList& GetSelection(bool) override { return selection; }
+  BrowserNodeRef GetFirstSelectedNode() override {
+    return selection.empty() ? BrowserNodeRef() : selection.front();
+  }
+  KelvraCore::NodeList selection;
+};
 
 /// The application object of a demo, initialised.
 inline std::unique_ptr<PApplication> StartPanelDemo(int argc, char** argv, const char* id) {

@@ -100,12 +100,18 @@ int main(int argc, char** argv) {
   for (const PanelModelRef& panel : {about, gallery, table})
     PivotViewPanelRegistry::Instance()->AddPanel(panel);
 
-  // The window's own Inspector panel, inspecting the folder.
+  // The window's own Inspector panel, inspecting the folder, which the
+  // window takes for its selection.
+  demo::SelectionAdapter adapter;
+  adapter.selection = {here};
+  window->UnregisterNodeAdapter(1);
+  window->RegisterNodeAdapter(1, &adapter);
   window->ShowPanel(C("inspectorTab"), true);
   if (PivotPane* pivot = FindPivotPane(*window))
-    pivot->SetNode(here, true);
+    pivot->Refresh();
 
   demo::RunWindowFor(*window, seconds);
+  window->UnregisterNodeAdapter(1);
   std::filesystem::remove_all(folder);
   std::_Exit(0);
 }

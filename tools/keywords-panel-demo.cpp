@@ -46,17 +46,6 @@ using Tarvo::CString;
 
 namespace {
 
-class SelectionAdapter : public BrowserNodeAdapter {
-public:
-  int32_t GetItemCount() override { return static_cast<int32_t>(selection.size()); }
-  int32_t GetSelectionCount() override { return static_cast<int32_t>(selection.size()); }
-  KelvraCore::NodeList& GetSelection(bool) override { return selection; }
-  BrowserNodeRef GetFirstSelectedNode() override {
-    return selection.empty() ? BrowserNodeRef() : selection.front();
-  }
-  KelvraCore::NodeList selection;
-};
-
 KelvraCore::KelvraNodeRef TaggedJPEG(const std::string& path, const std::vector<std::string>& flat,
                                      const std::vector<std::string>& paths) {
   using namespace KelvraCore;
@@ -98,7 +87,7 @@ int main(int argc, char** argv) {
           KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
       0);
   document->Open();
-  SelectionAdapter adapter;
+  demo::SelectionAdapter adapter;
   adapter.selection = {TaggedJPEG(folder + "/quay-1.jpg", {"Places", "Paris"}, {"Places|Paris"}),
                        TaggedJPEG(folder + "/quay-2.jpg", {"Places", "Paris", "Dusk"},
                                   {"Places|Paris"}),

@@ -89,6 +89,13 @@ void PivotTabPanel::ActivatePanel(BrowserWindow& window) {
     pivot->SetNode(node, true);
 }
 
+void PivotTabPanel::FollowSelection(BrowserWindow& window) {
+  if (Pane() == nullptr)
+    return;
+  if (PivotPane* pivot = FindPivotPane(window); pivot != nullptr && pivot->IsVisible())
+    pivot->Refresh();
+}
+
 // Tab pane -------------------------------------------------------------------------------------
 
 PivotTabPane::PivotTabPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel)

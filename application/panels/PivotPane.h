@@ -54,6 +54,8 @@ public:
   Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
   /// The window's first selected item goes to its Inspector view.
   void ActivatePanel(BrowserWindow& window) override;
+  /// A selection change: a shown Inspector view refreshes.
+  void FollowSelection(BrowserWindow& window) override;
 };
 
 class PivotTabPane : public PBrowserTabPane {

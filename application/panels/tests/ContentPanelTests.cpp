@@ -203,7 +203,14 @@ TEST_F(ContentPanelTest, ChoosingAPanelBringsItIntoTheDockAndOneAlreadyThereOnly
   EXPECT_EQ(left->SelectedTab()->Panel(), inspector);
   EXPECT_EQ(inspector->Enclosure(), 0u);
   EXPECT_NE(dynamic_cast<PivotTabPane*>(inspector->Pane()), nullptr);
-  EXPECT_NE(FindPivotPane(*window), nullptr);
+  PivotPane* pivot = FindPivotPane(*window);
+  ASSERT_NE(pivot, nullptr);
+  // Shown, it follows the window's first selected item.
+  const KelvraNodeRef picked = Node(root);
+  AdapterOf(document).selection = {picked};
+  window->OnWindowTimer();
+  EXPECT_TRUE(pivot->IsVisible());
+  EXPECT_EQ(pivot->InspectedNode(), picked);
 
   // A panel open in another dock moves here.
   PBrowserTabPanel* metadata = hub->GetMetadataPanel();
