@@ -2,7 +2,7 @@
 
 #include "application/rename/BatchRenamePreview.h"
 
-#include "application/shell/ShellAlerts.h"
+#include "application/dialogs/ShowDetailsDialog.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/text/NumberConversion.h"
 
@@ -26,15 +26,15 @@ CString LastSegment(const CString& path) {
   return leaf;
 }
 
-void ShowInAlert(Tarvo::CWindow* owner, const BatchRenamePreview& preview) {
-  CString rows;
-  for (size_t i = 0; i < preview.rows.size() && i < 20; ++i) {
-    rows.Append(preview.rows[i].oldName);
-    rows.Append(CString(" \xE2\x86\x92 "));
-    rows.Append(preview.rows[i].newName);
-    rows.Append('\n');
+/// The details dialog: current and new names in two columns, the counting
+/// sentence as its status line, Export kept.
+void ShowInDetailsDialog(Tarvo::CWindow* owner, const BatchRenamePreview& preview) {
+  DetailsColumns columns(2);
+  for (const BatchRenamePreviewRow& row : preview.rows) {
+    columns[0].push_back(row.oldName);
+    columns[1].push_back(row.newName);
   }
-  ShowAlert(owner, preview.details, rows);
+  RunShowDetailsDialog(owner, preview.title, preview.details, 2, columns, {0, 0}, true);
 }
 
 BatchRenamePreviewPresenter gPresenter = nullptr;
@@ -104,7 +104,7 @@ BatchRenamePreviewPresenter SetBatchRenamePreviewPresenter(BatchRenamePreviewPre
 }
 
 void PresentBatchRenamePreview(Tarvo::CWindow* owner, const BatchRenamePreview& preview) {
-  (gPresenter ? gPresenter : &ShowInAlert)(owner, preview);
+  (gPresenter ? gPresenter : &ShowInDetailsDialog)(owner, preview);
 }
 
 BatchRenameNamePrompt SetBatchRenameNamePrompt(BatchRenameNamePrompt prompt) {

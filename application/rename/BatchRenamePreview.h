@@ -3,9 +3,8 @@
 // The texts and the list the batch rename dialog shows before a run: the
 // count of files to process, and for a preview the files whose path the
 // run changes (old name, new name) with the sentence that counts them.
-// The preview window is the dialogs subsystem's details window; until it
-// lands the dialog hands the preview to a presenter (STAND-IN: the
-// default presenter shows the sentence and the first rows in an alert).
+// The preview is shown in the details dialog (ShowDetailsDialog.h): the
+// two names in two columns, the sentence as its status line, with Export.
 //
 // Main thread.
 //
@@ -51,7 +50,8 @@ BatchRenamePreview MakeBatchRenamePreview(const BatchRenameNodeList& files,
                                           const Tarvo::CString& destinationPath);
 
 using BatchRenamePreviewPresenter = void (*)(Tarvo::CWindow* owner, const BatchRenamePreview&);
-/// Installs the presenter (null restores the default); returns the previous.
+/// Installs another presenter (tests; null restores the details dialog);
+/// returns the previous.
 BatchRenamePreviewPresenter SetBatchRenamePreviewPresenter(BatchRenamePreviewPresenter presenter);
 void PresentBatchRenamePreview(Tarvo::CWindow* owner, const BatchRenamePreview& preview);
 

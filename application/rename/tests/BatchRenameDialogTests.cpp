@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "application/dialogs/ShowDetailsDialog.h"
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenameElements.h"
 #include "application/rename/BatchRenamePane.h"
@@ -33,6 +34,8 @@
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/runtime/CMessage.h"
+#include "platform/loop/PlatLoop.h"
 
 namespace KelvraUI {
 namespace {
@@ -226,6 +229,61 @@ TEST_F(BatchRenameDialogTest, APreviewOfFiveFilesTwoUnchangedListsThree) {
   made->OnPreview();
   EXPECT_EQ(S(gShown.details), "No files will be renamed");
   EXPECT_TRUE(gShown.rows.empty());
+}
+
+/// What the details dialog showed while it ran, read by a timer of its loop
+/// that then presses OK; later firings only wait for the loop to end.
+struct SeenDetails {
+  std::string title, status;
+  DetailsColumns columns;
+  bool exportShown = false;
+  int runs = 0;
+};
+void ReadAndCloseTheDetails(plat::EventLoopTimerRef, void* data) {
+  auto* seen = static_cast<SeenDetails*>(data);
+  auto* dialog = dynamic_cast<ShowDetailsDialog*>(Tarvo::CExecutable::GetRunning());
+  if (dialog == nullptr || seen->runs > 0)
+    return;
+  ++seen->runs;
+  CString title;
+  dialog->GetTitle(title);
+  seen->title = S(title);
+  seen->status = S(dialog->GetStatusText()->Text());
+  seen->columns = dialog->GetList()->Columns();
+  Tarvo::CView* exportButton =
+      dialog->FindChildPane(Tarvo::CObjID("Kelvra/ShowDetailsDialog/ExportButton"), true);
+  seen->exportShown = exportButton != nullptr && exportButton->IsVisible();
+  dialog->HandleCommand(Tarvo::CCommandMessage(Tarvo::CObjID("Kelvra/ShowDetailsDialog/OKButton")));
+}
+
+TEST_F(BatchRenameDialogTest, ThePreviewRunsTheDetailsDialogWithBothNamesAndExport) {
+  if (IsSkipped())
+    return;
+  Folder("shown");
+  BatchRenameDialog* made = Make(root + "/shown", {FileNode("shown/x1.jpg"), FileNode("shown/y1.jpg")});
+  ASSERT_NE(made, nullptr);
+  BatchRenameTool& tool = made->GetTool();
+  tool.DeleteAllElements();
+  auto* substitution =
+      static_cast<StringSubstitutionElement*>(tool.AddElement(kBatchRenameStringSubstitution));
+  substitution->find = C("x");
+  substitution->replaceWith = C("z");
+  made->SyncRowsWithTool();
+  SetBatchRenamePreviewPresenter(nullptr);
+  SeenDetails seen;
+  plat::EventLoopTimerRef timer = nullptr;
+  ASSERT_EQ(plat::InstallEventLoopTimer(plat::GetMainEventLoop(), 0, 0.01, &ReadAndCloseTheDetails, &seen, &timer),
+            0);
+  made->OnPreview();
+  plat::RemoveEventLoopTimer(timer);
+  ASSERT_EQ(seen.runs, 1) << "the dialog ran and OK ended it";
+  EXPECT_EQ(seen.title, "Preview");
+  EXPECT_EQ(seen.status, "One file will be renamed");
+  ASSERT_EQ(seen.columns.size(), 2u);
+  ASSERT_EQ(seen.columns[0].size(), 1u);
+  EXPECT_EQ(S(seen.columns[0][0]), "x1.jpg");
+  EXPECT_EQ(S(seen.columns[1][0]), "z1.jpg");
+  EXPECT_TRUE(seen.exportShown);
 }
 
 TEST_F(BatchRenameDialogTest, OptionChecksAddAndRemoveTheirElementsAndMarkThePresetModified) {
