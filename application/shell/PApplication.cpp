@@ -36,6 +36,8 @@
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CDesktop.h"
+#include "framework/layout/CExpressView.h"
+#include "platform/loop/PlatEvent.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/text/CStringTable.h"
 
@@ -247,6 +249,7 @@ Tarvo::CMenuBar* PApplication::MakeMainMenuBar() {
 
 bool PApplication::RunStart() {
   Event("TovikCrashReporterInitialize()");
+  OfferResetDialog();
   PPreferences& prefs = *GetPreferences();
   const CString cacheFolder = prefs.GetCacheDirectory();
   if (cacheFolder.NotEmpty())
@@ -307,6 +310,20 @@ bool PApplication::RunStart() {
   RecordLaunchTime();
   Event("Init Really Completed");
   return result;
+}
+
+void PApplication::OfferResetDialog() {
+  if ((plat::GetCurrentKeyModifiers() & plat::optionKey) == 0)
+    return;
+  const bool wasModal = IsInAppModalUI();
+  SetInAppModalUI(true);
+  try {
+    Open();
+    Tarvo::RunWindowFromResourceName("PResetDialog.yvo", Tarvo::GetAppModalOwner());
+  } catch (...) {
+    // The start goes on whatever the dialog did.
+  }
+  SetInAppModalUI(wasModal);
 }
 
 void PApplication::AskToStartAtLogin() {

@@ -255,6 +255,11 @@ public:
   /// The highest pending-job total since the queues were last empty.
   int32_t GetMaxJobCount() const { return fMaxJobCount; }
 
+  /// While Alt is held: runs "PResetDialog.yvo" over the application's
+  /// modal owner in front of the starting program; its failures are
+  /// dropped.
+  void OfferResetDialog();
+
 private:
   /// The memory, disk and system questions; false when one was answered No.
   bool CheckSystemRequirements();

@@ -5,7 +5,7 @@
 // window showed, and the program's place among the user's login items.
 //
 //===----------------------------------------------------------------------===//
-#include "application/shell/LoginItemStandIns.h"
+#include "application/shell/LoginItems.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CRegion.h"
@@ -122,15 +122,21 @@ void PPreferences::SetStartAtLogin(bool on, bool write) {
 }
 
 namespace {
-/// Whether an item's program is this one.
-bool IsOurs(const LoginItem& item) {
+/// Whether an item starts this program: its file name is ours, wherever it
+/// was installed.
+bool IsOurs(const LoginItemInfo& item) {
   const std::string ours = plat::app::MainBundle().executableFile;
-  return !ours.empty() && item.program == ours;
+  if (ours.empty())
+    return false;
+  const auto leaf = [](const std::string& path) { return path.substr(path.find_last_of('/') + 1); };
+  return leaf(item.path) == leaf(ours);
 }
 } // namespace
 
 bool IsLoginItem() {
-  for (const LoginItem& item : LoginItems())
+  std::vector<LoginItemInfo> items;
+  LIAECopyLoginItems(items);
+  for (const LoginItemInfo& item : items)
     if (IsOurs(item))
       return true;
   return false;
@@ -138,12 +144,20 @@ bool IsLoginItem() {
 
 void SetLoginItem(bool on) {
   if (on) {
-    AddLoginItem(kLoginItemName, plat::app::MainBundle().executableFile);
+    LIAEAddRefAtEnd(plat::app::MainBundle().executableFile, true, kLoginItemName);
     return;
   }
-  for (const LoginItem& item : LoginItems())
-    if (IsOurs(item))
-      RemoveLoginItem(item.file);
+  // Positions move down as items go: look again after each removal.
+  for (bool removed = true; removed;) {
+    removed = false;
+    std::vector<LoginItemInfo> items;
+    LIAECopyLoginItems(items);
+    for (size_t i = 0; i < items.size(); ++i)
+      if (IsOurs(items[i])) {
+        removed = LIAERemove(static_cast<int64_t>(i)) == 0;
+        break;
+      }
+  }
 }
 
 } // namespace KelvraUI

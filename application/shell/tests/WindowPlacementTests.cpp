@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "application/shell/LoginItemStandIns.h"
+#include "application/shell/LoginItems.h"
 #include "application/shell/tests/AppFixture.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
@@ -263,6 +263,92 @@ TEST_F(Placement, StartAtLoginAddsOurItemAndRemovesOnlyOurs) {
   EXPECT_FALSE(IsLoginItem());
   EXPECT_TRUE(fs::exists(LoginItemFolder() + "/other.desktop"));
   EXPECT_FALSE(fs::exists(LoginItemFolder() + "/copy.desktop"));
+}
+
+/// The login items over a user folder and one system folder of the test's own.
+class LoginItems : public Placement {
+protected:
+  void SetUp() override {
+    Placement::SetUp();
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    savedDirs = dirs != nullptr ? std::optional<std::string>(dirs) : std::nullopt;
+    system = LoginItemFolder() + "-system";
+    fs::create_directories(system + "/autostart");
+    setenv("XDG_CONFIG_DIRS", system.c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedDirs)
+      setenv("XDG_CONFIG_DIRS", savedDirs->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_DIRS");
+    fs::remove_all(system);
+    Placement::TearDown();
+  }
+  static void Entry(const std::string& file, const std::string& program, const std::string& extra = "") {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=x\nExec=" << DesktopExecArgument(program)
+                        << " %U\n" << extra;
+  }
+  static std::vector<std::string> Listed() {
+    std::vector<LoginItemInfo> items;
+    EXPECT_EQ(LIAECopyLoginItems(items), 0);
+    std::vector<std::string> out;
+    for (const auto& item : items)
+      out.push_back(fs::path(item.entry).filename().string() + ">" + item.path + (item.hidden ? " hidden" : ""));
+    return out;
+  }
+  static std::string Read(const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string system;
+  std::optional<std::string> savedDirs;
+};
+
+TEST_F(LoginItems, ListedByNameTheUsersFirstAndAGoneProgramStaysListed) {
+  const std::string user = LoginItemFolder();
+  Entry(user + "/b.desktop", "/gone/program");
+  Entry(user + "/a.desktop", "/usr/bin/a", "X-Kelvra-StartHidden=true\n");
+  Entry(system + "/autostart/b.desktop", "/usr/bin/system-b");
+  Entry(system + "/autostart/c.desktop", "/usr/bin/c");
+  Entry(system + "/autostart/d.desktop", "/usr/bin/d", "Hidden=true\n");
+  std::ofstream(user + "/notes.txt") << "not an entry";
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"a.desktop>/usr/bin/a hidden", "b.desktop>/gone/program",
+                                                 "c.desktop>/usr/bin/c"}));
+
+  // Position 0 is the first by name; a system item is removed by a user
+  // entry of its name that the format reads as deleted.
+  EXPECT_EQ(LIAERemove(0), 0);
+  EXPECT_FALSE(fs::exists(user + "/a.desktop"));
+  EXPECT_EQ(LIAERemove(1), 0);
+  EXPECT_TRUE(fs::exists(system + "/autostart/c.desktop")) << "the system's file is left alone";
+  EXPECT_NE(Read(user + "/c.desktop").find("Hidden=true"), std::string::npos);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"b.desktop>/gone/program"}));
+  EXPECT_EQ(LIAERemove(1), kLoginItemNoSuchPosition);
+  EXPECT_EQ(LIAERemove(-1), kLoginItemNoSuchPosition);
+}
+
+TEST_F(LoginItems, AddingWritesOneEntryAndAnAddressOfNoFileWritesNothing) {
+  const std::string program = system + "/bin/My Program";
+  fs::create_directories(fs::path(program).parent_path());
+  std::ofstream(program) << "#!/bin/sh\n";
+  ASSERT_EQ(LIAEAddURLAtEnd("file://" + system + "/bin/My%20Program", true), 0);
+  ASSERT_EQ(LIAEAddRefAtEnd(program, false, "plain"), 0);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"My Program.desktop>" + program + " hidden",
+                                                 "plain.desktop>" + program}));
+  const std::string text = Read(LoginItemFolder() + "/My Program.desktop");
+  EXPECT_EQ(text.find("\nHidden="), std::string::npos) << text;
+  EXPECT_NE(text.find("X-Kelvra-StartHidden=true"), std::string::npos) << text;
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(LoginItemFolder()))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u) << "no temporary file is left";
+
+  for (const std::string& address : {"file://" + system + "/bin/missing", system + "/bin", std::string("relative"),
+                                     std::string("http://host/x")})
+    EXPECT_EQ(LIAEAddURLAtEnd(address, false), -43) << address;
+  EXPECT_EQ(LIAEAddRefAtEnd(program, false, ".."), -43);
+  EXPECT_EQ(Listed().size(), 2u);
 }
 
 TEST_F(Placement, StartUpAsksOnceAboutStartingAtLogin) {
