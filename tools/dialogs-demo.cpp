@@ -18,6 +18,10 @@
 //   slideshow    the slideshow options dialog
 //   write        the metadata write window of a 30 s write (it opens
 //                after 5 s)
+//   saveworkspace  the save-workspace dialog over a browser window, two
+//                user workspaces saved before it
+//   deleteworkspace  the delete-workspace dialog over those two
+//   reset        the reset dialog of the start, the preferences box ticked
 //
 // The second argument is the number of seconds the loop runs (default 5).
 //
@@ -36,6 +40,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/XmlWorkspace.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/InputDialog.h"
@@ -50,15 +55,18 @@
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/Workspaces.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/MoveCopyOperator.h"
+#include "framework/controls/CSystemButton.h"
 #include "framework/docking/CWindowState.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/loop/PlatLoop.h"
@@ -268,6 +276,36 @@ int main(int argc, char** argv) {
     std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("SlideShowOptionsDialog.yvo", nullptr));
     if (window)
       window->Open();
+    RunFor(app, seconds);
+  } else if (which == "saveworkspace" || which == "deleteworkspace") {
+    InstallWorkspaces();
+    auto* document = new BrowserDocument(KelvraCore::NodeList{node(folder + "/source")}, 0);
+    document->Open();
+    app.SetCurrentDocument(document);
+    document->GetWindow()->PositionFrame(Tarvo::CRectL(20, 40, 1020, 740));
+    for (const char* name : {"Workspace 2", "Harbour"}) {
+      XmlWorkspace workspace(C(name));
+      if (!workspace.Capture(document))
+        std::printf("could not save %s\n", name);
+    }
+    app.Workspaces().ListUserWorkspaces(true);
+    std::unique_ptr<Tarvo::CWindow> dialog(Tarvo::MakeWindowFromResourceName(
+        which == "saveworkspace" ? "SaveWorkspaceDialog.yvo" : "DeleteWorkspaceDialog.yvo", document->GetWindow()));
+    if (dialog)
+      dialog->Open();
+    RunFor(app, seconds);
+    for (const char* name : {"Workspace 2", "Harbour"})
+      XmlWorkspace(C(name)).RemoveFile(false);
+  } else if (which == "reset") {
+    std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("PResetDialog.yvo", nullptr));
+    if (window) {
+      window->Open();
+      if (auto* box = dynamic_cast<Tarvo::CCheckButton*>(
+              window->FindChildPane(Tarvo::CObjID("Kelvra/ResetDialog/ResetPreferencesCheck"), true))) {
+        box->SetOn();
+        window->HandleValue(Tarvo::CValueMessage(box, box->ID(), Tarvo::kValue_Changed));
+      }
+    }
     RunFor(app, seconds);
   } else if (which == "write") {
     auto op = boost::make_shared<TimedOperator>(30.0, KelvraCore::kOperatorTypeBackground);

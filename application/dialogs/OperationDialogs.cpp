@@ -17,9 +17,11 @@
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ProgressDialog.h"
+#include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/SlideShowOptionsDialog.h"
+#include "application/dialogs/WorkspaceDialogs.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationStandIns.h"
@@ -169,6 +171,8 @@ void InstallDialogs() {
   InputDialog::GetBuilder();
   InstallShowDetailsDialog();
   InstallSlideShowOptionsDialog();
+  InstallWorkspaceDialogs();
+  InstallResetDialog();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
   ApplicationCalls calls = GetApplicationCalls();
   calls.loadFileAssociations = [] { ApplyOpenerAssociations(1); };

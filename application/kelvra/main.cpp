@@ -8,6 +8,7 @@
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PendingMetadataEdits.h"
+#include "application/dialogs/ResetDialog.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/KeywordEdits.h"
@@ -15,6 +16,7 @@
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/PresentationDocuments.h"
 #include "application/rename/BatchRenameDialog.h"
+#include "application/rename/BatchRenamePresets.h"
 #include "application/rename/BatchRenamePreview.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/RequestManager.h"
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
       [](Tarvo::CWindow* owner, const Tarvo::CString& title, Tarvo::CString& name) {
         return KelvraUI::RunInputDialog(owner, title, name);
       });
+  // The reset dialog deletes the batch rename's last used settings.
+  KelvraUI::SetLastRenameSettingsRemover([] { KelvraUI::DeleteLastUsedBatchRenamePreset(false); });
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();
