@@ -74,6 +74,15 @@ protected:
   static std::string WorkspaceFile(const std::string& name) {
     return GetWorkspaceFolderPath(0) + "/" + name + ".workspace";
   }
+  /// "SomethingElse" stored as "kept", and a cache folder with a "256"
+  /// folder as "CacheDirectory"; the cache folder's path.
+  std::string KeptPreferenceAndCache() {
+    GetPreferences()->SetString(C("SomethingElse"), C("kept"));
+    const std::string cache = Folder("cache");
+    fs::create_directories(cache + "/256");
+    GetPreferences()->SetString(C("CacheDirectory"), C(cache));
+    return cache;
+  }
   std::unique_ptr<Tarvo::CWindow> window;
 };
 
@@ -136,10 +145,7 @@ TEST_F(Reset, OKWithOnlyTheWorkspacesRemovesTheStoredStatesAndNothingElse) {
   }
   PPreferences& prefs = *GetPreferences();
   prefs.SetWorkspaceLastName(C("Mine"), true);
-  prefs.SetString(C("SomethingElse"), C("kept"));
-  const std::string cache = Folder("cache");
-  fs::create_directories(cache + "/256");
-  prefs.SetString(C("CacheDirectory"), C(cache));
+  const std::string cache = KeptPreferenceAndCache();
 
   PResetDialog* d = Make();
   ASSERT_NE(d, nullptr);
@@ -195,10 +201,7 @@ TEST_F(Reset, CancelChangesNothing) {
   if (IsSkipped())
     return;
   PPreferences& prefs = *GetPreferences();
-  prefs.SetString(C("SomethingElse"), C("kept"));
-  const std::string cache = Folder("cache");
-  fs::create_directories(cache + "/256");
-  prefs.SetString(C("CacheDirectory"), C(cache));
+  const std::string cache = KeptPreferenceAndCache();
   PResetDialog* d = Make();
   ASSERT_NE(d, nullptr);
   Tick(d, "ResetPreferencesCheck", true);

@@ -110,6 +110,18 @@ protected:
     return made;
   }
   Tarvo::CView* Find(const char* id) { return dialog->FindChildPane(Tarvo::CObjID(id), true); }
+  /// One String Substitution row that turns "x" into "z", in place of the
+  /// dialog's rows.
+  static StringSubstitutionElement* ReplaceXWithZ(BatchRenameDialog* made) {
+    BatchRenameTool& tool = made->GetTool();
+    tool.DeleteAllElements();
+    auto* substitution =
+        static_cast<StringSubstitutionElement*>(tool.AddElement(kBatchRenameStringSubstitution));
+    substitution->find = C("x");
+    substitution->replaceWith = C("z");
+    made->SyncRowsWithTool();
+    return substitution;
+  }
   std::string Text(const char* id) {
     auto* text = dynamic_cast<Tarvo::CStaticText*>(Find(id));
     return text ? S(text->Text()) : std::string("<none>");
@@ -209,13 +221,7 @@ TEST_F(BatchRenameDialogTest, APreviewOfFiveFilesTwoUnchangedListsThree) {
     files.push_back(FileNode(std::string("five/") + name));
   BatchRenameDialog* made = Make(root + "/five", files);
   ASSERT_NE(made, nullptr);
-  BatchRenameTool& tool = made->GetTool();
-  tool.DeleteAllElements();
-  auto* substitution =
-      static_cast<StringSubstitutionElement*>(tool.AddElement(kBatchRenameStringSubstitution));
-  substitution->find = C("x");
-  substitution->replaceWith = C("z");
-  made->SyncRowsWithTool();
+  StringSubstitutionElement* substitution = ReplaceXWithZ(made);
   ASSERT_EQ(made->Rows().size(), 1u);
   EXPECT_EQ(made->Rows()[0]->WantedHeight(), 3 * BatchRenamePane::kLineHeight - 8);
   made->OnPreview();
@@ -262,13 +268,7 @@ TEST_F(BatchRenameDialogTest, ThePreviewRunsTheDetailsDialogWithBothNamesAndExpo
   Folder("shown");
   BatchRenameDialog* made = Make(root + "/shown", {FileNode("shown/x1.jpg"), FileNode("shown/y1.jpg")});
   ASSERT_NE(made, nullptr);
-  BatchRenameTool& tool = made->GetTool();
-  tool.DeleteAllElements();
-  auto* substitution =
-      static_cast<StringSubstitutionElement*>(tool.AddElement(kBatchRenameStringSubstitution));
-  substitution->find = C("x");
-  substitution->replaceWith = C("z");
-  made->SyncRowsWithTool();
+  ReplaceXWithZ(made);
   SetBatchRenamePreviewPresenter(nullptr);
   SeenDetails seen;
   plat::EventLoopTimerRef timer = nullptr;
