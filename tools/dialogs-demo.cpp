@@ -22,6 +22,10 @@
 //                user workspaces saved before it
 //   deleteworkspace  the delete-workspace dialog over those two
 //   reset        the reset dialog of the start, the preferences box ticked
+//   scripts      the preferences' start-up script list over three scripts,
+//                one of them disabled
+//   diagnostics  the diagnostics list with every page, the large-block
+//                probe opened
 //
 // The second argument is the number of seconds the loop runs (default 5).
 //
@@ -43,6 +47,7 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/ConflictPrompts.h"
+#include "application/dialogs/DebugList.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/LinkAndCommandAlerts.h"
 #include "application/dialogs/SetXMPTask.h"
@@ -51,10 +56,12 @@
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PBuildCacheStatusDialog.h"
 #include "application/dialogs/PCopyProgressDialog.h"
+#include "application/dialogs/PreferencesScriptList.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -70,6 +77,7 @@
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/loop/PlatLoop.h"
+#include "scripting/host/StartupScripts.h"
 
 using namespace KelvraUI;
 using Tarvo::CString;
@@ -307,6 +315,38 @@ int main(int argc, char** argv) {
       }
     }
     RunFor(app, seconds);
+  } else if (which == "scripts" || which == "diagnostics") {
+    // The list alone, over a window of the program's.
+    InputDialog::GetBuilder();
+    std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("InputDialog.yvo", nullptr));
+    if (window) {
+      window->PositionFrame(Tarvo::CRectL(340, 200, 740, 560));
+      const Tarvo::CRectL frame(0, 0, 400, 360);
+      Tarvo::CListSheet* list = nullptr;
+      if (which == "scripts") {
+        const std::string scripts = KelvraScripting::StartupScriptFolder(2).UTF8String();
+        fs::create_directories(scripts);
+        const char* block = "<ScriptInfo xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xml:lang=\"en_US\">";
+        std::ofstream(scripts + "/demo-tagger.jsx")
+            << "/*" << block << "<dc:title>Keyword Tagger</dc:title><dc:description>Adds the keywords of the "
+            << "folder's name to every photo it holds.</dc:description></ScriptInfo>*/\n";
+        std::ofstream(scripts + "/demo-export.jsx") << "1;\n";
+        std::ofstream(scripts + "/demo-contact.jsx")
+            << "/*" << block << "<dc:title>Contact Sheet</dc:title></ScriptInfo>*/\n";
+        GetPreferences()->SetStringArray(CString("DisabledScripts"), {CString("demo-export")});
+        list = new PreferencesScriptList(*window, frame, Tarvo::CObjID("Kelvra/Demo/ScriptList"));
+      } else {
+        GetPreferences()->SetBool(CString("FragmentationDisclosure"), true);
+        list = new DebugList(*window, frame, Tarvo::CObjID("Kelvra/DebugPane/DebugList"));
+      }
+      list->InitializeView();
+      window->Open();
+      window->InvalidateView();
+    }
+    RunFor(app, seconds);
+    if (which == "scripts")
+      for (const char* name : {"demo-tagger.jsx", "demo-export.jsx", "demo-contact.jsx"})
+        fs::remove(KelvraScripting::StartupScriptFolder(2).UTF8String() + "/" + name);
   } else if (which == "write") {
     auto op = boost::make_shared<TimedOperator>(30.0, KelvraCore::kOperatorTypeBackground);
     op->fSelf = op;

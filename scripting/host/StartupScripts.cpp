@@ -111,10 +111,7 @@ class ScriptFileFilter final : public NbCore::Folder::Filter {
 public:
   explicit ScriptFileFilter(bool shared) : fShared(shared) {}
   bool fileAction(const NbCore::FileSpec& entry) override {
-    const String ext = entry.getExtension();
-    const String name = entry.getName();
-    if ((ext != String("jsx") && ext != String("jsxbin")) || name.empty() || name.units()[0] == u'.' ||
-        (entry.getAttributes() & NbCore::FileSpec::kLink)) {
+    if (!IsStartupScriptFile(entry)) {
       return true;
     }
     if (fShared && !IsTrustedSharedEntry(entry.getPath().encode())) {
@@ -147,6 +144,13 @@ std::string ReadBytes(const std::string& path) {
 }
 
 } // namespace
+
+bool IsStartupScriptFile(const NbCore::FileSpec& entry) {
+  const String ext = entry.getExtension();
+  const String name = entry.getName();
+  return (ext == String("jsx") || ext == String("jsxbin")) && !name.empty() && name.units()[0] != u'.' &&
+         !(entry.getAttributes() & NbCore::FileSpec::kLink);
+}
 
 CString StartupScriptFolder(int index) {
   switch (index) {

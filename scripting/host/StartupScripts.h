@@ -70,6 +70,9 @@ void FreeScriptInfoCache();
 
 /// The three folders, in run order.
 Tarvo::CString StartupScriptFolder(int index);
+/// Whether an entry is a start-up script: a ".jsx" or ".jsxbin" file
+/// whose name does not begin with "." and that is not a link.
+bool IsStartupScriptFile(const NbCore::FileSpec& entry);
 
 } // namespace KelvraScripting
 
