@@ -90,7 +90,7 @@ public:
       if (!all && !(page->GetName() == current))
         continue;
       auto* head = new DebugHead(this, page, index++);
-      head->BuildChildren();
+      head->UpdateChildren();
       AppendChild(head, false, false);
       bool open = true;
       if (prefs == nullptr || !prefs->GetBool(DisclosureKey(page), open))

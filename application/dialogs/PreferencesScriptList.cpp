@@ -203,7 +203,7 @@ void PreferencesScriptItem::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CReg
   context.SetStrokeGray(0.45f, 1.0f);
   context.StrokeRect(box);
   if (fEnabled) {
-    static const Tarvo::CIcon mark("PSlotCheckmark.png");
+    const Tarvo::CIcon mark(Tarvo::kIconSetNormalType, "PSlotCheckmark.png");
     if (!mark.IsEmpty())
       context.DrawIconCentered(mark, rect.left + 10, rect.top + 10, 1.0f);
   }

@@ -168,6 +168,14 @@ TEST_F(DiagnosticsList, WithoutPreferencesEveryPageIsShownOpenAndARefreshRunsOnc
                                                    "Scripting Allocations closed"}));
   EXPECT_EQ(Stored("CurrentDebugPage"), "all");
 
+  EXPECT_EQ(list->GetRoot()->GetChildByIndex(1)->AsNode()->GetChildCount(), 8u) << "each row once";
+  window->Open();
+  list->RefreshOpenPages();
+  EXPECT_EQ(list->GetRoot()->GetChildByIndex(1)->AsNode()->GetChildCount(), 8u) << "each row once";
+  long y = 0;
+  list->GetRoot()->GetChildByIndex(2)->GetSlotOffset(&y);
+  EXPECT_EQ(y, 19 + 17 + 19 + 8 * 17) << "the third head follows the rows of the first two";
+
   // A head without rows cannot be toggled; one with rows remembers.
   auto* allocations = dynamic_cast<DebugHead*>(list->GetRoot()->GetChildByIndex(3));
   allocations->ClickSlot(*list, Tarvo::CMouseClick(), 0, 0);
