@@ -230,8 +230,11 @@ void PivotPane::UpdateColumnWidth(bool relayoutNow) {
 }
 
 void PivotPane::SetNode(const KelvraCore::KelvraNodeRef& node, bool relayoutNow) {
-  if (!IsVisible())
-    return;
+  if (IsVisible())
+    InspectNode(node, relayoutNow);
+}
+
+void PivotPane::InspectNode(const KelvraCore::KelvraNodeRef& node, bool relayoutNow) {
   fNode = node;
   for (PivotPanelPane* pane : fPanes) {
     if (pane->Model())
@@ -403,7 +406,9 @@ void PivotPane::Draw(const Tarvo::CRegion& region) {
 
 void PivotPane::DoShow() { Refresh(); }
 
-void PivotPane::DoHide() { SetNode(KelvraCore::KelvraNodeRef(), false); }
+// Hidden with its panel's pane, the view is no longer visible when told:
+// it lets its item go all the same.
+void PivotPane::DoHide() { InspectNode(KelvraCore::KelvraNodeRef(), false); }
 
 // Messages -------------------------------------------------------------------------------------
 

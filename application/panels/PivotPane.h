@@ -139,6 +139,8 @@ public:
 
 private:
   void Construct();
+  /// SetNode's work, visible or not.
+  void InspectNode(const KelvraCore::KelvraNodeRef& node, bool relayoutNow);
   void LayoutPanels();
   void UpdateContentBounds(bool updateNow);
   void StartRefreshTimer();

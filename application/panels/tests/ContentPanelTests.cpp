@@ -211,6 +211,10 @@ TEST_F(ContentPanelTest, ChoosingAPanelBringsItIntoTheDockAndOneAlreadyThereOnly
   window->OnWindowTimer();
   EXPECT_TRUE(pivot->IsVisible());
   EXPECT_EQ(pivot->InspectedNode(), picked);
+  // Behind another tab it lets the item go.
+  hub->GetFoldersPanel()->Pane()->Select();
+  EXPECT_FALSE(pivot->IsVisible());
+  EXPECT_FALSE(pivot->InspectedNode());
 
   // A panel open in another dock moves here.
   PBrowserTabPanel* metadata = hub->GetMetadataPanel();
