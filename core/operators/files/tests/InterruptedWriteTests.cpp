@@ -310,23 +310,29 @@ protected:
 
   /// Kills a child before each call of a run in turn (at most 80 of them,
   /// spread over the run), with fresh files made by prepare each time, and
-  /// checks the files after each death with check (given the call).
+  /// checks the files after each death with check (given the call; 0 for
+  /// a child that finished).
   void KillAtEveryCall(const std::function<void()>& prepare, const std::function<void(long)>& check) {
     prepare();
     const long calls = CountCalls();
     ASSERT_GT(calls, 0) << "the child that runs to the end failed";
     check(0);
     const long step = calls > 80 ? (calls + 79) / 80 : 1;
+    long killed = 0;
     for (long at = 1; at <= calls; at += step) {
       prepare();
       const int status = RunChild(at);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-          << "the child was not killed before call " << at << " of " << calls << " (status " << status
-          << ")";
-      check(at);
+      // A run may make a call or two fewer than the counted one (a folder
+      // that is already there); one that ends before call at is whole.
+      const bool died = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      ASSERT_TRUE(died || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          << "the child before call " << at << " of " << calls << " failed (status " << status << ")";
+      killed += died ? 1 : 0;
+      check(died ? at : 0);
       if (HasFatalFailure())
         return;
     }
+    EXPECT_GE(killed, (calls + step - 1) / step - 2) << "most children die before their call";
   }
 
   /// A small gradient JPEG made by cjpeg (the same bytes every time).
