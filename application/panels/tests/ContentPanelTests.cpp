@@ -9,6 +9,7 @@
 #include "application/browser/BrowserTabDock.h"
 #include "application/browser/CompactFlyout.h"
 #include "application/content/BrowserDynabar.h"
+#include "application/content/BrowserPane.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/PivotPane.h"
 #include "application/panels/SidePanels.h"
@@ -101,6 +102,7 @@ TEST_F(ContentPanelTest, TheLayoutItemsFollowTheViewModeAndChoosingTheCheckedOne
   auto* pane = dynamic_cast<ThumbnailPane*>(window->GetTabHub()->GetContentPane());
   ASSERT_NE(pane, nullptr);
   ASSERT_NE(pane->GetBrowserPane(), nullptr) << "the pane holds the content";
+  EXPECT_TRUE(pane->GetBrowserPane()->CanBullseye()) << "the arrow keys must reach the thumbnails";
   ASSERT_EQ(window->GetContentMode(), 1);
 
   EXPECT_EQ(MenuItemTexts(ThumbnailPanel::SharedMenu()),
