@@ -3,6 +3,7 @@
 #include "scripting/nbcore/FileSpec.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,6 +76,13 @@ uint32_t FileSpec::getAttributes() const {
   return attributes;
 }
 
+int32_t FileSpec::remove() const {
+  if (fPath.empty() || (getAttributes() & kFolder)) {
+    return kErrIO;
+  }
+  return ::unlink(fPath.encode().c_str()) == 0 ? 0 : kErrIO;
+}
+
 String FileSpec::getName() const {
   const std::size_t slash = fPath.units().rfind(u'/');
   return slash == String::npos ? fPath : fPath.substr(slash + 1);
@@ -125,14 +133,17 @@ String FileSpec::getAbsoluteURI(bool) const {
 }
 
 int32_t File::open(const char* mode, int32_t, int32_t) {
-  if (!mode || std::string(mode) != "r") {
+  const std::string m = mode ? mode : "";
+  const char* how = m == "r" || m == "rb" ? "rb" : m == "e" ? "r+b" : m == "w" ? "wb" : nullptr;
+  if (!how) {
     return kErrBadArgument;
   }
   close();
-  if ((fSpec.getAttributes() & (FileSpec::kExists | FileSpec::kFolder)) != FileSpec::kExists) {
+  const uint32_t attributes = fSpec.getAttributes();
+  if ((attributes & FileSpec::kFolder) || (m != "w" && !(attributes & FileSpec::kExists))) {
     return kErrIO;
   }
-  fFile = std::fopen(fSpec.getPath().encode().c_str(), "rb");
+  fFile = std::fopen(fSpec.getPath().encode().c_str(), how);
   return fFile ? 0 : kErrIO;
 }
 
@@ -157,6 +168,62 @@ int32_t File::read(int32_t count, String& text) {
     text = text.substr(0, static_cast<std::size_t>(count));
   }
   return 0;
+}
+
+int32_t File::readBinary(int32_t count, String& text) {
+  if (!fFile) {
+    return kErrIO;
+  }
+  std::u16string units;
+  char buf[65536];
+  while (count < 0 || units.size() < static_cast<std::size_t>(count)) {
+    std::size_t want = sizeof buf;
+    if (count >= 0) {
+      want = std::min(want, static_cast<std::size_t>(count) - units.size());
+    }
+    const std::size_t n = std::fread(buf, 1, want, fFile);
+    for (std::size_t i = 0; i < n; ++i) {
+      units += static_cast<char16_t>(static_cast<unsigned char>(buf[i]));
+    }
+    if (n < want) {
+      break;
+    }
+  }
+  if (std::ferror(fFile)) {
+    return kErrIO;
+  }
+  text = String(std::move(units));
+  return 0;
+}
+
+int32_t File::write(const String& text) {
+  if (!fFile) {
+    return kErrIO;
+  }
+  const std::string bytes = text.encode();
+  if (std::fwrite(bytes.data(), 1, bytes.size(), fFile) != bytes.size() || std::fflush(fFile) != 0) {
+    return kErrIO;
+  }
+  return 0;
+}
+
+int32_t File::seek(int64_t offset, int32_t whence) {
+  if (!fFile) {
+    return kErrIO;
+  }
+  const int how = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+  return fseeko(fFile, static_cast<off_t>(offset), how) == 0 ? 0 : kErrIO;
+}
+
+int64_t File::length() {
+  if (!fFile) {
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fileno(fFile), &st) != 0) {
+    return -1;
+  }
+  return static_cast<int64_t>(st.st_size);
 }
 
 int32_t File::close() {

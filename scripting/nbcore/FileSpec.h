@@ -33,6 +33,8 @@ public:
   String getRootName() const;
   /// The absolute, normalised path.
   const String& getPath() const { return fPath; }
+  /// Deletes the file (not a folder); kErrIO when it cannot be deleted.
+  int32_t remove() const;
   FileSpec getParent() const;
   /// "file://" and the path with its bytes outside the unreserved set
   /// percent-encoded (the flag is kept for callers).
@@ -49,11 +51,22 @@ public:
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  /// Only mode "r" (reading) is offered.
+  /// Modes: "r" or "rb" read an existing file, "e" opens an existing one
+  /// for reading and writing, "w" creates (or empties) one for writing.
   int32_t open(const char* mode, int32_t unused1, int32_t unused2);
+  bool isOpen() const { return fFile != nullptr; }
   /// Up to count characters of the UTF-8 text (a byte-order mark skipped);
   /// count < 0 reads to the end.
   int32_t read(int32_t count, String& text);
+  /// Up to count bytes from the current position (count < 0: to the end),
+  /// one character per byte (the "BINARY" encoding).
+  int32_t readBinary(int32_t count, String& text);
+  /// Writes the text in UTF-8 at the current position.
+  int32_t write(const String& text);
+  /// whence 0 from the start, 1 from the current position, 2 from the end.
+  int32_t seek(int64_t offset, int32_t whence);
+  /// The file's length in bytes; -1 when it is not open.
+  int64_t length();
   int32_t close();
 
 private:

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <map>
 
-#include "wendlin/element/ElementLog.h"
+#include "wendlin/object/WendlinBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/element/WindowElementBase.h"

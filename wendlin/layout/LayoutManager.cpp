@@ -8,6 +8,7 @@
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/geometry/GeometryValues.h"
+#include "wendlin/object/WendlinBase.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
@@ -116,7 +117,6 @@ Variant ReadOverlap(ElementBase* e) {
 
 int32_t gManagers = 0;
 NbCore::LiveComponent* gManagerGroup = nullptr;
-bool gSinglePass = false;
 
 } // namespace
 
@@ -283,12 +283,9 @@ bool LayoutManagerBase::notify(const NbCore::Message& message) {
   return LiveObject::notify(message);
 }
 
-void LayoutManagerBase::setSinglePassCompatibility(bool on) {
-  gSinglePass = on;
-}
-
 bool LayoutManagerBase::singlePassCompatibility() {
-  return gSinglePass;
+  WendlinBase* wendlin = WendlinBase::get();
+  return wendlin && wendlin->isCompatibilityFlagOn(String("wn2LayoutManager"));
 }
 
 int32_t LayoutManagerBase::getOrientation() {

@@ -147,7 +147,6 @@ public:
   const std::vector<LayoutCell>& cells() const { return fCells; }
 
   /// The Wendlin object's compatibility switch "wn2LayoutManager".
-  static void setSinglePassCompatibility(bool on);
   static bool singlePassCompatibility();
 
 protected:

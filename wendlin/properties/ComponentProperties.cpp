@@ -7,6 +7,7 @@
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/layout/LayoutManager.h"
+#include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 
@@ -142,8 +143,12 @@ void ComponentProperties::normalizeAlignment(Variant& value, Error*) {
   if (entries.length() < 2) {
     throw RuntimeError(kErrBadValue, value);
   }
-  auto* names = new AlignmentValues;
-  const Variant hold = LiveValue(names);
+  WendlinBase* wendlin = WendlinBase::get();
+  Variant values;
+  if (!wendlin || wendlin->getProperty(String("Alignment"), values, nullptr) != 0 || !values.getLiveObject()) {
+    throw RuntimeError(kErrNoObject);
+  }
+  LiveObject* names = values.getLiveObject();
   for (uint32_t i = 0; i < 2; ++i) {
     Variant& entry = entries[i];
     if (entry.getType() == Variant::kString) {

@@ -34,7 +34,12 @@ enum ErrorNumber : int32_t {
   kErrReadOnlyMember = 46,
   kErrWrongKind = 47,
   kErrListChanged = 78,
+  kErrNotInitialized = 501,   // the Wendlin object has not started
   kErrUnknownElementType = 502,
+  kErrInvalidImageData = 509,
+  kErrInvalidFontName = 510,  // argument: the family
+  kErrInvalidFontStyle = 511, // argument: the style
+  kErrCannotSetProperty = 515, // argument: the member name
   kErrTypeRegistered = 516,   // argument: the type name
   kErrNoMemory = -28,
   kErrNoObject = -33,       // a widget, interface or component is missing

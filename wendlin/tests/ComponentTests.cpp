@@ -126,6 +126,7 @@ protected:
   ElementBase* group;
   ElementBase* panel;
   ElementBase* box;
+  Toolkit toolkit; // the Wendlin object's "Alignment" names the codes
 };
 
 } // namespace

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "wendlin/element/ElementBase.h"
-#include "wendlin/element/ElementLog.h"
 #include "wendlin/element/WindowElementBase.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/tests/TestToolkit.h"
 
 namespace WendlinTest {
 
@@ -334,20 +334,6 @@ inline int32_t CodeOf(const std::function<void()>& f) {
     return e.getCode();
   }
 }
-
-/// Records the element log's lines ("<level> <text>") while it lives; mask
-/// selects the levels.
-struct LogRecorder : Wendlin::ElementLogSink {
-  std::vector<std::string> lines;
-  int32_t mask;
-  explicit LogRecorder(int32_t levels = 0x7F) : mask(levels) { Wendlin::setElementLogSink(this); }
-  ~LogRecorder() override { Wendlin::setElementLogSink(nullptr); }
-  bool isLogEnabled(int32_t level) const override { return (mask & level) != 0; }
-  int32_t writeLog(int32_t level, const String& text) override {
-    lines.push_back(std::to_string(level) + " " + text.encode());
-    return 0;
-  }
-};
 
 /// A script function that records its calls.
 class FakeFunction : public NbCore::ScriptObject {

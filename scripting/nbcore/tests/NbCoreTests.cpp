@@ -4,7 +4,12 @@
 #include <map>
 #include <utility>
 
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include "scripting/nbcore/Containers.h"
+#include "scripting/nbcore/FileSpec.h"
 #include "scripting/nbcore/LiveObject.h"
 #include "scripting/nbcore/RegExp.h"
 #include "scripting/nbcore/String.h"
@@ -355,4 +360,34 @@ TEST(NbLiterals, ObjectAndArrayTextsParseAndFailuresSayWhere) {
     EXPECT_EQ(bad->parse(text, 0), kErrSyntax) << text;
   }
   bad->release();
+}
+
+TEST(NbFile, WritesAppendAtTheEndAndBinaryReadsKeepEveryByte) {
+  std::string folder = std::filesystem::temp_directory_path().string() + "/nbfile-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const FileSpec spec(String((folder + "/log.txt").c_str()), false);
+  {
+    File file(spec);
+    EXPECT_EQ(file.open("e", 0, 0), kErrIO); // "e" wants an existing file
+    ASSERT_EQ(file.open("w", 0, 0), 0);
+    EXPECT_EQ(file.write(String("one\n")), 0);
+  }
+  {
+    File file(spec);
+    ASSERT_EQ(file.open("e", 0, 0), 0);
+    ASSERT_EQ(file.seek(0, 2), 0);
+    EXPECT_EQ(file.write(String("two \xC3\xA9\n")), 0);
+    EXPECT_EQ(file.length(), 11);
+    ASSERT_EQ(file.seek(0, 0), 0);
+    String bytes;
+    ASSERT_EQ(file.readBinary(6, bytes), 0);
+    EXPECT_EQ(bytes.units(), (std::u16string{u'o', u'n', u'e', u'\n', u't', u'w'}));
+    ASSERT_EQ(file.readBinary(-1, bytes), 0);
+    EXPECT_EQ(bytes.units(), (std::u16string{u'o', u' ', 0xC3, 0xA9, u'\n'}));
+  }
+  EXPECT_EQ(File(FileSpec(String(folder.c_str()), false)).open("w", 0, 0), kErrIO); // a folder
+  EXPECT_EQ(FileSpec(String(folder.c_str()), false).remove(), kErrIO);
+  EXPECT_EQ(spec.remove(), 0);
+  EXPECT_EQ(spec.getAttributes(), 0u);
+  std::filesystem::remove_all(folder);
 }
