@@ -11,12 +11,13 @@
 #include <cstdio>
 #include <map>
 
-#include "wendlin/object/WendlinBase.h"
+#include "wendlin/drawing/UIGraphics.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/element/WindowElementBase.h"
 #include "wendlin/events/EventObjects.h"
 #include "wendlin/geometry/GeometryValues.h"
+#include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 
@@ -267,6 +268,14 @@ bool ElementBase::hasWidget() {
 
 void ElementBase::setWidget(UIWidget* widget) {
   fWidget = widget;
+  if (widget && (fKindFlags & kKindDrawable)) {
+    // Each attach gives the element a fresh graphics object.
+    auto* graphics = new UIGraphics(this);
+    Variant value;
+    value.setLiveObject(graphics);
+    graphics->release();
+    setPropertyValue(MemberIDs::kGraphics, value, false, nullptr);
+  }
 }
 
 void ElementBase::detachWidget() {

@@ -65,15 +65,15 @@ SharedManager gBoundsManager{kBoundsRows};
 
 /// The names of a geometry value's entries; both operations forward to the
 /// value itself.
-class GeometryProperties : public LiveComponent {
+class GeometryValueNames : public LiveComponent {
 public:
-  GeometryProperties(const char* name, SharedManager& shared) : LiveComponent(name), fShared(shared) {
+  GeometryValueNames(const char* name, SharedManager& shared) : LiveComponent(name), fShared(shared) {
     if (fShared.instances++ == 0) {
       fShared.manager = new LivePropertyManager(fShared.table);
     }
     fProperties = fShared.manager;
   }
-  ~GeometryProperties() override {
+  ~GeometryValueNames() override {
     if (--fShared.instances == 0) {
       delete fShared.manager;
       fShared.manager = nullptr;
@@ -93,21 +93,21 @@ private:
   SharedManager& fShared;
 };
 
-class PointProperties : public GeometryProperties {
+class PointProperties : public GeometryValueNames {
 public:
-  PointProperties() : GeometryProperties("PointProperties", gPointManager) {}
+  PointProperties() : GeometryValueNames("PointProperties", gPointManager) {}
 };
-class DimensionProperties : public GeometryProperties {
+class DimensionProperties : public GeometryValueNames {
 public:
-  DimensionProperties() : GeometryProperties("DimensionProperties", gDimensionManager) {}
+  DimensionProperties() : GeometryValueNames("DimensionProperties", gDimensionManager) {}
 };
-class RectangleProperties : public GeometryProperties {
+class RectangleProperties : public GeometryValueNames {
 public:
-  RectangleProperties() : GeometryProperties("RectangleProperties", gRectangleManager) {}
+  RectangleProperties() : GeometryValueNames("RectangleProperties", gRectangleManager) {}
 };
-class BoundsProperties : public GeometryProperties {
+class BoundsProperties : public GeometryValueNames {
 public:
-  BoundsProperties() : GeometryProperties("BoundsProperties", gBoundsManager) {}
+  BoundsProperties() : GeometryValueNames("BoundsProperties", gBoundsManager) {}
 };
 
 /// The groups of one value class: made with its first value, given back

@@ -76,13 +76,7 @@ const NbCore::LivePropertyInfo kChildnameRows[] = {{"", MemberIDs::kAddName, kMe
                                                    {nullptr, 0, 0, nullptr}};
 SharedPropertyManager gChildnameShared{kChildnameRows};
 
-ElementBase* ElementOf(LiveObject* owner) {
-  return owner ? static_cast<ElementBase*>(owner->getAs(kElementID)) : nullptr;
-}
 
-int32_t NoElement(LiveObject* owner, uint32_t id, Error* error) {
-  return owner ? owner->setError(kErrNoObject, id, error, false) : kErrNoObject;
-}
 
 Variant LiveValue(LiveObject* object) {
   Variant v;
@@ -103,10 +97,10 @@ void ComponentProperties::initDefaults(LiveObject*) {
 }
 
 int32_t ComponentProperties::get(LiveObject* owner, uint32_t id, Variant& result, Error* error) {
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   if (!element) {
     result.doErase();
-    return NoElement(owner, id, error);
+    return noElement(owner, id, error);
   }
   switch (id) {
   case kChildren:
@@ -171,9 +165,9 @@ void ComponentProperties::normalizeAlignment(Variant& value, Error*) {
 }
 
 int32_t ComponentProperties::put(LiveObject* owner, uint32_t id, const Variant& value, Error* error) {
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   if (!element) {
-    return NoElement(owner, id, error);
+    return noElement(owner, id, error);
   }
   return guardDispatch(*owner, id, error, [&]() -> int32_t {
     Variant stored = value;
@@ -221,9 +215,9 @@ int32_t ComponentProperties::call(LiveObject* owner, uint32_t id, const Array& a
   if (id != kToSource) {
     return owner ? owner->setError(kErrUnknownMethod, id, error, false) : kErrUnknownMethod;
   }
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   if (!element) {
-    return NoElement(owner, id, error);
+    return noElement(owner, id, error);
   }
   (void)arguments;
   Variant type;
@@ -236,7 +230,7 @@ int32_t ComponentProperties::call(LiveObject* owner, uint32_t id, const Array& a
 }
 
 void ComponentProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   UIWidget* widget = element ? element->getNativeWidget() : nullptr;
   if (widget && id == kEnabled) {
     out.setBool(widget->isEnabled());
@@ -244,7 +238,7 @@ void ComponentProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Varian
 }
 
 bool ComponentProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   UIWidget* widget = element ? element->getNativeWidget() : nullptr;
   if (!widget) {
     return false;
@@ -262,16 +256,16 @@ bool ComponentProperties::applyToWidget(LiveObject* owner, uint32_t id, const Va
 ContainerProperties::ContainerProperties() : UIElementProperties("ContainerProperties", gContainerShared) {}
 
 void ContainerProperties::initDefaults(LiveObject* owner) {
-  if (ElementBase* element = ElementOf(owner)) {
+  if (ElementBase* element = elementOf(owner)) {
     element->put(kLayout, LiveValue(new AutoLayoutManager(element)), nullptr);
   }
 }
 
 int32_t ContainerProperties::get(LiveObject* owner, uint32_t id, Variant& result, Error* error) {
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   if (!element) {
     result.doErase();
-    return NoElement(owner, id, error);
+    return noElement(owner, id, error);
   }
   if (id == kChildren) {
     auto* children = new ChildrenArray(element);
@@ -325,9 +319,9 @@ int32_t ContainerProperties::get(LiveObject* owner, uint32_t id, Variant& result
 }
 
 int32_t ContainerProperties::put(LiveObject* owner, uint32_t id, const Variant& value, Error* error) {
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   if (!element) {
-    return NoElement(owner, id, error);
+    return noElement(owner, id, error);
   }
   return guardDispatch(*owner, id, error, [&]() -> int32_t {
     Variant stored = value;
@@ -407,12 +401,12 @@ int32_t IndexOf(ElementBase& element, LiveObject* child) {
 int32_t ContainerProperties::call(LiveObject* owner, uint32_t id, const Array& arguments, Variant& result,
                                   Error* error) {
   result.doErase();
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   if (id != kAdd && id != kRemove) {
     return owner ? owner->setError(kErrUnknownMethod, id, error, false) : kErrUnknownMethod;
   }
   if (!element) {
-    return NoElement(owner, id, error);
+    return noElement(owner, id, error);
   }
   // Handlers that the new child's set-up runs may release the container.
   Variant hold;
@@ -519,7 +513,7 @@ ChildnameProperties::~ChildnameProperties() {
 
 int32_t ChildnameProperties::get(LiveObject* owner, uint32_t id, Variant& result, Error* error) {
   result.doErase();
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   if (!element) {
     return kErrNotAvailable;
   }
@@ -529,7 +523,7 @@ int32_t ChildnameProperties::get(LiveObject* owner, uint32_t id, Variant& result
 int32_t ChildnameProperties::call(LiveObject* owner, uint32_t id, const Array& arguments, Variant& result,
                                   Error* error) {
   result.doErase();
-  ElementBase* element = ElementOf(owner);
+  ElementBase* element = elementOf(owner);
   if (!element || (id != MemberIDs::kAddName && id != MemberIDs::kRemoveName)) {
     return kErrUnknownMethod;
   }

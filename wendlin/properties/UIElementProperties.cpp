@@ -24,6 +24,14 @@ void SharedPropertyManager::relinquish() {
   }
 }
 
+ElementBase* elementOf(LiveObject* owner) {
+  return owner ? static_cast<ElementBase*>(owner->getAs(kElementID)) : nullptr;
+}
+
+int32_t noElement(LiveObject* owner, uint32_t id, NbCore::Error* error) {
+  return owner ? owner->setError(kErrNoObject, id, error, false) : kErrNoObject;
+}
+
 UIElementProperties::UIElementProperties(const char* name, SharedPropertyManager& shared)
     : NbCore::LiveComponent(name), fShared(shared) {
   fProperties = fShared.acquire();

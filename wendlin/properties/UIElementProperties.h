@@ -54,6 +54,13 @@ struct SharedPropertyManager {
   void relinquish();
 };
 
+class ElementBase;
+
+/// The element owner stands for; null when it is none.
+ElementBase* elementOf(NbCore::LiveObject* owner);
+/// -33 for a member of an owner that is no element, recorded on the owner.
+int32_t noElement(NbCore::LiveObject* owner, uint32_t id, NbCore::Error* error);
+
 class UIElementProperties : public NbCore::LiveComponent {
 public:
   using NbCore::LiveComponent::call;

@@ -70,15 +70,6 @@ protected:
 };
 
 
-int32_t PutByName(LiveObject* o, const char* name, const Variant& v) {
-  uint32_t id = 0;
-  int32_t kind = 0;
-  if (int32_t code = o->getIDForName(String(name), id, kind, 0)) {
-    return code;
-  }
-  NbCore::Error error;
-  return o->put(id, v, &error);
-}
 
 class Components : public ::testing::Test {
 protected:

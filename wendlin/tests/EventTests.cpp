@@ -17,13 +17,6 @@ using Wendlin::WnUIEventObject;
 
 namespace {
 
-Array Args(std::initializer_list<Variant> values) {
-  Array a;
-  for (const Variant& v : values) {
-    a.append(v);
-  }
-  return a;
-}
 
 Variant B(bool b) { return Variant(b); }
 Variant Null() {

@@ -396,6 +396,36 @@ inline Variant GetByName(LiveObject* object, const char* name) {
   return result;
 }
 
+/// Puts value into the member name of object; answers the code.
+inline int32_t PutByName(LiveObject* object, const char* name, const Variant& value, NbCore::Error* error = nullptr) {
+  uint32_t id = 0;
+  int32_t kind = 0;
+  if (int32_t code = object->getIDForName(String(name), id, kind, 0)) {
+    return code;
+  }
+  NbCore::Error local;
+  return object->put(id, value, error ? error : &local);
+}
+
+inline Array Args(std::initializer_list<Variant> values) {
+  Array a;
+  for (const Variant& v : values) {
+    a.append(v);
+  }
+  return a;
+}
+
+/// An array value of numbers.
+inline Variant Numbers(std::initializer_list<double> values) {
+  Array entries;
+  for (double d : values) {
+    entries.append(Variant(d));
+  }
+  Variant v;
+  v.setArray(entries);
+  return v;
+}
+
 // Values of the tests.
 inline Variant S(const char* text) { return Variant(String(text)); }
 inline Variant N(double d) { return Variant(d); }

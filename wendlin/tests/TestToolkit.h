@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/Factory.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/fonts/UIFont.h"
@@ -63,6 +64,25 @@ public:
   void* getNativeImage(int32_t) override { return nullptr; }
 };
 
+/// The fake platform's theme number for "no theme".
+constexpr int32_t kNoTheme = -99;
+
+template <typename Base>
+class FakeColor : public Base {
+public:
+  FakeColor(const NbCore::Array& arguments, const char* kind, bool withLineWidth) {
+    this->construct(arguments, kind, withLineWidth);
+  }
+  void resolveTheme() override {
+    if (!(this->fType == Wendlin::kThemeColor && !this->fRecord.hasColor)) {
+      this->fRecord.themeId = kNoTheme;
+    }
+  }
+  bool getThemeId(int32_t& out) const override { return Base::getThemeId(out) && out != kNoTheme; }
+};
+using FakeBrush = FakeColor<Wendlin::UIBrush>;
+using FakePen = FakeColor<Wendlin::UIPen>;
+
 class FakeResourceNames : public Wendlin::ResourceNameService {
 public:
   static inline const Wendlin::ResourcePair kImages[] = {{"SystemFolderIcon", 1, 0}, {nullptr, 0, 0}};
@@ -98,8 +118,10 @@ public:
     return font;
   }
   NbCore::LiveObject* newImage(const NbCore::Array& arguments) override { return new FakeImage(arguments); }
-  NbCore::LiveObject* newBrush(const NbCore::Array&) override { return nullptr; }
-  NbCore::LiveObject* newPen(const NbCore::Array&) override { return nullptr; }
+  NbCore::LiveObject* newBrush(const NbCore::Array& arguments) override {
+    return new FakeBrush(arguments, "brush", false);
+  }
+  NbCore::LiveObject* newPen(const NbCore::Array& arguments) override { return new FakePen(arguments, "pen", true); }
   Wendlin::ElementBase* findHostElement(const NbCore::Variant&, const NbCore::Variant&) override { return nullptr; }
 };
 

@@ -41,9 +41,10 @@ Variant FileValue(const std::string& path) {
   return v;
 }
 
-int32_t PutByName(LiveObject* object, const char* name, const Variant& value, NbCore::Error* error = nullptr) {
+
+/// Puts value into name of object, made as a member of its own when new.
+int32_t PutOrCreate(LiveObject* object, const char* name, const Variant& value, NbCore::Error* error = nullptr) {
   uint32_t id = 0;
-  int32_t kind = 0;
   if (const int32_t code = object->createIDForName(String(name), id)) {
     return code;
   }
@@ -112,13 +113,13 @@ TEST(WendlinObject, ScriptsAddCompatibilitySwitchesButNeverChangeThem) {
   ASSERT_NE(switches, nullptr);
   EXPECT_TRUE(GetByName(switches, "hostSwitch").getBool());
   NbCore::Error error;
-  EXPECT_EQ(PutByName(switches, "hostSwitch", Variant(false), &error), 1);
+  EXPECT_EQ(PutOrCreate(switches, "hostSwitch", Variant(false), &error), 1);
   EXPECT_EQ(error.getMessage().encode(), "Cannot redefine hostSwitch");
 
-  EXPECT_EQ(PutByName(switches, "wn2LayoutManager", Variant(true)), 0);
+  EXPECT_EQ(PutOrCreate(switches, "wn2LayoutManager", Variant(true)), 0);
   EXPECT_TRUE(Wendlin::LayoutManagerBase::singlePassCompatibility());
   error.clear();
-  EXPECT_EQ(PutByName(switches, "wn2LayoutManager", Variant(false), &error), 1);
+  EXPECT_EQ(PutOrCreate(switches, "wn2LayoutManager", Variant(false), &error), 1);
   EXPECT_EQ(error.getMessage().encode(), "Cannot redefine wn2LayoutManager");
   EXPECT_TRUE(toolkit.wendlin->isCompatibilityFlagOn(String("wn2LayoutManager")));
   LiveObject::removeFactory(String("Window"));
@@ -178,7 +179,7 @@ TEST(WendlinObject, TheModalCallbackHearsEveryDepthChange) {
 TEST(WendlinObject, ErrorsReachStandardErrorEvenWithoutALog) {
   Toolkit toolkit;
   FakeWendlin* wendlin = toolkit.wendlin;
-  EXPECT_EQ(PutByName(wendlin, "enableLogging", N(0)), 0);
+  EXPECT_EQ(PutOrCreate(wendlin, "enableLogging", N(0)), 0);
   EXPECT_FALSE(wendlin->isLogEnabled(Wendlin::kLogError));
   EXPECT_EQ(wendlin->writeLog(Wendlin::kLogError, String("broken")), 0);
   EXPECT_EQ(wendlin->writeLog(Wendlin::kLogHandler, String("quiet")), 0);
@@ -193,13 +194,13 @@ TEST(WendlinObject, TheLogFileTakesEnabledLinesIndented) {
   TempFolder folder;
   const std::string path = folder.path + "/trace.log";
   NbCore::Error error;
-  EXPECT_EQ(PutByName(wendlin, "logFile", FileValue(folder.path), &error), 48);
-  EXPECT_EQ(PutByName(wendlin, "logFile", N(1)), 2);
+  EXPECT_EQ(PutOrCreate(wendlin, "logFile", FileValue(folder.path), &error), 48);
+  EXPECT_EQ(PutOrCreate(wendlin, "logFile", N(1)), 2);
   EXPECT_TRUE(GetByName(wendlin, "logFile").isNull());
   { std::ofstream(path) << "kept\n"; }
-  ASSERT_EQ(PutByName(wendlin, "logFile", FileValue(path)), 0);
+  ASSERT_EQ(PutOrCreate(wendlin, "logFile", FileValue(path)), 0);
   EXPECT_EQ(GetByName(wendlin, "logFile").getFilePath().encode(), path);
-  EXPECT_EQ(PutByName(wendlin, "enableLogging", N(32)), 0);
+  EXPECT_EQ(PutOrCreate(wendlin, "enableLogging", N(32)), 0);
   EXPECT_EQ(GetByName(wendlin, "enableLogging").getInteger(), 32);
   wendlin->changeLogIndent(true);
   EXPECT_EQ(wendlin->writeLog(Wendlin::kLogHandler, String("clicked")), 0);
@@ -220,7 +221,7 @@ TEST(WendlinObject, TheLogFileTakesEnabledLinesIndented) {
   EXPECT_EQ(fresh.find("clicked"), std::string::npos);
   Variant none;
   none.setNull();
-  EXPECT_EQ(PutByName(wendlin, "logFile", none), 0);
+  EXPECT_EQ(PutOrCreate(wendlin, "logFile", none), 0);
   EXPECT_EQ(wendlin->getLogFile(), nullptr);
   EXPECT_FALSE(wendlin->isLogEnabled(Wendlin::kLogHandler));
 }

@@ -23,6 +23,25 @@ UIWidgetGState* UIWidgetGState::dummy() {
   return &state;
 }
 
+UIWidgetGState::~UIWidgetGState() {
+  for (NbCore::LiveObject** slot : {&fFont, &fBrush[0], &fBrush[1], &fPen[0], &fPen[1]}) {
+    hold(*slot, nullptr);
+  }
+}
+
+void UIWidgetGState::hold(NbCore::LiveObject*& slot, NbCore::LiveObject* object) {
+  if (this == dummy() && object) {
+    return; // shared by every widget without a state: keeps nothing
+  }
+  if (object) {
+    object->addRef();
+  }
+  if (slot) {
+    slot->release();
+  }
+  slot = object;
+}
+
 void UIWidget::notSupported() {
   throw RuntimeError(kErrNotSupported);
 }

@@ -18,6 +18,7 @@
 #define WENDLIN_WIDGETS_UIWIDGET_H
 
 #include <cstdint>
+#include <vector>
 
 #include "scripting/nbcore/Containers.h"
 #include "scripting/nbcore/LiveObject.h"
@@ -59,19 +60,57 @@ public:
   virtual ~UIWidgetInterface() = default;
 };
 
-/// STAND-IN for the widget graphics state (font, brushes, pens per state):
-/// only the link to a delegate state that attachOwner makes. The process-
-/// wide instance answers widgets that have no state of their own.
+/// STAND-IN for the widget graphics state of the platform widgets: the font
+/// and the background brush and foreground pen of the enabled and disabled
+/// looks, each held with a reference of its own, and the link to a delegate
+/// state that attachOwner makes. The process-wide instance answers widgets
+/// that have no state of their own and keeps nothing.
 class UIWidgetGState : public NbCore::Heap {
 public:
-  virtual ~UIWidgetGState() = default;
+  UIWidgetGState() = default;
+  UIWidgetGState(const UIWidgetGState&) = delete;
+  UIWidgetGState& operator=(const UIWidgetGState&) = delete;
+  virtual ~UIWidgetGState();
   void setDelegate(UIWidgetGState* state) { fDelegate = state; }
   UIWidgetGState* getDelegate() const { return fDelegate; }
   /// The state of widgets without one of their own.
   static UIWidgetGState* dummy();
 
+  /// Null when none is set.
+  virtual NbCore::LiveObject* getFont() const { return fFont; }
+  virtual void setFont(NbCore::LiveObject* font) { hold(fFont, font); }
+  virtual NbCore::LiveObject* getBackgroundBrush(bool enabled) const { return fBrush[enabled ? 0 : 1]; }
+  virtual void setBackgroundBrush(NbCore::LiveObject* brush, bool enabled) { hold(fBrush[enabled ? 0 : 1], brush); }
+  virtual NbCore::LiveObject* getForegroundPen(bool enabled) const { return fPen[enabled ? 0 : 1]; }
+  virtual void setForegroundPen(NbCore::LiveObject* pen, bool enabled) { hold(fPen[enabled ? 0 : 1], pen); }
+
 private:
+  void hold(NbCore::LiveObject*& slot, NbCore::LiveObject* object);
+
   UIWidgetGState* fDelegate = nullptr;
+  NbCore::LiveObject* fFont = nullptr;
+  NbCore::LiveObject* fBrush[2] = {nullptr, nullptr};
+  NbCore::LiveObject* fPen[2] = {nullptr, nullptr};
+};
+
+class UIImage;
+struct ColorRecord;
+struct PathSegment;
+
+/// The drawing interface of a widget (getInterface with kind 0): what a
+/// script draws in "onDraw" reaches the widget through it.
+class UIWidgetGraphicsInterface : public UIWidgetInterface {
+public:
+  virtual void beginDraw() = 0;
+  virtual void endDraw() = 0;
+  virtual void strokePath(const std::vector<PathSegment>& segments, const ColorRecord& pen) = 0;
+  virtual void fillPath(const std::vector<PathSegment>& segments, const ColorRecord& brush) = 0;
+  virtual void drawImage(UIImage& image, int32_t state, double x, double y, double width, double height) = 0;
+  /// font may be null.
+  virtual void drawString(const NbCore::String& text, const ColorRecord& pen, double x, double y,
+                          NbCore::LiveObject* font) = 0;
+  virtual void drawFocusRing(const NbCore::Rect& rectangle) = 0;
+  virtual void drawOSControl() = 0;
 };
 
 class UIWidget : public NbCore::Heap {
