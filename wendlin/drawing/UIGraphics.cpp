@@ -374,42 +374,33 @@ int32_t UIGraphics::callOnDraw(bool mouseOver, bool leftButton, bool middleButto
   return fElement ? fElement->callHandler(String("onDraw"), arguments, result, nullptr) : kErrNoObject;
 }
 
-Variant UIGraphics::getBackgroundColor(bool enabled) {
-  UIWidget* widget = requireWidget();
-  if (LiveObject* brush = widget->getGState()->getBackgroundBrush(enabled)) {
+Variant UIGraphics::inheritedColor(bool background, bool enabled) {
+  UIWidgetGState* state = requireWidget()->getGState();
+  if (LiveObject* own = background ? state->getBackgroundBrush(enabled) : state->getForegroundPen(enabled)) {
     Variant v;
-    v.setLiveObject(brush);
+    v.setLiveObject(own);
     return v;
   }
   if (ElementBase* container = fElement->getContainer()) {
     Variant graphics;
     container->get(MemberIDs::kGraphics, graphics, nullptr);
     if (LiveObject* object = graphics.getLiveObject(); object && object->getAs(kGraphicsID)) {
+      const uint32_t member = background ? (enabled ? kBackgroundColor : kDisabledBackgroundColor)
+                                         : (enabled ? kForegroundColor : kDisabledForegroundColor);
       Variant inherited;
-      object->get(enabled ? kBackgroundColor : kDisabledBackgroundColor, inherited, nullptr);
+      object->get(member, inherited, nullptr);
       return inherited;
     }
   }
   return Variant();
 }
 
+Variant UIGraphics::getBackgroundColor(bool enabled) {
+  return inheritedColor(true, enabled);
+}
+
 Variant UIGraphics::getForegroundColor(bool enabled) {
-  UIWidget* widget = requireWidget();
-  if (LiveObject* pen = widget->getGState()->getForegroundPen(enabled)) {
-    Variant v;
-    v.setLiveObject(pen);
-    return v;
-  }
-  if (ElementBase* container = fElement->getContainer()) {
-    Variant graphics;
-    container->get(MemberIDs::kGraphics, graphics, nullptr);
-    if (LiveObject* object = graphics.getLiveObject(); object && object->getAs(kGraphicsID)) {
-      Variant inherited;
-      object->get(enabled ? kForegroundColor : kDisabledForegroundColor, inherited, nullptr);
-      return inherited;
-    }
-  }
-  return Variant();
+  return inheritedColor(false, enabled);
 }
 
 bool UIGraphics::findThemeName(const char* kind, const char* base, String& found) const {

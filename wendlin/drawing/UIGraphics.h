@@ -71,6 +71,8 @@ private:
   UIWidget* requireWidget() const;
   UIWidgetGraphicsInterface* drawingInterface() const;
   void requireDrawing() const;
+  /// The widget's own brush (pen), else the nearest container's.
+  NbCore::Variant inheritedColor(bool background, bool enabled);
   /// "<class>.<type>.<base>", else "<class>.<base>", when registered.
   bool findThemeName(const char* kind, const char* base, NbCore::String& found) const;
   NbCore::Variant serveCall(uint32_t id, const NbCore::Array& arguments);

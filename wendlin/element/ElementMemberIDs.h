@@ -19,6 +19,7 @@ constexpr uint32_t kActive = MemberID("actv");
 constexpr uint32_t kAddName = MemberID("adnm");
 constexpr uint32_t kBounds = MemberID("bnds");
 constexpr uint32_t kChildren = MemberID("chld");
+constexpr uint32_t kClose = MemberID("clos");
 constexpr uint32_t kCreationProperties = MemberID("cprp");
 constexpr uint32_t kEnabled = MemberID("enbl");
 constexpr uint32_t kFrameBounds = MemberID("fbnd");

@@ -230,16 +230,14 @@ int32_t ComponentProperties::call(LiveObject* owner, uint32_t id, const Array& a
 }
 
 void ComponentProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (widget && id == kEnabled) {
     out.setBool(widget->isEnabled());
   }
 }
 
 bool ComponentProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (!widget) {
     return false;
   }

@@ -20,6 +20,7 @@ using NbCore::String;
 using NbCore::Variant;
 
 using MemberIDs::kActive;
+using MemberIDs::kClose;
 using MemberIDs::kEnabled;
 using MemberIDs::kGraphics;
 using MemberIDs::kHide;
@@ -33,7 +34,6 @@ namespace {
 constexpr uint32_t kValue = MemberID("valu");
 constexpr uint32_t kMinValue = MemberID("mnvl");
 constexpr uint32_t kMaxValue = MemberID("mxvl");
-constexpr uint32_t kClose = MemberID("clos");
 /// Kind flag of elements whose default event flips their value.
 constexpr uint32_t kKindTogglesValue = 0x10000;
 
@@ -167,16 +167,14 @@ int32_t ControlProperties::call(LiveObject* owner, uint32_t id, const Array& arg
 }
 
 void ControlProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (widget && id == kActive) {
     out.setBool(widget->hasFocus());
   }
 }
 
 bool ControlProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (!widget) {
     return false;
   }
@@ -229,8 +227,7 @@ int32_t DisplayProperties::call(LiveObject* owner, uint32_t id, const Array&, Va
 }
 
 void DisplayProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (widget && id == kVisible) {
     out.setBool(widget->isVisible());
   }
@@ -297,8 +294,7 @@ int32_t ValueProperties::put(LiveObject* owner, uint32_t id, const Variant& valu
 }
 
 void ValueProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (!widget || (id != kValue && id != kMinValue && id != kMaxValue)) {
     return;
   }
@@ -310,8 +306,7 @@ void ValueProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& o
 }
 
 bool ValueProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (!widget) {
     return false;
   }
@@ -351,16 +346,14 @@ int32_t BoolValueProperties::put(LiveObject* owner, uint32_t id, const Variant& 
 }
 
 void BoolValueProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (widget && id == kValue) {
     out.setBool(widget->getValue());
   }
 }
 
 bool BoolValueProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (!widget) {
     return false;
   }

@@ -89,13 +89,6 @@ void Limit(ElementBase& element, Dimension& size) {
   }
 }
 
-UIWidgetWindowInterface* WindowInterface(ElementBase& element) {
-  ElementBase* window = element.getWindowElement(false);
-  ElementBase* windowElement = window ? static_cast<ElementBase*>(window->getAs(kWindowElementID)) : nullptr;
-  UIWidget* widget = windowElement ? windowElement->getNativeWidget() : nullptr;
-  return widget ? static_cast<UIWidgetWindowInterface*>(widget->getInterface(kWindowInterface)) : nullptr;
-}
-
 /// A Bounds from a location and a size value, bound to id of element; 2
 /// when either is missing.
 int32_t BoundsFrom(LiveObject* owner, const Variant& location, const Variant& size, uint32_t id, Variant& result) {
@@ -124,6 +117,18 @@ GeometryProperties::GeometryProperties() : GeometryProperties("GeometryPropertie
 GeometryProperties::GeometryProperties(const char* name, SharedPropertyManager& shared)
     : UIElementProperties(name, shared) {}
 
+int32_t GeometryProperties::getBoundsFrom(LiveObject* owner, uint32_t locationID, uint32_t sizeID, uint32_t id,
+                                          Variant& result, Error* error) {
+  Variant location;
+  Variant size;
+  UIElementProperties::get(owner, locationID, location, nullptr);
+  if (!location.isUndefined()) {
+    UIElementProperties::get(owner, sizeID, size, nullptr);
+  }
+  result.doErase();
+  return owner->setError(BoundsFrom(owner, location, size, id, result), id, error, false);
+}
+
 void GeometryProperties::renewObjectId(LiveObject* owner, uint32_t id, LiveObject* made) {
   ElementBase* element = elementOf(owner);
   if (!element || !made) {
@@ -140,16 +145,7 @@ int32_t GeometryProperties::get(LiveObject* owner, uint32_t id, Variant& result,
     return noElement(owner, id, error);
   }
   switch (id) {
-  case kBounds: {
-    Variant location;
-    Variant size;
-    UIElementProperties::get(owner, kLocation, location, nullptr);
-    if (!location.isUndefined()) {
-      UIElementProperties::get(owner, kSize, size, nullptr);
-    }
-    result.doErase();
-    return owner->setError(BoundsFrom(owner, location, size, kBounds, result), id, error, false);
-  }
+  case kBounds: return getBoundsFrom(owner, kLocation, kSize, kBounds, result, error);
   case kLocation:
   case kSize: {
     const int32_t code = UIElementProperties::get(owner, id, result, error);
@@ -292,8 +288,7 @@ int32_t GeometryProperties::put(LiveObject* owner, uint32_t id, const Variant& v
 }
 
 void GeometryProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (!widget) {
     return;
   }
@@ -313,8 +308,7 @@ void GeometryProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant
 }
 
 bool GeometryProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
-  ElementBase* element = elementOf(owner);
-  UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+  UIWidget* widget = nativeWidgetOf(owner);
   if (!widget) {
     return false;
   }
@@ -347,16 +341,7 @@ int32_t WindowGeometryProperties::get(LiveObject* owner, uint32_t id, Variant& r
     return noElement(owner, id, error);
   }
   switch (id) {
-  case kFrameBounds: {
-    Variant location;
-    Variant size;
-    UIElementProperties::get(owner, kFrameLocation, location, nullptr);
-    if (!location.isUndefined()) {
-      UIElementProperties::get(owner, kFrameSize, size, nullptr);
-    }
-    result.doErase();
-    return owner->setError(BoundsFrom(owner, location, size, kFrameBounds, result), id, error, false);
-  }
+  case kFrameBounds: return getBoundsFrom(owner, kFrameLocation, kFrameSize, kFrameBounds, result, error);
   case kFrameLocation:
   case kFrameSize: {
     const int32_t code = UIElementProperties::get(owner, id, result, error);
@@ -391,7 +376,7 @@ void WindowGeometryProperties::fetchFromWidget(LiveObject* owner, uint32_t id, V
     GeometryProperties::fetchFromWidget(owner, id, out);
     return;
   }
-  UIWidgetWindowInterface* window = element ? WindowInterface(*element) : nullptr;
+  UIWidgetWindowInterface* window = element ? nativeWindowOf(*element) : nullptr;
   if (!window) {
     return;
   }
@@ -420,7 +405,7 @@ bool WindowGeometryProperties::applyToWidget(LiveObject* owner, uint32_t id, con
     return false;
   }
   LiveObject* object = value.getLiveObject();
-  UIWidgetWindowInterface* window = WindowInterface(*element);
+  UIWidgetWindowInterface* window = nativeWindowOf(*element);
   if (window && object && object->getAs(kPointID)) {
     int32_t x = 0;
     int32_t y = 0;

@@ -33,6 +33,10 @@ public:
 
 protected:
   GeometryProperties(const char* name, SharedPropertyManager& shared);
+  /// A Bounds read as id from the generic location and size members; 2
+  /// while either is unknown.
+  int32_t getBoundsFrom(NbCore::LiveObject* owner, uint32_t locationID, uint32_t sizeID, uint32_t id,
+                        NbCore::Variant& result, NbCore::Error* error);
   ~GeometryProperties() override = default;
 };
 

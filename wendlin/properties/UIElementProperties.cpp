@@ -4,6 +4,7 @@
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {
 
@@ -26,6 +27,18 @@ void SharedPropertyManager::relinquish() {
 
 ElementBase* elementOf(LiveObject* owner) {
   return owner ? static_cast<ElementBase*>(owner->getAs(kElementID)) : nullptr;
+}
+
+UIWidget* nativeWidgetOf(LiveObject* owner) {
+  ElementBase* element = elementOf(owner);
+  return element ? element->getNativeWidget() : nullptr;
+}
+
+UIWidgetWindowInterface* nativeWindowOf(ElementBase& element) {
+  ElementBase* window = element.getWindowElement(false);
+  auto* windowElement = window ? static_cast<ElementBase*>(window->getAs(kWindowElementID)) : nullptr;
+  UIWidget* widget = windowElement ? windowElement->getNativeWidget() : nullptr;
+  return widget ? static_cast<UIWidgetWindowInterface*>(widget->getInterface(kWindowInterface)) : nullptr;
 }
 
 int32_t noElement(LiveObject* owner, uint32_t id, NbCore::Error* error) {

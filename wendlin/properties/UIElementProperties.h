@@ -55,9 +55,16 @@ struct SharedPropertyManager {
 };
 
 class ElementBase;
+class UIWidget;
+class UIWidgetWindowInterface;
 
 /// The element owner stands for; null when it is none.
 ElementBase* elementOf(NbCore::LiveObject* owner);
+/// The native widget of the element owner stands for; null without one.
+UIWidget* nativeWidgetOf(NbCore::LiveObject* owner);
+/// The window interface of the native window of element's window; null
+/// without one.
+UIWidgetWindowInterface* nativeWindowOf(ElementBase& element);
 /// -33 for a member of an owner that is no element, recorded on the owner.
 int32_t noElement(NbCore::LiveObject* owner, uint32_t id, NbCore::Error* error);
 
