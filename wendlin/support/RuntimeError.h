@@ -49,7 +49,15 @@ enum ErrorNumber : int32_t {
 class RuntimeError : public NbCore::Error {
 public:
   explicit RuntimeError(int32_t code) { push(code, nullptr); }
-  RuntimeError(int32_t code, const NbCore::Variant& value) { push(code, &value); }
+  /// A general failure (1) carries its message text as the argument; its
+  /// library text has no place for one, so the text is the message.
+  RuntimeError(int32_t code, const NbCore::Variant& value) {
+    if (code == kErrGeneral && value.getType() == NbCore::Variant::kString) {
+      push(code, NbCore::String(), &value.getString(), true);
+    } else {
+      push(code, &value);
+    }
+  }
   explicit RuntimeError(const NbCore::Error& other) : NbCore::Error(other) {}
 };
 

@@ -161,7 +161,9 @@ TEST_F(Components, ComponentMembersConvertAndCheckTheirValues) {
   // The type is set once.
   EXPECT_EQ(GetByName(child, "type").toString().encode(), "button");
   EXPECT_EQ(PutByName(child, "type", S("fancy")), 0);
-  EXPECT_EQ(PutByName(child, "type", S("fancier")), 1);
+  NbCore::Error redefined;
+  EXPECT_EQ(PutByName(child, "type", S("fancier"), &redefined), 1);
+  EXPECT_EQ(redefined.getMessage().encode(), "Can not redefine an element's type");
   EXPECT_EQ(GetByName(child, "type").toString().encode(), "fancy");
   EXPECT_EQ(GetByName(child, "parent").getLiveObject(), box);
   EXPECT_TRUE(GetByName(box, "parent").isNull());

@@ -4,6 +4,7 @@
 
 #include "wendlin/properties/ComponentProperties.h"
 #include "wendlin/properties/ControlProperties.h"
+#include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/properties/TextProperties.h"
 #include "wendlin/properties/WindowProperties.h"
 #include "wendlin/tests/TestElements.h"
@@ -231,4 +232,51 @@ TEST_F(TextGroups, WindowMembersAndMethods) {
   EXPECT_EQ(dialog->getModalResult(), 3);
   EXPECT_EQ(widget->window.closed, 1);
   EXPECT_NE(CallByName(group, "close", Args({}), result), 0); // no window member
+}
+
+namespace {
+
+class PopUpWidget : public Wendlin::UIWidgetMenu {
+public:
+  explicit PopUpWidget(ElementBase* e) : UIWidgetMenu(e) {}
+  std::vector<std::string> shown;
+  void popUp(int32_t x, int32_t y) override { shown.push_back(std::to_string(x) + "," + std::to_string(y)); }
+  void walk(Visitor, bool, void*, bool&) override {}
+};
+
+class MenuElement : public ElementBase {
+public:
+  MenuElement(const char* type, Wendlin::MenuElementProperties* group)
+      : ElementBase(String("MenuElement"), String(type), String("m"), 0, nullptr, "onSelect", nullptr) {
+    addComponent(group);
+  }
+  ElementBase* createElement(ElementBase*, const String&, const Array&) override { return nullptr; }
+};
+
+} // namespace
+
+TEST(MenuGroup, OnlyPopUpMenusShow) {
+  auto* group = new Wendlin::MenuElementProperties;
+  group->initDefaults(nullptr);
+  auto* bar = new MenuElement("menu", group);
+  NbCore::Error error;
+  uint32_t id = 0;
+  int32_t kind = 0;
+  ASSERT_EQ(bar->getIDForName(String("show"), id, kind, 0), 0);
+  Variant result;
+  EXPECT_EQ(bar->call(id, Args({N(1), N(2)}), result, &error), 1);
+  EXPECT_EQ(error.getMessage().encode(), "Can only show a menu of type 'popupmenu'");
+  auto* popup = new MenuElement("popupmenu", group);
+  auto* widget = new PopUpWidget(popup);
+  popup->setWidget(widget);
+  EXPECT_EQ(popup->call(id, Args({N(10), N(20)}), result, nullptr), 0);
+  EXPECT_EQ(widget->shown, (std::vector<std::string>{"10,20"}));
+  EXPECT_EQ(popup->call(id, Args({N(1.5), N(2)}), result, nullptr), 41);
+  EXPECT_EQ(GetByName(bar, "id").toString().encode(), "menubar");
+  EXPECT_EQ(PutByName(bar, "id", S("other")), 2);
+  EXPECT_EQ(PutByName(bar, "checked", N(1)), 0);
+  EXPECT_EQ(GetByName(bar, "checked").toString().encode(), "true");
+  bar->release();
+  popup->release();
+  group->release();
 }
