@@ -256,3 +256,25 @@ TEST_F(Graphics, DrawingHappensInsideOnDrawOnly) {
   e->release();
   EXPECT_EQ(Call(g, "measureString", Args({S("x")})), -33);
 }
+
+TEST_F(Graphics, ADialogResetsToItsOwnThemeBrush) {
+  auto* dialog = new TestWindow("d", "dialog");
+  made.push_back(dialog);
+  dialog->setKindFlags(dialog->getKindFlags() | Wendlin::kKindDrawable | Wendlin::kKindBackground);
+  dialog->setWidget(new DrawingWidget(dialog));
+  UIGraphics* g = GraphicsOf(dialog);
+  ASSERT_NE(g, nullptr);
+  Variant none;
+  none.setNull();
+  ASSERT_EQ(PutByName(g, "backgroundColor", none), 0); // nothing registered: no brush
+  EXPECT_TRUE(g->getBackgroundColor(true).isUndefined());
+  toolkit.wendlin->registerNamedResource(String("brush"), String("Window.background"), N(5));
+  ASSERT_EQ(PutByName(g, "backgroundColor", none), 0);
+  Variant theme;
+  g->getBackgroundColor(true).getLiveObject()->get(2, theme, nullptr);
+  EXPECT_EQ(theme.toString().encode(), "Window.background");
+  toolkit.wendlin->registerNamedResource(String("brush"), String("Window.dialog.background"), N(49));
+  ASSERT_EQ(PutByName(g, "backgroundColor", none), 0);
+  g->getBackgroundColor(true).getLiveObject()->get(2, theme, nullptr);
+  EXPECT_EQ(theme.toString().encode(), "Window.dialog.background");
+}
