@@ -356,18 +356,24 @@ int32_t UIGraphics::callOnDraw(bool mouseOver, bool leftButton, bool middleButto
   Variant self; // the handler may drop the element's reference to this object
   self.setLiveObject(this);
   newPath();
-  ++fDrawDepth;
+  // Whatever happens below, the pass ends with the depth and an empty path
+  // as they were.
   struct Pass {
     UIGraphics& graphics;
     UIWidgetGraphicsInterface* drawing;
+    bool began = false;
     ~Pass() {
-      drawing->endDraw();
+      if (began) {
+        drawing->endDraw();
+      }
       --graphics.fDrawDepth;
       graphics.newPath();
     }
   };
-  drawing->beginDraw();
+  ++fDrawDepth;
   Pass pass{*this, drawing};
+  drawing->beginDraw();
+  pass.began = true;
   Array arguments;
   arguments[0] = Hold(new DrawStateObject(mouseOver, leftButton, middleButton, rightButton, hasFocus, modifiers, modes));
   Variant result;

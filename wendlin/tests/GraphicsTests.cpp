@@ -22,7 +22,13 @@ namespace {
 class RecordingDrawing : public Wendlin::UIWidgetGraphicsInterface {
 public:
   std::vector<std::string> calls;
-  void beginDraw() override { calls.push_back("begin"); }
+  bool failToBegin = false;
+  void beginDraw() override {
+    if (failToBegin) {
+      throw Wendlin::RuntimeError(Wendlin::kErrNotSupported);
+    }
+    calls.push_back("begin");
+  }
   void endDraw() override { calls.push_back("end"); }
   void strokePath(const std::vector<Wendlin::PathSegment>& s, const Wendlin::ColorRecord&) override {
     calls.push_back("stroke " + std::to_string(s.size()));
@@ -249,6 +255,14 @@ TEST_F(Graphics, DrawingHappensInsideOnDrawOnly) {
             (std::vector<std::string>{"begin", "stroke 1", "image 0 16x12", "string hi", "focus", "control", "end"}));
   EXPECT_EQ(g->currentPath()->segments().size(), 0u);
   EXPECT_EQ(g->drawDepth(), 0);
+
+  // A pass the widget cannot begin leaves no drawing state behind.
+  widget->drawing.failToBegin = true;
+  ASSERT_EQ(Call(g, "moveTo", Args({N(1), N(1)})), 0);
+  EXPECT_EQ(CodeOf([&] { g->callOnDraw(false, false, false, false, false, {}, {}); }), -36);
+  EXPECT_EQ(g->drawDepth(), 0);
+  EXPECT_EQ(g->currentPath()->segments().size(), 0u);
+  EXPECT_EQ(Call(g, "drawOSControl", Args({})), 32);
 
   // A graphics object a script keeps outlives its element safely.
   const Variant kept = Live((g->addRef(), g));
