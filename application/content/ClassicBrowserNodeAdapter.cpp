@@ -172,6 +172,8 @@ bool ClassicBrowserNodeAdapter::SelectAll(int32_t how, bool notify) {
 void ClassicBrowserNodeAdapter::SelectAllItems() { fPane.SelectAllCells(); }
 int32_t ClassicBrowserNodeAdapter::GetViewMode() { return fPane.GetViewMode(); }
 int32_t ClassicBrowserNodeAdapter::GetOrientation() { return fPane.GetRequestedOrientation(); }
+void ClassicBrowserNodeAdapter::SetViewMode(int32_t mode) { fPane.SetViewMode(mode); }
+void ClassicBrowserNodeAdapter::SetOrientation(int32_t orientation) { fPane.SetOrientation(orientation); }
 bool ClassicBrowserNodeAdapter::IsBusy() {
   return fPane.IsScrolling() || fPane.IsResizing() || fPane.IsAnimatedResizePending();
 }

@@ -104,6 +104,8 @@ public:
   void SelectAllItems() override;
   int32_t GetViewMode() override;
   int32_t GetOrientation() override;
+  void SetViewMode(int32_t mode) override;
+  void SetOrientation(int32_t orientation) override;
   bool IsBusy() override;
   BrowserNodeRef GetFocusNode() override;
   void SetForceRedrawAfterSort(bool force) override;

@@ -308,6 +308,30 @@ TEST_F(WindowCommandTest, DigitKeysRateWithCommandAndPlainOnlyWhenTheLabelKeyNee
   EXPECT_TRUE(pressed("4").empty());
 }
 
+TEST_F(WindowCommandTest, TheViewKeysAndCommandsSwitchTheContentPanesView) {
+  // The window's own content pane, not a recording adapter.
+  BrowserWindow* window = Open(Folder("shown"))->GetWindow();
+  window->Show();
+  window->Activate();
+  BrowserNodeAdapter* pane = window->GetNodeAdapter();
+  ASSERT_EQ(pane->GetViewMode(), 0);
+  struct Step {
+    const char* key;
+    const char* command;
+    int32_t mode;
+  } steps[] = {
+      {"cmd+backslash", nullptr, 1},       {"cmd+backslash", nullptr, 2},
+      {"cmd+backslash", nullptr, 0},       {"cmd+shift+backslash", nullptr, 2},
+      {"cmd+shift+backslash", nullptr, 1}, {nullptr, "View/Thumbnail", 0},
+      {nullptr, "View/List", 2},           {nullptr, "View/Details", 1},
+  };
+  for (const Step& step : steps) {
+    EXPECT_TRUE(step.key != nullptr ? Key(window, step.key) : Command(window, step.command));
+    EXPECT_EQ(pane->GetViewMode(), step.mode) << (step.key != nullptr ? step.key : step.command);
+    EXPECT_EQ(window->GetViewMode(), step.mode);
+  }
+}
+
 TEST_F(WindowCommandTest, ViewFlagValuesSetTheWindowsFlags) {
   BrowserWindow* window = OpenWindow();
   EXPECT_TRUE(window->HandleValue(
