@@ -26,29 +26,36 @@
 
 namespace {
 
-/// The Keywords panel's keyword lists go to the files through the queued
-/// metadata writes, as the Metadata panel's edits do.
-void InstallKeywordWriter() {
-  KelvraUI::KeywordWriteHooks hooks;
-  hooks.write = [](KelvraUI::BrowserWindow* window,
-                   const std::vector<KelvraUI::KeywordWrite>& writes) {
-    auto joined = [](const std::vector<Tarvo::CString>& items) {
-      std::string text;
-      for (const Tarvo::CString& item : items)
-        text += (text.empty() ? "" : "; ") + item.UTF8String();
-      return Tarvo::CString::FromUTF8(text);
-    };
-    KelvraUI::PendingMetadataEdits& edits = KelvraUI::PendingMetadataEdits::GetInstance();
-    for (const KelvraUI::KeywordWrite& write : writes) {
-      edits.SetProperty(write.node, Tarvo::CString("http://ns.adobe.com/photoshop/1.0/"),
-                        Tarvo::CString("Keywords"), joined(write.keywords));
-      edits.SetProperty(write.node, Tarvo::CString("http://ns.adobe.com/lightroom/1.0/"),
-                        Tarvo::CString("hierarchicalSubject"), joined(write.hierarchical));
-    }
-    edits.ScheduleCommit(window);
+/// The Keywords panel queues its edits in the process's metadata edit
+/// queue and asks the Metadata panel's write check.
+void InstallKeywordEdits() {
+  using KelvraUI::PendingMetadataEdits;
+  KelvraUI::KeywordEditCalls calls;
+  calls.addKeyword = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& name,
+                        const Tarvo::CString& path, bool writeHierarchical,
+                        const Tarvo::CString& outputDelimiter, bool readHierarchical) {
+    PendingMetadataEdits::GetInstance().AddKeyword(node, name, path, writeHierarchical,
+                                                   outputDelimiter, readHierarchical);
   };
-  hooks.otherEditsPending = [] { return KelvraUI::PendingMetadataEdits::GetInstance().HasQueuedEdits(); };
-  KelvraUI::SetKeywordWriteHooks(hooks);
+  calls.removeKeyword = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& name,
+                           const Tarvo::CString& path, bool writeHierarchical,
+                           const std::vector<Tarvo::CString>& inputDelimiters,
+                           bool readHierarchical) {
+    PendingMetadataEdits::GetInstance().RemoveKeyword(node, name, path, writeHierarchical,
+                                                      inputDelimiters, readHierarchical);
+  };
+  calls.propertyEdit = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& ns,
+                          const Tarvo::CString& property, const Tarvo::CString& value) {
+    PendingMetadataEdits::GetInstance().SetProperty(node, ns, property, value);
+  };
+  calls.scheduleCommit = [](KelvraUI::BrowserWindow* window) {
+    PendingMetadataEdits::GetInstance().ScheduleCommit(window);
+  };
+  calls.hasPendingEdits = [] { return PendingMetadataEdits::GetInstance().HasQueuedEdits(); };
+  calls.writeCheck = [](KelvraUI::BrowserWindow* window) {
+    return KelvraUI::CheckMetadataWrite(window);
+  };
+  KelvraUI::SetKeywordEditCalls(calls);
 }
 
 /// The dialogs the browser window's commands run, where they exist.
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();
   KelvraUI::InstallPresentationDocuments();
-  InstallKeywordWriter();
+  InstallKeywordEdits();
   InstallWindowCommands();
   KelvraUI::InstallRemotePanelServer();
   KelvraScripting::InstallScriptingHost();

@@ -19,6 +19,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UsageLogging.h"
 #include "core/metadata/Metadata.h"
+#include "core/metadata/MetadataNamespaces.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CButton.h"
@@ -818,8 +819,10 @@ void PKeywordsPane::SetSelectionKeywords(const CString& text) {
     const KelvraCore::Metadata::ValueList list(pieces.begin(), pieces.end());
     metadata->SetKeywords(list);
     metadata->SetHierarchicalKeywords(list);
-    QueueKeywordPropertyEdit(node, CString("hierarchicalSubject"), CString::FromUTF8(joined));
-    QueueKeywordPropertyEdit(node, CString("Keywords"), CString::FromUTF8(joined));
+    QueuePropertyEdit(node, CString(KelvraCore::kNS_HierarchicalKeywords),
+                      CString("hierarchicalSubject"), CString::FromUTF8(joined));
+    QueuePropertyEdit(node, CString(KelvraCore::kNS_Tessaline), CString("Keywords"),
+                      CString::FromUTF8(joined));
     if (PKeywordsList* keywords = GetKeywordsList())
       keywords->Recalculate();
   }

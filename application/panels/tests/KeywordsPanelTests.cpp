@@ -43,18 +43,29 @@ protected:
     InstallSidePanels();
     for (const char* key : kPreferenceKeys)
       GetPreferences()->RemoveValue(CString(key), true);
-    ClearPendingKeywordEdits();
-    KeywordWriteHooks hooks;
-    hooks.write = [this](BrowserWindow*, const std::vector<KeywordWrite>& w) {
-      for (const KeywordWrite& write : w)
-        writes.push_back(write);
+    KeywordEditCalls calls;
+    calls.addKeyword = [this](const KeywordEditNode& node, const CString& name, const CString& path,
+                              bool, const CString&, bool) {
+      pending.push_back({'+', node, S(name), S(path)});
     };
-    SetKeywordWriteHooks(hooks);
+    calls.removeKeyword = [this](const KeywordEditNode& node, const CString& name,
+                                 const CString& path, bool, const std::vector<CString>&, bool) {
+      pending.push_back({'-', node, S(name), S(path)});
+    };
+    calls.propertyEdit = [this](const KeywordEditNode& node, const CString& ns,
+                                const CString& property, const CString& value) {
+      pending.push_back({'=', node, S(ns) + " " + S(property), S(value)});
+    };
+    calls.scheduleCommit = [this](BrowserWindow*) {
+      commits.push_back(pending);
+      pending.clear();
+    };
+    calls.hasPendingEdits = [this] { return !pending.empty(); };
+    previousCalls = SetKeywordEditCalls(calls);
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      SetKeywordWriteHooks(KeywordWriteHooks());
-      ClearPendingKeywordEdits();
+      SetKeywordEditCalls(previousCalls);
       for (const char* key : kPreferenceKeys)
         GetPreferences()->RemoveValue(CString(key), true);
       SetStandardPanelFactory(nullptr);
@@ -115,13 +126,22 @@ protected:
     root->SortChildren();
   }
   void SetBool(const char* key, bool on) { GetPreferences()->SetBool(CString(key), on); }
-  /// The adds (+) and removals (-) queued so far, as "+name@file".
-  std::vector<std::string> Queued() const {
+  /// The edits of the last commit, as "+name@file" for an addition, "-"
+  /// for a removal, "=namespace property:value@file" for a property.
+  std::vector<std::string> Committed() const {
     std::vector<std::string> out;
-    for (const PendingKeywordEdit& edit : PendingKeywordEdits())
-      out.push_back((edit.kind == PendingKeywordEdit::kAdd ? "+" : "-") + S(edit.name) + "@" +
-                    S(edit.node->GetName()));
+    if (!commits.empty())
+      for (const QueuedEdit& edit : commits.back())
+        out.push_back(edit.kind + edit.name + (edit.kind == '=' ? ":" + edit.value : "") + "@" +
+                      S(edit.node->GetName()));
     return out;
+  }
+  /// Every edit queued, committed or not.
+  size_t EditCount() const {
+    size_t count = pending.size();
+    for (const auto& commit : commits)
+      count += commit.size();
+    return count;
   }
   void Click(KeywordItem* row, long dx, Tarvo::CKeyboardMod mods = Tarvo::CKeyboardMod()) {
     Tarvo::CRectL rect;
@@ -154,7 +174,14 @@ protected:
   BrowserWindow* window = nullptr;
   PKeywordsPane* pane = nullptr;
   PKeywordsList* list = nullptr;
-  std::vector<KeywordWrite> writes;
+  struct QueuedEdit {
+    char kind;
+    KeywordEditNode node;
+    std::string name, value;
+  };
+  std::vector<QueuedEdit> pending;
+  std::vector<std::vector<QueuedEdit>> commits;
+  KeywordEditCalls previousCalls;
 };
 
 // Values ----------------------------------------------------------------------------------------
@@ -293,7 +320,7 @@ TEST_F(KeywordsPanel, TheTimerWaitsWhileEditsArePending) {
   clock.Advance(Tarvo::CSystemTime(0.3));
   EXPECT_TRUE(list->GetRecalculationTimer()->IsTicking());
   EXPECT_EQ(list->GetCalculationCount(), started) << "nothing started while edits wait";
-  ClearPendingKeywordEdits();
+  pending.clear();
   clock.Advance(Tarvo::CSystemTime(0.25));
   EXPECT_FALSE(list->GetRecalculationTimer()->IsTicking());
   EXPECT_EQ(list->GetCalculationCount(), started + 1);
@@ -321,8 +348,8 @@ TEST_F(KeywordsPanel, TickingQueuesForEveryWritableFileAndALockedOneLeavesADash)
   CheckBox(paris);
   EXPECT_EQ(paris->checkState, KeywordItem::kCheckSome);
   EXPECT_EQ(paris->fileCount, 2);
-  ASSERT_EQ(writes.size(), 2u) << "the locked file is left out";
-  EXPECT_EQ(S(writes[0].keywords.front()), "Paris");
+  EXPECT_EQ(Committed(), (std::vector<std::string>{"+Paris@a.jpg", "+Paris@b.jpg"}))
+      << "the locked file is left out";
   plat::fs::SetLocked(ref, false);
 }
 
@@ -340,20 +367,16 @@ TEST_F(KeywordsPanel, AncestorsFollowTheAutoParentAndHierarchicalPreferences) {
       {false, false, false, {"+Paris@a.jpg"}},
       {true, true, false, {"+Paris@a.jpg"}},
   };
-  std::vector<std::string> seen;
-  KeywordWriteHooks spy;
-  spy.write = [&](BrowserWindow*, const std::vector<KeywordWrite>&) { seen = Queued(); };
-  SetKeywordWriteHooks(spy);
   for (const Case& c : cases) {
     SetBool("KeywordAutoParent", c.autoParent);
     SetBool("KeywordWriteHierarchical", c.writeHierarchical);
     Row("Paris", "Places")->checkState = KeywordItem::kCheckNone;
     Row("Places")->checkState = KeywordItem::kCheckNone;
-    seen.clear();
+    commits.clear();
     Tarvo::CKeyboardMod mods;
     mods.SetShift(c.shift);
     CheckBox(Row("Paris", "Places"), mods);
-    EXPECT_EQ(seen, c.queued) << c.autoParent << c.writeHierarchical << c.shift;
+    EXPECT_EQ(Committed(), c.queued) << c.autoParent << c.writeHierarchical << c.shift;
   }
 }
 
@@ -366,14 +389,12 @@ TEST_F(KeywordsPanel, OptionClickAndACheckedRowRemove) {
   CheckBox(paris);
   EXPECT_EQ(paris->checkState, KeywordItem::kCheckNone);
   EXPECT_EQ(paris->fileCount, 0) << "shown empty at once";
-  ASSERT_EQ(writes.size(), 1u);
-  ASSERT_EQ(writes[0].keywords.size(), 1u);
-  EXPECT_EQ(S(writes[0].keywords[0]), "Rome");
-  writes.clear();
+  EXPECT_EQ(Committed(), std::vector<std::string>{"-Paris@a.jpg"});
+  const size_t edits = EditCount();
   Tarvo::CKeyboardMod option;
   option.SetOption(true);
   CheckBox(paris, option);
-  EXPECT_TRUE(writes.empty()) << "an empty row counting no file removes nothing";
+  EXPECT_EQ(EditCount(), edits) << "an empty row counting no file removes nothing";
 }
 
 TEST_F(KeywordsPanel, ClicksWhileCalculatingAreIgnored) {
@@ -383,7 +404,7 @@ TEST_F(KeywordsPanel, ClicksWhileCalculatingAreIgnored) {
   list->Recalculate();
   if (list->IsCalculating()) {
     CheckBox(paris);
-    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(EditCount(), 0u);
   }
   Deliver();
 }
@@ -395,22 +416,16 @@ TEST_F(KeywordsPanel, RenamingRenamesInExactlyTheFilesThatCarryIt) {
   NodeList files{KeywordFile("a.jpg", {"Paris"}), KeywordFile("b.jpg", {"Paris", "x"}),
                  KeywordFile("c.jpg", {"paris"}), KeywordFile("d.jpg", {"Rome"})};
   ASSERT_NE(Show(files), nullptr);
-  KeywordWriteHooks spy;
-  std::vector<std::string> seen;
-  spy.write = [&](BrowserWindow*, const std::vector<KeywordWrite>& w) {
-    seen = Queued();
-    writes = w;
-  };
-  SetKeywordWriteHooks(spy);
   list->SetSelectedSlot(Row("Paris"), false);
   list->StartRenameCommand();
   ASSERT_TRUE(list->IsEditing());
   TypeName("Rome2");
   EXPECT_FALSE(list->IsEditing());
-  EXPECT_EQ(seen, (std::vector<std::string>{"-Paris@a.jpg", "-Paris@b.jpg", "-Paris@c.jpg",
-                                            "-Paris@d.jpg", "+Rome2@a.jpg", "+Rome2@b.jpg",
-                                            "+Rome2@c.jpg"}));
-  ASSERT_EQ(writes.size(), 4u) << "d.jpg keeps its Rome: it carried no Paris";
+  // The removal goes to every file, as unticking does; only the carriers
+  // get the new name.
+  EXPECT_EQ(Committed(), (std::vector<std::string>{"-Paris@a.jpg", "-Paris@b.jpg", "-Paris@c.jpg",
+                                                   "-Paris@d.jpg", "+Rome2@a.jpg", "+Rome2@b.jpg",
+                                                   "+Rome2@c.jpg"}));
   EXPECT_NE(list->FindItem(C("Rome2"), CString()), nullptr);
 }
 
@@ -443,8 +458,7 @@ TEST_F(KeywordsPanel, ANewKeywordsFirstNameTouchesNoFile) {
   ASSERT_TRUE(list->IsEditing());
   EXPECT_TRUE(list->IsNewKeyword());
   TypeName("Paris2");
-  EXPECT_TRUE(PendingKeywordEdits().empty());
-  EXPECT_TRUE(writes.empty());
+  EXPECT_EQ(EditCount(), 0u);
   EXPECT_NE(list->FindItem(C("Paris2"), C("Places")), nullptr);
 }
 
@@ -628,17 +642,19 @@ TEST_F(KeywordsPanel, SplittingTakesAnyText) {
       << "delimiters alone add nothing";
   SetFind(std::string(1 << 20, 'k') + ";" + std::string("n\0ul", 4));
   pane->ApplyTypedKeywords();
-  ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0].keywords.size(), 3u);
+  const std::vector<std::string> committed = Committed();
+  ASSERT_EQ(committed.size(), 2u);
+  EXPECT_EQ(committed[0], "+" + std::string(1 << 20, 'k') + "@a.jpg");
+  EXPECT_EQ(committed[1], "+" + std::string("n\0ul@a.jpg", 10));
 }
 
 TEST_F(KeywordsPanel, RemoveKeywordsClearsTheSelectionsKeywords) {
   ASSERT_NE(Show({KeywordFile("a.jpg", {"Paris", "Rome"}, {"Places|Paris"})}), nullptr);
   GetPreferences()->SetBool(CString("DNSAKeywordClearKeywords"), true);
   pane->RemoveAllKeywords();
-  ASSERT_EQ(writes.size(), 1u);
-  EXPECT_TRUE(writes[0].keywords.empty());
-  EXPECT_TRUE(writes[0].hierarchical.empty());
+  EXPECT_EQ(Committed(),
+            (std::vector<std::string>{"=http://ns.adobe.com/lightroom/1.0/ hierarchicalSubject:@a.jpg",
+                                      "=http://ns.adobe.com/photoshop/1.0/ Keywords:@a.jpg"}));
 }
 
 TEST_F(KeywordsPanel, TheFlyoutMenuEnablesByTheCurrentKeyword) {
