@@ -11,7 +11,6 @@
 #include "application/shell/Workspaces.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/search/query/SearchSpecification.h"
 
 namespace KelvraUI {
 namespace {
@@ -117,19 +116,6 @@ void SetListViewHeaderColumns(BrowserDocument* document, const std::vector<Tarvo
     return;
   prefs->SetListViewHeaderFields(fields, true);
   prefs->SetListViewFieldWidths(widths, true);
-}
-
-void UpdateSearchHanger(BrowserWindow&) {}
-void UpdateLinkedFilesHanger(BrowserWindow&) {}
-void UpdateListViewHeader(BrowserWindow&) {}
-
-bool IsFlatViewSearch(const KelvraCore::SearchSpecification& search,
-                      const KelvraCore::KelvraNodeRef& target) {
-  if (!target || !target->SupportsFlatView())
-    return false;
-  KelvraCore::SearchSpecification flat;
-  target->GetFlatViewCriteria(flat);
-  return flat.MakeQueryString() == search.MakeQueryString();
 }
 
 } // namespace KelvraUI

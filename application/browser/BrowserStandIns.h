@@ -31,10 +31,6 @@
 //                      preferences "ListViewHeaderFields" and
 //                      "ListViewFieldWidths" (the content pane has no header
 //                      view yet); every document has one.
-//   search bar         what the search, linked-files and list-view bars
-//                      show is not made yet: refreshing them does nothing;
-//                      a search is the flat view of its target when it
-//                      asks what the target's own flat-view criteria ask.
 //
 // Main thread only.
 //
@@ -104,14 +100,6 @@ bool GetListViewHeaderColumns(BrowserDocument* document, std::vector<Tarvo::CStr
 /// Sets them and rebuilds the header's cells; nothing when it has none.
 void SetListViewHeaderColumns(BrowserDocument* document, const std::vector<Tarvo::CString>& fields,
                               const std::vector<Tarvo::CString>& widths);
-
-// Search bar --------------------------------------------------------------------------
-
-void UpdateSearchHanger(BrowserWindow& window);
-void UpdateLinkedFilesHanger(BrowserWindow& window);
-void UpdateListViewHeader(BrowserWindow& window);
-bool IsFlatViewSearch(const KelvraCore::SearchSpecification& search,
-                      const KelvraCore::KelvraNodeRef& target);
 
 } // namespace KelvraUI
 

@@ -42,6 +42,7 @@ class CSwipeGesture;
 class CFramePane;
 class CIconButton;
 class CStaticText;
+class CTabPane;
 class CTabStack;
 class CTimer;
 class CTovikSlider;
@@ -177,6 +178,10 @@ public:
   void RefreshFrontPanels(bool flag);
   /// The Filter panel is its dock's front tab on a shown side.
   bool IsFilterListVisible() const;
+  /// The Export panel's pane; null when it is not built. With create, a
+  /// pane not built yet is built in the panel's dock and the panel put
+  /// away again, hidden where it would show.
+  Tarvo::CTabPane* GetPublishPane(bool create);
   /// The sides give way before the centre falls below 150 pixels.
   void AdjustView(const Tarvo::CRectL& delta) override;
 
@@ -550,6 +555,38 @@ public:
   void UpdateCollectionHanger();
   /// Its text for count missing members, or while the folder is scanned.
   static Tarvo::CString MissingFilesText(size_t count, bool scanning);
+  /// The search hanger's texts. The operator text is a key, localised
+  /// where it is shown; the conjunction pattern is localised.
+  static Tarvo::CString GetOperatorText(int32_t type);
+  static Tarvo::CString GetConjunctionPattern(int32_t conjunction);
+  /// From the scope's search definition: 0 and an empty text without one.
+  static int32_t GetCriterionType(const Tarvo::CString& name,
+                                  const KelvraCore::KelvraNodeRef& scope);
+  static Tarvo::CString GetCriterionLabel(const Tarvo::CString& name,
+                                          const KelvraCore::KelvraNodeRef& scope);
+  /// The value as the user reads it: a date, a size in KB or the label of
+  /// a fixed value.
+  static Tarvo::CString FormatCriterionValue(const Tarvo::CString& value,
+                                             const Tarvo::CString& name,
+                                             const KelvraCore::KelvraNodeRef& scope);
+  /// The search in words.
+  static Tarvo::CString MakeSearchDescription(const KelvraCore::SearchSpecification& search,
+                                              const KelvraCore::KelvraNodeRef& scope);
+  /// Refreshes the search hanger while it is shown.
+  void UpdateSearchHanger();
+  /// Aligns its frames, once the views are made.
+  void LayoutSearchHanger();
+  /// The missing-files text and button of the linked-files hanger.
+  void UpdateLinkedFilesHanger();
+  /// The Missing Files dialog over the watched node's missing members;
+  /// answers true.
+  bool ShowMissingFilesDialog();
+  /// Shows the list view's header with its hanger.
+  void UpdateListViewHeader();
+  bool IsListViewHangerShown() const;
+  /// Whether the search is the node's own flat view.
+  static bool IsFlatViewSearch(const KelvraCore::SearchSpecification& search,
+                               const KelvraCore::KelvraNodeRef& node);
   int32_t GetTopHangerInset() const { return fHangerInsets[0]; }
   int32_t GetBottomHangerInset() const { return fHangerInsets[1]; }
   bool GetHangerFlag(int index) const { return index >= 0 && index < 8 && fHangerFlags[index]; }

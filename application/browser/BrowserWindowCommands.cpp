@@ -23,6 +23,7 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/FileTasks.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
@@ -34,7 +35,10 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
+#include "core/operators/Operator.h"
 #include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CTask.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/FrameworkIDs.h"
 
@@ -62,6 +66,25 @@ bool Can(const KelvraNodeRef& node, int32_t capability) {
 
 uint8_t Descriptor(const KelvraNodeRef& node, int32_t descriptor) {
   return node->TestDescriptor(descriptor, KelvraCore::CallbackRef());
+}
+
+Tarvo::CTaskStack* CommandTaskStack() {
+  Tarvo::CProcess* process = Tarvo::CProcess::Get();
+  return process != nullptr ? process->GetTaskStack() : nullptr;
+}
+
+/// The undoable duplicate of the nodes beside themselves; false when the
+/// node model made no operator for them.
+bool DuplicateInPlace(BrowserWindow& window, const NodeList& nodes) {
+  KelvraCore::OperatorRef op =
+      KelvraCore::KelvraNode::Duplicate(nodes, KelvraCore::CallbackRef(), 0, false, CString());
+  if (!op)
+    return false;
+  if (Tarvo::CTaskStack* stack = CommandTaskStack())
+    stack->Do(new DuplicateTask(&window, op));
+  else
+    op->Start();
+  return true;
 }
 
 bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -251,11 +274,12 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
         lock ? node->Lock() : node->Unlock();
     UpdateToolButtons();
   } else if (is({"Duplicate", "Thumbnail/Duplicate"})) {
-    DuplicateNodes(*this, adapter->GetSelection(true));
+    DuplicateInPlace(*this, adapter->GetSelection(true));
   } else if (is({"NewFolder", "Thumbnail/NewFolder", "Kelvra/BrowserWindow/NewFolderButton"})) {
     if (folder) {
       SetShowFolders(true);
-      MakeNewFolder(*this, folder);
+      if (Tarvo::CTaskStack* stack = CommandTaskStack())
+        stack->Do(new NewFolderTask(adapter, folder));
     }
   } else if (is({"BatchRename", "BatchRenameWF", "Thumbnail/BatchRename"})) {
     RunWindowDialog(*this, "PBatchRenameDialog.yvo", false);
@@ -333,7 +357,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   } else if (is({"Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"})) {
     adapter->RemoveSelectionFromCollection();
   } else if (is({"Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton"})) {
-    ShowMissingFiles(*this);
+    ShowMissingFilesDialog();
   } else if (is({"Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"})) {
     RunWindowDialog(*this, "FixCollectionDialog.yvo", false);
   } else {
@@ -626,7 +650,7 @@ bool BrowserWindow::RunCommandDOperation() {
   }
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   switch (choice) {
-  case 1: return DuplicateNodes(*this, adapter->GetSelection(true));
+  case 1: return DuplicateInPlace(*this, adapter->GetSelection(true));
   case 2: {
     Tarvo::CCommandMessage none(Tarvo::kCmnd_SelectNone.ID());
     adapter->HandleCommand(none);

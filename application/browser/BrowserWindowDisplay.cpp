@@ -92,6 +92,7 @@ void BrowserWindow::InitializeView() {
     slider->SetValueAndLimits(adapter->GetThumbnailSize(), minimum, maximum);
   }
   InitHangers();
+  LayoutSearchHanger();
   if (auto* flyout = dynamic_cast<CompactFlyoutPopup*>(
           FindChildPane(CObjID("Kelvra/BrowserWindow/CompactFlyout"), true))) {
     flyout->SetAdapter(adapter);

@@ -13,6 +13,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/InterfaceTheme.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
@@ -39,11 +40,6 @@ CObjID BottomFrameID() { return CObjID("Kelvra/BrowserWindow/BotThumbFrame"); }
 /// The immediate descriptor of files linked into a document.
 constexpr int32_t kHasIngredients = 0x1000000;
 
-bool IsInterfaceDark() {
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  return process != nullptr && process->GetBrightness() <= 0.47;
-}
-
 } // namespace
 
 HangerRecord* BrowserWindow::FindHangerRecord(CObjID id) {
@@ -64,13 +60,13 @@ void BrowserWindow::InitHangers() {
 /// The bar's content, made anew.
 void BrowserWindow::RefreshHanger(CObjID id) {
   if (id == SearchID())
-    UpdateSearchHanger(*this);
+    UpdateSearchHanger();
   else if (id == LinkedFilesID())
-    UpdateLinkedFilesHanger(*this);
+    UpdateLinkedFilesHanger();
   else if (id == CollectionID())
     UpdateCollectionHanger();
   else if (id == ListViewID())
-    UpdateListViewHeader(*this);
+    UpdateListViewHeader();
 }
 
 void BrowserWindow::ShowHanger(CObjID id) {
@@ -88,7 +84,7 @@ void BrowserWindow::HideHanger(CObjID id) {
     return;
   record->shown = false;
   if (id == ListViewID())
-    UpdateListViewHeader(*this);
+    UpdateListViewHeader();
   LayOutHangers();
 }
 
@@ -256,7 +252,7 @@ void BrowserWindow::UpdateCollectionHanger() {
   const CString message = MissingFilesText(count, fScanning);
   text->SetText(message, false);
   Tarvo::CFont font = text->Font();
-  font.SetForeground(Tarvo::CColor(IsInterfaceDark() ? 0xFFF0F0F0 : 0xFF000000));
+  font.SetForeground(Tarvo::CColor(IsUIDark() ? 0xFFF0F0F0 : 0xFF000000));
   text->SetFont(font, false);
   text->Show();
   fix->Show();

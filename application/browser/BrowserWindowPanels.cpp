@@ -78,6 +78,38 @@ bool BrowserWindow::IsFilterListVisible() const {
          IsPanelShown(CString("filterTab"));
 }
 
+Tarvo::CTabPane* BrowserWindow::GetPublishPane(bool create) {
+  PBrowserTabHub* hub = GetTabHub();
+  PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(CString("publishTab")) : nullptr;
+  if (panel == nullptr)
+    return nullptr;
+  if (panel->Pane() != nullptr || !create)
+    return panel->Pane();
+  const unsigned long location =
+      panel->Enclosure() > 2 ? panel->GetLastDockedEnclosure() : panel->Enclosure();
+  Tarvo::CTabStack* stack = StackOfColumn(location);
+  if (stack == nullptr)
+    return nullptr;
+  const bool madeDock = stack->DockCount() == 0;
+  if (madeDock)
+    stack->AppendDock();
+  unsigned long index = stack->DockCount() - 1;
+  if (panel->Dock() <= index)
+    index = panel->Dock();
+  Tarvo::CTabDock* dock = stack->GetDock(index);
+  Tarvo::CTabPane* pane = dock->InsertTab(std::min(dock->TabCount(), panel->Tab()), *panel);
+  if (pane != nullptr) {
+    // Built; the panel goes back to where it was, hidden.
+    const unsigned long tab = pane->TabIndex();
+    dock->RemoveTab(tab, true);
+    panel->SetLocation(kNoEnclosure, index, tab);
+  }
+  if (dock->TabCount() == 0 && (madeDock || stack->DockCount() > 1))
+    stack->RemoveDock(index);
+  stack->ArrangeDocks();
+  return panel->Pane();
+}
+
 void BrowserWindow::SetPanelShown(PBrowserTabPanel* panel, bool show) {
   if (panel == nullptr)
     return;

@@ -136,7 +136,7 @@ bool BrowserWindow::RunQuickSearch() {
     prefs->GetStringArray(CString("recentQuickSearches"), recent);
     prefs->SetStringArray(CString("recentQuickSearches"), AddRecentQuickSearch(recent, text));
   }
-  UpdateSearchHanger(*this);
+  UpdateSearchHanger();
   UpdateStatusText(false);
   if (auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true)))
     field->SelectAll();

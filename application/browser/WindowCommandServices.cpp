@@ -52,19 +52,6 @@ void RotateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes, int32
   Record("rotate " + std::to_string(angle) + " " + std::to_string(nodes.size()));
 }
 
-bool DuplicateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes) {
-  if (Calls().duplicate)
-    return Calls().duplicate(window, nodes);
-  Record("duplicate " + std::to_string(nodes.size()));
-  return true;
-}
-
-void MakeNewFolder(BrowserWindow& window, const KelvraCore::KelvraNodeRef& folder) {
-  if (Calls().newFolder)
-    return Calls().newFolder(window, folder);
-  Record("newfolder");
-}
-
 bool PasteInto(BrowserWindow& window, const KelvraCore::KelvraNodeRef& target) {
   if (Calls().pasteInto)
     return Calls().pasteInto(window, target);
@@ -109,10 +96,11 @@ void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node
   Record("favorite " + (node ? Text(node->GetURI()) : std::string()));
 }
 
-void ShowMissingFiles(BrowserWindow& window) {
-  if (Calls().showMissingFiles)
-    return Calls().showMissingFiles(window);
-  Record("missingfiles");
+void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
+                      const std::vector<Tarvo::CString>& rows) {
+  if (Calls().showDetails)
+    return Calls().showDetails(window, title, rows);
+  Record("details " + Text(title) + " " + std::to_string(rows.size()));
 }
 
 } // namespace KelvraUI

@@ -1,23 +1,27 @@
 //===- application/browser/WindowCommandServices.h - Command hooks --------===//
 //
-// What the browser window's commands hand to other parts of the program:
-// one table of hooks that their owners install. Each hook left empty is a
-// STAND-IN that records its call (one line in TakeWindowCommandRecords)
-// and does the least the window needs, until its owner lands:
+// What the browser window's commands hand to parts of the program that
+// lie above the browser: one table of hooks that the program installs at
+// start. A hook left empty records its call (one line in
+// TakeWindowCommandRecords, for tests and tools without those parts):
 //
 //   dialogs            "dialog NAME" for the layout resource a command runs
-//                      as a modal dialog (batch rename, search, preferences,
-//                      cache options, workspace dialogs, template dialog);
-//                      the rotate, duplicate and new-folder tasks record
-//                      "rotate ANGLE N", "duplicate N" and "newfolder"
-//                      (the task stack's undoable tasks are not built).
+//                      as a modal dialog.
+//   rotate             the dialogs' undoable rotate task; "rotate ANGLE N".
+//   favourites         the Favorites model's toggle; "favorite URI".
+//   details table      the dialogs' table dialog with a title and one
+//                      column of paths (the Missing Files dialog);
+//                      "details TITLE N".
+//
+// STAND-IN for the entries whose owners are not built yet:
+//
+//   dialogs            the search, preferences, workspace and fix-collection
+//                      dialogs have no installed runner.
 //   export panel       the publishable selection records "publish PRESET
 //                      SERVICE TYPE N".
 //   metadata templates the templates' command handler takes nothing.
 //   full-screen preview "fullscreen N" for the items it is opened with;
 //                      answers true.
-//   favourites         toggling a favourite records "favorite URI".
-//   missing files      the dialog records "missingfiles".
 //
 // Main thread only.
 //
@@ -49,10 +53,6 @@ struct WindowCommandCalls {
   std::function<bool(BrowserWindow&, const char* resource, bool applicationModal)> runDialog;
   /// The undoable rotation of the nodes by the angle.
   std::function<void(BrowserWindow&, const KelvraCore::NodeList&, int32_t angle)> rotate;
-  /// The undoable duplicate of the nodes; false when nothing was made.
-  std::function<bool(BrowserWindow&, const KelvraCore::NodeList&)> duplicate;
-  /// The undoable new folder in the folder.
-  std::function<void(BrowserWindow&, const KelvraCore::KelvraNodeRef& folder)> newFolder;
   /// Paste and Copy To or Move To in place of the window's own (tests).
   std::function<bool(BrowserWindow&, const KelvraCore::KelvraNodeRef& target)> pasteInto;
   std::function<bool(BrowserWindow&, const Tarvo::CString& path)> copyOrMoveToPath;
@@ -71,22 +71,23 @@ struct WindowCommandCalls {
       fullScreenPreview;
   /// Adds, disables or removes the node as a favourite.
   std::function<void(BrowserWindow&, const KelvraCore::KelvraNodeRef&)> toggleFavorite;
-  std::function<void(BrowserWindow&)> showMissingFiles;
+  /// Runs a modal dialog owned by the window that lists the rows.
+  std::function<void(BrowserWindow&, const Tarvo::CString& title,
+                     const std::vector<Tarvo::CString>& rows)>
+      showDetails;
 };
 
-/// The table installed (empty entries stand in); answers the old one.
+/// The table installed; answers the old one.
 WindowCommandCalls SetWindowCommandCalls(const WindowCommandCalls& calls);
 const WindowCommandCalls& GetWindowCommandCalls();
 
-/// What the stand-in entries were asked, oldest first; emptied by the
+/// What the empty entries were asked, oldest first; emptied by the
 /// reader.
 std::vector<std::string> TakeWindowCommandRecords();
 
-// The calls, through the installed hook or its stand-in.
+// The calls, through the installed hook or its record.
 bool RunWindowDialog(BrowserWindow& window, const char* resource, bool applicationModal);
 void RotateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes, int32_t angle);
-bool DuplicateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes);
-void MakeNewFolder(BrowserWindow& window, const KelvraCore::KelvraNodeRef& folder);
 bool PasteInto(BrowserWindow& window, const KelvraCore::KelvraNodeRef& target);
 bool CopyOrMoveToPath(BrowserWindow& window, const Tarvo::CString& path);
 void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset, const Tarvo::CString& service,
@@ -97,7 +98,8 @@ bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& it
                            const KelvraCore::KelvraNodeRef& start, bool singleItem,
                            const bool options[5]);
 void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node);
-void ShowMissingFiles(BrowserWindow& window);
+void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
+                      const std::vector<Tarvo::CString>& rows);
 
 } // namespace KelvraUI
 

@@ -4,14 +4,18 @@
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/content/BrowserPane.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ResetDialog.h"
+#include "application/dialogs/RotateTask.h"
+#include "application/dialogs/ShowDetailsDialog.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/KeywordEdits.h"
+#include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/PresentationDocuments.h"
@@ -58,7 +62,8 @@ void InstallKeywordEdits() {
   KelvraUI::SetKeywordEditCalls(calls);
 }
 
-/// The dialogs the browser window's commands run, where they exist.
+/// What the browser window's commands need of the dialogs and the
+/// Favorites model.
 void InstallWindowCommands() {
   KelvraUI::WindowCommandCalls calls = KelvraUI::GetWindowCommandCalls();
   calls.runDialog = [](KelvraUI::BrowserWindow& window, const char* resource, bool) {
@@ -74,6 +79,17 @@ void InstallWindowCommands() {
       return false;
     KelvraUI::RunMetadataTemplateDialog(&window, nullptr);
     return true;
+  };
+  calls.rotate = [](KelvraUI::BrowserWindow&, const KelvraCore::NodeList& nodes, int32_t angle) {
+    KelvraUI::BrowserPane::GetTaskStack().Do(new KelvraUI::RotateTask(nodes, angle, false));
+  };
+  calls.toggleFavorite = [](KelvraUI::BrowserWindow&, const KelvraCore::KelvraNodeRef& node) {
+    if (KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing())
+      places->ToggleFavorite(node);
+  };
+  calls.showDetails = [](KelvraUI::BrowserWindow& window, const Tarvo::CString& title,
+                         const std::vector<Tarvo::CString>& rows) {
+    KelvraUI::RunShowDetailsDialog(&window, title, Tarvo::CString(), 1, {rows}, {1}, false);
   };
   KelvraUI::SetWindowCommandCalls(calls);
 }

@@ -10,9 +10,13 @@
 #include "application/browser/CommandIDs.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/FileTasks.h"
 #include "application/content/FilterSetStandIn.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "core/operators/files/FileOperators.h"
 #include "framework/controls/CEditString.h"
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CKeyboard.h"
@@ -84,6 +88,26 @@ protected:
     commands.push_back(std::make_unique<CommandAdapter>());
     window->UnregisterNodeAdapter(1);
     EXPECT_TRUE(window->RegisterNodeAdapter(1, commands.back().get()));
+    window->Show();
+    window->Activate();
+    return window;
+  }
+  /// An open, active window whose adapter is its own content pane's.
+  BrowserWindow* OpenWindowWithItsPane(const std::string& folder) {
+    BrowserWindow* window = Open(Folder(folder))->GetWindow();
+    PBrowserTabPanel* content = window->GetTabHub()->FindPanel(C("contentTab"));
+    EXPECT_TRUE(content != nullptr && content->Pane() != nullptr);
+    BrowserPane* pane = nullptr;
+    for (int32_t i = 0; content != nullptr && content->Pane() != nullptr &&
+                        i < content->Pane()->ChildCount();
+         ++i)
+      if (auto* found = dynamic_cast<BrowserPane*>(content->Pane()->GetChild(i)))
+        pane = found;
+    EXPECT_NE(pane, nullptr);
+    if (pane != nullptr) {
+      window->UnregisterNodeAdapter(1);
+      EXPECT_TRUE(window->RegisterNodeAdapter(1, &pane->GetAdapter()));
+    }
     window->Show();
     window->Activate();
     return window;
@@ -250,11 +274,25 @@ TEST_F(WindowCommandTest, CommandDRunsTheStoredChoiceAndAsksOnlyWithoutOne) {
   EXPECT_TRUE(GetPreferences()->GetLong(CString("DNSACommandDOperation"), stored));
   EXPECT_EQ(stored, 2);
 
+  KelvraCore::InstallFileOperators(); // as core start-up does
   GetPreferences()->SetLong(CString("DNSACommandDOperation"), 1);
-  Calls(window).selection = {Node(File("one.jpg"))};
+  Calls(window).selection = {Node(File("shown/one.jpg"))};
   EXPECT_TRUE(window->RunCommandDOperation());
   EXPECT_EQ(asked, 1) << "a stored choice is not asked again";
-  EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"duplicate 1"});
+  // The duplicate is an undoable task whose copy lies beside the file.
+  EXPECT_NE(dynamic_cast<DuplicateTask*>(process->GetTaskStack()->LastUndo()), nullptr);
+  for (int i = 0; i < 200 && !std::filesystem::exists(root + "/shown/one copy.jpg"); ++i)
+    RunLeftEvents();
+  EXPECT_TRUE(std::filesystem::exists(root + "/shown/one copy.jpg"));
+}
+
+TEST_F(WindowCommandTest, NewFolderMakesAnUndoableUntitledFolderInTheShownFolder) {
+  BrowserWindow* window = OpenWindowWithItsPane("shown");
+  window->SetShowFolders(false);
+  EXPECT_TRUE(Command(window, "NewFolder"));
+  EXPECT_TRUE(window->GetShowFolders()) << "the new folder must be seen";
+  EXPECT_NE(dynamic_cast<NewFolderTask*>(process->GetTaskStack()->LastUndo()), nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/shown/untitled folder"));
 }
 
 TEST_F(WindowCommandTest, RatingFilterKeysCheckFromNStarsAndClearOnTheSecondPress) {
@@ -309,11 +347,9 @@ TEST_F(WindowCommandTest, DigitKeysRateWithCommandAndPlainOnlyWhenTheLabelKeyNee
 }
 
 TEST_F(WindowCommandTest, TheViewKeysAndCommandsSwitchTheContentPanesView) {
-  // The window's own content pane, not a recording adapter.
-  BrowserWindow* window = Open(Folder("shown"))->GetWindow();
-  window->Show();
-  window->Activate();
+  BrowserWindow* window = OpenWindowWithItsPane("shown");
   BrowserNodeAdapter* pane = window->GetNodeAdapter();
+  ASSERT_NE(dynamic_cast<ClassicBrowserNodeAdapter*>(pane), nullptr);
   ASSERT_EQ(pane->GetViewMode(), 0);
   struct Step {
     const char* key;
