@@ -25,6 +25,7 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CPane.h"
 
 namespace KelvraUI {
 
