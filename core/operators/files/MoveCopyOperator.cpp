@@ -170,8 +170,12 @@ uint32_t MoveCopyOperator::AskConflict(int32_t conflictType, const ZFileSpec* it
 }
 
 void MoveCopyOperator::ReportFatalError(int32_t conflictType, const ZFileSpec* item) {
-  if (!GetCallback())
+  if (!GetCallback()) {
+    // Nobody to tell, and the later items go on; the run still ends in
+    // error, so an item that was not carried is never called a success.
+    fUntoldFailure = true;
     return;
+  }
   if (conflictType == kConflictFatalErrorSameFile && item && item->IsDirectory())
     conflictType = kConflictFatalErrorSameFolder;
   OperatorConflictInfo info;
@@ -483,8 +487,11 @@ void MoveCopyOperator::Work() {
     }
   } else if (GetOperationStatus() != kOperationInError) {
     fAnswers.store(0);
+    fUntoldFailure = false;
     Transfer();
     AfterTransfer();
+    if (fUntoldFailure)
+      SetOperationStatus(kOperationInError);
   }
   fPending.clear();
 }

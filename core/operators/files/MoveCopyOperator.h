@@ -206,6 +206,7 @@ private:
   bool fSameVolume = true;
   uint64_t fCurrentFileSize = 0;
   uint64_t fCounted = 0;
+  bool fUntoldFailure = false; ///< a fatal error met with no callback to tell
   std::atomic<uint64_t> fTotalBytes{0};
   std::unique_ptr<KelvraCommon::CopyProgressCookie> fCookie;
   std::mutex fCookieLock;

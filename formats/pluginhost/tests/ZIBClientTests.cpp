@@ -278,9 +278,14 @@ TEST_F(ZIBClientTest, AFileBackedStreamReadsBackThroughTheLibraryAndDiesAtTheSto
   EXPECT_EQ(StreamRead(c, got, 3), 3u);
   EXPECT_STREQ(got, "789");
   EXPECT_EQ(PositionableStreamTerminate().Live(), 1u);
+  auto release =
+      reinterpret_cast<zp::ContainerRelease>(LookupProc("ZIBContainerInterface", "Release", "ZIBReleaseProc"));
   TerminateClient();
   EXPECT_EQ(PositionableStreamTerminate().Live(), 0u) << "terminate deletes what the library still held";
   EXPECT_EQ(Velmira::FileBackedZIBStream::OpenStreamCount(), 0u);
+  // The library lets its container go later; its delete call then finds
+  // nothing of ours left to delete.
+  release(c);
 }
 
 TEST_F(ZIBClientTest, ProgressAndColourEngine) {

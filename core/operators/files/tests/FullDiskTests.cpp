@@ -68,12 +68,12 @@ TEST_F(FullDiskTest, ACopyOrMoveThatFillsTheVolumeLeavesItsSourceAndNoPartialIte
     op->SetCompletionCallback(MakeCallback(&OnEnd, fEnding));
     Run(op);
     EXPECT_EQ(op->GetProcessingStatus(), kProcessingCompleted);
+    EXPECT_EQ(op->GetOperationStatus(), kOperationInError) << "a failed item is never a success";
     EXPECT_TRUE(Read(fSource + "/big.bin") == big) << "the source is intact";
     EXPECT_FALSE(stdfs::exists(small + "/big.bin"));
     for (const std::string& name : Names(small))
       EXPECT_NE(name[0], '.') << "a temporary name is left: " << name;
     if (c.withCallback) {
-      EXPECT_EQ(op->GetOperationStatus(), kOperationInError);
       EXPECT_EQ(listener.errors, std::vector<int32_t>{kConflictFatalErrorStorageFull});
       EXPECT_EQ(listener.finals, 1);
       EXPECT_TRUE(Read(fSource + "/later.txt") == later);
