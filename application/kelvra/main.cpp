@@ -24,6 +24,7 @@
 #include "application/rename/BatchRenamePreview.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/RequestManager.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/runtime/TarvoMain.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/model/ObjectModel.h"
@@ -73,6 +74,11 @@ void InstallWindowCommands() {
     }
     if (std::string(resource) == "PBatchRenameDialog.yvo") {
       KelvraUI::RunBatchRenameDialog(&window);
+      return true;
+    }
+    if (std::string(resource) == "SaveWorkspaceDialog.yvo" ||
+        std::string(resource) == "DeleteWorkspaceDialog.yvo") {
+      Tarvo::RunWindowFromResourceName(resource, &window);
       return true;
     }
     if (std::string(resource) != "PCreateTemplateDialog.yvo")
