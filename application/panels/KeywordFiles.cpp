@@ -461,8 +461,8 @@ bool ExportKeywordsText(const std::string& folder, const CString& fileName) {
       leaf.find('/') != std::string::npos || leaf.find('\0') != std::string::npos)
     return false;
   const std::string base = folder.back() == '/' ? folder : folder + "/";
-  std::error_code error;
-  std::filesystem::remove(base + leaf, error);
+  // Written under a temporary name and renamed over the old file, so a
+  // failed export keeps what was there.
   const std::string text = GetKeywordRoot()->AsText().UTF8String();
   return plat::fs::ReplaceFileContents(base, leaf, text.data(), text.size(), 0644) == 0;
 }

@@ -55,8 +55,8 @@ KeywordNodeRef ParseKeywordSetXml(const Tarvo::CString& text, const KeywordNodeR
 KeywordNodeRef ParseKeywordSetXmlBytes(const std::string& bytes, const KeywordNodeRef& root);
 
 /// Writes the whole tree's keyword text as fileName in folder (a single
-/// name: false for "", ".", ".." or a name with "/"); a failure leaves no
-/// file of that name.
+/// name: false for "", ".", ".." or a name with "/"), replacing a file of
+/// that name whole; a failure leaves the old file as it was.
 bool ExportKeywordsText(const std::string& folder, const Tarvo::CString& fileName);
 /// Merges the text file at path into the tree; with replace the tree is
 /// emptied first, once the file has been read. False when nothing was

@@ -365,9 +365,17 @@ void PApplication::NewBrowserWindow() {
     fBrowserDocs.push_back(doc);
 }
 
-void PApplication::OpenPath(const CString& uri) {
+void PApplication::OpenPath(const CString& given) {
   if (IsInAppModalUI())
     return;
+  CString uri = given;
+  const std::string text = given.UTF8String();
+  if (const ScriptingHooks hooks = GetScriptingHooks();
+      hooks.resolveLinkUrl && (text.rfind("tovikkelvra:", 0) == 0 || text.rfind("kelvra:", 0) == 0)) {
+    uri = hooks.resolveLinkUrl(given);
+    if (uri.IsEmpty())
+      return;
+  }
   if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kNodeURL, uri))
     fBrowserDocs.push_back(doc);
 }

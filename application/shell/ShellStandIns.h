@@ -62,6 +62,9 @@ FavoritesHooks GetFavoritesHooks();
 struct ScriptingHooks {
   bool (*start)(unsigned long stage) = nullptr;
   void (*stop)() = nullptr;
+  /// A "tovikkelvra:" or "kelvra:" URL given to the program, through the
+  /// scripts' link handlers: the node URI to open (empty: open nothing).
+  Tarvo::CString (*resolveLinkUrl)(const Tarvo::CString& url) = nullptr;
 };
 void SetScriptingHooks(const ScriptingHooks& hooks);
 ScriptingHooks GetScriptingHooks();

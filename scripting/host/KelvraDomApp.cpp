@@ -6,16 +6,20 @@
 #include <cmath>
 #include <string>
 
+#include <boost/make_shared.hpp>
+
 #include "application/panels/FoldersList.h"
 #include "application/shell/ApplicationTexts.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/Workspaces.h"
+#include "core/extensions/ExtensionRegistry.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/KelvraLog.h"
 #include "scripting/engine/Engine.h"
+#include "scripting/host/BrowseSchemes.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/MessagingStandIn.h"
 #include "scripting/host/ScriptConversions.h"
@@ -141,6 +145,7 @@ const NbCore::LivePropertyInfo kAppMembers[] = {
 };
 
 KelvraDomApp* gCurrent = nullptr;
+KelvraDomApp::ExtensionsReader sExtensionsReader = nullptr;
 double gWatchInterval = 2.0;
 
 /// The words of the built-in workspaces by key; 7 is "compact".
@@ -185,9 +190,14 @@ Variant AppText(const CString& text) {
 KelvraDomApp::KelvraDomApp() : ScriptClass("App", kAppMembers) {
   gCurrent = this;
   fDocuments = new KelvraDomDocuments();
+  fBrowseSchemes = boost::make_shared<BrowseSchemeExtensionHandler>();
+  if (KelvraCore::RegisterExtensionHandler(fBrowseSchemes)) {
+    KelvraCore::RegisterExtensionPrefix(CString("kelvra:script:"), fBrowseSchemes);
+  }
 }
 
 KelvraDomApp::~KelvraDomApp() {
+  KelvraCore::UnregisterExtensionHandler(fBrowseSchemes);
   if (fDocuments) {
     fDocuments->release();
   }
@@ -259,9 +269,15 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
   case MemberID("dmod"):
     result.setBool(false);
     return 0;
+  case MemberID("xtns"):
+    if (sExtensionsReader) {
+      sExtensionsReader(*this, result);
+    } else {
+      result.setArray(NbCore::Array());
+    }
+    return 0;
   case MemberID("dffc"):
   case MemberID("dfsc"):
-  case MemberID("xtns"):
   case MemberID("ivpn"):
   case MemberID("pvpn"):
     // STAND-IN: the criterion, extension and panel objects are not built.
@@ -518,12 +534,8 @@ int32_t KelvraDomApp::PutMember(uint32_t id, const Variant& value) {
   }
 }
 
-int32_t KelvraDomApp::CallMember(uint32_t id, const NbCore::Array&, Variant&) {
-  const NbCore::LivePropertyInfo* row = fProperties->findByID(id);
-  if (row && (row->flags & 7) == NbCore::kMethod) {
-    return kScriptNoSuchMethod; // STAND-IN: the methods are not built yet
-  }
-  return kNotServed;
+void KelvraDomApp::SetExtensionsReader(ExtensionsReader reader) {
+  sExtensionsReader = reader;
 }
 
 } // namespace KelvraScripting

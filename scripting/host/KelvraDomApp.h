@@ -24,21 +24,43 @@
 //                        and filter criteria (empty arrays), the script
 //                        extensions and the inspector and pivot panels
 //                        (empty arrays);
-//   app methods          every method row answers 24 until the methods
-//                        are built.
+//   app methods          registerInspectorPanel, registerPivotPanel and
+//                        their removals answer false (no inspector panel
+//                        classes); runSlideshow opens no show (the show
+//                        document takes no node list yet); purgeFolderCache
+//                        and purgeAllCaches purge only the nodes' cache
+//                        elements (the shell's cache purge is not built);
+//                        getLastDirExtractTime answers 0.
 //
+// The methods that need the object model's classes (extensions, infosets,
+// operators, search specifications) are served by the method hook the
+// object model installs; without it they answer 19.
+//
+// The application object owns the browse-scheme handler (registered for
+// "kelvra:script:" while the object lives), the link handlers and the list
+// of script extensions it registered.
 //===----------------------------------------------------------------------===//
 #ifndef SCRIPTING_HOST_KELVRADOMAPP_H
 #define SCRIPTING_HOST_KELVRADOMAPP_H
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "framework/text/CString.h"
 #include "scripting/host/ScriptClass.h"
 
+namespace KelvraCore {
+class ExtensionHandler;
+class KelvraNode;
+} // namespace KelvraCore
+
 namespace KelvraScripting {
 
+class BrowseSchemeExtensionHandler;
 class KelvraDomDocuments;
 
 class KelvraDomApp : public ScriptClass {
@@ -60,6 +82,22 @@ public:
   /// null before.
   NbCore::LiveObject* FavoritesRoot() const { return fFavorites; }
 
+  /// The link handler's node URI for a "tovikkelvra:" URL (an empty text
+  /// when its callback answers nothing); any other URL unchanged.
+  Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url);
+  const boost::shared_ptr<BrowseSchemeExtensionHandler>& GetBrowseSchemeHandler() const { return fBrowseSchemes; }
+  /// The script extensions registered through registerExtension, in order.
+  std::vector<boost::shared_ptr<KelvraCore::ExtensionHandler>>& ScriptExtensions() { return fExtensions; }
+
+  /// The object model's methods: answers kNotServed (INT32_MIN) for an id
+  /// it does not serve.
+  using MethodHook = int32_t (*)(KelvraDomApp& app, uint32_t id, const NbCore::Array& arguments,
+                                 NbCore::Variant& result);
+  static void SetMethodHook(MethodHook hook);
+  /// The object model's reading of "extensions" (a new array); null: [].
+  using ExtensionsReader = void (*)(KelvraDomApp& app, NbCore::Variant& result);
+  static void SetExtensionsReader(ExtensionsReader reader);
+
   /// The default of zStringPathSpecifier.
   static const char* DefaultPathSpecifier();
   /// The watch interval ("watchDirInterval").
@@ -75,6 +113,16 @@ private:
   int32_t GetRoot(NbCore::LiveObject*& root, NbCore::Variant& result);
   int32_t PutPathSpecifier(const NbCore::Variant& value);
 
+  // Methods (KelvraDomAppMethods.cpp)
+  int32_t CallCollection(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result);
+  int32_t CallFiles(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result);
+  int32_t CallRegistration(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result);
+  int32_t CallApplication(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result);
+  int32_t CallTiming(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result);
+  /// The collections root, resolved on first use; null when there is none.
+  boost::shared_ptr<KelvraCore::KelvraNode> CollectionsRoot();
+  void RefreshCollectionsRoot();
+
   NbCore::String fLastSender;
   NbCore::String fPathSpecifier;
   KelvraDomDocuments* fDocuments = nullptr;
@@ -82,6 +130,10 @@ private:
   NbCore::LiveObject* fFavorites = nullptr;
   NbCore::LiveObject* fStandardFavorites = nullptr;
   NbCore::LiveObject* fUserFavorites = nullptr;
+  boost::shared_ptr<BrowseSchemeExtensionHandler> fBrowseSchemes;
+  std::map<NbCore::String, NbCore::Variant> fLinkHandlers;
+  std::vector<boost::shared_ptr<KelvraCore::ExtensionHandler>> fExtensions;
+  boost::shared_ptr<KelvraCore::KelvraNode> fCollectionsRoot;
 };
 
 } // namespace KelvraScripting

@@ -2,6 +2,8 @@
 
 #include "scripting/host/ScriptHostServices.h"
 
+#include <algorithm>
+
 #include "application/shell/PApplication.h"
 #include "scripting/nbcore/LiveObject.h"
 
@@ -57,6 +59,24 @@ NbCore::Array& AppendLiveObject(NbCore::Array& array, NbCore::LiveObject* object
 NbCore::Array& AppendBool(NbCore::Array& array, bool value) {
   array[array.length()].setBool(value);
   return array;
+}
+
+namespace {
+std::vector<ScriptingStopStep>& StopSteps() {
+  static std::vector<ScriptingStopStep> steps;
+  return steps;
+}
+} // namespace
+
+void AddScriptingStopStep(ScriptingStopStep step) {
+  std::vector<ScriptingStopStep>& steps = StopSteps();
+  if (std::find(steps.begin(), steps.end(), step) == steps.end()) {
+    steps.push_back(step);
+  }
+}
+
+const std::vector<ScriptingStopStep>& ScriptingStopSteps() {
+  return StopSteps();
 }
 
 } // namespace KelvraScripting

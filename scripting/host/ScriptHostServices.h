@@ -8,7 +8,8 @@
 //   - the application's dialog display mode ("app.displayDialogs": 0
 //     "all", 1 "error", 2 "none"), kept by the application object; -1
 //     without one;
-//   - appending values at the end of an array.
+//   - appending values at the end of an array;
+//   - the steps the stop runs before the engine goes.
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
@@ -16,6 +17,7 @@
 #define SCRIPTING_HOST_SCRIPTHOSTSERVICES_H
 
 #include <cstdint>
+#include <vector>
 
 #include "scripting/nbcore/Variant.h"
 
@@ -44,6 +46,13 @@ NbCore::Array& AppendVariant(NbCore::Array& array, const NbCore::Variant& value)
 /// The array item takes its own reference.
 NbCore::Array& AppendLiveObject(NbCore::Array& array, NbCore::LiveObject* object);
 NbCore::Array& AppendBool(NbCore::Array& array, bool value);
+
+/// Steps the scripting stop runs first, while the engine still runs (the
+/// object model's: it parts script extensions from their adapters). Each
+/// step is added once.
+using ScriptingStopStep = void (*)();
+void AddScriptingStopStep(ScriptingStopStep step);
+const std::vector<ScriptingStopStep>& ScriptingStopSteps();
 
 } // namespace KelvraScripting
 

@@ -34,6 +34,7 @@
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/StartupScripts.h"
+#include "scripting/host/WebPageExtension.h"
 #include "scripting/host/ScriptThumbnail.h"
 #include "scripting/nbcore/FileSpec.h"
 #include "scripting/nbcore/LiveObject.h"
@@ -230,6 +231,7 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
         throw NbCore::Error(NbCore::kErrFailed);
       }
       host.engine->protect(host.eventObject, 1);
+      RegisterWebHandler();
     }
     host.active = true;
     if (stage == 2 && !host.timer) {
@@ -314,6 +316,10 @@ void StopScripting() {
     return;
   }
   try {
+    UnregisterWebHandler();
+    for (ScriptingStopStep step : ScriptingStopSteps()) {
+      step();
+    }
     if (host.waitCallback) {
       KelvraCore::RemoveWaitCallback(host.waitCallback);
       host.waitCallback.reset();
@@ -547,6 +553,10 @@ void InstallScriptingHost() {
   KelvraUI::ScriptingHooks hooks;
   hooks.start = [](unsigned long stage) { return StartScripting(KelvraUI::PApplication::Get(), stage); };
   hooks.stop = &StopScripting;
+  hooks.resolveLinkUrl = [](const CString& url) {
+    KelvraDomApp* app = IsScriptingActive() ? KelvraDomApp::Current() : nullptr;
+    return app ? app->ResolveLinkUrl(url) : url;
+  };
   KelvraUI::SetScriptingHooks(hooks);
 }
 

@@ -197,6 +197,10 @@ bool iswlower(char32_t c) {
   return u_islower(static_cast<UChar32>(c));
 }
 
+bool isLetter(char32_t c) {
+  return u_isalpha(static_cast<UChar32>(c));
+}
+
 } // namespace UnicodeUtils
 
 } // namespace NbCore

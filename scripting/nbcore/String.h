@@ -86,6 +86,8 @@ bool isSymbolStart(char32_t c);
 /// mark or a connector.
 bool isSymbolChar(char32_t c);
 bool iswlower(char32_t c);
+/// A letter of any script.
+bool isLetter(char32_t c);
 } // namespace UnicodeUtils
 
 } // namespace NbCore

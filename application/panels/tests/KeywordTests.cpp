@@ -18,6 +18,7 @@
 #include "application/shell/ShellStandIns.h"
 #include "application/shell/UILanguage.h"
 #include "framework/runtime/CMessenger.h"
+#include "platform/fs/PlatFS.h"
 
 namespace KelvraUI {
 namespace {
@@ -410,6 +411,20 @@ TEST_F(Keywords, ExportWritesBracketsAndLeavesTemporaryKeywordsOut) {
   EXPECT_EQ(Read(folder / "out.txt"), "[Places]\n\tParis\nSolo\n");
   for (const char* leaf : {"", ".", "..", "a/b"})
     EXPECT_FALSE(ExportKeywordsText(folder.string(), C(leaf))) << leaf;
+}
+
+TEST_F(Keywords, AnExportThatCannotReplaceTheFileKeepsTheOldOne) {
+  Add(root, "Solo");
+  Write(folder / "out.txt", "the old keywords");
+  plat::fs::Ref ref;
+  ASSERT_EQ(plat::fs::MakeRef((folder / "out.txt").c_str(), ref, nullptr), 0);
+  ASSERT_EQ(plat::fs::SetLocked(ref, true), 0);
+  EXPECT_FALSE(ExportKeywordsText(folder.string(), C("out.txt")));
+  EXPECT_EQ(Read(folder / "out.txt"), "the old keywords");
+  ASSERT_EQ(plat::fs::SetLocked(ref, false), 0);
+  ASSERT_TRUE(ExportKeywordsText(folder.string(), C("out.txt")));
+  EXPECT_EQ(Read(folder / "out.txt"), "Solo\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(Keywords, AnImportThatCannotBeReadLeavesTheTreeAlone) {
