@@ -13,6 +13,7 @@
 #include "scripting/model/KelvraDomSearchDefinition.h"
 #include "scripting/model/KelvraDomSearchSpecification.h"
 #include "scripting/model/KelvraDomSortCriterion.h"
+#include "scripting/model/ScriptExtension.h"
 #include "scripting/model/ScriptOperator.h"
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
@@ -41,11 +42,15 @@ void RegisterObjectModelClasses() {
   RegisterScriptPrototype(new KelvraDomFilterDescription());
   RegisterScriptPrototype(new ModalOperator());
   RegisterScriptPrototype(new ProgressOperator());
+  RegisterScriptPrototype(new ExtensionHandler());
+  RegisterScriptPrototype(new ExtensionModel());
+  InstallScriptExtensions();
   RegisterStandardInfosetMembers();
 }
 
 void InstallScriptObjectModel() {
   InstallThumbnailClass();
+  InstallScriptExtensions();
   SetScriptClassRegistrar(&RegisterObjectModelClasses);
 }
 

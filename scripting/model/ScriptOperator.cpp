@@ -255,6 +255,15 @@ Variant Operator::CallHere(const char* name, const Array& arguments) const {
   return result;
 }
 
+bool Operator::Serves(const Variant& plain, const NbCore::LiveObject* live) const {
+  std::lock_guard<std::mutex> hold(fLock);
+  if (live) {
+    return fOwner == live || fScript.getLiveObject() == live;
+  }
+  const NbCore::ScriptObject* object = plain.getScriptObject();
+  return object && fScript.getScriptObject() == object;
+}
+
 Variant Operator::Call(const char* name, const Array& arguments) const {
   return CallHere(name, arguments);
 }

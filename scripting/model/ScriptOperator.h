@@ -100,6 +100,9 @@ public:
 
   /// The owner ends: no more calls reach it.
   void ForgetScript();
+  /// True when the operator serves that plain script object (same object)
+  /// or that live object.
+  bool Serves(const NbCore::Variant& plain, const NbCore::LiveObject* live) const;
 
 private:
   /// Calls the script's method on the main thread; undefined when it

@@ -34,8 +34,10 @@
 #include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scripting/host/BrowseSchemes.h"
 #include "scripting/model/InfosetNames.h"
 #include "scripting/model/OnDemandInfosets.h"
+#include "scripting/model/ScriptExtension.h"
 #include "scripting/model/XMP.h"
 #include "scripting/nbcore/FileSpec.h"
 
@@ -281,7 +283,13 @@ int32_t Thumbnail::initialize(const Array& arguments, NbCore::Error*) {
     return kScriptBadArguments;
   }
   fNode = VariantToNode(arguments[0]);
-  // Browse schemes registered by scripts would be tried here; none exist yet.
+  if (!fNode) {
+    const CString text = VariantToCString(arguments[0]);
+    const CString completed = CompleteBrowseSchemePath(text);
+    if (completed.UTF8String() != text.UTF8String()) {
+      fNode = KelvraCore::KelvraNode::GetNode(completed, CString());
+    }
+  }
   if (!fNode) {
     return kScriptBadValue;
   }
@@ -357,8 +365,13 @@ int32_t Thumbnail::GetMember(uint32_t id, Variant& result) {
     result.setBool(node.Exists());
     return 0;
   case MemberID("exts"): {
-    NbCore::Array none;
-    result.setArray(none);
+    NbCore::Array list;
+    if (const KelvraCore::ExtensionHandlerRef handler = KelvraCore::FindExtensionHandler(node.GetURI())) {
+      Variant entry;
+      SetNewObject(entry, new ExtensionHandler(handler));
+      list.append(entry);
+    }
+    result.setArray(list);
     return 0;
   }
   case MemberID("hsmd"):
@@ -406,8 +419,15 @@ int32_t Thumbnail::GetMember(uint32_t id, Variant& result) {
     }
     return 0;
   }
-  case MemberID("modl"):
+  case MemberID("modl"): {
+    const KelvraCore::ExtensionModelRef model = node.GetModel();
+    if (auto* script = dynamic_cast<ScriptExtensionModel*>(model.get())) {
+      result = script->GetScriptObject();
+    } else if (model) {
+      SetNewObject(result, new ExtensionModel(model));
+    }
     return 0;
+  }
   case MemberID("name"):
     result.setString(ToNbString(node.GetName()));
     return 0;

@@ -22,12 +22,15 @@
 // (the host's thumbnail-callback queue) and delivered by the message
 // timer. A Thumbnail that ends takes every queued record of its own out.
 //
-// STAND-IN until the script extension classes, browse schemes and web
-// pages exist: extensions is an empty array, model is undefined, location
-// names the node's handler from the program's side ("local" for the file
-// system), and no browse scheme matches in the constructor; the members
-// that serve only browse-scheme and web-page nodes (displayMode,
-// displayPath and iconPath writes, add, insert) change nothing.
+// extensions holds an ExtensionHandler object on the node's handler, model
+// the script's own object for a node of a script extension (else an
+// ExtensionModel object on the node's model), and a text that names no
+// node but begins with a registered browse scheme makes the node of
+// "kelvra:script:" and the text.
+//
+// STAND-IN: the members that serve only browse-scheme and web-page nodes
+// (displayMode, displayPath and iconPath writes, add, insert) change
+// nothing: the browse-scheme model keeps no child list or parent yet.
 //
 // Main thread only, except ThumbnailInterestCallback.
 //

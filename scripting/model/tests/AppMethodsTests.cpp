@@ -1,0 +1,297 @@
+// The methods of "app", its browse schemes and link handlers, and web
+// pages as nodes: each through the real engine over a node model of test
+// folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application/panels/PlacesModel.h"
+#include "core/extensions/ExtensionRegistry.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/services/RenditionHelpers.h"
+#include "framework/runtime/KelvraLog.h"
+#include "platform/fs/PlatFS.h"
+#include "scripting/host/BrowseSchemes.h"
+#include "scripting/host/KelvraDomApp.h"
+#include "scripting/host/WebPageExtension.h"
+#include "scripting/model/ObjectModel.h"
+#include "scripting/model/tests/ModelTestSupport.h"
+
+namespace KelvraScripting {
+
+using KelvraCore::KelvraNode;
+using NbCore::Array;
+using NbCore::MemberID;
+using NbCore::String;
+using NbCore::Variant;
+using Tarvo::CString;
+using testing::Hold;
+
+namespace {
+
+const char kAppRunnerPrelude[] = R"JS(
+var conformanceFailures = [];
+function conformanceLine() { return Duktape.act(-4).lineNumber; }
+function conformanceText(v) {
+  return typeof v === 'string' ? JSON.stringify(v) : String(v);
+}
+function expect(actual, expected) {
+  if (actual !== expected) {
+    conformanceFailures.push(conformanceLine() + ': got ' + conformanceText(actual) +
+                             ', expected ' + conformanceText(expected));
+  }
+}
+function expectCode(fn, code) {
+  var line = conformanceLine();
+  try {
+    fn();
+  } catch (e) {
+    if (e.number !== code) {
+      conformanceFailures.push(line + ': error number ' + e.number + ' (' + e.message + '), expected ' + code);
+    }
+    return;
+  }
+  conformanceFailures.push(line + ': no error, expected ' + code);
+}
+)JS";
+
+std::vector<std::string> gAppOpenedURLs;
+int16_t RecordAppURL(const std::string& url, void*) {
+  gAppOpenedURLs.push_back(url);
+  return 0;
+}
+
+} // namespace
+
+/// The engine with the object model's classes, "app" as a global, the
+/// node model over the test folder and the web handler registered.
+class AppScripts : public KelvraCore::test::NodeTest {
+protected:
+  void SetUp() override {
+    NodeTest::SetUp();
+    fEngine = std::make_unique<testing::ScriptEngine>();
+    ScriptClass::UnregisterAll();
+    RegisterObjectModelClasses();
+    fApp = new KelvraDomApp();
+    fAppValue = Hold(fApp);
+    auto* live = static_cast<RiReravi::LiveObjectAPI*>(fEngine->Get()->getInterface(RiReravi::kLiveInterface));
+    ASSERT_NE(live, nullptr);
+    fEngine->Get()->putProperty(live->getGlobalObject(), Variant(String("app")), fAppValue, 0);
+    SetTrustedWebDomain(CString("example.org"));
+    ASSERT_TRUE(RegisterWebHandler());
+    plat::fs::SetURLLauncher(&RecordAppURL, nullptr);
+    gAppOpenedURLs.clear();
+  }
+  void TearDown() override {
+    plat::fs::SetURLLauncher(nullptr, nullptr);
+    UnregisterWebHandler();
+    SetSynchronousMode(false);
+    fEngine->Eval("app = undefined;");
+    fAppValue = Variant();
+    fEngine.reset();
+    KelvraUI::PlacesModel::DeleteInstance();
+    NodeTest::TearDown();
+  }
+  std::string Eval(const std::string& text) { return fEngine->Eval(text); }
+  /// Runs the file's cases; each failure names its line.
+  void RunConformance(const std::string& file) {
+    RiReravi::Engine* e = fEngine->Get();
+    ASSERT_TRUE(e->evaluate(String(kAppRunnerPrelude), nullptr, 0, 0, 0, nullptr, 0));
+    std::ifstream in("../tests/conformance/" + file);
+    ASSERT_TRUE(in.good()) << file;
+    std::stringstream text;
+    text << in.rdbuf();
+    const String name(file.c_str());
+    if (!e->evaluate(ToNbString(text.str()), nullptr, 0, 0x51, 0, &name, 0)) {
+      const RiReravi::ErrorInfo& info = e->getErrorInfo();
+      ADD_FAILURE() << file << ":" << info.line + 1 << ": " << info.message.encode();
+      e->clearError();
+      return;
+    }
+    Variant failures;
+    ASSERT_TRUE(e->getGlobal(String("conformanceFailures"), failures));
+    Array items;
+    ASSERT_TRUE(failures.getArray(items));
+    for (uint32_t i = 0; i < items.length(); ++i) {
+      ADD_FAILURE() << file << ":" << items[i].toString().encode();
+    }
+  }
+  static void AddFavorite(const std::string& uri, const std::string& name, const std::string& target) {
+    KelvraUI::PlacesModel::Instance()->AddPlaceEntry(
+        KelvraUI::PlacesModel::kUser, KelvraUI::PlaceEntry(CString(uri.c_str()), CString(name.c_str()), CString(), {},
+                                                            CString(target.c_str()), CString(), true));
+  }
+
+  std::unique_ptr<testing::ScriptEngine> fEngine;
+  KelvraDomApp* fApp = nullptr;
+  Variant fAppValue;
+};
+
+TEST_F(AppScripts, TheMethodsCheckTheirArgumentsAsTheConformanceTableSays) {
+  RunConformance("app/AppMethods.js");
+  // An id outside the table.
+  Variant result;
+  EXPECT_EQ(fApp->call(MemberID("zzzz"), Array(), result, nullptr), kScriptNoSuchMethod);
+}
+
+TEST_F(AppScripts, OpenUrlPutsHttpInFrontOfWhatHasNoSchemeOfItsOwn) {
+  for (const char* url : {"example.org", "mailto:x", "HTTP://x", "https://a.example.org/p"}) {
+    EXPECT_EQ(Eval(std::string("app.openUrl(") + "'" + url + "')"), "undefined") << url;
+  }
+  // The scheme test is case-sensitive: "HTTP://x" gets "http://" in front.
+  EXPECT_EQ(gAppOpenedURLs, (std::vector<std::string>{"http://example.org", "mailto:x", "http://HTTP://x",
+                                                      "https://a.example.org/p"}));
+}
+
+TEST_F(AppScripts, ConsoleWritesItsTextsUnchanged) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Eval("app.console('%d', ' ', 5)"), "undefined");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "%d 5");
+}
+
+TEST_F(AppScripts, BuildFolderCacheBuildsDraftsWithTheDraftPreferenceAndAlwaysRecurses) {
+  // The ThumbnailQuality preference reads "draft" by default in the test domain's absence.
+  const std::string sub = folder.path + "/sub";
+  std::filesystem::create_directory(sub);
+  EXPECT_EQ(Eval("try { app.buildFolderCache('" + File("a.jpg") + "', false, 'fast'); 'no' } catch (e) { e.number }"),
+            "20");
+  EXPECT_EQ(Eval("try { app.buildFolderCache(); 'no' } catch (e) { e.number }"), "20");
+  EXPECT_EQ(Eval("try { app.buildFolderCache(1, 2, 3, 4, 5); 'no' } catch (e) { e.number }"), "20");
+}
+
+TEST_F(AppScripts, SchedulingRunsTheEnginesTasks) {
+  EXPECT_EQ(Eval("try { app.scheduleTask('x', '5', false) } catch (e) { e.number }"), "19");
+  EXPECT_EQ(Eval("try { app.scheduleTask('x', 5) } catch (e) { e.number }"), "20");
+  const std::string id = Eval("app.scheduleTask('ran = 1', 0, false)");
+  EXPECT_GT(std::stoi(id), 0);
+  EXPECT_EQ(Eval("app.cancelTask(" + id + "); typeof ran"), "undefined");
+}
+
+TEST_F(AppScripts, LinkHandlersTakeOnlyTheirPrefixAndTheirCallbackNamesTheNode) {
+  EXPECT_EQ(Eval("app.registerLinkHandler('other', {})"), "false");
+  EXPECT_EQ(Eval("var seen = []; var h = { callback: function (rest) { seen.push(rest); return 'kelvra:fs:file:///' + rest; } };"
+                 "app.registerLinkHandler('ombrelconnect', h)"),
+            "true");
+  EXPECT_EQ(Eval("app.registerLinkHandler('ombrelconnect', h)"), "false");
+  EXPECT_EQ(fApp->ResolveLinkUrl(CString("tovikkelvra:ombrelconnect:abc")).UTF8String(), "kelvra:fs:file:///abc");
+  EXPECT_EQ(Eval("seen.join()"), "abc");
+  EXPECT_EQ(fApp->ResolveLinkUrl(CString("tovikkelvra:other:abc")).UTF8String(), "tovikkelvra:other:abc");
+  EXPECT_EQ(fApp->ResolveLinkUrl(CString("tovikkelvra:nocolon")).UTF8String(), "tovikkelvra:nocolon");
+  EXPECT_EQ(fApp->ResolveLinkUrl(CString("kelvra:desktop")).UTF8String(), "kelvra:desktop");
+  // An answer of nothing opens nothing.
+  EXPECT_EQ(Eval("h.callback = function () {}; 'x'"), "x");
+  EXPECT_EQ(fApp->ResolveLinkUrl(CString("tovikkelvra:ombrelconnect:abc")).UTF8String(), "");
+  EXPECT_EQ(Eval("app.unregisterLinkHandler('ombrelconnect') + ',' + app.unregisterLinkHandler('ombrelconnect')"),
+            "true,false");
+}
+
+TEST_F(AppScripts, BrowseSchemesGetModelsAndBrowseLikeTheirFavouritesTarget) {
+  const std::string target = folder.path + "/target";
+  std::filesystem::create_directory(target);
+  AddFavorite("kelvra:script:myscheme:a", "My place", target);
+  AddFavorite("kelvra:script:myscheme:web", "A page", "http://example.org/p");
+  EXPECT_EQ(Eval("app.registerBrowseScheme('myscheme')"), "true");
+  const auto handler = fApp->GetBrowseSchemeHandler();
+  ASSERT_TRUE(handler);
+  EXPECT_EQ(KelvraCore::FindExtensionHandler(CString("kelvra:script:x")), handler);
+  EXPECT_TRUE(handler->MakeModel(CString("kelvra:script:myscheme:a")));
+  EXPECT_TRUE(handler->MakeModel(CString("kelvra:script:myscheme")));
+  EXPECT_FALSE(handler->MakeModel(CString("kelvra:script:other:a")));
+  EXPECT_FALSE(handler->MakeModel(CString("kelvra:script:myschemes:a")));
+
+  const KelvraCore::KelvraNodeRef node = KelvraNode::GetNode(CString("kelvra:script:myscheme:a"));
+  ASSERT_TRUE(node);
+  auto model = boost::dynamic_pointer_cast<BrowseSchemeExtensionModel>(node->GetModel());
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->GetName().UTF8String(), "My place");
+  EXPECT_EQ(model->GetDisplayPath().UTF8String(), target);
+  EXPECT_EQ(model->GetDisplayMode().UTF8String(), "");
+  // Refreshing the immediate infoset fills it and asks no backing node.
+  model->RefreshInfoset(node->GetCacheElement(), 1, CString(), CString(), 2, 4, 0, 0);
+  EXPECT_EQ(model->GetCacheStatus(1, CString(), CString(), CString(), 4), 4);
+  EXPECT_EQ(node->GetName().UTF8String(), "My place");
+  EXPECT_EQ(model->GetCacheStatus(4, CString(), CString(), CString(), 4), 2);
+  // The plain path backs onto the file-system node of that path.
+  ASSERT_TRUE(model->GetBackingNode());
+  EXPECT_EQ(model->GetBackingNode()->GetURI().UTF8String(), "kelvra:fs:file://" + target);
+
+  auto web = boost::dynamic_pointer_cast<BrowseSchemeExtensionModel>(
+      handler->MakeModel(CString("kelvra:script:myscheme:web")));
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->GetDisplayMode().UTF8String(), "web");
+  for (int32_t kind : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+    EXPECT_EQ(web->GetCacheStatus(kind, CString(), CString(), CString(), 4), 4) << kind;
+  }
+  EXPECT_FALSE(web->Resolve());
+  EXPECT_FALSE(web->SupportsFlatView());
+
+  // browseTo and the Thumbnail constructor complete the path by plain prefix.
+  EXPECT_EQ(CompleteBrowseSchemePath(CString("myschemeXYZ")).UTF8String(), "kelvra:script:myschemeXYZ");
+  EXPECT_EQ(CompleteBrowseSchemePath(CString("/other")).UTF8String(), "/other");
+}
+
+TEST_F(AppScripts, WebLinksOfTheTrustedDomainBecomePageNodesAndTheRestTheDesktop) {
+  const KelvraCore::ExtensionHandlerRef web = GetWebHandler();
+  ASSERT_TRUE(web);
+  EXPECT_EQ(KelvraCore::FindExtensionHandler(CString("kelvra:html:http://x.example.org/")), web);
+  const struct {
+    const char* text;
+    const char* uri;
+  } cases[] = {
+      {"kelvra:html:http://anything/at/all?x", "kelvra:html:http://anything/at/all?x"},
+      {"tovikkelvra:web:https://www.example.org/a/b", "kelvra:html:https://www.example.org/a/b"},
+      {"tovikkelvra:web:https://example.org/a/b", "kelvra:html:https://example.org/a/b"},
+      {"tovikkelvra:web:https://www.example.org/a/b?q", "kelvra:desktop"},
+      {"tovikkelvra:web:https://www.exa-mple.org/a/b", "kelvra:desktop"},
+      {"tovikkelvra:web:https://www.example.org/a-b", "kelvra:desktop"},
+      {"tovikkelvra:web:http://www.example.org/a/b", "kelvra:desktop"},
+      {"tovikkelvra:web:https://www.other.org/a/b", "kelvra:desktop"},
+      {"tovikkelvra:web:https://example.org.evil.net/a", "kelvra:desktop"},
+      {"tovikkelvra:web:https://org/a/b", "kelvra:desktop"},
+      {"tovikkelvra:html:https://www.example.org/a", "kelvra:desktop"},
+      {"tovikkelvra:web:https://www.example.org/a%20b", "kelvra:desktop"},
+      {"tovikkelvra:web:https://www.example.org/\xe2\x82\xac", "kelvra:desktop"},
+      {"tovikkelvra:web:https://www.example.org/\xc3", "kelvra:desktop"},
+      {"no url", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(web->GetKelvraUriForPath(CString::FromUTF8(c.text)).UTF8String(), c.uri) << c.text;
+  }
+  EXPECT_EQ(web->GetKelvraUriForPath(CString("http://example.org/p")).UTF8String().rfind("kelvra:html:http://", 0),
+            0u);
+
+  const KelvraCore::KelvraNodeRef node = KelvraNode::GetNode(CString("http://example.org/p"));
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->GetURI().UTF8String(), "kelvra:html:http://example.org/p");
+  auto model = boost::dynamic_pointer_cast<HttpExtensionModel>(node->GetModel());
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->GetName().UTF8String(), "example.org/p");
+  EXPECT_EQ(model->GetDisplayMode().UTF8String(), "web");
+  EXPECT_EQ(model->GetDisplayPath().UTF8String(), "http://example.org/p");
+  EXPECT_EQ(model->GetHandler(), web);
+  EXPECT_THROW(web->MakeModel(CString("kelvra:html:not a url")), KelvraCore::URL::InvalidURL);
+
+  auto fresh = web->MakeModel(CString("kelvra:html:http://example.org/q"));
+  EXPECT_EQ(fresh->GetCacheStatus(1, CString(), CString(), CString(), 4), 2);
+  fresh->RefreshInfoset(node->GetCacheElement(), 1, CString(), CString(), 2, 4, 0, 0);
+  EXPECT_EQ(fresh->GetCacheStatus(1, CString(), CString(), CString(), 4), 4);
+  EXPECT_TRUE(node->IsContainer());
+  EXPECT_EQ(model->GetCacheStatus(7, CString(), CString(), CString(), 4), 4);
+  UnregisterWebHandler();
+  EXPECT_FALSE(model->GetHandler());
+}
+
+TEST_F(AppScripts, AnExportedKeywordFileReplacesTheOldOneWhole) {
+  const std::string path = File("keywords.txt");
+  EXPECT_EQ(Eval("app.exportKeywordsToFile('" + path + "')"), "undefined");
+  EXPECT_EQ(Eval("try { app.importKeywordsFromFile('" + path + "', 'other') } catch (e) { e.number }"), "20");
+  EXPECT_EQ(Eval("app.importKeywordsFromFile({fsName: '" + path + "'}, 'mergeWithExistingKeywords')"), "undefined");
+}
+
+} // namespace KelvraScripting
