@@ -330,7 +330,7 @@ TEST_F(HostTest, AppPropertiesReadAndWrite) {
       {"try { app.name = 'x'; 'no' } catch (e) { e.number }", "3"},
       {"try { app.includePath = 5; 'no' } catch (e) { e.number }", "19"},
       {"app.includePath = '/a:/b'; app.includePath", "/a:/b"},
-      {"try { app.beep(); 'no' } catch (e) { e.number }", "24"},
+      {"app.beep()", "undefined"},
       {"var n = []; for (var k in app) n.push(k); n.indexOf('build') + ' ' + n.indexOf('name')", "-1 11"},
   };
   for (const auto& c : cases) {

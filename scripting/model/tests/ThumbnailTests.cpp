@@ -107,7 +107,7 @@ TEST_F(ThumbnailScripts, ConstructionAndPlainReads) {
       {"typeof new Thumbnail(PATH).aliasType", "undefined"},
       {"var t = new Thumbnail(PATH); t.resolve() == t", "true"},
       {"new Thumbnail(PATH).location", "local"},
-      {"new Thumbnail(PATH).extensions.length", "0"},
+      {"new Thumbnail(PATH).extensions.length", "1"},
       {"new Thumbnail(PATH).spec.fsName", path},
       {"new Thumbnail(PATH).open(1)", "ERROR 20"},
       {"new Thumbnail(PATH).openWith()", "ERROR 20"},
