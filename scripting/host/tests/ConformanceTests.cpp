@@ -13,6 +13,7 @@
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scripting/tests/ConformancePrelude.h"
 
 namespace KelvraScripting {
 
@@ -87,33 +88,6 @@ protected:
   }
 };
 
-// The runner's functions: each failure is "line: text".
-const char kRunnerPrelude[] = R"JS(
-var conformanceFailures = [];
-function conformanceLine() { return Duktape.act(-4).lineNumber; }
-function conformanceText(v) {
-  return typeof v === 'string' ? JSON.stringify(v) : String(v);
-}
-function expect(actual, expected) {
-  if (actual !== expected) {
-    conformanceFailures.push(conformanceLine() + ': got ' + conformanceText(actual) +
-                             ', expected ' + conformanceText(expected));
-  }
-}
-function expectCode(fn, code) {
-  var line = conformanceLine();
-  try {
-    fn();
-  } catch (e) {
-    if (e.number !== code) {
-      conformanceFailures.push(line + ': error number ' + e.number + ' (' + e.message + '), expected ' + code);
-    }
-    return;
-  }
-  conformanceFailures.push(line + ': no error, expected ' + code);
-}
-)JS";
-
 } // namespace
 
 class Conformance : public ::testing::Test {
@@ -144,7 +118,7 @@ TEST_F(Conformance, EveryTableHolds) {
   ASSERT_FALSE(files.empty());
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
-    ASSERT_TRUE(fEngine->evaluate(String(kRunnerPrelude), nullptr, 0, 0, 0, nullptr, 0));
+    ASSERT_TRUE(fEngine->evaluate(String(testing::kConformancePrelude), nullptr, 0, 0, 0, nullptr, 0));
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

@@ -22,6 +22,7 @@
 #include "scripting/host/WebPageExtension.h"
 #include "scripting/model/ObjectModel.h"
 #include "scripting/model/tests/ModelTestSupport.h"
+#include "scripting/tests/ConformancePrelude.h"
 
 namespace KelvraScripting {
 
@@ -34,32 +35,6 @@ using Tarvo::CString;
 using testing::Hold;
 
 namespace {
-
-const char kAppRunnerPrelude[] = R"JS(
-var conformanceFailures = [];
-function conformanceLine() { return Duktape.act(-4).lineNumber; }
-function conformanceText(v) {
-  return typeof v === 'string' ? JSON.stringify(v) : String(v);
-}
-function expect(actual, expected) {
-  if (actual !== expected) {
-    conformanceFailures.push(conformanceLine() + ': got ' + conformanceText(actual) +
-                             ', expected ' + conformanceText(expected));
-  }
-}
-function expectCode(fn, code) {
-  var line = conformanceLine();
-  try {
-    fn();
-  } catch (e) {
-    if (e.number !== code) {
-      conformanceFailures.push(line + ': error number ' + e.number + ' (' + e.message + '), expected ' + code);
-    }
-    return;
-  }
-  conformanceFailures.push(line + ': no error, expected ' + code);
-}
-)JS";
 
 std::vector<std::string> gAppOpenedURLs;
 int16_t RecordAppURL(const std::string& url, void*) {
@@ -102,7 +77,7 @@ protected:
   /// Runs the file's cases; each failure names its line.
   void RunConformance(const std::string& file) {
     RiReravi::Engine* e = fEngine->Get();
-    ASSERT_TRUE(e->evaluate(String(kAppRunnerPrelude), nullptr, 0, 0, 0, nullptr, 0));
+    ASSERT_TRUE(e->evaluate(String(testing::kConformancePrelude), nullptr, 0, 0, 0, nullptr, 0));
     std::ifstream in("../tests/conformance/" + file);
     ASSERT_TRUE(in.good()) << file;
     std::stringstream text;

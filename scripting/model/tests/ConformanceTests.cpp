@@ -14,42 +14,13 @@
 #include "scripting/model/KelvraDomSortCriterion.h"
 #include "scripting/model/ScriptOperator.h"
 #include "scripting/model/tests/ModelTestSupport.h"
+#include "scripting/tests/ConformancePrelude.h"
 
 namespace KelvraScripting {
 
 using NbCore::Array;
 using NbCore::String;
 using NbCore::Variant;
-
-namespace {
-
-const char kRunnerPrelude[] = R"JS(
-var conformanceFailures = [];
-function conformanceLine() { return Duktape.act(-4).lineNumber; }
-function conformanceText(v) {
-  return typeof v === 'string' ? JSON.stringify(v) : String(v);
-}
-function expect(actual, expected) {
-  if (actual !== expected) {
-    conformanceFailures.push(conformanceLine() + ': got ' + conformanceText(actual) +
-                             ', expected ' + conformanceText(expected));
-  }
-}
-function expectCode(fn, code) {
-  var line = conformanceLine();
-  try {
-    fn();
-  } catch (e) {
-    if (e.number !== code) {
-      conformanceFailures.push(line + ': error number ' + e.number + ' (' + e.message + '), expected ' + code);
-    }
-    return;
-  }
-  conformanceFailures.push(line + ': no error, expected ' + code);
-}
-)JS";
-
-} // namespace
 
 void RegisterValueClasses() {
   ScriptClass::Register<KelvraDomSortCriterion>();
@@ -81,7 +52,7 @@ TEST(ModelConformance, EveryTableHolds) {
   ASSERT_FALSE(files.empty());
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
-    ASSERT_TRUE(e->evaluate(String(kRunnerPrelude), nullptr, 0, 0, 0, nullptr, 0));
+    ASSERT_TRUE(e->evaluate(String(testing::kConformancePrelude), nullptr, 0, 0, 0, nullptr, 0));
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
