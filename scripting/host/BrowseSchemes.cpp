@@ -390,12 +390,70 @@ OperatorRef BrowseSchemeExtensionModel::MoveFrom(const KelvraCore::NodeList& nod
 }
 
 const CString& BrowseSchemeExtensionModel::GetDisplayMode() {
-  // Set once by MakeModel before the core sees the model.
-  return fDisplayMode;
+  std::lock_guard<std::mutex> hold(fLock);
+  return HandOut(fDisplayMode);
 }
 
 const CString& BrowseSchemeExtensionModel::GetDisplayPath() {
-  return fTarget;
+  std::lock_guard<std::mutex> hold(fLock);
+  return HandOut(fTarget);
+}
+
+const CString& BrowseSchemeExtensionModel::HandOut(const CString& text) {
+  for (const CString& each : fHandedOut) {
+    if (each.UTF8String() == text.UTF8String()) {
+      return each;
+    }
+  }
+  fHandedOut.push_back(text);
+  return fHandedOut.back();
+}
+
+CString BrowseSchemeExtensionModel::GetParent() {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fParent ? fParent->GetURI() : CString();
+}
+
+void BrowseSchemeExtensionModel::SetDisplayMode(const CString& mode) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fDisplayMode = mode;
+}
+
+CString BrowseSchemeExtensionModel::GetIconFile() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fIconFile;
+}
+
+void BrowseSchemeExtensionModel::SetIconFile(const CString& path) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fIconFile = path;
+}
+
+void BrowseSchemeExtensionModel::SetTarget(const CString& target) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fTarget = target;
+  fBacking.reset();
+  fInterested.reset();
+}
+
+void BrowseSchemeExtensionModel::AddChildNode(const KelvraNodeRef& node) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fChildren.push_back(node);
+}
+
+std::vector<KelvraNodeRef> BrowseSchemeExtensionModel::GetChildNodes() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fChildren;
+}
+
+void BrowseSchemeExtensionModel::SetParentNode(const KelvraNodeRef& node) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fParent = node;
+}
+
+KelvraNodeRef BrowseSchemeExtensionModel::GetParentNode() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fParent;
 }
 
 // The application object's handler -----------------------------------------------------------

@@ -25,6 +25,7 @@
 #ifndef SCRIPTING_HOST_BROWSESCHEMES_H
 #define SCRIPTING_HOST_BROWSESCHEMES_H
 
+#include <list>
 #include <mutex>
 #include <vector>
 
@@ -84,6 +85,18 @@ public:
   KelvraCore::KelvraNodeRef Resolve();
   const Tarvo::CString& GetURI() const { return fURI; }
 
+  // What scripts change through the node's Thumbnail (main thread).
+  void SetDisplayMode(const Tarvo::CString& mode);
+  Tarvo::CString GetIconFile() const;
+  void SetIconFile(const Tarvo::CString& path);
+  /// A new target: the backing node is found again from it.
+  void SetTarget(const Tarvo::CString& target);
+  /// Nodes scripts added below this one, and the node they put it under.
+  void AddChildNode(const KelvraCore::KelvraNodeRef& node);
+  std::vector<KelvraCore::KelvraNodeRef> GetChildNodes() const;
+  void SetParentNode(const KelvraCore::KelvraNodeRef& node);
+  KelvraCore::KelvraNodeRef GetParentNode() const;
+
   KelvraCore::ExtensionHandlerRef GetHandler() override;
   void VerifyExternalChanges() override;
   int32_t GetCacheStatus(int32_t kind, const Tarvo::CString& nameSpace, const Tarvo::CString& name,
@@ -119,10 +132,14 @@ public:
   const Tarvo::CString& GetDisplayMode() override;
   /// The target.
   const Tarvo::CString& GetDisplayPath() override;
+  /// The parent scripts set, else none.
+  Tarvo::CString GetParent() override;
 
 private:
   /// The backing node's model; empty without one.
   KelvraCore::ExtensionModelRef BackingModel();
+  /// A kept copy of the text (the lock held).
+  const Tarvo::CString& HandOut(const Tarvo::CString& text);
 
   const Tarvo::CString fURI;
   boost::weak_ptr<KelvraCore::ExtensionHandler> fHandler;
@@ -135,6 +152,11 @@ private:
   bool fIconLoaded = false;
   KelvraCore::KelvraNodeRef fBacking;
   KelvraCore::CacheElementRef fInterested;
+  std::vector<KelvraCore::KelvraNodeRef> fChildren;
+  KelvraCore::KelvraNodeRef fParent;
+  // Every display text handed out stays valid for the model's life, as
+  // the core keeps the reference it is given.
+  std::list<Tarvo::CString> fHandedOut;
 };
 
 /// The application object's handler; empty without one.

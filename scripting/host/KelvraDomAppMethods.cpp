@@ -427,8 +427,10 @@ int32_t KelvraDomApp::CallFiles(uint32_t id, const Array& arguments, Variant& re
       quality = preferences->GetThumbnailQuality().UTF8String() == "draft" ? 1 : 2;
     }
     const bool fullsize = count >= 4 && arguments[3].getBool();
-    // The second argument is not consulted: the build always recurses.
-    const OperatorRef op = node->BuildCache(true, fullsize, quality, KelvraCore::CallbackRef(), 0, true, CString());
+    // The second argument is not consulted: the build always covers the
+    // folder's whole tree. Nothing is exported into the folders: the
+    // core's first flag asks for that, not for recursion.
+    const OperatorRef op = node->BuildCache(false, fullsize, quality, KelvraCore::CallbackRef(), 0, true, CString());
     if (!op) {
       return kScriptFailed;
     }

@@ -317,7 +317,13 @@ const CString& HttpExtensionModel::GetDisplayMode() {
 }
 
 const CString& HttpExtensionModel::GetDisplayPath() {
-  return fURLText;
+  std::lock_guard<std::mutex> hold(fLock);
+  return fHandedOut.empty() ? fURLText : fHandedOut.back();
+}
+
+void HttpExtensionModel::SetDisplayPathText(const CString& path) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fHandedOut.push_back(path);
 }
 
 } // namespace KelvraScripting

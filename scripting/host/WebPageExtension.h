@@ -28,6 +28,7 @@
 #ifndef SCRIPTING_HOST_WEBPAGEEXTENSION_H
 #define SCRIPTING_HOST_WEBPAGEEXTENSION_H
 
+#include <list>
 #include <mutex>
 
 #include "core/extensions/ExtensionHandler.h"
@@ -68,6 +69,8 @@ public:
 
   Tarvo::CString GetName() const;
   const Tarvo::CString& GetURLText() const { return fURLText; }
+  /// A display path a script gives the page (main thread).
+  void SetDisplayPathText(const Tarvo::CString& path);
 
 private:
   mutable std::mutex fLock; // the name, the flags and the interest holder
@@ -77,6 +80,9 @@ private:
   bool fIconLoaded = false;
   bool fImmediateLoaded = false;
   KelvraCore::CacheElementRef fInterest;
+  // Display paths scripts gave, the last one read; each stays valid for
+  // the model's life, as the core keeps the reference it is given.
+  std::list<Tarvo::CString> fHandedOut;
 };
 
 /// A new handler (the host registers it).

@@ -25,6 +25,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
+#include "core/services/URL.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTask.h"
@@ -35,6 +36,7 @@
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/BrowseSchemes.h"
+#include "scripting/host/WebPageExtension.h"
 #include "scripting/model/InfosetNames.h"
 #include "scripting/model/OnDemandInfosets.h"
 #include "scripting/model/ScriptExtension.h"
@@ -384,6 +386,9 @@ int32_t Thumbnail::GetMember(uint32_t id, Variant& result) {
     result.setBool(node.IsHidden());
     return 0;
   case MemberID("pico"):
+    if (auto* scheme = dynamic_cast<BrowseSchemeExtensionModel*>(node.GetModel().get())) {
+      result.setString(ToNbString(scheme->GetIconFile()));
+    }
     return 0;
   case MemberID("labl"): {
     WaitInSyncMode(node, {KelvraCore::kQuickMetadataInfoset, KelvraCore::kItemInfoset});
@@ -606,7 +611,7 @@ int32_t Thumbnail::PutMember(uint32_t id, const Variant& value) {
   case MemberID("dmod"):
   case MemberID("pico"):
   case MemberID("dpth"):
-    return 0; // browse-scheme and web-page nodes only
+    return PutDisplayMember(id, value); // browse-scheme and web-page nodes only
   case MemberID("name"):
     return Rename(value);
   case MemberID("labl"): {
@@ -791,6 +796,50 @@ ThumbnailTaskRunner SetThumbnailTaskRunner(ThumbnailTaskRunner runner) {
   return old;
 }
 
+int32_t Thumbnail::PutDisplayMember(uint32_t id, const Variant& value) {
+  const KelvraCore::ExtensionModelRef model = fNode->GetModel();
+  auto* scheme = dynamic_cast<BrowseSchemeExtensionModel*>(model.get());
+  auto* page = dynamic_cast<HttpExtensionModel*>(model.get());
+  const CString text = value.getType() == Variant::kFile ? ToCString(value.getFilePath()) : VariantToCString(value);
+  if (id == MemberID("dmod")) {
+    if (scheme) {
+      scheme->SetDisplayMode(text);
+    }
+    return 0;
+  }
+  if (id == MemberID("pico")) {
+    if (scheme) {
+      scheme->SetIconFile(text);
+    }
+    return 0;
+  }
+  const KelvraCore::CacheElementRef element = fNode->GetCacheElement();
+  if (scheme) {
+    scheme->SetTarget(text);
+    if (element) {
+      if (fNode->GetName().IsEmpty()) {
+        element->SetName(text);
+      }
+      try {
+        KelvraCore::URL url(text, KelvraCore::URL::kPathMode);
+        const CString fileUrl = url.AsStringWithoutPassword();
+        if (!fileUrl.IsEmpty()) {
+          element->SetFileUrl(fileUrl);
+        }
+      } catch (...) {
+        // Not an absolute path: no file URL.
+      }
+      element->SetDisplayPath(text);
+    }
+  } else if (page) {
+    page->SetDisplayPathText(text);
+    if (element) {
+      element->SetDisplayPath(text);
+    }
+  }
+  return 0;
+}
+
 int32_t Thumbnail::CallMember(uint32_t id, const Array& arguments, Variant& result) {
   const uint32_t count = arguments.length();
   switch (id) {
@@ -805,7 +854,18 @@ int32_t Thumbnail::CallMember(uint32_t id, const Array& arguments, Variant& resu
       return kScriptBadArguments;
     }
     Thumbnail* other = nullptr;
-    return GetScriptArgument(arguments[0], other); // browse-scheme nodes only
+    if (const int32_t code = GetScriptArgument(arguments[0], other)) {
+      return code;
+    }
+    if (other->fNode) {
+      if (auto* mine = dynamic_cast<BrowseSchemeExtensionModel*>(fNode->GetModel().get())) {
+        mine->AddChildNode(other->fNode);
+      }
+      if (auto* theirs = dynamic_cast<BrowseSchemeExtensionModel*>(other->fNode->GetModel().get())) {
+        theirs->SetParentNode(fNode);
+      }
+    }
+    return 0;
   }
   case MemberID("copy"):
     return CopyOrMove(true, arguments, result);

@@ -27,10 +27,8 @@
 // ExtensionModel object on the node's model), and a text that names no
 // node but begins with a registered browse scheme makes the node of
 // "kelvra:script:" and the text.
-//
-// STAND-IN: the members that serve only browse-scheme and web-page nodes
-// (displayMode, displayPath and iconPath writes, add, insert) change
-// nothing: the browse-scheme model keeps no child list or parent yet.
+// Writes of displayMode, displayPath and iconPath, and add and insert,
+// change only the program's records of browse-scheme and web-page nodes.
 //
 // Main thread only, except ThumbnailInterestCallback.
 //
@@ -81,6 +79,9 @@ private:
   /// authentication, the metadata watch in synchronous mode.
   void SetUp();
   int32_t ReadChildren(NbCore::Variant& result);
+  /// displayMode, iconPath and displayPath of browse-scheme and web-page
+  /// nodes; nothing for others.
+  int32_t PutDisplayMember(uint32_t id, const NbCore::Variant& value);
   int32_t ReadMetadata(NbCore::Variant& result);
   int32_t ReadOnDemand(NbCore::Variant& result);
   void WatchMetadata();

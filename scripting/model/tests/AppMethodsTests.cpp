@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "application/panels/PlacesModel.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/nodes/cache/BuildCacheOperator.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
@@ -21,6 +24,7 @@
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/WebPageExtension.h"
 #include "scripting/model/ObjectModel.h"
+#include "scripting/model/Thumbnail.h"
 #include "scripting/model/tests/ModelTestSupport.h"
 #include "scripting/tests/ConformancePrelude.h"
 
@@ -131,9 +135,45 @@ TEST_F(AppScripts, ConsoleWritesItsTextsUnchanged) {
 }
 
 TEST_F(AppScripts, BuildFolderCacheBuildsDraftsWithTheDraftPreferenceAndAlwaysRecurses) {
-  // The ThumbnailQuality preference reads "draft" by default in the test domain's absence.
+  KelvraUI::PPreferences preferences("com.tovik.Kelvra.ScriptBuildCacheTests");
+  preferences.SetThumbnailQuality(CString("draft"), false);
+  static std::vector<KelvraCore::OperatorRef> started;
+  started.clear();
+  KelvraUI::OperatorStarts starts;
+  starts.runModal = [](const KelvraCore::OperatorRef& op, void*) {
+    started.push_back(op);
+    return true;
+  };
+  starts.runInBackground = [](const KelvraCore::OperatorRef& op) {
+    started.push_back(op);
+    return true;
+  };
+  const KelvraUI::OperatorStarts old = KelvraUI::SetOperatorStarts(starts);
   const std::string sub = folder.path + "/sub";
   std::filesystem::create_directory(sub);
+  const KelvraCore::KelvraNodeRef node = KelvraNode::GetNode(CString(sub.c_str()));
+  ASSERT_TRUE(node);
+  node->WaitForInfoset(KelvraCore::kImmediateInfoset);
+  ASSERT_TRUE(node->IsContainer());
+  EXPECT_EQ(Eval("app.buildFolderCache('" + sub + "', false, 'fast')"), "undefined");
+  ASSERT_EQ(started.size(), 1u);
+  const auto* build = dynamic_cast<const KelvraCore::BuildCacheOperator*>(started[0].get());
+  ASSERT_NE(build, nullptr);
+  EXPECT_EQ(build->GetQuality(), 1);
+  EXPECT_FALSE(build->IsFullsize());
+  EXPECT_FALSE(build->IsExport()); // the tree is built in the cache, nothing written into the folders
+  EXPECT_EQ(build->GetFolder(), node);
+  EXPECT_EQ(Eval("app.buildFolderCache({fsName: '" + sub + "'}, true, 'highQuality', true)"), "undefined");
+  ASSERT_EQ(started.size(), 2u);
+  const auto* high = dynamic_cast<const KelvraCore::BuildCacheOperator*>(started[1].get());
+  ASSERT_NE(high, nullptr);
+  EXPECT_EQ(high->GetQuality(), 2);
+  EXPECT_TRUE(high->IsFullsize());
+  for (const KelvraCore::OperatorRef& op : started) {
+    KelvraUI::RemovePendingOperator(op);
+  }
+  started.clear();
+  KelvraUI::SetOperatorStarts(old);
   EXPECT_EQ(Eval("try { app.buildFolderCache('" + File("a.jpg") + "', false, 'fast'); 'no' } catch (e) { e.number }"),
             "20");
   EXPECT_EQ(Eval("try { app.buildFolderCache(); 'no' } catch (e) { e.number }"), "20");
@@ -205,6 +245,27 @@ TEST_F(AppScripts, BrowseSchemesGetModelsAndBrowseLikeTheirFavouritesTarget) {
   }
   EXPECT_FALSE(web->Resolve());
   EXPECT_FALSE(web->SupportsFlatView());
+
+  // The node's Thumbnail changes only the program's records of it.
+  const KelvraCore::KelvraNodeRef other = KelvraNode::GetNode(CString(File("b.jpg").c_str()));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(fEngine->Call("function (t, o) { t.displayMode = 'custom'; t.iconPath = '/icons/a.icns'; t.add(o);"
+                          " return t.displayMode + ' ' + t.iconPath + ' ' + o.displayMode; }",
+                          {Hold(new Thumbnail(node)), Hold(new Thumbnail(other))}),
+            "custom /icons/a.icns filesystem");
+  EXPECT_EQ(model->GetChildNodes().size(), 1u);
+  EXPECT_EQ(fEngine->Call("function (t) { try { t.add(); } catch (e) { return e.number; } }", {Hold(new Thumbnail(node))}),
+            "20");
+  const std::string moved = folder.path + "/moved";
+  std::filesystem::create_directory(moved);
+  EXPECT_EQ(fEngine->Call("function (t) { t.displayPath = '" + moved + "'; return t.displayPath; }",
+                          {Hold(new Thumbnail(node))}),
+            moved);
+  ASSERT_TRUE(model->Resolve());
+  EXPECT_EQ(model->GetBackingNode()->GetURI().UTF8String(), "kelvra:fs:file://" + moved);
+  // A text that names no node but starts with a scheme makes its node.
+  EXPECT_EQ(Eval("new Thumbnail('myscheme:a').uri"), "kelvra:script:myscheme:a");
+  EXPECT_EQ(Eval("try { new Thumbnail('otherscheme:a') } catch (e) { e.number }"), "19");
 
   // browseTo and the Thumbnail constructor complete the path by plain prefix.
   EXPECT_EQ(CompleteBrowseSchemePath(CString("myschemeXYZ")).UTF8String(), "kelvra:script:myschemeXYZ");
