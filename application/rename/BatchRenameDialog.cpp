@@ -47,6 +47,14 @@ using Tarvo::CRectL;
 using Tarvo::CString;
 
 namespace {
+ModelRenameMaker gModelRenameMaker = nullptr;
+} // namespace
+
+void SetModelRenameMaker(ModelRenameMaker maker) {
+  gModelRenameMaker = maker;
+}
+
+namespace {
 
 constexpr char kPresetPopupID[] = "Kelvra/BatchRenameDialog/SelectPresetPopup";
 constexpr char kSaveID[] = "Kelvra/BatchRenameDialog/SaveButton";
@@ -1151,6 +1159,25 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
   if (fOperation == kBatchRenameInPlace) {
     const CString title =
         Localised("$$$/Kelvra/BatchRenameProgressDialog/RenamingFiles=Renaming files");
+    if (gModelRenameMaker && !files.empty() && files.front()) {
+      const BatchRenameNodeRef parent = files.front()->GetParent();
+      const KelvraCore::ExtensionModelRef model = (parent ? parent : files.front())->GetModel();
+      bool served = false;
+      const KelvraCore::OperatorRef op =
+          model ? gModelRenameMaker(model, files, title, newNames, served) : KelvraCore::OperatorRef();
+      if (served) {
+        auto* own = dynamic_cast<KelvraCore::RenameOperator*>(op.get());
+        if (own) {
+          own->SetPendingMetadata(pending);
+          own->SetFinishCallback(release);
+        }
+        if (!op || !StartOperator(op, fBrowserWindow) || !own)
+          release->Invoke(2, 0, KelvraCore::NoticeRef());
+        AfterRun();
+        Close();
+        return;
+      }
+    }
     auto rename = KelvraCore::RenameOperator::Create(files, KelvraCore::CallbackRef(), 1000, false,
                                                      title, newNames, data->results.get());
     rename->SetType(KelvraCore::kOperatorTypeProgress);

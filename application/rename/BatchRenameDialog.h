@@ -18,7 +18,9 @@
 // goes (inside the dialog: the drag is tracked, not handed to the desktop);
 // dropped at another place, the elements take the rows' new order.
 //
-// Left out here: the scripted models' own rename.
+// A rename in place whose files live in a node of a script extension is
+// that model's own: the scripting layer installs the maker of its
+// operator (SetModelRenameMaker).
 //
 // Main thread.
 //
@@ -159,6 +161,14 @@ private:
   int32_t fRowsTop = 0;
   BatchRenamePreview fLastPreview;
 };
+
+/// A model's own rename operator for the files and their new names; sets
+/// served when the model renames its nodes itself (a scripted model), and
+/// may answer no operator even then.
+using ModelRenameMaker = KelvraCore::OperatorRef (*)(const KelvraCore::ExtensionModelRef& model,
+                                                     const KelvraCore::NodeList& files, const Tarvo::CString& title,
+                                                     const std::vector<Tarvo::CString>& names, bool& served);
+void SetModelRenameMaker(ModelRenameMaker maker);
 
 /// Registers the dialog's builder.
 void InstallBatchRenameDialog();

@@ -12,6 +12,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "application/rename/BatchRenameDialog.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/CorePreferences.h"
@@ -1513,9 +1514,17 @@ void ReadScriptExtensions(KelvraDomApp& app, Variant& result) {
   result.setArray(list);
 }
 
+KelvraCore::OperatorRef ScriptModelRename(const KelvraCore::ExtensionModelRef& model, const NodeList& files,
+                                          const CString& title, const std::vector<CString>& names, bool& served) {
+  auto* script = dynamic_cast<ScriptExtensionModel*>(model.get());
+  served = script != nullptr;
+  return script ? script->Rename(files, CallbackRef(), 1000, false, title, names) : OperatorRef();
+}
+
 } // namespace
 
 void InstallScriptExtensions() {
+  KelvraUI::SetModelRenameMaker(&ScriptModelRename);
   KelvraDomApp::SetMethodHook(&ExtensionAppMethods);
   KelvraDomApp::SetExtensionsReader(&ReadScriptExtensions);
   AddScriptingStopStep(&PartScriptExtensions);

@@ -485,6 +485,40 @@ TEST_F(BatchRenameDialogTest, ARunWhileTheWindowIsBusyRenamesNothingAndClosesThe
   SetOperatorStarts(previous);
 }
 
+TEST_F(BatchRenameDialogTest, AModelThatRenamesItsOwnNodesGetsTheNamesAndAMissingOperatorFreesTheWindow) {
+  if (IsSkipped())
+    return;
+  static std::vector<std::string> asked;
+  asked.clear();
+  SetModelRenameMaker([](const KelvraCore::ExtensionModelRef& model, const KelvraCore::NodeList& files,
+                         const CString& title, const std::vector<CString>& names, bool& served) {
+    served = true;
+    asked.push_back(std::to_string(files.size()) + " " + (model ? "model" : "none"));
+    for (const CString& name : names)
+      asked.push_back(name.UTF8String());
+    asked.push_back(title.UTF8String());
+    return KelvraCore::OperatorRef();
+  });
+  OperatorStarts starts;
+  starts.runModal = &RunNow;
+  const OperatorStarts previous = SetOperatorStarts(starts);
+  Folder("scripted");
+  BatchRenameDialog* made = Make(root + "/scripted", {FileNode("scripted/a.jpg")});
+  ASSERT_NE(made, nullptr);
+  BrowserWindow* window =
+      static_cast<BrowserDocument*>(Tarvo::CApplication::Get()->GetCurrentDocument())->GetWindow();
+  made->GetTool().DeleteAllElements();
+  made->GetTool().AddElement(kBatchRenameText)->SetValue(C("n"));
+  made->SyncRowsWithTool();
+  made->OnOK();
+  SetModelRenameMaker(nullptr);
+  EXPECT_TRUE(gStarted.empty()) << "the model answered no operator";
+  EXPECT_EQ(asked, (std::vector<std::string>{"1 model", "n.jpg", "Renaming files"}));
+  EXPECT_TRUE(std::filesystem::exists(root + "/scripted/a.jpg"));
+  EXPECT_NE(window->GetOperationState(), BrowserWindow::kOperation) << "the window is free again";
+  SetOperatorStarts(previous);
+}
+
 TEST_F(BatchRenameDialogTest, ChoosingAPresetWhileModifiedKeepsTheSettingsAsLastUsed) {
   if (IsSkipped())
     return;
