@@ -19,6 +19,7 @@
 #include "application/shell/UILanguage.h"
 #include "framework/runtime/CMessenger.h"
 #include "platform/fs/PlatFS.h"
+#include "platform/fs/PlatItems.h"
 
 namespace KelvraUI {
 namespace {
