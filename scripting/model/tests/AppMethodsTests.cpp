@@ -16,6 +16,9 @@
 #include "core/nodes/cache/BuildCacheOperator.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "framework/runtime/CException.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/KelvraLog.h"
@@ -45,6 +48,73 @@ int16_t RecordAppURL(const std::string& url, void*) {
   gAppOpenedURLs.push_back(url);
   return 0;
 }
+
+/// A stand-in of the collections extension: "kelvra:collection:/" holds
+/// the collections named in gCollections (hand-made ones), whose Children
+/// infoset reads loading while gLoading is set (in progress, then bad).
+std::vector<std::string> gCollections;
+bool gLoading = false;
+
+class FakeCollectionHandler;
+
+class FakeCollectionModel : public KelvraCore::ExtensionModel {
+public:
+  FakeCollectionModel(const boost::shared_ptr<KelvraCore::ExtensionHandler>& handler, std::string uri)
+      : fHandler(handler), fUri(std::move(uri)) {}
+  KelvraCore::ExtensionHandlerRef GetHandler() override { return fHandler.lock(); }
+  int32_t GetCacheStatus(int32_t, const CString&, const CString&, const CString&, int32_t) override { return 2; }
+  void RefreshInfoset(const KelvraCore::CacheElementRef& element, int32_t kind, const CString&, const CString&,
+                      int32_t, int32_t, int32_t, int32_t) override {
+    const KelvraCore::InfosetStatus good(CString(), KelvraCore::kStatusGood, 0);
+    const bool root = fUri == "kelvra:collection:/";
+    if (kind == KelvraCore::kImmediateInfoset) {
+      element->RemoveDescriptors(0xFFFFFFFFu);
+      element->AddDescriptors(0x4 | (root ? 0u : static_cast<uint32_t>(KelvraCore::kDescArbitraryCollection)));
+      element->SetName(CString(fUri.substr(fUri.rfind('/') + 1).c_str()));
+      element->SetImmediateStatus(good);
+    } else if (kind == KelvraCore::kChildrenInfoset) {
+      if (gLoading) {
+        element->SetChildrenStatus(KelvraCore::InfosetStatus(
+            CString(), fAsked++ ? KelvraCore::kStatusBad : KelvraCore::kStatusInProgress, 0));
+        return;
+      }
+      if (root) {
+        for (const std::string& name : gCollections) {
+          const std::string child = "kelvra:collection:/" + name;
+          element->AddChild(CString(child.c_str()), boost::make_shared<FakeCollectionModel>(fHandler.lock(), child), 1,
+                            0);
+        }
+      }
+      element->SetChildrenStatus(good);
+    }
+  }
+  CString CreateNewContainer(const CString& name) override {
+    gCollections.push_back(name.UTF8String());
+    return CString(("kelvra:collection:/" + name.UTF8String()).c_str());
+  }
+  CString SetName(const CString& name) override {
+    for (const std::string& taken : gCollections) {
+      if (taken == name.UTF8String()) {
+        throw Tarvo::CSystemError(-48);
+      }
+    }
+    return CString(("kelvra:collection:/" + name.UTF8String()).c_str());
+  }
+
+private:
+  boost::weak_ptr<KelvraCore::ExtensionHandler> fHandler;
+  std::string fUri;
+  int fAsked = 0;
+};
+
+class FakeCollectionHandler : public KelvraCore::ExtensionHandler {
+public:
+  FakeCollectionHandler() { SetName(CString("collection")); }
+  CString GetKelvraUriForPath(const CString& path) override { return path; }
+  KelvraCore::ExtensionModelRef MakeModel(const CString& uri) override {
+    return boost::make_shared<FakeCollectionModel>(shared_from_this(), uri.UTF8String());
+  }
+};
 
 } // namespace
 
@@ -117,6 +187,33 @@ TEST_F(AppScripts, TheMethodsCheckTheirArgumentsAsTheConformanceTableSays) {
   // An id outside the table.
   Variant result;
   EXPECT_EQ(fApp->call(MemberID("zzzz"), Array(), result, nullptr), kScriptNoSuchMethod);
+}
+
+TEST_F(AppScripts, CollectionsAreMadeListedRenamedAndReadThroughTheCollectionsRoot) {
+  const auto collections = boost::make_shared<FakeCollectionHandler>();
+  ASSERT_TRUE(KelvraCore::RegisterExtensionHandler(collections));
+  ASSERT_TRUE(KelvraCore::RegisterExtensionPrefix(CString("kelvra:collection:"), collections));
+  gCollections = {"Trips"};
+  // While the children are loading: members undefined, collections [].
+  gLoading = true;
+  EXPECT_EQ(Eval("var l = app.getCollections(); Array.isArray(l) + ' ' + l.length"), "true 0");
+  const KelvraCore::KelvraNodeRef trips = KelvraNode::GetNode(CString("kelvra:collection:/Trips"));
+  ASSERT_TRUE(trips);
+  trips->WaitForInfoset(KelvraCore::kImmediateInfoset);
+  EXPECT_EQ(fEngine->Call("function (t) { return typeof app.getCollectionMembers(t); }", {Hold(new Thumbnail(trips))}),
+            "undefined");
+  gLoading = false;
+  EXPECT_EQ(Eval("var c = app.getCollections(); c.length + ' ' + c[0].name"), "1 Trips");
+  EXPECT_EQ(Eval("var made = app.createCollection('Birds'); made.name"), "Birds");
+  EXPECT_EQ(Eval("app.getCollections().length"), "2");
+  EXPECT_EQ(Eval("try { app.renameCollection(made, 'a:b') } catch (e) { e.number + ' ' + made.name }"), "31 Birds");
+  EXPECT_EQ(Eval("try { app.renameCollection(made, 'Trips') } catch (e) { e.number + ' ' + made.name }"), "49 Birds");
+  EXPECT_EQ(Eval("app.renameCollection(made, 'Fish').uri"), "kelvra:collection:/Fish");
+  EXPECT_EQ(Eval("app.isCollectionMember(c[0], c[0])"), "false");
+  EXPECT_EQ(Eval("try { app.getCollectionMembers(c[0].parent) } catch (e) { e.number }"), "19");
+  gLoading = false;
+  gCollections.clear();
+  KelvraCore::UnregisterExtensionHandler(collections);
 }
 
 TEST_F(AppScripts, OpenUrlPutsHttpInFrontOfWhatHasNoSchemeOfItsOwn) {
