@@ -280,7 +280,7 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
   case MemberID("dfsc"):
   case MemberID("ivpn"):
   case MemberID("pvpn"):
-    // STAND-IN: the criterion, extension and panel objects are not built.
+    // STAND-IN: the criterion and panel objects are not built.
     result.setArray(NbCore::Array());
     return 0;
   case MemberID("dlog"): {

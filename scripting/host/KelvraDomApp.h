@@ -21,15 +21,15 @@
 //   script object model  the preferences object, the favourites roots
 //                        (a member-less "Favorites" object, made once per
 //                        root), the criterion objects of the default sort
-//                        and filter criteria (empty arrays), the script
-//                        extensions and the inspector and pivot panels
-//                        (empty arrays);
+//                        and filter criteria (empty arrays), and the
+//                        inspector and pivot panels (empty arrays);
 //   app methods          registerInspectorPanel, registerPivotPanel and
 //                        their removals answer false (no inspector panel
 //                        classes); runSlideshow opens no show (the show
 //                        document takes no node list yet); purgeFolderCache
-//                        and purgeAllCaches purge only the nodes' cache
-//                        elements (the shell's cache purge is not built);
+//                        purges only the node's cache element and
+//                        purgeAllCaches nothing (the shell's cache purge is
+//                        not built);
 //                        getLastDirExtractTime answers 0.
 //
 // The methods that need the object model's classes (extensions, infosets,
