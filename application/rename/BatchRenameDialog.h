@@ -35,6 +35,7 @@
 #include "application/rename/BatchRenamePresets.h"
 #include "application/rename/BatchRenamePreview.h"
 #include "application/rename/BatchRenameTool.h"
+#include "core/extensions/ExtensionTypes.h"
 #include "framework/windows/CDocumentWindow.h"
 
 namespace Tarvo {
