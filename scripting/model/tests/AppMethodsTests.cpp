@@ -21,6 +21,7 @@
 #include "framework/runtime/CException.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "core/services/RenditionHelpers.h"
+#include "framework/runtime/CManualClock.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/fs/PlatFS.h"
 #include "scripting/host/BrowseSchemes.h"
@@ -194,14 +195,6 @@ TEST_F(AppScripts, CollectionsAreMadeListedRenamedAndReadThroughTheCollectionsRo
   ASSERT_TRUE(KelvraCore::RegisterExtensionHandler(collections));
   ASSERT_TRUE(KelvraCore::RegisterExtensionPrefix(CString("kelvra:collection:"), collections));
   gCollections = {"Trips"};
-  // While the children are loading: members undefined, collections [].
-  gLoading = true;
-  EXPECT_EQ(Eval("var l = app.getCollections(); Array.isArray(l) + ' ' + l.length"), "true 0");
-  const KelvraCore::KelvraNodeRef trips = KelvraNode::GetNode(CString("kelvra:collection:/Trips"));
-  ASSERT_TRUE(trips);
-  trips->WaitForInfoset(KelvraCore::kImmediateInfoset);
-  EXPECT_EQ(fEngine->Call("function (t) { return typeof app.getCollectionMembers(t); }", {Hold(new Thumbnail(trips))}),
-            "undefined");
   gLoading = false;
   EXPECT_EQ(Eval("var c = app.getCollections(); c.length + ' ' + c[0].name"), "1 Trips");
   EXPECT_EQ(Eval("var made = app.createCollection('Birds'); made.name"), "Birds");
@@ -211,6 +204,37 @@ TEST_F(AppScripts, CollectionsAreMadeListedRenamedAndReadThroughTheCollectionsRo
   EXPECT_EQ(Eval("app.renameCollection(made, 'Fish').uri"), "kelvra:collection:/Fish");
   EXPECT_EQ(Eval("app.isCollectionMember(c[0], c[0])"), "false");
   EXPECT_EQ(Eval("try { app.getCollectionMembers(c[0].parent) } catch (e) { e.number }"), "19");
+  gLoading = false;
+  gCollections.clear();
+  KelvraCore::UnregisterExtensionHandler(collections);
+}
+
+TEST_F(AppScripts, WhileTheChildrenLoadMembersAreUndefinedAndCollectionsEmpty) {
+  const auto collections = boost::make_shared<FakeCollectionHandler>();
+  ASSERT_TRUE(KelvraCore::RegisterExtensionHandler(collections));
+  ASSERT_TRUE(KelvraCore::RegisterExtensionPrefix(CString("kelvra:collection:"), collections));
+  gCollections = {"Trips"};
+  // While the children are loading: members undefined, collections []. A
+  // wait for them gives up after its longest wait, which the test's clock
+  // reaches at the wait's first turn.
+  static Tarvo::CManualClock* clock = nullptr;
+  Tarvo::CManualClock manual;
+  clock = &manual;
+  const KelvraCore::CallbackRef pass = KelvraCore::MakeCallback(
+      [](int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef&) {
+        clock->Advance(Tarvo::CSystemTime(31.0));
+      },
+      KelvraCore::UserDataRef());
+  KelvraCore::AddWaitCallback(pass);
+  gLoading = true;
+  EXPECT_EQ(Eval("var l = app.getCollections(); Array.isArray(l) + ' ' + l.length"), "true 0");
+  const KelvraCore::KelvraNodeRef trips = KelvraNode::GetNode(CString("kelvra:collection:/Trips"));
+  ASSERT_TRUE(trips);
+  trips->WaitForInfoset(KelvraCore::kImmediateInfoset);
+  EXPECT_EQ(fEngine->Call("function (t) { return typeof app.getCollectionMembers(t); }", {Hold(new Thumbnail(trips))}),
+            "undefined");
+  KelvraCore::RemoveWaitCallback(pass);
+  clock = nullptr;
   gLoading = false;
   gCollections.clear();
   KelvraCore::UnregisterExtensionHandler(collections);
