@@ -14,6 +14,7 @@
 // Inputs that once failed are kept in fuzz/inputs/fuzz-script-links.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -104,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string answer = host.app->ResolveLinkUrl(given).UTF8String();
     const std::string prefix = "tovikkelvra:ombrelconnect:";
     if (StartsWith(input, prefix) ? answer != input.substr(prefix.size()) && !answer.empty() : answer != input) {
+      std::fprintf(stderr, "in [%s] out [%s]\n", input.c_str(), answer.c_str());
       std::abort();
     }
     break;

@@ -82,7 +82,7 @@ CString BrowseSchemeExtensionHandler::CompletePath(const CString& path) const {
   std::lock_guard<std::mutex> hold(fLock);
   for (const CString& each : fSchemes) {
     if (StartsWith(text, each.UTF8String())) {
-      return CString((kScriptPrefix + text).c_str());
+      return CString::FromUTF8((kScriptPrefix + text));
     }
   }
   return CString();
@@ -180,11 +180,11 @@ KelvraNodeRef BrowseSchemeExtensionModel::Resolve() {
       node = KelvraNode::GetNode(target);
     }
     if (!node) {
-      node = KelvraNode::GetNode(CString(("kelvra:fs:file://" + text).c_str()));
+      node = KelvraNode::GetNode(CString::FromUTF8(("kelvra:fs:file://" + text)));
     }
     if (!node) {
       const NbCore::FileSpec spec(ToNbString(target), false);
-      node = KelvraNode::GetNode(CString(("kelvra:fs:file://" + ToStdString(spec.getPath())).c_str()));
+      node = KelvraNode::GetNode(CString::FromUTF8("kelvra:fs:file://" + ToStdString(spec.getPath())));
     }
   }
   std::lock_guard<std::mutex> hold(fLock);

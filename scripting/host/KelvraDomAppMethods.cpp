@@ -481,7 +481,7 @@ int32_t KelvraDomApp::CallFiles(uint32_t id, const Array& arguments, Variant& re
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash + 1 < path.size()) {
       KelvraUI::ExportKeywordsText(slash == 0 ? std::string("/") : path.substr(0, slash),
-                                   CString(path.substr(slash + 1).c_str()));
+                                   CString::FromUTF8(path.substr(slash + 1)));
     }
     return 0;
   }
@@ -658,7 +658,7 @@ int32_t KelvraDomApp::CallApplication(uint32_t id, const Array& arguments, Varia
     if (!StartsWith(url, "http") && !StartsWith(url, "mailto")) {
       url = "http://" + url;
     }
-    Tarvo::OpenURL(CString(url.c_str()));
+    Tarvo::OpenURL(CString::FromUTF8(url));
     return 0;
   }
   case MemberID("help"):
@@ -812,13 +812,13 @@ CString KelvraDomApp::ResolveLinkUrl(const CString& url) {
   if (colon == std::string::npos) {
     return url;
   }
-  const auto found = fLinkHandlers.find(ToNbString(CString(rest.substr(0, colon).c_str())));
+  const auto found = fLinkHandlers.find(ToNbString(CString::FromUTF8(rest.substr(0, colon))));
   RiReravi::Engine* engine = GetScriptEngine();
   if (found == fLinkHandlers.end() || !engine) {
     return url;
   }
   Array call;
-  AppendString(call, ToNbString(CString(rest.substr(colon + 1).c_str())));
+  AppendString(call, ToNbString(CString::FromUTF8(rest.substr(colon + 1))));
   Variant answer;
   engine->callMethod(found->second, String("callback"), call, &answer, 0);
   engine->clearError();

@@ -126,7 +126,7 @@ CString GetTrustedWebDomain() {
       }
     }
   }
-  return CString(gTrustedDomain.c_str());
+  return CString::FromUTF8(gTrustedDomain);
 }
 
 void SetTrustedWebDomain(const CString& domain) {
@@ -152,10 +152,10 @@ CString HttpExtensionHandler::GetKelvraUriForPath(const CString& path) {
       return desktop;
     }
     const std::string rest = text.substr(5); // "kelvra:web:https://..."
-    const KelvraCore::KelvraURI uri{CString(rest.c_str())};
+    const KelvraCore::KelvraURI uri{CString::FromUTF8(rest)};
     const KelvraCore::URL url = uri.GetURL();
     if (url.GetQuery().IsEmpty() && IsTrustedHost(url.GetHost().UTF8String(), GetTrustedWebDomain().UTF8String())) {
-      return CString(("kelvra:html:" + rest.substr(11)).c_str());
+      return CString::FromUTF8("kelvra:html:" + rest.substr(11));
     }
     return desktop;
   }
@@ -225,9 +225,9 @@ HttpExtensionModel::HttpExtensionModel(const CString& uri) {
   fURLText = restText;
   SetDisplayPath(restText);
   if (StartsWith(rest, "http://")) {
-    fName = CString(rest.substr(7).c_str());
+    fName = CString::FromUTF8(rest.substr(7));
   } else if (StartsWith(rest, "https://")) {
-    fName = CString(rest.substr(8).c_str());
+    fName = CString::FromUTF8(rest.substr(8));
   }
 }
 

@@ -191,7 +191,7 @@ Variant ExtensionInfosetName(int32_t kind, const CString& name) {
 std::vector<CString> ExtensionDropItems(const Tarvo::CDrop& drop) {
   std::vector<CString> uris;
   for (const std::string& path : drop.FilePaths()) {
-    if (const KelvraNodeRef node = KelvraNode::GetNode(CString(path.c_str()))) {
+    if (const KelvraNodeRef node = KelvraNode::GetNode(CString::FromUTF8(path))) {
       uris.push_back(node->GetURI());
     }
   }
@@ -1489,7 +1489,7 @@ int32_t ExtensionAppMethods(KelvraDomApp& app, uint32_t id, const Array& argumen
   case MemberID("srch"): {
     if (count == 1) {
       const CString query = VariantToCString(arguments[0]);
-      SetNewThumbnail(result, KelvraNode::GetNode(CString(("kelvrasearch://query?" + query.UTF8String()).c_str())));
+      SetNewThumbnail(result, KelvraNode::GetNode(CString::FromUTF8("kelvrasearch://query?" + query.UTF8String())));
       return 0;
     }
     const auto* scope = count == 2 ? dynamic_cast<const ThumbnailBase*>(arguments[0].getLiveObject()) : nullptr;

@@ -317,6 +317,9 @@ TEST_F(AppScripts, LinkHandlersTakeOnlyTheirPrefixAndTheirCallbackNamesTheNode) 
   EXPECT_EQ(Eval("app.registerLinkHandler('ombrelconnect', h)"), "false");
   EXPECT_EQ(fApp->ResolveLinkUrl(CString("tovikkelvra:ombrelconnect:abc")).UTF8String(), "kelvra:fs:file:///abc");
   EXPECT_EQ(Eval("seen.join()"), "abc");
+  // The rest goes to the script as the text it is, letters beyond ASCII included.
+  EXPECT_EQ(fApp->ResolveLinkUrl(CString::FromUTF8("tovikkelvra:ombrelconnect:caf\xc3\xa9 \xe2\x82\xac")).UTF8String(),
+            "kelvra:fs:file:///caf\xc3\xa9 \xe2\x82\xac");
   EXPECT_EQ(fApp->ResolveLinkUrl(CString("tovikkelvra:other:abc")).UTF8String(), "tovikkelvra:other:abc");
   EXPECT_EQ(fApp->ResolveLinkUrl(CString("tovikkelvra:nocolon")).UTF8String(), "tovikkelvra:nocolon");
   EXPECT_EQ(fApp->ResolveLinkUrl(CString("kelvra:desktop")).UTF8String(), "kelvra:desktop");
@@ -413,6 +416,7 @@ TEST_F(AppScripts, WebLinksOfTheTrustedDomainBecomePageNodesAndTheRestTheDesktop
       {"tovikkelvra:web:https://org/a/b", "kelvra:desktop"},
       {"tovikkelvra:html:https://www.example.org/a", "kelvra:desktop"},
       {"tovikkelvra:web:https://www.example.org/a%20b", "kelvra:desktop"},
+      {"tovikkelvra:web:https://www.example.org/caf\xc3\xa9", "kelvra:html:https://www.example.org/caf\xc3\xa9"},
       {"tovikkelvra:web:https://www.example.org/\xe2\x82\xac", "kelvra:desktop"},
       {"tovikkelvra:web:https://www.example.org/\xc3", "kelvra:desktop"},
       {"no url", ""},
