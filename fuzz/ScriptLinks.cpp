@@ -84,15 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = given.UTF8String();
     if (StartsWith(input, "kelvra:html:")) {
       if (uri != input) {
+        std::fprintf(stderr, "node uri [%s] answered [%s]\n", input.c_str(), uri.c_str());
         std::abort();
       }
     } else if (StartsWith(input, "tovikkelvra:")) {
       if (uri != "kelvra:desktop" &&
           (!StartsWith(uri, "kelvra:html:https://") || !StartsWith(input, "tovikkelvra:web:https://") ||
            input.find('?') != std::string::npos || input.find('-') != std::string::npos)) {
+        std::fprintf(stderr, "link [%s] uri [%s]\n", input.c_str(), uri.c_str());
         std::abort();
       }
     } else if (!uri.empty() && !StartsWith(uri, "kelvra:html:")) {
+      std::fprintf(stderr, "url [%s] uri [%s]\n", input.c_str(), uri.c_str());
       std::abort();
     }
     break;
@@ -104,7 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string answer = host.app->ResolveLinkUrl(given).UTF8String();
     const std::string prefix = "tovikkelvra:ombrelconnect:";
-    if (StartsWith(input, prefix) ? answer != input.substr(prefix.size()) && !answer.empty() : answer != input) {
+    // Script strings hold characters: bytes that are no UTF-8 reach the
+    // callback as U+FFFD.
+    const std::string rest = StartsWith(input, prefix)
+                                 ? KelvraScripting::ToStdString(ToNbString(CString::FromUTF8(input.substr(prefix.size()))))
+                                 : std::string();
+    if (StartsWith(input, prefix) ? answer != rest && !answer.empty() : answer != input) {
       std::fprintf(stderr, "in [%s] out [%s]\n", input.c_str(), answer.c_str());
       std::abort();
     }
@@ -138,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     results->put(NbCore::MemberID("mnss"), value, nullptr);
     results->release();
     if (gCalls != 1 || gNodes > 1) {
+      std::fprintf(stderr, "sidecars [%s] calls %d nodes %zu\n", text.c_str(), gCalls, gNodes);
       std::abort();
     }
     break;

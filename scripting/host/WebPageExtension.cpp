@@ -161,6 +161,9 @@ CString HttpExtensionHandler::GetKelvraUriForPath(const CString& path) {
   }
   try {
     KelvraCore::URL url(path, KelvraCore::URL::kURLMode);
+    if (url.IsEmpty()) {
+      return CString(); // no scheme: the URL prints nothing, so no page of it
+    }
     KelvraCore::KelvraURI uri;
     uri.SetExtension(CString("html"));
     uri.SetURL(url);

@@ -420,6 +420,7 @@ TEST_F(AppScripts, WebLinksOfTheTrustedDomainBecomePageNodesAndTheRestTheDesktop
       {"tovikkelvra:web:https://www.example.org/\xe2\x82\xac", "kelvra:desktop"},
       {"tovikkelvra:web:https://www.example.org/\xc3", "kelvra:desktop"},
       {"no url", ""},
+      {"://tmp/a", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(web->GetKelvraUriForPath(CString::FromUTF8(c.text)).UTF8String(), c.uri) << c.text;
