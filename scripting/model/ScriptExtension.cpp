@@ -173,6 +173,14 @@ Variant ExtensionUiWord(bool suppressUi) {
   return Variant(String(suppressUi ? "suppressUi" : "showUi"));
 }
 
+/// The core's three further options of an operation: the integer, the ui
+/// word and the progress text.
+void AppendOptionArguments(Array& args, int32_t option, bool suppressUi, const CString& message) {
+  args.append(IntegerToVariant(option));
+  args.append(ExtensionUiWord(suppressUi));
+  args.append(TextValue(message));
+}
+
 const char* const kExtensionPriorityWords[] = {"invalid", "low", "normal", "high"};
 const char* const kExtensionLevelWords[] = {"invalid", "guaranteedLow", "lowEvenIfFail", "lowEvenIfLowQuality", "unlimited"};
 
@@ -336,9 +344,7 @@ OperatorRef ScriptExtensionHandler::AcquirePhysicalFiles(const NodeList& nodes, 
       [&]() {
         Array args;
         args.append(ExtensionLiveArray(ExtensionNodesArray(nodes)));
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         args.append(Variant(String(recurse ? "recurse" : "doNotRecurse")));
         return CallChecked("acquirePhysicalFiles", args);
       },
@@ -357,9 +363,7 @@ OperatorRef ScriptExtensionHandler::SetXMP(const NodeList& nodes, const Callback
         Array args;
         args.append(ExtensionLiveArray(ExtensionNodesArray(nodes)));
         args.append(ExtensionLiveArray(texts));
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         return ExtensionAnswerOperator(CallDirect("setXMP", args));
       },
       OperatorRef());
@@ -371,9 +375,7 @@ OperatorRef ScriptExtensionHandler::MoveToTrash(const NodeList& nodes, const Cal
       [&]() {
         Array args;
         args.append(ExtensionLiveArray(ExtensionNodesArray(nodes)));
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         return CallChecked("moveToTrash", args);
       },
       OperatorRef());
@@ -386,9 +388,7 @@ OperatorRef ScriptExtensionHandler::Rotate(const NodeList& nodes, const Callback
         Array args;
         args.append(ExtensionLiveArray(ExtensionNodesArray(nodes)));
         args.append(IntegerValue(rotation));
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         return CallChecked("rotate", args);
       },
       OperatorRef());
@@ -408,9 +408,7 @@ OperatorRef ScriptExtensionHandler::SetRatings(const std::vector<KelvraNodeRef>&
         Array args;
         args.append(ExtensionLiveArray(thumbnails));
         args.append(ExtensionLiveArray(ratings));
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         return CallChecked("setRatings", args);
       },
       OperatorRef());
@@ -429,9 +427,7 @@ OperatorRef ScriptExtensionHandler::SetLabels(const std::vector<KelvraCore::Node
         Array args;
         args.append(ExtensionLiveArray(thumbnails));
         args.append(ExtensionLiveArray(values));
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         return CallChecked("setLabels", args);
       },
       OperatorRef());
@@ -443,9 +439,7 @@ OperatorRef ScriptExtensionHandler::Duplicate(const NodeList& nodes, const Callb
       [&]() {
         Array args;
         args.append(ExtensionLiveArray(ExtensionNodesArray(nodes)));
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         return CallChecked("duplicate", args);
       },
       OperatorRef());
@@ -927,9 +921,7 @@ Array ExtensionNodeNameArguments(const NodeList& nodes, int32_t option, bool sup
                         const std::vector<CString>& names, bool plainNames) {
   Array args;
   args.append(ExtensionLiveArray(ExtensionNodesArray(nodes)));
-  args.append(IntegerToVariant(option));
-  args.append(ExtensionUiWord(suppressUi));
-  args.append(TextValue(message));
+  AppendOptionArguments(args, option, suppressUi, message);
   Variant list = StringVectorToArray(names);
   if (plainNames) {
     args.append(list);
@@ -953,9 +945,7 @@ OperatorRef ScriptExtensionModel::Eject(const CallbackRef&, int32_t option, bool
   return OnMainThreadUntilStop<OperatorRef>(
       [&]() {
         Array args;
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         return Operator("eject", args);
       },
       OperatorRef());
@@ -980,9 +970,7 @@ OperatorRef ScriptExtensionModel::ResolveLink(const CallbackRef&, int32_t option
   return OnMainThreadUntilStop<OperatorRef>(
       [&]() {
         Array args;
-        args.append(IntegerToVariant(option));
-        args.append(ExtensionUiWord(suppressUi));
-        args.append(TextValue(message));
+        AppendOptionArguments(args, option, suppressUi, message);
         return Operator("resolveLink", args);
       },
       OperatorRef());
