@@ -177,6 +177,9 @@ struct Engine::Impl {
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   std::thread::id thread = std::this_thread::get_id();
   String name;
+  NbCore::Broadcaster broadcaster;
+  /// The files of the runs in progress, innermost last ("" for text).
+  std::vector<String> files;
 
   NbCore::Error error;
   ErrorInfo info;
@@ -901,6 +904,17 @@ duk_ret_t NativeStartup(duk_context* ctx) {
   return 1;
 }
 
+/// localize(text): a "$$$/key=default" text through the top localiser.
+duk_ret_t NativeLocalize(duk_context* ctx) {
+  const String text = duk_get_top(ctx) > 0 ? SafeText(ctx, 0) : String();
+  if (const NbCore::Localizer* localizer = NbCore::Localizer::current()) {
+    PushString(ctx, localizer->localizeText(text));
+  } else {
+    PushString(ctx, NbCore::Localizer().localizeText(text));
+  }
+  return 1;
+}
+
 duk_ret_t NativeLocale(duk_context* ctx) {
   Engine::Impl& impl = ImplOf(ctx);
   if (duk_get_top(ctx) > 0 && !duk_is_undefined(ctx, 0)) {
@@ -1275,6 +1289,8 @@ Engine* Engine::createEngine(int32_t) {
           duk_put_prop_string(c, -2, names[i]);
         }
         duk_pop_3(c);
+        duk_push_c_function(c, NativeLocalize, DUK_VARARGS);
+        duk_put_global_string(c, "localize");
         duk_push_string(c, kExternalObjectStandIn);
         duk_eval_noresult(c);
         duk_push_undefined(c);
@@ -1323,6 +1339,30 @@ void Engine::invalidateClassAll(const String& className) {
   }
 }
 
+Engine* Engine::findEngine(const String& name) {
+  if (name.empty()) {
+    return nullptr;
+  }
+  for (Impl* impl : Engines()) {
+    if (impl->name == name) {
+      return impl->self;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<Engine*> Engine::getAll() {
+  std::vector<Engine*> all;
+  for (Impl* impl : Engines()) {
+    all.push_back(impl->self);
+  }
+  return all;
+}
+
+NbCore::Broadcaster& Engine::getBroadcaster() {
+  return fImpl->broadcaster;
+}
+
 void Engine::setName(const String& name) {
   fImpl->name = name;
 }
@@ -1334,6 +1374,8 @@ const String& Engine::getName() const {
 void Engine::release() {
   Impl& impl = *fImpl;
   impl.checkThread();
+  impl.broadcaster.broadcast(kEngineEnding, this);
+  impl.broadcaster.broadcast(NbCore::kMsgDeleted, this);
   LiveObject::removeFactoryObserver(impl.factoryObserver);
   for (auto& [id, task] : impl.tasks) {
     plat::RemoveEventLoopTimer(task->timer);
@@ -1523,6 +1565,13 @@ bool CompileSource(Engine::Impl& impl, const String& source, int32_t options, co
   if (!PrepareSource(impl, source, options, fileName, text, chunk)) {
     return false;
   }
+  struct FileScope {
+    explicit FileScope(Engine::Impl& i, const String* file) : impl(i) {
+      impl.files.push_back(file ? *file : String());
+    }
+    ~FileScope() { impl.files.pop_back(); }
+    Engine::Impl& impl;
+  } scope(impl, fileName);
   return impl.run(
       [&](duk_context* c) {
         PushString(c, text);
@@ -1785,9 +1834,39 @@ std::size_t Engine::liveObjectCount() const {
   return fImpl->proxies.size();
 }
 
+namespace {
+
+/// The library's questions about the running script, answered from the
+/// runs of the current engine.
+class EngineCallbacks final : public NbCore::Callbacks {
+public:
+  String getScriptPath() const override {
+    if (!gCurrent) {
+      return String();
+    }
+    const std::vector<String>& files = gCurrent->runningFiles();
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+      if (!it->empty()) {
+        return *it;
+      }
+    }
+    return String();
+  }
+};
+
+} // namespace
+
+const std::vector<String>& Engine::runningFiles() const {
+  return fImpl->files;
+}
+
 namespace InitTerm {
 
 int32_t init() {
+  static EngineCallbacks callbacks;
+  if (!NbCore::Callbacks::get()) {
+    NbCore::Callbacks::set(&callbacks);
+  }
   return NbCore::InitTerm::init();
 }
 

@@ -31,6 +31,7 @@
 #include "scripting/nbcore/Variant.h"
 
 namespace NbCore {
+class Broadcaster;
 class LiveComponent;
 } // namespace NbCore
 
@@ -141,6 +142,17 @@ public:
   /// Invalidates every live object of the class in every engine, and its
   /// factory.
   static void invalidateClassAll(const NbCore::String& className);
+  /// The engine of that name; null when no engine has it (an empty name
+  /// finds none).
+  static Engine* findEngine(const NbCore::String& name);
+  /// Every engine, oldest first.
+  static std::vector<Engine*> getAll();
+
+  /// Sends kEngineEnding and then NbCore::kMsgDeleted (data: the engine)
+  /// to its listeners as the engine is released.
+  NbCore::Broadcaster& getBroadcaster();
+  /// Broadcast as the engine ends, before its values go: 'enSh'.
+  static constexpr uint32_t kEngineEnding = 0x656E5368;
 
   void setName(const NbCore::String& name);
   const NbCore::String& getName() const;
@@ -220,6 +232,8 @@ public:
   std::size_t liveObjectCount() const;
 
   struct Impl;
+  /// The files of the runs in progress, innermost last.
+  const std::vector<NbCore::String>& runningFiles() const;
 
 protected:
   Engine();

@@ -259,7 +259,7 @@ int32_t Folder::iterate(Filter& filter, int32_t) {
 namespace FileUtils {
 
 int32_t getSpecialDir(int32_t code, FileSpec& out) {
-  if (code == 7) {
+  if (code == 7 || code == 11) {
     const char* data = std::getenv("XDG_DATA_HOME");
     const std::string folder = data && *data == '/' ? std::string(data) : HomeFolder() + "/.local/share";
     out = FileSpec(Encoder::get("UTF-8")->decode(folder), false);

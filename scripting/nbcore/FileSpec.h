@@ -94,7 +94,8 @@ private:
 
 namespace FileUtils {
 /// 7 the user's data folder ($XDG_DATA_HOME), 8 the one shared by all users
-/// (the first folder of $XDG_DATA_DIRS, by default /usr/local/share).
+/// (the first folder of $XDG_DATA_DIRS, by default /usr/local/share), 11
+/// the data folder the suite's programs share (the user's $XDG_DATA_HOME).
 /// kErrBadArgument for other codes.
 int32_t getSpecialDir(int32_t code, FileSpec& out);
 } // namespace FileUtils

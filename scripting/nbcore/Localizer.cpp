@@ -3,6 +3,7 @@
 #include "scripting/nbcore/Localizer.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "scripting/nbcore/LiveObject.h"
 
@@ -46,6 +47,52 @@ void Localizer::remove(Localizer* localizer) {
 
 Localizer* Localizer::current() {
   return Stack().empty() ? nullptr : Stack().back();
+}
+
+String Localizer::localizeText(const String& text) const {
+  if (text.units().rfind(u"$$$", 0) != 0) {
+    return text;
+  }
+  String found = text;
+  if (lookupText(found, getLocale(), String())) {
+    return found;
+  }
+  const std::size_t equals = text.find(String("="));
+  return equals == String::npos ? String() : text.substr(equals + 1);
+}
+
+bool Localizer::lookupText(String& text, const String&, const String&) const {
+  return text.units().rfind(u"$$$", 0) != 0;
+}
+
+void Localizer::getScriptPath(String& path) const {
+  const Callbacks* callbacks = Callbacks::get();
+  path = callbacks ? callbacks->getScriptPath() : String();
+}
+
+namespace {
+Callbacks* gCallbacks = nullptr;
+
+std::recursive_mutex& LibraryMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+} // namespace
+
+Callbacks* Callbacks::get() {
+  return gCallbacks;
+}
+
+void Callbacks::set(Callbacks* callbacks) {
+  gCallbacks = callbacks;
+}
+
+Lock::Lock() {
+  LibraryMutex().lock();
+}
+
+Lock::~Lock() {
+  LibraryMutex().unlock();
 }
 
 String Localizer::localizedCaseConvert(const String& text, bool upper) const {

@@ -42,13 +42,47 @@ public:
   /// The top one; null when the stack is empty.
   static Localizer* current();
 
-  /// The text for a key; the base answers the text as it is.
-  virtual String localizeText(const String& text) const { return text; }
+  /// The text for a key: a text that begins with "$$$" ("$$$/key=default")
+  /// is looked up (lookupText, in this localiser's locale) and, when the
+  /// lookup declines, becomes its default text after the first "=" (empty
+  /// without one); any other text is answered as it is.
+  virtual String localizeText(const String& text) const;
   virtual String localizedCaseConvert(const String& text, bool upper) const;
   virtual int32_t localizedCompare(const String& a, const String& b) const { return a.cmp(b); }
   virtual String getErrorMsg(int32_t code) const { return Error::textOfCode(code); }
   /// A locale name such as "en_US".
   virtual String getLocale() const { return String("en_US"); }
+  /// Replaces a "$$$" text by its translation for locale and info; true
+  /// when text is no key or was found, false (text unchanged) otherwise.
+  /// The base knows no translations.
+  virtual bool lookupText(String& text, const String& locale, const String& info) const;
+  /// The path of the script file being run, from the library's callbacks;
+  /// empty when none is known.
+  virtual void getScriptPath(String& path) const;
+};
+
+/// What the library asks of the program that runs scripts. The script
+/// engine installs one; without it every answer is empty.
+class Callbacks {
+public:
+  virtual ~Callbacks() = default;
+  /// Null when none is installed.
+  static Callbacks* get();
+  /// Not owned; null removes it.
+  static void set(Callbacks* callbacks);
+  /// The path of the script file being run; empty when the running text
+  /// came from no file or nothing runs.
+  virtual String getScriptPath() const = 0;
+};
+
+/// The library's own lock: a scoped hold of one process-wide re-entrant
+/// mutex, for work that other threads may reach at the same time.
+class Lock {
+public:
+  Lock();
+  ~Lock();
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
 };
 
 class Dictionary {
