@@ -6,14 +6,12 @@
 #include <string_view>
 
 #include "messaging/core/Message.h"
-#include "scripting/engine/Engine.h"
+#include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
 #include "scripting/nbcore/Error.h"
-#include "scripting/nbcore/Variant.h"
 
 namespace KelvraScripting {
 
 using NbCore::String;
-using NbCore::Variant;
 using NbObjects::KelvraTalk;
 using NbObjects::SoString;
 
@@ -21,79 +19,12 @@ namespace {
 
 void (*gShutDownHook)() = nullptr;
 
-String Decode(const SoString& bytes) {
-  return NbCore::Encoder::get("UTF-8")->decode(std::string_view(bytes.data, std::size_t(bytes.length)));
-}
-
 SoString Encode(const String& text) {
   const std::string bytes = text.encode();
   return SoString(bytes.data(), int(bytes.size()));
 }
 
-void Put(RiReravi::Engine& engine, const Variant& object, const char* name, const String& value) {
-  engine.putProperty(object, Variant(String(name)), Variant(value), 0);
-}
-
-/// The received message as a script object of texts.
-bool MessageObject(RiReravi::Engine& engine, const KelvraTalk::Message& message, Variant& out) {
-  out = Variant(0, String("Object"), nullptr);
-  if (!engine.createObject(out, 1)) {
-    return false;
-  }
-  Put(engine, out, "target", Decode(message.target));
-  Put(engine, out, "sender", Decode(message.sender));
-  Put(engine, out, "type", Decode(message.type));
-  Put(engine, out, "body", Decode(message.body));
-  Variant headers(0, String("Object"), nullptr);
-  if (engine.createObject(headers, 1)) {
-    for (const KelvraTalk::Header* header = message.headers; header; header = header->next) {
-      Put(engine, headers, header->name.data, Decode(header->value));
-    }
-    engine.putProperty(out, Variant(String("headers")), headers, 0);
-  }
-  return true;
-}
-
 } // namespace
-
-int CalyxoHandler::handleMessage(int reason, KelvraTalk::Message& message, SoString& result) {
-  if (reason >= MsgHandler::kReceived && reason <= MsgHandler::kLog) {
-    return 0; // no class-level reply functions yet
-  }
-  return runScript(message, result);
-}
-
-int CalyxoHandler::runScript(KelvraTalk::Message& message, SoString& result) {
-  if (!fEngine) {
-    return 32;
-  }
-  RiReravi::Engine& engine = *fEngine;
-  const NbCore::Error saved = engine.getError();
-  engine.clearError();
-  int status = 0;
-  Variant talk;
-  Variant argument;
-  Variant value;
-  if (engine.getGlobal(String("KelvraTalk"), talk) && MessageObject(engine, message, argument)) {
-    NbCore::Array arguments;
-    arguments.append(argument);
-    engine.callMethod(talk, String("onReceive"), arguments, &value, 0);
-  }
-  const NbCore::Error& error = engine.getError();
-  if (!error.isError()) {
-    result = Encode(value.toString());
-  } else {
-    String text;
-    error.getFullText(text);
-    result = Encode(text);
-    status = error.getCode();
-  }
-  engine.clearError();
-  if (saved.isError()) {
-    engine.reportError(saved);
-  }
-  return status;
-}
 
 bool RunFileInTarget(const String& target, const NbCore::FileSpec& file, const String* text,
                      KelvraTalk* endpoint) {
@@ -141,7 +72,7 @@ void SetMessagingShutDownHook(void (*hook)()) {
 }
 
 bool SetUpMessaging(const String& specifier) {
-  KelvraTalk::initialize(specifier.encode().c_str(), true);
+  NbObjects::KelvraTalkLiveObjectFactory::registerClasses(specifier.encode().c_str(), true);
   return KelvraTalk::currentContext() != nullptr;
 }
 
@@ -149,7 +80,7 @@ void ShutDownMessaging() {
   if (gShutDownHook) {
     gShutDownHook();
   }
-  KelvraTalk::terminate();
+  NbObjects::KelvraTalkLiveObjectFactory::unregisterClasses();
 }
 
 } // namespace KelvraScripting

@@ -21,7 +21,7 @@
 #include "scripting/engine/Engine.h"
 #include "scripting/host/BrowseSchemes.h"
 #include "scripting/host/KelvraDomDocument.h"
-#include "scripting/host/MessagingStandIn.h"
+#include "messaging/scripting/ZStringLocalizer.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptingHost.h"
@@ -448,7 +448,7 @@ int32_t KelvraDomApp::PutPathSpecifier(const Variant& value) {
   NbCore::Localizer::pop();
   if (auto* strings = dynamic_cast<NbObjects::ZStringLocalizer*>(top)) {
     fPathSpecifier = text;
-    strings->setPathSpecifier(text);
+    strings->setPathTemplate(text);
   }
   NbCore::Localizer::push(top);
   return 0;

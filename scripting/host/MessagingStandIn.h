@@ -1,18 +1,12 @@
 //===- scripting/host/MessagingStandIn.h - Messaging's script side -------===//
 //
-// STAND-IN until the messaging layer brings its script side: the script
-// classes "KelvraTalk" and "ProxyObject", the debugger back end, the
-// socket dispatcher and the localiser of script strings. (Messaging
-// itself, the program's endpoint and the sending of scripts to other
-// programs are real: scripting/host/HostMessaging.h.) Until then:
-//   - the script class "KelvraTalk" is a constructor that refuses, so
-//     that the handler of received messages ("KelvraTalk.onReceive") can
-//     be set (kKelvraTalkStandIn, run once in each new engine);
+// STAND-IN until the messaging layer brings the rest of its script side:
+// the debugger back end and the socket dispatcher. (The script classes
+// "KelvraTalk" and "ProxyObject" and the localiser of script strings are
+// real: messaging/scripting/.) Until then:
 //   - the debugger back end keeps the commands and the start-up folder it
 //     is given and never attaches a session;
-//   - the socket dispatcher installs nothing;
-//   - the string localiser keeps its file and path specifier and answers
-//     every text as it is.
+//   - the socket dispatcher installs nothing.
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
@@ -23,18 +17,10 @@
 #include <vector>
 
 #include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Localizer.h"
 #include "scripting/nbcore/FileSpec.h"
 #include "scripting/nbcore/String.h"
 
 namespace NbObjects {
-
-inline constexpr char kKelvraTalkStandIn[] =
-    "if (typeof KelvraTalk == 'undefined') {"
-    "  KelvraTalk = function KelvraTalk() {"
-    "    throw new Error('Messages to other applications cannot be sent yet');"
-    "  };"
-    "}";
 
 class SocketDispatcher final : public RiReravi::Dispatcher {
 public:
@@ -62,20 +48,6 @@ private:
   NbCore::FileSpec fStartupFolder;
   std::vector<NbCore::String> fCommands;
   int32_t fPolls = 0;
-};
-
-class ZStringLocalizer : public NbCore::Localizer {
-public:
-  explicit ZStringLocalizer(const NbCore::String& path) : fPath(path) {}
-  ~ZStringLocalizer() override = default;
-  const NbCore::String& path() const { return fPath; }
-  /// The pattern of the files the strings are read from.
-  void setPathSpecifier(const NbCore::String& specifier) { fSpecifier = specifier; }
-  const NbCore::String& pathSpecifier() const { return fSpecifier; }
-
-private:
-  NbCore::String fPath;
-  NbCore::String fSpecifier;
 };
 
 } // namespace NbObjects

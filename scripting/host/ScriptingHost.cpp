@@ -31,6 +31,8 @@
 #include "scripting/host/KelvraDomGlobals.h"
 #include "scripting/host/HostMessaging.h"
 #include "scripting/host/MessagingStandIn.h"
+#include "messaging/scripting/KelvraTalkLiveObject.h"
+#include "messaging/scripting/ZStringLocalizer.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/StartupScripts.h"
@@ -80,7 +82,7 @@ struct Host {
   std::unique_ptr<NbObjects::SocketDispatcher> socketDispatcher;
   std::unique_ptr<PlacesListener> placesListener;
   std::unique_ptr<NbObjects::KelvraTalk> talk;
-  CalyxoHandler* calyxoHandler = nullptr; // owned by talk
+  NbObjects::KelvraTalkLiveObject::CalyxoHandler* calyxoHandler = nullptr; // owned by talk
   std::unique_ptr<NbObjects::IDEBackend2> debugger;
   std::unique_ptr<CXLocalizer> localizer;
   std::vector<String> registeredNames;
@@ -212,15 +214,17 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
           places->AddListener(host.placesListener.get());
         }
       }
+      // Messaging and its script classes come before the engine (again
+      // after a stop, which removed them).
+      SetUpMessaging(kSpecifier);
       host.engine = RiReravi::Engine::createEngine(0x10000);
       SetScriptEngine(host.engine);
       host.engineLock = NbCore::Lockable::createLock();
       if (!host.talk) {
-        host.calyxoHandler = new CalyxoHandler(host.engine);
+        host.calyxoHandler = new NbObjects::KelvraTalkLiveObject::CalyxoHandler(host.engine);
         host.talk = std::make_unique<NbObjects::KelvraTalk>(kSpecifier.encode().c_str(), host.calyxoHandler, true,
                                                             nullptr);
       }
-      host.engine->evaluate(String(NbObjects::kKelvraTalkStandIn), nullptr, 0, 0, 0, nullptr, 0);
       RegisterScriptClasses(host.engine);
       host.engine->evaluate(String(kDefaultMessageHandler), nullptr, 0, 0, 0, nullptr, 0);
       NbCore::Dialogs::setAppModalityCallback(&SetAppModality);
