@@ -15,6 +15,10 @@
 #include "application/dialogs/DetailsCSV.h"
 #include "application/dialogs/ImageEditorHandOver.h"
 #include "application/dialogs/tests/HandOverCheck.h"
+#include "messaging/core/KelvraTalk.h"
+#include "messaging/scripting/KelvraTalkLiveObject.h"
+#include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
+#include "scripting/nbcore/Localizer.h"
 
 namespace KelvraUI {
 namespace {
@@ -72,6 +76,35 @@ TEST(HandOver, EveryPathArrivesExactly) {
     EXPECT_NE(s.find(c.written), std::string::npos) << s;
     EXPECT_EQ(RunHandOver(s), OpenedLine(c.path, &settings[0])) << c.path;
   }
+}
+
+TEST(HandOver, WithoutAnEditorTheMessageCannotBeLaunched) {
+  // The real script class and messaging, with no registry: the editor is
+  // neither running nor installed.
+  NbCore::InitTerm::init();
+  RiReravi::InitTerm::init();
+  ASSERT_TRUE(NbObjects::KelvraTalkLiveObjectFactory::registerClasses("kelvra-4.0", true));
+  RiReravi::Engine* engine = RiReravi::Engine::createEngine(0x10000);
+  auto* main = new NbObjects::KelvraTalk(
+      "kelvra-4.0", new NbObjects::KelvraTalkLiveObject::CalyxoHandler(engine), true, nullptr);
+  std::string script = BuildImageEditorScript({"/p/a.cr2"}, nullptr);
+  const std::string send = "bt.send();";
+  ASSERT_EQ(script.substr(script.size() - send.size()), send);
+  script.insert(script.size() - send.size(), "var failed = ''; bt.onError = function (e) { failed = e.body; }; ");
+  NbCore::Variant sent;
+  ASSERT_TRUE(engine->evaluate(KelvraScripting::ToNbString(script + " bt.send()"), &sent, 0, 0, 0, nullptr, 0));
+  EXPECT_EQ(sent.toString().encode(), "false");
+  for (int i = 0; i < 10; ++i) {
+    NbObjects::KelvraTalk::pump(3, nullptr);
+  }
+  NbCore::Variant failed;
+  ASSERT_TRUE(engine->evaluate(NbCore::String("failed"), &failed, 0, 0, 0, nullptr, 0));
+  EXPECT_EQ(failed.toString().encode(), "ERROR: TARGET COULD NOT BE LAUNCHED");
+  failed.doErase();
+  sent.doErase();
+  delete main;
+  engine->release();
+  NbObjects::KelvraTalkLiveObjectFactory::unregisterClasses();
 }
 
 TEST(CSV, CellsAndLinesAsReadersExpectThem) {
