@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "wendlin/events/DomEvents.h"
+#include "messaging/events/DomEvents.h"
 #include "wendlin/events/KeyState.h"
 #include "wendlin/events/MouseState.h"
 

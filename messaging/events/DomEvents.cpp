@@ -1,11 +1,12 @@
-//===- wendlin/events/DomEvents.cpp - DOM-style events and event targets --===//
+//===- messaging/events/DomEvents.cpp - DOM-style events and event targets ===//
 
-#include "wendlin/events/DomEvents.h"
+#include "messaging/events/DomEvents.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 
-#include "wendlin/properties/UIElementProperties.h"
+#include "scripting/engine/Engine.h"
 
 namespace NbObjects {
 
@@ -36,8 +37,34 @@ constexpr NbCore::LivePropertyInfo kTargetRows[] = {
     {"removeEventListener", kTgRemoveEventListener, 0xff0005, nullptr},
     {nullptr, 0, 0, nullptr}};
 
-Wendlin::SharedPropertyManager gEventManager{kEventRows};
-Wendlin::SharedPropertyManager gTargetManager{kTargetRows};
+/// A member table made with the first instance and deleted with the last.
+struct SharedTable {
+  const NbCore::LivePropertyInfo* rows;
+  int32_t instances = 0;
+  NbCore::LivePropertyManager* manager = nullptr;
+
+  NbCore::LivePropertyManager* acquire() {
+    if (instances++ == 0) {
+      manager = new NbCore::LivePropertyManager(rows);
+    }
+    return manager;
+  }
+  void relinquish() {
+    if (--instances == 0) {
+      delete manager;
+      manager = nullptr;
+    }
+  }
+};
+
+SharedTable gEventManager{kEventRows};
+SharedTable gTargetManager{kTargetRows};
+
+/// The current engine's name; empty without one.
+String CurrentEngineName() {
+  RiReravi::Engine* engine = RiReravi::Engine::getCurrent();
+  return engine ? engine->getName() : String();
+}
 
 const char* PhaseWord(int32_t phase) {
   switch (phase) {
@@ -48,10 +75,21 @@ const char* PhaseWord(int32_t phase) {
   }
 }
 
-/// The same listener: equal use of capture, engine and handler text.
+/// The same listener: equal use of capture, engine and handler. Two
+/// script objects are the same handler only when they are one object: the
+/// engine writes every function's text alike, so text would make distinct
+/// functions one listener. Other handlers compare by their text.
 bool SameRecord(const Variant& handler, bool useCapture, const String& engine, const Variant& otherHandler,
                 bool otherCapture, const String& otherEngine) {
-  return useCapture == otherCapture && engine == otherEngine && handler.toString() == otherHandler.toString();
+  if (useCapture != otherCapture || engine != otherEngine) {
+    return false;
+  }
+  const NbCore::ScriptObject* a = handler.getScriptObject();
+  const NbCore::ScriptObject* b = otherHandler.getScriptObject();
+  if (a && b) {
+    return a->identity() == b->identity();
+  }
+  return handler.toString() == otherHandler.toString();
 }
 
 } // namespace
@@ -95,7 +133,7 @@ int32_t EventObject::initialize(const Array& arguments, Error*) {
   if (arguments.length() == 0) {
     return NbCore::kErrBadArguments;
   }
-  type = arguments[0].toString();
+  type = arguments[0].getType() == Variant::kString ? arguments[0].getString() : arguments[0].toString();
   if (arguments.length() > 1) {
     bubbles = arguments[1].getBool();
   }
@@ -124,7 +162,17 @@ int32_t EventObject::get(uint32_t id, Variant& result, Error* error) {
     }
     return 0;
   case kEvEventPhase: result.setString(String(PhaseWord(phase))); return 0;
-  case kEvTimeStamp: result.setDouble(timeStamp); return 0;
+  case kEvTimeStamp:
+    if (RiReravi::Engine* engine = RiReravi::Engine::getCurrent()) {
+      char text[64];
+      std::snprintf(text, sizeof text, "new Date(%f)", timeStamp);
+      if (engine->evaluate(String(text), &result, 0, 0, 0, nullptr, 0)) {
+        return 0;
+      }
+      engine->clearError();
+    }
+    result.setDouble(timeStamp);
+    return 0;
   case kEvType: result.setString(type); return 0;
   default: return LiveObject::get(id, result, error);
   }
@@ -160,7 +208,9 @@ void EventObject::setCurrentTarget(LiveObject* object) {
 }
 
 void EventObject::unregisterClass() {
-  LiveObject::removeFactory(getClassName());
+  const String name = getClassName();
+  LiveObject::removeFactory(name);
+  RiReravi::Engine::invalidateClassAll(name);
 }
 
 namespace {
@@ -217,11 +267,12 @@ int32_t EventObject::dispatchTo(LiveObject* object) {
         break;
       }
       const uint32_t parentID = first->parentID();
-      if (parentID == 0) {
-        break;
-      }
       Variant parent;
-      if (current->get(parentID, parent, nullptr) != 0) {
+      if (parentID != 0) {
+        if (current->get(parentID, parent, nullptr) != 0) {
+          break;
+        }
+      } else if (!target || target->getParent(current, parent) != 0) {
         break;
       }
       current = parent.getLiveObject();
@@ -296,8 +347,14 @@ std::shared_ptr<EventTarget::List> EventTarget::findList(const String& type) con
   return it == fLists.end() ? nullptr : it->second;
 }
 
+int32_t EventTarget::getParent(LiveObject*, Variant& out) {
+  out.doErase();
+  return 2;
+}
+
 bool EventTarget::addListener(const String& type, const Variant& handler, bool useCapture) {
-  const String engine; // one unnamed engine
+  RiReravi::Engine* current = RiReravi::Engine::getCurrent();
+  const String engine = current ? current->getName() : String();
   std::shared_ptr<List>& list = fLists[type];
   if (!list) {
     list = std::make_shared<List>();
@@ -307,7 +364,10 @@ bool EventTarget::addListener(const String& type, const Variant& handler, bool u
       return false;
     }
   }
-  list->records.push_back({0, handler, engine, useCapture});
+  list->records.push_back({0, handler, engine, current, useCapture});
+  if (current) {
+    listenTo(&current->getBroadcaster());
+  }
   list->changed = true;
   applyChanges(type);
   return true;
@@ -319,7 +379,7 @@ bool EventTarget::removeListener(const String& type, const Variant& handler, boo
     return false;
   }
   for (Record& r : list->records) {
-    if (r.state != 2 && SameRecord(r.handler, r.useCapture, r.engine, handler, useCapture, String())) {
+    if (r.state != 2 && SameRecord(r.handler, r.useCapture, r.engine, handler, useCapture, CurrentEngineName())) {
       r.state = 2;
       list->changed = true;
       applyChanges(type);
@@ -349,10 +409,6 @@ void EventTarget::applyChanges(const String& type) {
 }
 
 void EventTarget::runList(List& list, LiveObject* object, EventObject& event, bool useCapture) {
-  Array arguments;
-  arguments[0].setLiveObject(&event);
-  Variant self;
-  self.setLiveObject(object);
   // Listeners added meanwhile are in state 0 and do not run; the list may
   // grow while a listener runs, so entries are read by index.
   for (std::size_t i = 0; i < list.records.size(); ++i) {
@@ -362,20 +418,56 @@ void EventTarget::runList(List& list, LiveObject* object, EventObject& event, bo
     if (!event.engineFilter.empty() && event.engineFilter != list.records[i].engine) {
       continue;
     }
-    const Variant handler = list.records[i].handler;
-    const NbCore::ScriptObject* function = handler.getScriptObject();
-    if (!function || !function->isFunction()) {
+    // A listener of a named engine that has gone is skipped.
+    if (!list.records[i].engine.empty() && !RiReravi::Engine::findEngine(list.records[i].engine)) {
       continue;
     }
-    Variant ignored;
-    Error error;
     try {
-      (void)function->invoke(self, arguments, ignored, &error);
+      runHandler(list.records[i], object, event, event.type);
     } catch (const std::bad_alloc&) {
       throw;
     } catch (...) {
       // A failing listener stops no other.
     }
+  }
+}
+
+void EventTarget::runHandler(Record& record, LiveObject* object, EventObject& event, const String& type) {
+  RiReravi::Engine* engine =
+      record.engine.empty() ? RiReravi::Engine::getCurrent() : RiReravi::Engine::findEngine(record.engine);
+  Variant handler = record.handler;
+  if (handler.isUndefined()) {
+    EventMessage ask{type, handler, engine};
+    NbCore::Message message{kEventHandlerMessage, nullptr, &ask};
+    if (object->notify(message)) {
+      record.handler = ask.handler; // from the next dispatch on
+    }
+    return;
+  }
+  if (handler.isNull()) {
+    return;
+  }
+  Array arguments;
+  arguments[0].setLiveObject(&event);
+  Variant self;
+  self.setLiveObject(object);
+  Variant ignored;
+  if (const NbCore::ScriptObject* function = handler.getScriptObject(); function && function->isFunction()) {
+    Error error;
+    (void)function->invoke(self, arguments, ignored, &error);
+    return;
+  }
+  if (!engine) {
+    return;
+  }
+  // Script text runs with the object as "this".
+  Variant wrapped;
+  const String text = String("(function () {\n") + handler.toString() + String("\n})");
+  if (engine->evaluate(text, &wrapped, 0, 0, 0, nullptr, 0)) {
+    engine->callFunction(wrapped, arguments, &ignored, &self, 0);
+  }
+  if (engine->getError().isError()) {
+    engine->clearError();
   }
 }
 
@@ -434,6 +526,19 @@ int32_t EventTarget::call(LiveObject* owner, uint32_t id, const Array& arguments
 }
 
 bool EventTarget::notify(const NbCore::Message& message) {
+  if (message.id == RiReravi::Engine::kEngineEnding && message.data) {
+    auto* ending = static_cast<RiReravi::Engine*>(message.data);
+    for (auto& [type, list] : fLists) {
+      for (Record& r : list->records) {
+        if (r.engineRef == ending) {
+          r.handler.setNull();
+          r.engineRef = nullptr;
+        }
+      }
+    }
+    stopListening(&ending->getBroadcaster());
+    return true;
+  }
   if (fOwner && message.sender == static_cast<NbCore::Broadcaster*>(fOwner)) {
     if (message.id == NbCore::kMsgInvalidated && !fOwnerReleased) {
       // The owner answers nothing from now on: its listeners hold it no

@@ -1,28 +1,36 @@
-//===- wendlin/events/DomEvents.h - DOM-style events and event targets ----===//
+//===- messaging/events/DomEvents.h - DOM-style events and event targets --===//
 //
-// STAND-IN for the scripting-object runtime's DOM-style events of the
-// messaging layer, which is not built yet: the least the script-UI events
-// need of NbObjects::EventObject and NbObjects::EventTarget. There are no
-// script engines here, so every listener belongs to the one unnamed engine
-// (an engine filter other than empty matches none), a listener that is no
-// function is skipped, and "timeStamp" answers the milliseconds as a number
-// instead of a Date.
+// Script objects get events in the manner of the W3C DOM. An event
+// (EventObject) carries its type, phase (0 none, 1 capturing, 2 at target,
+// 3 bubbling), time stamp, target and current target (one reference each)
+// and its propagation flags. An object is an event target when one of its
+// components is an EventTarget: it then answers addEventListener,
+// removeEventListener and dispatchEvent. Dispatch walks from the target to
+// its parents (through the owner's member whose id the target names, or
+// getParent when that id is 0) and calls the listeners in the capture,
+// target and bubble phases.
 //
-// An event carries its type, phase (0 none, 1 capturing, 2 at target, 3
-// bubbling), time stamp, target and current target (one reference each) and
-// its propagation flags. An object is an event target when one of its
-// components is an EventTarget; dispatch walks from the target to its
-// parents (through the member whose id the target names, 'prnt' for
-// elements) and calls the listeners in the capture, target and bubble
-// phases. Listeners added or removed while a dispatch of their type runs on
-// that object take effect between the capture and target phases and after
-// the dispatch; a removed listener is never called again. Every object on
-// the path stays alive until the dispatch ends, and a listener that fails
-// stops neither later listeners nor later phases. Main thread only.
+// A listener belongs to the script engine that added it (the current
+// engine's name; empty without one). A listener of a named engine that no
+// longer exists is skipped, and when an engine ends every handler of its
+// listeners becomes null. By its handler: a function is called with the
+// event on the object whose listeners run; other text is run as script
+// text in the engine with that object as "this"; null is skipped;
+// undefined asks the object (its notify, message kEventHandlerMessage with
+// an EventMessage) for the handler to use from then on. A listener of an
+// unnamed engine runs through its function, or in the current engine.
+//
+// Listeners added or removed while a dispatch of their type runs on an
+// object take effect between the capture and target phases and after the
+// dispatch; a removed listener is never called again. Every object on the
+// path stays alive until the dispatch ends, and a listener that fails
+// stops neither later listeners nor later phases. The member tables of
+// events and of event targets are shared, made with the first instance
+// and deleted with the last. Main thread only.
 //
 //===----------------------------------------------------------------------===//
-#ifndef WENDLIN_EVENTS_DOMEVENTS_H
-#define WENDLIN_EVENTS_DOMEVENTS_H
+#ifndef MESSAGING_EVENTS_DOMEVENTS_H
+#define MESSAGING_EVENTS_DOMEVENTS_H
 
 #include <cstdint>
 #include <map>
@@ -31,12 +39,19 @@
 
 #include "scripting/nbcore/LiveObject.h"
 
+namespace RiReravi {
+class Engine;
+}
+
 namespace NbObjects {
 
 /// Class id of an event object (getAs): ' evu'.
 constexpr uint32_t kEventObjectID = 0x20657675;
 /// Type of the event-target component.
 constexpr uint32_t kEventTargetComponent = 0x1FF00001;
+/// The message an object gets (notify) for the handler of a listener
+/// whose handler is undefined: 'evGF', data an EventMessage.
+constexpr uint32_t kEventHandlerMessage = 0x65764746;
 
 /// Member ids of an event and of an event target.
 enum EventMemberID : uint32_t {
@@ -55,6 +70,14 @@ enum EventMemberID : uint32_t {
   kTgRemoveEventListener = 3,
 };
 
+/// What an object is asked for a listener without a handler: it may set
+/// handler (and answer true) to give the listener one.
+struct EventMessage {
+  NbCore::String type;
+  NbCore::Variant handler;
+  RiReravi::Engine* engine = nullptr;
+};
+
 class EventObject : public NbCore::LiveObject {
 public:
   /// Type "event", captures true, bubbles and cancelable false.
@@ -70,13 +93,16 @@ public:
   int32_t clone(NbCore::LiveObject*& out) override;
   /// (type, bubbles, cancelable); 20 without arguments.
   int32_t initialize(const NbCore::Array& arguments, NbCore::Error* error) override;
+  /// timeStamp is a script Date made in the current engine (the number of
+  /// milliseconds without one).
   int32_t get(uint32_t id, NbCore::Variant& result, NbCore::Error* error) override;
   int32_t call(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result, NbCore::Error* error) override;
 
   /// Dispatches this event on object: 32 when it is no event target, -28
   /// when memory runs out, -29 for another failure, else 0.
   virtual int32_t dispatchTo(NbCore::LiveObject* object);
-  /// Takes the factory of the event's class name back.
+  /// Takes the factory of the event's class name back and invalidates the
+  /// class in every engine.
   virtual void unregisterClass();
 
   /// One reference each; the previous one is given back.
@@ -105,15 +131,21 @@ private:
 
 class EventTarget : public NbCore::LiveComponent {
 public:
-  /// parentID: the member of the owner that holds its parent (0: none).
+  /// parentID: the member of the owner that holds its parent (0: ask
+  /// getParent).
   explicit EventTarget(uint32_t parentID);
   ~EventTarget() override;
 
   using NbCore::LiveComponent::call;
   int32_t call(NbCore::LiveObject* owner, uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result,
                NbCore::Error* error) override;
-  /// The owner's invalidation gives back the references its listeners held.
+  /// The owner's invalidation gives back the references its listeners
+  /// held; an engine's end takes the handlers of its listeners.
   bool notify(const NbCore::Message& message) override;
+
+  /// The parent of object for propagation when the parent member id is 0:
+  /// 0 with out set, or another code for none. The base has none (2).
+  virtual int32_t getParent(NbCore::LiveObject* object, NbCore::Variant& out);
 
   /// The event target among object's components; null when none.
   static EventTarget* of(NbCore::LiveObject* object);
@@ -128,6 +160,7 @@ private:
     int32_t state; // 0 added, 1 active, 2 removed
     NbCore::Variant handler;
     NbCore::String engine;
+    RiReravi::Engine* engineRef;
     bool useCapture;
   };
   struct List {
@@ -141,6 +174,7 @@ private:
   void applyChanges(const NbCore::String& type);
   std::shared_ptr<List> findList(const NbCore::String& type) const;
   void runList(List& list, NbCore::LiveObject* object, EventObject& event, bool useCapture);
+  void runHandler(Record& record, NbCore::LiveObject* object, EventObject& event, const NbCore::String& type);
 
   uint32_t fParentID;
   NbCore::LiveObject* fOwner = nullptr;
