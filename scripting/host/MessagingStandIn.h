@@ -1,13 +1,9 @@
 //===- scripting/host/MessagingStandIn.h - Messaging's script side -------===//
 //
-// STAND-IN until the messaging layer brings the rest of its script side:
-// the debugger back end and the socket dispatcher. (The script classes
-// "KelvraTalk" and "ProxyObject" and the localiser of script strings are
-// real: messaging/scripting/.) Until then:
-//   - the debugger back end keeps the commands and the start-up folder it
-//     is given and never attaches a session;
-//   - the socket dispatcher installs nothing.
-// Main thread only.
+// STAND-IN until the messaging layer brings the debugger back end (the
+// rest of the script side is real: messaging/scripting/): it keeps the
+// commands and the start-up folder it is given and never attaches a
+// session. Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef SCRIPTING_HOST_MESSAGINGSTANDIN_H
@@ -21,11 +17,6 @@
 #include "scripting/nbcore/String.h"
 
 namespace NbObjects {
-
-class SocketDispatcher final : public RiReravi::Dispatcher {
-public:
-  void install(RiReravi::Engine&) override {}
-};
 
 class IDEBackend2 final : public RiReravi::Debugger {
 public:

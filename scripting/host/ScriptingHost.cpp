@@ -32,6 +32,7 @@
 #include "scripting/host/HostMessaging.h"
 #include "scripting/host/MessagingStandIn.h"
 #include "messaging/scripting/KelvraTalkLiveObject.h"
+#include "messaging/scripting/SocketDispatcher.h"
 #include "messaging/scripting/ZStringLocalizer.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"

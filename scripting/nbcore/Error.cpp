@@ -73,6 +73,11 @@ String Error::textOfCode(int32_t code) {
   case kErrIO: return "File or folder does not exist";
   case kErrFailed: return "Operation failed";
   case kErrInclude: return "Cannot open the include file";
+  case 50: return "Not connected";
+  case 52: return "Cannot listen or close: %1";
+  case 56: return "Cannot connect to %1";
+  case 58: return "Time-out";
+  case 59: return "Cannot receive";
   default: return "";
   }
 }

@@ -116,6 +116,49 @@ public:
   String decode(std::string_view bytes) const override { return String(DecodeUTF8(bytes)); }
 };
 
+/// Seven-bit text: other characters become "?" and other bytes U+FFFD.
+class AsciiEncoder final : public Encoder {
+public:
+  std::string encode(const String& text) const override {
+    std::string out;
+    out.reserve(text.length());
+    for (char16_t c : text.units()) {
+      out += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return out;
+  }
+  String decode(std::string_view bytes) const override {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) {
+      out += b < 0x80 ? static_cast<char16_t>(b) : static_cast<char16_t>(kReplacement);
+    }
+    return String(std::move(out));
+  }
+};
+
+/// One byte a character: bytes become U+0000 to U+00FF and back (higher
+/// characters keep their low byte).
+class BinaryEncoder final : public Encoder {
+public:
+  std::string encode(const String& text) const override {
+    std::string out;
+    out.reserve(text.length());
+    for (char16_t c : text.units()) {
+      out += static_cast<char>(c & 0xFF);
+    }
+    return out;
+  }
+  String decode(std::string_view bytes) const override {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) {
+      out += static_cast<char16_t>(b);
+    }
+    return String(std::move(out));
+  }
+};
+
 } // namespace
 
 String::String(const char* utf8) {
@@ -165,8 +208,16 @@ const Encoder* Encoder::get(const char* name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  if (lower == "utf-8" || lower == "utf8") {
+  if (lower == "utf-8" || lower == "utf8" || lower == "system") {
     return &utf8;
+  }
+  static const AsciiEncoder ascii;
+  static const BinaryEncoder binary;
+  if (lower == "ascii" || lower == "us-ascii") {
+    return &ascii;
+  }
+  if (lower == "binary") {
+    return &binary;
   }
   return nullptr;
 }

@@ -2,7 +2,8 @@
 //
 // NbCore::String is Unicode text as UTF-16 code units, the form the script
 // language sees (a character beyond U+FFFF is two units). Text reaches it
-// as bytes only through an Encoder; "UTF-8" is the one encoding there is.
+// as bytes only through an Encoder: UTF-8, ASCII or binary (one byte a
+// character).
 // Invalid UTF-8 decodes to U+FFFD per bad byte; a lone surrogate encodes as
 // U+FFFD.
 //
@@ -71,7 +72,9 @@ private:
 /// Converts between String and bytes.
 class Encoder {
 public:
-  /// The encoder of that name ("UTF-8", any letter case); null for others.
+  /// The encoder of that name, in any letter case: "UTF-8" (also
+  /// "system"), "ASCII" and "BINARY" (one byte a character); null for
+  /// others.
   static const Encoder* get(const char* name);
 
   virtual ~Encoder() = default;

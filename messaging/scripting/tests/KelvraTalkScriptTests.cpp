@@ -25,6 +25,7 @@
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
 #include "messaging/tests/TestConnector.h"
 #include "messaging/transport/InterAppStream.h"
+#include "messaging/scripting/tests/ScriptEval.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/nbcore/Localizer.h"
 
@@ -82,15 +83,7 @@ protected:
     NbObjects::setConnector(nullptr);
   }
 
-  std::string Eval(const std::string& text) {
-    Variant result;
-    if (!fEngine->evaluate(String(text.c_str()), &result, 0, 0, 0, nullptr, 0)) {
-      const int32_t code = fEngine->getError().getCode();
-      fEngine->clearError();
-      return "ERROR " + std::to_string(code);
-    }
-    return result.toString().encode();
-  }
+  std::string Eval(const std::string& text) { return testing::EvalIn(fEngine, text); }
   void Pump() {
     for (int i = 0; i < 10; ++i) {
       KelvraTalk::pump(3, nullptr);

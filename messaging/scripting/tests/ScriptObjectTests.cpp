@@ -10,6 +10,7 @@
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
 #include "messaging/scripting/URLObject.h"
 #include "messaging/scripting/ZStringLocalizer.h"
+#include "messaging/scripting/tests/ScriptEval.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/nbcore/Localizer.h"
 
@@ -94,15 +95,7 @@ protected:
     fEngine->release();
     KelvraTalkLiveObjectFactory::unregisterClasses();
   }
-  std::string Eval(const std::string& text, const String* file = nullptr) {
-    Variant result;
-    if (!fEngine->evaluate(String(text.c_str()), &result, 0, 0, 0, file, 0)) {
-      const int32_t code = fEngine->getError().getCode();
-      fEngine->clearError();
-      return "ERROR " + std::to_string(code);
-    }
-    return result.toString().encode();
-  }
+  std::string Eval(const std::string& text, const String* file = nullptr) { return testing::EvalIn(fEngine, text, file); }
   RiReravi::Engine* fEngine = nullptr;
 };
 

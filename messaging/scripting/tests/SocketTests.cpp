@@ -1,0 +1,82 @@
+// Script sockets over the loopback addresses: connecting, reading lines
+// and counts under time-outs, polling listeners, and the failures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "messaging/scripting/SocketDispatcher.h"
+#include "messaging/scripting/tests/ScriptEval.h"
+#include "scripting/engine/Engine.h"
+#include "scripting/nbcore/Localizer.h"
+
+namespace NbObjects {
+namespace {
+
+using NbCore::String;
+using NbCore::Variant;
+
+class ScriptSockets : public ::testing::Test {
+protected:
+  void SetUp() override {
+    NbCore::InitTerm::init();
+    RiReravi::InitTerm::init();
+    fEngine = RiReravi::Engine::createEngine(0x10000);
+    fEngine->addDispatcher(&fDispatcher, 0);
+  }
+  void TearDown() override { fEngine->release(); }
+  std::string Eval(const std::string& text) { return testing::EvalIn(fEngine, text); }
+  /// A listening socket "server" on a free port of every interface, a
+  /// client "client" connected to it at host and "peer", the accepted end.
+  void Connect(const std::string& host) {
+    ASSERT_EQ(Eval("var server = new Socket; var port = 0;"
+                   "for (var p = 41000; p < 41400 && !port; p++) if (server.listen(p)) port = p; port > 0"),
+              "true");
+    ASSERT_EQ(Eval("var client = new Socket; client.open('" + host + ":' + port)"), "true") << Eval("client.error");
+    ASSERT_EQ(Eval("var peer = null; for (var i = 0; i < 1000 && !peer; i++) peer = server.poll(); peer != null"),
+              "true");
+  }
+
+  SocketDispatcher fDispatcher;
+  RiReravi::Engine* fEngine = nullptr;
+};
+
+TEST_F(ScriptSockets, LinesAndCountsOverIPv4) {
+  Connect("127.0.0.1");
+  EXPECT_EQ(Eval("client.connected + ' ' + peer.connected"), "true true");
+  // Raw bytes keep their CR on the wire; reading drops it.
+  EXPECT_EQ(Eval("peer.encoding = 'BINARY'; peer.write('a\\r\\nb\\n')"), "5");
+  EXPECT_EQ(Eval("client.readln() + '|' + client.readln()"), "a|b");
+  // read(3) with timeout 0 takes what one receive gives, without error.
+  EXPECT_EQ(Eval("peer.write('xy'); client.timeout = 0; var one = ''; for (var i = 0; i < 100000 && one == ''; i++)"
+                 " one = client.read(3); one + '|' + client.error"),
+            "xy|Error 0: ");
+  // With timeout 2 it keeps receiving and reports 58 when fewer came.
+  EXPECT_EQ(Eval("peer.write('z'); client.timeout = 2; client.read(3) + '|' + client.error.substring(0, 8)"),
+            "z|Error 58");
+  EXPECT_EQ(Eval("client.error = 0; client.error"), "Error 0: ");
+  // Unread text stays readable after the peer went; eof follows it.
+  EXPECT_EQ(Eval("peer.writeln('last'); peer.close(); client.timeout = 2; client.readln() + ' ' + client.eof"),
+            "last true");
+}
+
+TEST_F(ScriptSockets, IPv6InBracketsAndTheFailures) {
+  if (!std::ifstream("/proc/net/if_inet6").good()) {
+    GTEST_SKIP() << "no IPv6 here";
+  }
+  Connect("[::1]");
+  EXPECT_EQ(Eval("peer.writeln('six'); client.readln()"), "six");
+  EXPECT_EQ(Eval("var bad = new Socket; bad.open('localhost') + ' ' + bad.error.substring(0, 8)"), "false Error 56");
+  EXPECT_EQ(Eval("bad.open('localhost:' + new Array(32).join('1')) + ' ' + bad.error.substring(0, 8)"),
+            "false Error 56");
+  // Nothing pending: null at once, visiting the listeners in turn.
+  EXPECT_EQ(Eval("server.poll() === null && server.poll() === null"), "true");
+  // open on a listening socket closes its listeners first.
+  EXPECT_EQ(Eval("server.open('127.0.0.1:' + port)"), "false");
+  EXPECT_EQ(Eval("var again = new Socket; again.open('127.0.0.1:' + port)"), "false");
+  EXPECT_EQ(Eval("var idle = new Socket; idle.read(1) + '|' + idle.error.substring(0, 8) + '|' + idle.eof"),
+            "|Error 50|true");
+}
+
+} // namespace
+} // namespace NbObjects
