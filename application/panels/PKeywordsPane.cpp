@@ -882,8 +882,8 @@ void PKeywordsPane::ImportKeywords(bool replace) {
 }
 
 void PKeywordsPane::OpenSearchDialog() {
-  // The find dialog of the search subsystem is not built yet; without its
-  // window there is nothing to open.
+  // STAND-IN until the search subsystem's find dialog is built: without
+  // its window there is nothing to open.
   PKeywordsList* list = GetKeywordsList();
   if (list == nullptr || !list->GetCurrentKeywordNode())
     return;
