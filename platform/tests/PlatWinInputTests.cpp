@@ -155,6 +155,37 @@ TEST_F(WinInputTest, KeysKeepTheirCodeKeypadAndKeysym) {
   EXPECT_EQ(Number(posted.front(), kEventParamKeySym), kAbsent);
 }
 
+// Control stands in for Command, which leaves the character as typed: the
+// control characters that Ctrl makes are not passed on as characters.
+TEST_F(WinInputTest, ControlKeysCarryTheCharacterOfTheirKey) {
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char16_t* text;
+    const char* chars;
+  } cases[] = {
+      {"Ctrl+Shift+minus", Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier, u"\x1f", "_"},
+      {"Ctrl+minus", Qt::Key_Minus, Qt::ControlModifier, u"-", "-"},
+      {"Ctrl+a", Qt::Key_A, Qt::ControlModifier, u"\x01", "a"},
+      {"Ctrl+Shift+a", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, u"\x01", "A"},
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, u"\t", "\t"},
+      {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, u"\r", "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.mods, 0, 0, 0, QString::fromUtf16(c.text));
+    QCoreApplication::sendEvent(Qt(), &press);
+    QKeyEvent release(QEvent::KeyRelease, c.key, c.mods, 0, 0, 0, QString::fromUtf16(c.text));
+    QCoreApplication::sendEvent(Qt(), &release);
+    const std::vector<EventPtr> posted = Posted();
+    ASSERT_FALSE(posted.empty());
+    std::string chars;
+    posted.front()->GetParameter(kEventParamKeyMacCharCodes, chars);
+    EXPECT_EQ(chars, c.chars);
+  }
+}
+
 TEST_F(WinInputTest, TheWheelKeepsWhatFallsShortOfANotch) {
   const Point at{150, 150};
   const struct {

@@ -813,9 +813,19 @@ void KeyInput(Window* w, QKeyEvent* k) {
     e->SetParameter(kEventParamKeyKeypad, 1u);
   const std::u16string text = k->text().toStdU16String();
   std::string chars;
-  if (!text.empty())
-    chars.push_back(text[0] < 0x80 ? static_cast<char>(text[0]) : '?');
-  else if (k->key() >= Qt::Key_Left && k->key() <= Qt::Key_Down)
+  if (!text.empty()) {
+    char16_t ch = text[0];
+    // Control stands in for Command, which leaves the character typed as it
+    // is: Ctrl+Shift+minus is "_", not the control character 0x1F, which
+    // would read as the down arrow.
+    if (ch < 0x20 && (k->modifiers() & Qt::ControlModifier) && k->key() > 0x20 &&
+        k->key() < 0x7F) {
+      ch = static_cast<char16_t>(k->key());
+      if (ch >= u'A' && ch <= u'Z' && !(k->modifiers() & Qt::ShiftModifier))
+        ch = static_cast<char16_t>(ch - u'A' + u'a');
+    }
+    chars.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+  } else if (k->key() >= Qt::Key_Left && k->key() <= Qt::Key_Down)
     chars.push_back(static_cast<char>(0x1C + (k->key() == Qt::Key_Left    ? 0
                                               : k->key() == Qt::Key_Right ? 1
                                               : k->key() == Qt::Key_Up    ? 2
