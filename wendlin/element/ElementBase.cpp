@@ -199,7 +199,8 @@ ElementBase* ElementBase::getContainer() const {
 
 ElementBase* ElementBase::getWindowElement(bool requireAlive) {
   ElementBase* e = this;
-  while (ElementBase* up = e->fParent) {
+  while (!(e->fKindFlags & kKindWindow) && e->fParent) {
+    ElementBase* up = e->fParent;
     if (requireAlive && !up->isAlive()) {
       return nullptr;
     }

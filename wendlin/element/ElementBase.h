@@ -250,8 +250,10 @@ public:
   virtual const NbCore::HashTable& getPropertyTable() const { return fCreationProperties; }
   /// The parent while it is alive.
   virtual ElementBase* getContainer() const;
-  /// The window at the top of the element's ancestors; null when the top is
-  /// no window or (requireAlive) an ancestor on the way is not alive.
+  /// The nearest window among the element and its ancestors (windows are
+  /// listed under the root window, so the walk stops at the first one);
+  /// null when there is none or (requireAlive) an ancestor on the way is not
+  /// alive.
   virtual ElementBase* getWindowElement(bool requireAlive);
   virtual bool hasChildren() const { return !fChildren.empty(); }
   virtual const ElementList& getChildren() const { return fChildren; }
@@ -343,6 +345,9 @@ public:
 
 protected:
   ~ElementBase() override;
+  /// For the element classes that read creation properties of their own.
+  void addCreationFlags(uint32_t bits) { fCreationFlags |= bits; }
+  void setDefaultEventName(const char* name) { fDefaultEventName = name; }
 
 private:
   void setState(uint32_t id, uint32_t bit, bool on);

@@ -75,6 +75,10 @@ WindowElementBase* WindowElementBase::rootWindow() {
   return gRoot;
 }
 
+int32_t WindowElementBase::windowCount() {
+  return gWindows;
+}
+
 void* WindowElementBase::getAs(uint32_t id) {
   return id == kContainerID ? this : ElementBase::getAs(id);
 }

@@ -68,6 +68,8 @@ public:
   bool centerPending() const { return fCenterPending; }
   /// The root window; null when none exists.
   static WindowElementBase* rootWindow();
+  /// The window elements alive now, the root among them.
+  static int32_t windowCount();
   /// The root window's compatibility switch of that name.
   static bool isCompatibilitySwitchOn(const NbCore::String& name);
 

@@ -9,6 +9,7 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/Factory.h"
 #include "wendlin/element/FrameworkInfo.h"
+#include "wendlin/element/WindowElement.h"
 #include "wendlin/events/Environment.h"
 #include "wendlin/events/EventObjects.h"
 #include "wendlin/fonts/UIFont.h"
@@ -448,6 +449,11 @@ void WendlinBase::changeModalDepth(int32_t delta) {
   fModalDepth += delta;
   if (delta == 0) {
     return;
+  }
+  if (delta > 0) {
+    WindowElement::pushModalDisable();
+  } else {
+    WindowElement::popModalDisable();
   }
   if (fModalCallback) {
     fModalCallback(fModalDepth, fModalContext);

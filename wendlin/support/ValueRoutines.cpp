@@ -332,6 +332,15 @@ bool containsListWord(const String& list, const String& word) {
   }
 }
 
+int32_t compareIgnoringCase(const String& a, const String& b) {
+  return a.toLower().cmp(b.toLower());
+}
+
+bool startsWithIgnoringCase(const String& text, const char* prefix) {
+  const String head(prefix);
+  return text.length() >= head.length() && compareIgnoringCase(text.substr(0, head.length()), head) == 0;
+}
+
 bool endsWith(const String& text, const char* suffix) {
   const String tail(suffix);
   return text.length() >= tail.length() && text.substr(text.length() - tail.length()) == tail;
