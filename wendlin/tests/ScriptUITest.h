@@ -86,6 +86,8 @@ public:
     w = preferred[0];
     h = preferred[1];
   }
+  void getBorderInsets(NbCore::Rect& out) override { out = NbCore::Rect{0, 0, 0, 0}; }
+  void getWindowBounds(NbCore::Rect& out) override { out = bounds; }
   NbCore::String getJustification() override { return NbCore::String("left"); }
   void setJustification(int32_t) override {}
   void notify(const NbCore::String& name, const NbCore::Array& arguments) override {
