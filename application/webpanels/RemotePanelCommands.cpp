@@ -7,16 +7,17 @@
 // through their models; three lists are answered.
 //
 // STAND-IN (application state): the busy test knows the in-app modal flag
-// only. Whether the File Info dialog is open, whether raw-converter
-// settings are being applied and bringing the program to the front wait
-// for the application to publish them; until then they read as "no" and
-// bringing to the front does nothing. The installed publish services are
+// and the raw converter's busy flag only. Whether the File Info dialog is
+// open and bringing the program to the front wait for the application to
+// publish them; until then the first reads as "no" and bringing to the
+// front does nothing. The installed publish services are
 // none until the Export panel lists them.
 //
 //===----------------------------------------------------------------------===//
 #include <algorithm>
 #include <dirent.h>
 
+#include "application/dialogs/GloamOperations.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/PApplication.h"
@@ -54,7 +55,7 @@ KelvraNodeRef Container(const AppRequest& request) {
 
 bool ModalWindowUp() { return IsInAppModalUI(); }
 bool FileInfoOpen() { return false; }
-bool ApplyingRawSettings() { return false; }
+bool ApplyingRawSettings() { return IsGloamBusy(); }
 void BringToFront() {}
 
 bool Busy() { return ModalWindowUp() || FileInfoOpen() || ApplyingRawSettings(); }
