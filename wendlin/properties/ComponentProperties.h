@@ -42,6 +42,8 @@ public:
   virtual void normalizeAlignment(NbCore::Variant& value, NbCore::Error* error);
 
 protected:
+  /// A group over a narrower table of the same members.
+  ComponentProperties(const char* name, SharedPropertyManager& shared) : UIElementProperties(name, shared) {}
   ~ComponentProperties() override = default;
 };
 

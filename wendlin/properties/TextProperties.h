@@ -33,6 +33,8 @@ public:
   bool applyToWidget(NbCore::LiveObject* element, uint32_t id, const NbCore::Variant& value) override;
 
 protected:
+  /// A group over a narrower table of the same members.
+  TextProperties(const char* name, SharedPropertyManager& shared) : UIElementProperties(name, shared) {}
   ~TextProperties() override = default;
 };
 

@@ -223,6 +223,107 @@ inline Wendlin::UIWidget* MakeControlWidget(Wendlin::ElementBase* element, void*
   return new ControlWidget(element, native);
 }
 
+/// A list widget: keeps its selection (one row unless the list was made
+/// with "multiselect"), check marks, expanded nodes and what reached its
+/// columns and cells.
+class ListWidget : public ControlWidget {
+public:
+  class Items : public Wendlin::UIWidgetListInterface {
+  public:
+    explicit Items(ListWidget& owner) : fOwner(owner) {}
+    void getItemSize(uint32_t& w, uint32_t& h) override {
+      w = itemSize[0];
+      h = itemSize[1];
+    }
+    void setItemSize(uint32_t w, uint32_t h) override {
+      itemSize[0] = w;
+      itemSize[1] = h;
+    }
+    bool getSelectedItems(Wendlin::ElementList& out) override {
+      out = selection;
+      return multiple();
+    }
+    bool setSelectedItems(const Wendlin::ElementList& rows) override {
+      Wendlin::ElementList next;
+      for (int32_t i = 0; i < rows.size() && (multiple() || next.empty()); ++i) {
+        next.append(rows[i]);
+      }
+      bool changed = next.size() != selection.size();
+      for (int32_t i = 0; !changed && i < next.size(); ++i) {
+        changed = next[i] != selection[i];
+      }
+      selection = next;
+      if (changed) {
+        // As a native list does: the selection is read from it again.
+        fOwner.getElement()->setPropertyValid(NbCore::MemberID("slct"), false);
+      }
+      return changed;
+    }
+    bool isItemSelected(Wendlin::ElementBase* row) override { return selection.indexOf(row) >= 0; }
+    void setItemSelected(Wendlin::ElementBase* row, bool on) override {
+      selection.remove(row);
+      if (on) {
+        selection.append(row);
+      }
+    }
+    bool isItemChecked(Wendlin::ElementBase* row) override { return checked[row]; }
+    void setItemChecked(Wendlin::ElementBase* row, bool on) override { checked[row] = on; }
+    bool isItemExpanded(Wendlin::ElementBase* row) override { return expanded[row]; }
+    void setItemExpanded(Wendlin::ElementBase* row, bool on) override { expanded[row] = on; }
+    void setColumnTitle(int32_t index, const NbCore::String& title) override {
+      seen.push_back("title " + std::to_string(index) + " " + title.encode());
+    }
+    void setColumnWidth(int32_t index, uint32_t width) override {
+      seen.push_back("width " + std::to_string(index) + " " + std::to_string(width));
+    }
+    void revealItem(Wendlin::UIWidget*) override { seen.push_back("reveal"); }
+    void setSubItemText(Wendlin::ElementBase*, Wendlin::ElementBase*, const NbCore::String& text) override {
+      seen.push_back("cell " + text.encode());
+    }
+    bool multiple() const { return (fOwner.getElement()->getCreationFlags() & 0x20) != 0; }
+
+    uint32_t itemSize[2] = {80, 20};
+    Wendlin::ElementList selection;
+    std::map<Wendlin::ElementBase*, bool> checked;
+    std::map<Wendlin::ElementBase*, bool> expanded;
+    std::vector<std::string> seen;
+
+  private:
+    ListWidget& fOwner;
+  };
+
+  explicit ListWidget(Wendlin::ElementBase* element) : ControlWidget(element), items(*this) {}
+  Items items;
+  Wendlin::UIWidgetInterface* getInterface(int32_t kind) override {
+    return kind == Wendlin::kListInterface ? &items : nullptr;
+  }
+};
+
+/// The widget of one row: its item interface reaches the nearest list
+/// widget above it.
+class RowWidget : public ControlWidget {
+public:
+  RowWidget(Wendlin::ElementBase* element, Wendlin::UIWidget* list) : ControlWidget(element), item(element, list) {
+    preferred[0] = 60;
+    preferred[1] = 20;
+  }
+  Wendlin::UIWidgetListItemInterface item;
+  Wendlin::UIWidgetInterface* getInterface(int32_t kind) override {
+    return kind == Wendlin::kListItemInterface ? &item : nullptr;
+  }
+};
+
+inline Wendlin::UIWidget* MakeListWidget(Wendlin::ElementBase* element, void*) {
+  return new ListWidget(element);
+}
+inline Wendlin::UIWidget* MakeRowWidget(Wendlin::ElementBase* element, void*) {
+  Wendlin::ElementBase* up = element->parentElement();
+  while (up && !(up->widget() && up->widget()->getInterface(Wendlin::kListInterface))) {
+    up = up->parentElement();
+  }
+  return new RowWidget(element, up ? up->widget() : nullptr);
+}
+
 /// A screen of 1024 x 768.
 class ScreenInfo : public Wendlin::FrameworkInfo {
 public:

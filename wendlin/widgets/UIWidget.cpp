@@ -725,6 +725,13 @@ void UIWidgetListInterface::setItemText(ElementBase*, const String&) {
   NotInList();
 }
 
+void UIWidgetListInterface::setSubItemText(ElementBase*, ElementBase*, const String&) {
+  NotInList();
+}
+void UIWidgetListInterface::setSubItemImage(ElementBase*, ElementBase*, NbCore::LiveObject*) {
+  NotInList();
+}
+
 bool UIWidgetListInterface::isItemEnabled(ElementBase* item) {
   Variant enabled;
   if (item) {
@@ -781,6 +788,12 @@ void UIWidgetListItemInterface::onTextChanged() {
 }
 void UIWidgetListItemInterface::onImageChanged() {
   fDelegate ? fDelegate->onImageChanged() : refresh();
+}
+void UIWidgetListItemInterface::setSubItemText(ElementBase* subItem, const String& text) {
+  fDelegate ? fDelegate->setSubItemText(subItem, text) : list().setSubItemText(fElement, subItem, text);
+}
+void UIWidgetListItemInterface::setSubItemImage(ElementBase* subItem, NbCore::LiveObject* image) {
+  fDelegate ? fDelegate->setSubItemImage(subItem, image) : list().setSubItemImage(fElement, subItem, image);
 }
 
 void UIWidgetTabInterface::attach(UIWidget* widget) {

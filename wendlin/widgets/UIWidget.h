@@ -343,6 +343,9 @@ public:
   virtual void setItemSelected(ElementBase* item, bool selected);
   virtual NbCore::String getItemText(ElementBase* item);
   virtual void setItemText(ElementBase* item, const NbCore::String& text);
+  /// The cell of item's row in the column of subItem.
+  virtual void setSubItemText(ElementBase* item, ElementBase* subItem, const NbCore::String& text);
+  virtual void setSubItemImage(ElementBase* item, ElementBase* subItem, NbCore::LiveObject* image);
   /// The item's 'enbl'; never set counts as enabled.
   virtual bool isItemEnabled(ElementBase* item);
   virtual void setItemEnabled(ElementBase* item, bool enabled);
@@ -371,6 +374,8 @@ public:
   virtual void setSelected(bool selected);
   virtual void onTextChanged();
   virtual void onImageChanged();
+  virtual void setSubItemText(ElementBase* subItem, const NbCore::String& text);
+  virtual void setSubItemImage(ElementBase* subItem, NbCore::LiveObject* image);
 
 private:
   UIWidgetListInterface& list();
