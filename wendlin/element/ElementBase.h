@@ -348,6 +348,8 @@ protected:
   /// For the element classes that read creation properties of their own.
   void addCreationFlags(uint32_t bits) { fCreationFlags |= bits; }
   void setDefaultEventName(const char* name) { fDefaultEventName = name; }
+  /// For elements whose name is their id (menus); no container is told.
+  void setElementName(const NbCore::String& name) { fName = name; }
 
 private:
   void setState(uint32_t id, uint32_t bit, bool on);

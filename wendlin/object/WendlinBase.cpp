@@ -18,6 +18,7 @@
 #include "wendlin/layout/LayoutManager.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/types/MenuElement.h"
 
 namespace Wendlin {
 
@@ -294,7 +295,10 @@ int32_t WendlinBase::shutDown(Error*) {
       window->invalidate();
     }
   }
-  fMenusConfigured = false;
+  if (fMenusConfigured) {
+    MenuElement::shutdownMenus();
+    fMenusConfigured = false;
+  }
   if (LiveObject::findFactory(getClassName()) == this) {
     LiveObject::removeFactory(getClassName());
   }
@@ -402,11 +406,14 @@ int32_t WendlinBase::setCurrentWorkspace(LiveObject* workspace) {
   return 0;
 }
 
-int32_t WendlinBase::configureMenuIds(const String&, const String&, const String&, Error* error) {
+int32_t WendlinBase::configureMenuIds(const String& first, const String& second, const String& third, Error* error) {
   if (!isStarted()) {
     return Pushed(kErrNotInitialized, error);
   }
-  fMenusConfigured = true;
+  if (!fMenusConfigured) {
+    MenuElement::configureMenuIds(first, second, third);
+    fMenusConfigured = true;
+  }
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "wendlin/properties/TextProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/types/MenuElement.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {
@@ -101,8 +102,17 @@ int32_t MenuElementProperties::call(LiveObject* owner, uint32_t id, const Array&
   result.doErase();
   return guardDispatch(*owner, id, error, [&]() -> int32_t {
     switch (id) {
-    case kFindMenu: toText(arguments[0]); return 0;
-    case kRemoveMenu: return 0;
+    case kFindMenu:
+      if (MenuElement* found = MenuElement::findMenuElement(toText(arguments[0]))) {
+        result.setLiveObject(found);
+        found->release();
+      }
+      return 0;
+    case kRemoveMenu:
+      if (auto* menu = static_cast<MenuElement*>(owner->getAs(kMenuElementID))) {
+        menu->removeMenu();
+      }
+      return 0;
     case kNotify: {
       const String name = arguments[0].isUndefined() ? element->getDefaultEventName() : arguments[0].toString();
       UIWidget* widget = element->getNativeWidget();

@@ -4,11 +4,8 @@
 // "enabled", "text" and "shortcutKey" through the menu widget, the
 // read-only "id", "location", "separatorAfter", "separatorBefore" and
 // "type" that the menu element sets, and the methods "notify", "show" (pop-up
-// menus only) and "find" and "remove".
-//
-// STAND-IN for "find" and "remove": they need the menu registry of the menu
-// elements, which does not exist yet; "find" answers nothing and "remove"
-// does nothing.
+// menus only), "find" (the registered or native menu element of an id) and
+// "remove" (the element and its entries leave the menus).
 //
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_PROPERTIES_MENUELEMENTPROPERTIES_H

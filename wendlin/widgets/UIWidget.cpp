@@ -529,8 +529,8 @@ UIWidget* UIWidgetMenu::adoptExisting(ElementBase*, const String&) {
 int32_t UIWidgetMenu::getIndex() {
   notSupported();
 }
-int32_t UIWidgetMenu::reserved82() {
-  notSupported();
+int32_t UIWidgetMenu::detachFromMenu() {
+  return 0;
 }
 String UIWidgetMenu::normalizeName(const String& name) {
   return name;
@@ -538,7 +538,7 @@ String UIWidgetMenu::normalizeName(const String& name) {
 bool UIWidgetMenu::resolveName(const String&, String&, int32_t&) {
   return false;
 }
-String UIWidgetMenu::reserved85() {
+String UIWidgetMenu::getParentMenuId() {
   return String();
 }
 bool UIWidgetMenu::isInMenu(const String&) {

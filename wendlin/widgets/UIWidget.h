@@ -252,12 +252,18 @@ public:
   explicit UIWidgetMenu(ElementBase* element);
   ~UIWidgetMenu() override;
 
+  /// The widget of the native entry name for element; null when unknown.
   virtual UIWidget* adoptExisting(ElementBase* element, const NbCore::String& name);
+  /// The entry's place in its menu, from 0.
   virtual int32_t getIndex();
-  virtual int32_t reserved82();
+  /// Lets go of the native entry before the widget goes.
+  virtual int32_t detachFromMenu();
+  /// name without the native prefixes.
   virtual NbCore::String normalizeName(const NbCore::String& name);
+  /// Whether the native menus know name; kind 4 for a command, else 2 or 3.
   virtual bool resolveName(const NbCore::String& name, NbCore::String& resolved, int32_t& kind);
-  virtual NbCore::String reserved85();
+  /// The id of the menu that holds the entry; empty when unknown.
+  virtual NbCore::String getParentMenuId();
   virtual bool isInMenu(const NbCore::String& name);
   virtual bool isChecked();
   virtual void setChecked(bool checked);
