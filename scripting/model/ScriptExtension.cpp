@@ -934,53 +934,52 @@ Array ExtensionNodeNameArguments(const NodeList& nodes, int32_t option, bool sup
 }
 } // namespace
 
-OperatorRef ScriptExtensionModel::CopyFrom(const NodeList& nodes, const CallbackRef&, int32_t option, bool suppressUi,
-                                           const CString& message, const std::vector<CString>& names) {
+OperatorRef ScriptExtensionModel::NodesOperator(const char* name, const NodeList& nodes, int32_t option,
+                                                bool suppressUi, const CString& message,
+                                                const std::vector<CString>& names, bool plainNames) {
   return OnMainThreadUntilStop<OperatorRef>(
-      [&]() { return Operator("copyFrom", ExtensionNodeNameArguments(nodes, option, suppressUi, message, names, false)); },
+      [&]() { return Operator(name, ExtensionNodeNameArguments(nodes, option, suppressUi, message, names, plainNames)); },
       OperatorRef());
 }
 
-OperatorRef ScriptExtensionModel::Eject(const CallbackRef&, int32_t option, bool suppressUi, const CString& message) {
+OperatorRef ScriptExtensionModel::OptionsOperator(const char* name, int32_t option, bool suppressUi,
+                                                  const CString& message) {
   return OnMainThreadUntilStop<OperatorRef>(
       [&]() {
         Array args;
         AppendOptionArguments(args, option, suppressUi, message);
-        return Operator("eject", args);
+        return Operator(name, args);
       },
       OperatorRef());
+}
+
+OperatorRef ScriptExtensionModel::CopyFrom(const NodeList& nodes, const CallbackRef&, int32_t option, bool suppressUi,
+                                           const CString& message, const std::vector<CString>& names) {
+  return NodesOperator("copyFrom", nodes, option, suppressUi, message, names, false);
+}
+
+OperatorRef ScriptExtensionModel::Eject(const CallbackRef&, int32_t option, bool suppressUi, const CString& message) {
+  return OptionsOperator("eject", option, suppressUi, message);
 }
 
 OperatorRef ScriptExtensionModel::LinkFrom(const NodeList& nodes, const CallbackRef&, int32_t option, bool suppressUi,
                                            const CString& message, const std::vector<CString>& names) {
-  return OnMainThreadUntilStop<OperatorRef>(
-      [&]() { return Operator("linkFrom", ExtensionNodeNameArguments(nodes, option, suppressUi, message, names, true)); },
-      OperatorRef());
+  return NodesOperator("linkFrom", nodes, option, suppressUi, message, names, true);
 }
 
 OperatorRef ScriptExtensionModel::MoveFrom(const NodeList& nodes, const CallbackRef&, int32_t option, bool suppressUi,
                                            const CString& message, const std::vector<CString>& names) {
-  return OnMainThreadUntilStop<OperatorRef>(
-      [&]() { return Operator("moveFrom", ExtensionNodeNameArguments(nodes, option, suppressUi, message, names, false)); },
-      OperatorRef());
+  return NodesOperator("moveFrom", nodes, option, suppressUi, message, names, false);
 }
 
 OperatorRef ScriptExtensionModel::ResolveLink(const CallbackRef&, int32_t option, bool suppressUi,
                                               const CString& message) {
-  return OnMainThreadUntilStop<OperatorRef>(
-      [&]() {
-        Array args;
-        AppendOptionArguments(args, option, suppressUi, message);
-        return Operator("resolveLink", args);
-      },
-      OperatorRef());
+  return OptionsOperator("resolveLink", option, suppressUi, message);
 }
 
 OperatorRef ScriptExtensionModel::Rename(const NodeList& nodes, const CallbackRef&, int32_t option, bool suppressUi,
                                          const CString& message, const std::vector<CString>& names) {
-  return OnMainThreadUntilStop<OperatorRef>(
-      [&]() { return Operator("rename", ExtensionNodeNameArguments(nodes, option, suppressUi, message, names, false)); },
-      OperatorRef());
+  return NodesOperator("rename", nodes, option, suppressUi, message, names, false);
 }
 
 // SidecarResults -----------------------------------------------------------------------------------

@@ -184,6 +184,15 @@ private:
   Tarvo::CString Text(const char* name, const NbCore::Array& arguments);
   void Interest(const char* name, const KelvraCore::CacheElementRef& element);
   KelvraCore::OperatorRef Operator(const char* name, const NbCore::Array& arguments);
+  /// The script's operator of that name, asked on the main thread with the
+  /// nodes, the option arguments and the new names (plain texts when
+  /// plainNames, else a live array of them).
+  KelvraCore::OperatorRef NodesOperator(const char* name, const KelvraCore::NodeList& nodes, int32_t option,
+                                        bool suppressUi, const Tarvo::CString& message,
+                                        const std::vector<Tarvo::CString>& names, bool plainNames);
+  /// The same with the option arguments alone.
+  KelvraCore::OperatorRef OptionsOperator(const char* name, int32_t option, bool suppressUi,
+                                          const Tarvo::CString& message);
 
   const Tarvo::CString fPath;
   mutable std::mutex fLock; // the values below, read across threads

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -262,19 +261,20 @@ TEST_F(ExtensionScripts, ACallFromAWorkerRunsOnTheMainThreadAndEndsWhenScripting
       process.DispatchProcessEvent();
     }
   };
-  for (int i = 0; i < 5000 && answer.load() < 0; ++i) {
+  // The worker's call waits until the main thread serves it.
+  while (answer.load() < 0) {
     serve();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (answer.load() < 0) {
-    PartScriptExtensions(); // lets the worker go before the test fails
+    std::this_thread::yield();
   }
   worker.join();
   EXPECT_EQ(answer.load(), 0);
   EXPECT_EQ(Eval("calls"), "1");
   // A stop ends a wait with the default; the posted call never runs.
   std::thread waiting([&] { answer = model->Exists() ? 1 : 0; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Once its call is queued the worker waits, and the stop ends that wait.
+  while (process.NextProcessEvent() == nullptr) {
+    std::this_thread::yield();
+  }
   PartScriptExtensions();
   waiting.join();
   EXPECT_EQ(answer.load(), 1);
