@@ -305,6 +305,13 @@ void RegisterScriptPrototype(ScriptClass* prototype) {
   prototype->release();
 }
 
+void RegisterScriptFactory(NbCore::LiveObject* factory) {
+  Host& host = TheHost();
+  NbCore::LiveObject::addFactory(factory, 0x10000);
+  host.registeredNames.push_back(factory->getClassName());
+  factory->release();
+}
+
 void RegisterScriptDictionary() {
   Host& host = TheHost();
   static const NbCore::Dictionary::ClassRow kRows[] = {

@@ -81,6 +81,10 @@ void SetScriptClassRegistrar(ScriptClassRegistrar registrar);
 /// Registers prototype as its class's factory (taking the caller's
 /// reference); its name joins the stop's list.
 void RegisterScriptPrototype(ScriptClass* prototype);
+/// Registers factory as its class's factory as it is: it keeps its own
+/// member table and answers the class's methods itself (taking the
+/// caller's reference); its name joins the stop's list.
+void RegisterScriptFactory(NbCore::LiveObject* factory);
 /// Installs the class descriptions as the library's dictionary.
 void RegisterScriptDictionary();
 /// The script library's modality callback: true as a script dialog

@@ -13,6 +13,7 @@
 #include "scripting/model/KelvraDomSearchDefinition.h"
 #include "scripting/model/KelvraDomSearchSpecification.h"
 #include "scripting/model/KelvraDomSortCriterion.h"
+#include "scripting/model/MenuElement.h"
 #include "scripting/model/ScriptExtension.h"
 #include "scripting/model/ScriptOperator.h"
 #include "scripting/model/Thumbnail.h"
@@ -44,6 +45,7 @@ void RegisterObjectModelClasses() {
   RegisterScriptPrototype(new ProgressOperator());
   RegisterScriptPrototype(new ExtensionHandler());
   RegisterScriptPrototype(new ExtensionModel());
+  RegisterScriptFactory(new MenuElementFactory());
   InstallScriptExtensions();
   RegisterStandardInfosetMembers();
 }

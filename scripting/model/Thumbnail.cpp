@@ -22,6 +22,7 @@
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"

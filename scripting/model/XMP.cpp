@@ -101,10 +101,7 @@ int32_t XMP::getIDForName(const NbCore::String& name, uint32_t& id, int32_t& kin
   if (NbCore::LiveObject::getIDForName(name, id, kind, flags) == 0) {
     return 0;
   }
-  id = getNextID();
-  kind = NbCore::kReadWrite;
-  fProperties->registerProperty(fRowNames.Keep(ToStdString(name)), id, NbCore::kReadWrite, "any");
-  return 0;
+  return fRowNames.AddReadWrite(*fProperties, name, id, kind);
 }
 
 int32_t XMP::GetMember(uint32_t id, Variant& result) {

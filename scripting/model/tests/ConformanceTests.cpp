@@ -51,25 +51,7 @@ TEST(ModelConformance, EveryTableHolds) {
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   for (const auto& path : files) {
-    SCOPED_TRACE(path.filename().string());
-    ASSERT_TRUE(e->evaluate(String(testing::kConformancePrelude), nullptr, 0, 0, 0, nullptr, 0));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    const String name(path.string().c_str());
-    if (!e->evaluate(String(text.str().c_str()), nullptr, 0, 0x51, 0, &name, 0)) {
-      const RiReravi::ErrorInfo& info = e->getErrorInfo();
-      ADD_FAILURE() << path.string() << ":" << info.line + 1 << ": " << info.message.encode();
-      e->clearError();
-      continue;
-    }
-    Variant failures;
-    ASSERT_TRUE(e->getGlobal(String("conformanceFailures"), failures));
-    Array items;
-    ASSERT_TRUE(failures.getArray(items));
-    for (uint32_t i = 0; i < items.length(); ++i) {
-      ADD_FAILURE() << path.string() << ":" << items[i].toString().encode();
-    }
+    testing::ExpectConformance(e, path);
   }
 }
 

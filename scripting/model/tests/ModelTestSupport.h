@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include "scripting/engine/Engine.h"
@@ -19,6 +22,7 @@
 #include "scripting/model/InfosetMemberDescription.h"
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
+#include "scripting/tests/ConformancePrelude.h"
 
 namespace KelvraScripting::testing {
 
@@ -78,6 +82,31 @@ private:
   }
   RiReravi::Engine* fEngine = nullptr;
 };
+
+/// Runs one conformance table (scripting/tests/conformance) in the engine;
+/// each failing case is a test failure naming its file and line.
+inline void ExpectConformance(RiReravi::Engine* engine, const std::filesystem::path& path) {
+  SCOPED_TRACE(path.filename().string());
+  ASSERT_TRUE(engine->evaluate(NbCore::String(kConformancePrelude), nullptr, 0, 0, 0, nullptr, 0));
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path.string();
+  std::stringstream text;
+  text << in.rdbuf();
+  const NbCore::String name(path.string().c_str());
+  if (!engine->evaluate(NbCore::String(text.str().c_str()), nullptr, 0, 0x51, 0, &name, 0)) {
+    const RiReravi::ErrorInfo& info = engine->getErrorInfo();
+    ADD_FAILURE() << path.string() << ":" << info.line + 1 << ": " << info.message.encode();
+    engine->clearError();
+    return;
+  }
+  NbCore::Variant failures;
+  ASSERT_TRUE(engine->getGlobal(NbCore::String("conformanceFailures"), failures));
+  NbCore::Array items;
+  ASSERT_TRUE(failures.getArray(items));
+  for (uint32_t i = 0; i < items.length(); ++i) {
+    ADD_FAILURE() << path.string() << ":" << items[i].toString().encode();
+  }
+}
 
 /// A value holding a new object; the value becomes its only owner.
 inline NbCore::Variant Hold(NbCore::LiveObject* made) {
