@@ -10,6 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/browser/PBrowserTabHub.h"
+#include "application/panels/ContentPanels.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptClass.h"
@@ -106,6 +110,16 @@ inline void ExpectConformance(RiReravi::Engine* engine, const std::filesystem::p
   for (uint32_t i = 0; i < items.length(); ++i) {
     ADD_FAILURE() << path.string() << ":" << items[i].toString().encode();
   }
+}
+
+/// The content pane of the document's window, as the document's own: the
+/// browser tests give the window a fake adapter in place of its pane's.
+inline KelvraUI::BrowserPane* UseWindowContentPane(KelvraUI::BrowserDocument* document) {
+  KelvraUI::BrowserWindow* window = document ? document->GetWindow() : nullptr;
+  auto* pane = window ? dynamic_cast<KelvraUI::ThumbnailPane*>(window->GetTabHub()->GetContentPane()) : nullptr;
+  KelvraUI::BrowserPane* content = pane ? pane->GetBrowserPane() : nullptr;
+  document->SetContentPane(content);
+  return content;
 }
 
 /// A value holding a new object; the value becomes its only owner.
