@@ -341,6 +341,8 @@ bool TitleProperties::applyToWidget(LiveObject* owner, uint32_t id, const Varian
     widget->setTitle(toText(value));
   } else if (id == kJustify) {
     widget->setJustification(JustificationCode(toText(value)));
+  } else if (id == kTitleLayoutMember) {
+    widget->setTitleLayout(value.getLiveObject());
   }
   return true;
 }

@@ -186,8 +186,14 @@ int32_t WindowProperties::call(LiveObject* owner, uint32_t id, const Array& argu
       }
       return 0;
     }
-    default: // update
-      return window->getNativeWidget() && nativeWindowOf(*window) ? 0 : kErrNotSupported;
+    default: { // update
+      UIWidgetWindowInterface* native = window->getNativeWidget() ? nativeWindowOf(*window) : nullptr;
+      if (!native) {
+        return kErrNotSupported;
+      }
+      native->updateWindow();
+      return 0;
+    }
     }
   });
 }

@@ -122,3 +122,16 @@ TEST_F(Controls, TheDialogsNativeWindowMarksItsDefaultAndCancelButtons) {
   EXPECT_NE(cancelButton, nullptr);
 }
 
+
+TEST_F(Controls, TitleLayoutsReachTheWidgetAndWindowsUpdate) {
+  Run("var w = new Window('palette'); var b = w.add('iconbutton', undefined, undefined, {toggle: true});"
+      "b.titleLayout = {alignment: ['right', 'center']};");
+  Wendlin::ElementBase* button = ElementOf("b");
+  auto* widget = static_cast<ControlWidget*>(button->widget());
+  NbCore::Variant layout;
+  button->get(NbCore::MemberID("ttll"), layout, nullptr);
+  ASSERT_NE(layout.getLiveObject(), nullptr);
+  EXPECT_EQ(widget->titleLayout, layout.getLiveObject());
+  EXPECT_EQ(Run("w.update(); w.update()"), "undefined");
+  EXPECT_EQ(NativeOf(WindowOf("w")).updates, 2);
+}

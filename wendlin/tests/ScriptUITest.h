@@ -76,6 +76,8 @@ public:
   void setText(const NbCore::String& t) override { text = t; }
   NbCore::String getTitle() override { return title; }
   void setTitle(const NbCore::String& t) override { title = t; }
+  NbCore::LiveObject* titleLayout = nullptr; // not held
+  void setTitleLayout(NbCore::LiveObject* layout) override { titleLayout = layout; }
   NbCore::String getHelpTip() override { return helpTip; }
   void setHelpTip(const NbCore::String& t) override { helpTip = t; }
   Wendlin::UIImage* getImage() override { return nullptr; }
@@ -121,6 +123,9 @@ public:
   Wendlin::UIWidget* defaultButton = nullptr;
   Wendlin::UIWidget* cancelButton = nullptr;
   bool running = false;
+  int updates = 0;
+
+  void updateWindow() override { ++updates; }
 
   Wendlin::UIWidget* getDefaultButton() override { return defaultButton; }
   void setDefaultButton(Wendlin::UIWidget* button) override { defaultButton = button; }

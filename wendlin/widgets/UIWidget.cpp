@@ -308,6 +308,11 @@ String UIWidget::getTitle() {
 void UIWidget::setTitle(const String& title) {
   WENDLIN_FORWARD(setTitle(title));
 }
+void UIWidget::setTitleLayout(NbCore::LiveObject* layout) {
+  if (fDelegate) {
+    fDelegate->setTitleLayout(layout);
+  }
+}
 
 void UIWidget::relayNotification() {
   if (fDelegate) {
@@ -607,6 +612,9 @@ void UIWidgetWindowInterface::setOpacity(double opacity) {
 }
 void UIWidgetWindowInterface::close() {
   WENDLIN_FORWARD_IF(close());
+}
+void UIWidgetWindowInterface::updateWindow() {
+  WENDLIN_FORWARD_IF(updateWindow());
 }
 int32_t UIWidgetWindowInterface::showModal() {
   WENDLIN_FORWARD_IF(showModal());

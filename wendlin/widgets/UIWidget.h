@@ -183,6 +183,8 @@ public:
   virtual void setSelection(int32_t start, int32_t end);
   virtual NbCore::String getTitle();
   virtual void setTitle(const NbCore::String& title);
+  /// The element's title layout; without a delegate nothing happens.
+  virtual void setTitleLayout(NbCore::LiveObject* layout);
   virtual void relayNotification();
   virtual void getRange(double& value, double& minimum, double& maximum);
   virtual void setRange(double value, double minimum, double maximum);
@@ -302,6 +304,8 @@ public:
   virtual double getOpacity();
   virtual void setOpacity(double opacity);
   virtual void close();
+  /// Redraws the window at once.
+  virtual void updateWindow();
   virtual int32_t showModal();
   virtual void endModal(int32_t result);
   virtual void processEvents();
