@@ -26,6 +26,9 @@
 //                one of them disabled
 //   diagnostics  the diagnostics list with every page, the large-block
 //                probe opened
+//   preferences  the preferences dialog; KELVRA_DEMO_PANEL (1 and up)
+//                says which panel it shows, with two inspector panels, a
+//                favourite and two script panels made for it
 //
 // The second argument is the number of seconds the loop runs (default 5).
 //
@@ -56,9 +59,15 @@
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PBuildCacheStatusDialog.h"
 #include "application/dialogs/PCopyProgressDialog.h"
+#include "application/dialogs/OpenerAssociations.h"
+#include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PreferencesScriptList.h"
+#include "application/panels/PanelRegistry.h"
+#include "application/panels/PlacesModel.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/shell/ApplicationStandIns.h"
+#include "framework/controls/CListBox.h"
+#include "framework/views/CSwitchPane.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -347,6 +356,52 @@ int main(int argc, char** argv) {
     if (which == "scripts")
       for (const char* name : {"demo-tagger.jsx", "demo-export.jsx", "demo-contact.jsx"})
         fs::remove(KelvraScripting::StartupScriptFolder(2).UTF8String() + "/" + name);
+  } else if (which == "preferences") {
+    PreferencesDialogCalls calls = GetPreferencesDialogCalls();
+    calls.metadataGroups = [] {
+      auto field = [](const char* label, int32_t row, bool visible) {
+        return PreferenceField{CString::FromUTF8(label), row, visible};
+      };
+      PreferenceFieldGroupList groups(3);
+      groups[0] = {CString("$$$/Kelvra/Metadata/Head/File=File Properties"), CString("fileRoot"), 0,
+                   {field("Filename", 0, true), field("Document Kind", 1, true), field("Date Created", 2, false),
+                    field("File Size", 3, true)}};
+      groups[1] = {CString("IPTC Core"), CString("iptcRoot"), 0, {field("Creator", 0, true), field("Headline", 1, true)}};
+      groups[2] = {CString("Camera Data (Exif)"), CString("exifRoot"), 0,
+                   {field("Exposure", 0, false), field("Focal Length", 1, false)}};
+      for (PreferenceFieldGroup& group : groups)
+        group.state = FieldGroupState(group);
+      return groups;
+    };
+    SetPreferencesDialogCalls(calls);
+    // A few associations in memory, as the program's file would give them.
+    for (const auto& [description, extensions] : std::vector<std::pair<const char*, const char*>>{
+             {"JPEG file", "jpg jpeg jpe"}, {"TIFF file", "tif tiff"}, {"PNG file", "png"},
+             {"PDF document", "pdf"}, {"Text document", "txt"}, {"HTML page", "htm html"}}) {
+      OpenerAssociation entry;
+      entry.description = entry.displayDescription = CString(description);
+      entry.extensions = CString(extensions);
+      OpenerAssociations().push_back(entry);
+    }
+    PivotViewPanelRegistry::Instance()->AddPanel(PanelModel::Make(CString("Camera Data"), CString(), true, false, 1));
+    PivotViewPanelRegistry::Instance()->AddPanel(PanelModel::Make(CString("Location"), CString(), true, false, 2));
+    fs::create_directories(folder + "/Shoots");
+    PlacesModel::Instance()->AddPlace(PlacesModel::kShown, node(folder + "/Shoots"));
+    std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("PPreferencesDialog.yvo", nullptr));
+    if (auto* dialog = dynamic_cast<PPreferencesDialog*>(window.get())) {
+      if (std::getenv("KELVRA_DEMO_NO_PANELS") == nullptr) {
+        dialog->AddPanel(CString("Uploads"));
+        dialog->AddPanel(CString("Captions"));
+      }
+      const char* panel = std::getenv("KELVRA_DEMO_PANEL");
+      if (panel != nullptr && std::atoi(panel) > 0) {
+        dialog->PanelSwitcher()->SetCaseIndex(static_cast<unsigned long>(std::atoi(panel)));
+        dialog->PanelList()->SetSelectedPosition(std::atoi(panel), false);
+      }
+      dialog->Open();
+      dialog->InvalidateView();
+    }
+    RunFor(app, seconds);
   } else if (which == "write") {
     auto op = boost::make_shared<TimedOperator>(30.0, KelvraCore::kOperatorTypeBackground);
     op->fSelf = op;

@@ -15,8 +15,8 @@
 //
 // STAND-IN for the entries whose owners are not built yet:
 //
-//   dialogs            the search, preferences and fix-collection dialogs
-//                      have no installed runner.
+//   dialogs            the search and fix-collection dialogs have no
+//                      installed runner.
 //   export panel       the publishable selection records "publish PRESET
 //                      SERVICE TYPE N".
 //   metadata templates the templates' command handler takes nothing.

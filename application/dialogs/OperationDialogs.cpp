@@ -15,6 +15,7 @@
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OpenerAssociations.h"
 #include "application/dialogs/OperatorRunners.h"
+#include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/dialogs/ResetDialog.h"
@@ -173,6 +174,7 @@ void InstallDialogs() {
   InstallSlideShowOptionsDialog();
   InstallWorkspaceDialogs();
   InstallResetDialog();
+  InstallPreferencesDialog();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
   ApplicationCalls calls = GetApplicationCalls();
   calls.loadFileAssociations = [] { ApplyOpenerAssociations(1); };

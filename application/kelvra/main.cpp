@@ -8,6 +8,7 @@
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
+#include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/RotateTask.h"
@@ -74,6 +75,10 @@ void InstallWindowCommands() {
     }
     if (std::string(resource) == "PBatchRenameDialog.yvo") {
       KelvraUI::RunBatchRenameDialog(&window);
+      return true;
+    }
+    if (std::string(resource) == "PPreferencesDialog.yvo") {
+      KelvraUI::RunPreferencesDialog(&window);
       return true;
     }
     if (std::string(resource) == "SaveWorkspaceDialog.yvo" ||

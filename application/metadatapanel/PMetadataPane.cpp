@@ -12,6 +12,7 @@
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PPlacardFramePane.h"
+#include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
@@ -102,7 +103,45 @@ PMetadataList* FindMetadataList(const BrowserWindow& window) {
   return dynamic_cast<PMetadataList*>(window.FindChildPane(Tarvo::CObjID(kListID), true));
 }
 
+namespace {
+
+/// The field groups as the preferences dialog edits them, and back.
+void InstallPreferencesDialogGroups() {
+  PreferencesDialogCalls calls = GetPreferencesDialogCalls();
+  calls.metadataGroups = [] {
+    PreferenceFieldGroupList out;
+    for (const MetadataGroup& group : GetMetadataGroups(true)) {
+      PreferenceFieldGroup copy;
+      copy.name = group.label;
+      copy.category = group.id;
+      for (const MetadataField& field : group.fields)
+        copy.fields.push_back({field.label, static_cast<int32_t>(field.row), field.shown});
+      copy.state = FieldGroupState(copy);
+      out.push_back(std::move(copy));
+    }
+    return out;
+  };
+  calls.setMetadataGroups = [](const PreferenceFieldGroupList& edited) {
+    MetadataGroupList groups = GetMetadataGroups(true);
+    for (size_t g = 0; g < groups.size() && g < edited.size(); ++g)
+      for (size_t f = 0; f < groups[g].fields.size() && f < edited[g].fields.size(); ++f)
+        groups[g].fields[f].shown = edited[g].fields[f].visible;
+    SetMetadataGroups(groups);
+  };
+  calls.rebuildMetadataPanels = [] {
+    if (PApplication* app = PApplication::Get())
+      for (void* document : app->BrowserDocuments())
+        if (auto* doc = static_cast<BrowserDocument*>(document); doc != nullptr && doc->GetWindow() != nullptr)
+          if (PMetadataList* list = FindMetadataList(*doc->GetWindow()))
+            list->StartCalculation();
+  };
+  SetPreferencesDialogCalls(calls);
+}
+
+} // namespace
+
 void InstallMetadataPanel() {
+  InstallPreferencesDialogGroups();
   PMetadataPane::GetPaneBuilder();
   PMetadataList::GetPaneBuilder();
   SetStandardPanelFactory(&MakePanel);

@@ -1,0 +1,499 @@
+//===- application/dialogs/PPreferencesDialog.cpp -------------------------===//
+//
+// The dialog's frame: construction, the panel list and switcher, OK and
+// Cancel, the immediate actions, script panels and script events. The
+// settings themselves are in PreferenceSettings.cpp.
+//
+//===----------------------------------------------------------------------===//
+#include "application/dialogs/PPreferencesDialog.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "application/dialogs/ConflictPrompts.h"
+#include "application/dialogs/OpenerAssociations.h"
+#include "application/dialogs/PPreferencesMetadataList.h"
+#include "application/dialogs/PPreferencesOpenersList.h"
+#include "application/dialogs/PreferencePanels.h"
+#include "application/dialogs/PreferencesPivotList.h"
+#include "application/dialogs/PreferencesScriptList.h"
+#include "application/panels/PanelRegistry.h"
+#include "application/panels/PlacesModel.h"
+#include "application/shell/CompanionLauncher.h"
+#include "application/shell/InterfaceTheme.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
+#include "application/shell/ShellStandIns.h"
+#include "application/shell/UsageLogging.h"
+#include "application/browser/MenuElements.h"
+#include "core/search/RecentFiles.h"
+#include "framework/controls/CListBox.h"
+#include "framework/files/CNavigator.h"
+#include "framework/files/CVolEntry.h"
+#include "platform/app/PlatDesktop.h"
+#include "framework/controls/CStaticText.h"
+#include "framework/controls/CSystemButton.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/views/CSwitchPane.h"
+#include "framework/windows/CWindowBuilder.h"
+#include "scripting/host/ScriptingHost.h"
+
+namespace KelvraUI {
+
+using Tarvo::CObjID;
+using Tarvo::CString;
+
+namespace {
+
+constexpr char kDialogPrefix[] = "Kelvra/PreferencesDialog/";
+constexpr int32_t kEventCreate = 1;
+constexpr int32_t kEventDestroy = 2;
+constexpr int32_t kEventOK = 17;
+constexpr int32_t kEventCancel = 18;
+
+PPreferencesDialog* gCurrent = nullptr;
+PreferencesDialogCalls gCalls;
+
+CObjID DialogId(const char* name) { return CObjID((std::string(kDialogPrefix) + name).c_str()); }
+
+class PreferencesBuilder : public Tarvo::CWindowBuilder<PPreferencesDialog> {
+public:
+  PreferencesBuilder() : Tarvo::CWindowBuilder<PPreferencesDialog>("PPreferencesDialog") {}
+};
+
+bool Ask(PPreferencesDialog& dialog, const char* message, const char* key) {
+  AlertRequest request;
+  request.owner = &dialog;
+  request.message = Localised(message);
+  request.style = 1;
+  request.key = key;
+  request.persistent = true;
+  return ShowDontShowAgainAlert(request);
+}
+
+} // namespace
+
+void SetPreferencesDialogCalls(const PreferencesDialogCalls& calls) { gCalls = calls; }
+const PreferencesDialogCalls& GetPreferencesDialogCalls() { return gCalls; }
+
+PPreferencesDialog::PPreferencesDialog(Tarvo::CExecutable* owner, Tarvo::CExpressView& view)
+    : Tarvo::CDialog(owner, view) {
+  if (gCalls.metadataGroups)
+    fGroups = gCalls.metadataGroups();
+  if (PPreferences* prefs = GetPreferences())
+    prefs->GetBool(CString("HideUnknownOpeners"), fValues.hideUnknownOpeners);
+  PPreferencesMetadataList::GetPaneBuilder();
+  PPreferencesOpenersList::GetPaneBuilder();
+  PreferencesPivotList::GetPaneBuilder();
+  PreferencesScriptList::GetPaneBuilder();
+  gCurrent = this;
+}
+
+PPreferencesDialog::~PPreferencesDialog() {
+  Dispatch(kEventDestroy);
+  DestructWindow();
+  if (gCurrent == this)
+    gCurrent = nullptr;
+}
+
+Tarvo::CViewBuilderBase* PPreferencesDialog::GetBuilder() {
+  static PreferencesBuilder builder;
+  return &builder;
+}
+
+PPreferencesDialog* PPreferencesDialog::GetCurrent() { return gCurrent; }
+
+Tarvo::CView* PPreferencesDialog::Find(const char* name) const { return FindChildPane(DialogId(name), true); }
+
+Tarvo::CPushButton* PPreferencesDialog::GetOKButton() const {
+  return dynamic_cast<Tarvo::CPushButton*>(Find("OKButton"));
+}
+
+Tarvo::CPushButton* PPreferencesDialog::GetCancelButton() const {
+  return dynamic_cast<Tarvo::CPushButton*>(Find("CancelButton"));
+}
+
+Tarvo::CListBox* PPreferencesDialog::PanelList() const { return dynamic_cast<Tarvo::CListBox*>(Find("PanelList")); }
+
+Tarvo::CSwitchPane* PPreferencesDialog::PanelSwitcher() const {
+  return dynamic_cast<Tarvo::CSwitchPane*>(Find("PanelSwitcher"));
+}
+
+PPreferencesOpenersList* PPreferencesDialog::GetOpenersList() const {
+  return dynamic_cast<PPreferencesOpenersList*>(Find("Openers/OpenersList"));
+}
+
+int32_t PPreferencesDialog::CurrentCaseIndex() const {
+  Tarvo::CSwitchPane* switcher = PanelSwitcher();
+  return switcher != nullptr ? static_cast<int32_t>(switcher->GetCaseIndex()) : 1;
+}
+
+void PPreferencesDialog::Dispatch(int32_t kind) {
+  DispatchPreferencesEvent(kind, KelvraScripting::EventProperties());
+}
+
+void PPreferencesDialog::InitializeView() {
+  ReadSettings();
+  Tarvo::CDialog::InitializeView();
+  RebuildPanelList();
+  Tarvo::CSwitchPane* switcher = PanelSwitcher();
+  Tarvo::CListBox* list = PanelList();
+  // No inspector panels: no inspector case.
+  if (PivotViewPanelRegistry* registry = PivotViewPanelRegistry::Instance();
+      switcher != nullptr && registry->Panels().empty()) {
+    const CObjID pivot = DialogId("Pivot/PivotCase");
+    if (Tarvo::CCasePane* pane = switcher->GetCaseByID(pivot)) {
+      const unsigned long index = switcher->CaseIDToIndex(pivot);
+      if (switcher->GetCaseID() == pivot)
+        switcher->SetCaseIndex(1);
+      delete pane;
+      if (list != nullptr && index >= 1 && static_cast<long>(index) <= list->ItemCount())
+        list->RemoveItem(static_cast<long>(index), true, false);
+    }
+  }
+  // The panel shown last; one outside the rows is ignored (0 or below as
+  // well as beyond the count).
+  if (switcher != nullptr) {
+    int32_t panel = 1;
+    if (PPreferences* prefs = GetPreferences())
+      prefs->GetLong(CString("PreferencePanel"), panel);
+    const long rows = list != nullptr ? list->ItemCount() : static_cast<long>(switcher->GetCaseCount());
+    if (panel >= 1 && panel <= rows)
+      switcher->SetCaseIndex(static_cast<unsigned long>(panel));
+    else if (switcher->GetCaseIndex() == 0 && switcher->GetCaseCount() > 0)
+      switcher->SetCaseIndex(1);
+  }
+  ShowLogoForCase();
+  SetUpPopups();
+  BuildPlacesCheckBoxes(*this);
+  if (auto* box = Check("Label/LabelControlKeyCheck"))
+    box->SetTitle(Localised("$$$/Kelvra/PreferencesDialog/Label/LabelCommandKeyCheckMac=Require the Control Key "
+                            "to Apply Labels and Ratings"));
+  if (auto* text = dynamic_cast<Tarvo::CStaticText*>(Find("General/RevealScriptsLabel")))
+    text->SetText(Localised("$$$/Kelvra/PreferencesDialog/RevealScriptsLabelMac=Reveal Scripts in File Manager"),
+                  false);
+  RefreshControls(false);
+  RecordOpening();
+  if (PlacesModel* places = PlacesModel::Instance())
+    places->SaveSnapshot();
+  PivotViewPanelRegistry::Instance()->SaveVisibilitySnapshot();
+  if (PPreferences* prefs = GetPreferences()) {
+    prefs->GetStringArray(CString("DisabledScripts"), fDisabledAtOpening);
+    prefs->GetStringArray(CString("PermittedStartupScripts"), fPermittedAtOpening);
+  }
+  fInitialised = true;
+}
+
+void PPreferencesDialog::DoOpen() {
+  Tarvo::CDialog::DoOpen();
+  Dispatch(kEventCreate);
+}
+
+void PPreferencesDialog::Show() {
+  if (PPreferences* prefs = GetPreferences())
+    prefs->RestoreWindowBounds(CString("PreferencesDialog"), *this, true, false);
+  Tarvo::CDialog::Show();
+}
+
+void PPreferencesDialog::Hide() {
+  if (PPreferences* prefs = GetPreferences())
+    prefs->SaveWindowBounds(CString("PreferencesDialog"), *this);
+  Tarvo::CDialog::Hide();
+}
+
+// Panels ---------------------------------------------------------------------------------------
+
+void PPreferencesDialog::RebuildPanelList() {
+  Tarvo::CListBox* list = PanelList();
+  Tarvo::CSwitchPane* switcher = PanelSwitcher();
+  if (list == nullptr || switcher == nullptr)
+    return;
+  list->RemoveAllItems(false, false);
+  for (unsigned long i = 1; i <= switcher->GetCaseCount(); ++i)
+    if (Tarvo::CCasePane* pane = switcher->GetCaseByIndex(i))
+      list->AppendItem(new Tarvo::CListBoxItem(*list, pane->Title(), Tarvo::CFlags<unsigned long>(0), 0, nullptr),
+                       false, false);
+  list->UpdateItems(false);
+}
+
+void PPreferencesDialog::SyncPanelList(bool redraw) {
+  if (Tarvo::CListBox* list = PanelList())
+    list->SetSelectedPosition(CurrentCaseIndex(), redraw);
+}
+
+void PPreferencesDialog::ShowLogoForCase() {
+  Tarvo::CView* logo = Find("Meta/XMPLogo");
+  Tarvo::CSwitchPane* switcher = PanelSwitcher();
+  if (logo == nullptr)
+    return;
+  if (switcher != nullptr && switcher->GetCaseID() == DialogId("Meta/MetadataCase"))
+    logo->Show();
+  else
+    logo->Hide();
+}
+
+void PPreferencesDialog::ShowMetadataPanel() {
+  if (Tarvo::CSwitchPane* switcher = PanelSwitcher())
+    switcher->SetCaseID(DialogId("Meta/MetadataCase"));
+  ShowLogoForCase();
+  SyncPanelList(false);
+}
+
+int32_t PPreferencesDialog::AddPanel(const CString& title) {
+  Tarvo::CSwitchPane* switcher = PanelSwitcher();
+  if (switcher == nullptr || fScriptPanelCount >= kScriptPanelLimit)
+    return fScriptPanelCount;
+  auto* panel = new PPreferencePanel(*switcher, Tarvo::CRectL(0, 0, switcher->Bounds().Width(), switcher->Bounds().Height()),
+                                     fScriptPanelCount, title);
+  panel->InitializeView();
+  RebuildPanelList();
+  SyncPanelList(false);
+  return fScriptPanelCount++;
+}
+
+Tarvo::CView* PPreferencesDialog::GetPanelWendlinPane(int32_t index) const {
+  Tarvo::CSwitchPane* switcher = PanelSwitcher();
+  if (switcher == nullptr || index < 0)
+    return nullptr;
+  auto* panel = dynamic_cast<PPreferencePanel*>(switcher->GetCaseByID(PPreferencePanel::PanelID(index)));
+  return panel != nullptr ? panel->GetWendlinPane() : nullptr;
+}
+
+// Messages -------------------------------------------------------------------------------------
+
+bool PPreferencesDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {
+  const CObjID id = msg.ID();
+  if (id == DialogId("OKButton")) {
+    HandleOKButton();
+    return true;
+  }
+  if (id == DialogId("CancelButton")) {
+    HandleCancelButton();
+    return true;
+  }
+  if (id == DialogId("General/RevealScriptsButton")) {
+    HandleRevealScriptsButton();
+    return true;
+  }
+  if (id == DialogId("General/ResetAllWarningDialogsButton")) {
+    HandleResetAllWarningDialogsButton();
+    return true;
+  }
+  if (id == DialogId("Openers/ResetOpenersButton")) {
+    HandleResetOpenersButton();
+    return true;
+  }
+  if (id == DialogId("Advanced/ChooseCacheButton")) {
+    HandleChooseCacheButton();
+    return true;
+  }
+  if (id == DialogId("Advanced/PurgeCacheButton")) {
+    HandlePurgeCacheButton();
+    return true;
+  }
+  if (id == DialogId("Advanced/CompactCacheButton")) {
+    HandleCompactCacheButton();
+    return true;
+  }
+  if (id == DialogId("Scripts/DisableAllButton") || id == DialogId("Scripts/EnableAllButton")) {
+    if (PreferencesScriptList* scripts = PreferencesScriptList::GetCurrent())
+      id == DialogId("Scripts/DisableAllButton") ? scripts->DisableAll() : scripts->EnableAll();
+  }
+  return Tarvo::CDialog::HandleCommand(msg);
+}
+
+bool PPreferencesDialog::HandleValue(const Tarvo::CValueMessage& msg) {
+  if (msg.ID() == DialogId("PanelList")) {
+    if (msg.Kind() == Tarvo::kValue_Changed || msg.Kind() == Tarvo::kValue_Stepped) {
+      Tarvo::CListBox* list = PanelList();
+      Tarvo::CSwitchPane* switcher = PanelSwitcher();
+      if (list != nullptr && switcher != nullptr && list->GetSelectedPosition() > 0) {
+        switcher->SetCaseIndex(static_cast<unsigned long>(list->GetSelectedPosition()));
+        ShowLogoForCase();
+        InvalidateView();
+      }
+    }
+    return true;
+  }
+  bool consumed = true;
+  if (HandleSettingValue(msg, consumed))
+    return consumed ? true : Tarvo::CMessenger::HandleValue(msg);
+  return Tarvo::CMessenger::HandleValue(msg);
+}
+
+// OK and Cancel --------------------------------------------------------------------------------
+
+void PPreferencesDialog::HandleOKButton() {
+  PPreferences* prefs = GetPreferences();
+  WriteSettings();
+  if (prefs != nullptr) {
+    prefs->SetLong(CString("PreferencePanel"), CurrentCaseIndex());
+    prefs->Synchronize();
+  }
+  if (gCalls.setMetadataGroups)
+    gCalls.setMetadataGroups(fGroups);
+  if (PPreferencesOpenersList* openers = GetOpenersList())
+    openers->CommitChanges();
+  if (gCalls.rebuildMetadataPanels)
+    gCalls.rebuildMetadataPanels();
+  KelvraCore::SetRecentItemLimit(fValues.mruCount);
+  Dispatch(kEventOK);
+  if (PlacesModel* places = PlacesModel::Existing())
+    places->DiscardSnapshot();
+  if (IsHotPlugApplication() != fValues.hotPlug)
+    SetHotPlugApplication(fValues.hotPlug);
+  if (RemotePanelHooks hooks = GetRemotePanelHooks(); hooks.broadcastPreferences != nullptr)
+    hooks.broadcastPreferences();
+  SetClosing(true);
+  LogUsageEvent("PPreferencesDialog::HandleOKButton", "command");
+}
+
+void PPreferencesDialog::HandleCancelButton() {
+  if (PPreferences* prefs = GetPreferences())
+    prefs->SetLong(CString("PreferencePanel"), CurrentCaseIndex());
+  RestoreSettings();
+  Dispatch(kEventCancel);
+  if (PlacesModel* places = PlacesModel::Existing())
+    places->RestoreSnapshot();
+  PivotViewPanelRegistry::Instance()->RestoreVisibilitySnapshot();
+  SetClosing(true);
+}
+
+// Actions --------------------------------------------------------------------------------------
+
+void PPreferencesDialog::HandleRevealScriptsButton() {
+  Tarvo::CDirectory support;
+  if (!GetAppSupportDirectory(support))
+    return;
+  const std::string folder = support.Path().UTF8String() + "/Startup Scripts";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (gCalls.revealFolder)
+    gCalls.revealFolder(folder);
+}
+
+void PPreferencesDialog::HandleResetAllWarningDialogsButton() {
+  if (Ask(*this,
+          "$$$/Kelvra/PreferencesDialog/DNSAResetText=All warning dialogs disabled by checking ^UDon't Show Again^U "
+          "are now enabled, and will be shown the next time they are applicable.",
+          nullptr)) {
+    if (PPreferences* prefs = GetPreferences())
+      prefs->ResetWarningDialogs();
+    if (auto* item = dynamic_cast<Tarvo::CTextItem*>(ExecuteMenuCommand(CString("Duplicate"), false, false));
+        item != nullptr && item->GetCommand().Key() != 0)
+      item->SetCommand(Tarvo::CKeyCommand(), nullptr, 0);
+  }
+  LogUsageEvent("PPreferencesDialog::HandleResetAllWarningDialogsButton", "command");
+}
+
+void PPreferencesDialog::HandleResetOpenersButton() {
+  if (!Ask(*this, "$$$/Kelvra/PreferencesDialog/OpenersResetText=Reset all file associations?  This action can not be "
+                  "undone.",
+           nullptr))
+    return;
+  if (PPreferencesOpenersList* openers = GetOpenersList())
+    openers->ResetAssociations();
+}
+
+void PPreferencesDialog::HandlePurgeCacheButton() {
+  if (Ask(*this,
+          "$$$/Kelvra/AlertText/ConfirmPurgeEntireCache=The cached thumbnails for all folders will be deleted. Are "
+          "you sure you want to continue?",
+          "DNSAPurgeCache") &&
+      gCalls.purgeEntireCache)
+    gCalls.purgeEntireCache();
+  LogUsageEvent("PPreferencesDialog::HandlePurgeCacheButton", "command");
+}
+
+void PPreferencesDialog::HandleCompactCacheButton() {
+  if (gCalls.compactCache) {
+    PPreferencesDialog* self = this;
+    SetCompacting(true);
+    if (!gCalls.compactCache([self] {
+          if (gCurrent == self)
+            self->SetCompacting(false);
+        }))
+      SetCompacting(false);
+  }
+  LogUsageEvent("PPreferencesDialog::HandleCompactCacheButton", "command");
+}
+
+void PPreferencesDialog::SetCompacting(bool on) {
+  fCompacting = on;
+  if (on) {
+    Disable();
+    SetModal(false);
+    Tarvo::CDialog::Hide();
+  } else {
+    Tarvo::CDialog::Show();
+    SetModal(true);
+    Enable();
+    Select();
+  }
+}
+
+void PPreferencesDialog::HandleChooseCacheButton() {
+  try {
+    CString chosen;
+    if (!std::filesystem::is_directory(fValues.cacheDirectory.UTF8String()))
+      return;
+    if (!gCalls.chooseFolder || !gCalls.chooseFolder(this, fValues.cacheDirectory, chosen))
+      return;
+    TakeCacheFolder(chosen);
+  } catch (...) {
+  }
+}
+
+bool PPreferencesDialog::TakeCacheFolder(const CString& chosen) {
+  const std::string folder = chosen.UTF8String();
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::is_directory(folder, error)) {
+    const std::string probe = folder + "/.TovikTestCache";
+    if (std::filesystem::create_directory(probe, error) && !error) {
+      std::filesystem::remove(probe, error);
+      fValues.cacheDirectory = chosen;
+      RefreshControls(true);
+      return true;
+    }
+  }
+  CString message =
+      Localised("$$$/Kelvra/PreferencesDialog/Advanced/InvalidDirectory=The folder ^U^1^U cannot be written into. "
+                "Please select another folder.");
+  message.ReplaceHatParam(1, chosen);
+  ShowAlert(this, message, CString());
+  return false;
+}
+
+void InstallPreferencesDialog() {
+  if (!gCalls.revealFolder)
+    gCalls.revealFolder = [](const std::string& folder) { plat::app::OpenItem(folder); };
+  if (!gCalls.chooseFolder)
+    gCalls.chooseFolder = [](Tarvo::CWindow* owner, const CString& start, CString& chosen) {
+      Tarvo::CChooseFolder chooser(owner, Tarvo::CFlags<unsigned long>(0), 0x4F536967 /* 'OSig' */);
+      chooser.SetMessageString(Localised("$$$/Kelvra/Search/BrowseFolder/SelectFolder=Please select a folder."));
+      chooser.SetDefaultDirectory(Tarvo::CDirectory(start));
+      Tarvo::CDirectory folder;
+      if (!chooser.ChooseFolder(folder))
+        return false;
+      chosen = folder.Path();
+      return true;
+    };
+  PPreferencesDialog::GetBuilder();
+  PPreferencesMetadataList::GetPaneBuilder();
+  PPreferencesOpenersList::GetPaneBuilder();
+  PreferencesPivotList::GetPaneBuilder();
+  PreferencesScriptList::GetPaneBuilder();
+}
+
+void RunPreferencesDialog(Tarvo::CWindow* window) {
+  (void)window;
+  for (const char* name : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
+    if (Tarvo::CMenuItem* item = ExecuteMenuCommand(CString(name), false, false))
+      item->SetEnabled(false, nullptr, 0);
+  Tarvo::RunWindowFromResourceName("PPreferencesDialog.yvo", Tarvo::GetAppModalOwner());
+}
+
+} // namespace KelvraUI
