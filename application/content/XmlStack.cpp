@@ -104,6 +104,10 @@ void KelvraStack::SetProperty(const Tarvo::CString& key, int32_t type,
   fProperties[key.UTF8String()] = {type, value};
 }
 
+bool KelvraStack::RemoveProperty(const Tarvo::CString& key) {
+  return fProperties.erase(key.UTF8String()) != 0;
+}
+
 // The collection ------------------------------------------------------------------------------
 
 XmlStack::XmlStack(const BrowserNodeRef& folder)

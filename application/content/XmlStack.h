@@ -74,6 +74,8 @@ public:
 
   /// Adds or replaces a property; an empty key is ignored.
   void SetProperty(const Tarvo::CString& key, int32_t type, const Tarvo::CString& value);
+  /// Forgets the property; false when there was none.
+  bool RemoveProperty(const Tarvo::CString& key);
   using Properties = std::map<std::string, std::pair<int32_t, Tarvo::CString>>;
   const Properties& GetProperties() const { return fProperties; }
 

@@ -43,6 +43,7 @@ PLACES_ID(Reordered, "kPlacesModel_Reordered")
 PLACES_ID(ItemDisabled, "kPlacesModel_ItemDisabled")
 PLACES_ID(ItemEnabled, "kPlacesModel_ItemEnabled")
 PLACES_ID(ItemRenamed, "kPlacesModel_ItemRenamed")
+PLACES_ID(WorkspaceChanged, "kPlacesModel_WorkspaceChanged")
 #undef PLACES_ID
 } // namespace PlacesModelIDs
 
@@ -564,6 +565,35 @@ bool PlacesModel::AddChildPlace(int32_t list, const CString& parentUri, const Pl
 
 bool PlacesModel::AddChildPlace(int32_t list, const CString& parentUri, const NodeRef& node) {
   return node && AddChildPlace(list, parentUri, PlaceEntry(node, CString()));
+}
+
+PlacesModel::NodeRef PlacesModel::ResolvePlaceNode(int32_t list, int32_t index) {
+  CMutexLocker lock(ModelMutex());
+  PlaceList& entries = ListOf(list);
+  if (index < 0 || index >= static_cast<int32_t>(entries.size()))
+    return NodeRef();
+  PlaceEntry& entry = entries[static_cast<size_t>(index)];
+  if (!entry.node)
+    entry.node = KelvraNode::GetNode(entry.uri, CString());
+  return entry.node;
+}
+
+bool PlacesModel::AttachWorkspace(const NodeRef& node, const CString& workspace, PlaceEntry& out) {
+  if (!node)
+    return false;
+  const CString uri = node->GetURI();
+  CMutexLocker lock(ModelMutex());
+  for (PlaceList* list : {&fShown, &fHidden}) {
+    for (PlaceEntry& entry : *list) {
+      if (entry.node == node || entry.uri == uri) {
+        entry.workspace = workspace;
+        entry.hasWorkspace = true;
+        out = entry;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool PlacesModel::UpdatePlace(const CString& uri, const PlaceEntry& entry) {

@@ -90,6 +90,8 @@ Tarvo::CObjID Reordered();
 Tarvo::CObjID ItemDisabled();
 Tarvo::CObjID ItemEnabled();
 Tarvo::CObjID ItemRenamed();
+/// A script attached a workspace to a standard favourite.
+Tarvo::CObjID WorkspaceChanged();
 } // namespace PlacesModelIDs
 
 /// A change of the model: which list and a copy of the entry concerned.
@@ -160,6 +162,13 @@ public:
   void ToggleFavorite(const NodeRef& node);
   bool AddChildPlace(int32_t list, const Tarvo::CString& parentUri, const PlaceEntry& entry);
   bool AddChildPlace(int32_t list, const Tarvo::CString& parentUri, const NodeRef& node);
+  /// The node of the list's entry at index, resolved from its URI on first
+  /// use and kept in the entry; null outside the list.
+  NodeRef ResolvePlaceNode(int32_t list, int32_t index);
+  /// Attaches the workspace to the first entry of the shown, then the
+  /// hidden list whose node is the node or whose URI is the node's, and
+  /// copies the entry to out; false when there is none. Does not save.
+  bool AttachWorkspace(const NodeRef& node, const Tarvo::CString& workspace, PlaceEntry& out);
   /// Replaces the user-list entry of the URI; does not save.
   bool UpdatePlace(const Tarvo::CString& uri, const PlaceEntry& entry);
   void MovePlace(int32_t list, int32_t from, int32_t to);

@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/panels/FoldersList.h"
+#include "application/panels/PlacesModel.h"
 #include "application/shell/ApplicationTexts.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UILanguage.h"
@@ -20,6 +21,7 @@
 #include "framework/runtime/KelvraLog.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/BrowseSchemes.h"
+#include "scripting/host/Favorites.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "messaging/scripting/ZStringLocalizer.h"
 #include "scripting/host/ScriptConversions.h"
@@ -146,18 +148,11 @@ const NbCore::LivePropertyInfo kAppMembers[] = {
 
 KelvraDomApp* gCurrent = nullptr;
 KelvraDomApp::ExtensionsReader sExtensionsReader = nullptr;
+KelvraDomApp::PreferencesMaker sPreferencesMaker = nullptr;
 double gWatchInterval = 2.0;
 
-/// The words of the built-in workspaces by key; 7 is "compact".
-constexpr const char* kBuiltInWorkspaceIDs[] = {"default", "filmstrip", "metadata",   "keywords",
-                                                 "preview", "lightTable", "folders", "compact"};
+/// The key of the built-in "compact" workspace.
 constexpr int32_t kCompactWorkspace = 7;
-
-/// A member-less stand-in of the favourites root (see the header).
-class FavoritesRootStandIn final : public ScriptClass {
-public:
-  FavoritesRootStandIn() : ScriptClass("Favorites", nullptr) {}
-};
 
 /// A new plain script object, held by the engine for as long as it runs.
 Variant NewProtectedObject(RiReravi::Engine& engine) {
@@ -190,6 +185,9 @@ Variant AppText(const CString& text) {
 KelvraDomApp::KelvraDomApp() : ScriptClass("App", kAppMembers) {
   gCurrent = this;
   fDocuments = new KelvraDomDocuments();
+  if (sPreferencesMaker) {
+    fPreferences = sPreferencesMaker();
+  }
   fBrowseSchemes = boost::make_shared<BrowseSchemeExtensionHandler>();
   if (KelvraCore::RegisterExtensionHandler(fBrowseSchemes)) {
     KelvraCore::RegisterExtensionPrefix(CString("kelvra:script:"), fBrowseSchemes);
@@ -201,7 +199,7 @@ KelvraDomApp::~KelvraDomApp() {
   if (fDocuments) {
     fDocuments->release();
   }
-  for (NbCore::LiveObject* root : {fFavorites, fStandardFavorites, fUserFavorites}) {
+  for (NbCore::LiveObject* root : {fPreferences, fFavorites, fStandardFavorites, fUserFavorites}) {
     if (root) {
       root->release();
     }
@@ -231,9 +229,10 @@ double KelvraDomApp::WatchInterval() {
   return gWatchInterval;
 }
 
-int32_t KelvraDomApp::GetRoot(NbCore::LiveObject*& root, Variant& result) {
+int32_t KelvraDomApp::GetRoot(NbCore::LiveObject*& root, int32_t section, Variant& result) {
   if (!root) {
-    root = new FavoritesRootStandIn();
+    KelvraUI::PlacesModel* model = KelvraUI::PlacesModel::Instance();
+    root = section < 0 ? new DocRoot(model) : new DocRoot(model, section);
   }
   result.setLiveObject(root, 0);
   return 0;
@@ -301,11 +300,11 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
   case MemberID("unam"):
     return 0;
   case MemberID("fave"):
-    return GetRoot(fFavorites, result);
+    return GetRoot(fFavorites, -1, result);
   case MemberID("sfav"):
-    return GetRoot(fStandardFavorites, result);
+    return GetRoot(fStandardFavorites, DocRoot::kStandard, result);
   case MemberID("ufav"):
-    return GetRoot(fUserFavorites, result);
+    return GetRoot(fUserFavorites, DocRoot::kUser, result);
   case MemberID("root"): {
     NbCore::Array roots;
     std::vector<CString> uris;
@@ -378,7 +377,9 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
     result.setBool(fPermitSlowStartup);
     return 0;
   case MemberID("pref"):
-    // STAND-IN: the preferences object is not built.
+    if (fPreferences) {
+      result.setLiveObject(fPreferences, 0);
+    }
     return 0;
   case MemberID("slow"):
     result.setBool(GetSynchronousMode());
@@ -410,7 +411,7 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
         if (number >= static_cast<size_t>(kCompactWorkspace)) {
           continue; // "compact" is never listed
         }
-        add(CString(kBuiltInWorkspaceIDs[number]), KelvraUI::GetWorkspaceDisplayName(standard[number]));
+        add(CString(kBuiltInWorkspaceWords[number]), KelvraUI::GetWorkspaceDisplayName(standard[number]));
       }
       for (KelvraUI::BrowserWorkspace* w : lists.ListUserWorkspaces(true)) {
         add(KelvraUI::GetWorkspaceDisplayName(w), KelvraUI::GetWorkspaceDisplayName(w));
@@ -536,6 +537,10 @@ int32_t KelvraDomApp::PutMember(uint32_t id, const Variant& value) {
 
 void KelvraDomApp::SetExtensionsReader(ExtensionsReader reader) {
   sExtensionsReader = reader;
+}
+
+void KelvraDomApp::SetPreferencesMaker(PreferencesMaker maker) {
+  sPreferencesMaker = maker;
 }
 
 } // namespace KelvraScripting

@@ -17,12 +17,14 @@
 // The globals component (KelvraDomGlobals.h) makes the one instance;
 // Current() reaches it from outside the engine. Main thread only.
 //
+// The preferences object is the object model's (made with the app object
+// through the maker it installs; none without it); the three favourites
+// roots are made on first read and kept.
+//
 // STAND-IN parts, each going when its owner lands:
-//   script object model  the preferences object, the favourites roots
-//                        (a member-less "Favorites" object, made once per
-//                        root), the criterion objects of the default sort
-//                        and filter criteria (empty arrays), and the
-//                        inspector and pivot panels (empty arrays);
+//   script object model  the criterion objects of the default sort and
+//                        filter criteria (empty arrays), and the inspector
+//                        and pivot panels (empty arrays);
 //   app methods          registerInspectorPanel, registerPivotPanel and
 //                        their removals answer false (no inspector panel
 //                        classes); runSlideshow opens no show (the show
@@ -98,6 +100,10 @@ public:
   using ExtensionsReader = void (*)(KelvraDomApp& app, NbCore::Variant& result);
   static void SetExtensionsReader(ExtensionsReader reader);
 
+  /// The object model's maker of the preferences object; null: none.
+  using PreferencesMaker = NbCore::LiveObject* (*)();
+  static void SetPreferencesMaker(PreferencesMaker maker);
+
   /// The default of zStringPathSpecifier.
   static const char* DefaultPathSpecifier();
   /// The watch interval ("watchDirInterval").
@@ -109,8 +115,9 @@ protected:
   int32_t CallMember(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result) override;
 
 private:
-  /// One of the three favourites roots, made on first read.
-  int32_t GetRoot(NbCore::LiveObject*& root, NbCore::Variant& result);
+  /// One of the three favourites roots, made on first read (section 0 or
+  /// 2 fixed, -1 changeable).
+  int32_t GetRoot(NbCore::LiveObject*& root, int32_t section, NbCore::Variant& result);
   int32_t PutPathSpecifier(const NbCore::Variant& value);
 
   // Methods (KelvraDomAppMethods.cpp)
@@ -127,6 +134,7 @@ private:
   NbCore::String fPathSpecifier;
   KelvraDomDocuments* fDocuments = nullptr;
   bool fPermitSlowStartup = false;
+  NbCore::LiveObject* fPreferences = nullptr;
   NbCore::LiveObject* fFavorites = nullptr;
   NbCore::LiveObject* fStandardFavorites = nullptr;
   NbCore::LiveObject* fUserFavorites = nullptr;

@@ -22,7 +22,10 @@
 #include "framework/controls/CStaticText.h"
 #include "framework/runtime/CProcess.h"
 #include "scripting/engine/Engine.h"
+#include "application/panels/PlacesModel.h"
+#include "scripting/host/Favorites.h"
 #include "scripting/host/ScriptConversions.h"
+#include "scripting/host/Stacks.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptThumbnail.h"
 
@@ -117,9 +120,6 @@ const NbCore::LivePropertyInfo kDocumentsMembers[] = {
     {nullptr, 0, 0, nullptr},
 };
 
-/// The built-in workspaces' words by number; 7 is "compact".
-constexpr const char* kDocWorkspaceWords[] = {"default", "filmstrip", "metadata",   "keywords",
-                                           "preview", "lightTable", "folders", "compact"};
 
 /// Whether the application has the document open under that id.
 bool IsOpen(const BrowserDocument* document, int32_t id) {
@@ -224,6 +224,22 @@ void KelvraDomDocument::Attach(BrowserDocument* document) {
 
 BrowserDocument* KelvraDomDocument::GetDocument() const {
   return IsOpen(fDocument, fDocumentID) ? fDocument : nullptr;
+}
+
+bool KelvraDomDocument::IsOpenDocument(const BrowserDocument* document, int32_t number) {
+  return IsOpen(document, number);
+}
+
+KelvraUI::BrowserPane* KelvraDomDocument::ContentPane(BrowserDocument* document) {
+  if (!document) {
+    return nullptr;
+  }
+  if (KelvraUI::BrowserPane* pane = document->GetContentPane()) {
+    return pane;
+  }
+  BrowserWindow* window = document->GetWindow();
+  BrowserNodeAdapter* adapter = window ? window->GetNodeAdapter() : nullptr;
+  return adapter ? adapter->GetBrowserPane() : nullptr;
 }
 
 int32_t KelvraDomDocument::initialize(const NbCore::Array& arguments, NbCore::Error*) {
@@ -446,7 +462,7 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
     for (int32_t key = 0; key < 8; ++key) {
       const KelvraUI::BrowserWorkspace builtIn(key);
       if (builtIn.GetDisplayName() == name) {
-        word = CString(kDocWorkspaceWords[key]);
+        word = CString(kBuiltInWorkspaceWords[key]);
         display = builtIn.GetDisplayName();
         break;
       }
@@ -456,6 +472,12 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
     result = workspace;
     return 0;
   }
+  case MemberID("root"):
+    SetNewObject(result, new DocRoot(KelvraUI::PlacesModel::Instance()));
+    return 0;
+  case MemberID("stac"):
+    KelvraDomStack::StacksOf(document, result);
+    return 0;
   default:
     return kNotServed;
   }

@@ -17,8 +17,9 @@
 // Served members: allowDrags, browserMode, contentPaneMode, context,
 // groupedSelections, height, width, hwnd (undefined), id, jsFuncs,
 // maximized, minimized, noItems, owner, position, presentationMode,
-// presentationPath, previewLooping, selections, selectionLength,
-// selectionsLength, showThumbnailName, sorts, status, thumbnail,
+// presentationPath, previewLooping, root (a changeable favourites root),
+// selections, selectionLength, selectionsLength, showThumbnailName, sorts,
+// stacks (the stacks of the folder shown), status, thumbnail,
 // thumbnailViewMode, updateMenuEnabled, visible, visibleThumbnails,
 // visibleThumbnailsLength, visitUrl, workspace; the methods bringToFront,
 // center, close, deselect, deselectAll, execJS and print (-36),
@@ -38,6 +39,7 @@
 
 namespace KelvraUI {
 class BrowserDocument;
+class BrowserPane;
 } // namespace KelvraUI
 
 namespace KelvraScripting {
@@ -49,6 +51,12 @@ public:
 
   /// The browser document while it is open; null after it closed.
   KelvraUI::BrowserDocument* GetDocument() const;
+  /// Whether the document is still open with that document number (the
+  /// pointer is touched only when it is).
+  static bool IsOpenDocument(const KelvraUI::BrowserDocument* document, int32_t number);
+  /// The document's content pane: the one it records, else the one of its
+  /// window's node adapter; null without one.
+  static KelvraUI::BrowserPane* ContentPane(KelvraUI::BrowserDocument* document);
 
   int32_t clone(NbCore::LiveObject*& out) override { return CloneAs<KelvraDomDocument>(out); }
   int32_t initialize(const NbCore::Array& arguments, NbCore::Error* error) override;

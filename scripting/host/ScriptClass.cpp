@@ -14,24 +14,6 @@ NbCore::LivePropertyManager& FactoryManager() {
   return manager;
 }
 
-/// Runs a member hook; exceptions become codes (step 5).
-template <typename F>
-int32_t Serve(F&& f, NbCore::Variant* result, NbCore::Error* error) {
-  try {
-    return f();
-  } catch (const NbCore::Error& e) {
-    if (error) {
-      *error = e;
-    }
-    return e.getCode();
-  } catch (...) {
-    if (result) {
-      result->doErase();
-    }
-    return kScriptFailed;
-  }
-}
-
 } // namespace
 
 ScriptClass::ScriptClass(const char* className, const NbCore::LivePropertyInfo* table)
@@ -77,7 +59,7 @@ int32_t ScriptClass::get(uint32_t id, NbCore::Variant& result, NbCore::Error* er
   result.doErase();
   int32_t code = kScriptGone;
   if (!IsGone()) {
-    code = Serve(
+    code = RunGuarded(
         [&] {
           const int32_t served = GetMember(id, result);
           return served == kNotServed ? NbCore::LiveObject::get(id, result, error) : served;
@@ -93,7 +75,7 @@ int32_t ScriptClass::put(uint32_t id, const NbCore::Variant& value, NbCore::Erro
   }
   int32_t code = kScriptGone;
   if (!IsGone()) {
-    code = Serve(
+    code = RunGuarded(
         [&] {
           const int32_t served = PutMember(id, value);
           return served == kNotServed ? NbCore::LiveObject::put(id, value, error) : served;
@@ -111,7 +93,7 @@ int32_t ScriptClass::call(uint32_t id, const NbCore::Array& arguments, NbCore::V
   result.doErase();
   int32_t code = kScriptGone;
   if (!IsGone()) {
-    code = Serve(
+    code = RunGuarded(
         [&] {
           const int32_t served = CallMember(id, arguments, result);
           return served == kNotServed ? kScriptNoSuchMethod : served;

@@ -112,6 +112,25 @@ private:
   bool fFactory = false;
 };
 
+/// Runs a member: a thrown NbCore::Error gives its code (copied to error),
+/// anything else 54 and an undefined result.
+template <typename F>
+int32_t RunGuarded(F&& f, NbCore::Variant* result, NbCore::Error* error) {
+  try {
+    return f();
+  } catch (const NbCore::Error& e) {
+    if (error) {
+      *error = e;
+    }
+    return e.getCode();
+  } catch (...) {
+    if (result) {
+      result->doErase();
+    }
+    return kScriptFailed;
+  }
+}
+
 /// The instance of T that value holds: 0, 20 when value is no live object,
 /// 26 when it is one of another class.
 template <class T>

@@ -31,6 +31,11 @@ class Engine;
 
 namespace KelvraScripting {
 
+/// The script words of the eight built-in workspaces by number, 0
+/// "default" to 7 "compact".
+inline constexpr const char* kBuiltInWorkspaceWords[] = {"default", "filmstrip", "metadata",   "keywords",
+                                                         "preview", "lightTable", "folders", "compact"};
+
 RiReravi::Engine* GetScriptEngine();
 void SetScriptEngine(RiReravi::Engine* engine);
 

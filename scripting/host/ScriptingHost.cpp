@@ -25,6 +25,7 @@
 #include "platform/app/PlatBundle.h"
 #include "platform/win/PlatWin.h"
 #include "scripting/engine/Engine.h"
+#include "scripting/host/AppleEvents.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomDocument.h"
@@ -267,6 +268,8 @@ void RegisterScriptClasses(RiReravi::Engine* engine) {
   // (Thumbnail first) join through the registrar.
   RegisterPrototype<Color>(host, true);
   RegisterPrototype<KelvraDomDocument>(host, true);
+  RegisterScriptFactory(new KelvraDomMacOS());
+  RegisterScriptFactory(new KelvraDomAEApp());
   if (sClassRegistrar) {
     sClassRegistrar();
   }

@@ -31,7 +31,7 @@
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
 #include "scripting/host/ScriptClass.h"
-#include "scripting/model/RowNames.h"
+#include "scripting/host/RowNames.h"
 
 namespace KelvraCore {
 class CacheElement;

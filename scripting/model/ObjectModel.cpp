@@ -2,6 +2,7 @@
 
 #include "scripting/model/ObjectModel.h"
 
+#include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/model/BitmapData.h"
 #include "scripting/model/CacheData.h"
@@ -14,6 +15,7 @@
 #include "scripting/model/KelvraDomSearchSpecification.h"
 #include "scripting/model/KelvraDomSortCriterion.h"
 #include "scripting/model/MenuElement.h"
+#include "scripting/model/Preferences.h"
 #include "scripting/model/ScriptExtension.h"
 #include "scripting/model/ScriptOperator.h"
 #include "scripting/model/Thumbnail.h"
@@ -46,11 +48,13 @@ void RegisterObjectModelClasses() {
   RegisterScriptPrototype(new ExtensionHandler());
   RegisterScriptPrototype(new ExtensionModel());
   RegisterScriptFactory(new MenuElementFactory());
+  RegisterScriptPrototype(new Preferences());
   InstallScriptExtensions();
   RegisterStandardInfosetMembers();
 }
 
 void InstallScriptObjectModel() {
+  KelvraDomApp::SetPreferencesMaker([]() -> NbCore::LiveObject* { return new Preferences(); });
   InstallThumbnailClass();
   InstallScriptExtensions();
   SetScriptClassRegistrar(&RegisterObjectModelClasses);

@@ -5,8 +5,9 @@
 // InfosetMemberDescription, Metadata, SearchCondition, SearchSpecification,
 // SearchDetails, SearchDefinition, SearchCriteria, Operand, Rank, Scope,
 // QuickSearchItem, SortCriterion, FilterDescription, ModalOperator,
-// ProgressOperator, ExtensionHandler, ExtensionModel, MenuElement) at every
-// engine start, install the app methods that serve script extensions, and
+// ProgressOperator, ExtensionHandler, ExtensionModel, MenuElement,
+// Preferences) at every engine start, install the app methods that serve
+// script extensions and the maker of the app's preferences object, and
 // fill the member-id registry for the thirteen standard infoset kinds.
 // The program calls it once before scripting starts.
 //

@@ -22,7 +22,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "scripting/host/ScriptClass.h"
-#include "scripting/model/RowNames.h"
+#include "scripting/host/RowNames.h"
 
 namespace KelvraCore {
 class KelvraNode;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "scripting/engine/Engine.h"
+#include "scripting/host/AppleEvents.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptHostServices.h"
@@ -95,6 +96,11 @@ protected:
   void SetUp() override {
     ScriptClass::Register<Color>();
     ScriptClass::Register<Probe>();
+    for (NbCore::LiveObject* factory : {static_cast<NbCore::LiveObject*>(new KelvraDomMacOS()),
+                                        static_cast<NbCore::LiveObject*>(new KelvraDomAEApp())}) {
+      NbCore::LiveObject::addFactory(factory, 0x10000);
+      factory->release();
+    }
     fEngine = RiReravi::Engine::createEngine(0x10000);
     ASSERT_NE(fEngine, nullptr);
     SetScriptEngine(fEngine);
@@ -103,6 +109,8 @@ protected:
     SetScriptEngine(nullptr);
     fEngine->release();
     ScriptClass::UnregisterAll();
+    NbCore::LiveObject::removeFactory(String("MacOS"));
+    NbCore::LiveObject::removeFactory(String("AEApp"));
   }
   RiReravi::Engine* fEngine = nullptr;
 };

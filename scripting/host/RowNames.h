@@ -1,4 +1,4 @@
-//===- scripting/model/RowNames.h - Texts of member rows made at run time ===//
+//===- scripting/host/RowNames.h - Texts of member rows made at run time ===//
 //
 // A member row keeps a plain pointer to its name, which must live as long
 // as the row: objects that add rows at run time keep the texts here, at
@@ -6,8 +6,8 @@
 // know a read-write member of its own (type "any").
 //
 //===----------------------------------------------------------------------===//
-#ifndef SCRIPTING_MODEL_ROWNAMES_H
-#define SCRIPTING_MODEL_ROWNAMES_H
+#ifndef SCRIPTING_HOST_ROWNAMES_H
+#define SCRIPTING_HOST_ROWNAMES_H
 
 #include <cstdint>
 #include <deque>

@@ -1,0 +1,124 @@
+// The script classes "KelvraDomStack" and "StackProperties" over the stacks
+// of a browser window's content pane.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/browser/tests/BrowserTestSupport.h"
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/XmlStack.h"
+#include "application/panels/SidePanels.h"
+#include "scripting/host/KelvraDomDocument.h"
+#include "scripting/host/Stacks.h"
+#include "scripting/model/tests/ModelTestSupport.h"
+
+namespace KelvraScripting {
+
+class StackScripts : public KelvraUI::testing::BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    KelvraUI::InstallSidePanels();
+    fEngine = std::make_unique<testing::ScriptEngine>();
+    ScriptClass::Register<KelvraDomDocument>();
+    fDocument = Open(Folder("shown"));
+    fPane = testing::UseWindowContentPane(fDocument);
+    ASSERT_NE(fPane, nullptr);
+  }
+  void TearDown() override {
+    fEngine.reset();
+    BrowserTest::TearDown();
+  }
+  std::string Eval(const std::string& text) { return fEngine->Eval(text); }
+
+  /// A stack of the files, its first file on top, expanded or collapsed.
+  KelvraUI::KelvraStack* Stack(const std::vector<std::string>& files, bool expanded) {
+    KelvraUI::XmlStack& stacks = fPane->GetStacks();
+    const int32_t number = stacks.NewStack();
+    KelvraUI::KelvraStack* record = stacks.GetRecord(number);
+    record->expanded = expanded;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      KelvraUI::BrowserCell* cell = fPane->AddCell(Node(File(files[i])), expanded || i == 0);
+      cell->SetStackNumber(number);
+      stacks.AddCell(*cell, number);
+      record->AddMember();
+      if (i == 0) {
+        record->topCell = cell;
+      }
+    }
+    return record;
+  }
+  /// The script value of the document's stacks.
+  NbCore::Variant Stacks() {
+    NbCore::Variant stacks;
+    KelvraDomStack::StacksOf(fDocument, stacks);
+    return stacks;
+  }
+  std::string Call(const std::string& function) { return fEngine->Call(function, {Stacks()}); }
+
+  std::unique_ptr<testing::ScriptEngine> fEngine;
+  KelvraUI::BrowserDocument* fDocument = nullptr;
+  KelvraUI::BrowserPane* fPane = nullptr;
+};
+
+std::string Names(const char* array) {
+  return std::string("function (s) { return ") + array + ".map(function (t) { return t.name; }).join(); }";
+}
+
+TEST_F(StackScripts, ThumbnailsFollowTheStackInPaneOrder) {
+  File("loose.jpg");
+  Stack({"a.jpg", "b.jpg", "c.jpg"}, true);
+  Stack({"x.jpg", "y.jpg", "z.jpg"}, false);
+  EXPECT_EQ(Call("function (s) { return s.length; }"), "2");
+  EXPECT_EQ(Call(Names("s[0].thumbnails")), "a.jpg,b.jpg,c.jpg");
+  // Collapsed: the top, then the hidden members in the pane's order.
+  EXPECT_EQ(Call(Names("s[1].thumbnails")), "x.jpg,y.jpg,z.jpg");
+  EXPECT_EQ(Call("function (s) { return s[0].isValid(); }"), "true");
+}
+
+TEST_F(StackScripts, PropertiesKeepTheirTypesAndUndefinedRemovesOne) {
+  KelvraUI::KelvraStack* record = Stack({"a.jpg", "b.jpg"}, true);
+  record->SetProperty(Tarvo::CString("fromFile"), KelvraUI::kStackPropertyInteger, Tarvo::CString("7"));
+  EXPECT_EQ(Call("function (s) { var p = s[0].properties; p.flag = true; p.count = 12; p.note = 'n';"
+                 " return [p.flag, typeof p.count, p.count, p.note, typeof p.fromFile].join(); }"),
+            "true,string,12,n,number");
+  EXPECT_EQ(record->GetProperties().at("flag").first, KelvraUI::kStackPropertyBoolean);
+  EXPECT_EQ(record->GetProperties().at("count").second.UTF8String(), "12");
+  EXPECT_EQ(Call("function (s) { var p = s[0].properties; p.note = undefined;"
+                 " try { return p.note; } catch (e) { return e.number; } }"),
+            "2");
+  EXPECT_EQ(record->GetProperties().count("note"), 0u);
+  EXPECT_EQ(Call("function (s) { try { return s[0].properties.never; } catch (e) { return e.number; } }"), "2");
+}
+
+TEST_F(StackScripts, AStackOfAnEarlierFolderIsGone) {
+  Stack({"a.jpg", "b.jpg"}, true);
+  ASSERT_EQ(Eval("var kept = null; 'ok'"), "ok");
+  ASSERT_EQ(Call("function (s) { kept = s[0]; return kept.isValid(); }"), "true");
+  ASSERT_EQ(Eval("var props = kept.properties; props.x = 1; 'ok'"), "ok");
+  // Another folder: the pane builds its stacks anew, here with a stack at
+  // the same number.
+  fPane->RebuildCells(false);
+  Stack({"a.jpg", "b.jpg"}, true);
+  EXPECT_EQ(Eval("kept.isValid()"), "false");
+  EXPECT_EQ(Eval("try { kept.thumbnails; 'no' } catch (e) { e.number }"), "45");
+  EXPECT_EQ(Eval("try { kept.properties; 'no' } catch (e) { e.number }"), "45");
+  EXPECT_EQ(Eval("try { props.x; 'no' } catch (e) { e.number }"), "45");
+  EXPECT_EQ(Eval("try { props.x = 2; 'no' } catch (e) { e.number }"), "45");
+  // A closed document leaves its stacks gone too.
+  EXPECT_EQ(Call("function (s) { kept = s[0]; return kept.isValid(); }"), "true");
+  std::erase(documents, fDocument);
+  delete fDocument;
+  EXPECT_EQ(Eval("kept.isValid()"), "false");
+  EXPECT_EQ(Eval("try { kept.thumbnails; 'no' } catch (e) { e.number }"), "45");
+}
+
+} // namespace KelvraScripting
