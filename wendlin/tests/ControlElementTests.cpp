@@ -135,3 +135,16 @@ TEST_F(Controls, TitleLayoutsReachTheWidgetAndWindowsUpdate) {
   EXPECT_EQ(Run("w.update(); w.update()"), "undefined");
   EXPECT_EQ(NativeOf(WindowOf("w")).updates, 2);
 }
+
+TEST(ControlTypes, TheLastElementOfATypeTakesItsSharedGroupsAlong) {
+  // No prototype keeps the slider's groups: each round makes them anew with
+  // their class defaults.
+  Toolkit toolkit;
+  for (int round = 0; round < 2; ++round) {
+    auto* slider = new Wendlin::SliderElement(nullptr, NbCore::String("slider"));
+    NbCore::Variant maximum;
+    slider->get(NbCore::MemberID("mxvl"), maximum, nullptr);
+    EXPECT_EQ(maximum.toString().encode(), "1") << round; // the class default, not the 100 "add" gives
+    slider->release();
+  }
+}

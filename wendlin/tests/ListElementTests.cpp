@@ -66,6 +66,8 @@ TEST_F(Lists, ADropDownListTakesItemsAndSeparators) {
   EXPECT_EQ(Run("var t = []; for (var i = 0; i < d.items.length; i++) t.push(d.items[i].type); t.join()"),
             "item,separator,item");
   EXPECT_EQ(Run("d.items[1].text"), "-");
+  // A separator is never selected.
+  EXPECT_EQ(Run("d.selection = 0; d.items[1].selected = true; d.selection.text"), "a");
   // A list box takes only items.
   EXPECT_EQ(Run("try { w.add('listbox').add('separator'); 'added' } catch (e) { e.number }"), "502");
 }
@@ -148,4 +150,17 @@ TEST_F(Lists, TreesHoldNodesAndGatherTheirSelection) {
   EXPECT_EQ(Run("t.selection.text"), "x");
   // A number is no selection target of a tree, and changes nothing.
   EXPECT_EQ(Run("t.selection = 0; t.selection.text"), "x");
+}
+
+TEST_F(Lists, AListBoxAsksForOneItemHeightPerRow) {
+  Run("var w = new Window('palette'); var l = w.add('listbox'); l.itemSize = [80, 20];");
+  Wendlin::ElementBase* list = ElementOf("l");
+  int32_t width = 0;
+  int32_t height = 0;
+  list->getPreferredSize(width, height);
+  EXPECT_EQ(width, 80);
+  EXPECT_EQ(height, 20); // no rows count as one
+  Run("for (var i = 0; i < 5; i++) l.add('item', 'r' + i);");
+  list->getPreferredSize(width, height);
+  EXPECT_EQ(height, 100);
 }
