@@ -526,19 +526,12 @@ int32_t ListNodeProperties::find(ElementBase& list, const Array& arguments, Vari
     throw RuntimeError(kErrMissingArgument);
   }
   result.setNull();
-  const String wanted = toText(arguments[0]);
-  const ElementList rows = list.getChildren();
-  for (int32_t i = 0; i < rows.size(); ++i) {
-    Variant text;
-    if (const int32_t code = rows[i]->get(MemberIDs::kText, text, nullptr)) {
-      return code;
-    }
-    if (!text.isUndefined() && toText(text) == wanted) {
-      result.setLiveObject(rows[i]);
-      return 0;
-    }
+  ElementBase* found = nullptr;
+  const int32_t code = findChildByText(list, toText(arguments[0]), found);
+  if (found) {
+    result.setLiveObject(found);
   }
-  return 0;
+  return code;
 }
 
 int32_t ListNodeProperties::remove(ElementBase& list, const Array& arguments) {
@@ -804,10 +797,20 @@ int32_t SubItemProperties::call(LiveObject* owner, uint32_t id, const Array&, Va
   return owner->setError(0, id, error, false);
 }
 
-bool SubItemTextProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
-  ElementBase* sub = elementOf(owner);
+namespace {
+
+/// The item interface of the row that holds the sub item owner stands for.
+UIWidgetListItemInterface* RowInterfaceOf(LiveObject* owner, ElementBase*& sub) {
+  sub = elementOf(owner);
   ElementBase* row = sub ? sub->getContainer() : nullptr;
-  UIWidgetListItemInterface* item = row ? ItemInterfaceOf(*row) : nullptr;
+  return row ? ItemInterfaceOf(*row) : nullptr;
+}
+
+} // namespace
+
+bool SubItemTextProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
+  ElementBase* sub = nullptr;
+  UIWidgetListItemInterface* item = RowInterfaceOf(owner, sub);
   if (!item || id != MemberIDs::kText) {
     return false;
   }
@@ -816,9 +819,8 @@ bool SubItemTextProperties::applyToWidget(LiveObject* owner, uint32_t id, const 
 }
 
 bool SubItemImageProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
-  ElementBase* sub = elementOf(owner);
-  ElementBase* row = sub ? sub->getContainer() : nullptr;
-  UIWidgetListItemInterface* item = row ? ItemInterfaceOf(*row) : nullptr;
+  ElementBase* sub = nullptr;
+  UIWidgetListItemInterface* item = RowInterfaceOf(owner, sub);
   if (!item || id != kRowImage) {
     return false;
   }

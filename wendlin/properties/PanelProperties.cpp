@@ -143,15 +143,10 @@ int32_t TabbedPanelProperties::call(LiveObject* owner, uint32_t id, const Array&
       throw RuntimeError(kErrMissingArgument, all);
     }
     result.setNull();
-    const String wanted = toText(arguments[0]);
-    const ElementList children = panel->getChildren();
-    for (int32_t i = 0; i < children.size(); ++i) {
-      Variant text;
-      children[i]->get(MemberIDs::kText, text, nullptr);
-      if (!text.isUndefined() && toText(text) == wanted) {
-        result.setLiveObject(children[i]);
-        break;
-      }
+    ElementBase* found = nullptr;
+    findChildByText(*panel, toText(arguments[0]), found);
+    if (found) {
+      result.setLiveObject(found);
     }
     return 0;
   });

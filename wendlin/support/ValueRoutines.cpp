@@ -405,6 +405,22 @@ String MeasuredText(String text, bool multiLine) {
 
 } // namespace
 
+int32_t findChildByText(ElementBase& parent, const String& text, ElementBase*& found) {
+  found = nullptr;
+  const ElementList children = parent.getChildren();
+  for (int32_t i = 0; i < children.size(); ++i) {
+    Variant own;
+    if (const int32_t code = children[i]->get(NbCore::MemberID("text"), own, nullptr)) {
+      return code;
+    }
+    if (!own.isUndefined() && toText(own) == text) {
+      found = children[i];
+      return 0;
+    }
+  }
+  return 0;
+}
+
 void measureTextElement(ElementBase& element, const String& defaultText, bool multiLine, int32_t& width,
                         int32_t& height) {
   width = 0;

@@ -93,6 +93,9 @@ constexpr uint32_t kMeasureStringID = 17;
 /// 'gfx ' object: "characters" times the width of "X" when set, else the
 /// "text" (the first line only unless multiLine; defaultText when empty).
 /// Passes on what the measuring throws.
+/// The first child of parent whose "text" reads as text (null when none);
+/// the code of a read that fails ends the search.
+int32_t findChildByText(ElementBase& parent, const NbCore::String& text, ElementBase*& found);
 void measureTextElement(ElementBase& element, const NbCore::String& defaultText, bool multiLine, int32_t& width,
                         int32_t& height);
 /// The same for a title of characters and text; third is set to 0 after a

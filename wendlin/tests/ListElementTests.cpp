@@ -49,6 +49,8 @@ TEST_F(Lists, ColumnsGiveRowsTheirSubItems) {
   EXPECT_EQ(Run("var l = w.add('listbox', undefined, ['r'], {numberOfColumns: 3}); var s = l.items[0].subItems;"
                 "[s[0].parent == l.items[0], s[1].parent == l.items[0]].join()"),
             "true,true");
+  EXPECT_EQ(Run("s[1].text = 'third column'; String(s[1])"), "third column");
+  EXPECT_EQ(ItemsOf("l").seen, (std::vector<std::string>{"cell third column"}));
   // Titles only with headers; more values than columns are dropped.
   EXPECT_EQ(Run("var t = w.add('listbox', undefined, [], {numberOfColumns: 2, columnTitles: ['x', 'y']});"
                 "t.columns.titles[0] + '|' + t.columns.titles[1]"),

@@ -12,6 +12,7 @@
 #include "wendlin/layout/TitleLayout.h"
 #include "wendlin/properties/ComponentProperties.h"
 #include "wendlin/properties/GeometryProperties.h"
+#include "wendlin/properties/SharedGroups.h"
 #include "wendlin/properties/TextProperties.h"
 #include "wendlin/support/RuntimeError.h"
 
@@ -61,22 +62,14 @@ struct ControlClass {
   /// Made although only some instances attach it.
   bool makesBoolValue = false;
 
-  int32_t live = 0;
-  std::vector<std::pair<ControlGroup, LiveComponent*>> groups;
+  SharedGroupSet<ControlGroup> shared;
 
   ControlClass(const char* type, const char* name, uint32_t id, uint32_t kind, const char* event,
                std::vector<ControlGroup> order, ControlArguments reads, int32_t margins = -1, bool boolValue = false)
       : typeName(type), className(name), classID(id), kindFlags(kind), defaultEvent(event), attach(std::move(order)),
         arguments(reads), titleMargins(margins), makesBoolValue(boolValue) {}
 
-  LiveComponent* group(ControlGroup kind) const {
-    for (const auto& [k, g] : groups) {
-      if (k == kind) {
-        return g;
-      }
-    }
-    return nullptr;
-  }
+  LiveComponent* group(ControlGroup kind) const { return shared.group(kind); }
 };
 
 namespace {
@@ -158,7 +151,7 @@ void MakeControlGroups(ControlClass& type, ElementBase* first) {
       continue;
     }
     LiveComponent* group = NewControlGroup(kind);
-    type.groups.emplace_back(kind, group);
+    type.shared.add(kind, group);
     if (kind == CG::Title) {
       const int32_t m = type.titleMargins < 0 ? 0 : type.titleMargins;
       auto* layout = new TitleLayout(7, 6, 0, 0, NbCore::Rect{static_cast<double>(m), static_cast<double>(m),
@@ -170,13 +163,6 @@ void MakeControlGroups(ControlClass& type, ElementBase* first) {
       static_cast<UIElementProperties*>(group)->initDefaults(first);
     }
   }
-}
-
-void ReleaseControlGroups(ControlClass& type) {
-  for (auto& [kind, group] : type.groups) {
-    group->release();
-  }
-  type.groups.clear();
 }
 
 /// The creation property name is present and converts to true.
@@ -191,7 +177,7 @@ ControlElement::ControlElement(ControlClass& type, const String& typeName, Eleme
                                WidgetCreator creator)
     : ElementBase(String(type.className), typeName, String(), type.kindFlags, parent, type.defaultEvent, creator),
       fClass(type) {
-  if (type.live++ == 0) {
+  if (type.shared.acquire()) {
     MakeControlGroups(type, this);
   }
   for (ControlGroup kind : type.attach) {
@@ -227,9 +213,7 @@ ControlElement::~ControlElement() {
   if (fLate) {
     removeComponent(fLate);
   }
-  if (--fClass.live == 0) {
-    ReleaseControlGroups(fClass);
-  }
+  fClass.shared.relinquish();
 }
 
 void* ControlElement::getAs(uint32_t id) {

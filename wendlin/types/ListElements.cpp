@@ -14,6 +14,7 @@
 #include "wendlin/properties/ControlProperties.h"
 #include "wendlin/properties/GeometryProperties.h"
 #include "wendlin/properties/ListProperties.h"
+#include "wendlin/properties/SharedGroups.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/widgets/UIWidget.h"
@@ -51,18 +52,10 @@ enum class ListGroup : uint8_t {
 /// live, the shared groups.
 struct ListClass {
   std::vector<ListGroup> attach;
-  int32_t live = 0;
-  std::vector<std::pair<ListGroup, LiveComponent*>> groups;
+  SharedGroupSet<ListGroup> shared;
 
   explicit ListClass(std::vector<ListGroup> order) : attach(std::move(order)) {}
-  LiveComponent* group(ListGroup kind) const {
-    for (const auto& [k, g] : groups) {
-      if (k == kind) {
-        return g;
-      }
-    }
-    return nullptr;
-  }
+  LiveComponent* group(ListGroup kind) const { return shared.group(kind); }
 };
 
 namespace {
@@ -109,10 +102,10 @@ LiveComponent* NewListGroup(ListGroup kind) {
 /// The first instance makes the class's groups; every instance attaches
 /// them in order (a row its node group only while it is a node).
 void AcquireListGroups(ListClass& type, ElementBase* element, bool attachNode) {
-  if (type.live++ == 0) {
+  if (type.shared.acquire()) {
     for (ListGroup kind : type.attach) {
       LiveComponent* group = NewListGroup(kind);
-      type.groups.emplace_back(kind, group);
+      type.shared.add(kind, group);
       if (kind == LG::Title) {
         auto* layout = new TitleLayout(7, 6, 0, 0, NbCore::Rect{0, 0, 0, 0}, INT32_MIN, 0);
         static_cast<TitleProperties*>(group)->setupTitleLayout(element, layout);
@@ -137,12 +130,7 @@ void ReleaseListGroups(ListClass& type, ElementBase* element, bool nodeAttached)
     }
     element->removeComponent(type.group(kind));
   }
-  if (--type.live == 0) {
-    for (auto& [kind, group] : type.groups) {
-      group->release();
-    }
-    type.groups.clear();
-  }
+  type.shared.relinquish();
 }
 
 bool ListCreationTrue(const ElementBase& element, const char* name) {
@@ -267,6 +255,16 @@ void ListElementBase::construct(const Array& arguments) {
   }
 }
 
+ElementBase* ListElementBase::constructed(ListElementBase* made, const Array& arguments) {
+  try {
+    made->construct(arguments);
+  } catch (...) {
+    made->release();
+    throw;
+  }
+  return made;
+}
+
 void ListElementBase::addRow(const char* type, const Variant& text) {
   Array arguments;
   arguments[0] = Variant(String(type));
@@ -296,14 +294,7 @@ DropDownListElement::DropDownListElement(ElementBase* parent, const String& type
     : ListElementBase(gDropDownClass, kDropDownNames.className, kDropDownNames.kind, typeName, parent, nullptr) {}
 
 ElementBase* DropDownListElement::createElement(ElementBase* parent, const String& typeName, const Array& arguments) {
-  auto* made = new DropDownListElement(parent, typeName, arguments);
-  try {
-    made->construct(arguments);
-  } catch (...) {
-    made->release();
-    throw;
-  }
-  return made;
+  return constructed(new DropDownListElement(parent, typeName, arguments), arguments);
 }
 
 void DropDownListElement::getPreferredSize(int32_t& width, int32_t& height) {
@@ -333,14 +324,7 @@ ListBoxElement::ListBoxElement(ElementBase* parent, const String& typeName, cons
     : ListElementBase(gListBoxClass, kListBoxNames.className, kListBoxNames.kind, typeName, parent, nullptr) {}
 
 ElementBase* ListBoxElement::createElement(ElementBase* parent, const String& typeName, const Array& arguments) {
-  auto* made = new ListBoxElement(parent, typeName, arguments);
-  try {
-    made->construct(arguments);
-  } catch (...) {
-    made->release();
-    throw;
-  }
-  return made;
+  return constructed(new ListBoxElement(parent, typeName, arguments), arguments);
 }
 
 void ListBoxElement::getPreferredSize(int32_t& width, int32_t& height) {
@@ -440,14 +424,7 @@ TreeViewElement::TreeViewElement(ElementBase* parent, const String& typeName, co
     : ListElementBase(gTreeViewClass, kTreeViewNames.className, kTreeViewNames.kind, typeName, parent, nullptr) {}
 
 ElementBase* TreeViewElement::createElement(ElementBase* parent, const String& typeName, const Array& arguments) {
-  auto* made = new TreeViewElement(parent, typeName, arguments);
-  try {
-    made->construct(arguments);
-  } catch (...) {
-    made->release();
-    throw;
-  }
-  return made;
+  return constructed(new TreeViewElement(parent, typeName, arguments), arguments);
 }
 
 void TreeViewElement::getPreferredSize(int32_t& width, int32_t& height) {

@@ -58,6 +58,8 @@ protected:
   ~ListElementBase() override;
   /// [items, creation properties].
   void construct(const NbCore::Array& arguments);
+  /// made after construct; a construction that throws releases it.
+  static ElementBase* constructed(ListElementBase* made, const NbCore::Array& arguments);
   /// Adds a row of type with text through "add".
   void addRow(const char* type, const NbCore::Variant& text);
   ListClass& listClass() const { return fClass; }
