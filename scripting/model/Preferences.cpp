@@ -644,9 +644,9 @@ int32_t Preferences::CallMember(uint32_t id, const Array& args, Variant&) {
     fStore->ResetWarningDialogs();
     return 0;
   case MemberID("setf"):
-    // STAND-IN: the preferences dialog, whose associations list resets
-    // through a hidden dialog, is not built; the reset its list runs
-    // (the user file goes, the defaults come back) is run directly.
+    // What the dialog's associations list resets, without a dialog around
+    // it that would only be deleted again: the user file goes and the
+    // defaults come back.
     KelvraUI::ResetOpenerAssociations();
     return 0;
   default:

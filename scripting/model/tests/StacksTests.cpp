@@ -84,6 +84,15 @@ TEST_F(StackScripts, ThumbnailsFollowTheStackInPaneOrder) {
   EXPECT_EQ(Call("function (s) { return s[0].isValid(); }"), "true");
 }
 
+TEST_F(StackScripts, TheDocumentHandsOutItsStacksAndAChangeableFavouritesRoot) {
+  Stack({"a.jpg", "b.jpg"}, true);
+  const NbCore::Variant document = testing::Hold(new KelvraDomDocument(fDocument));
+  EXPECT_EQ(fEngine->Call("function (d) { return d.stacks.length + ' ' + d.stacks[0].thumbnails.length; }", {document}),
+            "1 2");
+  EXPECT_EQ(fEngine->Call("function (d) { var r = d.root; r.section = 'standard'; return r.section; }", {document}),
+            "standard");
+}
+
 TEST_F(StackScripts, PropertiesKeepTheirTypesAndUndefinedRemovesOne) {
   KelvraUI::KelvraStack* record = Stack({"a.jpg", "b.jpg"}, true);
   record->SetProperty(Tarvo::CString("fromFile"), KelvraUI::kStackPropertyInteger, Tarvo::CString("7"));
