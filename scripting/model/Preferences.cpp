@@ -221,8 +221,10 @@ Preferences::Preferences() : ScriptClass("Preferences", kPreferencesMembers), fS
 bool Preferences::IsGone() const { return false; }
 
 int32_t Preferences::getIDForName(const String& name, uint32_t& id, int32_t& kind, uint32_t flags) const {
-  if (NbCore::LiveObject::getIDForName(name, id, kind, flags) == 0) {
-    return 0;
+  // The class object shares its empty member table with every other
+  // class's: names become members of instances only.
+  if (NbCore::LiveObject::getIDForName(name, id, kind, flags) == 0 || IsFactory()) {
+    return NbCore::LiveObject::getIDForName(name, id, kind, flags);
   }
   return fRowNames.AddReadWrite(*fProperties, name, id, kind);
 }
