@@ -54,9 +54,13 @@ struct CellLink {
 
 /// Runs an inspector script with the node; false when it did not run.
 using CellScriptRunner = bool (*)(const Tarvo::CString& script, const BrowserNodeRef& node);
-/// STAND-IN until the scripting host runs inspector scripts: with no runner
-/// installed nothing runs.
+/// Runs the script through the scripting host (the application's
+/// executeScript call) after a prelude that sets the script variables
+/// "inspectorThumbnail" and "pivotThumbnail" to Thumbnail objects of the
+/// node's URI; false without a node, or when the prelude or the script did
+/// not run.
 bool RunInspectorScript(const Tarvo::CString& script, const BrowserNodeRef& node);
+/// Replaces the runner (null: nothing runs); answers the one it replaces.
 CellScriptRunner SetCellScriptRunner(CellScriptRunner runner);
 /// The target starts with "javascript://", letter case ignored.
 bool IsScriptLinkTarget(const Tarvo::CString& target);

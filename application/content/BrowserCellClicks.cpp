@@ -16,6 +16,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/XmlStack.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CKeyboardMod.h"
@@ -31,8 +32,22 @@ namespace {
 constexpr int32_t kLinkCanDelete = 0x4;
 constexpr int32_t kLinkCanGetFileUrl = 0x100;
 
+// The script first binds "inspectorThumbnail" and "pivotThumbnail" to
+// Thumbnail objects of the node; the URI goes in as a string literal, so no
+// name can add script of its own.
+bool RunWithScriptingHost(const CString& script, const BrowserNodeRef& node) {
+  const ApplicationCalls& calls = GetApplicationCalls();
+  if (calls.executeScript == nullptr)
+    return false;
+  const std::string uri = ScriptStringLiteral(node->GetURI().UTF8String());
+  const std::string prelude = "var inspectorThumbnail = new Thumbnail(" + uri +
+                              ");\nvar pivotThumbnail = new Thumbnail(" + uri + ");";
+  return calls.executeScript(CString::FromUTF8(prelude), nullptr) &&
+         calls.executeScript(script, nullptr);
+}
+
 CellScriptRunner& ScriptRunner() {
-  static CellScriptRunner runner = nullptr;
+  static CellScriptRunner runner = &RunWithScriptingHost;
   return runner;
 }
 
@@ -40,10 +55,8 @@ bool HasModifier(const Tarvo::CKeyboardMod& mods, uint32_t bit) { return (mods.F
 
 } // namespace
 
-// STAND-IN: the scripting host is not built; with no runner installed a
-// script link does nothing.
 bool RunInspectorScript(const CString& script, const BrowserNodeRef& node) {
-  return ScriptRunner() != nullptr && ScriptRunner()(script, node);
+  return node && ScriptRunner() != nullptr && ScriptRunner()(script, node);
 }
 
 CellScriptRunner SetCellScriptRunner(CellScriptRunner runner) {

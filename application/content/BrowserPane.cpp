@@ -807,8 +807,9 @@ bool BrowserPane::ApplyLayout(int32_t size, int32_t orientation, bool thumbnails
   const bool flowRight = orientation == 0 && IsGridLayout();
   const bool singleLine =
       IsDetailsView() || IsListView() || (orientation == 0 && fRequestedOrientation == 2);
+  // Laid out again and drawn again; the option draws at once.
   SetCellInfo(CellCount(), fNaturalCellSize, spacing, CRectL(0, 0, 0, 0), flowRight, singleLine,
-              false, false, option, true, true);
+              false, false, true, option, true);
   if (sizeChanged) {
     if (!fResizing) {
       RefreshCellSizes();

@@ -351,7 +351,8 @@ public:
   /// requested orientation resolved again when automatic) and scrolls the
   /// first selected cell into view.
   void SetThumbnailLayout(int32_t size, bool thumbnailsOnly, int32_t textLines);
-  /// One call to the sheet for the clamped size; false when nothing that
+  /// One call to the sheet for the clamped size, which invalidates the
+  /// pane (option: and updates it at once); false when nothing that
   /// affects the layout changed (unless forced) or there is no renderer.
   bool ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsOnly, int32_t textLines,
                    int32_t layoutParameter, bool option, bool force);

@@ -28,6 +28,7 @@
 #define APPLICATION_CONTENT_BROWSERPANEHOST_H
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
@@ -37,6 +38,24 @@
 namespace KelvraUI {
 
 class FilterSet;
+
+/// The scripting host's dispatch of the pane's script events, at the
+/// location "document" of the window's document. The scripting host, which
+/// lies above the browser window, installs them; null entries handle
+/// nothing.
+struct PaneScriptEvents {
+  /// The document event with one parameter (none when key is null); true
+  /// when a handler handled it.
+  bool (*documentEvent)(BrowserWindow* window, const char* event, const char* key,
+                        const char* value) = nullptr;
+  /// The thumbnail event for the node with no parameters; true when a
+  /// handler handled it, with the properties of its answer in result.
+  bool (*thumbnailEvent)(BrowserWindow* window, const BrowserNodeRef& node, const char* event,
+                         std::map<Tarvo::CString, Tarvo::CString>& result) = nullptr;
+};
+const PaneScriptEvents& GetPaneScriptEvents();
+/// Installs the calls; answers the ones they replace.
+PaneScriptEvents SetPaneScriptEvents(const PaneScriptEvents& calls);
 
 class BrowserPaneHost {
 public:
@@ -65,22 +84,15 @@ public:
   /// selection then counts as empty).
   virtual int32_t GetContentAreaType() { return 1; }
   /// Offers a script event of the window's document ("selectionsChanging"
-  /// with "isContext", "selectionsChanged"); true when a handler took it.
-  /// STAND-IN: no host hands the events to the scripting host yet (it lies
-  /// above the browser window), so every event answers not handled.
-  virtual bool DispatchDocumentEvent(const char* /*event*/, const char* /*key*/,
-                                     const char* /*value*/) {
-    return false;
-  }
+  /// with "isContext", "selectionsChanged") through the scripting host's
+  /// calls (GetPaneScriptEvents); true when a handler took it. Not handled
+  /// without a window or without the calls.
+  virtual bool DispatchDocumentEvent(const char* event, const char* key, const char* value);
   /// Offers the thumbnail event "hover" at "document" for the node to the
-  /// scripts' handlers; true when one handled it, with hasTipText set when
-  /// its result holds "tipText" (then in tipText).
-  /// STAND-IN, as DispatchDocumentEvent: nothing is handled yet.
-  virtual bool DispatchHoverEvent(const BrowserNodeRef& /*node*/, bool& hasTipText,
-                                  Tarvo::CString& /*tipText*/) {
-    hasTipText = false;
-    return false;
-  }
+  /// scripts' handlers, as DispatchDocumentEvent; true when one handled it,
+  /// with hasTipText set when its result holds "tipText" (then in tipText).
+  virtual bool DispatchHoverEvent(const BrowserNodeRef& node, bool& hasTipText,
+                                  Tarvo::CString& tipText);
   virtual Tarvo::CString GetDocumentMessageText() { return Tarvo::CString(); }
   virtual bool HasActiveFilter() { return false; }
   /// The panel tab hub filters the content.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserPaneHost.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
@@ -159,13 +161,45 @@ bool ScriptWindowInFront() {
          !Tarvo::CWindow::OSWinIsWindow(front);
 }
 
-bool SendAppEventHook(const char* name) {
-  for (int32_t kind = 0; EventKindName(kind); ++kind) {
+/// The event kind of that name; -1 for none.
+int32_t EventKindOfName(const char* name) {
+  for (int32_t kind = 0; name != nullptr && EventKindName(kind); ++kind) {
     if (std::string(EventKindName(kind)) == name) {
-      return DispatchAppEvent(KelvraUI::PApplication::Get(), kind, 3, {}, nullptr);
+      return kind;
     }
   }
-  return false;
+  return -1;
+}
+
+bool SendAppEventHook(const char* name) {
+  const int32_t kind = EventKindOfName(name);
+  return kind >= 0 && DispatchAppEvent(KelvraUI::PApplication::Get(), kind, 3, {}, nullptr);
+}
+
+// The content pane's events, at the location "document" of its window's
+// document.
+constexpr int32_t kDocumentLocation = 2;
+
+bool PaneDocumentEventHook(KelvraUI::BrowserWindow* window, const char* event, const char* key,
+                           const char* value) {
+  const int32_t kind = EventKindOfName(event);
+  if (kind < 0 || window == nullptr || window->GetDocument() == nullptr) {
+    return false;
+  }
+  EventProperties extra;
+  if (key != nullptr) {
+    extra[CString::FromUTF8(key)] = CString::FromUTF8(value != nullptr ? value : "");
+  }
+  return DispatchDocumentEvent(window->GetDocument(), kind, kDocumentLocation, extra, nullptr);
+}
+
+bool PaneThumbnailEventHook(KelvraUI::BrowserWindow* window, const KelvraCore::KelvraNodeRef& node,
+                            const char* event, EventProperties& result) {
+  const int32_t kind = EventKindOfName(event);
+  if (kind < 0 || window == nullptr || window->GetDocument() == nullptr) {
+    return false;
+  }
+  return DispatchThumbnailEvent(node, window->GetDocument(), kind, kDocumentLocation, {}, &result);
 }
 
 bool ExecuteScriptHook(const CString& script, CString* result) {
@@ -573,6 +607,10 @@ void InstallScriptingHost() {
     return app ? app->ResolveLinkUrl(url) : url;
   };
   KelvraUI::SetScriptingHooks(hooks);
+  KelvraUI::PaneScriptEvents pane;
+  pane.documentEvent = &PaneDocumentEventHook;
+  pane.thumbnailEvent = &PaneThumbnailEventHook;
+  KelvraUI::SetPaneScriptEvents(pane);
 }
 
 } // namespace KelvraScripting

@@ -17,6 +17,7 @@
 #include "formats/pixels/Pixels.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/drawing/CRegion.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -337,6 +338,40 @@ TEST_F(Typing, SizeStepsAndTheControlWheelStayWithinTheBounds) {
   EXPECT_TRUE(pane->HandleScrollWheelMoved(1, 0, Tarvo::CKeyboardMod(Tarvo::CKeyboardMod::kControl)));
   EXPECT_EQ(pane->GetThumbnailSize(), 208);
   EXPECT_FALSE(pane->IsResizing());
+}
+
+// A size key lays the cells out anew and the whole pane is drawn again at
+// the new size: with a selected cell in view, one scrolled to, and none.
+TEST_F(Typing, EverySizeChangeRedrawsThePaneAtTheNewSize) {
+  struct DrawProbe : BrowserPane {
+    using BrowserPane::BrowserPane;
+    void Draw(const Tarvo::CRegion& region) override {
+      drawn = Tarvo::CRegion(drawn, region, &Tarvo::CRegion::UnionF);
+      BrowserPane::Draw(region);
+    }
+    Tarvo::CRegion drawn;
+  };
+  auto* probe = new DrawProbe(context, CRectL(0, 0, 400, 300), &host);
+  pane.reset(probe);
+  BrowserItemChanges items;
+  for (int i = 0; i < 40; ++i)
+    items.push_back({BrowserItemChange::kAdd, Node("item" + std::to_string(i))});
+  probe->AddItems(items);
+  probe->FinishLoading();
+  for (const char* selected : {"item0", "item30", ""}) {
+    for (void (BrowserPane::*step)() : {&BrowserPane::ShrinkThumbnails, &BrowserPane::GrowThumbnails}) {
+      probe->ApplyLayout(100, 1, false, 1, 2, false, true);
+      Select(selected);
+      context.UpdateView();
+      probe->drawn = Tarvo::CRegion();
+      (probe->*step)();
+      EXPECT_NE(probe->GetThumbnailSize(), 100);
+      context.UpdateView();
+      CRectL view;
+      probe->GetView(view);
+      EXPECT_TRUE(probe->drawn.Contains(view)) << "selected \"" << selected << "\"";
+    }
+  }
 }
 
 TEST_F(Loading, TheAdaptersSelectionFollowsEveryChange) {

@@ -165,3 +165,78 @@ TEST_F(Tooltips, TheRatingLineShowsStarsOrReject) {
 }
 
 } // namespace
+
+namespace {
+
+// The calls the scripting host installs, recording what reaches them.
+struct Seen {
+  KelvraUI::BrowserWindow* window = nullptr;
+  std::string event, key, value;
+  BrowserNodeRef node;
+};
+Seen gSeen;
+bool gHandles = true, gAnswersTip = true;
+
+bool RecordDocumentEvent(KelvraUI::BrowserWindow* window, const char* event, const char* key,
+                         const char* value) {
+  gSeen = {window, event, key != nullptr ? key : "(none)", value != nullptr ? value : "(none)", {}};
+  return gHandles;
+}
+
+bool RecordThumbnailEvent(KelvraUI::BrowserWindow* window, const BrowserNodeRef& node,
+                          const char* event, std::map<CString, CString>& result) {
+  gSeen = {window, event, "", "", node};
+  if (gAnswersTip)
+    result[CString("tipText")] = CString("from the script");
+  return gHandles;
+}
+
+// A host of a window, which the scripting host's calls receive.
+struct WindowHost : BrowserPaneHost {
+  KelvraUI::BrowserWindow* GetWindow() override { return window; }
+  KelvraUI::BrowserWindow* window = nullptr;
+};
+
+TEST_F(Tooltips, TheWindowsScriptEventsGoThroughTheScriptingHostsCalls) {
+  WindowHost windowHost;
+  const BrowserNodeRef node = Node("hovered.jpg");
+  bool hasTip = true;
+  CString tip;
+  EXPECT_FALSE(windowHost.DispatchDocumentEvent("selectionsChanged", nullptr, nullptr))
+      << "no calls installed";
+  EXPECT_FALSE(windowHost.DispatchHoverEvent(node, hasTip, tip));
+  EXPECT_FALSE(hasTip);
+
+  PaneScriptEvents calls;
+  calls.documentEvent = &RecordDocumentEvent;
+  calls.thumbnailEvent = &RecordThumbnailEvent;
+  const PaneScriptEvents saved = SetPaneScriptEvents(calls);
+  gSeen = {};
+  EXPECT_FALSE(windowHost.DispatchDocumentEvent("selectionsChanged", nullptr, nullptr));
+  EXPECT_TRUE(gSeen.event.empty()) << "a host without a window has no document";
+
+  int marker = 0;
+  windowHost.window = reinterpret_cast<KelvraUI::BrowserWindow*>(&marker);
+  gHandles = gAnswersTip = true;
+  EXPECT_TRUE(windowHost.DispatchDocumentEvent("selectionsChanging", "isContext", "false"));
+  EXPECT_EQ(gSeen.window, windowHost.window);
+  EXPECT_EQ(gSeen.event + " " + gSeen.key + "=" + gSeen.value, "selectionsChanging isContext=false");
+  EXPECT_TRUE(windowHost.DispatchDocumentEvent("selectionsChanged", nullptr, nullptr));
+  EXPECT_EQ(gSeen.key, "(none)");
+
+  EXPECT_TRUE(windowHost.DispatchHoverEvent(node, hasTip, tip));
+  EXPECT_EQ(gSeen.event, "hover");
+  EXPECT_EQ(gSeen.node, node);
+  EXPECT_TRUE(hasTip);
+  EXPECT_EQ(tip.UTF8String(), "from the script");
+  gAnswersTip = false;
+  EXPECT_TRUE(windowHost.DispatchHoverEvent(node, hasTip, tip));
+  EXPECT_FALSE(hasTip) << "handled without a tip text";
+  gHandles = false;
+  EXPECT_FALSE(windowHost.DispatchHoverEvent(node, hasTip, tip));
+  EXPECT_FALSE(windowHost.DispatchDocumentEvent("selectionsChanged", nullptr, nullptr));
+  SetPaneScriptEvents(saved);
+  gHandles = gAnswersTip = true;
+}
+
+} // namespace

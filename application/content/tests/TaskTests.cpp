@@ -20,6 +20,7 @@
 #include "application/content/RatingTracker.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/files/SetRatingsOperator.h"
@@ -647,6 +648,43 @@ TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
   cell.SetSelected(false);
   EXPECT_FALSE(cell.FollowLinkAt(Tarvo::CPointL(5, 5))) << "only a selected cell's links";
   SetCellScriptRunner(old);
+}
+
+// An inspector script runs through the scripting host after a prelude that
+// binds the node's Thumbnail objects to its URI as a string literal; a
+// failed prelude runs nothing.
+std::vector<std::string> gExecuted;
+bool gPreludeFails = false;
+TEST_F(Tasks, InspectorScriptsRunAfterAPreludeNamingTheNodeAsALiteral) {
+  ApplicationCalls calls = GetApplicationCalls();
+  const ApplicationCalls saved = calls;
+  calls.executeScript = [](const CString& script, CString*) {
+    gExecuted.push_back(script.UTF8String());
+    return !(gPreludeFails && gExecuted.size() == 1);
+  };
+  SetApplicationCalls(calls);
+  Write(fSource + "/it\"s\\x.jpg", "a");
+  const BrowserNodeRef node = Node(fSource + "/it\"s\\x.jpg");
+  ASSERT_TRUE(node);
+  const std::string literal = ScriptStringLiteral(node->GetURI().UTF8String());
+
+  gExecuted.clear();
+  EXPECT_TRUE(RunInspectorScript(C("show()"), node));
+  ASSERT_EQ(gExecuted.size(), 2u);
+  EXPECT_EQ(gExecuted[0], "var inspectorThumbnail = new Thumbnail(" + literal +
+                              ");\nvar pivotThumbnail = new Thumbnail(" + literal + ");");
+  EXPECT_EQ(gExecuted[1], "show()");
+
+  gExecuted.clear();
+  gPreludeFails = true;
+  EXPECT_FALSE(RunInspectorScript(C("show()"), node));
+  EXPECT_EQ(gExecuted.size(), 1u) << "the script waits for its prelude";
+  gPreludeFails = false;
+
+  gExecuted.clear();
+  EXPECT_FALSE(RunInspectorScript(C("show()"), BrowserNodeRef()));
+  EXPECT_TRUE(gExecuted.empty()) << "no node, no script";
+  SetApplicationCalls(saved);
 }
 
 // Pointer --------------------------------------------------------------------------------
