@@ -151,7 +151,8 @@ Tarvo::CTabPane* PBrowserTabPanel::MakePane(Tarvo::CTabDock& dock) {
 
 BrowserPane* MakeWindowContentPane(Tarvo::CPane& pane, BrowserWindow& window) {
   auto* content = new BrowserPane(pane, pane.Bounds(), window.GetPaneHost());
-  content->SetBinding(Tarvo::kBind_Sizeable);
+  // It sizes with its pane and keeps the scrolling it was made with.
+  content->SetBinding(content->GetBinding() | Tarvo::kBind_Sizeable);
   // The thumbnails take the keys: a click makes them the keyboard target
   // and they are the window's first tab stop.
   content->SetTargeting(true, true, true);

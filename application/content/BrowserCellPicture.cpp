@@ -136,6 +136,19 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
   bool draft = false, fromThumbnail = true;
   const bool havePixels =
       fNode && GetImagePixels(fPane.IsResizing(), pixels, draft, fromThumbnail) && pixels;
+  // While scrolling, a preview that is not in memory gives way to the
+  // thumbnail, however small; a layer made from that thumbnail is kept
+  // until the scrolling ends.
+  if (havePixels && fPane.IsScrolling() && !fromThumbnail &&
+      !ResidentPixels(pixels, false, false)) {
+    boost::shared_ptr<Velmira::Pixels> thumbnail;
+    bool thumbnailDraft = false, isThumbnail = true;
+    if (GetImagePixels(true, thumbnail, thumbnailDraft, isThumbnail) && isThumbnail) {
+      pixels = thumbnail;
+      draft = thumbnailDraft;
+      fromThumbnail = true;
+    }
+  }
   const bool onionSkin = GetStack() != nullptr && GetStack()->onionSkin != 0;
   if (fCachedImage && (fImageWidth != r.Width() || fImageHeight != r.Height() ||
                        fDraft != draft || fFromThumbnail != fromThumbnail || onionSkin != fDimmed))
@@ -151,17 +164,6 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
     const float opacity = GetOnionSkinOpacity();
     if (opacity < 1.0f)
       fDimmed = true;
-    // While scrolling, a preview that is not in memory gives way to the
-    // thumbnail, however small.
-    if (fPane.IsScrolling() && !fromThumbnail && !ResidentPixels(pixels, false, false)) {
-      boost::shared_ptr<Velmira::Pixels> thumbnail;
-      bool thumbnailDraft = false, isThumbnail = true;
-      if (GetImagePixels(true, thumbnail, thumbnailDraft, isThumbnail) && isThumbnail) {
-        pixels = thumbnail;
-        draft = thumbnailDraft;
-        fromThumbnail = true;
-      }
-    }
     const boost::shared_ptr<Velmira::Pixels> resident =
         ResidentPixels(pixels, fromThumbnail, fPane.IsResizing());
     if (resident) {

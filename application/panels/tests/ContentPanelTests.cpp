@@ -103,6 +103,10 @@ TEST_F(ContentPanelTest, TheLayoutItemsFollowTheViewModeAndChoosingTheCheckedOne
   ASSERT_NE(pane, nullptr);
   ASSERT_NE(pane->GetBrowserPane(), nullptr) << "the pane holds the content";
   EXPECT_TRUE(pane->GetBrowserPane()->CanBullseye()) << "the arrow keys must reach the thumbnails";
+  const uint32_t binding = pane->GetBrowserPane()->GetBinding();
+  EXPECT_EQ(binding & (Tarvo::kBind_Sizeable | Tarvo::kBind_Scrollable | Tarvo::kBind_LimitTopLeft),
+            Tarvo::kBind_Sizeable | Tarvo::kBind_Scrollable | Tarvo::kBind_LimitTopLeft)
+      << "the thumbnails size with the pane and scroll";
   ASSERT_EQ(window->GetContentMode(), 1);
 
   EXPECT_EQ(MenuItemTexts(ThumbnailPanel::SharedMenu()),
