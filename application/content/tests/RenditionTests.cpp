@@ -315,6 +315,37 @@ TEST_F(Pictures, DraftsGetAFrameThatThickensWithTheirSize) {
   }
 }
 
+// While the pane scrolls, a thumbnail stands in for a preview that is not
+// in memory; the layer made of it is drawn again, not made again each time.
+TEST_F(Pictures, WhileScrollingTheThumbnailsLayerStandsInForAPreviewNotInMemory) {
+  BrowserNodeRef node = WithThumbnail("standin.jpg", 100, 80, true);
+  if (!node)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  auto preview = Velmira::Pixels::Make(400, 300, false, Velmira::kRGB, Velmira::Pixels::kChunky,
+                                       false, 3, false);
+  preview->path = CString("/nowhere/preview.jpg");
+  auto infoset = node->GetCacheElement()->GetPreviewInfoset();
+  ASSERT_TRUE(infoset);
+  infoset->SetPixels(preview);
+  infoset->SetStatus(KelvraCore::kStatusGood);
+  pane->ApplyLayout(200, 1, false, 1, 2, false, true);
+  BrowserCell* cell = pane->AddCell(node, true);
+  boost::shared_ptr<Velmira::Pixels> chosen;
+  bool draft = false, fromThumbnail = true;
+  ASSERT_TRUE(cell->GetImagePixels(false, chosen, draft, fromThumbnail));
+  ASSERT_FALSE(fromThumbnail) << "the thumbnail is smaller than the cells' size";
+  pane->ScrollView(0, 10, false, false);
+  ASSERT_TRUE(pane->IsScrolling());
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 400, 300);
+  ASSERT_TRUE(cell->DrawImage(context, CRectL(0, 0, 100, 80), false));
+  const Draw2DLayer* layer = cell->GetCachedImage();
+  ASSERT_NE(layer, nullptr) << "made of the thumbnail";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(cell->DrawImage(context, CRectL(0, 0, 100, 80), false));
+    EXPECT_EQ(cell->GetCachedImage(), layer) << "draw " << i;
+  }
+}
+
 TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
   BrowserNodeRef node = WithThumbnail("parked.jpg", 120, 90, true);
   if (!node)
