@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
@@ -136,20 +137,6 @@ long StatusCount(const CString& text) {
   return digits && s.find("item") != std::string::npos ? count : -1;
 }
 
-/// Runs the program's events until done answers true (at most limit s).
-bool RunUntil(const std::function<bool()>& done, int seconds = 120) {
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit)
-      return false;
-    if (process->Pending())
-      process->Execute(Tarvo::CProcess::kExecuteNoWait);
-    else
-      plat::RunCurrentEventLoop(0.0005);
-  }
-  return true;
-}
 
 /// A private home for the program's settings, removed at exit.
 std::string PrivateHome() {
@@ -170,6 +157,8 @@ std::string PrivateHome() {
 }
 
 } // namespace
+
+using benchevents::RunUntil;
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;

@@ -59,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
@@ -86,6 +87,7 @@ namespace fs = std::filesystem;
 using Tarvo::CPointL;
 using Tarvo::CRectL;
 using Tarvo::CString;
+using benchevents::RunUntil;
 
 namespace {
 
@@ -181,20 +183,6 @@ boost::shared_ptr<Velmira::Pixels> PoolPixels(const QImage& image) {
   return pixels;
 }
 
-/// Runs the program's events until done answers true (at most limit s).
-bool RunUntil(const std::function<bool()>& done, int seconds = 300) {
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  const auto limit = Clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (Clock::now() > limit)
-      return false;
-    if (process->Pending())
-      process->Execute(Tarvo::CProcess::kExecuteNoWait);
-    else
-      plat::RunCurrentEventLoop(0.0005);
-  }
-  return true;
-}
 
 /// Runs events until the core has had nothing to do for half a second.
 void WaitForIdleCore(int seconds) {
@@ -271,7 +259,8 @@ int main(int argc, char** argv) {
   }
   const auto open = [&](const std::string& path, long expected) {
     document->SetPath(KelvraCore::NodeList{node(path)}, false);
-    return RunUntil([&] { return pane->GetShownCellCount() == expected && !window->IsBusy(); });
+    return RunUntil([&] { return pane->GetShownCellCount() == expected && !window->IsBusy(); },
+                    900);
   };
   if (!open(photos, count)) {
     std::fprintf(stderr, "content-scroll: the pane never showed the folder (%d of %d cells)\n",
