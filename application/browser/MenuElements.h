@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "application/browser/ScriptMenuElementStandIn.h"
+#include "application/browser/ScriptMenuElement.h"
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CMessage.h"
 

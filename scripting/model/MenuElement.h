@@ -32,7 +32,7 @@
 
 #include <cstdint>
 
-#include "application/browser/ScriptMenuElementStandIn.h"
+#include "application/browser/ScriptMenuElement.h"
 #include "scripting/host/ScriptClass.h"
 
 namespace Tarvo {

@@ -1,5 +1,5 @@
-//===- application/browser/ScriptMenuElementStandIn.cpp -------------------===//
-#include "application/browser/ScriptMenuElementStandIn.h"
+//===- application/browser/ScriptMenuElement.cpp ------------------------===//
+#include "application/browser/ScriptMenuElement.h"
 
 #include <cstring>
 

@@ -1,18 +1,18 @@
-//===- application/browser/ScriptMenuElementStandIn.h ---------------------===//
+//===- application/browser/ScriptMenuElement.h - Script menu elements ---===//
 //
-// STAND-IN for the scripting host's menu element object and its error
-// report, which the script object model and the scripting host will
-// replace: an element is a plain C++ object with the fields the menus read
-// (type, text, location, id, separators, the "enabled", "checked" and
-// "text" properties) and two optional handlers, "onSelect" and "onDisplay".
-// An element without a handler answers "no handler", which is no error. The
+// What the menu code knows of a script's menu element, and the scripting
+// host's error report. An element is a plain C++ object with the fields
+// the menus read (type, text, location, id, separators, the "enabled",
+// "checked" and "text" properties) and two optional handlers, "onSelect"
+// and "onDisplay"; the script class MenuElement owns one and fills it. An
+// element without a handler answers "no handler", which is no error. The
 // error report keeps the reports in order until they are taken.
 //
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
-#ifndef APPLICATION_BROWSER_SCRIPTMENUELEMENTSTANDIN_H
-#define APPLICATION_BROWSER_SCRIPTMENUELEMENTSTANDIN_H
+#ifndef APPLICATION_BROWSER_SCRIPTMENUELEMENT_H
+#define APPLICATION_BROWSER_SCRIPTMENUELEMENT_H
 
 #include <functional>
 #include <optional>
