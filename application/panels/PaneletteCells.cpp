@@ -18,6 +18,7 @@
 #include "framework/menus/CMenuItem.h"
 #include "framework/pixmaps/CPixmap.h"
 #include "framework/runtime/CMessenger.h"
+#include "framework/views/CView.h"
 #include "platform/app/PlatClipboard.h"
 
 namespace KelvraUI {
@@ -476,7 +477,10 @@ void IconPaneletteCell::MouseMove(const CPointL& point) {
       fHoverItem = static_cast<int32_t>(i);
 }
 
-void IconPaneletteCell::MouseLeave() { fHoverItem = -1; }
+void IconPaneletteCell::MouseLeave() {
+  fHoverItem = -1;
+  Tarvo::CView::ClearViewTip();
+}
 
 void IconPaneletteCell::SetItemRects(const CRectL& icon, const std::vector<CRectL>& items) {
   fIconRect = icon;

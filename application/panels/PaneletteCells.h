@@ -272,6 +272,7 @@ public:
   void SetPosition(const Tarvo::CPointL& point) override;
   void MouseEnter(const Tarvo::CPointL& point) override;
   void MouseMove(const Tarvo::CPointL& point) override;
+  /// Forgets the hovered item and clears the view tips.
   void MouseLeave() override;
   /// The icon's rectangle and the items' rectangles as last drawn.
   void SetItemRects(const Tarvo::CRectL& icon, const std::vector<Tarvo::CRectL>& items);

@@ -7,7 +7,11 @@
 #include <memory>
 
 #include "application/panels/PaneletteCells.h"
+#include "framework/drawing/CImagePort.h"
 #include "framework/tests/WindowTestSupport.h"
+#include "framework/views/CContext.h"
+#include "framework/views/CPane.h"
+#include "framework/views/CTip.h"
 #include "platform/app/PlatClipboard.h"
 
 namespace KelvraUI::testing {
@@ -173,6 +177,25 @@ TEST_F(PaneletteClipboard, ACopyPutsItsExactTextOnTheClipboard) {
   owner.cells = {&cell};
   CopyPaneletteText(cell, PaneletteCopy::kRow);
   EXPECT_EQ(plat::app::ClipboardText(), "a\t\xC3\xA9 b\t");
+}
+
+// Leaving an Icon cell forgets the hovered item and clears the view tips.
+TEST(PaneletteCells, LeavingAnIconCellClearsTheViewTips) {
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 100, 100};
+  Tarvo::CContext context{nullptr, image, CRectL(0, 0, 100, 100), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  context.Activate();
+  Tarvo::CPane pane(context, CRectL(0, 0, 50, 50), Tarvo::kView_NoOptions, Tarvo::kBind_Fixed,
+                    Tarvo::CObjID());
+  pane.AddTip(CString("tip"), 0);
+  Owner owner;
+  IconPaneletteCell cell(&owner, Rows({{"", "a"}, {"", "b"}}));
+  cell.SetItemRects(CRectL(0, 0, 18, 18), {CRectL(19, 0, 40, 18), CRectL(45, 0, 70, 18)});
+  cell.MouseEnter(CPointL(50, 5));
+  Tarvo::CView::SetViewTip(pane.FindTip(0, 0));
+  ASSERT_NE(Tarvo::CTip::CurrentTip(), nullptr);
+  cell.MouseLeave();
+  EXPECT_EQ(Tarvo::CTip::CurrentTip(), nullptr);
 }
 
 } // namespace
