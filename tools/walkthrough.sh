@@ -8,6 +8,7 @@
 #   3-menu.png          the application menu open
 #   4-about.png         the about box, its credits scrolling after 6 s
 #   5-after-escape.png  Escape has closed the about box
+#   5b-preferences.png  the preferences dialog that Ctrl+K opens
 #   6-second-start.png  the next start, which asks nothing
 #
 # Then Ctrl+K (Preferences), Ctrl+Q (Quit): the program ends by itself and
@@ -133,9 +134,17 @@ check "Escape closes the about box" test "$(windows)" -eq 1
 shot 5-after-escape.png
 
 xdotool key ctrl+k
-sleep 1
+sleep 2
 check "the program still runs after Ctrl+K" kill -0 "$prog_pid"
-xdotool key Escape
+check "Ctrl+K opens the preferences dialog" test "$(windows)" -ge 2
+shot 5b-preferences.png
+# Its Cancel button, at the bottom right of the dialog (here the larger window).
+dialog=$(for w in $(xdotool search --onlyvisible --pid "$prog_pid"); do
+  eval "$(xdotool getwindowgeometry --shell "$w")"; echo "$((WIDTH * HEIGHT)) $w"; done | sort -n | tail -1 | cut -d' ' -f2)
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --window "$dialog" $((WIDTH - 89)) $((HEIGHT - 26)) click 1
+sleep 1
+check "Cancel closes the preferences dialog" test "$(windows)" -eq 1
 xdotool key ctrl+q
 for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
 check "Ctrl+Q quits" sh -c "! kill -0 $prog_pid 2>/dev/null"
