@@ -11,6 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "application/dialogs/OpenerAssociations.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/PPreferences.h"
@@ -125,6 +129,37 @@ TEST_F(OpenerFiles, SavingReplacesTheFileWholeAndAnEmptyListRemovesIt) {
   OpenerAssociations().clear();
   EXPECT_FALSE(SaveOpenerAssociations());
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OpenerFiles, ASaveKilledMidwayLeavesAWholeFile) {
+  // Two lists large enough that a save takes a while; a child saves them in
+  // turn until it is killed, at a different moment each round.
+  OpenerAssociationList first, second;
+  for (int i = 0; i < 4000; ++i) {
+    first.push_back(Item(("Kind " + std::to_string(i)).c_str(), "aaa bbb", "viewer"));
+    second.push_back(Item(("Other kind " + std::to_string(i)).c_str(), "ccc", "", "/usr/share/applications/x.desktop"));
+  }
+  const std::string path = UserOpenerAssociationsPath();
+  const std::string firstText = OpenerAssociationsText(first), secondText = OpenerAssociationsText(second);
+  OpenerAssociations() = first;
+  ASSERT_TRUE(SaveOpenerAssociations());
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int n = 0;; ++n) {
+        OpenerAssociations() = n % 2 == 0 ? second : first;
+        SaveOpenerAssociations();
+      }
+    }
+    ::usleep(static_cast<useconds_t>(3000 + round * 1700));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string text = Slurp(path);
+    EXPECT_TRUE(text == firstText || text == secondText) << "round " << round << ": " << text.size() << " bytes";
+  }
+  OpenerAssociations() = first;
 }
 
 TEST_F(OpenerFiles, AnOldUserFileCountsAsEmpty) {
