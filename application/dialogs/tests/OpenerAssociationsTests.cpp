@@ -15,9 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OpenerAssociations.h"
+#include "application/dialogs/PPreferencesOpenersList.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/PPreferences.h"
+#include "framework/layout/CExpressView.h"
 
 namespace KelvraUI {
 namespace {
@@ -171,6 +174,94 @@ TEST_F(OpenerFiles, AnOldUserFileCountsAsEmpty) {
   std::ofstream(path, std::ios::trunc) << OpenerAssociationsText({Item("JPEG", "jpg jpeg")});
   ASSERT_TRUE(LoadOpenerAssociations(0));
   EXPECT_EQ(Extensions(OpenerAssociations()), "jpg jpeg");
+}
+
+/// The panel's list over a default file shipped beside the program.
+class OpenersPanel : public OpenerFiles {
+protected:
+  void SetUp() override {
+    OpenerFiles::SetUp();
+    if (IsSkipped())
+      return;
+    defaultPath = DefaultOpenerAssociationsPath();
+    std::filesystem::create_directories(std::filesystem::path(defaultPath).parent_path());
+    std::ofstream(defaultPath, std::ios::trunc)
+        << OpenerAssociationsText({Item("JPEG", "jpg jpeg"), Item("TIFF", "tif tiff"), Item("PDF", "pdf")});
+    InputDialog::GetBuilder();
+    host.reset(Tarvo::MakeWindowFromResourceName("InputDialog.yvo", nullptr));
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      host.reset();
+      std::filesystem::remove(defaultPath);
+    }
+    OpenerFiles::TearDown();
+  }
+  std::unique_ptr<PPreferencesOpenersList> Panel() {
+    auto list = std::make_unique<PPreferencesOpenersList>(*host, Tarvo::CRectL(0, 0, 427, 300));
+    list->InitializeView();
+    return list;
+  }
+  static void WriteUser(const std::string& text) {
+    const std::string path = UserOpenerAssociationsPath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::trunc) << text;
+  }
+  static bool Merged() {
+    bool merged = false;
+    return GetPreferences()->GetBool(CString("TK1CDA1"), merged) && merged;
+  }
+  std::string defaultPath;
+  std::unique_ptr<Tarvo::CWindow> host;
+};
+
+TEST_F(OpenersPanel, AnOldUserFileGivesWayToTheDefaultsSavedOverIt) {
+  WriteUser("<openers version='1'><item extensions='raw'/></openers>");
+  auto panel = Panel();
+  EXPECT_EQ(Extensions(panel->Entries()), "jpg jpeg|tif tiff|pdf");
+  EXPECT_EQ(Slurp(UserOpenerAssociationsPath()), Slurp(defaultPath));
+}
+
+TEST_F(OpenersPanel, LongerDefaultsMergeOnce) {
+  WriteUser(OpenerAssociationsText({Item("JPEG", "jpg jpeg", "viewer"), Item("PDF", "pdf")}));
+  auto panel = Panel();
+  EXPECT_EQ(Extensions(panel->Entries()), "jpg jpeg|tif tiff|pdf");
+  EXPECT_TRUE(Merged());
+  EXPECT_EQ(panel->Entries()[0].appName.UTF8String(), "viewer") << "the user's choice stays";
+  // Later default changes are not merged again.
+  std::ofstream(defaultPath, std::ios::trunc)
+      << OpenerAssociationsText({Item("JPEG", "jpg jpeg"), Item("TIFF", "tif tiff"), Item("PDF", "pdf"),
+                                 Item("PNG", "png")});
+  OpenerAssociations().clear();
+  auto again = Panel();
+  EXPECT_EQ(Extensions(again->Entries()), "jpg jpeg|tif tiff|pdf");
+}
+
+TEST_F(OpenersPanel, ResetThenOKLeavesTheDefaultsInForce) {
+  GetPreferences()->SetBool(CString("TK1CDA1"), true);
+  WriteUser(OpenerAssociationsText({Item("Pictures", "jpg", "", "/usr/share/applications/gone.desktop")}));
+  auto panel = Panel();
+  EXPECT_EQ(Extensions(panel->Entries()), "jpg");
+  panel->ResetAssociations();
+  panel->CommitChanges();
+  EXPECT_EQ(Extensions(panel->Entries()), "jpg jpeg|tif tiff|pdf");
+  EXPECT_EQ(Extensions(OpenerAssociations()), "jpg jpeg|tif tiff|pdf");
+  EXPECT_FALSE(std::filesystem::exists(UserOpenerAssociationsPath())) << "the user's file is gone";
+  EXPECT_FALSE(panel->IsDirty());
+  OpenerAssociations().clear();
+  ASSERT_TRUE(LoadOpenerAssociations(2)) << "the next start falls back on the defaults";
+  EXPECT_EQ(Extensions(OpenerAssociations()), "jpg jpeg|tif tiff|pdf");
+}
+
+TEST_F(OpenersPanel, AChoiceStaysInThePanelUntilCommitted) {
+  GetPreferences()->SetBool(CString("TK1CDA1"), true);
+  WriteUser(OpenerAssociationsText({Item("JPEG", "jpg jpeg")}));
+  auto panel = Panel();
+  const std::string before = Slurp(UserOpenerAssociationsPath());
+  EXPECT_FALSE(panel->ChooseApplication(CString("/nowhere/nothing.desktop"))) << "no row selected, no application";
+  EXPECT_FALSE(panel->IsDirty());
+  panel->CommitChanges();
+  EXPECT_EQ(Slurp(UserOpenerAssociationsPath()), before) << "nothing changed, nothing written";
 }
 
 } // namespace
