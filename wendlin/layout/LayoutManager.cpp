@@ -453,18 +453,22 @@ void LayoutManagerBase::measureChildren(const NbCore::Rect& margins, int32_t spa
     }
     Error collected;
     if (resizing) {
-      Point* location = As<Point>(Read(child, kLocation, &collected), kPointID);
+      // Each read may make a new value object: its holder keeps it alive.
+      const Variant locationValue = Read(child, kLocation, &collected);
+      Point* location = As<Point>(locationValue, kPointID);
       if (!location) {
         CannotGet("location", child, collected);
       }
       location->getXY(cell.position[0], cell.position[1]);
     }
-    Dimension* minimum = As<Dimension>(Read(child, kMinimumSize, &collected), kDimensionID);
+    const Variant minimumValue = Read(child, kMinimumSize, &collected);
+    Dimension* minimum = As<Dimension>(minimumValue, kDimensionID);
     if (!minimum) {
       CannotGet("minimumSize", child, collected);
     }
     minimum->getWidthHeight(cell.minimum[0], cell.minimum[1]);
-    Dimension* maximum = As<Dimension>(Read(child, kMaximumSize, &collected), kDimensionID);
+    const Variant maximumValue = Read(child, kMaximumSize, &collected);
+    Dimension* maximum = As<Dimension>(maximumValue, kDimensionID);
     if (!maximum) {
       CannotGet("maximumSize", child, collected);
     }
@@ -918,7 +922,8 @@ void LayoutManagerBase::endPass() {
 
 void LayoutManagerBase::resizeWindowAfterPass() {
   if (fLevel == 1 && fContainer->getClassName().cmp("Window") == 0) {
-    if (Dimension* preferred = As<Dimension>(Read(fContainer, kPreferredSize, nullptr), kDimensionID)) {
+    const Variant preferredValue = Read(fContainer, kPreferredSize, nullptr);
+    if (Dimension* preferred = As<Dimension>(preferredValue, kDimensionID)) {
       Put(fContainer, kSize, new Dimension(*preferred), false);
     }
   }
@@ -1072,7 +1077,8 @@ private:
       return false;
     }
     ElementBase* window = manager->getContainer()->getWindowElement(false);
-    LiveObject* properties = window ? Read(window, kProperties, nullptr).getLiveObject() : nullptr;
+    const Variant held = window ? Read(window, kProperties, nullptr) : Variant();
+    LiveObject* properties = held.getLiveObject();
     Variant on;
     return properties && getMemberByName(properties, String("wn2LayoutManager"), on) == 0 && on.getBool();
   }

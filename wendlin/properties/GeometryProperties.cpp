@@ -134,7 +134,9 @@ void GeometryProperties::renewObjectId(LiveObject* owner, uint32_t id, LiveObjec
   if (!element || !made) {
     return;
   }
-  if (LiveObject* old = Read(*element, id).getLiveObject()) {
+  // The value read may be a new object that only the holder keeps.
+  const Variant current = Read(*element, id);
+  if (LiveObject* old = current.getLiveObject()) {
     made->setObjectID(old->getObjectID() + 1);
   }
 }

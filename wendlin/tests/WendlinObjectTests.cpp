@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "wendlin/layout/LayoutManager.h"
 #include "wendlin/tests/TestElements.h"
 
 using namespace WendlinTest;
