@@ -190,3 +190,12 @@ TEST_F(Windows, EmbeddingInOneHostWindowTwiceGivesOneProxy) {
   EXPECT_TRUE(result.isUndefined());
   EXPECT_THROW(ProxyWindowElement::findOrCreate(nullptr, nullptr, &MakeWindowWidget, nullptr), Wendlin::RuntimeError);
 }
+
+TEST_F(Windows, ActivationRunsTheWindowsHandlers) {
+  Run("var w = new Window('palette', 'P'); var log = [];"
+      "w.onActivate = function () { log.push('on'); }; w.onDeactivate = function () { log.push('off'); };");
+  Wendlin::WindowElement* window = WindowOf("w");
+  EXPECT_EQ(window->activateWindow(true), 0);
+  EXPECT_EQ(window->activateWindow(false), 0);
+  EXPECT_EQ(Run("log.join()"), "on,off");
+}
