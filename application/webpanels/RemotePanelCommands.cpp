@@ -6,12 +6,13 @@
 // interface. Favourites, recent folders and collections are changed
 // through their models; three lists are answered.
 //
+// A request refused as busy brings the program to the front on the main
+// thread, so the user sees what holds it up.
+//
 // STAND-IN (application state): the busy test knows the in-app modal flag
 // and the raw converter's busy flag only. Whether the File Info dialog is
-// open and bringing the program to the front wait for the application to
-// publish them; until then the first reads as "no" and bringing to the
-// front does nothing. The installed publish services are
-// none until the Export panel lists them.
+// open waits for that dialog; until then it reads as "no". The installed
+// publish services are none until the Export panel lists them.
 //
 //===----------------------------------------------------------------------===//
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "core/operators/Operator.h"
 #include "core/search/SmartCollection.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "platform/win/PlatWin.h"
 
 namespace KelvraUI {
 
@@ -56,7 +58,13 @@ KelvraNodeRef Container(const AppRequest& request) {
 bool ModalWindowUp() { return IsInAppModalUI(); }
 bool FileInfoOpen() { return false; }
 bool ApplyingRawSettings() { return IsGloamBusy(); }
-void BringToFront() {}
+void BringToFront() {
+  KelvraCore::RunOnMainThread([] {
+    if (PApplication* app = PApplication::Get())
+      app->MakeFrontProcess(true);
+    plat::ActivateFrontProcess();
+  });
+}
 
 bool Busy() { return ModalWindowUp() || FileInfoOpen() || ApplyingRawSettings(); }
 

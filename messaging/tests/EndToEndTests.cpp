@@ -51,11 +51,24 @@ public:
 };
 
 /// Pumps until done says so; a hang guard, never a time limit.
+/// Pumps until done holds. No clock bounds the wait: a test that never gets
+/// there is ended by the test runner's own timeout.
 template <typename Done> bool PumpUntil(Done done) {
-  for (int i = 0; i < 200000 && !done(); ++i)
+  while (!done())
     if (!KelvraTalk::pump(3, nullptr))
       ::usleep(200);
-  return done();
+  return true;
+}
+
+/// Waits until the peer listens on name, or has ended without doing so.
+bool PeerListens(pid_t peer, const char* name) {
+  while (!transport::IsListening(name)) {
+    int status = 0;
+    if (::waitpid(peer, &status, WNOHANG) == peer)
+      return false;
+    ::usleep(200);
+  }
+  return true;
 }
 
 TEST(EndToEndTest, TwoProcessesExchangeScriptsResultsAndErrors) {
@@ -64,9 +77,7 @@ TEST(EndToEndTest, TwoProcessesExchangeScriptsResultsAndErrors) {
   pid_t peer = 0;
   char* argv[] = {const_cast<char*>(KELVRA_MESSAGING_PEER), nullptr};
   ASSERT_EQ(::posix_spawn(&peer, KELVRA_MESSAGING_PEER, nullptr, nullptr, argv, environ), 0);
-  for (int i = 0; i < 200000 && !transport::IsListening("tessaline-12.0"); ++i)
-    ::usleep(200);
-  ASSERT_TRUE(transport::IsListening("tessaline-12.0"));
+  ASSERT_TRUE(PeerListens(peer, "tessaline-12.0"));
 
   Reply unexpected;
   auto* a = new KelvraTalk("kelvra-4.0", new Catch("Calyxo", MsgHandler::kAnySerial, &unexpected), true, nullptr);

@@ -83,10 +83,13 @@ TEST_F(RemoteCommands, ARequestWhileRawSettingsAreAppliedIsRefusedAsBusy) {
   KelvraCommon::GloamParams params;
   params.kind = 1;
   KelvraCore::NodeList deletions;
+  process->Suspend(); // another program is in front
+  ASSERT_FALSE(process->IsFrontProcess());
   ApplyGloamSettings({photo}, params, deletions);
   ASSERT_EQ(duringRun, 1);
   EXPECT_FALSE(IsGloamBusy());
   EXPECT_EQ(PostedFileInfo(), 0) << "refused while the converter ran";
+  EXPECT_TRUE(process->IsFrontProcess()) << "the refusal brought the program forward";
   Request();
   EXPECT_EQ(PostedFileInfo(), 1) << "carried out once it is done";
 }

@@ -284,10 +284,13 @@ TEST(KelvraTalkProcesses, AScriptSendsToAnotherProgramAndItsOnResultGetsTheAnswe
   pid_t peer = 0;
   char* argv[] = {const_cast<char*>(KELVRA_SCRIPT_PEER), nullptr};
   ASSERT_EQ(::posix_spawn(&peer, KELVRA_SCRIPT_PEER, nullptr, nullptr, argv, environ), 0);
-  for (int i = 0; i < 200000 && !transport::IsListening("scriptpeer-1.0"); ++i) {
+  // Until the peer listens or has ended without doing so; no clock bounds
+  // the wait (the test runner's timeout ends a hang).
+  int peerStatus = 0;
+  while (!transport::IsListening("scriptpeer-1.0")) {
+    ASSERT_NE(::waitpid(peer, &peerStatus, WNOHANG), peer) << "the peer ended before it listened";
     ::usleep(200);
   }
-  ASSERT_TRUE(transport::IsListening("scriptpeer-1.0"));
 
   NbCore::InitTerm::init();
   RiReravi::InitTerm::init();
@@ -298,8 +301,7 @@ TEST(KelvraTalkProcesses, AScriptSendsToAnotherProgramAndItsOnResultGetsTheAnswe
                                       "m.body = '1+1'; m.onResult = function (r) { got = r.body; }; m.send();"),
                                nullptr, 0, 0, 0, nullptr, 0));
   Variant got;
-  // A hang guard, never a time limit.
-  for (int i = 0; i < 200000; ++i) {
+  for (;;) {
     if (!KelvraTalk::pump(3, nullptr)) {
       ::usleep(200);
     }
