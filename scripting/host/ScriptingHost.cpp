@@ -31,6 +31,7 @@
 #include "scripting/host/Color.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomDocument.h"
+#include "scripting/host/Panelettes.h"
 #include "scripting/host/KelvraDomGlobals.h"
 #include "scripting/host/HostMessaging.h"
 #include "scripting/host/MessagingStandIn.h"
@@ -302,6 +303,9 @@ void RegisterScriptClasses(RiReravi::Engine* engine) {
   // (Thumbnail first) join through the registrar.
   RegisterPrototype<Color>(host, true);
   RegisterPrototype<KelvraDomDocument>(host, true);
+  RegisterPrototype<TextPanelette>(host, true);
+  RegisterPrototype<ThumbnailPanelette>(host, true);
+  RegisterPrototype<IconListPanelette>(host, true);
   RegisterScriptFactory(new KelvraDomMacOS());
   RegisterScriptFactory(new KelvraDomAEApp());
   if (sClassRegistrar) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "scripting/host/Panelettes.h"
 #include "scripting/model/KelvraDomFilterDescription.h"
 #include "scripting/model/KelvraDomSearchDefinition.h"
 #include "scripting/model/KelvraDomSearchSpecification.h"
@@ -36,6 +37,9 @@ void RegisterValueClasses() {
   ScriptClass::Register<KelvraDomSearchQuickSearchItem>();
   ScriptClass::Register<ModalOperator>();
   ScriptClass::Register<ProgressOperator>();
+  ScriptClass::Register<TextPanelette>();
+  ScriptClass::Register<ThumbnailPanelette>();
+  ScriptClass::Register<IconListPanelette>();
 }
 
 TEST(ModelConformance, EveryTableHolds) {
