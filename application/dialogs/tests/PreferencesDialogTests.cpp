@@ -24,6 +24,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/CMessage.h"
 #include "framework/views/CSwitchPane.h"
 
 namespace KelvraUI {
@@ -286,6 +287,19 @@ TEST_F(Preferences, AThumbnailLineChoiceTurnsItsLineOnAtOnce) {
   EXPECT_EQ(S(prefs.GetExtraMetadataLineType(1)), "keywords");
   d->HandleCancelButton();
   EXPECT_FALSE(prefs.GetShowExtraMetadataLine(1));
+}
+
+TEST_F(Preferences, EscapeIsCancel) {
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  d->Select();
+  Click(d, "General/ShowToolTipsCheck", !GetPreferences()->GetShowToolTips());
+  const bool tips = d->Working().showToolTips;
+  EXPECT_TRUE(d->HandleKeyboard(
+      Tarvo::CKeyboardMessage(Tarvo::kMsg_KeyChar, Tarvo::CKeyboardKey(53, 27), Tarvo::CKeyboardMod(), false)));
+  EXPECT_TRUE(d->IsClosing());
+  EXPECT_NE(GetPreferences()->GetShowToolTips(), tips) << "put back as Cancel does";
+  EXPECT_EQ(StoredLong("PreferencePanel"), 1);
 }
 
 } // namespace
