@@ -28,7 +28,9 @@
 //                probe opened
 //   preferences  the preferences dialog; KELVRA_DEMO_PANEL (1 and up)
 //                says which panel it shows, with two inspector panels, a
-//                favourite and two script panels made for it
+//                favourite, three metadata groups, six associations and
+//                two script panels made for it (none with
+//                KELVRA_DEMO_NO_PANELS set)
 //
 // The second argument is the number of seconds the loop runs (default 5).
 //
