@@ -23,6 +23,7 @@
 #include "scripting/host/BrowseSchemes.h"
 #include "scripting/host/Favorites.h"
 #include "scripting/host/KelvraDomDocument.h"
+#include "scripting/host/PivotPanels.h"
 #include "messaging/scripting/ZStringLocalizer.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
@@ -277,10 +278,12 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
     return 0;
   case MemberID("dffc"):
   case MemberID("dfsc"):
+    // STAND-IN: the criterion objects are not built.
+    result.setArray(NbCore::Array());
+    return 0;
   case MemberID("ivpn"):
   case MemberID("pvpn"):
-    // STAND-IN: the criterion and panel objects are not built.
-    result.setArray(NbCore::Array());
+    result = RegisteredPanelsToArray(id == MemberID("pvpn"));
     return 0;
   case MemberID("dlog"): {
     if (!app) {

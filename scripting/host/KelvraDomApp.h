@@ -23,11 +23,8 @@
 //
 // STAND-IN parts, each going when its owner lands:
 //   script object model  the criterion objects of the default sort and
-//                        filter criteria (empty arrays), and the inspector
-//                        and pivot panels (empty arrays);
-//   app methods          registerInspectorPanel, registerPivotPanel and
-//                        their removals answer false (no inspector panel
-//                        classes); runSlideshow opens no show (the show
+//                        filter criteria (empty arrays);
+//   app methods          runSlideshow opens no show (the show
 //                        document takes no node list yet); purgeFolderCache
 //                        purges only the node's cache element and
 //                        purgeAllCaches nothing (the shell's cache purge is

@@ -40,6 +40,7 @@
 #include "platform/win/PlatWin.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/BrowseSchemes.h"
+#include "scripting/host/PivotPanels.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptThumbnail.h"
@@ -559,12 +560,11 @@ int32_t KelvraDomApp::CallRegistration(uint32_t id, const Array& arguments, Vari
   case MemberID("rpvp"):
   case MemberID("uivp"):
   case MemberID("upvp"):
-    // STAND-IN: no inspector or pivot panel class exists, so no argument
-    // is one.
     if (count != 1) {
       return kScriptBadArguments;
     }
-    result.setBool(false);
+    result.setBool(id == MemberID("rivp") || id == MemberID("rpvp") ? RegisterPanelObject(arguments[0])
+                                                                    : UnregisterPanelObject(arguments[0]));
     return 0;
   case MemberID("rsmt"):
   case MemberID("usmt"):

@@ -5,6 +5,7 @@
 #include <list>
 
 #include "scripting/engine/Engine.h"
+#include "scripting/host/PivotPanels.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptThumbnail.h"
@@ -338,16 +339,22 @@ int32_t IconListPanelette::GetMember(uint32_t id, Variant& result) {
 // Renaming ----------------------------------------------------------------------------------------
 
 void RenamePanelette(const PaneletteObject::ModelRef& model, const Variant& name) {
-  if (!model || !GetScriptEngine()) {
+  RiReravi::Engine* engine = GetScriptEngine();
+  Variant app;
+  if (!model || !engine || !engine->getGlobal(NbCore::String("app"), app) || !app.isObject()) {
     return;
   }
+  Variant listed;
+  Array panels;
+  engine->getProperty(app, Variant(NbCore::String("inspectorPanels")), listed, 0);
+  listed.getArray(panels);
   const CString oldName = model->name;
   const CString newName = ScriptValueText(name);
   KelvraUI::PivotViewPanelRegistry* registry = KelvraUI::PivotViewPanelRegistry::Instance();
-  // A copy: taking a panel out and adding it again changes the list.
-  const std::list<KelvraUI::PanelModelRef> panels = registry->Panels();
   bool held = false;
-  for (const KelvraUI::PanelModelRef& panel : panels) {
+  for (uint32_t i = 0; i < panels.length(); ++i) {
+    const auto* object = dynamic_cast<const PivotPanel*>(panels[i].getLiveObject());
+    const KelvraUI::PanelModelRef panel = object ? object->GetModel() : nullptr;
     if (!panel || !panel->ContainsPanelette(oldName)) {
       continue;
     }

@@ -14,10 +14,6 @@
 // key/value pairs are read from a script's array (counting the entries
 // read, not the pairs kept); icon-list rows are not limited.
 //
-// STAND-IN: renaming a panelette walks the inspector's registered panels
-// directly, since the script panel objects "app.inspectorPanels" lists are
-// not built yet; every registered panel is one such object.
-//
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
@@ -91,10 +87,10 @@ protected:
   bool HasPairMembers() const override { return false; }
 };
 
-/// Gives the model a new name; every panel holding it takes it out and
-/// puts it back, and the registry takes such a panel out and adds it
-/// again so that its views hear of it. Nothing happens without a script
-/// engine.
+/// Gives the model a new name; every panel of "app.inspectorPanels" holding
+/// it takes it out and puts it back, and the registry takes such a panel
+/// out and adds it again so that its views hear of it. Nothing happens
+/// without a script engine or its "app" object.
 void RenamePanelette(const PaneletteObject::ModelRef& model, const NbCore::Variant& name);
 
 /// A new panelette object of the model's kind around it (the caller holds

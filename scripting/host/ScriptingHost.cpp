@@ -32,6 +32,7 @@
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/Panelettes.h"
+#include "scripting/host/PivotPanels.h"
 #include "scripting/host/KelvraDomGlobals.h"
 #include "scripting/host/HostMessaging.h"
 #include "scripting/host/MessagingStandIn.h"
@@ -306,6 +307,8 @@ void RegisterScriptClasses(RiReravi::Engine* engine) {
   RegisterPrototype<TextPanelette>(host, true);
   RegisterPrototype<ThumbnailPanelette>(host, true);
   RegisterPrototype<IconListPanelette>(host, true);
+  RegisterPrototype<PivotPanel>(host, true);
+  RegisterPrototype<InspectorPanel>(host, true);
   RegisterScriptFactory(new KelvraDomMacOS());
   RegisterScriptFactory(new KelvraDomAEApp());
   if (sClassRegistrar) {

@@ -26,6 +26,8 @@
 #include "platform/fs/PlatFS.h"
 #include "scripting/host/BrowseSchemes.h"
 #include "scripting/host/KelvraDomApp.h"
+#include "scripting/host/Panelettes.h"
+#include "scripting/host/PivotPanels.h"
 #include "scripting/host/WebPageExtension.h"
 #include "scripting/model/ObjectModel.h"
 #include "scripting/model/Thumbnail.h"
@@ -128,6 +130,12 @@ protected:
     fEngine = std::make_unique<testing::ScriptEngine>();
     ScriptClass::UnregisterAll();
     RegisterObjectModelClasses();
+    ScriptClass::Register<TextPanelette>();
+    ScriptClass::Register<ThumbnailPanelette>();
+    ScriptClass::Register<IconListPanelette>();
+    ScriptClass::Register<PivotPanel>();
+    ScriptClass::Register<InspectorPanel>();
+    KelvraUI::PivotViewPanelRegistry::DeleteInstance();
     fApp = new KelvraDomApp();
     fAppValue = Hold(fApp);
     auto* live = static_cast<RiReravi::LiveObjectAPI*>(fEngine->Get()->getInterface(RiReravi::kLiveInterface));
@@ -146,6 +154,7 @@ protected:
     fAppValue = Variant();
     fEngine.reset();
     KelvraUI::PlacesModel::DeleteInstance();
+    KelvraUI::PivotViewPanelRegistry::DeleteInstance();
     NodeTest::TearDown();
   }
   std::string Eval(const std::string& text) { return fEngine->Eval(text); }
@@ -188,6 +197,10 @@ TEST_F(AppScripts, TheMethodsCheckTheirArgumentsAsTheConformanceTableSays) {
   // An id outside the table.
   Variant result;
   EXPECT_EQ(fApp->call(MemberID("zzzz"), Array(), result, nullptr), kScriptNoSuchMethod);
+}
+
+TEST_F(AppScripts, InspectorPanelsAreMadeFilledAndRegisteredAsTheConformanceTableSays) {
+  RunConformance("app/InspectorPanels.js");
 }
 
 TEST_F(AppScripts, CollectionsAreMadeListedRenamedAndReadThroughTheCollectionsRoot) {

@@ -1,8 +1,10 @@
-// The inspector's script panelettes with real thumbnails: the nodes they
-// keep, the rows an icon list gives back, and a rename that the panels
-// holding the panelette and the registry hear of.
+// The inspector's script panelettes and panels with real thumbnails: the
+// nodes they keep, the rows an icon list gives back, a rename that the
+// panels holding the panelette and the registry hear of, and the hook
+// that hides a panel for a thumbnail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "application/panels/PanelRegistry.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "scripting/host/Panelettes.h"
+#include "scripting/host/PivotPanels.h"
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/tests/ModelTestSupport.h"
 
@@ -102,6 +105,12 @@ TEST_F(PaneletteScripts, ARenameReachesThePanelsHoldingThePaneletteAndTheRegistr
   panel->AddPanelette(held->GetModel());
   registry->AddPanel(panel);
   log.notes.clear();
+  // The app object's panel list, as the application object gives it.
+  NbCore::Array listed;
+  listed.append(Hold(new InspectorPanel(panel)));
+  NbCore::Variant list;
+  list.setArray(listed);
+  EXPECT_EQ(fEngine->Call("function (list) { app = {inspectorPanels: list}; return 1; }", {list}), "1");
 
   EXPECT_EQ(fEngine->Call("function (p) { p.name = 'New'; return p.name; }", {heldValue}), "New");
   EXPECT_TRUE(panel->ContainsPanelette(CString("new")));
@@ -114,6 +123,52 @@ TEST_F(PaneletteScripts, ARenameReachesThePanelsHoldingThePaneletteAndTheRegistr
   EXPECT_EQ(fEngine->Eval("var q = new TextPanelette('Q', 't', '', []); q.name = 'R'; q.name"), "R");
   EXPECT_TRUE(log.notes.empty());
   registry->RemoveListener(&log);
+  fEngine->Eval("app = undefined;");
+}
+
+TEST_F(PaneletteScripts, APanelsHookHidesItForTheThumbnailsItAnswersTrueFor) {
+  ScriptClass::Register<InspectorPanel>();
+  const KelvraCore::KelvraNodeRef hidden = Node(File("hide.jpg"));
+  const KelvraCore::KelvraNodeRef shown = Node(File("show.jpg"));
+  EXPECT_EQ(fEngine->Eval("var byFunction = new InspectorPanel('F');"
+                          " byFunction.hidePanelForThumbnail = function (t) { return /hide/.test(t.path); };"
+                          " var failing = new InspectorPanel('X');"
+                          " failing.hidePanelForThumbnail = function () { throw new Error('no'); };"
+                          " var none = new InspectorPanel('N'); 1"),
+            "1");
+  PivotViewPanelRegistry* registry = PivotViewPanelRegistry::Instance();
+  for (const char* name : {"byFunction", "failing", "none"}) {
+    NbCore::Variant panel;
+    ASSERT_TRUE(fEngine->Get()->getGlobal(NbCore::String(name), panel));
+    ASSERT_TRUE(RegisterPanelObject(panel)) << name;
+  }
+  auto titles = [&](const KelvraCore::KelvraNodeRef& node) {
+    std::string out;
+    for (const KelvraUI::PanelModelRef& panel : registry->PanelsForNode(node)) {
+      out += panel->name.UTF8String();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(titles(hidden), "NX");
+  EXPECT_EQ(titles(shown), "FNX");
+
+  // A hook whose object has gone is never called.
+  {
+    InspectorPanel* made = new InspectorPanel();
+    NbCore::Array args;
+    args.append(NbCore::Variant(NbCore::String("Gone")));
+    ASSERT_EQ(made->initialize(args, nullptr), 0);
+    const KelvraUI::PanelModelRef gone = made->GetModel();
+    made->release();
+    EXPECT_FALSE(gone->IsHiddenForNode(hidden));
+  }
+  for (const char* name : {"byFunction", "failing", "none"}) {
+    NbCore::Variant panel;
+    ASSERT_TRUE(fEngine->Get()->getGlobal(NbCore::String(name), panel));
+    EXPECT_TRUE(UnregisterPanelObject(panel)) << name;
+  }
+  EXPECT_TRUE(registry->Panels().empty());
 }
 
 } // namespace KelvraScripting

@@ -13,7 +13,8 @@ expect(new TextPanelette(1, 2, '[[these]]', [[3, 4]]).name + new TextPanelette(1
 expect(new TextPanelette('a', 'b', '', [[3, 4]]).keyValuePairs[0][1], '4');
 expect((function () { var p = new TextPanelette('a', 'b', '', []); p.titleMarkup = 'T'; p.keyValuePairs = pairs(2);
                       return p.titleMarkup + p.keyValuePairs.length; })(), 'T2');
-expect((function () { var p = new TextPanelette('a', 'b', '', []); p.name = 'renamed'; return p.name; })(), 'renamed');
+// A rename goes through the app object's panels; without an app object nothing happens.
+expect((function () { var p = new TextPanelette('a', 'b', '', []); p.name = 'renamed'; return p.name; })(), 'a');
 expect(new TextPanelette('a', 'b', '', []).textPosition, undefined);
 
 expectCode(function () { new ThumbnailPanelette('a', 'b', '', [], 'Right'); }, 20);
