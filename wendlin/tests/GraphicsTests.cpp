@@ -49,7 +49,7 @@ public:
 class DrawingWidget : public RecordingWidget {
 public:
   explicit DrawingWidget(ElementBase* e) : RecordingWidget(e) {}
-  Wendlin::UIWidgetGState state;
+  TestGState state{this};
   RecordingDrawing drawing;
   bool hasNativeControl() override { return true; }
   Wendlin::UIWidgetGState* getGState() override { return &state; }
@@ -291,4 +291,115 @@ TEST_F(Graphics, ADialogResetsToItsOwnThemeBrush) {
   ASSERT_EQ(PutByName(g, "backgroundColor", none), 0);
   g->getBackgroundColor(true).getLiveObject()->get(2, theme, nullptr);
   EXPECT_EQ(theme.toString().encode(), "Window.dialog.background");
+}
+
+namespace {
+
+Wendlin::UIWidgetGState* StateOf(ElementBase* e) {
+  return e->widget()->getGState();
+}
+
+int32_t MeasureCode(Wendlin::UIWidgetGState* state) {
+  double w = 0, h = 0;
+  try {
+    state->measureText(String("x"), w, h, false);
+    return 0;
+  } catch (const Wendlin::RuntimeError& e) {
+    return e.getCode();
+  }
+}
+
+} // namespace
+
+TEST_F(Graphics, AGraphicsStateWithoutValuesAsksItsContainer) {
+  Drawable* window = Make("Window", Wendlin::kKindContainer | Wendlin::kKindBackground);
+  Drawable* button = Make("Button", Wendlin::kKindBackground, window);
+  Wendlin::UIWidgetGState* state = StateOf(button);
+  EXPECT_EQ(state->getFontName().encode(), "");
+  EXPECT_EQ(state->getFontStyle().encode(), "");
+  EXPECT_EQ(state->getFontSize(), 0);
+  EXPECT_EQ(MeasureCode(state), -36);
+  EXPECT_EQ(MeasureCode(Wendlin::DummyWidgetGState::get()), -36);
+
+  // The brush of state true leaves state false to the container.
+  const Variant red = Brush({1, 0, 0});
+  const Variant blue = Brush({0, 0, 1});
+  state->setBackgroundBrush(red.getLiveObject(), true);
+  EXPECT_EQ(state->getBackgroundBrush(true), red.getLiveObject());
+  EXPECT_EQ(state->getBackgroundBrush(false), nullptr);
+  StateOf(window)->setBackgroundBrush(blue.getLiveObject(), false);
+  EXPECT_EQ(state->getBackgroundBrush(false), blue.getLiveObject());
+  Wendlin::ColorRecord record;
+  EXPECT_FALSE(state->getBackground(false, record)); // inherited, not its own
+  EXPECT_EQ(record.blue, 1);
+  EXPECT_EQ(record.themeId, int32_t(state->getUnsetColour()));
+  EXPECT_TRUE(state->getBackground(true, record));
+  EXPECT_EQ(record.red, 1);
+  EXPECT_TRUE(state->getContainerBackground(false, record));
+  EXPECT_EQ(record.blue, 1);
+  EXPECT_FALSE(StateOf(window)->getContainerBackground(false, record)); // no container
+
+  // Colour ids: an unset id asks the container; the window without one answers 0.
+  StateOf(window)->setBackgroundColours(51, 102);
+  EXPECT_EQ(state->getBackgroundColour(true), 51u);
+  state->setForegroundColours(0, 255);
+  EXPECT_EQ(state->getForegroundColour(false), 255u);
+  EXPECT_EQ(state->getForegroundColour(true), 0u);
+
+  // Inheritance off: no brush, the record comes from the own colour id.
+  state->setInheritance(false, false);
+  state->setBackgroundColours(0, 204);
+  EXPECT_EQ(state->getBackgroundBrush(false), nullptr);
+  Wendlin::ColorRecord own;
+  EXPECT_FALSE(state->getBackground(false, own));
+  EXPECT_TRUE(own.hasColor);
+  EXPECT_EQ(own.themeId, 204);
+  EXPECT_FLOAT_EQ(own.green, 0.8f);
+  EXPECT_EQ(state->getSecondBackgroundColour(true), 0u);
+}
+
+TEST_F(Graphics, AGraphicsStateHoldsOneReferencePerValueAndForwardsWhenLinked) {
+  Drawable* button = Make("Button");
+  Wendlin::UIWidgetGState* state = StateOf(button);
+  const Variant red = Brush({1, 0, 0});
+  const int32_t before = red.getLiveObject()->refCount();
+  state->setBackgroundBrush(red.getLiveObject(), true);
+  state->setBackgroundBrush(red.getLiveObject(), true);
+  EXPECT_EQ(red.getLiveObject()->refCount(), before + 1);
+  state->setBackgroundBrush(nullptr, true);
+  EXPECT_EQ(red.getLiveObject()->refCount(), before);
+
+  // A theme brush gives its theme number to the record.
+  toolkit.wendlin->registerNamedResource(String("brush"), String("Button.face"), N(49));
+  Variant themed;
+  ASSERT_EQ(Call(GraphicsOf(button), "newBrush", Args({N(1), S("Button.face")}), &themed), 0);
+  state->setBackgroundBrush(themed.getLiveObject(), false);
+  Wendlin::ColorRecord record;
+  EXPECT_TRUE(state->getBackground(false, record));
+  EXPECT_EQ(record.themeId, 49);
+  EXPECT_FLOAT_EQ(record.red, 49.0f / 255);
+
+  // An outer state linked to this one answers with this one's values.
+  TestGState outer(nullptr);
+  state->linkTo(&outer);
+  EXPECT_TRUE(state->hasOwner());
+  EXPECT_EQ(outer.getDelegate(), state);
+  const Variant pen = Brush({0, 1, 0});
+  outer.setForegroundPen(pen.getLiveObject(), true);
+  EXPECT_EQ(state->getForegroundPen(true), pen.getLiveObject());
+  EXPECT_EQ(outer.getBackgroundBrush(false), themed.getLiveObject());
+  state->setBackgroundBrush(nullptr, false);
+  state->setForegroundPen(nullptr, true);
+  state->linkTo(nullptr);
+}
+
+TEST(WidgetGState, TheSharedStateKeepsNothing) {
+  Wendlin::DummyWidgetGState* dummy = Wendlin::DummyWidgetGState::get();
+  EXPECT_EQ(dummy, Wendlin::DummyWidgetGState::get());
+  Toolkit toolkit;
+  Variant brush;
+  brush.setLiveObject(Wendlin::Factory::get()->newBrush(Args({N(0), Numbers({1, 0, 0})})));
+  brush.getLiveObject()->release();
+  dummy->setBackgroundBrush(brush.getLiveObject(), true);
+  EXPECT_EQ(dummy->getBackgroundBrush(true), nullptr);
 }

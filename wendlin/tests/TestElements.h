@@ -33,6 +33,19 @@ inline std::vector<std::string>& Events() {
   return events;
 }
 
+/// A graphics state whose colour id n converts to the grey n / 255 (the
+/// background) or the red n / 255 (the foreground).
+class TestGState : public Wendlin::UIWidgetGState {
+public:
+  explicit TestGState(Wendlin::UIWidget* widget) : UIWidgetGState(widget) {}
+  void convertBackgroundColour(uint32_t id, Wendlin::ColorComponents& out) override {
+    out.red = out.green = out.blue = float(id) / 255;
+  }
+  void convertForegroundColour(uint32_t id, Wendlin::ColorComponents& out) override {
+    out = Wendlin::ColorComponents{float(id) / 255, 0, 0, 1};
+  }
+};
+
 class RecordingWidget : public Wendlin::UIWidget {
 public:
   explicit RecordingWidget(Wendlin::ElementBase* element) : UIWidget(element) { ++live(); }

@@ -21,7 +21,7 @@ namespace {
 class TitledWidget : public RecordingWidget {
 public:
   explicit TitledWidget(ElementBase* e) : RecordingWidget(e) {}
-  Wendlin::UIWidgetGState state;
+  TestGState state{this};
   Wendlin::UIWidgetGState* getGState() override { return &state; }
 };
 

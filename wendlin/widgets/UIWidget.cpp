@@ -18,30 +18,6 @@ using NbCore::Rect;
 using NbCore::String;
 using NbCore::Variant;
 
-UIWidgetGState* UIWidgetGState::dummy() {
-  static UIWidgetGState state;
-  return &state;
-}
-
-UIWidgetGState::~UIWidgetGState() {
-  for (NbCore::LiveObject** slot : {&fFont, &fBrush[0], &fBrush[1], &fPen[0], &fPen[1]}) {
-    hold(*slot, nullptr);
-  }
-}
-
-void UIWidgetGState::hold(NbCore::LiveObject*& slot, NbCore::LiveObject* object) {
-  if (this == dummy() && object) {
-    return; // shared by every widget without a state: keeps nothing
-  }
-  if (object) {
-    object->addRef();
-  }
-  if (slot) {
-    slot->release();
-  }
-  slot = object;
-}
-
 void UIWidget::notSupported() {
   throw RuntimeError(kErrNotSupported);
 }
@@ -69,8 +45,9 @@ UIWidgetGState* UIWidget::attachOwner(UIWidget* owner) {
     }
     UIWidgetGState* mine = getGState();
     UIWidgetGState* theirs = owner->getGState();
-    if (mine != theirs && mine != UIWidgetGState::dummy()) {
-      mine->setDelegate(theirs);
+    UIWidgetGState* dummy = DummyWidgetGState::get();
+    if (mine != theirs && mine != dummy && theirs != dummy) {
+      mine->linkTo(theirs);
     }
   }
   return getGState();
@@ -105,7 +82,7 @@ ElementBase* UIWidget::getEventElement() {
 }
 
 UIWidgetGState* UIWidget::getGState() {
-  return fDelegate ? fDelegate->getGState() : UIWidgetGState::dummy();
+  return fDelegate ? fDelegate->getGState() : DummyWidgetGState::get();
 }
 
 bool UIWidget::ownsNativeControl() {

@@ -22,6 +22,7 @@
 
 #include "scripting/nbcore/Containers.h"
 #include "scripting/nbcore/LiveObject.h"
+#include "wendlin/widgets/UIWidgetGState.h"
 
 namespace NbCore {
 class FileSpec;
@@ -58,39 +59,6 @@ enum WidgetInterfaceKind : int32_t {
 class UIWidgetInterface : public NbCore::Heap {
 public:
   virtual ~UIWidgetInterface() = default;
-};
-
-/// STAND-IN for the widget graphics state of the platform widgets: the font
-/// and the background brush and foreground pen of the enabled and disabled
-/// looks, each held with a reference of its own, and the link to a delegate
-/// state that attachOwner makes. The process-wide instance answers widgets
-/// that have no state of their own and keeps nothing.
-class UIWidgetGState : public NbCore::Heap {
-public:
-  UIWidgetGState() = default;
-  UIWidgetGState(const UIWidgetGState&) = delete;
-  UIWidgetGState& operator=(const UIWidgetGState&) = delete;
-  virtual ~UIWidgetGState();
-  void setDelegate(UIWidgetGState* state) { fDelegate = state; }
-  UIWidgetGState* getDelegate() const { return fDelegate; }
-  /// The state of widgets without one of their own.
-  static UIWidgetGState* dummy();
-
-  /// Null when none is set.
-  virtual NbCore::LiveObject* getFont() const { return fFont; }
-  virtual void setFont(NbCore::LiveObject* font) { hold(fFont, font); }
-  virtual NbCore::LiveObject* getBackgroundBrush(bool enabled) const { return fBrush[enabled ? 0 : 1]; }
-  virtual void setBackgroundBrush(NbCore::LiveObject* brush, bool enabled) { hold(fBrush[enabled ? 0 : 1], brush); }
-  virtual NbCore::LiveObject* getForegroundPen(bool enabled) const { return fPen[enabled ? 0 : 1]; }
-  virtual void setForegroundPen(NbCore::LiveObject* pen, bool enabled) { hold(fPen[enabled ? 0 : 1], pen); }
-
-private:
-  void hold(NbCore::LiveObject*& slot, NbCore::LiveObject* object);
-
-  UIWidgetGState* fDelegate = nullptr;
-  NbCore::LiveObject* fFont = nullptr;
-  NbCore::LiveObject* fBrush[2] = {nullptr, nullptr};
-  NbCore::LiveObject* fPen[2] = {nullptr, nullptr};
 };
 
 class UIImage;
