@@ -22,6 +22,7 @@
 
 #include "scripting/nbcore/Containers.h"
 #include "scripting/nbcore/LiveObject.h"
+#include "wendlin/widgets/UIEvent.h"
 #include "wendlin/widgets/UIWidgetGState.h"
 
 namespace NbCore {
@@ -36,7 +37,7 @@ class UIImage;
 class UIWidget;
 
 /// A platform event as the platform layer hands it to a widget.
-struct NativeEvent;
+using NativeEvent = UIEvent;
 
 /// Makes the widget of an element, wrapping native (a native view or
 /// window) when given; null when it cannot.
