@@ -18,10 +18,12 @@
 // revealing the start-up scripts folder, resetting the don't-show-again
 // warnings and resetting the file-type associations.
 //
-// STAND-IN (script objects): the dialog's script events ("create", "ok",
-// "cancel", "destroy", and the favourites' "enabled" and "disabled")
-// carry no script object of the dialog, and no script window element is
-// made, since the script object model has none for it yet.
+// The dialog's script events ("create", "ok", "cancel", "destroy", and
+// the favourites' "enabled" and "disabled") carry the script object the
+// object model makes of the open dialog (PreferencePanels.h).
+//
+// STAND-IN (script window): no script window element is made, since the
+// script-UI wrapper is not built.
 //
 // STAND-IN (cache actions): Purge Cache and Compact Cache ask and log, and
 // act through PreferencesDialogCalls, which nothing installs yet: the

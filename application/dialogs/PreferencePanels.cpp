@@ -9,6 +9,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CGroupPane.h"
 #include "scripting/host/ScriptingHost.h"
+#include "scripting/nbcore/LiveObject.h"
 
 namespace KelvraUI {
 
@@ -24,8 +25,14 @@ constexpr int32_t kPrefsEventLocation = 4;
 constexpr uint32_t kBindSizeable = 3;
 constexpr uint32_t kBindTopLeft = 48;
 
+PreferencesDialogObjectMaker gObjectMaker = nullptr;
+
 void DispatchToScripts(int32_t kind, const std::map<CString, CString>& extra) {
-  KelvraScripting::DispatchEvent(nullptr, nullptr, kind, kPrefsEventLocation, extra, nullptr);
+  PPreferencesDialog* dialog = PPreferencesDialog::GetCurrent();
+  NbCore::LiveObject* object = gObjectMaker != nullptr && dialog != nullptr ? gObjectMaker(*dialog) : nullptr;
+  KelvraScripting::DispatchEvent(object, nullptr, kind, kPrefsEventLocation, extra, nullptr);
+  if (object != nullptr)
+    object->release();
 }
 
 PreferencesEventSink gSink = &DispatchToScripts;
@@ -53,6 +60,8 @@ PreferencesEventSink SetPreferencesEventSink(PreferencesEventSink sink) {
 }
 
 void DispatchPreferencesEvent(int32_t kind, const std::map<CString, CString>& extra) { gSink(kind, extra); }
+
+void SetPreferencesDialogObjectMaker(PreferencesDialogObjectMaker maker) { gObjectMaker = maker; }
 
 // Script panels --------------------------------------------------------------------------------
 

@@ -30,6 +30,10 @@
 #include "framework/controls/CSystemButton.h"
 #include "framework/views/CSwitchPane.h"
 
+namespace NbCore {
+class LiveObject;
+} // namespace NbCore
+
 namespace KelvraUI {
 
 class PPreferencesDialog;
@@ -71,6 +75,11 @@ int32_t BuildPlacesCheckBoxes(PPreferencesDialog& dialog);
 using PreferencesEventSink = void (*)(int32_t kind, const std::map<Tarvo::CString, Tarvo::CString>& extra);
 PreferencesEventSink SetPreferencesEventSink(PreferencesEventSink sink);
 void DispatchPreferencesEvent(int32_t kind, const std::map<Tarvo::CString, Tarvo::CString>& extra);
+/// Makes the script object of the open dialog that the scripting host's
+/// dispatch hands to the handlers (one reference for the caller); the
+/// script object model installs it. Without it the events carry none.
+using PreferencesDialogObjectMaker = NbCore::LiveObject* (*)(PPreferencesDialog& dialog);
+void SetPreferencesDialogObjectMaker(PreferencesDialogObjectMaker maker);
 
 } // namespace KelvraUI
 

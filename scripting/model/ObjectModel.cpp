@@ -2,6 +2,8 @@
 
 #include "scripting/model/ObjectModel.h"
 
+#include "application/dialogs/PreferencePanels.h"
+
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/model/BitmapData.h"
@@ -16,6 +18,7 @@
 #include "scripting/model/KelvraDomSortCriterion.h"
 #include "scripting/model/MenuElement.h"
 #include "scripting/model/Preferences.h"
+#include "scripting/model/PreferencesDialog.h"
 #include "scripting/model/ScriptExtension.h"
 #include "scripting/model/ScriptOperator.h"
 #include "scripting/model/Thumbnail.h"
@@ -49,12 +52,15 @@ void RegisterObjectModelClasses() {
   RegisterScriptPrototype(new ExtensionModel());
   RegisterScriptFactory(new MenuElementFactory());
   RegisterScriptPrototype(new Preferences());
+  RegisterScriptPrototype(new KelvraDomPrefsDialog());
   InstallScriptExtensions();
   RegisterStandardInfosetMembers();
 }
 
 void InstallScriptObjectModel() {
   KelvraDomApp::SetPreferencesMaker([]() -> NbCore::LiveObject* { return new Preferences(); });
+  KelvraUI::SetPreferencesDialogObjectMaker(
+      [](KelvraUI::PPreferencesDialog& dialog) -> NbCore::LiveObject* { return new KelvraDomPrefsDialog(&dialog); });
   InstallThumbnailClass();
   InstallScriptExtensions();
   SetScriptClassRegistrar(&RegisterObjectModelClasses);

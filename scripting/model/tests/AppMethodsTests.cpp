@@ -203,6 +203,10 @@ TEST_F(AppScripts, InspectorPanelsAreMadeFilledAndRegisteredAsTheConformanceTabl
   RunConformance("app/InspectorPanels.js");
 }
 
+TEST_F(AppScripts, APreferencesDialogObjectWithoutItsDialogDoesWhatTheConformanceTableSays) {
+  RunConformance("app/PreferencesDialog.js");
+}
+
 TEST_F(AppScripts, CollectionsAreMadeListedRenamedAndReadThroughTheCollectionsRoot) {
   const auto collections = boost::make_shared<FakeCollectionHandler>();
   ASSERT_TRUE(KelvraCore::RegisterExtensionHandler(collections));

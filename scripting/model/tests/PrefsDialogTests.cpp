@@ -1,0 +1,128 @@
+// The script object of the preferences dialog: pages a script adds, the
+// buttons "close" presses, and an object kept after its dialog has gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/dialogs/PPreferencesDialog.h"
+#include "application/dialogs/PreferencePanels.h"
+#include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/panels/PanelRegistry.h"
+#include "framework/controls/CListBox.h"
+#include "framework/layout/CExpressView.h"
+#include "scripting/model/PreferencesDialog.h"
+#include "scripting/model/tests/ModelTestSupport.h"
+
+namespace KelvraScripting {
+
+using KelvraUI::PPreferencesDialog;
+using KelvraUI::testing::S;
+using NbCore::Array;
+using NbCore::MemberID;
+using NbCore::Variant;
+
+namespace {
+
+std::vector<int32_t> gEvents;
+
+void RecordEvent(int32_t kind, const std::map<Tarvo::CString, Tarvo::CString>&) {
+  gEvents.push_back(kind);
+}
+
+constexpr int32_t kCancelEvent = 18;
+
+Array Args(std::initializer_list<Variant> values) {
+  Array out;
+  for (const Variant& v : values) {
+    out.append(v);
+  }
+  return out;
+}
+
+} // namespace
+
+class PrefsDialogScripts : public KelvraUI::testing::DialogTest {
+protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    KelvraUI::PivotViewPanelRegistry::DeleteInstance();
+    gEvents.clear();
+    fPreviousSink = KelvraUI::SetPreferencesEventSink(&RecordEvent);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      fWindow.reset();
+      KelvraUI::SetPreferencesEventSink(fPreviousSink);
+      KelvraUI::PivotViewPanelRegistry::DeleteInstance();
+    }
+    DialogTest::TearDown();
+  }
+  PPreferencesDialog* Make() {
+    KelvraUI::InstallPreferencesDialog();
+    fWindow.reset(Tarvo::MakeWindowFromResourceName("PPreferencesDialog.yvo", nullptr));
+    auto* dialog = dynamic_cast<PPreferencesDialog*>(fWindow.get());
+    if (dialog != nullptr) {
+      dialog->Open();
+    }
+    return dialog;
+  }
+  static int32_t Call(KelvraDomPrefsDialog& object, uint32_t member, const Array& args) {
+    Variant result;
+    return object.call(member, args, result, nullptr);
+  }
+
+  std::unique_ptr<Tarvo::CWindow> fWindow;
+  KelvraUI::PreferencesEventSink fPreviousSink = nullptr;
+};
+
+TEST_F(PrefsDialogScripts, PagesAreAppendedInOrderAndThePageShownStaysSelected) {
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  Tarvo::CListBox* list = d->PanelList();
+  ASSERT_NE(list, nullptr);
+  const long before = list->ItemCount();
+  const long selected = list->GetSelectedPosition();
+  auto* object = new KelvraDomPrefsDialog(d);
+  EXPECT_EQ(Call(*object, MemberID("addp"), Args({Variant(NbCore::String("A"))})), 0);
+  EXPECT_EQ(Call(*object, MemberID("addp"), Args({Variant(NbCore::String("B"))})), 0);
+  ASSERT_EQ(list->ItemCount(), before + 2);
+  EXPECT_EQ(S(list->GetItemByIndex(before)->Text()), "A");
+  EXPECT_EQ(S(list->GetItemByIndex(before + 1)->Text()), "B");
+  EXPECT_EQ(list->GetSelectedPosition(), selected);
+  object->release();
+}
+
+TEST_F(PrefsDialogScripts, CloseFalsePressesCancel) {
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  auto* object = new KelvraDomPrefsDialog(d);
+  gEvents.clear();
+  EXPECT_EQ(Call(*object, MemberID("cloz"), Args({Variant(false)})), 0);
+  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), kCancelEvent), gEvents.end());
+  object->release();
+}
+
+TEST_F(PrefsDialogScripts, AnObjectKeptPastItsDialogAddsNothingAndClosesNothing) {
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  auto* object = new KelvraDomPrefsDialog(d);
+  fWindow.reset();
+  gEvents.clear();
+  EXPECT_EQ(object->GetDialog(), nullptr);
+  EXPECT_EQ(Call(*object, MemberID("addp"), Args({Variant(NbCore::String("A"))})), 1);
+  EXPECT_EQ(Call(*object, MemberID("cloz"), Args({})), 0);
+  EXPECT_TRUE(gEvents.empty());
+  object->release();
+  // The factory has no dialog either.
+  KelvraDomPrefsDialog factory;
+  EXPECT_EQ(Call(factory, MemberID("addp"), Args({Variant(NbCore::String("A"))})), 1);
+}
+
+} // namespace KelvraScripting
