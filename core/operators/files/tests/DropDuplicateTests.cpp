@@ -1,7 +1,8 @@
 //===- core/operators/files/tests/DropDuplicateTests.cpp ------------------===//
 //
 // Drops of dragged files and node-URI texts onto a folder (the notice of a
-// large drop, the link action, items that are passed over) and duplicates
+// large drop, the link action, items that are passed over, nodes of another
+// source acquired before they are copied) and duplicates
 // under " copy" names, companions included.
 //
 //===----------------------------------------------------------------------===//
@@ -11,9 +12,14 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "core/extensions/ExtensionHandler.h"
+#include "core/extensions/ExtensionModel.h"
+#include "core/extensions/ExtensionRegistry.h"
+#include "core/nodes/cache/InfosetStatus.h"
 #include "core/operators/files/DropOperator.h"
 #include "core/operators/files/DuplicateOperator.h"
 #include "core/operators/files/MoveCopyOperator.h"
+#include "core/operators/files/TransferPaths.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
@@ -193,6 +199,152 @@ TEST_F(DropTest, AFolderDroppedIntoItselfEndsInErrorWithAFinalMessage) {
   EXPECT_EQ(op->GetProcessingStatus(), kProcessingCompleted);
   EXPECT_EQ(listener.finals, 1);
   EXPECT_EQ(Names(fSource + "/F"), std::vector<std::string>{"b.txt"});
+}
+
+/// Items of a source that lives elsewhere: each is a node of its own prefix
+/// that can give a file URL and becomes a file of the test's folder only
+/// when acquired.
+class RemoteHandler;
+
+class RemoteModel : public ExtensionModel {
+public:
+  RemoteModel(const boost::shared_ptr<RemoteHandler>& handler, std::string path)
+      : fHandler(handler), fPath(std::move(path)) {}
+  ExtensionHandlerRef GetHandler() override;
+  bool Exists() override { return true; }
+  bool PhysicalFileExists() override { return stdfs::exists(fPath); }
+  void RefreshInfoset(const CacheElementRef& element, int32_t kind, const CString&, const CString&,
+                      int32_t, int32_t level, int32_t, int32_t) override {
+    if (kind == kImmediateInfoset) {
+      element->SetName(C(stdfs::path(fPath).filename().string()));
+      element->SetFileUrl(C("file://" + fPath));
+      element->SetImmediateStatus(InfosetStatus(CString(), kStatusGood, level));
+    } else if (kind == kItemInfoset) {
+      element->AddCapabilities(0x100); // can give a file URL
+      element->SetItemStatus(InfosetStatus(CString(), kStatusGood, level));
+    } else if (kind == kItemContentInfoset) {
+      element->SetItemContentStatus(InfosetStatus(CString(), kStatusGood, level));
+    }
+  }
+
+private:
+  boost::weak_ptr<RemoteHandler> fHandler;
+  std::string fPath;
+};
+
+/// Acquiring makes every asked item's file and is complete at once.
+class AcquireAtOnce : public Operator {
+public:
+  explicit AcquireAtOnce(std::vector<std::string> paths) : fPaths(std::move(paths)) {}
+  void Start() override {
+    for (const std::string& path : fPaths)
+      Write(path, "fetched " + stdfs::path(path).filename().string());
+    SetOperationStatus(kOperationSucceeded);
+    SetProcessingStatus(kProcessingCompleted);
+  }
+
+private:
+  std::vector<std::string> fPaths;
+};
+
+class RemoteHandler : public ExtensionHandler {
+public:
+  explicit RemoteHandler(std::string folder) : fFolder(std::move(folder)) {
+    SetName(C("remoteTest"));
+  }
+  static constexpr const char* kPrefix = "kelvra:remotetest:";
+  CString GetKelvraUriForPath(const CString& uri) override {
+    return uri.StartsWithASCII(kPrefix, true) ? uri : CString();
+  }
+  ExtensionModelRef MakeModel(const CString& uri) override {
+    const std::string text = S(uri);
+    return boost::make_shared<RemoteModel>(
+        boost::static_pointer_cast<RemoteHandler>(shared_from_this()),
+        fFolder + "/" + text.substr(std::string(kPrefix).size()));
+  }
+  OperatorRef AcquirePhysicalFiles(const NodeList& nodes, const CallbackRef&, int32_t, bool,
+                                   const CString&, bool) override {
+    std::vector<std::string> paths;
+    for (const KelvraNodeRef& node : nodes)
+      paths.push_back(transfer::PathOf(node->GetFileSpec()));
+    acquired += static_cast<int>(nodes.size());
+    return OperatorRef(new AcquireAtOnce(paths));
+  }
+  int acquired = 0;
+
+private:
+  std::string fFolder;
+};
+
+ExtensionHandlerRef RemoteModel::GetHandler() { return fHandler.lock(); }
+
+/// The progress message of every notice.
+struct MessageLog {
+  std::mutex mutex;
+  std::vector<std::string> messages;
+  static void Receive(int32_t, int32_t, const NoticeRef& notice, const UserDataRef& data) {
+    auto* log = static_cast<MessageLog*>(data.get());
+    auto message = boost::static_pointer_cast<OperatorMessageData>(notice);
+    auto op = boost::static_pointer_cast<DropOperator>(message->GetOperator());
+    {
+      std::lock_guard<std::mutex> hold(log->mutex);
+      CString text = op->GetProgressMessage();
+      log->messages.push_back(S(text.ConvertZString()));
+    }
+    if (message->GetProcessingStatus() != kProcessingCompleted &&
+        message->GetOperationStatus() == kOperationInConflict)
+      op->ResolveConflict(op->GetConflictInfo().conflictType, kResolutionOverride,
+                          kScopeApplyForOneConflictOnly);
+  }
+};
+
+TEST_F(DropTest, NodesOfAnotherSourceAreAcquiredUnderANamelessDownloadingMessageThenCopied) {
+  const std::string remote = fRoot + "/remote";
+  stdfs::create_directories(remote);
+  auto handler = boost::make_shared<RemoteHandler>(remote);
+  RegisterExtensionHandler(handler);
+  RegisterExtensionPrefix(C(RemoteHandler::kPrefix), handler);
+  struct Unregister {
+    ExtensionHandlerRef handler;
+    ~Unregister() {
+      UnregisterExtensionPrefix(C(RemoteHandler::kPrefix));
+      UnregisterExtensionHandler(handler);
+    }
+  } unregister{handler};
+  {
+    // The dragged nodes are live in the window they come from, their
+    // capabilities known.
+    Dragged dragged;
+    std::vector<KelvraNodeRef> shown;
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"}) {
+      const std::string uri = std::string(RemoteHandler::kPrefix) + name;
+      KelvraNodeRef node = KelvraNode::GetNode(C(uri));
+      ASSERT_TRUE(node) << uri;
+      node->RequestInfoset(kItemInfoset, 2, 4);
+      ASSERT_FALSE(node->PhysicalFileExists());
+      shown.push_back(node);
+      dragged.AddText(uri);
+    }
+    MessageLog log;
+    auto op =
+        DropOperator::Create(ZFileSpec(C(fTarget)), dragged.Drop(2),
+                             MakeCallback(&MessageLog::Receive, UserDataRef(&log, [](void*) {})), 0,
+                             false, CString(), kPurposeCopy);
+    op->SetCompletionCallback(MakeCallback(&OnEnd, fEnding));
+    Run(op);
+    EXPECT_TRUE(op->IsAcquisition()) << "the first node found is not a file-system node";
+    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+    EXPECT_EQ(handler->acquired, 2) << "both asked for in one acquisition";
+    EXPECT_EQ(Read(fTarget + "/IMG_0001.JPG"), "fetched IMG_0001.JPG");
+    EXPECT_EQ(Read(fTarget + "/IMG_0002.JPG"), "fetched IMG_0002.JPG");
+
+    const std::string downloading = "Downloading ";
+    std::lock_guard<std::mutex> hold(log.mutex);
+    EXPECT_NE(std::find(log.messages.begin(), log.messages.end(), downloading), log.messages.end())
+        << "a notice while acquiring says \"Downloading \" and names nothing";
+    for (const std::string& message : log.messages)
+      EXPECT_EQ(message.find("Downloading IMG"), std::string::npos) << message;
+  }
 }
 
 // Duplicates --------------------------------------------------------------------------
