@@ -135,6 +135,9 @@ public:
   void HandleDoScriptEvent(const Tarvo::CAppleEventMessage& msg);
   void GetProcessName(Tarvo::CString& name) const override;
   const char* GetWindowClassName(int kind) const override;
+  /// The interface brightness setting, 0 (dark) to 1 (light), which the
+  /// framework's controls and the browser's windows draw by.
+  double GetBrightness() const override;
   /// With an Asian interface language the small and micro interface fonts
   /// are the medium ones.
   bool MakeFont(Tarvo::EFont kind, Tarvo::CFont& font) override;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "application/shell/ApplicationStandIns.h"
+#include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UILanguage.h"
 #include "framework/drawing/CFont.h"
@@ -292,6 +293,8 @@ void PApplication::GetProcessName(CString& name) const {
   name = CString("$$$/private/Kelvra/ProcessName=Tovik Kelvra");
   name.ConvertZString();
 }
+
+double PApplication::GetBrightness() const { return GetUIBrightnessLevel(); }
 
 const char* PApplication::GetWindowClassName(int kind) const {
   switch (kind) {

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "application/shell/InterfaceTheme.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/tests/AppFixture.h"
 #include "framework/drawing/CFont.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/CAppleEvent.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/windows/CDesktop.h"
 
 namespace KelvraUI::testing {
@@ -208,6 +210,22 @@ TEST_F(Events, WindowClassesAndTheAsianInterfaceFonts) {
   EXPECT_FALSE(app.MakeFont(Tarvo::kFont_UI, font));
   Prefs().RemoveValue(CString("Language"), true);
   ForgetUILanguage();
+}
+
+TEST_F(Events, TheProcessBrightnessIsTheInterfaceBrightnessSetting) {
+  PApplication app(kAppDomain);
+  // Unset, the interface is the light grey 214; a dark setting reaches
+  // every control that asks the process.
+  Prefs().RemoveValue(CString("UIBrightness"), true);
+  ForgetInterfaceTheme();
+  EXPECT_FLOAT_EQ(static_cast<float>(app.GetBrightness()), 214.0f / 255.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(Tarvo::CProcess::Get()->GetBrightness()), 214.0f / 255.0f);
+  Prefs().SetLong(CString("UIBrightness"), 40);
+  ForgetInterfaceTheme();
+  EXPECT_FLOAT_EQ(static_cast<float>(app.GetBrightness()), 40.0f / 255.0f);
+  EXPECT_LT(app.GetBrightness(), 0.47);
+  Prefs().RemoveValue(CString("UIBrightness"), true);
+  ForgetInterfaceTheme();
 }
 
 TEST_F(Events, MenusFollowTheFrontProcessTheModalStateAndTheCurrentDocument) {
