@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/RatingTasks.h"
@@ -38,8 +39,21 @@ void ToggleRatingTaskOn(const CinemaNodeRef& node) {
   BrowserPane::GetTaskStack().Do(new ToggleRatingTask(KelvraCore::NodeList{node}, false));
 }
 
+// The browser window the user worked in last opens the items, as its own
+// Open and Open in Raw Converter do.
+void OpenInLastWindow(const CinemaNodeList& nodes) {
+  if (BrowserWindow* window = BrowserWindow::GetLastActive())
+    window->OpenNodes(window, nodes, false, true, KelvraCore::KelvraNodeRef(), true);
+}
+void OpenInRawConverterFromLastWindow(const CinemaNodeList& nodes) {
+  if (BrowserWindow* window = BrowserWindow::GetLastActive())
+    window->OpenInRawConverter(nodes);
+}
+
 CinemaBrowserActions DefaultActions() {
   CinemaBrowserActions actions;
+  actions.open = &OpenInLastWindow;
+  actions.openInRawConverter = &OpenInRawConverterFromLastWindow;
   actions.rate = &RateTask;
   actions.label = &LabelTask;
   actions.adjustRating = &AdjustRatingTaskOn;

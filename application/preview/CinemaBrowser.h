@@ -11,10 +11,10 @@
 // Pictures come from a CinemaBrowserSource (the node's preview, by
 // default); rating, label, rotation and opening go to CinemaBrowserActions,
 // whose defaults rate and label through the content pane's undoable tasks
-// on the one item, on the application's undo stack; the dialogs install
-// rotation through their undoable rotate task (InstallPreviewRotation).
-// STAND-IN (browser window): there is no opening of items yet; until its
-// owner installs it the default open and raw-converter actions do nothing.
+// on the one item, on the application's undo stack, and open the items
+// (in the raw converter or their applications) through the browser window
+// the user worked in last; the dialogs install rotation through their
+// undoable rotate task (InstallPreviewRotation).
 //
 // Main thread only.
 //

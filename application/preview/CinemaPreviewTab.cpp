@@ -111,7 +111,32 @@ void CinemaPreviewTabPane::DoShow() {
 void CinemaPreviewTabPane::DoHide() {
   DeleteAllChildren();
   fBrowser = nullptr;
+  fMinimizedAway = false;
 }
+
+void CinemaPreviewTabPane::DoMinimize() {
+  if (fBrowser == nullptr || fMinimizedAway)
+    return;
+  fBrowser->SetItems(CinemaNodeList(), false, false);
+  fBrowser->Hide();
+  fBrowser->Suspend();
+  fMinimizedAway = true;
+}
+
+void CinemaPreviewTabPane::ShowAfterMinimize() {
+  if (!fMinimizedAway)
+    return;
+  fMinimizedAway = false;
+  if (fBrowser == nullptr)
+    return;
+  fBrowser->Show();
+  if (auto* window = dynamic_cast<BrowserWindow*>(GetWindow()))
+    if (PBrowserTabPanel* panel = GetBrowserPanel())
+      panel->ActivatePanel(*window);
+}
+
+void CinemaPreviewTabPane::DoNormalize() { ShowAfterMinimize(); }
+void CinemaPreviewTabPane::DoMaximize() { ShowAfterMinimize(); }
 
 bool CinemaPreviewTabPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
   if (Tarvo::CProcess::gEmbeddedVimbleHasFocus)

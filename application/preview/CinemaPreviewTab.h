@@ -59,6 +59,11 @@ public:
   void DoShow() override;
   /// Deletes the browser with its items.
   void DoHide() override;
+  /// A minimized window's browser lets its items go and hides; the window
+  /// normalized or maximized shows it again on the selection.
+  void DoMinimize() override;
+  void DoNormalize() override;
+  void DoMaximize() override;
   /// The Preview panel's keys (above); anything else is not handled.
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
 
@@ -66,7 +71,10 @@ public:
   CinemaBrowser* GetBrowser() const { return fBrowser; }
 
 private:
+  void ShowAfterMinimize();
+
   CinemaBrowser* fBrowser = nullptr; // a child view
+  bool fMinimizedAway = false;
 };
 
 /// True when the key was handled; the adapter or the browser may be null.

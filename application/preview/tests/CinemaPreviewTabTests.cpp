@@ -23,6 +23,10 @@ protected:
     previousCalls = GetPreviewCalls();
     previousDocuments = GetDocumentCalls();
     InstallPreviewPanels();
+    // The panel's factory is installed once a process; every test puts it
+    // back, as the last one's tear-down took it away.
+    static const StandardPanelFactory factory = GetStandardPanelFactory();
+    SetStandardPanelFactory(factory);
   }
   void TearDown() override {
     SetStandardPanelFactory(nullptr);
@@ -35,6 +39,18 @@ protected:
     for (const CinemaNodeRef& node : browser.Nodes())
       names.push_back(S(node->GetName()));
     return names;
+  }
+  /// The document's Preview panel brought to the front and shown: its
+  /// browser (null when there is none).
+  CinemaBrowser* ShowPreview(BrowserDocument* document) {
+    BringTabToFront(document, "cinemaPreviewTab");
+    auto* panel = dynamic_cast<CinemaPreviewTabPanel*>(
+        GetOrCreateTabHub(document)->FindPanel(C("cinemaPreviewTab")));
+    CinemaPreviewTabPane* pane = panel != nullptr ? panel->GetPreviewPane() : nullptr;
+    if (pane == nullptr)
+      return nullptr;
+    pane->DoShow();
+    return pane->GetBrowser();
   }
   /// The application's pass over its documents that closes those marked.
   void CloseWhatIsClosing() {
@@ -86,6 +102,45 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
   SuspendPreviewPanels();
   ResumePreviewPanels();
   EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg"}));
+}
+
+TEST_F(PreviewPanel, AMinimizedWindowsPreviewLetsItsItemsGoUntilTheWindowComesBack) {
+  const std::string folder = Folder("mini");
+  File("mini/a.jpg", 10);
+  File("mini/b.jpg", 10);
+  BrowserDocument* document = Open(folder);
+  BrowserWindow* window = document->GetWindow();
+  AdapterOf(document).selection = {Node(folder + "/a.jpg"), Node(folder + "/b.jpg")};
+  CinemaBrowser* browser = ShowPreview(document);
+  ASSERT_NE(browser, nullptr);
+  ASSERT_EQ(Names(*browser).size(), 2u);
+  window->SetMinimized();
+  EXPECT_TRUE(Names(*browser).empty()) << "a minimized window holds no pictures";
+  EXPECT_FALSE(browser->IsShown());
+  window->SetNormalized();
+  EXPECT_TRUE(browser->IsShown());
+  EXPECT_EQ(Names(*browser), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  window->SetMinimized();
+  window->SetMaximized();
+  EXPECT_EQ(Names(*browser).size(), 2u) << "maximizing shows it again too";
+}
+
+TEST_F(PreviewPanel, OpeningFromThePreviewGoesThroughTheWindowTheUserWorkedInLast) {
+  const std::string folder = Folder("opened");
+  const std::string inner = Folder("opened/inner");
+  BrowserDocument* document = Open(folder);
+  BrowserWindow* window = document->GetWindow();
+  window->DoActivate();
+  ASSERT_EQ(BrowserWindow::GetLastActive(), window);
+  AdapterOf(document).selection = {Node(inner)};
+  CinemaBrowser* browser = ShowPreview(document);
+  ASSERT_NE(browser, nullptr);
+  // A folder opened from the preview is shown in the window, as its own
+  // Open shows it.
+  browser->OpenItems(false);
+  RunLeftEvents();
+  ASSERT_TRUE(document->GetLeaf());
+  EXPECT_EQ(document->GetLeaf(), Node(inner));
 }
 
 TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelection) {
