@@ -9,6 +9,8 @@
 #   3-folder.png     a double-click on the folder "Holiday" has opened it
 #   4-back.png       the Back button has returned to the folder
 #   5-details.png    Ctrl+backslash has switched the content to details
+#   6-search.png     back in thumbnails, "beach" typed in the quick-search
+#                    field and Return: the search bar over the results
 #
 # Each step must change the picture; the pictures are for a person to check.
 #
@@ -120,6 +122,7 @@ read -r x y < <(corner big)
 # Places inside the window, from its top-left corner.
 first_x=${FIRST_X:-330} first_y=${FIRST_Y:-170}   # the first thumbnail: the folder
 back_x=${BACK_X:-14} back_y=${BACK_Y:-36}          # the Back button
+search_x=${SEARCH_X:-600} search_y=${SEARCH_Y:-35} # the quick-search field
 
 xdotool mousemove $((x + first_x)) $((y + first_y)) click 1
 sleep 0.5
@@ -142,6 +145,16 @@ xdotool key ctrl+backslash
 sleep 2
 shot 5-details.png
 check "Ctrl+backslash switches to details" differs 4-back.png 5-details.png
+
+xdotool key ctrl+backslash ctrl+backslash
+sleep 1
+xdotool mousemove $((x + search_x)) $((y + search_y)) click 1
+sleep 0.5
+xdotool type --delay 60 beach
+xdotool key Return
+sleep 4
+shot 6-search.png
+check "a quick search shows its results under the search bar" differs 5-details.png 6-search.png
 check "the program still runs" kill -0 "$prog_pid"
 
 if [ "$failures" -gt 0 ]; then

@@ -100,6 +100,7 @@ void BrowserController::OnPathChanged() {
   UpdateWindowTitle();
   if (!fNavigatingHistory && leaf)
     fDocument->AddToHistory(path);
+  fWindow->UpdateHangers();
   UpdateNavigationButtons();
   if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
     for (unsigned long i = 0; i < app->ChildCount(); ++i)

@@ -10,6 +10,7 @@
 #include "application/content/BrowserDynabar.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/PBrowserHanger.h"
 #include "application/browser/BrowserStaticText.h"
 #include "application/browser/BrowserToolbar.h"
 #include "application/browser/CompactFlyout.h"
@@ -265,6 +266,7 @@ BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
   TextButton::GetBuilder();
   CompactFlyoutPopup::GetBuilder();
   BrowserDynabar::GetBuilder();
+  PBrowserHanger::GetBuilder();
   auto* window = new BrowserWindow(document, nullptr, displayMode);
   if (document != nullptr)
     document->fWindow = window;
@@ -438,14 +440,25 @@ void BrowserWindow::SetContentMode(int32_t mode) {
 void BrowserWindow::SetViewMode(int32_t mode, bool update) {
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   adapter->SetGridLock(false);
-  if (adapter->GetViewMode() == mode)
+  if (adapter->GetViewMode() == mode) {
+    FollowListViewMode();
     return;
+  }
   adapter->SetViewMode(mode);
+  // The list view's header shows over its rows, and only there.
+  FollowListViewMode();
   if (adapter->GetSelectionCount() == 1)
     adapter->ScrollToSelection();
   if (update && IsVisible())
     RedrawAll(false);
   adapter->UpdateView();
+}
+
+void BrowserWindow::FollowListViewMode() {
+  if (GetNodeAdapter()->GetViewMode() == 2)
+    ShowListViewHanger();
+  else
+    HideListViewHanger();
 }
 
 bool BrowserWindow::IsCurrentNodeBrowsable() const {

@@ -346,8 +346,13 @@ public:
   bool GoUp();
   /// Every press marks the window user-clicked; the mouse's back and
   /// forward buttons step through the history wherever they are pressed,
-  /// other presses go to the views under them.
+  /// other presses go to the views under them, once the Metadata and
+  /// Keywords panels holding the keyboard have finished their edits.
   void ClickView(const Tarvo::CMouseClick& click) override;
+  /// The Metadata panel with the keyboard, clicked outside, applies or
+  /// drops its pending edits, and its answer says whether the click goes
+  /// on; the Keywords panel with the keyboard ends a rename in progress.
+  bool FinishPanelEdits(const Tarvo::CMouseClick& click);
   /// The mouse's back and forward buttons: one step, the edit left open.
   void ClickBackward(const Tarvo::CMouseClick& click) override;
   void ClickForward(const Tarvo::CMouseClick& click) override;
@@ -418,6 +423,14 @@ public:
   void SetContentMode(int32_t mode);
   int32_t GetContentMode() const { return fContentMode; }
   void SetViewMode(int32_t mode, bool update);
+  /// Shows the list-view hanger in list view and hides it in the others.
+  void FollowListViewMode();
+  /// Gives the content panel's dock the height of one row of cells of the
+  /// thumbnail size, with the shown hangers, taking it from the stack's
+  /// other dock unless that would leave 150 pixels or less; only while
+  /// the content panel is its dock's front tab and the pane has a
+  /// renderer (false otherwise).
+  bool FitContentPanelToThumbnails(int32_t size);
   bool IsCurrentNodeBrowsable() const;
   bool GetUserClicked() const { return fUserClicked; }
   void SetUserClicked(bool on) { fUserClicked = on; }
@@ -443,6 +456,8 @@ public:
   void StartContentScan();
   /// Ends the scanning state (unless a forced refresh is pending).
   void FinishContentScan();
+  /// The watched node is a search or smart collection with its details.
+  bool WatchedNodeHasSearchDetails() const;
   /// Files were renamed behind the window: the controller sets the target
   /// again, forced.
   void ForceRetarget();

@@ -17,7 +17,6 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
-#include "framework/controls/CButton.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/drawing/CFont.h"
 #include "framework/runtime/CProcess.h"
@@ -230,10 +229,10 @@ void BrowserWindow::UpdateHangers() {
 
 void BrowserWindow::UpdateCollectionHanger() {
   const HangerRecord* record = FindHanger(CollectionID());
-  auto* fix = dynamic_cast<Tarvo::CIconButton*>(
-      FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"), true));
-  auto* remove = dynamic_cast<Tarvo::CIconButton*>(FindChildPane(
-      CObjID("Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"), true));
+  Tarvo::CPane* fix =
+      FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"), true);
+  Tarvo::CPane* remove = FindChildPane(
+      CObjID("Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"), true);
   auto* text = dynamic_cast<Tarvo::CStaticText*>(
       FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/MissingFileText"), true));
   if (record == nullptr || !record->shown || fix == nullptr || remove == nullptr ||

@@ -7,8 +7,12 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/PBrowserTabHub.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "framework/docking/CTabPane.h"
+#include "framework/drawing/CRegion.h"
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -67,7 +71,34 @@ void BrowserWindow::ClickView(const Tarvo::CMouseClick& click) {
     return ClickBackward(click);
   if (click.Button() == Tarvo::kID_ForwardButton.ID())
     return ClickForward(click);
+  if (!FinishPanelEdits(click))
+    return;
   Tarvo::CWindow::ClickView(click);
+}
+
+bool BrowserWindow::FinishPanelEdits(const Tarvo::CMouseClick& click) {
+  PBrowserTabHub* hub = GetTabHub();
+  if (hub == nullptr)
+    return true;
+  auto engaged = [](PBrowserTabPanel* panel) -> Tarvo::CTabPane* {
+    Tarvo::CTabPane* pane = panel != nullptr ? panel->Pane() : nullptr;
+    return pane != nullptr && pane->IsTarget() && pane->IsVisible() && pane->IsActive() ? pane
+                                                                                        : nullptr;
+  };
+  // A click outside the Metadata panel that holds the keyboard first has
+  // the panel apply or drop its edits; the panel says whether the click
+  // goes on.
+  if (Tarvo::CTabPane* metadata = engaged(hub->GetMetadataPanel())) {
+    Tarvo::CPointL where = click.Where();
+    metadata->PortToLocal(where);
+    Tarvo::CRegion visible;
+    metadata->GetVisibleView(visible);
+    if (!visible.Contains(where) && !metadata->ConfirmSurrender(false))
+      return false;
+  }
+  if (Tarvo::CTabPane* keywords = engaged(hub->GetKeywordsPanel()))
+    FinishKeywordEdit(*this, *keywords);
+  return true;
 }
 
 void BrowserWindow::ClickBackward(const Tarvo::CMouseClick&) {

@@ -11,10 +11,14 @@
 #include <algorithm>
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPane.h"
 #include "application/shell/PPreferences.h"
 #include "framework/docking/CSizeBar.h"
 #include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabEnclosure.h"
+#include "framework/docking/CTabPane.h"
 #include "framework/docking/CTabStack.h"
 
 namespace KelvraUI {
@@ -242,6 +246,53 @@ void BrowserWindow::AdjustView(const CRectL& delta) {
     }
   }
   Tarvo::CWindow::AdjustView(delta);
+}
+
+// Fitting the content panel to its thumbnails ------------------------------------------------------
+
+bool BrowserWindow::FitContentPanelToThumbnails(int32_t size) {
+  PBrowserTabHub* hub = GetTabHub();
+  Tarvo::CTabPane* pane = hub != nullptr && hub->GetContentPanel() != nullptr
+                              ? hub->GetContentPanel()->Pane()
+                              : nullptr;
+  Tarvo::CTabDock* dock = pane != nullptr ? pane->Dock() : nullptr;
+  BrowserPane* content = GetNodeAdapter()->GetBrowserPane();
+  if (dock == nullptr || dock->SelectedTab() != pane || content == nullptr ||
+      content->GetRenderer() == nullptr)
+    return false;
+  const int32_t mode = content->GetViewMode();
+  int32_t needed = content->GetRenderer()->CalculateCellSize(*content, size).y +
+                   (mode == 1 || mode == 2 ? 2 : 20);
+  bool top = false, bottom = false;
+  for (const HangerRecord& record : fHangers)
+    if (record.shown)
+      (record.position == 1 ? bottom : top) = true;
+  needed += (top ? 38 : 0) + (bottom ? 38 : 0);
+
+  Tarvo::CTabStack* stack = dock->Stack();
+  CRectL frame = dock->EnclosureView();
+  const int32_t gain = needed - frame.Height();
+  if (stack != nullptr && stack->DockCount() > 1) {
+    Tarvo::CTabDock* other = nullptr;
+    for (unsigned long i = 0; i < stack->DockCount() && other == nullptr; ++i)
+      if (stack->GetDock(i) != dock)
+        other = stack->GetDock(i);
+    if (other != nullptr) {
+      CRectL given = other->EnclosureView();
+      if (given.Height() - gain > 150) {
+        given.bottom -= gain;
+        other->SetEnclosureView(given);
+      }
+    }
+  }
+  frame.bottom = frame.top + needed;
+  dock->SetEnclosureView(frame);
+  if (stack != nullptr) {
+    stack->ArrangeDocks();
+    if (Tarvo::CTabEnclosure* enclosure = stack->Enclosure())
+      enclosure->SnapToStack();
+  }
+  return true;
 }
 
 } // namespace KelvraUI

@@ -26,6 +26,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/search/query/SearchSpecification.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
@@ -43,6 +44,8 @@ constexpr int32_t kWatchedChildrenInfoset = 6;
 constexpr int32_t kScanPriority = 2;
 constexpr int32_t kScanLevel = 4;
 constexpr int32_t kCanMakeFolderInWatched = 0x2;
+/// The immediate descriptor of files linked into a document.
+constexpr int32_t kHasLinkedFiles = 0x1000000;
 
 /// A node notice with the node that relayed it, read while the relay
 /// called the window (the notice's own source node changes later).
@@ -177,7 +180,18 @@ void BrowserWindow::StartContentScan() {
   RecordScanTime(fLoadStart);
   if (!node->IsArbitraryCollection(nullptr))
     FinishContentScan();
+  UpdateCollectionHanger();
+  UpdateSearchHanger();
+  UpdateLinkedFilesHanger();
   node->VerifyExternalChanges();
+}
+
+bool BrowserWindow::WatchedNodeHasSearchDetails() const {
+  if (!fWatchedNode || !fWatchedNode->IsAssortment())
+    return false;
+  KelvraCore::SearchSpecification search;
+  CString target;
+  return fWatchedNode->GetSearchDetails(search, target);
 }
 
 void BrowserWindow::FinishContentScan() {
@@ -229,6 +243,8 @@ bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& 
   case KelvraCore::kChangeBecameBad:
     fWatchedNode->RequestInfoset(kWatchedChildrenInfoset, kScanPriority, kScanLevel);
     fChildrenRequestPending = true;
+    if (WatchedNodeHasSearchDetails())
+      UpdateSearchHanger();
     return true;
   case KelvraCore::kChangeUpdated:
   case KelvraCore::kChangeChildrenBatch:
@@ -246,6 +262,15 @@ bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& 
     if (status == KelvraCore::kChangeChildrenComplete) {
       RecordScanTime(fLoadStart);
       FinishContentScan();
+      // The bars over the thumbnails read what the finished list holds.
+      if (WatchedNodeHasSearchDetails()) {
+        UpdateSearchHanger();
+      } else if (fWatchedNode && fWatchedNode->IsAssortment() &&
+                 fWatchedNode->TestDescriptor(kHasLinkedFiles, KelvraCore::CallbackRef()) == 1) {
+        UpdateLinkedFilesHanger();
+      }
+      if (fWatchedNode && fWatchedNode->IsArbitraryCollection(nullptr))
+        UpdateCollectionHanger();
     }
     return true;
   }
@@ -261,6 +286,9 @@ bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& 
 bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
   bool handled = false;
   if (dynamic_cast<const PrefMessage*>(&msg) != nullptr) {
+    UpdateCollectionHanger();
+    UpdateSearchHanger();
+    UpdateLinkedFilesHanger();
     handled = true;
   } else if (const auto* browser = dynamic_cast<const BrowserMessage*>(&msg)) {
     const KelvraNodeRef last = browser->Path().empty() ? KelvraNodeRef() : browser->Path().back();

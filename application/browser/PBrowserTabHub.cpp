@@ -5,6 +5,7 @@
 #include "application/browser/BrowserTabDock.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/ListViewHeader.h"
 #include "application/shell/ApplicationTexts.h"
 #include "application/shell/PPreferences.h"
 #include "framework/docking/CSizeBar.h"
@@ -150,12 +151,32 @@ Tarvo::CTabPane* PBrowserTabPanel::MakePane(Tarvo::CTabDock& dock) {
 }
 
 BrowserPane* MakeWindowContentPane(Tarvo::CPane& pane, BrowserWindow& window) {
-  auto* content = new BrowserPane(pane, pane.Bounds(), window.GetPaneHost());
+  // The content panel's layout has a place for the thumbnails among the
+  // hangers; without it they fill the panel's pane.
+  Tarvo::CPane* place =
+      pane.FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/ThumbnailsContents"), true);
+  Tarvo::CPane& parent = place != nullptr ? *place : pane;
+  auto* content = new BrowserPane(parent, parent.Bounds(), window.GetPaneHost());
   // It sizes with its pane and keeps the scrolling it was made with.
   content->SetBinding(content->GetBinding() | Tarvo::kBind_Sizeable);
   // The thumbnails take the keys: a click makes them the keyboard target
   // and they are the window's first tab stop.
   content->SetTargeting(true, true, true);
+  if (Tarvo::CPane* hanger =
+          pane.FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/ListViewHanger"), true)) {
+    const Tarvo::CRectL bounds = hanger->Bounds();
+    auto* header = new ListViewHeader(*hanger, bounds);
+    header->ID(Tarvo::CObjID("Kelvra/BrowserWindow/ListViewHanger/ListViewHeader"));
+    header->SetBinding(Tarvo::kBind_Sizeable);
+    content->SetListViewHeader(header);
+    header->InitializeHeader();
+    header->SetVisible(false);
+  }
+  window.LayoutSearchHanger();
+  if (place != nullptr) {
+    window.LayOutHangers();
+    window.FollowListViewMode();
+  }
   return content;
 }
 

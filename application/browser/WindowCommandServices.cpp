@@ -103,4 +103,10 @@ void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
   Record("details " + Text(title) + " " + std::to_string(rows.size()));
 }
 
+void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane) {
+  if (Calls().finishKeywordEdit)
+    return Calls().finishKeywordEdit(window, keywordsPane);
+  Record("finish keyword edit");
+}
+
 } // namespace KelvraUI

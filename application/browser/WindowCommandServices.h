@@ -12,6 +12,8 @@
 //   details table      the dialogs' table dialog with a title and one
 //                      column of paths (the Missing Files dialog);
 //                      "details TITLE N".
+//   keyword edit       the Keywords panel's list finishes the rename in
+//                      progress in the pane; "finish keyword edit".
 //
 // STAND-IN for the entries whose owners are not built yet:
 //
@@ -41,6 +43,7 @@
 namespace Tarvo {
 class CCommandMessage;
 class CMenuMessage;
+class CPane;
 } // namespace Tarvo
 
 namespace KelvraUI {
@@ -75,6 +78,8 @@ struct WindowCommandCalls {
   std::function<void(BrowserWindow&, const Tarvo::CString& title,
                      const std::vector<Tarvo::CString>& rows)>
       showDetails;
+  /// Has the Keywords panel's list in the pane finish an edit in progress.
+  std::function<void(BrowserWindow&, Tarvo::CPane& keywordsPane)> finishKeywordEdit;
 };
 
 /// The table installed; answers the old one.
@@ -100,6 +105,7 @@ bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& it
 void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node);
 void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
                       const std::vector<Tarvo::CString>& rows);
+void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);
 
 } // namespace KelvraUI
 

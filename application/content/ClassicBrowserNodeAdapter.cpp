@@ -5,6 +5,7 @@
 #include "application/content/BrowserPane.h"
 #include "framework/runtime/CMessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/windows/CWindow.h"
 
 namespace KelvraUI {
 
@@ -560,6 +562,24 @@ bool OneOf(const std::string& name, std::initializer_list<const char*> names) {
 }
 
 } // namespace
+
+void ClassicBrowserNodeAdapter::SetContentInsets(int32_t top, int32_t bottom) {
+  Tarvo::CWindow* window = fPane.GetWindow();
+  if (window == nullptr)
+    return;
+  Tarvo::CPane* contents =
+      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/ThumbnailsContents"), true);
+  Tarvo::CPane* group =
+      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/ThumbnailsGroup"), true);
+  if (contents == nullptr || group == nullptr)
+    return;
+  // The contents lie in the group: their frame is in its coordinates.
+  Tarvo::CRectL r = group->Bounds();
+  r.top += top;
+  r.bottom = std::max(r.top, r.bottom - bottom);
+  if (r != contents->EnclosureView())
+    contents->SetEnclosureView(r);
+}
 
 void ClassicBrowserNodeAdapter::SetGridLock(bool on) {
   if (on && fPane.GetViewMode() != BrowserPane::kThumbnailView)

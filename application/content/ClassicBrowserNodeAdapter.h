@@ -179,6 +179,9 @@ public:
   static long ChooseAfterRemoval(const std::vector<bool>& selected);
   bool IsFlatView() override { return fClassicFlatView; }
   void SetFlatView(bool on) override { fClassicFlatView = on; }
+  /// Places the window's thumbnails contents over its thumbnails group,
+  /// the top moved down by `top` and the bottom up by `bottom`.
+  void SetContentInsets(int32_t top, int32_t bottom) override;
 
   BrowserPane& GetPane() const { return fPane; }
 

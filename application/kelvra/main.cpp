@@ -16,6 +16,8 @@
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/KeywordEdits.h"
+#include "application/panels/PKeywordsList.h"
+#include "application/panels/PKeywordsPane.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
 #include "application/preview/CinemaPreviewTab.h"
@@ -101,6 +103,12 @@ void InstallWindowCommands() {
   calls.showDetails = [](KelvraUI::BrowserWindow& window, const Tarvo::CString& title,
                          const std::vector<Tarvo::CString>& rows) {
     KelvraUI::RunShowDetailsDialog(&window, title, Tarvo::CString(), 1, {rows}, {1}, false);
+  };
+  calls.finishKeywordEdit = [](KelvraUI::BrowserWindow&, Tarvo::CPane& pane) {
+    auto* keywords = dynamic_cast<KelvraUI::PKeywordsPane*>(&pane);
+    KelvraUI::PKeywordsList* list = keywords != nullptr ? keywords->GetKeywordsList() : nullptr;
+    if (list != nullptr && list->IsEditing())
+      list->EndEditing(nullptr, false);
   };
   KelvraUI::SetWindowCommandCalls(calls);
 }

@@ -9,7 +9,10 @@
 #include "application/browser/BrowserTabDock.h"
 #include "application/browser/CompactFlyout.h"
 #include "application/content/BrowserDynabar.h"
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/ListViewHeader.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/PivotPane.h"
 #include "application/panels/SidePanels.h"
@@ -17,6 +20,7 @@
 #include "framework/docking/CTabPane.h"
 #include "framework/docking/CTabStack.h"
 #include "framework/runtime/CMouseState.h"
+#include "framework/views/CFramePane.h"
 #include "platform/menu/PlatMenu.h"
 
 namespace KelvraUI::testing {
@@ -43,6 +47,16 @@ protected:
     Tarvo::CCommandItem probe{CString("probe"), ThumbnailPanelMenu::Item(item), Tarvo::CItemFlags(0)};
     EXPECT_TRUE(pane.HandleMenu(Tarvo::CMenuMessage(ThumbnailPanelMenu::Item(item), &probe, false)));
     return {probe.IsEnabled(), probe.IsChecked()};
+  }
+  /// The window's own content pane, driving it through its own adapter in
+  /// place of the test's; null without one.
+  static BrowserPane* UseContentPane(BrowserWindow* window) {
+    auto* pane = dynamic_cast<ThumbnailPane*>(window->GetTabHub()->GetContentPane());
+    BrowserPane* content = pane != nullptr ? pane->GetBrowserPane() : nullptr;
+    if (content == nullptr)
+      return nullptr;
+    window->UnregisterNodeAdapter(1);
+    return window->RegisterNodeAdapter(1, &content->GetAdapter()) ? content : nullptr;
   }
   static BrowserTabDock* DockOf(PBrowserTabs* column, unsigned long i) {
     return column != nullptr && column->GetStack()->DockCount() > i
@@ -246,6 +260,82 @@ TEST_F(ContentPanelTest, ACompactFlyoutWithoutItsLinkAnswersNothingAndTheDynabar
   EXPECT_NE(dynamic_cast<BrowserDynabar*>(
                 window->FindChildPane(CObjID("Kelvra/BrowserWindow/Dynabar"), true)),
             nullptr);
+}
+
+TEST_F(ContentPanelTest, TheHangersOfTheContentLayoutStackOverTheThumbnailsAndInsetThem) {
+  BrowserDocument* document = Open(Folder("hung"));
+  BrowserWindow* window = document->GetWindow();
+  BrowserPane* content = UseContentPane(window);
+  ASSERT_NE(content, nullptr);
+  Tarvo::CFramePane* group = window->GetThumbnailsGroup();
+  Tarvo::CFramePane* contents = window->GetThumbnailsContents();
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(contents, nullptr);
+  EXPECT_EQ(content->GetParent(), contents) << "the thumbnails lie in the contents";
+  auto view = [&](const char* id) {
+    return window->FindChildPane(CObjID((std::string("Kelvra/BrowserWindow/") + id).c_str()), true);
+  };
+  for (const char* id : {"TopThumbFrame", "SearchHanger", "CollectionHanger", "LinkedFilesHanger",
+                         "ListViewHanger", "BotThumbFrame", "SearchHanger/SearchResults",
+                         "SearchHanger/SearchControlFinishedSearchFrame",
+                         "CollectionHanger/MissingFileText", "LinkedFilesHanger/ShowMissingFilesButton",
+                         "ListViewHanger/ListViewHeader", "OperaFrame", "HangerFrame"})
+    EXPECT_NE(view(id), nullptr) << id;
+  const Tarvo::CRectL whole = group->Bounds();
+  EXPECT_EQ(contents->EnclosureView(), whole) << "no hanger shows in a plain folder";
+  EXPECT_FALSE(view("SearchHanger")->IsVisible());
+
+  // The search bar, then the list view's header under it: the contents
+  // start below both, and the bar's parts lie inside it.
+  window->ShowSearchHanger();
+  EXPECT_TRUE(view("SearchHanger")->IsVisible());
+  EXPECT_EQ(view("SearchHanger")->EnclosureView(), Tarvo::CRectL(0, 0, whole.Width(), 36));
+  EXPECT_EQ(contents->EnclosureView().top, whole.top + 36);
+  const Tarvo::CRectL results = view("SearchHanger/SearchResults")->EnclosureView();
+  EXPECT_GE(results.top, 0);
+  EXPECT_LE(results.bottom, 36);
+  EXPECT_LT(results.right, view("SearchHanger/SearchControlFinishedSearchFrame")->EnclosureView().left);
+  window->SetViewMode(2, false);
+  EXPECT_TRUE(window->IsListViewHangerShown());
+  EXPECT_EQ(view("ListViewHanger")->EnclosureView(), Tarvo::CRectL(0, 36, whole.Width(), 54));
+  EXPECT_TRUE(view("ListViewHanger/ListViewHeader")->IsVisible());
+  EXPECT_EQ(static_cast<Tarvo::CPane*>(content->GetListViewHeader()),
+            view("ListViewHanger/ListViewHeader"));
+  EXPECT_EQ(contents->EnclosureView().top, whole.top + 54);
+  // A bottom navbar raises the contents' bottom.
+  window->ShowBottomNavbarFrame(40);
+  EXPECT_EQ(contents->EnclosureView().bottom, whole.bottom - 40);
+  window->HideBottomNavbarFrame();
+  window->SetViewMode(0, false);
+  EXPECT_FALSE(window->IsListViewHangerShown());
+  window->HideSearchHanger();
+  EXPECT_EQ(contents->EnclosureView(), whole);
+  window->UnregisterNodeAdapter(1);
+}
+
+TEST_F(ContentPanelTest, FittingTheContentPanelGivesItsDockOneRowOfCellsAndTheShownHangers) {
+  BrowserDocument* document = Open(Folder("fit"));
+  BrowserWindow* window = document->GetWindow();
+  // Filmstrip: the preview over the thumbnails in the centre column.
+  window->ApplyWorkspace(CString("$$$/Kelvra/Workspace/Horizontal=Filmstrip"));
+  BrowserPane* content = UseContentPane(window);
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(content->GetRenderer(), nullptr);
+  Tarvo::CTabDock* dock = window->GetTabHub()->GetContentPane()->Dock();
+  ASSERT_NE(dock, nullptr);
+  Tarvo::CTabStack* stack = dock->Stack();
+  ASSERT_EQ(stack->DockCount(), 2u);
+  Tarvo::CTabDock* preview = stack->GetDock(0) == dock ? stack->GetDock(1) : stack->GetDock(0);
+  const int32_t both = dock->EnclosureView().Height() + preview->EnclosureView().Height();
+  const int32_t row = content->GetRenderer()->CalculateCellSize(*content, 120).y;
+  EXPECT_TRUE(window->FitContentPanelToThumbnails(120));
+  EXPECT_EQ(dock->EnclosureView().Height(), row + 20);
+  EXPECT_EQ(preview->EnclosureView().Height(), both - (row + 20)) << "the other dock gives way";
+  window->ShowSearchHanger();
+  window->ShowBottomNavbarFrame(30);
+  EXPECT_TRUE(window->FitContentPanelToThumbnails(120));
+  EXPECT_EQ(dock->EnclosureView().Height(), row + 20 + 38 + 38);
+  window->UnregisterNodeAdapter(1);
 }
 
 } // namespace
