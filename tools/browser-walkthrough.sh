@@ -9,7 +9,8 @@
 #   3-folder.png     a double-click on the folder "Holiday" has opened it
 #   4-back.png       the Back button has returned to the folder
 #   5-details.png    Ctrl+backslash has switched the content to details
-#   6-search.png     back in thumbnails, "beach" typed in the quick-search
+#   6-list.png       once more: the list view, its column header over the rows
+#   7-search.png     back in thumbnails, "beach" typed in the quick-search
 #                    field and Return: the search bar over the results
 #
 # Each step must change the picture; the pictures are for a person to check.
@@ -146,15 +147,20 @@ sleep 2
 shot 5-details.png
 check "Ctrl+backslash switches to details" differs 4-back.png 5-details.png
 
-xdotool key ctrl+backslash ctrl+backslash
+xdotool key ctrl+backslash
+sleep 2
+shot 6-list.png
+check "Ctrl+backslash again switches to the list with its header" differs 5-details.png 6-list.png
+
+xdotool key ctrl+backslash
 sleep 1
 xdotool mousemove $((x + search_x)) $((y + search_y)) click 1
 sleep 0.5
 xdotool type --delay 60 beach
 xdotool key Return
 sleep 4
-shot 6-search.png
-check "a quick search shows its results under the search bar" differs 5-details.png 6-search.png
+shot 7-search.png
+check "a quick search shows its results under the search bar" differs 6-list.png 7-search.png
 check "the program still runs" kill -0 "$prog_pid"
 
 if [ "$failures" -gt 0 ]; then

@@ -322,6 +322,10 @@ public:
   bool RunQuickSearch();
   /// The field name follows the location's quick-search criteria.
   void UpdateQuickSearchMenu();
+  /// The field sits 3 pixels lower in the panels' item font at 5/8 of its
+  /// height, and leaves the function keys and the up and down arrows to
+  /// the window.
+  void SetUpQuickSearch();
   void ClearQuickSearch();
   /// The field's text; empty without the field.
   Tarvo::CString GetQuickSearchFieldText() const;

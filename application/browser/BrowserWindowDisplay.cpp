@@ -85,6 +85,7 @@ void BrowserWindow::InitializeView() {
   fContentMode = 1;
   for (int flag : {2, 3, 6, 7})
     fHangerFlags[flag] = false;
+  SetUpQuickSearch();
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   if (Tarvo::CTovikSlider* slider = GetThumbnailSlider()) {
     int32_t minimum = 0, maximum = 0;
@@ -99,6 +100,7 @@ void BrowserWindow::InitializeView() {
     fFlyoutMenu = std::make_unique<CompactFlyoutMenu>();
     flyout->SetMenu(fFlyoutMenu.get());
   }
+  UpdateReturnToButton();
   if (Tarvo::CPane* tabs = FindChildPane(CObjID("Kelvra/BrowserWindow/TabsButton"), true)) {
     tabs->DeleteAllTips();
     CString tip("$$$/Kelvra/BrowserWindow/TabsButton/Tip=Show/hide panels^nTab");
@@ -129,6 +131,9 @@ void BrowserWindow::DoActivate() {
   if (gLastActive != nullptr && gLastActive != this)
     Refresh(false);
   gLastActive = this;
+  const DocumentCalls& calls = GetDocumentCalls();
+  if (fDocument != nullptr && calls.documentEvent != nullptr)
+    calls.documentEvent(fDocument, "select");
   if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
     app->SetCurrentDocument(fDocument);
   GetNodeAdapter()->InvalidateMenus();

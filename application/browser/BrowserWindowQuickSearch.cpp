@@ -10,14 +10,17 @@
 #include "application/browser/BrowserWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "core/extensions/fs/SearchDefinition.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
+#include "framework/drawing/CFont.h"
 
 namespace KelvraUI {
 
@@ -75,6 +78,22 @@ void BrowserWindow::ClearQuickSearch() {
   if (Tarvo::CPane* popup =
           FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true))
     popup->RedrawContent(false);
+}
+
+void BrowserWindow::SetUpQuickSearch() {
+  if (FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true) == nullptr)
+    return;
+  auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true));
+  if (field == nullptr)
+    return;
+  field->ChangeEnclosureView(CRectL(0, 3, 0, 0));
+  Tarvo::CFont font = GetPanelItemTextStyle(false).font;
+  font.SetSize(static_cast<int32_t>(std::lround(field->EnclosureView().Height() * 0.625)));
+  field->SetFont(font);
+  // The window's function keys (the workspaces) and the arrows reach the
+  // window while the text cursor stands in the field.
+  field->SetIgnoreFKeys(true);
+  field->SetIgnoreYArrows(true);
 }
 
 void BrowserWindow::UpdateQuickSearchMenu() {

@@ -1,6 +1,7 @@
 //===- application/kelvra/main.cpp - The Kelvra program -------------------===//
 #include <string>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
@@ -25,6 +26,7 @@
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenamePresets.h"
 #include "application/rename/BatchRenamePreview.h"
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/RequestManager.h"
 #include "framework/layout/CExpressView.h"
@@ -113,6 +115,39 @@ void InstallWindowCommands() {
   KelvraUI::SetWindowCommandCalls(calls);
 }
 
+/// The browser's document and thumbnail events reach the scripts' event
+/// handlers, at location "document".
+void InstallScriptEvents() {
+  using KelvraScripting::EventKindName;
+  constexpr int32_t kDocumentLocation = 2;
+  static const auto kindOf = [](const char* event) {
+    for (int32_t kind = 1; EventKindName(kind) != nullptr; ++kind)
+      if (std::string(EventKindName(kind)) == event)
+        return kind;
+    return 0;
+  };
+  KelvraUI::DocumentCalls documents = KelvraUI::GetDocumentCalls();
+  documents.documentEvent = [](void* document, const char* event) {
+    const int32_t kind = kindOf(event);
+    return kind != 0 && document != nullptr &&
+           KelvraScripting::DispatchDocumentEvent(static_cast<KelvraUI::BrowserDocument*>(document),
+                                                  kind, kDocumentLocation, {}, nullptr);
+  };
+  documents.thumbnailEvent = [](const KelvraCore::KelvraNodeRef& node, void* document,
+                                const char* event, const Tarvo::CString& appPath) {
+    const int32_t kind = kindOf(event);
+    if (kind == 0 || !node)
+      return false;
+    KelvraScripting::EventProperties extra;
+    if (!appPath.IsEmpty())
+      extra[Tarvo::CString("appPath")] = appPath;
+    return KelvraScripting::DispatchThumbnailEvent(
+        node, static_cast<KelvraUI::BrowserDocument*>(document), kind, kDocumentLocation, extra,
+        nullptr);
+  };
+  KelvraUI::SetDocumentCalls(documents);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +168,7 @@ int main(int argc, char** argv) {
   InstallWindowCommands();
   KelvraUI::InstallRemotePanelServer();
   KelvraScripting::InstallScriptingHost();
+  InstallScriptEvents();
   KelvraScripting::InstallScriptObjectModel();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);
 }

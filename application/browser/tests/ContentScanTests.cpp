@@ -12,6 +12,7 @@
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/tests/BrowserTestSupport.h"
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/MessageData.h"
 
@@ -247,6 +248,25 @@ TEST_F(ContentScanTest, StoppingTheSearchEndsTheChildrenSubscription) {
   window->SetWatchedNode(KelvraNodeRef());
   EXPECT_TRUE(S(ScanOf(document).activity).empty());
   EXPECT_FALSE(window->GetWatchedNode());
+}
+
+TEST_F(ContentScanTest, TheScriptsHearTheFolderLeftCloseAndTheFolderShownOpen) {
+  const std::string first = Folder("first"), second = Folder("second");
+  BrowserDocument* document = OpenScanned(first);
+  BrowserWindow* window = document->GetWindow();
+  static std::vector<std::string> events;
+  events.clear();
+  DocumentCalls calls = GetDocumentCalls();
+  const DocumentCalls before = calls;
+  calls.thumbnailEvent = [](const KelvraNodeRef& node, void*, const char* event, const CString&) {
+    events.push_back(std::string(event) + " " + S(node->GetName()));
+    return false;
+  };
+  SetDocumentCalls(calls);
+  window->SetWatchedNode(Node(second));
+  window->SetWatchedNode(KelvraNodeRef());
+  SetDocumentCalls(before);
+  EXPECT_EQ(events, (std::vector<std::string>{"close first", "open second", "close second"}));
 }
 
 } // namespace

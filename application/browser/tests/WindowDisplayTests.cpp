@@ -160,7 +160,8 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
   }
   window->SetUltraCompact(false);
 
-  // Every deactivation tells the scripts, at location "document".
+  // Every deactivation and activation tells the scripts, at location
+  // "document".
   static std::vector<std::pair<void*, std::string>> events;
   events.clear();
   DocumentCalls calls = GetDocumentCalls();
@@ -171,9 +172,10 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
   };
   SetDocumentCalls(calls);
   window->DoDeactivate();
-  SetDocumentCalls(before);
-  EXPECT_EQ(events, (std::vector<std::pair<void*, std::string>>{{window->GetDocument(), "deselect"}}));
   window->DoActivate();
+  SetDocumentCalls(before);
+  EXPECT_EQ(events, (std::vector<std::pair<void*, std::string>>{{window->GetDocument(), "deselect"},
+                                                                {window->GetDocument(), "select"}}));
 
   // Floating changes the layer only when it changes.
   window->SetFloating(false);

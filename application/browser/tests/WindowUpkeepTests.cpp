@@ -8,12 +8,14 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "application/browser/CompactFlyout.h"
 #include "application/browser/ExportServices.h"
 #include "application/browser/PBrowserMenuBar.h"
+#include "framework/controls/CEditString.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/DevelopSettingsRequest.h"
 #include "application/shell/PPreferences.h"
@@ -262,6 +264,17 @@ TEST_F(UpkeepTest, ReturnInAnEmptyQuickSearchFieldSearchesNothingAndKeepsTheRece
   GetPreferences()->GetStringArray(C("recentQuickSearches"), recent);
   ASSERT_EQ(recent.size(), 1u);
   EXPECT_EQ(S(recent[0]), "beach");
+}
+
+TEST_F(UpkeepTest, TheQuickSearchFieldLeavesTheFunctionKeysAndUpAndDownToTheWindow) {
+  BrowserWindow* window = OpenWindow();
+  auto* field = dynamic_cast<Tarvo::CEditString*>(
+      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->EditFlags() & Tarvo::CEditString::kIgnoreFKeys) << "Ctrl+F2 picks a workspace";
+  EXPECT_TRUE(field->EditFlags() & Tarvo::CEditString::kIgnoreYArrows);
+  EXPECT_FALSE(field->EditFlags() & Tarvo::CEditString::kIgnoreXArrows);
+  EXPECT_EQ(field->GetFont().GetSize(), std::lround(field->EnclosureView().Height() * 0.625));
 }
 
 } // namespace
