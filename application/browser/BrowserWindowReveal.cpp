@@ -17,6 +17,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/shell/ShellStandIns.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
@@ -102,6 +103,7 @@ void BrowserWindow::Refresh(bool force) {
   } else {
     ReloadContent(false);
   }
+  RefreshFolderRows(*this, force);
 }
 
 void BrowserWindow::ReloadContent(bool reloadChildren) {
@@ -112,6 +114,7 @@ void BrowserWindow::ReloadContent(bool reloadChildren) {
     GetNodeAdapter()->RebuildCells(false);
   } else {
     fWatchedNode->VerifyExternalChanges();
+    ResetClosedFolderRows(*this);
   }
 }
 

@@ -109,4 +109,16 @@ void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane) {
   Record("finish keyword edit");
 }
 
+void RefreshFolderRows(BrowserWindow& window, bool force) {
+  if (Calls().refreshFolderRows)
+    return Calls().refreshFolderRows(window, force);
+  Record(force ? "refresh folders force" : "refresh folders");
+}
+
+void ResetClosedFolderRows(BrowserWindow& window) {
+  if (Calls().resetClosedFolderRows)
+    return Calls().resetClosedFolderRows(window);
+  Record("reset folders");
+}
+
 } // namespace KelvraUI

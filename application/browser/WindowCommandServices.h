@@ -14,6 +14,10 @@
 //                      "details TITLE N".
 //   keyword edit       the Keywords panel's list finishes the rename in
 //                      progress in the pane; "finish keyword edit".
+//   folders rows       the Folders panel's list refreshes its open
+//                      top-level rows ("refresh folders" or "refresh
+//                      folders force") or resets its closed, unselected
+//                      rows ("reset folders").
 //
 // STAND-IN for the entries whose owners are not built yet:
 //
@@ -80,6 +84,11 @@ struct WindowCommandCalls {
       showDetails;
   /// Has the Keywords panel's list in the pane finish an edit in progress.
   std::function<void(BrowserWindow&, Tarvo::CPane& keywordsPane)> finishKeywordEdit;
+  /// The window's Folders list refreshes its open top-level rows.
+  std::function<void(BrowserWindow&, bool force)> refreshFolderRows;
+  /// The window's Folders list resets its closed rows that are not
+  /// selected.
+  std::function<void(BrowserWindow&)> resetClosedFolderRows;
 };
 
 /// The table installed; answers the old one.
@@ -106,6 +115,8 @@ void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node
 void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
                       const std::vector<Tarvo::CString>& rows);
 void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);
+void RefreshFolderRows(BrowserWindow& window, bool force);
+void ResetClosedFolderRows(BrowserWindow& window);
 
 } // namespace KelvraUI
 

@@ -16,6 +16,7 @@
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
+#include "application/panels/FoldersList.h"
 #include "application/panels/KeywordEdits.h"
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
@@ -111,6 +112,14 @@ void InstallWindowCommands() {
     KelvraUI::PKeywordsList* list = keywords != nullptr ? keywords->GetKeywordsList() : nullptr;
     if (list != nullptr && list->IsEditing())
       list->EndEditing(nullptr, false);
+  };
+  calls.refreshFolderRows = [](KelvraUI::BrowserWindow& window, bool force) {
+    if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
+      folders->RefreshOpenRows(force);
+  };
+  calls.resetClosedFolderRows = [](KelvraUI::BrowserWindow& window) {
+    if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
+      folders->ResetClosedRows();
   };
   KelvraUI::SetWindowCommandCalls(calls);
 }

@@ -268,6 +268,34 @@ void FoldersNode::ApplyShowHidden(bool show) {
       row->ApplyShowHidden(show);
 }
 
+void FoldersNode::RefreshOpen(bool force) {
+  if (!IsOpen() || !fNode)
+    return;
+  if (force)
+    fNode->ReloadInfoset(KelvraCore::kChildrenInfoset);
+  KelvraCore::NodeList children;
+  bool complete = false;
+  fNode->GetChildren(&children, &complete, fLink.Handle(), 3, 4);
+  fChildrenComplete = complete;
+  // Rows only come here: folders that went leave through their own notices.
+  for (const NodeRef& child : children)
+    FileChildNode(child, false);
+  for (unsigned long i = 0; i < GetChildCount(); ++i)
+    if (FoldersNode* row = AsFolderRow(GetChildByIndex(i)))
+      row->RefreshOpen(force);
+}
+
+void FoldersNode::ResetClosed() {
+  if (!IsOpen()) {
+    if (!IsSelected())
+      InvalidateChildren();
+    return;
+  }
+  for (unsigned long i = 0; i < GetChildCount(); ++i)
+    if (FoldersNode* row = AsFolderRow(GetChildByIndex(i)))
+      row->ResetClosed();
+}
+
 void FoldersNode::BuildChildren() {
   for (FoldersNode* row : fHidden)
     delete row;
@@ -896,6 +924,25 @@ void FoldersList::ShowHiddenChanged() {
     if (FoldersNode* row = AsFolderRow(root->GetChildByIndex(i)))
       row->ApplyShowHidden(show);
   UpdateSheet(false);
+}
+
+void FoldersList::RefreshOpenRows(bool force) {
+  if (!HasRoot())
+    return;
+  Tarvo::CListSheetRoot* root = GetRoot();
+  for (unsigned long i = 0; i < root->GetChildCount(); ++i)
+    if (FoldersNode* row = AsFolderRow(root->GetChildByIndex(i)))
+      row->RefreshOpen(force);
+  UpdateSheet(false);
+}
+
+void FoldersList::ResetClosedRows() {
+  if (!HasRoot())
+    return;
+  Tarvo::CListSheetRoot* root = GetRoot();
+  for (unsigned long i = 0; i < root->GetChildCount(); ++i)
+    if (FoldersNode* row = AsFolderRow(root->GetChildByIndex(i)))
+      row->ResetClosed();
 }
 
 // Input -------------------------------------------------------------------------------------------

@@ -76,6 +76,13 @@ public:
   /// Moves rows between the two arrays after the window's show-hidden
   /// setting changed, through every open row below.
   void ApplyShowHidden(bool show);
+  /// An open row reads its folder's children again (from the cache, once
+  /// reloaded with force) and files the folders it does not list yet;
+  /// then each open row below.
+  void RefreshOpen(bool force);
+  /// Closed rows that are not selected, here and below, read their
+  /// children again when next opened.
+  void ResetClosed();
 
   // CListSheetNode
   void BuildChildren() override;
@@ -145,6 +152,10 @@ public:
   void RevealPath(const NodeList& path);
   /// The show-hidden setting of the window changed.
   void ShowHiddenChanged();
+  /// Every open top-level row refreshes (above).
+  void RefreshOpenRows(bool force);
+  /// Every closed, unselected row reads its children again when opened.
+  void ResetClosedRows();
   /// Set by a rename task: the next click checks that its row's node still
   /// exists.
   void SetCheckExistenceOnClick(bool on) { fCheckExistence = on; }

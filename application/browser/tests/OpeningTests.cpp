@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/browser/WindowCommandServices.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -505,14 +508,22 @@ TEST_F(OpeningTest, RefreshGoesToTheDeepestFolderLeftAndToTheDesktopWhenNoneIs) 
   document->Open();
   ASSERT_EQ(LeafPath(document), deep);
   stdfs::remove_all(middle);
+  TakeWindowCommandRecords();
   document->GetWindow()->Refresh(true);
   EXPECT_EQ(LeafPath(document), top);
+  // The Folders list's open rows follow, read again.
+  const std::vector<std::string> forced = TakeWindowCommandRecords();
+  EXPECT_NE(std::find(forced.begin(), forced.end(), "refresh folders force"), forced.end());
 
   stdfs::remove_all(top);
   document->GetWindow()->Refresh(false);
   KelvraNodeRef desktop = KelvraNode::GetDesktopNode();
   ASSERT_TRUE(desktop);
   EXPECT_EQ(document->GetLeaf(), desktop);
+  // Without force the closed rows are reset and the open ones refreshed.
+  const std::vector<std::string> plain = TakeWindowCommandRecords();
+  EXPECT_NE(std::find(plain.begin(), plain.end(), "reset folders"), plain.end());
+  EXPECT_NE(std::find(plain.begin(), plain.end(), "refresh folders"), plain.end());
 }
 
 TEST_F(OpeningTest, RevealingALinkShowsItsTargetSelectedInTheTargetsFolder) {

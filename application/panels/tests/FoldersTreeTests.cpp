@@ -185,6 +185,34 @@ TEST_F(FoldersTree, HiddenFoldersWaitAsideAndRowsSortByNameThenUri) {
   EXPECT_EQ(Names(top), (std::vector<std::string>{"A", "b", "c"}));
 }
 
+TEST_F(FoldersTree, AResetLetsClosedUnselectedRowsReadTheirFoldersAgainAndARefreshKeepsOpenRows) {
+  const std::string tree = Folder("reset");
+  for (const char* name : {"a", "b"})
+    Folder(std::string("reset/") + name);
+  BrowserDocument* document = nullptr;
+  FoldersNode* top = TreeRoot(document, tree);
+  FoldersList* list = ListOf(document);
+  ASSERT_NE(top, nullptr);
+  OpenRow(list, top);
+  ASSERT_EQ(Names(top), (std::vector<std::string>{"a", "b"}));
+  auto* a = dynamic_cast<FoldersNode*>(top->GetChildByIndex(0));
+  auto* b = dynamic_cast<FoldersNode*>(top->GetChildByIndex(1));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  a->UpdateChildren();
+  b->UpdateChildren();
+  list->SetSelectedSlot(b, false);
+  list->ResetClosedRows();
+  EXPECT_FALSE(a->ChildrenAreValid()) << "read again when next opened";
+  EXPECT_TRUE(b->ChildrenAreValid()) << "the selected row keeps what it holds";
+  EXPECT_TRUE(top->IsOpen());
+
+  // A refresh keeps the open row and what it lists.
+  list->RefreshOpenRows(false);
+  EXPECT_TRUE(top->IsOpen());
+  EXPECT_EQ(Names(top), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(FoldersTree, RenamingInPlace) {
   const std::string tree = Folder("names");
   Folder("names/x");
