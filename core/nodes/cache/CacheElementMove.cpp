@@ -103,11 +103,12 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
   PersistentStore* store = GetNodeStore(false);
   const bool images = GetImageStore() != nullptr;
   bool writePending = false;
+  bool hadInterest = false;
   {
     CMutexLocker hold(fLock);
     fLive.store(false);
     fSuspended.store(false);
-    fInterest.store(false);
+    hadInterest = fInterest.exchange(false);
     if (fStoreUpdateJob.get()) {
       const uint32_t dirty = fDirtyFlags.load();
       if (dirty & (kDirtyThumbnail | kDirtyPreview | kDirtyFullsize)) {
@@ -129,6 +130,11 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
     for (int32_t kind : {kThumbnailInfoset, kPreviewInfoset, kFullsizeInfoset})
       CancelLoadJobLocked(kind);
   }
+  // The old model lets go of the element it was told of, as it does for an
+  // invalidated one: their holds on each other would otherwise keep both,
+  // with their infosets, for as long as the program runs.
+  if (hadInterest)
+    model->UnregisterInterest(Self());
   // Pending record work reaches the old row before it is renamed.
   if (writePending)
     WriteToStore();
@@ -299,6 +305,10 @@ void CacheElement::ForgetChildren(const CacheElement& carrier, const CString& ol
     while (rows->Next()) {
       CString path;
       rows->GetPath(path);
+      // The child's model lets go of it as well as the relay; the child's
+      // node, whenever it goes, no longer finds it in the relay.
+      if (boost::shared_ptr<CacheElement> child = relay.FindElement(path))
+        child->DropInterest();
       relay.RemoveElement(path);
       KelvraNode::RemoveFromNodeCache(path);
     }

@@ -76,6 +76,11 @@ public:
   BasicResultSetRef GetCachedFoldersUnder(const Tarvo::CString&, const Tarvo::CString&) override {
     return BasicResultSetRef(new FolderRows(folders));
   }
+  std::vector<std::pair<std::string, uint32_t>> childrenWithThumbnails;
+  BasicResultSetRef GetChildrenWithThumbnails(const PersistentRecord&,
+                                              const Tarvo::CString&) override {
+    return BasicResultSetRef(new RowSet(childrenWithThumbnails));
+  }
 
 private:
   bool Note(const std::string& what, const PersistentRecord& e) {
@@ -97,6 +102,28 @@ public:
 
 private:
   std::string fFolder;
+};
+
+/// Keeps the element it is told of until told to let go, as the
+/// file-system model does: the two then hold each other.
+class HoldingModel : public RenamingModel {
+public:
+  HoldingModel(std::string folder, ExtensionHandlerRef handler)
+      : RenamingModel(std::move(folder)), fHandler(std::move(handler)) {}
+  ExtensionHandlerRef GetHandler() override { return fHandler; }
+  void RegisterInterest(const CacheElementRef& element) override {
+    RenamingModel::RegisterInterest(element);
+    held = element;
+  }
+  void UnregisterInterest(const CacheElementRef& element) override {
+    RenamingModel::UnregisterInterest(element);
+    if (!element || element == held)
+      held.reset();
+  }
+  CacheElementRef held;
+
+private:
+  ExtensionHandlerRef fHandler;
 };
 
 class ImageMoves : public FolderImagePaths {
@@ -188,6 +215,47 @@ TEST_F(RenameAndMoveTest, AFailedRenameChangesNothing) {
   EXPECT_TRUE(element->IsLive());
   EXPECT_EQ(element->GetDirtyFlags(), static_cast<uint32_t>(kDirtyRecord));
   EXPECT_TRUE(moves.writes.empty());
+}
+
+// An element and the model that holds it go once their node and the
+// test let go: after a rename of the item itself, and for a stored child of
+// a renamed folder, whose node leaves the relay with the rename.
+TEST_F(RenameAndMoveTest, ARenameLeavesNoElementHeldByItsOldModel) {
+  auto itemModel = boost::make_shared<HoldingModel>("kelvra:fs:file:///a", handler);
+  KelvraNodeRef item = KelvraNode::MakeNodeForElement(C("kelvra:fs:file:///a/b.jpg"), handler, 2,
+                                                     {}, itemModel);
+  ASSERT_TRUE(item);
+  CacheElementRef element = item->GetCacheElement();
+  ASSERT_EQ(itemModel->held, element);
+  element->SetRecordId(4);
+  element->AddContentCapabilities(0x400);
+  KelvraNodeRef renamed = item->Rename(C("c.jpg"), CallbackRef());
+  ASSERT_TRUE(renamed);
+  boost::weak_ptr<CacheElement> old = element;
+  element.reset();
+  item.reset();
+  EXPECT_FALSE(itemModel->held);
+  EXPECT_TRUE(old.expired());
+
+  auto folderModel = boost::make_shared<HoldingModel>("kelvra:fs:file:///a", handler);
+  auto childModel = boost::make_shared<HoldingModel>("kelvra:fs:file:///a/x", handler);
+  KelvraNodeRef folder =
+      KelvraNode::MakeNodeForElement(C("kelvra:fs:file:///a/x"), handler, 2, {}, folderModel);
+  KelvraNodeRef child = KelvraNode::MakeNodeForElement(C("kelvra:fs:file:///a/x/c.jpg"), handler,
+                                                      2, {}, childModel);
+  ASSERT_TRUE(folder && child);
+  folder->GetCacheElement()->SetRecordId(5);
+  folder->GetCacheElement()->AddDescriptors(kDescContainer);
+  moves.childrenWithThumbnails = {{"kelvra:fs:file:///a/x/c.jpg", 9}};
+  // The test handler canonicalises no folder URI, so no new node comes back.
+  folder->Rename(C("y"), CallbackRef());
+  EXPECT_EQ(KelvraNode::FindNode(C("kelvra:fs:file:///a/x/c.jpg")), nullptr);
+  boost::weak_ptr<CacheElement> oldChild = child->GetCacheElement();
+  child.reset();
+  folder.reset();
+  EXPECT_FALSE(childModel->held);
+  EXPECT_FALSE(folderModel->held);
+  EXPECT_TRUE(oldChild.expired());
 }
 
 TEST_F(RenameAndMoveTest, AFolderTakesItsStoredDescendantsAlong) {

@@ -385,9 +385,11 @@ TEST_F(PublishTest, AStopListsTheRestWithoutWorkAndEndsSucceeded) {
   given.rendered = Image(20, 10);
   boost::shared_ptr<PublishOperator> running;
   std::atomic<bool> stopped{false};
+  // Joined at the end: the stop goes on after the halt the run waits for.
+  std::thread stopper;
   given.onRender = [&] {
     if (!stopped.exchange(true))
-      std::thread([&] { running->Stop(); }).detach();
+      stopper = std::thread([op = running] { op->Stop(); });
     while (!KelvraCommon::GlobalHaltSignal::fHalted.load())
       std::this_thread::yield();
   };
@@ -406,6 +408,8 @@ TEST_F(PublishTest, AStopListsTheRestWithoutWorkAndEndsSucceeded) {
   EXPECT_LE(running->GetPercentageComplete(), 0.5);
   EXPECT_TRUE(KelvraCommon::GlobalHaltSignal::fHalted.load());
   EXPECT_EQ(given.renders.load(), 1);
+  if (stopper.joinable())
+    stopper.join();
 }
 
 TEST(PublishOptionsXml, ElementsAtAnyDepthWithTheirTypes) {
