@@ -38,16 +38,6 @@ CString Localized(const char* key) {
   return text.ConvertZString();
 }
 
-// Frees a tree whose nodes hold each other: every top-level subtree is
-// taken apart.
-void TakeApart(const KeywordNodeRef& root) {
-  if (!root || !root->HasChildren())
-    return;
-  const KeywordNodeList top = root->Children();
-  for (const KeywordNodeRef& node : top)
-    root->RemoveChild(node);
-}
-
 bool IsTrue(const char* value) {
   static const char kTrue[] = "true";
   for (std::size_t i = 0; i < 4; ++i) {
@@ -369,7 +359,7 @@ KeywordNodeRef ParseKeywordSetXmlBytes(const std::string& bytes, const KeywordNo
   if (status != 1) {
     // Sets still open hold the root; let them go.
     for (const KeywordNodeRef& node : state.stack)
-      TakeApart(node);
+      TakeApartKeywordTree(node);
     throw std::runtime_error("Error: An error occurred while parsing the Keyword XML");
   }
   root->SortOwnChildren();
@@ -426,7 +416,7 @@ KeywordNodeRef LoadKeywordsFromDisk() {
         throw std::runtime_error("unreadable");
       return ParseKeywordSetXmlBytes(bytes, root);
     } catch (...) {
-      TakeApart(root);
+      TakeApartKeywordTree(root);
       gBadFileFound = true;
     }
   }
@@ -478,7 +468,7 @@ bool ImportKeywordsText(const std::string& path, bool replace) {
   if (replace) {
     KeywordNodeRef old = HasKeywordRoot() ? GetKeywordRoot() : KeywordNodeRef();
     SetKeywordRoot(FreshRoot(true));
-    TakeApart(old);
+    TakeApartKeywordTree(old);
   }
   GetKeywordRoot()->ReadText(CString::FromUTF8(bytes));
   return true;

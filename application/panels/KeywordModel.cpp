@@ -16,7 +16,13 @@ using Tarvo::CString;
 
 namespace {
 
-KeywordNodeRef gRoot;
+/// The tree's one owner, which takes it apart when the program ends.
+struct KeywordTree {
+  KeywordNodeRef root;
+  ~KeywordTree() { TakeApartKeywordTree(root); }
+};
+KeywordTree gTree;
+KeywordNodeRef& gRoot = gTree.root;
 bool gChanged = false;
 std::vector<Tarvo::CMessenger*> gListeners;
 
@@ -102,6 +108,14 @@ void BaseKeywordNode::RemoveChild(const KeywordNodeRef& childRef) {
     pending.insert(pending.end(), grandchildren.begin(), grandchildren.end());
   }
   std::erase_if(*children, [&](const KeywordNodeRef& entry) { return entry == child; });
+}
+
+void TakeApartKeywordTree(const KeywordNodeRef& root) {
+  if (!root || !root->HasChildren())
+    return;
+  const KeywordNodeList top = root->Children();
+  for (const KeywordNodeRef& node : top)
+    root->RemoveChild(node);
 }
 
 void BaseKeywordNode::SortOwnChildren() {
@@ -203,12 +217,7 @@ bool KeywordsNeedSaving() { return gChanged; }
 void SetKeywordsNeedSaving(bool changed) { gChanged = changed; }
 
 void ForgetKeywordRoot() {
-  if (gRoot && gRoot->HasChildren()) {
-    // Take the whole tree apart so that its nodes are freed.
-    const KeywordNodeList top = gRoot->Children();
-    for (const KeywordNodeRef& node : top)
-      gRoot->RemoveChild(node);
-  }
+  TakeApartKeywordTree(gRoot);
   gRoot = KeywordNodeRef();
   gChanged = false;
   ForgetKeywordFileState();

@@ -98,6 +98,9 @@ KeywordNodeRef CreateKeywordNode(const Tarvo::CString& name, bool persistent,
 bool KeywordNodeLess(const KeywordNodeRef& a, const KeywordNodeRef& b);
 /// Byte for byte with A to Z folded to lower case.
 bool KeywordNodeSameName(const Tarvo::CString& a, const Tarvo::CString& b);
+/// Frees a tree whose nodes hold each other: every top-level subtree is
+/// taken apart.
+void TakeApartKeywordTree(const KeywordNodeRef& root);
 /// The localised name of the set that holds keywords found in files.
 Tarvo::CString OtherKeywordsName();
 bool IsOtherKeywordsName(const Tarvo::CString& name);

@@ -77,12 +77,14 @@ ExtensionModelRef AddChild(const CacheElementRef& folder, const CString& uri,
   if (gChildrenToCache.load())
     return folder->AddChild(uri, model, type, recordId);
   CacheElementRef element;
-  std::vector<ExtensionModelRef> dropped;
+  std::vector<AddedChild> dropped;
   struct Ender {
-    std::vector<ExtensionModelRef>& models;
+    std::vector<AddedChild>& children;
     ~Ender() {
-      for (const auto& model : models)
-        model->Terminate();
+      for (const AddedChild& child : children) {
+        child.model->UnregisterInterest(child.element);
+        child.model->Terminate();
+      }
     }
   } ender{dropped};
   {
@@ -93,9 +95,7 @@ ExtensionModelRef AddChild(const CacheElementRef& folder, const CString& uri,
     // same owner; an expired record has another.
     if (entry.folder.owner_before(folder) || folder.owner_before(entry.folder)) {
       entry.folder = folder;
-      for (const AddedChild& child : entry.children)
-        dropped.push_back(child.model);
-      entry.children.clear();
+      dropped.swap(entry.children);
       entry.byUri.RemoveAllKeepingStorage();
     }
     if (auto* known = entry.byUri.Find(uri))
@@ -128,10 +128,14 @@ void ClearAddedChildren() {
     std::lock_guard<std::mutex> hold(added.lock);
     dropped.swap(added.byFolder);
   }
-  // A child's model and element hold each other until the model ends.
+  // A child's model and element hold each other until the model lets go:
+  // told to, as the element's node would tell it, not left to its end,
+  // which some models take for no more than stopping their work.
   for (auto& [folder, entry] : dropped)
-    for (const AddedChild& child : entry.children)
+    for (const AddedChild& child : entry.children) {
+      child.model->UnregisterInterest(child.element);
       child.model->Terminate();
+    }
 }
 
 void SetNodeAccess(const NodeAccess& access) {

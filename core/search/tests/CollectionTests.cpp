@@ -165,7 +165,7 @@ TEST_F(CollectionTest, AnEmptyFileIsAnEmptyCollectionAndMembersSurviveTheirFile)
   auto model = Collection(path);
   ASSERT_TRUE(model);
   auto element = InterestedElement(handler, C(UriOf(path)), model);
-  model->RegisterInterest(element);
+  ModelInterest interest(model, element);
   model->StopThread(true);  // paused: listed here on this thread
   model->RefreshChildren(element, 2);
   EXPECT_EQ(element->GetChildrenInfoset()->GetStatus(), kStatusInProgress);
@@ -275,7 +275,7 @@ TEST_F(CollectionTest, ListingFindsMembersAndNotesTheMissingOnes) {
   model->AddMember(C(here));
   model->AddMember(C(gone));
   auto element = InterestedElement(handler, C(UriOf(path)), model);
-  model->RegisterInterest(element);
+  ModelInterest interest(model, element);
   ArbitraryCollectionThread lister(model.get());
   model->ListMembers(lister);
   ASSERT_EQ(GetAddedChildren(element).size(), 1u);
@@ -299,7 +299,7 @@ TEST_F(CollectionTest, TheMemberThreadStopsForPausesAndListsAgainOnResume) {
   for (int i = 0; i < 60; ++i)
     model->AddMember(C(FsUri(files.Touch("f" + std::to_string(i) + ".jpg"))));
   auto element = InterestedElement(handler, C(UriOf(path)), model);
-  model->RegisterInterest(element);
+  ModelInterest interest(model, element);
   model->RefreshChildren(element, 2);
   // Paused while it may still be listing; members change meanwhile.
   model->StopThread(true);

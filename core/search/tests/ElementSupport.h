@@ -1,7 +1,8 @@
 //===- core/search/tests/ElementSupport.h ---------------------------------===//
 //
 // Cache elements for the models under test (an element takes status
-// records only while someone is interested in it), and whole files read.
+// records only while someone is interested in it), a model's interest in
+// one for the length of a scope, and whole files read.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SEARCH_TESTS_ELEMENTSUPPORT_H
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/cache/CacheElement.h"
 
@@ -22,6 +24,25 @@ inline CacheElementRef InterestedElement(const ExtensionHandlerRef& handler, con
   element->SetInterest(true);
   return element;
 }
+
+/// The model told of the element, as the element tells it, and told to let
+/// go when the scope ends, as a node going away makes the element do: a
+/// model keeps the element it serves, so the two would otherwise keep each
+/// other.
+class ModelInterest {
+public:
+  ModelInterest(ExtensionModelRef model, CacheElementRef element)
+      : fModel(std::move(model)), fElement(std::move(element)) {
+    fModel->RegisterInterest(fElement);
+  }
+  ~ModelInterest() { fModel->UnregisterInterest(fElement); }
+  ModelInterest(const ModelInterest&) = delete;
+  ModelInterest& operator=(const ModelInterest&) = delete;
+
+private:
+  ExtensionModelRef fModel;
+  CacheElementRef fElement;
+};
 
 /// The whole file's bytes; empty when it cannot be read.
 inline std::string ReadWhole(const std::string& path) {

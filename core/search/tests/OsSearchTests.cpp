@@ -53,6 +53,7 @@ TEST(OsSearchTest, WithoutAnIndexTheQuickSearchSearchesTheStore) {
   EXPECT_TRUE(model->ExpandsRecursively());
   // What the node shows of its search stays the quick search.
   EXPECT_TRUE(model->GetSearch().conditionList.empty());
+  model->UnregisterInterest(element);
   element.reset();
   model.reset();
   UnregisterFileSystemExtension();
@@ -83,6 +84,7 @@ TEST(OsSearchTest, FilesInsideTheCacheFolderAreNeverResults) {
   thread.Stop();
   EXPECT_FALSE(thread.AddResults(found));  // stopped: nothing more
   ClearAddedChildren();
+  model->UnregisterInterest(element);
   element.reset();
   model.reset();
   UnregisterFileSystemExtension();

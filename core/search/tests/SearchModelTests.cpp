@@ -164,13 +164,15 @@ TEST_F(SearchModelTest, TheSortKeyIsTheCrcOfTheUriAfterItsFirstAmpersand) {
   EXPECT_FALSE(model->SetUserSortOrder(C("a")));  // no node yet
   auto element = InterestedElement(FileSystemExtension::Instance(),
                                       C("kelvra:special:querySession=1&target=t&q"), model);
-  model->RegisterInterest(element);
+  ModelInterest interest(model, element);
   auto twin = Model(NameContains("x"));
-  twin->RegisterInterest(InterestedElement(FileSystemExtension::Instance(),
-                                              C("kelvra:special:querySession=2&target=t&q"), twin));
+  ModelInterest twinInterest(
+      twin, InterestedElement(FileSystemExtension::Instance(),
+                              C("kelvra:special:querySession=2&target=t&q"), twin));
   auto other = Model(NameContains("x"));
-  other->RegisterInterest(InterestedElement(FileSystemExtension::Instance(),
-                                               C("kelvra:special:querySession=3&target=u&q"), other));
+  ModelInterest otherInterest(
+      other, InterestedElement(FileSystemExtension::Instance(),
+                               C("kelvra:special:querySession=3&target=u&q"), other));
   ASSERT_TRUE(model->SetUserSortOrder(C("first")));
   ASSERT_TRUE(twin->GetUserSortOrder(order));  // same target and query: one order
   EXPECT_EQ(S(order), "first");
@@ -192,7 +194,7 @@ TEST_F(SearchModelTest, TheSortKeyIsTheCrcOfTheUriAfterItsFirstAmpersand) {
 TEST_F(SearchModelTest, ChangedFilesAreLeftOutAndAHaltKeepsTheRestPending) {
   auto model = Model(NameContains("jpg"));
   auto element = InterestedElement(FileSystemExtension::Instance(), C("kelvra:special:querySession=1"), model);
-  model->RegisterInterest(element);
+  ModelInterest interest(model, element);
   std::vector<PendingResult> rows;
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
     rows.push_back(RowFor(folder.Touch("Trip/" + std::string(name))));
@@ -219,7 +221,7 @@ TEST_F(SearchModelTest, ChangedFilesAreLeftOutAndAHaltKeepsTheRestPending) {
 TEST_F(SearchModelTest, ACancelStopsPublishingOnAnotherThread) {
   auto model = Model(NameContains("jpg"));
   auto element = InterestedElement(FileSystemExtension::Instance(), C("kelvra:special:querySession=1"), model);
-  model->RegisterInterest(element);
+  ModelInterest interest(model, element);
   std::vector<PendingResult> rows;
   for (int i = 0; i < 200; ++i)
     rows.push_back(RowFor(folder.Touch("Trip/" + std::to_string(i) + ".jpg")));
@@ -235,7 +237,7 @@ TEST_F(SearchModelTest, ACancelStopsPublishingOnAnotherThread) {
 TEST_F(SearchModelTest, AChildrenRequestStartsOneSearchAndTheNodeAnswersTheRest) {
   auto model = Model(NameContains("x"));
   auto element = InterestedElement(FileSystemExtension::Instance(), C("kelvra:special:querySession=1"), model);
-  model->RegisterInterest(element);
+  ModelInterest interest(model, element);
   model->RefreshInfoset(element, 6, CString(), CString(), 2, 4, 0, 0);
   if (GetSqlStore(false)) {
     EXPECT_EQ(element->GetChildrenInfoset()->GetStatus(), kStatusInProgress);
