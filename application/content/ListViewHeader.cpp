@@ -983,8 +983,10 @@ void HeaderCellMenu::Rebuild() {
   }
   AddHeaderMenuItem(*this, "$$$/Kelvra/Menu/HeaderCellMenu/CloseColumn=Close Column", "CloseColumn",
                     other, true);
-  auto* insert = new Tarvo::CMenu(HeaderLocalized("$$$/Kelvra/Menu/InsertColumn/Title=Insert Column"),
-                                  Tarvo::CMenuID("submenu/InsertColumn"), Tarvo::CItemFlags(0));
+  fInsertMenu = std::make_unique<Tarvo::CMenu>(
+      HeaderLocalized("$$$/Kelvra/Menu/InsertColumn/Title=Insert Column"),
+      Tarvo::CMenuID("submenu/InsertColumn"), Tarvo::CItemFlags(0));
+  Tarvo::CMenu* insert = fInsertMenu.get();
   for (const SortCriterion& c : criteria) {
     const CString title = header.GetColumnTitle(c.key);
     const Tarvo::CItemID id = FieldItemID("HeaderCellMenuCmndId", "HeaderCellSubMenuAttrib", title);

@@ -60,6 +60,9 @@ public:
 private:
   HeaderCell& fCell;
   std::vector<std::pair<Tarvo::CObjID, Tarvo::CString>> fFields, fInserts;
+  /// The Insert Column submenu, which its item does not own; made again
+  /// with each rebuild.
+  std::unique_ptr<Tarvo::CMenu> fInsertMenu;
 };
 
 /// The header's menu outside the columns: an Insert Column label, one item

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/MenuElements.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "framework/menus/CMenuItem.h"
@@ -53,10 +54,11 @@ PMetadataMenu::PMetadataMenu()
           kCreateTemplate);
   auto* edit = new Tarvo::CMenu(CString("<none>"), Tarvo::CMenuID("submenu/EditMetadata"),
                                 Tarvo::CItemFlags(16));
-  Append(new Tarvo::CSubMenuItem(CString("$$$/Kelvra/Menu/Tools/EditMetaTemplate=Edit Metadata "
-                                         "Template"),
-                                 edit, Tarvo::CItemID("item/EditMetadataTemplate"),
-                                 Tarvo::CItemFlags(kEnabledMenuItem)));
+  // The item owns the submenu.
+  Append(new PSubMenuItem(CString("$$$/Kelvra/Menu/Tools/EditMetaTemplate=Edit Metadata "
+                                  "Template"),
+                          edit, Tarvo::CItemID("item/EditMetadataTemplate"),
+                          Tarvo::CItemFlags(kEnabledMenuItem)));
 }
 
 unsigned long PMetadataMenu::UpdateAt(Tarvo::CMessenger& receiver, Tarvo::CMenu* menu,
