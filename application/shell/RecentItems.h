@@ -73,8 +73,9 @@ Tarvo::CString GetApplicationDisplayName(const Tarvo::CString& application);
 /// Rebuilds an Open Recent menu: the "MRUCount" newest files grouped under
 /// their applications, then Clear Menu.
 void BuildOpenRecentMenu(Tarvo::CGroupItem& group);
-/// Rebuilds a Reveal Recent menu: one submenu per application; answers the
-/// number of items read.
+/// Rebuilds a Reveal Recent menu: one submenu per application, each also
+/// put in submenus, which the caller owns; answers the number of items
+/// read.
 int32_t BuildRevealRecentMenu(Tarvo::CGroupItem& group, std::vector<Tarvo::CMenu*>& submenus);
 /// Hands the recent-items nodes these lists (read on the main thread) and
 /// the "MRUCount" limit of their folder list.

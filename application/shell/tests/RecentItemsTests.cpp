@@ -151,6 +151,10 @@ TEST_F(RecentFiles, RevealRecentHasOneSubmenuPerKnownProgram) {
   EXPECT_EQ(Lines(menu), (std::vector<std::string>{"Reveal All Recent Files", "-", "Tovik Vector"}));
   ASSERT_EQ(submenus.size(), 1u);
   EXPECT_EQ(Lines(*submenus[0]), (std::vector<std::string>{"Recent Tovik Vector Files", "-", "v1.doc"}));
+  // The caller's submenus go after the items that show them.
+  menu.DisposeAll();
+  for (Tarvo::CMenu* submenu : submenus)
+    delete submenu;
 }
 
 std::vector<CString> Strings(std::initializer_list<const char*> texts) {
