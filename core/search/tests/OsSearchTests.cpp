@@ -53,6 +53,8 @@ TEST(OsSearchTest, WithoutAnIndexTheQuickSearchSearchesTheStore) {
   EXPECT_TRUE(model->ExpandsRecursively());
   // What the node shows of its search stays the quick search.
   EXPECT_TRUE(model->GetSearch().conditionList.empty());
+  // No controller runs the store search: cancelled, it lets go of its job.
+  model->CancelRefresh(element, 6, CString(), CString());
   model->UnregisterInterest(element);
   element.reset();
   model.reset();

@@ -256,6 +256,9 @@ TEST_F(SearchModelTest, AChildrenRequestStartsOneSearchAndTheNodeAnswersTheRest)
   model->RefreshInfoset(element, 1, CString(), CString(), 2, 4, 0, 0);
   EXPECT_EQ(element->GetImmediateDescriptors(), 16388u);
   EXPECT_EQ(S(element->GetName()), "Search Results: Trip");
+  // No controller runs the search here: cancelled, it lets go of the job,
+  // which holds the model.
+  model->CancelRefresh(element, 6, CString(), CString());
 }
 
 } // namespace
