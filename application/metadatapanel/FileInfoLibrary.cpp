@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "application/shell/ShellLibraries.h"
+#include "core/operators/files/PublishOperator.h"
 #include "platform/fs/PlatFS.h"
-#include "platform/sys/FourCC.h"
 
 namespace KelvraUI {
 namespace {
@@ -148,15 +148,6 @@ void DefaultFileInfoDialogInitRecord_Internal(FileInfoDialogRecord& record) {
   gLibrary->DefaultDialogInitRecord(record);
 }
 
-std::string MetadataTemplatesFolder() {
-  plat::fs::Ref data;
-  if (plat::fs::FindFolder(plat::fs::kUserDomain, plat::FourCC("asup"), true, data) != 0 ||
-      data.IsNull())
-    return {};
-  const std::string folder = data.path + "/Tovik/XMP/Metadata Templates";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  return std::filesystem::is_directory(folder, error) ? folder : std::string();
-}
+std::string MetadataTemplatesFolder() { return KelvraCore::GetMetadataTemplatesFolder(); }
 
 } // namespace KelvraUI

@@ -96,9 +96,10 @@ int32_t FileInfoDeletePreset(const Tarvo::CString& name);
 int32_t FileInfoAddPreset(const Tarvo::CString& name, const Tarvo::CString& packet);
 void DefaultFileInfoDialogInitRecord_Internal(FileInfoDialogRecord& record);
 
-/// STAND-IN for the operators' GetMetadataTemplatesFolder (not built yet):
-/// "$XDG_DATA_HOME/Tovik/XMP/Metadata Templates", made when missing; ""
-/// when it cannot be made.
+/// The metadata templates folder the operators read
+/// (KelvraCore::GetMetadataTemplatesFolder): "$XDG_DATA_HOME/Tovik/XMP/
+/// Metadata Templates", made (0700) when missing; "" when it cannot be
+/// made.
 std::string MetadataTemplatesFolder();
 
 } // namespace KelvraUI
