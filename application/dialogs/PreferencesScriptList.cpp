@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "application/content/Draw2DContext.h"
+#include "application/dialogs/PreferencePanels.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "common/ZFileSpec.h"
@@ -31,16 +32,15 @@ constexpr char kDisabledKey[] = "DisabledScripts";
 constexpr char kPermittedKey[] = "PermittedStartupScripts";
 constexpr int32_t kDisabledEvent = 22;
 constexpr int32_t kEnabledEvent = 23;
-constexpr int32_t kPrefsLocation = 4;
 constexpr int32_t kLabelHeight = 20;
 constexpr int32_t kDescriptionIndent = 41;
 
 PreferencesScriptList* gCurrent = nullptr;
 
+/// Through the dialog's own event dispatch, so the scripts get the open
+/// preferences dialog's object with the event, at the dialog's location.
 void DispatchScriptListEvent(int32_t kind, const CString& scriptName) {
-  KelvraScripting::EventProperties extra;
-  extra[CString("scriptName")] = scriptName;
-  KelvraScripting::DispatchEvent(nullptr, nullptr, kind, kPrefsLocation, extra, nullptr);
+  DispatchPreferencesEvent(kind, {{CString("scriptName"), scriptName}});
 }
 
 PreferenceScriptEventSink gSink = &DispatchScriptListEvent;

@@ -88,9 +88,9 @@ private:
 std::vector<std::string> ListPreferenceScripts(const std::string& folder, bool shared);
 
 /// The sink of the list's script events (kind 22 "disabled" or 23
-/// "enabled", location 4 "prefs"); the scripting host's dispatch unless
-/// tests give their own. STAND-IN: the event carries no preferences-dialog
-/// object until the dialog's script object exists.
+/// "enabled", location 4 "prefs"); the preferences dialog's event dispatch
+/// (DispatchPreferencesEvent, which hands the scripts the open dialog's
+/// object) unless tests give their own.
 using PreferenceScriptEventSink = void (*)(int32_t kind, const Tarvo::CString& scriptName);
 PreferenceScriptEventSink SetPreferenceScriptEventSink(PreferenceScriptEventSink sink);
 

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "application/dialogs/InputDialog.h"
+#include "application/dialogs/PreferencePanels.h"
 #include "application/dialogs/PreferencesScriptList.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/PPreferences.h"
@@ -168,6 +169,27 @@ TEST_F(ScriptList, TogglesWriteOnceAndDisableAllGoesRowByRow) {
   EXPECT_TRUE(Stored("DisabledScripts").empty());
   EXPECT_EQ(gEvents.size(), 3u);
   EXPECT_EQ(gEvents.front().first, 23);
+}
+
+std::vector<std::pair<int32_t, std::string>> gDialogEvents;
+void RecordDialogEvent(int32_t kind, const std::map<CString, CString>& extra) {
+  const auto name = extra.find(CString("scriptName"));
+  gDialogEvents.emplace_back(kind, name != extra.end() ? S(name->second) : std::string("?"));
+}
+
+TEST_F(ScriptList, WithoutASinkOfItsOwnTheListsEventsGoThroughThePreferencesDialogsDispatch) {
+  if (IsSkipped())
+    return;
+  Script(2, "a.jsx");
+  SetPreferenceScriptEventSink(nullptr); // the program's own
+  const PreferencesEventSink previous = SetPreferencesEventSink(&RecordDialogEvent);
+  gDialogEvents.clear();
+  PreferencesScriptList* list = Make();
+  ASSERT_NE(list, nullptr);
+  list->DisableAll();
+  list->EnableAll();
+  SetPreferencesEventSink(previous);
+  EXPECT_EQ(gDialogEvents, (std::vector<std::pair<int32_t, std::string>>{{22, "a"}, {23, "a"}}));
 }
 
 } // namespace
