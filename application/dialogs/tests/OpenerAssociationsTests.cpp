@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +187,15 @@ protected:
       return;
     defaultPath = DefaultOpenerAssociationsPath();
     std::filesystem::create_directories(std::filesystem::path(defaultPath).parent_path());
+    // The default file lies beside the program, shared by every test
+    // process: one test at a time uses it, and the shipped file is put
+    // back afterwards.
+    lockFd = ::open((defaultPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lockFd, 0);
+    ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+    hadShipped = std::filesystem::exists(defaultPath);
+    if (hadShipped)
+      shipped = Slurp(defaultPath);
     std::ofstream(defaultPath, std::ios::trunc)
         << OpenerAssociationsText({Item("JPEG", "jpg jpeg"), Item("TIFF", "tif tiff"), Item("PDF", "pdf")});
     InputDialog::GetBuilder();
@@ -193,8 +204,13 @@ protected:
   void TearDown() override {
     if (!IsSkipped()) {
       host.reset();
-      std::filesystem::remove(defaultPath);
+      if (hadShipped)
+        std::ofstream(defaultPath, std::ios::trunc) << shipped;
+      else
+        std::filesystem::remove(defaultPath);
     }
+    if (lockFd >= 0)
+      ::close(lockFd); // lets the next test process have the file
     OpenerFiles::TearDown();
   }
   std::unique_ptr<PPreferencesOpenersList> Panel() {
@@ -212,6 +228,9 @@ protected:
     return GetPreferences()->GetBool(CString("TK1CDA1"), merged) && merged;
   }
   std::string defaultPath;
+  int lockFd = -1;
+  bool hadShipped = false;
+  std::string shipped;
   std::unique_ptr<Tarvo::CWindow> host;
 };
 
