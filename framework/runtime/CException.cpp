@@ -3,15 +3,14 @@
 
 #include "framework/text/CString.h"
 #include "platform/mem/PlatMem.h"
+#include "platform/res/PlatRes.h"
 #include "platform/rgn/PlatRgn.h"
 
 namespace Tarvo {
 
 namespace {
 
-// STAND-IN: the Resource Manager is not built yet, so no call has left an
-// error behind; its module answers here once it exists.
-int16_t ResError() { return 0; }
+int16_t ResError() { return plat::res::ResError(); }
 int16_t ExceptionQDError() { return plat::QDError(); }
 
 struct CodeText {

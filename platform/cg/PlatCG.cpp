@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -274,6 +275,28 @@ void Context::BeginPath() { fImpl->path = QPainterPath(); }
 void Context::MoveToPoint(float x, float y) { fImpl->path.moveTo(fImpl->Device(x, y)); }
 void Context::AddLineToPoint(float x, float y) { fImpl->path.lineTo(fImpl->Device(x, y)); }
 void Context::ClosePath() { fImpl->path.closeSubpath(); }
+
+void Context::AddCurveToPoint(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+  Impl& d = *fImpl;
+  if (d.path.elementCount() == 0)
+    d.path.moveTo(d.Device(c1x, c1y));
+  d.path.cubicTo(d.Device(c1x, c1y), d.Device(c2x, c2y), d.Device(x, y));
+}
+
+std::vector<Context::PathElement> Context::PathElements() const {
+  const QPainterPath user = fImpl->UserPath();
+  std::vector<PathElement> out;
+  out.reserve(static_cast<size_t>(user.elementCount()));
+  for (int i = 0; i < user.elementCount(); ++i) {
+    const QPainterPath::Element e = user.elementAt(i);
+    const int32_t kind = e.type == QPainterPath::MoveToElement    ? 0
+                         : e.type == QPainterPath::LineToElement  ? 1
+                         : e.type == QPainterPath::CurveToElement ? 2
+                                                                  : 3;
+    out.push_back({kind, static_cast<float>(e.x), static_cast<float>(e.y)});
+  }
+  return out;
+}
 bool Context::IsPathEmpty() const { return fImpl->path.elementCount() == 0; }
 
 void Context::AddRect(const CGRect& r) {
@@ -486,6 +509,27 @@ bool TextDimensions(const Font& font, const std::string& utf8, int32_t wrapWidth
   }
   *width = static_cast<int32_t>(std::ceil(w));
   *height = static_cast<int32_t>(std::ceil(h));
+  return true;
+}
+
+bool HasFontFamily(const std::string& family) {
+  if (!HaveFontEngine() || family.empty())
+    return false;
+  const QString wanted = FromUTF8(family);
+  for (const QString& known : QFontDatabase::families())
+    if (known.compare(wanted, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+bool FontMetrics(const Font& font, float* ascent, float* descent, float* leading) {
+  *ascent = *descent = *leading = 0;
+  if (!HaveFontEngine())
+    return false;
+  const QFontMetricsF metrics(MakeFont(font));
+  *ascent = static_cast<float>(metrics.ascent());
+  *descent = static_cast<float>(metrics.descent());
+  *leading = static_cast<float>(metrics.leading());
   return true;
 }
 

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/port/PlatPort.h"
 
@@ -154,8 +155,20 @@ public:
   /// screen when clockwise), joined to the path by a line.
   void AddArc(float x, float y, float radius, float start, float end, bool clockwise);
   void AddRect(const CGRect& r);
+  /// A cubic Bezier segment from the current point through the control
+  /// points (c1x, c1y) and (c2x, c2y) to (x, y).
+  void AddCurveToPoint(float c1x, float c1y, float c2x, float c2y, float x, float y);
   void ClosePath();
   bool IsPathEmpty() const;
+  /// The current path's elements in user space, for checking what was
+  /// built: kind 0 move, 1 line, 2 curve (then two more points follow,
+  /// kind 3 each: the second control point and the end).
+  struct PathElement {
+    int32_t kind;
+    float x;
+    float y;
+  };
+  std::vector<PathElement> PathElements() const;
   /// Fill or stroke the current path, then empty it.
   void FillPath();
   void StrokePath();
@@ -192,6 +205,12 @@ private:
 /// engine.
 bool TextDimensions(const Font& font, const std::string& utf8, int32_t wrapWidth, int32_t* width,
                     int32_t* height);
+
+/// Whether the font engine has a family of that name (any letter case).
+bool HasFontFamily(const std::string& family);
+/// Ascent, descent and leading of the font in pixels; false (all 0)
+/// without a font engine.
+bool FontMetrics(const Font& font, float* ascent, float* descent, float* leading);
 
 } // namespace plat::cg
 

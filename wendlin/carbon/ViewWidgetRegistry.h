@@ -51,10 +51,9 @@ private:
   int32_t fNextHandlerStatus = plat::eventNotHandledErr;
 };
 
-/// The host's routine for events no widget handled: true when it took the
-/// event (status then stands).
-/// STAND-IN for the host record's callback for unhandled native events,
-/// which the platform Wendlin object installs from the host.
+/// The host's routine for events no widget handled (its callback word 10,
+/// which the platform Wendlin object installs): true when it took the event
+/// (status then stands).
 using HostEventFallback = bool (*)(plat::EventHandlerCallRef call, plat::EventRef event, void* view, void* userData,
                                    int32_t& status);
 

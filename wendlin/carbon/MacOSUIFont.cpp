@@ -1,0 +1,85 @@
+//===- wendlin/carbon/MacOSUIFont.cpp - Script fonts in real fonts --------===//
+
+#include "wendlin/carbon/MacOSUIFont.h"
+
+#include <cmath>
+
+#include "platform/text/PlatFont.h"
+#include "wendlin/element/ElementBase.h"
+#include "wendlin/support/RuntimeError.h"
+#include "wendlin/support/ValueRoutines.h"
+
+namespace Wendlin {
+
+MacOSUIFont::MacOSUIFont(const NbCore::Array& arguments) {
+  construct(arguments);
+  try {
+    findNativeFont();
+  } catch (const RuntimeError& e) {
+    const int32_t code = e.getCode();
+    if ((code != kErrInvalidFontName && code != kErrInvalidFontStyle) || !useSubstitute()) {
+      throw;
+    }
+    findNativeFont();
+  }
+}
+
+void MacOSUIFont::findNativeFont() {
+  const int32_t style = getStyle();
+  fQDStyle = int16_t(((style & kFontBold) ? 1 : 0) | ((style & kFontItalic) ? 2 : 0));
+  const std::string family = getFamily().encode();
+  if (!plat::cg::HasFontFamily(family)) {
+    throw RuntimeError(kErrInvalidFontName, NbCore::Variant(getFamily()));
+  }
+  fFamilyId = plat::FMGetFontFamilyFromName(family);
+  const double rounded = std::trunc(getSize() + 0.5);
+  fPointSize = int16_t(rounded < 1 ? 1 : rounded > 32767 ? 32767 : rounded);
+  fControlFontStyle = ControlFontStyle();
+  fControlFontStyle.flags = 7;
+  fControlFontStyle.font = fFamilyId;
+  fControlFontStyle.size = fPointSize;
+  fControlFontStyle.style = fQDStyle;
+  fNative = plat::cg::Font{family, fPointSize, fQDStyle};
+  float ascent = 0;
+  float descent = 0;
+  float leading = 0;
+  plat::cg::FontMetrics(fNative, &ascent, &descent, &leading);
+  fLineHeight = double(ascent) + double(descent) + double(leading);
+  setBaseline(double(ascent) + double(leading));
+}
+
+void MacOSUIFont::fillControlFontStyle(ControlFontStyle& out, const float colour[3]) const {
+  out = fControlFontStyle;
+  out.flags = int16_t(out.flags | 8);
+  for (int i = 0; i < 3; ++i) {
+    out.foreColor[i] = uint16_t(colour[i] * 65535.0f);
+  }
+}
+
+void MacOSUIFont::measureText(UIWidget* widget, const NbCore::String& text, double& width, double& height,
+                              bool wrap) {
+  NbCore::String shown = text;
+  ElementBase* element = widget ? widget->getElement() : nullptr;
+  if (element && ((element->getKindFlags() & 8) || element->getAs(kStaticTextElementID))) {
+    shown = stripMnemonics(shown);
+  }
+  const double room = width;
+  int32_t w = 0;
+  int32_t h = 0;
+  if (!shown.empty()) {
+    const std::string utf8 = shown.encode();
+    plat::cg::TextDimensions(fNative, utf8, -1, &w, &h);
+    if (wrap && room > 0 && room < w) {
+      plat::cg::TextDimensions(fNative, utf8, int32_t(room), &w, &h);
+    }
+  }
+  width = w;
+  height = h;
+  if (w == 0 && h == 0) {
+    height = fLineHeight;
+  } else if (fQDStyle & 2) {
+    width += 1;
+  }
+}
+
+} // namespace Wendlin

@@ -1,0 +1,125 @@
+//===- wendlin/carbon/OSWendlinFactory.cpp - The platform's factory -------===//
+
+#include "wendlin/carbon/OSWendlinFactory.h"
+
+#include "wendlin/carbon/MacOSResourceNameService.h"
+#include "wendlin/carbon/MacOSUIFont.h"
+#include "wendlin/carbon/MacOSUIImage.h"
+#include "wendlin/carbon/OSUIBrush.h"
+#include "wendlin/carbon/OSWendlin.h"
+#include "wendlin/carbon/WidgetCreators.h"
+#include "wendlin/element/WindowElement.h"
+#include "wendlin/types/ControlElements.h"
+#include "wendlin/types/ListElements.h"
+#include "wendlin/types/PanelElement.h"
+
+namespace Wendlin {
+
+namespace {
+
+struct ErrorText {
+  int32_t code;
+  const char* text;
+};
+constexpr ErrorText kErrorTexts[] = {
+    {517, "Incompatible version of VYQ '%1'"},
+    {518, "Drawing function recursion error"},
+    {519, "A VimblePlayer with advanced features is already active"},
+};
+
+template <typename Element>
+ElementBase* Make(WidgetCreator creator) {
+  return new Element(creator);
+}
+
+struct Prototype {
+  const char* elementClass;
+  ElementBase* (*make)(WidgetCreator creator);
+};
+
+// In the order the element classes are registered; "Window" first, so that
+// it is the root window.
+constexpr Prototype kPrototypes[] = {
+    {"Window", &Make<WindowElement>},
+    {"Button", &Make<ButtonElement>},
+    {"Checkbox", &Make<CheckboxElement>},
+    {"DropDownList", &Make<DropDownListElement>},
+    {"EditText", &Make<EditTextElement>},
+    {"Group", &Make<GroupElement>},
+    {"IconButton", &Make<IconButtonElement>},
+    {"Image", &Make<ImageElement>},
+    {"ListBox", &Make<ListBoxElement>},
+    {"ListItem", &Make<ListItemElement>},
+    {"Panel", &Make<PanelElement>},
+    {"Progressbar", &Make<ProgressbarElement>},
+    {"RadioButton", &Make<RadioButtonElement>},
+    {"Scrollbar", &Make<ScrollbarElement>},
+    {"Slider", &Make<SliderElement>},
+    {"StaticText", &Make<StaticTextElement>},
+    {"TreeView", &Make<TreeViewElement>},
+};
+
+} // namespace
+
+OSWendlinFactory::OSWendlinFactory(MacOSResourceNameService* names, const HostCallbacks* callbacks)
+    : Factory(names, &fInfo, 0x10000), fNames(names), fCallbacks(callbacks) {
+  for (const ErrorText& entry : kErrorTexts) {
+    NbCore::Error::defineError(entry.code, NbCore::String(entry.text));
+  }
+  registerPrototypes();
+}
+
+OSWendlinFactory::~OSWendlinFactory() {
+  for (const ErrorText& entry : kErrorTexts) {
+    NbCore::Error::undefineError(entry.code);
+  }
+}
+
+void OSWendlinFactory::registerPrototypes() {
+  for (const Prototype& prototype : kPrototypes) {
+    // The element model keeps the prototype.
+    prototype.make(widgetKindOf(prototype.elementClass).create)->release();
+  }
+}
+
+int32_t OSWendlinFactory::getVersion(bool core) {
+  return core ? 0x5030D : 0x50129;
+}
+
+NbCore::LiveObject* OSWendlinFactory::createFont(const NbCore::Array& arguments) {
+  return new MacOSUIFont(arguments);
+}
+
+NbCore::LiveObject* OSWendlinFactory::newImage(const NbCore::Array& arguments) {
+  return new MacOSUIImage(arguments, fNames);
+}
+
+NbCore::LiveObject* OSWendlinFactory::newBrush(const NbCore::Array& arguments) {
+  return new OSUIBrush(arguments);
+}
+
+NbCore::LiveObject* OSWendlinFactory::newBrush(int32_t theme) {
+  return new OSUIBrush(theme);
+}
+
+NbCore::LiveObject* OSWendlinFactory::newPen(const NbCore::Array& arguments) {
+  return new OSUIPen(arguments);
+}
+
+NbCore::LiveObject* OSWendlinFactory::newPen(int32_t theme, double lineWidth) {
+  return new OSUIPen(theme, lineWidth);
+}
+
+ElementBase* OSWendlinFactory::findHostElement(const NbCore::Variant& host, const NbCore::Variant& data) {
+  return createHostObject(host, data);
+}
+
+ElementBase* OSWendlinFactory::createHostObject(const NbCore::Variant& first, const NbCore::Variant& second) {
+  if (!fCallbacks || !fCallbacks->createHostObject) {
+    return nullptr;
+  }
+  NbCore::LiveObject* object = fCallbacks->createHostObject(second, first, fCallbacks->userData);
+  return object ? static_cast<ElementBase*>(object->getAs(kElementID)) : nullptr;
+}
+
+} // namespace Wendlin
