@@ -12,6 +12,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/HangerIDs.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/InterfaceTheme.h"
 #include "core/nodes/Infoset.h"
@@ -29,13 +30,6 @@ using Tarvo::CObjID;
 using Tarvo::CRectL;
 using Tarvo::CString;
 
-CObjID TopFrameID() { return CObjID("Kelvra/BrowserWindow/TopThumbFrame"); }
-CObjID SearchID() { return CObjID("Kelvra/BrowserWindow/SearchHanger"); }
-CObjID CollectionID() { return CObjID("Kelvra/BrowserWindow/CollectionHanger"); }
-CObjID LinkedFilesID() { return CObjID("Kelvra/BrowserWindow/LinkedFilesHanger"); }
-CObjID ListViewID() { return CObjID("Kelvra/BrowserWindow/ListViewHanger"); }
-CObjID BottomFrameID() { return CObjID("Kelvra/BrowserWindow/BotThumbFrame"); }
-
 /// The immediate descriptor of files linked into a document.
 constexpr int32_t kHasIngredients = 0x1000000;
 
@@ -49,22 +43,22 @@ HangerRecord* BrowserWindow::FindHangerRecord(CObjID id) {
 }
 
 void BrowserWindow::InitHangers() {
-  fHangers = {{TopFrameID(), false, 32, 0},     {SearchID(), false, 36, 0},
-              {CollectionID(), false, 36, 0},   {LinkedFilesID(), false, 36, 0},
-              {ListViewID(), false, 18, 0},     {BottomFrameID(), false, 32, 1}};
+  fHangers = {{TopFrameHangerID(), false, 32, 0},   {SearchHangerID(), false, 36, 0},
+              {CollectionHangerID(), false, 36, 0}, {LinkedFilesHangerID(), false, 36, 0},
+              {ListViewHangerID(), false, 18, 0},   {BottomFrameHangerID(), false, 32, 1}};
 }
 
 // Show and hide ------------------------------------------------------------------------------
 
 /// The bar's content, made anew.
 void BrowserWindow::RefreshHanger(CObjID id) {
-  if (id == SearchID())
+  if (id == SearchHangerID())
     UpdateSearchHanger();
-  else if (id == LinkedFilesID())
+  else if (id == LinkedFilesHangerID())
     UpdateLinkedFilesHanger();
-  else if (id == CollectionID())
+  else if (id == CollectionHangerID())
     UpdateCollectionHanger();
-  else if (id == ListViewID())
+  else if (id == ListViewHangerID())
     UpdateListViewHeader();
 }
 
@@ -82,19 +76,19 @@ void BrowserWindow::HideHanger(CObjID id) {
   if (record == nullptr || !record->shown)
     return;
   record->shown = false;
-  if (id == ListViewID())
+  if (id == ListViewHangerID())
     UpdateListViewHeader();
   LayOutHangers();
 }
 
-void BrowserWindow::ShowSearchHanger() { ShowHanger(SearchID()); }
-void BrowserWindow::HideSearchHanger() { HideHanger(SearchID()); }
-void BrowserWindow::ShowCollectionHanger() { ShowHanger(CollectionID()); }
-void BrowserWindow::HideCollectionHanger() { HideHanger(CollectionID()); }
-void BrowserWindow::ShowLinkedFilesHanger() { ShowHanger(LinkedFilesID()); }
-void BrowserWindow::HideLinkedFilesHanger() { HideHanger(LinkedFilesID()); }
-void BrowserWindow::ShowListViewHanger() { ShowHanger(ListViewID()); }
-void BrowserWindow::HideListViewHanger() { HideHanger(ListViewID()); }
+void BrowserWindow::ShowSearchHanger() { ShowHanger(SearchHangerID()); }
+void BrowserWindow::HideSearchHanger() { HideHanger(SearchHangerID()); }
+void BrowserWindow::ShowCollectionHanger() { ShowHanger(CollectionHangerID()); }
+void BrowserWindow::HideCollectionHanger() { HideHanger(CollectionHangerID()); }
+void BrowserWindow::ShowLinkedFilesHanger() { ShowHanger(LinkedFilesHangerID()); }
+void BrowserWindow::HideLinkedFilesHanger() { HideHanger(LinkedFilesHangerID()); }
+void BrowserWindow::ShowListViewHanger() { ShowHanger(ListViewHangerID()); }
+void BrowserWindow::HideListViewHanger() { HideHanger(ListViewHangerID()); }
 
 /// Refreshes a bar that is shown, shows one that is not.
 void BrowserWindow::RefreshOrShowHanger(CObjID id) {
@@ -108,7 +102,7 @@ void BrowserWindow::RefreshOrShowHanger(CObjID id) {
 // Navigation-bar frames ----------------------------------------------------------------------
 
 void BrowserWindow::HideNavbarFrame(bool bottom) {
-  HangerRecord* record = FindHangerRecord(bottom ? BottomFrameID() : TopFrameID());
+  HangerRecord* record = FindHangerRecord(bottom ? BottomFrameHangerID() : TopFrameHangerID());
   if (record == nullptr || !record->shown)
     return;
   record->shown = false;
@@ -118,14 +112,14 @@ void BrowserWindow::HideNavbarFrame(bool bottom) {
 }
 
 void BrowserWindow::ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar) {
-  HangerRecord* record = FindHangerRecord(bottom ? BottomFrameID() : TopFrameID());
+  HangerRecord* record = FindHangerRecord(bottom ? BottomFrameHangerID() : TopFrameHangerID());
   if (record == nullptr)
     return;
   record->shown = true;
   record->height = height;
-  if (Tarvo::CPane* navbar = FindChildPane(
-          CObjID(bottom ? "Kelvra/BrowserWindow/BotThumbHanger" : "Kelvra/BrowserWindow/TopThumbHanger"),
-          true))
+  if (Tarvo::CPane* navbar = FindChildPane(CObjID(bottom ? "Kelvra/BrowserWindow/BotThumbHanger"
+                                                         : "Kelvra/BrowserWindow/TopThumbHanger"),
+                                           true))
     navbar->SetVisible(withNavbar);
   fHangerFlags[bottom ? 1 : 0] = withNavbar;
   LayOutHangers();
@@ -133,7 +127,9 @@ void BrowserWindow::ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar
 
 void BrowserWindow::HideTopNavbarFrame() { HideNavbarFrame(false); }
 void BrowserWindow::ShowTopNavbarFrame(int32_t height) { ShowNavbarFrame(false, height, true); }
-void BrowserWindow::ShowTopNavbarFrameEmpty(int32_t height) { ShowNavbarFrame(false, height, false); }
+void BrowserWindow::ShowTopNavbarFrameEmpty(int32_t height) {
+  ShowNavbarFrame(false, height, false);
+}
 void BrowserWindow::HideBottomNavbarFrame() { HideNavbarFrame(true); }
 void BrowserWindow::ShowBottomNavbarFrame(int32_t height) { ShowNavbarFrame(true, height, true); }
 void BrowserWindow::ShowBottomNavbarFrameEmpty(int32_t height) {
@@ -185,7 +181,8 @@ void BrowserWindow::ApplyHangerInsets() {
   GetNodeAdapter()->SetContentInsets(fHangerInsets[0], fHangerInsets[1]);
 }
 
-// The shown container's hangers --------------------------------------------------------------------
+// The shown container's hangers
+// --------------------------------------------------------------------
 
 void BrowserWindow::UpdateHangers() {
   fUserClicked = false;
@@ -205,17 +202,17 @@ void BrowserWindow::UpdateHangers() {
         HideSearchHanger();
         flat = true;
       } else {
-        RefreshOrShowHanger(SearchID());
+        RefreshOrShowHanger(SearchHangerID());
       }
     } else if (folder->IsAssortment() &&
                folder->TestDescriptor(kHasIngredients, KelvraCore::CallbackRef()) == 1) {
       HideSearchHanger();
       HideCollectionHanger();
-      RefreshOrShowHanger(LinkedFilesID());
+      RefreshOrShowHanger(LinkedFilesHangerID());
     } else if (folder->IsArbitraryCollection(nullptr)) {
       HideSearchHanger();
       HideLinkedFilesHanger();
-      RefreshOrShowHanger(CollectionID());
+      RefreshOrShowHanger(CollectionHangerID());
     } else {
       HideSearchHanger();
       HideCollectionHanger();
@@ -228,15 +225,14 @@ void BrowserWindow::UpdateHangers() {
 }
 
 void BrowserWindow::UpdateCollectionHanger() {
-  const HangerRecord* record = FindHanger(CollectionID());
+  const HangerRecord* record = FindHanger(CollectionHangerID());
   Tarvo::CPane* fix =
       FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"), true);
   Tarvo::CPane* remove = FindChildPane(
       CObjID("Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"), true);
   auto* text = dynamic_cast<Tarvo::CStaticText*>(
       FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/MissingFileText"), true));
-  if (record == nullptr || !record->shown || fix == nullptr || remove == nullptr ||
-      text == nullptr)
+  if (record == nullptr || !record->shown || fix == nullptr || remove == nullptr || text == nullptr)
     return;
   remove->SetAble(GetNodeAdapter()->GetSelectionCount() > 0);
   std::list<CString> missing;

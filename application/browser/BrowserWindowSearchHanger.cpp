@@ -18,6 +18,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
+#include "application/browser/HangerIDs.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "core/extensions/fs/SearchDefinition.h"
@@ -39,10 +40,6 @@ using KelvraCore::SearchSpecification;
 using Tarvo::CObjID;
 using Tarvo::CRectL;
 using Tarvo::CString;
-
-CObjID SearchHangerID() { return CObjID("Kelvra/BrowserWindow/SearchHanger"); }
-CObjID LinkedFilesHangerID() { return CObjID("Kelvra/BrowserWindow/LinkedFilesHanger"); }
-CObjID ListViewHangerID() { return CObjID("Kelvra/BrowserWindow/ListViewHanger"); }
 
 CString HangerText(const char* key) { return CString(key).ConvertZString(); }
 

@@ -4,6 +4,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserTabDock.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/HangerIDs.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/ListViewHeader.h"
 #include "application/shell/ApplicationTexts.h"
@@ -163,7 +164,7 @@ BrowserPane* MakeWindowContentPane(Tarvo::CPane& pane, BrowserWindow& window) {
   // and they are the window's first tab stop.
   content->SetTargeting(true, true, true);
   if (Tarvo::CPane* hanger =
-          pane.FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/ListViewHanger"), true)) {
+          pane.FindChildPane(ListViewHangerID(), true)) {
     const Tarvo::CRectL bounds = hanger->Bounds();
     auto* header = new ListViewHeader(*hanger, bounds);
     header->ID(Tarvo::CObjID("Kelvra/BrowserWindow/ListViewHanger/ListViewHeader"));
