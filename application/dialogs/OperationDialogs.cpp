@@ -18,6 +18,7 @@
 #include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ProgressDialog.h"
+#include "application/dialogs/RenameFolderTask.h"
 #include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
@@ -168,6 +169,7 @@ void InstallDialogs() {
   SetDocumentCalls(documents);
   InstallOperatorRunners();
   InstallFileTaskProgress();
+  InstallFolderRenameTask();
   InstallBuildCacheOptionsDialog();
   InputDialog::GetBuilder();
   InstallShowDetailsDialog();

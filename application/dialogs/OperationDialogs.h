@@ -70,8 +70,8 @@ bool PostTaskFailure(BrowserDocument* document);
 void InstallPreviewRotation();
 /// Installs the dialogs' part of the shell: the deletions, the runners and
 /// progress dialog of StartOperator, the builders of the dialogs made from
-/// layouts, the write of the queued metadata edits at exit, and the
-/// preview browser's rotation.
+/// layouts, the write of the queued metadata edits at exit, the preview
+/// browser's rotation and the Folders panel's folder-rename task.
 void InstallDialogs();
 
 } // namespace KelvraUI

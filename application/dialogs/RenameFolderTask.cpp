@@ -7,6 +7,7 @@
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
+#include "application/panels/FoldersList.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -64,6 +65,13 @@ void RenameFolderTask::Run(bool forwards) {
   else
     fOperator->Restart();
   dialog->SetOperator(fOperator);
+}
+
+void InstallFolderRenameTask() {
+  SetFolderRenameTaskMaker([](BrowserWindow* window, const KelvraCore::OperatorRef& op) -> Tarvo::CTask* {
+    auto rename = boost::dynamic_pointer_cast<RenameFolderOperator>(op);
+    return rename ? new RenameFolderTask(window, rename) : nullptr;
+  });
 }
 
 // The dialog -----------------------------------------------------------------------------------

@@ -72,6 +72,9 @@ private:
 PRenameFolderProgressDialog* MakeRenameFolderProgressDialog(const Tarvo::CString& message,
                                                             BrowserDocument* document);
 
+/// Makes this task the Folders panel's folder rename (InstallDialogs calls it).
+void InstallFolderRenameTask();
+
 } // namespace KelvraUI
 
 #endif

@@ -10,7 +10,6 @@
 #include "application/panels/FoldersList.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PlacesModel.h"
-#include "application/panels/TaskStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -148,22 +147,12 @@ bool HandleFolderContextCommand(FoldersList& list, FoldersNode* row,
       Tarvo::CMessageEvent::Post(BrowserMessage(&list, Tarvo::CObjID("kBrowser_EjectNode"), node),
                                  window, Tarvo::CMessageEvent::kRouteTarget, -50);
   } else if (IsFolderItem(message, kCut) || IsFolderItem(message, kCopy)) {
-    // The shell's clipboard modes: 1 cut, 0 copy.
+    // The shell's clipboard modes: 0 cut, 1 copy.
     if (app != nullptr)
-      app->SetClipboard(KelvraCore::NodeList{node}, IsFolderItem(message, kCut) ? 1 : 0);
+      app->SetClipboard(KelvraCore::NodeList{node}, IsFolderItem(message, kCut) ? 0 : 1);
   } else if (IsFolderItem(message, kPaste)) {
-    if (app != nullptr && !app->IsClipboardEmpty()) {
-      PushedTask task;
-      const bool cut = app->GetClipboardMode() == 1;
-      task.kind = cut ? "Move" : "Copy";
-      task.flag = cut ? 1 : 0;
-      task.window = window;
-      task.op = cut ? node->MoveFrom(app->GetClipboardNodes(), KelvraCore::CallbackRef(), 0, false,
-                                     CString(), {})
-                    : node->CopyFrom(app->GetClipboardNodes(), KelvraCore::CallbackRef(), 0, false,
-                                     CString(), {});
-      PushFileTask(task);
-    }
+    if (window != nullptr)
+      window->PasteInto(node);
   } else if (IsFolderItem(message, kReveal)) {
     const std::string path = node->GetFilePath().UTF8String();
     if (!path.empty())

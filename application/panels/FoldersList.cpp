@@ -9,12 +9,14 @@
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/FileTasks.h"
 #include "application/content/Draw2DContext.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
-#include "application/panels/TaskStandIns.h"
+#include "application/panels/CollectionTaskStandIn.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -69,6 +71,17 @@ std::vector<FoldersList*>& FoldersLists() {
 }
 
 FoldersNode* gComputerRow = nullptr;
+
+FolderRenameTaskMaker gFolderRenameTaskMaker = nullptr;
+
+/// Hands an operator's task to the application's task stack, which
+/// performs it and keeps it for undo; without an operator there is nothing
+/// to run and the stack keeps what it holds.
+void DoFileTask(const KelvraCore::OperatorRef& op, Tarvo::CTask* task) {
+  std::unique_ptr<Tarvo::CTask> owned(task);
+  if (op)
+    BrowserPane::GetTaskStack().Do(owned.release());
+}
 
 FoldersNode* AsFolderRow(Tarvo::CListSheetSlot* slot) { return dynamic_cast<FoldersNode*>(slot); }
 
@@ -598,6 +611,12 @@ long FoldersRowHeight() {
   return 18;
 }
 
+FolderRenameTaskMaker SetFolderRenameTaskMaker(FolderRenameTaskMaker maker) {
+  const FolderRenameTaskMaker old = gFolderRenameTaskMaker;
+  gFolderRenameTaskMaker = maker;
+  return old;
+}
+
 // The list ----------------------------------------------------------------------------------------
 
 FoldersList::FoldersList(Tarvo::CView& parent, Tarvo::CExpressView& view)
@@ -1086,17 +1105,15 @@ bool FoldersList::HandleSheetValue(const Tarvo::CValueMessage& message) {
       window == nullptr || window->GetNodeAdapter() == nullptr)
     return true;
   try {
-    PushedTask task;
-    task.window = window;
-    task.node = node;
-    task.name = name;
-    if (node->IsContainer()) {
-      task.op = node->RenameFolder(node, KelvraCore::CallbackRef(), 0, false, CString(), name);
-      task.kind = task.op ? "RenameFolder" : "Rename";
-    } else {
-      task.kind = "Rename";
-    }
-    PushFileTask(task);
+    Tarvo::CTask* task = nullptr;
+    if (node->IsContainer())
+      if (const KelvraCore::OperatorRef op =
+              node->RenameFolder(node, KelvraCore::CallbackRef(), 0, false, CString(), name);
+          op && gFolderRenameTaskMaker != nullptr)
+        task = gFolderRenameTaskMaker(window, op);
+    if (task == nullptr)
+      task = new RenameTask(window->GetNodeAdapter(), node, name);
+    BrowserPane::GetTaskStack().Do(task);
   } catch (const Tarvo::CSystemError& error) {
     CString text;
     if (error.Code() == kFolderDuplicateName) {
@@ -1121,12 +1138,10 @@ void FoldersList::MoveSlotToTrash() {
   if (window == nullptr || window->GetNodeAdapter() == nullptr || row == nullptr ||
       !row->GetNode())
     return;
-  PushedTask task;
-  task.kind = "Delete";
-  task.window = window;
-  task.op = KelvraNode::MoveToTrash({row->GetNode()}, KelvraCore::CallbackRef(), 0, false, CString());
+  const KelvraCore::OperatorRef op =
+      KelvraNode::MoveToTrash({row->GetNode()}, KelvraCore::CallbackRef(), 0, false, CString());
   fTrashRow = nullptr;
-  PushFileTask(task);
+  DoFileTask(op, new DeleteTask(window, op));
   if (auto* parent = dynamic_cast<FoldersNode*>(row->GetParent())) {
     for (unsigned long i = 0; i < parent->GetChildCount(); ++i)
       if (auto* n = parent->GetChildByIndex(i)->AsNode(); n != nullptr && !n->IsOpen())
@@ -1306,27 +1321,25 @@ void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBe
     return;
   }
   const NodeRef node = row->GetNode();
-  PushedTask task;
-  task.window = window;
-  task.op = node->Drop(drop, KelvraCore::CallbackRef(), 0, false, CString());
+  const KelvraCore::OperatorRef op = node->Drop(drop, KelvraCore::CallbackRef(), 0, false, CString());
   if (node->IsArbitraryCollection(nullptr)) {
-    task.kind = "CollectionAdd";
-    PushFileTask(task);
+    StartCollectionAdd(op);
     LogUsageEvent("CollectionAdd", "FoldersList::DragDropCanBeDropTargetResolved");
     return;
   }
   if (action == 2) {
-    task.kind = "Copy";
-    PushFileTask(task);
+    DoFileTask(op, new CopyTask(window, op, false));
     LogUsageEvent("FoldersListCopy", "FoldersList::DragDropCanBeDropTargetResolved");
     return;
   }
-  task.kind = "Move";
-  task.flag = 1;
+  // Moving the folder the window shows: the window goes to its parent.
+  NodeRef showAfter;
   if (FoldersNode* selected = AsFolderRow(SelectedSlot()); selected != nullptr && selected->GetNode() &&
                                                      DragContainsNode(drop, selected->GetNode()))
-    task.showAfter = selected->GetNode()->GetParent();
-  PushFileTask(task);
+    showAfter = selected->GetNode()->GetParent();
+  auto* task = new MoveTask(window, op, true);
+  task->SetFolderToShow(showAfter);
+  DoFileTask(op, task);
   LogUsageEvent("FoldersListMove", "FoldersList::DragDropCanBeDropTargetResolved");
 }
 
@@ -1373,14 +1386,12 @@ bool FoldersList::HandleCommand(const Tarvo::CCommandMessage& message) {
     if (window == nullptr || window->GetNodeAdapter() == nullptr || row == nullptr ||
         !row->GetNode())
       return true;
-    PushedTask task;
-    task.kind = "Delete";
-    task.window = window;
-    task.op = KelvraNode::MoveToTrash({row->GetNode()}, KelvraCore::CallbackRef(), 0, false,
-                                      CString());
+    const KelvraCore::OperatorRef op =
+        KelvraNode::MoveToTrash({row->GetNode()}, KelvraCore::CallbackRef(), 0, false, CString());
+    auto* task = new DeleteTask(window, op);
     if (auto* parent = dynamic_cast<FoldersNode*>(row->GetParent()))
-      task.showAfter = parent->GetNode();
-    PushFileTask(task);
+      task->SetFolderToShow(parent->GetNode());
+    DoFileTask(op, task);
     return true;
   }
   FoldersNode* row = fContextRow;

@@ -37,6 +37,7 @@
 namespace Tarvo {
 class CDrop;
 class CMenu;
+class CTask;
 class CTimer;
 class CViewBuilderBase;
 } // namespace Tarvo
@@ -286,6 +287,16 @@ FoldersNode* GetComputerRow();
 
 /// 18 pixels, 20 for a Chinese, Japanese or Korean interface.
 long FoldersRowHeight();
+
+/// Makes the undoable task that renames a folder in the window through the
+/// model's rename-folder operator (shown with its progress dialog), or
+/// null when it cannot use the operator. The dialogs, which hold that task
+/// above the panels, install it. Without one the tree renames a folder as
+/// it renames a file, with the content pane's RenameTask.
+using FolderRenameTaskMaker = Tarvo::CTask* (*)(BrowserWindow* window,
+                                                const KelvraCore::OperatorRef& op);
+/// Installs maker (null: none); answers the one it replaces.
+FolderRenameTaskMaker SetFolderRenameTaskMaker(FolderRenameTaskMaker maker);
 
 } // namespace KelvraUI
 

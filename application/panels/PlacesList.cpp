@@ -12,11 +12,12 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/MenuElements.h"
+#include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/FileTasks.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
-#include "application/panels/TaskStandIns.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/DisplayNameSet.h"
 #include "application/shell/PApplication.h"
@@ -1276,12 +1277,16 @@ void PlacesList::DragDrop(const void* d) {
     if (target && target->WouldAcceptDrop(drop)) {
       const long action = drop.GetDropAction();
       if (action == 1 || action == 2) {
-        PushedTask task;
-        task.kind = action == 2 ? "Copy" : "Move";
-        task.flag = action == 2 ? 0 : 1;
-        task.window = GetBrowserWindow();
-        task.op = target->Drop(drop, KelvraCore::CallbackRef(), 0, false, CString());
-        PushFileTask(task);
+        BrowserWindow* window = GetBrowserWindow();
+        const KelvraCore::OperatorRef op =
+            target->Drop(drop, KelvraCore::CallbackRef(), 0, false, CString());
+        if (op) {
+          // The stack performs the task and keeps it for undo.
+          if (action == 2)
+            BrowserPane::GetTaskStack().Do(new CopyTask(window, op, false));
+          else
+            BrowserPane::GetTaskStack().Do(new MoveTask(window, op, true));
+        }
         LogUsageEvent("PlacesListCopyOrMove", "PlacesList::DragDrop");
       } else {
         drop.SetDropAction(0);

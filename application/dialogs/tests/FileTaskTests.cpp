@@ -2,7 +2,8 @@
 //
 // The delete progress dialog's confirmations and their keys, a real move
 // to the Trash, the rotate task's angles and texts, and the rename-folder
-// task forwards, backwards and into a taken name.
+// task forwards, backwards, into a taken name and from a name typed in
+// the Folders panel.
 //
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -20,9 +21,14 @@
 #include "application/dialogs/RenameFolderTask.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/panels/FoldersList.h"
+#include "application/panels/PlacesModel.h"
+#include "application/panels/SidePanels.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
+#include "framework/controls/CEditString.h"
+#include "framework/runtime/CValueMessage.h"
 #include "core/operators/files/DeleteOperator.h"
 #include "core/operators/files/RenameFolderOperator.h"
 #include "core/operators/files/RotateOperator.h"
@@ -318,6 +324,46 @@ TEST_F(RenameFolder, ABusyWindowRefusesTheRename) {
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(CountOperationDialogs(), 0u);
   document->GetWindow()->EndOperation();
+}
+
+// A name typed in the Folders panel's tree renames the folder through the same task.
+class FoldersListRename : public RenameFolder {
+protected:
+  void SetUp() override {
+    RenameFolder::SetUp();
+    if (!IsSkipped())
+      InstallSidePanels();
+  }
+  void TearDown() override {
+    for (BrowserDocument* open : documents)
+      delete open;
+    documents.clear();
+    PlacesModel::DeleteInstance();
+    SetStandardPanelFactory(nullptr);
+    ClearFoldersCustomRoots();
+    RenameFolder::TearDown();
+  }
+};
+
+TEST_F(FoldersListRename, ANameTypedInTheTreeRunsTheFolderRenameTask) {
+  const std::string before = Folder("typed");
+  BrowserDocument* shown = Open(before);
+  BringTabToFront(shown, "foldersTab");
+  RunLeftEvents();
+  FoldersList* list = FindFoldersList(*shown->GetWindow());
+  ASSERT_NE(list, nullptr);
+  auto* row = dynamic_cast<FoldersNode*>(list->SelectedSlot());
+  ASSERT_NE(row, nullptr) << "the tree selects the window's folder";
+  ASSERT_EQ(S(row->GetNode()->GetFilePath()), before);
+  list->OpenNameEditor(*row);
+  ASSERT_NE(list->GetEditField(), nullptr);
+  list->GetEditField()->SetString(C("typed again"), false, false);
+  list->HandleSheetValue(Tarvo::CValueMessage(nullptr, Tarvo::CObjID(), 4));
+  EXPECT_NE(dynamic_cast<RenameFolderTask*>(process->GetTaskStack()->LastUndo()), nullptr);
+  WaitForDialogs();
+  EXPECT_TRUE(fs::is_directory(root + "/typed again"));
+  EXPECT_FALSE(fs::exists(before));
+  EXPECT_EQ(shown->GetWindow()->GetOperationState(), 0) << "the window is idle again";
 }
 
 // The content pane's file tasks run with their progress dialogs ------------------------------

@@ -8,7 +8,8 @@
 #include "application/panels/FoldersList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
-#include "application/panels/TaskStandIns.h"
+#include "core/operators/files/RenameFolderOperator.h"
+#include "application/panels/tests/FileTaskRecorder.h"
 #include "core/nodes/Infoset.h"
 #include "framework/controls/CEditString.h"
 #include "framework/menus/CMenuItem.h"
@@ -30,7 +31,6 @@ protected:
     ClearFoldersCustomRoots();
     // A press is released at once: no drag starts from a click.
     Tarvo::CTracker::SetStepFunction([](Tarvo::CTracker& tracker) { tracker.MouseUp(); });
-    TakePushedTasks();
   }
   void TearDown() override {
     for (BrowserDocument* document : documents)
@@ -40,12 +40,19 @@ protected:
     SetStandardPanelFactory(nullptr);
     ClearFoldersCustomRoots();
     Tarvo::CTracker::SetStepFunction(nullptr);
-    TakePushedTasks();
     BrowserTest::TearDown();
   }
   void Drain() {
     for (int i = 0; i < 200 && process->Pending(); ++i)
       process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
+  }
+  /// Runs the loop, waiting for events, until done answers true (what
+  /// comes from core threads arrives when it arrives; a hang is the test
+  /// runner's to end).
+  template <typename Done>
+  void RunUntil(Done done) {
+    while (!done())
+      process->Execute(Tarvo::CProcess::kExecuteNoIdlers);
   }
   std::string root_path(const std::string& name) const { return root + "/" + name; }
   /// A window with its Folders tab in front.
@@ -80,6 +87,30 @@ protected:
     AddFoldersCustomRoot(Node(tree)->GetURI());
     return RootRow(list, Node(tree));
   }
+  /// A tree root on a new folder, opened on its two subfolders.
+  struct OpenedTree {
+    BrowserDocument* document = nullptr;
+    FoldersList* list = nullptr;
+    FoldersNode* first = nullptr;
+    FoldersNode* second = nullptr;
+  };
+  OpenedTree TreeWith(const std::string& name, const std::string& first, const std::string& second) {
+    const std::string tree = Folder(name);
+    Folder(name + "/" + first);
+    Folder(name + "/" + second);
+    OpenedTree out;
+    FoldersNode* top = TreeRoot(out.document, tree);
+    out.list = ListOf(out.document);
+    EXPECT_NE(top, nullptr);
+    if (top == nullptr)
+      return out;
+    OpenRow(out.list, top);
+    out.first = top->FindChild(Node(tree + "/" + first));
+    out.second = top->FindChild(Node(tree + "/" + second));
+    EXPECT_NE(out.first, nullptr);
+    EXPECT_NE(out.second, nullptr);
+    return out;
+  }
   static FoldersNode* RootRow(FoldersList* list, const KelvraNodeRef& node) {
     Tarvo::CListSheetRoot* root = list->GetRoot();
     for (unsigned long i = 0; i < root->GetChildCount(); ++i)
@@ -103,6 +134,7 @@ protected:
                                    Tarvo::CObjID(), Tarvo::CObjID());
     row->ClickSlot(*list, click, x, where.y - rect.top);
   }
+  FileTaskRecorder tasks;
 };
 
 TEST_F(FoldersTree, AFolderUnderNoRootBecomesTheLastRootOfEveryWindowsTree) {
@@ -157,8 +189,10 @@ TEST_F(FoldersTree, ClicksAtTheTrianglesEdgesToggleAndOnePixelFurtherSelects) {
     EXPECT_EQ(a->IsOpen(), open) << "x " << x;
     EXPECT_EQ(list->SelectedSlot(), a) << "x " << x << " selects";
   }
+  // The selection takes the window there once the row's node has told (on
+  // a core thread) whether it is a link; the window's answer follows.
+  RunUntil([&] { return LeafPath(document) == tree + "/a"; });
   Drain();
-  EXPECT_EQ(LeafPath(document), tree + "/a") << "the selection takes the window there";
   EXPECT_EQ(list->SelectedSlot(), a) << "and the window's answer reveals the same row";
 }
 
@@ -234,34 +268,43 @@ TEST_F(FoldersTree, RenamingInPlace) {
     list->HandleSheetValue(Tarvo::CValueMessage(nullptr, Tarvo::CObjID(), 4));
     EXPECT_FALSE(list->IsEditFieldOpen()) << "the field closes in every case";
   };
+  // Each rename of a folder is the model's rename-folder operator in the
+  // folder-rename task; the task reports a taken name itself.
+  auto renamed = [&] {
+    std::vector<std::string> out;
+    for (const KelvraCore::OperatorRef& op : FileTaskRecorder::folderRenames) {
+      const auto* rename = dynamic_cast<const KelvraCore::RenameFolderOperator*>(op.get());
+      EXPECT_NE(rename, nullptr);
+      if (rename != nullptr)
+        out.push_back(S(rename->GetOldURI()));
+    }
+    FileTaskRecorder::folderRenames.clear();
+    return out;
+  };
+  const std::string x = S(Node(tree + "/x")->GetURI());
   rename("x", "y");
-  ASSERT_EQ(AlertCount(), 1u);
-  EXPECT_EQ(Alerts()[0], "This folder cannot be renamed to \"y\" because an item with that name "
-                        "already exists. Please choose a different name");
-  TakePushedTasks();
+  EXPECT_EQ(renamed(), std::vector<std::string>{x}) << "a taken name is the task's to report";
   for (const char* same : {"x", ""}) {
     rename("x", same);
-    EXPECT_TRUE(TakePushedTasks().empty()) << "'" << same << "' does nothing";
+    EXPECT_TRUE(renamed().empty()) << "'" << same << "' does nothing";
   }
   rename("x", "X");
-  EXPECT_EQ(TakePushedTasks().size(), 1u) << "a change of case only proceeds";
-  EXPECT_TRUE(fs::exists(tree + "/X"));
-  EXPECT_EQ(AlertCount(), 1u);
+  EXPECT_EQ(renamed().size(), 1u) << "a change of case only proceeds";
+  EXPECT_EQ(AlertCount(), 0u);
+  ASSERT_NE(FileTaskRecorder::lastRename, nullptr);
+  EXPECT_EQ(process->GetTaskStack()->LastUndo(), FileTaskRecorder::lastRename)
+      << "the folder-rename task is on the application's stack";
+
+  // Without the folder-rename task a folder is renamed as a file is.
+  SetFolderRenameTaskMaker(nullptr);
+  rename("x", "z");
+  EXPECT_NE(dynamic_cast<RenameTask*>(process->GetTaskStack()->LastUndo()), nullptr);
 }
 
 TEST_F(FoldersTree, MovingTheShownFolderByDropShowsItsParentAfterwards) {
-  const std::string tree = Folder("drops");
-  Folder("drops/shown");
-  Folder("drops/target");
-  BrowserDocument* document = nullptr;
-  FoldersNode* top = TreeRoot(document, tree);
-  FoldersList* list = ListOf(document);
-  ASSERT_NE(top, nullptr);
-  OpenRow(list, top);
-  FoldersNode* shown = top->FindChild(Node(tree + "/shown"));
-  FoldersNode* target = top->FindChild(Node(tree + "/target"));
-  ASSERT_NE(shown, nullptr);
-  ASSERT_NE(target, nullptr);
+  const std::string tree = root_path("drops");
+  const auto [document, list, shown, target] = TreeWith("drops", "shown", "target");
+  ASSERT_TRUE(shown != nullptr && target != nullptr);
   list->SetSelectedSlot(shown, false);
   list->UpdateSheet(true);
 
@@ -281,11 +324,42 @@ TEST_F(FoldersTree, MovingTheShownFolderByDropShowsItsParentAfterwards) {
   EXPECT_EQ(list->GetDropRow(), target);
   plat::SimulateDrag(window, plat::kSimDrop, at(target), files, 0);
   EXPECT_EQ(list->GetDropRow(), nullptr);
-  const std::vector<PushedTask> tasks = TakePushedTasks();
-  ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0].kind, "Move");
-  ASSERT_TRUE(tasks[0].showAfter);
-  EXPECT_EQ(S(tasks[0].showAfter->GetFilePath()), tree);
+  const std::vector<FileTaskRun>& runs = FileTaskRecorder::runs;
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].kind, FileTaskRun::kMove);
+  EXPECT_FALSE(runs[0].backwards);
+  ASSERT_TRUE(runs[0].op);
+  EXPECT_EQ(runs[0].window, document->GetWindow());
+  ASSERT_TRUE(runs[0].folderToShow);
+  EXPECT_EQ(S(runs[0].folderToShow->GetFilePath()), tree);
+  EXPECT_NE(dynamic_cast<MoveTask*>(process->GetTaskStack()->LastUndo()), nullptr)
+      << "the move is the application's to undo";
+}
+
+TEST_F(FoldersTree, TheContextMenusCutAndCopyPasteThroughTheWindowAsTheEditMenusDo) {
+  const auto [document, list, item, into] = TreeWith("clip", "item", "into");
+  ASSERT_TRUE(item != nullptr && into != nullptr);
+  auto command = [&](FoldersNode* row, const char* id) {
+    EXPECT_TRUE(HandleFolderContextCommand(*list, row, Tarvo::CCommandMessage(Tarvo::CObjID(id))));
+  };
+  // The shell's node clipboard: mode 0 cut, 1 copy, which the window's
+  // paste (also the Edit menu's) reads.
+  const struct {
+    const char* take;
+    uint8_t mode;
+    int32_t run;
+  } cases[] = {{"Kelvra/ContextMenu/Folders/Cut", 0, FileTaskRun::kMove},
+               {"Kelvra/ContextMenu/Folders/Copy", 1, FileTaskRun::kCopy}};
+  for (const auto& c : cases) {
+    FileTaskRecorder::runs.clear();
+    command(item, c.take);
+    EXPECT_EQ(process->GetClipboardMode(), c.mode) << c.take;
+    EXPECT_EQ(process->GetClipboardNodes(), NodeList{item->GetNode()});
+    command(into, "Kelvra/ContextMenu/Folders/Paste");
+    ASSERT_EQ(FileTaskRecorder::runs.size(), 1u) << c.take;
+    EXPECT_EQ(FileTaskRecorder::runs[0].kind, c.run) << c.take;
+    EXPECT_EQ(FileTaskRecorder::runs[0].window, document->GetWindow());
+  }
 }
 
 TEST_F(FoldersTree, WithNothingKnownTheContextMenuOffersWhatTheOperationsThemselvesRefuse) {

@@ -6,7 +6,7 @@
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
-#include "application/panels/TaskStandIns.h"
+#include "application/panels/tests/FileTaskRecorder.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
 #include "core/nodes/Infoset.h"
@@ -47,7 +47,6 @@ protected:
       GetPreferences()->RemoveValue(CString(key), true);
     PlacesModel::DeleteInstance();
     PlacesModel::Instance()->Load();
-    TakePushedTasks();
   }
   void TearDown() override {
     Tarvo::CTracker::SetStepFunction(nullptr);
@@ -58,7 +57,6 @@ protected:
     documents.clear();
     PlacesModel::DeleteInstance();
     SetStandardPanelFactory(nullptr);
-    TakePushedTasks();
     BrowserTest::TearDown();
   }
   void Drain() {
@@ -108,6 +106,7 @@ protected:
   }
 
   BrowserDocument* document = nullptr;
+  FileTaskRecorder tasks;
 };
 
 TEST_F(FavoritesList, RowsFollowTheModel) {
@@ -366,7 +365,7 @@ TEST_F(FavoritesList, DropsBetweenUserRowsAddAndDropsOntoOneCopyOrMoveIntoIt) {
 
   PlacesNode* last = Row(list, list->GetRoot()->GetChildCount() - 1);
   ASSERT_EQ(S(last->Entry().displayName), "u2");
-  TakePushedTasks();
+  FileTaskRecorder::runs.clear();
   // The default workspace gives the Favorites tab part of a column: the
   // last row may lie below the visible rows.
   list->ScrollSlotIntoView(*last, false);
@@ -377,9 +376,10 @@ TEST_F(FavoritesList, DropsBetweenUserRowsAddAndDropsOntoOneCopyOrMoveIntoIt) {
   EXPECT_FALSE(atEnd);
   EXPECT_EQ(list->GetHighlightedRow(), last);
   plat::SimulateDrag(Window(), plat::kSimDrop, At(list, last, middle), {into}, 0);
-  const std::vector<PushedTask> tasks = TakePushedTasks();
-  ASSERT_EQ(tasks.size(), 1u);
-  EXPECT_EQ(tasks[0].kind, "Move");
+  const std::vector<FileTaskRun>& runs = FileTaskRecorder::runs;
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].kind, FileTaskRun::kMove);
+  EXPECT_NE(dynamic_cast<MoveTask*>(process->GetTaskStack()->LastUndo()), nullptr);
   EXPECT_FALSE(PlacesModel::Instance()->HasPlace(Node(into)->GetURI()));
 }
 
