@@ -71,14 +71,23 @@ IRect FromRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 Rect ToRect(const IRect& r) {
   return {Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)};
 }
+/// The global top-left of the Qt window of an overlay child's parent: Qt
+/// places a child in its parent's coordinates.
+QPoint ParentOrigin(const Window* w) {
+  const Window* p = w->overlayParent;
+  return p != nullptr ? QPoint(p->content.left, p->content.top - p->barHeight) : QPoint(0, 0);
+}
+
 /// The Qt window's geometry: the content and the menu bar above it.
 QRect QtGeometry(const Window* w) {
   return QRect(w->content.left, w->content.top - w->barHeight, w->content.Width(),
-               w->content.Height() + w->barHeight);
+               w->content.Height() + w->barHeight)
+      .translated(-ParentOrigin(w));
 }
 
 /// Content bounds of a Qt window's geometry.
-IRect ContentOfQt(const Window* w, const QRect& g) {
+IRect ContentOfQt(const Window* w, const QRect& qtGeometry) {
+  const QRect g = qtGeometry.translated(ParentOrigin(w));
   return IRect{g.left(), g.top() + w->barHeight, g.left() + g.width(), g.top() + g.height()};
 }
 
@@ -106,6 +115,20 @@ int Layer(uint32_t cls) {
   case kUtilityWindowClass: return 2;
   default: return 3;
   }
+}
+
+/// An overlay child stands in its parent's layer, right in front of it.
+int LayerOf(const Window* w) {
+  return w->overlayParent != nullptr ? LayerOf(w->overlayParent) : Layer(w->windowClass);
+}
+
+/// The overlay children of w, in list order.
+std::vector<Window*> OverlayChildren(const Window* w) {
+  std::vector<Window*> children;
+  for (Window* o : gList)
+    if (o->overlayParent == w)
+      children.push_back(o);
+  return children;
 }
 
 Qt::WindowFlags FlagsFor(uint32_t cls, uint32_t attrs) {
@@ -298,7 +321,9 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt);
 /// reports are echoes of moves made here and would move the group back.
 void MoveGroupAlong(Window* w, int32_t dx, int32_t dy, bool fromQt) {
   WindowGroup* g = w->group;
-  if ((dx == 0 && dy == 0) || gGroupMoving || g == nullptr || !(g->attributes & kWindowGroupAttrMoveTogether))
+  // An overlay child never drags its group: it moves inside its parent.
+  if ((dx == 0 && dy == 0) || gGroupMoving || g == nullptr || !(g->attributes & kWindowGroupAttrMoveTogether) ||
+      w->overlayParent != nullptr)
     return;
   if (fromQt && w != gActive && (w->qt == nullptr || QGuiApplication::focusWindow() != w->qt))
     return;
@@ -306,7 +331,9 @@ void MoveGroupAlong(Window* w, int32_t dx, int32_t dy, bool fromQt) {
   try {
     const std::vector<Window*> members = g->members;
     for (Window* o : members)
-      if (o != w && LiveWindow(o) && o->group == g)
+      // An overlay child follows its own parent (ApplyContent).
+      if (o != w && LiveWindow(o) && o->group == g &&
+          (o->overlayParent == nullptr || (o->overlayParent != w && o->overlayParent->group != g)))
         ApplyContent(o, IRect{o->content.left + dx, o->content.top + dy, o->content.right + dx, o->content.bottom + dy},
                      false);
   } catch (...) {
@@ -331,6 +358,9 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
     w->qt->setGeometry(QtGeometry(w));
   }
   SendBoundsChanged(w, old);
+  if (LiveWindow(w) && (r.left != old.left || r.top != old.top))
+    for (Window* child : OverlayChildren(w))
+      FollowParent(child, r.left - old.left, r.top - old.top);
   if (LiveWindow(w))
     MoveGroupAlong(w, r.left - old.left, r.top - old.top, fromQt);
 }
@@ -1029,6 +1059,18 @@ bool QtWindow::event(QEvent* e) {
 
 // Internal services ------------------------------------------------------------------
 
+std::vector<Window*>& WindowList() { return gList; }
+void RestackWindows() { Restack(); }
+QRect QtGeometryOf(const Window* w) { return QtGeometry(w); }
+Qt::WindowFlags ClassFlags(const Window* w) { return FlagsFor(w->windowClass, w->attributes); }
+
+void FollowParent(Window* child, int32_t dx, int32_t dy) {
+  const IRect old = child->content;
+  child->content = IRect{old.left + dx, old.top + dy, old.right + dx, old.bottom + dy};
+  SetPortGlobalOrigin(child->port, Point{Clamp16(child->content.top), Clamp16(child->content.left)});
+  SendBoundsChanged(child, old);
+}
+
 Window* LiveWindow(WindowRef w) {
   if (w == nullptr)
     return nullptr;
@@ -1092,6 +1134,8 @@ void SetMenuBarHost(const MenuBarHost& host) {
       w->barHeight = host.height;
       w->qt->store->resize(QSize(w->backing.width(), w->backing.height() + w->barHeight));
       w->qt->setGeometry(QtGeometry(w));
+      for (Window* child : OverlayChildren(w))
+        child->qt->setGeometry(QtGeometry(child));
       if (LiveWindow(w) != nullptr)
         PresentAll(w);
     } else {
@@ -1183,6 +1227,15 @@ void DisposeWindow(WindowRef window) {
       if (other->qt != nullptr)
         other->qt->setTransientParent(nullptr);
     }
+  // Qt would delete the children's Qt windows with the parent's: they
+  // become hidden top-level overlays, for their owners to dispose of.
+  for (Window* child : OverlayChildren(w)) {
+    child->visible = false;
+    child->qt->setVisible(false);
+    child->overlayParent = nullptr;
+    child->qt->setParent(nullptr);
+    child->qt->setFlags(FlagsFor(child->windowClass, child->attributes));
+  }
   if (w->qt != nullptr) {
     w->qt->owner = nullptr;
     w->qt->hide();
@@ -1296,19 +1349,28 @@ void BringToFront(WindowRef window) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
     return;
+  // An overlay child comes to the front with its parent.
+  while (w->overlayParent != nullptr)
+    w = w->overlayParent;
   // A layer-together group comes to the front whole, in its own order.
   std::vector<Window*> block{w};
   if (WindowGroup* g = w->group; g != nullptr && (g->attributes & kWindowGroupAttrLayerTogether)) {
     block.clear();
     for (Window* o : gList)
-      if (o->group == g)
+      if (o->group == g && o->overlayParent == nullptr)
         block.push_back(o);
+  }
+  // Each window's overlay children stand right in front of it.
+  for (size_t i = 0; i < block.size(); ++i) {
+    const std::vector<Window*> children = OverlayChildren(block[i]);
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(i), children.begin(), children.end());
+    i += children.size();
   }
   for (Window* o : block)
     gList.erase(std::find(gList.begin(), gList.end(), o));
-  const int layer = Layer(w->windowClass);
+  const int layer = LayerOf(w);
   auto at = std::find_if(gList.begin(), gList.end(),
-                         [layer](Window* o) { return Layer(o->windowClass) >= layer; });
+                         [layer](Window* o) { return LayerOf(o) >= layer; });
   gList.insert(at, block.begin(), block.end());
   Restack();
 }
@@ -1468,7 +1530,7 @@ void ShowWindow(WindowRef window) {
   if (w == nullptr)
     return;
   ShowHide(w, true);
-  if (IsFloatingClass(w->windowClass) || gActive == w)
+  if (IsFloatingClass(w->windowClass) || gActive == w || w->overlayParent != nullptr)
     return;
   // The front-most visible window of the document and modal layers becomes
   // the active one.
@@ -1508,6 +1570,15 @@ void SelectWindow(WindowRef window) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
     return;
+  if (w->overlayParent != nullptr) {
+    // An overlay child activates with its parent and never on its own; its
+    // visibility is its owner's to change.
+    if (w->overlayParent->visible)
+      SelectWindow(w->overlayParent);
+    else
+      BringToFront(w);
+    return;
+  }
   BringToFront(w);
   ShowHide(w, true);
   if (IsFloatingClass(w->windowClass)) {
@@ -1888,6 +1959,9 @@ int16_t FindWindow(Point where, WindowRef* window) {
     *window = nullptr;
   for (Window* w : gList) {
     if (!w->visible || w->collapsed)
+      continue;
+    // An overlay child shows only inside a shown parent.
+    if (const Window* p = w->overlayParent; p != nullptr && (!p->visible || p->collapsed))
       continue;
     const IRect s = Structure(w);
     if (where.h < s.left || where.h >= s.right || where.v < s.top || where.v >= s.bottom)

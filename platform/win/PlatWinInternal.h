@@ -93,6 +93,9 @@ public:
   /// alert's own loop); answers whether it took the event.
   bool (*input)(Window* window, QEvent* event) = nullptr;
   void* inputData = nullptr;
+  /// The window an overlay is a child of (PlatOverlay.h); null for a
+  /// top-level window.
+  Window* overlayParent = nullptr;
 };
 
 /// The Qt window of one of our windows. Forwards Qt's events to the
@@ -108,6 +111,19 @@ public:
 protected:
   bool event(QEvent* e) override;
 };
+
+/// The window list, front first.
+std::vector<Window*>& WindowList();
+/// Orders the Qt windows as the list says.
+void RestackWindows();
+/// The Qt geometry the record's content asks for (relative to the parent's
+/// Qt window for an overlay child).
+QRect QtGeometryOf(const Window* w);
+/// The window class's own Qt flags.
+Qt::WindowFlags ClassFlags(const Window* w);
+/// Moves an overlay child by (dx, dy) in global coordinates without moving
+/// its Qt window (which its parent carries) and tells its target.
+void FollowParent(Window* child, int32_t dx, int32_t dy);
 
 /// The live record of w, or null.
 Window* LiveWindow(WindowRef w);

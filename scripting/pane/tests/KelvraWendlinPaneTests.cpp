@@ -1,0 +1,169 @@
+//===- scripting/pane/tests/KelvraWendlinPaneTests.cpp - Script-UI panes ---===//
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include "framework/tests/WindowTestSupport.h"
+#include "platform/win/PlatOverlay.h"
+#include "scripting/pane/KelvraWendlinPane.h"
+
+namespace KelvraUI {
+namespace {
+
+using Tarvo::CFlags;
+using Tarvo::CObjID;
+using Tarvo::CRectL;
+
+class HostWindow : public Tarvo::CWindow {
+public:
+  explicit HostWindow(const CRectL& bounds = CRectL(100, 100, 500, 400))
+      : Tarvo::CWindow(nullptr, Tarvo::kWin_Document, CFlags<unsigned long>(Tarvo::kWin_CanMove | Tarvo::kWin_CanTarget),
+                       Tarvo::CWindowState(Tarvo::kWinState_Normal, bounds), CObjID(), false) {
+    BuildWindow();
+  }
+  ~HostWindow() override { DestructWindow(); }
+};
+
+/// A widget that records what the pane asks of it.
+class RecordingWidget : public WendlinHostedWidget {
+public:
+  explicit RecordingWidget(KelvraWendlinPane& pane) : fPane(pane) {}
+  bool IsVisible() const override { return visible; }
+  void MakeVisible(bool v) override {
+    visible = v;
+    ++shows;
+  }
+  CRectL GetBounds() const override { return fPane.Bounds(); }
+  void SetBounds(const CRectL& bounds) override {
+    placed = bounds;
+    KelvraWendlinPane::SyncOverlayBounds(bounds, fPane.GetContainerView(), fPane);
+  }
+  bool visible = false;
+  int shows = 0;
+  CRectL placed;
+
+private:
+  KelvraWendlinPane& fPane;
+};
+
+KelvraWendlinPane* MakePane(Tarvo::CView& parent, const CRectL& frame) {
+  return new KelvraWendlinPane(parent, frame, Tarvo::kView_NoOptions, Tarvo::kBind_Fixed, CObjID());
+}
+
+/// Global content bounds as left, top, right, bottom.
+std::array<int, 4> Screen(plat::WindowRef w) {
+  plat::Rect r{};
+  plat::GetWindowBounds(w, plat::kWindowContentRgn, &r);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+using WendlinPaneTest = Tarvo::testing::WindowTest;
+
+TEST_F(WendlinPaneTest, TwoPanesOfAWindowShareOneGroupAndTheWindowJoinsItOnce) {
+  HostWindow window;
+  plat::WindowRef os = window.GetOSWindow();
+  const plat::WindowGroupRef before = plat::GetWindowGroup(os);
+  KelvraWendlinPane* a = MakePane(window, CRectL(10, 10, 110, 40));
+  KelvraWendlinPane* b = MakePane(window, CRectL(10, 50, 110, 80));
+  ASSERT_NE(a->GetOSView(), nullptr);
+  ASSERT_NE(a->GetContainerView(), nullptr);
+  ASSERT_NE(b->GetContainerView(), nullptr);
+  EXPECT_EQ(a->GetContainerView(), a->GetContainerView()) << "made once";
+
+  plat::WindowGroupRef group = plat::GetWindowGroup(os);
+  EXPECT_EQ(a->GetWindowGroup(), group);
+  EXPECT_EQ(b->GetWindowGroup(), group);
+  EXPECT_EQ(plat::CopyWindowGroupName(group), "com.tovik.kelvra.wendlinpane.windowgroups");
+  EXPECT_EQ(plat::GetWindowGroupAttributes(group), 0x3eu);
+  EXPECT_EQ(plat::GetWindowGroupParent(group), before);
+  const std::vector<plat::WindowRef> members = plat::GetWindowGroupContents(group);
+  EXPECT_EQ(std::count(members.begin(), members.end(), os), 1);
+  EXPECT_EQ(members.size(), 3u) << "the window and the two overlays";
+
+  // The overlays are class-14 children of the window, over their panes.
+  for (KelvraWendlinPane* p : {a, b}) {
+    EXPECT_EQ(plat::GetWindowClass(p->GetOverlayWindow()), plat::kOverlayWindowClass);
+    EXPECT_EQ(plat::GetOverlayParent(p->GetOverlayWindow()), os);
+  }
+  const std::array<int, 4> content = Screen(os);
+  EXPECT_EQ(Screen(b->GetOverlayWindow()),
+            (std::array<int, 4>{content[0] + 10, content[1] + 50, content[0] + 110, content[1] + 80}));
+  EXPECT_EQ(plat::GetControlBounds(b->GetContainerView()), (plat::CtlRect{0, 0, 30, 100}));
+  plat::ReleaseWindowGroup(group);
+}
+
+TEST_F(WendlinPaneTest, AnEmptyPaneParksItsOverlayAndMovingThePaneMovesIt) {
+  HostWindow window;
+  KelvraWendlinPane* pane = MakePane(window, CRectL(20, 20, 20, 60));
+  ASSERT_NE(pane->GetContainerView(), nullptr);
+  plat::WindowRef overlay = pane->GetOverlayWindow();
+  EXPECT_EQ(Screen(overlay), (std::array<int, 4>{-10000, -10000, -9999, -9999}));
+
+  // Laid out again at a size, the overlay follows; the window stays.
+  const std::array<int, 4> content = Screen(window.GetOSWindow());
+  pane->SetEnclosureView(CRectL(30, 40, 130, 70));
+  EXPECT_EQ(Screen(overlay), (std::array<int, 4>{content[0] + 30, content[1] + 40, content[0] + 130, content[1] + 70}));
+  EXPECT_EQ(Screen(window.GetOSWindow()), content);
+  // Moving the window carries the overlay along.
+  plat::MoveWindow(window.GetOSWindow(), static_cast<int16_t>(content[0] + 5), static_cast<int16_t>(content[1] + 7),
+                   false);
+  EXPECT_EQ(Screen(overlay)[0], content[0] + 35);
+  EXPECT_EQ(Screen(overlay)[1], content[1] + 47);
+  EXPECT_EQ(plat::GetWindowGroupAttributes(pane->GetWindowGroup()), 0x3eu) << "moving together again";
+  plat::ReleaseWindowGroup(pane->GetWindowGroup());
+}
+
+TEST_F(WendlinPaneTest, AHostedWidgetIsShownWhenDrawnAndPlacedWhenLaidOut) {
+  HostWindow window;
+  KelvraWendlinPane* pane = MakePane(window, CRectL(10, 10, 110, 40));
+  ASSERT_NE(pane->GetContainerView(), nullptr);
+  RecordingWidget widget(*pane);
+  pane->SetHostedWidget(&widget);
+  pane->Draw(Tarvo::CRegion(pane->Bounds()));
+  EXPECT_TRUE(widget.visible);
+  pane->Draw(Tarvo::CRegion(pane->Bounds()));
+  EXPECT_EQ(widget.shows, 1) << "a visible widget is not asked again";
+  pane->SetEnclosureView(CRectL(10, 10, 210, 40));
+  EXPECT_EQ(widget.placed, CRectL(10, 10, 210, 40));
+
+  // The widget owns the overlay it took: the pane leaves it alive.
+  plat::WindowRef overlay = pane->GetOverlayWindow();
+  plat::WindowGroupRef group = pane->GetWindowGroup();
+  delete pane;
+  EXPECT_TRUE(plat::IsValidWindowPtr(overlay));
+  plat::DisposeWindow(overlay);
+  plat::ReleaseWindowGroup(group);
+}
+
+TEST_F(WendlinPaneTest, AnOverlayNoWidgetTookGoesWithItsPane) {
+  HostWindow window;
+  KelvraWendlinPane* pane = MakePane(window, CRectL(10, 10, 110, 40));
+  ASSERT_NE(pane->GetContainerView(), nullptr);
+  plat::WindowRef overlay = pane->GetOverlayWindow();
+  plat::WindowGroupRef group = pane->GetWindowGroup();
+  delete pane;
+  EXPECT_FALSE(plat::IsValidWindowPtr(overlay));
+  plat::ReleaseWindowGroup(group);
+}
+
+TEST(WendlinColours, FollowTheInterfaceBrightness) {
+  const NbCore::Array mid = WendlinBackgroundColor(0.5f);
+  ASSERT_EQ(mid.length(), 4u);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_DOUBLE_EQ(mid[i].doGetDouble(), 127.0 / 255.0);
+  EXPECT_DOUBLE_EQ(mid[3].doGetDouble(), 1.0);
+  struct Case {
+    float level;
+    double text;
+  } const cases[] = {{0.5f, 0.0}, {0.47f, 0.0}, {0.46f, 1.0}, {0.0f, 1.0}};
+  for (const Case& c : cases) {
+    const NbCore::Array text = WendlinTextColor(c.level);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(text[i].doGetDouble(), c.text) << c.level;
+    EXPECT_EQ(text[3].doGetDouble(), 1.0);
+  }
+}
+
+} // namespace
+} // namespace KelvraUI
