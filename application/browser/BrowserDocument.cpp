@@ -21,6 +21,7 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "scripting/nbcore/LiveObject.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"
@@ -179,6 +180,7 @@ BrowserDocument::~BrowserDocument() {
       leaf->RemoveInfosetCallback(fNodeCallback);
       leaf->RemoveChildrenCallback(fNodeCallback);
     }
+  ReleaseNavbars();
   delete fTabHub;
   fTabHub = nullptr;
   BrowserWindow* window = fWindow;
@@ -298,6 +300,7 @@ void BrowserDocument::ApplyLastWorkspace() {
 }
 
 void BrowserDocument::DoClose() {
+  ReleaseNavbars();
   PBrowserTabHub* hub = fTabHub;
   fTabHub = nullptr;
   BrowserWindow* window = fWindow;
@@ -673,6 +676,27 @@ void BrowserDocument::ToggleCompactMode() {
   fDisplayMode = fWindow->GetDisplayMode();
 }
 
-void* BrowserDocument::GetNavbar(int32_t, int32_t) const { return nullptr; }
+namespace {
+BrowserDocument::NavbarMaker gNavbarMaker = nullptr;
+} // namespace
+
+void BrowserDocument::SetNavbarMaker(NavbarMaker maker) { gNavbarMaker = maker; }
+
+NbCore::LiveObject* BrowserDocument::GetNavbar(int32_t position) {
+  if (position != 1 && position != 2)
+    return nullptr;
+  NbCore::LiveObject*& bar = fNavbars[position - 1];
+  if (bar == nullptr && fWindow != nullptr && gNavbarMaker != nullptr)
+    bar = gNavbarMaker(*this, position);
+  return bar;
+}
+
+void BrowserDocument::ReleaseNavbars() {
+  for (NbCore::LiveObject*& bar : fNavbars)
+    if (NbCore::LiveObject* held = bar) {
+      bar = nullptr;
+      held->release();
+    }
+}
 
 } // namespace KelvraUI

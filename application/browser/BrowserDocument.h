@@ -30,6 +30,10 @@
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/text/CString.h"
 
+namespace NbCore {
+class LiveObject;
+} // namespace NbCore
+
 namespace KelvraUI {
 
 class BrowserController;
@@ -142,8 +146,13 @@ public:
   SynchronizedWindowGroup* GetWindowGroup() const;
   BrowserPane* GetContentPane() const { return fContentPane; }
   void SetContentPane(BrowserPane* pane) { fContentPane = pane; }
-  /// The navigation bar's script object: none while scripting is absent.
-  void* GetNavbar(int32_t contentMode, int32_t which) const;
+  /// The script object of the navigation bar at position 1 (top) or 2
+  /// (bottom), made on first request by the scripting host's maker and held
+  /// until the window closes; null without a maker or a window (no
+  /// reference for the caller).
+  NbCore::LiveObject* GetNavbar(int32_t position);
+  using NavbarMaker = NbCore::LiveObject* (*)(BrowserDocument& document, int32_t position);
+  static void SetNavbarMaker(NavbarMaker maker);
 
   // Per-window settings ------------------------------------------------------------------------
   bool GetShowNames() const { return fShowNames; }
@@ -164,6 +173,7 @@ private:
                                           SynchronizedWindowGroup* group);
 
   void InitCommon();
+  void ReleaseNavbars();
   /// A new full window takes its source window's place in its workspace.
   void ApplySourceLayout();
   /// A new full window without a source: the workspace of the last button
@@ -177,6 +187,7 @@ private:
   BrowserWindow* fWindow = nullptr;
   BrowserPane* fContentPane = nullptr;
   BrowserController* fController = nullptr;
+  NbCore::LiveObject* fNavbars[2] = {nullptr, nullptr};
   PBrowserTabHub* fTabHub = nullptr;
   NodeList fPath;
   KelvraCore::CallbackRef fNodeCallback;

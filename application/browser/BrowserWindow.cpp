@@ -7,6 +7,7 @@
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/ScriptPanels.h"
 #include "application/content/BrowserDynabar.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserStandIns.h"
@@ -27,6 +28,8 @@
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "scripting/nbcore/LiveObject.h"
+#include "scripting/pane/KelvraWendlinPane.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CCustomSlider.h"
 #include "framework/controls/CStaticText.h"
@@ -253,11 +256,21 @@ BrowserWindow::~BrowserWindow() {
   }
   fTimer.reset();
   DestructWindow();
+  if (fWendlinWindow != nullptr)
+    fWendlinWindow->release();
+}
+
+NbCore::LiveObject* BrowserWindow::GetWendlinWindow() {
+  if (fWendlinWindow == nullptr)
+    fWendlinWindow = MakeWendlinWindow(*this);
+  return fWendlinWindow;
 }
 
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
                                  SynchronizedWindowGroup* group) {
   BrowserWindow::GetBuilder();
+  PNavbarPane::GetBuilder();
+  PalettePane::GetBuilder();
   PBrowserTabs::GetBuilder();
   PBrowserTabPane::GetBuilder();
   BrowserToolbar::GetBuilder();

@@ -35,6 +35,10 @@
 #include "framework/runtime/CObjID.h"
 #include "framework/windows/CWindow.h"
 
+namespace NbCore {
+class LiveObject;
+} // namespace NbCore
+
 namespace Tarvo {
 class CExpressView;
 class CMouseClick;
@@ -116,6 +120,11 @@ public:
   /// layout; display mode 0.
   BrowserWindow(BrowserDocument* document, SynchronizedWindowGroup* group, Tarvo::CExpressView& view);
   ~BrowserWindow() override;
+
+  /// The script-UI window element that stands for this window, made on
+  /// first request and held until the window goes; null while no script UI
+  /// runs (no reference for the caller).
+  NbCore::LiveObject* GetWendlinWindow();
 
   /// The builder registered under "BrowserWindow".
   static Tarvo::CViewBuilderBase* GetBuilder();
@@ -706,6 +715,7 @@ private:
   bool fCompactFloats = true;
   bool fPreviousFloating = false;
   int32_t fInactiveAlpha = 0;
+  NbCore::LiveObject* fWendlinWindow = nullptr;
   bool fForcedRefreshPending = false;
   KelvraCore::KelvraNodeRef fWatchedNode;
   bool fReselect = true;

@@ -14,6 +14,7 @@
 #include "framework/docking/CTabStack.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
+#include "scripting/nbcore/LiveObject.h"
 
 namespace KelvraUI {
 namespace {
@@ -115,7 +116,16 @@ PBrowserTabPanel::PBrowserTabPanel(PBrowserTabHub& hub, const char* titleKey, co
                        selected),
       fName(name), fBrowserHub(&hub), fKind(kind) {}
 
-PBrowserTabPanel::~PBrowserTabPanel() = default;
+PBrowserTabPanel::~PBrowserTabPanel() { SetScriptValue(nullptr); }
+
+void PBrowserTabPanel::SetScriptValue(NbCore::LiveObject* value) {
+  if (value != nullptr)
+    value->addRef();
+  NbCore::LiveObject* old = fScriptValue;
+  fScriptValue = value;
+  if (old != nullptr)
+    old->release();
+}
 
 CString PBrowserTabPanel::DisplayTitleOf(const CString& title, bool upperCase) {
   CString text = title;

@@ -38,6 +38,10 @@
 #include "framework/docking/CTabPane.h"
 #include "framework/text/CString.h"
 
+namespace NbCore {
+class LiveObject;
+} // namespace NbCore
+
 namespace KelvraUI {
 
 class BrowserDocument;
@@ -84,6 +88,11 @@ public:
   int32_t GetKind() const { return fKind; }
   bool GetShowMenuItem() const { return fShowMenuItem; }
   void SetShowMenuItem(bool on) { fShowMenuItem = on; }
+  /// The script object that stands for the panel, kept alive by it; null
+  /// for none.
+  NbCore::LiveObject* GetScriptValue() const { return fScriptValue; }
+  /// Takes its own reference and lets the earlier one go.
+  void SetScriptValue(NbCore::LiveObject* value);
 
 private:
   Tarvo::CString fName;
@@ -92,6 +101,7 @@ private:
   PBrowserTabHub* fBrowserHub;
   int32_t fKind;
   bool fShowMenuItem = true;
+  NbCore::LiveObject* fScriptValue = nullptr;
 };
 
 class PBrowserTabPane : public Tarvo::CTabPane {

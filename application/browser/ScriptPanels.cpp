@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "framework/drawing/CDrawTools.h"
+#include "framework/drawing/CFont.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
 
@@ -38,7 +40,29 @@ public:
   }
 };
 
+class NavbarPaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  NavbarPaneBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("PNavbarPane") {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    return new PNavbarPane(parent, view);
+  }
+};
+
+class PalettePaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  PalettePaneBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("PalettePane") {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    return new PalettePane(parent, view);
+  }
+};
+
 std::string TitleKey(const CString& title) { return title.UTF8String(); }
+
+const Tarvo::CFont& SmallFont(bool bold) {
+  return *Tarvo::CDrawTools::Get(true)->GetFont(bold ? Tarvo::kFont_UISmallBold : Tarvo::kFont_UISmall);
+}
 
 } // namespace
 
@@ -80,6 +104,12 @@ HTMLTabPanel::HTMLTabPanel(PBrowserTabHub& hub, const CString& title, const CStr
 
 HTMLTabPanel::~HTMLTabPanel() = default;
 
+void HTMLTabPanel::LoadURL(const CString& address) {
+  if (address.Bytes() == 0 || Pane() == nullptr)
+    return;
+  fLoaded = address;
+}
+
 // Panes -----------------------------------------------------------------------------------------
 
 ScriptTabFrame::ScriptTabFrame(Tarvo::CView& parent, Tarvo::CExpressView& view,
@@ -98,7 +128,7 @@ ScriptTabPane* ScriptTabFrame::GetScriptTabPane() const {
 }
 
 ScriptTabPane::ScriptTabPane(Tarvo::CView& parent, Tarvo::CExpressView& view)
-    : Tarvo::CPane(parent, view), fInitialWidth(static_cast<int32_t>(Bounds().Width())),
+    : KelvraWendlinPane(parent, view), fInitialWidth(static_cast<int32_t>(Bounds().Width())),
       fInitialHeight(static_cast<int32_t>(Bounds().Height())) {}
 
 ScriptTabPane::~ScriptTabPane() = default;
@@ -107,6 +137,34 @@ Tarvo::CViewBuilderBase* ScriptTabPane::GetBuilder() {
   static ScriptTabPaneBuilder builder;
   return &builder;
 }
+
+PNavbarPane::PNavbarPane(Tarvo::CView& parent, Tarvo::CExpressView& view)
+    : KelvraWendlinPane(parent, view), fInitialHeight(static_cast<int32_t>(Bounds().Height())),
+      fInitialWidth(static_cast<int32_t>(Bounds().Width())) {}
+
+PNavbarPane::~PNavbarPane() = default;
+
+Tarvo::CViewBuilderBase* PNavbarPane::GetBuilder() {
+  static NavbarPaneBuilder builder;
+  return &builder;
+}
+
+const Tarvo::CFont& PNavbarPane::LabelFont() const { return SmallFont(false); }
+const Tarvo::CFont& PNavbarPane::BoldLabelFont() const { return SmallFont(true); }
+const Tarvo::CFont& PNavbarPane::ControlFont() const { return SmallFont(false); }
+const Tarvo::CFont& PNavbarPane::PushButtonFont() const { return SmallFont(false); }
+
+PalettePane::PalettePane(Tarvo::CView& parent, Tarvo::CExpressView& view) : Tarvo::CFramePane(parent, view) {}
+
+Tarvo::CViewBuilderBase* PalettePane::GetBuilder() {
+  static PalettePaneBuilder builder;
+  return &builder;
+}
+
+const Tarvo::CFont& PalettePane::LabelFont() const { return SmallFont(false); }
+const Tarvo::CFont& PalettePane::BoldLabelFont() const { return SmallFont(true); }
+const Tarvo::CFont& PalettePane::ControlFont() const { return SmallFont(false); }
+const Tarvo::CFont& PalettePane::PushButtonFont() const { return SmallFont(false); }
 
 // Hub operations --------------------------------------------------------------------------------
 

@@ -8,10 +8,12 @@
 // their document's hub (which deletes them) and are placed, moved and
 // deleted with the hub's own operations.
 //
-// STAND-IN: the script pane's base is a plain framework pane holding its
-// content as a script value, and HTMLTabPanel is only the panel
-// descriptor; the script-UI host pane and the hosted web view take their
-// place when they land.
+// The script pane is a script-UI host pane (KelvraWendlinPane) that holds
+// its content as a script value.
+//
+// STAND-IN: HTMLTabPanel is only the panel descriptor, which records the
+// address it was asked to load; the hosted web view takes its place when
+// it lands.
 //
 // Main thread only.
 //
@@ -22,7 +24,10 @@
 #include <cstdint>
 
 #include "application/browser/PBrowserTabHub.h"
+#include "framework/views/CFramePane.h"
 #include "framework/views/CPane.h"
+#include "scripting/nbcore/Variant.h"
+#include "scripting/pane/KelvraWendlinPane.h"
 
 namespace KelvraUI {
 
@@ -52,6 +57,15 @@ public:
   HTMLTabPanel(PBrowserTabHub& hub, const Tarvo::CString& title, const Tarvo::CString& name,
                unsigned long enclosure, unsigned long dock, unsigned long tab, bool selected);
   ~HTMLTabPanel() override;
+
+  /// Loads the address into the panel's web view: nothing for an empty
+  /// address or while the panel has no pane.
+  void LoadURL(const Tarvo::CString& address);
+  /// The address loaded last; empty before.
+  const Tarvo::CString& GetLoadedURL() const { return fLoaded; }
+
+private:
+  Tarvo::CString fLoaded;
 };
 
 /// The tab pane of a script panel.
@@ -67,23 +81,65 @@ public:
 };
 
 /// The pane that holds a script palette's content.
-class ScriptTabPane : public Tarvo::CPane {
+class ScriptTabPane : public KelvraWendlinPane {
 public:
   ScriptTabPane(Tarvo::CView& parent, Tarvo::CExpressView& view);
   ~ScriptTabPane() override;
   /// "ScriptTabPane".
   static Tarvo::CViewBuilderBase* GetBuilder();
 
-  /// The script-UI element that fills the pane; not owned.
-  void* GetScriptContent() const { return fScriptContent; }
-  void SetScriptContent(void* content) { fScriptContent = content; }
+  /// The script-UI window that fills the pane, kept alive by the pane.
+  const NbCore::Variant& GetScriptContent() const { return fScriptContent; }
+  void SetScriptContent(const NbCore::Variant& content) { fScriptContent = content; }
   int32_t GetInitialWidth() const { return fInitialWidth; }
   int32_t GetInitialHeight() const { return fInitialHeight; }
 
 private:
-  void* fScriptContent = nullptr;
+  NbCore::Variant fScriptContent;
   int32_t fInitialWidth;
   int32_t fInitialHeight;
+};
+
+/// The pane of one navigation bar of a browser window
+/// ("Kelvra/BrowserWindow/TopThumbHanger", "BotThumbHanger"): it hosts the
+/// bar's script-UI window and keeps the bar and its content alive.
+class PNavbarPane : public KelvraWendlinPane {
+public:
+  PNavbarPane(Tarvo::CView& parent, Tarvo::CExpressView& view);
+  ~PNavbarPane() override;
+  /// "PNavbarPane".
+  static Tarvo::CViewBuilderBase* GetBuilder();
+
+  const Tarvo::CFont& LabelFont() const override;
+  const Tarvo::CFont& BoldLabelFont() const override;
+  const Tarvo::CFont& ControlFont() const override;
+  const Tarvo::CFont& PushButtonFont() const override;
+
+  const NbCore::Variant& GetContent() const { return fContent; }
+  void SetContent(const NbCore::Variant& content) { fContent = content; }
+  const NbCore::Variant& GetNavbar() const { return fNavbar; }
+  void SetNavbar(const NbCore::Variant& navbar) { fNavbar = navbar; }
+  int32_t GetInitialWidth() const { return fInitialWidth; }
+  int32_t GetInitialHeight() const { return fInitialHeight; }
+
+private:
+  NbCore::Variant fContent;
+  NbCore::Variant fNavbar;
+  int32_t fInitialHeight;
+  int32_t fInitialWidth;
+};
+
+/// A frame pane that layouts can name ("PalettePane"), with the small
+/// interface fonts.
+class PalettePane : public Tarvo::CFramePane {
+public:
+  PalettePane(Tarvo::CView& parent, Tarvo::CExpressView& view);
+  static Tarvo::CViewBuilderBase* GetBuilder();
+
+  const Tarvo::CFont& LabelFont() const override;
+  const Tarvo::CFont& BoldLabelFont() const override;
+  const Tarvo::CFont& ControlFont() const override;
+  const Tarvo::CFont& PushButtonFont() const override;
 };
 
 /// A new script panel in the hub, at the end of its list.

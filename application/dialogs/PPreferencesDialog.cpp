@@ -28,6 +28,8 @@
 #include "application/shell/UsageLogging.h"
 #include "application/browser/MenuElements.h"
 #include "core/search/RecentFiles.h"
+#include "scripting/nbcore/LiveObject.h"
+#include "scripting/pane/KelvraWendlinPane.h"
 #include "framework/controls/CListBox.h"
 #include "framework/files/CNavigator.h"
 #include "framework/files/CVolEntry.h"
@@ -95,8 +97,16 @@ PPreferencesDialog::PPreferencesDialog(Tarvo::CExecutable* owner, Tarvo::CExpres
 PPreferencesDialog::~PPreferencesDialog() {
   Dispatch(kEventDestroy);
   DestructWindow();
+  if (fWendlinWindow != nullptr)
+    fWendlinWindow->release();
   if (gCurrent == this)
     gCurrent = nullptr;
+}
+
+NbCore::LiveObject* PPreferencesDialog::GetWendlinWindow() {
+  if (fWendlinWindow == nullptr)
+    fWendlinWindow = MakeWendlinWindow(*this);
+  return fWendlinWindow;
 }
 
 Tarvo::CViewBuilderBase* PPreferencesDialog::GetBuilder() {

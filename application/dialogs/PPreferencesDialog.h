@@ -22,9 +22,6 @@
 // the favourites' "enabled" and "disabled") carry the script object the
 // object model makes of the open dialog (PreferencePanels.h).
 //
-// STAND-IN (script window): no script window element is made, since the
-// script-UI wrapper is not built.
-//
 // STAND-IN (cache actions): Purge Cache and Compact Cache ask and log, and
 // act through PreferencesDialogCalls, which nothing installs yet: the
 // shell has no purge of the whole thumbnail cache, and no compaction run
@@ -45,6 +42,10 @@
 
 #include "application/dialogs/PreferenceFieldGroups.h"
 #include "framework/windows/CDocumentWindow.h"
+
+namespace NbCore {
+class LiveObject;
+} // namespace NbCore
 
 namespace Tarvo {
 class CCheckButton;
@@ -145,6 +146,10 @@ public:
   int32_t AddPanel(const Tarvo::CString& title);
   /// The script-UI pane of script panel index, or null.
   Tarvo::CView* GetPanelWendlinPane(int32_t index) const;
+  /// The script-UI window element that stands for the dialog, made on
+  /// first request and held until the dialog goes; null while no script UI
+  /// runs (no reference for the caller).
+  NbCore::LiveObject* GetWendlinWindow();
   PPreferencesOpenersList* GetOpenersList() const;
   Tarvo::CListBox* PanelList() const;
   Tarvo::CSwitchPane* PanelSwitcher() const;
@@ -205,6 +210,7 @@ private:
   std::vector<Tarvo::CString> fPermittedAtOpening;
   PreferenceFieldGroupList fGroups;
   int32_t fScriptPanelCount = 0;
+  NbCore::LiveObject* fWendlinWindow = nullptr;
   bool fCompacting = false;
   bool fInitialised = false;
 };

@@ -5,6 +5,7 @@
 
 #include "application/dialogs/PPreferencesDialog.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "scripting/pane/KelvraWendlinPane.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CGroupPane.h"
@@ -67,7 +68,7 @@ void SetPreferencesDialogObjectMaker(PreferencesDialogObjectMaker maker) { gObje
 
 PPreferencePanel::PPreferencePanel(Tarvo::CView& switcher, const CRectL& frame, int32_t index, const CString& title)
     : Tarvo::CCasePane(switcher, frame, 5, kBindSizeable, PanelID(index), title), fIndex(index) {
-  new Tarvo::CPane(*this, CRectL(0, 0, frame.Width(), frame.Height()), 4, kBindSizeable, HangerID(index));
+  new KelvraWendlinPane(*this, CRectL(0, 0, frame.Width(), frame.Height()), 4, kBindSizeable, HangerID(index));
 }
 
 CObjID PPreferencePanel::PanelID(int32_t index) { return BlockMember("Kelvra/PrefsPanel/PanelBase", index); }

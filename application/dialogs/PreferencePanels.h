@@ -16,9 +16,6 @@
 //                      restores the model from the dialog's snapshot. At
 //                      most 20 boxes (the id block).
 //
-// STAND-IN (script-UI pane): a script panel's pane is a plain pane, as
-// the script-UI layer has no pane class of its own for it yet.
-//
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_DIALOGS_PREFERENCEPANELS_H
 #define APPLICATION_DIALOGS_PREFERENCEPANELS_H

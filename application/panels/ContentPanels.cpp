@@ -1,4 +1,5 @@
 //===- application/panels/ContentPanels.cpp -------------------------------===//
+#include "application/browser/ScriptPanels.h"
 #include "application/panels/ContentPanels.h"
 
 #include "application/browser/BrowserWindow.h"
@@ -93,6 +94,7 @@ Tarvo::CMenu* ThumbnailPanel::GetFlyoutMenu() { return gContentMenu; }
 ThumbnailPanelMenu* ThumbnailPanel::SharedMenu() { return gContentMenu; }
 
 Tarvo::CTabPane* ThumbnailPanel::MakePane(Tarvo::CTabDock& dock) {
+  PNavbarPane::GetBuilder(); // the navigation bars' panes
   Tarvo::CPane* built = Tarvo::MakeYvoPaneFromResourceName("ThumbnailPane.yvo", dock, nullptr);
   auto* pane = dynamic_cast<ThumbnailPane*>(built);
   if (pane == nullptr) {

@@ -12,6 +12,7 @@
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -26,6 +27,7 @@
 #include "scripting/host/Favorites.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/Stacks.h"
+#include "scripting/host/TabbedPalette.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptThumbnail.h"
 
@@ -280,6 +282,59 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
   case MemberID("alwd"):
     result.setBool(document->GetAllowDrag());
     return 0;
+  case MemberID("tnvb"):
+  case MemberID("bnvb"):
+    // The bars of the file-system mode; the web mode has none.
+    if (window && window->GetContentMode() == 1) {
+      if (NbCore::LiveObject* bar = document->GetNavbar(id == MemberID("tnvb") ? 1 : 2)) {
+        result.setLiveObject(bar);
+      }
+    }
+    return 0;
+  case MemberID("nvbr"): {
+    RiReravi::Engine* engine = GetScriptEngine();
+    if (!engine) {
+      return 0;
+    }
+    auto newObject = [engine]() {
+      Variant object(0, String("Object"), nullptr);
+      if (!engine->createObject(object, 1)) {
+        throw NbCore::Error(NbCore::kErrFailed);
+      }
+      return object;
+    };
+    Variant filesystem = newObject();
+    for (int32_t position : {1, 2}) {
+      Variant bar;
+      if (NbCore::LiveObject* made = document->GetNavbar(position)) {
+        bar.setLiveObject(made);
+      }
+      engine->putProperty(filesystem, Variant(String(position == 1 ? "top" : "bottom")), bar, 0);
+    }
+    Variant web = newObject();
+    engine->putProperty(web, Variant(String("top")), Variant(), 0);
+    engine->putProperty(web, Variant(String("bottom")), Variant(), 0);
+    result = newObject();
+    engine->putProperty(result, Variant(String("filesystem")), filesystem, 0);
+    engine->putProperty(result, Variant(String("web")), web, 0);
+    return 0;
+  }
+  case MemberID("plts"): {
+    NbCore::Array palettes;
+    if (KelvraUI::PBrowserTabHub* hub = window ? window->GetTabHub() : nullptr) {
+      for (unsigned long i = 0; i < hub->PanelCount(); ++i) {
+        if (auto* panel = dynamic_cast<KelvraUI::PBrowserTabPanel*>(hub->GetPanel(i))) {
+          TabbedPalette* palette = TabbedPalette::ForPanel(document, panel);
+          Variant item;
+          item.setLiveObject(palette);
+          palette->release();
+          palettes.append(item);
+        }
+      }
+    }
+    result.setArray(palettes);
+    return 0;
+  }
   case MemberID("brwm"):
     if (window) {
       result.setString(String(window->GetDisplayMode() == 1 ? "compact" : "full"));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/panels/PlacesModel.h"
@@ -27,6 +28,9 @@
 #include "platform/app/PlatBundle.h"
 #include "platform/win/PlatWin.h"
 #include "scripting/engine/Engine.h"
+#include "scripting/host/Navbar.h"
+#include "scripting/host/TabbedPalette.h"
+#include "scripting/host/WendlinWrapper.h"
 #include "scripting/host/AppleEvents.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/KelvraDomApp.h"
@@ -263,6 +267,8 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
         host.talk = std::make_unique<NbObjects::KelvraTalk>(kSpecifier.encode().c_str(), host.calyxoHandler, true,
                                                             nullptr);
       }
+      StartWendlinWrapper();
+      KelvraUI::BrowserDocument::SetNavbarMaker(&Navbar::Make);
       RegisterScriptClasses(host.engine);
       host.engine->evaluate(String(kDefaultMessageHandler), nullptr, 0, 0, 0, nullptr, 0);
       NbCore::Dialogs::setAppModalityCallback(&SetAppModality);
@@ -309,6 +315,7 @@ void RegisterScriptClasses(RiReravi::Engine* engine) {
   RegisterPrototype<IconListPanelette>(host, true);
   RegisterPrototype<PivotPanel>(host, true);
   RegisterPrototype<InspectorPanel>(host, true);
+  RegisterPrototype<TabbedPalette>(host, true);
   RegisterScriptFactory(new KelvraDomMacOS());
   RegisterScriptFactory(new KelvraDomAEApp());
   if (sClassRegistrar) {
@@ -376,6 +383,8 @@ void StopScripting() {
     for (ScriptingStopStep step : ScriptingStopSteps()) {
       step();
     }
+    KelvraUI::BrowserDocument::SetNavbarMaker(nullptr);
+    StopWendlinWrapper();
     if (host.waitCallback) {
       KelvraCore::RemoveWaitCallback(host.waitCallback);
       host.waitCallback.reset();
@@ -444,10 +453,6 @@ Tarvo::CTimer* GetMessageTimer() {
 
 const Variant& GetEventObject() {
   return TheHost().eventObject;
-}
-
-void* GetWendlinWrapper() {
-  return nullptr;
 }
 
 // Modality and waiting ------------------------------------------------------------------------

@@ -92,8 +92,6 @@ void RegisterScriptDictionary();
 void SetAppModality(bool modal);
 /// The core's wait callback: the engine's idle work and the debugger's poll.
 void PollScriptWork();
-/// The script-UI adapter: none is built (null).
-void* GetWendlinWrapper();
 /// The names of the classes the start registered, in order.
 const std::vector<NbCore::String>& GetRegisteredClassNames();
 /// The messaging object, the debugger back end and the message timer;

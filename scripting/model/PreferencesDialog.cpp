@@ -5,6 +5,8 @@
 #include "application/dialogs/PPreferencesDialog.h"
 #include "framework/controls/CSystemButton.h"
 #include "scripting/host/ScriptConversions.h"
+#include "scripting/host/WendlinWrapper.h"
+#include "scripting/pane/KelvraWendlinPane.h"
 
 namespace KelvraScripting {
 
@@ -36,7 +38,19 @@ int32_t KelvraDomPrefsDialog::CallMember(uint32_t id, const Array& args, Variant
     if (!dialog) {
       return 1;
     }
-    dialog->AddPanel(args.length() > 0 ? VariantToCString(args[0]) : Tarvo::CString());
+    const int32_t page = dialog->AddPanel(args.length() > 0 ? VariantToCString(args[0]) : Tarvo::CString());
+    auto* pane = dynamic_cast<KelvraUI::KelvraWendlinPane*>(dialog->GetPanelWendlinPane(page));
+    WendlinWrapper* wrapper = GetWendlinWrapper();
+    if (pane != nullptr && wrapper != nullptr) {
+      Variant title = args.length() > 0 ? args[0] : Variant();
+      if (title.getType() != Variant::kString) {
+        title.doToString(10);
+      }
+      if (NbCore::LiveObject* group =
+              wrapper->CreatePaneWindow(dialog->GetWendlinWindow(), *pane, title.getString(), false, false)) {
+        SetNewObject(result, group);
+      }
+    }
     return 0;
   }
   case MemberID("cloz"): {

@@ -3,14 +3,12 @@
 // The preferences dialog as its script events hand it over: every event of
 // the dialog ("create", "ok", "cancel", "destroy", "enabled", "disabled")
 // carries a fresh object of this class. "addPanel(name)" appends a page of
-// the script's own after the dialog's pages, keeping the page shown;
-// "close(ok)" presses OK (no argument or true) or Cancel as a click would.
+// the script's own after the dialog's pages, keeping the page shown, and
+// answers the script-UI group that fills it (undefined while no script UI
+// runs); "close(ok)" presses OK (no argument or true) or Cancel as a click would.
 //
 // The object holds its dialog weakly: once the dialog is no longer the
 // open one, "addPanel" answers 1 and "close" does nothing.
-//
-// STAND-IN: "addPanel" answers undefined in place of the script-UI group
-// that fills the page, since the script-UI wrapper is not built.
 //
 // Main thread only.
 //

@@ -16,6 +16,8 @@
 #include "framework/layout/CExpressView.h"
 #include "scripting/model/PreferencesDialog.h"
 #include "scripting/model/tests/ModelTestSupport.h"
+#include "scripting/host/tests/FakeScriptUI.h"
+#include "scripting/pane/KelvraWendlinPane.h"
 
 namespace KelvraScripting {
 
@@ -97,6 +99,27 @@ TEST_F(PrefsDialogScripts, PagesAreAppendedInOrderAndThePageShownStaysSelected) 
   EXPECT_EQ(S(list->GetItemByIndex(before + 1)->Text()), "B");
   EXPECT_EQ(list->GetSelectedPosition(), selected);
   object->release();
+}
+
+TEST_F(PrefsDialogScripts, APageIsAScriptUIGroupInTheDialogsWindow) {
+  testing::FakeScriptUI scriptUI;
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  auto* object = new KelvraDomPrefsDialog(d);
+  Variant group;
+  ASSERT_EQ(object->call(MemberID("addp"), Args({Variant(NbCore::String("Mine"))}), group, nullptr), 0);
+  ASSERT_NE(group.getLiveObject(), nullptr) << "a group, not a number";
+  EXPECT_EQ(group.getLiveObject()->getClassName().encode(), "Group");
+  const std::vector<std::string>& heard = testing::FakeLog().heard;
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_EQ(heard[heard.size() - 3], "host window window") << "the dialog's element, made once";
+  EXPECT_EQ(heard[heard.size() - 2], "container group Mine in window with view");
+  EXPECT_EQ(heard.back(), "attach 00");
+  EXPECT_NE(dynamic_cast<KelvraUI::KelvraWendlinPane*>(d->GetPanelWendlinPane(0)), nullptr);
+  ASSERT_EQ(object->call(MemberID("addp"), Args({Variant(NbCore::String("More"))}), group, nullptr), 0);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "host window window"), 1);
+  object->release();
+  fWindow.reset();
 }
 
 TEST_F(PrefsDialogScripts, CloseFalsePressesCancel) {
