@@ -258,17 +258,17 @@ void TabbedPalette::SetVisible(bool visible) {
   BrowserWindow* window = fDocument->GetWindow();
   if (window == nullptr)
     return;
+  // A panel in no column (hidden) comes back where it was; a hide always
+  // hides.
   if (panel->Enclosure() > 2 && visible) {
     window->ShowPanel(panel->GetName(), true);
     return;
   }
-  const bool shown = panel->IsShown();
   if (!visible) {
-    if (shown || panel->Enclosure() <= 2)
-      window->ShowPanel(panel->GetName(), false);
+    window->ShowPanel(panel->GetName(), false);
     return;
   }
-  if (shown)
+  if (panel->IsShown())
     return;
   Tarvo::CTabStack* stack = StackOfSide(window, panel->Enclosure());
   if (panel->Pane() != nullptr && stack != nullptr && stack->Enclosure() != nullptr) {

@@ -34,6 +34,13 @@ var vimble = new TabbedPalette(doc, 'Anim', 'conf5', 'vimble', 'file:///x/m.swf'
 expect(vimble.type, 'vimble');
 expect(vimble.url, 'file:///x/m.swf');
 
+// Hidden and shown again.
+var shown = new TabbedPalette(doc, 'Shown', 'conf6', 'web', '', 'center');
+shown.visible = false;
+expect(shown.visible, false);
+shown.visible = true;
+expect(shown.visible, true);
+
 // After remove every member answers 2.
 web.remove();
 expectCode(function () { web.title; }, 2);
