@@ -45,11 +45,6 @@ SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest,
   SoString text;
   if (!request.toString(text))
     return SoString("MSGTOSTRINGERROR");
-  if (stream.isNameFree(threadSpecifier)) {
-    Specifier bare(asked);
-    bare.setTag("");
-    return SoString(bare.isInstalled() ? "ISNOTRUNNING" : "ISNOTINSTALLED");
-  }
   // What an earlier ping left unread is no answer to this one.
   while (stream.pump())
     while (stream.receive()) {
@@ -57,6 +52,14 @@ SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest,
   stream.readAll();
   const KelvraTalkUtils::Timer timer;
   bool sent = stream.send(threadSpecifier, text);
+  // A missing port is asked about only when the send failed: a send to it
+  // fails anyway, and a probe of a live port would be one more connection
+  // that wakes the answering thread for every ping.
+  if (!sent && stream.isNameFree(threadSpecifier)) {
+    Specifier bare(asked);
+    bare.setTag("");
+    return SoString(bare.isInstalled() ? "ISNOTRUNNING" : "ISNOTINSTALLED");
+  }
   if (timeoutSeconds < 1)
     return SoString(sent ? "NOERROR" : "UNDEFINED");
   const double wait = double(timeoutSeconds) * 1000.0;
