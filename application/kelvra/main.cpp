@@ -32,6 +32,7 @@
 #include "application/webpanels/RequestManager.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/TarvoMain.h"
+#include "scripting/host/OSWendlinScriptUI.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/model/ObjectModel.h"
 
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
   InstallWindowCommands();
   KelvraUI::InstallRemotePanelServer();
   KelvraScripting::InstallScriptingHost();
+  // Script UI draws native widgets through the platform Wendlin object.
+  KelvraScripting::SetScriptUIMakers(&KelvraScripting::MakeOSWendlinScriptUI, nullptr);
   InstallScriptEvents();
   KelvraScripting::InstallScriptObjectModel();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);

@@ -19,11 +19,16 @@
 // entries, so no player exists and the edit-key handler leaves every key
 // to the others.
 //
-// STAND-IN (script-UI objects): the platform and framework script-UI
-// objects are reached through PlatformScriptUI and FrameworkScriptUI,
-// which their back ends implement and install with SetScriptUIMakers; with
-// none installed the wrapper starts without them, makes no elements and
-// handles no messages.
+// The two objects are reached through PlatformScriptUI and
+// FrameworkScriptUI, whose makers the program installs with
+// SetScriptUIMakers; the platform one is the toolkit's platform Wendlin
+// object (OSWendlinScriptUI.h). With a maker missing the wrapper starts
+// without that object.
+//
+// STAND-IN (framework script-UI object): the toolkit's framework back end
+// is not built, so the program installs no FrameworkScriptUI maker: the
+// wrapper makes no window elements and no groups in panes, and takes no
+// menus, commands, values or keys.
 //
 // Main thread only.
 //

@@ -6,6 +6,7 @@
 
 #include "framework/tests/WindowTestSupport.h"
 #include "platform/menu/PlatMenu.h"
+#include "scripting/host/OSWendlinScriptUI.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/WendlinWrapper.h"
 #include "scripting/host/tests/FakeScriptUI.h"
@@ -125,6 +126,50 @@ TEST_F(WendlinWrapperTest, ARefusedFontFallsBackAndAFailedStartGivesUpScriptUI) 
 
   StartWendlinWrapper();
   EXPECT_EQ(GetWendlinWrapper(), nullptr);
+}
+
+TEST_F(WendlinWrapperTest, TheProgramsPlatformObjectStartsWithTheWrappersHostServices) {
+  SetScriptUIMakers(&MakeOSWendlinScriptUI, nullptr);
+  StartWendlinWrapper();
+  WendlinWrapper* wrapper = GetWendlinWrapper();
+  ASSERT_NE(wrapper, nullptr) << "the platform object started";
+  auto* platform = dynamic_cast<OSWendlinScriptUI*>(wrapper->GetPlatformObject());
+  ASSERT_NE(platform, nullptr);
+  Wendlin::OSWendlin& wendlin = platform->wendlin();
+  EXPECT_TRUE(wendlin.isInitialized());
+  EXPECT_NE(wendlin.findApplicationFont(String("dialog")), nullptr) << "the default dialog font";
+
+  // Its host record leads back to the wrapper's services.
+  const Wendlin::HostCallbacks& host = *wendlin.getHostCallbacks();
+  EXPECT_EQ(host.userData, platform);
+  Variant result;
+  EXPECT_EQ(host.invokeScriptMethod(host.userData, Variant(1.0), "f", NbCore::Array(), result, nullptr), -34)
+      << "no engine";
+  EXPECT_EQ(host.createHostObject(Variant(String("Prefs")), Variant(String("dialog")), host.userData), nullptr);
+  EXPECT_EQ(host.playerTable(host.userData), const_cast<const void* const*>(wrapper->FillPlayerTable()));
+  EXPECT_NE(Wendlin::playerFunctionTable(), nullptr) << "the table was copied at start";
+  int32_t status = 7;
+  EXPECT_FALSE(host.unhandledEvent(nullptr, nullptr, nullptr, host.userData, status));
+  EXPECT_EQ(status, 7) << "an event the edit-key handler leaves keeps its status";
+
+  // A container element needs a window element and the kind "group" or
+  // "panel"; what is refused is thrown with the toolkit's number.
+  HostWindow window;
+  auto* pane = new KelvraUI::KelvraWendlinPane(window, Tarvo::CRectL(0, 0, 50, 20), Tarvo::kView_NoOptions,
+                                               Tarvo::kBind_Fixed, Tarvo::CObjID());
+  for (const char* kind : {"group", "list"}) {
+    try {
+      platform->createContainerElement(nullptr, String(kind), pane->GetContainerView(), String("Bar"));
+      ADD_FAILURE() << kind << " without a window element is refused";
+    } catch (const NbCore::Error& error) {
+      EXPECT_EQ(error.getCode(), 19) << kind;
+    }
+  }
+  EXPECT_EQ(wrapper->CreatePaneWindow(nullptr, *pane, String("Bar"), true, true), nullptr)
+      << "without the framework object";
+
+  StopWendlinWrapper();
+  EXPECT_EQ(Wendlin::playerFunctionTable(), nullptr);
 }
 
 TEST(WendlinHostServices, MethodsNeedAnEngineAndAScriptObject) {
