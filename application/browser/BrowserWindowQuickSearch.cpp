@@ -27,6 +27,7 @@ namespace KelvraUI {
 using KelvraCore::KelvraNode;
 using KelvraCore::KelvraNodeRef;
 using Tarvo::CObjID;
+using Tarvo::CRectL;
 using Tarvo::CString;
 
 namespace {
