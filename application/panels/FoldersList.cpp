@@ -244,9 +244,20 @@ void FoldersNode::FileChildNode(const NodeRef& node, bool volumesOnly) {
 }
 
 void FoldersNode::Refile(FoldersNode* row) {
-  // The name or the hidden state may have changed: take the row's node out
-  // and file it again (a new row).
+  // The name or the hidden state may have changed. A shown row that still
+  // sorts between its neighbours stays as it is, open or closed, with its
+  // children and its selection; any other is filed again (a new row).
   const NodeRef node = row->fNode;
+  const unsigned long index = GetIndexOfChild(row);
+  if (index < GetChildCount() && GetChildByIndex(index) == row &&
+      (ShowsHidden() || !node->IsHidden())) {
+    const FoldersNode* before = index > 0 ? AsFolderRow(GetChildByIndex(index - 1)) : nullptr;
+    const FoldersNode* after =
+        index + 1 < GetChildCount() ? AsFolderRow(GetChildByIndex(index + 1)) : nullptr;
+    if ((before == nullptr || CompareFolderNodes(before->fNode, node) < 0) &&
+        (after == nullptr || CompareFolderNodes(node, after->fNode) < 0))
+      return;
+  }
   RemoveChildNode(node);
   FileChildNode(node, false);
 }

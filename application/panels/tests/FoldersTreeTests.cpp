@@ -10,7 +10,9 @@
 #include "application/panels/SidePanels.h"
 #include "core/operators/files/RenameFolderOperator.h"
 #include "application/panels/tests/FileTaskRecorder.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
 #include "framework/controls/CEditString.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CValueMessage.h"
@@ -194,6 +196,31 @@ TEST_F(FoldersTree, ClicksAtTheTrianglesEdgesToggleAndOnePixelFurtherSelects) {
   RunUntil([&] { return LeafPath(document) == tree + "/a"; });
   Drain();
   EXPECT_EQ(list->SelectedSlot(), a) << "and the window's answer reveals the same row";
+}
+
+TEST_F(FoldersTree, AnUpdateOfAnOpenFoldersItemKeepsItsRowOpenWithItsChildrenAndSelection) {
+  Folder("kept/a/inner");
+  const auto [document, list, a, b] = TreeWith("kept", "a", "b");
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  OpenRow(list, a);
+  ASSERT_EQ(Names(a), std::vector<std::string>{"inner"});
+  list->SetSelectedSlot(a, false);
+  auto* parent = dynamic_cast<FoldersNode*>(a->GetParent());
+  ASSERT_NE(parent, nullptr);
+  const KelvraNodeRef node = a->GetNode();
+  for (int32_t kind : {KelvraCore::kImmediateInfoset, KelvraCore::kItemInfoset, KelvraCore::kIconInfoset}) {
+    FoldersNode* row = parent->FindChild(node);
+    ASSERT_NE(row, nullptr);
+    auto notice = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated, kind, {});
+    notice->SetSourceNode(node);
+    EXPECT_TRUE(row->HandleOther(KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, notice)));
+    // Its name and hidden state are as they were: the row stays.
+    FoldersNode* now = parent->FindChild(node);
+    ASSERT_EQ(now, a) << kind;
+    EXPECT_TRUE(now->IsOpen()) << kind;
+    EXPECT_EQ(Names(now), std::vector<std::string>{"inner"}) << kind;
+    EXPECT_EQ(list->SelectedSlot(), now) << kind;
+  }
 }
 
 TEST_F(FoldersTree, HiddenFoldersWaitAsideAndRowsSortByNameThenUri) {

@@ -127,9 +127,9 @@ class AppScripts : public KelvraCore::test::NodeTest {
 protected:
   void SetUp() override {
     NodeTest::SetUp();
+    fClasses.emplace();
     fEngine = std::make_unique<testing::ScriptEngine>();
-    ScriptClass::UnregisterAll();
-    RegisterObjectModelClasses();
+    fClasses->Register();
     ScriptClass::Register<TextPanelette>();
     ScriptClass::Register<ThumbnailPanelette>();
     ScriptClass::Register<IconListPanelette>();
@@ -153,6 +153,7 @@ protected:
     fEngine->Eval("app = undefined;");
     fAppValue = Variant();
     fEngine.reset();
+    fClasses.reset();
     KelvraUI::PlacesModel::DeleteInstance();
     KelvraUI::PivotViewPanelRegistry::DeleteInstance();
     NodeTest::TearDown();
@@ -187,6 +188,7 @@ protected:
                                                             CString(target.c_str()), CString(), true));
   }
 
+  std::optional<testing::HostRegisteredClasses> fClasses;
   std::unique_ptr<testing::ScriptEngine> fEngine;
   KelvraDomApp* fApp = nullptr;
   Variant fAppValue;

@@ -32,9 +32,9 @@ class ExtensionScripts : public KelvraCore::test::NodeTest {
 protected:
   void SetUp() override {
     NodeTest::SetUp();
+    fClasses.emplace();
     fEngine = std::make_unique<testing::ScriptEngine>();
-    ScriptClass::UnregisterAll();
-    RegisterObjectModelClasses();
+    fClasses->Register();
     fApp = new KelvraDomApp();
     fAppValue = Hold(fApp);
     auto* live = static_cast<RiReravi::LiveObjectAPI*>(fEngine->Get()->getInterface(RiReravi::kLiveInterface));
@@ -45,6 +45,7 @@ protected:
     fEngine->Eval("app = undefined;");
     fAppValue = Variant();
     fEngine.reset();
+    fClasses.reset();
     NodeTest::TearDown();
   }
   std::string Eval(const std::string& text) { return fEngine->Eval(text); }
@@ -53,6 +54,7 @@ protected:
     return boost::dynamic_pointer_cast<ScriptExtensionHandler>(KelvraCore::FindExtensionHandlerByName(CString(name)));
   }
 
+  std::optional<testing::HostRegisteredClasses> fClasses;
   std::unique_ptr<testing::ScriptEngine> fEngine;
   KelvraDomApp* fApp = nullptr;
   Variant fAppValue;

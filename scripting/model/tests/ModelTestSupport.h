@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,11 +20,13 @@
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scripting/host/ScriptingHost.h"
 #include "scripting/model/BitmapData.h"
 #include "scripting/model/CacheData.h"
 #include "scripting/model/CacheElement.h"
 #include "scripting/model/Infoset.h"
 #include "scripting/model/InfosetMemberDescription.h"
+#include "scripting/model/ObjectModel.h"
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
 #include "scripting/tests/ConformancePrelude.h"
@@ -85,6 +88,42 @@ private:
     return "ERROR " + std::to_string(code);
   }
   RiReravi::Engine* fEngine = nullptr;
+};
+
+/// The object model's classes registered as the scripting host registers
+/// them at an engine's start (Register), and removed again as the host's
+/// stop removes them when the holder goes, so no test leaves a class behind.
+/// Made before the test's engine and gone after it, the holder checks that
+/// the library's classes are the ones there were when it was made.
+class HostRegisteredClasses {
+public:
+  HostRegisteredClasses() { NbCore::LiveObject::getFactoryNames(fBefore); }
+  /// In place of the classes registered so far.
+  void Register() {
+    ScriptClass::UnregisterAll();
+    RegisterObjectModelClasses();
+  }
+  ~HostRegisteredClasses() {
+    ScriptClass::UnregisterAll();
+    for (const NbCore::String& name : GetRegisteredClassNames()) {
+      NbCore::LiveObject::removeFactory(name);
+    }
+    std::vector<NbCore::String> after;
+    NbCore::LiveObject::getFactoryNames(after);
+    EXPECT_EQ(Encoded(after), Encoded(fBefore)) << "the classes registered are the ones there were";
+  }
+  HostRegisteredClasses(const HostRegisteredClasses&) = delete;
+  HostRegisteredClasses& operator=(const HostRegisteredClasses&) = delete;
+
+private:
+  static std::vector<std::string> Encoded(const std::vector<NbCore::String>& names) {
+    std::vector<std::string> out;
+    for (const NbCore::String& name : names) {
+      out.push_back(name.encode());
+    }
+    return out;
+  }
+  std::vector<NbCore::String> fBefore;
 };
 
 /// Runs one conformance table (scripting/tests/conformance) in the engine;
