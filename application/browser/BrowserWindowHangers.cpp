@@ -117,9 +117,9 @@ void BrowserWindow::ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar
     return;
   record->shown = true;
   record->height = height;
-  if (Tarvo::CPane* navbar = FindChildPane(CObjID(bottom ? "Kelvra/BrowserWindow/BotThumbHanger"
-                                                         : "Kelvra/BrowserWindow/TopThumbHanger"),
-                                           true))
+  if (Tarvo::CPane* navbar = FindChildPane(
+          CObjID(bottom ? "Kelvra/BrowserWindow/BotThumbHanger" : "Kelvra/BrowserWindow/TopThumbHanger"),
+          true))
     navbar->SetVisible(withNavbar);
   fHangerFlags[bottom ? 1 : 0] = withNavbar;
   LayOutHangers();
@@ -127,9 +127,7 @@ void BrowserWindow::ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar
 
 void BrowserWindow::HideTopNavbarFrame() { HideNavbarFrame(false); }
 void BrowserWindow::ShowTopNavbarFrame(int32_t height) { ShowNavbarFrame(false, height, true); }
-void BrowserWindow::ShowTopNavbarFrameEmpty(int32_t height) {
-  ShowNavbarFrame(false, height, false);
-}
+void BrowserWindow::ShowTopNavbarFrameEmpty(int32_t height) { ShowNavbarFrame(false, height, false); }
 void BrowserWindow::HideBottomNavbarFrame() { HideNavbarFrame(true); }
 void BrowserWindow::ShowBottomNavbarFrame(int32_t height) { ShowNavbarFrame(true, height, true); }
 void BrowserWindow::ShowBottomNavbarFrameEmpty(int32_t height) {
@@ -181,8 +179,7 @@ void BrowserWindow::ApplyHangerInsets() {
   GetNodeAdapter()->SetContentInsets(fHangerInsets[0], fHangerInsets[1]);
 }
 
-// The shown container's hangers
-// --------------------------------------------------------------------
+// The shown container's hangers --------------------------------------------------------------------
 
 void BrowserWindow::UpdateHangers() {
   fUserClicked = false;
@@ -232,7 +229,8 @@ void BrowserWindow::UpdateCollectionHanger() {
       CObjID("Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"), true);
   auto* text = dynamic_cast<Tarvo::CStaticText*>(
       FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/MissingFileText"), true));
-  if (record == nullptr || !record->shown || fix == nullptr || remove == nullptr || text == nullptr)
+  if (record == nullptr || !record->shown || fix == nullptr || remove == nullptr ||
+      text == nullptr)
     return;
   remove->SetAble(GetNodeAdapter()->GetSelectionCount() > 0);
   std::list<CString> missing;
