@@ -5,6 +5,7 @@
 
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CFont.h"
+#include "framework/docking/CTabDock.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
 

@@ -178,7 +178,6 @@ void BrowserPane::DestructPane() {
   fResizeTimer.reset();
   fPrerequisites.reset();
   fPendingChangesTimer->StopTicking();
-  fLeadInTimer.reset();
   fDeferredSortTimer.reset();
   fDeferredUpdateTimer.reset();
   PPreferences::RemoveListener(this);
@@ -347,34 +346,12 @@ void BrowserPane::AddItems(BrowserItemChanges& changes) {
   }
 }
 
-void BrowserPane::OnLeadInTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
-                                const Tarvo::CSystemTime&, void* data) {
-  timer.StopTicking();
-  static_cast<BrowserPane*>(data)->ProcessPendingChanges();
-}
-
-void BrowserPane::StartLeadInTimer() {
-  // Until the first screen has been drawn the timer only stands in for a
-  // draw that never comes (a hidden window); after it the rest follows at
-  // once, a chunk a pass.
-  const double period = fLeadInDrawn ? kLeadInPassPeriod : kLeadInDrawWait;
-  if (!fLeadInTimer)
-    fLeadInTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(period),
-                                                   &BrowserPane::OnLeadInTimer, this);
-  else if (fLeadInTimer->Period().Seconds() != period)
-    fLeadInTimer->SetPeriod(Tarvo::CSystemTime(period));
-  if (!fLeadInTimer->IsTicking())
-    fLeadInTimer->StartTicking();
-}
-
 void BrowserPane::ProcessPendingChanges() {
   if (fHost->IsBatchRenaming() || fInClickContent || Cells() == nullptr) {
     // Held back, not dropped: the timer tries again once the click or the
     // rename is over, or a change queued now would wait for the next one.
     if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
       StartPendingChangesTimer();
-    if (fLeadInRest > 0)
-      StartLeadInTimer();
     return;
   }
   const Tarvo::CSystemTime start = Tarvo::CSystemTime::Now();
@@ -382,44 +359,9 @@ void BrowserPane::ProcessPendingChanges() {
   long firstChanged = GetShownCellCount();
   bool selectionChanged = false, added = false, anyChange = false;
   bool first = true;
-  // A large first batch: the first screen now, the rest a chunk a pass.
-  size_t limit = fPendingChanges.size(), taken = 0;
-  const bool restPart = fLeadInRest > 0;
-  if (restPart) {
-    limit = std::min(fLeadInRest, kLeadInChunk);
-  } else if (const size_t now = BeginLeadIn(); now > 0) {
-    fLeadInRest = fPendingChanges.size();
-    fLeadInAdded = false;
-    fLeadInDrawn = false;
-    limit = now;
-  }
-  const bool inLeadIn = fLeadInRest > 0;
-  if (restPart && fStacks && fStacks->CountStacks() == 0 && !fDeferredSortActive) {
-    std::vector<BrowserNodeRef> nodes;
-    nodes.reserve(limit);
-    while (taken < limit && !fPendingChanges.empty() &&
-           fPendingChanges.front().kind == BrowserItemChange::kAdd) {
-      BrowserNodeRef node = std::move(fPendingChanges.front().node);
-      fPendingChanges.pop_front();
-      ++taken;
-      first = false;
-      anyChange = true;
-      const auto ignored = std::find(fIgnoredAdds.begin(), fIgnoredAdds.end(), node);
-      if (ignored != fIgnoredAdds.end()) {
-        fIgnoredAdds.erase(ignored);
-        continue;
-      }
-      nodes.push_back(std::move(node));
-    }
-    if (!nodes.empty()) {
-      added = true;
-      firstChanged = std::min(firstChanged, CreateCellsInOnePass(nodes, selectionChanged));
-    }
-  }
-  while (!fPendingChanges.empty() && taken < limit && (first || !overBudget())) {
+  while (!fPendingChanges.empty() && (first || !overBudget())) {
     first = false;
     anyChange = true;
-    ++taken;
     const BrowserItemChange change = std::move(fPendingChanges.front());
     fPendingChanges.pop_front();
     if (change.kind == BrowserItemChange::kAdd) {
@@ -451,10 +393,6 @@ void BrowserPane::ProcessPendingChanges() {
         RefreshCellSizes();
     }
   }
-  if (inLeadIn) {
-    fLeadInRest -= std::min(fLeadInRest, taken);
-    fLeadInAdded = fLeadInAdded || added;
-  }
   if (anyChange) {
     SetCellCount(GetShownCellCount(), firstChanged, true, false);
     if (selectionChanged) {
@@ -482,39 +420,16 @@ void BrowserPane::ProcessPendingChanges() {
     RefreshFilterPanel();
   if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
     StartPendingChangesTimer();
-  if (fLeadInRest > 0) {
-    // The numbering and the deferred sort wait for the whole batch, so
-    // that its cells are placed by the criterion as one flush places them.
-    StartLeadInTimer();
-    return;
-  }
-  if (inLeadIn)
-    added = fLeadInAdded;
   if (fDeferredSortActive && (added || refreshed)) {
     fResortPending = true;
     StartDeferredSort();
   } else if (!fDeferredSortActive && added) {
     NumberAllCells();
   }
-  if (inLeadIn) {
-    fLeadInAdded = false;
-    if (fLeadInTimer)
-      fLeadInTimer->StopTicking();
-    if (fFinishAfterLeadIn) {
-      fFinishAfterLeadIn = false;
-      FinishLoading();
-    }
-  }
 }
 
 void BrowserPane::FinishLoading() {
   fInClickContent = false;
-  if (fLeadInRest > 0) {
-    // The rest of a large first batch comes after the first draw; the
-    // load settles once it is in.
-    fFinishAfterLeadIn = true;
-    return;
-  }
   while (!fPendingChanges.empty()) {
     const size_t before = fPendingChanges.size();
     ProcessPendingChanges();
@@ -567,11 +482,6 @@ void BrowserPane::ClearContent() {
   fPendingRefreshes.clear();
   fIgnoredAdds.clear();
   fBatchSize = kFirstBatchSize;
-  fLeadInRest = 0;
-  fLeadInAdded = false;
-  fFinishAfterLeadIn = false;
-  if (fLeadInTimer)
-    fLeadInTimer->StopTicking();
   if (fPrerequisites)
     fPrerequisites->Restart(false);
   fDeferredSortActive = false;
@@ -1281,10 +1191,6 @@ void BrowserPane::Draw(const CRegion& region) {
   }
   if (fLoadPhase == kLoadedHeaderPending)
     fLoadPhase = kSettled;
-  if (fLeadInRest > 0 && !fLeadInDrawn) {
-    fLeadInDrawn = true;
-    StartLeadInTimer();
-  }
 }
 
 void BrowserPane::RedrawCell(long index, bool immediately) {

@@ -26,7 +26,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/NodeAliasTable.h"
@@ -157,22 +156,6 @@ public:
   /// Queues the node's cell for a refresh and starts the pending-changes
   /// timer, unless the node is queued already.
   void QueueRefresh(const BrowserNodeRef& node);
-  /// A load's first batch longer than this is applied in two parts: the
-  /// cells of the first screen (the view's cell positions, chosen by name
-  /// among the batch) at once, then the rest in chunks of kLeadInChunk
-  /// after the pane has had its first draw, every one placed by the sort
-  /// criterion. The cells end as one flush would leave them; numbering,
-  /// deferred sorting and FinishLoading wait for the whole batch. Only for
-  /// a name sort over a folder without stacks, scroll target or carried
-  /// selection, and a batch of adds alone.
-  static constexpr size_t kLeadInMinimum = kMaxBatchSize;
-  static constexpr size_t kLeadInChunk = kMaxBatchSize;
-  /// The rest waits for the first draw at most this long; after it, one
-  /// chunk follows another this far apart.
-  static constexpr double kLeadInDrawWait = 0.1;
-  static constexpr double kLeadInPassPeriod = 0.001;
-  /// Entries of the first batch not applied yet; FinishLoading waits.
-  size_t GetLeadInRest() const { return fLeadInRest; }
   uint32_t GetBatchSize() const { return fBatchSize; }
   size_t GetPendingChangeCount() const { return fPendingChanges.size(); }
   const Tarvo::CTimer& GetPendingChangesTimer() const { return *fPendingChangesTimer; }
@@ -670,20 +653,6 @@ private:
   void DrawBackground(const Tarvo::CRectL& bounds, Draw2DContext& context);
   void Construct(BrowserPaneHost* host);
   void StartPendingChangesTimer();
-  /// How many entries of the queue the first screen needs, moved to the
-  /// front in display order; 0 when the batch is applied as a whole.
-  size_t BeginLeadIn();
-  void StartLeadInTimer();
-  /// The shown cell positions from the sheet's origin to the far corner
-  /// of the view, a row and a column more.
-  size_t CountFirstScreenCells();
-  /// Makes the cells of the nodes: hidden ones placed one by one, shown
-  /// ones sorted together and merged into the shown block in one pass.
-  /// Only while the folder has no stack. Answers the first shown index
-  /// changed (the shown count when none).
-  long CreateCellsInOnePass(const std::vector<BrowserNodeRef>& nodes, bool& selectionChanged);
-  static void OnLeadInTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                            const Tarvo::CSystemTime& elapsed, void* data);
   static void OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& elapsed, void* data);
   static void OnDeferredSortTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
@@ -715,11 +684,6 @@ private:
   std::list<BrowserNodeRef> fIgnoredAdds;
   uint32_t fBatchSize = kFirstBatchSize;
   std::unique_ptr<Tarvo::CTimer> fPendingChangesTimer;
-  size_t fLeadInRest = 0;
-  bool fLeadInAdded = false;
-  bool fFinishAfterLeadIn = false;
-  bool fLeadInDrawn = false;
-  std::unique_ptr<Tarvo::CTimer> fLeadInTimer;
   bool fSuspendFilterRecording = false;
   bool fBandSelectionDrawn = false;
   Tarvo::CString fTypedText;

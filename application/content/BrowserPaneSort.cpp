@@ -33,8 +33,6 @@
 
 namespace KelvraUI {
 
-using Tarvo::CPointL;
-using Tarvo::CRectL;
 using Tarvo::CString;
 
 namespace {
@@ -496,130 +494,6 @@ long BrowserPane::CreateCellForNode(const BrowserNodeRef& node) {
       delete cell;
     throw;
   }
-}
-
-size_t BrowserPane::BeginLeadIn() {
-  // The name criterion, or one that compares nothing and leaves the order
-  // to the names.
-  const bool byName =
-      (fSortCriterion.infosetKind == 1 && Is(fSortCriterion.scriptProperty, "sortIndex")) ||
-      (fSortCriterion.valueType.IsEmpty() && !Is(fSortCriterion.key, "user"));
-  if (fLoadPhase != kLoading || fPendingChanges.size() <= kLeadInMinimum || !byName ||
-      GetShownCellCount() != 0 || GetHiddenCellCount() != 0 || fDeferredSortActive || !fStacks ||
-      fStacks->CountStacks() != 0 || !fNodeTable.empty() || fScrollTarget ||
-      !fScrollTargets.empty() || !fIgnoredAdds.empty() || IsInAssortment())
-    return 0;
-  for (const BrowserItemChange& change : fPendingChanges)
-    if (change.kind != BrowserItemChange::kAdd || !change.node)
-      return 0;
-  const size_t wanted = CountFirstScreenCells();
-  if (wanted == 0 || wanted * 2 >= fPendingChanges.size())
-    return 0;
-  // The first `wanted` entries in display order, kept in a heap whose top
-  // is the last of them: one comparison for most entries.
-  struct Entry {
-    CString name;
-    BrowserItemChanges::iterator change;
-  };
-  const bool showHidden = fHost->GetShowHiddenFiles(), showFolders = fHost->GetShowFolders();
-  const auto before = [this](const Entry& a, const Entry& b) {
-    int r = CollateCompare(a.name, b.name, true);
-    if (r == 0)
-      r = a.change->node->GetURI().Compare(b.change->node->GetURI(), true, true, false);
-    return fSortDescending ? r > 0 : r < 0;
-  };
-  std::vector<Entry> heap;
-  heap.reserve(wanted);
-  for (auto it = fPendingChanges.begin(); it != fPendingChanges.end(); ++it) {
-    const BrowserNodeRef& node = it->node;
-    if ((node->IsHidden() && !showHidden) || (node->IsContainer() && !showFolders))
-      continue; // its cell goes to the hidden block
-    Entry entry{node->GetSortName(), it};
-    if (heap.size() < wanted) {
-      heap.push_back(std::move(entry));
-      std::push_heap(heap.begin(), heap.end(), before);
-    } else if (before(entry, heap.front())) {
-      std::pop_heap(heap.begin(), heap.end(), before);
-      heap.back() = std::move(entry);
-      std::push_heap(heap.begin(), heap.end(), before);
-    }
-  }
-  std::sort_heap(heap.begin(), heap.end(), before);
-  BrowserItemChanges firstScreen;
-  for (const Entry& entry : heap)
-    firstScreen.splice(firstScreen.end(), fPendingChanges, entry.change);
-  fPendingChanges.splice(fPendingChanges.begin(), firstScreen);
-  return heap.size();
-}
-
-size_t BrowserPane::CountFirstScreenCells() {
-  CRectL view;
-  GetView(view);
-  const CRectL bounds = Bounds();
-  const CPointL cell = ActualCellSize(), gap = CellSpacing();
-  const int64_t pitchX = std::max<int64_t>(int64_t(cell.x) + gap.x, 16);
-  const int64_t pitchY = std::max<int64_t>(int64_t(cell.y) + gap.y, 16);
-  const int64_t across = std::max<int64_t>(int64_t(view.right) - bounds.left, 0) / pitchX + 2;
-  const int64_t down = std::max<int64_t>(int64_t(view.bottom) - bounds.top, 0) / pitchY + 2;
-  return static_cast<size_t>(across * down);
-}
-
-long BrowserPane::CreateCellsInOnePass(const std::vector<BrowserNodeRef>& nodes,
-                                       bool& selectionChanged) {
-  std::vector<BrowserCell*> run;
-  run.reserve(nodes.size());
-  // The shown cells made so far join the block, also when a later one
-  // throws, so that none is lost.
-  const auto merge = [&]() -> long {
-    if (run.empty())
-      return GetShownCellCount();
-    const auto less = [this](BrowserCell* a, BrowserCell* b) { return Compare(a, b, false) < 0; };
-    std::stable_sort(run.begin(), run.end(), less);
-    Tarvo::CCellList& block = *Cells();
-    std::vector<Tarvo::CCellSheetItem*> merged;
-    merged.reserve(block.Count() + run.size());
-    long firstNew = -1;
-    size_t i = 0, j = 0;
-    const size_t count = block.Count();
-    // A new cell goes before an equal one, as the insertion search puts it.
-    while (i < count || j < run.size()) {
-      if (j < run.size() && (i == count || !less(static_cast<BrowserCell*>(block[i]), run[j]))) {
-        if (firstNew < 0)
-          firstNew = static_cast<long>(merged.size());
-        selectionChanged = selectionChanged || run[j]->IsSelected();
-        merged.push_back(run[j++]);
-      } else {
-        merged.push_back(block[i++]);
-      }
-    }
-    block.Assign(merged.data(), 0, merged.size());
-    run.clear();
-    return firstNew;
-  };
-  try {
-    for (const BrowserNodeRef& node : nodes) {
-      auto* cell = new BrowserCell(*this, node);
-      cell->SetCellNumber(fNextCellSerial++);
-      cell->Subscribe();
-      try {
-        const bool excluded = IsCellExcluded(cell, true);
-        cell->SetInShownList(!excluded);
-        if (excluded)
-          PlaceCell(fHidden.get(), cell, true);
-        else
-          run.push_back(cell);
-      } catch (...) {
-        if (IndexOfCell(fHidden.get(), cell) < 0)
-          delete cell;
-        throw;
-      }
-      fSelectionDirty = true;
-    }
-  } catch (...) {
-    merge();
-    throw;
-  }
-  return merge();
 }
 
 long BrowserPane::AddNode(const BrowserNodeRef& node) {

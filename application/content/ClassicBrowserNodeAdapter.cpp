@@ -177,8 +177,7 @@ int32_t ClassicBrowserNodeAdapter::GetOrientation() { return fPane.GetRequestedO
 void ClassicBrowserNodeAdapter::SetViewMode(int32_t mode) { fPane.SetViewMode(mode); }
 void ClassicBrowserNodeAdapter::SetOrientation(int32_t orientation) { fPane.SetOrientation(orientation); }
 bool ClassicBrowserNodeAdapter::IsBusy() {
-  return fPane.IsScrolling() || fPane.IsResizing() || fPane.IsAnimatedResizePending() ||
-         fPane.GetLeadInRest() > 0;
+  return fPane.IsScrolling() || fPane.IsResizing() || fPane.IsAnimatedResizePending();
 }
 BrowserNodeRef ClassicBrowserNodeAdapter::GetFocusNode() {
   BrowserCell* cell = fPane.GetShownCell(fPane.Anchor());

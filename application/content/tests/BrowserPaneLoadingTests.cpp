@@ -5,10 +5,7 @@
 // metadata change.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
@@ -86,100 +83,6 @@ TEST_F(Loading, LongQueuesFlushAtOnceAndShortOnesWaitForTheTimer) {
   EXPECT_EQ(pane->GetShownCellCount(), 300) << "the 2.0 s timer applied them";
   EXPECT_FALSE(pane->GetPendingChangesTimer().IsTicking());
   EXPECT_EQ(pane->GetBatchSize(), 256u);
-}
-
-// A load's first batch of n adds in a scattered order, and its nodes in
-// name order.
-struct ScatteredBatch {
-  BrowserItemChanges changes;
-  std::vector<BrowserNodeRef> sorted;
-};
-
-TEST_F(Loading, ALargeFirstBatchShowsItsFirstScreenAtOnceAndTheRestInOrderAfter) {
-  constexpr int kCount = 1500; // above the lead-in minimum
-  static_assert(kCount > BrowserPane::kLeadInMinimum + 1 && kCount < 2 * BrowserPane::kLeadInChunk);
-  ScatteredBatch batch;
-  batch.sorted.resize(kCount);
-  for (int i = 0; i < kCount; ++i) {
-    const int n = (i * 7919) % kCount;
-    char name[16];
-    std::snprintf(name, sizeof name, "n%04d", n);
-    batch.sorted[size_t(n)] = Node(name);
-    batch.changes.push_back({BrowserItemChange::kAdd, batch.sorted[size_t(n)]});
-  }
-  pane->SetLoadPhase(BrowserPane::kLoading);
-  pane->AddItems(batch.changes);
-  const long firstScreen = pane->GetShownCellCount();
-  ASSERT_GT(firstScreen, 0);
-  EXPECT_LT(firstScreen, 200) << "400 x 300 at 49 x 39: the first screen's cells only";
-  for (long i = 0; i < firstScreen; ++i)
-    EXPECT_EQ(pane->GetShownCell(i)->GetNode(), batch.sorted[size_t(i)]) << i;
-  EXPECT_EQ(pane->GetLeadInRest(), size_t(kCount - firstScreen));
-  EXPECT_FALSE(pane->IsDeferredSortActive()) << "the numbering waits for the whole batch";
-  pane->FinishLoading();
-  EXPECT_EQ(pane->GetLoadPhase(), BrowserPane::kLoading) << "the load settles after the rest";
-  EXPECT_TRUE(pane->GetAdapter().IsBusy());
-
-  // Without a draw the rest still comes, a chunk a pass.
-  clock.Advance(Tarvo::CSystemTime(BrowserPane::kLeadInDrawWait + 0.01));
-  EXPECT_EQ(pane->GetShownCellCount(), firstScreen + long(BrowserPane::kLeadInChunk));
-  EXPECT_EQ(pane->GetLoadPhase(), BrowserPane::kLoading);
-  clock.Advance(Tarvo::CSystemTime(BrowserPane::kLeadInDrawWait + 0.01));
-  ASSERT_EQ(pane->GetShownCellCount(), kCount);
-  for (long i = 0; i < kCount; ++i) {
-    ASSERT_EQ(pane->GetShownCell(i)->GetNode(), batch.sorted[size_t(i)]) << i;
-    ASSERT_EQ(pane->GetShownCell(i)->GetCellNumber(), i) << "numbered once, in display order";
-  }
-  EXPECT_TRUE(pane->IsDeferredSortActive());
-  EXPECT_EQ(pane->GetLeadInRest(), 0u);
-  EXPECT_GE(pane->GetLoadPhase(), BrowserPane::kLoadedHeaderPending) << "the finish ran";
-  EXPECT_EQ(pane->GetBatchSize(), 0u);
-  EXPECT_FALSE(pane->GetAdapter().IsBusy());
-}
-
-TEST_F(Loading, AFirstBatchThatIsNotPlainAddsByNameIsAppliedWhole) {
-  constexpr int kCount = int(BrowserPane::kLeadInMinimum) + 100;
-  struct Case {
-    const char* what;
-    std::function<void(BrowserItemChanges&)> prepare;
-    long shown;
-  };
-  const Case cases[] = {
-      {"a remove among the adds",
-       [&](BrowserItemChanges& c) { c.push_back({BrowserItemChange::kRemove, c.front().node}); },
-       kCount - 1},
-      {"a scroll target", [&](BrowserItemChanges& c) { pane->SetScrollTargetNode(c.back().node, true, false); },
-       kCount},
-      {"no load under way", [&](BrowserItemChanges&) { pane->SetLoadPhase(BrowserPane::kSettled); },
-       kCount},
-  };
-  BrowserItemChanges adds = Adds(kCount);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    pane->RebuildCells(true);
-    pane->ClearContent();
-    pane->ClearScrollTarget();
-    pane->SetLoadPhase(BrowserPane::kLoading);
-    BrowserItemChanges batch(adds);
-    c.prepare(batch);
-    pane->AddItems(batch);
-    EXPECT_EQ(pane->GetShownCellCount(), c.shown);
-    EXPECT_EQ(pane->GetLeadInRest(), 0u);
-  }
-}
-
-TEST_F(Loading, ClearingTheContentDropsTheRestOfALeadInAndItsFinish) {
-  BrowserItemChanges batch = Adds(int(BrowserPane::kLeadInMinimum) + 500);
-  pane->SetLoadPhase(BrowserPane::kLoading);
-  pane->AddItems(batch);
-  pane->FinishLoading();
-  const long firstScreen = pane->GetShownCellCount();
-  ASSERT_GT(pane->GetLeadInRest(), 0u);
-  pane->ClearContent();
-  EXPECT_EQ(pane->GetLeadInRest(), 0u);
-  clock.Advance(Tarvo::CSystemTime(1.0));
-  EXPECT_EQ(pane->GetShownCellCount(), firstScreen);
-  EXPECT_EQ(pane->GetLoadPhase(), BrowserPane::kLoading) << "no finish of the dropped load";
 }
 
 TEST_F(Loading, AfterAFinishedLoadOneAddAppliesAtOnce) {
