@@ -21,6 +21,7 @@
 #include "application/browser/TextButton.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -31,6 +32,7 @@
 #include "scripting/nbcore/LiveObject.h"
 #include "scripting/pane/KelvraWendlinPane.h"
 #include "framework/controls/CButton.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/controls/CCustomSlider.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/docking/CSizeBar.h"
@@ -254,6 +256,8 @@ BrowserWindow::~BrowserWindow() {
     fWatchedNode->RemoveChildrenCallback(fCoreCallback);
     fWatchedNode->RemoveInfosetCallback(fCoreCallback);
   }
+  // The script UI bound to the window lets go of it.
+  GetApplicationCalls().scriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
   fTimer.reset();
   DestructWindow();
   if (fWendlinWindow != nullptr)

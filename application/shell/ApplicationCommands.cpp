@@ -4,15 +4,17 @@
 // commands that need no window (help, about, preferences, quit, new
 // windows, slideshow and review, the download companion), the document
 // commands that mean nothing here (consumed), and the rest on to the
-// script menus and the framework. While another program is in front
-// everything goes on; while the desktop is modal everything but help,
-// review, slideshow and the backdrop does.
+// script menus, the controls and menus that scripts made, and the
+// framework. Values reach those controls before the framework. While
+// another program is in front everything goes on; while the desktop is
+// modal everything but help, review, slideshow and the backdrop does.
 //
 // The help client has no counterpart here: the help commands are consumed
 // and do nothing.
 //
 //===----------------------------------------------------------------------===//
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -22,6 +24,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CTask.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"
 
@@ -163,9 +166,18 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
     LogCommand(id);
     return true;
   }
+  if (GetApplicationCalls().scriptUICommand(msg)) {
+    LogCommand(id);
+    return true;
+  }
   if (IsAny(id, {&Tarvo::kCmnd_Undo, &Tarvo::kCmnd_Redo, &Tarvo::kCmnd_UndoRedo}))
     LogCommand(id);
   return Tarvo::CApplication::HandleCommand(msg);
+}
+
+bool PApplication::HandleValue(const Tarvo::CValueMessage& msg) {
+  // The controls that scripts made hear their values first.
+  return GetApplicationCalls().scriptUIValue(msg) || Tarvo::CApplication::HandleValue(msg);
 }
 
 } // namespace KelvraUI

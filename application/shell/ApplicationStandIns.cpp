@@ -53,6 +53,8 @@ void RefreshNoPresetMenus() {}
 void LoadNoFileAssociations() {}
 bool NoScriptingHost(const Tarvo::CString&, Tarvo::CString*) { return false; }
 Tarvo::CMenuBar* NoMenuBar() { return nullptr; }
+bool NoScriptUICommand(const Tarvo::CCommandMessage&) { return false; }
+bool NoScriptUIValue(const Tarvo::CValueMessage&) { return false; }
 
 ApplicationCalls Defaults() {
   ApplicationCalls c;
@@ -81,6 +83,8 @@ ApplicationCalls Defaults() {
   c.loadFileAssociations = &LoadNoFileAssociations;
   c.executeScript = &NoScriptingHost;
   c.makeMainMenuBar = &NoMenuBar;
+  c.scriptUICommand = &NoScriptUICommand;
+  c.scriptUIValue = &NoScriptUIValue;
   return c;
 }
 
@@ -124,6 +128,8 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.loadFileAssociations, d.loadFileAssociations);
   Fill(c.executeScript, d.executeScript);
   Fill(c.makeMainMenuBar, d.makeMainMenuBar);
+  Fill(c.scriptUICommand, d.scriptUICommand);
+  Fill(c.scriptUIValue, d.scriptUIValue);
   gCalls = c;
   return previous;
 }

@@ -50,8 +50,10 @@ class KelvraNode;
 } // namespace KelvraCore
 
 namespace Tarvo {
+class CCommandMessage;
 class CMenuBar;
 class CTaskStack;
+class CValueMessage;
 }
 
 namespace KelvraUI {
@@ -139,6 +141,12 @@ struct ApplicationCalls {
   bool (*executeScript)(const Tarvo::CString& script, Tarvo::CString* result) = nullptr;
   /// The program's main menu bar (the process owns it); null: none.
   Tarvo::CMenuBar* (*makeMainMenuBar)() = nullptr;
+  /// Offers a command or a value message to the menus and controls that
+  /// scripts made (the scripting host installs them); true when one took
+  /// it. The application offers what it does not serve itself, and the
+  /// windows their dispose-pane command when they go.
+  bool (*scriptUICommand)(const Tarvo::CCommandMessage& msg) = nullptr;
+  bool (*scriptUIValue)(const Tarvo::CValueMessage& msg) = nullptr;
 };
 
 /// The calls in use; every entry is set.

@@ -162,9 +162,11 @@ public:
   /// The core's notices (CoreNotifications.h) and the request messages
   /// (ApplicationRequests.h); true when handled.
   virtual bool HandleAppMessage(const Tarvo::CMessage& msg);
-  /// The application-wide commands; the rest to script menus and the
-  /// framework (ApplicationCommands.cpp).
+  /// The application-wide commands; the rest to script menus, script-made
+  /// controls and the framework (ApplicationCommands.cpp).
   bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
+  /// Script-made controls first, then the framework.
+  bool HandleValue(const Tarvo::CValueMessage& msg) override;
   ApplicationRequests& Requests() { return *fRequests; }
   WorkspaceLists& Workspaces() { return *fWorkspaces; }
 

@@ -623,6 +623,7 @@ void InstallScriptingHost() {
   pane.documentEvent = &PaneDocumentEventHook;
   pane.thumbnailEvent = &PaneThumbnailEventHook;
   KelvraUI::SetPaneScriptEvents(pane);
+  InstallScriptUIMessages();
 }
 
 } // namespace KelvraScripting

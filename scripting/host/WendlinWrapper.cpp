@@ -5,6 +5,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/ShellServices.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CFont.h"
@@ -245,6 +246,17 @@ void StartWendlinWrapper() {
     return;
   }
   KelvraUI::SetWendlinWindowMaker(&MakeWindowElement);
+}
+
+void InstallScriptUIMessages() {
+  KelvraUI::ApplicationCalls calls = KelvraUI::GetApplicationCalls();
+  calls.scriptUICommand = [](const Tarvo::CCommandMessage& msg) {
+    return sWrapper != nullptr && sWrapper->HandleCommand(msg);
+  };
+  calls.scriptUIValue = [](const Tarvo::CValueMessage& msg) {
+    return sWrapper != nullptr && sWrapper->HandleValue(msg);
+  };
+  KelvraUI::SetApplicationCalls(calls);
 }
 
 void StopWendlinWrapper() {

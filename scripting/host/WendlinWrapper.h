@@ -206,6 +206,11 @@ WendlinWrapper* GetWendlinWrapper();
 /// deletes it.
 void StartWendlinWrapper();
 void StopWendlinWrapper();
+/// Has the application offer the wrapper the commands it does not serve
+/// and every value message, and the windows their dispose-pane command
+/// (the wrapper's HandleCommand and HandleValue; false without a
+/// wrapper). The scripting host's installation runs it.
+void InstallScriptUIMessages();
 
 } // namespace KelvraScripting
 

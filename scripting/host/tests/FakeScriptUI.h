@@ -14,6 +14,8 @@
 
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/WendlinWrapper.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "scripting/nbcore/Error.h"
 
 namespace KelvraScripting::testing {
@@ -23,6 +25,10 @@ struct FakeScriptUILog {
   int32_t platformStart = 0;
   bool refuseFont = false;
   int adds = 0;
+  /// Whether the dispatcher takes commands and values.
+  bool takeMessages = true;
+  /// The senders of the commands heard, in order.
+  std::vector<const void*> commandSenders;
 };
 inline FakeScriptUILog& FakeLog() {
   static FakeScriptUILog log;
@@ -99,11 +105,15 @@ public:
   }
   bool hasEventDispatcher() const override { return true; }
   bool dispatchMenu(const Tarvo::CMenuMessage&) override { return true; }
-  bool dispatchCommand(const Tarvo::CCommandMessage&) override {
-    FakeLog().heard.push_back("command");
-    return true;
+  bool dispatchCommand(const Tarvo::CCommandMessage& message) override {
+    FakeLog().heard.push_back("command " + message.ID().GetNameString().UTF8String());
+    FakeLog().commandSenders.push_back(message.Messenger());
+    return FakeLog().takeMessages;
   }
-  bool dispatchValue(const Tarvo::CValueMessage&) override { return true; }
+  bool dispatchValue(const Tarvo::CValueMessage& message) override {
+    FakeLog().heard.push_back("value " + message.ID().GetNameString().UTF8String());
+    return FakeLog().takeMessages;
+  }
   bool dispatchKeyboard(const Tarvo::CKeyboardMessage&) override { return true; }
 };
 
