@@ -11,9 +11,10 @@
 #   5b-preferences.png  the preferences dialog that Ctrl+K opens
 #   6-second-start.png  the next start, which asks nothing
 #
-# Then Ctrl+K (Preferences), Ctrl+Q (Quit): the program ends by itself and
-# has written its preferences. Last, SIGTERM with the about box open ends
-# it too, preferences written.
+# Then Ctrl+K (Preferences), closed with Escape and once more with Cancel,
+# Ctrl+Q (Quit): the program ends by itself and has written its
+# preferences. Last, SIGTERM with the about box open ends it too,
+# preferences written.
 #
 #   tools/walkthrough.sh [-k KELVRA] OUTDIR [FOLDER]
 #
@@ -138,6 +139,13 @@ sleep 2
 check "the program still runs after Ctrl+K" kill -0 "$prog_pid"
 check "Ctrl+K opens the preferences dialog" test "$(windows)" -ge 2
 shot 5b-preferences.png
+# Escape, with the pointer where the About item was, is Cancel.
+xdotool key Escape
+sleep 1
+check "Escape closes the preferences dialog" test "$(windows)" -eq 1
+xdotool key ctrl+k
+sleep 2
+check "Ctrl+K opens it again" test "$(windows)" -ge 2
 # Its Cancel button, at the bottom right of the dialog (here the larger window).
 dialog=$(for w in $(xdotool search --onlyvisible --pid "$prog_pid"); do
   eval "$(xdotool getwindowgeometry --shell "$w")"; echo "$((WIDTH * HEIGHT)) $w"; done | sort -n | tail -1 | cut -d' ' -f2)

@@ -26,6 +26,9 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/views/CSwitchPane.h"
+#include "framework/runtime/CExecutable.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatWin.h"
 
 namespace KelvraUI {
 namespace {
@@ -300,6 +303,69 @@ TEST_F(Preferences, EscapeIsCancel) {
   EXPECT_TRUE(d->IsClosing());
   EXPECT_NE(GetPreferences()->GetShowToolTips(), tips) << "put back as Cancel does";
   EXPECT_EQ(StoredLong("PreferencePanel"), 1);
+}
+
+
+/// A timer of the loop that, while the preferences dialog runs, presses
+/// Escape on its window as the window system delivers a key; Cancel is
+/// pressed instead when Escape has not closed it after a few ticks.
+struct EscapeScript {
+  int ticks = 0;
+  int escapes = 0;
+  bool cancelled = false;
+};
+
+void PressEscapeOnTheRunningPreferences(plat::EventLoopTimerRef, void* data) {
+  auto* script = static_cast<EscapeScript*>(data);
+  auto* dialog = dynamic_cast<PPreferencesDialog*>(Tarvo::CExecutable::GetRunning());
+  if (dialog == nullptr || dialog->IsClosing())
+    return;
+  if (++script->ticks > 20) {
+    script->cancelled = true;
+    dialog->HandleCancelButton();
+    return;
+  }
+  if (script->ticks % 5 == 0) {
+    Tarvo::CMessenger* b = Tarvo::CMessenger::Bullseye();
+    ++script->escapes;
+    plat::SimulateKey(dialog->GetOSWindow(), 53, u"\x1b", 0, true);
+  }
+}
+
+TEST_F(Preferences, EscapeOnTheRunningDialogsWindowIsCancel) {
+  InstallPreferencesDialog();
+  const bool tips = GetPreferences()->GetShowToolTips();
+  EscapeScript script;
+  plat::EventLoopTimerRef timer = nullptr;
+  ASSERT_EQ(plat::InstallEventLoopTimer(plat::GetMainEventLoop(), 0, 0.01, &PressEscapeOnTheRunningPreferences,
+                                        &script, &timer),
+            0);
+  RunPreferencesDialog(nullptr);
+  plat::RemoveEventLoopTimer(timer);
+  EXPECT_EQ(script.escapes, 1);
+  EXPECT_FALSE(script.cancelled) << "Escape did not reach the dialog";
+  EXPECT_EQ(GetPreferences()->GetShowToolTips(), tips);
+}
+
+TEST_F(Preferences, EveryDialogOfItsLayoutTakesTheKeysOnceOpen) {
+  // A dialog that cannot be the target leaves the keys with the
+  // application: Return and Escape never reach its buttons.
+  for (const char* layout : {"PPreferencesDialog.yvo", "PResetDialog.yvo", "SaveWorkspaceDialog.yvo",
+                             "DeleteWorkspaceDialog.yvo", "PColorSettingsDialog.yvo", "DebugRefreshDialog.yvo",
+                             "InputDialog.yvo", "ShowDetailsDialog.yvo", "SlideShowOptionsDialog.yvo",
+                             "BuildCacheOptionsDialog.yvo"}) {
+    window.reset(Tarvo::MakeWindowFromResourceName(layout, nullptr));
+    ASSERT_NE(window, nullptr) << layout;
+    window->Open();
+    window->Select();
+    EXPECT_TRUE(window->CanTarget()) << layout;
+    Tarvo::CMessenger* bullseye = Tarvo::CMessenger::Bullseye();
+    bool inside = false;
+    for (Tarvo::CMessenger* m = bullseye; m != nullptr && !inside; m = m->Supervisor())
+      inside = m == window.get();
+    EXPECT_TRUE(inside) << layout;
+    window.reset();
+  }
 }
 
 } // namespace
