@@ -22,6 +22,10 @@
 //                user workspaces saved before it
 //   deleteworkspace  the delete-workspace dialog over those two
 //   reset        the reset dialog of the start, the preferences box ticked
+//   colour       the colour settings dialog over four settings files, the
+//                suite synchronised (colourunsync: its file gone);
+//                KELVRA_DEMO_EXPANDED=1 shows the expanded list
+//   refresh      the diagnostics panel's refresh-period dialog
 //   scripts      the preferences' start-up script list over three scripts,
 //                one of them disabled
 //   diagnostics  the diagnostics list with every page, the large-block
@@ -87,6 +91,8 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "formats/pixels/ColorProfile.h"
+#include "platform/colour/PlatColour.h"
 #include "platform/loop/PlatLoop.h"
 #include "scripting/host/StartupScripts.h"
 
@@ -325,6 +331,39 @@ int main(int argc, char** argv) {
         window->HandleValue(Tarvo::CValueMessage(box, box->ID(), Tarvo::kValue_Changed));
       }
     }
+    RunFor(app, seconds);
+  } else if (which == "colour" || which == "colourunsync") {
+    // Three settings files of the user's besides the one the program
+    // ships, and a further one for the expanded list; the suite's current
+    // file the shipped one, or a file that no longer reads.
+    const std::string settings = folder + "/settings";
+    const auto write = [](const std::string& path, const std::string& body) {
+      fs::create_directories(fs::path(path).parent_path());
+      std::ofstream(path) << "KelvraColorSettings 1\n" << body;
+    };
+    write(settings + "/Europe Prepress.csf",
+          "Name: Europe Prepress 3\nDescription: Preparation of content for common printing conditions in "
+          "Europe.\n");
+    write(settings + "/Monitor Color.csf",
+          "Name: Monitor Color\nDescription: Preparation of content for video presentation on the monitors "
+          "of this computer.\n");
+    write(settings + "/Studio.csf", "Name: Studio Proofing\n");
+    write(settings + "/Other/Newsprint.csf", "Name: Newsprint\nDescription: For newspapers.\n");
+    plat::colour::SetPresetFolders({settings});
+    if (const char* expanded = std::getenv("KELVRA_DEMO_EXPANDED"))
+      GetPreferences()->SetBool(CString("ShowCSFExpandedList"), std::string(expanded) == "1");
+    Velmira::InitializeYCX();
+    const plat::colour::YCX_FileSpec current{which == "colour" ? settings + "/Europe Prepress.csf"
+                                                               : settings + "/Gone.csf"};
+    plat::colour::YCX_SetColorWorkflowProc(Velmira::GetYCXApplication(), &current, 0, 0);
+    std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("PColorSettingsDialog.yvo", nullptr));
+    if (window)
+      window->Open();
+    RunFor(app, seconds);
+  } else if (which == "refresh") {
+    std::unique_ptr<Tarvo::CWindow> window(Tarvo::MakeWindowFromResourceName("DebugRefreshDialog.yvo", nullptr));
+    if (window)
+      window->Open();
     RunFor(app, seconds);
   } else if (which == "scripts" || which == "diagnostics") {
     // The list alone, over a window of the program's.

@@ -1013,6 +1013,79 @@ SORT_ARROWS = [("SortArrow_Up", sort_arrow(True, False)), ("SortArrow_Up_DBG", s
                ("SortArrow_Dn", sort_arrow(False, False)), ("SortArrow_Dn_DBG", sort_arrow(False, True))]
 
 
+# --- colour settings dialog ----------------------------------------------------
+# The suite's state (48 x 48 icon sets) and one 48 x 48 page per kind of
+# colour-settings file, a coloured band telling the kinds apart.
+
+def colour_state(synchronised):
+    def make(state):
+        c = Canvas(48, 48)
+        if synchronised:
+            c.ellipse(24, 24, 21, 21, rgb(0x2E7D32))
+            c.line(13, 25, 21, 33, LIGHT, 4.0)
+            c.line(21, 33, 35, 15, LIGHT, 4.0)
+        else:
+            c.polygon([(24, 3), (46, 43), (2, 43)], rgb(0xE08A00))
+            c.rect(21.5, 16, 26.5, 32, LIGHT)
+            c.ellipse(24, 37.5, 2.8, 2.8, LIGHT)
+        return c
+    return make
+
+
+def colour_file(band, mark):
+    def make(state):
+        c = Canvas(48, 48)
+        c.polygon([(9, 3), (32, 3), (40, 11), (40, 45), (9, 45)], rgb(0x8A8A8A))
+        c.polygon([(10, 4), (31.5, 4), (39, 11.5), (39, 44), (10, 44)], LIGHT)
+        c.polygon([(31.5, 4), (39, 11.5), (31.5, 11.5)], rgb(0xD0D0D0))
+        c.rect(10, 30, 39, 40, rgb(band))
+        if mark == "screen":
+            c.frame(15, 12, 33, 25, rgb(0x404040), 2)
+            c.rect(22, 25, 26, 28, rgb(0x404040))
+        elif mark == "drops":
+            for i, col in enumerate((0x00A0E0, 0xE0007A, 0xF0D000)):
+                c.ellipse(17 + 7 * i, 19, 3.5, 3.5, rgb(col))
+        elif mark == "globe":
+            c.ellipse(24, 18, 8, 8, rgb(0x2F6FD0))
+            c.line(16, 18, 32, 18, LIGHT, 1.2)
+            c.line(24, 10, 24, 26, LIGHT, 1.2)
+        elif mark == "lines":
+            for y in (12, 16, 20, 24):
+                c.rect(15, y, 34, y + 2, rgb(0x707070))
+        else:
+            c.ellipse(24, 18, 7, 7, rgb(0xB0B0B0))
+        return c
+    return make
+
+
+COLOUR_FILES = [("Pref_Color_General_CSF", colour_file(0x2F6FD0, "globe")),
+                ("Pref_Color_Prepress_CSF", colour_file(0xC2185B, "drops")),
+                ("Pref_Color_Web_CSF", colour_file(0x2E7D32, "globe")),
+                ("Pref_Color_Magazine_CSF", colour_file(0x7B1FA2, "drops")),
+                ("Pref_Color_Newsprint_CSF", colour_file(0x616161, "lines")),
+                ("Pref_Color_Monitor_CSF", colour_file(0x00838F, "screen")),
+                ("Pref_Color_Generic_CSF", colour_file(0x9E9E9E, "plain"))]
+SETS += [("Pref_Color_Sync", colour_state(True), N), ("Pref_Color_Unsync", colour_state(False), N)]
+
+
+def refresh_arrows(state):
+    # The diagnostics panel's refresh button: a ring open at the top right
+    # with an arrow head, filled in while the refresh repeats (pressed).
+    import math
+    c = Canvas(16, 16)
+    ink = STATE_INK[state]
+    for k in range(40):
+        a = math.radians(-60 + k * 7)
+        c.ellipse(8 + 5.5 * math.cos(a), 8 + 5.5 * math.sin(a), 1.1, 1.1, ink)
+    c.polygon([(11.5, 1.0), (15.0, 5.5), (9.5, 6.0)], ink)
+    if state == "PICp":
+        c.ellipse(8, 8, 2.2, 2.2, ink)
+    return c
+
+
+SETS += [("DebugRefresh.png", refresh_arrows, NP)]
+
+
 def main():
     lines = []
     next_id = {}
@@ -1034,7 +1107,7 @@ def main():
     for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
     # Looked up by these names, without the file's extension.
-    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS + SORT_ARROWS:
+    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS + SORT_ARROWS + COLOUR_FILES:
         emit("PNGf", name, make("PICn"), name + ".png")
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
@@ -1051,7 +1124,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS) + len(SORT_ARROWS)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS) + len(SORT_ARROWS) + len(COLOUR_FILES)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":

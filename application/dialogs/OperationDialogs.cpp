@@ -11,10 +11,12 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
+#include "application/dialogs/DebugPane.h"
 #include "application/dialogs/FileTaskProgress.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OpenerAssociations.h"
 #include "application/dialogs/OperatorRunners.h"
+#include "application/dialogs/PColorSettingsDialog.h"
 #include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ProgressDialog.h"
@@ -177,6 +179,8 @@ void InstallDialogs() {
   InstallWorkspaceDialogs();
   InstallResetDialog();
   InstallPreferencesDialog();
+  InstallColorSettingsDialog();
+  InstallDebugPane();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
   ApplicationCalls calls = GetApplicationCalls();
   calls.loadFileAssociations = [] { ApplyOpenerAssociations(1); };

@@ -16,6 +16,7 @@
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OpenerAssociations.h"
 #include "application/dialogs/PPreferencesDialog.h"
+#include "application/dialogs/PPreferencesOpenersList.h"
 #include "application/dialogs/PreferenceLanguages.h"
 #include "application/preview/CinemaViewEnvelope.h"
 #include "application/shell/CompanionLauncher.h"

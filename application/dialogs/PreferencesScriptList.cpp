@@ -43,7 +43,7 @@ void DispatchScriptListEvent(int32_t kind, const CString& scriptName) {
   DispatchPreferencesEvent(kind, {{CString("scriptName"), scriptName}});
 }
 
-PreferenceScriptEventSink gSink = &DispatchScriptListEvent;
+PreferenceScriptEventSink gScriptListSink = &DispatchScriptListEvent;
 
 const Tarvo::CFont& ScriptDescriptionFont() {
   static const Tarvo::CFont font(Tarvo::kFont_UISmall, Tarvo::kTextMode_Transparent);
@@ -132,8 +132,8 @@ std::vector<std::string> ListPreferenceScripts(const std::string& folder, bool s
 }
 
 PreferenceScriptEventSink SetPreferenceScriptEventSink(PreferenceScriptEventSink sink) {
-  const PreferenceScriptEventSink previous = gSink;
-  gSink = sink != nullptr ? sink : &DispatchScriptListEvent;
+  const PreferenceScriptEventSink previous = gScriptListSink;
+  gScriptListSink = sink != nullptr ? sink : &DispatchScriptListEvent;
   return previous;
 }
 
@@ -176,7 +176,7 @@ void PreferencesScriptItem::ClickSlot(Tarvo::CListSheet& sheet, const Tarvo::CMo
     fEnabled = true;
     event = kEnabledEvent;
   }
-  gSink(event, fKey);
+  gScriptListSink(event, fKey);
   prefs->SetStringArray(CString(kDisabledKey), disabled);
   sheet.InvalidateView();
 }

@@ -22,6 +22,11 @@ struct ColourSettingsEntries {
     std::string text;
   };
   std::string name;
+  std::string description;
+  /// Translated names and descriptions by language ("de") or language and
+  /// country ("de_CH").
+  std::map<std::string, std::string> localizedNames;
+  std::map<std::string, std::string> localizedDescriptions;
   std::map<uint32_t, uint32_t> numbers;
   std::map<uint32_t, Profile> profiles;
 };

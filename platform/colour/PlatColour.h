@@ -63,6 +63,7 @@ constexpr YCX_Error kYCXParamErr = -50;
 constexpr YCX_Error kYCXFileNotFound = -43;
 constexpr YCX_Error kYCXMissingKey = YCXCode("mKey");     // no such key in a settings object
 constexpr YCX_Error kYCXNoUnicode = YCXCode("noU ");      // the string has no Unicode text
+constexpr YCX_Error kYCXNoLocalized = YCXCode("noL ");    // no text in the engine's language
 constexpr YCX_Error kYCXStringOverflow = YCXCode("strO"); // the text was cut to the buffer
 constexpr YCX_Error kYCXMemFull = YCXCode("memF");
 constexpr YCX_Error kYCXGeneral = YCXCode("gen ");
@@ -145,6 +146,18 @@ YCX_Error YCX_GetColorWorkflowProc(YCX_Application application, YCX_FileSpec* fi
                                    uint32_t* value2, uint32_t* value3);
 YCX_Error YCX_SetColorWorkflowProc(YCX_Application application, const YCX_FileSpec* file, uint32_t value1,
                                    uint32_t value2);
+/// Whether the suite's programs share one colour configuration: *state is
+/// 1 when the workflow record names a colour-settings file that reads,
+/// else 0. -43 when the user has no record.
+YCX_Error YCX_GetCentralConfigStateProc(YCX_Application application, uint32_t* state);
+/// The engine's folder of a kind: 'cSet' is the user's colour-settings
+/// folder (the first preset folder), made first when create is 1; -43 when
+/// it is not there.
+YCX_Error YCX_FindDirectoryProc2(uint32_t kind, YCX_FileSpec* folder, int32_t create);
+/// Engine options: 'lang' and 'ctry', two letters packed as first × 256 +
+/// second ('d' × 256 + 'e'); 0 clears. The language picks the translations
+/// that YCX_StringLocalizedProc2 answers.
+YCX_Error YCX_SetOptionProc2(uint32_t option, uint32_t value);
 
 // --- Profiles -------------------------------------------------------------------
 // Each maker answers a new reference for the caller.
@@ -185,6 +198,12 @@ YCX_Error YCX_MakeStringProc2(const char* text, YCX_String* string, int32_t flag
 /// terminating 0 when there is room; *count gets the units written.
 /// 'strO' when cut, 'noU ' for a string without text.
 YCX_Error YCX_StringUnicodeProc2(YCX_String string, uint16_t* buffer, uint32_t capacity, uint32_t* count);
+/// The string's text in the engine's language and country, else in its
+/// language, as YCX_StringUnicodeProc2 gives it; 'noL ' when it has none.
+YCX_Error YCX_StringLocalizedProc2(YCX_String string, uint16_t* buffer, uint32_t capacity, uint32_t* count);
+/// The text as ASCII, '?' for every other character, at most capacity - 1
+/// bytes and a terminating 0; 'strO' when cut.
+YCX_Error YCX_StringASCIIProc2(YCX_String string, char* buffer, uint32_t capacity);
 YCX_Error YCX_UnReferenceStringProc2(YCX_String string);
 
 // --- Profile database and lists ---------------------------------------------
@@ -203,11 +222,21 @@ YCX_Error YCX_LoadSettingsProc2(YCX_Settings settings, const YCX_FileSpec* file)
 /// that cannot be had (and *profile stays null).
 YCX_Error YCX_GetSettingsProfileProc2(YCX_Settings settings, uint32_t key, YCX_Profile* profile);
 YCX_Error YCX_GetSettingsUnsigned32Proc2(YCX_Settings settings, uint32_t key, uint32_t* value);
+/// 'desc' the description, 'name' the name, with their translations;
+/// 'mKey' when the file gives none.
+YCX_Error YCX_GetSettingsStringProc2(YCX_Settings settings, uint32_t key, YCX_String* string);
 YCX_Error YCX_UnReferenceSettingsProc2(YCX_Settings settings);
+/// Kinds: 'ZqCs' and 'AsCR' (the standard list) list the preset folders'
+/// files, each folder in name order, then the built-in presets; 'AsCO'
+/// (the further files of the expanded list) the files of each preset
+/// folder's subfolder "Other".
 YCX_Error YCX_MakePresetListProc2(uint32_t kind, YCX_PresetList* list);
 YCX_Error YCX_PresetListCountProc2(YCX_PresetList list, uint32_t* count);
 YCX_Error YCX_PresetListItemFileProc2(YCX_PresetList list, uint32_t index, YCX_FileSpec* file);
 YCX_Error YCX_UnReferencePresetListProc2(YCX_PresetList list);
+/// A preset's name to show: its file's "Name" (with translations), else
+/// the file name without ".csf".
+YCX_Error YCX_PresetFileToNameProc2(const YCX_FileSpec* file, YCX_String* name);
 
 // --- Transforms -----------------------------------------------------------------
 

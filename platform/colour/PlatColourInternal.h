@@ -35,6 +35,8 @@ struct YCX_ProfileRec {
 struct YCX_StringRec {
   std::u16string text;
   bool hasText = true;
+  /// Translations by "ll" or "ll_CC".
+  std::map<std::string, std::u16string> localized;
 };
 
 struct YCX_ProfileListRec {
@@ -45,6 +47,10 @@ struct YCX_SettingsRec {
   uint32_t kind = 0;
   bool loaded = false;
   std::string folder; // of the file read, for relative profile paths
+  std::string name;
+  std::string description;
+  std::map<std::string, std::string> localizedNames;
+  std::map<std::string, std::string> localizedDescriptions;
   std::map<uint32_t, uint32_t> numbers;
   struct ProfileRef {
     int kind = 0; // 0 code, 1 description, 2 file

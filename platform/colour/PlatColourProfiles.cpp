@@ -445,6 +445,73 @@ YCX_Error YCX_UnReferenceStringProc2(YCX_String string) {
   return kYCXNoErr;
 }
 
+// --- Language -----------------------------------------------------------------------
+
+namespace {
+
+std::mutex gLanguageLock;
+uint32_t gLanguage = 0; // two letters packed as first × 256 + second; 0: none
+uint32_t gCountry = 0;
+
+std::string Letters(uint32_t packed) {
+  std::string s;
+  s += char((packed >> 8) & 0xFF);
+  s += char(packed & 0xFF);
+  return s;
+}
+
+} // namespace
+
+YCX_Error YCX_SetOptionProc2(uint32_t option, uint32_t value) {
+  if (option != uint32_t(YCXCode("lang")) && option != uint32_t(YCXCode("ctry")))
+    return kYCXParamErr;
+  if (value > 0xFFFF)
+    return kYCXParamErr;
+  std::lock_guard<std::mutex> hold(gLanguageLock);
+  (option == uint32_t(YCXCode("lang")) ? gLanguage : gCountry) = value;
+  return kYCXNoErr;
+}
+
+YCX_Error YCX_StringLocalizedProc2(YCX_String string, uint16_t* buffer, uint32_t capacity, uint32_t* count) {
+  if (!string || (!buffer && capacity) || !count)
+    return kYCXParamErr;
+  *count = 0;
+  std::string language, withCountry;
+  {
+    std::lock_guard<std::mutex> hold(gLanguageLock);
+    if (gLanguage != 0) {
+      language = Letters(gLanguage);
+      if (gCountry != 0)
+        withCountry = language + "_" + Letters(gCountry);
+    }
+  }
+  auto found = string->localized.end();
+  if (!withCountry.empty())
+    found = string->localized.find(withCountry);
+  if (found == string->localized.end() && !language.empty())
+    found = string->localized.find(language);
+  if (found == string->localized.end())
+    return kYCXNoLocalized;
+  const std::u16string& text = found->second;
+  const size_t written = std::min<size_t>(text.size(), capacity);
+  std::copy(text.begin(), text.begin() + std::ptrdiff_t(written), buffer);
+  if (written < capacity)
+    buffer[written] = 0;
+  *count = uint32_t(written);
+  return written < text.size() ? kYCXStringOverflow : kYCXNoErr;
+}
+
+YCX_Error YCX_StringASCIIProc2(YCX_String string, char* buffer, uint32_t capacity) {
+  if (!string || !buffer || capacity == 0)
+    return kYCXParamErr;
+  const std::u16string& text = string->text;
+  const size_t written = std::min<size_t>(text.size(), capacity - 1);
+  for (size_t i = 0; i < written; ++i)
+    buffer[i] = text[i] >= 0x20 && text[i] < 0x7F ? char(text[i]) : '?';
+  buffer[written] = 0;
+  return written < text.size() ? kYCXStringOverflow : kYCXNoErr;
+}
+
 // --- Profile database ---------------------------------------------------------------
 
 namespace {

@@ -22,6 +22,22 @@ namespace plat::colour {
 
 // --- The file format ------------------------------------------------------------
 
+namespace {
+
+/// "ll" or "ll_CC": two lower-case letters, then an underscore and two
+/// upper-case letters.
+bool IsTranslationLocale(const std::string& locale) {
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (locale.size() != 2 && locale.size() != 5)
+    return false;
+  if (!lower(locale[0]) || !lower(locale[1]))
+    return false;
+  return locale.size() == 2 || (locale[2] == '_' && upper(locale[3]) && upper(locale[4]));
+}
+
+} // namespace
+
 bool ParseColourSettings(std::string_view text, ColourSettingsEntries& out, std::string* error) {
   out = ColourSettingsEntries{};
   auto fail = [&](size_t line, const char* what) {
@@ -32,8 +48,8 @@ bool ParseColourSettings(std::string_view text, ColourSettingsEntries& out, std:
   };
   if (text.size() > kMaxSettingsBytes)
     return fail(0, "file too large");
-  bool header = false, named = false;
-  size_t lineNumber = 0, entries = 0;
+  bool header = false, named = false, described = false;
+  size_t lineNumber = 0, entries = 0, translations = 0;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -61,6 +77,29 @@ bool ParseColourSettings(std::string_view text, ColourSettingsEntries& out, std:
         return fail(lineNumber, "second name");
       named = true;
       out.name = std::string(line.substr(6));
+      continue;
+    }
+    if (line.substr(0, 13) == "Description: ") {
+      if (described)
+        return fail(lineNumber, "second description");
+      described = true;
+      out.description = std::string(line.substr(13));
+      continue;
+    }
+    if (line.substr(0, 5) == "Name[" || line.substr(0, 12) == "Description[") {
+      const bool isName = line[0] == 'N';
+      const size_t open = isName ? 4 : 11;
+      const size_t close = line.find("]: ", open);
+      if (close == std::string_view::npos)
+        return fail(lineNumber, "bad translation");
+      const std::string locale(line.substr(open + 1, close - open - 1));
+      if (!IsTranslationLocale(locale))
+        return fail(lineNumber, "bad translation locale");
+      auto& texts = isName ? out.localizedNames : out.localizedDescriptions;
+      if (!texts.emplace(locale, std::string(line.substr(close + 3))).second)
+        return fail(lineNumber, "translation given twice");
+      if (++translations > 256)
+        return fail(lineNumber, "too many translations");
       continue;
     }
     if (line.size() < 8 || line[0] != '\'' || line[5] != '\'' || line[6] != ' ')
@@ -130,7 +169,9 @@ bool ParseColourSettings(std::string_view text, ColourSettingsEntries& out, std:
 
 namespace {
 
-constexpr uint32_t kSettingsKind = 0x5A714373; // 'ZqCs'
+constexpr uint32_t kSettingsKind = 0x5A714373;        // 'ZqCs'
+constexpr uint32_t kStandardPresetsKind = 0x41734352; // 'AsCR'
+constexpr uint32_t kFurtherPresetsKind = 0x4173434F;  // 'AsCO'
 
 struct BuiltinPreset {
   uint32_t kind;
@@ -239,6 +280,10 @@ YCX_Error YCX_LoadSettingsProc2(YCX_Settings settings, const YCX_FileSpec* file)
   ColourSettingsEntries entries;
   if (!ParseColourSettings(text, entries, nullptr))
     return kYCXBadSettings;
+  settings->name = std::move(entries.name);
+  settings->description = std::move(entries.description);
+  settings->localizedNames = std::move(entries.localizedNames);
+  settings->localizedDescriptions = std::move(entries.localizedDescriptions);
   settings->numbers = std::move(entries.numbers);
   settings->profiles.clear();
   for (auto& [key, p] : entries.profiles)
@@ -305,13 +350,81 @@ YCX_Error YCX_UnReferenceSettingsProc2(YCX_Settings settings) {
   return kYCXNoErr;
 }
 
+namespace {
+
+YCX_Error MakeTextString(const std::string& text, const std::map<std::string, std::string>& translations,
+                         YCX_String* string) {
+  auto* s = new (std::nothrow) YCX_StringRec;
+  if (!s)
+    return kYCXMemFull;
+  s->text = Utf16FromBytes(text);
+  for (const auto& [locale, translated] : translations)
+    s->localized[locale] = Utf16FromBytes(translated);
+  *string = s;
+  return kYCXNoErr;
+}
+
+} // namespace
+
+YCX_Error YCX_GetSettingsStringProc2(YCX_Settings settings, uint32_t key, YCX_String* string) {
+  if (!settings || !string)
+    return kYCXParamErr;
+  *string = nullptr;
+  if (key == uint32_t(YCXCode("desc")) && !settings->description.empty())
+    return MakeTextString(settings->description, settings->localizedDescriptions, string);
+  if (key == uint32_t(YCXCode("name")) && !settings->name.empty())
+    return MakeTextString(settings->name, settings->localizedNames, string);
+  return kYCXMissingKey;
+}
+
+YCX_Error YCX_PresetFileToNameProc2(const YCX_FileSpec* file, YCX_String* name) {
+  if (!file || !name || file->path.empty())
+    return kYCXParamErr;
+  *name = nullptr;
+  std::string text;
+  ColourSettingsEntries entries;
+  if (ReadSettingsBytes(file->path, text) == kYCXNoErr && ParseColourSettings(text, entries, nullptr) &&
+      !entries.name.empty())
+    return MakeTextString(entries.name, entries.localizedNames, name);
+  std::string leaf = file->path.substr(file->path.rfind('/') + 1);
+  if (leaf.size() > 4) {
+    std::string ext = leaf.substr(leaf.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".csf")
+      leaf.resize(leaf.size() - 4);
+  }
+  return MakeTextString(leaf, {}, name);
+}
+
+YCX_Error YCX_FindDirectoryProc2(uint32_t kind, YCX_FileSpec* folder, int32_t create) {
+  if (!folder || kind != uint32_t(YCXCode("cSet")))
+    return kYCXParamErr;
+  std::vector<std::string> folders;
+  {
+    std::lock_guard<std::mutex> hold(gPresetLock);
+    folders = gPresetFoldersSet ? gPresetFolders : DefaultPresetFolders();
+  }
+  if (folders.empty())
+    return kYCXFileNotFound;
+  std::error_code ec;
+  if (create == 1)
+    std::filesystem::create_directories(folders.front(), ec);
+  if (!std::filesystem::is_directory(folders.front(), ec))
+    return kYCXFileNotFound;
+  folder->path = folders.front();
+  return kYCXNoErr;
+}
+
 // --- Presets ----------------------------------------------------------------------
 
 YCX_Error YCX_MakePresetListProc2(uint32_t kind, YCX_PresetList* list) {
   if (!list)
     return kYCXParamErr;
   *list = nullptr;
-  if (kind != kSettingsKind)
+  // Every preset, the standard list (the same files) and the further
+  // files of the expanded list (the "Other" folder of each preset folder).
+  const bool further = kind == kFurtherPresetsKind;
+  if (kind != kSettingsKind && kind != kStandardPresetsKind && !further)
     return kYCXParamErr;
   auto* l = new (std::nothrow) YCX_PresetListRec;
   if (!l)
@@ -322,11 +435,13 @@ YCX_Error YCX_MakePresetListProc2(uint32_t kind, YCX_PresetList* list) {
     std::lock_guard<std::mutex> hold(gPresetLock);
     folders = gPresetFoldersSet ? gPresetFolders : DefaultPresetFolders();
     for (const BuiltinPreset& p : gBuiltinPresets)
-      if (p.kind == kind)
+      if (p.kind == kSettingsKind && !further)
         builtins.push_back(std::string(kBuiltinPresetFolder) + "/" + p.fileName);
   }
   namespace fs = std::filesystem;
-  for (const std::string& folder : folders) {
+  for (std::string folder : folders) {
+    if (further)
+      folder += "/Other";
     std::error_code ec;
     std::vector<std::string> found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -386,6 +501,26 @@ std::string WorkflowFolder() {
   return {};
 }
 
+/// The record and the settings file it names (one line: "settings
+/// <path>").
+YCX_Error ReadWorkflowRecord(std::string& record, std::string& path) {
+  const std::string folder = WorkflowFolder();
+  if (folder.empty())
+    return kYCXFileNotFound;
+  std::ifstream in(folder + "/ColorWorkflow", std::ios::binary);
+  if (!in)
+    return kYCXFileNotFound;
+  record.clear();
+  std::getline(in, record, '\0');
+  if (record.size() > 4096)
+    return kYCXBadSettings;
+  const std::string line = record.substr(0, record.find('\n'));
+  if (line.compare(0, 9, "settings ") != 0 || line.size() == 9)
+    return kYCXBadSettings;
+  path = line.substr(9);
+  return kYCXNoErr;
+}
+
 Application* ApplicationOf(YCX_Application handle) {
   for (auto& a : gApplications)
     if (reinterpret_cast<YCX_Application>(a.get()) == handle)
@@ -414,25 +549,32 @@ YCX_Error YCX_GetColorWorkflowProc(YCX_Application application, YCX_FileSpec* fi
   Application* app = ApplicationOf(application);
   if (!app)
     return kYCXParamErr;
-  const std::string folder = WorkflowFolder();
-  if (folder.empty())
-    return kYCXFileNotFound;
-  std::ifstream in(folder + "/ColorWorkflow", std::ios::binary);
-  if (!in)
-    return kYCXFileNotFound;
   std::string record;
-  std::getline(in, record, '\0');
-  if (record.size() > 4096)
-    return kYCXBadSettings;
-  // One line: "settings <path>".
-  std::string line = record.substr(0, record.find('\n'));
-  if (line.compare(0, 9, "settings ") != 0 || line.size() == 9)
-    return kYCXBadSettings;
-  file->path = line.substr(9);
+  if (YCX_Error e = ReadWorkflowRecord(record, file->path))
+    return e;
   *value1 = 0;
   *value2 = 0;
   *value3 = app->lastSeen == record ? 0 : 1;
   app->lastSeen = record;
+  return kYCXNoErr;
+}
+
+YCX_Error YCX_GetCentralConfigStateProc(YCX_Application application, uint32_t* state) {
+  if (!state)
+    return kYCXParamErr;
+  *state = 0;
+  std::string record, path;
+  {
+    std::lock_guard<std::mutex> hold(gApplicationLock);
+    if (!ApplicationOf(application))
+      return kYCXParamErr;
+    if (YCX_Error e = ReadWorkflowRecord(record, path))
+      return e;
+  }
+  std::string text;
+  ColourSettingsEntries entries;
+  if (ReadSettingsBytes(path, text) == kYCXNoErr && ParseColourSettings(text, entries, nullptr))
+    *state = 1;
   return kYCXNoErr;
 }
 

@@ -4,7 +4,8 @@
 // largest block and the job counts before the core runs.
 //
 // The list: its heads by the current page, the disclosure memory, the
-// period's text and the label column's bounds.
+// period's text and the label column's bounds. The pane: its refresh
+// button, page choice and threshold item, and the refresh-period dialog.
 //
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -12,12 +13,18 @@
 #include <cstdlib>
 
 #include "application/dialogs/DebugList.h"
+#include "application/dialogs/DebugPane.h"
 #include "application/dialogs/DiagnosticsPages.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/PPreferences.h"
 #include "core/extensions/CorePreferences.h"
+#include "application/shell/CommandIDs.h"
+#include "framework/controls/CButtonControl.h"
+#include "framework/controls/CEditNumber.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMouseState.h"
 
 namespace KelvraUI {
@@ -25,6 +32,11 @@ namespace {
 
 using namespace testing;
 using Tarvo::CString;
+
+std::string StoredText(const char* key) {
+  Tarvo::CString value;
+  return GetPreferences()->GetString(testing::C(key), value) ? testing::S(value) : std::string("<none>");
+}
 
 std::vector<std::string> Texts(const DebugRows& rows) {
   std::vector<std::string> out;
@@ -147,10 +159,6 @@ protected:
     }
     return out;
   }
-  static std::string Stored(const char* key) {
-    Tarvo::CString value;
-    return GetPreferences()->GetString(testing::C(key), value) ? testing::S(value) : std::string("<none>");
-  }
   std::unique_ptr<Tarvo::CWindow> window;
 };
 
@@ -166,7 +174,7 @@ TEST_F(DiagnosticsList, WithoutPreferencesEveryPageIsShownOpenAndARefreshRunsOnc
   // A head without rows has nothing to open.
   EXPECT_EQ(Heads(list), (std::vector<std::string>{"Fragmentation", "Job Counts", "Session", "Allocations closed",
                                                    "Scripting Allocations closed"}));
-  EXPECT_EQ(Stored("CurrentDebugPage"), "all");
+  EXPECT_EQ(StoredText("CurrentDebugPage"), "all");
 
   EXPECT_EQ(list->GetRoot()->GetChildByIndex(1)->AsNode()->GetChildCount(), 8u) << "each row once";
   window->Open();
@@ -205,7 +213,7 @@ TEST_F(DiagnosticsList, ThePeriodIsWrittenRoundedInTheCLocaleAndKeptAsGiven) {
   DebugList* list = Make();
   ASSERT_NE(list, nullptr);
   list->SetRefreshPeriod(2.345);
-  EXPECT_EQ(Stored("debugTimerPeriod"), "2.35");
+  EXPECT_EQ(StoredText("debugTimerPeriod"), "2.35");
   EXPECT_EQ(list->GetRefreshPeriod(), 2.345);
   EXPECT_TRUE(list->StartRefresh());
   EXPECT_TRUE(list->IsRefreshing());
@@ -240,6 +248,95 @@ TEST_F(DiagnosticsList, TheLabelColumnKeepsItsBounds) {
   EXPECT_TRUE(GetPreferences()->GetLong(testing::C("DebugPaneLabelWidth"), stored));
   EXPECT_EQ(stored, 256);
   EXPECT_EQ(Make()->GetLabelWidth(), 256);
+}
+
+/// The diagnostics pane from its layout in a browser window.
+class DiagnosticsPane : public DialogTest {
+protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (IsSkipped())
+      return;
+    for (const char* key : {"debugTimerPeriod", "CurrentDebugPage"})
+      GetPreferences()->RemoveValue(testing::C(key), true);
+    document = Open(Folder("pictures"));
+    pane = dynamic_cast<DebugPane*>(
+        Tarvo::MakeYvoPaneFromResourceName("DebugPane.yvo", *document->GetWindow(), nullptr));
+  }
+  static Tarvo::CObjID PageChoice(const char* page) {
+    return MakeCommandID(Tarvo::CObjID("DebugPage"), {{testing::C("name"), testing::C(page)}});
+  }
+  Tarvo::EButtonValue RefreshButton() const {
+    auto* button = dynamic_cast<Tarvo::CButtonControl*>(
+        pane->FindChildPane(Tarvo::CObjID("Kelvra/DebugPane/RefreshValuesButton"), true));
+    return button != nullptr ? button->GetValue() : Tarvo::kNeutral;
+  }
+  BrowserDocument* document = nullptr;
+  DebugPane* pane = nullptr;
+};
+
+TEST_F(DiagnosticsPane, TheRefreshButtonRefreshesOnceOrRepeatsAndThePageChoiceShowsOnePage) {
+  if (IsSkipped())
+    return;
+  ASSERT_NE(pane, nullptr);
+  DebugList* list = GetDebugList(document->GetWindow());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list, pane->GetDebugList());
+  const Tarvo::CCommandMessage refresh(Tarvo::CObjID("Kelvra/DebugPane/RefreshValuesButton"));
+  pane->HandleCommand(refresh);
+  EXPECT_EQ(RefreshButton(), Tarvo::kOff) << "period 0: once, and the button stays off";
+  EXPECT_FALSE(list->IsRefreshing());
+  list->SetRefreshPeriod(2);
+  pane->HandleCommand(refresh);
+  EXPECT_EQ(RefreshButton(), Tarvo::kOn);
+  EXPECT_TRUE(list->IsRefreshing());
+  pane->HandleCommand(refresh);
+  EXPECT_EQ(RefreshButton(), Tarvo::kOff);
+  EXPECT_FALSE(list->IsRefreshing());
+
+  EXPECT_TRUE(pane->HandleValue(Tarvo::CValueMessage(nullptr, PageChoice("Session"), Tarvo::kValue_Changed)));
+  EXPECT_EQ(list->GetRoot()->GetChildCount(), 1u);
+  EXPECT_EQ(StoredText("CurrentDebugPage"), "Session");
+  EXPECT_TRUE(pane->HandleValue(Tarvo::CValueMessage(nullptr, Tarvo::CObjID("DebugPage?"), Tarvo::kValue_Changed)))
+      << "a choice without pairs";
+  EXPECT_EQ(testing::S(list->GetCurrentPage()), "all");
+  EXPECT_EQ(list->GetRoot()->GetChildCount(), 5u);
+
+  const uint32_t saved = KelvraCore::GetNodeCacheThreshold();
+  KelvraCore::SetNodeCacheThreshold(4000);
+  pane->HandleCommand(Tarvo::CCommandMessage(Tarvo::CItemID("Kelvra/DebugPanelMenu/Base", 2, 1)));
+  EXPECT_EQ(KelvraCore::GetNodeCacheThreshold(), 0u);
+  KelvraCore::SetNodeCacheThreshold(saved);
+}
+
+TEST_F(DiagnosticsPane, TheRefreshDialogEditsTheOwnersPeriodAndOverAnyOtherOwnerOnlyCloses) {
+  if (IsSkipped())
+    return;
+  ASSERT_NE(pane, nullptr);
+  DebugList* list = pane->GetDebugList();
+  list->SetRefreshPeriod(1.5);
+  std::unique_ptr<Tarvo::CWindow> dialog(
+      Tarvo::MakeWindowFromResourceName("DebugRefreshDialog.yvo", document->GetWindow()));
+  auto* refresh = dynamic_cast<DebugRefreshDialog*>(dialog.get());
+  ASSERT_NE(refresh, nullptr);
+  refresh->Open();
+  auto* field = dynamic_cast<Tarvo::CEditNumber*>(
+      refresh->FindChildPane(Tarvo::CObjID("Kelvra/DebugRefreshDialog/TimeIntervalEdit"), true));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->GetValue().Value(), 1.5);
+  field->SetValue(Tarvo::CNumber(2.5));
+  refresh->HandleCommand(Tarvo::CCommandMessage(Tarvo::CObjID("Kelvra/DebugRefreshDialog/OKButton")));
+  EXPECT_TRUE(refresh->IsClosing());
+  EXPECT_EQ(list->GetRefreshPeriod(), 2.5);
+  EXPECT_EQ(StoredText("debugTimerPeriod"), "2.5");
+
+  dialog.reset(Tarvo::MakeWindowFromResourceName("DebugRefreshDialog.yvo", nullptr));
+  refresh = dynamic_cast<DebugRefreshDialog*>(dialog.get());
+  ASSERT_NE(refresh, nullptr);
+  refresh->Open();
+  refresh->HandleOK();
+  EXPECT_TRUE(refresh->IsClosing());
+  EXPECT_EQ(list->GetRefreshPeriod(), 2.5);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -308,6 +309,14 @@ TEST(PlatColourSettingsFile, ParserAcceptsTheFormatAndRefusesEveryFault) {
   EXPECT_EQ(e.profiles.at(C4("wRGB")).code, C4("sRGB"));
   EXPECT_EQ(e.profiles.at(C4("wCMY")).text, "U.S. Web Coated (SWOP) v2");
   EXPECT_EQ(e.profiles.at(C4("wGry")).kind, 2);
+  ASSERT_TRUE(ParseColourSettings("KelvraColorSettings 1\nDescription: For the web.\nName[de]: Netz\n"
+                                  "Description[de_CH]: Fürs Netz.\nDescription[de]: Für das Netz.\n",
+                                  e, &error))
+      << error;
+  EXPECT_EQ(e.description, "For the web.");
+  EXPECT_EQ(e.localizedNames, (std::map<std::string, std::string>{{"de", "Netz"}}));
+  EXPECT_EQ(e.localizedDescriptions,
+            (std::map<std::string, std::string>{{"de", "Für das Netz."}, {"de_CH", "Fürs Netz."}}));
 
   const char* bad[] = {
       "",
@@ -325,6 +334,12 @@ TEST(PlatColourSettingsFile, ParserAcceptsTheFormatAndRefusesEveryFault) {
       "KelvraColorSettings 1\n'wRGB' float 1\n",
       "KelvraColorSettings 1\n'w\x01GB' u32 1\n",
       "KelvraColorSettings 1\nName: a\nName: b\n",
+      "KelvraColorSettings 1\nDescription: a\nDescription: b\n",
+      "KelvraColorSettings 1\nName[de]: a\nName[de]: b\n",
+      "KelvraColorSettings 1\nName[DE]: a\n",
+      "KelvraColorSettings 1\nName[de_ch]: a\n",
+      "KelvraColorSettings 1\nName[../x]: a\n",
+      "KelvraColorSettings 1\nDescription[de] a\n",
   };
   for (const char* text : bad)
     EXPECT_FALSE(ParseColourSettings(text, e, &error)) << text;
@@ -421,6 +436,118 @@ TEST(PlatColourWorkflow, TheRecordIsRenamedIntoPlaceAndReportsChanges) {
   EXPECT_EQ(v3, 0u);
   YCX_FileSpec bad{"two\nlines"};
   EXPECT_EQ(YCX_SetColorWorkflowProc(one, &bad, 0, 0), kYCXParamErr);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+namespace {
+
+std::u16string Text(YCX_String s, bool localized, YCX_Error* status = nullptr) {
+  uint16_t buffer[256];
+  uint32_t count = 0;
+  const YCX_Error e = localized ? YCX_StringLocalizedProc2(s, buffer, 256, &count)
+                                : YCX_StringUnicodeProc2(s, buffer, 256, &count);
+  if (status)
+    *status = e;
+  return std::u16string(buffer, buffer + count);
+}
+
+} // namespace
+
+TEST(PlatColourSettingsDialogCalls, ListsNamesDescriptionsLanguagesFolderAndTheSuitesState) {
+  TempFolder root;
+  setenv("XDG_CONFIG_HOME", root.path().c_str(), 1);
+  root.Write("presets/b.csf", "KelvraColorSettings 1\nName: Web\nName[de]: Netz\nName[de_CH]: Netz CH\n"
+                              "Description: For the web.\n");
+  root.Write("presets/a.CSF", "KelvraColorSettings 1\n");
+  root.Write("presets/Other/c.csf", "KelvraColorSettings 1\nName: Press\n");
+  root.Write("presets/notes.txt", "x");
+  SetPresetFolders({root.path() + "/presets", root.path() + "/gone"});
+
+  auto listed = [](const char (&kind)[5]) {
+    std::vector<std::string> paths;
+    YCX_PresetList list = nullptr;
+    EXPECT_EQ(YCX_MakePresetListProc2(C4(kind), &list), 0);
+    uint32_t count = 0;
+    YCX_PresetListCountProc2(list, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+      YCX_FileSpec file;
+      YCX_PresetListItemFileProc2(list, i, &file);
+      paths.push_back(file.path.substr(file.path.rfind('/') + 1));
+    }
+    YCX_UnReferencePresetListProc2(list);
+    return paths;
+  };
+  const std::vector<std::string> standard = listed("AsCR");
+  ASSERT_GE(standard.size(), 2u);
+  EXPECT_EQ(standard[0], "a.CSF");
+  EXPECT_EQ(standard[1], "b.csf");
+  EXPECT_EQ(standard, listed("ZqCs"));
+  EXPECT_EQ(listed("AsCO"), std::vector<std::string>{"c.csf"});
+  YCX_PresetList none = nullptr;
+  EXPECT_EQ(YCX_MakePresetListProc2(C4("Asxx"), &none), kYCXParamErr);
+
+  // Names: the file's, translated by the engine's language and country;
+  // the file name without ".csf" when the file gives none.
+  const YCX_FileSpec web{root.path() + "/presets/b.csf"}, plain{root.path() + "/presets/a.CSF"};
+  YCX_String name = nullptr;
+  ASSERT_EQ(YCX_PresetFileToNameProc2(&web, &name), 0);
+  YCX_Error status = 0;
+  ASSERT_EQ(YCX_SetOptionProc2(C4("lang"), 0), 0);
+  EXPECT_EQ(Text(name, true, &status), u"");
+  EXPECT_EQ(status, kYCXNoLocalized);
+  EXPECT_EQ(Text(name, false), u"Web");
+  ASSERT_EQ(YCX_SetOptionProc2(C4("lang"), 'd' * 256 + 'e'), 0);
+  EXPECT_EQ(Text(name, true), u"Netz");
+  ASSERT_EQ(YCX_SetOptionProc2(C4("ctry"), 'C' * 256 + 'H'), 0);
+  EXPECT_EQ(Text(name, true), u"Netz CH");
+  ASSERT_EQ(YCX_SetOptionProc2(C4("ctry"), 'A' * 256 + 'T'), 0);
+  EXPECT_EQ(Text(name, true), u"Netz");
+  EXPECT_EQ(YCX_SetOptionProc2(C4("dith"), 1), kYCXParamErr);
+  YCX_SetOptionProc2(C4("lang"), 0);
+  YCX_SetOptionProc2(C4("ctry"), 0);
+  char ascii[4];
+  EXPECT_EQ(YCX_StringASCIIProc2(name, ascii, 4), 0);
+  EXPECT_STREQ(ascii, "Web");
+  EXPECT_EQ(YCX_StringASCIIProc2(name, ascii, 3), kYCXStringOverflow);
+  EXPECT_STREQ(ascii, "We");
+  YCX_UnReferenceStringProc2(name);
+  ASSERT_EQ(YCX_PresetFileToNameProc2(&plain, &name), 0);
+  EXPECT_EQ(Text(name, false), u"a");
+  YCX_UnReferenceStringProc2(name);
+
+  YCX_Settings settings = nullptr;
+  ASSERT_EQ(YCX_MakeSettingsProc2(C4("ZqCs"), &settings), 0);
+  ASSERT_EQ(YCX_LoadSettingsProc2(settings, &web), 0);
+  YCX_String description = nullptr;
+  ASSERT_EQ(YCX_GetSettingsStringProc2(settings, C4("desc"), &description), 0);
+  EXPECT_EQ(Text(description, false), u"For the web.");
+  YCX_UnReferenceStringProc2(description);
+  ASSERT_EQ(YCX_LoadSettingsProc2(settings, &plain), 0);
+  EXPECT_EQ(YCX_GetSettingsStringProc2(settings, C4("desc"), &description), kYCXMissingKey);
+  YCX_UnReferenceSettingsProc2(settings);
+
+  // The colour-settings folder is the first preset folder, made on asking.
+  SetPresetFolders({root.path() + "/mine/settings"});
+  YCX_FileSpec folder;
+  EXPECT_EQ(YCX_FindDirectoryProc2(C4("cSet"), &folder, 0), kYCXFileNotFound);
+  ASSERT_EQ(YCX_FindDirectoryProc2(C4("cSet"), &folder, 1), 0);
+  EXPECT_EQ(folder.path, root.path() + "/mine/settings");
+  EXPECT_TRUE(fs::is_directory(folder.path));
+  EXPECT_EQ(YCX_FindDirectoryProc2(C4("prof"), &folder, 1), kYCXParamErr);
+
+  // Synchronised while the workflow record names a settings file that reads.
+  YCX_Application app = 0;
+  ASSERT_EQ(YCX_RegisterApplicationProc(&app, "dialog", 1), 0);
+  uint32_t state = 9;
+  EXPECT_EQ(YCX_GetCentralConfigStateProc(app, &state), kYCXFileNotFound);
+  ASSERT_EQ(YCX_SetColorWorkflowProc(app, &web, 0, 0), 0);
+  ASSERT_EQ(YCX_GetCentralConfigStateProc(app, &state), 0);
+  EXPECT_EQ(state, 1u);
+  const YCX_FileSpec gone{root.path() + "/presets/gone.csf"};
+  ASSERT_EQ(YCX_SetColorWorkflowProc(app, &gone, 0, 0), 0);
+  ASSERT_EQ(YCX_GetCentralConfigStateProc(app, &state), 0);
+  EXPECT_EQ(state, 0u);
+  SetPresetFolders({});
   unsetenv("XDG_CONFIG_HOME");
 }
 
