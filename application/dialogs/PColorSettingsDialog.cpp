@@ -554,8 +554,9 @@ void PColorSettingsItem::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion
   Tarvo::CFontMetrics metrics;
   port->FontMetrics(name, metrics);
   const int32_t top = rect.top + 11;
-  port->DrawTextBox(fDisplayName, CRectL(rect.left + kTextLeft, top, rect.right, rect.bottom), name,
-                    Tarvo::kAlign_Left, flags);
+  // The name stands on the line top + 11; the description follows below.
+  port->DrawString(fDisplayName, CPointL(rect.left + kTextLeft, top), name, Tarvo::kAlign_Left,
+                   Tarvo::kTextPos_Baseline, flags);
   if (!fDescription.IsEmpty())
     port->DrawTextBox(fDescription,
                       CRectL(rect.left + kTextLeft, top + metrics.ascent + metrics.descent + metrics.leading - 6,
