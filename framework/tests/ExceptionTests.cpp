@@ -15,6 +15,7 @@
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/CString.h"
+#include "platform/res/PlatRes.h"
 
 namespace Tarvo {
 namespace {
@@ -178,6 +179,9 @@ TEST(SystemError, ThrowingFunctions) {
   EXPECT_EQ(codeOf([] { RSThrowNull(nullptr); }), -108);
   EXPECT_EQ(codeOf([] { RSThrowResNull(nullptr); }), -192);
   EXPECT_EQ(codeOf([] { RSThrowQDNull(nullptr); }), -108);
+  // A failed resource call leaves its error for the next null resource.
+  plat::res::UseResFile(12345);
+  EXPECT_EQ(codeOf([] { RSThrowResNull(nullptr); }), -193);
 }
 
 TEST(Error, StandardExceptionKeepsNoMessage) {

@@ -1324,6 +1324,11 @@ EventTargetRef GetWindowEventTarget(WindowRef window) {
   return w ? w->target : nullptr;
 }
 
+uint32_t GetWindowSerial(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->serial : 0;
+}
+
 WindowRef GetEventWindow(EventRef event) {
   uint32_t serial = 0;
   if (event == nullptr || !event->GetParameter(kEventParamWindowRef, serial))

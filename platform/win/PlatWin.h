@@ -242,6 +242,9 @@ CGrafPtr GetWindowPort(WindowRef window);
 EventTargetRef GetWindowEventTarget(WindowRef window);
 /// The window named by an event's kEventParamWindowRef; null when none.
 WindowRef GetEventWindow(EventRef event);
+/// The number the window's events carry as kEventParamWindowRef; 0 for a
+/// null or unknown window.
+uint32_t GetWindowSerial(WindowRef window);
 
 // Order ----------------------------------------------------------------------
 

@@ -104,6 +104,39 @@ CGColor makeCGColor(const float components[3], bool fromTheme) {
   return out;
 }
 
+NbCore::String cfStringToString(const std::string& native) {
+  std::string text;
+  text.reserve(native.size());
+  for (size_t i = 0; i < native.size(); ++i) {
+    if (native[i] == '\r') {
+      text += '\n';
+      if (i + 1 < native.size() && native[i + 1] == '\n') {
+        ++i;
+      }
+    } else {
+      text += native[i];
+    }
+  }
+  return NbCore::String(text.c_str());
+}
+
+std::string stringToCFString(const NbCore::String& text, bool /*keepLineEnds*/) {
+  return text.encode();
+}
+
+NbCore::Rect themeButtonInsets(uint16_t kind) {
+  int16_t outset[4] = {0, 0, 0, 0};
+  int16_t inset[4] = {0, 0, 0, 0};
+  NbCore::Rect out;
+  if (plat::GetThemeButtonMargins(kind, 1, 0, outset, inset)) {
+    out.left = outset[0] + inset[0];
+    out.top = outset[1] + inset[1];
+    out.right = outset[2] + inset[2];
+    out.bottom = outset[3] + inset[3];
+  }
+  return out;
+}
+
 bool isPlainStyle(ElementBase& element) {
   const NbCore::Variant style = element.getCreationProperty(NbCore::String("style"), kCreatedWithStyle);
   return !(style.getType() == NbCore::Variant::kString && style.getString().cmp("TovikProfessional") == 0);

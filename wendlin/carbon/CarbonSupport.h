@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/cg/PlatCG.h"
 #include "platform/loop/PlatLoop.h"
@@ -54,6 +55,18 @@ CGColor makeCGColor(const float components[3], bool fromTheme);
 bool themeBrushColor(int32_t brush, CGColor& out);
 /// The colour of a theme text colour number; false when unknown.
 bool themeTextColor(int32_t textColor, CGColor& out);
+
+/// UTF-8 text of the platform to a script string: line ends ("\r\n", "\r")
+/// become "\n".
+NbCore::String cfStringToString(const std::string& native);
+/// A script string as the platform's UTF-8 text. The platform's line end is
+/// "\n", the script's own, so keepLineEnds changes nothing here.
+std::string stringToCFString(const NbCore::String& text, bool keepLineEnds = false);
+
+/// The insets between a theme button's content and the background it
+/// paints (left, top, right, bottom), measured on (100, 100, 180, 120);
+/// zero for kinds the theme does not draw.
+NbCore::Rect themeButtonInsets(uint16_t kind);
 
 /// True unless the element's class defaults hold "style" = "TovikProfessional".
 bool isPlainStyle(ElementBase& element);

@@ -309,6 +309,10 @@ ElementBase* OSWendlin::wrapView(NbCore::LiveObject* parent, const NbCore::Strin
   }
 }
 
+UIWidget* OSWendlin::createWindowWidget(ElementBase* window) {
+  return window ? widgetKindOf("Window").create(window, nullptr) : nullptr;
+}
+
 bool OSWendlin::dispatchHostEvent(plat::EventHandlerCallRef call, plat::EventRef event, void* view,
                                   int32_t& status) {
   ViewWidgetRegistry* registry = ViewWidgetRegistry::get();

@@ -26,6 +26,7 @@
 namespace Wendlin {
 
 class ElementBase;
+class UIWidget;
 class MacOSResourceNameService;
 class OSWendlinFactory;
 
@@ -90,6 +91,9 @@ public:
   /// or when there is neither.
   ElementBase* wrapView(NbCore::LiveObject* parent, const NbCore::String& kind, void* view,
                         const NbCore::String& name, NbCore::Error* error = nullptr);
+  /// A new widget with a window of its own for a window element; null
+  /// while windows have no widget here.
+  UIWidget* createWindowWidget(ElementBase* window);
   /// Offers a native event the host received to the view's widgets; false
   /// before start or when no widget handled it.
   bool dispatchHostEvent(plat::EventHandlerCallRef call, plat::EventRef event, void* view, int32_t& status);

@@ -364,7 +364,7 @@ int32_t UIGraphics::callOnDraw(bool mouseOver, bool leftButton, bool middleButto
     bool began = false;
     ~Pass() {
       if (began) {
-        drawing->endDraw();
+        drawing->end();
       }
       --graphics.fDrawDepth;
       graphics.newPath();
@@ -372,7 +372,7 @@ int32_t UIGraphics::callOnDraw(bool mouseOver, bool leftButton, bool middleButto
   };
   ++fDrawDepth;
   Pass pass{*this, drawing};
-  drawing->beginDraw();
+  drawing->begin();
   pass.began = true;
   Array arguments;
   arguments[0] = Hold(new DrawStateObject(mouseOver, leftButton, middleButton, rightButton, hasFocus, modifiers, modes));

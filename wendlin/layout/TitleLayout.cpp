@@ -756,9 +756,9 @@ void TitleLayoutManager::drawTitle(double x, double y, bool enabled) {
   if (element && (element->getKindFlags() & kKindTitleMnemonics)) {
     text = stripMnemonics(text);
   }
-  drawing->beginDraw();
+  drawing->begin();
   drawing->drawString(text, *record, x, y, font);
-  drawing->endDraw();
+  drawing->end();
 }
 
 // Shortening texts ---------------------------------------------------------------------------

@@ -23,13 +23,17 @@ class RecordingDrawing : public Wendlin::UIWidgetGraphicsInterface {
 public:
   std::vector<std::string> calls;
   bool failToBegin = false;
-  void beginDraw() override {
+  void begin() override {
     if (failToBegin) {
       throw Wendlin::RuntimeError(Wendlin::kErrNotSupported);
     }
     calls.push_back("begin");
   }
-  void endDraw() override { calls.push_back("end"); }
+  void end() override { calls.push_back("end"); }
+  void saveState() override { calls.push_back("save"); }
+  void restoreState() override { calls.push_back("restore"); }
+  void clearRect(const NbCore::Rect&) override { calls.push_back("clear"); }
+  void clipToRect(const NbCore::Rect&) override { calls.push_back("clip"); }
   void strokePath(const std::vector<Wendlin::PathSegment>& s, const Wendlin::ColorRecord&) override {
     calls.push_back("stroke " + std::to_string(s.size()));
   }
@@ -41,6 +45,9 @@ public:
   }
   void drawString(const String& text, const Wendlin::ColorRecord&, double, double, LiveObject* font) override {
     calls.push_back("string " + text.encode() + (font ? " with font" : ""));
+  }
+  void drawLabel(const String& text, const Wendlin::ColorRecord&, double, double, LiveObject*) override {
+    calls.push_back("label " + text.encode());
   }
   void drawFocusRing(const NbCore::Rect&) override { calls.push_back("focus"); }
   void drawOSControl() override { calls.push_back("control"); }

@@ -67,17 +67,26 @@ struct ColorRecord;
 struct PathSegment;
 
 /// The drawing interface of a widget (getInterface with kind 0): what a
-/// script draws in "onDraw" reaches the widget through it.
+/// script draws in "onDraw", and what custom-drawn widgets draw of
+/// themselves, reaches the widget's drawing through it. Drawing happens
+/// between begin and end; pairs nest.
 class UIWidgetGraphicsInterface : public UIWidgetInterface {
 public:
-  virtual void beginDraw() = 0;
-  virtual void endDraw() = 0;
+  virtual void begin() = 0;
+  virtual void end() = 0;
+  virtual void saveState() = 0;
+  virtual void restoreState() = 0;
   virtual void strokePath(const std::vector<PathSegment>& segments, const ColorRecord& pen) = 0;
   virtual void fillPath(const std::vector<PathSegment>& segments, const ColorRecord& brush) = 0;
+  virtual void clearRect(const NbCore::Rect& rectangle) = 0;
+  virtual void clipToRect(const NbCore::Rect& rectangle) = 0;
   virtual void drawImage(UIImage& image, int32_t state, double x, double y, double width, double height) = 0;
   /// font may be null.
   virtual void drawString(const NbCore::String& text, const ColorRecord& pen, double x, double y,
                           NbCore::LiveObject* font) = 0;
+  /// drawString of the text without its mnemonic markers.
+  virtual void drawLabel(const NbCore::String& text, const ColorRecord& pen, double x, double y,
+                         NbCore::LiveObject* font) = 0;
   virtual void drawFocusRing(const NbCore::Rect& rectangle) = 0;
   virtual void drawOSControl() = 0;
 };

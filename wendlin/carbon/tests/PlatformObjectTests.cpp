@@ -15,6 +15,7 @@
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
 #include "resources/BuiltinResources.h"
+#include "wendlin/carbon/CarbonSupport.h"
 #include "wendlin/carbon/ImageDecoding.h"
 #include "wendlin/carbon/MacOSResourceNameService.h"
 #include "wendlin/carbon/MacOSUIFont.h"
@@ -378,4 +379,31 @@ TEST(PlatformImages, HostNamesLoadOnlyPicturesOfTheirId) {
   Wendlin::MacOSUIImage* image = nullptr;
   EXPECT_EQ(f.Make({Variant(String("OnlyAColourIcon"))}, image), 509);
   Wendlin::MacOSResourceNameService::setResourcesForTesting(nullptr);
+}
+
+TEST(CarbonSupport, ReportsOSErrorsWithTheirPlaceAndConvertsLineEnds) {
+  const struct {
+    const char* where;
+    int32_t line;
+    const char* text;
+  } cases[] = {{"start", 235, "OS error in start at line 235: [-50] "}, {nullptr, 0, "OS error: [-50] "}};
+  for (const auto& c : cases) {
+    try {
+      Wendlin::throwIfOSError(-50, c.where, c.line);
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const Wendlin::RuntimeError& e) {
+      EXPECT_EQ(e.getCode(), 1);
+      EXPECT_EQ(e.getMessage().encode(), c.text);
+    }
+  }
+  EXPECT_NO_THROW(Wendlin::throwIfOSError(0, "start", 1));
+  EXPECT_NO_THROW(Wendlin::throwIfFalse(true));
+  EXPECT_THROW(Wendlin::throwIfFalse(false), Wendlin::RuntimeError);
+  EXPECT_EQ(Wendlin::cfStringToString("a\r\nb\rc\n").encode(), "a\nb\nc\n");
+  const NbCore::Rect r = Wendlin::cgRectToRect(Wendlin::rectToCGRect(NbCore::Rect{1.5, 2, 10, 20}));
+  EXPECT_EQ(r.right, 10);
+  const plat::Rect qd = Wendlin::rectToQDRect(NbCore::Rect{-1.7, 2.9, 10.2, 20.8});
+  EXPECT_EQ(qd.left, -1) << "truncated toward zero";
+  EXPECT_EQ(qd.top, 2);
+  EXPECT_EQ(qd.bottom, 20);
 }

@@ -1,0 +1,55 @@
+//===- wendlin/carbon/WindowViewRegistry.h - Widget views by window -------===//
+//
+// Per window, the views of that window that belong to widgets, and one
+// window handler that routes the window's content mouse events to the
+// widget view under the mouse: a copy goes to that view's event target, not
+// further, and its status is the answer. Other events, events outside the
+// content and views without widgets are left alone (-9874).
+//
+// A window's record, and its handler, exist while the window has widget
+// views: the first view added makes them, the last removed (or the window's
+// disposal) takes them away; the registry itself goes with its last record.
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "platform/ctl/PlatCtl.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatWin.h"
+
+namespace Wendlin {
+
+class WindowViewRegistry {
+public:
+  /// The registry while a window has widget views; null otherwise.
+  static WindowViewRegistry* get();
+
+  /// Adds a widget view of window (made with its record on first use).
+  static void addView(plat::WindowRef window, plat::ControlRef view);
+  /// Removes it; the record goes with the window's last view.
+  static void removeView(plat::WindowRef window, plat::ControlRef view);
+  /// Whether the window has a record, and how many views it holds.
+  bool hasWindow(plat::WindowRef window) const { return fRecords.count(window) != 0; }
+  size_t viewCount(plat::WindowRef window) const;
+
+private:
+  struct Record {
+    plat::WindowRef window = nullptr;
+    plat::EventHandlerRef handler = nullptr;
+    plat::EventRef current = nullptr;
+    std::set<plat::ControlRef> views;
+  };
+  WindowViewRegistry() = default;
+  ~WindowViewRegistry() = default;
+  void removeRecord(plat::WindowRef window);
+  static plat::OSStatus windowHandler(plat::EventHandlerCallRef call, plat::EventRef event, void* window);
+
+  std::map<plat::WindowRef, Record> fRecords;
+};
+
+} // namespace Wendlin
