@@ -2,7 +2,7 @@
 
 #include "wendlin/carbon/CarbonMouse.h"
 
-#include <chrono>
+#include <cmath>
 
 #include "platform/ctl/PlatCtl.h"
 #include "platform/port/PlatPort.h"
@@ -48,9 +48,9 @@ plat::HIPoint WindowPointOf(const plat::Event& event, plat::HIPoint screen) {
 /// The arrow cursor after a handler that ran a second or more: it may have
 /// left a busy cursor.
 struct HandlerClock {
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  double start = plat::GetCurrentEventTime();
   ~HandlerClock() {
-    if (std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count() >= 1) {
+    if (std::trunc(plat::GetCurrentEventTime()) - std::trunc(start) >= 1) {
       plat::SetThemeCursor(plat::kThemeArrowCursor);
     }
   }

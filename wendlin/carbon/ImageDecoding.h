@@ -21,8 +21,8 @@ namespace Wendlin {
 
 /// Largest width or height of a script image.
 constexpr int32_t kMaxImageSide = 16384;
-/// Largest pixel count of a script image (256 MB of pixels).
-constexpr int64_t kMaxImagePixels = int64_t(64) << 20;
+/// Largest pixel count of a script image (128 MB of pixels).
+constexpr int64_t kMaxImagePixels = int64_t(32) << 20;
 
 bool hasPNGSignature(const uint8_t* data, size_t size);
 bool hasJPEGSignature(const uint8_t* data, size_t size);
