@@ -22,6 +22,7 @@
 #include "platform/cg/PlatCG.h"
 #include "platform/loop/PlatLoop.h"
 #include "scripting/nbcore/Containers.h"
+#include "scripting/nbcore/String.h"
 
 namespace Wendlin {
 
