@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/port/PlatPort.h"
+#include "platform/text/PlatFont.h"
+#include "platform/theme/PlatTheme.h"
 #include "platform/theme/PlatThemeControls.h"
 
 namespace plat {
@@ -31,6 +33,9 @@ struct Control {
   EventTargetRef target = nullptr;
   ControlRef super = nullptr;
   std::vector<ControlRef> children;
+  uint32_t serial = 0;
+  bool embeds = false; ///< a view of a registered class
+  bool multiline = false;
 };
 
 namespace {
@@ -68,6 +73,83 @@ bool Inside(const CtlRect& r, Point p) {
 }
 bool Empty(const CtlRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+uint32_t gNextSerial = 1;
+
+struct ControlClass {
+  EventHandlerProcPtr handler;
+  std::vector<EventTypeSpec> types;
+};
+std::map<std::string, ControlClass>& Classes() {
+  static std::map<std::string, ControlClass> classes;
+  return classes;
+}
+
+bool IsCheck(int16_t procID) {
+  return procID == kControlCheckBoxProc || procID == kControlCheckBoxAutoToggleProc ||
+         procID == kControlRadioButtonProc;
+}
+
+Rect ToRect(const CtlRect& b) {
+  auto s16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
+  return Rect{s16(b.top), s16(b.left), s16(b.bottom), s16(b.right)};
+}
+
+/// The port's text font set to the control's for f, put back afterwards.
+class ControlFontScope {
+public:
+  ControlFontScope(CGrafPtr port, const Control& c) : fPort(port), fSaved(GetTextState(port)) {
+    TextFont(port, c.font.font);
+    TextSize(port, c.font.size > 0 ? c.font.size : 13);
+    TextFace(port, c.font.style);
+  }
+  ~ControlFontScope() {
+    TextFont(fPort, fSaved.font);
+    TextSize(fPort, fSaved.size);
+    TextFace(fPort, fSaved.face);
+  }
+  ControlFontScope(const ControlFontScope&) = delete;
+  ControlFontScope& operator=(const ControlFontScope&) = delete;
+
+private:
+  CGrafPtr fPort;
+  TextState fSaved;
+};
+
+/// Static texts, group boxes and separators, in the theme's colours.
+void DrawPlainKind(CGrafPtr port, const Control& c) {
+  const uint32_t state = c.active ? kThemeStateActive : kThemeStateInactive;
+  const Rect r = ToRect(c.bounds);
+  switch (c.procID) {
+  case kControlStaticTextProc: {
+    ControlFontScope font(port, c);
+    RGBColor saved, text;
+    GetForeColor(port, &saved);
+    GetThemeTextColor(c.active ? 1 : 2, &text);
+    RGBForeColor(port, text);
+    const int16_t just = c.font.flags & 0x40 ? c.font.just : teFlushDefault;
+    DrawThemeTextBox(port, c.title, r, c.multiline, just);
+    RGBForeColor(port, saved);
+    break;
+  }
+  case kControlGroupBoxTextTitleProc: {
+    Rect box = r;
+    if (!c.title.empty())
+      box.top = static_cast<int16_t>(box.top + 8);
+    DrawThemePrimaryGroup(port, box, state);
+    if (!c.title.empty()) {
+      ControlFontScope font(port, c);
+      DrawThemeTextBox(port, c.title,
+                       Rect{r.top, static_cast<int16_t>(r.left + 10), static_cast<int16_t>(r.top + 16),
+                            r.right},
+                       false, teFlushDefault);
+    }
+    break;
+  }
+  case kControlSeparatorLineProc: DrawThemeSeparator(port, r, state); break;
+  default: break;
+  }
+}
+
 bool CtlVertical(const Control& c) {
   return c.bounds.bottom - c.bounds.top > c.bounds.right - c.bounds.left;
 }
@@ -93,6 +175,7 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
       DrawThemePushButton(port, b.left, b.top, b.right, b.bottom, c->title, look);
       break;
     case kControlCheckBoxProc:
+    case kControlCheckBoxAutoToggleProc:
     case kControlRadioButtonProc:
       DrawThemeCheckMark(port, b.left, b.top, b.right, b.bottom,
                          c->procID == kControlRadioButtonProc, c->title, look);
@@ -112,6 +195,9 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
       DrawThemeScrollBarPieces(port, p, c->hilite, c->active && c->maximum > c->minimum);
       break;
     }
+    case kControlStaticTextProc:
+    case kControlGroupBoxTextTitleProc:
+    case kControlSeparatorLineProc: DrawPlainKind(port, *c); break;
     default: break;
     }
     return noErr;
@@ -182,9 +268,13 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
                       bool visible, int32_t value, int32_t minimum, int32_t maximum,
                       int16_t procID, uint32_t refCon) {
   switch (procID) {
+  case kControlSeparatorLineProc:
+  case kControlGroupBoxTextTitleProc:
   case kControlUserPaneProc:
+  case kControlStaticTextProc:
   case kControlPushButtonProc:
   case kControlCheckBoxProc:
+  case kControlCheckBoxAutoToggleProc:
   case kControlRadioButtonProc:
   case kControlScrollBarLiveProc:
   case kControlPopupButtonProc: break;
@@ -202,6 +292,7 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
   c->maximum = maximum;
   c->procID = procID;
   c->refCon = refCon;
+  c->serial = gNextSerial++;
   Pin(*c);
   c->target = NewEventTarget();
   static const EventTypeSpec kDraw[] = {{kEventClassControl, kEventControlDraw}};
@@ -211,6 +302,14 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
 }
 
 void DisposeControl(ControlRef c) {
+  if (!Known(c))
+    return;
+  // The handlers hear of it first, while the control is still whole.
+  EventPtr gone;
+  if (CreateEvent(kEventClassControl, kEventControlDispose, GetCurrentEventTime(), gone) == noErr) {
+    SetEventControl(*gone, c);
+    SendEventToEventTarget(gone.get(), c->target);
+  }
   if (!Known(c))
     return;
   for (ControlRef child : std::vector<ControlRef>(c->children))
@@ -233,7 +332,7 @@ OSStatus GetControlFeatures(ControlRef c, uint32_t* features) {
   if (!Known(c) || features == nullptr)
     return errUnknownControl;
   *features = c->procID == kControlScrollBarLiveProc ? kControlSupportsLiveFeedback
-              : c->procID == kControlUserPaneProc    ? kControlSupportsEmbedding
+              : c->procID == kControlUserPaneProc || c->embeds ? kControlSupportsEmbedding
                                                      : 0;
   return noErr;
 }
@@ -285,6 +384,8 @@ OSStatus SetControlFontStyle(ControlRef c, const ControlFontStyleRec& style) {
     c->font.style = style.style;
   if (style.flags & 4)
     c->font.size = style.size;
+  if (style.flags & kControlUseJustMask)
+    c->font.just = style.just;
   c->font.flags |= style.flags;
   return noErr;
 }
@@ -325,6 +426,11 @@ bool IsControlActive(ControlRef c) { return Known(c) && c->active; }
 OSStatus SetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, const void* data) {
   if (!Known(c))
     return errUnknownControl;
+  if (tag == kControlStaticTextIsMultilineTag && c->procID == kControlStaticTextProc && size >= 1 &&
+      data != nullptr) {
+    c->multiline = *static_cast<const uint8_t*>(data) != 0;
+    return noErr;
+  }
   if (tag != kControlPushButtonDefaultTag || c->procID != kControlPushButtonProc || size < 1 ||
       data == nullptr)
     return errDataNotSupported;
@@ -487,6 +593,7 @@ int16_t TestControl(ControlRef c, Point p) {
   switch (c->procID) {
   case kControlPushButtonProc:
   case kControlCheckBoxProc:
+  case kControlCheckBoxAutoToggleProc:
   case kControlRadioButtonProc:
   case kControlPopupButtonProc: return kControlButtonPart;
   case kControlScrollBarLiveProc: {
@@ -577,7 +684,10 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
   if (!Known(c))
     return kControlNoPart;
   HiliteControl(c, kControlNoPart);
-  return TestControl(c, p) == pressed ? pressed : kControlNoPart;
+  const int16_t released = TestControl(c, p) == pressed ? pressed : kControlNoPart;
+  if (released != kControlNoPart && c->procID == kControlCheckBoxAutoToggleProc)
+    c->value = c->value == 0 ? 1 : 0;
+  return released;
 }
 
 void Draw1Control(ControlRef c) {
@@ -588,6 +698,141 @@ void Draw1Control(ControlRef c) {
       noErr)
     return;
   SendEventToEventTarget(event.get(), c->target);
+}
+
+// Views -------------------------------------------------------------------------------
+
+namespace {
+/// The origin frames of the control's children count from.
+Point FrameOrigin(ControlRef super) {
+  return super == nullptr ? Point{0, 0}
+                          : Point{static_cast<int16_t>(super->bounds.top),
+                                  static_cast<int16_t>(super->bounds.left)};
+}
+void MoveTree(ControlRef c, int32_t dh, int32_t dv) {
+  c->bounds.left += dh;
+  c->bounds.right += dh;
+  c->bounds.top += dv;
+  c->bounds.bottom += dv;
+  for (ControlRef child : c->children)
+    MoveTree(child, dh, dv);
+}
+} // namespace
+
+CtlRect HIViewGetFrame(ControlRef c) {
+  if (!Known(c))
+    return CtlRect();
+  const Point o = FrameOrigin(c->super);
+  return CtlRect{c->bounds.top - o.v, c->bounds.left - o.h, c->bounds.bottom - o.v,
+                 c->bounds.right - o.h};
+}
+
+void HIViewSetFrame(ControlRef c, const CtlRect& frame) {
+  if (!Known(c))
+    return;
+  const Point o = FrameOrigin(c->super);
+  MoveTree(c, frame.left + o.h - c->bounds.left, frame.top + o.v - c->bounds.top);
+  c->bounds.right = c->bounds.left + std::max(0, frame.right - frame.left);
+  c->bounds.bottom = c->bounds.top + std::max(0, frame.bottom - frame.top);
+}
+
+ControlRef GetEventControl(EventRef event) {
+  uint32_t serial = 0;
+  if (event == nullptr || !event->GetParameter(kEventParamControlRef, serial) || serial == 0)
+    return nullptr;
+  for (ControlRef c : AllControls())
+    if (c->serial == serial)
+      return c;
+  return nullptr;
+}
+
+void SetEventControl(Event& event, ControlRef c) {
+  event.SetParameter(kEventParamControlRef, Known(c) ? c->serial : 0u);
+}
+
+OSStatus GetBestControlRect(ControlRef c, CtlRect* best, int16_t* baseline) {
+  if (!Known(c) || best == nullptr)
+    return errUnknownControl;
+  int32_t width = 0, height = 0, base = 0;
+  auto measure = [&](int32_t wrap) {
+    CGrafPtr port = GetWindowPort(c->window);
+    if (port == nullptr)
+      return false;
+    ControlFontScope font(port, *c);
+    FontInfo info;
+    GetFontInfo(port, &info);
+    base = info.ascent;
+    return GetThemeTextDimensions(port, c->title, wrap, &width, &height);
+  };
+  switch (c->procID) {
+  case kControlPushButtonProc:
+    // The title 8 in from either end and 2 from top and bottom; 20 high.
+    measure(-1);
+    width += 16;
+    height = std::max(20, height + 4);
+    base += 2;
+    break;
+  case kControlCheckBoxProc:
+  case kControlCheckBoxAutoToggleProc:
+  case kControlRadioButtonProc:
+    measure(-1);
+    width += c->title.empty() ? 14 : 18;
+    height = std::max(18, height);
+    base += (height - base) / 2;
+    break;
+  case kControlStaticTextProc:
+    measure(c->multiline ? std::max(0, c->bounds.right - c->bounds.left) : -1);
+    break;
+  case kControlGroupBoxTextTitleProc:
+    measure(-1);
+    width += 20;
+    height += 8;
+    break;
+  case kControlSeparatorLineProc:
+    width = height = 1;
+    break;
+  default: return errUnknownControl;
+  }
+  *best = CtlRect{c->bounds.top, c->bounds.left, c->bounds.top + height, c->bounds.left + width};
+  if (baseline != nullptr)
+    *baseline = static_cast<int16_t>(base);
+  return noErr;
+}
+
+OSStatus RegisterControlClass(const std::string& classID, EventHandlerProcPtr handler, size_t count,
+                              const EventTypeSpec* list) {
+  if (classID.empty() || handler == nullptr || Classes().count(classID) != 0)
+    return paramErr;
+  Classes()[classID] = ControlClass{handler, std::vector<EventTypeSpec>(list, list + count)};
+  return noErr;
+}
+
+OSStatus UnregisterControlClass(const std::string& classID) {
+  return Classes().erase(classID) != 0 ? noErr : errUnknownControl;
+}
+
+OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint32_t features,
+                              ControlRef* out) {
+  if (out == nullptr)
+    return paramErr;
+  *out = nullptr;
+  auto it = Classes().find(classID);
+  if (it == Classes().end())
+    return errUnknownControl;
+  ControlRef c = NewControl(window, CtlRect(), std::string(), false, 0, 0, 0, kControlUserPaneProc, 0);
+  if (c == nullptr)
+    return -108; // memFullErr
+  c->embeds = true;
+  const ControlClass& cls = it->second;
+  InstallEventHandler(c->target, cls.handler, cls.types.size(), cls.types.data(), c, nullptr);
+  EventPtr init;
+  if (CreateEvent(kEventClassControl, kEventControlInitialize, GetCurrentEventTime(), init) == noErr) {
+    SetEventControl(*init, c);
+    init->SetParameter(kEventParamControlFeatures, features);
+    SendEventToEventTarget(init.get(), c->target);
+  }
+  *out = c;
+  return noErr;
 }
 
 namespace {

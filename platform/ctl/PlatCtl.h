@@ -23,7 +23,8 @@
 // HiliteControl shows a changed hilite at once, as the system's does.
 //
 // Substitutes: there is no control definition resource; procIDs pick our
-// drawing. The focus of a user pane is its embedded child with the focus
+// drawing. A view class registered by name (RegisterControlClass) is an
+// embedding user pane whose target carries the class's handler. The focus of a user pane is its embedded child with the focus
 // part (SetKeyboardFocus), stepped by AdvanceKeyboardFocus.
 //
 //===----------------------------------------------------------------------===//
@@ -44,10 +45,15 @@ using ControlRef = Control*;
 
 // Kinds by procID.
 enum : int16_t {
+  kControlSeparatorLineProc = 144,
+  kControlGroupBoxTextTitleProc = 160,
   kControlUserPaneProc = 256,
+  kControlStaticTextProc = 288,
   kControlPushButtonProc = 368,
   kControlCheckBoxProc = 369,
   kControlRadioButtonProc = 370,
+  /// A check box whose value flips when a press is released on it.
+  kControlCheckBoxAutoToggleProc = 371,
   kControlScrollBarLiveProc = 386,
   kControlPopupButtonProc = 401,
 };
@@ -96,6 +102,14 @@ constexpr OSStatus errUnknownControl = -30584;
 constexpr OSStatus controlPropertyNotFoundErr = -5603;
 constexpr OSStatus errDataNotSupported = -30583;
 constexpr uint32_t kControlPushButtonDefaultTag = FourCharCode("dflt");
+/// A static text's one byte: 1 wraps its text at its width.
+constexpr uint32_t kControlStaticTextIsMultilineTag = FourCharCode("stim");
+/// The control an event is about (a control's serial, uint32).
+constexpr uint32_t kEventParamControlRef = FourCharCode("ctrl");
+/// The features a view of a registered class is made with (uint32).
+constexpr uint32_t kEventParamControlFeatures = FourCharCode("cftr");
+constexpr uint32_t kEventControlInitialize = 1000;
+constexpr uint32_t kEventControlDispose = 1001;
 constexpr int16_t kControlEntireControl = 0;
 
 /// A rectangle in 32 bits (top, left, bottom, right).
@@ -108,11 +122,13 @@ struct CtlRect {
 };
 
 struct ControlFontStyleRec {
-  int16_t flags = 0; ///< 1 font, 2 face, 4 size
+  int16_t flags = 0; ///< 1 font, 2 face, 4 size, 0x40 justification
   int16_t font = 0;
   int16_t size = 0;
   int16_t style = 0;
+  int16_t just = 0; ///< 0 left, 1 centre, -1 right
 };
+constexpr int16_t kControlUseJustMask = 0x40;
 
 using ControlActionProcPtr = void (*)(ControlRef control, int16_t part);
 
@@ -201,6 +217,37 @@ int16_t HandleControlClick(ControlRef control, Point where, uint32_t modifiers,
 
 /// Draws the control into its window's port (nothing while hidden).
 void Draw1Control(ControlRef control);
+
+// Views --------------------------------------------------------------------------
+//
+// The view calls on the same controls: a frame is the control's bounds
+// relative to its super control (the port's origin without one), and
+// setting it moves the embedded controls along.
+
+CtlRect HIViewGetFrame(ControlRef control);
+void HIViewSetFrame(ControlRef control, const CtlRect& frame);
+/// The control named by an event's kEventParamControlRef; null when none
+/// or gone.
+ControlRef GetEventControl(EventRef event);
+void SetEventControl(Event& event, ControlRef control);
+
+/// The size the control wants for its title (or text) in its font, at its
+/// current origin, and the title's baseline below the top; errUnknownControl
+/// for kinds without one (user panes, scroll bars).
+OSStatus GetBestControlRect(ControlRef control, CtlRect* best, int16_t* baselineOffset);
+
+/// A view class by name. Views made of it are embedding user panes; the
+/// class handler runs on each view's target (user data: the view), first
+/// for ('cntl', kEventControlInitialize) with kEventParamControlFeatures,
+/// last for kEventControlDispose. paramErr for a name taken already or
+/// empty.
+OSStatus RegisterControlClass(const std::string& classID, EventHandlerProcPtr handler,
+                              size_t count, const EventTypeSpec* list);
+OSStatus UnregisterControlClass(const std::string& classID);
+/// A hidden view of the class in the window; errUnknownControl for a class
+/// never registered.
+OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint32_t features,
+                              ControlRef* out);
 
 /// The thumb and track geometry of a scroll bar (for drawing and tests).
 struct ScrollBarGeometry {

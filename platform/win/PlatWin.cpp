@@ -149,6 +149,8 @@ Qt::WindowFlags FlagsFor(uint32_t cls, uint32_t attrs) {
   default: return Qt::Window | Qt::FramelessWindowHint;
   }
   f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (attrs & kWindowNoTitleBarAttribute)
+    return (f & ~Qt::WindowTitleHint) | Qt::FramelessWindowHint;
   if (attrs & kWindowCloseBoxAttribute)
     f |= Qt::WindowCloseButtonHint;
   if (attrs & kWindowFullZoomAttribute)

@@ -135,7 +135,14 @@ enum : uint32_t {
   kWindowCollapseBoxAttribute = 1u << 3,
   kWindowResizableAttribute = 1u << 4,
   kWindowUnifiedTitleAndToolbarAttribute = 1u << 7,
-  kWindowFrameworkScaledAttribute = 1u << 20
+  /// A frameless window of a titled class.
+  kWindowNoTitleBarAttribute = 1u << 9,
+  /// The window's controls are views whose frames count from their super
+  /// view (plat::ctl's frames); recorded only, every window draws alike.
+  kWindowCompositingAttribute = 1u << 19,
+  kWindowFrameworkScaledAttribute = 1u << 20,
+  kWindowStandardHandlerAttribute = 1u << 25,
+  kWindowLiveResizeAttribute = 1u << 28
 };
 
 // Window regions.
@@ -322,6 +329,27 @@ WindowRef GetUserFocusWindow();
 
 void SetWindowModality(WindowRef window, uint32_t modality, WindowRef parent);
 uint32_t GetWindowModality(WindowRef window);
+
+// Application-modal runs -----------------------------------------------------------
+//
+// The windowing layer has no loop of its own: a modal run repeats a step
+// the caller gives (the framework's loop step, say) until the run of that
+// window is quit. While it runs, the window is app-modal; runs nest, and a
+// quit ends the innermost run of that window.
+
+/// One step of a modal run; the default step waits briefly for one event
+/// of the main queue and sends it to the dispatcher target.
+using ModalLoopStep = void (*)(void* userData);
+/// Shows and selects the window, makes it app-modal and repeats step until
+/// QuitAppModalLoopForWindow; puts its modality back on the way out, also
+/// when step throws. errInvalidWindowRef for an unknown window.
+OSStatus RunAppModalLoopForWindow(WindowRef window, ModalLoopStep step = nullptr,
+                                  void* userData = nullptr);
+/// Ends the innermost run of the window; paramErr when none runs.
+OSStatus QuitAppModalLoopForWindow(WindowRef window);
+/// The window is app-modal without a run of its own (event pumps).
+OSStatus BeginAppModalStateForWindow(WindowRef window);
+OSStatus EndAppModalStateForWindow(WindowRef window);
 
 void SetWindowTitle(WindowRef window, const std::string& utf8);
 std::string CopyWindowTitle(WindowRef window);

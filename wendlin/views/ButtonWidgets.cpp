@@ -1,0 +1,224 @@
+//===- wendlin/views/ButtonWidgets.cpp - Buttons, check boxes, value bases ===//
+#include "wendlin/views/ButtonWidgets.h"
+
+#include <cmath>
+
+#include "platform/theme/PlatTheme.h"
+#include "platform/theme/PlatThemeControls.h"
+#include "wendlin/element/ElementBase.h"
+#include "wendlin/support/RuntimeError.h"
+
+using NbCore::Array;
+using NbCore::Rect;
+using NbCore::String;
+using NbCore::Variant;
+
+namespace Wendlin {
+
+namespace {
+
+/// Whether the comma-separated list holds word.
+bool listHolds(const String& list, const String& word) {
+  String rest = list;
+  while (!rest.empty()) {
+    String item = rest.split(u',');
+    std::size_t start = 0;
+    while (start < item.length() && item[start] == u' ') {
+      ++start;
+    }
+    std::size_t end = item.length();
+    while (end > start && item[end - 1] == u' ') {
+      --end;
+    }
+    if (item.substr(start, end - start) == word) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// How far the theme's button of kind draws beyond its bounds.
+Rect themeInsets(uint16_t kind) {
+  int16_t outset[4] = {};
+  int16_t inset[4] = {};
+  if (!plat::GetThemeControlMargins(kind, outset, inset)) {
+    throwIfOSError(-50);
+  }
+  return Rect{double(outset[0]), double(outset[1]), double(outset[2]), double(outset[3])};
+}
+
+plat::WindowRef windowOfContainer(MacOS_HIViewWidget& widget) {
+  return widget.getWindowRef();
+}
+
+} // namespace
+
+// Push buttons ----------------------------------------------------------------------------------------
+
+MacOS_ButtonWidget::MacOS_ButtonWidget(ElementBase* element) : MacOS_HIViewWidget(element) {
+  const Variant style = element ? element->getCreationProperty(String("style"), 0) : Variant();
+  if (!style.isUndefined() && listHolds(style.toString(), String("TovikProfessional"))) {
+    throw RuntimeError(kErrNoObject);
+  }
+  plat::ControlRef view = plat::NewControl(windowOfContainer(*this), plat::CtlRect(), std::string(), false, 0, 0, 1,
+                                           plat::kControlPushButtonProc, 0);
+  if (!view) {
+    throw RuntimeError(kErrNoObject);
+  }
+  attachView(view, true);
+  auto* state = new MacOS_HIViewWidgetGState(this);
+  setGState(state);
+  state->applyDefaultFont();
+}
+
+MacOS_ButtonWidget::~MacOS_ButtonWidget() = default;
+
+UIWidgetInterface* MacOS_ButtonWidget::getInterface(int32_t kind) {
+  if (kind == kButtonInterface) {
+    return &fMarks;
+  }
+  return MacOS_HIViewWidget::getInterface(kind);
+}
+
+void MacOS_ButtonWidget::getMinimumSize(uint32_t& width, uint32_t& height) {
+  width = 28;
+  height = 20;
+}
+
+void MacOS_ButtonWidget::getPreferredSize(uint32_t& width, uint32_t& height) {
+  MacOS_HIViewWidget::getPreferredSize(width, height);
+  if (width <= 79) {
+    width = 80;
+  }
+}
+
+void MacOS_ButtonWidget::getBorderInsets(Rect& out) {
+  const Rect insets = themeInsets(plat::kThemePushButton);
+  out = Rect{insets.left - 2, insets.top - 2, insets.right - 2, insets.bottom - 2};
+}
+
+int32_t MacOS_ButtonWidget::handleHit(CarbonUIEvent& event, int32_t) {
+  if (callScriptHandlerByName(String("onClick")) == 0) {
+    return 0;
+  }
+  return event.passOn();
+}
+
+void MacOS_ButtonWidget::setCancelMark(bool on) {
+  fCancel = on;
+}
+
+void MacOS_ButtonWidget::setDefaultMark(bool on) {
+  fDefault = on;
+  if (plat::ControlRef view = getContentView()) {
+    const uint8_t flag = on ? 1 : 0;
+    throwIfOSError(plat::SetControlData(view, 0, plat::kControlPushButtonDefaultTag, 1, &flag));
+  }
+  if (on) {
+    setFocus(true);
+  }
+  redraw(false);
+}
+
+// Check boxes ----------------------------------------------------------------------------------------
+
+MacOS_CheckboxWidget::MacOS_CheckboxWidget(ElementBase* element) : MacOS_HIViewWidget(element) {
+  plat::ControlRef view = plat::NewControl(windowOfContainer(*this), plat::CtlRect(), std::string(), false, 0, 0, 1,
+                                           plat::kControlCheckBoxAutoToggleProc, 0);
+  if (!view) {
+    throw RuntimeError(kErrNoObject);
+  }
+  attachView(view, true);
+  auto* state = new MacOS_HIViewWidgetGState(this);
+  setGState(state);
+  state->applyDefaultFont();
+}
+
+void MacOS_CheckboxWidget::getBorderInsets(Rect& out) {
+  out = themeInsets(plat::kThemeCheckBox);
+}
+
+int32_t MacOS_CheckboxWidget::handleHit(CarbonUIEvent&, int32_t) {
+  updateProperty(NbCore::MemberID("valu"));
+  callScriptHandlerByName(String("onClick"));
+  return 0;
+}
+
+void MacOS_CheckboxWidget::notify(const String& eventName, const Array& arguments) {
+  if (eventName == String("onClick")) {
+    setValue(!getValue());
+    sendControlEvent(plat::kEventControlHit);
+    return;
+  }
+  MacOS_HIViewWidget::notify(eventName, arguments);
+}
+
+// Sliding values ------------------------------------------------------------------------------------
+
+MacOS_HIViewSlidingValueWidget::MacOS_HIViewSlidingValueWidget(ElementBase* element, uint32_t kind)
+    : MacOS_HIViewWidget(element), fKind(kind) {}
+
+void MacOS_HIViewSlidingValueWidget::getRange(double& value, double& minimum, double& maximum) {
+  plat::ControlRef view = getContentView();
+  fValue = view ? plat::GetControlValue(view) / fScale : 0;
+  fMinimum = view ? plat::GetControlMinimum(view) / fScale : 0;
+  fMaximum = view ? plat::GetControlMaximum(view) / fScale : 0;
+  value = fValue;
+  minimum = fMinimum;
+  maximum = fMaximum;
+}
+
+void MacOS_HIViewSlidingValueWidget::setRange(double value, double minimum, double maximum) {
+  struct Setting {
+    bool& flag;
+    ~Setting() { flag = false; }
+  } setting{fSettingRange = true};
+  const bool changed = !(minimum == fMinimum) || !(maximum == fMaximum);
+  fValue = value;
+  fMinimum = minimum;
+  fMaximum = maximum;
+  if (changed) {
+    updateScale();
+  }
+  auto whole = [](double v) {
+    if (!(v == v)) {
+      return 0;
+    }
+    return static_cast<int32_t>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
+  };
+  if (plat::ControlRef view = getContentView()) {
+    plat::SetControlMinimum(view, whole(minimum * fScale));
+    plat::SetControlMaximum(view, whole(maximum * fScale));
+    plat::SetControlValue(view, whole(value * fScale));
+    redraw(false);
+  }
+}
+
+void MacOS_HIViewSlidingValueWidget::updateScale() {
+  fScale = 1;
+  if (fMaximum - fMinimum > 0) {
+    double c = 100 / (fMaximum - fMinimum);
+    while (c > 1) {
+      c /= 10;
+      fScale *= 10;
+    }
+  }
+  if (fScale < 100) {
+    fScale = 100;
+  }
+}
+
+void MacOS_HIViewSlidingValueWidget::beginValueTracking() {
+  if (!fTracking) {
+    fValueAtTrackingStart = getContentView() ? plat::GetControlValue(getContentView()) : 0;
+  }
+  fTracking = true;
+}
+
+bool MacOS_HIViewSlidingValueWidget::endValueTracking() {
+  const bool moved = fTracking && getContentView() && plat::GetControlValue(getContentView()) != fValueAtTrackingStart;
+  fTracking = false;
+  return moved;
+}
+
+} // namespace Wendlin

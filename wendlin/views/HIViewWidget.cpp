@@ -1,0 +1,1031 @@
+//===- wendlin/views/HIViewWidget.cpp - The widget of one native view -----===//
+#include "wendlin/views/HIViewWidget.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/app/PlatPreferences.h"
+#include "platform/cg/PlatCG.h"
+#include "platform/text/PlatFont.h"
+#include "platform/theme/PlatTheme.h"
+#include "platform/win/PlatCursor.h"
+#include "wendlin/carbon/CarbonEvents.h"
+#include "wendlin/drawing/DrawingValues.h"
+#include "wendlin/element/ElementBase.h"
+#include "wendlin/element/FrameworkInfo.h"
+#include "wendlin/element/WindowElementBase.h"
+#include "wendlin/events/EventObjects.h"
+#include "wendlin/events/KeyState.h"
+#include "wendlin/fonts/UIFont.h"
+#include "wendlin/object/WendlinBase.h"
+#include "wendlin/support/RuntimeError.h"
+#include "wendlin/support/ValueRoutines.h"
+#include "wendlin/views/WindowWidget.h"
+
+using NbCore::Array;
+using NbCore::Rect;
+using NbCore::String;
+using NbCore::Variant;
+
+namespace Wendlin {
+
+namespace {
+
+
+constexpr uint32_t kEventClassHIObject = plat::FourCharCode("hiob");
+
+const plat::EventTypeSpec kViewEvents[] = {
+    {plat::kEventClassCommand, 1},
+    {plat::kEventClassControl, plat::kEventControlHit},
+    {plat::kEventClassControl, plat::kEventControlDraw},
+    {plat::kEventClassControl, plat::kEventControlSetFocusPart},
+    {plat::kEventClassControl, plat::kEventControlClick},
+    {plat::kEventClassControl, 16},  // intercept subview click
+    {plat::kEventClassControl, 23},  // tracking area entered
+    {plat::kEventClassControl, 24},  // tracking area exited
+    {plat::kEventClassControl, 151}, // value field changed
+    {plat::kEventClassControl, 154}, // bounds changed
+    {plat::kEventClassControl, 159}, // owning window changed
+    {plat::kEventClassControl, plat::kEventControlDispose},
+    {plat::kEventClassMouse, 1},
+    {plat::kEventClassMouse, 2},
+    {plat::kEventClassMouse, 5},
+    {plat::kEventClassMouse, 6},
+    {plat::kEventClassMouse, 8},
+    {plat::kEventClassMouse, 9},
+    {plat::kEventClassMouse, 10},
+    {plat::kEventClassKeyboard, 1},
+    {plat::kEventClassKeyboard, 2},
+    {plat::kEventClassKeyboard, 3},
+    {plat::kEventClassTextInput, 1},
+    {plat::kEventClassTextInput, 2},
+};
+
+/// The preference domain of the running program.
+constexpr const char* kKeyboardPreferenceDomain = "com.tovik.Kelvra";
+
+bool fullKeyboardAccess() {
+  const std::optional<plat::app::PrefValue> mode =
+      plat::app::CopyPreference(kKeyboardPreferenceDomain, "AppleKeyboardUIMode");
+  return mode && mode->Is(plat::app::PrefValue::Kind::Integer) && (mode->IntegerValue() & 2) != 0;
+}
+
+plat::CtlRect toCtl(const Rect& r) {
+  auto whole = [](double v) { return static_cast<int32_t>(std::clamp(v, -1e9, 1e9)); };
+  return plat::CtlRect{whole(r.top), whole(r.left), whole(r.bottom), whole(r.right)};
+}
+Rect fromCtl(const plat::CtlRect& r) {
+  return Rect{double(r.left), double(r.top), double(r.right), double(r.bottom)};
+}
+
+WindowElementBase* windowElementOf(ElementBase* element) {
+  ElementBase* window = element ? element->getWindowElement(false) : nullptr;
+  return window ? static_cast<WindowElementBase*>(window->getAs(kContainerID)) : nullptr;
+}
+
+/// The element class test of the kinds that take focus without full
+/// keyboard access.
+bool isTextOrList(ElementBase* element) {
+  if (!element) {
+    return false;
+  }
+  const String type = element->typeName();
+  return type == String("edittext") || type == String("listbox");
+}
+
+} // namespace
+
+void throwIfOSError(int32_t status) {
+  if (status == 0) {
+    return;
+  }
+  const std::string text = "OS error: [" + std::to_string(status) + "] ";
+  throw RuntimeError(kErrGeneral, Variant(String(text.c_str())));
+}
+
+plat::ControlFontStyleRec controlFontStyleOf(NbCore::LiveObject* fontObject) {
+  plat::ControlFontStyleRec style;
+  auto* font = fontObject ? dynamic_cast<UIFont*>(fontObject) : nullptr;
+  if (!font) {
+    return style;
+  }
+  style.flags = 1 | 2 | 4;
+  style.font = plat::FMGetFontFamilyFromName(font->getFamily().encode());
+  style.size = static_cast<int16_t>(std::clamp(font->getSize(), 1.0, 200.0));
+  style.style = static_cast<int16_t>(font->getStyle() & 7);
+  return style;
+}
+
+const plat::EventTypeSpec* viewEventTypes(size_t& count) {
+  count = sizeof kViewEvents / sizeof kViewEvents[0];
+  return kViewEvents;
+}
+
+// The graphics state ------------------------------------------------------------------------------
+
+MacOS_HIViewWidgetGState::MacOS_HIViewWidgetGState(MacOS_HIViewWidget* widget)
+    : UIWidgetGState(widget), fWidget(widget) {
+  fUnsetColour = uint32_t(kNoThemeColour);
+  for (uint32_t* pair : {fBackgroundColour, fForegroundColour, fSecondBackgroundColour, fSecondForegroundColour}) {
+    pair[0] = pair[1] = fUnsetColour;
+  }
+}
+
+NbCore::LiveObject* MacOS_HIViewWidgetGState::getFont() const {
+  return fFont ? fFont : getDefaultFont();
+}
+
+void MacOS_HIViewWidgetGState::setFont(NbCore::LiveObject* font) {
+  UIWidgetGState::setFont(font);
+  applyControlFont();
+}
+
+void MacOS_HIViewWidgetGState::measureText(const String& text, double& width, double& height, bool wrap) {
+  auto* font = dynamic_cast<UIFont*>(getFont());
+  if (!font) {
+    throw RuntimeError(kErrNoObject);
+  }
+  font->measureText(fWidget, text, width, height, wrap);
+}
+
+void MacOS_HIViewWidgetGState::setBackgroundBrush(NbCore::LiveObject* brush, bool state) {
+  UIWidgetGState::setBackgroundBrush(brush, state);
+  fWidget->redraw(false);
+}
+
+void MacOS_HIViewWidgetGState::setForegroundPen(NbCore::LiveObject* pen, bool state) {
+  UIWidgetGState::setForegroundPen(pen, state);
+  fWidget->redraw(false);
+}
+
+void MacOS_HIViewWidgetGState::convertBackgroundColour(uint32_t id, ColorComponents& out) {
+  plat::RGBColor c{0xFFFF, 0xFFFF, 0xFFFF};
+  plat::GetThemeBrushColor(static_cast<int16_t>(id), &c);
+  out = ColorComponents{c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f, 1.0f};
+}
+
+void MacOS_HIViewWidgetGState::convertForegroundColour(uint32_t id, ColorComponents& out) {
+  plat::RGBColor c{0, 0, 0};
+  plat::GetThemeTextColor(static_cast<int16_t>(id), &c);
+  out = ColorComponents{c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f, 1.0f};
+}
+
+NbCore::LiveObject* MacOS_HIViewWidgetGState::getDefaultFont() const {
+  ElementBase* element = fWidget->getElement();
+  ElementBase* window = element ? element->getWindowElement(false) : nullptr;
+  WendlinBase* wendlin = WendlinBase::get();
+  NbCore::LiveObject* font = nullptr;
+  if (window && wendlin) {
+    Variant type;
+    window->getPropertyValue(NbCore::MemberID("type"), type);
+    font = wendlin->findApplicationFont(type.isUndefined() ? window->typeName() : type.toString());
+  }
+  if (!font) {
+    throw RuntimeError(kErrNoObject);
+  }
+  return font;
+}
+
+void MacOS_HIViewWidgetGState::applyDefaultFont() {
+  setFont(getDefaultFont());
+}
+
+void MacOS_HIViewWidgetGState::applyControlFont() {
+  if (plat::ControlRef view = fWidget->getContentView()) {
+    throwIfOSError(plat::SetControlFontStyle(view, controlFontStyleOf(getFont())));
+  }
+}
+
+// The widget ---------------------------------------------------------------------------------------
+
+MacOS_HIViewWidget::MacOS_HIViewWidget(ElementBase* element) : UIWidget(element) {}
+
+MacOS_HIViewWidget::~MacOS_HIViewWidget() {
+  delete fGState;
+  fGState = nullptr;
+  try {
+    detachView(true);
+  } catch (const RuntimeError&) {
+    // The view is gone with its window.
+  }
+}
+
+MacOS_HIViewWidget* MacOS_HIViewWidget::widgetOf(plat::ControlRef view) {
+  ViewWidgetRegistry* registry = ViewWidgetRegistry::get();
+  UIWidget* first = registry && view ? registry->findFirst(view) : nullptr;
+  // An owner registered for the view stands in front of its delegate.
+  for (UIWidget* w = first; w; w = w->getDelegate()) {
+    if (auto* hiview = dynamic_cast<MacOS_HIViewWidget*>(w)) {
+      return hiview;
+    }
+  }
+  return nullptr;
+}
+
+uint32_t MacOS_HIViewWidget::kindFlags() {
+  ElementBase* element = getElement();
+  return element ? element->getKindFlags() : 0;
+}
+
+UIWidgetGState* MacOS_HIViewWidget::attachOwner(UIWidget* owner) {
+  if (fView) {
+    if (ViewWidgetRegistry* registry = ViewWidgetRegistry::get()) {
+      registry->remove(fView, this);
+      registry->add(fView, owner);
+    }
+  }
+  return UIWidget::attachOwner(owner);
+}
+
+void MacOS_HIViewWidget::attachEventHandler() {
+  UIWidget* owner = getOwner();
+  if (!owner) {
+    throw RuntimeError(kErrNoObject);
+  }
+  ViewWidgetRegistry* registry = ViewWidgetRegistry::get();
+  if (!fView || !registry) {
+    return;
+  }
+  UIWidget* first = registry->findFirst(fView);
+  if (first == this) {
+    registry->remove(fView, this);
+  }
+  if (first != owner) {
+    registry->add(fView, owner);
+  }
+  if (!fHandler) {
+    size_t count = 0;
+    const plat::EventTypeSpec* types = viewEventTypes(count);
+    throwIfOSError(plat::InstallEventHandler(plat::GetControlEventTarget(fView), ViewWidgetRegistry::getHandler(),
+                                             count, types, fView, &fHandler));
+  }
+}
+
+void MacOS_HIViewWidget::detachEventHandler() {
+  UIWidget* owner = getOwner();
+  if (!owner) {
+    throw RuntimeError(kErrNoObject);
+  }
+  ViewWidgetRegistry* registry = ViewWidgetRegistry::get();
+  if (fView && registry && registry->findFirst(fView)) {
+    registry->remove(fView, owner);
+    if (fHandler) {
+      plat::RemoveEventHandler(fHandler);
+      fHandler = nullptr;
+    }
+  }
+}
+
+bool MacOS_HIViewWidget::hasNativeControl() {
+  ElementBase* element = getElement();
+  return fView && UIWidget::hasNativeControl() && element && element->isAlive();
+}
+
+void MacOS_HIViewWidget::releaseNativeControl() {
+  UIWidget::releaseNativeControl();
+  if (fView) {
+    plat::SetControlVisibility(fView, false, false);
+  }
+}
+
+void MacOS_HIViewWidget::hideNative() {
+  if (fView) {
+    plat::SetControlVisibility(fView, false, false);
+    redraw(false);
+  }
+}
+
+UIWidgetGState* MacOS_HIViewWidget::getGState() {
+  return fGState ? static_cast<UIWidgetGState*>(fGState) : UIWidget::getGState();
+}
+
+UIWidgetInterface* MacOS_HIViewWidget::getInterface(int32_t kind) {
+  // The drawing interface comes with the widget graphics; until then the
+  // delegate answers.
+  UIWidget* inner = getDelegate();
+  return inner ? inner->getInterface(kind) : nullptr;
+}
+
+// Attaching --------------------------------------------------------------------------------------------
+
+plat::ControlRef MacOS_HIViewWidget::getEmbeddingView() {
+  ElementBase* element = getElement();
+  ElementBase* container = element ? element->getContainer() : nullptr;
+  UIWidget* widget = container ? container->widget() : nullptr;
+  if (!widget) {
+    return nullptr;
+  }
+  if (container->getKindFlags() & kKindWindow) {
+    return nullptr; // the window's content
+  }
+  for (UIWidget* w = widget; w; w = w->getDelegate()) {
+    if (auto* hiview = dynamic_cast<MacOS_HIViewWidget*>(w)) {
+      return hiview->getFrameView();
+    }
+  }
+  return static_cast<plat::ControlRef>(widget->getNativeView());
+}
+
+plat::WindowRef MacOS_HIViewWidget::getWindowRef() {
+  if (fView) {
+    return plat::GetControlOwner(fView);
+  }
+  ElementBase* element = getElement();
+  ElementBase* window = element ? element->getWindowElement(false) : nullptr;
+  UIWidget* widget = window ? window->widget() : nullptr;
+  return widget ? static_cast<plat::WindowRef>(widget->getNativeView()) : nullptr;
+}
+
+void MacOS_HIViewWidget::attachView(plat::ControlRef view, bool installHandler) {
+  if (!view) {
+    throw RuntimeError(kErrNoObject);
+  }
+  fView = view;
+  if (ownsNativeControl()) {
+    if (plat::ControlRef embedding = getEmbeddingView()) {
+      throwIfOSError(plat::EmbedControl(view, embedding));
+    }
+    plat::SetControlVisibility(view, true, false);
+  }
+  fCompositing = (plat::GetWindowAttributes(plat::GetControlOwner(view)) & plat::kWindowCompositingAttribute) != 0;
+  ViewWidgetRegistry* registry = ViewWidgetRegistry::get();
+  if (!registry) {
+    registry = ViewWidgetRegistry::create();
+  }
+  registry->add(view, this);
+  if (ownsNativeControl() && installHandler) {
+    size_t count = 0;
+    const plat::EventTypeSpec* types = viewEventTypes(count);
+    throwIfOSError(plat::InstallEventHandler(plat::GetControlEventTarget(view), ViewWidgetRegistry::getHandler(),
+                                             count, types, view, &fHandler));
+  }
+}
+
+void MacOS_HIViewWidget::detachView(bool dispose) {
+  if (!fView) {
+    if (!dispose && getOwner()) {
+      getOwner()->onAttached();
+    }
+    return;
+  }
+  plat::ControlRef view = fView;
+  fView = nullptr;
+  if (ViewWidgetRegistry* registry = ViewWidgetRegistry::get()) {
+    if (registry->findFirst(view)) {
+      registry->remove(view, getOwner() ? getOwner() : this);
+    }
+  }
+  if (ownsNativeControl()) {
+    if (fHandler) {
+      plat::RemoveEventHandler(fHandler);
+      fHandler = nullptr;
+    }
+    if (dispose) {
+      const plat::WindowRef window = plat::GetControlOwner(view);
+      plat::DisposeControl(view);
+      requestWindowPaint(window, false);
+      return;
+    }
+  }
+  if (!dispose && getOwner()) {
+    getOwner()->onAttached();
+  }
+}
+
+// Geometry -----------------------------------------------------------------------------------------
+
+plat::Point MacOS_HIViewWidget::getParentOrigin() {
+  ElementBase* element = getElement();
+  ElementBase* container = element ? element->getContainer() : nullptr;
+  if (fCompositing || !container || (container->getKindFlags() & kKindWindow)) {
+    return plat::Point{0, 0};
+  }
+  plat::ControlRef host = getEmbeddingView();
+  if (!host) {
+    return plat::Point{0, 0};
+  }
+  const plat::CtlRect b = plat::GetControlBounds(host);
+  return plat::Point{static_cast<int16_t>(b.top), static_cast<int16_t>(b.left)};
+}
+
+Rect MacOS_HIViewWidget::getFrameRect(const Rect& bounds) {
+  const plat::Point o = getParentOrigin();
+  Rect r = bounds;
+  r.moveBy(o.h, o.v);
+  return r;
+}
+
+void MacOS_HIViewWidget::getBounds(Rect& out) {
+  if (!fView) {
+    out = storedBounds();
+    return;
+  }
+  plat::CtlRect frame = fCompositing ? plat::HIViewGetFrame(fView) : plat::GetControlBounds(fView);
+  out = fromCtl(frame);
+  if (!fCompositing) {
+    const plat::Point o = getParentOrigin();
+    out.moveBy(-o.h, -o.v);
+  }
+  setExplicitBounds(out);
+}
+
+void MacOS_HIViewWidget::setBounds(const Rect& bounds) {
+  if (!fView) {
+    return;
+  }
+  if (fCompositing) {
+    plat::HIViewSetFrame(fView, toCtl(bounds));
+  } else {
+    const plat::CtlRect r = toCtl(getFrameRect(bounds));
+    plat::MoveControl(fView, r.left, r.top);
+    plat::SizeControl(fView, r.right - r.left, r.bottom - r.top);
+  }
+  redraw(false);
+}
+
+void MacOS_HIViewWidget::getWindowBounds(Rect& out) {
+  // Port coordinates are the window content's.
+  if (fView) {
+    out = fromCtl(plat::GetControlBounds(fView));
+  } else {
+    out = storedBounds();
+  }
+}
+
+void MacOS_HIViewWidget::getMinimumSize(uint32_t& width, uint32_t& height) {
+  width = height = 0;
+}
+
+void MacOS_HIViewWidget::getPreferredSize(uint32_t& width, uint32_t& height) {
+  plat::CtlRect best;
+  int16_t baseline = 0;
+  if (fView && plat::GetBestControlRect(fView, &best, &baseline) == 0 && best.right != best.left &&
+      best.bottom != best.top) {
+    width = static_cast<uint32_t>(std::max(0, best.right - best.left));
+    height = static_cast<uint32_t>(std::max(0, best.bottom - best.top));
+    return;
+  }
+  ElementBase* element = getElement();
+  int32_t w = 0;
+  int32_t h = 0;
+  if (element) {
+    FrameworkInfo::get().getDefaultSizeFor(*element, w, h);
+  }
+  width = static_cast<uint32_t>(std::max(0, w));
+  height = static_cast<uint32_t>(std::max(0, h));
+}
+
+void MacOS_HIViewWidget::getBorderInsets(Rect& out) {
+  out = Rect{0, 0, 0, 0};
+  if (kindFlags() & kKindTabFocus) {
+    int32_t outset = 0;
+    if (!plat::GetThemeMetric(plat::kThemeMetricFocusRectOutset, true, &outset)) {
+      throwIfOSError(-50);
+    }
+    const double side = outset - 1;
+    out = Rect{side, side, side, side};
+  }
+}
+
+// State ----------------------------------------------------------------------------------------------
+
+bool MacOS_HIViewWidget::isEnabled() {
+  return fView && plat::IsControlActive(fView);
+}
+
+void MacOS_HIViewWidget::setEnabled(bool enabled) {
+  if (fView) {
+    throwIfOSError(enabled ? plat::ActivateControl(fView) : plat::DeactivateControl(fView));
+    redraw(false);
+  }
+}
+
+bool MacOS_HIViewWidget::isVisible() {
+  return fView && plat::IsControlVisible(fView);
+}
+
+void MacOS_HIViewWidget::setVisible(bool visible) {
+  if (fView) {
+    throwIfOSError(plat::SetControlVisibility(fView, visible, false));
+    redraw(false);
+  }
+}
+
+bool MacOS_HIViewWidget::isActiveAndEnabled() {
+  plat::WindowRef window = getWindowRef();
+  return isEnabled() && window && (plat::IsWindowHilited(window) || plat::ActiveWindow() == window);
+}
+
+namespace {
+constexpr uint32_t kHelpCreator = plat::FourCharCode("Wndl");
+constexpr uint32_t kHelpTag = plat::FourCharCode("help");
+} // namespace
+
+NbCore::String MacOS_HIViewWidget::getHelpTip() {
+  if (!fView) {
+    return String();
+  }
+  char buffer[4096];
+  for (size_t size = 0; size <= sizeof buffer; ++size) {
+    if (plat::GetControlProperty(fView, kHelpCreator, kHelpTag, size, buffer) == 0) {
+      return String(std::string(buffer, size).c_str());
+    }
+  }
+  return String();
+}
+
+void MacOS_HIViewWidget::setHelpTip(const String& tip) {
+  if (fView) {
+    const std::string text = tip.encode().substr(0, 4096);
+    throwIfOSError(plat::SetControlProperty(fView, kHelpCreator, kHelpTag, text.size(), text.data()));
+  }
+}
+
+bool MacOS_HIViewWidget::getValue() {
+  return fView && plat::GetControlValue(fView) != 0;
+}
+
+void MacOS_HIViewWidget::setValue(bool value) {
+  if (fView) {
+    plat::SetControlValue(fView, static_cast<int32_t>(static_cast<uint8_t>(value)));
+    redraw(false);
+  }
+}
+
+NbCore::String MacOS_HIViewWidget::getTitle() {
+  return fView ? String(plat::CopyControlTitle(fView).c_str()) : String();
+}
+
+void MacOS_HIViewWidget::setTitle(const String& title) {
+  if (fView) {
+    plat::SetControlTitleWithCFString(fView, stripMnemonics(title).encode());
+    redraw(false);
+  }
+}
+
+NbCore::String MacOS_HIViewWidget::getJustification() {
+  const int16_t just = fView ? plat::GetControlFontStyle(fView).just : 0;
+  return String(just == 1 ? "center" : just == -1 ? "right" : "left");
+}
+
+bool MacOS_HIViewWidget::applyJustification(plat::ControlFontStyleRec& style, const String& name) {
+  style = plat::ControlFontStyleRec();
+  style.flags = plat::kControlUseJustMask;
+  if (name == String("left")) {
+    style.just = 0;
+  } else if (name == String("center")) {
+    style.just = 1;
+  } else if (name == String("right")) {
+    style.just = -1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void MacOS_HIViewWidget::setJustification(int32_t justification) {
+  // The element hands the justification as its code: 0 left, 1 centre, 2
+  // right (as the text groups keep it).
+  static const char* const kNames[] = {"left", "center", "right"};
+  const char* name = justification >= 0 && justification < 3 ? kNames[justification] : "left";
+  plat::ControlFontStyleRec style;
+  applyJustification(style, String(name));
+  if (fView) {
+    throwIfOSError(plat::SetControlFontStyle(fView, style));
+    redraw(false);
+  }
+}
+
+// Focus ------------------------------------------------------------------------------------------------
+
+bool MacOS_HIViewWidget::isKeyboardFocusable() {
+  // The element classes mark the elements that take the focus with the
+  // focusable kind bit; none sets the tab-focus bit the base reads.
+  if (!(kindFlags() & (kKindFocusable | kKindTabFocus)) || !isEnabled() || !isVisible()) {
+    return false;
+  }
+  return fullKeyboardAccess() || isTextOrList(getElement());
+}
+
+bool MacOS_HIViewWidget::hasFocus() {
+  if (fFocusCacheState != 0) {
+    return fFocusCacheValue;
+  }
+  WindowElementBase* window = windowElementOf(getElement());
+  bool focused = false;
+  UIWidget* windowWidget = window ? window->widget() : nullptr;
+  if (windowWidget && windowWidget->hasFocus()) {
+    focused = fView && plat::GetKeyboardFocus(plat::GetControlOwner(fView)) == fView;
+  } else if (window) {
+    focused = window->getActiveElement() == getElement();
+  }
+  fFocusCacheValue = focused;
+  fFocusCacheState = 2;
+  return focused;
+}
+
+void MacOS_HIViewWidget::setFocus(bool take) {
+  if (!isKeyboardFocusable()) {
+    fFocusCacheState = 2;
+    fFocusCacheValue = false;
+    return;
+  }
+  fFocusCacheState = 1;
+  fFocusCacheValue = take;
+  plat::WindowRef window = getWindowRef();
+  int32_t status = 0;
+  if (take) {
+    if (window && plat::IsWindowVisible(window) &&
+        !(plat::ActiveWindow() == window && plat::GetUserFocusWindow() == window)) {
+      plat::SelectWindow(window);
+      plat::SetUserFocusWindow(window);
+    }
+    if (plat::GetKeyboardFocus(window) != fView) {
+      status = plat::SetKeyboardFocus(window, fView, plat::kControlButtonPart);
+    }
+  } else if (plat::GetKeyboardFocus(window) == fView) {
+    status = plat::SetKeyboardFocus(window, fView, plat::kControlNoPart);
+  }
+  if (status != 0) {
+    const std::string text =
+        std::string(take ? "Setting focus: [" : "Clearing focus: [") + std::to_string(status) + "] ";
+    if (ElementBase* element = getElement()) {
+      element->logWarningOrError(String(text.c_str()), true);
+    }
+  }
+  if (WindowElementBase* w = windowElementOf(getElement()); w && take) {
+    w->setActiveElement(getElement());
+  }
+  fFocusCacheState = 2;
+  redraw(false);
+}
+
+// Script handlers ------------------------------------------------------------------------------------
+
+namespace {
+/// Sets the arrow cursor after a handler that ran a second or more.
+class HandlerTimer {
+public:
+  HandlerTimer() : fStart(std::chrono::steady_clock::now()) {}
+  ~HandlerTimer() {
+    if (std::chrono::steady_clock::now() - fStart >= std::chrono::seconds(1)) {
+      plat::SetThemeCursor(plat::kThemeArrowCursor);
+    }
+  }
+  HandlerTimer(const HandlerTimer&) = delete;
+  HandlerTimer& operator=(const HandlerTimer&) = delete;
+
+private:
+  std::chrono::steady_clock::time_point fStart;
+};
+} // namespace
+
+int32_t MacOS_HIViewWidget::callScriptHandler(const String& eventName, const Array& arguments, Variant& result,
+                                              bool flag) {
+  HandlerTimer timer;
+  return UIWidget::callScriptHandler(eventName, arguments, result, flag);
+}
+
+int32_t MacOS_HIViewWidget::callScriptHandlerByName(const String& eventName) {
+  HandlerTimer timer;
+  return UIWidget::callScriptHandlerByName(eventName);
+}
+
+// Notifications ------------------------------------------------------------------------------------
+
+void MacOS_HIViewWidget::sendControlEvent(uint32_t kind) {
+  if (!fView) {
+    return;
+  }
+  plat::EventPtr event;
+  throwIfOSError(plat::CreateEvent(plat::kEventClassControl, kind, 0, event));
+  plat::SetEventControl(*event, fView);
+  event->SetParameter(plat::kEventParamControlPart, uint32_t(plat::kControlButtonPart));
+  plat::WindowRef window = plat::GetControlOwner(fView);
+  int32_t status = plat::SendEventToEventTarget(event.get(), plat::GetControlEventTarget(fView));
+  // A hit the view leaves goes on to its window, as a click's does.
+  if (status == plat::eventNotHandledErr && kind == plat::kEventControlHit && plat::IsValidWindowPtr(window)) {
+    status = plat::SendEventToEventTarget(event.get(), plat::GetWindowEventTarget(window));
+  }
+  if (status != 0 && status != plat::eventNotHandledErr) {
+    throwIfOSError(status);
+  }
+}
+
+void MacOS_HIViewWidget::notify(const String& eventName, const Array&) {
+  if (eventName == String("onClick")) {
+    sendControlEvent(plat::kEventControlHit);
+  } else if (eventName == String("onChange")) {
+    sendControlEvent(151);
+  } else if (eventName == String("onDraw")) {
+    redraw(false);
+  } else if (ElementBase* element = getElement()) {
+    element->logWarningOrError(String("no notify() event matching ") + eventName, true);
+  }
+}
+
+void MacOS_HIViewWidget::redraw(bool now) {
+  if (fView) {
+    requestWindowPaint(plat::GetControlOwner(fView), now);
+  }
+}
+
+// Events -------------------------------------------------------------------------------------------------
+
+bool MacOS_HIViewWidget::routeNativeEvent(NativeEvent& event, int32_t& status) {
+  auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
+  ViewWidgetRegistry* registry = ViewWidgetRegistry::get();
+  if (!carbon || !registry || !fView) {
+    return false;
+  }
+  return registry->dispatch(fView, *carbon, status);
+}
+
+bool MacOS_HIViewWidget::callNextHandler(NativeEvent& event, int32_t& status) {
+  auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
+  status = carbon ? carbon->passOn() : plat::eventNotHandledErr;
+  return true;
+}
+
+void MacOS_HIViewWidget::getEventKeyState(NativeEvent& event, KeyState& out) {
+  auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
+  out = carbon && carbon->event() ? keyStateFromEvent(*carbon->event()) : KeyState();
+}
+
+bool MacOS_HIViewWidget::handleEvent(NativeEvent& event, int32_t& status) {
+  auto& carbon = static_cast<CarbonUIEvent&>(event);
+  plat::EventRef e = carbon.event();
+  if (!e) {
+    throw RuntimeError(kErrNoObject);
+  }
+  switch (e->Class()) {
+  case plat::kEventClassCommand:
+    status = handleCommandEvent(carbon);
+    break;
+  case plat::kEventClassControl:
+    status = handleControlEvent(carbon);
+    break;
+  case plat::kEventClassKeyboard:
+    status = handleKeyboardEvent(carbon);
+    break;
+  case plat::kEventClassTextInput:
+    status = handleTextInputEvent(carbon);
+    break;
+  case plat::kEventClassMouse:
+    if (e->Kind() == plat::kEventMouseWheelMoved) {
+      uint32_t delta = 0;
+      uint32_t axis = 1;
+      e->GetParameter(plat::kEventParamMouseWheelDelta, delta);
+      e->GetParameter(plat::kEventParamMouseWheelAxis, axis);
+      status = handleScrollWheel(carbon, axis == 0, -static_cast<int32_t>(delta));
+    } else {
+      status = handleMouseEvent(carbon);
+    }
+    break;
+  default:
+    throw RuntimeError(kErrNoObject);
+  }
+  return status == 0;
+}
+
+int32_t MacOS_HIViewWidget::handleControlEvent(CarbonUIEvent& event) {
+  plat::EventRef e = event.event();
+  switch (e->Kind()) {
+  case plat::kEventControlHit:
+    fMouseFlags &= ~kMouseTracking;
+    return handleHit(event, controlPartOfEvent(*e));
+  case plat::kEventControlDraw: {
+    const int32_t status = handleDraw(event);
+    return status == plat::eventNotHandledErr ? event.passOn() : status;
+  }
+  case plat::kEventControlSetFocusPart: {
+    const int32_t status = event.passOn();
+    const bool acquire = controlPartOfEvent(*e) != 0;
+    if (ElementBase* element = getElement()) {
+      element->logFrameworkEvent(String(acquire ? "kEventControlSetFocusPart: acquire"
+                                                : "kEventControlSetFocusPart: lose"));
+      if (element->getKindFlags() & kKindFocusable) {
+        fFocusCacheValue = acquire;
+        fFocusCacheState = 2;
+        updateProperty(NbCore::MemberID("actv"));
+        callScriptHandlerByName(String(acquire ? "onActivate" : "onDeactivate"));
+      }
+    }
+    return status;
+  }
+  case plat::kEventControlClick: {
+    fMouseFlags |= kMouseTracking;
+    plat::ControlRef focus = plat::GetKeyboardFocus(getWindowRef());
+    if (focus && focus != fView) {
+      if (MacOS_HIViewWidget* other = widgetOf(focus)) {
+        other->commitPendingEdit();
+      }
+    }
+    return plat::eventNotHandledErr;
+  }
+  case 23:
+  case 24:
+    return handleTrackingAreaEvent(event);
+  case 151:
+    return handleValueFieldChanged(event);
+  case 154:
+    return handleBoundsChanged(event);
+  case plat::kEventControlDispose:
+    detachView(false);
+    return event.passOn();
+  default:
+    return plat::eventNotHandledErr;
+  }
+}
+
+int32_t MacOS_HIViewWidget::handleBoundsChanged(CarbonUIEvent& event) {
+  if (kindFlags() & 0x800000) {
+    const int32_t status = event.passOn();
+    updateProperty(NbCore::MemberID("size"));
+    callScriptHandlerByName(String("onResize"));
+    return status;
+  }
+  return plat::eventNotHandledErr;
+}
+
+int32_t MacOS_HIViewWidget::handleHit(CarbonUIEvent&, int32_t) {
+  if (kindFlags() & kKindFocusable) {
+    callScriptHandlerByName(String("onClick"));
+  }
+  return (kindFlags() & kKindContainer) ? plat::eventNotHandledErr : 0;
+}
+
+int32_t MacOS_HIViewWidget::handleDraw(CarbonUIEvent&) {
+  return runScriptDraw() ? 0 : plat::eventNotHandledErr;
+}
+
+bool MacOS_HIViewWidget::runScriptDraw() {
+  // STAND-IN: a script "onDraw" draws through the widget's drawing
+  // interface, which the widget graphics give; until they are here the
+  // view's own look is drawn.
+  return false;
+}
+
+int32_t MacOS_HIViewWidget::handleMouseEvent(CarbonUIEvent&) {
+  return plat::eventNotHandledErr;
+}
+
+int32_t MacOS_HIViewWidget::handleTrackingAreaEvent(CarbonUIEvent& event) {
+  fMouseFlags &= ~kMouseTracking;
+  if (event.event()->Kind() == 23) {
+    fMouseFlags |= kMouseInside;
+    if (plat::Button()) {
+      fMouseFlags |= kMouseTracking;
+    }
+    plat::SetThemeCursor(plat::kThemeArrowCursor);
+  } else {
+    fMouseFlags &= ~(kMouseInside | kMouseTracking);
+  }
+  return 0;
+}
+
+int32_t MacOS_HIViewWidget::handleKeyboardEvent(CarbonUIEvent& event) {
+  const KeyState keys = keyStateFromEvent(*event.event());
+  if (keys.hasKey()) {
+    KeyboardEventNotifier notifier(keys, getEventElement());
+    if (notifier.prevented) {
+      return 0;
+    }
+  }
+  plat::SetEventParameter(event.event(), kWhyParameter, uint32_t(1));
+  return event.passOn();
+}
+
+int32_t MacOS_HIViewWidget::handleTextInputEvent(CarbonUIEvent& event) {
+  if (event.event()->Kind() == plat::kEventTextInputUnicodeForKeyEvent) {
+    const KeyState keys = keyStateFromEvent(*event.event());
+    return handleInputCharEvent(event, keys) ? 0 : plat::eventNotHandledErr;
+  }
+  return plat::eventNotHandledErr;
+}
+
+bool MacOS_HIViewWidget::handleInputCharEvent(NativeEvent& event, const KeyState& keys) {
+  const bool tab = keys.getKeyCode() == 48;
+  const bool plain = keys.hasNoModifiers();
+  const bool shiftOnly = keys.modifiersEqual(kModShift);
+  if (tab && (plain || shiftOnly)) {
+    if (kindFlags() & kKindContainer) {
+      return true;
+    }
+    moveFocusFromHere(!shiftOnly, true);
+    return true;
+  }
+  return UIWidget::handleInputCharEvent(event, keys);
+}
+
+// The container view class ------------------------------------------------------------------------
+
+namespace {
+ContainerControl* gContainerControl = nullptr;
+} // namespace
+
+ContainerControl* ContainerControl::get() {
+  if (!gContainerControl) {
+    gContainerControl = new ContainerControl;
+  }
+  return gContainerControl;
+}
+
+void ContainerControl::destroy() {
+  delete gContainerControl;
+  gContainerControl = nullptr;
+}
+
+ContainerControl::ContainerControl() {
+  size_t count = 0;
+  const plat::EventTypeSpec* types = viewEventTypes(count);
+  std::vector<plat::EventTypeSpec> all = {{plat::kEventClassControl, plat::kEventControlInitialize},
+                                          {plat::kEventClassControl, plat::kEventControlHitTest},
+                                          {plat::kEventClassControl, 101}};
+  all.insert(all.end(), types, types + count);
+  throwIfOSError(plat::RegisterControlClass(kClassID, &handler, all.size(), all.data()));
+}
+
+ContainerControl::~ContainerControl() {
+  plat::UnregisterControlClass(kClassID);
+}
+
+plat::ControlRef ContainerControl::createView(plat::WindowRef window, const uint32_t* features) {
+  plat::ControlRef view = nullptr;
+  throwIfOSError(plat::CreateControlOfClass(kClassID, window, features ? *features : 0, &view));
+  return view;
+}
+
+plat::OSStatus ContainerControl::handler(plat::EventHandlerCallRef call, plat::EventRef event, void* view) {
+  if (event->Class() == plat::kEventClassControl) {
+    switch (event->Kind()) {
+    case plat::kEventControlInitialize:
+      return 0;
+    case plat::kEventControlHitTest:
+    case 101:
+      return plat::eventNotHandledErr;
+    default:
+      break;
+    }
+  }
+  (void)kEventClassHIObject;
+  // Every other event is offered to the widgets of the view.
+  return ViewWidgetRegistry::getHandler()(call, event, view);
+}
+
+// Groups ------------------------------------------------------------------------------------------------
+
+namespace {
+class OS_GroupWidgetGState : public MacOS_HIViewWidgetGState {
+public:
+  explicit OS_GroupWidgetGState(MacOS_HIViewWidget* group) : MacOS_HIViewWidgetGState(group) {}
+};
+} // namespace
+
+OS_GroupWidget::OS_GroupWidget(ElementBase* element, plat::ControlRef hostView) : MacOS_HIViewWidget(element) {
+  if (hostView) {
+    setOwnsNative(false);
+    attachView(hostView, true);
+  } else {
+    attachView(ContainerControl::get()->createView(getWindowRef(), nullptr), false);
+  }
+  setGState(new OS_GroupWidgetGState(this));
+}
+
+OS_GroupWidget::~OS_GroupWidget() = default;
+
+int32_t OS_GroupWidget::handleDraw(CarbonUIEvent& event) {
+  if (MacOS_HIViewWidget::handleDraw(event) == 0) {
+    return 0;
+  }
+  ColorRecord colour;
+  const bool own = getGState()->getBackground(isActiveAndEnabled(), colour);
+  if (isCompositing() && !own) {
+    return plat::eventNotHandledErr;
+  }
+  fillViewBackground(*this, colour);
+  return 0;
+}
+
+void fillViewBackground(MacOS_HIViewWidget& widget, const ColorRecord& colour) {
+  plat::ControlRef view = widget.getContentView();
+  plat::WindowRef window = view ? plat::GetControlOwner(view) : nullptr;
+  plat::CGrafPtr port = window ? plat::GetWindowPort(window) : nullptr;
+  if (!port || !colour.hasColor) {
+    return;
+  }
+  const plat::CtlRect b = plat::GetControlBounds(view);
+  auto context = plat::cg::Context::ForPort(port);
+  if (!context) {
+    return;
+  }
+  // Children are drawn after their container, so they stay on top.
+  context->BeginPath();
+  context->AddRect(plat::cg::CGRect{float(b.left), float(b.top), float(b.right - b.left), float(b.bottom - b.top)});
+  context->Clip();
+  context->SetRGBFillColor(colour.red, colour.green, colour.blue, colour.alpha);
+  context->FillRect(plat::cg::CGRect{float(b.left), float(b.top), float(b.right - b.left), float(b.bottom - b.top)});
+}
+
+} // namespace Wendlin

@@ -1,0 +1,59 @@
+//===- wendlin/views/ViewCreators.cpp - The widgets each element class gets ===//
+#include "wendlin/views/ViewCreators.h"
+
+#include "wendlin/element/ElementBase.h"
+#include "wendlin/support/RuntimeError.h"
+#include "wendlin/views/ButtonWidgets.h"
+#include "wendlin/views/PanelWidgets.h"
+#include "wendlin/views/WindowWidget.h"
+
+namespace Wendlin {
+
+namespace {
+void refuseNative(void* native) {
+  if (native) {
+    throw RuntimeError(kErrNoObject);
+  }
+}
+} // namespace
+
+UIWidget* makeWindowWidget(ElementBase* element, void* native) {
+  return new MacOS_WindowWidget(element, static_cast<plat::WindowRef>(native));
+}
+
+UIWidget* makeButtonWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_ButtonWidget(element);
+}
+
+UIWidget* makeCheckboxWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_CheckboxWidget(element);
+}
+
+UIWidget* makePanelWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  const NbCore::String type = element->typeName();
+  if (type == NbCore::String("tab") || type == NbCore::String("document") ||
+      type == NbCore::String("tabbedpanel")) {
+    return nullptr;
+  }
+  return new MacOS_PanelWidget(element);
+}
+
+UIWidget* makeStaticTextWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_StaticTextWidget(element);
+}
+
+UIWidget* makeGroupWidget(ElementBase* element, void* native) {
+  return new OS_GroupWidget(element, static_cast<plat::ControlRef>(native));
+}
+
+const ViewCreator kViewCreators[] = {
+    {"Window", &makeWindowWidget},         {"Button", &makeButtonWidget}, {"Checkbox", &makeCheckboxWidget},
+    {"Panel", &makePanelWidget},           {"StaticText", &makeStaticTextWidget},
+    {"Group", &makeGroupWidget},           {nullptr, nullptr},
+};
+
+} // namespace Wendlin

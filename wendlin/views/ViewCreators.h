@@ -1,0 +1,33 @@
+//===- wendlin/views/ViewCreators.h - The widgets each element class gets -===//
+//
+// The creation functions of the native widgets, by element class, for the
+// platform factory to register: each makes the widget of an element, and
+// those that cannot wrap a host's view or window refuse one with -33.
+//
+//===----------------------------------------------------------------------===//
+#ifndef WENDLIN_VIEWS_VIEWCREATORS_H
+#define WENDLIN_VIEWS_VIEWCREATORS_H
+
+#include "wendlin/widgets/UIWidget.h"
+
+namespace Wendlin {
+
+UIWidget* makeWindowWidget(ElementBase* element, void* native);
+UIWidget* makeButtonWidget(ElementBase* element, void* native);
+UIWidget* makeCheckboxWidget(ElementBase* element, void* native);
+/// Panels; the tab, document and tabbed-panel types have widgets of their
+/// own and get none here.
+UIWidget* makePanelWidget(ElementBase* element, void* native);
+UIWidget* makeStaticTextWidget(ElementBase* element, void* native);
+UIWidget* makeGroupWidget(ElementBase* element, void* native);
+
+struct ViewCreator {
+  const char* className;
+  WidgetCreator creator;
+};
+/// Every creation function by element class name, ending with a null name.
+extern const ViewCreator kViewCreators[];
+
+} // namespace Wendlin
+
+#endif

@@ -1,0 +1,497 @@
+// Script windows on the real widgets, offscreen: scripts build windows and
+// dialogs, input goes through the platform's event queue while a dialog
+// runs, and the window's backing image shows what was drawn.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/PlatPreferences.h"
+#include "platform/ctl/PlatCtl.h"
+#include "platform/win/PlatWin.h"
+#include "scripting/engine/Engine.h"
+#include "wendlin/element/FrameworkInfo.h"
+#include "wendlin/element/WindowElement.h"
+#include "wendlin/tests/TestToolkit.h"
+#include "wendlin/types/ControlElements.h"
+#include "wendlin/types/PanelElement.h"
+#include "wendlin/views/ButtonWidgets.h"
+#include "wendlin/views/PanelWidgets.h"
+#include "wendlin/views/ViewCreators.h"
+#include "wendlin/views/WindowWidget.h"
+
+using namespace Wendlin;
+using NbCore::String;
+
+namespace {
+
+class Screen : public FrameworkInfo {
+public:
+  void getScreenBounds(NbCore::Rect& out) const override { out = NbCore::Rect{0, 0, 1024, 768}; }
+};
+
+/// What the user does while a dialog runs: each step runs as the loop is
+/// about to wait, one per wait.
+std::deque<std::function<void()>>& Steps() {
+  static std::deque<std::function<void()>> steps;
+  return steps;
+}
+void RunNextStep(plat::RunLoopObserverRef, void*);
+void ArmSteps() {
+  if (!Steps().empty()) {
+    plat::AddBeforeWaitingObserver(&RunNextStep, nullptr);
+  }
+}
+void RunNextStep(plat::RunLoopObserverRef, void*) {
+  if (Steps().empty()) {
+    return;
+  }
+  std::function<void()> step = std::move(Steps().front());
+  Steps().pop_front();
+  step();
+  ArmSteps();
+}
+
+class Views : public ::testing::Test {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(plat::HaveWindows());
+    home = std::filesystem::temp_directory_path() / ("views-prefs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    plat::app::ForgetPreferences();
+    FrameworkInfo::install(&screen);
+    factory = std::make_unique<WendlinTest::FakeFactory>(&screen);
+    wendlin = new WendlinTest::FakeWendlin;
+    wendlin->startUp(nullptr, nullptr, nullptr);
+    wendlin->setResourceNameService(&factory->names);
+    ASSERT_EQ(wendlin->defineApplicationFont(String("dialog"), String("Arial:12"), nullptr), 0);
+    root = new WindowElement(&makeWindowWidget);
+    prototypes.push_back(root);
+    prototypes.push_back(new ButtonElement(&makeButtonWidget));
+    prototypes.push_back(new CheckboxElement(&makeCheckboxWidget));
+    prototypes.push_back(new StaticTextElement(&makeStaticTextWidget));
+    prototypes.push_back(new PanelElement(&makePanelWidget));
+    prototypes.push_back(new GroupElement(&makeGroupWidget));
+    engine = RiReravi::Engine::createEngine(0x10000);
+    Steps().clear();
+  }
+  void TearDown() override {
+    Steps().clear();
+    engine->release();
+    while (root->hasChildren()) {
+      root->removeChild(root->getChildren()[root->getChildren().size() - 1]);
+    }
+    wendlin->shutDown(nullptr);
+    wendlin->release();
+    for (NbCore::LiveObject* prototype : prototypes) {
+      prototype->release();
+    }
+    factory.reset();
+    FrameworkInfo::install(nullptr);
+    plat::app::ForgetPreferences();
+    std::filesystem::remove_all(home);
+  }
+
+  std::string Run(const std::string& text) {
+    NbCore::Variant result;
+    if (!engine->evaluate(String(text.c_str()), &result, 0, 0, 0, nullptr, 0)) {
+      const RiReravi::ErrorInfo& info = engine->getErrorInfo();
+      std::string out = "ERROR " + std::to_string(info.code);
+      engine->clearError();
+      return out;
+    }
+    return result.toString().encode();
+  }
+  ElementBase* ElementOf(const std::string& text) {
+    NbCore::Variant v;
+    if (!engine->evaluate(String(text.c_str()), &v, 0, 0, 0, nullptr, 0) || !v.getLiveObject()) {
+      engine->clearError();
+      return nullptr;
+    }
+    return static_cast<ElementBase*>(v.getLiveObject()->getAs(kElementID));
+  }
+  MacOS_WindowWidget* WindowWidgetOf(const std::string& text) {
+    ElementBase* e = ElementOf(text);
+    return e ? dynamic_cast<MacOS_WindowWidget*>(e->widget()) : nullptr;
+  }
+  MacOS_HIViewWidget* ViewOf(const std::string& text) {
+    ElementBase* e = ElementOf(text);
+    return e ? dynamic_cast<MacOS_HIViewWidget*>(e->widget()) : nullptr;
+  }
+  void FullKeyboardAccess(bool on) {
+    const plat::app::PrefValue mode = plat::app::PrefValue::Integer(on ? 2 : 0);
+    plat::app::SetPreference("com.tovik.Kelvra", "AppleKeyboardUIMode", &mode);
+  }
+
+  /// A click (press and release) at the middle of the element's view.
+  void ClickOn(const std::string& text) {
+    MacOS_HIViewWidget* view = ViewOf(text);
+    ASSERT_NE(view, nullptr) << text;
+    const plat::CtlRect b = plat::GetControlBounds(view->getContentView());
+    plat::WindowRef window = view->getWindowRef();
+    plat::Rect content{};
+    plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
+    const plat::Point at{static_cast<int16_t>(content.top + (b.top + b.bottom) / 2),
+                         static_cast<int16_t>(content.left + (b.left + b.right) / 2)};
+    plat::SimulateMouse(window, plat::kSimMouseDown, at, 1, 0);
+    plat::SimulateMouse(window, plat::kSimMouseUp, at, 1, 0);
+  }
+  void Key(const std::string& window, uint32_t code, char16_t c, uint32_t modifiers = 0) {
+    plat::WindowRef w = WindowWidgetOf(window)->getWindowRef();
+    plat::SimulateKey(w, code, std::u16string(1, c), modifiers, true);
+  }
+  /// The steps run one per wait of the dialog's loop.
+  void WhileShown(std::initializer_list<std::function<void()>> steps) {
+    for (const auto& step : steps) {
+      Steps().push_back(step);
+    }
+    ArmSteps();
+  }
+
+  std::filesystem::path home;
+  Screen screen;
+  std::unique_ptr<WendlinTest::FakeFactory> factory;
+  WendlinTest::FakeWendlin* wendlin = nullptr;
+  WindowElement* root = nullptr;
+  std::vector<NbCore::LiveObject*> prototypes;
+  RiReravi::Engine* engine = nullptr;
+};
+
+constexpr const char* kDialog =
+    "var d = new Window('dialog', 'Options');"
+    "var p = d.add('panel', undefined, 'Choices');"
+    "var c = p.add('checkbox', undefined, 'Keep originals');"
+    "var t = p.add('statictext', undefined, 'Pick what to keep');"
+    "var g = d.add('group');"
+    "var ok = g.add('button', undefined, 'OK', {name: 'ok'});"
+    "var cancel = g.add('button', undefined, 'Cancel', {name: 'cancel'});";
+
+TEST_F(Views, WindowTypesGiveTheirClassAndBoxes) {
+  struct Case {
+    const char* script;
+    uint32_t windowClass;
+    uint32_t boxes;
+  } cases[] = {
+      {"new Window('dialog', 'x', undefined, {closeButton: true})", plat::kMovableModalWindowClass, 0},
+      {"new Window('window', 'x', undefined, {closeButton: false})", plat::kDocumentWindowClass,
+       plat::kWindowCollapseBoxAttribute | plat::kWindowFullZoomAttribute},
+      {"new Window('window')", plat::kDocumentWindowClass,
+       plat::kWindowCloseBoxAttribute | plat::kWindowCollapseBoxAttribute | plat::kWindowFullZoomAttribute},
+      {"new Window('palette', 'x', undefined, {closeButton: false})", plat::kFloatingWindowClass, 0},
+      {"new Window('palette')", plat::kFloatingWindowClass, plat::kWindowCloseBoxAttribute},
+      {"new Window('toolbox')", plat::kDocumentWindowClass, 0},
+      {"new Window('dialog', 'x', undefined, {borderless: true})", plat::kSimpleWindowClass, 0},
+  };
+  ASSERT_EQ(root->registerType(String("toolbox"), nullptr), 0);
+  const uint32_t boxes =
+      plat::kWindowCloseBoxAttribute | plat::kWindowCollapseBoxAttribute | plat::kWindowFullZoomAttribute;
+  for (const Case& c : cases) {
+    MacOS_WindowWidget* widget = WindowWidgetOf(c.script);
+    ASSERT_NE(widget, nullptr) << c.script;
+    plat::WindowRef window = widget->getWindowRef();
+    EXPECT_EQ(plat::GetWindowClass(window), c.windowClass) << c.script;
+    EXPECT_EQ(plat::GetWindowAttributes(window) & boxes, c.boxes) << c.script;
+    EXPECT_NE(plat::GetWindowAttributes(window) & plat::kWindowCompositingAttribute, 0u) << c.script;
+  }
+  EXPECT_EQ(plat::GetWindowModality(WindowWidgetOf("new Window('dialog', 'x', undefined, {borderless: true})")
+                                        ->getWindowRef()),
+            plat::kWindowModalityAppModal);
+}
+
+TEST_F(Views, ADialogAnswersHowItEnded) {
+  Run(kDialog);
+  WhileShown({[&] { ClickOn("ok"); }});
+  EXPECT_EQ(Run("d.show()"), "1");
+
+  Run(kDialog);
+  WhileShown({[&] { ClickOn("cancel"); }});
+  EXPECT_EQ(Run("d.show()"), "2");
+
+  // Escape without a cancel button calls close(2).
+  Run("var e = new Window('dialog'); e.add('button', undefined, 'Go', {name: 'ok'});");
+  WhileShown({[&] { Key("e", 53, u'\x1b'); }});
+  EXPECT_EQ(Run("e.show()"), "2");
+
+  // Return clicks the default button.
+  Run(kDialog);
+  WhileShown({[&] { Key("d", 36, u'\r'); }});
+  EXPECT_EQ(Run("d.show()"), "1");
+
+  // A vetoed close leaves the dialog running with the result 0.
+  Run(kDialog + std::string("var asked = 0; d.onClose = function () { return ++asked > 1; };"));
+  WhileShown({[&] { ClickOn("ok"); }, [&] { EXPECT_EQ(Run("asked"), "1"); Run("d.close(7)"); }});
+  EXPECT_EQ(Run("d.show()"), "7");
+  // The window manager's close: vetoed once, the result is 0.
+  Run("var v = new Window('dialog'); var n = 0; v.onClose = function () { return ++n > 1; };");
+  plat::WindowRef native = WindowWidgetOf("v")->getWindowRef();
+  WhileShown({[=] { plat::SimulateCloseRequest(native); }, [=] { plat::SimulateCloseRequest(native); }});
+  EXPECT_EQ(Run("v.show()"), "0");
+  Run("var u = new Window('dialog');");
+  native = WindowWidgetOf("u")->getWindowRef();
+  WhileShown({[=] { plat::SimulateCloseRequest(native); }});
+  EXPECT_EQ(Run("u.show()"), "2");
+}
+
+TEST_F(Views, ADialogClosedBeforeItRanReturnsAtOnceOnce) {
+  Run("var d = new Window('dialog'); d.add('button', undefined, 'OK');");
+  Run("d.close(5)");
+  // No step is taken: the show returns without running.
+  WhileShown({[&] { Run("d.close(4)"); }});
+  EXPECT_EQ(Run("d.show()"), "2");
+  EXPECT_EQ(Steps().size(), 1u);
+  EXPECT_EQ(Run("d.show()"), "4");
+  EXPECT_EQ(wendlin->modalDepth(), 0);
+}
+
+TEST_F(Views, CloseOnKeyClosesAnyWindow) {
+  Run("var w = new Window('palette', 'P', undefined, {closeOnKey: 'Escape'}); w.show();");
+  ASSERT_EQ(Run("w.visible"), "true");
+  Key("w", 53, u'\x1b');
+  WindowWidgetOf("w")->processEvents();
+  EXPECT_EQ(Run("w.visible"), "false");
+}
+
+TEST_F(Views, ButtonsClickAndKeepTheirMarks) {
+  Run(kDialog + std::string("var clicks = 0; ok.onClick = function () { clicks++; };"));
+  // An onClick that takes the click stops the default button's close.
+  WhileShown({[&] { ClickOn("ok"); }, [&] { Key("d", 53, u'\x1b'); }});
+  EXPECT_EQ(Run("d.show()"), "2");
+  EXPECT_EQ(Run("clicks"), "1");
+
+  Run("var b = new Window('dialog'); var s = b.add('button', undefined, 'OK');"
+      "var l = b.add('button', undefined, 'A much longer title of a button');");
+  uint32_t w = 0, h = 0;
+  ViewOf("s")->getPreferredSize(w, h);
+  EXPECT_EQ(w, 80u);
+  plat::CtlRect best;
+  ASSERT_EQ(plat::GetBestControlRect(ViewOf("l")->getContentView(), &best, nullptr), 0);
+  ASSERT_GT(best.right - best.left, 80);
+  ViewOf("l")->getPreferredSize(w, h);
+  EXPECT_EQ(w, uint32_t(best.right - best.left));
+  ViewOf("l")->getMinimumSize(w, h);
+  EXPECT_EQ(w, 28u);
+
+  EXPECT_EQ(Run("try { b.add('button', undefined, 'P', {style: 'plain, TovikProfessional'}); 'made' }"
+                " catch (e) { e.number }"),
+            "-33");
+  EXPECT_EQ(Run("b.add('button', undefined, 'P', {style: 'plain, Professional'}).text"), "P");
+  EXPECT_EQ(plat::CopyControlTitle(ViewOf("b.add('button', undefined, '&Save')")->getContentView()), "Save");
+}
+
+TEST_F(Views, ADefaultButtonTakesTheFocusWhenItCan) {
+  FullKeyboardAccess(true);
+  Run(kDialog);
+  WhileShown({[&] {
+    MacOS_HIViewWidget* ok = ViewOf("ok");
+    EXPECT_EQ(plat::GetKeyboardFocus(ok->getWindowRef()), ok->getContentView());
+    Run("d.close(1)");
+  }});
+  EXPECT_EQ(Run("d.show()"), "1");
+}
+
+TEST_F(Views, ACheckBoxFlipsBeforeItsHandlersHear) {
+  Run(kDialog + std::string("var seen = []; c.onClick = function () { seen.push(c.value); };"));
+  EXPECT_EQ(Run("c.notify('onClick'); c.notify(); seen.join()"), "true,false");
+  WhileShown({[&] { ClickOn("c"); }, [&] { Run("d.close(1)"); }});
+  Run("d.show()");
+  EXPECT_EQ(Run("seen.join()"), "true,false,true");
+}
+
+TEST_F(Views, TabMovesTheFocusAndOthersGoToTheContainer) {
+  FullKeyboardAccess(true);
+  Run("var d = new Window('dialog', 'x', undefined, {closeOnKey: 'Ctrl+Tab'});"
+      "var a = d.add('button', undefined, 'A'); var b = d.add('button', undefined, 'B');"
+      "var t = d.add('statictext', undefined, 'T');");
+  auto focus = [&] {
+    plat::ControlRef f = plat::GetKeyboardFocus(WindowWidgetOf("d")->getWindowRef());
+    return f == ViewOf("a")->getContentView() ? "a" : f == ViewOf("b")->getContentView() ? "b" : "?";
+  };
+  std::string seen;
+  WhileShown({[&] { ViewOf("a")->setFocus(true); Key("d", 48, u'\t'); },
+              [&] { seen += focus(); Key("d", 48, u'\t', plat::shiftKey); },
+              [&] { seen += focus(); ViewOf("t")->setFocus(true); seen += focus(); },
+              [&] { Key("d", 48, u'\t', plat::controlKey); },
+              [&] { Run("d.close(6)"); }});
+  const std::string result = Run("d.show()");
+  EXPECT_EQ(seen, "baa");
+  EXPECT_FALSE(ViewOf("t")->hasFocus());
+  // Ctrl+Tab reached the window, whose close key it is: the run ends with
+  // the result it had, before the last step.
+  EXPECT_EQ(result, "2");
+  EXPECT_EQ(Steps().size(), 1u);
+}
+
+TEST_F(Views, WithoutFullKeyboardAccessOnlyTextsAndListsTakeTheFocus) {
+  Run("var w = new Window('palette'); var b = w.add('button', undefined, 'B'); w.show();");
+  EXPECT_FALSE(ViewOf("b")->isKeyboardFocusable());
+  FullKeyboardAccess(true);
+  EXPECT_TRUE(ViewOf("b")->isKeyboardFocusable());
+}
+
+TEST_F(Views, NotifyKnowsClickChangeAndDraw) {
+  WendlinTest::LogRecorder log;
+  Run("var w = new Window('palette'); var g = w.add('group'); var b = w.add('button');");
+  EXPECT_EQ(Run("b.notify('onFoo')"), "undefined");
+  bool found = false;
+  for (const std::string& line : log.lines) {
+    found = found || line.find("no notify() event matching onFoo") != std::string::npos;
+  }
+  EXPECT_TRUE(found);
+  // A group's container view has no best size: the framework's default.
+  uint32_t w = 0, h = 0;
+  ViewOf("g")->getPreferredSize(w, h);
+  int32_t dw = 0, dh = 0;
+  FrameworkInfo::get().getDefaultSizeFor(*ElementOf("g"), dw, dh);
+  EXPECT_EQ(w, uint32_t(std::max(0, dw)));
+  EXPECT_EQ(h, uint32_t(std::max(0, dh)));
+}
+
+TEST_F(Views, WindowsMoveResizeAndHandBackTheFocus) {
+  Run("var a = new Window('window', 'A'); var b = new Window('window', 'B');"
+      "var moves = 0; a.onMove = function () { moves++; };");
+  Run("a.location = [200, 150];");
+  EXPECT_EQ(Run("moves"), "0");
+  EXPECT_EQ(Run("a.location[0] + ',' + a.location[1]"), "200,150");
+  Run("a.show(); b.show();");
+  EXPECT_EQ(plat::ActiveWindow(), WindowWidgetOf("b")->getWindowRef());
+  Run("a.location = [220, 160];");
+  EXPECT_EQ(Run("moves"), "1");
+  Run("b.hide()");
+  EXPECT_EQ(plat::ActiveWindow(), WindowWidgetOf("a")->getWindowRef());
+
+  MacOS_WindowWidget* a = WindowWidgetOf("a");
+  a->setMaximized(true);
+  NbCore::Rect zoomed;
+  a->getBounds(zoomed);
+  a->setMaximized(true);
+  NbCore::Rect again;
+  a->getBounds(again);
+  EXPECT_TRUE(a->isMaximized());
+  EXPECT_EQ(zoomed, again);
+  a->setMaximized(false);
+  EXPECT_FALSE(a->isMaximized());
+  int32_t x = 0, y = 0;
+  a->setFrameLocation(300, 200);
+  a->getFrameLocation(x, y);
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200);
+  NbCore::Rect inside;
+  a->getWindowBounds(inside);
+  EXPECT_EQ(inside.left, 0);
+  EXPECT_EQ(inside.top, 0);
+}
+
+TEST_F(Views, SlidingValuesScaleToTheControl) {
+  Run("var w = new Window('palette');");
+  struct Bar : MacOS_HIViewSlidingValueWidget {
+    Bar(ElementBase* e, plat::WindowRef window) : MacOS_HIViewSlidingValueWidget(e, kScrollBar) {
+      attachView(plat::NewControl(window, plat::CtlRect{0, 0, 15, 100}, "", true, 0, 0, 0,
+                                  plat::kControlScrollBarLiveProc, 0),
+                 true);
+    }
+  };
+  Bar bar(ElementOf("w.add('group')"), WindowWidgetOf("w")->getWindowRef());
+  plat::ControlRef view = bar.getContentView();
+  bar.setRange(0.5, 0, 1);
+  EXPECT_EQ(plat::GetControlMinimum(view), 0);
+  EXPECT_EQ(plat::GetControlMaximum(view), 100);
+  EXPECT_EQ(plat::GetControlValue(view), 50);
+  double v = 0, lo = 0, hi = 0;
+  bar.getRange(v, lo, hi);
+  EXPECT_DOUBLE_EQ(v, 0.5);
+  EXPECT_DOUBLE_EQ(hi, 1);
+  bar.setRange(0.123, 0, 1);
+  EXPECT_EQ(plat::GetControlValue(view), 12);
+  bar.getRange(v, lo, hi);
+  EXPECT_DOUBLE_EQ(v, 0.12);
+  struct Scale {
+    double minimum, maximum, scale;
+  } scales[] = {{0, 0.01, 10000}, {0, 1000, 100}, {5, 1, 100}};
+  for (const Scale& s : scales) {
+    bar.setRange(s.minimum, s.minimum, s.maximum);
+    EXPECT_DOUBLE_EQ(bar.scale(), s.scale) << s.maximum;
+  }
+  EXPECT_FALSE(bar.endValueTracking());
+  bar.setRange(0, 0, 10);
+  bar.beginValueTracking();
+  plat::SetControlValue(view, 3);
+  EXPECT_TRUE(bar.endValueTracking());
+}
+
+TEST_F(Views, PanelsDrawTheirBordersAndSeparators) {
+  Run("var w = new Window('palette'); var p = w.add('panel'); var s = w.add('panel', undefined, '');"
+      "var z = w.add('panel', undefined, '&Options'); w.show();");
+  auto* line = dynamic_cast<MacOS_PanelWidget*>(ViewOf("s"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->insets().top, 2);
+  EXPECT_FALSE(line->titled());
+  line->setBounds(NbCore::Rect{10, 40, 110, 42});
+  auto* box = dynamic_cast<MacOS_PanelWidget*>(ViewOf("p"));
+  box->setBounds(NbCore::Rect{10, 60, 10, 90});
+  NbCore::Rect b;
+  box->getBounds(b);
+  EXPECT_EQ(b.right - b.left, 2);
+  EXPECT_EQ(Run("z.text"), "&Options");
+  EXPECT_TRUE(dynamic_cast<MacOS_PanelWidget*>(ViewOf("z"))->titled());
+
+  MacOS_WindowWidget* window = WindowWidgetOf("w");
+  window->paint();
+  plat::WindowRef native = window->getWindowRef();
+  // Etched: a line at half grey, then a white one under it.
+  EXPECT_EQ(plat::GetWindowBackingPixel(native, 50, 40) & 0xFFFFFF, 0x808080u);
+  EXPECT_EQ(plat::GetWindowBackingPixel(native, 50, 41) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(Views, AGroupWithoutABrushShowsItsParent) {
+  Run("var w = new Window('window'); var g = w.add('group'); w.show();");
+  MacOS_HIViewWidget* group = ViewOf("g");
+  group->setBounds(NbCore::Rect{10, 10, 60, 40});
+  MacOS_WindowWidget* window = WindowWidgetOf("w");
+  window->paint();
+  const uint32_t outside = plat::GetWindowBackingPixel(window->getWindowRef(), 5, 5);
+  EXPECT_EQ(plat::GetWindowBackingPixel(window->getWindowRef(), 30, 20), outside);
+  Run("g.graphics.backgroundColor = g.graphics.newBrush(g.graphics.BrushType.SOLID_COLOR, [1, 0, 0]);");
+  window->paint();
+  EXPECT_EQ(plat::GetWindowBackingPixel(window->getWindowRef(), 30, 20) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(Views, AStaticTextShowsItsFirstLineShortened) {
+  Run("var w = new Window('palette');"
+      "var t = w.add('statictext', undefined, 'A first line that is long\\nand a second', {truncate: 'end'});"
+      "var m = w.add('statictext', undefined, 'one\\ntwo', {multiline: true});"
+      "var n = w.add('statictext', undefined, 'ab&c');");
+  auto* text = dynamic_cast<MacOS_StaticTextWidget*>(ViewOf("t"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->truncation(), MacOS_StaticTextWidget::kEnd);
+  text->setBounds(NbCore::Rect{0, 0, 70, 20});
+  const std::string shown = plat::CopyControlTitle(text->getContentView());
+  EXPECT_EQ(shown.find("second"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(0, 3), "A f");
+  EXPECT_TRUE(dynamic_cast<MacOS_StaticTextWidget*>(ViewOf("m"))->isMultiline());
+  EXPECT_EQ(plat::CopyControlTitle(ViewOf("n")->getContentView()), "abc");
+  EXPECT_FALSE(ViewOf("t")->isKeyboardFocusable());
+  ViewOf("t")->setFocus(true);
+  EXPECT_FALSE(ViewOf("t")->hasFocus());
+}
+
+TEST_F(Views, ATitleViewShowsTheTitleWithoutItsMnemonic) {
+  Run("var w = new Window('palette'); var g = w.add('group');");
+  MacOS_HIViewWidget* group = ViewOf("g");
+  auto layout = std::make_unique<OS_TitleLayoutManager>(1);
+  layout->attach(group, 0);
+  EXPECT_EQ(layout->titleView(), nullptr);
+  layout->setTitle(String("&Name"));
+  ASSERT_NE(layout->titleView(), nullptr);
+  EXPECT_EQ(plat::CopyControlTitle(layout->titleView()), "Name");
+  // Gone with its window first: never disposed twice.
+  plat::DisposeControl(layout->titleView());
+  EXPECT_EQ(layout->titleView(), nullptr);
+}
+
+} // namespace
