@@ -323,6 +323,17 @@ void DisposeControl(ControlRef c) {
   delete c;
 }
 
+void DisposeWindowControls(WindowRef window) {
+  // Outermost first; each takes its embedded ones along.
+  for (;;) {
+    auto it = std::find_if(AllControls().begin(), AllControls().end(),
+                           [window](ControlRef c) { return c->window == window && c->super == nullptr; });
+    if (it == AllControls().end())
+      return;
+    DisposeControl(*it);
+  }
+}
+
 bool IsValidControlHandle(ControlRef c) { return Known(c); }
 int16_t GetControlProcID(ControlRef c) { return Known(c) ? c->procID : 0; }
 WindowRef GetControlOwner(ControlRef c) { return Known(c) ? c->window : nullptr; }
@@ -511,14 +522,34 @@ ControlRef GetIndexedSubControl(ControlRef c, int32_t index) {
   return c->children[static_cast<size_t>(index - 1)];
 }
 
+namespace {
+/// Tells the control its focus part changed.
+void SendFocusPart(ControlRef c, int16_t part) {
+  EventPtr event;
+  if (!Known(c) || CreateEvent(kEventClassControl, kEventControlSetFocusPart, GetCurrentEventTime(), event) != noErr)
+    return;
+  SetEventControl(*event, c);
+  event->SetParameter(kEventParamControlPart, static_cast<uint32_t>(part));
+  SendEventToEventTarget(event.get(), c->target);
+}
+} // namespace
+
 OSStatus SetKeyboardFocus(WindowRef window, ControlRef c, int16_t part) {
+  ControlRef old = GetKeyboardFocus(window);
   if (c == nullptr || part == kControlNoPart) {
     Focus().erase(window);
+    if (old != nullptr)
+      SendFocusPart(old, kControlNoPart);
     return noErr;
   }
   if (!Known(c) || c->window != window)
     return errUnknownControl;
   Focus()[window] = c;
+  if (old != c) {
+    if (old != nullptr)
+      SendFocusPart(old, kControlNoPart);
+    SendFocusPart(c, part);
+  }
   return noErr;
 }
 ControlRef GetKeyboardFocus(WindowRef window) {

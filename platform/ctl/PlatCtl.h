@@ -139,6 +139,9 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
                       int16_t procID, uint32_t refCon);
 /// Disposes of the control, its embedded controls and its event target.
 void DisposeControl(ControlRef control);
+/// Disposes of every control of the window, as the window's disposal
+/// does on the system (call it before DisposeWindow).
+void DisposeWindowControls(WindowRef window);
 bool IsValidControlHandle(ControlRef control);
 int16_t GetControlProcID(ControlRef control);
 WindowRef GetControlOwner(ControlRef control);
@@ -191,6 +194,9 @@ OSStatus EmbedControl(ControlRef child, ControlRef parent);
 ControlRef GetSuperControl(ControlRef control);
 int32_t CountSubControls(ControlRef control);
 ControlRef GetIndexedSubControl(ControlRef control, int32_t index); // 1-based
+/// A change of focus sends ('cntl', kEventControlSetFocusPart) with the
+/// new part to the control that loses it (part 0) and the one that gains
+/// it.
 OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, int16_t part);
 ControlRef GetKeyboardFocus(WindowRef window);
 /// Moves the window's focus to the next (or previous) visible active

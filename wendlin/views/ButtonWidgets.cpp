@@ -47,10 +47,6 @@ Rect themeInsets(uint16_t kind) {
   return Rect{double(outset[0]), double(outset[1]), double(outset[2]), double(outset[3])};
 }
 
-plat::WindowRef windowOfContainer(MacOS_HIViewWidget& widget) {
-  return widget.getWindowRef();
-}
-
 } // namespace
 
 // Push buttons ----------------------------------------------------------------------------------------
@@ -60,15 +56,7 @@ MacOS_ButtonWidget::MacOS_ButtonWidget(ElementBase* element) : MacOS_HIViewWidge
   if (!style.isUndefined() && listHolds(style.toString(), String("TovikProfessional"))) {
     throw RuntimeError(kErrNoObject);
   }
-  plat::ControlRef view = plat::NewControl(windowOfContainer(*this), plat::CtlRect(), std::string(), false, 0, 0, 1,
-                                           plat::kControlPushButtonProc, 0);
-  if (!view) {
-    throw RuntimeError(kErrNoObject);
-  }
-  attachView(view, true);
-  auto* state = new MacOS_HIViewWidgetGState(this);
-  setGState(state);
-  state->applyDefaultFont();
+  attachWithDefaultFont(newControl(plat::kControlPushButtonProc, 1), true);
 }
 
 MacOS_ButtonWidget::~MacOS_ButtonWidget() = default;
@@ -123,15 +111,7 @@ void MacOS_ButtonWidget::setDefaultMark(bool on) {
 // Check boxes ----------------------------------------------------------------------------------------
 
 MacOS_CheckboxWidget::MacOS_CheckboxWidget(ElementBase* element) : MacOS_HIViewWidget(element) {
-  plat::ControlRef view = plat::NewControl(windowOfContainer(*this), plat::CtlRect(), std::string(), false, 0, 0, 1,
-                                           plat::kControlCheckBoxAutoToggleProc, 0);
-  if (!view) {
-    throw RuntimeError(kErrNoObject);
-  }
-  attachView(view, true);
-  auto* state = new MacOS_HIViewWidgetGState(this);
-  setGState(state);
-  state->applyDefaultFont();
+  attachWithDefaultFont(newControl(plat::kControlCheckBoxAutoToggleProc, 1), true);
 }
 
 void MacOS_CheckboxWidget::getBorderInsets(Rect& out) {

@@ -2,7 +2,6 @@
 #include "wendlin/views/HIViewWidget.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "platform/app/PlatPreferences.h"
@@ -362,6 +361,22 @@ void MacOS_HIViewWidget::attachView(plat::ControlRef view, bool installHandler) 
   }
 }
 
+plat::ControlRef MacOS_HIViewWidget::newControl(int16_t procID, int32_t maximum) {
+  plat::ControlRef view = plat::NewControl(getWindowRef(), plat::CtlRect(), std::string(), false, 0, 0, maximum,
+                                           procID, 0);
+  if (!view) {
+    throw RuntimeError(kErrNoObject);
+  }
+  return view;
+}
+
+void MacOS_HIViewWidget::attachWithDefaultFont(plat::ControlRef view, bool installHandler) {
+  attachView(view, installHandler);
+  auto* state = new MacOS_HIViewWidgetGState(this);
+  setGState(state);
+  state->applyDefaultFont();
+}
+
 void MacOS_HIViewWidget::detachView(bool dispose) {
   if (!fView) {
     if (!dispose && getOwner()) {
@@ -663,32 +678,22 @@ void MacOS_HIViewWidget::setFocus(bool take) {
 
 // Script handlers ------------------------------------------------------------------------------------
 
-namespace {
-/// Sets the arrow cursor after a handler that ran a second or more.
-class HandlerTimer {
-public:
-  HandlerTimer() : fStart(std::chrono::steady_clock::now()) {}
-  ~HandlerTimer() {
-    if (std::chrono::steady_clock::now() - fStart >= std::chrono::seconds(1)) {
-      plat::SetThemeCursor(plat::kThemeArrowCursor);
-    }
-  }
-  HandlerTimer(const HandlerTimer&) = delete;
-  HandlerTimer& operator=(const HandlerTimer&) = delete;
+ScriptHandlerTimer::ScriptHandlerTimer() : fStart(plat::GetCurrentEventTime()) {}
 
-private:
-  std::chrono::steady_clock::time_point fStart;
-};
-} // namespace
+ScriptHandlerTimer::~ScriptHandlerTimer() {
+  if (plat::GetCurrentEventTime() - fStart >= 1.0) {
+    plat::SetThemeCursor(plat::kThemeArrowCursor);
+  }
+}
 
 int32_t MacOS_HIViewWidget::callScriptHandler(const String& eventName, const Array& arguments, Variant& result,
                                               bool flag) {
-  HandlerTimer timer;
+  ScriptHandlerTimer timer;
   return UIWidget::callScriptHandler(eventName, arguments, result, flag);
 }
 
 int32_t MacOS_HIViewWidget::callScriptHandlerByName(const String& eventName) {
-  HandlerTimer timer;
+  ScriptHandlerTimer timer;
   return UIWidget::callScriptHandlerByName(eventName);
 }
 
@@ -742,15 +747,23 @@ bool MacOS_HIViewWidget::routeNativeEvent(NativeEvent& event, int32_t& status) {
   return registry->dispatch(fView, *carbon, status);
 }
 
-bool MacOS_HIViewWidget::callNextHandler(NativeEvent& event, int32_t& status) {
+int32_t passOnNativeEvent(NativeEvent& event) {
   auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
-  status = carbon ? carbon->passOn() : plat::eventNotHandledErr;
+  return carbon ? carbon->passOn() : plat::eventNotHandledErr;
+}
+
+KeyState keyStateOfNativeEvent(NativeEvent& event) {
+  auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
+  return carbon && carbon->event() ? keyStateFromEvent(*carbon->event()) : KeyState();
+}
+
+bool MacOS_HIViewWidget::callNextHandler(NativeEvent& event, int32_t& status) {
+  status = passOnNativeEvent(event);
   return true;
 }
 
 void MacOS_HIViewWidget::getEventKeyState(NativeEvent& event, KeyState& out) {
-  auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
-  out = carbon && carbon->event() ? keyStateFromEvent(*carbon->event()) : KeyState();
+  out = keyStateOfNativeEvent(event);
 }
 
 bool MacOS_HIViewWidget::handleEvent(NativeEvent& event, int32_t& status) {
@@ -774,11 +787,7 @@ bool MacOS_HIViewWidget::handleEvent(NativeEvent& event, int32_t& status) {
     break;
   case plat::kEventClassMouse:
     if (e->Kind() == plat::kEventMouseWheelMoved) {
-      uint32_t delta = 0;
-      uint32_t axis = 1;
-      e->GetParameter(plat::kEventParamMouseWheelDelta, delta);
-      e->GetParameter(plat::kEventParamMouseWheelAxis, axis);
-      status = handleScrollWheel(carbon, axis == 0, -static_cast<int32_t>(delta));
+      status = handleWheel(carbon);
     } else {
       status = handleMouseEvent(carbon);
     }
@@ -787,6 +796,38 @@ bool MacOS_HIViewWidget::handleEvent(NativeEvent& event, int32_t& status) {
     throw RuntimeError(kErrNoObject);
   }
   return status == 0;
+}
+
+int32_t MacOS_HIViewWidget::handleWheel(CarbonUIEvent& event) {
+  plat::EventRef e = event.event();
+  uint32_t delta = 0;
+  uint32_t axis = 1;
+  e->GetParameter(plat::kEventParamMouseWheelDelta, delta);
+  e->GetParameter(plat::kEventParamMouseWheelAxis, axis);
+  const int32_t negated = -static_cast<int32_t>(delta);
+  ElementBase* element = getEventElement();
+  if (!element) {
+    return plat::eventNotHandledErr;
+  }
+  Variant hold;
+  hold.setLiveObject(element);
+  try {
+    auto* wheel = new WnUIEventObject(String("scrollwheel"), false, true, true, &hold, negated);
+    Variant result;
+    const int32_t code = element->dispatchEvent(wheel, result, nullptr);
+    const bool prevented = wheel->defaultPrevented;
+    wheel->invalidate();
+    wheel->release();
+    if (code == 0 && prevented) {
+      return 0;
+    }
+  } catch (const NbCore::Error& error) {
+    String text;
+    error.getFullText(text);
+    element->logWarningOrError(String("handling event: ") + text, true);
+    return plat::eventNotHandledErr;
+  }
+  return handleScrollWheel(event, axis == 0, negated);
 }
 
 int32_t MacOS_HIViewWidget::handleControlEvent(CarbonUIEvent& event) {

@@ -28,6 +28,7 @@
 
 #include "platform/ctl/PlatCtl.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
+#include "wendlin/events/KeyState.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace NbCore {
@@ -47,6 +48,25 @@ constexpr int32_t kNoThemeColour = -1000000;
 
 /// A failing platform call as the script sees it: 1 "OS error: [n] ".
 void throwIfOSError(int32_t status);
+
+/// Sets the arrow cursor when it goes a second or more after it was made
+/// (the loop's clock): around a script handler, which may have shown a
+/// busy cursor.
+class ScriptHandlerTimer {
+public:
+  ScriptHandlerTimer();
+  ~ScriptHandlerTimer();
+  ScriptHandlerTimer(const ScriptHandlerTimer&) = delete;
+  ScriptHandlerTimer& operator=(const ScriptHandlerTimer&) = delete;
+
+private:
+  double fStart;
+};
+
+/// The next handler's answer to a native event (called once per event).
+int32_t passOnNativeEvent(NativeEvent& event);
+/// The key state of a native keyboard or text event; none for others.
+KeyState keyStateOfNativeEvent(NativeEvent& event);
 
 /// The font record the controls take from a script font.
 plat::ControlFontStyleRec controlFontStyleOf(NbCore::LiveObject* font);
@@ -149,6 +169,9 @@ public:
   virtual int32_t handleCommandEvent(CarbonUIEvent&) { return plat::eventNotHandledErr; }
   virtual int32_t handleMouseEvent(CarbonUIEvent& event);
   virtual int32_t handleScrollWheel(CarbonUIEvent&, bool, int32_t) { return plat::eventNotHandledErr; }
+  /// A "scrollwheel" event with the negated delta through the element;
+  /// unless a listener prevents the default, handleScrollWheel.
+  virtual int32_t handleWheel(CarbonUIEvent& event);
   virtual int32_t handleTextInputEvent(CarbonUIEvent& event);
   virtual int32_t handleKeyboardEvent(CarbonUIEvent& event);
   virtual int32_t handleTrackingAreaEvent(CarbonUIEvent& event);
@@ -177,6 +200,12 @@ protected:
   /// Sends a control event of kind to the view's target; throws a status
   /// other than 0 and not-handled.
   void sendControlEvent(uint32_t kind);
+  /// A new hidden control of the kind in the element's window; -33 when
+  /// none can be made.
+  plat::ControlRef newControl(int16_t procID, int32_t maximum);
+  /// attachView, then a graphics state of the view's own with the window
+  /// type's font.
+  void attachWithDefaultFont(plat::ControlRef view, bool installHandler);
 
 private:
   plat::ControlRef fView = nullptr;

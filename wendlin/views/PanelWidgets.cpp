@@ -80,14 +80,12 @@ MacOS_PanelWidget::MacOS_PanelWidget(ElementBase* element) : MacOS_HIViewWidget(
   fBorderStyle = lookUp(kBorderStyles, element ? element->getCreationProperty(String("borderStyle"), 0) : Variant(),
                         kEtched);
   const uint32_t features = 128;
+  // The container class's handler routes the view's events.
   plat::ControlRef view = ContainerControl::get()->createView(getWindowRef(), &features);
-  attachView(view, true);
   fInnerView = ContainerControl::get()->createView(getWindowRef(), &features);
+  attachWithDefaultFont(view, false);
   plat::EmbedControl(fInnerView, view);
   plat::SetControlVisibility(fInnerView, true, false);
-  auto* state = new MacOS_HIViewWidgetGState(this);
-  setGState(state);
-  state->applyDefaultFont();
 }
 
 MacOS_PanelWidget::~MacOS_PanelWidget() {
@@ -269,17 +267,10 @@ MacOS_StaticTextWidget::MacOS_StaticTextWidget(ElementBase* element) : MacOS_HIV
   // scrolling text is a multi-line static text here.
   fMultiline = (flags & 0x80) != 0 || (flags & 0x2000) != 0;
   fTruncation = lookUp(kTruncations, element ? element->getCreationProperty(String("truncate"), 0) : Variant(), kNone);
-  plat::ControlRef view = plat::NewControl(getWindowRef(), plat::CtlRect(), std::string(), false, 0, 0, 0,
-                                           plat::kControlStaticTextProc, 0);
-  if (!view) {
-    throw RuntimeError(kErrNoObject);
-  }
+  plat::ControlRef view = newControl(plat::kControlStaticTextProc, 0);
   const uint8_t multi = fMultiline ? 1 : 0;
   plat::SetControlData(view, 0, plat::kControlStaticTextIsMultilineTag, 1, &multi);
-  attachView(view, true);
-  auto* state = new MacOS_HIViewWidgetGState(this);
-  setGState(state);
-  state->applyDefaultFont();
+  attachWithDefaultFont(view, true);
 }
 
 void MacOS_StaticTextWidget::getPreferredSize(uint32_t& width, uint32_t& height) {

@@ -55,6 +55,7 @@ const plat::EventTypeSpec kWindowEvents[] = {
     {plat::kEventClassControl, plat::kEventControlHit},
     {plat::kEventClassMouse, plat::kEventMouseDown},
     {plat::kEventClassMouse, plat::kEventMouseMoved},
+    {plat::kEventClassMouse, plat::kEventMouseWheelMoved},
     {plat::kEventClassTextInput, plat::kEventTextInputUnicodeForKeyEvent},
     {plat::kEventClassKeyboard, plat::kEventRawKeyDown},
     {plat::kEventClassKeyboard, plat::kEventRawKeyRepeat},
@@ -103,6 +104,26 @@ void paintPending(plat::RunLoopObserverRef, void*) {
     }
   }
 }
+
+/// One modal level of the Wendlin object while it lives.
+class ModalLevel {
+public:
+  ModalLevel() : fWendlin(WendlinBase::get()) {
+    if (fWendlin) {
+      fWendlin->changeModalDepth(1);
+    }
+  }
+  ~ModalLevel() {
+    if (fWendlin) {
+      fWendlin->changeModalDepth(-1);
+    }
+  }
+  ModalLevel(const ModalLevel&) = delete;
+  ModalLevel& operator=(const ModalLevel&) = delete;
+
+private:
+  WendlinBase* fWendlin;
+};
 
 /// One step of a modal run: the framework's loop when the program has one.
 void modalStep(void*) {
@@ -407,6 +428,8 @@ void MacOS_WindowWidget::detachWindow(bool dispose) {
       fWindowHandler = nullptr;
     }
     if (dispose) {
+      // The views go with their window; their widgets let go of them.
+      plat::DisposeWindowControls(window);
       plat::DisposeWindow(window);
     }
   }
@@ -746,18 +769,7 @@ int32_t MacOS_WindowWidget::showModal() {
   if (++fModalCount <= 0) {
     return 0;
   }
-  WendlinBase* wendlin = WendlinBase::get();
-  if (wendlin) {
-    wendlin->changeModalDepth(1);
-  }
-  struct Leave {
-    WendlinBase* wendlin;
-    ~Leave() {
-      if (wendlin) {
-        wendlin->changeModalDepth(-1);
-      }
-    }
-  } leave{wendlin};
+  ModalLevel level;
   NbCore::DialogModality modality;
   fNotYetShown = false;
   moveToStackEnd();
@@ -788,18 +800,7 @@ void MacOS_WindowWidget::endModal(int32_t result) {
 }
 
 void MacOS_WindowWidget::processEvents() {
-  WendlinBase* wendlin = WendlinBase::get();
-  if (wendlin) {
-    wendlin->changeModalDepth(1);
-  }
-  struct Leave {
-    WendlinBase* wendlin;
-    ~Leave() {
-      if (wendlin) {
-        wendlin->changeModalDepth(-1);
-      }
-    }
-  } leave{wendlin};
+  ModalLevel level;
   const bool outer = fModalCount++ == 0;
   plat::WindowRef window = fWindow;
   if (outer && window) {
@@ -856,6 +857,17 @@ void MacOS_WindowWidget::paint() {
 
 // Events ---------------------------------------------------------------------------------------------------
 
+int32_t MacOS_WindowWidget::callScriptHandler(const String& eventName, const Array& arguments, Variant& result,
+                                              bool flag) {
+  ScriptHandlerTimer timer;
+  return UIWidget::callScriptHandler(eventName, arguments, result, flag);
+}
+
+int32_t MacOS_WindowWidget::callScriptHandlerByName(const String& eventName) {
+  ScriptHandlerTimer timer;
+  return UIWidget::callScriptHandlerByName(eventName);
+}
+
 bool MacOS_WindowWidget::routeNativeEvent(NativeEvent& event, int32_t& status) {
   auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
   ViewWidgetRegistry* registry = ViewWidgetRegistry::get();
@@ -863,14 +875,12 @@ bool MacOS_WindowWidget::routeNativeEvent(NativeEvent& event, int32_t& status) {
 }
 
 bool MacOS_WindowWidget::callNextHandler(NativeEvent& event, int32_t& status) {
-  auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
-  status = carbon ? carbon->passOn() : plat::eventNotHandledErr;
+  status = passOnNativeEvent(event);
   return true;
 }
 
 void MacOS_WindowWidget::getEventKeyState(NativeEvent& event, KeyState& out) {
-  auto* carbon = dynamic_cast<CarbonUIEvent*>(&event);
-  out = carbon && carbon->event() ? keyStateFromEvent(*carbon->event()) : KeyState();
+  out = keyStateOfNativeEvent(event);
 }
 
 bool MacOS_WindowWidget::handleEvent(NativeEvent& event, int32_t& status) {
@@ -1096,6 +1106,20 @@ int32_t MacOS_WindowWidget::handleRawKey(CarbonUIEvent& event) {
 
 int32_t MacOS_WindowWidget::handleMouse(CarbonUIEvent& event) {
   plat::EventRef e = event.event();
+  if (e->Kind() == plat::kEventMouseWheelMoved && fWindow) {
+    // The view under the pointer turns its wheel.
+    plat::HIPoint where;
+    plat::Rect content{};
+    if (e->GetParameter(plat::kEventParamMouseLocation, where) &&
+        plat::GetWindowBounds(fWindow, plat::kWindowContentRgn, &content) == 0) {
+      const plat::Point local{static_cast<int16_t>(std::lround(where.y) - content.top),
+                              static_cast<int16_t>(std::lround(where.x) - content.left)};
+      if (plat::ControlRef under = plat::FindControlUnderMouse(local, fWindow, nullptr)) {
+        return plat::SendEventToEventTarget(e, plat::GetControlEventTarget(under));
+      }
+    }
+    return plat::eventNotHandledErr;
+  }
   if (e->Kind() == plat::kEventMouseMoved && fWindow) {
     // Views hear the pointer enter and leave them.
     plat::HIPoint where;

@@ -102,6 +102,9 @@ public:
   void setVisible(bool visible) override { showOrHide(visible); }
   void showOrHide(bool show) override;
   void notify(const NbCore::String& eventName, const NbCore::Array& arguments) override;
+  int32_t callScriptHandler(const NbCore::String& eventName, const NbCore::Array& arguments,
+                            NbCore::Variant& result, bool flag) override;
+  int32_t callScriptHandlerByName(const NbCore::String& eventName) override;
   bool routeNativeEvent(NativeEvent& event, int32_t& status) override;
   bool handleEvent(NativeEvent& event, int32_t& status) override;
   bool callNextHandler(NativeEvent& event, int32_t& status) override;

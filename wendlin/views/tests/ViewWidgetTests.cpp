@@ -19,6 +19,7 @@
 #include "wendlin/tests/TestToolkit.h"
 #include "wendlin/types/ControlElements.h"
 #include "wendlin/types/PanelElement.h"
+#include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/PanelWidgets.h"
 #include "wendlin/views/ViewCreators.h"
@@ -56,6 +57,21 @@ void RunNextStep(plat::RunLoopObserverRef, void*) {
   ArmSteps();
 }
 
+/// Windows made without the compositing attribute, adopted by their
+/// widgets (which leave them to the test).
+std::vector<plat::WindowRef>& PlainWindows() {
+  static std::vector<plat::WindowRef> windows;
+  return windows;
+}
+UIWidget* MakePlainWindow(ElementBase* element, void*) {
+  plat::WindowRef window = nullptr;
+  if (plat::CreateNewWindow(plat::kDocumentWindowClass, 0, plat::Rect{100, 100, 300, 400}, &window) != 0) {
+    return nullptr;
+  }
+  PlainWindows().push_back(window);
+  return new MacOS_WindowWidget(element, window);
+}
+
 class Views : public ::testing::Test {
 public:
   void SetUp() override {
@@ -71,6 +87,7 @@ public:
     wendlin->setResourceNameService(&factory->names);
     ASSERT_EQ(wendlin->defineApplicationFont(String("dialog"), String("Arial:12"), nullptr), 0);
     root = new WindowElement(&makeWindowWidget);
+    root->setClassDefault(String("plain"), &MakePlainWindow);
     prototypes.push_back(root);
     prototypes.push_back(new ButtonElement(&makeButtonWidget));
     prototypes.push_back(new CheckboxElement(&makeCheckboxWidget));
@@ -92,6 +109,10 @@ public:
       prototype->release();
     }
     factory.reset();
+    for (plat::WindowRef window : PlainWindows()) {
+      plat::DisposeWindow(window);
+    }
+    PlainWindows().clear();
     FrameworkInfo::install(nullptr);
     plat::app::ForgetPreferences();
     std::filesystem::remove_all(home);
@@ -144,6 +165,15 @@ public:
   void Key(const std::string& window, uint32_t code, char16_t c, uint32_t modifiers = 0) {
     plat::WindowRef w = WindowWidgetOf(window)->getWindowRef();
     plat::SimulateKey(w, code, std::u16string(1, c), modifiers, true);
+  }
+  /// Hands the queued events to the dispatcher, as the program's loop
+  /// does (a window's own event pump counts as a modal level, which
+  /// disables the other windows).
+  static void Pump() {
+    plat::EventPtr event;
+    while (plat::ReceiveNextEvent(0, nullptr, 0, true, event) == 0 && event) {
+      plat::SendEventToEventTarget(event.get(), plat::GetEventDispatcherTarget());
+    }
   }
   /// The steps run one per wait of the dialog's loop.
   void WhileShown(std::initializer_list<std::function<void()>> steps) {
@@ -207,6 +237,9 @@ TEST_F(Views, ADialogAnswersHowItEnded) {
   Run(kDialog);
   WhileShown({[&] { ClickOn("ok"); }});
   EXPECT_EQ(Run("d.show()"), "1");
+  // The run's window went, and its views with it.
+  ASSERT_NE(ViewOf("ok"), nullptr);
+  EXPECT_EQ(ViewOf("ok")->getContentView(), nullptr);
 
   Run(kDialog);
   WhileShown({[&] { ClickOn("cancel"); }});
@@ -252,8 +285,10 @@ TEST_F(Views, CloseOnKeyClosesAnyWindow) {
   Run("var w = new Window('palette', 'P', undefined, {closeOnKey: 'Escape'}); w.show();");
   ASSERT_EQ(Run("w.visible"), "true");
   Key("w", 53, u'\x1b');
+  // The window's own pump hands the key on and ends its modal level.
   WindowWidgetOf("w")->processEvents();
   EXPECT_EQ(Run("w.visible"), "false");
+  EXPECT_EQ(wendlin->modalDepth(), 0);
 }
 
 TEST_F(Views, ButtonsClickAndKeepTheirMarks) {
@@ -437,6 +472,16 @@ TEST_F(Views, PanelsDrawTheirBordersAndSeparators) {
   box->getBounds(b);
   EXPECT_EQ(b.right - b.left, 2);
   EXPECT_EQ(Run("z.text"), "&Options");
+  struct Style {
+    const char* name;
+    int32_t style;
+  } styles[] = {{"sunken", 4}, {"raised", 5}, {"wavy", 1}};
+  for (const Style& st : styles) {
+    auto* styled = dynamic_cast<MacOS_PanelWidget*>(
+        ViewOf(std::string("w.add('panel', undefined, 'S', {borderStyle: '") + st.name + "'})"));
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->borderStyle(), st.style) << st.name;
+  }
   EXPECT_TRUE(dynamic_cast<MacOS_PanelWidget*>(ViewOf("z"))->titled());
 
   MacOS_WindowWidget* window = WindowWidgetOf("w");
@@ -492,6 +537,149 @@ TEST_F(Views, ATitleViewShowsTheTitleWithoutItsMnemonic) {
   // Gone with its window first: never disposed twice.
   plat::DisposeControl(layout->titleView());
   EXPECT_EQ(layout->titleView(), nullptr);
+}
+
+TEST_F(Views, FramesCountFromTheParentWithAndWithoutCompositing) {
+  for (const char* theme : {"", "plain"}) {
+    Run(std::string("var w = new Window('palette', 'x', undefined, {theme: '") + theme + "'});"
+        "var p = w.add('panel'); var b = p.add('button', undefined, 'In'); var g = w.add('group');");
+    auto* panel = dynamic_cast<MacOS_PanelWidget*>(ViewOf("p"));
+    MacOS_HIViewWidget* button = ViewOf("b");
+    ASSERT_NE(panel, nullptr) << theme;
+    EXPECT_EQ(panel->isCompositing(), *theme == 0) << theme;
+    Run("p.bounds = [20, 20, 220, 120]; b.bounds = [10, 10, 90, 30];");
+    // The inner view lies 2 in from the untitled panel's edges.
+    EXPECT_EQ(plat::GetControlBounds(button->getContentView()), (plat::CtlRect{32, 32, 52, 112})) << theme;
+    NbCore::Rect back;
+    button->getBounds(back);
+    EXPECT_EQ(back, (NbCore::Rect{10, 10, 90, 30})) << theme;
+    // Moving the panel takes its children along in a compositing window.
+    if (panel->isCompositing()) {
+      Run("p.location = [40, 20];");
+      EXPECT_EQ(plat::GetControlBounds(button->getContentView()).left, 52);
+    }
+    // A group without a brush of its own: transparent in a compositing
+    // window, painted in the other.
+    MacOS_HIViewWidget* group = ViewOf("g");
+    plat::EventPtr draw;
+    plat::CreateEvent(plat::kEventClassControl, plat::kEventControlDraw, 0, draw);
+    CarbonUIEvent event(true, nullptr, draw.get(), group->getContentView());
+    EXPECT_EQ(group->handleDraw(event), panel->isCompositing() ? plat::eventNotHandledErr : 0) << theme;
+  }
+}
+
+TEST_F(Views, AModalRunEndsItsModalityWhenAnErrorPasses) {
+  plat::WindowRef window = nullptr;
+  ASSERT_EQ(plat::CreateNewWindow(plat::kMovableModalWindowClass, 0, plat::Rect{0, 0, 50, 50}, &window), 0);
+  auto throwing = [](void*) { throw std::runtime_error("step"); };
+  EXPECT_THROW(plat::RunAppModalLoopForWindow(window, throwing, nullptr), std::runtime_error);
+  EXPECT_EQ(plat::GetWindowModality(window), plat::kWindowModalityNone);
+  EXPECT_EQ(plat::QuitAppModalLoopForWindow(window), plat::paramErr);
+  plat::DisposeWindow(window);
+}
+
+TEST_F(Views, AControlRemovedByItsOwnHandlerIsLeftAlone) {
+  Run("var w = new Window('window'); var b = w.add('button', undefined, 'Gone');"
+      "var clicked = 0; b.onClick = function () { clicked++; w.remove(b); b = null; }; w.show();");
+  ClickOn("b");
+  Pump();
+  EXPECT_EQ(Run("b === null && w.children.length"), "0");
+}
+
+TEST_F(Views, ButtonsKeepTheDefaultMarkAndTipsAndWindowsTheirOpacity) {
+  Run(kDialog);
+  WhileShown({[&] {
+    MacOS_WindowWidget* window = WindowWidgetOf("d");
+    auto* ok = dynamic_cast<MacOS_ButtonWidget*>(ViewOf("ok"));
+    ASSERT_NE(ok, nullptr);
+    uint8_t flag = 0;
+    ASSERT_EQ(plat::GetControlData(ok->getContentView(), 0, plat::kControlPushButtonDefaultTag, 1, &flag), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(window->getDefaultButton(), ok);
+    window->setDefaultButton(nullptr);
+    plat::GetControlData(ok->getContentView(), 0, plat::kControlPushButtonDefaultTag, 1, &flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_FALSE(ok->hasDefaultMark());
+    EXPECT_EQ(window->getDefaultButton(), nullptr);
+    Run("ok.helpTip = 'Keeps the choices';");
+    EXPECT_EQ(Run("ok.helpTip"), "Keeps the choices");
+    window->setOpacity(0.5);
+    EXPECT_NEAR(window->getOpacity(), 0.5, 1e-6);
+    Run("d.close(3)");
+  }});
+  EXPECT_EQ(Run("d.show()"), "3");
+}
+
+TEST_F(Views, KeysAWindowDoesNotTakeGoOn) {
+  // Escape in a palette and Return in a dialog without a default button do
+  // nothing of their own.
+  Run("var w = new Window('palette'); w.add('button', undefined, 'B'); w.show();");
+  Key("w", 53, u'\x1b');
+  Pump();
+  EXPECT_EQ(Run("w.visible"), "true");
+  Run("var d = new Window('dialog'); d.add('checkbox', undefined, 'C');");
+  WhileShown({[&] { Key("d", 36, u'\r'); }, [&] { Run("d.close(8)"); }});
+  EXPECT_EQ(Run("d.show()"), "8");
+}
+
+TEST_F(Views, ShownWindowsReportMovesResizesAndZooms) {
+  Run("var w = new Window('window'); var log = [];"
+      "w.onMove = function () { log.push('move'); }; w.onResize = function () { log.push('size'); };");
+  Run("w.size = [300, 200];");
+  EXPECT_EQ(Run("log.join()"), "");
+  Run("w.show(); w.size = [320, 210]; w.notify('onMove');");
+  EXPECT_EQ(Run("log.join()"), "size,move");
+  EXPECT_EQ(Run("w.size[0] + 'x' + w.size[1]"), "320x210");
+  Run("var q = new Window('palette'); q.show();");
+  MacOS_WindowWidget* palette = WindowWidgetOf("q");
+  palette->setMinimized(true);
+  EXPECT_FALSE(palette->isMinimized());
+}
+
+TEST_F(Views, PointerMovesTellViewsTheyAreEntered) {
+  Run("var w = new Window('window'); var b = w.add('button', undefined, 'Here'); w.show();");
+  MacOS_HIViewWidget* button = ViewOf("b");
+  button->setBounds(NbCore::Rect{10, 10, 90, 30});
+  plat::WindowRef window = button->getWindowRef();
+  plat::Rect content{};
+  plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
+  plat::SimulateMouse(window, plat::kSimMouseMove,
+                      plat::Point{static_cast<int16_t>(content.top + 20), static_cast<int16_t>(content.left + 50)}, 0,
+                      0);
+  Pump();
+  EXPECT_TRUE(button->mouseFlags() & MacOS_HIViewWidget::kMouseInside);
+  plat::SimulateMouse(window, plat::kSimMouseMove,
+                      plat::Point{static_cast<int16_t>(content.top + 100), static_cast<int16_t>(content.left + 150)},
+                      0, 0);
+  Pump();
+  EXPECT_FALSE(button->mouseFlags() & MacOS_HIViewWidget::kMouseInside);
+}
+
+TEST_F(Views, FocusChangesActivateAndDeactivateAndTheWheelReachesTheViewUnderThePointer) {
+  FullKeyboardAccess(true);
+  Run("var w = new Window('window'); var a = w.add('button', undefined, 'A');"
+      "var b = w.add('button', undefined, 'B'); var log = [];"
+      "a.onActivate = function () { log.push('+a'); }; a.onDeactivate = function () { log.push('-a'); };"
+      "b.onActivate = function () { log.push('+b'); };"
+      "b.addEventListener('scrollwheel', function (e) { log.push('wheel ' + e.detail); });"
+      "w.show();");
+  ViewOf("a")->setFocus(true);
+  ViewOf("b")->setFocus(true);
+  EXPECT_EQ(Run("log.join()"), "+a,-a,+b");
+  EXPECT_TRUE(ViewOf("b")->hasFocus());
+  EXPECT_EQ(Run("a.active + ',' + b.active"), "false,true");
+
+  MacOS_HIViewWidget* button = ViewOf("b");
+  const plat::CtlRect r = plat::GetControlBounds(button->getContentView());
+  plat::WindowRef window = button->getWindowRef();
+  plat::Rect content{};
+  plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
+  plat::SimulateWheel(window,
+                      plat::Point{static_cast<int16_t>(content.top + (r.top + r.bottom) / 2),
+                                  static_cast<int16_t>(content.left + (r.left + r.right) / 2)},
+                      3, 1, 0);
+  Pump();
+  EXPECT_EQ(Run("log[3]"), "wheel -3");
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// The script-UI gallery: one dialog holding every element that has a native
+// widget so far. New elements join it here.
+var gallery = new Window("dialog", "Script UI Gallery");
+gallery.alignChildren = "fill";
+
+var texts = gallery.add("panel", undefined, "Static texts");
+texts.alignChildren = "left";
+texts.add("statictext", undefined, "A single line of static text");
+texts.add("statictext", undefined, "A long single line that the gallery shortens at its end, as truncate says",
+          {truncate: "end"}).preferredSize.width = 260;
+texts.add("statictext", undefined, "Several lines of text\nwrapped in one static text,\nthree of them",
+          {multiline: true});
+
+var boxes = gallery.add("panel", undefined, "Check boxes");
+boxes.orientation = "row";
+boxes.add("checkbox", undefined, "Keep originals").value = true;
+boxes.add("checkbox", undefined, "Open afterwards");
+var off = boxes.add("checkbox", undefined, "Disabled");
+off.enabled = false;
+
+var styles = gallery.add("group");
+styles.orientation = "row";
+var names = ["etched", "black", "gray", "sunken", "raised"];
+for (var i = 0; i < names.length; i++) {
+  var p = styles.add("panel", undefined, names[i], {borderStyle: names[i]});
+  p.preferredSize = [70, 50];
+}
+
+gallery.add("panel", undefined, "").preferredSize.height = 2;
+
+var buttons = gallery.add("group");
+buttons.alignment = "right";
+buttons.add("button", undefined, "Cancel", {name: "cancel"});
+buttons.add("button", undefined, "OK", {name: "ok"});
+
+gallery.show();
