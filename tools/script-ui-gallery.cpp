@@ -84,6 +84,7 @@ public:
   static inline const ResourcePair kNone[] = {{nullptr, 0, 0}};
   static inline const ResourceTable kTable = {0x47414C4C, nullptr, kNone, kNone};
   GalleryNames() : ResourceNameService(&kTable) {}
+  bool loadString(uint32_t, int32_t, int32_t, String&) const override { return false; }
 };
 
 class GalleryScreen : public FrameworkInfo {

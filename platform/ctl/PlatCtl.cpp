@@ -115,6 +115,22 @@ private:
   TextState fSaved;
 };
 
+/// A multi-line text as the text layout breaks it: its line ends (CR LF,
+/// CR, LF) become line separators.
+std::string LaidOutLines(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
+      out += "\u2028";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 /// Static texts, group boxes and separators, in the theme's colours.
 void DrawPlainKind(CGrafPtr port, const Control& c) {
   const uint32_t state = c.active ? kThemeStateActive : kThemeStateInactive;
@@ -127,7 +143,7 @@ void DrawPlainKind(CGrafPtr port, const Control& c) {
     GetThemeTextColor(c.active ? 1 : 2, &text);
     RGBForeColor(port, text);
     const int16_t just = c.font.flags & 0x40 ? c.font.just : teFlushDefault;
-    DrawThemeTextBox(port, c.title, r, c.multiline, just);
+    DrawThemeTextBox(port, c.multiline ? LaidOutLines(c.title) : c.title, r, c.multiline, just);
     RGBForeColor(port, saved);
     break;
   }
@@ -793,7 +809,7 @@ OSStatus GetBestControlRect(ControlRef c, CtlRect* best, int16_t* baseline) {
     FontInfo info;
     GetFontInfo(port, &info);
     base = info.ascent;
-    return GetThemeTextDimensions(port, c->title, wrap, &width, &height);
+    return GetThemeTextDimensions(port, c->multiline ? LaidOutLines(c->title) : c->title, wrap, &width, &height);
   };
   switch (c->procID) {
   case kControlPushButtonProc:

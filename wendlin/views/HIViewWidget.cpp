@@ -17,6 +17,7 @@
 #include "wendlin/events/EventObjects.h"
 #include "wendlin/events/KeyState.h"
 #include "wendlin/fonts/UIFont.h"
+#include "wendlin/layout/LayoutManager.h"
 #include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
@@ -532,29 +533,12 @@ bool MacOS_HIViewWidget::isActiveAndEnabled() {
   return isEnabled() && window && (plat::IsWindowHilited(window) || plat::ActiveWindow() == window);
 }
 
-namespace {
-constexpr uint32_t kHelpCreator = plat::FourCharCode("Wndl");
-constexpr uint32_t kHelpTag = plat::FourCharCode("help");
-} // namespace
-
 NbCore::String MacOS_HIViewWidget::getHelpTip() {
-  if (!fView) {
-    return String();
-  }
-  char buffer[4096];
-  for (size_t size = 0; size <= sizeof buffer; ++size) {
-    if (plat::GetControlProperty(fView, kHelpCreator, kHelpTag, size, buffer) == 0) {
-      return String(std::string(buffer, size).c_str());
-    }
-  }
-  return String();
+  return fHelpTip;
 }
 
 void MacOS_HIViewWidget::setHelpTip(const String& tip) {
-  if (fView) {
-    const std::string text = tip.encode().substr(0, 4096);
-    throwIfOSError(plat::SetControlProperty(fView, kHelpCreator, kHelpTag, text.size(), text.data()));
-  }
+  fHelpTip = tip;
 }
 
 bool MacOS_HIViewWidget::getValue() {
@@ -600,10 +584,8 @@ bool MacOS_HIViewWidget::applyJustification(plat::ControlFontStyleRec& style, co
 }
 
 void MacOS_HIViewWidget::setJustification(int32_t justification) {
-  // The element hands the justification as its code: 0 left, 1 centre, 2
-  // right (as the text groups keep it).
-  static const char* const kNames[] = {"left", "center", "right"};
-  const char* name = justification >= 0 && justification < 3 ? kNames[justification] : "left";
+  // The text groups hand the layout's alignment codes.
+  const char* name = justification == kAlignCenter ? "center" : justification == kAlignRight ? "right" : "left";
   plat::ControlFontStyleRec style;
   applyJustification(style, String(name));
   if (fView) {

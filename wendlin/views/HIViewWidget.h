@@ -17,6 +17,16 @@
 // view gets its draw event, in which a script "onDraw" runs first and the
 // view's own look (the control's definition) follows when it did not draw.
 //
+// Substitutes: the help tip is kept by the widget (the framework's tips
+// belong to framework views, which these are not); there is no per-view
+// clip, as a container is drawn before its children.
+//
+// STAND-IN: a script "onDraw" needs the widget's drawing interface (kind
+// 0), which the widget graphics bring; until then runScriptDraw answers
+// false and the view's own look is drawn. throwIfOSError and
+// controlFontStyleOf stand in for the platform Wendlin object's and the
+// platform font's.
+//
 // The element owns the widget; the widget owns its view unless it wraps a
 // host's one. Main thread only.
 //
@@ -215,7 +225,7 @@ private:
   int32_t fFocusCacheState = 0;
   bool fFocusCacheValue = false;
   bool fCompositing = false;
-  plat::ControlFontStyleRec fJustification;
+  NbCore::String fHelpTip;
 };
 
 /// The one container view class of the toolkit, registered once per

@@ -247,7 +247,13 @@ int32_t MacOS_PanelWidget::handleDraw(CarbonUIEvent& event) {
       line(*context, greys[0], r, y, x, y);
     }
     line(*context, greys[0], x, y, x, bottom - 1);
-    line(*context, greys[1], x + 1, y + 1, r - 1, y + 1);
+    // The title stands in a gap of both top edges.
+    if (fTitled) {
+      line(*context, greys[1], r - 1, y + 1, float(fTitleRect.right + 3), y + 1);
+      line(*context, greys[1], float(fTitleRect.left - 3), y + 1, x + 1, y + 1);
+    } else {
+      line(*context, greys[1], x + 1, y + 1, r - 1, y + 1);
+    }
     line(*context, greys[1], x + 1, y + 1, x + 1, bottom - 2);
     line(*context, greys[2], x + 1, bottom - 1, r - 1, bottom - 1);
     line(*context, greys[2], r - 1, bottom - 1, r - 1, y + 1);

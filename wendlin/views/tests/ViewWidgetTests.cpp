@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/runtime/CProcess.h"
 #include "platform/app/PlatPreferences.h"
 #include "platform/ctl/PlatCtl.h"
 #include "platform/win/PlatWin.h"
@@ -520,6 +521,9 @@ TEST_F(Views, AStaticTextShowsItsFirstLineShortened) {
   EXPECT_EQ(shown.substr(0, 3), "A f");
   EXPECT_TRUE(dynamic_cast<MacOS_StaticTextWidget*>(ViewOf("m"))->isMultiline());
   EXPECT_EQ(plat::CopyControlTitle(ViewOf("n")->getContentView()), "abc");
+  Run("n.justify = 'right';");
+  EXPECT_EQ(plat::GetControlFontStyle(ViewOf("n")->getContentView()).just, -1);
+  EXPECT_EQ(ViewOf("n")->getJustification().encode(), "right");
   EXPECT_FALSE(ViewOf("t")->isKeyboardFocusable());
   ViewOf("t")->setFocus(true);
   EXPECT_FALSE(ViewOf("t")->hasFocus());
@@ -680,6 +684,14 @@ TEST_F(Views, FocusChangesActivateAndDeactivateAndTheWheelReachesTheViewUnderThe
                       3, 1, 0);
   Pump();
   EXPECT_EQ(Run("log[3]"), "wheel -3");
+}
+
+TEST_F(Views, ADialogRunsOnTheFrameworksLoopWhenTheProgramHasOne) {
+  Tarvo::CProcess process;
+  Run(kDialog);
+  WhileShown({[&] { Key("d", 48, u'\t'); }, [&] { ClickOn("cancel"); }});
+  EXPECT_EQ(Run("d.show()"), "2");
+  EXPECT_TRUE(Steps().empty());
 }
 
 } // namespace
