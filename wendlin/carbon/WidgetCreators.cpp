@@ -1,7 +1,7 @@
 //===- wendlin/carbon/WidgetCreators.cpp - The widget of each element class ===//
 //
-// STAND-IN: the platform widgets (windows, buttons, panels, lists, value
-// controls, images, menus) are not built yet. Until a class's widget is
+// STAND-IN: the platform widgets of lists, value controls, images, menus
+// and the others not installed yet: until a class's widget is installed or
 // listed in kKinds, its elements get no widget: they keep their values and
 // show nothing, and a native view handed to them is refused with -33.
 //
@@ -29,9 +29,20 @@ constexpr WidgetKind kKinds[] = {
     {"Window", &NoWidgetYet, nullptr},
 };
 
+const WidgetKind* gInstalled = nullptr;
+
 } // namespace
 
+void installWidgetKinds(const WidgetKind* kinds) {
+  gInstalled = kinds;
+}
+
 WidgetKind widgetKindOf(const char* elementClass) {
+  for (const WidgetKind* kind = gInstalled; kind && kind->elementClass; ++kind) {
+    if (std::strcmp(kind->elementClass, elementClass) == 0) {
+      return *kind;
+    }
+  }
   for (const WidgetKind& kind : kKinds) {
     if (std::strcmp(kind.elementClass, elementClass) == 0) {
       return kind;

@@ -26,8 +26,13 @@ struct WidgetKind {
   WidgetCreator wrap;
 };
 
-/// The kind of an element class; its creator makes no widget yet where the
-/// class has no widget of its own, and wrap is null.
+/// The kind of an element class: from the installed widgets when they list
+/// it; otherwise its creator makes no widget, and wrap is null.
 WidgetKind widgetKindOf(const char* elementClass);
+
+/// The platform's widgets, ending with a null class (not owned; null takes
+/// them away). The layer that builds the widgets lies above this one and
+/// installs them before the platform Wendlin object starts.
+void installWidgetKinds(const WidgetKind* kinds);
 
 } // namespace Wendlin

@@ -96,14 +96,6 @@ bool isTextOrList(ElementBase* element) {
 
 } // namespace
 
-void throwIfOSError(int32_t status) {
-  if (status == 0) {
-    return;
-  }
-  const std::string text = "OS error: [" + std::to_string(status) + "] ";
-  throw RuntimeError(kErrGeneral, Variant(String(text.c_str())));
-}
-
 plat::ControlFontStyleRec controlFontStyleOf(NbCore::LiveObject* fontObject) {
   plat::ControlFontStyleRec style;
   auto* font = fontObject ? dynamic_cast<UIFont*>(fontObject) : nullptr;

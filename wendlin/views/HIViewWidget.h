@@ -23,9 +23,7 @@
 //
 // STAND-IN: a script "onDraw" needs the widget's drawing interface (kind
 // 0), which the widget graphics bring; until then runScriptDraw answers
-// false and the view's own look is drawn. throwIfOSError and
-// controlFontStyleOf stand in for the platform Wendlin object's and the
-// platform font's.
+// false and the view's own look is drawn.
 //
 // The element owns the widget; the widget owns its view unless it wraps a
 // host's one. Main thread only.
@@ -37,6 +35,8 @@
 #include <cstdint>
 
 #include "platform/ctl/PlatCtl.h"
+#include "wendlin/carbon/CarbonSupport.h"
+#include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/events/KeyState.h"
 #include "wendlin/widgets/UIWidget.h"
@@ -52,12 +52,6 @@ class UIFont;
 
 /// Set to 1 on a key event a view has offered to the key listeners.
 constexpr uint32_t kWhyParameter = plat::FourCharCode("why?");
-
-/// The colour id that marks a colour slot as unset.
-constexpr int32_t kNoThemeColour = -1000000;
-
-/// A failing platform call as the script sees it: 1 "OS error: [n] ".
-void throwIfOSError(int32_t status);
 
 /// Sets the arrow cursor when it goes a second or more after it was made
 /// (the loop's clock): around a script handler, which may have shown a

@@ -1,6 +1,7 @@
 //===- wendlin/views/ViewCreators.cpp - The widgets each element class gets ===//
 #include "wendlin/views/ViewCreators.h"
 
+#include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/views/ButtonWidgets.h"
@@ -50,10 +51,20 @@ UIWidget* makeGroupWidget(ElementBase* element, void* native) {
   return new OS_GroupWidget(element, static_cast<plat::ControlRef>(native));
 }
 
-const ViewCreator kViewCreators[] = {
-    {"Window", &makeWindowWidget},         {"Button", &makeButtonWidget}, {"Checkbox", &makeCheckboxWidget},
-    {"Panel", &makePanelWidget},           {"StaticText", &makeStaticTextWidget},
-    {"Group", &makeGroupWidget},           {nullptr, nullptr},
+namespace {
+const WidgetKind kViewKinds[] = {
+    {"Window", &makeWindowWidget, &makeWindowWidget},
+    {"Button", &makeButtonWidget, nullptr},
+    {"Checkbox", &makeCheckboxWidget, nullptr},
+    {"Panel", &makePanelWidget, nullptr},
+    {"StaticText", &makeStaticTextWidget, nullptr},
+    {"Group", &makeGroupWidget, &makeGroupWidget},
+    {nullptr, nullptr, nullptr},
 };
+} // namespace
+
+void installViewWidgets() {
+  installWidgetKinds(kViewKinds);
+}
 
 } // namespace Wendlin

@@ -21,12 +21,9 @@ UIWidget* makePanelWidget(ElementBase* element, void* native);
 UIWidget* makeStaticTextWidget(ElementBase* element, void* native);
 UIWidget* makeGroupWidget(ElementBase* element, void* native);
 
-struct ViewCreator {
-  const char* className;
-  WidgetCreator creator;
-};
-/// Every creation function by element class name, ending with a null name.
-extern const ViewCreator kViewCreators[];
+/// Installs these widgets for the platform Wendlin object (and the
+/// wrappers of host windows and groups); call it before the object starts.
+void installViewWidgets();
 
 } // namespace Wendlin
 

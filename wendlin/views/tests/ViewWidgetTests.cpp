@@ -21,6 +21,7 @@
 #include "wendlin/types/ControlElements.h"
 #include "wendlin/types/PanelElement.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
+#include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/PanelWidgets.h"
 #include "wendlin/views/ViewCreators.h"
@@ -692,6 +693,16 @@ TEST_F(Views, ADialogRunsOnTheFrameworksLoopWhenTheProgramHasOne) {
   WhileShown({[&] { Key("d", 48, u'\t'); }, [&] { ClickOn("cancel"); }});
   EXPECT_EQ(Run("d.show()"), "2");
   EXPECT_TRUE(Steps().empty());
+}
+
+TEST_F(Views, ThePlatformObjectFindsTheseWidgetsOnceInstalled) {
+  installViewWidgets();
+  EXPECT_EQ(widgetKindOf("Button").create, &makeButtonWidget);
+  EXPECT_EQ(widgetKindOf("Window").wrap, &makeWindowWidget);
+  EXPECT_EQ(widgetKindOf("Group").wrap, &makeGroupWidget);
+  EXPECT_EQ(widgetKindOf("Panel").wrap, nullptr);
+  installWidgetKinds(nullptr);
+  EXPECT_NE(widgetKindOf("Button").create, &makeButtonWidget);
 }
 
 } // namespace
