@@ -79,13 +79,6 @@ String typeOf(ElementBase* element) {
   return type.isUndefined() ? element->typeName() : type.toString();
 }
 
-Rect fromRect(const plat::Rect& r) {
-  return Rect{double(r.left), double(r.top), double(r.right), double(r.bottom)};
-}
-plat::Rect toRect(const Rect& r) {
-  auto s16 = [](double v) { return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); };
-  return plat::Rect{s16(r.top), s16(r.left), s16(r.bottom), s16(r.right)};
-}
 
 /// The pending paints of the next wait.
 std::set<plat::WindowRef>& pendingPaints() {
@@ -536,19 +529,27 @@ void MacOS_WindowWidget::setFocus(bool focus) {
   }
 }
 
-void MacOS_WindowWidget::getBounds(Rect& out) {
+Rect MacOS_WindowWidget::regionBounds(uint16_t region) const {
   plat::Rect r{};
   if (fWindow) {
-    plat::GetWindowBounds(fWindow, plat::kWindowContentRgn, &r);
+    plat::GetWindowBounds(fWindow, region, &r);
   }
-  out = fromRect(r);
+  return qdRectToRect(r);
+}
+
+void MacOS_WindowWidget::setRegionBounds(uint16_t region, const Rect& bounds) {
+  if (fWindow) {
+    throwIfOSError(plat::SetWindowBounds(fWindow, region, rectToQDRect(bounds)));
+    requestWindowPaint(fWindow, false);
+  }
+}
+
+void MacOS_WindowWidget::getBounds(Rect& out) {
+  out = regionBounds(plat::kWindowContentRgn);
 }
 
 void MacOS_WindowWidget::setBounds(const Rect& bounds) {
-  if (fWindow) {
-    throwIfOSError(plat::SetWindowBounds(fWindow, plat::kWindowContentRgn, toRect(bounds)));
-    requestWindowPaint(fWindow, false);
-  }
+  setRegionBounds(plat::kWindowContentRgn, bounds);
 }
 
 void MacOS_WindowWidget::setEnabled(bool enabled) {
@@ -675,17 +676,11 @@ void MacOS_WindowWidget::setDefaultButton(UIWidget* button) {
 // Frame, zoom, collapse, opacity --------------------------------------------------------------
 
 void MacOS_WindowWidget::getFrameBounds(Rect& out) {
-  plat::Rect r{};
-  if (fWindow) {
-    plat::GetWindowBounds(fWindow, plat::kWindowStructureRgn, &r);
-  }
-  out = fromRect(r);
+  out = regionBounds(plat::kWindowStructureRgn);
 }
 
 void MacOS_WindowWidget::setFrameBounds(const Rect& bounds) {
-  if (fWindow) {
-    throwIfOSError(plat::SetWindowBounds(fWindow, plat::kWindowStructureRgn, toRect(bounds)));
-  }
+  setRegionBounds(plat::kWindowStructureRgn, bounds);
 }
 
 void MacOS_WindowWidget::getFrameLocation(int32_t& x, int32_t& y) {
@@ -723,7 +718,7 @@ void MacOS_WindowWidget::setMaximized(bool on) {
     plat::Rect content{};
     plat::GetWindowBounds(fWindow, plat::kWindowContentRgn, &content);
     plat::SetWindowUserState(fWindow, content);
-    plat::SetWindowStandardState(fWindow, toRect(screen));
+    plat::SetWindowStandardState(fWindow, rectToQDRect(screen));
     throwIfOSError(plat::ZoomWindow(fWindow, plat::inZoomOut, false));
   } else {
     throwIfOSError(plat::ZoomWindow(fWindow, plat::inZoomIn, false));

@@ -163,6 +163,9 @@ private:
   class WindowInterface;
 
   void createWindow();
+  /// The bounds of a window region (content or structure), global.
+  NbCore::Rect regionBounds(uint16_t region) const;
+  void setRegionBounds(uint16_t region, const NbCore::Rect& bounds);
   /// A window event of kind to the window's target (attributes and the
   /// current bounds with it).
   void sendWindowEvent(uint32_t kind, uint32_t attributes);
