@@ -12,6 +12,7 @@
 #include "application/preview/CinemaView2D.h"
 #include "application/shell/PPreferences.h"
 #include "formats/jpeg/DexJPEG.h"
+#include "formats/jpeg/DexJPEGObjects.h"
 #include "formats/pixels/Resize.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -35,29 +36,6 @@ int32_t IndexOf(const Tarvo::CString& name, const char* const* table, int32_t co
       return i;
   return unknown;
 }
-
-/// Bytes of a memory block for the codec.
-struct MemoryBytes {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  static uint8_t Skip(void* user, uint32_t count) {
-    auto* m = static_cast<MemoryBytes*>(user);
-    if (count > m->size - m->at)
-      return 0;
-    m->at += count;
-    return 1;
-  }
-  static uint8_t Read(void* user, uint8_t* buffer, uint32_t size, uint32_t* read) {
-    auto* m = static_cast<MemoryBytes*>(user);
-    const size_t n = std::min<size_t>(size, m->size - m->at);
-    if (n != 0)
-      std::memcpy(buffer, m->data + m->at, n);
-    m->at += n;
-    *read = static_cast<uint32_t>(n);
-    return n > 0; // at the end: no more bytes (a truncated file fails)
-  }
-};
 
 /// The size within (maxWidth, maxHeight) of the same aspect, never larger.
 void FitSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight, int32_t& w,
@@ -130,10 +108,9 @@ bool DecodeFittedJpeg(const uint8_t* data, size_t size, int32_t maxWidth, int32_
   // The header first, to choose the codec's scale.
   DexJPEGHeader header{};
   {
-    MemoryBytes bytes{data, size};
+    DexJPEG::MemoryReader bytes(data, size);
     DexJPEGDecoder* probe = nullptr;
-    if (DexJPEGDecoderCreate({&bytes, &MemoryBytes::Skip, &MemoryBytes::Read, nullptr}, {1, 1}, 1,
-                             nullptr, &probe) != 0)
+    if (DexJPEGDecoderCreate(bytes.Ref(), {1, 1}, 1, nullptr, &probe) != 0)
       return false;
     const bool ok = DexJPEGDecoderReadHeader(probe, nullptr, &header) == 0;
     DexJPEGDecoderRelease(probe);
@@ -149,10 +126,9 @@ bool DecodeFittedJpeg(const uint8_t* data, size_t size, int32_t maxWidth, int32_
       scale = s;
       break;
     }
-  MemoryBytes bytes{data, size};
+  DexJPEG::MemoryReader bytes(data, size);
   DexJPEGDecoder* decoder = nullptr;
-  if (DexJPEGDecoderCreate({&bytes, &MemoryBytes::Skip, &MemoryBytes::Read, nullptr},
-                           {scale, scale}, 1, nullptr, &decoder) != 0)
+  if (DexJPEGDecoderCreate(bytes.Ref(), {scale, scale}, 1, nullptr, &decoder) != 0)
     return false;
   DexJPEGHeader scaled{};
   bool ok = DexJPEGDecoderReadHeader(decoder, nullptr, &scaled) == 0;

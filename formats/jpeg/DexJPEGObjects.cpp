@@ -1,6 +1,9 @@
 // DexJPEGObjects.cpp - forwarders from the flat interface's records to the object layer's virtual operations.
 #include "formats/jpeg/DexJPEGObjects.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace DexJPEG {
 
 namespace {
@@ -34,6 +37,20 @@ Exception::~Exception() = default;
 const char* Exception::what() const noexcept { return "DexJPEG codec error"; }
 
 Reader::Reader() { fRef = {this, &ReaderSkip, &ReaderRead, &ReaderClose}; }
+
+bool MemoryReader::Skip(unsigned int count) {
+  if (count > fSize - fAt) return false;
+  fAt += count;
+  return true;
+}
+
+bool MemoryReader::Read(unsigned char* buffer, unsigned int size, unsigned int* bytesRead) {
+  const size_t n = std::min<size_t>(size, fSize - fAt);
+  if (n != 0) std::memcpy(buffer, fData + fAt, n);
+  fAt += n;
+  *bytesRead = static_cast<unsigned int>(n);
+  return n > 0;
+}
 
 Writer::Writer() { fRef = {this, &WriterWrite, &WriterClose}; }
 

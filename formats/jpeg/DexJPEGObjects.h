@@ -8,6 +8,7 @@
 
 #include "formats/jpeg/DexJPEG.h"
 
+#include <cstddef>
 #include <exception>
 
 namespace DexJPEG {
@@ -47,6 +48,22 @@ class Reader : public BaseRef<DexJPEGReader> {
   virtual bool Skip(unsigned int count) = 0;
   virtual bool Read(unsigned char* buffer, unsigned int size, unsigned int* bytesRead) = 0;
   virtual void Close() = 0;
+};
+
+// A byte source over memory the caller keeps for the reader's life. A skip
+// past the end fails, and a read at the end delivers nothing and answers
+// false: the stream ends there, never waiting for more.
+class MemoryReader : public Reader {
+ public:
+  MemoryReader(const unsigned char* data, size_t size) : fData(data), fSize(size) {}
+  bool Skip(unsigned int count) override;
+  bool Read(unsigned char* buffer, unsigned int size, unsigned int* bytesRead) override;
+  void Close() override {}
+
+ private:
+  const unsigned char* fData;
+  size_t fSize;
+  size_t fAt = 0;
 };
 
 // A byte sink. Must outlive every encoder that writes to it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/jpeg/DexJPEG.h"
+#include "formats/jpeg/DexJPEGObjects.h"
 #include "framework/drawing/CPNGDecoder.h"
 #include "framework/files/CContainer.h"
 #include "framework/pixmaps/CPixmap.h"
@@ -90,36 +91,11 @@ std::unique_ptr<plat::cg::Image> DecodePNG(const uint8_t* data, size_t size) {
   }
 }
 
-struct MemoryBytes {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  static uint8_t Skip(void* user, uint32_t count) {
-    auto* m = static_cast<MemoryBytes*>(user);
-    if (count > m->size - m->at) {
-      return 0;
-    }
-    m->at += count;
-    return 1;
-  }
-  static uint8_t Read(void* user, uint8_t* buffer, uint32_t size, uint32_t* read) {
-    auto* m = static_cast<MemoryBytes*>(user);
-    const size_t n = std::min<size_t>(size, m->size - m->at);
-    if (n != 0) {
-      std::memcpy(buffer, m->data + m->at, n);
-    }
-    m->at += n;
-    *read = uint32_t(n);
-    return n > 0;
-  }
-};
-
 std::unique_ptr<plat::cg::Image> DecodeJPEG(const uint8_t* data, size_t size) {
   DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
-  MemoryBytes bytes{data, size};
+  DexJPEG::MemoryReader bytes(data, size);
   DexJPEGDecoder* decoder = nullptr;
-  if (DexJPEGDecoderCreate({&bytes, &MemoryBytes::Skip, &MemoryBytes::Read, nullptr}, {1, 1}, 1, nullptr,
-                           &decoder) != 0) {
+  if (DexJPEGDecoderCreate(bytes.Ref(), {1, 1}, 1, nullptr, &decoder) != 0) {
     return nullptr;
   }
   struct Release {

@@ -218,6 +218,35 @@ TEST(DecoderObjects, ThrownContentErrorReleasesTheHandleOnce) {
   }
 }
 
+TEST(DecoderObjects, AMemoryReaderDecodesItsBytesAndEndsAtTheirEnd) {
+  const auto jpeg = Encode({24, 16, 3, 2, 2, 90}, MakeImage(24, 16, 3));
+  {
+    DexJPEG::MemoryReader reader(jpeg.data(), jpeg.size());
+    DexJPEG::Decoder decoder(reader, {1, 1}, 0, nullptr);
+    const DexJPEGHeader header = decoder.ReadHeader(nullptr);
+    EXPECT_EQ(header.width, 24u);
+    EXPECT_EQ(header.height, 16u);
+    std::vector<uint8_t> rgb(24 * 16 * 3);
+    DexJPEGImageContent content{};
+    for (int c = 0; c < 3; ++c) content.channels[c] = rgb.data() + c;
+    content.pixelStride = 3;
+    content.rowStride = 24 * 3;
+    content.channelCount = 3;
+    EXPECT_NO_THROW(decoder.ReadContent(DexJPEGColorSpaceRGB, content));
+  }
+  const uint8_t four[4] = {1, 2, 3, 4};
+  DexJPEG::MemoryReader reader(four, 4);
+  EXPECT_TRUE(reader.Skip(3));
+  EXPECT_FALSE(reader.Skip(2));
+  uint8_t buffer[4] = {};
+  unsigned int got = 9;
+  EXPECT_TRUE(reader.Read(buffer, 4, &got));
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(buffer[0], 4);
+  EXPECT_FALSE(reader.Read(buffer, 4, &got));
+  EXPECT_EQ(got, 0u);
+}
+
 // Files written by other encoders decode to what the reference library gives.
 class OtherEncoders : public ::testing::TestWithParam<const char*> {};
 
