@@ -36,6 +36,12 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
     if (list->GetStatus() == kStatusGood)
       return true;
     ChildrenInfoset::ChildSet& incoming = list->GetIncomingSet();
+    // A child this listing already has (reported twice, or added by a call
+    // that made its node while the lock was left) is listed once.
+    if (const auto* listed = incoming.Find(uri)) {
+      known = listed->value.model;
+      return true;
+    }
     if (list->UsesKnownRows()) {
       carrier = CacheElement::CreateEmpty();
       int32_t row = -1;
@@ -117,6 +123,9 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   // A listing reset or completed meanwhile takes no more children.
   if (!children->IsPrepared() || children->GetStatus() == kStatusGood)
     return {};
+  // Another call may have listed the child while the node was made.
+  if (const auto* listed = children->GetIncomingSet().Find(uri))
+    return listed->value.model;
   children->GetIncomingSet().Insert(uri, info, true);
   children->GetChangeRecords().emplace_back(1, node);
   children->GetWaitingAdditions().push_back(node);

@@ -112,6 +112,26 @@ TEST_F(ChildrenCollectTest, ADeadChildGetsANewNodeRecordedRemovedThenAdded) {
             (std::vector<std::pair<int32_t, KelvraNode*>>{{2, old.get()}, {1, now[0].get()}}));
 }
 
+TEST_F(ChildrenCollectTest, AChildReportedTwiceInOneListingIsListedOnce) {
+  // In the first listing (a stored row and none), and in a listing after a
+  // complete one, where the child is found in the last list.
+  store.AddRow("fileSystem", S(Uri("a")), "kelvra:fs:file:///f");
+  const ExtensionModelRef first = Add("a");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Add("a"), first);
+  Add("b");
+  Add("b");
+  Status(kStatusGood);
+  const auto listed = Children();
+  ASSERT_EQ(listed.size(), 2u);
+  Relist();
+  EXPECT_EQ(Add("a"), first);
+  EXPECT_EQ(Add("a"), first);
+  Add("b");
+  Status(kStatusGood);
+  EXPECT_EQ(Children(), listed);
+}
+
 TEST_F(ChildrenCollectTest, AKnownRowIsTakenByItsChild) {
   store.AddRow("fileSystem", S(Uri("a")), "kelvra:fs:file:///f");
   Add("a");
