@@ -9,6 +9,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/ScriptPanels.h"
 #include "application/content/BrowserDynabar.h"
+#include "application/content/ListViewHeader.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/PBrowserHanger.h"
@@ -283,6 +284,7 @@ BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
   TextButton::GetBuilder();
   CompactFlyoutPopup::GetBuilder();
   BrowserDynabar::GetBuilder();
+  ListViewHeader::GetBuilder();
   PBrowserHanger::GetBuilder();
   auto* window = new BrowserWindow(document, nullptr, displayMode);
   if (document != nullptr)

@@ -175,13 +175,21 @@ BrowserPane* MakeWindowContentPane(Tarvo::CPane& pane, BrowserWindow& window) {
   content->SetTargeting(true, true, true);
   if (Tarvo::CPane* hanger =
           pane.FindChildPane(ListViewHangerID(), true)) {
-    const Tarvo::CRectL bounds = hanger->Bounds();
-    auto* header = new ListViewHeader(*hanger, bounds);
-    header->ID(Tarvo::CObjID("Kelvra/BrowserWindow/ListViewHanger/ListViewHeader"));
-    header->SetBinding(Tarvo::kBind_Sizeable);
+    // The content panel's layout makes the header in its bar; a bar
+    // without one gets it here.
+    const Tarvo::CObjID headerID("Kelvra/BrowserWindow/ListViewHanger/ListViewHeader");
+    auto* header = dynamic_cast<ListViewHeader*>(hanger->FindChildPane(headerID, true));
+    if (header == nullptr) {
+      header = new ListViewHeader(*hanger, hanger->Bounds());
+      header->ID(headerID);
+      header->SetBinding(Tarvo::kBind_Sizeable);
+    }
     content->SetListViewHeader(header);
     header->InitializeHeader();
     header->SetVisible(false);
+    // It follows the document's target, view type and workspace.
+    if (BrowserDocument* document = window.GetDocument())
+      document->AddListener(header);
   }
   window.LayoutSearchHanger();
   if (place != nullptr) {

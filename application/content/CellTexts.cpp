@@ -82,4 +82,30 @@ CString JoinKeywords(const std::list<CString>& sortedKeywords) {
   return CString::FromUTF8(text);
 }
 
+namespace {
+DisplayTemplateEvaluator& TemplateEvaluator() {
+  static DisplayTemplateEvaluator evaluator;
+  return evaluator;
+}
+} // namespace
+
+void SetDisplayTemplateEvaluator(DisplayTemplateEvaluator evaluator) {
+  TemplateEvaluator() = std::move(evaluator);
+}
+
+DisplayTemplateText EvaluateDisplayTemplate(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                            const Tarvo::CString& templateText) {
+  if (!node || !TemplateEvaluator())
+    return {};
+  try {
+    return TemplateEvaluator()(node, templateText);
+  } catch (...) {
+    return {};
+  }
+}
+
+bool IsDisplayTemplateKey(const Tarvo::CString& key) {
+  return !key.IsEmpty() && key.UTF8String().front() == '[';
+}
+
 } // namespace KelvraUI

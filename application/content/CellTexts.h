@@ -4,18 +4,27 @@
 // locale shows it without seconds, shortened to day and month ("12 Mar")
 // in the current year or month and year ("Mar 2005") in others when it
 // does not fit; keywords joined with the separator and one space, empty
-// ones left out.
+// ones left out; the text of a display template (an extra metadata line
+// whose key begins with "[") through the evaluator the side panels
+// install, which own the template language.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_CONTENT_CELLTEXTS_H
 #define APPLICATION_CONTENT_CELLTEXTS_H
 
 #include <cstdint>
+#include <functional>
 #include <list>
+
+#include <boost/shared_ptr.hpp>
 
 #include "framework/drawing/CRect.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPTypes.h"
+
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
 
 namespace KelvraUI {
 
@@ -37,6 +46,25 @@ void DrawCellDate(const XMP_DateTime& date, Draw2DContext& context, const Tarvo:
                   const TextStyle& style, bool force);
 /// Sorted keywords joined by the separator and one space, empty ones out.
 Tarvo::CString JoinKeywords(const std::list<Tarvo::CString>& sortedKeywords);
+
+/// A display template evaluated for a node: its text and, when it makes
+/// one, a link's target, with whether the template's own text (not a
+/// value read from the node) made it, which alone lets it run as script.
+struct DisplayTemplateText {
+  Tarvo::CString text;
+  Tarvo::CString link;
+  bool linkFromTemplate = false;
+};
+using DisplayTemplateEvaluator = std::function<DisplayTemplateText(
+    const boost::shared_ptr<KelvraCore::KelvraNode>& node, const Tarvo::CString& templateText)>;
+/// Installs the evaluator (an empty one removes it).
+void SetDisplayTemplateEvaluator(DisplayTemplateEvaluator evaluator);
+/// The template's text for the node; empty without a node or evaluator, or
+/// when the evaluator throws.
+DisplayTemplateText EvaluateDisplayTemplate(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                            const Tarvo::CString& templateText);
+/// Whether an extra line's key is a display template (it begins with "[").
+bool IsDisplayTemplateKey(const Tarvo::CString& key);
 
 } // namespace KelvraUI
 

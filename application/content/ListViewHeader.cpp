@@ -13,7 +13,11 @@
 #include "application/content/RendererList.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/UsageLogging.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CRegion.h"
@@ -24,7 +28,9 @@
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CBuilders.h"
 #include "framework/views/CTracker.h"
+#include "framework/windows/CCursor.h"
 
 namespace KelvraUI {
 
@@ -203,6 +209,15 @@ void HeaderCell::CloseColumn() {
 ListViewHeader::ListViewHeader(Tarvo::CView& parent, const CRectL& frame)
     : CCellSheet(parent, frame, Tarvo::kView_NoOptions, 0, Tarvo::CObjID(), 0,
                  CRectL(0, 0, 0, 0), CPointL(kDefaultWidth, 17), CPointL(0, 0), 0) {
+  Setup();
+}
+
+ListViewHeader::ListViewHeader(Tarvo::CView& parent, Tarvo::CExpressView& layout)
+    : CCellSheet(parent, layout) {
+  Setup();
+}
+
+void ListViewHeader::Setup() {
   fDefaultKeys = GetDefaultColumnKeys();
   Draw2DContext measure(Draw2DContext::kBitmapARGB, 1, 1);
   TextStyle style = GetContentTextStyle(false);
@@ -211,10 +226,31 @@ ListViewHeader::ListViewHeader(Tarvo::CView& parent, const CRectL& frame)
   SetCells(new Tarvo::CCellList(0, kMostColumns));
   fAutoScrollTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.05),
                                                      &ListViewHeader::OnAutoScroll, this);
+  PPreferences::AddListener(this);
+}
+
+namespace {
+
+class ListViewHeaderBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  ListViewHeaderBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("ListViewHeader") {}
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    return new ListViewHeader(parent, view);
+  }
+};
+
+} // namespace
+
+Tarvo::CViewBuilderBase* ListViewHeader::GetBuilder() {
+  static ListViewHeaderBuilder builder;
+  return &builder;
 }
 
 ListViewHeader::~ListViewHeader() {
   SaveColumns();
+  PPreferences::RemoveListener(this);
+  if (fFolder && fFolderCallback)
+    fFolder->RemoveChildrenCallback(fFolderCallback);
   fAutoScrollTimer.reset();
   if (fPane != nullptr && fPane->GetListViewHeader() == this)
     fPane->SetListViewHeader(nullptr);
@@ -229,6 +265,7 @@ const std::vector<SortCriterion>& ListViewHeader::GetCriteria() const {
 void ListViewHeader::InitializeHeader() {
   LoadSavedColumns();
   RebuildColumns();
+  FollowCurrentFolder();
 }
 
 void ListViewHeader::LoadSavedColumns() {
@@ -704,6 +741,30 @@ bool ListViewHeader::InsertColumnForKey(const CString& key, int32_t position, bo
   return true;
 }
 
+bool ListViewHeader::ScrollToColumn(int32_t index) {
+  HeaderCell* cell = GetHeaderCell(index);
+  if (cell == nullptr || fPane == nullptr || index == 0)
+    return false;
+  CRectL view;
+  fPane->GetView(view);
+  int32_t left = 0;
+  for (int32_t i = 0; i < index; ++i)
+    left += GetHeaderCell(i)->GetWidth();
+  const int32_t right = left + cell->GetWidth();
+  const int32_t scrolled = fPane->GetScrollPosition().x;
+  const int32_t nameRight = GetHeaderCell(0)->GetWidth();
+  int32_t to = scrolled;
+  if (right - scrolled > view.Width())
+    to = right - view.Width();
+  else if (left - scrolled < nameRight)
+    to = std::max(0, left - nameRight);
+  if (to == scrolled)
+    return false;
+  fPane->ScrollTo(CPointL(to, fPane->GetScrollPosition().y), true, false);
+  RedrawWithPane();
+  return true;
+}
+
 void ListViewHeader::UseColumnDefaults() {
   fSortedIndex = -1;
   fSavedKeys.clear();
@@ -820,11 +881,17 @@ void ListViewHeader::HandleRollover(const Tarvo::CMouseState& state) {
     GetHeaderCell(i)->ClearZones();
   if (!IsAble() || !IsActive() || !GetCellByLocation(state.Where(), index)) {
     SetRolloverCell(-1, 0, false);
+    Tarvo::ArrowCursor().Set();
     return;
   }
   const CRectL r = GetCellRect(CPointL(index, 0));
-  GetHeaderCell(index)->SetZonesAt(state.Where().x - r.left);
+  HeaderCell* cell = GetHeaderCell(index);
+  cell->SetZonesAt(state.Where().x - r.left);
   SetRolloverCell(index, 0, false);
+  if (cell->InLeftZone() || cell->InRightZone())
+    Tarvo::BarLtoRCursor().Set();
+  else
+    Tarvo::ArrowCursor().Set();
 }
 
 void ListViewHeader::RedrawWithPane() {
@@ -1053,13 +1120,21 @@ Tarvo::CMenu* HeaderCell::GetCellContextMenu(long, long, long, bool* selectFirst
 }
 
 bool HeaderCell::HandleCommand(const Tarvo::CCommandMessage& message) {
+  if (!HandleColumnCommand(message))
+    return false;
+  LogCommandEvent(message, "HeaderCell::HandleCommand");
+  return true;
+}
+
+bool HeaderCell::HandleColumnCommand(const Tarvo::CCommandMessage& message) {
   const Tarvo::CObjID id = message.ID();
   CString key;
   bool insert = false;
   if (fMenu && fMenu->FindFieldKey(id, key, insert)) {
     if (insert) {
-      fHeader.InsertColumnForKey(key, fColumn + 1, true);
-      fHeader.RedrawWithPane();
+      const int32_t at = fColumn + 1;
+      if (fHeader.InsertColumnForKey(key, at, true) && !fHeader.ScrollToColumn(at))
+        fHeader.RedrawWithPane();
     } else if (fColumn != 0) {
       if (key.UTF8String() == fKey.UTF8String()) {
         CloseColumn();
@@ -1091,8 +1166,8 @@ Tarvo::CMenu* ListViewHeader::GetNothingContextMenu() {
 bool ListViewHeader::HandleBackgroundCommand(const Tarvo::CObjID& id) {
   CString key;
   if (fMenu && fMenu->FindFieldKey(id, key)) {
-    InsertColumnForKey(key, GetColumnCount(), true);
-    RedrawWithPane();
+    if (InsertColumnForKey(key, GetColumnCount(), true) && !ScrollToColumn(GetColumnCount() - 1))
+      RedrawWithPane();
     return true;
   }
   if (id == Tarvo::CObjID("SizeAllColumnsToFit")) {
@@ -1104,6 +1179,79 @@ bool ListViewHeader::HandleBackgroundCommand(const Tarvo::CObjID& id) {
     return true;
   }
   return false;
+}
+
+// Notices -----------------------------------------------------------------------------------
+
+bool ListViewHeader::HandleOther(const Tarvo::CMessage& message) {
+  if (dynamic_cast<const PrefMessage*>(&message) != nullptr) {
+    const Tarvo::CObjID id = message.ID();
+    if (id == PrefIDs::LineCountChanged() || id == PrefIDs::MetadataTypeChanged()) {
+      SaveColumns();
+      LoadSavedColumns();
+      RebuildColumns();
+    }
+    return true;
+  }
+  const auto* nodeMessage = dynamic_cast<const KelvraNodeMessage*>(&message);
+  if (nodeMessage == nullptr || nodeMessage->Kind() != KelvraNodeMessage::kInfosetNotice)
+    return CCellSheet::HandleOther(message);
+  const auto data = boost::dynamic_pointer_cast<KelvraCore::CacheMessageData>(nodeMessage->Notice());
+  if (!data || data->GetInfosetKind() != KelvraCore::kChildrenInfoset || fPane == nullptr ||
+      !fFolder || data->GetSourceNode() != fFolder)
+    return true;
+  if (data->GetChangeKind() == KelvraCore::kChangeChildrenBatch) {
+    fChildrenLoading = true;
+  } else if (data->GetChangeKind() == KelvraCore::kChangeChildrenComplete && fChildrenLoading) {
+    fPane->InvalidateCellLayouts();
+    fPane->Resort();
+    InvalidateView();
+    fChildrenLoading = false;
+  }
+  return true;
+}
+
+void ListViewHeader::HandleBroadcast(const Tarvo::CBroadcast& broadcast, Tarvo::CBroadcaster*) {
+  static const Tarvo::CObjID kTarget("Note/Target"), kViewType("Note/ViewType"),
+      kWorkspace("Note/CurrentWorkspace");
+  const Tarvo::CObjID id = broadcast.ID();
+  if (id == kTarget) {
+    SaveColumns();
+    LoadSavedColumns();
+    fFittedOnce = false;
+    fSortedIndex = -1;
+    BuildCells();
+    LayoutHeader();
+    LayoutPane();
+    if (fPane != nullptr)
+      SyncSortColumn(fPane->GetSortCriterion());
+    FollowCurrentFolder();
+  } else if (id == kViewType) {
+    if (fPane == nullptr || !fPane->IsListView())
+      return;
+    SyncSortColumn(fPane->GetSortCriterion());
+    if (!fFittedOnce)
+      SizeAllColumnsToFit(false, false);
+    fPane->InvalidateCellLayouts();
+    InvalidateView();
+  } else if (id == kWorkspace) {
+    if (fPane != nullptr)
+      SyncSortColumn(fPane->GetSortCriterion());
+  }
+}
+
+void ListViewHeader::FollowCurrentFolder() {
+  BrowserNodeRef folder = fPane != nullptr ? fPane->GetHost().GetCurrentNode() : BrowserNodeRef();
+  if (folder == fFolder)
+    return;
+  if (!fFolderCallback)
+    fFolderCallback = MakeMessengerCallback(this);
+  if (fFolder)
+    fFolder->RemoveChildrenCallback(fFolderCallback);
+  fFolder = folder;
+  fChildrenLoading = false;
+  if (fFolder)
+    fFolder->AddChildrenCallback(fFolderCallback);
 }
 
 } // namespace KelvraUI

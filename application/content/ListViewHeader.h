@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "application/shell/SortCriteria.h"
+#include "core/nodes/Callback.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CBroadcaster.h"
@@ -33,9 +34,15 @@
 #include "framework/text/CString.h"
 
 namespace Tarvo {
+class CExpressView;
 class CTimer;
 class CSystemTime;
+class CViewBuilderBase;
 } // namespace Tarvo
+
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
 
 namespace KelvraUI {
 
@@ -127,9 +134,12 @@ public:
   void CloseColumn();
   /// The column menu, rebuilt; null for a hidden column.
   Tarvo::CMenu* GetCellContextMenu(long index, long x, long y, bool* selectFirst) override;
+  /// The column and background commands, each logged as a usage event.
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
 
 private:
+  bool HandleColumnCommand(const Tarvo::CCommandMessage& message);
+
   ListViewHeader& fHeader;
   int32_t fColumn;
   Tarvo::CString fKey, fTitle;
@@ -155,7 +165,12 @@ public:
   static constexpr int32_t kAutoScrollStep = 20;
 
   ListViewHeader(Tarvo::CView& parent, const Tarvo::CRectL& frame);
+  /// Made by a layout description ("ListViewHeader").
+  ListViewHeader(Tarvo::CView& parent, Tarvo::CExpressView& layout);
   ~ListViewHeader() override;
+  /// The builder of the class name "ListViewHeader", registered on the
+  /// first call.
+  static Tarvo::CViewBuilderBase* GetBuilder();
 
   // Partners -----------------------------------------------------------------------
   /// The pane registers itself; null detaches it.
@@ -222,6 +237,10 @@ public:
   void RemoveColumn(int32_t index);
   bool InsertColumn(const Tarvo::CString& key, int32_t position, int32_t width, bool defaultWidth);
   bool InsertColumnForKey(const Tarvo::CString& key, int32_t position, bool fit);
+  /// Scrolls the pane so that the column shows: by its right edge when it
+  /// lies right of the view, by its left edge when it starts left of the
+  /// Name column's right edge; false when no scrolling was needed.
+  bool ScrollToColumn(int32_t index);
   /// The sorted index becomes -1, the saved lists are cleared, the columns
   /// are rebuilt and fitted, and the pane is sorted by Name.
   void UseColumnDefaults();
@@ -268,7 +287,21 @@ public:
 
   static const Tarvo::CObjID& ColumnDroppedCommand();
 
+  // Notices ---------------------------------------------------------------------------
+  /// The line-count and metadata-type preference changes reload the saved
+  /// lists and rebuild; the shown folder's children notices re-sort the
+  /// pane once a reading that was seen in progress completes.
+  bool HandleOther(const Tarvo::CMessage& message) override;
+  /// The document's "Note/Target", "Note/ViewType" and
+  /// "Note/CurrentWorkspace".
+  void HandleBroadcast(const Tarvo::CBroadcast& broadcast, Tarvo::CBroadcaster* sender) override;
+  /// Listens to the children of the pane's current folder (none without
+  /// a pane or folder).
+  void FollowCurrentFolder();
+  bool IsChildrenLoading() const { return fChildrenLoading; }
+
 private:
+  void Setup();
   long BuildCells() override;
   void LayoutHeader();
   void LayoutPane();
@@ -290,6 +323,9 @@ private:
   int32_t fDraggedColumn = -1, fDropIndex = -1;
   int32_t fHeaderHeight = 17;
   std::unique_ptr<ListViewHeaderMenu> fMenu;
+  KelvraCore::CallbackRef fFolderCallback;
+  boost::shared_ptr<KelvraCore::KelvraNode> fFolder;
+  bool fChildrenLoading = false;
 };
 
 /// The column keys of the default header, in order.

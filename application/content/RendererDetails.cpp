@@ -190,10 +190,14 @@ std::vector<DetailsLine> RendererDetails::BuildDetailsLines(BrowserCell& cell) {
     if (!text.IsEmpty())
       add(text, DetailsLine::kText);
   }
-  // Display templates: an empty line until the template language is here.
+  // Display templates, each a line (empty when it gives no text).
   for (int i = 0; i < 4; ++i)
-    if (shown[i] && !keys[i].IsEmpty() && keys[i].UTF8String().front() == '[')
-      add(CString(), DetailsLine::kText);
+    if (shown[i] && IsDisplayTemplateKey(keys[i])) {
+      const DisplayTemplateText evaluated = EvaluateDisplayTemplate(node, keys[i]);
+      add(evaluated.text, DetailsLine::kText);
+      lines.back().linkText = evaluated.link;
+      lines.back().linkFromTemplate = evaluated.linkFromTemplate;
+    }
   return lines;
 }
 
@@ -268,7 +272,7 @@ void RendererDetails::DrawDetails(BrowserCell& cell, Draw2DContext& context, con
       CellLink link;
       link.rect = L;
       link.target = item.linkText;
-      link.templateText = !item.linkText.IsEmpty();
+      link.templateText = item.linkFromTemplate;
       if (!item.linkText.IsEmpty())
         cell.links.push_back(link);
       style.font.SetStyle(4);

@@ -32,6 +32,8 @@ struct DetailsLine {
   enum : int32_t { kBadge = 0, kText = 1, kLock = 2, kRawSettings = 3, kCrop = 4, kLinked = 5 };
   Tarvo::CString text;
   Tarvo::CString linkText;
+  /// The link comes from a display template's own text (it may run as script).
+  bool linkFromTemplate = false;
   int32_t kind = kText;
   boost::shared_ptr<Velmira::Pixels> pixels;
 };

@@ -1,6 +1,8 @@
 //===- application/content/RendererGrid.cpp - The thumbnail views' cells ---===//
 #include "application/content/RendererGrid.h"
 
+#include "application/content/CellTexts.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -345,19 +347,25 @@ void RendererGrid::DrawMetadataLines(BrowserCell& cell, Draw2DContext& context, 
     return;
   TextStyle style = fPane->GetCellTextStyle(selected ? 0 : 1);
   style.font.SetStyle(0);
+  cell.links.clear();
   for (int line = 1; line <= 4; ++line) {
     if (text.bottom > r.bottom - 2)
       break;
     if (!prefs->GetShowExtraMetadataLine(line))
       continue;
     const CString key = prefs->GetExtraMetadataLineType(line);
-    // Display templates are drawn once the template language is in place.
-    if (key.IsEmpty() || key.UTF8String().front() == '[')
+    if (key.IsEmpty())
       continue;
-    const CString value = KelvraCore::GetFieldDisplayString(
-        cell.GetNode(), boost::shared_ptr<KelvraCore::Metadata>(), key,
-        KelvraCore::FieldDisplayMode::ValueOnly);
+    const CString value =
+        IsDisplayTemplateKey(key)
+            ? EvaluateDisplayTemplate(cell.GetNode(), key).text
+            : KelvraCore::GetFieldDisplayString(cell.GetNode(),
+                                                boost::shared_ptr<KelvraCore::Metadata>(), key,
+                                                KelvraCore::FieldDisplayMode::ValueOnly);
     if (!value.IsEmpty()) {
+      // The drawn text is the line's link; read from the item, it is only
+      // ever looked up as a node, never run.
+      cell.links.push_back(CellLink{text, value, false});
       TextStyle shown = style;
       shown.font.SetStyle(4);
       context.DrawStyledText(value, text, shown);

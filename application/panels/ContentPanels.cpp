@@ -5,6 +5,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/StatusBarFrame.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/ListViewHeader.h"
 #include "application/panels/PanelViews.h"
 #include "application/panels/TextTemplates.h"
 #include "application/shell/UsageLogging.h"
@@ -95,6 +96,7 @@ ThumbnailPanelMenu* ThumbnailPanel::SharedMenu() { return gContentMenu; }
 
 Tarvo::CTabPane* ThumbnailPanel::MakePane(Tarvo::CTabDock& dock) {
   PNavbarPane::GetBuilder(); // the navigation bars' panes
+  ListViewHeader::GetBuilder();
   Tarvo::CPane* built = Tarvo::MakeYvoPaneFromResourceName("ThumbnailPane.yvo", dock, nullptr);
   auto* pane = dynamic_cast<ThumbnailPane*>(built);
   if (pane == nullptr) {

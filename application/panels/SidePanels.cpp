@@ -1,6 +1,7 @@
 //===- application/panels/SidePanels.cpp ----------------------------------===//
 #include "application/browser/DynamicMenus.h"
 #include "application/panels/SidePanels.h"
+#include "application/panels/TextTemplates.h"
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
@@ -194,6 +195,7 @@ void InstallSidePanels() {
   PivotTabPane::GetPaneBuilder();
   PivotPane::GetPaneBuilder();
   SetStandardPanelFactory(&MakeSidePanel);
+  InstallDisplayTemplates();
   FavoritesHooks hooks;
   hooks.load = [] { PlacesModel::Instance()->Load(); };
   hooks.terminate = &PlacesModel::DeleteInstance;

@@ -1,6 +1,8 @@
 //===- application/panels/TextTemplates.cpp -------------------------------===//
 #include "application/panels/TextTemplates.h"
 
+#include "application/content/CellTexts.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -284,6 +286,20 @@ CString EvaluateTextTemplate(const KelvraCore::KelvraNodeRef& node, const TextTe
     }
   }
   return CString::FromUTF8(text);
+}
+
+void InstallDisplayTemplates() {
+  SetDisplayTemplateEvaluator([](const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                 const CString& templateText) {
+    TextTemplateParts parts;
+    ParseTextTemplate(templateText, parts);
+    TemplateResult result;
+    DisplayTemplateText out;
+    out.text = EvaluateTextTemplate(node, parts, &result);
+    out.link = result.link;
+    out.linkFromTemplate = result.linkFromTemplate;
+    return out;
+  });
 }
 
 } // namespace KelvraUI

@@ -116,6 +116,10 @@ using TemplateScriptEvaluator =
                        Tarvo::CString& result)>;
 void SetTemplateScriptEvaluator(TemplateScriptEvaluator evaluator);
 
+/// Gives the content pane's renderers their display templates (the extra
+/// metadata lines whose key is a template), through these functions.
+void InstallDisplayTemplates();
+
 /// The text of a localised key ("$$$/...=default").
 Tarvo::CString LocalisedText(const char* key);
 

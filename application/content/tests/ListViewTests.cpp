@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,20 +15,26 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/CellTexts.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/ListViewHeader.h"
 #include "application/content/RendererDetails.h"
 #include "application/content/RendererList.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "framework/views/CTracker.h"
+#include "framework/windows/CCursor.h"
+#include "platform/win/PlatCursor.h"
 #include "platform/loop/PlatLoop.h"
 
 using namespace KelvraUI;
@@ -44,7 +51,9 @@ public:
   ListHost() : criteria(KelvraUI::GetSortCriteria(true)) {}
   const std::vector<SortCriterion>& GetSortCriteria() override { return criteria; }
   bool HasCurrentNode() override { return true; }
+  BrowserNodeRef GetCurrentNode() override { return folder; }
   std::vector<SortCriterion> criteria;
+  BrowserNodeRef folder;
 };
 
 SortCriterion Criterion(const std::string& key, const std::string& title) {
@@ -471,6 +480,43 @@ TEST_F(ListView, AFolderHasNoSizeOrKindLineAndAnExtraLineOfTheTableIsShownOnce) 
   EXPECT_EQ(again.size(), fileLines.size());
 }
 
+TEST_F(ListView, ATemplateLineShowsItsEvaluatedTextAndOnlyItsOwnLinkMayRunAsScript) {
+  pane->SetViewMode(BrowserPane::kDetailsView);
+  auto* renderer = dynamic_cast<RendererDetails*>(pane->GetRenderer());
+  ASSERT_NE(renderer, nullptr);
+  BrowserCell* file = pane->AddCell(Node("t.jpg"), true);
+  prefs->SetShowExtraMetadataLine(true, 1, false);
+  prefs->SetExtraMetadataLineType(CString("[[own]]"), 1, false);
+  prefs->SetShowExtraMetadataLine(true, 2, false);
+  prefs->SetExtraMetadataLineType(CString("[[value]]"), 2, false);
+  auto templateLines = [&] {
+    std::vector<DetailsLine> found;
+    for (const DetailsLine& line : renderer->BuildDetailsLines(*file))
+      if (line.text.UTF8String().rfind("from ", 0) == 0 || line.text.IsEmpty())
+        found.push_back(line);
+    return found;
+  };
+  // Without the template language the lines are there, empty.
+  SetDisplayTemplateEvaluator(nullptr);
+  ASSERT_EQ(templateLines().size(), 2u);
+  EXPECT_TRUE(templateLines()[0].text.IsEmpty());
+  SetDisplayTemplateEvaluator([](const BrowserNodeRef& node, const CString& text) {
+    DisplayTemplateText out;
+    out.text = CString(("from " + text.UTF8String() + " " + node->GetName().UTF8String()).c_str());
+    out.link = CString("javascript://x");
+    out.linkFromTemplate = text.UTF8String() == "[[own]]";
+    return out;
+  });
+  const std::vector<DetailsLine> lines = templateLines();
+  SetDisplayTemplateEvaluator(nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text.UTF8String(), "from [[own]] t.jpg");
+  EXPECT_TRUE(lines[0].linkFromTemplate);
+  EXPECT_EQ(lines[1].text.UTF8String(), "from [[value]] t.jpg");
+  EXPECT_EQ(lines[1].linkText.UTF8String(), "javascript://x");
+  EXPECT_FALSE(lines[1].linkFromTemplate) << "a value's link is only looked up as a node";
+}
+
 TEST_F(ListView, DefaultWidthColumnsFitTheirContentOnTheFirstDrawWithItems) {
   Build({"name", "file-size", "document-kind"}, {"", "", "333"});
   const std::string name = "a rather long name for a picture.jpg";
@@ -566,4 +612,113 @@ TEST_F(ListView, TheColumnMenusCommandsCloseReplaceAndInsertColumns) {
   EXPECT_EQ(Keys().back(), "rating");
 }
 
+// Notices, scrolling to an inserted column, the resize cursor --------------------------------
+
+TEST_F(ListView, ThePreferenceAndDocumentNoticesReloadTheSavedColumns) {
+  Build({"name", "file-size"}, {"200", "90"});
+  header->ResizeColumnBy(1, 10);
+  // A line-count change saves the columns, reads them back and rebuilds.
+  EXPECT_TRUE(header->HandleOther(PrefMessage(PrefIDs::LineCountChanged())));
+  EXPECT_EQ(Width(1), 100);
+  std::vector<CString> widths;
+  prefs->GetStringArray(CString("ListViewFieldWidths"), widths);
+  ASSERT_GE(widths.size(), 2u);
+  EXPECT_EQ(widths[1].UTF8String(), "100");
+  // A new target reads what another window saved meanwhile.
+  prefs->SetStringArray(CString("ListViewHeaderFields"), {CString("name"), CString("rating")});
+  prefs->SetStringArray(CString("ListViewFieldWidths"), {CString("150"), CString("70")});
+  header->HandleBroadcast(Tarvo::CBroadcast(Tarvo::CObjID("Note/Target")), nullptr);
+  // It saved its own columns first, so its own lists win.
+  EXPECT_EQ(Keys()[1], "file-size");
+  EXPECT_EQ(Width(1), 100);
+  // A workspace's sort change marks the sorted column.
+  pane->GetAdapter().SetSortCriterion(header->GetHeaderCell(1)->GetCriterion(), false, true);
+  header->HandleBroadcast(Tarvo::CBroadcast(Tarvo::CObjID("Note/CurrentWorkspace")), nullptr);
+  EXPECT_EQ(header->GetSortedIndex(), 1);
+}
+
+TEST_F(ListView, AReadingOfTheShownFolderSeenInProgressResortsThePaneWhenItCompletes) {
+  host.folder = KelvraCore::KelvraNode::GetNode(CString(folder.path.c_str()));
+  Build();
+  header->FollowCurrentFolder();
+  BrowserCell* cell = pane->AddCell(Node("a.jpg"), true);
+  const CRectL row(0, 0, header->GetTotalWidth(), 40);
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 1200, 200);
+  pane->GetRenderer()->DrawCell(*cell, *pane, 1, row, context);
+  ASSERT_NE(cell->rowStripe, 0);
+  auto notice = [&](int32_t change, const BrowserNodeRef& source) {
+    auto data = KelvraCore::CacheMessageData::Create(change, KelvraCore::kChildrenInfoset, {});
+    data->SetSourceNode(source);
+    return KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, data);
+  };
+  // A completion not seen in progress, or of another folder, does nothing.
+  EXPECT_TRUE(header->HandleOther(notice(KelvraCore::kChangeChildrenComplete, host.folder)));
+  EXPECT_NE(cell->rowStripe, 0);
+  EXPECT_TRUE(header->HandleOther(notice(KelvraCore::kChangeChildrenBatch, Node("b.jpg"))));
+  EXPECT_FALSE(header->IsChildrenLoading());
+  EXPECT_TRUE(header->HandleOther(notice(KelvraCore::kChangeChildrenBatch, host.folder)));
+  EXPECT_TRUE(header->IsChildrenLoading());
+  EXPECT_TRUE(header->HandleOther(notice(KelvraCore::kChangeChildrenComplete, host.folder)));
+  EXPECT_FALSE(header->IsChildrenLoading());
+  EXPECT_EQ(cell->rowStripe, 0) << "the cells' layouts were cleared";
+}
+
+TEST_F(ListView, AnInsertedColumnScrollsIntoViewFromEitherSide) {
+  Build({"name", "display-path", "date-created", "file-size", "document-kind", "rating", "label"},
+        {"300", "400", "400", "400", "400", "400", "400"});
+  for (int i = 0; i < 30; ++i)
+    pane->AddCell(Node("p" + std::to_string(i) + ".jpg"), true);
+  ASSERT_GT(header->GetTotalWidth(), 2000);
+  CRectL view;
+  pane->GetView(view);
+  // Right of the view: scrolled by its right edge.
+  const int32_t last = header->GetColumnCount() - 1;
+  int32_t right = 0;
+  for (int32_t i = 0; i <= last; ++i)
+    right += Width(i);
+  EXPECT_TRUE(header->ScrollToColumn(last));
+  EXPECT_EQ(pane->GetScrollPosition().x, right - view.Width());
+  EXPECT_FALSE(header->ScrollToColumn(last)) << "already in view";
+  // Under the Name column: scrolled by its left edge.
+  EXPECT_TRUE(header->ScrollToColumn(1));
+  EXPECT_EQ(pane->GetScrollPosition().x, 0);
+  // Through the column menu's Insert Column item.
+  pane->ScrollTo(CPointL(0, 0), true, false);
+  HeaderCell* cell = header->GetHeaderCell(6);
+  Tarvo::CMenu* menu = cell->GetCellContextMenu(6, 5, 5, nullptr);
+  Tarvo::CMenu* insert = nullptr;
+  for (unsigned long i = 0; i < menu->ItemCount() && insert == nullptr; ++i)
+    if (auto* item = dynamic_cast<Tarvo::CSubMenuItem*>(menu->GetItem(i)))
+      insert = item->Submenu();
+  ASSERT_NE(insert, nullptr);
+  const int32_t before = header->GetColumnCount();
+  ASSERT_TRUE(cell->HandleCommand(Tarvo::CCommandMessage(insert->GetItem(0)->ID())));
+  ASSERT_EQ(header->GetColumnCount(), before + 1);
+  int32_t newRight = 0;
+  for (int32_t i = 0; i <= 7; ++i)
+    newRight += Width(i);
+  EXPECT_GE(pane->GetScrollPosition().x + view.Width(), newRight);
+}
+
+TEST_F(ListView, TheColumnEdgesShowTheLeftRightCursorAndTheTitlesTheArrow) {
+  Build();
+  header->SetActive(true);
+  auto hover = [&](int32_t x) {
+    header->HandleRollover(Tarvo::CMouseState(CPointL(x, 5), Tarvo::CKeyboardMod(),
+                                              Tarvo::CSystemTime(0.0)));
+    return plat::GetShownCursor();
+  };
+  const int32_t edge = Left(1);
+  const plat::ShownCursor bar = hover(edge + 2);
+  EXPECT_FALSE(bar.theme);
+  EXPECT_EQ(0, std::memcmp(bar.image.data, Tarvo::BarLtoRCursor().Record().data, sizeof bar.image.data));
+  EXPECT_TRUE(header->GetHeaderCell(1)->InLeftZone());
+  const plat::ShownCursor arrow = hover(edge + 40);
+  EXPECT_TRUE(arrow.theme);
+  EXPECT_EQ(arrow.themeCursor, plat::kThemeArrowCursor);
+  EXPECT_FALSE(header->GetHeaderCell(1)->InLeftZone());
+  EXPECT_FALSE(hover(edge - 2).theme) << "the right zone of the Name column";
+}
+
 } // namespace
+

@@ -3,12 +3,15 @@
 // corner, and the base's placement of pictures and two-line names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <memory>
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/CellTexts.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/RendererGrid.h"
@@ -141,6 +144,32 @@ TEST_F(Grid, WithoutExtraLinesNamesTakeTwoLinesAndTheCellOneMore) {
   const int32_t oneLine = Layout(100).Height();
   EXPECT_FALSE(Renderer().HasTwoLineNames());
   EXPECT_EQ(twoLines - oneLine, pane->GetNameLineHeight());
+}
+
+TEST_F(Grid, ExtraLinesDrawTheirTemplatesAndEachDrawnTextIsALinkThatNeverRunsAsScript) {
+  BrowserCell* cell = pane->AddCell(Node("lines.jpg"), true);
+  prefs->SetShowExtraMetadataLine(true, 1, false);
+  prefs->SetExtraMetadataLineType(CString("[[t]]"), 1, false);
+  SetDisplayTemplateEvaluator([](const BrowserNodeRef&, const CString&) {
+    DisplayTemplateText out;
+    out.text = CString("javascript://run");
+    out.link = CString("javascript://run");
+    out.linkFromTemplate = true;
+    return out;
+  });
+  const CRectL r = Layout(200);
+  TextCounter counter;
+  Renderer().DrawCell(*cell, *pane, 0, r, counter);
+  SetDisplayTemplateEvaluator(nullptr);
+  EXPECT_NE(std::find(counter.texts.begin(), counter.texts.end(), "javascript://run"),
+            counter.texts.end());
+  ASSERT_EQ(cell->links.size(), 1u);
+  EXPECT_EQ(cell->links[0].target.UTF8String(), "javascript://run");
+  EXPECT_FALSE(cell->links[0].templateText) << "the grid's links are its drawn text";
+  // Without the template language the line draws nothing and links nothing.
+  TextCounter none;
+  Renderer().DrawCell(*cell, *pane, 0, r, none);
+  EXPECT_TRUE(cell->links.empty());
 }
 
 TEST(GridBadges, NodeBadgesFillWhatTheIconsLeaveOfFour) {

@@ -13,6 +13,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ListViewHeader.h"
+#include "framework/runtime/CViewBuilder.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/PivotPane.h"
 #include "application/panels/SidePanels.h"
@@ -301,6 +302,10 @@ TEST_F(ContentPanelTest, TheHangersOfTheContentLayoutStackOverTheThumbnailsAndIn
   EXPECT_TRUE(view("ListViewHanger/ListViewHeader")->IsVisible());
   EXPECT_EQ(static_cast<Tarvo::CPane*>(content->GetListViewHeader()),
             view("ListViewHanger/ListViewHeader"));
+  // The layout made the header, by its class name, filling its bar.
+  EXPECT_NE(Tarvo::CViewBuilderBase::GetBuilder("ListViewHeader"), nullptr);
+  EXPECT_EQ(view("ListViewHanger/ListViewHeader")->GetParent(), view("ListViewHanger"));
+  EXPECT_EQ(view("ListViewHanger/ListViewHeader")->EnclosureView().Width(), whole.Width());
   EXPECT_EQ(contents->EnclosureView().top, whole.top + 54);
   // A bottom navbar raises the contents' bottom.
   window->ShowBottomNavbarFrame(40);

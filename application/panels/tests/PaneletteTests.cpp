@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "application/content/BrowserCell.h"
+#include "application/content/CellTexts.h"
 #include "application/panels/PivotPane.h"
 #include "application/panels/LinkedText.h"
 #include "application/panels/Panelette.h"
@@ -170,6 +171,17 @@ TEST_F(InspectorTest, TemplatesParseIntoLiteralsMembersScriptsAndLinks) {
     EXPECT_EQ(result.linkFromTemplate, c.fromTemplate) << c.source;
   }
   EXPECT_EQ(S(EvaluateTextTemplate(KelvraNodeRef(), parts, nullptr)), "") << "no node, no text";
+
+  // The content pane's extra lines evaluate their templates the same way.
+  InstallDisplayTemplates();
+  for (const auto& c : cases) {
+    const DisplayTemplateText line = EvaluateDisplayTemplate(file, C(c.source));
+    EXPECT_EQ(S(line.text), c.text) << c.source;
+    EXPECT_EQ(S(line.link), c.link) << c.source;
+    EXPECT_EQ(line.linkFromTemplate, c.fromTemplate) << c.source;
+  }
+  SetDisplayTemplateEvaluator(nullptr);
+  EXPECT_EQ(S(EvaluateDisplayTemplate(file, C("[[core.immediate.name]]")).text), "");
 }
 
 TEST_F(InspectorTest, TargetsChooseTheCellsNodes) {
