@@ -6,14 +6,19 @@
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/ShellLibraries.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "core/operators/files/SetXMPOperator.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/SystemProbes.h"
 
 namespace KelvraUI {
 
@@ -151,6 +156,49 @@ bool IsMetadataOperatorInConflict() {
   return false;
 }
 
+// The wait callback ---------------------------------------------------------------------------
+
+namespace {
+
+KelvraCore::CallbackRef& WaitCallbackSlot() {
+  static KelvraCore::CallbackRef callback;
+  return callback;
+}
+
+void RunWhileWaiting(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef&) {
+  if (Tarvo::IsMainThread())
+    RunDeferredLibraryStarts(nullptr);
+}
+
+// The application's own start and stop of the core, which these wrap.
+bool (*gStartCore)() = nullptr;
+void (*gStopCore)() = nullptr;
+
+bool StartCoreWithWaitCallback() {
+  if (gStartCore == nullptr || !gStartCore())
+    return false;
+  KelvraCore::AddWaitCallback(GetWaitCallback());
+  return true;
+}
+
+void StopCoreWithWaitCallback() {
+  if (gStopCore != nullptr)
+    gStopCore();
+  if (KelvraCore::CallbackRef& callback = WaitCallbackSlot()) {
+    KelvraCore::RemoveWaitCallback(callback);
+    callback.reset();
+  }
+}
+
+} // namespace
+
+KelvraCore::CallbackRef GetWaitCallback() {
+  KelvraCore::CallbackRef& callback = WaitCallbackSlot();
+  if (!callback)
+    callback = KelvraCore::MakeCallback(&RunWhileWaiting, KelvraCore::UserDataRef());
+  return callback;
+}
+
 void InstallOperatorRunners() {
   OperatorStarts starts;
   starts.runModal = &RunModal;
@@ -158,6 +206,17 @@ void InstallOperatorRunners() {
   starts.makeProgressDialog = &MakeDialog;
   starts.watchOperator = &Watch;
   SetOperatorStarts(starts);
+
+  ApplicationCalls calls = GetApplicationCalls();
+  if (calls.startCore != &StartCoreWithWaitCallback) {
+    gStartCore = calls.startCore;
+    calls.startCore = &StartCoreWithWaitCallback;
+  }
+  if (calls.stopCore != &StopCoreWithWaitCallback) {
+    gStopCore = calls.stopCore;
+    calls.stopCore = &StopCoreWithWaitCallback;
+  }
+  SetApplicationCalls(calls);
 }
 
 } // namespace KelvraUI

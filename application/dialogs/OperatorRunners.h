@@ -21,6 +21,13 @@
 //
 // OperatorTask is the base of undoable tasks whose work an operator does.
 //
+// The application's wait callback: while the core waits on the main thread
+// for an infoset it calls its wait callbacks; this one carries out the
+// library starts the core asked for meanwhile (RunDeferredLibraryStarts),
+// so a synchronous wait never holds them back. It does nothing on other
+// threads. It is registered when the application starts the core and taken
+// off, and let go, when it stops the core.
+//
 // The pending-operator list's re-entrant mutex is the only lock here; the
 // runner thread holds it while it takes its operator off and posts its
 // deletion (posting only queues).
@@ -36,6 +43,7 @@
 #include "framework/runtime/CThread.h"
 
 namespace KelvraCore {
+class Callback;
 class Operator;
 } // namespace KelvraCore
 
@@ -93,8 +101,12 @@ protected:
 /// True when a metadata write operator of the pending list is in conflict.
 bool IsMetadataOperatorInConflict();
 
-/// StartOperator's runners and progress dialog (OperationDialogs.cpp calls
-/// it from InstallDialogs).
+/// The one wait callback, made on first use.
+boost::shared_ptr<KelvraCore::Callback> GetWaitCallback();
+
+/// StartOperator's runners and progress dialog, and the wait callback
+/// around the application's start and stop of the core (OperationDialogs.cpp
+/// calls it from InstallDialogs).
 void InstallOperatorRunners();
 
 } // namespace KelvraUI

@@ -27,6 +27,7 @@
 #include "application/shell/ShellStandIns.h"
 #include "application/shell/UsageLogging.h"
 #include "application/browser/MenuElements.h"
+#include "application/browser/PBrowserMenuBar.h"
 #include "core/search/RecentFiles.h"
 #include "scripting/nbcore/LiveObject.h"
 #include "scripting/pane/KelvraWendlinPane.h"
@@ -349,10 +350,14 @@ void PPreferencesDialog::HandleOKButton() {
     openers->CommitChanges();
   if (gCalls.rebuildMetadataPanels)
     gCalls.rebuildMetadataPanels();
+  // The recent-item count is written: the Open Recent menu shows as many.
+  if (PBrowserMenuBar* bar = GetBrowserMenuBar())
+    bar->RebuildOpenRecentMenu();
   KelvraCore::SetRecentItemLimit(fValues.mruCount);
   Dispatch(kEventOK);
   if (PlacesModel* places = PlacesModel::Existing())
     places->DiscardSnapshot();
+  PivotViewPanelRegistry::Instance()->DiscardVisibilitySnapshot();
   if (IsHotPlugApplication() != fValues.hotPlug)
     SetHotPlugApplication(fValues.hotPlug);
   if (RemotePanelHooks hooks = GetRemotePanelHooks(); hooks.broadcastPreferences != nullptr)

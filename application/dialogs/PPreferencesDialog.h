@@ -25,9 +25,7 @@
 // STAND-IN (cache actions): Purge Cache and Compact Cache ask and log, and
 // act through PreferencesDialogCalls, which nothing installs yet: the
 // shell has no purge of the whole thumbnail cache, and no compaction run
-// with its progress dialog is built. OK does not rebuild the Open Recent
-// menu (the shell has no rebuild of it); the core's recent-item limit is
-// set.
+// with its progress dialog is built.
 //
 // Main thread only.
 //

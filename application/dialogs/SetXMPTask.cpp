@@ -6,6 +6,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/Operator.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -167,6 +168,10 @@ SetXMPProgressDialog* SetXMPTask::Run(bool restart) {
   else
     fOperator->Start();
   dialog->SetOperator(fOperator);
+  // A write (not its undo) has the shown folder's cache exported soon.
+  if (!restart)
+    if (PApplication* app = PApplication::Get())
+      app->StartAutoExportTimer();
   return dialog;
 }
 

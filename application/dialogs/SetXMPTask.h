@@ -15,12 +15,13 @@
 //   reported once per kind and every further such file is skipped.
 //
 // The window opens only when the write still runs 5 s after it began. The
-// dialog never touches files itself and asks for its deletion once.
+// dialog never touches files itself and asks for its deletion once. A
+// write (Do and Redo, not Undo) asks the application for its automatic
+// cache export, which follows 2 s later when "AutoExportCaches" is on.
 //
-// STAND-IN for what the Preview panels and the automatic cache export do
-// around a write (not built): the media nodes are kept but handed to no
-// Preview panel before a run, no panel is refreshed after it, and no cache
-// export is scheduled.
+// STAND-IN for what the Preview panels do around a write (not built): the
+// media nodes are kept but handed to no Preview panel before a run, and no
+// panel is refreshed after it.
 //
 // Main thread only.
 //

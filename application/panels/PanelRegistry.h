@@ -224,6 +224,8 @@ public:
 
   void SaveVisibilitySnapshot();
   void RestoreVisibilitySnapshot();
+  /// Lets the snapshot go, keeping the panels as they are.
+  void DiscardVisibilitySnapshot() { fSnapshot.reset(); }
   bool HasVisibilitySnapshot() const { return fSnapshot != nullptr; }
 
   bool Save();

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "application/browser/BrowserController.h"
@@ -36,7 +37,9 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemModel.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -172,6 +175,9 @@ protected:
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      for (auto& model : linkModels)
+        model->Terminate();
+      linkModels.clear();
       // What the test left for the main thread (core threads' notices
       // among it) runs while its windows are there; the closing's own
       // follows. None of it reaches the next test.
@@ -238,6 +244,30 @@ protected:
     return node;
   }
   static NodeList Path(const KelvraNodeRef& node) { return NodeList{node}; }
+  /// A symbolic link to target, as a folder's listing gives it: its node
+  /// is the link, not what it points to. Item infoset read.
+  KelvraNodeRef Link(const std::string& name, const std::string& target) {
+    const std::string path = root + "/" + name;
+    std::filesystem::create_symlink(target, path);
+    const size_t slash = path.find_last_of('/');
+    ZFileSpec spec;
+    EXPECT_EQ(MakeNewParentObjectZFileSpec(ZFileSpec(C(path.substr(0, slash))),
+                                           C(path.substr(slash + 1)), spec),
+              0);
+    auto model = boost::make_shared<KelvraCore::FileSystemModel>(spec, KelvraCore::URL(), 0);
+    const CString uri = KelvraCore::MakeFileSystemUri(C(path));
+    auto element =
+        KelvraCore::CacheElement::Create(KelvraCore::FileSystemExtension::Instance(), uri, model);
+    element->SetInterest(true);
+    model->RegisterInterest(element);
+    linkModels.push_back(model);
+    KelvraNodeRef node = KelvraNode::MakeNodeForElement(
+        uri, KelvraCore::FileSystemExtension::Instance(), 2, element, model);
+    EXPECT_TRUE(node && node->IsLink()) << path;
+    if (node)
+      node->WaitForInfoset(KelvraCore::kItemInfoset);
+    return node;
+  }
 
   /// An open document on the folder, with a fake adapter at index 1 in
   /// place of its content pane's.
@@ -288,6 +318,7 @@ protected:
   std::string root;
   std::vector<BrowserDocument*> documents;
   std::vector<std::unique_ptr<FakeAdapter>> adapters;
+  std::vector<boost::shared_ptr<KelvraCore::FileSystemModel>> linkModels; // of Link's nodes
 };
 
 } // namespace KelvraUI::testing

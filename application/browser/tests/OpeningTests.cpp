@@ -110,8 +110,6 @@ protected:
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      for (auto& model : models)
-        model->Terminate();
       SetMessageAlertRunner(previousRunner);
       SetDocumentCalls(previousDocuments);
       KelvraCore::ClearOpenerAssociations();
@@ -179,30 +177,6 @@ protected:
     for (int i = 0; i < 500 && process->Pending(); ++i)
       process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
   }
-  /// A symbolic link to target, as a folder's listing gives it: its node
-  /// is the link, not what it points to. Item infoset read.
-  KelvraNodeRef Link(const std::string& name, const std::string& target) {
-    const std::string path = root + "/" + name;
-    stdfs::create_symlink(target, path);
-    const size_t slash = path.find_last_of('/');
-    ZFileSpec spec;
-    EXPECT_EQ(MakeNewParentObjectZFileSpec(ZFileSpec(C(path.substr(0, slash))),
-                                           C(path.substr(slash + 1)), spec),
-              0);
-    auto model = boost::make_shared<KelvraCore::FileSystemModel>(spec, KelvraCore::URL(), 0);
-    const CString uri = KelvraCore::MakeFileSystemUri(C(path));
-    auto element = KelvraCore::CacheElement::Create(KelvraCore::FileSystemExtension::Instance(), uri, model);
-    element->SetInterest(true);
-    model->RegisterInterest(element);
-    models.push_back(model);
-    KelvraNodeRef node = KelvraNode::MakeNodeForElement(
-        uri, KelvraCore::FileSystemExtension::Instance(), 2, element, model);
-    EXPECT_TRUE(node && node->IsLink()) << path;
-    if (node)
-      node->WaitForInfoset(KelvraCore::kItemInfoset);
-    return node;
-  }
-  std::vector<boost::shared_ptr<KelvraCore::FileSystemModel>> models;
 
   DocumentCalls previousDocuments;
   MessageAlertRunner previousRunner = nullptr;

@@ -3,6 +3,7 @@
 // cannot be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "application/content/Draw2DContext.h"
@@ -120,6 +121,36 @@ TEST_F(Draw2D, TextMeasuresAndAligns) {
   EXPECT_FALSE(Blank(two));
   EXPECT_EQ(Bytes(two), Bytes(four)) << "code 4 centres like 2";
   EXPECT_NE(Bytes(two), Bytes(left));
+}
+
+TEST_F(Draw2D, CaptionsOfNoTextOrNoRoomDrawNothingAndTheStyleColourSplitsByBytes) {
+  TextStyle style = Style(0);
+  for (const CRectL rect : {CRectL(0, 0, 60, 20), CRectL(5, 5, 5, 20), CRectL(5, 5, 60, 5),
+                            CRectL(60, 20, 0, 0)}) {
+    const CString text(rect.Width() == 60 ? "" : "Caption");
+    Draw2DContext c(Draw2DContext::kBitmapARGB, 60, 20);
+    c.DrawStyledText(text, rect, style);
+    EXPECT_TRUE(Blank(c)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+  }
+  Tarvo::CPointL size(7, 7);
+  Draw2DContext measuring(Draw2DContext::kBitmapARGB, 4, 4);
+  measuring.MeasureText(CString(), 100, 100, style.font, size, true);
+  EXPECT_EQ(size, Tarvo::CPointL(0, 0));
+
+  // 0x80FF0000: red 255, green and blue 0, alpha 128 (premultiplied in
+  // the bitmap: a fully covered pixel reads 0x80800000).
+  style.color = 0x80FF0000;
+  Draw2DContext red(Draw2DContext::kBitmapARGB, 60, 20);
+  red.DrawStyledText(CString("HHHH"), CRectL(0, 0, 60, 20), style);
+  const auto* words = reinterpret_cast<const uint32_t*>(red.GetBitmapData());
+  uint32_t alpha = 0;
+  for (int i = 0; i < 60 * 20; ++i) {
+    const uint32_t w = words[i];
+    EXPECT_EQ(w & 0xFFFF, 0u) << "no green or blue";
+    EXPECT_LE(((w >> 16) & 0xFF), (w >> 24) + 1) << "red never above its alpha";
+    alpha = std::max(alpha, w >> 24);
+  }
+  EXPECT_NEAR(static_cast<int>(alpha), 128, 1);
 }
 
 TEST_F(Draw2D, MiddleTruncationKeepsBothEnds) {

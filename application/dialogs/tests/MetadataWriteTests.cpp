@@ -356,6 +356,40 @@ TEST_F(WriteDialog, OutsideModeAllNothingIsAskedAndABusyFileIsWrittenAfterAll) {
   EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{4, 1, 2}, {18, 3, 1}}));
 }
 
+TEST_F(WriteDialog, AWriteHasTheShownFolderExportedTwoSecondsLaterAndItsUndoDoesNot) {
+  static KelvraNodeRef shown;
+  static std::vector<KelvraNodeRef> exported;
+  shown = Node(root + "/shown");
+  exported.clear();
+  ApplicationCalls calls = GetApplicationCalls();
+  const ApplicationCalls before = calls;
+  static void* current = document;
+  calls.currentBrowserDocument = [] { return current; };
+  calls.folderNodeOf = [](void*) { return shown; };
+  calls.exportFolderCache = [](const KelvraNodeRef& folder) { exported.push_back(folder); };
+  SetApplicationCalls(calls);
+  GetPreferences()->SetAutoExportCaches(true, false);
+
+  Tarvo::CManualClock clock;
+  const ScriptedRef op = Run();
+  Report(op, KelvraCore::kOperationSucceeded, KelvraCore::kProcessingCompleted);
+  Pump();
+  clock.Advance(Tarvo::CSystemTime(1.9));
+  EXPECT_TRUE(exported.empty());
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  EXPECT_EQ(exported, std::vector<KelvraNodeRef>{shown});
+
+  process->GetTaskStack()->Undo();
+  Report(op, KelvraCore::kOperationSucceeded, KelvraCore::kProcessingCompleted);
+  Pump();
+  clock.Advance(Tarvo::CSystemTime(2.0));
+  EXPECT_EQ(exported.size(), 1u) << "an undo schedules no export";
+
+  GetPreferences()->SetAutoExportCaches(false, false);
+  SetApplicationCalls(before);
+  shown.reset();
+}
+
 TEST_F(WriteDialog, ATaskWithoutOperatorDoesNothing) {
   auto* task = new SetXMPTask(document->GetWindow(), KelvraCore::OperatorRef(), {}, false);
   process->GetTaskStack()->Do(task);

@@ -12,6 +12,7 @@
 
 #include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PreferenceLanguages.h"
+#include "application/browser/PBrowserMenuBar.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/panels/PanelRegistry.h"
 #include "application/shell/InterfaceTheme.h"
@@ -22,6 +23,8 @@
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/menus/CMenu.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
@@ -172,6 +175,26 @@ TEST_F(Preferences, AStoredPanelOutsideTheRowsIsIgnored) {
     EXPECT_EQ(d->PanelList()->GetSelectedPosition(), 1);
     window.reset();
   }
+}
+
+TEST_F(Preferences, OKRebuildsOpenRecentAndKeepsTheInspectorPanelsAsChanged) {
+  PivotViewPanelRegistry* registry = PivotViewPanelRegistry::Instance();
+  registry->AddPanel(PanelModel::Make(CString("Camera"), CString(), true, false, 1));
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(registry->HasVisibilitySnapshot());
+  Tarvo::CMenu* recent = GetBrowserMenuBar()->LocateMenu(Tarvo::CMenuID("submenu/OpenRecent"));
+  ASSERT_NE(recent, nullptr);
+  recent->DisposeAll();
+  recent->Append(new Tarvo::CTextItem(CString("stale"), Tarvo::CItemID("Stale"), Tarvo::CItemFlags(0)));
+  registry->Panels().front()->displayInInspectorView = false; // as the list's check does
+
+  d->HandleOKButton();
+  EXPECT_EQ(recent->LocateItem(Tarvo::CItemID("Stale")), nullptr) << "the menu is built again";
+  EXPECT_NE(recent->LocateItem(Tarvo::CItemID("ClearOpenRecentList")), nullptr);
+  EXPECT_FALSE(registry->HasVisibilitySnapshot()) << "OK lets the snapshot go";
+  registry->RestoreVisibilitySnapshot();
+  EXPECT_FALSE(registry->Panels().front()->displayInInspectorView) << "nothing left to undo OK";
 }
 
 TEST_F(Preferences, WithoutInspectorPanelsTheInspectorRowIsAbsent) {

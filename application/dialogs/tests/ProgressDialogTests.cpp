@@ -13,6 +13,9 @@
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ShellLibraries.h"
+#include "core/nodes/Callback.h"
 #include "framework/controls/CProgressBar.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -47,6 +50,26 @@ TEST_F(Runners, AnOperatorIsRefusedWhenNullOrAlreadyPending) {
   EXPECT_TRUE(StartOperator(op, nullptr)) << "once off the list it may run again";
   Pump();
   EXPECT_EQ(op->starts, 2);
+}
+
+TEST_F(Runners, TheWaitCallbackRunsTheAskedLibraryStartsOnTheMainThreadAndGoesWithTheCore) {
+  const KelvraCore::CallbackRef callback = GetWaitCallback();
+  ASSERT_TRUE(callback);
+  EXPECT_EQ(GetWaitCallback(), callback) << "one shared callback";
+  constexpr int32_t kMovieLayerCheck = 12;
+  NoteDeferredLibraryStart(kMovieLayerCheck);
+  std::thread([&] { callback->Invoke(0, 0, KelvraCore::NoticeRef()); }).join();
+  EXPECT_TRUE(IsDeferredLibraryStartPending(kMovieLayerCheck)) << "another thread runs nothing";
+  callback->Invoke(0, 0, KelvraCore::NoticeRef());
+  EXPECT_FALSE(IsDeferredLibraryStartPending(kMovieLayerCheck));
+
+  // The application's start and stop of the core go through to its own
+  // (the test's, which answers true); stopping lets the callback go, and a
+  // second install wraps them once only.
+  InstallDialogs();
+  ASSERT_TRUE(GetApplicationCalls().startCore());
+  GetApplicationCalls().stopCore();
+  EXPECT_NE(GetWaitCallback(), callback);
 }
 
 TEST_F(Runners, ABackgroundRunnerPollsUntilCompletionThenGoes) {

@@ -390,6 +390,55 @@ TEST_F(InspectorTest, AFilesValueShownAsALinkRunsNoScript) {
   EXPECT_EQ(scriptsRun, std::vector<std::string>{"ran"}) << "the template's own script link runs";
 }
 
+TEST_F(InspectorTest, AClickedLinkOpensItsTargetWhenKnownUnlessItsCellIsGone) {
+  const std::string target = Folder("elsewhere");
+  const KelvraNodeRef link = Link("inspected/to-elsewhere", target);
+  ASSERT_TRUE(link && link->IsLink());
+  const auto element = link->GetCacheElement();
+  // A click on the cell's image: with the element held, the target stays
+  // unknown and the cell waits for it.
+  auto clickThePlaceholder = [&](const char* panel) -> PaneletteCell* {
+    Register(panel, {Nodes(1, "Thumb", {link}, {})});
+    view->SetNode(Node(folder), true);
+    PivotPanelPane* pane = view->FindPane(C(panel));
+    if (pane == nullptr || pane->Panelettes().empty() || pane->Panelettes().front()->Cells().empty())
+      return nullptr;
+    Panelette* panelette = pane->Panelettes().front();
+    panelette->Draw(Tarvo::CRegion());
+    PaneletteCell* cell = panelette->Cells().front();
+    const CRectL hit = cell->HitRect();
+    element->SetSuspended(true);
+    cell->Click(CPointL(hit.left + 1, hit.top + 1));
+    element->SetSuspended(false);
+    return cell;
+  };
+  auto resolve = [&] {
+    link->ReloadInfoset(KelvraCore::kLinkTargetInfoset);
+    link->RequestInfoset(KelvraCore::kLinkTargetInfoset, KelvraCore::kPriorityNormal,
+                         KelvraCore::kLevelUnlimited);
+    RunLeftEvents();
+  };
+
+  // Its cell deleted before the target is known: the notice finds no
+  // waiter and the window stays where it is.
+  PaneletteCell* gone = clickThePlaceholder("First");
+  ASSERT_NE(gone, nullptr);
+  EXPECT_TRUE(gone->IsLinkPending());
+  delete view;
+  view = nullptr;
+  resolve();
+  EXPECT_EQ(LeafPath(document), root + "/start") << "a dropped cell opens nothing";
+
+  // Kept, the cell opens the target once the notice comes.
+  view = new PivotPane(*document->GetWindow(), CRectL(0, 0, 300, 700));
+  PaneletteCell* kept = clickThePlaceholder("Second");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(kept->IsLinkPending());
+  resolve();
+  EXPECT_FALSE(kept->IsLinkPending());
+  EXPECT_EQ(LeafPath(document), target);
+}
+
 } // namespace
 } // namespace KelvraUI::testing
 
