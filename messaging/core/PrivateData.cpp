@@ -298,6 +298,17 @@ int splitTokens(const char* text, SoVector<SoString>& tokens) {
   return tokens.count;
 }
 
+std::unique_ptr<XmlNode> cdataXml(const char* text) {
+  auto element = std::make_unique<XmlNode>(XmlNode::kElement, std::string());
+  std::string rest = text ? text : "";
+  for (std::size_t end = rest.find("]]>"); end != std::string::npos; end = rest.find("]]>")) {
+    element->append(std::make_unique<XmlNode>(XmlNode::kText, "CDATA", rest.substr(0, end + 2)));
+    rest.erase(0, end + 2);
+  }
+  element->append(std::make_unique<XmlNode>(XmlNode::kText, "CDATA", rest));
+  return element;
+}
+
 } // namespace KelvraTalkUtils
 
 } // namespace NbObjects

@@ -18,11 +18,14 @@
 #ifndef MESSAGING_CORE_PRIVATEDATA_H
 #define MESSAGING_CORE_PRIVATEDATA_H
 
+#include <memory>
+
 #include "messaging/core/KelvraTalk.h"
 #include "messaging/core/MessageQueue.h"
 #include "messaging/runtime/SoLock.h"
 #include "messaging/runtime/SoString.h"
 #include "messaging/runtime/SoVector.h"
+#include "messaging/runtime/XmlNode.h"
 
 namespace NbObjects {
 
@@ -91,6 +94,10 @@ SoString timeText(const uint32_t* secondsSince1970);
 /// Splits at blanks, "=", ";", quotes and colons, dropping empty tokens;
 /// appends new strings (the caller deletes them) and answers the count.
 int splitTokens(const char* text, SoVector<SoString>& tokens);
+/// An element whose children are "CDATA" text nodes holding text, split
+/// after the "]]" of every "]]>", so that each child can be written as a
+/// CDATA section and no section holds "]]>".
+std::unique_ptr<XmlNode> cdataXml(const char* text);
 
 } // namespace KelvraTalkUtils
 

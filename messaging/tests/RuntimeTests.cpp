@@ -4,11 +4,14 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "messaging/tests/MessagingTestSupport.h"
 
+#include "messaging/core/PrivateData.h"
 #include "messaging/runtime/SoLock.h"
 #include "messaging/runtime/SoString.h"
 #include "messaging/runtime/SoVector.h"
@@ -183,6 +186,49 @@ TEST(ThreadTest, ExceptionsSetTheStatusAndOnEndStillRuns) {
     EXPECT_TRUE(thread.stop());
     EXPECT_TRUE(thread.stop()) << "a second stop finds nothing to discard";
   }
+}
+
+TEST(CdataXmlTest, NoSectionHoldsTheEndMarkAndTheSectionsJoinToTheText) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> children;
+  };
+  const Case cases[] = {
+      {"", {""}},
+      {"plain <b> & text", {"plain <b> & text"}},
+      {"a]]>b", {"a]]", ">b"}},
+      {"]]>]]>", {"]]", ">]]", ">"}},
+      {"x]]]>y]]", {"x]]]", ">y]]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto element = NbObjects::KelvraTalkUtils::cdataXml(c.text);
+    EXPECT_EQ(element->kind(), NbObjects::XmlNode::kElement);
+    std::vector<std::string> texts;
+    std::string joined;
+    for (const auto& child : element->children()) {
+      EXPECT_EQ(child->kind(), NbObjects::XmlNode::kText);
+      EXPECT_EQ(child->name(), "CDATA");
+      EXPECT_EQ(child->text().find("]]>"), std::string::npos);
+      texts.push_back(child->text());
+      joined += child->text();
+    }
+    EXPECT_EQ(texts, c.children);
+    EXPECT_EQ(joined, c.text);
+  }
+  EXPECT_EQ(NbObjects::KelvraTalkUtils::cdataXml(nullptr)->children().size(), 1u);
+}
+
+TEST(CdataXmlTest, WritesEachChildAsACdataSectionInsideItsElement) {
+  auto element = NbObjects::KelvraTalkUtils::cdataXml("if (a]]>b) {}");
+  EXPECT_EQ(element->write(), "<![CDATA[if (a]]]]><![CDATA[>b) {}]]>");
+  NbObjects::XmlNode script(NbObjects::XmlNode::kElement, "script");
+  script.append(std::move(element));
+  script.append(std::make_unique<NbObjects::XmlNode>(NbObjects::XmlNode::kText, "", "<&>\""));
+  EXPECT_EQ(script.write(), "<script><![CDATA[if (a]]]]><![CDATA[>b) {}]]>&lt;&amp;&gt;&quot;</script>");
+  NbObjects::XmlNode text(NbObjects::XmlNode::kText, "CDATA", "t");
+  EXPECT_EQ(text.append(std::make_unique<NbObjects::XmlNode>(NbObjects::XmlNode::kText, "CDATA")), nullptr)
+      << "a text node keeps no children";
 }
 
 } // namespace
