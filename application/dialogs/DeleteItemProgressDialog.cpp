@@ -76,9 +76,14 @@ void DeleteItemProgressDialog::HandleOperatorMessage(const OperatorMessageData& 
       op->ResolveConflict(type, KelvraCore::kResolutionOverride, KelvraCore::kScopeApplyForOneConflictOnly);
       return;
     case KelvraCore::kConflictFileIsBusy:
-      // No preview browser is reachable from the window to reload the busy
-      // item's cell: the item is passed over, as one whose node is gone.
-      op->ResolveConflict(type, KelvraCore::kResolutionNoOverride, KelvraCore::kScopeApplyForOneConflictOnly);
+      // The Preview panel shows the busy item anew, which lets its file go,
+      // and the item is deleted; without one showing it, the item is
+      // passed over, as one whose node is gone.
+      op->ResolveConflict(type,
+                          ReloadPreviewOf(Document(), info.originalPath)
+                              ? KelvraCore::kResolutionOverride
+                              : KelvraCore::kResolutionNoOverride,
+                          KelvraCore::kScopeApplyForOneConflictOnly);
       return;
     case KelvraCore::kConflictDeleteFile:
     case KelvraCore::kConflictDeleteMultipleFiles:

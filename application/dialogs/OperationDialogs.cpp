@@ -20,6 +20,7 @@
 #include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ProgressDialog.h"
+#include "application/dialogs/RefineTaskDropDown.h"
 #include "application/dialogs/RenameFolderTask.h"
 #include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/RotateTask.h"
@@ -27,6 +28,7 @@
 #include "application/dialogs/SlideShowOptionsDialog.h"
 #include "application/dialogs/WorkspaceDialogs.h"
 #include "application/preview/CinemaBrowser.h"
+#include "application/preview/CinemaPreviewTab.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
@@ -143,6 +145,20 @@ BrowserDocument* LiveDocument(BrowserDocument* document) {
   return nullptr;
 }
 
+CinemaBrowser* PreviewBrowserOf(BrowserDocument* document) {
+  BrowserDocument* live = LiveDocument(document);
+  BrowserWindow* window = live != nullptr ? live->GetWindow() : nullptr;
+  return window != nullptr ? GetPreviewCinemaBrowser(*window) : nullptr;
+}
+
+bool ReloadPreviewOf(BrowserDocument* document, const CString& path) {
+  CinemaBrowser* browser = PreviewBrowserOf(document);
+  if (browser == nullptr || path.IsEmpty())
+    return false;
+  const KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(path, CString());
+  return node && browser->ReloadCell(node);
+}
+
 bool PostTaskFailure(BrowserDocument* document) {
   BrowserDocument* live = LiveDocument(document);
   BrowserWindow* window = live != nullptr ? live->GetWindow() : nullptr;
@@ -181,6 +197,8 @@ void InstallDialogs() {
   InstallPreferencesDialog();
   InstallColorSettingsDialog();
   InstallDebugPane();
+  WorkflowTaskFrame::GetBuilder();
+  RefineTaskDropDown::GetBuilder();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
   ApplicationCalls calls = GetApplicationCalls();
   calls.loadFileAssociations = [] { ApplyOpenerAssociations(1); };

@@ -23,12 +23,14 @@
 namespace Tarvo {
 class CExecutable;
 class CProgressDialog;
+class CString;
 class CWindow;
 } // namespace Tarvo
 
 namespace KelvraUI {
 
 class BrowserDocument;
+class CinemaBrowser;
 
 /// Takes ownership of an operation dialog.
 void AddOperationDialog(Tarvo::CProgressDialog* dialog);
@@ -61,6 +63,13 @@ BrowserDocument* CurrentBrowserDocument();
 /// document when it is still open, else null.
 BrowserDocument* LiveDocument(BrowserDocument* document);
 
+/// The browser of the Preview panel of a document still open; null when
+/// its window shows none.
+CinemaBrowser* PreviewBrowserOf(BrowserDocument* document);
+/// The preview shows the busy item of a path anew, so that it lets the
+/// file go; false without a preview browser or a node for the path.
+bool ReloadPreviewOf(BrowserDocument* document, const Tarvo::CString& path);
+
 /// Posts kBrowser_TaskFailure, sent by the content pane, to the window of
 /// a document still open (priority -50); false when there was none.
 bool PostTaskFailure(BrowserDocument* document);
@@ -70,8 +79,9 @@ bool PostTaskFailure(BrowserDocument* document);
 void InstallPreviewRotation();
 /// Installs the dialogs' part of the shell: the deletions, the runners and
 /// progress dialog of StartOperator, the builders of the dialogs made from
-/// layouts, the write of the queued metadata edits at exit, the preview
-/// browser's rotation and the Folders panel's folder-rename task.
+/// layouts (the workflow task frame's refine drop-down among them), the
+/// write of the queued metadata edits at exit, the preview browser's
+/// rotation and the Folders panel's folder-rename task.
 void InstallDialogs();
 
 } // namespace KelvraUI

@@ -168,6 +168,8 @@ void ProgressDialog::HandleOperatorMessage(const Tarvo::CMessage& msg) {
     if (s == KelvraCore::kOperationCancelled)
       fCancelled = true;
     PostDeletion();
+    if (CinemaBrowser* preview = PreviewBrowserOf(Document()))
+      preview->Refresh();
     return;
   }
   if (s == KelvraCore::kOperationInConflict) {
@@ -202,8 +204,8 @@ void ProgressDialog::HandleConflict(const boost::shared_ptr<Operator>& op, const
   const KelvraCore::OperatorConflictInfo info = op->GetConflictInfo();
   const int32_t type = info.conflictType;
   if (type == KelvraCore::kConflictFileIsBusy) {
-    // The preview's cell of the busy item would reload here; no preview
-    // browser is reachable from the window yet.
+    // The Preview panel lets the busy item go by showing it anew.
+    ReloadPreviewOf(Document(), info.originalPath);
     op->ResolveConflict(type, KelvraCore::kResolutionOverride, KelvraCore::kScopeApplyForOneConflictOnly);
     return;
   }

@@ -6,6 +6,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
+#include "application/preview/CinemaBrowser.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/Operator.h"
@@ -60,6 +61,8 @@ void SetXMPProgressDialog::HandleOperatorMessage(const OperatorMessageData& data
   const OperatorConflictInfo info = op->GetConflictInfo();
   if (data.GetProcessingStatus() == KelvraCore::kProcessingCompleted) {
     PostClose(); // once, however often the completion comes
+    if (CinemaBrowser* preview = PreviewBrowserOf(Document()))
+      preview->Refresh();
     return;
   }
   if (data.GetOperationStatus() != KelvraCore::kOperationInConflict) {
@@ -158,8 +161,6 @@ SetXMPProgressDialog* SetXMPTask::Run(bool restart) {
   SetXMPProgressDialog* dialog = MakeSetXMPProgressDialog(title, LiveDocument(fDocument));
   if (dialog == nullptr)
     return nullptr;
-  // The Preview panels that would let go of fMedia before the write are
-  // not built; nothing holds media files open meanwhile.
   if (!restart)
     dialog->SetAutoResolveAll(fResolveWithoutAsking);
   fOperator->SetCallback(dialog->GetCallback());

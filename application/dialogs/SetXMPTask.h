@@ -19,9 +19,10 @@
 // write (Do and Redo, not Undo) asks the application for its automatic
 // cache export, which follows 2 s later when "AutoExportCaches" is on.
 //
-// STAND-IN for what the Preview panels do around a write (not built): the
-// media nodes are kept but handed to no Preview panel before a run, and no
-// panel is refreshed after it.
+// When the write has ended the Preview panel of its window shows its items
+// anew. Nothing has to let go of a media file before the write: a write
+// puts a new file in place of the old by renaming, which a movie that
+// plays the old one does not hinder (the media nodes are kept, unused).
 //
 // Main thread only.
 //

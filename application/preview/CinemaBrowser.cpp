@@ -441,6 +441,37 @@ CinemaBrowserCell* CinemaBrowser::CellAt(const Tarvo::CPointL& point, CinemaVect
   return nullptr;
 }
 
+bool CinemaBrowser::ReloadCell(const CinemaNodeRef& node) {
+  if (!node)
+    return false;
+  const Tarvo::CString uri = node->GetURI();
+  bool reloaded = false;
+  for (std::unique_ptr<CinemaBrowserCell>& cell : fCells) {
+    const CinemaNodeRef& shown = cell->GetNode();
+    if (shown != node && (!shown || shown->GetURI() != uri))
+      continue;
+    cell->Suspend();
+    cell = std::make_unique<CinemaBrowserCell>(*this, shown);
+    reloaded = true;
+  }
+  if (reloaded) {
+    Layout(0, 0);
+    ActivateCurrent();
+  }
+  return reloaded;
+}
+
+void CinemaBrowser::Refresh() {
+  if (fCells.empty())
+    return;
+  for (std::unique_ptr<CinemaBrowserCell>& cell : fCells) {
+    cell->Suspend();
+    cell = std::make_unique<CinemaBrowserCell>(*this, cell->GetNode());
+  }
+  Layout(0, 0);
+  ActivateCurrent();
+}
+
 void CinemaBrowser::Suspend() {
   for (const auto& cell : fCells)
     cell->Suspend();

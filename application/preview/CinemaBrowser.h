@@ -181,6 +181,12 @@ public:
   void Layout(float seconds, int32_t mode);
   /// Asks every cell to suspend itself.
   void Suspend();
+  /// Makes the cells that show the node anew, so that they show its file
+  /// as it is now; true when one did.
+  bool ReloadCell(const CinemaNodeRef& node);
+  /// Makes every cell anew (an operation or a metadata write on the items
+  /// has ended), keeping the current one current.
+  void Refresh();
 
   bool HasPlayableMedia() const;
   /// Plays the current cell's movie, or every cell's with all.

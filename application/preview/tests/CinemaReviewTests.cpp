@@ -34,8 +34,11 @@ using Tarvo::CRectL;
 namespace {
 
 /// A 40 x 30 picture for each item; movies for names that end in ".mov".
+/// Counts the fetches of each name.
 struct ReviewSource : CinemaBrowserSource {
+  static inline std::map<std::string, int> fetches;
   bool Fetch(const CinemaNodeRef& node, int32_t, int32_t, CinemaSlide& out) override {
+    ++fetches[node->GetName().UTF8String()];
     out.width = 40;
     out.height = 30;
     out.pixels.assign(40 * 30, 0xFF000000u | (uint32_t(node->GetName().UTF8String().size()) * 0x10203u));
@@ -175,6 +178,27 @@ TEST_F(Review, RemovedItemsComeBackInPlaceAndTheRestBecomeTheSelection) {
   for (const CinemaNodeRef& node : adapter.revealed[0])
     selected.push_back(Name(node));
   EXPECT_EQ(selected, (Names{"p0.jpg", "p1.jpg", "p2.jpg"}));
+}
+
+TEST_F(Review, AReloadMakesTheNodesCellAnewAndARefreshEveryCellWithTheCurrentKept) {
+  const CinemaNodeList nodes = Nodes(3);
+  browser->SetItems(nodes, true, true);
+  browser->SelectNext();
+  ReviewSource::fetches.clear();
+  const CinemaBrowserCell* before = browser->Cells()[1].get();
+  EXPECT_TRUE(browser->ReloadCell(Node("p1.jpg")));
+  EXPECT_NE(browser->Cells()[1].get(), before);
+  EXPECT_EQ(ReviewSource::fetches, (std::map<std::string, int>{{"p1.jpg", 1}}));
+  EXPECT_EQ(Name(browser->CurrentNode()), "p1.jpg");
+  EXPECT_TRUE(browser->CurrentCell()->IsActive());
+  EXPECT_FALSE(browser->ReloadCell(Node("other.jpg")));
+
+  browser->Refresh();
+  EXPECT_EQ(ReviewSource::fetches, (std::map<std::string, int>{{"p0.jpg", 1}, {"p1.jpg", 2}, {"p2.jpg", 1}}));
+  EXPECT_EQ(Shown(), (Names{"p0.jpg", "p1.jpg", "p2.jpg"}));
+  EXPECT_EQ(Name(browser->CurrentNode()), "p1.jpg");
+  EXPECT_TRUE(browser->CurrentCell()->IsActive());
+  EXPECT_FALSE(browser->Cells()[0]->IsActive());
 }
 
 TEST_F(Review, KeysRateLabelAndRotateTheCurrentItemAndHideTheMessage) {
