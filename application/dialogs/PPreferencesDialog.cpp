@@ -364,6 +364,7 @@ void PPreferencesDialog::HandleOKButton() {
     hooks.broadcastPreferences();
   SetClosing(true);
   LogUsageEvent("PPreferencesDialog::HandleOKButton", "command");
+  LogPreferenceUsage("PPreferencesDialog::HandleOKButton");
 }
 
 void PPreferencesDialog::HandleCancelButton() {
