@@ -8,8 +8,11 @@
 #include "application/dialogs/PPreferencesDialog.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+
+#include <boost/make_shared.hpp>
 
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OpenerAssociations.h"
@@ -18,10 +21,14 @@
 #include "application/dialogs/PreferencePanels.h"
 #include "application/dialogs/PreferencesPivotList.h"
 #include "application/dialogs/PreferencesScriptList.h"
+#include "application/dialogs/ProgressDialog.h"
+#include "application/dialogs/OperationDialogs.h"
+#include "core/services/foldercache/CacheOptimizer.h"
 #include "application/panels/PanelRegistry.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellStandIns.h"
@@ -483,7 +490,36 @@ bool PPreferencesDialog::TakeCacheFolder(const CString& chosen) {
   return false;
 }
 
+namespace {
+
+void OnCompactionOver(int32_t kind, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef& data) {
+  if (kind == 2 && data)
+    (*static_cast<std::function<void()>*>(data.get()))();
+}
+
+/// The core's compaction of the cache (mode 2) under an operator progress
+/// dialog; done runs when that dialog goes.
+bool StartCacheCompaction(std::function<void()> done) {
+  const PApplication* app = PApplication::Get();
+  if (app != nullptr && (app->IsClosing() || app->IsClosed()))
+    return false;
+  const KelvraCore::OperatorRef op = KelvraCore::MakeCompactCacheOperator(2, KelvraCore::CallbackRef(), 0, 0, CString());
+  if (!op)
+    return false;
+  const auto finished = boost::make_shared<std::function<void()>>(std::move(done));
+  ProgressDialog* dialog = MakeProgressDialog(op->GetProgressMessage(), CurrentBrowserDocument(),
+                                              KelvraCore::MakeCallback(&OnCompactionOver, finished), true);
+  op->SetCallback(dialog->GetCallback());
+  dialog->SetOperator(op);
+  op->Start();
+  return true;
+}
+
+} // namespace
+
 void InstallPreferencesDialog() {
+  if (!gCalls.compactCache)
+    gCalls.compactCache = &StartCacheCompaction;
   if (!gCalls.revealFolder)
     gCalls.revealFolder = [](const std::string& folder) { plat::app::OpenItem(folder); };
   if (!gCalls.chooseFolder)

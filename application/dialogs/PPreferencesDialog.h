@@ -22,10 +22,12 @@
 // the favourites' "enabled" and "disabled") carry the script object the
 // object model makes of the open dialog (PreferencePanels.h).
 //
-// STAND-IN (cache actions): Purge Cache and Compact Cache ask and log, and
-// act through PreferencesDialogCalls, which nothing installs yet: the
-// shell has no purge of the whole thumbnail cache, and no compaction run
-// with its progress dialog is built.
+// Compact Cache runs the core's compaction of the cache under an operator
+// progress dialog, the preferences dialog hidden until that dialog goes.
+//
+// STAND-IN (cache actions): Purge Cache asks and logs, and purges through
+// PreferencesDialogCalls, which nothing installs yet: the shell has no
+// purge of the whole thumbnail cache.
 //
 // Main thread only.
 //

@@ -73,11 +73,12 @@ ProgressDialog::ProgressDialog(Tarvo::CExecutable* owner, long kind, BrowserDocu
 
 ProgressDialog::~ProgressDialog() {
   fLink.reset();
-  BrowserDocument* document = Document();
-  BrowserWindow* window = document != nullptr ? document->GetWindow() : nullptr;
   if (fCancelled)
     PostTaskFailure();
-  if (fRequester && window != nullptr)
+  // The requester learns that the operation is over also without a
+  // window: it may wait on it (the preferences dialog stays hidden until
+  // its compaction ends).
+  if (fRequester)
     fRequester->Invoke(2, 0, KelvraCore::NoticeRef());
   if (fModal)
     SetModal(false);

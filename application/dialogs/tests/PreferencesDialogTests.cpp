@@ -8,8 +8,11 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PreferenceLanguages.h"
 #include "application/browser/PBrowserMenuBar.h"
@@ -195,6 +198,24 @@ TEST_F(Preferences, OKRebuildsOpenRecentAndKeepsTheInspectorPanelsAsChanged) {
   EXPECT_FALSE(registry->HasVisibilitySnapshot()) << "OK lets the snapshot go";
   registry->RestoreVisibilitySnapshot();
   EXPECT_FALSE(registry->Panels().front()->displayInInspectorView) << "nothing left to undo OK";
+}
+
+TEST_F(Preferences, CompactCacheHidesTheDialogUntilTheCompactionsDialogGoes) {
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->IsVisible());
+  d->HandleCompactCacheButton();
+  ASSERT_TRUE(d->IsCompacting()) << "the core's compaction runs";
+  EXPECT_FALSE(d->IsVisible());
+  EXPECT_EQ(CountOperationDialogs(), 1u);
+  // It ends on its own thread; its dialog goes on the main thread, and
+  // with it (no browser window here) the preferences come back.
+  while (CountOperationDialogs() > 0) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(d->IsCompacting());
+  EXPECT_TRUE(d->IsVisible());
 }
 
 TEST_F(Preferences, WithoutInspectorPanelsTheInspectorRowIsAbsent) {
