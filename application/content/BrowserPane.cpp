@@ -25,6 +25,7 @@
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/views/CTip.h"
 #include "framework/windows/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/layout/SmoothInterpolation.h"
@@ -174,6 +175,7 @@ void BrowserPane::DestructPane() {
   if (fDisposed)
     return;
   fDisposed = true;
+  ClearTip();
   fTypedTextTimer.reset();
   fResizeTimer.reset();
   fPrerequisites.reset();

@@ -35,6 +35,7 @@
 
 namespace Tarvo {
 class CTaskStack;
+class CTip;
 }
 
 namespace KelvraUI {
@@ -575,6 +576,15 @@ public:
   /// enters another cell).
   int32_t GetTipCell() const { return fTipCell; }
   void SetTipCell(int32_t index) { fTipCell = index; }
+  /// The pane's tooltip for the cell under the pointer: made when the
+  /// pointer enters another cell (its rectangle from the renderer) and made
+  /// current; removed where tooltips may not show or over no cell.
+  void SetTip(const Tarvo::CMouseState& state) override;
+  /// Removes the pane's tooltip: no tip cell, no rectangle.
+  void ClearTip();
+  Tarvo::CTip* GetPaneTip() const { return fTip.get(); }
+  const Tarvo::CRectL& GetTipRect() const { return fTipRect; }
+  void MouseLeave() override;
   /// The tip cell's text, with "ShowToolTips" on; an empty text ends the
   /// tips of that cell.
   void CalcTipText(Tarvo::CTip& tip, Tarvo::CString& text) override;
@@ -758,6 +768,8 @@ private:
   bool fRenameCancelled = false;
   bool fTipsSuspendedForEdit = false;
   int32_t fTipCell = -1;
+  Tarvo::CRectL fTipRect;
+  std::unique_ptr<Tarvo::CTip> fTip;
   bool fSmoothArrowScroll = false;
   bool fFastArrowRepeat = false;
   double fLastArrowKeyTime = -1;

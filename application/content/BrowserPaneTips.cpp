@@ -1,10 +1,12 @@
 //===- application/content/BrowserPaneTips.cpp - The cells' tooltips -----===//
 #include "application/content/BrowserCell.h"
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/views/CTip.h"
 
 namespace KelvraUI {
 
@@ -101,6 +103,44 @@ void BrowserPane::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) 
     line.Append(path);
     AppendTipLine(text, line);
   }
+}
+
+void BrowserPane::SetTip(const Tarvo::CMouseState& state) {
+  long index = -1;
+  if (!TipsAllowed() || !GetCellByLocation(state.Where(), index) || index < 0) {
+    ClearTip();
+    return;
+  }
+  BrowserCell* cell = GetShownCell(index);
+  if (index != fTipCell && cell != nullptr) {
+    const Tarvo::CRectL rect = fRenderer->GetTipRect(*cell, state.Where());
+    if (rect != fTipRect)
+      ClearTip();
+    if (!fTip) {
+      fTip = std::make_unique<Tarvo::CTip>(*this, CString(), rect, 0);
+      fTipCell = static_cast<int32_t>(index);
+      fTipRect = rect;
+    }
+  }
+  if (fTip)
+    SetViewTip(fTip.get());
+  else
+    ClearViewTip();
+}
+
+void BrowserPane::ClearTip() {
+  if (fTip) {
+    if (Tarvo::CTip::CurrentTip() == fTip.get())
+      ClearViewTip();
+    fTip.reset();
+  }
+  fTipCell = -1;
+  fTipRect = Tarvo::CRectL();
+}
+
+void BrowserPane::MouseLeave() {
+  Tarvo::CCellSheet::MouseLeave();
+  ClearTip();
 }
 
 } // namespace KelvraUI

@@ -109,6 +109,43 @@ TEST_F(Tooltips, NoTipUnlessShowToolTipsIsOnAndNoneForACellWithNothingToShow) {
   EXPECT_EQ(host.hovers, asked);
 }
 
+TEST_F(Tooltips, ThePointerOverACellMakesItsTipCurrentUntilItLeavesOrTipsMayNotShow) {
+  pane->AddCell(Node("a.jpg"), true);
+  pane->AddCell(Node("b.jpg"), true);
+  auto centre = [&](long index) {
+    const CRectL r = pane->GetCellRect(pane->IndexToCell(index));
+    return Tarvo::CMouseState(Tarvo::CPointL((r.left + r.right) / 2, (r.top + r.bottom) / 2),
+                              Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0));
+  };
+  auto shown = [&] { return pane->GetPaneTip() != nullptr && Tarvo::CTip::CurrentTip() == pane->GetPaneTip(); };
+  prefs->SetShowToolTips(false, false);
+  pane->SetTip(centre(0));
+  EXPECT_EQ(pane->GetPaneTip(), nullptr) << "off by default";
+  prefs->SetShowToolTips(true, false);
+  pane->SetTip(centre(0));
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(pane->GetTipCell(), 0);
+  pane->SetTip(centre(1));
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(pane->GetTipCell(), 1);
+  // Over no cell, in list view, after the pointer left: no tip.
+  pane->SetTip(Tarvo::CMouseState(Tarvo::CPointL(790, 590), Tarvo::CKeyboardMod(),
+                                  Tarvo::CSystemTime(0.0)));
+  EXPECT_EQ(pane->GetPaneTip(), nullptr);
+  EXPECT_EQ(Tarvo::CTip::CurrentTip(), nullptr);
+  EXPECT_EQ(pane->GetTipCell(), -1);
+  pane->SetViewMode(BrowserPane::kListView);
+  pane->SetTip(centre(0));
+  EXPECT_EQ(pane->GetPaneTip(), nullptr);
+  pane->SetViewMode(BrowserPane::kThumbnailView);
+  pane->SetTip(centre(0));
+  ASSERT_TRUE(shown());
+  pane->MouseLeave();
+  EXPECT_EQ(pane->GetPaneTip(), nullptr);
+  EXPECT_EQ(Tarvo::CTip::CurrentTip(), nullptr);
+  EXPECT_EQ(pane->GetTipRect(), CRectL());
+}
+
 TEST_F(Tooltips, TheNameComesFirstAndOnlyFieldsWithValuesFollow) {
   const BrowserNodeRef node = Node("b.jpg");
   pane->AddCell(node, true);
