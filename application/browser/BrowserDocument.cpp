@@ -507,9 +507,11 @@ void BrowserDocument::RemoveFromHistory(const NodeList& path) {
 // Recent folders ---------------------------------------------------------------------------
 
 void BrowserDocument::RememberRecentFolder(const NodeList& path) {
-  if (!path.empty() && path.back())
-    if (PApplication* app = PApplication::Get())
-      app->AddRecentFolder(*path.back());
+  if (path.empty() || !path.back())
+    return;
+  if (PApplication* app = PApplication::Get())
+    app->AddRecentFolder(*path.back());
+  fLastRecentFolder = path.back();
 }
 
 void BrowserDocument::RemoveFromRecentFolders(const NodeList& path) {

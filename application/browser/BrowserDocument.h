@@ -115,8 +115,12 @@ public:
   void SetHistoryIndex(int32_t index) { fHistoryIndex = index; }
 
   // Recent folders --------------------------------------------------------------------------
+  /// Adds the path's leaf to the recent folders; it becomes the last
+  /// recent folder of the document's window.
   void RememberRecentFolder(const NodeList& path);
   void RemoveFromRecentFolders(const NodeList& path);
+  const NodeRef& GetLastRecentFolder() const { return fLastRecentFolder; }
+  void SetLastRecentFolder(const NodeRef& node) { fLastRecentFolder = node; }
   /// For a web page: the entry of its URI takes its name once.
   void UpdateRecentFolderName(const NodeRef& node);
 
@@ -190,6 +194,7 @@ private:
   NbCore::LiveObject* fNavbars[2] = {nullptr, nullptr};
   PBrowserTabHub* fTabHub = nullptr;
   NodeList fPath;
+  NodeRef fLastRecentFolder;
   KelvraCore::CallbackRef fNodeCallback;
   bool fListening = false;
   bool fShowNames = true;

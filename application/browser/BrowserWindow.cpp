@@ -20,6 +20,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/TextButton.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/shell/ApplicationStandIns.h"
@@ -142,6 +143,17 @@ public:
       document->NavigateTo(node, false);
   }
   void SetViewMode(int32_t mode) override { fWindow.SetViewMode(mode, false); }
+  bool IsLastRecentFolder(const BrowserNodeRef& node) override {
+    BrowserDocument* document = fWindow.GetDocument();
+    return node && document != nullptr && document->GetLastRecentFolder() &&
+           document->GetLastRecentFolder()->GetURI() == node->GetURI();
+  }
+  void SetLastRecentFolder(const BrowserNodeRef& node) override {
+    if (BrowserDocument* document = fWindow.GetDocument())
+      document->SetLastRecentFolder(node);
+  }
+  void MarkFoldersListForRefresh() override { RefreshFolderRows(fWindow, false); }
+  bool TogglePreviewPlayer() override { return KelvraUI::TogglePreviewPlayer(fWindow); }
   void ShowNode(const BrowserNodeRef& node) override {
     BrowserDocument* document = fWindow.GetDocument();
     if (BrowserController* controller = document != nullptr ? document->GetController() : nullptr)

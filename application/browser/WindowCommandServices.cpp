@@ -121,4 +121,11 @@ void ResetClosedFolderRows(BrowserWindow& window) {
   Record("reset folders");
 }
 
+bool TogglePreviewPlayer(BrowserWindow& window) {
+  if (Calls().togglePreviewPlayer)
+    return Calls().togglePreviewPlayer(window);
+  Record("toggle player");
+  return false;
+}
+
 } // namespace KelvraUI

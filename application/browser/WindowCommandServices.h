@@ -18,6 +18,9 @@
 //                      top-level rows ("refresh folders" or "refresh
 //                      folders force") or resets its closed, unselected
 //                      rows ("reset folders").
+//   preview player     the Preview panel's player pauses when it plays
+//                      and plays when it does not ("toggle player";
+//                      answers false).
 //
 // STAND-IN for the entries whose owners are not built yet:
 //
@@ -89,6 +92,9 @@ struct WindowCommandCalls {
   /// The window's Folders list resets its closed rows that are not
   /// selected.
   std::function<void(BrowserWindow&)> resetClosedFolderRows;
+  /// The window's Preview panel's player pauses when it plays and plays
+  /// when it does not; false without a player.
+  std::function<bool(BrowserWindow&)> togglePreviewPlayer;
 };
 
 /// The table installed; answers the old one.
@@ -117,6 +123,7 @@ void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
 void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);
 void RefreshFolderRows(BrowserWindow& window, bool force);
 void ResetClosedFolderRows(BrowserWindow& window);
+bool TogglePreviewPlayer(BrowserWindow& window);
 
 } // namespace KelvraUI
 

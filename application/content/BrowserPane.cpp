@@ -1407,6 +1407,8 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
     const BrowserNodeRef& first = selected.front();
     if (first && (!first->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) || type < 2))
       PostWindowCommand("FullScreenPreview");
+    else if (first)
+      fHost->TogglePreviewPlayer();
     return true;
   }
   // 6. Tab moves the editor to the next or previous item.

@@ -136,6 +136,9 @@ public:
   virtual void NavigateTo(const BrowserNodeRef& /*node*/) {}
   /// The window's Folders panel rebuilds its list when next shown.
   virtual void MarkFoldersListForRefresh() {}
+  /// The Preview panel's player pauses when it plays and plays when it
+  /// does not; false without one.
+  virtual bool TogglePreviewPlayer() { return false; }
   /// The document goes back (-1) or forward (1) in its history, or up to
   /// the parent of its folder (0).
   virtual void StepHistory(int32_t /*direction*/) {}

@@ -3,6 +3,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/PreviewStandIns.h"
@@ -192,6 +193,18 @@ void InstallPreviewPanels() {
     gNextFactory = GetStandardPanelFactory();
     SetStandardPanelFactory(&MakePreviewPanel);
   }
+  WindowCommandCalls commands = GetWindowCommandCalls();
+  commands.togglePreviewPlayer = [](BrowserWindow& window) {
+    CinemaBrowser* browser = GetPreviewCinemaBrowser(window);
+    if (browser == nullptr)
+      return false;
+    if (browser->IsMediaPlaying())
+      browser->PauseMedia();
+    else
+      browser->PlayMedia(false);
+    return true;
+  };
+  SetWindowCommandCalls(commands);
   PreviewCalls calls = GetPreviewCalls();
   calls.sourceWindowBounds = &SourceWindowBounds;
   calls.suspendPreviewPanels = &SuspendPanels;

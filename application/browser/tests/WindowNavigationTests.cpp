@@ -1,10 +1,14 @@
 //===- application/browser/tests/WindowNavigationTests.cpp ----------------===//
 //
 // The mouse's back and forward buttons and swipes move the window through
-// its history and up to the parent folder.
+// its history and up to the parent folder; the folder shown last is the
+// window's last recent folder, which the content pane's tasks ask for.
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/browser/WindowCommandServices.h"
+#include "application/content/BrowserPaneHost.h"
 
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CMouseState.h"
@@ -65,6 +69,25 @@ TEST_F(NavigationTest, SwipesGoForwardBackAndUp) {
     window->GestureSwipe(Tarvo::CSwipeGesture(c.dx, c.dy, state));
     EXPECT_EQ(LeafPath(document), root + c.leaf) << c.dx << " " << c.dy;
   }
+}
+
+TEST_F(NavigationTest, TheFolderShownLastIsTheLastRecentFolderOfTheContentPanesHost) {
+  BrowserDocument* document = Open(Folder("a"));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("a/b")), false));
+  BrowserPaneHost* host = document->GetWindow()->GetPaneHost();
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->IsLastRecentFolder(Node(root + "/a/b")));
+  EXPECT_FALSE(host->IsLastRecentFolder(Node(root + "/a")));
+  EXPECT_FALSE(host->IsLastRecentFolder(KelvraNodeRef()));
+  // A renamed folder takes its place.
+  host->SetLastRecentFolder(Node(Folder("c")));
+  EXPECT_TRUE(host->IsLastRecentFolder(Node(root + "/c")));
+  // The Folders list and the Preview panel's player through the window's
+  // command calls (recorded while none is installed).
+  TakeWindowCommandRecords();
+  host->MarkFoldersListForRefresh();
+  EXPECT_FALSE(host->TogglePreviewPlayer());
+  EXPECT_EQ(TakeWindowCommandRecords(), (std::vector<std::string>{"refresh folders", "toggle player"}));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "formats/pixels/Pixels.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
@@ -32,6 +34,15 @@ using Tarvo::CRectL;
 namespace {
 
 struct LoadingListener : Tarvo::CMessenger {};
+
+/// Counts the Preview panel player's toggles.
+struct LoadingHost : BrowserPaneHost {
+  bool TogglePreviewPlayer() override {
+    ++toggles;
+    return true;
+  }
+  int toggles = 0;
+};
 
 class Loading : public KelvraCore::test::NodeTest {
 protected:
@@ -58,7 +69,7 @@ protected:
   }
 
   Tarvo::CManualClock clock;
-  BrowserPaneHost host;
+  LoadingHost host;
   LoadingListener listener;
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
   Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
@@ -290,6 +301,34 @@ TEST_F(Typing, TypedNamesSelectByTheirStartThenByWhatTheyContain) {
     EXPECT_EQ(pane->GetTypedTextState(), 0) << "forgotten a second after the search";
     EXPECT_TRUE(pane->GetTypedText().IsEmpty());
   }
+}
+
+TEST_F(Typing, TheSpaceBarTogglesThePreviewPlayerForAMovieAndTypesWhileTyping) {
+  const auto space = [&] {
+    return pane->HandleKeyboard(Tarvo::CKeyboardMessage(
+        Tarvo::kMsg_KeyDown, Tarvo::CKeyboardKey(49, ' '), Tarvo::CKeyboardMod(), false));
+  };
+  Select("banana");
+  const BrowserNodeRef movie = pane->GetSelectedNodes(false).front();
+  auto element = movie->GetCacheElement();
+  movie->GetInfoset(KelvraCore::kItemContentInfoset);
+  auto content = element->GetItemContentInfoset();
+  ASSERT_TRUE(content);
+  content->SetDynamicMediaType(2);
+  element->SetInfosetStatus(KelvraCore::kItemContentInfoset, Tarvo::CString(), Tarvo::CString(),
+                            KelvraCore::InfosetStatus(Tarvo::CString("s"), KelvraCore::kStatusGood, 0));
+  uint32_t type = 0;
+  ASSERT_TRUE(movie->GetDynamicMediaType(&type, KelvraCore::CallbackRef()));
+  ASSERT_EQ(type, 2u);
+  EXPECT_TRUE(space());
+  EXPECT_EQ(host.toggles, 1) << "a movie plays or pauses in the Preview panel";
+  Select("apple");
+  EXPECT_TRUE(space());
+  EXPECT_EQ(host.toggles, 1) << "a still goes to the full-screen preview";
+  Select("banana");
+  EXPECT_TRUE(Type("b"));
+  space();
+  EXPECT_EQ(host.toggles, 1) << "while typing the space bar does not preview";
 }
 
 TEST_F(Typing, TheTextGrowsWithinASecondAndStartsAnewAfterIt) {

@@ -4,6 +4,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
@@ -81,6 +82,9 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
   ASSERT_NE(pane->GetBrowser(), nullptr);
   EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
   EXPECT_EQ(GetPreviewCinemaBrowser(*document->GetWindow()), pane->GetBrowser());
+  // The content pane's space bar reaches this panel's player.
+  ASSERT_TRUE(GetWindowCommandCalls().togglePreviewPlayer);
+  EXPECT_TRUE(TogglePreviewPlayer(*document->GetWindow()));
 
   pane->DoHide();
   EXPECT_EQ(pane->GetBrowser(), nullptr) << "a hidden panel holds no pictures";
