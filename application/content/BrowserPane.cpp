@@ -1088,6 +1088,15 @@ void BrowserPane::EndThumbnailResize() {
 
 // Scrolling ------------------------------------------------------------------------------------
 
+void BrowserPane::GetWheelScroll(CPointL& delta, int32_t& axis, int32_t count,
+                                 const Tarvo::CKeyboardMod&) const {
+  CPointL line, page;
+  GetScrollIncrements(line, page);
+  delta = CPointL(-count * line.x, -count * line.y);
+  if (fOrientation == 0 && axis == 2)
+    axis = 1;
+}
+
 void BrowserPane::GetScrollIncrements(CPointL& line, CPointL& page) const {
   const CPointL cell = ActualCellSize();
   const CPointL gap = CellSpacing();

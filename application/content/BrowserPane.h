@@ -388,6 +388,11 @@ public:
   /// Lines are one cell pitch; pages the view less a line (less 10 when
   /// the view is smaller), whole locked pages under grid lock.
   void GetScrollIncrements(Tarvo::CPointL& line, Tarvo::CPointL& page) const override;
+  /// One wheel notch scrolls one line increment, towards the content's end
+  /// for a negative count; in the horizontal orientation a vertical turn
+  /// scrolls horizontally.
+  void GetWheelScroll(Tarvo::CPointL& delta, int32_t& axis, int32_t count,
+                      const Tarvo::CKeyboardMod& mods) const override;
   /// Each resize restarts a 0.2 s timer that lets go of the pictures of
   /// cells far from the view and shows the first selected cell again;
   /// grid lock keeps its counts.

@@ -15,6 +15,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlStack.h"
+#include "core/metadata/FieldDisplayStrings.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CValueMessage.h"
@@ -645,6 +646,24 @@ bool ClassicBrowserNodeAdapter::HandleCommand(Tarvo::CCommandMessage& message) {
     fPane.SelectAll(2, true);
   } else if (id == Tarvo::kCmnd_SelectNone.ID()) {
     fPane.SelectNone(2, true);
+  } else if (name == "SelectLabeled" || name == "SelectUnlabeled") {
+    // Labelled: a metadata object and a label text.
+    const bool wantLabelled = name == "SelectLabeled";
+    Tarvo::CSelectionArray marks(static_cast<unsigned long>(count), false, 16);
+    for (long i = 0; i < count; ++i) {
+      BrowserCell* cell = fPane.GetShownCell(i);
+      const BrowserNodeRef node = cell != nullptr ? cell->GetNode() : BrowserNodeRef();
+      if (!node)
+        continue;
+      boost::shared_ptr<KelvraCore::Metadata> metadata;
+      node->GetMetadata(&metadata, false, KelvraCore::CallbackRef(), 0, 0);
+      const bool labelled =
+          metadata && !KelvraCore::GetFieldDisplayString(node, metadata, Tarvo::CString("label"),
+                                                         KelvraCore::FieldDisplayMode::ValueOnly)
+                           .IsEmpty();
+      marks[i] = labelled == wantLabelled;
+    }
+    fPane.SetSelection(marks, 2, true);
   } else if (name == "InvertSelection") {
     Tarvo::CSelectionArray marks(static_cast<unsigned long>(count), false, 16);
     bool any = false;

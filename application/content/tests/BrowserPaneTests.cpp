@@ -415,6 +415,29 @@ TEST_F(Layout, AutomaticOrientationFollowsTheGroupsProportions) {
   pane->SetHost(&host);
 }
 
+TEST_F(Layout, AWheelNotchScrollsOneLineAndAVerticalTurnScrollsAHorizontalPaneSideways) {
+  pane->SetCellSize(CPointL(200, 150), true, true);
+  CPointL line, page;
+  const Tarvo::CKeyboardMod pageKey(0x40);
+  struct Case {
+    int32_t orientation, axis, count, wantAxis;
+  } cases[] = {
+      {1, 2, 1, 2},  // up a line
+      {1, 2, -2, 2}, // towards the end
+      {0, 2, 1, 1},  // sideways in a horizontal pane
+      {0, 1, -1, 1},
+  };
+  for (const Case& c : cases) {
+    pane->ApplyLayout(pane->GetThumbnailSize(), c.orientation, false, 1, 2, false, true);
+    pane->GetScrollIncrements(line, page);
+    CPointL delta(0, 0);
+    int32_t axis = c.axis;
+    pane->GetWheelScroll(delta, axis, c.count, pageKey);
+    EXPECT_EQ(axis, c.wantAxis) << c.orientation << " " << c.count;
+    EXPECT_EQ(delta, CPointL(-c.count * line.x, -c.count * line.y)) << "one line, never a page";
+  }
+}
+
 TEST_F(Layout, GridLockKeepsTheColumnsThatFitAndStretchesTheCells) {
   pane->SetCellSize(CPointL(200, 150), true, true);
   pane->SetGridLock(true);

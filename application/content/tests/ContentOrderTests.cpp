@@ -5,6 +5,9 @@
 // save of each pane.
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +27,9 @@
 #include "application/content/XmlStack.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SortCriteria.h"
+#include "core/metadata/Metadata.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "core/services/DateConversions.h"
 #include "framework/drawing/CImagePort.h"
@@ -1015,6 +1021,41 @@ TEST_F(Order, TheWindowsCommandsAndValuesReachThePane) {
   adapter.HandleCommand(invert);
   ASSERT_EQ(pane->GetSelectedNodes(true).size(), 1u);
   EXPECT_EQ(pane->GetSelectedNodes(true).front(), pane->GetShownCell(1)->GetNode());
+
+  // Labelled: a metadata object and a label; c has a label but no metadata.
+  // The field texts read labels through the node getters (the tear-down's
+  // shutdown removes them).
+  KelvraCore::InstallNodeGetters(true);
+  auto label = [&](long i, const char* text, bool metadata) {
+    const BrowserNodeRef node = pane->GetShownCell(i)->GetNode();
+    node->GetInfoset(KelvraCore::kQuickMetadataInfoset);
+    node->GetInfoset(KelvraCore::kMetadataInfoset);
+    auto element = node->GetCacheElement();
+    for (int32_t kind : {KelvraCore::kQuickMetadataInfoset, KelvraCore::kMetadataInfoset})
+      element->SetInfosetStatus(kind, Tarvo::CString(), Tarvo::CString(),
+                                KelvraCore::InfosetStatus(Tarvo::CString("s"), KelvraCore::kStatusGood, 0));
+    element->GetQuickMetadataInfoset()->SetLabel(Tarvo::CString(text));
+    if (metadata)
+      element->GetMetadataInfoset()->SetMetadata(boost::make_shared<KelvraCore::Metadata>());
+    Tarvo::CString read;
+    ASSERT_TRUE(node->GetLabel(&read, KelvraCore::CallbackRef()));
+    ASSERT_EQ(read.UTF8String(), text);
+  };
+  label(0, "Select", true);
+  label(2, "Second", false);
+  auto selectedNames = [&] {
+    std::vector<std::string> names;
+    for (const auto& node : pane->GetSelectedNodes(true))
+      names.push_back(node->GetName().UTF8String());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  Tarvo::CCommandMessage labelled(Tarvo::CObjID("SelectLabeled"));
+  EXPECT_TRUE(adapter.HandleCommand(labelled));
+  EXPECT_EQ(selectedNames(), std::vector<std::string>{"a.jpg"});
+  Tarvo::CCommandMessage unlabelled(Tarvo::CObjID("SelectUnlabeled"));
+  EXPECT_TRUE(adapter.HandleCommand(unlabelled));
+  EXPECT_EQ(selectedNames(), (std::vector<std::string>{"b.jpg", "c.jpg"}));
 
   // The slider rounds its value; grid lock comes back on after the step.
   pane->SetGridLock(true);
