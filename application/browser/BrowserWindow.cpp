@@ -154,6 +154,11 @@ public:
   }
   void MarkFoldersListForRefresh() override { RefreshFolderRows(fWindow, false); }
   bool TogglePreviewPlayer() override { return KelvraUI::TogglePreviewPlayer(fWindow); }
+  void SetSizeSlider(int32_t minimum, int32_t maximum, int32_t value) override {
+    if (Tarvo::CTovikSlider* slider = fWindow.GetThumbnailSlider())
+      slider->SetValueAndLimits(Tarvo::CNumber(value), Tarvo::CNumber(minimum),
+                                Tarvo::CNumber(maximum));
+  }
   void ShowNode(const BrowserNodeRef& node) override {
     BrowserDocument* document = fWindow.GetDocument();
     if (BrowserController* controller = document != nullptr ? document->GetController() : nullptr)

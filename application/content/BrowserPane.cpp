@@ -758,8 +758,15 @@ void BrowserPane::SetViewMode(int32_t mode) {
   const int32_t size = ReadThumbnailSizePref(mode);
   SetOrientation(mode == kListView ? 3 : 2);
   ApplyLayout(size, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false, true);
+  UpdateSizeSlider();
   if (changed)
     fMenusDirty = true;
+}
+
+void BrowserPane::UpdateSizeSlider() {
+  int32_t minimum = 0, maximum = 0;
+  GetThumbnailSizeRange(minimum, maximum);
+  fHost->SetSizeSlider(minimum, maximum, fThumbnailSize);
 }
 
 void BrowserPane::SetOrientation(int32_t requested) {

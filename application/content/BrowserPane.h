@@ -330,6 +330,9 @@ public:
     GetThumbnailSizeRange(fViewMode, minimum, maximum);
   }
   int32_t ClampThumbnailSize(int32_t size) const;
+  /// The window's size slider takes the current mode's bounds and the
+  /// thumbnail size.
+  void UpdateSizeSlider();
   /// "ThumbnailViewThumbSize", "DetailsViewThumbSize", "ListViewThumbSize",
   /// "CompactThumbSize"; empty for other modes.
   static Tarvo::CString GetThumbnailSizePrefKey(int32_t mode);

@@ -139,6 +139,8 @@ public:
   /// The Preview panel's player pauses when it plays and plays when it
   /// does not; false without one.
   virtual bool TogglePreviewPlayer() { return false; }
+  /// The window's thumbnail-size slider takes the limits and the value.
+  virtual void SetSizeSlider(int32_t /*minimum*/, int32_t /*maximum*/, int32_t /*value*/) {}
   /// The document goes back (-1) or forward (1) in its history, or up to
   /// the parent of its folder (0).
   virtual void StepHistory(int32_t /*direction*/) {}

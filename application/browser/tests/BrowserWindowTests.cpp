@@ -9,7 +9,9 @@
 
 #include <thread>
 
+#include "application/content/BrowserPaneHost.h"
 #include "core/metadata/NumberFormatters.h"
+#include "framework/controls/CCustomSlider.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CTimer.h"
@@ -44,6 +46,14 @@ TEST_F(WindowTest, TheWindowIsADocumentWindowBuiltFromItsLayout) {
   EXPECT_NE(window->GetThumbnailSlider(), nullptr);
   EXPECT_NE(window->GetLeftSizer(), nullptr);
   EXPECT_TRUE(window->IsLeftSideOpen());
+  // The size slider follows the view mode's bounds (list view: 16 to 166).
+  BrowserPaneHost* host = window->GetPaneHost();
+  ASSERT_NE(host, nullptr);
+  host->SetSizeSlider(16, 166, 40);
+  Tarvo::CTovikSlider* slider = window->GetThumbnailSlider();
+  EXPECT_EQ(slider->GetMinimum().Value(), 16);
+  EXPECT_EQ(slider->GetMaximum().Value(), 166);
+  EXPECT_EQ(slider->GetValue().Value(), 40);
 }
 
 TEST_F(WindowTest, OnlyTheFirstAdapterOfAnEmptySlotIsTakenAndSlotZeroAnswersWithoutOne) {

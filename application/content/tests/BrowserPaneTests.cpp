@@ -362,7 +362,11 @@ struct LayoutHost : TestHost {
     bounds = group;
     return true;
   }
+  void SetSizeSlider(int32_t minimum, int32_t maximum, int32_t value) override {
+    slider = {minimum, maximum, value};
+  }
   CRectL group{0, 0, 1000, 300};
+  std::vector<int32_t> slider;
 };
 
 struct Layout : ::testing::Test {
@@ -435,6 +439,19 @@ TEST_F(Layout, AWheelNotchScrollsOneLineAndAVerticalTurnScrollsAHorizontalPaneSi
     pane->GetWheelScroll(delta, axis, c.count, pageKey);
     EXPECT_EQ(axis, c.wantAxis) << c.orientation << " " << c.count;
     EXPECT_EQ(delta, CPointL(-c.count * line.x, -c.count * line.y)) << "one line, never a page";
+  }
+}
+
+TEST_F(Layout, EachViewModeGivesTheSizeSliderItsBoundsAndTheSize) {
+  struct Case {
+    int32_t mode, minimum, maximum;
+  } cases[] = {{BrowserPane::kListView, 16, 166},
+               {BrowserPane::kDetailsView, 72, 256},
+               {BrowserPane::kThumbnailView, 33, 640}};
+  for (const Case& c : cases) {
+    pane->SetViewMode(c.mode);
+    EXPECT_EQ(host.slider, (std::vector<int32_t>{c.minimum, c.maximum, pane->GetThumbnailSize()}))
+        << c.mode;
   }
 }
 
