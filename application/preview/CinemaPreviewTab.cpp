@@ -59,6 +59,15 @@ void ResumePanels() {
     panel->ActivatePanel(*windows.front());
 }
 
+/// The player pauses when it plays and plays the current cell's movie when
+/// it does not.
+void PlayOrPause(CinemaBrowser& browser) {
+  if (browser.IsMediaPlaying())
+    browser.PauseMedia();
+  else
+    browser.PlayMedia(false);
+}
+
 } // namespace
 
 // The descriptor --------------------------------------------------------------------------
@@ -170,10 +179,7 @@ bool HandlePreviewPanelKey(const Tarvo::CKeyboardMessage& message, BrowserNodeAd
   case 49: // space
     if (browser == nullptr || browser->Cells().size() != 1 || !browser->HasPlayableMedia())
       return false;
-    if (browser->IsMediaPlaying())
-      browser->PauseMedia();
-    else
-      browser->PlayMedia(false);
+    PlayOrPause(*browser);
     return true;
   default:
     return false;
@@ -198,10 +204,7 @@ void InstallPreviewPanels() {
     CinemaBrowser* browser = GetPreviewCinemaBrowser(window);
     if (browser == nullptr)
       return false;
-    if (browser->IsMediaPlaying())
-      browser->PauseMedia();
-    else
-      browser->PlayMedia(false);
+    PlayOrPause(*browser);
     return true;
   };
   SetWindowCommandCalls(commands);
