@@ -1,7 +1,8 @@
 //===- tools/script-ui-gallery.cpp - A script dialog of every element ------===//
 //
 // Runs a gallery script (tools/script-ui-gallery.jsx by default) on the
-// script-UI toolkit's native widgets: the script builds a dialog of every
+// script-UI toolkit's native widgets, through the program's platform
+// Wendlin object with its fonts and images: the script builds a dialog of every
 // element that has a widget so far and shows it; the dialog runs modally
 // until a person closes it or the given number of seconds has passed
 // (default 6), when it is closed with 0. What show() answered is printed.
@@ -16,114 +17,25 @@
 #include <sstream>
 #include <string>
 
-#include "platform/cg/PlatCG.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
 #include "scripting/engine/Engine.h"
-#include "wendlin/drawing/DrawingValues.h"
-#include "wendlin/element/Factory.h"
-#include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/element/WindowElement.h"
-#include "wendlin/fonts/UIFont.h"
-#include "wendlin/images/ResourceNameService.h"
-#include "wendlin/images/UIImage.h"
-#include "wendlin/object/WendlinBase.h"
-#include "wendlin/support/RuntimeError.h"
-#include "wendlin/types/ControlElements.h"
-#include "wendlin/types/PanelElement.h"
+#include "scripting/nbcore/Error.h"
+#include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/views/ViewCreators.h"
 
 using namespace Wendlin;
-using NbCore::Array;
 using NbCore::String;
 
 namespace {
 
-// STAND-IN for the platform factory, Wendlin object, fonts and images,
-// which the platform's Wendlin object brings: what the gallery needs of
-// them, measured and drawn through plat::cg.
-
-class GalleryFont : public UIFont {
-public:
-  explicit GalleryFont(const Array& arguments) {
-    construct(arguments);
-    setBaseline(getSize() * 0.8);
-  }
-  void measureText(UIWidget*, const String& text, double& width, double& height, bool wrap) override {
-    plat::cg::Font font;
-    font.family = getFamily().encode();
-    font.size = static_cast<int32_t>(getSize());
-    font.style = static_cast<int16_t>(getStyle());
-    int32_t w = 0;
-    int32_t h = 0;
-    plat::cg::TextDimensions(font, text.encode(), wrap ? 200 : -1, &w, &h);
-    width = w;
-    height = h;
-  }
-  void findNativeFont() override {}
-};
-
-class GalleryImage : public UIImage {
-public:
-  explicit GalleryImage(const Array& arguments) { construct(arguments); }
-  void getSize(int32_t, double& width, double& height) override { width = height = 0; }
-  void* getNativeImage(int32_t) override { return nullptr; }
-};
-
-template <typename Base>
-class GalleryColor : public Base {
-public:
-  GalleryColor(const Array& arguments, const char* kind, bool withLineWidth) {
-    this->construct(arguments, kind, withLineWidth);
-  }
-  void resolveTheme() override {}
-};
-
-class GalleryNames : public ResourceNameService {
-public:
-  static inline const ResourcePair kNone[] = {{nullptr, 0, 0}};
-  static inline const ResourceTable kTable = {0x47414C4C, nullptr, kNone, kNone};
-  GalleryNames() : ResourceNameService(&kTable) {}
-  bool loadString(uint32_t, int32_t, int32_t, String&) const override { return false; }
-};
-
-class GalleryScreen : public FrameworkInfo {
-public:
-  void getScreenBounds(NbCore::Rect& out) const override {
-    const plat::MonitorInfo main = plat::GetMonitors().front();
-    out = NbCore::Rect{double(main.bounds.left), double(main.bounds.top), double(main.bounds.right),
-                       double(main.bounds.bottom)};
-  }
-};
-
-class GalleryFactory : public Factory {
-public:
-  explicit GalleryFactory(const FrameworkInfo* info) : Factory(&names, info, 0x10000) {}
-  GalleryNames names;
-  int32_t getVersion(bool core) override { return core ? 0x5030D : 0x50129; }
-  NbCore::LiveObject* createFont(const Array& arguments) override { return new GalleryFont(arguments); }
-  NbCore::LiveObject* newImage(const Array& arguments) override { return new GalleryImage(arguments); }
-  NbCore::LiveObject* newBrush(const Array& arguments) override {
-    return new GalleryColor<UIBrush>(arguments, "brush", false);
-  }
-  NbCore::LiveObject* newPen(const Array& arguments) override {
-    return new GalleryColor<UIPen>(arguments, "pen", true);
-  }
-  ElementBase* findHostElement(const NbCore::Variant&, const NbCore::Variant&) override { return nullptr; }
-};
-
-class GalleryWendlin : public WendlinBase {
-public:
-  bool started = false;
-  int32_t startUp(ModalCallback callback, void* context, NbCore::Error* error) override {
-    const int32_t code = WendlinBase::startUp(callback, context, error);
-    started = code == 0;
-    return code;
-  }
-  bool isStarted() const override { return started; }
-};
-
 RiReravi::Engine* gEngine = nullptr;
+
+/// The gallery's scripts call no host methods.
+int32_t NoScriptMethod(void*, const NbCore::Variant&, const char*, const NbCore::Array&, NbCore::Variant&,
+                       NbCore::Error*) {
+  return 7;
+}
 
 /// Ends the run when a person has not.
 void closeGallery(plat::EventLoopTimerRef, void*) {
@@ -150,22 +62,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "script-ui-gallery: cannot read %s\n", scriptPath);
     return 1;
   }
-  GalleryScreen screen;
-  FrameworkInfo::install(&screen);
-  auto* factory = new GalleryFactory(&screen);
-  auto* wendlin = new GalleryWendlin;
-  wendlin->startUp(nullptr, nullptr, nullptr);
-  wendlin->setResourceNameService(&factory->names);
-  wendlin->defineApplicationFont(String("dialog"), String("Sans:13"), nullptr);
-  auto* root = new WindowElement(&makeWindowWidget);
-  NbCore::LiveObject* prototypes[] = {
-      root,
-      new ButtonElement(&makeButtonWidget),
-      new CheckboxElement(&makeCheckboxWidget),
-      new StaticTextElement(&makeStaticTextWidget),
-      new PanelElement(&makePanelWidget),
-      new GroupElement(&makeGroupWidget),
-  };
+  // The program's own platform object, with the native widgets installed.
+  installViewWidgets();
+  const HostParameters parameters;
+  HostCallbacks callbacks;
+  callbacks.invokeScriptMethod = &NoScriptMethod;
+  auto* wendlin = new OSWendlin(&parameters, &callbacks);
+  NbCore::Error error;
+  if (const int32_t code = wendlin->start(&error)) {
+    std::fprintf(stderr, "script-ui-gallery: the toolkit did not start (%d)\n", code);
+    wendlin->release();
+    return 1;
+  }
+  wendlin->defineApplicationFont(String("dialog"), String("DejaVu Sans:12"), nullptr);
   gEngine = RiReravi::Engine::createEngine(0x10000);
   plat::EventLoopTimerRef timer = nullptr;
   plat::InstallEventLoopTimer(plat::GetMainEventLoop(), seconds, 0, &closeGallery, nullptr, &timer);
@@ -180,15 +89,7 @@ int main(int argc, char** argv) {
   }
   plat::RemoveEventLoopTimer(timer);
   gEngine->release();
-  while (root->hasChildren()) {
-    root->removeChild(root->getChildren()[root->getChildren().size() - 1]);
-  }
-  wendlin->shutDown(nullptr);
+  wendlin->terminate(nullptr);
   wendlin->release();
-  for (NbCore::LiveObject* prototype : prototypes) {
-    prototype->release();
-  }
-  delete factory;
-  FrameworkInfo::install(nullptr);
   return status;
 }

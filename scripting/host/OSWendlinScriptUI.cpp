@@ -5,6 +5,7 @@
 #include "scripting/nbcore/LiveObject.h"
 #include "scripting/nbcore/Variant.h"
 #include "wendlin/element/ElementBase.h"
+#include "wendlin/views/ViewCreators.h"
 
 namespace KelvraScripting {
 
@@ -75,7 +76,11 @@ OSWendlinScriptUI::~OSWendlinScriptUI() {
   fWendlin->release();
 }
 
-int32_t OSWendlinScriptUI::start(NbCore::Error* error) { return fWendlin->start(error); }
+int32_t OSWendlinScriptUI::start(NbCore::Error* error) {
+  // The element classes take their native widgets from these.
+  Wendlin::installViewWidgets();
+  return fWendlin->start(error);
+}
 
 void OSWendlinScriptUI::stop(NbCore::Error* error) {
   if (fWendlin->isInitialized())

@@ -7,7 +7,9 @@
 // makes host objects (word 5), the player library's table (word 8), the
 // service that does nothing, which takes the table back (word 9), and the
 // edit-key handler as the fallback for native events no widget handled
-// (word 10). Every callback gets this adapter back as its user data.
+// (word 10). Every callback gets this adapter back as its user data. Its
+// start installs the native widgets (wendlin/views) for the element
+// classes before the Wendlin object starts.
 //
 // The program installs MakeOSWendlinScriptUI with SetScriptUIMakers before
 // the scripting host starts. Main thread only.

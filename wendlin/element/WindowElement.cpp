@@ -186,12 +186,75 @@ int32_t WindowElement::clone(LiveObject*& out) {
   }
 }
 
+namespace {
+/// Deletes the widgets below element whose native controls went with an
+/// earlier native window, deepest first, so that initializeChildren makes
+/// them again and pushes the stored values to them. Child windows keep
+/// theirs.
+void dropOrphanedWidgets(ElementBase* element) {
+  const ElementList children = element->getChildren();
+  for (int32_t i = 0; i < children.size(); ++i) {
+    ElementBase* child = children[i];
+    if (child->getAs(kWindowElementID)) {
+      continue;
+    }
+    dropOrphanedWidgets(child);
+    UIWidget* orphan = child->widget();
+    if (orphan && !orphan->hasNativeControl()) {
+      child->setWidget(nullptr);
+      delete orphan;
+    }
+  }
+}
+/// Pushes every stored value of element and the elements below it to
+/// their widgets (child windows aside).
+int32_t applyAllProperties(ElementBase* element) {
+  if (const int32_t code = element->applyProperties(true)) {
+    return code;
+  }
+  const ElementList children = element->getChildren();
+  for (int32_t i = 0; i < children.size(); ++i) {
+    if (!children[i]->getAs(kWindowElementID)) {
+      if (const int32_t code = applyAllProperties(children[i])) {
+        return code;
+      }
+    }
+  }
+  return 0;
+}
+} // namespace
+
 void WindowElement::createNativeWindow(Error* error) {
-  if (const int32_t code = initializeChildren(error)) {
+  dropOrphanedWidgets(this);
+  int32_t code = initializeChildren(error);
+  // The children made before this native window (from resource text, or
+  // kept from an earlier run) get their widgets in it.
+  const ElementList children = getChildren();
+  for (int32_t i = 0; code == 0 && i < children.size(); ++i) {
+    if (!children[i]->getAs(kWindowElementID)) {
+      code = children[i]->initializeChildren(error);
+    }
+  }
+  if (code) {
     if (error) {
       throw RuntimeError(kErrGeneral, Variant(String("Unable to create Window")));
     }
     throw RuntimeError(code);
+  }
+  if (fTornDown) {
+    // The new window and views take every value the earlier ones had.
+    code = applyAllProperties(this);
+    if (code) {
+      throw RuntimeError(code);
+    }
+    fTornDown = false;
+  }
+  // A new native window learns the buttons an earlier one had.
+  if (ElementBase* button = getDefaultElement()) {
+    setDefaultElement(button);
+  }
+  if (ElementBase* button = getCancelElement()) {
+    setCancelElement(button);
   }
   fNativeWindowCreated = true;
 }
@@ -331,6 +394,7 @@ void WindowElement::destroyNativeWindow() {
   UIWidget* own = widget();
   setWidget(nullptr);
   delete own;
+  fTornDown = true;
   fNativeWindowCreated = false;
   fPrepared = false;
 }

@@ -93,6 +93,8 @@ private:
 
   bool fNativeWindowCreated = false;
   bool fPrepared = false;
+  /// destroyNativeWindow ran: the next native window takes every value.
+  bool fTornDown = false;
   ChildnameProperties* fChildNameGroup = nullptr;
 };
 

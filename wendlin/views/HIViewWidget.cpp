@@ -11,7 +11,9 @@
 #include "platform/win/PlatCursor.h"
 #include "wendlin/carbon/CarbonEvents.h"
 #include "wendlin/drawing/DrawingValues.h"
+#include "wendlin/drawing/UIGraphics.h"
 #include "wendlin/element/ElementBase.h"
+#include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/element/WindowElementBase.h"
 #include "wendlin/events/EventObjects.h"
@@ -191,9 +193,25 @@ void MacOS_HIViewWidgetGState::applyControlFont() {
 
 // The widget ---------------------------------------------------------------------------------------
 
+/// What the drawing interface paints into: the draw event being handled,
+/// over the view's bounds in its window's port.
+class MacOS_HIViewWidget::DrawSource : public DrawContextSource {
+public:
+  explicit DrawSource(MacOS_HIViewWidget& widget) : fWidget(widget) {}
+  DrawContext* currentDrawContext() override { return fWidget.fDraw; }
+  NbCore::Rect viewFrame() override {
+    const plat::CtlRect b = plat::GetControlBounds(fWidget.getContentView());
+    return NbCore::Rect{double(b.left), double(b.top), double(b.right), double(b.bottom)};
+  }
+
+private:
+  MacOS_HIViewWidget& fWidget;
+};
+
 MacOS_HIViewWidget::MacOS_HIViewWidget(ElementBase* element) : UIWidget(element) {}
 
 MacOS_HIViewWidget::~MacOS_HIViewWidget() {
+  fGraphics.reset();
   delete fGState;
   fGState = nullptr;
   try {
@@ -293,8 +311,13 @@ UIWidgetGState* MacOS_HIViewWidget::getGState() {
 }
 
 UIWidgetInterface* MacOS_HIViewWidget::getInterface(int32_t kind) {
-  // The drawing interface comes with the widget graphics; until then the
-  // delegate answers.
+  if (kind == kGraphicsInterface) {
+    if (!fGraphics) {
+      fDrawSource = std::make_unique<DrawSource>(*this);
+      fGraphics = std::make_unique<MacOSGraphics>(this, fDrawSource.get());
+    }
+    return fGraphics.get();
+  }
   UIWidget* inner = getDelegate();
   return inner ? inner->getInterface(kind) : nullptr;
 }
@@ -871,15 +894,61 @@ int32_t MacOS_HIViewWidget::handleHit(CarbonUIEvent&, int32_t) {
   return (kindFlags() & kKindContainer) ? plat::eventNotHandledErr : 0;
 }
 
-int32_t MacOS_HIViewWidget::handleDraw(CarbonUIEvent&) {
-  return runScriptDraw() ? 0 : plat::eventNotHandledErr;
+int32_t MacOS_HIViewWidget::handleDraw(CarbonUIEvent& event) {
+  DrawContext draw = drawContextOf(event.call(), event.event());
+  // The paint pass draws into the window's port, whatever port is current.
+  if (plat::WindowRef window = getWindowRef()) {
+    if (plat::CGrafPtr port = plat::GetWindowPort(window)) {
+      draw.port = port;
+    }
+  }
+  struct Current {
+    DrawContext*& slot;
+    DrawContext* previous;
+    ~Current() { slot = previous; }
+  } current{fDraw, fDraw};
+  fDraw = &draw;
+  const bool drew = runScriptDraw();
+  if (draw.context) {
+    endCGDrawing(draw);
+  }
+  return drew ? 0 : plat::eventNotHandledErr;
+}
+
+bool canInvokeHandler(ElementBase& element, const char* name) {
+  uint32_t id = 0;
+  int32_t kind = 0;
+  if (element.getIDForName(String(name), id, kind, 0) != 0) {
+    return false;
+  }
+  Variant value;
+  if (element.get(id, value, nullptr) != 0) {
+    return false;
+  }
+  const NbCore::ScriptObject* function = value.getScriptObject();
+  return function && function->isFunction();
 }
 
 bool MacOS_HIViewWidget::runScriptDraw() {
-  // STAND-IN: a script "onDraw" draws through the widget's drawing
-  // interface, which the widget graphics give; until they are here the
-  // view's own look is drawn.
-  return false;
+  ElementBase* element = getElement();
+  if (!element || !element->isAlive() || !canInvokeHandler(*element, "onDraw")) {
+    return false;
+  }
+  Variant value;
+  element->get(MemberIDs::kGraphics, value, nullptr);
+  NbCore::LiveObject* object = value.getLiveObject();
+  auto* graphics = object ? static_cast<UIGraphics*>(object->getAs(kGraphicsID)) : nullptr;
+  if (!graphics || !getInterface(kGraphicsInterface)) {
+    return false;
+  }
+  ScriptHandlerTimer timer;
+  try {
+    // Only the left button's state is known here.
+    return graphics->callOnDraw((fMouseFlags & kMouseInside) != 0, plat::Button(), false, false, hasFocus(),
+                                currentModifiers(), currentLocks()) == 0;
+  } catch (const RuntimeError&) {
+    return false;
+  }
 }
 
 int32_t MacOS_HIViewWidget::handleMouseEvent(CarbonUIEvent&) {

@@ -14,16 +14,14 @@
 // port, and the widget moves it by its parent's origin.
 //
 // Drawing happens in the window's paint pass (MacOS_WindowWidget): each
-// view gets its draw event, in which a script "onDraw" runs first and the
-// view's own look (the control's definition) follows when it did not draw.
+// view gets its draw event, in which a script "onDraw" runs first, painting
+// through the widget's drawing interface (MacOSGraphics) into the window's
+// port, moved to the view and clipped to it; the view's own look (the
+// control's definition) follows when the script did not draw.
 //
 // Substitutes: the help tip is kept by the widget (the framework's tips
 // belong to framework views, which these are not); there is no per-view
 // clip, as a container is drawn before its children.
-//
-// STAND-IN: a script "onDraw" needs the widget's drawing interface (kind
-// 0), which the widget graphics bring; until then runScriptDraw answers
-// false and the view's own look is drawn.
 //
 // The element owns the widget; the widget owns its view unless it wraps a
 // host's one. Main thread only.
@@ -33,9 +31,11 @@
 #define WENDLIN_VIEWS_HIVIEWWIDGET_H
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/ctl/PlatCtl.h"
 #include "wendlin/carbon/CarbonSupport.h"
+#include "wendlin/carbon/MacOSGraphics.h"
 #include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/events/KeyState.h"
@@ -71,6 +71,9 @@ private:
 int32_t passOnNativeEvent(NativeEvent& event);
 /// The key state of a native keyboard or text event; none for others.
 KeyState keyStateOfNativeEvent(NativeEvent& event);
+
+/// The element holds a function under name, a handler it can invoke.
+bool canInvokeHandler(ElementBase& element, const char* name);
 
 /// The font record the controls take from a script font.
 plat::ControlFontStyleRec controlFontStyleOf(NbCore::LiveObject* font);
@@ -183,6 +186,9 @@ public:
   /// The view is drawn again at the window's next paint (now: at once).
   virtual void redraw(bool now);
   virtual bool isActiveAndEnabled();
+  /// Runs the element's "onDraw" through its graphics object when it has
+  /// one and the element a handler; true when the handler drew without
+  /// error (its failures are the element's, the view's look follows).
   virtual bool runScriptDraw();
   virtual void commitPendingEdit() {}
   virtual bool isNonCompositing() const { return !fCompositing; }
@@ -193,6 +199,8 @@ public:
   virtual bool applyJustification(plat::ControlFontStyleRec& style, const NbCore::String& name);
 
   uint32_t mouseFlags() const { return fMouseFlags; }
+  /// The draw context of the draw event being handled; null outside one.
+  DrawContext* currentDrawContext() const { return fDraw; }
   /// The widget of a view, through the registry; null when none.
   static MacOS_HIViewWidget* widgetOf(plat::ControlRef view);
 
@@ -212,8 +220,13 @@ protected:
   void attachWithDefaultFont(plat::ControlRef view, bool installHandler);
 
 private:
+  class DrawSource;
+
   plat::ControlRef fView = nullptr;
   MacOS_HIViewWidgetGState* fGState = nullptr;
+  std::unique_ptr<DrawSource> fDrawSource;
+  std::unique_ptr<MacOSGraphics> fGraphics;
+  DrawContext* fDraw = nullptr;
   plat::EventHandlerRef fHandler = nullptr;
   uint32_t fMouseFlags = 0;
   int32_t fFocusCacheState = 0;

@@ -796,6 +796,13 @@ void MacOS_WindowWidget::endModal(int32_t result) {
 
 void MacOS_WindowWidget::processEvents() {
   ModalLevel level;
+  // The level disables the other windows; the pumping one stays as it was.
+  ElementBase* element = getElement();
+  if (auto* own = element ? static_cast<WindowElement*>(element->getAs(kWindowElementID)) : nullptr) {
+    if (WindowElement::forgetDisabledWindow(own)) {
+      own->put(MemberIDs::kEnabled, Variant(true), nullptr);
+    }
+  }
   const bool outer = fModalCount++ == 0;
   plat::WindowRef window = fWindow;
   if (outer && window) {
@@ -837,9 +844,12 @@ void MacOS_WindowWidget::paint() {
   }
   plat::Rect bounds{};
   plat::GetPortBounds(port, &bounds);
+  // A script "onDraw" that handles the pass stands for the background (the
+  // widget lives on: only the end of a show or the element deletes it).
+  const bool scripted = canInvokeHandler(*element, "onDraw") && callScriptHandlerByName(String("onDraw")) == 0;
   ColorRecord background;
   getGState()->getBackground(hasFocus() || plat::IsWindowHilited(fWindow), background);
-  if (auto context = plat::cg::Context::ForPort(port)) {
+  if (auto context = scripted ? nullptr : plat::cg::Context::ForPort(port)) {
     context->SetRGBFillColor(background.red, background.green, background.blue, 1);
     context->FillRect(plat::cg::CGRect{float(bounds.left), float(bounds.top), float(bounds.right - bounds.left),
                                        float(bounds.bottom - bounds.top)});

@@ -20,6 +20,7 @@
 #include "wendlin/tests/TestToolkit.h"
 #include "wendlin/types/ControlElements.h"
 #include "wendlin/types/PanelElement.h"
+#include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/views/ButtonWidgets.h"
@@ -35,6 +36,15 @@ namespace {
 class Screen : public FrameworkInfo {
 public:
   void getScreenBounds(NbCore::Rect& out) const override { out = NbCore::Rect{0, 0, 1024, 768}; }
+};
+
+/// The test factory with the platform's brushes and pens, which the views
+/// draw with.
+class ViewFactory : public WendlinTest::FakeFactory {
+public:
+  using FakeFactory::FakeFactory;
+  NbCore::LiveObject* newBrush(const NbCore::Array& arguments) override { return new OSUIBrush(arguments); }
+  NbCore::LiveObject* newPen(const NbCore::Array& arguments) override { return new OSUIPen(arguments); }
 };
 
 /// What the user does while a dialog runs: each step runs as the loop is
@@ -83,7 +93,7 @@ public:
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     plat::app::ForgetPreferences();
     FrameworkInfo::install(&screen);
-    factory = std::make_unique<WendlinTest::FakeFactory>(&screen);
+    factory = std::make_unique<ViewFactory>(&screen);
     wendlin = new WendlinTest::FakeWendlin;
     wendlin->startUp(nullptr, nullptr, nullptr);
     wendlin->setResourceNameService(&factory->names);
@@ -187,7 +197,7 @@ public:
 
   std::filesystem::path home;
   Screen screen;
-  std::unique_ptr<WendlinTest::FakeFactory> factory;
+  std::unique_ptr<ViewFactory> factory;
   WendlinTest::FakeWendlin* wendlin = nullptr;
   WindowElement* root = nullptr;
   std::vector<NbCore::LiveObject*> prototypes;
@@ -706,3 +716,103 @@ TEST_F(Views, ThePlatformObjectFindsTheseWidgetsOnceInstalled) {
 }
 
 } // namespace
+
+TEST_F(Views, ADialogShownAgainShowsItsControlsWithTheirValues) {
+  Run(kDialog + std::string("c.value = true;"));
+  WhileShown({[&] { ClickOn("ok"); }});
+  EXPECT_EQ(Run("d.show()"), "1");
+  Run("t.text = 'Changed'; c.value = false;");
+  bool checked = false;
+  WhileShown({[&] {
+                checked = true;
+                for (const char* name : {"ok", "cancel", "c", "t", "p", "g"}) {
+                  MacOS_HIViewWidget* view = ViewOf(name);
+                  ASSERT_NE(view, nullptr) << name;
+                  ASSERT_NE(view->getContentView(), nullptr) << name;
+                  EXPECT_EQ(plat::GetControlOwner(view->getContentView()), WindowWidgetOf("d")->getWindowRef())
+                      << name;
+                  EXPECT_TRUE(plat::IsControlVisible(view->getContentView())) << name;
+                }
+                EXPECT_EQ(plat::CopyControlTitle(ViewOf("t")->getContentView()), "Changed");
+                EXPECT_FALSE(ViewOf("c")->getValue());
+              },
+              [&] { ClickOn("cancel"); }});
+  EXPECT_EQ(Run("d.show()"), "2");
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(Run("c.value + ' ' + t.text"), "false Changed");
+}
+
+TEST_F(Views, AWindowPumpingItsEventsStaysEnabledWhileTheOthersWait) {
+  Run("var w = new Window('palette'); var b = w.add('button', undefined, 'Stop');"
+      "var o = new Window('window'); var off = new Window('window'); off.enabled = false;"
+      "var seen = ''; b.onClick = function () { seen = w.enabled + ' ' + o.enabled; };"
+      "w.show(); o.show(); off.show();");
+  ClickOn("b");
+  WindowWidgetOf("w")->processEvents();
+  EXPECT_EQ(Run("seen"), "true false");
+  EXPECT_EQ(Run("w.enabled + ' ' + o.enabled + ' ' + off.enabled"), "true true false");
+  EXPECT_EQ(wendlin->modalDepth(), 0);
+}
+
+TEST_F(Views, AnOnDrawHandlerPaintsTheViewInsteadOfItsLook) {
+  Run("var w = new Window('window'); var g = w.add('group');"
+      "var passes = 0; var err = ''; g.onDraw = function (state) { passes++; try {"
+      "  var gr = this.graphics; var red = gr.newBrush(gr.BrushType.SOLID_COLOR, [1, 0, 0]);"
+      "  gr.rectPath(0, 0, 10, 10); gr.fillPath(red); } catch (e) { err = e.toString() + e.number; } };"
+      "w.show();");
+  MacOS_HIViewWidget* group = ViewOf("g");
+  group->setBounds(NbCore::Rect{20, 20, 60, 50});
+  MacOS_WindowWidget* window = WindowWidgetOf("w");
+  Run("passes = 0;");
+  window->paint();
+  plat::WindowRef native = window->getWindowRef();
+  EXPECT_EQ(Run("passes"), "1");
+  EXPECT_EQ(Run("err"), "");
+  // The path counts from the view's corner and stops at its size.
+  EXPECT_EQ(plat::GetWindowBackingPixel(native, 25, 25) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_NE(plat::GetWindowBackingPixel(native, 35, 35) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_NE(plat::GetWindowBackingPixel(native, 15, 15) & 0xFFFFFF, 0xFF0000u);
+  // Drawing outside a draw event is refused, and a failing handler leaves
+  // the view's own look to draw.
+  EXPECT_EQ(Run("g.graphics.fillPath(g.graphics.newBrush(0, [0, 0, 1]))"), "ERROR 32");
+  Run("g.onDraw = function () { throw new Error('broken'); };");
+  window->paint();
+  EXPECT_NE(plat::GetWindowBackingPixel(native, 25, 25) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(Views, AWindowsOnDrawStandsForItsBackground) {
+  Run("var w = new Window('window'); w.graphics.backgroundColor = w.graphics.newBrush(0, [0, 0, 1]);"
+      "var passes = 0; w.show();");
+  MacOS_WindowWidget* window = WindowWidgetOf("w");
+  plat::WindowRef native = window->getWindowRef();
+  window->paint();
+  EXPECT_EQ(plat::GetWindowBackingPixel(native, 5, 5) & 0xFFFFFF, 0x0000FFu);
+  // Painted over, then a handler that takes the pass leaves it as it was.
+  Run("w.graphics.backgroundColor = w.graphics.newBrush(0, [0, 1, 0]);"
+      "w.onDraw = function () { passes++; return true; };");
+  window->paint();
+  EXPECT_EQ(Run("passes"), "1");
+  EXPECT_EQ(plat::GetWindowBackingPixel(native, 5, 5) & 0xFFFFFF, 0x0000FFu);
+  Run("w.onDraw = undefined;");
+  window->paint();
+  EXPECT_EQ(plat::GetWindowBackingPixel(native, 5, 5) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(Views, ADialogFromResourceTextHasItsControls) {
+  Run("var r = new Window(\"dialog { text: 'Rename', p: Panel { text: 'Name', k: Checkbox { text: 'Keep' } },"
+      " ok: Button { text: 'OK' }, cancel: Button { text: 'Cancel' } }\");");
+  bool checked = false;
+  WhileShown({[&] {
+                checked = true;
+                for (const char* name : {"r.p", "r.p.k", "r.ok", "r.cancel"}) {
+                  MacOS_HIViewWidget* view = ViewOf(name);
+                  ASSERT_NE(view, nullptr) << name;
+                  EXPECT_EQ(plat::GetControlOwner(view->getContentView()), WindowWidgetOf("r")->getWindowRef())
+                      << name;
+                }
+                EXPECT_EQ(plat::CopyControlTitle(ViewOf("r.p.k")->getContentView()), "Keep");
+              },
+              [&] { ClickOn("r.ok"); }});
+  EXPECT_EQ(Run("r.show()"), "1");
+  EXPECT_TRUE(checked);
+}
