@@ -26,6 +26,19 @@ for (var i = 0; i < names.length; i++) {
   p.preferredSize = [70, 50];
 }
 
+var drawn = gallery.add("panel", undefined, "Drawn by onDraw");
+var canvas = drawn.add("group");
+canvas.preferredSize = [260, 40];
+canvas.onDraw = function () {
+  var g = this.graphics;
+  g.ellipsePath(0, 0, 60, 36);
+  g.fillPath(g.newBrush(g.BrushType.SOLID_COLOR, [0.25, 0.5, 0.9]));
+  g.newPath();
+  g.rectPath(70, 4, 60, 28);
+  g.strokePath(g.newPen(g.PenType.SOLID_COLOR, [0.8, 0.2, 0.2], 2));
+  g.drawString("A script draws here", g.newPen(g.PenType.SOLID_COLOR, [0, 0, 0], 1), 140, 12);
+};
+
 gallery.add("panel", undefined, "").preferredSize.height = 2;
 
 var buttons = gallery.add("group");

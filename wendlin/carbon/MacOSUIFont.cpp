@@ -2,6 +2,7 @@
 
 #include "wendlin/carbon/MacOSUIFont.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text/PlatFont.h"
@@ -67,10 +68,29 @@ void MacOSUIFont::measureText(UIWidget* widget, const NbCore::String& text, doub
   int32_t w = 0;
   int32_t h = 0;
   if (!shown.empty()) {
+    // Each line end starts a line: the widest line, the lines' heights.
     const std::string utf8 = shown.encode();
-    plat::cg::TextDimensions(fNative, utf8, -1, &w, &h);
-    if (wrap && room > 0 && room < w) {
-      plat::cg::TextDimensions(fNative, utf8, int32_t(room), &w, &h);
+    size_t start = 0;
+    while (start <= utf8.size()) {
+      size_t end = utf8.find_first_of("\r\n", start);
+      if (end == std::string::npos) {
+        end = utf8.size();
+      }
+      const std::string line = utf8.substr(start, end - start);
+      int32_t lw = 0;
+      int32_t lh = 0;
+      plat::cg::TextDimensions(fNative, line.empty() ? std::string(" ") : line, -1, &lw, &lh);
+      if (line.empty()) {
+        lw = 0;
+      } else if (wrap && room > 0 && room < lw) {
+        plat::cg::TextDimensions(fNative, line, int32_t(room), &lw, &lh);
+      }
+      w = std::max(w, lw);
+      h += lh;
+      if (end == utf8.size()) {
+        break;
+      }
+      start = end + (utf8.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
   }
   width = w;

@@ -221,6 +221,15 @@ TEST(PlatformFonts, MeasureInTheirFamily) {
   roman->measureText(nullptr, String("one two three four"), wrapped, wrappedHeight, true);
   EXPECT_LE(wrapped, 30);
   EXPECT_GT(wrappedHeight, height) << "wrapped at the room given";
+  // Line ends start lines: the widest line, the heights added.
+  double lineWidth = 0, lineHeight = 0;
+  roman->measureText(nullptr, String("Hello"), lineWidth, lineHeight, false);
+  for (const char* text : {"Hello\nHi\nHey", "Hi\r\nHello\rHey"}) {
+    double w = 0, h = 0;
+    roman->measureText(nullptr, String(text), w, h, false);
+    EXPECT_EQ(w, lineWidth) << text;
+    EXPECT_EQ(h, 3 * lineHeight) << text;
+  }
   roman->release();
   italic->release();
 }
