@@ -97,6 +97,9 @@ NbCore::LiveObject* OSWendlinScriptUI::createContainerElement(NbCore::LiveObject
   NbCore::LiveObject* element = fWendlin->wrapView(window, kind, container, title, &error);
   if (element == nullptr && error.isError())
     throw error;
+  // The element tree keeps its own reference; the caller gets one more.
+  if (element != nullptr)
+    element->addRef();
   return element;
 }
 

@@ -35,7 +35,8 @@ public:
   void stop(NbCore::Error* error) override;
   /// Defines the application font kind ("dialog") from font.
   int32_t setDefaultFont(const NbCore::String& kind, const NbCore::String& font, NbCore::Error* error) override;
-  /// The Wendlin object's view wrapper; throws its error when it makes none.
+  /// The Wendlin object's view wrapper, with one reference for the caller
+  /// beside the element tree's; throws its error when it makes none.
   NbCore::LiveObject* createContainerElement(NbCore::LiveObject* window, const NbCore::String& kind,
                                              plat::ControlRef container, const NbCore::String& title) override;
 

@@ -13,6 +13,7 @@
 #include "scripting/nbcore/Error.h"
 #include "scripting/nbcore/LiveObject.h"
 #include "scripting/pane/KelvraWendlinPane.h"
+#include "wendlin/element/ElementBase.h"
 
 namespace KelvraScripting {
 namespace {
@@ -152,18 +153,26 @@ TEST_F(WendlinWrapperTest, TheProgramsPlatformObjectStartsWithTheWrappersHostSer
   EXPECT_FALSE(host.unhandledEvent(nullptr, nullptr, nullptr, host.userData, status));
   EXPECT_EQ(status, 7) << "an event the edit-key handler leaves keeps its status";
 
-  // A container element needs a window element and the kind "group" or
-  // "panel"; what is refused is thrown with the toolkit's number.
+  // A container element is a group or a panel: without a parent it goes
+  // under a window element made for its view's window, and wraps the view.
+  // Another kind is thrown with the toolkit's number.
   HostWindow window;
   auto* pane = new KelvraUI::KelvraWendlinPane(window, Tarvo::CRectL(0, 0, 50, 20), Tarvo::kView_NoOptions,
                                                Tarvo::kBind_Fixed, Tarvo::CObjID());
-  for (const char* kind : {"group", "list"}) {
-    try {
-      platform->createContainerElement(nullptr, String(kind), pane->GetContainerView(), String("Bar"));
-      ADD_FAILURE() << kind << " without a window element is refused";
-    } catch (const NbCore::Error& error) {
-      EXPECT_EQ(error.getCode(), 19) << kind;
-    }
+  NbCore::LiveObject* group =
+      platform->createContainerElement(nullptr, String("group"), pane->GetContainerView(), String("Bar"));
+  ASSERT_NE(group, nullptr);
+  auto* element = static_cast<Wendlin::ElementBase*>(group->getAs(Wendlin::kElementID));
+  ASSERT_NE(element, nullptr);
+  EXPECT_NE(element->getWindowElement(false), nullptr);
+  ASSERT_NE(element->getNativeWidget(), nullptr);
+  EXPECT_EQ(element->getNativeWidget()->getNativeView(), static_cast<void*>(pane->GetContainerView()));
+  group->release();
+  try {
+    platform->createContainerElement(nullptr, String("list"), pane->GetContainerView(), String("Bar"));
+    ADD_FAILURE() << "a list is refused";
+  } catch (const NbCore::Error& error) {
+    EXPECT_EQ(error.getCode(), 19);
   }
   EXPECT_EQ(wrapper->CreatePaneWindow(nullptr, *pane, String("Bar"), true, true), nullptr)
       << "without the framework object";
