@@ -18,6 +18,12 @@ boxes.add("checkbox", undefined, "Open afterwards");
 var off = boxes.add("checkbox", undefined, "Disabled");
 off.enabled = false;
 
+var sizes = gallery.add("panel", undefined, "Radio buttons");
+sizes.orientation = "row";
+sizes.add("radiobutton", undefined, "Small");
+sizes.add("radiobutton", undefined, "Medium").value = true;
+sizes.add("radiobutton", undefined, "Large");
+
 var styles = gallery.add("group");
 styles.orientation = "row";
 var names = ["etched", "black", "gray", "sunken", "raised"];

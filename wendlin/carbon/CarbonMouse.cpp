@@ -62,6 +62,10 @@ const MouseState& lastMouseState() {
   return Last();
 }
 
+void* lastMouseView() {
+  return gLastView;
+}
+
 void* lastMouseDownView() {
   return gLastDownView;
 }

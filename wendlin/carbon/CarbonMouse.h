@@ -64,6 +64,8 @@ plat::CGrafPtr portOfEvent(plat::EventRef event);
 
 /// The last mouse state (empty after a "mouseout" and at start).
 const MouseState& lastMouseState();
+/// The view the last mouse state belongs to; null after a "mouseout".
+void* lastMouseView();
 void* lastMouseDownView();
 /// Forgets the last mouse state and mouse-down view (tests, shut-down).
 void resetMouseTracking();

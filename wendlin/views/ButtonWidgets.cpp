@@ -133,6 +133,56 @@ void MacOS_CheckboxWidget::notify(const String& eventName, const Array& argument
   MacOS_HIViewWidget::notify(eventName, arguments);
 }
 
+// Radio buttons ------------------------------------------------------------------------------------
+
+MacOS_RadioButtonWidget::MacOS_RadioButtonWidget(ElementBase* element) : MacOS_HIViewWidget(element) {
+  attachWithDefaultFont(newControl(plat::kControlRadioButtonProc, 1), true);
+}
+
+void MacOS_RadioButtonWidget::getBorderInsets(Rect& out) {
+  out = themeInsets(plat::kThemeRadioButton);
+}
+
+int32_t MacOS_RadioButtonWidget::handleHit(CarbonUIEvent&, int32_t) {
+  // The platform's radio kind does not turn itself on: a click does so here.
+  if (plat::ControlRef view = getContentView(); view && plat::GetControlValue(view) == 0) {
+    plat::SetControlValue(view, 1);
+    redraw(false);
+  }
+  ElementBase* element = getElement();
+  if (element && updateProperty(NbCore::MemberID("valu"))) {
+    ElementList group;
+    element->collectRadioGroup(group);
+    for (int32_t i = group.size() - 1; i >= 0; --i) {
+      if (group[i] != element) {
+        group[i]->put(NbCore::MemberID("valu"), NbCore::Variant(false), nullptr);
+      }
+    }
+  }
+  callScriptHandlerByName(String("onClick"));
+  return 0;
+}
+
+void MacOS_RadioButtonWidget::notify(const String& eventName, const Array& arguments) {
+  if (eventName == String("onClick")) {
+    setValue(true);
+    if (ElementBase* element = getElement()) {
+      ElementList group;
+      element->collectRadioGroup(group);
+      for (int32_t i = group.size() - 1; i >= 0; --i) {
+        if (group[i] != element) {
+          if (UIWidget* other = group[i]->widget()) {
+            other->setValue(false);
+          }
+        }
+      }
+    }
+    sendControlEvent(plat::kEventControlHit);
+    return;
+  }
+  MacOS_HIViewWidget::notify(eventName, arguments);
+}
+
 // Sliding values ------------------------------------------------------------------------------------
 
 MacOS_HIViewSlidingValueWidget::MacOS_HIViewSlidingValueWidget(ElementBase* element, uint32_t kind)

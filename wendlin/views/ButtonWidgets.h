@@ -72,6 +72,20 @@ public:
   void notify(const NbCore::String& eventName, const NbCore::Array& arguments) override;
 };
 
+/// A radio button; its group is its run of adjacent radio-button siblings,
+/// of which one at most is on.
+class MacOS_RadioButtonWidget : public MacOS_HIViewWidget {
+public:
+  explicit MacOS_RadioButtonWidget(ElementBase* element);
+  void getBorderInsets(NbCore::Rect& out) override;
+  /// A click turns the button on; when that changed its value, the others
+  /// of its group go off, last first; then "onClick".
+  int32_t handleHit(CarbonUIEvent& event, int32_t part) override;
+  /// "onClick" turns it on and the others of its group off, then sends one
+  /// hit.
+  void notify(const NbCore::String& eventName, const NbCore::Array& arguments) override;
+};
+
 class MacOS_HIViewSlidingValueWidget : public MacOS_HIViewWidget {
 public:
   enum Kind : uint32_t { kProgressBar = 0, kScrollBar = 1, kSlider = 2 };

@@ -10,6 +10,7 @@
 #include "platform/theme/PlatTheme.h"
 #include "platform/win/PlatCursor.h"
 #include "wendlin/carbon/CarbonEvents.h"
+#include "wendlin/carbon/CarbonMouse.h"
 #include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/drawing/UIGraphics.h"
 #include "wendlin/element/ElementBase.h"
@@ -832,6 +833,9 @@ int32_t MacOS_HIViewWidget::handleControlEvent(CarbonUIEvent& event) {
   switch (e->Kind()) {
   case plat::kEventControlHit:
     fMouseFlags &= ~kMouseTracking;
+    if (sendHitMouseEvents()) {
+      return 0;
+    }
     return handleHit(event, controlPartOfEvent(*e));
   case plat::kEventControlDraw: {
     const int32_t status = handleDraw(event);
@@ -951,8 +955,33 @@ bool MacOS_HIViewWidget::runScriptDraw() {
   }
 }
 
-int32_t MacOS_HIViewWidget::handleMouseEvent(CarbonUIEvent&) {
-  return plat::eventNotHandledErr;
+int32_t MacOS_HIViewWidget::handleMouseEvent(CarbonUIEvent& event) {
+  return dispatchMouseEvent(event, currentModifiers(), *this) ? 0 : plat::eventNotHandledErr;
+}
+
+bool MacOS_HIViewWidget::sendHitMouseEvents() {
+  // The control tracked the press itself: its release reached no listener.
+  const MouseState& last = lastMouseState();
+  ElementBase* element = getEventElement();
+  if (!element || !fView || lastMouseView() != fView || (last.kind != 1 && last.kind != 2 && last.kind != 4)) {
+    return false;
+  }
+  Variant hold;
+  hold.setLiveObject(element);
+  const KeyModifierState modifiers = currentModifiers();
+  const KeyModeState locks = currentLocks();
+  MouseState state(last);
+  state.setTarget(element);
+  if (last.kind != 2) {
+    state.kind = 2;
+    ScriptHandlerTimer timer;
+    if (MouseEventNotifier(state, modifiers, locks).prevented) {
+      return true;
+    }
+  }
+  state.kind = 3;
+  ScriptHandlerTimer timer;
+  return MouseEventNotifier(state, modifiers, locks).prevented;
 }
 
 int32_t MacOS_HIViewWidget::handleTrackingAreaEvent(CarbonUIEvent& event) {

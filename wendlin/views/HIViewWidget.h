@@ -174,6 +174,7 @@ public:
   virtual int32_t handleBoundsChanged(CarbonUIEvent& event);
   virtual int32_t handleHit(CarbonUIEvent& event, int32_t part);
   virtual int32_t handleCommandEvent(CarbonUIEvent&) { return plat::eventNotHandledErr; }
+  /// The mouse event to the element's listeners (dispatchMouseEvent).
   virtual int32_t handleMouseEvent(CarbonUIEvent& event);
   virtual int32_t handleScrollWheel(CarbonUIEvent&, bool, int32_t) { return plat::eventNotHandledErr; }
   /// A "scrollwheel" event with the negated delta through the element;
@@ -212,6 +213,10 @@ protected:
   /// Sends a control event of kind to the view's target; throws a status
   /// other than 0 and not-handled.
   void sendControlEvent(uint32_t kind);
+  /// On a hit after the control tracked a press of this view: "mouseup"
+  /// (unless the last state was one) and, when no listener took it,
+  /// "click"; true when a listener took one.
+  bool sendHitMouseEvents();
   /// A new hidden control of the kind in the element's window; -33 when
   /// none can be made.
   plat::ControlRef newControl(int16_t procID, int32_t maximum);

@@ -32,6 +32,11 @@ UIWidget* makeCheckboxWidget(ElementBase* element, void* native) {
   return new MacOS_CheckboxWidget(element);
 }
 
+UIWidget* makeRadioButtonWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_RadioButtonWidget(element);
+}
+
 UIWidget* makePanelWidget(ElementBase* element, void* native) {
   refuseNative(native);
   const NbCore::String type = element->typeName();
@@ -56,6 +61,7 @@ const WidgetKind kViewKinds[] = {
     {"Window", &makeWindowWidget, &makeWindowWidget},
     {"Button", &makeButtonWidget, nullptr},
     {"Checkbox", &makeCheckboxWidget, nullptr},
+    {"RadioButton", &makeRadioButtonWidget, nullptr},
     {"Panel", &makePanelWidget, nullptr},
     {"StaticText", &makeStaticTextWidget, nullptr},
     {"Group", &makeGroupWidget, &makeGroupWidget},

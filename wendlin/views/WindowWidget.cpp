@@ -13,6 +13,7 @@
 #include "platform/win/PlatWinLayer.h"
 #include "scripting/nbcore/Localizer.h"
 #include "wendlin/carbon/CarbonEvents.h"
+#include "wendlin/carbon/CarbonMouse.h"
 #include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
@@ -1175,6 +1176,19 @@ int32_t MacOS_WindowWidget::handleContentClick(CarbonUIEvent& event) {
     return plat::eventNotHandledErr;
   }
   plat::WindowRef window = fWindow;
+  // The view under the mouse hears the press first; a listener that takes
+  // it keeps the control from tracking it.
+  if (MacOS_HIViewWidget::widgetOf(control)) {
+    uint32_t keys = 0;
+    uint32_t clicks = 1;
+    e->GetParameter(plat::kEventParamKeyModifiers, keys);
+    e->GetParameter(plat::kEventParamClickCount, clicks);
+    plat::EventPtr press = makeMouseEventAt(plat::kEventMouseDown, control, where, 1, clicks, keys);
+    if (plat::SendEventToEventTarget(press.get(), plat::GetControlEventTarget(control)) == 0 ||
+        !plat::IsValidControlHandle(control) || !plat::IsValidWindowPtr(window)) {
+      return 0;
+    }
+  }
   plat::EventTargetRef windowTarget = plat::GetWindowEventTarget(window);
   plat::EventPtr click;
   throwIfOSError(plat::CreateEvent(plat::kEventClassControl, plat::kEventControlClick, 0, click));

@@ -103,6 +103,7 @@ public:
     prototypes.push_back(root);
     prototypes.push_back(new ButtonElement(&makeButtonWidget));
     prototypes.push_back(new CheckboxElement(&makeCheckboxWidget));
+    prototypes.push_back(new RadioButtonElement(&makeRadioButtonWidget));
     prototypes.push_back(new StaticTextElement(&makeStaticTextWidget));
     prototypes.push_back(new PanelElement(&makePanelWidget));
     prototypes.push_back(new GroupElement(&makeGroupWidget));
@@ -778,6 +779,40 @@ TEST_F(Views, AnOnDrawHandlerPaintsTheViewInsteadOfItsLook) {
   Run("g.onDraw = function () { throw new Error('broken'); };");
   window->paint();
   EXPECT_NE(plat::GetWindowBackingPixel(native, 25, 25) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(Views, AClickOnAControlReachesTheMouseListenersThenTheHit) {
+  Run("var w = new Window('window'); var b = w.add('button', undefined, 'Press'); var seen = [];"
+      "function note(e) { seen.push(e.type); }"
+      "b.addEventListener('mousedown', note); b.addEventListener('mouseup', note);"
+      "b.addEventListener('click', note); b.onClick = function () { seen.push('onClick'); }; w.show();");
+  ClickOn("b");
+  Pump();
+  EXPECT_EQ(Run("seen.join(' ')"), "mousedown mouseup click onClick");
+  // A listener that takes the release ends the hit: no click, no onClick.
+  Run("seen = []; b.addEventListener('mouseup', function (e) { e.preventDefault(); });");
+  ClickOn("b");
+  Pump();
+  EXPECT_EQ(Run("seen.join(' ')"), "mousedown mouseup");
+}
+
+TEST_F(Views, ARadioClickClearsOnlyItsRun) {
+  Run("var w = new Window('window'); var a = w.add('radiobutton', undefined, 'A');"
+      "var b = w.add('radiobutton', undefined, 'B'); var x = w.add('checkbox', undefined, 'X');"
+      "var c = w.add('radiobutton', undefined, 'C'); var clicks = 0; b.onClick = function () { clicks++; };"
+      "a.value = true; c.value = true; w.show();");
+  ClickOn("b");
+  Pump();
+  EXPECT_EQ(Run("[a.value, b.value, c.value, clicks].join(' ')"), "false true true 1");
+  EXPECT_FALSE(ViewOf("a")->getValue());
+  // A script's click selects, clears the run and sends one hit.
+  Run("a.notify('onClick');");
+  EXPECT_EQ(Run("[a.value, b.value, c.value, clicks].join(' ')"), "true false true 1");
+  Run("b.notify('onClick');");
+  EXPECT_EQ(Run("[a.value, b.value, clicks].join(' ')"), "false true 2");
+  NbCore::Rect insets;
+  ViewOf("a")->getBorderInsets(insets);
+  EXPECT_GE(insets.left, 0);
 }
 
 TEST_F(Views, AWindowsOnDrawStandsForItsBackground) {
