@@ -24,6 +24,11 @@ sizes.add("radiobutton", undefined, "Small");
 sizes.add("radiobutton", undefined, "Medium").value = true;
 sizes.add("radiobutton", undefined, "Large");
 
+var values = gallery.add("panel", undefined, "Scroll bar");
+values.alignChildren = "fill";
+var bar = values.add("scrollbar", undefined, 30, 0, 100);
+bar.preferredSize = [260, 16];
+
 var styles = gallery.add("group");
 styles.orientation = "row";
 var names = ["etched", "black", "gray", "sunken", "raised"];

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/loop/PlatLoop.h"
 #include "platform/theme/PlatTheme.h"
 #include "platform/theme/PlatThemeControls.h"
 #include "wendlin/element/ElementBase.h"
@@ -181,6 +182,104 @@ void MacOS_RadioButtonWidget::notify(const String& eventName, const Array& argum
     return;
   }
   MacOS_HIViewWidget::notify(eventName, arguments);
+}
+
+// Scroll bars --------------------------------------------------------------------------------------
+
+namespace {
+constexpr uint32_t kValue = NbCore::MemberID("valu");
+
+/// The loop clock in ticks (sixtieths of a second).
+uint32_t Ticks() {
+  return static_cast<uint32_t>(plat::GetCurrentEventTime() * 60.0);
+}
+
+void ScrollbarAction(plat::ControlRef control, int16_t part) {
+  auto* widget = dynamic_cast<MacOS_ScrollbarWidget*>(MacOS_HIViewWidget::widgetOf(control));
+  if (!widget) {
+    return;
+  }
+  // The control's tracking loop is no place for a script's error.
+  try {
+    widget->trackAction(part);
+  } catch (...) {
+  }
+}
+} // namespace
+
+MacOS_ScrollbarWidget::MacOS_ScrollbarWidget(ElementBase* element) : MacOS_HIViewSlidingValueWidget(element, kScrollBar) {
+  attachWithDefaultFont(newControl(plat::kControlScrollBarLiveProc, 100), true);
+}
+
+plat::ControlActionProcPtr MacOS_ScrollbarWidget::liveTrackingAction() {
+  return &ScrollbarAction;
+}
+
+void MacOS_ScrollbarWidget::beginValueTracking() {
+  MacOS_HIViewSlidingValueWidget::beginValueTracking();
+  fLastActionTick = Ticks() - 2;
+}
+
+void MacOS_ScrollbarWidget::trackAction(int16_t part) {
+  ElementBase* element = getElement();
+  if (!element) {
+    return;
+  }
+  Variant hold;
+  hold.setLiveObject(element);
+  if (!isValueTracking()) {
+    beginValueTracking();
+  }
+  if (part >= plat::kControlUpButtonPart && part <= plat::kControlPageDownPart) {
+    const uint32_t tick = Ticks();
+    if (tick == fLastActionTick || tick == fLastActionTick + 1) {
+      return;
+    }
+    fLastActionTick = tick;
+    Variant current;
+    element->get(kValue, current, nullptr);
+    double small = 0;
+    double large = 0;
+    getStepSizes(small, large);
+    const double steps[] = {-small, small, -large, large};
+    element->put(kValue, Variant(current.doGetDouble() + steps[part - plat::kControlUpButtonPart]), nullptr);
+    callScriptHandlerByName(String("onChanging"));
+  } else if (part == plat::kControlIndicatorPart) {
+    // The control moved its thumb (the platform sends no value-changed
+    // event while it tracks).
+    if (updateProperty(kValue)) {
+      callScriptHandlerByName(String("onChanging"));
+    }
+  }
+}
+
+void MacOS_ScrollbarWidget::endTracking() {
+  if (endValueTracking()) {
+    updateProperty(kValue);
+    callScriptHandlerByName(String("onChange"));
+  }
+}
+
+int32_t MacOS_ScrollbarWidget::handleHit(CarbonUIEvent& event, int32_t part) {
+  if ((part >= plat::kControlUpButtonPart && part <= plat::kControlPageDownPart) ||
+      part == plat::kControlIndicatorPart) {
+    endTracking();
+    return 0;
+  }
+  return MacOS_HIViewSlidingValueWidget::handleHit(event, part);
+}
+
+void MacOS_ScrollbarWidget::trackingEndedWithoutHit() {
+  endTracking();
+}
+
+int32_t MacOS_ScrollbarWidget::handleScrollWheel(CarbonUIEvent&, bool, int32_t delta) {
+  if (ElementBase* element = getElement()) {
+    Variant current;
+    element->get(kValue, current, nullptr);
+    element->put(kValue, Variant(current.doGetDouble() + delta), nullptr);
+  }
+  return 0;
 }
 
 // Sliding values ------------------------------------------------------------------------------------

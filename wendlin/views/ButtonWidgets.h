@@ -128,6 +128,30 @@ private:
   int32_t fValueAtTrackingStart = 0;
 };
 
+/// A scroll bar: arrows step by the small step at most once every 2 ticks,
+/// the page areas by the large step, the thumb follows the mouse; each step
+/// sends "onChanging", the end of a press "onChange" once when the value
+/// moved.
+class MacOS_ScrollbarWidget : public MacOS_HIViewSlidingValueWidget {
+public:
+  explicit MacOS_ScrollbarWidget(ElementBase* element);
+  bool isKeyboardFocusable() override { return false; }
+  int32_t handleHit(CarbonUIEvent& event, int32_t part) override;
+  /// The element's value plus the delta.
+  int32_t handleScrollWheel(CarbonUIEvent& event, bool horizontal, int32_t delta) override;
+  void beginValueTracking() override;
+  plat::ControlActionProcPtr liveTrackingAction() override;
+  void trackingEndedWithoutHit() override;
+  /// One call of the action routine for part.
+  void trackAction(int16_t part);
+
+private:
+  /// The end of a press: "onChange" when the value moved.
+  void endTracking();
+
+  uint32_t fLastActionTick = 0;
+};
+
 } // namespace Wendlin
 
 #endif

@@ -193,6 +193,11 @@ public:
   virtual bool runScriptDraw();
   virtual void commitPendingEdit() {}
   virtual bool isNonCompositing() const { return !fCompositing; }
+  /// The routine the control calls while it tracks a press (live
+  /// tracking); null without one.
+  virtual plat::ControlActionProcPtr liveTrackingAction() { return nullptr; }
+  /// A tracked press ended outside its part (no hit follows).
+  virtual void trackingEndedWithoutHit() {}
   /// bounds moved by getParentOrigin.
   virtual NbCore::Rect getFrameRect(const NbCore::Rect& bounds);
   /// Sets the justification bits of style from a name ("left", "center",

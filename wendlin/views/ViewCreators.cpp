@@ -37,6 +37,11 @@ UIWidget* makeRadioButtonWidget(ElementBase* element, void* native) {
   return new MacOS_RadioButtonWidget(element);
 }
 
+UIWidget* makeScrollbarWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_ScrollbarWidget(element);
+}
+
 UIWidget* makePanelWidget(ElementBase* element, void* native) {
   refuseNative(native);
   const NbCore::String type = element->typeName();
@@ -62,6 +67,7 @@ const WidgetKind kViewKinds[] = {
     {"Button", &makeButtonWidget, nullptr},
     {"Checkbox", &makeCheckboxWidget, nullptr},
     {"RadioButton", &makeRadioButtonWidget, nullptr},
+    {"Scrollbar", &makeScrollbarWidget, nullptr},
     {"Panel", &makePanelWidget, nullptr},
     {"StaticText", &makeStaticTextWidget, nullptr},
     {"Group", &makeGroupWidget, &makeGroupWidget},

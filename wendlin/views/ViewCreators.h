@@ -16,6 +16,7 @@ UIWidget* makeWindowWidget(ElementBase* element, void* native);
 UIWidget* makeButtonWidget(ElementBase* element, void* native);
 UIWidget* makeCheckboxWidget(ElementBase* element, void* native);
 UIWidget* makeRadioButtonWidget(ElementBase* element, void* native);
+UIWidget* makeScrollbarWidget(ElementBase* element, void* native);
 /// Panels; the tab, document and tabbed-panel types have widgets of their
 /// own and get none here.
 UIWidget* makePanelWidget(ElementBase* element, void* native);

@@ -1199,8 +1199,15 @@ int32_t MacOS_WindowWidget::handleContentClick(CarbonUIEvent& event) {
   }
   uint32_t modifiers = 0;
   e->GetParameter(plat::kEventParamKeyModifiers, modifiers);
-  part = plat::HandleControlClick(control, local, modifiers, nullptr);
-  if (part == plat::kControlNoPart || !plat::IsValidControlHandle(control)) {
+  MacOS_HIViewWidget* tracked = MacOS_HIViewWidget::widgetOf(control);
+  part = plat::HandleControlClick(control, local, modifiers, tracked ? tracked->liveTrackingAction() : nullptr);
+  if (!plat::IsValidControlHandle(control)) {
+    return 0;
+  }
+  if (part == plat::kControlNoPart) {
+    if ((tracked = MacOS_HIViewWidget::widgetOf(control))) {
+      tracked->trackingEndedWithoutHit();
+    }
     return 0;
   }
   plat::EventPtr hit;

@@ -104,6 +104,7 @@ public:
     prototypes.push_back(new ButtonElement(&makeButtonWidget));
     prototypes.push_back(new CheckboxElement(&makeCheckboxWidget));
     prototypes.push_back(new RadioButtonElement(&makeRadioButtonWidget));
+    prototypes.push_back(new ScrollbarElement(&makeScrollbarWidget));
     prototypes.push_back(new StaticTextElement(&makeStaticTextWidget));
     prototypes.push_back(new PanelElement(&makePanelWidget));
     prototypes.push_back(new GroupElement(&makeGroupWidget));
@@ -813,6 +814,66 @@ TEST_F(Views, ARadioClickClearsOnlyItsRun) {
   NbCore::Rect insets;
   ViewOf("a")->getBorderInsets(insets);
   EXPECT_GE(insets.left, 0);
+}
+
+TEST_F(Views, AHeldScrollBarArrowStepsEveryTwoTicksAndTheReleaseChangesOnce) {
+  Run("var w = new Window('window', 'S', [100, 100, 400, 200]); var s = w.add('scrollbar', undefined, 0, 0, 100);"
+      "var changing = 0, changed = 0; s.onChanging = function () { changing++; };"
+      "s.onChange = function () { changed++; }; w.show();");
+  MacOS_HIViewWidget* bar = ViewOf("s");
+  ASSERT_NE(bar, nullptr);
+  bar->setBounds(NbCore::Rect{10, 10, 210, 26});
+  plat::ControlRef view = bar->getContentView();
+  // A point on each part of the bar (port coordinates).
+  // The last such point along the bar.
+  auto pointOf = [&](int16_t wanted) {
+    for (int16_t x = 209; x >= 10; --x) {
+      if (plat::TestControl(view, plat::Point{18, x}) == wanted) {
+        return plat::Point{18, x};
+      }
+    }
+    return plat::Point{-1, -1};
+  };
+  const plat::Point down = pointOf(plat::kControlDownButtonPart);
+  ASSERT_GE(down.h, 0);
+  plat::SetManualClock(1000);
+  struct Reset {
+    ~Reset() {
+      plat::SetControlTrackStepForTesting(nullptr);
+      plat::ClearManualClock();
+    }
+  } reset;
+  // Held for six more ticks: steps at the first, third, fifth and seventh.
+  auto hold = [&](plat::Point at, int ticks) {
+    auto left = std::make_shared<int>(ticks);
+    plat::SetControlTrackStepForTesting([=](plat::Point& where) {
+      where = at;
+      plat::AdvanceManualClock(1.0 / 60.0);
+      return (*left)-- > 0;
+    });
+    plat::WindowRef window = bar->getWindowRef();
+    plat::Rect content{};
+    plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
+    const plat::Point global{static_cast<int16_t>(content.top + at.v), static_cast<int16_t>(content.left + at.h)};
+    plat::SimulateMouse(window, plat::kSimMouseDown, global, 1, 0);
+    Pump();
+  };
+  hold(down, 6);
+  EXPECT_EQ(Run("[s.value, changing, changed].join(' ')"), "4 4 1");
+  // The page area steps by the large step (20).
+  Run("changing = 0; changed = 0;");
+  const plat::Point page = pointOf(plat::kControlPageDownPart);
+  ASSERT_GE(page.h, 0);
+  hold(page, 0);
+  EXPECT_EQ(Run("[s.value, changing, changed].join(' ')"), "24 1 1");
+  // The wheel adds its delta.
+  Run("changed = 0;");
+  auto* scroll = dynamic_cast<MacOS_ScrollbarWidget*>(bar);
+  ASSERT_NE(scroll, nullptr);
+  CarbonUIEvent none(false, nullptr, nullptr, view);
+  EXPECT_EQ(scroll->handleScrollWheel(none, false, 3), 0);
+  EXPECT_EQ(Run("s.value"), "27");
+  EXPECT_FALSE(bar->isKeyboardFocusable());
 }
 
 TEST_F(Views, AWindowsOnDrawStandsForItsBackground) {
