@@ -31,6 +31,7 @@
 
 #include "application/shell/DocumentStandIns.h"
 #include "framework/runtime/CApplication.h"
+#include "framework/runtime/CBroadcaster.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/text/CString.h"
 #include "application/shell/RecentItems.h"
@@ -154,6 +155,10 @@ public:
   bool CanQuitNow() const;
   /// True when the application object exists.
   bool RegisterURLHandler();
+  /// The application's listeners (browser windows and the like).
+  Tarvo::CBroadcaster& Broadcaster() { return fBroadcaster; }
+  /// Tells them "Note/LastSender": the last calling application changed.
+  void BroadcastLastSender();
 
   // Messages
   /// Every message that is not a command, value, keyboard, menu or Apple
@@ -277,6 +282,7 @@ private:
   friend void OnJobStatusTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                const Tarvo::CSystemTime& last, void* application);
 
+  Tarvo::CBroadcaster fBroadcaster;
   int32_t fLastJobCount = 0;
   int32_t fMaxJobCount = 0;
   int32_t fDisplayDialogs = 0;

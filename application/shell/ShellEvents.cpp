@@ -274,6 +274,10 @@ void PApplication::HandleDoScriptEvent(const Tarvo::CAppleEventMessage& msg) {
   }
 }
 
+void PApplication::BroadcastLastSender() {
+  fBroadcaster.SendBroadcast(Tarvo::CBroadcast(Tarvo::CObjID("Note/LastSender")));
+}
+
 bool PApplication::CanQuitNow() const {
   for (void* document : fBrowserDocs)
     if (GetApplicationCalls().runsOperation(document))

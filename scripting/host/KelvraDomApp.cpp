@@ -149,6 +149,7 @@ const NbCore::LivePropertyInfo kAppMembers[] = {
 
 KelvraDomApp* gCurrent = nullptr;
 KelvraDomApp::ExtensionsReader sExtensionsReader = nullptr;
+KelvraDomApp::CriteriaReader sCriteriaReader = nullptr;
 KelvraDomApp::PreferencesMaker sPreferencesMaker = nullptr;
 double gWatchInterval = 2.0;
 
@@ -278,8 +279,11 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
     return 0;
   case MemberID("dffc"):
   case MemberID("dfsc"):
-    // STAND-IN: the criterion objects are not built.
-    result.setArray(NbCore::Array());
+    if (sCriteriaReader) {
+      sCriteriaReader(id == MemberID("dfsc"), result);
+    } else {
+      result.setArray(NbCore::Array());
+    }
     return 0;
   case MemberID("ivpn"):
   case MemberID("pvpn"):
@@ -540,6 +544,10 @@ int32_t KelvraDomApp::PutMember(uint32_t id, const Variant& value) {
 
 void KelvraDomApp::SetExtensionsReader(ExtensionsReader reader) {
   sExtensionsReader = reader;
+}
+
+void KelvraDomApp::SetCriteriaReader(CriteriaReader reader) {
+  sCriteriaReader = reader;
 }
 
 void KelvraDomApp::SetPreferencesMaker(PreferencesMaker maker) {

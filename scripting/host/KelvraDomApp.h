@@ -22,8 +22,6 @@
 // roots are made on first read and kept.
 //
 // STAND-IN parts, each going when its owner lands:
-//   script object model  the criterion objects of the default sort and
-//                        filter criteria (empty arrays);
 //   app methods          runSlideshow opens no show (the show
 //                        document takes no node list yet); purgeFolderCache
 //                        purges only the node's cache element and
@@ -96,6 +94,10 @@ public:
   /// The object model's reading of "extensions" (a new array); null: [].
   using ExtensionsReader = void (*)(KelvraDomApp& app, NbCore::Variant& result);
   static void SetExtensionsReader(ExtensionsReader reader);
+  /// The object model's reading of "defaultSortCriteria" (sort true) and
+  /// "defaultFilterCriteria" (a new array of criterion objects); null: [].
+  using CriteriaReader = void (*)(bool sort, NbCore::Variant& result);
+  static void SetCriteriaReader(CriteriaReader reader);
 
   /// The object model's maker of the preferences object; null: none.
   using PreferencesMaker = NbCore::LiveObject* (*)();

@@ -546,9 +546,10 @@ void SetLastSender(const CString& sender) {
   if (!app) {
     return;
   }
-  // The shell has no broadcaster of its own to send "Note/LastSender"
-  // from; the windows read the sender when they need it.
   app->SetLastSenderText(ToNbString(sender));
+  if (KelvraUI::PApplication* application = KelvraUI::PApplication::Get()) {
+    application->BroadcastLastSender();
+  }
 }
 
 // Favourites notices --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,11 +14,15 @@
 #include <sstream>
 #include <vector>
 
+#include "application/shell/CoreNotifications.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "common/ZFileSpec.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
+#include "framework/runtime/WaitAWhile.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/KelvraLog.h"
@@ -42,6 +47,7 @@ const CString kLoaded("StartupScriptsLoadedSuccessfully");
 const CString kDontAskFailed("DNSAShowStartupScriptsFailedDialog");
 const CString kShouldLoad("StartupScriptsShouldLoad");
 const CString kOldScriptsDisabled("PLandTXGDisabled");
+const CString kDontAskInstall("DNSAScriptInstallation");
 
 constexpr const char* kErrorGuidance =
     "$$$/Kelvra/Scripting/ErrorGuidance=An error occurred while running a script. The script may not be compatible "
@@ -398,6 +404,60 @@ ScriptInfo GetScriptInfo(const ZFileSpec& file) {
 
 void FreeScriptInfoCache() {
   State().infoCache.reset();
+}
+
+bool InstallStartupScript(const ZFileSpec& file) {
+  KelvraUI::PPreferences* prefs = KelvraUI::GetPreferences();
+  bool dontAsk = false;
+  if (prefs) {
+    prefs->GetBool(kDontAskInstall, dontAsk);
+  }
+  if (!dontAsk) {
+    CString name;
+    file.GetDisplayName(name);
+    CString question("$$$/Kelvra/ScriptingInstallingScript=Installing the script ^U^0^U will cause it to run every "
+                     "time the application is launched. Are you sure you want to install this script now?");
+    question.ConvertZString();
+    question.ReplaceHatParam(0, name);
+    bool box = false;
+    const bool yes = Ask(question, Tarvo::kAlert_Cancel.ID(), &box);
+    if (prefs) {
+      prefs->SetBool(kDontAskInstall, box);
+    }
+    if (!yes) {
+      return false;
+    }
+  }
+
+  using KelvraCore::KelvraNode;
+  const std::string folderPath = StartupScriptFolder(2).UTF8String();
+  KelvraNode::NodeRef folder = KelvraNode::GetNode(ZFileSpec(CString::FromUTF8(folderPath)).GetURL());
+  if (!folder || !std::filesystem::is_directory(folderPath)) {
+    const std::string parentPath = folderPath.substr(0, folderPath.rfind('/'));
+    const KelvraNode::NodeRef parent =
+        std::filesystem::is_directory(parentPath) ? KelvraNode::GetNode(ZFileSpec(CString::FromUTF8(parentPath)).GetURL())
+                                          : KelvraNode::NodeRef();
+    if (!parent) {
+      return false;
+    }
+    folder = parent->CreateNewContainer(CString("Startup Scripts"));
+    if (!folder) {
+      return false;
+    }
+  }
+  const KelvraNode::NodeRef script = KelvraNode::GetNode(file.GetURL());
+  if (!script) {
+    return false;
+  }
+  const KelvraCore::OperatorRef op = folder->CopyFrom({script}, KelvraCore::CallbackRef(), 0, false, CString(), {});
+  if (!op) {
+    return false;
+  }
+  op->Start();
+  while (op->GetProcessingStatus() != KelvraCore::kProcessingCompleted) {
+    KelvraCommon::WaitAWhile(20, &KelvraUI::PumpMainThreadRequests);
+  }
+  return op->GetOperationStatus() == KelvraCore::kOperationSucceeded;
 }
 
 } // namespace KelvraScripting

@@ -68,6 +68,12 @@ ScriptInfo GetScriptInfo(const ZFileSpec& file);
 Tarvo::CString ReadScriptInfoElement(const Tarvo::CString& element, const Tarvo::CString& text);
 void FreeScriptInfoCache();
 
+/// Copies the script file into the user's start-up folder (made when
+/// missing, inside an existing parent), after asking unless the question
+/// was suppressed ("DNSAScriptInstallation" keeps its box). Lets the main
+/// loop run while the copy works; true when it succeeded.
+bool InstallStartupScript(const ZFileSpec& file);
+
 /// The three folders, in run order.
 Tarvo::CString StartupScriptFolder(int index);
 /// Whether an entry is a start-up script: a ".jsx" or ".jsxbin" file

@@ -26,7 +26,20 @@
 
 namespace KelvraScripting {
 
+namespace {
+
+/// The app object's default sort criteria (the application's list without
+/// the folder criterion) and default filter criteria (the core's), as new
+/// criterion objects.
+void ReadDefaultCriteria(bool sort, NbCore::Variant& result) {
+  result = sort ? SortCriteriaToArray(KelvraUI::GetSortCriteria(false))
+                : FilterDescriptionsToArray(KelvraCore::GetFilterCriteria());
+}
+
+} // namespace
+
 void RegisterObjectModelClasses() {
+  KelvraDomApp::SetCriteriaReader(&ReadDefaultCriteria);
   InstallThumbnailClass();
   RegisterScriptPrototype(new Thumbnail());
   RegisterScriptPrototype(new BitmapData());
@@ -58,6 +71,7 @@ void RegisterObjectModelClasses() {
 }
 
 void InstallScriptObjectModel() {
+  KelvraDomApp::SetCriteriaReader(&ReadDefaultCriteria);
   KelvraDomApp::SetPreferencesMaker([]() -> NbCore::LiveObject* { return new Preferences(); });
   KelvraUI::SetPreferencesDialogObjectMaker(
       [](KelvraUI::PPreferencesDialog& dialog) -> NbCore::LiveObject* { return new KelvraDomPrefsDialog(&dialog); });

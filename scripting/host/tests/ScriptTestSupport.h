@@ -3,7 +3,10 @@
 #define SCRIPTING_HOST_TESTS_SCRIPTTESTSUPPORT_H
 
 #include <string>
+#include <vector>
 
+#include "application/shell/ShellAlerts.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
@@ -21,6 +24,24 @@ inline std::string EvalScript(const std::string& text) {
   }
   return result.toString().encode();
 }
+
+/// The answers the tests give to the host's questions (a message alert
+/// runner), and the questions asked.
+struct Questions {
+  static inline std::vector<std::string> asked;
+  static inline bool yes = true;
+  static inline bool tick = false;
+  static void Reset() {
+    asked.clear();
+    yes = true;
+    tick = false;
+  }
+  static KelvraUI::MessageAlertAnswer Answer(const KelvraUI::MessageAlertSpec& spec) {
+    Tarvo::CString text = spec.message;
+    asked.push_back(text.ConvertZString().UTF8String());
+    return {yes ? Tarvo::kAlert_Yes.ID() : Tarvo::kAlert_No.ID(), tick && spec.showCheckBox};
+  }
+};
 
 } // namespace KelvraScripting::testing
 

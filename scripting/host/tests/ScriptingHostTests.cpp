@@ -42,17 +42,7 @@ using NbCore::String;
 using NbCore::Variant;
 using Tarvo::CString;
 
-/// The answers the tests give to the host's questions, and what was asked.
-struct Questions {
-  static inline std::vector<std::string> asked;
-  static inline bool yes = true;
-  static inline bool tick = false;
-  static KelvraUI::MessageAlertAnswer Answer(const KelvraUI::MessageAlertSpec& spec) {
-    Tarvo::CString text = spec.message;
-    asked.push_back(text.ConvertZString().UTF8String());
-    return {yes ? Tarvo::kAlert_Yes.ID() : Tarvo::kAlert_No.ID(), tick && spec.showCheckBox};
-  }
-};
+using testing::Questions;
 
 /// A handler of another program's endpoint (which owns it): keeps "target
 /// type command protocol file body" of each request, and "result text" or
@@ -83,9 +73,7 @@ protected:
   void SetUp() override {
     AppTest::SetUp();
     SetMessageAlertRunner(&Questions::Answer);
-    Questions::asked.clear();
-    Questions::yes = true;
-    Questions::tick = false;
+    Questions::Reset();
     plat::SetLiveKeyboard(0, {});
     fShared = std::string(std::getenv("HOME")) + "/shared-data";
     std::filesystem::remove_all(fShared);
@@ -345,8 +333,22 @@ TEST_F(HostTest, AppPropertiesReadAndWrite) {
   ASSERT_NE(first.getLiveObject(), nullptr);
   EXPECT_EQ(first.getLiveObject(), second.getLiveObject());
   EXPECT_EQ(GetLastSender().UTF8String(), "peer");
+  // A new sender is told to the application's listeners.
+  struct SenderListener : Tarvo::CListener {
+    void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster*) override {
+      notes += b.ID() == Tarvo::CObjID("Note/LastSender") ? 1 : 0;
+      sender = GetLastSender().UTF8String();
+    }
+    int notes = 0;
+    std::string sender;
+  } listener;
+  fApp->Broadcaster().AddListener(&listener);
   SetLastSender(CString("other"));
   EXPECT_EQ(Eval("app.lastSender"), "other");
+  EXPECT_EQ(Eval("app.lastSender = 'third'; app.lastSender"), "third");
+  EXPECT_EQ(listener.notes, 2);
+  EXPECT_EQ(listener.sender, "third");
+  fApp->Broadcaster().RemoveListener(&listener);
   SetSynchronousMode(false);
   SetDisplayDialogs(0);
 

@@ -12,8 +12,10 @@
 
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/BuildCacheOperator.h"
+#include "core/extensions/CorePreferences.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -257,6 +259,30 @@ TEST_F(AppScripts, WhileTheChildrenLoadMembersAreUndefinedAndCollectionsEmpty) {
   gLoading = false;
   gCollections.clear();
   KelvraCore::UnregisterExtensionHandler(collections);
+}
+
+TEST_F(AppScripts, TheDefaultCriteriaAreNewCriterionObjectsOfTheApplicationsAndTheCoresLists) {
+  const std::vector<KelvraUI::SortCriterion>& sort = KelvraUI::GetSortCriteria(false);
+  ASSERT_FALSE(sort.empty());
+  EXPECT_EQ(Eval("var s = app.defaultSortCriteria; [s.length, s[0].toString(), s[0].name].join()"),
+            std::to_string(sort.size()) + ",[object SortCriterion]," + sort[0].key.UTF8String());
+  // Each read is a new array of new objects.
+  EXPECT_EQ(Eval("app.defaultSortCriteria[0] === app.defaultSortCriteria[0]"), "false");
+
+  const std::vector<KelvraCore::FilterDescription> saved = KelvraCore::GetFilterCriteria();
+  KelvraCore::FilterDescription label;
+  label.name = CString("label");
+  label.displayName = CString("Label");
+  label.infosetMember = CString("label");
+  label.closedValueList = {CString("Red"), CString("Green")};
+  KelvraCore::SetFilterCriteria({label});
+  EXPECT_EQ(Eval("var f = app.defaultFilterCriteria;"
+                 " [f.length, f[0].toString(), f[0].name, f[0].displayName,"
+                 " f[0].closedValueList.join('|')].join()"),
+            "1,[object FilterDescription],label,Label,Red|Green");
+  KelvraCore::SetFilterCriteria({});
+  EXPECT_EQ(Eval("app.defaultFilterCriteria.length"), "0");
+  KelvraCore::SetFilterCriteria(saved);
 }
 
 TEST_F(AppScripts, OpenUrlPutsHttpInFrontOfWhatHasNoSchemeOfItsOwn) {

@@ -69,19 +69,16 @@ protected:
   KelvraUI::BrowserPane* fPane = nullptr;
 };
 
-std::string Names(const char* array) {
-  return std::string("function (s) { return ") + array + ".map(function (t) { return t.name; }).join(); }";
-}
-
-TEST_F(StackScripts, ThumbnailsFollowTheStackInPaneOrder) {
+TEST_F(StackScripts, TheConformanceTableHolds) {
   File("loose.jpg");
-  Stack({"a.jpg", "b.jpg", "c.jpg"}, true);
+  KelvraUI::KelvraStack* record = Stack({"a.jpg", "b.jpg", "c.jpg"}, true);
+  record->SetProperty(Tarvo::CString("fromFile"), KelvraUI::kStackPropertyInteger, Tarvo::CString("7"));
   Stack({"x.jpg", "y.jpg", "z.jpg"}, false);
-  EXPECT_EQ(Call("function (s) { return s.length; }"), "2");
-  EXPECT_EQ(Call(Names("s[0].thumbnails")), "a.jpg,b.jpg,c.jpg");
-  // Collapsed: the top, then the hidden members in the pane's order.
-  EXPECT_EQ(Call(Names("s[1].thumbnails")), "x.jpg,y.jpg,z.jpg");
-  EXPECT_EQ(Call("function (s) { return s[0].isValid(); }"), "true");
+  ASSERT_EQ(Call("function (s) { stacks = s; return s.length; }"), "2");
+  testing::ExpectConformance(fEngine->Get(), "../tests/conformance/program/Stacks.js");
+  EXPECT_EQ(record->GetProperties().at("flag").first, KelvraUI::kStackPropertyBoolean);
+  EXPECT_EQ(record->GetProperties().at("count").second.UTF8String(), "12");
+  EXPECT_EQ(record->GetProperties().count("note"), 0u);
 }
 
 TEST_F(StackScripts, TheDocumentHandsOutItsStacksAndAChangeableFavouritesRoot) {
@@ -91,21 +88,6 @@ TEST_F(StackScripts, TheDocumentHandsOutItsStacksAndAChangeableFavouritesRoot) {
             "1 2");
   EXPECT_EQ(fEngine->Call("function (d) { var r = d.root; r.section = 'standard'; return r.section; }", {document}),
             "standard");
-}
-
-TEST_F(StackScripts, PropertiesKeepTheirTypesAndUndefinedRemovesOne) {
-  KelvraUI::KelvraStack* record = Stack({"a.jpg", "b.jpg"}, true);
-  record->SetProperty(Tarvo::CString("fromFile"), KelvraUI::kStackPropertyInteger, Tarvo::CString("7"));
-  EXPECT_EQ(Call("function (s) { var p = s[0].properties; p.flag = true; p.count = 12; p.note = 'n';"
-                 " return [p.flag, typeof p.count, p.count, p.note, typeof p.fromFile].join(); }"),
-            "true,string,12,n,number");
-  EXPECT_EQ(record->GetProperties().at("flag").first, KelvraUI::kStackPropertyBoolean);
-  EXPECT_EQ(record->GetProperties().at("count").second.UTF8String(), "12");
-  EXPECT_EQ(Call("function (s) { var p = s[0].properties; p.note = undefined;"
-                 " try { return p.note; } catch (e) { return e.number; } }"),
-            "2");
-  EXPECT_EQ(record->GetProperties().count("note"), 0u);
-  EXPECT_EQ(Call("function (s) { try { return s[0].properties.never; } catch (e) { return e.number; } }"), "2");
 }
 
 TEST_F(StackScripts, AStackOfAnEarlierFolderIsGone) {
