@@ -17,7 +17,8 @@ NbCore::LivePropertyManager& FactoryManager() {
 } // namespace
 
 ScriptClass::ScriptClass(const char* className, const NbCore::LivePropertyInfo* table)
-    : NbCore::LiveObject(NbCore::String(className), true), fManager(table) {
+    : NbCore::LiveObject(NbCore::String(className), true),
+      fManager(table, NbCore::LivePropertyManager::ConstantTable{}) {
   fProperties = &fManager;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace NbCore {
@@ -54,13 +55,35 @@ std::size_t Heap::liveBlocks() {
 
 // LivePropertyManager ------------------------------------------------------------------------
 
-LivePropertyManager::LivePropertyManager(const LivePropertyInfo* table) {
+LivePropertyManager::LivePropertyManager(const LivePropertyInfo* table) : fRows(std::make_shared<Rows>()) {
   registerProperties(table);
+}
+
+LivePropertyManager::LivePropertyManager(const LivePropertyInfo* table, ConstantTable) {
+  // The rows of each constant table, made once; the map's own reference
+  // keeps every manager's count above one, so a manager that adds a row
+  // copies them first.
+  static std::mutex lock;
+  static std::map<const LivePropertyInfo*, std::shared_ptr<Rows>> made;
+  const std::lock_guard<std::mutex> guard(lock);
+  std::shared_ptr<Rows>& rows = made[table];
+  if (!rows) {
+    LivePropertyManager built(table);
+    rows = built.fRows;
+  }
+  fRows = rows;
+}
+
+LivePropertyManager::Rows& LivePropertyManager::OwnRows() {
+  if (fRows.use_count() != 1) {
+    fRows = std::make_shared<Rows>(*fRows);
+  }
+  return *fRows;
 }
 
 void LivePropertyManager::registerProperty(const char* name, uint32_t id, uint32_t flags,
                                            const char* type) {
-  fRows.push_back(Row{LivePropertyInfo{name, id, flags, type}, String(name)});
+  OwnRows().push_back(Row{LivePropertyInfo{name, id, flags, type}, String(name)});
 }
 
 void LivePropertyManager::registerProperties(const LivePropertyInfo* table) {
@@ -70,7 +93,7 @@ void LivePropertyManager::registerProperties(const LivePropertyInfo* table) {
 }
 
 const LivePropertyInfo* LivePropertyManager::findByName(const String& name) const {
-  for (const Row& row : fRows) {
+  for (const Row& row : *fRows) {
     if (row.name == name) {
       return &row.info;
     }
@@ -79,7 +102,7 @@ const LivePropertyInfo* LivePropertyManager::findByName(const String& name) cons
 }
 
 const LivePropertyInfo* LivePropertyManager::findByID(uint32_t id) const {
-  for (const Row& row : fRows) {
+  for (const Row& row : *fRows) {
     if (row.info.id == id) {
       return &row.info;
     }

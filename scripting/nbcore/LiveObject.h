@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "scripting/nbcore/Broadcaster.h"
@@ -71,6 +72,11 @@ class LivePropertyManager {
 public:
   /// Over table (null: none); the rows are copied.
   explicit LivePropertyManager(const LivePropertyInfo* table);
+  /// Over a table that lasts as long as the program (a class's constant
+  /// table): every manager made so over the same table shares one copy of
+  /// its rows until it adds a row of its own.
+  struct ConstantTable {};
+  LivePropertyManager(const LivePropertyInfo* table, ConstantTable);
 
   /// Adds a row; a name may come again (the first row of a name answers
   /// lookups), and type may be null.
@@ -79,16 +85,20 @@ public:
 
   const LivePropertyInfo* findByName(const String& name) const;
   const LivePropertyInfo* findByID(uint32_t id) const;
-  std::size_t size() const { return fRows.size(); }
-  const LivePropertyInfo& row(std::size_t i) const { return fRows[i].info; }
-  const String& rowName(std::size_t i) const { return fRows[i].name; }
+  std::size_t size() const { return fRows->size(); }
+  const LivePropertyInfo& row(std::size_t i) const { return (*fRows)[i].info; }
+  const String& rowName(std::size_t i) const { return (*fRows)[i].name; }
 
 private:
   struct Row {
     LivePropertyInfo info;
     String name;
   };
-  std::vector<Row> fRows;
+  using Rows = std::vector<Row>;
+  /// The rows to change: a copy of its own when they are shared.
+  Rows& OwnRows();
+
+  std::shared_ptr<Rows> fRows;
 };
 
 class LiveBase {

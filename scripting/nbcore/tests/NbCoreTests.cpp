@@ -187,6 +187,33 @@ struct PerOwnerComponent : LiveComponent {
 
 } // namespace
 
+TEST(NbLiveObject, ManagersOverAConstantTableShareItsRowsUntilOneAddsARow) {
+  static const LivePropertyInfo kRows[] = {{"first", MemberID("frst"), 0x42, "number"},
+                                           {"second", MemberID("scnd"), 0x42, "string"},
+                                           {nullptr, 0, 0, nullptr}};
+  LivePropertyManager a(kRows, LivePropertyManager::ConstantTable{});
+  LivePropertyManager b(kRows, LivePropertyManager::ConstantTable{});
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(&a.row(0), &b.row(0)); // one copy of the rows
+  EXPECT_EQ(a.findByName(String("second"))->id, MemberID("scnd"));
+
+  // A row of its own leaves the other managers as they were.
+  a.registerProperty("third", MemberID("thrd"), 0x42, "any");
+  EXPECT_EQ(a.size(), 3u);
+  EXPECT_EQ(b.size(), 2u);
+  EXPECT_EQ(b.findByName(String("third")), nullptr);
+  LivePropertyManager c(kRows, LivePropertyManager::ConstantTable{});
+  EXPECT_EQ(c.size(), 2u);
+  EXPECT_EQ(&c.row(0), &b.row(0));
+
+  // A copy shares too, and a row added to it stays its own.
+  LivePropertyManager d = b;
+  d.registerProperty("fourth", MemberID("frth"), 0x42, "any");
+  EXPECT_EQ(b.size(), 2u);
+  EXPECT_EQ(d.findByName(String("fourth"))->id, MemberID("frth"));
+  EXPECT_EQ(d.findByName(String("first"))->id, MemberID("frst"));
+}
+
 TEST(NbLiveObject, BroadcastsInvalidationOnceAndDestructionToItsListeners) {
   Recorder r;
   LiveObject* o = new LiveObject("Thing", true);
