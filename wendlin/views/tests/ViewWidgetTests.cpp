@@ -53,13 +53,25 @@ std::deque<std::function<void()>>& Steps() {
   static std::deque<std::function<void()>> steps;
   return steps;
 }
+/// The observer that runs the next step, while one waits.
+plat::RunLoopObserverRef& ArmedStep() {
+  static plat::RunLoopObserverRef armed = nullptr;
+  return armed;
+}
 void RunNextStep(plat::RunLoopObserverRef, void*);
 void ArmSteps() {
   if (!Steps().empty()) {
-    plat::AddBeforeWaitingObserver(&RunNextStep, nullptr);
+    ArmedStep() = plat::AddBeforeWaitingObserver(&RunNextStep, nullptr);
   }
 }
+/// Takes back a step observer that has not run, as a test that ends its
+/// run early leaves one.
+void DisarmSteps() {
+  plat::RemoveBeforeWaitingObserver(ArmedStep());
+  ArmedStep() = nullptr;
+}
 void RunNextStep(plat::RunLoopObserverRef, void*) {
+  ArmedStep() = nullptr;
   if (Steps().empty()) {
     return;
   }
@@ -113,6 +125,7 @@ public:
   }
   void TearDown() override {
     Steps().clear();
+    DisarmSteps();
     engine->release();
     while (root->hasChildren()) {
       root->removeChild(root->getChildren()[root->getChildren().size() - 1]);
