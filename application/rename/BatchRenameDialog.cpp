@@ -134,8 +134,10 @@ BatchRenameDialog::~BatchRenameDialog() {
   for (const BatchRenameNodeRef& file : fFiles)
     if (file)
       file->RemoveInfosetCallback(fNodeCallback->Handle());
-  if (fPresetPopup)
+  // A closed window has disposed of its views, the pop-up among them.
+  if (fPresetPopup != nullptr && Find(kPresetPopupID) == fPresetPopup)
     fPresetPopup->RemoveAllItems(false, false);
+  fPresetPopup = nullptr;
 }
 
 Tarvo::CViewBuilderBase* BatchRenameDialog::GetBuilder() {
@@ -332,11 +334,19 @@ void BatchRenameDialog::UpdateControls(bool redraw) {
     fTool.RemoveElement(fNameElement);
     fNameElement = nullptr;
   }
+  // A sample still waiting for its file's data is of rows that have
+  // changed: it gives way to the current rows' sample.
+  if (fSampleComputing && fTool.IsBusy())
+    fTool.ResetRun();
+  fSampleComputing = false;
   if (fFiles.empty() || fTool.IsBusy()) {
     Able(Find(kOKID), false);
     Able(Find(kPreviewID), false);
   } else {
+    fSampleComputing = true;
     fTool.PreviewName(fFiles.front(), this, &OnSampleNameComputed);
+    if (!fTool.IsBusy())
+      fSampleComputing = false;
   }
   if (fPresetsOnly) {
     Able(Find(kOKID), false);
@@ -350,8 +360,10 @@ void BatchRenameDialog::SetSampleName(const CString& name) { SetText(Find(kAfter
 
 void BatchRenameDialog::OnSampleNameComputed(const BatchRenameNodeList&,
                                              const BatchRenameNames& names, void* dialog) {
+  auto* self = static_cast<BatchRenameDialog*>(dialog);
+  self->fSampleComputing = false;
   if (!names.empty())
-    static_cast<BatchRenameDialog*>(dialog)->SetSampleName(names.front());
+    self->SetSampleName(names.front());
 }
 
 void BatchRenameDialog::OnOption(const CObjID& id) {
@@ -1066,6 +1078,7 @@ void BatchRenameDialog::OnCancel() {
   }
   fTool.SaveLastUsedPreset();
   SavePreferences();
+  fClosing = true; // its rows go with the window's views
   Close();
 }
 

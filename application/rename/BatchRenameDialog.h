@@ -138,6 +138,9 @@ private:
   bool fPresetsOnly = false;
   bool fModifiedShown = false;
   bool fClosing = false;
+  /// The first file's sample name is being computed (it may wait for the
+  /// file's data); rows changed meanwhile drop that computation.
+  bool fSampleComputing = false;
   BatchRenamePresetInfo fCurrentPreset;
   BrowserWindow* fBrowserWindow = nullptr;
   BrowserDocument* fDocument = nullptr; // not owned; checked with LiveDocument once a run ends

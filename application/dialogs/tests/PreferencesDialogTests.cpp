@@ -17,6 +17,7 @@
 #include "application/dialogs/PreferenceLanguages.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/dialogs/tests/RunningDialogKeys.h"
 #include "application/panels/PanelRegistry.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
@@ -350,44 +351,13 @@ TEST_F(Preferences, EscapeIsCancel) {
 }
 
 
-/// A timer of the loop that, while the preferences dialog runs, presses
-/// Escape on its window as the window system delivers a key; Cancel is
-/// pressed instead when Escape has not closed it after a few ticks.
-struct EscapeScript {
-  int ticks = 0;
-  int escapes = 0;
-  bool cancelled = false;
-};
-
-void PressEscapeOnTheRunningPreferences(plat::EventLoopTimerRef, void* data) {
-  auto* script = static_cast<EscapeScript*>(data);
-  auto* dialog = dynamic_cast<PPreferencesDialog*>(Tarvo::CExecutable::GetRunning());
-  if (dialog == nullptr || dialog->IsClosing())
-    return;
-  if (++script->ticks > 20) {
-    script->cancelled = true;
-    dialog->HandleCancelButton();
-    return;
-  }
-  if (script->ticks % 5 == 0) {
-    Tarvo::CMessenger* b = Tarvo::CMessenger::Bullseye();
-    ++script->escapes;
-    plat::SimulateKey(dialog->GetOSWindow(), 53, u"\x1b", 0, true);
-  }
-}
-
 TEST_F(Preferences, EscapeOnTheRunningDialogsWindowIsCancel) {
   InstallPreferencesDialog();
   const bool tips = GetPreferences()->GetShowToolTips();
-  EscapeScript script;
-  plat::EventLoopTimerRef timer = nullptr;
-  ASSERT_EQ(plat::InstallEventLoopTimer(plat::GetMainEventLoop(), 0, 0.01, &PressEscapeOnTheRunningPreferences,
-                                        &script, &timer),
-            0);
+  testing::KeyOnRunningDialog escape(testing::KeyOnRunningDialog::kEscape);
   RunPreferencesDialog(nullptr);
-  plat::RemoveEventLoopTimer(timer);
-  EXPECT_EQ(script.escapes, 1);
-  EXPECT_FALSE(script.cancelled) << "Escape did not reach the dialog";
+  EXPECT_EQ(escape.presses, 1);
+  EXPECT_FALSE(escape.closedForIt) << "Escape did not reach the dialog";
   EXPECT_EQ(GetPreferences()->GetShowToolTips(), tips);
 }
 

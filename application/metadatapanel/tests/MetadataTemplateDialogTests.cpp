@@ -17,6 +17,7 @@
 #include "application/metadatapanel/TemplateStateFile.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
+#include "application/dialogs/tests/RunningDialogKeys.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
@@ -331,6 +332,28 @@ TEST_F(TemplateDialog, SaveRefusesReservedNamesAndReplacesAStoredTemplateWholeAf
   KelvraCore::Metadata stored(text.data(), text.size());
   EXPECT_EQ(S(stored.GetProperty(kXMP_NS_Tessaline, "City")), "Hull");
   EXPECT_EQ(S(stored.GetProperty(kXMP_NS_Tessaline, "Credit")), "") << "replaced as a whole";
+}
+
+TEST_F(TemplateDialog, EscapeOnTheRunningDialogIsCancelAndReturnIsSave) {
+  {
+    PCreateTemplateDialog* made = Make();
+    ASSERT_TRUE(made && list);
+    Name("Keys");
+    ASSERT_TRUE(Type("iptcCoreRoot", "City", "Hull"));
+    KeyOnRunningDialog escape(KeyOnRunningDialog::kEscape);
+    made->Run();
+    EXPECT_EQ(escape.presses, 1);
+    EXPECT_FALSE(escape.closedForIt) << "Escape did not reach the dialog";
+    EXPECT_TRUE(Stored().empty());
+  }
+  PCreateTemplateDialog* made = Make();
+  ASSERT_TRUE(made && list);
+  Name("Keys");
+  ASSERT_TRUE(Type("iptcCoreRoot", "City", "Hull"));
+  KeyOnRunningDialog enter(KeyOnRunningDialog::kReturn);
+  made->Run();
+  EXPECT_FALSE(enter.closedForIt) << "Return did not reach the dialog";
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Keys"});
 }
 
 TEST_F(TemplateDialog, EditingAStoredTemplateChecksItsFieldsAndAnUnreadableOneStaysUntitled) {

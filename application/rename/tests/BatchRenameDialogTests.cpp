@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "application/dialogs/ShowDetailsDialog.h"
+#include "application/dialogs/tests/RunningDialogKeys.h"
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenameElements.h"
 #include "application/rename/BatchRenamePane.h"
@@ -423,6 +424,70 @@ TEST_F(BatchRenameDialogTest, OKRenamesTheFilesOnDiskFreesTheWindowAndKeepsTheSe
   EXPECT_TRUE(made->IsModifiedShown()) << "a built-in preset that counts is marked modified";
   RemovePendingOperator(gStarted.front());
   gStarted.clear();
+  SetOperatorStarts(previous);
+}
+
+TEST_F(BatchRenameDialogTest, RowsChangedWhileTheSampleWaitsForItsDateGetTheirOwnSampleAndOK) {
+  if (IsSkipped())
+    return;
+  Folder("late");
+  BatchRenameDialog* made = Make(root + "/late", {FileNode("late/a.jpg", "A")});
+  ASSERT_NE(made, nullptr);
+  // The Default preset's date waits for the file's data.
+  ASSERT_TRUE(made->GetTool().IsBusy());
+  BatchRenameTool& tool = made->GetTool();
+  tool.DeleteAllElements();
+  tool.AddElement(kBatchRenameText)->SetValue(C("n"));
+  made->SyncRowsWithTool();
+  EXPECT_EQ(Text("Kelvra/BatchRenameDialog/AfterText"), "n.jpg");
+  EXPECT_TRUE(Enabled("Kelvra/BatchRenameDialog/OKButton"));
+  EXPECT_TRUE(Enabled("Kelvra/BatchRenameDialog/PreviewButton"));
+}
+
+TEST_F(BatchRenameDialogTest, EscapeOnTheRunningDialogIsCancelAndReturnIsRename) {
+  if (IsSkipped())
+    return;
+  OperatorStarts starts;
+  starts.runModal = &RunNow;
+  const OperatorStarts previous = SetOperatorStarts(starts);
+  Folder("keys");
+  const std::vector<KelvraNodeRef> files = {FileNode("keys/b.jpg", "B"), FileNode("keys/a.jpg", "A")};
+  auto nameThem = [](BatchRenameDialog* made) {
+    BatchRenameTool& tool = made->GetTool();
+    tool.DeleteAllElements();
+    tool.AddElement(kBatchRenameText)->SetValue(C("n"));
+    tool.AddElement(kBatchRenameSequenceNumber)->SetOption(kFormatOneDigit);
+    made->SyncRowsWithTool();
+  };
+  {
+    BatchRenameDialog* made = Make(root + "/keys", files);
+    ASSERT_NE(made, nullptr);
+    nameThem(made);
+    testing::KeyOnRunningDialog escape(testing::KeyOnRunningDialog::kEscape);
+    made->Run();
+    EXPECT_EQ(escape.presses, 1);
+    EXPECT_FALSE(escape.closedForIt) << "Escape did not reach the dialog";
+    EXPECT_TRUE(gStarted.empty());
+    EXPECT_EQ(Contents(root + "/keys"), (std::map<std::string, std::string>{{"a.jpg", "A"}, {"b.jpg", "B"}}));
+    BatchRenameTool last;
+    EXPECT_TRUE(last.LoadLastUsedPreset()) << "Cancel keeps the settings as last used";
+    EXPECT_EQ(last.GetElementCount(kBatchRenameNormal), 2);
+  }
+  {
+    BatchRenameDialog* made = Make(root + "/keys", files);
+    ASSERT_NE(made, nullptr);
+    nameThem(made);
+    testing::KeyOnRunningDialog enter(testing::KeyOnRunningDialog::kReturn);
+    made->Run();
+    EXPECT_EQ(enter.presses, 1);
+    EXPECT_FALSE(enter.closedForIt) << "Return did not reach the dialog";
+    ASSERT_EQ(gStarted.size(), 1u);
+    WaitUntilIdle(static_cast<BrowserDocument*>(Tarvo::CApplication::Get()->GetCurrentDocument())->GetWindow());
+    EXPECT_EQ(Contents(root + "/keys"),
+              (std::map<std::string, std::string>{{"n1.jpg", "B"}, {"n2.jpg", "A"}}));
+    RemovePendingOperator(gStarted.front());
+    gStarted.clear();
+  }
   SetOperatorStarts(previous);
 }
 
