@@ -14,6 +14,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/FileTasks.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
@@ -149,9 +150,11 @@ bool BrowserWindow::PasteInto(const KelvraNodeRef& target) {
   }
   Tarvo::CTaskStack* stack = TaskStack();
   if (collection) {
-    // The collections panel's undoable add is not built: the link runs
-    // as it stands.
-    op->Start();
+    if (stack != nullptr)
+      stack->Do(new CollectionAddTask(op));
+    else
+      op->Start();
+    RedrawCollectionLists(*this);
   } else if (mode == 1) {
     if (stack != nullptr)
       stack->Do(new CopyTask(this, op, duplicating));

@@ -128,4 +128,10 @@ bool TogglePreviewPlayer(BrowserWindow& window) {
   return false;
 }
 
+void RedrawCollectionLists(BrowserWindow& window) {
+  if (Calls().redrawCollectionLists)
+    return Calls().redrawCollectionLists(window);
+  Record("redraw collection lists");
+}
+
 } // namespace KelvraUI

@@ -21,6 +21,8 @@
 //   preview player     the Preview panel's player pauses when it plays
 //                      and plays when it does not ("toggle player";
 //                      answers false).
+//   collection lists   the window's Favorites list is redrawn after an
+//                      add to a collection ("redraw collection lists").
 //
 // STAND-IN for the entries whose owners are not built yet:
 //
@@ -95,6 +97,8 @@ struct WindowCommandCalls {
   /// The window's Preview panel's player pauses when it plays and plays
   /// when it does not; false without a player.
   std::function<bool(BrowserWindow&)> togglePreviewPlayer;
+  /// Redraws the window's lists that show collections' member counts.
+  std::function<void(BrowserWindow&)> redrawCollectionLists;
 };
 
 /// The table installed; answers the old one.
@@ -124,6 +128,7 @@ void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);
 void RefreshFolderRows(BrowserWindow& window, bool force);
 void ResetClosedFolderRows(BrowserWindow& window);
 bool TogglePreviewPlayer(BrowserWindow& window);
+void RedrawCollectionLists(BrowserWindow& window);
 
 } // namespace KelvraUI
 

@@ -218,6 +218,20 @@ void DeleteTask::DoUndo() {
   RunFileTask(fOperator, fWindow, FileTaskRun::kDelete, true);
 }
 
+CollectionAddTask::CollectionAddTask(const OperatorRef& op) : Tarvo::CTask(false), fOperator(op) {}
+bool CollectionAddTask::TaskString(CString& name) const {
+  name = "$$$/Kelvra/CollectionAddTask/AddToCollection=Add To Collection";
+  return true;
+}
+void CollectionAddTask::DoRedo() {
+  if (fOperator)
+    fOperator->Start();
+}
+void CollectionAddTask::DoUndo() {
+  if (fOperator)
+    fOperator->Restart();
+}
+
 // Rename -----------------------------------------------------------------------------------
 
 RenameTask::RenameTask(BrowserNodeAdapter* adapter, const KelvraNodeRef& node,

@@ -15,6 +15,10 @@
 //   NewFolderTask
 //       makes "untitled folder" in a parent and, on undo, moves it to the
 //       Trash; an undo that cannot start leaves the task undoable.
+//   CollectionAddTask
+//       adds items to a hand-made collection through the collection's
+//       operator, which does its whole change when started and takes
+//       back exactly what it added when restarted; redo starts it again.
 //
 // A rename's new name is checked before anything is touched: a name
 // holding ":", "/" or NUL, and the names "", "." and "..", are reserved
@@ -184,6 +188,19 @@ private:
   KelvraCore::KelvraNodeRef fNewFolder;
   bool fUndoFailed = false;
   BrowserNodeAdapter* fAdapter;
+};
+
+class CollectionAddTask : public Tarvo::CTask {
+public:
+  explicit CollectionAddTask(const KelvraCore::OperatorRef& op);
+  /// "Add To Collection".
+  bool TaskString(Tarvo::CString& name) const override;
+  void DoRedo() override;
+  void DoUndo() override;
+  const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
+
+private:
+  KelvraCore::OperatorRef fOperator;
 };
 
 /// Where the tasks' alerts go: the shell's alert on the window unless a

@@ -20,6 +20,7 @@
 #include "application/panels/KeywordEdits.h"
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
+#include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
 #include "application/preview/CinemaPreviewTab.h"
@@ -113,6 +114,10 @@ void InstallWindowCommands() {
     KelvraUI::PKeywordsList* list = keywords != nullptr ? keywords->GetKeywordsList() : nullptr;
     if (list != nullptr && list->IsEditing())
       list->EndEditing(nullptr, false);
+  };
+  calls.redrawCollectionLists = [](KelvraUI::BrowserWindow& window) {
+    if (KelvraUI::PlacesList* places = KelvraUI::FindPlacesList(window))
+      places->RedrawView(false);
   };
   calls.refreshFolderRows = [](KelvraUI::BrowserWindow& window, bool force) {
     if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))

@@ -16,7 +16,7 @@
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
-#include "application/panels/CollectionTaskStandIn.h"
+#include "application/panels/PlacesList.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -1334,7 +1334,10 @@ void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBe
   const NodeRef node = row->GetNode();
   const KelvraCore::OperatorRef op = node->Drop(drop, KelvraCore::CallbackRef(), 0, false, CString());
   if (node->IsArbitraryCollection(nullptr)) {
-    StartCollectionAdd(op);
+    DoFileTask(op, new CollectionAddTask(op));
+    // The collection's member count shows in the Favorites list.
+    if (PlacesList* places = window != nullptr ? FindPlacesList(*window) : nullptr)
+      places->RedrawView(false);
     LogUsageEvent("CollectionAdd", "FoldersList::DragDropCanBeDropTargetResolved");
     return;
   }

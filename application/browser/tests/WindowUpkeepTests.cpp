@@ -18,9 +18,12 @@
 #include "framework/controls/CEditString.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/DevelopSettingsRequest.h"
+#include "application/content/FileTasks.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/files/FileOperators.h"
+#include "core/search/ArbitraryCollection.h"
+#include "core/search/Collections.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/runtime/CAlertPresenter.h"
 
@@ -348,6 +351,43 @@ TEST_F(PasteTest, ACutPastedWhereItIsMovesNothingAndEmptiesTheClipboard) {
   EXPECT_TRUE(window->PasteInto(Node(Folder("Shown"))));
   EXPECT_TRUE(process->IsClipboardEmpty());
   EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(PasteTest, APasteOntoAHandMadeCollectionAddsItsFilesUndoablyAndRedrawsTheLists) {
+  BrowserWindow* window = OpenWindow();
+  KelvraCore::RegisterCollectionHandler();
+  const std::string collections = S(KelvraCore::GetCollectionsFolder());
+  std::ofstream(collections + "/Paste.filelist") << "<arbitrary_collection version='7'></arbitrary_collection>";
+  const KelvraNodeRef target =
+      KelvraNode::GetNode(KelvraCore::CollectionUriForPath(C(collections + "/Paste.filelist")));
+  ASSERT_TRUE(target);
+  target->WaitForInfoset(KelvraCore::kImmediateInfoset);
+  auto members = [&] {
+    const auto model = boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(target->GetModel());
+    return model ? model->GetMembers().size() : size_t{99};
+  };
+  TakeWindowCommandRecords();
+  for (const uint8_t mode : {uint8_t{1}, uint8_t{0}}) {
+    SetClipboard({File("Shown/p" + std::to_string(mode) + ".jpg", 10), File("Shown/q.jpg", 10)}, mode);
+    const size_t before = members();
+    EXPECT_TRUE(window->PasteInto(target));
+    EXPECT_EQ(members(), before + (mode == 1 ? 2 : 1)) << "q.jpg is a member already after the first";
+    EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"redraw collection lists"});
+    auto* task = dynamic_cast<CollectionAddTask*>(process->GetTaskStack()->LastUndo());
+    ASSERT_NE(task, nullptr) << "the add is the application's to undo";
+    CString name;
+    ASSERT_TRUE(task->TaskString(name));
+    name.ConvertZString();
+    EXPECT_EQ(S(name), "Add To Collection");
+    EXPECT_EQ(process->IsClipboardEmpty(), mode == 0) << "a cut is emptied, a copy kept";
+    process->GetTaskStack()->Undo();
+    EXPECT_EQ(members(), before);
+    process->GetTaskStack()->Redo();
+    EXPECT_EQ(members(), before + (mode == 1 ? 2 : 1));
+  }
+  EXPECT_TRUE(fs::exists(root + "/Shown/p0.jpg")) << "a collection only links its members";
+  fs::remove_all(collections);
+  KelvraCore::UnregisterCollectionHandler();
 }
 
 TEST_F(PasteTest, CopyToAFolderGoneAlertsAndLeavesTheRecentFoldersAndReadOnlyRefuses) {
