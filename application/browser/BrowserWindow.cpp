@@ -82,6 +82,8 @@ public:
   }
 };
 
+FoldersListRenameMarker gFoldersListRenameMarker = nullptr;
+
 /// The window as its content pane sees it.
 class WindowPaneHost : public BrowserPaneHost {
 public:
@@ -152,7 +154,11 @@ public:
     if (BrowserDocument* document = fWindow.GetDocument())
       document->SetLastRecentFolder(node);
   }
-  void MarkFoldersListForRefresh() override { RefreshFolderRows(fWindow, false); }
+  void MarkFoldersListForRefresh() override {
+    RefreshFolderRows(fWindow, false);
+    if (gFoldersListRenameMarker != nullptr)
+      gFoldersListRenameMarker(fWindow);
+  }
   bool TogglePreviewPlayer() override { return KelvraUI::TogglePreviewPlayer(fWindow); }
   void SetSizeSlider(int32_t minimum, int32_t maximum, int32_t value) override {
     if (Tarvo::CTovikSlider* slider = fWindow.GetThumbnailSlider())
@@ -287,6 +293,8 @@ NbCore::LiveObject* BrowserWindow::GetWendlinWindow() {
     fWendlinWindow = MakeWendlinWindow(*this);
   return fWendlinWindow;
 }
+
+void SetFoldersListRenameMarker(FoldersListRenameMarker marker) { gFoldersListRenameMarker = marker; }
 
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
                                  SynchronizedWindowGroup* group) {

@@ -780,6 +780,12 @@ std::vector<Tarvo::CString> AddRecentQuickSearch(std::vector<Tarvo::CString> rec
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
                                  SynchronizedWindowGroup* group);
 
+/// What the window's Folders list does when the content pane has renamed
+/// an item: its next click on a row first checks that the row's item
+/// still exists. Installed by the side panels; nothing until then.
+using FoldersListRenameMarker = void (*)(BrowserWindow& window);
+void SetFoldersListRenameMarker(FoldersListRenameMarker marker);
+
 } // namespace KelvraUI
 
 #endif

@@ -1,7 +1,6 @@
 //===- application/panels/FolderContextMenu.cpp ---------------------------===//
 #include "application/panels/FolderContextMenu.h"
 
-#include <filesystem>
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
@@ -15,7 +14,6 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CProcessEvent.h"
-#include "platform/app/PlatDesktop.h"
 
 namespace KelvraUI {
 
@@ -154,9 +152,8 @@ bool HandleFolderContextCommand(FoldersList& list, FoldersNode* row,
     if (window != nullptr)
       window->PasteInto(node);
   } else if (IsFolderItem(message, kReveal)) {
-    const std::string path = node->GetFilePath().UTF8String();
-    if (!path.empty())
-      plat::app::OpenItem(std::filesystem::path(path).parent_path().string());
+    if (window != nullptr)
+      window->OpenNode(node, 1);
   } else if (IsFolderItem(message, kAddFavorite)) {
     PlacesModel* model = PlacesModel::Instance();
     PlaceEntry entry;

@@ -160,6 +160,7 @@ public:
   /// Set by a rename task: the next click checks that its row's node still
   /// exists.
   void SetCheckExistenceOnClick(bool on) { fCheckExistence = on; }
+  bool ChecksExistenceOnClick() const { return fCheckExistence; }
   /// The row the context menu was last made for.
   FoldersNode* GetContextRow() const { return fContextRow; }
 

@@ -209,6 +209,10 @@ void InstallSidePanels() {
     return uris;
   });
   SetPanelRegistrySaver([] { PivotViewPanelRegistry::Instance()->Save(); });
+  SetFoldersListRenameMarker([](BrowserWindow& window) {
+    if (FoldersList* list = FindFoldersList(window))
+      list->SetCheckExistenceOnClick(true);
+  });
 }
 
 // Folders pane ----------------------------------------------------------------------------------

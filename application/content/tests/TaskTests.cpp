@@ -100,7 +100,9 @@ struct TaskListener : Tarvo::CMessenger {};
 struct TaskHost : BrowserPaneHost {
   void PostWindowMessage(const char* id, const BrowserNodeRef&) override { messages.push_back(id); }
   void ShowNode(const BrowserNodeRef& node) override { shown.push_back(node); }
+  void MarkFoldersListForRefresh() override { ++foldersMarked; }
   std::vector<std::string> messages;
+  int foldersMarked = 0;
   std::vector<BrowserNodeRef> shown;
 };
 
@@ -357,9 +359,11 @@ TEST_F(Tasks, ARenameTakesItsSidecarsAlongAndTheUndoBringsThemBack) {
     NewPane();
     const KelvraNodeRef photo = Shown(c.from, true);
     KelvraTaskStack stack;
+    host.foldersMarked = 0;
     stack.Do(new RenameTask(&pane->GetAdapter(), photo, C(c.to)));
     EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0]);
     EXPECT_EQ(Names(fSource), c.after);
+    EXPECT_EQ(host.foldersMarked, 1) << "the Folders list checks its next click";
     ASSERT_EQ(pane->GetShownCellCount() + pane->GetHiddenCellCount(), 1);
     BrowserCell* cell = pane->GetShownCellCount() == 1 ? pane->GetShownCell(0) : pane->GetHiddenCell(0);
     EXPECT_EQ(cell->GetNode()->GetPhysicalFileName().UTF8String(), c.to) << "the cell follows";

@@ -4,9 +4,18 @@
 // and the context menu's items when nothing is known yet.
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
+#include "application/content/BrowserPaneHost.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/FoldersList.h"
+#include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
+#include "application/browser/PBrowserTabHub.h"
+#include "core/search/ArbitraryCollection.h"
+#include "core/search/Collections.h"
+#include "platform/rgn/PlatRgn.h"
 #include "application/panels/SidePanels.h"
 #include "core/operators/files/RenameFolderOperator.h"
 #include "application/panels/tests/FileTaskRecorder.h"
@@ -328,6 +337,28 @@ TEST_F(FoldersTree, RenamingInPlace) {
   EXPECT_NE(dynamic_cast<RenameTask*>(process->GetTaskStack()->LastUndo()), nullptr);
 }
 
+TEST_F(FoldersTree, AfterTheContentsRenameTheNextClickFirstChecksThatItsFolderStillExists) {
+  const auto [document, list, kept, gone] = TreeWith("checks", "kept", "gone");
+  ASSERT_TRUE(kept != nullptr && gone != nullptr);
+  // What the content pane's rename task tells the window once it renamed.
+  document->GetWindow()->GetPaneHost()->MarkFoldersListForRefresh();
+  EXPECT_TRUE(list->ChecksExistenceOnClick());
+
+  // The folder of a row goes behind the tree's back: the click is
+  // ignored once, and the check with it.
+  fs::remove_all(root_path("checks/gone"));
+  list->SetSelectedSlot(kept, false);
+  ClickAt(list, gone, 60);
+  EXPECT_EQ(list->SelectedSlot(), kept);
+  EXPECT_FALSE(list->ChecksExistenceOnClick());
+
+  document->GetWindow()->GetPaneHost()->MarkFoldersListForRefresh();
+  list->SetSelectedSlot(gone, false);
+  ClickAt(list, kept, 60);
+  EXPECT_EQ(list->SelectedSlot(), kept) << "a row whose folder is there takes the click";
+  EXPECT_FALSE(list->ChecksExistenceOnClick());
+}
+
 TEST_F(FoldersTree, MovingTheShownFolderByDropShowsItsParentAfterwards) {
   const std::string tree = root_path("drops");
   const auto [document, list, shown, target] = TreeWith("drops", "shown", "target");
@@ -363,6 +394,74 @@ TEST_F(FoldersTree, MovingTheShownFolderByDropShowsItsParentAfterwards) {
       << "the move is the application's to undo";
 }
 
+TEST_F(FoldersTree, ADropOnAHandMadeCollectionAddsUndoablyAndRedrawsTheFavoritesList) {
+  KelvraCore::RegisterCollectionHandler();
+  const std::string collections = S(KelvraCore::GetCollectionsFolder());
+  std::ofstream(collections + "/Trip.filelist") << "<arbitrary_collection version='7'></arbitrary_collection>";
+  const KelvraNodeRef trip =
+      KelvraNode::GetNode(KelvraCore::CollectionUriForPath(C(collections + "/Trip.filelist")));
+  ASSERT_TRUE(trip);
+  trip->WaitForInfoset(KelvraCore::kImmediateInfoset);
+  ASSERT_TRUE(PlacesModel::Instance()->AddPlace(PlacesModel::kUser, trip));
+  auto members = [&] {
+    const auto model = boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(trip->GetModel());
+    return model ? model->GetMembers().size() : size_t{99};
+  };
+
+  BrowserDocument* document = Open(Folder("collect"));
+  Drain();
+  BrowserWindow* window = document->GetWindow();
+  // Favorites in the dock below the Folders, so both lists show.
+  PBrowserTabHub* hub = window->GetTabHub();
+  hub->AddPanelToDock(hub->FindPanel(C("favoritesTab")), 0, 1, true, false);
+  BringTabToFront(document, "foldersTab");
+  Drain();
+  FoldersList* list = ListOf(document);
+  PlacesList* places = FindPlacesList(*window);
+  ASSERT_TRUE(list != nullptr && places != nullptr);
+  ASSERT_TRUE(places->IsVisible());
+  list->GetRoot()->UpdateChildren();
+  AddFoldersCustomRoot(trip->GetURI());
+  FoldersNode* row = RootRow(list, trip);
+  ASSERT_NE(row, nullptr);
+  list->UpdateSheet(true);
+  window->UpdateAll();
+
+  Tarvo::CRectL rect;
+  ASSERT_TRUE(row->GetSlotRect(*list, rect));
+  Tarvo::CPointL p(rect.left + 60, (rect.top + rect.bottom) / 2);
+  list->LocalToGlobal(p);
+  const plat::Point at{static_cast<int16_t>(p.y), static_cast<int16_t>(p.x)};
+  const std::vector<std::string> files{File("collect/a.jpg"), File("collect/b.jpg")};
+  plat::WindowRef os = window->GetOSWindow();
+  plat::SimulateDrag(os, plat::kSimDragEnter, at, files, 0);
+  plat::SimulateDrag(os, plat::kSimDragMove, at, files, 0);
+  ASSERT_EQ(list->GetDropRow(), row);
+  plat::SimulateDrag(os, plat::kSimDrop, at, files, 0);
+  EXPECT_EQ(members(), 2u);
+  EXPECT_TRUE(FileTaskRecorder::runs.empty()) << "no copy or move";
+
+  // The Favorites list is to be drawn again, with the new count.
+  const Tarvo::CRectL shown = places->View();
+  Tarvo::CPointL middle((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+  places->LocalToGlobal(middle);
+  plat::RgnHandle update = plat::NewRgn();
+  ASSERT_EQ(plat::GetWindowRegion(os, plat::kWindowUpdateRgn, update), 0);
+  EXPECT_TRUE(plat::PtInRgn(plat::Point{static_cast<int16_t>(middle.y), static_cast<int16_t>(middle.x)}, update));
+  plat::DisposeRgn(update);
+
+  auto* task = dynamic_cast<CollectionAddTask*>(process->GetTaskStack()->LastUndo());
+  ASSERT_NE(task, nullptr) << "the add is the application's to undo";
+  process->GetTaskStack()->Undo();
+  EXPECT_EQ(members(), 0u);
+  process->GetTaskStack()->Redo();
+  EXPECT_EQ(members(), 2u);
+  for (const std::string& file : files)
+    EXPECT_TRUE(fs::exists(file)) << "a collection only links its members";
+  fs::remove_all(collections);
+  KelvraCore::UnregisterCollectionHandler();
+}
+
 TEST_F(FoldersTree, TheContextMenusCutAndCopyPasteThroughTheWindowAsTheEditMenusDo) {
   const auto [document, list, item, into] = TreeWith("clip", "item", "into");
   ASSERT_TRUE(item != nullptr && into != nullptr);
@@ -387,6 +486,32 @@ TEST_F(FoldersTree, TheContextMenusCutAndCopyPasteThroughTheWindowAsTheEditMenus
     EXPECT_EQ(FileTaskRecorder::runs[0].kind, c.run) << c.take;
     EXPECT_EQ(FileTaskRecorder::runs[0].window, document->GetWindow());
   }
+}
+
+TEST_F(FoldersTree, RevealShowsTheFolderInTheFileManagerThroughTheWindow) {
+  const auto [document, list, item, other] = TreeWith("reveal", "item", "other");
+  ASSERT_TRUE(item != nullptr);
+  item->GetNode()->WaitForInfoset(KelvraCore::kItemInfoset);
+  // The file manager is a program that writes down what it is given.
+  const std::string bin = root_path("bin"), out = root_path("revealed");
+  fs::create_directories(bin);
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << out << ".tmp\"\nmv \"" << out
+                                   << ".tmp\" \"" << out << "\"\n";
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const std::string saved = path != nullptr ? path : "";
+  ::setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  EXPECT_TRUE(HandleFolderContextCommand(*list, item, Tarvo::CCommandMessage(Tarvo::CObjID(
+                                                          "Kelvra/ContextMenu/Folders/Reveal"))));
+  // The program runs on its own; its file appears when it has ended.
+  while (!fs::exists(out)) {
+    Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::setenv("PATH", saved.c_str(), 1);
+  std::ifstream in(out);
+  const std::string shown((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(shown, root_path("reveal")) << "the folder's own folder, where the file manager shows it";
 }
 
 TEST_F(FoldersTree, WithNothingKnownTheContextMenuOffersWhatTheOperationsThemselvesRefuse) {
