@@ -26,6 +26,7 @@
 #include "core/services/foldercache/CacheOptimizer.h"
 #include "application/panels/PanelRegistry.h"
 #include "application/panels/PlacesModel.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
@@ -47,6 +48,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CSwitchPane.h"
 #include "framework/windows/CWindowBuilder.h"
 #include "scripting/host/ScriptingHost.h"
@@ -104,6 +106,8 @@ PPreferencesDialog::PPreferencesDialog(Tarvo::CExecutable* owner, Tarvo::CExpres
 
 PPreferencesDialog::~PPreferencesDialog() {
   Dispatch(kEventDestroy);
+  // The script UI bound to the dialog lets go of it.
+  GetApplicationCalls().scriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
   DestructWindow();
   if (fWendlinWindow != nullptr)
     fWendlinWindow->release();

@@ -34,6 +34,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/TarvoMain.h"
 #include "scripting/host/OSWendlinScriptUI.h"
+#include "scripting/host/TarvoWendlinScriptUI.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/model/ObjectModel.h"
 
@@ -184,7 +185,8 @@ int main(int argc, char** argv) {
   KelvraUI::InstallRemotePanelServer();
   KelvraScripting::InstallScriptingHost();
   // Script UI draws native widgets through the platform Wendlin object.
-  KelvraScripting::SetScriptUIMakers(&KelvraScripting::MakeOSWendlinScriptUI, nullptr);
+  KelvraScripting::SetScriptUIMakers(&KelvraScripting::MakeOSWendlinScriptUI,
+                                     &KelvraScripting::MakeTarvoWendlinScriptUI);
   InstallScriptEvents();
   KelvraScripting::InstallScriptObjectModel();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);

@@ -430,9 +430,17 @@ int16_t GetControlHilite(ControlRef c) { return Known(c) ? c->hilite : 0; }
 OSStatus SetControlVisibility(ControlRef c, bool visible, bool draw) {
   if (!Known(c))
     return errUnknownControl;
+  const bool changed = c->visible != visible;
   c->visible = visible;
   if (visible && draw)
     Draw1Control(c);
+  if (changed && c->target != nullptr) {
+    EventPtr notice;
+    if (CreateEvent(kEventClassControl, kEventControlVisibilityChanged, GetCurrentEventTime(), notice) == noErr) {
+      SetEventControl(*notice, c);
+      SendEventToEventTarget(notice.get(), c->target);
+    }
+  }
   return noErr;
 }
 bool IsControlVisible(ControlRef c) { return Known(c) && c->visible; }

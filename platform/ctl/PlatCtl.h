@@ -108,6 +108,11 @@ constexpr uint32_t kControlStaticTextIsMultilineTag = FourCharCode("stim");
 constexpr uint32_t kEventParamControlRef = FourCharCode("ctrl");
 /// The features a view of a registered class is made with (uint32).
 constexpr uint32_t kEventParamControlFeatures = FourCharCode("cftr");
+/// Sent to the control's target after SetControlVisibility changed it.
+constexpr uint32_t kEventControlVisibilityChanged = 157;
+/// The control moved into another window (never sent here: a control stays
+/// in the window it was made in).
+constexpr uint32_t kEventControlOwningWindowChanged = 159;
 constexpr uint32_t kEventControlInitialize = 1000;
 constexpr uint32_t kEventControlDispose = 1001;
 constexpr int16_t kControlEntireControl = 0;

@@ -79,6 +79,34 @@ TEST_F(WinGroupTest, MembersOfAMoveTogetherGroupFollowAMoveAndOthersStay) {
   EXPECT_EQ(Content(b).left, 430);
 }
 
+TEST_F(WinGroupTest, AChildGroupsWindowsMoveWithTheirParentsMoveTogetherGroup) {
+  // Two windows that move together; one then joins a group of its own under
+  // that group (as a window does whose pane gains an overlay).
+  WindowRef a = Make(100, 100), b = Make(400, 100), outside = Make(100, 400);
+  WindowGroupRef pair = Group(kWindowGroupAttrMoveTogether | kWindowGroupAttrLayerTogether);
+  ASSERT_EQ(SetWindowGroup(a, pair), noErr);
+  ASSERT_EQ(SetWindowGroup(b, pair), noErr);
+  WindowGroupRef own = Group(0x3e);
+  ASSERT_EQ(SetWindowGroupParent(own, pair), noErr);
+  ASSERT_EQ(SetWindowGroup(b, own), noErr);
+
+  MoveWindow(a, 130, 120, false);
+  EXPECT_EQ(Content(b).left, 430) << "the child group's window follows its old companion";
+  EXPECT_EQ(Content(b).top, 120);
+  MoveWindow(b, 400, 100, false);
+  EXPECT_EQ(Content(a).left, 100) << "and leads it";
+  EXPECT_EQ(Content(a).top, 100);
+  EXPECT_EQ(Content(outside).left, 100);
+
+  // A parent that does not move together binds nobody below it, and a child
+  // group that does still moves only its own.
+  WindowGroupRef loose = Group(kWindowGroupAttrLayerTogether);
+  ASSERT_EQ(SetWindowGroup(a, loose), noErr);
+  ASSERT_EQ(SetWindowGroupParent(own, loose), noErr);
+  MoveWindow(b, 420, 100, false);
+  EXPECT_EQ(Content(a).left, 100);
+}
+
 TEST_F(WinGroupTest, ALayerTogetherGroupComesToTheFrontWholeInItsOwnOrder) {
   WindowRef back = Make(0, 0), front = Make(10, 10), other = Make(20, 20);
   BringToFront(back);

@@ -321,21 +321,55 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt);
 /// by (dx, dy). A move the window manager reports follows only for the
 /// window the user works in (the active or focus window): the others'
 /// reports are echoes of moves made here and would move the group back.
+/// Whether group lies in top's tree (top itself or one of its descendants).
+bool InGroupTree(const WindowGroup* group, const WindowGroup* top) {
+  for (const WindowGroup* p = group; p != nullptr; p = p->parent)
+    if (p == top)
+      return true;
+  return false;
+}
+
+/// The windows that move with w: the members of the highest group above
+/// (or at) w's own group that moves together, and of every group below
+/// that one, since a parent's attribute binds its child groups too.
+std::vector<Window*> MovingWithWindow(Window* w) {
+  std::vector<Window*> moving;
+  const WindowGroup* top = nullptr;
+  for (const WindowGroup* p = w->group; p != nullptr; p = p->parent)
+    if (p->attributes & kWindowGroupAttrMoveTogether)
+      top = p;
+  if (top == nullptr)
+    return moving;
+  const auto take = [&](const WindowGroup* g) {
+    if (InGroupTree(g, top))
+      for (Window* o : g->members)
+        if (o != w && o->group == g)
+          moving.push_back(o);
+  };
+  for (const auto& g : gGroups)
+    take(g.get());
+  for (const auto& [cls, g] : gClassGroups)
+    take(g.get());
+  return moving;
+}
+
 void MoveGroupAlong(Window* w, int32_t dx, int32_t dy, bool fromQt) {
-  WindowGroup* g = w->group;
   // An overlay child never drags its group: it moves inside its parent.
-  if ((dx == 0 && dy == 0) || gGroupMoving || g == nullptr || !(g->attributes & kWindowGroupAttrMoveTogether) ||
-      w->overlayParent != nullptr)
+  if ((dx == 0 && dy == 0) || gGroupMoving || w->group == nullptr || w->overlayParent != nullptr)
     return;
   if (fromQt && w != gActive && (w->qt == nullptr || QGuiApplication::focusWindow() != w->qt))
     return;
+  const std::vector<Window*> members = MovingWithWindow(w);
+  if (members.empty())
+    return;
   gGroupMoving = true;
   try {
-    const std::vector<Window*> members = g->members;
+    const auto movesAlready = [&](const Window* parent) {
+      return parent == w || std::find(members.begin(), members.end(), parent) != members.end();
+    };
     for (Window* o : members)
       // An overlay child follows its own parent (ApplyContent).
-      if (o != w && LiveWindow(o) && o->group == g &&
-          (o->overlayParent == nullptr || (o->overlayParent != w && o->overlayParent->group != g)))
+      if (LiveWindow(o) && (o->overlayParent == nullptr || !movesAlready(o->overlayParent)))
         ApplyContent(o, IRect{o->content.left + dx, o->content.top + dy, o->content.right + dx, o->content.bottom + dy},
                      false);
   } catch (...) {
@@ -1530,6 +1564,8 @@ void ShowHide(WindowRef window, bool show) {
   } else {
     w->qt->setVisible(false);
   }
+  if (LiveWindow(window))
+    SendToWindow(w, NewEvent(kEventClassWindow, show ? kEventWindowShown : kEventWindowHidden));
 }
 
 void ShowWindow(WindowRef window) {

@@ -172,6 +172,7 @@ enum : uint32_t { kWindowCenterOnMainScreen = 1, kWindowCenterOnParentWindow = 2
 // Window events and their parameters.
 constexpr uint32_t kEventWindowDrawContent = 2;
 constexpr uint32_t kEventWindowGetClickActivation = 7;
+/// Sent to the window's target after it was shown or hidden.
 constexpr uint32_t kEventWindowShown = 24;
 constexpr uint32_t kEventWindowHidden = 25;
 constexpr uint32_t kEventWindowBoundsChanged = 27;
@@ -275,8 +276,11 @@ WindowRef GetWindowOwner(WindowRef window);
 // themselves; with kWindowGroupAttrHideOnCollapse collapsing one hides the
 // others and expanding it shows again those it hid. Every window class has
 // its own group that windows are in until they join another; class groups
-// are never released. A group's parent is recorded only (Linux window
-// managers layer by window type, not by group).
+// are never released. A parent that moves together moves the windows of its
+// child groups along with its own (a window that joins a group of its own
+// below its old one keeps moving with its old companions); for the rest a
+// group's parent is recorded only (Linux window managers layer by window
+// type, not by group).
 
 struct WindowGroup;
 using WindowGroupRef = WindowGroup*;

@@ -21,14 +21,10 @@
 //
 // The two objects are reached through PlatformScriptUI and
 // FrameworkScriptUI, whose makers the program installs with
-// SetScriptUIMakers; the platform one is the toolkit's platform Wendlin
-// object (OSWendlinScriptUI.h). With a maker missing the wrapper starts
-// without that object.
-//
-// STAND-IN (framework script-UI object): the toolkit's framework back end
-// is not built, so the program installs no FrameworkScriptUI maker: the
-// wrapper makes no window elements and no groups in panes, and takes no
-// menus, commands, values or keys.
+// SetScriptUIMakers: the toolkit's platform Wendlin object
+// (OSWendlinScriptUI.h) and its framework back end
+// (TarvoWendlinScriptUI.h). With a maker missing the wrapper starts without
+// that object.
 //
 // Main thread only.
 //

@@ -2,6 +2,7 @@
 
 #include "scripting/nbcore/Error.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -91,6 +92,24 @@ void Error::getFullText(String& out) const {
     text = fName;
   }
   out = String(("Error " + std::to_string(fCode) + ": ").c_str()) + text;
+}
+
+namespace {
+DebugAlertSink gDebugAlertSink = nullptr;
+} // namespace
+
+void DebugAlert(const char* message, const char* file, int line) {
+  if (gDebugAlertSink != nullptr) {
+    gDebugAlertSink(message);
+    return;
+  }
+  std::fprintf(stderr, "Debug alert: %s (%s:%d)\n", message, file != nullptr ? file : "?", line);
+}
+
+DebugAlertSink SetDebugAlertSink(DebugAlertSink sink) {
+  DebugAlertSink previous = gDebugAlertSink;
+  gDebugAlertSink = sink;
+  return previous;
 }
 
 } // namespace NbCore

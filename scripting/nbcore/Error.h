@@ -92,6 +92,15 @@ private:
   int32_t fLine = -1;
 };
 
+/// Reports a programming error that the caller survives: the message and
+/// the place go to standard error (or to the sink a test installed), and
+/// the caller goes on.
+void DebugAlert(const char* message, const char* file, int line);
+using DebugAlertSink = void (*)(const char* message);
+/// Installs the sink of the alerts (null: standard error); answers the one
+/// before.
+DebugAlertSink SetDebugAlertSink(DebugAlertSink sink);
+
 } // namespace NbCore
 
 #endif

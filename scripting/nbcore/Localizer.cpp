@@ -121,8 +121,10 @@ const LivePropertyInfo* Dictionary::find(const String& className) const {
 
 namespace Dialogs {
 
-void setAppModalityCallback(ModalityCallback callback) {
+ModalityCallback setAppModalityCallback(ModalityCallback callback) {
+  ModalityCallback previous = gModalityCallback;
   gModalityCallback = callback;
+  return previous;
 }
 
 void setModal(bool modal) {

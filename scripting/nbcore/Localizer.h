@@ -110,7 +110,8 @@ private:
 namespace Dialogs {
 /// callback(true) as a script dialog begins, callback(false) as it ends.
 using ModalityCallback = void (*)(bool modal);
-void setAppModalityCallback(ModalityCallback callback);
+/// Answers the callback installed before.
+ModalityCallback setAppModalityCallback(ModalityCallback callback);
 /// Begins (true) or ends (false) one modal period; nested periods count.
 void setModal(bool modal);
 

@@ -7,6 +7,7 @@
 #include "framework/runtime/CException.h"
 #include "framework/windows/CWindow.h"
 #include "platform/win/PlatOverlay.h"
+#include "wendlin/views/HIViewWidget.h"
 
 namespace KelvraUI {
 
@@ -104,12 +105,15 @@ plat::ControlRef KelvraWendlinPane::GetContainerView() {
   Tarvo::RSThrow(plat::SetOverlayParent(overlay, host));
   Tarvo::RSThrow(plat::SetWindowGroup(overlay, group));
 
-  const plat::CtlRect all{0, 0, kFirstOverlayBounds.bottom - kFirstOverlayBounds.top,
-                          kFirstOverlayBounds.right - kFirstOverlayBounds.left};
-  plat::ControlRef container = plat::NewControl(overlay, all, std::string(), true, plat::kControlSupportsEmbedding,
-                                                0, 1, plat::kControlUserPaneProc, 0);
-  if (container == nullptr)
-    throw Tarvo::CSystemError(-108);
+  // The script-UI toolkit's container view, whose events reach the
+  // widgets registered for it, over the overlay's whole content.
+  Wendlin::ContainerControl::get();
+  plat::ControlRef container = nullptr;
+  Tarvo::RSThrow(plat::CreateControlOfClass(Wendlin::ContainerControl::kClassID, overlay,
+                                            plat::kControlSupportsEmbedding, &container));
+  plat::HIViewSetFrame(container, plat::CtlRect{0, 0, kFirstOverlayBounds.bottom - kFirstOverlayBounds.top,
+                                                kFirstOverlayBounds.right - kFirstOverlayBounds.left});
+  Tarvo::RSThrow(plat::SetControlVisibility(container, true, false));
   SyncOverlayBounds(Bounds(), container, *this);
   fContainerView = container;
   return container;

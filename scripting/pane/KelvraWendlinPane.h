@@ -22,9 +22,9 @@
 // widget disposes of it when it goes); an overlay that no widget ever took
 // goes with the pane.
 //
-// STAND-IN (container view): the container is a user pane that embeds
-// others, in place of the registered container control class
-// "com.tovik.wendlin.containerControl" of the script-UI widgets.
+// The container view is of the script-UI toolkit's registered container
+// class, "com.tovik.wendlin.containerControl" (wendlin/views), registered on
+// first use.
 //
 // The two theme colours that hosted script UI draws with are given here
 // too. Main thread only.

@@ -418,8 +418,21 @@ SliderElement::SliderElement(ElementBase* parent, const String& typeName)
     : ControlElement(gSlider, typeName, parent, nullptr) {}
 
 GroupElement::GroupElement(WidgetCreator creator) : ControlElement(gGroup, String(gGroup.typeName), nullptr, creator) {}
+namespace {
+int32_t gLiveGroups = 0;
+} // namespace
+
 GroupElement::GroupElement(ElementBase* parent, const String& typeName)
-    : ControlElement(gGroup, typeName, parent, nullptr) {}
+    : ControlElement(gGroup, typeName, parent, nullptr), fCounted(true) {
+  ++gLiveGroups;
+}
+
+GroupElement::~GroupElement() {
+  if (fCounted)
+    --gLiveGroups;
+}
+
+int32_t GroupElement::liveCount() { return gLiveGroups; }
 
 // Value groups -----------------------------------------------------------------------------------
 

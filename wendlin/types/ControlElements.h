@@ -216,11 +216,17 @@ public:
   explicit GroupElement(WidgetCreator creator);
   GroupElement(ElementBase* parent, const NbCore::String& typeName);
 
+  /// The groups alive now, the class prototype not counted.
+  static int32_t liveCount();
+
 protected:
-  ~GroupElement() override = default;
+  ~GroupElement() override;
   ControlElement* make(ElementBase* parent, const NbCore::String& typeName) override {
     return new GroupElement(parent, typeName);
   }
+
+private:
+  bool fCounted = false;
 };
 
 /// The number value of progress bars: "minvalue" is always 0, values below

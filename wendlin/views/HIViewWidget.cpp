@@ -347,6 +347,14 @@ plat::WindowRef MacOS_HIViewWidget::getWindowRef() {
   if (fView) {
     return plat::GetControlOwner(fView);
   }
+  // A view embedded in a container's view lives in that view's window (a
+  // script panel's views live in the overlay window over its pane, not in
+  // the framework window its window element stands for).
+  if (plat::ControlRef embedding = getEmbeddingView()) {
+    if (plat::WindowRef owner = plat::GetControlOwner(embedding)) {
+      return owner;
+    }
+  }
   ElementBase* element = getElement();
   ElementBase* window = element ? element->getWindowElement(false) : nullptr;
   UIWidget* widget = window ? window->widget() : nullptr;

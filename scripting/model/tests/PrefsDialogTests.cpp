@@ -14,8 +14,10 @@
 #include "application/panels/PanelRegistry.h"
 #include "framework/controls/CListBox.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "scripting/model/PreferencesDialog.h"
 #include "scripting/model/tests/ModelTestSupport.h"
+#include "scripting/host/WendlinWrapper.h"
 #include "scripting/host/tests/FakeScriptUI.h"
 #include "scripting/pane/KelvraWendlinPane.h"
 
@@ -120,6 +122,22 @@ TEST_F(PrefsDialogScripts, APageIsAScriptUIGroupInTheDialogsWindow) {
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "host window window"), 1);
   object->release();
   fWindow.reset();
+}
+
+TEST_F(PrefsDialogScripts, AClosingDialogSendsItsDisposePaneCommandOnce) {
+  InstallScriptUIMessages();
+  testing::FakeScriptUI scriptUI;
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  const void* dialog = static_cast<Tarvo::CMessenger*>(d);
+  testing::FakeLog().commandSenders.clear();
+  testing::FakeLog().heard.clear();
+  fWindow.reset();
+  const std::vector<const void*>& senders = testing::FakeLog().commandSenders;
+  EXPECT_EQ(std::count(senders.begin(), senders.end(), dialog), 1) << "the dialog's messenger sends it once";
+  const std::string dispose = "command " + Tarvo::kMsg_DisposePane.ID().GetNameString().UTF8String();
+  const std::vector<std::string>& heard = testing::FakeLog().heard;
+  EXPECT_NE(std::find(heard.begin(), heard.end(), dispose), heard.end());
 }
 
 TEST_F(PrefsDialogScripts, CloseFalsePressesCancel) {

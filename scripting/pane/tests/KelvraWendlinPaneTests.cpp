@@ -7,6 +7,7 @@
 #include "framework/tests/WindowTestSupport.h"
 #include "platform/win/PlatOverlay.h"
 #include "scripting/pane/KelvraWendlinPane.h"
+#include "wendlin/views/HIViewWidget.h"
 
 namespace KelvraUI {
 namespace {
@@ -145,6 +146,45 @@ TEST_F(WendlinPaneTest, AnOverlayNoWidgetTookGoesWithItsPane) {
   delete pane;
   EXPECT_FALSE(plat::IsValidWindowPtr(overlay));
   plat::ReleaseWindowGroup(group);
+}
+
+TEST_F(WendlinPaneTest, TheContainerIsAShownViewOfTheToolkitsContainerClass) {
+  HostWindow window;
+  KelvraWendlinPane* pane = MakePane(window, CRectL(10, 10, 110, 40));
+  plat::ControlRef container = pane->GetContainerView();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(plat::RegisterControlClass(Wendlin::ContainerControl::kClassID, nullptr, 0, nullptr), plat::paramErr)
+      << "the class is registered";
+  EXPECT_TRUE(plat::IsControlVisible(container));
+  EXPECT_EQ(plat::GetControlOwner(container), pane->GetOverlayWindow());
+  EXPECT_EQ(plat::HIViewGetFrame(container), (plat::CtlRect{0, 0, 30, 100}));
+  plat::ReleaseWindowGroup(pane->GetWindowGroup());
+}
+
+TEST_F(WendlinPaneTest, AWindowThatMovedWithAnotherStillDoesOnceItsPaneHasAnOverlay) {
+  HostWindow window(CRectL(100, 100, 500, 400));
+  HostWindow other(CRectL(600, 100, 900, 400));
+  plat::WindowGroupRef pair = nullptr;
+  ASSERT_EQ(plat::CreateWindowGroup(plat::kWindowGroupAttrMoveTogether | plat::kWindowGroupAttrLayerTogether, &pair),
+            plat::noErr);
+  plat::SetWindowGroup(window.GetOSWindow(), pair);
+  plat::SetWindowGroup(other.GetOSWindow(), pair);
+  KelvraWendlinPane* pane = MakePane(window, CRectL(10, 10, 110, 40));
+  ASSERT_NE(pane->GetContainerView(), nullptr);
+  EXPECT_EQ(plat::GetWindowGroupParent(pane->GetWindowGroup()), pair);
+
+  const std::array<int, 4> first = Screen(window.GetOSWindow());
+  const std::array<int, 4> second = Screen(other.GetOSWindow());
+  const std::array<int, 4> overlay = Screen(pane->GetOverlayWindow());
+  plat::MoveWindow(other.GetOSWindow(), static_cast<int16_t>(second[0] + 20), static_cast<int16_t>(second[1] + 10),
+                   false);
+  EXPECT_EQ(Screen(window.GetOSWindow())[0], first[0] + 20);
+  EXPECT_EQ(Screen(window.GetOSWindow())[1], first[1] + 10);
+  EXPECT_EQ(Screen(pane->GetOverlayWindow())[0], overlay[0] + 20) << "the overlay follows its window";
+  plat::MoveWindow(window.GetOSWindow(), static_cast<int16_t>(first[0]), static_cast<int16_t>(first[1]), false);
+  EXPECT_EQ(Screen(other.GetOSWindow())[0], second[0]);
+  plat::ReleaseWindowGroup(pane->GetWindowGroup());
+  plat::ReleaseWindowGroup(pair);
 }
 
 TEST(WendlinColours, FollowTheInterfaceBrightness) {
