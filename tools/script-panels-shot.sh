@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of what scripts add to a browser window: a start-up script makes
-# a script palette and a web palette in the left column and shows the top
-# navigation bar; the program runs under Xvfb (tools/screenshot.sh) on a
+# a script palette (a text, a button and a check box) and a web palette in
+# the left column and shows the top navigation bar with a text and a
+# button; the program runs under Xvfb (tools/screenshot.sh) on a
 # private HOME and the screen is saved as OUT.png.
 #
 #   tools/script-panels-shot.sh OUT.png [FOLDER]
@@ -27,9 +28,16 @@ cat >"$scripts/ScriptPanels.jsx" <<'JS'
 app.scheduleTask(
   "try {" +
   " var d = app.document;" +
-  " new TabbedPalette(d, 'Script Palette', 'shotScript', 'script', 'left', 0);" +
+  " var p = new TabbedPalette(d, 'Script Palette', 'shotScript', 'script', 'left', 0);" +
+  " var c = p.content; c.orientation = 'column'; c.alignChildren = 'left';" +
+  " c.add('statictext', undefined, 'Made by a script');" +
+  " c.add('button', undefined, 'Press Me');" +
+  " c.add('checkbox', undefined, 'Keep originals').value = true;" +
+  " var s = c.size; c.layout.layout(true); c.size = s;" +
   " new TabbedPalette(d, 'Web Palette', 'shotWeb', 'web', 'file:///tmp/none.html', 'left', 'bottom');" +
   " d.topNavbar.height = 36; d.topNavbar.visible = true;" +
+  " var n = d.topNavbar; n.add('statictext', undefined, 'Top bar:'); n.add('button', undefined, 'Go');" +
+  " s = n.size; n.layout.layout(true); n.size = s;" +
   " d.bottomNavbar.type = 'html'; d.bottomNavbar.visible = true;" +
   "} catch (e) { alert('script-panels-shot: ' + e + ' (' + e.number + ')'); }",
   1500, false);

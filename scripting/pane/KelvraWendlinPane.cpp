@@ -65,6 +65,19 @@ void KelvraWendlinPane::MakeControl() {
   ConstructDefault();
 }
 
+CRectL KelvraWendlinPane::GetPortBounds() const {
+  CRectL bounds = Bounds();
+  LocalToPort(bounds);
+  for (const Tarvo::CView* view = GetParent(); view != nullptr; view = view->GetParent()) {
+    CRectL shown = view->View();
+    view->LocalToPort(shown);
+    bounds = bounds & shown;
+    if (bounds.Width() <= 0 || bounds.Height() <= 0)
+      return CRectL(bounds.left, bounds.top, bounds.left, bounds.top);
+  }
+  return bounds;
+}
+
 plat::WindowRef KelvraWendlinPane::HostWindow() const {
   Tarvo::CWindow* window = GetWindow();
   return window != nullptr ? window->GetOSWindow() : nullptr;
@@ -114,7 +127,7 @@ plat::ControlRef KelvraWendlinPane::GetContainerView() {
   plat::HIViewSetFrame(container, plat::CtlRect{0, 0, kFirstOverlayBounds.bottom - kFirstOverlayBounds.top,
                                                 kFirstOverlayBounds.right - kFirstOverlayBounds.left});
   Tarvo::RSThrow(plat::SetControlVisibility(container, true, false));
-  SyncOverlayBounds(Bounds(), container, *this);
+  SyncOverlayBounds(GetPortBounds(), container, *this);
   fContainerView = container;
   return container;
 }
@@ -158,7 +171,7 @@ void KelvraWendlinPane::AdjustView(const CRectL& delta) {
   if (fHostedWidget != nullptr)
     fHostedWidget->SetBounds(fHostedWidget->GetBounds());
   else if (fContainerView != nullptr)
-    SyncOverlayBounds(Bounds(), fContainerView, *this);
+    SyncOverlayBounds(GetPortBounds(), fContainerView, *this);
 }
 
 void KelvraWendlinPane::DoShow() {

@@ -55,7 +55,7 @@ public:
   virtual ~WendlinHostedWidget() = default;
   virtual bool IsVisible() const = 0;
   virtual void MakeVisible(bool visible) = 0;
-  /// Read from the pane's bounds.
+  /// Read from the pane's bounds, in its window's port coordinates.
   virtual Tarvo::CRectL GetBounds() const = 0;
   /// Places the overlay window and container view over the pane.
   virtual void SetBounds(const Tarvo::CRectL& bounds) = 0;
@@ -88,6 +88,10 @@ public:
   /// Makes the pane's own view (the system pane's default user pane).
   virtual void MakeControl();
 
+  /// The pane's bounds in its window's port (content) coordinates, cut to
+  /// what its enclosing views show of it (the overlay window over the
+  /// pane is no view of theirs, so they do not clip it).
+  Tarvo::CRectL GetPortBounds() const;
   WendlinHostedWidget* GetHostedWidget() const { return fHostedWidget; }
   plat::WindowRef GetOverlayWindow() const { return fOverlayWindow; }
   plat::WindowGroupRef GetWindowGroup() const { return fWindowGroup; }

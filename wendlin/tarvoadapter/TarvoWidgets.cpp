@@ -25,6 +25,8 @@
 #include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/types/MenuElement.h"
+#include "wendlin/views/WindowWidget.h"
+#include "platform/cg/PlatCG.h"
 
 namespace Wendlin {
 
@@ -561,14 +563,46 @@ TarvoSystemPaneWidget::TarvoSystemPaneWidget(ElementBase* element, KelvraUI::Kel
   pane.RegisterHasTargetCallback(&paneHasTarget, this);
   pane.RegisterBecomeTargetCallback(&paneBecomeTarget, this);
   pane.RegisterRemoveTargetCallback(&paneRemoveTarget, this);
+  if (fOverlayWindow != nullptr)
+    setWindowPainter(fOverlayWindow, &paintOverlay, this);
+  // The overlay takes the pane's visibility from the start: the pane may
+  // be on screen already, and its container is made visible with it.
+  applyVisibility();
+}
+
+void TarvoSystemPaneWidget::paintOverlay(void* data) {
+  auto* widget = static_cast<TarvoSystemPaneWidget*>(data);
+  plat::WindowRef overlay = widget->fOverlayWindow;
+  plat::CGrafPtr port = overlay != nullptr ? plat::GetWindowPort(overlay) : nullptr;
+  if (port == nullptr)
+    return;
+  plat::Rect bounds{};
+  plat::GetPortBounds(port, &bounds);
+  ColorRecord background;
+  if (!widget->getGState()->getBackground(true, background) || !background.hasColor) {
+    const NbCore::Array grey = KelvraUI::GetWendlinBackgroundColor();
+    background.red = static_cast<float>(grey[0].doGetDouble());
+    background.green = static_cast<float>(grey[1].doGetDouble());
+    background.blue = static_cast<float>(grey[2].doGetDouble());
+  }
+  if (auto context = plat::cg::Context::ForPort(port)) {
+    context->SetRGBFillColor(background.red, background.green, background.blue, 1);
+    context->FillRect(plat::cg::CGRect{float(bounds.left), float(bounds.top), float(bounds.right - bounds.left),
+                                       float(bounds.bottom - bounds.top)});
+  }
+  paintElementViews(widget->getElement());
+  plat::FlushWindowBuffer(overlay, nullptr);
 }
 
 TarvoSystemPaneWidget::~TarvoSystemPaneWidget() {
   removeHandlers();
   detachControl(true);
   // An overlay the pane's going left behind goes with its widget.
-  if (fOverlayWindow != nullptr && plat::IsValidWindowPtr(fOverlayWindow))
-    plat::DisposeWindow(fOverlayWindow);
+  if (fOverlayWindow != nullptr) {
+    setWindowPainter(fOverlayWindow, nullptr, nullptr);
+    if (plat::IsValidWindowPtr(fOverlayWindow))
+      plat::DisposeWindow(fOverlayWindow);
+  }
   fOverlayWindow = nullptr;
 }
 
@@ -616,6 +650,8 @@ void TarvoSystemPaneWidget::applyVisibility() {
   const bool show = ViewIsVisible(fPaneView) && paneWindow != nullptr && plat::IsWindowVisible(paneWindow) &&
                     fContainerView != nullptr && plat::IsControlVisible(fContainerView);
   plat::ShowHide(fOverlayWindow, show);
+  if (show)
+    requestWindowPaint(fOverlayWindow, false);
 }
 
 void* TarvoSystemPaneWidget::getNativeView() {
@@ -651,8 +687,7 @@ bool TarvoSystemPaneWidget::isVisible() {
 void TarvoSystemPaneWidget::getBounds(NbCore::Rect& out) {
   out = NbCore::Rect{};
   if (Tarvo::CView* view = control("getBounds")) {
-    CRectL bounds;
-    view->GetBounds(bounds);
+    const CRectL bounds = static_cast<KelvraUI::KelvraWendlinPane*>(view)->GetPortBounds();
     out = NbCore::Rect{static_cast<double>(bounds.left), static_cast<double>(bounds.top),
                        static_cast<double>(bounds.right), static_cast<double>(bounds.bottom)};
   }
@@ -667,8 +702,16 @@ void TarvoSystemPaneWidget::setBounds(const NbCore::Rect& bounds) {
   }
   GroupAttributeGuard still(plat::GetWindowGroup(fOverlayWindow), 0, plat::kWindowGroupAttrMoveTogether);
   const auto whole = [](double v) { return static_cast<int32_t>(std::trunc(v)); };
-  const int32_t left = whole(bounds.left), top = whole(bounds.top), right = whole(bounds.right),
-                bottom = whole(bounds.bottom);
+  int32_t left = whole(bounds.left), top = whole(bounds.top), right = whole(bounds.right),
+          bottom = whole(bounds.bottom);
+  // What the pane's enclosing views do not show of it stays hidden.
+  if (KelvraUI::KelvraWendlinPane* host = pane(); host != nullptr && left != right && top != bottom) {
+    const CRectL shown = host->GetPortBounds();
+    left = std::max<int32_t>(left, shown.left);
+    top = std::max<int32_t>(top, shown.top);
+    right = std::max<int32_t>(left, std::min<int32_t>(right, shown.right));
+    bottom = std::max<int32_t>(top, std::min<int32_t>(bottom, shown.bottom));
+  }
   if (fContainerView != nullptr) {
     const plat::CtlRect frame{0, 0, bottom - top, right - left};
     if (plat::HIViewGetFrame(fContainerView) != frame)
@@ -683,8 +726,10 @@ void TarvoSystemPaneWidget::setBounds(const NbCore::Rect& bounds) {
   }
   plat::Rect now{};
   plat::GetWindowBounds(fOverlayWindow, plat::kWindowStructureRgn, &now);
-  if (now.top != screen.top || now.left != screen.left || now.bottom != screen.bottom || now.right != screen.right)
+  if (now.top != screen.top || now.left != screen.left || now.bottom != screen.bottom || now.right != screen.right) {
     throwIfOSError(plat::SetWindowBounds(fOverlayWindow, plat::kWindowStructureRgn, screen));
+    requestWindowPaint(fOverlayWindow, false);
+  }
 }
 
 void TarvoSystemPaneWidget::getLocation(int32_t& x, int32_t& y) {
@@ -763,6 +808,7 @@ void TarvoSystemPaneWidget::detachControl(bool destroy) {
       fPaneViewHandler = nullptr;
     }
     if (destroy && fOverlayWindow != nullptr) {
+      setWindowPainter(fOverlayWindow, nullptr, nullptr);
       if (plat::IsValidWindowPtr(fOverlayWindow))
         plat::DisposeWindow(fOverlayWindow);
       fOverlayWindow = nullptr;
@@ -778,7 +824,7 @@ void TarvoSystemPaneWidget::MakeVisible(bool visible) { setVisible(visible); }
 
 CRectL TarvoSystemPaneWidget::GetBounds() const {
   KelvraUI::KelvraWendlinPane* host = pane();
-  return host != nullptr ? host->Bounds() : CRectL();
+  return host != nullptr ? host->GetPortBounds() : CRectL();
 }
 
 void TarvoSystemPaneWidget::SetBounds(const CRectL& bounds) {

@@ -218,6 +218,7 @@ private:
   void installWindowHandler();
   void removeHandlers();
 
+  static void paintOverlay(void* widget);
   static plat::OSStatus paneViewEvent(plat::EventHandlerCallRef call, plat::EventRef event, void* widget);
   static plat::OSStatus windowEvent(plat::EventHandlerCallRef call, plat::EventRef event, void* widget);
   static void paneActivated(bool active, void* widget);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "framework/runtime/CProcess.h"
@@ -88,14 +89,36 @@ std::set<plat::WindowRef>& pendingPaints() {
 }
 plat::RunLoopObserverRef gPaintObserver = nullptr;
 
+struct Painter {
+  WindowPainter paint;
+  void* data;
+};
+std::map<plat::WindowRef, Painter>& windowPainters() {
+  static std::map<plat::WindowRef, Painter> painters;
+  return painters;
+}
+
+/// Paints window through its widget or its painter; false when it has
+/// neither.
+bool paintWindow(plat::WindowRef window) {
+  if (MacOS_WindowWidget* widget = MacOS_WindowWidget::widgetOf(window)) {
+    widget->paint();
+    return true;
+  }
+  auto it = windowPainters().find(window);
+  if (it == windowPainters().end()) {
+    return false;
+  }
+  it->second.paint(it->second.data);
+  return true;
+}
+
 void paintPending(plat::RunLoopObserverRef, void*) {
   gPaintObserver = nullptr;
   const std::set<plat::WindowRef> windows = std::move(pendingPaints());
   pendingPaints().clear();
   for (plat::WindowRef window : windows) {
-    if (MacOS_WindowWidget* widget = MacOS_WindowWidget::widgetOf(window)) {
-      widget->paint();
-    }
+    paintWindow(window);
   }
 }
 
@@ -151,14 +174,28 @@ void paintViews(ElementBase* element) {
 
 } // namespace
 
+void setWindowPainter(plat::WindowRef window, WindowPainter painter, void* data) {
+  if (painter) {
+    windowPainters()[window] = Painter{painter, data};
+  } else {
+    windowPainters().erase(window);
+    pendingPaints().erase(window);
+  }
+}
+
+void paintElementViews(ElementBase* element) {
+  if (element) {
+    paintViews(element);
+  }
+}
+
 void requestWindowPaint(plat::WindowRef window, bool now) {
-  MacOS_WindowWidget* widget = window ? MacOS_WindowWidget::widgetOf(window) : nullptr;
-  if (!widget) {
+  if (!window || (!MacOS_WindowWidget::widgetOf(window) && windowPainters().count(window) == 0)) {
     return;
   }
   if (now) {
     pendingPaints().erase(window);
-    widget->paint();
+    paintWindow(window);
     return;
   }
   pendingPaints().insert(window);

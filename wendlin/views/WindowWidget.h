@@ -36,9 +36,17 @@ namespace Wendlin {
 
 class MacOS_WindowWidget;
 
-/// Paints the window of a script window widget now, or at the next wait of
-/// the main loop; nothing for another window.
+/// Paints the window of a script window widget, or a window with a painter,
+/// now or at the next wait of the main loop; nothing for another window.
 void requestWindowPaint(plat::WindowRef window, bool now);
+
+/// Paints a window that holds script views but no window widget of its own
+/// (the overlay window of a script panel in a framework pane).
+using WindowPainter = void (*)(void* data);
+/// Installs the painter of window; a null painter removes it.
+void setWindowPainter(plat::WindowRef window, WindowPainter painter, void* data);
+/// Draws the views of the element's children, each before its own children.
+void paintElementViews(ElementBase* element);
 
 /// The toolkit's idle event of windows.
 constexpr uint32_t kEventWindowIdle = 50000;

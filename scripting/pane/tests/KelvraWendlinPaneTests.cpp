@@ -187,6 +187,23 @@ TEST_F(WendlinPaneTest, AWindowThatMovedWithAnotherStillDoesOnceItsPaneHasAnOver
   plat::ReleaseWindowGroup(pair);
 }
 
+TEST_F(WendlinPaneTest, ANestedPanesOverlayCoversWhatItsEnclosuresShowOfIt) {
+  HostWindow window;
+  // A column 60 wide at (20, 30) whose pane is laid out 100 wide.
+  auto* column = new Tarvo::CPane(window, CRectL(20, 30, 80, 130), Tarvo::kView_NoOptions, Tarvo::kBind_Fixed,
+                                  CObjID());
+  KelvraWendlinPane* pane = MakePane(*column, CRectL(0, 10, 100, 50));
+  EXPECT_EQ(pane->GetPortBounds(), CRectL(20, 40, 80, 80));
+  ASSERT_NE(pane->GetContainerView(), nullptr);
+  const std::array<int, 4> content = Screen(window.GetOSWindow());
+  EXPECT_EQ(Screen(pane->GetOverlayWindow()),
+            (std::array<int, 4>{content[0] + 20, content[1] + 40, content[0] + 80, content[1] + 80}));
+  // Out of the column's sight altogether it is parked.
+  pane->SetEnclosureView(CRectL(70, 200, 170, 240));
+  EXPECT_EQ(Screen(pane->GetOverlayWindow()), (std::array<int, 4>{-10000, -10000, -9999, -9999}));
+  plat::ReleaseWindowGroup(pane->GetWindowGroup());
+}
+
 TEST(WendlinColours, FollowTheInterfaceBrightness) {
   const NbCore::Array mid = WendlinBackgroundColor(0.5f);
   ASSERT_EQ(mid.length(), 4u);
