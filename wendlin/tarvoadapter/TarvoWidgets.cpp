@@ -178,12 +178,19 @@ bool TarvoEventDispatcher::HandleMenu(const Tarvo::CMenuMessage& msg) {
       return false;
     int32_t status = -1;
     try {
-      Variant value;
-      if (menu->get(NbCore::MemberID("chkd"), value, nullptr) == 0 && value.getType() != Variant::kUndefined)
-        msg.SetChecked(value.getBool());
-      value = Variant();
-      if (menu->get(MemberIDs::kEnabled, value, nullptr) == 0 && value.getType() != Variant::kUndefined)
-        msg.SetEnabled(value.getBool());
+      // Only what the script gave a value overrides the framework's state.
+      for (const uint32_t id : {NbCore::MemberID("chkd"), MemberIDs::kEnabled}) {
+        if (!menu->hasPropertyValue(id))
+          continue;
+        Variant value;
+        menu->getPropertyValue(id, value);
+        if (value.getType() == Variant::kUndefined)
+          continue;
+        if (id == MemberIDs::kEnabled)
+          msg.SetEnabled(value.getBool());
+        else
+          msg.SetChecked(value.getBool());
+      }
       status = menu->callEventHandler(String("onDisplay"));
     } catch (...) {
       menu->release();

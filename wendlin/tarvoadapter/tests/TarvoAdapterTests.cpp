@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/controls/CSystemPane.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/tests/WindowTestSupport.h"
@@ -28,6 +29,7 @@
 #include "wendlin/tarvoadapter/WendlinForTarvo.h"
 #include "wendlin/tests/TestToolkit.h"
 #include "wendlin/types/ControlElements.h"
+#include "wendlin/types/MenuElement.h"
 #include "wendlin/views/HIViewWidget.h"
 #include "wendlin/views/ViewCreators.h"
 
@@ -264,6 +266,33 @@ TEST_F(TarvoAdapter, APreferredSizeIsCutToHalfTheDesktopAndNotifyOnMoveDoesNothi
     EXPECT_EQ(widget.getControl(), nullptr);
   }
   EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(TarvoAdapter, ScriptMenusTakeTheCommandsAndMenuUpdatesTheirIdsName) {
+  auto* prototype = new MenuElement(&NoWindowWidget);
+  prototypes.push_back(prototype);
+  wendlin->configureMenuIds(String(), String(), String(), nullptr);
+  auto* command = new MenuElement(String("shotCommand"), kMenuCommand);
+  Global("m", command);
+  TarvoEventDispatcher* dispatcher = tarvo->getEventDispatcher();
+
+  // "chkd" never set: the framework's check stays; set: it is the item's.
+  Tarvo::CTextItem item(Tarvo::CString("Shot"), Tarvo::CItemID("shotCommand"), Tarvo::CItemFlags());
+  item.SetChecked(true, nullptr, 0);
+  const Tarvo::CMenuMessage update(Tarvo::CItemID("shotCommand"), &item, false);
+  EXPECT_FALSE(dispatcher->HandleMenu(update)) << "no onDisplay: the framework goes on";
+  EXPECT_TRUE(item.IsChecked());
+  Run("m.checked = false;");
+  dispatcher->HandleMenu(update);
+  EXPECT_FALSE(item.IsChecked());
+
+  // A command of that name runs its onSelect; one naming no menu does not.
+  Run("var ran = 0; m.onSelect = function () { ran++; };");
+  EXPECT_TRUE(dispatcher->HandleCommand(Tarvo::CCommandMessage(Tarvo::CItemID("shotCommand"))));
+  EXPECT_EQ(Run("ran"), "1");
+  EXPECT_FALSE(dispatcher->HandleCommand(Tarvo::CCommandMessage(Tarvo::CItemID("otherCommand"))));
+  EXPECT_EQ(Run("ran"), "1");
+  command->release();
 }
 
 // Script panels in panes ------------------------------------------------------------------------
