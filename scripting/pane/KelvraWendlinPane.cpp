@@ -178,8 +178,16 @@ void KelvraWendlinPane::DoShow() {
   Tarvo::CSystemPane::DoShow();
   if (fOverlayWindow != nullptr && plat::IsValidWindowPtr(fOverlayWindow)) {
     plat::SelectWindow(fOverlayWindow);
-    if (plat::WindowRef host = HostWindow(); host != nullptr && fWindowGroup != nullptr)
+    plat::WindowRef host = HostWindow();
+    if (host != nullptr && fWindowGroup != nullptr && plat::IsValidWindowGroup(fWindowGroup)) {
+      // A window that joined another group meanwhile (windows synchronised
+      // with it) comes back with that group as the pane group's parent, so
+      // it keeps moving with its new companions.
+      const plat::WindowGroupRef now = plat::GetWindowGroup(host);
+      if (now != fWindowGroup && now != nullptr)
+        plat::SetWindowGroupParent(fWindowGroup, now); // refused only for a cycle: the parent stays
       Tarvo::RSThrow(plat::SetWindowGroup(host, fWindowGroup));
+    }
   }
 }
 

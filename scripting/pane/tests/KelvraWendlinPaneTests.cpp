@@ -183,7 +183,28 @@ TEST_F(WendlinPaneTest, AWindowThatMovedWithAnotherStillDoesOnceItsPaneHasAnOver
   EXPECT_EQ(Screen(pane->GetOverlayWindow())[0], overlay[0] + 20) << "the overlay follows its window";
   plat::MoveWindow(window.GetOSWindow(), static_cast<int16_t>(first[0]), static_cast<int16_t>(first[1]), false);
   EXPECT_EQ(Screen(other.GetOSWindow())[0], second[0]);
+
+  // Synchronised with a third window afterwards (the window joins their
+  // group), the pane's showing takes the window back into the pane's group
+  // under that one: it moves with the third.
+  HostWindow third(CRectL(100, 500, 400, 700));
+  plat::WindowGroupRef synced = nullptr;
+  ASSERT_EQ(plat::CreateWindowGroup(plat::kWindowGroupAttrMoveTogether, &synced), plat::noErr);
+  plat::SetWindowGroup(window.GetOSWindow(), synced);
+  plat::SetWindowGroup(third.GetOSWindow(), synced);
+  window.Show();
+  pane->Hide();
+  pane->Show();
+  window.Hide();
+  EXPECT_EQ(plat::GetWindowGroup(window.GetOSWindow()), pane->GetWindowGroup());
+  EXPECT_EQ(plat::GetWindowGroupParent(pane->GetWindowGroup()), synced);
+  const std::array<int, 4> before = Screen(window.GetOSWindow());
+  const std::array<int, 4> thirdAt = Screen(third.GetOSWindow());
+  plat::MoveWindow(third.GetOSWindow(), static_cast<int16_t>(thirdAt[0] + 15), static_cast<int16_t>(thirdAt[1]),
+                   false);
+  EXPECT_EQ(Screen(window.GetOSWindow())[0], before[0] + 15);
   plat::ReleaseWindowGroup(pane->GetWindowGroup());
+  plat::ReleaseWindowGroup(synced);
   plat::ReleaseWindowGroup(pair);
 }
 
