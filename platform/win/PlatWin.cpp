@@ -220,12 +220,11 @@ void AttachPixels(Window* w, int32_t width, int32_t height) {
   SetPortPixels(w->port, reinterpret_cast<uint8_t*>(w->pixels.data()), width * 4, 32,
                 Rect{old.top, old.left, Clamp16(old.top + height), Clamp16(old.left + width)});
   SetPortGlobalOrigin(w->port, Point{Clamp16(w->content.top), Clamp16(w->content.left)});
-  QImage backing(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-  backing.fill(0xFFFFFFFFu);
-  for (int32_t y = 0; y < std::min(height, w->backing.height()); ++y)
-    std::memcpy(backing.scanLine(y), w->backing.constScanLine(y),
-                static_cast<size_t>(std::min(width, w->backing.width())) * 4);
-  w->backing = backing;
+  // The backing image is the port's own memory (an RGB32 image ignores
+  // the words' alpha): a flush shows it without copying the frame again.
+  const bool empty = width == 0 || height == 0;
+  w->backing = QImage(reinterpret_cast<uchar*>(w->pixels.data()), empty ? 1 : width, empty ? 1 : height,
+                      (empty ? 1 : width) * 4, QImage::Format_RGB32);
   if (w->qt != nullptr && w->qt->store != nullptr)
     w->qt->store->resize(QSize(std::max(width, 1), std::max(height, 1) + w->barHeight));
 }
@@ -2093,7 +2092,6 @@ void FlushWindowBuffer(WindowRef window, RgnHandle rgn) {
     return;
   const int32_t width = std::min(w->content.Width(), w->backing.width());
   const int32_t height = std::min(w->content.Height(), w->backing.height());
-  const size_t stride = static_cast<size_t>(std::max(w->content.Width(), 0));
   QRegion area;
   if (rgn == nullptr) {
     area = QRegion(0, 0, width, height);
@@ -2104,15 +2102,8 @@ void FlushWindowBuffer(WindowRef window, RgnHandle rgn) {
     });
     area &= QRect(0, 0, width, height);
   }
-  // The port's words are the image's pixels (an RGB32 image ignores their
-  // alpha).
-  uchar* bits = w->backing.bits();
-  const qsizetype bytesPerLine = w->backing.bytesPerLine();
-  for (const QRect& r : area)
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      std::memcpy(bits + y * bytesPerLine + static_cast<qsizetype>(r.left()) * 4,
-                  &w->pixels[static_cast<size_t>(y) * stride + static_cast<size_t>(r.left())],
-                  static_cast<size_t>(r.width()) * 4);
+  // The backing image is the port's memory: only the window system's
+  // copy is brought up to date.
   Present(w, area);
 }
 

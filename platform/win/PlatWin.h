@@ -10,9 +10,9 @@
 //     the program changes with SetWindowBounds and MoveWindow and the
 //     window manager with its moves and resizes;
 //   - a drawing port (PlatPort.h) over pixel memory of the content's size
-//     whose global origin follows the content bounds, and a 32-bit backing
-//     image (0xFFRRGGBB words) that FlushWindowBuffer copies the changed
-//     part of the port into and shows through the window's backing store;
+//     whose global origin follows the content bounds; that memory is also
+//     the window's 32-bit backing image (0xFFRRGGBB words), whose changed
+//     part FlushWindowBuffer shows through the window's backing store;
 //   - an event target (PlatLoop.h) with a standard handler installed first,
 //     a reference constant and properties by creator and tag, an update
 //     region, the zoom states (user and standard) and a title.
@@ -423,11 +423,11 @@ OSStatus GetWindowRegion(WindowRef window, uint16_t region, RgnHandle rgn);
 /// The update region (drawing coordinates) into out, which it then leaves.
 void BeginUpdate(WindowRef window, RgnHandle out);
 void EndUpdate(WindowRef window);
-/// Copies the part of the port (drawing coordinates) into the backing
-/// image and shows it; a null region copies everything.
+/// Shows the part of the port (drawing coordinates) in the window; a null
+/// region shows everything.
 void FlushWindowBuffer(WindowRef window, RgnHandle rgn);
-/// A pixel of the backing image (0xFFRRGGBB), at content coordinates from
-/// its top-left; 0 outside.
+/// A pixel of the backing image, the port's memory (0xFFRRGGBB), at
+/// content coordinates from its top-left; 0 outside.
 uint32_t GetWindowBackingPixel(WindowRef window, int32_t x, int32_t y);
 
 // Before waiting -----------------------------------------------------------------
