@@ -189,6 +189,15 @@ void Draw2DImage::Make(int32_t kind, int32_t width, int32_t height, int32_t byte
   fBytesPerRow = bytesPerRow;
 }
 
+std::unique_ptr<Draw2DImage> Draw2DImage::Over(int32_t kind, int32_t width, int32_t height,
+                                               int32_t bytesPerRow, const uint8_t* data) {
+  std::unique_ptr<Draw2DImage> image(new Draw2DImage());
+  image->fImage = plat::cg::Image::Over(kind, width, height, bytesPerRow, data, true);
+  Tarvo::RSThrowNull(image->fImage.get());
+  image->fBytesPerRow = bytesPerRow;
+  return image;
+}
+
 Draw2DImage::~Draw2DImage() = default;
 int32_t Draw2DImage::GetWidth() const { return fImage->Width(); }
 int32_t Draw2DImage::GetHeight() const { return fImage->Height(); }

@@ -88,6 +88,11 @@ public:
   explicit Draw2DImage(const char* iconName);
   /// Thumbnail pixels of one, three or four channels, chunky or planar.
   Draw2DImage(const boost::shared_ptr<Velmira::Pixels>& pixels, bool copy);
+  /// A picture over the caller's memory (kinds as above), not copied: the
+  /// memory must outlive the picture and keep its size. Throws as the
+  /// copying constructor does.
+  static std::unique_ptr<Draw2DImage> Over(int32_t kind, int32_t width, int32_t height,
+                                           int32_t bytesPerRow, const uint8_t* data);
   ~Draw2DImage();
   Draw2DImage(const Draw2DImage&) = delete;
   Draw2DImage& operator=(const Draw2DImage&) = delete;
@@ -98,6 +103,7 @@ public:
   const plat::cg::Image& GetImage() const { return *fImage; }
 
 private:
+  Draw2DImage() = default;
   void Make(int32_t kind, int32_t width, int32_t height, int32_t bytesPerRow, const uint8_t* data);
 
   std::unique_ptr<plat::cg::Image> fImage;

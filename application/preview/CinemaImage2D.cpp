@@ -41,6 +41,19 @@ std::unique_ptr<Draw2DImage> MakePicture(int32_t kind, int32_t width, int32_t he
   }
 }
 
+/// A picture over the block itself, which must outlive it; null when
+/// none can be made.
+std::unique_ptr<Draw2DImage> PictureOver(int32_t kind, int32_t width, int32_t height,
+                                         int32_t rowBytes, const uint8_t* data) {
+  try {
+    return Draw2DImage::Over(kind, width, height, rowBytes, data);
+  } catch (const Tarvo::CException&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 uint32_t Word(const uint8_t* p) {
   uint32_t w;
   std::memcpy(&w, p, 4);
@@ -178,11 +191,18 @@ bool CinemaImage2D::SetPixelsFromRect(const uint8_t* pixels, int32_t rowBytes, i
     fTiles.widths.clear();
     fTiles.heights.clear();
   }
-  DropPicture();
   const bool whole = x == 0 && y == 0;
   const int64_t copyRow = whole ? rowBytes : static_cast<int64_t>(width) * 4;
-  if (!Allocate(fPixels, static_cast<uint64_t>(copyRow) * static_cast<uint64_t>(height)))
-    return false;
+  const uint64_t bytes = static_cast<uint64_t>(copyRow) * static_cast<uint64_t>(height);
+  // A block of the same size is written again (a movie's frames): no new
+  // memory to clear and fault in for every frame.
+  if (fPicture != nullptr && fPixels.size() == bytes) {
+    fPicture.reset();
+  } else {
+    DropPicture();
+    if (!Allocate(fPixels, bytes))
+      return false;
+  }
   if (whole) {
     std::memcpy(fPixels.data(), pixels, fPixels.size());
   } else {
@@ -192,7 +212,8 @@ bool CinemaImage2D::SetPixelsFromRect(const uint8_t* pixels, int32_t rowBytes, i
                   static_cast<size_t>(copyRow));
   }
   fRowBytes = static_cast<int32_t>(copyRow);
-  fPicture = MakePicture(hasAlpha ? kKindARGB : kKindXRGB, width, height, fRowBytes, fPixels.data());
+  // The picture is drawn from the block itself, which it never outlives.
+  fPicture = PictureOver(hasAlpha ? kKindARGB : kKindXRGB, width, height, fRowBytes, fPixels.data());
   if (!fPicture) {
     DropPicture();
     return false;

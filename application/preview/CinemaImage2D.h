@@ -93,7 +93,7 @@ private:
 
   int32_t fSourceX = 0, fSourceY = 0, fSourceWidth = 0, fSourceHeight = 0;
   bool fHasAlpha = false;
-  std::vector<uint8_t> fPixels;
+  std::vector<uint8_t> fPixels; // fPicture is drawn from it: declared first, dropped last
   int32_t fRowBytes = 0;
   std::unique_ptr<Draw2DImage> fPicture;
   std::vector<uint8_t> fMaskPixels;

@@ -101,6 +101,19 @@ std::unique_ptr<Image> Image::Make(int32_t kind, int32_t width, int32_t height,
   return std::unique_ptr<Image>(new Image(std::move(impl)));
 }
 
+std::unique_ptr<Image> Image::Over(int32_t kind, int32_t width, int32_t height,
+                                   int32_t bytesPerRow, const uint8_t* data, bool interpolate) {
+  if (data == nullptr || !ValidLayout(kind, width, height, bytesPerRow))
+    return nullptr;
+  auto impl = std::make_unique<Impl>();
+  // A read-only image over the memory: never written, never detached.
+  impl->image = QImage(data, width, height, bytesPerRow, ImageFormat(kind));
+  if (impl->image.isNull())
+    return nullptr;
+  impl->interpolate = interpolate;
+  return std::unique_ptr<Image>(new Image(std::move(impl)));
+}
+
 int32_t Image::Width() const { return fImpl->image.width(); }
 int32_t Image::Height() const { return fImpl->image.height(); }
 uint32_t Image::PixelAt(int32_t x, int32_t y) const {

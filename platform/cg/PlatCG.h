@@ -63,12 +63,16 @@ struct Font {
 };
 
 /// An immutable picture. Its pixels are copied when made, so the caller's
-/// memory may go at once.
+/// memory may go at once (Over keeps the caller's memory instead).
 class Image {
 public:
   /// Null when the kind is unknown, a size is not positive or rows are too
   /// short for the width.
   static std::unique_ptr<Image> Make(int32_t kind, int32_t width, int32_t height,
+                                     int32_t bytesPerRow, const uint8_t* data, bool interpolate);
+  /// The same over the caller's memory, not copied: the memory must
+  /// outlive the image, and what it holds when the image is drawn shows.
+  static std::unique_ptr<Image> Over(int32_t kind, int32_t width, int32_t height,
                                      int32_t bytesPerRow, const uint8_t* data, bool interpolate);
   ~Image();
   int32_t Width() const;

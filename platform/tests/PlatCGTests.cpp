@@ -113,6 +113,23 @@ TEST(PlatCG, ImagesAndLayersCarryTheirAlpha) {
   EXPECT_EQ(b.At(3, 3), 0u);
 }
 
+TEST(PlatCG, AnImageOverMemoryShowsWhatTheMemoryHoldsAndAMadeOneKeepsItsCopy) {
+  std::vector<uint32_t> words(4, 0xFFFF0000u);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(words.data());
+  auto over = Image::Over(kBitmapARGB, 2, 2, 8, bytes, false);
+  auto copied = Image::Make(kBitmapARGB, 2, 2, 8, bytes, false);
+  ASSERT_TRUE(over && copied);
+  words.assign(4, 0xFF00FF00u);
+  EXPECT_EQ(over->PixelAt(1, 1), 0xFF00FF00u);
+  EXPECT_EQ(copied->PixelAt(1, 1), 0xFFFF0000u);
+  Bitmap b(2, 2);
+  b.context->DrawImage({0, 0, 2, 2}, *over);
+  b.context.reset();
+  EXPECT_EQ(b.At(0, 0), 0xFF00FF00u);
+  EXPECT_FALSE(Image::Over(kBitmapARGB, 4, 4, 8, bytes, true)) << "rows too short";
+  EXPECT_FALSE(Image::Over(kBitmapARGB, 2, 2, 8, nullptr, true));
+}
+
 TEST(PlatCG, TextBoxesClipAndMeasure) {
   plat::InitEventLoop(0, nullptr, true);
   const Font font{"", 13, 0};

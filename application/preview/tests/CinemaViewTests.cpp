@@ -3,6 +3,8 @@
 // rules, the animations' steps, and the one choice of the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -100,6 +102,27 @@ TEST_F(ViewFixture, FrontCoversSceneCoversBackAndLaterItemsCoverEarlierOnes) {
   EXPECT_EQ(Px(199, 99), 0x00FF00u);
   EXPECT_EQ(Px(92, 42), 0xFF0000u);
   EXPECT_EQ(Px(100, 50), 0x0000FFu);
+}
+
+TEST_F(ViewFixture, AFrameOfTheSameSizeReplacesThePictureAndTheCallersBlockIsCopied) {
+  CinemaImage* scene = envelope->NewImage(4, 2, kCinemaSceneLayer);
+  auto frame = Block(200, 100, kRed);
+  ASSERT_TRUE(scene->SetPixels(Bytes(frame), 200, 100, false));
+  Draw();
+  EXPECT_EQ(Px(10, 10), 0xFF0000u);
+  // The next frame in the same block: the picture shows it once set, and
+  // not a change to the caller's block after that.
+  std::fill(frame.begin(), frame.end(), kGreen);
+  ASSERT_TRUE(scene->SetPixels(Bytes(frame), 200, 100, false));
+  std::fill(frame.begin(), frame.end(), kBlue);
+  Draw();
+  EXPECT_EQ(Px(10, 10), 0x00FF00u);
+  EXPECT_EQ(Px(199, 99), 0x00FF00u);
+  // A frame of another size after it.
+  const auto small = Block(100, 50, kRed);
+  ASSERT_TRUE(scene->SetPixels(Bytes(small), 100, 50, false));
+  Draw();
+  EXPECT_EQ(Px(100, 50), 0xFF0000u);
 }
 
 TEST_F(ViewFixture, TheBackgroundIsLeftOutOnlyUnderAnOpaqueUnrotatedPicture) {
@@ -222,7 +245,9 @@ TEST(CinemaImage2D, AnAllocationThatFailsLeavesNoPicture) {
   const auto block = Block(4, 2, kRed);
   ASSERT_TRUE(item.SetPixels(Bytes(block), 4, 2, false));
   const auto previous = CinemaImage2D::SetAllocationCheck([](uint64_t) { return false; });
-  EXPECT_FALSE(item.SetPixels(Bytes(block), 4, 2, false));
+  // A block of the same size is written again; another size needs memory.
+  const auto wider = Block(8, 2, kRed);
+  EXPECT_FALSE(item.SetPixels(Bytes(wider), 8, 2, false));
   CinemaImage2D::SetAllocationCheck(previous);
   EXPECT_FALSE(item.HasPicture());
 }
