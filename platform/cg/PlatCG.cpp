@@ -89,18 +89,6 @@ struct Image::Impl {
 Image::Image(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
 Image::~Image() = default;
 
-std::unique_ptr<Image> Image::Make(int32_t kind, int32_t width, int32_t height,
-                                   int32_t bytesPerRow, const uint8_t* data, bool interpolate) {
-  if (data == nullptr || !ValidLayout(kind, width, height, bytesPerRow))
-    return nullptr;
-  auto impl = std::make_unique<Impl>();
-  impl->image = QImage(data, width, height, bytesPerRow, ImageFormat(kind)).copy();
-  if (impl->image.isNull())
-    return nullptr;
-  impl->interpolate = interpolate;
-  return std::unique_ptr<Image>(new Image(std::move(impl)));
-}
-
 std::unique_ptr<Image> Image::Over(int32_t kind, int32_t width, int32_t height,
                                    int32_t bytesPerRow, const uint8_t* data, bool interpolate) {
   if (data == nullptr || !ValidLayout(kind, width, height, bytesPerRow))
@@ -112,6 +100,15 @@ std::unique_ptr<Image> Image::Over(int32_t kind, int32_t width, int32_t height,
     return nullptr;
   impl->interpolate = interpolate;
   return std::unique_ptr<Image>(new Image(std::move(impl)));
+}
+
+std::unique_ptr<Image> Image::Make(int32_t kind, int32_t width, int32_t height,
+                                   int32_t bytesPerRow, const uint8_t* data, bool interpolate) {
+  std::unique_ptr<Image> image = Over(kind, width, height, bytesPerRow, data, interpolate);
+  if (image == nullptr)
+    return nullptr;
+  image->fImpl->image = image->fImpl->image.copy();
+  return image->fImpl->image.isNull() ? nullptr : std::move(image);
 }
 
 int32_t Image::Width() const { return fImpl->image.width(); }
