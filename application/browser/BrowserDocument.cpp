@@ -11,6 +11,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/MenuElements.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -18,6 +19,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/UsageLogging.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -319,13 +321,25 @@ bool BrowserDocument::HandleCommand(const Tarvo::CCommandMessage& msg) {
   static const Tarvo::CObjID toggle("ToggleCompactMode");
   if (msg.ID() == toggle) {
     ToggleCompactMode();
+    LogCommandEvent(msg, "BrowserDocument::HandleCommand");
     return true;
   }
   if (msg.ID() == Tarvo::kCmnd_Close.ID() || msg.ID() == Tarvo::kID_CloseBox.ID()) {
-    if (fWindow != nullptr && fWindow->BeginOperation())
-      SetClosing(true);
+    if (fWindow != nullptr) {
+      PApplication* app = PApplication::Get();
+      const size_t open = app != nullptr ? app->CountBrowserDocuments() : 1;
+      if (SynchronizedWindowGroup* group = fWindow->GetWindowGroup(); group != nullptr && open > 1)
+        group->RemoveFromWorkspaces(fWindow);
+      else
+        fWindow->SaveLastWorkspace(open <= 1);
+      if (fWindow->BeginOperation())
+        SetClosing(true);
+    }
+    LogCommandEvent(msg, "BrowserDocument::HandleCommand");
     return true;
   }
+  if (DispatchMenuElementSelect(msg))
+    return true;
   return Tarvo::CDocument::HandleCommand(msg);
 }
 
@@ -340,10 +354,11 @@ bool BrowserDocument::HandleMenu(const Tarvo::CMenuMessage& msg) {
     return true;
   }
   if (msg.ID() == toggle) {
-    msg.SetEnabled(!fPath.empty() &&
-                                                     !DisplayModeIs(GetLeaf(), "web"));
+    msg.SetEnabled(!fPath.empty() && !DisplayModeIs(GetLeaf(), "web"));
     return true;
   }
+  if (UpdateMenuElementItem(msg))
+    return true;
   return Tarvo::CDocument::HandleMenu(msg);
 }
 

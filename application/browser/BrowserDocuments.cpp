@@ -8,7 +8,9 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
+#include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/KelvraTaskStack.h"
 #include "application/shell/ApplicationStandIns.h"
@@ -17,7 +19,10 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/menus/CMenu.h"
 #include "framework/runtime/CApplication.h"
+#include "framework/runtime/CProcess.h"
+#include "platform/win/PlatWin.h"
 
 namespace KelvraUI {
 namespace {
@@ -242,6 +247,135 @@ void SetMemberGroup(BrowserWindow* window, SynchronizedWindowGroup* group) {
     window->SetWindowGroup(group);
 }
 
+BrowserWindow* WindowOf(void* handle) {
+  return handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
+}
+
+/// The window's state for the next start: the folder, the mode, the full
+/// window's layout and bounds or the compact window's, and the sort.
+bool SaveStateHook(void* handle) {
+  BrowserWindow* window = WindowOf(handle);
+  PPreferences* prefs = GetPreferences();
+  if (window == nullptr || prefs == nullptr)
+    return false;
+  prefs->SetTargetPath(Doc(handle)->GetPath());
+  prefs->SetMode(window->GetDisplayMode());
+  if (window->GetDisplayMode() == 0) {
+    XmlWorkspace(CString("!!LastMenu")).Capture(Doc(handle));
+    prefs->SetBrowserBounds(window->GetSavedBounds(), window->IsMaximized());
+  } else {
+    window->SaveCompactState();
+  }
+  if (BrowserNodeAdapter* adapter = window->GetNodeAdapter()) {
+    prefs->SetBool(CString("BrowserPaneSortReversed"), adapter->IsSortReversed());
+    prefs->SetString(CString("BrowserPaneSortBy"), adapter->GetSortCriterion().key);
+  }
+  return true;
+}
+
+void PrepareForClosingHook(void* handle) {
+  if (BrowserWindow* window = WindowOf(handle))
+    window->PrepareForClose();
+}
+
+void BringToFrontHook(void* handle, bool activate) {
+  BrowserWindow* window = WindowOf(handle);
+  if (window == nullptr)
+    return;
+  if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
+    app->SetCurrentDocument(Doc(handle));
+  if (Tarvo::CProcess* process = Tarvo::CProcess::Get(); activate && process != nullptr)
+    process->MakeFrontProcess(false);
+  window->Select();
+}
+
+bool IsCollapsedHook(void* handle) {
+  BrowserWindow* window = WindowOf(handle);
+  return window != nullptr && window->IsCollapsed();
+}
+
+void ExpandHook(void* handle) {
+  BrowserWindow* window = WindowOf(handle);
+  if (window == nullptr)
+    return;
+  if (Tarvo::WindowRef os = window->GetOSWindow(); os != nullptr && window->IsCollapsed())
+    plat::CollapseWindow(os, false);
+  window->Select();
+}
+
+void MinimizeHook(void* handle) {
+  if (BrowserWindow* window = WindowOf(handle))
+    window->Minimize();
+}
+
+void LeaveFloatingHook(void* handle) {
+  if (BrowserWindow* window = WindowOf(handle))
+    window->SetFloating(false);
+}
+
+/// Back to the layer the window had before it left the floating group.
+void RestoreFloatingHook(void* handle) {
+  if (BrowserWindow* window = WindowOf(handle))
+    window->SetFloating(window->WasFloating());
+}
+
+void NavigateToPathHook(void* handle, const CString& path) {
+  KelvraNodeRef node = handle != nullptr ? KelvraNode::GetNode(path) : KelvraNodeRef();
+  if (node)
+    Doc(handle)->NavigateTo(node, false);
+}
+
+void SetShowHiddenHook(void* handle, bool show) {
+  if (BrowserWindow* window = WindowOf(handle))
+    window->SetShowHiddenFiles(show);
+}
+
+void ClearFilterHook(void* handle) {
+  BrowserWindow* window = WindowOf(handle);
+  if (BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr)
+    adapter->ClearFilter();
+}
+
+void RevealHook(void* handle, const KelvraCore::NodeList& nodes, bool select) {
+  if (BrowserWindow* window = WindowOf(handle))
+    window->RevealNodes(nodes, select, false);
+}
+
+void ApplyWorkspaceHook(void* handle, const CString& workspace) {
+  if (BrowserWindow* window = WindowOf(handle))
+    window->ApplyWorkspace(workspace);
+}
+
+void ApplyGroupWorkspaceHook(void* group, const CString& storedName, BrowserWorkspace* workspace) {
+  auto* members = static_cast<SynchronizedWindowGroup*>(group);
+  if (members == nullptr)
+    return;
+  if (workspace != nullptr)
+    workspace->ApplyToWindowGroup(members, true, false);
+  else
+    XmlWorkspace(storedName).ApplyToWindowGroup(members, true, false);
+}
+
+/// The main-menu item of that name, brought up to date, runs on the
+/// document's window when it is enabled.
+bool ExecuteMenuCommandHook(void* handle, const CString& command) {
+  BrowserWindow* window = WindowOf(handle);
+  if (window == nullptr)
+    return false;
+  if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
+    app->SetCurrentDocument(Doc(handle));
+  Tarvo::CMenuItem* item = ExecuteMenuCommand(command, true, true);
+  if (item == nullptr || dynamic_cast<Tarvo::CMenu*>(item) != nullptr || !item->IsEnabled())
+    return false;
+  return window->ReceiveCommand(Tarvo::CCommandMessage(window, item->ID()));
+}
+
+/// The application's fall-back for a command nothing else took: a script
+/// menu element's choice runs its "onSelect".
+bool ScriptMenuCommandHook(uint32_t command) {
+  return DispatchMenuElementSelect(Tarvo::CCommandMessage(Tarvo::CObjID(command)));
+}
+
 } // namespace
 
 void InstallBrowserDocuments() {
@@ -278,6 +412,22 @@ void InstallBrowserDocuments() {
   documents.updateWindowTitle = &UpdateTitleHook;
   documents.navigateTo = &NavigateHook;
   documents.revealInOpenDocument = &RevealInOpenHook;
+  documents.scriptMenuCommand = &ScriptMenuCommandHook;
+  documents.saveState = &SaveStateHook;
+  documents.prepareForClosing = &PrepareForClosingHook;
+  documents.bringToFront = &BringToFrontHook;
+  documents.isCollapsed = &IsCollapsedHook;
+  documents.expand = &ExpandHook;
+  documents.minimize = &MinimizeHook;
+  documents.leaveFloatingGroup = &LeaveFloatingHook;
+  documents.restoreFloatingGroup = &RestoreFloatingHook;
+  documents.navigateToPath = &NavigateToPathHook;
+  documents.setShowHidden = &SetShowHiddenHook;
+  documents.clearFilter = &ClearFilterHook;
+  documents.reveal = &RevealHook;
+  documents.applyWorkspace = &ApplyWorkspaceHook;
+  documents.applyGroupWorkspace = &ApplyGroupWorkspaceHook;
+  documents.executeMenuCommand = &ExecuteMenuCommandHook;
   SetDocumentCalls(documents);
 
   InstallWorkspaces();

@@ -418,6 +418,9 @@ public:
   bool RevealListInParent(const KelvraCore::NodeList& nodes, bool bringToFront);
   bool SelectListInPane(const KelvraCore::NodeList& nodes, bool bringToFront);
   void ReselectAfterFullScreen();
+  /// Before the program quits: the status text goes and the shown folder's
+  /// pending children request with it.
+  void PrepareForClose() { StopSearch(); }
   void ScrollToTopIfUnfocused();
   void SetReselect(bool on) { fReselect = on; }
   /// The browser window activated, deactivated or resumed last; null at
@@ -547,6 +550,8 @@ public:
   /// Above other programs' windows (the utility layer) or a document window.
   void SetFloating(bool on);
   bool IsFloating() const { return fFloating; }
+  /// Whether the window floated before the last SetFloating.
+  bool WasFloating() const { return fPreviousFloating; }
   /// The system window's opacity: alpha (held to 125 .. 250) / 255, or 1.
   void FadeOut(int32_t alpha);
   void FadeIn();

@@ -14,6 +14,9 @@
 //                      "details TITLE N".
 //   keyword edit       the Keywords panel's list finishes the rename in
 //                      progress in the pane; "finish keyword edit".
+//   metadata templates the Metadata panel's append, replace and edit
+//                      commands of a stored template; left empty it takes
+//                      no command and records nothing.
 //   folders rows       the Folders panel's list refreshes its open
 //                      top-level rows ("refresh folders" or "refresh
 //                      folders force") or resets its closed, unselected
@@ -30,7 +33,6 @@
 //                      installed runner.
 //   export panel       the publishable selection records "publish PRESET
 //                      SERVICE TYPE N".
-//   metadata templates the templates' command handler takes nothing.
 //   full-screen preview "fullscreen N" for the items it is opened with;
 //                      answers true.
 //

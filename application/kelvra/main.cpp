@@ -124,6 +124,9 @@ void InstallWindowCommands() {
     if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
       folders->RefreshOpenRows(force);
   };
+  calls.templateCommand = [](KelvraUI::BrowserWindow& window, const Tarvo::CCommandMessage& msg) {
+    return KelvraUI::HandleMetadataTemplateCommand(&window, msg.ID());
+  };
   calls.resetClosedFolderRows = [](KelvraUI::BrowserWindow& window) {
     if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
       folders->ResetClosedRows();

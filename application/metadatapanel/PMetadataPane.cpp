@@ -411,7 +411,10 @@ bool PMetadataPane::HandleFlyoutCommand(PMetadataMenu::Command command) {
 }
 
 bool PMetadataPane::HandleTemplateCommand(const Tarvo::CObjID& id) {
-  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  return HandleMetadataTemplateCommand(dynamic_cast<BrowserWindow*>(GetWindow()), id);
+}
+
+bool HandleMetadataTemplateCommand(BrowserWindow* window, const Tarvo::CObjID& id) {
   CString name;
   if (TemplateNameOfCommand(id, "AppendMetadata", name)) {
     ApplyMetadataTemplate(window, name, PendingMetadataEdits::kAppendTemplate);

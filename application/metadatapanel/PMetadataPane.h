@@ -113,6 +113,12 @@ private:
   PPlacardFramePane* fFilePlacard = nullptr;
 };
 
+/// The stored templates' commands ("AppendMetadata", "ReplaceMetadata"
+/// and "EditMetadata" with the template's name) on the window's selection:
+/// append and replace queue the template for the selected files, edit opens
+/// the template dialog on it. False for any other command.
+bool HandleMetadataTemplateCommand(BrowserWindow* window, const Tarvo::CObjID& id);
+
 /// The Metadata panel descriptor whose pane is a PMetadataPane; activating
 /// it runs its list's selection change.
 class MetadataPanelWithPane : public PMetadataPanel {

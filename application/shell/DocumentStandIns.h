@@ -6,32 +6,31 @@
 // preview's CinemaShowDocument and CinemaPreviewDocument); a null hook
 // does nothing and answers false, null or empty.
 //
+// The browser installs making and opening a document on a path, taking
+// over another's window settings, window groups and their layout, the
+// current document, whether its window is there, the folder path it shows,
+// its request tag and title, navigating, hidden files, the filter,
+// revealing, workspaces, bringing it to the front, collapsing, minimising
+// and the floating group, preparing for the quit, menu commands by name,
+// script menu commands and the state written to the preferences. The
+// scripting host installs running a script file and the last sender, the
+// program the script document and thumbnail events; the presentations
+// their documents.
+//
 // STAND-IN entries, each naming its owner; they go when the owner lands
 // and installs its own:
 //
-//   browser window    (the browser installs making and opening a document
-//                     on a path, taking over another's window settings,
-//                     the current document, whether its window is there,
-//                     the folder path it shows, its request tag and title
-//                     and navigating it; the rest waits): documents in a
-//                     window group, its window's node adapter and content pane
-//                     (show hidden files, the filter, the pane's pending
-//                     actions, navigation, revealing and the selection),
-//                     workspaces and panels of its window, its request tag
-//                     and title, bringing it to the front, collapsing,
-//                     minimising and the floating group, the current
-//                     document, menu commands by name, opening node lists,
-//                     the state written to the preferences.
+//   content pane      the pane's pending actions that run once revealed
+//                     nodes are selected, bringing the pane up to date and
+//                     re-applying its selection before a reveal.
+//   browser window    opening node lists without a window (the window's
+//                     open routine needs one).
+//   search            the Find dialog; a smart collection file's search.
+//   export panel      showing the Export panel and choosing its service
+//                     (no web engine).
 //   preview, review   the backdrop windows and the slideshow options
-//   and slideshow     dialog (the presentations install the rest: making
-//                     and opening a slideshow or review on an origin
-//                     document, whether a show runs, stopping it, closing
-//                     the review, deleting a half-made one).
+//   and slideshow     dialog.
 //   node model        a link's target asked of the core for a requester.
-//   scripting host    running a script file, the script menus and the
-//                     last sender; script application object; the
-//                     document and thumbnail events of opening (no
-//                     handler takes them until the host installs them).
 //
 // Deleting a finished progress or operation window and a background
 // runner is the dialogs' (application/dialogs/OperationDialogs.h), which

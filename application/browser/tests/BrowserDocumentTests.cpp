@@ -10,6 +10,7 @@
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/BrowserMessage.h"
+#include "application/browser/XmlWorkspace.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/win/PlatWin.h"
@@ -338,6 +339,80 @@ TEST_F(DocumentTest, AnItemHandedOverForAShownFolderIsRevealedInThatWindow) {
 
   EXPECT_FALSE(calls.revealInOpenDocument(C(Folder("Other")), CString()));
   EXPECT_FALSE(calls.revealInOpenDocument(C(root + "/missing"), CString()));
+}
+
+TEST_F(DocumentTest, TheShellsDocumentCallsReachTheWindowItsPaneAndThePreferences) {
+  InstallBrowserDocuments();
+  const DocumentCalls& calls = GetDocumentCalls();
+  const std::string shown = Folder("shown");
+  BrowserDocument* document = Open(shown);
+  BrowserWindow* window = document->GetWindow();
+  FakeAdapter& adapter = AdapterOf(document);
+  adapter.SetSortCriterionByKey(C("date-created"), true, false);
+
+  // The state the next start reads.
+  EXPECT_FALSE(calls.saveState(nullptr));
+  PPreferences* prefs = GetPreferences();
+  prefs->SetMode(1);
+  prefs->SetTargetPath(NodeList());
+  ASSERT_TRUE(calls.saveState(document));
+  EXPECT_EQ(prefs->GetMode(), 0);
+  ASSERT_EQ(prefs->GetTargetPath().size(), 1u);
+  EXPECT_EQ(S(prefs->GetTargetPath().back()->GetFilePath()), shown);
+  CString sortBy;
+  bool reversed = false;
+  ASSERT_TRUE(prefs->GetString(C("BrowserPaneSortBy"), sortBy));
+  ASSERT_TRUE(prefs->GetBool(C("BrowserPaneSortReversed"), reversed));
+  EXPECT_EQ(S(sortBy), "date-created");
+  EXPECT_TRUE(reversed);
+  EXPECT_TRUE(WorkspaceFileExists(C("!!LastMenu")));
+  bool maximized = true;
+  EXPECT_EQ(prefs->GetBrowserBounds(maximized), window->GetSavedBounds());
+  EXPECT_FALSE(maximized);
+
+  // Hidden files, reveals, the floating layer and the front.
+  calls.setShowHidden(document, true);
+  EXPECT_TRUE(window->GetShowHiddenFiles());
+  const KelvraNodeRef file = Node(File("shown/a.jpg", 4));
+  calls.reveal(document, NodeList{file}, true);
+  ASSERT_EQ(adapter.revealedLists.size(), 1u);
+  EXPECT_EQ(adapter.revealedLists[0], NodeList{file});
+  EXPECT_TRUE(adapter.revealedSelected);
+  window->SetFloating(true);
+  calls.leaveFloatingGroup(document);
+  EXPECT_FALSE(window->IsFloating());
+  calls.restoreFloatingGroup(document);
+  EXPECT_TRUE(window->IsFloating());
+  window->SetFloating(false);
+  process->SetCurrentDocument(nullptr);
+  calls.bringToFront(document, false);
+  EXPECT_EQ(process->GetCurrentDocument(), document);
+  EXPECT_FALSE(calls.isCollapsed(document));
+
+  // A path handed over as text is navigated to; a name no item has runs
+  // nothing.
+  const std::string other = Folder("other");
+  calls.navigateToPath(document, KelvraCore::MakeFileSystemUri(C(other)));
+  EXPECT_EQ(LeafPath(document), other);
+  EXPECT_FALSE(calls.executeMenuCommand(document, C("NoSuchCommand")));
+  calls.prepareForClosing(document);
+  process->SetCurrentDocument(nullptr);
+}
+
+TEST_F(DocumentTest, CloseSavesTheLayoutAsTheLastWorkspaceUnlessAFolderIsBeingRenamed) {
+  BrowserDocument* document = Open(root);
+  ASSERT_FALSE(WorkspaceFileExists(C("!!LastMenu")));
+  bool started = false;
+  document->GetWindow()->BeginFolderRename(started);
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(document->HandleCommand(Tarvo::CCommandMessage(Tarvo::kCmnd_Close.ID())));
+  EXPECT_FALSE(document->IsClosing()) << "not while its folder is renamed";
+  EXPECT_TRUE(WorkspaceFileExists(C("!!LastMenu")));
+  document->GetWindow()->EndOperation();
+  std::filesystem::remove_all(GetWorkspaceFolderPath(0));
+  EXPECT_TRUE(document->HandleCommand(Tarvo::CCommandMessage(Tarvo::kID_CloseBox.ID())));
+  EXPECT_TRUE(document->IsClosing());
+  EXPECT_TRUE(WorkspaceFileExists(C("!!LastMenu")));
 }
 
 // Settings and start-up ---------------------------------------------------------------------

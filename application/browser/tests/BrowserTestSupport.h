@@ -99,6 +99,11 @@ public:
     return true;
   }
   void RevealNewNodes(const NodeList& nodes) override { groupSelections.push_back(nodes); }
+  bool RevealNodes(const NodeList& nodes, bool select, bool) override {
+    revealedLists.push_back(nodes);
+    revealedSelected = select;
+    return true;
+  }
   // Layout, as the content pane keeps it.
   int32_t GetViewMode() override { return viewMode; }
   void SetViewMode(int32_t mode) override { viewMode = mode; }
@@ -122,6 +127,8 @@ public:
   bool quiet = false, dirty = false;
   std::vector<KelvraNodeRef> revealed;
   std::vector<NodeList> groupSelections;
+  std::vector<NodeList> revealedLists;
+  bool revealedSelected = false;
   int32_t viewMode = 0, orientation = 2, size = 100, minSize = 33, maxSize = 640;
   bool gridLock = false, thumbnailsOnly = false;
 };

@@ -270,6 +270,58 @@ TEST_F(MenuTest, ChoicesAndUpdatesReachTheElementAndErrorsGoToTheReport) {
   EXPECT_FALSE(displayed);
 }
 
+TEST_F(MenuTest, AnElementsCommandReachesItThroughTheDocumentAndTheApplicationsFallBack) {
+  // The browser's hooks, but the process keeps no main menu bar: the
+  // fixture deletes the bar before the windows.
+  const auto makeBar = GetApplicationCalls().makeMainMenuBar;
+  InstallBrowserDocuments();
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.makeMainMenuBar = makeBar;
+  SetApplicationCalls(calls);
+  GetBrowserMenuBar();
+  ScriptMenuElement* element = Element("command", "Run", "test/fallBack");
+  ASSERT_TRUE(RegisterMenuElement(kElementAtEnd, C("Tools"), element));
+  int selected = 0, displayed = 0;
+  element->onSelect = [&](ScriptMenuElement&) {
+    ++selected;
+    return CString();
+  };
+  element->onDisplay = [&](ScriptMenuElement& self) {
+    ++displayed;
+    self.text = C("Shown");
+    return CString();
+  };
+  const Tarvo::CItemID id("test/fallBack");
+  // No document: the application's fall-back chain takes it.
+  EXPECT_TRUE(process->HandleCommand(Tarvo::CCommandMessage(id)));
+  EXPECT_EQ(selected, 1);
+  EXPECT_FALSE(GetDocumentCalls().scriptMenuCommand(Tarvo::CItemID("test/notAnElement").Value()));
+
+  // A document the application counts: the element's state is read with
+  // its "onDisplay".
+  calls = GetApplicationCalls();
+  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> void* {
+    return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
+  };
+  SetApplicationCalls(calls);
+  process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("shown"))));
+  ASSERT_EQ(process->CountBrowserDocuments(), 1u);
+  auto* document = static_cast<BrowserDocument*>(process->GetBrowserDocument(0));
+  documents.push_back(document);
+  EXPECT_TRUE(document->HandleCommand(Tarvo::CCommandMessage(id)));
+  EXPECT_EQ(selected, 2);
+  Tarvo::CMenuItem* item = GetBrowserMenuBar()->LocateItem(id);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(document->HandleMenu(Tarvo::CMenuMessage(id, item, false)));
+  EXPECT_EQ(displayed, 1);
+  EXPECT_TRUE(item->IsEnabled());
+  EXPECT_EQ(S(item->GetText()), "Shown");
+  // An element's script error leaves the command to the framework.
+  element->onSelect = [](ScriptMenuElement&) { return CString("failed"); };
+  EXPECT_FALSE(GetDocumentCalls().scriptMenuCommand(id.Value()));
+  EXPECT_EQ(TakeScriptErrorReports().size(), 1u);
+}
+
 TEST_F(MenuTest, WithoutADocumentViewIsEmptyAndWindowHoldsOnlyItsFixedItems) {
   PBrowserMenuBar* bar = GetBrowserMenuBar();
   bar->RebuildViewMenu();

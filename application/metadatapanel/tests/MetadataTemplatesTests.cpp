@@ -11,6 +11,7 @@
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PMetadataMenu.h"
+#include "application/metadatapanel/PMetadataPane.h"
 #include "application/metadatapanel/TemplateStateFile.h"
 #include "application/metadatapanel/tests/MetadataTestSupport.h"
 #include "application/shell/ShellLibraries.h"
@@ -129,6 +130,16 @@ TEST(MetadataTemplates, ATemplateNameWithQuestionMarksAndAmpersandsRoundTripsThr
   }
   EXPECT_EQ(S(Tarvo::CObjID(TemplateCommandID("EditMetadata", C("a?b&c")).Value()).GetNameString()),
             "EditMetadata?MetadataTemplateName?a&#63;b&amp;c");
+}
+
+TEST(MetadataTemplates, TheWindowsTemplateCommandsAreTakenByTheirBasesOnly) {
+  // Without a window nothing is queued or opened, but the command is taken.
+  for (const char* base : {"AppendMetadata", "ReplaceMetadata", "EditMetadata"})
+    EXPECT_TRUE(HandleMetadataTemplateCommand(
+        nullptr, Tarvo::CObjID(TemplateCommandID(base, C("Studio")).Value())))
+        << base;
+  EXPECT_FALSE(HandleMetadataTemplateCommand(nullptr, Tarvo::CObjID("AppendMetadataX")));
+  EXPECT_FALSE(HandleMetadataTemplateCommand(nullptr, Tarvo::CObjID("Duplicate")));
 }
 
 /// The own library's template folder, emptied.
