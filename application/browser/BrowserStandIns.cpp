@@ -96,26 +96,4 @@ std::vector<KelvraCore::NodeList> TakeGloamSessions() {
   return out;
 }
 
-bool GetListViewHeaderColumns(BrowserDocument* document, std::vector<Tarvo::CString>& fields,
-                              std::vector<Tarvo::CString>& widths) {
-  PPreferences* prefs = GetPreferences();
-  if (document == nullptr || prefs == nullptr)
-    return false;
-  fields = prefs->GetListViewHeaderFields();
-  widths = prefs->GetListViewFieldWidths();
-  // One width a field, as the header keeps them.
-  widths.resize(fields.size());
-  return true;
-}
-
-void SetListViewHeaderColumns(BrowserDocument* document, const std::vector<Tarvo::CString>& fields,
-                              const std::vector<Tarvo::CString>& widths) {
-  PPreferences* prefs = GetPreferences();
-  // An empty list (the built-in layouts') keeps the header's columns.
-  if (document == nullptr || prefs == nullptr || fields.empty())
-    return;
-  prefs->SetListViewHeaderFields(fields, true);
-  prefs->SetListViewFieldWidths(widths, true);
-}
-
 } // namespace KelvraUI

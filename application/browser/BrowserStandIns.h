@@ -6,8 +6,6 @@
 //   node cache         the cache volume's low-disk flag, which the core
 //                      sets when it checks the volume (nothing sets it
 //                      here but tests).
-//   scripting host     document and thumbnail events answer "not handled"
-//                      and the navigation bars are null.
 //   messaging          the display name of an inter-application target
 //                      specifier: empty (no owner text) until messaging
 //                      lands. No target is known or installed (so the
@@ -26,11 +24,6 @@
 //   raw converter      the converter's session on a list of nodes records
 //   session            the nodes and the open target and asks to delete
 //                      none.
-//   content pane       the list view's column header, which workspaces set
-//                      and capture: its field keys and widths are the
-//                      preferences "ListViewHeaderFields" and
-//                      "ListViewFieldWidths" (the content pane has no header
-//                      view yet); every document has one.
 //
 // Main thread only.
 //
@@ -91,15 +84,6 @@ bool ApplyGloamSettings(const KelvraCore::NodeList& nodes, const OpenTarget& tar
 /// The node lists the session was given, oldest first; emptied by the
 /// reader.
 std::vector<KelvraCore::NodeList> TakeGloamSessions();
-
-// Content pane ---------------------------------------------------------------------
-
-/// The document's list-view header columns: false when it has none.
-bool GetListViewHeaderColumns(BrowserDocument* document, std::vector<Tarvo::CString>& fields,
-                              std::vector<Tarvo::CString>& widths);
-/// Sets them and rebuilds the header's cells; nothing when it has none.
-void SetListViewHeaderColumns(BrowserDocument* document, const std::vector<Tarvo::CString>& fields,
-                              const std::vector<Tarvo::CString>& widths);
 
 } // namespace KelvraUI
 

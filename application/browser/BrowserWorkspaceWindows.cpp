@@ -16,6 +16,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/ListViewHeader.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/WorkspaceCalls.h"
@@ -30,6 +31,54 @@ namespace {
 using Tarvo::CRectL;
 using Tarvo::CString;
 using Hubset = BrowserWorkspace::Hubset;
+
+/// The list view's column header in the window's list-view hanger.
+ListViewHeader* HeaderOf(BrowserDocument* document) {
+  BrowserWindow* window = document != nullptr ? document->GetWindow() : nullptr;
+  Tarvo::CPane* pane =
+      window != nullptr
+          ? window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/ListViewHanger/ListViewHeader"), true)
+          : nullptr;
+  return dynamic_cast<ListViewHeader*>(pane);
+}
+
+/// The header's columns as it shows them, else as the preferences keep
+/// them (one width a field); false without a document.
+bool GetListViewHeaderColumns(BrowserDocument* document, std::vector<CString>& fields,
+                              std::vector<CString>& widths) {
+  PPreferences* prefs = GetPreferences();
+  if (document == nullptr || prefs == nullptr)
+    return false;
+  fields.clear();
+  widths.clear();
+  if (ListViewHeader* header = HeaderOf(document); header != nullptr && header->GetColumnCount() > 0) {
+    for (int32_t i = 0; i < header->GetColumnCount(); ++i)
+      if (const HeaderCell* cell = header->GetHeaderCell(i)) {
+        fields.push_back(cell->GetKey());
+        widths.push_back(CString(std::to_string(cell->GetWidth()).c_str()));
+      }
+    return true;
+  }
+  fields = prefs->GetListViewHeaderFields();
+  widths = prefs->GetListViewFieldWidths();
+  widths.resize(fields.size());
+  return true;
+}
+
+/// Stores the columns and has the window's header show them; an empty list
+/// (the built-in layouts') keeps the header's columns.
+void SetListViewHeaderColumns(BrowserDocument* document, const std::vector<CString>& fields,
+                              const std::vector<CString>& widths) {
+  PPreferences* prefs = GetPreferences();
+  if (document == nullptr || prefs == nullptr || fields.empty())
+    return;
+  prefs->SetListViewHeaderFields(fields, true);
+  prefs->SetListViewFieldWidths(widths, true);
+  if (ListViewHeader* header = HeaderOf(document)) {
+    header->LoadSavedColumns();
+    header->RebuildColumns();
+  }
+}
 
 /// A location from a fraction of the window's width, held to 0 .. 2^32 - 1.
 uint32_t Location(double base, double fraction) {

@@ -17,6 +17,8 @@
 //   metadata templates the Metadata panel's append, replace and edit
 //                      commands of a stored template; left empty it takes
 //                      no command and records nothing.
+//   full-screen preview the presentations' show of the items from the start
+//                      item; "fullscreen N" for the items, answering true.
 //   folders rows       the Folders panel's list refreshes its open
 //                      top-level rows ("refresh folders" or "refresh
 //                      folders force") or resets its closed, unselected
@@ -33,8 +35,6 @@
 //                      installed runner.
 //   export panel       the publishable selection records "publish PRESET
 //                      SERVICE TYPE N".
-//   full-screen preview "fullscreen N" for the items it is opened with;
-//                      answers true.
 //
 // Main thread only.
 //

@@ -5,6 +5,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaReview.h"
@@ -58,6 +59,39 @@ void* NewSlideshow(void* origin, const ShowOptions&, bool start) {
     return nullptr;
   }
   return Handle(document);
+}
+
+/// The browser window's full-screen preview: a show of the items from the
+/// start item, paused, in a full-screen document of its own (the one it
+/// replaces goes). False when it could not be made.
+bool ShowItemsFullScreen(BrowserWindow& window, const KelvraCore::NodeList& items,
+                           const KelvraCore::KelvraNodeRef& start, bool, const bool*) {
+  CinemaNodeList list;
+  int32_t index = 0;
+  for (const KelvraCore::KelvraNodeRef& node : items)
+    if (node) {
+      if (node == start)
+        index = static_cast<int32_t>(list.size());
+      list.push_back(node);
+    }
+  if (list.empty())
+    return false;
+  SlideshowOptions options;
+  if (PPreferences* prefs = GetPreferences())
+    options = ReadSlideshowOptions(*prefs);
+  auto* document = new FullscreenDocument(Tarvo::CApplication::Get(), window.GetDocument(),
+                                          Tarvo::CObjID(), false, 1, 0);
+  try {
+    document->Open();
+    auto* show = new CinemaShowFullscreenWindow(
+        *document, std::make_shared<NodeShowSource>(list, MakeNodeBrowserSource()), options, index,
+        false);
+    show->Open();
+  } catch (...) {
+    delete document;
+    return false;
+  }
+  return true;
 }
 
 void* NewReview(void* origin, const ShowOptions& options) {
@@ -121,6 +155,9 @@ void InstallPresentationDocuments() {
   calls.closeReview = &CloseReview;
   calls.deleteFullscreen = &DeleteFullscreen;
   SetDocumentCalls(calls);
+  WindowCommandCalls commands = GetWindowCommandCalls();
+  commands.fullScreenPreview = &ShowItemsFullScreen;
+  SetWindowCommandCalls(commands);
 }
 
 } // namespace KelvraUI

@@ -6,7 +6,8 @@
 // deleting a half-made document. Both present the origin window's items
 // by the review rule: every shown item when at most one is selected, else
 // the selection; a slideshow starts at the first selected item, its movie
-// and sound items shown by movie items.
+// and sound items shown by movie items. The browser window's full-screen
+// preview is a show of the items it hands over, paused at its start item.
 //
 // Documents are handles of Tarvo::CDocument. The backdrop windows and the
 // slideshow options dialog are not built here.

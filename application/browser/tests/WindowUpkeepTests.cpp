@@ -15,6 +15,7 @@
 #include "application/browser/CompactFlyout.h"
 #include "application/browser/ExportServices.h"
 #include "application/browser/PBrowserMenuBar.h"
+#include "core/search/SearchExtensions.h"
 #include "framework/controls/CEditString.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/DevelopSettingsRequest.h"
@@ -267,6 +268,33 @@ TEST_F(UpkeepTest, ReturnInAnEmptyQuickSearchFieldSearchesNothingAndKeepsTheRece
   GetPreferences()->GetStringArray(C("recentQuickSearches"), recent);
   ASSERT_EQ(recent.size(), 1u);
   EXPECT_EQ(S(recent[0]), "beach");
+}
+
+TEST_F(UpkeepTest, TheQuickSearchTextReachesTheSearchAsAValueWhateverItHolds) {
+  KelvraCore::RegisterSearchExtensions();
+  BrowserWindow* window = OpenWindow();
+  const KelvraNodeRef shown = window->GetDocument()->GetLeaf();
+  auto* field = dynamic_cast<Tarvo::CEditString*>(
+      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
+  ASSERT_NE(field, nullptr);
+  for (const char* text : {"it's 100%_done\\", "a\" OR \"1\"=\"1", "x' OR '1'='1 --"}) {
+    field->SetString(C(text), false, true);
+    ASSERT_TRUE(window->RunQuickSearch()) << text;
+    const KelvraNodeRef results = window->GetDocument()->GetLeaf();
+    ASSERT_TRUE(results) << text;
+    ASSERT_NE(results, shown) << text;
+    KelvraCore::SearchSpecification search;
+    CString target;
+    ASSERT_TRUE(results->GetSearchDetails(search, target)) << text;
+    EXPECT_EQ(S(search.quickSearchValue), text);
+    // Each condition the search made of it holds the whole text as its value.
+    ASSERT_FALSE(search.conditionList.empty()) << text;
+    for (const auto& condition : search.conditionList)
+      EXPECT_EQ(S(condition.operand), text) << S(condition.searchField);
+    ASSERT_TRUE(window->GetDocument()->NavigateTo(shown, false));
+  }
+  RunLeftEvents();
+  KelvraCore::UnregisterSearchExtensions();
 }
 
 TEST_F(UpkeepTest, TheQuickSearchFieldLeavesTheFunctionKeysAndUpAndDownToTheWindow) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "application/browser/BrowserTabDock.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/CompactFlyout.h"
 #include "application/content/BrowserDynabar.h"
 #include "application/content/BrowserCellRenderer.h"
@@ -315,6 +316,35 @@ TEST_F(ContentPanelTest, TheHangersOfTheContentLayoutStackOverTheThumbnailsAndIn
   EXPECT_FALSE(window->IsListViewHangerShown());
   window->HideSearchHanger();
   EXPECT_EQ(contents->EnclosureView(), whole);
+  window->UnregisterNodeAdapter(1);
+}
+
+TEST_F(ContentPanelTest, AWorkspacesListColumnsReachTheHeaderAndACaptureReadsThemBack) {
+  BrowserDocument* document = Open(Folder("columns"));
+  BrowserWindow* window = document->GetWindow();
+  BrowserPane* content = UseContentPane(window);
+  ASSERT_NE(content, nullptr);
+  ListViewHeader* header = content->GetListViewHeader();
+  ASSERT_NE(header, nullptr);
+  BrowserWorkspace workspace(0);
+  WorkspaceSettings& record = workspace.Records().at(0);
+  record.useListSettings = true;
+  record.headerFields = {CString("name"), CString("file-size"), CString("rating")};
+  record.headerWidths = {CString("200"), CString("90"), CString("80")};
+  ASSERT_TRUE(workspace.Apply(document, false, false));
+  // The shown header takes the columns at once, not at the next window.
+  ASSERT_EQ(header->GetColumnCount(), 3);
+  EXPECT_EQ(S(header->GetHeaderCell(2)->GetKey()), "rating");
+  EXPECT_EQ(header->GetHeaderCell(0)->GetWidth(), 200);
+  EXPECT_EQ(header->GetHeaderCell(1)->GetWidth(), 90);
+  // A capture reads the columns the header shows, widths as it has them.
+  header->ResizeColumnBy(0, 25);
+  BrowserWorkspace captured;
+  ASSERT_TRUE(captured.Capture(document));
+  ASSERT_FALSE(captured.Records().empty());
+  EXPECT_EQ(captured.Records()[0].headerFields, record.headerFields);
+  EXPECT_EQ(captured.Records()[0].headerWidths,
+            (std::vector<CString>{CString("225"), CString("90"), CString("80")}));
   window->UnregisterNodeAdapter(1);
 }
 

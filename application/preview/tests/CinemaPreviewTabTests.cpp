@@ -185,5 +185,31 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
 }
 
+TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartItem) {
+  InstallPresentationDocuments();
+  const std::string folder = Folder("preview");
+  NodeList items;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    items.push_back(Node(File(std::string("preview/") + name, 10)));
+  BrowserDocument* document = Open(folder);
+  const WindowCommandCalls& commands = GetWindowCommandCalls();
+  ASSERT_TRUE(commands.fullScreenPreview);
+  const bool options[5] = {false, false, true, false, true};
+  EXPECT_FALSE(commands.fullScreenPreview(*document->GetWindow(), NodeList(), items[0], false, options));
+  ASSERT_TRUE(commands.fullScreenPreview(*document->GetWindow(), items, items[1], true, options));
+  FullscreenDocument* shown = FullscreenDocument::Current();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetSourceDocument(), document);
+  auto* window = dynamic_cast<CinemaShowFullscreenWindow*>(shown->GetWindow());
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetShow(), nullptr);
+  EXPECT_EQ(window->GetShow()->SlideCount(), 3);
+  EXPECT_EQ(window->GetShow()->CurrentIndex(), 1);
+  EXPECT_FALSE(window->GetShow()->IsPlaying());
+  shown->Close();
+  CloseWhatIsClosing();
+  EXPECT_EQ(FullscreenDocument::Current(), nullptr);
+}
+
 } // namespace
 } // namespace KelvraUI::testing

@@ -121,6 +121,22 @@ TEST_F(SearchTest, ScopeAndOperandsFromOutside) {
   EXPECT_EQ(store->Search(C("other"), C(kB), {Cond("filename", SC::kExists)}, false, false), nullptr);
 }
 
+TEST_F(SearchTest, ATypedTextWithQuotesWildcardsAndABackslashFindsOnlyTheItemsSoNamed) {
+  const std::string done = "it's 100%_done\\";
+  const std::string quoted = "a\" OR \"1\"=\"1";
+  Add(kB, done);
+  Add(kB, quoted);
+  // What the text would match were its quote, wildcards or backslash read.
+  for (const char* decoy : {"its 100x-done", "it's 1000done\\", "it's 100%xdone\\", "a", "1", "b"})
+    Add(kB, decoy);
+  using SC = SearchCondition;
+  for (int op : {SC::kContains, SC::kEquals}) {
+    EXPECT_EQ(Find({Cond("filename", op, done)}), done) << op;
+    EXPECT_EQ(Find({Cond("filename", op, quoted)}), quoted) << op;
+  }
+  EXPECT_EQ(Find({Cond("filename", SC::kStartsWith, "a\" OR")}), quoted);
+}
+
 TEST_F(SearchTest, DaysAreLocalDays) {
   ZoneScope zone("XXX-2"); // two hours east of UTC
   uint32_t before = Add(kB, "before");
