@@ -860,6 +860,36 @@ SETS += [("PSlotCheckmark.png", slot_mark(True, False), N),
 SETS += [("Busy_%02d" % (i + 1), busy_frame(i), N) for i in range(8)]
 
 
+def compact_switch(kind):
+    """The tool bar's display-mode button: a window frame with the mode it
+    goes to drawn inside (full: the whole frame filled, compact: a small
+    window in its corner, ultra: a bar only, back from ultra: a bar over a
+    window)."""
+    def make(state):
+        c = Canvas(15, 15)
+        ink = STATE_INK[state]
+        c.frame(1, 2, 14, 13, ink, 1.2)
+        c.rect(1, 2, 14, 4, ink)  # the title bar
+        if kind == "full":
+            c.rect(3, 6, 12, 11, ink)
+        elif kind == "compact":
+            c.frame(6.5, 7, 12, 11, ink, 1.0)
+            c.polygon([(3, 6), (6, 6), (3, 9)], ink)
+        elif kind == "ultra":
+            c.polygon([(4, 7), (11, 7), (7.5, 11)], ink)
+        else:
+            c.polygon([(4, 11), (11, 11), (7.5, 7)], ink)
+        return c
+    return make
+
+
+# Looked up by these names, as the display-mode switches set them.
+SETS += [("P_CompactToFull_Md", compact_switch("full"), NPRD),
+         ("P_CompactFromFull_Md", compact_switch("compact"), NPRD),
+         ("P_CompactToUltra_Md", compact_switch("ultra"), NPRD),
+         ("P_CompactFromUltra_Md", compact_switch("back"), NPRD)]
+
+
 PLACARD_INK = rgb(0x2A2A2A)
 
 

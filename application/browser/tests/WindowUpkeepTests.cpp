@@ -16,6 +16,7 @@
 #include "application/browser/ExportServices.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "core/search/SearchExtensions.h"
+#include "framework/controls/CButton.h"
 #include "framework/controls/CEditString.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/DevelopSettingsRequest.h"
@@ -295,6 +296,21 @@ TEST_F(UpkeepTest, TheQuickSearchTextReachesTheSearchAsAValueWhateverItHolds) {
   }
   RunLeftEvents();
   KelvraCore::UnregisterSearchExtensions();
+}
+
+TEST_F(UpkeepTest, EveryToolBarButtonAndEveryDisplayModeSwitchHasItsPicture) {
+  BrowserWindow* window = OpenWindow();
+  for (const char* id : {"BackButton", "ForwardButton", "UpOneButton", "TabsButton",
+                         "OpenInGloamButton", "CCWButton", "CWButton", "NewFolderButton",
+                         "TrashButton", "QuickSearchFlyout", "CompactButton", "UltraCompactButton"}) {
+    auto* button = dynamic_cast<Tarvo::CIconButton*>(
+        window->FindChildPane(Tarvo::CObjID((std::string("Kelvra/BrowserWindow/") + id).c_str()), true));
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_GT(button->GetBestIconSet().Width(), 0) << id;
+  }
+  for (const char* name : {"P_CompactToFull_Md", "P_CompactFromFull_Md", "P_CompactToUltra_Md",
+                           "P_CompactFromUltra_Md"})
+    EXPECT_GT(Tarvo::CIconSet(name).Width(), 0) << name;
 }
 
 TEST_F(UpkeepTest, TheQuickSearchFieldLeavesTheFunctionKeysAndUpAndDownToTheWindow) {
