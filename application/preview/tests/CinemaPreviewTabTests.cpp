@@ -3,6 +3,8 @@
 // hiding, following the selection, and the presentations' calls.
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include <iterator>
+
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/preview/CinemaBrowser.h"
@@ -195,8 +197,9 @@ TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartIte
   const WindowCommandCalls& commands = GetWindowCommandCalls();
   ASSERT_TRUE(commands.fullScreenPreview);
   const bool options[5] = {false, false, true, false, true};
-  EXPECT_FALSE(commands.fullScreenPreview(*document->GetWindow(), NodeList(), items[0], false, options));
-  ASSERT_TRUE(commands.fullScreenPreview(*document->GetWindow(), items, items[1], true, options));
+  const KelvraNodeRef second = *std::next(items.begin());
+  EXPECT_FALSE(commands.fullScreenPreview(*document->GetWindow(), NodeList(), second, false, options));
+  ASSERT_TRUE(commands.fullScreenPreview(*document->GetWindow(), items, second, true, options));
   FullscreenDocument* shown = FullscreenDocument::Current();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->GetSourceDocument(), document);
@@ -206,7 +209,7 @@ TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartIte
   EXPECT_EQ(window->GetShow()->SlideCount(), 3);
   EXPECT_EQ(window->GetShow()->CurrentIndex(), 1);
   EXPECT_FALSE(window->GetShow()->IsPlaying());
-  shown->Close();
+  GetDocumentCalls().stopSlideshow(static_cast<Tarvo::CDocument*>(shown), true);
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
 }
