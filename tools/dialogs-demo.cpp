@@ -3,9 +3,12 @@
 // Shows one of the operation dialogs as a person meets it, for
 // tools/screenshot.sh; the first argument says which:
 //
-//   copy [stop]  a copy of 2,000 files of a test folder under its progress
+//   copy [stop]  a copy of a test folder of 2,000 files under its progress
 //                window (it opens after 1 s); with "stop", Stop is pressed
-//                after 2.5 s and what was copied is checked and printed
+//                a second after the window opened and what was copied is
+//                checked and printed; "copyitems" copies the 2,000 files
+//                themselves, whose large-operation notice (more than 25
+//                items) opens the window at once
 //   progress     the operator progress window of a 30 s operation (it opens
 //                after 3 s)
 //   conflict     the replace question of a copy with more items to come
@@ -171,15 +174,19 @@ int main(int argc, char** argv) {
     return KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(C(path)));
   };
 
-  if (which == "copy") {
+  if (which == "copy" || which == "copyitems") {
     // 2,000 files of 256 KiB, long enough to watch.
     const std::string block(256 * 1024, 'k');
     KelvraCore::NodeList sources;
     for (int i = 0; i < 2000; ++i) {
       const std::string path = folder + "/source/photo-" + std::to_string(i) + ".jpg";
       std::ofstream(path) << block;
-      sources.push_back(node(path));
+      if (which == "copyitems")
+        sources.push_back(node(path));
     }
+    if (which == "copy")
+      sources.push_back(node(folder + "/source"));
+    const std::string copied = which == "copy" ? folder + "/target/source" : folder + "/target";
     const auto op = KelvraCore::MoveCopyOperator::Create(ZFileSpec(C(folder + "/target")), sources,
                                                          KelvraCore::CallbackRef(), 0, false,
                                                          C("Copying 2000 items"), {}, KelvraCore::kPurposeCopy);
@@ -203,7 +210,7 @@ int main(int argc, char** argv) {
       while (CountOperationDialogs() > 0)
         app.Execute(Tarvo::CFlags<unsigned long>(0));
       size_t complete = 0, other = 0;
-      for (const auto& entry : fs::directory_iterator(folder + "/target")) {
+      for (const auto& entry : fs::directory_iterator(copied)) {
         const bool whole = entry.path().filename().string().rfind("photo-", 0) == 0 &&
                            entry.path().extension() == ".jpg" && fs::file_size(entry.path()) == block.size();
         ++(whole ? complete : other);

@@ -224,6 +224,13 @@ void BrowserController::GoToHistoryEntry(int32_t index, const KelvraCore::NodeLi
   UpdateNavigationButtons();
 }
 
+void BrowserController::HandleMissingFolder() {
+  if (fDocument == nullptr || fDocument->GetPath().empty())
+    return;
+  const KelvraCore::NodeList path = fDocument->GetPath();
+  fDocument->SetPath(path, true);
+}
+
 void BrowserController::StepUp() {
   if (fDocument == nullptr || fDocument->GetPath().empty())
     return;

@@ -40,6 +40,10 @@ public:
 
   /// After the document stored a new path.
   void OnPathChanged();
+  /// The document's folder has gone (moved, renamed, deleted): the
+  /// document shows it anew, which tells the user and goes to the nearest
+  /// ancestor that still exists.
+  void HandleMissingFolder();
   void UpdateWindowTitle();
   Tarvo::CString GetWindowTitle() const;
 

@@ -455,7 +455,15 @@ public:
   bool IsUpdatePending() const { return fUpdatePending; }
   void SetForcedRefreshPending(bool on) { fForcedRefreshPending = on; }
   bool IsForcedRefreshPending() const { return fForcedRefreshPending; }
+  /// The node a full-screen show ended on, or the folder just renamed in
+  /// this window (set by the rename's progress dialog).
   void SetSpareNode(const KelvraCore::KelvraNodeRef& node) { fSpareNode = node; }
+  const KelvraCore::KelvraNodeRef& GetSpareNode() const { return fSpareNode; }
+  /// STAND-IN (Collections panel, not built yet): the node whose children
+  /// the window's Collections panel list shows, set by that panel; empty
+  /// while the window shows no such list.
+  void SetCollectionListNode(const KelvraCore::KelvraNodeRef& node) { fCollectionListNode = node; }
+  const KelvraCore::KelvraNodeRef& GetCollectionListNode() const { return fCollectionListNode; }
   const KelvraCore::KelvraNodeRef& GetWatchedNode() const { return fWatchedNode; }
   /// The document's path changed: the old node's children scan stops and
   /// the new one is shown (null shows nothing).
@@ -725,6 +733,7 @@ private:
   KelvraCore::KelvraNodeRef fWatchedNode;
   bool fReselect = true;
   KelvraCore::KelvraNodeRef fSpareNode;
+  KelvraCore::KelvraNodeRef fCollectionListNode;
   KelvraCore::CallbackRef fCoreCallback;
   bool fScanning = false;
   bool fUpdatePending = true;

@@ -12,6 +12,7 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/FilterSetStandIn.h"
+#include "application/browser/BrowserController.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
 
@@ -64,6 +65,21 @@ void RemoveNodesFromFilters(const KelvraCore::NodeList& nodes) {
     if (FilterSet* filter = window->GetNodeAdapter()->GetFilter())
       for (const KelvraCore::KelvraNodeRef& node : nodes)
         filter->RemoveNode(node);
+  }
+}
+
+void RevalidateBrowserWindows(bool force) {
+  for (BrowserWindow* window : OpenBrowserWindows()) {
+    BrowserDocument* document = window->GetDocument();
+    const KelvraCore::KelvraNodeRef folder = document != nullptr ? document->GetLeaf() : nullptr;
+    if (!folder)
+      continue;
+    if (!folder->Exists()) {
+      if (BrowserController* controller = document->GetController())
+        controller->HandleMissingFolder();
+    } else if (IsResultFolder(folder)) {
+      window->Refresh(force);
+    }
   }
 }
 

@@ -40,6 +40,12 @@ bool CheckNodeCapabilities(const KelvraCore::KelvraNodeRef& node,
 /// empty list does nothing.
 void RemoveNodesFromFilters(const KelvraCore::NodeList& nodes);
 
+/// After an operation that may have moved or removed folders: every
+/// window whose folder is gone handles it through its controller; every
+/// window whose folder is a search result or a linked-files set is
+/// refreshed (Refresh with force); the others are left alone.
+void RevalidateBrowserWindows(bool force);
+
 /// For every ".workspace" file in the user's Workspaces folder that holds
 /// count windows: drops window index and saves the file. A workspace is
 /// never left without a window, so a group of one changes nothing. True

@@ -181,4 +181,10 @@ bool BrowserNodeAdapter::IsFlatView() { return fFlatView; }
 void BrowserNodeAdapter::SetFlatView(bool on) { fFlatView = on; }
 void BrowserNodeAdapter::RemoveSelectionFromCollection() {}
 
+void BrowserNodeAdapter::RestoreFocusAfterOperation() {}
+void BrowserNodeAdapter::SetPostEditMessage(bool on) { fPostEditMessage = on; }
+bool BrowserNodeAdapter::GetPostEditMessage() { return fPostEditMessage; }
+void BrowserNodeAdapter::SetNeedsSelectionNotify(bool on) { fNeedsSelectionNotify = on; }
+bool BrowserNodeAdapter::GetNeedsSelectionNotify() { return fNeedsSelectionNotify; }
+
 } // namespace KelvraUI

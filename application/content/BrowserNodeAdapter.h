@@ -271,6 +271,18 @@ public:
   virtual void SetFlatView(bool on);
   virtual void RemoveSelectionFromCollection();
 
+  // After an operation --------------------------------------------------------
+  /// The content pane takes the keyboard focus back from the confirmation
+  /// that interrupted it; nothing here.
+  virtual void RestoreFocusAfterOperation();
+  /// Whether the pane reports the end of an inline edit, and whether it
+  /// reports the next selection change, once an operation (a folder
+  /// rename) has put the edited item in place; both only stored here.
+  virtual void SetPostEditMessage(bool on);
+  virtual bool GetPostEditMessage();
+  virtual void SetNeedsSelectionNotify(bool on);
+  virtual bool GetNeedsSelectionNotify();
+
 protected:
   Tarvo::CString fStatusText;
   KelvraCore::NodeList fSelection;
@@ -278,6 +290,8 @@ protected:
   bool fSortReversed = false;
   bool fFlatView = false;
   bool fFilterRecordingForced = false;
+  bool fPostEditMessage = false;
+  bool fNeedsSelectionNotify = false;
 };
 
 } // namespace KelvraUI

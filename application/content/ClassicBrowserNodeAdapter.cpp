@@ -762,4 +762,6 @@ bool ClassicBrowserNodeAdapter::HandleValue(Tarvo::CValueMessage& message) {
   return true;
 }
 
+void ClassicBrowserNodeAdapter::RestoreFocusAfterOperation() { fPane.BecomeBullseye(false); }
+
 } // namespace KelvraUI

@@ -182,6 +182,8 @@ public:
   /// Places the window's thumbnails contents over its thumbnails group,
   /// the top moved down by `top` and the bottom up by `bottom`.
   void SetContentInsets(int32_t top, int32_t bottom) override;
+  /// The pane becomes the window's keyboard focus again.
+  void RestoreFocusAfterOperation() override;
 
   BrowserPane& GetPane() const { return fPane; }
 

@@ -2,13 +2,17 @@
 #include "application/dialogs/DeleteItemProgressDialog.h"
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/shell/ShellAlerts.h"
 #include "common/ZFileSpec.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
+#include "core/operators/files/DeleteOperator.h"
 #include "framework/text/NumberConversion.h"
 
 namespace KelvraUI {
@@ -35,6 +39,25 @@ DeleteItemProgressDialog::LocationProbe gProbe = &FileSpecLocation;
 DeleteItemProgressDialog::DeleteItemProgressDialog(Tarvo::CExecutable* owner, const CString& text,
                                                    BrowserDocument* document)
     : PCopyProgressDialog(owner, text, document) {}
+
+DeleteItemProgressDialog::~DeleteItemProgressDialog() {
+  BrowserDocument* document = Document();
+  if (document == nullptr)
+    return;
+  RevalidateBrowserWindows(true);
+  if (BrowserWindow* window = LiveWindowOf(document))
+    if (const KelvraCore::KelvraNodeRef collections = window->GetCollectionListNode()) {
+      collections->ReloadInfoset(KelvraCore::kChildrenInfoset);
+      collections->RequestInfoset(KelvraCore::kChildrenInfoset, 2, 4);
+    }
+  const auto* deletion = dynamic_cast<const KelvraCore::DeleteOperator*>(fOperator.get());
+  if (deletion != nullptr && !deletion->IsRestarting()) {
+    KelvraCore::NodeList deleted;
+    for (const KelvraCore::DeleteItem& item : deletion->GetItems())
+      deleted.push_back(item.node);
+    RemoveNodesFromFilters(deleted);
+  }
+}
 
 DeleteItemProgressDialog::LocationProbe DeleteItemProgressDialog::SetLocationProbe(LocationProbe probe) {
   const LocationProbe previous = gProbe;
@@ -182,7 +205,9 @@ void DeleteItemProgressDialog::AskToDelete(Operator& op, const OperatorConflictI
       confirmed = Confirm(PromptParent(), question, explanation, kDeleteStyleOKCancel, key);
     }
   }
-  if (!confirmed)
+  if (confirmed)
+    RestoreFocusAfterOperation(Document());
+  else
     fInvalidateUndo = true;
   op.ResolveConflict(type, confirmed ? KelvraCore::kResolutionOverride : KelvraCore::kResolutionAbort,
                      all ? KelvraCore::kScopeApplyToAllConflicts : KelvraCore::kScopeApplyForOneConflictOnly);

@@ -7,7 +7,10 @@
 // the progress. A refused deletion, one that is not asked because another
 // modal window runs, and one of an item on a server or on a removable
 // volume mark the task as failed, so the window is refreshed and clears
-// its undo stack when the dialog goes.
+// its undo stack when the dialog goes. When the dialog goes, the browser
+// windows check their folders, the window's Collections list reloads its
+// collections, and the deleted items leave the search and linked-files
+// results of every window.
 //
 // Main thread only.
 //
@@ -25,6 +28,7 @@ class DeleteItemProgressDialog : public PCopyProgressDialog {
 public:
   DeleteItemProgressDialog(Tarvo::CExecutable* owner, const Tarvo::CString& text,
                            BrowserDocument* document);
+  ~DeleteItemProgressDialog() override;
 
   void HandleOperatorMessage(const KelvraCore::OperatorMessageData& data) override;
 

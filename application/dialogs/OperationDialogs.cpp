@@ -159,9 +159,23 @@ bool ReloadPreviewOf(BrowserDocument* document, const CString& path) {
   return node && browser->ReloadCell(node);
 }
 
-bool PostTaskFailure(BrowserDocument* document) {
+BrowserWindow* LiveWindowOf(BrowserDocument* document) {
   BrowserDocument* live = LiveDocument(document);
-  BrowserWindow* window = live != nullptr ? live->GetWindow() : nullptr;
+  return live != nullptr ? live->GetWindow() : nullptr;
+}
+
+BrowserNodeAdapter* LiveAdapterOf(BrowserDocument* document) {
+  BrowserWindow* window = LiveWindowOf(document);
+  return window != nullptr ? window->GetNodeAdapter() : nullptr;
+}
+
+void RestoreFocusAfterOperation(BrowserDocument* document) {
+  if (BrowserNodeAdapter* adapter = LiveAdapterOf(document))
+    adapter->RestoreFocusAfterOperation();
+}
+
+bool PostTaskFailure(BrowserDocument* document) {
+  BrowserWindow* window = LiveWindowOf(document);
   BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr;
   if (adapter == nullptr)
     return false;
@@ -184,6 +198,7 @@ void InstallDialogs() {
   DocumentCalls documents = GetDocumentCalls();
   documents.deleteDialog = &DeleteFinishedDialog;
   documents.deleteBackgroundThread = &DeleteThread;
+  documents.deleteAllDialogs = &DeleteAllOperationDialogs;
   SetDocumentCalls(documents);
   InstallOperatorRunners();
   InstallFileTaskProgress();

@@ -30,6 +30,8 @@ class CWindow;
 namespace KelvraUI {
 
 class BrowserDocument;
+class BrowserNodeAdapter;
+class BrowserWindow;
 class CinemaBrowser;
 
 /// Takes ownership of an operation dialog.
@@ -69,6 +71,14 @@ CinemaBrowser* PreviewBrowserOf(BrowserDocument* document);
 /// The preview shows the busy item of a path anew, so that it lets the
 /// file go; false without a preview browser or a node for the path.
 bool ReloadPreviewOf(BrowserDocument* document, const Tarvo::CString& path);
+
+/// The window, and its node adapter, of a document still open; null
+/// otherwise.
+BrowserWindow* LiveWindowOf(BrowserDocument* document);
+BrowserNodeAdapter* LiveAdapterOf(BrowserDocument* document);
+/// After a confirmed deletion: the document's content pane takes the
+/// keyboard focus back.
+void RestoreFocusAfterOperation(BrowserDocument* document);
 
 /// Posts kBrowser_TaskFailure, sent by the content pane, to the window of
 /// a document still open (priority -50); false when there was none.

@@ -2,6 +2,7 @@
 #include "application/dialogs/PCopyProgressDialog.h"
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
@@ -9,6 +10,7 @@
 #include "application/panels/LivenessToken.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/Operator.h"
+#include "core/operators/files/MoveCopyOperator.h"
 #include "framework/docking/CWindowState.h"
 #include "framework/runtime/FrameworkIDs.h"
 
@@ -39,10 +41,23 @@ PCopyProgressDialog::PCopyProgressDialog(Tarvo::CExecutable* owner, const CStrin
 
 PCopyProgressDialog::~PCopyProgressDialog() {
   fLink.reset();
-  // The browser windows' folder checks and the search filters that would
-  // drop moved items are not built yet; the undo stack is the window's.
-  if (fInvalidateUndo && Document() != nullptr)
-    PostTaskFailure(Document());
+  BrowserDocument* document = Document();
+  if (document == nullptr)
+    return;
+  if (fOperator && fOperator->GetPurpose() == KelvraCore::kPurposeMove) {
+    RevalidateBrowserWindows(true);
+    // The moved items leave the search and linked-files results they were in.
+    const auto* transfer = dynamic_cast<const KelvraCore::MoveCopyOperator*>(fOperator.get());
+    if (transfer != nullptr && !transfer->IsRestarting()) {
+      KelvraCore::NodeList moved;
+      for (const KelvraCore::TransferItem& item : transfer->GetItems())
+        moved.push_back(item.node);
+      RemoveNodesFromFilters(moved);
+    }
+  }
+  // The undo stack is the window's: kBrowser_TaskFailure empties it.
+  if (fInvalidateUndo)
+    PostTaskFailure(document);
 }
 
 bool PCopyProgressDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {

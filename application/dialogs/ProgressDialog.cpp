@@ -3,6 +3,8 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPane.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
@@ -82,6 +84,13 @@ ProgressDialog::~ProgressDialog() {
     fRequester->Invoke(2, 0, KelvraCore::NoticeRef());
   if (fModal)
     SetModal(false);
+  // A list view re-lays its rows out: the operation may have changed them.
+  if (BrowserNodeAdapter* adapter = LiveAdapterOf(fDocument))
+    if (BrowserPane* pane = adapter->GetBrowserPane(); pane != nullptr && pane->IsListView()) {
+      pane->InvalidateCellLayouts();
+      pane->UpdateSheetBounds(false, false, true);
+      pane->RedrawView(false);
+    }
 }
 
 void ProgressDialog::InitializeView() {
@@ -234,7 +243,9 @@ void ProgressDialog::HandleConflict(const boost::shared_ptr<Operator>& op, const
     } else {
       confirmed = Confirm(PromptParent(), text, CString(), kStyleOKCancel, "DNSADeleteOneOrMoreFiles");
     }
-    if (!confirmed)
+    if (confirmed)
+      RestoreFocusAfterOperation(Document());
+    else
       PostTaskFailure();
     op->ResolveConflict(type, confirmed ? KelvraCore::kResolutionOverride : KelvraCore::kResolutionAbort,
                         all ? KelvraCore::kScopeApplyToAllConflicts : KelvraCore::kScopeApplyForOneConflictOnly);

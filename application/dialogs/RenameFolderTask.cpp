@@ -89,6 +89,8 @@ PRenameFolderProgressDialog::~PRenameFolderProgressDialog() {
   if (adapter == nullptr || rename == nullptr)
     return;
   if (fFailed) {
+    adapter->SetPostEditMessage(false);
+    adapter->SetNeedsSelectionNotify(false);
     PostTaskFailure();
     return;
   }
@@ -102,7 +104,10 @@ PRenameFolderProgressDialog::~PRenameFolderProgressDialog() {
   RemoveRecentFolder(gone);
   if (PApplication* app = PApplication::Get())
     app->AddRecentFolder(*node);
+  window->SetSpareNode(node);
   adapter->RevealNode(node, true, false);
+  adapter->SetPostEditMessage(true);
+  adapter->SetNeedsSelectionNotify(true);
 }
 
 void PRenameFolderProgressDialog::DoBuild() { BuildLayout(39); }

@@ -161,6 +161,9 @@ struct DocumentCalls {
   bool (*openCollection)(const Tarvo::CString& path) = nullptr;
   void (*deleteDialog)(void* dialog, void* window) = nullptr;
   void (*deleteBackgroundThread)(void* thread) = nullptr;
+  /// Deletes every progress and build-cache status window still open (the
+  /// application object's end).
+  void (*deleteAllDialogs)() = nullptr;
   /// A script-defined menu command of that identifier ran; false when none
   /// takes it.
   bool (*scriptMenuCommand)(uint32_t command) = nullptr;

@@ -1,5 +1,6 @@
 //===- application/shell/PApplication.cpp - Start-up and shut-down --------===//
 #include "application/shell/PApplication.h"
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/UIIdentifiers.h"
 #include "application/shell/UsageLogging.h"
 
@@ -128,6 +129,8 @@ PApplication::~PApplication() {
   Event("fCopyProgressDialogs.DeleteAndRemoveAll()");
   Event("fProgressDialogs.DeleteAndRemoveAll()");
   Event("fBuildCacheStatusDialogs.DeleteAndRemoveAll()");
+  if (void (*deleteDialogs)() = GetDocumentCalls().deleteAllDialogs)
+    deleteDialogs();
   if (gApplication == this) {
     KelvraCore::SetApplicationMessageCallback(nullptr);
     gApplication = nullptr;

@@ -67,6 +67,19 @@ TEST_F(CopyDialog, OpensAtTheFirstReportAfterOneSecondAndClosesOnce) {
   EXPECT_EQ(UndoCount(), 1u) << "nothing replaced: the undo stays";
 }
 
+// A copy of more than 25 items raises the large-operation notice first;
+// the window then opens at once, not after its second.
+TEST_F(CopyDialog, TheLargeOperationNoticeOpensTheWindowAtOnce) {
+  Tarvo::CManualClock clock;
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
+  PCopyProgressDialog* dialog = Watch(op);
+  ReportConflict(op, 22, "", "", 0, 26);
+  EXPECT_TRUE(dialog->IsOpen());
+  EXPECT_TRUE(ScriptedAlerts::shown.empty());
+  EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{22, 3, 1}}));
+  Finish(op);
+}
+
 TEST_F(CopyDialog, AnOperatorAlreadyCompletePostsOneCloseAndNeverOpens) {
   const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
   op->SetOperationStatus(KelvraCore::kOperationSucceeded);

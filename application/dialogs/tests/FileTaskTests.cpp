@@ -27,6 +27,8 @@
 #include "application/preview/CinemaBrowser.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "core/nodes/Infoset.h"
 #include "framework/controls/CEditString.h"
 #include "framework/runtime/CValueMessage.h"
 #include "core/operators/files/DeleteOperator.h"
@@ -39,6 +41,16 @@ namespace {
 
 using namespace testing;
 namespace fs = std::filesystem;
+
+/// A node's file path without a closing separator.
+std::string PathOf(const KelvraCore::KelvraNodeRef& node) {
+  CString path;
+  node->GetFileSpec().GetFullPath(path, true, false, false);
+  std::string out = S(path);
+  while (out.size() > 1 && out.back() == '/')
+    out.pop_back();
+  return out;
+}
 
 class FileTasks : public DialogTest {
 protected:
@@ -193,6 +205,22 @@ TEST_F(FileTasks, ConfirmedItemsLieInTheTrashWithTheirInformation) {
   }
 }
 
+TEST_F(FileTasks, WhenTheDeletionIsOverAWindowLeavesItsGoneFolderForItsParent) {
+  const std::string gone = Folder("gone");
+  BrowserDocument* showing = Open(gone);
+  const auto op =
+      KelvraCore::DeleteOperator::Create(NodeList{Node(gone)}, KelvraCore::CallbackRef(), 0, false, C("Deleting"));
+  DeleteItemProgressDialog* dialog = MakeDeleteProgressDialog(C("Deleting"), document);
+  op->SetCallback(dialog->GetCallback());
+  op->Start();
+  dialog->SetOperator(op);
+  ScriptedAlerts::answers = {{Tarvo::kAlert_OK.ID(), false}};
+  WaitForDialogs();
+  EXPECT_FALSE(fs::exists(gone));
+  ASSERT_TRUE(showing->GetLeaf());
+  EXPECT_EQ(PathOf(showing->GetLeaf()), root) << "the window went to the folder's parent";
+}
+
 // Rotate -------------------------------------------------------------------------------------
 
 /// Records the operators started modally, without progress dialogs, for
@@ -296,6 +324,12 @@ TEST_F(RenameFolder, UndoRenamesBackAndTheRecentFoldersFollow) {
   ASSERT_FALSE(RecentPaths().empty());
   EXPECT_EQ(RecentPaths().front(), Uri(after));
   EXPECT_EQ(document->GetWindow()->GetOperationState(), 0) << "the window is idle again";
+  BrowserNodeAdapter* adapter = document->GetWindow()->GetNodeAdapter();
+  ASSERT_TRUE(document->GetWindow()->GetSpareNode());
+  EXPECT_EQ(PathOf(document->GetWindow()->GetSpareNode()), after)
+      << "the window keeps the renamed folder";
+  EXPECT_TRUE(adapter->GetPostEditMessage());
+  EXPECT_TRUE(adapter->GetNeedsSelectionNotify());
 
   process->GetTaskStack()->Undo();
   WaitForDialogs();
@@ -315,6 +349,8 @@ TEST_F(RenameFolder, ATakenNameIsReportedAndFailsTheTask) {
                           "Please choose a different name."}));
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(UndoCount(), 0u) << "kBrowser_TaskFailure cleared the stack";
+  EXPECT_FALSE(document->GetWindow()->GetNodeAdapter()->GetPostEditMessage());
+  EXPECT_FALSE(document->GetWindow()->GetNodeAdapter()->GetNeedsSelectionNotify());
 }
 
 TEST_F(RenameFolder, ABusyWindowRefusesTheRename) {

@@ -217,6 +217,24 @@ TEST_F(Progress, TheWindowOpensForProgressThreeSecondsAfterTheStart) {
   EXPECT_EQ(CountOperationDialogs(), 0u);
 }
 
+// The rotate task's operator runs without dialogs: its window never opens
+// and its conflicts are replaced for all without a question.
+TEST_F(Progress, AnOperatorThatSuppressesItsInterfaceNeverOpensTheWindow) {
+  Tarvo::CManualClock clock;
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgress, KelvraCore::kPurposeSetXmp);
+  op->SetUISuppressed(true);
+  ProgressDialog* dialog = Watch(op);
+  clock.Advance(Tarvo::CSystemTime(5.0));
+  ReportProgress(op, 40.0);
+  EXPECT_FALSE(dialog->IsOpen());
+  ReportConflict(op, 5, "/a/b.jpg", "/c/b.jpg", 0, 3);
+  EXPECT_TRUE(ScriptedAlerts::shown.empty());
+  EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{5, 3, 2}}));
+  Report(op, KelvraCore::kOperationSucceeded, KelvraCore::kProcessingCompleted);
+  Pump();
+  EXPECT_EQ(CountOperationDialogs(), 0u);
+}
+
 TEST_F(Progress, ConflictPromptsOfferWhatTheRemainingItemsAllow) {
   const Tarvo::CObjID yes = Tarvo::kAlert_Yes.ID(), no = Tarvo::kAlert_No.ID(),
                all = Tarvo::kAlert_All.ID(), cancel = Tarvo::kAlert_Cancel.ID();
