@@ -84,6 +84,16 @@ protected:
     dialog->SetOperator(op);
     return dialog;
   }
+  /// A real move to the Trash under its dialog, its question answered OK.
+  void DeleteConfirmed(const NodeList& nodes) {
+    const auto op = KelvraCore::DeleteOperator::Create(nodes, KelvraCore::CallbackRef(), 0, false, C("Deleting"));
+    DeleteItemProgressDialog* dialog = MakeDeleteProgressDialog(C("Deleting"), document);
+    op->SetCallback(dialog->GetCallback());
+    op->Start();
+    dialog->SetOperator(op);
+    ScriptedAlerts::answers = {{Tarvo::kAlert_OK.ID(), false}};
+    WaitForDialogs();
+  }
   static bool Stored(const char* key) {
     bool value = false;
     GetPreferences()->GetBool(C(key), value);
@@ -186,14 +196,7 @@ TEST_F(FileTasks, OutsideModeAllDeletionsGoAheadWithoutAsking) {
 
 TEST_F(FileTasks, ConfirmedItemsLieInTheTrashWithTheirInformation) {
   const std::string a = File("one.jpg", 10), b = File("two.jpg", 20);
-  const auto op = KelvraCore::DeleteOperator::Create(NodeList{Node(a), Node(b)}, KelvraCore::CallbackRef(),
-                                                     0, false, C("Deleting"));
-  DeleteItemProgressDialog* dialog = MakeDeleteProgressDialog(C("Deleting"), document);
-  op->SetCallback(dialog->GetCallback());
-  op->Start();
-  dialog->SetOperator(op);
-  ScriptedAlerts::answers = {{Tarvo::kAlert_OK.ID(), false}};
-  WaitForDialogs();
+  DeleteConfirmed(NodeList{Node(a), Node(b)});
   ASSERT_EQ(ScriptedAlerts::shown.size(), 1u);
   EXPECT_EQ(S(ScriptedAlerts::shown[0].message), "Are you sure you want to move these 2 items to the Trash?");
   EXPECT_FALSE(fs::exists(a));
@@ -208,14 +211,7 @@ TEST_F(FileTasks, ConfirmedItemsLieInTheTrashWithTheirInformation) {
 TEST_F(FileTasks, WhenTheDeletionIsOverAWindowLeavesItsGoneFolderForItsParent) {
   const std::string gone = Folder("gone");
   BrowserDocument* showing = Open(gone);
-  const auto op =
-      KelvraCore::DeleteOperator::Create(NodeList{Node(gone)}, KelvraCore::CallbackRef(), 0, false, C("Deleting"));
-  DeleteItemProgressDialog* dialog = MakeDeleteProgressDialog(C("Deleting"), document);
-  op->SetCallback(dialog->GetCallback());
-  op->Start();
-  dialog->SetOperator(op);
-  ScriptedAlerts::answers = {{Tarvo::kAlert_OK.ID(), false}};
-  WaitForDialogs();
+  DeleteConfirmed(NodeList{Node(gone)});
   EXPECT_FALSE(fs::exists(gone));
   ASSERT_TRUE(showing->GetLeaf());
   EXPECT_EQ(PathOf(showing->GetLeaf()), root) << "the window went to the folder's parent";
