@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "messaging/core/Diagnostics.h"
 #include "messaging/core/KelvraTalkContext.h"
@@ -15,6 +16,7 @@
 #include "messaging/core/Specifier.h"
 #include "messaging/core/ThreadHandlers.h"
 #include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/runtime/XmlNode.h"
 
 namespace NbObjects {
 namespace {
@@ -30,17 +32,9 @@ const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 SoString Escaped(const SoString& value) {
   if (std::strpbrk(value.data, "&<>\"") == nullptr)
     return value;
-  SoString out;
-  for (int i = 0; i < value.length; ++i) {
-    switch (value.data[i]) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    default: out += value.data[i]; break;
-    }
-  }
-  return out;
+  std::string out;
+  appendEscapedXml(out, value.data, static_cast<std::size_t>(value.length));
+  return SoString(out.c_str(), static_cast<int>(out.size()));
 }
 
 void DataElement(SoString& out, const SoString& key, const SoString& value) {

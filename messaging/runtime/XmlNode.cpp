@@ -6,21 +6,17 @@
 
 namespace NbObjects {
 
-namespace {
-
-void appendEscaped(std::string& out, const std::string& text) {
-  for (const char c : text) {
-    switch (c) {
+void appendEscapedXml(std::string& out, const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    switch (text[i]) {
     case '&': out += "&amp;"; break;
     case '<': out += "&lt;"; break;
     case '>': out += "&gt;"; break;
     case '"': out += "&quot;"; break;
-    default: out += c; break;
+    default: out += text[i]; break;
     }
   }
 }
-
-} // namespace
 
 XmlNode::XmlNode(Kind kind, std::string name, std::string text)
     : mKind(kind), mName(std::move(name)), mText(std::move(text)) {}
@@ -40,7 +36,7 @@ std::string XmlNode::write() const {
       out += mText;
       out += "]]>";
     } else {
-      appendEscaped(out, mText);
+      appendEscapedXml(out, mText.data(), mText.size());
     }
     return out;
   }

@@ -13,11 +13,15 @@
 #ifndef MESSAGING_RUNTIME_XMLNODE_H
 #define MESSAGING_RUNTIME_XMLNODE_H
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace NbObjects {
+
+/// Appends text with "&", "<", ">" and '"' written as entities.
+void appendEscapedXml(std::string& out, const char* text, std::size_t length);
 
 class XmlNode {
 public:
