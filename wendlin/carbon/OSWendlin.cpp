@@ -76,6 +76,7 @@ OSWendlin::~OSWendlin() {
   if (isInitialized()) {
     terminate(nullptr);
   }
+  releaseWrappedWindows();
   delete fRecord;
 }
 
@@ -177,6 +178,9 @@ int32_t OSWendlin::terminate(NbCore::Error* error) {
     Push(error, kErrNotInitialized);
     return kErrNotInitialized;
   }
+  // The windows made for wrapped views go first, with the views' elements
+  // under them; their widgets let go of the host's views.
+  releaseWrappedWindows();
   const int32_t code = shutDown(error);
   fBaseStarted = false;
   fRecord->initialised = false;
@@ -232,6 +236,14 @@ ElementBase* OSWendlin::wrapWindow(const NbCore::String& type, void* view, const
   }
 }
 
+void OSWendlin::releaseWrappedWindows() {
+  std::vector<ElementBase*> windows;
+  windows.swap(fWrappedWindows);
+  for (ElementBase* window : windows) {
+    window->release();
+  }
+}
+
 ElementBase* OSWendlin::attachWrapped(ElementBase* parent, const char* type, const char* elementClass, void* view,
                                       const NbCore::String& name) {
   ElementBase* element = nullptr;
@@ -280,6 +292,7 @@ ElementBase* OSWendlin::wrapView(NbCore::LiveObject* parent, const NbCore::Strin
     if (!parent) {
       auto* control = static_cast<plat::ControlRef>(view);
       if (plat::WindowRef owner = plat::IsValidControlHandle(control) ? plat::GetControlOwner(control) : nullptr) {
+        fWrappedWindows.reserve(fWrappedWindows.size() + 1);
         window = wrapWindow(NbCore::String("window"), owner, NbCore::String());
       }
       container = window;
@@ -297,6 +310,9 @@ ElementBase* OSWendlin::wrapView(NbCore::LiveObject* parent, const NbCore::Strin
       throw;
     }
     element->setKindFlags(element->getKindFlags() | 0x800000);
+    if (window) {
+      fWrappedWindows.push_back(window);
+    }
     return element;
   } catch (const RuntimeError& e) {
     if (error) {

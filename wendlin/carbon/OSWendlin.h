@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/loop/PlatLoop.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
@@ -87,8 +88,9 @@ public:
   ElementBase* wrapPanel(NbCore::LiveObject* parent, void* view, const NbCore::String& name);
   ElementBase* wrapGroup(NbCore::LiveObject* parent, void* view, const NbCore::String& name);
   /// kind "group" or "panel"; without a parent, under a window element
-  /// made for the view's window. 19 (pushed onto error) for another kind
-  /// or when there is neither.
+  /// made for the view's window, which this object keeps until it
+  /// terminates. 19 (pushed onto error) for another kind or when there is
+  /// neither.
   ElementBase* wrapView(NbCore::LiveObject* parent, const NbCore::String& kind, void* view,
                         const NbCore::String& name, NbCore::Error* error = nullptr);
   /// A new widget with a window of its own for a window element; null
@@ -124,11 +126,15 @@ private:
   void registerThemeObjects();
   ElementBase* attachWrapped(ElementBase* parent, const char* type, const char* elementClass, void* view,
                              const NbCore::String& name);
+  void releaseWrappedWindows();
 
   HostRecord* fRecord = nullptr;
   bool fBaseStarted = false;
   OSWendlinFactory* fFactory = nullptr;
   MacOSResourceNameService* fNames = nullptr;
+  /// The window elements wrapView made for views' windows, one reference
+  /// each.
+  std::vector<ElementBase*> fWrappedWindows;
 };
 
 } // namespace Wendlin

@@ -167,7 +167,6 @@ TEST_F(WendlinWrapperTest, TheProgramsPlatformObjectStartsWithTheWrappersHostSer
   EXPECT_NE(element->getWindowElement(false), nullptr);
   ASSERT_NE(element->getNativeWidget(), nullptr);
   EXPECT_EQ(element->getNativeWidget()->getNativeView(), static_cast<void*>(pane->GetContainerView()));
-  group->release();
   try {
     platform->createContainerElement(nullptr, String("list"), pane->GetContainerView(), String("Bar"));
     ADD_FAILURE() << "a list is refused";
@@ -177,8 +176,13 @@ TEST_F(WendlinWrapperTest, TheProgramsPlatformObjectStartsWithTheWrappersHostSer
   EXPECT_EQ(wrapper->CreatePaneWindow(nullptr, *pane, String("Bar"), true, true), nullptr)
       << "without the framework object";
 
+  // The window element made for the pane's window goes when script UI
+  // stops, and lets go of the group under it.
   StopWendlinWrapper();
   EXPECT_EQ(Wendlin::playerFunctionTable(), nullptr);
+  EXPECT_FALSE(element->isAlive());
+  EXPECT_EQ(element->parentElement(), nullptr);
+  group->release();
 }
 
 TEST(WendlinHostServices, MethodsNeedAnEngineAndAScriptObject) {
