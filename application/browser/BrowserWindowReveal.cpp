@@ -18,7 +18,7 @@
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/WindowCommandServices.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "core/nodes/Infoset.h"

@@ -33,7 +33,7 @@
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/windows/CProgressDialog.h"

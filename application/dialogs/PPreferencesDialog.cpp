@@ -32,7 +32,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/shell/UsageLogging.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "application/shell/PPreferences.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
 #include "platform/fs/PlatFS.h"

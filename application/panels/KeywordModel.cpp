@@ -6,7 +6,7 @@
 
 #include "application/panels/KeywordFiles.h"
 #include "application/shell/PPreferences.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/shell/UILanguage.h"
 #include "framework/runtime/CMessenger.h"
 

@@ -17,7 +17,7 @@
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/UsageLogging.h"
 #include "framework/menus/CMenuItem.h"

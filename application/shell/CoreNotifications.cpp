@@ -7,6 +7,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "core/extensions/CorePreferences.h"
 #include "core/nodes/MessageData.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
@@ -30,7 +31,6 @@ constexpr double kDiskFullQuiet = 30.0;
 
 std::atomic<bool> gSupportLibraryPending{false};
 std::atomic<bool> gMediaProbePending{false};
-std::atomic<bool> gShowQueuedWarnings{true};
 
 CoreNoticeCalls gNoticeCalls;
 double gLastDiskFullAlert = 0; // 0: none yet
@@ -94,11 +94,11 @@ void DiskFull(const CString& text) {
 }
 
 void QueuedWarning(const CString& text) {
-  if (NoticeDisplayMode() == 2 || !gShowQueuedWarnings.load())
+  if (NoticeDisplayMode() == 2 || !KelvraCore::GetShowQueuedWarnings())
     return;
   if (gNoticeCalls.slideshowIsCurrent != nullptr && gNoticeCalls.slideshowIsCurrent()) {
     ShowWarningAlert(text, CString());
-    gShowQueuedWarnings.store(false);
+    KelvraCore::SetShowQueuedWarnings(false);
     return;
   }
   gWarnings.push_back(text);
@@ -112,7 +112,7 @@ void QueuedWarning(const CString& text) {
       gWarnings.pop_front();
     if (ticked) {
       gWarnings.clear();
-      gShowQueuedWarnings.store(false);
+      KelvraCore::SetShowQueuedWarnings(false);
     }
   }
 }
@@ -260,8 +260,6 @@ bool HandleCoreAppMessage(const CoreAppMessage& message) {
   }
 }
 
-void SetShowQueuedWarnings(bool on) { gShowQueuedWarnings.store(on); }
-bool GetShowQueuedWarnings() { return gShowQueuedWarnings.load(); }
 
 CoreNoticeCalls SetCoreNoticeCalls(const CoreNoticeCalls& calls) {
   const CoreNoticeCalls previous = gNoticeCalls;
@@ -274,7 +272,7 @@ void ResetCoreNoticeState() {
   gLowMemoryShown = false;
   gWarnings.clear();
   gExportFailures.clear();
-  gShowQueuedWarnings.store(true);
+  KelvraCore::SetShowQueuedWarnings(true);
   gSupportLibraryPending.store(false);
   gMediaProbePending.store(false);
 }

@@ -150,12 +150,6 @@ void PumpMainThreadRequestsFromCore(int32_t, int32_t, const KelvraCore::NoticeRe
 /// Main thread; true for kinds 1 to 5.
 bool HandleCoreAppMessage(const CoreAppMessage& message);
 
-/// Whether kind-4 warnings are shown (the user may silence them for the
-/// run). STAND-IN for the core's own switch (core services), which the
-/// core reads before it queues warnings.
-void SetShowQueuedWarnings(bool on);
-bool GetShowQueuedWarnings();
-
 /// What the handling reaches of the browser windows and the slideshow: the
 /// browser installs the status text. STAND-IN until the Preview panel (its
 /// refresh) and the slideshow (its own alert texts) land and install

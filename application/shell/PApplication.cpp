@@ -19,7 +19,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellServices.h"
 #include "application/shell/ShellLibraries.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/shell/ShellTimers.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/Workspaces.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/JobManagers.h"
@@ -676,7 +676,7 @@ uint32_t PPreferences::GetCacheSize() { return ReadCached(fCacheSize, "CacheSize
 void PPreferences::SetCacheSize(uint32_t count, bool write) {
   fCacheSize.value = count;
   fCacheSize.loaded = true;
-  SetCoreCacheSizeLimit(count);
+  KelvraCore::SetCacheSizeLimit(count);
   if (write)
     SetLong(CString("CacheSize"), static_cast<int32_t>(count));
 }
@@ -709,7 +709,7 @@ void PPreferences::SetCacheDirectory(const CString& path, bool write) {
 bool PPreferences::GetUseLocalCaches() { return ReadCached(fUseLocalCaches, "UseLocalCaches", false); }
 void PPreferences::SetUseLocalCaches(bool value, bool write) {
   if (Change(fUseLocalCaches, "UseLocalCaches", false, value))
-    SetCoreUseLocalCaches(value);
+    KelvraCore::SetUseLocalCaches(value);
   if (write)
     SetBool(CString("UseLocalCaches"), value);
 }

@@ -17,7 +17,7 @@
 
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/PPreferences.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "common/FileSystemUtilities.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/CorePreferences.h"
@@ -262,10 +262,10 @@ bool PPreferences::RestoreDefaults() {
   ForgetCachedValues();
 
   KelvraCore::SetProcessingSizeLimit(static_cast<int64_t>(GetFileSize()) * 1048576);
-  SetCoreUseLocalCaches(GetUseLocalCaches());
+  KelvraCore::SetUseLocalCaches(GetUseLocalCaches());
   KelvraCore::SetCacheFolderPath(GetCacheDirectory());
   KelvraCore::SetHighQualityThumbnails(true);
-  SetCoreCacheSizeLimit(GetCacheSize());
+  KelvraCore::SetCacheSizeLimit(GetCacheSize());
   KelvraCore::SetPersistFullsizeFlag(GetPersistFullsize());
   KelvraCore::SetPreviewSize(1024);
   return true;

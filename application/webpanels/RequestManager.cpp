@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "application/shell/PPreferences.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/webpanels/FavoritesExtension.h"
 #include "application/webpanels/RemotePanelDocuments.h"
 #include "application/webpanels/TbConnection.h"

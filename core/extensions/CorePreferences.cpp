@@ -19,6 +19,9 @@ std::atomic<bool> gHighQualityThumbnails{true};
 std::atomic<bool> gPersistFullsize{true};
 std::atomic<uint32_t> gNodeCacheThreshold{kDefaultNodeCacheThreshold};
 std::atomic<int64_t> gProcessingSizeLimit{kDefaultProcessingSizeLimit};
+std::atomic<bool> gUseLocalCaches{false};
+std::atomic<uint32_t> gCacheSizeLimit{100000};
+std::atomic<bool> gShowQueuedWarnings{true};
 
 std::mutex& FilterMutex() {
   static std::mutex mutex;
@@ -52,6 +55,15 @@ void SetProcessingSizeLimit(int64_t bytes) {
   gProcessingSizeLimit.store(bytes, std::memory_order_relaxed);
 }
 int64_t GetProcessingSizeLimit() { return gProcessingSizeLimit.load(std::memory_order_relaxed); }
+
+void SetUseLocalCaches(bool on) { gUseLocalCaches.store(on, std::memory_order_relaxed); }
+bool GetUseLocalCaches() { return gUseLocalCaches.load(std::memory_order_relaxed); }
+
+void SetCacheSizeLimit(uint32_t count) { gCacheSizeLimit.store(count, std::memory_order_relaxed); }
+uint32_t GetCacheSizeLimit() { return gCacheSizeLimit.load(std::memory_order_relaxed); }
+
+void SetShowQueuedWarnings(bool on) { gShowQueuedWarnings.store(on, std::memory_order_relaxed); }
+bool GetShowQueuedWarnings() { return gShowQueuedWarnings.load(std::memory_order_relaxed); }
 
 void SetFilterCriteria(const std::vector<FilterDescription>& criteria) {
   std::vector<FilterDescription> copy(criteria);

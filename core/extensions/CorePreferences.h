@@ -3,8 +3,9 @@
 // Process-wide settings that the application shell copies from the user's
 // preferences and that the core reads while it computes infosets: the
 // preview size, high-quality thumbnails, keeping full-size images, the
-// node-cache threshold, the processing size limit and the filter criteria
-// that file-system folders offer. They are plain values behind accessors,
+// node-cache threshold, the processing size limit, the local-cache switch,
+// the thumbnail cache's size limit, whether queued warnings are shown and
+// the filter criteria that file-system folders offer. They are plain values behind accessors,
 // so the core depends on no preferences code.
 //
 // Threads: setters run on the main thread, getters on any thread. Each
@@ -55,6 +56,19 @@ void ResetNodeCacheThreshold();
 /// The largest file, in bytes, that the core decodes; 400 MiB until set.
 void SetProcessingSizeLimit(int64_t bytes);
 int64_t GetProcessingSizeLimit();
+
+/// Whether caches are kept beside the folders they describe; false until
+/// set.
+void SetUseLocalCaches(bool on);
+bool GetUseLocalCaches();
+/// The number of thumbnails the cache keeps; 100000 until set.
+void SetCacheSizeLimit(uint32_t count);
+uint32_t GetCacheSizeLimit();
+
+/// Whether warnings the core queues for the user are shown; true until
+/// cleared (the user may silence them for the run).
+void SetShowQueuedWarnings(bool on);
+bool GetShowQueuedWarnings();
 
 /// Replaces the whole list.
 void SetFilterCriteria(const std::vector<FilterDescription>& criteria);

@@ -13,7 +13,7 @@
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/shell/UILanguage.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"

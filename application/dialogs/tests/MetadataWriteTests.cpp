@@ -16,7 +16,7 @@
 #include "application/dialogs/SetXMPTask.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/metadatapanel/tests/MetadataTestSupport.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "core/services/JobManagers.h"

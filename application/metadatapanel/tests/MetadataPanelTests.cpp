@@ -25,7 +25,7 @@
 #include "core/metadata/MutableMetadata.h"
 #include "platform/menu/PlatMenu.h"
 #include "application/shell/ShellAlerts.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "core/services/JobManagers.h"
 #include "framework/controls/CEditString.h"
 #include "framework/menus/CMenuItem.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "application/metadatapanel/MetadataPreferences.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "framework/files/CContainer.h"
 
 namespace KelvraUI {

@@ -15,7 +15,7 @@
 
 #include "application/panels/KeywordFiles.h"
 #include "application/panels/KeywordModel.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/shell/UILanguage.h"
 #include "framework/runtime/CMessenger.h"
 #include "platform/fs/PlatFS.h"

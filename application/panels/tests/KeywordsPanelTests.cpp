@@ -14,7 +14,7 @@
 #include "application/panels/PKeywordsPane.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabPane.h"
 #include "framework/controls/CEditString.h"

@@ -11,7 +11,7 @@
 #include "application/panels/PanelRegistry.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/SidePanels.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 
 namespace KelvraUI::panel_registry_tests {
 namespace {

@@ -8,6 +8,7 @@
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/CoreNotifications.h"
 #include "application/shell/tests/AppFixture.h"
+#include "core/extensions/CorePreferences.h"
 #include "core/nodes/MessageData.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "framework/runtime/CManualClock.h"
@@ -240,7 +241,7 @@ TEST_F(CoreNotices, QueuedWarningsOfferTheBoxOnlyWhenSeveralWait) {
   Report(4, "f");
   // c's pass began with c alone; d's began with d and e and was ticked.
   EXPECT_EQ(Counts::alerts, (std::vector<std::string>{"c", "d"}));
-  EXPECT_FALSE(GetShowQueuedWarnings());
+  EXPECT_FALSE(KelvraCore::GetShowQueuedWarnings());
 }
 
 TEST_F(CoreNotices, KindsThatShowOnceOrNothing) {

@@ -137,6 +137,9 @@ TEST_F(Migration, WorkspacesOfALaterVersionAreCopiedAndMarked) {
 
 TEST_F(Migration, RestoringDefaultsEmptiesTheStoreAndPushesTheDefaultsIntoTheCore) {
   Prefs().SetFileSize(5, true);
+  Prefs().SetCacheSize(7, true);
+  Prefs().SetUseLocalCaches(true, true);
+  ASSERT_TRUE(KelvraCore::GetUseLocalCaches());
   Prefs().SetBool(CString("PreferencesMigrated"), true);
   Prefs().SetBool(CString("ShowName"), false);
   EXPECT_FALSE(Prefs().GetShowName());
@@ -149,6 +152,8 @@ TEST_F(Migration, RestoringDefaultsEmptiesTheStoreAndPushesTheDefaultsIntoTheCor
   EXPECT_TRUE(Prefs().RestoreDefaults());
   EXPECT_EQ(Prefs().GetFileSize(), 1000);
   EXPECT_EQ(KelvraCore::GetProcessingSizeLimit(), 1048576000);
+  EXPECT_EQ(KelvraCore::GetCacheSizeLimit(), 100000u);
+  EXPECT_FALSE(KelvraCore::GetUseLocalCaches());
   EXPECT_TRUE(Prefs().GetShowName()) << "cached values are read again";
   EXPECT_FALSE(Has("PreferencesMigrated"));
   EXPECT_TRUE(plat::app::PreferenceKeys(kAppDomain).empty());

@@ -195,6 +195,14 @@ TEST_F(Preferences, SettersBroadcastOnlyChangesAndWriteOnlyWhenAsked) {
 
   fPrefs->SetFileSize(3000, false);
   EXPECT_EQ(KelvraCore::GetProcessingSizeLimit(), int64_t(3000) * 1048576);
+
+  // The cache size and the local-cache switch reach the core's own settings.
+  fPrefs->SetCacheSize(2500, false);
+  EXPECT_EQ(KelvraCore::GetCacheSizeLimit(), 2500u);
+  fPrefs->SetUseLocalCaches(true, false);
+  EXPECT_TRUE(KelvraCore::GetUseLocalCaches());
+  fPrefs->SetUseLocalCaches(false, false);
+  EXPECT_FALSE(KelvraCore::GetUseLocalCaches());
 }
 
 TEST_F(Preferences, WritesAreFlushedTenSecondsAfterTheLast) {

@@ -1,10 +1,6 @@
-//===- application/shell/ShellStandIns.h - Services not built yet ---------===//
+//===- application/shell/ShellHooks.h - Hooks the shell calls ----------===//
 //
-// STAND-IN (core services): the limit on cached thumbnails and the
-// local-cache switch, which the preference store pushes into the core, are
-// plain atomics here until the core reads its own settings.
-//
-// The rest are the shell's hooks for libraries it cannot link, installed by
+// The shell's hooks for libraries it cannot link, installed by
 // their owners: the keywords panel's keyword set (saved by the flush timer
 // and at exit), the queued metadata edits (written at exit), the favourites model (loaded at start, deleted at exit), the
 // metadata panel's field choices and the inspector panel registry (written
@@ -12,8 +8,8 @@
 // server's start, notices and stop.
 //
 //===----------------------------------------------------------------------===//
-#ifndef APPLICATION_SHELL_SHELLSTANDINS_H
-#define APPLICATION_SHELL_SHELLSTANDINS_H
+#ifndef APPLICATION_SHELL_SHELLHOOKS_H
+#define APPLICATION_SHELL_SHELLHOOKS_H
 
 #include <cstdint>
 
@@ -22,11 +18,6 @@
 #include "framework/text/CString.h"
 
 namespace KelvraUI {
-
-void SetCoreCacheSizeLimit(uint32_t count);
-uint32_t GetCoreCacheSizeLimit();
-void SetCoreUseLocalCaches(bool on);
-bool GetCoreUseLocalCaches();
 
 /// Saves the keyword set when it has unsaved changes.
 using KeywordSetSaver = void (*)();

@@ -1,12 +1,10 @@
-//===- application/shell/ShellStandIns.cpp --------------------------------===//
-#include "application/shell/ShellStandIns.h"
+//===- application/shell/ShellHooks.cpp ------------------------------------===//
+#include "application/shell/ShellHooks.h"
 
 #include <atomic>
 
 namespace KelvraUI {
 namespace {
-std::atomic<uint32_t> gCacheSizeLimit{100000};
-std::atomic<bool> gUseLocalCaches{false};
 std::atomic<KeywordSetSaver> gKeywordSetSaver{nullptr};
 std::atomic<MetadataPreferencesWriter> gMetadataPreferencesWriter{nullptr};
 FavoritesHooks gFavoritesHooks;
@@ -16,10 +14,6 @@ ScriptingHooks gScriptingHooks;
 RemotePanelHooks gRemotePanelHooks;
 } // namespace
 
-void SetCoreCacheSizeLimit(uint32_t count) { gCacheSizeLimit.store(count, std::memory_order_relaxed); }
-uint32_t GetCoreCacheSizeLimit() { return gCacheSizeLimit.load(std::memory_order_relaxed); }
-void SetCoreUseLocalCaches(bool on) { gUseLocalCaches.store(on, std::memory_order_relaxed); }
-bool GetCoreUseLocalCaches() { return gUseLocalCaches.load(std::memory_order_relaxed); }
 void SetKeywordSetSaver(KeywordSetSaver saver) { gKeywordSetSaver.store(saver); }
 KeywordSetSaver GetKeywordSetSaver() { return gKeywordSetSaver.load(); }
 void SetFavoritesHooks(const FavoritesHooks& hooks) { gFavoritesHooks = hooks; }
