@@ -11,7 +11,11 @@
 // folder, every item's thumbnail is one of 16 deterministic 160 x 120
 // pictures placed in memory in its thumbnail infoset (marked high quality),
 // and a warm-up pass over the scrolled range lets the core read the labels
-// and ratings of the cells shown there.
+// and ratings of the cells shown there. The node cache's limit is raised
+// above the folder's size, so that the folder's children (and with them the
+// pictures in memory) are not trimmed while the window shows the empty
+// folder between first paints: the first paint is that of a folder whose
+// thumbnails are in memory, as the goal asks.
 //
 // The reference: a QListView in icon mode (uniform item sizes, icon size
 // 128, static movement) over a QStandardItemModel of the same names and the
@@ -72,6 +76,7 @@
 #include "application/shell/PPreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -235,6 +240,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::SetCacheVolumeLow(false);
+  KelvraCore::SetNodeLimit(std::max(KelvraCore::GetNodeLimit(), 2 * count + 1000));
   KelvraUI::PPreferences* prefs = KelvraUI::GetPreferences();
   prefs->SetLong(KelvraUI::BrowserPane::GetThumbnailSizePrefKey(KelvraUI::BrowserPane::kThumbnailView),
                  kThumbnailSize);

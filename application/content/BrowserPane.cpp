@@ -24,6 +24,8 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CKeyboard.h"
+#include "framework/menus/CMenu.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/views/CTip.h"
 #include "framework/windows/CWindow.h"
@@ -1375,6 +1377,10 @@ void BrowserPane::RestartTypingTimer() {
 }
 
 bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+  // 1. Keys typed while the menu bar is tracked or a pop-up menu is open
+  // belong to the menu.
+  if (Tarvo::CProcess::gMenuTracking || Tarvo::CMenu::gPopup != nullptr)
+    return false;
   const bool modal = IsInAppModalUI();
   if (!IsActive() || !IsAble() || modal) {
     if (modal)

@@ -20,7 +20,9 @@
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
+#include "framework/menus/CMenu.h"
 #include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/CValueMessage.h"
@@ -329,6 +331,26 @@ TEST_F(Typing, TheSpaceBarTogglesThePreviewPlayerForAMovieAndTypesWhileTyping) {
   EXPECT_TRUE(Type("b"));
   space();
   EXPECT_EQ(host.toggles, 1) << "while typing the space bar does not preview";
+}
+
+TEST_F(Typing, KeysTypedWhileAMenuIsTrackedOrOpenAreLeftToTheMenu) {
+  const auto down = [&] {
+    return pane->HandleKeyboard(Tarvo::CKeyboardMessage(
+        Tarvo::kMsg_KeyDown, Tarvo::CKeyboardKey(125, 31), Tarvo::CKeyboardMod(), false));
+  };
+  Select("apple");
+  Tarvo::CProcess::gMenuTracking = true;
+  EXPECT_FALSE(Type("b"));
+  EXPECT_FALSE(down());
+  Tarvo::CProcess::gMenuTracking = false;
+  Tarvo::CMenu menu(Tarvo::CString("Popup"), Tarvo::CMenuID("test/popup"), Tarvo::CItemFlags(20));
+  Tarvo::CMenu::gPopup = &menu;
+  EXPECT_FALSE(Type("b"));
+  EXPECT_FALSE(down());
+  Tarvo::CMenu::gPopup = nullptr;
+  EXPECT_TRUE(pane->GetTypedText().IsEmpty());
+  EXPECT_EQ(Selected(), "apple.jpg");
+  EXPECT_TRUE(Type("b")) << "with the menu gone the pane types again";
 }
 
 TEST_F(Typing, TheTextGrowsWithinASecondAndStartsAnewAfterIt) {
