@@ -22,6 +22,8 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/services/CoreSettings.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/menus/CMenu.h"
@@ -36,6 +38,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CView.h"
+#include "application/content/ThumbnailContextMenu.h"
 #include "application/content/ToolbarButtonGraphic.h"
 #include "framework/docking/CDrop.h"
 #include "framework/docking/CTabDrag.h"
@@ -601,12 +604,58 @@ void BrowserPane::SelectAll(long value, bool immediately) {
   fSelectionDirty = true;
 }
 
+void BrowserPane::UpdateDevelopSettingsState(bool verifyFiles) {
+  fDevelopSettingsAvailable = fDevelopSettingsForOne = false;
+  if (GetBrowserWindow() == nullptr || KelvraCore::GetGloamFormat() == nullptr)
+    return;
+  const KelvraCore::NodeList& nodes = GetSelectedNodes(false);
+  for (const BrowserNodeRef& node : nodes) {
+    if (!node || node->IsContainer())
+      continue;
+    bool qualifies;
+    if (node->TestCapability(kCanGetThumbnail, KelvraCore::CallbackRef()) == 1) {
+      CString mime;
+      if (verifyFiles && node->GetMimeType(&mime, KelvraCore::CallbackRef()) &&
+          (mime.UTF8String() == "image/jpeg" || mime.UTF8String() == "image/tiff"))
+        node->VerifyExternalChanges();
+      node->RequestInfoset(KelvraCore::kItemContentInfoset, 2, 4);
+      qualifies = node->TestCapability(kCanDoGloam, KelvraCore::CallbackRef()) == 1;
+    } else {
+      node->RequestInfoset(KelvraCore::kItemContentInfoset, 2, 4);
+      qualifies = node->TestCapability(kPossibleGloam, KelvraCore::CallbackRef()) == 1;
+    }
+    if (qualifies) {
+      fDevelopSettingsAvailable = true;
+      fDevelopSettingsForOne = nodes.size() == 1;
+      return;
+    }
+  }
+}
+
+void BrowserPane::UpdateIngredientsState() {
+  fSingleItemHasIngredients = false;
+  const KelvraCore::NodeList& nodes = GetSelectedNodes(false);
+  if (nodes.size() != 1 || !nodes.front() || nodes.front()->IsContainer())
+    return;
+  const BrowserNodeRef& node = nodes.front();
+  if (node->GetInfosetStatus(KelvraCore::kQuickMetadataInfoset) != KelvraCore::kStatusGood) {
+    node->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 2, 4);
+    return;
+  }
+  fSingleItemHasIngredients = node->TestDescriptor(kHasIngredients, KelvraCore::CallbackRef()) == 1;
+}
+
 void BrowserPane::SelectionChanged(long value, bool immediately) {
   fSelectionDirty = true;
   Tarvo::CCellSheet::SelectionChanged(value, immediately);
   // Only changes of a cell or of the whole selection are reported.
   if (value != Tarvo::kValue_Default && value != Tarvo::kValue_Changed)
     return;
+  // The window's menus read the flags made from the selection.
+  if (GetBrowserWindow() != nullptr) {
+    UpdateDevelopSettingsState(false);
+    UpdateIngredientsState();
+  }
   const double now = Tarvo::CSystemTime::Now().Seconds();
   const bool rapid = fLastSelectionChange >= 0 && now - fLastSelectionChange < 0.166;
   fLastSelectionChange = now;

@@ -51,6 +51,7 @@ class BrowserPaneHost;
 class BrowserPanePrerequisites;
 class ClassicBrowserNodeAdapter;
 class Draw2DContext;
+class ThumbnailContextMenu;
 class FilterSet;
 class KelvraStack;
 class ListViewHeader;
@@ -504,6 +505,19 @@ public:
   /// Thumbnails-only off, the node's shown cell scrolled into view and
   /// selected alone, and its editor opened; false without a shown cell.
   bool RenameNode(const BrowserNodeRef& node);
+  /// The item menu for the node and the selection, made on first use; the
+  /// editor closes first.
+  Tarvo::CMenu* GetCellContextMenu(const BrowserNodeRef& node);
+  /// The selection-derived flags the adapter's menus read: some selected
+  /// item takes raw settings (and it is the only one selected); the one
+  /// selected item has ingredients.
+  void UpdateDevelopSettingsState(bool verifyFiles);
+  void UpdateIngredientsState();
+  bool CanApplyDevelopSettings() const { return fDevelopSettingsAvailable; }
+  bool CanCopyDevelopSettings() const { return fDevelopSettingsForOne; }
+  bool HasIngredients() const { return fSingleItemHasIngredients; }
+  /// Set while a context click selects its cell.
+  bool IsContextSelecting() const { return fContextSelecting; }
   /// Opens the editor on the cell's name when its node can be renamed and
   /// names are shown, else closes it.
   void BeginInlineRename(BrowserCell& cell);
@@ -644,6 +658,14 @@ public:
   void DisposeCells() override;
   void RebuildCells(bool immediately) override;
   void ClickContent(const Tarvo::CMouseClick& click) override;
+  /// Empty space: the editor closes, the selection is cleared and the
+  /// background menu shown.
+  void ClickNothingContext(const Tarvo::CMouseClick& click) override;
+  /// The background menu, made on first use and filled for the adapter.
+  Tarvo::CMenu* GetNothingContextMenu() override;
+  /// A cell not selected is selected alone first; then its menu is shown.
+  void ClickSheetCellContext(const Tarvo::CMouseClick& click, long index, long x, long y) override;
+  Tarvo::CMenu* GetSheetCellContextMenu(long index, long x, long y, bool* selectFirst) override;
   /// The pane takes drags that carry items while its window has a current
   /// node; tab drags and every other drag are the enclosing view's.
   Tarvo::CView* DragTarget(const void* drop) override;
@@ -762,6 +784,14 @@ private:
   Tarvo::CPointL fCellPadding;
   int32_t fLoadPhase = kSettled;
   std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
+  std::unique_ptr<ThumbnailContextMenu> fNothingContextMenu;
+  std::unique_ptr<ThumbnailContextMenu> fItemContextMenu;
+  bool fContextSelecting = false;
+  bool fDevelopSettingsAvailable = false;
+  bool fDevelopSettingsForOne = false;
+  bool fSingleItemHasIngredients = false;
+  static constexpr int32_t kCanDoGloam = 0x1, kCanGetThumbnail = 0x200, kPossibleGloam = 0x400000,
+                           kHasIngredients = 0x1000000;
   std::unique_ptr<BrowserCellRenderer> fRenderer;
   ListViewHeader* fListViewHeader = nullptr;
   int32_t fDropCellIndex = -1;

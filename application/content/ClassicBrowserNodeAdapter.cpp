@@ -1,5 +1,6 @@
 //===- application/content/ClassicBrowserNodeAdapter.cpp - The pane's adapter ===//
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "framework/menus/CMenu.h"
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
@@ -194,6 +195,16 @@ void ClassicBrowserNodeAdapter::ScrollToSelection() { fPane.ScrollToFocusCell();
 
 void ClassicBrowserNodeAdapter::EndInlineRename() { fPane.CloseEditField(); }
 void ClassicBrowserNodeAdapter::CloseEditField() { fPane.CloseEditField(); }
+bool ClassicBrowserNodeAdapter::CanApplyDevelopSettings() { return fPane.CanApplyDevelopSettings(); }
+bool ClassicBrowserNodeAdapter::CanCopyDevelopSettings() { return fPane.CanCopyDevelopSettings(); }
+void ClassicBrowserNodeAdapter::UpdateDevelopSettingsState(bool verifyFiles) {
+  fPane.UpdateDevelopSettingsState(verifyFiles);
+}
+bool ClassicBrowserNodeAdapter::HasIngredients() { return fPane.HasIngredients(); }
+void ClassicBrowserNodeAdapter::UpdateIngredientsState() { fPane.UpdateIngredientsState(); }
+Tarvo::CGroupItem* ClassicBrowserNodeAdapter::GetContextMenu(const BrowserNodeRef& node) {
+  return fPane.GetCellContextMenu(node);
+}
 void ClassicBrowserNodeAdapter::RenameNode(const BrowserNodeRef& node) { fPane.RenameNode(node); }
 void ClassicBrowserNodeAdapter::RenameFirstSelected() {
   const KelvraCore::NodeList& selected = fPane.GetSelectedNodes(false);

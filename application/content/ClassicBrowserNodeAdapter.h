@@ -114,6 +114,12 @@ public:
   // Rename, trash, ratings and labels: the pane's commands.
   void EndInlineRename() override;
   void CloseEditField() override;
+  Tarvo::CGroupItem* GetContextMenu(const BrowserNodeRef& node) override;
+  bool CanApplyDevelopSettings() override;
+  bool CanCopyDevelopSettings() override;
+  void UpdateDevelopSettingsState(bool verifyFiles) override;
+  bool HasIngredients() override;
+  void UpdateIngredientsState() override;
   void RenameNode(const BrowserNodeRef& node) override;
   void RenameFirstSelected() override;
   void SetRenameSucceeded(bool succeeded) override;

@@ -1,0 +1,269 @@
+// The content pane's context menus on real files in a private folder: the
+// background menu's items and separators, the item menu's script, lock,
+// thumbnail and develop-settings items, a failure that empties the menu,
+// and the context clicks that select a cell alone and clear the selection.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/ThumbnailContextMenu.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "formats/handlers/GloamFormat.h"
+#include "core/operators/files/tests/FileOperatorTestSupport.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CMouseState.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CContext.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/menu/PlatMenu.h"
+
+using namespace KelvraUI;
+using KelvraCore::KelvraNodeRef;
+using KelvraCore::fileops_test::Write;
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+/// Texts of the menu's items, "-" for a separator, ">" before a submenu.
+std::vector<std::string> Texts(const Tarvo::CGroupItem& menu) {
+  std::vector<std::string> out;
+  for (unsigned long i = 0; i < menu.ItemCount(); ++i) {
+    Tarvo::CMenuItem* item = menu.GetItem(i);
+    if (dynamic_cast<Tarvo::CSeparatorItem*>(item) != nullptr)
+      out.push_back("-");
+    else
+      out.push_back((dynamic_cast<Tarvo::CSubMenuItem*>(item) != nullptr ? ">" : "") +
+                    item->GetText().UTF8String());
+  }
+  return out;
+}
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Stands for the browser window the pane lives in.
+char gWindow;
+CString gFavorite;
+bool gCopied = false;
+bool gThrowInSort = false;
+
+struct MenuHost : BrowserPaneHost {
+  BrowserWindow* GetWindow() override { return reinterpret_cast<BrowserWindow*>(&gWindow); }
+  BrowserNodeRef GetCurrentNode() override { return folder; }
+  BrowserNodeRef folder;
+};
+
+struct MenuListener : Tarvo::CMessenger {};
+
+Tarvo::CMenu* OneItemMenu(const char* text) {
+  auto* menu = new Tarvo::CMenu(CString(), Tarvo::CMenuID(), Tarvo::CItemFlags(20));
+  new Tarvo::CCommandItem(menu, CString(text), Tarvo::CItemID(text), Tarvo::CItemFlags(0));
+  return menu;
+}
+
+class ThumbnailMenus : public KelvraCore::fileops_test::FileOperatorTest {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    FileOperatorTest::SetUp();
+    prefs = new PPreferences("com.tovik.Kelvra.ThumbnailMenuTests");
+    context.Activate();
+    ThumbnailMenuCalls calls;
+    calls.isFavorite = [](const CString& uri) { return uri == gFavorite; };
+    calls.canBatchRename = [](const KelvraCore::NodeList& nodes) {
+      for (const KelvraNodeRef& node : nodes)
+        if (node && !node->IsContainer())
+          return true;
+      return false;
+    };
+    calls.makeSortMenu = [] {
+      if (gThrowInSort)
+        throw std::runtime_error("sort");
+      return OneItemMenu("By Name");
+    };
+    calls.gloamPresetNames = [](std::vector<CString>& names) { names.push_back(CString("Warm")); };
+    calls.haveCopiedGloamPreset = [] { return gCopied; };
+    old = SetThumbnailMenuCalls(calls);
+    gFavorite = CString();
+    gCopied = gThrowInSort = false;
+    host.folder = Ready(fSource);
+    pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &host);
+    pane->SetCellSize(CPointL(49, 39), true, true);
+  }
+  void TearDown() override {
+    pane.reset();
+    SetThumbnailMenuCalls(old);
+    PPreferences::Terminate();
+    FileOperatorTest::TearDown();
+  }
+  /// A cell for a new file of the name.
+  KelvraNodeRef Add(const std::string& name) {
+    Write(fSource + "/" + name, "bytes");
+    const KelvraNodeRef node = Ready(fSource + "/" + name);
+    pane->AddCell(node, true);
+    return node;
+  }
+  void SelectOnly(const std::vector<KelvraNodeRef>& nodes) {
+    for (int32_t i = 0; i < pane->GetShownCellCount(); ++i) {
+      BrowserCell* cell = pane->GetShownCell(i);
+      cell->SetSelected(std::find(nodes.begin(), nodes.end(), cell->GetNode()) != nodes.end());
+    }
+    pane->MarkSelectionDirty();
+  }
+  std::vector<std::string> ItemMenu(const KelvraNodeRef& item) {
+    return Texts(*pane->GetCellContextMenu(item));
+  }
+  std::vector<std::string> Background() { return Texts(*pane->GetNothingContextMenu()); }
+
+  ThumbnailMenuCalls old;
+  PPreferences* prefs = nullptr;
+  MenuHost host;
+  MenuListener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<BrowserPane> pane;
+};
+
+TEST_F(ThumbnailMenus, TheBackgroundMenuOffersTheFoldersItemsAndNeverStartsWithASeparator) {
+  EXPECT_EQ(Background(), (std::vector<std::string>{"New Folder", ">Sort", "-", "Reveal in Finder",
+                                                    "Add to Favorites"}));
+  gFavorite = host.folder->GetURI();
+  const KelvraNodeRef photo = Add("photo.jpg");
+  SelectOnly({photo});
+  EXPECT_EQ(Background(), (std::vector<std::string>{"New Folder", ">Sort", "-", "Reveal in Finder",
+                                                    "Remove from Favorites", "Batch Rename..."}))
+      << "refilled at each opening";
+  // A folder that takes no new folder: Sort comes first, with no separator.
+  host.folder->GetCacheElement()->RemoveCapabilities(0x2);
+  const std::vector<std::string> readOnly = Background();
+  ASSERT_FALSE(readOnly.empty());
+  EXPECT_EQ(readOnly.front(), ">Sort");
+  EXPECT_FALSE(Has(readOnly, "New Folder"));
+  EXPECT_FALSE(Has(readOnly, "Paste")) << "an empty clipboard";
+  // Without a folder the menu stays empty.
+  host.folder.reset();
+  EXPECT_TRUE(Background().empty());
+}
+
+TEST_F(ThumbnailMenus, OneScriptFileOffersInstallAndTwoDoNot) {
+  const KelvraNodeRef one = Add("tool.jsx");
+  const KelvraNodeRef two = Add("other.jsx");
+  SelectOnly({one});
+  const std::vector<std::string> single = ItemMenu(one);
+  EXPECT_TRUE(Has(single, "Install"));
+  EXPECT_TRUE(Has(single, "Purge Cache for Selection"));
+  EXPECT_TRUE(Has(single, "Move to Trash"));
+  EXPECT_TRUE(Has(single, ">Sort"));
+  EXPECT_NE(single.front(), "-");
+  SelectOnly({one, two});
+  EXPECT_FALSE(Has(ItemMenu(one), "Install"));
+  const KelvraNodeRef photo = Add("photo.JSX");
+  SelectOnly({photo});
+  EXPECT_FALSE(Has(ItemMenu(photo), "Install")) << "the extension is compared case-sensitively";
+}
+
+TEST_F(ThumbnailMenus, ProofQualityNeverOffersAQuickThumbnail) {
+  const KelvraNodeRef photo = Add("photo.jpg");
+  SelectOnly({photo});
+  prefs->SetThumbnailQuality(CString("proof"), false);
+  EXPECT_FALSE(Has(ItemMenu(photo), "Generate Quick Thumbnail"));
+}
+
+TEST_F(ThumbnailMenus, ARawFileOffersTheConverterAndItsSettingsAndPasteOnlyAfterACopy) {
+  const KelvraNodeRef raw = Add("photo.nef");
+  Velmira::GloamFormat converter;
+  Velmira::GloamFormat::SetInstance(&converter);
+  struct Unset {
+    ~Unset() { Velmira::GloamFormat::SetInstance(nullptr); }
+  } unset;
+  // The converter takes the file (its handler would say so of a real one).
+  raw->GetCacheElement()->AddContentCapabilities(0x1 | 0x200); // canDoGloam, canGetThumbnail
+  SelectOnly({raw});
+  pane->GetAdapter().UpdateDevelopSettingsState(false);
+  ASSERT_TRUE(pane->GetAdapter().CanApplyDevelopSettings());
+  const std::vector<std::string> menu = ItemMenu(raw);
+  EXPECT_TRUE(Has(menu, "Open in Gloam..."));
+  ASSERT_TRUE(Has(menu, ">Develop Settings"));
+  Tarvo::CMenuItem* item = pane->GetCellContextMenu(raw)->LocateItem(Tarvo::CItemID("DevelopSettings"));
+  auto* develop = dynamic_cast<Tarvo::CSubMenuItem*>(item);
+  ASSERT_NE(develop, nullptr);
+  EXPECT_EQ(Texts(*develop->Submenu()),
+            (std::vector<std::string>{"Gloam Defaults", "Previous Conversion", "-", "Copy Settings",
+                                      "Clear Settings", "-", "Warm"}));
+  gCopied = true;
+  develop = dynamic_cast<Tarvo::CSubMenuItem*>(
+      pane->GetCellContextMenu(raw)->LocateItem(Tarvo::CItemID("DevelopSettings")));
+  ASSERT_NE(develop, nullptr);
+  EXPECT_TRUE(Has(Texts(*develop->Submenu()), "Paste Settings..."));
+  const KelvraNodeRef photo = Add("photo.jpg");
+  SelectOnly({photo});
+  pane->GetAdapter().UpdateDevelopSettingsState(false);
+  EXPECT_FALSE(Has(ItemMenu(photo), "Open in Gloam..."));
+}
+
+TEST_F(ThumbnailMenus, LockItemsFollowTheLockedStatesOfTheNodes) {
+  const KelvraNodeRef locked = Add("locked.jpg");
+  const KelvraNodeRef open = Add("open.jpg");
+  locked->GetCacheElement()->AddItemFlags(0x200);
+  SelectOnly({locked});
+  const std::vector<std::string> single = ItemMenu(locked);
+  EXPECT_TRUE(Has(single, "Unlock Item"));
+  EXPECT_FALSE(Has(single, "Lock Item"));
+  SelectOnly({open});
+  EXPECT_TRUE(Has(ItemMenu(open), "Lock Item"));
+  SelectOnly({locked, open});
+  const std::vector<std::string> mixed = ItemMenu(locked);
+  EXPECT_TRUE(Has(mixed, "Lock All Items"));
+  EXPECT_TRUE(Has(mixed, "Unlock All Items"));
+}
+
+TEST_F(ThumbnailMenus, AFailureWhileFillingEmptiesTheMenuAndPassesOn) {
+  const KelvraNodeRef photo = Add("photo.jpg");
+  SelectOnly({photo});
+  ASSERT_FALSE(ItemMenu(photo).empty());
+  gThrowInSort = true;
+  Tarvo::CMenu* menu = nullptr;
+  EXPECT_THROW(menu = pane->GetCellContextMenu(photo), std::runtime_error);
+  EXPECT_THROW(pane->GetNothingContextMenu(), std::runtime_error);
+  gThrowInSort = false;
+  ThumbnailContextMenu fresh;
+  new Tarvo::CCommandItem(&fresh, CString("Old"), Tarvo::CItemID("Old"), Tarvo::CItemFlags(0));
+  gThrowInSort = true;
+  EXPECT_THROW(BuildBackgroundContextMenu(fresh, &pane->GetAdapter()), std::runtime_error);
+  EXPECT_EQ(fresh.ItemCount(), 0u);
+  (void)menu;
+}
+
+TEST_F(ThumbnailMenus, AContextClickSelectsAnUnselectedCellAloneAndEmptySpaceClearsTheSelection) {
+  const KelvraNodeRef first = Add("a.jpg");
+  const KelvraNodeRef second = Add("b.jpg");
+  SelectOnly({first});
+  const Tarvo::CMouseClick click(CPointL(5, 5), Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0),
+                                 Tarvo::CObjID(), Tarvo::CObjID(Tarvo::kMsg_MouseDown));
+  plat::ChooseInNextMenuForTesting(0); // the menu closes without a choice
+  pane->ClickSheetCellContext(click, 1, 2, 2);
+  EXPECT_FALSE(pane->GetShownCell(0)->IsSelected());
+  EXPECT_TRUE(pane->GetShownCell(1)->IsSelected());
+  EXPECT_FALSE(pane->IsContextSelecting());
+  EXPECT_EQ(pane->GetSelectedNodes(true).size(), 1u);
+  // The adapter's menu is the pane's item menu for that node.
+  EXPECT_EQ(pane->GetAdapter().GetContextMenu(second), pane->GetCellContextMenu(second));
+  plat::ChooseInNextMenuForTesting(0);
+  pane->ClickNothingContext(click);
+  EXPECT_TRUE(pane->GetSelectedNodes(true).empty());
+}
+
+} // namespace
