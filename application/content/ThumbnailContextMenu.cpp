@@ -241,7 +241,7 @@ void BuildBackgroundContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter)
       factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"),
                           CMenuID("submenu/Sort"), gCalls.makeSortMenu(), !newFolder, true);
     const bool reveal = factory->AddCommand(
-        CString("$$$/Kelvra/Menu/ThumbnailContext/RevealInFinder=Reveal in Finder"),
+        CString("$$$/Kelvra/Menu/ThumbnailContext/RevealInFinder=Reveal in File Manager"),
         CItemID("Thumbnail/RevealLocation"), true, Capable(folder, kCanGetFileUrl), CItemFlags(0));
     const bool favorite =
         factory->AddCommand(FavoriteText(folder->GetURI()), CItemID("Thumbnail/ToggleAsFavorite"), !reveal,
@@ -364,7 +364,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     }
     command("$$$/Kelvra/Menu/ThumbnailContext/InstallScript=Install", "Thumbnail/InstallScript", true, script);
     // Group D.
-    bool groupD = command("$$$/Kelvra/Menu/ThumbnailContext/RevealInFinder=Reveal in Finder",
+    bool groupD = command("$$$/Kelvra/Menu/ThumbnailContext/RevealInFinder=Reveal in File Manager",
                           "Thumbnail/RevealLocation", true, revealInFinder);
     groupD = command("$$$/Kelvra/Menu/ThumbnailContext/RevealInKelvra=Reveal in Kelvra",
                      "Thumbnail/RevealInKelvra", !groupD, revealInKelvra) ||

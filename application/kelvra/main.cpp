@@ -14,6 +14,7 @@
 #include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
+#include "application/kelvra/ThumbnailMenus.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/FoldersList.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();
+  KelvraUI::InstallThumbnailMenus();
   KelvraUI::InstallPresentationDocuments();
   InstallKeywordEdits();
   InstallWindowCommands();

@@ -138,12 +138,12 @@ protected:
 };
 
 TEST_F(ThumbnailMenus, TheBackgroundMenuOffersTheFoldersItemsAndNeverStartsWithASeparator) {
-  EXPECT_EQ(Background(), (std::vector<std::string>{"New Folder", ">Sort", "-", "Reveal in Finder",
+  EXPECT_EQ(Background(), (std::vector<std::string>{"New Folder", ">Sort", "-", "Reveal in File Manager",
                                                     "Add to Favorites"}));
   gFavorite = host.folder->GetURI();
   const KelvraNodeRef photo = Add("photo.jpg");
   SelectOnly({photo});
-  EXPECT_EQ(Background(), (std::vector<std::string>{"New Folder", ">Sort", "-", "Reveal in Finder",
+  EXPECT_EQ(Background(), (std::vector<std::string>{"New Folder", ">Sort", "-", "Reveal in File Manager",
                                                     "Remove from Favorites", "Batch Rename..."}))
       << "refilled at each opening";
   // A folder that takes no new folder: Sort comes first, with no separator.
