@@ -26,6 +26,7 @@
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/SlideShowOptionsDialog.h"
+#include "application/dialogs/VideoMemoryCheck.h"
 #include "application/dialogs/WorkspaceDialogs.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
@@ -212,6 +213,7 @@ void InstallDialogs() {
   InstallPreferencesDialog();
   InstallColorSettingsDialog();
   InstallDebugPane();
+  InstallVideoMemoryCheck();
   WorkflowTaskFrame::GetBuilder();
   RefineTaskDropDown::GetBuilder();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });

@@ -1,6 +1,7 @@
 //===- application/dialogs/VideoMemoryCheck.cpp ---------------------------===//
 #include "application/dialogs/VideoMemoryCheck.h"
 
+#include "application/preview/CinemaViewEnvelope.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatVideoMemory.h"
@@ -46,6 +47,12 @@ bool OpenGLCheck::IsAllowed() {
 bool IsOpenGLAllowed() {
   static OpenGLCheck check(&plat::QueryVideoMemoryMegabytes, &DesktopMonitors, &ToLog);
   return check.IsAllowed();
+}
+
+void InstallVideoMemoryCheck() {
+  CinemaViewChoice choice = SetCinemaViewChoice(CinemaViewChoice());
+  choice.graphicsCheck = &IsOpenGLAllowed;
+  SetCinemaViewChoice(choice);
 }
 
 } // namespace KelvraUI

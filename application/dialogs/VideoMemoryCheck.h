@@ -6,7 +6,9 @@
 // so once. A renderer that cannot be asked counts as unknown: OpenGL stays
 // allowed (the "UseSoftwareRendering" preference decides) and one log line
 // says so; no monitor counts as one. The first call measures; later calls
-// answer the same.
+// answer the same. The dialogs install it as the preview's graphics
+// check, which the cinema views ask once per process before they choose
+// between an accelerated view and software drawing.
 //
 // Main thread only.
 //
@@ -39,6 +41,8 @@ private:
 /// The program's check: the platform's renderer query, the desktop's
 /// monitors and the log.
 bool IsOpenGLAllowed();
+/// Makes IsOpenGLAllowed the cinema views' graphics check.
+void InstallVideoMemoryCheck();
 
 } // namespace KelvraUI
 

@@ -36,15 +36,16 @@ namespace KelvraUI {
 bool CheckVideoMemory(uint64_t videoMemoryBytes, uint32_t monitors);
 
 struct CinemaViewChoice {
-  /// The graphics check, asked once per process; null: the renderer of
-  /// this program, which reports no video memory.
+  /// The graphics check, asked once per process (the program's is the
+  /// dialogs' video-memory check); null: CheckVideoMemory with no video
+  /// memory reported, so software drawing.
   bool (*graphicsCheck)() = nullptr;
   /// Makes the accelerated view; null: none is built (software instead).
   CinemaView* (*makeAccelerated)(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options,
                                  uint32_t binding, int32_t boundsWidth, int32_t boundsHeight,
                                  Tarvo::CObjID id) = nullptr;
 };
-/// Installs the seams; answers the previous ones. Tests only.
+/// Installs the seams; answers the previous ones.
 CinemaViewChoice SetCinemaViewChoice(const CinemaViewChoice& choice);
 /// The process-wide flag, and whether the choice has been made.
 bool IsSoftwareRendering();

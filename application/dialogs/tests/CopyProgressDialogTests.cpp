@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "application/dialogs/PCopyProgressDialog.h"
@@ -211,6 +214,134 @@ TEST_F(CopyDialog, ARealCopyAsksAboutTheExistingItemAndReplacesIt) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
   Pump();
   EXPECT_EQ(UndoCount(), 0u) << "a replaced item cannot come back";
+}
+
+/// Hands each report of the operator's thread on to the dialog, then holds
+/// that thread until the test lets it go one report further (or for good),
+/// so a real copy moves only as far as the test says. Reports from the
+/// main thread pass straight through.
+class HeldReports : public KelvraCore::Callback {
+public:
+  explicit HeldReports(KelvraCore::CallbackRef inner)
+      : fInner(std::move(inner)), fMain(std::this_thread::get_id()) {}
+  void Invoke(int32_t noticeClass, int32_t value, const KelvraCore::NoticeRef& notice) override {
+    fInner->Invoke(noticeClass, value, notice);
+    if (std::this_thread::get_id() == fMain)
+      return;
+    std::unique_lock<std::mutex> hold(fLock);
+    ++fReports;
+    fHeld = true;
+    fChanged.notify_all();
+    fChanged.wait(hold, [&] { return fFree || fSteps > 0; });
+    if (!fFree)
+      --fSteps;
+    fHeld = false;
+  }
+  /// Whether the operator's thread waits in its report number `count`.
+  bool HeldAt(int count) {
+    std::lock_guard<std::mutex> hold(fLock);
+    return fHeld && fReports >= count;
+  }
+  /// Lets the held thread go on to its next report and waits until it is
+  /// held there.
+  void Step() {
+    std::unique_lock<std::mutex> hold(fLock);
+    const int next = fReports + 1;
+    ++fSteps;
+    fChanged.notify_all();
+    fChanged.wait(hold, [&] { return fHeld && fReports >= next; });
+  }
+  void Free() {
+    std::lock_guard<std::mutex> hold(fLock);
+    fFree = true;
+    fChanged.notify_all();
+  }
+
+private:
+  KelvraCore::CallbackRef fInner;
+  std::thread::id fMain;
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  int fReports = 0;
+  int fSteps = 0;
+  bool fHeld = false;
+  bool fFree = false;
+};
+
+// Fewer than 26 items raise no large-operation notice, so the window waits
+// for its second, then shows a moving bar; Stop leaves only whole copies
+// under the target. The operator reports a file's progress once half a
+// second has passed since its last report.
+TEST_F(CopyDialog, ARealCopyOpensAfterItsSecondWithAMovingBarAndStopLeavesOnlyWholeCopies) {
+  namespace fs = std::filesystem;
+  Tarvo::CManualClock clock;
+  const std::string source = Folder("photos");
+  const std::string target = Folder("target");
+  const std::string block(1024 * 1024, 'k');
+  const int files = 25;
+  NodeList items;
+  for (int i = 0; i < files; ++i) {
+    const std::string path = source + "/photo-" + std::to_string(i) + ".jpg";
+    std::ofstream(path) << block;
+    items.push_back(Node(path));
+  }
+  const auto op = KelvraCore::MoveCopyOperator::Create(ZFileSpec(C(target)), items, KelvraCore::CallbackRef(),
+                                                       0, false, C("Copying"), {}, KelvraCore::kPurposeCopy);
+  op->SetType(KelvraCore::kOperatorTypeProgressBackground);
+  PCopyProgressDialog* dialog = MakeCopyProgressDialog(C("Copying"), document);
+  const auto held = boost::make_shared<HeldReports>(dialog->GetCallback());
+  op->SetCallback(held);
+  op->Start();
+  // Half a second and more passes before each file's end: the first file
+  // done reports.
+  while (!held->HeldAt(1) && op->GetProcessingStatus() != KelvraCore::kProcessingCompleted) {
+    clock.Advance(Tarvo::CSystemTime(0.6));
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(held->HeldAt(1)) << "the copy ended before its first report";
+  dialog->SetOperator(op);
+  const auto nextReport = [&] {
+    clock.Advance(Tarvo::CSystemTime(0.6));
+    held->Step();
+    Pump();
+  };
+  Pump();
+  EXPECT_FALSE(dialog->IsOpen());
+  nextReport();
+  EXPECT_FALSE(dialog->IsOpen()) << "0.6 s after it began";
+  nextReport();
+  ASSERT_TRUE(dialog->IsOpen()) << "1.2 s after it began";
+  EXPECT_TRUE(ScriptedAlerts::shown.empty());
+  const double first = dialog->GetProgressBar()->Progress();
+  EXPECT_GT(first, 0.0);
+  // A file reports once its data is written and again at its end.
+  nextReport();
+  nextReport();
+  const double later = dialog->GetProgressBar()->Progress();
+  EXPECT_GT(later, first) << "the bar moves";
+  EXPECT_LT(later, 1.0);
+
+  dialog->HandleCommand(Tarvo::CCommandMessage(Tarvo::kID_DefaultCancel.ID()));
+  held->Free();
+  while (CountOperationDialogs() > 0) {
+    Pump();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(op->GetOperationStatus(), KelvraCore::kOperationCancelled);
+  int whole = 0;
+  std::vector<std::string> other;
+  for (const auto& entry : fs::directory_iterator(target)) {
+    const fs::path& path = entry.path();
+    if (path.filename().string().rfind("photo-", 0) == 0 && path.extension() == ".jpg" &&
+        fs::is_regular_file(path) && fs::file_size(path) == block.size())
+      ++whole;
+    else
+      other.push_back(path.string());
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_LT(whole, files) << "Stop ended the copy early";
+  EXPECT_EQ(other, std::vector<std::string>{}) << "nothing half-written";
+  EXPECT_EQ(std::distance(fs::directory_iterator(source), fs::directory_iterator()), files);
 }
 
 } // namespace

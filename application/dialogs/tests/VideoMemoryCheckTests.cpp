@@ -1,7 +1,7 @@
 //===- application/dialogs/tests/VideoMemoryCheckTests.cpp ----------------===//
 //
 // The video-memory check of the accelerated views over given renderer
-// answers and monitor counts.
+// answers and monitor counts, and the cinema views asking it.
 //
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "application/dialogs/VideoMemoryCheck.h"
+#include "application/preview/CinemaViewEnvelope.h"
 
 namespace KelvraUI {
 namespace {
@@ -53,6 +54,23 @@ TEST(VideoMemory, SixtyFourMegabytesPerMonitorAllowOpenGLAndLessForcesSoftwareOn
     if (c.log != nullptr)
       EXPECT_EQ(gLog[0], c.log);
   }
+}
+
+bool gChecked = false;
+CinemaView* MakeNone(Tarvo::CView&, const Tarvo::CRectL&, uint32_t, uint32_t, int32_t, int32_t, Tarvo::CObjID) {
+  return nullptr;
+}
+
+TEST(VideoMemory, TheCinemaViewsAskTheProgramsCheckAndKeepTheirOtherSeams) {
+  CinemaViewChoice own;
+  own.graphicsCheck = [] { return gChecked = true; };
+  own.makeAccelerated = &MakeNone;
+  const CinemaViewChoice before = SetCinemaViewChoice(own);
+  InstallVideoMemoryCheck();
+  const CinemaViewChoice installed = SetCinemaViewChoice(before);
+  EXPECT_EQ(installed.graphicsCheck, &IsOpenGLAllowed);
+  EXPECT_EQ(installed.makeAccelerated, &MakeNone);
+  EXPECT_FALSE(gChecked);
 }
 
 } // namespace
