@@ -37,6 +37,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMessage.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/nav/PlatNav.h"
 
 namespace KelvraUI {
 namespace {
@@ -525,6 +526,64 @@ TEST_F(BatchRenameDialogTest, AStoredDestinationOfTheShownFolderIsDroppedAndAGon
             "The files could not be renamed because the destination folder cannot be used.");
   EXPECT_EQ(Text("Kelvra/BatchRenameDialog/DirectoryText"), "Please select a destination folder...");
   EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/OKButton"));
+}
+
+// Browse asks for the destination starting from the shown folder; the
+// folder typed there becomes the destination. The shown folder itself is
+// none: a copy refuses it and keeps the one it had, a move becomes a
+// rename in place.
+TEST_F(BatchRenameDialogTest, BrowseTakesTheChosenFolderAndRefusesTheShownOne) {
+  if (IsSkipped())
+    return;
+  const std::string shown = Folder("shown");
+  const std::string elsewhere = Folder("elsewhere");
+  const KelvraNodeRef file = FileNode("shown/a.jpg");
+  LoadMetadata(file);
+  BatchRenameDialog* made = Make(shown, {file});
+  ASSERT_NE(made, nullptr);
+  /// Types the folder into every chooser shown and presses OK or Cancel.
+  struct Typing {
+    Typing() {
+      plat::nav::SetShownHookForTesting(
+          [](void* chooser, void* data) {
+            auto* t = static_cast<Typing*>(data);
+            ++t->shown;
+            plat::nav::TypeFileNameForTesting(chooser, t->folder);
+            plat::nav::ClickButtonForTesting(chooser, t->accept);
+          },
+          this);
+    }
+    ~Typing() { plat::nav::SetShownHookForTesting(nullptr, nullptr); }
+    std::string folder;
+    bool accept = true;
+    int shown = 0;
+  } typing;
+  const auto choose = [&](const std::string& folder, bool accept = true) {
+    typing.folder = folder;
+    typing.accept = accept;
+    Press("Kelvra/BatchRenameDialog/BrowseButton");
+  };
+  Press("Kelvra/BatchRenameDialog/CopyButton");
+  choose(elsewhere);
+  EXPECT_EQ(typing.shown, 1);
+  EXPECT_EQ(made->GetOperation(), kBatchRenameCopy);
+  EXPECT_EQ(Text("Kelvra/BatchRenameDialog/DirectoryText"), elsewhere);
+  EXPECT_TRUE(Enabled("Kelvra/BatchRenameDialog/OKButton"));
+
+  const size_t alertsBefore = Alerts().size();
+  choose(shown);
+  ASSERT_EQ(Alerts().size(), alertsBefore + 1);
+  EXPECT_EQ(Alerts().back(), "Cannot copy files to the same folder. Please select another one.");
+  EXPECT_EQ(Text("Kelvra/BatchRenameDialog/DirectoryText"), elsewhere);
+  choose(shown, false); // cancelled: nothing changes
+  EXPECT_EQ(Alerts().size(), alertsBefore + 1);
+  EXPECT_EQ(Text("Kelvra/BatchRenameDialog/DirectoryText"), elsewhere);
+
+  Press("Kelvra/BatchRenameDialog/MoveButton");
+  choose(shown);
+  EXPECT_EQ(Alerts().size(), alertsBefore + 1);
+  EXPECT_EQ(made->GetOperation(), kBatchRenameInPlace);
+  EXPECT_EQ(Text("Kelvra/BatchRenameDialog/DirectoryText"), "Please select a destination folder...");
 }
 
 TEST_F(BatchRenameDialogTest, ARunWhileTheWindowIsBusyRenamesNothingAndClosesTheDialog) {
