@@ -5,7 +5,7 @@
 //
 //   copy [stop]  a copy of a test folder of 2,000 files under its progress
 //                window (it opens after 1 s); with "stop", Stop is pressed
-//                a second after the window opened and what was copied is
+//                half a second after the window opened and what was copied is
 //                checked and printed; "copyitems" copies the 2,000 files
 //                themselves, whose large-operation notice (more than 25
 //                items) opens the window at once
@@ -175,8 +175,8 @@ int main(int argc, char** argv) {
   };
 
   if (which == "copy" || which == "copyitems") {
-    // 2,000 files of 256 KiB, long enough to watch.
-    const std::string block(256 * 1024, 'k');
+    // 2,000 files of 1 MiB, long enough to watch.
+    const std::string block(1024 * 1024, 'k');
     KelvraCore::NodeList sources;
     for (int i = 0; i < 2000; ++i) {
       const std::string path = folder + "/source/photo-" + std::to_string(i) + ".jpg";
@@ -202,9 +202,13 @@ int main(int argc, char** argv) {
     };
     while (IsOperationDialog(dialog) && !dialog->IsOpen() && elapsed() < 10)
       app.Execute(Tarvo::CFlags<unsigned long>(Tarvo::CProcess::kExecuteNoWait));
-    std::printf("the window opened after %.2f s\n", elapsed());
+    if (IsOperationDialog(dialog) && dialog->IsOpen())
+      std::printf("the window opened after %.2f s\n", elapsed());
+    else
+      std::printf("the copy ended after %.2f s, before its window opened\n", elapsed());
+    std::fflush(stdout);
     if (stop) {
-      RunFor(app, 1.0);
+      RunFor(app, 0.5);
       if (IsOperationDialog(dialog))
         dialog->HandleCommand(Tarvo::CCommandMessage(Tarvo::kID_DefaultCancel.ID()));
       while (CountOperationDialogs() > 0)
