@@ -152,11 +152,11 @@ CinemaBrowser* PreviewBrowserOf(BrowserDocument* document) {
   return window != nullptr ? GetPreviewCinemaBrowser(*window) : nullptr;
 }
 
-bool ReloadPreviewOf(BrowserDocument* document, const CString& path) {
+bool ReloadPreviewOf(BrowserDocument* document, const Tarvo::CString& path) {
   CinemaBrowser* browser = PreviewBrowserOf(document);
   if (browser == nullptr || path.IsEmpty())
     return false;
-  const KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(path, CString());
+  const KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(path, Tarvo::CString());
   return node && browser->ReloadCell(node);
 }
 

@@ -9,6 +9,7 @@
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/panels/LivenessToken.h"
+#include "application/preview/CinemaBrowser.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/Operator.h"
 #include "framework/controls/CStaticText.h"

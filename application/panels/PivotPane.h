@@ -33,6 +33,7 @@
 
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/PivotPanelPane.h"
+#include "core/extensions/ExtensionTypes.h"
 #include "framework/views/CScrollPane.h"
 
 namespace Tarvo {

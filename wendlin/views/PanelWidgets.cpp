@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/cg/PlatCG.h"
+#include "platform/text/PlatFont.h"
 #include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/support/RuntimeError.h"

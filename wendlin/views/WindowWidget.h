@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include "platform/ctl/PlatCtl.h"
 #include "platform/win/PlatWin.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/events/KeyState.h"

@@ -1,7 +1,8 @@
 // The content pane's context menus on real files in a private folder: the
 // background menu's items and separators, the item menu's script, lock,
 // thumbnail and develop-settings items, a failure that empties the menu,
-// and the context clicks that select a cell alone and clear the selection.
+// and the context clicks that select a cell alone and clear the selection;
+// a Command-double-click on a folder opens it in a new window.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
+#include "framework/windows/CWindow.h"
+#include "platform/win/PlatWin.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/menu/PlatMenu.h"
 
@@ -62,7 +65,9 @@ bool gThrowInSort = false;
 struct MenuHost : BrowserPaneHost {
   BrowserWindow* GetWindow() override { return reinterpret_cast<BrowserWindow*>(&gWindow); }
   BrowserNodeRef GetCurrentNode() override { return folder; }
+  void OpenInNewWindow(const BrowserNodeRef& node) override { newWindows.push_back(node); }
   BrowserNodeRef folder;
+  std::vector<BrowserNodeRef> newWindows;
 };
 
 struct MenuListener : Tarvo::CMessenger {};
@@ -264,6 +269,41 @@ TEST_F(ThumbnailMenus, AContextClickSelectsAnUnselectedCellAloneAndEmptySpaceCle
   plat::ChooseInNextMenuForTesting(0);
   pane->ClickNothingContext(click);
   EXPECT_TRUE(pane->GetSelectedNodes(true).empty());
+}
+
+TEST_F(ThumbnailMenus, ACommandDoubleClickOnAFolderOpensItInANewWindowAndSelectsItAlone) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI platform";
+  // A pane in a window: only then do double clicks act.
+  Tarvo::CWindow window(nullptr, Tarvo::kWin_Document, Tarvo::CFlags<unsigned long>(Tarvo::kWin_NoFeatures),
+                        Tarvo::CWindowState(Tarvo::kWinState_Normal, CRectL(100, 100, 500, 400)),
+                        Tarvo::CObjID(), false);
+  window.BuildWindow();
+  auto* inWindow = new BrowserPane(window, CRectL(0, 0, 400, 300), &host);
+  inWindow->SetCellSize(CPointL(49, 39), true, true);
+  Write(fSource + "/a.jpg", "bytes");
+  const KelvraNodeRef photo = Ready(fSource + "/a.jpg");
+  std::filesystem::create_directories(fSource + "/2009");
+  const KelvraNodeRef folder = Ready(fSource + "/2009");
+  inWindow->AddCell(photo, true);
+  inWindow->AddCell(folder, true);
+  const long folderIndex = inWindow->GetShownCell(0)->GetNode() == folder ? 0 : 1;
+  inWindow->GetShownCell(1 - folderIndex)->SetSelected(true);
+  inWindow->MarkSelectionDirty();
+  const auto doubleClick = [&](long index, uint32_t mods) {
+    const Tarvo::CMouseClick click(CPointL(5, 5), Tarvo::CKeyboardMod(mods), Tarvo::CSystemTime(0.0),
+                                   Tarvo::CObjID(), Tarvo::CObjID(Tarvo::kMsg_MouseDown));
+    return inWindow->GetShownCell(index)->MultiClickCell(click, 2, index, 2, 2);
+  };
+  EXPECT_TRUE(doubleClick(folderIndex, Tarvo::CKeyboardMod::kCommand));
+  ASSERT_EQ(host.newWindows.size(), 1u);
+  EXPECT_EQ(host.newWindows.front(), folder);
+  EXPECT_TRUE(inWindow->GetShownCell(folderIndex)->IsSelected());
+  EXPECT_FALSE(inWindow->GetShownCell(1 - folderIndex)->IsSelected());
+  // Without Command, or on a file, no new window: the window opens it.
+  EXPECT_TRUE(doubleClick(folderIndex, 0));
+  EXPECT_TRUE(doubleClick(1 - folderIndex, Tarvo::CKeyboardMod::kCommand));
+  EXPECT_EQ(host.newWindows.size(), 1u);
 }
 
 } // namespace
