@@ -6,6 +6,7 @@
 
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/PreviewNotices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -257,6 +258,7 @@ bool RenameTask::IsAllowedName(const CString& name) {
 
 KelvraNodeRef RenameTask::RenameWithSidecars(const KelvraNodeRef& node, const CString& name,
                                              bool record) {
+  NotifyPreviewPanelsOfNode(node);
   BrowserPane* pane = TaskPane(fAdapter);
   // The sidecars are found before the item's name changes.
   std::vector<CString> sidecarUris;

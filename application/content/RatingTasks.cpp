@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "application/content/PreviewNotices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/UILanguage.h"
@@ -132,6 +133,8 @@ void RatingTask::WriteRequests(bool honourSynchronous, const CString& progressMe
   MakeRequests(requests, mode);
   if (requests.empty())
     return;
+  for (const KelvraCore::KelvraNodeRef& node : fMediaNodes)
+    NotifyPreviewPanelsOfNode(node);
   const OperatorRef op = Makers().ratings(requests, mode);
   const bool synchronous = honourSynchronous && fSynchronous;
   if (op && !synchronous && !progressMessage.IsEmpty())
@@ -145,8 +148,10 @@ void RatingTask::DoUndo() {
   std::vector<RatingEntry> requests;
   for (const RecordedRating& r : fRecorded)
     requests.push_back({r.node, r.rating});
-  RunOperator(Makers().ratings(requests, KelvraCore::SetRatingsOperator::kRatingAbsolute),
-              fSynchronous);
+  const OperatorRef op = Makers().ratings(requests, KelvraCore::SetRatingsOperator::kRatingAbsolute);
+  if (op)
+    SendNodesToPreviewPanels(fMediaNodes);
+  RunOperator(op, fSynchronous);
 }
 
 SetRatingTask::SetRatingTask(const KelvraCore::NodeList& items, int16_t rating, bool synchronous)
@@ -270,6 +275,7 @@ void SetLabelTask::DoRedo() {
   if (requests.empty())
     return;
   const OperatorRef op = Makers().labels(requests);
+  SendNodesToPreviewPanels(fMediaNodes);
   if (op && !fSynchronous)
     op->SetProgressMessage(RatingTaskText(kLabelProgress));
   RunOperator(op, fSynchronous);
@@ -282,7 +288,10 @@ void SetLabelTask::DoUndo() {
       requests.push_back({r.node, r.remove, r.text});
   if (requests.empty())
     return;
-  RunOperator(Makers().labels(requests), fSynchronous);
+  const OperatorRef op = Makers().labels(requests);
+  if (op)
+    SendNodesToPreviewPanels(fMediaNodes);
+  RunOperator(op, fSynchronous);
 }
 
 } // namespace KelvraUI

@@ -472,6 +472,21 @@ void CinemaBrowser::Refresh() {
   ActivateCurrent();
 }
 
+bool CinemaBrowser::ReleaseMediaForNode(const CinemaNodeRef& node) {
+  if (!node)
+    return false;
+  const Tarvo::CString uri = node->GetURI();
+  bool released = false;
+  for (const auto& cell : fCells) {
+    const CinemaNodeRef& shown = cell->GetNode();
+    if (shown == node || (shown && shown->GetURI() == uri)) {
+      cell->Suspend();
+      released = true;
+    }
+  }
+  return released;
+}
+
 void CinemaBrowser::Suspend() {
   for (const auto& cell : fCells)
     cell->Suspend();

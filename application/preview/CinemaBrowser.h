@@ -184,6 +184,9 @@ public:
   /// Makes the cells that show the node anew, so that they show its file
   /// as it is now; true when one did.
   bool ReloadCell(const CinemaNodeRef& node);
+  /// The cells showing the node let go of their media (its file is about
+  /// to change); false when none shows it.
+  bool ReleaseMediaForNode(const CinemaNodeRef& node);
   /// Makes every cell anew (an operation or a metadata write on the items
   /// has ended), keeping the current one current.
   void Refresh();

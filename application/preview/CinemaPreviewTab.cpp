@@ -5,6 +5,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/PreviewStandIns.h"
 #include "framework/runtime/CMessage.h"
@@ -208,6 +209,11 @@ void InstallPreviewPanels() {
     return true;
   };
   SetWindowCommandCalls(commands);
+  SetPreviewNoticeCalls(PreviewNoticeCalls{[](const KelvraCore::KelvraNodeRef& node) {
+    for (BrowserWindow* window : AllBrowserWindows())
+      if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
+        browser->ReleaseMediaForNode(node);
+  }});
   PreviewCalls calls = GetPreviewCalls();
   calls.sourceWindowBounds = &SourceWindowBounds;
   calls.suspendPreviewPanels = &SuspendPanels;

@@ -16,6 +16,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PreviewNotices.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
 #include "application/shell/ApplicationStandIns.h"
@@ -23,6 +24,8 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/operators/files/SetRatingsOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "framework/controls/CEditString.h"
@@ -294,6 +297,44 @@ TEST_F(Tasks, RatingRequestsToggleAdjustAndUndoEachItemsOwnRating) {
     restored.push_back(entry.rating);
   EXPECT_EQ(restored, (std::vector<int32_t>{3, 0, -1}));
   EXPECT_EQ(stack.RedoCount(), 1u);
+}
+
+std::vector<KelvraNodeRef>* gReleased = nullptr;
+void RecordRelease(const KelvraNodeRef& node) { gReleased->push_back(node); }
+
+TEST_F(Tasks, FilesAboutToChangeAreAnnouncedToThePreviewPanels) {
+  std::vector<KelvraNodeRef> released;
+  gReleased = &released;
+  const PreviewNoticeCalls old = SetPreviewNoticeCalls(PreviewNoticeCalls{&RecordRelease});
+  for (const char* name : {"clip.mov", "still.jpg"})
+    Write(fSource + "/" + name, name);
+  const KelvraNodeRef clip = Node(fSource + "/clip.mov"), still = Node(fSource + "/still.jpg");
+  // The clip plays: its dynamic media type is 2.
+  clip->GetInfoset(KelvraCore::kItemContentInfoset);
+  auto element = clip->GetCacheElement();
+  ASSERT_TRUE(element->GetItemContentInfoset());
+  element->GetItemContentInfoset()->SetDynamicMediaType(2);
+  element->SetInfosetStatus(KelvraCore::kItemContentInfoset, CString(), CString(),
+                            KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+  {
+    KelvraTaskStack stack;
+    stack.Do(new SetRatingTask(std::vector<RecordedRating>{{clip, 0}, {still, 0}}, 3, true));
+    EXPECT_EQ(released, (std::vector<KelvraNodeRef>{clip})) << "only what may be playing";
+    stack.Undo();
+    EXPECT_EQ(released.size(), 2u) << "and again before the undo writes";
+    released.clear();
+    stack.Do(new SetLabelTask(KelvraCore::NodeList{clip, still}, 1, true));
+    EXPECT_EQ(released, (std::vector<KelvraNodeRef>{clip}));
+  }
+  // A rename announces the item it renames, whatever it is.
+  released.clear();
+  const KelvraNodeRef shown = Shown("still.jpg", true);
+  KelvraTaskStack stack;
+  stack.Do(new RenameTask(&pane->GetAdapter(), shown, C("other.jpg")));
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released.front(), shown);
+  SetPreviewNoticeCalls(old);
+  gReleased = nullptr;
 }
 
 TEST_F(Tasks, ALabelAllItemsCarryComesOffAndLabelZeroOnlyTouchesLabelledItems) {

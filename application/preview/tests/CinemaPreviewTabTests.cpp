@@ -7,6 +7,7 @@
 
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
@@ -107,6 +108,13 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
   EXPECT_FALSE(bounds.IsEmpty());
   SuspendPreviewPanels();
   ResumePreviewPanels();
+  EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg"}));
+
+  // A file about to change: the cell showing it lets go of its media and
+  // stays; a node it does not show changes nothing.
+  EXPECT_TRUE(pane->GetBrowser()->ReleaseMediaForNode(Node(folder + "/a.jpg")));
+  EXPECT_FALSE(pane->GetBrowser()->ReleaseMediaForNode(Node(folder + "/b.jpg")));
+  NotifyPreviewPanelsOfNode(Node(folder + "/a.jpg"));
   EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg"}));
 }
 
