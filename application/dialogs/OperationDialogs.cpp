@@ -36,6 +36,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/windows/CProgressDialog.h"
 
