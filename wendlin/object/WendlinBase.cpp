@@ -16,6 +16,7 @@
 #include "wendlin/images/ResourceNameService.h"
 #include "wendlin/images/UIImage.h"
 #include "wendlin/layout/LayoutManager.h"
+#include "wendlin/object/UIWorkspace.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/types/MenuElement.h"
@@ -275,6 +276,14 @@ int32_t WendlinBase::startUp(ModalCallback modalCallback, void* modalContext, Er
                new WendlinEnvironmentProperties, new WendlinEventsProperties};
     for (NbCore::LiveComponent* group : fGroups) {
       addComponent(group);
+    }
+  }
+  if (code == 0) {
+    auto* workspace = new UIWorkspace(String("default"));
+    const int32_t put = putWorkspace(workspace, String("default"));
+    workspace->release();
+    if (put == 0) {
+      setCurrentWorkspace(workspace);
     }
   }
   return Pushed(code, error);

@@ -240,7 +240,7 @@ TEST(WendlinObject, ShutDownTellsFontsAndImagesToLetGo) {
   ASSERT_EQ(CallByName(toolkit.wendlin, "newImage", arguments, made), 0);
   arguments.clear();
   EXPECT_EQ(image->refCount(), 2); // kept here and by the image
-  EXPECT_EQ(toolkit.wendlin->listenerCount(), 2u);
+  EXPECT_EQ(toolkit.wendlin->listenerCount(), 3u) << "the font, the image and the default workspace";
   toolkit.wendlin->shutDown(nullptr);
   EXPECT_EQ(toolkit.wendlin->listenerCount(), 0u);
   auto* state = static_cast<Wendlin::UIImage*>(made.getLiveObject()->getAs(Wendlin::kImageID));
