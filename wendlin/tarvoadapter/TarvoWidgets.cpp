@@ -75,6 +75,28 @@ Tarvo::CString toFrameworkText(const String& text) {
   return out;
 }
 
+NbCore::Rect toScriptRect(const CRectL& r) {
+  return NbCore::Rect{static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right),
+                      static_cast<double>(r.bottom)};
+}
+
+CRectL toFrameworkRect(const NbCore::Rect& r) {
+  return CRectL(static_cast<int32_t>(std::trunc(r.left)), static_cast<int32_t>(std::trunc(r.top)),
+                static_cast<int32_t>(std::trunc(r.right)), static_cast<int32_t>(std::trunc(r.bottom)));
+}
+
+void measureInPort(Tarvo::CSystemPort* port, const String& text, double& width, double& height) {
+  width = height = 0;
+  if (port == nullptr) {
+    TARVO_ALERT("measureString called with no Tarvo context");
+    return;
+  }
+  Tarvo::CFontMetrics metrics;
+  port->FontMetrics(metrics);
+  height = metrics.ascent + metrics.descent + metrics.leading;
+  width = port->StringWidth(toFrameworkText(text), Tarvo::CTextFlags());
+}
+
 // The handler base ---------------------------------------------------------------------------
 
 bool TarvoEventHandler::HandleCommand(const Tarvo::CCommandMessage&) { return true; }
@@ -320,15 +342,7 @@ void TarvoWidgetGState::measureText(const String& text, double& width, double& h
     TARVO_ALERT("measureString called with no Tarvo control");
     return;
   }
-  Tarvo::CSystemPort* port = control->GetPort();
-  if (port == nullptr) {
-    TARVO_ALERT("measureString called with no Tarvo context");
-    return;
-  }
-  Tarvo::CFontMetrics metrics;
-  port->FontMetrics(metrics);
-  height = metrics.ascent + metrics.descent + metrics.leading;
-  width = port->StringWidth(toFrameworkText(text), Tarvo::CTextFlags());
+  measureInPort(control->GetPort(), text, width, height);
 }
 
 NbCore::LiveObject* TarvoWidgetGState::getBackgroundBrush(bool state) {
@@ -415,17 +429,14 @@ void TarvoWidget::getBounds(NbCore::Rect& out) {
   if (Tarvo::CView* view = control("getBounds")) {
     CRectL frame;
     view->GetEnclosureView(frame);
-    out = NbCore::Rect{static_cast<double>(frame.left), static_cast<double>(frame.top),
-                       static_cast<double>(frame.right), static_cast<double>(frame.bottom)};
+    out = toScriptRect(frame);
   }
   setExplicitBounds(out);
 }
 
 void TarvoWidget::setBounds(const NbCore::Rect& bounds) {
   if (Tarvo::CView* view = control("setBounds"))
-    view->SetEnclosureView(CRectL(static_cast<long>(std::trunc(bounds.left)), static_cast<long>(std::trunc(bounds.top)),
-                                  static_cast<long>(std::trunc(bounds.right)),
-                                  static_cast<long>(std::trunc(bounds.bottom))));
+    view->SetEnclosureView(toFrameworkRect(bounds));
 }
 
 bool TarvoWidget::isEnabled() {
@@ -694,9 +705,7 @@ bool TarvoSystemPaneWidget::isVisible() {
 void TarvoSystemPaneWidget::getBounds(NbCore::Rect& out) {
   out = NbCore::Rect{};
   if (Tarvo::CView* view = control("getBounds")) {
-    const CRectL bounds = static_cast<KelvraUI::KelvraWendlinPane*>(view)->GetPortBounds();
-    out = NbCore::Rect{static_cast<double>(bounds.left), static_cast<double>(bounds.top),
-                       static_cast<double>(bounds.right), static_cast<double>(bounds.bottom)};
+    out = toScriptRect(static_cast<KelvraUI::KelvraWendlinPane*>(view)->GetPortBounds());
   }
   setExplicitBounds(out);
 }
@@ -835,8 +844,7 @@ CRectL TarvoSystemPaneWidget::GetBounds() const {
 }
 
 void TarvoSystemPaneWidget::SetBounds(const CRectL& bounds) {
-  setBounds(NbCore::Rect{static_cast<double>(bounds.left), static_cast<double>(bounds.top),
-                         static_cast<double>(bounds.right), static_cast<double>(bounds.bottom)});
+  setBounds(toScriptRect(bounds));
 }
 
 plat::OSStatus TarvoSystemPaneWidget::paneViewEvent(plat::EventHandlerCallRef, plat::EventRef event, void* data) {

@@ -37,6 +37,7 @@
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Tarvo {
+class CSystemPort;
 class CValueMessage;
 class CView;
 } // namespace Tarvo
@@ -46,6 +47,15 @@ namespace Wendlin {
 /// Script text from framework text (line ends become "\n") and back.
 NbCore::String toScriptText(const Tarvo::CString& text);
 Tarvo::CString toFrameworkText(const NbCore::String& text);
+
+/// A framework rectangle as script bounds and back (each side truncated
+/// toward zero).
+NbCore::Rect toScriptRect(const Tarvo::CRectL& rect);
+Tarvo::CRectL toFrameworkRect(const NbCore::Rect& rect);
+
+/// The size of text in the port's current font: the string width and the
+/// line height. Without a port both are 0 and the fault is reported.
+void measureInPort(Tarvo::CSystemPort* port, const NbCore::String& text, double& width, double& height);
 
 /// The framework messenger every framework-backed widget carries: commands
 /// count as handled, values as not.

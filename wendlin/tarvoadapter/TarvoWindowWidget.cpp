@@ -45,16 +45,6 @@ const Tarvo::CObjID& DeactivateCommand() {
   return id;
 }
 
-NbCore::Rect ToRect(const CRectL& r) {
-  return NbCore::Rect{static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right),
-                      static_cast<double>(r.bottom)};
-}
-
-CRectL ToFrameworkRect(const NbCore::Rect& r) {
-  return CRectL(static_cast<int32_t>(std::trunc(r.left)), static_cast<int32_t>(std::trunc(r.top)),
-                static_cast<int32_t>(std::trunc(r.right)), static_cast<int32_t>(std::trunc(r.bottom)));
-}
-
 uint32_t Clamped(double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 4294967295.0)); }
 
 /// The desktop's modal state while a script dialog runs.
@@ -80,15 +70,7 @@ void TarvoWindowGState::measureText(const String& text, double& width, double& h
     TARVO_ALERT("measureString called with no Tarvo window");
     return;
   }
-  Tarvo::CSystemPort* port = window->GetPort();
-  if (port == nullptr) {
-    TARVO_ALERT("measureString called with no Tarvo context");
-    return;
-  }
-  Tarvo::CFontMetrics metrics;
-  port->FontMetrics(metrics);
-  height = metrics.ascent + metrics.descent + metrics.leading;
-  width = port->StringWidth(toFrameworkText(text), Tarvo::CTextFlags());
+  measureInPort(window->GetPort(), text, width, height);
 }
 
 NbCore::LiveObject* TarvoWindowGState::getBackgroundBrush(bool state) {
@@ -242,13 +224,13 @@ void TarvoWindowWidget::getBounds(NbCore::Rect& out) {
   if (Tarvo::CWindow* w = window("getBounds")) {
     CRectL r;
     w->GetDesktopBounds(r);
-    out = ToRect(r);
+    out = toScriptRect(r);
   }
 }
 
 void TarvoWindowWidget::setBounds(const NbCore::Rect& bounds) {
   if (Tarvo::CWindow* w = window("setBounds"))
-    w->SetEnclosureView(ToFrameworkRect(bounds));
+    w->SetEnclosureView(toFrameworkRect(bounds));
 }
 
 bool TarvoWindowWidget::isEnabled() {
@@ -395,7 +377,7 @@ void TarvoWindowWidget::getFrameBounds(NbCore::Rect& out) {
   if (Tarvo::CWindow* w = window("getFrameBounds")) {
     CRectL r;
     w->GetDesktopFrame(r);
-    out = ToRect(r);
+    out = toScriptRect(r);
   }
 }
 
