@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cg/PlatCG.h"
+#include "platform/ctl/PlatCtl.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
 #include "resources/BuiltinResources.h"
@@ -24,6 +25,7 @@
 #include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/carbon/OSWendlinFactory.h"
+#include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/support/RuntimeError.h"
 
@@ -164,6 +166,57 @@ TEST(PlatformWendlin, WrapsOnlyGroupsAndPanelsUnderElements) {
   EXPECT_EQ(started.wendlin->wrapView(notAnElement, String("group"), nullptr, String("x"), &second), nullptr);
   EXPECT_EQ(second.getCode(), 19);
   notAnElement->release();
+}
+
+namespace {
+
+/// Wraps any native view or window in a widget that only answers it.
+class WrappingWidget : public Wendlin::UIWidget {
+public:
+  WrappingWidget(Wendlin::ElementBase* element, void* native) : UIWidget(element), fNative(native) {}
+  void* getNativeView() override { return fNative; }
+  bool hasNativeControl() override { return true; }
+
+private:
+  void* fNative;
+};
+Wendlin::UIWidget* Wrap(Wendlin::ElementBase* element, void* native) { return new WrappingWidget(element, native); }
+const Wendlin::WidgetKind kWrappingKinds[] = {
+    {"Window", &Wrap, &Wrap}, {"Group", &Wrap, &Wrap}, {"Panel", &Wrap, &Wrap}, {nullptr, nullptr, nullptr}};
+
+} // namespace
+
+TEST(PlatformWendlin, TheWindowMadeForAWrappedViewGoesWhenItTerminates) {
+  plat::InitEventLoop(0, nullptr, true);
+  if (!plat::HaveWindows()) {
+    GTEST_SKIP() << "no windows here";
+  }
+  Wendlin::installWidgetKinds(kWrappingKinds);
+  plat::Rect content;
+  content.top = 100, content.left = 100, content.bottom = 200, content.right = 300;
+  plat::WindowRef window = nullptr;
+  ASSERT_EQ(plat::CreateNewWindow(6, 0, content, &window), 0);
+  plat::CtlRect bounds;
+  bounds.top = 0, bounds.left = 0, bounds.bottom = 20, bounds.right = 50;
+  plat::ControlRef view = plat::NewControl(window, bounds, "", true, 0, 0, 1, plat::kControlUserPaneProc, 0);
+  {
+    Started started;
+    ASSERT_EQ(started.code, 0);
+    Wendlin::ElementBase* group = started.wendlin->wrapView(nullptr, String("group"), view, String("Bar"));
+    ASSERT_NE(group, nullptr);
+    group->addRef(); // as a host holds it
+    Wendlin::ElementBase* made = group->getWindowElement(false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->widget()->getNativeView(), static_cast<void*>(window));
+    EXPECT_TRUE(group->isAlive());
+    started.wendlin->terminate(nullptr);
+    EXPECT_FALSE(group->isAlive()) << "the window went, and the group under it";
+    EXPECT_EQ(group->parentElement(), nullptr);
+    group->release();
+  }
+  Wendlin::installWidgetKinds(nullptr);
+  plat::DisposeWindowControls(window);
+  plat::DisposeWindow(window);
 }
 
 TEST(PlatformWendlin, SideBySideScreensMakeOneScreenAndTheFirstIsTheMain) {
