@@ -1,14 +1,18 @@
 //===- wendlin/tarvoadapter/WendlinForTarvo.cpp - The framework back end --===//
 #include "wendlin/tarvoadapter/WendlinForTarvo.h"
 
+#include <map>
 #include <new>
 #include <string>
 
 #include "scripting/nbcore/Error.h"
+#include "wendlin/element/ElementBase.h"
+#include "wendlin/element/Factory.h"
 #include "wendlin/element/WindowElement.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/tarvoadapter/TarvoWidgets.h"
 #include "wendlin/tarvoadapter/TarvoWindowWidget.h"
+#include "wendlin/widgets/UIWidgetGState.h"
 #include "wendlin/types/ControlElements.h"
 
 namespace Wendlin {
@@ -34,9 +38,98 @@ bool ReportLeftovers(const char* className, int32_t count, NbCore::Error* error)
   return true;
 }
 
+/// The theme of the host's windows; widgets made in them take their class's
+/// creator for it.
+constexpr const char* kHostWindowTheme = "KelvraMainWindow";
+
+/// A class whose widgets in host windows draw their text with the black
+/// pen: the class's own creator, and the creator the hook replaced for the
+/// host theme (given back when the hook goes).
+struct TextPenHook {
+  WidgetCreator create = nullptr;
+  WidgetCreator replaced = nullptr;
+};
+
+std::map<std::string, TextPenHook>* gTextPenHooks = nullptr;
+NbCore::LiveObject* gBlackTextPen = nullptr;
+
+ElementBase* ElementClass(const char* name) {
+  NbCore::LiveObject* prototype = NbCore::LiveObject::findFactory(String(name));
+  return prototype != nullptr ? static_cast<ElementBase*>(prototype->getAs(kElementID)) : nullptr;
+}
+
+/// The pen of type 0, black, width 1, made by the platform factory once.
+NbCore::LiveObject* BlackTextPen() {
+  if (gBlackTextPen == nullptr) {
+    if (Factory* factory = Factory::get()) {
+      NbCore::Array colour;
+      for (double c : {0.0, 0.0, 0.0, 1.0})
+        colour.append(Variant(c));
+      Variant colourValue;
+      colourValue.setArray(colour);
+      NbCore::Array arguments;
+      arguments.append(Variant(0.0));
+      arguments.append(colourValue);
+      arguments.append(Variant(1.0));
+      gBlackTextPen = factory->newPen(arguments);
+    }
+  }
+  return gBlackTextPen;
+}
+
+UIWidget* MakeWithTextPen(ElementBase* element, void* native) {
+  if (gTextPenHooks == nullptr || element == nullptr)
+    return nullptr;
+  auto it = gTextPenHooks->find(element->getClassName().encode());
+  if (it == gTextPenHooks->end() || it->second.create == nullptr)
+    return nullptr;
+  UIWidget* widget = it->second.create(element, native);
+  if (widget != nullptr) {
+    if (NbCore::LiveObject* pen = BlackTextPen()) {
+      UIWidgetGState* state = widget->getGState();
+      state->setForegroundPen(pen, true);
+      state->setForegroundPen(pen, false);
+    }
+  }
+  return widget;
+}
+
+void InstallTextPenHooks() {
+  if (gTextPenHooks != nullptr)
+    return;
+  gTextPenHooks = new std::map<std::string, TextPenHook>;
+  for (const char* name : {"EditText", "DropDownList"}) {
+    ElementBase* prototype = ElementClass(name);
+    if (prototype == nullptr)
+      continue; // a class that is not there gets no hook
+    TextPenHook hook;
+    hook.create = prototype->getClassDefault(String());
+    hook.replaced = prototype->setClassDefault(String(kHostWindowTheme), &MakeWithTextPen);
+    (*gTextPenHooks)[name] = hook;
+  }
+}
+
+void RemoveTextPenHooks() {
+  if (gTextPenHooks == nullptr)
+    return;
+  for (const auto& [name, hook] : *gTextPenHooks) {
+    ElementBase* prototype = ElementClass(name.c_str());
+    if (prototype != nullptr && prototype->getClassDefault(String(kHostWindowTheme)) == &MakeWithTextPen)
+      prototype->setClassDefault(String(kHostWindowTheme), hook.replaced);
+  }
+  delete gTextPenHooks;
+  gTextPenHooks = nullptr;
+  if (gBlackTextPen != nullptr) {
+    gBlackTextPen->release();
+    gBlackTextPen = nullptr;
+  }
+}
+
 } // namespace
 
 WendlinForTarvo* WendlinForTarvo::current() { return gCurrent; }
+
+bool WendlinForTarvo::hasTextPenHooks() { return gTextPenHooks != nullptr; }
 
 WendlinForTarvo::WendlinForTarvo(const void* hostConfig) : fHostConfig(hostConfig) { gCurrent = this; }
 
@@ -68,6 +161,7 @@ int32_t WendlinForTarvo::start(Tarvo::CExecutable* application) {
 }
 
 int32_t WendlinForTarvo::terminate(NbCore::Error* error) {
+  RemoveTextPenHooks();
   int32_t status = 0;
   if (!fInitialized) {
     status = kErrNotInitialized;
@@ -110,7 +204,8 @@ ElementBase* WendlinForTarvo::createWindowElement(const String& type, Tarvo::CWi
     auto* widget = new TarvoWindowWidget(element, &window);
     element->setWidget(widget);
     element->resetPropertyStates();
-    element->setStyleOrTheme(String("theme"), Variant(String("KelvraMainWindow")));
+    element->setStyleOrTheme(String("theme"), Variant(String(kHostWindowTheme)));
+    InstallTextPenHooks();
     return element;
   } catch (...) {
     if (element != nullptr)

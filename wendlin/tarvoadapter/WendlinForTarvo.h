@@ -5,7 +5,8 @@
 // open while the back end is initialised), makes the script window elements
 // that stand for the program's framework windows, binds script groups to
 // the scripting host's panes, and at shut-down reports the window and group
-// elements still alive.
+// elements still alive. Edit texts and drop-down lists made in its windows
+// (theme "KelvraMainWindow") draw their text with a black pen.
 //
 // The toolkit's own start-up (fonts, resources, the "Wendlin" factory) is
 // the platform object's: this object never starts the base, so the base's
@@ -71,6 +72,9 @@ public:
 
   /// The back end made last; null once it is gone.
   static WendlinForTarvo* current();
+  /// Whether the edit texts and drop-down lists of host windows get the
+  /// black text pen: from the first host window element until terminate.
+  static bool hasTextPenHooks();
 
 protected:
   /// terminate without an error object.

@@ -22,6 +22,7 @@
 #include "scripting/nbcore/Error.h"
 #include "scripting/pane/KelvraWendlinPane.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
+#include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/element/WindowElement.h"
 #include "wendlin/tarvoadapter/TarvoWidgets.h"
@@ -32,6 +33,7 @@
 #include "wendlin/types/MenuElement.h"
 #include "wendlin/views/HIViewWidget.h"
 #include "wendlin/views/ViewCreators.h"
+#include "wendlin/widgets/UIWidgetGState.h"
 
 namespace Wendlin {
 namespace {
@@ -550,6 +552,51 @@ TEST_F(TarvoAdapter, ATypeEndingInDialogMakesADialog) {
     element->release();
     held.pop_back();
   }
+}
+
+/// A widget with a graphics state of its own, as the edit texts have.
+class PenState : public UIWidgetGState {
+public:
+  using UIWidgetGState::UIWidgetGState;
+  void convertBackgroundColour(uint32_t, ColorComponents&) override {}
+  void convertForegroundColour(uint32_t, ColorComponents&) override {}
+};
+class PenWidget : public UIWidget {
+public:
+  explicit PenWidget(ElementBase* element) : UIWidget(element), state(this) {}
+  UIWidgetGState* getGState() override { return &state; }
+  PenState state;
+};
+UIWidget* MakePenWidget(ElementBase* element, void*) { return new PenWidget(element); }
+
+TEST_F(TarvoAdapter, EditTextsInHostWindowsDrawTheirTextWithTheBlackPen) {
+  auto* editText = new EditTextElement(&MakePenWidget);
+  prototypes.push_back(editText);
+  EXPECT_FALSE(WendlinForTarvo::hasTextPenHooks()) << "not before the first host window";
+  EXPECT_EQ(editText->getClassDefault(String("KelvraMainWindow")), nullptr);
+  HostWindow window;
+  ASSERT_NE(WindowFor(window), nullptr);
+  ASSERT_TRUE(WendlinForTarvo::hasTextPenHooks());
+  WidgetCreator themed = editText->getClassDefault(String("KelvraMainWindow"));
+  ASSERT_NE(themed, nullptr) << "the host windows' theme makes edit texts through the hook";
+  EXPECT_EQ(editText->getClassDefault(String()), &MakePenWidget) << "the class's own creator stays";
+
+  UIWidget* widget = themed(editText, nullptr);
+  ASSERT_NE(widget, nullptr) << "the hook makes the widget with the class's creator";
+  auto* pen = dynamic_cast<UIPen*>(widget->getGState()->getForegroundPen(true));
+  ASSERT_NE(pen, nullptr);
+  EXPECT_EQ(widget->getGState()->getForegroundPen(false), pen) << "one pen for both states";
+  EXPECT_TRUE(pen->record().hasColor);
+  EXPECT_EQ(pen->record().red, 0.0f);
+  EXPECT_EQ(pen->record().alpha, 1.0f);
+  delete widget;
+
+  for (ElementBase* e : held)
+    e->release();
+  held.clear();
+  tarvo->terminate(nullptr);
+  EXPECT_FALSE(WendlinForTarvo::hasTextPenHooks());
+  EXPECT_EQ(editText->getClassDefault(String("KelvraMainWindow")), nullptr) << "the hook is gone";
 }
 
 } // namespace
