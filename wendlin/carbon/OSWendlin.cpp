@@ -240,6 +240,11 @@ void OSWendlin::releaseWrappedWindows() {
   std::vector<ElementBase*> windows;
   windows.swap(fWrappedWindows);
   for (ElementBase* window : windows) {
+    // The window list lets go of it first: at shut-down the list keeps
+    // the windows that scripts may still hold, and nothing holds these.
+    if (ElementBase* list = window->parentElement()) {
+      list->removeChild(window);
+    }
     window->release();
   }
 }

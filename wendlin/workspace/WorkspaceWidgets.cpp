@@ -21,6 +21,7 @@
 #include "wendlin/images/UIImage.h"
 #include "wendlin/object/UIWorkspace.h"
 #include "wendlin/object/WendlinBase.h"
+#include "wendlin/support/ValueRoutines.h"
 #include "wendlin/types/MenuElement.h"
 #include "wendlin/views/WindowWidget.h"
 
@@ -635,7 +636,7 @@ void VYQ_TabContainerWidget::placementOf(int32_t& first, int32_t& second) {
   if (element) {
     element->getPropertyValue(MemberIDs::kName, name);
   }
-  if (name.isUndefined() || name.isNull()) {
+  if (name.isUndefined() || name.isNull() || toText(name).empty()) {
     return;
   }
   UIWorkspace* workspace = getWorkspace();
@@ -654,14 +655,43 @@ void VYQ_TabContainerWidget::readCloseKey() {
   }
 }
 
-// Tabs --------------------------------------------------------------------------------------------
+void VYQ_TabContainerWidget::setSize(uint32_t width, uint32_t height) {
+  applySizeLimits(width, height);
+  UIWidget::setSize(width, height);
+}
 
-VYQ_TabWidget::VYQ_TabWidget(ElementBase* element) : VYQ_TabContainerWidget(element) {
+void VYQ_TabContainerWidget::requireLibrary(const char* type) {
   try {
     detail::takeBackVYQTable(detail::lendVYQTable());
   } catch (const RuntimeError&) {
-    throw RuntimeError(kErrTypeNotSupported, Variant(String("tab")));
+    throw RuntimeError(kErrTypeNotSupported, Variant(String(type)));
   }
+}
+
+String VYQ_TabContainerWidget::libraryString(int32_t slot, int32_t which) {
+  std::string text;
+  TableCall<VYQ::GetString>(slot, fView, which, &text);
+  return String(text.c_str());
+}
+
+void VYQ_TabContainerWidget::setLibraryString(int32_t slot, int32_t which, const String& text) {
+  const std::string utf8 = text.encode();
+  TableCall<VYQ::SetString>(slot, fView, which, utf8.c_str());
+}
+
+void VYQ_TabContainerWidget::sizeLimits(uint32_t width, uint32_t height, VYQPoint& size, VYQPoint& minimum,
+                                        VYQPoint& maximum) {
+  size = VYQPoint{width ? float(width) : 1.0f, height ? float(height) : 1.0f};
+  DimensionOf(getElement(), kMinimumSizeMember, minimum.x, minimum.y);
+  minimum.x = minimum.x != 0 ? minimum.x : 1;
+  minimum.y = minimum.y != 0 ? minimum.y : 1;
+  DimensionOf(getElement(), kMaximumSizeMember, maximum.x, maximum.y);
+}
+
+// Tabs --------------------------------------------------------------------------------------------
+
+VYQ_TabWidget::VYQ_TabWidget(ElementBase* element) : VYQ_TabContainerWidget(element) {
+  requireLibrary("tab");
   try {
     int32_t first = 0, second = 0;
     placementOf(first, second);
@@ -697,14 +727,11 @@ void VYQ_TabWidget::eventTypes(std::vector<plat::EventTypeSpec>& out) const {
 }
 
 String VYQ_TabWidget::getHelpTip() {
-  std::string text;
-  TableCall<VYQ::GetString>(VYQ::kGetTabString, fView, 1, &text);
-  return String(text.c_str());
+  return libraryString(VYQ::kGetTabString, 1);
 }
 
 void VYQ_TabWidget::setHelpTip(const String& tip) {
-  const std::string text = tip.encode();
-  TableCall<VYQ::SetString>(VYQ::kSetTabString, fView, 1, text.c_str());
+  setLibraryString(VYQ::kSetTabString, 1, tip);
 }
 
 void VYQ_TabWidget::setImage(UIImage* image) {
@@ -726,20 +753,12 @@ void VYQ_TabWidget::getSize(uint32_t& width, uint32_t& height) {
   height = static_cast<uint32_t>(std::max(0.0f, std::trunc(size.y)));
 }
 
-void VYQ_TabWidget::setSize(uint32_t width, uint32_t height) {
-  applySizeLimits(width, height);
-  UIWidget::setSize(width, height);
-}
-
 String VYQ_TabWidget::getTitle() {
-  std::string text;
-  TableCall<VYQ::GetString>(VYQ::kGetTabString, fView, 0, &text);
-  return String(text.c_str());
+  return libraryString(VYQ::kGetTabString, 0);
 }
 
 void VYQ_TabWidget::setTitle(const String& title) {
-  const std::string text = title.encode();
-  TableCall<VYQ::SetString>(VYQ::kSetTabString, fView, 0, text.c_str());
+  setLibraryString(VYQ::kSetTabString, 0, title);
 }
 
 void VYQ_TabWidget::showOrHide(bool show) {
@@ -825,12 +844,8 @@ void VYQ_TabWidget::setTabActive(bool active) {
 }
 
 void VYQ_TabWidget::applySizeLimits(uint32_t width, uint32_t height) {
-  const VYQPoint size{width ? float(width) : 1.0f, height ? float(height) : 1.0f};
-  VYQPoint minimum, maximum;
-  DimensionOf(getElement(), kMinimumSizeMember, minimum.x, minimum.y);
-  minimum.x = minimum.x != 0 ? minimum.x : 1;
-  minimum.y = minimum.y != 0 ? minimum.y : 1;
-  DimensionOf(getElement(), kMaximumSizeMember, maximum.x, maximum.y);
+  VYQPoint size, minimum, maximum;
+  sizeLimits(width, height, size, minimum, maximum);
   TableCall<VYQ::SizeLimits>(VYQ::kSetTabSizeLimits, fView, &minimum, &size, &size, &maximum);
 }
 
@@ -862,11 +877,7 @@ bool VYQ_TabWidget::showMenu(float x, float y, const Rect&) {
 
 VYQ_DocumentWidget::VYQ_DocumentWidget(ElementBase* element)
     : VYQ_TabContainerWidget(element), UIWidgetDocumentInterface(element) {
-  try {
-    detail::takeBackVYQTable(detail::lendVYQTable());
-  } catch (const RuntimeError&) {
-    throw RuntimeError(kErrTypeNotSupported, Variant(String("document")));
-  }
+  requireLibrary("document");
   try {
     int32_t first = 0, second = 0;
     placementOf(first, second);
@@ -929,36 +940,25 @@ void VYQ_DocumentWidget::getBounds(Rect& out) {
 }
 
 String VYQ_DocumentWidget::getHelpTip() {
-  std::string text;
-  TableCall<VYQ::GetString>(VYQ::kGetDocumentString, fView, 2, &text);
-  return String(text.c_str());
+  return libraryString(VYQ::kGetDocumentString, 2);
 }
 
 void VYQ_DocumentWidget::setHelpTip(const String& tip) {
-  const std::string text = tip.encode();
-  TableCall<VYQ::SetString>(VYQ::kSetDocumentString, fView, 2, text.c_str());
-}
-
-void VYQ_DocumentWidget::setSize(uint32_t width, uint32_t height) {
-  applySizeLimits(width, height);
-  UIWidget::setSize(width, height);
+  setLibraryString(VYQ::kSetDocumentString, 2, tip);
 }
 
 String VYQ_DocumentWidget::getTitle() {
-  std::string text;
-  TableCall<VYQ::GetString>(VYQ::kGetDocumentString, fView, 0, &text);
-  return String(text.c_str());
+  return libraryString(VYQ::kGetDocumentString, 0);
 }
 
 void VYQ_DocumentWidget::setTitle(const String& title) {
-  const std::string text = title.encode();
-  TableCall<VYQ::SetString>(VYQ::kSetDocumentString, fView, 0, text.c_str());
+  setLibraryString(VYQ::kSetDocumentString, 0, title);
   Variant extended;
   if (ElementBase* element = getElement()) {
     element->getPropertyValue(kExtendedTitleMember, extended);
   }
   if (extended.isUndefined()) {
-    TableCall<VYQ::SetString>(VYQ::kSetDocumentString, fView, 1, text.c_str());
+    setLibraryString(VYQ::kSetDocumentString, 1, title);
   }
 }
 
@@ -1024,14 +1024,11 @@ bool VYQ_DocumentWidget::handleLibraryEvent(NativeEvent& event, int32_t& status)
 }
 
 String VYQ_DocumentWidget::getDocumentName() {
-  std::string text;
-  TableCall<VYQ::GetString>(VYQ::kGetDocumentString, fView, 1, &text);
-  return String(text.c_str());
+  return libraryString(VYQ::kGetDocumentString, 1);
 }
 
 void VYQ_DocumentWidget::setDocumentName(const String& name) {
-  const std::string text = name.encode();
-  TableCall<VYQ::SetString>(VYQ::kSetDocumentString, fView, 1, text.c_str());
+  setLibraryString(VYQ::kSetDocumentString, 1, name);
 }
 
 bool VYQ_DocumentWidget::isModified() {
@@ -1088,12 +1085,8 @@ void VYQ_DocumentWidget::setActiveState(bool active) {
 }
 
 void VYQ_DocumentWidget::applySizeLimits(uint32_t width, uint32_t height) {
-  const VYQPoint size{width ? float(width) : 1.0f, height ? float(height) : 1.0f};
-  VYQPoint minimum, maximum;
-  DimensionOf(getElement(), kMinimumSizeMember, minimum.x, minimum.y);
-  minimum.x = minimum.x != 0 ? minimum.x : 1;
-  minimum.y = minimum.y != 0 ? minimum.y : 1;
-  DimensionOf(getElement(), kMaximumSizeMember, maximum.x, maximum.y);
+  VYQPoint size, minimum, maximum;
+  sizeLimits(width, height, size, minimum, maximum);
   withVYQTable([&](const VYQTable& table) {
     table.call<VYQ::TwoFloats>(VYQ::kSetDocumentWidthLimits, fView, minimum.x, maximum.x);
     table.call<VYQ::TwoFloats>(VYQ::kSetDocumentHeightLimits, fView, minimum.y, maximum.y);

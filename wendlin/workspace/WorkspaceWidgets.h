@@ -104,6 +104,8 @@ public:
   void setLocation(int32_t x, int32_t y) override;
   NbCore::String getText() override { return getTitle(); }
   void setText(const NbCore::String& text) override { setTitle(text); }
+  /// The library's size limits first.
+  void setSize(uint32_t width, uint32_t height) override;
   bool isVisible() override;
   void setVisible(bool visible) override { showOrHide(visible); }
   void showOrHide(bool show) override;
@@ -138,6 +140,9 @@ public:
   virtual void onShown() {}
   virtual bool handleCloseKey(const KeyState& keys);
   virtual bool handleTabKey(const KeyState& keys);
+  /// A 0 becomes 1, also in the element's minimum; the subclasses hand
+  /// the limits to the library.
+  virtual void applySizeLimits(uint32_t, uint32_t) {}
 
   const KeyState& closeKey() const { return fCloseKey; }
 
@@ -151,6 +156,11 @@ protected:
   /// The creation property "closeOnKey", when given, becomes the close key.
   void readCloseKey();
   void makeGState() { fGState = new VYQ_TabContainerGState(this); }
+  /// 512 with type when the library's table cannot be borrowed.
+  static void requireLibrary(const char* type);
+  NbCore::String libraryString(int32_t slot, int32_t which);
+  void setLibraryString(int32_t slot, int32_t which, const NbCore::String& text);
+  void sizeLimits(uint32_t width, uint32_t height, VYQPoint& size, VYQPoint& minimum, VYQPoint& maximum);
   /// A named event through the element's handler.
   void sendNamed(const char* name) { callScriptHandlerByName(NbCore::String(name)); }
 
@@ -173,7 +183,6 @@ public:
   UIImage* getImage() override { return nullptr; }
   void setImage(UIImage* image) override;
   void getSize(uint32_t& width, uint32_t& height) override;
-  void setSize(uint32_t width, uint32_t height) override;
   NbCore::String getTitle() override;
   void setTitle(const NbCore::String& title) override;
   void showOrHide(bool show) override;
@@ -184,8 +193,7 @@ public:
   void setMenu(NbCore::LiveObject* menu) override;
   bool isTabActive() override;
   void setTabActive(bool active) override;
-  /// A 0 becomes 1, also in the element's minimum.
-  virtual void applySizeLimits(uint32_t width, uint32_t height);
+  void applySizeLimits(uint32_t width, uint32_t height) override;
   virtual bool refreshMinimized();
   virtual void applySizeProperty();
   /// False without a menu.
@@ -212,7 +220,6 @@ public:
   void getBounds(NbCore::Rect& out) override;
   NbCore::String getHelpTip() override;
   void setHelpTip(const NbCore::String& tip) override;
-  void setSize(uint32_t width, uint32_t height) override;
   NbCore::String getTitle() override;
   /// Also the extended title while the element has none of its own.
   void setTitle(const NbCore::String& title) override;
@@ -233,7 +240,7 @@ public:
   void setFile(NbCore::FileSpec* file) override;
   ElementBase* getStatusBar() override;
   virtual void setActiveState(bool active);
-  virtual void applySizeLimits(uint32_t width, uint32_t height);
+  void applySizeLimits(uint32_t width, uint32_t height) override;
 
 protected:
   void eventTypes(std::vector<plat::EventTypeSpec>& out) const override;

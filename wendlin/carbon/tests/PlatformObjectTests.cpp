@@ -27,6 +27,7 @@
 #include "wendlin/carbon/OSWendlinFactory.h"
 #include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/element/ElementBase.h"
+#include "wendlin/element/WindowElementBase.h"
 #include "wendlin/support/RuntimeError.h"
 
 namespace {
@@ -199,6 +200,7 @@ TEST(PlatformWendlin, TheWindowMadeForAWrappedViewGoesWhenItTerminates) {
   plat::CtlRect bounds;
   bounds.top = 0, bounds.left = 0, bounds.bottom = 20, bounds.right = 50;
   plat::ControlRef view = plat::NewControl(window, bounds, "", true, 0, 0, 1, plat::kControlUserPaneProc, 0);
+  const int32_t windowsBefore = Wendlin::WindowElementBase::windowCount();
   {
     Started started;
     ASSERT_EQ(started.code, 0);
@@ -214,6 +216,7 @@ TEST(PlatformWendlin, TheWindowMadeForAWrappedViewGoesWhenItTerminates) {
     EXPECT_EQ(group->parentElement(), nullptr);
     group->release();
   }
+  EXPECT_EQ(Wendlin::WindowElementBase::windowCount(), windowsBefore) << "no window of the object lives on";
   Wendlin::installWidgetKinds(nullptr);
   plat::DisposeWindowControls(window);
   plat::DisposeWindow(window);

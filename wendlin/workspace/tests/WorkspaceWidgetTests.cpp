@@ -190,6 +190,18 @@ protected:
     element->createProperty(String(name), v);
   }
 
+  /// A tab of the element; null (and the error reported) when it fails.
+  Wendlin::VYQ_TabWidget* MakeTab() {
+    try {
+      return new Wendlin::VYQ_TabWidget(element);
+    } catch (const Wendlin::RuntimeError& e) {
+      String text;
+      e.getFullText(text);
+      ADD_FAILURE() << "no tab: " << e.getCode() << " " << text.encode();
+      return nullptr;
+    }
+  }
+
   FakeLibrary library;
   Wendlin::HostCallbacks callbacks;
   Wendlin::OSWendlin* wendlin = nullptr;
@@ -220,7 +232,8 @@ TEST_F(WorkspaceWidgets, WithoutTheLibrarysTableTabsAndDocumentsAreNotSupported)
 }
 
 TEST_F(WorkspaceWidgets, EveryCallBorrowsTheTableAndGivesItBackAlsoWhenItFails) {
-  auto* tab = new Wendlin::VYQ_TabWidget(element);
+  auto* tab = MakeTab();
+  ASSERT_NE(tab, nullptr);
   EXPECT_EQ(library.calls[16], 1);
   EXPECT_EQ(library.calls[4], 1) << "a new tab starts hidden";
   EXPECT_EQ(library.lent, library.takenBack);
@@ -250,7 +263,8 @@ TEST_F(WorkspaceWidgets, EveryCallBorrowsTheTableAndGivesItBackAlsoWhenItFails) 
 }
 
 TEST_F(WorkspaceWidgets, ADockedTabIsAtTheOriginAndAFloatingOneWhereTheLibrarySays) {
-  auto* tab = new Wendlin::VYQ_TabWidget(element);
+  auto* tab = MakeTab();
+  ASSERT_NE(tab, nullptr);
   int32_t x = 5, y = 5;
   tab->getLocation(x, y);
   EXPECT_EQ(x, 0);
@@ -277,7 +291,8 @@ TEST_F(WorkspaceWidgets, ADockedTabIsAtTheOriginAndAFloatingOneWhereTheLibrarySa
 }
 
 TEST_F(WorkspaceWidgets, SizesOfNothingAskTheLibraryForOne) {
-  auto* tab = new Wendlin::VYQ_TabWidget(element);
+  auto* tab = MakeTab();
+  ASSERT_NE(tab, nullptr);
   tab->setSize(0, 0);
   EXPECT_EQ(library.size.x, 1);
   EXPECT_EQ(library.size.y, 1);
@@ -290,7 +305,8 @@ TEST_F(WorkspaceWidgets, SizesOfNothingAskTheLibraryForOne) {
 }
 
 TEST_F(WorkspaceWidgets, OnlyAnOnCloseThatAnswersFalseStopsTheClose) {
-  auto* tab = new Wendlin::VYQ_TabWidget(element);
+  auto* tab = MakeTab();
+  ASSERT_NE(tab, nullptr);
   EXPECT_TRUE(tab->canClose()) << "no handler";
   struct Case {
     Variant answer;
@@ -306,7 +322,8 @@ TEST_F(WorkspaceWidgets, OnlyAnOnCloseThatAnswersFalseStopsTheClose) {
 
 TEST_F(WorkspaceWidgets, TheCloseKeyFiresOnlyWithExactlyItsModifiers) {
   Create("closeOnKey", "cmd+w");
-  auto* tab = new Wendlin::VYQ_TabWidget(element);
+  auto* tab = MakeTab();
+  ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(tab->closeKey().hasKey());
   Wendlin::KeyState commandW = tab->closeKey();
   Wendlin::KeyState withShift(commandW.getKeyCode(), 'W', Wendlin::kModCommand | Wendlin::kModShift, 0, 0, 0);
