@@ -43,7 +43,7 @@ std::pair<int32_t, std::string> ReadFailure(const char* text, bool asCall) {
   } catch (const Wendlin::RuntimeError& e) {
     String full;
     e.getFullText(full);
-    out = {e.getCode(), full.encode()};
+    out = {e.getCode(), full.encode() + " " + e.getArgument().toString().encode()};
   }
   m->destroy();
   return out;
