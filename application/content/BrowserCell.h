@@ -242,6 +242,10 @@ public:
   /// window.
   bool MultiClickCell(const Tarvo::CMouseClick& click, unsigned long clicks, long index, long x,
                       long y) override;
+  /// The single click: on a selected cell's rating row the rating follows
+  /// the pointer (a changed rating is an undoable task for the selection);
+  /// a selected cell's links are followed; otherwise the sheet's click.
+  void ClickCell(const Tarvo::CMouseClick& click, long index, long x, long y) override;
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
   bool HandleMenu(const Tarvo::CMenuMessage& message) override;
   bool WasMultiClicked() const { return fMultiClickSeen; }

@@ -14,7 +14,10 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/Draw2DContext.h"
+#include "application/content/RatingTracker.h"
 #include "application/content/XmlStack.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
@@ -30,6 +33,7 @@ using Tarvo::CString;
 namespace {
 
 constexpr int32_t kLinkCanDelete = 0x4;
+constexpr int32_t kCellCanLabelOrRate = 0x20000;
 constexpr int32_t kLinkCanGetFileUrl = 0x100;
 
 // The script first binds "inspectorThumbnail" and "pivotThumbnail" to
@@ -94,6 +98,38 @@ bool BrowserCell::FollowLinkAt(const Tarvo::CPointL& point) {
     if (link.rect.Contains(point))
       followed = FollowLink(link) || followed;
   return followed;
+}
+
+void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x, long y) {
+  const Tarvo::CPointL point = click.Where();
+  const Tarvo::CRectL rect = fPane.GetCellRectAt(index);
+  BrowserCellRenderer* renderer = fPane.GetRenderer();
+  bool ratingHandled = false;
+  if (renderer != nullptr) {
+    const bool inName = renderer->GetNameRect(*this, rect).Contains(point);
+    Tarvo::CRectL rating;
+    if (!inName && IsSelected() && fNode &&
+        fNode->TestCapability(kCellCanLabelOrRate, KelvraCore::CallbackRef()) == 1 && !HasLock() &&
+        renderer->HitTestRating(*this, point, rating)) {
+      RatingTracker tracker(fPane, *this, rating, Draw2DContext::GetRatingGlyphsWidth(1, 0), true);
+      tracker.Track(click);
+      const long at = BrowserPane::IndexOfCell(fPane.Cells(), this);
+      if (at >= 0)
+        fPane.RedrawCell(at, false);
+      if (!tracker.WasCancelled()) {
+        fMultiClickSeen = false;
+        return;
+      }
+      ratingHandled = true;
+    }
+  }
+  if (!ratingHandled && FollowLinkAt(point)) {
+    fMultiClickSeen = false;
+    return;
+  }
+  fPane.CloseEditField();
+  Tarvo::CCellSheetItem::ClickCell(click, index, x, y);
+  fMultiClickSeen = false;
 }
 
 bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long clicks, long index,

@@ -84,7 +84,8 @@ void RatingTracker::TrackEnd(bool cancelled) {
   const long index = BrowserPane::IndexOfCell(fPane.Cells(), &fCell);
   if (index >= 0)
     fPane.RedrawCell(index, false);
-  if (cancelled || fOutside || fCurrent == fInitial)
+  fCancelled = cancelled || fOutside;
+  if (fCancelled || fCurrent == fInitial)
     return;
   const KelvraCore::NodeList nodes = fPane.GetSelectedNodes(true);
   if (!nodes.empty())

@@ -44,6 +44,8 @@ public:
   int16_t GetInitialRating() const { return fInitial; }
   /// Evaluates a point as a pointer move would; false when it cancelled.
   bool Evaluate(const Tarvo::CPointL& point);
+  /// After the drag: it was cancelled (Escape, or the pointer left the zone).
+  bool WasCancelled() const { return fCancelled; }
 
 private:
   void Show(int16_t rating);
@@ -56,6 +58,7 @@ private:
   int16_t fInitial = 0;
   int16_t fCurrent = 0;
   bool fOutside = false;
+  bool fCancelled = false;
 };
 
 } // namespace KelvraUI

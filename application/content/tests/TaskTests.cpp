@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "application/content/BrowserCell.h"
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
@@ -603,6 +604,44 @@ TEST_F(Tasks, TheRejectOrDeleteQuestionStoresOnlyAnAnswerAndThenAsksNoMore) {
 }
 
 // The rating tracker ------------------------------------------------------------------------
+
+TEST_F(Tasks, AClickOnASelectedCellsRatingRowTracksTheRatingThroughTheMousePath) {
+  prefs->SetShowLabels(true, false);
+  Write(fSource + "/a.jpg", "a");
+  const KelvraNodeRef node = Ready(fSource + "/a.jpg");
+  node->GetCacheElement()->AddContentCapabilities(0x20000); // it can be rated
+  pane->SetCellSize(Tarvo::CPointL(160, 160), true, true);
+  pane->AddCell(node, true);
+  BrowserCell& cell = *pane->GetShownCell(0);
+  cell.SetSelected(true);
+  pane->MarkSelectionDirty();
+  ASSERT_NE(pane->GetRenderer(), nullptr);
+  // Placed as drawing the cell places it.
+  pane->GetRenderer()->GetRatingRect(cell, pane->GetCellRectAt(0));
+  const CRectL row = pane->GetRenderer()->GetRatingRect(cell, CRectL());
+  ASSERT_FALSE(row.IsEmpty());
+  const auto clickAt = [&](Tarvo::CPointL at, Tarvo::CPointL to) {
+    Tarvo::CTracker::SetStepFunction([to](Tarvo::CTracker& t) {
+      t.HandleMouse(Tarvo::CMouseState(to, Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0)));
+      t.MouseUp();
+    });
+    const Tarvo::CMouseClick click(at, Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0), Tarvo::CObjID(),
+                                   Tarvo::CObjID(Tarvo::kMsg_MouseDown));
+    cell.ClickCell(click, 0, 0, 0);
+    Tarvo::CTracker::SetStepFunction(nullptr);
+  };
+  const int32_t y = (row.top + row.bottom) / 2;
+  clickAt(Tarvo::CPointL(row.left + 2, y), Tarvo::CPointL(row.right + 20, y));
+  ASSERT_EQ(requests.ratings.size(), 1u) << "the drag to past the fifth glyph rates";
+  ASSERT_EQ(requests.ratings[0].size(), 1u);
+  EXPECT_EQ(requests.ratings[0][0].rating, 5);
+  EXPECT_FALSE(cell.IsRatingTracked());
+  // Far off the row the drag cancels; above the row the click is no rating.
+  clickAt(Tarvo::CPointL(row.left + 2, y), Tarvo::CPointL(row.left - 200, y));
+  clickAt(Tarvo::CPointL(row.left + 2, row.top - 30), Tarvo::CPointL(row.right + 20, y));
+  EXPECT_EQ(requests.ratings.size(), 1u);
+  EXPECT_TRUE(cell.IsSelected());
+}
 
 TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {
   const CRectL area(0, 0, 100, 13);
