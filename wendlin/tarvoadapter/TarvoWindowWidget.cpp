@@ -12,6 +12,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
+#include "platform/win/PlatWin.h"
 #include "scripting/nbcore/Error.h"
 #include "scripting/nbcore/Localizer.h"
 #include "wendlin/element/ElementBase.h"
@@ -20,6 +21,7 @@
 #include "wendlin/element/WindowElementBase.h"
 #include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/views/WindowWidget.h"
 
 namespace Wendlin {
 
@@ -155,11 +157,26 @@ bool TarvoWindowWidget::isDialogElement() {
   return element != nullptr && element->isDialog();
 }
 
+void TarvoWindowWidget::paintScriptViews(void* data) {
+  auto* widget = static_cast<TarvoWindowWidget*>(data);
+  plat::WindowRef os = widget->fWindow != nullptr ? widget->fPaintedWindow : nullptr;
+  if (os == nullptr || widget->UIWidget::getElement() == nullptr)
+    return;
+  // The framework draws its own views; the script's views are the
+  // toolkit's and are drawn over them.
+  paintElementViews(widget->UIWidget::getElement());
+  plat::FlushWindowBuffer(os, nullptr);
+}
+
 void TarvoWindowWidget::attachWindow(Tarvo::CWindow* window) {
   fWindow = window;
-  if (window != nullptr)
+  if (window != nullptr) {
     if (TarvoEventDispatcher* dispatcher = currentTarvoDispatcher())
       dispatcher->addMapping(static_cast<Tarvo::CMessenger*>(window), this);
+    fPaintedWindow = window->GetOSWindow();
+    if (fPaintedWindow != nullptr)
+      setWindowPainter(fPaintedWindow, &paintScriptViews, this);
+  }
 }
 
 void TarvoWindowWidget::detachWindow(bool destroy) {
@@ -167,6 +184,10 @@ void TarvoWindowWidget::detachWindow(bool destroy) {
   fWindow = nullptr;
   if (window == nullptr)
     return;
+  if (fPaintedWindow != nullptr) {
+    setWindowPainter(fPaintedWindow, nullptr, nullptr);
+    fPaintedWindow = nullptr;
+  }
   if (TarvoEventDispatcher* dispatcher = currentTarvoDispatcher())
     dispatcher->removeMapping(static_cast<Tarvo::CMessenger*>(window), this);
   if (gActiveWindows != nullptr) {

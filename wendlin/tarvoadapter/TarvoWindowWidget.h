@@ -117,12 +117,18 @@ public:
   /// Reports an empty stack.
   static void removeActiveWindow(Tarvo::CWindow* window);
   static void pushActiveWindow(Tarvo::CWindow* window);
+  /// The painter of the framework window: the script's views over the
+  /// framework's.
+  static void paintScriptViews(void* data);
 
 private:
   Tarvo::CWindow* window(const char* operation) const;
   bool isDialogElement();
 
   Tarvo::CWindow* fWindow = nullptr;
+  /// The framework window's own window while the script's views are
+  /// painted in it.
+  plat::WindowRef fPaintedWindow = nullptr;
   TarvoWindowGState* fGState = nullptr;
   uint32_t fCloseKey = 0;
   Tarvo::CKeyboardMod fCloseKeyModifiers;
