@@ -170,7 +170,7 @@ void StepOurs(benchmark::State& state) {
   auto* document = new KelvraUI::FullscreenDocument(nullptr, nullptr, Tarvo::CObjID(), false, 1, 0);
   KelvraUI::SlideshowOptions options;
   options.slideDuration = KelvraUI::kDurationManual;
-  auto* window = new KelvraUI::CinemaShowFullscreenWindow(*document, std::make_shared<FittedSource>(),
+  auto* window = new KelvraUI::CinemaShowWindow(*document, std::make_shared<FittedSource>(),
                                                           options, 0, false);
   window->Open();
   KelvraUI::CinemaShow* show = window->GetShow();

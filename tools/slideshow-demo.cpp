@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   options.captionMode = kCaptionFull;
   options.slideDuration = kDurationManual;
   auto* document = new FullscreenDocument(nullptr, nullptr, CObjID(), false, 1, 0);
-  auto* window = new CinemaShowFullscreenWindow(*document, source, options, 0, false);
+  auto* window = new CinemaShowWindow(*document, source, options, 0, false);
   window->Open();
 
   CinemaShow* show = window->GetShow();

@@ -23,7 +23,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/FilterSetStandIn.h"
-#include "application/shell/CinemaShowDocument.h"
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellServices.h"
@@ -75,8 +75,8 @@ void PostCommand(Tarvo::CMessenger* target, BrowserWindow* from, const char* com
 }
 
 bool FullScreenDocumentOpen() {
-  Tarvo::CApplication* app = Tarvo::CApplication::Get();
-  return app != nullptr && dynamic_cast<CinemaShowDocument*>(app->GetCurrentDocument()) != nullptr;
+  const auto current = GetDocumentCalls().slideshowIsCurrent;
+  return current != nullptr && current();
 }
 
 template <class T> bool ValueOf(const Tarvo::CValueMessage& msg, T& out) {

@@ -546,10 +546,10 @@ void CinemaBrowser::ToggleHelp() {
   }
 }
 
-void CinemaBrowser::ShowMessage(const Tarvo::CString& text) {
+CinemaImage* NewMessageItem(CinemaView& view, const Tarvo::CString& text) {
   Draw2DContext c(Draw2DContext::kBitmapARGB, kMessageSide, kMessageSide);
   if (!c.IsValid())
-    return;
+    return nullptr;
   c.ClearBitmap();
   c.SetFillGray(0.1f, 1.0f);
   c.FillRect(Tarvo::CRectL(0, 0, kMessageSide, kMessageSide));
@@ -557,15 +557,20 @@ void CinemaBrowser::ShowMessage(const Tarvo::CString& text) {
              2);
   std::vector<uint32_t> words(size_t(kMessageSide) * kMessageSide);
   cinemapixels::Unpremultiply(c.GetBitmapData(), c.GetBytesPerRow(), kMessageSide, kMessageSide, words.data());
+  CinemaImage* item = view.NewImageFromPixels(reinterpret_cast<const uint8_t*>(words.data()), kMessageSide,
+                                              kMessageSide, true, kCinemaFrontLayer);
+  if (item != nullptr) {
+    const CinemaPixelSize size = view.GetViewSizeInPixels();
+    item->SetSizeAndPosition({float(kMessageSide), float(kMessageSide)}, {size.width / 2.0f, size.height / 2.0f, 0});
+  }
+  return item;
+}
+
+void CinemaBrowser::ShowMessage(const Tarvo::CString& text) {
   if (fMessage != nullptr)
     DeleteImage(fMessage);
-  fMessage = NewImageFromPixels(reinterpret_cast<const uint8_t*>(words.data()), kMessageSide, kMessageSide, true,
-                                kCinemaFrontLayer);
-  if (fMessage == nullptr)
-    return;
-  const CinemaPixelSize view = GetViewSizeInPixels();
-  fMessage->SetSizeAndPosition({float(kMessageSide), float(kMessageSide)}, {view.width / 2.0f, view.height / 2.0f, 0});
-  fMessageShown = true;
+  fMessage = NewMessageItem(*this, text);
+  fMessageShown = fMessage != nullptr;
 }
 
 void CinemaBrowser::HideMessage() {

@@ -125,6 +125,11 @@ private:
   bool fLoupeShown = false;
 };
 
+/// A square picture of the text, light on dark, in the middle of the
+/// view's front layer, for a message over a presentation; null when it
+/// cannot be made.
+CinemaImage* NewMessageItem(CinemaView& view, const Tarvo::CString& text);
+
 class CinemaBrowser : public CinemaViewEnvelope {
 public:
   static constexpr int32_t kMaxSideBySide = 4;

@@ -8,6 +8,8 @@
 #include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/PreviewStandIns.h"
+#include "application/shell/CoreNotifications.h"
+#include "core/nodes/MessageData.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -58,6 +60,18 @@ void ResumePanels() {
     return;
   if (CinemaPreviewTabPanel* panel = PreviewPanelOf(*windows.front()))
     panel->ActivatePanel(*windows.front());
+}
+
+/// A core notice about a node: every browser window's Preview panel shows
+/// the node's item anew.
+void RefreshPreviews(const KelvraCore::NoticeRef& data) {
+  const auto node = data ? boost::static_pointer_cast<KelvraCore::KelvraNode>(data->GetData())
+                         : KelvraCore::KelvraNodeRef();
+  if (!node)
+    return;
+  for (BrowserWindow* window : AllBrowserWindows())
+    if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
+      browser->ReloadCell(node);
 }
 
 /// The player pauses when it plays and plays the current cell's movie when
@@ -219,6 +233,9 @@ void InstallPreviewPanels() {
   calls.suspendPreviewPanels = &SuspendPanels;
   calls.resumePreviewPanels = &ResumePanels;
   SetPreviewCalls(calls);
+  CoreNoticeCalls notices = SetCoreNoticeCalls(CoreNoticeCalls());
+  notices.refreshPreview = &RefreshPreviews;
+  SetCoreNoticeCalls(notices);
 }
 
 } // namespace KelvraUI

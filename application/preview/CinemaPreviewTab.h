@@ -13,8 +13,9 @@
 // animation player has the keyboard focus the keys are its own.
 //
 // InstallPreviewPanels makes the hub build this panel (other panels go to
-// the factory installed before), and gives the full-screen presentations
-// the browser windows' bounds and Preview panels.
+// the factory installed before), gives the full-screen presentations
+// the browser windows' bounds and Preview panels, and lets a core notice
+// about a node show that node's item anew in every Preview panel.
 //
 // Main thread only.
 //

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaCaption.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaView2D.h"
@@ -216,8 +217,19 @@ int32_t CinemaShow::Wrap(int32_t index) const {
   return n == 0 ? 0 : ((index % n) + n) % n;
 }
 
+void CinemaShow::ShowMessage(const Tarvo::CString& text) {
+  if (fMessage != nullptr)
+    DeleteImage(fMessage);
+  fMessage = NewMessageItem(*this, text);
+  InvalidateAll();
+}
+
 void CinemaShow::Start(std::shared_ptr<CinemaShowSource> source, int32_t index, bool play) {
   fSource = std::move(source);
+  if (fMessage != nullptr) {
+    DeleteImage(fMessage);
+    fMessage = nullptr;
+  }
   ClearLayer(kCinemaSceneLayer);
   fCurrent = fAhead = nullptr;
   fCaption = nullptr;
@@ -480,7 +492,7 @@ void LeaveShow(CinemaShow& show, void*) {
 }
 } // namespace
 
-CinemaShowFullscreenWindow::CinemaShowFullscreenWindow(FullscreenDocument& owner,
+CinemaShowWindow::CinemaShowWindow(FullscreenDocument& owner,
                                                        std::shared_ptr<CinemaShowSource> source,
                                                        const SlideshowOptions& options,
                                                        int32_t index, bool play)
@@ -492,13 +504,13 @@ CinemaShowFullscreenWindow::CinemaShowFullscreenWindow(FullscreenDocument& owner
   owner.SetWindow(this);
 }
 
-CinemaShowFullscreenWindow::~CinemaShowFullscreenWindow() {
+CinemaShowWindow::~CinemaShowWindow() {
   if (auto* document = dynamic_cast<FullscreenDocument*>(GetOwnerDocument()))
     if (document->GetWindow() == this)
       document->SetWindow(nullptr);
 }
 
-void CinemaShowFullscreenWindow::DoOpen() {
+void CinemaShowWindow::DoOpen() {
   // Opened where it will stay: the chosen monitor, whole.
   const Tarvo::CRectL bounds = ChooseMonitorBounds();
   SetWindowState(Tarvo::CWindowState(Tarvo::kWinState_Normal, bounds));
@@ -516,7 +528,34 @@ void CinemaShowFullscreenWindow::DoOpen() {
   fShow->BecomeBullseye(true);
 }
 
-bool CinemaShowFullscreenWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+void CinemaShowWindow::Play() {
+  if (fShow != nullptr)
+    fShow->Play();
+  else
+    fPlay = true;
+}
+
+void CinemaShowWindow::Pause() {
+  if (fShow != nullptr)
+    fShow->Pause();
+  else
+    fPlay = false;
+}
+
+bool CinemaShowWindow::IsPlaying() const { return fShow != nullptr ? fShow->IsPlaying() : fPlay; }
+
+void CinemaShowWindow::ShowText(const Tarvo::CString& text, const Tarvo::CString& explanation) {
+  if (fShow == nullptr)
+    return;
+  Tarvo::CString shown = text;
+  if (explanation.NotEmpty()) {
+    shown.Append(Tarvo::CString("\n\n"));
+    shown.Append(explanation);
+  }
+  fShow->ShowMessage(shown);
+}
+
+bool CinemaShowWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
   if (fShow != nullptr && fShow->HandleKeyboard(message))
     return true;
   return FullscreenWindow::HandleKeyboard(message);

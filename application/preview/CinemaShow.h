@@ -18,8 +18,10 @@
 // names by the conversions below (comparisons exact; unknown names read as
 // stated there). Transitions are kept as options; a step cuts.
 //
-// CinemaShowFullscreenWindow runs a show full screen on the monitor of its
-// source window; Escape leaves it (its document closes).
+// CinemaShowWindow runs a show full screen on the monitor of its
+// source window; Escape leaves it (its document closes). It keeps what it
+// was made from, and the show it saved when it closes itself to restart
+// (its re-open mark), for its document (CinemaShowDocument.h).
 //
 // Main thread only.
 //
@@ -33,6 +35,8 @@
 
 #include "application/preview/CinemaViewEnvelope.h"
 #include "application/preview/FullscreenWindow.h"
+#include "application/shell/DocumentStandIns.h"
+#include "core/nodes/InfosetValue.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/text/CString.h"
 
@@ -158,6 +162,11 @@ public:
   const SlideshowOptions& GetOptions() const { return fOptions; }
   void SetOptions(const SlideshowOptions& options);
 
+  /// A text over the slides (an alert while the show runs); it stays until
+  /// the next one replaces it or the show starts again.
+  void ShowMessage(const Tarvo::CString& text);
+  CinemaImage* GetMessageItem() const { return fMessage; }
+
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
   /// Updates a playing show's movie first, when it asks for it.
   void Draw(const Tarvo::CRegion& region) override;
@@ -191,6 +200,7 @@ private:
   CinemaImage* fAhead = nullptr;
   int32_t fAheadIndex = -1;
   CinemaCaption* fCaption = nullptr;
+  CinemaImage* fMessage = nullptr;
   bool fPlaying = false;
   int32_t fFetches = 0;
   Tarvo::CTimer fSlideTimer;
@@ -200,11 +210,32 @@ private:
 };
 
 /// The slideshow's full-screen window: one show filling the chosen monitor.
-class CinemaShowFullscreenWindow : public FullscreenWindow {
+class CinemaShowWindow : public FullscreenWindow {
 public:
-  CinemaShowFullscreenWindow(FullscreenDocument& owner, std::shared_ptr<CinemaShowSource> source,
+  /// What a slideshow window is made from: its document's start flag and
+  /// option bytes, or the show the window before it saved.
+  struct Setup {
+    bool fullScreen = true;
+    KelvraCore::NodeList nodes;
+    KelvraCore::KelvraNodeRef first;
+    KelvraCore::KelvraNodeRef shown;
+    int32_t index = 0;
+    ShowOptions options{};
+    bool finalOption = false;
+    bool start = false;
+  };
+  /// What the window saved when it closed to restart the show.
+  struct SavedShow {
+    KelvraCore::NodeList nodes;
+    KelvraCore::KelvraNodeRef first;
+    KelvraCore::KelvraNodeRef shown;
+    int32_t index = 0;
+    bool playing = false;
+  };
+
+  CinemaShowWindow(FullscreenDocument& owner, std::shared_ptr<CinemaShowSource> source,
                              const SlideshowOptions& options, int32_t index, bool play);
-  ~CinemaShowFullscreenWindow() override;
+  ~CinemaShowWindow() override;
 
   void DoOpen() override;
   /// Nothing: the show covers the window whole.
@@ -213,7 +244,27 @@ public:
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
   CinemaShow* GetShow() const { return fShow; }
 
+  const Setup& GetSetup() const { return fSetup; }
+  void SetSetup(const Setup& setup) { fSetup = setup; }
+  bool HasReopenMark() const { return fReopen; }
+  /// The window closes itself to restart the show with this state.
+  void MarkForReopen(const SavedShow& saved) {
+    fReopen = true;
+    fSaved = saved;
+  }
+  const SavedShow& GetSavedShow() const { return fSaved; }
+
+  // The show (nothing before the window is open)
+  void Play();
+  void Pause();
+  bool IsPlaying() const;
+  /// The texts over the slides, the explanation under the text.
+  void ShowText(const Tarvo::CString& text, const Tarvo::CString& explanation);
+
 private:
+  Setup fSetup;
+  bool fReopen = false;
+  SavedShow fSaved;
   std::shared_ptr<CinemaShowSource> fSource;
   SlideshowOptions fOptions;
   int32_t fIndex;

@@ -9,10 +9,12 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaReview.h"
+#include "application/preview/CinemaShowDocument.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CException.h"
+#include "framework/views/CView.h"
 
 namespace KelvraUI {
 
@@ -31,34 +33,70 @@ FullscreenDocument* FullscreenOf(void* handle) {
 
 void* Handle(FullscreenDocument* document) { return static_cast<Tarvo::CDocument*>(document); }
 
-void* NewSlideshow(void* origin, const ShowOptions&, bool start) {
-  BrowserNodeAdapter* adapter = AdapterOf(origin);
-  const CinemaNodeList items = ReviewItems(adapter);
+/// The slideshow's window: on the saved show when there is one, else on
+/// the origin window's items from the first selected one.
+CinemaShowWindow* MakeSlideshowWindow(CinemaShowDocument& document, const CinemaShowWindow::Setup& setup) {
+  CinemaNodeList items;
+  int32_t index = 0;
+  if (!setup.nodes.empty()) {
+    items = setup.nodes;
+    index = setup.index;
+  } else {
+    BrowserNodeAdapter* adapter = AdapterOf(document.GetOrigin());
+    items = ReviewItems(adapter);
+    if (adapter != nullptr && adapter->GetSelectionCount() > 0)
+      if (const CinemaNodeRef first = adapter->GetFirstSelectedNode()) {
+        const auto at = std::find(items.begin(), items.end(), first);
+        if (at != items.end())
+          index = static_cast<int32_t>(std::distance(items.begin(), at));
+      }
+  }
   if (items.empty())
     return nullptr;
-  // It starts at the first selected item.
-  int32_t index = 0;
-  if (adapter != nullptr && adapter->GetSelectionCount() > 0)
-    if (const CinemaNodeRef first = adapter->GetFirstSelectedNode()) {
-      const auto at = std::find(items.begin(), items.end(), first);
-      if (at != items.end())
-        index = static_cast<int32_t>(std::distance(items.begin(), at));
-    }
   SlideshowOptions options;
   if (PPreferences* prefs = GetPreferences())
     options = ReadSlideshowOptions(*prefs);
-  auto* document = new FullscreenDocument(Tarvo::CApplication::Get(), origin, Tarvo::CObjID(), false, 1, 0);
+  return new CinemaShowWindow(document, std::make_shared<NodeShowSource>(items, MakeNodeBrowserSource()), options,
+                              index, setup.start);
+}
+
+void* NewSlideshow(void* origin, const ShowOptions& options, bool start) {
+  if (ReviewItems(AdapterOf(origin)).empty())
+    return nullptr;
+  auto* document = new CinemaShowDocument(Tarvo::CApplication::Get(), origin, start, options);
   try {
     // Open, so that leaving the show closes it with its window.
     document->Open();
-    auto* window = new CinemaShowFullscreenWindow(
-        *document, std::make_shared<NodeShowSource>(items, MakeNodeBrowserSource()), options, index, start);
-    window->Open();
   } catch (...) {
     delete document;
     return nullptr;
   }
+  if (document->GetShowWindow() == nullptr) {
+    delete document;
+    return nullptr;
+  }
   return Handle(document);
+}
+
+CinemaShowDocument* CurrentSlideshow() {
+  Tarvo::CApplication* app = Tarvo::CApplication::Get();
+  return app != nullptr ? dynamic_cast<CinemaShowDocument*>(app->GetCurrentDocument()) : nullptr;
+}
+
+bool SlideshowIsCurrent() { return CurrentSlideshow() != nullptr; }
+
+void ShowInSlideshow(const Tarvo::CString& text, const Tarvo::CString& explanation) {
+  if (CinemaShowDocument* show = CurrentSlideshow())
+    show->ShowMessage(text, explanation);
+}
+
+/// The slideshow's and review's windows and their views take their keys
+/// themselves.
+bool IsPresentationTarget(Tarvo::CMessenger* target) {
+  if (dynamic_cast<FullscreenWindow*>(target) != nullptr)
+    return true;
+  auto* view = dynamic_cast<Tarvo::CView*>(target);
+  return view != nullptr && dynamic_cast<FullscreenWindow*>(view->GetWindow()) != nullptr;
 }
 
 /// The browser window's full-screen preview: a show of the items from the
@@ -83,7 +121,7 @@ bool ShowItemsFullScreen(BrowserWindow& window, const KelvraCore::NodeList& item
                                           Tarvo::CObjID(), false, 1, 0);
   try {
     document->Open();
-    auto* show = new CinemaShowFullscreenWindow(
+    auto* show = new CinemaShowWindow(
         *document, std::make_shared<NodeShowSource>(list, MakeNodeBrowserSource()), options, index,
         false);
     show->Open();
@@ -108,7 +146,7 @@ void* NewReview(void* origin, const ShowOptions& options) {
 
 CinemaShow* ShowOf(void* handle) {
   FullscreenDocument* document = FullscreenOf(handle);
-  auto* window = document != nullptr ? dynamic_cast<CinemaShowFullscreenWindow*>(document->GetWindow()) : nullptr;
+  auto* window = document != nullptr ? dynamic_cast<CinemaShowWindow*>(document->GetWindow()) : nullptr;
   return window != nullptr ? window->GetShow() : nullptr;
 }
 
@@ -154,7 +192,11 @@ void InstallPresentationDocuments() {
   calls.stopSlideshow = &StopSlideshow;
   calls.closeReview = &CloseReview;
   calls.deleteFullscreen = &DeleteFullscreen;
+  calls.slideshowIsCurrent = &SlideshowIsCurrent;
+  calls.showInSlideshow = &ShowInSlideshow;
+  calls.isPresentationTarget = &IsPresentationTarget;
   SetDocumentCalls(calls);
+  CinemaShowDocument::SetWindowMaker(&MakeSlideshowWindow);
   WindowCommandCalls commands = GetWindowCommandCalls();
   commands.fullScreenPreview = &ShowItemsFullScreen;
   SetWindowCommandCalls(commands);

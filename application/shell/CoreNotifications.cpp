@@ -4,6 +4,7 @@
 #include <atomic>
 #include <deque>
 
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -48,14 +49,19 @@ int32_t NoticeDisplayMode() {
 
 bool NoticeShowsDialogs() { return NoticeDisplayMode() == 0; }
 
+bool SlideshowIsCurrent() {
+  const auto current = GetDocumentCalls().slideshowIsCurrent;
+  return current != nullptr && current();
+}
+
 /// A stop alert with the dialog title and an OK button, or the text inside
 /// the running slideshow.
 void ShowWarningAlert(const CString& text, const CString& explanation) {
   if (!NoticeShowsDialogs())
     return;
-  if (gNoticeCalls.slideshowIsCurrent != nullptr && gNoticeCalls.slideshowIsCurrent()) {
-    if (gNoticeCalls.showInSlideshow != nullptr)
-      gNoticeCalls.showInSlideshow(text, explanation);
+  if (SlideshowIsCurrent()) {
+    if (const auto show = GetDocumentCalls().showInSlideshow)
+      show(text, explanation);
     return;
   }
   MessageAlertSpec spec;
@@ -96,7 +102,7 @@ void DiskFull(const CString& text) {
 void QueuedWarning(const CString& text) {
   if (NoticeDisplayMode() == 2 || !KelvraCore::GetShowQueuedWarnings())
     return;
-  if (gNoticeCalls.slideshowIsCurrent != nullptr && gNoticeCalls.slideshowIsCurrent()) {
+  if (SlideshowIsCurrent()) {
     ShowWarningAlert(text, CString());
     KelvraCore::SetShowQueuedWarnings(false);
     return;

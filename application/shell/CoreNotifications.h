@@ -150,10 +150,10 @@ void PumpMainThreadRequestsFromCore(int32_t, int32_t, const KelvraCore::NoticeRe
 /// Main thread; true for kinds 1 to 5.
 bool HandleCoreAppMessage(const CoreAppMessage& message);
 
-/// What the handling reaches of the browser windows and the slideshow: the
-/// browser installs the status text. STAND-IN until the Preview panel (its
-/// refresh) and the slideshow (its own alert texts) land and install
-/// theirs; null entries do nothing.
+/// What the handling reaches of the browser windows: the browser installs
+/// the status text, the Preview panels their refresh; null entries do
+/// nothing. Texts go to a current slideshow through the document calls
+/// (DocumentStandIns.h).
 struct CoreNoticeCalls {
   /// The current browser window's status text (a window with a node
   /// adapter only).
@@ -161,10 +161,6 @@ struct CoreNoticeCalls {
   /// Every open browser window's Preview panel refreshes the item of the
   /// notice's first node.
   void (*refreshPreview)(const KelvraCore::NoticeRef& data) = nullptr;
-  /// True when a slideshow document is current; its texts then show inside
-  /// the show.
-  bool (*slideshowIsCurrent)() = nullptr;
-  void (*showInSlideshow)(const Tarvo::CString& text, const Tarvo::CString& explanation) = nullptr;
 };
 /// Installs calls; answers the previous.
 CoreNoticeCalls SetCoreNoticeCalls(const CoreNoticeCalls& calls);

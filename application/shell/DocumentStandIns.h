@@ -53,6 +53,10 @@
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
 
+namespace Tarvo {
+class CMessenger;
+} // namespace Tarvo
+
 namespace KelvraCore {
 class KelvraNode;
 using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
@@ -143,6 +147,13 @@ struct DocumentCalls {
   void (*deleteFullscreen)(void* document) = nullptr;
   void (*showBackdrop)(void* show, bool shown) = nullptr;
   void (*runSlideshowOptions)() = nullptr;
+  /// Whether the application's current document is a slideshow; alerts
+  /// then show their texts inside it.
+  bool (*slideshowIsCurrent)() = nullptr;
+  void (*showInSlideshow)(const Tarvo::CString& text, const Tarvo::CString& explanation) = nullptr;
+  /// Whether the target belongs to a full-screen presentation's window,
+  /// which takes its keys itself.
+  bool (*isPresentationTarget)(Tarvo::CMessenger* target) = nullptr;
 
   // Elsewhere
   void (*resolveLink)(const KelvraCore::KelvraNodeRef& node, const boost::shared_ptr<void>& argument) = nullptr;

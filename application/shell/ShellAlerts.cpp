@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CAlertPresenter.h"
@@ -99,9 +100,21 @@ CExecutable* GetAlertOwner() {
   return process ? process->DefaultWindowOwner() : nullptr;
 }
 
+namespace {
+/// A current slideshow shows the texts itself.
+bool ShownInSlideshow(const CString& message, const CString& detail) {
+  const DocumentCalls& calls = GetDocumentCalls();
+  if (calls.slideshowIsCurrent == nullptr || !calls.slideshowIsCurrent())
+    return false;
+  if (calls.showInSlideshow != nullptr)
+    calls.showInSlideshow(message, detail);
+  return true;
+}
+} // namespace
+
 CObjID ShowAlert(Tarvo::CWindow* window, const CString& message, const CString& detail) {
   const int32_t mode = DisplayMode();
-  if (mode < 0 || mode == 2)
+  if (mode < 0 || ShownInSlideshow(message, detail) || mode == 2)
     return CObjID();
   return Tarvo::CSystemAlert::Run(Tarvo::kAlertStyle_OK, Tarvo::kAlertIcon_Stop, Tarvo::EAlertMode(0),
                                   message, detail, GetDialogTitle(), Tarvo::kAlert_OK.ID(),
@@ -113,6 +126,8 @@ void ShowMessageAlert(CExecutable* owner, const CString& message, const CString&
   if (DisplayMode() != 0)
     return;
   if (key != nullptr && GetPreferences() != nullptr && StoredAnswer(key))
+    return;
+  if (ShownInSlideshow(message, detail))
     return;
   MessageAlertSpec spec;
   spec.owner = ChooseOwner(owner);

@@ -11,9 +11,11 @@
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
+#include "application/preview/CinemaShowDocument.h"
 #include "application/preview/PresentationDocuments.h"
 #include "application/preview/PreviewStandIns.h"
 #include "application/shell/DocumentStandIns.h"
+#include "application/shell/ShellAlerts.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -171,11 +173,23 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   auto* shown = dynamic_cast<FullscreenDocument*>(static_cast<Tarvo::CDocument*>(show));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(FullscreenDocument::Current(), shown);
-  auto* window = dynamic_cast<CinemaShowFullscreenWindow*>(shown->GetWindow());
+  auto* window = dynamic_cast<CinemaShowWindow*>(shown->GetWindow());
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->GetShow(), nullptr);
   EXPECT_EQ(window->GetShow()->SlideCount(), 2) << "the two selected items";
   EXPECT_TRUE(calls.slideshowRunning(show));
+  // The show and its view take their keys themselves; a browser window does not.
+  ASSERT_NE(calls.isPresentationTarget, nullptr);
+  EXPECT_TRUE(calls.isPresentationTarget(window));
+  EXPECT_TRUE(calls.isPresentationTarget(window->GetShow()));
+  EXPECT_FALSE(calls.isPresentationTarget(document->GetWindow()));
+  // While it is the current document, alerts show inside it.
+  ASSERT_NE(dynamic_cast<CinemaShowDocument*>(shown), nullptr);
+  PApplication::Get()->SelectDocument(shown);
+  ASSERT_TRUE(calls.slideshowIsCurrent());
+  EXPECT_EQ(window->GetShow()->GetMessageItem(), nullptr);
+  ShowAlert(nullptr, CString("The disk is full."), CString());
+  EXPECT_NE(window->GetShow()->GetMessageItem(), nullptr);
   calls.stopSlideshow(show, true);
   EXPECT_TRUE(shown->IsClosing());
   EXPECT_FALSE(calls.slideshowRunning(show));
@@ -211,7 +225,7 @@ TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartIte
   FullscreenDocument* shown = FullscreenDocument::Current();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->GetSourceDocument(), document);
-  auto* window = dynamic_cast<CinemaShowFullscreenWindow*>(shown->GetWindow());
+  auto* window = dynamic_cast<CinemaShowWindow*>(shown->GetWindow());
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->GetShow(), nullptr);
   EXPECT_EQ(window->GetShow()->SlideCount(), 3);

@@ -9,6 +9,7 @@
 
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaShow.h"
+#include "application/preview/CinemaShowDocument.h"
 #include "application/preview/PreviewStandIns.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/PPreferences.h"
@@ -156,7 +157,7 @@ TEST_F(FullscreenFixture, AnOpenedShowCoversTheSecondMonitorAndLeavesOnEscape) {
   auto* document = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 1, 0);
   document->AddListener(&listener);
   document->Open();
-  auto* window = new CinemaShowFullscreenWindow(*document, std::make_shared<One>(),
+  auto* window = new CinemaShowWindow(*document, std::make_shared<One>(),
                                                 SlideshowOptions(), 0, false);
   window->Open();
   plat::Rect content{};
@@ -176,6 +177,123 @@ TEST_F(FullscreenFixture, AnOpenedShowCoversTheSecondMonitorAndLeavesOnEscape) {
   delete document;
   EXPECT_EQ(listener.closed, 1);
   EXPECT_EQ(PanelLog::resumed, 1);
+}
+
+// The slideshow document ---------------------------------------------------------------
+
+/// One grey slide.
+struct GreySource : CinemaShowSource {
+  int32_t Count() const override { return 1; }
+  bool Fetch(int32_t, int32_t, int32_t, CinemaSlide& out) override {
+    out.width = out.height = 8;
+    out.pixels.assign(64, 0xFF808080u);
+    return true;
+  }
+};
+
+/// Windows over one grey slide, or windows whose opening fails.
+class SlideshowDocument : public FullscreenFixture {
+protected:
+  void SetUp() override {
+    FullscreenFixture::SetUp();
+    fPreviousMaker = CinemaShowDocument::SetWindowMaker(&Grey);
+  }
+  void TearDown() override {
+    CinemaShowDocument::SetWindowMaker(fPreviousMaker);
+    FullscreenFixture::TearDown();
+  }
+  static CinemaShowWindow* Grey(CinemaShowDocument& owner, const CinemaShowWindow::Setup& setup) {
+    return new CinemaShowWindow(owner, std::make_shared<GreySource>(), SlideshowOptions(), 0, setup.start);
+  }
+  /// The window closes as the framework closes it.
+  static void CloseWindow(CinemaShowDocument& document) {
+    document.GetShowWindow()->SetClosing(true);
+    bool closing = false;
+    document.CheckClose(closing);
+  }
+  CinemaShowDocument::WindowMaker fPreviousMaker = nullptr;
+};
+
+TEST_F(SlideshowDocument, AWindowWithoutTheMarkEndsTheShow) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI application";
+  auto* document = new CinemaShowDocument(nullptr, &source, true, {1, 0, 1, 1});
+  document->Open();
+  ASSERT_NE(document->GetShowWindow(), nullptr);
+  EXPECT_EQ(FullscreenDocument::Current(), document);
+  EXPECT_EQ(document->GetShowWindow()->GetSetup().options, (ShowOptions{1, 0, 1, 1}));
+  EXPECT_TRUE(document->GetShowWindow()->IsPlaying()) << "made with the start flag";
+  CloseWindow(*document);
+  EXPECT_TRUE(document->IsClosing());
+  EXPECT_EQ(document->GetShowWindow(), nullptr);
+  delete document;
+}
+
+TEST_F(SlideshowDocument, AMarkedWindowIsReplacedOnTheSavedShowPlayingOrPausedAsItWas) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI application";
+  for (bool playing : {true, false}) {
+    SCOPED_TRACE(playing);
+    auto* document = new CinemaShowDocument(nullptr, &source, true, {1, 1, 0, 1});
+    document->Open();
+    CinemaShowWindow* old = document->GetShowWindow();
+    ASSERT_NE(old, nullptr);
+    CinemaShowWindow::SavedShow saved;
+    saved.nodes.resize(3);
+    saved.index = 2;
+    saved.playing = playing;
+    old->MarkForReopen(saved);
+    CloseWindow(*document);
+    CinemaShowWindow* now = document->GetShowWindow();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, old);
+    EXPECT_FALSE(document->IsClosing());
+    EXPECT_TRUE(now->IsOpen());
+    EXPECT_EQ(now->IsPlaying(), playing);
+    const CinemaShowWindow::Setup& s = now->GetSetup();
+    EXPECT_TRUE(s.fullScreen);
+    EXPECT_EQ(s.nodes.size(), 3u);
+    EXPECT_EQ(s.index, 2);
+    EXPECT_EQ(s.options, (ShowOptions{1, 1, 0, 0}));
+    EXPECT_TRUE(s.finalOption);
+    delete document;
+  }
+}
+
+TEST_F(SlideshowDocument, AWindowThatCannotBeMadeAgainClosesTheDocument) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI application";
+  struct Broken : CinemaShowWindow {
+    using CinemaShowWindow::CinemaShowWindow;
+    void DoOpen() override { throw std::runtime_error("no display"); }
+  };
+  auto* document = new CinemaShowDocument(nullptr, &source, true, {});
+  document->Open();
+  ASSERT_NE(document->GetShowWindow(), nullptr);
+  document->GetShowWindow()->MarkForReopen({});
+  CinemaShowDocument::SetWindowMaker([](CinemaShowDocument& owner, const CinemaShowWindow::Setup&)
+                                         -> CinemaShowWindow* {
+    return new Broken(owner, std::make_shared<GreySource>(), SlideshowOptions(), 0, false);
+  });
+  CloseWindow(*document);
+  EXPECT_EQ(document->GetShowWindow(), nullptr);
+  EXPECT_TRUE(document->IsClosing());
+  EXPECT_EQ(document->ChildCount(), 0u); // the half-made window is gone
+  delete document;
+}
+
+TEST_F(SlideshowDocument, AlertTextsShowOverTheSlides) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI application";
+  auto* document = new CinemaShowDocument(nullptr, &source, false, {});
+  document->Open();
+  CinemaShowWindow* window = document->GetShowWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetShow(), nullptr);
+  EXPECT_EQ(window->GetShow()->GetMessageItem(), nullptr);
+  document->ShowMessage(CString("The disk is full."), CString("Make room and try again."));
+  EXPECT_NE(window->GetShow()->GetMessageItem(), nullptr);
+  delete document;
 }
 
 // The slideshow ----------------------------------------------------------------------

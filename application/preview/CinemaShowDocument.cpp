@@ -1,5 +1,5 @@
-//===- application/shell/CinemaShowDocument.cpp - The slideshow document ---===//
-#include "application/shell/CinemaShowDocument.h"
+//===- application/preview/CinemaShowDocument.cpp - The slideshow document -===//
+#include "application/preview/CinemaShowDocument.h"
 
 #include "framework/runtime/CObjID.h"
 
@@ -11,8 +11,9 @@ CinemaShowDocument::WindowMaker gWindowMaker = nullptr;
 
 CinemaShowDocument::CinemaShowDocument(Tarvo::CExecutable* application, void* origin, bool start,
                                        const ShowOptions& options)
-    : CDocument(application, Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaShow")), true),
-      fOrigin(origin), fStart(start), fOptions(options) {}
+    : FullscreenDocument(application, origin, Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaShow")), true,
+                         1, 0),
+      fStart(start), fOptions(options) {}
 
 CinemaShowDocument::~CinemaShowDocument() = default;
 
@@ -22,40 +23,47 @@ CinemaShowDocument::WindowMaker CinemaShowDocument::SetWindowMaker(WindowMaker m
   return previous;
 }
 
+CinemaShowWindow* CinemaShowDocument::GetShowWindow() const {
+  return dynamic_cast<CinemaShowWindow*>(GetWindow());
+}
+
 CinemaShowWindow* CinemaShowDocument::MakeWindow(const CinemaShowWindow::Setup& setup) {
-  return gWindowMaker != nullptr ? gWindowMaker(*this, setup) : new CinemaShowWindow(this, setup);
+  CinemaShowWindow* window = gWindowMaker != nullptr ? gWindowMaker(*this, setup) : nullptr;
+  if (window != nullptr)
+    window->SetSetup(setup);
+  return window;
 }
 
 void CinemaShowDocument::DoOpen() {
   CinemaShowWindow::Setup setup;
   setup.options = fOptions;
   setup.start = fStart;
-  fWindow = MakeWindow(setup);
-  if (fWindow != nullptr)
-    fWindow->Open();
+  if (CinemaShowWindow* window = MakeWindow(setup))
+    window->Open();
 }
 
 bool CinemaShowDocument::HandleOther(const Tarvo::CMessage& msg) {
-  return fWindow != nullptr && fWindow->Receive(msg);
+  CinemaShowWindow* window = GetShowWindow();
+  return window != nullptr && window->Receive(msg);
 }
 
 void CinemaShowDocument::ShowMessage(const Tarvo::CString& text, const Tarvo::CString& explanation) {
-  if (fWindow != nullptr)
-    fWindow->ShowText(text, explanation);
+  if (CinemaShowWindow* window = GetShowWindow())
+    window->ShowText(text, explanation);
 }
 
 void CinemaShowDocument::Resume(bool flag) {
   if (!fStopping)
-    CDocument::Resume(flag);
+    FullscreenDocument::Resume(flag);
 }
 
 void CinemaShowDocument::JustClosed(Tarvo::CExecutable* child) {
-  CDocument::JustClosed(child);
+  FullscreenDocument::JustClosed(child);
   auto* closed = dynamic_cast<CinemaShowWindow*>(child);
   if (closed == nullptr)
     return;
-  if (closed == fWindow)
-    fWindow = nullptr;
+  if (closed == GetWindow())
+    SetWindow(nullptr);
   if (!closed->HasReopenMark()) {
     SetClosing(true); // the show has ended
     return;
@@ -70,6 +78,7 @@ void CinemaShowDocument::JustClosed(Tarvo::CExecutable* child) {
   const ShowOptions& old = closed->GetSetup().options;
   setup.options = {old[0], old[1], old[2], 0};
   setup.finalOption = true;
+  setup.start = saved.playing;
   CinemaShowWindow* window = nullptr;
   try {
     window = MakeWindow(setup);
@@ -79,14 +88,14 @@ void CinemaShowDocument::JustClosed(Tarvo::CExecutable* child) {
     }
     window->Open();
     if (saved.playing)
-      window->Play(true);
+      window->Play();
     else
       window->Pause();
-    fWindow = window;
   } catch (...) {
     // Without its window the slideshow cannot go on: it closes.
+    if (GetWindow() == window)
+      SetWindow(nullptr);
     delete window;
-    fWindow = nullptr;
     SetClosing(true);
   }
 }
