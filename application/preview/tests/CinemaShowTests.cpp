@@ -205,11 +205,13 @@ protected:
   static CinemaShowWindow* Grey(CinemaShowDocument& owner, const CinemaShowWindow::Setup& setup) {
     return new CinemaShowWindow(owner, std::make_shared<GreySource>(), SlideshowOptions(), 0, setup.start);
   }
-  /// The window closes as the framework closes it.
+  /// The window closes as its owner's check closes a child: closed, its
+  /// owner told, then deleted.
   static void CloseWindow(CinemaShowDocument& document) {
-    document.GetShowWindow()->SetClosing(true);
-    bool closing = false;
-    document.CheckClose(closing);
+    CinemaShowWindow* window = document.GetShowWindow();
+    window->Close();
+    document.JustClosed(window);
+    delete window;
   }
   CinemaShowDocument::WindowMaker fPreviousMaker = nullptr;
 };
