@@ -26,6 +26,7 @@
 #include "core/nodes/Callback.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CMessenger.h"
+#include "framework/runtime/CTimer.h"
 
 namespace Tarvo {
 class CIcon;
@@ -294,6 +295,23 @@ private:
   bool fWholeStackSelected = false;
   bool fBeingEdited = false;
   bool fMultiClickSeen = false;
+  // The single click's timers, each one double-click interval: a click on
+  // a selected name renames, a click on one of several selected cells
+  // selects it alone, a rating click can be taken back by a second click.
+  std::unique_ptr<Tarvo::CTimer> fRenameClickTimer;
+  std::unique_ptr<Tarvo::CTimer> fSelectOnlyTimer;
+  std::unique_ptr<Tarvo::CTimer> fRatingClickTimer;
+  int32_t fRatingBeforeClick = 0;
+  void StartClickTimer(std::unique_ptr<Tarvo::CTimer>& timer,
+                       void (*callback)(Tarvo::CTimer&, const Tarvo::CSystemTime&,
+                                        const Tarvo::CSystemTime&, void*));
+  void SelectAlone(long index);
+  static void OnRenameClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                 const Tarvo::CSystemTime&, void* data);
+  static void OnSelectOnlyTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                const Tarvo::CSystemTime&, void* data);
+  static void OnRatingClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                 const Tarvo::CSystemTime&, void* data);
   static constexpr int32_t kNoTrackedRating = -100;
   int32_t fTrackedRating = kNoTrackedRating;
   int32_t fStackNumber = 0;

@@ -17,6 +17,7 @@
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
 #include "application/content/XmlStack.h"
 #include "application/shell/ApplicationStandIns.h"
@@ -100,19 +101,59 @@ bool BrowserCell::FollowLinkAt(const Tarvo::CPointL& point) {
   return followed;
 }
 
+void BrowserCell::StartClickTimer(std::unique_ptr<Tarvo::CTimer>& timer,
+                                  void (*callback)(Tarvo::CTimer&, const Tarvo::CSystemTime&,
+                                                   const Tarvo::CSystemTime&, void*)) {
+  if (!timer)
+    timer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime::DoubleClick(), callback, this);
+  if (!fMultiClickSeen) {
+    timer->StartTicking();
+    timer->ResetTime();
+  }
+}
+
+void BrowserCell::SelectAlone(long index) {
+  Tarvo::CSelectionArray alone(static_cast<unsigned long>(fPane.GetShownCellCount()), false, 16);
+  if (index >= 0 && index < fPane.GetShownCellCount())
+    alone[index] = true;
+  fPane.SetSelection(alone, 2, true);
+}
+
+void BrowserCell::OnRenameClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                     const Tarvo::CSystemTime&, void* data) {
+  timer.StopTicking();
+  auto* cell = static_cast<BrowserCell*>(data);
+  cell->SelectAlone(BrowserPane::IndexOfCell(cell->fPane.Cells(), cell));
+  cell->fPane.BeginInlineRename(*cell);
+}
+
+void BrowserCell::OnSelectOnlyTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                    const Tarvo::CSystemTime&, void* data) {
+  timer.StopTicking();
+  auto* cell = static_cast<BrowserCell*>(data);
+  cell->SelectAlone(BrowserPane::IndexOfCell(cell->fPane.Cells(), cell));
+}
+
+void BrowserCell::OnRatingClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                     const Tarvo::CSystemTime&, void*) {
+  timer.StopTicking();
+}
+
 void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x, long y) {
   const Tarvo::CPointL point = click.Where();
   const Tarvo::CRectL rect = fPane.GetCellRectAt(index);
   BrowserCellRenderer* renderer = fPane.GetRenderer();
-  bool ratingHandled = false;
+  bool ratingHandled = false, wasSelected = false, onSelectedName = false;
   if (renderer != nullptr) {
     const bool inName = renderer->GetNameRect(*this, rect).Contains(point);
     Tarvo::CRectL rating;
     if (!inName && IsSelected() && fNode &&
         fNode->TestCapability(kCellCanLabelOrRate, KelvraCore::CallbackRef()) == 1 && !HasLock() &&
         renderer->HitTestRating(*this, point, rating)) {
+      fRatingBeforeClick = GetRating();
       RatingTracker tracker(fPane, *this, rating, Draw2DContext::GetRatingGlyphsWidth(1, 0), true);
       tracker.Track(click);
+      StartClickTimer(fRatingClickTimer, &BrowserCell::OnRatingClickTimer);
       const long at = BrowserPane::IndexOfCell(fPane.Cells(), this);
       if (at >= 0)
         fPane.RedrawCell(at, false);
@@ -121,6 +162,9 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
         return;
       }
       ratingHandled = true;
+    } else if (IsSelected()) {
+      wasSelected = true;
+      onSelectedName = inName;
     }
   }
   if (!ratingHandled && FollowLinkAt(point)) {
@@ -128,7 +172,27 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
     return;
   }
   fPane.CloseEditField();
-  Tarvo::CCellSheetItem::ClickCell(click, index, x, y);
+  if (!IsSelected()) {
+    Tarvo::CCellSheetItem::ClickCell(click, index, x, y);
+    wasSelected = false;
+  }
+  const Tarvo::CKeyboardMod& mods = click.Modifiers();
+  const bool command = HasModifier(mods, Tarvo::CKeyboardMod::kCommand);
+  const bool shift = HasModifier(mods, Tarvo::CKeyboardMod::kShift);
+  if (onSelectedName && !command && !shift) {
+    StartClickTimer(fRenameClickTimer, &BrowserCell::OnRenameClickTimer);
+  } else if (!ratingHandled && wasSelected) {
+    if (command || shift) {
+      // Command takes the cell out of the selection, Shift every cell after it.
+      Tarvo::CSelectionArray selection(static_cast<unsigned long>(fPane.GetShownCellCount()), false, 16);
+      for (long i = 0; i < fPane.GetShownCellCount(); ++i)
+        selection[i] = command ? (i != index && fPane.GetShownCell(i)->IsSelected())
+                               : (i <= index && fPane.GetShownCell(i)->IsSelected());
+      fPane.SetSelection(selection, 2, true);
+    } else if (fPane.GetSelectedNodes(false).size() > 1) {
+      StartClickTimer(fSelectOnlyTimer, &BrowserCell::OnSelectOnlyTimer);
+    }
+  }
   fMultiClickSeen = false;
 }
 
@@ -139,12 +203,24 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
   fMultiClickSeen = true;
   if (fPane.GetWindow() == nullptr)
     return false;
+  for (std::unique_ptr<Tarvo::CTimer>* timer : {&fRenameClickTimer, &fSelectOnlyTimer})
+    if (*timer && (*timer)->IsTicking())
+      (*timer)->StopTicking();
+  if (fRatingClickTimer && fRatingClickTimer->IsTicking()) {
+    // A rating click a moment ago was the first of a double click: the
+    // rating goes back, as a task of its own.
+    fRatingClickTimer->StopTicking();
+    const long at = BrowserPane::IndexOfCell(fPane.Cells(), this);
+    if (at >= 0)
+      fPane.RedrawCell(at, false);
+    const KelvraCore::NodeList nodes = fPane.GetSelectedNodes(true);
+    if (fRatingBeforeClick <= 5 && !nodes.empty())
+      BrowserPane::GetTaskStack().Do(
+          new SetRatingTask(nodes, static_cast<int16_t>(fRatingBeforeClick), false));
+  }
   const Tarvo::CKeyboardMod& mods = click.Modifiers();
   if (HasModifier(mods, Tarvo::CKeyboardMod::kCommand)) {
-    Tarvo::CSelectionArray alone(static_cast<unsigned long>(fPane.GetShownCellCount()), false, 16);
-    if (index >= 0 && index < fPane.GetShownCellCount())
-      alone[index] = true;
-    fPane.SetSelection(alone, 2, true);
+    SelectAlone(index);
     if (fNode && fNode->IsContainer()) {
       fPane.GetHost().OpenInNewWindow(fNode);
       return true;

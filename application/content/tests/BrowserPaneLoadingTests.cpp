@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "application/content/BrowserCell.h"
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
@@ -351,6 +352,60 @@ TEST_F(Typing, KeysTypedWhileAMenuIsTrackedOrOpenAreLeftToTheMenu) {
   EXPECT_TRUE(pane->GetTypedText().IsEmpty());
   EXPECT_EQ(Selected(), "apple.jpg");
   EXPECT_TRUE(Type("b")) << "with the menu gone the pane types again";
+}
+
+TEST_F(Typing, AClickOnASelectedCellActsOneDoubleClickIntervalLater) {
+  const auto indexOf = [&](const std::string& name) {
+    for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
+      if (pane->GetShownCell(i)->GetNode()->GetName().UTF8String() == name + ".jpg")
+        return long(i);
+    return -1L;
+  };
+  const long apple = indexOf("apple"), avocado = indexOf("avocado");
+  ASSERT_GE(apple, 0);
+  pane->GetShownCell(apple)->SetSelected(true);
+  pane->GetShownCell(avocado)->SetSelected(true);
+  pane->MarkSelectionDirty();
+  ASSERT_NE(pane->GetRenderer(), nullptr);
+  const CRectL rect = pane->GetCellRectAt(apple);
+  const CRectL name = pane->GetRenderer()->GetNameRect(*pane->GetShownCell(apple), rect);
+  const auto click = [&](Tarvo::CPointL at, uint32_t mods) {
+    pane->GetShownCell(apple)->ClickCell(
+        Tarvo::CMouseClick(at, Tarvo::CKeyboardMod(mods), Tarvo::CSystemTime(0.0), Tarvo::CObjID(),
+                           Tarvo::CObjID(Tarvo::kMsg_MouseDown)),
+        apple, 0, 0);
+  };
+  const double interval = Tarvo::CSystemTime::DoubleClick().Seconds();
+  // On the picture of one of two selected cells: it is selected alone, later.
+  click(Tarvo::CPointL(rect.left + rect.Width() / 2, rect.top + 4), 0);
+  EXPECT_EQ(Selected(), "apple.jpg,avocado.jpg") << "not before the interval";
+  clock.Advance(Tarvo::CSystemTime(interval + 0.01));
+  EXPECT_EQ(Selected(), "apple.jpg");
+  // On the selected name: the editor opens after the interval, not with Shift.
+  ASSERT_FALSE(name.IsEmpty());
+  prefs->SetShowName(true, false);
+  const BrowserNodeRef node = pane->GetShownCell(apple)->GetNode();
+  node->GetInfoset(KelvraCore::kItemInfoset);
+  ASSERT_TRUE(node->GetCacheElement()->GetItemInfoset());
+  node->GetCacheElement()->AddCapabilities(0x10000); // it can be renamed
+  node->GetCacheElement()->SetInfosetStatus(
+      KelvraCore::kItemInfoset, Tarvo::CString(), Tarvo::CString(),
+      KelvraCore::InfosetStatus(Tarvo::CString("s"), KelvraCore::kStatusGood, 0));
+  ASSERT_EQ(node->TestCapability(0x10000, KelvraCore::CallbackRef()), 1);
+  const Tarvo::CPointL onName((name.left + name.right) / 2, (name.top + name.bottom) / 2);
+  click(onName, Tarvo::CKeyboardMod::kShift);
+  clock.Advance(Tarvo::CSystemTime(interval + 0.01));
+  EXPECT_EQ(pane->GetEditedCell(), nullptr);
+  click(onName, 0);
+  EXPECT_EQ(pane->GetEditedCell(), nullptr);
+  clock.Advance(Tarvo::CSystemTime(interval + 0.01));
+  EXPECT_EQ(pane->GetEditedCell(), pane->GetShownCell(apple));
+  pane->CancelInlineRename();
+  // Command takes a selected cell out of the selection at once.
+  pane->GetShownCell(avocado)->SetSelected(true);
+  pane->MarkSelectionDirty();
+  click(Tarvo::CPointL(rect.left + rect.Width() / 2, rect.top + 4), Tarvo::CKeyboardMod::kCommand);
+  EXPECT_EQ(Selected(), "avocado.jpg");
 }
 
 TEST_F(Typing, TheTextGrowsWithinASecondAndStartsAnewAfterIt) {
