@@ -59,6 +59,11 @@ using Tarvo::CObjID;
 using Tarvo::CString;
 
 namespace {
+/// Set while RunPreferencesDialogOnMetadata runs the dialog.
+bool gOpenOnMetadata = false;
+} // namespace
+
+namespace {
 
 constexpr char kDialogPrefix[] = "Kelvra/PreferencesDialog/";
 constexpr int32_t kEventCreate = 1;
@@ -188,6 +193,8 @@ void PPreferencesDialog::InitializeView() {
     else if (switcher->GetCaseIndex() == 0 && switcher->GetCaseCount() > 0)
       switcher->SetCaseIndex(1);
   }
+  if (gOpenOnMetadata)
+    ShowMetadataPanel();
   ShowLogoForCase();
   SetUpPopups();
   BuildPlacesCheckBoxes(*this);
@@ -550,6 +557,14 @@ void RunPreferencesDialog(Tarvo::CWindow* window) {
     if (Tarvo::CMenuItem* item = ExecuteMenuCommand(CString(name), false, false))
       item->SetEnabled(false, nullptr, 0);
   Tarvo::RunWindowFromResourceName("PPreferencesDialog.yvo", Tarvo::GetAppModalOwner());
+}
+
+void RunPreferencesDialogOnMetadata(Tarvo::CWindow* window) {
+  struct Scope {
+    Scope() { gOpenOnMetadata = true; }
+    ~Scope() { gOpenOnMetadata = false; }
+  } scope;
+  RunPreferencesDialog(window);
 }
 
 } // namespace KelvraUI

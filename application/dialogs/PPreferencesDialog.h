@@ -221,6 +221,9 @@ void InstallPreferencesDialog();
 /// The browser window's Preferences command: the rotate commands of the
 /// window are disabled while the dialog runs application-modal.
 void RunPreferencesDialog(Tarvo::CWindow* window);
+/// The same, opened on the Metadata panel whichever panel was shown last
+/// (the Metadata panel's Preferences command).
+void RunPreferencesDialogOnMetadata(Tarvo::CWindow* window);
 
 } // namespace KelvraUI
 

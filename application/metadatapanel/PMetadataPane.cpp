@@ -393,7 +393,7 @@ bool PMetadataPane::HandleFlyoutCommand(PMetadataMenu::Command command) {
       list->RebuildRows();
     break;
   case PMetadataMenu::kPreferences:
-    Tarvo::RunWindowFromResourceName("PPreferencesDialog.yvo", Tarvo::GetAppModalOwner());
+    RunPreferencesDialogOnMetadata(window);
     break;
   case PMetadataMenu::kShowPlacard:
     if (PPreferences* preferences = GetPreferences())

@@ -14,11 +14,11 @@
 // the next of eight frames; after a stop it runs eight more ticks (0.8 s)
 // and then hides.
 //
-// STAND-IN: the flyout's Find and Preferences commands run the layouts
-// "PSearchDialog.yvo" and "PPreferencesDialog.yvo" of the find dialog and
-// the preferences dialog, which are not built yet (a missing layout makes
-// them do nothing); the find dialog's metadata search and the turn to the
-// preferences' metadata page come with those dialogs.
+// The flyout's Preferences command opens the preferences dialog on its
+// Metadata panel. STAND-IN (search): its Find command runs the layout
+// "PSearchDialog.yvo" of the find dialog, which is not built yet (a missing
+// layout makes it do nothing); the find dialog's metadata search comes with
+// it.
 //
 // Main thread.
 //

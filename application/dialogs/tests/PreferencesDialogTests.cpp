@@ -361,6 +361,30 @@ TEST_F(Preferences, EscapeOnTheRunningDialogsWindowIsCancel) {
   EXPECT_EQ(GetPreferences()->GetShowToolTips(), tips);
 }
 
+TEST_F(Preferences, TheMetadataPanelsCommandOpensTheDialogOnItsMetadataPanel) {
+  InstallPreferencesDialog();
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  d->Select();
+  d->ShowMetadataPanel();
+  EXPECT_TRUE(d->HandleKeyboard(
+      Tarvo::CKeyboardMessage(Tarvo::kMsg_KeyChar, Tarvo::CKeyboardKey(53, 27), Tarvo::CKeyboardMod(), false)));
+  const int32_t metadata = StoredLong("PreferencePanel");
+  ASSERT_GT(metadata, 1) << "the Metadata panel is not the first";
+  GetPreferences()->SetLong(CString("PreferencePanel"), 1);
+  {
+    testing::KeyOnRunningDialog escape(testing::KeyOnRunningDialog::kEscape);
+    RunPreferencesDialogOnMetadata(nullptr);
+    EXPECT_EQ(escape.presses, 1);
+  }
+  EXPECT_EQ(StoredLong("PreferencePanel"), metadata) << "Cancel remembers the panel shown";
+  // The plain command opens on the panel shown last.
+  GetPreferences()->SetLong(CString("PreferencePanel"), 1);
+  testing::KeyOnRunningDialog escape(testing::KeyOnRunningDialog::kEscape);
+  RunPreferencesDialog(nullptr);
+  EXPECT_EQ(StoredLong("PreferencePanel"), 1);
+}
+
 TEST_F(Preferences, EveryDialogOfItsLayoutTakesTheKeysOnceOpen) {
   // A dialog that cannot be the target leaves the keys with the
   // application: Return and Escape never reach its buttons.
