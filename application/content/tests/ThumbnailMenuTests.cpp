@@ -2,7 +2,8 @@
 // background menu's items and separators, the item menu's script, lock,
 // thumbnail and develop-settings items, a failure that empties the menu,
 // and the context clicks that select a cell alone and clear the selection;
-// a Command-double-click on a folder opens it in a new window.
+// a Command-double-click on a folder opens it in a new window, and a double
+// click right after a rating click takes the rating back.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/RatingTasks.h"
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -23,6 +26,7 @@
 #include "framework/drawing/CImagePort.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMouseState.h"
+#include "framework/views/CTracker.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "framework/windows/CWindow.h"
@@ -71,6 +75,12 @@ struct MenuHost : BrowserPaneHost {
 };
 
 struct MenuListener : Tarvo::CMessenger {};
+
+void SelectAloneIn(BrowserPane& pane, long index) {
+  for (int32_t i = 0; i < pane.GetShownCellCount(); ++i)
+    pane.GetShownCell(i)->SetSelected(i == index);
+  pane.MarkSelectionDirty();
+}
 
 Tarvo::CMenu* OneItemMenu(const char* text) {
   auto* menu = new Tarvo::CMenu(CString(), Tarvo::CMenuID(), Tarvo::CItemFlags(20));
@@ -271,7 +281,7 @@ TEST_F(ThumbnailMenus, AContextClickSelectsAnUnselectedCellAloneAndEmptySpaceCle
   EXPECT_TRUE(pane->GetSelectedNodes(true).empty());
 }
 
-TEST_F(ThumbnailMenus, ACommandDoubleClickOnAFolderOpensItInANewWindowAndSelectsItAlone) {
+TEST_F(ThumbnailMenus, DoubleClicksOpenAFolderInANewWindowWithCommandAndTakeBackARatingClick) {
   if (!plat::HaveWindows())
     GTEST_SKIP() << "no GUI platform";
   // A pane in a window: only then do double clicks act.
@@ -304,6 +314,45 @@ TEST_F(ThumbnailMenus, ACommandDoubleClickOnAFolderOpensItInANewWindowAndSelects
   EXPECT_TRUE(doubleClick(folderIndex, 0));
   EXPECT_TRUE(doubleClick(1 - folderIndex, Tarvo::CKeyboardMod::kCommand));
   EXPECT_EQ(host.newWindows.size(), 1u);
+
+  // A rating click, then the second click of a double click: the rating
+  // goes back as a second task.
+  static std::vector<int32_t> asked;
+  asked.clear();
+  RatingTaskOperators makers;
+  makers.ratings = [](const std::vector<KelvraCore::RatingEntry>& requests, int32_t) {
+    for (const KelvraCore::RatingEntry& entry : requests)
+      asked.push_back(entry.rating);
+    return KelvraCore::OperatorRef();
+  };
+  const RatingTaskOperators oldMakers = SetRatingTaskOperators(makers);
+  prefs->SetShowLabels(true, false);
+  photo->GetCacheElement()->AddContentCapabilities(0x20000);
+  BrowserCell& cell = *inWindow->GetShownCell(1 - folderIndex);
+  SelectAloneIn(*inWindow, 1 - folderIndex);
+  inWindow->GetRenderer()->GetRatingRect(cell, inWindow->GetCellRectAt(1 - folderIndex));
+  const CRectL row = inWindow->GetRenderer()->GetRatingRect(cell, CRectL());
+  ASSERT_FALSE(row.IsEmpty());
+  const int32_t y = (row.top + row.bottom) / 2;
+  // A plain click first ends the double clicks above.
+  cell.ClickCell(Tarvo::CMouseClick(CPointL(row.left + 2, row.top - 30), Tarvo::CKeyboardMod(),
+                                    Tarvo::CSystemTime(0.0), Tarvo::CObjID(),
+                                    Tarvo::CObjID(Tarvo::kMsg_MouseDown)),
+                 1 - folderIndex, 0, 0);
+  CPointL past(row.right + 20, y);
+  inWindow->LocalToGlobal(past); // the tracker follows the pointer on the screen
+  Tarvo::CTracker::SetStepFunction([&](Tarvo::CTracker& t) {
+    t.HandleMouse(Tarvo::CMouseState(past, Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0)));
+    t.MouseUp();
+  });
+  cell.ClickCell(Tarvo::CMouseClick(CPointL(row.left + 2, y), Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0),
+                                    Tarvo::CObjID(), Tarvo::CObjID(Tarvo::kMsg_MouseDown)),
+                 1 - folderIndex, 0, 0);
+  Tarvo::CTracker::SetStepFunction(nullptr);
+  EXPECT_EQ(asked, (std::vector<int32_t>{5}));
+  EXPECT_TRUE(doubleClick(1 - folderIndex, 0));
+  EXPECT_EQ(asked, (std::vector<int32_t>{5, 0})) << "back to the rating before the click";
+  SetRatingTaskOperators(oldMakers);
 }
 
 } // namespace
