@@ -3,18 +3,23 @@
 // The player the software movie item embeds: it opens a movie or sound
 // file through the platform's movies, decodes its frames on a thread of
 // its own into a short queue and hands the main thread the frame due by
-// its playback clock, which the item then draws in the view. At the end of
-// the movie it rewinds and plays on when looping, else it pauses at the
-// end (position 1,000,000 of 1,000,000); a later Play rewinds first.
+// its playback clock, which the item then draws in the view. Its sound
+// plays from a second thread to the sound output. At the end of the movie
+// it rewinds and plays on when looping, else it pauses at the end
+// (position 1,000,000 of 1,000,000); a later Play rewinds first.
 //
-// Substitute: sound is not played (the platform's movies decode pictures
-// only); the playback clock is the framework's clock, so a sound file's
-// position still runs from 0 to its duration and its end rules hold.
+// The clock: while sound plays it is the sound heard (what was written
+// less the output's latency), so the pictures follow the sound; without
+// sound, without a sound server, once the sound has run out, or when the
+// output fails, it runs on the framework's clock. The output opens at the
+// first Play; a player that is never played takes none.
 //
-// Threads: the decoding thread meets the main thread only through the
-// frame queue (at most kQueueDepth frames) under one lock; it owns the
-// movie while it runs. Unload stops and joins it before the movie goes.
-// Everything else is main thread only.
+// Threads: the decoding thread and the sound thread meet the main thread
+// only through the frame queue (at most kQueueDepth frames) and the sound
+// clock, under one lock; each owns its movie (the file opened once for
+// each) while it runs, and the sound thread owns the output. Unload stops
+// and joins both before the movies go. Everything else is main thread
+// only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_PREVIEW_DMPLAYER_H
@@ -31,9 +36,10 @@
 
 #include "application/preview/DynamicMediaPlayer.h"
 #include "framework/drawing/CRect.h"
+#include "platform/movie/PlatMovie.h"
 
 namespace plat::movie {
-class Movie;
+class SoundOutput;
 } // namespace plat::movie
 
 namespace Tarvo {
@@ -54,6 +60,12 @@ public:
     int32_t height = 0;
     std::vector<uint32_t> words;
   };
+
+  /// Makes the output a playing player's sound goes to; null: silence.
+  using SoundOutputMaker = std::unique_ptr<plat::movie::SoundOutput> (*)(const plat::movie::SoundFormat&);
+  /// The maker of every player's output from now on; answers the one
+  /// before. The first opens the sound server's.
+  static SoundOutputMaker SetSoundOutputMaker(SoundOutputMaker maker);
 
   DMPlayer();
   /// Stops its timer and unloads.
@@ -115,15 +127,29 @@ public:
   int32_t GetFrameHeight() const { return fFrameHeight; }
   /// Frames waiting in the queue.
   size_t QueuedFrames();
+  /// The movie has sound / its sound goes to an output and keeps the
+  /// clock (until it runs out or the output fails).
+  bool HasSound() const { return fHasSound; }
+  bool IsSoundClocked();
 
 private:
   void Run();
+  void RunSound();
   void SeekTo(int64_t time);
-  void StopThread();
+  void StartSound();
+  /// The sound thread starts again from fBase (playing or not).
+  void RestartSound();
+  void StopThreads();
 
   std::unique_ptr<plat::movie::Movie> fMovie;
   std::unique_ptr<Tarvo::CTimer> fPollTimer;
+  std::string fPath;
   bool fHasVideo = false;
+  bool fHasSound = false;
+  bool fSoundAsked = false; // an output was asked for
+  plat::movie::SoundFormat fSoundFormat;
+  std::unique_ptr<plat::movie::Movie> fSound;
+  std::unique_ptr<plat::movie::SoundOutput> fOutput;
   bool fPlaying = false;
   bool fLooping = false;
   bool fActive = false;
@@ -139,8 +165,8 @@ private:
   int32_t fFrameWidth = 0;
   int32_t fFrameHeight = 0;
 
-  // Shared with the decoding thread, under fLock.
-  std::mutex fLock;
+  // Shared with the decoding and sound threads, under fLock.
+  mutable std::mutex fLock;
   std::condition_variable fWake;
   std::deque<Frame> fQueue;
   std::vector<std::vector<uint32_t>> fSpare;
@@ -149,6 +175,18 @@ private:
   int64_t fSeekTime = 0;
   bool fEnded = false;
   std::thread fThread;
+  // The sound: a restart (seek, play, pause) counts a new generation; the
+  // sound thread publishes the time heard of its own generation only.
+  uint64_t fSoundGeneration = 0;
+  bool fSoundPlaying = false;
+  int64_t fSoundFrom = 0;
+  double fGain = 1.0;
+  bool fSoundClock = false;  // the clock is the sound heard
+  int64_t fHeard = 0;        // movie time heard ...
+  double fHeardAt = 0;       // ... at this framework time
+  bool fSoundRanOut = false; // ... after which the framework's clock goes on
+  bool fOutputFailed = false;
+  std::thread fSoundThread;
 };
 
 } // namespace KelvraUI

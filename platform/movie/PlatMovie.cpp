@@ -12,7 +12,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -21,10 +23,16 @@ namespace plat::movie {
 namespace {
 
 // The demuxers of the movie kinds read (see the header).
-constexpr const char* kDemuxers = "mov,avi,mpeg,mpegts,mpegvideo,m4v,h263,h264,asf,rm,dv,gif";
+constexpr const char* kDemuxers =
+    "mov,avi,mpeg,mpegts,mpegvideo,m4v,h263,h264,asf,rm,dv,gif,wav,aiff,au,mp3,aac,ogg";
 constexpr int kReorderSlack = 16;   // packets read beyond n to order frame times
 constexpr int kMaxScanPackets = 1 << 16;
 constexpr int kMaxDecodedFrames = 1 << 14;
+constexpr int kMinSoundRate = 8000, kMaxSoundRate = 192000, kFallbackSoundRate = 48000;
+constexpr int kMaxSoundChannels = 64;          // more is a damaged header
+constexpr int kMaxSoundBlock = 1 << 20;        // frames decoded at once
+constexpr int kMaxConvertedBlock = 1 << 21;    // frames converted at once
+constexpr int kMinInputRate = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -94,8 +102,23 @@ struct Movie::State {
   bool draining = false;          // the demuxer's end was sent to the decoder
   int64_t skipBefore = INT64_MIN; // set by a seek: the movie time to show
   int64_t lastTime = -1;
+  // Sequential sound
+  int sound = -1; // stream index
+  AVCodecContext* soundDecoder = nullptr;
+  SwrContext* resampler = nullptr; // made for the input below
+  AVChannelLayout resamplerInput{};
+  int resamplerRate = 0, resamplerFormat = -1;
+  AVFrame* soundFrame = nullptr;
+  bool soundDraining = false, soundFlushed = false;
+  int64_t soundSkipBefore = INT64_MIN; // set by a seek: sound before it is left out
+  bool soundTimed = false;             // soundNext holds the next block's time
+  int64_t soundNext = 0;
 
   ~State() {
+    swr_free(&resampler);
+    av_channel_layout_uninit(&resamplerInput);
+    av_frame_free(&soundFrame);
+    avcodec_free_context(&soundDecoder);
     sws_freeContext(scaler);
     av_frame_free(&frame);
     av_frame_free(&kept);
@@ -128,10 +151,113 @@ struct Movie::State {
     video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video < 0)
       video = -1;
+    sound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (sound < 0)
+      sound = -1;
     return true;
   }
 
   AVStream* Video() const { return video >= 0 ? format->streams[video] : nullptr; }
+  AVStream* Sound() const { return sound >= 0 ? format->streams[sound] : nullptr; }
+
+  // Sequential playback: gives codec the next packet of stream (others
+  // are passed over), or at the file's end the end of its input, which
+  // sets drained; false when a stop cut reading short.
+  bool Feed(AVCodecContext* codec, int stream, bool& drained) {
+    if (av_read_frame(format, packet) < 0) {
+      if (Stopped())
+        return false;
+      avcodec_send_packet(codec, nullptr);
+      drained = true;
+      return true;
+    }
+    if (packet->stream_index == stream)
+      avcodec_send_packet(codec, packet);
+    av_packet_unref(packet);
+    return true;
+  }
+
+  SoundFormat OutputFormat() const {
+    const AVCodecParameters* p = Sound()->codecpar;
+    SoundFormat out;
+    out.rate = p->sample_rate >= kMinSoundRate && p->sample_rate <= kMaxSoundRate ? p->sample_rate
+                                                                                   : kFallbackSoundRate;
+    out.channels = p->ch_layout.nb_channels == 1 ? 1 : 2;
+    return out;
+  }
+
+  bool OpenSoundDecoder() {
+    if (soundDecoder)
+      return true;
+    AVStream* s = Sound();
+    if (!s)
+      return false;
+    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+    if (!codec)
+      return false;
+    soundDecoder = avcodec_alloc_context3(codec);
+    if (soundDecoder && avcodec_parameters_to_context(soundDecoder, s->codecpar) >= 0) {
+      soundDecoder->thread_count = 1;
+      if (avcodec_open2(soundDecoder, codec, nullptr) >= 0)
+        return true;
+    }
+    avcodec_free_context(&soundDecoder);
+    return false;
+  }
+
+  // Converts the decoded frame f (or, without one, what the resampler
+  // still holds) and appends it; answers the frames appended, -1 when it
+  // cannot be converted.
+  int64_t Convert(const AVFrame* f, std::vector<float>& samples) {
+    const SoundFormat out = OutputFormat();
+    if (f) {
+      const int channels = f->ch_layout.nb_channels;
+      if (f->nb_samples <= 0 || f->nb_samples > kMaxSoundBlock || channels <= 0 || channels > kMaxSoundChannels ||
+          f->sample_rate < kMinInputRate || f->sample_rate > kMaxSoundRate * 4 || !f->extended_data)
+        return -1;
+      AVChannelLayout input{};
+      if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&input, channels);
+      else if (av_channel_layout_copy(&input, &f->ch_layout) < 0)
+        return -1;
+      // The input may change along the track: the resampler follows it.
+      if (!resampler || resamplerRate != f->sample_rate || resamplerFormat != f->format ||
+          av_channel_layout_compare(&resamplerInput, &input) != 0) {
+        swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerInput);
+        AVChannelLayout output{};
+        av_channel_layout_default(&output, out.channels);
+        const bool made = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLT, out.rate, &input,
+                                              AVSampleFormat(f->format), f->sample_rate, 0, nullptr) >= 0 &&
+                          swr_init(resampler) >= 0;
+        av_channel_layout_uninit(&output);
+        if (!made) {
+          swr_free(&resampler);
+          av_channel_layout_uninit(&input);
+          return -1;
+        }
+        resamplerRate = f->sample_rate;
+        resamplerFormat = f->format;
+        resamplerInput = input; // takes over what input holds
+        input = AVChannelLayout{};
+      }
+      av_channel_layout_uninit(&input);
+    } else if (!resampler) {
+      return 0;
+    }
+    const int room = swr_get_out_samples(resampler, f ? f->nb_samples : 0);
+    if (room < 0 || room > kMaxConvertedBlock)
+      return -1;
+    if (room == 0)
+      return 0;
+    const std::size_t at = samples.size();
+    samples.resize(at + std::size_t(room) * std::size_t(out.channels));
+    auto* target = reinterpret_cast<uint8_t*>(samples.data() + at);
+    const int made = swr_convert(resampler, &target, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
+                                 f ? f->nb_samples : 0);
+    samples.resize(at + std::size_t(std::max(made, 0)) * std::size_t(out.channels));
+    return made < 0 ? -1 : made;
+  }
 
   int64_t StartPts(const AVStream* s) const { return s->start_time != AV_NOPTS_VALUE ? s->start_time : 0; }
 
@@ -209,7 +335,8 @@ std::unique_ptr<Movie::State> NewState(const OpenOptions& options) {
   state->frame = av_frame_alloc();
   state->kept = av_frame_alloc();
   state->pending = av_frame_alloc();
-  if (!state->packet || !state->frame || !state->kept || !state->pending)
+  state->soundFrame = av_frame_alloc();
+  if (!state->packet || !state->frame || !state->kept || !state->pending || !state->soundFrame)
     return nullptr;
   return state;
 }
@@ -549,17 +676,109 @@ int32_t Movie::NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::si
       continue; // a damaged frame is passed over
     if (st.draining)
       return kMovieEndOfMovie;
-    if (av_read_frame(st.format, st.packet) < 0) {
-      if (st.Stopped())
-        break;
-      avcodec_send_packet(st.decoder, nullptr);
-      st.draining = true;
+    if (!st.Feed(st.decoder, st.video, st.draining))
+      break;
+  }
+  return st.Stopped() ? kMovieUserCanceled : kMovieDecodeFailed;
+}
+
+// Sequential sound -------------------------------------------------------------------------
+
+bool Movie::HasSound() const { return fState->Sound() != nullptr; }
+
+bool Movie::GetSoundFormat(SoundFormat& format) const {
+  if (!fState->Sound())
+    return false;
+  format = fState->OutputFormat();
+  return true;
+}
+
+int32_t Movie::SeekSoundTo(int64_t time) {
+  State& st = *fState;
+  AVStream* s = st.Sound();
+  if (!s)
+    return kMovieNoSound;
+  if (!st.OpenSoundDecoder())
+    return kMovieDecodeFailed;
+  const int64_t at = std::max<int64_t>(time, 0);
+  if (av_seek_frame(st.format, st.sound, st.FromMovieTime(s, at), AVSEEK_FLAG_BACKWARD) < 0 && !st.Rewind())
+    return st.Stopped() ? kMovieUserCanceled : kMovieDecodeFailed;
+  avcodec_flush_buffers(st.soundDecoder);
+  swr_free(&st.resampler); // what it held belongs before the seek
+  st.soundDraining = st.soundFlushed = false;
+  st.soundSkipBefore = at;
+  st.soundTimed = false;
+  return kMovieNoErr;
+}
+
+int32_t Movie::NextSound(std::vector<float>& samples, int64_t& time) {
+  State& st = *fState;
+  AVStream* s = st.Sound();
+  if (!s)
+    return kMovieNoSound;
+  if (!st.OpenSoundDecoder())
+    return kMovieDecodeFailed;
+  const SoundFormat out = st.OutputFormat();
+  const std::size_t start = samples.size();
+  // Hands out the frames appended from start, less those before a seek's
+  // time; later blocks follow on from their count.
+  auto hand = [&](int64_t blockTime, int64_t frames) -> bool {
+    if (frames <= 0)
+      return false;
+    if (!st.soundTimed) {
+      st.soundNext = blockTime;
+      st.soundTimed = true;
+    }
+    int64_t t = st.soundNext;
+    st.soundNext = t + av_rescale(frames, 1000000, out.rate);
+    if (st.soundSkipBefore != INT64_MIN) {
+      if (st.soundNext <= st.soundSkipBefore) {
+        samples.resize(start);
+        return false;
+      }
+      const int64_t drop = std::clamp<int64_t>(av_rescale(st.soundSkipBefore - t, out.rate, 1000000), 0, frames);
+      samples.erase(samples.begin() + std::ptrdiff_t(start),
+                    samples.begin() + std::ptrdiff_t(start + std::size_t(drop) * std::size_t(out.channels)));
+      t += av_rescale(drop, 1000000, out.rate);
+      st.soundSkipBefore = INT64_MIN;
+      if (drop == frames)
+        return false;
+    }
+    time = t;
+    return true;
+  };
+  for (int step = 0; step < kMaxScanPackets && !st.Stopped(); ++step) {
+    const int r = avcodec_receive_frame(st.soundDecoder, st.soundFrame);
+    if (r == AVERROR_EOF) {
+      // What the resampler still holds closes the track.
+      if (!st.soundFlushed) {
+        st.soundFlushed = true;
+        const int64_t frames = st.Convert(nullptr, samples);
+        if (frames > 0 && hand(st.soundNext, frames))
+          return kMovieNoErr;
+        samples.resize(start);
+      }
+      return kMovieEndOfMovie;
+    }
+    if (r >= 0) {
+      const int64_t pts = st.soundFrame->best_effort_timestamp != AV_NOPTS_VALUE ? st.soundFrame->best_effort_timestamp
+                                                                                 : st.soundFrame->pts;
+      const int64_t blockTime = pts != AV_NOPTS_VALUE ? std::max<int64_t>(st.ToMovieTime(s, pts), 0) : st.soundNext;
+      const int64_t frames = st.Convert(st.soundFrame, samples);
+      av_frame_unref(st.soundFrame);
+      if (frames > 0 && hand(blockTime, frames))
+        return kMovieNoErr;
+      samples.resize(start); // a frame that cannot be converted is passed over
       continue;
     }
-    if (st.packet->stream_index == st.video)
-      avcodec_send_packet(st.decoder, st.packet);
-    av_packet_unref(st.packet);
+    if (r != AVERROR(EAGAIN))
+      continue; // a damaged frame is passed over
+    if (st.soundDraining)
+      return kMovieEndOfMovie;
+    if (!st.Feed(st.soundDecoder, st.sound, st.soundDraining))
+      break;
   }
+  samples.resize(start);
   return st.Stopped() ? kMovieUserCanceled : kMovieDecodeFailed;
 }
 

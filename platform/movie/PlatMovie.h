@@ -1,22 +1,25 @@
 //===- platform/movie/PlatMovie.h - Movies through FFmpeg -----------------===//
 //
 // In place of the media framework the program was written against, movies
-// are read with FFmpeg (libavformat, libavcodec, libswscale). No FFmpeg
-// type shows here.
+// are read with FFmpeg (libavformat, libavcodec, libswscale, and
+// libswresample for sound). No FFmpeg type shows here.
 //
 // Substitutes:
 //   importer     "an importer exists for the file" = libavformat's probe
 //                picks a demuxer of the movie kinds below for its bytes
 //   kinds        QuickTime and MPEG-4 (mov, mp4, 3gp, 3g2, ...), AVI,
 //                MPEG program and transport streams, raw MPEG-1/2 and MPEG-4
-//                video, H.263, H.264, ASF (wmv), RealMedia, DV, animated
-//                GIF; no playlists, no concatenation, no
+//                video, H.263, H.264, ASF (wmv, wma), RealMedia, DV,
+//                animated GIF, and the sound files WAVE, AIFF, AU, MP3,
+//                ADTS AAC and Ogg; no playlists, no concatenation, no
 //                image sequences
 //   movie time   microseconds from the movie's start
 //   poster time  the poster time of a QuickTime or MPEG-4 file's movie
 //                header ('mvhd'); 0 for every other kind
 //   frame steps  the presentation times of the first video frames, in
 //                order
+//   sound        the first sound track, converted to interleaved 32-bit
+//                float samples at its own rate, mono or stereo
 //
 // Safety: files are opened through the "file" protocol only (nothing else,
 // and no external data references); movies in memory reach no protocol at
@@ -25,7 +28,9 @@
 // frame side passes kMaxFrameSide is refused when opened.
 //
 // One Movie is used by one thread at a time; different movies may be used
-// on different threads at once.
+// on different threads at once. A movie plays either its pictures
+// (NextFrame) or its sound (NextSound) in order, not both: each reads the
+// file at its own place, so a player opens the file once for each.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_MOVIE_PLATMOVIE_H
@@ -37,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat::movie {
 
@@ -51,6 +57,14 @@ enum : int32_t {
   kMovieNoVideo = -2050,
   kMovieDecodeFailed = -2051,
   kMovieEndOfMovie = -2052, // sequential playback passed the last frame
+  kMovieNoSound = -2053,
+};
+
+/// The sound sequential playback hands out: interleaved 32-bit float
+/// samples (-1 to 1), rate frames a second, channels samples a frame.
+struct SoundFormat {
+  int32_t rate = 0;
+  int32_t channels = 0;
 };
 
 struct OpenOptions {
@@ -109,6 +123,21 @@ public:
   /// Counts the deadline again from now: a player keeps a movie open far
   /// longer than one question takes.
   void RenewDeadline();
+
+  // Sequential sound (a player's sound thread), from the start or from a
+  // SeekSoundTo's time.
+  /// Whether the movie has a sound track.
+  bool HasSound() const;
+  /// What NextSound converts into: the track's own rate (48,000 when it
+  /// is outside 8,000 to 192,000), one channel for mono, else two (more
+  /// are mixed down); false without sound.
+  bool GetSoundFormat(SoundFormat& format) const;
+  /// The next block of sound appended to samples (frames x channels
+  /// values); time is the movie time of its first frame. kMovieEndOfMovie
+  /// after the last.
+  int32_t NextSound(std::vector<float>& samples, int64_t& time);
+  /// Sound goes on from time.
+  int32_t SeekSoundTo(int64_t time);
 
   struct State;
 

@@ -1,5 +1,5 @@
 // Movies in the presentation views: the software player's clock, frames,
-// end rules and volume; the software movie item's placement; the movie
+// sound, end rules and volume; the software movie item's placement; the movie
 // item's choice of player, icon and preferences with its moving-preview
 // file; and the animation-player item's calls against a fake harness.
 #include <gtest/gtest.h>
@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/movie/PlatSound.h"
 
 using namespace KelvraUI;
 using Tarvo::CRectL;
@@ -34,6 +37,84 @@ namespace {
 const std::string kClip = "../../platform/movie/tests/data/frames60.mov";
 const std::string kTone = "../../platform/movie/tests/data/tone.m4a";
 const std::string kGif = "../../platform/movie/tests/data/animated.gif";
+// 30 of the grey frames with one second of 440 Hz at 8,000 Hz.
+const std::string kClipWithSound = "../../platform/movie/tests/data/frames30-tone.mov";
+
+/// A sound output the test listens through: it keeps what the player
+/// wrote and hears only as much as the test says. A flush drops what was
+/// not heard.
+struct NullSink : plat::movie::SoundOutput {
+  static inline NullSink* last = nullptr; // the one a player made last
+
+  explicit NullSink(const plat::movie::SoundFormat& f) : format(f) {}
+  bool Write(const float* samples, std::size_t frames) override {
+    std::lock_guard<std::mutex> hold(lock);
+    if (fail)
+      return false;
+    written.insert(written.end(), samples, samples + frames * std::size_t(format.channels));
+    sinceFlush += int64_t(frames);
+    return true;
+  }
+  int64_t Latency() override {
+    std::lock_guard<std::mutex> hold(lock);
+    if (fail)
+      return -1;
+    return (sinceFlush - std::min(heard, sinceFlush)) * 1000000 / format.rate;
+  }
+  void Flush() override {
+    std::lock_guard<std::mutex> hold(lock);
+    ++flushes;
+    sinceFlush = heard = 0;
+  }
+
+  void Hear(double seconds) {
+    std::lock_guard<std::mutex> hold(lock);
+    heard += int64_t(seconds * format.rate);
+  }
+  void Fail() {
+    std::lock_guard<std::mutex> hold(lock);
+    fail = true;
+  }
+  int Flushes() {
+    std::lock_guard<std::mutex> hold(lock);
+    return flushes;
+  }
+  /// The loudest of the frames written from first to before end.
+  float PeakOf(std::size_t first, std::size_t end) {
+    std::lock_guard<std::mutex> hold(lock);
+    float peak = 0;
+    const std::size_t c = std::size_t(format.channels);
+    for (std::size_t i = first * c; i < std::min(end * c, written.size()); ++i)
+      peak = std::max(peak, std::fabs(written[i]));
+    return peak;
+  }
+  std::size_t FramesWritten() {
+    std::lock_guard<std::mutex> hold(lock);
+    return written.size() / std::size_t(format.channels);
+  }
+
+  const plat::movie::SoundFormat format;
+  std::mutex lock;
+  std::vector<float> written;
+  int64_t sinceFlush = 0, heard = 0;
+  int flushes = 0;
+  bool fail = false;
+};
+
+std::unique_ptr<plat::movie::SoundOutput> MakeNullSink(const plat::movie::SoundFormat& format) {
+  auto sink = std::make_unique<NullSink>(format);
+  NullSink::last = sink.get();
+  return sink;
+}
+
+/// No sound server.
+std::unique_ptr<plat::movie::SoundOutput> MakeNoOutput(const plat::movie::SoundFormat&) { return nullptr; }
+
+/// Waits until the player's sound thread has done what the test asked.
+template <typename Condition> void WaitFor(Condition done) {
+  while (!done())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 int Level(const DMPlayer::Frame& frame) { return int((frame.words[16 * 64 + 32] >> 8) & 0xFF); }
 
@@ -51,11 +132,19 @@ class MovieFixture : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
   void SetUp() override {
+    // Nothing plays aloud: a test that listens installs its own output.
+    previousMaker = DMPlayer::SetSoundOutputMaker(&MakeNoOutput);
+    NullSink::last = nullptr;
     envelope = std::make_unique<CinemaViewEnvelope>(context, CRectL(0, 0, 400, 200), 0, 0, 0, 0,
                                                     Tarvo::CObjID());
     envelope->InitializeHierarchy();
   }
+  void TearDown() override {
+    envelope.reset();
+    DMPlayer::SetSoundOutputMaker(previousMaker);
+  }
 
+  DMPlayer::SoundOutputMaker previousMaker = nullptr;
   Tarvo::CManualClock clock;
   PPreferences prefs{"com.tovik.Kelvra.MovieTests"};
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 200};
@@ -132,17 +221,104 @@ TEST_F(MovieFixture, ThePlayerShowsTheFrameItsClockReachedAndKeepsTheEndRules) {
   EXPECT_FALSE(player.IsPlaying()) << "a failed player does nothing";
 }
 
-TEST_F(MovieFixture, SoundPlaysOnTheClockWithoutFrames) {
+TEST_F(MovieFixture, WithoutASoundServerSoundPlaysSilentlyOnTheFrameworkClock) {
   DMPlayer player;
   ASSERT_TRUE(player.Open(kTone, DMPlayer::kQuickTimeKind, false, true, false));
   EXPECT_TRUE(player.IsAudioOnly());
+  EXPECT_TRUE(player.HasSound());
   EXPECT_TRUE(player.IsPlaying()) << "auto play";
+  EXPECT_FALSE(player.IsSoundClocked()) << "no output opened";
   EXPECT_TRUE(player.GetNaturalBounds().IsEmpty());
   DMPlayer::Frame frame;
   EXPECT_FALSE(player.TakeFrame(frame));
   Advance(clock, 1.0);
   player.Poll();
   EXPECT_FALSE(player.IsPlaying()) << "ended after half a second";
+}
+
+TEST_F(MovieFixture, TheSoundHeardKeepsTheClockAndThePicturesFollowIt) {
+  DMPlayer::SetSoundOutputMaker(&MakeNullSink);
+  DMPlayer player;
+  ASSERT_TRUE(player.Open(kClipWithSound, DMPlayer::kQuickTimeKind, false, false, false));
+  EXPECT_TRUE(player.HasSound());
+  EXPECT_EQ(NullSink::last, nullptr) << "no output before the first Play";
+  DMPlayer::Frame frame;
+  WaitForLevel(player, frame, 0);
+
+  player.Play();
+  ASSERT_NE(NullSink::last, nullptr);
+  NullSink& sink = *NullSink::last;
+  EXPECT_EQ(sink.format.rate, 8000);
+  EXPECT_EQ(sink.format.channels, 1);
+  EXPECT_TRUE(player.IsSoundClocked());
+  Advance(clock, 1.0);
+  EXPECT_EQ(player.GetMovieTime(), 0) << "the framework's clock does not move a movie with sound";
+  WaitFor([&] { return sink.FramesWritten() >= 1600; }); // 0.2 s ahead
+  EXPECT_EQ(player.GetMovieTime(), 0) << "written, not heard";
+
+  sink.Hear(0.5);
+  WaitFor([&] { return player.GetMovieTime() == 500000; });
+  EXPECT_NEAR(WaitForLevel(player, frame, 60), 60, 1) << "frame 15 shows at half a second";
+  EXPECT_FALSE(player.TakeFrame(frame)) << "nothing later is due";
+  EXPECT_NEAR(sink.PeakOf(0, 4000), 0.125f, 0.01f) << "the tone at full volume";
+
+  player.SetVolume(50, 100);
+  const std::size_t before = sink.FramesWritten();
+  ASSERT_LT(before, 6000u) << "0.2 s ahead";
+  sink.Hear(0.3);
+  WaitFor([&] { return sink.FramesWritten() >= 8000; });
+  // A slice of 20 ms in hand as the volume changed may keep the one before.
+  EXPECT_NEAR(sink.PeakOf(before + 160, 8000), 0.0625f, 0.01f) << "half the volume from then on";
+  EXPECT_EQ(sink.PeakOf(8000, 8800), 0.0f) << "silence after the end lets the last of it play";
+
+  // A pause drops what was not heard; playing on starts where it stood.
+  WaitFor([&] { return player.GetMovieTime() == 800000; });
+  EXPECT_EQ(sink.Flushes(), 1) << "once, as it started";
+  player.Pause();
+  WaitFor([&] { return sink.Flushes() == 2; });
+  EXPECT_EQ(player.GetMovieTime(), 800000);
+  player.Play();
+  WaitFor([&] { return sink.Flushes() == 3; });
+  sink.Hear(0.1);
+  WaitFor([&] { return player.GetMovieTime() == 900000; });
+
+  // Heard to its end, the sound gives the clock back to the framework's.
+  sink.Hear(1.0);
+  WaitFor([&] { return !player.IsSoundClocked(); });
+  EXPECT_EQ(player.GetMovieTime(), 1000000);
+  player.Poll();
+  EXPECT_FALSE(player.IsPlaying()) << "ended, not looping";
+  int32_t value = 0, scale = 0;
+  player.GetPosition(value, scale);
+  EXPECT_EQ(value, 1000000);
+  player.SetLooping(true);
+  player.Play();
+  EXPECT_TRUE(player.IsSoundClocked()) << "from the start, with its sound";
+  EXPECT_EQ(player.GetMovieTime(), 0);
+  player.Unload();
+  EXPECT_FALSE(player.IsSoundClocked());
+}
+
+TEST_F(MovieFixture, AFailedSoundOutputLeavesTheClockToTheFramework) {
+  DMPlayer::SetSoundOutputMaker(&MakeNullSink);
+  DMPlayer player;
+  ASSERT_TRUE(player.Open(kTone, DMPlayer::kQuickTimeKind, false, true, false));
+  ASSERT_NE(NullSink::last, nullptr);
+  NullSink& sink = *NullSink::last;
+  WaitFor([&] { return sink.Flushes() == 1; }); // started
+  sink.Hear(0.1);
+  WaitFor([&] { return player.GetMovieTime() == 100000; });
+  sink.Fail(); // the sound server went away
+  WaitFor([&] { return !player.IsSoundClocked(); });
+  const int64_t at = player.GetMovieTime();
+  Advance(clock, 0.2);
+  EXPECT_EQ(player.GetMovieTime(), at + 200000);
+  player.SetPosition(0, 1);
+  Advance(clock, 0.1);
+  EXPECT_EQ(player.GetMovieTime(), 100000) << "a seek keeps the framework's clock";
+  Advance(clock, 1.0);
+  player.Poll();
+  EXPECT_FALSE(player.IsPlaying()) << "and its end";
 }
 
 // The software movie item ----------------------------------------------------------------
@@ -231,6 +407,7 @@ bool InLayer(CinemaView& view, const CinemaImage* item, int32_t layer) {
 }
 
 TEST_F(MovieFixture, SoundShowsTheIconAndPlaysByTheSoundPreferences) {
+  DMPlayer::SetSoundOutputMaker(&MakeNullSink);
   CinemaMovie* movie = envelope->NewMovieFromSource(Source(kTone), kCinemaSceneLayer);
   ASSERT_NE(movie->GetIconItem(), nullptr);
   EXPECT_TRUE(InLayer(*envelope->GetInnerView(), movie->GetIconItem(), kCinemaSceneLayer));
@@ -243,6 +420,15 @@ TEST_F(MovieFixture, SoundShowsTheIconAndPlaysByTheSoundPreferences) {
   EXPECT_TRUE(movie->GetPlayer()->IsLooping());
   movie->Play();
   EXPECT_TRUE(movie->IsPlaying());
+  ASSERT_NE(NullSink::last, nullptr);
+  WaitFor([&] { return NullSink::last->Flushes() == 1; }); // started
+  NullSink::last->Hear(0.25);
+  int32_t value = 0, scale = 0;
+  WaitFor([&] {
+    movie->GetPosition(value, scale);
+    return value > 0;
+  });
+  EXPECT_GT(NullSink::last->PeakOf(0, 2000), 0.05f) << "the sound reaches the output";
   prefs.SetBool(Tarvo::CString("AudioAutoPlay"), false);
   EXPECT_FALSE(movie->GetAutoPlay());
   const int32_t queries = movie->GetAudioOnlyQueries();

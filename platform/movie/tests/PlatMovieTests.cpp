@@ -1,8 +1,12 @@
-// Tests of movies through FFmpeg: probing, facts, frame times and frames.
+// Tests of movies through FFmpeg: probing, facts, frame times, frames and
+// sound, and the sound server's output.
 #include "platform/movie/PlatMovie.h"
+#include "platform/movie/PlatSound.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -174,4 +178,128 @@ TEST(Movies, SequentialFramesComeInOrderFromASeekToTheEnd) {
   EXPECT_FALSE(tone->GetBox(w, h)) << "sound only";
   EXPECT_NEAR(double(tone->Duration()), 0.5e6, 0.1e6);
   EXPECT_EQ(tone->NextFrame(8, 4, pixels, 8 * 4, time), kMovieNoVideo);
+}
+
+namespace {
+
+struct Sound {
+  std::vector<float> samples;
+  int64_t firstTime = -1;
+  int32_t result = kMovieNoErr;
+  bool continuous = true; // each block's time follows on from the one before
+};
+
+/// Every block of sound from where the movie stands to its end.
+Sound ReadSound(Movie& movie, const SoundFormat& format) {
+  Sound sound;
+  int64_t expected = -1, time = -1;
+  std::size_t before = 0;
+  while ((sound.result = movie.NextSound(sound.samples, time)) == kMovieNoErr) {
+    if (sound.firstTime < 0)
+      sound.firstTime = time;
+    else if (std::llabs(time - expected) > 1)
+      sound.continuous = false;
+    const int64_t frames = int64_t(sound.samples.size() - before) / format.channels;
+    expected = time + frames * 1000000 / format.rate;
+    before = sound.samples.size();
+  }
+  return sound;
+}
+
+/// Sign changes of one channel.
+int Crossings(const std::vector<float>& samples, int channels, int channel) {
+  int n = 0;
+  for (std::size_t i = std::size_t(channels + channel); i < samples.size(); i += std::size_t(channels))
+    n += (samples[i - std::size_t(channels)] < 0) != (samples[i] < 0);
+  return n;
+}
+
+} // namespace
+
+TEST(Movies, SoundComesConvertedAndInOrderToItsEnd) {
+  struct Case {
+    const char* name;
+    int32_t channels;
+    int64_t frames, framesSlack;
+    int crossings;
+  } cases[] = {
+      {"frames30-tone.mov", 1, 8000, 0, 880}, // one second of 440 Hz beside the pictures
+      {"tone.m4a", 1, 4000, 1100, 440},       // AAC: whole blocks of 1,024
+      {"tone-6ch.wav", 2, 800, 0, 200},       // six channels mixed down to two
+  };
+  for (const Case& c : cases) {
+    auto movie = Open(c.name);
+    ASSERT_TRUE(movie) << c.name;
+    ASSERT_TRUE(movie->HasSound()) << c.name;
+    SoundFormat format;
+    ASSERT_TRUE(movie->GetSoundFormat(format)) << c.name;
+    EXPECT_EQ(format.rate, 8000) << c.name;
+    EXPECT_EQ(format.channels, c.channels) << c.name;
+    const Sound sound = ReadSound(*movie, format);
+    EXPECT_EQ(sound.result, kMovieEndOfMovie) << c.name;
+    EXPECT_EQ(sound.firstTime, 0) << c.name;
+    EXPECT_TRUE(sound.continuous) << c.name;
+    const int64_t frames = int64_t(sound.samples.size()) / c.channels;
+    EXPECT_NEAR(double(frames), double(c.frames), double(c.framesSlack) + 0.5) << c.name;
+    EXPECT_NEAR(Crossings(sound.samples, c.channels, 0), c.crossings, c.crossings / 20 + 2) << c.name;
+    float peak = 0;
+    for (float v : sound.samples)
+      peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f) << c.name;
+    EXPECT_LE(peak, 1.0f) << c.name;
+    if (c.channels == 2) {
+      for (std::size_t i = 0; i + 1 < sound.samples.size(); i += 2)
+        ASSERT_FLOAT_EQ(sound.samples[i], sound.samples[i + 1]) << c.name << " frame " << i / 2;
+    }
+    std::vector<float> more;
+    int64_t time = 0;
+    EXPECT_EQ(movie->NextSound(more, time), kMovieEndOfMovie) << c.name << ": the end stays";
+    EXPECT_TRUE(more.empty()) << c.name;
+  }
+  EXPECT_TRUE(HasImporter(Data("tone-6ch.wav"), OpenOptions())) << "a sound file is read";
+}
+
+TEST(Movies, ASoundSeekLeavesOutWhatCameBefore) {
+  auto movie = Open("frames30-tone.mov");
+  ASSERT_TRUE(movie);
+  SoundFormat format;
+  ASSERT_TRUE(movie->GetSoundFormat(format));
+  std::vector<float> first;
+  int64_t time = -1;
+  ASSERT_EQ(movie->NextSound(first, time), kMovieNoErr) << "some sound, then a seek";
+  ASSERT_EQ(movie->SeekSoundTo(500000), kMovieNoErr);
+  Sound half = ReadSound(*movie, format);
+  EXPECT_EQ(half.firstTime, 500000);
+  EXPECT_EQ(half.samples.size(), 4000u) << "the second half, to the frame";
+  EXPECT_TRUE(half.continuous);
+  ASSERT_EQ(movie->SeekSoundTo(5000000), kMovieNoErr);
+  EXPECT_TRUE(ReadSound(*movie, format).samples.empty()) << "past the end: nothing";
+  ASSERT_EQ(movie->SeekSoundTo(0), kMovieNoErr);
+  EXPECT_EQ(ReadSound(*movie, format).samples.size(), 8000u) << "from the start again";
+
+  // Pictures and sound of the same file each play from their own opening.
+  std::vector<uint32_t> words(8 * 4);
+  ASSERT_EQ(Open("frames30-tone.mov")->NextFrame(8, 4, reinterpret_cast<uint8_t*>(words.data()), 8 * 4, time),
+            kMovieNoErr);
+  auto silent = Open("frames60.mov");
+  ASSERT_TRUE(silent);
+  EXPECT_FALSE(silent->HasSound());
+  EXPECT_FALSE(silent->GetSoundFormat(format));
+  std::vector<float> none;
+  EXPECT_EQ(silent->NextSound(none, time), kMovieNoSound);
+  EXPECT_EQ(silent->SeekSoundTo(0), kMovieNoSound);
+}
+
+TEST(SoundOutput, NoServerOrAnUnplayableFormatOpensNothing) {
+  const char* was = std::getenv("PULSE_SERVER");
+  const std::string saved = was ? was : "";
+  ::setenv("PULSE_SERVER", ("unix:" + ::testing::TempDir() + "no-sound-server").c_str(), 1);
+  EXPECT_EQ(OpenSoundOutput(SoundFormat{8000, 1}, "Kelvra", "Movie"), nullptr) << "no server";
+  if (was)
+    ::setenv("PULSE_SERVER", saved.c_str(), 1);
+  else
+    ::unsetenv("PULSE_SERVER");
+  const SoundFormat unplayable[] = {{0, 2}, {8000, 0}, {8000, 3}, {-1, 1}};
+  for (const SoundFormat& f : unplayable)
+    EXPECT_EQ(OpenSoundOutput(f, "Kelvra", "Movie"), nullptr) << f.rate << " " << f.channels;
 }
