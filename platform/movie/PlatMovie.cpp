@@ -33,6 +33,10 @@ constexpr int kMaxSoundChannels = 64;          // more is a damaged header
 constexpr int kMaxSoundBlock = 1 << 20;        // frames decoded at once
 constexpr int kMaxConvertedBlock = 1 << 21;    // frames converted at once
 constexpr int kMinInputRate = 1000;
+// The largest block FFmpeg may allocate: a 16384 x 16384 plane of 8-bit
+// samples fits; a header that claims more than a movie can hold (a sound
+// file's tag of a gigabyte in a few bytes) fails instead of being had.
+constexpr std::size_t kMaxMovieBlock = std::size_t(512) << 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -303,7 +307,10 @@ Movie::~Movie() = default;
 
 int32_t EnterMovies() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+  std::call_once(once, [] {
+    av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(kMaxMovieBlock);
+  });
   return 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -302,4 +304,21 @@ TEST(SoundOutput, NoServerOrAnUnplayableFormatOpensNothing) {
   const SoundFormat unplayable[] = {{0, 2}, {8000, 0}, {8000, 3}, {-1, 1}};
   for (const SoundFormat& f : unplayable)
     EXPECT_EQ(OpenSoundOutput(f, "Kelvra", "Movie"), nullptr) << f.rate << " " << f.channels;
+}
+
+TEST(Movies, AHeaderClaimingAGigabyteInAFewBytesIsNotHad) {
+  // A WAVE file of 114 bytes whose INFO tag claims 1.3 GB.
+  const std::string bytes = Read(Data("info-tag-of-a-gigabyte.wav"));
+  ASSERT_EQ(bytes.size(), 114u);
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_SELF, &before);
+  std::unique_ptr<Movie> movie;
+  Movie::OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), OpenOptions(), movie);
+  if (movie) {
+    std::vector<float> samples;
+    int64_t time = 0;
+    movie->NextSound(samples, time);
+  }
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
 }
