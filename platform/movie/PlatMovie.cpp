@@ -14,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -630,10 +631,14 @@ int32_t Movie::NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::si
     uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
     int strides[4] = {int(rowBytes), 0, 0, 0};
     const bool drawn = fits && st.scaler && sws_scale(st.scaler, f->data, f->linesize, 0, f->height, planes, strides) == height;
+    // The converter fills the high byte with 255 for pictures without
+    // alpha; those with alpha or a palette are made opaque here.
+    const AVPixFmtDescriptor* kind = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    const bool mayBeClear = !kind || (kind->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)) != 0;
     av_frame_unref(f);
     if (!drawn)
       return kMovieDecodeFailed;
-    for (int32_t y = 0; y < height; ++y) {
+    for (int32_t y = 0; mayBeClear && y < height; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(pixels + std::size_t(y) * rowBytes);
       for (int32_t x = 0; x < width; ++x)
         row[x] |= 0xFF000000u;

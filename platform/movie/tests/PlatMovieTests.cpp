@@ -174,6 +174,18 @@ TEST(Movies, SequentialFramesComeInOrderFromASeekToTheEnd) {
   EXPECT_NEAR(level(), 0, 1) << "from the start again";
   EXPECT_EQ(movie->NextFrame(0, 4, pixels, 8 * 4, time), kMovieBadFrameSize);
 
+  // Every word is opaque, from grey PNG, MPEG-1's YUV, a GIF's palette and
+  // an RGBA picture with clear pixels alike.
+  for (const std::string& name :
+       {Data("frames60.mov"), Data("numbered.mpeg"), Data("animated.gif"), Data("clear-rgba.mov")}) {
+    std::unique_ptr<Movie> clip;
+    ASSERT_EQ(Movie::OpenFile(name, OpenOptions(), clip), kMovieNoErr) << name;
+    std::vector<uint32_t> frame(7 * 3, 0);
+    ASSERT_EQ(clip->NextFrame(7, 3, reinterpret_cast<uint8_t*>(frame.data()), 7 * 4, time), kMovieNoErr) << name;
+    for (uint32_t word : frame)
+      ASSERT_EQ(word >> 24, 0xFFu) << name;
+  }
+
   auto tone = Open("tone.m4a");
   ASSERT_TRUE(tone);
   int32_t w = 0, h = 0;
