@@ -44,6 +44,14 @@ uint32_t FourCharCode(const std::string& bytes) {
 
 // MacOS --------------------------------------------------------------------------------------
 
+const NbCore::LivePropertyInfo* KelvraDomMacOS::MemberTable() {
+  return kMacOSMembers;
+}
+
+const NbCore::LivePropertyInfo* KelvraDomAEApp::MemberTable() {
+  return kAEAppMembers;
+}
+
 KelvraDomMacOS::KelvraDomMacOS() : NbCore::LiveObject(String("MacOS"), true), fManager(kMacOSMembers) {
   fProperties = &fManager;
 }

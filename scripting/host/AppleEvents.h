@@ -48,6 +48,8 @@ struct AppleEventRecord {
 class KelvraDomMacOS : public NbCore::LiveObject {
 public:
   KelvraDomMacOS();
+  /// The class's member table.
+  static const NbCore::LivePropertyInfo* MemberTable();
   int32_t clone(NbCore::LiveObject*& out) override;
   int32_t initialize(const NbCore::Array&, NbCore::Error*) override { return 0; }
   int32_t call(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result, NbCore::Error* error) override;
@@ -60,6 +62,8 @@ class KelvraDomAEApp : public NbCore::LiveObject {
 public:
   /// The factory's: the signature "????".
   KelvraDomAEApp();
+  /// The class's member table.
+  static const NbCore::LivePropertyInfo* MemberTable();
   explicit KelvraDomAEApp(const Tarvo::CString& signature);
 
   const Tarvo::CString& Signature() const { return fSignature; }

@@ -73,6 +73,10 @@ void SetBool(Variant& result, bool value) { result.setBool(value); }
 
 } // namespace
 
+const NbCore::LivePropertyInfo* DocRoot::MemberTable() {
+  return kFavoritesMembers;
+}
+
 DocRoot::DocRoot(PlacesModel* model, int32_t section)
     : NbCore::LiveCollection(String("Favorites"), 0, true), fManager(kFavoritesMembers), fModel(model),
       fSection(section == kStandard ? kStandard : kUser), fFixed(true) {

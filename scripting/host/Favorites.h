@@ -34,6 +34,8 @@ public:
   DocRoot(KelvraUI::PlacesModel* model, int32_t section);
   /// A changeable root, starting with the user favourites.
   explicit DocRoot(KelvraUI::PlacesModel* model);
+  /// The class's member table.
+  static const NbCore::LivePropertyInfo* MemberTable();
 
   int32_t Section() const { return fSection; }
 

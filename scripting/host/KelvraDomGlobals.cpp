@@ -76,6 +76,10 @@ NbCore::Dialogs::Presenter& ScriptDialogPresenter() {
   return presenter;
 }
 
+const NbCore::LivePropertyInfo* KelvraDomGlobals::MemberTable() {
+  return kGlobalsMembers;
+}
+
 KelvraDomGlobals::KelvraDomGlobals() : NbCore::LiveComponent(NbCore::String("globals")), fManager(kGlobalsMembers) {
   fProperties = &fManager;
   fApp = new KelvraDomApp();

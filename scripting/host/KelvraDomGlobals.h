@@ -31,6 +31,8 @@ class KelvraDomApp;
 class KelvraDomGlobals : public NbCore::LiveComponent {
 public:
   KelvraDomGlobals();
+  /// The class's member table.
+  static const NbCore::LivePropertyInfo* MemberTable();
   ~KelvraDomGlobals() override;
 
   KelvraDomApp* App() const { return fApp; }

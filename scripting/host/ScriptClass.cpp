@@ -17,7 +17,7 @@ NbCore::LivePropertyManager& FactoryManager() {
 } // namespace
 
 ScriptClass::ScriptClass(const char* className, const NbCore::LivePropertyInfo* table)
-    : NbCore::LiveObject(NbCore::String(className), true),
+    : NbCore::LiveObject(NbCore::String(className), true), fTable(table),
       fManager(table, NbCore::LivePropertyManager::ConstantTable{}) {
   fProperties = &fManager;
 }

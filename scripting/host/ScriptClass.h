@@ -58,6 +58,8 @@ public:
   ~ScriptClass() override;
 
   bool IsFactory() const { return fFactory; }
+  /// The class's member table, as given to the constructor.
+  const NbCore::LivePropertyInfo* MemberTable() const { return fTable; }
   /// Turns this instance into its class's factory: no members of its own.
   void MakeFactory();
 
@@ -108,6 +110,7 @@ protected:
 private:
   static std::vector<NbCore::String>& Registered();
 
+  const NbCore::LivePropertyInfo* fTable;
   NbCore::LivePropertyManager fManager;
   bool fFactory = false;
 };

@@ -3,6 +3,7 @@
 #include "scripting/host/ScriptingHost.h"
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include "scripting/host/WendlinWrapper.h"
 #include "scripting/host/AppleEvents.h"
 #include "scripting/host/Color.h"
+#include "scripting/host/Favorites.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/Panelettes.h"
@@ -105,7 +107,9 @@ struct Host {
   Tarvo::CMessenger* savedTarget = nullptr;
   std::unique_ptr<KelvraCore::CHaltWorkerThreads> halt;
   double garbageClock = 0;
-  bool dictionaryNamed = false;
+  /// The member tables of the classes registered by this start, in the
+  /// order given, for the class dictionary.
+  std::vector<std::pair<String, const NbCore::LivePropertyInfo*>> dictionaryTables;
   std::unique_ptr<NbCore::Dictionary> dictionary;
 };
 
@@ -149,6 +153,7 @@ void RemoveScriptLocalizer(Host& host) {
 template <class T>
 void RegisterPrototype(Host& host, bool listed) {
   T* prototype = new T();
+  host.dictionaryTables.emplace_back(prototype->getClassName(), prototype->MemberTable());
   prototype->MakeFactory();
   NbCore::LiveObject::addFactory(prototype, 0x10000);
   if (listed) {
@@ -295,6 +300,12 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
 void RegisterScriptClasses(RiReravi::Engine* engine) {
   Host& host = TheHost();
   host.registeredNames.clear();
+  host.dictionaryTables.clear();
+  host.dictionaryTables.emplace_back(String("App"), KelvraDomApp::MemberTable());
+  host.dictionaryTables.emplace_back(String("globals"), KelvraDomGlobals::MemberTable());
+  host.dictionaryTables.emplace_back(String("Favorites"), DocRoot::MemberTable());
+  host.dictionaryTables.emplace_back(String("MacOS"), KelvraDomMacOS::MemberTable());
+  host.dictionaryTables.emplace_back(String("AEApp"), KelvraDomAEApp::MemberTable());
   engine->addDispatcher(host.fileDispatcher.get(), 0);
   engine->addDispatcher(host.socketDispatcher.get(), 0);
   if (auto* live = static_cast<RiReravi::LiveObjectAPI*>(engine->getInterface(RiReravi::kLiveInterface))) {
@@ -350,6 +361,7 @@ void SetScriptClassRegistrar(ScriptClassRegistrar registrar) {
 
 void RegisterScriptPrototype(ScriptClass* prototype) {
   Host& host = TheHost();
+  host.dictionaryTables.emplace_back(prototype->getClassName(), prototype->MemberTable());
   prototype->MakeFactory();
   NbCore::LiveObject::addFactory(prototype, 0x10000);
   host.registeredNames.push_back(prototype->getClassName());
@@ -363,14 +375,42 @@ void RegisterScriptFactory(NbCore::LiveObject* factory) {
   factory->release();
 }
 
+void AddScriptDictionaryTable(const char* className, const NbCore::LivePropertyInfo* table) {
+  TheHost().dictionaryTables.emplace_back(String(className), table);
+}
+
 void RegisterScriptDictionary() {
   Host& host = TheHost();
-  static const NbCore::Dictionary::ClassRow kRows[] = {
-      {KelvraDomApp::MemberTable(), "App", "Kelvra"},
-      {nullptr, nullptr, nullptr},
+  // The dictionary's rows, in order; a class named twice takes its tables
+  // in the order they were given.
+  static const char* const kClassOrder[] = {
+      "App",           "BitmapData",     "CacheElement",    "CacheData",          "Color",
+      "Document",      "ExtensionHandler", "ExtensionModel", "FilterDescription", "globals",
+      "Infoset",       "InfosetMemberDescription", "MenuElement", "MenuElement",  "Thumbnail",
+      "Metadata",      "ModalOperator",  "ProgressOperator", "TextPanelette",     "ThumbnailPanelette",
+      "IconListPanelette", "InspectorPanel", "Preferences",  "Favorites",         "SearchCriteria",
+      "SearchDefinition", "SearchDetails", "SearchCondition", "SearchSpecification", "Operand",
+      "Rank",          "Scope",          "QuickSearchItem", "SortCriterion",      "TabbedPalette",
+      "AEApp",         "MacOS",
   };
+  static const char kApplicationName[] = "Tovik Kelvra";
+  std::vector<NbCore::Dictionary::ClassRow> rows;
+  std::map<String, std::size_t> taken;
+  for (const char* className : kClassOrder) {
+    const String name(className);
+    std::size_t skip = taken[name]++;
+    for (const auto& [tableClass, table] : host.dictionaryTables) {
+      if (tableClass == name && skip-- == 0) {
+        rows.push_back({table, className, kApplicationName});
+        break;
+      }
+    }
+  }
+  rows.push_back({nullptr, nullptr, nullptr});
+  NbCore::Dictionary::set(nullptr);
   host.dictionary = std::make_unique<NbCore::Dictionary>(0x10000);
-  host.dictionary->addTable(kRows);
+  host.dictionary->addTable(rows.data());
+  NbCore::Dictionary::set(host.dictionary.get());
 }
 
 void StopScripting() {

@@ -46,6 +46,7 @@ class BrowserDocument;
 
 namespace NbCore {
 class LiveObject;
+struct LivePropertyInfo;
 } // namespace NbCore
 
 namespace NbObjects {
@@ -85,7 +86,11 @@ void RegisterScriptPrototype(ScriptClass* prototype);
 /// member table and answers the class's methods itself (taking the
 /// caller's reference); its name joins the stop's list.
 void RegisterScriptFactory(NbCore::LiveObject* factory);
-/// Installs the class descriptions as the library's dictionary.
+/// Adds a member table of a class the host cannot reach (the object
+/// model's) to the class dictionary; a class may give more than one.
+void AddScriptDictionaryTable(const char* className, const NbCore::LivePropertyInfo* table);
+/// Makes the class dictionary of the registered classes' tables, in the
+/// dictionary's order, the library's current one.
 void RegisterScriptDictionary();
 /// The script library's modality callback: true as a script dialog
 /// begins, false as it ends. Nested dialogs halt the core's workers once.

@@ -156,6 +156,14 @@ MenuElement::~MenuElement() {
 
 MenuElementFactory::MenuElementFactory() : MenuElement(true) {}
 
+const NbCore::LivePropertyInfo* MenuElementFactory::ElementTable() {
+  return kMenuElementMembers;
+}
+
+const NbCore::LivePropertyInfo* MenuElementFactory::ClassMethodTable() {
+  return kMenuElementClassMethods;
+}
+
 int32_t MenuElement::clone(NbCore::LiveObject*& out) { return CloneAs<MenuElement>(out); }
 
 void MenuElement::InstallHandlers() {

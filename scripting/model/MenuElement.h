@@ -96,6 +96,10 @@ private:
 class MenuElementFactory : public MenuElement {
 public:
   MenuElementFactory();
+  /// The element's own member table.
+  static const NbCore::LivePropertyInfo* ElementTable();
+  /// The class methods the factory adds to the element's table.
+  static const NbCore::LivePropertyInfo* ClassMethodTable();
 };
 
 } // namespace KelvraScripting

@@ -63,6 +63,8 @@ void RegisterObjectModelClasses() {
   RegisterScriptPrototype(new ProgressOperator());
   RegisterScriptPrototype(new ExtensionHandler());
   RegisterScriptPrototype(new ExtensionModel());
+  AddScriptDictionaryTable("MenuElement", MenuElementFactory::ElementTable());
+  AddScriptDictionaryTable("MenuElement", MenuElementFactory::ClassMethodTable());
   RegisterScriptFactory(new MenuElementFactory());
   RegisterScriptPrototype(new Preferences());
   RegisterScriptPrototype(new KelvraDomPrefsDialog());

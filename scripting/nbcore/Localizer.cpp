@@ -17,6 +17,7 @@ std::vector<Localizer*>& Stack() {
 }
 
 Dialogs::ModalityCallback gModalityCallback = nullptr;
+Dictionary* gCurrentDictionary = nullptr;
 Dialogs::Presenter* gPresenter = nullptr;
 int gModalDepth = 0;
 bool gInitialised = false;
@@ -110,8 +111,17 @@ String Localizer::localizedCaseConvert(const String& text, bool upper) const {
 
 void Dictionary::addTable(const ClassRow* rows) {
   for (; rows && rows->className; ++rows) {
-    fClasses[String(rows->className)] = *rows;
+    fRows.push_back(*rows);
+    fClasses.emplace(String(rows->className), *rows);
   }
+}
+
+void Dictionary::set(Dictionary* dictionary) {
+  gCurrentDictionary = dictionary;
+}
+
+Dictionary* Dictionary::get() {
+  return gCurrentDictionary;
 }
 
 const LivePropertyInfo* Dictionary::find(const String& className) const {

@@ -95,14 +95,20 @@ public:
     const char* className;
     const char* applicationName;
   };
-  /// Adds rows up to one whose class name is null.
+  /// Adds rows up to one whose class name is null (the rows are copied).
   void addTable(const ClassRow* rows);
-  /// The member table of a class; null when unknown.
+  /// The member table of the first row of a class; null when unknown.
   const LivePropertyInfo* find(const String& className) const;
+  /// Every row added, in order.
+  const std::vector<ClassRow>& rows() const { return fRows; }
+  /// Makes dictionary (not owned; null: none) the current one.
+  static void set(Dictionary* dictionary);
+  static Dictionary* get();
   void set(const String& name, const Variant& value) { fSettings[name] = value; }
   const Variant* setting(const String& name) const { return fSettings.find(name, false); }
 
 private:
+  std::vector<ClassRow> fRows;
   std::map<String, ClassRow> fClasses;
   HashTable fSettings;
 };

@@ -9,6 +9,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/SortCriteria.h"
+#include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/tests/ScriptTestSupport.h"
@@ -17,6 +18,7 @@
 #include "scripting/host/ScriptThumbnail.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/model/ObjectModel.h"
+#include "scripting/nbcore/Localizer.h"
 
 namespace KelvraScripting {
 namespace {
@@ -83,6 +85,38 @@ protected:
   std::vector<std::unique_ptr<ModeAdapter>> modes;
   KelvraUI::DocumentCalls previousDocumentCalls;
 };
+
+// The dictionary the start makes current holds every class's table in its
+// order, once however often scripting starts.
+TEST_F(ScriptDocumentTest, TheClassDictionaryHoldsEveryClassTableInItsOrderAfterEachStart) {
+  const std::vector<std::string> order = {
+      "App", "BitmapData", "CacheElement", "CacheData", "Color", "Document", "ExtensionHandler", "ExtensionModel",
+      "FilterDescription", "globals", "Infoset", "InfosetMemberDescription", "MenuElement", "MenuElement",
+      "Thumbnail", "Metadata", "ModalOperator", "ProgressOperator", "TextPanelette", "ThumbnailPanelette",
+      "IconListPanelette", "InspectorPanel", "Preferences", "Favorites", "SearchCriteria", "SearchDefinition",
+      "SearchDetails", "SearchCondition", "SearchSpecification", "Operand", "Rank", "Scope", "QuickSearchItem",
+      "SortCriterion", "TabbedPalette", "AEApp", "MacOS"};
+  for (int start = 0; start < 2; ++start) {
+    if (start == 1) {
+      StopScripting();
+      ASSERT_TRUE(StartScripting(process.get(), 1));
+    }
+    const NbCore::Dictionary* dictionary = NbCore::Dictionary::get();
+    ASSERT_NE(dictionary, nullptr);
+    const auto& rows = dictionary->rows();
+    std::vector<std::string> names;
+    for (const auto& row : rows) {
+      names.emplace_back(row.className);
+      EXPECT_NE(row.properties, nullptr) << row.className;
+      EXPECT_STREQ(row.applicationName, "Tovik Kelvra");
+    }
+    ASSERT_EQ(names, order) << "start " << start;
+    EXPECT_EQ(rows[0].properties, KelvraDomApp::MemberTable());
+    EXPECT_NE(rows[12].properties, rows[13].properties) << "the element's table, then the factory's";
+    EXPECT_EQ(dictionary->find(NbCore::String("MenuElement")), rows[12].properties);
+    EXPECT_EQ(rows[16].properties, rows[17].properties) << "the two operators share one table";
+  }
+}
 
 TEST_F(ScriptDocumentTest, DocumentsByIndexCompareByWindowAndAnswerTheirMembers) {
   BrowserDocument* first = OpenDocument(Folder("one"));
