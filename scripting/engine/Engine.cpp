@@ -32,6 +32,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -56,16 +57,17 @@ namespace {
 
 // Hidden keys (Duktape's hidden symbols start with byte 0xFF).
 #define HIDDEN(name) "\xFF" "kelvra" name
-constexpr const char* kLiveKey = HIDDEN("Live");
-constexpr const char* kProxyKey = HIDDEN("Proxy");
-constexpr const char* kGenKey = HIDDEN("Gen");
-constexpr const char* kTargetKey = HIDDEN("Target");
-constexpr const char* kIDKey = HIDDEN("ID");
-constexpr const char* kNameKey = HIDDEN("Name");
-constexpr const char* kRefsKey = HIDDEN("Refs");
-constexpr const char* kHandlerKey = HIDDEN("Handler");
-constexpr const char* kFileKey = HIDDEN("File");
-constexpr const char* kFolderKey = HIDDEN("Folder");
+constexpr char kLiveKey[] = HIDDEN("Live");
+constexpr char kProxyKey[] = HIDDEN("Proxy");
+constexpr char kGenKey[] = HIDDEN("Gen");
+constexpr char kTargetKey[] = HIDDEN("Target");
+constexpr char kIDKey[] = HIDDEN("ID");
+constexpr char kNameKey[] = HIDDEN("Name");
+constexpr char kRefsKey[] = HIDDEN("Refs");
+constexpr char kHandlerKey[] = HIDDEN("Handler");
+constexpr char kFinalizerKey[] = HIDDEN("Finalizer");
+constexpr char kFileKey[] = HIDDEN("File");
+constexpr char kFolderKey[] = HIDDEN("Folder");
 #undef HIDDEN
 
 constexpr int kMaxDepth = 32;
@@ -82,9 +84,17 @@ Engine* gCurrent = nullptr;
 // Text ------------------------------------------------------------------------------------------
 
 std::string ToCesu(const String& s) {
-  std::string out;
-  out.reserve(s.length());
-  for (char16_t u : s.units()) {
+  const std::u16string& units = s.units();
+  std::size_t ascii = 0;
+  while (ascii < units.size() && units[ascii] < 0x80) {
+    ++ascii;
+  }
+  std::string out(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(ascii));
+  if (ascii == units.size()) {
+    return out;
+  }
+  out.reserve(units.size() + 8);
+  for (char16_t u : std::u16string_view(units).substr(ascii)) {
     if (u < 0x80) {
       out += static_cast<char>(u);
     } else if (u < 0x800) {
@@ -100,9 +110,15 @@ std::string ToCesu(const String& s) {
 }
 
 String FromCesu(const char* p, std::size_t n) {
-  std::u16string out;
-  out.reserve(n);
   std::size_t i = 0;
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) {
+    ++i;
+  }
+  std::u16string out(p, p + i);
+  if (i == n) {
+    return String(std::move(out));
+  }
+  out.reserve(n);
   while (i < n) {
     const unsigned char b = static_cast<unsigned char>(p[i]);
     int extra;
@@ -289,7 +305,7 @@ Variant Hold(duk_context* ctx, Engine::Impl& impl, duk_idx_t idx) {
   idx = duk_normalize_index(ctx, idx);
   const uint32_t slot = impl.nextSlot++;
   duk_push_heap_stash(ctx);
-  duk_get_prop_string(ctx, -1, kRefsKey);
+  duk_get_prop_literal(ctx, -1, kRefsKey);
   duk_dup(ctx, idx);
   duk_put_prop_index(ctx, -2, slot);
   duk_pop_2(ctx);
@@ -305,7 +321,7 @@ HeldObject::~HeldObject() {
   }
   duk_context* ctx = fImpl->ctx;
   duk_push_heap_stash(ctx);
-  duk_get_prop_string(ctx, -1, kRefsKey);
+  duk_get_prop_literal(ctx, -1, kRefsKey);
   duk_del_prop_index(ctx, -1, fSlot);
   duk_pop_2(ctx);
 }
@@ -421,7 +437,7 @@ int32_t Guard(F&& f, NbCore::Error& err) {
 }
 
 LiveObject* TargetObject(duk_context* ctx, duk_idx_t target) {
-  duk_get_prop_string(ctx, target, kLiveKey);
+  duk_get_prop_literal(ctx, target, kLiveKey);
   LiveObject* obj = static_cast<LiveObject*>(duk_get_pointer(ctx, -1));
   duk_pop(ctx);
   return obj;
@@ -429,6 +445,29 @@ LiveObject* TargetObject(duk_context* ctx, duk_idx_t target) {
 
 bool IsFactory(LiveObject* obj) {
   return LiveObject::findFactory(obj->getClassName()) == obj;
+}
+
+/// The finalizer of a proxy's target: forgets the proxy and gives the live
+/// object's reference back. One function object serves every target.
+duk_ret_t FinalizeTarget(duk_context* c) {
+  Engine::Impl& i = ImplOf(c);
+  LiveObject* o = TargetObject(c, 0);
+  if (!o) {
+    return 0;
+  }
+  duk_get_prop_literal(c, 0, kProxyKey);
+  void* proxy = duk_get_pointer(c, -1);
+  duk_get_prop_literal(c, 0, kGenKey);
+  const double generation = duk_get_number(c, -1);
+  duk_pop_2(c);
+  auto it = i.proxies.find(proxy);
+  if (it != i.proxies.end() && it->second.generation == generation) {
+    i.proxies.erase(it);
+  }
+  duk_push_pointer(c, nullptr);
+  duk_put_prop_literal(c, 0, kLiveKey);
+  o->release();
+  return 0;
 }
 
 void PushLive(duk_context* ctx, Engine::Impl& impl, LiveObject* obj) {
@@ -440,46 +479,25 @@ void PushLive(duk_context* ctx, Engine::Impl& impl, LiveObject* obj) {
   }
   const duk_idx_t target = duk_get_top_index(ctx);
   duk_push_pointer(ctx, obj);
-  duk_put_prop_string(ctx, target, kLiveKey);
+  duk_put_prop_literal(ctx, target, kLiveKey);
   obj->addRef();
-  duk_push_c_function(
-      ctx,
-      [](duk_context* c) -> duk_ret_t {
-        Engine::Impl& i = ImplOf(c);
-        LiveObject* o = TargetObject(c, 0);
-        if (!o) {
-          return 0;
-        }
-        duk_get_prop_string(c, 0, kProxyKey);
-        void* proxy = duk_get_pointer(c, -1);
-        duk_get_prop_string(c, 0, kGenKey);
-        const double generation = duk_get_number(c, -1);
-        duk_pop_2(c);
-        auto it = i.proxies.find(proxy);
-        if (it != i.proxies.end() && it->second.generation == generation) {
-          i.proxies.erase(it);
-        }
-        duk_push_pointer(c, nullptr);
-        duk_put_prop_string(c, 0, kLiveKey);
-        o->release();
-        return 0;
-      },
-      2);
-  duk_set_finalizer(ctx, target);
-  // [ target ] -> [ target proxy ]: the target stays to be told its proxy.
-  duk_dup(ctx, target);
+  // [ target ] -> [ target stash ]: the finalizer and the proxy handler.
   duk_push_heap_stash(ctx);
-  duk_get_prop_string(ctx, -1, kHandlerKey);
-  duk_remove(ctx, -2);
+  duk_get_prop_literal(ctx, -1, kFinalizerKey);
+  duk_set_finalizer(ctx, target);
+  // [ target stash ] -> [ target proxy ]: the target stays to be told its proxy.
+  duk_dup(ctx, target);
+  duk_get_prop_literal(ctx, -2, kHandlerKey);
   duk_push_proxy(ctx, 0);
+  duk_remove(ctx, -2);
   void* proxy = duk_get_heapptr(ctx, -1);
   const double generation = impl.nextGeneration++;
   impl.proxies[proxy] = Engine::Impl::ProxyEntry{obj, generation};
   // Its finalizer finds the map entry through these.
   duk_push_pointer(ctx, proxy);
-  duk_put_prop_string(ctx, target, kProxyKey);
+  duk_put_prop_literal(ctx, target, kProxyKey);
   duk_push_number(ctx, generation);
-  duk_put_prop_string(ctx, target, kGenKey);
+  duk_put_prop_literal(ctx, target, kGenKey);
   duk_remove(ctx, target);
 }
 
@@ -605,9 +623,9 @@ duk_ret_t MethodCall(duk_context* ctx) {
   Engine::Impl& impl = ImplOf(ctx);
   const duk_idx_t top = duk_get_top(ctx);
   duk_push_current_function(ctx);
-  duk_get_prop_string(ctx, -1, kTargetKey);
+  duk_get_prop_literal(ctx, -1, kTargetKey);
   LiveObject* obj = TargetObject(ctx, -1);
-  duk_get_prop_string(ctx, -2, kIDKey);
+  duk_get_prop_literal(ctx, -2, kIDKey);
   const uint32_t id = static_cast<uint32_t>(duk_get_number(ctx, -1));
   duk_pop_3(ctx);
   if (!obj || !obj->isValid()) {
@@ -653,9 +671,9 @@ void PushMember(duk_context* ctx, Engine::Impl& impl, LiveObject* obj, duk_idx_t
     if (kind == NbCore::kMethod) {
       duk_push_c_function(ctx, MethodCall, DUK_VARARGS);
       duk_dup(ctx, target);
-      duk_put_prop_string(ctx, -2, kTargetKey);
+      duk_put_prop_literal(ctx, -2, kTargetKey);
       duk_push_number(ctx, id);
-      duk_put_prop_string(ctx, -2, kIDKey);
+      duk_put_prop_literal(ctx, -2, kIDKey);
       return;
     }
     Variant result;
@@ -872,16 +890,16 @@ void DefineFactoryGlobal(duk_context* ctx, Engine::Impl& impl, const String& nam
 
 duk_ret_t ComponentGetter(duk_context* ctx) {
   duk_push_current_function(ctx);
-  duk_get_prop_string(ctx, -1, kTargetKey);
-  duk_get_prop_string(ctx, -2, kNameKey);
+  duk_get_prop_literal(ctx, -1, kTargetKey);
+  duk_get_prop_literal(ctx, -2, kNameKey);
   duk_get_prop(ctx, -2);
   return 1;
 }
 
 duk_ret_t ComponentSetter(duk_context* ctx) { // (value)
   duk_push_current_function(ctx);
-  duk_get_prop_string(ctx, -1, kTargetKey);
-  duk_get_prop_string(ctx, -2, kNameKey);
+  duk_get_prop_literal(ctx, -1, kTargetKey);
+  duk_get_prop_literal(ctx, -2, kNameKey);
   duk_dup(ctx, 0);
   duk_put_prop(ctx, -3);
   return 0;
@@ -1146,9 +1164,9 @@ int32_t Engine::Impl::Live::addComponent(NbCore::LiveComponent* component) {
           for (duk_c_function fn : {ComponentGetter, ComponentSetter}) {
             duk_push_c_function(c, fn, fn == ComponentGetter ? 0 : 1);
             duk_dup(c, proxy);
-            duk_put_prop_string(c, -2, kTargetKey);
+            duk_put_prop_literal(c, -2, kTargetKey);
             PushString(c, name);
-            duk_put_prop_string(c, -2, kNameKey);
+            duk_put_prop_literal(c, -2, kNameKey);
           }
           duk_def_prop(c, global,
                        DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
@@ -1236,10 +1254,10 @@ Engine* Engine::createEngine(int32_t) {
     return nullptr;
   }
   duk_context* ctx = impl.ctx;
-  // Stash: held values and the proxy handler.
+  // Stash: held values, the proxy handler and the targets' finalizer.
   duk_push_heap_stash(ctx);
   duk_push_bare_object(ctx);
-  duk_put_prop_string(ctx, -2, kRefsKey);
+  duk_put_prop_literal(ctx, -2, kRefsKey);
   duk_push_bare_object(ctx);
   const struct {
     const char* name;
@@ -1252,7 +1270,9 @@ Engine* Engine::createEngine(int32_t) {
     duk_push_c_function(ctx, trap.fn, trap.nargs);
     duk_put_prop_string(ctx, -2, trap.name);
   }
-  duk_put_prop_string(ctx, -2, kHandlerKey);
+  duk_put_prop_literal(ctx, -2, kHandlerKey);
+  duk_push_c_function(ctx, FinalizeTarget, 2);
+  duk_put_prop_literal(ctx, -2, kFinalizerKey);
   duk_pop(ctx);
   Engines().push_back(&impl);
 
