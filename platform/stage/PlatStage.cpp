@@ -1,0 +1,474 @@
+//===- platform/stage/PlatStage.cpp - Web stages over the embedded engine -===//
+#include "platform/stage/PlatStage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "platform/win/PlatOverlay.h"
+#include "platform/win/PlatWinInternal.h"
+
+namespace plat {
+
+namespace {
+
+// The engine shares its GL contexts with the application's: the attribute
+// must be set before the application is made.
+[[maybe_unused]] const bool kSharedContexts = [] {
+  if (QCoreApplication::instance() == nullptr)
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return true;
+}();
+
+/// How long a page may take to load or to answer before the stage gives up
+/// on it (a page that hangs must not hang the program).
+constexpr int kPageWaitMs = 30000;
+
+enum class Mode { kEmpty, kComponent, kPage };
+
+QString JsonString(const std::string& text) {
+  const QByteArray array =
+      QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QVariant ToVariant(const StageValue& value) {
+  return std::visit(
+      [](const auto& v) -> QVariant {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, bool>)
+          return QVariant(v);
+        else if constexpr (std::is_same_v<T, uint32_t>)
+          return QVariant(static_cast<double>(v));
+        else if constexpr (std::is_same_v<T, StagePoint>)
+          return QVariantMap{{"x", v.x}, {"y", v.y}};
+        else if constexpr (std::is_same_v<T, StageRect>)
+          return QVariantMap{{"x", v.x}, {"y", v.y}, {"width", v.width}, {"height", v.height}};
+        else
+          return QVariant(QString::fromStdString(v));
+      },
+      value);
+}
+
+std::optional<StageValue> FromVariant(const QVariant& value) {
+  switch (value.typeId()) {
+  case QMetaType::Bool: return StageValue(value.toBool());
+  case QMetaType::QString: return StageValue(value.toString().toStdString());
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Double: {
+    const double d = value.toDouble();
+    if (!(d >= 0 && d <= 4294967295.0))
+      return std::nullopt;
+    return StageValue(static_cast<uint32_t>(d));
+  }
+  case QMetaType::QVariantMap: {
+    const QVariantMap map = value.toMap();
+    auto number = [&](const char* key, double& out) {
+      const QVariant v = map.value(key);
+      bool ok = false;
+      out = v.toDouble(&ok);
+      return ok && v.isValid();
+    };
+    StageRect rect;
+    if (!number("x", rect.x) || !number("y", rect.y))
+      return std::nullopt;
+    if (number("width", rect.width) && number("height", rect.height))
+      return StageValue(rect);
+    return StageValue(StagePoint{rect.x, rect.y});
+  }
+  default: return std::nullopt;
+  }
+}
+
+} // namespace
+
+// The page ----------------------------------------------------------------------------------------
+
+class StagePage : public QWebEnginePage {
+public:
+  explicit StagePage(QObject* parent) : QWebEnginePage(parent) {}
+  Mode mode = Mode::kEmpty;
+  /// The component's folder, canonical, while mode is kComponent.
+  QString folder;
+
+protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    if (mode == Mode::kPage) {
+      const QString scheme = url.scheme();
+      return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about";
+    }
+    if (mode != Mode::kComponent || !url.isLocalFile())
+      return url.toString() == "about:blank";
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !path.isEmpty() && (path == folder || path.startsWith(folder + '/'));
+  }
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
+// The channel object ------------------------------------------------------------------------------
+
+class StageBridge : public QObject {
+  Q_OBJECT
+public:
+  StageBridge(Stage& stage, StageHost& host) : fStage(stage), fHost(host) {}
+
+  Q_INVOKABLE QVariant call(const QString& text) {
+    StageRequest request;
+    request.kind = StageRequestKind::kCall;
+    request.text = text.toStdString();
+    StageAnswer answer;
+    fHost.HandleStageRequest(request, answer);
+    return answer.text ? QVariant(QString::fromStdString(*answer.text)) : QVariant();
+  }
+  Q_INVOKABLE void trace(const QString& text) {
+    StageRequest request;
+    request.kind = StageRequestKind::kTrace;
+    request.text = text.toStdString();
+    StageAnswer answer;
+    fHost.HandleStageRequest(request, answer);
+  }
+  Q_INVOKABLE QVariant stageProperty(double number) {
+    StageRequest request;
+    request.kind = StageRequestKind::kGetProperty;
+    if (number >= 0 && number <= 4294967295.0)
+      request.property = static_cast<uint32_t>(number);
+    request.stageVisible = fStage.IsVisible();
+    StageAnswer answer;
+    if (fHost.HandleStageRequest(request, answer) != 0 || !answer.value)
+      return QVariant();
+    return ToVariant(*answer.value);
+  }
+  Q_INVOKABLE bool setStageProperty(double number, const QVariant& value) {
+    StageRequest request;
+    request.kind = StageRequestKind::kSetProperty;
+    if (number >= 0 && number <= 4294967295.0)
+      request.property = static_cast<uint32_t>(number);
+    if (value.isValid() && !value.isNull())
+      request.value = FromVariant(value);
+    return Later(request);
+  }
+  Q_INVOKABLE bool resize(double width, double height) {
+    StageRequest request;
+    request.kind = StageRequestKind::kResize;
+    request.size = StagePoint{width, height};
+    return Later(request);
+  }
+  Q_INVOKABLE bool close() {
+    StageRequest request;
+    request.kind = StageRequestKind::kClose;
+    return Later(request);
+  }
+  Q_INVOKABLE bool newStage(bool hasChannel) {
+    StageRequest request;
+    request.kind = StageRequestKind::kNewStage;
+    request.hasChannel = hasChannel;
+    StageAnswer answer;
+    return fHost.HandleStageRequest(request, answer) == 0;
+  }
+
+private:
+  /// Requests that may dispose of the stage (and this object) are answered
+  /// after the channel's own message handling has returned.
+  bool Later(const StageRequest& request) {
+    QPointer<StageBridge> self(this);
+    QTimer::singleShot(0, this, [self, request] {
+      if (self == nullptr)
+        return;
+      StageAnswer answer;
+      self->fHost.HandleStageRequest(request, answer);
+    });
+    return true;
+  }
+
+  Stage& fStage;
+  StageHost& fHost;
+};
+
+// The stage ---------------------------------------------------------------------------------------
+
+class Stage::Impl : public QObject {
+public:
+  Impl(WindowRef hostWindow, WindowRef overlay, StageHost& host)
+      : fHostWindow(hostWindow), fOverlay(overlay), fHost(host) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded && watched == fView) {
+      if (QObject* child = static_cast<QChildEvent*>(event)->child(); child != nullptr && child->isWidgetType())
+        child->installEventFilter(this);
+    } else if (event->type() == QEvent::MouseButtonPress) {
+      fHost.StageMouseDown();
+    }
+    return false;
+  }
+
+  /// Runs the script in the page and waits for its result.
+  std::optional<QVariant> Run(const QString& script) {
+    struct Wait {
+      QEventLoop loop;
+      std::optional<QVariant> result;
+      bool done = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    std::weak_ptr<Wait> weak = wait;
+    fPage->runJavaScript(script, QWebEngineScript::MainWorld, [weak](const QVariant& result) {
+      if (auto w = weak.lock()) {
+        w->result = result;
+        w->done = true;
+        w->loop.quit();
+      }
+    });
+    WaitFor(*wait, wait->loop);
+    return wait->result;
+  }
+
+  template <class W> void WaitFor(W& w, QEventLoop& loop) {
+    if (w.done)
+      return;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(fPage, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    timer.start(kPageWaitMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+
+  void SetMode(Mode mode, const QString& folder) {
+    fPage->mode = mode;
+    fPage->folder = folder;
+    QWebEngineSettings* settings = fPage->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, mode == Mode::kComponent);
+    fPage->setWebChannel(mode == Mode::kComponent ? fChannel : nullptr, QWebEngineScript::MainWorld);
+  }
+
+  void Zoom() {
+    if (!fScale || fBaseWidth <= 0) {
+      fPage->setZoomFactor(1.0);
+      return;
+    }
+    fPage->setZoomFactor(std::clamp(double(fView->width()) / fBaseWidth, 0.25, 5.0));
+  }
+
+  WindowRef fHostWindow;
+  WindowRef fOverlay;
+  StageHost& fHost;
+  QWebEngineView* fView = nullptr;
+  StagePage* fPage = nullptr;
+  QWebChannel* fChannel = nullptr;
+  bool fVisible = false;
+  bool fScale = false;
+  int fBaseWidth = 0;
+};
+
+std::unique_ptr<Stage> Stage::Create(WindowRef host, StageHost& owner) {
+  if (!HaveWindows() || LiveWindow(host) == nullptr)
+    return nullptr;
+  Rect content{};
+  if (GetWindowBounds(host, kWindowContentRgn, &content) != noErr)
+    return nullptr;
+  WindowRef overlay = nullptr;
+  const Rect first{content.top, content.left, static_cast<int16_t>(content.top + 1),
+                   static_cast<int16_t>(content.left + 1)};
+  if (CreateNewWindow(kOverlayWindowClass, 0, first, &overlay) != noErr)
+    return nullptr;
+  if (SetOverlayParent(overlay, host) != noErr) {
+    DisposeWindow(overlay);
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>(host, overlay, owner);
+  std::unique_ptr<Stage> stage(new Stage(std::move(impl)));
+  Impl& i = *stage->fImpl;
+
+  i.fView = new QWebEngineView();
+  i.fView->setWindowFlags(Qt::FramelessWindowHint);
+  i.fView->setAttribute(Qt::WA_NativeWindow);
+  i.fView->installEventFilter(&i);
+  i.fPage = new StagePage(i.fView);
+  i.fView->setPage(i.fPage);
+  i.fChannel = new QWebChannel(i.fPage);
+  i.fChannel->registerObject(QStringLiteral("kelvraHost"), new StageBridge(*stage, owner));
+  i.SetMode(Mode::kEmpty, QString());
+  i.fView->winId();
+  i.fView->windowHandle()->setParent(LiveWindow(overlay)->qt);
+  i.fView->setGeometry(0, 0, 1, 1);
+  i.fView->show();
+  return stage;
+}
+
+Stage::Stage(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
+
+Stage::~Stage() {
+  Impl& i = *fImpl;
+  // The view leaves the overlay before the overlay goes, and goes itself
+  // once the engine's calls into it have returned.
+  if (i.fView != nullptr) {
+    i.fView->hide();
+    i.fView->removeEventFilter(&i);
+    for (QObject* child : i.fView->children())
+      child->removeEventFilter(&i);
+    if (QWindow* handle = i.fView->windowHandle())
+      handle->setParent(nullptr);
+    i.fChannel->deregisterObject(i.fChannel->registeredObjects().value(QStringLiteral("kelvraHost")));
+    i.fView->deleteLater();
+  }
+  DisposeWindow(i.fOverlay);
+}
+
+WindowRef Stage::GetWindow() const { return fImpl->fOverlay; }
+
+bool Stage::LoadComponent(const std::string& folder) {
+  Impl& i = *fImpl;
+  const QFileInfo dir(QString::fromStdString(folder));
+  const QFileInfo index(QDir(dir.absoluteFilePath()).filePath(QStringLiteral("index.html")));
+  if (!dir.isDir() || !index.isFile())
+    return false;
+  i.SetMode(Mode::kComponent, dir.canonicalFilePath());
+  struct Wait {
+    QEventLoop loop;
+    bool done = false;
+    bool ok = false;
+  } wait;
+  QMetaObject::Connection finished =
+      QObject::connect(i.fPage, &QWebEnginePage::loadFinished, &wait.loop, [&wait](bool ok) {
+        wait.done = true;
+        wait.ok = ok;
+        wait.loop.quit();
+      });
+  i.fPage->load(QUrl::fromLocalFile(index.canonicalFilePath()));
+  i.WaitFor(wait, wait.loop);
+  QObject::disconnect(finished);
+  i.fBaseWidth = i.fView->width();
+  if (!wait.ok)
+    i.SetMode(Mode::kEmpty, QString());
+  return wait.ok;
+}
+
+bool Stage::LoadMovieFile(const std::string&) { return false; }
+
+bool Stage::ShowPage(const std::string& address) {
+  Impl& i = *fImpl;
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  const QString scheme = url.scheme();
+  if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "file"))
+    return false;
+  i.SetMode(Mode::kPage, QString());
+  i.fBaseWidth = i.fView->width();
+  i.fPage->load(url);
+  i.Zoom();
+  return true;
+}
+
+void Stage::SetScaleOnResize(bool scale) {
+  fImpl->fScale = scale;
+  fImpl->fBaseWidth = fImpl->fView->width();
+  fImpl->Zoom();
+}
+
+bool Stage::GetScaleOnResize() const { return fImpl->fScale; }
+
+int32_t Stage::Invoke(const std::string& request, std::string& answer) {
+  const QString script =
+      QStringLiteral("(function(t){var s=window.kelvraStage;"
+                     "if(!s||typeof s.invoke!=='function')return null;"
+                     "try{var r=s.invoke(t);return [r===undefined||r===null?'':String(r)];}"
+                     "catch(e){return null;}})(%1)")
+          .arg(JsonString(request));
+  const std::optional<QVariant> result = fImpl->Run(script);
+  if (!result)
+    return kStageNoAnswerErr;
+  const QVariantList list = result->toList();
+  if (list.size() != 1)
+    return kStageNoInvokeErr;
+  answer = list.front().toString().toStdString();
+  return 0;
+}
+
+std::optional<std::string> Stage::Evaluate(const std::string& script) {
+  const std::optional<QVariant> result = fImpl->Run(QString::fromStdString(script));
+  if (!result)
+    return std::nullopt;
+  return result->toString().toStdString();
+}
+
+void Stage::SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  Impl& i = *fImpl;
+  auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
+  right = std::max(right, left + 1);
+  bottom = std::max(bottom, top + 1);
+  const Rect bounds{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
+  SetWindowBounds(i.fOverlay, kWindowContentRgn, bounds);
+  i.fView->setGeometry(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  i.Zoom();
+}
+
+void Stage::SetVisible(bool visible) {
+  fImpl->fVisible = visible;
+  if (visible)
+    ShowWindow(fImpl->fOverlay);
+  else
+    HideWindow(fImpl->fOverlay);
+}
+
+bool Stage::IsVisible() const { return fImpl->fVisible; }
+
+void Stage::Focus(bool nextPart) {
+  Impl& i = *fImpl;
+  if (QWindow* handle = i.fView->windowHandle())
+    handle->requestActivate();
+  i.fView->setFocus(Qt::OtherFocusReason);
+  if (nextPart) {
+    QWidget* target = i.fView->focusProxy() != nullptr ? i.fView->focusProxy() : i.fView;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+  }
+}
+
+bool Stage::HasFocus() const {
+  const QWidget* view = fImpl->fView;
+  return view->hasFocus() || (view->focusProxy() != nullptr && view->focusProxy()->hasFocus());
+}
+
+bool Stage::SendEditCommand(StageEdit command) {
+  QWebEnginePage* page = fImpl->fPage;
+  switch (command) {
+  case StageEdit::kCut: page->triggerAction(QWebEnginePage::Cut); return true;
+  case StageEdit::kCopy: page->triggerAction(QWebEnginePage::Copy); return true;
+  case StageEdit::kPaste: page->triggerAction(QWebEnginePage::Paste); return true;
+  case StageEdit::kSelectAll: page->triggerAction(QWebEnginePage::SelectAll); return true;
+  case StageEdit::kClear: page->runJavaScript(QStringLiteral("document.execCommand('delete')")); return true;
+  }
+  return false;
+}
+
+std::string Stage::GetAddress() const { return fImpl->fPage->url().toString().toStdString(); }
+
+std::string Stage::GetComponentFolder() const {
+  return fImpl->fPage->mode == Mode::kComponent ? fImpl->fPage->folder.toStdString() : std::string();
+}
+
+} // namespace plat
+
+#include "PlatStage.moc"
