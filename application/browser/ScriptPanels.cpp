@@ -7,6 +7,7 @@
 #include "framework/drawing/CFont.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/runtime/KelvraLog.h"
 #include "framework/views/CBuilders.h"
 
 namespace KelvraUI {
@@ -105,10 +106,37 @@ HTMLTabPanel::HTMLTabPanel(PBrowserTabHub& hub, const CString& title, const CStr
 
 HTMLTabPanel::~HTMLTabPanel() = default;
 
+namespace {
+WebTabPaneMaker gWebTabPaneMaker = nullptr;
+} // namespace
+
+void SetWebTabPaneMaker(WebTabPaneMaker maker) { gWebTabPaneMaker = maker; }
+
+Tarvo::CTabPane* HTMLTabPanel::MakePane(Tarvo::CTabDock& dock) {
+  if (gWebTabPaneMaker != nullptr)
+    if (Tarvo::CTabPane* pane = gWebTabPaneMaker(*this, dock))
+      return pane;
+  return PBrowserTabPanel::MakePane(dock);
+}
+
+WebTabPaneAccess* HTMLTabPanel::GetHTMLPane() const { return dynamic_cast<WebTabPaneAccess*>(Pane()); }
+
 void HTMLTabPanel::LoadURL(const CString& address) {
   if (address.Bytes() == 0 || Pane() == nullptr)
     return;
   fLoaded = address;
+  if (WebTabPaneAccess* web = GetHTMLPane()) {
+    try {
+      web->SetURL(address.UTF8String());
+    } catch (...) {
+      KelvraCommon::LogString("A web panel refused the address %s", address.UTF8String().c_str());
+    }
+  }
+}
+
+bool HTMLTabPanel::SetScaleOnResize(bool scale) {
+  WebTabPaneAccess* web = GetHTMLPane();
+  return web != nullptr && web->SetScaleOnResize(scale);
 }
 
 // Panes -----------------------------------------------------------------------------------------

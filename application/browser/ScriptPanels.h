@@ -11,9 +11,9 @@
 // The script pane is a script-UI host pane (KelvraWendlinPane) that holds
 // its content as a script value.
 //
-// STAND-IN: HTMLTabPanel is only the panel descriptor, which records the
-// address it was asked to load; the hosted web view takes its place when
-// it lands.
+// A web panel's pane comes from the web panes' component, which installs
+// its maker at start (SetWebTabPaneMaker); without one the pane is an
+// empty tab pane. LoadURL hands the address to the pane's web view.
 //
 // Main thread only.
 //
@@ -22,6 +22,7 @@
 #define APPLICATION_BROWSER_SCRIPTPANELS_H
 
 #include <cstdint>
+#include <string>
 
 #include "application/browser/PBrowserTabHub.h"
 #include "framework/views/CFramePane.h"
@@ -51,6 +52,21 @@ public:
   ScriptTabPane* GetScriptTabPane() const;
 };
 
+/// What a web panel asks of its pane.
+class WebTabPaneAccess {
+public:
+  virtual ~WebTabPaneAccess() = default;
+  /// Shows the page of text (an "http://" URL or an absolute path); may
+  /// throw for a text that is neither.
+  virtual bool SetURL(const std::string& text) = 0;
+  virtual bool SetScaleOnResize(bool scale) = 0;
+};
+
+class HTMLTabPanel;
+/// Makes a web panel's pane in the dock; null when it cannot.
+using WebTabPaneMaker = Tarvo::CTabPane* (*)(HTMLTabPanel& panel, Tarvo::CTabDock& dock);
+void SetWebTabPaneMaker(WebTabPaneMaker maker);
+
 /// A web palette's panel: no size of its own, kind 0.
 class HTMLTabPanel : public PBrowserTabPanel {
 public:
@@ -58,9 +74,17 @@ public:
                unsigned long enclosure, unsigned long dock, unsigned long tab, bool selected);
   ~HTMLTabPanel() override;
 
+  /// The installed maker's pane, else an empty tab pane.
+  Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+  /// The pane's web view; null before MakePane or without one.
+  WebTabPaneAccess* GetHTMLPane() const;
+
   /// Loads the address into the panel's web view: nothing for an empty
-  /// address or while the panel has no pane.
+  /// address or while the panel has no pane. An address the view refuses
+  /// is logged.
   void LoadURL(const Tarvo::CString& address);
+  /// False without a web view.
+  bool SetScaleOnResize(bool scale);
   /// The address loaded last; empty before.
   const Tarvo::CString& GetLoadedURL() const { return fLoaded; }
 

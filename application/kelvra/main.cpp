@@ -31,6 +31,7 @@
 #include "application/rename/BatchRenamePreview.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
+#include "application/webpanels/PublishViews.h"
 #include "application/webpanels/RequestManager.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/TarvoMain.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();
   KelvraUI::InstallThumbnailMenus();
+  KelvraUI::InstallWebPanels();
   KelvraUI::InstallPresentationDocuments();
   InstallKeywordEdits();
   InstallWindowCommands();

@@ -18,9 +18,9 @@
 // "https://x" or "HTTP://x" is rejected as a path (URL::InvalidPath leaves
 // SetURL). Then "setURL" and "setScaleOnResize" are called on the harness.
 //
-// STAND-IN: MovieStage is the web stage's interface (no embedded web
-// engine is installed); panes are driven without a framework view, their
-// window reached through StageHostWindow.
+// MovieStage is the stage's interface: WebStage.h puts it on the embedded
+// web engine; the framework's views of the panes are in MoviePaneViews.h,
+// which reach their window through StageHostWindow.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_WEBPANELS_MOVIEPANES_H
@@ -115,7 +115,9 @@ public:
   StageHostWindow* GetStageHostWindow() override { return fWindow; }
   void SyncStageWindow() override;
   std::optional<std::string> HandleExternalCall(intptr_t context, const std::string& request) override;
-  StageClient* MakeStageWindow() override { return nullptr; }
+  /// The maker's new stage window (MoviePaneViews.h), else none.
+  StageClient* MakeStageWindow() override { return fStageWindowMaker ? fStageWindowMaker() : nullptr; }
+  void SetStageWindowMaker(std::function<StageClient*()> maker) { fStageWindowMaker = std::move(maker); }
   bool HasStageView() const override { return fStage != nullptr; }
 
 private:
@@ -125,6 +127,7 @@ private:
   MoviePlayer* fPlayer = nullptr;
   std::string fMovieSpec;
   HostCallback fHostCallback;
+  std::function<StageClient*()> fStageWindowMaker;
   bool fNeedsSync = false;
   bool fVisible = true;
   bool fInBrowserWindow = false;

@@ -3,8 +3,8 @@
 // The stage that shows a movie pane's movie asks its host for the stage's
 // properties, asks to resize or close its stage, calls the program, asks
 // for a new stage and writes trace text. These are the host's answers.
-// The web stage (and tests, with a fake stage) turn their requests into a
-// StageEvent and carry the reply back.
+// The web stage (WebStage.h, over plat::Stage) and tests, with a fake
+// stage, turn their requests into a StageEvent and carry the reply back.
 //
 // Properties, answered only for a pane outside a browser window (inside
 // one the answer is noErr without a value):
@@ -26,29 +26,18 @@
 #include <string>
 #include <variant>
 
+#include "platform/stage/PlatStage.h"
+
 namespace KelvraUI {
 
 inline constexpr int32_t kStageNoErr = 0;
 inline constexpr int32_t kStageEventNotHandled = -9874;
 inline constexpr int32_t kStageWindowEventNotHandled = -9870;
 
-struct StagePoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const StagePoint&) const = default;
-};
-
-struct StageRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  bool operator==(const StageRect&) const = default;
-};
-
-/// A property value: a boolean, a 32-bit number, a point, a rectangle or
-/// a text.
-using StageValue = std::variant<bool, uint32_t, StagePoint, StageRect, std::string>;
+// Values as the web stage carries them.
+using plat::StagePoint;
+using plat::StageRect;
+using plat::StageValue;
 
 /// The window that holds a movie pane, as the stage sees it.
 class StageHostWindow {

@@ -1,0 +1,433 @@
+//===- application/webpanels/PublishViews.cpp - The Export panel and the progress window =//
+
+#include "application/webpanels/PublishViews.h"
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowCommandServices.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/KelvraNodeMessage.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
+#include "application/webpanels/PublishPanelMenu.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
+#include "core/operators/files/PublishOperator.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/runtime/CAlertPresenter.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/runtime/KelvraLog.h"
+#include "framework/views/CBuilders.h"
+
+namespace KelvraUI {
+
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+constexpr const char kVimblePaneID[] = "Kelvra/PublishPane/PublishVimblePane";
+constexpr const char kProgressPaneID[] = "PublishProgressVimblePane";
+constexpr const char kProgressBoundsKey[] = "PublishProgressWindow";
+constexpr long kPanelUnbounded = 2147483647;
+/// kWin_CanClose, kWin_CanMove and kWin_CanMinimize.
+constexpr unsigned long kProgressFeatures = 67;
+
+PublishProgressWindow* gProgressWindow = nullptr;
+
+KelvraCore::KelvraNodeRef LiveNodeOf(const std::string& uriOrPath) {
+  KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(CString::FromUTF8(uriOrPath), CString());
+  return node && node->IsLive() ? node : KelvraCore::KelvraNodeRef();
+}
+
+/// The first browser window open.
+BrowserWindow* FirstBrowserWindow() {
+  if (PApplication* app = PApplication::Get())
+    for (void* document : app->BrowserDocuments())
+      if (auto* doc = static_cast<BrowserDocument*>(document); doc != nullptr && doc->GetWindow() != nullptr)
+        return doc->GetWindow();
+  return nullptr;
+}
+
+PublishPanelServices PanelServices(Tarvo::CView& view) {
+  PublishPanelServices services;
+  services.resourcesFolder = &ResourcesFolder;
+  services.revealFile = [&view](const std::string& path) {
+    auto* window = dynamic_cast<BrowserWindow*>(view.GetWindow());
+    KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(CString::FromUTF8(path), CString());
+    return window != nullptr && node && window->RevealNode(node, true, false);
+  };
+  services.askDeletePreset = [&view](const std::string& question) {
+    AlertRequest request;
+    request.owner = view.GetWindow();
+    request.message = CString::FromUTF8(question);
+    request.style = Tarvo::kAlertStyle_YesNo;
+    request.key = "DNSADeleteExportPreset";
+    return ShowDontShowAgainAlert(request);
+  };
+  services.sendJobToProgressWindow = [](const std::string& job) {
+    PublishProgressWindow* window = GetPublishProgressWindow(true);
+    if (!window->IsCollapsed()) {
+      window->OpenAndUpdate();
+      window->Select();
+    }
+    window->AddPublishJobToQueue(job);
+  };
+  return services;
+}
+
+class PublishVimblePaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  PublishVimblePaneBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("PublishVimblePane") {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    return new PublishVimblePaneView(parent, view);
+  }
+};
+
+class PublishPaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  PublishPaneBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("PublishPane") {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    auto* panel = static_cast<PBrowserTabPanel*>(view.ClientPointer());
+    if (panel == nullptr || dynamic_cast<BrowserWindow*>(parent.GetWindow()) == nullptr)
+      return nullptr;
+    return new PublishPane(parent, view, *panel);
+  }
+};
+
+StandardPanelFactory gNextFactory = nullptr;
+
+bool ExportJobsRunning() {
+  if (PublishProgressWindow* window = GetPublishProgressWindow(false); window != nullptr && window->HasPendingJobs())
+    return true;
+  if (PApplication* app = PApplication::Get())
+    for (void* document : app->BrowserDocuments())
+      if (auto* doc = static_cast<BrowserDocument*>(document); doc != nullptr && doc->GetWindow() != nullptr)
+        if (PublishPane* pane = GetWindowPublishPane(*doc->GetWindow(), false); pane != nullptr && pane->HasPendingJobs())
+          return true;
+  return false;
+}
+
+void CancelExportJobs() {
+  if (PublishProgressWindow* window = GetPublishProgressWindow(false))
+    window->CancelAllJobs();
+}
+
+/// The browser's Publish To: the window's Export movie gets the files.
+void PublishToExportPanel(BrowserWindow& window, const CString& name, const CString& service, const CString& kind,
+                          const KelvraCore::NodeList& nodes) {
+  PublishPane* pane = GetWindowPublishPane(window, true);
+  PublishVimblePaneView* movie = pane != nullptr ? pane->GetVimblePane() : nullptr;
+  if (movie == nullptr)
+    return;
+  std::vector<std::string> paths;
+  for (const KelvraCore::KelvraNodeRef& node : nodes)
+    if (node)
+      paths.push_back(node->GetFilePath().UTF8String());
+  movie->GetProgram().AddFilesToPublish(name.UTF8String(), service.UTF8String(), kind.UTF8String(), paths);
+}
+
+PBrowserTabPanel* MakeStandardPanel(PBrowserTabHub& hub, const CString& name) {
+  if (name == CString("publishTab"))
+    return new PublishPanel(hub);
+  return gNextFactory != nullptr ? gNextFactory(hub, name) : nullptr;
+}
+
+} // namespace
+
+// The progress window's movie pane --------------------------------------------------------------
+
+class PublishProgressVimblePaneView : public VimblePaneView {
+public:
+  explicit PublishProgressVimblePaneView(Tarvo::CView& parent)
+      : VimblePaneView(parent, parent.Bounds(), Tarvo::kView_Bullseye, Tarvo::kBind_Sizeable,
+                       Tarvo::CObjID(kProgressPaneID)),
+        fProgram(*this, Services()) {
+    GetMovie().SetHostCallback(
+        [this](intptr_t context, const std::string& request) { return fProgram.HandleExternalCall(context, request); });
+  }
+
+  PublishProgressVimblePane& GetProgram() { return fProgram; }
+
+  /// The operators' messages: a completed one hands its renditions back.
+  bool HandleOther(const Tarvo::CMessage& message) override {
+    const auto* node = dynamic_cast<const KelvraNodeMessage*>(&message);
+    if (node == nullptr || node->Kind() != 2)
+      return VimblePaneView::HandleOther(message);
+    auto data = boost::dynamic_pointer_cast<KelvraCore::OperatorMessageData>(node->Notice());
+    if (!data || !data->GetOperator())
+      return VimblePaneView::HandleOther(message);
+    auto publish = boost::dynamic_pointer_cast<KelvraCore::PublishOperator>(data->GetOperator());
+    if (publish && data->GetProcessingStatus() == kPublishOperatorCompleted) {
+      std::vector<PublishAsset> assets;
+      for (const auto& [source, rendition] : publish->GetPreparedFiles())
+        assets.emplace_back(source.UTF8String(), rendition.UTF8String());
+      fProgram.OnOperatorFinished(data->GetProcessingStatus(), assets);
+    }
+    if (data->GetProcessingStatus() == kPublishOperatorCompleted)
+      std::erase(fOperators, data->GetOperator());
+    return true;
+  }
+
+private:
+  PublishProgressServices Services() {
+    PublishProgressServices services;
+    services.resourcesFolder = &ResourcesFolder;
+    services.lookupLiveFile = [](const std::string& url) {
+      KelvraCore::KelvraNodeRef node = LiveNodeOf(url);
+      return node ? node->GetFilePath().UTF8String() : std::string();
+    };
+    services.startPublish = [this](const std::vector<std::string>& files, const KelvraCore::PublishOptions& options) {
+      KelvraCore::NodeList nodes;
+      for (const std::string& file : files)
+        if (KelvraCore::KelvraNodeRef node = LiveNodeOf(file))
+          nodes.push_back(node);
+      if (nodes.empty())
+        return false;
+      auto op = KelvraCore::PublishOperator::Create(nodes, options, MakeMessengerCallback(this), 0, false);
+      if (!op)
+        return false;
+      op->Start();
+      fOperators.push_back(op);
+      return true;
+    };
+    services.broadcastJobEvent = &BroadcastPublishJobEvent;
+    services.revealPath = [](const std::string& path) {
+      // Shown in a browser window; never opened.
+      BrowserWindow* window = FirstBrowserWindow();
+      KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(CString::FromUTF8(path), CString());
+      if (window != nullptr && node)
+        window->RevealNode(node, true, false);
+    };
+    services.stopOperators = [this] {
+      for (const auto& op : std::vector<boost::shared_ptr<KelvraCore::Operator>>(fOperators))
+        op->Stop();
+    };
+    return services;
+  }
+
+  PublishProgressVimblePane fProgram;
+  std::vector<boost::shared_ptr<KelvraCore::Operator>> fOperators;
+};
+
+// The Export movie's pane -----------------------------------------------------------------------
+
+PublishVimblePaneView::PublishVimblePaneView(Tarvo::CView& parent, Tarvo::CExpressView& view)
+    : VimblePaneView(parent, view), fProgram(*this, PanelServices(*this)) {
+  GetMovie().SetHostCallback(
+      [this](intptr_t context, const std::string& request) { return fProgram.HandleExternalCall(context, request); });
+}
+
+Tarvo::CViewBuilderBase* PublishVimblePaneView::GetBuilder() {
+  static PublishVimblePaneBuilder builder;
+  return &builder;
+}
+
+void PublishVimblePaneView::DoShow() {
+  VimblePaneView::DoShow();
+  fProgram.EnsureMovieLoaded();
+}
+
+// The Export panel's pane -----------------------------------------------------------------------
+
+PublishPane::PublishPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel)
+    : PBrowserTabPane(parent, view, panel) {}
+
+PublishPane::~PublishPane() {
+  if (fListening)
+    PPreferences::RemoveListener(this);
+}
+
+Tarvo::CViewBuilderBase* PublishPane::GetBuilder() {
+  static PublishPaneBuilder builder;
+  return &builder;
+}
+
+void PublishPane::InitializeView() {
+  PBrowserTabPane::InitializeView();
+  if (!fListening) {
+    PPreferences::AddListener(this);
+    fListening = true;
+  }
+}
+
+PublishVimblePaneView* PublishPane::GetVimblePane() const {
+  return dynamic_cast<PublishVimblePaneView*>(FindChildPane(Tarvo::CObjID(kVimblePaneID), true));
+}
+
+bool PublishPane::HasPendingJobs() const {
+  PublishVimblePaneView* pane = GetVimblePane();
+  return pane != nullptr && pane->GetProgram().HasPendingJobs();
+}
+
+bool PublishPane::HandleCommand(const Tarvo::CCommandMessage& message) {
+  if (message.ID() == ManageModulesCommand()) {
+    if (PublishVimblePaneView* pane = GetVimblePane())
+      pane->GetProgram().RunPreferences();
+    return true;
+  }
+  if (message.ID() == ExportProgressCommand()) {
+    PublishProgressWindow* window = GetPublishProgressWindow(true);
+    window->OpenAndUpdate();
+    window->Select();
+    window->ActivateAndFocus();
+  }
+  return PBrowserTabPane::HandleCommand(message);
+}
+
+bool PublishPane::HandleOther(const Tarvo::CMessage& message) {
+  if (dynamic_cast<const PrefMessage*>(&message) == nullptr)
+    return PBrowserTabPane::HandleOther(message);
+  if (message.ID() == PrefIDs::BackColorChanged())
+    if (PublishVimblePaneView* pane = GetVimblePane())
+      pane->GetProgram().SendPanelBackground();
+  return true;
+}
+
+// The Export panel ------------------------------------------------------------------------------
+
+PublishPanel::PublishPanel(PBrowserTabHub& hub)
+    : PBrowserTabPanel(hub, "$$$/Kelvra/BrowserWindow/Export=Export", CString("publishTab"), Tarvo::CPointL(206, 96),
+                       Tarvo::CPointL(206, 96), Tarvo::CPointL(kPanelUnbounded, kPanelUnbounded), 0, 1, 7, false, 0) {
+  AcquirePublishPanelMenu();
+}
+
+PublishPanel::~PublishPanel() { ReleasePublishPanelMenu(); }
+
+Tarvo::CTabPane* PublishPanel::MakePane(Tarvo::CTabDock& dock) {
+  PublishPane::GetBuilder();
+  PublishVimblePaneView::GetBuilder();
+  Tarvo::CPane* built = Tarvo::MakeYvoPaneFromResourceName("PublishPane.yvo", dock, static_cast<PBrowserTabPanel*>(this));
+  if (auto* pane = dynamic_cast<PublishPane*>(built))
+    return pane;
+  delete built;
+  return nullptr;
+}
+
+PublishPanelMenu* PublishPanel::GetFlyoutMenu() const { return GetPublishPanelMenu(); }
+
+// The progress window ---------------------------------------------------------------------------
+
+PublishProgressWindow::PublishProgressWindow()
+    : Tarvo::CWindow(nullptr, Tarvo::kWin_Document, Tarvo::CFlags<unsigned long>(kProgressFeatures),
+                     Tarvo::CWindowState(Tarvo::kMonitor_Main, Tarvo::CPointL(340, 290), Tarvo::CPointL(-50, -33)),
+                     Tarvo::CObjID(), false) {
+  SetAutoDelete(false);
+}
+
+PublishProgressWindow::~PublishProgressWindow() {
+  Close();
+  DestructWindow();
+}
+
+void PublishProgressWindow::DoBuild() {
+  fPane = new PublishProgressVimblePaneView(*this);
+  fPane->InitializeHierarchy();
+  SetTitle(GetDialogTitle());
+}
+
+void PublishProgressWindow::DoDispose() {
+  delete fPane;
+  fPane = nullptr;
+}
+
+PublishProgressVimblePane* PublishProgressWindow::GetProgram() const {
+  return fPane != nullptr ? &fPane->GetProgram() : nullptr;
+}
+
+void PublishProgressWindow::AddPublishJobToQueue(const std::string& job) {
+  if (fPane == nullptr)
+    OpenAndUpdate();
+  if (PublishProgressVimblePane* program = GetProgram())
+    program->AddPublishJobToQueue(job);
+}
+
+bool PublishProgressWindow::HasPendingJobs() const {
+  const PublishProgressVimblePane* program = GetProgram();
+  return program != nullptr && program->HasPendingJobs();
+}
+
+void PublishProgressWindow::CancelAllJobs() {
+  if (PublishProgressVimblePane* program = GetProgram())
+    program->StopAllOperators();
+}
+
+bool PublishProgressWindow::OpenAndUpdate() {
+  if (!IsOpen())
+    Open();
+  InvalidateAll();
+  return true;
+}
+
+void PublishProgressWindow::Show() {
+  Size(425, 350);
+  if (PPreferences* prefs = GetPreferences())
+    prefs->RestoreWindowBounds(CString(kProgressBoundsKey), *this, true, false);
+  Tarvo::CWindow::Show();
+}
+
+void PublishProgressWindow::Hide() {
+  if (PPreferences* prefs = GetPreferences())
+    prefs->SaveWindowBounds(CString(kProgressBoundsKey), *this);
+  Tarvo::CWindow::Hide();
+}
+
+bool PublishProgressWindow::HandleCommand(const Tarvo::CCommandMessage& message) {
+  if (message.ID() == Tarvo::kID_CloseBox.ID()) {
+    Hide();
+    return true;
+  }
+  return Tarvo::CWindow::HandleCommand(message);
+}
+
+PublishProgressWindow* GetPublishProgressWindow(bool create) {
+  if (gProgressWindow == nullptr && create)
+    gProgressWindow = new PublishProgressWindow();
+  return gProgressWindow;
+}
+
+void DeletePublishProgressWindow() {
+  delete gProgressWindow;
+  gProgressWindow = nullptr;
+}
+
+// Browser windows -------------------------------------------------------------------------------
+
+PublishPane* GetWindowPublishPane(BrowserWindow& window, bool create) {
+  return dynamic_cast<PublishPane*>(window.GetPublishPane(create));
+}
+
+void BroadcastPublishJobEvent(const std::string& event) {
+  if (PApplication* app = PApplication::Get())
+    for (void* document : std::vector<void*>(app->BrowserDocuments()))
+      if (auto* doc = static_cast<BrowserDocument*>(document); doc != nullptr && doc->GetWindow() != nullptr)
+        if (PublishPane* pane = GetWindowPublishPane(*doc->GetWindow(), false))
+          if (PublishVimblePaneView* movie = pane->GetVimblePane())
+            movie->GetProgram().SendJobEvent(event);
+}
+
+void InstallWebPanels() {
+  static bool installed = false;
+  InstallMoviePaneViews();
+  PublishPane::GetBuilder();
+  PublishVimblePaneView::GetBuilder();
+  if (!installed) {
+    installed = true;
+    gNextFactory = GetStandardPanelFactory();
+    SetStandardPanelFactory(&MakeStandardPanel);
+  }
+  WindowCommandCalls commands = GetWindowCommandCalls();
+  commands.publish = &PublishToExportPanel;
+  SetWindowCommandCalls(commands);
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.exportJobsRunning = &ExportJobsRunning;
+  calls.exportQuitting = &CancelExportJobs;
+  SetApplicationCalls(calls);
+}
+
+} // namespace KelvraUI

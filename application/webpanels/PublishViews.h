@@ -1,0 +1,137 @@
+//===- application/webpanels/PublishViews.h - The Export panel and the progress window =//
+//
+// The views of the publish movies (PublishPanes.h holds their program
+// side):
+//
+//   PublishPanel            the browser window's Export panel ("publishTab"),
+//                           206 by 96 at least; all Export panels share one
+//                           flyout menu (PublishPanelMenu.h)
+//   PublishPane             its pane, from "PublishPane.yvo" (builder
+//                           "PublishPane", only inside a browser window): a
+//                           listener of the preferences while it lives; it
+//                           handles Manage Modules... and Export Progress
+//   PublishVimblePaneView   "PublishVimblePane", the Export movie's pane
+//                           ("Kelvra/PublishPane/PublishVimblePane")
+//   PublishProgressWindow   the single window that runs export jobs: a
+//                           document window of 340 by 290 whose movie pane
+//                           fills it; the close box hides it, its bounds
+//                           are kept under "PublishProgressWindow"
+//
+// The Export movie's reveal shows the file in the panel's browser window;
+// the progress movie's reveal shows its path in the first browser window
+// and never opens the file. A job's files are prepared by a publish
+// operator started on the live nodes of its urls; its completion comes
+// back as a node message. Job events go to the Export panel of every open
+// browser window that has one.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_WEBPANELS_PUBLISHVIEWS_H
+#define APPLICATION_WEBPANELS_PUBLISHVIEWS_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/browser/PBrowserTabHub.h"
+#include "application/webpanels/MoviePaneViews.h"
+#include "application/webpanels/PublishPanes.h"
+#include "framework/windows/CWindow.h"
+
+namespace KelvraCore {
+class Operator;
+} // namespace KelvraCore
+
+namespace KelvraUI {
+
+class BrowserWindow;
+class PublishPanelMenu;
+
+class PublishVimblePaneView : public VimblePaneView {
+public:
+  PublishVimblePaneView(Tarvo::CView& parent, Tarvo::CExpressView& view);
+  /// "PublishVimblePane".
+  static Tarvo::CViewBuilderBase* GetBuilder();
+  PublishVimblePane& GetProgram() { return fProgram; }
+  /// The movie is loaded at the latest when the pane first shows.
+  void DoShow() override;
+
+private:
+  PublishVimblePane fProgram;
+};
+
+class PublishPane : public PBrowserTabPane {
+public:
+  PublishPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel);
+  ~PublishPane() override;
+  /// "PublishPane": builds nothing outside a browser window.
+  static Tarvo::CViewBuilderBase* GetBuilder();
+  void InitializeView() override;
+
+  /// Null when the layout gave none.
+  PublishVimblePaneView* GetVimblePane() const;
+  bool HasPendingJobs() const;
+
+  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+  bool HandleOther(const Tarvo::CMessage& message) override;
+
+private:
+  bool fListening = false;
+};
+
+class PublishPanel : public PBrowserTabPanel {
+public:
+  explicit PublishPanel(PBrowserTabHub& hub);
+  ~PublishPanel() override;
+  /// From "PublishPane.yvo"; null when the layout gives no PublishPane.
+  Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+  void ActivatePanel(BrowserWindow&) override {}
+  PublishPanelMenu* GetFlyoutMenu() const;
+};
+
+class PublishProgressVimblePaneView;
+
+class PublishProgressWindow : public Tarvo::CWindow {
+public:
+  PublishProgressWindow();
+  ~PublishProgressWindow() override;
+
+  void AddPublishJobToQueue(const std::string& job);
+  bool HasPendingJobs() const;
+  void CancelAllJobs();
+  /// Opens the window when it is not open and redraws it; true.
+  bool OpenAndUpdate();
+  /// Null before the window is built.
+  PublishProgressVimblePane* GetProgram() const;
+
+  void Show() override;
+  void Hide() override;
+  void DoBuild() override;
+  void DoDispose() override;
+  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+
+private:
+  PublishProgressVimblePaneView* fPane = nullptr;
+};
+
+/// The application's progress window, made on first use (create); null
+/// before that without create.
+PublishProgressWindow* GetPublishProgressWindow(bool create = true);
+/// Deletes the window (at the end of the application).
+void DeletePublishProgressWindow();
+
+/// The Export panel's pane of a browser window, made when create is set;
+/// null when there is none.
+PublishPane* GetWindowPublishPane(BrowserWindow& window, bool create);
+/// Sends the event to the Export movie of every open browser window that
+/// has an Export pane (none is made).
+void BroadcastPublishJobEvent(const std::string& event);
+
+/// The builders, the Export panel in the browser's standard panels and the
+/// web panels' panes.
+void InstallWebPanels();
+
+} // namespace KelvraUI
+
+#endif
