@@ -35,7 +35,7 @@ std::unique_ptr<WebStage> WebStage::Make(VimblePane& pane, plat::WindowRef windo
   return stage;
 }
 
-bool WebStage::IsHarness() const { return LastName(fStage->GetComponentFolder()) == kHarnessName; }
+bool WebStage::IsHarness() const { return fHarness; }
 
 int32_t WebStage::CallExternalInterface(const std::string& request, std::string& answer) {
   if (IsHarness()) {
@@ -60,7 +60,11 @@ int32_t WebStage::CallExternalInterface(const std::string& request, std::string&
 
 bool WebStage::LoadMovieFile(const std::string& path) { return fStage->LoadMovieFile(path); }
 
-bool WebStage::LoadComponent(const std::string& folder) { return fStage->LoadComponent(folder); }
+bool WebStage::LoadComponent(const std::string& folder) {
+  const bool loaded = fStage->LoadComponent(folder);
+  fHarness = loaded && LastName(folder) == kHarnessName;
+  return loaded;
+}
 
 void WebStage::SetVisible(bool visible) { fStage->SetVisible(visible); }
 

@@ -55,6 +55,8 @@ private:
 
   VimblePane& fPane;
   std::unique_ptr<plat::Stage> fStage;
+  /// The component loaded last is the web pane's harness.
+  bool fHarness = false;
 };
 
 /// A pane's stage maker for panes in the window that window() answers at

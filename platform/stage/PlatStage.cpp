@@ -41,6 +41,18 @@ constexpr int kPageWaitMs = 30000;
 
 enum class Mode { kEmpty, kComponent, kPage };
 
+/// How many page requests are being answered (on the main thread). While
+/// one is, the engine runs no further messages of its own: a stage then
+/// neither waits for a page's answer nor for a load.
+int gRequestDepth = 0;
+
+struct InRequest {
+  InRequest() { ++gRequestDepth; }
+  ~InRequest() { --gRequestDepth; }
+  InRequest(const InRequest&) = delete;
+  InRequest& operator=(const InRequest&) = delete;
+};
+
 QString JsonString(const std::string& text) {
   const QByteArray array =
       QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
@@ -132,6 +144,7 @@ public:
   StageBridge(Stage& stage, StageHost& host) : fStage(stage), fHost(host) {}
 
   Q_INVOKABLE QVariant call(const QString& text) {
+    InRequest inRequest;
     StageRequest request;
     request.kind = StageRequestKind::kCall;
     request.text = text.toStdString();
@@ -140,6 +153,7 @@ public:
     return answer.text ? QVariant(QString::fromStdString(*answer.text)) : QVariant();
   }
   Q_INVOKABLE void trace(const QString& text) {
+    InRequest inRequest;
     StageRequest request;
     request.kind = StageRequestKind::kTrace;
     request.text = text.toStdString();
@@ -147,6 +161,7 @@ public:
     fHost.HandleStageRequest(request, answer);
   }
   Q_INVOKABLE QVariant stageProperty(double number) {
+    InRequest inRequest;
     StageRequest request;
     request.kind = StageRequestKind::kGetProperty;
     if (number >= 0 && number <= 4294967295.0)
@@ -178,6 +193,7 @@ public:
     return Later(request);
   }
   Q_INVOKABLE bool newStage(bool hasChannel) {
+    InRequest inRequest;
     StageRequest request;
     request.kind = StageRequestKind::kNewStage;
     request.hasChannel = hasChannel;
@@ -251,6 +267,37 @@ public:
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
 
+  /// The load ended: the calls that waited for it run in order.
+  void OnLoaded(bool ok) {
+    if (!fLoading)
+      return;
+    fLoading = false;
+    fLoadOk = ok;
+    std::vector<QString> queued;
+    queued.swap(fQueued);
+    if (ok)
+      for (const QString& script : queued)
+        fPage->runJavaScript(script, QWebEngineScript::MainWorld);
+  }
+
+  /// Waits for a load under way; whether the page loaded.
+  bool WaitForLoad() {
+    if (fLoading) {
+      struct Wait {
+        QEventLoop loop;
+        bool done = false;
+      } wait;
+      QMetaObject::Connection finished =
+          QObject::connect(fPage, &QWebEnginePage::loadFinished, &wait.loop, [&wait](bool) {
+            wait.done = true;
+            wait.loop.quit();
+          });
+      WaitFor(wait, wait.loop);
+      QObject::disconnect(finished);
+    }
+    return !fLoading && fLoadOk;
+  }
+
   void SetMode(Mode mode, const QString& folder) {
     fPage->mode = mode;
     fPage->folder = folder;
@@ -277,6 +324,10 @@ public:
   StagePage* fPage = nullptr;
   QWebChannel* fChannel = nullptr;
   bool fVisible = false;
+  bool fLoading = false;
+  bool fLoadOk = false;
+  /// Calls made while a page loads inside a page request.
+  std::vector<QString> fQueued;
   bool fScale = false;
   int fBaseWidth = 0;
 };
@@ -309,6 +360,7 @@ std::unique_ptr<Stage> Stage::Create(WindowRef host, StageHost& owner) {
   i.fChannel = new QWebChannel(i.fPage);
   i.fChannel->registerObject(QStringLiteral("kelvraHost"), new StageBridge(*stage, owner));
   i.SetMode(Mode::kEmpty, QString());
+  QObject::connect(i.fPage, &QWebEnginePage::loadFinished, &i, [&i](bool ok) { i.OnLoaded(ok); });
   i.fView->winId();
   i.fView->windowHandle()->setParent(LiveWindow(overlay)->qt);
   i.fView->setGeometry(0, 0, 1, 1);
@@ -344,24 +396,18 @@ bool Stage::LoadComponent(const std::string& folder) {
   if (!dir.isDir() || !index.isFile())
     return false;
   i.SetMode(Mode::kComponent, dir.canonicalFilePath());
-  struct Wait {
-    QEventLoop loop;
-    bool done = false;
-    bool ok = false;
-  } wait;
-  QMetaObject::Connection finished =
-      QObject::connect(i.fPage, &QWebEnginePage::loadFinished, &wait.loop, [&wait](bool ok) {
-        wait.done = true;
-        wait.ok = ok;
-        wait.loop.quit();
-      });
+  i.fQueued.clear();
+  i.fLoading = true;
+  i.fLoadOk = false;
   i.fPage->load(QUrl::fromLocalFile(index.canonicalFilePath()));
-  i.WaitFor(wait, wait.loop);
-  QObject::disconnect(finished);
   i.fBaseWidth = i.fView->width();
-  if (!wait.ok)
+  // Inside a page request the load goes on later; calls wait for it.
+  if (gRequestDepth > 0)
+    return true;
+  const bool loaded = i.WaitForLoad();
+  if (!loaded && !i.fLoading)
     i.SetMode(Mode::kEmpty, QString());
-  return wait.ok;
+  return loaded;
 }
 
 bool Stage::LoadMovieFile(const std::string&) { return false; }
@@ -373,6 +419,8 @@ bool Stage::ShowPage(const std::string& address) {
   if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "file"))
     return false;
   i.SetMode(Mode::kPage, QString());
+  i.fLoading = false;
+  i.fQueued.clear();
   i.fBaseWidth = i.fView->width();
   i.fPage->load(url);
   i.Zoom();
@@ -394,7 +442,20 @@ int32_t Stage::Invoke(const std::string& request, std::string& answer) {
                      "try{var r=s.invoke(t);return [r===undefined||r===null?'':String(r)];}"
                      "catch(e){return null;}})(%1)")
           .arg(JsonString(request));
-  const std::optional<QVariant> result = fImpl->Run(script);
+  Impl& i = *fImpl;
+  if (gRequestDepth > 0) {
+    // No answer can come while a page request is answered: the call goes
+    // in order, after a load under way.
+    if (i.fLoading)
+      i.fQueued.push_back(script);
+    else
+      i.fPage->runJavaScript(script, QWebEngineScript::MainWorld);
+    answer.clear();
+    return 0;
+  }
+  if (i.fLoading && !i.WaitForLoad())
+    return kStageNoAnswerErr;
+  const std::optional<QVariant> result = i.Run(script);
   if (!result)
     return kStageNoAnswerErr;
   const QVariantList list = result->toList();
@@ -405,6 +466,8 @@ int32_t Stage::Invoke(const std::string& request, std::string& answer) {
 }
 
 std::optional<std::string> Stage::Evaluate(const std::string& script) {
+  if (gRequestDepth > 0 || (fImpl->fLoading && !fImpl->WaitForLoad()))
+    return std::nullopt;
   const std::optional<QVariant> result = fImpl->Run(QString::fromStdString(script));
   if (!result)
     return std::nullopt;

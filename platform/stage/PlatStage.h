@@ -34,7 +34,10 @@
 // (HaveWindows, PlatWin.h): Create answers null without one.
 //
 // Main thread only. Invoke and LoadComponent wait for the page in a local
-// event loop that takes no user input.
+// event loop that takes no user input, except while a page's request is
+// being answered: the engine handles nothing else then, so LoadComponent
+// answers true once the load has started and Invoke answers 0 with an
+// empty answer, its call made in order once the page is there.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_STAGE_PLATSTAGE_H
