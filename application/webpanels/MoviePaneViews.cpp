@@ -206,15 +206,23 @@ void VimblePaneView::PlaceStage() {
   plat::WindowRef window = SystemWindowOf(*this);
   if (window == nullptr)
     return;
+  // The part of the pane its enclosing views show.
   CRectL bounds = Bounds();
   LocalToPort(bounds);
+  bool shown = true;
+  for (const Tarvo::CView* view = GetParent(); view != nullptr && shown; view = view->GetParent()) {
+    CRectL seen = view->View();
+    view->LocalToPort(seen);
+    bounds = bounds & seen;
+    shown = bounds.Width() > 0 && bounds.Height() > 0;
+  }
   plat::Rect content{};
   plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
   fMovie->SetInBrowserWindow(dynamic_cast<BrowserWindow*>(GetWindow()) != nullptr);
   fMovie->SetPaneBounds(static_cast<int32_t>(bounds.left + content.left), static_cast<int32_t>(bounds.top + content.top),
                         static_cast<int32_t>(bounds.right + content.left),
                         static_cast<int32_t>(bounds.bottom + content.top));
-  fMovie->SetVisible(IsVisible());
+  fMovie->SetVisible(IsVisible() && shown);
   fMovie->SyncStageWindow();
 }
 

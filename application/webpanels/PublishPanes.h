@@ -21,10 +21,10 @@
 // link, else the job is not started (logged); revealing a job shows its
 // path in a browser window and never opens the file.
 //
-// STAND-IN: no embedded web engine is installed, so PublishMovieHost (the
-// movie pane the program side drives) and the services the panes reach
+// The movie pane (PublishMovieHost) and the services the panes reach
 // (browser windows, dialogs, the operator and the renamer) come in from
-// the caller; the panes here are the program side without a view.
+// the caller: PublishViews.h gives them the application's, tests their
+// own.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_WEBPANELS_PUBLISHPANES_H

@@ -226,8 +226,23 @@ public:
   Impl(WindowRef hostWindow, WindowRef overlay, StageHost& host)
       : fHostWindow(hostWindow), fOverlay(overlay), fHost(host) {}
 
+  /// Puts the view's window inside the overlay: Qt makes the view's window
+  /// anew (with the screen as parent) when the engine's first page view
+  /// asks for another kind of surface.
+  void KeepInOverlay() {
+    QWindow* handle = fView != nullptr ? fView->windowHandle() : nullptr;
+    Window* overlay = LiveWindow(fOverlay);
+    if (handle == nullptr || overlay == nullptr || handle->parent() == overlay->qt)
+      return;
+    overlay->qt->create();
+    handle->setParent(overlay->qt);
+    handle->setGeometry(0, 0, fView->width(), fView->height());
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ChildAdded && watched == fView) {
+    if (event->type() == QEvent::WinIdChange && watched == fView) {
+      QTimer::singleShot(0, this, [this] { KeepInOverlay(); });
+    } else if (event->type() == QEvent::ChildAdded && watched == fView) {
       if (QObject* child = static_cast<QChildEvent*>(event)->child(); child != nullptr && child->isWidgetType())
         child->installEventFilter(this);
     } else if (event->type() == QEvent::MouseButtonPress) {
@@ -361,10 +376,12 @@ std::unique_ptr<Stage> Stage::Create(WindowRef host, StageHost& owner) {
   i.fChannel->registerObject(QStringLiteral("kelvraHost"), new StageBridge(*stage, owner));
   i.SetMode(Mode::kEmpty, QString());
   QObject::connect(i.fPage, &QWebEnginePage::loadFinished, &i, [&i](bool ok) { i.OnLoaded(ok); });
-  i.fView->winId();
-  i.fView->windowHandle()->setParent(LiveWindow(overlay)->qt);
+  // The overlay's own window must exist first: a child made before its
+  // parent has one would go to the screen's root.
+  LiveWindow(overlay)->qt->create();
   i.fView->setGeometry(0, 0, 1, 1);
   i.fView->show();
+  i.KeepInOverlay();
   return stage;
 }
 
@@ -401,6 +418,7 @@ bool Stage::LoadComponent(const std::string& folder) {
   i.fLoadOk = false;
   i.fPage->load(QUrl::fromLocalFile(index.canonicalFilePath()));
   i.fBaseWidth = i.fView->width();
+  i.KeepInOverlay();
   // Inside a page request the load goes on later; calls wait for it.
   if (gRequestDepth > 0)
     return true;
@@ -482,6 +500,7 @@ void Stage::SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom) 
   const Rect bounds{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
   SetWindowBounds(i.fOverlay, kWindowContentRgn, bounds);
   i.fView->setGeometry(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  i.KeepInOverlay();
   i.Zoom();
 }
 
