@@ -5,6 +5,8 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/rename/BatchRenameDialog.h"
+#include "application/rename/BatchRenamePresets.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PApplication.h"
@@ -59,6 +61,23 @@ PublishPanelServices PanelServices(Tarvo::CView& view) {
     auto* window = dynamic_cast<BrowserWindow*>(view.GetWindow());
     KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(CString::FromUTF8(path), CString());
     return window != nullptr && node && window->RevealNode(node, true, false);
+  };
+  services.batchRenamePresetNames = [] {
+    std::vector<BatchRenamePresetInfo> presets;
+    ListBatchRenamePresets(presets);
+    std::vector<std::string> names;
+    for (const BatchRenamePresetInfo& preset : presets)
+      names.push_back(preset.displayName.UTF8String());
+    return names;
+  };
+  services.runBatchRenameDialog = [] {
+    // The dialog edits presets only: renaming is off and Cancel reads Close.
+    InstallBatchRenameDialog();
+    std::unique_ptr<Tarvo::CWindow> made(Tarvo::MakeWindowFromResourceName("PBatchRenameDialog.yvo", GetAlertOwner()));
+    if (auto* dialog = dynamic_cast<BatchRenameDialog*>(made.get())) {
+      dialog->SetPresetsOnlyMode();
+      dialog->Run();
+    }
   };
   services.askDeletePreset = [&view](const std::string& question) {
     AlertRequest request;

@@ -24,6 +24,11 @@
 // back as a node message. Job events go to the Export panel of every open
 // browser window that has one.
 //
+// STAND-IN: a job's renditions are not renamed with its batch-rename
+// preset: the preset's executor (application/rename) does not hand back
+// the old and new nodes of its run, so the job goes on without renaming
+// rather than list renamed files under their old paths.
+//
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
