@@ -87,6 +87,12 @@ void WaitFor(plat::Stage& stage, const std::string& flag) {
   WaitUntil([&] { return stage.Evaluate("String(window.done['" + flag + "'] === true)") == "true"; });
 }
 
+/// The program's calls into the page and its answers to the page's calls
+/// travel apart: the calls come in order, but may come after the answers.
+void WaitForCalls(plat::Stage& stage, const std::string& name, size_t count) {
+  WaitUntil([&] { return CountNamed(Received(stage), name) >= count; });
+}
+
 using WebPanelsEngine = Tarvo::testing::WindowTest;
 
 TEST_F(WebPanelsEngine, TheExportPanelAnswersItsMovieOnTheEngine) {
@@ -123,6 +129,7 @@ TEST_F(WebPanelsEngine, TheExportPanelAnswersItsMovieOnTheEngine) {
   plat::Stage& stage = StageOf(*view);
   WaitFor(stage, "start");
   EXPECT_TRUE(program.IsMovieReady());
+  WaitForCalls(stage, "addFilesToPublish", 1);
 
   std::vector<std::string> calls = Received(stage);
   ASSERT_EQ(CountNamed(calls, "setApplicationInitValues"), 1u);
@@ -139,6 +146,7 @@ TEST_F(WebPanelsEngine, TheExportPanelAnswersItsMovieOnTheEngine) {
   // Every call of the Export table.
   stage.Evaluate("runCalls('panel')");
   WaitFor(stage, "panel");
+  WaitForCalls(stage, "handleDeletePreset", 1);
   calls = Received(stage);
   EXPECT_EQ(reveals, std::vector<std::string>{"/x/y.jpg"}) << "two paths reveal nothing";
   EXPECT_EQ(jobs, std::vector<std::string>{"job-1"}) << "a job without its text is ignored";
@@ -184,6 +192,7 @@ TEST_F(WebPanelsEngine, TheProgressWindowRunsItsMovieOnTheEngine) {
   ASSERT_NE(view->GetMovie().GetPlayer(), nullptr);
   plat::Stage& stage = StageOf(*view);
   WaitFor(stage, "start");
+  WaitForCalls(stage, "addPublishJobToQueue", 2);
   std::vector<std::string> calls = Received(stage);
   ASSERT_EQ(CountNamed(calls, "addPublishJobToQueue"), 2u);
   ASSERT_EQ(CountNamed(calls, "setApplicationInitValues"), 1u);
