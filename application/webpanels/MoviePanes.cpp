@@ -49,10 +49,14 @@ bool VimblePane::LoadMovie(const std::string& path) {
   if (!CreateStage())
     return false;
   if (fPlayer == nullptr) {
-    const bool loaded = IsMovieFilePath(path) ? fStage->LoadMovieFile(path) : fStage->LoadComponent(path);
-    if (!loaded)
-      return false;
+    // The player is there before its movie: a movie calls the program
+    // while it loads, and the program answers through the player.
     fPlayer = fStage.get();
+    const bool loaded = IsMovieFilePath(path) ? fStage->LoadMovieFile(path) : fStage->LoadComponent(path);
+    if (!loaded) {
+      fPlayer = nullptr;
+      return false;
+    }
   }
   AdjustView();
   ++fRedraws;

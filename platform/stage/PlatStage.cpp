@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -298,19 +299,27 @@ public:
   /// Waits for a load under way; whether the page loaded.
   bool WaitForLoad() {
     if (fLoading) {
-      struct Wait {
-        QEventLoop loop;
-        bool done = false;
-      } wait;
-      QMetaObject::Connection finished =
-          QObject::connect(fPage, &QWebEnginePage::loadFinished, &wait.loop, [&wait](bool) {
-            wait.done = true;
-            wait.loop.quit();
-          });
-      WaitFor(wait, wait.loop);
-      QObject::disconnect(finished);
+      QEventLoop loop;
+      QTimer timer;
+      timer.setSingleShot(true);
+      QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+      QObject::connect(fPage, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+      QObject::connect(fPage, &QWebEnginePage::loadingChanged, &loop, [this, &loop] {
+        if (!fLoading)
+          loop.quit();
+      });
+      timer.start(kPageWaitMs);
+      loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     return !fLoading && fLoadOk;
+  }
+
+  /// The end of a load of ours: the end of an earlier page's load (the
+  /// empty page the view starts with) is not it.
+  void OnLoading(const QWebEngineLoadingInfo& info) {
+    if (!fLoading || info.url() != fLoadingUrl || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+      return;
+    OnLoaded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
   }
 
   void SetMode(Mode mode, const QString& folder) {
@@ -341,6 +350,7 @@ public:
   bool fVisible = false;
   bool fLoading = false;
   bool fLoadOk = false;
+  QUrl fLoadingUrl;
   /// Calls made while a page loads inside a page request.
   std::vector<QString> fQueued;
   bool fScale = false;
@@ -375,7 +385,8 @@ std::unique_ptr<Stage> Stage::Create(WindowRef host, StageHost& owner) {
   i.fChannel = new QWebChannel(i.fPage);
   i.fChannel->registerObject(QStringLiteral("kelvraHost"), new StageBridge(*stage, owner));
   i.SetMode(Mode::kEmpty, QString());
-  QObject::connect(i.fPage, &QWebEnginePage::loadFinished, &i, [&i](bool ok) { i.OnLoaded(ok); });
+  QObject::connect(i.fPage, &QWebEnginePage::loadingChanged, &i,
+                   [&i](const QWebEngineLoadingInfo& info) { i.OnLoading(info); });
   // The overlay's own window must exist first: a child made before its
   // parent has one would go to the screen's root.
   LiveWindow(overlay)->qt->create();
@@ -416,7 +427,8 @@ bool Stage::LoadComponent(const std::string& folder) {
   i.fQueued.clear();
   i.fLoading = true;
   i.fLoadOk = false;
-  i.fPage->load(QUrl::fromLocalFile(index.canonicalFilePath()));
+  i.fLoadingUrl = QUrl::fromLocalFile(index.canonicalFilePath());
+  i.fPage->load(i.fLoadingUrl);
   i.fBaseWidth = i.fView->width();
   i.KeepInOverlay();
   // Inside a page request the load goes on later; calls wait for it.

@@ -196,7 +196,10 @@ TEST_F(WebPanelsEngine, TheProgressWindowRunsItsMovieOnTheEngine) {
   std::vector<std::string> calls = Received(stage);
   ASSERT_EQ(CountNamed(calls, "addPublishJobToQueue"), 2u);
   ASSERT_EQ(CountNamed(calls, "setApplicationInitValues"), 1u);
-  EXPECT_NE(calls[1].find("<property id='0'><string>window</string></property>"), std::string::npos) << calls[1];
+  // The movie may ask for its values before or after the first job.
+  for (const std::string& call : calls)
+    if (CountNamed({call}, "setApplicationInitValues") == 1)
+      EXPECT_NE(call.find("<property id='0'><string>window</string></property>"), std::string::npos) << call;
   EXPECT_EQ(calls.back(), "<invoke name='addPublishJobToQueue' returntype='xml'><arguments>"
                           "<string>job-1</string></arguments></invoke>");
   EXPECT_TRUE(program.IsMovieReady());
