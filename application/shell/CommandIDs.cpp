@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace KelvraUI {
 
@@ -63,17 +64,23 @@ bool ParseCommandID(const Tarvo::CObjID& id, const Tarvo::CString& prefix, Comma
   const std::string name = NameOf(id);
   if (!HasPrefix(name, prefix.UTF8String()))
     return false;
-  std::vector<Tarvo::CString> segments;
-  Tarvo::CString::FromUTF8(name).GetSegments(segments, '?');
-  // The split drops an empty last segment; a last value that was empty is
-  // still a value.
-  if (name.back() == '?')
-    segments.emplace_back();
+  // Split at the bytes the values were escaped for: a value that is not
+  // UTF-8 may hold bytes the strings would read as "?" (an overlong form),
+  // and must not be cut there. A last value that was empty is still a value.
+  std::vector<std::string> segments;
+  for (size_t start = 0;;) {
+    const size_t mark = name.find('?', start);
+    segments.push_back(name.substr(start, mark == std::string::npos ? std::string::npos : mark - start));
+    if (mark == std::string::npos)
+      break;
+    start = mark + 1;
+  }
   if (segments.size() <= 2 || segments.size() % 2 == 0)
     return false;
   out.clear();
   for (size_t k = 1; k + 1 < segments.size(); k += 2)
-    out.emplace_back(segments[k], UnescapeCommandValue(segments[k + 1]));
+    out.emplace_back(Tarvo::CString::FromUTF8(segments[k]),
+                     UnescapeCommandValue(Tarvo::CString::FromUTF8(segments[k + 1])));
   return true;
 }
 

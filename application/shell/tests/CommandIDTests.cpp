@@ -20,9 +20,13 @@ TEST(CommandIDTest, ValuesAreEscapedInTheNameAndComeBackAsGiven) {
     const char* value;
     const char* stored;
   } cases[] = {{"a?b&c", "a&#63;b&amp;c"}, {"&#63;", "&amp;#63;"}, {"&amp;", "&amp;amp;"},
-               {"/x y/z", "/x y/z"}, {"", ""}};
+               {"/x y/z", "/x y/z"}, {"", ""},
+               // A name not in UTF-8 whose bytes the strings read as "?"
+               // (an overlong form) is not cut there.
+               {"/a\xC0\xBFx\xC0\xBF/b", "/a\xC0\xBFx\xC0\xBF/b"}};
   for (const Case& c : cases) {
-    const Tarvo::CItemID id = MakeCommandID(Tarvo::CObjID("MoveTo"), {{"Path", c.value}});
+    const Tarvo::CItemID id =
+        MakeCommandID(Tarvo::CObjID("MoveTo"), {{"Path", CString::FromUTF8(c.value)}});
     EXPECT_EQ(NameOf(id), std::string("MoveTo?Path?") + c.stored) << c.value;
     CommandIDPairs pairs;
     ASSERT_TRUE(ParseCommandID(id, "MoveTo", pairs)) << c.value;
