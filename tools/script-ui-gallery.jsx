@@ -24,6 +24,17 @@ sizes.add("radiobutton", undefined, "Small");
 sizes.add("radiobutton", undefined, "Medium").value = true;
 sizes.add("radiobutton", undefined, "Large");
 
+var fields = gallery.add("panel", undefined, "Edit texts");
+fields.alignChildren = "fill";
+fields.add("edittext", undefined, "A single-line field");
+fields.add("edittext", undefined, "secret", {noecho: true});
+fields.add("edittext", undefined, "Read only", {readonly: true});
+var notes = fields.add("edittext", undefined,
+                       "A multi-line field that wraps its text at its edge and scrolls when it holds more lines " +
+                       "than it shows: one, two, three, four, five, six, seven, eight.",
+                       {multiline: true});
+notes.preferredSize = [260, 48];
+
 var values = gallery.add("panel", undefined, "Scroll bar");
 values.alignChildren = "fill";
 var bar = values.add("scrollbar", undefined, 30, 0, 100);

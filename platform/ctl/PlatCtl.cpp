@@ -14,6 +14,7 @@
 #include "platform/text/PlatFont.h"
 #include "platform/theme/PlatTheme.h"
 #include "platform/theme/PlatThemeControls.h"
+#include "platform/txn/PlatTxn.h"
 
 namespace plat {
 
@@ -36,6 +37,10 @@ struct Control {
   uint32_t serial = 0;
   bool embeds = false; ///< a view of a registered class
   bool multiline = false;
+  TXNObject txn = nullptr; ///< a text view's object (owned)
+  bool filled = false;     ///< a text view fills its background
+  RGBColor background;
+  uint32_t scrollOptions = 0; ///< a scroll view's
 };
 
 namespace {
@@ -170,9 +175,176 @@ bool CtlVertical(const Control& c) {
   return c.bounds.bottom - c.bounds.top > c.bounds.right - c.bounds.left;
 }
 
+/// The text object's view is the text view's bounds; the destination
+/// keeps its offset from the view and the view's width.
+void SyncTextView(Control& c) {
+  if (c.txn == nullptr)
+    return;
+  Rect view, dest;
+  TXNGetRectBounds(c.txn, &view, &dest, nullptr);
+  const Rect now = ToRect(c.bounds);
+  if (view.top == now.top && view.left == now.left && view.bottom == now.bottom && view.right == now.right)
+    return;
+  // A view that had no area yet showed nothing to scroll to.
+  const bool unplaced = view.bottom <= view.top || view.right <= view.left;
+  const int32_t dv = unplaced ? 0 : dest.top - view.top, dh = unplaced ? 0 : dest.left - view.left;
+  auto s16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
+  const Rect moved{s16(now.top + dv), s16(now.left + dh), s16(now.bottom + dv),
+                   s16(now.left + dh + (now.right - now.left))};
+  TXNSetRectBounds(c.txn, &now, &moved, false);
+}
+void SyncTextViews(Control& c) {
+  SyncTextView(c);
+  for (ControlRef child : c.children)
+    SyncTextViews(*child);
+}
+
+/// The first text view in the tree below c.
+ControlRef FirstTextView(const Control& c) {
+  for (ControlRef child : c.children) {
+    if (child->txn != nullptr)
+      return child;
+    if (ControlRef inner = FirstTextView(*child))
+      return inner;
+  }
+  return nullptr;
+}
+
+/// A scroll view's bar: along its right (vertical) or bottom edge.
+CtlRect ScrollViewBar(const Control& c) {
+  CtlRect bar = c.bounds;
+  if (c.scrollOptions & kHIScrollViewOptionsVertScroll)
+    bar.left = bar.right - kBarWidth;
+  else
+    bar.top = bar.bottom - kBarWidth;
+  return bar;
+}
+
+CtlRect Intersect(const CtlRect& a, const CtlRect& b) {
+  return CtlRect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                 std::min(a.right, b.right)};
+}
+
+/// The scroll bar of a scroll view, where every super view shows it: its
+/// range is how far the text reaches past the view, its value how far it
+/// is scrolled.
+void DrawScrollView(CGrafPtr port, const Control& c) {
+  if (!(c.scrollOptions & (kHIScrollViewOptionsVertScroll | kHIScrollViewOptionsHorizScroll)))
+    return;
+  const CtlRect bar = ScrollViewBar(c);
+  CtlRect shown = bar;
+  for (ControlRef s = c.super; s != nullptr; s = s->super)
+    shown = Intersect(shown, s->bounds);
+  if (!(shown == bar))
+    return; // clipped away by a super view (a field that does not scroll)
+  Control probe;
+  probe.bounds = bar;
+  probe.procID = kControlScrollBarLiveProc;
+  probe.active = c.active;
+  const bool vertical = c.scrollOptions & kHIScrollViewOptionsVertScroll;
+  if (ControlRef text = FirstTextView(c)) {
+    Rect view, dest, laid;
+    TXNGetRectBounds(text->txn, &view, &dest, &laid);
+    const int32_t shownLength = vertical ? view.bottom - view.top : view.right - view.left;
+    const int32_t length = vertical ? laid.bottom - laid.top : laid.right - laid.left;
+    probe.maximum = std::max(0, length - shownLength);
+    probe.viewSize = shownLength;
+    probe.value = std::clamp(vertical ? view.top - dest.top : view.left - dest.left, 0, probe.maximum);
+  }
+  // The geometry of a scroll bar is its own: lay out a stand-alone copy.
+  AllControls().push_back(&probe);
+  const ScrollBarGeometry g = GetScrollBarGeometry(&probe);
+  AllControls().pop_back();
+  ThemeScrollBarPieces p;
+  auto put = [](int32_t* out, const CtlRect& r) {
+    out[0] = r.left, out[1] = r.top, out[2] = r.right, out[3] = r.bottom;
+  };
+  put(p.bounds, bar);
+  put(p.track, g.track);
+  put(p.thumb, g.thumb);
+  put(p.up, g.up);
+  put(p.down, g.down);
+  p.vertical = vertical;
+  DrawThemeScrollBarPieces(port, p, kControlNoPart, c.active && probe.maximum > 0);
+}
+
+void DrawTextView(CGrafPtr port, Control& c) {
+  SyncTextView(c);
+  if (c.filled) {
+    RGBColor saved;
+    GetForeColor(port, &saved);
+    RGBForeColor(port, c.background);
+    Rgn area;
+    ShapeRect(&area, ToRect(c.bounds));
+    PaintRgn(port, &area);
+    RGBForeColor(port, saved);
+  }
+  Rgn savedClip, clip, view;
+  GetClip(port, &savedClip);
+  ShapeRect(&view, ToRect(c.bounds));
+  SectRgn(&savedClip, &view, &clip);
+  SetClip(port, &clip);
+  TXNDraw(c.txn, port);
+  SetClip(port, &savedClip);
+}
+
+/// A text view's events other than drawing: clicks, focus, keys, text and
+/// the wheel.
+OSStatus TextViewEvent(Control& c, EventRef event) {
+  SyncTextView(c);
+  switch (event->Class()) {
+  case kEventClassControl:
+    if (event->Kind() == kEventControlSetFocusPart) {
+      uint32_t part = 0;
+      event->GetParameter(kEventParamControlPart, part);
+      TXNFocus(c.txn, part != kControlNoPart);
+      return noErr;
+    }
+    if (event->Kind() == kEventControlClick) {
+      HIPoint where{};
+      uint32_t modifiers = 0, clicks = 1;
+      event->GetParameter(kEventParamMouseLocation, where);
+      event->GetParameter(kEventParamKeyModifiers, modifiers);
+      event->GetParameter(kEventParamClickCount, clicks);
+      if (c.active && GetKeyboardFocus(c.window) != &c)
+        SetKeyboardFocus(c.window, &c, kControlEditTextPart);
+      TXNClick(c.txn,
+               Point{static_cast<int16_t>(std::lround(where.y)), static_cast<int16_t>(std::lround(where.x))},
+               (modifiers & shiftKey) != 0, std::max<uint32_t>(clicks, 1));
+      return noErr;
+    }
+    return eventNotHandledErr;
+  case kEventClassKeyboard:
+  case kEventClassTextInput: return TXNHandleEvent(c.txn, event);
+  case kEventClassMouse: {
+    if (event->Kind() != kEventMouseWheelMoved)
+      return eventNotHandledErr;
+    uint32_t delta = 0, axis = 1;
+    event->GetParameter(kEventParamMouseWheelDelta, delta);
+    event->GetParameter(kEventParamMouseWheelAxis, axis);
+    Rect view, dest, laid;
+    TXNGetRectBounds(c.txn, &view, &dest, &laid);
+    const bool vertical = axis != 0;
+    const int32_t lines = -static_cast<int32_t>(delta) * 16;
+    const int32_t now = vertical ? view.top - dest.top : view.left - dest.left;
+    const int32_t most = std::max(0, vertical ? (laid.bottom - laid.top) - (view.bottom - view.top)
+                                              : (laid.right - laid.left) - (view.right - view.left));
+    const int32_t to = std::clamp(now + lines, 0, most);
+    if (to == now)
+      return eventNotHandledErr;
+    TXNScroll(c.txn, vertical ? to - now : 0, vertical ? 0 : to - now);
+    return noErr;
+  }
+  default: return eventNotHandledErr;
+  }
+}
+
 // The control's own drawing, the last handler of its target.
 OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
   auto* c = static_cast<ControlRef>(data);
+  if (Known(c) && c->txn != nullptr &&
+      !(event->Class() == kEventClassControl && event->Kind() == kEventControlDraw))
+    return TextViewEvent(*c, event);
   if (event->Class() == kEventClassControl && event->Kind() == kEventControlDraw && Known(c)) {
     CGrafPtr port = GetWindowPort(c->window);
     if (port == nullptr)
@@ -214,6 +386,8 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
     case kControlStaticTextProc:
     case kControlGroupBoxTextTitleProc:
     case kControlSeparatorLineProc: DrawPlainKind(port, *c); break;
+    case kControlTextViewProc: DrawTextView(port, *c); break;
+    case kControlScrollViewProc: DrawScrollView(port, *c); break;
     default: break;
     }
     return noErr;
@@ -293,7 +467,8 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
   case kControlCheckBoxAutoToggleProc:
   case kControlRadioButtonProc:
   case kControlScrollBarLiveProc:
-  case kControlPopupButtonProc: break;
+  case kControlPopupButtonProc:
+  case kControlScrollViewProc: break;
   default: return nullptr;
   }
   auto* c = new (std::nothrow) Control;
@@ -330,6 +505,8 @@ void DisposeControl(ControlRef c) {
     return;
   for (ControlRef child : std::vector<ControlRef>(c->children))
     DisposeControl(child);
+  TXNDeleteObject(c->txn);
+  c->txn = nullptr;
   if (c->super != nullptr)
     std::erase(c->super->children, c);
   for (auto it = Focus().begin(); it != Focus().end();)
@@ -359,7 +536,8 @@ OSStatus GetControlFeatures(ControlRef c, uint32_t* features) {
   if (!Known(c) || features == nullptr)
     return errUnknownControl;
   *features = c->procID == kControlScrollBarLiveProc ? kControlSupportsLiveFeedback
-              : c->procID == kControlUserPaneProc || c->embeds ? kControlSupportsEmbedding
+              : c->procID == kControlUserPaneProc || c->procID == kControlScrollViewProc || c->embeds
+                  ? kControlSupportsEmbedding
                                                      : 0;
   return noErr;
 }
@@ -515,16 +693,19 @@ void MoveControl(ControlRef c, int32_t h, int32_t v) {
     return;
   const int32_t w = c->bounds.right - c->bounds.left, ht = c->bounds.bottom - c->bounds.top;
   c->bounds = CtlRect{v, h, v + ht, h + w};
+  SyncTextView(*c);
 }
 void SizeControl(ControlRef c, int32_t width, int32_t height) {
   if (!Known(c))
     return;
   c->bounds.right = c->bounds.left + std::max(0, width);
   c->bounds.bottom = c->bounds.top + std::max(0, height);
+  SyncTextView(*c);
 }
 
 OSStatus EmbedControl(ControlRef child, ControlRef parent) {
-  if (!Known(child) || !Known(parent) || parent->procID != kControlUserPaneProc ||
+  if (!Known(child) || !Known(parent) ||
+      (parent->procID != kControlUserPaneProc && parent->procID != kControlScrollViewProc) ||
       child->window != parent->window)
     return errUnknownControl;
   for (ControlRef p = parent; p != nullptr; p = p->super)
@@ -651,6 +832,7 @@ int16_t TestControl(ControlRef c, Point p) {
   case kControlCheckBoxAutoToggleProc:
   case kControlRadioButtonProc:
   case kControlPopupButtonProc: return kControlButtonPart;
+  case kControlTextViewProc: return kControlEditTextPart;
   case kControlScrollBarLiveProc: {
     if (c->maximum <= c->minimum)
       return kControlNoPart;
@@ -676,9 +858,20 @@ ControlRef FindControlUnderMouse(Point where, WindowRef window, int16_t* part) {
   const auto& all = AllControls();
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     ControlRef c = *it;
-    if (c->window != window || !c->visible || !Inside(c->bounds, where))
+    if (c->window != window || !HIViewIsVisible(c) || !Inside(c->bounds, where))
       continue;
-    // An embedding pane lets its children answer first (they come later).
+    // An embedding pane lets its children answer first, whenever they
+    // were made.
+    for (bool deeper = true; deeper;) {
+      deeper = false;
+      for (auto child = c->children.rbegin(); child != c->children.rend(); ++child) {
+        if ((*child)->visible && Inside((*child)->bounds, where)) {
+          c = *child;
+          deeper = true;
+          break;
+        }
+      }
+    }
     if (part != nullptr)
       *part = TestControl(c, where);
     return c;
@@ -721,6 +914,17 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
     if (Known(c))
       HiliteControl(c, kControlNoPart);
     return kControlIndicatorPart;
+  }
+  if (c->txn != nullptr) {
+    // A text view drags its selection; the click placed the caret.
+    Point p = where;
+    while (Known(c) && read(p)) {
+      SyncTextView(*c);
+      TXNDragTo(c->txn, p);
+      TXNShowSelection(c->txn, true);
+      ShowTracked(c);
+    }
+    return kControlNoPart;
   }
   // Buttons, arrows and page areas: the part counts while the mouse is on it.
   Point p = where;
@@ -789,6 +993,7 @@ void HIViewSetFrame(ControlRef c, const CtlRect& frame) {
   MoveTree(c, frame.left + o.h - c->bounds.left, frame.top + o.v - c->bounds.top);
   c->bounds.right = c->bounds.left + std::max(0, frame.right - frame.left);
   c->bounds.bottom = c->bounds.top + std::max(0, frame.bottom - frame.top);
+  SyncTextViews(*c);
 }
 
 ControlRef GetEventControl(EventRef event) {
@@ -998,6 +1203,73 @@ void GrowWindow(WindowRef window, Point start, const CtlRect& limits, int32_t* w
   if (last.h == start.h && last.v == start.v)
     return;
   sizeAt(last, width, height);
+}
+
+
+// Text and scroll views ------------------------------------------------------------------------
+
+OSStatus HITextViewCreate(WindowRef window, uint32_t frameOptions, ControlRef* out) {
+  if (out == nullptr)
+    return paramErr;
+  *out = nullptr;
+  TXNObject object = nullptr;
+  const OSStatus status = TXNNewObject(nullptr, Rect{}, frameOptions, &object, nullptr);
+  if (status != noErr)
+    return status;
+  ControlRef c = NewControl(window, CtlRect(), std::string(), false, 0, 0, 0, kControlUserPaneProc, 0);
+  if (c == nullptr) {
+    TXNDeleteObject(object);
+    return -108; // memFullErr
+  }
+  c->procID = kControlTextViewProc;
+  c->txn = object;
+  static const EventTypeSpec kTextEvents[] = {
+      {kEventClassControl, kEventControlClick},      {kEventClassControl, kEventControlSetFocusPart},
+      {kEventClassKeyboard, kEventRawKeyDown},       {kEventClassKeyboard, kEventRawKeyRepeat},
+      {kEventClassTextInput, 1},                     {kEventClassTextInput, 2},
+      {kEventClassTextInput, 3},                     {kEventClassTextInput, 6},
+      {kEventClassMouse, kEventMouseWheelMoved}};
+  InstallEventHandler(c->target, DefinitionHandler, sizeof kTextEvents / sizeof kTextEvents[0], kTextEvents, c,
+                      nullptr);
+  *out = c;
+  return noErr;
+}
+
+TXNObject HITextViewGetTXNObject(ControlRef view) {
+  if (!Known(view))
+    return nullptr;
+  SyncTextView(*view);
+  return view->txn;
+}
+
+OSStatus HITextViewSetBackgroundColor(ControlRef view, const RGBColor* colour) {
+  if (!Known(view) || view->txn == nullptr)
+    return errUnknownControl;
+  view->filled = colour != nullptr;
+  if (colour != nullptr)
+    view->background = *colour;
+  return noErr;
+}
+
+OSStatus HIScrollViewCreate(WindowRef window, uint32_t options, ControlRef* out) {
+  if (out == nullptr)
+    return paramErr;
+  *out = NewControl(window, CtlRect(), std::string(), false, 0, 0, 0, kControlScrollViewProc, 0);
+  if (*out == nullptr)
+    return -108; // memFullErr
+  (*out)->scrollOptions = options;
+  return noErr;
+}
+
+bool HIViewIsLatentlyVisible(ControlRef control) { return Known(control) && control->visible; }
+
+bool HIViewIsVisible(ControlRef control) {
+  if (!Known(control))
+    return false;
+  for (ControlRef c = control; c != nullptr; c = c->super)
+    if (!c->visible)
+      return false;
+  return true;
 }
 
 } // namespace plat

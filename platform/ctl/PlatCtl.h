@@ -40,6 +40,8 @@
 
 namespace plat {
 
+struct TXNObjectImpl;
+using TXNObject = TXNObjectImpl*;
 struct Control;
 using ControlRef = Control*;
 
@@ -56,11 +58,16 @@ enum : int16_t {
   kControlCheckBoxAutoToggleProc = 371,
   kControlScrollBarLiveProc = 386,
   kControlPopupButtonProc = 401,
+  /// A text view (HITextViewCreate): a text object drawn in its bounds.
+  kControlTextViewProc = 912,
+  /// A scroll view (HIScrollViewCreate): embeds the view it scrolls.
+  kControlScrollViewProc = 913,
 };
 
 // Parts.
 enum : int16_t {
   kControlNoPart = 0,
+  kControlEditTextPart = 5,
   kControlButtonPart = 10,
   kControlUpButtonPart = 20,
   kControlDownButtonPart = 21,
@@ -259,6 +266,41 @@ OSStatus UnregisterControlClass(const std::string& classID);
 /// never registered.
 OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint32_t features,
                               ControlRef* out);
+
+// Text and scroll views -------------------------------------------------------------
+//
+// A text view owns a text object (plat::txn) made without a window: the
+// object's view is the view's bounds, and the destination moves along with
+// them. The view's own handler (the last on its target) draws the object
+// over its background colour, places the caret on a click
+// (kEventControlClick with kEventParamMouseLocation in port coordinates,
+// kEventParamKeyModifiers and kEventParamClickCount), takes the focus part
+// to the object (TXNFocus) and hands it the keys and text it takes
+// (TXNHandleEvent); the wheel scrolls its text by lines. A press on it
+// is tracked by dragging the selection; it answers no hit.
+//
+// A scroll view embeds the view it scrolls and draws a scroll bar along
+// its right edge (vertical) or bottom edge (horizontal) showing where its
+// first text view's text stands, where its super view's bounds show it.
+
+constexpr uint32_t kEventClassScrollable = FourCharCode("scrl");
+constexpr uint32_t kEventScrollableInfoChanged = 2;
+enum : uint32_t { kHIScrollViewOptionsVertScroll = 1, kHIScrollViewOptionsHorizScroll = 2 };
+
+/// A hidden text view in the window with a text object of the frame
+/// options (plat::txn's).
+OSStatus HITextViewCreate(WindowRef window, uint32_t frameOptions, ControlRef* out);
+/// The text view's object; null for other controls.
+TXNObject HITextViewGetTXNObject(ControlRef view);
+/// The colour filled under the text; null: nothing is filled.
+OSStatus HITextViewSetBackgroundColor(ControlRef view, const RGBColor* colour);
+/// A hidden scroll view in the window.
+OSStatus HIScrollViewCreate(WindowRef window, uint32_t options, ControlRef* out);
+/// The view's own visibility (IsControlVisible's), whatever its super
+/// views' is.
+bool HIViewIsLatentlyVisible(ControlRef control);
+/// The view and every super view are visible.
+bool HIViewIsVisible(ControlRef control);
 
 /// The thumb and track geometry of a scroll bar (for drawing and tests).
 struct ScrollBarGeometry {

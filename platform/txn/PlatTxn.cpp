@@ -75,6 +75,7 @@ struct TXNObjectImpl {
   bool active = true;
   bool inlineInput = true;
   std::vector<Edit> undo;
+  uint32_t changes = 0;
   // Layout, made again when dirty.
   bool dirty = true;
   std::unique_ptr<QTextLayout> layout;
@@ -229,6 +230,7 @@ struct TXNObjectImpl {
     else
       undo.push_back(std::move(e));
     text.replace(a, b - a, units);
+    ++changes;
     selStart = selEnd = anchor = a + static_cast<TXNOffset>(units.size());
     inlineActive = false;
     dirty = true;
@@ -867,6 +869,20 @@ void TXNSetInlineInputEnabled(TXNObject object, bool on) {
     TellInputMethod(Qt::ImEnabled);
 }
 
+OSStatus TXNGetCountForActionType(TXNObject object, uint32_t actionType, uint32_t* count) {
+  if (object == nullptr || count == nullptr || actionType != kTXNActionCountOfTextChanges)
+    return paramErr;
+  *count = object->changes;
+  return noErr;
+}
+
+OSStatus TXNClearCountForActionType(TXNObject object, uint32_t actionType) {
+  if (object == nullptr || actionType != kTXNActionCountOfTextChanges)
+    return paramErr;
+  object->changes = 0;
+  return noErr;
+}
+
 bool TXNCanUndo(TXNObject object) { return object != nullptr && !object->undo.empty(); }
 
 void TXNUndo(TXNObject object) {
@@ -875,6 +891,7 @@ void TXNUndo(TXNObject object) {
   Edit e = std::move(object->undo.back());
   object->undo.pop_back();
   object->text.replace(e.at, e.inserted.size(), e.removed);
+  ++object->changes;
   object->dirty = true;
   object->inlineActive = false;
   object->Select(e.selStart, e.selEnd);

@@ -211,6 +211,12 @@ inline OSStatus TXNConvertFromPublicScrap() { return noErr; }
 /// eventNotHandledErr): typed characters arrive as they are.
 void TXNSetInlineInputEnabled(TXNObject object, bool on);
 
+/// The count of text changes since it was last cleared: every edit
+/// (typing, deleting, pasting, cutting, inline input, TXNSetData) counts.
+constexpr uint32_t kTXNActionCountOfTextChanges = 1;
+OSStatus TXNGetCountForActionType(TXNObject object, uint32_t actionType, uint32_t* count);
+OSStatus TXNClearCountForActionType(TXNObject object, uint32_t actionType);
+
 bool TXNCanUndo(TXNObject object);
 /// Undoes the last edit and selects what it had selected.
 void TXNUndo(TXNObject object);

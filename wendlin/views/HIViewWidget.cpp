@@ -74,14 +74,6 @@ bool fullKeyboardAccess() {
   return mode && mode->Is(plat::app::PrefValue::Kind::Integer) && (mode->IntegerValue() & 2) != 0;
 }
 
-plat::CtlRect toCtl(const Rect& r) {
-  auto whole = [](double v) { return static_cast<int32_t>(std::clamp(v, -1e9, 1e9)); };
-  return plat::CtlRect{whole(r.top), whole(r.left), whole(r.bottom), whole(r.right)};
-}
-Rect fromCtl(const plat::CtlRect& r) {
-  return Rect{double(r.left), double(r.top), double(r.right), double(r.bottom)};
-}
-
 WindowElementBase* windowElementOf(ElementBase* element) {
   ElementBase* window = element ? element->getWindowElement(false) : nullptr;
   return window ? static_cast<WindowElementBase*>(window->getAs(kContainerID)) : nullptr;
@@ -98,6 +90,14 @@ bool isTextOrList(ElementBase* element) {
 }
 
 } // namespace
+
+plat::CtlRect toCtl(const Rect& r) {
+  auto whole = [](double v) { return static_cast<int32_t>(std::clamp(v, -1e9, 1e9)); };
+  return plat::CtlRect{whole(r.top), whole(r.left), whole(r.bottom), whole(r.right)};
+}
+Rect fromCtl(const plat::CtlRect& r) {
+  return Rect{double(r.left), double(r.top), double(r.right), double(r.bottom)};
+}
 
 plat::ControlFontStyleRec controlFontStyleOf(NbCore::LiveObject* fontObject) {
   plat::ControlFontStyleRec style;

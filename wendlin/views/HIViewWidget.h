@@ -67,6 +67,10 @@ private:
   double fStart;
 };
 
+/// A script rectangle as a control's (whole pixels) and back.
+plat::CtlRect toCtl(const NbCore::Rect& r);
+NbCore::Rect fromCtl(const plat::CtlRect& r);
+
 /// The next handler's answer to a native event (called once per event).
 int32_t passOnNativeEvent(NativeEvent& event);
 /// The key state of a native keyboard or text event; none for others.
@@ -162,6 +166,9 @@ public:
   virtual void detachView(bool dispose);
   virtual plat::ControlRef getContentView() { return fView; }
   virtual plat::ControlRef getFrameView() { return fView; }
+  /// The outermost view of the widget's own, drawn first (the content
+  /// view, or panes that hold it).
+  virtual plat::ControlRef getOutermostView() { return fView; }
   /// The control the view embeds in; null for the window's content.
   virtual plat::ControlRef getEmbeddingView();
   virtual plat::WindowRef getWindowRef();

@@ -5,6 +5,7 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/views/ButtonWidgets.h"
+#include "wendlin/views/EditTextWidget.h"
 #include "wendlin/views/PanelWidgets.h"
 #include "wendlin/views/WindowWidget.h"
 
@@ -57,6 +58,13 @@ UIWidget* makeStaticTextWidget(ElementBase* element, void* native) {
   return new MacOS_StaticTextWidget(element);
 }
 
+UIWidget* makeEditTextWidget(ElementBase* element, void* native) {
+  if (native) {
+    return new MacOS_EditTextWidget(element, static_cast<plat::ControlRef>(native));
+  }
+  return new MacOS_EditTextWidget(element);
+}
+
 UIWidget* makeGroupWidget(ElementBase* element, void* native) {
   return new OS_GroupWidget(element, static_cast<plat::ControlRef>(native));
 }
@@ -70,6 +78,7 @@ const WidgetKind kViewKinds[] = {
     {"Scrollbar", &makeScrollbarWidget, nullptr},
     {"Panel", &makePanelWidget, nullptr},
     {"StaticText", &makeStaticTextWidget, nullptr},
+    {"EditText", &makeEditTextWidget, &makeEditTextWidget},
     {"Group", &makeGroupWidget, &makeGroupWidget},
     {nullptr, nullptr, nullptr},
 };

@@ -22,6 +22,8 @@ UIWidget* makeScrollbarWidget(ElementBase* element, void* native);
 UIWidget* makePanelWidget(ElementBase* element, void* native);
 UIWidget* makeStaticTextWidget(ElementBase* element, void* native);
 UIWidget* makeGroupWidget(ElementBase* element, void* native);
+/// Edit texts; a native view is a host's text view to wrap.
+UIWidget* makeEditTextWidget(ElementBase* element, void* native);
 
 /// Installs these widgets for the platform Wendlin object (and the
 /// wrappers of host windows and groups); call it before the object starts.

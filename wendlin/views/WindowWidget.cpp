@@ -154,6 +154,30 @@ void modalStep(void*) {
   }
 }
 
+/// Draws frame and the views inside it that hold content, down to content
+/// (the panes and scroll view around an edit text's text view).
+bool paintViewChain(plat::ControlRef frame, plat::ControlRef content) {
+  if (frame == content) {
+    plat::Draw1Control(content);
+    return true;
+  }
+  bool holds = false;
+  for (plat::ControlRef inner = content; inner && !holds; inner = plat::GetSuperControl(inner)) {
+    holds = inner == frame;
+  }
+  if (!holds || !plat::IsControlVisible(frame)) {
+    return false;
+  }
+  plat::Draw1Control(frame);
+  const int32_t count = plat::CountSubControls(frame);
+  for (int32_t i = 1; i <= count; ++i) {
+    if (paintViewChain(plat::GetIndexedSubControl(frame, i), content)) {
+      break;
+    }
+  }
+  return true;
+}
+
 /// Draws the views of the element's children, each before its own children.
 void paintViews(ElementBase* element) {
   const ElementList children = element->getChildren();
@@ -164,10 +188,11 @@ void paintViews(ElementBase* element) {
     for (UIWidget* w = widget; w && !view; w = w->getDelegate()) {
       view = dynamic_cast<MacOS_HIViewWidget*>(w);
     }
-    if (!view || !view->getContentView() || !plat::IsControlVisible(view->getContentView())) {
+    if (!view || !view->getContentView() || !plat::IsControlVisible(view->getOutermostView()) ||
+        !plat::IsControlVisible(view->getContentView())) {
       continue;
     }
-    plat::Draw1Control(view->getContentView());
+    paintViewChain(view->getOutermostView(), view->getContentView());
     paintViews(child);
   }
 }
@@ -1230,6 +1255,17 @@ int32_t MacOS_WindowWidget::handleContentClick(CarbonUIEvent& event) {
   plat::EventPtr click;
   throwIfOSError(plat::CreateEvent(plat::kEventClassControl, plat::kEventControlClick, 0, click));
   plat::SetEventControl(*click, control);
+  {
+    // Where, in port coordinates, with the keys and the count (a text view
+    // places its caret there).
+    uint32_t keys = 0;
+    uint32_t clicks = 1;
+    e->GetParameter(plat::kEventParamKeyModifiers, keys);
+    e->GetParameter(plat::kEventParamClickCount, clicks);
+    click->SetParameter(plat::kEventParamMouseLocation, plat::HIPoint{float(local.h), float(local.v)});
+    click->SetParameter(plat::kEventParamKeyModifiers, keys);
+    click->SetParameter(plat::kEventParamClickCount, clicks);
+  }
   plat::SendEventToEventTarget(click.get(), plat::GetControlEventTarget(control));
   if (!plat::IsValidControlHandle(control)) {
     return 0;

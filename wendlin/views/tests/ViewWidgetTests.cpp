@@ -13,6 +13,7 @@
 #include "framework/runtime/CProcess.h"
 #include "platform/app/PlatPreferences.h"
 #include "platform/ctl/PlatCtl.h"
+#include "platform/txn/PlatTxn.h"
 #include "platform/win/PlatWin.h"
 #include "scripting/engine/Engine.h"
 #include "wendlin/element/FrameworkInfo.h"
@@ -24,6 +25,7 @@
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/views/ButtonWidgets.h"
+#include "wendlin/views/EditTextWidget.h"
 #include "wendlin/views/PanelWidgets.h"
 #include "wendlin/views/ViewCreators.h"
 #include "wendlin/views/WindowWidget.h"
@@ -120,6 +122,7 @@ public:
     prototypes.push_back(new StaticTextElement(&makeStaticTextWidget));
     prototypes.push_back(new PanelElement(&makePanelWidget));
     prototypes.push_back(new GroupElement(&makeGroupWidget));
+    prototypes.push_back(new EditTextElement(&makeEditTextWidget));
     engine = RiReravi::Engine::createEngine(0x10000);
     Steps().clear();
   }
@@ -924,4 +927,272 @@ TEST_F(Views, ADialogFromResourceTextHasItsControls) {
               [&] { ClickOn("r.ok"); }});
   EXPECT_EQ(Run("r.show()"), "1");
   EXPECT_TRUE(checked);
+}
+
+// Edit texts ------------------------------------------------------------------------------------------
+
+/// The clipboard through a scratch text object.
+void SetClipboard(const std::u16string& units) {
+  plat::TXNObject o = nullptr;
+  plat::TXNNewObject(nullptr, plat::Rect{0, 0, 20, 100}, plat::kTXNAlwaysWrapAtViewEdgeMask, &o, nullptr);
+  plat::TXNSetData(o, units.data(), units.size(), 0, plat::kTXNEndOffset);
+  plat::TXNSetSelection(o, 0, plat::kTXNEndOffset);
+  plat::TXNCopy(o);
+  plat::TXNDeleteObject(o);
+}
+std::u16string Clipboard() {
+  plat::TXNObject o = nullptr;
+  plat::TXNNewObject(nullptr, plat::Rect{0, 0, 20, 100}, 0, &o, nullptr);
+  plat::TXNPaste(o);
+  std::u16string units;
+  plat::TXNGetData(o, 0, plat::kTXNEndOffset, units);
+  plat::TXNDeleteObject(o);
+  return units;
+}
+
+class EditTexts : public Views {
+public:
+  /// A shown window with the field e (its creation properties) and a
+  /// button b; the field's events go to log.
+  void Field(const std::string& properties, const std::string& text = "abc") {
+    Run("var w = new Window('window'); var e = w.add('edittext', undefined, '" + text + "', " + properties +
+        "); var b = w.add('button', undefined, 'B'); var log = [];"
+        "e.onChanging = function () { log.push('changing'); };"
+        "e.onChange = function () { log.push('change'); };"
+        "e.onEnterKey = function () { log.push('enter'); };"
+        "w.show();");
+    ASSERT_NE(Edit(), nullptr);
+  }
+  MacOS_EditTextWidget* Edit() {
+    ElementBase* e = ElementOf("e");
+    return e ? dynamic_cast<MacOS_EditTextWidget*>(e->widget()) : nullptr;
+  }
+  /// Types text into the window, one key at a time.
+  void Type(const std::u16string& text, uint32_t code = 0, uint32_t modifiers = 0) {
+    plat::WindowRef w = WindowWidgetOf("w")->getWindowRef();
+    for (char16_t c : text) {
+      plat::SimulateKey(w, code, std::u16string(1, c), modifiers, true);
+    }
+    Pump();
+  }
+  std::string Log() {
+    std::string out = Run("log.join()");
+    Run("log = []");
+    return out;
+  }
+};
+
+TEST_F(EditTexts, AReadOnlyFieldTakesNoTypingAndSendsNothingButSetTextWorks) {
+  FullKeyboardAccess(true);
+  Field("{readonly: true}");
+  // Read-only fields take no focus; the key goes to the window.
+  EXPECT_FALSE(Edit()->isKeyboardFocusable());
+  plat::SetKeyboardFocus(Edit()->getWindowRef(), Edit()->getContentView(), plat::kControlEditTextPart);
+  Type(u"xy");
+  Type(u"v", 9, plat::cmdKey);
+  EXPECT_EQ(Run("e.text"), "abc");
+  EXPECT_EQ(Log(), "");
+  Run("e.text = 'new'");
+  EXPECT_EQ(Run("e.text"), "new");
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(EditTexts, TypingSendsOnChangingAndLeavingTheFieldOnChangeOnce) {
+  FullKeyboardAccess(true);
+  Field("{}");
+  Edit()->setFocus(true);
+  Type(u"xy");
+  EXPECT_EQ(Log(), "changing,changing");
+  EXPECT_EQ(Run("e.text"), "xy"); // the focus selected everything, typing replaced it
+  Edit()->setFocus(false);
+  EXPECT_EQ(Log(), "change");
+  // setText, then losing the focus: the change count was reset.
+  Edit()->setFocus(true);
+  Run("e.text = 'set'");
+  Edit()->setFocus(false);
+  EXPECT_EQ(Log(), "");
+  // A click on another control commits a pending edit.
+  Edit()->setFocus(true);
+  Type(u"q");
+  EXPECT_EQ(Log(), "changing");
+  ClickOn("b");
+  Pump();
+  EXPECT_EQ(Log(), "change");
+}
+
+TEST_F(EditTexts, ReturnSendsOnEnterKeyAndOnChangeAndTypesNoLineBreak) {
+  FullKeyboardAccess(true);
+  Field("{multiline: true}");
+  Edit()->setFocus(true);
+  Type(u"\r", 36);
+  EXPECT_EQ(Log(), "enter");
+  Type(u"z");
+  Log();
+  Type(u"\r", 36);
+  EXPECT_EQ(Log(), "enter,change");
+  EXPECT_EQ(Run("e.text"), "z");
+  // Leaving after Return sends no second "onChange".
+  Edit()->setFocus(false);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(EditTexts, WithEnterKeySignalsChangeOnlyReturnCommits) {
+  FullKeyboardAccess(true);
+  Field("{enterKeySignalsOnChange: true}");
+  Edit()->setFocus(true);
+  Type(u"k");
+  Edit()->setFocus(false);
+  EXPECT_EQ(Log(), "changing");
+  Edit()->setFocus(true);
+  Type(u"\r", 36);
+  EXPECT_EQ(Log(), "enter,change");
+}
+
+TEST_F(EditTexts, TabIntoTheFieldSelectsAllAClickDoesNot) {
+  FullKeyboardAccess(true);
+  Run("var w = new Window('window'); var b = w.add('button', undefined, 'B');"
+      "var e = w.add('edittext', undefined, 'hello world'); w.show();");
+  ViewOf("b")->setFocus(true);
+  plat::SimulateKey(WindowWidgetOf("w")->getWindowRef(), 48, u"\t", 0, true);
+  Pump();
+  EXPECT_EQ(plat::GetKeyboardFocus(WindowWidgetOf("w")->getWindowRef()), Edit()->getContentView());
+  ASSERT_TRUE(Edit()->hasFocus());
+  int32_t start = -1, end = -1;
+  Edit()->getSelection(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 11);
+  EXPECT_EQ(Run("e.textselection"), "hello world");
+
+  ViewOf("b")->setFocus(true);
+  Edit()->getSelection(start, end);
+  EXPECT_EQ(start, end); // losing the focus collapsed it
+  ClickOn("e");
+  Pump();
+  EXPECT_TRUE(Edit()->hasFocus());
+  Edit()->getSelection(start, end);
+  EXPECT_EQ(start, end);
+}
+
+TEST_F(EditTexts, CommandKeysPasteCutAndCopy) {
+  FullKeyboardAccess(true);
+  Field("{}");
+  Edit()->setFocus(true);
+  // Copy sends nothing.
+  Type(u"c", 8, plat::cmdKey);
+  EXPECT_EQ(Clipboard(), u"abc");
+  EXPECT_EQ(Log(), "");
+  // Paste always counts as a change, even of nothing pasteable.
+  SetClipboard(u"");
+  Type(u"v", 9, plat::cmdKey);
+  EXPECT_EQ(Log(), "changing");
+  SetClipboard(u"P");
+  Run("e.textselection = ''");
+  Type(u"v", 9, plat::cmdKey);
+  EXPECT_EQ(Log(), "changing");
+  Edit()->setFocus(true);
+  Type(u"x", 7, plat::cmdKey);
+  EXPECT_EQ(Run("e.text"), "");
+  EXPECT_EQ(Log(), "changing");
+  // Command-A is not the field's: the text stays as it is.
+  Run("e.text = 'keep'");
+  Type(u"a", 0, plat::cmdKey);
+  EXPECT_EQ(Run("e.text"), "keep");
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(EditTexts, PastedTextOfAnyContentIsTakenAsItStands) {
+  FullKeyboardAccess(true);
+  Field("{multiline: true}");
+  struct Case {
+    const char* name;
+    std::u16string clip;
+    std::u16string field;
+  } cases[] = {
+      {"line breaks", u"a\nb\n\nc", u"a\rb\r\rc"},
+      {"NUL", std::u16string(u"x\0y", 3), std::u16string(u"x\0y", 3)},
+      {"lone surrogates", std::u16string{u'\xD800', u'q', u'\xDC00'}, std::u16string{u'\xD800', u'q', u'\xDC00'}},
+      {"a megabyte", std::u16string(1 << 20, u'm'), std::u16string(1 << 20, u'm')},
+  };
+  for (const Case& c : cases) {
+    Run("e.text = ''");
+    Edit()->setFocus(true);
+    SetClipboard(c.clip);
+    Type(u"v", 9, plat::cmdKey);
+    EXPECT_EQ(Edit()->getText().units().size(), c.field.size()) << c.name;
+    EXPECT_TRUE(Edit()->getText().units() == c.field) << c.name;
+    EXPECT_EQ(Log(), "changing") << c.name;
+  }
+}
+
+TEST_F(EditTexts, APasswordFieldShowsStarsAndNeverReachesTheClipboard) {
+  FullKeyboardAccess(true);
+  Field("{noecho: true}", "");
+  Edit()->setFocus(true);
+  Type(u"s3cr");
+  EXPECT_EQ(Run("e.text"), "s3cr");
+  SetClipboard(u"before");
+  Run("e.textselection");
+  Edit()->setSelection(0, 4);
+  Type(u"c", 8, plat::cmdKey);
+  Type(u"x", 7, plat::cmdKey);
+  EXPECT_EQ(Clipboard(), u"before");
+  EXPECT_EQ(Run("e.text"), "s3cr");
+
+  // What shows is one star per character.
+  Edit()->setSelection(4, 4);
+  Run("w.update()");
+  WindowWidgetOf("w")->processEvents();
+  plat::TXNObject text = Edit()->getTextObject();
+  plat::TXNObject plain = nullptr;
+  plat::TXNNewObject(nullptr, plat::Rect{0, 0, 20, 200}, 0, &plain, nullptr);
+  const std::u16string stars = u"****";
+  plat::TXNSetData(plain, stars.data(), stars.size(), 0, plat::kTXNEndOffset);
+  plat::Rect a{}, b{};
+  plat::TXNGetRectBounds(text, nullptr, nullptr, &a);
+  plat::TXNGetRectBounds(plain, nullptr, nullptr, &b);
+  EXPECT_EQ(a.right - a.left, b.right - b.left);
+  plat::TXNDeleteObject(plain);
+}
+
+TEST_F(EditTexts, FieldsNestTheirViewsAndSizeThemselves) {
+  Run("var w = new Window('window');"
+      "var s = w.add('edittext', undefined, 'one');"
+      "var m = w.add('edittext', undefined, 'two', {multiline: true});"
+      "var n = w.add('edittext', undefined, 'three', {multiline: true, scrolling: false});"
+      "var f = w.add('edittext', undefined, 'four', {borderless: true}); w.show();");
+  struct Case {
+    const char* name;
+    bool multiline;
+    bool scrolling;
+    int depth; // views from the pane down to the text view
+  } cases[] = {{"s", false, false, 3}, {"m", true, true, 2}, {"n", true, false, 3}, {"f", false, false, 3}};
+  for (const Case& c : cases) {
+    auto* edit = dynamic_cast<MacOS_EditTextWidget*>(ElementOf(c.name)->widget());
+    ASSERT_NE(edit, nullptr) << c.name;
+    EXPECT_EQ(edit->isMultiline(), c.multiline) << c.name;
+    EXPECT_EQ(edit->isScrolling(), c.scrolling) << c.name;
+    int depth = 0;
+    for (plat::ControlRef v = edit->getContentView(); v && v != edit->containerPane(); v = plat::GetSuperControl(v)) {
+      ++depth;
+    }
+    EXPECT_EQ(depth, c.depth) << c.name;
+    // The text view lies inside the pane, inset by the frame's whitespace
+    // when bordered.
+    const plat::CtlRect pane = plat::GetControlBounds(edit->containerPane());
+    const plat::CtlRect text = plat::GetControlBounds(edit->getContentView());
+    EXPECT_GE(text.left, pane.left) << c.name;
+    EXPECT_LE(text.right, pane.right) << c.name;
+    EXPECT_EQ(text.left > pane.left, edit->isBordered()) << c.name;
+    uint32_t pw = 0, ph = 0;
+    edit->getPreferredSize(pw, ph);
+    EXPECT_GE(ph, 13u + 2) << c.name;
+  }
+  // Hiding the field hides its pane, and clicks pass through it.
+  Run("s.visible = false");
+  EXPECT_FALSE(ElementOf("s")->widget()->isVisible());
+  auto* s = dynamic_cast<MacOS_EditTextWidget*>(ElementOf("s")->widget());
+  const plat::CtlRect b = plat::GetControlBounds(s->getContentView());
+  EXPECT_NE(plat::FindControlUnderMouse(plat::Point{static_cast<int16_t>(b.top + 2), static_cast<int16_t>(b.left + 2)},
+                                        s->getWindowRef(), nullptr),
+            s->getContentView());
 }
