@@ -2,8 +2,16 @@
 // widget so far. New elements join it here.
 var gallery = new Window("dialog", "Script UI Gallery");
 gallery.alignChildren = "fill";
+var columns = gallery.add("group");
+columns.alignChildren = "top";
+var left = columns.add("group");
+left.orientation = "column";
+left.alignChildren = "fill";
+var right = columns.add("group");
+right.orientation = "column";
+right.alignChildren = "fill";
 
-var texts = gallery.add("panel", undefined, "Static texts");
+var texts = left.add("panel", undefined, "Static texts");
 texts.alignChildren = "left";
 texts.add("statictext", undefined, "A single line of static text");
 texts.add("statictext", undefined, "A long single line that the gallery shortens at its end, as truncate says",
@@ -11,20 +19,20 @@ texts.add("statictext", undefined, "A long single line that the gallery shortens
 texts.add("statictext", undefined, "Several lines of text\nwrapped in one static text,\nthree of them",
           {multiline: true});
 
-var boxes = gallery.add("panel", undefined, "Check boxes");
+var boxes = left.add("panel", undefined, "Check boxes");
 boxes.orientation = "row";
 boxes.add("checkbox", undefined, "Keep originals").value = true;
 boxes.add("checkbox", undefined, "Open afterwards");
 var off = boxes.add("checkbox", undefined, "Disabled");
 off.enabled = false;
 
-var sizes = gallery.add("panel", undefined, "Radio buttons");
+var sizes = left.add("panel", undefined, "Radio buttons");
 sizes.orientation = "row";
 sizes.add("radiobutton", undefined, "Small");
 sizes.add("radiobutton", undefined, "Medium").value = true;
 sizes.add("radiobutton", undefined, "Large");
 
-var fields = gallery.add("panel", undefined, "Edit texts");
+var fields = left.add("panel", undefined, "Edit texts");
 fields.alignChildren = "fill";
 fields.add("edittext", undefined, "A single-line field");
 fields.add("edittext", undefined, "secret", {noecho: true});
@@ -35,12 +43,15 @@ var notes = fields.add("edittext", undefined,
                        {multiline: true});
 notes.preferredSize = [260, 48];
 
-var values = gallery.add("panel", undefined, "Scroll bar");
+var values = right.add("panel", undefined, "Scroll bar, slider and progress bars");
 values.alignChildren = "fill";
 var bar = values.add("scrollbar", undefined, 30, 0, 100);
 bar.preferredSize = [260, 16];
+values.add("slider", undefined, 60, 0, 100).preferredSize = [260, 18];
+values.add("progressbar", undefined, 40, 100).preferredSize = [260, 12];
+values.add("progressbar", undefined, 0, NaN).preferredSize = [260, 12];
 
-var styles = gallery.add("group");
+var styles = right.add("group");
 styles.orientation = "row";
 var names = ["etched", "black", "gray", "sunken", "raised"];
 for (var i = 0; i < names.length; i++) {
@@ -48,7 +59,7 @@ for (var i = 0; i < names.length; i++) {
   p.preferredSize = [70, 50];
 }
 
-var drawn = gallery.add("panel", undefined, "Drawn by onDraw");
+var drawn = right.add("panel", undefined, "Drawn by onDraw");
 var canvas = drawn.add("group");
 canvas.preferredSize = [260, 40];
 canvas.onDraw = function () {

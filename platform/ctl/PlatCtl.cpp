@@ -37,6 +37,7 @@ struct Control {
   uint32_t serial = 0;
   bool embeds = false; ///< a view of a registered class
   bool multiline = false;
+  bool indeterminate = false; ///< a progress bar's
   TXNObject txn = nullptr; ///< a text view's object (owned)
   bool filled = false;     ///< a text view fills its background
   RGBColor background;
@@ -47,6 +48,7 @@ namespace {
 
 constexpr int32_t kBarWidth = 15;   // arrows are as long as the bar is wide
 constexpr int32_t kMinThumb = 16;
+constexpr int32_t kSliderThumb = 11; // along the track
 
 // Every live control, in creation order per window (later ones in front).
 std::vector<ControlRef>& AllControls() {
@@ -387,6 +389,20 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
     case kControlGroupBoxTextTitleProc:
     case kControlSeparatorLineProc: DrawPlainKind(port, *c); break;
     case kControlTextViewProc: DrawTextView(port, *c); break;
+    case kControlProgressBarProc: {
+      const int64_t range = int64_t(c->maximum) - c->minimum;
+      const double fraction =
+          c->indeterminate ? -1.0 : range > 0 ? double(int64_t(c->value) - c->minimum) / double(range) : 0.0;
+      DrawThemeProgressBar(port, b.left, b.top, b.right, b.bottom, fraction, c->active);
+      break;
+    }
+    case kControlSliderProc: {
+      const ScrollBarGeometry g = GetScrollBarGeometry(c);
+      const int32_t bounds[4] = {b.left, b.top, b.right, b.bottom};
+      const int32_t thumb[4] = {g.thumb.left, g.thumb.top, g.thumb.right, g.thumb.bottom};
+      DrawThemeSliderPieces(port, bounds, thumb, CtlVertical(*c), c->hilite == kControlIndicatorPart, c->active);
+      break;
+    }
     case kControlScrollViewProc: DrawScrollView(port, *c); break;
     default: break;
     }
@@ -468,7 +484,9 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
   case kControlRadioButtonProc:
   case kControlScrollBarLiveProc:
   case kControlPopupButtonProc:
-  case kControlScrollViewProc: break;
+  case kControlScrollViewProc:
+  case kControlProgressBarProc:
+  case kControlSliderProc: break;
   default: return nullptr;
   }
   auto* c = new (std::nothrow) Control;
@@ -535,7 +553,7 @@ uint32_t GetControlReference(ControlRef c) { return Known(c) ? c->refCon : 0; }
 OSStatus GetControlFeatures(ControlRef c, uint32_t* features) {
   if (!Known(c) || features == nullptr)
     return errUnknownControl;
-  *features = c->procID == kControlScrollBarLiveProc ? kControlSupportsLiveFeedback
+  *features = c->procID == kControlScrollBarLiveProc || c->procID == kControlSliderProc ? kControlSupportsLiveFeedback
               : c->procID == kControlUserPaneProc || c->procID == kControlScrollViewProc || c->embeds
                   ? kControlSupportsEmbedding
                                                      : 0;
@@ -644,6 +662,11 @@ OSStatus SetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, const 
     c->multiline = *static_cast<const uint8_t*>(data) != 0;
     return noErr;
   }
+  if (tag == kControlProgressBarIndeterminateTag && c->procID == kControlProgressBarProc && size >= 1 &&
+      data != nullptr) {
+    c->indeterminate = *static_cast<const uint8_t*>(data) != 0;
+    return noErr;
+  }
   if (tag != kControlPushButtonDefaultTag || c->procID != kControlPushButtonProc || size < 1 ||
       data == nullptr)
     return errDataNotSupported;
@@ -653,6 +676,11 @@ OSStatus SetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, const 
 OSStatus GetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, void* data) {
   if (!Known(c))
     return errUnknownControl;
+  if (tag == kControlProgressBarIndeterminateTag && c->procID == kControlProgressBarProc && size >= 1 &&
+      data != nullptr) {
+    *static_cast<uint8_t*>(data) = c->indeterminate ? 1 : 0;
+    return noErr;
+  }
   if (tag != kControlPushButtonDefaultTag || c->procID != kControlPushButtonProc || size < 1 ||
       data == nullptr)
     return errDataNotSupported;
@@ -784,10 +812,27 @@ bool AdvanceKeyboardFocus(WindowRef window, bool forward) {
 
 ScrollBarGeometry GetScrollBarGeometry(ControlRef c) {
   ScrollBarGeometry g;
-  if (!Known(c) || c->procID != kControlScrollBarLiveProc)
+  if (!Known(c) || (c->procID != kControlScrollBarLiveProc && c->procID != kControlSliderProc))
     return g;
   const CtlRect& b = c->bounds;
   const bool v = CtlVertical(*c);
+  if (c->procID == kControlSliderProc) {
+    // No arrows; the thumb is always there.
+    g.track = b;
+    const int32_t length = v ? b.bottom - b.top : b.right - b.left;
+    const int32_t thumbLen = std::min(kSliderThumb, std::max(length, 0));
+    g.thumb = b;
+    if (v)
+      g.thumb.bottom = g.thumb.top + thumbLen;
+    else
+      g.thumb.right = g.thumb.left + thumbLen;
+    const int32_t start = ThumbStartFor(*c, g, c->value);
+    if (v)
+      g.thumb = {start, b.left, start + thumbLen, b.right};
+    else
+      g.thumb = {b.top, start, b.bottom, start + thumbLen};
+    return g;
+  }
   const int32_t length = v ? b.bottom - b.top : b.right - b.left;
   const int32_t arrow = std::min(kBarWidth, length / 2);
   if (v) {
@@ -833,6 +878,7 @@ int16_t TestControl(ControlRef c, Point p) {
   case kControlRadioButtonProc:
   case kControlPopupButtonProc: return kControlButtonPart;
   case kControlTextViewProc: return kControlEditTextPart;
+  case kControlSliderProc: return c->maximum > c->minimum ? kControlIndicatorPart : kControlNoPart;
   case kControlScrollBarLiveProc: {
     if (c->maximum <= c->minimum)
       return kControlNoPart;
@@ -889,14 +935,22 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
   if (pressed == kControlIndicatorPart) {
     const ScrollBarGeometry g0 = GetScrollBarGeometry(c);
     const bool v = CtlVertical(*c);
-    const int32_t grab = v ? where.v - g0.thumb.top : where.h - g0.thumb.left;
+    // A slider's thumb jumps under a press on its track.
+    const bool jump = c->procID == kControlSliderProc && !Inside(g0.thumb, where);
+    const int32_t grab = jump ? (v ? g0.thumb.bottom - g0.thumb.top : g0.thumb.right - g0.thumb.left) / 2
+                         : v  ? where.v - g0.thumb.top
+                              : where.h - g0.thumb.left;
     const int32_t trackStart = v ? g0.track.top : g0.track.left;
     const int32_t travel = (v ? g0.track.bottom - g0.track.top : g0.track.right - g0.track.left) -
                            (v ? g0.thumb.bottom - g0.thumb.top : g0.thumb.right - g0.thumb.left);
     HiliteControl(c, kControlIndicatorPart);
     Point p = where;
+    bool placeFirst = jump; // the press itself places a jumping thumb
     for (bool down = true; down && Known(c);) {
-      down = read(p); // the release point places the thumb too
+      if (placeFirst)
+        placeFirst = false;
+      else
+        down = read(p); // the release point places the thumb too
       const int32_t pos = std::clamp((v ? p.v : p.h) - grab - trackStart, 0, std::max(travel, 0));
       const int64_t range = int64_t(c->maximum) - c->minimum;
       const int32_t value =

@@ -47,6 +47,11 @@ using ControlRef = Control*;
 
 // Kinds by procID.
 enum : int16_t {
+  /// A slider: a thumb dragged along a track (vertical when taller than
+  /// wide); a press on the track moves the thumb there and drags it.
+  kControlSliderProc = 48,
+  /// A progress bar: value within the range, or indeterminate.
+  kControlProgressBarProc = 80,
   kControlSeparatorLineProc = 144,
   kControlGroupBoxTextTitleProc = 160,
   kControlUserPaneProc = 256,
@@ -109,6 +114,8 @@ constexpr OSStatus errUnknownControl = -30584;
 constexpr OSStatus controlPropertyNotFoundErr = -5603;
 constexpr OSStatus errDataNotSupported = -30583;
 constexpr uint32_t kControlPushButtonDefaultTag = FourCharCode("dflt");
+/// A progress bar's one byte: 1 indeterminate.
+constexpr uint32_t kControlProgressBarIndeterminateTag = FourCharCode("inde");
 /// A static text's one byte: 1 wraps its text at its width.
 constexpr uint32_t kControlStaticTextIsMultilineTag = FourCharCode("stim");
 /// The control an event is about (a control's serial, uint32).
@@ -186,7 +193,8 @@ OSStatus ActivateControl(ControlRef control);
 OSStatus DeactivateControl(ControlRef control);
 bool IsControlActive(ControlRef control);
 
-/// Only the push button's 'dflt' (one byte) is data here.
+/// The push button's 'dflt', the static text's 'stim' and the progress
+/// bar's 'inde' (one byte each) are data here.
 OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
                         const void* data);
 OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data);
@@ -302,7 +310,8 @@ bool HIViewIsLatentlyVisible(ControlRef control);
 /// The view and every super view are visible.
 bool HIViewIsVisible(ControlRef control);
 
-/// The thumb and track geometry of a scroll bar (for drawing and tests).
+/// The thumb and track geometry of a scroll bar or a slider (for drawing
+/// and tests; a slider has no arrows).
 struct ScrollBarGeometry {
   CtlRect track;
   CtlRect thumb; ///< empty when the bar shows none

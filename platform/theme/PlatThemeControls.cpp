@@ -2,6 +2,7 @@
 #include "platform/theme/PlatThemeControls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/rgn/PlatRgn.h"
 #include "platform/text/PlatFont.h"
@@ -207,6 +208,46 @@ void DrawThemeScrollBarPieces(CGrafPtr port, const ThemeScrollBarPieces& p, int1
     else
       Fill(port, t[0] + 1, t[1] + 3, t[2] - 1, t[3] - 2, face);
   }
+}
+
+void DrawThemeProgressBar(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, double fraction,
+                          bool active) {
+  if (l >= r || t >= b)
+    return;
+  Fill(port, l, t, r, b, ThemeControlsGrey(0xF4));
+  Frame(port, l, t, r, b, ThemeControlsGrey(active ? 0x9A : 0xC4));
+  const int32_t il = l + 1, it = t + 1, ir = r - 1, ib = b - 1;
+  if (il >= ir || it >= ib)
+    return;
+  const RGBColor bar = active ? ThemeControlsRgb(0x3D7BE0) : ThemeControlsGrey(0xB0);
+  if (fraction < 0) {
+    // Indeterminate: stripes 8 pixels wide every 16, leaning right.
+    for (int32_t y = it; y < ib; ++y)
+      for (int32_t x0 = il - 16 - (y - it); x0 < ir; x0 += 16)
+        Fill(port, std::max(il, x0), y, std::min(ir, x0 + 8), y + 1, bar);
+    return;
+  }
+  const int32_t filled = static_cast<int32_t>(std::lround((ir - il) * std::clamp(fraction, 0.0, 1.0)));
+  Fill(port, il, it, il + filled, ib, bar);
+}
+
+void DrawThemeSliderPieces(CGrafPtr port, const int32_t bounds[4], const int32_t thumb[4], bool vertical,
+                           bool pressed, bool active) {
+  const int32_t *b = bounds, *k = thumb;
+  const RGBColor track = ThemeControlsGrey(active ? 0x9A : 0xC4);
+  if (vertical) {
+    const int32_t x = (b[0] + b[2]) / 2;
+    Fill(port, x - 2, b[1] + 2, x + 2, b[3] - 2, ThemeControlsGrey(0xE0));
+    Frame(port, x - 2, b[1] + 2, x + 2, b[3] - 2, track);
+  } else {
+    const int32_t y = (b[1] + b[3]) / 2;
+    Fill(port, b[0] + 2, y - 2, b[2] - 2, y + 2, ThemeControlsGrey(0xE0));
+    Frame(port, b[0] + 2, y - 2, b[2] - 2, y + 2, track);
+  }
+  if (k[0] >= k[2] || k[1] >= k[3])
+    return;
+  Fill(port, k[0], k[1], k[2], k[3], pressed ? ThemeControlsGrey(0xB8) : ThemeControlsGrey(0xF8));
+  Frame(port, k[0], k[1], k[2], k[3], ThemeControlsGrey(active ? 0x70 : 0xB0));
 }
 
 } // namespace plat

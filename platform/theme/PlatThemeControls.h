@@ -1,9 +1,9 @@
 //===- platform/theme/PlatThemeControls.h - The look of system controls ---===//
 //
-// Push buttons, check boxes, radio buttons and scroll bars drawn into a
-// port's pixels in fixed colours, with the built-in metrics (scroll bar 15
-// wide, check box and radio button 18 high), so that every machine paints
-// the same pixels. Titles go through the port's text font.
+// Push buttons, check boxes, radio buttons, scroll bars, progress bars and
+// sliders drawn into a port's pixels in fixed colours, with the built-in
+// metrics (scroll bar 15 wide, check box and radio button 18 high), so
+// that every machine paints the same pixels. Titles go through the port's text font.
 //
 // Geometry: a push button paints one pixel of ring around its bounds and a
 // second pixel of shadow below (outset 1, 1, 1, 2); its title lies 8
@@ -67,6 +67,14 @@ struct ThemeScrollBarPieces {
 };
 void DrawThemeScrollBarPieces(CGrafPtr port, const ThemeScrollBarPieces& pieces, int16_t hilite,
                               bool active);
+/// A progress bar filled from the left by fraction (0 to 1); a negative
+/// fraction is indeterminate (diagonal stripes over the whole bar).
+void DrawThemeProgressBar(CGrafPtr port, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                          double fraction, bool active);
+/// A slider: its track along the middle of bounds and its thumb (both
+/// left, top, right, bottom); pressed while the thumb is dragged.
+void DrawThemeSliderPieces(CGrafPtr port, const int32_t bounds[4], const int32_t thumb[4], bool vertical,
+                           bool pressed, bool active);
 
 } // namespace plat
 

@@ -189,6 +189,15 @@ void MacOS_RadioButtonWidget::notify(const String& eventName, const Array& argum
 namespace {
 constexpr uint32_t kValue = NbCore::MemberID("valu");
 
+/// The element's value plus delta, stored through the element.
+void addToValue(ElementBase* element, double delta) {
+  if (element) {
+    Variant current;
+    element->get(kValue, current, nullptr);
+    element->put(kValue, Variant(current.doGetDouble() + delta), nullptr);
+  }
+}
+
 /// The loop clock in ticks (sixtieths of a second).
 uint32_t Ticks() {
   return static_cast<uint32_t>(plat::GetCurrentEventTime() * 60.0);
@@ -273,12 +282,94 @@ void MacOS_ScrollbarWidget::trackingEndedWithoutHit() {
   endTracking();
 }
 
+
+
 int32_t MacOS_ScrollbarWidget::handleScrollWheel(CarbonUIEvent&, bool, int32_t delta) {
-  if (ElementBase* element = getElement()) {
-    Variant current;
-    element->get(kValue, current, nullptr);
-    element->put(kValue, Variant(current.doGetDouble() + delta), nullptr);
+  addToValue(getElement(), delta);
+  return 0;
+}
+
+// Progress bars ------------------------------------------------------------------------------------
+
+MacOS_ProgressbarWidget::MacOS_ProgressbarWidget(ElementBase* element)
+    : MacOS_HIViewSlidingValueWidget(element, kProgressBar) {
+  if (element) {
+    Variant maximum;
+    element->get(NbCore::MemberID("mxvl"), maximum, nullptr);
+    fIndeterminate = !maximum.isUndefined() && !std::isfinite(maximum.doGetDouble());
   }
+  plat::ControlRef view = newControl(plat::kControlProgressBarProc, 0);
+  const uint8_t on = fIndeterminate ? 1 : 0;
+  plat::SetControlData(view, 0, plat::kControlProgressBarIndeterminateTag, 1, &on);
+  attachWithDefaultFont(view, true);
+}
+
+// Sliders ----------------------------------------------------------------------------------------------
+
+namespace {
+void SliderAction(plat::ControlRef control, int16_t part) {
+  auto* widget = dynamic_cast<MacOS_SliderWidget*>(MacOS_HIViewWidget::widgetOf(control));
+  if (!widget) {
+    return;
+  }
+  try {
+    widget->trackAction(part);
+  } catch (...) {
+  }
+}
+} // namespace
+
+MacOS_SliderWidget::MacOS_SliderWidget(ElementBase* element) : MacOS_HIViewSlidingValueWidget(element, kSlider) {
+  if (element && !isPlainStyle(*element)) {
+    throw RuntimeError(kErrNoObject);
+  }
+  attachWithDefaultFont(newControl(plat::kControlSliderProc, 100), true);
+}
+
+plat::ControlActionProcPtr MacOS_SliderWidget::liveTrackingAction() {
+  return &SliderAction;
+}
+
+void MacOS_SliderWidget::trackAction(int16_t part) {
+  if (part != plat::kControlIndicatorPart || !getElement()) {
+    return;
+  }
+  Variant hold;
+  hold.setLiveObject(getElement());
+  beginValueTracking();
+  if (updateProperty(kValue)) {
+    callScriptHandlerByName(String("onChanging"));
+  }
+}
+
+void MacOS_SliderWidget::endTracking() {
+  if (endValueTracking()) {
+    updateProperty(kValue);
+    callScriptHandlerByName(String("onChange"));
+  }
+}
+
+int32_t MacOS_SliderWidget::handleControlEvent(CarbonUIEvent& event) {
+  if (event.event()->Kind() == plat::kEventControlClick) {
+    beginValueTracking();
+  }
+  return MacOS_HIViewSlidingValueWidget::handleControlEvent(event);
+}
+
+int32_t MacOS_SliderWidget::handleHit(CarbonUIEvent& event, int32_t part) {
+  if (part == 5 || part == plat::kControlIndicatorPart) {
+    endTracking();
+    return 0;
+  }
+  return MacOS_HIViewSlidingValueWidget::handleHit(event, part);
+}
+
+void MacOS_SliderWidget::trackingEndedWithoutHit() {
+  endTracking();
+}
+
+int32_t MacOS_SliderWidget::handleScrollWheel(CarbonUIEvent&, bool, int32_t delta) {
+  addToValue(getElement(), delta);
   return 0;
 }
 

@@ -3,8 +3,9 @@
 // The push button (which a window can mark as its default or cancel
 // button through the button interface), the two-state check box, and the
 // base of the value controls whose value slides between a minimum and a
-// maximum: the script's doubles against the control's 32-bit integers,
-// scaled so that the control keeps at least two decimal digits.
+// maximum (scroll bars, sliders and progress bars): the script's doubles
+// against the control's 32-bit integers, scaled so that the control keeps
+// at least two decimal digits.
 //
 // Main thread only.
 //
@@ -150,6 +151,36 @@ private:
   void endTracking();
 
   uint32_t fLastActionTick = 0;
+};
+
+/// A progress bar; indeterminate when its element's maximum ('mxvl') is
+/// not a finite number.
+class MacOS_ProgressbarWidget : public MacOS_HIViewSlidingValueWidget {
+public:
+  explicit MacOS_ProgressbarWidget(ElementBase* element);
+  bool isIndeterminate() const { return fIndeterminate; }
+
+private:
+  bool fIndeterminate = false;
+};
+
+/// A slider (plain style only): dragging the thumb, or pressing the track,
+/// sends "onChanging" per move and "onChange" once at the end when the
+/// value moved; the wheel adds its delta.
+class MacOS_SliderWidget : public MacOS_HIViewSlidingValueWidget {
+public:
+  explicit MacOS_SliderWidget(ElementBase* element);
+  /// A press starts the tracking before the control moves the thumb.
+  int32_t handleControlEvent(CarbonUIEvent& event) override;
+  int32_t handleHit(CarbonUIEvent& event, int32_t part) override;
+  int32_t handleScrollWheel(CarbonUIEvent& event, bool horizontal, int32_t delta) override;
+  plat::ControlActionProcPtr liveTrackingAction() override;
+  void trackingEndedWithoutHit() override;
+  /// One call of the action routine for part.
+  void trackAction(int16_t part);
+
+private:
+  void endTracking();
 };
 
 } // namespace Wendlin

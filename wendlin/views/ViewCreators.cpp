@@ -43,6 +43,16 @@ UIWidget* makeScrollbarWidget(ElementBase* element, void* native) {
   return new MacOS_ScrollbarWidget(element);
 }
 
+UIWidget* makeProgressbarWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_ProgressbarWidget(element);
+}
+
+UIWidget* makeSliderWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_SliderWidget(element);
+}
+
 UIWidget* makePanelWidget(ElementBase* element, void* native) {
   refuseNative(native);
   const NbCore::String type = element->typeName();
@@ -76,6 +86,8 @@ const WidgetKind kViewKinds[] = {
     {"Checkbox", &makeCheckboxWidget, nullptr},
     {"RadioButton", &makeRadioButtonWidget, nullptr},
     {"Scrollbar", &makeScrollbarWidget, nullptr},
+    {"Progressbar", &makeProgressbarWidget, nullptr},
+    {"Slider", &makeSliderWidget, nullptr},
     {"Panel", &makePanelWidget, nullptr},
     {"StaticText", &makeStaticTextWidget, nullptr},
     {"EditText", &makeEditTextWidget, &makeEditTextWidget},

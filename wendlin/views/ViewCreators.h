@@ -17,6 +17,9 @@ UIWidget* makeButtonWidget(ElementBase* element, void* native);
 UIWidget* makeCheckboxWidget(ElementBase* element, void* native);
 UIWidget* makeRadioButtonWidget(ElementBase* element, void* native);
 UIWidget* makeScrollbarWidget(ElementBase* element, void* native);
+UIWidget* makeProgressbarWidget(ElementBase* element, void* native);
+/// Sliders of the plain style; others are refused with -33.
+UIWidget* makeSliderWidget(ElementBase* element, void* native);
 /// Panels; the tab, document and tabbed-panel types have widgets of their
 /// own and get none here.
 UIWidget* makePanelWidget(ElementBase* element, void* native);

@@ -123,6 +123,8 @@ public:
     prototypes.push_back(new PanelElement(&makePanelWidget));
     prototypes.push_back(new GroupElement(&makeGroupWidget));
     prototypes.push_back(new EditTextElement(&makeEditTextWidget));
+    prototypes.push_back(new ProgressbarElement(&makeProgressbarWidget));
+    prototypes.push_back(new SliderElement(&makeSliderWidget));
     engine = RiReravi::Engine::createEngine(0x10000);
     Steps().clear();
   }
@@ -890,6 +892,70 @@ TEST_F(Views, AHeldScrollBarArrowStepsEveryTwoTicksAndTheReleaseChangesOnce) {
   EXPECT_EQ(scroll->handleScrollWheel(none, false, 3), 0);
   EXPECT_EQ(Run("s.value"), "27");
   EXPECT_FALSE(bar->isKeyboardFocusable());
+}
+
+TEST_F(Views, ASliderDragSendsOnChangingPerMoveAndOnChangeOnceWhenItMoved) {
+  Run("var w = new Window('window', 'S', [100, 100, 400, 200]); var s = w.add('slider', undefined, 0, 0, 100);"
+      "var log = []; s.onChanging = function () { log.push('~' + Math.round(s.value)); };"
+      "s.onChange = function () { log.push('=' + Math.round(s.value)); }; w.show();");
+  MacOS_HIViewWidget* slider = ViewOf("s");
+  ASSERT_NE(dynamic_cast<MacOS_SliderWidget*>(slider), nullptr);
+  slider->setBounds(NbCore::Rect{10, 10, 121, 30}); // a travel of 100 pixels
+  plat::ControlRef view = slider->getContentView();
+  struct Reset {
+    ~Reset() { plat::SetControlTrackStepForTesting(nullptr); }
+  } reset;
+  plat::WindowRef window = slider->getWindowRef();
+  plat::Rect content{};
+  plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
+  // A press at h, the mouse then moving through the points, released at
+  // the last.
+  auto drag = [&](int16_t h, std::vector<int16_t> path) {
+    auto left = std::make_shared<std::vector<int16_t>>(std::move(path));
+    plat::SetControlTrackStepForTesting([=](plat::Point& where) {
+      where = plat::Point{20, left->front()};
+      left->erase(left->begin());
+      return !left->empty();
+    });
+    plat::SimulateMouse(window, plat::kSimMouseDown,
+                        plat::Point{static_cast<int16_t>(content.top + 20), static_cast<int16_t>(content.left + h)}, 1,
+                        0);
+    Pump();
+    std::string out = Run("log.join()");
+    Run("log = []");
+    return out;
+  };
+  // The thumb (at 10..21) is dragged by 30, then 50 pixels.
+  EXPECT_EQ(drag(15, {45, 65, 65}), "~30,~50,=50");
+  EXPECT_EQ(plat::GetControlHilite(view), 0);
+  // A drag that comes back where it started sends no "onChange".
+  EXPECT_EQ(drag(65, {85, 65}), "~70,~50");
+  // A press on the track moves the thumb under the pointer.
+  EXPECT_EQ(drag(106, {106}), "~91,=91");
+  // The wheel adds its delta.
+  CarbonUIEvent none(false, nullptr, nullptr, view);
+  EXPECT_EQ(slider->handleScrollWheel(none, false, -5), 0);
+  EXPECT_EQ(Run("Math.round(s.value)"), "86");
+}
+
+TEST_F(Views, AProgressBarWithoutAFiniteMaximumIsIndeterminate) {
+  Run("var w = new Window('window'); var a = w.add('progressbar', undefined, 25, 100); w.show();");
+  auto* bar = dynamic_cast<MacOS_ProgressbarWidget*>(ViewOf("a"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isIndeterminate());
+  auto* other = dynamic_cast<MacOS_ProgressbarWidget*>(ViewOf("w.add('progressbar', undefined, 0, NaN)"));
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(other->isIndeterminate());
+  uint8_t flag = 0;
+  EXPECT_EQ(plat::GetControlData(other->getContentView(), 0, plat::kControlProgressBarIndeterminateTag, 1, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  // A quarter of the determinate bar is filled.
+  bar->setBounds(NbCore::Rect{10, 10, 112, 24});
+  MacOS_WindowWidget* window = WindowWidgetOf("w");
+  window->paint();
+  plat::WindowRef native = window->getWindowRef();
+  EXPECT_NE(plat::GetWindowBackingPixel(native, 20, 17) & 0xFFFFFF, plat::GetWindowBackingPixel(native, 90, 17) & 0xFFFFFF);
+  EXPECT_EQ(plat::GetWindowBackingPixel(native, 20, 17) & 0xFFFFFF, plat::GetWindowBackingPixel(native, 30, 17) & 0xFFFFFF);
 }
 
 TEST_F(Views, AWindowsOnDrawStandsForItsBackground) {
