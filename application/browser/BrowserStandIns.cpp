@@ -15,14 +15,9 @@
 namespace KelvraUI {
 namespace {
 
-bool gCacheVolumeLow = false;
 std::vector<std::string> gMessagingRecords;
-std::vector<KelvraCore::NodeList> gGloamSessions;
 
 } // namespace
-
-bool IsCacheVolumeLow() { return gCacheVolumeLow; }
-void SetCacheVolumeLow(bool low) { gCacheVolumeLow = low; }
 
 Tarvo::CString GetTargetDisplayName(const Tarvo::CString&) { return Tarvo::CString(); }
 
@@ -80,19 +75,6 @@ std::vector<Tarvo::CString> OrderedWorkspaceNames() {
     if (std::find(names.begin(), names.end(), name) != names.end() &&
         std::find(out.begin(), out.end(), name) == out.end())
       out.push_back(name);
-  return out;
-}
-
-bool ApplyGloamSettings(const KelvraCore::NodeList& nodes, const OpenTarget&,
-                        KelvraCore::NodeList& deletions) {
-  gGloamSessions.push_back(nodes);
-  deletions.clear();
-  return true;
-}
-
-std::vector<KelvraCore::NodeList> TakeGloamSessions() {
-  std::vector<KelvraCore::NodeList> out;
-  out.swap(gGloamSessions);
   return out;
 }
 

@@ -3,9 +3,6 @@
 // STAND-IN: the least the browser needs of subsystems that do not exist
 // yet. Each entry names its owner and goes when that owner lands.
 //
-//   node cache         the cache volume's low-disk flag, which the core
-//                      sets when it checks the volume (nothing sets it
-//                      here but tests).
 //   messaging          the display name of an inter-application target
 //                      specifier: empty (no owner text) until messaging
 //                      lands. No target is known or installed (so the
@@ -21,9 +18,6 @@
 //                      "orderedWorkspaceNames" holds an order; then the
 //                      names it does not hold come first and its own
 //                      follow in its order.
-//   raw converter      the converter's session on a list of nodes records
-//   session            the nodes and the open target and asks to delete
-//                      none.
 //
 // Main thread only.
 //
@@ -45,11 +39,6 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class BrowserWindow;
-
-// Node cache ----------------------------------------------------------------------------
-
-bool IsCacheVolumeLow();
-void SetCacheVolumeLow(bool low);
 
 // Messaging -------------------------------------------------------------------------
 
@@ -73,17 +62,6 @@ std::vector<std::string> TakeMessagingRecords();
 // Workspace list ------------------------------------------------------------------------
 
 std::vector<Tarvo::CString> OrderedWorkspaceNames();
-
-// Raw converter session ---------------------------------------------------------------
-
-struct OpenTarget;
-/// Runs the converter on the nodes with the target; fills deletions with
-/// the nodes the session asks to delete. False when the user declined.
-bool ApplyGloamSettings(const KelvraCore::NodeList& nodes, const OpenTarget& target,
-                        KelvraCore::NodeList& deletions);
-/// The node lists the session was given, oldest first; emptied by the
-/// reader.
-std::vector<KelvraCore::NodeList> TakeGloamSessions();
 
 } // namespace KelvraUI
 

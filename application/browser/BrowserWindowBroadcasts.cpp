@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -13,7 +14,11 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/FilterSetStandIn.h"
 #include "application/browser/BrowserController.h"
+#include "application/shell/ShellStandIns.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/CoreSettings.h"
+#include "core/services/KelvraController.h"
 #include "core/search/query/SearchSpecification.h"
 
 namespace KelvraUI {
@@ -24,6 +29,27 @@ constexpr uint8_t kCapabilityGranted = 1;
 constexpr int32_t kCapabilityLabelOrRate = 0x20000;
 constexpr int32_t kCapabilityReadOnly = 0x200;
 constexpr int32_t kDescriptorHasIngredients = 0x1000000;
+
+/// Every level of the pixel caches: thumbnails, previews, full size.
+constexpr uint32_t kAllPixelsCaches = 1 | 2 | 4;
+
+/// The folder, the items of it the cache holds and the items the window
+/// shows (none without a window) drop every infoset: their stored rows and
+/// cached pictures go and are read anew on demand.
+void ResetFolderInfosets(const KelvraCore::KelvraNodeRef& folder, BrowserWindow* window) {
+  KelvraCore::NodeList children, shown;
+  bool complete = false;
+  folder->GetChildren(&children, &complete, KelvraCore::CallbackRef(), 0, 0);
+  if (window != nullptr)
+    window->GetNodeAdapter()->GetAllNodes(shown);
+  children.splice(children.end(), shown);
+  std::set<const KelvraCore::KelvraNode*> done;
+  const Tarvo::CString all("all");
+  for (const KelvraCore::KelvraNodeRef& child : children)
+    if (child && done.insert(child.get()).second)
+      child->ReloadInfoset(KelvraCore::kCustomInfoset, all, Tarvo::CString());
+  folder->ReloadInfoset(KelvraCore::kCustomInfoset, all, Tarvo::CString());
+}
 
 /// A folder that exists and lists a search's results or a file's
 /// ingredients.
@@ -109,5 +135,56 @@ bool RemoveWorkspaceEntry(int32_t index, size_t count) {
   }
   return saved;
 }
+
+void RefreshWindows(const std::vector<BrowserWindow*>& windows, bool all) {
+  KelvraCore::CHaltWorkerThreads halt(true);
+  for (BrowserWindow* window : windows) {
+    window->StopSearch();
+    window->GetNodeAdapter()->ClearContent();
+  }
+  KelvraCore::ClearPixelsCaches(kAllPixelsCaches);
+  if (all) {
+    KelvraCore::KelvraNode::ReconnectAllNodes();
+  } else if (!windows.empty()) {
+    if (const KelvraCore::KelvraNodeRef folder = windows.front()->GetWatchedNode())
+      ResetFolderInfosets(folder, windows.front());
+  }
+  for (BrowserWindow* window : windows)
+    window->StartContentScan();
+}
+
+void RefreshWindowsShowing(const KelvraCore::KelvraNodeRef& node) {
+  if (!node)
+    return;
+  std::vector<BrowserWindow*> showing;
+  for (BrowserWindow* window : OpenBrowserWindows())
+    if (window->GetWatchedNode() == node)
+      showing.push_back(window);
+  if (showing.empty()) {
+    KelvraCore::CHaltWorkerThreads halt(true);
+    ResetFolderInfosets(node, nullptr);
+    return;
+  }
+  RefreshWindows(showing, false);
+}
+
+void RefreshAllWindows() {
+  const RemotePanelHooks hooks = GetRemotePanelHooks();
+  if (hooks.pauseAll != nullptr)
+    hooks.pauseAll();
+  try {
+    RefreshWindows(OpenBrowserWindows(), true);
+  } catch (...) {
+    if (hooks.resumeAll != nullptr)
+      hooks.resumeAll();
+    throw;
+  }
+  if (hooks.notifyPurgeAll != nullptr)
+    hooks.notifyPurgeAll();
+}
+
+void PurgeNodeCache(const KelvraCore::KelvraNodeRef& folder) { RefreshWindowsShowing(folder); }
+
+void PurgeAllCaches() { RefreshAllWindows(); }
 
 } // namespace KelvraUI

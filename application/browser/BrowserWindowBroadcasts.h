@@ -3,9 +3,10 @@
 // Calls that act on every open browser window at once, walking the
 // application's browser documents in their order: which windows show a
 // node, whether a node may be labelled or rated, forgetting nodes in the
-// filters of the windows that show a search or linked-files result, and
-// dropping one window
-// of a synchronized group from the stored workspaces of the group's size.
+// filters of the windows that show a search or linked-files result,
+// dropping one window of a synchronized group from the stored workspaces
+// of the group's size, and the purges of cached thumbnails and infosets:
+// one folder's, or the whole cache's, with the windows refreshed.
 //
 // Main thread only.
 //
@@ -51,6 +52,29 @@ void RevalidateBrowserWindows(bool force);
 /// never left without a window, so a group of one changes nothing. True
 /// when every save succeeded.
 bool RemoveWorkspaceEntry(int32_t index, size_t count);
+
+/// With the worker threads halted: every window lets go of its folder's
+/// children and empties its pane; the pixel caches are emptied at every
+/// level; with all, the whole node cache is purged (every node gets a
+/// fresh element, the stored rows and cached images go), otherwise the
+/// first window's folder, its cached items and the items its pane shows
+/// drop every infoset; then each window reads its folder anew.
+void RefreshWindows(const std::vector<BrowserWindow*>& windows, bool all);
+
+/// When no window shows node, node (and the items of it the cache holds)
+/// drops every infoset; otherwise RefreshWindows of the windows showing it.
+void RefreshWindowsShowing(const KelvraCore::KelvraNodeRef& node);
+
+/// RefreshWindows of every window with all, the remote panels paused
+/// around it: told of the purge after it, resumed when it threw.
+void RefreshAllWindows();
+
+/// The cache of one folder: its items' thumbnails and infosets are read
+/// anew (RefreshWindowsShowing). Nothing for an empty node.
+void PurgeNodeCache(const KelvraCore::KelvraNodeRef& folder);
+
+/// The cache of every folder (RefreshAllWindows).
+void PurgeAllCaches();
 
 } // namespace KelvraUI
 

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/CommandIDs.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/WindowCommandServices.h"
@@ -318,6 +319,9 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     MakeThumbnails(name == "MakeQuickThumbnail");
   } else if (is({"BuildSubCaches"})) {
     RunWindowDialog(*this, "BuildCacheOptionsDialog.yvo", false);
+  } else if (is({"PurgeCache"})) {
+    if (adapter != nullptr)
+      PurgeNodeCache(folder);
   }
   // Dialogs, workspaces and application.
   else if (is({"Prefs"})) {

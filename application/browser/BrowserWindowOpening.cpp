@@ -22,6 +22,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/HandleOpenRequest.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
@@ -139,7 +140,7 @@ void EndRequest(BrowserWindow& window, Request& request) {
     if (PPreferences* prefs = GetPreferences())
       StoreLabelNames(*prefs);
     KelvraCore::NodeList deletions;
-    ApplyGloamSettings(request.rawList, request.openTarget, deletions);
+    RunRawConverterSession(window, request.rawList, request.openTarget, deletions);
     if (!deletions.empty())
       Start(KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 0, false, CString()), &window);
     GetApplicationCalls().refreshRawPresetMenus();

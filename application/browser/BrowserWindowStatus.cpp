@@ -16,6 +16,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/UILanguage.h"
 #include "core/metadata/NumberFormatters.h"
+#include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/menus/CMenuItem.h"
@@ -71,7 +72,7 @@ CString BrowserWindow::ComposeStatusText(bool& busy) const {
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   if (adapter == nullptr)
     return CString();
-  if (IsCacheVolumeLow())
+  if (KelvraCore::GetCacheRelay().IsCacheVolumeFull())
     return StatusText("$$$/Kelvra/BrowserWindow/StatusBar/LowDiskspaceTips=Disk space is low. "
                       "Thumbnails and previews will not be generated or cached to disk.");
 

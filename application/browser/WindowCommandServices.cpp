@@ -134,4 +134,11 @@ void RedrawCollectionLists(BrowserWindow& window) {
   Record("redraw collection lists");
 }
 
+void RunRawConverterSession(BrowserWindow& window, const KelvraCore::NodeList& nodes,
+                            const OpenTarget& target, KelvraCore::NodeList& deletions) {
+  if (Calls().rawConverterSession)
+    return Calls().rawConverterSession(window, nodes, target, deletions);
+  Record("raw converter " + std::to_string(nodes.size()));
+}
+
 } // namespace KelvraUI

@@ -28,6 +28,9 @@
 //                      answers false).
 //   collection lists   the window's Favorites list is redrawn after an
 //                      add to a collection ("redraw collection lists").
+//   raw converter      the dialogs' settings run of the raw converter on
+//                      the nodes to open there, with the open target's
+//                      settings ("raw converter N"; asks to delete none).
 //
 // STAND-IN for the entries whose owners are not built yet:
 //
@@ -60,6 +63,7 @@ class CPane;
 namespace KelvraUI {
 
 class BrowserWindow;
+struct OpenTarget;
 
 struct WindowCommandCalls {
   /// Runs the layout resource as a modal dialog owned by the window (or
@@ -101,6 +105,11 @@ struct WindowCommandCalls {
   std::function<bool(BrowserWindow&)> togglePreviewPlayer;
   /// Redraws the window's lists that show collections' member counts.
   std::function<void(BrowserWindow&)> redrawCollectionLists;
+  /// The raw converter's session on the nodes with the open target's
+  /// settings; appends to deletions the nodes the session asks to delete.
+  std::function<void(BrowserWindow&, const KelvraCore::NodeList& nodes, const OpenTarget& target,
+                     KelvraCore::NodeList& deletions)>
+      rawConverterSession;
 };
 
 /// The table installed; answers the old one.
@@ -131,6 +140,8 @@ void RefreshFolderRows(BrowserWindow& window, bool force);
 void ResetClosedFolderRows(BrowserWindow& window);
 bool TogglePreviewPlayer(BrowserWindow& window);
 void RedrawCollectionLists(BrowserWindow& window);
+void RunRawConverterSession(BrowserWindow& window, const KelvraCore::NodeList& nodes,
+                            const OpenTarget& target, KelvraCore::NodeList& deletions);
 
 } // namespace KelvraUI
 

@@ -4,9 +4,11 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/HandleOpenRequest.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserPane.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
+#include "application/dialogs/GloamOperations.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PPreferencesDialog.h"
@@ -132,6 +134,15 @@ void InstallWindowCommands() {
   calls.resetClosedFolderRows = [](KelvraUI::BrowserWindow& window) {
     if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
       folders->ResetClosedRows();
+  };
+  calls.rawConverterSession = [](KelvraUI::BrowserWindow&, const KelvraCore::NodeList& nodes,
+                                 const KelvraUI::OpenTarget& target, KelvraCore::NodeList& deletions) {
+    KelvraCommon::GloamParams params;
+    params.kind = target.kind;
+    params.presetName = target.name;
+    params.option = target.editorMissing;
+    KelvraUI::ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()),
+                                 params, deletions);
   };
   KelvraUI::SetWindowCommandCalls(calls);
 }

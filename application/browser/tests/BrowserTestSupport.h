@@ -42,6 +42,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CAlertPresenter.h"
@@ -173,7 +174,7 @@ protected:
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(root);
     process->SetRecentFolders({});
-    SetCacheVolumeLow(false);
+    KelvraCore::GetCacheRelay().SetCacheVolumeFull(false);
     // A new window applies the last workspace stored: every test starts
     // with none, so its windows open with the default layout.
     std::filesystem::remove_all(GetWorkspaceFolderPath(0));

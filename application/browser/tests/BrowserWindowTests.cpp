@@ -194,7 +194,7 @@ TEST_F(StatusTest, ActivityTypedTextAndTheLowDiskWarning) {
   EXPECT_TRUE(Busy());
   window->SetScanning(false);
 
-  SetCacheVolumeLow(true);
+  KelvraCore::GetCacheRelay().SetCacheVolumeFull(true);
   adapter->typed = C("ab");
   EXPECT_EQ(Text(), "Disk space is low. Thumbnails and previews will not be generated or cached "
                     "to disk.");

@@ -11,8 +11,10 @@
 #include <boost/make_shared.hpp>
 
 #include "application/browser/BrowserDocuments.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/shell/DocumentStandIns.h"
+#include "application/shell/ShellStandIns.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/MessageData.h"
 
@@ -267,6 +269,107 @@ TEST_F(ContentScanTest, TheScriptsHearTheFolderLeftCloseAndTheFolderShownOpen) {
   window->SetWatchedNode(KelvraNodeRef());
   SetDocumentCalls(before);
   EXPECT_EQ(events, (std::vector<std::string>{"close first", "open second", "close second"}));
+}
+
+/// Purges: folders of two pictures whose Item infosets are read; the
+/// windows' panes list them.
+class PurgeTest : public ContentScanTest {
+protected:
+  class ShownAdapter : public ScanAdapter {
+  public:
+    void GetAllNodes(NodeList& out) override { out = shown; }
+    NodeList shown;
+  };
+  /// The folder's items, read.
+  std::vector<KelvraNodeRef> Pictures(const std::string& name) {
+    const std::string folder = Folder(name);
+    std::vector<KelvraNodeRef> items;
+    for (const char* item : {"/a.jpg", "/b.jpg"}) {
+      File(name + item, 10);
+      items.push_back(Node(folder + item));
+      items.back()->WaitForInfoset(KelvraCore::kItemInfoset);
+      EXPECT_TRUE(ItemRead(items.back())) << item;
+    }
+    held.insert(held.end(), items.begin(), items.end());
+    return items;
+  }
+  /// A document on the folder whose pane shows the items.
+  BrowserDocument* Showing(const std::string& name, const std::vector<KelvraNodeRef>& items) {
+    BrowserDocument* document = Open(Folder(name));
+    panes.push_back(std::make_unique<ShownAdapter>());
+    panes.back()->shown.assign(items.begin(), items.end());
+    document->GetWindow()->UnregisterNodeAdapter(1);
+    EXPECT_TRUE(document->GetWindow()->RegisterNodeAdapter(1, panes.back().get()));
+    Drain();
+    return document;
+  }
+  ShownAdapter& PaneOf(BrowserDocument* document) {
+    return *static_cast<ShownAdapter*>(document->GetWindow()->GetNodeAdapter());
+  }
+  static bool ItemRead(const KelvraNodeRef& node) {
+    return node->GetInfosetStatus(KelvraCore::kItemInfoset) == KelvraCore::kStatusGood;
+  }
+  std::vector<KelvraNodeRef> held; // registered, with what they read
+  std::vector<std::unique_ptr<ShownAdapter>> panes;
+};
+
+TEST_F(PurgeTest, AFoldersPurgeReadsItsItemsAnewAndRescansOnlyTheWindowsShowingIt) {
+  const std::vector<KelvraNodeRef> shown = Pictures("shown"), other = Pictures("other");
+  BrowserDocument* onShown = Showing("shown", shown);
+  BrowserDocument* elsewhere = Showing("elsewhere", {});
+  const int shownCleared = PaneOf(onShown).cleared, elsewhereCleared = PaneOf(elsewhere).cleared;
+
+  PurgeNodeCache(other[0]); // no window shows it: its own cache only
+  EXPECT_FALSE(ItemRead(other[0]));
+  EXPECT_TRUE(ItemRead(other[1]));
+  EXPECT_EQ(PaneOf(onShown).cleared, shownCleared);
+
+  PurgeNodeCache(onShown->GetWindow()->GetWatchedNode());
+  EXPECT_FALSE(ItemRead(shown[0]));
+  EXPECT_FALSE(ItemRead(shown[1]));
+  EXPECT_TRUE(ItemRead(other[1])) << "another folder keeps its cache";
+  EXPECT_GT(PaneOf(onShown).cleared, shownCleared) << "the window showing it empties its pane";
+  EXPECT_TRUE(onShown->GetWindow()->IsScanning()) << "and reads the folder anew";
+  EXPECT_EQ(PaneOf(elsewhere).cleared, elsewhereCleared);
+
+  PurgeNodeCache(KelvraNodeRef()); // nothing to purge: nothing happens
+}
+
+TEST_F(PurgeTest, TheWindowsPurgeCacheCommandPurgesItsFolder) {
+  const std::vector<KelvraNodeRef> items = Pictures("command");
+  BrowserDocument* document = Showing("command", items);
+  const int cleared = PaneOf(document).cleared;
+  EXPECT_TRUE(
+      document->GetWindow()->HandleCommand(Tarvo::CCommandMessage(Tarvo::CObjID("PurgeCache"))));
+  EXPECT_FALSE(ItemRead(items[1]));
+  EXPECT_GT(PaneOf(document).cleared, cleared);
+}
+
+TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsTheRemotePanels) {
+  const std::vector<KelvraNodeRef> items = Pictures("first"), unshown = Pictures("unshown");
+  BrowserDocument* one = Showing("first", items);
+  BrowserDocument* two = Showing("second", {});
+  const auto element = unshown[0]->GetCacheElement();
+  const int oneCleared = PaneOf(one).cleared, twoCleared = PaneOf(two).cleared;
+
+  static std::vector<std::string> calls;
+  calls.clear();
+  const RemotePanelHooks before = GetRemotePanelHooks();
+  RemotePanelHooks hooks;
+  hooks.pauseAll = [] { calls.push_back("pause"); };
+  hooks.notifyPurgeAll = [] { calls.push_back("purged"); };
+  hooks.resumeAll = [] { calls.push_back("resume"); };
+  SetRemotePanelHooks(hooks);
+  PurgeAllCaches();
+  SetRemotePanelHooks(before);
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"pause", "purged"}));
+  EXPECT_NE(unshown[0]->GetCacheElement(), element) << "a node no window shows gets a fresh element";
+  EXPECT_FALSE(ItemRead(unshown[0]));
+  EXPECT_FALSE(ItemRead(items[0]));
+  EXPECT_GT(PaneOf(one).cleared, oneCleared);
+  EXPECT_GT(PaneOf(two).cleared, twoCleared);
+  EXPECT_TRUE(one->GetWindow()->IsScanning());
 }
 
 } // namespace

@@ -257,12 +257,12 @@ TEST_F(OpeningTest, ARawOpenedWithShiftGoesToTheImageEditorNotTheConverter) {
   element->SetItemContentStatus(KelvraCore::InfosetStatus(C("test"), KelvraCore::kStatusGood, 0));
   ASSERT_EQ(raw->TestCapability(0x1, KelvraCore::CallbackRef()), 1);
   TakeMessagingRecords();
-  TakeGloamSessions();
+  TakeWindowCommandRecords();
   plat::SetLiveKeyboard(plat::shiftKey, {});
   document->GetWindow()->OpenNodes(document->GetWindow(), NodeList{raw}, false, true,
                                    KelvraNodeRef(), false);
   EXPECT_EQ(TakeMessagingRecords(), (std::vector<std::string>{"editor 1"}));
-  EXPECT_TRUE(TakeGloamSessions().empty());
+  EXPECT_TRUE(TakeWindowCommandRecords().empty()) << "not the raw converter";
   EXPECT_TRUE(Recorded(0).empty()) << "not opened in its application either";
 }
 
