@@ -180,7 +180,6 @@ int main(int argc, char** argv) {
   app.Initialize();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
-  KelvraUI::SetCacheVolumeLow(false);
 
   auto node = [](const std::string& path) {
     return KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(path)));

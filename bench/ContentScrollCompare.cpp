@@ -239,7 +239,6 @@ int main(int argc, char** argv) {
   app.Initialize();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
-  KelvraUI::SetCacheVolumeLow(false);
   KelvraCore::SetNodeLimit(std::max(KelvraCore::GetNodeLimit(), 2 * count + 1000));
   KelvraUI::PPreferences* prefs = KelvraUI::GetPreferences();
   prefs->SetLong(KelvraUI::BrowserPane::GetThumbnailSizePrefKey(KelvraUI::BrowserPane::kThumbnailView),

@@ -56,7 +56,6 @@ inline std::unique_ptr<PApplication> StartPanelDemo(int argc, char** argv, const
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);
   InstallSidePanels();
-  SetCacheVolumeLow(false);
   return app;
 }
 

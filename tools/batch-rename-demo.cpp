@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
   PApplication app("com.tovik.Kelvra.BatchRenameDemo");
   app.Initialize();
   KelvraCore::RegisterFileSystemExtension();
-  SetCacheVolumeLow(false);
   InstallBatchRenameDialog();
 
   const std::string folder = std::filesystem::temp_directory_path() / "kelvra-rename-demo";

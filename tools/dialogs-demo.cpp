@@ -163,7 +163,6 @@ int main(int argc, char** argv) {
   app.Open();
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);
-  SetCacheVolumeLow(false);
   InstallDialogs();
 
   const std::string folder = fs::temp_directory_path() / "kelvra-dialogs-demo";

@@ -109,7 +109,6 @@ int main(int argc, char** argv) {
   KelvraCore::InstallNodeGetters(true);
   InstallSidePanels();
   InstallMetadataPanel();
-  SetCacheVolumeLow(false);
 
   const std::string folder = std::filesystem::temp_directory_path() / "kelvra-metadata-demo";
   std::filesystem::create_directories(folder);
