@@ -14,7 +14,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/FilterSetStandIn.h"
 #include "application/browser/BrowserController.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"

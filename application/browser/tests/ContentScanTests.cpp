@@ -14,7 +14,7 @@
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/shell/DocumentStandIns.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/MessageData.h"
 
