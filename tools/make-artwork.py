@@ -1116,6 +1116,29 @@ def refresh_arrows(state):
 SETS += [("DebugRefresh.png", refresh_arrows, NP)]
 
 
+def metadata_button(kind):
+    # The Metadata panel's Cancel and Apply buttons: a ring holding a cross
+    # (cancel the edits) or a tick (apply them); grey while nothing is edited.
+    def make(state):
+        c = Canvas(18, 18)
+        ink = STATE_INK[state]
+        c.ellipse(9, 9, 8, 8, ink, hole=0.8)
+        if kind == "cancel":
+            c.line(6, 6, 12, 12, ink, 1.8)
+            c.line(12, 6, 6, 12, ink, 1.8)
+        else:
+            c.line(5.2, 9.4, 8, 12.2, ink, 1.8)
+            c.line(8, 12.2, 13, 5.8, ink, 1.8)
+        return c
+    return make
+
+
+# The Japanese pictures are the same: they carry no text.
+SETS += [(name, metadata_button(kind), NPRD)
+         for name, kind in (("PMetadataCancel.png", "cancel"), ("PMetadataApply.png", "apply"),
+                            ("PMetadataJPNCancel.png", "cancel"), ("PMetadataJPNApply.png", "apply"))]
+
+
 def main():
     lines = []
     next_id = {}

@@ -2,8 +2,9 @@
 #include "application/browser/BrowserController.h"
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/MessagingTargets.h"
+#include "application/shell/SynchronizedWindows.h"
 #include "application/browser/BrowserMessage.h"
-#include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "core/nodes/cache/KelvraNode.h"

@@ -15,34 +15,8 @@
 namespace KelvraUI {
 namespace {
 
-std::vector<std::string> gMessagingRecords;
 
 } // namespace
-
-Tarvo::CString GetTargetDisplayName(const Tarvo::CString&) { return Tarvo::CString(); }
-
-bool IsTessalineInstalled() { return false; }
-std::vector<Tarvo::CString> GetKnownTargetNames() { return {}; }
-Tarvo::CString GetCallingApplication() { return Tarvo::CString(); }
-bool IsTargetRunning(const Tarvo::CString&) { return false; }
-
-void BringTargetToFront(const Tarvo::CString& name) {
-  gMessagingRecords.push_back("front " + name.UTF8String());
-}
-
-void LaunchTarget(const Tarvo::CString& name, const Tarvo::CString&) {
-  gMessagingRecords.push_back("launch " + name.UTF8String());
-}
-
-void SendNodesToImageEditor(const KelvraCore::NodeList& nodes) {
-  gMessagingRecords.push_back("editor " + std::to_string(nodes.size()));
-}
-
-std::vector<std::string> TakeMessagingRecords() {
-  std::vector<std::string> out;
-  out.swap(gMessagingRecords);
-  return out;
-}
 
 std::vector<Tarvo::CString> OrderedWorkspaceNames() {
   std::vector<Tarvo::CString> names;

@@ -435,6 +435,16 @@ public:
   void BeginFolderRename(bool& started);
   int32_t GetOperationState();
 
+  // Renaming files of the folder (BrowserWindowScan.cpp) ---------------------------------
+  /// While set, a reset of the folder's children does not rebuild the
+  /// cells: the rebuild waits for RefreshAfterRename.
+  void SetRenameInProgress(bool on) { fRenameInProgress = on; }
+  bool IsRenameInProgress() const { return fRenameInProgress; }
+  /// The rename is over: the cells are rebuilt (keeping their state) when
+  /// a rebuild was held back, else the items are refreshed; the folder's
+  /// infoset callback is renewed and the status text brought up to date.
+  void RefreshAfterRename();
+
   // State -------------------------------------------------------------------------------------
   void SetContentMode(int32_t mode);
   int32_t GetContentMode() const { return fContentMode; }
@@ -730,6 +740,8 @@ private:
   int32_t fInactiveAlpha = 0;
   NbCore::LiveObject* fWendlinWindow = nullptr;
   bool fForcedRefreshPending = false;
+  bool fRenameInProgress = false;
+  bool fRebuildHeldForRename = false;
   KelvraCore::KelvraNodeRef fWatchedNode;
   bool fReselect = true;
   KelvraCore::KelvraNodeRef fSpareNode;

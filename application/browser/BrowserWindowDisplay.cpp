@@ -31,6 +31,8 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatWinLayer.h"
+#include "core/services/CoreSettings.h"
+#include "application/browser/BrowserDocuments.h"
 
 namespace KelvraUI {
 namespace {
@@ -140,6 +142,17 @@ void BrowserWindow::DoActivate() {
   Tarvo::CWindow::DoActivate();
   if (fDisplayMode == 1 && !fUltraCompact && fInactiveAlpha > 0)
     FadeIn();
+  // The converter's handling of files that are not raws may have changed
+  // while another program was in front: the selections' raw flags follow.
+  const int32_t first = KelvraCore::GetFirstNonRawHandling();
+  const int32_t second = KelvraCore::GetSecondNonRawHandling();
+  KelvraCore::RefreshNonRawHandling();
+  if (first != KelvraCore::GetFirstNonRawHandling() ||
+      second != KelvraCore::GetSecondNonRawHandling())
+    for (BrowserWindow* window : OpenBrowserWindows())
+      if (BrowserNodeAdapter* adapter = window->GetNodeAdapter();
+          adapter != nullptr && adapter->GetSelectionCount() > 0)
+        adapter->UpdateDevelopSettingsState(false);
 }
 
 void BrowserWindow::DoDeactivate() {

@@ -15,8 +15,8 @@
 #include <boost/weak_ptr.hpp>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/MessagingTargets.h"
 #include "application/browser/BrowserMessage.h"
-#include "application/browser/BrowserStandIns.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/content/BrowserNodeAdapter.h"

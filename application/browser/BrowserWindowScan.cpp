@@ -281,12 +281,31 @@ bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& 
     return true;
   }
   case KelvraCore::kChangeChildrenReset:
-    if (!fForcedRefreshPending)
+    if (fRenameInProgress)
+      fRebuildHeldForRename = true;
+    else if (!fForcedRefreshPending)
       adapter->RebuildCells(true);
     return false;
   default:
     return false;
   }
+}
+
+void BrowserWindow::RefreshAfterRename() {
+  const bool held = fRebuildHeldForRename;
+  fRenameInProgress = false;
+  fRebuildHeldForRename = false;
+  if (BrowserNodeAdapter* adapter = GetNodeAdapter()) {
+    if (held)
+      adapter->RebuildCells(true);
+    else
+      adapter->RefreshItems();
+  }
+  if (fWatchedNode) {
+    fWatchedNode->RemoveInfosetCallback(fCoreCallback);
+    fWatchedNode->AddInfosetCallback(fCoreCallback);
+  }
+  UpdateStatusText(false);
 }
 
 bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/MessagingTargets.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/WindowCommandServices.h"

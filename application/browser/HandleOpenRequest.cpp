@@ -5,7 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "application/browser/BrowserStandIns.h"
+#include "application/browser/MessagingTargets.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/KelvraNode.h"

@@ -134,6 +134,16 @@ void RedrawCollectionLists(BrowserWindow& window) {
   Record("redraw collection lists");
 }
 
+Tarvo::CString GetCallingApplication() {
+  return Calls().callingApplication ? Calls().callingApplication() : Tarvo::CString();
+}
+
+void SendNodesToImageEditor(const KelvraCore::NodeList& nodes) {
+  if (Calls().imageEditor)
+    return Calls().imageEditor(nodes);
+  Record("editor " + std::to_string(nodes.size()));
+}
+
 void RunRawConverterSession(BrowserWindow& window, const KelvraCore::NodeList& nodes,
                             const OpenTarget& target, KelvraCore::NodeList& deletions) {
   if (Calls().rawConverterSession)

@@ -28,6 +28,10 @@
 //                      answers false).
 //   collection lists   the window's Favorites list is redrawn after an
 //                      add to a collection ("redraw collection lists").
+//   calling program    the scripting host's last sender: the program whose
+//                      request came last (empty when none).
+//   image editor       the dialogs' hand-over of nodes to the image editor;
+//                      "editor N".
 //   raw converter      the dialogs' settings run of the raw converter on
 //                      the nodes to open there, with the open target's
 //                      settings ("raw converter N"; asks to delete none).
@@ -110,6 +114,10 @@ struct WindowCommandCalls {
   std::function<void(BrowserWindow&, const KelvraCore::NodeList& nodes, const OpenTarget& target,
                      KelvraCore::NodeList& deletions)>
       rawConverterSession;
+  /// The specifier of the program whose request came last.
+  std::function<Tarvo::CString()> callingApplication;
+  /// Hands the nodes to the image editor to open.
+  std::function<void(const KelvraCore::NodeList&)> imageEditor;
 };
 
 /// The table installed; answers the old one.
@@ -140,6 +148,9 @@ void RefreshFolderRows(BrowserWindow& window, bool force);
 void ResetClosedFolderRows(BrowserWindow& window);
 bool TogglePreviewPlayer(BrowserWindow& window);
 void RedrawCollectionLists(BrowserWindow& window);
+/// The specifier of the program whose request came last; empty when none.
+Tarvo::CString GetCallingApplication();
+void SendNodesToImageEditor(const KelvraCore::NodeList& nodes);
 void RunRawConverterSession(BrowserWindow& window, const KelvraCore::NodeList& nodes,
                             const OpenTarget& target, KelvraCore::NodeList& deletions);
 

@@ -9,6 +9,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/GloamOperations.h"
+#include "application/dialogs/ImageEditorHandOver.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PPreferencesDialog.h"
@@ -143,6 +144,10 @@ void InstallWindowCommands() {
     params.option = target.editorMissing;
     KelvraUI::ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()),
                                  params, deletions);
+  };
+  calls.callingApplication = [] { return KelvraScripting::GetLastSender(); };
+  calls.imageEditor = [](const KelvraCore::NodeList& nodes) {
+    KelvraUI::OpenInImageEditor(nodes, nullptr);
   };
   KelvraUI::SetWindowCommandCalls(calls);
 }

@@ -196,6 +196,27 @@ TEST_F(ContentScanTest, AChildrenResetRebuildsTheCellsUnlessAForcedRefreshIsPend
   EXPECT_EQ(scan.rebuilds, std::vector<bool>{true}) << "the cells keep their state";
 }
 
+TEST_F(ContentScanTest, ARenameHoldsBackTheCellsRebuildUntilTheRefreshAfterIt) {
+  const std::string folder = Folder("renaming");
+  BrowserDocument* document = OpenScanned(folder);
+  BrowserWindow* window = document->GetWindow();
+  ScanAdapter& scan = ScanOf(document);
+  KelvraNodeRef node = window->GetWatchedNode();
+  scan.rebuilds.clear();
+
+  window->SetRenameInProgress(true);
+  Notify(window, node, KelvraCore::kChangeChildrenReset, 6, nullptr);
+  Notify(window, node, KelvraCore::kChangeChildrenReset, 6, nullptr);
+  Drain();
+  EXPECT_TRUE(scan.rebuilds.empty()) << "held back while the files are renamed";
+
+  window->RefreshAfterRename();
+  EXPECT_EQ(scan.rebuilds, std::vector<bool>{true}) << "once, the cells keeping their state";
+  Notify(window, node, KelvraCore::kChangeChildrenReset, 6, nullptr);
+  Drain();
+  EXPECT_EQ(scan.rebuilds.size(), 2u) << "the rename is over";
+}
+
 TEST_F(ContentScanTest, AFinishedScanIsNotFinishedAgainWhileARefreshIsForced) {
   const std::string folder = Folder("forced");
   BrowserDocument* document = OpenScanned(folder);

@@ -256,13 +256,12 @@ TEST_F(OpeningTest, ARawOpenedWithShiftGoesToTheImageEditorNotTheConverter) {
   element->AddContentCapabilities(0x1);
   element->SetItemContentStatus(KelvraCore::InfosetStatus(C("test"), KelvraCore::kStatusGood, 0));
   ASSERT_EQ(raw->TestCapability(0x1, KelvraCore::CallbackRef()), 1);
-  TakeMessagingRecords();
   TakeWindowCommandRecords();
   plat::SetLiveKeyboard(plat::shiftKey, {});
   document->GetWindow()->OpenNodes(document->GetWindow(), NodeList{raw}, false, true,
                                    KelvraNodeRef(), false);
-  EXPECT_EQ(TakeMessagingRecords(), (std::vector<std::string>{"editor 1"}));
-  EXPECT_TRUE(TakeWindowCommandRecords().empty()) << "not the raw converter";
+  EXPECT_EQ(TakeWindowCommandRecords(), (std::vector<std::string>{"editor 1"}))
+      << "not the raw converter";
   EXPECT_TRUE(Recorded(0).empty()) << "not opened in its application either";
 }
 

@@ -14,6 +14,8 @@
 #include "framework/docking/CSizeBar.h"
 #include "framework/views/CFramePane.h"
 #include "platform/win/PlatWinLayer.h"
+#include "core/services/CoreSettings.h"
+#include "core/services/FormatLibraryCalls.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -130,6 +132,45 @@ TEST_F(WindowDisplay, ActivatingAnotherWindowRefreshesIt) {
   EXPECT_EQ(BrowserWindow::CountRefreshes(), before + 1);
   second->DoActivate();
   EXPECT_EQ(BrowserWindow::CountRefreshes(), before + 1);
+}
+
+TEST_F(WindowDisplay, ActivationRecomputesTheRawFlagsOfSelectionsWhenTheConvertersNonRawHandlingChanged) {
+  class RawFlagsAdapter : public FakeAdapter {
+  public:
+    void UpdateDevelopSettingsState(bool) override { ++updates; }
+    int updates = 0;
+  };
+  BrowserDocument* one = Open(Folder("one"));
+  BrowserDocument* two = Open(Folder("two"));
+  RawFlagsAdapter selected, empty;
+  selected.selection = {Node(File("one/a.jpg"))};
+  one->GetWindow()->UnregisterNodeAdapter(1);
+  ASSERT_TRUE(one->GetWindow()->RegisterNodeAdapter(1, &selected));
+  two->GetWindow()->UnregisterNodeAdapter(1);
+  ASSERT_TRUE(two->GetWindow()->RegisterNodeAdapter(1, &empty));
+
+  static int32_t jpegHandling = 0;
+  const KelvraCore::FormatLibraryCalls before = KelvraCore::GetFormatLibraryCalls();
+  KelvraCore::FormatLibraryCalls calls = before;
+  calls.getNonRawHandling = [](int32_t& first, int32_t& second) {
+    first = jpegHandling;
+    second = 0;
+  };
+  KelvraCore::SetFormatLibraryCalls(calls);
+  one->GetWindow()->DoActivate(); // reads the converter's handling as it stands
+  selected.updates = empty.updates = 0;
+
+  two->GetWindow()->DoActivate();
+  EXPECT_EQ(selected.updates, 0) << "nothing changed";
+  jpegHandling = 2; // the converter now opens JPEG files
+  one->GetWindow()->DoActivate();
+  EXPECT_EQ(selected.updates, 1);
+  EXPECT_EQ(empty.updates, 0) << "a window without a selection has no flags to recompute";
+  KelvraCore::SetFormatLibraryCalls(before);
+  jpegHandling = 0;
+  KelvraCore::RefreshNonRawHandling();
+  one->GetWindow()->UnregisterNodeAdapter(1);
+  two->GetWindow()->UnregisterNodeAdapter(1);
 }
 
 TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {

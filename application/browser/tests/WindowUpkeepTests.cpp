@@ -28,6 +28,9 @@
 #include "core/search/Collections.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/runtime/CAlertPresenter.h"
+#include "application/browser/MessagingTargets.h"
+#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/tests/TestConnector.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -178,6 +181,25 @@ TEST_F(UpkeepTest, ReturnToReadsReturnToWithoutACallingApplication) {
   EXPECT_EQ(S(title), "Return to...");
 }
 
+TEST_F(UpkeepTest, ReturnToNamesTheCallingProgramAsTheMessagingRegistryKnowsIt) {
+  BrowserWindow* window = OpenWindow();
+  NbObjects::setConnector(new messaging_testing::TestConnector(
+      "kelvra-4.0", {{"ovrat-2.0", "/opt/ovrat/bin/ovrat", "Ovrat Darkroom"}}));
+  const WindowCommandCalls before = GetWindowCommandCalls();
+  WindowCommandCalls calls = before;
+  calls.callingApplication = [] { return C("ovrat-2.0"); };
+  SetWindowCommandCalls(calls);
+  CString title;
+  EXPECT_TRUE(window->GetReturnToTitle(title));
+  EXPECT_EQ(S(title), "Return to Ovrat Darkroom");
+  EXPECT_EQ(GetKnownTargetNames(), std::vector<CString>{C("ovrat-2.0")});
+  EXPECT_FALSE(IsTargetRunning(C("ovrat-2.0"))) << "no process of it runs";
+  SetWindowCommandCalls(before);
+  NbObjects::setConnector(nullptr);
+  EXPECT_TRUE(GetKnownTargetNames().empty()) << "no registry: no target";
+  EXPECT_TRUE(S(GetTargetDisplayName(C("ovrat-2.0"))).empty());
+}
+
 /// The Cmd+D question's answer, by the button it ends with.
 Tarvo::CObjID gCommandDButton;
 MessageAlertAnswer AnswerCommandD(const MessageAlertSpec& spec) {
@@ -310,6 +332,12 @@ TEST_F(UpkeepTest, EveryToolBarButtonAndEveryDisplayModeSwitchHasItsPicture) {
   }
   for (const char* name : {"P_CompactToFull_Md", "P_CompactFromFull_Md", "P_CompactToUltra_Md",
                            "P_CompactFromUltra_Md"})
+    EXPECT_GT(Tarvo::CIconSet(name).Width(), 0) << name;
+}
+
+TEST_F(UpkeepTest, TheMetadataPanelsCancelAndApplyButtonsHaveTheirPictures) {
+  for (const char* name : {"PMetadataCancel.png", "PMetadataApply.png", "PMetadataJPNCancel.png",
+                           "PMetadataJPNApply.png"})
     EXPECT_GT(Tarvo::CIconSet(name).Width(), 0) << name;
 }
 
