@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
   KelvraCore::InstallNodeGetters(true);
   InstallSidePanels();
   InstallWebPanels();
-  SetCacheVolumeLow(false);
 
   const std::string folder = std::filesystem::temp_directory_path() / "kelvra-web-panels-demo";
   std::filesystem::create_directories(folder);
