@@ -14,6 +14,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OpenerAssociations.h"
 #include "application/dialogs/PPreferencesMetadataList.h"
@@ -529,6 +530,8 @@ bool StartCacheCompaction(std::function<void()> done) {
 } // namespace
 
 void InstallPreferencesDialog() {
+  if (!gCalls.purgeEntireCache)
+    gCalls.purgeEntireCache = &PurgeAllCaches;
   if (!gCalls.compactCache)
     gCalls.compactCache = &StartCacheCompaction;
   if (!gCalls.revealFolder)

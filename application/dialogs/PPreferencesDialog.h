@@ -25,9 +25,8 @@
 // Compact Cache runs the core's compaction of the cache under an operator
 // progress dialog, the preferences dialog hidden until that dialog goes.
 //
-// STAND-IN (cache actions): Purge Cache asks and logs, and purges through
-// PreferencesDialogCalls, which nothing installs yet: the shell has no
-// purge of the whole thumbnail cache.
+// Purge Cache asks first, then purges the cache of every folder: every
+// window reads its folder anew and the remote panels hear of it.
 //
 // Main thread only.
 //

@@ -21,6 +21,7 @@
 #include "application/panels/PanelRegistry.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/ShellHooks.h"
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CListBox.h"
 #include "framework/controls/CRadioPopup.h"
@@ -217,6 +218,36 @@ TEST_F(Preferences, CompactCacheHidesTheDialogUntilTheCompactionsDialogGoes) {
   }
   EXPECT_FALSE(d->IsCompacting());
   EXPECT_TRUE(d->IsVisible());
+}
+
+// Purge Cache asks first: No purges nothing; Yes purges the cache of
+// every folder, the remote panels paused around it and told of it.
+TEST_F(Preferences, PurgeCacheAsksAndOnYesPurgesEveryFoldersCache) {
+  static std::vector<std::string> heard;
+  heard.clear();
+  struct Listening {
+    Listening() : previous(GetRemotePanelHooks()) {
+      RemotePanelHooks hooks = previous;
+      hooks.pauseAll = [] { heard.push_back("paused"); };
+      hooks.notifyPurgeAll = [] { heard.push_back("purged"); };
+      hooks.resumeAll = [] { heard.push_back("resumed"); };
+      SetRemotePanelHooks(hooks);
+    }
+    ~Listening() { SetRemotePanelHooks(previous); }
+    RemotePanelHooks previous;
+  } listening;
+  Open(Folder("shown"));
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  ScriptedAlerts::answers = {{Tarvo::kAlert_No.ID(), false}};
+  d->HandlePurgeCacheButton();
+  ASSERT_EQ(ScriptedAlerts::shown.size(), 1u);
+  EXPECT_EQ(S(ScriptedAlerts::shown[0].message),
+            "The cached thumbnails for all folders will be deleted. Are you sure you want to continue?");
+  EXPECT_EQ(heard, std::vector<std::string>{});
+  ScriptedAlerts::answers = {{Tarvo::kAlert_Yes.ID(), false}};
+  d->HandlePurgeCacheButton();
+  EXPECT_EQ(heard, (std::vector<std::string>{"paused", "purged"}));
 }
 
 TEST_F(Preferences, WithoutInspectorPanelsTheInspectorRowIsAbsent) {
