@@ -23,10 +23,7 @@
 //
 // STAND-IN parts, each going when its owner lands:
 //   app methods          runSlideshow opens no show (the show
-//                        document takes no node list yet); purgeFolderCache
-//                        purges only the node's cache element and
-//                        purgeAllCaches nothing (the shell's cache purge is
-//                        not built);
+//                        document takes no node list yet);
 //                        getLastDirExtractTime answers 0.
 //
 // The methods that need the object model's classes (extensions, infosets,

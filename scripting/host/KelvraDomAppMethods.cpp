@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/panels/FoldersList.h"
 #include "application/panels/KeywordFiles.h"
 #include "application/panels/NodeTests.h"
@@ -448,19 +449,18 @@ int32_t KelvraDomApp::CallFiles(uint32_t id, const Array& arguments, Variant& re
     return 0;
   }
   case MemberID("pfc "): {
-    // STAND-IN: the shell's cache purge is not built; the node's cache
-    // element is purged.
+    // One argument: that node's cache; none: every cache.
     if (count == 1) {
       if (const KelvraNodeRef node = VariantToNode(arguments[0])) {
-        if (auto element = node->GetCacheElement()) {
-          element->Purge();
-        }
+        KelvraUI::PurgeNodeCache(node);
       }
+    } else if (count == 0) {
+      KelvraUI::PurgeAllCaches();
     }
     return 0;
   }
   case MemberID("pacs"):
-    // STAND-IN: the shell's purge of every cache is not built.
+    KelvraUI::PurgeAllCaches();
     return 0;
   case MemberID("cbtm"): {
     if (count != 2) {

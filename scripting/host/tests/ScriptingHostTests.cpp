@@ -21,6 +21,7 @@
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/loop/PlatEvent.h"
+#include "application/shell/ShellHooks.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/tests/ScriptTestSupport.h"
 #include "scripting/host/KelvraDomApp.h"
@@ -402,6 +403,23 @@ TEST_F(HostTest, DialogGlobalsCountTheirArguments) {
   EXPECT_EQ(Questions::asked[0], "42");
   EXPECT_EQ(Questions::asked[1], "sure?");
   KelvraDomGlobals::SetPromptRunner(previous);
+}
+
+TEST_F(HostTest, TheCachePurgesReachTheProgramsPurgeOfEveryCache) {
+  Start();
+  static int purged = 0;
+  purged = 0;
+  const KelvraUI::RemotePanelHooks previous = KelvraUI::GetRemotePanelHooks();
+  KelvraUI::RemotePanelHooks hooks;
+  hooks.notifyPurgeAll = [] { ++purged; };
+  KelvraUI::SetRemotePanelHooks(hooks);
+  EXPECT_EQ(Eval("String(app.purgeAllCaches())"), "undefined");
+  EXPECT_EQ(purged, 1);
+  EXPECT_EQ(Eval("String(app.purgeFolderCache())"), "undefined") << "no folder: every cache";
+  EXPECT_EQ(purged, 2);
+  EXPECT_EQ(Eval("String(app.purgeFolderCache('a', 'b'))"), "undefined");
+  EXPECT_EQ(purged, 2) << "two arguments purge nothing";
+  KelvraUI::SetRemotePanelHooks(previous);
 }
 
 // Events and execution -------------------------------------------------------------------------
