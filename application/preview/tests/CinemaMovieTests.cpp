@@ -428,6 +428,7 @@ TEST_F(MovieFixture, SoundShowsTheIconAndPlaysByTheSoundPreferences) {
     movie->GetPosition(value, scale);
     return value > 0;
   });
+  WaitFor([&] { return NullSink::last->FramesWritten() >= 2000; }); // a quarter of a second
   EXPECT_GT(NullSink::last->PeakOf(0, 2000), 0.05f) << "the sound reaches the output";
   prefs.SetBool(Tarvo::CString("AudioAutoPlay"), false);
   EXPECT_FALSE(movie->GetAutoPlay());
