@@ -4,7 +4,6 @@
 #include <atomic>
 #include <deque>
 
-#include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -49,21 +48,13 @@ int32_t NoticeDisplayMode() {
 
 bool NoticeShowsDialogs() { return NoticeDisplayMode() == 0; }
 
-bool SlideshowIsCurrent() {
-  const auto current = GetDocumentCalls().slideshowIsCurrent;
-  return current != nullptr && current();
-}
-
 /// A stop alert with the dialog title and an OK button, or the text inside
 /// the running slideshow.
 void ShowWarningAlert(const CString& text, const CString& explanation) {
   if (!NoticeShowsDialogs())
     return;
-  if (SlideshowIsCurrent()) {
-    if (const auto show = GetDocumentCalls().showInSlideshow)
-      show(text, explanation);
+  if (ShowInCurrentSlideshow(text, explanation))
     return;
-  }
   MessageAlertSpec spec;
   spec.owner = Tarvo::GetAppModalOwner();
   spec.style = Tarvo::kAlertStyle_OK;
@@ -102,7 +93,7 @@ void DiskFull(const CString& text) {
 void QueuedWarning(const CString& text) {
   if (NoticeDisplayMode() == 2 || !KelvraCore::GetShowQueuedWarnings())
     return;
-  if (SlideshowIsCurrent()) {
+  if (IsSlideshowCurrent()) {
     ShowWarningAlert(text, CString());
     KelvraCore::SetShowQueuedWarnings(false);
     return;

@@ -100,21 +100,22 @@ CExecutable* GetAlertOwner() {
   return process ? process->DefaultWindowOwner() : nullptr;
 }
 
-namespace {
-/// A current slideshow shows the texts itself.
-bool ShownInSlideshow(const CString& message, const CString& detail) {
-  const DocumentCalls& calls = GetDocumentCalls();
-  if (calls.slideshowIsCurrent == nullptr || !calls.slideshowIsCurrent())
+bool IsSlideshowCurrent() {
+  const auto current = GetDocumentCalls().slideshowIsCurrent;
+  return current != nullptr && current();
+}
+
+bool ShowInCurrentSlideshow(const CString& message, const CString& detail) {
+  if (!IsSlideshowCurrent())
     return false;
-  if (calls.showInSlideshow != nullptr)
-    calls.showInSlideshow(message, detail);
+  if (const auto show = GetDocumentCalls().showInSlideshow)
+    show(message, detail);
   return true;
 }
-} // namespace
 
 CObjID ShowAlert(Tarvo::CWindow* window, const CString& message, const CString& detail) {
   const int32_t mode = DisplayMode();
-  if (mode < 0 || ShownInSlideshow(message, detail) || mode == 2)
+  if (mode < 0 || ShowInCurrentSlideshow(message, detail) || mode == 2)
     return CObjID();
   return Tarvo::CSystemAlert::Run(Tarvo::kAlertStyle_OK, Tarvo::kAlertIcon_Stop, Tarvo::EAlertMode(0),
                                   message, detail, GetDialogTitle(), Tarvo::kAlert_OK.ID(),
@@ -127,7 +128,7 @@ void ShowMessageAlert(CExecutable* owner, const CString& message, const CString&
     return;
   if (key != nullptr && GetPreferences() != nullptr && StoredAnswer(key))
     return;
-  if (ShownInSlideshow(message, detail))
+  if (ShowInCurrentSlideshow(message, detail))
     return;
   MessageAlertSpec spec;
   spec.owner = ChooseOwner(owner);

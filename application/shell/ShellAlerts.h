@@ -52,6 +52,12 @@ const Tarvo::CString& GetDialogTitle();
 /// target's window owner, else the framework's window owner.
 Tarvo::CExecutable* GetAlertOwner();
 
+/// Whether the application's current document is a slideshow.
+bool IsSlideshowCurrent();
+/// Hands the texts to the current slideshow, which shows them inside the
+/// show; false (nothing done) when no slideshow is current.
+bool ShowInCurrentSlideshow(const Tarvo::CString& message, const Tarvo::CString& detail);
+
 /// An information alert; the button pressed, or no identifier when nothing
 /// was shown.
 Tarvo::CObjID ShowAlert(Tarvo::CWindow* window, const Tarvo::CString& message,
