@@ -3,10 +3,15 @@
 // Shows one of the operation dialogs as a person meets it, for
 // tools/screenshot.sh; the first argument says which:
 //
-//   copy [stop]  a copy of a test folder of 2,000 files under its progress
-//                window (it opens after 1 s); with "stop", Stop is pressed
-//                half a second after the window opened and what was copied is
-//                checked and printed; "copyitems" copies the 2,000 files
+//   copy [stop|hold]  a copy of a test folder of 2,000 files under its
+//                progress window (it opens after 1 s); with "stop", Stop is
+//                pressed half a second after the window opened and what was
+//                copied is checked and printed; with "hold", the loop stops
+//                a third of a second after the window opened, so that the
+//                window stays on the screen as it was drawn last, for a
+//                picture, until the seconds have passed (the copy ends
+//                meanwhile and is taken in after); "copyitems" copies the
+//                2,000 files
 //                themselves, whose large-operation notice (more than 25
 //                items) opens the window at once
 //   progress     the operator progress window of a 30 s operation (it opens
@@ -151,7 +156,9 @@ void RunFor(PApplication& app, double seconds) {
 int main(int argc, char** argv) {
   const std::string which = argc > 1 ? argv[1] : "copy";
   const bool stop = argc > 2 && std::string(argv[2]) == "stop";
-  const double seconds = argc > 3 ? std::atof(argv[3]) : argc > 2 && !stop ? std::atof(argv[2]) : 5.0;
+  const bool hold = argc > 2 && std::string(argv[2]) == "hold";
+  const double seconds =
+      argc > 3 ? std::atof(argv[3]) : argc > 2 && !stop && !hold ? std::atof(argv[2]) : 5.0;
   plat::InitEventLoop(argc, argv, true);
   ApplicationCalls calls;
   calls.startCore = [] { return true; };
@@ -219,6 +226,13 @@ int main(int argc, char** argv) {
         ++(whole ? complete : other);
       }
       std::printf("stopped: %zu complete copies, %zu other items in the target\n", complete, other);
+    } else if (hold) {
+      RunFor(app, 1.0 / 3);
+      std::printf("holding the window for %.1f s\n", seconds);
+      std::fflush(stdout);
+      std::this_thread::sleep_for(std::chrono::milliseconds(long(seconds * 1000)));
+      while (CountOperationDialogs() > 0)
+        app.Execute(Tarvo::CFlags<unsigned long>(0));
     } else {
       RunFor(app, seconds - 1.0);
     }
