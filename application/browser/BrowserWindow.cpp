@@ -1,5 +1,6 @@
 //===- application/browser/BrowserWindow.cpp ------------------------------===//
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/DynamicMenus.h"
 
 #include <initializer_list>
 #include <string>
@@ -268,6 +269,8 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
 }
 
 BrowserWindow::~BrowserWindow() {
+  if (const FavoritesListening& favorites = GetFavoritesListening(); favorites.remove != nullptr)
+    favorites.remove(this);
   PPreferences::RemoveListener(this);
   ForgetLastActive();
   if (fWindowGroup != nullptr) {

@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/DynamicMenus.h"
 
 #include <algorithm>
 
@@ -110,6 +111,8 @@ void BrowserWindow::InitializeView() {
     tip.ConvertEscapeSequences();
     tabs->AddTip(tip, 0);
   }
+  if (const FavoritesListening& favorites = GetFavoritesListening(); favorites.add != nullptr)
+    favorites.add(this);
   PPreferences::AddListener(this);
   CString alpha;
   if (PPreferences* prefs = Prefs(); prefs != nullptr && prefs->GetString(CString("CompactAlpha"), alpha))

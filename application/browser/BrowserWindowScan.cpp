@@ -11,6 +11,7 @@
 // Main thread only; the core's callback merely posts messages.
 //
 //===----------------------------------------------------------------------===//
+#include "application/browser/DynamicMenus.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
 
@@ -310,7 +311,10 @@ void BrowserWindow::RefreshAfterRename() {
 
 bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
   bool handled = false;
-  if (dynamic_cast<const PrefMessage*>(&msg) != nullptr) {
+  if (const FavoritesListening& favorites = GetFavoritesListening();
+      favorites.isNotice != nullptr && favorites.isNotice(msg)) {
+    handled = true;
+  } else if (dynamic_cast<const PrefMessage*>(&msg) != nullptr) {
     UpdateCollectionHanger();
     UpdateSearchHanger();
     UpdateLinkedFilesHanger();

@@ -208,6 +208,17 @@ void InstallSidePanels() {
       uris.push_back(entry.uri);
     return uris;
   });
+  // Every browser window listens to the favourites model.
+  FavoritesListening listening;
+  listening.add = [](Tarvo::CMessenger* listener) { PlacesModel::Instance()->AddListener(listener); };
+  listening.remove = [](Tarvo::CMessenger* listener) {
+    if (PlacesModel* model = PlacesModel::Existing())
+      model->RemoveListener(listener);
+  };
+  listening.isNotice = [](const Tarvo::CMessage& message) {
+    return dynamic_cast<const PlacesModelNote*>(&message) != nullptr;
+  };
+  SetFavoritesListening(listening);
   SetPanelRegistrySaver([] { PivotViewPanelRegistry::Instance()->Save(); });
   SetFoldersListRenameMarker([](BrowserWindow& window) {
     if (FoldersList* list = FindFoldersList(window))

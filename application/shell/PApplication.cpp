@@ -300,8 +300,11 @@ bool PApplication::RunStart() {
     fJobStatusTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.25), &OnJobStatusTimer, this);
     fJobStatusTimer->StartTicking();
     AskToStartAtLogin();
-    if (bool done = false; !prefs.GetBool(CString("exportServicesInstalled"), done) || !done)
+    if (bool done = false; !prefs.GetBool(CString("exportServicesInstalled"), done) || !done) {
+      if (ExportHooks hooks = GetExportHooks(); hooks.loadServices != nullptr && !fBrowserDocs.empty())
+        hooks.loadServices(fBrowserDocs.front());
       prefs.SetBool(CString("exportServicesInstalled"), true);
+    }
   }
   if (KelvraCore::IsTrackingPerformance()) {
     KelvraCommon::StLogEvent step("TrackPerformance");
@@ -439,6 +442,8 @@ bool PApplication::ConfirmClose() {
 }
 
 void PApplication::DoClose() {
+  if (ExportHooks hooks = GetExportHooks(); hooks.deleteProgressWindow != nullptr)
+    hooks.deleteProgressWindow();
   while (!fBrowserDocs.empty()) {
     void* doc = fBrowserDocs.back();
     fBrowserDocs.pop_back();

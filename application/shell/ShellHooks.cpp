@@ -12,6 +12,7 @@ PanelRegistrySaver gPanelRegistrySaver = nullptr;
 PendingEditsWriter gPendingEditsWriter = nullptr;
 ScriptingHooks gScriptingHooks;
 RemotePanelHooks gRemotePanelHooks;
+ExportHooks gExportHooks;
 } // namespace
 
 void SetKeywordSetSaver(KeywordSetSaver saver) { gKeywordSetSaver.store(saver); }
@@ -27,6 +28,8 @@ void SetScriptingHooks(const ScriptingHooks& hooks) { gScriptingHooks = hooks; }
 ScriptingHooks GetScriptingHooks() { return gScriptingHooks; }
 void SetRemotePanelHooks(const RemotePanelHooks& hooks) { gRemotePanelHooks = hooks; }
 RemotePanelHooks GetRemotePanelHooks() { return gRemotePanelHooks; }
+void SetExportHooks(const ExportHooks& hooks) { gExportHooks = hooks; }
+ExportHooks GetExportHooks() { return gExportHooks; }
 
 void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer) {
   gMetadataPreferencesWriter.store(writer);

@@ -4,8 +4,9 @@
 // their owners: the keywords panel's keyword set (saved by the flush timer
 // and at exit), the queued metadata edits (written at exit), the favourites model (loaded at start, deleted at exit), the
 // metadata panel's field choices and the inspector panel registry (written
-// at exit), the scripting host's staged start and stop, and the remote-panel
-// server's start, notices and stop.
+// at exit), the scripting host's staged start and stop, the remote-panel
+// server's start, notices and stop, and the Export panel's first load and
+// its progress window's end.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_SHELLHOOKS_H
@@ -83,6 +84,18 @@ struct RemotePanelHooks {
 };
 void SetRemotePanelHooks(const RemotePanelHooks& hooks);
 RemotePanelHooks GetRemotePanelHooks();
+
+/// The Export panel's part of the start and of the close: loading the
+/// export services of a browser document's window once per user (its
+/// Export pane made and its movie loaded), and closing and deleting the
+/// export progress window when the application closes. Without them
+/// neither happens.
+struct ExportHooks {
+  void (*loadServices)(void* browserDocument) = nullptr;
+  void (*deleteProgressWindow)() = nullptr;
+};
+void SetExportHooks(const ExportHooks& hooks);
+ExportHooks GetExportHooks();
 
 } // namespace KelvraUI
 

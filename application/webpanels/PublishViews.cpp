@@ -12,6 +12,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/ShellHooks.h"
 #include "application/webpanels/PublishPanelMenu.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
@@ -430,6 +431,26 @@ void BroadcastPublishJobEvent(const std::string& event) {
             movie->GetProgram().SendJobEvent(event);
 }
 
+namespace {
+
+// The first start's load of the first window's export services.
+void LoadExportServices(void* document) {
+  auto* doc = static_cast<BrowserDocument*>(document);
+  if (doc == nullptr || doc->GetWindow() == nullptr)
+    return;
+  if (PublishPane* pane = GetWindowPublishPane(*doc->GetWindow(), true))
+    if (PublishVimblePaneView* movie = pane->GetVimblePane())
+      movie->GetProgram().EnsureMovieLoaded();
+}
+
+void CloseAndDeleteProgressWindow() {
+  if (PublishProgressWindow* window = GetPublishProgressWindow(false))
+    window->Hide();
+  DeletePublishProgressWindow();
+}
+
+} // namespace
+
 void InstallWebPanels() {
   static bool installed = false;
   InstallMoviePaneViews();
@@ -447,6 +468,10 @@ void InstallWebPanels() {
   calls.exportJobsRunning = &ExportJobsRunning;
   calls.exportQuitting = &CancelExportJobs;
   SetApplicationCalls(calls);
+  ExportHooks hooks;
+  hooks.loadServices = &LoadExportServices;
+  hooks.deleteProgressWindow = &CloseAndDeleteProgressWindow;
+  SetExportHooks(hooks);
 }
 
 } // namespace KelvraUI

@@ -8,6 +8,7 @@
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
@@ -93,6 +94,25 @@ TEST_F(SidePanels, EachWindowGetsItsOwnSidePanelsAndFoldersListFromTheLayout) {
   }
   EXPECT_NE(lists[0], lists[1]);
   EXPECT_NE(lists[0]->GetCallbackHandle(), lists[1]->GetCallbackHandle());
+}
+
+TEST_F(SidePanels, EveryWindowHearsTheFavouritesFromItsSetUpToItsEnd) {
+  BrowserDocument* document = Open(Folder("shown"));
+  RunLeftEvents();
+  PlacesModel* model = PlacesModel::Existing();
+  ASSERT_NE(model, nullptr) << "the window's set-up made the model it listens to";
+  const PlacesModelNote note(Tarvo::CObjID("kPlacesModel_ItemAdded"), PlacesModel::kUser, PlaceEntry());
+  model->Broadcast(note);
+  EXPECT_TRUE(process->Pending()) << "the notice is posted to the window";
+  RunLeftEvents();
+  EXPECT_TRUE(document->GetWindow()->HandleOther(note)) << "taken, and nothing of the window changes";
+
+  documents.erase(std::find(documents.begin(), documents.end(), document));
+  delete document;
+  RunLeftEvents();
+  model->Broadcast(note);
+  EXPECT_FALSE(process->Pending()) << "the window's end took it off the model's listeners";
+  PlacesModel::DeleteInstance();
 }
 
 TEST_F(SidePanels, AContextItemLeftOutKeepsTheScriptItemsAroundItButNoSeparator) {

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/shell/tests/AppFixture.h"
+#include "application/shell/ShellHooks.h"
 #include "common/FolderUtilities.h"
 #include "framework/files/CVolEntry.h"
 #include "platform/appevents/PlatAppEvents.h"
@@ -216,6 +217,44 @@ TEST_F(Application, AStealthStartOpensNoWindowUntilReopened) {
   EXPECT_EQ(Fakes::opened.size(), 1u);
   app.Close();
   EXPECT_EQ(Fakes::closed, 1);
+}
+
+TEST_F(Application, TheFirstStartLoadsTheFirstWindowsExportServicesOnceAndTheCloseDeletesTheProgressWindow) {
+  static std::vector<void*> loaded;
+  static int deleted = 0;
+  loaded.clear();
+  deleted = 0;
+  ExportHooks hooks;
+  hooks.loadServices = [](void* document) { loaded.push_back(document); };
+  hooks.deleteProgressWindow = [] { ++deleted; };
+  const ExportHooks previous = GetExportHooks();
+  SetExportHooks(hooks);
+  struct Case {
+    bool installedBefore;
+    size_t loads;
+  };
+  for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+    loaded.clear();
+    deleted = 0;
+    PApplication app(kAppDomain);
+    app.Initialize();
+    app.Open();
+    if (c.installedBefore)
+      Prefs().SetBool(CString("exportServicesInstalled"), true);
+    else
+      Prefs().RemoveValue(CString("exportServicesInstalled"), false);
+    ASSERT_TRUE(app.RunStart());
+    ASSERT_EQ(app.BrowserDocumentCount(), 1u);
+    ASSERT_EQ(loaded.size(), c.loads) << "installed before: " << c.installedBefore;
+    if (c.loads != 0)
+      EXPECT_EQ(loaded[0], app.BrowserDocuments().front()) << "the first browser document's window";
+    bool installed = false;
+    EXPECT_TRUE(Prefs().GetBool(CString("exportServicesInstalled"), installed) && installed);
+    EXPECT_EQ(deleted, 0);
+    app.Close();
+    EXPECT_EQ(deleted, 1) << "the close deletes the export progress window";
+  }
+  SetExportHooks(previous);
 }
 
 TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
