@@ -306,6 +306,10 @@ private:
                        void (*callback)(Tarvo::CTimer&, const Tarvo::CSystemTime&,
                                         const Tarvo::CSystemTime&, void*));
   void SelectAlone(long index);
+  /// The steps of a click on a stack's top (scrubber, play button, the
+  /// strip beside the badge, the badge, the pile's edge); true when the
+  /// click ended there.
+  bool ClickStackTop(const Tarvo::CMouseClick& click, long index, const Tarvo::CRectL& rect);
   static void OnRenameClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
                                  const Tarvo::CSystemTime&, void* data);
   static void OnSelectOnlyTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,

@@ -10,6 +10,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include <memory>
+#include <set>
 #include <string>
 
 #include "application/content/BrowserCell.h"
@@ -22,10 +24,13 @@
 #include "application/content/XmlStack.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/UsageLogging.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CKeyboardMod.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CMouseWait.h"
+#include "application/content/StackScrubberTracker.h"
 
 namespace KelvraUI {
 
@@ -57,6 +62,26 @@ CellScriptRunner& ScriptRunner() {
 }
 
 bool HasModifier(const Tarvo::CKeyboardMod& mods, uint32_t bit) { return (mods.Flags() & bit) != 0; }
+
+// Waits for the pointer to move 2 pixels within 0.2 s of the press; a
+// release or the time running out first is no move.
+class ScrubberWait : public Tarvo::CMouseWait {
+public:
+  using Tarvo::CMouseWait::CMouseWait;
+  bool Moved(const Tarvo::CMouseClick& click) {
+    fTimedOut = false;
+    return Wait(click, Tarvo::CPointL(2, 2), Tarvo::CSystemTime(0.2)) && !fTimedOut;
+  }
+  bool TrackIdle(const Tarvo::CSystemTime& now) override {
+    const bool going = Tarvo::CMouseWait::TrackIdle(now);
+    if (!going)
+      fTimedOut = true;
+    return going;
+  }
+
+private:
+  bool fTimedOut = false;
+};
 
 } // namespace
 
@@ -139,9 +164,105 @@ void BrowserCell::OnRatingClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemT
   timer.StopTicking();
 }
 
+bool BrowserCell::ClickStackTop(const Tarvo::CMouseClick& click, long index,
+                                const Tarvo::CRectL& rect) {
+  bool expanded = false;
+  if (GetStackNumber() < 0 || !IsStackTop(&expanded))
+    return false;
+  KelvraStack* stack = GetStack();
+  const Tarvo::CPointL point = click.Where();
+  const Tarvo::CKeyboardMod& mods = click.Modifiers();
+  const bool command = HasModifier(mods, Tarvo::CKeyboardMod::kCommand);
+  const bool shift = HasModifier(mods, Tarvo::CKeyboardMod::kShift);
+  const bool scrubbable = CanShowStackScrubber();
+  if (scrubbable && GetStackScrubberRect().Contains(point)) {
+    fPane.StopStackPlayback();
+    ScrubberWait wait(fPane);
+    if (!wait.Moved(click))
+      return false; // an ordinary click
+    fPane.SelectNone(2, true);
+    const int32_t width = GetStackScrubberWidth();
+    const double share =
+        width > 0 ? static_cast<double>(point.x - GetStackScrubberRect().left) / width * 100.0 : 0.0;
+    auto tracker =
+        std::make_unique<StackScrubberTracker>(fPane, *this, static_cast<uint32_t>(share > 0 ? share : 0));
+    StackScrubberTracker* running = tracker.get();
+    SetScrubberTracker(std::move(tracker));
+    RedrawCell(false);
+    running->Track(click);
+    SetScrubberTracker(nullptr);
+    LogUsageEvent("ScrubberPlayback", "BrowserCell::ClickCell");
+    return true;
+  }
+  if (scrubbable && GetStackPlayRect().Contains(point)) {
+    if (IsStackPlaying()) {
+      StopStackPlayback();
+      fPane.SelectNone(2, true);
+      LogUsageEvent("StopStackPlayback", "BrowserCell::ClickCell");
+    } else {
+      StartStackPlayback();
+      LogUsageEvent("PlayStackPlayback", "BrowserCell::ClickCell");
+    }
+    return true;
+  }
+  if (scrubbable && point.x >= stackBadge.right && point.x <= rect.right - 1 && point.y >= 0 &&
+      point.y <= GetStackPlayRect().bottom + 2)
+    return true; // the strip beside the badge
+  const bool showsMember = !expanded && stack != nullptr && stack->displayCell != nullptr &&
+                           stack->displayCell != this;
+  if (stackBadge.Contains(point) || showsMember) {
+    if (!command && !shift) {
+      const long count = fPane.GetShownCellCount();
+      const long keepUpTo = !expanded ? index + 1
+                                      : index + (stack != nullptr ? stack->GetMemberCount() : 1);
+      Tarvo::CSelectionArray selection(static_cast<unsigned long>(count), false, 16);
+      for (long i = index + 1; i < keepUpTo && i < count; ++i)
+        selection[i] = fPane.GetShownCell(i)->IsSelected();
+      selection[index] = !(stack != nullptr && stack->displayCell != nullptr);
+      fPane.SetSelection(selection, 0, true);
+    }
+    if (stack != nullptr) {
+      const std::set<int32_t> numbers{GetStackNumber()};
+      if (expanded) {
+        fPane.CollapseStacks(&numbers);
+        LogUsageEvent("CollapseAllStacks", "BrowserCell::ClickCell");
+      } else {
+        fPane.ExpandStacks(&numbers);
+        LogUsageEvent("ExpandAllStacks", "BrowserCell::ClickCell");
+      }
+      fPane.SaveDirinfo(false, false);
+    }
+    fMultiClickSeen = false;
+    return true;
+  }
+  // The edge of the pile, 7 pixels deep, only on thumbnails of 49 or more.
+  const int32_t inset = fPane.GetThumbnailSize() >= 49 ? 7 : 0;
+  const Tarvo::CRectL pile(rect.left, rect.top, rect.right - inset, rect.bottom - inset);
+  const Tarvo::CRectL front(rect.left, rect.top, rect.right - 2 * inset, rect.bottom - 2 * inset);
+  if (inset > 0 && pile.Contains(point) && !front.Contains(point)) {
+    const long count = fPane.GetShownCellCount();
+    Tarvo::CSelectionArray selection(static_cast<unsigned long>(count), false, 16);
+    if (command || shift)
+      for (long i = 0; i < count; ++i)
+        selection[i] = fPane.GetShownCell(i)->IsSelected();
+    selection[index] = true;
+    fPane.SetSelection(selection, 0, true);
+    SetWholeStackSelected(HasModifier(mods, Tarvo::CKeyboardMod::kOption) ? true
+                                                                           : !IsWholeStackSelected());
+    fPane.SelectionChanged(1, false);
+    RedrawCell(false);
+    fMultiClickSeen = false;
+    return true;
+  }
+  return false;
+}
+
 void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x, long y) {
   const Tarvo::CPointL point = click.Where();
   const Tarvo::CRectL rect = fPane.GetCellRectAt(index);
+  fPane.NoteClick();
+  if (ClickStackTop(click, index, rect))
+    return;
   BrowserCellRenderer* renderer = fPane.GetRenderer();
   bool ratingHandled = false, wasSelected = false, onSelectedName = false;
   if (renderer != nullptr) {

@@ -62,7 +62,7 @@ void BrowserNodeAdapter::SetLaunchOption5(bool) {}
 void BrowserNodeAdapter::ResetLaunchActions() {}
 
 void BrowserNodeAdapter::InvalidateMenus() {}
-bool BrowserNodeAdapter::UpdateMenuBar(PBrowserMenuBar*) { return true; }
+bool BrowserNodeAdapter::UpdateMenuBar(Tarvo::CMenuBar*) { return true; }
 void BrowserNodeAdapter::BuildOpenWithMenu(Tarvo::CGroupItem*) {}
 bool BrowserNodeAdapter::UpdateLabelMenu(Tarvo::CMenu*, bool) { return true; }
 void BrowserNodeAdapter::CloseEditField() {}

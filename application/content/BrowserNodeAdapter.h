@@ -31,6 +31,7 @@ namespace Tarvo {
 class CCommandMessage;
 class CGroupItem;
 class CMenu;
+class CMenuBar;
 class CMenuMessage;
 class CMessage;
 class CValueMessage;
@@ -142,7 +143,7 @@ public:
 
   // Menus -------------------------------------------------------------------
   virtual void InvalidateMenus();
-  virtual bool UpdateMenuBar(PBrowserMenuBar* menuBar);
+  virtual bool UpdateMenuBar(Tarvo::CMenuBar* menuBar);
   virtual void BuildOpenWithMenu(Tarvo::CGroupItem* group);
   virtual bool UpdateLabelMenu(Tarvo::CMenu* menu, bool indent);
   virtual void CloseEditField();

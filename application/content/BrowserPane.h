@@ -515,6 +515,9 @@ public:
   void UpdateIngredientsState();
   bool CanApplyDevelopSettings() const { return fDevelopSettingsAvailable; }
   bool CanCopyDevelopSettings() const { return fDevelopSettingsForOne; }
+  /// With one selected item that is no folder and the flag for one item
+  /// set, the raw converter copies the file's develop settings.
+  bool CopyDevelopSettings();
   bool HasIngredients() const { return fSingleItemHasIngredients; }
   /// Set while a context click selects its cell.
   bool IsContextSelecting() const { return fContextSelecting; }
@@ -557,6 +560,16 @@ public:
   bool CanDeleteSelection();
   /// Some selected node can be labelled or rated and is not locked.
   bool CanLabelOrRateSelection();
+  /// Enables the label and rating items of the menu as the selection
+  /// allows and names the five label items after the preferences' label
+  /// names, indented by two spaces when indent is set; answers whether
+  /// the selection can be labelled or rated.
+  bool PrepareLabelRatingMenu(Tarvo::CMenu& menu, bool indent);
+  /// Brings the menu bar's label and rating items up to date (indented)
+  /// while the menus are marked for rebuilding, or always while the
+  /// program is in the background or modal; false without a bar or with
+  /// nothing to do.
+  bool PrepareMenuBar(Tarvo::CMenuBar* bar);
   /// Undoable tasks on the selection; nothing without one.
   void SetSelectionRating(int32_t rating);
   void AdjustSelectionRating(int32_t step);
@@ -575,6 +588,8 @@ public:
   /// Arrow moves closer together than this are a held key.
   static constexpr double kFastArrowRepeat = 0.166;
   void NoteArrowKeyTime();
+  /// A click ends a held arrow key's repeat.
+  void NoteClick() { fFastArrowRepeat = false; }
   bool IsFastArrowRepeat() const { return fFastArrowRepeat; }
   bool IsSmoothArrowScroll() const { return fSmoothArrowScroll; }
   void SelectItemToRight(bool extend) override;

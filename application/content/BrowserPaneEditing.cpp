@@ -21,12 +21,17 @@
 #include "application/content/SmoothScroll.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
+#include "core/services/CoreSettings.h"
+#include "formats/handlers/GloamFormat.h"
 #include "framework/controls/CEditString.h"
+#include "framework/menus/CMenu.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CSystemTime.h"
@@ -257,6 +262,55 @@ bool BrowserPane::CanLabelOrRateSelection() {
         node->TestDescriptor(kCommandLockedByUser, KelvraCore::CallbackRef()) != 1)
       return true;
   return false;
+}
+
+namespace {
+
+constexpr const char* kLabelItems[] = {"Red", "Yellow", "Green", "Blue", "Purple"};
+constexpr const char* kLabelRatingItems[] = {
+    "NoLabel",  "Red",       "Yellow",     "Green",     "Blue",     "Purple",   "NoDot",    "Reject",
+    "OneDot",   "TwoDots",   "ThreeDots",  "FourDots",  "FiveDots", "AddDot",   "RemoveDot"};
+
+// Enables the label and rating items that locate finds and names the five
+// label items after the preferences' label names.
+template <typename Locate> bool PrepareLabelRatingItems(bool enabled, bool indent, Locate locate) {
+  for (const char* name : kLabelRatingItems)
+    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(name)))
+      item->SetEnabled(enabled, nullptr, 0);
+  PPreferences* prefs = GetPreferences();
+  for (int n = 1; n <= 5; ++n)
+    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(kLabelItems[n - 1]))) {
+      const CString name = prefs != nullptr ? prefs->GetLabelName(n) : CString();
+      item->SetText(indent ? CString::FromUTF8("  " + name.UTF8String()) : name, nullptr, 0);
+    }
+  return enabled;
+}
+
+} // namespace
+
+bool BrowserPane::PrepareLabelRatingMenu(Tarvo::CMenu& menu, bool indent) {
+  return PrepareLabelRatingItems(CanLabelOrRateSelection(), indent,
+                                 [&](Tarvo::CItemID id) { return menu.LocateItem(id); });
+}
+
+bool BrowserPane::PrepareMenuBar(Tarvo::CMenuBar* bar) {
+  if (bar == nullptr || (!fMenusDirty && !IsInBackgroundOrModal()))
+    return false;
+  PrepareLabelRatingItems(CanLabelOrRateSelection(), true,
+                          [&](Tarvo::CItemID id) { return bar->LocateItem(id); });
+  fMenusDirty = false;
+  return true;
+}
+
+bool BrowserPane::CopyDevelopSettings() {
+  if (!fDevelopSettingsForOne)
+    return false;
+  const KelvraCore::NodeList nodes = GetSelectedNodes(false);
+  if (nodes.size() != 1 || !nodes.front() || nodes.front()->IsContainer())
+    return false;
+  auto* converter = dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat());
+  const ZFileSpec spec = nodes.front()->GetFileSpec();
+  return converter != nullptr && spec.IsValid() && converter->CopyGloamSettings(spec);
 }
 
 void BrowserPane::SetSelectionRating(int32_t rating) {

@@ -39,6 +39,17 @@ namespace KelvraUI {
 
 class FilterSet;
 
+/// A launch action armed before a folder loaded, run once its target is
+/// revealed (ClassicBrowserNodeAdapter::RunLaunchActions numbers them):
+/// with the reveal's bring-to-front flag, the return-with-selection flag
+/// and options 1 to 5.
+struct LaunchRequest {
+  int32_t action = -1;
+  bool activate = false;
+  bool returnWithSelection = false;
+  bool options[5] = {};
+};
+
 /// The scripting host's dispatch of the pane's script events, at the
 /// location "document" of the window's document. The scripting host, which
 /// lies above the browser window, installs them; null entries handle
@@ -152,6 +163,11 @@ public:
   virtual void OpenInNewWindow(const BrowserNodeRef& /*node*/) {}
   /// The window switches its view mode (and the pane's with it).
   virtual void SetViewMode(int32_t /*mode*/) {}
+  /// Runs the launch action (the export of the window's export name, the
+  /// full-screen preview, slideshow, its options dialog, review mode, the
+  /// Find dialog, File Info for the selection, the return to the calling
+  /// program); false when it ran nothing (an export without a name).
+  virtual bool RunLaunchAction(const LaunchRequest& /*request*/) { return false; }
 };
 
 } // namespace KelvraUI

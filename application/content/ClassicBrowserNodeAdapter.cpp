@@ -75,6 +75,34 @@ void ClassicBrowserNodeAdapter::ResetLaunchActions() {
 
 void ClassicBrowserNodeAdapter::InvalidateMenus() { fPane.MarkMenusDirty(); }
 
+bool ClassicBrowserNodeAdapter::UpdateMenuBar(Tarvo::CMenuBar* menuBar) {
+  return fPane.PrepareMenuBar(menuBar);
+}
+
+bool ClassicBrowserNodeAdapter::UpdateLabelMenu(Tarvo::CMenu* menu, bool indent) {
+  return menu != nullptr && fPane.PrepareLabelRatingMenu(*menu, indent);
+}
+
+int32_t ClassicBrowserNodeAdapter::RunLaunchActions(bool selected, bool activate) {
+  // The flags' order: export, full screen, slideshow, slideshow options,
+  // review, find, File Info, return to the caller.
+  static constexpr int kFlagOf[] = {6, 0, 1, 2, 3, 4, 5, 7};
+  int32_t chosen = kNoLaunch;
+  for (int32_t action = kLaunchExport; action <= kLaunchReturnToCaller; ++action) {
+    if (!fLaunch[kFlagOf[action]] || (action == kLaunchExport && !selected))
+      continue;
+    chosen = action;
+    break;
+  }
+  const LaunchRequest request{chosen, activate, fLaunch[8],
+                              {fOptions[0], fOptions[1], fOptions[2], fOptions[3], fOptions[4]}};
+  ResetLaunchActions();
+  if (chosen != kNoLaunch && !fPane.GetHost().RunLaunchAction(request) &&
+           chosen == kLaunchExport)
+    chosen = kNoLaunch; // no export name: nothing ran
+  return chosen;
+}
+
 bool ClassicBrowserNodeAdapter::ForcesUserOrder() const {
   // Case matters: only the built-in manual order is "user".
   return fPane.GetSortCriterion().key.UTF8String() == "user";
@@ -197,6 +225,7 @@ void ClassicBrowserNodeAdapter::EndInlineRename() { fPane.CloseEditField(); }
 void ClassicBrowserNodeAdapter::CloseEditField() { fPane.CloseEditField(); }
 bool ClassicBrowserNodeAdapter::CanApplyDevelopSettings() { return fPane.CanApplyDevelopSettings(); }
 bool ClassicBrowserNodeAdapter::CanCopyDevelopSettings() { return fPane.CanCopyDevelopSettings(); }
+bool ClassicBrowserNodeAdapter::CopyDevelopSettings() { return fPane.CopyDevelopSettings(); }
 void ClassicBrowserNodeAdapter::UpdateDevelopSettingsState(bool verifyFiles) {
   fPane.UpdateDevelopSettingsState(verifyFiles);
 }
@@ -237,7 +266,7 @@ void ClassicBrowserNodeAdapter::ReplaceNode(const BrowserNodeRef& oldNode,
     fPane.ReplaceCellNode(*cell, newNode);
 }
 
-bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool select, bool) {
+bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool select, bool activate) {
   if (!node)
     return false;
   const bool loading = fPane.GetHost().IsLoading();
@@ -266,6 +295,7 @@ bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool sele
     selection[index] = true;
     fPane.SetSelection(selection, 2, false);
   }
+  RunLaunchActions(select, activate);
   return true;
 }
 

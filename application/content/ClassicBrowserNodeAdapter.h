@@ -60,6 +60,24 @@ public:
   /// Clears the nine flags and options 1, 2 and 4; sets options 3 and 5.
   void ResetLaunchActions() override;
   void InvalidateMenus() override;
+  bool UpdateMenuBar(Tarvo::CMenuBar* menuBar) override;
+  bool UpdateLabelMenu(Tarvo::CMenu* menu, bool indent) override;
+  /// After a reveal: the first armed launch action (export only when the
+  /// target was selected, and only with an export name) goes to the
+  /// window; then the launch values are reset. Answers the action that
+  /// ran, kNoLaunch for none.
+  enum LaunchAction : int32_t {
+    kNoLaunch = -1,
+    kLaunchExport,
+    kLaunchFullScreenPreview,
+    kLaunchSlideshow,
+    kLaunchSlideshowOptions,
+    kLaunchReviewMode,
+    kLaunchFind,
+    kLaunchFileInfo,
+    kLaunchReturnToCaller
+  };
+  int32_t RunLaunchActions(bool selected, bool activate);
   /// True exactly when the pane is sorted by "user" (case-sensitive).
   bool ForcesUserOrder() const;
   SortCriterion& GetSortCriterion() override;
@@ -117,6 +135,7 @@ public:
   Tarvo::CGroupItem* GetContextMenu(const BrowserNodeRef& node) override;
   bool CanApplyDevelopSettings() override;
   bool CanCopyDevelopSettings() override;
+  bool CopyDevelopSettings() override;
   void UpdateDevelopSettingsState(bool verifyFiles) override;
   bool HasIngredients() override;
   void UpdateIngredientsState() override;

@@ -37,6 +37,7 @@
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/views/CContext.h"
+#include "framework/views/CTracker.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/xmp/XMPTypes.h"
 
@@ -69,6 +70,12 @@ struct DocumentHost : BrowserPaneHost {
   void SortChanged() override { ++sortNotes; }
   int32_t contentArea = 1;
   int32_t GetContentAreaType() override { return contentArea; }
+  std::vector<LaunchRequest> launches;
+  bool exportNamed = true;
+  bool RunLaunchAction(const LaunchRequest& request) override {
+    launches.push_back(request);
+    return request.action != ClassicBrowserNodeAdapter::kLaunchExport || exportNamed;
+  }
   bool showRejects = true;
   bool GetShowRejectFiles() override { return showRejects; }
   bool GetUserSortOrderText(CString& text) override {
@@ -689,6 +696,111 @@ TEST_F(Order, ACollapsedStackDrawsItsPileCountBadgeAndScrubberUnderThePointer) {
       EXPECT_TRUE(top->GetStackScrubberRect().IsEmpty()) << "nine members show no scrubber";
     }
   }
+}
+
+// Clicks on a stack's top ---------------------------------------------------------------------
+
+TEST_F(Order, ClicksOnAStackTopScrubToggleTheStackAndSelectThePile) {
+  const std::vector<std::string> names = MemberNames(12);
+  host.stored = CollapsedStack(names);
+  auto p = MakePane(host);
+  p->ApplyLayout(100, 1, false, 1, 2, false, true);
+  Load(*p, Items(names));
+  ASSERT_EQ(p->GetShownCellCount(), 1);
+  BrowserCell* top = p->GetShownCell(0);
+  const CRectL rect = p->GetCellRectAt(0);
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 400, 300);
+  p->SetRolloverCell(0, 0, false);
+  p->GetRenderer()->DrawCell(*top, *p, 0, rect, context);
+  const CRectL bar = top->GetStackScrubberRect();
+  ASSERT_FALSE(bar.IsEmpty());
+  ASSERT_TRUE(top->CanShowStackScrubber());
+  const auto click = [&](CPointL at, CPointL to, uint32_t mods) {
+    Tarvo::CTracker::SetStepFunction([to](Tarvo::CTracker& t) {
+      t.HandleMouse(Tarvo::CMouseState(to, Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0)));
+      t.MouseUp();
+    });
+    top->ClickCell(Tarvo::CMouseClick(at, Tarvo::CKeyboardMod(mods), Tarvo::CSystemTime(0.0),
+                                      Tarvo::CObjID(), Tarvo::CObjID(Tarvo::kMsg_MouseDown)),
+                   0, 0, 0);
+    Tarvo::CTracker::SetStepFunction(nullptr);
+  };
+  const CPointL onBar((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+  click(onBar, onBar, 0);
+  EXPECT_TRUE(top->IsSelected()) << "released without moving: an ordinary click selects";
+  EXPECT_FALSE(top->IsStackBeingScrubbed());
+  click(onBar, CPointL(onBar.x + 3, onBar.y), 0);
+  EXPECT_FALSE(top->IsSelected()) << "a scrub selects nothing";
+  EXPECT_FALSE(top->IsStackBeingScrubbed()) << "the tracker goes with the release";
+
+  // The edge of the pile selects the top and toggles the whole stack.
+  const CPointL edge(rect.right - 10, rect.bottom - 10);
+  click(edge, edge, 0);
+  EXPECT_TRUE(top->IsSelected());
+  EXPECT_TRUE(top->IsWholeStackSelected());
+  click(edge, edge, 0);
+  EXPECT_FALSE(top->IsWholeStackSelected());
+  click(edge, edge, Tarvo::CKeyboardMod::kOption);
+  EXPECT_TRUE(top->IsWholeStackSelected()) << "Option sets it";
+  EXPECT_EQ(p->GetShownCellCount(), 1);
+
+  // The badge opens the stack, and closes it again.
+  const CPointL badge((top->stackBadge.left + top->stackBadge.right) / 2,
+                      (top->stackBadge.top + top->stackBadge.bottom) / 2);
+  click(badge, badge, 0);
+  EXPECT_EQ(p->GetShownCellCount(), 12);
+  EXPECT_TRUE(p->GetShownCell(0)->IsSelected());
+  click(badge, badge, 0);
+  EXPECT_EQ(p->GetShownCellCount(), 1);
+
+  // Below 49 pixels no edge: the click is an ordinary one.
+  p->ApplyLayout(48, 1, false, 1, 2, false, true);
+  top->SetWholeStackSelected(false);
+  const CRectL small = p->GetCellRectAt(0);
+  const CPointL smallEdge(small.right - 3, small.bottom - 3);
+  if (!top->stackBadge.Contains(smallEdge)) {
+    click(smallEdge, smallEdge, 0);
+    EXPECT_FALSE(top->IsWholeStackSelected());
+  }
+}
+
+TEST_F(Order, ARevealRunsTheFirstArmedLaunchActionOnceAndResetsTheValues) {
+  Load(*pane, Items({"a.jpg", "b.jpg"}));
+  ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
+  const BrowserNodeRef b = pane->GetShownCell(1)->GetNode();
+  adapter.SetLaunchSlideshow(true);
+  adapter.SetLaunchFullScreenPreview(true);
+  adapter.SetLaunchOption1(true);
+  adapter.SetLaunchOption3(false);
+  EXPECT_TRUE(adapter.RevealNode(b, true, true));
+  ASSERT_EQ(host.launches.size(), 1u);
+  EXPECT_EQ(host.launches[0].action, ClassicBrowserNodeAdapter::kLaunchFullScreenPreview)
+      << "the full screen before the slideshow";
+  EXPECT_TRUE(host.launches[0].activate);
+  EXPECT_TRUE(host.launches[0].options[0]);
+  EXPECT_FALSE(host.launches[0].options[2]);
+  EXPECT_FALSE(adapter.GetLaunchSlideshow());
+  EXPECT_FALSE(adapter.GetLaunchFullScreenPreview());
+  EXPECT_FALSE(adapter.GetLaunchOption(1));
+  EXPECT_TRUE(adapter.GetLaunchOption(3));
+  EXPECT_TRUE(adapter.GetLaunchOption(5));
+  EXPECT_TRUE(pane->GetShownCell(1)->IsSelected());
+
+  adapter.RevealNode(b, true, false);
+  EXPECT_EQ(host.launches.size(), 1u) << "nothing armed, nothing runs";
+
+  // The export runs only for a selected target.
+  adapter.SetLaunchExport(true);
+  adapter.SetLaunchFind(true);
+  adapter.RevealNode(b, false, false);
+  ASSERT_EQ(host.launches.size(), 2u);
+  EXPECT_EQ(host.launches[1].action, ClassicBrowserNodeAdapter::kLaunchFind);
+  adapter.SetLaunchExport(true);
+  adapter.SetLaunchFind(true);
+  host.exportNamed = false;
+  EXPECT_EQ(adapter.RunLaunchActions(true, false), ClassicBrowserNodeAdapter::kNoLaunch)
+      << "an export without a name runs nothing, nor anything after it";
+  EXPECT_FALSE(adapter.GetLaunchFind());
 }
 
 // The dirinfo document ---------------------------------------------------------------------

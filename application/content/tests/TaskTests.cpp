@@ -24,6 +24,8 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "framework/menus/CMenu.h"
+#include "framework/menus/CMenuItem.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -641,6 +643,46 @@ TEST_F(Tasks, AClickOnASelectedCellsRatingRowTracksTheRatingThroughTheMousePath)
   clickAt(Tarvo::CPointL(row.left + 2, row.top - 30), Tarvo::CPointL(row.right + 20, y));
   EXPECT_EQ(requests.ratings.size(), 1u);
   EXPECT_TRUE(cell.IsSelected());
+}
+
+// The label and rating items of the menu bar and of the context menu.
+TEST_F(Tasks, TheLabelItemsTakeTheLabelNamesIndentedOnlyInTheMenuBar) {
+  prefs->SetLabelName(1, CString("Select"), false);
+  Write(fSource + "/a.jpg", "a");
+  const KelvraNodeRef node = Ready(fSource + "/a.jpg");
+  node->GetCacheElement()->AddContentCapabilities(0x20000); // it can be labelled
+  pane->AddCell(node, true);
+  pane->GetShownCell(0)->SetSelected(true);
+  pane->MarkSelectionDirty();
+  const auto fill = [](Tarvo::CMenu& menu) {
+    for (const char* name : {"NoLabel", "Red", "Yellow", "Green", "Blue", "Purple", "FiveDots"})
+      menu.Append(new Tarvo::CTextItem(CString("<no label>"), Tarvo::CItemID(name), Tarvo::CItemFlags(0)));
+  };
+  auto* labels =
+      new Tarvo::CMenu(CString("Label"), Tarvo::CMenuID("submenu/Label"), Tarvo::CItemFlags(0));
+  fill(*labels);
+  Tarvo::CMenuBar bar;
+  bar.Append(labels);
+  Tarvo::CMenu context(CString("Label"), Tarvo::CMenuID("submenu/Label"), Tarvo::CItemFlags(0));
+  fill(context);
+  const auto text = [](Tarvo::CMenuItem* item) { return item->GetText().UTF8String(); };
+  ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
+  EXPECT_FALSE(adapter.UpdateMenuBar(nullptr));
+  adapter.InvalidateMenus();
+  EXPECT_TRUE(adapter.UpdateMenuBar(&bar));
+  EXPECT_EQ(text(bar.LocateItem(Tarvo::CItemID("Red"))), "  Select");
+  EXPECT_EQ(text(bar.LocateItem(Tarvo::CItemID("Purple"))), "  " + prefs->GetLabelName(5).UTF8String());
+  EXPECT_TRUE(bar.LocateItem(Tarvo::CItemID("FiveDots"))->IsEnabled());
+  EXPECT_FALSE(pane->AreMenusDirty());
+  EXPECT_TRUE(adapter.UpdateLabelMenu(&context, false));
+  EXPECT_EQ(text(context.LocateItem(Tarvo::CItemID("Red"))), "Select") << "no indent in the context menu";
+  EXPECT_EQ(text(context.LocateItem(Tarvo::CItemID("NoLabel"))), "<no label>") << "only the colours";
+  // Nothing selected: the items are disabled.
+  pane->GetShownCell(0)->SetSelected(false);
+  pane->MarkSelectionDirty();
+  EXPECT_FALSE(adapter.UpdateLabelMenu(&context, false));
+  EXPECT_FALSE(context.LocateItem(Tarvo::CItemID("FiveDots"))->IsEnabled());
+  EXPECT_FALSE(adapter.UpdateLabelMenu(nullptr, false));
 }
 
 TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {
