@@ -51,6 +51,14 @@ values.add("slider", undefined, 60, 0, 100).preferredSize = [260, 18];
 values.add("progressbar", undefined, 40, 100).preferredSize = [260, 12];
 values.add("progressbar", undefined, 0, NaN).preferredSize = [260, 12];
 
+var choices = right.add("panel", undefined, "Drop-down lists");
+choices.orientation = "row";
+var formats = choices.add("dropdownlist", undefined, ["JPEG", "TIFF", "-", "PNG"]);
+formats.selection = 1;
+var order = choices.add("dropdownlist", undefined, ["Name", "Date taken", "Size"]);
+order.title = "Sort by:";
+order.selection = 0;
+
 var styles = right.add("group");
 styles.orientation = "row";
 var names = ["etched", "black", "gray", "sunken", "raised"];

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/menu/PlatMenu.h"
 #include "platform/port/PlatPort.h"
 #include "platform/text/PlatFont.h"
 #include "platform/theme/PlatTheme.h"
@@ -42,6 +43,7 @@ struct Control {
   bool filled = false;     ///< a text view fills its background
   RGBColor background;
   uint32_t scrollOptions = 0; ///< a scroll view's
+  MenuRef menu = nullptr;     ///< a pop-up button's own (owned)
 };
 
 namespace {
@@ -171,6 +173,29 @@ void DrawPlainKind(CGrafPtr port, const Control& c) {
   case kControlSeparatorLineProc: DrawThemeSeparator(port, r, state); break;
   default: break;
   }
+}
+
+// A pop-up button with its own menu: the button and the chosen item's text
+// inside its margins.
+void DrawOwnedPopup(CGrafPtr port, const Control& c) {
+  const Rect r = ToRect(c.bounds);
+  const uint32_t state = !c.active ? kThemeStateInactive
+                         : c.hilite != kControlNoPart ? kThemeStatePressed
+                                                        : kThemeStateActive;
+  DrawThemeButton(port, r, kThemePopupButton, state, 0);
+  if (c.value < 1 || c.value > CountMenuItems(c.menu) || IsSeparator(c.menu, MenuItemIndex(c.value)))
+    return;
+  int16_t outset[4], inset[4];
+  GetThemeButtonMargins(kThemePopupButton, state, 0, outset, inset);
+  ControlFontScope font(port, c);
+  RGBColor saved, text;
+  GetForeColor(port, &saved);
+  GetThemeTextColor(c.active ? 1 : 2, &text);
+  RGBForeColor(port, text);
+  const Rect inside{static_cast<int16_t>(r.top + inset[1]), static_cast<int16_t>(r.left + inset[0]),
+                    static_cast<int16_t>(r.bottom - inset[3]), static_cast<int16_t>(r.right - inset[2])};
+  DrawThemeTextBox(port, GetMenuItemText(c.menu, MenuItemIndex(c.value)), inside, false, teFlushDefault);
+  RGBForeColor(port, saved);
 }
 
 bool CtlVertical(const Control& c) {
@@ -404,6 +429,10 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
       break;
     }
     case kControlScrollViewProc: DrawScrollView(port, *c); break;
+    case kControlPopupButtonProc:
+      if (c->menu != nullptr)
+        DrawOwnedPopup(port, *c);
+      break;
     default: break;
     }
     return noErr;
@@ -525,6 +554,11 @@ void DisposeControl(ControlRef c) {
     DisposeControl(child);
   TXNDeleteObject(c->txn);
   c->txn = nullptr;
+  if (c->menu != nullptr) {
+    MenuRef menu = c->menu;
+    c->menu = nullptr;
+    DisposeMenu(menu);
+  }
   if (c->super != nullptr)
     std::erase(c->super->children, c);
   for (auto it = Focus().begin(); it != Focus().end();)
@@ -667,6 +701,14 @@ OSStatus SetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, const 
     c->indeterminate = *static_cast<const uint8_t*>(data) != 0;
     return noErr;
   }
+  if (tag == kControlPopupButtonOwnedMenuRefTag && c->procID == kControlPopupButtonProc &&
+      size >= sizeof(MenuRef) && data != nullptr) {
+    MenuRef menu = *static_cast<const MenuRef*>(data);
+    if (c->menu != nullptr && c->menu != menu)
+      DisposeMenu(c->menu);
+    c->menu = menu;
+    return noErr;
+  }
   if (tag != kControlPushButtonDefaultTag || c->procID != kControlPushButtonProc || size < 1 ||
       data == nullptr)
     return errDataNotSupported;
@@ -679,6 +721,11 @@ OSStatus GetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, void* 
   if (tag == kControlProgressBarIndeterminateTag && c->procID == kControlProgressBarProc && size >= 1 &&
       data != nullptr) {
     *static_cast<uint8_t*>(data) = c->indeterminate ? 1 : 0;
+    return noErr;
+  }
+  if (tag == kControlPopupButtonOwnedMenuRefTag && c->procID == kControlPopupButtonProc &&
+      size >= sizeof(MenuRef) && data != nullptr) {
+    *static_cast<MenuRef*>(data) = c->menu;
     return noErr;
   }
   if (tag != kControlPushButtonDefaultTag || c->procID != kControlPushButtonProc || size < 1 ||
@@ -968,6 +1015,25 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
     if (Known(c))
       HiliteControl(c, kControlNoPart);
     return kControlIndicatorPart;
+  }
+  if (c->procID == kControlPopupButtonProc && c->menu != nullptr) {
+    // The menu opens over the button with the chosen item under the mouse.
+    HiliteControl(c, kControlButtonPart);
+    Rect content{};
+    GetWindowBounds(c->window, kWindowContentRgn, &content);
+    MenuRef menu = c->menu;
+    const int32_t chosen =
+        PopUpMenuSelect(menu, static_cast<int16_t>(content.top + c->bounds.top),
+                        static_cast<int16_t>(content.left + c->bounds.left), MenuItemIndex(std::max(c->value, 0)));
+    if (!Known(c))
+      return kControlNoPart;
+    HiliteControl(c, kControlNoPart);
+    const int32_t item = chosen & 0xFFFF;
+    if (chosen == 0 || c->menu != menu || item < 1 || item > CountMenuItems(menu))
+      return kControlNoPart;
+    c->value = item;
+    Pin(*c);
+    return kControlLabelPart;
   }
   if (c->txn != nullptr) {
     // A text view drags its selection; the click placed the caret.

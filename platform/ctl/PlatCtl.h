@@ -62,6 +62,9 @@ enum : int16_t {
   /// A check box whose value flips when a press is released on it.
   kControlCheckBoxAutoToggleProc = 371,
   kControlScrollBarLiveProc = 386,
+  /// A pop-up button. With a menu of its own ('omrf') it shows the text of
+  /// the menu item its value names, and a press opens the menu there: a
+  /// choice sets the value and answers kControlLabelPart.
   kControlPopupButtonProc = 401,
   /// A text view (HITextViewCreate): a text object drawn in its bounds.
   kControlTextViewProc = 912,
@@ -72,6 +75,8 @@ enum : int16_t {
 // Parts.
 enum : int16_t {
   kControlNoPart = 0,
+  /// A pop-up button's: an item of its menu was chosen.
+  kControlLabelPart = 1,
   kControlEditTextPart = 5,
   kControlButtonPart = 10,
   kControlUpButtonPart = 20,
@@ -118,6 +123,9 @@ constexpr uint32_t kControlPushButtonDefaultTag = FourCharCode("dflt");
 constexpr uint32_t kControlProgressBarIndeterminateTag = FourCharCode("inde");
 /// A static text's one byte: 1 wraps its text at its width.
 constexpr uint32_t kControlStaticTextIsMultilineTag = FourCharCode("stim");
+/// A pop-up button's own menu (a plat::MenuRef, pointer-sized): the
+/// control disposes of it with itself, and of one it replaces.
+constexpr uint32_t kControlPopupButtonOwnedMenuRefTag = FourCharCode("omrf");
 /// The control an event is about (a control's serial, uint32).
 constexpr uint32_t kEventParamControlRef = FourCharCode("ctrl");
 /// The features a view of a registered class is made with (uint32).

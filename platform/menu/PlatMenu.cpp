@@ -52,6 +52,8 @@ struct Menu {
   int16_t fontFamily = 0; // with fontSize 0: the desktop's menu font
   uint16_t fontSize = 0;
   QPointer<QMenu> shown; // while a Qt menu shows this record
+  int16_t width = 0;     // set ones; 0: the items'
+  int16_t height = 0;
 };
 
 namespace {
@@ -548,6 +550,11 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, uint32_t set
   if (r == nullptr)
     return menuItemNotFoundErr;
   r->attributes = (r->attributes & ~clear) | set;
+  if ((set | clear) & kMenuItemAttrSeparator) {
+    r->separator = (r->attributes & kMenuItemAttrSeparator) != 0;
+    if (r->separator)
+      r->enabled = false;
+  }
   return noErr;
 }
 
@@ -788,7 +795,18 @@ int16_t GetMenuBarStripHeight() { return int16_t(gBarHeight); }
 
 void CalcMenuSize(MenuRef) {}
 
+void SetMenuWidth(MenuRef menu, int16_t width) {
+  if (menu != nullptr)
+    menu->width = width;
+}
+void SetMenuHeight(MenuRef menu, int16_t height) {
+  if (menu != nullptr)
+    menu->height = height;
+}
+
 int16_t GetMenuWidth(MenuRef menu) {
+  if (menu != nullptr && menu->width > 0)
+    return menu->width;
   if (menu == nullptr || !HaveWidgets())
     return 0;
   QMenu probe;
@@ -797,6 +815,8 @@ int16_t GetMenuWidth(MenuRef menu) {
 }
 
 int16_t GetMenuHeight(MenuRef menu) {
+  if (menu != nullptr && menu->height > 0)
+    return menu->height;
   if (menu == nullptr || !HaveWidgets())
     return 0;
   QMenu probe;

@@ -77,7 +77,9 @@ constexpr uint32_t kEventParamEnableMenuForKeyEvent = FourCharCode("fork"); // u
 constexpr uint32_t kEventParamMenuItemIndex = FourCharCode("item");         // uint32
 constexpr uint32_t kEventParamMenuID = FourCharCode("mnid");                // uint32
 
-enum : uint32_t { kMenuItemAttrIgnoreMeta = 256, kMenuItemAttrUseVirtualKey = 1024 };
+/// kMenuItemAttrSeparator makes the item a separator line (and clearing
+/// it an item again).
+enum : uint32_t { kMenuItemAttrSeparator = 64, kMenuItemAttrIgnoreMeta = 256, kMenuItemAttrUseVirtualKey = 1024 };
 enum : uint8_t {
   kMenuNoModifiers = 0,
   kMenuShiftModifier = 1,
@@ -208,8 +210,12 @@ int16_t GetMenuBarStripHeight();
 // Showing ------------------------------------------------------------------------------
 
 void CalcMenuSize(MenuRef menu);
+/// The width and height the menu shows with: those set, else its items'.
 int16_t GetMenuWidth(MenuRef menu);
 int16_t GetMenuHeight(MenuRef menu);
+/// 0: the items' again.
+void SetMenuWidth(MenuRef menu, int16_t width);
+void SetMenuHeight(MenuRef menu, int16_t height);
 /// Shows the menu with its top-left at the global point and runs until it
 /// closes: (menu ID << 16) | item of the chosen item, 0 when none.
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex popUpItem);

@@ -736,10 +736,14 @@ void ListItemProperties::setItemSelected(ElementBase& row, bool selected) {
   if (rows.indexOf(&row) < 0) {
     return;
   }
+  bool cleared = false;
   if (UIWidgetListInterface* items = ListOf(*list)) {
-    items->setSelectedItems(ElementList());
+    cleared = items->setSelectedItems(ElementList());
   }
   Variant rest;
+  if (current.getType() != Variant::kArray) {
+    rows.clear();
+  }
   if (current.getType() == Variant::kArray) {
     rows.remove(&row);
     Array entries;
@@ -751,6 +755,13 @@ void ListItemProperties::setItemSelected(ElementBase& row, bool selected) {
     rest.setNull();
   }
   list->put(kRowsSelection, rest, nullptr);
+  // The widget's selection went here, before the list's own put found
+  // nothing left to change (with rows left, that put reports the change).
+  if (cleared && rows.empty() && list->isValid()) {
+    if (UIWidget* widget = list->getNativeWidget()) {
+      widget->notifyByName(String("onChange"));
+    }
+  }
 }
 
 ListItemComponentProperties::ListItemComponentProperties()

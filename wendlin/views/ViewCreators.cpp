@@ -6,6 +6,7 @@
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/EditTextWidget.h"
+#include "wendlin/views/ListWidgets.h"
 #include "wendlin/views/PanelWidgets.h"
 #include "wendlin/views/WindowWidget.h"
 
@@ -75,6 +76,21 @@ UIWidget* makeEditTextWidget(ElementBase* element, void* native) {
   return new MacOS_EditTextWidget(element);
 }
 
+UIWidget* makeDropDownListWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_DropDownListWidget(element);
+}
+
+UIWidget* makeListItemWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  // Rows of a list that shows nothing show nothing either.
+  ElementBase* list = element ? element->getContainer() : nullptr;
+  if (!list || !list->getNativeWidget()) {
+    return nullptr;
+  }
+  return new OS_ListItemWidget(element);
+}
+
 UIWidget* makeGroupWidget(ElementBase* element, void* native) {
   return new OS_GroupWidget(element, static_cast<plat::ControlRef>(native));
 }
@@ -92,6 +108,8 @@ const WidgetKind kViewKinds[] = {
     {"StaticText", &makeStaticTextWidget, nullptr},
     {"EditText", &makeEditTextWidget, &makeEditTextWidget},
     {"Group", &makeGroupWidget, &makeGroupWidget},
+    {"DropDownList", &makeDropDownListWidget, nullptr},
+    {"ListItem", &makeListItemWidget, nullptr},
     {nullptr, nullptr, nullptr},
 };
 } // namespace

@@ -27,6 +27,10 @@ UIWidget* makeStaticTextWidget(ElementBase* element, void* native);
 UIWidget* makeGroupWidget(ElementBase* element, void* native);
 /// Edit texts; a native view is a host's text view to wrap.
 UIWidget* makeEditTextWidget(ElementBase* element, void* native);
+UIWidget* makeDropDownListWidget(ElementBase* element, void* native);
+/// Rows; none while their list has no widget (-33 when the list's widget
+/// keeps no rows).
+UIWidget* makeListItemWidget(ElementBase* element, void* native);
 
 /// Installs these widgets for the platform Wendlin object (and the
 /// wrappers of host windows and groups); call it before the object starts.

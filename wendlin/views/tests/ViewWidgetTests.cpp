@@ -20,12 +20,15 @@
 #include "wendlin/element/WindowElement.h"
 #include "wendlin/tests/TestToolkit.h"
 #include "wendlin/types/ControlElements.h"
+#include "wendlin/support/RuntimeError.h"
+#include "wendlin/types/ListElements.h"
 #include "wendlin/types/PanelElement.h"
 #include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/EditTextWidget.h"
+#include "wendlin/views/ListWidgets.h"
 #include "wendlin/views/PanelWidgets.h"
 #include "wendlin/views/ViewCreators.h"
 #include "wendlin/views/WindowWidget.h"
@@ -125,6 +128,8 @@ public:
     prototypes.push_back(new EditTextElement(&makeEditTextWidget));
     prototypes.push_back(new ProgressbarElement(&makeProgressbarWidget));
     prototypes.push_back(new SliderElement(&makeSliderWidget));
+    prototypes.push_back(new DropDownListElement(&makeDropDownListWidget));
+    prototypes.push_back(new ListItemElement(&makeListItemWidget));
     engine = RiReravi::Engine::createEngine(0x10000);
     Steps().clear();
   }
@@ -1261,4 +1266,180 @@ TEST_F(EditTexts, FieldsNestTheirViewsAndSizeThemselves) {
   EXPECT_NE(plat::FindControlUnderMouse(plat::Point{static_cast<int16_t>(b.top + 2), static_cast<int16_t>(b.left + 2)},
                                         s->getWindowRef(), nullptr),
             s->getContentView());
+}
+
+// Drop-down lists --------------------------------------------------------------------------
+
+class DropDowns : public Views {
+public:
+  /// A shown window with the list d of the rows; its events go to log.
+  void List(const std::string& rows) {
+    Run("var w = new Window('window', 'D', [100, 100, 400, 300]); var d = w.add('dropdownlist', undefined, " + rows +
+        "); var log = []; d.onChange = function () { log.push('change'); };"
+        "d.onClick = function () { log.push('click'); }; w.show();");
+    ASSERT_NE(Drop(), nullptr);
+    Drop()->setBounds(NbCore::Rect{10, 10, 150, 32});
+  }
+  MacOS_DropDownListWidget* Drop() {
+    ElementBase* e = ElementOf("d");
+    return e ? dynamic_cast<MacOS_DropDownListWidget*>(e->widget()) : nullptr;
+  }
+  /// The menu's item texts, one word each.
+  std::string Items() {
+    std::string out;
+    plat::MenuRef menu = Drop()->menu();
+    for (uint16_t i = 1; i <= plat::CountMenuItems(menu); ++i) {
+      out += (i > 1 ? " " : "") + (plat::IsSeparator(menu, i) ? std::string("-") : plat::GetMenuItemText(menu, i));
+    }
+    return out;
+  }
+  int32_t Value() { return plat::GetControlValue(Drop()->getContentView()); }
+  std::string Log() {
+    std::string out = Run("log.join()");
+    Run("log = []");
+    return out;
+  }
+  /// The user opens the menu and chooses item (0: none).
+  void Choose(uint16_t item) {
+    plat::ChooseInNextMenuForTesting(item);
+    ClickOn("d");
+    Pump();
+  }
+};
+
+TEST_F(DropDowns, RowsGoWhereTheyAreAddedAndTheirIndexesFollow) {
+  List("['a', 'b', 'c']");
+  EXPECT_EQ(Items(), "a b c");
+  EXPECT_EQ(plat::GetControlMaximum(Drop()->getContentView()), 3);
+  // No index, and the count, append; 0 makes the new row menu item 1.
+  Run("d.add('item', 'd'); d.add('item', 'e', 5); d.add('item', 'z', 0);");
+  EXPECT_EQ(Items(), "z a b c d e");
+  EXPECT_EQ(Run("[d.items[0].text, d.items[1].index, d.items[5].text].join(' ')"), "z 1 e");
+  ElementBase* first = ElementOf("d.items[0]");
+  auto* row = dynamic_cast<OS_ListItemWidget*>(first->widget());
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(static_cast<UIWidgetListItemInterface*>(row->getInterface(kListItemInterface))->getIndex(), 0);
+  EXPECT_EQ(static_cast<UIWidgetListItemInterface*>(ElementOf("d.items[1]")->widget()->getInterface(kListItemInterface))
+                ->getIndex(),
+            1);
+  // Separators keep their line whatever text or image they are given.
+  Run("var s = d.add('separator'); s.text = 'ignored';");
+  EXPECT_EQ(Items(), "z a b c d e -");
+  // Texts are never menu meta-characters.
+  Run("d.items[1].text = '(-a/b;c^1<B!x';");
+  EXPECT_EQ(plat::GetMenuItemText(Drop()->menu(), 2), "(-a/b;c^1<B!x");
+  EXPECT_FALSE(plat::IsSeparator(Drop()->menu(), 2));
+  EXPECT_NE(plat::GetMenuItemAttributes(Drop()->menu(), 2) & plat::kMenuItemAttrIgnoreMeta, 0u);
+  EXPECT_EQ(Run("d.items[1].text"), "(-a/b;c^1<B!x");
+}
+
+TEST_F(DropDowns, RemovingTheSelectedRowClearsItOnceAndOthersKeepTheirSelection) {
+  List("['a', 'b', 'c', 'd']");
+  Run("d.selection = 2;");
+  EXPECT_EQ(Log(), "change");
+  EXPECT_EQ(Value(), 3);
+  // The row before the selection goes: the same row stays selected.
+  Run("d.remove(0);");
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Value(), 2);
+  EXPECT_EQ(Run("d.selection.text"), "c");
+  EXPECT_EQ(Drop()->selectedIndex(), 1);
+  // A row put before it moves it along too.
+  Run("d.add('item', 'n', 0);");
+  EXPECT_EQ(Run("d.selection.text"), "c");
+  EXPECT_EQ(Value(), 3);
+  Run("d.remove(d.selection);");
+  EXPECT_EQ(Log(), "change");
+  EXPECT_EQ(Value(), 0);
+  EXPECT_EQ(Run("d.selection"), "null");
+  EXPECT_EQ(Items(), "n b d");
+}
+
+TEST_F(DropDowns, SelectingTheSelectedRowOrNothingTwiceSendsNothing) {
+  List("['a', 'b']");
+  NbCore::SimpleArray<ElementBase*> none;
+  EXPECT_FALSE(Drop()->setSelectedItems(none));
+  Run("d.selection = 1;");
+  EXPECT_EQ(Log(), "change");
+  Run("d.selection = 1; d.selection = d.items[1];");
+  EXPECT_EQ(Log(), "");
+  NbCore::SimpleArray<ElementBase*> second;
+  second.append(ElementOf("d.items[1]"));
+  EXPECT_FALSE(Drop()->setSelectedItems(second));
+  EXPECT_TRUE(Drop()->setSelectedItems(none));
+  EXPECT_EQ(Value(), 0);
+}
+
+TEST_F(DropDowns, DisablingTheSelectedRowClearsItAndSendsOnChange) {
+  List("['a', 'b', 'c']");
+  Run("d.selection = 1; log = [];");
+  Run("d.items[0].enabled = false;");
+  EXPECT_EQ(Log(), "");
+  EXPECT_FALSE(plat::IsMenuItemEnabled(Drop()->menu(), 1));
+  Run("d.items[1].enabled = false;");
+  EXPECT_EQ(Log(), "change");
+  EXPECT_EQ(Value(), 0);
+  EXPECT_EQ(Run("String(d.selection) + ' ' + d.items[1].selected"), "null false");
+  Run("d.items[1].enabled = true;");
+  EXPECT_TRUE(plat::IsMenuItemEnabled(Drop()->menu(), 2));
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(DropDowns, AChoiceThatKeepsTheSelectionSendsOnlyOnClick) {
+  List("['a', 'b', 'c']");
+  Choose(2);
+  EXPECT_EQ(Log(), "click,change");
+  EXPECT_EQ(Run("d.selection.text"), "b");
+  Choose(2);
+  EXPECT_EQ(Log(), "click");
+  // Closing the menu without a choice is no hit.
+  Choose(0);
+  EXPECT_EQ(Log(), "");
+  Choose(3);
+  EXPECT_EQ(Log(), "click,change");
+  EXPECT_EQ(Value(), 3);
+}
+
+TEST_F(DropDowns, AListWithoutRowsTakesNoFocusAndRowsAnswerThroughTheirList) {
+  List("[]");
+  EXPECT_FALSE(Drop()->isKeyboardFocusable());
+  Run("d.add('item', 'only');");
+  EXPECT_EQ(Drop()->isKeyboardFocusable(), Drop()->MacOS_HIViewWidget::isKeyboardFocusable());
+  Run("d.items[0].checked = true;");
+  EXPECT_EQ(plat::GetItemMark(Drop()->menu(), 1), plat::kMenuCheckMark);
+  EXPECT_EQ(Run("d.items[0].checked"), "true");
+  UIWidget* row = ElementOf("d.items[0]")->widget();
+  EXPECT_EQ(row->getText().encode(), "only");
+  uint32_t w = 0;
+  uint32_t h = 0;
+  row->getPreferredSize(w, h);
+  EXPECT_GT(w, 2u);
+  EXPECT_GT(h, 0u);
+  auto* rows = static_cast<UIWidgetListInterface*>(row->getInterface(kListInterface));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->getItemCount(), 0);
+  int32_t code = 0;
+  try {
+    rows->setItemExpanded(ElementOf("d.items[0]"), true);
+  } catch (const RuntimeError& e) {
+    code = e.getCode();
+  }
+  EXPECT_EQ(code, kErrNoObject);
+}
+
+TEST_F(DropDowns, TheButtonShowsTheSelectedRowsText) {
+  List("['first', 'second']");
+  Run("d.selection = 1;");
+  MacOS_WindowWidget* window = WindowWidgetOf("w");
+  window->paint();
+  plat::WindowRef native = window->getWindowRef();
+  // Some text pixels darker than the face inside the margins.
+  int dark = 0;
+  for (int x = 16; x < 130; ++x) {
+    for (int y = 14; y < 28; ++y) {
+      const uint32_t p = plat::GetWindowBackingPixel(native, x, y) & 0xFFFFFF;
+      dark += ((p >> 16) & 0xFF) < 0x60 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(dark, 5);
 }
