@@ -290,7 +290,12 @@ int32_t MacOS_DropDownListWidget::handleDraw(CarbonUIEvent& event) {
     plat::DeleteMenuItem(fMenu, plat::MenuItemIndex(temporary));
     plat::SetControlMaximum(view, fRows.getItemCount());
   }
-  return MacOS_HIViewWidget::handleDraw(event);
+  const int32_t status = MacOS_HIViewWidget::handleDraw(event);
+  // The title beside the button is a view of no widget's: drawn with it.
+  if (plat::ControlRef title = fTitle.titleView(); title && plat::HIViewIsVisible(title)) {
+    plat::Draw1Control(title);
+  }
+  return status;
 }
 
 void MacOS_DropDownListWidget::reportSelectionChange() {
