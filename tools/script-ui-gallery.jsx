@@ -67,6 +67,16 @@ for (var i = 0; i < names.length; i++) {
   p.preferredSize = [70, 50];
 }
 
+var pages = right.add("tabbedpanel");
+pages.alignChildren = "fill";
+var general = pages.add("tab", undefined, "General");
+general.add("checkbox", undefined, "Show hidden files").value = true;
+var advanced = pages.add("tab", undefined, "Advanced");
+advanced.add("statictext", undefined, "Cache size");
+var network = pages.add("tab", undefined, "Network");
+network.enabled = false;
+pages.selection = general;
+
 var drawn = right.add("panel", undefined, "Drawn by onDraw");
 var canvas = drawn.add("group");
 canvas.preferredSize = [260, 40];

@@ -44,6 +44,11 @@ struct Control {
   RGBColor background;
   uint32_t scrollOptions = 0; ///< a scroll view's
   MenuRef menu = nullptr;     ///< a pop-up button's own (owned)
+  struct Tab {
+    std::string name;
+    bool enabled = true;
+  };
+  std::vector<Tab> tabs; ///< a tabs control's, one per step of its maximum
 };
 
 namespace {
@@ -51,6 +56,9 @@ namespace {
 constexpr int32_t kBarWidth = 15;   // arrows are as long as the bar is wide
 constexpr int32_t kMinThumb = 16;
 constexpr int32_t kSliderThumb = 11; // along the track
+constexpr int32_t kTabRowHeight = 20;
+constexpr int32_t kTabRowInset = 8;
+constexpr int32_t kTabContentInset = 6;
 
 // Every live control, in creation order per window (later ones in front).
 std::vector<ControlRef>& AllControls() {
@@ -172,6 +180,38 @@ void DrawPlainKind(CGrafPtr port, const Control& c) {
   }
   case kControlSeparatorLineProc: DrawThemeSeparator(port, r, state); break;
   default: break;
+  }
+}
+
+// The tabs' rectangles in order, each label's width and 20 more.
+std::vector<CtlRect> TabRects(const Control& c) {
+  std::vector<CtlRect> out;
+  CGrafPtr port = GetWindowPort(c.window);
+  int32_t x = c.bounds.left + kTabRowInset;
+  for (const Control::Tab& tab : c.tabs) {
+    int32_t w = 0, h = 0;
+    if (port != nullptr && !tab.name.empty()) {
+      ControlFontScope font(port, c);
+      if (!GetThemeTextDimensions(port, tab.name, -1, &w, &h))
+        w = 0;
+    }
+    out.push_back(CtlRect{c.bounds.top, x, c.bounds.top + kTabRowHeight, x + w + 20});
+    x += w + 20;
+  }
+  return out;
+}
+
+void DrawTabs(CGrafPtr port, const Control& c, const ThemeControlLook& look) {
+  const CtlRect& b = c.bounds;
+  DrawThemeTabPane(port, b.left, b.top + kTabRowHeight, b.right, b.bottom, c.active);
+  const std::vector<CtlRect> rects = TabRects(c);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const CtlRect& r = rects[i];
+    const int32_t part = static_cast<int32_t>(i) + 1;
+    if (r.left >= b.right)
+      break;
+    DrawThemeTab(port, r.left, r.top + 2, std::min(r.right, b.right), r.bottom, c.tabs[i].name, part == c.value,
+                 part == c.hilite, c.tabs[i].enabled, look);
   }
 }
 
@@ -433,6 +473,7 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
       if (c->menu != nullptr)
         DrawOwnedPopup(port, *c);
       break;
+    case kControlTabSmallProc: DrawTabs(port, *c, look); break;
     default: break;
     }
     return noErr;
@@ -515,6 +556,7 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
   case kControlPopupButtonProc:
   case kControlScrollViewProc:
   case kControlProgressBarProc:
+  case kControlTabSmallProc:
   case kControlSliderProc: break;
   default: return nullptr;
   }
@@ -588,7 +630,8 @@ OSStatus GetControlFeatures(ControlRef c, uint32_t* features) {
   if (!Known(c) || features == nullptr)
     return errUnknownControl;
   *features = c->procID == kControlScrollBarLiveProc || c->procID == kControlSliderProc ? kControlSupportsLiveFeedback
-              : c->procID == kControlUserPaneProc || c->procID == kControlScrollViewProc || c->embeds
+              : c->procID == kControlUserPaneProc || c->procID == kControlScrollViewProc ||
+                      c->procID == kControlTabSmallProc || c->embeds
                   ? kControlSupportsEmbedding
                                                      : 0;
   return noErr;
@@ -620,6 +663,8 @@ void SetControlMaximum(ControlRef c, int32_t v) {
   if (c->minimum > v)
     c->minimum = v;
   Pin(*c);
+  if (c->procID == kControlTabSmallProc)
+    c->tabs.resize(static_cast<size_t>(std::max(c->maximum, 0)));
 }
 int32_t GetControlViewSize(ControlRef c) { return Known(c) ? c->viewSize : 0; }
 void SetControlViewSize(ControlRef c, int32_t size) {
@@ -688,9 +733,16 @@ OSStatus DeactivateControl(ControlRef c) {
 }
 bool IsControlActive(ControlRef c) { return Known(c) && c->active; }
 
-OSStatus SetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, const void* data) {
+OSStatus SetControlData(ControlRef c, int16_t part, uint32_t tag, size_t size, const void* data) {
   if (!Known(c))
     return errUnknownControl;
+  if (tag == kControlTabInfoTag && c->procID == kControlTabSmallProc) {
+    if (part < 1 || static_cast<size_t>(part) > c->tabs.size() || data == nullptr ||
+        size < sizeof(ControlTabInfoRecV1))
+      return paramErr;
+    c->tabs[static_cast<size_t>(part - 1)].name = static_cast<const ControlTabInfoRecV1*>(data)->name;
+    return noErr;
+  }
   if (tag == kControlStaticTextIsMultilineTag && c->procID == kControlStaticTextProc && size >= 1 &&
       data != nullptr) {
     c->multiline = *static_cast<const uint8_t*>(data) != 0;
@@ -715,9 +767,19 @@ OSStatus SetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, const 
   c->isDefault = *static_cast<const uint8_t*>(data) != 0;
   return noErr;
 }
-OSStatus GetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, void* data) {
+OSStatus GetControlData(ControlRef c, int16_t part, uint32_t tag, size_t size, void* data) {
   if (!Known(c))
     return errUnknownControl;
+  if (tag == kControlTabInfoTag && c->procID == kControlTabSmallProc) {
+    if (part < 1 || static_cast<size_t>(part) > c->tabs.size() || data == nullptr ||
+        size < sizeof(ControlTabInfoRecV1))
+      return paramErr;
+    auto* rec = static_cast<ControlTabInfoRecV1*>(data);
+    rec->version = 1;
+    rec->iconSuiteID = 0;
+    rec->name = c->tabs[static_cast<size_t>(part - 1)].name;
+    return noErr;
+  }
   if (tag == kControlProgressBarIndeterminateTag && c->procID == kControlProgressBarProc && size >= 1 &&
       data != nullptr) {
     *static_cast<uint8_t*>(data) = c->indeterminate ? 1 : 0;
@@ -780,7 +842,8 @@ void SizeControl(ControlRef c, int32_t width, int32_t height) {
 
 OSStatus EmbedControl(ControlRef child, ControlRef parent) {
   if (!Known(child) || !Known(parent) ||
-      (parent->procID != kControlUserPaneProc && parent->procID != kControlScrollViewProc) ||
+      (parent->procID != kControlUserPaneProc && parent->procID != kControlScrollViewProc &&
+       parent->procID != kControlTabSmallProc) ||
       child->window != parent->window)
     return errUnknownControl;
   for (ControlRef p = parent; p != nullptr; p = p->super)
@@ -925,6 +988,13 @@ int16_t TestControl(ControlRef c, Point p) {
   case kControlRadioButtonProc:
   case kControlPopupButtonProc: return kControlButtonPart;
   case kControlTextViewProc: return kControlEditTextPart;
+  case kControlTabSmallProc: {
+    const std::vector<CtlRect> rects = TabRects(*c);
+    for (size_t i = 0; i < rects.size(); ++i)
+      if (Inside(rects[i], p) && p.h < c->bounds.right)
+        return c->tabs[i].enabled ? static_cast<int16_t>(i + 1) : kControlNoPart;
+    return kControlNoPart;
+  }
   case kControlSliderProc: return c->maximum > c->minimum ? kControlIndicatorPart : kControlNoPart;
   case kControlScrollBarLiveProc: {
     if (c->maximum <= c->minimum)
@@ -1066,7 +1136,48 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
   const int16_t released = TestControl(c, p) == pressed ? pressed : kControlNoPart;
   if (released != kControlNoPart && c->procID == kControlCheckBoxAutoToggleProc)
     c->value = c->value == 0 ? 1 : 0;
+  if (released != kControlNoPart && c->procID == kControlTabSmallProc) {
+    c->value = released;
+    Pin(*c);
+  }
   return released;
+}
+
+OSStatus CreateTabsControl(WindowRef window, const CtlRect& bounds, uint16_t, uint16_t, uint16_t count,
+                           ControlRef* out) {
+  if (out == nullptr)
+    return paramErr;
+  *out = NewControl(window, bounds, std::string(), false, 0, 0, count, kControlTabSmallProc, 0);
+  if (*out == nullptr)
+    return -108; // out of memory
+  (*out)->tabs.resize(count);
+  return noErr;
+}
+
+OSStatus GetTabContentRect(ControlRef c, CtlRect* content) {
+  if (!Known(c) || c->procID != kControlTabSmallProc)
+    return errUnknownControl;
+  if (content == nullptr)
+    return paramErr;
+  const CtlRect& b = c->bounds;
+  *content = CtlRect{b.top + kTabRowHeight + kTabContentInset, b.left + kTabContentInset,
+                     b.bottom - kTabContentInset, b.right - kTabContentInset};
+  return noErr;
+}
+
+OSStatus SetTabEnabled(ControlRef c, int16_t tab, bool enabled) {
+  if (!Known(c) || c->procID != kControlTabSmallProc)
+    return errUnknownControl;
+  if (tab < 1 || static_cast<size_t>(tab) > c->tabs.size())
+    return paramErr;
+  c->tabs[static_cast<size_t>(tab - 1)].enabled = enabled;
+  return noErr;
+}
+
+CtlRect GetTabBounds(ControlRef c, int16_t tab) {
+  if (!Known(c) || c->procID != kControlTabSmallProc || tab < 1 || static_cast<size_t>(tab) > c->tabs.size())
+    return CtlRect{};
+  return TabRects(*c)[static_cast<size_t>(tab - 1)];
 }
 
 void Draw1Control(ControlRef c) {

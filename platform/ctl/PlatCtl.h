@@ -52,6 +52,10 @@ enum : int16_t {
   kControlSliderProc = 48,
   /// A progress bar: value within the range, or indeterminate.
   kControlProgressBarProc = 80,
+  /// Tabs (CreateTabsControl): a row of tabs along the top of a pane. The
+  /// value is the chosen tab (1-based), the maximum the number of tabs; a
+  /// press released on an enabled tab chooses it and answers its number.
+  kControlTabSmallProc = 129,
   kControlSeparatorLineProc = 144,
   kControlGroupBoxTextTitleProc = 160,
   kControlUserPaneProc = 256,
@@ -126,6 +130,8 @@ constexpr uint32_t kControlStaticTextIsMultilineTag = FourCharCode("stim");
 /// A pop-up button's own menu (a plat::MenuRef, pointer-sized): the
 /// control disposes of it with itself, and of one it replaces.
 constexpr uint32_t kControlPopupButtonOwnedMenuRefTag = FourCharCode("omrf");
+/// A tab's label (ControlTabInfoRecV1), the part naming the tab.
+constexpr uint32_t kControlTabInfoTag = FourCharCode("tabi");
 /// The control an event is about (a control's serial, uint32).
 constexpr uint32_t kEventParamControlRef = FourCharCode("ctrl");
 /// The features a view of a registered class is made with (uint32).
@@ -282,6 +288,28 @@ OSStatus UnregisterControlClass(const std::string& classID);
 /// never registered.
 OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint32_t features,
                               ControlRef* out);
+
+// Tabs ---------------------------------------------------------------------------------
+//
+// The tabs lie side by side from 8 pixels in along the top 20 pixels of the
+// bounds, each as wide as its label and 20 pixels more; the pane below them
+// holds the content area 6 pixels inside its frame.
+
+struct ControlTabInfoRecV1 {
+  int16_t version = 1;
+  int16_t iconSuiteID = 0;
+  std::string name; ///< UTF-8
+};
+/// A hidden tabs control of count tabs with empty labels (size and
+/// direction: small, north, the only ones drawn).
+OSStatus CreateTabsControl(WindowRef window, const CtlRect& bounds, uint16_t size, uint16_t direction,
+                           uint16_t count, ControlRef* out);
+/// The content area in port coordinates.
+OSStatus GetTabContentRect(ControlRef tabs, CtlRect* content);
+/// tab: 1-based; a disabled tab cannot be chosen.
+OSStatus SetTabEnabled(ControlRef tabs, int16_t tab, bool enabled);
+/// The tab's rectangle in port coordinates; empty outside the tabs.
+CtlRect GetTabBounds(ControlRef tabs, int16_t tab);
 
 // Text and scroll views -------------------------------------------------------------
 //

@@ -250,4 +250,31 @@ void DrawThemeSliderPieces(CGrafPtr port, const int32_t bounds[4], const int32_t
   Frame(port, k[0], k[1], k[2], k[3], ThemeControlsGrey(active ? 0x70 : 0xB0));
 }
 
+void DrawThemeTabPane(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, bool active) {
+  if (l >= r || t >= b)
+    return;
+  Fill(port, l + 1, t + 1, r - 1, b - 1, ThemeControlsGrey(0xEC));
+  Frame(port, l, t, r, b, active ? ThemeControlsGrey(0x9A) : ThemeControlsGrey(0xC4));
+}
+
+void DrawThemeTab(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, const std::string& title, bool selected,
+                  bool pressed, bool enabled, const ThemeControlLook& look) {
+  if (l >= r || t >= b)
+    return;
+  const RGBColor edge = look.active ? ThemeControlsGrey(0x9A) : ThemeControlsGrey(0xC4);
+  const RGBColor face = selected  ? (look.active ? ThemeControlsRgb(0x5B95E0) : ThemeControlsGrey(0xD0))
+                        : pressed ? ThemeControlsGrey(0xC8)
+                                  : ThemeControlsGrey(0xF6);
+  // The selected tab reaches one pixel over the pane's top edge.
+  const int32_t bottom = selected ? b + 1 : b;
+  Fill(port, l + 1, t + 1, r - 1, bottom, face);
+  Fill(port, l + 1, t, r - 1, t + 1, edge);
+  Fill(port, l, t + 1, l + 1, bottom, edge);
+  Fill(port, r - 1, t + 1, r, bottom, edge);
+  const RGBColor text = !enabled || !look.active ? ThemeControlsGrey(0x9A)
+                        : selected              ? ThemeControlsGrey(0xFF)
+                                                : ThemeControlsGrey(0x10);
+  Title(port, title, l + 4, t, r - 4, b, 1, look, text);
+}
+
 } // namespace plat

@@ -76,6 +76,14 @@ void DrawThemeProgressBar(CGrafPtr port, int32_t left, int32_t top, int32_t righ
 void DrawThemeSliderPieces(CGrafPtr port, const int32_t bounds[4], const int32_t thumb[4], bool vertical,
                            bool pressed, bool active);
 
+/// A tabs control's pane: the frame under the tab row (left, top, right,
+/// bottom of the pane itself).
+void DrawThemeTabPane(CGrafPtr port, int32_t left, int32_t top, int32_t right, int32_t bottom, bool active);
+/// One tab of a row: raised and joined to the pane when selected, darker
+/// while pressed, its title greyed when disabled.
+void DrawThemeTab(CGrafPtr port, int32_t left, int32_t top, int32_t right, int32_t bottom, const std::string& title,
+                  bool selected, bool pressed, bool enabled, const ThemeControlLook& look);
+
 } // namespace plat
 
 #endif

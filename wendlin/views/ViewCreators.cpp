@@ -8,6 +8,7 @@
 #include "wendlin/views/EditTextWidget.h"
 #include "wendlin/views/ListWidgets.h"
 #include "wendlin/views/PanelWidgets.h"
+#include "wendlin/views/TabWidgets.h"
 #include "wendlin/views/WindowWidget.h"
 
 namespace Wendlin {
@@ -57,8 +58,18 @@ UIWidget* makeSliderWidget(ElementBase* element, void* native) {
 UIWidget* makePanelWidget(ElementBase* element, void* native) {
   refuseNative(native);
   const NbCore::String type = element->typeName();
-  if (type == NbCore::String("tab") || type == NbCore::String("document") ||
-      type == NbCore::String("tabbedpanel")) {
+  if (type == NbCore::String("tabbedpanel")) {
+    return new OS_TabbedPanelWidget(element);
+  }
+  if (type == NbCore::String("tab")) {
+    // A page of a tabbed panel; workspace tabs have no widget here.
+    ElementBase* container = element->getContainer();
+    if (container && dynamic_cast<OS_TabbedPanelWidget*>(container->widget())) {
+      return new OS_TabWidget(element);
+    }
+    return nullptr;
+  }
+  if (type == NbCore::String("document")) {
     return nullptr;
   }
   return new MacOS_PanelWidget(element);

@@ -20,8 +20,8 @@ UIWidget* makeScrollbarWidget(ElementBase* element, void* native);
 UIWidget* makeProgressbarWidget(ElementBase* element, void* native);
 /// Sliders of the plain style; others are refused with -33.
 UIWidget* makeSliderWidget(ElementBase* element, void* native);
-/// Panels; the tab, document and tabbed-panel types have widgets of their
-/// own and get none here.
+/// Panels, tabbed panels and their pages; tabs outside a tabbed panel and
+/// documents (the workspace's) get none here.
 UIWidget* makePanelWidget(ElementBase* element, void* native);
 UIWidget* makeStaticTextWidget(ElementBase* element, void* native);
 UIWidget* makeGroupWidget(ElementBase* element, void* native);

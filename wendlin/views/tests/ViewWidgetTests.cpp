@@ -30,6 +30,7 @@
 #include "wendlin/views/EditTextWidget.h"
 #include "wendlin/views/ListWidgets.h"
 #include "wendlin/views/PanelWidgets.h"
+#include "wendlin/views/TabWidgets.h"
 #include "wendlin/views/ViewCreators.h"
 #include "wendlin/views/WindowWidget.h"
 
@@ -1442,4 +1443,168 @@ TEST_F(DropDowns, TheButtonShowsTheSelectedRowsText) {
     }
   }
   EXPECT_GT(dark, 5);
+}
+
+// Tabbed panels ----------------------------------------------------------------------------
+
+class Tabs : public Views {
+public:
+  /// A shown window with the panel t of the pages (their names are their
+  /// labels); its "onChange" goes to log.
+  void Panel(const std::vector<std::string>& pages) {
+    std::string text = "var w = new Window('window', 'T', [100, 100, 500, 400]); var t = w.add('tabbedpanel');"
+                       "var log = []; t.onChange = function () { log.push('change'); };";
+    for (const std::string& page : pages) {
+      text += "var " + page + " = t.add('tab', undefined, '" + page + "');";
+    }
+    Run(text + "w.show();");
+    ASSERT_NE(Widget(), nullptr);
+    Widget()->setBounds(NbCore::Rect{10, 10, 310, 210});
+  }
+  OS_TabbedPanelWidget* Widget() {
+    ElementBase* e = ElementOf("t");
+    return e ? dynamic_cast<OS_TabbedPanelWidget*>(e->widget()) : nullptr;
+  }
+  OS_TabWidget* Page(const std::string& name) {
+    ElementBase* e = ElementOf(name);
+    return e ? dynamic_cast<OS_TabWidget*>(e->widget()) : nullptr;
+  }
+  /// The pages shown, by name.
+  std::string Shown(const std::vector<std::string>& pages) {
+    std::string out;
+    for (const std::string& page : pages) {
+      if (OS_TabWidget* p = Page(page); p && plat::IsControlVisible(p->getContentView())) {
+        out += (out.empty() ? "" : " ") + page;
+      }
+    }
+    return out;
+  }
+  std::string Log() {
+    std::string out = Run("log.join()");
+    Run("log = []");
+    return out;
+  }
+};
+
+TEST_F(Tabs, APanelWithoutPagesIsInsetsAndATabWideAndHasNoSelection) {
+  Panel({});
+  const NbCore::Rect& in = Widget()->insets();
+  EXPECT_GT(in.top, in.bottom);
+  uint32_t w = 0;
+  uint32_t h = 0;
+  Widget()->getMinimumSize(w, h);
+  EXPECT_EQ(w, uint32_t(in.left + in.right + 20));
+  EXPECT_EQ(h, uint32_t(in.top + in.bottom + 40));
+  EXPECT_EQ(Widget()->getPageCount(), 0);
+  EXPECT_EQ(Widget()->getSelectedChild(), nullptr);
+  EXPECT_EQ(Run("String(t.selection)"), "null");
+}
+
+TEST_F(Tabs, PagesNameTheirTabsAndTheFirstShowsUntilOneIsChosen) {
+  Panel({"alpha", "beta", "gamma"});
+  plat::ControlRef tabs = Widget()->getContentView();
+  EXPECT_EQ(plat::GetControlMaximum(tabs), 3);
+  plat::ControlTabInfoRecV1 info;
+  ASSERT_EQ(plat::GetControlData(tabs, 2, plat::kControlTabInfoTag, sizeof(info), &info), 0);
+  EXPECT_EQ(info.name, "beta");
+  // The label lives on the tab: the page answers no text.
+  EXPECT_EQ(Page("beta")->getText().encode(), "");
+  EXPECT_EQ(Shown({"alpha", "beta", "gamma"}), "alpha");
+  Run("t.selection = beta;");
+  EXPECT_EQ(Shown({"alpha", "beta", "gamma"}), "beta");
+  EXPECT_EQ(Run("t.selection.text"), "beta");
+  // The selected page again: nothing changes, nothing is sent.
+  Log();
+  EXPECT_FALSE(Widget()->setSelectedChild(ElementOf("beta")));
+  Run("t.selection = beta;");
+  EXPECT_EQ(Log(), "");
+  // A script's "onChange" that selects nothing new reaches the handler.
+  Run("t.notify('onChange');");
+  EXPECT_EQ(Log(), "change");
+  // Pages sit in the content area, from the control's own corner.
+  Page("beta")->setBounds(NbCore::Rect{0, 0, 50, 20});
+  const plat::CtlRect page = plat::GetControlBounds(Page("beta")->getContentView());
+  const plat::CtlRect panel = plat::GetControlBounds(tabs);
+  plat::CtlRect content;
+  ASSERT_EQ(plat::GetTabContentRect(tabs, &content), 0);
+  EXPECT_EQ(page.left, content.left);
+  EXPECT_EQ(page.top, content.top);
+  EXPECT_EQ(content.left - panel.left, int32_t(Widget()->insets().left));
+}
+
+TEST_F(Tabs, AClickOnATabShowsItsPage) {
+  Panel({"alpha", "beta"});
+  MacOS_WindowWidget* window = WindowWidgetOf("w");
+  plat::WindowRef native = window->getWindowRef();
+  const plat::CtlRect tab = plat::GetTabBounds(Widget()->getContentView(), 2);
+  ASSERT_LT(tab.left, tab.right);
+  plat::Rect content{};
+  plat::GetWindowBounds(native, plat::kWindowContentRgn, &content);
+  const plat::Point at{static_cast<int16_t>(content.top + (tab.top + tab.bottom) / 2),
+                       static_cast<int16_t>(content.left + (tab.left + tab.right) / 2)};
+  plat::SimulateMouse(native, plat::kSimMouseDown, at, 1, 0);
+  plat::SimulateMouse(native, plat::kSimMouseUp, at, 1, 0);
+  Pump();
+  EXPECT_EQ(Shown({"alpha", "beta"}), "beta");
+  EXPECT_EQ(Run("t.selection.text"), "beta");
+  EXPECT_EQ(Log(), "change");
+  // Drawn: the chosen tab's face differs from the other's.
+  window->paint();
+  const plat::CtlRect first = plat::GetTabBounds(Widget()->getContentView(), 1);
+  EXPECT_NE(plat::GetWindowBackingPixel(native, first.left + 3, first.top + 6) & 0xFFFFFF,
+            plat::GetWindowBackingPixel(native, tab.left + 3, tab.top + 6) & 0xFFFFFF);
+}
+
+TEST_F(Tabs, RemovingTheSelectedPageSelectsTheFirstAddedThatIsLeft) {
+  Panel({"alpha", "beta", "gamma"});
+  Run("t.selection = beta; log = [];");
+  Run("t.remove(beta);");
+  EXPECT_EQ(Run("t.selection.text"), "alpha");
+  EXPECT_EQ(Shown({"alpha", "gamma"}), "alpha");
+  EXPECT_EQ(Log(), "change");
+  EXPECT_EQ(Widget()->getPageCount(), 2);
+  EXPECT_EQ(Page("gamma")->getPageIndex(), 1);
+  plat::ControlTabInfoRecV1 info;
+  ASSERT_EQ(plat::GetControlData(Widget()->getContentView(), 2, plat::kControlTabInfoTag, sizeof(info), &info), 0);
+  EXPECT_EQ(info.name, "gamma");
+  // A page before the selected one goes: the selection stays where it was.
+  Run("t.selection = gamma; log = []; t.remove(alpha);");
+  EXPECT_EQ(Run("t.selection.text"), "gamma");
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(plat::GetControlValue(Widget()->getContentView()), 1);
+}
+
+TEST_F(Tabs, DisablingTheSelectedPageMovesToTheFirstEnabledOrHidesAll) {
+  Panel({"alpha", "beta", "gamma"});
+  Run("t.selection = alpha; log = [];");
+  Run("alpha.enabled = false;");
+  EXPECT_EQ(Run("t.selection.text"), "beta");
+  EXPECT_EQ(Shown({"alpha", "beta", "gamma"}), "beta");
+  EXPECT_NE(Log(), "");
+  Run("gamma.enabled = false; beta.enabled = false;");
+  EXPECT_EQ(Run("String(t.selection)"), "null");
+  EXPECT_EQ(Shown({"alpha", "beta", "gamma"}), "");
+  // A disabled tab cannot be chosen.
+  EXPECT_EQ(plat::TestControl(Widget()->getContentView(),
+                              plat::Point{static_cast<int16_t>(plat::GetTabBounds(Widget()->getContentView(), 1).top + 5),
+                                          static_cast<int16_t>(plat::GetTabBounds(Widget()->getContentView(), 1).left + 5)}),
+            plat::kControlNoPart);
+}
+
+TEST_F(Tabs, TheTabsWidenThePanelUnlessItsSizeIsGiven) {
+  Panel({"a_rather_long_first_label", "and_a_second_long_label"});
+  uint32_t w = 0;
+  uint32_t h = 0;
+  Widget()->getFrameSizeForContent(10, 10, w, h);
+  const uint32_t tabs = Widget()->totalTabWidth();
+  EXPECT_GT(tabs, 60u);
+  EXPECT_GE(w, tabs);
+  // A label changed: measured again.
+  Run("a_rather_long_first_label.text = 'x';");
+  EXPECT_LT(Widget()->totalTabWidth(), tabs);
+  Run("t.size = [40, 200];");
+  Widget()->getFrameSizeForContent(10, 10, w, h);
+  const NbCore::Rect& in = Widget()->insets();
+  EXPECT_EQ(w, uint32_t(10 + in.left + in.right));
+  EXPECT_EQ(h, uint32_t(10 + in.top + in.bottom));
 }
