@@ -59,7 +59,7 @@ endfunction()
 #   set_source_files_properties(tests/X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Files with compile settings of their own and generated files stay alone.
 option(KELVRA_UNITY "Compile the components and their tests in batches" ON)
-set(KELVRA_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a component's tests")
+set(KELVRA_UNITY_TEST_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a component's tests")
 set(KELVRA_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a component's library")
 # kelvra_batch_sources(OUT NAME SIZE sources...)
 #
@@ -148,6 +148,18 @@ endfunction()
 # reading a precompiled header of the standard library costs their small
 # files more than parsing the few headers they include.
 option(KELVRA_PCH "Use a precompiled header for the test programs" ON)
+
+# Test programs and the fuzz targets' replay builds are compiled without
+# optimisation: their own code is seldom hot (the libraries they test keep the
+# build type's flags), and -O0 takes about 40 % less time to compile. The
+# precompiled header of the tests is made with the same option, as GCC uses one
+# only under the optimisation level it was made with.
+set(KELVRA_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation option of the test programs (empty: the build type's)")
+function(kelvra_test_optimization target)
+  if(KELVRA_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${KELVRA_TEST_OPTIMIZATION})
+  endif()
+endfunction()
 set(KELVRA_TEST_PCH_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
     <fstream> <functional> <map> <memory> <mutex> <set> <sstream> <string> <string_view> <thread>
@@ -166,6 +178,7 @@ function(kelvra_pch_owner name)
   kelvra_warnings(${name})
   target_compile_options(${name} PRIVATE -fPIC)
   target_link_libraries(${name} PRIVATE ${KP_LINKS})
+  kelvra_test_optimization(${name})
   target_precompile_headers(${name} PRIVATE ${KP_HEADERS})
 endfunction()
 
@@ -202,6 +215,7 @@ function(kelvra_component name)
       add_executable(${name}_tests ${tests})
       target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock kelvra_test_main)
       kelvra_warnings(${name}_tests)
+      kelvra_test_optimization(${name}_tests)
       if(KELVRA_PCH)
         kelvra_pch_owner(kelvra_test_pch LINKS GTest::gtest GTest::gmock HEADERS ${KELVRA_TEST_PCH_HEADERS})
         kelvra_use_pch(${name}_tests kelvra_test_pch)
@@ -232,6 +246,7 @@ function(kelvra_fuzz_target name)
   if(KELVRA_BUILD_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   else()
+    kelvra_test_optimization(${name})
     target_link_libraries(${name} PRIVATE fuzz_replay)
     if(KELVRA_BUILD_TESTS)
       add_test(NAME fuzz.${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzz/inputs/${name})

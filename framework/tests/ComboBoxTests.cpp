@@ -48,7 +48,7 @@ public:
   }
 };
 
-constexpr unsigned long kOff = CComboItem::kDisabled, kDiv = CComboItem::kDivider;
+constexpr unsigned long kDisabledItem = CComboItem::kDisabled, kDividerItem = CComboItem::kDivider;
 
 CComboBox* MakeBox(CView& parent, uint32_t options,
                    std::vector<std::pair<const char*, unsigned long>> items, int32_t height = 20,
@@ -187,7 +187,7 @@ TEST_F(ComboBoxTest, TypedTextChoosesTheMatchingSelectableItem) {
   ComboBoxHost w;
   CComboBox* box =
       MakeBox(w, kCombo_Editable,
-              {{"beta", 0}, {"Off", kOff}, {"--", kDiv}, {"alpha", 0}, {"ALPHA", 0}, {"Gamma", 0}});
+              {{"beta", 0}, {"Off", kDisabledItem}, {"--", kDividerItem}, {"alpha", 0}, {"ALPHA", 0}, {"Gamma", 0}});
   ASSERT_NE(box->Edit(), nullptr);
   const struct Case {
     const char* typed;
@@ -239,7 +239,7 @@ TEST_F(ComboBoxTest, SetStationShowsTheItemTextInTheField) {
 
 TEST_F(ComboBoxTest, VerticalArrowsTypedInTheFieldStepTheStation) {
   ComboBoxHost w;
-  CComboBox* box = MakeBox(w, kCombo_Editable, {{"one", 0}, {"two", kOff}, {"three", 0}});
+  CComboBox* box = MakeBox(w, kCombo_Editable, {{"one", 0}, {"two", kDisabledItem}, {"three", 0}});
   box->SetStation(1, false);
   w.Open();
   ASSERT_TRUE(box->Edit()->BecomeBullseye(false));
@@ -270,7 +270,7 @@ TEST_F(ComboBoxTest, TheButtonWidensForTallBoxes) {
 
 TEST_F(ComboBoxTest, ArrowsOnTheClosedBoxStepOverUnselectableItems) {
   ComboBoxHost w;
-  CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", kOff}, {"c", kDiv}, {"d", 0}});
+  CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", kDisabledItem}, {"c", kDividerItem}, {"d", 0}});
   box->SetStation(1, false);
   w.Open();
   EXPECT_TRUE(box->HandleKeyboard(kUp)); // at the first already: nothing
@@ -450,7 +450,7 @@ TEST_F(ComboBoxTest, TheListDrawsEachItemAndHighlightsTheStation) {
 
 TEST_F(ComboBoxTest, ReleasingOutsideAfterADragRestoresTheStationTheDragBeganWith) {
   ComboBoxHost w;
-  CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", kOff}, {"d", 0}});
+  CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", kDisabledItem}, {"d", 0}});
   box->SetStation(1, false);
   w.Open();
   int steps = 0;
@@ -499,7 +499,7 @@ TEST_F(ComboBoxTest, AnExceptionFromAListenerLeavesTheBoxClosedAndUnpressed) {
 
 TEST_F(ComboBoxTest, KeysInTheOpenListMoveReportAndClose) {
   ComboBoxHost w;
-  CComboBox* box = MakeBox(w, 0, {{"a", kOff}, {"b", 0}, {"c", 0}, {"d", kDiv}});
+  CComboBox* box = MakeBox(w, 0, {{"a", kDisabledItem}, {"b", 0}, {"c", 0}, {"d", kDividerItem}});
   box->SetStation(2, false);
   w.Open();
 

@@ -39,7 +39,7 @@ std::vector<std::string>& Heard() {
   static std::vector<std::string> heard;
   return heard;
 }
-OSStatus Record(EventHandlerCallRef, EventRef event, void*) {
+OSStatus RecordViewEvent(EventHandlerCallRef, EventRef event, void*) {
   uint32_t part = 0, features = 0;
   event->GetParameter(kEventParamControlPart, part);
   event->GetParameter(kEventParamControlFeatures, features);
@@ -49,7 +49,7 @@ OSStatus Record(EventHandlerCallRef, EventRef event, void*) {
 void Listen(ControlRef c) {
   static const EventTypeSpec kTypes[] = {{kEventClassControl, kEventControlSetFocusPart},
                                          {kEventClassControl, kEventControlDispose}};
-  InstallEventHandler(GetControlEventTarget(c), Record, 2, kTypes, nullptr, nullptr);
+  InstallEventHandler(GetControlEventTarget(c), RecordViewEvent, 2, kTypes, nullptr, nullptr);
 }
 
 TEST_F(CtlViewTest, FramesCountFromTheSuperViewAndTakeItsChildrenAlong) {
@@ -130,9 +130,9 @@ TEST_F(CtlViewTest, FocusChangesAndDisposalAreHeard) {
 TEST_F(CtlViewTest, RegisteredClassesMakeEmbeddingViewsThatHearTheirFeatures) {
   Heard().clear();
   static const EventTypeSpec kInit[] = {{kEventClassControl, kEventControlInitialize}};
-  ASSERT_EQ(RegisterControlClass("test.view", Record, 1, kInit), noErr);
-  EXPECT_EQ(RegisterControlClass("test.view", Record, 1, kInit), paramErr);
-  EXPECT_EQ(RegisterControlClass("", Record, 1, kInit), paramErr);
+  ASSERT_EQ(RegisterControlClass("test.view", RecordViewEvent, 1, kInit), noErr);
+  EXPECT_EQ(RegisterControlClass("test.view", RecordViewEvent, 1, kInit), paramErr);
+  EXPECT_EQ(RegisterControlClass("", RecordViewEvent, 1, kInit), paramErr);
   ControlRef view = nullptr;
   ASSERT_EQ(CreateControlOfClass("test.view", window, 128, &view), noErr);
   EXPECT_EQ(Heard(), (std::vector<std::string>{"1000:0:128"}));

@@ -90,9 +90,9 @@ public:
   }
 };
 
-class WindowWidget : public RecordingWidget {
+class RecordingWindowWidget : public RecordingWidget {
 public:
-  explicit WindowWidget(ElementBase* e) : RecordingWidget(e), window(e) {}
+  explicit RecordingWindowWidget(ElementBase* e) : RecordingWidget(e), window(e) {}
   class Native : public Wendlin::UIWidgetWindowInterface {
   public:
     explicit Native(ElementBase* e) : UIWidgetWindowInterface(e) {}
@@ -226,7 +226,7 @@ TEST_F(TextGroups, WindowMembersAndMethods) {
   Variant result;
   ASSERT_EQ(CallByName(dialog, "close", Args({N(3)}), result), 0);
   EXPECT_EQ(closes, 1);
-  auto* widget = new WindowWidget(dialog);
+  auto* widget = new RecordingWindowWidget(dialog);
   dialog->setWidget(widget);
   ASSERT_EQ(CallByName(dialog, "close", Args({N(3)}), result), 0);
   EXPECT_EQ(dialog->getModalResult(), 3);

@@ -167,7 +167,7 @@ protected:
   std::unique_ptr<BrowserPane> pane;
 };
 
-using Names = std::vector<std::string>;
+using ShownNames = std::vector<std::string>;
 
 // Sorting ---------------------------------------------------------------------------------
 
@@ -177,10 +177,10 @@ TEST_F(Order, NamesSortNumericallyAndEqualNamesByTheirUris) {
   const BrowserNodeRef ten = Item("name10.jpg"), two = Item("name2.jpg"), one = Item("Name1.jpg");
   const BrowserNodeRef laterUri = Item("b/same.jpg", "same.jpg"), earlierUri = Item("a/same.jpg", "same.jpg");
   Load(*pane, {ten, laterUri, two, earlierUri, one});
-  EXPECT_EQ(Shown(*pane), (Names{"Name1.jpg", "name2.jpg", "name10.jpg", "same.jpg", "same.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"Name1.jpg", "name2.jpg", "name10.jpg", "same.jpg", "same.jpg"}));
   EXPECT_EQ(pane->GetShownCell(3)->GetNode(), earlierUri);
   pane->SetSortCriterion(Criterion("name"), true, false);
-  EXPECT_EQ(Shown(*pane), (Names{"same.jpg", "same.jpg", "name10.jpg", "name2.jpg", "Name1.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"same.jpg", "same.jpg", "name10.jpg", "name2.jpg", "Name1.jpg"}));
   EXPECT_EQ(pane->GetShownCell(0)->GetNode(), laterUri) << "the tie-break reverses too";
 }
 
@@ -194,11 +194,11 @@ TEST_F(Order, SizesAboveFourGigabytesAndDescendingDatesWithTheirTies) {
   Set(small, "modificationDate", int64_t{100});
   Load(*pane, {big, bigger, small});
   pane->SetSortCriterion(Criterion("file-size"), false, false);
-  EXPECT_EQ(Shown(*pane), (Names{"small.jpg", "big.jpg", "bigger.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"small.jpg", "big.jpg", "bigger.jpg"}));
   pane->SetSortCriterion(Criterion("date-modified"), false, false);
-  EXPECT_EQ(Shown(*pane), (Names{"bigger.jpg", "small.jpg", "big.jpg"})) << "equal dates by name";
+  EXPECT_EQ(Shown(*pane), (ShownNames{"bigger.jpg", "small.jpg", "big.jpg"})) << "equal dates by name";
   pane->SetSortCriterion(Criterion("date-modified"), true, false);
-  EXPECT_EQ(Shown(*pane), (Names{"big.jpg", "small.jpg", "bigger.jpg"}))
+  EXPECT_EQ(Shown(*pane), (ShownNames{"big.jpg", "small.jpg", "bigger.jpg"}))
       << "descending reverses the ties too";
 }
 
@@ -208,9 +208,9 @@ TEST_F(Order, ManualOrderPutsUnlistedItemsLastByNameBothWays) {
                 "\n</files>\n</dirinfo>\n";
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
   pane->SetSortCriterion(Criterion("user"), false, false);
-  EXPECT_EQ(Shown(*pane), (Names{"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
   pane->SetSortCriterion(Criterion("user"), true, false);
-  EXPECT_EQ(Shown(*pane), (Names{"d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
   pane->SetSortCriterion(Criterion("name"), false, false);
   EXPECT_EQ(pane->GetUserOrder(), nullptr) << "another criterion drops the map";
 }
@@ -238,10 +238,10 @@ TEST_F(Order, MembersOfAStackKeepTheirOrderWhateverTheCriterion) {
                 "\n<files>\n\t<item key='c.jpg00000000000000' />\n\t<item key='a.jpg00000000000000' />"
                 "\n</files>\n</stack>\n</dirinfo>\n";
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
-  EXPECT_EQ(Shown(*pane), (Names{"b.jpg", "c.jpg", "a.jpg", "d.jpg"}))
+  EXPECT_EQ(Shown(*pane), (ShownNames{"b.jpg", "c.jpg", "a.jpg", "d.jpg"}))
       << "the stack stands where its top sorts";
   pane->SetSortCriterion(Criterion("name"), true, false);
-  EXPECT_EQ(Shown(*pane), (Names{"d.jpg", "c.jpg", "a.jpg", "b.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"d.jpg", "c.jpg", "a.jpg", "b.jpg"}));
 }
 
 TEST(SortRules, TypedValuesCompare) {
@@ -333,18 +333,18 @@ TEST_F(Order, AFileSortingBeforeACollapsedTopBecomesTheTop) {
                            {BrowserItemChange::kAdd, Item("d.jpg")}};
   pane->AddItems(first);
   pane->ProcessPendingChanges();
-  EXPECT_EQ(Shown(*pane), (Names{"c.jpg", "d.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"c.jpg", "d.jpg"}));
   BrowserItemChanges second{{BrowserItemChange::kAdd, Item("b.jpg")}};
   pane->AddItems(second);
   pane->ProcessPendingChanges();
   // Arrival order while loading: the new top stands after d for now.
-  EXPECT_EQ(Shown(*pane), (Names{"d.jpg", "b.jpg"})) << "b comes before c in the stack";
-  EXPECT_EQ(Hidden(*pane), (Names{"c.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"d.jpg", "b.jpg"})) << "b comes before c in the stack";
+  EXPECT_EQ(Hidden(*pane), (ShownNames{"c.jpg"}));
   BrowserItemChanges third{{BrowserItemChange::kAdd, Item("a.jpg")}};
   pane->AddItems(third);
   pane->FinishLoading();
-  EXPECT_EQ(Shown(*pane), (Names{"b.jpg", "d.jpg"})) << "sorted once loading ends";
-  EXPECT_EQ(Hidden(*pane), (Names{"c.jpg", "a.jpg"})) << "the hidden run in member order";
+  EXPECT_EQ(Shown(*pane), (ShownNames{"b.jpg", "d.jpg"})) << "sorted once loading ends";
+  EXPECT_EQ(Hidden(*pane), (ShownNames{"c.jpg", "a.jpg"})) << "the hidden run in member order";
   EXPECT_TRUE(pane->GetShownCell(0)->IsCollapsedStackTop());
   EXPECT_EQ(pane->GetStacks().GetStack(1)->GetMemberCount(), 3);
 }
@@ -353,12 +353,12 @@ TEST_F(Order, RemovingTheTopOfACollapsedStackShowsTheNextMember) {
   host.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg"});
   const BrowserNodeRef a = Item("a.jpg");
   Load(*pane, {a, Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
-  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "d.jpg"}));
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "d.jpg"}));
   BrowserItemChanges remove{{BrowserItemChange::kRemove, a}};
   pane->AddItems(remove);
-  EXPECT_EQ(Hidden(*pane), (Names{"c.jpg"}));
+  EXPECT_EQ(Hidden(*pane), (ShownNames{"c.jpg"}));
   clock.Advance(Tarvo::CSystemTime(0.25)); // the deferred re-sort and save
-  EXPECT_EQ(Shown(*pane), (Names{"b.jpg", "d.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"b.jpg", "d.jpg"}));
   EXPECT_TRUE(pane->GetShownCell(0)->IsCollapsedStackTop());
   const std::string stack = host.stored.substr(host.stored.find("<stack"));
   EXPECT_EQ(stack.find("a.jpg"), std::string::npos) << host.stored;
@@ -376,7 +376,7 @@ TEST_F(Order, StacksOfOneMemberDissolveAndTakingOneOfTwoOutDissolvesTheStack) {
   otherHost.stored = CollapsedStack({"a.jpg", "b.jpg"}, "");
   std::unique_ptr<BrowserPane> other = MakePane(otherHost);
   Load(*other, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg")});
-  ASSERT_EQ(Hidden(*other), (Names{"b.jpg"}));
+  ASSERT_EQ(Hidden(*other), (ShownNames{"b.jpg"}));
   other->RemoveFromStack(other->GetHiddenCell(0), true);
   EXPECT_FALSE(other->GetStacks().AnyStackInUse()) << "the other member left too";
   EXPECT_EQ(other->GetShownCell(0)->GetStackNumber(), 0);
@@ -396,17 +396,17 @@ TEST_F(Order, ARejectedFirstMemberStaysHiddenWhenTheTopLeavesWhileRejectsAreHidd
                           int64_t{rejected ? -1 : 0});
     std::unique_ptr<BrowserPane> p = MakePane(h);
     Load(*p, {Item("a.jpg"), b, Item("c.jpg")});
-    ASSERT_EQ(Shown(*p), (Names{"a.jpg"})) << rejected;
+    ASSERT_EQ(Shown(*p), (ShownNames{"a.jpg"})) << rejected;
     BrowserCell* top = p->GetShownCell(0);
     KelvraStack* stack = top->GetStack();
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(p->PromoteNextMember(top, 0), !rejected) << rejected;
     if (rejected) {
       EXPECT_EQ(stack->topCell, nullptr) << "the stack is left without a top";
-      EXPECT_EQ(Hidden(*p), (Names{"b.jpg", "c.jpg"}));
+      EXPECT_EQ(Hidden(*p), (ShownNames{"b.jpg", "c.jpg"}));
     } else {
       EXPECT_EQ(stack->topCell, p->GetShownCell(0));
-      EXPECT_EQ(Shown(*p), (Names{"b.jpg", "a.jpg"}));
+      EXPECT_EQ(Shown(*p), (ShownNames{"b.jpg", "a.jpg"}));
     }
   }
 }
@@ -416,11 +416,11 @@ TEST_F(Order, ExpandingSelectsByHowManyStacksWereNamedAndCollapsingKeepsTheWhole
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
   const std::set<int32_t> one{1};
   pane->ExpandStacks(&one);
-  EXPECT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
   EXPECT_TRUE(pane->GetShownCell(1)->IsSelected() && pane->GetShownCell(2)->IsSelected());
   pane->GetShownCell(0)->SetSelected(true);
   pane->CollapseStacks(nullptr);
-  EXPECT_EQ(Shown(*pane), (Names{"a.jpg", "d.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"a.jpg", "d.jpg"}));
   EXPECT_TRUE(pane->GetShownCell(0)->IsWholeStackSelected());
   pane->ExpandStacks(nullptr);
   EXPECT_TRUE(pane->GetShownCell(1)->IsSelected()) << "the whole stack was selected";
@@ -434,10 +434,10 @@ TEST_F(Order, ExpandingSelectsByHowManyStacksWereNamedAndCollapsingKeepsTheWhole
 TEST_F(Order, UngroupingShowsAndSelectsEveryMemberThenResorts) {
   host.stored = CollapsedStack({"c.jpg", "a.jpg", "b.jpg"});
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
-  ASSERT_EQ(Shown(*pane), (Names{"c.jpg", "d.jpg"}));
+  ASSERT_EQ(Shown(*pane), (ShownNames{"c.jpg", "d.jpg"}));
   pane->GetShownCell(0)->SetSelected(true);
   pane->UngroupSelectedStacks();
-  EXPECT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(pane->GetShownCell(i)->IsSelected()) << i;
   EXPECT_EQ(host.stored.find("<stack"), std::string::npos) << "written without the stack";
@@ -487,10 +487,10 @@ TEST_F(Order, GroupingWithAMemberOfAnExpandedStackAddsAfterItsLastShownMember) {
                 "\n\t<item key='s1.jpg00000000000000' />\n\t<item key='s2.jpg00000000000000' />"
                 "\n</files>\n</stack>\n</dirinfo>\n";
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("s1.jpg"), Item("s2.jpg"), Item("z.jpg")});
-  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg", "z.jpg"}));
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg", "z.jpg"}));
   Select({0, 2, 4});
   pane->GroupSelectionIntoStack();
-  EXPECT_EQ(Shown(*pane), (Names{"b.jpg", "s1.jpg", "s2.jpg", "a.jpg", "z.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"b.jpg", "s1.jpg", "s2.jpg", "a.jpg", "z.jpg"}));
   for (int i = 1; i < 5; ++i)
     EXPECT_EQ(pane->GetShownCell(i)->GetStackNumber(), 1) << i;
   EXPECT_EQ(pane->GetStacks().GetStack(1)->GetMemberCount(), 4);
@@ -508,7 +508,7 @@ TEST_F(Order, ThePaneStopsOnlyAPlaybackOfItsFirstStackInUse) {
   host.stored = text;
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("x.jpg"), Item("y.jpg"),
                Item("z.jpg")});
-  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "x.jpg"}));
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "x.jpg"}));
   BrowserCell* first = pane->GetShownCell(0);
   BrowserCell* second = pane->GetShownCell(1);
   first->StartStackPlayback();
@@ -528,7 +528,7 @@ TEST_F(Order, ADropJoinsTheStackItLandsInOrStaysWithinItsOwnGroup) {
                 "\n\t<item key='s1.jpg00000000000000' />\n\t<item key='s2.jpg00000000000000' />"
                 "\n</files>\n</stack>\n</dirinfo>\n";
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("s1.jpg"), Item("s2.jpg")});
-  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg"}));
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg"}));
   struct Case {
     long insert, first, last;
     int32_t target;
@@ -894,8 +894,8 @@ TEST_F(Order, StacksUnderAnotherCriterionHaveNoTopLevelFiles) {
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
   Select({0, 1, 2});
   pane->GroupSelectionIntoStack();
-  EXPECT_EQ(Shown(*pane), (Names{"a.jpg", "d.jpg"})) << "collapsed, topped by the first";
-  EXPECT_EQ(Hidden(*pane), (Names{"b.jpg", "c.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"a.jpg", "d.jpg"})) << "collapsed, topped by the first";
+  EXPECT_EQ(Hidden(*pane), (ShownNames{"b.jpg", "c.jpg"}));
   EXPECT_EQ(host.stored,
             "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<dirinfo>"
             "\n<stack version='1' expanded='false' framerate='29.97' onionskin='0' >"

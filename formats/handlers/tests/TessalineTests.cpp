@@ -268,7 +268,7 @@ TEST(Tessaline, DraftsFromTheDocumentThumbnail) {
   EXPECT_EQ(p->width, 8u);
 }
 
-std::vector<std::pair<int64_t, int32_t>> gAsked;
+std::vector<std::pair<int64_t, int32_t>> gRenditionsAsked;
 
 TEST(Tessaline, TheThumbnailSizeChoosesTheQuality) {
   Document d;
@@ -276,7 +276,7 @@ TEST(Tessaline, TheThumbnailSizeChoosesTheQuality) {
   d.height = 300;
   const std::string path = WriteDocument("quality.vqd", d);
   ksq::gThumbnailObserver = [](int64_t size, int32_t quality) {
-    gAsked.emplace_back(size, quality);
+    gRenditionsAsked.emplace_back(size, quality);
   };
   for (long size : {160L, 161L, 0L}) {
     ThumbnailMetaInfo info;
@@ -285,7 +285,7 @@ TEST(Tessaline, TheThumbnailSizeChoosesTheQuality) {
   ksq::gThumbnailObserver = nullptr;
   const std::vector<std::pair<int64_t, int32_t>> expected{
       {160, -1}, {161, 0x10000002}, {400, 0x10000002}};
-  EXPECT_EQ(gAsked, expected); // size 0 renders at the larger side
+  EXPECT_EQ(gRenditionsAsked, expected); // size 0 renders at the larger side
 }
 
 TEST(Tessaline, ReductionsAverageTheirArea) {
