@@ -170,9 +170,10 @@ void TarvoWindowWidget::paintScriptViews(void* data) {
 
 void TarvoWindowWidget::attachWindow(Tarvo::CWindow* window) {
   fWindow = window;
+  fWindowMessenger = window;
   if (window != nullptr) {
     if (TarvoEventDispatcher* dispatcher = currentTarvoDispatcher())
-      dispatcher->addMapping(static_cast<Tarvo::CMessenger*>(window), this);
+      dispatcher->addMapping(fWindowMessenger, this);
     fPaintedWindow = window->GetOSWindow();
     if (fPaintedWindow != nullptr)
       setWindowPainter(fPaintedWindow, &paintScriptViews, this);
@@ -181,7 +182,9 @@ void TarvoWindowWidget::attachWindow(Tarvo::CWindow* window) {
 
 void TarvoWindowWidget::detachWindow(bool destroy) {
   Tarvo::CWindow* window = fWindow;
+  Tarvo::CMessenger* messenger = fWindowMessenger;
   fWindow = nullptr;
+  fWindowMessenger = nullptr;
   if (window == nullptr)
     return;
   if (fPaintedWindow != nullptr) {
@@ -189,14 +192,14 @@ void TarvoWindowWidget::detachWindow(bool destroy) {
     fPaintedWindow = nullptr;
   }
   if (TarvoEventDispatcher* dispatcher = currentTarvoDispatcher())
-    dispatcher->removeMapping(static_cast<Tarvo::CMessenger*>(window), this);
+    dispatcher->removeMapping(messenger, this);
   if (gActiveWindows != nullptr) {
     auto it = std::find(gActiveWindows->begin(), gActiveWindows->end(), window);
     if (it != gActiveWindows->end())
       gActiveWindows->erase(it);
   }
   // A window the framework destroyed already is not deleted twice.
-  if (destroy && Tarvo::CMessenger::IsValid(window))
+  if (destroy && Tarvo::CMessenger::IsValid(messenger))
     delete window;
 }
 

@@ -126,6 +126,9 @@ private:
   bool isDialogElement();
 
   Tarvo::CWindow* fWindow = nullptr;
+  // The window as a messenger, taken while it lived: a window the framework
+  // destroyed already cannot be converted to its messenger base any more.
+  Tarvo::CMessenger* fWindowMessenger = nullptr;
   /// The framework window's own window while the script's views are
   /// painted in it.
   plat::WindowRef fPaintedWindow = nullptr;
