@@ -21,6 +21,9 @@ default_jobs() {
   echo "$cores"
 }
 jobs=${KELVRA_JOBS:-$(default_jobs)}
+# Tests: twice as many at once, as many of them wait on files, processes and
+# timers rather than compute; each takes little memory.
+test_jobs=${KELVRA_TEST_JOBS:-$((jobs * 2))}
 
 # ccache: hash paths relative to the source root so a clone in another
 # folder hits the same entries.
@@ -85,7 +88,7 @@ cmd_test() {
   rt=$(private_runtime_dir)
   trap 'rm -rf "$rt"' RETURN
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" \
-    ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" --timeout 600
+    ctest --test-dir "build/$preset" --output-on-failure -j "$test_jobs" --timeout 600
 }
 
 cmd_bench() {
