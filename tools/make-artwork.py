@@ -883,6 +883,19 @@ def compact_switch(kind):
     return make
 
 
+def return_to_application(state):
+    """A bent arrow that goes back to the left: back to the calling program."""
+    c = Canvas(16, 16)
+    ink = STATE_INK[state]
+    c.rect(11, 3, 13, 10, ink)   # down from the top right
+    c.rect(6, 8, 13, 10, ink)    # and along to the left
+    c.polygon([(2, 9), (6.5, 5), (6.5, 13)], ink)
+    return c
+
+
+SETS += [("ReturnToApplication.png", return_to_application, NPRD)]
+
+
 # Looked up by these names, as the display-mode switches set them.
 SETS += [("P_CompactToFull_Md", compact_switch("full"), NPRD),
          ("P_CompactFromFull_Md", compact_switch("compact"), NPRD),

@@ -344,6 +344,9 @@ Tarvo::CWindow::OSStatus BrowserWindow::HandleWindowShown(Tarvo::THandlerInfo& i
 }
 
 void BrowserWindow::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) {
+  // The calling application changed: the return-to button follows it.
+  if (b.ID() == CObjID("Note/LastSender"))
+    UpdateReturnToButton();
   Tarvo::CListener::HandleBroadcast(b, sender);
 }
 

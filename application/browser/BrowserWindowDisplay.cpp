@@ -119,6 +119,9 @@ void BrowserWindow::InitializeView() {
     fInactiveAlpha = std::atoi(alpha.UTF8String().c_str());
   ApplyDisplayMode();
   UpdateToolButtons();
+  // The application's notices, "Note/LastSender" among them.
+  if (PApplication* app = PApplication::Get())
+    app->Broadcaster().AddListener(this);
 }
 
 // Activation -------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "application/browser/PBrowserMenuBar.h"
 #include "core/search/SearchExtensions.h"
 #include "framework/controls/CButton.h"
+#include "framework/views/CTip.h"
 #include "framework/controls/CEditString.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/DevelopSettingsRequest.h"
@@ -200,6 +201,28 @@ TEST_F(UpkeepTest, ReturnToNamesTheCallingProgramAsTheMessagingRegistryKnowsIt) 
   EXPECT_TRUE(S(GetTargetDisplayName(C("ovrat-2.0"))).empty());
 }
 
+TEST_F(UpkeepTest, TheReturnToButtonFollowsTheApplicationsNoticeOfANewCallingProgram) {
+  BrowserWindow* window = OpenWindow();
+  Tarvo::CPane* button =
+      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/ReturnToApplicationButton"), true);
+  ASSERT_NE(button, nullptr);
+  const auto tip = [button] { return button->Tips() != nullptr ? S(button->Tips()->Text()) : std::string(); };
+  EXPECT_EQ(tip(), "Return to...") << "no calling program yet";
+  NbObjects::setConnector(new messaging_testing::TestConnector(
+      "kelvra-4.0", {{"ovrat-2.0", "/opt/ovrat/bin/ovrat", "Ovrat Darkroom"}}));
+  const WindowCommandCalls before = GetWindowCommandCalls();
+  WindowCommandCalls calls = before;
+  calls.callingApplication = [] { return C("ovrat-2.0"); };
+  SetWindowCommandCalls(calls);
+  EXPECT_EQ(tip(), "Return to...") << "nothing changes before the notice";
+  process->BroadcastLastSender();
+  EXPECT_EQ(tip(), "Return to Ovrat Darkroom");
+  SetWindowCommandCalls(before);
+  NbObjects::setConnector(nullptr);
+  process->BroadcastLastSender();
+  EXPECT_EQ(tip(), "Return to...");
+}
+
 /// The Cmd+D question's answer, by the button it ends with.
 Tarvo::CObjID gCommandDButton;
 MessageAlertAnswer AnswerCommandD(const MessageAlertSpec& spec) {
@@ -324,7 +347,8 @@ TEST_F(UpkeepTest, EveryToolBarButtonAndEveryDisplayModeSwitchHasItsPicture) {
   BrowserWindow* window = OpenWindow();
   for (const char* id : {"BackButton", "ForwardButton", "UpOneButton", "TabsButton",
                          "OpenInGloamButton", "CCWButton", "CWButton", "NewFolderButton",
-                         "TrashButton", "QuickSearchFlyout", "CompactButton", "UltraCompactButton"}) {
+                         "TrashButton", "ReturnToApplicationButton", "QuickSearchFlyout", "CompactButton",
+                         "UltraCompactButton"}) {
     auto* button = dynamic_cast<Tarvo::CIconButton*>(
         window->FindChildPane(Tarvo::CObjID((std::string("Kelvra/BrowserWindow/") + id).c_str()), true));
     ASSERT_NE(button, nullptr) << id;
