@@ -35,13 +35,13 @@
 //   raw converter      the dialogs' settings run of the raw converter on
 //                      the nodes to open there, with the open target's
 //                      settings ("raw converter N"; asks to delete none).
+//   export panel       the web panels' Export panel takes the publishable
+//                      selection; "publish PRESET SERVICE TYPE N".
 //
 // STAND-IN for the entries whose owners are not built yet:
 //
 //   dialogs            the search and fix-collection dialogs have no
 //                      installed runner.
-//   export panel       the publishable selection records "publish PRESET
-//                      SERVICE TYPE N".
 //
 // Main thread only.
 //
