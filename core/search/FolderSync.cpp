@@ -11,6 +11,7 @@
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/extensions/fs/HiddenFileList.h"
 #include "core/extraction/NewExtractor.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -29,7 +30,9 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr double kWaitStepSeconds = 0.02;
+// Short steps: a folder's children and the record writes are usually
+// ready within a few milliseconds.
+constexpr double kWaitStepSeconds = 0.002;
 std::atomic<uint32_t> gExtractions{0};
 
 void Pause() {
@@ -155,6 +158,9 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
     if (!fQueue.empty()) {
       fNext = fQueue.front();
       fQueue.pop_front();
+      // The next folder is read while this one's records are written,
+      // searched and published: the same request its own turn makes.
+      fNext->RequestInfoset(kChildrenInfoset, 3, 4);
     } else {
       fNext.reset();
     }
@@ -217,6 +223,12 @@ void RunSyncSlice(FSSearchModel& model, SyncSearch& job) {
       text.ConvertZString();
       text.ReplaceHatParam(1, IndexingTextFor(model.GetTarget(), folder));
       PostSearchStatusText(text);
+      // The folder's write access is worked out once for all its items,
+      // as a listing of it does.
+      std::string folderPath = folder->GetFilePath().UTF8String();
+      while (folderPath.size() > 1 && folderPath.back() == '/')
+        folderPath.pop_back();
+      HiddenListingScope listing(folderPath);
       walker->SyncCurrentFolder();
       if (!model.IsCancelled() && controller) {
         // Every record the folder's items wrote is seen by the search.
