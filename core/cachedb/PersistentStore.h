@@ -78,6 +78,14 @@ public:
   /// False when a record with the path existed (it is left as it was);
   /// id receives the new record's id, or the existing one's.
   virtual bool InsertRecord(const PersistentRecord& element, uint32_t& id) = 0;
+  /// As InsertRecord; a new record may also take the element's item
+  /// content in the same write (contentWritten says whether it did, so
+  /// that no separate item-content update is needed).
+  virtual bool InsertRecordWithItemContent(const PersistentRecord& element, uint32_t& id,
+                                           bool& contentWritten) {
+    contentWritten = false;
+    return InsertRecord(element, id);
+  }
   virtual bool CopyRecordData(const PersistentRecord& element, uint32_t destinationId,
                               const XMP_DateTime& created) = 0;
   virtual bool UpdateRecord(const PersistentRecord& element) = 0;

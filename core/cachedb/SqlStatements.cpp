@@ -212,6 +212,12 @@ const Entry kEntries[kStatementCount] = {
     // A row with the same key stays as it is.
     {"InsertSwatch", false,
      "INSERT IGNORE INTO FileSystem_NodesSwatches (id, groupName, swatchName) VALUES (?, ?, ?)"},
+    {"InsertRecordWithContent", true,
+     "path, pathHash, name, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
+     "modifiedOrig, modified, size, sortName, capabilities, descriptors, itemCookie, "
+     "immediateDescriptors, immediateCookie, docKind, mimeType, contentCapabilities, "
+     "contentThumbDescriptors, pageCount, tooltip, mediaType, itemContentCookie",
+     kInsert},
 };
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -61,6 +61,7 @@ enum Id {
   kInsertKeyword,
   kSelectKeywordId,
   kInsertSwatch,
+  kInsertRecordWithContent, // a new record with its item content, in one write
   kStatementCount
 };
 

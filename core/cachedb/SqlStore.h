@@ -69,6 +69,8 @@ public:
                            const std::vector<SearchCondition>& conditions, bool matchAny,
                            bool includeSubfolders) override;
   bool InsertRecord(const PersistentRecord& element, uint32_t& id) override;
+  bool InsertRecordWithItemContent(const PersistentRecord& element, uint32_t& id,
+                                   bool& contentWritten) override;
   bool CopyRecordData(const PersistentRecord& element, uint32_t destinationId,
                       const XMP_DateTime& created) override;
   bool UpdateRecord(const PersistentRecord& element) override;

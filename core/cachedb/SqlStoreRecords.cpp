@@ -364,6 +364,22 @@ void BindRecordValues(BoundColumns& row, const PersistentRecord& element, SS::Fa
       row[column.c_str()].Text(element.GetImmediateCookie());
     else if (column == "immediateDescriptors")
       row[column.c_str()].UInt32(element.GetImmediateDescriptors());
+    else if (column == "docKind")
+      row[column.c_str()].TextOrNull(element.GetFileFormat());
+    else if (column == "mimeType")
+      row[column.c_str()].TextOrNull(element.GetMimeType());
+    else if (column == "contentCapabilities")
+      row[column.c_str()].UInt32(element.GetContentCapabilities());
+    else if (column == "contentThumbDescriptors")
+      row[column.c_str()].UInt32(element.GetContentThumbDescriptors());
+    else if (column == "pageCount")
+      row[column.c_str()].UInt32(element.GetPageCount());
+    else if (column == "tooltip")
+      row[column.c_str()].Text(element.GetTooltip());
+    else if (column == "mediaType")
+      row[column.c_str()].UInt32(element.GetMediaType());
+    else if (column == "itemContentCookie")
+      row[column.c_str()].Text(element.GetItemContentCookie());
     else
       return;
   }
@@ -379,17 +395,15 @@ void RunUpdate(SqlStore::Impl& d, const PersistentRecord& element, SS::Id statem
   RunWrite(d, row, family, params, id);
 }
 
-} // namespace
-
-bool SqlStore::InsertRecord(const PersistentRecord& element, uint32_t& id) {
+/// The insert of a new record with the statement's columns.
+bool RunInsert(SqlStore::Impl& d, const PersistentRecord& element, SS::Id insert, uint32_t& id) {
   SS::Family family = FamilyOf(element.GetExtensionName());
   Params params;
-  BoundColumns row(params, SS::kInsertRecord);
+  BoundColumns row(params, insert);
   BindRecordValues(row, element, family);
   row.Finish();
-  Impl& d = *fImpl;
   ServerLock lock(d.mutex);
-  MYSQL_STMT* statement = d.Handle(SS::kInsertRecord, family);
+  MYSQL_STMT* statement = d.Handle(insert, family);
   d.BindAndExecute(statement, params);
   id = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
   // Nothing is kept for a new id (reads that overlapped the insert keep
@@ -397,6 +411,18 @@ bool SqlStore::InsertRecord(const PersistentRecord& element, uint32_t& id) {
   d.records->Forget(family, id);
   // 1: inserted. An existing row is left as it was (0 rows changed).
   return mysql_stmt_affected_rows(statement) == 1;
+}
+
+} // namespace
+
+bool SqlStore::InsertRecord(const PersistentRecord& element, uint32_t& id) {
+  return RunInsert(*fImpl, element, SS::kInsertRecord, id);
+}
+
+bool SqlStore::InsertRecordWithItemContent(const PersistentRecord& element, uint32_t& id,
+                                           bool& contentWritten) {
+  contentWritten = RunInsert(*fImpl, element, SS::kInsertRecordWithContent, id);
+  return contentWritten;
 }
 
 bool SqlStore::UpdateRecord(const PersistentRecord& element) {

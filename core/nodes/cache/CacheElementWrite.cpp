@@ -84,7 +84,11 @@ void CacheElement::WriteToStore() {
       }
       if (taken != 0 && fIdentity.recordId.load() == 0) {
         uint32_t id = 0;
-        if (!store->InsertRecord(*this, id) || id == 0) {
+        bool contentWritten = false;
+        const bool inserted = (taken & kDirtyItemContent)
+                                  ? store->InsertRecordWithItemContent(*this, id, contentWritten)
+                                  : store->InsertRecord(*this, id);
+        if (!inserted || id == 0) {
           // The row may exist already (another writer, an earlier run):
           // take its identifier; without one nothing is written and the
           // work waits for the next mark.
@@ -97,6 +101,8 @@ void CacheElement::WriteToStore() {
           store->UpdateRecord(*this);
         } else {
           fIdentity.recordId.store(static_cast<int32_t>(id));
+          if (contentWritten)
+            taken &= ~static_cast<uint32_t>(kDirtyItemContent);
         }
         taken &= ~static_cast<uint32_t>(kDirtyRecord);
       }
