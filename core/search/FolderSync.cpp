@@ -3,6 +3,7 @@
 #include "core/search/FolderSync.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <boost/make_shared.hpp>
@@ -54,14 +55,36 @@ void ExtractAtOnce(const boost::shared_ptr<FileSystemModel>& model, bool metadat
     job->ExtractThumbnail();
 }
 
-/// path lies directly under a volume's root as "/Volumes".
+std::mutex gVolumeRootLock;
+std::string gVolumeRoot; // tests: a folder taken for a volume's root
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
+/// child is the "Volumes" folder at a volume's root.
 bool IsVolumesFolder(const KelvraNodeRef& parent, const KelvraNodeRef& child) {
-  return parent->IsVolume() && child->GetFilePath().UTF8String() == "/Volumes";
+  std::string root;
+  {
+    std::lock_guard<std::mutex> hold(gVolumeRootLock);
+    root = gVolumeRoot;
+  }
+  if (root.empty())
+    return parent->IsVolume() && child->GetFilePath().UTF8String() == "/Volumes";
+  return WithoutTrailingSlash(parent->GetFilePath().UTF8String()) == root &&
+         WithoutTrailingSlash(child->GetFilePath().UTF8String()) == root + "/Volumes";
 }
 
 } // namespace
 
 uint32_t GetSyncExtractionCount() { return gExtractions.load(); }
+
+void SetSyncVolumeRootForTesting(const std::string& path) {
+  std::lock_guard<std::mutex> hold(gVolumeRootLock);
+  gVolumeRoot = path.empty() ? std::string() : WithoutTrailingSlash(path);
+}
 
 CString IndexingTextFor(const KelvraNodeRef& target, const KelvraNodeRef& folder) {
   if (!folder)
@@ -225,10 +248,7 @@ void RunSyncSlice(FSSearchModel& model, SyncSearch& job) {
       PostSearchStatusText(text);
       // The folder's write access is worked out once for all its items,
       // as a listing of it does.
-      std::string folderPath = folder->GetFilePath().UTF8String();
-      while (folderPath.size() > 1 && folderPath.back() == '/')
-        folderPath.pop_back();
-      HiddenListingScope listing(folderPath);
+      HiddenListingScope listing(WithoutTrailingSlash(folder->GetFilePath().UTF8String()));
       walker->SyncCurrentFolder();
       if (!model.IsCancelled() && controller) {
         // Every record the folder's items wrote is seen by the search.

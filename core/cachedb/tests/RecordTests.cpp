@@ -217,6 +217,54 @@ TEST_F(StoreTest, SecondInsertOfAPathAnswersFalseAndChangesNothing) {
   EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 2u);
 }
 
+// A new record takes its item content in the same insert; a path already
+// stored keeps its row, content included, and says nothing was written.
+TEST_F(StoreTest, InsertWithItemContentWritesBothOrNeither) {
+  for (const char* extension : {"fileSystem", "other"}) {
+    SCOPED_TRACE(extension);
+    FakeRecord r(std::string(kRecordRoot) + "content-" + extension, kRecordRoot);
+    r.extension = extension;
+    r.name = "first";
+    r.itemCookie = "item";
+    r.fileFormat = "JPEG file";
+    r.mimeType = "image/jpeg";
+    r.contentCapabilities = 0x400;
+    r.contentThumbDescriptors = 3;
+    r.pageCount = 2;
+    r.tooltip = "tip";
+    r.mediaType = 1;
+    r.itemContentCookie = "content";
+    uint32_t id = 0;
+    bool written = false;
+    ASSERT_TRUE(store->InsertRecordWithItemContent(r, id, written));
+    EXPECT_TRUE(written);
+    ASSERT_NE(id, 0u);
+
+    FakeRecord again = r;
+    again.name = "second";
+    again.mimeType = "image/png";
+    uint32_t existing = 0;
+    EXPECT_FALSE(store->InsertRecordWithItemContent(again, existing, written));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(existing, id);
+
+    BasicResultSetRef set = store->LoadRecord(C(extension), id, C("ignored"));
+    ASSERT_TRUE(set->IsValid());
+    ASSERT_TRUE(set->Next());
+    EXPECT_EQ(Text(*set, &BasicResultSet::GetName), "first");
+    EXPECT_EQ(Text(*set, &BasicResultSet::GetItemCookie), "item");
+    EXPECT_EQ(Text(*set, &BasicResultSet::GetDocKind), "JPEG file");
+    EXPECT_EQ(Text(*set, &BasicResultSet::GetMimeType), "image/jpeg");
+    EXPECT_EQ(Number(*set, &BasicResultSet::GetContentCapabilities), 0x400u);
+    EXPECT_EQ(Number(*set, &BasicResultSet::GetContentThumbDescriptors), 3u);
+    EXPECT_EQ(Number(*set, &BasicResultSet::GetPageCount), 2u);
+    EXPECT_EQ(Text(*set, &BasicResultSet::GetTooltip), "tip");
+    EXPECT_EQ(Number(*set, &BasicResultSet::GetMediaType), 1u);
+    EXPECT_EQ(Text(*set, &BasicResultSet::GetItemContentCookie), "content");
+    set->FreeResult();
+  }
+}
+
 TEST_F(StoreTest, ExtensionNameChoosesTheTables) {
   struct Case {
     const char* extension;

@@ -146,5 +146,42 @@ TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
   EndProcess();
 }
 
+// The folder the walk takes for a volume's root stands in for "/": its
+// "Volumes" folder, where every other volume is mounted, is never walked.
+TEST(SearchRoad, AWalkFromAVolumeRootNeverEntersVolumes) {
+  const char* folderVar = std::getenv("KELVRA_ROAD_FOLDER");
+  if (!folderVar) {
+    char base[] = "/tmp/kelvra-search-road-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(base));
+    const std::string root = base;
+    for (const char* file : {"Disk/a.jpg", "Disk/Volumes/Other/b.jpg", "Disk/Volumes/c.jpg",
+                             "Disk/Users/d.jpg", "Disk/Users/Volumes/e.jpg"})
+      Touch(root + "/" + file);
+    EXPECT_EQ(Shell("KELVRA_ROAD_FOLDER='" + root + "' '" + Self() +
+                    "' --gtest_filter=SearchRoad.AWalkFromAVolumeRootNeverEntersVolumes"),
+              0);
+    if (!std::getenv("KELVRA_ROAD_KEEP"))
+      fs::remove_all(root);
+    return;
+  }
+  const std::string root = folderVar;
+  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  MakeProcess();
+  SetApplicationMessageCallback(Receive);
+  SetSyncVolumeRootForTesting(root + "/Disk");
+  ASSERT_TRUE(StartCore());
+  {
+    KelvraNodeRef target = KelvraNode::GetNode(CString::FromUTF8(root + "/Disk"));
+    ASSERT_TRUE(target);
+    // Only the root's own "Volumes" is left out; one deeper is walked.
+    EXPECT_EQ(RunSearch(target, true), (std::vector<std::string>{"a.jpg", "d.jpg", "e.jpg"}));
+    for (const std::string& folder : Indexed())
+      EXPECT_EQ(folder.find("Disk/Volumes"), std::string::npos) << folder;
+  }
+  StopCore();
+  SetSyncVolumeRootForTesting(std::string());
+  EndProcess();
+}
+
 } // namespace search_road
 } // namespace KelvraCore

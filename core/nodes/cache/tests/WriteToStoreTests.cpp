@@ -47,6 +47,19 @@ public:
     id = nextInsertId;
     return true;
   }
+  /// Whether an insert can take the item content with it.
+  bool insertTakesContent = false;
+  bool InsertRecordWithItemContent(const PersistentRecord& e, uint32_t& id,
+                                   bool& contentWritten) override {
+    if (!insertTakesContent)
+      return MemoryStore::InsertRecordWithItemContent(e, id, contentWritten);
+    Note("InsertWithContent");
+    contentWritten = insertSucceeds;
+    if (!insertSucceeds)
+      return false;
+    id = nextInsertId;
+    return true;
+  }
   bool UpdateRecord(const PersistentRecord& e) override { return Note("Record", e); }
   bool UpdateItemContent(const PersistentRecord& e) override { return Note("ItemContent", e); }
   bool UpdateMetadata(const PersistentRecord& e) override {
@@ -154,6 +167,28 @@ TEST_F(WriteToStoreTest, RecordWithoutIdentifierIsInsertedOnceAndNotUpdated) {
   EXPECT_EQ(element->GetRecordId(), 5);
   EXPECT_EQ(element->GetDirtyFlags(), 0u);
   EXPECT_FALSE(element->GetStoreUpdateJob()); // a later mark queues a new job
+}
+
+// A new record takes its item content in its insert; when the path was
+// stored already the content is written to that row by its own update.
+TEST_F(WriteToStoreTest, ANewRecordTakesItsItemContentInItsInsert) {
+  writes.insertTakesContent = true;
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->MarkDirty(kDirtyRecord | kDirtyItemContent);
+  element->WriteToStore();
+  EXPECT_EQ(writes.Writes(), std::vector<std::string>{"InsertWithContent"});
+  EXPECT_EQ(element->GetRecordId(), 5);
+  EXPECT_EQ(element->GetDirtyFlags(), 0u);
+
+  writes.ClearWrites();
+  writes.insertSucceeds = false;
+  writes.storedRowId = 9;
+  CacheElementRef stored = MakeElement("kelvra:fs:file:///a/c.jpg");
+  stored->MarkDirty(kDirtyRecord | kDirtyItemContent);
+  stored->WriteToStore();
+  EXPECT_EQ(writes.Writes(),
+            (std::vector<std::string>{"InsertWithContent", "Load", "Record 9", "ItemContent 9"}));
+  EXPECT_EQ(stored->GetDirtyFlags(), 0u);
 }
 
 TEST_F(WriteToStoreTest, RemovalDeletesTheRowAndWritesNothingElse) {
