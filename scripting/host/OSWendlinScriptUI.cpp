@@ -66,7 +66,13 @@ OSWendlinScriptUI::OSWendlinScriptUI(const PlatformHostServices& services) : fSe
   callbacks.playerTable = &PlayerTable;
   callbacks.receivePlayerTable = &ReceivePlayerTable;
   callbacks.unhandledEvent = &UnhandledEvent;
-  const Wendlin::HostParameters parameters;
+  // The ids script menus and commands take: menus 20000 to 30000, commands
+  // 0x10000 to 0x1FFFF (the program's own are four-character codes); ids
+  // in use are passed over.
+  Wendlin::HostParameters parameters;
+  parameters.words[2] = 20000u | (30000u << 16);
+  parameters.words[3] = 0x10000u;
+  parameters.words[4] = 0x1FFFFu;
   fWendlin = new Wendlin::OSWendlin(&parameters, &callbacks);
 }
 

@@ -417,6 +417,16 @@ void MenuElement::configureMenuIds(const String& elementPrefix, const String& me
   Ids().lookups = true;
 }
 
+const String& MenuElement::applicationPrefix() {
+  return Ids().elementPrefix;
+}
+const String& MenuElement::menuPrefix() {
+  return Ids().menuPrefix;
+}
+const String& MenuElement::commandPrefix() {
+  return Ids().commandPrefix;
+}
+
 String MenuElement::stripIdPrefix(const String& id) {
   const String& prefix = Ids().elementPrefix;
   if (!prefix.empty() && id.length() >= prefix.length() && id.substr(0, prefix.length()) == prefix) {

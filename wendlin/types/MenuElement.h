@@ -68,6 +68,10 @@ public:
   static void configureMenuIds(const NbCore::String& elementPrefix, const NbCore::String& menuPrefix,
                                const NbCore::String& commandPrefix);
   static NbCore::String stripIdPrefix(const NbCore::String& id);
+  /// The prefixes configureMenuIds set (empty until then).
+  static const NbCore::String& applicationPrefix();
+  static const NbCore::String& menuPrefix();
+  static const NbCore::String& commandPrefix();
   /// Turns lookups off and lets go of every registered element.
   static void shutdownMenus();
 

@@ -7,6 +7,7 @@
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/EditTextWidget.h"
 #include "wendlin/views/ListWidgets.h"
+#include "wendlin/views/MenuWidgets.h"
 #include "wendlin/views/PanelWidgets.h"
 #include "wendlin/views/TabWidgets.h"
 #include "wendlin/views/WindowWidget.h"
@@ -102,6 +103,11 @@ UIWidget* makeListItemWidget(ElementBase* element, void* native) {
   return new OS_ListItemWidget(element);
 }
 
+UIWidget* makeMenuWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_MenuWidget(element);
+}
+
 UIWidget* makeGroupWidget(ElementBase* element, void* native) {
   return new OS_GroupWidget(element, static_cast<plat::ControlRef>(native));
 }
@@ -121,6 +127,8 @@ const WidgetKind kViewKinds[] = {
     {"Group", &makeGroupWidget, &makeGroupWidget},
     {"DropDownList", &makeDropDownListWidget, nullptr},
     {"ListItem", &makeListItemWidget, nullptr},
+    {"Menu", &makeMenuWidget, nullptr},
+    {"MenuElement", &makeMenuWidget, nullptr},
     {nullptr, nullptr, nullptr},
 };
 } // namespace

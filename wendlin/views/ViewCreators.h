@@ -31,6 +31,8 @@ UIWidget* makeDropDownListWidget(ElementBase* element, void* native);
 /// Rows; none while their list has no widget (-33 when the list's widget
 /// keeps no rows).
 UIWidget* makeListItemWidget(ElementBase* element, void* native);
+/// Menus, commands and pop-up menus made for scripts.
+UIWidget* makeMenuWidget(ElementBase* element, void* native);
 
 /// Installs these widgets for the platform Wendlin object (and the
 /// wrappers of host windows and groups); call it before the object starts.

@@ -29,6 +29,8 @@
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/EditTextWidget.h"
 #include "wendlin/views/ListWidgets.h"
+#include "wendlin/views/MenuWidgets.h"
+#include "wendlin/types/MenuElement.h"
 #include "wendlin/views/PanelWidgets.h"
 #include "wendlin/views/TabWidgets.h"
 #include "wendlin/views/ViewCreators.h"
@@ -1607,4 +1609,170 @@ TEST_F(Tabs, TheTabsWidenThePanelUnlessItsSizeIsGiven) {
   const NbCore::Rect& in = Widget()->insets();
   EXPECT_EQ(w, uint32_t(10 + in.left + in.right));
   EXPECT_EQ(h, uint32_t(10 + in.top + in.bottom));
+}
+
+// Menus ------------------------------------------------------------------------------------
+
+constexpr uint32_t kTestCommandLow = 0x4B530000;
+constexpr uint32_t kTestCommandHigh = 0x4B540000;
+
+class ScriptMenus : public Views {
+public:
+  void SetUp() override {
+    Views::SetUp();
+    MacOS_MenuWidget::setMenuIdRange(20000, 24000);
+    MacOS_MenuWidget::setCommandIdRange(kTestCommandLow, kTestCommandHigh);
+    bar = new MenuElement(&makeMenuWidget);
+    prototypes.push_back(bar);
+    MenuElement::configureMenuIds(String(), String(), String());
+    Run("var tools = new MenuElement('menu', 'Script Tools', 'at the end of menubar', 'tools'); var log = [];");
+  }
+  void TearDown() override {
+    Run("tools.remove();");
+    MenuElement::shutdownMenus();
+    Views::TearDown();
+  }
+  MacOS_MenuWidget* Widget(const std::string& id) {
+    ElementBase* e = ElementOf(id);
+    return e ? dynamic_cast<MacOS_MenuWidget*>(e->widget()) : nullptr;
+  }
+  plat::MenuRef Tools() { return plat::GetMenuHandle(Widget("tools")->menuId()); }
+  /// The menu's items: texts, "-" for separators.
+  std::string Items(plat::MenuRef menu) {
+    std::string out;
+    for (uint16_t i = 1; i <= plat::CountMenuItems(menu); ++i) {
+      out += (i > 1 ? " " : "") + (plat::IsSeparator(menu, i) ? std::string("-") : plat::GetMenuItemText(menu, i));
+    }
+    return out;
+  }
+  std::string Log() {
+    std::string out = Run("log.join()");
+    Run("log = []");
+    return out;
+  }
+  MenuElement* bar = nullptr;
+};
+
+TEST_F(ScriptMenus, IdsWrapFromTheTopSkipThoseInUseAndNeverGiveLow) {
+  MacOS_MenuWidget* menubar = dynamic_cast<MacOS_MenuWidget*>(bar->widget());
+  ASSERT_NE(menubar, nullptr);
+  MacOS_MenuWidget::setCommandIdRange(5000, 7048);
+  plat::InsertMenuItemText(Tools(), "taken", 0, 0, 5002);
+  EXPECT_EQ(menubar->allocateCommandId(), 5001u);
+  EXPECT_EQ(menubar->allocateCommandId(), 5003u);
+  uint32_t last = 0;
+  for (int i = 0; i < 2045; ++i) {
+    last = menubar->allocateCommandId();
+  }
+  EXPECT_EQ(last, 7048u);
+  EXPECT_EQ(menubar->allocateCommandId(), 5001u);
+  plat::DeleteMenuItem(Tools(), 1);
+  // Ranges of fewer than 2048 ids, or reversed.
+  for (auto [low, high] : {std::pair<uint32_t, uint32_t>{10, 2000}, {9000, 100}}) {
+    int32_t code = 0;
+    try {
+      MacOS_MenuWidget::setCommandIdRange(low, high);
+    } catch (const RuntimeError& e) {
+      code = e.getCode();
+    }
+    EXPECT_EQ(code, kErrOutOfRange) << high;
+  }
+  int32_t code = 0;
+  try {
+    MacOS_MenuWidget::setMenuIdRange(100, 2000);
+  } catch (const RuntimeError& e) {
+    code = e.getCode();
+  }
+  EXPECT_EQ(code, kErrOutOfRange);
+  MacOS_MenuWidget::setCommandIdRange(kTestCommandLow, kTestCommandHigh);
+}
+
+TEST_F(ScriptMenus, CommandsTakeTheirPlacesWithTheirSeparatorsAndLeaveWithThem) {
+  ASSERT_NE(Widget("tools"), nullptr);
+  EXPECT_GE(Widget("tools")->indexInMenuBar(Widget("tools")->menuId()), 1);
+  EXPECT_EQ(plat::GetMenuTitle(Tools()), "Script Tools");
+  Run("var a = new MenuElement('command', 'Alpha', 'at the end of tools', 'a');"
+      "var b = new MenuElement('command', 'Beta', '-at the end of tools-', 'b');"
+      "var c = new MenuElement('command', 'Gamma', 'at the end of tools', 'c');"
+      "var z = new MenuElement('command', 'First', 'at the beginning of tools', 'z');");
+  EXPECT_EQ(Items(Tools()), "First Alpha - Beta - Gamma");
+  // No two items of the bar share a command id, and none is the range's low end.
+  for (const char* id : {"a", "b", "c", "z"}) {
+    const uint32_t command = Widget(id)->commandId();
+    EXPECT_GT(command, kTestCommandLow);
+    plat::MenuRef menu = nullptr;
+    plat::MenuItemIndex index = 0;
+    EXPECT_EQ(plat::GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &index), 0);
+    EXPECT_NE(plat::GetIndMenuItemWithCommandID(nullptr, command, 2, &menu, &index), 0);
+  }
+  EXPECT_NE(Widget("b")->separatorBeforeId(), 0u);
+  EXPECT_NE(Widget("b")->separatorAfterId(), 0u);
+  EXPECT_EQ(Run("c.text"), "Gamma");
+  Run("b.remove();");
+  EXPECT_EQ(Items(Tools()), "First Alpha Gamma");
+  Run("a.enabled = false; c.checked = true;");
+  EXPECT_FALSE(plat::IsMenuItemEnabled(Tools(), 2));
+  EXPECT_EQ(plat::GetItemMark(Tools(), 3), plat::kMenuCheckMark);
+  EXPECT_EQ(Run("[a.enabled, c.checked].join()"), "false,true");
+}
+
+TEST_F(ScriptMenus, ChoosingSendsOnSelectOpeningOnDisplayAndASearchNothing) {
+  Run("var a = new MenuElement('command', 'Alpha', 'at the end of tools', 'a');"
+      "a.onSelect = function () { log.push('select'); }; a.onDisplay = function () { log.push('display'); };");
+  const uint32_t command = Widget("a")->commandId();
+  auto send = [&](uint32_t context) {
+    plat::Event e(plat::kEventClassCommand, plat::kEventCommandProcess, 0);
+    plat::HICommand chosen;
+    chosen.attributes = plat::kHICommandFromMenu;
+    chosen.commandID = command;
+    chosen.menu = Tools();
+    chosen.menuItemIndex = 1;
+    e.SetParameter(plat::kEventParamDirectObject, chosen);
+    e.SetParameter(plat::FourCharCode("mctx"), context);
+    return plat::SendEventToEventTarget(&e, plat::GetApplicationEventTarget());
+  };
+  EXPECT_EQ(send(0), 0);
+  EXPECT_EQ(Log(), "select");
+  send(1u << 20);
+  EXPECT_EQ(Log(), "");
+  plat::ChooseInNextMenuForTesting(0);
+  plat::PopUpMenuSelect(Tools(), 10, 10, 0);
+  EXPECT_EQ(Log(), "display");
+  // Chosen through the menu itself.
+  plat::ChooseInNextMenuForTesting(1);
+  plat::PopUpMenuSelect(Tools(), 10, 10, 0);
+  EXPECT_EQ(Log(), "display,select");
+}
+
+TEST_F(ScriptMenus, QuitAndPreferencesAnswerTheProgramsItemsAndAboutGoesOnTop) {
+  plat::MenuRef holder = nullptr;
+  plat::MenuItemIndex at = 0;
+  ASSERT_EQ(plat::GetIndMenuItemWithCommandID(nullptr, plat::kHICommandPreferences, 1, &holder, &at), 0);
+  const uint16_t before = plat::CountMenuItems(holder);
+  Run("var q = new MenuElement('command', 'Quit', 'at the end of tools', 'file/quit');"
+      "var p = new MenuElement('command', 'Settings', 'at the end of tools', 'tools/preferences');");
+  EXPECT_EQ(Items(Tools()), "");
+  EXPECT_EQ(Widget("q")->commandId(), plat::kHICommandQuit);
+  EXPECT_EQ(Widget("p")->commandId(), plat::kHICommandPreferences);
+  Run("var ab = new MenuElement('command', 'About the scripts', 'at the end of tools', 'help/about');");
+  EXPECT_EQ(Items(Tools()), "");
+  EXPECT_EQ(plat::CountMenuItems(holder), before + 2);
+  EXPECT_EQ(plat::GetMenuItemCommandID(holder, 1), plat::FourCharCode("abou"));
+  EXPECT_EQ(plat::GetMenuItemText(holder, 1), "About the scripts");
+  EXPECT_TRUE(plat::IsSeparator(holder, 2));
+  Run("ab.remove(); q.remove(); p.remove();");
+  EXPECT_EQ(plat::CountMenuItems(holder), before);
+  ASSERT_EQ(plat::GetIndMenuItemWithCommandID(nullptr, plat::kHICommandQuit, 1, &holder, &at), 0);
+}
+
+TEST_F(ScriptMenus, AShortcutWithoutCommandSetsTheNoCommandBit) {
+  Run("var a = new MenuElement('command', 'Alpha', 'at the end of tools', 'a');"
+      "a.shortcutKey = 'Shift+K';");
+  EXPECT_EQ(plat::GetMenuItemModifiers(Tools(), 1), plat::kMenuShiftModifier | plat::kMenuNoCommandModifier);
+  EXPECT_EQ(plat::GetMenuItemCommandKey(Tools(), 1, false), uint16_t('K'));
+  Run("a.shortcutKey = 'Cmd+Alt+K';");
+  EXPECT_EQ(plat::GetMenuItemModifiers(Tools(), 1), plat::kMenuOptionModifier);
+  EXPECT_EQ(plat::GetMenuItemShortcutText(Tools(), 1), "Ctrl+Alt+K");
+  Run("a.shortcutKey = '';");
+  EXPECT_EQ(plat::GetMenuItemModifiers(Tools(), 1), plat::kMenuNoCommandModifier);
 }
