@@ -18,6 +18,8 @@
 #include "application/content/CellImageCache.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/StackScrubberTracker.h"
+#include "framework/menus/CMenuItem.h"
+#include "platform/theme/PlatIcons.h"
 #include "application/content/XmlStack.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -31,6 +33,27 @@ namespace KelvraUI {
 using Tarvo::CRectL;
 
 namespace {
+
+// A masked icon drawn square: at its own size, centred, when it is known
+// and smaller than the target, else as large as the target's shorter side.
+bool DrawMaskedIcon(Draw2DContext& context, Tarvo::CMaskIcon& icon, const CRectL& rect) {
+  if (icon.IconRef() == nullptr || rect.Width() <= 0 || rect.Height() <= 0)
+    return false;
+  int32_t side = std::min<int32_t>(std::min(rect.Width(), rect.Height()), 1024);
+  const long own = std::max(icon.Width(), icon.Height());
+  if (own > 0 && own < side)
+    side = static_cast<int32_t>(own);
+  std::vector<uint32_t> pixels;
+  if (!plat::IconRefPixels(static_cast<plat::IconRef>(icon.IconRef()), side, pixels) ||
+      pixels.size() != static_cast<size_t>(side) * static_cast<size_t>(side))
+    return false;
+  const Draw2DImage image(1, side, side, side * 4, reinterpret_cast<const uint8_t*>(pixels.data()),
+                          true);
+  const int32_t left = rect.left + (rect.Width() - side) / 2;
+  const int32_t top = rect.top + (rect.Height() - side) / 2;
+  context.DrawImage(image, CRectL(left, top, left + side, top + side), 1.0f);
+  return true;
+}
 
 constexpr float kOnionSkinOpacity = 0.65f;
 // The alias badge needs a picture longer than this on its longer side.
@@ -218,7 +241,12 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
   }
   if (!plain && fRenditionState != kNoImage)
     return false;
-  // The node's icon, centred at its own size, or filling a smaller target.
+  // The node's icon, centred at its own size, or filling a smaller target:
+  // its masked icon, else its icon bitmap.
+  boost::shared_ptr<Tarvo::CMaskIcon> masked;
+  if (fNode && fNode->GetIcon(&masked, KelvraCore::CallbackRef()) && masked &&
+      DrawMaskedIcon(context, *masked, rect))
+    return false;
   boost::shared_ptr<Velmira::Pixels> bitmap;
   if (fNode && fNode->GetBitmap(&bitmap, KelvraCore::CallbackRef()) && bitmap) {
     try {

@@ -14,6 +14,7 @@
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/CellImageCache.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/DevelopSettingsPaste.h"
 #include "application/content/FilterSetStandIn.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/XmlStack.h"
@@ -177,6 +178,7 @@ BrowserPane::~BrowserPane() {
 }
 
 void BrowserPane::DestructPane() {
+  ForgetPaneForDevelopSettings(*this);
   if (fDisposed)
     return;
   fDisposed = true;

@@ -165,8 +165,8 @@ public:
   virtual void SetViewMode(int32_t /*mode*/) {}
   /// Runs the launch action (the export of the window's export name, the
   /// full-screen preview, slideshow, its options dialog, review mode, the
-  /// Find dialog, File Info for the selection, the return to the calling
-  /// program); false when it ran nothing (an export without a name).
+  /// Find dialog, the return to the calling program; File Info the pane
+  /// runs itself); false when it ran nothing (an export without a name).
   virtual bool RunLaunchAction(const LaunchRequest& /*request*/) { return false; }
 };
 

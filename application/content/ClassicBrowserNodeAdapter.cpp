@@ -14,6 +14,8 @@
 #include <set>
 
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/DevelopSettingsPaste.h"
+#include "application/content/FileInfoCommand.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlStack.h"
 #include "core/metadata/FieldDisplayStrings.h"
@@ -97,7 +99,9 @@ int32_t ClassicBrowserNodeAdapter::RunLaunchActions(bool selected, bool activate
   const LaunchRequest request{chosen, activate, fLaunch[8],
                               {fOptions[0], fOptions[1], fOptions[2], fOptions[3], fOptions[4]}};
   ResetLaunchActions();
-  if (chosen != kNoLaunch && !fPane.GetHost().RunLaunchAction(request) &&
+  if (chosen == kLaunchFileInfo)
+    ShowFileInfoForSelection(fPane);
+  else if (chosen != kNoLaunch && !fPane.GetHost().RunLaunchAction(request) &&
            chosen == kLaunchExport)
     chosen = kNoLaunch; // no export name: nothing ran
   return chosen;
@@ -226,6 +230,9 @@ void ClassicBrowserNodeAdapter::CloseEditField() { fPane.CloseEditField(); }
 bool ClassicBrowserNodeAdapter::CanApplyDevelopSettings() { return fPane.CanApplyDevelopSettings(); }
 bool ClassicBrowserNodeAdapter::CanCopyDevelopSettings() { return fPane.CanCopyDevelopSettings(); }
 bool ClassicBrowserNodeAdapter::CopyDevelopSettings() { return fPane.CopyDevelopSettings(); }
+bool ClassicBrowserNodeAdapter::PasteDevelopSettings(const DevelopSettingsRequest& request) {
+  return KelvraUI::PasteDevelopSettings(fPane, request);
+}
 void ClassicBrowserNodeAdapter::UpdateDevelopSettingsState(bool verifyFiles) {
   fPane.UpdateDevelopSettingsState(verifyFiles);
 }
@@ -720,6 +727,8 @@ bool ClassicBrowserNodeAdapter::HandleCommand(Tarvo::CCommandMessage& message) {
       fPane.SelectAll(2, true);
   } else if (name == "Thumbnail/Rename") {
     RenameFirstSelected();
+  } else if (OneOf(name, {"DadiZizu", "FileInfoWF", "Thumbnail/DadiZizu"})) {
+    RunFileInfoCommand(fPane);
   } else if (OneOf(name, {"StackGroup", "Stacks/Group"})) {
     fPane.GroupSelectionIntoStack();
   } else if (OneOf(name, {"StackUngroup", "Stacks/Ungroup"})) {

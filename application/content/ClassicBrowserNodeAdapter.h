@@ -136,6 +136,7 @@ public:
   bool CanApplyDevelopSettings() override;
   bool CanCopyDevelopSettings() override;
   bool CopyDevelopSettings() override;
+  bool PasteDevelopSettings(const DevelopSettingsRequest& request) override;
   void UpdateDevelopSettingsState(bool verifyFiles) override;
   bool HasIngredients() override;
   void UpdateIngredientsState() override;

@@ -5,7 +5,11 @@
 #include "application/browser/DynamicMenus.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
+#include "application/content/DevelopSettingsPaste.h"
+#include "application/content/FileInfoCommand.h"
 #include "application/content/ThumbnailContextMenu.h"
+#include "application/dialogs/PendingMetadataEdits.h"
+#include "core/services/JobManagers.h"
 #include "application/dialogs/GloamOperations.h"
 #include "application/panels/PlacesModel.h"
 #include "application/rename/BatchRenameTool.h"
@@ -75,6 +79,28 @@ void InstallThumbnailMenus() {
   calls.gloamPresetNames = [](std::vector<Tarvo::CString>& names) { GetGloamPresetNames(names); };
   calls.haveCopiedGloamPreset = [] { return !Velmira::GloamFormat::HaveCopiedGloamPreset().IsEmpty(); };
   SetThumbnailMenuCalls(calls);
+
+  DevelopSettingsCalls develop;
+  develop.apply = [](const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
+                     KelvraCore::NodeList& deletions) {
+    KelvraCommon::GloamParams params;
+    params.kind = request.kind;
+    params.presetName = request.text;
+    ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()), params,
+                       deletions);
+  };
+  SetDevelopSettingsCalls(develop);
+
+  FileInfoCalls info = GetFileInfoCalls();
+  info.writesPending = [] {
+    KelvraCore::MetadataWriteJobManager* jobs = KelvraCore::MetadataWriteJobManager::GetInstance();
+    return PendingMetadataEdits::GetInstance().HasQueuedEdits() || (jobs != nullptr && jobs->IsBusy());
+  };
+  info.queueWrite = [](const BrowserNodeRef& node, const Tarvo::CString& packet) {
+    PendingMetadataEdits::GetInstance().ReplaceXMP(node, packet);
+  };
+  info.startWrite = [](BrowserWindow* window) { PendingMetadataEdits::GetInstance().CommitNow(window); };
+  SetFileInfoCalls(info);
 }
 
 } // namespace KelvraUI

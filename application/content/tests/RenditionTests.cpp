@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "application/content/BrowserCell.h"
+#include "framework/menus/CMenuItem.h"
+#include "platform/theme/PlatIcons.h"
+#include <boost/make_shared.hpp>
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
@@ -344,6 +347,29 @@ TEST_F(Pictures, WhileScrollingTheThumbnailsLayerStandsInForAPreviewNotInMemory)
     EXPECT_TRUE(cell->DrawImage(context, CRectL(0, 0, 100, 80), false));
     EXPECT_EQ(cell->GetCachedImage(), layer) << "draw " << i;
   }
+}
+
+TEST_F(Pictures, ACellWithoutAPictureDrawsItsNodesMaskedIconCentredAsLargeAsItFits) {
+  const BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File("icon.xyz").c_str()));
+  auto element = node->GetCacheElement();
+  if (!element)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  const std::vector<uint32_t> red(16 * 16, 0xFFFF0000u);
+  plat::IconRef ref = plat::NewIconRefFromPixels(16, 16, red.data());
+  element->SetIcon(boost::make_shared<Tarvo::CMaskIcon>(ref));
+  plat::ReleaseIconRef(ref);
+  element->SetIconStatus(KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+  BrowserCell* cell = pane->AddCell(node, true);
+  cell->SetRenditionState(BrowserCell::kNoImage);
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 400, 300);
+  std::vector<uint32_t> probe;
+  if (!plat::IconRefPixels(ref = plat::NewIconRefFromPixels(16, 16, red.data()), 4, probe))
+    GTEST_SKIP() << "no icons without a GUI application";
+  plat::ReleaseIconRef(ref);
+  EXPECT_FALSE(cell->DrawImage(context, CRectL(0, 0, 100, 80), true)) << "an icon is no picture";
+  EXPECT_GE(Red(context, 50, 40), 250u) << "the middle";
+  EXPECT_GE(Red(context, 11, 40), 250u) << "80 wide from 10";
+  EXPECT_LE(Red(context, 5, 40), 10u) << "beside the square";
 }
 
 TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {

@@ -15,6 +15,10 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/FileInfoCommand.h"
+#include "core/metadata/Metadata.h"
+#include "platform/xmp/XMPClient.h"
+#include <stdexcept>
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
 #include "application/content/PreviewNotices.h"
@@ -683,6 +687,144 @@ TEST_F(Tasks, TheLabelItemsTakeTheLabelNamesIndentedOnlyInTheMenuBar) {
   EXPECT_FALSE(adapter.UpdateLabelMenu(&context, false));
   EXPECT_FALSE(context.LocateItem(Tarvo::CItemID("FiveDots"))->IsEnabled());
   EXPECT_FALSE(adapter.UpdateLabelMenu(nullptr, false));
+}
+
+// File Info ---------------------------------------------------------------------------------
+
+struct FileInfoRecord {
+  std::vector<std::string> shown;
+  bool readOnly = false;
+  bool accept = false;
+  bool fail = false;
+  std::string answer;
+  std::vector<std::pair<std::string, std::string>> queued;
+  int started = 0;
+  bool pending = false;
+} gFileInfo;
+
+bool RecordFileInfoDialog(const CString& packet, bool readOnly, CString& edited) {
+  gFileInfo.shown.push_back(packet.UTF8String());
+  gFileInfo.readOnly = readOnly;
+  if (gFileInfo.fail)
+    throw std::runtime_error("the dialog failed");
+  edited = CString::FromUTF8(gFileInfo.answer);
+  return gFileInfo.accept;
+}
+
+std::string Title(const std::string& packet) {
+  SXMPMeta meta(packet.data(), static_cast<unsigned>(packet.size()));
+  std::string title;
+  meta.GetLocalizedText(kXMP_NS_DC, "title", "", "x-default", nullptr, &title, nullptr);
+  return title;
+}
+
+TEST_F(Tasks, FileInfoShowsTheItemsXmpAndQueuesAnAcceptedPacketForEachWritableItem) {
+  const auto give = [&](const std::string& name, const char* title, bool writable) {
+    Write(fSource + "/" + name, "x");
+    const KelvraNodeRef node = Ready(fSource + "/" + name);
+    auto element = node->GetCacheElement();
+    node->GetInfoset(KelvraCore::kMetadataInfoset);
+    element->SetInfosetStatus(KelvraCore::kMetadataInfoset, CString(), CString(),
+                              KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+    auto metadata = boost::make_shared<KelvraCore::Metadata>();
+    SXMPMeta packet;
+    packet.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", title);
+    packet.SetProperty(kXMP_NS_XMP, "CreatorTool", "Same");
+    metadata->AssignPacket(packet);
+    element->GetMetadataInfoset()->SetMetadata(metadata);
+    if (writable)
+      element->AddContentCapabilities(0x2000);
+    pane->AddCell(node, true);
+    return node;
+  };
+  const KelvraNodeRef one = give("one.jpg", "One", true);
+  const KelvraNodeRef two = give("two.jpg", "Two", true);
+  const KelvraNodeRef locked = give("three.jpg", "Three", false);
+  locked->GetCacheElement()->AddItemFlags(0x200); // locked by the user
+  gFileInfo = FileInfoRecord();
+  FileInfoCalls calls;
+  calls.runDialog = &RecordFileInfoDialog;
+  calls.writesPending = [] { return gFileInfo.pending; };
+  calls.queueWrite = [](const BrowserNodeRef& node, const CString& packet) {
+    gFileInfo.queued.emplace_back(node->GetName().UTF8String(), packet.UTF8String());
+  };
+  calls.startWrite = [](BrowserWindow*) { ++gFileInfo.started; };
+  const FileInfoCalls old = SetFileInfoCalls(calls);
+
+  // One item, cancelled: shown with its packet, nothing written.
+  EXPECT_FALSE(ShowFileInfo(*pane, {one}));
+  ASSERT_EQ(gFileInfo.shown.size(), 1u);
+  EXPECT_EQ(Title(gFileInfo.shown[0]), "One");
+  EXPECT_FALSE(gFileInfo.readOnly);
+  EXPECT_TRUE(gFileInfo.queued.empty());
+
+  // Accepted: the edited packet goes to the queue as it stands.
+  SXMPMeta edited;
+  edited.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Edited");
+  edited.SerializeToBuffer(&gFileInfo.answer, kXMP_UseCompactFormat, 0);
+  gFileInfo.accept = true;
+  EXPECT_TRUE(ShowFileInfo(*pane, {one}));
+  ASSERT_EQ(gFileInfo.queued.size(), 1u);
+  EXPECT_EQ(gFileInfo.queued[0], std::make_pair(std::string("one.jpg"), gFileInfo.answer));
+  EXPECT_EQ(gFileInfo.started, 1);
+
+  // Several: the shared values are shown, the edit reaches each item's own packet.
+  gFileInfo.queued.clear();
+  EXPECT_TRUE(ShowFileInfo(*pane, {one, two}));
+  ASSERT_EQ(gFileInfo.queued.size(), 2u);
+  for (const auto& [name, packet] : gFileInfo.queued)
+    EXPECT_EQ(Title(packet), "Edited") << name;
+  EXPECT_NE(gFileInfo.shown.back().find("Same"), std::string::npos) << "the shared tool";
+
+  // An item that cannot take XMP makes the dialog read-only and writes nothing.
+  gFileInfo.queued.clear();
+  EXPECT_FALSE(ShowFileInfo(*pane, {one, locked}));
+  EXPECT_TRUE(gFileInfo.readOnly);
+  EXPECT_TRUE(gFileInfo.queued.empty());
+
+  // A failing dialog counts as cancelled.
+  gFileInfo.fail = true;
+  EXPECT_FALSE(ShowFileInfo(*pane, {one}));
+  EXPECT_TRUE(gFileInfo.queued.empty());
+  gFileInfo.fail = false;
+
+  // Without metadata nothing is shown.
+  Write(fSource + "/bare.jpg", "x");
+  const size_t before = gFileInfo.shown.size();
+  EXPECT_FALSE(ShowFileInfo(*pane, {Ready(fSource + "/bare.jpg")}));
+  EXPECT_EQ(gFileInfo.shown.size(), before);
+
+  // With writes pending the command asks first (here, without an
+  // application, the question answers No) and shows nothing; without, it
+  // shows File Info for the selection at once.
+  for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
+    pane->GetShownCell(i)->SetSelected(i == 0);
+  pane->MarkSelectionDirty();
+  ASSERT_EQ(pane->GetSelectedNodes(true).size(), 1u);
+  static int questions = 0;
+  questions = 0;
+  const MessageAlertRunner oldAlerts = SetMessageAlertRunner([](const MessageAlertSpec&) {
+    ++questions;
+    return MessageAlertAnswer{Tarvo::kAlert_No.ID(), false};
+  });
+  const auto command = [&] {
+    Tarvo::CCommandMessage message(Tarvo::CItemID("DadiZizu"));
+    pane->GetAdapter().HandleCommand(message);
+  };
+  gFileInfo.pending = true;
+  command();
+  EXPECT_EQ(gFileInfo.shown.size(), before) << "No: the dialog stays closed";
+  gFileInfo.pending = false;
+  command();
+  EXPECT_EQ(gFileInfo.shown.size(), before + 1) << "nothing pending: File Info for the selection";
+  EXPECT_EQ(questions, 0) << "and no question";
+  SetMessageAlertRunner(oldAlerts);
+
+  // Without an installed dialog every File Info is cancelled.
+  SetFileInfoCalls(FileInfoCalls());
+  gFileInfo.queued.clear();
+  EXPECT_FALSE(ShowFileInfo(*pane, {one}));
+  SetFileInfoCalls(old);
 }
 
 TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {

@@ -17,10 +17,12 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/DevelopSettingsPaste.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "formats/handlers/GloamFormat.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "framework/drawing/CImagePort.h"
@@ -195,6 +197,69 @@ TEST_F(ThumbnailMenus, ProofQualityNeverOffersAQuickThumbnail) {
   SelectOnly({photo});
   prefs->SetThumbnailQuality(CString("proof"), false);
   EXPECT_FALSE(Has(ItemMenu(photo), "Generate Quick Thumbnail"));
+}
+
+struct PasteRecord {
+  std::vector<std::vector<std::string>> applied;
+  std::vector<DevelopSettingsRequest> requests;
+} gPaste;
+
+TEST_F(ThumbnailMenus, PastingSettingsAppliesThemOnceToEveryItemThatHasOrTakesThem) {
+  const KelvraNodeRef raw = Add("photo.nef");
+  const KelvraNodeRef edited = Add("edited.jpg");
+  const KelvraNodeRef plain = Add("plain.jpg");
+  Velmira::GloamFormat converter;
+  Velmira::GloamFormat::SetInstance(&converter);
+  struct Unset {
+    ~Unset() { Velmira::GloamFormat::SetInstance(nullptr); }
+  } unset;
+  for (const KelvraNodeRef& node : {raw, edited, plain})
+    node->GetCacheElement()->AddContentCapabilities(0x1 | 0x200);
+  raw->GetInfoset(KelvraCore::kGloamInfoset);
+  raw->GetCacheElement()->SetGloamStatus(
+      KelvraCore::InfosetStatus(Tarvo::CString("s"), KelvraCore::kStatusGood, 0));
+  raw->GetCacheElement()->SetRawSupportType(1); // the converter's raw file
+  {
+    // The JPEG has settings of its own.
+    auto element = edited->GetCacheElement();
+    edited->GetInfoset(KelvraCore::kQuickMetadataInfoset);
+    element->SetQuickMetadataStatus(
+        KelvraCore::InfosetStatus(Tarvo::CString("s"), KelvraCore::kStatusGood, 0));
+    element->GetQuickMetadataInfoset()->AddDescriptors(0x200000);
+  }
+  gPaste = PasteRecord();
+  DevelopSettingsCalls calls;
+  calls.apply = [](const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
+                   KelvraCore::NodeList&) {
+    std::vector<std::string> names;
+    for (const auto& node : nodes)
+      names.push_back(node->GetName().UTF8String());
+    gPaste.applied.push_back(names);
+    gPaste.requests.push_back(request);
+  };
+  const DevelopSettingsCalls old = SetDevelopSettingsCalls(calls);
+  SelectOnly({raw, edited, plain});
+  pane->GetAdapter().UpdateDevelopSettingsState(false);
+  ASSERT_TRUE(pane->GetAdapter().CanApplyDevelopSettings());
+  DevelopSettingsRequest request;
+  request.kind = DevelopSettingsRequest::kNamed;
+  request.text = Tarvo::CString("Warm");
+  EXPECT_TRUE(pane->GetAdapter().PasteDevelopSettings(request));
+  ASSERT_EQ(gPaste.applied.size(), 1u) << "the files are all here: applied at once";
+  EXPECT_EQ(gPaste.applied[0], (std::vector<std::string>{"photo.nef", "edited.jpg"}));
+  EXPECT_EQ(gPaste.requests[0].text.UTF8String(), "Warm");
+  EXPECT_FALSE(IsDevelopSettingsPasteRunning());
+
+  // Nothing the converter takes: nothing is applied.
+  SelectOnly({plain});
+  pane->GetAdapter().UpdateDevelopSettingsState(false);
+  EXPECT_TRUE(pane->GetAdapter().PasteDevelopSettings(request));
+  EXPECT_EQ(gPaste.applied.size(), 1u);
+  // A selection without develop settings pastes nothing.
+  SelectOnly({});
+  pane->GetAdapter().UpdateDevelopSettingsState(false);
+  EXPECT_FALSE(pane->GetAdapter().PasteDevelopSettings(request));
+  SetDevelopSettingsCalls(old);
 }
 
 TEST_F(ThumbnailMenus, ARawFileOffersTheConverterAndItsSettingsAndPasteOnlyAfterACopy) {

@@ -1,0 +1,148 @@
+//===- application/content/FileInfoCommand.cpp - File Info for the selection ===//
+#include "application/content/FileInfoCommand.h"
+
+#include <string>
+#include <vector>
+
+#include "application/content/BrowserPane.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/ShellAlerts.h"
+#include "application/shell/ShellLibraries.h"
+#include "core/metadata/Metadata.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CAlertPresenter.h"
+#include "platform/xmp/XMPClient.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kCanSetXmp = 0x2000;
+constexpr int32_t kExternalEditInProgress = 0x10;
+constexpr int32_t kLockedByUser = 0x200;
+constexpr int32_t kNeverWritable = 0x40000;
+constexpr int32_t kNoWritePermission = 0x80000;
+
+// STAND-IN for the metadata dialog, which the Metadata panel's issues
+// build over the XMP core: until the program installs it, every dialog
+// counts as cancelled.
+bool CancelledDialog(const CString&, bool, CString&) { return false; }
+
+FileInfoCalls& Calls() {
+  static FileInfoCalls calls{nullptr, &CancelledDialog, nullptr, nullptr};
+  return calls;
+}
+
+bool ReadOnly(const BrowserNodeRef& node) {
+  const KelvraCore::CallbackRef none;
+  if (node->TestCapability(kCanSetXmp, none) != 1)
+    return true;
+  for (const int32_t bit : {kLockedByUser, kNeverWritable, kNoWritePermission, kExternalEditInProgress})
+    if (node->TestDescriptor(bit, none) == 1)
+      return true;
+  return false;
+}
+
+std::string Serialise(const SXMPMeta& meta) {
+  std::string packet;
+  meta.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
+  return packet;
+}
+
+} // namespace
+
+const FileInfoCalls& GetFileInfoCalls() { return Calls(); }
+
+FileInfoCalls SetFileInfoCalls(const FileInfoCalls& calls) {
+  const FileInfoCalls old = Calls();
+  Calls() = calls;
+  if (Calls().runDialog == nullptr)
+    Calls().runDialog = &CancelledDialog;
+  return old;
+}
+
+void RunFileInfoCommand(BrowserPane& pane) {
+  if (Calls().writesPending != nullptr && Calls().writesPending()) {
+    AlertRequest ask;
+    ask.message = "$$$/Kelvra/Alert/Metadata/MetadataWriteJobBusy/DadiZizu=Metadata write "
+                  "operations are pending. If you continue and modify metadata in File Info "
+                  "panel, they may overwrite the pending metadata write operations. Would you "
+                  "like to continue?";
+    ask.message.ConvertZString();
+    ask.style = Tarvo::kAlertStyle_YesNo;
+    ask.key = "DNSAMetadataWriteJobBusyForFileInfo";
+    if (!ShowDontShowAgainAlert(ask))
+      return;
+  }
+  ShowFileInfoForSelection(pane);
+}
+
+bool ShowFileInfoForSelection(BrowserPane& pane) {
+  AppModalUIScope modal;
+  return ShowFileInfo(pane, KelvraCore::NodeList());
+}
+
+bool ShowFileInfo(BrowserPane& pane, const KelvraCore::NodeList& given) {
+  pane.CloseEditFieldWithoutCommit();
+  const KelvraCore::NodeList nodes = given.empty() ? pane.GetSelectedNodes(true) : given;
+  std::vector<BrowserNodeRef> items;
+  std::vector<boost::shared_ptr<KelvraCore::Metadata>> metadata;
+  bool readOnly = false;
+  for (const BrowserNodeRef& node : nodes) {
+    if (!node)
+      continue;
+    boost::shared_ptr<KelvraCore::Metadata> md;
+    if (!node->GetMetadata(&md, true, KelvraCore::CallbackRef(), 2, 4) || !md)
+      continue;
+    items.push_back(node);
+    metadata.push_back(md);
+    readOnly = readOnly || ReadOnly(node);
+  }
+  if (items.empty())
+    return false;
+
+  bool queued = false;
+  try {
+    std::string packet;
+    if (items.size() == 1) {
+      packet = Serialise(metadata.front()->GetXMP());
+    } else {
+      SXMPMeta merged;
+      for (const auto& md : metadata)
+        SXMPUtils::CollectMultiFileXMP(md->GetXMP(), &merged);
+      packet = Serialise(merged);
+    }
+    InitializeFileInfoLibrary();
+    CString edited;
+    bool accepted = false;
+    try {
+      accepted = Calls().runDialog(CString::FromUTF8(packet), readOnly, edited);
+    } catch (...) {
+      accepted = false; // a failing dialog counts as cancelled
+    }
+    if (accepted && !readOnly && Calls().queueWrite != nullptr) {
+      if (items.size() == 1) {
+        Calls().queueWrite(items.front(), edited);
+      } else {
+        const std::string text = edited.UTF8String();
+        const SXMPMeta changes(text.data(), static_cast<unsigned>(text.size()));
+        for (size_t i = 0; i < items.size(); ++i) {
+          SXMPMeta copy = metadata[i]->GetXMP().Clone();
+          SXMPUtils::DistributeMultiFileXMP(changes, &copy);
+          Calls().queueWrite(items[i], CString::FromUTF8(Serialise(copy)));
+        }
+      }
+      if (Calls().startWrite != nullptr)
+        Calls().startWrite(pane.GetBrowserWindow());
+      queued = true;
+    }
+  } catch (const XMP_Error&) {
+    queued = false; // a packet the XMP library refuses writes nothing
+  }
+  pane.MarkMenusDirty();
+  return queued;
+}
+
+} // namespace KelvraUI
