@@ -842,6 +842,43 @@ int32_t BrowserPane::ResolveAutoOrientation(int32_t size) {
   return static_cast<float>(w) / static_cast<float>(h) > threshold ? 0 : 1;
 }
 
+int32_t BrowserPane::GetFitThumbnailSize() {
+  CRectL group;
+  int32_t height = 0;
+  if (fHost->GetThumbnailsGroupBounds(group)) {
+    const bool grid = fViewMode == kThumbnailView || fViewMode == kCompactView;
+    int32_t chrome = 0;
+    if (grid && !fThumbnailsOnly)
+      chrome = (fRenderer ? fRenderer->GetRatingSize().y : 0) + fTextLineHeight * fTextLineCount + 16;
+    chrome += grid ? 17 : 2;
+    const int32_t bars = fHost->GetShownBars();
+    if (bars & BrowserPaneHost::kFirstHangerBar)
+      chrome += 38;
+    if (bars & BrowserPaneHost::kListHeaderArea)
+      chrome += 18;
+    if (bars & BrowserPaneHost::kSecondHangerBar)
+      chrome += 38;
+    height = group.Height() - chrome;
+    if (height + 2 <= 150 && !IsThumbnailsOnlyActive())
+      height -= fTextLineHeight;
+  }
+  return ClampThumbnailSize(height);
+}
+
+void BrowserPane::FitThumbnailsToView(int32_t size) {
+  if ((fRequestedOrientation != 2 && fRequestedOrientation != 3) || fResizing)
+    return;
+  const int32_t orientation = ResolveAutoOrientation(size);
+  if (orientation != fOrientation)
+    ApplyLayout(size, orientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false, false);
+  const int32_t target = fOrientation == 0 ? GetFitThumbnailSize() : size;
+  if (ClampThumbnailSize(target) == fThumbnailSize)
+    return; // nothing to resize
+  BeginThumbnailResize();
+  SetThumbnailSizeKeepingFocus(target, false);
+  EndThumbnailResize();
+}
+
 bool BrowserPane::ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsOnly,
                               int32_t textLines, int32_t layoutParameter, bool option, bool force) {
   if (!fRenderer)
@@ -1174,6 +1211,8 @@ void BrowserPane::GetScrollIncrements(CPointL& line, CPointL& page) const {
 }
 
 void BrowserPane::AdjustView(const CRectL& delta) {
+  if (!fHost->IsLiveResizing())
+    FitThumbnailsToView(fThumbnailSize);
   Tarvo::CCellSheet::AdjustView(delta);
   if (IsGridLockActive()) {
     SetCellSize(GetGridLockedCellSize(fNaturalCellSize, CellSpacing()), true, true);

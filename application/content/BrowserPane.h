@@ -351,6 +351,14 @@ public:
   /// than 2.75 (size below a third of its height), 2.25 (below half) or
   /// 1.75; else 1. 1 without the group.
   int32_t ResolveAutoOrientation(int32_t size);
+  /// The thumbnail size whose cells fit the height of the thumbnails
+  /// group, less the rating row, text lines, margins and the bars the
+  /// window shows; clamped to the view mode's bounds (no group: height 0).
+  int32_t GetFitThumbnailSize();
+  /// In the automatic orientation and outside a resize: the orientation
+  /// follows the group's proportions and, horizontal, the size fits its
+  /// height; otherwise size is applied as it is.
+  void FitThumbnailsToView(int32_t size);
   int32_t GetOrientation() const { return fOrientation; }
   /// Lays out for a new size, thumbnails-only flag or line count (the
   /// requested orientation resolved again when automatic) and scrolls the

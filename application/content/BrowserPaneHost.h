@@ -134,6 +134,13 @@ public:
   /// The enclosure bounds of the window's thumbnails group; false without
   /// one.
   virtual bool GetThumbnailsGroupBounds(Tarvo::CRectL& /*bounds*/) { return false; }
+  /// What the window shows above or below the content, which a fitting
+  /// thumbnail size leaves room for: kFirstHangerBar, kListHeaderArea,
+  /// kSecondHangerBar.
+  enum : int32_t { kFirstHangerBar = 1, kListHeaderArea = 2, kSecondHangerBar = 4 };
+  virtual int32_t GetShownBars() { return 0; }
+  /// The window is being resized live (its size follows the pointer).
+  virtual bool IsLiveResizing() { return false; }
 
   // What the pane's tasks and keys ask of the window ---------------------------------
   /// Posts a browser message ("kBrowser_RenameNode", "kBrowser_TaskFailure")

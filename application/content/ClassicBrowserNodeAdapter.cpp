@@ -221,6 +221,7 @@ void ClassicBrowserNodeAdapter::SetForceRedrawAfterSort(bool force) {
   fPane.SetForceRedrawAfterSort(force);
 }
 bool ClassicBrowserNodeAdapter::HasTextLines() { return !fPane.IsThumbnailsOnlyActive(); }
+void ClassicBrowserNodeAdapter::FitThumbnailSize(int32_t size) { fPane.FitThumbnailsToView(size); }
 void ClassicBrowserNodeAdapter::ScrollToSelection() { fPane.ScrollToFocusCell(); }
 
 // Rename, trash, ratings and labels ---------------------------------------------------------

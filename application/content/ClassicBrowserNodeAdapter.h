@@ -128,6 +128,7 @@ public:
   BrowserNodeRef GetFocusNode() override;
   void SetForceRedrawAfterSort(bool force) override;
   bool HasTextLines() override;
+  void FitThumbnailSize(int32_t size) override;
   void ScrollToSelection() override;
   // Rename, trash, ratings and labels: the pane's commands.
   void EndInlineRename() override;

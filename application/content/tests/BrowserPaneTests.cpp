@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "application/content/BrowserCell.h"
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
@@ -365,8 +366,10 @@ struct LayoutHost : TestHost {
   void SetSizeSlider(int32_t minimum, int32_t maximum, int32_t value) override {
     slider = {minimum, maximum, value};
   }
+  int32_t GetShownBars() override { return bars; }
   CRectL group{0, 0, 1000, 300};
   std::vector<int32_t> slider;
+  int32_t bars = 0;
 };
 
 struct Layout : ::testing::Test {
@@ -417,6 +420,45 @@ TEST_F(Layout, AutomaticOrientationFollowsTheGroupsProportions) {
   pane->SetHost(&bare);
   EXPECT_EQ(pane->ResolveAutoOrientation(90), 1) << "no thumbnails group: vertical";
   pane->SetHost(&host);
+}
+
+TEST_F(Layout, AFittingSizeLeavesRoomForTheRatingTextBarsAndMargins) {
+  pane->SetViewMode(BrowserPane::kThumbnailView);
+  pane->SetThumbnailLayout(200, false, 1);
+  const int32_t rating = pane->GetRenderer()->GetRatingSize().y;
+  const int32_t line = pane->GetTextLineHeight();
+  const int32_t lines = pane->GetTextLineCount();
+  host.group = CRectL(0, 0, 1000, 400);
+  const int32_t grid = 400 - (rating + line * lines + 16) - 17;
+  EXPECT_EQ(pane->GetFitThumbnailSize(), grid);
+  host.bars = BrowserPaneHost::kFirstHangerBar | BrowserPaneHost::kListHeaderArea |
+              BrowserPaneHost::kSecondHangerBar;
+  EXPECT_EQ(pane->GetFitThumbnailSize(), grid - 38 - 18 - 38);
+  host.bars = 0;
+  pane->SetThumbnailsOnly(true);
+  EXPECT_EQ(pane->GetFitThumbnailSize(), 400 - 17) << "thumbnails only: margins alone";
+  pane->SetThumbnailsOnly(false);
+  // A low group loses one more text line; a tiny one the mode's minimum.
+  host.group = CRectL(0, 0, 1000, 200);
+  const int32_t low = 200 - (rating + line * lines + 16) - 17;
+  ASSERT_LE(low + 2, 150);
+  EXPECT_EQ(pane->GetFitThumbnailSize(), low - line);
+  int32_t minimum = 0, maximum = 0;
+  pane->GetThumbnailSizeRange(minimum, maximum);
+  host.group = CRectL(0, 0, 1000, 20);
+  EXPECT_EQ(pane->GetFitThumbnailSize(), minimum);
+  TestHost bare;
+  pane->SetHost(&bare);
+  EXPECT_EQ(pane->GetFitThumbnailSize(), minimum) << "no group: height 0";
+  pane->SetHost(&host);
+
+  // A wide group in the automatic orientation: horizontal, sized to fit.
+  host.group = CRectL(0, 0, 1400, 300);
+  pane->SetOrientation(2);
+  pane->GetAdapter().FitThumbnailSize(pane->GetThumbnailSize());
+  EXPECT_EQ(pane->GetOrientation(), 0);
+  EXPECT_EQ(pane->GetThumbnailSize(), pane->GetFitThumbnailSize());
+  EXPECT_FALSE(pane->IsResizing());
 }
 
 TEST_F(Layout, AWheelNotchScrollsOneLineAndAVerticalTurnScrollsAHorizontalPaneSideways) {
