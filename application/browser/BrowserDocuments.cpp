@@ -19,6 +19,9 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/search/RecentFiles.h"
+#include "core/services/CoreSettings.h"
+#include "formats/handlers/GloamFormat.h"
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CProcess.h"
@@ -179,6 +182,11 @@ void RepaintHook() {
 /// not the browser's and stay unset.
 BrowserMenuState MenuStateHook() {
   BrowserMenuState state;
+  if (PBrowserMenuBar* bar = GetBrowserMenuBar())
+    if (Tarvo::CMenu* recent = bar->LocateMenu(Tarvo::CMenuID("submenu/OpenRecent")))
+      state.openRecentItems = static_cast<int32_t>(recent->ItemCount());
+  state.rawHandler = KelvraCore::GetGloamFormat() != nullptr;
+  // No extension manager exists on Linux: extensionManager stays false.
   auto* document = static_cast<BrowserDocument*>(CurrentHook());
   if (document == nullptr)
     return state;
@@ -189,6 +197,25 @@ BrowserMenuState MenuStateHook() {
   if (BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr)
     state.shownItems = adapter->GetItemCount();
   return state;
+}
+
+/// The raw converter's preset names reach every window's Develop Settings
+/// menu.
+void RefreshRawPresetMenusHook() {
+  std::vector<CString> presets;
+  const unsigned long count = Velmira::GloamFormat::GetGloamPresetCount();
+  for (unsigned long i = 0; i < count; ++i)
+    presets.push_back(Velmira::GloamFormat::GetGloamPresetName(i));
+  for (BrowserWindow* window : AllBrowserWindows())
+    window->RebuildDevelopSettingsMenu(presets);
+}
+
+/// Every window lists the recent folders anew in its Move To and Copy To
+/// menus; the recent-folders node keeps count items.
+void RecentFoldersChangedHook(int32_t count) {
+  for (BrowserWindow* window : AllBrowserWindows())
+    window->RebuildMoveCopyMenus();
+  KelvraCore::SetRecentItemLimit(count);
 }
 
 int32_t GroupSizeHook(void* handle) {
@@ -399,6 +426,8 @@ void InstallBrowserDocuments() {
   calls.windowGroupSize = &GroupSizeHook;
   calls.browserMenuState = &MenuStateHook;
   calls.makeTaskStack = &MakeKelvraTaskStack;
+  calls.refreshRawPresetMenus = &RefreshRawPresetMenusHook;
+  calls.recentFoldersChanged = &RecentFoldersChangedHook;
   SetApplicationCalls(calls);
 
   DocumentCalls documents = GetDocumentCalls();

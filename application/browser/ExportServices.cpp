@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
 
 #include "application/shell/PPreferences.h"
@@ -21,6 +22,13 @@ namespace {
 std::vector<CString>& ServiceNames() {
   static std::vector<CString> names;
   return names;
+}
+
+/// The names are asked for on the main thread and by the remote panels'
+/// worker.
+std::mutex& ServiceNamesLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 std::string Join(std::string folder, std::initializer_list<const char*> leaves) {
@@ -81,9 +89,13 @@ bool FindExportPresetsFolder(std::string& out) {
 
 // Names -------------------------------------------------------------------------------------
 
-void ResetExportServiceNames() { ServiceNames().clear(); }
+void ResetExportServiceNames() {
+  std::lock_guard<std::mutex> hold(ServiceNamesLock());
+  ServiceNames().clear();
+}
 
 std::vector<CString> GetExportServiceNames() {
+  std::lock_guard<std::mutex> hold(ServiceNamesLock());
   std::vector<CString>& names = ServiceNames();
   if (!names.empty())
     return names;

@@ -30,6 +30,7 @@
 namespace KelvraUI {
 
 /// The service names, sorted; duplicates (installed and built in) stay.
+/// Read once and kept; any thread.
 std::vector<Tarvo::CString> GetExportServiceNames();
 /// The preset names of the preset files, in the folder's order.
 std::vector<Tarvo::CString> GetExportPresetNames();

@@ -7,7 +7,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
-#include "application/preview/PreviewStandIns.h"
+#include "application/preview/PreviewPanelCalls.h"
 #include "application/shell/CoreNotifications.h"
 #include "core/nodes/MessageData.h"
 #include "framework/runtime/CMessage.h"

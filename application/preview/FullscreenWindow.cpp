@@ -1,7 +1,7 @@
 //===- application/preview/FullscreenWindow.cpp - Presentations on one monitor
 #include "application/preview/FullscreenWindow.h"
 
-#include "application/preview/PreviewStandIns.h"
+#include "application/preview/PreviewPanelCalls.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/PApplication.h"
 #include "framework/windows/CDesktop.h"
@@ -68,8 +68,8 @@ FullscreenWindow::~FullscreenWindow() {
   if (plat::WindowRef w = GetOSWindow())
     plat::SetWindowFullScreen(w, false);
   ResumePreviewPanels();
-  if (!PreviewPanelsMayResume())
-    SetPreviewPanelsMayResume(true);
+  if (!PApplication::PreviewPanelsMayResume())
+    PApplication::SetPreviewPanelsMayResume(true);
 }
 
 Tarvo::CRectL FullscreenWindow::ChooseMonitorBounds() const {

@@ -10,7 +10,9 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShowDocument.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CException.h"
@@ -184,7 +186,37 @@ std::unique_ptr<CinemaMovieSource> NodeShowSource::MovieAt(int32_t index) {
   return MakeNodeMovieSource(fNodes[static_cast<size_t>(index)]);
 }
 
+namespace {
+
+void* (*gBrowserOwnCurrent)() = nullptr;
+
+/// The browser document behind the current document: a presentation
+/// answers the document it started from while that is still open.
+void* CurrentBrowserDocument() {
+  Tarvo::CApplication* app = Tarvo::CApplication::Get();
+  if (auto* shown = app != nullptr ? dynamic_cast<FullscreenDocument*>(app->GetCurrentDocument()) : nullptr) {
+    // The source, while it is still one of the application's documents.
+    auto* source = static_cast<BrowserDocument*>(shown->GetSourceDocument());
+    PApplication* own = PApplication::Get();
+    if (source == nullptr || own == nullptr)
+      return nullptr;
+    for (unsigned long i = 0; i < own->ChildCount(); ++i)
+      if (own->ChildAt(i) == source)
+        return source;
+    return nullptr;
+  }
+  return gBrowserOwnCurrent != nullptr ? gBrowserOwnCurrent() : nullptr;
+}
+
+} // namespace
+
 void InstallPresentationDocuments() {
+  ApplicationCalls app = GetApplicationCalls();
+  if (app.currentBrowserDocument != &CurrentBrowserDocument) {
+    gBrowserOwnCurrent = app.currentBrowserDocument;
+    app.currentBrowserDocument = &CurrentBrowserDocument;
+    SetApplicationCalls(app);
+  }
   DocumentCalls calls = GetDocumentCalls();
   calls.newSlideshow = &NewSlideshow;
   calls.newReview = &NewReview;

@@ -1126,6 +1126,8 @@ namespace {
 struct RunRelease {
   BrowserDocument* document;
   std::shared_ptr<KelvraCore::RenameResultMap> results;
+  /// The window held back its cells' rebuild for a rename in place.
+  bool refresh = false;
 };
 
 /// The operator's completion, on its own thread: the window is freed on
@@ -1136,10 +1138,14 @@ void ReleaseWindow(int32_t, int32_t, const KelvraCore::NoticeRef&,
   if (!release)
     return;
   BrowserDocument* document = release->document;
-  KelvraCore::RunOnMainThread([document] {
+  const bool refresh = release->refresh;
+  KelvraCore::RunOnMainThread([document, refresh] {
     if (BrowserDocument* live = LiveDocument(document))
-      if (BrowserWindow* window = live->GetWindow())
+      if (BrowserWindow* window = live->GetWindow()) {
+        if (refresh)
+          window->RefreshAfterRename();
         window->EndOperation();
+      }
   });
 }
 
@@ -1196,6 +1202,9 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
     rename->SetType(KelvraCore::kOperatorTypeProgress);
     rename->SetPendingMetadata(pending);
     rename->SetFinishCallback(release);
+    // The folder's cells are rebuilt once, after the rename.
+    fBrowserWindow->SetRenameInProgress(true);
+    data->refresh = true;
     if (!StartOperator(rename, fBrowserWindow))
       release->Invoke(2, 0, KelvraCore::NoticeRef());
   } else {

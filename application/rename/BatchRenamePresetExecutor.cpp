@@ -69,6 +69,9 @@ void BatchRenamePresetExecutor::Rename(const BatchRenameNodeList& nodes,
                                             fTool.GetPendingMetadata().end());
   fOperator->SetPendingMetadata(pending);
   fOperator->SetType(KelvraCore::kOperatorTypeProgressBackground);
+  // The folder's cells are rebuilt once, after the rename.
+  fWindow->SetRenameInProgress(true);
+  fRenaming = true;
   // The executor outlives its run; the callback holds no reference to it.
   fOperator->SetFinishCallback(KelvraCore::MakeCallback(
       &OnOperatorFinished, KelvraCore::UserDataRef(this, [](BatchRenamePresetExecutor*) {})));
@@ -84,7 +87,14 @@ void BatchRenamePresetExecutor::OnOperatorFinished(int32_t, int32_t, const Kelvr
   KelvraCore::RunOnMainThread([self] { self->Finish(); });
 }
 
+const KelvraCore::RenameResultMap& BatchRenamePresetExecutor::GetRenameResults() const {
+  return fResults->map;
+}
+
 void BatchRenamePresetExecutor::Finish() {
+  if (fRenaming && fWindow)
+    fWindow->RefreshAfterRename();
+  fRenaming = false;
   if (fClaimed && fWindow)
     fWindow->EndOperation();
   fClaimed = false;

@@ -9,9 +9,12 @@
 // A preset that could not be read renames nothing: Run refuses it rather
 // than hand empty names to the rename.
 //
+// While the rename runs the window holds back the rebuild of its cells; it
+// refreshes once after the rename, before the window's slot is freed.
+//
 // One run per executor; the executor outlives its run. The completion
-// callback is invoked once, with kind 0, on the thread that ends the run
-// (the operator's, or the main thread when nothing was started).
+// callback is invoked once, with kind 0, on the main thread; by then
+// GetRenameResults holds which node became which.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_RENAME_BATCHRENAMEPRESETEXECUTOR_H
@@ -25,10 +28,7 @@
 #include "application/rename/BatchRenamePresets.h"
 #include "application/rename/BatchRenameTool.h"
 #include "core/nodes/Callback.h"
-
-namespace KelvraCore {
-class RenameOperator;
-}
+#include "core/operators/files/RenameOperator.h"
 
 namespace KelvraUI {
 
@@ -47,6 +47,10 @@ public:
   /// the preset was not read.
   bool Run(BrowserWindow* window, const BatchRenameNodeList& nodes,
            const KelvraCore::CallbackRef& completion);
+  /// Each renamed node and the node it became, complete once the
+  /// completion callback was called (empty when nothing was renamed).
+  /// Main thread.
+  const KelvraCore::RenameResultMap& GetRenameResults() const;
   /// The operator of the run, once started (tests).
   boost::shared_ptr<KelvraCore::RenameOperator> GetOperator() const { return fOperator; }
 
@@ -64,6 +68,7 @@ private:
   KelvraCore::CallbackRef fCompletion;
   BrowserWindow* fWindow = nullptr;
   bool fClaimed = false;
+  bool fRenaming = false;
   BatchRenameTool fTool;
   struct Results;
   std::shared_ptr<Results> fResults;

@@ -120,8 +120,12 @@ void ApplicationRequests::StartSlideshow(void* document, uint8_t a, uint8_t b, u
 void ApplicationRequests::StartReviewMode(void* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   if (Tarvo::CTaskStack* tasks = fApp.GetTaskStack())
     tasks->Do(nullptr); // the current task ends
-  if (fFullscreen != nullptr && !fFullscreenIsShow)
+  if (fFullscreen != nullptr && !fFullscreenIsShow) {
+    // The new review replaces the old: its window's going resumes no
+    // Preview panel.
+    PApplication::SetPreviewPanelsMayResume(false);
     Do(Calls().closeReview, fFullscreen, true);
+  }
   void* review = Calls().newReview != nullptr ? Calls().newReview(document, {a, b, c, d}) : nullptr;
   if (review == nullptr)
     return;

@@ -3,35 +3,29 @@
 // The application object's calls into services outside the shell, each
 // behind one hook that tests (and the owners, when they land) replace.
 //
-// STAND-IN entries, each naming its owner; they go when the owner lands:
+// Who installs the calls: the program's browser (application/browser/
+// BrowserDocuments.h): opening one on the start-up folders, a file path or
+// a node URL, closing one, the current one, the folder node it shows,
+// whether its window runs an operation, its job-status text, the size of
+// its window's group, the menu enabling's part of BrowserMenuState (the
+// current document, the Open Recent menu's items and the raw converter's
+// handler; no extension manager exists on Linux), repainting every
+// browser window, the raw converter's preset menus of every window and a
+// change of the recent folders (each window's Move To and Copy To menus,
+// and the recent-folders node keeping "MRUCount" items); without them
+// nothing opens (the hook answers null). The presentations
+// (application/preview/PresentationDocuments.h) answer the browser
+// document a review or slideshow started from while one is current. The
+// scripting host (scripting/host/ScriptingHost.h) runs script texts and
+// sends the application's script events; the web panels
+// (application/webpanels/PublishViews.h) tell whether export jobs run and
+// that the program quits; the dialogs load the file-type associations.
 //
-//   browser window    the browser document behind the current document
-//                     when a review or slideshow started from it; the
-//                     raw converter's preset menus of every window; the
-//                     items of the menu bar's Open Recent menu, the raw
-//                     handler and the extension manager in what the menus'
-//                     enabling reads (BrowserMenuState); a change of the
-//                     recent folders (each window rebuilds its Move To and
-//                     Copy To menus; the search's recent-folders node keeps
-//                     "MRUCount" items).
-//   scripting host    running a script text: until the host exists every
-//                     script fails; the application's script events
-//                     ("close", "destroy"), which no handler stops.
-//   hosted panels     whether the export pane or the export progress window
-//                     runs jobs (none here), and telling them the program
-//                     quits.
-//
-// Not stand-ins: whether another copy runs for this user
-// (application/shell/SingleCopy.h); the browser documents, which the program's browser
-// installs (application/browser/BrowserDocuments.h): opening one on the
-// start-up folders, a file path or a node URL, closing one, the current
-// one, the folder node it shows, whether its window runs an operation, its
-// job-status text, the size of its window's group, the current document's
-// part of BrowserMenuState and repainting every browser window; without
-// them nothing opens (the hook answers null).
-// The core's start and stop (the core's own StartCore and StopCore), its
-// pending-job counts and a folder node's cache export, and the system's
-// memory and free-disk queries; tests replace them with fixed answers.
+// The shell's own: whether another copy runs for this user
+// (application/shell/SingleCopy.h); the core's start and stop (the core's
+// own StartCore and StopCore), its pending-job counts and a folder node's
+// cache export, and the system's memory and free-disk queries; tests
+// replace them with fixed answers.
 //
 // Main thread only.
 //

@@ -22,15 +22,23 @@
 //
 //   content pane      the pane's pending actions that run once revealed
 //                     nodes are selected, bringing the pane up to date and
-//                     re-applying its selection before a reveal.
+//                     re-applying its selection before a reveal: the pane
+//                     runs no armed action yet (its launch actions).
 //   browser window    opening node lists without a window (the window's
-//                     open routine needs one).
+//                     open routine needs one; the open messages of the
+//                     browser window's opening).
 //   search            the Find dialog; a smart collection file's search.
-//   export panel      showing the Export panel and choosing its service
-//                     (no web engine).
-//   preview, review   the backdrop windows and the slideshow options
-//   and slideshow     dialog.
-//   node model        a link's target asked of the core for a requester.
+//   export panel      bringing the Export panel to the front by name and
+//                     keeping the window's chosen service (the tab hub
+//                     shows no panel by name yet).
+//   slideshow         the backdrop windows over the other displays
+//                     (the show window's backdrop is not built).
+//
+// The slideshow options dialog is the dialogs' (application/dialogs
+// builds "SlideShowOptionsDialog.yvo", which the shell runs without a
+// hook). A link's target asked of the core for a requester is the shell's
+// own (the link-target infoset reloaded and requested with the
+// requester's callback), installed by default.
 //
 // Deleting a finished progress or operation window and a background
 // runner is the dialogs' (application/dialogs/OperationDialogs.h), which

@@ -103,6 +103,7 @@ PApplication::PApplication(const char* preferencesDomain)
     : fPool(std::make_unique<KelvraCommon::AutoReleasePoolWrapper>()),
       fRequests(std::make_unique<ApplicationRequests>(*this)),
       fWorkspaces(std::make_unique<WorkspaceLists>()), fCreated(Tarvo::CSystemTime::Now()) {
+  gPreviewPanelsMayResume = true;
   if (GetPreferences() == nullptr)
     new PPreferences(preferencesDomain != nullptr ? preferencesDomain : kPreferencesDomain);
   ProcessCommandLine(true);

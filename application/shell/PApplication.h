@@ -109,6 +109,12 @@ public:
   /// The one application object; null before Initialize and after the
   /// destructor.
   static PApplication* Get() { return gApplication; }
+  /// Whether the Preview panels may be resumed when a full-screen window
+  /// goes (initially set; every application object starts with it set).
+  /// A review launched over another clears it while the old one ends, and
+  /// the going window sets it again.
+  static bool PreviewPanelsMayResume() { return gPreviewPanelsMayResume; }
+  static void SetPreviewPanelsMayResume(bool allowed) { gPreviewPanelsMayResume = allowed; }
 
   // Lifecycle
   bool InitInstance() override;
@@ -308,6 +314,7 @@ private:
   Tarvo::CSystemTime fCreated;
 
   static inline PApplication* gApplication = nullptr;
+  static inline bool gPreviewPanelsMayResume = true;
 };
 
 /// Makes the application object; main's factory.

@@ -6,6 +6,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/rename/BatchRenameDialog.h"
+#include "application/rename/BatchRenamePresetExecutor.h"
 #include "application/rename/BatchRenamePresets.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/KelvraNodeMessage.h"
@@ -216,6 +217,11 @@ private:
       fOperators.push_back(op);
       return true;
     };
+    services.findRenamePreset = [this](const std::string& preset) { return fRenamer.Choose(preset); };
+    services.runRenamePreset = [this](const std::string&, const std::vector<std::string>& files,
+                                      std::function<void(const PublishRenamer::Renamed&)> completion) {
+      return fRenamer.Run(files, std::move(completion));
+    };
     services.broadcastJobEvent = &BroadcastPublishJobEvent;
     services.revealPath = [](const std::string& path) {
       // Shown in a browser window; never opened.
@@ -231,9 +237,65 @@ private:
     return services;
   }
 
+  PublishRenamer fRenamer;
   PublishProgressVimblePane fProgram;
   std::vector<boost::shared_ptr<KelvraCore::Operator>> fOperators;
 };
+
+// The job's batch-rename preset ---------------------------------------------------------------
+
+PublishRenamer::PublishRenamer() = default;
+PublishRenamer::~PublishRenamer() = default;
+
+bool PublishRenamer::Choose(const std::string& name) {
+  std::erase_if(fRetired, [](const auto& executor) { return !executor->IsRunning(); });
+  if (fExecutor && fExecutor->IsRunning())
+    fRetired.push_back(std::move(fExecutor));
+  fExecutor.reset();
+  std::vector<BatchRenamePresetInfo> presets;
+  ListBatchRenamePresets(presets);
+  for (const BatchRenamePresetInfo& preset : presets)
+    if (preset.displayName.UTF8String() == name) {
+      fExecutor = std::make_unique<BatchRenamePresetExecutor>(preset);
+      return true;
+    }
+  return false;
+}
+
+bool PublishRenamer::Run(const std::vector<std::string>& paths,
+                         std::function<void(const Renamed&)> completion) {
+  if (!fExecutor || !fExecutor->IsLoaded() || fExecutor->IsRunning())
+    return false;
+  BatchRenameNodeList nodes;
+  for (const std::string& path : paths)
+    if (KelvraCore::KelvraNodeRef node = LiveNodeOf(path))
+      nodes.push_back(node);
+  BrowserWindow* window = FirstBrowserWindow();
+  if (nodes.empty() || window == nullptr)
+    return false;
+  fCompletion = std::move(completion);
+  // The renamer lives with the progress window, to the program's end.
+  if (fExecutor->Run(window, nodes,
+                     KelvraCore::MakeCallback(&OnRenamed,
+                                              KelvraCore::UserDataRef(this, [](PublishRenamer*) {}))))
+    return true;
+  fCompletion = nullptr;
+  return false;
+}
+
+void PublishRenamer::OnRenamed(int32_t, int32_t, const KelvraCore::NoticeRef&,
+                               const KelvraCore::UserDataRef& data) {
+  auto* self = static_cast<PublishRenamer*>(data.get());
+  Renamed renamed;
+  if (self->fExecutor)
+    for (const auto& [from, to] : self->fExecutor->GetRenameResults())
+      if (from && to)
+        renamed.emplace_back(from->GetFilePath().UTF8String(), to->GetFilePath().UTF8String());
+  if (auto completion = std::move(self->fCompletion)) {
+    self->fCompletion = nullptr;
+    completion(renamed);
+  }
+}
 
 // The Export movie's pane -----------------------------------------------------------------------
 

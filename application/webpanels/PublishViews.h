@@ -24,10 +24,8 @@
 // back as a node message. Job events go to the Export panel of every open
 // browser window that has one.
 //
-// STAND-IN: a job's renditions are not renamed with its batch-rename
-// preset: the preset's executor (application/rename) does not hand back
-// the old and new nodes of its run, so the job goes on without renaming
-// rather than list renamed files under their old paths.
+// A job that asks for a batch-rename preset has its renditions renamed
+// with it (PublishRenamer) before the progress movie gets their list.
 //
 // Main thread only.
 //
@@ -35,13 +33,16 @@
 #ifndef APPLICATION_WEBPANELS_PUBLISHVIEWS_H
 #define APPLICATION_WEBPANELS_PUBLISHVIEWS_H
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "application/browser/PBrowserTabHub.h"
 #include "application/webpanels/MoviePaneViews.h"
 #include "application/webpanels/PublishPanes.h"
+#include "core/nodes/Callback.h"
 #include "framework/windows/CWindow.h"
 
 namespace KelvraCore {
@@ -95,7 +96,37 @@ public:
   PublishPanelMenu* GetFlyoutMenu() const;
 };
 
+class BatchRenamePresetExecutor;
 class PublishProgressVimblePaneView;
+
+/// The batch-rename preset of the job being prepared: chosen by its exact
+/// name among the saved presets, read afresh; it renames a job's live
+/// renditions in the first browser window that has one and hands back the
+/// old and new path of every renamed file.
+class PublishRenamer {
+public:
+  using Renamed = std::vector<std::pair<std::string, std::string>>;
+  PublishRenamer();
+  ~PublishRenamer();
+  PublishRenamer(const PublishRenamer&) = delete;
+  PublishRenamer& operator=(const PublishRenamer&) = delete;
+
+  /// Takes the first saved preset of that name; false (and no preset)
+  /// when there is none.
+  bool Choose(const std::string& name);
+  /// Renames the live files among paths with the chosen preset; completion
+  /// is called on the main thread once the rename ended. False, calling
+  /// nothing, without a preset that loaded, live files or a browser window.
+  bool Run(const std::vector<std::string>& paths, std::function<void(const Renamed&)> completion);
+
+private:
+  static void OnRenamed(int32_t, int32_t, const KelvraCore::NoticeRef&,
+                        const KelvraCore::UserDataRef& renamer);
+  std::unique_ptr<BatchRenamePresetExecutor> fExecutor;
+  /// Executors replaced while they still ran; they go once they ended.
+  std::vector<std::unique_ptr<BatchRenamePresetExecutor>> fRetired;
+  std::function<void(const Renamed&)> fCompletion;
+};
 
 class PublishProgressWindow : public Tarvo::CWindow {
 public:

@@ -9,15 +9,16 @@
 // A request refused as busy brings the program to the front on the main
 // thread, so the user sees what holds it up.
 //
-// STAND-IN (application state): the busy test knows the in-app modal flag
-// and the raw converter's busy flag only. Whether the File Info dialog is
-// open waits for that dialog; until then it reads as "no". The installed
-// publish services are none until the Export panel lists them.
+// The busy test knows the in-app modal flag and the raw converter's busy
+// flag; the program has no File Info dialog of its own, so whether one is
+// open reads as "no". The publish services are the Export panel's
+// (ExportServices.h).
 //
 //===----------------------------------------------------------------------===//
 #include <algorithm>
 #include <dirent.h>
 
+#include "application/browser/ExportServices.h"
 #include "application/dialogs/GloamOperations.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/ApplicationRequests.h"
@@ -309,7 +310,9 @@ std::vector<std::string> PublishPresetNames() {
 } // namespace
 
 void ExecutePublishLists(const AppRequestRef& request) {
-  const std::vector<std::string> services; // none installed yet
+  std::vector<std::string> services;
+  for (const Tarvo::CString& name : GetExportServiceNames())
+    services.push_back(name.UTF8String());
   std::string document;
   switch (request->kind) {
   case kRequestPublishServices: document = PublishServicesDocument(services); break;

@@ -805,7 +805,7 @@ int32_t GetNonRawHandlingOptions(int32_t* jpegHandling, int32_t* tiffHandling) {
 
 int32_t HandleMessage(int32_t selector, FBBulkSettings* settings, std::string* xmp) {
   if (selector == kGLSelectorPreferences)
-    return 0; // preferences: no dialog yet (STAND-IN, see the header)
+    return 0; // no preferences of its own (see the header)
   if (selector != kGLSelectorSettings)
     return -1;
   try {

@@ -32,9 +32,9 @@
 // Thread-safe: every request has its own LibRaw object; settings messages
 // come serialised by the host.
 //
-// STAND-IN until the dialogs-and-preferences subsystem lands the
-// converter's preferences dialog: the converter's preferences (a message
-// of kind 0x200000) are accepted and do nothing.
+// The converter has no preferences of its own to show (LibRaw's are set
+// by the converter itself): its preferences message (kind 0x200000) is
+// accepted and changes nothing.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_GLOAMCONVERTER_H

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "application/browser/BrowserDocuments.h"
 #include "application/browser/CompactFlyout.h"
 #include "application/browser/ExportServices.h"
 #include "application/browser/PBrowserMenuBar.h"
@@ -173,6 +174,45 @@ TEST_F(UpkeepTest, DevelopSettingsPresetsReplaceThePresetPart) {
   // goes; the separator at index 2 stays.
   window->RebuildDevelopSettingsMenu({});
   EXPECT_EQ(MenuItemTexts(gloam), fixed);
+}
+
+TEST_F(UpkeepTest, TheApplicationsRefreshesReachEveryWindowAndTheMenuStateKnowsTheConverter) {
+  BrowserWindow* window = OpenWindow();
+  // The browser's calls, the process keeping the menu bar the fixture
+  // deletes at its end.
+  const ApplicationCalls before = GetApplicationCalls();
+  InstallBrowserDocuments();
+  ApplicationCalls installed = GetApplicationCalls();
+  installed.makeMainMenuBar = before.makeMainMenuBar;
+  SetApplicationCalls(installed);
+  EXPECT_FALSE(GetApplicationCalls().browserMenuState().rawHandler);
+  EXPECT_FALSE(GetApplicationCalls().browserMenuState().extensionManager);
+  converter = std::make_unique<Velmira::GloamFormat>();
+  Velmira::GloamFormat::SetInstance(converter.get());
+  EXPECT_TRUE(GetApplicationCalls().browserMenuState().rawHandler);
+
+  // The converter's presets reach the window's Develop Settings menu.
+  Velmira::FBPresetData records[2];
+  records[0].name = "Vivid";
+  records[0].nameLength = 5;
+  records[1].name = "Soft";
+  records[1].nameLength = 4;
+  for (Velmira::FBPresetData& record : records) {
+    record.xmp = "<x/>";
+    record.xmpLength = 4;
+  }
+  Velmira::GloamFormat::SetXMPPresets(records, 2);
+  Tarvo::CMenu* gloam = GetBrowserMenuBar()->LocateMenu(Tarvo::CMenuID("submenu/Gloam"));
+  ASSERT_NE(gloam, nullptr);
+  const std::vector<std::string> fixed = MenuItemTexts(gloam);
+  GetApplicationCalls().refreshRawPresetMenus();
+  Velmira::GloamFormat::SetXMPPresets(nullptr, 0);
+  if (IsInBackgroundOrModal())
+    GTEST_SKIP() << "the test program is not the front process";
+  std::vector<std::string> with = fixed;
+  with.insert(with.end(), {"-", "Vivid", "Soft"});
+  EXPECT_EQ(MenuItemTexts(gloam), with);
+  (void)window;
 }
 
 TEST_F(UpkeepTest, ReturnToReadsReturnToWithoutACallingApplication) {

@@ -12,7 +12,7 @@
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
-#include "application/preview/PreviewStandIns.h"
+#include "application/preview/PreviewPanelCalls.h"
 
 namespace KelvraUI::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShowDocument.h"
 #include "application/preview/PresentationDocuments.h"
-#include "application/preview/PreviewStandIns.h"
+#include "application/preview/PreviewPanelCalls.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/ShellAlerts.h"
 
@@ -187,6 +187,8 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   ASSERT_NE(dynamic_cast<CinemaShowDocument*>(shown), nullptr);
   PApplication::Get()->SelectDocument(shown);
   ASSERT_TRUE(calls.slideshowIsCurrent());
+  EXPECT_EQ(GetApplicationCalls().currentBrowserDocument(), document)
+      << "the browser document behind the show is the one it started from";
   EXPECT_EQ(window->GetShow()->GetMessageItem(), nullptr);
   ShowAlert(nullptr, CString("The disk is full."), CString());
   EXPECT_NE(window->GetShow()->GetMessageItem(), nullptr);

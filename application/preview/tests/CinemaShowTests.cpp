@@ -10,8 +10,9 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaShow.h"
 #include "application/preview/CinemaShowDocument.h"
-#include "application/preview/PreviewStandIns.h"
+#include "application/preview/PreviewPanelCalls.h"
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "framework/drawing/CImagePort.h"
@@ -60,7 +61,7 @@ protected:
   }
   void TearDown() override {
     SetPreviewCalls(fPrevious);
-    SetPreviewPanelsMayResume(true);
+    PApplication::SetPreviewPanelsMayResume(true);
     plat::SetMonitorsForTesting(std::nullopt);
     Tarvo::CDesktop::Get(true)->UpdateMonitors();
   }
@@ -124,10 +125,10 @@ TEST_F(FullscreenFixture, SuspendsThePreviewPanelsWhileItExistsUnlessAReplacemen
   {
     FullscreenWindow window(document, &source, 14, Tarvo::CFlags<unsigned long>(0),
                             Tarvo::CWindowState(), Tarvo::CObjID(), false, NoOptions());
-    SetPreviewPanelsMayResume(false); // a replacement is starting
+    PApplication::SetPreviewPanelsMayResume(false); // a replacement is starting
   }
   EXPECT_EQ(PanelLog::resumed, 1);
-  EXPECT_TRUE(PreviewPanelsMayResume());
+  EXPECT_TRUE(PApplication::PreviewPanelsMayResume());
   // A derived window whose construction throws still resumes them.
   struct Throwing : FullscreenWindow {
     explicit Throwing(FullscreenDocument* d)

@@ -385,8 +385,13 @@ TEST_F(BatchRenameDialogTest, PresetsOnlyModeHidesTheDestinationAndLeavesOnlyClo
 }
 
 std::vector<OperatorRef> gStarted;
+/// The window of the run, and whether it held back its cells' rebuild when
+/// the operator started.
+BrowserWindow* gRunWindow = nullptr;
+bool gRenameHeldAtStart = false;
 bool RunNow(const OperatorRef& op, void*) {
   gStarted.push_back(op);
+  gRenameHeldAtStart = gRunWindow != nullptr && gRunWindow->IsRenameInProgress();
   op->Start();
   return true;
 }
@@ -407,6 +412,7 @@ TEST_F(BatchRenameDialogTest, OKRenamesTheFilesOnDiskFreesTheWindowAndKeepsTheSe
                                     ->GetWindow()
                               : nullptr;
   ASSERT_NE(window, nullptr);
+  gRunWindow = window;
   BatchRenameTool& tool = made->GetTool();
   tool.DeleteAllElements();
   tool.AddElement(kBatchRenameText)->SetValue(C("n"));
@@ -416,6 +422,9 @@ TEST_F(BatchRenameDialogTest, OKRenamesTheFilesOnDiskFreesTheWindowAndKeepsTheSe
   ASSERT_EQ(gStarted.size(), 1u);
   EXPECT_EQ(gStarted.front()->GetType(), KelvraCore::kOperatorTypeProgress);
   WaitUntilIdle(window);
+  gRunWindow = nullptr;
+  EXPECT_TRUE(gRenameHeldAtStart) << "the window holds back its rebuild while the files are renamed";
+  EXPECT_FALSE(window->IsRenameInProgress()) << "and refreshes once after";
   EXPECT_EQ(Contents(root + "/run"),
             (std::map<std::string, std::string>{{"n1.jpg", "B"}, {"n2.jpg", "A"}}))
       << "named in selection order";

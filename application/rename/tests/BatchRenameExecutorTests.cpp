@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -43,7 +44,13 @@ void OnCompletion(int32_t, int32_t, const KelvraCore::NoticeRef&,
   completion->done.notify_all();
 }
 
+/// The window of the run, and whether it held back its cells' rebuild when
+/// the operator started.
+BrowserWindow* gExecutorWindow = nullptr;
+bool gExecutorHeldAtStart = false;
+
 bool StartNow(const OperatorRef& op) {
+  gExecutorHeldAtStart = gExecutorWindow != nullptr && gExecutorWindow->IsRenameInProgress();
   op->Start();
   return true;
 }
@@ -115,13 +122,26 @@ TEST_F(BatchRenameExecutorTest, APresetRenamesTheFilesOnDiskInOrderWithTheirSide
                       jpeg = FileNode("shoot/b.jpg");
   BatchRenamePresetExecutor executor(preset);
   ASSERT_TRUE(executor.IsLoaded());
+  gExecutorWindow = document->GetWindow();
   ASSERT_TRUE(executor.Run(document->GetWindow(), {raw, sidecar, jpeg}, Callback()));
   WaitForCompletion();
+  gExecutorWindow = nullptr;
   EXPECT_EQ(Files(folder),
             (std::vector<std::string>{"Trip_01.NEF=A", "Trip_01.xmp=AX", "Trip_02.jpg=B"}))
       << "the sidecar follows its raw file and takes no number of its own";
   EXPECT_EQ(document->GetWindow()->GetOperationState(), BrowserWindow::kIdle);
   EXPECT_FALSE(executor.IsRunning());
+  EXPECT_TRUE(gExecutorHeldAtStart) << "the window holds back its rebuild while the files are renamed";
+  EXPECT_FALSE(document->GetWindow()->IsRenameInProgress()) << "and refreshes once after";
+  // Which node became which, by their paths.
+  std::map<std::string, std::string> renamed;
+  for (const auto& [from, to] : executor.GetRenameResults())
+    if (from && to)
+      renamed[S(from->GetFilePath()).substr(folder.size() + 1)] =
+          S(to->GetFilePath()).substr(folder.size() + 1);
+  EXPECT_EQ(renamed, (std::map<std::string, std::string>{{"a.NEF", "Trip_01.NEF"},
+                                                         {"a.xmp", "Trip_01.xmp"},
+                                                         {"b.jpg", "Trip_02.jpg"}}));
 }
 
 TEST_F(BatchRenameExecutorTest, AnUnreadablePresetRenamesNothing) {

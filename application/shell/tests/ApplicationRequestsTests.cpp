@@ -86,6 +86,22 @@ TEST_F(Requests, ASlideshowDuringAReviewWaitsForTheReviewToClose) {
   EXPECT_EQ(Take(), (Log{"d1 navigate", "show1 starts from d1", "show1 front"}));
 }
 
+bool gMayResumeAtClose = true;
+
+TEST_F(Requests, AReviewReplacingAnotherKeepsThePreviewPanelsFromResumingAsTheOldOneEnds) {
+  DocumentCalls calls = GetDocumentCalls();
+  calls.closeReview = [](void*, bool) { gMayResumeAtClose = PApplication::PreviewPanelsMayResume(); };
+  SetDocumentCalls(calls);
+  ASSERT_TRUE(PApplication::PreviewPanelsMayResume());
+  R().StartReviewMode(nullptr, 0, 0, 1, 0);
+  EXPECT_TRUE(PApplication::PreviewPanelsMayResume()) << "the first review replaces nothing";
+  void* first = R().GetFullscreenDocument();
+  R().StartReviewMode(nullptr, 0, 0, 1, 0);
+  EXPECT_FALSE(gMayResumeAtClose) << "cleared before the old review is asked to close";
+  EXPECT_NE(R().GetFullscreenDocument(), first);
+  PApplication::SetPreviewPanelsMayResume(true); // as the old window's going does
+}
+
 TEST_F(Requests, DeferredRequestsRunOnePerClosing) {
   StartSlideshowMessage start;
   start.flags = {0, 0, 1, 0};

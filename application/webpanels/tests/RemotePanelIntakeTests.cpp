@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "application/browser/ExportServices.h"
 #include "application/webpanels/AppHandler.h"
 #include "application/webpanels/RemotePanelDocuments.h"
 #include "application/webpanels/RemotePanelExecutors.h"
@@ -304,3 +306,12 @@ TEST(RemoteRenameNames, PlainLeavesOnly) {
 }
 
 } // namespace
+
+TEST_F(Intake, ThePublishServicesAreTheExportPanelsServices) {
+  ResetExportServiceNames();
+  std::filesystem::create_directories(std::filesystem::path(GetInstalledExportServicesFolder()) /
+                                      "mail_Upload");
+  Send("s", 2, "<RequestPublishServices/>");
+  EXPECT_EQ(Await(1).back().second, "<PublishServices>\n\t<Service name = \"mail\"/>\n</PublishServices>");
+  ResetExportServiceNames();
+}

@@ -1,11 +1,12 @@
-//===- application/preview/PreviewStandIns.cpp - What the presentation reaches
-#include "application/preview/PreviewStandIns.h"
+//===- application/preview/PreviewPanelCalls.cpp - What the presentation reaches
+#include "application/preview/PreviewPanelCalls.h"
+
+#include "application/shell/PApplication.h"
 
 namespace KelvraUI {
 
 namespace {
 PreviewCalls gCalls;
-bool gMayResume = true;
 } // namespace
 
 const PreviewCalls& GetPreviewCalls() { return gCalls; }
@@ -22,11 +23,8 @@ void SuspendPreviewPanels() {
 }
 
 void ResumePreviewPanels() {
-  if (gMayResume && gCalls.resumePreviewPanels != nullptr)
+  if (PApplication::PreviewPanelsMayResume() && gCalls.resumePreviewPanels != nullptr)
     gCalls.resumePreviewPanels();
 }
-
-bool PreviewPanelsMayResume() { return gMayResume; }
-void SetPreviewPanelsMayResume(bool allowed) { gMayResume = allowed; }
 
 } // namespace KelvraUI

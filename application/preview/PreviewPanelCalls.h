@@ -1,4 +1,4 @@
-//===- application/preview/PreviewStandIns.h - What the presentation reaches --===//
+//===- application/preview/PreviewPanelCalls.h - What the presentation reaches ===//
 //
 // What the full-screen presentation reaches of the rest of the program,
 // each behind one hook; a null hook does nothing and answers false.
@@ -9,18 +9,15 @@
 // window: suspended while a full-screen window exists, the front window's
 // resumed when it goes.
 //
-// STAND-IN entry, naming its owner; it goes when the owner lands and
-// installs its own:
-//
-//   application shell the flag that allows the Preview panels to be
-//                     resumed (kept here, initially set): the launch of a
-//                     replacement presentation clears it.
+// The panels resume only while the shell's resume flag is set
+// (PApplication::PreviewPanelsMayResume), which the launch of a review
+// replacing another clears.
 //
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
-#ifndef APPLICATION_PREVIEW_PREVIEWSTANDINS_H
-#define APPLICATION_PREVIEW_PREVIEWSTANDINS_H
+#ifndef APPLICATION_PREVIEW_PREVIEWPANELCALLS_H
+#define APPLICATION_PREVIEW_PREVIEWPANELCALLS_H
 
 #include "framework/drawing/CRect.h"
 
@@ -39,10 +36,8 @@ PreviewCalls SetPreviewCalls(const PreviewCalls& calls);
 /// Every browser window's Preview panel stops presenting.
 void SuspendPreviewPanels();
 /// The front browser window's Preview panel presents again, while the
-/// resume flag is set.
+/// shell's resume flag is set.
 void ResumePreviewPanels();
-bool PreviewPanelsMayResume();
-void SetPreviewPanelsMayResume(bool allowed);
 
 } // namespace KelvraUI
 
