@@ -215,6 +215,29 @@ TEST_F(UpkeepTest, TheApplicationsRefreshesReachEveryWindowAndTheMenuStateKnowsT
   (void)window;
 }
 
+int gLinkNotices = 0;
+void CountLinkNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef&) {
+  ++gLinkNotices;
+}
+
+TEST_F(UpkeepTest, ALinkResolvedForARequesterTellsItsCallbackOnceTheTargetIsKnown) {
+  const std::string target = Folder("target");
+  const KelvraNodeRef link = Link("to-target", target);
+  ASSERT_TRUE(link && link->IsLink());
+  gLinkNotices = 0;
+  const KelvraCore::CallbackRef callback =
+      KelvraCore::MakeCallback(&CountLinkNotice, KelvraCore::UserDataRef());
+  ASSERT_NE(GetDocumentCalls().resolveLink, nullptr) << "the shell's own";
+  GetDocumentCalls().resolveLink(link, callback);
+  RunLeftEvents();
+  EXPECT_GT(gLinkNotices, 0);
+  KelvraNode::NodeRef resolved;
+  EXPECT_TRUE(link->GetLinkTarget(&resolved, KelvraCore::CallbackRef(), 0));
+  ASSERT_TRUE(resolved);
+  EXPECT_EQ(S(resolved->GetFilePath()), target);
+  link->RemoveInfosetCallback(callback);
+}
+
 TEST_F(UpkeepTest, ReturnToReadsReturnToWithoutACallingApplication) {
   BrowserWindow* window = OpenWindow();
   CString title;
