@@ -78,6 +78,7 @@ PublishPanelServices PanelServices(Tarvo::CView& view) {
     std::unique_ptr<Tarvo::CWindow> made(Tarvo::MakeWindowFromResourceName("PBatchRenameDialog.yvo", GetAlertOwner()));
     if (auto* dialog = dynamic_cast<BatchRenameDialog*>(made.get())) {
       dialog->SetPresetsOnlyMode();
+      dialog->UpdateControls(false);
       dialog->Run();
     }
   };
