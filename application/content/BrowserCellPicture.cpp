@@ -244,8 +244,9 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
   // The node's icon, centred at its own size, or filling a smaller target:
   // its masked icon, else its icon bitmap.
   boost::shared_ptr<Tarvo::CMaskIcon> masked;
-  if (fNode && fNode->GetInfosetStatus(KelvraCore::kIconInfoset) == 0)
-    fNode->RequestInfoset(KelvraCore::kIconInfoset, 1, 4); // the cell redraws when it comes
+  // An icon never worked out is asked for; the cell redraws when it comes.
+  if (fNode && fNode->GetInfosetStatus(KelvraCore::kIconInfoset) <= KelvraCore::kStatusUnknown)
+    fNode->RequestInfoset(KelvraCore::kIconInfoset, 1, 4);
   if (fNode && fNode->GetIcon(&masked, KelvraCore::CallbackRef()) && masked &&
       DrawMaskedIcon(context, *masked, rect))
     return false;

@@ -184,9 +184,18 @@ std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFac
       lists[list].push_back(&c);
       states[n] = (list == kDraftRendition || list == kDraftPreview) ? BrowserCell::kWaitingForDraft
                                                                      : BrowserCell::kWaitingForQuality;
-    } else if (!c.thumbnail.pixelsLoaded && !c.preview.pixelsLoaded &&
-               c.thumbnail.status != kGood && c.preview.status != kGood) {
-      states[n] = BrowserCell::kNoImage;
+    } else {
+      // Pixels can be had when they are in memory, or when a good rendition
+      // is there to be loaded: a kind the node cannot have may read as
+      // good with no pixels (computed, and empty), as a folder's or a text
+      // file's thumbnail does.
+      const bool thumbnailToHave =
+          c.thumbnail.pixelsLoaded || (c.thumbnail.status == kGood && c.canGetThumbnail != kNo);
+      const bool previewToHave =
+          c.preview.pixelsLoaded ||
+          (c.preview.status == kGood && (c.canGetPreview != kNo || c.canGetQuickPreview != kNo));
+      if (!thumbnailToHave && !previewToHave)
+        states[n] = BrowserCell::kNoImage;
     }
   }
 

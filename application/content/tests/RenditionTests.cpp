@@ -195,6 +195,17 @@ TEST_F(DrawnNodes, UnknownCapabilitiesAskOnlyForTheItemAndUnexaminedCellsForItsC
   f.canGetThumbnail = f.canGetPreview = f.canGetQuickPreview = 0;
   PlanDrawnCellRequests({f}, true, 200, states);
   EXPECT_EQ(states[0], BrowserCell::kNoImage);
+  // So too when its thumbnail reads as computed and good without pixels, as
+  // a folder's or a text file's does once examined.
+  f.thumbnail.status = KelvraCore::kStatusGood;
+  PlanDrawnCellRequests({f}, true, 200, states);
+  EXPECT_EQ(states[0], BrowserCell::kNoImage);
+  // A good preview of a kind the node can have is only not loaded yet.
+  f.preview.status = KelvraCore::kStatusGood;
+  f.canGetPreview = 1;
+  f.canGetQuickPreview = 0;
+  PlanDrawnCellRequests({f}, false, 200, states);
+  EXPECT_NE(states[0], BrowserCell::kNoImage);
 }
 
 // The passes -----------------------------------------------------------------------------------
@@ -370,6 +381,22 @@ TEST_F(Pictures, ACellWithoutAPictureDrawsItsNodesMaskedIconCentredAsLargeAsItFi
   EXPECT_GE(Red(context, 50, 40), 250u) << "the middle";
   EXPECT_GE(Red(context, 11, 40), 250u) << "80 wide from 10";
   EXPECT_LE(Red(context, 5, 40), 10u) << "beside the square";
+}
+
+TEST_F(Pictures, ACellWithoutAPictureAsksForAnIconNeverWorkedOut) {
+  const BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File("plain.xyz").c_str()));
+  auto element = node->GetCacheElement();
+  if (!element)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  ASSERT_EQ(node->GetInfosetStatus(KelvraCore::kIconInfoset), KelvraCore::kStatusUnknown);
+  BrowserCell* cell = pane->AddCell(node, true);
+  cell->SetRenditionState(BrowserCell::kNoImage);
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 400, 300);
+  EXPECT_FALSE(cell->DrawImage(context, CRectL(0, 0, 100, 80), false));
+  const KelvraCore::InfosetRef icon =
+      element->GetInfoset(KelvraCore::kIconInfoset, Tarvo::CString(), Tarvo::CString());
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(icon->IsRequestPending() || icon->GetStatus() != KelvraCore::kStatusUnknown);
 }
 
 TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
