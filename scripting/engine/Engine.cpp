@@ -27,7 +27,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <new>
@@ -207,6 +209,8 @@ struct Engine::Impl {
   int depth = 0;
   bool halting = false;
   bool timedOut = false;
+  /// The debugger halted the run.
+  bool halted = false;
   int32_t budget = 0;
   int32_t budgetLeft = 0;
 
@@ -241,6 +245,42 @@ struct Engine::Impl {
   Debugger* debugger = nullptr;
   String locale = String("en_US");
 
+  // Debugging: the interpreter's debugger protocol is spoken here, with the
+  // interpreter on one side and Debugger and DebugAPI on the other.
+  struct DebugFrame {
+    String file;
+    String function;
+    int32_t line = 0;
+  };
+  struct DebugSession {
+    std::string in;  ///< request bytes for the interpreter
+    std::size_t inAt = 0;
+    std::string out; ///< bytes the interpreter wrote, not yet read
+    bool sawVersion = false;
+    bool paused = false;
+    String file;
+    String function;
+    int32_t line = 0;
+    std::vector<DebugFrame> stack;
+    std::deque<bool> awaiting; ///< one per request: true for the call stack
+    bool stackAsked = false;
+    bool stackReady = false;
+    bool stopped = false; ///< inside Debugger::onBreak
+    char next = 'r';
+    int32_t contextLevel = 0;
+    std::size_t heldBreakpoints = 0; ///< breakpoints the interpreter holds
+    bool attaching = true;
+  } session;
+  bool interpreterAttached = false;
+  int32_t debugLevel = 0;
+  int32_t profilingLevel = 0;
+  uint32_t flags = 0;
+  std::vector<std::pair<String, int32_t>> breakpoints;
+  bool breakpointsChanged = false;
+  std::chrono::steady_clock::time_point lastContinueCheck;
+  /// (id, text) of the scripts being run, outermost first.
+  std::vector<std::pair<String, String>> scripts;
+
   struct Live final : LiveObjectAPI {
     Impl* impl = nullptr;
     Variant getGlobalObject() override;
@@ -254,6 +294,17 @@ struct Engine::Impl {
   struct Debug final : DebugAPI {
     Impl* impl = nullptr;
     String getStackTrace(int32_t first, int32_t count) override;
+    DebugElement executeXML(const DebugElement& command) override;
+    void command(char code, bool ignoreErrors) override;
+    int32_t getContextLevel() const override { return impl->session.contextLevel; }
+    void setContextLevel(int32_t level) override;
+    int32_t getStackDepth() const override {
+      return impl->session.stopped ? static_cast<int32_t>(impl->session.stack.size()) : 0;
+    }
+    String getCurrentFile() const override;
+    int32_t getCurrentLine() const override;
+    bool getCurrentScript(String& id, String& source) const override;
+    bool isStopped() const override { return impl->session.stopped; }
   } debug;
 
   void checkThread() const { assert(std::this_thread::get_id() == thread && "script engines run on the main thread"); }
@@ -933,6 +984,16 @@ duk_ret_t NativeLocalize(duk_context* ctx) {
   return 1;
 }
 
+/// print(text): to the debugger's console.
+duk_ret_t NativePrint(duk_context* ctx) {
+  Engine::Impl& impl = ImplOf(ctx);
+  const String text = duk_get_top(ctx) > 0 ? SafeText(ctx, 0) : String();
+  if (impl.debugger) {
+    impl.debugger->print(*impl.self, text);
+  }
+  return 0;
+}
+
 duk_ret_t NativeLocale(duk_context* ctx) {
   Engine::Impl& impl = ImplOf(ctx);
   if (duk_get_top(ctx) > 0 && !duk_is_undefined(ctx, 0)) {
@@ -967,6 +1028,8 @@ const char kPrelude[] = R"JS((function (native) {
   define(Folder.prototype);
   Object.defineProperty(Folder, 'startup', { get: function () { return new Folder(native.startup()); } });
   var dollar = { level: 0 };
+  dollar.write = function () { native.print(Array.prototype.join.call(arguments, '')); };
+  dollar.writeln = function () { native.print(Array.prototype.join.call(arguments, '') + '\n'); };
   Object.defineProperty(dollar, 'locale', { get: function () { return native.locale(); },
                                             set: function (v) { native.locale(String(v)); },
                                             enumerable: true });
@@ -979,11 +1042,18 @@ const char kPrelude[] = R"JS((function (native) {
 
 namespace {
 
+void AttachInterpreter(Engine::Impl& impl);
+void DetachInterpreter(Engine::Impl& impl);
+
 struct RunScope {
   explicit RunScope(Engine::Impl& impl) : fImpl(impl), fPrevious(gCurrent) {
+    if (fImpl.depth == 0) {
+      AttachInterpreter(fImpl);
+    }
     if (fImpl.depth++ == 0) {
       fImpl.halting = false;
       fImpl.timedOut = false;
+      fImpl.halted = false;
       fImpl.budgetLeft = fImpl.budget;
       fImpl.deadline = Tarvo::CSystemTime::Now().Seconds() + fImpl.timeoutMs / 1000.0;
     }
@@ -992,6 +1062,11 @@ struct RunScope {
   ~RunScope() {
     if (--fImpl.depth == 0) {
       fImpl.halting = false;
+      gCurrent = fPrevious;
+      if (fImpl.debugger && *fImpl.alive) {
+        fImpl.debugger->onExit(*fImpl.self);
+      }
+      return;
     }
     gCurrent = fPrevious;
   }
@@ -1083,6 +1158,14 @@ bool Engine::Impl::run(const std::function<void(duk_context*)>& body, Variant* r
   const duk_int_t rc = duk_safe_call(ctx, RunTrampoline, &record, 0, 1);
   if (rc != DUK_EXEC_SUCCESS) {
     captureError();
+  } else if (halted && depth == 1) {
+    // Halted where no time-out check came before the end.
+    duk_set_top(ctx, top);
+    setError(NbCore::Error(NbCore::kErrHalted, NbCore::Error::textOfCode(NbCore::kErrHalted)));
+    if (result) {
+      *result = Variant();
+    }
+    return false;
   }
   duk_set_top(ctx, top);
   return rc == DUK_EXEC_SUCCESS;
@@ -1095,7 +1178,10 @@ void Engine::Impl::captureError() {
   if (duk_safe_call(ctx, ReadError, &r, 1, 0) != DUK_EXEC_SUCCESS) {
     r.message = String("Unreadable error");
   }
-  if (timedOut) {
+  if (halted) {
+    r.code = NbCore::kErrHalted;
+    r.message = NbCore::Error::textOfCode(NbCore::kErrHalted);
+  } else if (timedOut) {
     r.code = NbCore::kErrTimeout;
     r.message = NbCore::Error::textOfCode(NbCore::kErrTimeout);
   } else if (!r.hasNumber) {
@@ -1291,7 +1377,8 @@ Engine* Engine::createEngine(int32_t) {
         } natives[] = {{"resolve", NativeResolve, 1},
                        {"exists", NativeExists, 1},
                        {"startup", NativeStartup, 0},
-                       {"locale", NativeLocale, DUK_VARARGS}};
+                       {"locale", NativeLocale, DUK_VARARGS},
+                       {"print", NativePrint, 1}};
         for (const auto& n : natives) {
           duk_push_c_function(c, n.fn, n.nargs);
           duk_put_prop_string(c, -2, n.name);
@@ -1401,9 +1488,8 @@ void Engine::release() {
     plat::RemoveEventLoopTimer(task->timer);
   }
   impl.tasks.clear();
-  if (impl.debugger) {
-    duk_debugger_detach(impl.ctx);
-  }
+  DetachInterpreter(impl);
+  impl.debugger = nullptr;
   impl.protectedValues.clear();
   *impl.alive = false;
   auto& engines = Engines();
@@ -1586,12 +1672,16 @@ bool CompileSource(Engine::Impl& impl, const String& source, int32_t options, co
     return false;
   }
   struct FileScope {
-    explicit FileScope(Engine::Impl& i, const String* file) : impl(i) {
+    FileScope(Engine::Impl& i, const String* file, const String& text) : impl(i) {
       impl.files.push_back(file ? *file : String());
+      impl.scripts.emplace_back(file ? *file : String(), text);
     }
-    ~FileScope() { impl.files.pop_back(); }
+    ~FileScope() {
+      impl.files.pop_back();
+      impl.scripts.pop_back();
+    }
     Engine::Impl& impl;
-  } scope(impl, fileName);
+  } scope(impl, fileName, source);
   return impl.run(
       [&](duk_context* c) {
         PushString(c, text);
@@ -1724,34 +1814,359 @@ void Engine::doIdle() {
 
 namespace {
 
+// The interpreter's debugger protocol: requests go in as bytes the
+// interpreter reads, its replies and notifications come out as bytes it
+// writes. A message is a marker (request 0x01, reply 0x02, error 0x03,
+// notification 0x04) followed by values up to the end marker 0x00.
+
+constexpr int kCmdStatus = 0x01;
+constexpr int kCmdPause = 0x12;
+constexpr int kCmdResume = 0x13;
+constexpr int kCmdStepInto = 0x14;
+constexpr int kCmdStepOver = 0x15;
+constexpr int kCmdStepOut = 0x16;
+constexpr int kCmdAddBreak = 0x18;
+constexpr int kCmdDelBreak = 0x19;
+constexpr int kCmdGetCallStack = 0x1c;
+constexpr int kCmdDetach = 0x1f;
+
+void PutInt(std::string& out, int64_t v) {
+  if (v >= 0 && v < 64) {
+    out += static_cast<char>(0x80 + v);
+  } else if (v >= 0 && v < 16384) {
+    out += static_cast<char>(0xc0 + (v >> 8));
+    out += static_cast<char>(v & 0xff);
+  } else {
+    const auto u = static_cast<uint32_t>(v);
+    out += '\x10';
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      out += static_cast<char>((u >> shift) & 0xff);
+    }
+  }
+}
+
+void PutText(std::string& out, const std::string& text) {
+  const std::size_t n = text.size();
+  if (n < 32) {
+    out += static_cast<char>(0x60 + n);
+  } else if (n < 65536) {
+    out += '\x12';
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n & 0xff);
+  } else {
+    out += '\x11';
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      out += static_cast<char>((n >> shift) & 0xff);
+    }
+  }
+  out += text;
+}
+
+void Request(Engine::Impl::DebugSession& s, int command, bool stack = false) {
+  s.in += '\x01';
+  PutInt(s.in, command);
+  s.in += '\x00';
+  s.awaiting.push_back(stack);
+}
+
+void QueueBreakpoints(Engine::Impl& impl) {
+  auto& s = impl.session;
+  for (; s.heldBreakpoints > 0; --s.heldBreakpoints) {
+    s.in += '\x01';
+    PutInt(s.in, kCmdDelBreak);
+    PutInt(s.in, 0);
+    s.in += '\x00';
+    s.awaiting.push_back(false);
+  }
+  for (const auto& [file, line] : impl.breakpoints) {
+    s.in += '\x01';
+    PutInt(s.in, kCmdAddBreak);
+    PutText(s.in, ToCesu(file));
+    PutInt(s.in, line);
+    s.in += '\x00';
+    s.awaiting.push_back(false);
+    ++s.heldBreakpoints;
+  }
+  impl.breakpointsChanged = false;
+}
+
+/// One value the interpreter wrote.
+struct DebugValue {
+  enum Kind { kEnd, kMarker, kInt, kText, kOther } kind = kOther;
+  int64_t number = 0;
+  std::string text;
+};
+
+/// Reads the value at at; false (at unchanged) when its bytes have not all
+/// come yet.
+bool ReadValue(const std::string& b, std::size_t& at, DebugValue& v) {
+  const std::size_t n = b.size();
+  if (at >= n) {
+    return false;
+  }
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+  const unsigned c = byte(at);
+  std::size_t need = 1;
+  auto be = [&](std::size_t from, int count) {
+    uint64_t x = 0;
+    for (int i = 0; i < count; ++i) {
+      x = (x << 8) | byte(from + static_cast<std::size_t>(i));
+    }
+    return x;
+  };
+  v = DebugValue();
+  if (c == 0x00) {
+    v.kind = DebugValue::kEnd;
+  } else if (c <= 0x04) {
+    v.kind = DebugValue::kMarker;
+    v.number = c;
+  } else if (c == 0x10) {
+    need = 5;
+    if (at + need > n) return false;
+    v.kind = DebugValue::kInt;
+    v.number = static_cast<int32_t>(be(at + 1, 4));
+  } else if (c == 0x11 || c == 0x13) {
+    if (at + 5 > n) return false;
+    need = 5 + be(at + 1, 4);
+    if (at + need > n) return false;
+    v.kind = c == 0x11 ? DebugValue::kText : DebugValue::kOther;
+    v.text = b.substr(at + 5, need - 5);
+  } else if (c == 0x12 || c == 0x14) {
+    if (at + 3 > n) return false;
+    need = 3 + be(at + 1, 2);
+    if (at + need > n) return false;
+    v.kind = c == 0x12 ? DebugValue::kText : DebugValue::kOther;
+    v.text = b.substr(at + 3, need - 3);
+  } else if (c >= 0x15 && c <= 0x19) {
+    need = 1;
+  } else if (c == 0x1a) {
+    need = 9;
+  } else if (c == 0x1b) {
+    if (at + 3 > n) return false;
+    need = 3 + byte(at + 2);
+  } else if (c == 0x1c || c == 0x1e) {
+    if (at + 2 > n) return false;
+    need = 2 + byte(at + 1);
+  } else if (c == 0x1d) {
+    if (at + 4 > n) return false;
+    need = 4 + byte(at + 3);
+  } else if (c >= 0x60 && c < 0x80) {
+    need = 1 + (c - 0x60);
+    if (at + need > n) return false;
+    v.kind = DebugValue::kText;
+    v.text = b.substr(at + 1, need - 1);
+  } else if (c >= 0x80 && c < 0xc0) {
+    v.kind = DebugValue::kInt;
+    v.number = c - 0x80;
+  } else if (c >= 0xc0) {
+    need = 2;
+    if (at + need > n) return false;
+    v.kind = DebugValue::kInt;
+    v.number = ((c - 0xc0) << 8) | byte(at + 1);
+  }
+  if (at + need > n) {
+    return false;
+  }
+  at += need;
+  return true;
+}
+
+void TakeMessage(Engine::Impl& impl, const std::vector<DebugValue>& values) {
+  auto& s = impl.session;
+  if (values.empty() || values[0].kind != DebugValue::kMarker) {
+    return;
+  }
+  const auto text = [&](std::size_t i) {
+    return i < values.size() && values[i].kind == DebugValue::kText
+               ? FromCesu(values[i].text.data(), values[i].text.size())
+               : String();
+  };
+  const auto number = [&](std::size_t i) {
+    return i < values.size() && values[i].kind == DebugValue::kInt ? values[i].number : 0;
+  };
+  switch (values[0].number) {
+  case 0x04: // notification
+    if (number(1) == kCmdStatus) {
+      const bool paused = number(2) == 1;
+      if (paused && !s.paused) {
+        s.stackAsked = false;
+        s.stackReady = false;
+      }
+      s.paused = paused;
+      s.file = text(3);
+      s.function = text(4);
+      s.line = static_cast<int32_t>(number(5));
+    }
+    break;
+  case 0x02: // reply
+  case 0x03: { // error
+    const bool stack = !s.awaiting.empty() && s.awaiting.front();
+    if (!s.awaiting.empty()) {
+      s.awaiting.pop_front();
+    }
+    if (stack) {
+      s.stack.clear();
+      if (values[0].number == 0x02) {
+        for (std::size_t i = 1; i + 3 < values.size() + 1 && i + 3 <= values.size(); i += 4) {
+          Engine::Impl::DebugFrame f;
+          f.file = text(i);
+          f.function = text(i + 1);
+          f.line = static_cast<int32_t>(number(i + 2));
+          s.stack.push_back(std::move(f));
+        }
+      }
+      s.stackReady = true;
+    }
+    break;
+  }
+  default: break;
+  }
+}
+
+void ReadOutput(Engine::Impl& impl) {
+  auto& s = impl.session;
+  if (!s.sawVersion) {
+    const std::size_t eol = s.out.find('\n');
+    if (eol == std::string::npos) {
+      return;
+    }
+    s.out.erase(0, eol + 1);
+    s.sawVersion = true;
+  }
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t pos = at;
+    std::vector<DebugValue> values;
+    bool complete = false;
+    DebugValue v;
+    while (ReadValue(s.out, pos, v)) {
+      if (v.kind == DebugValue::kEnd) {
+        complete = true;
+        break;
+      }
+      values.push_back(std::move(v));
+    }
+    if (!complete) {
+      break;
+    }
+    at = pos;
+    TakeMessage(impl, values);
+  }
+  s.out.erase(0, at);
+}
+
+/// What the interpreter reads next, while it waits for a request.
+void NextRequests(Engine::Impl& impl) {
+  auto& s = impl.session;
+  if (!s.paused || !impl.debugger) {
+    Request(s, impl.debugger ? kCmdResume : kCmdDetach);
+    return;
+  }
+  // The interpreter starts its sessions stopped: that is no break.
+  if (s.attaching) {
+    s.attaching = false;
+    if (impl.breakpointsChanged) {
+      QueueBreakpoints(impl);
+    }
+    Request(s, kCmdResume);
+    return;
+  }
+  if (!s.stackAsked) {
+    s.stackAsked = true;
+    s.stackReady = false;
+    Request(s, kCmdGetCallStack, true);
+    return;
+  }
+  if (!s.stackReady) {
+    Request(s, kCmdResume);
+    return;
+  }
+  s.stopped = true;
+  s.next = 'r';
+  s.contextLevel = 0;
+  if (impl.debugLevel > 0) {
+    try {
+      impl.debugger->onBreak(*impl.self);
+    } catch (...) {
+      impl.debugLevel = 0;
+    }
+  }
+  s.stopped = false;
+  s.stackAsked = false;
+  if (impl.debugLevel <= 0 || !impl.debugger) {
+    Request(s, kCmdDetach);
+    return;
+  }
+  if (impl.breakpointsChanged) {
+    QueueBreakpoints(impl);
+  }
+  switch (s.next) {
+  case '!':
+    impl.halting = true;
+    impl.halted = true;
+    Request(s, kCmdResume);
+    break;
+  case 's': Request(s, kCmdStepInto); break;
+  case 'o': Request(s, kCmdStepOver); break;
+  case 'i': Request(s, kCmdStepOut); break;
+  default: Request(s, kCmdResume); break;
+  }
+}
+
 duk_size_t DebugRead(void* udata, char* buffer, duk_size_t length) {
-  Debugger* d = static_cast<Engine::Impl*>(udata)->debugger;
-  return d ? d->read(buffer, length) : 0;
+  auto& impl = *static_cast<Engine::Impl*>(udata);
+  auto& s = impl.session;
+  if (s.inAt >= s.in.size()) {
+    s.in.clear();
+    s.inAt = 0;
+    NextRequests(impl);
+  }
+  const std::size_t n = std::min<std::size_t>(length, s.in.size() - s.inAt);
+  std::memcpy(buffer, s.in.data() + s.inAt, n);
+  s.inAt += n;
+  return n;
 }
+
 duk_size_t DebugWrite(void* udata, const char* buffer, duk_size_t length) {
-  Debugger* d = static_cast<Engine::Impl*>(udata)->debugger;
-  return d ? d->write(buffer, length) : 0;
+  auto& impl = *static_cast<Engine::Impl*>(udata);
+  impl.session.out.append(buffer, length);
+  ReadOutput(impl);
+  return length;
 }
+
 duk_size_t DebugPeek(void* udata) {
-  Debugger* d = static_cast<Engine::Impl*>(udata)->debugger;
-  return d ? d->peek() : 0;
+  auto& s = static_cast<Engine::Impl*>(udata)->session;
+  return s.in.size() - s.inAt;
 }
-void DebugReadFlush(void* udata) {
-  if (Debugger* d = static_cast<Engine::Impl*>(udata)->debugger) {
-    d->readFlush();
-  }
-}
-void DebugWriteFlush(void* udata) {
-  if (Debugger* d = static_cast<Engine::Impl*>(udata)->debugger) {
-    d->writeFlush();
-  }
-}
+
 void DebugDetached(duk_context*, void* udata) {
   auto* impl = static_cast<Engine::Impl*>(udata);
-  Debugger* d = impl->debugger;
-  impl->debugger = nullptr;
-  if (d) {
-    d->detached();
+  impl->interpreterAttached = false;
+  impl->session = Engine::Impl::DebugSession();
+}
+
+void AttachInterpreter(Engine::Impl& impl) {
+  if (!impl.debugger || impl.debugLevel <= 0 || !impl.ctx) {
+    return;
+  }
+  if (!impl.interpreterAttached) {
+    impl.session = Engine::Impl::DebugSession();
+    impl.interpreterAttached = true;
+    duk_debugger_attach(impl.ctx, DebugRead, DebugWrite, DebugPeek, nullptr, nullptr, nullptr, DebugDetached,
+                        &impl);
+    impl.breakpointsChanged = !impl.breakpoints.empty();
+  }
+  if (impl.breakpointsChanged && impl.interpreterAttached && !impl.session.attaching) {
+    QueueBreakpoints(impl);
+    duk_debugger_cooperate(impl.ctx);
+  }
+}
+
+void DetachInterpreter(Engine::Impl& impl) {
+  if (impl.interpreterAttached) {
+    duk_debugger_detach(impl.ctx);
+    impl.interpreterAttached = false;
+    impl.session = Engine::Impl::DebugSession();
   }
 }
 
@@ -1760,14 +2175,361 @@ void DebugDetached(duk_context*, void* udata) {
 void Engine::setDebugger(Debugger* debugger) {
   Impl& impl = *fImpl;
   impl.checkThread();
-  if (impl.debugger) {
-    duk_debugger_detach(impl.ctx);
+  if (impl.session.stopped) {
+    impl.debugger = debugger;
+    if (!debugger) {
+      impl.debugLevel = 0;
+    }
+    return;
   }
+  DetachInterpreter(impl);
   impl.debugger = debugger;
-  if (debugger) {
-    duk_debugger_attach(impl.ctx, DebugRead, DebugWrite, DebugPeek, DebugReadFlush, DebugWriteFlush, nullptr,
-                        DebugDetached, &impl);
+  impl.debugLevel = debugger ? 1 : 0;
+}
+
+Debugger* Engine::getDebugger() const { return fImpl->debugger; }
+
+void Engine::setDebugLevel(int32_t level) {
+  fImpl->debugLevel = level;
+  if (level <= 0 && !fImpl->session.stopped && fImpl->depth == 0) {
+    DetachInterpreter(*fImpl);
   }
+}
+
+int32_t Engine::getDebugLevel() const { return fImpl->debugLevel; }
+void Engine::setProfilingLevel(int32_t level) { fImpl->profilingLevel = level; }
+int32_t Engine::getProfilingLevel() const { return fImpl->profilingLevel; }
+void Engine::setFlags(uint32_t flags) { fImpl->flags = flags; }
+uint32_t Engine::getFlags() const { return fImpl->flags; }
+bool Engine::isRunning() const { return fImpl->depth > 0; }
+
+void Engine::halt() {
+  if (fImpl->session.stopped) {
+    fImpl->session.next = '!';
+  } else if (fImpl->depth > 0) {
+    fImpl->halting = true;
+    fImpl->halted = true;
+  }
+}
+
+// The debugging interface ---------------------------------------------------------------------
+
+String DebugElement::attribute(const char* key) const {
+  for (const auto& [k, v] : attributes) {
+    if (k.cmp(key) == 0) {
+      return v;
+    }
+  }
+  return String();
+}
+
+bool DebugElement::hasAttribute(const char* key) const {
+  for (const auto& a : attributes) {
+    if (a.first.cmp(key) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void DebugElement::setAttribute(const char* key, const String& value) {
+  for (auto& a : attributes) {
+    if (a.first.cmp(key) == 0) {
+      a.second = value;
+      return;
+    }
+  }
+  attributes.emplace_back(String(key), value);
+}
+
+const DebugElement* DebugElement::child(const char* childName) const {
+  for (const DebugElement& c : children) {
+    if (c.name.cmp(childName) == 0) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+DebugElement DebugAPI::executeStaticXML(const DebugElement&) { return DebugElement(String("error")); }
+
+namespace {
+
+String NumberText(int64_t n) { return String(std::to_string(n).c_str()); }
+
+/// The type word and text of the value at the stack top.
+void DescribeTop(duk_context* c, Engine::Impl& impl, String& type, String& text) {
+  switch (duk_get_type(c, -1)) {
+  case DUK_TYPE_UNDEFINED: type = String("undefined"); break;
+  case DUK_TYPE_NULL: type = String("null"); break;
+  case DUK_TYPE_BOOLEAN: type = String("boolean"); break;
+  case DUK_TYPE_NUMBER: type = String("number"); break;
+  case DUK_TYPE_STRING: type = String("string"); break;
+  case DUK_TYPE_OBJECT: {
+    const Variant v = ToVariant(c, impl, -1, kMaxDepth);
+    if (LiveObject* live = v.getLiveObject()) {
+      type = live->isValid() ? live->getClassName() : String("invalid ") + live->getClassName();
+    } else {
+      duk_get_global_string(c, "Object");
+      duk_get_prop_string(c, -1, "prototype");
+      duk_get_prop_string(c, -1, "toString");
+      duk_dup(c, -4);
+      duk_pcall_method(c, 0);
+      String word = duk_is_string(c, -1) ? GetString(c, -1) : String("[object Object]");
+      duk_pop_3(c);
+      if (word.length() > 9) {
+        word = word.substr(8, word.length() - 9);
+      }
+      type = word;
+    }
+    break;
+  }
+  default: type = String("undefined"); break;
+  }
+  text = SafeText(c, -1);
+}
+
+/// Runs body at a break with the engine's error put back after.
+bool RunAtBreak(Engine::Impl& impl, const std::function<void(duk_context*)>& body, String& errorText,
+                int32_t& errorCode) {
+  const NbCore::Error savedError = impl.error;
+  const ErrorInfo savedInfo = impl.info;
+  const bool ok = impl.run(body, nullptr);
+  if (!ok) {
+    errorCode = impl.info.code ? impl.info.code : NbCore::kErrGeneral;
+    errorText = impl.info.message;
+  }
+  impl.error = savedError;
+  impl.info = savedInfo;
+  return ok;
+}
+
+String CommandText(const DebugElement& command, const char* attributeName) {
+  String text = command.attribute(attributeName);
+  if (text.empty()) {
+    if (const DebugElement* source = command.child("source")) {
+      text = source->text;
+    } else {
+      text = command.text;
+    }
+  }
+  return text;
+}
+
+} // namespace
+
+DebugElement Engine::Impl::Debug::executeXML(const DebugElement& command) {
+  Engine::Impl& I = *impl;
+  auto& s = I.session;
+  const String& name = command.name;
+  if (name.cmp("get-break") == 0) {
+    DebugElement reply(String("break"));
+    reply.setAttribute("file", getCurrentFile());
+    reply.setAttribute("line", NumberText(getCurrentLine()));
+    const std::size_t level = static_cast<std::size_t>(std::max(0, s.contextLevel));
+    reply.setAttribute("function", level < s.stack.size() ? s.stack[level].function : s.function);
+    DebugElement frame(String("frame"));
+    frame.setAttribute("file", getCurrentFile());
+    frame.setAttribute("line", NumberText(getCurrentLine()));
+    DebugElement stack(String("stack"));
+    for (const DebugFrame& f : s.stack) {
+      DebugElement info(String("frameinfo"));
+      info.text = f.file + String(":") + NumberText(f.line) + String(" ") + f.function;
+      stack.children.push_back(std::move(info));
+    }
+    String id;
+    String source;
+    if (getCurrentScript(id, source)) {
+      DebugElement src(String("source"));
+      src.text = source;
+      frame.children.push_back(std::move(src));
+    }
+    reply.children.push_back(std::move(frame));
+    reply.children.push_back(std::move(stack));
+    return reply;
+  }
+  if (name.cmp("eval") == 0) {
+    const String text = CommandText(command, "expr");
+    String type;
+    String value;
+    String errorText;
+    int32_t errorCode = 0;
+    const bool ok = RunAtBreak(
+        I,
+        [&](duk_context* c) {
+          PushString(c, text);
+          duk_push_string(c, "(debug)");
+          duk_compile(c, DUK_COMPILE_EVAL);
+          duk_call(c, 0);
+          DescribeTop(c, I, type, value);
+        },
+        errorText, errorCode);
+    if (!ok) {
+      DebugElement error(String("error"));
+      error.setAttribute("id", NumberText(errorCode));
+      error.text = errorText;
+      return error;
+    }
+    DebugElement reply(String("eval"));
+    reply.setAttribute("type", type);
+    reply.text = value;
+    return reply;
+  }
+  if (name.cmp("get-properties") == 0) {
+    const String object = command.attribute("object");
+    const String excludeText = command.attribute("exclude");
+    const int64_t max = std::max<int64_t>(0, std::atoll(command.attribute("max").encode().c_str()));
+    const bool all = command.attribute("all").cmp("true") == 0;
+    std::vector<String> exclude;
+    for (String rest = excludeText; !rest.empty();) {
+      String word = rest.split(u',');
+      if (!word.empty()) {
+        exclude.push_back(word);
+      }
+    }
+    DebugElement reply(String("properties"));
+    String errorText;
+    int32_t errorCode = 0;
+    const bool ok = RunAtBreak(
+        I,
+        [&](duk_context* c) {
+          PushString(c, object.empty() ? String("this") : object);
+          duk_push_string(c, "(debug)");
+          duk_compile(c, DUK_COMPILE_EVAL);
+          duk_call(c, 0);
+          const duk_idx_t target = duk_get_top_index(c);
+          if (!duk_is_object(c, target)) {
+            return;
+          }
+          duk_enum(c, target, DUK_ENUM_OWN_PROPERTIES_ONLY | (all ? DUK_ENUM_INCLUDE_NONENUMERABLE : 0));
+          int64_t count = 0;
+          while ((max == 0 || count < max) && duk_next(c, -1, 1)) {
+            const String key = SafeText(c, -2);
+            if (std::find(exclude.begin(), exclude.end(), key) == exclude.end()) {
+              DebugElement property(String("property"));
+              String type;
+              String text;
+              DescribeTop(c, I, type, text);
+              property.setAttribute("type", type);
+              property.setAttribute("name", key);
+              duk_get_global_string(c, "Object");
+              duk_get_prop_string(c, -1, "getOwnPropertyDescriptor");
+              duk_dup(c, target);
+              duk_dup(c, -6);
+              bool readOnly = false;
+              if (duk_pcall(c, 2) == DUK_EXEC_SUCCESS && duk_is_object(c, -1)) {
+                readOnly = duk_get_prop_string(c, -1, "writable") && !duk_to_boolean(c, -1) &&
+                           !duk_has_prop_string(c, -2, "set");
+                duk_pop(c);
+              }
+              duk_pop_2(c);
+              if (readOnly) {
+                property.setAttribute("readonly", String("true"));
+              }
+              property.text = text;
+              reply.children.push_back(std::move(property));
+              ++count;
+            }
+            duk_pop_2(c);
+          }
+          duk_pop(c);
+        },
+        errorText, errorCode);
+    if (!ok) {
+      DebugElement error(String("error"));
+      error.setAttribute("id", NumberText(errorCode));
+      error.text = errorText;
+      return error;
+    }
+    return reply;
+  }
+  if (name.cmp("breakpoints") == 0) {
+    I.breakpoints.clear();
+    for (const DebugElement& c : command.children) {
+      if (c.name.cmp("breakpoint") == 0) {
+        I.breakpoints.emplace_back(c.attribute("file"),
+                                   static_cast<int32_t>(std::atol(c.attribute("line").encode().c_str())));
+      }
+    }
+    I.breakpointsChanged = true;
+    if (I.interpreterAttached && !s.stopped && I.depth > 0) {
+      QueueBreakpoints(I);
+    }
+    return DebugElement(String("breakpoints"));
+  }
+  if (name.cmp("get-breakpoints") == 0) {
+    DebugElement reply(String("breakpoints"));
+    for (const auto& [file, line] : I.breakpoints) {
+      DebugElement b(String("breakpoint"));
+      b.setAttribute("file", file);
+      b.setAttribute("line", NumberText(line));
+      reply.children.push_back(std::move(b));
+    }
+    return reply;
+  }
+  const struct {
+    const char* name;
+    char code;
+  } steps[] = {{"continue", 'r'}, {"break", 'b'}, {"halt", '!'}, {"stepinto", 's'}, {"stepover", 'o'}, {"stepout", 'i'}};
+  for (const auto& step : steps) {
+    if (name.cmp(step.name) == 0) {
+      this->command(step.code, command.attribute("ignoreErrors").cmp("true") == 0);
+      return DebugElement();
+    }
+  }
+  return DebugElement(String("error"));
+}
+
+void Engine::Impl::Debug::command(char code, bool) {
+  Engine::Impl& I = *impl;
+  auto& s = I.session;
+  if (s.stopped) {
+    if (code == 'r' || code == '!' || code == 's' || code == 'o' || code == 'i') {
+      s.next = code;
+    } else if (code == 'b') {
+      s.next = 'r';
+    }
+    return;
+  }
+  if (code == '!') {
+    I.self->halt();
+  } else if (code == 'b' && I.interpreterAttached && I.depth > 0) {
+    Request(s, kCmdPause);
+  }
+}
+
+void Engine::Impl::Debug::setContextLevel(int32_t level) {
+  const auto depth = static_cast<int32_t>(impl->session.stack.size());
+  impl->session.contextLevel = std::clamp(level, 0, depth > 0 ? depth - 1 : 0);
+}
+
+String Engine::Impl::Debug::getCurrentFile() const {
+  const auto& s = impl->session;
+  const auto level = static_cast<std::size_t>(s.contextLevel);
+  return level < s.stack.size() ? s.stack[level].file : s.file;
+}
+
+int32_t Engine::Impl::Debug::getCurrentLine() const {
+  const auto& s = impl->session;
+  const auto level = static_cast<std::size_t>(s.contextLevel);
+  return level < s.stack.size() ? s.stack[level].line : s.line;
+}
+
+bool Engine::Impl::Debug::getCurrentScript(String& id, String& source) const {
+  if (impl->scripts.empty()) {
+    return false;
+  }
+  const String file = getCurrentFile();
+  for (const auto& [scriptId, text] : impl->scripts) {
+    if (scriptId == file) {
+      id = scriptId;
+      source = text;
+      return true;
+    }
+  }
+  id = impl->scripts.front().first;
+  source = impl->scripts.front().second;
+  return true;
 }
 
 void* Engine::getInterface(uint32_t code) {
@@ -1905,6 +2667,17 @@ duk_bool_t kelvra_duk_exec_timeout_check(void* udata) {
   }
   if (impl->halting) {
     return 1;
+  }
+  if (impl->debugger && !impl->session.stopped) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - impl->lastContinueCheck >= std::chrono::milliseconds(50)) {
+      impl->lastContinueCheck = now;
+      if (!impl->debugger->shouldContinue(*impl->self)) {
+        impl->halting = true;
+        impl->halted = true;
+        return 1;
+      }
+    }
   }
   bool stop = false;
   if (impl->budget > 0 && --impl->budgetLeft <= 0) {

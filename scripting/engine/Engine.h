@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "scripting/nbcore/Error.h"
@@ -83,21 +84,45 @@ public:
   void install(Engine&) override {}
 };
 
-/// The transport of the engine's debugger: the debugger back end derives
-/// from it and carries the debugger's bytes.
+/// One element of the debugger's command vocabulary (DebugAPI::executeXML):
+/// a name, attributes in order, text, and child elements.
+struct DebugElement {
+  NbCore::String name;
+  std::vector<std::pair<NbCore::String, NbCore::String>> attributes;
+  NbCore::String text;
+  std::vector<DebugElement> children;
+
+  DebugElement() = default;
+  explicit DebugElement(NbCore::String elementName) : name(std::move(elementName)) {}
+  /// The attribute's value; empty when it has none.
+  NbCore::String attribute(const char* key) const;
+  bool hasAttribute(const char* key) const;
+  /// Replaces the attribute's value, or adds it at the end.
+  void setAttribute(const char* key, const NbCore::String& value);
+  /// The first child of that name; null when none.
+  const DebugElement* child(const char* childName) const;
+};
+
+/// The engine's debugger: the debugger back end derives from it. The engine
+/// calls it on the thread that runs scripts.
 class Debugger {
 public:
   virtual ~Debugger() = default;
-  /// Blocks until at least one byte is read; 0 ends the session.
-  virtual std::size_t read(char* buffer, std::size_t length) = 0;
-  /// Writes at least one byte; 0 ends the session.
-  virtual std::size_t write(const char* buffer, std::size_t length) = 0;
-  /// Bytes that read could give without blocking.
-  virtual std::size_t peek() = 0;
-  virtual void readFlush() {}
-  virtual void writeFlush() {}
-  /// The session has ended.
-  virtual void detached() {}
+  /// The engine has stopped (a "debugger" statement, a breakpoint, a
+  /// step, or a break command): the script waits until this returns, then
+  /// goes on as the engine's debugging interface was told meanwhile
+  /// (DebugAPI::command), continuing when it was told nothing. Inside, the
+  /// debugging interface answers for the stopped script.
+  virtual void onBreak(Engine&) {}
+  /// The engine's outermost run ended.
+  virtual void onExit(Engine&) {}
+  /// The engine is idle between scripts.
+  virtual void onIdle() {}
+  /// A script wrote text to the debugger's console ($.write, $.writeln).
+  virtual void print(Engine&, const NbCore::String&) {}
+  /// Asked now and then while a script runs (at most every 50 ms); false
+  /// halts the run.
+  virtual bool shouldContinue(Engine&) { return true; }
 };
 
 /// The engine's live-object interface ('live').
@@ -119,6 +144,23 @@ public:
 };
 
 /// The engine's debugging interface ('debg').
+///
+/// The command vocabulary of executeXML (attributes not listed are
+/// ignored; an unknown command answers an empty element named "error"):
+///   get-break: <break file= line= function=> with a <frame file= line=>
+///     child (line counted from 1), <stack> holding one <frameinfo> per
+///     call, innermost first ("file:line function"), and <source> with the
+///     current script's text; at a break for an error an <error id=> child
+///     holding the message.
+///   eval, with the text to run as attribute "expr" or child <source>:
+///     <eval type=>value</eval>, or <error id=>message</error>. At a break
+///     the text runs at the global level.
+///   get-properties object= (an expression) max= exclude= (names, comma-
+///     separated): <properties> with <property type= name= readonly=>value
+///     </property> per own property.
+///   breakpoints, children <breakpoint file= line=>: replaces the
+///     breakpoints; get-breakpoints lists them the same way.
+///   continue, break, halt, stepinto, stepover, stepout: as command.
 class DebugAPI {
 public:
   virtual ~DebugAPI() = default;
@@ -126,6 +168,24 @@ public:
   /// entry per line, from entry first at most count entries; during a run
   /// the current stack, otherwise the stack of the last error.
   virtual NbCore::String getStackTrace(int32_t first, int32_t count) = 0;
+  virtual DebugElement executeXML(const DebugElement& command) = 0;
+  /// What an engine-less command answers: an empty element named "error".
+  static DebugElement executeStaticXML(const DebugElement& command);
+  /// 'r' continue, 'b' break at the next statement, '!' halt the run,
+  /// 's' step into, 'o' step over, 'i' step out; others are ignored.
+  virtual void command(char code, bool ignoreErrors) = 0;
+  /// The frame that eval and the frame queries look at (0: innermost).
+  virtual int32_t getContextLevel() const = 0;
+  virtual void setContextLevel(int32_t level) = 0;
+  /// The calls on the stack while stopped (0 otherwise).
+  virtual int32_t getStackDepth() const = 0;
+  /// File and line (from 1) of the selected frame while stopped.
+  virtual NbCore::String getCurrentFile() const = 0;
+  virtual int32_t getCurrentLine() const = 0;
+  /// The id and text of the outermost script running; false when none.
+  virtual bool getCurrentScript(NbCore::String& id, NbCore::String& source) const = 0;
+  /// True while the engine is stopped in Debugger::onBreak.
+  virtual bool isStopped() const = 0;
 };
 
 /// Interface codes of getInterface.
@@ -205,6 +265,21 @@ public:
   virtual void doIdle();
   /// Attaches the debugger back end (null detaches).
   virtual void setDebugger(Debugger* debugger);
+  Debugger* getDebugger() const;
+  /// Breaks stop the engine only while the debug level is above 0 (1 once a
+  /// debugger is attached). Profiling is kept and read back only; the
+  /// engine gives no profiler data.
+  void setDebugLevel(int32_t level);
+  int32_t getDebugLevel() const;
+  void setProfilingLevel(int32_t level);
+  int32_t getProfilingLevel() const;
+  /// The engine's flag word (kept for the debugger).
+  void setFlags(uint32_t flags);
+  uint32_t getFlags() const;
+  /// True while a run is in progress.
+  bool isRunning() const;
+  /// Ends the run in progress with kErrHalted as soon as it can.
+  void halt();
   /// kLiveInterface, kParserInterface or kDebugInterface; null for others.
   virtual void* getInterface(uint32_t code);
 

@@ -41,7 +41,7 @@
 #include "scripting/host/PivotPanels.h"
 #include "scripting/host/KelvraDomGlobals.h"
 #include "scripting/host/HostMessaging.h"
-#include "scripting/host/MessagingStandIn.h"
+#include "messaging/scripting/IDEBackend.h"
 #include "messaging/scripting/KelvraTalkLiveObject.h"
 #include "messaging/scripting/SocketDispatcher.h"
 #include "messaging/scripting/ZStringLocalizer.h"
@@ -341,16 +341,16 @@ void RegisterScriptClasses(RiReravi::Engine* engine) {
 
   if (!host.debugger) {
     host.debugger = std::make_unique<NbObjects::IDEBackend2>(kSpecifier);
-    host.debugger->executeCommand(String("<poll disable=\"true\">"), 0);
+    host.debugger->handleNotificationText(String("<poll disable=\"true\"/>"));
     engine->setDebugger(host.debugger.get());
     engine->setName(String("MainEngine"));
     NbCore::FileSpec data;
     NbCore::FileUtils::getSpecialDir(7, data);
-    host.debugger->setStartupFolder(NbCore::FileSpec(data.getPath() + String("/Tovik/Kelvra ZS5/Startup Scripts"), false));
+    host.debugger->setScriptsFolder(NbCore::FileSpec(data.getPath() + String("/Tovik/Kelvra ZS5/Startup Scripts"), false));
   }
   RunStartupScripts(engine);
 
-  host.debugger->executeCommand(String("<poll disable=\"false\">"), 0);
+  host.debugger->handleNotificationText(String("<poll disable=\"false\"/>"));
   host.waitCallback = KelvraCore::MakeCallback(&WaitCallback, KelvraCore::UserDataRef());
   KelvraCore::AddWaitCallback(host.waitCallback);
 }
@@ -539,7 +539,7 @@ void PollScriptWork() {
     host.engine->doIdle();
   }
   if (host.debugger) {
-    host.debugger->poll();
+    host.debugger->pollMessages();
   }
 }
 
@@ -559,7 +559,7 @@ void MessageTimerTick() {
   }
   engine->doIdle();
   if (host.debugger) {
-    host.debugger->poll();
+    host.debugger->pollMessages();
   }
   DeliverThumbnailCallbacks([engine](const boost::shared_ptr<KelvraCore::KelvraNode>& node, const Variant& callback,
                                      const CString& infoset) {

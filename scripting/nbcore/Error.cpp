@@ -62,6 +62,7 @@ String Error::textOfCode(int32_t code) {
   case kErrReadOnly: return "Property is read only";
   case kErrSyntax: return "Syntax error";
   case kErrTimeout: return "Execution time-out";
+  case kErrHalted: return "Execution halted";
   case kErrBadArgument: return "Bad argument";
   case kErrBadArguments: return "Bad argument list";
   case kErrObjectExpected: return "Object expected";

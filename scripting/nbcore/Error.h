@@ -39,6 +39,7 @@ enum ErrorCode : int32_t {
   kErrIO = 48,
   kErrFailed = 54,
   kErrInclude = 55,        // a #include that cannot be read
+  kErrHalted = -34,        // the debugger halted the run
 };
 
 class Error {

@@ -29,7 +29,7 @@
 #include "messaging/core/Message.h"
 #include "messaging/core/MsgHandler.h"
 #include "scripting/host/HostMessaging.h"
-#include "scripting/host/MessagingStandIn.h"
+#include "messaging/scripting/IDEBackend.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptingHost.h"
@@ -193,8 +193,10 @@ TEST_F(HostTest, StagesStartInOrderAndAStopUndoesThem) {
   EXPECT_EQ(Eval("typeof KelvraTalk.onReceive"), "function");
   EXPECT_EQ(Eval("String(ExternalObject.searchFolders).indexOf('Scripting Plug-Ins') > 0"), "true");
   ASSERT_NE(GetDebuggerBackend(), nullptr);
-  EXPECT_EQ(GetDebuggerBackend()->commands().size(), 2u);
-  EXPECT_EQ(GetDebuggerBackend()->startupFolder().getPath().encode(),
+  // Polling was held back while the start-up scripts ran, then let go.
+  EXPECT_EQ(GetDebuggerBackend()->getPollDisableCount(), 0);
+  EXPECT_EQ(GetScriptEngine()->getDebugger(), GetDebuggerBackend());
+  EXPECT_EQ(GetDebuggerBackend()->getScriptsFolder().getPath().encode(),
             std::string(std::getenv("XDG_DATA_HOME")) + "/Tovik/Kelvra ZS5/Startup Scripts");
   const std::vector<String>& names = GetRegisteredClassNames();
   ASSERT_FALSE(names.empty());
