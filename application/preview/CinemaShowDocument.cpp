@@ -1,6 +1,9 @@
 //===- application/preview/CinemaShowDocument.cpp - The slideshow document -===//
 #include "application/preview/CinemaShowDocument.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "framework/runtime/CObjID.h"
 
 namespace KelvraUI {
@@ -34,10 +37,20 @@ CinemaShowWindow* CinemaShowDocument::MakeWindow(const CinemaShowWindow::Setup& 
   return window;
 }
 
+void CinemaShowDocument::SetNodes(const KelvraCore::NodeList& nodes, const KelvraCore::KelvraNodeRef& first) {
+  fNodes = nodes;
+  fFirst = first;
+}
+
 void CinemaShowDocument::DoOpen() {
   CinemaShowWindow::Setup setup;
   setup.options = fOptions;
   setup.start = fStart;
+  setup.nodes = fNodes;
+  setup.first = fFirst;
+  setup.shown = fFirst;
+  const auto at = std::find(fNodes.begin(), fNodes.end(), fFirst);
+  setup.index = at == fNodes.end() ? 0 : static_cast<int32_t>(std::distance(fNodes.begin(), at));
   if (CinemaShowWindow* window = MakeWindow(setup))
     window->Open();
 }

@@ -33,6 +33,9 @@ public:
   ~CinemaShowDocument() override;
 
   CinemaShowWindow* GetShowWindow() const;
+  /// The nodes the show plays, from first (before DoOpen); none: the
+  /// origin's items.
+  void SetNodes(const KelvraCore::NodeList& nodes, const KelvraCore::KelvraNodeRef& first);
   void* GetOrigin() const { return GetSourceDocument(); }
   /// The texts inside the running show (both alert routes).
   void ShowMessage(const Tarvo::CString& text, const Tarvo::CString& explanation);
@@ -56,6 +59,8 @@ private:
 
   bool fStart;
   ShowOptions fOptions;
+  KelvraCore::NodeList fNodes;
+  KelvraCore::KelvraNodeRef fFirst;
   bool fStopping = false;
 };
 

@@ -42,7 +42,6 @@
 #include "framework/runtime/CSystemTime.h"
 #include "platform/app/PlatBundle.h"
 #include "platform/loop/PlatLoop.h"
-#include "scripting/engine/ExternalObjectStandIn.h"
 #include "scripting/engine/ScriptPreprocessor.h"
 #include "scripting/nbcore/FileSpec.h"
 #include "scripting/nbcore/LiveObject.h"
@@ -1398,8 +1397,6 @@ Engine* Engine::createEngine(int32_t) {
         duk_pop_3(c);
         duk_push_c_function(c, NativeLocalize, DUK_VARARGS);
         duk_put_global_string(c, "localize");
-        duk_push_string(c, kExternalObjectStandIn);
-        duk_eval_noresult(c);
         duk_push_undefined(c);
       },
       nullptr);

@@ -22,9 +22,8 @@
 // roots are made on first read and kept.
 //
 // STAND-IN parts, each going when its owner lands:
-//   app methods          runSlideshow opens no show (the show
-//                        document takes no node list yet);
-//                        getLastDirExtractTime answers 0.
+//   app methods          getLastDirExtractTime answers 0 (no folder
+//                        extraction time is recorded anywhere).
 //
 // The methods that need the object model's classes (extensions, infosets,
 // operators, search specifications) are served by the method hook the

@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/panels/FoldersList.h"
 #include "application/panels/KeywordFiles.h"
 #include "application/panels/NodeTests.h"
+#include "application/preview/CinemaShowDocument.h"
 #include "application/shell/AboutBox.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
@@ -68,6 +70,29 @@ constexpr int32_t kNoApplicationObject = -29;
 constexpr int32_t kDuplicateFileName = -48;
 constexpr int32_t kOperationSucceeded = 5;
 constexpr int32_t kProcessingCompleted = 4;
+
+/// A slideshow of the nodes from the first, over the current browser
+/// document (none when the current document is not one); a show that
+/// cannot be made or opened is dropped unreported.
+void RunSlideshowOf(const NodeList& nodes) {
+  Tarvo::CApplication* application = Tarvo::CApplication::Get();
+  if (!application) {
+    return;
+  }
+  auto* origin = dynamic_cast<KelvraUI::BrowserDocument*>(application->GetCurrentDocument());
+  const KelvraUI::ShowOptions options{1, 0, 0, 1};
+  auto* document = new KelvraUI::CinemaShowDocument(application, origin, true, options);
+  document->SetNodes(nodes, nodes.front());
+  try {
+    document->Open();
+  } catch (...) {
+    delete document;
+    return;
+  }
+  if (document->GetShowWindow() == nullptr) {
+    delete document;
+  }
+}
 
 KelvraNodeRef ThumbnailNode(const Variant& value) {
   const auto* thumbnail = dynamic_cast<const ThumbnailBase*>(value.getLiveObject());
@@ -675,8 +700,27 @@ int32_t KelvraDomApp::CallApplication(uint32_t id, const Array& arguments, Varia
     if (count < 1) {
       return kScriptBadArguments;
     }
-    // STAND-IN: the show document takes no node list yet; the sources are
-    // read and nothing opens.
+    Array sources;
+    arguments[0].getArray(sources);
+    NodeList nodes;
+    if (sources.length() > 0 && ThumbnailNode(sources[0])) {
+      nodes = ArrayToNodeList(sources);
+    } else {
+      for (uint32_t i = 0; i < sources.length(); ++i) {
+        // A node URI, else a file's path.
+        const CString text = VariantToCString(sources[i]);
+        KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(text);
+        if (!node && !text.IsEmpty()) {
+          node = KelvraCore::KelvraNode::GetNode(CString::FromUTF8("kelvra:fs:file://" + text.UTF8String()));
+        }
+        if (node) {
+          nodes.push_back(node);
+        }
+      }
+    }
+    if (!nodes.empty()) {
+      RunSlideshowOf(nodes);
+    }
     return 0;
   }
   case MemberID("prjb"):

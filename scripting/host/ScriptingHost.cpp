@@ -43,6 +43,7 @@
 #include "scripting/host/HostMessaging.h"
 #include "messaging/scripting/IDEBackend.h"
 #include "messaging/scripting/KelvraTalkLiveObject.h"
+#include "messaging/scripting/ExternalObject.h"
 #include "messaging/scripting/SocketDispatcher.h"
 #include "messaging/scripting/ZStringLocalizer.h"
 #include "scripting/host/ScriptConversions.h"
@@ -264,6 +265,7 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
       // Messaging and its script classes come before the engine (again
       // after a stop, which removed them).
       SetUpMessaging(kSpecifier);
+      NbObjects::ExternalObjectFactory::registerClass();
       host.engine = RiReravi::Engine::createEngine(0x10000);
       SetScriptEngine(host.engine);
       host.engineLock = NbCore::Lockable::createLock();
@@ -460,6 +462,7 @@ void StopScripting() {
     engine->release();
     host.fileDispatcher.reset();
     host.socketDispatcher.reset();
+    NbObjects::ExternalObjectFactory::unregisterClass();
     ShutDownMessaging();
     RiReravi::InitTerm::exit();
     NbCore::Heap::setCacheSize(0);

@@ -228,7 +228,6 @@ TEST_F(EngineTest, FilesFoldersAndTheDollarObject) {
   EXPECT_EQ(Run("Folder.startup instanceof Folder && Folder.startup.fsName.length > 0"), "true");
   EXPECT_EQ(Run("$.level"), "0");
   EXPECT_EQ(Run("$.locale = 'de_DE'; $.locale"), "de_DE");
-  EXPECT_EQ(Run("typeof ExternalObject.searchFolders"), "string");
   Variant file;
   ASSERT_TRUE(engine->evaluate(String("new File('/tmp/c.txt')"), &file, 0, 0, 0, nullptr, 0));
   EXPECT_EQ(file.getType(), Variant::kFile);
