@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "application/shell/CommandIDs.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
