@@ -8,6 +8,7 @@
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/ScriptPanels.h"
 #include "application/content/BrowserDynabar.h"
 #include "application/content/ListViewHeader.h"
@@ -176,6 +177,17 @@ public:
     if (PApplication* app = PApplication::Get())
       app->NewBrowserDocument(node->GetURI(), false);
   }
+  bool AllowsDrags() override {
+    BrowserDocument* document = fWindow.GetDocument();
+    return document == nullptr || document->GetAllowDrag();
+  }
+  void RedrawCollectionsAndFavorites() override {
+    // The Favorites list shows the collections' member counts too.
+    if (Tarvo::CPane* places =
+            fWindow.FindChildPane(Tarvo::CObjID("Kelvra/PlacesPane/PlacesList"), true))
+      places->RedrawView(false);
+  }
+  void RevalidateWindows() override { RevalidateBrowserWindows(false); }
   void StepHistory(int32_t direction) override {
     BrowserDocument* document = fWindow.GetDocument();
     BrowserController* controller = document != nullptr ? document->GetController() : nullptr;

@@ -29,6 +29,7 @@
 #include "framework/runtime/CTimer.h"
 
 namespace Tarvo {
+class CDrop;
 class CIcon;
 }
 namespace Velmira {
@@ -175,6 +176,11 @@ public:
   uint8_t GetRenditionState() const { return fRenditionState; }
   void SetRenditionState(uint8_t state) { fRenditionState = state; }
   BrowserPane& GetPane() const { return fPane; }
+
+  /// A drop may land on the cell: the top of a collapsed stack takes only
+  /// drags from its own pane in a folder with a user order; any other cell
+  /// when its node would take the drop and no modal state holds.
+  bool AcceptsDrop(Tarvo::CDrop& drop);
 
   // Stacks ------------------------------------------------------------------------
   /// The record of the cell's stack while it is in use; null otherwise.

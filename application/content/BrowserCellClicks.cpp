@@ -297,6 +297,11 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
     Tarvo::CCellSheetItem::ClickCell(click, index, x, y);
     wasSelected = false;
   }
+  // A press that moves on becomes a drag of the selection.
+  if (IsSelected() && fPane.TrackCellDrag(click)) {
+    fMultiClickSeen = false;
+    return;
+  }
   const Tarvo::CKeyboardMod& mods = click.Modifiers();
   const bool command = HasModifier(mods, Tarvo::CKeyboardMod::kCommand);
   const bool shift = HasModifier(mods, Tarvo::CKeyboardMod::kShift);

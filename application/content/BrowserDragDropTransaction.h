@@ -1,11 +1,21 @@
-//===- application/content/BrowserDragDropTransaction.h - A drop's stack ---===//
+//===- application/content/BrowserDragDropTransaction.h - One reorder drop ===//
 //
-// STAND-IN for the drop transaction of the content pane's drop and reorder
-// (a drop that reorders, restacks, copies or moves items), which replaces
-// these fields with its own and keeps ChooseTargetStack. Here it holds only
-// what choosing the stack that dropped cells end in reads and sets: the
-// shown index the drop goes before, the dragged selection's first and last
-// shown index and count, and the answers.
+// The record of one reorder drop in the content pane: the dragged cells are
+// taken out of the shown cells (last index first) and put back at the
+// insert index, entering, leaving or keeping their stacks.
+//
+//   ChooseTargetStack     the stack the cells end in (0 none), whether the
+//                         folder's plain order changes, and whether the
+//                         selection stays within its own stack
+//   TakeOutSelectedCells  removes the selected shown cells; a stack whose
+//                         top leaves gets the next shown member as its top;
+//                         per stack, whether its cells change membership
+//   InsertMovedCells      puts the cells back at the insert index in their
+//                         former order (the hidden members of a whole-
+//                         selected collapsed stack go with its top) and
+//                         reports the usage events, each once
+//
+// A local object of the drop; main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_CONTENT_BROWSERDRAGDROPTRANSACTION_H
@@ -13,27 +23,36 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace KelvraUI {
 
+class BrowserCell;
 class BrowserPane;
 
-struct BrowserDragDropTransaction {
-  explicit BrowserDragDropTransaction(BrowserPane& pane) : pane(pane) {}
+class BrowserDragDropTransaction {
+public:
+  /// insertIndex is the shown index the cells go before (the cell count
+  /// for after the last cell).
+  BrowserDragDropTransaction(BrowserPane* pane, long insertIndex);
+  virtual ~BrowserDragDropTransaction();
 
   /// Inserting inside a stack joins it; a selection of one group dropped
   /// at its own group's edge stays within its own group.
   void ChooseTargetStack();
+  void TakeOutSelectedCells();
+  void InsertMovedCells();
 
-  BrowserPane& pane;
-  long insertIndex = 0;
-  long selectionFirst = -1, selectionLast = -1;
-  int32_t selectionCount = 0;
-  bool orderChanged = false;
-  bool withinOwnStack = false;
-  int32_t targetStack = 0;
+  BrowserPane* pane;
+  long insertIndex;
+  long firstSelected = -1, lastSelected = -1, selectedCount = 0;
+  std::vector<BrowserCell*> movedCells;
   std::map<int32_t, int32_t> movedPerStack;
   std::map<int32_t, bool> stackChanges;
+  bool orderChanged = false;
+  bool stacksChanged = false;
+  bool withinOwnStack = false;
+  int32_t targetStack = 0;
 };
 
 } // namespace KelvraUI

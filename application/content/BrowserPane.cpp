@@ -170,6 +170,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
                                                          &BrowserPane::OnPendingChangesTimer, this);
   PPreferences::AddListener(this);
   fPrerequisites = std::make_unique<BrowserPanePrerequisites>(*this);
+  RegisterLivePane(this, true);
 }
 
 BrowserPane::~BrowserPane() {
@@ -182,6 +183,9 @@ void BrowserPane::DestructPane() {
   if (fDisposed)
     return;
   fDisposed = true;
+  RegisterLivePane(this, false);
+  fRevalidateTimer.reset();
+  fAutoScrollTimer.reset();
   ClearTip();
   fTypedTextTimer.reset();
   fResizeTimer.reset();
@@ -1389,21 +1393,6 @@ void BrowserPane::ClickContent(const Tarvo::CMouseClick& click) {
   fBandSelectionDrawn = false;
 }
 
-Tarvo::CView* BrowserPane::DragTarget(const void* drop) {
-  if (drop != nullptr && fHost->HasCurrentNode()) {
-    const Tarvo::CDrop& d = Tarvo::CDrop::From(drop);
-    const bool tab = dynamic_cast<const Tarvo::CTabDrag*>(d.GetDrag()) != nullptr;
-    const bool items = d.GetDrag() != nullptr || !d.FilePaths().empty();
-    if (!tab && items)
-      return this;
-  }
-  return Tarvo::CCellSheet::DragTarget(drop);
-}
-
-void BrowserPane::DragEnter(const void* drop) {
-  fScrolling = false;
-  Tarvo::CCellSheet::DragEnter(drop);
-}
 
 void BrowserPane::DoActivate() {
   Tarvo::CCellSheet::DoActivate();

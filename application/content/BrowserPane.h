@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/NodeAliasTable.h"
@@ -34,6 +35,7 @@
 #include "framework/runtime/CTimer.h"
 
 namespace Tarvo {
+class CDrop;
 class CTaskStack;
 class CTip;
 }
@@ -51,6 +53,7 @@ class BrowserPaneHost;
 class BrowserPanePrerequisites;
 class ClassicBrowserNodeAdapter;
 class Draw2DContext;
+class Draw2DImage;
 class ThumbnailContextMenu;
 class FilterSet;
 class KelvraStack;
@@ -641,6 +644,50 @@ public:
   /// no rating.
   static Tarvo::CString TooltipRatingLine(int32_t rating);
 
+  // Drops and drags ------------------------------------------------------------------
+  /// The drop position under where (pane coordinates): the cell to
+  /// highlight (-1 none) and the insertion marker (null, a cell to insert
+  /// before, or kAfterLastCell); markers only for drags that started here.
+  /// False when neither was found.
+  bool LocateDropPosition(Tarvo::CDrop& drop, const Tarvo::CPointL& where, long& dropCell,
+                          BrowserCell*& marker);
+  /// Hides the selected cells of this pane's drag in the collapsed stack
+  /// whose top is top; a source stack left with one member dissolves.
+  bool DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop);
+  /// The drag of the selected cells from a press on a cell (local
+  /// coordinates): a press outside the picture and the texts starts a band
+  /// selection instead. The drag's result; false when none ran.
+  bool TrackCellDrag(const Tarvo::CMouseClick& click);
+  /// The press at where on the cell at index may start a drag.
+  bool PressMayStartDrag(const Tarvo::CPointL& where, long index);
+  /// A thumbnail under 32 pixels grows toward its image frame, at most 32
+  /// by 32: sideways by halves, upward from its bottom.
+  static Tarvo::CRectL GrowDragHitBox(const Tarvo::CRectL& thumbnail,
+                                      const Tarvo::CRectL& imageFrame);
+  /// The angles (degrees) of the slides of a drag of count cells, as they
+  /// are drawn: 0; -10, 0; -20, -10, 0.
+  static std::vector<int32_t> DragSlideAngles(size_t count);
+  /// The canvas of slides of w by h turned about the middle of their
+  /// bottom edge by start, start + 20, ...
+  static Tarvo::CRectL DragImageBounds(int32_t w, int32_t h, int32_t startAngle, size_t slides);
+  /// Up to three fanned slides with the first cells' pictures; null for
+  /// no cells or without the slide picture.
+  std::unique_ptr<Draw2DImage> MakeDragImage(const std::vector<BrowserCell*>& cells);
+  bool IsDragFromHere() const { return fDragFromHere; }
+  void SetDragFromHere(bool on) { fDragFromHere = on; }
+  bool IsDragOutPending() const { return fDragOutPending; }
+  void SetDragOutPending(bool on) { fDragOutPending = on; }
+  /// A drop into any content pane: no pane's drag went outside the program.
+  static void ClearDragOutPendingInAllPanes();
+  int32_t GetHoverCellIndex() const { return fHoverCellIndex; }
+  BrowserCell* GetInsertionTarget() const { return fInsertionTarget; }
+  const Tarvo::CTimer* GetRevalidateTimer() const { return fRevalidateTimer.get(); }
+  const Tarvo::CTimer* GetAutoScrollTimer() const { return fAutoScrollTimer.get(); }
+  /// What the last TrackCellDrag put on its drag: the cells, and the size
+  /// of its picture ((0, 0) for the outline).
+  const std::vector<BrowserCell*>& GetLastDraggedCells() const { return fLastDraggedCells; }
+  Tarvo::CPointL GetLastDragImageSize() const { return fLastDragImageSize; }
+
   // Drop insertion mark --------------------------------------------------------------
   /// A target cell, or kAfterLastCell; null clears it.
   static BrowserCell* const kAfterLastCell;
@@ -693,6 +740,15 @@ public:
   /// node; tab drags and every other drag are the enclosing view's.
   Tarvo::CView* DragTarget(const void* drop) override;
   void DragEnter(const void* drop) override;
+  /// Moves the insertion bar and the highlight, sets the drop action and
+  /// starts or stops the auto-scroll.
+  void DragMove(const void* drop) override;
+  /// The pane keeps a drag whose pointer is in the auto-scroll band.
+  bool DragConfirmLeave(const void* drop) override;
+  void DragLeave(const void* drop) override;
+  /// A reorder, a drop into a collapsed stack or a transfer; every drop
+  /// clears the drag-out mark of every pane.
+  void DragDrop(const void* drop) override;
   void DoActivate() override;
   void DoDeactivate() override;
   /// Gaining and losing the keyboard focus redraw the selected cells; losing
@@ -714,6 +770,15 @@ protected:
 
 private:
   void DrawBackground(const Tarvo::CRectL& bounds, Draw2DContext& context);
+  static void RegisterLivePane(BrowserPane* pane, bool live);
+  void InvalidateInsertionMark();
+  void StartAutoScroll();
+  void StopAutoScroll();
+  void AutoScrollStep();
+  void DropReorder();
+  void DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit);
+  void DropSelectionOnTrash();
+  void StartRevalidateTimer();
   void Construct(BrowserPaneHost* host);
   void StartPendingChangesTimer();
   static void OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
@@ -835,6 +900,14 @@ private:
   bool fFastArrowRepeat = false;
   double fLastArrowKeyTime = -1;
   std::unique_ptr<Tarvo::CTimer> fScrollSettleTimer;
+  int32_t fHoverCellIndex = -1;
+  bool fDragFromHere = false;
+  bool fDragOutPending = false;
+  std::unique_ptr<Tarvo::CTimer> fRevalidateTimer;
+  std::unique_ptr<Tarvo::CTimer> fAutoScrollTimer;
+  Tarvo::CPointL fAutoScrollPoint;
+  std::vector<BrowserCell*> fLastDraggedCells;
+  Tarvo::CPointL fLastDragImageSize;
 };
 
 } // namespace KelvraUI

@@ -20,6 +20,9 @@
 //              rejected items) and its mode
 //   tasks      messages to the window, its last recent folder, navigation
 //              and the Folders panel's refresh
+//   drags      whether the document allows drags out, the redraw of the
+//              Collections and Favorites lists, the revalidation of every
+//              window after a drag that left the program
 //
 // Main thread only. The pane does not own its host.
 //
@@ -175,6 +178,14 @@ public:
   /// Find dialog, the return to the calling program; File Info the pane
   /// runs itself); false when it ran nothing (an export without a name).
   virtual bool RunLaunchAction(const LaunchRequest& /*request*/) { return false; }
+  /// The document lets items be dragged out of the pane ("allowDrags").
+  virtual bool AllowsDrags() { return true; }
+  /// After a drag or drop that may change them: the window's Collections
+  /// and Favorites lists are redrawn.
+  virtual void RedrawCollectionsAndFavorites() {}
+  /// Every browser window checks its items against the disk again (a drag
+  /// left the program, which may have moved them).
+  virtual void RevalidateWindows() {}
 };
 
 } // namespace KelvraUI

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "application/content/BrowserCell.h"
-#include "application/content/BrowserDragDropTransaction.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/XmlStack.h"
@@ -443,35 +442,6 @@ void BrowserPane::PromoteToStackTop(BrowserCell* cell) {
   SetCellCount(GetShownCellCount(), 0, true, false);
   SaveDirinfo(false, false);
   RedrawView(false);
-}
-
-// The stack a drop lands in ----------------------------------------------------------------
-
-void BrowserDragDropTransaction::ChooseTargetStack() {
-  orderChanged = true;
-  targetStack = 0;
-  auto numberAt = [this](long index) {
-    BrowserCell* cell = pane.GetShownCell(index);
-    return cell != nullptr ? cell->GetStackNumber() : 0;
-  };
-  const int32_t a = insertIndex <= 0 ? 0 : numberAt(insertIndex - 1);
-  const int32_t b = insertIndex >= pane.GetShownCellCount() ? 0 : numberAt(insertIndex);
-  if (a == b) {
-    targetStack = b;
-  } else if (BrowserCell* first = pane.GetShownCell(selectionFirst),
-             *last = pane.GetShownCell(selectionLast);
-             first != nullptr && last != nullptr && first->GetStackNumber() == last->GetStackNumber() &&
-             (a == first->GetStackNumber() || b == first->GetStackNumber())) {
-    const int32_t s = first->GetStackNumber();
-    targetStack = s;
-    withinOwnStack = true;
-    movedPerStack[s] = selectionCount;
-    stackChanges[s] = false;
-    if (s != 0)
-      orderChanged = false;
-  }
-  if (targetStack != 0)
-    orderChanged = false;
 }
 
 } // namespace KelvraUI

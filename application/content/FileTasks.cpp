@@ -178,6 +178,9 @@ void DuplicateTask::DoUndo() { RunFileTask(fOperator, fWindow, FileTaskRun::kDup
 MoveTask::MoveTask(BrowserWindow* window, const OperatorRef& op, bool clearClipboard)
     : Tarvo::CTask(false), fWindow(window), fOperator(op), fClearClipboard(clearClipboard) {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/MoveText=Moving files...");
+  // The items leave their place: the Preview panels let go of them first.
+  if (fOperator)
+    SendNodesToPreviewPanels(fOperator->GetNodes());
 }
 bool MoveTask::TaskString(CString& name) const {
   name = "$$$/Kelvra/MoveTask/Move=Move";

@@ -18,6 +18,11 @@ void NotifyPreviewPanelsOfNode(const KelvraCore::KelvraNodeRef& node) {
     gCalls.releaseNode(node);
 }
 
+void ResumePreviewPanelsAfterDrag() {
+  if (gCalls.resumePanels != nullptr)
+    gCalls.resumePanels();
+}
+
 void SendNodesToPreviewPanels(const KelvraCore::NodeList& nodes) {
   const KelvraCore::NodeList copy = nodes;
   for (const KelvraCore::KelvraNodeRef& node : copy)

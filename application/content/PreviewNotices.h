@@ -18,12 +18,17 @@ namespace KelvraUI {
 struct PreviewNoticeCalls {
   /// Every browser window's Preview panel lets go of the node's media.
   void (*releaseNode)(const KelvraCore::KelvraNodeRef& node) = nullptr;
+  /// The front browser window's Preview panel presents again (after a drag
+  /// out of the content pane).
+  void (*resumePanels)() = nullptr;
 };
 /// Installs calls; answers the previous.
 PreviewNoticeCalls SetPreviewNoticeCalls(const PreviewNoticeCalls& calls);
 
 /// The node's file is about to change.
 void NotifyPreviewPanelsOfNode(const KelvraCore::KelvraNodeRef& node);
+/// The Preview panels present again.
+void ResumePreviewPanelsAfterDrag();
 /// The nodes' files are about to be written: each is notified.
 void SendNodesToPreviewPanels(const KelvraCore::NodeList& nodes);
 

@@ -227,7 +227,7 @@ void InstallPreviewPanels() {
     for (BrowserWindow* window : AllBrowserWindows())
       if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
         browser->ReleaseMediaForNode(node);
-  }});
+  }, &ResumePreviewPanels});
   PreviewCalls calls = GetPreviewCalls();
   calls.sourceWindowBounds = &SourceWindowBounds;
   calls.suspendPreviewPanels = &SuspendPanels;

@@ -71,6 +71,11 @@ void CDrag::AddDataItem(unsigned long item, unsigned long flavour, const void* d
                             data, size, static_cast<uint32_t>(flavourFlags));
 }
 
+void CDrag::SetDragImage(const plat::cg::Image& image, const CPointL& offset) {
+  if (fDragRef != nullptr)
+    plat::SetDragImage(fDragRef, image, plat::Point{DragShort(offset.y), DragShort(offset.x)});
+}
+
 bool CDrag::Drag(const CMouseClick& click, const CPointL& slop) {
   fShowCount = 0;
   fSlop = slop;

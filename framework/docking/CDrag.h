@@ -7,7 +7,7 @@
 // ended: dropped with an action (1 move, 2 copy, 3 link, 4 other) or not
 // accepted anywhere, which calls NullDrop. A slop of 0 in either axis
 // starts at the press. Without an outline the drag shows a 33-pixel hollow
-// square around the press.
+// square around the press; a drag image replaces the outline's pixels.
 //
 // Linux has no standard drop location for the trash: DroppedOnTrash is
 // called only when the platform says the drop went there
@@ -33,6 +33,9 @@
 namespace plat {
 struct Drag;
 struct Point;
+namespace cg {
+class Image;
+}
 } // namespace plat
 
 namespace Tarvo {
@@ -81,6 +84,10 @@ public:
   virtual void DroppedOnTrash() {}
   /// Hands the drag to the platform and records how it ended.
   virtual void DoSystemDrag();
+
+  /// A picture shown under the pointer in place of the outline; offset is
+  /// where its top-left corner lies from the pointer. The pixels are copied.
+  void SetDragImage(const plat::cg::Image& image, const CPointL& offset);
 
   bool CanMove() const { return fDragFlags.Has(kDrag_CanMove); }
   bool CanCopy() const { return fDragFlags.Has(kDrag_CanCopy); }

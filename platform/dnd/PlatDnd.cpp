@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/cg/PlatCG.h"
 #include "platform/win/PlatWinInternal.h"
 
 namespace plat {
@@ -63,6 +64,10 @@ struct Drag {
   bool dropped = false;
   long droppedAction = 0;
   bool onTrash = false;
+  /// The picture shown under the pointer in place of the region's pixels,
+  /// and where its top-left corner lies from the pointer.
+  QImage image;
+  Point imageOffset;
 };
 
 namespace {
@@ -496,6 +501,41 @@ void SetDragDroppedOnTrashForTesting(DragRef drag) {
   drag->onTrash = true;
 }
 
+void SetDragDroppedForTesting(DragRef drag, long action) {
+  if (drag == nullptr)
+    return;
+  drag->dropped = true;
+  drag->droppedAction = action;
+  drag->onTrash = false;
+}
+
+OSStatus SetDragImage(DragRef drag, const cg::Image& image, Point offset) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  const int32_t w = image.Width(), h = image.Height();
+  if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
+    return paramErr;
+  QImage copy(w, h, QImage::Format_ARGB32);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      copy.setPixel(x, y, image.PixelAt(x, y));
+  drag->image = copy;
+  drag->imageOffset = offset;
+  return noErr;
+}
+
+bool GetDragImageSize(DragRef drag, int32_t* width, int32_t* height, Point* offset) {
+  if (drag == nullptr || drag->image.isNull())
+    return false;
+  if (width != nullptr)
+    *width = drag->image.width();
+  if (height != nullptr)
+    *height = drag->image.height();
+  if (offset != nullptr)
+    *offset = drag->imageOffset;
+  return true;
+}
+
 void SetTrackDragForTesting(void (*session)(DragRef, void*), void* data) {
   gTestSession = session;
   gTestSessionData = data;
@@ -544,7 +584,10 @@ OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle 
   auto* q = new QDrag(&source);
   q->setMimeData(mime); // the drag owns it from here
   QPoint hot;
-  const QPixmap pixmap = DndPixmap(region, mouseDown, hot);
+  const QPixmap pixmap = !drag->image.isNull() ? QPixmap::fromImage(drag->image)
+                                                : DndPixmap(region, mouseDown, hot);
+  if (!drag->image.isNull())
+    hot = QPoint(-drag->imageOffset.h, -drag->imageOffset.v);
   if (!pixmap.isNull()) {
     q->setPixmap(pixmap);
     q->setHotSpot(hot);

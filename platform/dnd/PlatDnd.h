@@ -62,6 +62,10 @@
 
 namespace plat {
 
+namespace cg {
+class Image;
+}
+
 struct Drag;
 using DragRef = Drag*;
 
@@ -149,6 +153,15 @@ bool DragDroppedOnTrash(DragRef drag);
 /// Tests, from a TrackDrag session: the drag ends dropped (as a move) on
 /// the trash.
 void SetDragDroppedOnTrashForTesting(DragRef drag);
+/// Tests, from a TrackDrag session: the drag ends dropped with the action
+/// (1 move, 2 copy, 3 link) somewhere outside the program's windows.
+void SetDragDroppedForTesting(DragRef drag, long action);
+/// The picture the drag shows under the pointer instead of the outline
+/// region's pixels; offset is where its top-left corner lies from the
+/// pointer. The pixels are copied.
+OSStatus SetDragImage(DragRef drag, const cg::Image& image, Point offset);
+/// The size and offset of the drag's picture; false without one.
+bool GetDragImageSize(DragRef drag, int32_t* width, int32_t* height, Point* offset);
 /// Tests: instead of QDrag::exec, TrackDrag runs session(), which delivers
 /// the drag's events with SimulateDrag; the drag ends as the last
 /// simulated drop was answered (none: cancelled). Null: Qt's own drag.

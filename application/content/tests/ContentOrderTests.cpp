@@ -540,11 +540,10 @@ TEST_F(Order, ADropJoinsTheStackItLandsInOrStaysWithinItsOwnGroup) {
       {1, 3, 3, 0, false, true},  // between two loose cells: no stack
   };
   for (const Case& c : cases) {
-    BrowserDragDropTransaction drop(*pane);
-    drop.insertIndex = c.insert;
-    drop.selectionFirst = c.first;
-    drop.selectionLast = c.last;
-    drop.selectionCount = static_cast<int32_t>(c.last - c.first + 1);
+    BrowserDragDropTransaction drop(pane.get(), c.insert);
+    drop.firstSelected = c.first;
+    drop.lastSelected = c.last;
+    drop.selectedCount = c.last - c.first + 1;
     drop.ChooseTargetStack();
     EXPECT_EQ(drop.targetStack, c.target) << c.insert << " " << c.first;
     EXPECT_EQ(drop.withinOwnStack, c.within) << c.insert << " " << c.first;

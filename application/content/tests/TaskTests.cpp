@@ -66,6 +66,7 @@ struct FakeOperator : KelvraCore::Operator {
     SetProcessingStatus(KelvraCore::kProcessingCompleted);
     return true;
   }
+  void SetNodes(const KelvraCore::NodeList& nodes) { fNodes = nodes; }
   int32_t result = KelvraCore::kOperationSucceeded;
   int starts = 0, restarts = 0;
   std::string messageAtRestart;
@@ -332,6 +333,16 @@ TEST_F(Tasks, FilesAboutToChangeAreAnnouncedToThePreviewPanels) {
     released.clear();
     stack.Do(new SetLabelTask(KelvraCore::NodeList{clip, still}, 1, true));
     EXPECT_EQ(released, (std::vector<KelvraNodeRef>{clip}));
+  }
+  // A move announces the items it takes away, before it starts.
+  released.clear();
+  {
+    auto move = boost::make_shared<FakeOperator>();
+    move->SetNodes({clip, still});
+    auto* task = new MoveTask(nullptr, move, false);
+    EXPECT_EQ(released, (std::vector<KelvraNodeRef>{clip, still}));
+    EXPECT_EQ(move->starts, 0);
+    delete task;
   }
   // A rename announces the item it renames, whatever it is.
   released.clear();
