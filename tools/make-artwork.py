@@ -1033,9 +1033,31 @@ def stack_pause(state):
     return c
 
 
+def slide_back(state):
+    # The slide mount under each picture of a drag out of the content pane:
+    # a light card with rounded corners and a dark window from (10, 10) to
+    # (104, 104), where the item's picture goes.
+    c = Canvas(114, 114)
+    r = 7.0
+
+    def card(x, y):
+        dx = max(r - x, 0, x - (114 - r))
+        dy = max(r - y, 0, y - (114 - r))
+        return dx * dx + dy * dy <= r * r
+
+    c.shape(card, rgb(0x8A8A8A))
+    c.shape(lambda x, y: card((x - 1) * 114 / 112, (y - 1) * 114 / 112) and 1 <= x <= 113 and 1 <= y <= 113,
+            rgb(0xEDEDED))
+    c.rect(9, 9, 105, 105, rgb(0x9C9C9C))
+    c.rect(10, 10, 104, 104, rgb(0x1C1C1C))
+    return c
+
+
 # After the others, so that their resource numbers stay as they were.
 STACK_GLYPHS = [("AliasShortcut", alias_shortcut), ("Play14", stack_play),
                 ("Pause14", stack_pause)]
+# The slide of the drag image, last of all.
+DRAG_PICTURES = [("slide_back", slide_back)]
 
 
 def sort_arrow(up, dark):
@@ -1173,7 +1195,7 @@ def main():
     for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
     # Looked up by these names, without the file's extension.
-    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS + SORT_ARROWS + COLOUR_FILES:
+    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS + SORT_ARROWS + COLOUR_FILES + DRAG_PICTURES:
         emit("PNGf", name, make("PICn"), name + ".png")
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
@@ -1190,7 +1212,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS) + len(SORT_ARROWS) + len(COLOUR_FILES)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS) + len(SORT_ARROWS) + len(COLOUR_FILES) + len(DRAG_PICTURES)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":

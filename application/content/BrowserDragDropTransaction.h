@@ -53,6 +53,8 @@ public:
   bool stacksChanged = false;
   bool withinOwnStack = false;
   int32_t targetStack = 0;
+  /// The usage events InsertMovedCells reported, in their order.
+  std::vector<const char*> events;
 };
 
 } // namespace KelvraUI

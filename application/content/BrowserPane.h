@@ -687,6 +687,8 @@ public:
   /// of its picture ((0, 0) for the outline).
   const std::vector<BrowserCell*>& GetLastDraggedCells() const { return fLastDraggedCells; }
   Tarvo::CPointL GetLastDragImageSize() const { return fLastDragImageSize; }
+  /// The usage events the last drop reported, in their order.
+  const std::vector<const char*>& GetLastDropEvents() const { return fLastDropEvents; }
 
   // Drop insertion mark --------------------------------------------------------------
   /// A target cell, or kAfterLastCell; null clears it.
@@ -908,6 +910,7 @@ private:
   Tarvo::CPointL fAutoScrollPoint;
   std::vector<BrowserCell*> fLastDraggedCells;
   Tarvo::CPointL fLastDragImageSize;
+  std::vector<const char*> fLastDropEvents;
 };
 
 } // namespace KelvraUI

@@ -325,6 +325,7 @@ void BrowserPane::AutoScrollStep() {
 void BrowserPane::DragDrop(const void* d) {
   auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
   StopAutoScroll();
+  fLastDropEvents.clear();
   if (fInsertionTarget != nullptr) {
     DropReorder();
   } else {
@@ -333,6 +334,7 @@ void BrowserPane::DragDrop(const void* d) {
     if (lit != nullptr && lit->IsCollapsedStackTop()) {
       const bool joined = DropIntoCollapsedStack(lit, drop);
       LogUsageEvent("EnterCollapsedStack", kDropGroup);
+      fLastDropEvents = {"EnterCollapsedStack"};
       if (joined) {
         SetCellCount(GetShownCellCount(), 0, true, false);
         fDropCellIndex = static_cast<int32_t>(IndexOfCell(Cells(), lit));
@@ -359,6 +361,7 @@ void BrowserPane::DropReorder() {
   drop.ChooseTargetStack();
   drop.TakeOutSelectedCells();
   drop.InsertMovedCells();
+  fLastDropEvents = drop.events;
   fInsertionTarget = nullptr;
   SaveDirinfo(true, false);
   if (drop.stacksChanged) {
@@ -378,8 +381,10 @@ void BrowserPane::DropReorder() {
 
 void BrowserPane::DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit) {
   const BrowserNodeRef node = lit != nullptr ? lit->GetNode() : GetCurrentNode();
+  // The node's model sets the action by the keys and what the drag allows.
+  const bool accepts = node && node->WouldAcceptDrop(drop);
   const long action = drop.GetDropAction();
-  if (!node || !node->WouldAcceptDrop(drop) ||
+  if (!accepts ||
       (action != Tarvo::CDrag::kDragAction_Copy && action != Tarvo::CDrag::kDragAction_Move)) {
     drop.SetDropAction(Tarvo::CDrag::kDragAction_None);
     return;
@@ -395,9 +400,11 @@ void BrowserPane::DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit) {
   if (action == Tarvo::CDrag::kDragAction_Copy) {
     DoOperatorTask(op, new CopyTask(window, op, false));
     LogUsageEvent("BrowserPaneCopy", kDropGroup);
+    fLastDropEvents.push_back("BrowserPaneCopy");
   } else {
     DoOperatorTask(op, new MoveTask(window, op, true));
     LogUsageEvent("BrowserPaneMove", kDropGroup);
+    fLastDropEvents.push_back("BrowserPaneMove");
   }
 }
 
@@ -657,8 +664,10 @@ void BrowserDragDropTransaction::InsertMovedCells() {
     pane->SetCellCount(pane->GetShownCellCount(), 0, false, false);
   }
   for (int e = 0; e < kEventCount; ++e)
-    if (reported[e])
+    if (reported[e]) {
       LogUsageEvent(kEvents[e], kDropGroup);
+      events.push_back(kEvents[e]);
+    }
 }
 
 // Dragging out -----------------------------------------------------------------------------

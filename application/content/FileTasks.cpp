@@ -105,8 +105,9 @@ void RunToItsEnd(const OperatorRef& op, bool backwards) {
   }
   for (;;) {
     const int32_t status = op->GetProcessingStatus();
+    // A restarted operator is "not started" until its worker takes it up.
     if (status == KelvraCore::kProcessingCompleted || status == KelvraCore::kProcessingInvalid ||
-        status == KelvraCore::kProcessingNotStarted)
+        (status == KelvraCore::kProcessingNotStarted && !backwards))
       break;
     KelvraCommon::WaitAWhile(10, nullptr);
   }
