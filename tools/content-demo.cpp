@@ -7,11 +7,14 @@
 // rounded rectangles, text in each alignment with middle and end
 // truncation and a shadow, label badges, the message box and the flat
 // tool-bar button's on face, rating glyph rows (one as a drag shows it)
-// and the inline rename editor with a file's base name selected. Runs the loop for the given number of seconds
+// and the inline rename editor with a file's base name selected, a cell
+// highlighted as a drop target and the fanned slides a drag of three cells
+// shows. Runs the loop for the given number of seconds
 // (default 4) so that tools/screenshot.sh can take a picture.
 //
 //===----------------------------------------------------------------------===//
 #include <cstdlib>
+#include <memory>
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
@@ -31,6 +34,8 @@ using namespace Tarvo;
 using namespace KelvraUI;
 
 namespace {
+
+std::unique_ptr<Draw2DImage> gDragImage;
 
 struct ShowingHost : BrowserPaneHost {
   bool HasCurrentNode() override { return true; }
@@ -116,6 +121,11 @@ public:
     c.DrawRatingGlyphs(1, CRectL(b.left + 230, ry, b.left + 330, ry + 14), 1, true, false, true,
                        false, true, false);
     c.DrawRejectLabel(CRectL(b.left + 330, ry, b.left + 400, ry + 14), false);
+    if (gDragImage)
+      c.DrawImage(*gDragImage,
+                  CRectL(b.left + 10, ry + 24, b.left + 10 + gDragImage->GetWidth(),
+                         ry + 24 + gDragImage->GetHeight()),
+                  1.0f);
     ToolbarButtonGraphic face;
     face.fBounds = CRectL(b.left + 290, y + 20, b.left + 320, y + 44);
     face.DrawPressOn(*GetPort());
@@ -141,7 +151,7 @@ int main(int argc, char** argv) {
   ShowingHost host;
   auto* cells = new BrowserPane(window, CRectL(10, 10, 410, 290), &host);
   auto* empty = new BrowserPane(window, CRectL(10, 300, 410, 550), &host);
-  new Sampler(window, CRectL(420, 10, 830, 550));
+  auto* sampler = new Sampler(window, CRectL(420, 10, 830, 550));
   window.Open();
   window.Move(CPointL(40, 40));
   // Opening builds the panes' (empty) cell blocks; the cells come after.
@@ -149,10 +159,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 11; ++i)
     cells->AddCell(BrowserNodeRef(), true)->SetSelected(i == 1 || i == 5 || i == 6);
   cells->SetInsertionTarget(BrowserPane::kAfterLastCell);
+  cells->SetDropCellIndex(3);
+  gDragImage = cells->MakeDragImage({cells->GetShownCell(1), cells->GetShownCell(5), cells->GetShownCell(6)});
   for (int i = 0; i < 3; ++i)
     empty->AddCell(BrowserNodeRef(), false);
   cells->InvalidateView();
   empty->InvalidateView();
+  sampler->InvalidateView();
   // The inline editor over the second cell's name: the base name selected.
   cells->OpenEditField(CRectL(112, 70, 192, 86), *CDrawTools::Get(true)->GetFont(kFont_UISmall),
                        CString("beach.jpg"), kAlign_Center, false);
@@ -168,5 +181,6 @@ int main(int argc, char** argv) {
   window.RunExecute();
   deadline.StopTicking();
   window.Hide();
+  gDragImage.reset();
   return 0;
 }

@@ -181,12 +181,7 @@ public:
     BrowserDocument* document = fWindow.GetDocument();
     return document == nullptr || document->GetAllowDrag();
   }
-  void RedrawCollectionsAndFavorites() override {
-    // The Favorites list shows the collections' member counts too.
-    if (Tarvo::CPane* places =
-            fWindow.FindChildPane(Tarvo::CObjID("Kelvra/PlacesPane/PlacesList"), true))
-      places->RedrawView(false);
-  }
+  void RedrawCollectionsAndFavorites() override { RedrawCollectionLists(fWindow); }
   void RevalidateWindows() override { RevalidateBrowserWindows(false); }
   void StepHistory(int32_t direction) override {
     BrowserDocument* document = fWindow.GetDocument();

@@ -67,9 +67,15 @@ void BrowserCellRenderer::DrawCell(BrowserCell& cell, BrowserPane& pane, int32_t
   DrawStackBadge(cell, index, rect, r, context, pane.GetThumbnailSize());
 }
 
-void BrowserCellRenderer::DrawCellBackground(BrowserCell& cell, int32_t, const CRectL& frame,
+void BrowserCellRenderer::DrawCellBackground(BrowserCell& cell, int32_t index, const CRectL& frame,
                                              const CRectL& rect, Draw2DContext& context) {
-  if (fPane == nullptr || !cell.IsSelected())
+  if (fPane == nullptr)
+    return;
+  if (index >= 0 && index == fPane->GetDropCellIndex()) {
+    context.DrawBox(rect, GetRoundedHiliteFill(IsSheetInactive(fPane)));
+    return;
+  }
+  if (!cell.IsSelected())
     return;
   BoxStyle box = GetCellSelectionFill(IsSheetInactive(fPane) ? 1 : 0);
   if (frame.Height() < 150)

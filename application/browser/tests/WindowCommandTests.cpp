@@ -17,6 +17,9 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/operators/files/FileOperators.h"
+#include "core/search/ArbitraryCollection.h"
+#include "core/search/Collections.h"
+#include "platform/dnd/PlatDnd.h"
 #include "framework/controls/CEditString.h"
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CKeyboard.h"
@@ -384,6 +387,63 @@ TEST_F(WindowCommandTest, ViewFlagValuesSetTheWindowsFlags) {
   EXPECT_TRUE(window->HandleValue(
       Tarvo::CValMsg<bool>(keywords, Tarvo::kValue_Changed, true, false, false)));
   EXPECT_TRUE(window->IsPanelShown(CString("keywordsTab")));
+}
+
+} // namespace
+} // namespace KelvraUI::testing
+
+namespace KelvraUI::testing {
+namespace {
+
+TEST_F(WindowCommandTest, FilesDroppedOnAHandMadeCollectionsPaneAreAddedAsOneUndoableStep) {
+  KelvraCore::InstallFileOperators(); // as core start-up does
+  KelvraCore::RegisterCollectionHandler();
+  const std::string collections = S(KelvraCore::GetCollectionsFolder());
+  std::ofstream(collections + "/Drop.filelist") << "<arbitrary_collection version='7'></arbitrary_collection>";
+  const KelvraNodeRef drop =
+      KelvraNode::GetNode(KelvraCore::CollectionUriForPath(C(collections + "/Drop.filelist")));
+  ASSERT_TRUE(drop);
+  drop->WaitForInfoset(KelvraCore::kImmediateInfoset);
+  auto members = [&] {
+    const auto model = boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(drop->GetModel());
+    return model ? model->GetMembers().size() : size_t{99};
+  };
+  auto* document = new BrowserDocument(Path(drop), 0);
+  documents.push_back(document);
+  document->Open();
+  BrowserWindow* window = document->GetWindow();
+  PBrowserTabPanel* content = window->GetTabHub()->FindPanel(C("contentTab"));
+  ASSERT_TRUE(content != nullptr && content->Pane() != nullptr);
+  BrowserPane* pane = nullptr;
+  for (int32_t i = 0; i < content->Pane()->ChildCount(); ++i)
+    if (auto* found = dynamic_cast<BrowserPane*>(content->Pane()->GetChild(i)))
+      pane = found;
+  ASSERT_NE(pane, nullptr);
+  window->Show();
+  window->Activate();
+  window->UpdateAll();
+  Folder("elsewhere");
+  const std::vector<std::string> files{File("elsewhere/a.jpg", 10), File("elsewhere/b.jpg", 10)};
+  Tarvo::CRectL view;
+  pane->GetView(view);
+  Tarvo::CPointL p((view.left + view.right) / 2, (view.top + view.bottom) / 2);
+  pane->LocalToGlobal(p);
+  const plat::Point at{static_cast<int16_t>(p.y), static_cast<int16_t>(p.x)};
+  TakeWindowCommandRecords();
+  plat::WindowRef os = window->GetOSWindow();
+  plat::SimulateDrag(os, plat::kSimDragEnter, at, files, 0);
+  EXPECT_TRUE(plat::SimulateDrag(os, plat::kSimDragMove, at, files, 0)) << "the collection takes files";
+  EXPECT_TRUE(plat::SimulateDrag(os, plat::kSimDrop, at, files, 0));
+  EXPECT_EQ(members(), 2u);
+  EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"redraw collection lists"});
+  auto* task = dynamic_cast<CollectionAddTask*>(process->GetTaskStack()->LastUndo());
+  ASSERT_NE(task, nullptr) << "the add is the application's to undo";
+  process->GetTaskStack()->Undo();
+  EXPECT_EQ(members(), 0u) << "one step takes both back";
+  for (const std::string& file : files)
+    EXPECT_TRUE(std::filesystem::exists(file)) << "a collection only links its members";
+  std::filesystem::remove_all(collections);
+  KelvraCore::UnregisterCollectionHandler();
 }
 
 } // namespace

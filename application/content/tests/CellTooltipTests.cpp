@@ -189,6 +189,18 @@ TEST_F(Tooltips, AHandledTipTextReplacesTheWholeTextEvenWhenEmpty) {
   }
 }
 
+TEST_F(Tooltips, ARejectShowsOnlyWithThumbnailsWithoutText) {
+  const BrowserNodeRef node = Node("r.jpg");
+  node->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 1, 4);
+  node->SetInfosetProperty(*node->GetInfoset(KelvraCore::kQuickMetadataInfoset), CString("rating"),
+                           int64_t{-1});
+  pane->AddCell(node, true);
+  EXPECT_EQ(Tip(node).find("Reject"), std::string::npos) << "names shown: no rating line";
+  pane->SetThumbnailsOnly(true);
+  const std::string text = Tip(node);
+  EXPECT_NE(text.find("\nRating: Reject"), std::string::npos) << text;
+}
+
 TEST_F(Tooltips, TheRatingLineShowsStarsOrReject) {
   struct Case {
     int32_t rating;
