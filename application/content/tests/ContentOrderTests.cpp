@@ -1206,7 +1206,7 @@ TEST_F(Order, GridLockInAnotherViewSwitchesTheWindowToThumbnailsFirst) {
 // Reorder drops ---------------------------------------------------------------------------
 
 namespace {
-std::string Stacks(const std::vector<std::pair<bool, std::vector<std::string>>>& stacks) {
+std::string DirinfoWithStacks(const std::vector<std::pair<bool, std::vector<std::string>>>& stacks) {
   std::string text = kDirinfoHeader;
   for (const auto& [expanded, members] : stacks) {
     text += std::string("\n<stack version='1' expanded='") + (expanded ? "true" : "false") +
@@ -1217,7 +1217,7 @@ std::string Stacks(const std::vector<std::pair<bool, std::vector<std::string>>>&
   }
   return text + "\n</dirinfo>\n";
 }
-std::vector<std::string> Events(const BrowserPane& p) {
+std::vector<std::string> LastDropEvents(const BrowserPane& p) {
   return std::vector<std::string>(p.GetLastDropEvents().begin(), p.GetLastDropEvents().end());
 }
 } // namespace
@@ -1229,9 +1229,9 @@ TEST_F(Order, AReorderBetweenLooseCellsMakesTheOrderManualAndSavesIt) {
   pane->SetInsertionTarget(pane->GetShownCell(0));
   Tarvo::CDrop drop;
   pane->DragDrop(&drop);
-  EXPECT_EQ(Shown(*pane), (Names{"c.jpg", "a.jpg", "b.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"c.jpg", "a.jpg", "b.jpg"}));
   EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), "user");
-  EXPECT_EQ(Events(*pane), (Names{"CellSort"}));
+  EXPECT_EQ(LastDropEvents(*pane), (ShownNames{"CellSort"}));
   const size_t c = host.stored.find("c.jpg"), a = host.stored.find("a.jpg");
   ASSERT_NE(c, std::string::npos);
   EXPECT_LT(c, a) << "the new order is the folder's";
@@ -1242,13 +1242,13 @@ TEST_F(Order, AReorderBetweenLooseCellsMakesTheOrderManualAndSavesIt) {
   auto other = MakePane(again);
   other->SetSortCriterionByKey(CString("user"), false, false);
   Load(*other, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg")});
-  EXPECT_EQ(Shown(*other), (Names{"c.jpg", "a.jpg", "b.jpg"}));
+  EXPECT_EQ(Shown(*other), (ShownNames{"c.jpg", "a.jpg", "b.jpg"}));
 }
 
 TEST_F(Order, ACellDroppedInsideAnExpandedStackJoinsItAndTheSortStays) {
-  host.stored = Stacks({{true, {"s1.jpg", "s2.jpg"}}});
+  host.stored = DirinfoWithStacks({{true, {"s1.jpg", "s2.jpg"}}});
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("s1.jpg"), Item("s2.jpg")});
-  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg"}));
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg"}));
   const std::string key = pane->GetSortCriterion().key.UTF8String();
   BrowserCell* a = pane->GetShownCell(0);
   Select({0});
@@ -1259,13 +1259,13 @@ TEST_F(Order, ACellDroppedInsideAnExpandedStackJoinsItAndTheSortStays) {
   EXPECT_EQ(a->GetStackNumber(), pane->GetShownCell(1)->GetStackNumber());
   EXPECT_GT(a->GetStackNumber(), 0);
   EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), key);
-  EXPECT_EQ(Events(*pane), (Names{"CellEnterStack"}));
+  EXPECT_EQ(LastDropEvents(*pane), (ShownNames{"CellEnterStack"}));
 }
 
 TEST_F(Order, AWholeSelectedCollapsedStackMovesTogether) {
   host.stored = CollapsedStack({"m1.jpg", "m2.jpg", "m3.jpg"});
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("m1.jpg"), Item("m2.jpg"), Item("m3.jpg")});
-  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "m1.jpg"}));
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "m1.jpg"}));
   BrowserCell* top = pane->GetShownCell(2);
   Select({2});
   top->SetWholeStackSelected(true);
@@ -1273,16 +1273,16 @@ TEST_F(Order, AWholeSelectedCollapsedStackMovesTogether) {
   pane->SetInsertionTarget(pane->GetShownCell(0));
   Tarvo::CDrop drop;
   pane->DragDrop(&drop);
-  EXPECT_EQ(Shown(*pane), (Names{"m1.jpg", "a.jpg", "b.jpg"}));
-  EXPECT_EQ(Hidden(*pane), (Names{"m2.jpg", "m3.jpg"})) << "the members stay hidden behind it";
+  EXPECT_EQ(Shown(*pane), (ShownNames{"m1.jpg", "a.jpg", "b.jpg"}));
+  EXPECT_EQ(Hidden(*pane), (ShownNames{"m2.jpg", "m3.jpg"})) << "the members stay hidden behind it";
   EXPECT_TRUE(top->IsCollapsedStackTop());
-  EXPECT_EQ(Events(*pane), (Names{"StackSort"}));
+  EXPECT_EQ(LastDropEvents(*pane), (ShownNames{"StackSort"}));
 }
 
 TEST_F(Order, CellsDroppedOnACollapsedTopJoinItAndAStackLeftWithOneMemberDissolves) {
-  host.stored = Stacks({{false, {"x1.jpg", "x2.jpg"}}, {true, {"y1.jpg", "y2.jpg"}}});
+  host.stored = DirinfoWithStacks({{false, {"x1.jpg", "x2.jpg"}}, {true, {"y1.jpg", "y2.jpg"}}});
   Load(*pane, {Item("a.jpg"), Item("x1.jpg"), Item("x2.jpg"), Item("y1.jpg"), Item("y2.jpg")});
-  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "x1.jpg", "y1.jpg", "y2.jpg"}));
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "x1.jpg", "y1.jpg", "y2.jpg"}));
   BrowserCell* top = pane->GetShownCell(1);
   BrowserCell* a = pane->GetShownCell(0);
   BrowserCell* y1 = pane->GetShownCell(2);
@@ -1294,12 +1294,12 @@ TEST_F(Order, CellsDroppedOnACollapsedTopJoinItAndAStackLeftWithOneMemberDissolv
   pane->SetDragFromHere(true);
   pane->SetDropCellIndex(1);
   pane->DragDrop(&drop);
-  EXPECT_EQ(Shown(*pane), (Names{"x1.jpg", "y2.jpg"}));
+  EXPECT_EQ(Shown(*pane), (ShownNames{"x1.jpg", "y2.jpg"}));
   EXPECT_EQ(a->GetStackNumber(), top->GetStackNumber());
   EXPECT_EQ(y1->GetStackNumber(), top->GetStackNumber());
   EXPECT_FALSE(a->IsInShownList());
   EXPECT_EQ(y2->GetStackNumber(), 0) << "its stack kept one member and dissolved";
-  EXPECT_EQ(Events(*pane), (Names{"EnterCollapsedStack"}));
+  EXPECT_EQ(LastDropEvents(*pane), (ShownNames{"EnterCollapsedStack"}));
   EXPECT_EQ(pane->GetDropCellIndex(), 0);
   // A drag from another pane does not join the stack.
   DocumentHost otherHost;
