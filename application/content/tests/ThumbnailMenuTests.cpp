@@ -24,6 +24,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "formats/handlers/GloamFormat.h"
+#include "core/operators/files/SetRatingsOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/menus/CMenuItem.h"
