@@ -17,6 +17,7 @@
 #include "application/panels/PanelRegistry.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/controls/CListBox.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/views/CSwitchPane.h"

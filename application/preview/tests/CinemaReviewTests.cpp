@@ -16,6 +16,7 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
+#include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/SetLabelsOperator.h"
 #include "core/operators/files/SetRatingsOperator.h"

@@ -27,6 +27,7 @@ namespace KelvraUI {
 namespace {
 
 using testing::C;
+using Tarvo::CString;
 using testing::KelvraNodeRef;
 using testing::S;
 

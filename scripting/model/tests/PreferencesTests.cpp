@@ -13,6 +13,7 @@
 #include "application/panels/SidePanels.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
+#include "core/extensions/CorePreferences.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/model/ObjectModel.h"
 #include "scripting/model/Preferences.h"
