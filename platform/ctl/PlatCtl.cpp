@@ -39,6 +39,8 @@ struct Control {
   bool embeds = false; ///< a view of a registered class
   bool multiline = false;
   bool indeterminate = false; ///< a progress bar's
+  bool toggles = false;       ///< a bevel button's toggle behaviour
+  bool noEmbedding = false;   ///< embedding taken away (HIViewChangeFeatures)
   TXNObject txn = nullptr; ///< a text view's object (owned)
   bool filled = false;     ///< a text view fills its background
   RGBColor background;
@@ -474,6 +476,15 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
         DrawOwnedPopup(port, *c);
       break;
     case kControlTabSmallProc: DrawTabs(port, *c, look); break;
+    case kControlBevelButtonLargeBevelProc: {
+      const Rect r{static_cast<int16_t>(b.top), static_cast<int16_t>(b.left), static_cast<int16_t>(b.bottom),
+                   static_cast<int16_t>(b.right)};
+      const uint32_t state = !c->active ? kThemeStateUnavailable
+                             : look.pressed ? kThemeStatePressed
+                                            : kThemeStateActive;
+      DrawThemeButton(port, r, kThemeBevelButton, state, c->value != 0 ? 1 : 0);
+      break;
+    }
     default: break;
     }
     return noErr;
@@ -549,6 +560,7 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
   case kControlUserPaneProc:
   case kControlStaticTextProc:
   case kControlPushButtonProc:
+  case kControlBevelButtonLargeBevelProc:
   case kControlCheckBoxProc:
   case kControlCheckBoxAutoToggleProc:
   case kControlRadioButtonProc:
@@ -578,6 +590,13 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
   static const EventTypeSpec kDraw[] = {{kEventClassControl, kEventControlDraw}};
   InstallEventHandler(c->target, DefinitionHandler, 1, kDraw, c, nullptr);
   AllControls().push_back(c);
+  return c;
+}
+
+ControlRef CreateBevelButtonControl(WindowRef window, const CtlRect& bounds, uint16_t behavior) {
+  ControlRef c = NewControl(window, bounds, std::string(), false, 0, 0, 1, kControlBevelButtonLargeBevelProc, 0);
+  if (c != nullptr)
+    c->toggles = (behavior & kControlBehaviorToggles) != 0;
   return c;
 }
 
@@ -626,14 +645,25 @@ int16_t GetControlProcID(ControlRef c) { return Known(c) ? c->procID : 0; }
 WindowRef GetControlOwner(ControlRef c) { return Known(c) ? c->window : nullptr; }
 uint32_t GetControlReference(ControlRef c) { return Known(c) ? c->refCon : 0; }
 
+OSStatus HIViewChangeFeatures(ControlRef c, uint32_t toSet, uint32_t toClear) {
+  if (!Known(c))
+    return errUnknownControl;
+  if (toClear & kControlSupportsEmbedding)
+    c->noEmbedding = true;
+  if (toSet & kControlSupportsEmbedding)
+    c->noEmbedding = false;
+  return noErr;
+}
+
 OSStatus GetControlFeatures(ControlRef c, uint32_t* features) {
   if (!Known(c) || features == nullptr)
     return errUnknownControl;
   *features = c->procID == kControlScrollBarLiveProc || c->procID == kControlSliderProc ? kControlSupportsLiveFeedback
-              : c->procID == kControlUserPaneProc || c->procID == kControlScrollViewProc ||
-                      c->procID == kControlTabSmallProc || c->embeds
+              : (c->procID == kControlUserPaneProc || c->procID == kControlScrollViewProc ||
+                 c->procID == kControlTabSmallProc || c->embeds) &&
+                      !c->noEmbedding
                   ? kControlSupportsEmbedding
-                                                     : 0;
+                  : 0;
   return noErr;
 }
 
@@ -844,7 +874,7 @@ OSStatus EmbedControl(ControlRef child, ControlRef parent) {
   if (!Known(child) || !Known(parent) ||
       (parent->procID != kControlUserPaneProc && parent->procID != kControlScrollViewProc &&
        parent->procID != kControlTabSmallProc) ||
-      child->window != parent->window)
+      parent->noEmbedding || child->window != parent->window)
     return errUnknownControl;
   for (ControlRef p = parent; p != nullptr; p = p->super)
     if (p == child)
@@ -983,6 +1013,7 @@ int16_t TestControl(ControlRef c, Point p) {
     return kControlNoPart;
   switch (c->procID) {
   case kControlPushButtonProc:
+  case kControlBevelButtonLargeBevelProc:
   case kControlCheckBoxProc:
   case kControlCheckBoxAutoToggleProc:
   case kControlRadioButtonProc:
@@ -1134,7 +1165,7 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
     return kControlNoPart;
   HiliteControl(c, kControlNoPart);
   const int16_t released = TestControl(c, p) == pressed ? pressed : kControlNoPart;
-  if (released != kControlNoPart && c->procID == kControlCheckBoxAutoToggleProc)
+  if (released != kControlNoPart && (c->procID == kControlCheckBoxAutoToggleProc || c->toggles))
     c->value = c->value == 0 ? 1 : 0;
   if (released != kControlNoPart && c->procID == kControlTabSmallProc) {
     c->value = released;

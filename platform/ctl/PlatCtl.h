@@ -47,6 +47,10 @@ using ControlRef = Control*;
 
 // Kinds by procID.
 enum : int16_t {
+  /// A bevel button (CreateBevelButtonControl): a face with a frame, drawn
+  /// pressed while pressed or while its value is not 0; its title and
+  /// content are the owner's to draw.
+  kControlBevelButtonLargeBevelProc = 34,
   /// A slider: a thumb dragged along a track (vertical when taller than
   /// wide); a press on the track moves the thumb there and drags it.
   kControlSliderProc = 48,
@@ -170,6 +174,14 @@ using ControlActionProcPtr = void (*)(ControlRef control, int16_t part);
 ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string& title,
                       bool visible, int32_t value, int32_t minimum, int32_t maximum,
                       int16_t procID, uint32_t refCon);
+/// Sets and clears feature bits; clearing kControlSupportsEmbedding makes
+/// an embedding view refuse children (EmbedControl fails).
+OSStatus HIViewChangeFeatures(ControlRef control, uint32_t toSet, uint32_t toClear);
+/// A bevel button (thickness 2, large) in the window; behaviour 256 makes
+/// it toggle its value when a press is released on it. Null on failure.
+ControlRef CreateBevelButtonControl(WindowRef window, const CtlRect& bounds, uint16_t behavior);
+constexpr uint16_t kControlBehaviorPushbutton = 0;
+constexpr uint16_t kControlBehaviorToggles = 256;
 /// Disposes of the control, its embedded controls and its event target.
 void DisposeControl(ControlRef control);
 /// Disposes of every control of the window, as the window's disposal

@@ -2,6 +2,8 @@
 
 #include "wendlin/carbon/OSWendlinFactory.h"
 
+#include <cstring>
+
 #include "wendlin/carbon/MacOSResourceNameService.h"
 #include "wendlin/carbon/MacOSUIFont.h"
 #include "wendlin/carbon/MacOSUIImage.h"
@@ -10,6 +12,7 @@
 #include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/element/WindowElement.h"
 #include "wendlin/types/ControlElements.h"
+#include "wendlin/types/CustomElement.h"
 #include "wendlin/types/ListElements.h"
 #include "wendlin/types/PanelElement.h"
 
@@ -43,6 +46,7 @@ constexpr Prototype kPrototypes[] = {
     {"Window", &Make<WindowElement>},
     {"Button", &Make<ButtonElement>},
     {"Checkbox", &Make<CheckboxElement>},
+    {"Custom", &Make<CustomElement>},
     {"DropDownList", &Make<DropDownListElement>},
     {"EditText", &Make<EditTextElement>},
     {"Group", &Make<GroupElement>},
@@ -79,6 +83,10 @@ void OSWendlinFactory::registerPrototypes() {
   for (const Prototype& prototype : kPrototypes) {
     // The element model keeps the prototype.
     prototype.make(widgetKindOf(prototype.elementClass).create)->release();
+    if (std::strcmp(prototype.elementClass, "Custom") == 0) {
+      // The creator of the custom classes scripts register later.
+      CustomElement::setRegisteredClassCreator(widgetKindOf("Custom").create);
+    }
   }
 }
 

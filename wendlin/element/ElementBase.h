@@ -94,6 +94,8 @@ public:
   virtual ~UIElementInterface() = default;
   virtual ElementBase* getElement() = 0;
   virtual const NbCore::HashTable& getCreationProperties() const = 0;
+  virtual int32_t registerCustomType(const NbCore::String& className, const NbCore::String& type, uint32_t options,
+                                     NbCore::Listener* listener, NbCore::Error* error) = 0;
   virtual int32_t registerType(const NbCore::String& type, NbCore::Listener* listener) = 0;
   virtual int32_t registerTypeIn(const NbCore::String& type, const NbCore::String& containerClass,
                                  NbCore::Listener* listener) = 0;
@@ -156,6 +158,11 @@ public:
   // Element classes and types
   /// Registers type for this class, top level for windows, in any container
   /// otherwise; 516 when it is registered already.
+  /// A custom element class of that name and type, its kind flags from
+  /// the option bits (1 container, 2 control, 4 text, 8 text selection,
+  /// 0x10 value, 0x20 boolean value).
+  int32_t registerCustomType(const NbCore::String& className, const NbCore::String& type, uint32_t options,
+                             NbCore::Listener* listener, NbCore::Error* error) override;
   int32_t registerType(const NbCore::String& type, NbCore::Listener* listener) override;
   int32_t registerTypeIn(const NbCore::String& type, const NbCore::String& containerClass,
                          NbCore::Listener* listener) override;

@@ -149,7 +149,7 @@ TEST(PlatformWendlin, RegistersTheThemeObjectsAndAnElementClassPerWidget) {
   EXPECT_EQ(theme, -3) << "a theme brush without a colour keeps its theme";
   brush->release();
 
-  for (const char* name : {"Window", "Button", "Checkbox", "DropDownList", "EditText", "Group", "IconButton",
+  for (const char* name : {"Window", "Button", "Checkbox", "Custom", "DropDownList", "EditText", "Group", "IconButton",
                            "Image", "ListBox", "ListItem", "Panel", "Progressbar", "RadioButton", "Scrollbar",
                            "Slider", "StaticText", "TreeView"}) {
     EXPECT_NE(NbCore::LiveObject::findFactory(String(name)), nullptr) << name;
