@@ -41,6 +41,7 @@ struct Control {
   bool indeterminate = false; ///< a progress bar's
   bool toggles = false;       ///< a bevel button's toggle behaviour
   bool noEmbedding = false;   ///< embedding taken away (HIViewChangeFeatures)
+  bool tracksPresses = false; ///< a user pane tracked as a button
   TXNObject txn = nullptr; ///< a text view's object (owned)
   bool filled = false;     ///< a text view fills its background
   RGBColor background;
@@ -645,6 +646,11 @@ int16_t GetControlProcID(ControlRef c) { return Known(c) ? c->procID : 0; }
 WindowRef GetControlOwner(ControlRef c) { return Known(c) ? c->window : nullptr; }
 uint32_t GetControlReference(ControlRef c) { return Known(c) ? c->refCon : 0; }
 
+void SetControlTracksPresses(ControlRef c, bool on) {
+  if (Known(c))
+    c->tracksPresses = on;
+}
+
 OSStatus HIViewChangeFeatures(ControlRef c, uint32_t toSet, uint32_t toClear) {
   if (!Known(c))
     return errUnknownControl;
@@ -1018,6 +1024,7 @@ int16_t TestControl(ControlRef c, Point p) {
   case kControlCheckBoxAutoToggleProc:
   case kControlRadioButtonProc:
   case kControlPopupButtonProc: return kControlButtonPart;
+  case kControlUserPaneProc: return c->tracksPresses ? kControlButtonPart : kControlNoPart;
   case kControlTextViewProc: return kControlEditTextPart;
   case kControlTabSmallProc: {
     const std::vector<CtlRect> rects = TabRects(*c);

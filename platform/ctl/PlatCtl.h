@@ -177,6 +177,9 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
 /// Sets and clears feature bits; clearing kControlSupportsEmbedding makes
 /// an embedding view refuse children (EmbedControl fails).
 OSStatus HIViewChangeFeatures(ControlRef control, uint32_t toSet, uint32_t toClear);
+/// A user pane that tracks presses as a button does (its press answers
+/// kControlButtonPart, HandleControlClick tracks it); off at creation.
+void SetControlTracksPresses(ControlRef control, bool on);
 /// A bevel button (thickness 2, large) in the window; behaviour 256 makes
 /// it toggle its value when a press is released on it. Null on failure.
 ControlRef CreateBevelButtonControl(WindowRef window, const CtlRect& bounds, uint16_t behavior);

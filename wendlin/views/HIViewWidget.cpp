@@ -920,7 +920,7 @@ int32_t MacOS_HIViewWidget::handleDraw(CarbonUIEvent& event) {
     ~Current() { slot = previous; }
   } current{fDraw, fDraw};
   fDraw = &draw;
-  const bool drew = runScriptDraw();
+  const bool drew = runScriptDraw() || drawOwnLook(event);
   if (draw.context) {
     endCGDrawing(draw);
   }

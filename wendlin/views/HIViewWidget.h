@@ -178,6 +178,13 @@ public:
   virtual bool isCompositing() const { return fCompositing; }
   virtual int32_t handleControlEvent(CarbonUIEvent& event);
   virtual int32_t handleDraw(CarbonUIEvent& event);
+  /// The widget's own look, drawn inside the draw event when the script's
+  /// "onDraw" did not draw (its graphics interface works then); true when
+  /// it drew. The control's definition draws when none does.
+  virtual bool drawOwnLook(CarbonUIEvent& event) {
+    (void)event;
+    return false;
+  }
   virtual int32_t handleBoundsChanged(CarbonUIEvent& event);
   virtual int32_t handleHit(CarbonUIEvent& event, int32_t part);
   virtual int32_t handleCommandEvent(CarbonUIEvent&) { return plat::eventNotHandledErr; }

@@ -5,6 +5,7 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/views/ButtonWidgets.h"
+#include "wendlin/views/CustomWidgets.h"
 #include "wendlin/views/EditTextWidget.h"
 #include "wendlin/views/ListWidgets.h"
 #include "wendlin/views/MenuWidgets.h"
@@ -112,6 +113,23 @@ UIWidget* makeGroupWidget(ElementBase* element, void* native) {
   return new OS_GroupWidget(element, static_cast<plat::ControlRef>(native));
 }
 
+UIWidget* makeCustomWidget(ElementBase* element, void* native) {
+  if (native) {
+    return new OS_CustomWidget(element, static_cast<plat::ControlRef>(native));
+  }
+  return new OS_ScriptImplementedCustomWidget(element);
+}
+
+UIWidget* makeImageWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new OS_ImageWidget(element);
+}
+
+UIWidget* makeIconButtonWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new OS_IconButtonWidget(element);
+}
+
 namespace {
 const WidgetKind kViewKinds[] = {
     {"Window", &makeWindowWidget, &makeWindowWidget},
@@ -129,6 +147,9 @@ const WidgetKind kViewKinds[] = {
     {"ListItem", &makeListItemWidget, nullptr},
     {"Menu", &makeMenuWidget, nullptr},
     {"MenuElement", &makeMenuWidget, nullptr},
+    {"Custom", &makeCustomWidget, &makeCustomWidget},
+    {"Image", &makeImageWidget, nullptr},
+    {"IconButton", &makeIconButtonWidget, nullptr},
     {nullptr, nullptr, nullptr},
 };
 } // namespace

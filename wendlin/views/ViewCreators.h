@@ -33,6 +33,10 @@ UIWidget* makeDropDownListWidget(ElementBase* element, void* native);
 UIWidget* makeListItemWidget(ElementBase* element, void* native);
 /// Menus, commands and pop-up menus made for scripts.
 UIWidget* makeMenuWidget(ElementBase* element, void* native);
+/// A host's view wrapped as it is, else a view the script draws.
+UIWidget* makeCustomWidget(ElementBase* element, void* native);
+UIWidget* makeImageWidget(ElementBase* element, void* native);
+UIWidget* makeIconButtonWidget(ElementBase* element, void* native);
 
 /// Installs these widgets for the platform Wendlin object (and the
 /// wrappers of host windows and groups); call it before the object starts.

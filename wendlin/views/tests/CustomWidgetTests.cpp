@@ -1,0 +1,324 @@
+// Script-drawn custom views, images and icon buttons on the real widgets,
+// offscreen: sizes, values, presses and what their draws chose.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/app/PlatPreferences.h"
+#include "platform/ctl/PlatCtl.h"
+#include "platform/win/PlatWin.h"
+#include "resources/BuiltinResources.h"
+#include "scripting/engine/Engine.h"
+#include "wendlin/carbon/MacOSUIImage.h"
+#include "wendlin/carbon/OSUIBrush.h"
+#include "wendlin/element/FrameworkInfo.h"
+#include "wendlin/element/WindowElement.h"
+#include "wendlin/tests/TestToolkit.h"
+#include "wendlin/types/ControlElements.h"
+#include "wendlin/types/CustomElement.h"
+#include "wendlin/views/CustomWidgets.h"
+#include "wendlin/views/ViewCreators.h"
+#include "wendlin/views/WindowWidget.h"
+
+using namespace Wendlin;
+using NbCore::String;
+
+namespace {
+
+class WideScreen : public FrameworkInfo {
+public:
+  void getScreenBounds(NbCore::Rect& out) const override { out = NbCore::Rect{0, 0, 1024, 768}; }
+};
+
+/// The test factory with the platform's brushes, pens and images.
+class ImageFactory : public WendlinTest::FakeFactory {
+public:
+  using FakeFactory::FakeFactory;
+  NbCore::LiveObject* newBrush(const NbCore::Array& arguments) override { return new OSUIBrush(arguments); }
+  NbCore::LiveObject* newPen(const NbCore::Array& arguments) override { return new OSUIPen(arguments); }
+  NbCore::LiveObject* newImage(const NbCore::Array& arguments) override {
+    return new MacOSUIImage(arguments, nullptr);
+  }
+};
+
+class CustomWidgets : public ::testing::Test {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(plat::HaveWindows());
+    home = std::filesystem::temp_directory_path() / ("custom-widgets-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    plat::app::ForgetPreferences();
+    // A picture the images load: the program's own PNG.
+    const Tarvo::CBuiltinResource* png = nullptr;
+    for (unsigned long i = 0; i < Tarvo::BuiltinResourceCount(0x504E4766); ++i) {
+      if (Tarvo::BuiltinResourceByIndex(0x504E4766, i)->id == 1021) {
+        png = Tarvo::BuiltinResourceByIndex(0x504E4766, i);
+      }
+    }
+    ASSERT_NE(png, nullptr);
+    picture = (home / "picture.png").string();
+    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(png->bytes), png->size);
+    FrameworkInfo::install(&screen);
+    factory = std::make_unique<ImageFactory>(&screen);
+    wendlin = new WendlinTest::FakeWendlin;
+    wendlin->startUp(nullptr, nullptr, nullptr);
+    wendlin->setResourceNameService(&factory->names);
+    ASSERT_EQ(wendlin->defineApplicationFont(String("dialog"), String("Arial:12"), nullptr), 0);
+    root = new WindowElement(&makeWindowWidget);
+    prototypes.push_back(root);
+    prototypes.push_back(new CustomElement(&makeCustomWidget));
+    prototypes.push_back(new ImageElement(&makeImageWidget));
+    prototypes.push_back(new IconButtonElement(&makeIconButtonWidget));
+    prototypes.push_back(new GroupElement(&makeGroupWidget));
+    engine = RiReravi::Engine::createEngine(0x10000);
+    Run("var picture = '" + picture + "';");
+  }
+  void TearDown() override {
+    engine->release();
+    while (root->hasChildren()) {
+      root->removeChild(root->getChildren()[root->getChildren().size() - 1]);
+    }
+    wendlin->shutDown(nullptr);
+    wendlin->release();
+    for (NbCore::LiveObject* prototype : prototypes) {
+      prototype->release();
+    }
+    factory.reset();
+    FrameworkInfo::install(nullptr);
+    plat::app::ForgetPreferences();
+    std::filesystem::remove_all(home);
+  }
+
+  std::string Run(const std::string& text) {
+    NbCore::Variant result;
+    if (!engine->evaluate(String(text.c_str()), &result, 0, 0, 0, nullptr, 0)) {
+      const RiReravi::ErrorInfo& info = engine->getErrorInfo();
+      std::string out = "ERROR " + std::to_string(info.code);
+      engine->clearError();
+      return out;
+    }
+    return result.toString().encode();
+  }
+  ElementBase* ElementOf(const std::string& text) {
+    NbCore::Variant v;
+    if (!engine->evaluate(String(text.c_str()), &v, 0, 0, 0, nullptr, 0) || !v.getLiveObject()) {
+      engine->clearError();
+      return nullptr;
+    }
+    return static_cast<ElementBase*>(v.getLiveObject()->getAs(kElementID));
+  }
+  template <typename Widget>
+  Widget* WidgetOf(const std::string& text) {
+    ElementBase* e = ElementOf(text);
+    return e ? dynamic_cast<Widget*>(e->widget()) : nullptr;
+  }
+  /// A press and release at the middle of the element's view, handed to
+  /// the dispatcher.
+  void ClickOn(const std::string& text) {
+    auto* view = WidgetOf<MacOS_HIViewWidget>(text);
+    ASSERT_NE(view, nullptr) << text;
+    const plat::CtlRect b = plat::GetControlBounds(view->getContentView());
+    plat::WindowRef window = view->getWindowRef();
+    plat::Rect content{};
+    plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
+    const plat::Point at{static_cast<int16_t>(content.top + (b.top + b.bottom) / 2),
+                         static_cast<int16_t>(content.left + (b.left + b.right) / 2)};
+    plat::SimulateMouse(window, plat::kSimMouseDown, at, 1, 0);
+    plat::SimulateMouse(window, plat::kSimMouseUp, at, 1, 0);
+    plat::EventPtr event;
+    while (plat::ReceiveNextEvent(0, nullptr, 0, true, event) == 0 && event) {
+      plat::SendEventToEventTarget(event.get(), plat::GetEventDispatcherTarget());
+    }
+  }
+  void Paint(const std::string& window) {
+    ElementBase* e = ElementOf(window);
+    ASSERT_NE(e, nullptr);
+    dynamic_cast<MacOS_WindowWidget*>(e->widget())->paint();
+  }
+  /// The state-0 size of the picture.
+  void PictureSize(double& w, double& h) {
+    NbCore::Array arguments;
+    arguments[0] = NbCore::Variant(String(picture.c_str()));
+    auto* image = static_cast<UIImage*>(factory->newImage(arguments));
+    image->getSize(0, w, h);
+    image->release();
+  }
+
+  std::filesystem::path home;
+  std::string picture;
+  WideScreen screen;
+  std::unique_ptr<ImageFactory> factory;
+  WendlinTest::FakeWendlin* wendlin = nullptr;
+  WindowElement* root = nullptr;
+  std::vector<NbCore::LiveObject*> prototypes;
+  RiReravi::Engine* engine = nullptr;
+};
+
+} // namespace
+
+TEST_F(CustomWidgets, EachTypeMakesItsViewAndSizesFromItsImageAndText) {
+  Run("var w = new Window('window'); var b = w.add('customButton'); var v = w.add('customView');"
+      "var n = w.add('customBoundedValue');");
+  auto* button = WidgetOf<OS_ScriptImplementedCustomWidget>("b");
+  auto* view = WidgetOf<OS_ScriptImplementedCustomWidget>("v");
+  auto* bounded = WidgetOf<OS_ScriptImplementedCustomWidget>("n");
+  ASSERT_TRUE(button && view && bounded);
+  EXPECT_EQ(button->kind(), 0);
+  EXPECT_EQ(view->kind(), 1);
+  EXPECT_EQ(bounded->kind(), 2);
+  EXPECT_EQ(plat::GetControlProcID(button->getContentView()), plat::kControlBevelButtonLargeBevelProc);
+
+  // Without an image: the empty text's size plus 10; a view 10 x 10.
+  double tw = 0;
+  double th = 0;
+  button->getGState()->measureText(String(), tw, th, false);
+  uint32_t w = 0;
+  uint32_t h = 0;
+  button->getPreferredSize(w, h);
+  EXPECT_EQ(w, uint32_t(tw + 10));
+  EXPECT_EQ(h, uint32_t(th + 10));
+  view->getPreferredSize(w, h);
+  EXPECT_EQ(w, 10u);
+  EXPECT_EQ(h, 10u);
+
+  double iw = 0;
+  double ih = 0;
+  PictureSize(iw, ih);
+  ASSERT_GT(iw, 0);
+  Run("b.image = picture; v.image = picture;");
+  button->getPreferredSize(w, h);
+  EXPECT_EQ(w, uint32_t(iw + 5 + 10 + tw));
+  EXPECT_EQ(h, uint32_t(ih + 10 + th));
+  view->getPreferredSize(w, h);
+  EXPECT_EQ(w, uint32_t(iw + 10));
+  EXPECT_EQ(h, uint32_t(ih + 10));
+
+  // A custom view takes no child views.
+  uint32_t features = 0;
+  ASSERT_EQ(plat::GetControlFeatures(view->getContentView(), &features), 0);
+  EXPECT_EQ(features & plat::kControlSupportsEmbedding, 0u);
+  plat::ControlRef child = plat::NewControl(view->getWindowRef(), plat::CtlRect(), std::string(), true, 0, 0, 1,
+                                            plat::kControlPushButtonProc, 0);
+  EXPECT_NE(plat::EmbedControl(child, view->getContentView()), 0);
+  plat::DisposeControl(child);
+}
+
+TEST_F(CustomWidgets, ARangeSendsOnChangeOnlyWhenItsValueMoves) {
+  Run("var w = new Window('window'); var n = w.add('customBoundedValue'); var changes = 0;"
+      "n.onChange = function () { changes++; };");
+  auto* bounded = WidgetOf<OS_ScriptImplementedCustomWidget>("n");
+  ASSERT_NE(bounded, nullptr);
+  const int32_t before = bounded->redisplayCount();
+  bounded->setRange(5, 0, 10);
+  EXPECT_EQ(Run("changes"), "1");
+  // The same value with new bounds: drawn again, no "onChange".
+  bounded->setRange(5, 1, 20);
+  EXPECT_EQ(Run("changes"), "1");
+  EXPECT_EQ(bounded->redisplayCount(), before + 2);
+  double value = 0;
+  double minimum = 0;
+  double maximum = 0;
+  bounded->getRange(value, minimum, maximum);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(minimum, 1);
+  EXPECT_EQ(maximum, 20);
+  // Not a number never equals the last value.
+  bounded->setRange(std::nan(""), 1, 20);
+  bounded->setRange(std::nan(""), 1, 20);
+  EXPECT_EQ(Run("changes"), "3");
+}
+
+TEST_F(CustomWidgets, APressOnACustomViewThatNoListenerTakesEndsWithOnClick) {
+  Run("var w = new Window('window'); var v = w.add('customView', [10, 10, 60, 60]); var seen = [];"
+      "v.onClick = function () { seen.push('onClick'); };"
+      "v.addEventListener('mousedown', function (e) { seen.push(e.type); }); w.show();");
+  ClickOn("v");
+  EXPECT_EQ(Run("seen.join(' ')"), "mousedown onClick");
+  // A listener that takes the press keeps it from being tracked.
+  Run("seen = []; v.addEventListener('mousedown', function (e) { e.preventDefault(); });");
+  ClickOn("v");
+  EXPECT_EQ(Run("seen.join(' ')"), "mousedown");
+}
+
+TEST_F(CustomWidgets, IconButtonsWithoutImageOrTitleHaveTheirSizes) {
+  Run("var w = new Window('window'); var b = w.add('iconbutton');"
+      "var t = w.add('iconbutton', undefined, undefined, {style: 'toolbutton'});");
+  // The content's size, then the title layout's total: an icon button's
+  // layout keeps margins of 6 all round.
+  struct Case {
+    const char* name;
+    double width;
+    double height;
+  } cases[] = {{"b", 25, 25}, {"t", 24, 20}};
+  for (const Case& c : cases) {
+    auto* button = WidgetOf<OS_IconButtonWidget>(c.name);
+    ASSERT_NE(button, nullptr) << c.name;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    button->getPreferredSize(w, h);
+    const NbCore::Rect content = button->titleLayout().getControlRect();
+    EXPECT_EQ(content.right - content.left, c.width) << c.name;
+    EXPECT_EQ(content.bottom - content.top, c.height) << c.name;
+    EXPECT_EQ(w, uint32_t(c.width + 12)) << c.name;
+    EXPECT_EQ(h, uint32_t(c.height + 12)) << c.name;
+  }
+  EXPECT_TRUE(WidgetOf<OS_IconButtonWidget>("t")->isToolButton());
+  // With an image, the image's size; with only a title, the title's.
+  double iw = 0;
+  double ih = 0;
+  PictureSize(iw, ih);
+  Run("b.image = picture;");
+  uint32_t w = 0;
+  uint32_t h = 0;
+  WidgetOf<OS_IconButtonWidget>("b")->getPreferredSize(w, h);
+  EXPECT_EQ(w, uint32_t(iw + 12));
+  EXPECT_EQ(h, uint32_t(ih + 12));
+  Run("var s = w.add('iconbutton', undefined, undefined, {style: 'toolbutton'}); s.title = 'Go';");
+  WidgetOf<OS_IconButtonWidget>("s")->getPreferredSize(w, h);
+  const NbCore::Rect content = WidgetOf<OS_IconButtonWidget>("s")->titleLayout().getControlRect();
+  EXPECT_EQ(content.right - content.left, 0);
+}
+
+TEST_F(CustomWidgets, AToggleClickedTwiceReturnsToItsValueWithTwoClicks) {
+  Run("var w = new Window('window'); var b = w.add('iconbutton', [10, 10, 40, 40], picture, {toggle: true});"
+      "var clicks = 0, values = []; b.onClick = function () { clicks++; values.push(b.value); }; w.show();");
+  auto* button = WidgetOf<OS_IconButtonWidget>("b");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isToggle());
+  const std::string first = Run("b.value");
+  ClickOn("b");
+  EXPECT_NE(Run("b.value"), first);
+  ClickOn("b");
+  EXPECT_EQ(Run("b.value"), first);
+  EXPECT_EQ(Run("clicks"), "2");
+  EXPECT_EQ(Run("values.join()"), "true,false");
+}
+
+TEST_F(CustomWidgets, AToolButtonDrawsItsBevelOnlyWhenOnAndADisabledImageItsDisabledState) {
+  Run("var w = new Window('window');"
+      "var t = w.add('iconbutton', [10, 10, 40, 40], picture, {style: 'toolbutton', toggle: true});"
+      "var p = w.add('iconbutton', [50, 10, 80, 40], picture);"
+      "var i = w.add('image', [90, 10, 150, 70], picture); w.show();");
+  auto* tool = WidgetOf<OS_IconButtonWidget>("t");
+  auto* push = WidgetOf<OS_IconButtonWidget>("p");
+  auto* image = WidgetOf<OS_ImageWidget>("i");
+  ASSERT_TRUE(tool && push && image);
+  Paint("w");
+  EXPECT_FALSE(tool->drewBevel()) << "a tool button at rest is flat";
+  EXPECT_TRUE(push->drewBevel());
+  EXPECT_EQ(image->lastDrawnState(), 0);
+  Run("t.value = true;");
+  Paint("w");
+  EXPECT_TRUE(tool->drewBevel()) << "toggled on";
+  Run("i.enabled = false; p.enabled = false;");
+  Paint("w");
+  EXPECT_EQ(image->lastDrawnState(), 1);
+  EXPECT_EQ(push->lastDrawnState(), 1);
+}
