@@ -90,6 +90,36 @@ canvas.onDraw = function () {
   g.drawString("A script draws here", g.newPen(g.PenType.SOLID_COLOR, [0, 0, 0], 1), 140, 12);
 };
 
+var pictures = right.add("panel", undefined, "Images, icon buttons and custom controls");
+pictures.orientation = "row";
+pictures.alignChildren = "center";
+pictures.add("image", undefined, "SystemInformationIcon");
+pictures.add("iconbutton", undefined, "SystemFolderIcon");
+pictures.add("iconbutton", undefined, "SystemWarningIcon", {style: "toolbutton", toggle: true}).value = true;
+pictures.add("iconbutton", undefined, "SystemErrorIcon", {style: "toolbutton"});
+var dial = pictures.add("customBoundedValue");
+dial.preferredSize = [44, 44];
+dial.value = 70;
+dial.onDraw = function () {
+  var g = this.graphics;
+  g.ellipsePath(2, 2, 40, 40);
+  g.strokePath(g.newPen(g.PenType.SOLID_COLOR, [0.3, 0.3, 0.3], 2));
+  var a = Math.PI * (0.75 + 1.5 * this.value / 100);
+  g.newPath();
+  g.moveTo(22, 22);
+  g.lineTo(22 + 16 * Math.cos(a), 22 + 16 * Math.sin(a));
+  g.strokePath(g.newPen(g.PenType.SOLID_COLOR, [0.8, 0.2, 0.2], 3));
+};
+var swatch = pictures.add("customView");
+swatch.preferredSize = [44, 44];
+swatch.onDraw = function () {
+  var g = this.graphics;
+  g.rectPath(0, 0, 44, 44);
+  g.fillPath(g.newBrush(g.BrushType.SOLID_COLOR, [0.95, 0.75, 0.2]));
+  g.drawString("view", g.newPen(g.PenType.SOLID_COLOR, [0, 0, 0], 1), 8, 14);
+};
+pictures.add("customButton").image = "SystemFolderOpenIcon";
+
 gallery.add("panel", undefined, "").preferredSize.height = 2;
 
 var buttons = gallery.add("group");
