@@ -6,6 +6,7 @@
 #include "scripting/nbcore/Variant.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/views/ViewCreators.h"
+#include "wendlin/workspace/WorkspaceWidgets.h"
 
 namespace KelvraScripting {
 
@@ -85,6 +86,7 @@ OSWendlinScriptUI::~OSWendlinScriptUI() {
 int32_t OSWendlinScriptUI::start(NbCore::Error* error) {
   // The element classes take their native widgets from these.
   Wendlin::installViewWidgets();
+  Wendlin::installWorkspaceWidgets();
   return fWendlin->start(error);
 }
 

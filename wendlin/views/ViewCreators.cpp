@@ -57,14 +57,28 @@ UIWidget* makeSliderWidget(ElementBase* element, void* native) {
   return new MacOS_SliderWidget(element);
 }
 
+namespace {
+WorkspaceWidgetMaker gWorkspaceWidgets = nullptr;
+} // namespace
+
+void setWorkspaceWidgetMaker(WorkspaceWidgetMaker maker) {
+  gWorkspaceWidgets = maker;
+}
+
 UIWidget* makePanelWidget(ElementBase* element, void* native) {
   refuseNative(native);
   const NbCore::String type = element->typeName();
   if (type == NbCore::String("tabbedpanel")) {
     return new OS_TabbedPanelWidget(element);
   }
+  if ((type == NbCore::String("tab") || type == NbCore::String("document")) && gWorkspaceWidgets) {
+    // Inside a workspace (without the tab library: 512).
+    if (UIWidget* widget = gWorkspaceWidgets(element)) {
+      return widget;
+    }
+  }
   if (type == NbCore::String("tab")) {
-    // A page of a tabbed panel; workspace tabs have no widget here.
+    // A page of a tabbed panel.
     ElementBase* container = element->getContainer();
     if (container && dynamic_cast<OS_TabbedPanelWidget*>(container->widget())) {
       return new OS_TabWidget(element);

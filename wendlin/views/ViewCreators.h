@@ -38,6 +38,12 @@ UIWidget* makeCustomWidget(ElementBase* element, void* native);
 UIWidget* makeImageWidget(ElementBase* element, void* native);
 UIWidget* makeIconButtonWidget(ElementBase* element, void* native);
 
+/// What makes the widgets of "tab" and "document" elements inside a
+/// workspace (null when it makes none); installed by the workspace
+/// widgets, which lie above these.
+using WorkspaceWidgetMaker = UIWidget* (*)(ElementBase* element);
+void setWorkspaceWidgetMaker(WorkspaceWidgetMaker maker);
+
 /// Installs these widgets for the platform Wendlin object (and the
 /// wrappers of host windows and groups); call it before the object starts.
 void installViewWidgets();

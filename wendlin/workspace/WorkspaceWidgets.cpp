@@ -1,6 +1,8 @@
 //===- wendlin/workspace/WorkspaceWidgets.cpp - Tabs and documents --------===//
 #include "wendlin/workspace/WorkspaceWidgets.h"
 
+#include "wendlin/views/ViewCreators.h"
+
 #include <cmath>
 #include <vector>
 
@@ -1168,6 +1170,10 @@ UIWidget* makeWorkspaceWidget(ElementBase* element) {
     return new VYQ_DocumentWidget(element);
   }
   return nullptr;
+}
+
+void installWorkspaceWidgets() {
+  setWorkspaceWidgetMaker(&makeWorkspaceWidget);
 }
 
 } // namespace Wendlin

@@ -281,6 +281,8 @@ private:
 /// The widget of a "tab" or "document" inside a workspace; null for other
 /// types or containers.
 UIWidget* makeWorkspaceWidget(ElementBase* element);
+/// Lets the panel widgets make these for a workspace's tabs and documents.
+void installWorkspaceWidgets();
 
 } // namespace Wendlin
 

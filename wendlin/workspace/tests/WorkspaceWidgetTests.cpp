@@ -13,6 +13,7 @@
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/tests/TestElements.h"
 #include "wendlin/workspace/WorkspaceTable.h"
+#include "wendlin/views/ViewCreators.h"
 #include "wendlin/workspace/WorkspaceWidgets.h"
 
 using namespace WendlinTest;
@@ -352,4 +353,31 @@ TEST_F(WorkspaceWidgets, AStatusBarsOwnActiveBrushServesTheActiveStateOnly) {
   own->release();
   delete bar;
   EXPECT_EQ(library.lent, library.takenBack);
+}
+
+TEST_F(WorkspaceWidgets, ThePanelWidgetsMakeTabsAndDocumentsOnlyInsideAWorkspace) {
+  Wendlin::installWorkspaceWidgets();
+  auto* workspace = new TestElement("Workspace", Wendlin::kElementID, "", Wendlin::kKindContainer, nullptr, "");
+  auto* tab = new TestElement("Panel", Wendlin::kElementID, "", Wendlin::kKindContainer, workspace, "tab");
+  auto* document = new TestElement("Panel", Wendlin::kElementID, "", Wendlin::kKindContainer, workspace, "document");
+  Wendlin::UIWidget* made = Wendlin::makePanelWidget(tab, nullptr);
+  EXPECT_NE(dynamic_cast<Wendlin::VYQ_TabWidget*>(made), nullptr);
+  delete made;
+  made = Wendlin::makePanelWidget(document, nullptr);
+  EXPECT_NE(dynamic_cast<Wendlin::VYQ_DocumentWidget*>(made), nullptr);
+  delete made;
+  // Without the library's table, as in this program: not supported.
+  library.lend = false;
+  try {
+    delete Wendlin::makePanelWidget(tab, nullptr);
+    ADD_FAILURE() << "a tab was made without the library";
+  } catch (const Wendlin::RuntimeError& e) {
+    EXPECT_EQ(e.getCode(), 512);
+  }
+  // A tab outside a workspace gets no widget here.
+  EXPECT_EQ(Wendlin::makePanelWidget(element, nullptr), nullptr);
+  Wendlin::setWorkspaceWidgetMaker(nullptr);
+  document->release();
+  tab->release();
+  workspace->release();
 }
