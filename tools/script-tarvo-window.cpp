@@ -23,7 +23,6 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/tarvoadapter/WendlinForTarvo.h"
 #include "wendlin/views/ViewCreators.h"
-#include "wendlin/views/WindowWidget.h"
 
 using namespace Tarvo;
 using NbCore::Array;
@@ -109,16 +108,6 @@ int main(int argc, char** argv) {
   Variant shown;
   Call(element, "show", Array(), shown);
 
-  // The framework paints its window as it comes up; the script's views are
-  // painted again once it has.
-  CTimer repaint(
-      CSystemTime(1.0),
-      [](CTimer& timer, const CSystemTime&, const CSystemTime&, void* data) {
-        timer.StopTicking();
-        Wendlin::requestWindowPaint(static_cast<CWindow*>(data)->GetOSWindow(), true);
-      },
-      &window);
-  repaint.StartTicking();
   CTimer deadline(
       CSystemTime(seconds),
       [](CTimer& timer, const CSystemTime&, const CSystemTime&, void* data) {

@@ -899,6 +899,8 @@ void CWindow::UpdateContext(const CRegion& region) {
   }
   CContext::UpdateContext(region);
   if (!painted.IsEmpty()) {
+    if (fPostDraw != nullptr)
+      fPostDraw(*this, fPostDrawData);
     fWindowPort.PortToDraw(painted);
     fWindowPort.FlushPortBuffer(painted);
   }

@@ -457,6 +457,15 @@ public:
                                     void* window);
   /// Whether an update observer is waiting for the loop.
   bool UpdatePending() const { return fObserver != nullptr; }
+  /// Called each time the window has drawn part of its content, before
+  /// that part is brought on screen: drawing of others over the window's
+  /// own (views that are no framework views) goes there. One hook at most;
+  /// null removes it.
+  using PostDrawHook = void (*)(CWindow& window, void* data);
+  void SetPostDrawHook(PostDrawHook hook, void* data) {
+    fPostDraw = hook;
+    fPostDrawData = hook != nullptr ? data : nullptr;
+  }
   CWindowOSPort& WindowPort() { return fWindowPort; }
 
 private:
@@ -485,6 +494,8 @@ private:
   int16_t fInactiveEraser = 15;
   bool fPreviousFront = false;
   plat::RunLoopObserver* fObserver = nullptr;
+  PostDrawHook fPostDraw = nullptr;
+  void* fPostDrawData = nullptr;
 };
 
 /// The window signature ('Twin') that marks the platform windows of the

@@ -168,6 +168,12 @@ void TarvoWindowWidget::paintScriptViews(void* data) {
   plat::FlushWindowBuffer(os, nullptr);
 }
 
+void TarvoWindowWidget::paintAfterFrameworkDraw(Tarvo::CWindow&, void* data) {
+  auto* widget = static_cast<TarvoWindowWidget*>(data);
+  if (widget->fWindow != nullptr && widget->fPaintedWindow != nullptr && widget->UIWidget::getElement() != nullptr)
+    paintElementViews(widget->UIWidget::getElement());
+}
+
 void TarvoWindowWidget::attachWindow(Tarvo::CWindow* window) {
   fWindow = window;
   fWindowMessenger = window;
@@ -177,6 +183,8 @@ void TarvoWindowWidget::attachWindow(Tarvo::CWindow* window) {
     fPaintedWindow = window->GetOSWindow();
     if (fPaintedWindow != nullptr)
       setWindowPainter(fPaintedWindow, &paintScriptViews, this);
+    // A repaint of the framework's leaves the script's views drawn.
+    window->SetPostDrawHook(&paintAfterFrameworkDraw, this);
   }
 }
 
@@ -191,6 +199,8 @@ void TarvoWindowWidget::detachWindow(bool destroy) {
     setWindowPainter(fPaintedWindow, nullptr, nullptr);
     fPaintedWindow = nullptr;
   }
+  if (Tarvo::CMessenger::IsValid(window))
+    window->SetPostDrawHook(nullptr, nullptr);
   if (TarvoEventDispatcher* dispatcher = currentTarvoDispatcher())
     dispatcher->removeMapping(messenger, this);
   if (gActiveWindows != nullptr) {

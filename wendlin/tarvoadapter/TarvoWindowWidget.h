@@ -120,6 +120,9 @@ public:
   /// The painter of the framework window: the script's views over the
   /// framework's.
   static void paintScriptViews(void* data);
+  /// The framework window's post-draw hook: the script's views again over
+  /// what it has just drawn, before that goes on screen.
+  static void paintAfterFrameworkDraw(Tarvo::CWindow& window, void* data);
 
 private:
   Tarvo::CWindow* window(const char* operation) const;

@@ -599,5 +599,38 @@ TEST_F(TarvoAdapter, EditTextsInHostWindowsDrawTheirTextWithTheBlackPen) {
   EXPECT_EQ(editText->getClassDefault(String("KelvraMainWindow")), nullptr) << "the hook is gone";
 }
 
+TEST_F(TarvoAdapter, AFrameworkRepaintLeavesTheScriptsControlsDrawn) {
+  HostWindow window;
+  ElementBase* element = WindowFor(window);
+  ASSERT_NE(element, nullptr);
+  Global("w", element);
+  Run("var b = w.add('button', [10, 10, 110, 40], 'Go'); w.show();");
+  plat::WindowRef os = window.GetOSWindow();
+  ASSERT_NE(os, nullptr);
+  // What the framework's eraser leaves, far from the button.
+  auto repaint = [&] {
+    window.InvalidateContext(Tarvo::CRegion(0, 0, 400, 300));
+    window.UpdateAll();
+  };
+  repaint();
+  const uint32_t erased = plat::GetWindowBackingPixel(os, 300, 250);
+  auto* button = dynamic_cast<MacOS_HIViewWidget*>(element->getChildren()[0]->widget());
+  ASSERT_NE(button, nullptr);
+  // Where the window's layout placed it.
+  const plat::CtlRect at = plat::GetControlBounds(button->getContentView());
+  auto drawnInButton = [&] {
+    int drawn = 0;
+    for (int y = at.top + 2; y < at.bottom - 2; ++y)
+      for (int x = at.left + 2; x < at.right - 2; ++x)
+        drawn += plat::GetWindowBackingPixel(os, x, y) != erased;
+    return drawn;
+  };
+  EXPECT_GT(drawnInButton(), 0) << "the button is drawn over the framework's repaint";
+  // Without the hook the same repaint leaves only the eraser there.
+  window.SetPostDrawHook(nullptr, nullptr);
+  repaint();
+  EXPECT_EQ(drawnInButton(), 0);
+}
+
 } // namespace
 } // namespace Wendlin
