@@ -1342,6 +1342,11 @@ OSStatus UnregisterControlClass(const std::string& classID) {
 
 OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint32_t features,
                               ControlRef* out) {
+  return CreateControlOfClass(classID, window, features, nullptr, out);
+}
+
+OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint32_t features,
+                              const std::function<void(Event&)>& initParameters, ControlRef* out) {
   if (out == nullptr)
     return paramErr;
   *out = nullptr;
@@ -1358,6 +1363,8 @@ OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint
   if (CreateEvent(kEventClassControl, kEventControlInitialize, GetCurrentEventTime(), init) == noErr) {
     SetEventControl(*init, c);
     init->SetParameter(kEventParamControlFeatures, features);
+    if (initParameters)
+      initParameters(*init);
     SendEventToEventTarget(init.get(), c->target);
   }
   *out = c;

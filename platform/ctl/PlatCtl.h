@@ -303,6 +303,9 @@ OSStatus UnregisterControlClass(const std::string& classID);
 /// never registered.
 OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint32_t features,
                               ControlRef* out);
+/// The same, with parameters of the caller's on the initialisation event.
+OSStatus CreateControlOfClass(const std::string& classID, WindowRef window, uint32_t features,
+                              const std::function<void(Event&)>& initParameters, ControlRef* out);
 
 // Tabs ---------------------------------------------------------------------------------
 //

@@ -5,6 +5,7 @@
 #include "scripting/nbcore/LiveObject.h"
 #include "scripting/nbcore/Variant.h"
 #include "wendlin/element/ElementBase.h"
+#include "wendlin/player/VimblePlayerWidget.h"
 #include "wendlin/views/ViewCreators.h"
 #include "wendlin/workspace/WorkspaceWidgets.h"
 
@@ -87,6 +88,7 @@ int32_t OSWendlinScriptUI::start(NbCore::Error* error) {
   // The element classes take their native widgets from these.
   Wendlin::installViewWidgets();
   Wendlin::installWorkspaceWidgets();
+  Wendlin::installPlayerElement(&Wendlin::makeVimblePlayerWidget);
   return fWendlin->start(error);
 }
 

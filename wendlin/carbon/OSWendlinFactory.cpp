@@ -63,7 +63,20 @@ constexpr Prototype kPrototypes[] = {
     {"TreeView", &Make<TreeViewElement>},
 };
 
+struct PlayerPrototype {
+  OSWendlinFactory::PrototypeMaker make = nullptr;
+  WidgetCreator creator = nullptr;
+};
+PlayerPrototype& Player() {
+  static PlayerPrototype player;
+  return player;
+}
+
 } // namespace
+
+void OSWendlinFactory::setPlayerPrototype(PrototypeMaker make, WidgetCreator creator) {
+  Player() = PlayerPrototype{make, creator};
+}
 
 OSWendlinFactory::OSWendlinFactory(MacOSResourceNameService* names, const HostCallbacks* callbacks)
     : Factory(names, &fInfo, 0x10000), fNames(names), fCallbacks(callbacks) {
@@ -83,6 +96,9 @@ void OSWendlinFactory::registerPrototypes() {
   for (const Prototype& prototype : kPrototypes) {
     // The element model keeps the prototype.
     prototype.make(widgetKindOf(prototype.elementClass).create)->release();
+    if (std::strcmp(prototype.elementClass, "EditText") == 0 && Player().make) {
+      Player().make(Player().creator)->release();
+    }
     if (std::strcmp(prototype.elementClass, "Custom") == 0) {
       // The creator of the custom classes scripts register later.
       CustomElement::setRegisteredClassCreator(widgetKindOf("Custom").create);

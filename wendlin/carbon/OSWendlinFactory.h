@@ -14,6 +14,7 @@
 
 #include "wendlin/carbon/OSFrameworkInfo.h"
 #include "wendlin/element/Factory.h"
+#include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {
 
@@ -41,6 +42,12 @@ public:
   ElementBase* createHostObject(const NbCore::Variant& first, const NbCore::Variant& second);
   MacOSResourceNameService* resourceNames() const { return fNames; }
   const OSFrameworkInfo& frameworkInfo() const { return fInfo; }
+
+  /// The animation player's prototype, made with creator after "EditText"
+  /// by every factory made later (the player lies above this layer); null
+  /// makes none.
+  using PrototypeMaker = ElementBase* (*)(WidgetCreator creator);
+  static void setPlayerPrototype(PrototypeMaker make, WidgetCreator creator);
 
 private:
   void registerPrototypes();
