@@ -1,7 +1,7 @@
 //===- wendlin/carbon/WidgetCreators.cpp - The widget of each element class ===//
 //
 // STAND-IN: the platform widgets of list boxes and tree views (and so
-// their rows), images and icon buttons and the others not installed yet: until a class's widget is installed or
+// their rows) and the others not installed yet: until a class's widget is installed or
 // listed in kKinds, its elements get no widget: they keep their values and
 // show nothing, and a native view handed to them is refused with -33.
 //
