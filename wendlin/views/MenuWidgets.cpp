@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/theme/PlatTheme.h"
+#include "wendlin/carbon/CarbonSupport.h"
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
