@@ -54,6 +54,8 @@ void SetModelRenameMaker(ModelRenameMaker maker) {
   gModelRenameMaker = maker;
 }
 
+ModelRenameMaker GetModelRenameMaker() { return gModelRenameMaker; }
+
 namespace {
 
 constexpr char kPresetPopupID[] = "Kelvra/BatchRenameDialog/SelectPresetPopup";

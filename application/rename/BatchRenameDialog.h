@@ -173,6 +173,8 @@ using ModelRenameMaker = KelvraCore::OperatorRef (*)(const KelvraCore::Extension
                                                      const KelvraCore::NodeList& files, const Tarvo::CString& title,
                                                      const std::vector<Tarvo::CString>& names, bool& served);
 void SetModelRenameMaker(ModelRenameMaker maker);
+/// The maker installed, or null.
+ModelRenameMaker GetModelRenameMaker();
 
 /// Registers the dialog's builder.
 void InstallBatchRenameDialog();

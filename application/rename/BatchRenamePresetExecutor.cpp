@@ -2,10 +2,16 @@
 
 #include "application/rename/BatchRenamePresetExecutor.h"
 
+#include <thread>
+
 #include "application/browser/BrowserWindow.h"
+#include "application/rename/BatchRenameDialog.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/operators/files/RenameOperator.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/CThread.h"
 
 namespace KelvraUI {
 
@@ -29,7 +35,10 @@ BatchRenamePresetExecutor::BatchRenamePresetExecutor(const BatchRenamePresetInfo
   }
 }
 
-BatchRenamePresetExecutor::~BatchRenamePresetExecutor() = default;
+BatchRenamePresetExecutor::~BatchRenamePresetExecutor() {
+  // A watch still waiting for a model's operator tells no one.
+  fAlive->store(false);
+}
 
 bool BatchRenamePresetExecutor::Run(BrowserWindow* window, const BatchRenameNodeList& nodes,
                                     const KelvraCore::CallbackRef& completion) {
@@ -63,6 +72,8 @@ void BatchRenamePresetExecutor::Rename(const BatchRenameNodeList& nodes,
   CString progress("$$$/Kelvra/BatchRenameProgressDialog/RenamingFiles=Renaming files");
   progress.ConvertZString();
   fResults->map.clear();
+  if (RenameWithModel(nodes, names, progress))
+    return;
   fOperator = KelvraCore::RenameOperator::Create(nodes, KelvraCore::CallbackRef(), 1000, true,
                                                  progress, names, &fResults->map);
   KelvraCore::RenamePendingMetadata pending(fTool.GetPendingMetadata().begin(),
@@ -72,11 +83,62 @@ void BatchRenamePresetExecutor::Rename(const BatchRenameNodeList& nodes,
   // The folder's cells are rebuilt once, after the rename.
   fWindow->SetRenameInProgress(true);
   fRenaming = true;
+  StartRename(fOperator);
+}
+
+void BatchRenamePresetExecutor::StartRename(const boost::shared_ptr<KelvraCore::RenameOperator>& rename) {
   // The executor outlives its run; the callback holds no reference to it.
-  fOperator->SetFinishCallback(KelvraCore::MakeCallback(
+  rename->SetFinishCallback(KelvraCore::MakeCallback(
       &OnOperatorFinished, KelvraCore::UserDataRef(this, [](BatchRenamePresetExecutor*) {})));
-  if (!StartOperator(fOperator, fWindow))
+  if (!StartOperator(rename, fWindow))
     Finish();
+}
+
+bool BatchRenamePresetExecutor::RenameWithModel(const BatchRenameNodeList& nodes,
+                                                const BatchRenameNames& names, const CString& progress) {
+  const ModelRenameMaker maker = GetModelRenameMaker();
+  if (!maker || !nodes.front())
+    return false;
+  const BatchRenameNodeRef parent = nodes.front()->GetParent();
+  const KelvraCore::ExtensionModelRef model = (parent ? parent : nodes.front())->GetModel();
+  if (!model)
+    return false;
+  bool served = false;
+  const std::vector<CString> newNames(names.begin(), names.end());
+  const KelvraCore::OperatorRef op = maker(model, nodes, progress, newNames, served);
+  if (!served)
+    return false;
+  if (auto rename = boost::dynamic_pointer_cast<KelvraCore::RenameOperator>(op)) {
+    KelvraCore::RenamePendingMetadata pending(fTool.GetPendingMetadata().begin(),
+                                              fTool.GetPendingMetadata().end());
+    rename->SetPendingMetadata(pending);
+    fOperator = rename;
+    StartRename(rename);
+    return true;
+  }
+  // The model's own operator takes no prepared metadata, and the window is
+  // free again at once; the run ends when that operator has.
+  fClaimed = false;
+  fWindow->EndOperation();
+  if (!op || !StartOperator(op, fWindow)) {
+    Finish();
+    return true;
+  }
+  WatchModelOperator(op);
+  return true;
+}
+
+void BatchRenamePresetExecutor::WatchModelOperator(const KelvraCore::OperatorRef& op) {
+  // Such an operator tells no one when it ends; its runner polls it, and
+  // so does this watch, which ends the run on the main thread.
+  std::thread([op, alive = fAlive, self = this] {
+    while (alive->load() && op->GetProcessingStatus() != KelvraCore::kProcessingCompleted)
+      Tarvo::Wait(Tarvo::CSystemTime(0.05));
+    KelvraCore::RunOnMainThread([alive, self] {
+      if (alive->load())
+        self->Finish();
+    });
+  }).detach();
 }
 
 void BatchRenamePresetExecutor::OnOperatorFinished(int32_t, int32_t, const KelvraCore::NoticeRef&,

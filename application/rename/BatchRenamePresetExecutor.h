@@ -12,6 +12,10 @@
 // While the rename runs the window holds back the rebuild of its cells; it
 // refreshes once after the rename, before the window's slot is freed.
 //
+// Files whose folder a script's model serves are renamed by that model's
+// own operator (SetModelRenameMaker), which takes no prepared metadata; the
+// window's slot is freed as soon as that operator starts.
+//
 // One run per executor; the executor outlives its run. The completion
 // callback is invoked once, with kind 0, on the main thread; by then
 // GetRenameResults holds which node became which.
@@ -60,6 +64,12 @@ private:
   static void OnOperatorFinished(int32_t, int32_t, const KelvraCore::NoticeRef&,
                                  const KelvraCore::UserDataRef& executor);
   void Rename(const BatchRenameNodeList& nodes, const BatchRenameNames& names);
+  /// A scripted model renames its own nodes: true when the files' model
+  /// made the operator (or answered none, which ends the run).
+  bool RenameWithModel(const BatchRenameNodeList& nodes, const BatchRenameNames& names,
+                       const Tarvo::CString& progress);
+  void StartRename(const boost::shared_ptr<KelvraCore::RenameOperator>& rename);
+  void WatchModelOperator(const KelvraCore::OperatorRef& op);
   void Finish();
 
   bool fLoaded = false;
@@ -73,6 +83,8 @@ private:
   struct Results;
   std::shared_ptr<Results> fResults;
   boost::shared_ptr<KelvraCore::RenameOperator> fOperator;
+  /// Cleared by the destructor, for a watch that outlives the executor.
+  std::shared_ptr<std::atomic<bool>> fAlive = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace KelvraUI

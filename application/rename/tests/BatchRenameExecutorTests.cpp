@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenameElements.h"
 #include "application/rename/BatchRenamePresetExecutor.h"
 #include "application/rename/tests/RenameTestSupport.h"
@@ -180,6 +182,70 @@ TEST_F(BatchRenameExecutorTest, ABusyWindowRefusesTheRunAndTheCallbackStillComes
   EXPECT_EQ(Files(folder), (std::vector<std::string>{"a.jpg=x"}));
   EXPECT_EQ(document->GetWindow()->GetOperationState(), BrowserWindow::kOperation)
       << "the slot stays with the operation that holds it";
+}
+
+/// A scripted model's own operator: it ends when the test says so.
+class ModelOperator : public KelvraCore::Operator {
+public:
+  ModelOperator() : Operator(0) { SetType(KelvraCore::kOperatorTypeBackground); }
+  void Start() override {
+    ++starts;
+    SetProcessingStatus(KelvraCore::kProcessingInProgress);
+  }
+  int starts = 0;
+};
+
+boost::shared_ptr<ModelOperator> gModelOperator;
+std::vector<std::string> gModelAsked;
+
+KelvraCore::OperatorRef MakeModelRename(const KelvraCore::ExtensionModelRef& model,
+                                        const KelvraCore::NodeList& files, const CString& title,
+                                        const std::vector<CString>& names, bool& served) {
+  served = true;
+  gModelAsked.push_back(std::to_string(files.size()) + (model ? " files, a model" : " files"));
+  for (const CString& name : names)
+    gModelAsked.push_back(name.UTF8String());
+  gModelAsked.push_back(title.UTF8String());
+  return gModelOperator;
+}
+
+TEST_F(BatchRenameExecutorTest, AScriptedModelRenamesItsFilesWithItsOwnOperatorAndTheRunEndsWithIt) {
+  if (IsSkipped())
+    return;
+  BatchRenameTool tool;
+  tool.AddElement(kBatchRenameText)->SetValue(C("n"));
+  tool.AddElement(kBatchRenameSequenceNumber)->SetOption(kFormatOneDigit);
+  tool.AddElement(kBatchRenameAutoExtension, kBatchRenamePost);
+  const BatchRenamePresetInfo preset = Save("Scripted", tool);
+  const std::string folder = Folder("scripted");
+  BrowserDocument* document = Open(folder);
+  std::ofstream(folder + "/b.jpg") << "B";
+  const KelvraNodeRef a = FileNode("scripted/a.jpg"), b = FileNode("scripted/b.jpg");
+  SetModelRenameMaker(&MakeModelRename);
+  for (const bool withOperator : {true, false}) {
+    SCOPED_TRACE(withOperator ? "the model makes an operator" : "the model makes none");
+    gModelAsked.clear();
+    gModelOperator = withOperator ? boost::make_shared<ModelOperator>() : nullptr;
+    completion.calls = 0;
+    BatchRenamePresetExecutor executor(preset);
+    ASSERT_TRUE(executor.Run(document->GetWindow(), {a, b}, Callback()));
+    EXPECT_EQ(gModelAsked, (std::vector<std::string>{"2 files, a model", "n1.jpg", "n2.jpg", "Renaming files"}));
+    EXPECT_EQ(document->GetWindow()->GetOperationState(), BrowserWindow::kIdle)
+        << "the window is free as soon as the model's operator starts";
+    EXPECT_FALSE(document->GetWindow()->IsRenameInProgress());
+    EXPECT_EQ(executor.GetOperator(), nullptr) << "no rename of the core's";
+    if (withOperator) {
+      EXPECT_EQ(gModelOperator->starts, 1);
+      EXPECT_TRUE(executor.IsRunning()) << "the run lasts while the model's operator does";
+      gModelOperator->SetProcessingStatus(KelvraCore::kProcessingCompleted);
+    }
+    WaitForCompletion();
+    EXPECT_EQ(completion.calls, 1);
+    EXPECT_FALSE(executor.IsRunning());
+  }
+  SetModelRenameMaker(nullptr);
+  gModelOperator.reset();
+  EXPECT_EQ(Files(folder), (std::vector<std::string>{"a.jpg=x", "b.jpg=B"})) << "the model renames, not the core";
 }
 
 } // namespace
