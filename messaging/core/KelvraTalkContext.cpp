@@ -207,7 +207,19 @@ SoString KelvraTalkContext::getSpecifier() const {
     return name;
   }
   // The thread's specifier as it was made: the thread renames its copy
-  // when it claims its port.
+  // when it claims its port. Completing it asks for the own specifier
+  // again (its group, whether a candidate is this program): that inner
+  // question gets the specifier as it was given.
+  static thread_local bool completing = false;
+  if (completing) {
+    KelvraTalk::Specifier name(specifier.data);
+    name.setTag("");
+    return name;
+  }
+  completing = true;
+  struct Done {
+    ~Done() { completing = false; }
+  } done;
   KelvraTalk::Specifier name(specifier.data, true);
   name.setTag("");
   return name;

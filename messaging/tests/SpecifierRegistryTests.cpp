@@ -188,3 +188,27 @@ TEST_F(WithRegistry, ARunningProgramIsFoundByItsProcessId) {
 }
 
 } // namespace
+namespace {
+
+// Completing a specifier without a version asks for the program's own
+// specifier (its group, whether a candidate is this program), which is
+// itself completed: the inner question must not ask again.
+TEST(SpecifierTest, AnOwnSpecifierWithoutAVersionCompletesWithoutAskingItselfAgain) {
+  const std::string own = "kelvra-dbgtest" + std::to_string(::getpid());
+  {
+    KelvraTalk main(own.c_str(), nullptr, true, nullptr);
+    EXPECT_EQ(Text(main.getName()), own);
+    EXPECT_EQ(Text(KelvraTalkContext::ownSpecifier()), own);
+  }
+  ASSERT_TRUE(KelvraTalk::initialize(own.c_str(), true));
+  setConnector(new TestConnector("kelvra-4.0", {{"kelvra-4.0", "/opt/k4/Kelvra.app"},
+                                                {"kelvra-3.0", "/opt/k3/Kelvra.app"}}));
+  EXPECT_EQ(Text(KelvraTalkContext::ownSpecifier()), own) << "no other version of it runs";
+  {
+    KelvraTalk main(own.c_str(), nullptr, true, nullptr);
+    EXPECT_EQ(Text(main.getName()), own);
+  }
+  KelvraTalk::terminate();
+}
+
+} // namespace
