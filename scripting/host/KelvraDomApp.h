@@ -21,9 +21,8 @@
 // through the maker it installs; none without it); the three favourites
 // roots are made on first read and kept.
 //
-// STAND-IN parts, each going when its owner lands:
-//   app methods          getLastDirExtractTime answers 0 (no folder
-//                        extraction time is recorded anywhere).
+// getLastDirExtractTime answers 0: nothing in the program times a
+// folder's extraction.
 //
 // The methods that need the object model's classes (extensions, infosets,
 // operators, search specifications) are served by the method hook the

@@ -838,7 +838,7 @@ int32_t KelvraDomApp::CallTiming(uint32_t id, const Array& arguments, Variant& r
   case MemberID("gtdt"):
     result.setDouble(app ? app->GetLastFolderScanTime() : 0.0);
     return 0;
-  default: // "gtet": STAND-IN, no folder-extraction time is recorded
+  default: // "gtet": nothing in the program times a folder's extraction, so none is recorded
     result.setDouble(0.0);
     return 0;
   }

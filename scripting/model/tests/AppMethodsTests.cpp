@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "application/panels/PlacesModel.h"
+#include "application/preview/CinemaShowDocument.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
@@ -20,6 +21,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "framework/runtime/CApplication.h"
 #include "framework/runtime/CException.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "core/services/RenditionHelpers.h"
@@ -344,6 +346,45 @@ TEST_F(AppScripts, BuildFolderCacheBuildsDraftsWithTheDraftPreferenceAndAlwaysRe
             "20");
   EXPECT_EQ(Eval("try { app.buildFolderCache(); 'no' } catch (e) { e.number }"), "20");
   EXPECT_EQ(Eval("try { app.buildFolderCache(1, 2, 3, 4, 5); 'no' } catch (e) { e.number }"), "20");
+}
+
+/// What each slideshow window would have shown: nodes by name, the first
+/// shown, the options and whether it starts playing.
+std::vector<std::string> gShows;
+
+KelvraUI::CinemaShowWindow* RecordShow(KelvraUI::CinemaShowDocument&, const KelvraUI::CinemaShowWindow::Setup& setup) {
+  std::string show;
+  for (const KelvraCore::KelvraNodeRef& node : setup.nodes) {
+    show += node->GetName().UTF8String() + " ";
+  }
+  show += "from " + (setup.first ? setup.first->GetName().UTF8String() : std::string("none"));
+  show += " options";
+  for (const auto option : setup.options) {
+    show += " " + std::to_string(option);
+  }
+  show += setup.start ? " playing" : " paused";
+  gShows.push_back(show);
+  return nullptr;
+}
+
+TEST_F(AppScripts, ASlideshowPlaysTheThumbnailsOrTheNodesAndFilesNamedFromTheFirst) {
+  Tarvo::CApplication application;
+  gShows.clear();
+  const auto previous = KelvraUI::CinemaShowDocument::SetWindowMaker(&RecordShow);
+  const std::string a = File("a.jpg"), b = File("b.jpg");
+  std::ofstream(b) << "b";
+  const KelvraCore::KelvraNodeRef first = KelvraNode::GetNode(CString(a.c_str()));
+  const KelvraCore::KelvraNodeRef second = KelvraNode::GetNode(CString(b.c_str()));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(fEngine->Call("function (x, y) { return app.runSlideshow([y, 'no thumbnail', x]); }",
+                          {Hold(new Thumbnail(first)), Hold(new Thumbnail(second))}),
+            "undefined");
+  EXPECT_EQ(Eval("app.runSlideshow(['" + a + "', 'kelvra:fs:file://" + b + "'])"), "undefined");
+  EXPECT_EQ(Eval("app.runSlideshow([])"), "undefined");
+  KelvraUI::CinemaShowDocument::SetWindowMaker(previous);
+  EXPECT_EQ(gShows, (std::vector<std::string>{"b.jpg a.jpg from b.jpg options 1 0 0 1 playing",
+                                              "a.jpg b.jpg from a.jpg options 1 0 0 1 playing"}))
+      << "entries that are no Thumbnail are skipped; an empty list shows nothing";
 }
 
 TEST_F(AppScripts, SchedulingRunsTheEnginesTasks) {
