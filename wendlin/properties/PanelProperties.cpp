@@ -2,8 +2,11 @@
 
 #include "wendlin/properties/PanelProperties.h"
 
+#include "scripting/nbcore/FileSpec.h"
+
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
+#include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/types/PanelElement.h"
@@ -36,8 +39,27 @@ const NbCore::LivePropertyInfo kTabRows[] = {{"active", MemberIDs::kActive, kMem
                                              {"close", MemberIDs::kClose, kMemberMethod, "undefined,return:any"},
                                              {"show", MemberIDs::kShow, kMemberMethod, "any"},
                                              {nullptr, 0, 0, nullptr}};
+constexpr uint32_t kTabMenu = MemberID("menu");
+constexpr uint32_t kTabMinimized = MemberID("mnmz");
+const NbCore::LivePropertyInfo kWorkspaceTabRows[] = {{"menu", kTabMenu, kMemberReadWrite, "Object"},
+                                                      {"minimized", kTabMinimized, kMemberReadWrite, "boolean;;;false"},
+                                                      {nullptr, 0, 0, nullptr}};
+constexpr uint32_t kDocExtendedTitle = MemberID("xttl");
+constexpr uint32_t kDocModified = MemberID("mdfy");
+constexpr uint32_t kDocProxy = MemberID("prxy");
+constexpr uint32_t kDocStatusbar = MemberID("stbr");
+const NbCore::LivePropertyInfo kWorkspaceDocumentRows[] = {
+    {"extendedTitle", kDocExtendedTitle, kMemberReadWrite, "string"},
+    {"hide", MemberIDs::kHide, 0x00000011, ""},
+    {"modified", kDocModified, kMemberReadWrite, "boolean;;;false"},
+    {"proxy", kDocProxy, kMemberReadWrite, "File"},
+    {"statusbar", kDocStatusbar, kMemberReadOnly, "Object"},
+    {"visible", MemberIDs::kVisible, kMemberReadWrite, "boolean;;;true"},
+    {nullptr, 0, 0, nullptr}};
 SharedPropertyManager gTabbedShared{kTabbedRows};
 SharedPropertyManager gTabShared{kTabRows};
+SharedPropertyManager gWorkspaceTabShared{kWorkspaceTabRows};
+SharedPropertyManager gWorkspaceDocumentShared{kWorkspaceDocumentRows};
 
 Variant FillFill() {
   Array pair;
@@ -65,7 +87,51 @@ UIWidgetSelectionInterface* SelectionOf(ElementBase& element) {
   return widget ? static_cast<UIWidgetSelectionInterface*>(widget->getInterface(kSelectionInterface)) : nullptr;
 }
 
+template <class Interface>
+Interface* InterfaceOf(LiveObject* owner, int32_t kind) {
+  UIWidget* widget = nativeWidgetOf(owner);
+  return widget ? static_cast<Interface*>(widget->getInterface(kind)) : nullptr;
+}
+
+/// The document's proxy file from a script value: undefined for none;
+/// throws the Part's numbers for anything that names no file.
+Variant ProxyFile(const Variant& value) {
+  if (value.isUndefined() || value.isNull()) {
+    return Variant();
+  }
+  String path;
+  if (value.getType() == Variant::kString) {
+    // A path: made absolute and normalised, which is all there is to
+    // resolve here.
+    path = NbCore::FileSpec(value.getString(), false).getPath();
+  } else if (value.getType() == Variant::kFile) {
+    path = value.getFilePath();
+  } else {
+    throw RuntimeError(kErrBadValue, value);
+  }
+  const uint32_t attributes = NbCore::FileSpec(path, false).getAttributes();
+  if (attributes == 0) {
+    throw RuntimeError(48);
+  }
+  // A document stands for a file, never a folder.
+  if (attributes & NbCore::FileSpec::kFolder) {
+    throw RuntimeError(kErrBadValue, value);
+  }
+  Variant file;
+  file.setFile(path);
+  return file;
+}
+
 } // namespace
+
+bool IsWorkspaceTabMember(uint32_t id) {
+  return id == kTabMenu || id == kTabMinimized;
+}
+
+bool IsWorkspaceDocumentMember(uint32_t id) {
+  return id == kDocExtendedTitle || id == MemberIDs::kHide || id == kDocModified || id == kDocProxy ||
+         id == kDocStatusbar || id == MemberIDs::kVisible;
+}
 
 // Tabbed panels ----------------------------------------------------------------------------------
 
@@ -259,6 +325,130 @@ bool TabCommonProperties::applyToWidget(LiveObject* owner, uint32_t id, const Va
   }
   if (id == MemberIDs::kActive) {
     widget->setFocus(value.getBool());
+  }
+  return true;
+}
+
+// Workspace tabs ---------------------------------------------------------------------------------
+
+WorkspaceTabProperties::WorkspaceTabProperties() : UIElementProperties("WorkspaceTabProperties", gWorkspaceTabShared) {}
+
+void WorkspaceTabProperties::initDefaults(LiveObject*) {
+  setDefault(kTabMinimized, Variant(false));
+}
+
+int32_t WorkspaceTabProperties::put(LiveObject* owner, uint32_t id, const Variant& value, Error* error) {
+  if (!elementOf(owner)) {
+    return noElement(owner, id, error);
+  }
+  if (id == kTabMinimized) {
+    return UIElementProperties::put(owner, id, Variant(value.getBool()), error);
+  }
+  if (id != kTabMenu) {
+    return owner->setError(kErrNotAvailable, id, error, false);
+  }
+  return guardDispatch(*owner, id, error, [&]() -> int32_t {
+    if (value.isNull()) {
+      return UIElementProperties::put(owner, id, value, error);
+    }
+    LiveObject* live = value.getLiveObject();
+    if (!live || !live->getAs(kMenuElementID)) {
+      throw RuntimeError(kErrWrongKind, value);
+    }
+    return UIElementProperties::put(owner, id, value, error);
+  });
+}
+
+void WorkspaceTabProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
+  if (id != kTabMinimized) {
+    return;
+  }
+  auto* tab = InterfaceOf<UIWidgetTabInterface>(owner, kTabInterface);
+  if (!tab) {
+    throw RuntimeError(kErrNoObject);
+  }
+  out.setBool(tab->isTabActive());
+}
+
+bool WorkspaceTabProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
+  auto* tab = InterfaceOf<UIWidgetTabInterface>(owner, kTabInterface);
+  if (!tab) {
+    return false;
+  }
+  if (id == kTabMenu) {
+    tab->setMenu(value.getLiveObject());
+  } else if (id == kTabMinimized) {
+    tab->setTabActive(value.getBool());
+  }
+  return true;
+}
+
+// Workspace documents ----------------------------------------------------------------------------
+
+WorkspaceDocumentProperties::WorkspaceDocumentProperties()
+    : UIElementProperties("WorkspaceDocumentProperties", gWorkspaceDocumentShared) {}
+
+void WorkspaceDocumentProperties::initDefaults(LiveObject*) {
+  setDefault(kDocModified, Variant(false));
+}
+
+int32_t WorkspaceDocumentProperties::put(LiveObject* owner, uint32_t id, const Variant& value, Error* error) {
+  if (!elementOf(owner)) {
+    return noElement(owner, id, error);
+  }
+  if (id == kDocExtendedTitle) {
+    return UIElementProperties::put(owner, id, Variant(toText(value)), error);
+  }
+  if (id == kDocModified) {
+    return UIElementProperties::put(owner, id, Variant(value.getBool()), error);
+  }
+  if (id == MemberIDs::kVisible) {
+    return UIElementProperties::put(owner, id, Variant(true), error);
+  }
+  if (id != kDocProxy) {
+    return owner->setError(kErrNotAvailable, id, error, false);
+  }
+  return guardDispatch(*owner, id, error,
+                       [&]() -> int32_t { return UIElementProperties::put(owner, id, ProxyFile(value), error); });
+}
+
+void WorkspaceDocumentProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
+  if (id != kDocExtendedTitle && id != kDocModified && id != MemberIDs::kVisible) {
+    return;
+  }
+  UIWidget* widget = nativeWidgetOf(owner);
+  auto* document = InterfaceOf<UIWidgetDocumentInterface>(owner, kDocumentInterface);
+  if (!widget || !document) {
+    throw RuntimeError(kErrNoObject);
+  }
+  if (id == kDocExtendedTitle) {
+    out.setString(document->getDocumentName());
+  } else if (id == kDocModified) {
+    out.setBool(document->isModified());
+  } else {
+    out.setBool(widget->isVisible());
+  }
+}
+
+bool WorkspaceDocumentProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
+  UIWidget* widget = nativeWidgetOf(owner);
+  auto* document = InterfaceOf<UIWidgetDocumentInterface>(owner, kDocumentInterface);
+  if (!widget || !document) {
+    return false;
+  }
+  if (id == kDocModified) {
+    document->setModified(value.getBool());
+  } else if (id == kDocProxy) {
+    if (value.getType() == Variant::kFile) {
+      NbCore::FileSpec file(value.getFilePath(), false);
+      document->setFile(&file);
+    } else {
+      document->setFile(nullptr);
+    }
+  } else if (id == MemberIDs::kVisible) {
+    widget->setVisible(value.getBool());
+  } else if (id == kDocExtendedTitle) {
+    document->setDocumentName(toText(value));
   }
   return true;
 }

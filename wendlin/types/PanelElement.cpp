@@ -16,6 +16,7 @@
 #include "wendlin/properties/GeometryProperties.h"
 #include "wendlin/properties/PanelProperties.h"
 #include "wendlin/properties/TextProperties.h"
+#include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/widgets/UIWidget.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr uint32_t kPanelKind = 0xC42;
 constexpr uint32_t kTabbedPanelKind = 0xC46;
 constexpr uint32_t kCreatedWithBorderStyle = 0x10;
+constexpr uint32_t kFocusCycleRoot = 0x400000;
 const char* const kOldCoordinates = "wn1PanelCoordinates";
 
 struct PanelGroups {
@@ -76,6 +78,19 @@ bool IsTabId(uint32_t id) {
   return id == MemberIDs::kActive || id == MemberID("alin") || id == MemberIDs::kClose || id == MemberIDs::kShow;
 }
 
+IdList Ids(std::initializer_list<uint32_t> ids) {
+  IdList out;
+  for (uint32_t id : ids) {
+    out.append(id);
+  }
+  return out;
+}
+
+bool InWorkspace(ElementBase& element) {
+  ElementBase* container = element.getContainer();
+  return container && container->getClassName() == String("Workspace");
+}
+
 } // namespace
 
 PanelElement::PanelElement(WidgetCreator creator)
@@ -100,6 +115,7 @@ PanelElement::PanelElement(ElementBase* parent, const String& typeName, const Ar
 
 PanelElement::~PanelElement() {
   logMessage(String("Begin destruction"));
+  detachStatusBar();
   if (--gPanelGroups.live == 0) {
     // The element's component list still holds the shared groups; they go
     // with it.
@@ -160,6 +176,15 @@ LiveComponent* PanelElement::ownGroupFor(uint32_t id) const {
   if (fTabGroup && IsTabId(id)) {
     return fTabGroup;
   }
+  if (fWorkspaceTabGroup && IsWorkspaceTabMember(id)) {
+    return fWorkspaceTabGroup;
+  }
+  if (fWorkspaceDocumentGroup && IsWorkspaceDocumentMember(id)) {
+    return fWorkspaceDocumentGroup;
+  }
+  if (fImageGroup && id == MemberID("imag")) {
+    return fImageGroup;
+  }
   return nullptr;
 }
 
@@ -193,6 +218,20 @@ void PanelElement::setTypeName(const String& typeName) {
     removeComponent(fTabGroup);
     fTabGroup = nullptr;
   }
+  if (fImageGroup) {
+    removeComponent(fImageGroup);
+    fImageGroup = nullptr;
+  }
+  if (fWorkspaceTabGroup) {
+    removeComponent(fWorkspaceTabGroup);
+    fWorkspaceTabGroup = nullptr;
+  }
+  if (fWorkspaceDocumentGroup) {
+    removeComponent(fWorkspaceDocumentGroup);
+    fWorkspaceDocumentGroup = nullptr;
+    detachStatusBar();
+  }
+  const bool inWorkspace = InWorkspace(*this);
   fType = typeName;
   uint32_t kind = kPanelKind;
   if (typeName == String("tabbedpanel")) {
@@ -212,12 +251,83 @@ void PanelElement::setTypeName(const String& typeName) {
     fTabGroup->initDefaults(this);
     addComponent(fTabGroup);
     fTabGroup->release();
+    if (inWorkspace) {
+      kind |= kFocusCycleRoot;
+      fImageGroup = new ImageProperties;
+      fImageGroup->initDefaults(this);
+      addComponent(fImageGroup);
+      fImageGroup->release();
+      fWorkspaceTabGroup = new WorkspaceTabProperties;
+      fWorkspaceTabGroup->initDefaults(this);
+      addComponent(fWorkspaceTabGroup);
+      fWorkspaceTabGroup->release();
+    }
+  } else if (inWorkspace && typeName == String("document")) {
+    kind |= kFocusCycleRoot;
+    fTabGroup = new TabCommonProperties;
+    fTabGroup->initDefaults(this);
+    addComponent(fTabGroup);
+    fTabGroup->release();
+    fWorkspaceDocumentGroup = new WorkspaceDocumentProperties;
+    fWorkspaceDocumentGroup->initDefaults(this);
+    addComponent(fWorkspaceDocumentGroup);
+    fWorkspaceDocumentGroup->release();
   }
   setKindFlags(kind | (getKindFlags() & (kKindReadOnlyIds | kKindHiddenIds)));
+  if (kind & kFocusCycleRoot) {
+    // Its value lives in the widget.
+    invalidateProperties(Ids({MemberIDs::kVisible}));
+  }
 }
 
 int32_t PanelElement::initializeChildren(Error* error) {
-  return ElementBase::initializeChildren(error);
+  Variant locator;
+  const bool deferred =
+      InWorkspace(*this) && CreationMember(*this, "locator", locator) && toText(locator) == String("deferred");
+  if (!deferred) {
+    if (const int32_t code = ElementBase::initializeChildren(error)) {
+      return code;
+    }
+  }
+  return fWorkspaceDocumentGroup ? attachStatusBar() : 0;
+}
+
+int32_t PanelElement::attachStatusBar() {
+  UIWidget* widget = getNativeWidget();
+  auto* document =
+      widget ? static_cast<UIWidgetDocumentInterface*>(widget->getInterface(kDocumentInterface)) : nullptr;
+  ElementBase* bar = document ? document->getStatusBar() : nullptr;
+  if (!bar) {
+    throw RuntimeError(kErrNoObject);
+  }
+  if (bar == fStatusBar) {
+    return 0;
+  }
+  detachStatusBar();
+  bar->addRef();
+  fStatusBar = bar;
+  bar->setFocusCycleRoot();
+  bar->setReadOnlyProperties(Ids({MemberIDs::kBounds, MemberIDs::kEnabled, MemberID("htip"), MemberIDs::kLocation,
+                                  MemberID("mxsz"), MemberID("mnsz"), MemberIDs::kSize, MemberIDs::kVisible}));
+  bar->setHiddenProperties(Ids({MemberIDs::kHide, MemberIDs::kShow}));
+  Variant value;
+  value.setLiveObject(bar);
+  setPropertyValue(MemberID("stbr"), value, false, nullptr);
+  return 0;
+}
+
+void PanelElement::detachStatusBar() {
+  ElementBase* bar = fStatusBar;
+  if (!bar) {
+    return;
+  }
+  fStatusBar = nullptr;
+  if (ElementBase* container = bar->getContainer()) {
+    container->removeChild(bar);
+  } else {
+    bar->invalidate();
+  }
+  bar->release();
 }
 
 ElementBase* PanelElement::createElement(ElementBase* parent, const String& typeName, const Array& arguments) {

@@ -12,9 +12,12 @@
 // whether they count from its outer edge, unless it or its window says so
 // in its creation properties. Main thread only.
 //
-// The workspace's own tabs and documents (their groups, the status bar and
-// deferred widgets) come with the workspace object; until it exists no
-// container is a "Workspace" that would take them.
+// Inside a workspace's window (a container of class "Workspace") a "tab"
+// or "document" is a focus-cycle root whose "visible" lives in its widget;
+// a document holds its widget's status bar, with its place, size, state
+// and showing fixed, from when its widgets are made until its type changes
+// or it goes. One made with the creation property locator "deferred" gets
+// no widget when the window makes its widgets.
 //
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_TYPES_PANELELEMENT_H
@@ -27,6 +30,9 @@ namespace Wendlin {
 class ChildnameProperties;
 class TabbedPanelProperties;
 class TabCommonProperties;
+class ImageProperties;
+class WorkspaceTabProperties;
+class WorkspaceDocumentProperties;
 
 /// Border styles the panel widget maps "borderStyle" through; ended by an
 /// empty row.
@@ -60,6 +66,9 @@ public:
 
   /// Once: the layout, the first size, the values to the widget.
   virtual int32_t preparePanel(NbCore::Error* error);
+  /// A document's status bar from its widget: -33 (thrown) without one.
+  virtual int32_t attachStatusBar();
+  virtual void detachStatusBar();
   virtual void selectIfNone(ElementBase* child);
   /// Whether the compatibility switch is on; reads the panel's (else its
   /// window's) own choice.
@@ -69,6 +78,7 @@ public:
 
   const NbCore::String& panelType() const { return fType; }
   bool isTabbed() const { return fTabbedGroup != nullptr; }
+  ElementBase* statusBar() const { return fStatusBar; }
 
 protected:
   ~PanelElement() override;
@@ -87,6 +97,11 @@ private:
   ChildnameProperties* fChildNameGroup = nullptr;
   TabbedPanelProperties* fTabbedGroup = nullptr;
   TabCommonProperties* fTabGroup = nullptr;
+  ImageProperties* fImageGroup = nullptr;
+  WorkspaceTabProperties* fWorkspaceTabGroup = nullptr;
+  WorkspaceDocumentProperties* fWorkspaceDocumentGroup = nullptr;
+  /// One reference.
+  ElementBase* fStatusBar = nullptr;
 };
 
 } // namespace Wendlin
