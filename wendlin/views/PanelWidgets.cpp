@@ -89,6 +89,14 @@ MacOS_PanelWidget::MacOS_PanelWidget(ElementBase* element) : MacOS_HIViewWidget(
   plat::SetControlVisibility(fInnerView, true, false);
 }
 
+MacOS_PanelWidget::MacOS_PanelWidget(ElementBase* element, plat::ControlRef hostView) : MacOS_HIViewWidget(element) {
+  if (!hostView) {
+    throw RuntimeError(kErrNoObject);
+  }
+  setOwnsNative(false);
+  attachWithDefaultFont(hostView, true);
+}
+
 MacOS_PanelWidget::~MacOS_PanelWidget() {
   detachView(true);
 }

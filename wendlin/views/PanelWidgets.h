@@ -4,7 +4,8 @@
 // draws itself in one of five styles ("etched", "black", "gray", "sunken",
 // "raised"), a panel two pixels high or wide or less being a two-line
 // separator; its children live in an inner view inset from the border and
-// the title. MacOS_StaticTextWidget shows the element's text on one line
+// the title; a panel around a host's view uses that view as it is.
+// MacOS_StaticTextWidget shows the element's text on one line
 // (its first line, shortened to the width as "truncate" says) or wrapped.
 // OS_TitleLayoutManager moves a titled widget's views to the rectangles its
 // title layout computes and keeps a static text view for a title that
@@ -26,6 +27,9 @@ public:
   enum BorderStyle : int32_t { kEtched = 1, kBlack = 2, kGray = 3, kSunken = 4, kRaised = 5 };
 
   explicit MacOS_PanelWidget(ElementBase* element);
+  /// Around a host's view, which stays the host's: titles go to the view
+  /// itself and its size is left as it is.
+  MacOS_PanelWidget(ElementBase* element, plat::ControlRef hostView);
   ~MacOS_PanelWidget() override;
 
   void detachView(bool dispose) override;

@@ -91,6 +91,10 @@ UIWidget* makePanelWidget(ElementBase* element, void* native) {
   return new MacOS_PanelWidget(element);
 }
 
+UIWidget* wrapPanelWidget(ElementBase* element, void* native) {
+  return new MacOS_PanelWidget(element, static_cast<plat::ControlRef>(native));
+}
+
 UIWidget* makeStaticTextWidget(ElementBase* element, void* native) {
   refuseNative(native);
   return new MacOS_StaticTextWidget(element);
@@ -153,7 +157,7 @@ const WidgetKind kViewKinds[] = {
     {"Scrollbar", &makeScrollbarWidget, nullptr},
     {"Progressbar", &makeProgressbarWidget, nullptr},
     {"Slider", &makeSliderWidget, nullptr},
-    {"Panel", &makePanelWidget, nullptr},
+    {"Panel", &makePanelWidget, &wrapPanelWidget},
     {"StaticText", &makeStaticTextWidget, nullptr},
     {"EditText", &makeEditTextWidget, &makeEditTextWidget},
     {"Group", &makeGroupWidget, &makeGroupWidget},

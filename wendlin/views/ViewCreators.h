@@ -23,6 +23,8 @@ UIWidget* makeSliderWidget(ElementBase* element, void* native);
 /// Panels, tabbed panels and their pages; tabs outside a tabbed panel and
 /// documents (the workspace's) get none here.
 UIWidget* makePanelWidget(ElementBase* element, void* native);
+/// A panel around a host's view (-33 without one).
+UIWidget* wrapPanelWidget(ElementBase* element, void* native);
 UIWidget* makeStaticTextWidget(ElementBase* element, void* native);
 UIWidget* makeGroupWidget(ElementBase* element, void* native);
 /// Edit texts; a native view is a host's text view to wrap.

@@ -545,6 +545,31 @@ TEST_F(Views, AGroupWithoutABrushShowsItsParent) {
   EXPECT_EQ(plat::GetWindowBackingPixel(window->getWindowRef(), 30, 20) & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST_F(Views, APanelAroundAHostsViewLeavesTheViewToTheHost) {
+  Run("var w = new Window('palette'); w.show();");
+  ElementBase* window = ElementOf("w");
+  plat::WindowRef native = WindowWidgetOf("w")->getWindowRef();
+  plat::ControlRef host = plat::NewControl(native, plat::CtlRect{5, 5, 45, 105}, "Host", true, 0, 0, 1,
+                                           plat::kControlUserPaneProc, 0);
+  ASSERT_NE(host, nullptr);
+  EXPECT_THROW(delete wrapPanelWidget(nullptr, nullptr), RuntimeError);
+  EXPECT_THROW(delete makePanelWidget(window, host), RuntimeError) << "a new panel takes no host view";
+  auto* panel = new PanelElement(window, String("panel"), NbCore::Array());
+  window->insertChild(panel, -1);
+  auto* widget = dynamic_cast<MacOS_PanelWidget*>(wrapPanelWidget(panel, host));
+  ASSERT_NE(widget, nullptr);
+  panel->setWidget(widget);
+  EXPECT_EQ(widget->getContentView(), host);
+  EXPECT_EQ(widget->getFrameView(), host) << "no inner view of its own";
+  EXPECT_FALSE(widget->ownsNativeControl());
+  widget->setTitle(String("&Shown"));
+  EXPECT_EQ(plat::CopyControlTitle(host), "Shown");
+  EXPECT_FALSE(widget->titled());
+  window->removeChild(panel);
+  EXPECT_TRUE(plat::IsValidControlHandle(host)) << "the host's view outlives the panel";
+  plat::DisposeControl(host);
+}
+
 TEST_F(Views, AStaticTextShowsItsFirstLineShortened) {
   Run("var w = new Window('palette');"
       "var t = w.add('statictext', undefined, 'A first line that is long\\nand a second', {truncate: 'end'});"
@@ -738,7 +763,7 @@ TEST_F(Views, ThePlatformObjectFindsTheseWidgetsOnceInstalled) {
   EXPECT_EQ(widgetKindOf("Button").create, &makeButtonWidget);
   EXPECT_EQ(widgetKindOf("Window").wrap, &makeWindowWidget);
   EXPECT_EQ(widgetKindOf("Group").wrap, &makeGroupWidget);
-  EXPECT_EQ(widgetKindOf("Panel").wrap, nullptr);
+  EXPECT_EQ(widgetKindOf("Panel").wrap, &wrapPanelWidget);
   installWidgetKinds(nullptr);
   EXPECT_NE(widgetKindOf("Button").create, &makeButtonWidget);
 }
