@@ -59,21 +59,6 @@ plat::CtlRect atOrigin(const plat::CtlRect& r) {
   return plat::CtlRect{0, 0, r.bottom - r.top, r.right - r.left};
 }
 
-bool sameColour(const ColorRecord& a, const ColorRecord& b) {
-  return a.hasColor == b.hasColor && a.red == b.red && a.green == b.green && a.blue == b.blue &&
-         a.alpha == b.alpha && a.themeId == b.themeId;
-}
-plat::RGBColor rgbOf(const ColorRecord& c) {
-  auto u16 = [](float v) { return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)); };
-  return plat::RGBColor{u16(c.red), u16(c.green), u16(c.blue)};
-}
-ColorRecord emptyCache() {
-  ColorRecord c;
-  c.red = c.green = c.blue = -1.0f;
-  c.alpha = 1.0f;
-  c.themeId = -1;
-  return c;
-}
 
 /// The key state of the event the widget handles.
 KeyState keysOf(CarbonUIEvent& event) {

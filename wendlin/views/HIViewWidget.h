@@ -82,6 +82,12 @@ bool canInvokeHandler(ElementBase& element, const char* name);
 /// The font record the controls take from a script font.
 plat::ControlFontStyleRec controlFontStyleOf(NbCore::LiveObject* font);
 
+/// Colour caches of text views: equal records, the 16-bit colour of one,
+/// and a cache that no colour equals.
+bool sameColour(const ColorRecord& a, const ColorRecord& b);
+plat::RGBColor rgbOf(const ColorRecord& c);
+ColorRecord emptyCache();
+
 class MacOS_HIViewWidgetGState : public UIWidgetGState {
 public:
   explicit MacOS_HIViewWidgetGState(MacOS_HIViewWidget* widget);

@@ -6,6 +6,8 @@
 
 #include "platform/cg/PlatCG.h"
 #include "platform/text/PlatFont.h"
+#include "platform/theme/PlatTheme.h"
+#include "platform/theme/PlatThemeControls.h"
 #include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/support/RuntimeError.h"
@@ -274,18 +276,129 @@ int32_t MacOS_PanelWidget::handleDraw(CarbonUIEvent& event) {
 
 // Static texts ------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr uint32_t kTextIOPrivileges = plat::FourCharCode("iopv");
+
+int32_t ScrollBarWidth() {
+  static const int32_t width = [] {
+    int32_t w = 15;
+    plat::GetThemeMetric(plat::kThemeMetricScrollBarWidth, true, &w);
+    return w;
+  }();
+  return width;
+}
+
+/// Tells the scroll view that what it scrolls changed.
+void ScrollInfoChanged(plat::ControlRef scrollView) {
+  plat::EventPtr changed;
+  if (plat::CreateEvent(plat::kEventClassScrollable, plat::kEventScrollableInfoChanged, 0, changed) == 0) {
+    plat::SendEventToEventTarget(changed.get(), plat::GetControlEventTarget(scrollView));
+  }
+}
+
+void SetTextPrivileges(plat::TXNObject text, uint32_t privileges) {
+  plat::TXNSetTXNObjectControls(text, false, 1, &kTextIOPrivileges, &privileges);
+}
+
+} // namespace
+
 MacOS_StaticTextWidget::MacOS_StaticTextWidget(ElementBase* element) : MacOS_HIViewWidget(element) {
   // The element keeps "multiline" (0x80) and "scrolling" (0x2000) among its
-  // kind flags.
+  // kind flags; scrolling makes a text multi-line.
   const uint32_t flags = element ? element->getKindFlags() : 0;
-  // Scrolling text views need a compositing text engine of their own; a
-  // scrolling text is a multi-line static text here.
-  fMultiline = (flags & 0x80) != 0 || (flags & 0x2000) != 0;
+  const bool scrolling = (flags & 0x2000) != 0;
+  fMultiline = (flags & 0x80) != 0 || scrolling;
   fTruncation = lookUp(kTruncations, element ? element->getCreationProperty(String("truncate"), 0) : Variant(), kNone);
+  plat::WindowRef window = getWindowRef();
+  if (scrolling && window && (plat::GetWindowAttributes(window) & plat::kWindowCompositingAttribute)) {
+    // A read-only text view in a vertical scroll view.
+    const uint32_t options = plat::kTXNReadOnlyMask | plat::kTXNDontDrawCaretWhenInactiveMask |
+                             plat::kTXNDontDrawSelectionWhenInactiveMask | plat::kTXNMonostyledTextMask |
+                             plat::kTXNWantVScrollBarMask | plat::kTXNAlwaysWrapAtViewEdgeMask;
+    plat::ControlRef textView = nullptr;
+    throwIfOSError(plat::HITextViewCreate(window, options, &textView));
+    fTextObject = plat::HITextViewGetTXNObject(textView);
+    if (const plat::OSStatus status = plat::HIScrollViewCreate(window, plat::kHIScrollViewOptionsVertScroll, &fScrollView)) {
+      plat::DisposeControl(textView);
+      throwIfOSError(status);
+    }
+    if (plat::ControlRef embedding = MacOS_HIViewWidget::getEmbeddingView()) {
+      plat::EmbedControl(fScrollView, embedding);
+    }
+    plat::SetControlVisibility(fScrollView, true, false);
+    attachWithDefaultFont(textView, true);
+    plat::EmbedControl(textView, fScrollView);
+    SetTextPrivileges(fTextObject, 1);
+    return;
+  }
   plat::ControlRef view = newControl(plat::kControlStaticTextProc, 0);
   const uint8_t multi = fMultiline ? 1 : 0;
   plat::SetControlData(view, 0, plat::kControlStaticTextIsMultilineTag, 1, &multi);
   attachWithDefaultFont(view, true);
+}
+
+MacOS_StaticTextWidget::~MacOS_StaticTextWidget() {
+  detachView(true);
+}
+
+void MacOS_StaticTextWidget::detachView(bool dispose) {
+  MacOS_HIViewWidget::detachView(dispose);
+  fTextObject = nullptr;
+  if (fScrollView) {
+    plat::ControlRef scroll = fScrollView;
+    fScrollView = nullptr;
+    if (dispose && plat::IsValidControlHandle(scroll)) {
+      plat::DisposeControl(scroll);
+    }
+  }
+}
+
+void MacOS_StaticTextWidget::getBounds(Rect& out) {
+  if (fScrollView) {
+    out = fScrollBounds;
+    return;
+  }
+  MacOS_HIViewWidget::getBounds(out);
+}
+
+void MacOS_StaticTextWidget::replaceViewText() {
+  if (!fTextObject) {
+    return;
+  }
+  SetTextPrivileges(fTextObject, 0);
+  struct ReadOnlyAgain {
+    plat::TXNObject text;
+    ~ReadOnlyAgain() { SetTextPrivileges(text, 1); }
+  } again{fTextObject};
+  const std::u16string& units = fText.units();
+  throwIfOSError(plat::TXNSetData(fTextObject, units.data(), units.size(), 0, plat::kTXNEndOffset));
+}
+
+int32_t MacOS_StaticTextWidget::handleDraw(CarbonUIEvent& event) {
+  const int32_t status = MacOS_HIViewWidget::handleDraw(event);
+  UIWidgetGState* state = getGState();
+  if (!fTextObject || !state || status == 0) {
+    return status;
+  }
+  ColorRecord foreground;
+  if (state->getForeground(isActiveAndEnabled(), foreground) && !sameColour(foreground, fLastForeground)) {
+    fLastForeground = foreground;
+    if (foreground.hasColor) {
+      SetTextPrivileges(fTextObject, 0);
+      plat::TXNSetTextColor(fTextObject, rgbOf(foreground));
+      SetTextPrivileges(fTextObject, 1);
+    }
+  }
+  ColorRecord background;
+  if (state->getBackground(isActiveAndEnabled(), background) && !sameColour(background, fLastBackground)) {
+    fLastBackground = background;
+    if (background.hasColor) {
+      const plat::RGBColor rgb = rgbOf(background);
+      plat::HITextViewSetBackgroundColor(getContentView(), &rgb);
+    }
+  }
+  return status;
 }
 
 void MacOS_StaticTextWidget::getPreferredSize(uint32_t& width, uint32_t& height) {
@@ -302,13 +415,16 @@ void MacOS_StaticTextWidget::getPreferredSize(uint32_t& width, uint32_t& height)
     auto* state = static_cast<MacOS_HIViewWidgetGState*>(getGState());
     w = std::min(w, state->getMultilineDefaultWidth());
   }
+  if (fScrollView) {
+    w += ScrollBarWidth();
+  }
   width = static_cast<uint32_t>(std::max(0.0, std::ceil(w)));
   height = static_cast<uint32_t>(std::max(0.0, std::ceil(h)));
 }
 
 void MacOS_StaticTextWidget::fitText(double width) {
   plat::ControlRef view = getContentView();
-  if (!view || width <= 0) {
+  if (!view || width <= 0 || fTextObject) {
     return;
   }
   String text = stripMnemonics(fText);
@@ -328,6 +444,12 @@ void MacOS_StaticTextWidget::fitText(double width) {
 
 void MacOS_StaticTextWidget::setText(const String& text) {
   fText = stripMnemonics(text);
+  if (fTextObject) {
+    replaceViewText();
+    ScrollInfoChanged(fScrollView);
+    redraw(false);
+    return;
+  }
   uint32_t w = 0;
   uint32_t h = 0;
   getSize(w, h);
@@ -346,6 +468,16 @@ void MacOS_StaticTextWidget::setSize(uint32_t width, uint32_t height) {
 }
 
 void MacOS_StaticTextWidget::setBounds(const Rect& bounds) {
+  if (fScrollView) {
+    // The scroll view takes the place; the text view fills it but for the bar.
+    fScrollBounds = bounds;
+    plat::HIViewSetFrame(fScrollView, plat::CtlRect{int32_t(bounds.top), int32_t(bounds.left),
+                                                    int32_t(bounds.bottom), int32_t(bounds.right)});
+    const double width = std::max(0.0, bounds.right - bounds.left - ScrollBarWidth());
+    MacOS_HIViewWidget::setBounds(Rect{0, 0, width, bounds.bottom - bounds.top});
+    ScrollInfoChanged(fScrollView);
+    return;
+  }
   MacOS_HIViewWidget::setBounds(bounds);
   fitText(bounds.right - bounds.left);
 }

@@ -6,7 +6,9 @@
 // separator; its children live in an inner view inset from the border and
 // the title; a panel around a host's view uses that view as it is.
 // MacOS_StaticTextWidget shows the element's text on one line
-// (its first line, shortened to the width as "truncate" says) or wrapped.
+// (its first line, shortened to the width as "truncate" says) or wrapped;
+// in a compositing window a "scrolling" one is a read-only text view in a
+// scroll view with a vertical bar.
 // OS_TitleLayoutManager moves a titled widget's views to the rectangles its
 // title layout computes and keeps a static text view for a title that
 // stands beside the control.
@@ -17,6 +19,7 @@
 #ifndef WENDLIN_VIEWS_PANELWIDGETS_H
 #define WENDLIN_VIEWS_PANELWIDGETS_H
 
+#include "platform/txn/PlatTxn.h"
 #include "wendlin/layout/TitleLayout.h"
 #include "wendlin/views/HIViewWidget.h"
 
@@ -69,8 +72,12 @@ public:
   enum Truncation : int32_t { kNone = 0, kEnd = 2, kMiddle = 3 };
 
   explicit MacOS_StaticTextWidget(ElementBase* element);
+  ~MacOS_StaticTextWidget() override;
 
+  void detachView(bool dispose) override;
   void getPreferredSize(uint32_t& width, uint32_t& height) override;
+  void getBounds(NbCore::Rect& out) override;
+  int32_t handleDraw(CarbonUIEvent& event) override;
   NbCore::String getText() override { return fText; }
   void setText(const NbCore::String& text) override;
   void setSize(uint32_t width, uint32_t height) override;
@@ -78,14 +85,25 @@ public:
   bool isKeyboardFocusable() override { return false; }
 
   bool isMultiline() const { return fMultiline; }
+  bool isScrolling() const { return fScrollView != nullptr; }
+  plat::ControlRef scrollView() const { return fScrollView; }
+  plat::TXNObject textObject() const { return fTextObject; }
   int32_t truncation() const { return fTruncation; }
   /// Sets the control's text to the element's, fitted to width.
   void fitText(double width);
 
 private:
+  /// The whole text into the text view, writable only meanwhile.
+  void replaceViewText();
+
   bool fMultiline = false;
   int32_t fTruncation = kNone;
   NbCore::String fText;
+  plat::ControlRef fScrollView = nullptr;
+  plat::TXNObject fTextObject = nullptr;
+  NbCore::Rect fScrollBounds{0, 0, 0, 0};
+  ColorRecord fLastForeground = emptyCache();
+  ColorRecord fLastBackground = emptyCache();
 };
 
 /// The title side of a titled widget: mode 1 keeps a static text view

@@ -13,6 +13,8 @@
 #include "framework/runtime/CProcess.h"
 #include "platform/app/PlatPreferences.h"
 #include "platform/ctl/PlatCtl.h"
+#include "platform/theme/PlatTheme.h"
+#include "platform/theme/PlatThemeControls.h"
 #include "platform/txn/PlatTxn.h"
 #include "platform/win/PlatWin.h"
 #include "scripting/engine/Engine.h"
@@ -591,6 +593,50 @@ TEST_F(Views, AStaticTextShowsItsFirstLineShortened) {
   EXPECT_FALSE(ViewOf("t")->isKeyboardFocusable());
   ViewOf("t")->setFocus(true);
   EXPECT_FALSE(ViewOf("t")->hasFocus());
+}
+
+TEST_F(Views, AScrollingStaticTextIsAReadOnlyTextViewInACompositingWindow) {
+  Run("var w = new Window('palette'); var s = w.add('statictext', undefined, 'one\\ntwo', {scrolling: true});"
+      "var m = w.add('statictext', undefined, 'one\\ntwo', {multiline: true});"
+      "var p = new Window('palette', 'x', undefined, {theme: 'plain'});"
+      "var q = p.add('statictext', undefined, 'one\\ntwo', {scrolling: true});");
+  auto* text = dynamic_cast<MacOS_StaticTextWidget*>(ViewOf("s"));
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(text->isScrolling());
+  EXPECT_TRUE(text->isMultiline());
+  EXPECT_EQ(plat::GetSuperControl(text->getContentView()), text->scrollView()) << "the text view scrolls";
+  std::u16string shown;
+  ASSERT_EQ(plat::TXNGetData(text->textObject(), 0, plat::kTXNEndOffset, shown), 0);
+  EXPECT_EQ(shown, u"one\ntwo");
+  Run("s.text = 'three';");
+  ASSERT_EQ(plat::TXNGetData(text->textObject(), 0, plat::kTXNEndOffset, shown), 0);
+  EXPECT_EQ(shown, u"three");
+  // The user cannot change it.
+  plat::TXNSetSelection(text->textObject(), 0, plat::kTXNEndOffset);
+  plat::TXNClear(text->textObject());
+  ASSERT_EQ(plat::TXNGetData(text->textObject(), 0, plat::kTXNEndOffset, shown), 0);
+  EXPECT_EQ(shown, u"three");
+  // The scroll view takes the place; the text view leaves room for the bar.
+  text->setBounds(NbCore::Rect{10, 20, 110, 80});
+  EXPECT_EQ(plat::HIViewGetFrame(text->scrollView()), (plat::CtlRect{20, 10, 80, 110}));
+  int32_t bar = 0;
+  plat::GetThemeMetric(plat::kThemeMetricScrollBarWidth, true, &bar);
+  ASSERT_GT(bar, 0);
+  EXPECT_EQ(plat::HIViewGetFrame(text->getContentView()), (plat::CtlRect{0, 0, 60, 100 - bar}));
+  NbCore::Rect back;
+  text->getBounds(back);
+  EXPECT_EQ(back, (NbCore::Rect{10, 20, 110, 80}));
+  Run("m.text = s.text;");
+  uint32_t scrolling[2] = {0, 0};
+  uint32_t plain[2] = {0, 0};
+  text->getPreferredSize(scrolling[0], scrolling[1]);
+  ViewOf("m")->getPreferredSize(plain[0], plain[1]);
+  EXPECT_EQ(scrolling[0], plain[0] + uint32_t(bar));
+  // Without compositing it is a multi-line static text.
+  auto* other = dynamic_cast<MacOS_StaticTextWidget*>(ViewOf("q"));
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(other->isScrolling());
+  EXPECT_TRUE(other->isMultiline());
 }
 
 TEST_F(Views, ATitleViewShowsTheTitleWithoutItsMnemonic) {
