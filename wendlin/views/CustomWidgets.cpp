@@ -47,6 +47,24 @@ void ImageSize(UIImage* image, double& w, double& h) {
   }
 }
 
+/// A titled image widget takes image: the control's size follows it.
+void TakeTitledImage(MacOS_HIViewWidget& widget, UIImage*& slot, OS_TitleLayoutManager& title, UIImage* image) {
+  Keep(slot, image);
+  double w = 0;
+  double h = 0;
+  ImageSize(slot, w, h);
+  title.setControlSize(w, h);
+  widget.redraw(false);
+}
+
+/// The preferred size of a titled widget whose control is w x h.
+void TitledSize(OS_TitleLayoutManager& title, double w, double h, uint32_t& width, uint32_t& height) {
+  title.setControlSize(w, h);
+  title.getNaturalSize(w, h);
+  width = ToSize(w);
+  height = ToSize(h);
+}
+
 UIWidgetGraphicsInterface* GraphicsOf(UIWidget& widget) {
   return static_cast<UIWidgetGraphicsInterface*>(widget.getInterface(kGraphicsInterface));
 }
@@ -252,10 +270,7 @@ void OS_ImageWidget::getPreferredSize(uint32_t& width, uint32_t& height) {
     w = bw;
     h = bh;
   }
-  fTitle.setControlSize(w, h);
-  fTitle.getNaturalSize(w, h);
-  width = ToSize(w);
-  height = ToSize(h);
+  TitledSize(fTitle, w, h, width, height);
 }
 
 void OS_ImageWidget::getBounds(Rect& out) {
@@ -278,12 +293,7 @@ void OS_ImageWidget::setSize(uint32_t width, uint32_t height) {
 }
 
 void OS_ImageWidget::setImage(UIImage* image) {
-  Keep(fImage, image);
-  double w = 0;
-  double h = 0;
-  ImageSize(fImage, w, h);
-  fTitle.setControlSize(w, h);
-  redraw(false);
+  TakeTitledImage(*this, fImage, fTitle, image);
 }
 
 bool OS_ImageWidget::drawOwnLook(CarbonUIEvent&) {
@@ -350,10 +360,7 @@ void OS_IconButtonWidget::getPreferredSize(uint32_t& width, uint32_t& height) {
     w = fToolButton ? 24 : 25;
     h = fToolButton ? 20 : 25;
   }
-  fTitle.setControlSize(w, h);
-  fTitle.getNaturalSize(w, h);
-  width = ToSize(w);
-  height = ToSize(h);
+  TitledSize(fTitle, w, h, width, height);
 }
 
 void OS_IconButtonWidget::getBorderInsets(Rect& out) {
@@ -384,12 +391,7 @@ void OS_IconButtonWidget::setControlValue(bool value) {
 }
 
 void OS_IconButtonWidget::setImage(UIImage* image) {
-  Keep(fImage, image);
-  double w = 0;
-  double h = 0;
-  ImageSize(fImage, w, h);
-  fTitle.setControlSize(w, h);
-  redraw(false);
+  TakeTitledImage(*this, fImage, fTitle, image);
 }
 
 int32_t OS_IconButtonWidget::handleHit(CarbonUIEvent& event, int32_t part) {

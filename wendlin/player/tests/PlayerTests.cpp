@@ -23,6 +23,7 @@
 #include "wendlin/player/VimblePlayerWidget.h"
 #include "wendlin/tests/TestToolkit.h"
 #include "wendlin/views/ViewCreators.h"
+#include "wendlin/views/tests/ViewsTest.h"
 
 using namespace Wendlin;
 using NbCore::String;
@@ -72,72 +73,25 @@ struct FakeLibrary {
                           reinterpret_cast<const void*>(&Call)};
 };
 
-class WideScreen : public FrameworkInfo {
-public:
-  void getScreenBounds(NbCore::Rect& out) const override { out = NbCore::Rect{0, 0, 1024, 768}; }
-};
-
-class Players : public ::testing::Test {
+class Players : public WendlinTest::ViewsTest {
 public:
   void SetUp() override {
-    ASSERT_TRUE(plat::HaveWindows());
-    home = std::filesystem::temp_directory_path() / ("players-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    plat::app::ForgetPreferences();
     FakeLibrary::current() = &library;
     static const plat::EventTypeSpec kInit[] = {{plat::kEventClassControl, plat::kEventControlInitialize}};
     ASSERT_EQ(plat::RegisterControlClass(ZPE::kStageClass, &FakeLibrary::StageClass, 1, kInit), 0);
     ZPE_Player::setEntryPointsForTesting(library.table);
-    FrameworkInfo::install(&screen);
-    factory = std::make_unique<WendlinTest::FakeFactory>(&screen);
-    wendlin = new WendlinTest::FakeWendlin;
-    wendlin->startUp(nullptr, nullptr, nullptr);
-    wendlin->setResourceNameService(&factory->names);
-    ASSERT_EQ(wendlin->defineApplicationFont(String("dialog"), String("Arial:12"), nullptr), 0);
-    root = new WindowElement(&makeWindowWidget);
-    prototypes.push_back(root);
+    StartViews("players");
     prototypes.push_back(new VimblePlayerElement(&makeVimblePlayerWidget));
-    engine = RiReravi::Engine::createEngine(0x10000);
+    StartEngine();
   }
   void TearDown() override {
-    engine->release();
-    while (root->hasChildren()) {
-      root->removeChild(root->getChildren()[root->getChildren().size() - 1]);
-    }
-    wendlin->shutDown(nullptr);
-    wendlin->release();
-    for (NbCore::LiveObject* prototype : prototypes) {
-      prototype->release();
-    }
-    factory.reset();
-    FrameworkInfo::install(nullptr);
+    StopViews();
     ZPE_Player::setEntryPointsForTesting(nullptr);
     plat::UnregisterControlClass(ZPE::kStageClass);
     FakeLibrary::current() = nullptr;
-    plat::app::ForgetPreferences();
-    std::filesystem::remove_all(home);
   }
 
-  std::string Run(const std::string& text) {
-    NbCore::Variant result;
-    if (!engine->evaluate(String(text.c_str()), &result, 0, 0, 0, nullptr, 0)) {
-      const RiReravi::ErrorInfo& info = engine->getErrorInfo();
-      std::string out = "ERROR " + std::to_string(info.code);
-      engine->clearError();
-      return out;
-    }
-    return result.toString().encode();
-  }
-  OS_VimblePlayerWidget* PlayerOf(const std::string& text) {
-    NbCore::Variant v;
-    if (!engine->evaluate(String(text.c_str()), &v, 0, 0, 0, nullptr, 0) || !v.getLiveObject()) {
-      engine->clearError();
-      return nullptr;
-    }
-    auto* element = static_cast<ElementBase*>(v.getLiveObject()->getAs(kElementID));
-    return element ? dynamic_cast<OS_VimblePlayerWidget*>(element->widget()) : nullptr;
-  }
+  OS_VimblePlayerWidget* PlayerOf(const std::string& text) { return WidgetOf<OS_VimblePlayerWidget>(text); }
   /// Sends a stage event of the library's to the player's main stage.
   plat::OSStatus Send(OS_VimblePlayerWidget* player, uint32_t eventClass, uint32_t kind,
                       const std::function<void(plat::Event&)>& fill, plat::EventPtr* kept = nullptr) {
@@ -154,14 +108,7 @@ public:
   }
   std::string Last() { return library.calls.empty() ? std::string() : library.calls.back(); }
 
-  std::filesystem::path home;
   FakeLibrary library;
-  WideScreen screen;
-  std::unique_ptr<WendlinTest::FakeFactory> factory;
-  WendlinTest::FakeWendlin* wendlin = nullptr;
-  WindowElement* root = nullptr;
-  std::vector<NbCore::LiveObject*> prototypes;
-  RiReravi::Engine* engine = nullptr;
 };
 
 } // namespace

@@ -25,36 +25,26 @@
 #include "wendlin/views/CustomWidgets.h"
 #include "wendlin/views/ViewCreators.h"
 #include "wendlin/views/WindowWidget.h"
+#include "wendlin/views/tests/ViewsTest.h"
 
 using namespace Wendlin;
 using NbCore::String;
 
 namespace {
 
-class WideScreen : public FrameworkInfo {
-public:
-  void getScreenBounds(NbCore::Rect& out) const override { out = NbCore::Rect{0, 0, 1024, 768}; }
-};
-
 /// The test factory with the platform's brushes, pens and images.
-class ImageFactory : public WendlinTest::FakeFactory {
+class ImageFactory : public WendlinTest::ViewsFactory {
 public:
-  using FakeFactory::FakeFactory;
-  NbCore::LiveObject* newBrush(const NbCore::Array& arguments) override { return new OSUIBrush(arguments); }
-  NbCore::LiveObject* newPen(const NbCore::Array& arguments) override { return new OSUIPen(arguments); }
+  using ViewsFactory::ViewsFactory;
   NbCore::LiveObject* newImage(const NbCore::Array& arguments) override {
     return new MacOSUIImage(arguments, nullptr);
   }
 };
 
-class CustomWidgets : public ::testing::Test {
+class CustomWidgets : public WendlinTest::ViewsTest {
 public:
   void SetUp() override {
-    ASSERT_TRUE(plat::HaveWindows());
-    home = std::filesystem::temp_directory_path() / ("custom-widgets-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    plat::app::ForgetPreferences();
+    StartViews("custom-widgets", std::make_unique<ImageFactory>(&screen));
     // A picture the images load: the program's own PNG.
     const Tarvo::CBuiltinResource* png = nullptr;
     for (unsigned long i = 0; i < Tarvo::BuiltinResourceCount(0x504E4766); ++i) {
@@ -65,77 +55,20 @@ public:
     ASSERT_NE(png, nullptr);
     picture = (home / "picture.png").string();
     std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(png->bytes), png->size);
-    FrameworkInfo::install(&screen);
-    factory = std::make_unique<ImageFactory>(&screen);
-    wendlin = new WendlinTest::FakeWendlin;
-    wendlin->startUp(nullptr, nullptr, nullptr);
-    wendlin->setResourceNameService(&factory->names);
-    ASSERT_EQ(wendlin->defineApplicationFont(String("dialog"), String("Arial:12"), nullptr), 0);
-    root = new WindowElement(&makeWindowWidget);
-    prototypes.push_back(root);
     prototypes.push_back(new CustomElement(&makeCustomWidget));
     prototypes.push_back(new ImageElement(&makeImageWidget));
     prototypes.push_back(new IconButtonElement(&makeIconButtonWidget));
     prototypes.push_back(new GroupElement(&makeGroupWidget));
-    engine = RiReravi::Engine::createEngine(0x10000);
+    StartEngine();
     Run("var picture = '" + picture + "';");
   }
-  void TearDown() override {
-    engine->release();
-    while (root->hasChildren()) {
-      root->removeChild(root->getChildren()[root->getChildren().size() - 1]);
-    }
-    wendlin->shutDown(nullptr);
-    wendlin->release();
-    for (NbCore::LiveObject* prototype : prototypes) {
-      prototype->release();
-    }
-    factory.reset();
-    FrameworkInfo::install(nullptr);
-    plat::app::ForgetPreferences();
-    std::filesystem::remove_all(home);
-  }
+  void TearDown() override { StopViews(); }
 
-  std::string Run(const std::string& text) {
-    NbCore::Variant result;
-    if (!engine->evaluate(String(text.c_str()), &result, 0, 0, 0, nullptr, 0)) {
-      const RiReravi::ErrorInfo& info = engine->getErrorInfo();
-      std::string out = "ERROR " + std::to_string(info.code);
-      engine->clearError();
-      return out;
-    }
-    return result.toString().encode();
-  }
-  ElementBase* ElementOf(const std::string& text) {
-    NbCore::Variant v;
-    if (!engine->evaluate(String(text.c_str()), &v, 0, 0, 0, nullptr, 0) || !v.getLiveObject()) {
-      engine->clearError();
-      return nullptr;
-    }
-    return static_cast<ElementBase*>(v.getLiveObject()->getAs(kElementID));
-  }
-  template <typename Widget>
-  Widget* WidgetOf(const std::string& text) {
-    ElementBase* e = ElementOf(text);
-    return e ? dynamic_cast<Widget*>(e->widget()) : nullptr;
-  }
   /// A press and release at the middle of the element's view, handed to
   /// the dispatcher.
-  void ClickOn(const std::string& text) {
-    auto* view = WidgetOf<MacOS_HIViewWidget>(text);
-    ASSERT_NE(view, nullptr) << text;
-    const plat::CtlRect b = plat::GetControlBounds(view->getContentView());
-    plat::WindowRef window = view->getWindowRef();
-    plat::Rect content{};
-    plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
-    const plat::Point at{static_cast<int16_t>(content.top + (b.top + b.bottom) / 2),
-                         static_cast<int16_t>(content.left + (b.left + b.right) / 2)};
-    plat::SimulateMouse(window, plat::kSimMouseDown, at, 1, 0);
-    plat::SimulateMouse(window, plat::kSimMouseUp, at, 1, 0);
-    plat::EventPtr event;
-    while (plat::ReceiveNextEvent(0, nullptr, 0, true, event) == 0 && event) {
-      plat::SendEventToEventTarget(event.get(), plat::GetEventDispatcherTarget());
-    }
+  void ClickAndDispatch(const std::string& text) {
+    ClickOn(text);
+    Pump();
   }
   void Paint(const std::string& window) {
     ElementBase* e = ElementOf(window);
@@ -151,14 +84,7 @@ public:
     image->release();
   }
 
-  std::filesystem::path home;
   std::string picture;
-  WideScreen screen;
-  std::unique_ptr<ImageFactory> factory;
-  WendlinTest::FakeWendlin* wendlin = nullptr;
-  WindowElement* root = nullptr;
-  std::vector<NbCore::LiveObject*> prototypes;
-  RiReravi::Engine* engine = nullptr;
 };
 
 } // namespace
@@ -239,11 +165,11 @@ TEST_F(CustomWidgets, APressOnACustomViewThatNoListenerTakesEndsWithOnClick) {
   Run("var w = new Window('window'); var v = w.add('customView', [10, 10, 60, 60]); var seen = [];"
       "v.onClick = function () { seen.push('onClick'); };"
       "v.addEventListener('mousedown', function (e) { seen.push(e.type); }); w.show();");
-  ClickOn("v");
+  ClickAndDispatch("v");
   EXPECT_EQ(Run("seen.join(' ')"), "mousedown onClick");
   // A listener that takes the press keeps it from being tracked.
   Run("seen = []; v.addEventListener('mousedown', function (e) { e.preventDefault(); });");
-  ClickOn("v");
+  ClickAndDispatch("v");
   EXPECT_EQ(Run("seen.join(' ')"), "mousedown");
 }
 
@@ -293,9 +219,9 @@ TEST_F(CustomWidgets, AToggleClickedTwiceReturnsToItsValueWithTwoClicks) {
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->isToggle());
   const std::string first = Run("b.value");
-  ClickOn("b");
+  ClickAndDispatch("b");
   EXPECT_NE(Run("b.value"), first);
-  ClickOn("b");
+  ClickAndDispatch("b");
   EXPECT_EQ(Run("b.value"), first);
   EXPECT_EQ(Run("clicks"), "2");
   EXPECT_EQ(Run("values.join()"), "true,false");

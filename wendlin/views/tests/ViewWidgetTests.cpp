@@ -21,6 +21,7 @@
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/element/WindowElement.h"
 #include "wendlin/tests/TestToolkit.h"
+#include "wendlin/views/tests/ViewsTest.h"
 #include "wendlin/types/ControlElements.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/types/ListElements.h"
@@ -43,19 +44,6 @@ using NbCore::String;
 
 namespace {
 
-class Screen : public FrameworkInfo {
-public:
-  void getScreenBounds(NbCore::Rect& out) const override { out = NbCore::Rect{0, 0, 1024, 768}; }
-};
-
-/// The test factory with the platform's brushes and pens, which the views
-/// draw with.
-class ViewFactory : public WendlinTest::FakeFactory {
-public:
-  using FakeFactory::FakeFactory;
-  NbCore::LiveObject* newBrush(const NbCore::Array& arguments) override { return new OSUIBrush(arguments); }
-  NbCore::LiveObject* newPen(const NbCore::Array& arguments) override { return new OSUIPen(arguments); }
-};
 
 /// What the user does while a dialog runs: each step runs as the loop is
 /// about to wait, one per wait.
@@ -106,23 +94,11 @@ UIWidget* MakePlainWindow(ElementBase* element, void*) {
   return new MacOS_WindowWidget(element, window);
 }
 
-class Views : public ::testing::Test {
+class Views : public WendlinTest::ViewsTest {
 public:
   void SetUp() override {
-    ASSERT_TRUE(plat::HaveWindows());
-    home = std::filesystem::temp_directory_path() / ("views-prefs-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    plat::app::ForgetPreferences();
-    FrameworkInfo::install(&screen);
-    factory = std::make_unique<ViewFactory>(&screen);
-    wendlin = new WendlinTest::FakeWendlin;
-    wendlin->startUp(nullptr, nullptr, nullptr);
-    wendlin->setResourceNameService(&factory->names);
-    ASSERT_EQ(wendlin->defineApplicationFont(String("dialog"), String("Arial:12"), nullptr), 0);
-    root = new WindowElement(&makeWindowWidget);
+    StartViews("views-prefs");
     root->setClassDefault(String("plain"), &MakePlainWindow);
-    prototypes.push_back(root);
     prototypes.push_back(new ButtonElement(&makeButtonWidget));
     prototypes.push_back(new CheckboxElement(&makeCheckboxWidget));
     prototypes.push_back(new RadioButtonElement(&makeRadioButtonWidget));
@@ -135,87 +111,29 @@ public:
     prototypes.push_back(new SliderElement(&makeSliderWidget));
     prototypes.push_back(new DropDownListElement(&makeDropDownListWidget));
     prototypes.push_back(new ListItemElement(&makeListItemWidget));
-    engine = RiReravi::Engine::createEngine(0x10000);
+    StartEngine();
     Steps().clear();
   }
   void TearDown() override {
     Steps().clear();
     DisarmSteps();
-    engine->release();
-    while (root->hasChildren()) {
-      root->removeChild(root->getChildren()[root->getChildren().size() - 1]);
-    }
-    wendlin->shutDown(nullptr);
-    wendlin->release();
-    for (NbCore::LiveObject* prototype : prototypes) {
-      prototype->release();
-    }
-    factory.reset();
+    StopViews();
     for (plat::WindowRef window : PlainWindows()) {
       plat::DisposeWindow(window);
     }
     PlainWindows().clear();
-    FrameworkInfo::install(nullptr);
-    plat::app::ForgetPreferences();
-    std::filesystem::remove_all(home);
   }
 
-  std::string Run(const std::string& text) {
-    NbCore::Variant result;
-    if (!engine->evaluate(String(text.c_str()), &result, 0, 0, 0, nullptr, 0)) {
-      const RiReravi::ErrorInfo& info = engine->getErrorInfo();
-      std::string out = "ERROR " + std::to_string(info.code);
-      engine->clearError();
-      return out;
-    }
-    return result.toString().encode();
-  }
-  ElementBase* ElementOf(const std::string& text) {
-    NbCore::Variant v;
-    if (!engine->evaluate(String(text.c_str()), &v, 0, 0, 0, nullptr, 0) || !v.getLiveObject()) {
-      engine->clearError();
-      return nullptr;
-    }
-    return static_cast<ElementBase*>(v.getLiveObject()->getAs(kElementID));
-  }
-  MacOS_WindowWidget* WindowWidgetOf(const std::string& text) {
-    ElementBase* e = ElementOf(text);
-    return e ? dynamic_cast<MacOS_WindowWidget*>(e->widget()) : nullptr;
-  }
-  MacOS_HIViewWidget* ViewOf(const std::string& text) {
-    ElementBase* e = ElementOf(text);
-    return e ? dynamic_cast<MacOS_HIViewWidget*>(e->widget()) : nullptr;
-  }
+  MacOS_WindowWidget* WindowWidgetOf(const std::string& text) { return WidgetOf<MacOS_WindowWidget>(text); }
+  MacOS_HIViewWidget* ViewOf(const std::string& text) { return WidgetOf<MacOS_HIViewWidget>(text); }
   void FullKeyboardAccess(bool on) {
     const plat::app::PrefValue mode = plat::app::PrefValue::Integer(on ? 2 : 0);
     plat::app::SetPreference("com.tovik.Kelvra", "AppleKeyboardUIMode", &mode);
   }
 
-  /// A click (press and release) at the middle of the element's view.
-  void ClickOn(const std::string& text) {
-    MacOS_HIViewWidget* view = ViewOf(text);
-    ASSERT_NE(view, nullptr) << text;
-    const plat::CtlRect b = plat::GetControlBounds(view->getContentView());
-    plat::WindowRef window = view->getWindowRef();
-    plat::Rect content{};
-    plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
-    const plat::Point at{static_cast<int16_t>(content.top + (b.top + b.bottom) / 2),
-                         static_cast<int16_t>(content.left + (b.left + b.right) / 2)};
-    plat::SimulateMouse(window, plat::kSimMouseDown, at, 1, 0);
-    plat::SimulateMouse(window, plat::kSimMouseUp, at, 1, 0);
-  }
   void Key(const std::string& window, uint32_t code, char16_t c, uint32_t modifiers = 0) {
     plat::WindowRef w = WindowWidgetOf(window)->getWindowRef();
     plat::SimulateKey(w, code, std::u16string(1, c), modifiers, true);
-  }
-  /// Hands the queued events to the dispatcher, as the program's loop
-  /// does (a window's own event pump counts as a modal level, which
-  /// disables the other windows).
-  static void Pump() {
-    plat::EventPtr event;
-    while (plat::ReceiveNextEvent(0, nullptr, 0, true, event) == 0 && event) {
-      plat::SendEventToEventTarget(event.get(), plat::GetEventDispatcherTarget());
-    }
   }
   /// The steps run one per wait of the dialog's loop.
   void WhileShown(std::initializer_list<std::function<void()>> steps) {
@@ -224,14 +142,6 @@ public:
     }
     ArmSteps();
   }
-
-  std::filesystem::path home;
-  Screen screen;
-  std::unique_ptr<ViewFactory> factory;
-  WendlinTest::FakeWendlin* wendlin = nullptr;
-  WindowElement* root = nullptr;
-  std::vector<NbCore::LiveObject*> prototypes;
-  RiReravi::Engine* engine = nullptr;
 };
 
 constexpr const char* kDialog =
