@@ -170,8 +170,9 @@ struct FolderView {
     if (!complete) {
       lastStatus = node->GetInfosetStatus(kChildrenInfoset);
       lastCount = list.size();
+      // The cookie through the element, under its lock: the listing's thread sets it.
       if (auto infoset = node->GetInfoset(kChildrenInfoset))
-        lastCookie = infoset->GetCookie().UTF8String() + " element " +
+        lastCookie = node->GetCacheElement()->GetChildrenCookie().UTF8String() + " element " +
                      std::to_string(reinterpret_cast<uintptr_t>(node->GetCacheElement().get())) +
                      " infoset " + std::to_string(reinterpret_cast<uintptr_t>(infoset.get()));
       return byName;
