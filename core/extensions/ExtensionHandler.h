@@ -85,7 +85,8 @@ public:
   const Tarvo::CString& GetName() const { return fName; }
   void SetName(const Tarvo::CString& name) { fName = name; }
   /// The prefixes registered for this handler, in registration order;
-  /// kept by the registry.
+  /// kept by the registry, under its lock (other threads read them through
+  /// `GetExtensionPrefixes`).
   const std::vector<Tarvo::CString>& GetPrefixes() const { return fPrefixes; }
   std::vector<Tarvo::CString>& GetPrefixes() { return fPrefixes; }
   /// The infoset descriptions (prototypes) the handler's nodes carry: the

@@ -124,6 +124,14 @@ bool RegisterExtensionPrefix(const CString& prefix, const ExtensionHandlerRef& h
   return true;
 }
 
+std::vector<CString> GetExtensionPrefixes(const ExtensionHandlerRef& handler) {
+  if (!handler)
+    return {};
+  Registry& registry = TheRegistry();
+  std::shared_lock<std::shared_mutex> hold(registry.lock);
+  return handler->GetPrefixes();
+}
+
 bool UnregisterExtensionPrefix(const CString& prefix) {
   if (gRegistryGone)
     return false;

@@ -55,6 +55,9 @@ bool UnregisterExtensionPrefix(const Tarvo::CString& prefix);
 /// handler's own prefix list stays as it was.
 void UnregisterExtensionHandler(const ExtensionHandlerRef& handler);
 bool IsExtensionHandlerRegistered(const ExtensionHandlerRef& handler);
+/// A copy of the handler's prefixes, taken under the registry's lock: the
+/// registry changes the handler's own list while other threads may read it.
+std::vector<Tarvo::CString> GetExtensionPrefixes(const ExtensionHandlerRef& handler);
 /// The handlers in registration order. Main thread only: registrations
 /// change the list.
 const std::vector<ExtensionHandlerRef>& GetExtensionHandlers();

@@ -1205,7 +1205,7 @@ int32_t ExtensionHandler::GetMember(uint32_t id, Variant& result) {
     result.setString(ToNbString(fHandler->GetName()));
     return 0;
   case MemberID("prfs"):
-    result = ExtensionStringList(fHandler->GetPrefixes());
+    result = ExtensionStringList(KelvraCore::GetExtensionPrefixes(fHandler));
     return 0;
   default:
     return kNotServed;

@@ -140,7 +140,7 @@ TEST_F(RegistryTest, LookupsAndRegistrationsRunTogether) {
         if (held && held->GetName().EqualsASCII("tmp"))
           seen.fetch_add(1);
         if (held)
-          (void)held->GetPrefixes().size();
+          (void)GetExtensionPrefixes(held).size();
         (void)FindExtensionHandlerByName(C("tmp"));
       }
     });
