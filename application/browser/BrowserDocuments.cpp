@@ -202,10 +202,7 @@ BrowserMenuState MenuStateHook() {
 /// The raw converter's preset names reach every window's Develop Settings
 /// menu.
 void RefreshRawPresetMenusHook() {
-  std::vector<CString> presets;
-  const unsigned long count = Velmira::GloamFormat::GetGloamPresetCount();
-  for (unsigned long i = 0; i < count; ++i)
-    presets.push_back(Velmira::GloamFormat::GetGloamPresetName(i));
+  const std::vector<CString> presets = BrowserWindow::RawConverterPresetNames();
   for (BrowserWindow* window : AllBrowserWindows())
     window->RebuildDevelopSettingsMenu(presets);
 }

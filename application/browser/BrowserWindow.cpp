@@ -298,7 +298,13 @@ BrowserWindow::~BrowserWindow() {
     fWendlinWindow->release();
 }
 
-NbCore::LiveObject* BrowserWindow::GetWendlinWindow() {
+void BrowserWindow::DoOpen() {
+  Tarvo::CWindow::DoOpen();
+  GetScriptPeer();
+  RebuildDevelopSettingsMenu(RawConverterPresetNames());
+}
+
+NbCore::LiveObject* BrowserWindow::GetScriptPeer() {
   if (fWendlinWindow == nullptr)
     fWendlinWindow = MakeWendlinWindow(*this);
   return fWendlinWindow;

@@ -123,8 +123,9 @@ public:
 
   /// The script-UI window element that stands for this window, made on
   /// first request and held until the window goes; null while no script UI
-  /// runs (no reference for the caller).
-  NbCore::LiveObject* GetWendlinWindow();
+  /// runs, and then asked for again at the next request (no reference for
+  /// the caller).
+  NbCore::LiveObject* GetScriptPeer();
 
   /// The builder registered under "BrowserWindow".
   static Tarvo::CViewBuilderBase* GetBuilder();
@@ -138,6 +139,9 @@ public:
   /// Content mode 1, the slider's range, the hangers, the inactive alpha
   /// ("CompactAlpha") and the display mode's look.
   void InitializeView() override;
+  /// The base open, then the script peer is made and the Develop Settings
+  /// menu takes the raw converter's presets.
+  void DoOpen() override;
   /// Refreshes a window that another browser window was active before,
   /// makes the document current and gives a compact window its full
   /// opacity back.
@@ -288,6 +292,8 @@ public:
   /// The Develop Settings submenu's preset items, one per name; the whole
   /// submenu is disabled while the program is in the background or modal.
   void RebuildDevelopSettingsMenu(const std::vector<Tarvo::CString>& presets);
+  /// The raw converter's preset names, in its order (none without it).
+  static std::vector<Tarvo::CString> RawConverterPresetNames();
   void RebuildOpenRecentMenu();
   void RebuildMoveCopyMenus();
   /// Rebuilds the Workspace submenu when the ordered names changed.
@@ -314,6 +320,11 @@ public:
     kCapCanPublish = 0x20,
   };
   static uint32_t GetSelectionCapabilities(const KelvraCore::NodeList& nodes);
+  /// The walk of GetSelectionCapabilities with its node test: test answers
+  /// 1 when the node grants the capability (0 for the write-protection
+  /// descriptor, which grants when clear).
+  using CapabilityTest = uint8_t (*)(const KelvraCore::KelvraNodeRef& node, int32_t capability);
+  static uint32_t GetSelectionCapabilities(const KelvraCore::NodeList& nodes, CapabilityTest test);
   CompactFlyoutMenu* GetCompactFlyoutMenu() const { return fFlyoutMenu.get(); }
 
   /// Leaves a search or collection view for the folder it came from.

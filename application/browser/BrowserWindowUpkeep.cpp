@@ -21,6 +21,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/FileOpeners.h"
+#include "formats/handlers/GloamFormat.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CProcess.h"
@@ -47,6 +48,14 @@ constexpr double kCapabilityBudget = 0.005;
 } // namespace
 
 // Menus -----------------------------------------------------------------------------------------
+
+std::vector<CString> BrowserWindow::RawConverterPresetNames() {
+  std::vector<CString> presets;
+  const unsigned long count = Velmira::GloamFormat::GetGloamPresetCount();
+  for (unsigned long i = 0; i < count; ++i)
+    presets.push_back(Velmira::GloamFormat::GetGloamPresetName(i));
+  return presets;
+}
 
 void BrowserWindow::RebuildDevelopSettingsMenu(const std::vector<CString>& presets) {
   PBrowserMenuBar* bar = GetBrowserMenuBar();
@@ -192,7 +201,22 @@ int32_t BrowserWindow::AskCommandDOperation() {
 
 // Selection capabilities ---------------------------------------------------------------------
 
+namespace {
+
+uint8_t TestNodeCapability(const KelvraCore::KelvraNodeRef& node, int32_t capability) {
+  if (capability != 0)
+    return node->TestCapability(capability, KelvraCore::CallbackRef());
+  return node->TestDescriptor(0x80000, KelvraCore::CallbackRef()) == 0 ? 1 : 0;
+}
+
+} // namespace
+
 uint32_t BrowserWindow::GetSelectionCapabilities(const KelvraCore::NodeList& nodes) {
+  return GetSelectionCapabilities(nodes, &TestNodeCapability);
+}
+
+uint32_t BrowserWindow::GetSelectionCapabilities(const KelvraCore::NodeList& nodes,
+                                                 CapabilityTest test) {
   struct Flag {
     uint32_t bit;
     int32_t capability; ///< 0: the write-protection descriptor
@@ -213,16 +237,9 @@ uint32_t BrowserWindow::GetSelectionCapabilities(const KelvraCore::NodeList& nod
       break;
     if (!node)
       continue;
-    for (const Flag& flag : kFlags) {
-      if ((found & flag.bit) != 0)
-        continue;
-      const uint8_t answer =
-          flag.capability != 0
-              ? node->TestCapability(flag.capability, KelvraCore::CallbackRef())
-              : node->TestDescriptor(0x80000, KelvraCore::CallbackRef()) == 0 ? 1 : 0;
-      if (answer == 1)
+    for (const Flag& flag : kFlags)
+      if ((found & flag.bit) == 0 && test(node, flag.capability) == 1)
         found |= flag.bit;
-    }
   }
   return found;
 }

@@ -79,7 +79,7 @@ void Navbar::CreateContent() {
   KelvraUI::PNavbarPane* pane = GetPane();
   BrowserDocument* document = GetDocument();
   NbCore::LiveObject* parent =
-      document != nullptr && document->GetWindow() != nullptr ? document->GetWindow()->GetWendlinWindow() : nullptr;
+      document != nullptr && document->GetWindow() != nullptr ? document->GetWindow()->GetScriptPeer() : nullptr;
   if (wrapper == nullptr || pane == nullptr || parent == nullptr)
     return;
   fContent = Variant();

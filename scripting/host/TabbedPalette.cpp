@@ -194,7 +194,7 @@ int32_t TabbedPalette::Initialize(const Array& arguments) {
     WendlinWrapper* wrapper = GetWendlinWrapper();
     if (pane != nullptr && wrapper != nullptr && window != nullptr) {
       if (NbCore::LiveObject* content =
-              wrapper->CreatePaneWindow(window->GetWendlinWindow(), *pane, ToNbString(title), true, true)) {
+              wrapper->CreatePaneWindow(window->GetScriptPeer(), *pane, ToNbString(title), true, true)) {
         Variant held;
         held.setLiveObject(content);
         content->release();

@@ -75,7 +75,7 @@ NbCore::LiveObject* FindHostWindow(const String& title, const String& kind) {
     return nullptr;
   Tarvo::CString text;
   window->GetTitle(text);
-  return ToNbString(text) == title ? window->GetWendlinWindow() : nullptr;
+  return ToNbString(text) == title ? window->GetScriptPeer() : nullptr;
 }
 
 void* const* GetPlayerLibrary() { return sWrapper != nullptr ? sWrapper->FillPlayerTable() : nullptr; }

@@ -144,5 +144,34 @@ TEST_F(SidePanelTest, AScriptPanelAddedRightWithExpandOpensTheRightSideAsTheSele
       << "the web panel of that name is found again";
 }
 
+
+/// Counts the content rebuilds the window asks for.
+class RebuildCountingAdapter : public FakeAdapter {
+public:
+  void RebuildCells(bool) override { ++rebuilds; }
+  int rebuilds = 0;
+};
+
+TEST_F(SidePanelTest, ShowingTheFilterPanelRebuildsTheContentOnce) {
+  BrowserWindow* window = OpenWide();
+  RebuildCountingAdapter adapter;
+  window->UnregisterNodeAdapter(1);
+  ASSERT_TRUE(window->RegisterNodeAdapter(1, &adapter));
+  PBrowserTabPanel* filter = window->GetTabHub()->FindPanel(C("filterTab"));
+  ASSERT_NE(filter, nullptr);
+  ASSERT_EQ(filter->Enclosure(), 0u);
+  window->SetSideColumnOpen(false, false, false);
+  ASSERT_FALSE(window->IsFilterListVisible());
+
+  window->ShowPanel(C("filterTab"), true);
+  EXPECT_TRUE(window->IsFilterListVisible());
+  EXPECT_EQ(adapter.rebuilds, 1);
+  window->ShowPanel(C("filterTab"), true); // the open side toggles closed
+  EXPECT_FALSE(window->IsFilterListVisible());
+  window->ShowPanel(C("filterTab"), false);
+  EXPECT_EQ(adapter.rebuilds, 1) << "only the list becoming visible rebuilds";
+  window->UnregisterNodeAdapter(1);
+}
+
 } // namespace
 } // namespace KelvraUI::testing

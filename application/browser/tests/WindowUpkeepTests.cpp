@@ -30,6 +30,9 @@
 #include "core/search/Collections.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/runtime/CAlertPresenter.h"
+#include "framework/runtime/CManualClock.h"
+#include "scripting/nbcore/LiveObject.h"
+#include "scripting/pane/KelvraWendlinPane.h"
 #include "application/browser/MessagingTargets.h"
 #include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/tests/TestConnector.h"
@@ -571,6 +574,75 @@ TEST_F(PasteTest, CopyToAFolderGoneAlertsAndLeavesTheRecentFoldersAndReadOnlyRef
   ASSERT_EQ(AlertCount(), 2u);
   EXPECT_EQ(Alerts().back(),
             "The operation cannot be completed because you do not have sufficient permissions.");
+}
+
+
+// The capability walk's nodes: each costs a millisecond of the manual
+// clock the first time it is asked, and grants what its entry says.
+struct CapabilityWalk {
+  Tarvo::CManualClock* clock = nullptr;
+  std::vector<std::pair<const KelvraNode*, std::vector<int32_t>>> grants;
+  std::vector<const KelvraNode*> asked;
+};
+CapabilityWalk* gCapabilityWalk = nullptr;
+
+uint8_t WalkTest(const KelvraNodeRef& node, int32_t capability) {
+  CapabilityWalk& walk = *gCapabilityWalk;
+  if (std::find(walk.asked.begin(), walk.asked.end(), node.get()) == walk.asked.end()) {
+    walk.asked.push_back(node.get());
+    walk.clock->Advance(Tarvo::CSystemTime(0.001));
+  }
+  for (const auto& [each, capabilities] : walk.grants)
+    if (each == node.get())
+      return std::find(capabilities.begin(), capabilities.end(), capability) != capabilities.end()
+                 ? 1
+                 : 0;
+  return 0;
+}
+
+TEST_F(UpkeepTest, SelectionCapabilitiesComeFromTheNodesReachedWithinFiveMilliseconds) {
+  Tarvo::CManualClock clock;
+  CapabilityWalk walk;
+  walk.clock = &clock;
+  gCapabilityWalk = &walk;
+  std::vector<KelvraNodeRef> files;
+  for (int i = 0; i < 10; ++i)
+    files.push_back(Node(File("n" + std::to_string(i) + ".jpg")));
+  NodeList nodes(files.begin(), files.end());
+  nodes.insert(std::next(nodes.begin()), KelvraNodeRef()); // skipped, costs nothing
+  // Node 5 is asked at 5 ms, the deadline itself; node 6 would be asked
+  // after it.
+  walk.grants = {{files[5].get(), {0x1000}}, {files[6].get(), {0x4}}};
+  EXPECT_EQ(BrowserWindow::GetSelectionCapabilities(nodes, &WalkTest),
+            uint32_t(BrowserWindow::kCapCanGetXmp));
+  EXPECT_EQ(walk.asked.size(), 6u);
+
+  // All five found stops the walk at once; a 0 from the descriptor test
+  // is "not write-protected".
+  walk.asked.clear();
+  walk.grants = {{files[0].get(), {0x8, 0x4, 0, 0x1000, 0x200000}}};
+  EXPECT_EQ(BrowserWindow::GetSelectionCapabilities(nodes, &WalkTest), 0x3Eu);
+  EXPECT_EQ(walk.asked.size(), 1u);
+  gCapabilityWalk = nullptr;
+}
+
+// The script UI's window maker: none the first time, then one element per
+// call.
+int gPeerRequests = 0;
+NbCore::LiveObject* MakePeer(Tarvo::CWindow&) {
+  return ++gPeerRequests == 1 ? nullptr : new NbCore::LiveObject(NbCore::String("window"), false);
+}
+
+TEST_F(UpkeepTest, TheScriptPeerIsAskedForAtOpeningAndMadeOnceWhenTheScriptUIAnswers) {
+  gPeerRequests = 0;
+  SetWendlinWindowMaker(&MakePeer);
+  BrowserWindow* window = Open(root)->GetWindow();
+  EXPECT_EQ(gPeerRequests, 1) << "the window's opening asks once";
+  NbCore::LiveObject* peer = window->GetScriptPeer();
+  EXPECT_NE(peer, nullptr) << "a null answer is asked again";
+  EXPECT_EQ(window->GetScriptPeer(), peer);
+  EXPECT_EQ(gPeerRequests, 2);
+  SetWendlinWindowMaker(nullptr);
 }
 
 } // namespace
