@@ -20,6 +20,7 @@
 #include "application/browser/CompactFlyout.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/QuickSearchFlyout.h"
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/TextButton.h"
 #include "application/browser/WindowCommandServices.h"
@@ -324,6 +325,7 @@ BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
   BrowserStaticText::GetBuilder();
   TextButton::GetBuilder();
   CompactFlyoutPopup::GetBuilder();
+  QuickSearchFlyoutPopup::GetBuilder();
   BrowserDynabar::GetBuilder();
   ListViewHeader::GetBuilder();
   PBrowserHanger::GetBuilder();

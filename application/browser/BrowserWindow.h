@@ -63,6 +63,7 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class CompactFlyoutMenu;
+class QuickSearchMenu;
 struct DevelopSettingsRequest;
 class BrowserNodeAdapter;
 class BrowserToolbar;
@@ -326,6 +327,7 @@ public:
   using CapabilityTest = uint8_t (*)(const KelvraCore::KelvraNodeRef& node, int32_t capability);
   static uint32_t GetSelectionCapabilities(const KelvraCore::NodeList& nodes, CapabilityTest test);
   CompactFlyoutMenu* GetCompactFlyoutMenu() const { return fFlyoutMenu.get(); }
+  QuickSearchMenu* GetQuickSearchMenu() const { return fQuickSearchMenu.get(); }
 
   /// Leaves a search or collection view for the folder it came from.
   void CloseSearch();
@@ -776,6 +778,7 @@ private:
   /// The compact flyout's menu, when the layout holds the flyout; its
   /// pop-up only points at it.
   std::unique_ptr<CompactFlyoutMenu> fFlyoutMenu;
+  std::unique_ptr<QuickSearchMenu> fQuickSearchMenu;
   bool fChildrenRequestPending = false;
   double fLoadStart = 0;
   bool fMenuUpdateOverride = false;

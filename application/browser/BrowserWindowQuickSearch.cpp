@@ -14,6 +14,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/QuickSearchFlyout.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "core/extensions/fs/SearchDefinition.h"
@@ -76,14 +77,21 @@ void BrowserWindow::ClearQuickSearch() {
   if (auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true)))
     field->SetString(CString(), false, true);
   fQuickSearchText.Clear();
-  if (Tarvo::CPane* popup =
-          FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true))
-    popup->RedrawContent(false);
+  if (auto* popup = dynamic_cast<QuickSearchFlyoutPopup*>(
+          FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true)))
+    popup->Redraw();
 }
 
 void BrowserWindow::SetUpQuickSearch() {
-  if (FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true) == nullptr)
+  auto* popup = dynamic_cast<QuickSearchFlyoutPopup*>(
+      FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true));
+  if (popup == nullptr)
     return;
+  popup->SetWindow(this);
+  if (!fQuickSearchMenu) {
+    fQuickSearchMenu = std::make_unique<QuickSearchMenu>();
+    popup->SetMenu(fQuickSearchMenu.get());
+  }
   auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true));
   if (field == nullptr)
     return;
@@ -98,7 +106,8 @@ void BrowserWindow::SetUpQuickSearch() {
 }
 
 void BrowserWindow::UpdateQuickSearchMenu() {
-  if (FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true) == nullptr ||
+  if (dynamic_cast<QuickSearchFlyoutPopup*>(FindChildPane(
+          CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true)) == nullptr ||
       !fWatchedNode)
     return;
   KelvraNodeRef scope = fWatchedNode;
@@ -119,6 +128,11 @@ void BrowserWindow::UpdateQuickSearchMenu() {
   if (fQuickSearchField.IsEmpty() ||
       std::find(names.begin(), names.end(), fQuickSearchField) == names.end())
     fQuickSearchField = names.front();
+  std::vector<CString> recent;
+  if (prefs != nullptr)
+    prefs->GetStringArray(CString("recentQuickSearches"), recent);
+  if (fQuickSearchMenu)
+    fQuickSearchMenu->Rebuild(names, definition.quickSearchItemDisplayTexts, recent);
 }
 
 bool BrowserWindow::RunQuickSearch() {

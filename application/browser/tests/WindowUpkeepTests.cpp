@@ -16,6 +16,8 @@
 #include "application/browser/CompactFlyout.h"
 #include "application/browser/ExportServices.h"
 #include "application/browser/PBrowserMenuBar.h"
+#include "application/browser/QuickSearchFlyout.h"
+#include "core/extensions/fs/SearchDefinition.h"
 #include "core/search/SearchExtensions.h"
 #include "framework/controls/CButton.h"
 #include "framework/views/CTip.h"
@@ -407,6 +409,65 @@ TEST_F(UpkeepTest, TheQuickSearchTextReachesTheSearchAsAValueWhateverItHolds) {
   }
   RunLeftEvents();
   KelvraCore::UnregisterSearchExtensions();
+}
+
+// What the quick-search pop-up opened, as its items read then.
+std::vector<std::string> gOpenedQuickSearchMenu;
+void RecordQuickSearchMenu(QuickSearchFlyoutPopup&, Tarvo::CMenu& menu) {
+  gOpenedQuickSearchMenu = MenuItemTexts(&menu);
+}
+
+TEST_F(UpkeepTest, TheQuickSearchPopUpListsCriteriaAndRecentTextsAndClearsOnItsRightEdge) {
+  BrowserWindow* window = OpenWindow();
+  auto* popup = dynamic_cast<QuickSearchFlyoutPopup*>(
+      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true));
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(window->GetQuickSearchMenu(), nullptr);
+  EXPECT_EQ(popup->GetMenu(), window->GetQuickSearchMenu());
+  KelvraCore::SearchDefinition definition;
+  ASSERT_TRUE(window->GetDocument()->GetLeaf()->GetSearchDefinition(definition));
+  ASSERT_EQ(definition.quickSearchItemNames.size(), 3u);
+
+  GetPreferences()->SetStringArray(C("recentQuickSearches"), {C("a&b"), C("beach")});
+  const auto opener = QuickSearchFlyoutPopup::SetMenuOpener(&RecordQuickSearchMenu);
+  gOpenedQuickSearchMenu.clear();
+  // The menu button's command opens the menu, rebuilt first.
+  EXPECT_TRUE(popup->HandleCommand(
+      Tarvo::CCommandMessage(Tarvo::CItemID("Kelvra/BrowserWindow/QuickSearchFlyout"))));
+  const std::vector<std::string> expected = {
+      "Kelvra Search: Current Folder", "Desktop Search: Current Folder", "Desktop Search: Computer",
+      "-", "a&b", "beach", "-", "Clear Recent Search Menu"};
+  EXPECT_EQ(gOpenedQuickSearchMenu, expected);
+  EXPECT_EQ(S(window->GetQuickSearchField()), S(definition.quickSearchItemNames.front()));
+
+  // The items' commands are the window's: a criterion is chosen, a recent
+  // text searched for.
+  QuickSearchMenu* menu = window->GetQuickSearchMenu();
+  EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(menu->GetItem(1)->ID())));
+  EXPECT_EQ(S(window->GetQuickSearchField()), S(definition.quickSearchItemNames[1]));
+  const unsigned long firstText = definition.quickSearchItemNames.size() + 1;
+  EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(menu->GetItem(firstText)->ID())));
+  EXPECT_EQ(S(window->GetQuickSearchText()), "a&b");
+  EXPECT_EQ(S(window->GetQuickSearchFieldText()), "a&b");
+
+  // A click in the right 18 pixels clears the field; one in the left 20
+  // opens the menu.
+  const Tarvo::CRectL r = popup->Bounds();
+  const auto clickAt = [&](long x) {
+    Tarvo::CPointL where(x, (r.top + r.bottom) / 2);
+    popup->LocalToGlobal(where);
+    popup->Click(Tarvo::CMouseClick(where, Tarvo::CKeyboardMod(), Tarvo::CSystemTime(),
+                                    Tarvo::kID_PrimaryButton.ID(), Tarvo::kMsg_MouseDown.ID()));
+  };
+  gOpenedQuickSearchMenu.clear();
+  clickAt(r.right - 5);
+  EXPECT_EQ(S(window->GetQuickSearchFieldText()), "");
+  EXPECT_EQ(S(window->GetQuickSearchText()), "");
+  EXPECT_TRUE(gOpenedQuickSearchMenu.empty());
+  clickAt(r.left + 5);
+  EXPECT_EQ(gOpenedQuickSearchMenu, expected);
+  QuickSearchFlyoutPopup::SetMenuOpener(opener);
+  RunLeftEvents();
 }
 
 TEST_F(UpkeepTest, EveryToolBarButtonAndEveryDisplayModeSwitchHasItsPicture) {
