@@ -208,6 +208,11 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     fChildrenRequestPending = false;
     UpdateHangers();
     UpdateStatusText(false);
+  } else if (is({"Kelvra/BrowserWindow/SearchHanger/EditCollectionButton"})) {
+    if (fWatchedNode)
+      EditSmartCollection(*this, fWatchedNode->GetFilePath());
+  } else if (is({"Kelvra/BrowserWindow/SearchHanger/SaveAsSmartCollectionButton"})) {
+    SaveSearchAsSmartCollection(*this);
   } else if (is({"Kelvra/BrowserWindow/SearchHanger/CloseSearchButton"})) {
     CloseSearch();
   } else if (is({"Kelvra/BrowserWindow/QuickSearchEditString"})) {

@@ -64,6 +64,19 @@ bool CopyOrMoveToPath(BrowserWindow& window, const Tarvo::CString& path) {
   return window.CopyOrMoveToPath(path);
 }
 
+bool EditSmartCollection(BrowserWindow& window, const Tarvo::CString& path) {
+  if (Calls().editSmartCollection)
+    return Calls().editSmartCollection(window, path);
+  Record("edit collection " + Text(path));
+  return false;
+}
+
+void SaveSearchAsSmartCollection(BrowserWindow& window) {
+  if (Calls().saveSearchAsSmartCollection)
+    return Calls().saveSearchAsSmartCollection(window);
+  Record("save smart collection");
+}
+
 void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset, const Tarvo::CString& service,
                   const Tarvo::CString& type, const KelvraCore::NodeList& nodes) {
   if (Calls().publish)

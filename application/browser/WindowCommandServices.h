@@ -37,11 +37,18 @@
 //                      settings ("raw converter N"; asks to delete none).
 //   export panel       the web panels' Export panel takes the publishable
 //                      selection; "publish PRESET SERVICE TYPE N".
+//   smart collections  the find dialog edits the smart collection of the
+//                      file ("edit collection PATH", answering false); the
+//                      window's search is saved as a new smart collection
+//                      by an undoable task on the application's stack
+//                      ("save smart collection").
 //
-// STAND-IN for the entries whose owners are not built yet:
+// STAND-IN for the entries whose owners are not built yet (the find
+// dialog, the smart-collection dialogs and their tasks):
 //
 //   dialogs            the search and fix-collection dialogs have no
 //                      installed runner.
+//   smart collections  nothing installs either entry.
 //
 // Main thread only.
 //
@@ -118,6 +125,13 @@ struct WindowCommandCalls {
   std::function<Tarvo::CString()> callingApplication;
   /// Hands the nodes to the image editor to open.
   std::function<void(const KelvraCore::NodeList&)> imageEditor;
+  /// Builds the find dialog under the application-modal owner and, when it
+  /// loads the smart collection of the file, runs it modally; false when
+  /// it could not load it.
+  std::function<bool(BrowserWindow&, const Tarvo::CString& path)> editSmartCollection;
+  /// Pushes the task that saves the window's search as a new smart
+  /// collection onto the application's task stack.
+  std::function<void(BrowserWindow&)> saveSearchAsSmartCollection;
 };
 
 /// The table installed; answers the old one.
@@ -151,6 +165,8 @@ void RedrawCollectionLists(BrowserWindow& window);
 /// The specifier of the program whose request came last; empty when none.
 Tarvo::CString GetCallingApplication();
 void SendNodesToImageEditor(const KelvraCore::NodeList& nodes);
+bool EditSmartCollection(BrowserWindow& window, const Tarvo::CString& path);
+void SaveSearchAsSmartCollection(BrowserWindow& window);
 void RunRawConverterSession(BrowserWindow& window, const KelvraCore::NodeList& nodes,
                             const OpenTarget& target, KelvraCore::NodeList& deletions);
 

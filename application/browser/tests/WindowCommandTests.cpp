@@ -234,6 +234,26 @@ TEST_F(WindowCommandTest, LabelRatingAndSelectionCommandsReachThePaneAndAreTaken
   EXPECT_EQ(Calls(window).calls, std::vector<std::string>{"command Thumbnail/Rename"});
 }
 
+TEST_F(WindowCommandTest, TheSearchAndCollectionHangersButtonsRunTheirDialogsAndTasks) {
+  BrowserWindow* window = OpenWindow();
+  const std::string shown = S(window->GetDocument()->GetLeaf()->GetFilePath());
+  struct Case {
+    const char* button;
+    std::string record;
+  } cases[] = {
+      {"SearchHanger/RefreshButton", "dialog PSearchDialog.yvo"},
+      {"SearchHanger/EditCollectionButton", "edit collection " + shown},
+      {"SearchHanger/SaveAsSmartCollectionButton", "save smart collection"},
+      {"CollectionHanger/FixCollectionButton", "dialog FixCollectionDialog.yvo"},
+  };
+  for (const Case& c : cases) {
+    const std::string id = std::string("Kelvra/BrowserWindow/") + c.button;
+    EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(Tarvo::CItemID(id.c_str()))))
+        << c.button;
+    EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{c.record}) << c.button;
+  }
+}
+
 TEST_F(WindowCommandTest, DataCommandsThatCannotActStayUnhandled) {
   BrowserWindow* window = OpenWindow();
   // Move to with nothing selected, Show Linked Files without a focus node,
