@@ -44,6 +44,9 @@ KelvraNodeRef SearchTargetOf(const KelvraNodeRef& node) {
   CString text;
   if (!node || !node->GetSearchDetails(search, text))
     return KelvraNodeRef();
+  if (!text.IsEmpty())
+    if (KelvraNodeRef target = KelvraNode::GetNode(text))
+      return target;
   for (const CString& scope : search.scopeSpecifiers)
     if (scope.UTF8String().find(':') != std::string::npos)
       return KelvraNode::GetNode(scope);

@@ -417,6 +417,28 @@ void RecordQuickSearchMenu(QuickSearchFlyoutPopup&, Tarvo::CMenu& menu) {
   gOpenedQuickSearchMenu = MenuItemTexts(&menu);
 }
 
+TEST_F(UpkeepTest, AQuickSearchInsideASearchSearchesItsTargetFolder) {
+  KelvraCore::RegisterSearchExtensions();
+  BrowserWindow* window = OpenWindow();
+  const KelvraNodeRef shown = window->GetDocument()->GetLeaf();
+  auto* field = dynamic_cast<Tarvo::CEditString*>(
+      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
+  ASSERT_NE(field, nullptr);
+  for (const char* text : {"beach", "dune"}) {
+    field->SetString(C(text), false, true);
+    ASSERT_TRUE(window->RunQuickSearch()) << text;
+    const KelvraNodeRef results = window->GetDocument()->GetLeaf();
+    ASSERT_TRUE(results && results != shown) << text;
+    KelvraCore::SearchSpecification search;
+    CString target;
+    ASSERT_TRUE(results->GetSearchDetails(search, target)) << text;
+    EXPECT_EQ(S(search.quickSearchValue), text);
+    EXPECT_EQ(S(target), S(shown->GetURI())) << "the second search, inside the first, searches its folder";
+  }
+  RunLeftEvents();
+  KelvraCore::UnregisterSearchExtensions();
+}
+
 TEST_F(UpkeepTest, TheQuickSearchPopUpListsCriteriaAndRecentTextsAndClearsOnItsRightEdge) {
   BrowserWindow* window = OpenWindow();
   auto* popup = dynamic_cast<QuickSearchFlyoutPopup*>(
