@@ -295,8 +295,7 @@ BrowserWindow::~BrowserWindow() {
   GetApplicationCalls().scriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
   fTimer.reset();
   DestructWindow();
-  if (fWendlinWindow != nullptr)
-    fWendlinWindow->release();
+  DisposeWendlinWindow(fWendlinWindow);
 }
 
 void BrowserWindow::DoOpen() {

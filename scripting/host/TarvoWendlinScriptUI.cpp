@@ -36,6 +36,14 @@ NbCore::LiveObject* TarvoWendlinScriptUI::createHostWindowElement(const NbCore::
   return fBackEnd->createWindowElement(kind, window);
 }
 
+void TarvoWendlinScriptUI::disposeHostWindowElement(NbCore::LiveObject& object) {
+  auto* element = static_cast<Wendlin::ElementBase*>(object.getAs(Wendlin::kElementID));
+  if (element != nullptr)
+    Wendlin::WendlinForTarvo::disposeWindowElement(element);
+  else
+    object.release();
+}
+
 void TarvoWendlinScriptUI::attachSystemPaneWidget(NbCore::LiveObject& object, KelvraUI::KelvraWendlinPane& pane,
                                                   bool inheritBackground, bool inheritForeground) {
   auto* element = static_cast<Wendlin::ElementBase*>(object.getAs(Wendlin::kElementID));

@@ -34,6 +34,7 @@ public:
   /// Reports the elements left alive on standard error.
   void stop() override;
   NbCore::LiveObject* createHostWindowElement(const NbCore::String& kind, Tarvo::CWindow& window) override;
+  void disposeHostWindowElement(NbCore::LiveObject& element) override;
   /// The element's own widget (its native group) becomes the delegate of
   /// the pane's widget; an element without one takes the pane's widget.
   void attachSystemPaneWidget(NbCore::LiveObject& element, KelvraUI::KelvraWendlinPane& pane, bool inheritBackground,

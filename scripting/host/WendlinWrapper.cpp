@@ -38,6 +38,15 @@ NbCore::LiveObject* MakeWindowElement(Tarvo::CWindow& window) {
   return sWrapper != nullptr ? sWrapper->CreateHostWindow(String("window"), window) : nullptr;
 }
 
+void DisposeWindowElement(NbCore::LiveObject* element) {
+  if (element == nullptr)
+    return;
+  if (sWrapper != nullptr)
+    sWrapper->DisposeHostWindow(*element);
+  else
+    element->release();
+}
+
 constexpr plat::OSStatus kEventNotHandled = -9874;
 
 } // namespace
@@ -186,6 +195,15 @@ void WendlinWrapper::Shutdown() {
   }
 }
 
+void FrameworkScriptUI::disposeHostWindowElement(NbCore::LiveObject& element) { element.release(); }
+
+void WendlinWrapper::DisposeHostWindow(NbCore::LiveObject& element) {
+  if (fFramework)
+    fFramework->disposeHostWindowElement(element);
+  else
+    element.release();
+}
+
 NbCore::LiveObject* WendlinWrapper::CreateHostWindow(const String& kind, Tarvo::CWindow& window) {
   return fFramework ? fFramework->createHostWindowElement(kind, window) : nullptr;
 }
@@ -246,6 +264,7 @@ void StartWendlinWrapper() {
     return;
   }
   KelvraUI::SetWendlinWindowMaker(&MakeWindowElement);
+  KelvraUI::SetWendlinWindowDisposer(&DisposeWindowElement);
 }
 
 void InstallScriptUIMessages() {
@@ -264,6 +283,7 @@ void StopWendlinWrapper() {
   if (wrapper == nullptr)
     return;
   KelvraUI::SetWendlinWindowMaker(nullptr);
+  KelvraUI::SetWendlinWindowDisposer(nullptr);
   wrapper->Shutdown();
   sWrapper = nullptr;
   delete wrapper;

@@ -127,6 +127,9 @@ public:
   /// A window element of the kind bound to the framework window (one
   /// reference for the caller); null when not started.
   virtual NbCore::LiveObject* createHostWindowElement(const NbCore::String& kind, Tarvo::CWindow& window) = 0;
+  /// Takes back the caller's reference to such an element as its window
+  /// goes.
+  virtual void disposeHostWindowElement(NbCore::LiveObject& element);
   /// Makes the widget that binds element to pane and hands it to the
   /// element, which takes it.
   virtual void attachSystemPaneWidget(NbCore::LiveObject& element, KelvraUI::KelvraWendlinPane& pane,
@@ -165,6 +168,8 @@ public:
   /// The window element of kind that stands for window; null without the
   /// framework object.
   NbCore::LiveObject* CreateHostWindow(const NbCore::String& kind, Tarvo::CWindow& window);
+  /// Gives back an element of CreateHostWindow as its window goes.
+  void DisposeHostWindow(NbCore::LiveObject& element);
   /// A script-UI group under window in the pane, bound to it (one
   /// reference for the caller); null when none is made.
   NbCore::LiveObject* CreatePaneWindow(NbCore::LiveObject* window, KelvraUI::KelvraWendlinPane& pane,

@@ -212,12 +212,24 @@ void KelvraWendlinPane::DestructPane() {
 
 namespace {
 WendlinWindowMaker sWindowMaker = nullptr;
+WendlinWindowDisposer sWindowDisposer = nullptr;
 } // namespace
 
 void SetWendlinWindowMaker(WendlinWindowMaker maker) { sWindowMaker = maker; }
 
 NbCore::LiveObject* MakeWendlinWindow(Tarvo::CWindow& window) {
   return sWindowMaker != nullptr ? sWindowMaker(window) : nullptr;
+}
+
+void SetWendlinWindowDisposer(WendlinWindowDisposer disposer) { sWindowDisposer = disposer; }
+
+void DisposeWendlinWindow(NbCore::LiveObject* element) {
+  if (element == nullptr)
+    return;
+  if (sWindowDisposer != nullptr)
+    sWindowDisposer(element);
+  else
+    element->release();
 }
 
 // Theme colours ----------------------------------------------------------------------------

@@ -122,6 +122,13 @@ private:
 using WendlinWindowMaker = NbCore::LiveObject* (*)(Tarvo::CWindow& window);
 void SetWendlinWindowMaker(WendlinWindowMaker maker);
 NbCore::LiveObject* MakeWendlinWindow(Tarvo::CWindow& window);
+/// Gives back a window's element of MakeWendlinWindow as the window goes;
+/// the script-UI wrapper installs the disposer while it runs, which also
+/// takes the element out of the script UI's own list of windows. Without
+/// one the reference is released.
+using WendlinWindowDisposer = void (*)(NbCore::LiveObject* element);
+void SetWendlinWindowDisposer(WendlinWindowDisposer disposer);
+void DisposeWendlinWindow(NbCore::LiveObject* element);
 
 /// [g, g, g, 1] for the interface brightness level (0 to 1): g is the level
 /// times 255, cut to an integer, over 255.

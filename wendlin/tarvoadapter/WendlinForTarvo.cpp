@@ -214,6 +214,18 @@ ElementBase* WendlinForTarvo::createWindowElement(const String& type, Tarvo::CWi
   }
 }
 
+void WendlinForTarvo::disposeWindowElement(ElementBase* element) {
+  if (element == nullptr)
+    return;
+  // The window is going or gone: the element's widget never deletes it.
+  if (auto* widget = dynamic_cast<TarvoWindowWidget*>(element->widget()))
+    widget->detachWindow(false);
+  WindowElementBase* root = WindowElementBase::rootWindow();
+  if (root != nullptr && root != element && root->getChildren().indexOf(element) >= 0)
+    root->removeChild(element);
+  element->release();
+}
+
 TarvoSystemPaneWidget* WendlinForTarvo::createSystemPaneWidget(ElementBase* element, KelvraUI::KelvraWendlinPane& pane,
                                                                bool inheritBackground, bool inheritForeground) {
   return new TarvoSystemPaneWidget(element, pane, inheritBackground, inheritForeground);

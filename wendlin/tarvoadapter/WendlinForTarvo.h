@@ -65,6 +65,11 @@ public:
   /// A new window element of type bound to window (one reference for the
   /// caller); null before start or on any failure.
   ElementBase* createWindowElement(const NbCore::String& type, Tarvo::CWindow& window);
+  /// The caller's reference to a window element of createWindowElement,
+  /// given back as its window goes: the element also leaves the list of
+  /// windows that holds every window element, so nothing of it outlives
+  /// the window.
+  static void disposeWindowElement(ElementBase* element);
   /// The widget that binds element to pane, with its graphics state made
   /// with the two inheritance flags.
   TarvoSystemPaneWidget* createSystemPaneWidget(ElementBase* element, KelvraUI::KelvraWendlinPane& pane,

@@ -99,6 +99,10 @@ public:
     FakeLog().heard.push_back("host window " + kind.encode());
     return new FakeGroup();
   }
+  void disposeHostWindowElement(NbCore::LiveObject& element) override {
+    FakeLog().heard.push_back("dispose host window");
+    element.release();
+  }
   void attachSystemPaneWidget(NbCore::LiveObject&, KelvraUI::KelvraWendlinPane&, bool background,
                               bool foreground) override {
     FakeLog().heard.push_back(std::string("attach ") + (background ? "1" : "0") + (foreground ? "1" : "0"));

@@ -84,7 +84,9 @@ TEST_F(ScriptUIMessages, AClosingBrowserWindowSendsItsDisposePaneCommand) {
   EXPECT_EQ(std::count(FakeLog().commandSenders.begin(), FakeLog().commandSenders.end(), window), 1)
       << "the window's messenger sends it once";
   const std::vector<std::string> heard = Heard();
-  EXPECT_EQ(std::count(heard.begin(), heard.end(), dispose), static_cast<long>(heard.size()))
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), "dispose host window") << "the script peer made at its opening goes last";
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), dispose), static_cast<long>(heard.size()) - 1)
       << "its panes send theirs up to the application, which offers them too";
 }
 

@@ -94,7 +94,8 @@ TEST_F(WendlinWrapperTest, TheWrapperStartsBothObjectsAndPutsGroupsIntoPanes) {
   EXPECT_EQ(FakeLog().heard[FakeLog().heard.size() - 2], "container group Bar in window with view");
   EXPECT_EQ(FakeLog().heard.back(), "attach 10");
   group->release();
-  element->release();
+  KelvraUI::DisposeWendlinWindow(element);
+  EXPECT_EQ(FakeLog().heard.back(), "dispose host window");
 
   Tarvo::CCommandMessage command{Tarvo::CObjID()};
   EXPECT_TRUE(wrapper->HandleCommand(command));

@@ -537,6 +537,22 @@ TEST_F(TarvoAdapter, TheBackEndStartsOnceAndReportsWhatIsLeftAtShutDown) {
   EXPECT_EQ(tarvo->getEventDispatcher(), nullptr);
 }
 
+TEST_F(TarvoAdapter, AHostWindowsElementGivenBackLeavesNothingForTheShutDown) {
+  auto* window = new HostWindow;
+  ElementBase* element = tarvo->createWindowElement(String("window"), *window);
+  ASSERT_NE(element, nullptr);
+  ASSERT_GE(root->getChildren().indexOf(element), 0) << "listed with the script windows";
+  // As the program's windows go: the element is given back after the
+  // window told the script UI, or without that, and the window is never
+  // deleted by it.
+  WendlinForTarvo::disposeWindowElement(element);
+  EXPECT_EQ(root->getChildren().indexOf(element), -1);
+  ASSERT_TRUE(Tarvo::CMessenger::IsValid(window));
+  delete window;
+  NbCore::Error left;
+  EXPECT_EQ(tarvo->terminate(&left), 0) << left.getMessage().encode();
+}
+
 TEST_F(TarvoAdapter, ATypeEndingInDialogMakesADialog) {
   HostWindow window;
   struct Case {
