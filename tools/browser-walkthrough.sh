@@ -12,6 +12,10 @@
 #   6-list.png       once more: the list view, its column header over the rows
 #   7-search.png     back in thumbnails, "beach" typed in the quick-search
 #                    field and Return: the search bar over the results
+#   8-quickmenu.png  the quick-search field's menu button: the criteria, the
+#                    recent search "beach" and Clear Recent Search Menu
+#   9-cleared.png    the menu closed, a click on the clear mark at the
+#                    field's right end: the field is empty
 #
 # Each step must change the picture; the pictures are for a person to check.
 #
@@ -124,6 +128,7 @@ read -r x y < <(corner big)
 first_x=${FIRST_X:-330} first_y=${FIRST_Y:-170}   # the first thumbnail: the folder
 back_x=${BACK_X:-14} back_y=${BACK_Y:-36}          # the Back button
 search_x=${SEARCH_X:-600} search_y=${SEARCH_Y:-35} # the quick-search field
+menu_x=${MENU_X:-514} clear_x=${CLEAR_X:-692}      # its menu button and clear mark
 
 xdotool mousemove $((x + first_x)) $((y + first_y)) click 1
 sleep 0.5
@@ -161,6 +166,17 @@ xdotool key Return
 sleep 4
 shot 7-search.png
 check "a quick search shows its results under the search bar" differs 6-list.png 7-search.png
+
+xdotool mousemove $((x + menu_x)) $((y + search_y)) click 1
+sleep 2
+shot 8-quickmenu.png
+check "the quick-search menu opens from its button" differs 7-search.png 8-quickmenu.png
+xdotool key Escape
+sleep 1
+xdotool mousemove $((x + clear_x)) $((y + search_y)) click 1
+sleep 2
+shot 9-cleared.png
+check "the clear mark empties the quick-search field" differs 8-quickmenu.png 9-cleared.png
 check "the program still runs" kill -0 "$prog_pid"
 
 if [ "$failures" -gt 0 ]; then
