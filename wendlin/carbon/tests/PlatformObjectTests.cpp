@@ -148,6 +148,19 @@ TEST(PlatformWendlin, RegistersTheThemeObjectsAndAnElementClassPerWidget) {
   ASSERT_TRUE(brush->getThemeId(theme));
   EXPECT_EQ(theme, -3) << "a theme brush without a colour keeps its theme";
   brush->release();
+  // From a platform theme number (and a line width): theme kind, no colour.
+  brush = static_cast<Wendlin::OSUIBrush*>(started.factory().newBrush(49));
+  EXPECT_EQ(brush->getType(), 1);
+  EXPECT_FALSE(brush->record().hasColor);
+  ASSERT_TRUE(brush->getThemeId(theme));
+  EXPECT_EQ(theme, 49);
+  brush->release();
+  auto* pen = static_cast<Wendlin::OSUIPen*>(started.factory().newPen(34, 2.5));
+  EXPECT_EQ(pen->getType(), 1);
+  EXPECT_DOUBLE_EQ(pen->getLineWidth(), 2.5);
+  ASSERT_TRUE(pen->getThemeId(theme));
+  EXPECT_EQ(theme, 34);
+  pen->release();
 
   for (const char* name : {"Window", "Button", "Checkbox", "Custom", "DropDownList", "EditText", "Group", "IconButton",
                            "Image", "ListBox", "ListItem", "Panel", "Progressbar", "RadioButton", "Scrollbar",
