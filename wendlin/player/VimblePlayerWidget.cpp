@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win/PlatWinLayer.h"
 #include "scripting/nbcore/FileSpec.h"
+#include "scripting/nbcore/Localizer.h"
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/element/ElementBase.h"
@@ -451,6 +453,88 @@ bool ZPE_Player::setStageBounds(int32_t id, const Rect& r) {
   } else {
     plat::HIViewSetFrame(record->view, ToCtl(r));
   }
+  return true;
+}
+
+bool ZPE_Player::setStageBoundsRelative(int32_t id, const Rect& r, const Rect& reference) {
+  StageRecord* record = findStage(id);
+  if (!record || record->window) {
+    return false;
+  }
+  if (record->auxiliaryView) {
+    plat::HIViewSetFrame(record->auxiliaryView, ToCtl(reference));
+  }
+  return setStageBounds(id, Rect{r.left - reference.left, r.top - reference.top, r.right - reference.left,
+                                 r.bottom - reference.top});
+}
+
+bool ZPE_Player::isStageEnabled(int32_t id) {
+  StageRecord* record = findStage(id);
+  return record && plat::IsControlActive(record->view);
+}
+
+void ZPE_Player::setStageEnabled(int32_t id, bool enabled) {
+  if (StageRecord* record = findStage(id)) {
+    enabled ? plat::ActivateControl(record->view) : plat::DeactivateControl(record->view);
+  }
+}
+
+double ZPE_Player::getStageAlpha(int32_t id) {
+  StageRecord* record = findStage(id);
+  return record && record->window ? plat::GetWindowAlpha(record->window) : 1.0;
+}
+
+void ZPE_Player::setStageAlpha(int32_t id, double alpha) {
+  StageRecord* record = findStage(id);
+  if (record && record->window) {
+    plat::SetWindowAlpha(record->window, static_cast<float>(alpha));
+  }
+}
+
+void ZPE_Player::getStageFrameInsets(int32_t id, Rect& out) {
+  out = Rect{0, 0, 0, 0};
+  StageRecord* record = findStage(id);
+  if (!record || !record->window) {
+    return;
+  }
+  plat::Rect content;
+  plat::Rect structure;
+  plat::GetWindowBounds(record->window, plat::kWindowContentRgn, &content);
+  plat::GetWindowBounds(record->window, plat::kWindowStructureRgn, &structure);
+  out = Rect{double(content.left - structure.left), double(content.top - structure.top),
+             double(structure.right - content.right), double(structure.bottom - content.bottom)};
+}
+
+void ZPE_Player::setStageAuxiliaryView(int32_t id, plat::ControlRef view) {
+  if (StageRecord* record = findStage(id)) {
+    record->auxiliaryView = view;
+  }
+}
+
+bool ZPE_Player::runStageModal(int32_t, bool, bool modal) {
+  if (!modal) {
+    return true;
+  }
+  WendlinBase* wendlin = WendlinBase::get();
+  if (wendlin) {
+    wendlin->changeModalDepth(1);
+  }
+  {
+    NbCore::DialogModality application;
+  }
+  if (wendlin) {
+    wendlin->changeModalDepth(-1);
+  }
+  return true;
+}
+
+bool ZPE_Player::getStageMaximumSize(int32_t, double& width, double& height) {
+  width = height = 100000.0;
+  return true;
+}
+
+bool ZPE_Player::getStageMinimumSize(int32_t, double& width, double& height) {
+  width = height = 0.0;
   return true;
 }
 

@@ -125,6 +125,23 @@ public:
   virtual void setStageActive(int32_t id, bool on);
   virtual bool getStageBoundsOf(int32_t id, NbCore::Rect& out) { return getStageBounds(id, out); }
   virtual bool setStageBoundsOf(int32_t id, const NbCore::Rect& r) { return setStageBounds(id, r); }
+  /// Embedded stages: the auxiliary view's frame becomes reference and the
+  /// stage takes r counted from reference's corner.
+  virtual bool setStageBoundsRelative(int32_t id, const NbCore::Rect& r, const NbCore::Rect& reference);
+  virtual bool isStageEnabled(int32_t id);
+  virtual void setStageEnabled(int32_t id, bool enabled);
+  /// A window stage's alpha; 1 for others.
+  virtual double getStageAlpha(int32_t id);
+  virtual void setStageAlpha(int32_t id, double alpha);
+  /// How far a window stage's frame reaches past its content; all 0 for
+  /// others.
+  virtual void getStageFrameInsets(int32_t id, NbCore::Rect& out);
+  virtual void setStageAuxiliaryView(int32_t id, plat::ControlRef view);
+  /// Runs no loop: true; a modal one counts as a modal level of the
+  /// toolkit and of the application for the call.
+  virtual bool runStageModal(int32_t id, bool show, bool modal);
+  virtual bool getStageMaximumSize(int32_t id, double& width, double& height);
+  virtual bool getStageMinimumSize(int32_t id, double& width, double& height);
   /// A folder loads as a component, so does a movie beside its
   /// "<root>-app.xml" descriptor (its folder); anything else as a movie.
   virtual void loadMovie(const NbCore::String& path);

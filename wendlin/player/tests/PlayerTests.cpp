@@ -17,6 +17,7 @@
 #include "platform/ctl/PlatCtl.h"
 #include "platform/win/PlatWin.h"
 #include "scripting/engine/Engine.h"
+#include "scripting/nbcore/Localizer.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/element/WindowElement.h"
 #include "wendlin/player/VimblePlayerElement.h"
@@ -316,4 +317,92 @@ TEST_F(Players, ASizeTheScriptGaveOutlastsTheMoviesAndTabsCanStayWithTheMovie) {
   ASSERT_NE(other, nullptr);
   other->getPreferredSize(w, h);
   EXPECT_GT(w, 0u);
+}
+
+namespace {
+std::vector<std::string>& ModalityHeard() {
+  static std::vector<std::string> heard;
+  return heard;
+}
+void HearModality(bool modal) {
+  ModalityHeard().push_back(std::string(modal ? "on" : "off") + " at depth " +
+                            std::to_string(WendlinBase::get()->modalDepth()));
+}
+} // namespace
+
+TEST_F(Players, TheStagesAnswerTheLibrarysQuestionsAboutThem) {
+  Run("var w = new Window('window'); var p = w.add('vimbleplayer');");
+  OS_VimblePlayerWidget* player = PlayerOf("p");
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(Send(player, ZPE::kEventClassPlayer, ZPE::kCreateStage,
+                 [](plat::Event& e) {
+                   e.SetParameter(ZPE::kParamType, uint32_t(1));
+                   e.SetParameter(ZPE::kParamChrome, uint32_t(1));
+                   e.SetParameter(ZPE::kParamBounds, ZPE::packRect(NbCore::Rect{100, 100, 300, 250}));
+                 }),
+            0);
+  ASSERT_NE(player->findStage(2), nullptr);
+  // An embedded stage: a view without a window of its own.
+  plat::WindowRef window = player->getWindowRef();
+  plat::ControlRef stage =
+      plat::NewControl(window, plat::CtlRect{}, "", true, 0, 0, 0, plat::kControlUserPaneProc, 0);
+  ASSERT_NE(player->registerStage(3, nullptr, stage), nullptr);
+
+  // Embedded: bounds counted from a reference, which the auxiliary view takes.
+  plat::ControlRef auxiliary =
+      plat::NewControl(window, plat::CtlRect{}, "", true, 0, 0, 0, plat::kControlUserPaneProc, 0);
+  player->setStageAuxiliaryView(3, auxiliary);
+  EXPECT_TRUE(player->setStageBoundsRelative(3, NbCore::Rect{30, 40, 130, 90}, NbCore::Rect{10, 20, 210, 220}));
+  EXPECT_EQ(plat::HIViewGetFrame(auxiliary), (plat::CtlRect{20, 10, 220, 210}));
+  EXPECT_EQ(plat::HIViewGetFrame(stage), (plat::CtlRect{20, 20, 70, 120}));
+  EXPECT_FALSE(player->setStageBoundsRelative(2, NbCore::Rect{0, 0, 10, 10}, NbCore::Rect{0, 0, 10, 10}))
+      << "window stages only take their own bounds";
+  EXPECT_FALSE(player->setStageBoundsRelative(9, NbCore::Rect{0, 0, 10, 10}, NbCore::Rect{0, 0, 10, 10}));
+
+  player->setStageEnabled(3, false);
+  EXPECT_FALSE(player->isStageEnabled(3));
+  player->setStageEnabled(3, true);
+  EXPECT_TRUE(player->isStageEnabled(3));
+  EXPECT_FALSE(player->isStageEnabled(9));
+
+  // Alpha and frame insets belong to window stages.
+  EXPECT_DOUBLE_EQ(player->getStageAlpha(3), 1.0);
+  player->setStageAlpha(2, 0.5);
+  EXPECT_DOUBLE_EQ(player->getStageAlpha(2), 0.5);
+  NbCore::Rect insets{1, 1, 1, 1};
+  player->getStageFrameInsets(3, insets);
+  EXPECT_EQ(insets, (NbCore::Rect{0, 0, 0, 0}));
+  plat::Rect content{};
+  plat::Rect structure{};
+  plat::GetWindowBounds(player->findStage(2)->window, plat::kWindowContentRgn, &content);
+  plat::GetWindowBounds(player->findStage(2)->window, plat::kWindowStructureRgn, &structure);
+  player->getStageFrameInsets(2, insets);
+  EXPECT_EQ(insets, (NbCore::Rect{double(content.left - structure.left), double(content.top - structure.top),
+                                  double(structure.right - content.right),
+                                  double(structure.bottom - content.bottom)}));
+
+  double width = 0;
+  double height = 0;
+  EXPECT_TRUE(player->getStageMaximumSize(1, width, height));
+  EXPECT_EQ(width, 100000.0);
+  EXPECT_EQ(height, 100000.0);
+  EXPECT_TRUE(player->getStageMinimumSize(1, width, height));
+  EXPECT_EQ(width, 0.0);
+  EXPECT_EQ(height, 0.0);
+
+  // A modal run runs no loop: one level of the toolkit and of the program
+  // around the call.
+  ModalityHeard().clear();
+  NbCore::Dialogs::ModalityCallback before = NbCore::Dialogs::setAppModalityCallback(&HearModality);
+  const int32_t depth = WendlinBase::get()->modalDepth();
+  EXPECT_TRUE(player->runStageModal(2, true, false));
+  EXPECT_TRUE(ModalityHeard().empty());
+  EXPECT_TRUE(player->runStageModal(2, true, true));
+  NbCore::Dialogs::setAppModalityCallback(before);
+  const std::string inside = std::to_string(depth + 1);
+  EXPECT_EQ(ModalityHeard(), (std::vector<std::string>{"on at depth " + inside, "off at depth " + inside}));
+  EXPECT_EQ(WendlinBase::get()->modalDepth(), depth);
+  player->removeStage(3, false);
+  plat::DisposeControl(auxiliary);
+  plat::DisposeControl(stage);
 }
