@@ -15,6 +15,7 @@
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/player/ExternalInterfaceMessage.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/support/ValueRoutines.h"
 
 using NbCore::Array;
 using NbCore::Rect;
@@ -456,6 +457,14 @@ bool ZPE_Player::setStageBounds(int32_t id, const Rect& r) {
   return true;
 }
 
+NbCore::LiveObject* ZPE_Player::getScriptInterface(const String& packageName) {
+  // A script interface needs a stage, a package name and the player's
+  // script bridge; no bridge ships here, so its version is 0 and there is
+  // none to make.
+  (void)packageName;
+  return nullptr;
+}
+
 bool ZPE_Player::setStageBoundsRelative(int32_t id, const Rect& r, const Rect& reference) {
   StageRecord* record = findStage(id);
   if (!record || record->window) {
@@ -761,20 +770,28 @@ plat::OSStatus ZPE_Player::handleStageEvent(plat::EventHandlerCallRef call, plat
 
 OS_VimblePlayerWidget::OS_VimblePlayerWidget(ElementBase* element) : MacOS_HIViewWidget(element) {
   bool debugger = false;
+  String packageName;
   if (element) {
     const NbCore::HashTable& properties = element->getCreationProperties();
     const Variant* tabs = properties.find("letPlayerHandleTabs", false);
     fLetPlayerHandleTabs = tabs && tabs->getBool();
     const Variant* debug = properties.find("enableDebugger", false);
     debugger = debug && debug->getBool();
-    // "packageName": the movie's script interface needs a script engine
-    // the player can share, which this program has none of: "vimblescript"
-    // stays unset.
+    if (const Variant* package = properties.find("packageName", false)) {
+      packageName = toText(*package);
+    }
   }
   fStageCount = 1;
   plat::ControlRef stage = createPlayer(nullptr, getWindowRef(), 1, debugger, debugger);
   attachView(stage, true);
   setGState(new MacOS_HIViewWidgetGState(this));
+  if (NbCore::LiveObject* bridge = packageName.empty() ? nullptr : getScriptInterface(packageName)) {
+    uint32_t id = 0;
+    element->createIDForName(String("vimblescript"), id);
+    Variant value;
+    value.setLiveObject(bridge);
+    element->put(id, value, nullptr);
+  }
   fTitle.attach(this, 0);
 }
 

@@ -147,6 +147,10 @@ public:
   virtual void loadMovie(const NbCore::String& path);
   virtual void loadComponent(const NbCore::String& path);
   virtual NbCore::String callMovieFunction(const NbCore::String& request);
+  /// The movie's script interface for a package: it comes with the
+  /// player library's script bridge, and with no bridge (its version
+  /// answers 0, as here) there is none: null.
+  virtual NbCore::LiveObject* getScriptInterface(const NbCore::String& packageName);
   virtual void releaseScriptInterface() {}
   virtual plat::WindowRef createStageWindow(uint32_t type, uint32_t chrome, bool transparent, bool maximizable,
                                             bool minimizable, bool resizable, bool closeBox,

@@ -381,6 +381,11 @@ TEST_F(Players, TheStagesAnswerTheLibrarysQuestionsAboutThem) {
                                   double(structure.right - content.right),
                                   double(structure.bottom - content.bottom)}));
 
+  // Without the player's script bridge no package has a script interface.
+  EXPECT_EQ(player->getScriptInterface(String("com.example.movie")), nullptr);
+  Run("var q = w.add('vimbleplayer', undefined, undefined, {packageName: 'com.example.movie'});");
+  EXPECT_EQ(Run("typeof q.vimblescript"), "undefined");
+
   double width = 0;
   double height = 0;
   EXPECT_TRUE(player->getStageMaximumSize(1, width, height));
