@@ -152,7 +152,7 @@ DrawContext drawContextOf(plat::EventHandlerCall* call, plat::EventRef event) {
 
 plat::cg::Context* beginCGDrawing(DrawContext& draw, bool /*flipped*/) {
   if (!draw.context) {
-    draw.context = plat::cg::Context::ForPort(draw.port);
+    draw.context = plat::cg::Context::ForPort(draw.port, draw.clipped ? &draw.clip : nullptr);
     draw.madeFromPort = draw.context != nullptr;
   }
   return draw.context.get();

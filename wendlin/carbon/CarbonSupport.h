@@ -83,6 +83,10 @@ struct DrawContext {
   /// Set when the context was made here from the window port (its origin
   /// is then the port's, not the view's).
   bool madeFromPort = false;
+  /// In a window without compositing, what of the port the view may draw
+  /// on (port coordinates): a context made from the port is clipped to it.
+  bool clipped = false;
+  plat::Rect clip{};
 };
 
 /// The draw context of a draw event: the current port; the context itself

@@ -932,6 +932,9 @@ int32_t MacOS_HIViewWidget::handleDraw(CarbonUIEvent& event) {
       draw.port = port;
     }
   }
+  if (!isCompositing()) {
+    clipToAncestors(draw);
+  }
   struct Current {
     DrawContext*& slot;
     DrawContext* previous;
@@ -943,6 +946,49 @@ int32_t MacOS_HIViewWidget::handleDraw(CarbonUIEvent& event) {
     endCGDrawing(draw);
   }
   return drew ? 0 : plat::eventNotHandledErr;
+}
+
+namespace {
+
+plat::CtlRect Intersect(const plat::CtlRect& a, const plat::CtlRect& b) {
+  plat::CtlRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                  std::min(a.right, b.right)};
+  if (r.bottom < r.top || r.right < r.left) {
+    r = plat::CtlRect{};
+  }
+  return r;
+}
+
+} // namespace
+
+void MacOS_HIViewWidget::clipToAncestors(DrawContext& draw) {
+  plat::ControlRef own = getContentView();
+  if (!own) {
+    return;
+  }
+  plat::CtlRect clip = plat::GetControlBounds(own);
+  // The nearest container that clips (a panel, not a group), from this
+  // element up to below the window; then every ancestor's frame view.
+  bool clipViewFound = false;
+  for (ElementBase* e = getElement(); e && !(e->getKindFlags() & kKindWindow); e = e->parentElement()) {
+    auto* widget = dynamic_cast<MacOS_HIViewWidget*>(e->widget());
+    if (!widget) {
+      continue;
+    }
+    if (!clipViewFound && (e->getKindFlags() & kKindContainer) && !dynamic_cast<OS_GroupWidget*>(widget) &&
+        widget->getContentView()) {
+      clip = Intersect(clip, plat::GetControlBounds(widget->getContentView()));
+      clipViewFound = true;
+    }
+    if (widget != this && widget->getFrameView()) {
+      clip = Intersect(clip, plat::GetControlBounds(widget->getFrameView()));
+    }
+  }
+  draw.clipped = true;
+  draw.clip.top = int16_t(clip.top);
+  draw.clip.left = int16_t(clip.left);
+  draw.clip.bottom = int16_t(clip.bottom);
+  draw.clip.right = int16_t(clip.right);
 }
 
 bool canInvokeHandler(ElementBase& element, const char* name) {

@@ -227,6 +227,9 @@ public:
   uint32_t mouseFlags() const { return fMouseFlags; }
   /// The draw context of the draw event being handled; null outside one.
   DrawContext* currentDrawContext() const { return fDraw; }
+  /// Without compositing: limits draw to what the view, its nearest
+  /// clipping container and every ancestor's frame view leave of the port.
+  void clipToAncestors(DrawContext& draw);
   /// The widget of a view, through the registry; null when none.
   static MacOS_HIViewWidget* widgetOf(plat::ControlRef view);
 

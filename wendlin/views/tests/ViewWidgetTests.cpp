@@ -763,6 +763,28 @@ TEST_F(Views, AWindowPumpingItsEventsStaysEnabledWhileTheOthersWait) {
   EXPECT_EQ(wendlin->modalDepth(), 0);
 }
 
+TEST_F(Views, WithoutCompositingAViewDrawsOnlyWithinItsPanel) {
+  for (const char* theme : {"plain", ""}) {
+    Run(std::string("var w = new Window('window', 'x', [100, 100, 400, 400], {theme: '") + theme + "'});"
+        "var p = w.add('panel'); var g = p.add('group');"
+        "g.onDraw = function () { var gr = this.graphics;"
+        "  gr.rectPath(0, 0, 300, 300); gr.fillPath(gr.newBrush(gr.BrushType.SOLID_COLOR, [1, 0, 0])); };"
+        "w.show();");
+    MacOS_WindowWidget* window = WindowWidgetOf("w");
+    ASSERT_NE(window, nullptr) << theme;
+    Run("p.bounds = [10, 10, 60, 60]; g.bounds = [5, 5, 205, 205];");
+    window->paint();
+    plat::WindowRef native = window->getWindowRef();
+    EXPECT_EQ(plat::GetWindowBackingPixel(native, 30, 30) & 0xFFFFFF, 0xFF0000u) << theme;
+    if (*theme) {
+      // The group reaches far past the panel, but draws only inside it.
+      EXPECT_NE(plat::GetWindowBackingPixel(native, 100, 100) & 0xFFFFFF, 0xFF0000u);
+      EXPECT_NE(plat::GetWindowBackingPixel(native, 30, 65) & 0xFFFFFF, 0xFF0000u);
+    }
+    Run("w.close();");
+  }
+}
+
 TEST_F(Views, AnOnDrawHandlerPaintsTheViewInsteadOfItsLook) {
   Run("var w = new Window('window'); var g = w.add('group');"
       "var passes = 0; var err = ''; g.onDraw = function (state) { passes++; try {"
