@@ -3,6 +3,8 @@
 #include "wendlin/carbon/WindowViewRegistry.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 
@@ -77,6 +79,61 @@ void WindowViewRegistry::removeRecord(plat::WindowRef window) {
   }
 }
 
+namespace {
+plat::WindowRef gRoutingWindow = nullptr;
+plat::EventRef gRoutingEvent = nullptr;
+} // namespace
+
+WindowViewRegistry::Routing::Routing(plat::WindowRef window, plat::EventRef event)
+    : fWindow(gRoutingWindow), fEvent(gRoutingEvent) {
+  gRoutingWindow = window;
+  gRoutingEvent = event;
+}
+
+WindowViewRegistry::Routing::~Routing() {
+  gRoutingWindow = fWindow;
+  gRoutingEvent = fEvent;
+}
+
+plat::EventRef WindowViewRegistry::currentEvent(plat::WindowRef window) {
+  if (window && window == gRoutingWindow) {
+    return gRoutingEvent;
+  }
+  if (!gWindows) {
+    return nullptr;
+  }
+  auto found = gWindows->fRecords.find(window);
+  return found == gWindows->fRecords.end() ? nullptr : found->second.current;
+}
+
+plat::ControlRef WindowViewRegistry::interceptingView(plat::ControlRef view, plat::EventRef event,
+                                                      const std::function<bool(plat::ControlRef)>& isWidgetView) {
+  std::vector<plat::ControlRef> above;
+  for (plat::ControlRef s = plat::GetSuperControl(view); s; s = plat::GetSuperControl(s)) {
+    above.push_back(s);
+  }
+  for (auto it = above.rbegin(); it != above.rend(); ++it) {
+    if (!plat::IsValidControlHandle(*it) || !isWidgetView(*it)) {
+      continue;
+    }
+    plat::EventPtr intercept;
+    if (plat::CreateEvent(plat::kEventClassControl, kEventControlInterceptSubviewClick, 0, intercept) != 0) {
+      break;
+    }
+    // Not owned: the routed event outlives the call.
+    intercept->SetParameter(kParamRoutedEvent, std::shared_ptr<const plat::Event>(event, [](const plat::Event*) {}));
+    plat::SetEventControl(*intercept, *it);
+    if (plat::SendEventToEventTarget(intercept.get(), plat::GetControlEventTarget(*it)) == 0 &&
+        plat::IsValidControlHandle(*it)) {
+      return *it;
+    }
+    if (!plat::IsValidControlHandle(view)) {
+      return nullptr;
+    }
+  }
+  return view;
+}
+
 plat::OSStatus WindowViewRegistry::windowHandler(plat::EventHandlerCallRef, plat::EventRef event, void* data) {
   try {
     auto* window = static_cast<plat::WindowRef>(data);
@@ -119,7 +176,15 @@ plat::OSStatus WindowViewRegistry::windowHandler(plat::EventHandlerCallRef, plat
     where.v = int16_t(std::floor(global.y) - origin.v);
     int16_t controlPart = 0;
     plat::ControlRef view = plat::FindControlUnderMouse(where, window, &controlPart);
-    if (!view || record.views.count(view) == 0) {
+    if (!view) {
+      return plat::eventNotHandledErr;
+    }
+    // A widget view above may take its subview's click.
+    view = interceptingView(view, event, [&](plat::ControlRef v) { return record.views.count(v) != 0; });
+    if (!view || !gWindows || !gWindows->hasWindow(window)) {
+      return plat::eventNotHandledErr;
+    }
+    if (record.views.count(view) == 0) {
       return plat::eventNotHandledErr;
     }
     auto copy = std::make_shared<plat::Event>(*event);

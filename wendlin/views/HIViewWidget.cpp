@@ -11,6 +11,7 @@
 #include "platform/win/PlatCursor.h"
 #include "wendlin/carbon/CarbonEvents.h"
 #include "wendlin/carbon/CarbonMouse.h"
+#include "wendlin/carbon/WindowViewRegistry.h"
 #include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/drawing/UIGraphics.h"
 #include "wendlin/element/ElementBase.h"
@@ -892,6 +893,8 @@ int32_t MacOS_HIViewWidget::handleControlEvent(CarbonUIEvent& event) {
     }
     return plat::eventNotHandledErr;
   }
+  case kEventControlInterceptSubviewClick:
+    return interceptSubviewClick(*e);
   case 23:
   case 24:
     return handleTrackingAreaEvent(event);
@@ -946,6 +949,19 @@ int32_t MacOS_HIViewWidget::handleDraw(CarbonUIEvent& event) {
     endCGDrawing(draw);
   }
   return drew ? 0 : plat::eventNotHandledErr;
+}
+
+int32_t MacOS_HIViewWidget::interceptSubviewClick(const plat::Event& event) {
+  // Only the click being routed in this window, and only by a view that is
+  // no container: containers leave clicks to their children.
+  std::shared_ptr<const plat::Event> routed;
+  ElementBase* element = getElement();
+  plat::WindowRef window = getWindowRef();
+  if (!event.GetParameter(kParamRoutedEvent, routed) || !routed || !window || !element ||
+      routed.get() != WindowViewRegistry::currentEvent(window) || (element->getKindFlags() & kKindContainer)) {
+    return plat::eventNotHandledErr;
+  }
+  return 0;
 }
 
 namespace {

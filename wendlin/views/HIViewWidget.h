@@ -230,6 +230,9 @@ public:
   /// Without compositing: limits draw to what the view, its nearest
   /// clipping container and every ancestor's frame view leave of the port.
   void clipToAncestors(DrawContext& draw);
+  /// Takes the click of a subview that the window is routing: 0 unless
+  /// the element is a container (-9874).
+  virtual int32_t interceptSubviewClick(const plat::Event& event);
   /// The widget of a view, through the registry; null when none.
   static MacOS_HIViewWidget* widgetOf(plat::ControlRef view);
 

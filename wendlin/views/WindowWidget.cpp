@@ -15,6 +15,7 @@
 #include "scripting/nbcore/Localizer.h"
 #include "wendlin/carbon/CarbonEvents.h"
 #include "wendlin/carbon/CarbonMouse.h"
+#include "wendlin/carbon/WindowViewRegistry.h"
 #include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
@@ -1234,10 +1235,26 @@ int32_t MacOS_WindowWidget::handleContentClick(CarbonUIEvent& event) {
                           static_cast<int16_t>(std::lround(where.x) - content.left)};
   int16_t part = 0;
   plat::ControlRef control = plat::FindControlUnderMouse(local, fWindow, &part);
-  if (!control || part == plat::kControlNoPart) {
+  if (!control) {
     return plat::eventNotHandledErr;
   }
   plat::WindowRef window = fWindow;
+  {
+    // A widget view above the one under the mouse may take its click.
+    WindowViewRegistry::Routing routing(window, e);
+    plat::ControlRef taker = WindowViewRegistry::interceptingView(
+        control, e, [](plat::ControlRef v) { return MacOS_HIViewWidget::widgetOf(v) != nullptr; });
+    if (!taker || !plat::IsValidWindowPtr(window)) {
+      return 0;
+    }
+    if (taker != control) {
+      control = taker;
+      part = 1;
+    }
+  }
+  if (part == plat::kControlNoPart) {
+    return plat::eventNotHandledErr;
+  }
   // The view under the mouse hears the press first; a listener that takes
   // it keeps the control from tracking it.
   if (MacOS_HIViewWidget::widgetOf(control)) {

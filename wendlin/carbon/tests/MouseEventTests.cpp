@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,5 +200,77 @@ TEST(WindowViews, ContentClicksGoToTheWidgetViewUnderTheMouse) {
   EXPECT_EQ(Wendlin::WindowViewRegistry::get(), nullptr) << "the last view takes the registry with it";
   plat::DisposeControl(inside);
   plat::DisposeControl(other);
+  plat::DisposeWindow(window);
+}
+
+namespace {
+
+struct InterceptProbe {
+  bool take = false;
+  int intercepts = 0;
+  int mice = 0;
+  bool sawTheRoutedEvent = false;
+  plat::WindowRef window = nullptr;
+};
+
+plat::OSStatus Probe(plat::EventHandlerCallRef, plat::EventRef event, void* data) {
+  auto* probe = static_cast<InterceptProbe*>(data);
+  if (event->Class() == plat::kEventClassControl) {
+    ++probe->intercepts;
+    std::shared_ptr<const plat::Event> routed;
+    probe->sawTheRoutedEvent = event->GetParameter(Wendlin::kParamRoutedEvent, routed) && routed &&
+                               routed.get() == Wendlin::WindowViewRegistry::currentEvent(probe->window);
+    return probe->take ? 0 : plat::eventNotHandledErr;
+  }
+  ++probe->mice;
+  return 0;
+}
+
+} // namespace
+
+TEST(WindowViews, AWidgetViewAboveMayTakeItsSubviewsClick) {
+  plat::InitEventLoop(0, nullptr, true);
+  if (!plat::HaveWindows()) {
+    GTEST_SKIP() << "no windows here";
+  }
+  plat::Rect content;
+  content.top = 100, content.left = 100, content.bottom = 300, content.right = 400;
+  plat::WindowRef window = nullptr;
+  ASSERT_EQ(plat::CreateNewWindow(6, 0, content, &window), 0);
+  plat::ControlRef outer =
+      plat::NewControl(window, plat::CtlRect{10, 10, 90, 190}, "", true, 0, 0, 0, plat::kControlUserPaneProc, 0);
+  plat::ControlRef inner =
+      plat::NewControl(window, plat::CtlRect{20, 20, 60, 100}, "", true, 0, 0, 0, plat::kControlUserPaneProc, 0);
+  ASSERT_EQ(plat::EmbedControl(inner, outer), 0);
+  InterceptProbe above;
+  InterceptProbe below;
+  above.window = below.window = window;
+  const plat::EventTypeSpec events[] = {{plat::kEventClassMouse, 1},
+                                        {plat::kEventClassControl, Wendlin::kEventControlInterceptSubviewClick}};
+  plat::InstallEventHandler(plat::GetControlEventTarget(outer), &Probe, 2, events, &above, nullptr);
+  plat::InstallEventHandler(plat::GetControlEventTarget(inner), &Probe, 2, events, &below, nullptr);
+  Wendlin::WindowViewRegistry::addView(window, outer);
+  Wendlin::WindowViewRegistry::addView(window, inner);
+  plat::Point origin;
+  plat::LocalToGlobal(plat::GetWindowPort(window), &origin);
+  const plat::EventPtr press = Wendlin::makeMouseEvent(1, window, {origin.h + 30.0f, origin.v + 30.0f}, {30, 30}, 1, 1, 0);
+
+  // Asked first, the view above declines: the subview gets the press.
+  EXPECT_EQ(plat::SendEventToEventTarget(press.get(), plat::GetWindowEventTarget(window)), 0);
+  EXPECT_EQ(above.intercepts, 1);
+  EXPECT_TRUE(above.sawTheRoutedEvent);
+  EXPECT_EQ(below.intercepts, 0) << "only views above the one under the mouse are asked";
+  EXPECT_EQ(above.mice, 0);
+  EXPECT_EQ(below.mice, 1);
+  // It takes it.
+  above.take = true;
+  EXPECT_EQ(plat::SendEventToEventTarget(press.get(), plat::GetWindowEventTarget(window)), 0);
+  EXPECT_EQ(above.mice, 1);
+  EXPECT_EQ(below.mice, 1);
+  EXPECT_EQ(Wendlin::WindowViewRegistry::currentEvent(window), nullptr) << "nothing is routed now";
+
+  Wendlin::WindowViewRegistry::removeView(window, inner);
+  Wendlin::WindowViewRegistry::removeView(window, outer);
+  plat::DisposeControl(outer);
   plat::DisposeWindow(window);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app/PlatPreferences.h"
 #include "platform/ctl/PlatCtl.h"
@@ -247,4 +248,37 @@ TEST_F(CustomWidgets, AToolButtonDrawsItsBevelOnlyWhenOnAndADisabledImageItsDisa
   Paint("w");
   EXPECT_EQ(image->lastDrawnState(), 1);
   EXPECT_EQ(push->lastDrawnState(), 1);
+}
+
+TEST_F(CustomWidgets, AControlTakesTheClicksOfItsSubviewsAndAContainerLeavesThem) {
+  Run("var w = new Window('window', 'x', [100, 100, 400, 400]); var b = w.add('image', [10, 10, 110, 40], picture);"
+      "var g = w.add('group', [10, 60, 110, 100]); var seen = [];"
+      "b.addEventListener('mousedown', function () { seen.push('b'); });"
+      "g.addEventListener('mousedown', function () { seen.push('g'); }); w.show();");
+  // A plain view inside each, where the mouse goes down.
+  std::vector<plat::ControlRef> panes;
+  for (const char* name : {"b", "g"}) {
+    plat::ControlRef view = WidgetOf<MacOS_HIViewWidget>(name)->getContentView();
+    const plat::CtlRect r = plat::GetControlBounds(view);
+    plat::ControlRef pane = plat::NewControl(WidgetOf<MacOS_HIViewWidget>(name)->getWindowRef(),
+                                             plat::CtlRect{r.top + 5, r.left + 5, r.bottom - 5, r.right - 5}, "", true,
+                                             0, 0, 0, plat::kControlUserPaneProc, 0);
+    ASSERT_EQ(plat::EmbedControl(pane, view), 0);
+    panes.push_back(pane);
+  }
+  plat::WindowRef window = WidgetOf<MacOS_WindowWidget>("w")->getWindowRef();
+  plat::Rect content{};
+  plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
+  for (plat::ControlRef pane : panes) {
+    const plat::CtlRect r = plat::GetControlBounds(pane);
+    const plat::Point at{static_cast<int16_t>(content.top + (r.top + r.bottom) / 2),
+                         static_cast<int16_t>(content.left + (r.left + r.right) / 2)};
+    plat::SimulateMouse(window, plat::kSimMouseDown, at, 1, 0);
+    plat::SimulateMouse(window, plat::kSimMouseUp, at, 1, 0);
+    Pump();
+  }
+  EXPECT_EQ(Run("seen.join()"), "b");
+  for (plat::ControlRef pane : panes) {
+    plat::DisposeControl(pane);
+  }
 }
