@@ -26,8 +26,11 @@
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CommandIDs.h"
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UsageLogging.h"
@@ -181,6 +184,45 @@ public:
   bool AllowsDrags() override {
     BrowserDocument* document = fWindow.GetDocument();
     return document == nullptr || document->GetAllowDrag();
+  }
+  bool RunLaunchAction(const LaunchRequest& request) override {
+    const auto option = [&](int i) { return static_cast<uint8_t>(request.options[i - 1] ? 1 : 0); };
+    PApplication* app = PApplication::Get();
+    BrowserDocument* document = fWindow.GetDocument();
+    const DocumentCalls& calls = GetDocumentCalls();
+    switch (request.action) {
+    case ClassicBrowserNodeAdapter::kLaunchFullScreenPreview:
+      fWindow.ShowFullScreenPreview(request.activate, request.options[0], request.options[1],
+                                    request.options[2], request.options[3], request.options[4]);
+      // The document current after the show comes back to the front.
+      if (calls.currentDocument != nullptr && calls.bringToFront != nullptr)
+        if (void* current = calls.currentDocument())
+          calls.bringToFront(current, true);
+      return true;
+    case ClassicBrowserNodeAdapter::kLaunchSlideshow:
+      if (app != nullptr && document != nullptr)
+        app->Requests().StartSlideshow(document, option(1), option(2), option(3), option(4), true);
+      return true;
+    case ClassicBrowserNodeAdapter::kLaunchSlideshowOptions:
+      if (app != nullptr)
+        app->Requests().ShowSlideshowOptions(option(1), option(2), option(3), option(4));
+      return true;
+    case ClassicBrowserNodeAdapter::kLaunchReviewMode:
+      if (app != nullptr && document != nullptr)
+        app->Requests().StartReviewMode(document, option(1), option(2), option(3), option(4));
+      return true;
+    case ClassicBrowserNodeAdapter::kLaunchFind:
+      if (calls.openFindDialog != nullptr && document != nullptr)
+        calls.openFindDialog(document);
+      return true;
+    case ClassicBrowserNodeAdapter::kLaunchReturnToCaller:
+      fWindow.ReturnToCallingApplication(request.returnWithSelection);
+      return true;
+    default:
+      // The export runs the service or preset the window names; the
+      // window keeps none yet, so nothing runs.
+      return false;
+    }
   }
   void RedrawCollectionsAndFavorites() override { RedrawCollectionLists(fWindow); }
   void RevalidateWindows() override { RevalidateBrowserWindows(false); }

@@ -41,7 +41,6 @@ constexpr int32_t kRevealLinkPriority = 2;
 constexpr int32_t kRevealLinkLevel = 4;
 
 uint32_t gRefreshes = 0;
-bool gRebuildRawPresets = false;
 bool gEditorLookedUp = false;
 bool gEditorKnown = false;
 
@@ -227,8 +226,8 @@ void BrowserWindow::ScrollToTopIfUnfocused() {
 
 // Every window showing a folder ---------------------------------------------------------------
 
-bool GetRebuildRawPresets() { return gRebuildRawPresets; }
-void SetRebuildRawPresets(bool on) { gRebuildRawPresets = on; }
+bool GetRebuildRawPresets() { return BrowserPane::GetRebuildRawPresets(); }
+void SetRebuildRawPresets(bool on) { BrowserPane::SetRebuildRawPresets(on); }
 
 std::vector<BrowserWindow*> AllBrowserWindows() {
   std::vector<BrowserWindow*> out;

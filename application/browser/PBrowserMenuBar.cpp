@@ -537,7 +537,9 @@ void PBrowserMenuBar::RefreshListMenus(BrowserWindow* window) {
   BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr;
   std::vector<KelvraCore::Opener*> applications;
   KelvraCore::Opener* defaultApplication = nullptr;
-  if (adapter != nullptr)
+  if (BrowserPane* pane = adapter != nullptr ? adapter->GetBrowserPane() : nullptr)
+    pane->BuildOpenWithGroup(applications, defaultApplication); // kept until the selection changes
+  else if (adapter != nullptr)
     CollectOpenWithApplications(adapter->GetSelection(false), applications, defaultApplication);
   FillOpenWithMenu(LocateMenu(CMenuID("submenu/OpenWith")), applications, defaultApplication);
   RefreshMoveCopyMenus(window != nullptr ? window->GetDocument() : nullptr);

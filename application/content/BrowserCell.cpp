@@ -81,6 +81,7 @@ BrowserCell::~BrowserCell() {
   Unsubscribe();
   ReleaseImage();
   fPane.ForgetCellInStacks(this);
+  fPane.ForgetDestroyedCell(this);
 }
 
 void BrowserCell::SetNode(const BrowserNodeRef& node) {

@@ -297,8 +297,14 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
     Tarvo::CCellSheetItem::ClickCell(click, index, x, y);
     wasSelected = false;
   }
-  // A press that moves on becomes a drag of the selection.
-  if (IsSelected() && fPane.TrackCellDrag(click)) {
+  // A press that moves on becomes a drag of the selection. The drag runs
+  // the event loop, which may destroy this cell: then nothing more happens.
+  fPane.SetCurrentClickedCell(this);
+  const bool dragged = IsSelected() && fPane.TrackCellDrag(click);
+  if (fPane.GetCurrentClickedCell() != this)
+    return;
+  fPane.SetCurrentClickedCell(nullptr);
+  if (dragged) {
     fMultiClickSeen = false;
     return;
   }

@@ -555,6 +555,7 @@ KelvraCore::NodeList& BrowserPane::GetSelectedNodes(bool refresh) {
     return fSelectedNodes;
   fLastSelectionRefresh = refresh;
   fSelectionDirty = false;
+  fOpenersValid = false;
   fSelectedNodes.clear();
   for (int32_t i = 0; i < GetShownCellCount(); ++i) {
     BrowserCell* cell = GetShownCell(i);

@@ -22,6 +22,7 @@
 #define APPLICATION_CONTENT_BROWSERPANE_H
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <set>
@@ -38,6 +39,10 @@ namespace Tarvo {
 class CDrop;
 class CTaskStack;
 class CTip;
+}
+
+namespace KelvraCore {
+class Opener;
 }
 
 namespace KelvraUI {
@@ -581,6 +586,36 @@ public:
   /// program is in the background or modal; false without a bar or with
   /// nothing to do.
   bool PrepareMenuBar(Tarvo::CMenuBar* bar);
+  /// The program-wide mark that the raw converter's presets are to be
+  /// rebuilt (set when a window resumes); the next menu-bar preparation
+  /// with the converter installed rebuilds them, refreshes every window's
+  /// preset menus and clears it.
+  static bool GetRebuildRawPresets();
+  static void SetRebuildRawPresets(bool on);
+  /// Fills the Tools menu's Append Metadata and Replace Metadata
+  /// submenus for the adapter (the Metadata panel installs it); answers
+  /// the previous.
+  using TemplateMenuFill = void (*)(Tarvo::CMenu& tools, BrowserNodeAdapter* adapter);
+  static TemplateMenuFill SetTemplateMenuFill(TemplateMenuFill fill);
+  /// The applications that open every selected file, and the default
+  /// application of the last examined one. The selection is examined for
+  /// at most kOpenersBudget seconds (containers, applications, collection
+  /// files and links are skipped); the result is kept until the selected
+  /// nodes are gathered anew.
+  const std::vector<KelvraCore::Opener*>& GetSelectionOpeners(KelvraCore::Opener*& defaultApplication);
+  /// The Open With group's applications and default: nothing without a
+  /// selection or for a single container, application, collection file or
+  /// link; one file's own applications; for several GetSelectionOpeners.
+  void BuildOpenWithGroup(std::vector<KelvraCore::Opener*>& applications,
+                          KelvraCore::Opener*& defaultApplication);
+  static constexpr double kOpenersBudget = 0.01;
+  /// The openers of every extension among the nodes examined before the
+  /// clock (seconds) passes start + budget; the default is the last
+  /// examined node's. Empty when no extension was collected.
+  static void CollectSelectionOpeners(const KelvraCore::NodeList& nodes,
+                                      const std::function<double()>& now, double budget,
+                                      std::vector<KelvraCore::Opener*>& applications,
+                                      KelvraCore::Opener*& defaultApplication);
   /// Undoable tasks on the selection; nothing without one.
   void SetSelectionRating(int32_t rating);
   void AdjustSelectionRating(int32_t step);
@@ -612,6 +647,17 @@ public:
   void PostWindowCommand(const char* command);
   void SetLastDoubleClickedCell(BrowserCell* cell) { fLastDoubleClickedCell = cell; }
   BrowserCell* GetLastDoubleClickedCell() const { return fLastDoubleClickedCell; }
+  /// The cell whose single click is being handled; cleared when that cell
+  /// is destroyed, so that a click that ran the event loop (a drag) can tell.
+  void SetCurrentClickedCell(BrowserCell* cell) { fCurrentClickedCell = cell; }
+  BrowserCell* GetCurrentClickedCell() const { return fCurrentClickedCell; }
+  /// A destroyed cell leaves the pane's click marks.
+  void ForgetDestroyedCell(const BrowserCell* cell) {
+    if (fCurrentClickedCell == cell)
+      fCurrentClickedCell = nullptr;
+    if (fLastDoubleClickedCell == cell)
+      fLastDoubleClickedCell = nullptr;
+  }
   /// Scrolling marks the pane as scrolling until 0.2 s after the last
   /// step (the settle timer then redraws and lets far pictures go); an
   /// isolated arrow-key move along one axis by at most a view eases out.
@@ -861,6 +907,9 @@ private:
   /// When the selection last changed (CSystemTime seconds); -1 before.
   double fLastSelectionChange = -1;
   KelvraCore::NodeList fSelectedNodes;
+  bool fOpenersValid = false;
+  std::vector<KelvraCore::Opener*> fSelectionOpeners;
+  KelvraCore::Opener* fSelectionDefaultOpener = nullptr;
   bool fLastSelectionRefresh = false;
   bool fInClickContent = false;
   bool fMenusDirty = true;
@@ -891,6 +940,7 @@ private:
   BrowserCell* fEditedCell = nullptr;
   BrowserNodeRef fPendingFocus;
   BrowserCell* fLastDoubleClickedCell = nullptr;
+  BrowserCell* fCurrentClickedCell = nullptr;
   bool fCommitDone = true;
   bool fRenameSucceeded = false;
   bool fRenameCancelled = false;

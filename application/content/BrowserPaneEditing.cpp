@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
@@ -20,6 +24,7 @@
 #include "application/content/RatingTasks.h"
 #include "application/content/SmoothScroll.h"
 #include "application/content/BrowserPanePrerequisites.h"
+#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -28,6 +33,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "core/services/CoreSettings.h"
+#include "core/services/FileOpeners.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/controls/CEditString.h"
 #include "framework/menus/CMenu.h"
@@ -244,6 +250,78 @@ bool BrowserPane::DeleteNodes(const KelvraCore::NodeList& nodes, int32_t option,
   return true;
 }
 
+// Open With ---------------------------------------------------------------------------------
+
+void BrowserPane::CollectSelectionOpeners(const KelvraCore::NodeList& nodes,
+                                          const std::function<double()>& now, double budget,
+                                          std::vector<KelvraCore::Opener*>& applications,
+                                          KelvraCore::Opener*& defaultApplication) {
+  applications.clear();
+  defaultApplication = nullptr;
+  const double deadline = now() + budget;
+  std::vector<std::string> extensions;
+  bool first = true;
+  for (const KelvraNodeRef& node : nodes) {
+    if (!first && now() >= deadline)
+      break;
+    first = false;
+    if (!node || node->IsContainer() || node->IsApplication() || node->IsCollectionFile() ||
+        node->IsLink())
+      continue;
+    defaultApplication = node->GetDefaultOpener();
+    Tarvo::CString extension;
+    node->GetName().GetExtension(extension);
+    extension.SetLowercase();
+    if (std::find(extensions.begin(), extensions.end(), extension.UTF8String()) == extensions.end())
+      extensions.push_back(extension.UTF8String());
+  }
+  bool firstExtension = true;
+  for (const std::string& extension : extensions) {
+    std::vector<KelvraCore::Opener*> offered;
+    if (KelvraCore::OpenerList* list = KelvraCore::GetOpenersForExtension(Tarvo::CString::FromUTF8(extension)))
+      offered = *list;
+    if (firstExtension) {
+      applications = offered;
+      firstExtension = false;
+    } else {
+      std::erase_if(applications, [&](KelvraCore::Opener* a) {
+        return std::find(offered.begin(), offered.end(), a) == offered.end();
+      });
+    }
+  }
+}
+
+const std::vector<KelvraCore::Opener*>&
+BrowserPane::GetSelectionOpeners(KelvraCore::Opener*& defaultApplication) {
+  const KelvraCore::NodeList& nodes = GetSelectedNodes(false); // may gather anew
+  if (!fOpenersValid) {
+    CollectSelectionOpeners(nodes, [] { return Tarvo::CSystemTime::Now().Seconds(); },
+                            kOpenersBudget, fSelectionOpeners, fSelectionDefaultOpener);
+    fOpenersValid = true;
+  }
+  defaultApplication = fSelectionDefaultOpener;
+  return fSelectionOpeners;
+}
+
+void BrowserPane::BuildOpenWithGroup(std::vector<KelvraCore::Opener*>& applications,
+                                     KelvraCore::Opener*& defaultApplication) {
+  applications.clear();
+  defaultApplication = nullptr;
+  const KelvraCore::NodeList& nodes = GetSelectedNodes(false);
+  if (nodes.empty())
+    return;
+  if (nodes.size() == 1) {
+    const KelvraNodeRef node = nodes.front();
+    if (!node || node->IsContainer() || node->IsApplication() || node->IsCollectionFile() ||
+        node->IsLink())
+      return;
+    applications = node->GetOpeners();
+    defaultApplication = node->GetDefaultOpener();
+    return;
+  }
+  applications = GetSelectionOpeners(defaultApplication);
+}
+
 bool BrowserPane::MoveSelectionToTrash() {
   const KelvraCore::NodeList nodes = GetSelectedNodes(true);
   return DeleteNodes(nodes, 0, true);
@@ -293,9 +371,31 @@ bool BrowserPane::PrepareLabelRatingMenu(Tarvo::CMenu& menu, bool indent) {
                                  [&](Tarvo::CItemID id) { return menu.LocateItem(id); });
 }
 
+namespace {
+bool gRebuildRawPresets = false;
+BrowserPane::TemplateMenuFill gTemplateMenuFill = nullptr;
+} // namespace
+
+bool BrowserPane::GetRebuildRawPresets() { return gRebuildRawPresets; }
+void BrowserPane::SetRebuildRawPresets(bool on) { gRebuildRawPresets = on; }
+
+BrowserPane::TemplateMenuFill BrowserPane::SetTemplateMenuFill(TemplateMenuFill fill) {
+  return std::exchange(gTemplateMenuFill, fill);
+}
+
 bool BrowserPane::PrepareMenuBar(Tarvo::CMenuBar* bar) {
   if (bar == nullptr || (!fMenusDirty && !IsInBackgroundOrModal()))
     return false;
+  if (gRebuildRawPresets)
+    if (auto* converter = dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat())) {
+      converter->BuildGloamPresets();
+      if (GetApplicationCalls().refreshRawPresetMenus != nullptr)
+        GetApplicationCalls().refreshRawPresetMenus();
+      gRebuildRawPresets = false;
+    }
+  if (gTemplateMenuFill != nullptr)
+    if (Tarvo::CMenu* tools = bar->LocateMenu(Tarvo::CMenuID("Tools")))
+      gTemplateMenuFill(*tools, fAdapter.get());
   PrepareLabelRatingItems(CanLabelOrRateSelection(), true,
                           [&](Tarvo::CItemID id) { return bar->LocateItem(id); });
   fMenusDirty = false;

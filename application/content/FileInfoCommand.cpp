@@ -8,9 +8,11 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellLibraries.h"
+#include "application/shell/UILanguage.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CAlertPresenter.h"
+#include "framework/files/CVolEntry.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace KelvraUI {
@@ -31,7 +33,7 @@ constexpr int32_t kNoWritePermission = 0x80000;
 bool CancelledDialog(const CString&, bool, CString&) { return false; }
 
 FileInfoCalls& Calls() {
-  static FileInfoCalls calls{nullptr, &CancelledDialog, nullptr, nullptr};
+  static FileInfoCalls calls{nullptr, &CancelledDialog, nullptr, nullptr, nullptr};
   return calls;
 }
 
@@ -79,6 +81,15 @@ void RunFileInfoCommand(BrowserPane& pane) {
   ShowFileInfoForSelection(pane);
 }
 
+std::string FileInfoDictionaryPath() {
+  if (GetUILanguageName().UTF8String() == "English")
+    return std::string();
+  Tarvo::CFile file;
+  if (!FindLocalizedResource(CString("DadiZizu.dat"), file, 0))
+    return std::string();
+  return file.Path().UTF8String();
+}
+
 bool ShowFileInfoForSelection(BrowserPane& pane) {
   AppModalUIScope modal;
   return ShowFileInfo(pane, KelvraCore::NodeList());
@@ -114,7 +125,14 @@ bool ShowFileInfo(BrowserPane& pane, const KelvraCore::NodeList& given) {
         SXMPUtils::CollectMultiFileXMP(md->GetXMP(), &merged);
       packet = Serialise(merged);
     }
-    InitializeFileInfoLibrary();
+    if (InitializeFileInfoLibrary() && Calls().loadDictionary != nullptr) {
+      static bool dictionaryLoaded = false;
+      if (!dictionaryLoaded) {
+        dictionaryLoaded = true;
+        if (const std::string path = FileInfoDictionaryPath(); !path.empty())
+          Calls().loadDictionary(path);
+      }
+    }
     CString edited;
     bool accepted = false;
     try {

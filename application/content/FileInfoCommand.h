@@ -18,6 +18,8 @@
 #ifndef APPLICATION_CONTENT_FILEINFOCOMMAND_H
 #define APPLICATION_CONTENT_FILEINFOCOMMAND_H
 
+#include <string>
+
 #include "application/content/BrowserNodeAdapter.h"
 #include "framework/text/CString.h"
 
@@ -36,7 +38,15 @@ struct FileInfoCalls {
   void (*queueWrite)(const BrowserNodeRef& node, const Tarvo::CString& packet) = nullptr;
   /// Starts the window's write of what was queued.
   void (*startWrite)(BrowserWindow* window) = nullptr;
+  /// Loads the file at path as the dialog's dictionary of translated
+  /// texts; null: the dialog has none to load.
+  void (*loadDictionary)(const std::string& path) = nullptr;
 };
+
+/// The dialog's dictionary for the interface language: "DadiZizu.dat"
+/// among the resources of the language (its full code, then its first two
+/// letters, then unlocalised); "" for English or when there is none.
+std::string FileInfoDictionaryPath();
 
 const FileInfoCalls& GetFileInfoCalls();
 /// Installs the calls (null entries: the defaults); answers the previous.

@@ -5,12 +5,15 @@
 #include "application/browser/DynamicMenus.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
+#include "application/content/BrowserPane.h"
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/FileInfoCommand.h"
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/dialogs/PendingMetadataEdits.h"
+#include "application/metadatapanel/MetadataTemplates.h"
 #include "core/services/JobManagers.h"
 #include "application/dialogs/GloamOperations.h"
+#include "application/dialogs/OperatorRunners.h"
 #include "application/panels/PlacesModel.h"
 #include "application/rename/BatchRenameTool.h"
 #include "formats/handlers/GloamFormat.h"
@@ -94,13 +97,15 @@ void InstallThumbnailMenus() {
   FileInfoCalls info = GetFileInfoCalls();
   info.writesPending = [] {
     KelvraCore::MetadataWriteJobManager* jobs = KelvraCore::MetadataWriteJobManager::GetInstance();
-    return PendingMetadataEdits::GetInstance().HasQueuedEdits() || (jobs != nullptr && jobs->IsBusy());
+    return PendingMetadataEdits::GetInstance().HasQueuedEdits() || (jobs != nullptr && jobs->IsBusy()) ||
+           IsMetadataOperatorInConflict(); // a metadata-writing operator still pending
   };
   info.queueWrite = [](const BrowserNodeRef& node, const Tarvo::CString& packet) {
     PendingMetadataEdits::GetInstance().ReplaceXMP(node, packet);
   };
   info.startWrite = [](BrowserWindow* window) { PendingMetadataEdits::GetInstance().CommitNow(window); };
   SetFileInfoCalls(info);
+  BrowserPane::SetTemplateMenuFill(&FillTemplateSubmenus);
 }
 
 } // namespace KelvraUI

@@ -19,6 +19,7 @@
 #include "application/content/BrowserDragDropTransaction.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/SortRules.h"
@@ -63,6 +64,9 @@ struct DocumentHost : BrowserPaneHost {
   bool batchRenaming = false;
   bool loading = false;
   int filterSetsInstalled = 0, preloadsCompleted = 0;
+  bool filterListVisible = false, filtering = false;
+  bool IsFilterListVisible() override { return filterListVisible; }
+  bool IsFiltering() override { return filtering; }
   BrowserNodeRef GetCurrentNode() override { return current; }
   bool IsBatchRenaming() override { return batchRenaming; }
   bool IsLoading() override { return loading; }
@@ -804,6 +808,32 @@ TEST_F(Order, ARevealRunsTheFirstArmedLaunchActionOnceAndResetsTheValues) {
   EXPECT_FALSE(adapter.GetLaunchFind());
 }
 
+TEST_F(Order, TheApplicationsRequestsArmTheLaunchActionWithItsFiveOptions) {
+  Load(*pane, Items({"a.jpg", "b.jpg"}));
+  ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
+  const BrowserNodeRef b = pane->GetShownCell(1)->GetNode();
+  struct Case {
+    PaneAction action;
+    int32_t runs;
+  };
+  for (const Case c : {Case{PaneAction::kFullscreenPreview, ClassicBrowserNodeAdapter::kLaunchFullScreenPreview},
+                       Case{PaneAction::kSlideshow, ClassicBrowserNodeAdapter::kLaunchSlideshow},
+                       Case{PaneAction::kSlideshowOptions, ClassicBrowserNodeAdapter::kLaunchSlideshowOptions},
+                       Case{PaneAction::kReview, ClassicBrowserNodeAdapter::kLaunchReviewMode},
+                       Case{PaneAction::kFindDialog, ClassicBrowserNodeAdapter::kLaunchFind},
+                       Case{PaneAction::kPublish, ClassicBrowserNodeAdapter::kLaunchExport}}) {
+    host.launches.clear();
+    ArmLaunchAction(adapter, c.action, {1, 1, 0, 0, 1});
+    EXPECT_FALSE(adapter.GetLaunchOption(3));
+    adapter.RevealNode(b, true, true);
+    ASSERT_EQ(host.launches.size(), 1u) << c.runs;
+    EXPECT_EQ(host.launches[0].action, c.runs);
+    EXPECT_TRUE(host.launches[0].options[0] && host.launches[0].options[1] && host.launches[0].options[4]);
+    EXPECT_FALSE(host.launches[0].options[2] || host.launches[0].options[3]);
+    EXPECT_TRUE(adapter.GetLaunchOption(3)) << "reset after the run";
+  }
+}
+
 // The dirinfo document ---------------------------------------------------------------------
 
 /// 2009-03-05 14:07:09, local time.
@@ -1038,6 +1068,77 @@ TEST_F(Order, AFilterChangeWhileTheWindowLoadsRecordsAgainAndEndsThePreloading) 
   EXPECT_FALSE(pane->GetSuspendFilterRecording());
   EXPECT_EQ(host.filterSetsInstalled, installed + 1);
   EXPECT_EQ(host.preloadsCompleted, 1);
+}
+
+TEST_F(Order, OpenWithExaminesTheSelectionWithinItsBudgetAndSkipsFolders) {
+  ::mkdir((folder.path + "/sub").c_str(), 0755);
+  const BrowserNodeRef sub = KelvraCore::KelvraNode::GetNode(CString((folder.path + "/sub").c_str()));
+  const std::vector<BrowserNodeRef> items{Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg"),
+                                          Item("e.jpg")};
+  const KelvraCore::NodeList nodes(items.begin(), items.end());
+  // A clock that moves 4 ms each time it is read: the deadline is read
+  // once, then once before each node after the first.
+  struct Case {
+    double step;
+    int reads;
+  };
+  for (const Case c : {Case{0.004, 4}, Case{0.0, 5}, Case{0.02, 2}}) {
+    int reads = 0;
+    double t = 0;
+    std::vector<KelvraCore::Opener*> applications;
+    KelvraCore::Opener* defaultApplication = nullptr;
+    BrowserPane::CollectSelectionOpeners(
+        nodes, [&] { ++reads; const double now = t; t += c.step; return now; },
+        BrowserPane::kOpenersBudget, applications, defaultApplication);
+    EXPECT_EQ(reads, c.reads) << "step " << c.step;
+  }
+  // Folders are skipped: a folder alone gives nothing.
+  std::vector<KelvraCore::Opener*> applications{nullptr};
+  KelvraCore::Opener* defaultApplication = nullptr;
+  BrowserPane::CollectSelectionOpeners({sub}, [] { return 0.0; }, 0.01, applications, defaultApplication);
+  EXPECT_TRUE(applications.empty());
+  EXPECT_EQ(defaultApplication, nullptr);
+  // The pane keeps its answer until the selection is gathered anew.
+  Load(*pane, {items[0], items[1]});
+  pane->GetShownCell(0)->SetSelected(true);
+  pane->GetShownCell(1)->SetSelected(true);
+  pane->MarkSelectionDirty();
+  KelvraCore::Opener* kept = nullptr;
+  const std::vector<KelvraCore::Opener*>* first = &pane->GetSelectionOpeners(kept);
+  EXPECT_EQ(&pane->GetSelectionOpeners(kept), first);
+  pane->BuildOpenWithGroup(applications, defaultApplication);
+  EXPECT_EQ(applications, *first);
+  pane->GetShownCell(1)->SetSelected(false);
+  pane->MarkSelectionDirty();
+  pane->BuildOpenWithGroup(applications, defaultApplication);
+  EXPECT_EQ(applications, items[0]->GetOpeners()) << "one file: its own applications";
+}
+
+TEST_F(Order, TheFilterBuilderAccountsEveryCellAndEndsThePreloadingOnceTheFolderIsLoaded) {
+  Load(*pane, Items({"a.jpg", "b.jpg", "c.jpg"}));
+  BrowserPanePrerequisites* prerequisites = pane->GetPrerequisites();
+  ASSERT_NE(prerequisites, nullptr);
+  BrowserPaneFilterBuilder& builder = prerequisites->GetFilterBuilder();
+  builder.StopRunning();
+  prerequisites->Restart(true);
+  EXPECT_FALSE(builder.IsRunning()) << "no Filter panel list shown: nothing to build";
+  host.filterListVisible = host.filtering = true;
+  host.loading = true;
+  prerequisites->Restart(true);
+  EXPECT_TRUE(builder.IsRunning());
+  EXPECT_EQ(builder.GetNextCell(), 0);
+  const int completed = host.preloadsCompleted;
+  builder.Process();
+  EXPECT_EQ(builder.GetNextCell(), 3);
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(pane->GetShownCell(i)->IsFilterTested()) << i;
+  EXPECT_TRUE(builder.IsRunning()) << "the folder is still loading: it waits at the end";
+  EXPECT_EQ(host.preloadsCompleted, completed);
+  host.loading = false;
+  builder.Process();
+  EXPECT_FALSE(builder.IsRunning());
+  EXPECT_EQ(host.preloadsCompleted, completed + 1);
+  host.filterListVisible = host.filtering = false;
 }
 
 TEST_F(Order, NeighboursOfANode) {

@@ -408,4 +408,42 @@ TEST_F(DragDrop, ADocumentThatForbidsDragsOrAPressThatDoesNotMoveDragsNothing) {
   pane->SetHost(&host);
 }
 
+TEST_F(DragDrop, AClickWhoseCellGoesDuringItsDragDetectionEndsThere) {
+  Show({"a.jpg", "b.jpg"}, CPointL(100, 100));
+  Select({0, 1});
+  // The drag detection runs the event loop; here the folder's reload
+  // takes the clicked cell away meanwhile.
+  struct Removing : DropHost {
+    BrowserPane* pane = nullptr;
+    int asked = 0;
+    bool AllowsDrags() override {
+      ++asked;
+      pane->RemoveCellAt(pane->GetShownCell(0), true, 0);
+      return false;
+    }
+  } removing;
+  removing.current = host.current;
+  removing.pane = pane.get();
+  pane->SetHost(&removing);
+  BrowserCell* cell = pane->GetShownCell(0);
+  const CRectL r = pane->GetCellRectAt(0);
+  cell->ClickCell(Tarvo::CMouseClick(CPointL((r.left + r.right) / 2, (r.top + r.bottom) / 2),
+                                     Tarvo::CKeyboardMod(), Tarvo::CSystemTime::Now(),
+                                     Tarvo::kID_PrimaryButton.ID(), Tarvo::kMsg_MouseDown.ID()),
+                  0, 0, 0);
+  EXPECT_EQ(removing.asked, 1);
+  EXPECT_EQ(pane->GetShownCellCount(), 1);
+  EXPECT_EQ(pane->GetCurrentClickedCell(), nullptr);
+  // A click whose cell stays goes on and leaves no mark behind.
+  BrowserCell* left = pane->GetShownCell(0);
+  const CRectL l = pane->GetCellRectAt(0);
+  pane->SetHost(&host);
+  left->ClickCell(Tarvo::CMouseClick(CPointL((l.left + l.right) / 2, (l.top + l.bottom) / 2),
+                                     Tarvo::CKeyboardMod(), Tarvo::CSystemTime::Now(),
+                                     Tarvo::kID_PrimaryButton.ID(), Tarvo::kMsg_MouseDown.ID()),
+                  0, 0, 0);
+  EXPECT_EQ(pane->GetCurrentClickedCell(), nullptr);
+  EXPECT_TRUE(left->IsSelected());
+}
+
 } // namespace

@@ -28,6 +28,7 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "core/services/CoreSettings.h"
 #include "framework/menus/CMenu.h"
 #include "framework/menus/CMenuItem.h"
 #include "application/shell/ShellAlerts.h"
@@ -700,6 +701,36 @@ TEST_F(Tasks, TheLabelItemsTakeTheLabelNamesIndentedOnlyInTheMenuBar) {
   EXPECT_FALSE(adapter.UpdateLabelMenu(nullptr, false));
 }
 
+namespace {
+std::vector<std::string> gTemplateFills;
+void RecordTemplateFill(Tarvo::CMenu& tools, BrowserNodeAdapter* adapter) {
+  gTemplateFills.push_back(tools.ID().GetNameString().UTF8String() + (adapter != nullptr ? "+adapter" : ""));
+}
+} // namespace
+
+TEST_F(Tasks, PreparingTheMenuBarFillsTheTemplateMenusAndRebuildsStalePresetsOnce) {
+  gTemplateFills.clear();
+  const BrowserPane::TemplateMenuFill old = BrowserPane::SetTemplateMenuFill(&RecordTemplateFill);
+  Tarvo::CMenuBar bar;
+  bar.Append(new Tarvo::CMenu(CString("Tools"), Tarvo::CMenuID("Tools"), Tarvo::CItemFlags(0)));
+  ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
+  BrowserPane::SetRebuildRawPresets(true);
+  adapter.InvalidateMenus();
+  EXPECT_TRUE(adapter.UpdateMenuBar(&bar));
+  EXPECT_EQ(gTemplateFills, std::vector<std::string>{"Tools+adapter"});
+  const bool converter = KelvraCore::GetGloamFormat() != nullptr;
+  EXPECT_EQ(BrowserPane::GetRebuildRawPresets(), !converter)
+      << "cleared once the installed converter rebuilt them";
+  EXPECT_FALSE(pane->AreMenusDirty());
+  // Without a fill the Tools menu is left as it is.
+  BrowserPane::SetTemplateMenuFill(nullptr);
+  adapter.InvalidateMenus();
+  EXPECT_TRUE(adapter.UpdateMenuBar(&bar));
+  EXPECT_EQ(gTemplateFills.size(), 1u);
+  BrowserPane::SetRebuildRawPresets(false);
+  BrowserPane::SetTemplateMenuFill(old);
+}
+
 // File Info ---------------------------------------------------------------------------------
 
 struct FileInfoRecord {
@@ -762,6 +793,7 @@ TEST_F(Tasks, FileInfoShowsTheItemsXmpAndQueuesAnAcceptedPacketForEachWritableIt
   calls.startWrite = [](BrowserWindow*) { ++gFileInfo.started; };
   const FileInfoCalls old = SetFileInfoCalls(calls);
 
+  EXPECT_EQ(FileInfoDictionaryPath(), "") << "the English dialog needs no dictionary";
   // One item, cancelled: shown with its packet, nothing written.
   EXPECT_FALSE(ShowFileInfo(*pane, {one}));
   ASSERT_EQ(gFileInfo.shown.size(), 1u);
