@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ctl/PlatCtlInternal.h"
+#include "platform/ctl/PlatDataBrowser.h"
 #include "platform/menu/PlatMenu.h"
 #include "platform/port/PlatPort.h"
 #include "platform/text/PlatFont.h"
@@ -570,6 +572,7 @@ ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string
   case kControlScrollViewProc:
   case kControlProgressBarProc:
   case kControlTabSmallProc:
+  case kControlDataBrowserProc:
   case kControlSliderProc: break;
   default: return nullptr;
   }
@@ -610,6 +613,9 @@ void DisposeControl(ControlRef c) {
     SetEventControl(*gone, c);
     SendEventToEventTarget(gone.get(), c->target);
   }
+  if (!Known(c))
+    return;
+  ForgetDataBrowser(c);
   if (!Known(c))
     return;
   for (ControlRef child : std::vector<ControlRef>(c->children))
@@ -1026,6 +1032,7 @@ int16_t TestControl(ControlRef c, Point p) {
   case kControlPopupButtonProc: return kControlButtonPart;
   case kControlUserPaneProc: return c->tracksPresses ? kControlButtonPart : kControlNoPart;
   case kControlTextViewProc: return kControlEditTextPart;
+  case kControlDataBrowserProc: return kControlListBoxPart;
   case kControlTabSmallProc: {
     const std::vector<CtlRect> rects = TabRects(*c);
     for (size_t i = 0; i < rects.size(); ++i)
@@ -1087,6 +1094,9 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
   if (pressed == kControlNoPart)
     return kControlNoPart;
   auto read = [c](Point& p) { return TestStep() ? TestStep()(p) : LoopStep(c->window, p); };
+  // A list view took the press with its click event.
+  if (c->procID == kControlDataBrowserProc)
+    return kControlNoPart;
   if (pressed == kControlIndicatorPart) {
     const ScrollBarGeometry g0 = GetScrollBarGeometry(c);
     const bool v = CtlVertical(*c);

@@ -277,4 +277,28 @@ void DrawThemeTab(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, con
   Title(port, title, l + 4, t, r - 4, b, 1, look, text);
 }
 
+void DrawThemeListHeaderButton(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, const std::string& title,
+                               int32_t offset, bool pressed, const ThemeControlLook& look) {
+  if (l >= r || t >= b)
+    return;
+  Fill(port, l, t, r, b, pressed ? ThemeControlsGrey(0xD0) : ThemeControlsGrey(0xF2));
+  Fill(port, l, b - 1, r, b, ThemeControlsGrey(0xB0));
+  Fill(port, r - 1, t + 2, r, b - 3, ThemeControlsGrey(0xC4));
+  Title(port, title, l + std::max<int32_t>(offset, 0), t, r - 4, b - 1, 0, look,
+        look.active ? ThemeControlsGrey(0x10) : ThemeControlsGrey(0x9A));
+}
+
+void DrawThemeDisclosureTriangle(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, bool open, bool active) {
+  if (l >= r || t >= b)
+    return;
+  const RGBColor ink = active ? ThemeControlsGrey(0x50) : ThemeControlsGrey(0xA8);
+  const int32_t cx = (l + r) / 2, cy = (t + b) / 2;
+  for (int32_t i = 0; i < 5; ++i) {
+    if (open)
+      Fill(port, cx - 4 + i, cy - 2 + i, cx + 5 - i, cy - 1 + i, ink);
+    else
+      Fill(port, cx - 2 + i, cy - 4 + i, cx - 1 + i, cy + 5 - i, ink);
+  }
+}
+
 } // namespace plat

@@ -84,6 +84,16 @@ void DrawThemeTabPane(CGrafPtr port, int32_t left, int32_t top, int32_t right, i
 void DrawThemeTab(CGrafPtr port, int32_t left, int32_t top, int32_t right, int32_t bottom, const std::string& title,
                   bool selected, bool pressed, bool enabled, const ThemeControlLook& look);
 
+/// A list view's header button (left, top, right, bottom): a face with a
+/// line below and to the right, its title from offset pixels in, shortened
+/// at its end.
+void DrawThemeListHeaderButton(CGrafPtr port, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               const std::string& title, int32_t offset, bool pressed, const ThemeControlLook& look);
+/// A disclosure triangle centred in the box: pointing right when closed,
+/// down when open.
+void DrawThemeDisclosureTriangle(CGrafPtr port, int32_t left, int32_t top, int32_t right, int32_t bottom, bool open,
+                                 bool active);
+
 } // namespace plat
 
 #endif

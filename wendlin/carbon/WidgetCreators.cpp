@@ -1,9 +1,8 @@
 //===- wendlin/carbon/WidgetCreators.cpp - The widget of each element class ===//
 //
-// STAND-IN: the platform widgets of list boxes and tree views (and so
-// their rows) and the others not installed yet: until a class's widget is installed or
-// listed in kKinds, its elements get no widget: they keep their values and
-// show nothing, and a native view handed to them is refused with -33.
+// A class whose widget is neither installed (installWidgetKinds) nor listed
+// in kKinds gets no widget: its elements keep their values and show
+// nothing, and a native view handed to them is refused with -33.
 //
 //===----------------------------------------------------------------------===//
 

@@ -7,6 +7,7 @@
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/CustomWidgets.h"
 #include "wendlin/views/EditTextWidget.h"
+#include "wendlin/views/ListBoxWidgets.h"
 #include "wendlin/views/ListWidgets.h"
 #include "wendlin/views/MenuWidgets.h"
 #include "wendlin/views/PanelWidgets.h"
@@ -122,6 +123,16 @@ UIWidget* makeListItemWidget(ElementBase* element, void* native) {
   return new OS_ListItemWidget(element);
 }
 
+UIWidget* makeListBoxWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new OS_ListBoxWidget(element);
+}
+
+UIWidget* makeTreeViewWidget(ElementBase* element, void* native) {
+  refuseNative(native);
+  return new MacOS_TreeViewWidget(element);
+}
+
 UIWidget* makeMenuWidget(ElementBase* element, void* native) {
   refuseNative(native);
   return new MacOS_MenuWidget(element);
@@ -163,6 +174,8 @@ const WidgetKind kViewKinds[] = {
     {"Group", &makeGroupWidget, &makeGroupWidget},
     {"DropDownList", &makeDropDownListWidget, nullptr},
     {"ListItem", &makeListItemWidget, nullptr},
+    {"ListBox", &makeListBoxWidget, nullptr},
+    {"TreeView", &makeTreeViewWidget, nullptr},
     {"Menu", &makeMenuWidget, nullptr},
     {"MenuElement", &makeMenuWidget, nullptr},
     {"Custom", &makeCustomWidget, &makeCustomWidget},

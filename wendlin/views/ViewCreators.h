@@ -33,6 +33,8 @@ UIWidget* makeDropDownListWidget(ElementBase* element, void* native);
 /// Rows; none while their list has no widget (-33 when the list's widget
 /// keeps no rows).
 UIWidget* makeListItemWidget(ElementBase* element, void* native);
+UIWidget* makeListBoxWidget(ElementBase* element, void* native);
+UIWidget* makeTreeViewWidget(ElementBase* element, void* native);
 /// Menus, commands and pop-up menus made for scripts.
 UIWidget* makeMenuWidget(ElementBase* element, void* native);
 /// A host's view wrapped as it is, else a view the script draws.

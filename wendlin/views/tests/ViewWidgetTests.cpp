@@ -31,6 +31,8 @@
 #include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/EditTextWidget.h"
+#include "platform/ctl/PlatDataBrowser.h"
+#include "wendlin/views/ListBoxWidgets.h"
 #include "wendlin/views/ListWidgets.h"
 #include "wendlin/views/MenuWidgets.h"
 #include "wendlin/types/MenuElement.h"
@@ -111,6 +113,8 @@ public:
     prototypes.push_back(new SliderElement(&makeSliderWidget));
     prototypes.push_back(new DropDownListElement(&makeDropDownListWidget));
     prototypes.push_back(new ListItemElement(&makeListItemWidget));
+    prototypes.push_back(new ListBoxElement(&makeListBoxWidget));
+    prototypes.push_back(new TreeViewElement(&makeTreeViewWidget));
     StartEngine();
     Steps().clear();
   }
@@ -1778,4 +1782,287 @@ TEST_F(ScriptMenus, AShortcutWithoutCommandSetsTheNoCommandBit) {
   EXPECT_EQ(plat::GetMenuItemShortcutText(Tools(), 1), "Ctrl+Alt+K");
   Run("a.shortcutKey = '';");
   EXPECT_EQ(plat::GetMenuItemModifiers(Tools(), 1), plat::kMenuNoCommandModifier);
+}
+
+// List boxes and tree views ------------------------------------------------------------------
+
+class Lists : public Views {
+public:
+  /// A shown window with the list l (creation properties props); its
+  /// events go to log.
+  void List(const std::string& type, const std::string& items, const std::string& props = "{}") {
+    Run("var w = new Window('window', 'L', [100, 100, 500, 400]); var l = w.add('" + type + "', undefined, " + items +
+        ", " + props + "); var log = []; l.onChange = function () { log.push('change'); };"
+        "l.onDoubleClick = function () { log.push('double'); };"
+        "l.onExpand = function (n) { log.push('expand ' + n.text); };"
+        "l.onCollapse = function (n) { log.push('collapse ' + n.text); }; w.show();");
+    ASSERT_NE(Box(), nullptr);
+    Box()->setBounds(NbCore::Rect{10, 10, 310, 210});
+  }
+  OS_ListBoxWidget* Box() {
+    ElementBase* e = ElementOf("l");
+    return e ? dynamic_cast<OS_ListBoxWidget*>(e->widget()) : nullptr;
+  }
+  plat::ControlRef View() { return Box()->getContentView(); }
+  plat::DataBrowserItemID Id(const std::string& row) {
+    return reinterpret_cast<plat::DataBrowserItemID>(ElementOf(row)->widget());
+  }
+  std::string Log() {
+    std::string out = Run("log.join()");
+    Run("log = []");
+    return out;
+  }
+  uint32_t Rows(plat::DataBrowserItemID container = plat::kDataBrowserNoItem) {
+    uint32_t n = 0;
+    plat::GetDataBrowserItemCount(View(), container, false, plat::kDataBrowserItemAnyState, &n);
+    return n;
+  }
+  uint16_t ColumnWidth(uint32_t column = 0) {
+    uint16_t w = 0;
+    plat::GetDataBrowserTableViewNamedColumnWidth(View(), plat::FourCharCode("Col0") + column, &w);
+    return w;
+  }
+  /// A press on the row's middle as the user makes it.
+  void Click(const std::string& row, uint32_t modifiers = 0) {
+    plat::CtlRect r;
+    ASSERT_EQ(plat::GetDataBrowserItemPartBounds(View(), Id(row), 0, 0, &r), 0) << row;
+    plat::WindowRef window = Box()->getWindowRef();
+    plat::Rect content{};
+    plat::GetWindowBounds(window, plat::kWindowContentRgn, &content);
+    const plat::Point at{static_cast<int16_t>(content.top + (r.top + r.bottom) / 2),
+                         static_cast<int16_t>(content.left + r.left + 20)};
+    plat::SimulateMouse(window, plat::kSimMouseDown, at, 1, modifiers);
+    plat::SimulateMouse(window, plat::kSimMouseUp, at, 1, modifiers);
+    Pump();
+  }
+  /// The control's click event at a point (port coordinates) with a count.
+  void Press(plat::Point at, uint32_t clicks) {
+    plat::EventPtr click;
+    plat::CreateEvent(plat::kEventClassControl, plat::kEventControlClick, 0, click);
+    plat::SetEventControl(*click, View());
+    click->SetParameter(plat::kEventParamMouseLocation, plat::HIPoint{float(at.h), float(at.v)});
+    click->SetParameter(plat::kEventParamKeyModifiers, uint32_t(0));
+    click->SetParameter(plat::kEventParamClickCount, clicks);
+    plat::SendEventToEventTarget(click.get(), plat::GetControlEventTarget(View()));
+  }
+  plat::Point Middle(const std::string& row, int32_t dx = 20) {
+    plat::CtlRect r;
+    plat::GetDataBrowserItemPartBounds(View(), Id(row), 0, 0, &r);
+    return plat::Point{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>(r.left + dx)};
+  }
+};
+
+TEST_F(Lists, HeadersShowTheColumnTitlesAndWithoutThemTheHeaderHasNoHeight) {
+  List("listbox", "['a', 'b']", "{numberOfColumns: 3, showHeaders: true, columnTitles: ['Name', 'Size', 'Date']}");
+  uint32_t count = 0;
+  plat::GetDataBrowserTableViewColumnCount(View(), &count);
+  EXPECT_EQ(count, 3u);
+  uint16_t header = 0;
+  plat::GetDataBrowserListViewHeaderBtnHeight(View(), &header);
+  EXPECT_GT(header, 0);
+  const char* titles[] = {"Name", "Size", "Date"};
+  int32_t right = 0;
+  for (uint32_t i = 0; i < 3; ++i) {
+    plat::DataBrowserListViewHeaderDesc desc;
+    ASSERT_EQ(plat::GetDataBrowserListViewHeaderDesc(View(), plat::FourCharCode("Col0") + i, &desc), 0);
+    EXPECT_EQ(desc.titleString, titles[i]);
+    EXPECT_EQ(desc.titleOffset, 4);
+    plat::CtlRect button;
+    plat::GetDataBrowserHeaderButtonBounds(View(), plat::FourCharCode("Col0") + i, &button);
+    EXPECT_EQ(button.bottom - button.top, header);
+    EXPECT_GT(button.right, button.left);
+    if (i > 0) {
+      EXPECT_EQ(button.left, right) << "side by side";
+    }
+    right = button.right;
+  }
+  // A later title reaches its button.
+  static_cast<UIWidgetListInterface*>(Box()->getInterface(kListInterface))->setColumnTitle(1, String("Bytes"));
+  plat::DataBrowserListViewHeaderDesc desc;
+  plat::GetDataBrowserListViewHeaderDesc(View(), plat::FourCharCode("Col1"), &desc);
+  EXPECT_EQ(desc.titleString, "Bytes");
+  // The frame counts the header's height.
+  uint32_t w = 0, h = 0;
+  Box()->getFrameSizeForContent(100, 50, w, h);
+  const uint32_t insets = OS_ListBoxWidget::scrollBarWidth() + 2 * OS_ListBoxWidget::frameInset();
+  EXPECT_EQ(w, 100 + insets);
+  EXPECT_EQ(h, 50 + insets + header);
+
+  Run("w.close();");
+  List("listbox", "['a']", "{numberOfColumns: 3}");
+  plat::GetDataBrowserListViewHeaderBtnHeight(View(), &header);
+  EXPECT_EQ(header, 0);
+  Box()->getFrameSizeForContent(100, 50, w, h);
+  EXPECT_EQ(h, 50 + insets);
+}
+
+TEST_F(Lists, ASingleColumnStretchesToTheWidthAndNeverShrinks) {
+  List("listbox", "['a']");
+  const uint32_t available = 300 - (OS_ListBoxWidget::scrollBarWidth() + 2 * OS_ListBoxWidget::frameInset());
+  EXPECT_EQ(ColumnWidth(), available);
+  Run("l.add('item', '" + std::string(120, 'W') + "');");
+  const uint16_t wide = ColumnWidth();
+  EXPECT_GT(wide, available);
+  Run("l.add('item', 'i');");
+  EXPECT_EQ(ColumnWidth(), wide);
+  Run("l.remove(2);");
+  EXPECT_EQ(ColumnWidth(), wide);
+  // A preferred width wins.
+  Run("w.close();");
+  List("listbox", "['a']", "{columnWidths: [70]}");
+  EXPECT_EQ(ColumnWidth(), 70);
+}
+
+TEST_F(Lists, TheRowHeightFitsTheTallestRowAndZeroMeansSixteen) {
+  List("listbox", "['a', 'b']");
+  uint16_t row = 0;
+  plat::GetDataBrowserTableViewRowHeight(View(), &row);
+  EXPECT_GE(row, 16);
+  Box()->setItemSize(100, 30);
+  plat::GetDataBrowserTableViewRowHeight(View(), &row);
+  EXPECT_EQ(row, 30);
+  Box()->setItemSize(100, 0);
+  plat::GetDataBrowserTableViewRowHeight(View(), &row);
+  EXPECT_EQ(row, 16);
+  uint32_t w = 0, h = 0;
+  Box()->getItemSize(w, h);
+  EXPECT_EQ(h, 16u);
+}
+
+TEST_F(Lists, SelectingTheSelectedRowFiresNothing) {
+  List("listbox", "['a', 'b', 'c']");
+  Run("l.selection = 1;");
+  EXPECT_EQ(Log(), "change");
+  Run("l.selection = 1; l.selection = l.items[1];");
+  EXPECT_EQ(Log(), "");
+  Click("l.items[1]");
+  EXPECT_EQ(Log(), "");
+  Click("l.items[2]");
+  EXPECT_EQ(Log(), "change");
+  EXPECT_EQ(Run("l.selection.text"), "c");
+  EXPECT_TRUE(plat::IsDataBrowserItemSelected(View(), Id("l.items[2]")));
+  EXPECT_FALSE(plat::IsDataBrowserItemSelected(View(), Id("l.items[1]")));
+  // A second click on the selected row is a double click, and no change.
+  Press(Middle("l.items[2]"), 2);
+  EXPECT_EQ(Log(), "double");
+}
+
+TEST_F(Lists, CommandClickTogglesInSingleSelection) {
+  List("listbox", "['a', 'b', 'c']");
+  uint32_t flags = 0;
+  plat::GetDataBrowserSelectionFlags(View(), &flags);
+  EXPECT_EQ(flags, 10u);
+  Click("l.items[0]");
+  EXPECT_EQ(Log(), "change");
+  Click("l.items[0]", plat::cmdKey);
+  EXPECT_EQ(Log(), "change");
+  EXPECT_EQ(Run("l.selection"), "null");
+  Click("l.items[1]", plat::cmdKey);
+  Click("l.items[2]", plat::cmdKey);
+  EXPECT_EQ(Log(), "change,change");
+  EXPECT_EQ(Run("l.selection.text"), "c");
+  // Several rows only with multiple selection.
+  Run("w.close();");
+  List("listbox", "['a', 'b', 'c']", "{multiselect: true}");
+  plat::GetDataBrowserSelectionFlags(View(), &flags);
+  EXPECT_EQ(flags, 8u);
+  Click("l.items[0]");
+  Click("l.items[2]", plat::cmdKey);
+  EXPECT_EQ(Run("l.selection.length + ' ' + l.selection[0].text + l.selection[1].text"), "2 ac");
+  Click("l.items[1]", plat::shiftKey);
+  EXPECT_EQ(Run("l.selection.length"), "3");
+}
+
+TEST_F(Lists, ANodesChildrenBecomeRowsOnlyAfterOnExpand) {
+  List("treeview", "[]");
+  Run("var n = l.add('node', 'Fruit'); n.add('item', 'apple'); n.add('item', 'pear'); l.add('item', 'Nut');"
+      "l.onExpand = function (node) { log.push('expand ' + node.text + ' ' + node.items.length);"
+      "  node.add('item', 'late'); };");
+  EXPECT_EQ(Rows(), 2u);
+  EXPECT_EQ(Rows(Id("n")), 0u);
+  Run("n.expanded = true;");
+  EXPECT_EQ(Log(), "expand Fruit 2");
+  // The row added by the handler came before the rows were filled.
+  EXPECT_EQ(Rows(Id("n")), 3u);
+  EXPECT_EQ(Run("n.expanded"), "true");
+  // A press on the triangle closes it again.
+  plat::CtlRect cell;
+  plat::GetDataBrowserItemPartBounds(View(), Id("n"), plat::FourCharCode("Col0"), 0, &cell);
+  Press(plat::Point{static_cast<int16_t>((cell.top + cell.bottom) / 2), static_cast<int16_t>(cell.left - 8)}, 1);
+  EXPECT_EQ(Log(), "collapse Fruit");
+  EXPECT_EQ(Rows(Id("n")), 0u);
+  EXPECT_EQ(Run("n.expanded"), "false");
+  // Selecting a nested row opens its node; the selection reads it.
+  Run("l.onExpand = function (node) { log.push('expand ' + node.text); };");
+  Run("l.selection = n.items[1];");
+  EXPECT_EQ(Log(), "expand Fruit,change");
+  EXPECT_EQ(Run("l.selection.text"), "pear");
+  // A shown nested row removed takes its row along.
+  Run("n.remove(n.items[1]);");
+  EXPECT_EQ(Rows(Id("n")), 2u);
+  WindowWidgetOf("w")->paint();
+}
+
+TEST_F(Lists, TheCheckColumnIsReservedOnceCheckedIsDefined) {
+  List("listbox", "['alpha', 'beta']");
+  UIWidget* row = ElementOf("l.items[0]")->widget();
+  uint32_t w0 = 0, h0 = 0;
+  row->getPreferredSize(w0, h0);
+  Run("l.items[0].checked = false;");
+  uint32_t w1 = 0, h1 = 0;
+  row->getPreferredSize(w1, h1);
+  EXPECT_EQ(w1, w0 + 8);
+  Run("l.items[0].checked = true;");
+  uint32_t w2 = 0, h2 = 0;
+  row->getPreferredSize(w2, h2);
+  EXPECT_EQ(w2, w1);
+  EXPECT_EQ(h2, h0);
+}
+
+TEST_F(Lists, RemovingTheSelectedRowClearsItOnceAndLeavesNoRowBehind) {
+  List("listbox", "['a', 'b', 'c']");
+  Run("l.selection = 1; log = [];");
+  Run("l.remove(l.items[1]);");
+  EXPECT_EQ(Log(), "change");
+  EXPECT_EQ(Run("l.selection"), "null");
+  EXPECT_EQ(Rows(), 2u);
+  Run("l.selection = 0; log = [];");
+  Run("l.removeAll();");
+  EXPECT_EQ(Log(), "change");
+  EXPECT_EQ(Rows(), 0u);
+  EXPECT_EQ(Run("String(l.selection)"), "null");
+  WindowWidgetOf("w")->paint();
+  // The browser's routines for a view whose widget let go do nothing.
+  plat::ControlRef view = View();
+  plat::DataBrowserCallbacks callbacks;
+  plat::GetDataBrowserCallbacks(view, &callbacks);
+  Box()->detachView(false);
+  plat::DataBrowserItemDataRecord record;
+  record.boolean = true;
+  EXPECT_EQ(callbacks.itemDataCallback(view, 0, plat::kDataBrowserItemIsActiveProperty, &record, false), 0);
+  EXPECT_TRUE(record.boolean);
+  callbacks.itemNotificationCallback(view, 0, plat::kDataBrowserSelectionSetChanged);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(Lists, RemovingTheFirstShownRowKeepsTheNextOneAtTheTop) {
+  std::string items = "[";
+  for (int i = 0; i < 40; ++i) {
+    items += (i ? ", '" : "'") + std::to_string(i) + "'";
+  }
+  List("listbox", items + "]");
+  uint16_t row = 0;
+  plat::GetDataBrowserTableViewRowHeight(View(), &row);
+  plat::SetDataBrowserScrollPosition(View(), 10u * row, 0);
+  Run("l.remove(10);");
+  uint32_t top = 0, left = 0;
+  plat::GetDataBrowserScrollPosition(View(), &top, &left);
+  plat::DataBrowserItemID item = 0;
+  const plat::CtlRect area = plat::GetControlBounds(View());
+  ASSERT_TRUE(plat::GetDataBrowserItemAtPoint(
+      View(), plat::Point{static_cast<int16_t>(area.top + OS_ListBoxWidget::frameInset() + 2),
+                          static_cast<int16_t>(area.left + 20)},
+      &item, nullptr));
+  EXPECT_EQ(item, Id("l.items[10]"));
+  EXPECT_EQ(Run("l.items[10].text"), "11");
 }
