@@ -1,5 +1,5 @@
 // The script-UI gallery: one dialog holding every element that has a native
-// widget so far. New elements join it here.
+// widget. New elements join it here.
 var gallery = new Window("dialog", "Script UI Gallery");
 gallery.alignChildren = "fill";
 var columns = gallery.add("group");
@@ -119,6 +119,40 @@ swatch.onDraw = function () {
   g.drawString("view", g.newPen(g.PenType.SOLID_COLOR, [0, 0, 0], 1), 8, 14);
 };
 pictures.add("customButton").image = "SystemFolderOpenIcon";
+
+var lists = gallery.add("panel", undefined, "List boxes and a tree view");
+lists.orientation = "row";
+lists.alignChildren = "top";
+var files = lists.add("listbox", undefined, undefined,
+                      {numberOfColumns: 3, showHeaders: true, columnTitles: ["Name", "Size", "Rating"],
+                       multiselect: true});
+var rows = [["IMG_0012.JPG", "2.4 MB", "4"], ["IMG_0013.JPG", "2.1 MB", "2"], ["Notes.txt", "3 KB", ""],
+            ["Holiday.mov", "88 MB", "5"], ["Scan.pdf", "640 KB", "1"]];
+for (var r = 0; r < rows.length; r++) {
+  var row = files.add("item", rows[r][0]);
+  row.subItems[0].text = rows[r][1];
+  row.subItems[1].text = rows[r][2];
+}
+files.items[1].image = "SystemFolderIcon";
+files.preferredSize = [300, 100];
+files.selection = [0, 3];
+var plain = lists.add("listbox", undefined, ["Keep originals", "Rename on import", "Open afterwards"]);
+plain.items[0].checked = true;
+plain.items[1].checked = false;
+plain.items[2].checked = true;
+plain.items[2].enabled = false;
+plain.preferredSize = [200, 100];
+plain.selection = 1;
+var tree = lists.add("treeview");
+var trips = tree.add("node", "Trips");
+trips.add("item", "Iceland 2025");
+trips.add("item", "Lisbon");
+var family = tree.add("node", "Family");
+family.add("item", "Birthdays");
+tree.add("item", "Unsorted");
+tree.preferredSize = [200, 100];
+trips.expanded = true;
+tree.selection = trips.items[1];
 
 gallery.add("panel", undefined, "").preferredSize.height = 2;
 
