@@ -12,6 +12,7 @@
 #include "wendlin/images/UIImage.h"
 #include "wendlin/layout/TitleLayout.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/support/ValueRoutines.h"
 #include "wendlin/types/ListElements.h"
 
 namespace Wendlin {
@@ -38,15 +39,8 @@ constexpr plat::DataBrowserPropertyID kFirstColumn = plat::FourCharCode("Col0");
 constexpr uint32_t kTreeIndent = 29;
 constexpr int32_t kCheckColumn = 8;
 
-uint32_t Clamp32(double v) {
-  if (!(v > 0)) {
-    return 0;
-  }
-  return v >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(v);
-}
-
 uint32_t Rounded(double v) {
-  return Clamp32(std::floor(v + 0.5));
+  return clampToUnsigned(std::floor(v + 0.5));
 }
 
 UIWidgetListItemInterface* ItemRowOf(UIWidget* item) {
@@ -314,8 +308,8 @@ void OS_ListBoxWidget::getFrameSizeForContent(uint32_t width, uint32_t height, u
   if (fShowHeaders && getContentView()) {
     plat::GetDataBrowserListViewHeaderBtnHeight(getContentView(), &header);
   }
-  outWidth = std::max(Clamp32(double(width) + sw + iw), mw);
-  outHeight = std::max(Clamp32(double(height) + sh + header + ih), mh);
+  outWidth = std::max(clampToUnsigned(double(width) + sw + iw), mw);
+  outHeight = std::max(clampToUnsigned(double(height) + sh + header + ih), mh);
   defaultWidthsFromTitles();
 }
 
@@ -323,8 +317,8 @@ void OS_ListBoxWidget::setBounds(const Rect& bounds) {
   MacOS_HIViewWidget::setBounds(bounds);
   uint32_t sw = 0, sh = 0;
   getScrollInsets(sw, sh);
-  fAvailableWidth = Clamp32(bounds.right - bounds.left - double(sw));
-  fAvailableHeight = Clamp32(bounds.bottom - bounds.top - double(sh));
+  fAvailableWidth = clampToUnsigned(bounds.right - bounds.left - double(sw));
+  fAvailableHeight = clampToUnsigned(bounds.bottom - bounds.top - double(sh));
   fitColumnsToWidth(fAvailableWidth, false);
   updateAllRows();
 }
@@ -449,7 +443,7 @@ void OS_ListBoxWidget::getItemSize(uint32_t& width, uint32_t& height) {
     getIndentInsets(iw, ih);
     Rect b;
     getBounds(b);
-    width = Clamp32(b.right - b.left - double(iw));
+    width = clampToUnsigned(b.right - b.left - double(iw));
   }
   height = h;
 }
@@ -531,7 +525,7 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
     double w = 0, h = 0;
     if (preferred >= 0) {
       w = preferred;
-      fColumnWidths[i] = Clamp32(preferred);
+      fColumnWidths[i] = clampToUnsigned(preferred);
     } else if (i == 0) {
       measureMainCell(item, w, h);
     } else {
@@ -546,7 +540,7 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
         w = std::max(w, tw);
       }
     }
-    out[i] = Clamp32(w);
+    out[i] = clampToUnsigned(w);
     fColumnWidths[i] = std::max(fColumnWidths[i], out[i]);
   }
 }
@@ -567,8 +561,8 @@ void OS_ListBoxWidget::getItemPreferredSize(UIWidget* item, uint32_t& width, uin
     measureCell(CellText(Property(sub, MemberIDs::kText)), ImageOf(Property(sub, kItemImage)), w, h);
     tallest = std::max(tallest, h);
   }
-  width = Clamp32(total);
-  height = Clamp32(tallest);
+  width = clampToUnsigned(total);
+  height = clampToUnsigned(tallest);
 }
 
 bool OS_ListBoxWidget::fitColumnsToWidth(uint32_t width, bool force) {
@@ -588,7 +582,7 @@ bool OS_ListBoxWidget::fitColumnsToWidth(uint32_t width, bool force) {
 void OS_ListBoxWidget::applyColumnWidths(uint32_t width) {
   if (fColumnCount == 1) {
     const double preferred = Property(getElement(), kListColumnsObject).getLiveObject() ? preferredWidth(0) : -1;
-    setColumnWidth(0, preferred >= 0 ? Clamp32(preferred) : width);
+    setColumnWidth(0, preferred >= 0 ? clampToUnsigned(preferred) : width);
     return;
   }
   if (fColumnWidths.size() < fColumnCount) {

@@ -26,14 +26,6 @@ namespace {
 constexpr uint32_t kSelectedRow = NbCore::MemberID("sltd");
 constexpr uint32_t kSelection = NbCore::MemberID("slct");
 
-/// A size for the layout: clamped to 0 ... 2^32 - 1 and truncated.
-uint32_t LayoutSize(double v) {
-  if (!(v > 0)) {
-    return 0;
-  }
-  return v >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(v);
-}
-
 UIWidgetListItemInterface* RowOf(UIWidget* item) {
   return item ? static_cast<UIWidgetListItemInterface*>(item->getInterface(kListItemInterface)) : nullptr;
 }
@@ -222,8 +214,8 @@ void MacOS_DropDownListWidget::getPreferredSize(uint32_t& width, uint32_t& heigh
   double ow = 0;
   double oh = 0;
   fTitle.getNaturalSize(ow, oh);
-  width = LayoutSize(ow);
-  height = LayoutSize(oh);
+  width = clampToUnsigned(ow);
+  height = clampToUnsigned(oh);
 }
 
 void MacOS_DropDownListWidget::getFrameSizeForContent(uint32_t width, uint32_t height, uint32_t& outWidth,
@@ -238,8 +230,8 @@ void MacOS_DropDownListWidget::getFrameSizeForContent(uint32_t width, uint32_t h
   double ow = 0;
   double oh = 0;
   fTitle.getNaturalSize(ow, oh);
-  outWidth = LayoutSize(ow);
-  outHeight = LayoutSize(oh);
+  outWidth = clampToUnsigned(ow);
+  outHeight = clampToUnsigned(oh);
   fItemHeight = getGState()->getFontSize() + 2;
   fTitle.setControlBaseline(fItemHeight);
 }
@@ -346,8 +338,8 @@ bool MacOS_DropDownListWidget::isSeparator(ElementBase* item) {
 }
 
 void MacOS_DropDownListWidget::getItemSize(uint32_t& width, uint32_t& height) {
-  width = LayoutSize(plat::GetMenuWidth(fMenu));
-  height = LayoutSize(plat::GetMenuHeight(fMenu));
+  width = clampToUnsigned(plat::GetMenuWidth(fMenu));
+  height = clampToUnsigned(plat::GetMenuHeight(fMenu));
 }
 
 void MacOS_DropDownListWidget::setItemSize(uint32_t width, uint32_t height) {
@@ -481,8 +473,8 @@ void MacOS_DropDownListWidget::getItemPreferredSize(UIWidget* item, uint32_t& wi
     w += iw;
     h = std::max(h, ih);
   }
-  width = LayoutSize(std::floor(w + 0.5));
-  height = LayoutSize(std::floor(h + 0.5));
+  width = clampToUnsigned(std::floor(w + 0.5));
+  height = clampToUnsigned(std::floor(h + 0.5));
 }
 
 bool MacOS_DropDownListWidget::isItemChecked(ElementBase* item) {

@@ -520,12 +520,9 @@ bool MacOS_MenuWidget::hasNativeControl() {
 
 // Properties ------------------------------------------------------------------------------------
 
-bool MacOS_MenuWidget::isEnabled() {
-  if (fKind < kMenuInMenuBar || fKind > kMenuCommand) {
-    return true;
-  }
-  plat::MenuRef menu = nullptr;
-  plat::MenuItemIndex index = 0;
+void MacOS_MenuWidget::requireEnableTarget(plat::MenuRef& menu, plat::MenuItemIndex& index) {
+  menu = nullptr;
+  index = 0;
   if (fKind == kMenuInMenuBar) {
     menu = getMenuHandle();
     if (!menu) {
@@ -534,6 +531,15 @@ bool MacOS_MenuWidget::isEnabled() {
   } else {
     requireItem(menu, index);
   }
+}
+
+bool MacOS_MenuWidget::isEnabled() {
+  if (fKind < kMenuInMenuBar || fKind > kMenuCommand) {
+    return true;
+  }
+  plat::MenuRef menu = nullptr;
+  plat::MenuItemIndex index = 0;
+  requireEnableTarget(menu, index);
   return plat::IsMenuItemEnabled(menu, index);
 }
 
@@ -543,14 +549,7 @@ void MacOS_MenuWidget::setEnabled(bool enabled) {
   }
   plat::MenuRef menu = nullptr;
   plat::MenuItemIndex index = 0;
-  if (fKind == kMenuInMenuBar) {
-    menu = getMenuHandle();
-    if (!menu) {
-      throw RuntimeError(kErrItemNotFound);
-    }
-  } else {
-    requireItem(menu, index);
-  }
+  requireEnableTarget(menu, index);
   enabled ? plat::EnableMenuItem(menu, index) : plat::DisableMenuItem(menu, index);
   plat::InvalMenuBar();
 }

@@ -104,6 +104,9 @@ private:
   void insertNew();
   /// The item, or error 45.
   void requireItem(plat::MenuRef& menu, plat::MenuItemIndex& index);
+  /// The menu (a menu in the menu bar, index 0) or the item whose enabled
+  /// state the widget is; 45 when it has none.
+  void requireEnableTarget(plat::MenuRef& menu, plat::MenuItemIndex& index);
   static plat::OSStatus commandHandler(plat::EventHandlerCallRef call, plat::EventRef event, void* data);
   static plat::OSStatus menuHandler(plat::EventHandlerCallRef call, plat::EventRef event, void* data);
 
