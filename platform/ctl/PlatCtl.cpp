@@ -946,7 +946,8 @@ bool AdvanceKeyboardFocus(WindowRef window, bool forward) {
   std::vector<ControlRef> order;
   for (ControlRef c : AllControls())
     if (c->window == window && c->visible && c->active &&
-        (c->procID == kControlScrollBarLiveProc || c->procID == kControlPopupButtonProc))
+        (c->procID == kControlScrollBarLiveProc || c->procID == kControlPopupButtonProc ||
+         c->procID == kControlDataBrowserProc))
       order.push_back(c);
   if (order.empty())
     return false;

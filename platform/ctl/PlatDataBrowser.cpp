@@ -505,6 +505,41 @@ bool ClickBars(Browser& b, Point where) {
   return false;
 }
 
+/// The arrows move the selection to the row above or below (Home and End
+/// to the first and last), alone, and bring it into view.
+bool Key(ControlRef c, uint32_t code) {
+  Browser* b = Of(c);
+  Rows(*b);
+  if (b->rows.empty())
+    return false;
+  size_t at = b->rows.size();
+  for (size_t r = 0; r < b->rows.size(); ++r)
+    if (auto it = b->items.find(b->rows[r].first); it != b->items.end() && it->second.selected) {
+      at = r;
+      if (code != 125)
+        break;
+    }
+  size_t to = 0;
+  switch (code) {
+  case 126: to = at == b->rows.size() ? b->rows.size() - 1 : at == 0 ? 0 : at - 1; break; // up
+  case 125: to = at == b->rows.size() ? 0 : std::min(at + 1, b->rows.size() - 1); break; // down
+  case 115: to = 0; break;                                                             // home
+  case 119: to = b->rows.size() - 1; break;                                            // end
+  default: return false;
+  }
+  const DataBrowserItemID id = b->rows[to].first;
+  if (!b->activeItems || !AskBool(*b, id, kDataBrowserItemIsSelectableProperty, true))
+    return true;
+  if ((b = Of(c)) == nullptr || !b->items.count(id))
+    return true;
+  const std::vector<DataBrowserItemID> before = SelectedItems(*b);
+  RevealDataBrowserItem(c, id, 0, kDataBrowserRevealOnly);
+  b->anchor = id;
+  if (SelectedItems(*b) != before)
+    Notify(*b, kDataBrowserNoItem, kDataBrowserSelectionSetChanged);
+  return true;
+}
+
 OSStatus BrowserHandler(EventHandlerCallRef, EventRef event, void* data) {
   auto* c = static_cast<ControlRef>(data);
   Browser* b = Of(c);
@@ -526,6 +561,10 @@ OSStatus BrowserHandler(EventHandlerCallRef, EventRef event, void* data) {
     const Point where{static_cast<int16_t>(std::lround(at.y)), static_cast<int16_t>(std::lround(at.x))};
     if (!IsControlActive(c))
       return noErr;
+    if (GetKeyboardFocus(GetControlOwner(c)) != c)
+      SetKeyboardFocus(GetControlOwner(c), c, kControlListBoxPart);
+    if ((b = Of(c)) == nullptr)
+      return noErr;
     if (ClickBars(*b, where)) {
       Invalidate(*b);
       return noErr;
@@ -533,6 +572,11 @@ OSStatus BrowserHandler(EventHandlerCallRef, EventRef event, void* data) {
     if (InBox(RowsArea(*b), where))
       ClickRows(c, where, modifiers, clicks);
     return noErr;
+  }
+  if (event->Class() == kEventClassKeyboard && event->Kind() == kEventRawKeyDown) {
+    uint32_t code = 0;
+    event->GetParameter(kEventParamKeyCode, code);
+    return IsControlActive(c) && Key(c, code) ? noErr : eventNotHandledErr;
   }
   if (event->Class() == kEventClassMouse && event->Kind() == kEventMouseWheelMoved) {
     uint32_t raw = 0;
@@ -606,8 +650,9 @@ OSStatus CreateDataBrowserControl(WindowRef window, const CtlRect& bounds, uint3
   Browsers()[*out] = std::move(browser);
   static const EventTypeSpec kTypes[] = {{kEventClassControl, kEventControlDraw},
                                          {kEventClassControl, kEventControlClick},
-                                         {kEventClassMouse, kEventMouseWheelMoved}};
-  InstallEventHandler(GetControlEventTarget(*out), BrowserHandler, 3, kTypes, *out, nullptr);
+                                         {kEventClassMouse, kEventMouseWheelMoved},
+                                         {kEventClassKeyboard, kEventRawKeyDown}};
+  InstallEventHandler(GetControlEventTarget(*out), BrowserHandler, 4, kTypes, *out, nullptr);
   return noErr;
 }
 

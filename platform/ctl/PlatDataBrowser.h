@@ -29,7 +29,9 @@
 // the flags allow (kDataBrowserCmdTogglesSelection), and with Shift
 // extended from the last row chosen in multiple selection; a second click
 // on a row is a double click; a press on a triangle opens or closes its
-// container. The wheel and presses in the scroll bars scroll. Only such
+// container; a press gives the browser the keyboard focus, where the up
+// and down arrows (Home and End) choose the row above or below (the first
+// or last) alone. The wheel and presses in the scroll bars scroll. Only such
 // user changes send kDataBrowserSelectionSetChanged: a caller that sets the
 // selection knows it changed.
 //

@@ -1,6 +1,6 @@
 // The list view control: rows in the order its compare routine gives,
 // containers that fill when they open and empty when they close, the
-// selection a press makes, and scrolling from its bars.
+// selection a press and the arrow keys make, and scrolling from its bars.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,6 +160,18 @@ TEST_F(DataBrowserTest, APressSelectsACommandPressTogglesAndOnlyUsersChangesAreS
   EXPECT_EQ(Items(0, false, kDataBrowserItemIsSelected).size(), 2u);
   Press(1, shiftKey);
   EXPECT_EQ(Items(0, false, kDataBrowserItemIsSelected).size(), 3u);
+  // The press gave it the focus; the arrows choose the next row alone.
+  EXPECT_EQ(GetKeyboardFocus(window), browser);
+  BrowserLog().clear();
+  for (uint32_t code : {125u, 126u, 126u}) {
+    EventPtr key;
+    CreateEvent(kEventClassKeyboard, kEventRawKeyDown, 0, key);
+    key->SetParameter(kEventParamKeyCode, code);
+    EXPECT_EQ(SendEventToEventTarget(key.get(), GetControlEventTarget(browser)), noErr);
+  }
+  // Rows 3, 2, 1: down from the last chosen to 1, then up twice to 3.
+  EXPECT_EQ(Items(0, false, kDataBrowserItemIsSelected), (std::vector<DataBrowserItemID>{3}));
+  EXPECT_EQ(BrowserLog(), (std::vector<std::string>{"14:0", "14:0", "14:0"}));
 }
 
 TEST_F(DataBrowserTest, TheBarsAndTheWheelScrollWithinTheRows) {

@@ -185,9 +185,10 @@ void OS_ListBoxWidget::create(const Routines& routines) {
   fMultiselect = (flags & kListMultiselect) != 0;
   fShowHeaders = (flags & kListShowHeaders) != 0;
   if ((flags & kListColumns) && element) {
-    const Variant count = element->getCreationProperty(String("numberOfColumns"), kListColumns);
-    if (!count.isUndefined()) {
-      fColumnCount = static_cast<uint32_t>(std::max(count.getInteger(), 1));
+    // The count the element took from "numberOfColumns" (it keeps at most
+    // 4096).
+    if (auto* box = static_cast<ListBoxElement*>(element->getAs(kListBoxElementID))) {
+      fColumnCount = static_cast<uint32_t>(std::max(box->getColumnCount(), 1));
     }
   }
   plat::ControlRef view = nullptr;
