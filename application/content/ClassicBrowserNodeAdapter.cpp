@@ -1,5 +1,7 @@
 //===- application/content/ClassicBrowserNodeAdapter.cpp - The pane's adapter ===//
 #include "application/content/ClassicBrowserNodeAdapter.h"
+
+#include "application/content/FilterSetStandIn.h"
 #include "framework/menus/CMenu.h"
 
 #include "application/content/BrowserCell.h"
@@ -145,6 +147,24 @@ void ClassicBrowserNodeAdapter::Resort() { fPane.Resort(); }
 void ClassicBrowserNodeAdapter::ResetUserSortOrder() { fPane.LoadUserOrder(); }
 void ClassicBrowserNodeAdapter::DiscardUserSortOrder() { fPane.DiscardUserOrder(); }
 FilterSet* ClassicBrowserNodeAdapter::GetFilter() { return &fPane.GetFilterSet(); }
+
+bool ClassicBrowserNodeAdapter::ClearFilter() {
+  FilterSet* filter = GetFilter();
+  if (filter == nullptr)
+    return false;
+  bool chosen = false;
+  for (FilterCategory& category : filter->Categories())
+    for (FilterEntry& entry : category.entries)
+      if (entry.checked) {
+        entry.checked = false;
+        chosen = true;
+      }
+  if (!chosen)
+    return false;
+  fPane.RefreshFilterPanel();
+  fPane.RebuildContent();
+  return true;
+}
 void ClassicBrowserNodeAdapter::ForgetAllNodesInFilter() { fPane.ForgetAllNodesInFilter(); }
 NodeAliasTable* ClassicBrowserNodeAdapter::GetNodeAliasTable() { return &fPane.GetNodeAliasTable(); }
 

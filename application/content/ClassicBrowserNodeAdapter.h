@@ -90,6 +90,10 @@ public:
   void ResetUserSortOrder() override;
   void DiscardUserSortOrder() override;
   FilterSet* GetFilter() override;
+  /// With a value chosen in some category of the filter: every choice is
+  /// cleared, the set goes to the Filter panel's list, the content is
+  /// rebuilt; true. False when nothing was chosen.
+  bool ClearFilter() override;
   void ForgetAllNodesInFilter() override;
   NodeAliasTable* GetNodeAliasTable() override;
   void SetScrollTarget(const BrowserNodeRef& node, bool select, bool activate) override;

@@ -21,6 +21,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/FilterSetStandIn.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/SortRules.h"
 #include "application/content/StackScrubberTracker.h"
@@ -1139,6 +1140,25 @@ TEST_F(Order, TheFilterBuilderAccountsEveryCellAndEndsThePreloadingOnceTheFolder
   EXPECT_FALSE(builder.IsRunning());
   EXPECT_EQ(host.preloadsCompleted, completed + 1);
   host.filterListVisible = host.filtering = false;
+}
+
+TEST_F(Order, ClearingTheFilterClearsEveryChoiceAndRebuildsOnlyWhenOneWasMade) {
+  Load(*pane, Items({"a.jpg", "b.jpg"}));
+  ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
+  FilterSet& filter = *adapter.GetFilter();
+  filter.Categories().push_back({CString("Ratings"), {{CString("1"), false}, {CString("3"), true}}});
+  filter.Categories().push_back({CString("Keywords"), {{CString("sea"), true}}});
+  const int installed = host.filterSetsInstalled;
+  EXPECT_TRUE(adapter.ClearFilter());
+  for (const FilterCategory& category : filter.Categories())
+    for (const FilterEntry& entry : category.entries)
+      EXPECT_FALSE(entry.checked) << category.name.UTF8String() << " " << entry.value.UTF8String();
+  EXPECT_GT(host.filterSetsInstalled, installed) << "the Filter panel's list gets the set";
+  EXPECT_EQ(pane->GetShownCellCount(), 2);
+  const int after = host.filterSetsInstalled;
+  EXPECT_FALSE(adapter.ClearFilter()) << "nothing chosen: nothing to clear";
+  EXPECT_EQ(host.filterSetsInstalled, after) << "and no rebuild";
+  filter.Categories().clear();
 }
 
 TEST_F(Order, NeighboursOfANode) {
