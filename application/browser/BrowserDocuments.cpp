@@ -8,6 +8,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/HandleOpenRequest.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/XmlWorkspace.h"
@@ -394,6 +395,25 @@ bool ExecuteMenuCommandHook(void* handle, const CString& command) {
   return window->ReceiveCommand(Tarvo::CCommandMessage(window, item->ID()));
 }
 
+/// The nodes other programs send open without a window, the application
+/// as the request's owner; no flags, no focus node.
+void OpenNodesHook(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) {
+  BrowserWindow::OpenNodes(nullptr, owner, nodes, false, false, KelvraNodeRef(), activate);
+}
+
+/// The application's open messages: a node of a window-less request comes
+/// back when the core has news for it; other identifiers are taken and
+/// ignored.
+bool ContinueOpenHook(const Tarvo::CMessage& msg) {
+  const auto* open = dynamic_cast<const HandleOpenMessage*>(&msg);
+  if (open == nullptr)
+    return false;
+  if (msg.ID() == HandleOpenMessage::MessageID() && open->Request())
+    BrowserWindow::HandleOpen(nullptr, open->Node(), open->Request(),
+                              GetOpenRequestCallback(open->Request()));
+  return true;
+}
+
 /// The application's fall-back for a command nothing else took: a script
 /// menu element's choice runs its "onSelect".
 bool ScriptMenuCommandHook(uint32_t command) {
@@ -454,6 +474,8 @@ void InstallBrowserDocuments() {
   documents.applyWorkspace = &ApplyWorkspaceHook;
   documents.applyGroupWorkspace = &ApplyGroupWorkspaceHook;
   documents.executeMenuCommand = &ExecuteMenuCommandHook;
+  documents.openNodes = &OpenNodesHook;
+  documents.continueOpen = &ContinueOpenHook;
   SetDocumentCalls(documents);
 
   InstallWorkspaces();

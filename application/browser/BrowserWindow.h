@@ -399,6 +399,13 @@ public:
   /// (asking first before ten files or more). Answers true.
   bool OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool hideApplication,
                  bool allowRawConverter, const KelvraCore::KelvraNodeRef& source, bool activate);
+  /// The same for a window or none: without one a single folder goes
+  /// nowhere, nobody is asked and the owner (the application) receives the
+  /// request's open messages, which it hands to HandleOpen without a window.
+  static bool OpenNodes(BrowserWindow* window, Tarvo::CMessenger* owner,
+                        const KelvraCore::NodeList& nodes, bool hideApplication,
+                        bool allowRawConverter, const KelvraCore::KelvraNodeRef& source,
+                        bool activate);
   void OpenInRawConverter(const KelvraCore::NodeList& nodes);
   /// "Open With": the nodes the application can open, by that application.
   void OpenWithApplication(const KelvraCore::NodeList& nodes, KelvraCore::Opener* application);
@@ -413,6 +420,11 @@ public:
   void ProcessOpenEntry(const KelvraCore::KelvraNodeRef& node,
                         const boost::shared_ptr<HandleOpenRequest>& request,
                         const KelvraCore::CallbackRef& callback);
+  /// The step for a window or none: without one nothing is navigated and
+  /// the collected paths open with no document's script event.
+  static void HandleOpen(BrowserWindow* window, const KelvraCore::KelvraNodeRef& node,
+                         const boost::shared_ptr<HandleOpenRequest>& request,
+                         const KelvraCore::CallbackRef& callback);
 
   // Refresh, reveal and return (BrowserWindowReveal.cpp) ---------------------------------
   /// Re-reads the shown folder and goes to the nearest folder of the path

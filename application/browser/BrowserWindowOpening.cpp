@@ -9,8 +9,14 @@
 // the image editor, or a folder opens in a new window. When the last entry
 // is done the collected paths open, one call per application.
 //
+// Opening also runs without a window: the application opens the nodes
+// other programs send it (its open messages) with itself as the request's
+// owner; its open messages then bring the nodes back here. Without a
+// window nothing is navigated, nobody is asked first and no path runs a
+// document's script event.
+//
 // Main thread only: the request's callback brings every core notice here
-// as a window message.
+// as a window (or application) message.
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
@@ -71,6 +77,10 @@ void Start(const KelvraCore::OperatorRef& op, BrowserWindow* window) {
   StartOperator(op, window);
 }
 
+BrowserDocument* DocumentOf(BrowserWindow* window) {
+  return window != nullptr ? window->GetDocument() : nullptr;
+}
+
 CString PathOf(const KelvraNodeRef& node) {
   if (std::unique_ptr<Tarvo::CVolEntry> entry{node->GetVolEntry()})
     return entry->Path();
@@ -120,7 +130,7 @@ void StoreLabelNames(PPreferences& prefs) {
 }
 
 /// The request's end, once every entry is done.
-void EndRequest(BrowserWindow& window, Request& request) {
+void EndRequest(BrowserWindow* window, Request& request) {
   if (request.ended)
     return;
   request.ended = true;
@@ -130,19 +140,21 @@ void EndRequest(BrowserWindow& window, Request& request) {
     if (request.kind == Request::kOpenWith && request.application != nullptr)
       request.application->OpenDocuments(request.paths);
     else
-      OpenPaths(window.GetDocument(), request.paths, request.activate);
+      OpenPaths(DocumentOf(window), request.paths, request.activate);
   }
   if (request.hide)
     HideApplication();
-  if ((request.kind == Request::kOpen || request.kind == Request::kOpenInRawConverter) &&
+  // Only a window's requests take the raw converter.
+  if (window != nullptr &&
+      (request.kind == Request::kOpen || request.kind == Request::kOpenInRawConverter) &&
       request.rawInConverter && !request.directToEditor && !request.rawList.empty()) {
     Tarvo::CWaitCursor::SetCursor(0);
     if (PPreferences* prefs = GetPreferences())
       StoreLabelNames(*prefs);
     KelvraCore::NodeList deletions;
-    RunRawConverterSession(window, request.rawList, request.openTarget, deletions);
+    RunRawConverterSession(*window, request.rawList, request.openTarget, deletions);
     if (!deletions.empty())
-      Start(KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 0, false, CString()), &window);
+      Start(KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 0, false, CString()), window);
     GetApplicationCalls().refreshRawPresetMenus();
   }
 }
@@ -161,22 +173,29 @@ void LoadFileTypeAssociationsOnce() {
 
 bool BrowserWindow::OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes,
                               bool hideApplication, bool allowRawConverter,
-                              const KelvraNodeRef& /*source*/, bool activate) {
+                              const KelvraNodeRef& source, bool activate) {
+  return OpenNodes(this, owner, nodes, hideApplication, allowRawConverter, source, activate);
+}
+
+bool BrowserWindow::OpenNodes(BrowserWindow* window, Tarvo::CMessenger* owner,
+                              const KelvraCore::NodeList& nodes, bool hideApplication,
+                              bool allowRawConverter, const KelvraNodeRef& /*source*/,
+                              bool activate) {
   if (nodes.empty())
     return true;
   LoadFileTypeAssociationsOnce();
   if (nodes.size() == 1 && nodes.front() && nodes.front()->IsContainer()) {
-    if (fDocument != nullptr)
-      fDocument->NavigateToNode(nodes.front());
+    if (BrowserDocument* document = DocumentOf(window))
+      document->NavigateToNode(nodes.front());
     return true;
   }
   size_t files = 0;
   for (const KelvraNodeRef& node : nodes)
     if (node && !node->IsContainer() && node->TestCapability(kOpenCanOpen, KelvraCore::CallbackRef()) == kOpenYes)
       ++files;
-  if (owner != nullptr && files > kOpenManyFiles) {
+  if (window != nullptr && files > kOpenManyFiles) {
     AlertRequest ask;
-    ask.owner = this;
+    ask.owner = window;
     ask.message = CString("$$$/Kelvra/AlertText/OpenManyFiles=Are you sure you want to open ^0 files?");
     ask.message.ConvertZString();
     ask.message.ReplaceHatParam(0, CString::FromUTF8(std::to_string(files)));
@@ -201,7 +220,7 @@ bool BrowserWindow::OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeLi
     return out;
   }();
   for (const KelvraNodeRef& node : entries)
-    ProcessOpenEntry(node, request, callback);
+    HandleOpen(window, node, request, callback);
   return true;
 }
 
@@ -250,8 +269,15 @@ void BrowserWindow::OpenInNewWindows(const KelvraCore::NodeList& nodes) {
 
 void BrowserWindow::ProcessOpenEntry(const KelvraNodeRef& given, const HandleOpenRequestRef& request,
                                      const KelvraCore::CallbackRef& callback) {
+  HandleOpen(this, given, request, callback);
+}
+
+void BrowserWindow::HandleOpen(BrowserWindow* window, const KelvraNodeRef& given,
+                               const HandleOpenRequestRef& request,
+                               const KelvraCore::CallbackRef& callback) {
   if (!request || request->FindEntry(given) == request->entries.end())
     return;
+  BrowserDocument* const document = DocumentOf(window);
   // Items that live elsewhere are fetched first, in one operator.
   KelvraCore::NodeList remote;
   for (const Request::Entry& entry : request->entries)
@@ -262,7 +288,7 @@ void BrowserWindow::ProcessOpenEntry(const KelvraNodeRef& given, const HandleOpe
     }
   if (!remote.empty())
     Start(KelvraNode::AcquirePhysicalFiles(remote, KelvraCore::CallbackRef(), 0, false, CString(), false),
-          this);
+          window);
 
   const size_t index = static_cast<size_t>(request->FindEntry(given) - request->entries.begin());
   Request::Entry* entry = &request->entries[index];
@@ -318,15 +344,15 @@ void BrowserWindow::ProcessOpenEntry(const KelvraNodeRef& given, const HandleOpe
       entry->step = step = Request::kDone;
       finished = true;
     } else if (request->kind == Request::kOpen && request->entries.size() == 1 && node->IsContainer()) {
-      if (fDocument != nullptr) {
+      if (document != nullptr) {
         if (followed) {
-          fDocument->NavigateTo(node, false);
+          document->NavigateTo(node, false);
         } else if (node->IsCollectionFile()) {
-          fDocument->OpenPath(node->GetFilePath());
+          document->OpenPath(node->GetFilePath());
         } else {
-          KelvraCore::NodeList path = fDocument->GetPath();
+          KelvraCore::NodeList path = document->GetPath();
           path.push_back(node);
-          fDocument->SetPath(path, false);
+          document->SetPath(path, false);
         }
       }
       entry->step = Request::kDoneByWindow;
@@ -368,7 +394,7 @@ void BrowserWindow::ProcessOpenEntry(const KelvraNodeRef& given, const HandleOpe
           // Its path is taken once the operator has fetched the file.
           Start(KelvraNode::AcquirePhysicalFiles(KelvraCore::NodeList{node}, callback, 0, false,
                                                  CString(), false),
-                this);
+                window);
           return;
         }
       }
@@ -380,7 +406,7 @@ void BrowserWindow::ProcessOpenEntry(const KelvraNodeRef& given, const HandleOpe
     if (request->kind == Request::kOpenWith && request->application != nullptr) {
       const DocumentCalls& calls = GetDocumentCalls();
       if (calls.thumbnailEvent != nullptr &&
-          calls.thumbnailEvent(node, fDocument, "openWith", request->application->GetPath()))
+          calls.thumbnailEvent(node, document, "openWith", request->application->GetPath()))
         taken = true;
     }
     if (!taken && request->kind != Request::kOpenInRawConverter)
@@ -394,14 +420,17 @@ void BrowserWindow::ProcessOpenEntry(const KelvraNodeRef& given, const HandleOpe
     node->RemoveInfosetCallback(callback);
     if ((request->kind == Request::kOpenInNewWindow || (request->kind == Request::kOpen && followed)) &&
         node->IsContainer()) {
-      if (fDocument != nullptr)
-        fDocument->RememberRecentFolder(KelvraCore::NodeList{node});
-      if (PApplication* app = PApplication::Get())
+      PApplication* app = PApplication::Get();
+      if (document != nullptr)
+        document->RememberRecentFolder(KelvraCore::NodeList{node});
+      else if (app != nullptr)
+        app->AddRecentFolder(*node);
+      if (app != nullptr)
         app->NewBrowserDocument(node->GetURI(), false);
     }
   }
   if (request->pending == 0)
-    EndRequest(*this, *request);
+    EndRequest(window, *request);
 }
 
 // The file manager ------------------------------------------------------------------------

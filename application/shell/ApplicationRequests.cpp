@@ -196,6 +196,9 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     Do(c.deleteBackgroundThread, m->thread);
     return true;
   }
+  // The browser's opening of nodes without a window goes on here.
+  if (c.continueOpen != nullptr && c.continueOpen(msg))
+    return true;
   if (const auto* m = dynamic_cast<const RevealInKelvraMessage*>(&msg)) {
     EndPresentations(true);
     if (void* doc = Prepared(GetRequestDocument(m->node))) {
@@ -288,14 +291,14 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   if (const auto* m = dynamic_cast<const OpenNodeMessage*>(&msg)) {
     if (m->node) {
       EndPresentations(true);
-      Do(c.openNodes, KelvraCore::NodeList{m->node}, true);
+      Do(c.openNodes, &fApp, KelvraCore::NodeList{m->node}, true);
     }
     return true;
   }
   if (const auto* m = dynamic_cast<const OpenNodeListMessage*>(&msg)) {
     if (!m->nodes.empty()) {
       EndPresentations(true);
-      Do(c.openNodes, m->nodes, false);
+      Do(c.openNodes, &fApp, m->nodes, false);
     }
     return true;
   }

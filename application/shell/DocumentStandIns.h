@@ -12,7 +12,8 @@
 // its request tag and title, navigating, hidden files, the filter,
 // revealing, workspaces, bringing it to the front, collapsing, minimising
 // and the floating group, preparing for the quit, menu commands by name,
-// script menu commands and the state written to the preferences. The
+// script menu commands, the state written to the preferences, and opening
+// nodes without a window with its open messages. The
 // scripting host installs running a script file and the last sender, the
 // program the script document and thumbnail events; the presentations
 // their documents.
@@ -24,9 +25,6 @@
 //                     nodes are selected, bringing the pane up to date and
 //                     re-applying its selection before a reveal: the pane
 //                     runs no armed action yet (its launch actions).
-//   browser window    opening node lists without a window (the window's
-//                     open routine needs one; the open messages of the
-//                     browser window's opening).
 //   search            the Find dialog; a smart collection file's search.
 //   export panel      bringing the Export panel to the front by name and
 //                     keeping the window's chosen service (the tab hub
@@ -62,6 +60,7 @@
 #include "framework/text/CString.h"
 
 namespace Tarvo {
+class CMessage;
 class CMessenger;
 } // namespace Tarvo
 
@@ -136,8 +135,13 @@ struct DocumentCalls {
   /// A main-menu item or script menu element of that name run on the
   /// document's window; false when there is none.
   bool (*executeMenuCommand)(void* document, const Tarvo::CString& command) = nullptr;
-  /// Opens the nodes in browser windows (lastFlag as the browser asks).
-  void (*openNodes)(const KelvraCore::NodeList& nodes, bool lastFlag) = nullptr;
+  /// Opens the nodes without a window, as a browser window would open
+  /// them, owner receiving the open messages; activate: the applications
+  /// that open them come to the front.
+  void (*openNodes)(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) = nullptr;
+  /// A browser window's open message that reached the application: the
+  /// opening goes on without a window. False when it is no such message.
+  bool (*continueOpen)(const Tarvo::CMessage& msg) = nullptr;
   /// Re-targets a document that shows the folder to reveal the file; false
   /// when none shows it.
   bool (*revealInOpenDocument)(const Tarvo::CString& folder, const Tarvo::CString& file) = nullptr;

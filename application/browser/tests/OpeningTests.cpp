@@ -21,11 +21,13 @@
 
 #include <boost/make_shared.hpp>
 
+#include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include "application/browser/WindowCommandServices.h"
+#include "application/shell/ApplicationRequests.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -215,6 +217,70 @@ TEST_F(OpeningTest, AMultiItemOpenOpensLinkedFoldersInWindowsAndALinkedFileOnce)
       << "only the folder reached through a link opens a window";
   EXPECT_EQ(Recorded(1), (std::vector<std::vector<std::string>>{{"Viewer", a, b}}))
       << "two links to one file open it once, with the other file in one call";
+}
+
+TEST_F(OpeningTest, TheApplicationOpensWhatOtherProgramsSendWithoutAWindow) {
+  // The browser's own opening hooks, with this test's record of new windows.
+  DocumentCalls mine = GetDocumentCalls();
+  InstallBrowserDocuments();
+  mine.openNodes = GetDocumentCalls().openNodes;
+  mine.continueOpen = GetDocumentCalls().continueOpen;
+  ASSERT_NE(mine.openNodes, nullptr);
+  ASSERT_NE(mine.continueOpen, nullptr);
+  SetDocumentCalls(mine);
+  App("Viewer", "jpg");
+  const std::string linked = Folder("sent/linked");
+  const std::string b = File("sent/b.jpg");
+  std::vector<std::string> files;
+  OpenNodeListMessage list;
+  for (int i = 0; i < 10; ++i) {
+    files.push_back(File("sent/f" + std::to_string(i) + ".jpg"));
+    list.nodes.push_back(Loaded(files.back()));
+  }
+  list.nodes.push_back(Link("sent/b-link.jpg", b));
+  list.nodes.push_back(Link("sent/folder-link", linked));
+  files.push_back(b);
+  EXPECT_TRUE(process->HandleAppMessage(list));
+  Drain();
+  EXPECT_TRUE(gQuestions.empty()) << "without a window nobody is asked, even for ten files";
+  auto runs = Recorded(1);
+  ASSERT_EQ(runs.size(), 1u);
+  std::sort(runs[0].begin() + 1, runs[0].end());
+  std::sort(files.begin(), files.end());
+  files.insert(files.begin(), "Viewer");
+  EXPECT_EQ(runs[0], files) << "the linked file once, with the others in one call";
+  EXPECT_EQ(gNewWindows, (std::vector<std::string>{S(Node(linked)->GetURI())}))
+      << "the folder reached through a link opens a window";
+
+  // An entry that waits on the core comes back as the application's open
+  // message and goes on without a window.
+  const std::string late = File("sent/late.jpg");
+  const KelvraNodeRef lateNode = Loaded(late);
+  auto waiting = boost::make_shared<HandleOpenRequest>(process.get(), NodeList{lateNode}, false);
+  waiting->entries[0].step = HandleOpenRequest::kWaitingForRawCapabilities;
+  auto notice = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated,
+                                                     KelvraCore::kItemContentInfoset,
+                                                     boost::shared_ptr<void>());
+  notice->SetSourceNode(lateNode);
+  GetOpenRequestCallback(waiting)->Invoke(1, 0, notice);
+  Drain();
+  EXPECT_EQ(waiting->pending, 0);
+  runs = Recorded(2);
+  EXPECT_NE(std::find(runs.begin(), runs.end(), std::vector<std::string>{"Viewer", late}), runs.end());
+
+  // One folder alone goes nowhere without a window.
+  OpenNodeMessage one;
+  one.node = Loaded(Folder("sent/plain"));
+  EXPECT_TRUE(process->HandleAppMessage(one));
+  Drain();
+  EXPECT_EQ(gNewWindows.size(), 1u);
+  // The application takes a window's open message of another kind and
+  // does nothing with it.
+  const KelvraNodeRef first = list.nodes.front();
+  auto request = boost::make_shared<HandleOpenRequest>(process.get(), NodeList{first}, false);
+  EXPECT_TRUE(process->HandleAppMessage(
+      HandleOpenMessage(process.get(), Tarvo::CObjID("Other"), first, request)));
+  EXPECT_EQ(request->pending, 1);
 }
 
 TEST_F(OpeningTest, TenFilesAskFirstNineDoNotAndFoldersAreNotCounted) {
