@@ -322,7 +322,6 @@ BrowserWindow::~BrowserWindow() {
   if (const FavoritesListening& favorites = GetFavoritesListening(); favorites.remove != nullptr)
     favorites.remove(this);
   PPreferences::RemoveListener(this);
-  ForgetLastActive();
   if (fWindowGroup != nullptr) {
     SynchronizedWindowGroup* group = fWindowGroup;
     fWindowGroup = nullptr;
@@ -336,7 +335,9 @@ BrowserWindow::~BrowserWindow() {
   // The script UI bound to the window lets go of it.
   GetApplicationCalls().scriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
   fTimer.reset();
+  // Closing deactivates the window, which makes it the last active one.
   DestructWindow();
+  ForgetLastActive();
   DisposeWendlinWindow(fWendlinWindow);
 }
 

@@ -16,6 +16,7 @@
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 
 namespace KelvraUI::testing {
@@ -122,6 +123,8 @@ TEST_F(ContentScanTest, AScanStillRunningTakesTheRestFromChildrenNoticesUntilCom
 TEST_F(ContentScanTest, AFolderWhoseChildrenAreAllKnownCompletesItsScanAtOnce) {
   BrowserDocument* document = OpenScanned(Folder("empty"));
   BrowserWindow* window = document->GetWindow();
+  // The folder's listing is read by a core worker: it is known once read.
+  window->GetWatchedNode()->WaitForInfoset(KelvraCore::kChildrenInfoset);
   window->StartContentScan();
   ScanAdapter& scan = ScanOf(document);
   EXPECT_EQ(scan.batches, 1) << "what is known comes as one batch";

@@ -12,6 +12,7 @@
 #include "application/shell/InterfaceTheme.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/metadata/DateFormatting.h"
+#include "core/nodes/Infoset.h"
 #include "core/search/SearchModel.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CStaticText.h"
@@ -180,10 +181,12 @@ TEST_F(SearchHanger, TheFramesFollowTheSearchAndTheTextFollowsTheInterface) {
   GetPreferences()->RemoveValue(C("UIBrightness"), true);
   ForgetInterfaceTheme();
 
-  // A plain folder, listed, has no description and the finished frame.
+  // A plain folder, listed, has no description and the finished frame. A
+  // core worker reads the listing; once read, the scan (which the content
+  // pane starts as it rebuilds) ends at once.
+  Node(Folder("Holiday"))->WaitForInfoset(KelvraCore::kChildrenInfoset);
   window->SetWatchedNode(Node(Folder("Holiday")));
-  for (int i = 0; i < 200 && window->IsChildrenRequestPending(); ++i)
-    RunLeftEvents();
+  window->StartContentScan();
   ASSERT_FALSE(window->IsChildrenRequestPending());
   window->UpdateSearchHanger();
   EXPECT_EQ(Results(window), "");

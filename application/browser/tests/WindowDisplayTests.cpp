@@ -134,6 +134,22 @@ TEST_F(WindowDisplay, ActivatingAnotherWindowRefreshesIt) {
   EXPECT_EQ(BrowserWindow::CountRefreshes(), before + 1);
 }
 
+TEST_F(WindowDisplay, AClosedWindowIsNeverTheLastActive) {
+  BrowserDocument* document = Open(Folder("gone"));
+  document->GetWindow()->Show();
+  document->GetWindow()->DoActivate();
+  ASSERT_EQ(BrowserWindow::GetLastActive(), document->GetWindow());
+  // Closing deactivates the window on its way out.
+  documents.erase(std::find(documents.begin(), documents.end(), document));
+  delete document;
+  EXPECT_EQ(BrowserWindow::GetLastActive(), nullptr);
+  // So the next window's first activation is no change of window.
+  BrowserWindow* next = Open(Folder("next"))->GetWindow();
+  const uint32_t before = BrowserWindow::CountRefreshes();
+  next->DoActivate();
+  EXPECT_EQ(BrowserWindow::CountRefreshes(), before);
+}
+
 TEST_F(WindowDisplay, ActivationRecomputesTheRawFlagsOfSelectionsWhenTheConvertersNonRawHandlingChanged) {
   class RawFlagsAdapter : public FakeAdapter {
   public:
