@@ -11,6 +11,7 @@
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
+#include "application/browser/PBrowserTabHub.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/KelvraTaskStack.h"
@@ -366,6 +367,76 @@ void RevealHook(void* handle, const KelvraCore::NodeList& nodes, bool select) {
     window->RevealNodes(nodes, select, false);
 }
 
+BrowserNodeAdapter* AdapterOfDocument(void* handle) {
+  BrowserWindow* window = WindowOf(handle);
+  return window != nullptr ? window->GetNodeAdapter() : nullptr;
+}
+
+void UpdatePaneHook(void* handle) {
+  if (BrowserNodeAdapter* adapter = AdapterOfDocument(handle))
+    adapter->UpdateView();
+}
+
+void ReapplySelectionHook(void* handle) {
+  if (BrowserNodeAdapter* adapter = AdapterOfDocument(handle))
+    adapter->RebuildContent();
+}
+
+/// A launch action the pane runs once the revealed nodes are selected.
+/// The presentations take their option bytes (the preview five, the others
+/// four); the Find dialog, File Info and the export are switched on or off
+/// by the first byte.
+void ArmPaneActionHook(void* handle, PaneAction action, const PaneParameters& parameters) {
+  BrowserNodeAdapter* adapter = AdapterOfDocument(handle);
+  if (adapter == nullptr)
+    return;
+  const auto options = [&](size_t count) {
+    void (BrowserNodeAdapter::*const setters[5])(bool) = {
+        &BrowserNodeAdapter::SetLaunchOption1, &BrowserNodeAdapter::SetLaunchOption2,
+        &BrowserNodeAdapter::SetLaunchOption3, &BrowserNodeAdapter::SetLaunchOption4,
+        &BrowserNodeAdapter::SetLaunchOption5};
+    for (size_t i = 0; i < count; ++i)
+      (adapter->*setters[i])(parameters[i] != 0);
+  };
+  const bool on = parameters[0] != 0;
+  switch (action) {
+  case PaneAction::kFullscreenPreview:
+    adapter->SetLaunchFullScreenPreview(true);
+    options(5);
+    break;
+  case PaneAction::kSlideshow:
+    adapter->SetLaunchSlideshow(true);
+    options(4);
+    break;
+  case PaneAction::kSlideshowOptions:
+    adapter->SetLaunchSlideshowOptions(true);
+    options(4);
+    break;
+  case PaneAction::kReview:
+    adapter->SetLaunchReviewMode(true);
+    options(4);
+    break;
+  case PaneAction::kFindDialog: adapter->SetLaunchFind(on); break;
+  case PaneAction::kFileInfo: adapter->SetLaunchFileInfo(on); break;
+  case PaneAction::kPublish: adapter->SetLaunchExport(on); break;
+  }
+}
+
+/// The Export panel shows: its column opens, or its tab comes to the
+/// front of its dock.
+void ShowPublishPanelHook(void* handle) {
+  BrowserWindow* window = WindowOf(handle);
+  PBrowserTabHub* hub = window != nullptr ? window->GetTabHub() : nullptr;
+  if (PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(CString("publishTab")) : nullptr)
+    panel->Show();
+}
+
+/// The export service or preset the armed export runs.
+void SetPublishServiceHook(void* handle, const CString& service) {
+  if (BrowserWindow* window = WindowOf(handle))
+    window->SetPublishRequestName(service);
+}
+
 void ApplyWorkspaceHook(void* handle, const CString& workspace) {
   if (BrowserWindow* window = WindowOf(handle))
     window->ApplyWorkspace(workspace);
@@ -475,6 +546,11 @@ void InstallBrowserDocuments() {
   documents.applyGroupWorkspace = &ApplyGroupWorkspaceHook;
   documents.executeMenuCommand = &ExecuteMenuCommandHook;
   documents.openNodes = &OpenNodesHook;
+  documents.updatePane = &UpdatePaneHook;
+  documents.reapplySelection = &ReapplySelectionHook;
+  documents.armPaneAction = &ArmPaneActionHook;
+  documents.showPublishPanel = &ShowPublishPanelHook;
+  documents.setPublishService = &SetPublishServiceHook;
   documents.continueOpen = &ContinueOpenHook;
   SetDocumentCalls(documents);
 

@@ -18,6 +18,8 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/docking/CWindowState.h"
+#include "framework/drawing/CBrush.h"
+#include "framework/windows/CDesktop.h"
 
 namespace KelvraUI {
 
@@ -505,6 +507,8 @@ CinemaShowWindow::CinemaShowWindow(FullscreenDocument& owner,
 }
 
 CinemaShowWindow::~CinemaShowWindow() {
+  if (fBackdrop)
+    fBackdrop->Close();
   if (auto* document = dynamic_cast<FullscreenDocument*>(GetOwnerDocument()))
     if (document->GetWindow() == this)
       document->SetWindow(nullptr);
@@ -553,6 +557,48 @@ void CinemaShowWindow::ShowText(const Tarvo::CString& text, const Tarvo::CString
     shown.Append(explanation);
   }
   fShow->ShowMessage(shown);
+}
+
+void CinemaShowWindow::ShowBackdrop() {
+  Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true);
+  if (desktop == nullptr || desktop->MonitorCount() < 2)
+    return;
+  if (!fBackdrop)
+    fBackdrop = std::make_unique<BackdropWindow>(GetOwnerDocument());
+  fBackdrop->Open();
+  Select();
+}
+
+void CinemaShowWindow::HideBackdrop() {
+  if (!fBackdrop)
+    return;
+  fBackdrop->Close();
+  fBackdrop.reset();
+  if (IsOpen())
+    Select();
+}
+
+// The backdrop ----------------------------------------------------------------------------
+
+BackdropWindow::BackdropWindow(Tarvo::CExecutable* owner)
+    : CWindow(owner, 14, Tarvo::CFlags<unsigned long>(0), Tarvo::CWindowState(),
+              Tarvo::CObjID(Tarvo::CItemID("Kelvra/Window/Backdrop")), false) {}
+
+void BackdropWindow::DoOpen() {
+  Tarvo::CRectL all(0, 0, 1920, 1080);
+  if (Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true))
+    desktop->GetMonitorsBounds(all);
+  SetWindowState(Tarvo::CWindowState(Tarvo::kWinState_Normal, all));
+  BuildWindow();
+  CWindow::DoOpen();
+  Position(all);
+}
+
+const Tarvo::CBrush& BackdropWindow::GetEraser(Tarvo::CPointL* alignment) const {
+  if (alignment != nullptr)
+    *alignment = Tarvo::CPointL(0, 0);
+  static const Tarvo::CBrush black(Tarvo::CColor(0u));
+  return black;
 }
 
 bool CinemaShowWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {

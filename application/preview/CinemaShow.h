@@ -19,7 +19,8 @@
 // stated there). Transitions are kept as options; a step cuts.
 //
 // CinemaShowWindow runs a show full screen on the monitor of its
-// source window; Escape leaves it (its document closes). It keeps what it
+// source window; Escape leaves it (its document closes). With more than one
+// display it can black out the others behind it (its backdrop). It keeps what it
 // was made from, and the show it saved when it closes itself to restart
 // (its re-open mark), for its document (CinemaShowDocument.h).
 //
@@ -209,6 +210,17 @@ private:
   void* fLeaveData = nullptr;
 };
 
+/// A black window behind the slideshow that blanks every display, so that
+/// only the show is seen ("SlideShowShowBackdrop").
+class BackdropWindow : public Tarvo::CWindow {
+public:
+  explicit BackdropWindow(Tarvo::CExecutable* owner);
+  /// Opens it over the bounds of all displays.
+  void DoOpen() override;
+  /// Black.
+  const Tarvo::CBrush& GetEraser(Tarvo::CPointL* alignment) const override;
+};
+
 /// The slideshow's full-screen window: one show filling the chosen monitor.
 class CinemaShowWindow : public FullscreenWindow {
 public:
@@ -261,6 +273,15 @@ public:
   /// The texts over the slides, the explanation under the text.
   void ShowText(const Tarvo::CString& text, const Tarvo::CString& explanation);
 
+  /// With more than one display, blanks them all behind the show (the
+  /// backdrop is made on first use); nothing with one.
+  void ShowBackdrop();
+  /// Closes and deletes the backdrop when there is one, and selects the
+  /// show again.
+  void HideBackdrop();
+  /// Null while no backdrop is shown.
+  BackdropWindow* GetBackdrop() const { return fBackdrop.get(); }
+
 private:
   Setup fSetup;
   bool fReopen = false;
@@ -270,6 +291,7 @@ private:
   int32_t fIndex;
   bool fPlay;
   CinemaShow* fShow = nullptr;
+  std::unique_ptr<BackdropWindow> fBackdrop;
 };
 
 } // namespace KelvraUI

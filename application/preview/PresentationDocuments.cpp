@@ -169,6 +169,18 @@ void CloseReview(void* review, bool) { CloseFullscreen(review); }
 
 void DeleteFullscreen(void* handle) { delete FullscreenOf(handle); }
 
+/// "SlideShowShowBackdrop" and "SlideShowHideBackdrop" of a running show.
+void ShowBackdrop(void* show, bool shown) {
+  FullscreenDocument* document = FullscreenOf(show);
+  auto* window = document != nullptr ? dynamic_cast<CinemaShowWindow*>(document->GetWindow()) : nullptr;
+  if (window == nullptr)
+    return;
+  if (shown)
+    window->ShowBackdrop();
+  else
+    window->HideBackdrop();
+}
+
 } // namespace
 
 NodeShowSource::NodeShowSource(CinemaNodeList nodes, std::shared_ptr<CinemaBrowserSource> pictures)
@@ -224,6 +236,7 @@ void InstallPresentationDocuments() {
   calls.stopSlideshow = &StopSlideshow;
   calls.closeReview = &CloseReview;
   calls.deleteFullscreen = &DeleteFullscreen;
+  calls.showBackdrop = &ShowBackdrop;
   calls.slideshowIsCurrent = &SlideshowIsCurrent;
   calls.showInSlideshow = &ShowInSlideshow;
   calls.isPresentationTarget = &IsPresentationTarget;

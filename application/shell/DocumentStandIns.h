@@ -10,27 +10,20 @@
 // over another's window settings, window groups and their layout, the
 // current document, whether its window is there, the folder path it shows,
 // its request tag and title, navigating, hidden files, the filter,
-// revealing, workspaces, bringing it to the front, collapsing, minimising
-// and the floating group, preparing for the quit, menu commands by name,
-// script menu commands, the state written to the preferences, and opening
-// nodes without a window with its open messages. The
-// scripting host installs running a script file and the last sender, the
-// program the script document and thumbnail events; the presentations
-// their documents.
+// revealing, bringing its pane up to date and re-applying its selection,
+// arming the pane's actions that run once revealed nodes are selected,
+// workspaces, the Export panel and the service its armed export runs,
+// bringing it to the front, collapsing, minimising and the floating group,
+// preparing for the quit, menu commands by name, script menu commands, the
+// state written to the preferences, and opening nodes without a window
+// with its open messages. The scripting host installs running a script
+// file and the last sender, the program the script document and thumbnail
+// events; the presentations their documents and the slideshow's backdrop.
 //
 // STAND-IN entries, each naming its owner; they go when the owner lands
 // and installs its own:
 //
-//   content pane      the pane's pending actions that run once revealed
-//                     nodes are selected, bringing the pane up to date and
-//                     re-applying its selection before a reveal: the pane
-//                     runs no armed action yet (its launch actions).
 //   search            the Find dialog; a smart collection file's search.
-//   export panel      bringing the Export panel to the front by name and
-//                     keeping the window's chosen service (the tab hub
-//                     shows no panel by name yet).
-//   slideshow         the backdrop windows over the other displays
-//                     (the show window's backdrop is not built).
 //
 // The slideshow options dialog is the dialogs' (application/dialogs
 // builds "SlideShowOptionsDialog.yvo", which the shell runs without a

@@ -11,6 +11,7 @@
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/XmlWorkspace.h"
+#include "application/shell/ApplicationRequests.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/win/PlatWin.h"
@@ -339,6 +340,80 @@ TEST_F(DocumentTest, AnItemHandedOverForAShownFolderIsRevealedInThatWindow) {
 
   EXPECT_FALSE(calls.revealInOpenDocument(C(Folder("Other")), CString()));
   EXPECT_FALSE(calls.revealInOpenDocument(C(root + "/missing"), CString()));
+}
+
+/// Records the launch values a request arms.
+class LaunchAdapter : public FakeAdapter {
+public:
+  void SetLaunchFullScreenPreview(bool on) override { Note("preview", on); }
+  void SetLaunchSlideshow(bool on) override { Note("slideshow", on); }
+  void SetLaunchSlideshowOptions(bool on) override { Note("options", on); }
+  void SetLaunchReviewMode(bool on) override { Note("review", on); }
+  void SetLaunchFind(bool on) override { Note("find", on); }
+  void SetLaunchFileInfo(bool on) override { Note("info", on); }
+  void SetLaunchExport(bool on) override { Note("export", on); }
+  void SetLaunchOption1(bool on) override { Note("1", on); }
+  void SetLaunchOption2(bool on) override { Note("2", on); }
+  void SetLaunchOption3(bool on) override { Note("3", on); }
+  void SetLaunchOption4(bool on) override { Note("4", on); }
+  void SetLaunchOption5(bool on) override { Note("5", on); }
+  void UpdateView() override { armed.push_back("update"); }
+  void RebuildContent() override { armed.push_back("reapply"); }
+  void Note(const char* what, bool on) { armed.push_back(std::string(what) + (on ? "+" : "-")); }
+  std::vector<std::string> armed;
+};
+
+TEST_F(DocumentTest, RequestsArmThePanesLaunchActionsBeforeTheRevealAndShowTheExportPanel) {
+  InstallBrowserDocuments();
+  const std::string shown = Folder("asked");
+  const KelvraNodeRef item = Node(File("asked/a.jpg", 10));
+  // The application's own first window serves the requests.
+  auto* document = static_cast<BrowserDocument*>(process->NewBrowserDocument(C(shown), true));
+  ASSERT_NE(document, nullptr);
+  documents.push_back(document);
+  BrowserWindow* window = document->GetWindow();
+  ASSERT_NE(window, nullptr);
+  LaunchAdapter adapter;
+  window->UnregisterNodeAdapter(1);
+  ASSERT_TRUE(window->RegisterNodeAdapter(1, &adapter));
+
+  LaunchFullscreenPreviewMessage preview;
+  preview.node = item;
+  preview.previewFlagA = 1;
+  preview.previewFlagB = 0;
+  EXPECT_TRUE(process->HandleAppMessage(preview));
+  EXPECT_EQ(adapter.armed, (std::vector<std::string>{"update", "preview+", "1+", "2+", "3-", "4-",
+                                                     "5+", "reapply"}))
+      << "options 1, 1, flag B, 0, flag A, then the selection re-applied";
+  ASSERT_EQ(adapter.revealedLists.size(), 1u);
+  EXPECT_EQ(adapter.revealedLists[0], NodeList{item});
+
+  adapter.armed.clear();
+  ReviewModeMessage review;
+  review.node = item;
+  review.nodes = {item};
+  EXPECT_TRUE(process->HandleAppMessage(review));
+  EXPECT_EQ(adapter.armed,
+            (std::vector<std::string>{"update", "review+", "1+", "2+", "3+", "4-", "reapply"}));
+
+  // An export to a named service shows the Export panel, keeps the name
+  // for the pane's export and arms it; without a name it is armed off.
+  adapter.armed.clear();
+  PublishMessage publish;
+  publish.nodes = {item};
+  publish.serviceName = C("Computer");
+  PBrowserTabPanel* exportPanel = window->GetTabHub()->FindPanel(C("publishTab"));
+  ASSERT_NE(exportPanel, nullptr);
+  EXPECT_FALSE(exportPanel->IsShown()) << "behind another tab at first";
+  EXPECT_TRUE(process->HandleAppMessage(publish));
+  EXPECT_TRUE(exportPanel->IsShown());
+  EXPECT_EQ(S(window->GetPublishRequestName()), "Computer");
+  EXPECT_EQ(adapter.armed, (std::vector<std::string>{"update", "reapply", "export+"}));
+  adapter.armed.clear();
+  publish.serviceName = CString();
+  EXPECT_TRUE(process->HandleAppMessage(publish));
+  EXPECT_EQ(adapter.armed, (std::vector<std::string>{"update", "reapply", "export-"}));
+  window->UnregisterNodeAdapter(1);
 }
 
 TEST_F(DocumentTest, TheShellsDocumentCallsReachTheWindowItsPaneAndThePreferences) {

@@ -11,6 +11,7 @@
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
+#include "application/preview/CinemaShow.h"
 #include "application/preview/CinemaShowDocument.h"
 #include "application/preview/PresentationDocuments.h"
 #include "application/preview/PreviewPanelCalls.h"
@@ -209,6 +210,49 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   EXPECT_TRUE(reviewed->IsClosing());
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
+}
+
+TEST_F(PreviewPanel, TheBackdropBlanksEveryDisplayBehindTheShowOnlyWithMoreThanOne) {
+  InstallPresentationDocuments();
+  const std::string folder = Folder("blank");
+  File("blank/a.jpg", 10);
+  File("blank/b.jpg", 10);
+  BrowserDocument* document = Open(folder);
+  AdapterOf(document).selection = {Node(folder + "/a.jpg"), Node(folder + "/b.jpg")};
+  const DocumentCalls& calls = GetDocumentCalls();
+  ASSERT_NE(calls.showBackdrop, nullptr);
+  void* show = calls.newSlideshow(document, {0, 0, 0, 0}, false);
+  ASSERT_NE(show, nullptr);
+  auto* window = dynamic_cast<CinemaShowWindow*>(
+      dynamic_cast<FullscreenDocument*>(static_cast<Tarvo::CDocument*>(show))->GetWindow());
+  ASSERT_NE(window, nullptr);
+  calls.showBackdrop(show, true);
+  EXPECT_EQ(window->GetBackdrop(), nullptr) << "one display: nothing to blank";
+
+  plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{
+      Tarvo::testing::Monitor(0, 0, 1280, 800, 22, true, 0),
+      Tarvo::testing::Monitor(1280, 0, 2560, 1024, 0, false, 1)});
+  Tarvo::CDesktop::Get(true)->UpdateMonitors();
+  calls.showBackdrop(show, true);
+  BackdropWindow* backdrop = window->GetBackdrop();
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_TRUE(backdrop->IsOpen());
+  CRectL covered;
+  backdrop->GetGlobalFrame(covered);
+  EXPECT_EQ(covered, CRectL(0, 0, 2560, 1024)) << "both displays";
+  EXPECT_EQ(backdrop->GetEraser(nullptr).Data().foreground, Tarvo::CColor(0u)) << "black";
+  calls.showBackdrop(show, true);
+  EXPECT_EQ(window->GetBackdrop(), backdrop) << "made once";
+  calls.showBackdrop(show, false);
+  EXPECT_EQ(window->GetBackdrop(), nullptr);
+
+  calls.showBackdrop(show, true); // the show's end takes it along
+  calls.stopSlideshow(show, true);
+  CloseWhatIsClosing();
+  EXPECT_EQ(FullscreenDocument::Current(), nullptr);
+  plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{
+      Tarvo::testing::Monitor(0, 0, 1280, 800, 22, true, 0)});
+  Tarvo::CDesktop::Get(true)->UpdateMonitors();
 }
 
 TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartItem) {
