@@ -218,9 +218,11 @@ public:
     case ClassicBrowserNodeAdapter::kLaunchReturnToCaller:
       fWindow.ReturnToCallingApplication(request.returnWithSelection);
       return true;
+    case ClassicBrowserNodeAdapter::kLaunchExport:
+      // The export service or preset the request named; with none, nothing.
+      return fWindow.GetPublishRequestName().NotEmpty() &&
+             fWindow.PublishByName(fWindow.GetPublishRequestName(), true);
     default:
-      // The export runs the service or preset the window names; the
-      // window keeps none yet, so nothing runs.
       return false;
     }
   }

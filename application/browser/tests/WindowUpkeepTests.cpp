@@ -6,6 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/BrowserPaneHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -346,6 +348,18 @@ TEST_F(UpkeepTest, PublishByNamePrefersAServiceOfThatName) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].substr(0, 26), "publish mail mail service ");
   EXPECT_EQ(records[1].substr(0, 26), "publish Holiday web preset");
+
+  // The pane's armed export runs the name a request left with the window;
+  // without one nothing runs.
+  LaunchRequest exportLaunch;
+  exportLaunch.action = ClassicBrowserNodeAdapter::kLaunchExport;
+  window->SetPublishRequestName(CString());
+  EXPECT_FALSE(window->GetPaneHost()->RunLaunchAction(exportLaunch));
+  window->SetPublishRequestName(C("Holiday"));
+  EXPECT_TRUE(window->GetPaneHost()->RunLaunchAction(exportLaunch));
+  const std::vector<std::string> launched = TakeWindowCommandRecords();
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].substr(0, 26), "publish Holiday web preset");
 }
 
 } // namespace
