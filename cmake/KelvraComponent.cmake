@@ -165,6 +165,16 @@ set(KELVRA_TEST_PCH_HEADERS
     <fstream> <functional> <map> <memory> <mutex> <set> <sstream> <string> <string_view> <thread>
     <vector> <gtest/gtest.h> <gmock/gmock.h>)
 
+# The sanitizer settings of the programs that run the embedded web engine
+# (ENVIRONMENT_MODIFICATION of their tests). The engine's library deletes some
+# of its own objects through a pointer of another size (reported by
+# AddressSanitizer as new-delete-type-mismatch, allocated and freed inside
+# the library), so that check is off for these programs alone; every other
+# check stays on. Its leaks are suppressed by tools/lsan-webengine.supp.
+set(KELVRA_WEB_ENGINE_SANITIZER_ENV
+    "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tools/lsan-webengine.supp"
+    "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+
 # kelvra_pch_owner(NAME LINKS targets... HEADERS headers...)
 function(kelvra_pch_owner name)
   if(TARGET ${name})

@@ -142,7 +142,14 @@ protected:
 class StageBridge : public QObject {
   Q_OBJECT
 public:
-  StageBridge(Stage& stage, StageHost& host) : fStage(stage), fHost(host) {}
+  StageBridge(Stage& stage, StageHost& host) : fStage(&stage), fHost(&host) {}
+
+  /// The stage goes: calls still on their way and requests waiting to be
+  /// answered reach nobody.
+  void Forget() {
+    fStage = nullptr;
+    fHost = nullptr;
+  }
 
   Q_INVOKABLE QVariant call(const QString& text) {
     InRequest inRequest;
@@ -150,7 +157,9 @@ public:
     request.kind = StageRequestKind::kCall;
     request.text = text.toStdString();
     StageAnswer answer;
-    fHost.HandleStageRequest(request, answer);
+    if (fHost == nullptr)
+      return QVariant();
+    fHost->HandleStageRequest(request, answer);
     return answer.text ? QVariant(QString::fromStdString(*answer.text)) : QVariant();
   }
   Q_INVOKABLE void trace(const QString& text) {
@@ -159,7 +168,8 @@ public:
     request.kind = StageRequestKind::kTrace;
     request.text = text.toStdString();
     StageAnswer answer;
-    fHost.HandleStageRequest(request, answer);
+    if (fHost != nullptr)
+      fHost->HandleStageRequest(request, answer);
   }
   Q_INVOKABLE QVariant stageProperty(double number) {
     InRequest inRequest;
@@ -167,9 +177,11 @@ public:
     request.kind = StageRequestKind::kGetProperty;
     if (number >= 0 && number <= 4294967295.0)
       request.property = static_cast<uint32_t>(number);
-    request.stageVisible = fStage.IsVisible();
+    if (fHost == nullptr)
+      return QVariant();
+    request.stageVisible = fStage->IsVisible();
     StageAnswer answer;
-    if (fHost.HandleStageRequest(request, answer) != 0 || !answer.value)
+    if (fHost->HandleStageRequest(request, answer) != 0 || !answer.value)
       return QVariant();
     return ToVariant(*answer.value);
   }
@@ -199,7 +211,7 @@ public:
     request.kind = StageRequestKind::kNewStage;
     request.hasChannel = hasChannel;
     StageAnswer answer;
-    return fHost.HandleStageRequest(request, answer) == 0;
+    return fHost != nullptr && fHost->HandleStageRequest(request, answer) == 0;
   }
 
 private:
@@ -208,16 +220,16 @@ private:
   bool Later(const StageRequest& request) {
     QPointer<StageBridge> self(this);
     QTimer::singleShot(0, this, [self, request] {
-      if (self == nullptr)
+      if (self == nullptr || self->fHost == nullptr)
         return;
       StageAnswer answer;
-      self->fHost.HandleStageRequest(request, answer);
+      self->fHost->HandleStageRequest(request, answer);
     });
     return true;
   }
 
-  Stage& fStage;
-  StageHost& fHost;
+  Stage* fStage;
+  StageHost* fHost;
 };
 
 // The stage ---------------------------------------------------------------------------------------
@@ -347,6 +359,8 @@ public:
   QWebEngineView* fView = nullptr;
   StagePage* fPage = nullptr;
   QWebChannel* fChannel = nullptr;
+  /// The channel's object, which the stage owns.
+  StageBridge* fBridge = nullptr;
   bool fVisible = false;
   bool fLoading = false;
   bool fLoadOk = false;
@@ -383,7 +397,8 @@ std::unique_ptr<Stage> Stage::Create(WindowRef host, StageHost& owner) {
   i.fPage = new StagePage(i.fView);
   i.fView->setPage(i.fPage);
   i.fChannel = new QWebChannel(i.fPage);
-  i.fChannel->registerObject(QStringLiteral("kelvraHost"), new StageBridge(*stage, owner));
+  i.fBridge = new StageBridge(*stage, owner);
+  i.fChannel->registerObject(QStringLiteral("kelvraHost"), i.fBridge);
   i.SetMode(Mode::kEmpty, QString());
   QObject::connect(i.fPage, &QWebEnginePage::loadingChanged, &i,
                    [&i](const QWebEngineLoadingInfo& info) { i.OnLoading(info); });
@@ -409,7 +424,11 @@ Stage::~Stage() {
       child->removeEventFilter(&i);
     if (QWindow* handle = i.fView->windowHandle())
       handle->setParent(nullptr);
-    i.fChannel->deregisterObject(i.fChannel->registeredObjects().value(QStringLiteral("kelvraHost")));
+    // The channel's object goes too; it may be answering a call from the
+    // page now, so it goes later, and hears nothing more of this stage.
+    i.fBridge->Forget();
+    i.fChannel->deregisterObject(i.fBridge);
+    i.fBridge->deleteLater();
     i.fView->deleteLater();
   }
   DisposeWindow(i.fOverlay);

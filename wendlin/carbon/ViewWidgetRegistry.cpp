@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ctl/PlatCtl.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/widgets/UIWidget.h"
 
@@ -86,12 +87,18 @@ bool ViewWidgetRegistry::dispatch(void* view, CarbonUIEvent& event, int32_t& sta
     return false;
   }
   WidgetList* list = found->second;
+  // The view's disposal reaches every widget of it, also those whose element
+  // a script still holds after it left its window: each must let go of the
+  // view and its handler, which go with it.
+  const plat::EventRef native = event.event();
+  const bool disposing = native && native->Class() == plat::kEventClassControl &&
+                         native->Kind() == plat::kEventControlDispose;
   fDispatchStack.push_back(list);
   bool handled = false;
   for (size_t i = 0; i < list->size(); ++i) {
     UIWidget* widget = (*list)[i];
     ElementBase* element = widget->getElement();
-    if (element && element->isValid()) {
+    if (element && (element->isValid() || disposing)) {
       element->addRef();
       struct Release {
         ElementBase* e;

@@ -7,7 +7,9 @@
 // A handler may remove widgets while the view's list is walked, even the
 // last one: the list then goes and the walk stops without touching it (the
 // dispatch stack holds the lists being walked). The element of each widget
-// is held while its widget handles the event. No exception leaves the
+// is held while its widget handles the event. Widgets of elements that were
+// invalidated get only the view's disposal, so that none keeps a view (or
+// its handler) that went with its container's. No exception leaves the
 // shared handler: it answers -9868 instead.
 //
 // An event no widget handled is offered to the host's fallback (while the

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/ctl/PlatCtl.h"
 #include "platform/loop/PlatLoop.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/tests/TestElements.h"
@@ -142,4 +143,18 @@ TEST_F(ViewRegistry, AWidgetRemovedByItsOwnHandlerEndsTheDispatch) {
   EXPECT_EQ(Send(), -5);
   EXPECT_EQ(second.calls, 2);
   registry->remove(view, &second);
+}
+
+TEST_F(ViewRegistry, AWidgetOfAnInvalidatedElementHearsOnlyOfItsViewsDisposal) {
+  const plat::EventTypeSpec disposal[] = {{plat::kEventClassControl, plat::kEventControlDispose}};
+  plat::InstallEventHandler(target, Wendlin::ViewWidgetRegistry::getHandler(), 1, disposal, view, nullptr);
+  HandlingWidget widget(element);
+  registry->add(view, &widget);
+  element->invalidate();
+  EXPECT_EQ(Send(), -5);
+  EXPECT_EQ(widget.calls, 0);
+  plat::Event gone(plat::kEventClassControl, plat::kEventControlDispose, 0.0);
+  plat::SendEventToEventTarget(&gone, target);
+  EXPECT_EQ(widget.calls, 1);
+  registry->remove(view, &widget);
 }

@@ -367,8 +367,12 @@ TEST_F(TarvoAdapter, APaneOfContainersWithoutLeavesIsNeverATabStop) {
   // Nested empty groups.
   auto* inner = new GroupElement(group, String("group"));
   group->insertChild(inner, -1);
+  // A view of its own, in the pane's overlay, which goes with its widget.
+  inner->setWidget(makeGroupWidget(inner, nullptr));
   auto* paneWidget = static_cast<TarvoSystemPaneWidget*>(group->widget());
-  inner->setWidget(makeGroupWidget(inner, ContainerControl::get()->createView(paneWidget->overlayWindow(), nullptr)));
+  auto* innerWidget = dynamic_cast<MacOS_HIViewWidget*>(inner->widget());
+  ASSERT_NE(innerWidget, nullptr);
+  EXPECT_EQ(plat::GetControlOwner(innerWidget->getContentView()), paneWidget->overlayWindow());
   EXPECT_FALSE(pane->IsTabStopView());
   EXPECT_TRUE(Alerts().empty());
 

@@ -1618,6 +1618,40 @@ TEST_F(Tabs, TheTabsWidenThePanelUnlessItsSizeIsGiven) {
   EXPECT_EQ(h, uint32_t(10 + in.top + in.bottom));
 }
 
+// A script may hold an element after its window went; the views that went with the
+// window's are let go of, so the element can be released later without touching them.
+TEST_F(Views, AnElementHeldPastItsWindowLetsGoOfTheViewsThatWentWithIt) {
+  struct Case {
+    const char* script;
+    const char* held;
+  };
+  const Case cases[] = {
+      {"var w = new Window('window'); var g = w.add('group'); var b = g.add('button', undefined, 'In'); w.show();",
+       "b"},
+      // The selected page is held by its panel's selection, past the panel's view.
+      {"var w = new Window('window'); var t = w.add('tabbedpanel'); var a = t.add('tab', undefined, 'a');"
+       "var p = t.add('tab', undefined, 'p'); t.selection = p; w.show();",
+       "p"},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    ElementBase* held = ElementOf(c.held);
+    ASSERT_NE(held, nullptr) << c.script;
+    held->addRef();
+    auto* widget = dynamic_cast<MacOS_HIViewWidget*>(held->widget());
+    ASSERT_NE(widget, nullptr) << c.script;
+    ASSERT_NE(widget->getContentView(), nullptr) << c.script;
+    // The script's variables go, then the window.
+    engine->release();
+    engine = RiReravi::Engine::createEngine(0x10000);
+    while (root->hasChildren()) {
+      root->removeChild(root->getChildren()[root->getChildren().size() - 1]);
+    }
+    EXPECT_EQ(widget->getContentView(), nullptr) << c.script;
+    held->release();
+  }
+}
+
 // Menus ------------------------------------------------------------------------------------
 
 constexpr uint32_t kTestCommandLow = 0x4B530000;
