@@ -98,7 +98,8 @@ bool ViewWidgetRegistry::dispatch(void* view, CarbonUIEvent& event, int32_t& sta
   for (size_t i = 0; i < list->size(); ++i) {
     UIWidget* widget = (*list)[i];
     ElementBase* element = widget->getElement();
-    if (element && (element->isValid() || disposing)) {
+    // (An element being destroyed has no reference left to hold.)
+    if (element && (element->isValid() || (disposing && element->refCount() > 0))) {
       element->addRef();
       struct Release {
         ElementBase* e;

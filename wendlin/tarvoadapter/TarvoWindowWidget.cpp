@@ -199,7 +199,9 @@ void TarvoWindowWidget::detachWindow(bool destroy) {
     setWindowPainter(fPaintedWindow, nullptr, nullptr);
     fPaintedWindow = nullptr;
   }
-  if (Tarvo::CMessenger::IsValid(window))
+  // Asked through the messenger kept while the window lived: a window the
+  // framework destroyed already is not read.
+  if (Tarvo::CMessenger::IsValid(messenger))
     window->SetPostDrawHook(nullptr, nullptr);
   if (TarvoEventDispatcher* dispatcher = currentTarvoDispatcher())
     dispatcher->removeMapping(messenger, this);

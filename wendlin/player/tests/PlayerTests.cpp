@@ -28,6 +28,7 @@
 
 using namespace Wendlin;
 using NbCore::String;
+using NbCore::Variant;
 
 namespace {
 
