@@ -148,11 +148,30 @@ bool UriStartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+/// The node's wait for an infoset. A request for an infoset that is good
+/// already asks nothing more, and the wait ends at once, unless it is a
+/// picture (whose cookie the model checks again) or the metadata (whose
+/// pending refresh a request raises): those always go through the wait.
+void WaitForInfoset(KelvraNode& node, int32_t kind) {
+  switch (kind) {
+  case KelvraCore::kThumbnailInfoset:
+  case KelvraCore::kPreviewInfoset:
+  case KelvraCore::kFullsizeInfoset:
+  case KelvraCore::kMetadataInfoset:
+    break;
+  default:
+    if (node.GetInfosetStatus(kind) == KelvraCore::kStatusGood) {
+      return;
+    }
+  }
+  node.WaitForInfoset(kind);
+}
+
 /// Waits for the infosets in synchronous mode.
 void WaitInSyncMode(KelvraNode& node, std::initializer_list<int32_t> kinds) {
   if (GetSynchronousMode()) {
     for (int32_t kind : kinds) {
-      node.WaitForInfoset(kind);
+      WaitForInfoset(node, kind);
     }
   }
 }
@@ -379,7 +398,7 @@ int32_t Thumbnail::GetMember(uint32_t id, Variant& result) {
   }
   case MemberID("hsmd"):
     WaitInSyncMode(node, {KelvraCore::kImmediateInfoset, KelvraCore::kMetadataInfoset});
-    node.WaitForInfoset(KelvraCore::kItemContentInfoset);
+    WaitForInfoset(node, KelvraCore::kItemContentInfoset);
     result.setBool(node.TestCapability(kCanGetXmp, {}) == kYes);
     return 0;
   case MemberID("hddn"):
@@ -565,7 +584,7 @@ int32_t Thumbnail::ReadChildren(Variant& result) {
 }
 
 int32_t Thumbnail::ReadMetadata(Variant& result) {
-  fNode->WaitForInfoset(KelvraCore::kItemContentInfoset);
+  WaitForInfoset(*fNode, KelvraCore::kItemContentInfoset);
   if (fNode->TestCapability(kCanGetXmp, {}) != kYes) {
     return 0;
   }
