@@ -7,6 +7,7 @@
 #   2-window.png        the window once the question is answered
 #   3-menu.png          the application menu open
 #   4-about.png         the about box, its credits scrolling after 6 s
+#   4b-legal.png        the about box after a click on Legal Notices
 #   5-after-escape.png  Escape has closed the about box
 #   5b-preferences.png  the preferences dialog that Ctrl+K opens
 #   6-second-start.png  the next start, which asks nothing
@@ -126,9 +127,16 @@ xdotool mousemove $((x + 28)) $((y + 9)) click 1
 sleep 1
 shot 3-menu.png
 xdotool mousemove $((x + 77)) $((y + 29)) click 1
-check "About opens the about box" wait_windows 2
+check "About opens the about box: its picture, text and button windows" wait_windows 4
 sleep 6
 shot 4-about.png
+# Legal Notices, on the button strip (the smallest window), 316 across and
+# 13 down: the box stays and shows the legal part.
+read -r sx sy < <(alert_origin)
+xdotool mousemove $((sx + 316)) $((sy + 13)) click 1
+sleep 1
+check "a click on Legal Notices leaves the about box open" test "$(windows)" -eq 4
+shot 4b-legal.png
 xdotool key Escape
 sleep 1
 check "Escape closes the about box" test "$(windows)" -eq 1

@@ -12,6 +12,7 @@
 #include "framework/runtime/CObjID.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTimer.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CPane.h"
 #include "platform/app/PlatBundle.h"
 
@@ -188,7 +189,7 @@ CGraphicWindow::CGraphicWindow(CExecutable* owner, long kind, const CWindowState
 
 namespace {
 
-/// The picture under everything; a click closes the box.
+/// The whole picture; a click on it closes the box.
 class PAboutPicture : public CPane {
 public:
   PAboutPicture(CView& parent, PAboutBox& box)
@@ -207,8 +208,7 @@ private:
 class PAboutStrip : public CPane {
 public:
   explicit PAboutStrip(CView& parent)
-      : CPane(parent, CRectL(kButtonsLeft, kButtonsTop, kButtonsLeft + kButtonsWidth, kButtonsTop + kButtonsHeight),
-              0, 0, CObjID()) {}
+      : CPane(parent, CRectL(0, 0, kButtonsWidth, kButtonsHeight), 0, 0, CObjID()) {}
   void Draw(const CRegion&) override {
     if (CSystemPort* port = GetPort())
       port->FillRect(Bounds(), CBrush(CColor(kStripColour & 0xFFFFFF)));
@@ -217,13 +217,12 @@ public:
 
 } // namespace
 
-/// The scrolling text over the splash part under it.
+/// The scrolling text over the splash part under its window.
 class PAboutTextPane : public CPane {
 public:
   PAboutTextPane(CView& parent, PAboutBox& box)
-      : CPane(parent, CRectL(kTextLeft, kTextTop, kTextLeft + kTextWidth, kTextTop + kTextHeight), 0, 0,
-              CObjID()),
-        fBox(box), fFont(AboutTextFont()) {}
+      : CPane(parent, CRectL(0, 0, kTextWidth, kTextHeight), 0, 0, CObjID()), fBox(box),
+        fFont(AboutTextFont()) {}
 
   void SetText(const CString& text) {
     fText = text;
@@ -247,7 +246,8 @@ public:
     if (!port)
       return;
     const CRectL b = Bounds();
-    // The splash part under this pane, then the text moved up by the scroll.
+    // The part of the splash under the window, then the text moved up by
+    // the scroll.
     const CIcon& picture = fBox.Picture();
     if (!picture.IsEmpty())
       port->Plot(picture, CRectL(b.left - kTextLeft, b.top - kTextTop, b.left - kTextLeft + kBoxWidth,
@@ -260,7 +260,6 @@ public:
       top += height;
     }
   }
-  void Click(const CMouseClick&) override { fBox.SetClosing(true); }
 
   AboutScroll& Scroll() { return fScroll; }
   const CString& Text() const { return fText; }
@@ -277,9 +276,9 @@ private:
 namespace {
 
 void ScrollTimerFired(CTimer& timer, const CSystemTime&, const CSystemTime&, void* data) {
-  auto* box = static_cast<PAboutBox*>(data);
-  box->ScrollTick();
-  if (PAboutTextPane* text = box->TextPane())
+  auto* window = static_cast<PAboutTextWindow*>(data);
+  window->ScrollTick();
+  if (PAboutTextPane* text = window->TextPane())
     timer.SetPeriod(CSystemTime(text->Scroll().Period()));
 }
 
@@ -299,51 +298,49 @@ CString AboutLocalised(const char* key) {
   return text;
 }
 
+/// The group's attributes: selected, moved, layered and activated as one,
+/// hidden on collapse.
+constexpr uint32_t kAboutGroupAttributes = 31;
+
+void Check(OSStatus status) {
+  if (status != 0)
+    throw CSystemError(status);
+}
+
+/// Frameless windows of the box's layer, placed by the box.
+CWindowState ChildState(int32_t width, int32_t height) {
+  return CWindowState(kWinState_Normal, CRectL(0, 0, width, height));
+}
+
 } // namespace
 
-PAboutBox::PAboutBox(CExecutable* owner)
-    : CGraphicWindow(owner, 9, CWindowState(kMonitor_Main, CPointL(kBoxWidth, kBoxHeight), CPointL(-50, -33)),
-                     "Shipping_AboutSplash.png") {}
+// The text window ------------------------------------------------------------------------------
 
-PAboutBox::~PAboutBox() {
+PAboutTextWindow::PAboutTextWindow(PAboutBox& box)
+    : CWindow(&box, 9, CFlags<unsigned long>(0), ChildState(kTextWidth, kTextHeight), CObjID(), false),
+      fBox(box) {}
+
+PAboutTextWindow::~PAboutTextWindow() {
   if (fTimer)
     fTimer->StopTicking();
   Close();
   DestructWindow();
 }
 
-void PAboutBox::DoBuild() {
-  SetModal(true);
+void PAboutTextWindow::DoBuild() {
   // A target, so that its keys (Return, Enter, Escape, the space bar) reach
-  // it once it opens.
+  // it once it opens; it draws its own background.
   SetTargeting(true, true, false);
-  // The first child lies on top: the buttons, the strip, the text, and
-  // the picture under them all.
-  const CString legalTitle = AboutLocalised("$$$/Kelvra/AboutWindow/Buttons/Legal=Legal Notices");
-  const CString creditsTitle = AboutLocalised("$$$/Kelvra/AboutWindow/Buttons/Credits=Credits");
-  // Credits at the strip's right edge, Legal Notices to its left.
-  const int32_t right = kButtonsLeft + kButtonsWidth;
-  const int32_t creditsWidth = kPushButtonWidth + static_cast<int32_t>(creditsTitle.Count()) * 6;
-  const int32_t legalWidth = kPushButtonWidth + static_cast<int32_t>(legalTitle.Count()) * 6;
-  fCredits = new CPushButton(*this, CRectL(right - creditsWidth, kButtonsTop + 3, right, kButtonsTop + 24), 0, 0,
-                             CreditsButtonID(), false, false);
-  fCredits->SetTitle(creditsTitle);
-  const int32_t legalRight = right - creditsWidth - kButtonGap;
-  fLegal = new CPushButton(*this, CRectL(legalRight - legalWidth, kButtonsTop + 3, legalRight, kButtonsTop + 24),
-                           0, 0, LegalButtonID(), false, false);
-  fLegal->SetTitle(legalTitle);
-  new PAboutStrip(*this);
-  fText = new PAboutTextPane(*this, *this);
-  new PAboutPicture(*this, *this);
+  fText = new PAboutTextPane(*this, fBox);
   SetText(true, true);
 }
 
-const CString& PAboutBox::Text() const {
+const CString& PAboutTextWindow::Text() const {
   static const CString empty;
   return fText ? fText->Text() : empty;
 }
 
-void PAboutBox::SetText(bool legal, bool credits) {
+void PAboutTextWindow::SetText(bool legal, bool credits) {
   if (!fText)
     return;
   fText->SetText(BuildAboutText(legal, credits, plat::app::MainBundle().resources));
@@ -354,31 +351,19 @@ void PAboutBox::SetText(bool legal, bool credits) {
   fTimer->StartTicking();
 }
 
-void PAboutBox::ScrollTick() {
+void PAboutTextWindow::ScrollTick() {
   if (!fText)
     return;
   fText->Scroll().Tick();
   fText->InvalidateView();
 }
 
-bool PAboutBox::IsScrolling() const { return fTimer && fTimer->IsTicking(); }
+bool PAboutTextWindow::IsScrolling() const { return fTimer && fTimer->IsTicking(); }
 
-bool PAboutBox::HandleCommand(const CCommandMessage& msg) {
-  if (msg.ID() == LegalButtonID()) {
-    SetText(true, false);
-    return true;
-  }
-  if (msg.ID() == CreditsButtonID()) {
-    SetText(false, true);
-    return true;
-  }
-  return CGraphicWindow::HandleCommand(msg);
-}
-
-bool PAboutBox::HandleKeyboard(const CKeyboardMessage& msg) {
+bool PAboutTextWindow::HandleKeyboard(const CKeyboardMessage& msg) {
   switch (AboutKeyAction(msg.IsOK() || msg.IsCancel(), msg.MatchesChar(' '), msg.IsAutoRepeat())) {
   case AboutKey::Close:
-    SetClosing(true);
+    fBox.SetClosing(true);
     return true;
   case AboutKey::ToggleScrolling:
     if (fTimer)
@@ -387,7 +372,135 @@ bool PAboutBox::HandleKeyboard(const CKeyboardMessage& msg) {
   case AboutKey::None:
     break;
   }
-  return msg.IsAutoRepeat() && msg.MatchesChar(' ') ? true : CGraphicWindow::HandleKeyboard(msg);
+  return msg.IsAutoRepeat() && msg.MatchesChar(' ') ? true : CWindow::HandleKeyboard(msg);
+}
+
+bool PAboutTextWindow::HandleCommand(const CCommandMessage& msg) {
+  if (msg.ID() == kID_CloseBox.ID()) {
+    fBox.SetClosing(true);
+    return true;
+  }
+  return CWindow::HandleCommand(msg);
+}
+
+// The button strip -----------------------------------------------------------------------------
+
+PAboutButtonsWindow::PAboutButtonsWindow(PAboutBox& box)
+    : CWindow(&box, 9, CFlags<unsigned long>(0), ChildState(kButtonsWidth, kButtonsHeight), CObjID(),
+              false),
+      fBox(box) {}
+
+PAboutButtonsWindow::~PAboutButtonsWindow() {
+  Close();
+  DestructWindow();
+}
+
+void PAboutButtonsWindow::DoBuild() {
+  const CString legalTitle = AboutLocalised("$$$/Kelvra/AboutWindow/Buttons/Legal=Legal Notices");
+  const CString creditsTitle = AboutLocalised("$$$/Kelvra/AboutWindow/Buttons/Credits=Credits");
+  // Credits at the strip's right edge, Legal Notices to its left; the first
+  // child lies on top.
+  const int32_t right = kButtonsWidth;
+  const int32_t creditsWidth = kPushButtonWidth + static_cast<int32_t>(creditsTitle.Count()) * 6;
+  const int32_t legalWidth = kPushButtonWidth + static_cast<int32_t>(legalTitle.Count()) * 6;
+  fCredits = new CPushButton(*this, CRectL(right - creditsWidth, 3, right, 24), 0, 0, CreditsButtonID(), false,
+                             false);
+  fCredits->SetTitle(creditsTitle);
+  const int32_t legalRight = right - creditsWidth - kButtonGap;
+  fLegal = new CPushButton(*this, CRectL(legalRight - legalWidth, 3, legalRight, 24), 0, 0, LegalButtonID(),
+                           false, false);
+  fLegal->SetTitle(legalTitle);
+  new PAboutStrip(*this);
+}
+
+bool PAboutButtonsWindow::HandleCommand(const CCommandMessage& msg) {
+  const bool legal = msg.ID() == LegalButtonID();
+  if (legal || msg.ID() == CreditsButtonID()) {
+    if (fTextWindow != nullptr) {
+      fTextWindow->SetText(legal, !legal);
+      fTextWindow->BecomeTarget(true);
+    }
+    return true;
+  }
+  if (msg.ID() == kID_CloseBox.ID()) {
+    fBox.SetClosing(true);
+    return true;
+  }
+  return CWindow::HandleCommand(msg);
+}
+
+// The box -------------------------------------------------------------------------------------
+
+PAboutBox::PAboutBox(CExecutable* owner)
+    : CGraphicWindow(owner, 9, CWindowState(kMonitor_Main, CPointL(kBoxWidth, kBoxHeight), CPointL(-50, -33)),
+                     "Shipping_AboutSplash.png") {}
+
+PAboutBox::~PAboutBox() {
+  Close();
+  fButtons.reset();
+  fTextWindow.reset();
+  DestructWindow();
+  if (fGroup != nullptr)
+    plat::ReleaseWindowGroup(fGroup);
+}
+
+void PAboutBox::DoBuild() {
+  SetModal(true);
+  SetTargeting(true, true, false);
+  new PAboutPicture(*this, *this);
+  fTextWindow = std::make_unique<PAboutTextWindow>(*this);
+  fTextWindow->BuildWindow();
+  fButtons = std::make_unique<PAboutButtonsWindow>(*this);
+  fButtons->BuildWindow();
+  fButtons->SetTextWindow(fTextWindow.get());
+}
+
+void PAboutBox::DoOpen() {
+  CGraphicWindow::DoOpen();
+  CRectL frame;
+  GetGlobalFrame(frame);
+  const CRectL text(frame.left + kTextLeft, frame.top + kTextTop, frame.left + kTextLeft + kTextWidth,
+                    frame.top + kTextTop + kTextHeight);
+  const CRectL strip(frame.left + kButtonsLeft, frame.top + kButtonsTop, frame.left + kButtonsLeft + kButtonsWidth,
+                     frame.top + kButtonsTop + kButtonsHeight);
+  fTextWindow->SetWindowState(CWindowState(kWinState_Normal, text));
+  fButtons->SetWindowState(CWindowState(kWinState_Normal, strip));
+  fTextWindow->Open();
+  fButtons->Open();
+  fTextWindow->Position(text);
+  fButtons->Position(strip);
+  // One group, below the document windows' group: the text, the strip and
+  // the picture, in this order. Made once the two are in place, as the
+  // group moves its members together.
+  Check(plat::CreateWindowGroup(kAboutGroupAttributes, &fGroup));
+  Check(plat::SetWindowGroupName(fGroup, "com.tovik.kelvra.aboutboxgroup"));
+  Check(plat::SetWindowGroupParent(fGroup, plat::GetWindowGroupOfClass(plat::kDocumentWindowClass)));
+  for (CWindow* window : {static_cast<CWindow*>(fTextWindow.get()), static_cast<CWindow*>(fButtons.get()),
+                          static_cast<CWindow*>(this)}) {
+    Check(plat::SetWindowGroup(window->GetOSWindow(), fGroup));
+    // The two over the picture stay in front of it, and its modality
+    // leaves them their clicks.
+    if (window != this)
+      plat::SetWindowOwner(window->GetOSWindow(), GetOSWindow());
+  }
+  fTextWindow->Show();
+  fButtons->Show();
+  fTextWindow->Activate();
+  fTextWindow->BecomeTarget(true);
+}
+
+void PAboutBox::DoClose() {
+  // The strip first, then the text, then the picture.
+  fButtons.reset();
+  fTextWindow.reset();
+  CGraphicWindow::DoClose();
+}
+
+bool PAboutBox::HandleKeyboard(const CKeyboardMessage& msg) {
+  // The text window's keys, when they come here.
+  if (fTextWindow && fTextWindow->HandleKeyboard(msg))
+    return true;
+  return CGraphicWindow::HandleKeyboard(msg);
 }
 
 void ShowAboutBox() {

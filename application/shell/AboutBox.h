@@ -10,10 +10,11 @@
 // it has gone by (its height plus 150 pixels) it starts again 100 pixels
 // below the top.
 //
-// The picture ("Shipping_AboutSplash.png"), the text region (120, 100,
-// 475 x 315) and the button strip (120, 433, 518 x 27) are parts of one
-// window: the platform has no window groups to keep three windows
-// together.
+// Three windows kept together in one window group that moves, layers and
+// activates as one: the picture window (PAboutBox, modal), the text window
+// over it at (120, 100), 475 x 315, and the button strip at (120, 433),
+// 518 x 27. As the group shares its activation, a click on the text or the
+// strip is taken as a click on the selected window.
 //
 // Scripts add named paragraphs to the credits and the legal notices.
 //
@@ -23,6 +24,7 @@
 
 #include "framework/text/CString.h"
 #include "framework/windows/CWindow.h"
+#include "platform/win/PlatWin.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,30 +90,78 @@ protected:
   std::unique_ptr<Tarvo::CIcon> fPicture;
 };
 
+class PAboutBox;
 class PAboutTextPane;
 
-class PAboutBox : public CGraphicWindow {
+/// The scrolling text over the part of the picture under it; the keyboard
+/// target while the box is open.
+class PAboutTextWindow : public Tarvo::CWindow {
 public:
-  explicit PAboutBox(Tarvo::CExecutable* owner);
-  ~PAboutBox() override;
+  explicit PAboutTextWindow(PAboutBox& box);
+  ~PAboutTextWindow() override;
 
   void DoBuild() override;
-  bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& msg) override;
+  /// The close box closes the whole box.
+  bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
 
   /// Sets the text with the parts asked for and restarts the scrolling.
   void SetText(bool legal, bool credits);
-  PAboutTextPane* TextPane() const { return fText; }
   const Tarvo::CString& Text() const;
+  PAboutTextPane* TextPane() const { return fText; }
   /// One tick of the scroll timer (also for tests).
   void ScrollTick();
   bool IsScrolling() const;
 
 private:
+  PAboutBox& fBox;
   PAboutTextPane* fText = nullptr;
+  std::unique_ptr<Tarvo::CTimer> fTimer;
+};
+
+/// The grey strip with Legal Notices and Credits, which switch the text.
+class PAboutButtonsWindow : public Tarvo::CWindow {
+public:
+  explicit PAboutButtonsWindow(PAboutBox& box);
+  ~PAboutButtonsWindow() override;
+
+  void DoBuild() override;
+  bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
+  /// The window whose text the buttons switch (not owned).
+  void SetTextWindow(PAboutTextWindow* text) { fTextWindow = text; }
+  Tarvo::CPushButton* LegalButton() const { return fLegal; }
+  Tarvo::CPushButton* CreditsButton() const { return fCredits; }
+
+private:
+  PAboutBox& fBox;
+  PAboutTextWindow* fTextWindow = nullptr;
   Tarvo::CPushButton* fCredits = nullptr;
   Tarvo::CPushButton* fLegal = nullptr;
-  std::unique_ptr<Tarvo::CTimer> fTimer;
+};
+
+/// The picture window: owns the other two and the group; a click on the
+/// picture closes the box.
+class PAboutBox : public CGraphicWindow {
+public:
+  explicit PAboutBox(Tarvo::CExecutable* owner);
+  ~PAboutBox() override;
+
+  /// Builds the three windows and puts them in their group; throws the
+  /// platform's status when the group cannot be made.
+  void DoBuild() override;
+  void DoOpen() override;
+  void DoClose() override;
+  bool HandleKeyboard(const Tarvo::CKeyboardMessage& msg) override;
+
+  PAboutTextWindow* TextWindow() const { return fTextWindow.get(); }
+  PAboutButtonsWindow* ButtonsWindow() const { return fButtons.get(); }
+  /// Null until built.
+  plat::WindowGroupRef Group() const { return fGroup; }
+
+private:
+  std::unique_ptr<PAboutTextWindow> fTextWindow;
+  std::unique_ptr<PAboutButtonsWindow> fButtons;
+  plat::WindowGroupRef fGroup = nullptr;
 };
 
 } // namespace KelvraUI

@@ -223,5 +223,42 @@ TEST_F(WindowEventTest, AWheelOverNoViewGoesOnAndAModalStateRefusesClicks) {
   desktop->LeaveModalState();
 }
 
+TEST_F(WindowEventTest, AGroupThatSharesItsActivationTakesClicksAsOneSelectedWindow) {
+  // A modal dialog with a plain window beside it in one group, as the
+  // about box keeps its picture, text and buttons.
+  RecordingWindow dialog(kWin_Dialog, 0, CRectL(10, 40, 210, 240));
+  dialog.Open();
+  RecordingWindow member(kWin_Document, 0, CRectL(400, 40, 600, 240));
+  member.BuildWindow();
+  auto* pane = new ClickPane(member, CRectL(0, 0, 200, 200));
+  member.Open();
+  member.Move(CPointL(400, 40));
+  dialog.Select();
+  ASSERT_TRUE(dialog.IsSelected());
+  plat::WindowGroupRef group = nullptr;
+  ASSERT_EQ(plat::CreateWindowGroup(plat::kWindowGroupAttrSharedActivation, &group), plat::noErr);
+  ASSERT_EQ(plat::SetWindowGroup(member.GetOSWindow(), group), plat::noErr);
+  ASSERT_EQ(plat::SetWindowGroup(dialog.GetOSWindow(), group), plat::noErr);
+
+  // The first click is the member's own: nothing to activate first.
+  plat::SimulateMouse(member.GetOSWindow(), plat::kSimMouseDown, plat::Point{60, 420}, 1, 0);
+  WindowEventDispatchPending();
+  EXPECT_EQ(pane->log, (WindowEventLog{"click 20,20"}));
+  EXPECT_TRUE(dialog.IsSelected());
+
+  // The modal state refuses clicks on other windows, not on the group's.
+  desktop->EnterModalState();
+  const uint32_t beeps = plat::BeepCount();
+  plat::EventRecord record;
+  record.where = plat::Point{70, 430}; // global: 30 down and 30 across the member
+  member.ClassicMouseDown(record, plat::inContent);
+  EXPECT_EQ(plat::BeepCount(), beeps);
+  EXPECT_EQ(pane->log, (WindowEventLog{"click 20,20", "click 30,30"}));
+  desktop->LeaveModalState();
+  plat::SetWindowGroup(member.GetOSWindow(), nullptr);
+  plat::SetWindowGroup(dialog.GetOSWindow(), nullptr);
+  plat::ReleaseWindowGroup(group);
+}
+
 } // namespace
 } // namespace Tarvo

@@ -33,6 +33,24 @@ bool Modal() {
   return desktop != nullptr && desktop->InModalState();
 }
 
+/// Selected, or in a window group that shares its activation with the
+/// selected window: such a group is selected as one window, so a click on
+/// any member is the selected window's (the modal state refuses clicks on
+/// other windows only).
+bool SelectedWithGroup(const CWindow& window) {
+  if (window.IsSelected())
+    return true;
+  const WindowRef own = window.GetOSWindow();
+  plat::WindowGroupRef group = own != nullptr ? plat::GetWindowGroup(own) : nullptr;
+  if (group == nullptr || !(plat::GetWindowGroupAttributes(group) & plat::kWindowGroupAttrSharedActivation))
+    return false;
+  for (WindowRef member : plat::GetWindowGroupContents(group))
+    if (member != own)
+      if (CWindow* other = CWindow::OSWinToWindow(member); other != nullptr && other->IsSelected())
+        return true;
+  return false;
+}
+
 void AnswerDimensions(const THandlerInfo& info, CPointL size, int32_t most) {
   const int32_t w = std::clamp<int32_t>(size.x, 1, most);
   const int32_t h = std::clamp<int32_t>(size.y, 1, most);
@@ -462,7 +480,7 @@ void CWindow::ClassicMouseDown(const plat::EventRecord& event, short part) {
     HandleDragClick(event);
     return;
   }
-  if (!IsSelected()) {
+  if (!SelectedWithGroup(*this)) {
     if (Modal()) {
       BadDesktopClickSound();
       return;
@@ -487,7 +505,7 @@ void CWindow::ClassicMouseDown(const plat::EventRecord& event, short part) {
 
 void CWindow::HandleDragClick(const plat::EventRecord& event) {
   if (!(event.modifiers & plat::cmdKey)) {
-    if (!IsSelected()) {
+    if (!SelectedWithGroup(*this)) {
       if (Modal()) {
         BadDesktopClickSound();
         return;

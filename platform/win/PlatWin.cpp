@@ -501,6 +501,13 @@ void InstallRouting() {
       [](Qt::ApplicationState state) { ApplicationActive(state == Qt::ApplicationActive); });
 }
 
+/// Whether the two windows are members of one group that shares its
+/// activation.
+bool SharesActivationWith(const Window* a, const Window* b) {
+  return a != nullptr && b != nullptr && a->group != nullptr && a->group == b->group &&
+         (a->group->attributes & kWindowGroupAttrSharedActivation) != 0;
+}
+
 /// The window's own handling, last in its chain.
 OSStatus StandardWindowProc(EventHandlerCallRef, EventRef event, void* data) {
   Window* w = LiveWindow(static_cast<WindowRef>(data));
@@ -520,7 +527,10 @@ OSStatus StandardWindowProc(EventHandlerCallRef, EventRef event, void* data) {
   WindowRef hit = nullptr;
   if (FindWindow(p, &hit) != inContent || hit != w)
     return eventNotHandledErr;
-  const bool selected = IsFloatingClass(w->windowClass) ? w->hilited : w == gActive;
+  // A group sharing its activation is selected as one window.
+  const bool selected = IsFloatingClass(w->windowClass)
+                            ? w->hilited
+                            : w == gActive || SharesActivationWith(w, gActive);
   if (!selected) {
     SelectWindow(w);
     if (!LiveWindow(w))
