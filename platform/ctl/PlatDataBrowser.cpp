@@ -64,6 +64,9 @@ struct Browser {
   DataBrowserItemID anchor = kDataBrowserNoItem;
   DataBrowserItemID lastClicked = kDataBrowserNoItem;
   int16_t pressedBar = 0; ///< a scroll bar part held (for its drawing)
+  /// The bounds put in the window's update region since the last drawing
+  /// (empty: none), so that a run of changes adds them once.
+  CtlRect invalidated;
 };
 
 std::map<ControlRef, std::unique_ptr<Browser>>& Browsers() {
@@ -151,10 +154,13 @@ void Clamp(Browser& b) {
   b.left = std::min(b.left, MaxLeft(b));
 }
 
-void Invalidate(const Browser& b) {
+void Invalidate(Browser& b) {
   if (!IsControlVisible(b.control))
     return;
   const CtlRect r = GetControlBounds(b.control);
+  if (r == b.invalidated)
+    return;
+  b.invalidated = r;
   auto s16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
   Rgn rgn;
   ShapeRect(&rgn, Rect{s16(r.top), s16(r.left), s16(r.bottom), s16(r.right)});
@@ -298,6 +304,7 @@ void Draw(ControlRef c) {
     return;
   Rows(*b);
   Clamp(*b);
+  b->invalidated = CtlRect{};
   const bool active = IsControlActive(c);
   const CtlRect bounds = GetControlBounds(c);
   const CtlRect frame{bounds.top + kFrameInset, bounds.left + kFrameInset, bounds.bottom - kFrameInset,

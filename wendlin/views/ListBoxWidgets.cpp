@@ -168,6 +168,10 @@ OS_ListBoxWidget::~OS_ListBoxWidget() {
     delete title;
   }
   fHeaderTitles.clear();
+  if (fMeasured.font) {
+    fMeasured.font->release();
+    fMeasured.font = nullptr;
+  }
 }
 
 void OS_ListBoxWidget::create(const Routines& routines) {
@@ -491,9 +495,32 @@ void OS_ListBoxWidget::measureCell(const String& text, UIImage* image, double& w
   height = Rounded(height);
 }
 
+void OS_ListBoxWidget::measureRowText(const String& text, double& width, double& height) {
+  // A row is measured as it is added and again as its element pushes its
+  // text: the same text in the same font measures once.
+  UIWidgetGState* state = getGState();
+  NbCore::LiveObject* font = state->getFont();
+  if (fMeasured.valid && fMeasured.font == font && fMeasured.text == text) {
+    width = fMeasured.width;
+    height = fMeasured.height;
+    return;
+  }
+  state->measureText(text, width, height, false);
+  // The font is held, so that no other font takes its address meanwhile.
+  if (font != fMeasured.font) {
+    if (font) {
+      font->addRef();
+    }
+    if (fMeasured.font) {
+      fMeasured.font->release();
+    }
+  }
+  fMeasured = MeasuredText{true, font, text, width, height};
+}
+
 void OS_ListBoxWidget::measureMainCell(ElementBase* item, double& width, double& height) {
   width = height = 0;
-  getGState()->measureText(CellText(Property(item, MemberIDs::kText)), width, height, false);
+  measureRowText(CellText(Property(item, MemberIDs::kText)), width, height);
   if (width > 0) {
     width += fColumnCount > 1 ? 12 : 4;
   }
@@ -512,8 +539,11 @@ void OS_ListBoxWidget::measureMainCell(ElementBase* item, double& width, double&
   height = Rounded(height);
 }
 
-void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& out) {
+void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& out, std::vector<double>* heights) {
   out.assign(fColumnCount, 0);
+  if (heights) {
+    heights->assign(fColumnCount, -1);
+  }
   if (fColumnWidths.size() < fColumnCount) {
     fColumnWidths.resize(fColumnCount, 0);
   }
@@ -533,6 +563,9 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
       ElementBase* sub = SubItem(item, i - 1);
       measureCell(CellText(Property(sub, MemberIDs::kText)), ImageOf(Property(sub, kItemImage)), w, h);
     }
+    if (heights && preferred < 0) {
+      (*heights)[i] = h;
+    }
     if (preferred < 0 && fShowHeaders) {
       const String title = columnTitle(i);
       if (title.length() > 0) {
@@ -549,17 +582,25 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
 void OS_ListBoxWidget::getItemPreferredSize(UIWidget* item, uint32_t& width, uint32_t& height) {
   ElementBase* element = item ? item->getElement() : nullptr;
   std::vector<uint32_t> widths;
-  measureColumns(element, widths);
+  std::vector<double> heights;
+  measureColumns(element, widths, &heights);
   double total = 0;
   for (uint32_t w : fColumnWidths.empty() ? widths : fColumnWidths) {
     total += w;
   }
-  double w = 0, h = 0;
-  measureMainCell(element, w, h);
+  // The cells measureColumns measured keep their heights; the others are
+  // measured here.
+  double w = 0, h = heights.empty() ? -1 : heights[0];
+  if (h < 0) {
+    measureMainCell(element, w, h);
+  }
   double tallest = h;
   for (uint32_t i = 1; i < fColumnCount; ++i) {
-    ElementBase* sub = SubItem(element, i - 1);
-    measureCell(CellText(Property(sub, MemberIDs::kText)), ImageOf(Property(sub, kItemImage)), w, h);
+    h = i < heights.size() ? heights[i] : -1;
+    if (h < 0) {
+      ElementBase* sub = SubItem(element, i - 1);
+      measureCell(CellText(Property(sub, MemberIDs::kText)), ImageOf(Property(sub, kItemImage)), w, h);
+    }
     tallest = std::max(tallest, h);
   }
   width = clampToUnsigned(total);

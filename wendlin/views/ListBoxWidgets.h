@@ -143,7 +143,10 @@ private:
   void create(const Routines& routines);
   void measureCell(const NbCore::String& text, UIImage* image, double& width, double& height);
   void measureMainCell(ElementBase* item, double& width, double& height);
-  void measureColumns(ElementBase* item, std::vector<uint32_t>& out);
+  /// The text of a row's first cell in the widget's font.
+  void measureRowText(const NbCore::String& text, double& width, double& height);
+  /// heights: each measured cell's height (-1 for a preferred width).
+  void measureColumns(ElementBase* item, std::vector<uint32_t>& out, std::vector<double>* heights = nullptr);
   /// The preferred width of a column (negative: none).
   double preferredWidth(uint32_t column);
   NbCore::String columnTitle(uint32_t column);
@@ -166,6 +169,13 @@ private:
   bool fItemDataSet = false;
   std::vector<HeaderTitle*> fHeaderTitles;
   std::vector<uint32_t> fColumnWidths;
+  struct MeasuredText {
+    bool valid = false;
+    NbCore::LiveObject* font = nullptr;
+    NbCore::String text;
+    double width = 0;
+    double height = 0;
+  } fMeasured;
 
   static uint32_t sScrollBarWidth;
   static uint32_t sFrameInset;
