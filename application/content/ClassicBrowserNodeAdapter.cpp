@@ -77,24 +77,6 @@ void ClassicBrowserNodeAdapter::ResetLaunchActions() {
   fOptions[2] = fOptions[4] = true;
 }
 
-void ArmLaunchAction(BrowserNodeAdapter& adapter, PaneAction action, const PaneParameters& parameters) {
-  switch (action) {
-  case PaneAction::kFullscreenPreview: adapter.SetLaunchFullScreenPreview(true); break;
-  case PaneAction::kSlideshow: adapter.SetLaunchSlideshow(true); break;
-  case PaneAction::kSlideshowOptions: adapter.SetLaunchSlideshowOptions(true); break;
-  case PaneAction::kReview: adapter.SetLaunchReviewMode(true); break;
-  case PaneAction::kFindDialog: adapter.SetLaunchFind(true); break;
-  case PaneAction::kFileInfo: adapter.SetLaunchFileInfo(true); break;
-  case PaneAction::kPublish: adapter.SetLaunchExport(true); break;
-  default: return;
-  }
-  adapter.SetLaunchOption1(parameters[0] != 0);
-  adapter.SetLaunchOption2(parameters[1] != 0);
-  adapter.SetLaunchOption3(parameters[2] != 0);
-  adapter.SetLaunchOption4(parameters[3] != 0);
-  adapter.SetLaunchOption5(parameters[4] != 0);
-}
-
 void ClassicBrowserNodeAdapter::InvalidateMenus() { fPane.MarkMenusDirty(); }
 
 bool ClassicBrowserNodeAdapter::UpdateMenuBar(Tarvo::CMenuBar* menuBar) {

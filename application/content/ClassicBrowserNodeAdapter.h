@@ -11,7 +11,6 @@
 #define APPLICATION_CONTENT_CLASSICBROWSERNODEADAPTER_H
 
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/shell/DocumentStandIns.h"
 
 namespace KelvraUI {
 
@@ -230,11 +229,6 @@ private:
   bool fLaunch[9] = {};
   bool fOptions[5] = {};
 };
-
-/// Arms the adapter for the pane action that runs once the revealed nodes
-/// are selected (the application's requests; DocumentCalls::armPaneAction):
-/// its launch flag, and the five parameters as options 1 to 5.
-void ArmLaunchAction(BrowserNodeAdapter& adapter, PaneAction action, const PaneParameters& parameters);
 
 } // namespace KelvraUI
 

@@ -809,32 +809,6 @@ TEST_F(Order, ARevealRunsTheFirstArmedLaunchActionOnceAndResetsTheValues) {
   EXPECT_FALSE(adapter.GetLaunchFind());
 }
 
-TEST_F(Order, TheApplicationsRequestsArmTheLaunchActionWithItsFiveOptions) {
-  Load(*pane, Items({"a.jpg", "b.jpg"}));
-  ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
-  const BrowserNodeRef b = pane->GetShownCell(1)->GetNode();
-  struct Case {
-    PaneAction action;
-    int32_t runs;
-  };
-  for (const Case c : {Case{PaneAction::kFullscreenPreview, ClassicBrowserNodeAdapter::kLaunchFullScreenPreview},
-                       Case{PaneAction::kSlideshow, ClassicBrowserNodeAdapter::kLaunchSlideshow},
-                       Case{PaneAction::kSlideshowOptions, ClassicBrowserNodeAdapter::kLaunchSlideshowOptions},
-                       Case{PaneAction::kReview, ClassicBrowserNodeAdapter::kLaunchReviewMode},
-                       Case{PaneAction::kFindDialog, ClassicBrowserNodeAdapter::kLaunchFind},
-                       Case{PaneAction::kPublish, ClassicBrowserNodeAdapter::kLaunchExport}}) {
-    host.launches.clear();
-    ArmLaunchAction(adapter, c.action, {1, 1, 0, 0, 1});
-    EXPECT_FALSE(adapter.GetLaunchOption(3));
-    adapter.RevealNode(b, true, true);
-    ASSERT_EQ(host.launches.size(), 1u) << c.runs;
-    EXPECT_EQ(host.launches[0].action, c.runs);
-    EXPECT_TRUE(host.launches[0].options[0] && host.launches[0].options[1] && host.launches[0].options[4]);
-    EXPECT_FALSE(host.launches[0].options[2] || host.launches[0].options[3]);
-    EXPECT_TRUE(adapter.GetLaunchOption(3)) << "reset after the run";
-  }
-}
-
 // The dirinfo document ---------------------------------------------------------------------
 
 /// 2009-03-05 14:07:09, local time.
