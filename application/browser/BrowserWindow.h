@@ -349,6 +349,8 @@ public:
   /// the window.
   void SetUpQuickSearch();
   void ClearQuickSearch();
+  /// The pop-up shows its clear mark while there is a quick-search text.
+  void RedrawQuickSearchPopup();
   /// The field's text; empty without the field.
   Tarvo::CString GetQuickSearchFieldText() const;
   const Tarvo::CString& GetQuickSearchField() const { return fQuickSearchField; }

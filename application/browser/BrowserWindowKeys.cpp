@@ -356,7 +356,10 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
         FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
     if (field == nullptr)
       return false;
+    const bool hadText = !fQuickSearchText.IsEmpty();
     fQuickSearchText = field->GetString();
+    if (hadText == fQuickSearchText.IsEmpty())
+      RedrawQuickSearchPopup();
     log = false;
   } else {
     return Tarvo::CWindow::HandleValue(msg);

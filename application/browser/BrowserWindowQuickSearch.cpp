@@ -80,6 +80,10 @@ void BrowserWindow::ClearQuickSearch() {
   if (auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true)))
     field->SetString(CString(), false, true);
   fQuickSearchText.Clear();
+  RedrawQuickSearchPopup();
+}
+
+void BrowserWindow::RedrawQuickSearchPopup() {
   if (auto* popup = dynamic_cast<QuickSearchFlyoutPopup*>(
           FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true)))
     popup->Redraw();
@@ -147,6 +151,7 @@ bool BrowserWindow::RunQuickSearch() {
   }
   const CString text = GetQuickSearchFieldText();
   fQuickSearchText = text;
+  RedrawQuickSearchPopup();
   if (text.IsEmpty()) {
     CloseSearch();
     return true;

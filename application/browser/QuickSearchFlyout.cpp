@@ -73,8 +73,8 @@ void QuickSearchFlyoutPopup::OpenMenu() {
 }
 
 void QuickSearchFlyoutPopup::Click(const Tarvo::CMouseClick& click) {
-  Tarvo::CPointL where = click.Where();
-  GlobalToLocal(where);
+  // The view tree hands the click over in the pane's own coordinates.
+  const Tarvo::CPointL where = click.Where();
   const Tarvo::CRectL r = Bounds();
   if (where.x >= r.right - kClearWidth) {
     if (fWindow != nullptr)

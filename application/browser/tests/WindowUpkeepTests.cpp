@@ -487,13 +487,13 @@ TEST_F(UpkeepTest, TheQuickSearchPopUpListsCriteriaAndRecentTextsAndClearsOnItsR
   EXPECT_EQ(S(window->GetQuickSearchFieldText()), "a&b");
 
   // A click in the right 18 pixels clears the field; one in the left 20
-  // opens the menu.
+  // opens the menu (the view tree hands a click over in the pane's own
+  // coordinates).
   const Tarvo::CRectL r = popup->Bounds();
   const auto clickAt = [&](long x) {
-    Tarvo::CPointL where(x, (r.top + r.bottom) / 2);
-    popup->LocalToGlobal(where);
-    popup->Click(Tarvo::CMouseClick(where, Tarvo::CKeyboardMod(), Tarvo::CSystemTime(),
-                                    Tarvo::kID_PrimaryButton.ID(), Tarvo::kMsg_MouseDown.ID()));
+    popup->Click(Tarvo::CMouseClick(Tarvo::CPointL(x, (r.top + r.bottom) / 2), Tarvo::CKeyboardMod(),
+                                    Tarvo::CSystemTime(), Tarvo::kID_PrimaryButton.ID(),
+                                    Tarvo::kMsg_MouseDown.ID()));
   };
   gOpenedQuickSearchMenu.clear();
   clickAt(r.right - 5);
