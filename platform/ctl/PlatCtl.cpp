@@ -44,6 +44,7 @@ struct Control {
   bool toggles = false;       ///< a bevel button's toggle behaviour
   bool noEmbedding = false;   ///< embedding taken away (HIViewChangeFeatures)
   bool tracksPresses = false; ///< a user pane tracked as a button
+  ControlColorProcPtr colorProc = nullptr; ///< asked for the text colour
   TXNObject txn = nullptr; ///< a text view's object (owned)
   bool filled = false;     ///< a text view fills its background
   RGBColor background;
@@ -164,6 +165,8 @@ void DrawPlainKind(CGrafPtr port, const Control& c) {
     GetForeColor(port, &saved);
     GetThemeTextColor(c.active ? 1 : 2, &text);
     RGBForeColor(port, text);
+    if (c.colorProc)
+      c.colorProc(const_cast<ControlRef>(&c), kControlMsgApplyTextColor, 32, true);
     const int16_t just = c.font.flags & 0x40 ? c.font.just : teFlushDefault;
     DrawThemeTextBox(port, c.multiline ? LaidOutLines(c.title) : c.title, r, c.multiline, just);
     RGBForeColor(port, saved);
@@ -655,6 +658,13 @@ uint32_t GetControlReference(ControlRef c) { return Known(c) ? c->refCon : 0; }
 void SetControlTracksPresses(ControlRef c, bool on) {
   if (Known(c))
     c->tracksPresses = on;
+}
+
+OSStatus SetControlColorProc(ControlRef c, ControlColorProcPtr proc) {
+  if (!Known(c))
+    return errUnknownControl;
+  c->colorProc = proc;
+  return noErr;
 }
 
 OSStatus HIViewChangeFeatures(ControlRef c, uint32_t toSet, uint32_t toClear) {

@@ -180,6 +180,14 @@ OSStatus HIViewChangeFeatures(ControlRef control, uint32_t toSet, uint32_t toCle
 /// A user pane that tracks presses as a button does (its press answers
 /// kControlButtonPart, HandleControlClick tracks it); off at creation.
 void SetControlTracksPresses(ControlRef control, bool on);
+
+/// The message a control's colour routine gets before the control draws
+/// its text: the routine may set the port's fore colour (and answers 0
+/// when it did).
+constexpr int16_t kControlMsgApplyTextColor = 30;
+using ControlColorProcPtr = OSStatus (*)(ControlRef control, int16_t message, int16_t depth, bool isColorDevice);
+/// Installs (null: removes) the colour routine of a static text.
+OSStatus SetControlColorProc(ControlRef control, ControlColorProcPtr proc);
 /// A bevel button (thickness 2, large) in the window; behaviour 256 makes
 /// it toggle its value when a press is released on it. Null on failure.
 ControlRef CreateBevelButtonControl(WindowRef window, const CtlRect& bounds, uint16_t behavior);

@@ -205,6 +205,27 @@ void MacOS_HIViewWidgetGState::applyDefaultFont() {
   setFont(getDefaultFont());
 }
 
+bool MacOS_HIViewWidgetGState::applyTextColor(bool active, plat::CGrafPtr port) {
+  ColorRecord colour;
+  if (!getForeground(active, colour)) {
+    return false;
+  }
+  if (colour.hasColor) {
+    const plat::RGBColor rgb = rgbOf(colour);
+    plat::RGBForeColor(port, rgb);
+    return true;
+  }
+  if (colour.themeId == 2 || colour.themeId < 0) {
+    return false;
+  }
+  plat::RGBColor rgb;
+  if (!plat::GetThemeTextColor(int16_t(colour.themeId), &rgb)) {
+    return false;
+  }
+  plat::RGBForeColor(port, rgb);
+  return true;
+}
+
 void MacOS_HIViewWidgetGState::applyControlFont() {
   if (plat::ControlRef view = fWidget->getContentView()) {
     throwIfOSError(plat::SetControlFontStyle(view, controlFontStyleOf(getFont())));
@@ -402,6 +423,28 @@ void MacOS_HIViewWidget::attachView(plat::ControlRef view, bool installHandler) 
     const plat::EventTypeSpec* types = viewEventTypes(count);
     throwIfOSError(plat::InstallEventHandler(plat::GetControlEventTarget(view), ViewWidgetRegistry::getHandler(),
                                              count, types, view, &fHandler));
+    plat::SetControlColorProc(view, &MacOS_HIViewWidget::colourRoutine);
+  }
+}
+
+plat::OSStatus MacOS_HIViewWidget::colourRoutine(plat::ControlRef control, int16_t message, int16_t, bool) {
+  MacOS_HIViewWidget* widget = widgetOf(control);
+  if (!widget) {
+    return plat::paramErr;
+  }
+  if (message != plat::kControlMsgApplyTextColor || !widget->hasNativeControl()) {
+    return plat::paramErr;
+  }
+  try {
+    if (ElementBase* element = widget->getElement()) {
+      element->logFrameworkEvent(String("kControlMsgApplyTextColor"));
+    }
+    auto* state = dynamic_cast<MacOS_HIViewWidgetGState*>(widget->getGState());
+    plat::WindowRef window = plat::GetControlOwner(control);
+    plat::CGrafPtr port = window ? plat::GetWindowPort(window) : nullptr;
+    return state && port && state->applyTextColor(widget->isActiveAndEnabled(), port) ? 0 : plat::paramErr;
+  } catch (...) {
+    return plat::paramErr;
   }
 }
 

@@ -108,6 +108,10 @@ public:
   virtual double getMultilineDefaultWidth() { return 200.0; }
   /// The font's record on the widget's content view.
   virtual void applyControlFont();
+  /// Before a control draws its text: the foreground of that activity onto
+  /// the port (a plain colour, or a theme text colour other than 2);
+  /// whether one was set.
+  virtual bool applyTextColor(bool active, plat::CGrafPtr port);
 
   MacOS_HIViewWidget* widget() const { return fWidget; }
 
@@ -235,6 +239,10 @@ public:
   virtual int32_t interceptSubviewClick(const plat::Event& event);
   /// The widget of a view, through the registry; null when none.
   static MacOS_HIViewWidget* widgetOf(plat::ControlRef view);
+  /// The colour routine of the views: their graphics state's text colour
+  /// (kControlMsgApplyTextColor); -50 for other messages, views without a
+  /// widget, or when no colour was set.
+  static plat::OSStatus colourRoutine(plat::ControlRef control, int16_t message, int16_t depth, bool isColorDevice);
 
 protected:
   void setGState(MacOS_HIViewWidgetGState* state) { fGState = state; }

@@ -553,6 +553,27 @@ TEST_F(Views, AScrollingStaticTextIsAReadOnlyTextViewInACompositingWindow) {
   EXPECT_TRUE(other->isMultiline());
 }
 
+TEST_F(Views, AStaticTextDrawsInTheScriptsTextColour) {
+  Run("var w = new Window('window', 'x', [100, 100, 400, 300]);"
+      "var t = w.add('statictext', [10, 10, 200, 40], 'WWWWWWWW'); w.show();");
+  MacOS_WindowWidget* window = WindowWidgetOf("w");
+  plat::WindowRef native = window->getWindowRef();
+  auto redPixels = [&] {
+    window->paint();
+    int red = 0;
+    for (int y = 10; y < 40; ++y) {
+      for (int x = 10; x < 200; ++x) {
+        const uint32_t p = plat::GetWindowBackingPixel(native, x, y);
+        red += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+      }
+    }
+    return red;
+  };
+  EXPECT_EQ(redPixels(), 0) << "the theme's text colour";
+  Run("t.graphics.foregroundColor = t.graphics.newPen(t.graphics.PenType.SOLID_COLOR, [1, 0, 0], 1);");
+  EXPECT_GT(redPixels(), 0);
+}
+
 TEST_F(Views, ATitleViewShowsTheTitleWithoutItsMnemonic) {
   Run("var w = new Window('palette'); var g = w.add('group');");
   MacOS_HIViewWidget* group = ViewOf("g");
