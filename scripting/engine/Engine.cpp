@@ -710,6 +710,22 @@ duk_ret_t BaseToString(duk_context* ctx) {
   return 1;
 }
 
+/// An array index written as a script writes it ("0", "17"; never "01"
+/// or beyond 4294967294).
+bool IndexKey(const String& name, uint32_t& index) {
+  const std::string digits = name.encode();
+  if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos ||
+      (digits != "0" && digits[0] == '0')) {
+    return false;
+  }
+  const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
+  if (value > 0xFFFFFFFEull) {
+    return false;
+  }
+  index = static_cast<uint32_t>(value);
+  return true;
+}
+
 /// Pushes obj's member name; target is the proxy target's index.
 void PushMember(duk_context* ctx, Engine::Impl& impl, LiveObject* obj, duk_idx_t target, const String& name) {
   if (!obj->isValid()) {
@@ -746,20 +762,15 @@ void PushMember(duk_context* ctx, Engine::Impl& impl, LiveObject* obj, duk_idx_t
       duk_push_uint(ctx, n);
       return;
     }
-    const std::string digits = name.encode();
-    if (!digits.empty() && digits.size() <= 10 && digits.find_first_not_of("0123456789") == std::string::npos &&
-        (digits == "0" || digits[0] != '0')) {
-      const unsigned long long index = std::strtoull(digits.c_str(), nullptr, 10);
-      if (index <= 0xFFFFFFFEull) {
-        Variant result;
-        const int32_t code =
-            Guard([&] { return collection->getByIndex(static_cast<uint32_t>(index), result); }, err);
-        if (code != 0) {
-          ThrowCode(ctx, code, err);
-        }
-        PushVariant(ctx, impl, result, 0);
-        return;
+    uint32_t index = 0;
+    if (IndexKey(name, index)) {
+      Variant result;
+      const int32_t code = Guard([&] { return collection->getByIndex(index, result); }, err);
+      if (code != 0) {
+        ThrowCode(ctx, code, err);
       }
+      PushVariant(ctx, impl, result, 0);
+      return;
     }
   }
   if (name.cmp("toString") == 0) {
@@ -804,6 +815,18 @@ duk_ret_t TrapSet(duk_context* ctx) { // (target, key, value, receiver)
   uint32_t id = 0;
   int32_t kind = 0;
   NbCore::Error err;
+  // An entry of a live array is the array's to store (and to pass on to
+  // what it stands for), not a new member of that name.
+  uint32_t index = 0;
+  if (auto* array = dynamic_cast<NbCore::LiveArray*>(obj); array && IndexKey(name, index)) {
+    const Variant value = ToVariant(ctx, impl, 2, 0);
+    const int32_t code = Guard([&] { return array->putByIndex(index, value); }, err);
+    if (code != 0) {
+      ThrowCode(ctx, code, err);
+    }
+    duk_push_true(ctx);
+    return 1;
+  }
   if (obj->getIDForName(name, id, kind, kMemberFlags) == 0) {
     if (kind == NbCore::kMethod) {
       ThrowCode(ctx, NbCore::kErrReadOnly, err);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "framework/runtime/CManualClock.h"
 #include "scripting/engine/Engine.h"
@@ -173,6 +175,35 @@ TEST_F(EngineTest, ValuesCrossBothWays) {
   EXPECT_EQ(engine->protectedCount(), 1u);
   engine->unprotect(object);
   EXPECT_EQ(engine->protectedCount(), 0u);
+}
+
+// An array that records what its entries are set to, as a list's column
+// titles pass each one on to their widget.
+class RecordingArray : public NbCore::LiveArray {
+public:
+  int32_t putByIndex(uint32_t index, const Variant& value) override {
+    puts.push_back(std::to_string(index) + "=" + value.toString().encode());
+    return LiveArray::putByIndex(index, value);
+  }
+  std::vector<std::string> puts;
+};
+
+TEST_F(EngineTest, WritingALiveArraysEntriesReachesTheArray) {
+  auto* array = new RecordingArray;
+  array->append(Variant(String("a")));
+  array->append(Variant(String("b")));
+  Variant fn;
+  ASSERT_TRUE(engine->evaluate(String("(function (t) { t[1] = 'Size'; t[2] = 'Date'; t.length = 2;"
+                                      " var e; try { t[5] = 'x'; } catch (x) { e = x.number; }"
+                                      " return [t[0], t[1], t.length, e, t.x01 = 1]; })"),
+                               &fn, 0, 0, 0, nullptr, 0));
+  Array args;
+  args[0].setLiveObject(array);
+  Variant result;
+  ASSERT_TRUE(engine->callFunction(fn, args, &result, nullptr, 0));
+  EXPECT_EQ(result.toString().encode(), "a,Size,2,41,1");
+  EXPECT_EQ(array->puts, (std::vector<std::string>{"1=Size", "2=Date", "5=x"}));
+  array->release();
 }
 
 TEST_F(EngineTest, ErrorsNameTheirFileAndLineThroughIncludes) {
