@@ -237,9 +237,9 @@ TEST_F(PreviewPanel, TheBackdropBlanksEveryDisplayBehindTheShowOnlyWithMoreThanO
   BackdropWindow* backdrop = window->GetBackdrop();
   ASSERT_NE(backdrop, nullptr);
   EXPECT_TRUE(backdrop->IsOpen());
-  CRectL covered;
+  Tarvo::CRectL covered;
   backdrop->GetGlobalFrame(covered);
-  EXPECT_EQ(covered, CRectL(0, 0, 2560, 1024)) << "both displays";
+  EXPECT_EQ(covered, Tarvo::CRectL(0, 0, 2560, 1024)) << "both displays";
   EXPECT_EQ(backdrop->GetEraser(nullptr).Data().foreground, Tarvo::CColor(0u)) << "black";
   calls.showBackdrop(show, true);
   EXPECT_EQ(window->GetBackdrop(), backdrop) << "made once";
