@@ -16,8 +16,9 @@
 //
 //   Movie1080: a 1080p H.264 clip (made with the ffmpeg tool) decoded,
 //   converted to the view's words and drawn full screen by our software
-//   movie path (the platform's sequential playback, the picture item and
-//   the software view), beside libavcodec's decode alone. Goal: at most
+//   movie path (the platform's sequential playback handing out undrawn
+//   pictures, the picture item drawing them where the software view draws
+//   it), beside libavcodec's decode alone. Goal: at most
 //   1.3 times the reference and under 33 ms a frame.
 //
 // Process CPU time on both sides. Run with QT_QPA_PLATFORM=offscreen.
@@ -42,6 +43,7 @@ extern "C" {
 #include <vector>
 
 #include "CompareMain.h"
+#include "application/preview/CinemaImage2D.h"
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShow.h"
 #include "application/preview/CinemaView2D.h"
@@ -398,22 +400,31 @@ void MovieOurs(benchmark::State& state) {
   view.InitializeHierarchy();
   const KelvraUI::CinemaSize visible = view.GetVisibleSizeAtDepth(0);
   KelvraUI::CinemaImage* item = view.NewImage(visible.width, visible.height, KelvraUI::kCinemaSceneLayer);
-  std::vector<uint32_t> words(size_t(kViewWidth) * kViewHeight);
+  KelvraUI::CinemaImage2D* picture = KelvraUI::CinemaView2D::SoftwareImageOf(item);
+  // As the movie item shows its player's frames: each decoded frame is
+  // handed to the item undrawn and drawn where the view draws the item.
+  plat::movie::PictureDrawer drawer;
   int64_t frames = 0;
   for (auto _ : state) {
     std::unique_ptr<plat::movie::Movie> movie;
-    if (plat::movie::Movie::OpenFile(clip, plat::movie::OpenOptions(), movie) != 0) {
+    if (picture == nullptr ||
+        plat::movie::Movie::OpenFile(clip, plat::movie::OpenOptions(), movie) != 0) {
       state.SkipWithError("the clip does not open");
       return;
     }
     int64_t time = 0;
-    while (movie->NextFrame(kViewWidth, kViewHeight, reinterpret_cast<uint8_t*>(words.data()),
-                            size_t(kViewWidth) * 4, time) == 0) {
-      item->SetPixels(reinterpret_cast<const uint8_t*>(words.data()), kViewWidth, kViewHeight, false);
+    std::unique_ptr<plat::movie::Picture> next;
+    while (movie->NextPicture(next, time) == 0) {
+      const std::shared_ptr<const plat::movie::Picture> shown(std::move(next));
+      picture->SetPixelsLater(kViewWidth, kViewHeight, [&drawer, shown](uint8_t* pixels, size_t rowBytes) {
+        return drawer.Draw(*shown, kViewWidth, kViewHeight, pixels, rowBytes);
+      });
       view.GetInnerView()->Draw(Tarvo::CRegion(Tarvo::CRectL(0, 0, kViewWidth, kViewHeight)));
       ++frames;
     }
   }
+  if (picture != nullptr && picture->DirectDrawCount() == 0)
+    state.SkipWithError("the frames were not drawn straight into the port");
   state.counters["frames"] = double(frames);
   state.counters["ms_per_frame"] =
       benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -510,6 +510,10 @@ void Draw2DContext::DrawImage(const Draw2DImage& image, const CRectL& rect, floa
   fContext->RestoreGState();
 }
 
+bool Draw2DContext::DirectPixels(const CRectL& rect, uint8_t*& pixels, std::size_t& rowBytes) {
+  return fContext && fContext->DirectPixels(ToCGRect(rect), pixels, rowBytes);
+}
+
 void Draw2DContext::DrawIcon(const Tarvo::CIcon& icon, const CRectL& rect, float alpha) {
   if (!fContext || icon.IsEmpty())
     return;

@@ -30,6 +30,7 @@
 #ifndef APPLICATION_CONTENT_DRAW2DCONTEXT_H
 #define APPLICATION_CONTENT_DRAW2DCONTEXT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -206,6 +207,10 @@ public:
 
   // Pictures -------------------------------------------------------------------
   void DrawImage(const Draw2DImage& image, const Tarvo::CRectL& rect, float alpha);
+  /// Where opaque words for rect may be written straight into the target,
+  /// rows rowBytes apart, instead of drawing them; false when they must be
+  /// drawn (turned or scaled, clipped, translucent, or not drawn in place).
+  bool DirectPixels(const Tarvo::CRectL& rect, uint8_t*& pixels, std::size_t& rowBytes);
   void DrawIcon(const Tarvo::CIcon& icon, const Tarvo::CRectL& rect, float alpha);
   void DrawIconCentered(const Tarvo::CIcon& icon, int32_t x, int32_t y, float alpha);
   /// False for no layer.

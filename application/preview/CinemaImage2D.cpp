@@ -121,6 +121,7 @@ void CinemaImage2D::CopyTexturesFrom(const CinemaImage* other) {
 void CinemaImage2D::ReleaseTextures() { fTiles = CinemaTiles(); }
 
 void CinemaImage2D::DropPicture() {
+  fLater = nullptr;
   fPicture.reset();
   std::vector<uint8_t>().swap(fPixels);
   fRowBytes = 0;
@@ -186,14 +187,37 @@ bool CinemaImage2D::SetPixelsFromRect(const uint8_t* pixels, int32_t rowBytes, i
     fTiles.heights.clear();
     return false;
   }
-  if (fTiles.count != 0 && (width != fTextureSize.width || height != fTextureSize.height)) {
-    fTiles.count = 0;
-    fTiles.widths.clear();
-    fTiles.heights.clear();
-  }
+  ResetTilesFor(width, height);
   const bool whole = x == 0 && y == 0;
   const int64_t copyRow = whole ? rowBytes : static_cast<int64_t>(width) * 4;
-  const uint64_t bytes = static_cast<uint64_t>(copyRow) * static_cast<uint64_t>(height);
+  uint8_t* block = TakeBlock(copyRow, height);
+  if (block == nullptr)
+    return false;
+  if (whole) {
+    std::memcpy(block, pixels, fPixels.size());
+  } else {
+    for (int64_t row = 0; row < height; ++row)
+      std::memcpy(block + row * copyRow,
+                  pixels + (y + row) * static_cast<int64_t>(rowBytes) + static_cast<int64_t>(x) * 4,
+                  static_cast<size_t>(copyRow));
+  }
+  return FinishPicture(x, y, width, height, hasAlpha);
+}
+
+bool CinemaImage2D::SetPixelsLater(int32_t width, int32_t height, PixelSource source) {
+  const int64_t rowBytes = static_cast<int64_t>(width) * 4;
+  if (width <= 0 || height <= 0 || rowBytes > INT32_MAX || !source)
+    return false;
+  ResetTilesFor(width, height);
+  if (TakeBlock(rowBytes, height) == nullptr || !FinishPicture(0, 0, width, height, false))
+    return false;
+  fLater = std::move(source);
+  return true;
+}
+
+uint8_t* CinemaImage2D::TakeBlock(int64_t rowBytes, int32_t height) {
+  fLater = nullptr;
+  const uint64_t bytes = static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(height);
   // A block of the same size is written again (a movie's frames): no new
   // memory to clear and fault in for every frame.
   if (fPicture != nullptr && fPixels.size() == bytes) {
@@ -201,17 +225,21 @@ bool CinemaImage2D::SetPixelsFromRect(const uint8_t* pixels, int32_t rowBytes, i
   } else {
     DropPicture();
     if (!Allocate(fPixels, bytes))
-      return false;
+      return nullptr;
   }
-  if (whole) {
-    std::memcpy(fPixels.data(), pixels, fPixels.size());
-  } else {
-    for (int64_t row = 0; row < height; ++row)
-      std::memcpy(fPixels.data() + row * copyRow,
-                  pixels + (y + row) * static_cast<int64_t>(rowBytes) + static_cast<int64_t>(x) * 4,
-                  static_cast<size_t>(copyRow));
+  fRowBytes = static_cast<int32_t>(rowBytes);
+  return fPixels.data();
+}
+
+void CinemaImage2D::ResetTilesFor(int32_t width, int32_t height) {
+  if (fTiles.count != 0 && (width != fTextureSize.width || height != fTextureSize.height)) {
+    fTiles.count = 0;
+    fTiles.widths.clear();
+    fTiles.heights.clear();
   }
-  fRowBytes = static_cast<int32_t>(copyRow);
+}
+
+bool CinemaImage2D::FinishPicture(int32_t x, int32_t y, int32_t width, int32_t height, bool hasAlpha) {
   // The picture is drawn from the block itself, which it never outlives.
   fPicture = PictureOver(hasAlpha ? kKindARGB : kKindXRGB, width, height, fRowBytes, fPixels.data());
   if (!fPicture) {
@@ -231,6 +259,17 @@ bool CinemaImage2D::SetPixelsFromRect(const uint8_t* pixels, int32_t rowBytes, i
   fPixelSize = fTextureSize = {width, height};
   fDirty = true;
   return true;
+}
+
+bool CinemaImage2D::MakePixels() {
+  if (!fLater)
+    return true;
+  const PixelSource source = std::move(fLater);
+  fLater = nullptr;
+  if (fPicture != nullptr && source(fPixels.data(), static_cast<size_t>(fRowBytes)))
+    return true;
+  DropPicture();
+  return false;
 }
 
 bool CinemaImage2D::SetMask(const uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height) {
@@ -262,7 +301,7 @@ void CinemaImage2D::Compose() {
   fDirty = false;
   fComposed.reset();
   std::vector<uint8_t>().swap(fComposedPixels);
-  if (!fMaskPicture || !fPicture)
+  if (!fMaskPicture || !fPicture || !MakePixels())
     return;
   ++fCompositions;
   const int32_t mw = fMaskSize.width, mh = fMaskSize.height;
@@ -310,6 +349,17 @@ void CinemaImage2D::Compose() {
 }
 
 void CinemaImage2D::DrawInto(Draw2DContext& context, const Tarvo::CRectL& rect, float alpha) {
+  if (fLater && fMaskPicture == nullptr && alpha >= 1.0f && rect.Width() == fSourceWidth &&
+      rect.Height() == fSourceHeight) {
+    uint8_t* target = nullptr;
+    std::size_t rowBytes = 0;
+    if (context.DirectPixels(rect, target, rowBytes) && fLater(target, rowBytes)) {
+      ++fDirectDraws;
+      return;
+    }
+  }
+  if (!MakePixels())
+    return;
   Compose();
   if (fComposed)
     context.DrawImage(*fComposed, rect, alpha);
@@ -318,6 +368,9 @@ void CinemaImage2D::DrawInto(Draw2DContext& context, const Tarvo::CRectL& rect, 
 }
 
 uint32_t CinemaImage2D::PixelAt(int32_t x, int32_t y) const {
+  // Pixels still to be made are made when first read.
+  if (fLater && !const_cast<CinemaImage2D*>(this)->MakePixels())
+    return 0;
   if (fComposed)
     return fComposed->GetImage().PixelAt(x, y);
   return fPicture ? fPicture->GetImage().PixelAt(x, y) : 0;

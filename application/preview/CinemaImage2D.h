@@ -1,7 +1,8 @@
 //===- application/preview/CinemaImage2D.h - The software view's picture ---===//
 //
 // The picture item of the software view: it keeps its own copy of the
-// pixels it is given (words 0xAARRGGBB), can take a mask that cuts it to a
+// pixels it is given (words 0xAARRGGBB), or makes them when they are
+// needed (a movie's frames, written straight into the port), can take a mask that cuts it to a
 // shape and shades it, and composes the two, with a sample step and a
 // quarter-turn rotation from its texture transform (how a loupe
 // magnifies), into the picture the view draws. Composition runs at most
@@ -18,7 +19,9 @@
 #ifndef APPLICATION_PREVIEW_CINEMAIMAGE2D_H
 #define APPLICATION_PREVIEW_CINEMAIMAGE2D_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +53,18 @@ public:
   bool SetPixelsFromRect(const uint8_t* pixels, int32_t rowBytes, int32_t rows, int32_t x, int32_t y,
                          int32_t width, int32_t height, bool hasAlpha) override;
   bool SetMask(const uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height) override;
+
+  /// Writes the picture's opaque words 0xFFRRGGBB, rows rowBytes apart;
+  /// false when it cannot.
+  using PixelSource = std::function<bool(uint8_t* pixels, std::size_t rowBytes)>;
+  /// An opaque width x height picture whose pixels source makes when they
+  /// are needed: straight into the port where the item is drawn whole, at
+  /// its own size, unturned and at full opacity (a movie's frame reaches
+  /// the screen with no copy), else into the item's own block, once, when
+  /// it is drawn otherwise, masked or read. False, leaving no picture,
+  /// when the block cannot be had (an empty size or no source keeps the old
+  /// picture); a source that fails leaves none either.
+  bool SetPixelsLater(int32_t width, int32_t height, PixelSource source);
   /// Does nothing.
   virtual void Reserved2D() {}
 
@@ -82,6 +97,10 @@ public:
   /// without alpha); 0 outside or without any.
   uint32_t PixelAt(int32_t x, int32_t y) const;
   int32_t PictureRowBytes() const { return fRowBytes; }
+  /// Whether the pixels of SetPixelsLater are still to be made in the block.
+  bool HasPixelsLater() const { return static_cast<bool>(fLater); }
+  /// How many times the picture was written straight into the port.
+  int32_t DirectDrawCount() const { return fDirectDraws; }
 
   /// Allocation seam for tests: answers false to refuse a block of that
   /// many bytes. Null: always allowed.
@@ -90,6 +109,16 @@ public:
 
 private:
   void DropPicture();
+  /// Tiles of another size go.
+  void ResetTilesFor(int32_t width, int32_t height);
+  /// The block for a picture of height rows of rowBytes (kept when it has
+  /// that size); null, leaving no picture, when it cannot be had.
+  uint8_t* TakeBlock(int64_t rowBytes, int32_t height);
+  /// The picture over the block, with its source rectangle.
+  bool FinishPicture(int32_t x, int32_t y, int32_t width, int32_t height, bool hasAlpha);
+  /// Makes the pixels of SetPixelsLater in the block; false when that
+  /// failed (no picture is left).
+  bool MakePixels();
 
   int32_t fSourceX = 0, fSourceY = 0, fSourceWidth = 0, fSourceHeight = 0;
   bool fHasAlpha = false;
@@ -101,8 +130,10 @@ private:
   std::unique_ptr<Draw2DImage> fMaskPicture;
   std::vector<uint8_t> fComposedPixels;
   std::unique_ptr<Draw2DImage> fComposed;
+  PixelSource fLater; // set while the block does not hold the picture yet
   bool fDirty = true;
   int32_t fCompositions = 0;
+  int32_t fDirectDraws = 0;
   Placement fPlacement;
 };
 

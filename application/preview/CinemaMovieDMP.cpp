@@ -71,10 +71,16 @@ void CinemaMovieDMP::PositionPlayer() {
 bool CinemaMovieDMP::ShowDueFrame() {
   if (!fPlayer.TakeFrame(fFrame))
     return false;
-  // The picture's own upload: the item's overrides ignore pixels.
-  return CinemaImage2D::SetPixelsFromRect(reinterpret_cast<const uint8_t*>(fFrame.words.data()),
-                                          fFrame.width * 4, fFrame.height, 0, 0, fFrame.width, fFrame.height,
-                                          false);
+  // The picture's own upload: the item's overrides ignore pixels. The
+  // frame is drawn when the item is, straight into the view's port where
+  // it can be.
+  const std::shared_ptr<const plat::movie::Picture> picture = fFrame.picture;
+  if (!picture)
+    return false;
+  const int32_t width = fFrame.width, height = fFrame.height;
+  return CinemaImage2D::SetPixelsLater(width, height, [this, picture, width, height](uint8_t* pixels, size_t rowBytes) {
+    return fDrawer.Draw(*picture, width, height, pixels, rowBytes);
+  });
 }
 
 bool CinemaMovieDMP::AnimateStep(const Tarvo::CSystemTime& time) {

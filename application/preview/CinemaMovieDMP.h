@@ -88,6 +88,7 @@ private:
   int32_t fPositionCalls = 0;
   DMPlayer fPlayer;
   DMPlayer::Frame fFrame;
+  plat::movie::PictureDrawer fDrawer; // draws fFrame's picture where it is shown
 };
 
 } // namespace KelvraUI

@@ -124,7 +124,6 @@ void DMPlayer::Unload() {
   fHasVideo = fHasSound = false;
   std::lock_guard<std::mutex> hold(fLock);
   fQueue.clear();
-  fSpare.clear();
   fSeekPending = fEnded = false;
   fSoundPlaying = fSoundClock = false;
 }
@@ -179,8 +178,6 @@ void DMPlayer::SeekTo(int64_t time) {
   fShownAny = false;
   {
     std::lock_guard<std::mutex> hold(fLock);
-    for (Frame& f : fQueue)
-      fSpare.push_back(std::move(f.words));
     fQueue.clear();
     fSeekPending = true;
     fSeekTime = fBase;
@@ -387,8 +384,6 @@ bool DMPlayer::TakeFrame(Frame& out) {
   {
     std::lock_guard<std::mutex> hold(fLock);
     while (!fQueue.empty() && (!fShownAny || fQueue.front().time <= now)) {
-      if (!out.words.empty())
-        fSpare.push_back(std::move(out.words));
       out = std::move(fQueue.front());
       fQueue.pop_front();
       taken = fShownAny = true;
@@ -406,9 +401,7 @@ size_t DMPlayer::QueuedFrames() {
 
 void DMPlayer::Run() {
   const int32_t w = fFrameWidth, h = fFrameHeight;
-  const size_t words = size_t(w) * size_t(h);
   for (;;) {
-    Frame frame;
     {
       std::unique_lock<std::mutex> lock(fLock);
       fWake.wait(lock, [this] { return fStop || fSeekPending || (!fEnded && fQueue.size() < kQueueDepth); });
@@ -422,22 +415,19 @@ void DMPlayer::Run() {
         fMovie->SeekTo(t);
         continue;
       }
-      if (!fSpare.empty()) {
-        frame.words = std::move(fSpare.back());
-        fSpare.pop_back();
-      }
     }
-    frame.words.resize(words);
+    // Frames are drawn where they are shown, not here: the picture goes
+    // into the queue as the decoder made it.
+    Frame frame;
     frame.width = w;
     frame.height = h;
+    std::unique_ptr<plat::movie::Picture> picture;
     fMovie->RenewDeadline();
-    const int32_t result = fMovie->NextFrame(w, h, reinterpret_cast<uint8_t*>(frame.words.data()),
-                                             size_t(w) * 4, frame.time);
+    const int32_t result = fMovie->NextPicture(picture, frame.time);
+    frame.picture = std::move(picture);
     std::lock_guard<std::mutex> hold(fLock);
-    if (fSeekPending || fStop) {
-      fSpare.push_back(std::move(frame.words));
+    if (fSeekPending || fStop)
       continue; // a seek came meanwhile: this frame is not the one wanted
-    }
     if (result == plat::movie::kMovieNoErr)
       fQueue.push_back(std::move(frame));
     else

@@ -53,12 +53,13 @@ public:
   enum : int32_t { kQuickTimeKind = 1 };
   static constexpr size_t kQueueDepth = 3;
 
-  /// A decoded frame: native words 0xFFRRGGBB, width a row.
+  /// A decoded frame, drawn at width x height where it is shown (a
+  /// plat::movie::PictureDrawer makes its native words 0xFFRRGGBB).
   struct Frame {
     int64_t time = 0; // movie time, microseconds
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint32_t> words;
+    std::shared_ptr<const plat::movie::Picture> picture;
   };
 
   /// Makes the output a playing player's sound goes to; null: silence.
@@ -113,7 +114,7 @@ public:
   void Poll();
   /// The newest frame due by the playback clock (the first one decoded
   /// when none was shown yet) into out; false when none came since the
-  /// last call. The words out held are reused for later frames.
+  /// last call.
   bool TakeFrame(Frame& out);
 
   // State
@@ -169,7 +170,6 @@ private:
   mutable std::mutex fLock;
   std::condition_variable fWake;
   std::deque<Frame> fQueue;
-  std::vector<std::vector<uint32_t>> fSpare;
   bool fStop = false;
   bool fSeekPending = false;
   int64_t fSeekTime = 0;

@@ -447,6 +447,36 @@ void Context::DrawImage(const CGRect& r, const Image& image) {
   p.restore();
 }
 
+bool Context::DirectPixels(const CGRect& r, uint8_t*& pixels, std::size_t& rowBytes) {
+  Impl& d = *fImpl;
+  const QImage::Format format = d.image.format();
+  if (d.compositeTo != nullptr || !d.painter.isActive() || d.painter.opacity() < 1.0 ||
+      (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+       format != QImage::Format_ARGB32_Premultiplied))
+    return false;
+  const QPainter::CompositionMode mode = d.painter.compositionMode();
+  if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)
+    return false;
+  const QTransform t = d.painter.deviceTransform();
+  if (t.type() > QTransform::TxTranslate)
+    return false;
+  const double x = r.x + t.dx(), y = r.y + t.dy();
+  if (x != std::floor(x) || y != std::floor(y) || r.width != std::floor(r.width) ||
+      r.height != std::floor(r.height) || r.width <= 0 || r.height <= 0)
+    return false;
+  if (x < 0 || y < 0 || x + r.width > d.image.width() || y + r.height > d.image.height())
+    return false;
+  const QRect device(static_cast<int>(x), static_cast<int>(y), static_cast<int>(r.width),
+                     static_cast<int>(r.height));
+  if (d.painter.hasClipping() && !(QRegion(device) - t.map(d.painter.clipRegion())).isEmpty())
+    return false;
+  // The target's own memory: constBits never makes a copy of it.
+  rowBytes = static_cast<std::size_t>(d.image.bytesPerLine());
+  pixels = const_cast<uint8_t*>(d.image.constBits()) + static_cast<std::size_t>(device.y()) * rowBytes +
+           static_cast<std::size_t>(device.x()) * 4;
+  return true;
+}
+
 void Context::DrawLayerInRect(const CGRect& r, const Layer& layer) {
   fImpl->painter.drawImage(QRectF(r.x, r.y, r.width, r.height), layer.impl().image);
 }

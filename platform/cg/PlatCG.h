@@ -24,6 +24,7 @@
 #ifndef PLATFORM_CG_PLATCG_H
 #define PLATFORM_CG_PLATCG_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -187,6 +188,12 @@ public:
   void DrawAxialShading(CGPoint start, CGPoint end, ShadingFunction fn, void* info);
   void DrawImage(const CGRect& r, const Image& image);
   void DrawLayerInRect(const CGRect& r, const Layer& layer);
+  /// Where opaque native words 0xFFRRGGBB for r may be written straight
+  /// into the target's memory, rows rowBytes apart, with the same result as
+  /// drawing them there: the target is 32-bit memory drawn in place, r is
+  /// moved by whole pixels only, lies within the target and the clip, at
+  /// full opacity. False otherwise (draw them instead).
+  bool DirectPixels(const CGRect& r, uint8_t*& pixels, std::size_t& rowBytes);
 
   // Text --------------------------------------------------------------------
   enum : int32_t { kAlignStart = 0, kAlignCenter = 1, kAlignEnd = 2 };

@@ -611,38 +611,108 @@ int32_t Movie::SeekTo(int64_t time) {
   return kMovieNoErr;
 }
 
+namespace {
+
+/// Draws the frame as native words 0xFFRRGGBB into width x height pixels,
+/// rows rowBytes apart, through the scaler (made again when the frame's
+/// kind or either size changed); false when it cannot be drawn, leaving
+/// the scaler as it was.
+bool DrawFrame(SwsContext*& scaler, const AVFrame* f, int32_t width, int32_t height, uint8_t* pixels,
+               std::size_t rowBytes) {
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
+      rowBytes < std::size_t(width) * 4 || rowBytes > std::size_t(INT32_MAX))
+    return false;
+  const bool fits = f->data[0] && f->width > 0 && f->height > 0 && f->width <= kMaxFrameSide &&
+                    f->height <= kMaxFrameSide;
+  if (!fits)
+    return false;
+  scaler = sws_getCachedContext(scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+                                AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+  int strides[4] = {int(rowBytes), 0, 0, 0};
+  if (!scaler || sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) != height)
+    return false;
+  // The converter fills the high byte with 255 for pictures without
+  // alpha; those with alpha or a palette are made opaque here.
+  const AVPixFmtDescriptor* kind = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+  const bool mayBeClear = !kind || (kind->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)) != 0;
+  for (int32_t y = 0; mayBeClear && y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels + std::size_t(y) * rowBytes);
+    for (int32_t x = 0; x < width; ++x)
+      row[x] |= 0xFF000000u;
+  }
+  return true;
+}
+
+/// The next frame of sequential playback handed to take, which leaves it
+/// empty and answers whether it was taken.
+int32_t NextVideo(Movie::State& st, int64_t& time, const std::function<bool(AVFrame*)>& take);
+
+} // namespace
+
+struct Picture::Impl {
+  AVFrame* frame = nullptr;
+  ~Impl() { av_frame_free(&frame); }
+};
+
+Picture::Picture() : fImpl(std::make_unique<Impl>()) {}
+Picture::~Picture() = default;
+
+PictureDrawer::~PictureDrawer() { sws_freeContext(static_cast<SwsContext*>(fScaler)); }
+
+bool PictureDrawer::Draw(const Picture& picture, int32_t width, int32_t height, uint8_t* pixels,
+                         std::size_t rowBytes) {
+  const AVFrame* f = picture.fImpl->frame;
+  auto* scaler = static_cast<SwsContext*>(fScaler);
+  const bool drawn = f != nullptr && DrawFrame(scaler, f, width, height, pixels, rowBytes);
+  fScaler = scaler;
+  return drawn;
+}
+
 int32_t Movie::NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::size_t rowBytes, int64_t& time) {
-  State& st = *fState;
   if (!pixels || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
       rowBytes < std::size_t(width) * 4)
     return kMovieBadFrameSize;
+  State& st = *fState;
+  return NextVideo(st, time, [&](AVFrame* f) {
+    const bool drawn = DrawFrame(st.scaler, f, width, height, pixels, rowBytes);
+    av_frame_unref(f);
+    return drawn;
+  });
+}
+
+int32_t Movie::NextPicture(std::unique_ptr<Picture>& out, int64_t& time) {
+  std::unique_ptr<Picture> picture(new Picture());
+  picture->fImpl->frame = av_frame_alloc();
+  if (!picture->fImpl->frame)
+    return kMovieDecodeFailed;
+  const int32_t result = NextVideo(*fState, time, [&](AVFrame* f) {
+    // A frame that cannot be drawn later is not handed out.
+    const bool fits = f->data[0] && f->width > 0 && f->height > 0 && f->width <= kMaxFrameSide &&
+                      f->height <= kMaxFrameSide;
+    if (fits)
+      av_frame_move_ref(picture->fImpl->frame, f);
+    else
+      av_frame_unref(f);
+    return fits;
+  });
+  if (result == kMovieNoErr)
+    out = std::move(picture);
+  return result;
+}
+
+namespace {
+
+int32_t NextVideo(Movie::State& st, int64_t& time, const std::function<bool(AVFrame*)>& take) {
   AVStream* s = st.Video();
   if (!s)
     return kMovieNoVideo;
   if (!st.OpenDecoder() || !st.pending)
     return kMovieDecodeFailed;
+  // take leaves the frame empty.
   auto draw = [&](AVFrame* f, int64_t t) -> int32_t {
-    const bool fits = f->data[0] && f->width > 0 && f->height > 0 && f->width <= kMaxFrameSide &&
-                      f->height <= kMaxFrameSide;
-    // A frame that cannot be drawn leaves the scaler as it was.
-    if (fits)
-      st.scaler = sws_getCachedContext(st.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
-                                       AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-    int strides[4] = {int(rowBytes), 0, 0, 0};
-    const bool drawn = fits && st.scaler && sws_scale(st.scaler, f->data, f->linesize, 0, f->height, planes, strides) == height;
-    // The converter fills the high byte with 255 for pictures without
-    // alpha; those with alpha or a palette are made opaque here.
-    const AVPixFmtDescriptor* kind = av_pix_fmt_desc_get(AVPixelFormat(f->format));
-    const bool mayBeClear = !kind || (kind->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)) != 0;
-    av_frame_unref(f);
-    if (!drawn)
+    if (!take(f))
       return kMovieDecodeFailed;
-    for (int32_t y = 0; mayBeClear && y < height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(pixels + std::size_t(y) * rowBytes);
-      for (int32_t x = 0; x < width; ++x)
-        row[x] |= 0xFF000000u;
-    }
     st.lastTime = t;
     time = t;
     return kMovieNoErr;
@@ -693,6 +763,8 @@ int32_t Movie::NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::si
   }
   return st.Stopped() ? kMovieUserCanceled : kMovieDecodeFailed;
 }
+
+} // namespace
 
 // Sequential sound -------------------------------------------------------------------------
 

@@ -83,6 +83,43 @@ int32_t EnterMovies();
 /// FFmpeg here answers one above 6.4.
 uint32_t EngineVersion();
 
+class Movie;
+class PictureDrawer;
+
+/// A decoded video frame of sequential playback, not yet drawn: it holds
+/// the decoder's picture until it goes, so that it can be drawn straight
+/// where it is shown. It may go on any thread, also after its movie.
+class Picture {
+public:
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+private:
+  friend class Movie;
+  friend class PictureDrawer;
+  Picture();
+  struct Impl;
+  std::unique_ptr<Impl> fImpl;
+};
+
+/// Draws pictures as native 32-bit words 0xFFRRGGBB, scaled to the size
+/// asked for; it keeps its converter between pictures of the same kind.
+/// One thread at a time.
+class PictureDrawer {
+public:
+  PictureDrawer() = default;
+  ~PictureDrawer();
+  PictureDrawer(const PictureDrawer&) = delete;
+  PictureDrawer& operator=(const PictureDrawer&) = delete;
+  /// Draws into width x height pixels, rows rowBytes apart; false when it
+  /// cannot (a side of 0 or above kMaxFrameSide, rows too short).
+  bool Draw(const Picture& picture, int32_t width, int32_t height, uint8_t* pixels, std::size_t rowBytes);
+
+private:
+  void* fScaler = nullptr; // the converter library's context
+};
+
 class Movie {
 public:
   ~Movie();
@@ -119,6 +156,9 @@ public:
   // 0xFFRRGGBB into width x height pixels, rows rowBytes apart.
   /// The next frame and its movie time; kMovieEndOfMovie after the last.
   int32_t NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::size_t rowBytes, int64_t& time);
+  /// The same frame undrawn, for a PictureDrawer to draw later (out set
+  /// only on success).
+  int32_t NextPicture(std::unique_ptr<Picture>& out, int64_t& time);
   /// Playback goes on from the frame showing at time.
   int32_t SeekTo(int64_t time);
   /// Counts the deadline again from now: a player keeps a movie open far

@@ -78,6 +78,68 @@ TEST(PlatCG, PortContextDrawsInDrawingCoordinatesWithinTheClip) {
   DisposePort(port);
 }
 
+TEST(PlatCG, DirectPixelsOnlyWhereWritingThemIsTheSameAsDrawingThem) {
+  std::vector<uint32_t> memory(10 * 10, 0xFF000000u);
+  CGrafPtr port = CreateNewPort();
+  SetPortPixels(port, reinterpret_cast<uint8_t*>(memory.data()), 40, 32, Rect{100, 50, 110, 60});
+  RgnHandle clip = NewRgn();
+  SetRectRgn(clip, 50, 100, 55, 110); // left half
+  SetClip(port, clip);
+  auto context = Context::ForPort(port);
+  ASSERT_TRUE(context);
+  uint8_t* pixels = nullptr;
+  std::size_t rowBytes = 0;
+  // In drawing coordinates: (51, 102) is the port's pixel (1, 2).
+  ASSERT_TRUE(context->DirectPixels({51, 102, 3, 4}, pixels, rowBytes));
+  EXPECT_EQ(pixels, reinterpret_cast<uint8_t*>(memory.data() + 2 * 10 + 1));
+  EXPECT_EQ(rowBytes, 40u);
+  struct Case {
+    const char* what;
+    CGRect r;
+    void (*set)(Context&);
+  };
+  const Case refused[] = {
+      {"beyond the clip", {53, 102, 3, 4}, nullptr},
+      {"beyond the port", {49, 102, 3, 4}, nullptr},
+      {"half a pixel along", {51.5f, 102, 3, 4}, nullptr},
+      {"empty", {51, 102, 0, 4}, nullptr},
+      {"translucent", {51, 102, 3, 4}, [](Context& c) { c.SetAlpha(0.5f); }},
+      {"scaled", {51, 102, 3, 4}, [](Context& c) { c.ScaleCTM(2, 1); }},
+      {"turned", {51, 102, 3, 4}, [](Context& c) { c.RotateCTM(0.5f); }},
+      {"clipped further", {51, 102, 3, 4}, [](Context& c) { c.ClipToRect({50, 100, 2, 10}); }},
+  };
+  for (const Case& c : refused) {
+    context->SaveGState();
+    if (c.set != nullptr)
+      c.set(*context);
+    EXPECT_FALSE(context->DirectPixels(c.r, pixels, rowBytes)) << c.what;
+    context->RestoreGState();
+  }
+  // Moved by whole pixels is still in place.
+  context->SaveGState();
+  context->TranslateCTM(1, 1);
+  EXPECT_TRUE(context->DirectPixels({50, 100, 3, 4}, pixels, rowBytes));
+  EXPECT_EQ(pixels, reinterpret_cast<uint8_t*>(memory.data() + 1 * 10 + 1));
+  context->RestoreGState();
+  context.reset();
+  DisposeRgn(clip);
+  DisposePort(port);
+}
+
+TEST(PlatCG, DirectPixelsAreRefusedWhereTheDrawingIsBlendedInLater) {
+  // A port of another depth is drawn into an image blended in at the end.
+  std::vector<uint16_t> memory(10 * 10, 0);
+  CGrafPtr port = CreateNewPort();
+  SetPortPixels(port, reinterpret_cast<uint8_t*>(memory.data()), 20, 16, Rect{0, 0, 10, 10});
+  auto context = Context::ForPort(port);
+  ASSERT_TRUE(context);
+  uint8_t* pixels = nullptr;
+  std::size_t rowBytes = 0;
+  EXPECT_FALSE(context->DirectPixels({0, 0, 2, 2}, pixels, rowBytes));
+  context.reset();
+  DisposePort(port);
+}
+
 void RedToBlue(void*, float t, float out[4]) {
   out[0] = 1 - t;
   out[1] = 0;

@@ -25,6 +25,7 @@
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/movie/PlatMovie.h"
 #include "platform/movie/PlatSound.h"
 
 using namespace KelvraUI;
@@ -116,7 +117,17 @@ template <typename Condition> void WaitFor(Condition done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-int Level(const DMPlayer::Frame& frame) { return int((frame.words[16 * 64 + 32] >> 8) & 0xFF); }
+/// The green of the frame's pixel (32, 16), as the frame is drawn where it
+/// is shown; -1 when it cannot be drawn.
+int Level(const DMPlayer::Frame& frame) {
+  std::vector<uint32_t> words(size_t(frame.width) * size_t(frame.height));
+  plat::movie::PictureDrawer drawer;
+  if (!frame.picture || frame.width <= 32 || frame.height <= 16 ||
+      !drawer.Draw(*frame.picture, frame.width, frame.height, reinterpret_cast<uint8_t*>(words.data()),
+                   size_t(frame.width) * 4))
+    return -1;
+  return int((words[16 * size_t(frame.width) + 32] >> 8) & 0xFF);
+}
 
 /// Takes frames until one at least at the level comes (the decoding
 /// thread fills the queue meanwhile); answers the frame's level.

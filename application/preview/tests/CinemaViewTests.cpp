@@ -125,6 +125,61 @@ TEST_F(ViewFixture, AFrameOfTheSameSizeReplacesThePictureAndTheCallersBlockIsCop
   EXPECT_EQ(Px(100, 50), 0xFF0000u);
 }
 
+TEST_F(ViewFixture, PixelsMadeLaterGoStraightIntoThePortWhenDrawnWholeElseIntoTheBlockOnce) {
+  CinemaImage* scene = envelope->NewImage(4, 2, kCinemaSceneLayer); // 200 x 100 pixels
+  CinemaImage2D* picture = CinemaView2D::SoftwareImageOf(scene);
+  ASSERT_NE(picture, nullptr);
+  int calls = 0;
+  // Red on the left half, blue on the right, rows rowBytes apart.
+  const auto halves = [&calls](uint8_t* pixels, size_t rowBytes) {
+    ++calls;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const uint32_t word = x < 100 ? kRed : kBlue;
+        std::memcpy(pixels + size_t(y) * rowBytes + size_t(x) * 4, &word, 4);
+      }
+    return true;
+  };
+  ASSERT_TRUE(picture->SetPixelsLater(200, 100, halves));
+  EXPECT_TRUE(picture->IsOpaque());
+  Draw();
+  EXPECT_EQ(picture->DirectDrawCount(), 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(picture->HasPixelsLater()) << "the item's block was not written";
+  EXPECT_EQ(Px(0, 0), 0xFF0000u);
+  EXPECT_EQ(Px(99, 99), 0xFF0000u);
+  EXPECT_EQ(Px(100, 0), 0x0000FFu);
+  EXPECT_EQ(Px(199, 99), 0x0000FFu);
+  // Faded: made in the block once, then drawn from it.
+  envelope->SetBackgroundColor(0, 0, 0);
+  scene->SetOpacity(0.5f);
+  Draw();
+  Draw();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(picture->DirectDrawCount(), 1);
+  EXPECT_FALSE(picture->HasPixelsLater());
+  EXPECT_NEAR(static_cast<int>(Px(10, 10) >> 16), 0x80, 2);
+  // Read before it is drawn: made then.
+  ASSERT_TRUE(picture->SetPixelsLater(200, 100, halves));
+  EXPECT_EQ(picture->PixelAt(150, 50), kBlue);
+  EXPECT_EQ(calls, 3);
+  // Turned or at another size, it is drawn from the block too.
+  scene->SetOpacity(1);
+  ASSERT_TRUE(picture->SetPixelsLater(200, 100, halves));
+  scene->SetSize({2, 1});
+  Draw();
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(picture->DirectDrawCount(), 1);
+  EXPECT_EQ(Px(60, 50), 0xFF0000u);
+  EXPECT_EQ(Px(140, 50), 0x0000FFu);
+  // An empty size keeps the picture; a source that fails leaves none.
+  EXPECT_FALSE(picture->SetPixelsLater(0, 100, halves));
+  EXPECT_TRUE(picture->HasPicture());
+  ASSERT_TRUE(picture->SetPixelsLater(200, 100, [](uint8_t*, size_t) { return false; }));
+  Draw();
+  EXPECT_FALSE(picture->HasPicture());
+}
+
 TEST_F(ViewFixture, TheBackgroundIsLeftOutOnlyUnderAnOpaqueUnrotatedPicture) {
   envelope->SetBackgroundColor(0x20, 0x40, 0x60);
   const auto red = Block(4, 2, kRed);
