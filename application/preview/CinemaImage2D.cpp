@@ -29,6 +29,18 @@ bool Allocate(std::vector<uint8_t>& block, uint64_t bytes) {
   return true;
 }
 
+/// The same in words, for bytes rounded up to whole words.
+bool Allocate(std::vector<uint32_t>& block, uint64_t bytes) {
+  if (bytes > static_cast<uint64_t>(SIZE_MAX) - 3 || (gAllocationCheck && !gAllocationCheck(bytes)))
+    return false;
+  try {
+    block.assign(static_cast<size_t>((bytes + 3) / 4), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 /// A picture of the block, or null when none can be made.
 std::unique_ptr<Draw2DImage> MakePicture(int32_t kind, int32_t width, int32_t height,
                                          int32_t rowBytes, const uint8_t* data) {
@@ -123,7 +135,8 @@ void CinemaImage2D::ReleaseTextures() { fTiles = CinemaTiles(); }
 void CinemaImage2D::DropPicture() {
   fLater = nullptr;
   fPicture.reset();
-  std::vector<uint8_t>().swap(fPixels);
+  std::vector<uint32_t>().swap(fPixels);
+  fPixelBytes = 0;
   fRowBytes = 0;
 }
 
@@ -194,7 +207,7 @@ bool CinemaImage2D::SetPixelsFromRect(const uint8_t* pixels, int32_t rowBytes, i
   if (block == nullptr)
     return false;
   if (whole) {
-    std::memcpy(block, pixels, fPixels.size());
+    std::memcpy(block, pixels, static_cast<size_t>(fPixelBytes));
   } else {
     for (int64_t row = 0; row < height; ++row)
       std::memcpy(block + row * copyRow,
@@ -215,20 +228,34 @@ bool CinemaImage2D::SetPixelsLater(int32_t width, int32_t height, PixelSource so
   return true;
 }
 
+bool CinemaImage2D::AdoptPixels(std::vector<uint32_t>& words, int32_t width, int32_t height, bool hasAlpha) {
+  const uint64_t count = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * 4 > INT32_MAX || words.size() < count)
+    return false;
+  ResetTilesFor(width, height);
+  fLater = nullptr;
+  fPicture.reset();
+  fPixels.swap(words);
+  fPixelBytes = static_cast<uint64_t>(fPixels.size()) * 4;
+  fRowBytes = width * 4;
+  return FinishPicture(0, 0, width, height, hasAlpha);
+}
+
 uint8_t* CinemaImage2D::TakeBlock(int64_t rowBytes, int32_t height) {
   fLater = nullptr;
   const uint64_t bytes = static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(height);
   // A block of the same size is written again (a movie's frames): no new
   // memory to clear and fault in for every frame.
-  if (fPicture != nullptr && fPixels.size() == bytes) {
+  if (fPicture != nullptr && fPixelBytes == bytes) {
     fPicture.reset();
   } else {
     DropPicture();
     if (!Allocate(fPixels, bytes))
       return nullptr;
+    fPixelBytes = bytes;
   }
   fRowBytes = static_cast<int32_t>(rowBytes);
-  return fPixels.data();
+  return PixelBytes();
 }
 
 void CinemaImage2D::ResetTilesFor(int32_t width, int32_t height) {
@@ -241,7 +268,7 @@ void CinemaImage2D::ResetTilesFor(int32_t width, int32_t height) {
 
 bool CinemaImage2D::FinishPicture(int32_t x, int32_t y, int32_t width, int32_t height, bool hasAlpha) {
   // The picture is drawn from the block itself, which it never outlives.
-  fPicture = PictureOver(hasAlpha ? kKindARGB : kKindXRGB, width, height, fRowBytes, fPixels.data());
+  fPicture = PictureOver(hasAlpha ? kKindARGB : kKindXRGB, width, height, fRowBytes, PixelBytes());
   if (!fPicture) {
     DropPicture();
     return false;
@@ -266,7 +293,7 @@ bool CinemaImage2D::MakePixels() {
     return true;
   const PixelSource source = std::move(fLater);
   fLater = nullptr;
-  if (fPicture != nullptr && source(fPixels.data(), static_cast<size_t>(fRowBytes)))
+  if (fPicture != nullptr && source(PixelBytes(), static_cast<size_t>(fRowBytes)))
     return true;
   DropPicture();
   return false;
@@ -338,7 +365,7 @@ void CinemaImage2D::Compose() {
       // A sample beyond the source takes its last column or row.
       u = std::min(u, sw - 1);
       v = std::min(v, sh - 1);
-      const uint32_t source = Word(fPixels.data() + static_cast<size_t>(v) * fRowBytes + u * 4);
+      const uint32_t source = Word(PixelBytes() + static_cast<size_t>(v) * fRowBytes + u * 4);
       const uint32_t word = cinema2d::Combine(source, Word(maskRow + static_cast<size_t>(j) * 4));
       std::memcpy(out + static_cast<size_t>(j) * 4, &word, 4);
     }

@@ -65,6 +65,10 @@ public:
   /// when the block cannot be had (an empty size or no source keeps the old
   /// picture); a source that fails leaves none either.
   bool SetPixelsLater(int32_t width, int32_t height, PixelSource source);
+  /// The picture takes words (width x height, width a row) as its own
+  /// block, with no copy; words gets what the item held before. False,
+  /// keeping the picture and words, when they do not hold the size.
+  bool AdoptPixels(std::vector<uint32_t>& words, int32_t width, int32_t height, bool hasAlpha);
   /// Does nothing.
   virtual void Reserved2D() {}
 
@@ -122,7 +126,10 @@ private:
 
   int32_t fSourceX = 0, fSourceY = 0, fSourceWidth = 0, fSourceHeight = 0;
   bool fHasAlpha = false;
-  std::vector<uint8_t> fPixels; // fPicture is drawn from it: declared first, dropped last
+  uint8_t* PixelBytes() { return reinterpret_cast<uint8_t*>(fPixels.data()); }
+
+  std::vector<uint32_t> fPixels; // fPicture is drawn from it: declared first, dropped last
+  uint64_t fPixelBytes = 0;      // of fPixels in use
   int32_t fRowBytes = 0;
   std::unique_ptr<Draw2DImage> fPicture;
   std::vector<uint8_t> fMaskPixels;

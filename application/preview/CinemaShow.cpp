@@ -9,6 +9,7 @@
 
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaCaption.h"
+#include "application/preview/CinemaImage2D.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaView2D.h"
 #include "application/shell/PPreferences.h"
@@ -263,8 +264,13 @@ CinemaImage* CinemaShow::MakeSlideItem(int32_t index) {
   if (!fSource->Fetch(index, std::max(1, view.width), std::max(1, view.height), slide))
     return nullptr;
   CinemaImage* item = NewPixelImage(slide.width, slide.height, kCinemaSceneLayer);
-  if (!item->SetPixels(reinterpret_cast<const uint8_t*>(slide.pixels.data()), slide.width,
-                       slide.height, false)) {
+  // The software picture takes the fetched block as it is.
+  CinemaImage2D* picture = CinemaView2D::SoftwareImageOf(item);
+  const bool set = picture != nullptr
+                       ? picture->AdoptPixels(slide.pixels, slide.width, slide.height, false)
+                       : item->SetPixels(reinterpret_cast<const uint8_t*>(slide.pixels.data()), slide.width,
+                                         slide.height, false);
+  if (!set) {
     DeleteImage(item);
     return nullptr;
   }

@@ -228,6 +228,31 @@ TEST_F(ViewFixture, APicturePlacedWithinTwoPixelsOfItsSizeIsDrawnOneToOne) {
   EXPECT_NE(Px(100, 50), Px(101, 50));
 }
 
+TEST_F(ViewFixture, AnAdoptedBlockIsThePictureAndTheOldBlockComesBack) {
+  CinemaImage* scene = envelope->NewImage(4, 2, kCinemaSceneLayer);
+  CinemaImage2D* picture = CinemaView2D::SoftwareImageOf(scene);
+  ASSERT_NE(picture, nullptr);
+  auto red = Block(200, 100, kRed);
+  const uint32_t* redWords = red.data();
+  ASSERT_TRUE(picture->AdoptPixels(red, 200, 100, false));
+  EXPECT_TRUE(red.empty()) << "the item held nothing before";
+  Draw();
+  EXPECT_EQ(Px(10, 10), 0xFF0000u);
+  auto green = Block(200, 100, kGreen);
+  ASSERT_TRUE(picture->AdoptPixels(green, 200, 100, false));
+  EXPECT_EQ(green.data(), redWords) << "no copy either way";
+  Draw();
+  EXPECT_EQ(Px(199, 99), 0x00FF00u);
+  // Too few words for the size: refused, both kept.
+  auto small = Block(10, 10, kBlue);
+  EXPECT_FALSE(picture->AdoptPixels(small, 20, 10, false));
+  EXPECT_EQ(small.size(), 100u);
+  EXPECT_EQ(picture->PixelAt(5, 5), kGreen);
+  // A copy after it takes a block of its own again.
+  ASSERT_TRUE(scene->SetPixels(Bytes(small), 10, 10, false));
+  EXPECT_EQ(picture->PixelAt(5, 5), kBlue);
+}
+
 TEST_F(ViewFixture, OpacityIsTheAlphaAndHiddenOrTransparentItemsAreNotDrawn) {
   CinemaImage* half = Overlay(kCinemaFrontLayer, 20, 20, kRed, 10, 90);
   half->SetOpacity(0.5f);
