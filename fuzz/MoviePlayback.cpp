@@ -1,17 +1,21 @@
 // Fuzz target: plays arbitrary bytes as a movie the way the software
 // player does: the first frames in order, a seek back and the frames after
-// it, at a small size; then, from a second opening as the player's sound
+// it as undrawn pictures, drawn at two small sizes after their movie went;
+// then, from a second opening as the player's sound
 // thread has, the first blocks of sound, a seek back and the blocks after
 // it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/movie/PlatMovie.h"
 
 namespace {
 
-void PlayPictures(plat::movie::Movie& movie) {
+using Pictures = std::vector<std::unique_ptr<plat::movie::Picture>>;
+
+void PlayPictures(plat::movie::Movie& movie, Pictures& pictures) {
   int32_t w = 0, h = 0;
   if (!movie.GetBox(w, h))
     return;
@@ -21,9 +25,21 @@ void PlayPictures(plat::movie::Movie& movie) {
   for (int i = 0; i < 6 && movie.NextFrame(16, 12, bytes, 16 * 4, time) == plat::movie::kMovieNoErr; ++i)
     seen = time;
   movie.RenewDeadline();
-  if (movie.SeekTo(seen / 2) == plat::movie::kMovieNoErr)
-    for (int i = 0; i < 3 && movie.NextFrame(16, 12, bytes, 16 * 4, time) == plat::movie::kMovieNoErr; ++i) {
-    }
+  if (movie.SeekTo(seen / 2) != plat::movie::kMovieNoErr)
+    return;
+  std::unique_ptr<plat::movie::Picture> picture;
+  for (int i = 0; i < 3 && movie.NextPicture(picture, time) == plat::movie::kMovieNoErr; ++i)
+    pictures.push_back(std::move(picture));
+}
+
+void DrawPictures(const Pictures& pictures) {
+  std::vector<uint32_t> pixels(16 * 12);
+  auto* bytes = reinterpret_cast<uint8_t*>(pixels.data());
+  plat::movie::PictureDrawer drawer;
+  for (const auto& picture : pictures) {
+    drawer.Draw(*picture, 16, 12, bytes, 16 * 4);
+    drawer.Draw(*picture, 7, 5, bytes, 8 * 4);
+  }
 }
 
 void PlaySound(plat::movie::Movie& movie) {
@@ -50,9 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<plat::movie::Movie> movie;
   if (plat::movie::Movie::OpenMemory(data, size, options, movie) != plat::movie::kMovieNoErr)
     return 0;
-  PlayPictures(*movie);
+  Pictures pictures;
+  PlayPictures(*movie, pictures);
+  const bool hasSound = movie->HasSound();
+  movie.reset();
+  DrawPictures(pictures);
   std::unique_ptr<plat::movie::Movie> sound;
-  if (movie->HasSound() && plat::movie::Movie::OpenMemory(data, size, options, sound) == plat::movie::kMovieNoErr)
+  if (hasSound && plat::movie::Movie::OpenMemory(data, size, options, sound) == plat::movie::kMovieNoErr)
     PlaySound(*sound);
   return 0;
 }
