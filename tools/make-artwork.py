@@ -1060,6 +1060,48 @@ STACK_GLYPHS = [("AliasShortcut", alias_shortcut), ("Play14", stack_play),
 DRAG_PICTURES = [("slide_back", slide_back)]
 
 
+def review_button(glyph):
+    # The buttons along the bottom of review mode: a light glyph on a dark
+    # translucent disc, 40 x 40; the spacer between the groups is a faint
+    # bar 16 wide.
+    def make(state):
+        if glyph == "spacer":
+            c = Canvas(16, 40)
+            c.rect(7.5, 10, 8.5, 30, rgb(0xFFFFFF, 0.35))
+            return c
+        c = Canvas(40, 40)
+        c.ellipse(20, 20, 18, 18, rgb(0x000000, 0.55))
+        c.ellipse(20, 20, 18, 18, rgb(0xFFFFFF, 0.45), hole=0.93)
+        ink = rgb(0xF2F2F2)
+        if glyph == "prev":
+            c.polygon([(25, 11), (25, 29), (12, 20)], ink)
+        elif glyph == "next":
+            c.polygon([(15, 11), (15, 29), (28, 20)], ink)
+        elif glyph == "remove":
+            c.rect(17, 10, 23, 20, ink)
+            c.polygon([(11, 19), (29, 19), (20, 30)], ink)
+        elif glyph == "exit":
+            c.line(13, 13, 27, 27, ink, 3)
+            c.line(27, 13, 13, 27, ink, 3)
+        elif glyph == "collection":
+            c.rect(10, 15, 24, 29, rgb(0xF2F2F2, 0.6))
+            c.rect(15, 10, 29, 24, ink)
+            c.rect(17, 12, 27, 22, rgb(0x3C7DD9))
+        elif glyph == "loupe":
+            c.ellipse(17, 17, 8, 8, ink, hole=0.7)
+            c.line(23, 23, 30, 30, ink, 3.5)
+        return c
+    return make
+
+
+# The review mode buttons, after the drag picture.
+REVIEW_BUTTONS = [("review_prev_item", review_button("prev")), ("review_next_item", review_button("next")),
+                  ("review_spacer", review_button("spacer")), ("review_remove_item", review_button("remove")),
+                  ("review_exit", review_button("exit")),
+                  ("review_exit_collection", review_button("collection")),
+                  ("review_loupe", review_button("loupe"))]
+
+
 def sort_arrow(up, dark):
     # The list view header's sort arrow: a small solid triangle, light on
     # a dark interface.
@@ -1195,7 +1237,8 @@ def main():
     for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
     # Looked up by these names, without the file's extension.
-    for name, make in CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS + SORT_ARROWS + COLOUR_FILES + DRAG_PICTURES:
+    for name, make in (CONTENT_GLYPHS + PANEL_GLYPHS + PLACARD + STACK_GLYPHS + SORT_ARROWS + COLOUR_FILES +
+                       DRAG_PICTURES + REVIEW_BUTTONS):
         emit("PNGf", name, make("PICn"), name + ".png")
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
@@ -1212,7 +1255,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS) + len(SORT_ARROWS) + len(COLOUR_FILES) + len(DRAG_PICTURES)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS) + len(PANEL_GLYPHS) + len(PLACARD) + len(STACK_GLYPHS) + len(SORT_ARROWS) + len(COLOUR_FILES) + len(DRAG_PICTURES) + len(REVIEW_BUTTONS)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":

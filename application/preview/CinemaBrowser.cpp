@@ -18,6 +18,7 @@
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/Resize.h"
 #include "framework/drawing/CDrawTools.h"
+#include "framework/runtime/CMouseState.h"
 
 namespace KelvraUI {
 
@@ -410,6 +411,12 @@ void CinemaBrowser::PlaceCells(float seconds, int32_t /*mode*/) {
     const float left = visible.left + float(c) * w, top = visible.top - float(r) * h;
     fCells[size_t(i)]->Place({left, top, left + w, top - h}, seconds);
   }
+}
+
+void CinemaBrowser::ClickView(const Tarvo::CMouseClick& click) {
+  if (fClickHook != nullptr && fClickHook(fClickData, click.Where()))
+    return;
+  CinemaViewEnvelope::ClickView(click);
 }
 
 void CinemaBrowser::AdjustView(const Tarvo::CRectL& rect) {

@@ -208,6 +208,14 @@ public:
   /// The cells are laid out again and redrawn.
   void MovieReady() override;
   CinemaBrowserSource& GetSource() const { return *fSource; }
+  /// Clicks go first to hook, with the view point (pixels, y downwards);
+  /// it answers whether it took the click. Null: none.
+  using ClickHook = bool (*)(void* data, const Tarvo::CPointL& where);
+  void SetClickHook(ClickHook hook, void* data) {
+    fClickHook = hook;
+    fClickData = data;
+  }
+  void ClickView(const Tarvo::CMouseClick& click) override;
 
 private:
   friend class CinemaBrowserCell;
@@ -218,6 +226,8 @@ private:
   void OnItems(void (*action)(const CinemaNodeList&), bool all);
 
   std::shared_ptr<CinemaBrowserSource> fSource;
+  ClickHook fClickHook = nullptr;
+  void* fClickData = nullptr;
   std::vector<std::unique_ptr<CinemaBrowserCell>> fCells;
   struct Removed {
     std::unique_ptr<CinemaBrowserCell> cell;

@@ -1,14 +1,18 @@
 //===- application/preview/CinemaReview.cpp - Review mode ------------------===//
 #include "application/preview/CinemaReview.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/Draw2DContext.h"
 #include "application/preview/CinemaLoupe.h"
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "platform/cg/PlatCG.h"
 
 namespace KelvraUI {
 
@@ -278,6 +282,33 @@ void CinemaReviewController::Magnify(const Tarvo::CMagnifyGesture& gesture) {
   }
 }
 
+namespace {
+
+/// The icon resource's pixels as words 0xAARRGGBB, width a row; false
+/// when it is missing or cannot be read.
+bool IconWords(const char* name, std::vector<uint32_t>& words, int32_t& width, int32_t& height) {
+  try {
+    const Draw2DImage icon(name);
+    width = icon.GetImage().Width();
+    height = icon.GetImage().Height();
+    if (width <= 0 || height <= 0)
+      return false;
+    words.resize(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        words[size_t(y) * size_t(width) + size_t(x)] = icon.GetImage().PixelAt(x, y);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ClickToButtons(void* data, const Tarvo::CPointL& where) {
+  return static_cast<CinemaPreviewWindow*>(data)->ClickButton(where);
+}
+
+} // namespace
+
 // Document and window -----------------------------------------------------------------------
 
 CinemaPreviewDocument::CinemaPreviewDocument(Tarvo::CExecutable* application, void* sourceDocument, uint8_t option)
@@ -322,6 +353,98 @@ void CinemaPreviewWindow::DoOpen() {
   fBrowser->SetItems(fItems, true, true);
   fBrowser->SetTargeting(true, true, true);
   fBrowser->BecomeBullseye(true);
+  fBrowser->SetClickHook(&ClickToButtons, this);
+  LayOutButtons();
+}
+
+void CinemaPreviewWindow::AdjustView(const Tarvo::CRectL& delta) {
+  FullscreenWindow::AdjustView(delta);
+  LayOutButtons();
+}
+
+void CinemaPreviewWindow::LayOutButtons() {
+  if (fBrowser == nullptr)
+    return;
+  static const char* const kIcons[kButtonCount] = {"review_next_item", "review_prev_item", "review_spacer",
+                                                   "review_remove_item", "review_loupe", "review_spacer",
+                                                   "review_exit_collection", "review_exit"};
+  for (int32_t i = 0; i < kButtonCount; ++i) {
+    CinemaImage*& button = fButtons[static_cast<size_t>(i)];
+    if (button != nullptr)
+      continue;
+    std::vector<uint32_t> words;
+    int32_t w = 0, h = 0;
+    if (!IconWords(kIcons[i], words, w, h))
+      continue;
+    button = fBrowser->NewImageFromPixels(reinterpret_cast<const uint8_t*>(words.data()), w, h, true,
+                                          kCinemaFrontLayer);
+    if (button != nullptr)
+      button->SetName(Tarvo::CString(kIcons[i]));
+  }
+  // Centres in view pixels from the bottom-left corner, all at y = 25.
+  const auto width = [this](int32_t which) {
+    CinemaImage* b = fButtons[static_cast<size_t>(which)];
+    return b != nullptr ? static_cast<float>(b->GetTextureSize().width) : 0.0f;
+  };
+  const auto place = [this](int32_t which, float x) {
+    if (CinemaImage* b = fButtons[static_cast<size_t>(which)])
+      b->SetPosition({x, 25, 0});
+  };
+  float x = 25;
+  place(kButtonPrevious, x);
+  place(kButtonNext, x += width(kButtonNext));
+  place(kButtonLeftSpacer, x += width(kButtonLeftSpacer));
+  place(kButtonRemove, x += width(kButtonRemove));
+  x = static_cast<float>(fBrowser->GetViewSizeInPixels().width) - 25;
+  place(kButtonExit, x);
+  place(kButtonExitToCollection, x -= width(kButtonExitToCollection));
+  place(kButtonRightSpacer, x -= width(kButtonRightSpacer));
+  place(kButtonLoupe, x -= width(kButtonLoupe));
+  fBrowser->InvalidateView();
+}
+
+bool CinemaPreviewWindow::ClickButton(const Tarvo::CPointL& where) {
+  if (fBrowser == nullptr || !fController)
+    return false;
+  CinemaImage* hit = fBrowser->HitTestLayer(where, nullptr, kCinemaFrontLayer);
+  if (hit == nullptr)
+    return false;
+  const auto found = std::find(fButtons.begin(), fButtons.end(), hit);
+  if (found == fButtons.end())
+    return false;
+  const auto which = static_cast<int32_t>(found - fButtons.begin());
+  if (which == kButtonLeftSpacer || which == kButtonRightSpacer)
+    return false;
+  hit->SetOpacity(0.75f);
+  hit->FadeIn(0.4f);
+  switch (which) {
+  case kButtonPrevious:
+    fBrowser->SelectPrevious();
+    break;
+  case kButtonNext:
+    fBrowser->SelectNext();
+    break;
+  case kButtonRemove:
+    fBrowser->RemoveCurrent();
+    break;
+  case kButtonLoupe:
+    if (CinemaBrowserCell* cell = fBrowser->CurrentCell()) {
+      if (cell->IsLoupeShown())
+        cell->HideLoupe(true);
+      else
+        cell->ShowLoupe(true);
+    }
+    break;
+  case kButtonExitToCollection:
+    fController->NewCollection();
+    break;
+  case kButtonExit:
+    fController->End(true);
+    break;
+  default:
+    break;
+  }
+  return true;
 }
 
 void CinemaPreviewWindow::DoClose() {

@@ -15,8 +15,9 @@
 // left in review goes through SetReviewCollectionMaker; without one it is
 // not made and review mode stays.
 //
-// Not built: the row of icon buttons (its icon resources are not in this
-// program); the same commands are on the keys.
+// The window's row of buttons lies in the browser's front layer: previous,
+// next and remove on the left, loupe, exit to a collection and exit on the
+// right, each group closed by a spacer. The same commands are on the keys.
 //
 // Main thread only.
 //
@@ -116,12 +117,37 @@ public:
   void GestureSwipe(const Tarvo::CSwipeGesture& gesture) override;
   void GestureRotate(const Tarvo::CRotateGesture& gesture) override;
   void GestureMagnify(const Tarvo::CMagnifyGesture& gesture) override;
+  /// The framework's, then the buttons are laid out again.
+  void AdjustView(const Tarvo::CRectL& delta) override;
+
+  /// The buttons, in the order they are kept.
+  enum : int32_t {
+    kButtonNext,
+    kButtonPrevious,
+    kButtonLeftSpacer,
+    kButtonRemove,
+    kButtonLoupe,
+    kButtonRightSpacer,
+    kButtonExitToCollection,
+    kButtonExit,
+    kButtonCount
+  };
+  /// Null before the first layout, or when its icon could not be read.
+  CinemaImage* GetButton(int32_t which) const {
+    return which >= 0 && which < kButtonCount ? fButtons[static_cast<size_t>(which)] : nullptr;
+  }
+  /// A click at the view point: the button under it gives its feedback and
+  /// acts; false when no button but a spacer or nothing is there.
+  bool ClickButton(const Tarvo::CPointL& where);
 
   CinemaBrowser* GetBrowser() const { return fBrowser; }
   CinemaReviewController* GetController() const { return fController.get(); }
 
 private:
+  void LayOutButtons();
+
   BrowserNodeAdapter* fAdapter;
+  std::array<CinemaImage*, kButtonCount> fButtons{}; // owned by the browser's front layer
   CinemaNodeList fItems;
   std::shared_ptr<CinemaBrowserSource> fSource;
   CinemaBrowser* fBrowser = nullptr;

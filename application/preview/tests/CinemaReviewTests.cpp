@@ -24,6 +24,9 @@
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CMouseState.h"
+#include "framework/windows/CDesktop.h"
+#include "platform/win/PlatWin.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
@@ -131,6 +134,67 @@ protected:
 };
 
 using Names = std::vector<std::string>;
+
+TEST_F(Review, TheButtonsLineTheBottomAndAClickActsThroughTheOneUnderIt) {
+  plat::MonitorInfo monitor;
+  monitor.bounds = monitor.work = plat::Rect{0, 0, 400, 800};
+  monitor.main = true;
+  plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{monitor});
+  Tarvo::CDesktop::Get(true)->UpdateMonitors();
+  auto* document = new CinemaPreviewDocument(nullptr, nullptr, 0);
+  document->Open();
+  auto* window = new CinemaPreviewWindow(*document, &adapter, Nodes(3), {0, 0, 0, 0},
+                                         std::make_shared<ReviewSource>());
+  window->Open();
+  CinemaBrowser* shown = window->GetBrowser();
+  ASSERT_NE(shown, nullptr);
+  // Centres from the bottom-left corner at y = 25: buttons 40 wide, the
+  // spacers 16.
+  const struct {
+    int32_t which;
+    const char* name;
+    float x;
+  } places[] = {{CinemaPreviewWindow::kButtonPrevious, "review_prev_item", 25},
+                {CinemaPreviewWindow::kButtonNext, "review_next_item", 65},
+                {CinemaPreviewWindow::kButtonLeftSpacer, "review_spacer", 81},
+                {CinemaPreviewWindow::kButtonRemove, "review_remove_item", 121},
+                {CinemaPreviewWindow::kButtonExit, "review_exit", 775},
+                {CinemaPreviewWindow::kButtonExitToCollection, "review_exit_collection", 735},
+                {CinemaPreviewWindow::kButtonRightSpacer, "review_spacer", 719},
+                {CinemaPreviewWindow::kButtonLoupe, "review_loupe", 679}};
+  for (const auto& place : places) {
+    CinemaImage* button = window->GetButton(place.which);
+    ASSERT_NE(button, nullptr) << place.name;
+    EXPECT_EQ(button->GetName().UTF8String(), place.name);
+    EXPECT_EQ(button->GetPosition().x, place.x) << place.name;
+    EXPECT_EQ(button->GetPosition().y, 25) << place.name;
+  }
+  // View points run downwards: the buttons' centres are at y = 375. A
+  // click reaches them through the browser.
+  shown->ClickView(Tarvo::CMouseClick(Tarvo::CPointL(65, 375), Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0),
+                                      Tarvo::CObjID(), Tarvo::CObjID()));
+  EXPECT_EQ(Name(shown->CurrentNode()), "p1.jpg");
+  EXPECT_EQ(window->GetButton(CinemaPreviewWindow::kButtonNext)->GetOpacity(), 0.75f) << "the feedback";
+  EXPECT_TRUE(window->ClickButton({25, 375}));
+  EXPECT_EQ(Name(shown->CurrentNode()), "p0.jpg");
+  EXPECT_FALSE(window->ClickButton({81, 375})) << "a spacer";
+  EXPECT_FALSE(window->ClickButton({400, 375})) << "no button";
+  EXPECT_FALSE(window->ClickButton({25, 300})) << "above the row";
+  EXPECT_TRUE(window->ClickButton({121, 375}));
+  ASSERT_EQ(shown->Nodes().size(), 2u);
+  EXPECT_EQ(Name(shown->Nodes().front()), "p1.jpg") << "p0 was removed";
+  ASSERT_NE(shown->CurrentCell(), nullptr);
+  EXPECT_TRUE(window->ClickButton({679, 375}));
+  EXPECT_TRUE(shown->CurrentCell()->IsLoupeShown());
+  EXPECT_TRUE(window->ClickButton({679, 375}));
+  EXPECT_FALSE(shown->CurrentCell()->IsLoupeShown());
+  EXPECT_EQ(ends, 0);
+  EXPECT_TRUE(window->ClickButton({775, 375}));
+  EXPECT_TRUE(document->IsClosing()) << "exit ends review mode";
+  delete document;
+  plat::SetMonitorsForTesting(std::nullopt);
+  Tarvo::CDesktop::Get(true)->UpdateMonitors();
+}
 
 TEST_F(Review, OneSelectedItemReviewsEveryShownItemAndTwoOnlyThose) {
   adapter.shown = Nodes(4);
