@@ -299,9 +299,12 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
   }
   // A press that moves on becomes a drag of the selection. The drag runs
   // the event loop, which may destroy this cell: then nothing more happens.
-  fPane.SetCurrentClickedCell(this);
-  const bool dragged = IsSelected() && fPane.TrackCellDrag(click);
-  if (fPane.GetCurrentClickedCell() != this)
+  // The pane is asked through a reference taken first: a cell that went
+  // has no members left to read.
+  BrowserPane& pane = fPane;
+  pane.SetCurrentClickedCell(this);
+  const bool dragged = IsSelected() && pane.TrackCellDrag(click);
+  if (pane.GetCurrentClickedCell() != this)
     return;
   fPane.SetCurrentClickedCell(nullptr);
   if (dragged) {
