@@ -391,12 +391,12 @@ void ArmPaneActionHook(void* handle, PaneAction action, const PaneParameters& pa
   if (adapter == nullptr)
     return;
   const auto options = [&](size_t count) {
-    void (BrowserNodeAdapter::*const setters[5])(bool) = {
-        &BrowserNodeAdapter::SetLaunchOption1, &BrowserNodeAdapter::SetLaunchOption2,
-        &BrowserNodeAdapter::SetLaunchOption3, &BrowserNodeAdapter::SetLaunchOption4,
-        &BrowserNodeAdapter::SetLaunchOption5};
-    for (size_t i = 0; i < count; ++i)
-      (adapter->*setters[i])(parameters[i] != 0);
+    adapter->SetLaunchOption1(parameters[0] != 0);
+    adapter->SetLaunchOption2(parameters[1] != 0);
+    adapter->SetLaunchOption3(parameters[2] != 0);
+    adapter->SetLaunchOption4(parameters[3] != 0);
+    if (count > 4)
+      adapter->SetLaunchOption5(parameters[4] != 0);
   };
   const bool on = parameters[0] != 0;
   switch (action) {
