@@ -2,6 +2,7 @@
 #include "application/browser/QuickSearchFlyout.h"
 
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/FramePaneBuilder.h"
 #include "application/shell/CommandIDs.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
@@ -27,21 +28,6 @@ void PopUpUnderFrame(QuickSearchFlyoutPopup& popup, Tarvo::CMenu& menu) {
 
 QuickSearchFlyoutPopup::MenuOpener gMenuOpener = &PopUpUnderFrame;
 
-/// Measured as a frame pane, built as the pop-up.
-class QuickSearchFlyoutBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
-public:
-  QuickSearchFlyoutBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("QuickSearchFlyoutPopup") {}
-  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
-    if (auto* frame = dynamic_cast<Tarvo::CPaneBuilderBase*>(Tarvo::CFramePane::GetBuilder()))
-      frame->Measure(context, view);
-    else
-      Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
-  }
-  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
-    return new QuickSearchFlyoutPopup(parent, view);
-  }
-};
-
 } // namespace
 
 // The pop-up ----------------------------------------------------------------------------------
@@ -50,7 +36,7 @@ QuickSearchFlyoutPopup::QuickSearchFlyoutPopup(Tarvo::CView& parent, Tarvo::CExp
     : Tarvo::CFramePane(parent, layout) {}
 
 Tarvo::CViewBuilderBase* QuickSearchFlyoutPopup::GetBuilder() {
-  static QuickSearchFlyoutBuilder builder;
+  static FramePaneBuilder<QuickSearchFlyoutPopup> builder("QuickSearchFlyoutPopup");
   return &builder;
 }
 
@@ -133,7 +119,8 @@ void QuickSearchMenu::Rebuild(const std::vector<CString>& names, const std::vect
   if (ItemCount() != 0)
     new Tarvo::CSeparatorItem(this);
   new Tarvo::CCommandItem(
-      this, CString("$$$/Kelvra/QuickSearchFlyoutPopup/ClearRecentSearches=Clear Recent Search Menu"),
+      this,
+      CString("$$$/Kelvra/QuickSearchFlyoutPopup/ClearRecentSearches=Clear Recent Search Menu"),
       CItemID("Kelvra/Menu/QuickSearch/ClearRecent"), CItemFlags(0));
 }
 

@@ -398,12 +398,17 @@ TEST_F(UpkeepTest, ReturnInAnEmptyQuickSearchFieldSearchesNothingAndKeepsTheRece
   EXPECT_EQ(S(recent[0]), "beach");
 }
 
+/// The window's quick-search field.
+Tarvo::CEditString* QuickSearchField(BrowserWindow& window) {
+  return dynamic_cast<Tarvo::CEditString*>(
+      window.FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
+}
+
 TEST_F(UpkeepTest, TheQuickSearchTextReachesTheSearchAsAValueWhateverItHolds) {
   KelvraCore::RegisterSearchExtensions();
   BrowserWindow* window = OpenWindow();
   const KelvraNodeRef shown = window->GetDocument()->GetLeaf();
-  auto* field = dynamic_cast<Tarvo::CEditString*>(
-      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
+  Tarvo::CEditString* field = QuickSearchField(*window);
   ASSERT_NE(field, nullptr);
   for (const char* text : {"it's 100%_done\\", "a\" OR \"1\"=\"1", "x' OR '1'='1 --"}) {
     field->SetString(C(text), false, true);
@@ -435,8 +440,7 @@ TEST_F(UpkeepTest, AQuickSearchInsideASearchSearchesItsTargetFolder) {
   KelvraCore::RegisterSearchExtensions();
   BrowserWindow* window = OpenWindow();
   const KelvraNodeRef shown = window->GetDocument()->GetLeaf();
-  auto* field = dynamic_cast<Tarvo::CEditString*>(
-      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
+  Tarvo::CEditString* field = QuickSearchField(*window);
   ASSERT_NE(field, nullptr);
   for (const char* text : {"beach", "dune"}) {
     field->SetString(C(text), false, true);
@@ -530,8 +534,7 @@ TEST_F(UpkeepTest, TheMetadataPanelsCancelAndApplyButtonsHaveTheirPictures) {
 
 TEST_F(UpkeepTest, TheQuickSearchFieldLeavesTheFunctionKeysAndUpAndDownToTheWindow) {
   BrowserWindow* window = OpenWindow();
-  auto* field = dynamic_cast<Tarvo::CEditString*>(
-      window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
+  Tarvo::CEditString* field = QuickSearchField(*window);
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(field->EditFlags() & Tarvo::CEditString::kIgnoreFKeys) << "Ctrl+F2 picks a workspace";
   EXPECT_TRUE(field->EditFlags() & Tarvo::CEditString::kIgnoreYArrows);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -66,6 +67,26 @@ void Touch(const std::string& path) {
   std::ofstream(path) << "x";
 }
 
+/// The folder this process searches. The test's first run (no
+/// KELVRA_ROAD_FOLDER) makes a folder holding the files, runs the test
+/// named again in a child process over it, removes it and answers empty.
+std::string FolderOrRunChild(std::initializer_list<const char*> files, const std::string& test) {
+  if (const char* folder = std::getenv("KELVRA_ROAD_FOLDER"))
+    return folder;
+  char base[] = "/tmp/kelvra-search-road-XXXXXX";
+  if (!::mkdtemp(base)) {
+    ADD_FAILURE() << "no folder for the child run";
+    return {};
+  }
+  const std::string root = base;
+  for (const char* file : files)
+    Touch(root + "/" + file);
+  EXPECT_EQ(Shell("KELVRA_ROAD_FOLDER='" + root + "' '" + Self() + "' --gtest_filter=" + test), 0);
+  if (!std::getenv("KELVRA_ROAD_KEEP"))
+    fs::remove_all(root);
+  return {};
+}
+
 /// Runs the search to its end: the cache search, then, once it asks for
 /// it, the synchronisation; the names of the children found.
 std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) {
@@ -84,7 +105,8 @@ std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) 
   EXPECT_TRUE(WaitFor([&] { return cookie() == "sync-cache-and-search"; })) << cookie();
   node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
   EXPECT_TRUE(WaitFor([&] {
-    return node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && cookie() != "sync-cache-and-search";
+    return node->GetInfosetStatus(kChildrenInfoset) == kStatusGood &&
+           cookie() != "sync-cache-and-search";
   }));
   NodeList children;
   node->GetCacheElement()->GetChildrenInfoset()->GetChildren(children);
@@ -98,22 +120,12 @@ std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) 
 } // namespace
 
 TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
-  const char* folderVar = std::getenv("KELVRA_ROAD_FOLDER");
-  if (!folderVar) {
-    char base[] = "/tmp/kelvra-search-road-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(base));
-    const std::string root = base;
-    for (const char* file : {"Target/a.jpg", "Target/notes.txt", "Target/Sub1/c.jpg",
-                             "Target/Sub1/Deep/d.jpg", "Target/Sub2/e.jpg", "Outside/f.jpg"})
-      Touch(root + "/" + file);
-    EXPECT_EQ(Shell("KELVRA_ROAD_FOLDER='" + root + "' '" + Self() +
-                    "' --gtest_filter=SearchRoad.SynchronisesUncachedFoldersDepthFirst"),
-              0);
-    if (!std::getenv("KELVRA_ROAD_KEEP"))
-      fs::remove_all(root);
+  const std::string root =
+      FolderOrRunChild({"Target/a.jpg", "Target/notes.txt", "Target/Sub1/c.jpg",
+                        "Target/Sub1/Deep/d.jpg", "Target/Sub2/e.jpg", "Outside/f.jpg"},
+                       "SearchRoad.SynchronisesUncachedFoldersDepthFirst");
+  if (root.empty())
     return;
-  }
-  const std::string root = folderVar;
   ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   MakeProcess();
   SetApplicationMessageCallback(Receive);
@@ -129,7 +141,8 @@ TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
       std::lock_guard<std::mutex> hold(gTextsLock);
       gTexts.clear();
     }
-    EXPECT_EQ(RunSearch(target, true), (std::vector<std::string>{"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    EXPECT_EQ(RunSearch(target, true),
+              (std::vector<std::string>{"a.jpg", "c.jpg", "d.jpg", "e.jpg"}));
     // Siblings come in the folder's listing order; a subfolder's own
     // subfolders before its later siblings.
     const std::vector<std::string> walked = Indexed();
@@ -149,22 +162,12 @@ TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
 // The folder the walk takes for a volume's root stands in for "/": its
 // "Volumes" folder, where every other volume is mounted, is never walked.
 TEST(SearchRoad, AWalkFromAVolumeRootNeverEntersVolumes) {
-  const char* folderVar = std::getenv("KELVRA_ROAD_FOLDER");
-  if (!folderVar) {
-    char base[] = "/tmp/kelvra-search-road-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(base));
-    const std::string root = base;
-    for (const char* file : {"Disk/a.jpg", "Disk/Volumes/Other/b.jpg", "Disk/Volumes/c.jpg",
-                             "Disk/Users/d.jpg", "Disk/Users/Volumes/e.jpg"})
-      Touch(root + "/" + file);
-    EXPECT_EQ(Shell("KELVRA_ROAD_FOLDER='" + root + "' '" + Self() +
-                    "' --gtest_filter=SearchRoad.AWalkFromAVolumeRootNeverEntersVolumes"),
-              0);
-    if (!std::getenv("KELVRA_ROAD_KEEP"))
-      fs::remove_all(root);
+  const std::string root =
+      FolderOrRunChild({"Disk/a.jpg", "Disk/Volumes/Other/b.jpg", "Disk/Volumes/c.jpg",
+                        "Disk/Users/d.jpg", "Disk/Users/Volumes/e.jpg"},
+                       "SearchRoad.AWalkFromAVolumeRootNeverEntersVolumes");
+  if (root.empty())
     return;
-  }
-  const std::string root = folderVar;
   ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   MakeProcess();
   SetApplicationMessageCallback(Receive);
