@@ -64,6 +64,24 @@ QFont MakeFont(const Font& f) {
   return font;
 }
 
+/// MakeFont of the font last asked for on this thread: measuring row after
+/// row in one font resolves the font once. Never destroyed (a font may not
+/// outlive the application's font database).
+const QFont& LastFont(const Font& f) {
+  struct Last {
+    bool valid = false;
+    Font key;
+    QFont font;
+  };
+  thread_local Last* last = new Last;
+  if (!last->valid || last->key.size != f.size || last->key.style != f.style || last->key.family != f.family) {
+    last->font = MakeFont(f);
+    last->key = f;
+    last->valid = true;
+  }
+  return last->font;
+}
+
 QString FromUTF8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -523,7 +541,7 @@ bool TextDimensions(const Font& font, const std::string& utf8, int32_t wrapWidth
   *width = *height = 0;
   if (!HaveFontEngine())
     return false;
-  QTextLayout layout(FromUTF8(utf8), MakeFont(font));
+  QTextLayout layout(FromUTF8(utf8), LastFont(font));
   QTextOption option;
   // A word wider than the line breaks inside, as the system's text boxes do.
   option.setWrapMode(wrapWidth >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere

@@ -871,25 +871,32 @@ OSStatus AddDataBrowserItems(ControlRef c, DataBrowserItemID container, uint32_t
     return paramErr;
   for (uint32_t i = 0; i < count; ++i) {
     const DataBrowserItemID id = items[i];
-    if (id == kDataBrowserNoItem || b->items.count(id))
+    if (id == kDataBrowserNoItem)
       continue;
-    if ((holder = Find(*b, container)) == nullptr)
+    // One look-up for the item: taken back out when its container went.
+    const auto [slot, added] = b->items.try_emplace(id);
+    if (!added)
+      continue;
+    if ((holder = Find(*b, container)) == nullptr) {
+      b->items.erase(slot);
       return errDataBrowserItemNotFound;
-    Item item;
-    item.container = container;
-    b->items.emplace(id, std::move(item));
+    }
+    slot->second.container = container;
     // Rows appended at the root's end in order keep the shown rows as they
     // are; anything else sorts and lays them out again when next read.
     DataBrowserItemCompareProcPtr less = b->callbacks.itemCompareCallback;
-    const bool inOrder = holder->sorted && (less == nullptr || holder->children.empty() ||
-                                            less(c, holder->children.back(), id, SortProperty(*b)));
-    if ((b = Of(c)) == nullptr)
-      return errUnknownControl;
+    bool inOrder = holder->sorted;
+    if (inOrder && less != nullptr && !holder->children.empty()) {
+      inOrder = less(c, holder->children.back(), id, SortProperty(*b));
+      // The routine may have taken the browser away.
+      if ((b = Of(c)) == nullptr)
+        return errUnknownControl;
+    }
     holder->children.push_back(id);
     if (!inOrder)
       holder->sorted = false;
     if (container == kDataBrowserNoItem && inOrder && b->rowsValid) {
-      b->rowOf[id] = b->rows.size();
+      b->rowOf.insert_or_assign(id, b->rows.size());
       b->rows.emplace_back(id, 0);
     } else {
       b->rowsValid = false;

@@ -99,6 +99,10 @@ TEST_F(DataBrowserTest, RowsFollowTheCompareRoutineAndLeaveWithTheirPlace) {
   // Adding one twice keeps one row; removing one not there is -30599.
   ASSERT_EQ(AddDataBrowserItems(browser, 0, 1, items, 0), noErr);
   EXPECT_EQ(Items().size(), 4u);
+  // Into a container the browser does not hold: nothing is added.
+  const DataBrowserItemID stray[] = {7};
+  EXPECT_EQ(AddDataBrowserItems(browser, 77, 1, stray, 0), errDataBrowserItemNotFound);
+  EXPECT_EQ(GetDataBrowserItemState(browser, 7, nullptr), errDataBrowserItemNotFound);
   const DataBrowserItemID gone[] = {3, 9};
   EXPECT_EQ(RemoveDataBrowserItems(browser, 0, 2, gone, 0), -30599);
   EXPECT_EQ(Items(), (std::vector<DataBrowserItemID>{4, 2, 1}));

@@ -41,8 +41,17 @@ Listener::~Listener() {
   stopListeningToAll();
 }
 
+bool Listener::isListeningToLive(const Broadcaster* broadcaster) const {
+  // The two sides hold each other, so the shorter list answers (a list
+  // element listens to each of its thousands of rows, a row to few).
+  if (broadcaster->fListeners.size() < fSources.size()) {
+    return broadcaster->hasListener(this);
+  }
+  return isListeningTo(broadcaster);
+}
+
 void Listener::listenTo(Broadcaster* broadcaster) {
-  if (!broadcaster || isListeningTo(broadcaster)) {
+  if (!broadcaster || isListeningToLive(broadcaster)) {
     return;
   }
   fSources.push_back(broadcaster);
@@ -50,7 +59,7 @@ void Listener::listenTo(Broadcaster* broadcaster) {
 }
 
 void Listener::stopListening(Broadcaster* broadcaster) {
-  if (!broadcaster || !isListeningTo(broadcaster)) {
+  if (!broadcaster || !isListeningToLive(broadcaster)) {
     return;
   }
   Erase(fSources, broadcaster);
@@ -65,6 +74,7 @@ void Listener::stopListeningToAll() {
 }
 
 bool Listener::isListeningTo(const Broadcaster* broadcaster) const {
+  // The broadcaster may be gone: only this side is read.
   return std::find(fSources.begin(), fSources.end(), broadcaster) != fSources.end();
 }
 

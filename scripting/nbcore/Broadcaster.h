@@ -71,6 +71,8 @@ public:
 
 private:
   friend class Broadcaster;
+  /// isListeningTo for a broadcaster that is alive.
+  bool isListeningToLive(const Broadcaster* broadcaster) const;
   std::vector<Broadcaster*> fSources;
 };
 

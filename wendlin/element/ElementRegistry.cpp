@@ -205,6 +205,9 @@ ElementBase* ElementBase::findElementType(const String& type) const {
 
 NbCore::Listener* ElementBase::getTypeListener() const {
   const auto& listeners = Tables().listeners;
+  if (listeners.empty()) {
+    return nullptr;
+  }
   const String parentClass = fParent ? fParent->getClassName() : String();
   for (const String& key : {parentClass + String(":") + fTypeName, String("*:") + fTypeName, getClassName()}) {
     if (auto it = listeners.find(key); it != listeners.end()) {

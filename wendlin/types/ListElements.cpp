@@ -205,9 +205,20 @@ void ListPreferredSize(ElementBase& list, bool countRows, bool readStoredWhenEmp
 
 // Lists ------------------------------------------------------------------------------------------
 
+namespace {
+
+uint32_t ListClassID(const String& className) {
+  return className == String("ListBox") ? kListBoxElementID
+         : className == String("DropDownList") ? kDropDownListElementID
+                                               : kTreeViewElementID;
+}
+
+} // namespace
+
 ListElementBase::ListElementBase(ListClass& type, const char* className, uint32_t kindFlags, const String& typeName,
                                  ElementBase* parent, WidgetCreator creator)
-    : ElementBase(String(className), typeName, String(), kindFlags, parent, "onChange", creator), fClass(type) {
+    : ElementBase(String(className), typeName, String(), kindFlags, parent, "onChange", creator), fClass(type),
+      fClassID(ListClassID(getClassName())) {
   AcquireListGroups(type, this, false);
   if (creator) {
     registerElementClass(getClassName(), this);
@@ -220,22 +231,12 @@ ListElementBase::~ListElementBase() {
   ReleaseListGroups(fClass, this, true);
 }
 
-namespace {
-
-uint32_t ListClassID(const String& className) {
-  return className == String("ListBox") ? kListBoxElementID
-         : className == String("DropDownList") ? kDropDownListElementID
-                                               : kTreeViewElementID;
-}
-
-} // namespace
-
 void* ListElementBase::getAs(uint32_t id) {
-  return id == ListClassID(getClassName()) ? this : ElementBase::getAs(id);
+  return id == fClassID ? this : ElementBase::getAs(id);
 }
 
 const void* ListElementBase::getAs(uint32_t id) const {
-  return id == ListClassID(getClassName()) ? this : ElementBase::getAs(id);
+  return id == fClassID ? this : ElementBase::getAs(id);
 }
 
 bool ListElementBase::isGenericType(const String& type) const {
@@ -487,6 +488,17 @@ ListItemElement::ListItemElement(ElementBase* parent, const String& typeName, co
   if (putElementArgument(2, arguments)) {
     ElementBase::initializeProperties();
   }
+}
+
+int32_t ListItemElement::initializeChildren(NbCore::Error* error) {
+  const bool outer = fApplyingOwn;
+  fApplyingOwn = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{fApplyingOwn, outer};
+  return ElementBase::initializeChildren(error);
 }
 
 void ListItemElement::attachGroups() {

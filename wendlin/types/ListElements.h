@@ -66,6 +66,7 @@ protected:
 
 private:
   ListClass& fClass;
+  uint32_t fClassID; ///< what getAs answers itself for, from the class name
 };
 
 class DropDownListElement : public ListElementBase {
@@ -152,11 +153,19 @@ public:
   virtual const NbCore::Array& getSubItems() const { return fSubItems; }
   virtual void setItemType(const NbCore::String& typeName);
 
+  /// Makes the row's widget (which measures the row in its list), then
+  /// applies the row's properties to it.
+  int32_t initializeChildren(NbCore::Error* error) override;
+  /// Within initializeChildren: the properties the widget is given are the
+  /// ones it was made with.
+  bool isApplyingOwnProperties() const { return fApplyingOwn; }
+
 protected:
   ~ListItemElement() override;
 
 private:
   void attachGroups();
+  bool fApplyingOwn = false;
   int32_t fListKind = 0;
   int32_t fItemType = 0;
   int32_t fCreationIndex = -1;

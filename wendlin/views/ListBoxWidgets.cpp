@@ -84,14 +84,41 @@ ElementBase* SubItem(ElementBase* item, uint32_t index) {
   return object ? static_cast<ElementBase*>(object->getAs(kElementID)) : nullptr;
 }
 
-NbCore::LiveArray* ColumnCollection(ElementBase* list, uint32_t id) {
-  NbCore::LiveObject* columns = Property(list, kListColumnsObject).getLiveObject();
+NbCore::LiveArray* CollectionIn(NbCore::LiveObject* columns, uint32_t id) {
   if (!columns) {
     return nullptr;
   }
   Variant v;
   columns->get(id, v, nullptr);
   return dynamic_cast<NbCore::LiveArray*>(v.getLiveObject());
+}
+
+NbCore::LiveArray* ColumnCollection(ElementBase* list, uint32_t id) {
+  return CollectionIn(Property(list, kListColumnsObject).getLiveObject(), id);
+}
+
+/// A defined, finite, non-negative preferred width of the column; -1
+/// otherwise.
+double PreferredWidthIn(NbCore::LiveArray* widths, uint32_t column) {
+  if (!widths) {
+    return -1;
+  }
+  Variant v;
+  widths->getByIndex(column, v);
+  if (v.getType() != Variant::kNumber) {
+    return -1;
+  }
+  const double w = v.doGetDouble();
+  return std::isfinite(w) && w >= 0 ? w : -1;
+}
+
+String TitleIn(NbCore::LiveArray* titles, uint32_t column) {
+  if (!titles) {
+    return String();
+  }
+  Variant v;
+  titles->getByIndex(column, v);
+  return CellText(v);
 }
 
 UIWidgetGraphicsInterface* CellGraphicsOf(UIWidget& widget) {
@@ -105,42 +132,47 @@ UIWidgetGraphicsInterface* CellGraphicsOf(UIWidget& widget) {
 class OS_ListBoxWidget::Rows : public UIWidgetListInterface {
 public:
   explicit Rows(OS_ListBoxWidget& list) : fList(list) {}
-  void getItemSize(uint32_t& w, uint32_t& h) override { fList.getItemSize(w, h); }
-  void setItemSize(uint32_t w, uint32_t h) override { fList.setItemSize(w, h); }
-  bool getSelectedItems(NbCore::SimpleArray<ElementBase*>& out) override { return fList.getSelectedItems(out); }
+  void getItemSize(uint32_t& w, uint32_t& h) override { fresh(); fList.getItemSize(w, h); }
+  void setItemSize(uint32_t w, uint32_t h) override { fresh(); fList.setItemSize(w, h); }
+  bool getSelectedItems(NbCore::SimpleArray<ElementBase*>& out) override { fresh(); return fList.getSelectedItems(out); }
   bool setSelectedItems(const NbCore::SimpleArray<ElementBase*>& items) override {
+    fresh();
     return fList.setSelectedItems(items);
   }
-  void setColumnTitle(int32_t index, const String& title) override { fList.setColumnTitle(index, title); }
-  void setColumnWidth(int32_t index, uint32_t width) override { fList.setColumnWidth(index, width); }
+  void setColumnTitle(int32_t index, const String& title) override { fresh(); fList.setColumnTitle(index, title); }
+  void setColumnWidth(int32_t index, uint32_t width) override { fresh(); fList.setColumnWidth(index, width); }
+  // A row's graphics state, made as the row is: it changes no measure.
   UIWidgetGState* createItemGState(UIWidget* item) override { return fList.createItemGState(item); }
-  void insertItem(UIWidget* item, int32_t index) override { fList.insertItem(item, index); }
-  void removeItem(UIWidget* item, bool update) override { fList.removeItem(item, update); }
-  void revealItem(UIWidget* item) override { fList.revealItem(item); }
-  void onItemInserted(UIWidget* item, int32_t index) override { fList.onItemInserted(item, index); }
-  void onItemRemoved(UIWidget* item, bool update) override { fList.onItemRemoved(item, update); }
+  void insertItem(UIWidget* item, int32_t index) override { fresh(); fList.insertItem(item, index); }
+  void removeItem(UIWidget* item, bool update) override { fresh(); fList.removeItem(item, update); }
+  void revealItem(UIWidget* item) override { fresh(); fList.revealItem(item); }
+  void onItemInserted(UIWidget* item, int32_t index) override { fresh(); fList.onItemInserted(item, index); }
+  void onItemRemoved(UIWidget* item, bool update) override { fresh(); fList.onItemRemoved(item, update); }
   void getItemPreferredSize(UIWidget* item, uint32_t& w, uint32_t& h) override {
+    fresh();
     fList.getItemPreferredSize(item, w, h);
   }
-  bool isItemChecked(ElementBase* item) override { return fList.isItemChecked(item); }
-  void setItemChecked(ElementBase* item, bool on) override { fList.setItemChecked(item, on); }
-  bool isItemExpanded(ElementBase* item) override { return fList.isItemExpanded(item); }
-  void setItemExpanded(ElementBase* item, bool on) override { fList.setItemExpanded(item, on); }
-  void setItemImage(ElementBase* item, UIImage* image) override { fList.setItemImage(item, image); }
-  bool isItemSelected(ElementBase* item) override { return fList.isItemSelected(item); }
-  void setItemSelected(ElementBase* item, bool on) override { fList.setItemSelected(item, on); }
-  String getItemText(ElementBase* item) override { return fList.getItemText(item); }
+  bool isItemChecked(ElementBase* item) override { fresh(); return fList.isItemChecked(item); }
+  void setItemChecked(ElementBase* item, bool on) override { fresh(); fList.setItemChecked(item, on); }
+  bool isItemExpanded(ElementBase* item) override { fresh(); return fList.isItemExpanded(item); }
+  void setItemExpanded(ElementBase* item, bool on) override { fresh(); fList.setItemExpanded(item, on); }
+  void setItemImage(ElementBase* item, UIImage* image) override { fresh(); fList.setItemImage(item, image); }
+  bool isItemSelected(ElementBase* item) override { fresh(); return fList.isItemSelected(item); }
+  void setItemSelected(ElementBase* item, bool on) override { fresh(); fList.setItemSelected(item, on); }
+  String getItemText(ElementBase* item) override { fresh(); return fList.getItemText(item); }
+  // The one operation that keeps the fresh row: setItemText decides.
   void setItemText(ElementBase* item, const String& text) override { fList.setItemText(item, text); }
   // A cell of a further column changed: measured and drawn as the row's text.
-  void setSubItemText(ElementBase* item, ElementBase*, const String& text) override { fList.setItemText(item, text); }
-  void setSubItemImage(ElementBase* item, ElementBase*, NbCore::LiveObject*) override { fList.refreshItem(item); }
-  void setItemEnabled(ElementBase* item, bool on) override { fList.setItemEnabled(item, on); }
-  void refreshItem(ElementBase* item) override { fList.refreshItem(item); }
+  void setSubItemText(ElementBase* item, ElementBase*, const String& text) override { fresh(); fList.setItemText(item, text); }
+  void setSubItemImage(ElementBase* item, ElementBase*, NbCore::LiveObject*) override { fresh(); fList.refreshItem(item); }
+  void setItemEnabled(ElementBase* item, bool on) override { fresh(); fList.setItemEnabled(item, on); }
+  void refreshItem(ElementBase* item) override { fresh(); fList.refreshItem(item); }
 
   void baseInsert(UIWidget* item, int32_t index) { UIWidgetListInterface::insertItem(item, index); }
   void baseRemove(UIWidget* item, bool update) { UIWidgetListInterface::removeItem(item, update); }
 
 private:
+  void fresh() { fList.fFreshRow = nullptr; }
   OS_ListBoxWidget& fList;
 };
 
@@ -396,27 +428,11 @@ uint32_t MacOS_TreeViewWidget::toColumnSpace(uint32_t width) {
 }
 
 double OS_ListBoxWidget::preferredWidth(uint32_t column) {
-  NbCore::LiveArray* widths = ColumnCollection(getElement(), kColumnWidths);
-  if (!widths) {
-    return -1;
-  }
-  Variant v;
-  widths->getByIndex(column, v);
-  if (v.getType() != Variant::kNumber) {
-    return -1;
-  }
-  const double w = v.doGetDouble();
-  return std::isfinite(w) && w >= 0 ? w : -1;
+  return PreferredWidthIn(ColumnCollection(getElement(), kColumnWidths), column);
 }
 
 String OS_ListBoxWidget::columnTitle(uint32_t column) {
-  NbCore::LiveArray* titles = ColumnCollection(getElement(), kColumnTitles);
-  if (!titles) {
-    return String();
-  }
-  Variant v;
-  titles->getByIndex(column, v);
-  return CellText(v);
+  return TitleIn(ColumnCollection(getElement(), kColumnTitles), column);
 }
 
 void OS_ListBoxWidget::defaultWidthsFromTitles() {
@@ -547,12 +563,18 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
   if (fColumnWidths.size() < fColumnCount) {
     fColumnWidths.resize(fColumnCount, 0);
   }
-  const bool hasColumns = Property(getElement(), kListColumnsObject).getLiveObject() != nullptr;
+  // The columns object and its collections, read once for all columns (the
+  // value held keeps them).
+  const Variant columns = Property(getElement(), kListColumnsObject);
+  NbCore::LiveObject* columnsObject = columns.getLiveObject();
+  const bool hasColumns = columnsObject != nullptr;
+  NbCore::LiveArray* widths = CollectionIn(columnsObject, kColumnWidths);
+  NbCore::LiveArray* titles = fShowHeaders ? CollectionIn(columnsObject, kColumnTitles) : nullptr;
   for (uint32_t i = 0; i < fColumnCount; ++i) {
     if (!hasColumns && i > 0) {
       break;
     }
-    const double preferred = hasColumns ? preferredWidth(i) : -1;
+    const double preferred = hasColumns ? PreferredWidthIn(widths, i) : -1;
     double w = 0, h = 0;
     if (preferred >= 0) {
       w = preferred;
@@ -567,7 +589,7 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
       (*heights)[i] = h;
     }
     if (preferred < 0 && fShowHeaders) {
-      const String title = columnTitle(i);
+      const String title = TitleIn(titles, i);
       if (title.length() > 0) {
         double tw = 0, th = 0;
         measureCell(title, nullptr, tw, th);
@@ -770,6 +792,7 @@ void OS_ListBoxWidget::insertItem(UIWidget* item, int32_t index) {
     throw;
   }
   endUpdate(changed);
+  fFreshRow = view ? item : nullptr;
 }
 
 void OS_ListBoxWidget::removeItem(UIWidget* item, bool removeRow) {
@@ -923,7 +946,19 @@ void OS_ListBoxWidget::setItemImage(ElementBase* item, UIImage*) {
   refreshItem(item);
 }
 
-void OS_ListBoxWidget::setItemText(ElementBase* item, const String&) {
+void OS_ListBoxWidget::setItemText(ElementBase* item, const String& text) {
+  // A row is measured as insertItem adds it; the text its element then
+  // gives it as the widget is made is the text measured, and measuring it
+  // again would change nothing. Any other change measures.
+  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  const UIWidget* fresh = fFreshRow;
+  fFreshRow = nullptr;
+  auto* row = item ? static_cast<ListItemElement*>(item->getAs(kListItemElementID)) : nullptr;
+  if (widget && widget == fresh && row && row->isApplyingOwnProperties() && fMeasured.valid &&
+      fMeasured.font == getGState()->getFont() && fMeasured.text == text) {
+    updateRow(widget);
+    return;
+  }
   refreshItem(item);
 }
 

@@ -155,6 +155,9 @@ private:
                     bool selected);
 
   std::unique_ptr<Rows> fRows;
+  /// The row insertItem measured last, until any other row operation: its
+  /// own text given to it as it is made measures the same again.
+  UIWidget* fFreshRow = nullptr;
   bool fMultiselect = false;
   bool fShowHeaders = false;
   uint32_t fColumnCount = 1;

@@ -1,6 +1,8 @@
 // The script library's values, text, errors and live-object base.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <map>
 #include <utility>
 
@@ -241,6 +243,44 @@ TEST(NbLiveObject, AListenerThatStopsOrIsDestroyedIsNotCalledAgain) {
   EXPECT_EQ(o->listenerCount(), 0u);
   o->release();
   EXPECT_EQ(first.seen.size(), 1u);
+}
+
+TEST(NbLiveObject, ListeningIsTheSameSeenFromEitherSideWhicheverHoldsMore) {
+  // One listener to many senders (a list and its rows), and many
+  // listeners to one sender.
+  Recorder list;
+  std::vector<LiveObject*> rows;
+  for (int i = 0; i < 5; ++i) {
+    rows.push_back(new LiveObject("Row", true));
+    list.listenTo(rows.back());
+  }
+  std::vector<std::unique_ptr<Recorder>> others(5);
+  for (auto& other : others) {
+    other = std::make_unique<Recorder>();
+    other->listenTo(rows[0]);
+  }
+  list.listenTo(rows[0]); // twice is once, from either side
+  EXPECT_EQ(rows[0]->listenerCount(), 6u);
+  for (LiveObject* row : rows) {
+    EXPECT_TRUE(list.isListeningTo(row));
+  }
+  list.stopListening(rows[2]);
+  EXPECT_FALSE(list.isListeningTo(rows[2]));
+  EXPECT_EQ(rows[2]->listenerCount(), 0u);
+  others[3]->stopListening(rows[0]);
+  EXPECT_FALSE(others[3]->isListeningTo(rows[0]));
+  EXPECT_TRUE(others[4]->isListeningTo(rows[0]));
+  EXPECT_FALSE(others[4]->isListeningTo(rows[1]));
+  EXPECT_FALSE(list.isListeningTo(nullptr));
+  rows[0]->invalidate();
+  EXPECT_EQ(list.seen.size(), 1u);
+  EXPECT_TRUE(others[3]->seen.empty());
+  EXPECT_EQ(others[4]->seen.size(), 1u);
+  const LiveObject* gone = rows[0];
+  for (LiveObject* row : rows) {
+    row->release();
+  }
+  EXPECT_FALSE(list.isListeningTo(gone)); // asked without reading the gone sender
 }
 
 TEST(NbLiveObject, AutostoreWritesTheValueBackUntilTheOwnerGoes) {

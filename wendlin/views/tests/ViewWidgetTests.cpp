@@ -1968,6 +1968,26 @@ TEST_F(Lists, ASingleColumnStretchesToTheWidthAndNeverShrinks) {
   EXPECT_EQ(ColumnWidth(), 70);
 }
 
+TEST_F(Lists, ARowsTextGivenAfterItsAddingIsMeasuredAsItsFirstWas) {
+  List("listbox", "['a']");
+  const uint32_t available = 300 - (OS_ListBoxWidget::scrollBarWidth() + 2 * OS_ListBoxWidget::frameInset());
+  const std::string wide(120, 'W');
+  // Widened by a text set right after the row was added as by the same
+  // text at adding.
+  Run("var it = l.add('item', 'i'); it.text = '" + wide + "';");
+  const uint16_t widened = ColumnWidth();
+  EXPECT_GT(widened, available);
+  Run("w.close();");
+  List("listbox", "['a']");
+  Run("l.add('item', '" + wide + "');");
+  EXPECT_EQ(ColumnWidth(), widened);
+  // Checked, and then a wider text: each is measured.
+  Run("l.items[1].checked = false;");
+  EXPECT_EQ(ColumnWidth(), widened + 8);
+  Run("l.items[1].text = '" + wide + "W';");
+  EXPECT_GT(ColumnWidth(), widened + 8);
+}
+
 TEST_F(Lists, TheRowHeightFitsTheTallestRowAndZeroMeansSixteen) {
   List("listbox", "['a', 'b']");
   uint16_t row = 0;
