@@ -31,12 +31,16 @@ struct Column {
   uint16_t width = 80;
 };
 
+/// The place of an item that shows no row.
+constexpr size_t kNoRow = SIZE_MAX;
+
 struct Item {
   DataBrowserItemID container = kDataBrowserNoItem;
   bool selected = false;
   bool open = false;
   std::vector<DataBrowserItemID> children;
   bool sorted = true;
+  size_t row = kNoRow; ///< its place among the shown rows
 };
 
 struct Browser {
@@ -55,9 +59,8 @@ struct Browser {
   bool expandable = false;
   Item root;
   std::unordered_map<DataBrowserItemID, Item> items;
-  // The shown rows in order with their nesting, and each one's place.
+  // The shown rows in order with their nesting (each item keeps its place).
   std::vector<std::pair<DataBrowserItemID, int32_t>> rows;
-  std::unordered_map<DataBrowserItemID, size_t> rowOf;
   bool rowsValid = true;
   uint32_t top = 0;
   uint32_t left = 0;
@@ -105,9 +108,9 @@ void Sort(Browser& b, Item& it) {
 void Walk(Browser& b, Item& it, int32_t depth) {
   Sort(b, it);
   for (DataBrowserItemID id : it.children) {
-    b.rowOf[id] = b.rows.size();
-    b.rows.emplace_back(id, depth);
     Item& child = b.items[id];
+    child.row = b.rows.size();
+    b.rows.emplace_back(id, depth);
     if (child.open)
       Walk(b, child, depth + 1);
   }
@@ -116,8 +119,10 @@ void Walk(Browser& b, Item& it, int32_t depth) {
 void Rows(Browser& b) {
   if (b.rowsValid)
     return;
+  for (const auto& [id, depth] : b.rows)
+    if (auto it = b.items.find(id); it != b.items.end())
+      it->second.row = kNoRow;
   b.rows.clear();
-  b.rowOf.clear();
   Walk(b, b.root, 0);
   b.rowsValid = true;
 }
@@ -182,6 +187,12 @@ bool AskBool(Browser& b, DataBrowserItemID item, DataBrowserPropertyID property,
   if (data(b.control, item, property, &record, false) != noErr)
     return otherwise;
   return record.boolean;
+}
+
+/// The place of the item's row (kNoRow: none).
+size_t RowOf(const Browser& b, DataBrowserItemID id) {
+  const auto it = b.items.find(id);
+  return it == b.items.end() ? kNoRow : it->second.row;
 }
 
 /// Takes the item and everything below it out of the map.
@@ -460,9 +471,10 @@ void ClickRows(ControlRef c, Point where, uint32_t modifiers, uint32_t clicks) {
       ClearSelection(*b);
     found->second.selected = on;
     b->anchor = id;
-  } else if ((modifiers & shiftKey) && !onlyOne && b->anchor != kDataBrowserNoItem && b->rowOf.count(b->anchor)) {
-    const size_t from = std::min(row, b->rowOf[b->anchor]);
-    const size_t to = std::max(row, b->rowOf[b->anchor]);
+  } else if (const size_t anchor = RowOf(*b, b->anchor);
+             (modifiers & shiftKey) && !onlyOne && b->anchor != kDataBrowserNoItem && anchor != kNoRow) {
+    const size_t from = std::min(row, anchor);
+    const size_t to = std::max(row, anchor);
     for (size_t r = from; r <= to; ++r)
       if (auto it = b->items.find(b->rows[r].first); it != b->items.end())
         it->second.selected = true;
@@ -896,7 +908,7 @@ OSStatus AddDataBrowserItems(ControlRef c, DataBrowserItemID container, uint32_t
     if (!inOrder)
       holder->sorted = false;
     if (container == kDataBrowserNoItem && inOrder && b->rowsValid) {
-      b->rowOf.insert_or_assign(id, b->rows.size());
+      slot->second.row = b->rows.size();
       b->rows.emplace_back(id, 0);
     } else {
       b->rowsValid = false;
@@ -929,12 +941,12 @@ OSStatus RemoveDataBrowserItems(ControlRef c, DataBrowserItemID container, uint3
     }
     // A shown row with nothing shown below it leaves the rows in place.
     const bool alone = !it->second.open || it->second.children.empty();
-    if (b->rowsValid && alone && b->rowOf.count(id)) {
-      const size_t row = b->rowOf[id];
+    if (const size_t row = it->second.row; b->rowsValid && alone && row != kNoRow) {
       b->rows.erase(b->rows.begin() + static_cast<std::ptrdiff_t>(row));
-      b->rowOf.erase(id);
+      it->second.row = kNoRow;
       for (size_t r = row; r < b->rows.size(); ++r)
-        b->rowOf[b->rows[r].first] = r;
+        if (auto below = b->items.find(b->rows[r].first); below != b->items.end())
+          below->second.row = r;
     } else {
       b->rowsValid = false;
     }
@@ -985,10 +997,8 @@ OSStatus GetDataBrowserItems(ControlRef c, DataBrowserItemID container, bool rec
         chosen.push_back(id);
     if (chosen.size() > 1) {
       Rows(*b);
-      std::sort(chosen.begin(), chosen.end(), [b](DataBrowserItemID x, DataBrowserItemID y) {
-        const auto rx = b->rowOf.find(x), ry = b->rowOf.find(y);
-        return (rx == b->rowOf.end() ? SIZE_MAX : rx->second) < (ry == b->rowOf.end() ? SIZE_MAX : ry->second);
-      });
+      std::sort(chosen.begin(), chosen.end(),
+                [b](DataBrowserItemID x, DataBrowserItemID y) { return RowOf(*b, x) < RowOf(*b, y); });
     }
     *items = std::move(chosen);
     return noErr;
@@ -1093,11 +1103,11 @@ OSStatus CloseDataBrowserContainer(ControlRef c, DataBrowserItemID id) {
 OSStatus RevealDataBrowserItem(ControlRef c, DataBrowserItemID id, DataBrowserPropertyID, uint8_t options) {
   BROWSER_OR_FAIL(c);
   Rows(*b);
-  const auto row = b->rowOf.find(id);
-  if (row == b->rowOf.end())
+  const size_t row = RowOf(*b, id);
+  if (row == kNoRow)
     return errDataBrowserItemNotFound;
   const CtlRect area = RowsArea(*b);
-  const int64_t top = int64_t(row->second) * b->rowHeight;
+  const int64_t top = int64_t(row) * b->rowHeight;
   const int64_t height = area.bottom - area.top;
   if (top < b->top)
     b->top = static_cast<uint32_t>(top);
@@ -1114,16 +1124,16 @@ OSStatus GetDataBrowserItemPartBounds(ControlRef c, DataBrowserItemID id, DataBr
                                       CtlRect* bounds) {
   BROWSER_OR_FAIL(c);
   Rows(*b);
-  const auto row = b->rowOf.find(id);
-  if (row == b->rowOf.end())
+  const size_t row = RowOf(*b, id);
+  if (row == kNoRow)
     return errDataBrowserItemNotFound;
-  const CtlRect rowRect = RowRect(*b, row->second);
+  const CtlRect rowRect = RowRect(*b, row);
   CtlRect out = rowRect;
   if (property != kDataBrowserItemNoProperty) {
     const int32_t i = ColumnIndex(*b, property);
     if (i < 0)
       return errDataBrowserPropertyNotFound;
-    out = CellRect(*b, rowRect, static_cast<size_t>(i), b->rows[row->second].second);
+    out = CellRect(*b, rowRect, static_cast<size_t>(i), b->rows[row].second);
   }
   if (bounds != nullptr)
     *bounds = out;

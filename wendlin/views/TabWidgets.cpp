@@ -8,6 +8,7 @@
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/support/ValueRoutines.h"
 
 namespace Wendlin {
 
@@ -21,13 +22,6 @@ namespace {
 constexpr uint32_t kPanelSelection = NbCore::MemberID("slct");
 /// A tab is its label's width and this.
 constexpr uint32_t kTabPadding = 20;
-
-uint32_t TabLayoutSize(double v) {
-  if (!(v > 0)) {
-    return 0;
-  }
-  return v >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(v);
-}
 
 /// The element's value of id as a dimension with a width or a height.
 bool HasNonZeroDimension(ElementBase& element, uint32_t id) {
@@ -108,8 +102,8 @@ UIWidgetInterface* OS_TabbedPanelWidget::getInterface(int32_t kind) {
 }
 
 void OS_TabbedPanelWidget::getMinimumSize(uint32_t& width, uint32_t& height) {
-  width = TabLayoutSize(fInsets.left + fInsets.right + fEmptyTabWidth);
-  height = TabLayoutSize(fInsets.top + fInsets.bottom + 40);
+  width = clampToUnsigned(fInsets.left + fInsets.right + fEmptyTabWidth);
+  height = clampToUnsigned(fInsets.top + fInsets.bottom + 40);
 }
 
 void OS_TabbedPanelWidget::getPreferredSize(uint32_t& width, uint32_t& height) {
@@ -139,7 +133,7 @@ uint32_t OS_TabbedPanelWidget::totalTabWidth() {
     double w = 0;
     double h = 0;
     getGState()->measureText(text, w, h, false);
-    fTotalTabWidth += TabLayoutSize(w + kTabPadding);
+    fTotalTabWidth += clampToUnsigned(w + kTabPadding);
   }
   return fTotalTabWidth;
 }
@@ -162,8 +156,8 @@ void OS_TabbedPanelWidget::getFrameSizeForContent(uint32_t width, uint32_t heigh
   double ow = 0;
   double oh = 0;
   fTitle.getNaturalSize(ow, oh);
-  outWidth = TabLayoutSize(ow);
-  outHeight = TabLayoutSize(oh);
+  outWidth = clampToUnsigned(ow);
+  outHeight = clampToUnsigned(oh);
 }
 
 void OS_TabbedPanelWidget::getBounds(Rect& out) {
@@ -406,8 +400,8 @@ plat::ControlRef OS_TabWidget::getPanelView() const {
 
 void OS_TabWidget::getMinimumSize(uint32_t& width, uint32_t& height) {
   const Rect r = fPanel ? fPanel->getContentRect() : Rect{0, 0, 0, 0};
-  width = TabLayoutSize(r.right - r.left);
-  height = TabLayoutSize(r.bottom - r.top);
+  width = clampToUnsigned(r.right - r.left);
+  height = clampToUnsigned(r.bottom - r.top);
 }
 
 void OS_TabWidget::setBounds(const Rect& bounds) {
