@@ -44,7 +44,7 @@ bool IsFrom(const NbCore::Message& m, const LiveObject* object) {
 ElementBase::ElementBase(const String& className, const String& typeName, const String& name, uint32_t kindFlags,
                          ElementBase* parent, const char* defaultEventName, WidgetCreator creator)
     : LiveObject(className, true), fTypeName(typeName), fName(name), fParent(parent), fKindFlags(kindFlags),
-      fDefaultEventName(defaultEventName), fChildNames(new LiveObject(String(), true)) {
+      fDefaultEventName(defaultEventName) {
   if (creator) {
     setClassDefault(String(), creator);
   }
@@ -65,10 +65,19 @@ ElementBase::~ElementBase() {
   removeAllChildren();
   detachWidgetLogging("Error detaching widget: ");
   logMessage("Destroyed");
-  fChildNames->release();
+  if (fChildNames) {
+    fChildNames->release();
+  }
   if (fBoundsObject) {
     fBoundsObject->release();
   }
+}
+
+NbCore::LiveObject* ElementBase::childNames() const {
+  if (!fChildNames) {
+    fChildNames = new LiveObject(String(), true);
+  }
+  return fChildNames;
 }
 
 void ElementBase::detachWidgetLogging(const char* prefix) {

@@ -347,8 +347,9 @@ public:
   /// (attachOwner).
   void replaceWidget(UIWidget* inner, UIWidget* owner);
   uint32_t propertyState(uint32_t id) const { return fStates.find(id); }
-  /// The object whose members are the names of the named children.
-  NbCore::LiveObject* childNames() const { return fChildNames; }
+  /// The object whose members are the names of the named children (made
+  /// when first asked for: most elements name none).
+  NbCore::LiveObject* childNames() const;
 
 protected:
   ~ElementBase() override;
@@ -378,7 +379,7 @@ private:
   NbCore::HashTable fCreationProperties;
   uint32_t fCreationFlags = 0;
   const char* fDefaultEventName;
-  NbCore::LiveObject* fChildNames;
+  mutable NbCore::LiveObject* fChildNames = nullptr;
   NbCore::SimpleArray<uint8_t> fHiddenStates;
   NbCore::SimpleArray<uint8_t> fDisabledStates;
   NbCore::SparseArray<NbCore::Variant> fValues;
