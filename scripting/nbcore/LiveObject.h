@@ -176,6 +176,9 @@ public:
   /// object keeps its components this way).
   virtual int32_t addComponent(LiveComponent* component);
   virtual int32_t removeComponent(LiveComponent* component);
+  /// Room for more components, so that adding them one by one takes one
+  /// block.
+  void reserveComponents(std::size_t more) { fComponents.reserve(fComponents.size() + more); }
   /// 0 when name is a member (of the table, a component or a dynamic
   /// property), with its id and kind.
   virtual int32_t getIDForName(const String& name, uint32_t& id, int32_t& kind, uint32_t flags) const;

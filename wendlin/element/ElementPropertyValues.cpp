@@ -331,6 +331,7 @@ void ElementBase::reapplyProperty(uint32_t id) {
 
 int32_t ElementBase::applyProperties(bool all) {
   std::vector<uint32_t> ids;
+  ids.reserve(128); // an element's members, in one block
   enumerateIDs(ids, 0x20ff0000);
   if (fKindFlags & kKindWindow) {
     ids.push_back(kFrameBounds);

@@ -62,8 +62,18 @@ bool StartsUpperCase(const String& s) {
   return !s.empty() && s[0] >= u'A' && s[0] <= u'Z';
 }
 
+/// "<head>:<tail>", made in one piece.
+String JoinKey(const std::u16string& head, const String& tail) {
+  std::u16string key;
+  key.reserve(head.size() + 1 + tail.length());
+  key += head;
+  key += u':';
+  key += tail.units();
+  return String(std::move(key));
+}
+
 String TypeKey(const String* container, const String& type) {
-  return (container ? *container : String("*")) + String(":") + type;
+  return container ? JoinKey(container->units(), type) : JoinKey(u"*", type);
 }
 
 /// The NbCore message an element's type listener receives.
@@ -92,7 +102,7 @@ WidgetCreator ElementBase::setClassDefault(const String& key, WidgetCreator crea
 
 WidgetCreator ElementBase::getClassDefault(const String& key) const {
   const auto& defaults = Tables().defaults;
-  auto it = defaults.find(getClassName() + String(":") + key);
+  auto it = defaults.find(JoinKey(getClassName().units(), key));
   return it == defaults.end() ? nullptr : it->second;
 }
 
@@ -197,10 +207,10 @@ ElementBase* ElementBase::findElementClass(const String& name) const {
 }
 
 ElementBase* ElementBase::findElementType(const String& type) const {
-  if (ElementBase* own = findElementClass(getClassName() + String(":") + type)) {
+  if (ElementBase* own = findElementClass(JoinKey(getClassName().units(), type))) {
     return own;
   }
-  return findElementClass(String("*:") + type);
+  return findElementClass(JoinKey(u"*", type));
 }
 
 NbCore::Listener* ElementBase::getTypeListener() const {

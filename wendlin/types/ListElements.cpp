@@ -115,6 +115,7 @@ void AcquireListGroups(ListClass& type, ElementBase* element, bool attachNode) {
       }
     }
   }
+  element->reserveComponents(type.attach.size());
   for (ListGroup kind : type.attach) {
     if (kind == LG::ListNode && &type == &gListItemClass && !attachNode) {
       continue;
@@ -464,11 +465,23 @@ ListItemElement::ListItemElement(WidgetCreator creator)
   }
 }
 
+namespace {
+
+// The class names a row compares, made once.
+const String& ListItemClassName() {
+  static const String name("ListItem");
+  return name;
+}
+
+} // namespace
+
 ListItemElement::ListItemElement(ElementBase* parent, const String& typeName, const Array& arguments)
-    : ElementBase(String("ListItem"), typeName, String(), 0x40, parent, "", nullptr) {
+    : ElementBase(ListItemClassName(), typeName, String(), 0x40, parent, "", nullptr) {
   if (parent) {
+    static const String dropDown("DropDownList");
+    static const String tree("TreeView");
     const String& kind = parent->getClassName();
-    fListKind = kind == String("DropDownList") ? 1 : (kind == String("TreeView") || kind == String("ListItem")) ? 2 : 0;
+    fListKind = kind == dropDown ? 1 : (kind == tree || kind == ListItemClassName()) ? 2 : 0;
   }
   attachGroups();
   if (fItemType == 0 && parent && parent->getAs(kListBoxElementID)) {
@@ -552,11 +565,14 @@ void ListItemElement::setTypeName(const String& typeName) {
 }
 
 void ListItemElement::setItemType(const String& typeName) {
-  if (compareIgnoringCase(typeName, String("item")) == 0) {
+  static const String item("item");
+  static const String separator("separator");
+  static const String node("node");
+  if (compareIgnoringCase(typeName, item) == 0) {
     fItemType = 0;
-  } else if (compareIgnoringCase(typeName, String("separator")) == 0) {
+  } else if (compareIgnoringCase(typeName, separator) == 0) {
     fItemType = 1;
-  } else if (compareIgnoringCase(typeName, String("node")) == 0) {
+  } else if (compareIgnoringCase(typeName, node) == 0) {
     fItemType = 2;
     setKindFlags(0x50);
   }

@@ -630,11 +630,14 @@ void OS_ListBoxWidget::getItemPreferredSize(UIWidget* item, uint32_t& width, uin
 }
 
 bool OS_ListBoxWidget::fitColumnsToWidth(uint32_t width, bool force) {
-  std::vector<uint32_t> current;
-  getColumnWidths(current);
+  // The current widths' sum, as getColumnWidths reads them.
   uint64_t total = 0;
-  for (uint32_t w : current) {
-    total += w;
+  if (plat::ControlRef view = getContentView()) {
+    for (uint32_t i = 0; i < fColumnCount; ++i) {
+      uint16_t w = 0;
+      plat::GetDataBrowserTableViewNamedColumnWidth(view, kFirstColumn + i, &w);
+      total += w;
+    }
   }
   if (total >= width && !(force && width < total)) {
     return false;
