@@ -86,6 +86,16 @@ public:
     contentWritten = false;
     return InsertRecord(element, id);
   }
+  /// New records with their item content, several in one write: true
+  /// when every one was inserted, ids then receiving their ids in order;
+  /// false when any had a record already or the store cannot write them
+  /// together (nothing is known then of any: each goes on alone).
+  virtual bool InsertRecordsWithItemContent(const std::vector<const PersistentRecord*>& records,
+                                            std::vector<uint32_t>& ids) {
+    (void)records;
+    ids.clear();
+    return false;
+  }
   virtual bool CopyRecordData(const PersistentRecord& element, uint32_t destinationId,
                               const XMP_DateTime& created) = 0;
   virtual bool UpdateRecord(const PersistentRecord& element) = 0;

@@ -364,6 +364,10 @@ void SqlStore::Impl::CloseConnection(ThreadConnection& entry) {
       mysql_stmt_close(handle);
     handle = nullptr;
   }
+  for (auto& [count, handle] : entry.multiInserts)
+    if (handle)
+      mysql_stmt_close(handle);
+  entry.multiInserts.clear();
   if (entry.connection)
     mysql_close(entry.connection);
   entry.connection = nullptr;
@@ -620,6 +624,30 @@ MYSQL_STMT* SqlStore::Impl::Handle(SS::Id id, SS::Family family) {
     const std::string& text = SS::Text(id, family);
     if (text.empty())
       throw CError("No such statement", true, false);
+    handle = PrepareStatement(text.c_str(), text.size());
+  }
+  return handle;
+}
+
+MYSQL_STMT* SqlStore::Impl::MultiInsertHandle(int count) {
+  ServerLock lock(mutex);
+  ThreadConnection* entry = Current();
+  if (!entry)
+    throw CError(kSqlStoreSessionNotInitialized, true, false);
+  MYSQL_STMT*& handle = entry->multiInserts[count];
+  if (!handle) {
+    // The one-record insert with its row of markers repeated.
+    const std::string& one = SS::Text(SS::kInsertRecordWithContent, SS::kFileSystem);
+    const std::string::size_type open = one.find(" VALUES (");
+    const std::string::size_type close = one.find(") ON DUPLICATE KEY", open);
+    if (open == std::string::npos || close == std::string::npos)
+      throw CError("No such statement", true, false);
+    const std::string row = one.substr(open + 8, close + 1 - (open + 8));
+    std::string text = one.substr(0, open + 8);
+    text.reserve(one.size() + row.size() * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+      text += (i ? "," : "") + row;
+    text += one.substr(close + 1);
     handle = PrepareStatement(text.c_str(), text.size());
   }
   return handle;

@@ -71,6 +71,8 @@ public:
   bool InsertRecord(const PersistentRecord& element, uint32_t& id) override;
   bool InsertRecordWithItemContent(const PersistentRecord& element, uint32_t& id,
                                    bool& contentWritten) override;
+  bool InsertRecordsWithItemContent(const std::vector<const PersistentRecord*>& records,
+                                    std::vector<uint32_t>& ids) override;
   bool CopyRecordData(const PersistentRecord& element, uint32_t destinationId,
                       const XMP_DateTime& created) override;
   bool UpdateRecord(const PersistentRecord& element) override;

@@ -195,6 +195,8 @@ struct SqlStore::Impl {
   struct ThreadConnection {
     MYSQL* connection = nullptr;
     MYSQL_STMT* handles[SqlStatements::kHandleCount] = {};
+    /// Inserts of several new file-system records at once, by row count.
+    std::map<int, MYSQL_STMT*> multiInserts;
   };
 
   SqlStore& owner;
@@ -240,6 +242,9 @@ struct SqlStore::Impl {
   MYSQL_STMT* PrepareStatement(const char* text, unsigned long length);
   /// The handle of (id, family), prepared on first use.
   MYSQL_STMT* Handle(SqlStatements::Id id, SqlStatements::Family family);
+  /// The handle of the insert of count new file-system records with their
+  /// item content, prepared on first use.
+  MYSQL_STMT* MultiInsertHandle(int count);
   /// Keeps the message as the last error and throws it.
   [[noreturn]] void ThrowStatementError(MYSQL_STMT* statement, const char* context);
   [[noreturn]] void ThrowConnectionError(MYSQL* connection, const char* statement);

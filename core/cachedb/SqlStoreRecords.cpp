@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include <zlib.h>
 
@@ -423,6 +425,70 @@ bool SqlStore::InsertRecordWithItemContent(const PersistentRecord& element, uint
                                            bool& contentWritten) {
   contentWritten = RunInsert(*fImpl, element, SS::kInsertRecordWithContent, id);
   return contentWritten;
+}
+
+namespace {
+
+/// The id of the file-system record at path, 0 when there is none; the
+/// caller holds the mutex.
+uint32_t IdOfStoredPath(SqlStore::Impl& d, const CString& path) {
+  static const ColumnSpec kId[1] = {{ColumnKind::kUInt32, 4, 0}};
+  Params params;
+  PathKey(params, path);
+  MYSQL_STMT* statement = d.Handle(SS::kSelectIdByPath, SS::kFileSystem);
+  d.BindAndExecute(statement, params);
+  StoredRows rows;
+  d.StoreRows(statement, kId, 1, rows);
+  return rows.rows == 0 || rows.At(0, 0).isNull ? 0 : static_cast<uint32_t>(rows.At(0, 0).value);
+}
+
+} // namespace
+
+bool SqlStore::InsertRecordsWithItemContent(const std::vector<const PersistentRecord*>& records,
+                                            std::vector<uint32_t>& ids) {
+  ids.clear();
+  const int count = static_cast<int>(records.size());
+  if (count == 0)
+    return true;
+  for (const PersistentRecord* record : records)
+    if (!record || FamilyOf(record->GetExtensionName()) != SS::kFileSystem)
+      return false;
+  // Each record's values as one record's insert binds them; the statement
+  // takes them one record after the other.
+  std::vector<std::unique_ptr<Params>> rows;
+  std::vector<MYSQL_BIND> binds;
+  rows.reserve(records.size());
+  for (const PersistentRecord* record : records) {
+    rows.push_back(std::make_unique<Params>());
+    BoundColumns row(*rows.back(), SS::kInsertRecordWithContent);
+    BindRecordValues(row, *record, SS::kFileSystem);
+    row.Finish();
+    binds.insert(binds.end(), rows.back()->Binds(), rows.back()->Binds() + rows.back()->Count());
+  }
+  Impl& d = *fImpl;
+  ServerLock lock(d.mutex);
+  MYSQL_STMT* statement = d.MultiInsertHandle(count);
+  if (static_cast<unsigned long>(binds.size()) != mysql_stmt_param_count(statement))
+    throw Tarvo::CError("Statement parameters do not match", true, false);
+  if (mysql_stmt_bind_param(statement, binds.data()) != 0)
+    d.ThrowStatementError(statement, "mysql_stmt_bind_param() failed");
+  if (mysql_stmt_execute(statement) != 0)
+    d.ThrowStatementError(statement, "mysql_stmt_execute() failed");
+  // A record that existed is left as it was and counts no row.
+  const uint64_t inserted = mysql_stmt_affected_rows(statement);
+  const uint32_t first = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
+  if (inserted != static_cast<uint64_t>(count) || first == 0)
+    return false;
+  // The records took the ids from the first on, one after the other; the
+  // last one's, read back by its path, shows that they did.
+  const uint32_t last = first + static_cast<uint32_t>(count - 1);
+  if (IdOfStoredPath(d, records.back()->GetPath()) != last)
+    return false;
+  for (uint32_t id = first; id <= last; ++id) {
+    d.records->Forget(SS::kFileSystem, id);
+    ids.push_back(id);
+  }
+  return true;
 }
 
 bool SqlStore::UpdateRecord(const PersistentRecord& element) {

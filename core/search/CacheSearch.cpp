@@ -20,6 +20,7 @@
 #include "core/services/KelvraController.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CSystemTime.h"
+#include "platform/fs/PlatFS.h"
 
 #include <chrono>
 #include <thread>
@@ -47,12 +48,31 @@ CString ExtensionNameOf(FSSearchModel& model) {
   return handler ? handler->GetName() : CString("fileSystem");
 }
 
+/// The file-system model of the live node of uri when that model stands
+/// for the path the URI names (a folder just walked has one for each of
+/// its items); empty otherwise, and the row's model is made afresh.
+ExtensionModelRef LiveModelOf(const CString& uri) {
+  const KelvraNodeRef node = KelvraNode::FindNode(uri);
+  if (!node)
+    return ExtensionModelRef();
+  ExtensionModelRef model = node->GetModel();
+  auto fileModel = boost::dynamic_pointer_cast<FileSystemModel>(model);
+  if (!fileModel || fileModel->GetURI() != uri)
+    return ExtensionModelRef();
+  return model;
+}
+
 /// Publishes one row; true when it was added.
 bool PublishRow(FSSearchModel& model, const ExtensionHandlerRef& handler, const PendingResult& row,
                 const CacheElementRef& element) {
   if (!handler)
     return false;
-  ExtensionModelRef itemModel = handler->MakeModel(row.path);
+  // The item's status, which the check below and the child's node ask
+  // for, is read once for both.
+  plat::fs::StatusReuseScope reuse;
+  ExtensionModelRef itemModel = LiveModelOf(row.path);
+  if (!itemModel)
+    itemModel = handler->MakeModel(row.path);
   auto fileModel = boost::dynamic_pointer_cast<FileSystemModel>(itemModel);
   if (!fileModel)
     return false;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <boost/make_shared.hpp>
@@ -24,6 +25,7 @@
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"
 #include "framework/runtime/CException.h"
+#include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
 
@@ -32,13 +34,12 @@ using Tarvo::CString;
 namespace {
 
 // Short steps: a folder's children and the record writes are usually
-// ready within a few milliseconds.
-constexpr double kWaitStepSeconds = 0.002;
+// ready within a few milliseconds, and each step waited past that point
+// is lost to the whole walk.
+constexpr int kWaitStepMicroseconds = 250;
 std::atomic<uint32_t> gExtractions{0};
 
-void Pause() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kWaitStepSeconds * 1000)));
-}
+void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(kWaitStepMicroseconds)); }
 
 bool Good(const KelvraNodeRef& node, int32_t kind) {
   return node->GetInfosetStatus(kind) == kStatusGood;
@@ -160,6 +161,11 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
         infoset->GetChildren(children);
     fPending.assign(children.begin(), children.end());
     fState = kHandlingChildren;
+    // The folder walked next is read while this one is handled: its first
+    // subfolder, else the next one queued (the same request its own turn
+    // makes, made sooner).
+    if (const KelvraNodeRef next = LikelyNextFolder())
+      next->RequestInfoset(kChildrenInfoset, 3, 4);
   }
   if (fState == kHandlingChildren) {
     while (!fPending.empty() && !IsDetached()) {
@@ -191,12 +197,27 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
   return handled;
 }
 
+bool FolderSyncWalker::IsWalkedInto(const KelvraNodeRef& child) const {
+  if (child->GetExtensionHandler() != fCurrent->GetExtensionHandler())
+    return false;
+  return fCurrent->IsDesktopNode() ? child->GetFileSpec().IsValid() : !IsVolumesFolder(fCurrent, child);
+}
+
+KelvraNodeRef FolderSyncWalker::LikelyNextFolder() const {
+  for (const KelvraNodeRef& child : fPending)
+    if (child && child->IsContainer() && IsWalkedInto(child))
+      return child;
+  return fQueue.empty() ? KelvraNodeRef() : fQueue.front();
+}
+
 void FolderSyncWalker::HandleChild(const KelvraNodeRef& child) {
+  // The item's status, asked for by several of the checks below, is read
+  // once for them all (not for the extractions, which read the file).
+  std::optional<plat::fs::StatusReuseScope> reuse;
+  reuse.emplace();
   auto model = boost::dynamic_pointer_cast<FileSystemModel>(child->GetModel());
   if (child->IsContainer()) {
-    if (child->GetExtensionHandler() != fCurrent->GetExtensionHandler())
-      return;
-    if (fCurrent->IsDesktopNode() ? !child->GetFileSpec().IsValid() : IsVolumesFolder(fCurrent, child))
+    if (!IsWalkedInto(child))
       return;
     if (model)
       model->CheckExternalChanges(nullptr);
@@ -210,6 +231,7 @@ void FolderSyncWalker::HandleChild(const KelvraNodeRef& child) {
   else
     model->CheckExternalChanges(nullptr);
   child->RequestInfoset(kItemContentInfoset, 2, 4);
+  reuse.reset();
   if (fNeedsMetadata && !Good(child, kMetadataInfoset))
     ExtractAtOnce(model, true);
   if (fNeedsImageProperties && !Good(child, kThumbnailInfoset))

@@ -62,6 +62,12 @@ private:
   /// Subfolders found so far go to the front of the queue (depth first).
   void QueueSubfolders();
   void HandleChild(const KelvraNodeRef& child);
+  /// A container child of the current folder that the walk enters.
+  bool IsWalkedInto(const KelvraNodeRef& child) const;
+  /// The folder the walk most likely takes after the current one: its
+  /// first subfolder among the pending children, else the front of the
+  /// queue; empty when there is neither.
+  KelvraNodeRef LikelyNextFolder() const;
 
   KelvraNodeRef fTarget;
   KelvraNodeRef fCurrent;

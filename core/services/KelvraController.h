@@ -155,12 +155,13 @@ public:
   KelvraControllerThread* FirstThread() const { return fFirstThread.get(); }
   KelvraControllerThread* SecondThread() const { return fSecondThread.get(); }
 
+  /// Counts a store update handed out (also one a running update takes to
+  /// write with its own); every tenth runs the cache volume space test.
+  void CountStoreUpdateJob();
+
 private:
   template <typename T> T* GetOrMake(std::atomic<T*>& slot);
   ManagedJobRef NextJobForFirstThread(bool onlyThread);
-  /// Counts a store update handed out; every tenth runs the cache volume
-  /// space test.
-  void CountStoreUpdateJob();
   void WakeRequestWaiters();
 
   std::unique_ptr<KelvraControllerThread> fFirstThread;

@@ -31,7 +31,38 @@ void StoreUpdater::Run() {
     Tarvo::CMutexLocker lock(fMutex);
     element.swap(fElement);
   }
-  if (element && gStoreUpdaterCalls.persist)
+  if (!element)
+    return;
+  StoreUpdateManager* manager = Manager();
+  if (gStoreUpdaterCalls.persistTogether && manager && !manager->IsPaused()) {
+    std::vector<boost::shared_ptr<CacheElement>> elements{element};
+    KelvraController* controller = GetKelvraController();
+    while (elements.size() < kMostWrittenTogether && !manager->IsPaused()) {
+      ManagedJobRef next = manager->GetNextJob();
+      if (!next)
+        break;
+      auto* updater = dynamic_cast<StoreUpdater*>(next.get());
+      if (!updater) {
+        // Not an update: it keeps its place.
+        manager->AddJobAtFront(next);
+        break;
+      }
+      if (controller)
+        controller->CountStoreUpdateJob();
+      boost::shared_ptr<CacheElement> taken;
+      {
+        Tarvo::CMutexLocker lock(updater->fMutex);
+        taken.swap(updater->fElement);
+      }
+      if (taken)
+        elements.push_back(taken);
+    }
+    if (elements.size() > 1) {
+      gStoreUpdaterCalls.persistTogether(elements);
+      return;
+    }
+  }
+  if (gStoreUpdaterCalls.persist)
     gStoreUpdaterCalls.persist(element);
 }
 

@@ -22,7 +22,9 @@
 #ifndef CORE_SERVICES_STOREUPDATER_H
 #define CORE_SERVICES_STOREUPDATER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -45,6 +47,10 @@ enum StoreUpdateFlags : uint32_t {
 struct StoreUpdateCalls {
   /// CacheElement::Persist: writes what the pending flags name; may throw.
   void (*persist)(const boost::shared_ptr<CacheElement>& element) = nullptr;
+  /// CacheElement::WriteToStoreTogether: as persist for each element, in
+  /// order, new records written in one statement; may throw. Null: each
+  /// element is persisted alone.
+  void (*persistTogether)(const std::vector<boost::shared_ptr<CacheElement>>& elements) = nullptr;
 };
 const StoreUpdateCalls& GetStoreUpdateCalls();
 void SetStoreUpdateCalls(const StoreUpdateCalls& calls);
@@ -57,8 +63,12 @@ public:
   ~StoreUpdater() override = default;
 
   /// Takes the element out of the job and persists it; a job already
-  /// taken does nothing. Exceptions of persist reach the caller.
+  /// taken does nothing. The updates queued behind it (up to
+  /// kMostWrittenTogether in all) are taken from the queue and written
+  /// with it, unless the queue is paused. Exceptions of persist reach the
+  /// caller.
   void Run() override;
+  static constexpr size_t kMostWrittenTogether = 64;
   /// Takes the element out of the job and leaves the queue; a job already
   /// taken is left alone.
   void Cancel() override;

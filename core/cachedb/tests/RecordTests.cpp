@@ -265,6 +265,56 @@ TEST_F(StoreTest, InsertWithItemContentWritesBothOrNeither) {
   }
 }
 
+// New records written together take their item content and the ids from
+// the first on, each its own (a name with bytes that are not UTF-8
+// among them); a batch holding a path already stored answers false, the
+// stored row left as it was; other tables are not written together.
+TEST_F(StoreTest, NewRecordsWrittenTogetherTakeTheirOwnIdsAndContent) {
+  std::vector<FakeRecord> made;
+  for (const std::string leaf : {"a.jpg", "b\xff\xfe.jpg", "c.jpg"}) {
+    FakeRecord r(std::string(kRecordRoot) + "together/" + leaf, std::string(kRecordRoot) + "together");
+    r.name = "name " + std::to_string(made.size());
+    r.fileFormat = "JPEG file";
+    r.mimeType = "image/jpeg";
+    r.pageCount = static_cast<uint32_t>(made.size() + 1);
+    r.itemContentCookie = "content " + std::to_string(made.size());
+    made.push_back(r);
+  }
+  std::vector<const PersistentRecord*> records;
+  for (const FakeRecord& r : made)
+    records.push_back(&r);
+  std::vector<uint32_t> ids;
+  ASSERT_TRUE(store->InsertRecordsWithItemContent(records, ids));
+  ASSERT_EQ(ids.size(), 3u);
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    BasicResultSetRef byPath = store->LoadRecord(C("fileSystem"), 0, C(made[i].path));
+    ASSERT_TRUE(byPath->IsValid());
+    ASSERT_TRUE(byPath->Next());
+    EXPECT_EQ(Number(*byPath, &BasicResultSet::GetId), ids[i]);
+    EXPECT_EQ(Text(*byPath, &BasicResultSet::GetName), made[i].name);
+    EXPECT_EQ(Text(*byPath, &BasicResultSet::GetDocKind), "JPEG file");
+    EXPECT_EQ(Number(*byPath, &BasicResultSet::GetPageCount), i + 1);
+    EXPECT_EQ(Text(*byPath, &BasicResultSet::GetItemContentCookie), made[i].itemContentCookie);
+    byPath->FreeResult();
+  }
+
+  FakeRecord fresh(std::string(kRecordRoot) + "together/d.jpg", std::string(kRecordRoot) + "together");
+  FakeRecord again = made[1];
+  again.name = "changed";
+  EXPECT_FALSE(store->InsertRecordsWithItemContent({&fresh, &again}, ids));
+  EXPECT_TRUE(ids.empty());
+  BasicResultSetRef kept = store->LoadRecord(C("fileSystem"), 0, C(made[1].path));
+  ASSERT_TRUE(kept->Next());
+  EXPECT_EQ(Text(*kept, &BasicResultSet::GetName), "name 1");
+  kept->FreeResult();
+
+  FakeRecord other(std::string(kRecordRoot) + "other/e.jpg", std::string(kRecordRoot) + "other");
+  other.extension = "other";
+  EXPECT_FALSE(store->InsertRecordsWithItemContent({&other, &other}, ids));
+  EXPECT_EQ(store->CountRecords(C("other"), false), 0u);
+}
+
 TEST_F(StoreTest, ExtensionNameChoosesTheTables) {
   struct Case {
     const char* extension;

@@ -326,6 +326,13 @@ public:
   /// Tarvo::CAbort queues a new job at once, any other failure leaves the
   /// work to the next mark).
   void WriteToStore();
+  /// WriteToStore for each element, in order, except that the new records
+  /// among them that take their item content are inserted in one
+  /// statement (each alone when the store cannot). A failure of one
+  /// element leaves the others to be written; the first failure passes to
+  /// the caller at the end, and a halt's Tarvo::CAbort at once, after the
+  /// elements not yet written are given their marks back and queued again.
+  static void WriteToStoreTogether(const std::vector<boost::shared_ptr<CacheElement>>& elements);
   void RemoveFromStore();
   void ForgetFullsize();
   void SetInfosetCookie(int32_t kind, const Tarvo::CString& extensionName,
@@ -495,6 +502,11 @@ private:
   /// Puts marks back and frees the job slot; with requeue, a new job is
   /// queued for the marks.
   void GiveBackMarks(uint32_t marks, bool requeue);
+  /// The dirty flags taken for a write; with none, the job slot is freed.
+  uint32_t TakeMarksForWrite();
+  /// Writes the taken marks, then those marked meanwhile, until none are
+  /// left (WriteToStore's loop).
+  void WriteMarks(PersistentStore& store, uint32_t taken);
   boost::shared_ptr<CacheElement> MakeMoveCarrier(const Tarvo::CString& newPath, bool withItem);
   void ResetChildrenLocked();
   template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;

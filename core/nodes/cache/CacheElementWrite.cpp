@@ -10,6 +10,9 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
+#include <exception>
+#include <vector>
+
 #include "core/cachedb/PersistentStore.h"
 #include "core/cachedb/ResultSets.h"
 #include "core/cachedb/StoreServices.h"
@@ -45,19 +48,95 @@ uint32_t StoredIdOf(PersistentStore& store, const CacheElement& element) {
 
 } // namespace
 
+uint32_t CacheElement::TakeMarksForWrite() {
+  CMutexLocker hold(fLock);
+  const uint32_t taken = fDirtyFlags.exchange(0);
+  // Marks dropped since the job was queued leave nothing to write; the
+  // slot is freed all the same, or no later mark would queue a job.
+  if (taken == 0)
+    fStoreUpdateJob = ManagedJobRef();
+  return taken;
+}
+
 void CacheElement::WriteToStore() {
   PersistentStore* store = GetNodeStore(false);
   if (!store)
     return;
-  uint32_t taken;
-  {
-    CMutexLocker hold(fLock);
-    taken = fDirtyFlags.exchange(0);
-    // Marks dropped since the job was queued leave nothing to write; the
-    // slot is freed all the same, or no later mark would queue a job.
-    if (taken == 0)
-      fStoreUpdateJob = ManagedJobRef();
+  WriteMarks(*store, TakeMarksForWrite());
+}
+
+void CacheElement::WriteToStoreTogether(const std::vector<boost::shared_ptr<CacheElement>>& elements) {
+  PersistentStore* store = GetNodeStore(false);
+  if (!store)
+    return;
+  std::vector<uint32_t> taken(elements.size(), 0);
+  for (size_t i = 0; i < elements.size(); ++i)
+    if (elements[i])
+      taken[i] = elements[i]->TakeMarksForWrite();
+  // The new records that take their item content, as each one's own write
+  // would insert them.
+  std::vector<size_t> fresh;
+  std::vector<const PersistentRecord*> records;
+  if (!GetCacheRelay().IsCacheVolumeFull()) {
+    for (size_t i = 0; i < elements.size(); ++i) {
+      if ((taken[i] & kDirtyItemContent) && !(taken[i] & kDirtyRemove) &&
+          elements[i]->fIdentity.recordId.load() == 0) {
+        fresh.push_back(i);
+        records.push_back(elements[i].get());
+      }
+    }
   }
+  // In runs of 2, 4, 8 ... records, so that the store prepares few
+  // statements; a record left alone is written on its own below.
+  for (size_t from = 0; records.size() - from > 1;) {
+    size_t run = 2;
+    while (run * 2 <= records.size() - from)
+      run *= 2;
+    const std::vector<const PersistentRecord*> some(records.begin() + from, records.begin() + from + run);
+    std::vector<uint32_t> ids;
+    bool written = false;
+    try {
+      written = store->InsertRecordsWithItemContent(some, ids) && ids.size() == some.size();
+    } catch (...) {
+      // Each record is written alone below, which meets the failure
+      // again where it lasts.
+      written = false;
+    }
+    if (written) {
+      for (size_t k = 0; k < run; ++k) {
+        const size_t i = fresh[from + k];
+        elements[i]->fIdentity.recordId.store(static_cast<int32_t>(ids[k]));
+        taken[i] &= ~static_cast<uint32_t>(kDirtyRecord | kDirtyItemContent);
+        // With nothing else taken, the marks made meanwhile come next (the
+        // slot is freed when there are none).
+        if (taken[i] == 0)
+          taken[i] = elements[i]->TakeMarksForWrite();
+      }
+    }
+    from += run;
+  }
+  std::exception_ptr failure;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (!elements[i])
+      continue;
+    try {
+      elements[i]->WriteMarks(*store, taken[i]);
+    } catch (const Tarvo::CAbort&) {
+      for (size_t j = i + 1; j < elements.size(); ++j)
+        if (elements[j])
+          elements[j]->GiveBackMarks(taken[j], true);
+      throw;
+    } catch (...) {
+      if (!failure)
+        failure = std::current_exception();
+    }
+  }
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+void CacheElement::WriteMarks(PersistentStore& writer, uint32_t taken) {
+  PersistentStore* store = &writer;
   CacheRelay& relay = GetCacheRelay();
   try {
     // Each mark leaves taken once it is written, so a failure gives back

@@ -73,6 +73,9 @@ void InstallCacheElementJobCalls() {
   std::call_once(once, [] {
     StoreUpdateCalls store;
     store.persist = [](const boost::shared_ptr<CacheElement>& element) { element->WriteToStore(); };
+    store.persistTogether = [](const std::vector<boost::shared_ptr<CacheElement>>& elements) {
+      CacheElement::WriteToStoreTogether(elements);
+    };
     SetStoreUpdateCalls(store);
     LoadToMemoryCalls load;
     load.loadPixels = [](const boost::shared_ptr<CacheElement>& element, int32_t kind) {

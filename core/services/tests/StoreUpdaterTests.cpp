@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
@@ -155,6 +157,57 @@ TEST_F(StoreUpdaterTest, SchedulingWhilePersistRunsQueuesNoSecondJob) {
   job->Run();
   EXPECT_EQ(e->persists.load(), 1);
   EXPECT_EQ(e->pending, 0u);
+}
+
+std::vector<std::vector<std::string>> gWrittenTogether;
+
+void FakePersistTogether(const std::vector<boost::shared_ptr<CacheElement>>& elements) {
+  std::vector<std::string> names;
+  for (const auto& element : elements) {
+    names.push_back(element->name);
+    FakePersist(element);
+  }
+  gWrittenTogether.push_back(names);
+}
+
+// A running update takes the updates queued behind it and writes them
+// with its own, at most kMostWrittenTogether in all, skipping cancelled
+// ones; a paused queue keeps its updates.
+TEST_F(StoreUpdaterTest, AnUpdateWritesTheQueuedUpdatesWithItsOwn) {
+  StoreUpdateCalls calls;
+  calls.persist = FakePersist;
+  calls.persistTogether = FakePersistTogether;
+  SetStoreUpdateCalls(calls);
+  gWrittenTogether.clear();
+  std::vector<boost::shared_ptr<CacheElement>> elements;
+  const size_t count = StoreUpdater::kMostWrittenTogether + 2;
+  for (size_t i = 0; i < count; ++i) {
+    elements.push_back(boost::make_shared<CacheElement>("kelvra:fs:file:///a", std::to_string(i)));
+    Schedule(elements.back(), 0x1);
+  }
+  EXPECT_TRUE(Schedule(elements[1], kStoreUpdateDelete)); // cancelled
+  EXPECT_TRUE(fManager.RunNextJob());
+  ASSERT_EQ(gWrittenTogether.size(), 1u);
+  const std::vector<std::string>& first = gWrittenTogether[0];
+  ASSERT_EQ(first.size(), StoreUpdater::kMostWrittenTogether);
+  EXPECT_EQ(first.front(), "0");
+  EXPECT_EQ(first[1], "2");
+  EXPECT_EQ(first.back(), std::to_string(StoreUpdater::kMostWrittenTogether));
+  EXPECT_EQ(fManager.GetJobCount(), 1);
+  EXPECT_EQ(elements[1]->persists.load(), 0);
+
+  // The last one alone goes to persist.
+  EXPECT_FALSE(fManager.RunNextJob());
+  EXPECT_EQ(gWrittenTogether.size(), 1u);
+  EXPECT_EQ(elements.back()->persists.load(), 1);
+
+  Schedule(elements[0], 0x1);
+  Schedule(elements[2], 0x1);
+  fManager.Pause();
+  EXPECT_TRUE(fManager.RunNextJob());
+  EXPECT_EQ(gWrittenTogether.size(), 1u);
+  EXPECT_EQ(fManager.GetJobCount(), 1);
+  fManager.Resume();
 }
 
 TEST_F(StoreUpdaterTest, DroppedJobsLetGoOfTheirElements) {

@@ -117,6 +117,41 @@ std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) 
   return names;
 }
 
+/// A recursive search's children by their full paths, in order.
+std::vector<std::string> RunSearchPaths(const KelvraNodeRef& target, const char* text) {
+  SearchSpecification search;
+  search.conditionList.push_back({CString("filename"), 8, CString(text), CString()});
+  search.scopeSpecifiers.push_back(CString("recursive"));
+  search.scopeSpecifiers.push_back(CString("includeNonIndexed"));
+  KelvraNodeRef node = target->GetSearchNode(search);
+  EXPECT_TRUE(node);
+  if (!node)
+    return {};
+  auto cookie = [&] { return node->GetCacheElement()->GetChildrenCookie().UTF8String(); };
+  node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string now = cookie();
+    return now == "sync-cache-and-search" ||
+           (node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && now != "search-in-progress");
+  })) << cookie();
+  if (cookie() == "sync-cache-and-search") {
+    node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+    EXPECT_TRUE(WaitFor([&] {
+      return node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && cookie() != "sync-cache-and-search";
+    }));
+  }
+  NodeList children;
+  node->GetCacheElement()->GetChildrenInfoset()->GetChildren(children);
+  std::vector<std::string> paths;
+  for (const KelvraNodeRef& child : children) {
+    paths.push_back(child->GetFilePath().UTF8String());
+    // The item is on the disk at its node's path, whatever its bytes.
+    EXPECT_TRUE(child->GetFileSpec().IsValid()) << paths.back();
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 } // namespace
 
 TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
@@ -154,6 +189,45 @@ TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
     EXPECT_EQ(*(sub1 + 1), "Target/Sub1/Deep");
     EXPECT_NE(std::find(walked.begin(), walked.end(), "Target/Sub2"), walked.end());
     EXPECT_EQ(GetSyncExtractionCount(), extractions);
+  }
+  StopCore();
+  EndProcess();
+}
+
+// Items reached through symbolic links and names whose bytes are not
+// UTF-8 are found at the paths their folder's listing gives them: a link
+// to a file is found as itself, a linked folder is not walked into (its
+// files are found where they are); a second search, which finds their
+// records in the cache, finds the same.
+TEST(SearchRoad, LinkedItemsAndOddNamesAreFoundWhereTheListingHasThem) {
+  const std::string root = FolderOrRunChild({"Target/a.jpg", "Target/odd\xff\xfe.jpg", "Real/r.jpg",
+                                             "Real/Sub/s.jpg"},
+                                            "SearchRoad.LinkedItemsAndOddNamesAreFoundWhereTheListingHasThem");
+  if (root.empty())
+    return;
+  if (!fs::exists(root + "/Target/link.jpg")) {
+    fs::create_symlink(root + "/Real/r.jpg", root + "/Target/link.jpg");
+    fs::create_directory_symlink(root + "/Real", root + "/Target/LinkedFolder");
+  }
+  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  MakeProcess();
+  SetApplicationMessageCallback(Receive);
+  ASSERT_TRUE(StartCore());
+  {
+    KelvraNodeRef target = KelvraNode::GetNode(CString::FromUTF8(root + "/Target"));
+    ASSERT_TRUE(target);
+    const auto paths = [&](const char* text) {
+      std::vector<std::string> found;
+      for (const std::string& path : RunSearchPaths(target, text))
+        found.push_back(path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path);
+      return found;
+    };
+    // A text shows each byte that is not UTF-8 as U+FFFD.
+    const std::vector<std::string> expected{"/Target/a.jpg", "/Target/link.jpg",
+                                            "/Target/odd\xEF\xBF\xBD\xEF\xBF\xBD.jpg"};
+    EXPECT_EQ(paths(".jpg"), expected);
+    // Another search, which finds the records the first one wrote.
+    EXPECT_EQ(paths("jpg"), expected);
   }
   StopCore();
   EndProcess();

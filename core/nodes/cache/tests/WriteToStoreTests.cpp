@@ -60,6 +60,18 @@ public:
     id = nextInsertId;
     return true;
   }
+  /// Whether new records may be inserted together, and how many ran so.
+  bool takesSeveral = false;
+  bool InsertRecordsWithItemContent(const std::vector<const PersistentRecord*>& records,
+                                    std::vector<uint32_t>& ids) override {
+    ids.clear();
+    Note("Together " + std::to_string(records.size()));
+    if (!takesSeveral)
+      return false;
+    for (size_t i = 0; i < records.size(); ++i)
+      ids.push_back(nextInsertId++);
+    return true;
+  }
   bool UpdateRecord(const PersistentRecord& e) override { return Note("Record", e); }
   bool UpdateItemContent(const PersistentRecord& e) override { return Note("ItemContent", e); }
   bool UpdateMetadata(const PersistentRecord& e) override {
@@ -189,6 +201,79 @@ TEST_F(WriteToStoreTest, ANewRecordTakesItsItemContentInItsInsert) {
   EXPECT_EQ(writes.Writes(),
             (std::vector<std::string>{"InsertWithContent", "Load", "Record 9", "ItemContent 9"}));
   EXPECT_EQ(stored->GetDirtyFlags(), 0u);
+}
+
+// New records that take their item content go in one insert, in runs of
+// 2, 4, 8 ... records, each taking its own id; what else they or the
+// others have marked is written after, each element's in its order.
+TEST_F(WriteToStoreTest, NewRecordsWrittenTogetherShareOneInsertAndKeepTheirOwnWrites) {
+  writes.insertTakesContent = true;
+  writes.takesSeveral = true;
+  std::vector<CacheElementRef> fresh;
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    fresh.push_back(MakeElement(std::string("kelvra:fs:file:///f/") + name + ".jpg"));
+    fresh.back()->MarkDirty(kDirtyRecord | kDirtyItemContent);
+  }
+  fresh[3]->MarkDirty(kDirtyMetadata);
+  CacheElementRef stored = MakeElement("kelvra:fs:file:///f/stored.jpg");
+  stored->SetRecordId(3);
+  stored->MarkDirty(kDirtyRecord | kDirtyItemContent);
+  CacheElementRef plain = MakeElement("kelvra:fs:file:///f/plain.jpg");
+  plain->MarkDirty(kDirtyRecord);
+  std::vector<CacheElementRef> all = fresh;
+  all.insert(all.begin() + 2, stored);
+  all.push_back(plain);
+
+  CacheElement::WriteToStoreTogether(all);
+  // a, b, c and d together (ids 5 to 8), e left alone (a run of one);
+  // then each element's other writes in order: the stored row, d's
+  // metadata, e's own insert, the record without content.
+  EXPECT_EQ(writes.Writes(), (std::vector<std::string>{"Together 4", "Record 3", "ItemContent 3",
+                                                       "Metadata 8", "InsertWithContent", "Insert"}));
+  for (size_t i = 0; i < fresh.size(); ++i)
+    EXPECT_EQ(fresh[i]->GetRecordId(), static_cast<int32_t>(5 + i)) << i;
+  for (const CacheElementRef& element : all) {
+    EXPECT_EQ(element->GetDirtyFlags(), 0u);
+    EXPECT_FALSE(element->GetStoreUpdateJob());
+  }
+}
+
+// A store that cannot take them together leaves each record to its own
+// insert; a failure of one element leaves the others written and reaches
+// the caller at the end; a halt gives the elements not yet written their
+// marks back, queued again.
+TEST_F(WriteToStoreTest, RecordsNotWrittenTogetherGoAloneAndAFailureSparesTheOthers) {
+  writes.insertTakesContent = true;
+  CacheElementRef a = MakeElement("kelvra:fs:file:///g/a.jpg");
+  CacheElementRef b = MakeElement("kelvra:fs:file:///g/b.jpg");
+  CacheElementRef c = MakeElement("kelvra:fs:file:///g/c.jpg");
+  for (const CacheElementRef& element : {a, b, c})
+    element->MarkDirty(kDirtyRecord | kDirtyItemContent);
+  a->MarkDirty(kDirtyMetadata);
+  writes.metadataThrows = 1;
+  EXPECT_THROW(CacheElement::WriteToStoreTogether({a, b, c}), std::runtime_error);
+  EXPECT_EQ(writes.Writes(), (std::vector<std::string>{"Together 2", "InsertWithContent",
+                                                       "InsertWithContent", "InsertWithContent"}));
+  EXPECT_EQ(a->GetDirtyFlags(), static_cast<uint32_t>(kDirtyMetadata)); // waits for the next mark
+  EXPECT_EQ(b->GetDirtyFlags(), 0u);
+  EXPECT_EQ(c->GetDirtyFlags(), 0u);
+
+  writes.ClearWrites();
+  writes.nextInsertId = 20;
+  writes.takesSeveral = true;
+  CacheElementRef d = MakeElement("kelvra:fs:file:///g/d.jpg");
+  CacheElementRef e = MakeElement("kelvra:fs:file:///g/e.jpg");
+  d->SetRecordId(11);
+  d->MarkDirty(kDirtyMetadata);
+  e->SetRecordId(12);
+  e->MarkDirty(kDirtyQuickMetadata);
+  writes.metadataThrows = 2;
+  EXPECT_THROW(CacheElement::WriteToStoreTogether({d, e}), Tarvo::CAbort);
+  EXPECT_TRUE(writes.Writes().empty());
+  EXPECT_EQ(d->GetDirtyFlags(), static_cast<uint32_t>(kDirtyMetadata));
+  EXPECT_EQ(e->GetDirtyFlags(), static_cast<uint32_t>(kDirtyQuickMetadata));
+  EXPECT_TRUE(d->GetStoreUpdateJob());
+  EXPECT_TRUE(e->GetStoreUpdateJob());
 }
 
 TEST_F(WriteToStoreTest, RemovalDeletesTheRowAndWritesNothingElse) {
