@@ -13,6 +13,7 @@
 #include <QPolygonF>
 #include <QRegion>
 #include <QTextLayout>
+#include <QThread>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -64,16 +65,21 @@ QFont MakeFont(const Font& f) {
   return font;
 }
 
-/// MakeFont of the font last asked for on this thread: measuring row after
-/// row in one font resolves the font once. Never destroyed (a font may not
-/// outlive the application's font database).
-const QFont& LastFont(const Font& f) {
+/// MakeFont of the font last asked for, kept on the application's thread:
+/// measuring row after row in one font resolves the font once. Other
+/// threads make theirs each time (a font is not shared across threads).
+/// Never destroyed: a font may not outlive the application's font
+/// database.
+QFont LastFont(const Font& f) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread())
+    return MakeFont(f);
   struct Last {
     bool valid = false;
     Font key;
     QFont font;
   };
-  thread_local Last* last = new Last;
+  static Last* last = new Last;
   if (!last->valid || last->key.size != f.size || last->key.style != f.style || last->key.family != f.family) {
     last->font = MakeFont(f);
     last->key = f;

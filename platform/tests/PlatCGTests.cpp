@@ -3,6 +3,7 @@
 // ends, images and layers with their alpha, and text boxes.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/cg/PlatCG.h"
@@ -190,6 +191,35 @@ TEST(PlatCG, AnImageOverMemoryShowsWhatTheMemoryHoldsAndAMadeOneKeepsItsCopy) {
   EXPECT_EQ(b.At(0, 0), 0xFF00FF00u);
   EXPECT_FALSE(Image::Over(kBitmapARGB, 4, 4, 8, bytes, true)) << "rows too short";
   EXPECT_FALSE(Image::Over(kBitmapARGB, 2, 2, 8, nullptr, true));
+}
+
+TEST(PlatCG, TextMeasuresTheSameWhicheverFontCameBeforeAndOnAnyThread) {
+  plat::InitEventLoop(0, nullptr, true);
+  const Font fonts[] = {{"", 13, 0}, {"", 13, 1}, {"", 20, 0}, {"DejaVu Sans", 13, 2}};
+  struct Size {
+    int32_t w = 0, h = 0;
+    bool operator==(const Size&) const = default;
+  };
+  auto measure = [](const Font& f) {
+    Size s;
+    TextDimensions(f, "Wavy Row 1234", -1, &s.w, &s.h);
+    return s;
+  };
+  std::vector<Size> first;
+  for (const Font& f : fonts)
+    first.push_back(measure(f));
+  EXPECT_NE(first[0], first[2]) << "the size counts";
+  EXPECT_NE(first[0].w, first[1].w) << "bold counts";
+  // Again in another order, and on a thread of its own.
+  for (int i = 3; i >= 0; --i)
+    EXPECT_EQ(measure(fonts[i]), first[i]) << i;
+  std::vector<Size> other(4);
+  std::thread worker([&] {
+    for (int i = 0; i < 4; ++i)
+      other[i] = measure(fonts[i]);
+  });
+  worker.join();
+  EXPECT_EQ(other, first);
 }
 
 TEST(PlatCG, TextBoxesClipAndMeasure) {
