@@ -453,27 +453,19 @@ bool SqlStore::InsertRecordsWithItemContent(const std::vector<const PersistentRe
   for (const PersistentRecord* record : records)
     if (!record || FamilyOf(record->GetExtensionName()) != SS::kFileSystem)
       return false;
-  // Each record's values as one record's insert binds them; the statement
-  // takes them one record after the other.
-  std::vector<std::unique_ptr<Params>> rows;
-  std::vector<MYSQL_BIND> binds;
-  rows.reserve(records.size());
+  // Each record's values as one record's insert binds them, one record
+  // after the other.
+  const int columns = static_cast<int>(SS::Binds(SS::kInsertRecordWithContent).size());
+  Params params(columns * count);
   for (const PersistentRecord* record : records) {
-    rows.push_back(std::make_unique<Params>());
-    BoundColumns row(*rows.back(), SS::kInsertRecordWithContent);
+    BoundColumns row(params, SS::kInsertRecordWithContent);
     BindRecordValues(row, *record, SS::kFileSystem);
     row.Finish();
-    binds.insert(binds.end(), rows.back()->Binds(), rows.back()->Binds() + rows.back()->Count());
   }
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
   MYSQL_STMT* statement = d.MultiInsertHandle(count);
-  if (static_cast<unsigned long>(binds.size()) != mysql_stmt_param_count(statement))
-    throw Tarvo::CError("Statement parameters do not match", true, false);
-  if (mysql_stmt_bind_param(statement, binds.data()) != 0)
-    d.ThrowStatementError(statement, "mysql_stmt_bind_param() failed");
-  if (mysql_stmt_execute(statement) != 0)
-    d.ThrowStatementError(statement, "mysql_stmt_execute() failed");
+  d.BindAndExecute(statement, params);
   // A record that existed is left as it was and counts no row.
   const uint64_t inserted = mysql_stmt_affected_rows(statement);
   const uint32_t first = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
