@@ -59,11 +59,14 @@ void MacOSUIFont::fillControlFontStyle(ControlFontStyle& out, const float colour
 
 void MacOSUIFont::measureText(UIWidget* widget, const NbCore::String& text, double& width, double& height,
                               bool wrap) {
-  NbCore::String shown = text;
+  // The text itself unless its mnemonics are taken out.
+  NbCore::String stripped;
   ElementBase* element = widget ? widget->getElement() : nullptr;
-  if (element && ((element->getKindFlags() & 8) || element->getAs(kStaticTextElementID))) {
-    shown = stripMnemonics(shown);
+  const bool strip = element && ((element->getKindFlags() & 8) || element->getAs(kStaticTextElementID));
+  if (strip) {
+    stripped = stripMnemonics(text);
   }
+  const NbCore::String& shown = strip ? stripped : text;
   const double room = width;
   int32_t w = 0;
   int32_t h = 0;
@@ -76,7 +79,12 @@ void MacOSUIFont::measureText(UIWidget* widget, const NbCore::String& text, doub
       if (end == std::string::npos) {
         end = utf8.size();
       }
-      const std::string line = utf8.substr(start, end - start);
+      // The whole text when it is one line, without a copy.
+      std::string part;
+      if (start != 0 || end != utf8.size()) {
+        part = utf8.substr(start, end - start);
+      }
+      const std::string& line = start == 0 && end == utf8.size() ? utf8 : part;
       int32_t lw = 0;
       int32_t lh = 0;
       plat::cg::TextDimensions(fNative, line.empty() ? std::string(" ") : line, -1, &lw, &lh);

@@ -563,9 +563,12 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
   if (fColumnWidths.size() < fColumnCount) {
     fColumnWidths.resize(fColumnCount, 0);
   }
-  // The columns object and its collections, read once for all columns (the
-  // value held keeps them).
-  const Variant columns = Property(getElement(), kListColumnsObject);
+  // The columns object (a read-only member: its stored value) and its
+  // collections, read once for all columns (the value held keeps them).
+  Variant columns;
+  if (ElementBase* list = getElement()) {
+    list->getPropertyValue(kListColumnsObject, columns);
+  }
   NbCore::LiveObject* columnsObject = columns.getLiveObject();
   const bool hasColumns = columnsObject != nullptr;
   NbCore::LiveArray* widths = CollectionIn(columnsObject, kColumnWidths);
