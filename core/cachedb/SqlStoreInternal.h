@@ -271,6 +271,10 @@ struct SqlStore::Impl {
 /// The error numbers of a damaged table.
 bool IsTableDamage(unsigned code);
 
+/// The id of the file-system record at path; 0 when there is none. The
+/// caller holds the store's mutex.
+uint32_t RecordIdAtPath(SqlStore::Impl& d, const Tarvo::CString& path);
+
 } // namespace KelvraCore
 
 #endif

@@ -22,19 +22,6 @@ namespace SS = SqlStatements;
 
 namespace {
 
-/// The id of the file-system record at path; 0 when there is none. The
-/// caller holds the mutex.
-uint32_t RecordIdAtPath(SqlStore::Impl& d, const CString& path) {
-  static const ColumnSpec kId[1] = {{ColumnKind::kUInt32, 4, 0}};
-  Params params;
-  PathKey(params, path);
-  MYSQL_STMT* statement = d.Handle(SS::kSelectIdByPath, SS::kFileSystem);
-  d.BindAndExecute(statement, params);
-  StoredRows rows;
-  d.StoreRows(statement, kId, 1, rows);
-  return rows.rows == 0 || rows.At(0, 0).isNull ? 0 : static_cast<uint32_t>(rows.At(0, 0).value);
-}
-
 /// The values of the path update (shared by a record's own move and a
 /// child's): path, its hash, parent path, its hash, file URL, display
 /// path, id.

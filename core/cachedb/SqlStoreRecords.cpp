@@ -49,6 +49,17 @@ void PathKey(Params& params, const CString& path) {
   params.Bytes(std::move(bytes));
 }
 
+uint32_t RecordIdAtPath(SqlStore::Impl& d, const CString& path) {
+  static const ColumnSpec kId[1] = {{ColumnKind::kUInt32, 4, 0}};
+  Params params;
+  PathKey(params, path);
+  MYSQL_STMT* statement = d.Handle(SS::kSelectIdByPath, SS::kFileSystem);
+  d.BindAndExecute(statement, params);
+  StoredRows rows;
+  d.StoreRows(statement, kId, 1, rows);
+  return rows.rows == 0 || rows.At(0, 0).isNull ? 0 : static_cast<uint32_t>(rows.At(0, 0).value);
+}
+
 /// The prefix for LIKE: pattern characters taken literally.
 std::time_t LocalMidnight(int year, int month, int day) {
   using namespace std::chrono;
@@ -427,23 +438,6 @@ bool SqlStore::InsertRecordWithItemContent(const PersistentRecord& element, uint
   return contentWritten;
 }
 
-namespace {
-
-/// The id of the file-system record at path, 0 when there is none; the
-/// caller holds the mutex.
-uint32_t IdOfStoredPath(SqlStore::Impl& d, const CString& path) {
-  static const ColumnSpec kId[1] = {{ColumnKind::kUInt32, 4, 0}};
-  Params params;
-  PathKey(params, path);
-  MYSQL_STMT* statement = d.Handle(SS::kSelectIdByPath, SS::kFileSystem);
-  d.BindAndExecute(statement, params);
-  StoredRows rows;
-  d.StoreRows(statement, kId, 1, rows);
-  return rows.rows == 0 || rows.At(0, 0).isNull ? 0 : static_cast<uint32_t>(rows.At(0, 0).value);
-}
-
-} // namespace
-
 bool SqlStore::InsertRecordsWithItemContent(const std::vector<const PersistentRecord*>& records,
                                             std::vector<uint32_t>& ids) {
   ids.clear();
@@ -474,7 +468,7 @@ bool SqlStore::InsertRecordsWithItemContent(const std::vector<const PersistentRe
   // The records took the ids from the first on, one after the other; the
   // last one's, read back by its path, shows that they did.
   const uint32_t last = first + static_cast<uint32_t>(count - 1);
-  if (IdOfStoredPath(d, records.back()->GetPath()) != last)
+  if (RecordIdAtPath(d, records.back()->GetPath()) != last)
     return false;
   for (uint32_t id = first; id <= last; ++id) {
     d.records->Forget(SS::kFileSystem, id);
