@@ -87,11 +87,13 @@ std::string FolderOrRunChild(std::initializer_list<const char*> files, const std
   return {};
 }
 
-/// Runs the search to its end: the cache search, then, once it asks for
-/// it, the synchronisation; the names of the children found.
-std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) {
+/// Runs a search for names holding text to its end: the cache search, then,
+/// when it asks for it (always, with mustSync), the synchronisation; the full
+/// paths of the children found, sorted.
+std::vector<std::string> RunSearchPaths(const KelvraNodeRef& target, const char* text, bool recursive,
+                                        bool mustSync) {
   SearchSpecification search;
-  search.conditionList.push_back({CString("filename"), 8, CString(".jpg"), CString()});
+  search.conditionList.push_back({CString("filename"), 8, CString(text), CString()});
   if (recursive)
     search.scopeSpecifiers.push_back(CString("recursive"));
   search.scopeSpecifiers.push_back(CString("includeNonIndexed"));
@@ -102,37 +104,10 @@ std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) 
   // Through the element, under its lock: the search's thread sets it.
   auto cookie = [&] { return node->GetCacheElement()->GetChildrenCookie().UTF8String(); };
   node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
-  EXPECT_TRUE(WaitFor([&] { return cookie() == "sync-cache-and-search"; })) << cookie();
-  node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
-  EXPECT_TRUE(WaitFor([&] {
-    return node->GetInfosetStatus(kChildrenInfoset) == kStatusGood &&
-           cookie() != "sync-cache-and-search";
-  }));
-  NodeList children;
-  node->GetCacheElement()->GetChildrenInfoset()->GetChildren(children);
-  std::vector<std::string> names;
-  for (const KelvraNodeRef& child : children)
-    names.push_back(fs::path(child->GetFilePath().UTF8String()).filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-/// A recursive search's children by their full paths, in order.
-std::vector<std::string> RunSearchPaths(const KelvraNodeRef& target, const char* text) {
-  SearchSpecification search;
-  search.conditionList.push_back({CString("filename"), 8, CString(text), CString()});
-  search.scopeSpecifiers.push_back(CString("recursive"));
-  search.scopeSpecifiers.push_back(CString("includeNonIndexed"));
-  KelvraNodeRef node = target->GetSearchNode(search);
-  EXPECT_TRUE(node);
-  if (!node)
-    return {};
-  auto cookie = [&] { return node->GetCacheElement()->GetChildrenCookie().UTF8String(); };
-  node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
   EXPECT_TRUE(WaitFor([&] {
     const std::string now = cookie();
     return now == "sync-cache-and-search" ||
-           (node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && now != "search-in-progress");
+           (!mustSync && node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && now != "search-in-progress");
   })) << cookie();
   if (cookie() == "sync-cache-and-search") {
     node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
@@ -150,6 +125,15 @@ std::vector<std::string> RunSearchPaths(const KelvraNodeRef& target, const char*
   }
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+/// A first search for ".jpg", which must synchronise: the names found, sorted.
+std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) {
+  std::vector<std::string> names;
+  for (const std::string& path : RunSearchPaths(target, ".jpg", recursive, true))
+    names.push_back(fs::path(path).filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 } // namespace
@@ -218,7 +202,7 @@ TEST(SearchRoad, LinkedItemsAndOddNamesAreFoundWhereTheListingHasThem) {
     ASSERT_TRUE(target);
     const auto paths = [&](const char* text) {
       std::vector<std::string> found;
-      for (const std::string& path : RunSearchPaths(target, text))
+      for (const std::string& path : RunSearchPaths(target, text, true, false))
         found.push_back(path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path);
       return found;
     };
