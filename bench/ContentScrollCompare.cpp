@@ -28,11 +28,12 @@
 // viewport()->repaint()); the time of each step, median and 95th
 // percentile over three runs of each side, alternating.
 //
-// First paint: ours from the moment the window hands the first batch of
-// the folder's children to the pane's adapter (the window's load start) to
-// the end of the first update after which every visible cell has drawn its
-// thumbnail (no placeholder), the main loop's work run in between as the
-// program runs it; the reference from setModel to the end of its first
+// First paint: ours from the window's load start (just before it asks the
+// folder for its children and hands them to the pane's adapter) to the end
+// of the pane's first draw in which every visible cell drew its thumbnail
+// (no placeholder), the main loop's work run in between as the program
+// runs it; also when the main loop runs again (the window's work for the
+// folder done). The reference from setModel to the end of its first
 // viewport repaint. Five runs each, the median counts.
 //
 // Goals: a step at or below the reference (ratio <= 1) and a first paint
@@ -349,27 +350,39 @@ int main(int argc, char** argv) {
     }
     return true;
   };
+  // The first paint ends when the pane's first draw with every visible
+  // thumbnail ends (it may draw while it still makes the other cells); the
+  // main loop runs again when the window's work for the folder is done.
+  struct FirstPaint {
+    double paint = -1, loop = -1;
+  };
   const auto oursFirstPaint = [&] {
     open(empty, 0);
     window->UpdateAll();
     document->SetPath(KelvraCore::NodeList{node(photos)}, false);
-    bool done = false;
-    RunUntil([&] {
+    FirstPaint f;
+    const bool done = RunUntil([&] {
       window->UpdateAll();
-      done = pane->GetShownCellCount() > 0 && allDrawn();
-      return done;
+      return pane->GetShownCellCount() > 0 && allDrawn();
     }, 60);
     const double end = Tarvo::CSystemTime::Now().Seconds();
-    const double seconds = end - pane->GetLoadStartTime();
+    if (done) {
+      f.loop = end - pane->GetLoadStartTime();
+      f.paint = pane->GetFirstCompleteDrawTime() - pane->GetLoadStartTime();
+    }
     RunUntil([&] { return pane->GetShownCellCount() == count && !window->IsBusy(); });
-    return done ? seconds : -1.0;
+    return f;
   };
   if (only == "paint") {
     std::fprintf(stderr, "profile\n");
-    std::vector<double> samples;
-    for (int run = 0; run < 20; ++run)
-      samples.push_back(oursFirstPaint());
-    std::printf("ours first paint %.3f ms (median)\n", Summarize(samples).median * 1000);
+    std::vector<double> samples, loops;
+    for (int run = 0; run < 20; ++run) {
+      const FirstPaint f = oursFirstPaint();
+      samples.push_back(f.paint);
+      loops.push_back(f.loop);
+    }
+    std::printf("ours first paint %.3f ms (median), main loop again after %.3f ms\n",
+                Summarize(samples).median * 1000, Summarize(loops).median * 1000);
     std::fflush(stdout);
     kelvra_testing::RemoveTree(home);
     std::_Exit(0);
@@ -429,13 +442,15 @@ int main(int argc, char** argv) {
     referenceScroll(reference);
   }
   const int oursEnd = pane->GetScrollPosition().y, referenceEnd = bar->value();
-  std::vector<double> oursPaint, referencePaint;
+  std::vector<double> oursPaint, oursLoop, referencePaint;
   for (int run = 0; run < kPaintRuns; ++run) {
-    oursPaint.push_back(oursFirstPaint());
+    const FirstPaint f = oursFirstPaint();
+    oursPaint.push_back(f.paint);
+    oursLoop.push_back(f.loop);
     referencePaint.push_back(referenceFirstPaint());
   }
   const Figures o = Summarize(ours), r = Summarize(reference);
-  const Figures op = Summarize(oursPaint), rp = Summarize(referencePaint);
+  const Figures op = Summarize(oursPaint), ol = Summarize(oursLoop), rp = Summarize(referencePaint);
 
   std::printf("platform %s; %d JPEG files in %s, %d thumbnails placed in memory\n",
               qPrintable(QGuiApplication::platformName()), count, photos.c_str(), placed);
@@ -454,6 +469,10 @@ int main(int argc, char** argv) {
     std::printf("  first paint (median of %d): ours %.3f ms, QListView %.3f ms, ratio %.3f; "
                 "goal under 16 ms\n",
                 kPaintRuns, op.median * 1000, rp.median * 1000, op.median / rp.median);
+  if (op.median >= 0)
+    std::printf("  ours: the main loop runs again %.3f ms after the start (the folder's other "
+                "cells made)\n",
+                ol.median * 1000);
   std::fflush(stdout);
   kelvra_testing::RemoveTree(home);
   std::_Exit(0);

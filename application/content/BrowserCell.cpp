@@ -56,6 +56,17 @@ constexpr int32_t kThumbnailImage = 1;
 
 } // namespace
 
+std::shared_ptr<const std::string> SortKeyOfNode(const KelvraCore::KelvraNode& node) {
+  if (auto kept = node.GetSortNameKey())
+    return kept;
+  const Tarvo::CString name = node.GetSortName();
+  std::string key;
+  if (!MakeCollationKey(name, key, 80))
+    key.clear();
+  node.KeepSortNameKey(name, key);
+  return std::make_shared<const std::string>(std::move(key));
+}
+
 Tarvo::CRectL OrientImageRect(const CRectL& rect, int32_t orientation) {
   if (orientation >= 2 && orientation <= 4)
     return CRectL(0, 0, rect.Width(), rect.Height());
@@ -88,8 +99,7 @@ void BrowserCell::SetNode(const BrowserNodeRef& node) {
   if (node == fNode)
     return;
   fNode = node;
-  fSortKeyAttempted = fSortKeyValid = false;
-  fSortKey.clear();
+  fSortKey.reset();
 }
 
 void BrowserCell::Subscribe() {
@@ -106,16 +116,10 @@ void BrowserCell::Unsubscribe() {
 }
 
 const std::string& BrowserCell::GetSortKey() {
-  if (!fSortKeyValid && fNode && !fSortKeyAttempted) {
-    fSortKeyAttempted = true;
-    std::string key;
-    if (MakeCollationKey(fNode->GetSortName(), key, 80)) {
-      fSortKey = std::move(key);
-      fSortKeyValid = true;
-    }
-  }
+  if (!fSortKey && fNode)
+    fSortKey = SortKeyOfNode(*fNode);
   static const std::string kNone;
-  return fSortKeyValid ? fSortKey : kNone;
+  return fSortKey ? *fSortKey : kNone;
 }
 
 void BrowserCell::EnsureLabelAndRating() {
@@ -334,10 +338,8 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
     case kItemContentInfoset:
     case kMetadataInfoset:
     case kQuickMetadataInfoset:
-      if (kind == kImmediateInfoset) {
-        fSortKeyAttempted = fSortKeyValid = false;
-        fSortKey.clear();
-      }
+      if (kind == kImmediateInfoset)
+        fSortKey.reset();
       if (kind == kMetadataInfoset || kind == kQuickMetadataInfoset)
         ResetMetadata();
       fPane.QueueRefresh(fNode);

@@ -78,6 +78,11 @@ class StackScrubberTracker;
 /// leaves rect as it is.
 Tarvo::CRectL OrientImageRect(const Tarvo::CRectL& rect, int32_t orientation);
 
+/// The collation key of the node's sort name (at most 80 bytes, empty when
+/// none can be made), made once and kept with the node until its sort
+/// name changes, so that a folder shown again sorts by bytes alone.
+std::shared_ptr<const std::string> SortKeyOfNode(const KelvraCore::KelvraNode& node);
+
 class BrowserCell : public Tarvo::CCellSheetItem, public Tarvo::CMessenger {
 public:
   /// Rendition states the rendition prerequisites keep per cell.
@@ -93,8 +98,8 @@ public:
   void Subscribe();
   void Unsubscribe();
   bool IsSubscribed() const { return fSubscribed; }
-  /// The collation key of the node's sort name, made once per node; empty
-  /// when the name is too long for a key.
+  /// The collation key of the node's sort name (SortKeyOfNode), taken once
+  /// per cell; empty when the name is too long for a key.
   const std::string& GetSortKey();
 
   // Label and rating ------------------------------------------------------------
@@ -287,9 +292,7 @@ private:
   bool fLabelAndRatingLoaded = false;
   bool fMetadataRequested = false;
   boost::shared_ptr<KelvraCore::Metadata> fMetadata;
-  bool fSortKeyAttempted = false;
-  bool fSortKeyValid = false;
-  std::string fSortKey;
+  std::shared_ptr<const std::string> fSortKey;
   Tarvo::CString fLabel;
   int32_t fRating = 0;
   Tarvo::CString fOpenerText;

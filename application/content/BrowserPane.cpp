@@ -372,7 +372,16 @@ void BrowserPane::ProcessPendingChanges() {
   long firstChanged = GetShownCellCount();
   bool selectionChanged = false, added = false, anyChange = false;
   bool first = true;
+  // A large first batch: the first screen is made and drawn before the
+  // rest, which is placed after it.
+  size_t firstScreen = BeginFirstScreen(), taken = 0;
   while (!fPendingChanges.empty() && (first || !overBudget())) {
+    if (firstScreen > 0 && taken++ == firstScreen) {
+      // Told at once, the sheet draws the first screen now.
+      firstScreen = 0;
+      SetCellCount(GetShownCellCount(), firstChanged, true, false);
+      firstChanged = GetShownCellCount();
+    }
     first = false;
     anyChange = true;
     const BrowserItemChange change = std::move(fPendingChanges.front());
@@ -495,6 +504,7 @@ void BrowserPane::ClearContent() {
   fPendingRefreshes.clear();
   fIgnoredAdds.clear();
   fBatchSize = kFirstBatchSize;
+  fFirstCompleteDrawTime = 0;
   if (fPrerequisites)
     fPrerequisites->Restart(false);
   fDeferredSortActive = false;
@@ -1306,6 +1316,19 @@ void BrowserPane::Draw(const CRegion& region) {
   }
   if (fLoadPhase == kLoadedHeaderPending)
     fLoadPhase = kSettled;
+  if (fFirstCompleteDrawTime == 0 && AreVisibleCellsDrawn())
+    fFirstCompleteDrawTime = Tarvo::CSystemTime::Now().Seconds();
+}
+
+bool BrowserPane::AreVisibleCellsDrawn() {
+  long first = 0, end = 0, total = 0;
+  GetVisibleCellRange(first, end, total);
+  if (end <= first)
+    return false;
+  for (long i = first; i < end; ++i)
+    if (BrowserCell* cell = GetShownCell(i); cell == nullptr || !cell->IsDrawn())
+      return false;
+  return true;
 }
 
 void BrowserPane::RedrawCell(long index, bool immediately) {

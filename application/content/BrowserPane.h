@@ -166,6 +166,17 @@ public:
   /// Queues the node's cell for a refresh and starts the pending-changes
   /// timer, unless the node is queued already.
   void QueueRefresh(const BrowserNodeRef& node);
+  /// A load's first flush of more than kFirstScreenMinimum adds into a
+  /// pane without cells, sorted by name, makes the cells of the first
+  /// screen first (the first of the batch in display order, those of the
+  /// view's cell positions from the sheet's origin, a row and a column
+  /// more) and draws the pane at once, then makes the rest. The cells end
+  /// as one flush in arrival order leaves them.
+  static constexpr size_t kFirstScreenMinimum = kMaxBatchSize;
+  /// When the first draw since the content was last cleared ended with
+  /// every visible cell showing its picture (CSystemTime seconds); 0 until
+  /// then. For measuring.
+  double GetFirstCompleteDrawTime() const { return fFirstCompleteDrawTime; }
   uint32_t GetBatchSize() const { return fBatchSize; }
   size_t GetPendingChangeCount() const { return fPendingChanges.size(); }
   const Tarvo::CTimer& GetPendingChangesTimer() const { return *fPendingChangesTimer; }
@@ -829,6 +840,14 @@ private:
   void StartRevalidateTimer();
   void Construct(BrowserPaneHost* host);
   void StartPendingChangesTimer();
+  /// How many entries at the front of the queue are the first screen's,
+  /// moved there in display order; 0 when the flush runs in arrival order.
+  size_t BeginFirstScreen();
+  /// The shown cell positions from the sheet's origin to the far corner of
+  /// the view, a row and a column more.
+  size_t CountFirstScreenCells();
+  /// Whether every visible shown cell has drawn its picture.
+  bool AreVisibleCellsDrawn();
   static void OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& elapsed, void* data);
   static void OnDeferredSortTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
@@ -860,6 +879,7 @@ private:
   std::list<BrowserNodeRef> fIgnoredAdds;
   uint32_t fBatchSize = kFirstBatchSize;
   std::unique_ptr<Tarvo::CTimer> fPendingChangesTimer;
+  double fFirstCompleteDrawTime = 0;
   bool fSuspendFilterRecording = false;
   bool fBandSelectionDrawn = false;
   Tarvo::CString fTypedText;

@@ -27,6 +27,8 @@
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/metadata/MetadataDisplayStrings.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CValueMessage.h"
 #include "platform/xmp/XMPTypes.h"
@@ -125,17 +127,26 @@ int CompareTextValues(const CString& type, const CString& a, const CString& b) {
 
 // The comparison ------------------------------------------------------------------------------
 
-int BrowserPane::TieBreak(BrowserCell* a, BrowserCell* b) {
-  const std::string& ka = a->GetSortKey();
-  const std::string& kb = b->GetSortKey();
+namespace {
+
+// The name order: the sort names' collation keys byte by byte, or the
+// names collated when either has none, then the URIs.
+int CompareNodeNames(const BrowserNodeRef& na, const std::string& ka, const BrowserNodeRef& nb,
+                     const std::string& kb) {
   int r = 0;
   if (!ka.empty() && !kb.empty())
-    r = ka < kb ? -1 : kb < ka ? 1 : 0;
-  else if (a->GetNode() && b->GetNode())
-    r = CollateCompare(a->GetNode()->GetSortName(), b->GetNode()->GetSortName(), true);
-  if (r == 0 && a->GetNode() && b->GetNode())
-    r = a->GetNode()->GetURI().Compare(b->GetNode()->GetURI(), true, true, false);
+    r = Sign(ka.compare(kb));
+  else if (na && nb)
+    r = CollateCompare(na->GetSortName(), nb->GetSortName(), true);
+  if (r == 0 && na && nb)
+    r = na->GetURI().Compare(nb->GetURI(), true, true, false);
   return r;
+}
+
+} // namespace
+
+int BrowserPane::TieBreak(BrowserCell* a, BrowserCell* b) {
+  return CompareNodeNames(a->GetNode(), a->GetSortKey(), b->GetNode(), b->GetSortKey());
 }
 
 int BrowserPane::CompareManual(BrowserCell* a, BrowserCell* b, const UserSortOrderMap* map,
@@ -494,6 +505,88 @@ long BrowserPane::CreateCellForNode(const BrowserNodeRef& node) {
       delete cell;
     throw;
   }
+}
+
+size_t BrowserPane::BeginFirstScreen() {
+  // Only where the cells' order is the name order (the name criterion, or
+  // one that compares nothing and leaves it to the names), nothing is
+  // there yet that a cell could join or be placed after, and the first
+  // screen holds the first cells in that order.
+  const bool byName =
+      (fSortCriterion.infosetKind == 1 && Is(fSortCriterion.scriptProperty, "sortIndex")) ||
+      (fSortCriterion.valueType.IsEmpty() && !Is(fSortCriterion.key, "user"));
+  if (fLoadPhase != kLoading || fPendingChanges.size() <= kFirstScreenMinimum || !byName ||
+      Cells() == nullptr || GetShownCellCount() != 0 || GetHiddenCellCount() != 0 ||
+      fDeferredSortActive || !fStacks || fStacks->CountStacks() != 0 || !fNodeTable.empty() ||
+      fScrollTarget || !fScrollTargets.empty() || !fIgnoredAdds.empty() ||
+      !fPendingRefreshes.empty() || IsInAssortment() || fHost->IsFiltering())
+    return 0;
+  for (const BrowserItemChange& change : fPendingChanges)
+    if (change.kind != BrowserItemChange::kAdd || !change.node)
+      return 0;
+  const size_t wanted = CountFirstScreenCells();
+  if (wanted == 0 || wanted * 2 >= fPendingChanges.size())
+    return 0;
+  // The first `wanted` in display order, in a heap whose top is the last
+  // of them: one comparison for most entries.
+  struct Entry {
+    std::shared_ptr<const std::string> key;
+    BrowserItemChanges::iterator change;
+  };
+  const auto before = [this](const Entry& a, const Entry& b) {
+    const int r = CompareNodeNames(a.change->node, *a.key, b.change->node, *b.key);
+    return fSortDescending ? r > 0 : r < 0;
+  };
+  const bool showHidden = fHost->GetShowHiddenFiles(), showFolders = fHost->GetShowFolders();
+  std::vector<Entry> heap;
+  heap.reserve(wanted + 1);
+  for (auto it = fPendingChanges.begin(); it != fPendingChanges.end(); ++it) {
+    const BrowserNodeRef& node = it->node;
+    // The bits and the kept key from one look at the node's names.
+    const auto element = node->GetCacheElement();
+    const auto immediate = element ? element->GetImmediateInfoset() : nullptr;
+    if (immediate && ((!showHidden && immediate->IsHidden()) ||
+                      (!showFolders && immediate->IsContainer())))
+      continue; // its cell goes to the hidden block
+    std::shared_ptr<const std::string> key = immediate ? immediate->GetSortNameKey() : nullptr;
+    Entry entry{key ? std::move(key) : SortKeyOfNode(*node), it};
+    if (heap.size() < wanted) {
+      heap.push_back(std::move(entry));
+      std::push_heap(heap.begin(), heap.end(), before);
+    } else if (before(entry, heap.front())) {
+      std::pop_heap(heap.begin(), heap.end(), before);
+      heap.back() = std::move(entry);
+      std::push_heap(heap.begin(), heap.end(), before);
+    }
+  }
+  std::sort_heap(heap.begin(), heap.end(), before);
+  BrowserItemChanges firstScreen;
+  for (const Entry& entry : heap)
+    firstScreen.splice(firstScreen.end(), fPendingChanges, entry.change);
+  fPendingChanges.splice(fPendingChanges.begin(), firstScreen);
+  return heap.size();
+}
+
+size_t BrowserPane::CountFirstScreenCells() {
+  // Cell numbers grow along the rows; a sheet that flows right in several
+  // rows spreads the first screen over the whole folder, and one of
+  // variable heights has no fixed pitch.
+  const bool flow = HasOption(Tarvo::kCellSheet_FlowRight);
+  const bool one = HasOption(Tarvo::kCellSheet_OneDimension);
+  if ((flow && !one) || (one && HasOption(Tarvo::kCellSheet_SizeVariable)))
+    return 0;
+  Tarvo::CRectL view;
+  GetView(view);
+  const Tarvo::CRectL bounds = Bounds();
+  // The nominal pitch: cells are at least that large.
+  const int64_t pitchX = std::max<int64_t>(int64_t(CellSize().x) + CellSpacing().x, 8);
+  const int64_t pitchY = std::max<int64_t>(int64_t(CellSize().y) + CellSpacing().y, 8);
+  const int64_t across = std::max<int64_t>(int64_t(view.right) - bounds.left, 0) / pitchX + 2;
+  const int64_t down = std::max<int64_t>(int64_t(view.bottom) - bounds.top, 0) / pitchY + 2;
+  if (one)
+    return static_cast<size_t>(flow ? across : down);
+  const int64_t columns = std::max<int64_t>(Matrix().x, across);
+  return static_cast<size_t>(std::min<int64_t>(columns * down, int64_t(1) << 20));
 }
 
 long BrowserPane::AddNode(const BrowserNodeRef& node) {

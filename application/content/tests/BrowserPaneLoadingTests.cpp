@@ -1,11 +1,16 @@
 // Batched loading of the content pane with real nodes: immediate flushes
 // that double the batch size, the pending-changes timer on the manual
 // clock, a finished load, adds cancelled by removes or ignored, a click
-// that holds every flush; and a cell that reads label and rating once per
+// that holds every flush, a large first batch whose first screen is drawn
+// before the rest is made; and a cell that reads label and rating once per
 // metadata change.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
@@ -97,6 +102,88 @@ TEST_F(Loading, LongQueuesFlushAtOnceAndShortOnesWaitForTheTimer) {
   EXPECT_EQ(pane->GetShownCellCount(), 300) << "the 2.0 s timer applied them";
   EXPECT_FALSE(pane->GetPendingChangesTimer().IsTicking());
   EXPECT_EQ(pane->GetBatchSize(), 256u);
+}
+
+// Records what the pane shows at its first draw.
+struct FirstDrawProbe : BrowserPane {
+  using BrowserPane::BrowserPane;
+  void Draw(const Tarvo::CRegion& region) override {
+    if (!drawn) {
+      drawn = true;
+      for (long i = 0; i < GetShownCellCount(); ++i)
+        shown.push_back(GetShownCell(i)->GetNode());
+    }
+    BrowserPane::Draw(region);
+  }
+  bool drawn = false;
+  std::vector<BrowserNodeRef> shown;
+};
+
+TEST_F(Loading, ALargeFirstBatchDrawsItsFirstScreenBeforeTheRestAndEndsInOrder) {
+  constexpr int kCount = 1500;
+  static_assert(kCount > int(BrowserPane::kFirstScreenMinimum));
+  // The nodes in name order, handed over scattered.
+  std::vector<BrowserNodeRef> sorted(kCount);
+  BrowserItemChanges scattered;
+  for (int i = 0; i < kCount; ++i) {
+    const int n = (i * 7919) % kCount;
+    char name[16];
+    std::snprintf(name, sizeof name, "n%04d", n);
+    sorted[size_t(n)] = Node(name);
+    scattered.push_back({BrowserItemChange::kAdd, sorted[size_t(n)]});
+  }
+  struct Case {
+    const char* what;
+    std::function<void(FirstDrawProbe&, BrowserItemChanges&)> prepare;
+    bool firstScreenFirst;
+    long cells;
+  };
+  const Case cases[] = {
+      {"a plain first batch", [](FirstDrawProbe&, BrowserItemChanges&) {}, true, kCount},
+      {"a remove among the adds",
+       [](FirstDrawProbe&, BrowserItemChanges& c) {
+         c.push_back({BrowserItemChange::kRemove, c.front().node});
+       },
+       false, kCount - 1},
+      {"a scroll target",
+       [](FirstDrawProbe& p, BrowserItemChanges& c) { p.SetScrollTargetNode(c.back().node, true, false); },
+       false, kCount},
+      {"no load under way", [](FirstDrawProbe& p, BrowserItemChanges&) { p.SetLoadPhase(BrowserPane::kSettled); },
+       false, kCount},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* probe = new FirstDrawProbe(context, CRectL(0, 0, 400, 300), &host);
+    pane.reset(probe);
+    probe->SetCellSize(CPointL(49, 39), true, true);
+    probe->SetLoadPhase(BrowserPane::kLoading);
+    context.UpdateView();
+    probe->drawn = false;
+    BrowserItemChanges batch(scattered);
+    c.prepare(*probe, batch);
+    probe->AddItems(batch);
+    if (c.firstScreenFirst) {
+      ASSERT_TRUE(probe->drawn) << "told of its first screen at once, the pane draws it";
+      // 400 x 300 at 49 x 39: 8 columns and 8 rows in view, a row and a
+      // column more.
+      ASSERT_GE(probe->shown.size(), 64u);
+      EXPECT_LT(probe->shown.size(), 200u) << "only the first screen";
+      for (size_t i = 0; i < probe->shown.size(); ++i)
+        EXPECT_EQ(probe->shown[i], sorted[i]) << i;
+    } else {
+      context.UpdateView();
+      ASSERT_TRUE(probe->drawn);
+      EXPECT_EQ(long(probe->shown.size()), c.cells) << "made whole, then drawn";
+    }
+    ASSERT_EQ(probe->GetShownCellCount(), c.cells);
+    const size_t skip = size_t(kCount - c.cells); // the removed first node
+    for (long i = 0; i < c.cells; ++i) {
+      ASSERT_EQ(probe->GetShownCell(i)->GetNode(), sorted[size_t(i) + skip]) << i;
+      ASSERT_EQ(probe->GetShownCell(i)->GetCellNumber(), i) << "numbered once, in display order";
+    }
+    EXPECT_TRUE(probe->IsDeferredSortActive());
+    pane.reset();
+  }
 }
 
 TEST_F(Loading, AfterAFinishedLoadOneAddAppliesAtOnce) {

@@ -136,6 +136,7 @@ void ImmediateInfoset::ResetToNew() {
   fSize = 0;
   fDescriptors.store(0);
   fSortName.Clear();
+  fSortNameKey.reset();
   fFileUrl.Clear();
   fDisplayPath.Clear();
   fImmutableBits.store(0);
@@ -185,6 +186,16 @@ CString ImmediateInfoset::GetSortName() const {
   Guard guard(*this);
   return fSortName;
 }
+std::shared_ptr<const std::string> ImmediateInfoset::GetSortNameKey() const {
+  Guard guard(*this);
+  return fSortNameKey;
+}
+void ImmediateInfoset::KeepSortNameKey(const CString& name, std::string key) {
+  auto kept = std::make_shared<const std::string>(std::move(key));
+  Guard guard(*this);
+  if (fSortName == name)
+    fSortNameKey = std::move(kept);
+}
 CString ImmediateInfoset::GetFileUrl() const {
   Guard guard(*this);
   return fFileUrl;
@@ -211,6 +222,8 @@ void ImmediateInfoset::SetSize(uint64_t size) {
 }
 void ImmediateInfoset::SetSortName(const CString& name) {
   Guard guard(*this);
+  if (!(fSortName == name))
+    fSortNameKey.reset();
   fSortName = name;
 }
 void ImmediateInfoset::SetFileUrl(const CString& url) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -139,6 +140,13 @@ public:
   uint64_t GetSize() const;
   uint32_t GetDescriptors() const { return fDescriptors.load(std::memory_order_acquire); }
   Tarvo::CString GetSortName() const;
+  /// The key a reader made from the sort name for ordering items (the
+  /// infoset keeps it, it does not make it), until the sort name changes;
+  /// null when none is kept. An empty key records that none could be made.
+  std::shared_ptr<const std::string> GetSortNameKey() const;
+  /// Keeps key as the sort name's key, unless the sort name is no longer
+  /// `name` (it changed while the key was being made).
+  void KeepSortNameKey(const Tarvo::CString& name, std::string key);
   Tarvo::CString GetFileUrl() const;
   Tarvo::CString GetDisplayPath() const;
   /// The immutable bits of the last accepted good record.
@@ -165,6 +173,7 @@ private:
   uint64_t fSize = 0;
   std::atomic<uint32_t> fDescriptors{0};
   Tarvo::CString fSortName;
+  std::shared_ptr<const std::string> fSortNameKey;
   Tarvo::CString fFileUrl;
   Tarvo::CString fDisplayPath;
   std::atomic<uint32_t> fImmutableBits{0};

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
@@ -303,6 +304,11 @@ public:
   // Copies taken under the element lock.
   Tarvo::CString GetName() const;
   Tarvo::CString GetSortName() const;
+  /// The ordering key a reader made from the sort name and kept with the
+  /// node (ImmediateInfoset::GetSortNameKey); null when none is kept.
+  std::shared_ptr<const std::string> GetSortNameKey() const;
+  /// Keeps key as the key of the sort name `name`, unless the name changed.
+  void KeepSortNameKey(const Tarvo::CString& name, std::string key) const;
   Tarvo::CString GetFilePath() const;
   Tarvo::CString GetFileUrl() const;
   bool GetCreationDate(XMP_DateTime* out, const CallbackRef& callback);

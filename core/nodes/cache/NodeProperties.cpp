@@ -162,6 +162,16 @@ CString KelvraNode::GetSortName() const {
   return immediate ? immediate->GetSortName() : CString();
 }
 
+std::shared_ptr<const std::string> KelvraNode::GetSortNameKey() const {
+  auto immediate = GetCacheElement()->GetImmediateInfoset();
+  return immediate ? immediate->GetSortNameKey() : nullptr;
+}
+
+void KelvraNode::KeepSortNameKey(const CString& name, std::string key) const {
+  if (auto immediate = GetCacheElement()->GetImmediateInfoset())
+    immediate->KeepSortNameKey(name, std::move(key));
+}
+
 CString KelvraNode::GetFilePath() const {
   auto immediate = GetCacheElement()->GetImmediateInfoset();
   return immediate ? immediate->GetDisplayPath() : CString();

@@ -1,7 +1,8 @@
 //===- core/nodes/cache/tests/InfosetKindsTests.cpp -----------------------===//
 //
 // Tests of the standard kinds: defaults, member lookup by name, bit
-// accessors, custom infosets and the metadata loaded on demand.
+// accessors, custom infosets, the metadata loaded on demand and the sort
+// name's kept key.
 //
 //===----------------------------------------------------------------------===//
 #include "CacheTestSupport.h"
@@ -132,6 +133,25 @@ TEST_F(InfosetKindsTest, ResetPutsAKindBackInPlace) {
   EXPECT_TRUE(quick.GetCookie().IsEmpty());
   EXPECT_EQ(quick.GetStatus(), kStatusUnknown);
   EXPECT_FALSE(quick.IsRequestPending());
+}
+
+TEST_F(InfosetKindsTest, TheSortNameKeyIsKeptUntilTheSortNameChanges) {
+  ImmediateInfoset immediate;
+  immediate.SetSortName(C("IMG_2.jpg"));
+  EXPECT_EQ(immediate.GetSortNameKey(), nullptr);
+  immediate.KeepSortNameKey(C("IMG_1.jpg"), "stale");
+  EXPECT_EQ(immediate.GetSortNameKey(), nullptr) << "made from a name the infoset no longer has";
+  immediate.KeepSortNameKey(C("IMG_2.jpg"), "key2");
+  ASSERT_NE(immediate.GetSortNameKey(), nullptr);
+  EXPECT_EQ(*immediate.GetSortNameKey(), "key2");
+  immediate.SetSortName(C("IMG_2.jpg"));
+  ASSERT_NE(immediate.GetSortNameKey(), nullptr) << "the same name keeps its key";
+  immediate.SetSortName(C("IMG_3.jpg"));
+  EXPECT_EQ(immediate.GetSortNameKey(), nullptr);
+  immediate.KeepSortNameKey(C("IMG_3.jpg"), "");
+  ASSERT_NE(immediate.GetSortNameKey(), nullptr) << "an empty key records that none was made";
+  immediate.ResetToNew();
+  EXPECT_EQ(immediate.GetSortNameKey(), nullptr);
 }
 
 } // namespace
