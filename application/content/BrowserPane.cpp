@@ -349,6 +349,8 @@ void BrowserPane::OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSyst
 }
 
 void BrowserPane::AddItems(BrowserItemChanges& changes) {
+  if (fFirstBatchTime == 0 && !changes.empty())
+    fFirstBatchTime = Tarvo::CSystemTime::Now().Seconds();
   fPendingChanges.splice(fPendingChanges.end(), changes);
   if (fPendingChanges.size() > fBatchSize) {
     ProcessPendingChanges();
@@ -504,7 +506,7 @@ void BrowserPane::ClearContent() {
   fPendingRefreshes.clear();
   fIgnoredAdds.clear();
   fBatchSize = kFirstBatchSize;
-  fFirstCompleteDrawTime = 0;
+  fFirstCompleteDrawTime = fFirstBatchTime = 0;
   if (fPrerequisites)
     fPrerequisites->Restart(false);
   fDeferredSortActive = false;

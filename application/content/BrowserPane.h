@@ -177,6 +177,9 @@ public:
   /// every visible cell showing its picture (CSystemTime seconds); 0 until
   /// then. For measuring.
   double GetFirstCompleteDrawTime() const { return fFirstCompleteDrawTime; }
+  /// When AddItems was first handed changes since the content was last
+  /// cleared (CSystemTime seconds); 0 until then. For measuring.
+  double GetFirstBatchTime() const { return fFirstBatchTime; }
   uint32_t GetBatchSize() const { return fBatchSize; }
   size_t GetPendingChangeCount() const { return fPendingChanges.size(); }
   const Tarvo::CTimer& GetPendingChangesTimer() const { return *fPendingChangesTimer; }
@@ -880,6 +883,7 @@ private:
   uint32_t fBatchSize = kFirstBatchSize;
   std::unique_ptr<Tarvo::CTimer> fPendingChangesTimer;
   double fFirstCompleteDrawTime = 0;
+  double fFirstBatchTime = 0;
   bool fSuspendFilterRecording = false;
   bool fBandSelectionDrawn = false;
   Tarvo::CString fTypedText;
