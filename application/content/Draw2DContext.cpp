@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <cstring>
+#include <vector>
 
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
@@ -569,9 +570,30 @@ boost::shared_ptr<Velmira::Pixels> Draw2DContext::MakePixels() const {
 
 // Text -----------------------------------------------------------------------------------
 
-int32_t Draw2DContext::GetTextHeight(const CFont& font) {
-  int32_t w = 0, h = 0;
-  plat::cg::TextDimensions(FontOf(font), "hello world", -1, &w, &h);
+int32_t Draw2DContext::GetTextHeight(const CFont& font) { return MeasureTextHeight(font); }
+
+int32_t Draw2DContext::MeasureTextHeight(const CFont& font) {
+  // A line's height depends on the font alone; cells ask for it on every
+  // draw.
+  struct Measured {
+    plat::cg::Font font;
+    int32_t height;
+  };
+  thread_local std::vector<Measured> measured;
+  const plat::cg::Font f = FontOf(font);
+  int32_t h = -1;
+  for (const Measured& m : measured)
+    if (m.font.size == f.size && m.font.style == f.style && m.font.family == f.family) {
+      h = m.height;
+      break;
+    }
+  if (h < 0) {
+    int32_t w = 0;
+    h = 0;
+    plat::cg::TextDimensions(f, "hello world", -1, &w, &h);
+    if (measured.size() < 64)
+      measured.push_back(Measured{f, h});
+  }
   return h + (HasShadowStyle(font) ? 2 : 0);
 }
 

@@ -153,6 +153,9 @@ public:
   // Text (virtual so that a derived context can replace them) -------------------
   /// Line height of the font, plus 2 when its style has the shadow bit.
   virtual int32_t GetTextHeight(const Tarvo::CFont& font);
+  /// What GetTextHeight answers, without a context: measured once per font
+  /// on each thread.
+  static int32_t MeasureTextHeight(const Tarvo::CFont& font);
   /// 0 for empty text, else the one-line width plus 2 with pad.
   virtual int32_t GetTextWidth(const Tarvo::CString& text, const Tarvo::CFont& font, bool pad);
   virtual int32_t GetStyledTextWidth(const Tarvo::CString& text, const TextStyle& style);

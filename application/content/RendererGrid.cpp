@@ -49,9 +49,9 @@ bool GridShowsExtraLine(int line) {
   return prefs != nullptr && prefs->GetShowExtraMetadataLine(line);
 }
 
-int32_t GridSmallBoldHeight(Draw2DContext& context) {
+int32_t GridSmallBoldHeight() {
   const Tarvo::CFont* font = Tarvo::CDrawTools::Get()->GetFont(Tarvo::kFont_UISmallBold);
-  return font != nullptr ? context.GetTextHeight(*font) : 0;
+  return font != nullptr ? Draw2DContext::MeasureTextHeight(*font) : 0;
 }
 
 } // namespace
@@ -140,8 +140,7 @@ CRectL RendererGrid::GetRatingRect(BrowserCell& cell, const CRectL& r) {
   const int32_t bottom = text.top - 2;
   int32_t height = GetRatingSize().y;
   int32_t top = bottom - height;
-  Draw2DContext measure(Draw2DContext::kBitmapARGB, 1, 1);
-  const int32_t fontHeight = GridSmallBoldHeight(measure) + 1;
+  const int32_t fontHeight = GridSmallBoldHeight() + 1;
   if (fontHeight > height) {
     height = fontHeight;
     top = std::max(bottom - height, cell.image.bottom + 2);
