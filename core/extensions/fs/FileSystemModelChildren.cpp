@@ -218,13 +218,26 @@ void FileSystemModel::OnEnumerationNotice(int32_t type, int32_t id) {
 
 void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
   CacheElementRef element;
-  RCPtr<CDirEnumerate> enumeration;
+  RCPtr<CDirEnumerate> enumeration, abandoned;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    if (fTerminated || !fEnumerator.get() || fEnumerator->GetID() != id || !fElement)
+    if (fTerminated || !fEnumerator.get() || fEnumerator->GetID() != id)
       return;
-    enumeration = fEnumerator;
-    element = fElement;
+    if (!fElement) {
+      // Nobody watches the folder any more: the listing stops here, so
+      // that the next request lists the folder again instead of waiting
+      // for a listing that reports to no one.
+      abandoned = fEnumerator;
+      fEnumerator = RCPtr<CDirEnumerate>();
+      fKindRecords[kChildren].state = kIdle;
+    } else {
+      enumeration = fEnumerator;
+      element = fElement;
+    }
+  }
+  if (abandoned.get()) {
+    abandoned->Cancel();
+    return;
   }
   HiddenListingScope hidden(fFullPath.UTF8String());
   {

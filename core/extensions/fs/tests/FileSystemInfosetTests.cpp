@@ -11,7 +11,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "core/services/DirEnumerate.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/pixels/Pixels.h"
@@ -486,6 +489,64 @@ TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
   EXPECT_TRUE(has(288));
   EXPECT_EQ(GetAddedChildren(dir.element).size(), 300u);
   EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetChildrenInfoset()), cookie);
+}
+
+/// Runs a step of its own once, at the listing's first progress stamp
+/// after 256 entries (on the listing's thread, as a client's call would
+/// come meanwhile).
+class SteppingModel : public FileSystemModel {
+public:
+  using FileSystemModel::FileSystemModel;
+  std::function<void()> atFirstStep;
+  std::atomic<bool> stepped{false};
+  void StampChildren(const CacheElementRef& element, const InfosetStatus& status,
+                     int32_t entries) override {
+    FileSystemModel::StampChildren(element, status, entries);
+    if (status.status == kStatusInProgress && entries > 256 && atFirstStep && !stepped.exchange(true))
+      atFirstStep();
+  }
+};
+
+/// Waits until the listing thread has run the step and gone idle.
+bool WaitForStepDone(SteppingModel& model) {
+  for (int i = 0; i < 1000; ++i) {
+    if (model.stepped.load() && !IsDirEnumThreadBusy())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST_F(FileSystemInfosetTest, AListingCancelledAndAskedForAgainEndsGood) {
+  for (int i = 0; i < 600; ++i)
+    folder.Touch("f" + std::to_string(i) + ".txt");
+  FileSystemInfosetItem dir = FileSystemInfosetOpen<SteppingModel>(folder.Path());
+  auto* model = static_cast<SteppingModel*>(dir.model.get());
+  CacheElementRef element = dir.element;
+  model->atFirstStep = [element] {
+    element->CancelRefresh(kChildrenInfoset, CString(), CString());
+    element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+  };
+  element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+  ASSERT_TRUE(WaitForStepDone(*model));
+  ASSERT_TRUE(WaitForChildren(element));
+  EXPECT_EQ(GetAddedChildren(element).size(), 600u);
+}
+
+TEST_F(FileSystemInfosetTest, AListingWhoseElementLostInterestIsListedAgainWhenAsked) {
+  for (int i = 0; i < 600; ++i)
+    folder.Touch("f" + std::to_string(i) + ".txt");
+  FileSystemInfosetItem dir = FileSystemInfosetOpen<SteppingModel>(folder.Path());
+  auto* model = static_cast<SteppingModel*>(dir.model.get());
+  CacheElementRef element = dir.element;
+  model->atFirstStep = [element] { element->UnregisterInterest(CallbackRef()); };
+  element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+  ASSERT_TRUE(WaitForStepDone(*model));
+  // Watched again and asked again: the folder is listed to its end.
+  element->RegisterInterest(CallbackRef());
+  element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+  ASSERT_TRUE(WaitForChildren(element));
+  EXPECT_EQ(GetAddedChildren(element).size(), 600u);
 }
 
 CacheElementRef FileSystemInfosetChildElement(const CacheElementRef& folder, const std::string& name) {
