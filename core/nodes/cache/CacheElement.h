@@ -451,9 +451,11 @@ public:
                         const Tarvo::CString& name, const InfosetStatus& status);
   /// The first interest registers with the model and the relay.
   void RegisterInterest(const CallbackRef& callback);
-  /// Clears the interest whatever other listeners remain.
+  /// Clears the interest whatever other listeners remain, and forgets a
+  /// pending children request (its answers are no longer stored).
   void UnregisterInterest(const CallbackRef& callback);
-  /// A node going away: the relay lets go, the listeners stay.
+  /// A node going away: the relay lets go, the listeners stay; a pending
+  /// children request is forgotten as by UnregisterInterest.
   void DropInterest();
   /// The last structural listener leaving queues the children's trim.
   void UnregisterStructuralInterest(const CallbackRef& callback);
@@ -509,6 +511,8 @@ private:
   void WriteMarks(PersistentStore& store, uint32_t taken);
   boost::shared_ptr<CacheElement> MakeMoveCarrier(const Tarvo::CString& newPath, bool withItem);
   void ResetChildrenLocked();
+  /// Interest lost: a pending children request is forgotten (lock held).
+  void ForgetChildrenRequestLocked();
   template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;
   /// The infoset in a standard kind's slot, for use while the element lives.
   template <class T> T* Raw(uint32_t kind) const {

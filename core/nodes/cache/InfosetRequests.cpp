@@ -238,6 +238,7 @@ void CacheElement::UnregisterInterest(const CallbackRef& callback) {
     if (callback)
       fListeners.remove(callback);
     fInterest.store(false);
+    ForgetChildrenRequestLocked();
   }
   boost::shared_ptr<CacheElement> self = Self();
   if (auto model = GetModel())
@@ -249,10 +250,22 @@ void CacheElement::DropInterest() {
   if (!fRelayHeld.load())
     return;
   boost::shared_ptr<CacheElement> self = Self();
-  if (fInterest.exchange(false))
+  if (fInterest.exchange(false)) {
+    {
+      CMutexLocker hold(fLock);
+      ForgetChildrenRequestLocked();
+    }
     if (auto model = GetModel())
       model->UnregisterInterest(self);
+  }
   GetCacheRelay().RemoveElement(GetPath(), self);
+}
+
+void CacheElement::ForgetChildrenRequestLocked() {
+  // Without interest no answer of the model is stored: a listing asked for
+  // before ends unheard, and the next request must reach the model again.
+  if (Infoset* children = fInfosets[kChildrenInfoset - 1].get())
+    children->ClearRequest();
 }
 
 void CacheElement::UnregisterStructuralInterest(const CallbackRef& callback) {

@@ -491,20 +491,26 @@ TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
   EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetChildrenInfoset()), cookie);
 }
 
-/// Runs a step of its own once, at the listing's first progress stamp
-/// after 256 entries (on the listing's thread, as a client's call would
-/// come meanwhile).
+/// Runs a step of its own once, after the listing's first or second
+/// progress stamp past 256 entries: the step stamp at 272, then the stamp
+/// of the listing waiting for more entries (on the listing's thread, as a
+/// client's call would come meanwhile).
 class SteppingModel : public FileSystemModel {
 public:
   using FileSystemModel::FileSystemModel;
   std::function<void()> atFirstStep;
+  int stepAt = 1;
   std::atomic<bool> stepped{false};
   void StampChildren(const CacheElementRef& element, const InfosetStatus& status,
                      int32_t entries) override {
     FileSystemModel::StampChildren(element, status, entries);
-    if (status.status == kStatusInProgress && entries > 256 && atFirstStep && !stepped.exchange(true))
+    if (status.status == kStatusInProgress && entries > 256 && atFirstStep && ++seen == stepAt &&
+        !stepped.exchange(true))
       atFirstStep();
   }
+
+private:
+  int seen = 0;
 };
 
 /// Waits until the listing thread has run the step and gone idle.
@@ -534,19 +540,27 @@ TEST_F(FileSystemInfosetTest, AListingCancelledAndAskedForAgainEndsGood) {
 }
 
 TEST_F(FileSystemInfosetTest, AListingWhoseElementLostInterestIsListedAgainWhenAsked) {
-  for (int i = 0; i < 600; ++i)
-    folder.Touch("f" + std::to_string(i) + ".txt");
-  FileSystemInfosetItem dir = FileSystemInfosetOpen<SteppingModel>(folder.Path());
-  auto* model = static_cast<SteppingModel*>(dir.model.get());
-  CacheElementRef element = dir.element;
-  model->atFirstStep = [element] { element->UnregisterInterest(CallbackRef()); };
-  element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
-  ASSERT_TRUE(WaitForStepDone(*model));
-  // Watched again and asked again: the folder is listed to its end.
-  element->RegisterInterest(CallbackRef());
-  element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
-  ASSERT_TRUE(WaitForChildren(element));
-  EXPECT_EQ(GetAddedChildren(element).size(), 600u);
+  // Interest lost while the listing stamps a step (the stamp waiting for
+  // more entries still reaches the element) or while it waits (nothing
+  // more does).
+  for (int stepAt : {1, 2}) {
+    SCOPED_TRACE(stepAt);
+    const std::string sub = folder.Make("sub" + std::to_string(stepAt));
+    for (int i = 0; i < 600; ++i)
+      folder.Touch("sub" + std::to_string(stepAt) + "/f" + std::to_string(i) + ".txt");
+    FileSystemInfosetItem dir = FileSystemInfosetOpen<SteppingModel>(sub);
+    auto* model = static_cast<SteppingModel*>(dir.model.get());
+    CacheElementRef element = dir.element;
+    model->stepAt = stepAt;
+    model->atFirstStep = [element] { element->UnregisterInterest(CallbackRef()); };
+    element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+    ASSERT_TRUE(WaitForStepDone(*model));
+    // Watched again and asked again: the folder is listed to its end.
+    element->RegisterInterest(CallbackRef());
+    element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+    ASSERT_TRUE(WaitForChildren(element));
+    EXPECT_EQ(GetAddedChildren(element).size(), 600u);
+  }
 }
 
 CacheElementRef FileSystemInfosetChildElement(const CacheElementRef& folder, const std::string& name) {

@@ -177,5 +177,31 @@ TEST_F(ChildrenRequestTest, ACancelWithoutAPendingRequestKeepsTheChildrenAndAsks
   ExpectCompleteAndGood();
 }
 
+TEST_F(ChildrenRequestTest, APendingRequestIsForgottenWhenInterestGoes) {
+  // The model drops what it lists for an element nobody watches: once
+  // watched again, a request must reach the model again.
+  for (bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped by the relay" : "unregistered");
+    NewFolder(dropped ? "kelvra:fs:file:///dropped" : "kelvra:fs:file:///unregistered");
+    folder->RegisterInterest(CallbackRef());
+    Request();
+    Stamp(kStatusInProgress, "inProgress");
+    Find(0, kChildCount / 2);
+    ASSERT_TRUE(folder->GetChildrenInfoset()->IsRequestPending());
+    if (dropped) {
+      folder->SetInterest(false);
+      folder->RegisterInterest(CallbackRef()); // held by the relay
+      ASSERT_TRUE(folder->IsRelayHeld());
+      folder->DropInterest();
+    } else {
+      folder->UnregisterInterest(CallbackRef());
+    }
+    EXPECT_FALSE(folder->GetChildrenInfoset()->IsRequestPending());
+    folder->RegisterInterest(CallbackRef());
+    AskedAgainAndListed(1);
+    ExpectCompleteAndGood();
+  }
+}
+
 } // namespace
 } // namespace KelvraCore::test
