@@ -127,6 +127,14 @@ std::vector<std::string> RunSearchPaths(const KelvraNodeRef& target, const char*
   return paths;
 }
 
+/// Starts the core of a fresh process with its cache in the test folder.
+bool StartCoreWithCacheIn(const std::string& root) {
+  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  MakeProcess();
+  SetApplicationMessageCallback(Receive);
+  return StartCore();
+}
+
 /// A first search for ".jpg", which must synchronise: the names found, sorted.
 std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) {
   std::vector<std::string> names;
@@ -145,10 +153,7 @@ TEST(SearchRoad, SynchronisesUncachedFoldersDepthFirst) {
                        "SearchRoad.SynchronisesUncachedFoldersDepthFirst");
   if (root.empty())
     return;
-  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-  MakeProcess();
-  SetApplicationMessageCallback(Receive);
-  ASSERT_TRUE(StartCore());
+  ASSERT_TRUE(StartCoreWithCacheIn(root));
   {
     KelvraNodeRef target = KelvraNode::GetNode(CString::FromUTF8(root + "/Target"));
     ASSERT_TRUE(target);
@@ -193,10 +198,7 @@ TEST(SearchRoad, LinkedItemsAndOddNamesAreFoundWhereTheListingHasThem) {
     fs::create_symlink(root + "/Real/r.jpg", root + "/Target/link.jpg");
     fs::create_directory_symlink(root + "/Real", root + "/Target/LinkedFolder");
   }
-  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-  MakeProcess();
-  SetApplicationMessageCallback(Receive);
-  ASSERT_TRUE(StartCore());
+  ASSERT_TRUE(StartCoreWithCacheIn(root));
   {
     KelvraNodeRef target = KelvraNode::GetNode(CString::FromUTF8(root + "/Target"));
     ASSERT_TRUE(target);
@@ -226,11 +228,8 @@ TEST(SearchRoad, AWalkFromAVolumeRootNeverEntersVolumes) {
                        "SearchRoad.AWalkFromAVolumeRootNeverEntersVolumes");
   if (root.empty())
     return;
-  ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-  MakeProcess();
-  SetApplicationMessageCallback(Receive);
   SetSyncVolumeRootForTesting(root + "/Disk");
-  ASSERT_TRUE(StartCore());
+  ASSERT_TRUE(StartCoreWithCacheIn(root));
   {
     KelvraNodeRef target = KelvraNode::GetNode(CString::FromUTF8(root + "/Disk"));
     ASSERT_TRUE(target);

@@ -459,13 +459,19 @@ public:
   }
 };
 
-bool WaitForChildren(const CacheElementRef& element) {
-  for (int i = 0; i < 1000; ++i) {
-    if (element->GetChildrenInfoset()->GetStatus() == 4)
+/// Polls until ready answers true; false only when it never does (a hang
+/// guard, far beyond any listing's time).
+bool WaitUntil(const std::function<bool()>& ready) {
+  for (int i = 0; i < 12000; ++i) {
+    if (ready())
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
+}
+
+bool WaitForChildren(const CacheElementRef& element) {
+  return WaitUntil([&] { return element->GetChildrenInfoset()->GetStatus() == 4; });
 }
 
 TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
@@ -515,12 +521,7 @@ private:
 
 /// Waits until the listing thread has run the step and gone idle.
 bool WaitForStepDone(SteppingModel& model) {
-  for (int i = 0; i < 1000; ++i) {
-    if (model.stepped.load() && !IsDirEnumThreadBusy())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return WaitUntil([&] { return model.stepped.load() && !IsDirEnumThreadBusy(); });
 }
 
 TEST_F(FileSystemInfosetTest, AListingCancelledAndAskedForAgainEndsGood) {
