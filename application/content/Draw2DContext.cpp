@@ -583,7 +583,7 @@ int32_t Draw2DContext::MeasureTextHeight(const CFont& font) {
   const plat::cg::Font f = FontOf(font);
   int32_t h = -1;
   for (const Measured& m : measured)
-    if (m.font.size == f.size && m.font.style == f.style && m.font.family == f.family) {
+    if (m.font == f) {
       h = m.height;
       break;
     }

@@ -80,7 +80,7 @@ QFont LastFont(const Font& f) {
     QFont font;
   };
   static Last* last = new Last;
-  if (!last->valid || last->key.size != f.size || last->key.style != f.style || last->key.family != f.family) {
+  if (!last->valid || last->key != f) {
     last->font = MakeFont(f);
     last->key = f;
     last->valid = true;

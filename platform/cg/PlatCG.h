@@ -61,6 +61,8 @@ struct Font {
   std::string family;
   int32_t size = 13;
   int16_t style = 0;
+
+  bool operator==(const Font&) const = default;
 };
 
 /// An immutable picture. Its pixels are copied when made, so the caller's
