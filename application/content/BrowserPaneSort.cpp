@@ -521,9 +521,6 @@ size_t BrowserPane::BeginFirstScreen() {
       fScrollTarget || !fScrollTargets.empty() || !fIgnoredAdds.empty() ||
       !fPendingRefreshes.empty() || IsInAssortment() || fHost->IsFiltering())
     return 0;
-  for (const BrowserItemChange& change : fPendingChanges)
-    if (change.kind != BrowserItemChange::kAdd || !change.node)
-      return 0;
   const size_t wanted = CountFirstScreenCells();
   if (wanted == 0 || wanted * 2 >= fPendingChanges.size())
     return 0;
@@ -538,22 +535,44 @@ size_t BrowserPane::BeginFirstScreen() {
     return fSortDescending ? r > 0 : r < 0;
   };
   const bool showHidden = fHost->GetShowHiddenFiles(), showFolders = fHost->GetShowFolders();
+  // The keys the nodes keep, each node's memory asked for a few entries
+  // ahead: the nodes lie apart in memory, and the reads would wait in turn.
+  constexpr size_t kAhead = 8;
+  std::vector<Entry> entries;
+  entries.reserve(fPendingChanges.size());
+  auto ahead = fPendingChanges.begin();
+  for (size_t i = 0; i < kAhead && ahead != fPendingChanges.end(); ++i, ++ahead)
+    if (ahead->node)
+      __builtin_prefetch(ahead->node.get());
+  for (auto it = fPendingChanges.begin(); it != fPendingChanges.end(); ++it) {
+    if (it->kind != BrowserItemChange::kAdd || !it->node)
+      return 0;
+    if (ahead != fPendingChanges.end()) {
+      if (ahead->node)
+        __builtin_prefetch(ahead->node.get());
+      ++ahead;
+    }
+    entries.push_back(Entry{SortKeyOfNode(*it->node), it});
+  }
   std::vector<Entry> heap;
   heap.reserve(wanted + 1);
-  for (auto it = fPendingChanges.begin(); it != fPendingChanges.end(); ++it) {
-    const BrowserNodeRef& node = it->node;
-    // The bits and the kept key from one look at the node's names.
-    const auto element = node->GetCacheElement();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i + kAhead < entries.size())
+      __builtin_prefetch(entries[i + kAhead].key->data());
+    Entry& entry = entries[i];
+    // The key decides most entries; only one that would join the first
+    // screen is looked at further.
+    if (heap.size() == wanted && !before(entry, heap.front()))
+      continue;
+    const auto element = entry.change->node->GetCacheElement();
     const auto immediate = element ? element->GetImmediateInfoset() : nullptr;
     if (immediate && ((!showHidden && immediate->IsHidden()) ||
                       (!showFolders && immediate->IsContainer())))
       continue; // its cell goes to the hidden block
-    std::shared_ptr<const std::string> key = immediate ? immediate->GetSortNameKey() : nullptr;
-    Entry entry{key ? std::move(key) : SortKeyOfNode(*node), it};
     if (heap.size() < wanted) {
       heap.push_back(std::move(entry));
       std::push_heap(heap.begin(), heap.end(), before);
-    } else if (before(entry, heap.front())) {
+    } else {
       std::pop_heap(heap.begin(), heap.end(), before);
       heap.back() = std::move(entry);
       std::push_heap(heap.begin(), heap.end(), before);

@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 #include <boost/make_shared.hpp>
 
 #include "core/nodes/MessageData.h"
@@ -149,8 +151,14 @@ void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<Element
   if (kind < 1 || kind > 13)
     return;
   infoset->SetElementLock(lock ? lock : &fLock);
-  CMutexLocker hold(fLock);
-  fInfosets[Slot(kind)] = infoset;
+  boost::shared_ptr<ElementInfoset> old;
+  {
+    CMutexLocker hold(fLock);
+    old = std::exchange(fInfosets[Slot(kind)], infoset);
+  }
+  // Keys kept from the names of the infoset replaced are no longer current.
+  if (kind == kImmediateInfoset && old && old != infoset)
+    static_cast<ImmediateInfoset&>(*old).RetireSortNameKey();
 }
 
 CacheElement::~CacheElement() {

@@ -126,6 +126,25 @@ void ElementInfoset::ResetToNew() {
 
 // Immediate --------------------------------------------------------------------------
 
+namespace {
+std::atomic<uint64_t> gSortNameKeyEpoch{1};
+} // namespace
+
+uint64_t SortNameKeyEpoch() { return gSortNameKeyEpoch.load(); }
+void NoteSortNameKeyRetired() { gSortNameKeyEpoch.fetch_add(1); }
+
+void ImmediateInfoset::DropSortNameKey() {
+  if (!fSortNameKey)
+    return;
+  fSortNameKey.reset();
+  NoteSortNameKeyRetired();
+}
+
+void ImmediateInfoset::RetireSortNameKey() {
+  Guard guard(*this);
+  DropSortNameKey();
+}
+
 ImmediateInfoset::ImmediateInfoset() : ElementInfoset(kImmediateInfoset) {}
 
 void ImmediateInfoset::ResetToNew() {
@@ -136,7 +155,7 @@ void ImmediateInfoset::ResetToNew() {
   fSize = 0;
   fDescriptors.store(0);
   fSortName.Clear();
-  fSortNameKey.reset();
+  DropSortNameKey();
   fFileUrl.Clear();
   fDisplayPath.Clear();
   fImmutableBits.store(0);
@@ -190,11 +209,14 @@ std::shared_ptr<const std::string> ImmediateInfoset::GetSortNameKey() const {
   Guard guard(*this);
   return fSortNameKey;
 }
-void ImmediateInfoset::KeepSortNameKey(const CString& name, std::string key) {
+std::shared_ptr<const std::string> ImmediateInfoset::KeepSortNameKey(const CString& name,
+                                                                    std::string key) {
   auto kept = std::make_shared<const std::string>(std::move(key));
   Guard guard(*this);
-  if (fSortName == name)
-    fSortNameKey = std::move(kept);
+  if (!(fSortName == name))
+    return nullptr;
+  fSortNameKey = kept;
+  return kept;
 }
 CString ImmediateInfoset::GetFileUrl() const {
   Guard guard(*this);
@@ -223,7 +245,7 @@ void ImmediateInfoset::SetSize(uint64_t size) {
 void ImmediateInfoset::SetSortName(const CString& name) {
   Guard guard(*this);
   if (!(fSortName == name))
-    fSortNameKey.reset();
+    DropSortNameKey();
   fSortName = name;
 }
 void ImmediateInfoset::SetFileUrl(const CString& url) {

@@ -117,6 +117,15 @@ private:
   Tarvo::CMutex* fElementLock = nullptr;
 };
 
+/// How many kept sort-name keys have stopped being current (dropped with
+/// their sort name, or left behind with the infoset or element that held
+/// them). A key copied while the count read before the copy is still the
+/// count stays current; nodes keep such copies (KelvraNode::GetSortNameKey).
+uint64_t SortNameKeyEpoch();
+/// Counts one more key that stopped being current; called after the key is
+/// out of reach of new readers.
+void NoteSortNameKeyRetired();
+
 class ImmediateInfoset : public ElementInfoset {
 public:
   ImmediateInfoset();
@@ -145,8 +154,12 @@ public:
   /// null when none is kept. An empty key records that none could be made.
   std::shared_ptr<const std::string> GetSortNameKey() const;
   /// Keeps key as the sort name's key, unless the sort name is no longer
-  /// `name` (it changed while the key was being made).
-  void KeepSortNameKey(const Tarvo::CString& name, std::string key);
+  /// `name` (it changed while the key was being made); answers the key
+  /// kept, or null.
+  std::shared_ptr<const std::string> KeepSortNameKey(const Tarvo::CString& name, std::string key);
+  /// Drops the kept key: its element no longer reads names from this
+  /// infoset.
+  void RetireSortNameKey();
   Tarvo::CString GetFileUrl() const;
   Tarvo::CString GetDisplayPath() const;
   /// The immutable bits of the last accepted good record.
@@ -177,6 +190,9 @@ private:
   Tarvo::CString fFileUrl;
   Tarvo::CString fDisplayPath;
   std::atomic<uint32_t> fImmutableBits{0};
+
+  // Under the guard.
+  void DropSortNameKey();
 };
 
 class ItemInfoset : public ElementInfoset {

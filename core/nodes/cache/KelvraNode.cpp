@@ -431,6 +431,8 @@ void KelvraNode::ReconnectAllNodes() {
 
 void KelvraNode::SetCacheElement(const boost::shared_ptr<CacheElement>& element) {
   boost::atomic_store(&fElement, element);
+  // Keys kept from the names of the element replaced are no longer current.
+  NoteSortNameKeyRetired();
 }
 
 void KelvraNode::Initialize() {

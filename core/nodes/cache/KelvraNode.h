@@ -305,7 +305,9 @@ public:
   Tarvo::CString GetName() const;
   Tarvo::CString GetSortName() const;
   /// The ordering key a reader made from the sort name and kept with the
-  /// node (ImmediateInfoset::GetSortNameKey); null when none is kept.
+  /// node (ImmediateInfoset::GetSortNameKey); null when none is kept. The
+  /// node holds a copy while it is current (SortNameKeyEpoch), so that a
+  /// reader ordering many nodes need not reach each one's element.
   std::shared_ptr<const std::string> GetSortNameKey() const;
   /// Keeps key as the key of the sort name `name`, unless the name changed.
   void KeepSortNameKey(const Tarvo::CString& name, std::string key) const;
@@ -373,6 +375,12 @@ private:
   ExtensionHandlerRef fHandler;
   // Replaced only by ReconnectAllNodes; read and written atomically.
   boost::shared_ptr<CacheElement> fElement;
+  // The sort-name key last read or kept through this node and the count of
+  // retired keys read before it (SortNameKeyEpoch); under the spin lock of
+  // fSortNameKey's address.
+  mutable std::shared_ptr<const std::string> fSortNameKey;
+  mutable uint64_t fSortNameKeyEpoch = 0;
+  void RememberSortNameKey(const std::shared_ptr<const std::string>& key, uint64_t epoch) const;
   // The registry key this node was entered under (under the registry mutex).
   Tarvo::CString fKey;
   bool fRegistered = false;

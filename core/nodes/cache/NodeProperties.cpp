@@ -10,6 +10,8 @@
 
 #include "core/nodes/cache/KelvraNode.h"
 
+#include <boost/smart_ptr/detail/spinlock_pool.hpp>
+
 #include "core/extensions/ExtensionModel.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/services/DateConversions.h"
@@ -162,14 +164,38 @@ CString KelvraNode::GetSortName() const {
   return immediate ? immediate->GetSortName() : CString();
 }
 
+// The count is read before the element's key, so that a key retired while
+// it is copied leaves the copy behind an older count.
+void KelvraNode::RememberSortNameKey(const std::shared_ptr<const std::string>& key,
+                                     uint64_t epoch) const {
+  boost::detail::spinlock_pool<3>::scoped_lock hold(&fSortNameKey);
+  if (epoch < fSortNameKeyEpoch)
+    return;
+  fSortNameKey = key;
+  fSortNameKeyEpoch = epoch;
+}
+
 std::shared_ptr<const std::string> KelvraNode::GetSortNameKey() const {
-  auto immediate = GetCacheElement()->GetImmediateInfoset();
-  return immediate ? immediate->GetSortNameKey() : nullptr;
+  const uint64_t epoch = SortNameKeyEpoch();
+  {
+    boost::detail::spinlock_pool<3>::scoped_lock hold(&fSortNameKey);
+    if (fSortNameKey && fSortNameKeyEpoch == epoch)
+      return fSortNameKey;
+  }
+  const auto element = GetCacheElement();
+  const auto immediate = element ? element->GetImmediateInfoset() : nullptr;
+  auto key = immediate ? immediate->GetSortNameKey() : nullptr;
+  if (key)
+    RememberSortNameKey(key, epoch);
+  return key;
 }
 
 void KelvraNode::KeepSortNameKey(const CString& name, std::string key) const {
-  if (auto immediate = GetCacheElement()->GetImmediateInfoset())
-    immediate->KeepSortNameKey(name, std::move(key));
+  const uint64_t epoch = SortNameKeyEpoch();
+  const auto element = GetCacheElement();
+  if (auto immediate = element ? element->GetImmediateInfoset() : nullptr)
+    if (auto kept = immediate->KeepSortNameKey(name, std::move(key)))
+      RememberSortNameKey(kept, epoch);
 }
 
 CString KelvraNode::GetFilePath() const {

@@ -132,6 +132,43 @@ TEST_F(NodeTest, AfterAFullPurgeNodesKeepTheirListenersOnFreshElements) {
   node->RemoveInfosetCallback(listener);
 }
 
+TEST_F(NodeTest, AKeyKeptThroughTheNodeIsAnsweredUntilItsNameInfosetOrElementChanges) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(File("k.jpg")));
+  KelvraNodeRef other = KelvraNode::GetNode(C(File("o.jpg")));
+  ASSERT_TRUE(node && other);
+  const auto key = [](const KelvraNodeRef& n) {
+    const auto kept = n->GetSortNameKey();
+    return kept ? *kept : std::string("(none)");
+  };
+  other->KeepSortNameKey(other->GetSortName(), "o1");
+  node->KeepSortNameKey(C("not its name"), "stale");
+  EXPECT_EQ(key(node), "(none)");
+  node->KeepSortNameKey(node->GetSortName(), "k1");
+  EXPECT_EQ(key(node), "k1");
+
+  auto immediate = node->GetCacheElement()->GetImmediateInfoset();
+  immediate->SetSortName(C("renamed.jpg"));
+  EXPECT_EQ(key(node), "(none)") << "the name changed";
+  EXPECT_EQ(key(other), "o1") << "another node's key outlives the change";
+
+  node->KeepSortNameKey(C("renamed.jpg"), "k2");
+  EXPECT_EQ(key(node), "k2");
+  immediate->ResetToNew();
+  EXPECT_EQ(key(node), "(none)") << "the infoset was reset";
+
+  immediate->SetSortName(C("k.jpg"));
+  node->KeepSortNameKey(C("k.jpg"), "k3");
+  auto fresh = boost::make_shared<ImmediateInfoset>();
+  fresh->SetSortName(C("k.jpg"));
+  node->GetCacheElement()->InstallInfoset(kImmediateInfoset, fresh, nullptr);
+  EXPECT_EQ(key(node), "(none)") << "the element reads its names from another infoset";
+
+  node->KeepSortNameKey(C("k.jpg"), "k4");
+  EXPECT_EQ(key(node), "k4");
+  KelvraNode::ReconnectAllNodes();
+  EXPECT_EQ(key(node), "(none)") << "the node has a fresh element";
+}
+
 /// A job of the controller's first thread: Run waits for release, or,
 /// with stopAtHalt, for the halt it is asked for.
 class WorkerJob : public ManagedJob {
