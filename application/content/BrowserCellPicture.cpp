@@ -227,7 +227,7 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
     if (plain)
       return false;
     if (std::max(rect.Width(), rect.Height()) > kSmallestAliasedPicture && fNode->IsLink())
-      context.DrawIcon(AliasBadge(), CRectL(rect.left - 7, rect.bottom - 10, rect.left + 7,
+      context.DrawKeptIcon(AliasBadge(), CRectL(rect.left - 7, rect.bottom - 10, rect.left + 7,
                                             rect.bottom + 4), 1.0f);
     return true;
   }

@@ -443,7 +443,13 @@ void Draw2DContext::FillGradientRoundRect(const CRectL& rect, int32_t radius,
   } else {
     fContext->SetRGBFillColor(Channel(colors[0], 16), Channel(colors[0], 8), Channel(colors[0], 0),
                               Channel(colors[0], 24));
-    fContext->FillPath();
+    if (radius == 0) {
+      // Whole pixels: the same fill without tracing a path.
+      fContext->BeginPath();
+      fContext->FillRect(ToCGRect(rect));
+    } else {
+      fContext->FillPath();
+    }
   }
   fContext->RestoreGState();
   if ((flags & BoxStyle::kGloss) != 0) {
@@ -520,6 +526,24 @@ void Draw2DContext::DrawIcon(const Tarvo::CIcon& icon, const CRectL& rect, float
     return;
   const Draw2DImage image(icon);
   DrawImage(image, rect, std::clamp(alpha, 0.0f, 1.0f));
+}
+
+void Draw2DContext::DrawKeptIcon(const Tarvo::CIcon& icon, const CRectL& rect, float alpha) {
+  if (!fContext || icon.IsEmpty())
+    return;
+  // The pictures of the kept icons drawn so far, made once each.
+  static std::vector<std::pair<const Tarvo::CIcon*, std::unique_ptr<Draw2DImage>>> kept;
+  const Draw2DImage* image = nullptr;
+  for (const auto& [known, picture] : kept)
+    if (known == &icon) {
+      image = picture.get();
+      break;
+    }
+  if (image == nullptr) {
+    kept.emplace_back(&icon, std::make_unique<Draw2DImage>(icon));
+    image = kept.back().second.get();
+  }
+  DrawImage(*image, rect, std::clamp(alpha, 0.0f, 1.0f));
 }
 
 void Draw2DContext::DrawIconCentered(const Tarvo::CIcon& icon, int32_t x, int32_t y, float alpha) {
@@ -718,14 +742,14 @@ void Draw2DContext::DrawRatingGlyphs(int32_t rating, const CRectL& rect, int32_t
   const int32_t top = rect.top + (rect.Height() - sh) / 2;
   if ((clearWhenActive && active && rating > 0) || alwaysClear) {
     const int32_t cx = x - (static_cast<int32_t>(clear.Width()) + 2);
-    DrawIcon(clear, CRectL(cx, top, cx + sw, top + sh), 1);
+    DrawKeptIcon(clear, CRectL(cx, top, cx + sw, top + sh), 1);
   }
   for (int32_t position = 1; position <= 5; ++position) {
     const CRectL cell(x, top, x + sw, top + sh);
     if (position <= rating)
-      DrawIcon(star, cell, 1);
+      DrawKeptIcon(star, cell, 1);
     else if ((dotsWhenActive && active) || alwaysDots)
-      DrawIcon(dot, cell, 1);
+      DrawKeptIcon(dot, cell, 1);
     x += sw + 2;
   }
 }

@@ -215,6 +215,9 @@ public:
   /// drawn (turned or scaled, clipped, translucent, or not drawn in place).
   bool DirectPixels(const Tarvo::CRectL& rect, uint8_t*& pixels, std::size_t& rowBytes);
   void DrawIcon(const Tarvo::CIcon& icon, const Tarvo::CRectL& rect, float alpha);
+  /// DrawIcon of an icon kept unchanged for the program's life: its
+  /// picture is made on the first draw and kept.
+  void DrawKeptIcon(const Tarvo::CIcon& icon, const Tarvo::CRectL& rect, float alpha);
   void DrawIconCentered(const Tarvo::CIcon& icon, int32_t x, int32_t y, float alpha);
   /// False for no layer.
   bool DrawLayer(const Draw2DLayer* layer, const Tarvo::CRectL& rect);

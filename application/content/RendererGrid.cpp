@@ -213,7 +213,7 @@ void RendererGrid::DrawBadges(BrowserCell& cell, Draw2DContext& context, const C
       CountNodeBadgesShown(static_cast<int32_t>(icons.size()), static_cast<int32_t>(images.size()));
   CRectL square(r.right - 19, r.top + 3, r.right - 3, r.top + 19);
   for (const Tarvo::CIcon* icon : icons) {
-    context.DrawIcon(*icon, square, 0.8f);
+    context.DrawKeptIcon(*icon, square, 0.8f);
     square.left -= kGridBadgeStep;
     square.right -= kGridBadgeStep;
   }
@@ -262,7 +262,7 @@ void RendererGrid::DrawStackScrubber(BrowserCell& cell, const CRectL& r, Draw2DC
   const CRectL button(c - 7, b.top, c + 7, b.bottom);
   cell.SetStackPlayRect(button);
   if (!cell.IsStackBeingScrubbed())
-    context.DrawIcon(StackButton(cell.IsStackPlaying()), button, 1.0f);
+    context.DrawKeptIcon(StackButton(cell.IsStackPlaying()), button, 1.0f);
   const int32_t offset = ScrubberKnobOffset(travel, cell.GetStackFramePercent());
   // Track and knob: pills with a vertical gradient.
   auto pill = [&](const CRectL& rect, uint32_t top, uint32_t bottom) {

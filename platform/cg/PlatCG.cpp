@@ -65,27 +65,33 @@ QFont MakeFont(const Font& f) {
   return font;
 }
 
-/// MakeFont of the font last asked for, kept on the application's thread:
-/// measuring row after row in one font resolves the font once. Other
-/// threads make theirs each time (a font is not shared across threads).
-/// Never destroyed: a font may not outlive the application's font
-/// database.
+/// MakeFont of the fonts last asked for, kept on the application's
+/// thread: measuring and drawing row after row in a few fonts resolves
+/// each font once. Other threads make theirs each time (a font is not
+/// shared across threads). Never destroyed: a font may not outlive the
+/// application's font database.
 QFont LastFont(const Font& f) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() != app->thread())
     return MakeFont(f);
-  struct Last {
-    bool valid = false;
+  struct Kept {
     Font key;
     QFont font;
   };
-  static Last* last = new Last;
-  if (!last->valid || last->key != f) {
-    last->font = MakeFont(f);
-    last->key = f;
-    last->valid = true;
-  }
-  return last->font;
+  constexpr size_t kKept = 8;
+  // The most recently used first.
+  static std::vector<Kept>* kept = new std::vector<Kept>;
+  for (size_t i = 0; i < kept->size(); ++i)
+    if ((*kept)[i].key == f) {
+      if (i > 0)
+        std::rotate(kept->begin(), kept->begin() + static_cast<std::ptrdiff_t>(i),
+                    kept->begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return kept->front().font;
+    }
+  if (kept->size() == kKept)
+    kept->pop_back();
+  kept->insert(kept->begin(), Kept{f, MakeFont(f)});
+  return kept->front().font;
 }
 
 QString FromUTF8(const std::string& s) {
@@ -166,11 +172,27 @@ uint32_t Layer::PixelAt(int32_t x, int32_t y) const {
 }
 
 void Layer::DrawImage(const Image& image, float alpha) {
-  QPainter painter(&fImpl->image);
-  painter.setOpacity(std::clamp(alpha, 0.0f, 1.0f));
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, image.impl().interpolate);
-  painter.drawImage(QRectF(0, 0, fImpl->image.width(), fImpl->image.height()),
-                    image.impl().image);
+  QImage& target = fImpl->image;
+  {
+    QPainter painter(&target);
+    painter.setOpacity(std::clamp(alpha, 0.0f, 1.0f));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, image.impl().interpolate);
+    painter.drawImage(QRectF(0, 0, target.width(), target.height()), image.impl().image);
+  }
+  if (target.format() != QImage::Format_ARGB32_Premultiplied)
+    return;
+  // Opaque everywhere, the same words are opaque pixels: they composite to
+  // the same result at any alpha, and copy instead of blending when drawn
+  // at full alpha.
+  for (int y = 0; y < target.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(target.constScanLine(y));
+    uint32_t all = 0xFF000000u;
+    for (int x = 0; x < target.width(); ++x)
+      all &= row[x];
+    if ((all & 0xFF000000u) != 0xFF000000u)
+      return;
+  }
+  target.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 // Contexts ------------------------------------------------------------------------
@@ -510,13 +532,16 @@ void Context::DrawTextBox(const std::string& utf8, const CGRect& r, const Font& 
   if (utf8.empty() || r.width <= 0 || r.height <= 0 || !HaveFontEngine())
     return;
   Impl& d = *fImpl;
-  const QFont qfont = MakeFont(font);
+  const QFont qfont = LastFont(font);
   const QFontMetricsF metrics(qfont);
   QString text = FromUTF8(utf8);
-  if (truncation != kTruncateNone && metrics.horizontalAdvance(text) > r.width)
+  double width = metrics.horizontalAdvance(text);
+  if (truncation != kTruncateNone && width > r.width) {
     text = metrics.elidedText(text, truncation == kTruncateMiddle ? Qt::ElideMiddle : Qt::ElideRight,
                               r.width);
-  const double width = metrics.horizontalAdvance(text), height = metrics.height();
+    width = metrics.horizontalAdvance(text);
+  }
+  const double height = metrics.height();
   double x = r.x, y = r.y;
   if (hAlign == kAlignCenter)
     x += (r.width - width) / 2;

@@ -92,7 +92,9 @@ private:
 };
 
 /// A transparent premultiplied ARGB surface of a fixed size, drawn into
-/// once and composited with its alpha.
+/// once and composited with its alpha. A layer that a drawing left opaque
+/// everywhere keeps its pixels without alpha, which composite the same and
+/// faster.
 class Layer {
 public:
   /// Null when a size is not positive or memory runs out.

@@ -176,6 +176,48 @@ TEST(PlatCG, ImagesAndLayersCarryTheirAlpha) {
   EXPECT_EQ(b.At(3, 3), 0u);
 }
 
+// A layer left opaque composites as the picture drawn straight would, at
+// any alpha and onto any target; one translucent pixel keeps its alpha.
+TEST(PlatCG, OpaqueLayersCompositeAsTheirPicturesAndTranslucentOnesKeepTheirAlpha) {
+  constexpr int32_t w = 7, h = 5;
+  std::vector<uint32_t> words(w * h);
+  for (size_t i = 0; i < words.size(); ++i)
+    words[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0B1D37u & 0xFFFFFFu);
+  auto picture = Image::Make(kBitmapARGB, w, h, w * 4, reinterpret_cast<const uint8_t*>(words.data()),
+                             true);
+  ASSERT_TRUE(picture);
+  auto layer = Layer::Make(w, h);
+  layer->DrawImage(*picture, 1.0f);
+  EXPECT_EQ(layer->PixelAt(3, 2), words[2 * w + 3]);
+  for (const int32_t kind : {kBitmapXRGB, kBitmapARGB})
+    for (const float alpha : {1.0f, 0.65f, 0.3f})
+      for (const CGRect r : {CGRect{1, 2, w, h}, CGRect{0, 0, 10, 9}, CGRect{1.5f, 0, w, h}}) {
+        Bitmap straight(12, 10, kind), layered(12, 10, kind);
+        for (Bitmap* b : {&straight, &layered}) {
+          for (size_t i = 0; i < b->pixels.size(); ++i)
+            b->pixels[i] = (i % 3 == 0 ? 0x80000000u : 0xFF000000u) | static_cast<uint32_t>(i * 0x2F3Bu);
+          b->context->SetAlpha(alpha);
+        }
+        straight.context->DrawImage(r, *picture);
+        layered.context->DrawLayerInRect(r, *layer);
+        straight.context.reset();
+        layered.context.reset();
+        EXPECT_EQ(layered.pixels, straight.pixels) << kind << " at " << alpha << ", " << r.x;
+      }
+
+  words[4] = 0x80FF0000u;
+  auto translucent = Image::Make(kBitmapARGB, w, h, w * 4,
+                                 reinterpret_cast<const uint8_t*>(words.data()), true);
+  auto kept = Layer::Make(w, h);
+  kept->DrawImage(*translucent, 1.0f);
+  EXPECT_NEAR(static_cast<int>(kept->PixelAt(4, 0) >> 24), 0x80, 1);
+  Bitmap b(w, h);
+  b.context->DrawLayerInRect({0, 0, w, h}, *kept);
+  b.context.reset();
+  EXPECT_NEAR(static_cast<int>(b.At(4, 0) >> 24), 0x80, 1) << "not made opaque";
+  EXPECT_EQ(b.At(0, 0), words[0]);
+}
+
 TEST(PlatCG, AnImageOverMemoryShowsWhatTheMemoryHoldsAndAMadeOneKeepsItsCopy) {
   std::vector<uint32_t> words(4, 0xFFFF0000u);
   const auto* bytes = reinterpret_cast<const uint8_t*>(words.data());
@@ -220,6 +262,29 @@ TEST(PlatCG, TextMeasuresTheSameWhicheverFontCameBeforeAndOnAnyThread) {
   });
   worker.join();
   EXPECT_EQ(other, first);
+}
+
+// Drawn after many other fonts, a text box shows the same pixels as when
+// its font came first.
+TEST(PlatCG, TextBoxesDrawTheSameWhicheverFontsCameBefore) {
+  plat::InitEventLoop(0, nullptr, true);
+  auto draw = [](const Font& f) {
+    Bitmap b(90, 24);
+    b.context->SetRGBFillColor(0, 0, 0, 1);
+    b.context->DrawTextBox("Row 12 WWW", {2, 2, 86, 20}, f, Context::kAlignCenter,
+                           Context::kAlignCenter, Context::kTruncateMiddle);
+    b.context.reset();
+    return b.pixels;
+  };
+  const Font first{"", 13, 0};
+  const std::vector<uint32_t> alone = draw(first);
+  std::vector<std::vector<uint32_t>> others;
+  for (int32_t size = 9; size <= 20; ++size)
+    others.push_back(draw(Font{"", size, static_cast<int16_t>(size % 2)}));
+  EXPECT_NE(others.front(), others.back());
+  EXPECT_EQ(draw(first), alone);
+  for (int32_t size = 20; size >= 9; --size)
+    EXPECT_EQ(draw(Font{"", size, static_cast<int16_t>(size % 2)}), others[size - 9]) << size;
 }
 
 TEST(PlatCG, TextBoxesClipAndMeasure) {

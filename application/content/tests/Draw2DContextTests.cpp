@@ -99,6 +99,31 @@ TEST_F(Draw2D, BoxFillsFollowTheirColoursAndFlags) {
   EXPECT_GT(words[0] & 0xFF, words[19 * 20] & 0xFF) << "a gradient darkens downwards";
 }
 
+// A plain box of whole pixels fills as a traced rectangle does, opaque or
+// not, on any target.
+TEST_F(Draw2D, PlainBoxesFillAsTracedRectangles) {
+  for (const int32_t kind : {Draw2DContext::kBitmapXRGB, Draw2DContext::kBitmapARGB})
+    for (const uint32_t colour : {0xFF336699u, 0x80FF2010u, 0x0AFFFFFFu}) {
+      Draw2DContext boxed(kind, 24, 16), traced(kind, 24, 16);
+      for (Draw2DContext* c : {&boxed, &traced}) {
+        auto* words = reinterpret_cast<uint32_t*>(c->GetBitmapData());
+        for (int i = 0; i < 24 * 16; ++i)
+          words[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x01F3A7u & 0xFFFFFF);
+        c->Translate(2, 1);
+      }
+      BoxStyle box;
+      box.topColor = box.bottomColor = colour;
+      boxed.DrawBox(CRectL(-3, 2, 19, 30), box);
+      plat::cg::Context& cg = *traced.GetCGContext();
+      cg.SetRGBFillColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+                         (colour & 0xFF) / 255.0f, (colour >> 24) / 255.0f);
+      cg.BeginPath();
+      cg.AddRect({-3, 2, 22, 28});
+      cg.FillPath();
+      EXPECT_EQ(Bytes(boxed), Bytes(traced)) << kind << " " << std::hex << colour;
+    }
+}
+
 TEST_F(Draw2D, TextMeasuresAndAligns) {
   Draw2DContext c(Draw2DContext::kBitmapARGB, 100, 30);
   const TextStyle style = Style(2);
@@ -280,6 +305,25 @@ TEST_F(Draw2D, RatingGlyphsAndBadgeIconsComeFromTheBuiltInArtwork) {
   EXPECT_FALSE(Blank(three));
   EXPECT_TRUE(Blank(none));
   EXPECT_FALSE(Blank(dots));
+}
+
+// A kept icon draws as the icon does, the first time and every time after.
+TEST_F(Draw2D, KeptIconsDrawAsTheirIcons) {
+  static const Tarvo::CIcon* const lock = new Tarvo::CIcon("P_Lock_16x16");
+  static const Tarvo::CIcon* const raw = new Tarvo::CIcon("P_Raw_16x16");
+  for (const float alpha : {1.0f, 0.8f})
+    for (int round = 0; round < 2; ++round) {
+      Draw2DContext plain(Draw2DContext::kBitmapARGB, 40, 20), kept(Draw2DContext::kBitmapARGB, 40, 20);
+      for (Draw2DContext* c : {&plain, &kept}) {
+        c->SetFillColor(0.3f, 0.5f, 0.7f, 1);
+        c->FillRect(CRectL(0, 0, 40, 20));
+      }
+      plain.DrawIcon(*lock, CRectL(1, 2, 17, 18), alpha);
+      plain.DrawIcon(*raw, CRectL(20, 2, 36, 18), alpha);
+      kept.DrawKeptIcon(*lock, CRectL(1, 2, 17, 18), alpha);
+      kept.DrawKeptIcon(*raw, CRectL(20, 2, 36, 18), alpha);
+      EXPECT_EQ(Bytes(kept), Bytes(plain)) << alpha << " round " << round;
+    }
 }
 
 } // namespace
