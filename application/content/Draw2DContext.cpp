@@ -768,8 +768,15 @@ void Draw2DContext::DrawLabelBadge(const CString& labelText, const CRectL& rect,
   SetStrokeColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1);
   SetFillColor(c[3] / 255.0f, c[4] / 255.0f, c[5] / 255.0f, 1);
   const int32_t radius = (rect.bottom - rect.top) / 2;
-  FillRoundRect(rect, radius);
-  StrokeRoundRect(rect, radius);
+  if (fContext && std::min({radius, rect.Width() / 2, rect.Height() / 2}) > 0) {
+    // The pill and its outline: one path, traced once.
+    fContext->BeginPath();
+    AddRoundRectPath(rect, radius);
+    fContext->FillStrokePath();
+  } else {
+    FillRoundRect(rect, radius);
+    StrokeRoundRect(rect, radius);
+  }
   if (drawText) {
     const float v = darkText ? 0.0f : 1.0f;
     DrawText(labelText, CRectL(rect.left + 3, rect.top, rect.right - 3, rect.bottom), font, 2, 2, v,

@@ -441,6 +441,19 @@ void Context::StrokePath() {
   d.path = QPainterPath();
 }
 
+void Context::FillStrokePath() {
+  Impl& d = *fImpl;
+  QPainterPath user = d.UserPath();
+  user.setFillRule(Qt::WindingFill);
+  d.painter.fillPath(user, d.state.fill);
+  user.setFillRule(d.path.fillRule());
+  QPen pen(d.state.stroke, d.state.lineWidth);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  d.painter.strokePath(user, pen);
+  d.path = QPainterPath();
+}
+
 void Context::FillRect(const CGRect& r) {
   fImpl->painter.fillRect(QRectF(r.x, r.y, r.width, r.height), fImpl->state.fill);
 }

@@ -181,6 +181,8 @@ public:
   /// Fill or stroke the current path, then empty it.
   void FillPath();
   void StrokePath();
+  /// FillPath then StrokePath of the same path, which is traced once.
+  void FillStrokePath();
 
   // Shapes ------------------------------------------------------------------
   void FillRect(const CGRect& r);

@@ -8,6 +8,7 @@
 
 #include "application/content/Draw2DContext.h"
 #include "application/content/ToolbarButtonGraphic.h"
+#include "application/shell/PPreferences.h"
 #include "formats/pixels/Pixels.h"
 #include "platform/cg/PlatCG.h"
 #include "framework/drawing/CBrush.h"
@@ -305,6 +306,36 @@ TEST_F(Draw2D, RatingGlyphsAndBadgeIconsComeFromTheBuiltInArtwork) {
   EXPECT_FALSE(Blank(three));
   EXPECT_TRUE(Blank(none));
   EXPECT_FALSE(Blank(dots));
+}
+
+// A label's pill is its filled rounded rectangle with its outline over it,
+// whatever its shape.
+TEST_F(Draw2D, LabelPillsAreFilledAndOutlinedRoundRects) {
+  for (const CRectL r : {CRectL(3, 4, 60, 18), CRectL(2, 3, 9, 25), CRectL(5, 5, 30, 6),
+                         CRectL(4, 2, 5, 30), CRectL(1, 1, 40, 28)}) {
+    Draw2DContext pill(Draw2DContext::kBitmapXRGB, 64, 32), shapes(Draw2DContext::kBitmapXRGB, 64, 32);
+    for (Draw2DContext* c : {&pill, &shapes}) {
+      auto* words = reinterpret_cast<uint32_t*>(c->GetBitmapData());
+      for (int i = 0; i < 64 * 32; ++i)
+        words[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0135B7u & 0xFFFFFF);
+      c->Translate(1, 0);
+    }
+    pill.DrawLabelBadge(CString("Second"), r, false, true);
+    // The second label's colours (outline, fill), or the grey of a label
+    // that is not known.
+    PPreferences* prefs = GetPreferences();
+    const bool known = prefs != nullptr && prefs->FindLabelIndex(CString("Second")) == 2;
+    const uint8_t c[6] = {139, 141, 69, 246, 247, 50}, grey[6] = {137, 137, 137, 243, 243, 243};
+    const uint8_t* shown = known ? c : grey;
+    shapes.SetLineWidth(1);
+    shapes.SetStrokeColor(shown[0] / 255.0f, shown[1] / 255.0f, shown[2] / 255.0f, 1);
+    shapes.SetFillColor(shown[3] / 255.0f, shown[4] / 255.0f, shown[5] / 255.0f, 1);
+    const int32_t radius = r.Height() / 2;
+    shapes.FillRoundRect(r, radius);
+    shapes.StrokeRoundRect(r, radius);
+    EXPECT_EQ(Bytes(pill), Bytes(shapes)) << r.left << "," << r.top << " " << r.Width() << "x"
+                                          << r.Height();
+  }
 }
 
 // A kept icon draws as the icon does, the first time and every time after.
