@@ -206,7 +206,8 @@ int32_t Draw2DImage::GetHeight() const { return fImage->Height(); }
 Draw2DLayer::Draw2DLayer(int32_t kind, float alpha, int32_t width, int32_t height,
                          int32_t bytesPerRow, const uint8_t* pixels, Draw2DContext& /*context*/)
     : fAlpha(alpha) {
-  auto image = plat::cg::Image::Make(kind, width, height, bytesPerRow, pixels, false);
+  // Drawn at once: the caller's pixels outlive the picture made over them.
+  auto image = plat::cg::Image::Over(kind, width, height, bytesPerRow, pixels, false);
   Tarvo::RSThrowNull(image.get());
   fLayer = plat::cg::Layer::Make(width, height);
   Tarvo::RSThrowNull(fLayer.get());
