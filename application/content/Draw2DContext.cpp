@@ -532,8 +532,9 @@ void Draw2DContext::DrawIcon(const Tarvo::CIcon& icon, const CRectL& rect, float
 void Draw2DContext::DrawKeptIcon(const Tarvo::CIcon& icon, const CRectL& rect, float alpha) {
   if (!fContext || icon.IsEmpty())
     return;
-  // The pictures of the kept icons drawn so far, made once each.
-  static std::vector<std::pair<const Tarvo::CIcon*, std::unique_ptr<Draw2DImage>>> kept;
+  // The pictures of the kept icons drawn so far on this thread, made once
+  // each (a caption may be drawn away from the application's thread).
+  thread_local std::vector<std::pair<const Tarvo::CIcon*, std::unique_ptr<Draw2DImage>>> kept;
   const Draw2DImage* image = nullptr;
   for (const auto& [known, picture] : kept)
     if (known == &icon) {
