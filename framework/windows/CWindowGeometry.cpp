@@ -115,9 +115,14 @@ void CWindow::Position(const CRectL& content) {
 }
 
 void CWindow::PositionFrame(const CRectL& frame) {
-  CalcFrameDelta();
-  Position(CRectL(frame.left - fFrameDelta.left, frame.top - fFrameDelta.top,
-                  frame.right - fFrameDelta.right, frame.bottom - fFrameDelta.bottom));
+  if (fOSWindow == nullptr)
+    return;
+  // The window system places the frame (one placed before the window is
+  // first shown reads back as given), then the view follows the content.
+  plat::SetWindowBounds(fOSWindow, plat::kWindowStructureRgn, frame.ToOS());
+  plat::Rect content;
+  if (plat::GetWindowBounds(fOSWindow, plat::kWindowContentRgn, &content) == 0)
+    Position(CRectL(content));
 }
 
 void CWindow::PositionDelta(const CRectL& delta) {

@@ -189,9 +189,17 @@ std::array<int16_t, 4> FrameMargins(const Window* w) {
   return {-1, -22, 1, 1};
 }
 
+/// Whether FrameMargins can only guess: no window of the class was shown.
+bool MarginsGuessed(const Window* w) {
+  return !gTestMargins && !(w->qt != nullptr && w->qt->handle() != nullptr && w->visible) &&
+         gMargins.find(w->windowClass) == gMargins.end() && !IsFrameless(w->windowClass);
+}
+
 /// Structure minus content per side: the frame, and the menu bar above the
 /// content.
 std::array<int16_t, 4> Margins(const Window* w) {
+  if (w->placedMargins)
+    return *w->placedMargins;
   std::array<int16_t, 4> m = FrameMargins(w);
   m[1] = Clamp16(m[1] - w->barHeight);
   return m;
@@ -385,6 +393,7 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
     return;
   const IRect old = w->content;
   w->content = r;
+  w->placedMargins.reset();
   if (r.Width() != old.Width() || r.Height() != old.Height())
     AttachPixels(w, r.Width(), r.Height());
   else
@@ -1568,7 +1577,7 @@ void ShowHide(WindowRef window, bool show) {
       w->qt->setWindowStates(Qt::WindowFullScreen);
     w->qt->setVisible(true);
     Restack();
-    Margins(w);
+    FrameMargins(w); // kept for the windows of its class
     PresentAll(w);
   } else {
     w->qt->setVisible(false);
@@ -1813,13 +1822,18 @@ OSStatus SetWindowBounds(WindowRef window, uint16_t region, const Rect& bounds) 
   if (w == nullptr)
     return errInvalidWindowRef;
   IRect r = FromRect(bounds);
+  std::optional<std::array<int16_t, 4>> placed;
   if (region == kWindowStructureRgn) {
     const auto m = Margins(w);
     r = {r.left - m[0], r.top - m[1], r.right - m[2], r.bottom - m[3]};
+    if (w->placedMargins || MarginsGuessed(w))
+      placed = m;
   }
   r.right = std::max(r.right, r.left);
   r.bottom = std::max(r.bottom, r.top);
   ApplyContent(w, r, false);
+  if (region == kWindowStructureRgn && LiveWindow(window))
+    w->placedMargins = placed;
   return noErr;
 }
 

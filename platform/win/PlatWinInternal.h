@@ -14,8 +14,10 @@
 
 class QPainter;
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,11 @@ public:
   QImage backing; // Format_RGB32
   EventTargetRef target = nullptr;
   IRect content;
+  /// The margins a structure was placed with before the window system's
+  /// were known (the window not shown yet): its structure stays the one
+  /// asked for until the content moves or changes size otherwise, so that
+  /// bounds read back are the bounds given.
+  std::optional<std::array<int16_t, 4>> placedMargins;
   RgnHandle update = nullptr; // port coordinates (0 at the content's top-left)
   bool visible = false;
   bool hilited = false;
