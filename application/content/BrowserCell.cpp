@@ -63,8 +63,7 @@ std::shared_ptr<const std::string> SortKeyOfNode(const KelvraCore::KelvraNode& n
   std::string key;
   if (!MakeCollationKey(name, key, 80))
     key.clear();
-  node.KeepSortNameKey(name, key);
-  return std::make_shared<const std::string>(std::move(key));
+  return node.KeepSortNameKey(name, std::move(key));
 }
 
 Tarvo::CRectL OrientImageRect(const CRectL& rect, int32_t orientation) {

@@ -209,14 +209,13 @@ std::shared_ptr<const std::string> ImmediateInfoset::GetSortNameKey() const {
   Guard guard(*this);
   return fSortNameKey;
 }
-std::shared_ptr<const std::string> ImmediateInfoset::KeepSortNameKey(const CString& name,
-                                                                    std::string key) {
-  auto kept = std::make_shared<const std::string>(std::move(key));
+bool ImmediateInfoset::KeepSortNameKey(const CString& name,
+                                       const std::shared_ptr<const std::string>& key) {
   Guard guard(*this);
   if (!(fSortName == name))
-    return nullptr;
-  fSortNameKey = kept;
-  return kept;
+    return false;
+  fSortNameKey = key;
+  return true;
 }
 CString ImmediateInfoset::GetFileUrl() const {
   Guard guard(*this);

@@ -154,9 +154,9 @@ public:
   /// null when none is kept. An empty key records that none could be made.
   std::shared_ptr<const std::string> GetSortNameKey() const;
   /// Keeps key as the sort name's key, unless the sort name is no longer
-  /// `name` (it changed while the key was being made); answers the key
-  /// kept, or null.
-  std::shared_ptr<const std::string> KeepSortNameKey(const Tarvo::CString& name, std::string key);
+  /// `name` (it changed while the key was being made); answers whether it
+  /// was kept.
+  bool KeepSortNameKey(const Tarvo::CString& name, const std::shared_ptr<const std::string>& key);
   /// Drops the kept key: its element no longer reads names from this
   /// infoset.
   void RetireSortNameKey();

@@ -309,8 +309,10 @@ public:
   /// node holds a copy while it is current (SortNameKeyEpoch), so that a
   /// reader ordering many nodes need not reach each one's element.
   std::shared_ptr<const std::string> GetSortNameKey() const;
-  /// Keeps key as the key of the sort name `name`, unless the name changed.
-  void KeepSortNameKey(const Tarvo::CString& name, std::string key) const;
+  /// Keeps key as the key of the sort name `name`, unless the name changed;
+  /// answers the key, kept or not.
+  std::shared_ptr<const std::string> KeepSortNameKey(const Tarvo::CString& name,
+                                                     std::string key) const;
   Tarvo::CString GetFilePath() const;
   Tarvo::CString GetFileUrl() const;
   bool GetCreationDate(XMP_DateTime* out, const CallbackRef& callback);

@@ -190,12 +190,15 @@ std::shared_ptr<const std::string> KelvraNode::GetSortNameKey() const {
   return key;
 }
 
-void KelvraNode::KeepSortNameKey(const CString& name, std::string key) const {
+std::shared_ptr<const std::string> KelvraNode::KeepSortNameKey(const CString& name,
+                                                               std::string key) const {
   const uint64_t epoch = SortNameKeyEpoch();
+  auto made = std::make_shared<const std::string>(std::move(key));
   const auto element = GetCacheElement();
   if (auto immediate = element ? element->GetImmediateInfoset() : nullptr)
-    if (auto kept = immediate->KeepSortNameKey(name, std::move(key)))
-      RememberSortNameKey(kept, epoch);
+    if (immediate->KeepSortNameKey(name, made))
+      RememberSortNameKey(made, epoch);
+  return made;
 }
 
 CString KelvraNode::GetFilePath() const {
