@@ -1,0 +1,63 @@
+//===- tools/road/RoadFixtures.h - Folders of photos for the road tests ---===//
+//
+// The generated folders the programs are driven on, made at test time with
+// the distribution's tools (ImageMagick, exiftool, ffmpeg): real JPEGs with
+// EXIF (camera, date, orientation, an embedded thumbnail) and keywords, a
+// TIFF, a PNG, a PDF, a movie with sound, a raw with its sidecar, a
+// read-only photo and a file whose name is not UTF-8; and a memory card's
+// DCIM folder for the download program.
+//
+// Each photo is half one plain colour of its own (its signature, which a
+// test finds on the screen to tell that photo's picture is drawn) and half a
+// pattern (so that a shown photo can be told from a flat area).
+//
+//===----------------------------------------------------------------------===//
+#ifndef TOOLS_ROAD_ROADFIXTURES_H
+#define TOOLS_ROAD_ROADFIXTURES_H
+
+#include <string>
+#include <vector>
+
+#include "tools/road/RoadScreen.h"
+
+namespace road {
+
+struct Photo {
+  std::string name;  // file name in the folder
+  std::string path;
+  Rgb signature;     // its plain half's colour
+  std::string keyword;
+};
+
+struct PhotoFolder {
+  std::string path;
+  std::vector<Photo> photos;       // the JPEGs, in name order
+  std::vector<std::string> others; // the other files' names
+};
+
+/// The signature colours, far from one another and from grey, white and the
+/// selection's blue.
+const std::vector<Rgb>& SignatureColours();
+
+/// Makes a JPEG of WIDTH x HEIGHT at PATH: its left half COLOUR, its right
+/// half a pattern. Throws std::runtime_error when the tools fail.
+void MakePhoto(const std::string& path, Rgb colour, int width = 640, int height = 480, int seed = 1);
+
+/// Makes FOLDER with COUNT photos (photo-01.jpg ...; at most as many as there
+/// are signature colours) and, when MIXED, the other kinds of file. Throws
+/// std::runtime_error when the tools fail.
+PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed);
+
+/// Makes a memory card at ROOT: DCIM/100ROAD with COUNT camera JPEGs.
+/// Returns their paths.
+std::vector<std::string> MakeCard(const std::string& root, int count);
+
+/// The value exiftool reads for TAG (as "-XMP:Rating"), "" when none.
+std::string ExifTag(const std::string& path, const std::string& tag);
+
+/// The file's SHA-256 in hex, "" when it cannot be read.
+std::string Sha256(const std::string& path);
+
+}  // namespace road
+
+#endif

@@ -1,0 +1,87 @@
+//===- tools/road/RoadInput.h - Windows, the mouse and the keys -----------===//
+//
+// What a road test does and reads through the X server alone: the windows a
+// program shows (their names and places, found by the program's process id
+// or by name), and the mouse and the keys through XTEST (xdotool), so that
+// every press takes the program's own input path, exactly as a person's.
+//
+//===----------------------------------------------------------------------===//
+#ifndef TOOLS_ROAD_ROADINPUT_H
+#define TOOLS_ROAD_ROADINPUT_H
+
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "tools/road/RoadDisplay.h"
+#include "tools/road/RoadScreen.h"
+
+namespace road {
+
+struct Window {
+  unsigned long id = 0;
+  std::string name;
+  Rect frame;  // on the screen
+};
+
+class Desk {
+public:
+  explicit Desk(const Display& display);
+
+  const Display& Screen() const { return display_; }
+  /// The screen as it is now.
+  Image Grab() const { return road::Grab(display_.FrameBuffer()); }
+
+  // Windows.
+  /// The mapped windows of process PID, largest first.
+  std::vector<Window> WindowsOf(pid_t pid) const;
+  /// The mapped windows whose name matches PATTERN (ECMAScript), largest first.
+  std::vector<Window> WindowsNamed(const std::string& pattern) const;
+  /// Waits for a mapped window of PID whose name matches PATTERN.
+  std::optional<Window> WaitWindowOf(pid_t pid, const std::string& pattern,
+                                     std::chrono::milliseconds timeout) const;
+  /// Waits for a mapped window of any program whose name matches PATTERN.
+  std::optional<Window> WaitWindowNamed(const std::string& pattern, std::chrono::milliseconds timeout) const;
+  /// Waits until no mapped window of PID has a name matching PATTERN.
+  bool WaitGone(pid_t pid, const std::string& pattern, std::chrono::milliseconds timeout) const;
+  /// The process that shows window W (0 when unknown).
+  pid_t PidOf(const Window& w) const;
+  /// A window's name and place, as the X server has them now.
+  std::optional<Window> Refresh(const Window& w) const;
+
+  /// Asks for window W to be WIDTH x HEIGHT, as a person drags its corner.
+  void Resize(const Window& w, int width, int height) const;
+  /// Moves window W to (X, Y).
+  void Move(const Window& w, int x, int y) const;
+
+  // The mouse.
+  void MoveTo(int x, int y) const;
+  void Click(int x, int y, int button = 1) const;
+  void DoubleClick(int x, int y) const;
+  /// A click with keys held (for example "shift" or "ctrl").
+  void ClickWith(const std::string& modifiers, int x, int y) const;
+  /// Press at FROM, move in steps, release at TO.
+  void Drag(int fromX, int fromY, int toX, int toY) const;
+  /// Turns the wheel NOTCHES notches at (X, Y): positive down, negative up.
+  void Wheel(int x, int y, int notches) const;
+
+  // The keys.
+  /// Presses a key combination in xdotool's notation ("ctrl+3", "Return").
+  void Key(const std::string& combination) const;
+  /// Types TEXT as key presses.
+  void Type(const std::string& text) const;
+
+private:
+  std::vector<Window> Search(const std::vector<std::string>& criteria) const;
+  void Xdo(const std::vector<std::string>& args) const;
+
+  const Display& display_;
+  Environment env_;
+};
+
+}  // namespace road
+
+#endif

@@ -1,0 +1,229 @@
+//===- tools/road/RoadKelvra.cpp - Kelvra as a person uses it -------------===//
+
+#include "tools/road/RoadKelvra.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <stdexcept>
+
+#include "tools/road/RoadText.h"
+
+namespace road {
+namespace {
+
+// The browser window's name ends with the program's.
+const char* const kBrowserName = "Kelvra$";
+// The menu bar along the top of a document window.
+constexpr int kMenuBarHeight = 22;
+
+std::set<unsigned long> Ids(const std::vector<Window>& ws) {
+  std::set<unsigned long> ids;
+  for (const auto& w : ws) ids.insert(w.id);
+  return ids;
+}
+
+// A window of PID that is not among BEFORE, once it shows.
+std::optional<Window> WaitNewWindow(const Desk& desk, pid_t pid, const std::set<unsigned long>& before,
+                                    std::chrono::milliseconds timeout) {
+  std::optional<Window> found;
+  WaitUntil(
+      [&] {
+        for (auto& w : desk.WindowsOf(pid))
+          if (!before.count(w.id)) {
+            found = w;
+            return true;
+          }
+        return false;
+      },
+      timeout, std::chrono::milliseconds(100));
+  return found;
+}
+
+// Clicks the text of WINDOW's picture that reads best as TEXT.
+bool ClickText(const Desk& desk, const Window& window, const std::string& text, std::string* why) {
+  const Image pic = desk.Grab().Crop(window.frame);
+  const std::vector<Rect> boxes = TextBoxes(pic);
+  const int best = BestReading(pic, boxes, text);
+  if (best < 0) {
+    if (why) *why = "nothing in the window \"" + window.name + "\" reads \"" + text + "\"";
+    return false;
+  }
+  const Rect& r = boxes[size_t(best)];
+  desk.Click(window.frame.x + r.x + r.width / 2, window.frame.y + r.y + r.height / 2);
+  return true;
+}
+
+}  // namespace
+
+Kelvra::Kelvra(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
+               std::vector<std::string> wrapper)
+    : desk_(desk) {
+  const bool firstStart = !std::filesystem::exists(home.config + "/com.tovik.Kelvra.plist");
+  std::vector<std::string> argv{"kelvra"};
+  if (!folder.empty()) argv.push_back(folder);
+  program_ = std::make_unique<Program>(desk.Screen(), home, argv, log, std::move(wrapper));
+  const pid_t pid = program_->Pid();
+  auto browser = desk.WaitWindowOf(pid, kBrowserName, kLongWait);
+  if (!browser) throw std::runtime_error("road: Kelvra showed no browser window; its output:\n" + program_->Log());
+  browser_ = *browser;
+  // The first start asks whether to start at login, a moment after the
+  // window shows.
+  if (firstStart) {
+    const bool answered = WaitUntil(
+        [&] {
+          for (auto& w : desk.WindowsOf(pid)) {
+            if (w.id == browser_.id) continue;
+            if (road::ClickText(desk, w, "No", nullptr)) return true;
+          }
+          return false;
+        },
+        kShortWait, std::chrono::milliseconds(300));
+    if (!answered) throw std::runtime_error("road: Kelvra's first start asked nothing; its output:\n" + program_->Log());
+    WaitGone(pid);
+  }
+}
+
+void Kelvra::WaitGone(pid_t pid) {
+  WaitUntil(
+      [&] {
+        for (auto& w : desk_.WindowsOf(pid))
+          if (w.id != browser_.id) return false;
+        return true;
+      },
+      kShortWait, std::chrono::milliseconds(200));
+}
+
+bool Kelvra::ClickText(const Window& window, const std::string& text, std::string* why) {
+  return road::ClickText(desk_, window, text, why);
+}
+
+std::vector<Window> Kelvra::OtherWindows() {
+  std::vector<Window> out;
+  for (auto& w : desk_.WindowsOf(Prog().Pid()))
+    if (w.id != browser_.id) out.push_back(w);
+  return out;
+}
+
+std::optional<Window> Kelvra::WaitOtherWindow(std::chrono::milliseconds timeout) {
+  std::optional<Window> found;
+  WaitUntil(
+      [&] {
+        auto ws = OtherWindows();
+        if (ws.empty()) return false;
+        found = ws.front();
+        return true;
+      },
+      timeout, std::chrono::milliseconds(150));
+  if (found) Pause(300);  // drawn a moment after it maps
+  return found;
+}
+
+const Window& Kelvra::Browser() {
+  if (auto w = desk_.Refresh(browser_)) browser_ = *w;
+  return browser_;
+}
+
+Image Kelvra::Shot() { return desk_.Grab().Crop(Browser().frame); }
+
+std::optional<Window> Kelvra::OpenMenu(const std::string& title, std::string* why) {
+  const Window& b = Browser();
+  const Image bar = desk_.Grab().Crop({b.frame.x, b.frame.y, b.frame.width, kMenuBarHeight});
+  std::vector<Rect> runs = InkRuns(bar, 8);
+  const int best = BestReading(bar, runs, title);
+  if (best < 0) {
+    if (why) *why = "no menu title reads \"" + title + "\"";
+    return std::nullopt;
+  }
+  const auto before = Ids(desk_.WindowsOf(Prog().Pid()));
+  const Rect& r = runs[size_t(best)];
+  desk_.Click(b.frame.x + r.x + r.width / 2, b.frame.y + kMenuBarHeight / 2);
+  auto menu = WaitNewWindow(desk_, Prog().Pid(), before, kShortWait);
+  if (!menu && why) *why = "the menu \"" + title + "\" did not open";
+  if (menu) Pause(250);  // drawn a moment after it maps
+  return menu;
+}
+
+bool Kelvra::Choose(const std::vector<std::string>& path, std::string* why) {
+  if (path.size() < 2) throw std::invalid_argument("road: a menu path has a title and an item");
+  auto menu = OpenMenu(path[0], why);
+  if (!menu) return false;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const auto before = Ids(desk_.WindowsOf(Prog().Pid()));
+    if (!road::ClickText(desk_, *menu, path[i], why)) {
+      desk_.Key("Escape");
+      return false;
+    }
+    if (i + 1 < path.size()) {
+      auto sub = WaitNewWindow(desk_, Prog().Pid(), before, kShortWait);
+      if (!sub) {
+        if (why) *why = "the submenu \"" + path[i] + "\" did not open";
+        desk_.Key("Escape");
+        return false;
+      }
+      Pause(250);
+      menu = sub;
+    }
+  }
+  return true;
+}
+
+std::optional<Point> Kelvra::CellOf(const Photo& photo) {
+  const Window& b = Browser();
+  const Image shot = desk_.Grab().Crop(b.frame);
+  // The preview area may show the photo too: the thumbnail is the colour's
+  // area nearest the window's left whose size is that of a cell.
+  const Rect box = BoxOfColour(shot, photo.signature, 18);
+  if (box.Empty() || CountNear(shot.Crop(box), photo.signature, 18) < 60) return std::nullopt;
+  // Of several areas, take the leftmost run of rows holding the colour.
+  int left = box.x, right = box.x;
+  for (int x = box.x; x < box.Right(); ++x) {
+    bool any = false;
+    for (int y = box.y; y < box.Bottom() && !any; ++y) {
+      const Rgb c = shot.At(x, y);
+      any = std::abs(c.r - photo.signature.r) <= 18 && std::abs(c.g - photo.signature.g) <= 18 &&
+            std::abs(c.b - photo.signature.b) <= 18;
+    }
+    if (any) right = x;
+    else if (right > left) break;
+  }
+  const Rect cell = BoxOfColour(shot.Crop({left, box.y, right - left + 1, box.height}), photo.signature, 18);
+  return Point{b.frame.x + left + cell.x + cell.width / 2, b.frame.y + box.y + cell.y + cell.height / 2};
+}
+
+bool Kelvra::WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milliseconds timeout,
+                            std::string* missing) {
+  std::vector<const Photo*> left;
+  for (const auto& p : photos) left.push_back(&p);
+  const bool all = WaitUntil(
+      [&] {
+        const Image shot = Shot();
+        std::erase_if(left, [&](const Photo* p) { return CountNear(shot, p->signature, 18) >= 200; });
+        return left.empty();
+      },
+      timeout, std::chrono::milliseconds(250));
+  if (!all && missing) {
+    missing->clear();
+    for (const Photo* p : left) *missing += p->name + " ";
+  }
+  return all;
+}
+
+void Kelvra::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  WaitStill(desk_.Screen().FrameBuffer(), Browser().frame, quiet, timeout);
+}
+
+void Kelvra::Resize(int width, int height) {
+  desk_.Resize(browser_, width, height);
+  WaitUntil([&] { return Browser().frame.width == width && Browser().frame.height == height; }, kShortWait);
+  Settle();
+}
+
+Ending Kelvra::Quit(std::chrono::milliseconds timeout) {
+  desk_.Key("ctrl+q");
+  if (auto e = Prog().Proc().WaitFor(timeout)) return *e;
+  return Prog().Proc().Stop();
+}
+
+}  // namespace road

@@ -1,0 +1,88 @@
+//===- tools/road/RoadKelvra.h - Kelvra as a person uses it ---------------===//
+//
+// The moves of a person at Kelvra's browser window, on top of the desk's
+// mouse, keys and screen: start the program on a folder and answer its
+// first-start question, find the window, choose a menu item by its titles,
+// find a photo's cell by its picture, wait for thumbnails, quit.
+//
+//===----------------------------------------------------------------------===//
+#ifndef TOOLS_ROAD_ROADKELVRA_H
+#define TOOLS_ROAD_ROADKELVRA_H
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/road/RoadFixtures.h"
+#include "tools/road/RoadInput.h"
+#include "tools/road/RoadProgram.h"
+
+namespace road {
+
+struct Point {
+  int x = 0, y = 0;
+};
+
+/// Generous time-outs: they fail a hang, never measure speed.
+inline constexpr std::chrono::seconds kShortWait{20};
+inline constexpr std::chrono::seconds kLongWait{90};
+
+class Kelvra {
+public:
+  /// Starts Kelvra on FOLDER (empty: as the user's last start left it), its
+  /// output in LOG, and waits for its browser window. On the first start of
+  /// HOME it answers the start-at-login question with No. Throws
+  /// std::runtime_error when no window comes.
+  Kelvra(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
+         std::vector<std::string> wrapper = {});
+
+  Program& Prog() { return *program_; }
+  const Desk& Screen() const { return desk_; }
+  /// The browser window, as it is now.
+  const Window& Browser();
+  /// The browser window's picture now.
+  Image Shot();
+
+  /// Chooses a menu item of the browser window's menu bar by its titles,
+  /// {"View", "Sort", "By Rating"}; says in WHY what could not be found.
+  bool Choose(const std::vector<std::string>& path, std::string* why = nullptr);
+  /// Opens the menu of TITLE and returns its picture and place (for a test
+  /// that reads an item's state); closes nothing.
+  std::optional<Window> OpenMenu(const std::string& title, std::string* why = nullptr);
+
+  /// Clicks the text of WINDOW that reads as TEXT (a button, an item).
+  bool ClickText(const Window& window, const std::string& text, std::string* why = nullptr);
+  /// The program's windows other than the browser (alerts, dialogs, menus).
+  std::vector<Window> OtherWindows();
+  /// Waits for a window other than the browser to show; the largest.
+  std::optional<Window> WaitOtherWindow(std::chrono::milliseconds timeout = kShortWait);
+  /// Waits until only the browser window shows.
+  void WaitGone(pid_t pid);
+  /// Makes the browser window WIDTH x HEIGHT, as a person drags its corner.
+  void Resize(int width, int height);
+
+  /// Where PHOTO's thumbnail shows in the browser window (the centre of its
+  /// signature colour's largest area), on the screen.
+  std::optional<Point> CellOf(const Photo& photo);
+  /// Waits until every one of PHOTOS shows its picture; says in MISSING which
+  /// did not.
+  bool WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milliseconds timeout,
+                      std::string* missing = nullptr);
+  /// Waits until the window stops changing for QUIET.
+  void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(700),
+              std::chrono::milliseconds timeout = kShortWait);
+
+  /// Ctrl+Q, then waits for the program to end; how it ended.
+  Ending Quit(std::chrono::milliseconds timeout = kLongWait);
+
+private:
+  const Desk& desk_;
+  std::unique_ptr<Program> program_;
+  Window browser_;
+};
+
+}  // namespace road
+
+#endif

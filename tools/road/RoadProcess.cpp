@@ -1,0 +1,247 @@
+//===- tools/road/RoadProcess.cpp - Child processes of the road tests -----===//
+
+#include "tools/road/RoadProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace road {
+namespace {
+
+Ending FromStatus(int status) {
+  Ending e;
+  if (WIFEXITED(status)) {
+    e.exited = true;
+    e.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    e.signal = WTERMSIG(status);
+    e.coreDumped = WCOREDUMP(status);
+  }
+  return e;
+}
+
+std::vector<std::string> Flatten(const Environment& env) {
+  std::vector<std::string> out;
+  out.reserve(env.size());
+  for (const auto& [k, v] : env) out.push_back(k + "=" + v);
+  return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  out.reserve(strings.size() + 1);
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+Environment CurrentEnvironment() {
+  Environment env;
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) env[std::string(*e, size_t(eq - *e))] = eq + 1;
+  }
+  return env;
+}
+
+}  // namespace
+
+Environment BaseEnvironment() {
+  Environment env;
+  const char* path = std::getenv("PATH");
+  env["PATH"] = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  env["LANG"] = "C.UTF-8";
+  env["LC_ALL"] = "C.UTF-8";
+  return env;
+}
+
+std::string Ending::Describe() const {
+  std::ostringstream s;
+  if (exited)
+    s << "exited with status " << status;
+  else if (signal)
+    s << "ended by signal " << signal << " (" << strsignal(signal) << ")" << (coreDumped ? ", core dumped" : "");
+  else
+    s << "ended in an unknown way";
+  return s.str();
+}
+
+Process::Process(Process&& other) noexcept : pid_(other.pid_), ending_(other.ending_) { other.pid_ = -1; }
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    if (Started() && !ending_) Stop();
+    pid_ = other.pid_;
+    ending_ = other.ending_;
+    other.pid_ = -1;
+  }
+  return *this;
+}
+
+Process::~Process() {
+  if (Started() && !ending_) Stop(std::chrono::milliseconds(1000));
+}
+
+Process Process::Start(const std::vector<std::string>& argv, const Environment& env, const std::string& log,
+                       int extraFd) {
+  if (argv.empty()) throw std::runtime_error("road: nothing to start");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = log.empty() ? std::string("/dev/null") : log;
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+
+  std::vector<std::string> args(argv), envs = Flatten(env);
+  auto argp = Pointers(args), envp = Pointers(envs);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, &attr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) throw std::runtime_error("road: cannot start " + argv[0] + ": " + std::strerror(rc));
+  Process p;
+  p.pid_ = pid;
+  return p;
+}
+
+bool Process::Running() {
+  if (!Started() || ending_) return false;
+  int status = 0;
+  const pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r == pid_) {
+    ending_ = FromStatus(status);
+    return false;
+  }
+  return r == 0;
+}
+
+std::optional<Ending> Process::WaitFor(std::chrono::milliseconds timeout) {
+  if (ending_) return ending_;
+  if (!Started()) return std::nullopt;
+  WaitUntil([&] { return !Running(); }, timeout, std::chrono::milliseconds(20));
+  return ending_;
+}
+
+Ending Process::Stop(std::chrono::milliseconds grace) {
+  if (ending_) {
+    kill(-pid_, SIGKILL);  // whatever of its group is left
+    return *ending_;
+  }
+  if (!Started()) return {};
+  kill(-pid_, SIGTERM);
+  if (!WaitFor(grace)) {
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_) ending_ = FromStatus(status);
+  }
+  kill(-pid_, SIGKILL);
+  return ending_.value_or(Ending{});
+}
+
+Output Run(const std::vector<std::string>& argv, const Environment& env, std::chrono::milliseconds timeout) {
+  Output result;
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("road: no pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  std::vector<std::string> args(argv), envs = Flatten(env);
+  auto argp = Pointers(args), envp = Pointers(envs);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (rc != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    result.ending.exited = true;
+    result.ending.status = 127;
+    result.err = "cannot start " + argv[0] + ": " + std::strerror(rc);
+    return result;
+  }
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  int open = 2;
+  bool killed = false;
+  char buf[65536];
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(std::min<long>(left.count(), 200))) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.ending = FromStatus(status);
+  if (killed) result.err += "\n(killed after the time-out)";
+  return result;
+}
+
+Output Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  return Run(argv, CurrentEnvironment(), timeout);
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace road

@@ -1,0 +1,114 @@
+//===- tools/road/RoadProcess.h - Child processes of the road tests -------===//
+//
+// Starts the programs a road test drives and the tools it observes with
+// (Xvfb, the window manager, xdotool, exiftool), each with an environment
+// given whole, so that nothing of the test runner's own (an offscreen Qt
+// platform, the developer's HOME) leaks into the program under test.
+//
+// A started process leads a process group of its own; Stop() ends the whole
+// group (TERM, then KILL after a grace period), so helpers a program starts
+// go with it.
+//
+//===----------------------------------------------------------------------===//
+#ifndef TOOLS_ROAD_ROADPROCESS_H
+#define TOOLS_ROAD_ROADPROCESS_H
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace road {
+
+using Environment = std::map<std::string, std::string>;
+
+/// The environment a program under test starts with: PATH, LANG and the
+/// locale, and nothing else; callers add DISPLAY, HOME and the XDG folders.
+Environment BaseEnvironment();
+
+/// How a process ended.
+struct Ending {
+  bool exited = false;   // returned from main or called exit
+  int status = 0;        // its exit status, when exited
+  int signal = 0;        // the signal that ended it, when not exited
+  bool coreDumped = false;
+
+  bool Clean() const { return exited && status == 0; }
+  std::string Describe() const;
+};
+
+class Process {
+public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  ~Process();
+
+  /// Starts ARGV with ENV. Its standard output and error go to LOG (appended;
+  /// /dev/null when empty). EXTRA_FD, when not negative, is handed to the
+  /// child as its descriptor 3. Throws std::runtime_error when it cannot start.
+  static Process Start(const std::vector<std::string>& argv, const Environment& env,
+                       const std::string& log = {}, int extraFd = -1);
+
+  pid_t Pid() const { return pid_; }
+  bool Started() const { return pid_ > 0; }
+  /// True while the process has not ended (and has not been waited for).
+  bool Running();
+  /// Waits up to TIMEOUT for the end; nothing when it still runs.
+  std::optional<Ending> WaitFor(std::chrono::milliseconds timeout);
+  /// Ends the process group: TERM, up to GRACE for the leader to end, then
+  /// KILL. Returns how the leader ended (known once, then kept).
+  Ending Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+  /// How the leader ended, once it has.
+  const std::optional<Ending>& Ended() const { return ending_; }
+
+private:
+  pid_t pid_ = -1;
+  std::optional<Ending> ending_;
+};
+
+/// What a tool printed and how it ended.
+struct Output {
+  Ending ending;
+  std::string out;  // standard output
+  std::string err;  // standard error
+  bool Ok() const { return ending.Clean(); }
+};
+
+/// Runs a tool to its end (killed after TIMEOUT) and keeps what it printed.
+Output Run(const std::vector<std::string>& argv, const Environment& env,
+           std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+/// Runs a tool with the test runner's own environment.
+Output Run(const std::vector<std::string>& argv,
+           std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+/// Whether a program of that name is on PATH.
+bool OnPath(const std::string& program);
+
+/// Sleeps for MS milliseconds: only between polls of what a person would
+/// see, never as a wait for a result.
+void Pause(int ms);
+
+/// Polls CONDITION every STEP until it holds or TIMEOUT passes; says which.
+template <typename F>
+bool WaitUntil(F&& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step = std::chrono::milliseconds(100)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Pause(static_cast<int>(step.count()));
+  }
+}
+
+/// The contents of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
+}  // namespace road
+
+#endif

@@ -1,0 +1,73 @@
+//===- tools/road/RoadProgram.cpp - The programs under test, started whole ===//
+
+#include "tools/road/RoadProgram.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace road {
+
+std::string BinFolder() {
+  if (const char* bin = std::getenv("KELVRA_ROAD_BIN"); bin && *bin) return bin;
+#ifdef KELVRA_ROAD_BIN_DIR
+  return KELVRA_ROAD_BIN_DIR;
+#else
+  return "bin";
+#endif
+}
+
+Home::Home(const std::string& r) : root(r) {
+  home = root + "/home";
+  config = home + "/.config";
+  data = home + "/.local/share";
+  cache = home + "/.cache";
+  runtime = root + "/runtime";
+  for (const auto& d : {home, config, data, cache, runtime}) {
+    fs::create_directories(d);
+    chmod(d.c_str(), 0700);
+  }
+}
+
+Environment Home::For(const Display& display) const {
+  Environment env = display.With(BaseEnvironment());
+  env["HOME"] = home;
+  env["USER"] = env["LOGNAME"] = std::getenv("USER") ? std::getenv("USER") : "road";
+  env["XDG_CONFIG_HOME"] = config;
+  env["XDG_DATA_HOME"] = data;
+  env["XDG_CACHE_HOME"] = cache;
+  env["XDG_RUNTIME_DIR"] = runtime;
+  env["QT_QPA_PLATFORM"] = "xcb";
+  // Sanitizer builds: a report ends the program, and its log says so.
+  if (const char* a = std::getenv("ASAN_OPTIONS")) env["ASAN_OPTIONS"] = a;
+  if (const char* l = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = l;
+  if (const char* u = std::getenv("UBSAN_OPTIONS")) env["UBSAN_OPTIONS"] = u;
+  return env;
+}
+
+Program::Program(const Display& display, const Home& home, std::vector<std::string> argv, const std::string& log,
+                 std::vector<std::string> wrapper)
+    : log_(log) {
+  if (!argv.empty() && argv[0].find('/') == std::string::npos) argv[0] = BinFolder() + "/" + argv[0];
+  wrapper.insert(wrapper.end(), argv.begin(), argv.end());
+  process_ = Process::Start(wrapper, home.For(display), log_);
+}
+
+std::vector<std::string> Program::Complaints() const {
+  static const std::regex bad(
+      "(Sanitizer|runtime error:|marked as crashed|Segmentation fault|Assertion .* failed|terminate called|"
+      "double free|corrupted)",
+      std::regex::icase);
+  std::vector<std::string> out;
+  std::istringstream lines(Log());
+  std::string line;
+  while (std::getline(lines, line))
+    if (std::regex_search(line, bad)) out.push_back(line);
+  return out;
+}
+
+}  // namespace road

@@ -1,0 +1,62 @@
+//===- tools/road/RoadProgram.h - The programs under test, started whole --===//
+//
+// A program of the build (bin/kelvra, bin/fetchora) started as a person
+// starts it: on the test's display, with a HOME and XDG folders of its own
+// (nothing of the developer's settings, caches or desktop), its output kept
+// in a log that the test reads for complaints once it ends.
+//
+//===----------------------------------------------------------------------===//
+#ifndef TOOLS_ROAD_ROADPROGRAM_H
+#define TOOLS_ROAD_ROADPROGRAM_H
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/road/RoadDisplay.h"
+#include "tools/road/RoadInput.h"
+#include "tools/road/RoadProcess.h"
+
+namespace road {
+
+/// The build's bin/ folder: $KELVRA_ROAD_BIN, else the tree these tests
+/// were built in.
+std::string BinFolder();
+
+/// A user's private folders under ROOT: home, its config, data and cache
+/// folders and a 0700 runtime folder. They last across program runs, so a
+/// second start finds what the first left.
+struct Home {
+  explicit Home(const std::string& root);
+  std::string root, home, config, data, cache, runtime;
+  /// The program's environment on DISPLAY.
+  Environment For(const Display& display) const;
+};
+
+class Program {
+public:
+  /// Starts ARGV (ARGV[0] a name in BinFolder() or a path) on DISPLAY as the
+  /// user of HOME, its output in LOG. WRAPPER, when given, runs before it (a
+  /// command that ends by running what follows it).
+  Program(const Display& display, const Home& home, std::vector<std::string> argv, const std::string& log,
+          std::vector<std::string> wrapper = {});
+
+  Process& Proc() { return process_; }
+  pid_t Pid() const { return process_.Pid(); }
+  const std::string& LogPath() const { return log_; }
+  std::string Log() const { return ReadFile(log_); }
+  /// Lines of the log that say something went wrong: a sanitizer's report,
+  /// a runtime error, a database table marked as crashed, an assertion.
+  std::vector<std::string> Complaints() const;
+  /// Whether it still runs.
+  bool Running() { return process_.Running(); }
+
+private:
+  std::string log_;
+  Process process_;
+};
+
+}  // namespace road
+
+#endif

@@ -1,0 +1,72 @@
+//===- tools/road/RoadTest.cpp - The frame of every road test -------------===//
+
+#include "tools/road/RoadTest.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace road {
+namespace {
+
+std::string ArtefactFolder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+#ifdef KELVRA_ROAD_ARTEFACTS
+  const std::string base = KELVRA_ROAD_ARTEFACTS;
+#else
+  const std::string base = "road-artefacts";
+#endif
+  return base + "/" + name;
+}
+
+}  // namespace
+
+std::string ManagerName(const ::testing::TestParamInfo<WindowManager>& info) { return Name(info.param); }
+
+void RoadTest::SetUp() {
+  const char* test_root = std::getenv("KELVRA_TEST_ROOT");
+  root_ = std::string(test_root ? test_root : "/tmp") + "/road";
+  fs::create_directories(root_);
+  display_ = std::make_unique<Display>(root_ + "/x", 1600, 1000, Manager());
+  desk_ = std::make_unique<Desk>(*display_);
+  home_ = std::make_unique<Home>(root_ + "/user");
+}
+
+void RoadTest::TearDown() {
+  if (HasFailure() && display_) {
+    const std::string keep = ArtefactFolder();
+    std::error_code ec;
+    fs::remove_all(keep, ec);
+    fs::create_directories(keep, ec);
+    desk_->Grab().SavePng(keep + "/screen-at-end.png");
+    for (const auto& [name, pic] : pictures_) pic.SavePng(keep + "/" + name + ".png");
+    for (const auto& log : logs_) fs::copy_file(log, keep + "/" + fs::path(log).filename().string(),
+                                                fs::copy_options::overwrite_existing, ec);
+    std::cerr << "road: the screen and the logs are kept in " << keep << "\n";
+  }
+  desk_.reset();
+  display_.reset();
+}
+
+std::string RoadTest::LogFile(const std::string& name) {
+  const std::string path = root_ + "/" + name + ".log";
+  logs_.push_back(path);
+  return path;
+}
+
+void RoadTest::Picture(const std::string& name) { pictures_.emplace_back(name, desk_->Grab()); }
+
+void RoadTest::ExpectQuiet(const Program& program, const std::string& what) {
+  for (const auto& line : program.Complaints()) ADD_FAILURE() << what << " complained: " << line;
+}
+
+std::unique_ptr<Kelvra> RoadTest::StartKelvra(const std::string& folder, const std::string& log,
+                                              std::vector<std::string> wrapper) {
+  return std::make_unique<Kelvra>(*desk_, *home_, folder, LogFile(log), std::move(wrapper));
+}
+
+}  // namespace road

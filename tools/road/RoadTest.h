@@ -1,0 +1,65 @@
+//===- tools/road/RoadTest.h - The frame of every road test ---------------===//
+//
+// Each road test gets a folder of its own, an X display of its own (with or
+// without a window manager), a desk to act on it and a user's private
+// folders. When a test fails, the screen as it was and every log of the
+// test are kept in the build tree's road-artefacts/<suite>.<test>/ folder
+// for a person to look at.
+//
+//===----------------------------------------------------------------------===//
+#ifndef TOOLS_ROAD_ROADTEST_H
+#define TOOLS_ROAD_ROADTEST_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/road/RoadDisplay.h"
+#include "tools/road/RoadFixtures.h"
+#include "tools/road/RoadInput.h"
+#include "tools/road/RoadKelvra.h"
+#include "tools/road/RoadProgram.h"
+
+namespace road {
+
+class RoadTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  /// The window manager of this test's display (none unless a test says).
+  virtual WindowManager Manager() const { return WindowManager::None; }
+
+  /// A log file of the test's folder, kept with the artefacts on failure.
+  std::string LogFile(const std::string& name);
+  /// Saves the screen now as NAME.png among the artefacts (kept on failure).
+  void Picture(const std::string& name);
+  /// Fails the test for each complaint in PROGRAM's log.
+  void ExpectQuiet(const Program& program, const std::string& what);
+  /// Starts Kelvra on FOLDER with this test's user.
+  std::unique_ptr<Kelvra> StartKelvra(const std::string& folder, const std::string& log = "kelvra",
+                                      std::vector<std::string> wrapper = {});
+
+  std::string root_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<Desk> desk_;
+  std::unique_ptr<Home> home_;
+
+private:
+  std::vector<std::string> logs_;
+  std::vector<std::pair<std::string, Image>> pictures_;
+};
+
+/// A test run once without a window manager and once with openbox.
+class RoadTestWithManagers : public RoadTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+  WindowManager Manager() const override { return GetParam(); }
+};
+
+/// "none", "openbox": names of the parameters above.
+std::string ManagerName(const ::testing::TestParamInfo<WindowManager>& info);
+
+}  // namespace road
+
+#endif
