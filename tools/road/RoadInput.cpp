@@ -140,9 +140,9 @@ void Desk::ClickWith(const std::string& modifiers, int x, int y) const {
   MoveTo(x, y);
   Pause(60);
   Xdo({"keydown", modifiers});
-  Pause(40);
+  Pause(100);
   Xdo({"click", "1"});
-  Pause(40);
+  Pause(100);
   Xdo({"keyup", modifiers});
 }
 

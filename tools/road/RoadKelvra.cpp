@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <stdexcept>
 
 #include "tools/road/RoadText.h"
+
+using namespace std::chrono_literals;
 
 namespace road {
 namespace {
@@ -60,7 +63,8 @@ bool ClickText(const Desk& desk, const Window& window, const std::string& text, 
 Kelvra::Kelvra(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
                std::vector<std::string> wrapper)
     : desk_(desk) {
-  const bool firstStart = !std::filesystem::exists(home.config + "/com.tovik.Kelvra.plist");
+  const bool firstStart = !std::filesystem::exists(home.config + "/com.tovik.Kelvra.plist") &&
+                          !std::filesystem::exists(SupportFolder(home) + "/skip_first_launch_dialog.txt");
   std::vector<std::string> argv{"kelvra"};
   if (!folder.empty()) argv.push_back(folder);
   program_ = std::make_unique<Program>(desk.Screen(), home, argv, log, std::move(wrapper));
@@ -171,25 +175,9 @@ bool Kelvra::Choose(const std::vector<std::string>& path, std::string* why) {
 
 std::optional<Point> Kelvra::CellOf(const Photo& photo) {
   const Window& b = Browser();
-  const Image shot = desk_.Grab().Crop(b.frame);
-  // The preview area may show the photo too: the thumbnail is the colour's
-  // area nearest the window's left whose size is that of a cell.
-  const Rect box = BoxOfColour(shot, photo.signature, 18);
-  if (box.Empty() || CountNear(shot.Crop(box), photo.signature, 18) < 60) return std::nullopt;
-  // Of several areas, take the leftmost run of rows holding the colour.
-  int left = box.x, right = box.x;
-  for (int x = box.x; x < box.Right(); ++x) {
-    bool any = false;
-    for (int y = box.y; y < box.Bottom() && !any; ++y) {
-      const Rgb c = shot.At(x, y);
-      any = std::abs(c.r - photo.signature.r) <= 18 && std::abs(c.g - photo.signature.g) <= 18 &&
-            std::abs(c.b - photo.signature.b) <= 18;
-    }
-    if (any) right = x;
-    else if (right > left) break;
-  }
-  const Rect cell = BoxOfColour(shot.Crop({left, box.y, right - left + 1, box.height}), photo.signature, 18);
-  return Point{b.frame.x + left + cell.x + cell.width / 2, b.frame.y + box.y + cell.y + cell.height / 2};
+  const Rect box = SolidBox(desk_.Grab().Crop(b.frame), photo.signature);
+  if (box.Empty() || box.width * box.height < 60) return std::nullopt;
+  return Point{b.frame.x + box.x + box.width / 2, b.frame.y + box.y + box.height / 2};
 }
 
 bool Kelvra::WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milliseconds timeout,
@@ -199,7 +187,10 @@ bool Kelvra::WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milli
   const bool all = WaitUntil(
       [&] {
         const Image shot = Shot();
-        std::erase_if(left, [&](const Photo* p) { return CountNear(shot, p->signature, 18) >= 200; });
+        std::erase_if(left, [&](const Photo* p) {
+          const Rect box = SolidBox(shot, p->signature);
+          return box.width * box.height >= 200;
+        });
         return left.empty();
       },
       timeout, std::chrono::milliseconds(250));
@@ -215,9 +206,20 @@ void Kelvra::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds t
 }
 
 void Kelvra::Resize(int width, int height) {
-  desk_.Resize(browser_, width, height);
-  WaitUntil([&] { return Browser().frame.width == width && Browser().frame.height == height; }, kShortWait);
+  // Asked again while it has not taken: a window that is still setting
+  // itself up may answer the first request with its own size.
+  for (int i = 0; i < 10; ++i) {
+    desk_.Resize(Browser(), width, height);
+    if (WaitUntil([&] { return Browser().frame.width == width && Browser().frame.height == height; }, 2s)) break;
+  }
   Settle();
+}
+
+std::string SupportFolder(const Home& home) { return home.data + "/Tovik/Kelvra ZS5"; }
+
+void SkipFirstStartQuestion(const Home& home) {
+  std::filesystem::create_directories(SupportFolder(home));
+  std::ofstream(SupportFolder(home) + "/skip_first_launch_dialog.txt") << "\n";
 }
 
 Ending Kelvra::Quit(std::chrono::milliseconds timeout) {

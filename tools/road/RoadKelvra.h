@@ -29,6 +29,12 @@ struct Point {
 inline constexpr std::chrono::seconds kShortWait{20};
 inline constexpr std::chrono::seconds kLongWait{90};
 
+/// Kelvra's folder of the user's application support.
+std::string SupportFolder(const Home& home);
+/// Makes Kelvra's first start of HOME skip its start-at-login question, as
+/// an administrator's install may.
+void SkipFirstStartQuestion(const Home& home);
+
 class Kelvra {
 public:
   /// Starts Kelvra on FOLDER (empty: as the user's last start left it), its

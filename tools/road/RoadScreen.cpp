@@ -266,6 +266,45 @@ Rect BoxOfColour(const Image& image, Rgb colour, int tolerance) {
   return {l, t, r - l + 1, b - t + 1};
 }
 
+Rect SolidBox(const Image& image, Rgb colour, int tolerance, int minHeight) {
+  auto near = [&](int x, int y) {
+    const Rgb c = image.At(x, y);
+    return std::abs(c.r - colour.r) <= tolerance && std::abs(c.g - colour.g) <= tolerance &&
+           std::abs(c.b - colour.b) <= tolerance;
+  };
+  std::vector<int> counts(size_t(image.Width()), 0);
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) counts[size_t(x)] += near(x, y);
+  int bestStart = -1, bestWidth = 0;
+  for (int x = 0; x < image.Width();) {
+    if (counts[size_t(x)] < minHeight) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < image.Width() && counts[size_t(end)] >= minHeight) ++end;
+    if (end - x > bestWidth) bestStart = x, bestWidth = end - x;
+    x = end;
+  }
+  if (bestStart < 0 || bestWidth < 3) return {};
+  // The rows where most of those columns hold the colour.
+  int top = -1, bottom = -1, bestTop = -1, bestRows = 0;
+  for (int y = 0; y <= image.Height(); ++y) {
+    int n = 0;
+    if (y < image.Height())
+      for (int x = bestStart; x < bestStart + bestWidth; ++x) n += near(x, y);
+    if (y < image.Height() && n * 2 >= bestWidth) {
+      if (top < 0) top = y;
+      bottom = y;
+    } else if (top >= 0) {
+      if (bottom - top + 1 > bestRows) bestTop = top, bestRows = bottom - top + 1;
+      top = -1;
+    }
+  }
+  if (bestTop < 0) return {};
+  return {bestStart, bestTop, bestWidth, bestRows};
+}
+
 Image WaitStill(const std::string& frameBuffer, const Rect& r, std::chrono::milliseconds quiet,
                 std::chrono::milliseconds timeout, bool* settled) {
   const auto end = std::chrono::steady_clock::now() + timeout;

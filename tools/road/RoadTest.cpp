@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,9 @@ std::string ArtefactFolder() {
 std::string ManagerName(const ::testing::TestParamInfo<WindowManager>& info) { return Name(info.param); }
 
 void RoadTest::SetUp() {
+  // The user's umask as most desktops set it, so that modes on disk can be
+  // checked.
+  umask(022);
   const char* test_root = std::getenv("KELVRA_TEST_ROOT");
   root_ = std::string(test_root ? test_root : "/tmp") + "/road";
   fs::create_directories(root_);

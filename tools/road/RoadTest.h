@@ -21,6 +21,7 @@
 #include "tools/road/RoadInput.h"
 #include "tools/road/RoadKelvra.h"
 #include "tools/road/RoadProgram.h"
+#include "tools/road/RoadText.h"
 
 namespace road {
 
@@ -35,6 +36,8 @@ protected:
   std::string LogFile(const std::string& name);
   /// Saves the screen now as NAME.png among the artefacts (kept on failure).
   void Picture(const std::string& name);
+  /// Keeps IMAGE as NAME.png among the artefacts (kept on failure).
+  void Keep(const std::string& name, const Image& image) { pictures_.emplace_back(name, image); }
   /// Fails the test for each complaint in PROGRAM's log.
   void ExpectQuiet(const Program& program, const std::string& what);
   /// Starts Kelvra on FOLDER with this test's user.

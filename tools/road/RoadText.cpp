@@ -27,17 +27,25 @@ struct Ink {
   float At(int x, int y) const { return v[size_t(y) * width + x]; }
 };
 
-Ink InkOf(const Image& img) {
+Ink InkOf(const Image& img, bool eitherWay = false) {
   Ink ink{img.Width(), img.Height(), std::vector<float>(size_t(img.Width()) * img.Height())};
   int histogram[256] = {};
   for (int y = 0; y < img.Height(); ++y)
     for (int x = 0; x < img.Width(); ++x) ++histogram[int(Luma(img.At(x, y)))];
   const int bg = int(std::max_element(histogram, histogram + 256) - histogram);
-  const bool lightText = bg < 110;  // white text on a dark band (a highlighted item)
+  // Light text on a darker ground (a default button, a highlighted item)
+  // when most of what stands apart from the ground is lighter than it.
+  long lighter = 0, darker = 0;
+  for (int l = 0; l < 256; ++l) {
+    if (l > bg + 40) lighter += histogram[l];
+    if (l < bg - 40) darker += histogram[l];
+  }
+  const bool lightText = lighter > darker;
   for (int y = 0; y < img.Height(); ++y)
     for (int x = 0; x < img.Width(); ++x) {
       const double l = Luma(img.At(x, y));
-      const double d = lightText ? (l - bg) / std::max(1, 255 - bg) : (bg - l) / std::max(1, bg);
+      const double d = eitherWay ? std::abs(l - bg) / 128.0
+                       : lightText ? (l - bg) / std::max(1, 255 - bg) : (bg - l) / std::max(1, bg);
       ink.v[size_t(y) * ink.width + x] = float(std::clamp(d, 0.0, 1.0));
     }
   return ink;
@@ -114,7 +122,7 @@ const Ink& Rendered(const std::string& text) {
 }  // namespace
 
 std::vector<Rect> InkRuns(const Image& strip, int gap) {
-  const Ink ink = InkOf(strip);
+  const Ink ink = InkOf(strip, true);
   std::vector<bool> inked(size_t(ink.width), false);
   for (int x = 0; x < ink.width; ++x)
     for (int y = 0; y < ink.height; ++y)
@@ -140,7 +148,7 @@ std::vector<Rect> InkRuns(const Image& strip, int gap) {
 }
 
 std::vector<Rect> InkLines(const Image& image) {
-  const Ink ink = InkOf(image);
+  const Ink ink = InkOf(image, true);
   std::vector<Rect> lines;
   int start = -1;
   for (int y = 0; y <= ink.height; ++y) {

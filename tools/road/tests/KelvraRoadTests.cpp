@@ -2,19 +2,84 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tools/road/RoadTest.h"
 
 namespace fs = std::filesystem;
 using namespace road;
+using namespace std::chrono_literals;
 
 namespace {
+
+// Places in the browser window of 1400 x 900, from its top-left corner (and
+// from its top-right one for the search field).
+constexpr Point kBack{17, 34};
+constexpr int kSearchFromRight = 136, kSearchY = 36;
+
+// Waits until exiftool reads VALUE for TAG of PATH.
+bool WaitTag(const std::string& path, const std::string& tag, const std::string& value,
+             std::chrono::milliseconds timeout = kLongWait) {
+  return WaitUntil([&] { return ExifTag(path, tag) == value; }, timeout, 500ms);
+}
+
+// A folder of photos, Kelvra started on it, its window enlarged and every
+// thumbnail drawn.
+class KelvraOnFolder : public RoadTest {
+protected:
+  void Open(int photos = 6, bool mixed = false) {
+    folder_ = MakePhotoFolder(root_ + "/Pictures", photos, mixed);
+    SkipFirstStartQuestion(*home_);
+    kelvra_ = StartKelvra(folder_.path);
+    kelvra_->Resize(1400, 900);
+    std::string missing;
+    ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
+    kelvra_->Settle();
+  }
+  void TearDown() override {
+    if (HasFailure()) Picture("before-quitting");
+    if (kelvra_ && kelvra_->Prog().Running()) {
+      const Ending end = kelvra_->Quit();
+      EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+    } else if (kelvra_) {
+      ADD_FAILURE() << "kelvra ended before the test did: "
+                    << kelvra_->Prog().Proc().Ended().value_or(Ending{}).Describe();
+    }
+    if (kelvra_) ExpectQuiet(kelvra_->Prog(), "kelvra");
+    RoadTest::TearDown();
+  }
+  // Clicks a photo's thumbnail; fails the test when it is not shown.
+  Point ClickPhoto(const Photo& p, const std::string& modifiers = {}) {
+    auto at = kelvra_->CellOf(p);
+    EXPECT_TRUE(at) << p.name << " is not shown";
+    if (!at) return {};
+    if (modifiers.empty()) desk_->Click(at->x, at->y);
+    else desk_->ClickWith(modifiers, at->x, at->y);
+    Pause(300);
+    return *at;
+  }
+  // Whether a photo's cell shows as selected: its frame around the picture
+  // is the selection's dark grey, not the pane's.
+  bool Selected(const Photo& p) {
+    const Image shot = kelvra_->Shot();
+    const Rect box = SolidBox(shot, p.signature);
+    if (box.Empty()) return false;
+    // A selected cell is dark grey above its picture; an unselected one
+    // shows the pane there.
+    const Rgb above = Mean(shot.Crop({box.x + box.width / 2, box.y - 10, 6, 4}));
+    return (above.r + above.g + above.b) / 3 < 100;
+  }
+  Point Window(Point p) { return {kelvra_->Browser().frame.x + p.x, kelvra_->Browser().frame.y + p.y}; }
+
+  PhotoFolder folder_;
+  std::unique_ptr<Kelvra> kelvra_;
+};
 
 class KelvraRoad : public RoadTestWithManagers {};
 
 // A first start on a folder: the start-at-login question is answered, the
 // window shows the folder, every photo's thumbnail is drawn, and the program
-// quits cleanly and says nothing alarming.
+// quits cleanly, says nothing alarming and did not ask to start at login.
 TEST_P(KelvraRoad, FirstStartDrawsEveryThumbnail) {
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 8, true);
   auto kelvra = StartKelvra(folder.path);
@@ -26,9 +91,234 @@ TEST_P(KelvraRoad, FirstStartDrawsEveryThumbnail) {
   const Ending end = kelvra->Quit();
   EXPECT_TRUE(end.Clean()) << end.Describe();
   ExpectQuiet(kelvra->Prog(), "kelvra");
+  EXPECT_FALSE(fs::exists(home_->config + "/autostart/com.tovik.Kelvra.desktop"));
+}
+
+// Quit with Ctrl+Q and start again without naming a folder: the window comes
+// back on the folder it showed.
+TEST_P(KelvraRoad, StartsAgainIntoTheSameFolder) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  fs::create_directories(folder.path + "/Holiday");
+  MakePhoto(folder.path + "/Holiday/beach.jpg", SignatureColours()[9]);
+  {
+    auto kelvra = StartKelvra(folder.path + "/Holiday");
+    ASSERT_TRUE(kelvra->WaitThumbnails({Photo{"beach.jpg", "", SignatureColours()[9], ""}}, kLongWait));
+    const Ending end = kelvra->Quit();
+    EXPECT_TRUE(end.Clean()) << end.Describe();
+  }
+  auto again = StartKelvra("", "kelvra-again");
+  EXPECT_NE(again->Browser().name.find("Holiday"), std::string::npos) << again->Browser().name;
+  EXPECT_TRUE(again->WaitThumbnails({Photo{"beach.jpg", "", SignatureColours()[9], ""}}, kLongWait));
+  const Ending end = again->Quit();
+  EXPECT_TRUE(end.Clean()) << end.Describe();
+  ExpectQuiet(again->Prog(), "kelvra");
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, KelvraRoad, ::testing::Values(WindowManager::None, WindowManager::Openbox),
                          ManagerName);
+
+// A double-click on a folder opens it; Back returns.
+TEST_F(KelvraOnFolder, OpensAFolderByDoubleClickAndGoesBack) {
+  fs::create_directories(root_ + "/Pictures/Holiday");
+  MakePhoto(root_ + "/Pictures/Holiday/beach.jpg", SignatureColours()[9]);
+  Open(3);
+  // The folder's name stands in the row of names under the photos'.
+  const Image shot = kelvra_->Shot();
+  const Rect first = SolidBox(shot, folder_.photos[0].signature);
+  ASSERT_FALSE(first.Empty());
+  const Rect names{std::max(0, first.x - 200), first.Bottom() + 4, 800, 36};
+  Keep("names", shot.Crop(names));
+  std::vector<Rect> runs;
+  for (const Rect& r : InkRuns(shot.Crop(names), 8)) runs.push_back({names.x + r.x, names.y, r.width, names.height});
+  const int holiday = BestReading(shot, runs, "Holiday");
+  ASSERT_GE(holiday, 0) << "the folder's name is not shown";
+  const Rect name = runs[size_t(holiday)];
+  // The folder's icon stands above its name.
+  desk_->DoubleClick(kelvra_->Browser().frame.x + name.x + name.width / 2, kelvra_->Browser().frame.y + first.y + 20);
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->Browser().name.find("Holiday") != std::string::npos; }, kShortWait))
+      << kelvra_->Browser().name;
+  EXPECT_TRUE(kelvra_->WaitThumbnails({Photo{"beach.jpg", "", SignatureColours()[9], ""}}, kLongWait));
+  const Point back = Window(kBack);
+  desk_->Click(back.x, back.y);
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->Browser().name.find("Holiday") == std::string::npos; }, kShortWait))
+      << kelvra_->Browser().name;
+  EXPECT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
+}
+
+// A click selects one photo, Shift-click extends to a range, Ctrl-click adds
+// and removes one.
+TEST_F(KelvraOnFolder, SelectsWithClicksShiftAndCtrl) {
+  Open(6);
+  const auto& p = folder_.photos;
+  ClickPhoto(p[0]);
+  EXPECT_TRUE(Selected(p[0]));
+  EXPECT_FALSE(Selected(p[1]));
+  ClickPhoto(p[2], "shift");
+  for (int i : {0, 1, 2}) EXPECT_TRUE(Selected(p[size_t(i)])) << p[size_t(i)].name;
+  EXPECT_FALSE(Selected(p[3]));
+  ClickPhoto(p[4], "ctrl");
+  EXPECT_TRUE(Selected(p[4]));
+  ClickPhoto(p[1], "ctrl");
+  EXPECT_FALSE(Selected(p[1]));
+  EXPECT_TRUE(Selected(p[0]));
+  Picture("selection");
+}
+
+// Ctrl+3 rates the selected photo and Ctrl+6 gives it the first label; both
+// land in the file, where exiftool reads them.
+TEST_F(KelvraOnFolder, RatesAndLabelsIntoTheFile) {
+  Open(3);
+  ClickPhoto(folder_.photos[1]);
+  desk_->Key("ctrl+3");
+  EXPECT_TRUE(WaitTag(folder_.photos[1].path, "-XMP:Rating", "3")) << ExifTag(folder_.photos[1].path, "-XMP:Rating");
+  desk_->Key("ctrl+6");
+  EXPECT_TRUE(WaitTag(folder_.photos[1].path, "-XMP:Label", "Select")) << ExifTag(folder_.photos[1].path, "-XMP:Label");
+  // The others are left as they were.
+  EXPECT_EQ(ExifTag(folder_.photos[0].path, "-XMP:Rating"), "");
+  EXPECT_FALSE(fs::exists(root_ + "/Pictures/photo-02.xmp"));
+}
+
+// Edit > Duplicate (Ctrl+D) makes a copy beside the photo, equal to it.
+TEST_F(KelvraOnFolder, DuplicatesAPhoto) {
+  Open(3);
+  ClickPhoto(folder_.photos[0]);
+  desk_->Key("ctrl+d");
+  // The first Ctrl+D asks what the key should do from now on.
+  if (auto ask = kelvra_->WaitOtherWindow(5s)) {
+    std::string why;
+    EXPECT_TRUE(kelvra_->ClickText(*ask, "Duplicate", &why)) << why;
+  }
+  const std::string copy = folder_.path + "/photo-01 copy.jpg";
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(copy); }, kShortWait)) << "no " << copy;
+  WaitUntil([&] { return Sha256(copy) == Sha256(folder_.photos[0].path); }, kShortWait);
+  EXPECT_EQ(Sha256(copy), Sha256(folder_.photos[0].path));
+}
+
+// File > Move to Trash (Ctrl+Backspace) moves the photo to the desktop's
+// Trash; Edit > Undo brings it back where it was, unchanged.
+TEST_F(KelvraOnFolder, MovesToTrashAndUndoes) {
+  Open(3);
+  const Photo& p = folder_.photos[2];
+  const std::string sum = Sha256(p.path);
+  ClickPhoto(p);
+  desk_->Key("ctrl+BackSpace");
+  // The move may ask first.
+  if (auto ask = kelvra_->WaitOtherWindow(3s)) {
+    Picture("trash-question");
+    desk_->Key("Return");
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p.path); }, kShortWait)) << p.name << " is still in its folder";
+  const std::string trashed = home_->data + "/Trash/files/" + p.name;
+  EXPECT_TRUE(fs::exists(trashed)) << "not in the Trash";
+  WaitUntil([&] { return !kelvra_->CellOf(p); }, kShortWait);
+  EXPECT_FALSE(kelvra_->CellOf(p)) << "its thumbnail still shows";
+  desk_->Key("ctrl+z");
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(p.path); }, kShortWait)) << p.name << " did not come back";
+  EXPECT_EQ(Sha256(p.path), sum);
+  EXPECT_TRUE(kelvra_->WaitThumbnails({p}, kLongWait));
+}
+
+// File > New Folder (Ctrl+Shift+N) makes a folder in the one shown.
+TEST_F(KelvraOnFolder, MakesANewFolder) {
+  Open(2);
+  desk_->Key("ctrl+shift+n");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (auto& e : fs::directory_iterator(folder_.path))
+          if (e.is_directory()) return true;
+        return false;
+      },
+      kShortWait))
+      << "no new folder";
+  desk_->Key("Escape");
+}
+
+// View > Sort > By Rating puts the photos in their ratings' order.
+TEST_F(KelvraOnFolder, SortsByRating) {
+  Open(4);
+  const auto& p = folder_.photos;
+  ClickPhoto(p[3]);
+  desk_->Key("ctrl+5");
+  ASSERT_TRUE(WaitTag(p[3].path, "-XMP:Rating", "5"));
+  ClickPhoto(p[0]);
+  desk_->Key("ctrl+2");
+  ASSERT_TRUE(WaitTag(p[0].path, "-XMP:Rating", "2"));
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"View", "Sort", "By Rating"}, &why)) << why;
+  // Ascending: the unrated ones, then 2, then 5.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        auto a = kelvra_->CellOf(p[0]), b = kelvra_->CellOf(p[3]), c = kelvra_->CellOf(p[1]);
+        return a && b && c && c->x < a->x && a->x < b->x;
+      },
+      kShortWait))
+      << "not in the ratings' order";
+  Picture("sorted");
+}
+
+// View > As Details and As List show the same photos at other sizes, and As
+// Thumbnails brings the grid back.
+TEST_F(KelvraOnFolder, SwitchesToDetailsAndList) {
+  Open(3);
+  const Rect grid = SolidBox(kelvra_->Shot(), folder_.photos[0].signature);
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"View", "As Details"}, &why)) << why;
+  kelvra_->Settle();
+  const Rect details = SolidBox(kelvra_->Shot(), folder_.photos[0].signature);
+  ASSERT_TRUE(kelvra_->Choose({"View", "As List"}, &why)) << why;
+  kelvra_->Settle();
+  const Rect list = SolidBox(kelvra_->Shot(), folder_.photos[0].signature);
+  EXPECT_FALSE(details.Empty()) << "no picture in the details view";
+  EXPECT_FALSE(list.Empty()) << "no picture in the list view";
+  EXPECT_LT(list.height, grid.height);
+  EXPECT_NE(details.Describe(), grid.Describe());
+  ASSERT_TRUE(kelvra_->Choose({"View", "As Thumbnails"}, &why)) << why;
+  kelvra_->Settle();
+  EXPECT_EQ(SolidBox(kelvra_->Shot(), folder_.photos[0].signature).height, grid.height);
+}
+
+// A quick search for a keyword shows the photos that have it and not the
+// others.
+TEST_F(KelvraOnFolder, QuickSearchFindsAKeyword) {
+  Open(4);
+  const Rect b = kelvra_->Browser().frame;
+  desk_->Click(b.x + b.width - kSearchFromRight, b.y + kSearchY);
+  desk_->Type("mountain");
+  desk_->Key("Return");
+  const auto& p = folder_.photos;  // 02 and 04 have "mountain", 01 and 03 "beach"
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->CellOf(p[1]) && kelvra_->CellOf(p[3]) && !kelvra_->CellOf(p[0]) &&
+                                     !kelvra_->CellOf(p[2]); },
+                        kLongWait))
+      << "the results are not the photos with the keyword";
+  Picture("search");
+}
+
+// Window > Workspace > Light Table changes the window's layout; Essentials
+// brings it back.
+TEST_F(KelvraOnFolder, SwitchesWorkspace) {
+  Open(3);
+  const Image before = kelvra_->Shot();
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Light Table"}, &why)) << why;
+  kelvra_->Settle();
+  const Image light = kelvra_->Shot();
+  EXPECT_GT(DifferingFraction(before, light), 0.2) << "the layout did not change";
+  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Essentials"}, &why)) << why;
+  kelvra_->Settle();
+  EXPECT_LT(DifferingFraction(before, kelvra_->Shot()), 0.1) << "the layout did not come back";
+}
+
+// Preferences open from the application menu and Cancel closes them.
+TEST_F(KelvraOnFolder, OpensPreferencesAndCancels) {
+  Open(2);
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Kelvra", "Preferences..."}, &why)) << why;
+  auto prefs = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(prefs) << "no Preferences window";
+  Picture("preferences");
+  EXPECT_GT(prefs->frame.width, 400) << "too small for the preferences: " << prefs->frame.Describe();
+  ASSERT_TRUE(kelvra_->ClickText(*prefs, "Cancel", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the window stays";
+}
 
 }  // namespace
