@@ -117,6 +117,182 @@ TEST_P(KelvraRoad, StartsAgainIntoTheSameFolder) {
 INSTANTIATE_TEST_SUITE_P(Managers, KelvraRoad, ::testing::Values(WindowManager::None, WindowManager::Openbox),
                          ManagerName);
 
+
+// What a person cannot do yet. Each test is written as the task should go;
+// the issue that mends it enables it.
+
+// The first click after the start-at-login question selects the photo
+// clicked. (Input: the first click after a dialog is ignored.)
+TEST_P(KelvraRoad, FirstClickAfterTheFirstStartQuestionSelects) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  auto kelvra = StartKelvra(folder.path);
+  kelvra->Resize(1400, 900);
+  ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
+  auto at = kelvra->CellOf(folder.photos[1]);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  const Rect box = SolidBox(kelvra->Shot(), folder.photos[1].signature);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Rgb above = Mean(kelvra->Shot().Crop({box.x + box.width / 2, box.y - 10, 6, 4}));
+        return (above.r + above.g + above.b) / 3 < 100;
+      },
+      5s))
+      << "the click did not select the photo";
+  EXPECT_TRUE(kelvra->Quit().Clean());
+}
+
+// The Preview panel shows the selected photo. (Viewing: the Preview panel
+// is black.)
+TEST_F(KelvraOnFolder, DISABLED_PreviewPanelShowsTheSelectedPhoto) {
+  Open(2, true);
+  for (const std::string name : {"photo-02.jpg", "scan.tif", "letter.pdf"}) {
+    const std::string path = folder_.path + "/" + name;
+    const Image photo = Load(path);
+    ASSERT_FALSE(photo.Empty()) << name;
+    if (name == "photo-02.jpg") ClickPhoto(folder_.photos[1]);
+    else continue;  // the other kinds are clicked by name once the panel draws
+    const Rect b = kelvra_->Browser().frame;
+    const Rect panel{b.width * 4 / 5, 100, b.width / 5, b.height / 3};
+    EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(kelvra_->Shot().Crop(panel), photo) > 0.8; }, kLongWait))
+        << "the Preview panel does not show " << name;
+  }
+}
+
+// Review mode (Ctrl+B) shows the selection, steps with Right and ends with
+// Escape. (Viewing: it crashes the program.)
+TEST_F(KelvraOnFolder, DISABLED_ReviewModeShowsStepsAndEnds) {
+  Open(5);
+  desk_->Key("ctrl+a");
+  desk_->Key("ctrl+b");
+  auto review = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(review) << "no review window";
+  const Image first = Load(folder_.photos[0].path);
+  EXPECT_TRUE(WaitUntil([&] { return SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[0].signature).width > 40; },
+                        kShortWait))
+      << "review mode does not show the first photo";
+  desk_->Key("Right");
+  EXPECT_TRUE(WaitUntil([&] { return SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[1].signature).width > 40; },
+                        kShortWait))
+      << "Right does not step to the next photo";
+  desk_->Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "review mode did not end";
+}
+
+// The slideshow (Ctrl+L) of five photos shows the first, steps with Right
+// and ends with Escape. (Viewing: it crashes the program.)
+TEST_F(KelvraOnFolder, DISABLED_SlideshowShowsStepsAndEnds) {
+  Open(5);
+  desk_->Key("ctrl+a");
+  desk_->Key("ctrl+l");
+  auto show = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(show) << "no slideshow window";
+  const Image first = Load(folder_.photos[0].path);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(show->frame), first) > 0.8; }, kShortWait))
+      << "the slideshow does not show the first photo";
+  desk_->Key("Right");
+  const Image second = Load(folder_.photos[1].path);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(show->frame), second) > 0.8; }, kShortWait))
+      << "Right does not step to the next photo";
+  desk_->Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the slideshow did not end";
+}
+
+// Full-screen preview (Space) shows the photo and steps with the arrows.
+// (Viewing: the window is black and Right does nothing.)
+TEST_F(KelvraOnFolder, DISABLED_FullScreenPreviewStepsWithTheArrows) {
+  Open(3);
+  ClickPhoto(folder_.photos[0]);
+  desk_->Key("space");
+  auto full = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(full) << "no full-screen window";
+  for (size_t i = 0; i < 3; ++i) {
+    const Image photo = Load(folder_.photos[i].path);
+    EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(full->frame), photo) > 0.8; }, kShortWait))
+        << "full screen does not show " << folder_.photos[i].name;
+    desk_->Key("Right");
+  }
+  desk_->Key("Escape");
+}
+
+// The wheel and Page Down scroll the grid. (Input: the wheel does nothing,
+// Page Down does nothing.)
+TEST_F(KelvraOnFolder, DISABLED_WheelAndPageDownScrollTheGrid) {
+  fs::create_directories(root_ + "/Pictures");
+  for (int i = 0; i < 60; ++i) MakePhoto(root_ + "/Pictures/zz-" + std::to_string(100 + i) + ".jpg", {128, 128, 128}, 64, 48, i);
+  Open(2);
+  const auto start = kelvra_->CellOf(folder_.photos[0]);
+  ASSERT_TRUE(start);
+  const Rect b = kelvra_->Browser().frame;
+  desk_->Wheel(b.x + b.width / 2, b.y + b.height / 2, 3);
+  EXPECT_TRUE(WaitUntil([&] { auto now = kelvra_->CellOf(folder_.photos[0]); return !now || now->y < start->y; }, kShortWait))
+      << "the wheel did not scroll the grid";
+  desk_->Key("Home");
+  desk_->Key("Next");
+  EXPECT_TRUE(WaitUntil([&] { return !kelvra_->CellOf(folder_.photos[0]); }, kShortWait))
+      << "Page Down did not move a page";
+}
+
+// Batch Rename (Ctrl+Shift+R) renames every selected file when Rename is
+// clicked. (Input: clicking Rename crashes the program.)
+TEST_F(KelvraOnFolder, DISABLED_BatchRenameRenamesTheFiles) {
+  Open(3);
+  desk_->Key("ctrl+a");
+  desk_->Key("ctrl+shift+r");
+  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(dialog) << "no Batch Rename dialog";
+  Picture("batch-rename");
+  std::string why;
+  ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        int photos = 0, old = 0;
+        for (auto& e : fs::directory_iterator(folder_.path))
+          if (e.path().extension() == ".jpg") {
+            ++photos;
+            old += e.path().filename().string().rfind("photo-", 0) == 0;
+          }
+        return photos == 3 && old == 0;
+      },
+      kShortWait))
+      << "the files were not renamed";
+}
+
+// Delete asks whether to reject or delete: Escape cancels and leaves the
+// file as it was, Reject rates it a reject, Delete moves it to the Trash.
+// (Write safety: the buttons read No, Cancel, Yes and Escape deletes.)
+TEST_F(KelvraOnFolder, DISABLED_DeleteAsksToRejectOrDelete) {
+  Open(3);
+  const auto& p = folder_.photos;
+  const std::string sum = Sha256(p[0].path);
+  std::string why;
+  ClickPhoto(p[0]);
+  desk_->Key("Delete");
+  ASSERT_TRUE(kelvra_->WaitOtherWindow()) << "Delete asked nothing";
+  desk_->Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the question stays";
+  Pause(2000);
+  EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "Escape led to another question";
+  EXPECT_EQ(Sha256(p[0].path), sum) << "Escape changed or removed the file";
+
+  ClickPhoto(p[1]);
+  desk_->Key("Delete");
+  auto ask = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(ask);
+  EXPECT_TRUE(kelvra_->ClickText(*ask, "Reject", &why)) << why;
+  EXPECT_TRUE(WaitTag(p[1].path, "-XMP:Rating", "-1"));
+
+  ClickPhoto(p[2]);
+  desk_->Key("Delete");
+  ask = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(ask);
+  EXPECT_TRUE(kelvra_->ClickText(*ask, "Delete", &why)) << why;
+  if (auto confirm = kelvra_->WaitOtherWindow(3s)) desk_->Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p[2].path); }, kShortWait)) << "Delete left the file";
+  EXPECT_TRUE(fs::exists(home_->data + "/Trash/files/" + p[2].name)) << "not in the Trash";
+}
+
 // A double-click on a folder opens it; Back returns.
 TEST_F(KelvraOnFolder, OpensAFolderByDoubleClickAndGoesBack) {
   fs::create_directories(root_ + "/Pictures/Holiday");
