@@ -205,7 +205,10 @@ void CPushButton::ClickControl(const CMouseClick& click) {
   };
   window->HighlightDefaultButton(this);
   restore();
+  const CViewWatch watch(*this);
   CSystemButton::ClickControl(click);
+  if (watch.Gone())
+    return; // the command closed the window, and its default button went with it
   restore();
   window->UpdateDefaultButton();
 }

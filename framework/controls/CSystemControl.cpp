@@ -220,7 +220,10 @@ plat::OSStatus CSystemControl::HandleControlClick(THandlerInfo& info) {
     click.SetWhere(where);
     Orient();
     ClipView();
+    const CViewWatch watch(*this);
     ClickView(click);
+    if (watch.Gone())
+      return plat::noErr;
     if (CSystemPort* port = GetPort())
       port->SetDefaults();
   }
@@ -231,7 +234,10 @@ void CSystemControl::Click(const CMouseClick& click) {
   if (!IsAble() || !IsActive())
     return;
   ApplyEraser();
+  const CViewWatch watch(*this);
   ClickControl(click);
+  if (watch.Gone())
+    return;
   if (CSystemPort* port = GetPort())
     port->DefaultDrawState();
 }
@@ -264,12 +270,21 @@ void CSystemControl::TrackControl(const CMouseClick& click, void* userData) {
   data.userData = userData;
   data.startValue = data.lastValue = data.value = plat::GetControlValue(fControl);
   data.startPart = data.lastPart = data.part = part;
+  // The end of the track runs the control's action, which may close its
+  // window: the control, its port and this track's record then are gone.
+  const CViewWatch watch(*this);
   fTrackData = &data;
   struct Reset {
+    const CViewWatch& watch;
     TTrackData*& p;
-    ~Reset() { p = nullptr; }
-  } reset{fTrackData};
+    ~Reset() {
+      if (!watch.Gone())
+        p = nullptr;
+    }
+  } reset{watch, fTrackData};
   HandleAction(kTrack_Begin, data, userData, part);
+  if (watch.Gone())
+    return;
   restore();
   plat::ControlActionProcPtr action = nullptr;
   uint32_t features = 0;
@@ -279,7 +294,11 @@ void CSystemControl::TrackControl(const CMouseClick& click, void* userData) {
            (features & plat::kControlSupportsLiveFeedback))
     action = ActionProc;
   const int16_t released = plat::HandleControlClick(fControl, point, 0, action);
+  if (watch.Gone())
+    return;
   HandleAction(kTrack_End, data, userData, released);
+  if (watch.Gone())
+    return;
   restore();
 }
 

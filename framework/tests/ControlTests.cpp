@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -496,6 +497,52 @@ TEST_F(ControlTest, SizeBoxShowsTheNewFrameAndResizesAtTheRelease) {
   plat::SetControlTrackStepForTesting(nullptr);
   EXPECT_EQ(steps, 0);
   EXPECT_EQ(w.commands.size(), 2u);
+}
+
+// A dialog that closes on its buttons' commands, as OK and Cancel buttons close theirs:
+// the button that sent it goes with the window's views while its click is
+// still being tracked.
+class ClosingDialog : public Dialog {
+public:
+  bool HandleCommand(const CCommandMessage& msg) override {
+    if (msg.ID() != kAlert_OK.ID() && msg.ID() != kID_Custom.ID())
+      return false;
+    Dialog::HandleCommand(msg);
+    Close();
+    return true;
+  }
+};
+
+TEST_F(ControlTest, AButtonWhoseCommandClosesItsWindowLeavesItsClickSafely) {
+  // Freed memory is scribbled over, so that a step touching the deleted
+  // button or its port fails at once.
+  mallopt(M_PERTURB, 0xA5);
+  struct Unperturb {
+    ~Unperturb() { mallopt(M_PERTURB, 0); }
+  } unperturb;
+  enum Kind { kDefaultPush, kOtherPush, kCustom };
+  for (Kind kind : {kDefaultPush, kOtherPush, kCustom}) {
+    SCOPED_TRACE(kind);
+    ClosingDialog w;
+    CView* button = nullptr;
+    if (kind == kCustom)
+      button = new CCustomButton(w, CRectL(20, 60, 60, 80), kView_NoOptions, kBind_Fixed,
+                                 kID_Custom.ID(), kPushButton, kOff);
+    else
+      button = new CPushButton(w, CRectL(200, 250, 280, 270), kView_NoOptions, kBind_Fixed,
+                               kAlert_OK.ID(), w.PushButtonFont(), CString("Rename"),
+                               kind == kDefaultPush, false);
+    new CPushButton(w, CRectL(100, 250, 180, 270), kView_NoOptions, kBind_Fixed,
+                    kAlert_Cancel.ID(), w.PushButtonFont(), CString("Cancel"), false, true);
+    w.Open();
+    w.Select();
+    DispatchPending();
+    ClickThroughTheLoop(w, *button);
+    ASSERT_EQ(w.commands.size(), 1u);
+    EXPECT_EQ(w.commands[0], kind == kCustom ? kID_Custom.ID() : kAlert_OK.ID());
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_EQ(w.GetOSWindow(), nullptr);
+  }
 }
 
 TEST_F(ControlTest, ControlStateFollowsThePane) {

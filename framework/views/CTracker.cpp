@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "framework/drawing/CSystemPort.h"
 #include "framework/drawing/CWindowPort.h"
@@ -85,6 +86,11 @@ void CTracker::Track(const CMouseClick& click) {
   fFlags &= ~(kInitialized | kBegun | kCaptured | kCancelled);
   fFlags |= kTracking | kCompleted;
   fStart = click;
+  // The end of the track may run an action (a button's command) that closes
+  // the view's window: the view and its port are then left alone.
+  std::optional<CViewWatch> watch;
+  if (fView != nullptr)
+    watch.emplace(*fView);
   try {
     if (fView != nullptr) {
       if (CSystemPort* port = fView->GetPort())
@@ -121,6 +127,13 @@ void CTracker::Track(const CMouseClick& click) {
         fFlags &= ~kBegun;
         RestorePort();
         TrackEnd(false);
+        if (watch && watch->Gone()) {
+          fView = nullptr;
+          fFlags &= ~(kInitialized | kTracking);
+          if (gTracker == this)
+            gTracker = nullptr;
+          return;
+        }
       }
     } else {
       fFlags &= ~kCompleted;

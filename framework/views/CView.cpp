@@ -93,7 +93,24 @@ CView::CView(CMessenger* supervisor, CContext* context, const CRectL& frame, uin
   CalcBounds();
 }
 
+CViewWatch::CViewWatch(const CView& view) : fView(&view), fNext(view.fWatches) {
+  view.fWatches = this;
+}
+
+CViewWatch::~CViewWatch() {
+  if (fView == nullptr)
+    return;
+  for (CViewWatch** link = &fView->fWatches; *link != nullptr; link = &(*link)->fNext)
+    if (*link == this) {
+      *link = fNext;
+      return;
+    }
+}
+
 CView::~CView() {
+  for (CViewWatch* watch = fWatches; watch != nullptr; watch = watch->fNext)
+    watch->fView = nullptr;
+  fWatches = nullptr;
   ForgetView(this);
   DeleteAllTips();
   DeleteAllChildren();

@@ -51,6 +51,7 @@ class CSystemPort;
 class CTip;
 class CTracker;
 class CViewTracker;
+class CView;
 class CWindow;
 
 // View options (the constructor's options word).
@@ -150,6 +151,25 @@ enum : uint32_t {
   kBind_ScrollTopRight = 6912,
   kBind_ScrollBottomLeft = 9984,
   kBind_ScrollBottomRight = 0x3300,
+};
+
+/// Reads as gone once the view it watches is deleted. A step whose action
+/// may close the view's window (a button's command, a menu's choice) takes
+/// one on the stack first, and touches nothing of the view or its port
+/// after the action once the view has gone. Does not keep the view alive.
+class CViewWatch {
+public:
+  explicit CViewWatch(const CView& view);
+  ~CViewWatch();
+  CViewWatch(const CViewWatch&) = delete;
+  CViewWatch& operator=(const CViewWatch&) = delete;
+
+  bool Gone() const { return fView == nullptr; }
+
+private:
+  friend class CView;
+  const CView* fView;
+  CViewWatch* fNext;
 };
 
 class CView : public virtual CMessenger {
@@ -583,6 +603,7 @@ protected:
   CTip* fTips = nullptr;
 
 private:
+  friend class CViewWatch;
   void PaintNow(CRegion r, bool content);
   /// Clears the process-wide references (mouse, drag and multi-click view)
   /// to a view that goes.
@@ -596,6 +617,8 @@ private:
   static inline CView* gMouseView = nullptr;
   static inline CView* gDragView = nullptr;
   static MultiClickRecord gMultiClick;
+  /// The watches on this view, newest first; told when it goes.
+  mutable CViewWatch* fWatches = nullptr;
 };
 
 /// Region helpers: each replaces a with the result.
