@@ -132,6 +132,9 @@ BatchRenameDialog::BatchRenameDialog(Tarvo::CExecutable* owner, Tarvo::CExpressV
 
 BatchRenameDialog::~BatchRenameDialog() {
   fClosing = true;
+  // The rows' fields hand in their text as the focus leaves them: the views
+  // go while the elements they edit, which the tool owns, are still there.
+  DestructWindow();
   SetDestination(BatchRenameNodeRef());
   for (const BatchRenameNodeRef& file : fFiles)
     if (file)

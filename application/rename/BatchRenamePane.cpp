@@ -82,7 +82,8 @@ void SetShown(Tarvo::CView* view, bool shown) {
 
 BatchRenamePane::BatchRenamePane(Tarvo::CView& parent, const CRectL& frame,
                                  BatchRenameDialog* dialog)
-    : Tarvo::CPane(parent, frame, Tarvo::kView_NoOptions, kTopLeft, CObjID()),
+    // A target, so that its text fields can take the keyboard focus.
+    : Tarvo::CPane(parent, frame, Tarvo::kView_Target, kTopLeft, CObjID()),
       fDialog(dialog), fSlot(TakeSlot()) {
   ID(CObjID("BatchRenamePane", 10, fSlot));
   BuildControls();

@@ -24,6 +24,7 @@
 #include "core/metadata/DateFormatting.h"
 #include "core/metadata/MutableMetadata.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/win/PlatWin.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellHooks.h"
 #include "core/services/JobManagers.h"
@@ -193,6 +194,21 @@ TEST_F(MetadataPanel, DifferingDescriptionsEditFromEmptyAndApplyWritesBothFiles)
   EXPECT_EQ(ReadTag(a, "-XMP-dc:Description"), "Quay at dawn");
   EXPECT_EQ(ReadTag(b, "-XMP-dc:Description"), "Quay at dawn");
   EXPECT_EQ(ReadTag(b, "-XMP-photoshop:Headline"), "Harbour") << "untouched fields stay";
+}
+
+TEST_F(MetadataPanel, AnOpenedFieldTakesTheKeyboardFocusAndTheKeysTypedOnTheWindow) {
+  ASSERT_NE(Show({Jpeg("a.jpg", "")}), nullptr);
+  const auto [g, f] = Position("iptcCoreRoot", kXMP_NS_Tessaline, "Caption");
+  list->BeginEditing(g, f);
+  Tarvo::CEditString* editor = list->GetEditField();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->IsBullseye());
+  for (char16_t c : std::u16string(u"abc def")) {
+    plat::SimulateKey(window->GetOSWindow(), c == u' ' ? 49 : 0, std::u16string(1, c), 0, true);
+    Deliver();
+  }
+  EXPECT_EQ(S(editor->GetString()), "abc def");
+  list->ApplyOrCancel(false);
 }
 
 TEST_F(MetadataPanel, EscapeRestoresTheStoredValuesAndWritesNothing) {

@@ -31,6 +31,8 @@
 #include "core/operators/Operator.h"
 #include "core/operators/files/FileOperators.h"
 #include "framework/controls/CButton.h"
+#include "framework/controls/CEditNumber.h"
+#include "framework/controls/CEditString.h"
 #include "framework/controls/CRadioPopup.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
@@ -212,6 +214,26 @@ TEST_F(BatchRenameDialogTest, AFirstStartLoadsTheDefaultPresetIntoFourRowsAndCou
   EXPECT_EQ(mac->GetValue(), Tarvo::kOn);
   EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/MacCheck")) << "Mac is always on";
   EXPECT_TRUE(made->GetTool().HasElementOfType(kBatchRenameAutoExtension, kBatchRenamePost));
+}
+
+TEST_F(BatchRenameDialogTest, EveryRowsTextFieldCanTakeTheKeyboardFocus) {
+  if (IsSkipped())
+    return;
+  Folder("shoot");
+  BatchRenameDialog* made = Make(root + "/shoot", {FileNode("shoot/a.jpg")});
+  ASSERT_NE(made, nullptr);
+  made->Show();
+  ASSERT_EQ(made->Rows().size(), 4u);
+  for (size_t i : {size_t(0), size_t(2)}) {
+    SCOPED_TRACE(i);
+    Tarvo::CEditString* field = made->Rows()[i]->ValueEditString();
+    ASSERT_TRUE(field != nullptr && field->IsVisible());
+    EXPECT_TRUE(field->BecomeBullseye(false));
+    EXPECT_TRUE(field->IsBullseye());
+  }
+  Tarvo::CEditNumber* number = made->Rows()[3]->ValueEditNumber();
+  ASSERT_TRUE(number != nullptr && number->IsVisible());
+  EXPECT_TRUE(number->BecomeBullseye(false));
 }
 
 TEST_F(BatchRenameDialogTest, APreviewOfFiveFilesTwoUnchangedListsThree) {
