@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <mysql.h>
 
 #include "framework/runtime/KelvraLog.h"
@@ -116,7 +118,16 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder)
       "--loose-aria-pagecache-buffer-size=8M",
   };
   int count = static_cast<int>(sizeof(args) / sizeof(args[0]));
-  if (mysql_library_init(count, const_cast<char**>(args), const_cast<char**>(groups)) != 0) {
+  // The server's start sets the process's umask to its own (group write
+  // for its files); the user's comes back at once, so that every file the
+  // program makes outside the server's folder, and every program it
+  // starts, gets the mode the user asked for. The server makes its own
+  // files with its own mode less the umask.
+  const mode_t userMask = ::umask(0);
+  ::umask(userMask);
+  const int started = mysql_library_init(count, const_cast<char**>(args), const_cast<char**>(groups));
+  ::umask(userMask);
+  if (started != 0) {
     g.state = ServerState::kFailed;
     KelvraCommon::LogString("mysql_library_init failed");
     return StartResult::kFailed;

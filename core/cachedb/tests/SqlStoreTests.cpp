@@ -2,6 +2,7 @@
 // closing, errors and alerts, thread use and upkeep.
 #include "StoreTestSupport.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -377,6 +378,34 @@ TEST(StoreProcessTest, ThreadsStillAliveOrNotEndingTheirUseDoNotHoldUpTheExit) {
   std::ifstream in(err);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find("didn't exit"), std::string::npos) << text;
+}
+
+TEST(StoreProcessTest, FilesMadeAfterTheStartGetTheUsersUmask) {
+  // The server's start must not leave its own umask (group write) on the
+  // rest of the process.
+  for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    const std::string folder = TestRoot() + "/umask-" + std::to_string(mask);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const mode_t saved = ::umask(mask);
+    pid_t child = fork();
+    if (child == 0) {
+      setenv("KELVRA_CACHEDB_UMASK_PROBE", folder.c_str(), 1);
+      execl("/proc/self/exe", "probe", "--gtest_filter=StoreMessageTest.*", static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    ::umask(saved);
+    ASSERT_GE(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat file {}, dir {};
+    ASSERT_EQ(::stat((folder + "/made").c_str(), &file), 0);
+    ASSERT_EQ(::stat((folder + "/made-dir").c_str(), &dir), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(dir.st_mode & 07777, 0777 & ~mask);
+  }
 }
 
 TEST(StoreProcessTest, SecondProcessGetsNoStoreAtOnce) {

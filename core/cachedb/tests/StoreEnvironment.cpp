@@ -15,7 +15,10 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/cachedb/SqlDb.h"
 #include "core/services/ImageStore.h"
@@ -90,6 +93,20 @@ void RemoveRoot() {
   std::exit(0);
 }
 
+// Opens a store in the folder's "cache", then makes a file "made" and a
+// folder "made-dir" beside it as the program makes its own; exits 0, or 7
+// without a store.
+[[noreturn]] void MakeFilesAfterTheStartAndExit(const std::string& folder) {
+  setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+  if (!GetSqlStore(true))
+    std::_Exit(7);
+  const int fd = ::open((folder + "/made").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 || ::mkdir((folder + "/made-dir").c_str(), 0777) != 0)
+    std::_Exit(8);
+  ::close(fd);
+  std::exit(0);
+}
+
 class StoreEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
@@ -102,6 +119,8 @@ public:
     }
     if (const char* folder = std::getenv("KELVRA_CACHEDB_EXIT_PROBE"))
       UseFromThreadsAndExit(folder);
+    if (const char* folder = std::getenv("KELVRA_CACHEDB_UMASK_PROBE"))
+      MakeFilesAfterTheStartAndExit(folder);
     char pattern[] = "/tmp/kelvra-cachedb-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     gRoot = pattern;
