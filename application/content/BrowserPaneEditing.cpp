@@ -556,9 +556,17 @@ bool BrowserPane::UsesRejectForDelete(bool single, bool& cancelled) {
   spec.detail.ConvertZString();
   spec.defaultButton = Tarvo::kAlert_Yes.ID();
   spec.showCheckBox = true;
+  // Yes is Reject, No is Cancel and Cancel is Delete. The cancel key
+  // presses Cancel, never Delete.
+  spec.buttonLabels = {{Tarvo::kAlert_Yes.ID(), CString("$$$/Kelvra/Alert/Button/Reject=Reject")},
+                       {Tarvo::kAlert_No.ID(), CString("$$$/Kelvra/Alert/Button/Cancel=Cancel")},
+                       {Tarvo::kAlert_Cancel.ID(), CString("$$$/Kelvra/Alert/Button/Delete=Delete")}};
+  for (auto& label : spec.buttonLabels)
+    label.second.ConvertZString();
+  spec.cancelButton = Tarvo::kAlert_No.ID();
   const MessageAlertAnswer answer = RunMessageAlert(spec);
-  // Yes is Reject, No is Cancel and Cancel is Delete.
-  if (answer.button == Tarvo::kAlert_No.ID()) {
+  // An alert closed without a button (or answered No) does nothing.
+  if (answer.button != Tarvo::kAlert_Yes.ID() && answer.button != Tarvo::kAlert_Cancel.ID()) {
     cancelled = true;
     return false;
   }

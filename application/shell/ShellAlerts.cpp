@@ -34,16 +34,10 @@ std::map<std::string, bool>& RunOnlyAnswers() {
 }
 
 MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec) {
-  Tarvo::CMessageAlert alert(spec.owner, Tarvo::EAlertStyle(spec.style), Tarvo::EAlertIcon(spec.icon),
-                             spec.message, spec.detail, spec.title, spec.defaultButton,
-                             spec.showCheckBox, false, false, false);
-  if (spec.checkBoxLabel.NotEmpty())
-    alert.SetDoNotShowAgainLabel(spec.checkBoxLabel);
-  for (const auto& [id, label] : spec.buttonLabels)
-    alert.SetButtonLabel(id, label);
+  const std::unique_ptr<Tarvo::CMessageAlert> alert = MakeMessageAlert(spec);
   MessageAlertAnswer answer;
   answer.checked = false;
-  answer.button = alert.RunAlert(&answer.checked);
+  answer.button = alert->RunAlert(&answer.checked);
   return answer;
 }
 
@@ -213,6 +207,19 @@ bool AskApplyToAll(CExecutable* owner, const CString& message, const CString& de
 }
 
 void ForgetRunOnlyAnswers() { RunOnlyAnswers().clear(); }
+
+std::unique_ptr<Tarvo::CMessageAlert> MakeMessageAlert(const MessageAlertSpec& spec) {
+  auto alert = std::make_unique<Tarvo::CMessageAlert>(
+      spec.owner, Tarvo::EAlertStyle(spec.style), Tarvo::EAlertIcon(spec.icon), spec.message, spec.detail,
+      spec.title, spec.defaultButton, spec.showCheckBox, false, false, false);
+  if (spec.checkBoxLabel.NotEmpty())
+    alert->SetDoNotShowAgainLabel(spec.checkBoxLabel);
+  for (const auto& [id, label] : spec.buttonLabels)
+    alert->SetButtonLabel(id, label);
+  if (spec.cancelButton != CObjID())
+    alert->SetCancelButtonID(spec.cancelButton);
+  return alert;
+}
 
 MessageAlertRunner SetMessageAlertRunner(MessageAlertRunner runner) {
   MessageAlertRunner previous = gRunner;

@@ -20,6 +20,7 @@
 #define APPLICATION_SHELL_SHELLALERTS_H
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@
 
 namespace Tarvo {
 class CExecutable;
+class CMessageAlert;
 class CWindow;
 } // namespace Tarvo
 
@@ -92,11 +94,16 @@ struct MessageAlertSpec {
   Tarvo::CString checkBoxLabel;
   /// Relabelled buttons: each identifier's first button gets the text.
   std::vector<std::pair<Tarvo::CObjID, Tarvo::CString>> buttonLabels;
+  /// The answer of the button that the cancel key (Escape) presses, when
+  /// not empty; else the framework's, Cancel.
+  Tarvo::CObjID cancelButton;
 };
 struct MessageAlertAnswer {
   Tarvo::CObjID button;
   bool checked = false;
 };
+/// The framework's alert that spec describes, not yet built or run.
+std::unique_ptr<Tarvo::CMessageAlert> MakeMessageAlert(const MessageAlertSpec& spec);
 /// Runs a message alert (the framework's CMessageAlert, its box starting
 /// clear) and answers how it ended.
 using MessageAlertRunner = MessageAlertAnswer (*)(const MessageAlertSpec& spec);

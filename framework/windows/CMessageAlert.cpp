@@ -204,6 +204,12 @@ bool CMessageAlert::HandleMenu(const CMenuMessage& msg) {
 CPushButton* CMessageAlert::GetCancelButton() const {
   if (CPushButton* own = CAlert::GetCancelButton())
     return own;
+  // The cancel button wherever it stands; else the second one, as the
+  // No of a Yes/No alert.
+  for (int i = 0; i < 4; ++i)
+    if (fCancelID != CObjID() && fButton[i] != nullptr && fButtonID[i] == fCancelID &&
+        fButtonID[i] != fDefaultID)
+      return fButton[i];
   if (fCancelID != CObjID() && fButton[1] != nullptr && fButtonID[1] != fDefaultID)
     return fButton[1];
   return nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CContext.h"
+#include "framework/controls/CSystemButton.h"
+#include "framework/windows/CMessageAlert.h"
 #include "platform/loop/PlatLoop.h"
 
 using namespace KelvraUI;
@@ -617,6 +620,70 @@ TEST_F(Tasks, TheRejectOrDeleteQuestionStoresOnlyAnAnswerAndThenAsksNoMore) {
   ASSERT_TRUE(prefs->GetBool(C("DNSAUseRejectForDelete"), value));
   EXPECT_TRUE(value);
   EXPECT_FALSE(pane->UsesRejectForDelete(false, cancelled)) << "deletes without asking";
+  EXPECT_EQ(gQuestions, 2);
+  SetMessageAlertRunner(old);
+}
+
+/// What the real alert of the question shows: each button's answer and
+/// label, the default's and the one the cancel key presses.
+struct BuiltAlert {
+  std::vector<std::pair<Tarvo::CObjID, std::string>> buttons;
+  Tarvo::CObjID defaultButton, cancelButton;
+};
+BuiltAlert gBuilt;
+/// Builds the framework's alert of the question and presses the cancel key
+/// (Escape) on it: its cancel button ends the run.
+MessageAlertAnswer EscapeRealAlert(const MessageAlertSpec& spec) {
+  ++gQuestions;
+  gBuilt = BuiltAlert();
+  const std::unique_ptr<Tarvo::CMessageAlert> alert = MakeMessageAlert(spec);
+  alert->SetWindowState(Tarvo::CWindowState(Tarvo::kMonitor_Main, alert->RunSize(), Tarvo::CPointL(-50, -33)));
+  alert->BuildWindow();
+  for (int i = 0; i < 4; ++i)
+    if (Tarvo::CPushButton* button = alert->Button(i)) {
+      gBuilt.buttons.emplace_back(button->ID(), alert->ButtonLabel(i).UTF8String());
+      if (button->IsDefaultState())
+        gBuilt.defaultButton = button->ID();
+    }
+  Tarvo::CPushButton* cancel = alert->GetCancelButton();
+  if (cancel != nullptr)
+    gBuilt.cancelButton = cancel->ID();
+  alert->DisposeWindow();
+  return {gBuilt.cancelButton, false};
+}
+
+TEST_F(Tasks, TheRejectOrDeleteAlertNamesItsButtonsAndEscapeDoesNothing) {
+  const MessageAlertRunner old = SetMessageAlertRunner(&EscapeRealAlert);
+  gQuestions = 0;
+  // Asked, with Reject the answer a later question would begin from.
+  prefs->SetBool(C("UseRejectForDelete"), true);
+  prefs->SetBool(C("DNSAUseRejectForDelete"), false);
+  const auto unchanged = [&] {
+    bool reject = false, dontAsk = true;
+    prefs->GetBool(C("UseRejectForDelete"), reject);
+    prefs->GetBool(C("DNSAUseRejectForDelete"), dontAsk);
+    return reject && !dontAsk;
+  };
+  bool cancelled = false;
+  EXPECT_FALSE(pane->UsesRejectForDelete(true, cancelled));
+  EXPECT_TRUE(cancelled) << "Escape neither rejects nor deletes";
+  EXPECT_TRUE(unchanged());
+  std::map<std::string, std::string> byAnswer;
+  for (const auto& [id, label] : gBuilt.buttons)
+    byAnswer[id.GetNameString().UTF8String()] = label;
+  EXPECT_EQ(byAnswer, (std::map<std::string, std::string>{
+                          {Tarvo::kAlert_Yes.ID().GetNameString().UTF8String(), "Reject"},
+                          {Tarvo::kAlert_No.ID().GetNameString().UTF8String(), "Cancel"},
+                          {Tarvo::kAlert_Cancel.ID().GetNameString().UTF8String(), "Delete"}}));
+  EXPECT_TRUE(gBuilt.defaultButton == Tarvo::kAlert_Yes.ID()) << "Reject is the default";
+  EXPECT_TRUE(gBuilt.cancelButton == Tarvo::kAlert_No.ID()) << "Escape presses Cancel";
+
+  // An alert closed without any button does nothing either.
+  SetMessageAlertRunner(&AnswerAlert);
+  gAnswer = {Tarvo::CObjID(), true};
+  EXPECT_FALSE(pane->UsesRejectForDelete(true, cancelled));
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(unchanged());
   EXPECT_EQ(gQuestions, 2);
   SetMessageAlertRunner(old);
 }
