@@ -366,11 +366,10 @@ bool FileSystemModel::CanWriteXmp() {
     return false;
   if (OneOf(extension, {"fm", "book", "dcm", "dc3", "dic"}))
     return false;
-  FBFileFormat* format;
-  {
-    Tarvo::CMutexLocker hold(fMutex);
-    format = fFileFormat;
-  }
+  // The handler is chosen now when no computation chose it yet in this
+  // run (the ItemContent infoset came good from the cache): an unknown
+  // handler would send the XMP of a JPEG or a TIFF to a sidecar.
+  FBFileFormat* format = GetFileFormat();
   if (!format || format == Null() || format == Unknown())
     return false;
   if (format->CanDoDirectXMPWrite())

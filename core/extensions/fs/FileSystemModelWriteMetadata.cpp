@@ -112,6 +112,17 @@ void PrepareForSave(SXMPMeta& xmp, const char* mimeType) {
 
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == ETXTBSY; }
 
+/// A JPEG or a TIFF holds its XMP itself: a sidecar beside it would split
+/// its metadata in two, which no reader puts back together.
+bool HoldsItsOwnXmp(const ZFileSpec& spec) {
+  std::string extension = spec.GetExtension().UTF8String();
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return extension == "jpg" || extension == "jpeg" || extension == "jpe" || extension == "tif" ||
+         extension == "tiff";
+}
+
 struct SidecarCheck {
   std::string packet;
 };
@@ -248,6 +259,8 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
       bool refused = false;
       if (embeddable) {
         result = WriteThroughXmpFiles(fSpec, metadata->GetXMP(), &written, &refused);
+      } else if (HoldsItsOwnXmp(fSpec)) {
+        return kNotWritten;
       } else {
         const int error = WriteSidecar(pathBytes, written);
         refused = IsRefusal(error);

@@ -298,6 +298,29 @@ TEST_F(WriteMetadataTest, AJPEGTakesTheXMPAndKeepsItsImageAttributesAndRendition
     EXPECT_EQ(a.element->GetInfoset(kind, CString(), CString())->GetStatus(), 4) << kind;
 }
 
+TEST_F(WriteMetadataTest, AJPEGWhoseContentCameFromTheCacheTakesTheXMPItselfAndGetsNoSidecar) {
+  if (!HaveTools())
+    GTEST_SKIP() << "cjpeg or exiftool not installed";
+  const std::string path = folder.Path() + "/DSC_3079.jpg";
+  MakeJPEG(path);
+  // As in a later run: the ItemContent infoset came good from the cache,
+  // so nothing in this run chose the file's handler yet.
+  FileSystemWriteMetadataItem a;
+  a.model = boost::make_shared<FileSystemModel>(ZFileSpec(C(path)), URL(), 0);
+  a.element = CacheElement::Create(FileSystemExtension::Instance(), MakeFileSystemUri(C(path)), a.model);
+  a.element->SetInterest(true);
+  a.model->RegisterInterest(a.element);
+  a.model->RefreshInfoset(a.element, 2, CString(), CString(), 2, 4, 0, 0);
+  a.element->AddContentCapabilities(0x1000 | 0x2000); // can get and set XMP
+  a.element->SetItemContentStatus(InfosetStatus(CString("cached"), kStatusGood, 2));
+  ASSERT_TRUE(a.element->GetItemContentInfoset()->CanSetXmp());
+
+  EXPECT_EQ(a.model->WriteMetadata(Packet("5", "", 1), 0), 1);
+  EXPECT_EQ(Shell("exiftool -s3 -XMP:Rating '" + path + "'"), "5\n");
+  EXPECT_FALSE(stdfs::exists(folder.Path() + "/DSC_3079.xmp"));
+  EXPECT_EQ(Hidden(folder.Path()), 0);
+}
+
 int gFaultError = 0;
 plat::xmp::files::ReplaceStep gFaultStep = plat::xmp::files::ReplaceStep::kWrite;
 int Fault(plat::xmp::files::ReplaceStep step) { return step == gFaultStep ? gFaultError : 0; }
