@@ -6,7 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -1182,9 +1187,102 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Temporaries ----------------------------------------------------------------------------------
+//
+// A write's temporary is locked (flock) from its creation until it is
+// closed; a process that dies loses its locks. A temporary nobody holds
+// locked and this process is not writing is what a write that was killed
+// left: the first write of this process into a folder removes those.
+
+/// The folders swept in this run, and the temporaries this process is
+/// writing (full paths); both under gTemporariesLock.
+std::mutex gTemporariesLock;
+std::set<std::string>& SweptFolders() {
+  static std::set<std::string>* folders = new std::set<std::string>;
+  return *folders;
+}
+std::set<std::string>& OwnTemporaries() {
+  static std::set<std::string>* temporaries = new std::set<std::string>;
+  return *temporaries;
+}
+
+bool IsTemporaryName(std::string_view leaf) {
+  // "." + the file's name + ".xmp-" + six characters of mkstemp.
+  constexpr std::string_view tag = ".xmp-";
+  if (leaf.size() < 1 + 1 + tag.size() + 6 || leaf[0] != '.')
+    return false;
+  const std::size_t at = leaf.size() - 6 - tag.size();
+  if (leaf.substr(at, tag.size()) != tag)
+    return false;
+  for (char c : leaf.substr(leaf.size() - 6))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+      return false;
+  return true;
+}
+
+/// Removes the temporaries in folder that no process holds; called with
+/// gTemporariesLock held.
+int SweepLocked(const std::string& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return 0;
+  DIR* listing = ::fdopendir(dir);
+  if (listing == nullptr) {
+    ::close(dir);
+    return 0;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(listing))
+    if (IsTemporaryName(entry->d_name) && !OwnTemporaries().count(folder + "/" + entry->d_name))
+      candidates.emplace_back(entry->d_name);
+  int removed = 0;
+  for (const std::string& leaf : candidates) {
+    const int fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat held, named;
+    // Only a plain file of this user that nobody holds, still under its name.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev && ::unlinkat(dir, leaf.c_str(), 0) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  ::closedir(listing);
+  return removed;
+}
+
+/// Makes the hidden temporary beside path's leaf in folder, locked and
+/// known as this process's own; the folder is swept first when this is
+/// the run's first write into it. -1 with errno on failure.
+int MakeTemporary(const std::string& folder, const std::string& leaf, std::string& temp) {
+  std::lock_guard<std::mutex> hold(gTemporariesLock);
+  if (SweptFolders().insert(folder).second)
+    SweepLocked(folder);
+  temp = folder + "/." + leaf + ".xmp-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // O_EXCL: never an existing file
+  if (fd < 0)
+    return -1;
+  ::flock(fd, LOCK_EX | LOCK_NB); // a new file: nobody else holds it
+  OwnTemporaries().insert(temp);
+  return fd;
+}
+
+/// The temporary is renamed or removed: no longer this process's own.
+void ForgetTemporary(const std::string& temp) {
+  std::lock_guard<std::mutex> hold(gTemporariesLock);
+  OwnTemporaries().erase(temp);
+}
+
 } // namespace
 
 void SetReplaceFaultHook(ReplaceFaultHook hook) { gFaultHook.store(hook); }
+
+int RemoveStaleTemporaries(const std::string& folder) {
+  std::lock_guard<std::mutex> hold(gTemporariesLock);
+  return SweepLocked(folder);
+}
 
 int SafeReplace(const std::string& given, const Source* source, const std::vector<Edit>& edits,
                 bool (*verify)(const Source&, const void* context), const void* context) {
@@ -1207,10 +1305,14 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + "/." + leaf + ".xmp-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // O_EXCL: never an existing file
+  std::string temp;
+  const int fd = MakeTemporary(folder, leaf, temp);
   if (fd < 0)
     return errno ? errno : EIO;
+  struct Forget {
+    const std::string& temp;
+    ~Forget() { ForgetTemporary(temp); }
+  } forget{temp};
   auto fail = [&](int error) {
     ::close(fd);
     ::unlink(temp.c_str());

@@ -160,6 +160,13 @@ bool SameTIFFImage(const Source& a, const Source& b);
 int SafeReplace(const std::string& path, const Source* source, const std::vector<Edit>& edits,
                 bool (*verify)(const Source&, const void* context), const void* context);
 
+/// Removes from folder the temporaries of writes that were killed: the
+/// hidden ".NAME.xmp-XXXXXX" files of this user that no process holds
+/// (a write holds its temporary locked) and this process is not writing.
+/// SafeReplace does it by itself at its first write into a folder in a
+/// run. Answers how many were removed.
+int RemoveStaleTemporaries(const std::string& folder);
+
 /// The steps of SafeReplace a test can make fail.
 enum class ReplaceStep { kWrite, kVerify, kRename };
 /// For tests: called before each step of every SafeReplace; an errno value

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -233,6 +235,31 @@ TEST_F(XmpSafeReplace, EveryFailedStepLeavesTheOriginalAndNoTemporary) {
   }
   SetReplaceFaultHook(nullptr);
   EXPECT_TRUE(PutRating(p, "5"));
+}
+
+TEST_F(XmpSafeReplace, TheFirstWriteIntoAFolderRemovesTheTemporariesOfKilledWrites) {
+  const fs::path p = Write("a.jpg", JPEG("exif", "", "scan"));
+  const std::string big(3 << 20, 'x');
+  // Left by a write that was killed, and one a live writer holds locked.
+  Write(".a.jpg.xmp-4iNO49", big);
+  Write(".b.jpg.xmp-Zz9999", big);
+  const int held = ::open((dir_ / ".b.jpg.xmp-Zz9999").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // Names that are no temporary of a write, whatever they look like.
+  for (const char* name : {"notes.xmp-AbC123", ".a.jpg.xmp-AbC12", ".a.jpg.xmp-AbC1234", ".a.jpg.xmp-AbC_23"})
+    Write(name, "user's file");
+
+  ASSERT_TRUE(PutRating(p, "2"));
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_))
+    left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"a.jpg", ".b.jpg.xmp-Zz9999", "notes.xmp-AbC123", ".a.jpg.xmp-AbC12",
+                                         ".a.jpg.xmp-AbC1234", ".a.jpg.xmp-AbC_23"}));
+  EXPECT_EQ(RemoveStaleTemporaries(dir_.string()), 0) << "the held one stays while it is held";
+  ::close(held);
+  EXPECT_EQ(RemoveStaleTemporaries(dir_.string()), 1);
+  EXPECT_FALSE(fs::exists(dir_ / ".b.jpg.xmp-Zz9999"));
 }
 
 TEST_F(XmpSafeReplace, AFileWhoseImageDataWouldChangeIsNotReplaced) {
