@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,8 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/startup/CoreStartup.h"
 #include "formats/jpeg/DexJPEG.h"
+#include "framework/runtime/CProcess.h"
+#include "platform/loop/PlatLoop.h"
 
 namespace {
 
@@ -63,10 +66,26 @@ using benchphotos::FileName;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
-/// Lists the folder and waits for every JPEG's good thumbnail and the
+/// The program's process object, made as the program makes it: after a
+/// turn of the main loop. The core's messages for the main thread (a
+/// movie's frame, a library's start) are served through it.
+std::unique_ptr<Tarvo::CProcess> gProcess;
+
+/// One short turn of the main loop instead of a sleep: the process's
+/// queued events (the core's messages among them), then the loop's timers.
+void Pump() {
+  const unsigned long noWait = Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoMouse;
+  for (int n = 0; n < 100 && gProcess->Pending(); ++n)
+    gProcess->Execute(noWait);
+  plat::RunCurrentEventLoop(0.001);
+}
+
+/// Lists the folder and waits for every child's good thumbnail and the
 /// store's writes; prints seconds, thumbnails and decodes.
 int RunOurs(const std::string& folder, const std::string& cache) {
   ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  plat::RunCurrentEventLoop(plat::kEventDurationNoWait);
+  gProcess = std::make_unique<Tarvo::CProcess>();
   const auto start = Clock::now();
   if (!StartCore()) {
     std::fprintf(stderr, "the core did not start\n");
@@ -76,13 +95,13 @@ int RunOurs(const std::string& folder, const std::string& cache) {
   const Tarvo::CString uri = MakeFileSystemUri(Tarvo::CString::FromUTF8(folder));
   KelvraNodeRef node;
   while (!(node = KelvraNode::GetNode(uri)))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Pump();
   node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
   NodeList children;
   for (bool complete = false; !complete;) {
     node->GetChildren(&children, &complete, CallbackRef(), kPriorityHigh, kLevelUnlimited);
     if (!complete)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Pump();
   }
   const double listed = Seconds(Clock::now() - start);
   for (const auto& child : children)
@@ -90,12 +109,12 @@ int RunOurs(const std::string& folder, const std::string& cache) {
   int good = 0;
   for (const auto& child : children) {
     while (child->GetInfosetStatus(kThumbnailInfoset) != kStatusGood)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Pump();
     ++good;
   }
   const double thumbnailed = Seconds(Clock::now() - start);
   while (PendingStoreUpdates() > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Pump();
   FlushStoreUpdates();
   const double seconds = Seconds(Clock::now() - start);
   std::printf("seconds %.3f thumbnails %d decodes %llu\n", seconds, good,
