@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <unicode/normalizer2.h>
@@ -304,6 +305,8 @@ void SqlStore::Connect() {
     ExecuteQuery(kSqlStoreStrictMode);
     if (create)
       CreateDatabase();
+    else
+      d.RepairTablesLeftOpen();
     if (GetSchemaVersion() != kSchemaVersion) {
       KelvraCommon::LogString("Version out of date, creating new schema");
       if (ImageStore* images = GetImageStore())
@@ -590,6 +593,74 @@ void SqlStore::Impl::HandleTableDamage(unsigned code) {
                             code);
   } else {
     KelvraCommon::LogString("The cache tables were repaired after error %u", code);
+  }
+}
+
+namespace {
+
+/// The outcome of a table statement (CHECK, REPAIR) per table: the last
+/// row's message type and text; false when the statement failed.
+bool TableOutcomes(MYSQL* connection, const std::string& statement,
+                   std::map<std::string, std::pair<std::string, std::string>>& outcomes) {
+  if (mysql_real_query(connection, statement.c_str(), statement.size()) != 0)
+    return false;
+  MYSQL_RES* result = mysql_store_result(connection);
+  if (!result)
+    return true;
+  while (MYSQL_ROW row = mysql_fetch_row(result))
+    if (mysql_num_fields(result) >= 4 && row[0]) {
+      // "database.table"
+      std::string table = row[0];
+      const std::size_t dot = table.find('.');
+      if (dot != std::string::npos)
+        table.erase(0, dot + 1);
+      outcomes[table] = {row[2] ? row[2] : "", row[3] ? row[3] : ""};
+    }
+  mysql_free_result(result);
+  return true;
+}
+
+bool IsWhole(const std::pair<std::string, std::string>& outcome) {
+  return outcome.first == "status" && (outcome.second == "OK" || outcome.second == "Table is already up to date");
+}
+
+bool IsMissing(const std::pair<std::string, std::string>& outcome) {
+  return outcome.second.find("doesn't exist") != std::string::npos;
+}
+
+} // namespace
+
+void SqlStore::Impl::RepairTablesLeftOpen() {
+  MYSQL* connection = Connection();
+  if (!connection)
+    return;
+  std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
+  tables.push_back("SchemaVersion");
+  // FAST looks only at tables that were not closed properly: cheap for a
+  // cache that was.
+  std::string check = "CHECK TABLE ";
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    check += std::string(i ? ", " : "") + tables[i];
+  check += " FAST QUICK";
+  std::map<std::string, std::pair<std::string, std::string>> checked;
+  if (!TableOutcomes(connection, check, checked))
+    return;
+  bool failed = false;
+  for (const char* table : tables) {
+    const auto it = checked.find(table);
+    if (it == checked.end() || IsWhole(it->second) || IsMissing(it->second))
+      continue;
+    std::map<std::string, std::pair<std::string, std::string>> repaired;
+    if (!TableOutcomes(connection, std::string("REPAIR TABLE ") + table, repaired) || !repaired.count(table) ||
+        !IsWhole(repaired[table])) {
+      failed = true;
+      KelvraCommon::LogString("The cache table %s could not be repaired: %s", table,
+                              repaired.count(table) ? repaired[table].second.c_str() : mysql_error(connection));
+    }
+  }
+  if (failed) {
+    records->ForgetAll();
+    StoreFolders::RequestReset(dataFolder.UTF8String());
   }
 }
 

@@ -265,6 +265,11 @@ struct SqlStore::Impl {
   /// A table error the server can mend: repair the tables, or ask for a
   /// fresh data folder at the next start when that fails.
   void HandleTableDamage(unsigned code);
+  /// Checks the tables a run that died left open and repairs the damaged
+  /// ones before anything else opens them (which would report the damage
+  /// on the error output); logs only what could not be repaired, and then
+  /// asks for a new data folder at the next start.
+  void RepairTablesLeftOpen();
   void NoteError(unsigned code, const Tarvo::CString& message);
 };
 

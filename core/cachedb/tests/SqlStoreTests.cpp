@@ -408,6 +408,45 @@ TEST(StoreProcessTest, FilesMadeAfterTheStartGetTheUsersUmask) {
   }
 }
 
+TEST(StoreProcessTest, AStartAfterACrashRepairsTheTablesWithoutAWord) {
+  const std::string cache = TestRoot() + "/crashed";
+  auto start = [&](const std::string& output) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (!std::freopen(output.c_str(), "w", stderr))
+        _exit(98);
+      setenv("KELVRA_CACHEDB_PROBE", cache.c_str(), 1);
+      execl("/proc/self/exe", "probe", "--gtest_filter=StoreMessageTest.*", static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(start(cache + "-first.err"), 0);
+  // Marked crashed, as a process killed while it wrote leaves its tables:
+  // the state's "changed" byte (after the 24-byte header and the open
+  // count).
+  const std::string folder = cache + "/kelvra/Cache/data/KelvraStore/";
+  for (const char* table : {"FileSystem_Nodes", "Keywords", "FileSystem_NodesKeywords", "SchemaVersion"}) {
+    std::fstream file(folder + table + ".MYI", std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.good()) << table;
+    char changed = 0;
+    file.seekg(26);
+    file.read(&changed, 1);
+    changed |= 2;
+    file.seekp(26);
+    file.write(&changed, 1);
+  }
+  for (const char* run : {"-second.err", "-third.err"}) {
+    ASSERT_EQ(start(cache + run), 0) << run;
+    std::ifstream in(cache + run);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("crashed"), std::string::npos) << run << ": " << text;
+  }
+  EXPECT_FALSE(StoreFolders::IsResetRequested(cache + "/kelvra/Cache/data"));
+}
+
 TEST(StoreProcessTest, SecondProcessGetsNoStoreAtOnce) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
