@@ -6,6 +6,10 @@
 // them, each application receiving all of its documents in one call, the
 // applications in order of their display names.
 //
+// A desktop entry or an executable from outside the application folders
+// is never started by opening it: the user is asked first, shown the
+// command it would run, and may run it, read it as text or leave it.
+//
 // Main thread only; the script question is application-modal.
 //
 //===----------------------------------------------------------------------===//
@@ -26,9 +30,11 @@
 #include "core/search/SmartCollection.h"
 #include "core/services/FileOpeners.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/app/PlatDesktop.h"
+#include "platform/app/PlatLaunch.h"
 
 namespace KelvraUI {
 namespace {
@@ -171,6 +177,66 @@ bool MayRunScripts(const std::vector<CString>& scripts) {
   return AskScriptPermission(scripts);
 }
 
+/// One argument as a reader would type it: quoted when it holds a space or
+/// a character the shell would read.
+std::string Quoted(const std::string& word) {
+  if (!word.empty() && word.find_first_of(" \t\n\"'\\$`|&;<>()*?[]{}~#!") == std::string::npos)
+    return word;
+  std::string out = "'";
+  for (char c : word)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+CString PathsText(const char* text) {
+  CString out(text);
+  return out.ConvertZString();
+}
+
+/// Asks what to do with a program file from outside the application
+/// folders, naming the command it would run; runs it or opens it as text
+/// as the user chooses. Nothing starts without the answer.
+void OpenForeignProgram(const CString& path) {
+  const std::string file = path.UTF8String();
+  std::vector<std::string> argv;
+  const bool runnable = plat::app::ProgramCommand(file, argv);
+  std::string command;
+  for (const std::string& word : argv)
+    command += (command.empty() ? "" : " ") + Quoted(word);
+  MessageAlertSpec spec;
+  if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
+    spec.owner = process->DefaultAppModalOwner();
+  spec.style = runnable ? Tarvo::kAlertStyle_YesNoCancel : Tarvo::kAlertStyle_OKCancel;
+  spec.icon = Tarvo::kAlertIcon_Caution;
+  spec.title = GetDialogTitle();
+  CString name;
+  ZFileSpec(path).GetDisplayName(name);
+  if (runnable) {
+    spec.message = PathsText("$$$/Kelvra/Alert/OpenForeignProgram=The file ^U^0^U is a program from "
+                             "outside your application folders. Opening it runs this command:");
+    spec.detail = CString::FromUTF8(command);
+    spec.buttonLabels = {{Tarvo::kAlert_Yes.ID(), PathsText("$$$/Kelvra/Alert/Button/Run=Run")},
+                         {Tarvo::kAlert_No.ID(), PathsText("$$$/Kelvra/Alert/Button/OpenAsText=Open as Text")}};
+  } else {
+    spec.message = PathsText("$$$/Kelvra/Alert/OpenForeignLauncher=The file ^U^0^U is a program "
+                             "launcher from outside your application folders. It names no command "
+                             "that can run.");
+    spec.buttonLabels = {{Tarvo::kAlert_OK.ID(), PathsText("$$$/Kelvra/Alert/Button/OpenAsText=Open as Text")}};
+  }
+  spec.message.ReplaceHatParam(0, name);
+  spec.defaultButton = Tarvo::kAlert_Cancel.ID();
+  const Tarvo::CObjID answer = RunMessageAlert(spec).button;
+  if (runnable && answer == Tarvo::kAlert_Yes.ID()) {
+    plat::app::StartCommand(argv);
+    return;
+  }
+  if (answer == (runnable ? Tarvo::kAlert_No.ID() : Tarvo::kAlert_OK.ID())) {
+    const std::string editor = plat::app::DefaultApplicationForMimeType("text/plain");
+    if (!editor.empty())
+      plat::app::LaunchApplication(editor, {file});
+  }
+}
+
 /// The node a relative search of the current leaf searches: the leaf, or
 /// the target of the search the leaf shows.
 KelvraNodeRef RelativeSearchTarget(BrowserDocument& document) {
@@ -237,7 +303,7 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
   if (document != nullptr && calls.documentEvent != nullptr && calls.documentEvent(document, "open"))
     return true;
   bool result = true;
-  std::vector<CString> scripts, applications, collections;
+  std::vector<CString> scripts, applications, collections, foreign;
   std::vector<OpenerGroup> groups;
   for (const CString& text : strings) {
     CString path = Normalized(text);
@@ -249,6 +315,8 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
     path = WithoutTrailingSeparator(path);
     if (IsScriptNode(node)) {
       scripts.push_back(path);
+    } else if (plat::app::IsForeignProgram(path.UTF8String())) {
+      foreign.push_back(path);
     } else if (node->IsApplication()) {
       applications.push_back(path);
     } else if (node->IsCollectionFile()) {
@@ -271,6 +339,9 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
       calls.runScriptFile != nullptr)
     for (const CString& script : scripts)
       calls.runScriptFile(script);
+
+  for (const CString& program : foreign)
+    OpenForeignProgram(program);
 
   if (document != nullptr && !collections.empty()) {
     BrowserController* controller = document->GetController();

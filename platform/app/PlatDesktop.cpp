@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/app/PlatLaunch.h"
 #include "platform/fs/PlatFS.h"
 
 extern char** environ;
@@ -699,9 +700,55 @@ bool OpenItem(const std::string& path) {
   struct stat st;
   if (item.empty() || ::stat(item.c_str(), &st) != 0)
     return false;
+  // The desktop's opener may start a launcher or a program itself.
+  if (IsForeignProgram(item))
+    return false;
   if (EndsWithDesktop(item) && S_ISREG(st.st_mode))
     return LaunchApplication(item, {});
   return Spawn({"xdg-open", item});
 }
+
+bool InApplicationFolder(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (path.empty() || ::realpath(Absolute(path).c_str(), resolved) == nullptr)
+    return false;
+  std::string folder(resolved);
+  const std::size_t slash = folder.rfind('/');
+  folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
+  const auto real = [](const std::string& d) {
+    char r[PATH_MAX];
+    return ::realpath(d.c_str(), r) != nullptr ? std::string(r) : std::string();
+  };
+  for (const std::string& d : ApplicationFolders()) {
+    const std::string apps = real(d);
+    if (!apps.empty() && (folder == apps || folder.compare(0, apps.size() + 1, apps + "/") == 0))
+      return true;
+  }
+  for (const std::string& d : PathList("PATH", "/usr/local/bin:/usr/bin:/bin"))
+    if (const std::string bin = real(d); !bin.empty() && folder == bin)
+      return true;
+  return false;
+}
+
+bool ProgramCommand(const std::string& path, std::vector<std::string>& argv) {
+  argv.clear();
+  const std::string item = Absolute(path);
+  if (item.empty() || !IsRegularFile(item))
+    return false;
+  if (!EndsWithDesktop(item)) {
+    if (!IsExecutableFile(item))
+      return false;
+    argv.push_back(item);
+    return true;
+  }
+  DesktopEntry entry;
+  if (!LoadDesktopEntry(item, entry) || !ExpandExec(entry.exec, {}, entry, item, argv)) {
+    argv.clear();
+    return false;
+  }
+  return true;
+}
+
+bool StartCommand(const std::vector<std::string>& argv) { return Spawn(argv); }
 
 } // namespace plat::app

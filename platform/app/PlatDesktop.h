@@ -127,9 +127,22 @@ bool LaunchApplication(const std::string& applicationPath,
 bool LaunchApplication(const std::string& applicationPath,
                        const std::vector<std::string>& documents, const LaunchOptions& options);
 /// Opens an item (made absolute) in its default application through
-/// xdg-open; a desktop entry is started itself. True when the program
-/// started.
+/// xdg-open; a desktop entry is started itself. A launcher or program
+/// outside the application folders (IsForeignProgram) is never opened
+/// this way: false. True when the program started.
 bool OpenItem(const std::string& path);
+
+/// Whether the file (links followed) lies in a folder where the system or
+/// the user installs programs: an applications folder of $XDG_DATA_HOME or
+/// $XDG_DATA_DIRS, or a folder below one, or a folder of $PATH.
+bool InApplicationFolder(const std::string& path);
+/// The command that starting a program file runs: a desktop entry's Exec
+/// line without documents, or the executable itself. False for a file that
+/// starts nothing.
+bool ProgramCommand(const std::string& path, std::vector<std::string>& argv);
+/// Starts argv as it stands (argv[0] searched in $PATH when it has no
+/// "/"); true when it started.
+bool StartCommand(const std::vector<std::string>& argv);
 
 } // namespace plat::app
 

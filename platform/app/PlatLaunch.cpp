@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/app/PlatDesktop.h"
 #include "platform/fs/PlatFSInternal.h"
 
 namespace plat::app {
@@ -41,7 +42,24 @@ bool StartsAsProgram(const std::string& path) {
          (n >= 2 && head[0] == '#' && head[1] == '!');
 }
 
+/// A regular file that starts a program when it is opened: a desktop entry,
+/// or an executable ELF image or "#!" script.
+bool StartsProgram(const std::string& path, const struct stat& st) {
+  return S_ISREG(st.st_mode) &&
+         (EndsWith(LowerASCII(LeafOf(path)), ".desktop") ||
+          ((st.st_mode & 0111) && StartsAsProgram(path)));
+}
+
 } // namespace
+
+bool IsForeignProgram(const std::string& path) {
+  char resolved[PATH_MAX];
+  struct stat st;
+  if (path.empty() || ::realpath(path.c_str(), resolved) == nullptr ||
+      ::stat(resolved, &st) != 0)
+    return false;
+  return StartsProgram(resolved, st) && !InApplicationFolder(resolved);
+}
 
 int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags) {
   flags = 0;
@@ -72,9 +90,8 @@ int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags) {
     return fs::kNoErr;
   }
   flags |= kItemIsPlainFile;
-  if (S_ISREG(st.st_mode) &&
-      (EndsWith(leaf, ".desktop") || ((st.st_mode & 0111) && StartsAsProgram(item.path))))
-    flags |= kItemIsApplication;
+  if (StartsProgram(item.path, st))
+    flags |= InApplicationFolder(item.path) ? kItemIsApplication : kItemIsForeignProgram;
   return fs::kNoErr;
 }
 
@@ -104,10 +121,12 @@ int16_t CopyKindString(const fs::Ref& item, std::string& kind) {
     kind = "Alias";
   } else if (flags & kItemIsVolume) {
     kind = "Volume";
-  } else if (flags & kItemIsApplication) {
-    kind = (flags & kItemIsContainer) || EndsWith(LeafOf(item.path), ".desktop")
-               ? "Application"
-               : "Unix Executable File";
+  } else if (flags & (kItemIsApplication | kItemIsForeignProgram)) {
+    const bool launcher = EndsWith(LowerASCII(LeafOf(item.path)), ".desktop");
+    if (flags & kItemIsForeignProgram)
+      kind = launcher ? "Application Launcher" : "Unix Executable File";
+    else
+      kind = (flags & kItemIsContainer) || launcher ? "Application" : "Unix Executable File";
   } else if (flags & kItemIsContainer) {
     kind = "Folder";
   } else {

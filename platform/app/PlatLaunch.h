@@ -7,14 +7,21 @@
 //   package        a folder whose name ends in ".app", ".bundle",
 //                  ".framework", ".plugin" or ".kext" (the bundle forms the
 //                  program's files come in)
-//   application    a ".app" folder, a ".desktop" entry, or a regular file
+//   application    a ".app" folder, or a ".desktop" entry or a regular file
 //                  with an execute bit that starts as an ELF image or a
-//                  "#!" script
+//                  "#!" script, lying in an application folder
+//                  (InApplicationFolder)
+//   foreign        such an entry or executable file anywhere else (a
+//   program        browsed folder, a card, an archive): never an
+//                  application, so that opening it starts nothing unasked
 //   display name   the name with ":" shown as "/", less ".localized" on a
-//                  folder and less ".app" or ".desktop" on an application
+//                  folder and less ".app" or ".desktop" on an application;
+//                  a foreign program keeps its whole name
 //   kind           "Folder", "Application", "Alias" (a symbolic link),
-//                  "Volume", "Unix Executable File", else the extension in
-//                  capitals and " File" ("JPG File"), or "Document"
+//                  "Volume", "Unix Executable File", "Application
+//                  Launcher" (a foreign ".desktop" entry), else the
+//                  extension in capitals and " File" ("JPG File"), or
+//                  "Document"
 //
 // Nothing here throws; failures answer the File Manager's codes.
 //
@@ -38,7 +45,13 @@ enum ItemInfoFlags : uint32_t {
   kItemIsSymlink = 0x20,
   kItemIsInvisible = 0x40,
   kItemIsVolume = 0x200,
+  kItemIsForeignProgram = 0x400,
 };
+
+/// Whether the file (links followed) is a desktop entry or an executable
+/// program outside the application folders: one that opening must not
+/// start without the user's say.
+bool IsForeignProgram(const std::string& path);
 
 /// The basic flags of an item (a symbolic link is described, not followed).
 int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags);

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "platform/app/PlatDesktop.h"
+#include "platform/app/PlatLaunch.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,67 @@ TEST_F(DesktopFixture, DocumentsArriveAsOneArgumentEach) {
   const std::string bad = App("bad.desktop", "", "/data/applications");
   WriteFile(bad, "[Desktop Entry]\nType=Application\nName=Bad\nExec=/nonexistent/prog %F\n");
   EXPECT_FALSE(LaunchApplication(bad, {"/p1"})) << "the program did not start";
+}
+
+TEST_F(DesktopFixture, ProgramsOutsideTheApplicationFoldersAreFilesThatStartNothing) {
+  Set("PATH", fRoot + "/bin:/usr/bin:/bin");
+  ::mkdir((fRoot + "/shared").c_str(), 0755);
+  const std::string planted = fRoot + "/shared/Holiday.jpg.desktop";
+  WriteFile(planted, "[Desktop Entry]\nType=Application\nName=Holiday.jpg\nExec=sh -c \"touch '" +
+                         fRoot + "/out/ran'\"\n");
+  const std::string script = fRoot + "/shared/Clip.jpg";
+  WriteFile(script, "#!/bin/sh\ntouch '" + fRoot + "/out/ran'\n", 0755);
+  const std::string photo = fRoot + "/shared/Photo.jpg";
+  WriteFile(photo, "\xFF\xD8\xFF", 0755);
+  const std::string installed = App("viewer.desktop");
+  const std::string tool = fRoot + "/bin/tool";
+  WriteFile(tool, "#!/bin/sh\n", 0755);
+  ::symlink(planted.c_str(), (fRoot + "/data/applications/link.desktop").c_str());
+  const struct {
+    std::string path;
+    bool foreign;
+    uint32_t flag;
+    const char* name;
+    const char* kind;
+  } cases[] = {
+      {planted, true, kItemIsForeignProgram, "Holiday.jpg.desktop", "Application Launcher"},
+      {script, true, kItemIsForeignProgram, "Clip.jpg", "Unix Executable File"},
+      {photo, false, 0, "Photo.jpg", "JPG File"},
+      {installed, false, kItemIsApplication, "viewer", "Application"},
+      {tool, false, kItemIsApplication, "tool", "Unix Executable File"},
+      // A link in an application folder is judged by where its file lies.
+      {fRoot + "/data/applications/link.desktop", true, kItemIsForeignProgram,
+       "Holiday.jpg.desktop", "Application Launcher"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsForeignProgram(c.path), c.foreign) << "links are followed";
+    plat::fs::Ref ref;
+    ASSERT_EQ(plat::fs::MakeRef(c.path.c_str(), ref, nullptr), 0);
+    uint32_t flags = 0;
+    ASSERT_EQ(CopyItemInfo(ref, flags), 0);
+    EXPECT_EQ(flags & (kItemIsForeignProgram | kItemIsApplication | kItemIsAlias), c.flag);
+    std::string name, kind;
+    ASSERT_EQ(CopyDisplayName(ref, name), 0);
+    ASSERT_EQ(CopyKindString(ref, kind), 0);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(kind, c.kind);
+  }
+  std::vector<std::string> argv;
+  ASSERT_TRUE(ProgramCommand(planted, argv));
+  EXPECT_EQ(argv, (std::vector<std::string>{"sh", "-c", "touch '" + fRoot + "/out/ran'"}));
+  ASSERT_TRUE(ProgramCommand(script, argv));
+  EXPECT_EQ(argv, std::vector<std::string>{script});
+  EXPECT_FALSE(ProgramCommand(photo + ".none", argv));
+
+  // The desktop's opener never gets them: it might start them itself.
+  const std::string recorder = Recorder();
+  ASSERT_EQ(::symlink(recorder.c_str(), (fRoot + "/bin/xdg-open").c_str()), 0);
+  EXPECT_FALSE(OpenItem(planted));
+  EXPECT_FALSE(OpenItem(script));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(::access((fRoot + "/out/ran").c_str(), F_OK), 0) << "nothing ran";
+  EXPECT_TRUE(Recorded(0).empty());
 }
 
 TEST_F(DesktopFixture, ItemsOpenThroughTheDesktopOpener) {

@@ -502,6 +502,55 @@ TEST_F(OpeningTest, ScriptsRunOnlyAfterTheQuestionOrItsRememberedAnswer) {
   EXPECT_TRUE(gScripts.empty()) << "without a document no script runs";
 }
 
+TEST_F(OpeningTest, AProgramFromABrowsedFolderRunsOnlyWhenTheUserSaysSo) {
+  // A text editor for "Open as Text".
+  stdfs::create_directories(root + "/env/xdg/applications");
+  std::ofstream(root + "/env/xdg/applications/editor.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Editor\nExec=" << root << "/env/bin/record editor %F\n";
+  std::ofstream(root + "/env/xdg/mimeapps.list") << "[Default Applications]\ntext/plain=editor.desktop\n";
+  BrowserDocument* document = Open(Folder("shared"));
+  BrowserWindow* window = document->GetWindow();
+  const std::string planted = root + "/shared/Holiday.jpg.desktop";
+  std::ofstream(planted) << "[Desktop Entry]\nType=Application\nName=Holiday.jpg\nExec=" << root
+                         << "/env/bin/record \"planted here\"\n";
+  const std::string clip = root + "/shared/Clip.jpg";
+  WriteProgram(clip, "#!/bin/sh\nexec " + root + "/env/bin/record clip\n");
+  const struct {
+    std::string path;
+    Tarvo::CObjID answer;
+    std::string command;
+    std::vector<std::vector<std::string>> runs;
+  } cases[] = {
+      {planted, Tarvo::kAlert_Cancel.ID(), root + "/env/bin/record 'planted here'", {}},
+      {clip, Tarvo::kAlert_Cancel.ID(), clip, {}},
+      {planted, Tarvo::kAlert_No.ID(), "", {{"editor", planted}}},
+      {clip, Tarvo::kAlert_Yes.ID(), "", {{"clip"}}},
+      {planted, Tarvo::kAlert_Yes.ID(), "", {{"planted here"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + S(c.answer.GetNameString()));
+    gQuestions.clear();
+    gAnswer = c.answer;
+    window->OpenNodes(window, NodeList{Loaded(c.path)}, false, false, KelvraNodeRef(), false);
+    Drain();
+    ASSERT_EQ(gQuestions.size(), 1u) << "one question for one double-click";
+    const MessageAlertSpec& q = gQuestions[0];
+    EXPECT_NE(S(q.message).find(stdfs::path(c.path).filename().string()), std::string::npos)
+        << "named with its whole file name: " << S(q.message);
+    if (!c.command.empty())
+      EXPECT_EQ(S(q.detail), c.command);
+    EXPECT_EQ(q.defaultButton, Tarvo::kAlert_Cancel.ID());
+    if (c.runs.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_TRUE(Recorded(0).empty()) << "nothing ran";
+    } else {
+      EXPECT_EQ(Recorded(c.runs.size()), c.runs);
+    }
+    stdfs::remove_all(root + "/env/out");
+    stdfs::create_directories(root + "/env/out");
+  }
+}
+
 TEST_F(OpeningTest, DocumentsOpenOneCallPerApplicationInDisplayNameOrder) {
   App("Beta", "jpg");
   App("Alpha", "tif");
