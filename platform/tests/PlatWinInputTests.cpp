@@ -88,6 +88,38 @@ TEST_F(WinInputTest, EveryMouseButtonKeepsItsNumber) {
   EXPECT_EQ(Number(posted[1], kEventParamMouseButton), 5u);
 }
 
+TEST_F(WinInputTest, ADoubleClickIsTwoPressesTheSecondCountingTwo) {
+  // Qt reports the second press twice: as a press and as a double click.
+  const QPointF local(20, 30), global(120, 130), far(220, 230);
+  const struct {
+    QEvent::Type type;
+    quint64 time;
+    QPointF where;
+  } steps[] = {{QEvent::MouseButtonPress, 1000, global},  {QEvent::MouseButtonRelease, 1050, global},
+               {QEvent::MouseButtonPress, 1100, global},  {QEvent::MouseButtonDblClick, 1100, global},
+               {QEvent::MouseButtonRelease, 1150, global}, {QEvent::MouseButtonPress, 1200, far},
+               {QEvent::MouseButtonRelease, 1250, far},    {QEvent::MouseButtonPress, 9000, far}};
+  for (const auto& step : steps) {
+    const bool up = step.type == QEvent::MouseButtonRelease;
+    QMouseEvent e(step.type, local, local, step.where, Qt::LeftButton,
+                  up ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    e.setTimestamp(step.time);
+    QCoreApplication::sendEvent(Qt(), &e);
+  }
+  const std::vector<EventPtr> posted = Posted();
+  ASSERT_EQ(posted.size(), 7u) << "one mouse-down for each press";
+  const uint32_t kinds[] = {kEventMouseDown, kEventMouseUp, kEventMouseDown, kEventMouseUp,
+                            kEventMouseDown, kEventMouseUp, kEventMouseDown};
+  const uint32_t clicks[] = {1, 0, 2, 0, 1, 0, 1};
+  for (std::size_t i = 0; i < posted.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(posted[i]->Kind(), kinds[i]);
+    if (kinds[i] == kEventMouseDown)
+      EXPECT_EQ(Number(posted[i], kEventParamClickCount), clicks[i])
+          << "a press far away or late starts a new count";
+  }
+}
+
 TEST_F(WinInputTest, KeysKeepTheirCodeKeypadAndKeysym) {
   constexpr uint32_t kAbsent = 0xDEAD;
   const struct {

@@ -12,6 +12,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtGui/qguiapplication_platform.h>
@@ -761,15 +762,44 @@ uint32_t ButtonNumber(Qt::MouseButton b) {
   return bits == 0 ? 1 : static_cast<uint32_t>(std::countr_zero(bits)) + 1;
 }
 
+/// The press before, for counting clicks: Qt reports a second press both
+/// as a press and as a double click, and one press is one mouse-down.
+struct LastPress {
+  uint32_t window = 0;
+  Qt::MouseButton button = Qt::NoButton;
+  quint64 time = 0;
+  QPointF where;
+  uint32_t clicks = 0;
+};
+LastPress gLastPress;
+
+uint32_t CountClick(Window* w, QMouseEvent* m) {
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const quint64 interval = hints != nullptr ? quint64(hints->mouseDoubleClickInterval()) : 400;
+  const qreal distance = hints != nullptr ? hints->mouseDoubleClickDistance() : 5;
+  const QPointF at = m->globalPosition();
+  LastPress& last = gLastPress;
+  const bool continues = last.clicks > 0 && last.window == w->serial && last.button == m->button() &&
+                         m->timestamp() >= last.time && m->timestamp() - last.time <= interval &&
+                         std::abs(at.x() - last.where.x()) <= distance &&
+                         std::abs(at.y() - last.where.y()) <= distance;
+  last.clicks = continues ? last.clicks + 1 : 1;
+  last.window = w->serial;
+  last.button = m->button();
+  last.time = m->timestamp();
+  last.where = at;
+  return last.clicks;
+}
+
 void MouseInput(Window* w, QMouseEvent* m) {
   uint32_t kind = kEventMouseMoved;
   uint32_t clicks = 1;
   switch (m->type()) {
-  case QEvent::MouseButtonPress: kind = kEventMouseDown; break;
-  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseButtonPress:
     kind = kEventMouseDown;
-    clicks = 2;
+    clicks = CountClick(w, m);
     break;
+  case QEvent::MouseButtonDblClick: return; // its press was posted already
   case QEvent::MouseButtonRelease: kind = kEventMouseUp; break;
   default: kind = m->buttons() != Qt::NoButton ? kEventMouseDragged : kEventMouseMoved; break;
   }
