@@ -13,10 +13,16 @@ namespace {
 struct Tiles {
   int32_t width = 0, height = 0;
   uint32_t sum = 0;
+  uint64_t fileBytes = 0;
 };
 
 int32_t SetLayout(void* image, uint32_t, int32_t, int32_t width, int32_t height, int32_t, void**) {
   auto* t = static_cast<Tiles*>(image);
+  // The host makes room for the whole layout: a few bytes must not claim
+  // more than a file of their size can hold.
+  if (uint64_t(width) * uint64_t(height) > t->fileBytes * 1040 * 8 ||
+      uint64_t(width) * uint64_t(height) > kelvra_png::kMaxPixels)
+    std::abort();
   t->width = width;
   t->height = height;
   return 0;
@@ -59,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file)
     return 0;
   Tiles tiles;
+  tiles.fileBytes = size;
   const kelvra_png::ImageProcs procs = {&tiles, SetLayout, ChannelTile, AlphaTile, SetProfile};
   int16_t mode = -1;
   kelvra_png::DecodePNG(file, procs, &mode);

@@ -12,6 +12,10 @@ namespace ksq {
 
 namespace {
 
+/// The largest single buffer libtiff may make for a file: a whole-image
+/// strip of a large scan fits, a table or strip a few bytes claim does not.
+constexpr uint64_t kMaxTIFFBufferBytes = uint64_t(1) << 30;
+
 uint16_t BE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t BE32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -592,8 +596,15 @@ std::shared_ptr<Layout> OpenTIFF(const std::shared_ptr<ByteSource>& source) {
   TIFFSetWarningHandler(Silence);
   auto l = std::make_shared<TIFFLayout>();
   l->client.reset(new TIFFClient{source, 0});
-  l->tif = TIFFClientOpen("document", "rm", l->client.get(), ClientRead, ClientWrite, ClientSeek,
-                          ClientClose, ClientSize, ClientMap, ClientUnmap);
+  // No one buffer libtiff makes for the file (a strip, a tile, a table)
+  // may be larger than the largest image.
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr)
+    Fail(kKSQFormatError);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxTIFFBufferBytes));
+  l->tif = TIFFClientOpenExt("document", "rm", l->client.get(), ClientRead, ClientWrite, ClientSeek,
+                             ClientClose, ClientSize, ClientMap, ClientUnmap, options);
+  TIFFOpenOptionsFree(options);
   if (!l->tif)
     Fail(kKSQFormatError);
   uint32_t width = 0, height = 0;

@@ -125,10 +125,13 @@ bool DecodeJpeg(const uint8_t* bytes, size_t length, RawImage& out) {
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !SizeFits(info.image_width, info.image_height)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  // The decoder's own buffers (a progressive image's coefficients) stay
+  // within what the image itself may take.
+  info.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   if (info.output_components != 3 || !SizeFits(info.output_width, info.output_height)) {

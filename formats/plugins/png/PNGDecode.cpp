@@ -26,6 +26,26 @@ constexpr uint64_t kBandBytes = uint64_t(8) << 20;
 /// few bytes can claim any size).
 constexpr uint64_t kMaxInterlacedBytes = uint64_t(128) << 20;
 
+/// What a file may make the read allocate: libpng keeps an ancillary
+/// chunk (and a decompressed text or profile) to kChunkBytes, and stores at
+/// most kChunkCount of them.
+constexpr png_alloc_size_t kChunkBytes = png_alloc_size_t(8) << 20;
+constexpr png_uint_32 kChunkCount = 1000;
+/// Deflate packs at most 1032 bytes into one: a file cannot hold more
+/// image data than this many times its size.
+constexpr uint64_t kMaxInflateRatio = 1040;
+
+/// The bytes from the read position to the end, or 0 when the stream
+/// cannot tell.
+uint64_t BytesLeft(FILE* file) {
+  const long at = std::ftell(file);
+  if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
+    return 0;
+  const long end = std::ftell(file);
+  std::fseek(file, at, SEEK_SET);
+  return end > at ? uint64_t(end - at) : 0;
+}
+
 /// libpng's errors end the read through its long jump; its warnings are
 /// not the user's concern.
 [[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -69,13 +89,23 @@ int32_t DecodeInto(ReadState* s, FILE* file, const ImageProcs& procs, int16_t* i
   s->info = png_create_info_struct(s->png);
   if (!s->info)
     return kReadFailed;
+  const uint64_t fileBytes = BytesLeft(file);
   if (setjmp(png_jmpbuf(s->png)))
     return kReadFailed;
+  png_set_user_limits(s->png, kMaxSide, kMaxSide);
+  png_set_chunk_malloc_max(s->png, kChunkBytes);
+  png_set_chunk_cache_max(s->png, kChunkCount);
   png_init_io(s->png, file);
   png_read_info(s->png, s->info);
   const png_uint_32 width = png_get_image_width(s->png, s->info);
   const png_uint_32 height = png_get_image_height(s->png, s->info);
-  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+      uint64_t(width) * height > kMaxPixels)
+    return kReadFailed;
+  // The image data the file claims must fit in the file, before the host
+  // makes room for it.
+  if (fileBytes != 0 &&
+      uint64_t(png_get_rowbytes(s->png, s->info)) * height > fileBytes * kMaxInflateRatio)
     return kReadFailed;
   png_set_expand(s->png);
   png_set_scale_16(s->png);

@@ -31,13 +31,18 @@ struct ImageProcs {
 };
 
 constexpr int16_t kModeGray = 1, kModeRGB = 3;
+/// The largest image read: no side above kMaxSide, no more than kMaxPixels
+/// pixels, and no more image data than its file can hold compressed.
+/// Anything larger fails before the layout is set.
+constexpr uint32_t kMaxSide = 65535;
+constexpr uint64_t kMaxPixels = uint64_t(30000) * 30000;
 constexpr int32_t kReadFailed = -1;
 
 /// Reads the PNG file into the tiles: its layout ('rgbl' or 'gryl'), each
 /// colour channel and the alpha in bands of rows at 8 bits, and its ICC
 /// profile. 0, or kReadFailed (or a procedure's error) when the file is
-/// not a whole PNG; *imageMode is set once the layout is known. The file
-/// stays open.
+/// not a whole PNG or is larger than the limits above; *imageMode is set
+/// once the layout is known. The file stays open.
 int32_t DecodePNG(FILE* file, const ImageProcs& procs, int16_t* imageMode);
 
 /// Whether the file begins with the PNG signature.
