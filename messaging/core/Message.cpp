@@ -49,6 +49,10 @@ uint32_t ReadNumber(const char* at, const char* end) {
   return n;
 }
 
+std::string KeyOf(const SoString& name) {
+  return name.data != nullptr && name.length > 0 ? std::string(name.data, std::size_t(name.length)) : std::string();
+}
+
 bool HoldsAny(const char* text, const char* characters) {
   return text != nullptr && std::strpbrk(text, characters) != nullptr;
 }
@@ -70,6 +74,7 @@ KelvraTalk::Message::Message(const Message& other)
   Header** tail = &headers;
   for (const Header* h = other.headers; h; h = h->next) {
     *tail = new Header(h->name, h->value);
+    headerIndex.emplace(KeyOf(h->name), *tail);
     tail = &(*tail)->next;
   }
 }
@@ -77,6 +82,7 @@ KelvraTalk::Message::Message(const Message& other)
 KelvraTalk::Message::~Message() { clearHeaders(); }
 
 void KelvraTalk::Message::clearHeaders() {
+  headerIndex.clear();
   while (Header* h = headers) {
     headers = h->next;
     delete h;
@@ -85,14 +91,15 @@ void KelvraTalk::Message::clearHeaders() {
 
 void KelvraTalk::Message::storeHeader(const SoString& name, const SoString& value) {
   ObjectLock hold(*this);
-  for (Header* h = headers; h; h = h->next)
-    if (h->name == name) {
-      h->value = value;
-      return;
-    }
+  auto [at, added] = headerIndex.try_emplace(KeyOf(name), nullptr);
+  if (!added) {
+    at->second->value = value;
+    return;
+  }
   auto* h = new Header(name, value);
   h->next = headers;
   headers = h;
+  at->second = h;
 }
 
 bool KelvraTalk::Message::setHeader(const char* name, const char* value) {
@@ -110,10 +117,10 @@ bool KelvraTalk::Message::setHeader(const char* name, long value) {
 
 SoString KelvraTalk::Message::getHeader(const char* name) const {
   ObjectLock hold(*this);
-  for (const Header* h = headers; h; h = h->next)
-    if (h->name.compare(name) == 0)
-      return h->value;
-  return SoString();
+  if (name == nullptr)
+    return SoString();
+  const auto at = headerIndex.find(std::string(name));
+  return at != headerIndex.end() ? at->second->value : SoString();
 }
 
 void KelvraTalk::Message::removeHeader(const char* name) {
@@ -122,6 +129,7 @@ void KelvraTalk::Message::removeHeader(const char* name) {
     if ((*link)->name.compare(name) == 0) {
       Header* gone = *link;
       *link = gone->next;
+      headerIndex.erase(KeyOf(gone->name));
       delete gone;
       return;
     }

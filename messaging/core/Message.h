@@ -20,6 +20,8 @@
 #define MESSAGING_CORE_MESSAGE_H
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "messaging/core/KelvraTalk.h"
 #include "messaging/runtime/SoLock.h"
@@ -103,8 +105,12 @@ public:
 
 private:
   void clearHeaders();
-  /// Puts a header at the front without the checks of setHeader.
+  /// Replaces the value of the header of that name, or puts a new one at
+  /// the front, without the checks of setHeader; constant time.
   void storeHeader(const SoString& name, const SoString& value);
+  /// The header of each name in the list, so that a message of many
+  /// headers is read in linear time. It names the list's headers only.
+  std::unordered_map<std::string, Header*> headerIndex;
 };
 
 } // namespace NbObjects

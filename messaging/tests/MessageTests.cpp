@@ -160,6 +160,38 @@ TEST(MessageTest, ParsesFieldsAndBuffersOfSeveralMessages) {
   EXPECT_EQ(std::string(noColon.fromString("Target:x\nno colon here")), "");
 }
 
+TEST(MessageTest, ManyHeadersKeepOneEntryPerNameWithTheLastValue) {
+  Switches off(false, false);
+  std::string text = "Target:kelvra\nSender:tessaline\n";
+  constexpr int kCount = 40000;
+  for (int i = 0; i < kCount; ++i)
+    text += "H" + std::to_string(i) + ":" + std::to_string(i) + "\n";
+  text += "H7:again\nH0:last\n\n";
+  Message m;
+  m.fromString(text.c_str());
+  int listed = 0;
+  for (const NbObjects::KelvraTalk::Header* h = m.headers; h; h = h->next)
+    ++listed;
+  EXPECT_EQ(listed, kCount) << "a repeated name replaces its value";
+  EXPECT_EQ(Text(m.headers->name), "H39999") << "the newest first";
+  EXPECT_EQ(Text(m.getHeader("H7")), "again");
+  EXPECT_EQ(Text(m.getHeader("H0")), "last");
+  EXPECT_EQ(Text(m.getHeader("H12345")), "12345");
+  m.removeHeader("H7");
+  EXPECT_EQ(Text(m.getHeader("H7")), "");
+  ASSERT_TRUE(m.setHeader("H7", "back"));
+  EXPECT_EQ(Text(m.headers->name), "H7");
+  Message copy(m);
+  EXPECT_EQ(Text(copy.getHeader("H7")), "back");
+  ASSERT_TRUE(copy.setHeader("H1", "changed"));
+  EXPECT_EQ(Text(copy.getHeader("H1")), "changed");
+  EXPECT_EQ(Text(m.getHeader("H1")), "1") << "a copy has headers of its own";
+  m.fromString("Target:other\n\n");
+  EXPECT_EQ(Text(m.getHeader("H12345")), "");
+  EXPECT_TRUE(m.setHeader("H12345", "new"));
+  EXPECT_EQ(m.headers->next, nullptr);
+}
+
 TEST(MessageTest, ExpiryAndCopies) {
   Tarvo::CManualClock clock(Tarvo::CSystemTime(5000.0));
   Message m;
