@@ -134,11 +134,24 @@ void BaseKeywordNode::SortChildren() {
 void BaseKeywordNode::RemoveDuplicateChildren() {
   if (!children)
     return;
-  KeywordNodeList kept;
+  KeywordNodeList kept, dropped;
   for (const KeywordNodeRef& child : *children)
     if (kept.empty() || !KeywordNodeSameName(kept.back()->name, child->name))
       kept.push_back(child);
+    else
+      dropped.push_back(child);
   children->swap(kept);
+  // A dropped set lets go of its subtree level by level, as a removed
+  // child does, so that no parent and child keep each other alive.
+  while (!dropped.empty()) {
+    KeywordNodeRef node = dropped.back();
+    dropped.pop_back();
+    if (!node->children)
+      continue;
+    KeywordNodeList grandchildren;
+    grandchildren.swap(*node->children);
+    dropped.insert(dropped.end(), grandchildren.begin(), grandchildren.end());
+  }
 }
 
 void BaseKeywordNode::SetDisclosed(bool value, bool recursive) {

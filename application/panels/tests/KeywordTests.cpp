@@ -173,6 +173,19 @@ TEST_F(Keywords, RemovingASetFreesItsSubtreeAndIsHarmlessTwice) {
   EXPECT_EQ(Names(root), (std::vector<std::string>{"other"}));
 }
 
+TEST_F(Keywords, ADroppedDuplicateSetLetsGoOfItsSubtree) {
+  KeywordNodeRef first = Add(root, "set");
+  KeywordNodeRef second = Add(root, "Set");
+  KeywordNodeRef inner = Add(second, "inner");
+  KeywordNodeRef leaf = Add(inner, "leaf");
+  root->RemoveDuplicateChildren();
+  EXPECT_EQ(Names(root), (std::vector<std::string>{"set"}));
+  EXPECT_FALSE(second->HasChildren());
+  EXPECT_FALSE(inner->HasChildren());
+  EXPECT_EQ(leaf->RefCount(), 1) << "only the test holds it";
+  EXPECT_EQ(inner->RefCount(), 2) << "the test and its child's parent link";
+}
+
 TEST_F(Keywords, KeywordPathsReuseNodesWithoutRegardToAsciiCase) {
   KeywordNodeRef places = Add(root, "Places");
   EXPECT_TRUE(AddKeywordPath(nullptr, C("|places|  |Paris|"), false, false, false));
