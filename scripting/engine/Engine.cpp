@@ -22,6 +22,8 @@
 
 #include "scripting/engine/Engine.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -212,6 +214,12 @@ struct Engine::Impl {
   bool halted = false;
   int32_t budget = 0;
   int32_t budgetLeft = 0;
+
+  // The heap's memory: what its blocks take, and the most they may take
+  std::size_t heapBytes = 0;
+  std::size_t heapLimit = kDefaultHeapLimit;
+  /// The heap was refused memory during the run.
+  bool outOfMemory = false;
 
   // Live objects reached through proxies
   struct ProxyEntry {
@@ -1077,6 +1085,7 @@ struct RunScope {
       fImpl.timedOut = false;
       fImpl.halted = false;
       fImpl.budgetLeft = fImpl.budget;
+      fImpl.outOfMemory = false;
       fImpl.deadline = Tarvo::CSystemTime::Now().Seconds() + fImpl.timeoutMs / 1000.0;
     }
     gCurrent = fImpl.self;
@@ -1206,6 +1215,9 @@ void Engine::Impl::captureError() {
   } else if (timedOut) {
     r.code = NbCore::kErrTimeout;
     r.message = NbCore::Error::textOfCode(NbCore::kErrTimeout);
+  } else if (outOfMemory) {
+    r.code = NbCore::kErrOutOfMemory;
+    r.message = NbCore::Error::textOfCode(NbCore::kErrOutOfMemory);
   } else if (!r.hasNumber) {
     if (r.name.cmp("SyntaxError") == 0) {
       r.code = NbCore::kErrSyntax;
@@ -1353,10 +1365,60 @@ Engine::Engine() : fImpl(std::make_unique<Impl>(this)) {
 
 Engine::~Engine() = default;
 
+namespace {
+
+// The heap's memory functions: every block counts against the heap's
+// limit, by the size the C library gave it, and a request that would pass
+// the limit is refused, which the interpreter raises as a RangeError.
+void* HeapAlloc(void* udata, duk_size_t size) {
+  auto* impl = static_cast<Engine::Impl*>(udata);
+  if (size > impl->heapLimit || impl->heapBytes > impl->heapLimit - size) {
+    impl->outOfMemory = true;
+    return nullptr;
+  }
+  void* block = std::malloc(size);
+  if (block != nullptr)
+    impl->heapBytes += ::malloc_usable_size(block);
+  return block;
+}
+
+void HeapFree(void* udata, void* block) {
+  if (block == nullptr)
+    return;
+  static_cast<Engine::Impl*>(udata)->heapBytes -= ::malloc_usable_size(block);
+  std::free(block);
+}
+
+void* HeapRealloc(void* udata, void* block, duk_size_t size) {
+  auto* impl = static_cast<Engine::Impl*>(udata);
+  if (block == nullptr)
+    return HeapAlloc(udata, size);
+  if (size == 0) {
+    HeapFree(udata, block);
+    return nullptr;
+  }
+  const std::size_t old = ::malloc_usable_size(block);
+  const std::size_t others = impl->heapBytes - old;
+  if (size > impl->heapLimit || others > impl->heapLimit - size) {
+    impl->outOfMemory = true;
+    return nullptr;
+  }
+  void* moved = std::realloc(block, size);
+  if (moved != nullptr)
+    impl->heapBytes = others + ::malloc_usable_size(moved);
+  return moved;
+}
+
+} // namespace
+
+void Engine::setMemoryLimit(std::size_t bytes) { fImpl->heapLimit = bytes; }
+
+std::size_t Engine::heapBytes() const { return fImpl->heapBytes; }
+
 Engine* Engine::createEngine(int32_t) {
   auto* engine = new Engine();
   Impl& impl = *engine->fImpl;
-  impl.ctx = duk_create_heap(nullptr, nullptr, nullptr, &impl, FatalHandler);
+  impl.ctx = duk_create_heap(HeapAlloc, HeapRealloc, HeapFree, &impl, FatalHandler);
   if (!impl.ctx) {
     delete engine;
     return nullptr;

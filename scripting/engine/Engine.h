@@ -259,8 +259,16 @@ public:
   virtual int32_t scheduleTask(const NbCore::String& code, int32_t delay, bool repeat);
   virtual void cancelTask(int32_t id, bool unused);
   virtual void addDispatcher(Dispatcher* dispatcher, int32_t unused);
-  /// The time-out of one run, in milliseconds (0: none).
+  /// The time-out of one run, in milliseconds (0: none). Regular
+  /// expressions are held to it too.
   virtual void setTimeout(int32_t milliseconds);
+  /// The most memory the engine's heap may take (kDefaultHeapLimit unless
+  /// set): a request past it fails, and a run that makes one ends with
+  /// kErrOutOfMemory unless the script catches it.
+  void setMemoryLimit(std::size_t bytes);
+  static constexpr std::size_t kDefaultHeapLimit = std::size_t(1) << 30;
+  /// What the heap's blocks take now.
+  std::size_t heapBytes() const;
   /// Runs the tasks that are due.
   virtual void doIdle();
   /// Attaches the debugger back end (null detaches).

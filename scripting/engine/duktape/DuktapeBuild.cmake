@@ -11,7 +11,10 @@
 #     that stand for one thing;
 #   - while a time-out is unwinding a run, 'catch' and 'finally' clauses
 #     are passed over, so that a script cannot catch its own time-out and
-#     loop again.
+#     loop again;
+#   - the regular expression matcher asks for the time-out every 65536
+#     steps, so that a pattern that backtracks without end is stopped like
+#     any other run.
 set(duktape_dir /usr/share/duktape)
 if(NOT EXISTS ${duktape_dir}/duktape.c OR NOT EXISTS ${duktape_dir}/duk_config.h)
   message(FATAL_ERROR "The Duktape amalgamation was not found in ${duktape_dir}: install duktape-dev (tools/dev.sh deps)")
@@ -92,6 +95,19 @@ set(to [=[
 
 					duk__handle_finally(thr, &thr->heap->lj.value1, DUK_LJ_TYPE_THROW);]=])
 kelvra_duktape_patch("uncatchable time-out (finally)" from to)
+
+set(from [=[
+		re_ctx->steps_count++;
+]=])
+set(to [=[
+		re_ctx->steps_count++;
+		if ((re_ctx->steps_count & 0xffffUL) == 0 &&
+		    kelvra_duk_exec_timeout_check(re_ctx->thr->heap->heap_udata)) {
+			DUK_ERROR_RANGE(re_ctx->thr, "execution timeout");
+			DUK_WO_NORETURN(return NULL;);
+		}
+]=])
+kelvra_duktape_patch("regular expression time-out" from to)
 
 set(hooks [=[
 /* The engine's answers to the two changes above (scripting/engine). */

@@ -232,6 +232,18 @@ TEST_F(EngineTest, TimeOutStopsARunThatCatchesItAndTheNextRunGoesOn) {
   EXPECT_EQ(Run("for (;;) { try { while (true) {} } catch (e) {} finally { continue; } }"), "ERROR 15");
   EXPECT_EQ(Run("1 + 1"), "2");
 
+  // A regular expression that backtracks without end is held to it too.
+  engine->setInterruptBudget(3);
+  EXPECT_EQ(Run("/^(a+)+$/.test(new Array(41).join('a') + 'b')"), "ERROR 15");
+  EXPECT_EQ(Run("/^(a+)+$/.test('aaab')"), "false");
+}
+
+TEST_F(EngineTest, ARunStaysWithinTheHeapsMemoryLimit) {
+  engine->setMemoryLimit(std::size_t(64) << 20);
+  EXPECT_EQ(Run("var s = 'x'; for (var i = 0; i < 40; i++) s += s; s.length"), "ERROR 29");
+  EXPECT_LE(engine->heapBytes(), std::size_t(64) << 20);
+  EXPECT_EQ(Run("s = undefined; var t = 'y'; for (var i = 0; i < 20; i++) t += t; t.length"), "1048576")
+      << "the next run has the memory back";
 }
 
 TEST_F(EngineTest, TasksRunFromIdleWhenDue) {
