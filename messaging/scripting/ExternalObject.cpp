@@ -1187,6 +1187,17 @@ int32_t ExternalObjectFactory::find(const String& spec, const String& folders, s
   if (name.empty()) {
     return 48;
   }
+  // A library is named within the folders searched: never by an absolute
+  // path, and never by a path that climbs out of them.
+  const std::filesystem::path named(name);
+  bool climbs = named.is_absolute() || name.find('\0') != std::string::npos;
+  for (const std::filesystem::path& part : named) {
+    climbs = climbs || part == "..";
+  }
+  if (climbs) {
+    log("ExtObj: refusing " + name + ": a library is named inside its folders");
+    return 48;
+  }
   // A candidate that exists: loadable, or skipped with a log line.
   const auto take = [&](const std::filesystem::path& candidate) {
     if (!Exists(candidate)) {
@@ -1202,7 +1213,7 @@ int32_t ExternalObjectFactory::find(const String& spec, const String& folders, s
     return true;
   };
   const std::filesystem::path bare(name);
-  if (take(bare.is_absolute() ? bare : (std::filesystem::path(Layout().executable) / bare).lexically_normal())) {
+  if (take((std::filesystem::path(Layout().executable) / bare).lexically_normal())) {
     return 0;
   }
   const std::string fileName = bare.filename().string();

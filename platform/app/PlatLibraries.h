@@ -2,8 +2,12 @@
 //
 // Libraries are shared objects (".so") opened with dlopen. A file is
 // accepted only as the real path it resolves to, when it is a regular file
-// owned by this user or root that neither group nor others may write, in a
-// folder of the same kind; it is judged again at the moment it is opened.
+// owned by this user or root that neither group nor others may write, and
+// every folder above it up to "/" is owned by this user or root and
+// writable by neither group nor others (a sticky folder of root's, as
+// /tmp, excepted). The file is opened once, judged through that
+// descriptor, and loaded through it, so that what loads is what was
+// judged.
 // Symbols resolve now, locally to the library (RTLD_NOW | RTLD_LOCAL).
 // Nothing throws. Thread-safe.
 //

@@ -88,6 +88,24 @@ TEST_F(ExternalObjects, ALibraryOthersMayWriteIsSkipped) {
   ::chmod((fRoot / "lib/kelvra").c_str(), 0755);
 }
 
+TEST_F(ExternalObjects, AFolderOthersMayWriteAnywhereAboveALibraryOrANameThatLeavesItsFoldersIsRefused) {
+  Place("lib/kelvra/plugins/foo.so");
+  Place("lib/other.so");
+  ASSERT_EQ(Eval("new ExternalObject('lib:foo').version"), "7");
+  ASSERT_EQ(::chmod((fRoot / "lib").c_str(), 0775), 0);
+  EXPECT_EQ(Eval("try { ExternalObject.search('lib:foo'); 'found' } catch (e) { e.number }"), "48")
+      << "the group may swap lib/kelvra";
+  ASSERT_EQ(::chmod((fRoot / "lib").c_str(), 0755), 0);
+  const std::string absolute = (fRoot / "lib/other.so").string();
+  for (const std::string& name : {absolute, std::string("../lib/other.so"), std::string("plugins/../../other"),
+                                  std::string("../../../lib/other")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Eval("try { ExternalObject.search('lib:" + name + "'); 'found' } catch (e) { e.number }"), "48");
+    EXPECT_EQ(Eval("try { new ExternalObject('lib:" + name + "'); 'made' } catch (e) { e.number }"), "48");
+  }
+  EXPECT_EQ(Eval("ExternalObject.search('lib:foo').fsName"), (fRoot / "lib/kelvra/plugins/foo.so").string());
+}
+
 TEST_F(ExternalObjects, FunctionsReceiveValuesByTheirLettersAndAnswerConvertedResults) {
   Place("lib/kelvra/plugins/foo.so");
   ASSERT_EQ(Eval("var lib = new ExternalObject('lib:foo'); lib.version"), "7");
