@@ -7,6 +7,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "scripting/engine/Engine.h"
 #include "scripting/host/KelvraDomDocument.h"
@@ -331,7 +332,15 @@ void RunScriptFile(const CString& path) {
     if (!compiled) {
       const CString target = ReadScriptTarget(text);
       if (target.UTF8String().compare(0, 6, "kelvra") != 0) {
-        RunFileInTarget(ToNbString(target), spec, &text, GetMessagingObject());
+        if (!RunFileInTarget(ToNbString(target), spec, &text, GetMessagingObject())) {
+          // No program took it: the user learns that nothing ran.
+          CString message("$$$/Kelvra/Scripting/NoProgramForScript=The script ^U^0^U was not run: no "
+                          "program for its target ^U^1^U is running or could be started.");
+          message.ConvertZString();
+          message.ReplaceHatParam(0, ToCString(spec.getName()));
+          message.ReplaceHatParam(1, target);
+          KelvraUI::ShowAlert(nullptr, message, CString());
+        }
         return;
       }
     }

@@ -527,6 +527,19 @@ TEST_F(HostTest, TargetLinesChooseWhereAFileRuns) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(HostTest, AScriptFileNoProgramTakesSaysSo) {
+  Start();
+  const std::string folder = std::string(std::getenv("HOME")) + "/opened";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/elsewhere.jsx") << "#target nosuchprogram\nx = 1;\n";
+  RunScriptFile(CString::FromUTF8(folder + "/elsewhere.jsx"));
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "The script \"elsewhere.jsx\" was not run: no program for its target "
+                      "\"nosuchprogram\" is running or could be started.");
+  std::filesystem::remove_all(folder);
+}
+
 // Start-up scripts -------------------------------------------------------------------------------
 
 TEST_F(HostTest, TheFirstLaunchPermitsEveryScriptAndALaterNewOneAsks) {
