@@ -98,7 +98,8 @@ TEST_F(WinInputTest, ADoubleClickIsTwoPressesTheSecondCountingTwo) {
   } steps[] = {{QEvent::MouseButtonPress, 1000, global},  {QEvent::MouseButtonRelease, 1050, global},
                {QEvent::MouseButtonPress, 1100, global},  {QEvent::MouseButtonDblClick, 1100, global},
                {QEvent::MouseButtonRelease, 1150, global}, {QEvent::MouseButtonPress, 1200, far},
-               {QEvent::MouseButtonRelease, 1250, far},    {QEvent::MouseButtonPress, 9000, far}};
+               {QEvent::MouseButtonRelease, 1250, far},    {QEvent::MouseButtonPress, 9000, far},
+               {QEvent::MouseButtonPress, 0, far},         {QEvent::MouseButtonPress, 0, far}};
   for (const auto& step : steps) {
     const bool up = step.type == QEvent::MouseButtonRelease;
     QMouseEvent e(step.type, local, local, step.where, Qt::LeftButton,
@@ -107,16 +108,17 @@ TEST_F(WinInputTest, ADoubleClickIsTwoPressesTheSecondCountingTwo) {
     QCoreApplication::sendEvent(Qt(), &e);
   }
   const std::vector<EventPtr> posted = Posted();
-  ASSERT_EQ(posted.size(), 7u) << "one mouse-down for each press";
-  const uint32_t kinds[] = {kEventMouseDown, kEventMouseUp, kEventMouseDown, kEventMouseUp,
-                            kEventMouseDown, kEventMouseUp, kEventMouseDown};
-  const uint32_t clicks[] = {1, 0, 2, 0, 1, 0, 1};
+  ASSERT_EQ(posted.size(), 9u) << "one mouse-down for each press";
+  const uint32_t kinds[] = {kEventMouseDown, kEventMouseUp,   kEventMouseDown,
+                            kEventMouseUp,   kEventMouseDown, kEventMouseUp,
+                            kEventMouseDown, kEventMouseDown, kEventMouseDown};
+  const uint32_t clicks[] = {1, 0, 2, 0, 1, 0, 1, 1, 1};
   for (std::size_t i = 0; i < posted.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(posted[i]->Kind(), kinds[i]);
     if (kinds[i] == kEventMouseDown)
       EXPECT_EQ(Number(posted[i], kEventParamClickCount), clicks[i])
-          << "a press far away or late starts a new count";
+          << "a press far away, late or without a time starts a new count";
   }
 }
 

@@ -779,7 +779,9 @@ uint32_t CountClick(Window* w, QMouseEvent* m) {
   const qreal distance = hints != nullptr ? hints->mouseDoubleClickDistance() : 5;
   const QPointF at = m->globalPosition();
   LastPress& last = gLastPress;
-  const bool continues = last.clicks > 0 && last.window == w->serial && last.button == m->button() &&
+  // A press without a time (one the program made itself) counts alone.
+  const bool continues = last.clicks > 0 && m->timestamp() != 0 && last.window == w->serial &&
+                         last.button == m->button() &&
                          m->timestamp() >= last.time && m->timestamp() - last.time <= interval &&
                          std::abs(at.x() - last.where.x()) <= distance &&
                          std::abs(at.y() - last.where.y()) <= distance;
