@@ -206,12 +206,21 @@ void Kelvra::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds t
 }
 
 void Kelvra::Resize(int width, int height) {
-  // Asked again while it has not taken: a window that is still setting
-  // itself up may answer the first request with its own size.
-  for (int i = 0; i < 10; ++i) {
-    desk_.Resize(Browser(), width, height);
-    if (WaitUntil([&] { return Browser().frame.width == width && Browser().frame.height == height; }, 2s)) break;
-  }
+  // A person resizes a window once it shows what it holds.
+  Settle();
+  desk_.Resize(Browser(), width, height);
+  if (!WaitUntil([&] { return Browser().frame.width == width && Browser().frame.height == height; }, kShortWait))
+    throw std::runtime_error("road: the browser window did not take the size " + std::to_string(width) + "x" +
+                             std::to_string(height));
+  // Its contents follow: the status bar along the bottom is drawn, not the
+  // window's bare ground.
+  const bool follows = WaitUntil(
+      [&] {
+        const Image bottom = Shot().Crop({0, height - 24, width, 24});
+        return LumaSpread(bottom) > 2;
+      },
+      kShortWait);
+  if (!follows) throw std::runtime_error("road: the browser window's contents did not follow its new size");
   Settle();
 }
 

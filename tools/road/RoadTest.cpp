@@ -33,7 +33,10 @@ void RoadTest::SetUp() {
   // checked.
   umask(022);
   const char* test_root = std::getenv("KELVRA_TEST_ROOT");
-  root_ = std::string(test_root ? test_root : "/tmp") + "/road";
+  // One folder per test, also when one process runs several.
+  std::string name = ArtefactFolder();
+  name = name.substr(name.rfind('/') + 1);
+  root_ = std::string(test_root ? test_root : "/tmp") + "/road-" + name;
   fs::create_directories(root_);
   display_ = std::make_unique<Display>(root_ + "/x", 1600, 1000, Manager());
   desk_ = std::make_unique<Desk>(*display_);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "tools/road/RoadTest.h"
 
@@ -67,6 +68,9 @@ TEST_F(FetchoraRoad, DownloadsACardFromKelvra) {
     const std::string copy = target + "/" + fs::path(originals[i]).filename().string();
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(copy) && Sha256(copy) == sums[i]; }, kLongWait))
         << copy << " is missing or differs from its original";
+    // Made under the user's umask (022).
+    struct stat st {};
+    if (stat(copy.c_str(), &st) == 0) EXPECT_EQ(st.st_mode & 0777, 0644u) << copy;
   }
   for (size_t i = 0; i < originals.size(); ++i) EXPECT_EQ(Sha256(originals[i]), sums[i]) << "the card changed";
   EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))

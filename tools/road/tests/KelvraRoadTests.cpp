@@ -35,6 +35,11 @@ protected:
     std::string missing;
     ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
     kelvra_->Settle();
+    // A person clicks into the window before using its keys: an empty
+    // place of the content pane, which selects nothing.
+    const Rect b = kelvra_->Browser().frame;
+    desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
+    Pause(300);
   }
   void TearDown() override {
     if (HasFailure()) Picture("before-quitting");
@@ -234,8 +239,8 @@ TEST_F(KelvraOnFolder, DISABLED_WheelAndPageDownScrollTheGrid) {
 }
 
 // Batch Rename (Ctrl+Shift+R) renames every selected file when Rename is
-// clicked. (Input: clicking Rename crashes the program.)
-TEST_F(KelvraOnFolder, DISABLED_BatchRenameRenamesTheFiles) {
+// clicked.
+TEST_F(KelvraOnFolder, BatchRenameRenamesTheFiles) {
   Open(3);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+shift+r");
@@ -262,7 +267,7 @@ TEST_F(KelvraOnFolder, DISABLED_BatchRenameRenamesTheFiles) {
 // Delete asks whether to reject or delete: Escape cancels and leaves the
 // file as it was, Reject rates it a reject, Delete moves it to the Trash.
 // (Write safety: the buttons read No, Cancel, Yes and Escape deletes.)
-TEST_F(KelvraOnFolder, DISABLED_DeleteAsksToRejectOrDelete) {
+TEST_F(KelvraOnFolder, DeleteAsksToRejectOrDelete) {
   Open(3);
   const auto& p = folder_.photos;
   const std::string sum = Sha256(p[0].path);
