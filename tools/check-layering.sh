@@ -13,7 +13,9 @@
 #   - the node model's groundwork (core/nodes/, its cache/ folder aside)
 #     includes no other core folder: the core services lie above it;
 #   - the node store, the file database and the image store have one
-#     holder each (core/cachedb/StoreServices.cpp, core/services/ImageStore.cpp).
+#     holder each (core/cachedb/StoreServices.cpp, core/services/ImageStore.cpp);
+#   - the road tests (tools/road/) include nothing of the programs, and
+#     nothing of the programs includes them.
 # Usage: tools/check-layering.sh [SOURCE_ROOT]
 # Prints each offending line and fails when there is one.
 set -euo pipefail
@@ -177,6 +179,28 @@ while IFS= read -r file; do
     status=1
   fi
 done < <(sources -path './fetchora/engine/*' \( -name '*.h' -o -name '*.cpp' \))
+
+# The road tests drive the programs only through the X server: they include
+# nothing of the programs' own code, and nothing of the programs includes them.
+road_in='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(platform|framework|common|core|formats|application|scripting|wendlin|messaging|fetchora|resources)/'
+while IFS= read -r file; do
+  if hits=$(grep -nE "$road_in" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: a road test includes the programs' code; it may only drive them through the X server"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources -path './tools/road/*' \( -name '*.h' -o -name '*.cpp' \))
+road_out='^[[:space:]]*#[[:space:]]*include[[:space:]]*"tools/road/'
+while IFS= read -r file; do
+  case $file in tools/road/*) continue ;; esac
+  if hits=$(grep -nE "$road_out" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: the programs include the road tests"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources \( -name '*.h' -o -name '*.cpp' \))
 
 if [ $status -eq 0 ]; then
   echo "layering: ok"

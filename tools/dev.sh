@@ -41,6 +41,8 @@ usage: tools/dev.sh COMMAND
   test                 deps, build, then run every test
   bench [NAME [ARGS]]  build the release tree and run every benchmark, or one with its arguments
   fuzz TARGET SECONDS  build a libFuzzer target with clang and run it
+  road [PRESET]        build a preset (default: dev; asan on demand) and run its road tests:
+                       the programs driven whole through a private X display
   run PROGRAM [ARGS]   build and run a program (kelvra, fetchora)
 USAGE
 }
@@ -89,6 +91,19 @@ cmd_test() {
   trap 'rm -rf "$rt"' RETURN
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" \
     ctest --test-dir "build/$preset" --output-on-failure -j "$test_jobs" --timeout 600
+}
+
+# The road tests of a preset: the programs started whole and driven through
+# the X server (tools/road). The dev preset's run with every other test as
+# well; this runs them alone, for a sanitizer preset on demand.
+cmd_road() {
+  local p=${1:-$preset} rt
+  cmd_deps
+  cmd_build "$p"
+  rt=$(private_runtime_dir)
+  trap 'rm -rf "$rt"' RETURN
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" \
+    ctest --test-dir "build/$p" -L road --output-on-failure -j "$test_jobs" --timeout 900
 }
 
 cmd_bench() {
@@ -149,6 +164,7 @@ case "${1:-}" in
   test)  shift; cmd_test "$@" ;;
   bench) shift; cmd_bench "$@" ;;
   fuzz)  shift; cmd_fuzz "$@" ;;
+  road)  shift; cmd_road "$@" ;;
   run)   shift; cmd_run "$@" ;;
   -h|--help|help|"") usage ;;
   *) usage >&2; exit 2 ;;
