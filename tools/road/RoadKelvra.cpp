@@ -234,7 +234,10 @@ void SkipFirstStartQuestion(const Home& home) {
 Ending Kelvra::Quit(std::chrono::milliseconds timeout) {
   desk_.Key("ctrl+q");
   if (auto e = Prog().Proc().WaitFor(timeout)) return *e;
-  return Prog().Proc().Stop();
+  Prog().Proc().Stop();
+  Ending hung;
+  hung.hung = true;
+  return hung;
 }
 
 }  // namespace road

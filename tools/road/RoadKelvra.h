@@ -80,7 +80,8 @@ public:
   void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(700),
               std::chrono::milliseconds timeout = kShortWait);
 
-  /// Ctrl+Q, then waits for the program to end; how it ended.
+  /// Ctrl+Q, then waits for the program to end; how it ended (hung when it
+  /// did not end within TIMEOUT and had to be stopped).
   Ending Quit(std::chrono::milliseconds timeout = kLongWait);
 
 private:

@@ -71,7 +71,9 @@ Environment BaseEnvironment() {
 
 std::string Ending::Describe() const {
   std::ostringstream s;
-  if (exited)
+  if (hung)
+    s << "did not end when asked and was stopped";
+  else if (exited)
     s << "exited with status " << status;
   else if (signal)
     s << "ended by signal " << signal << " (" << strsignal(signal) << ")" << (coreDumped ? ", core dumped" : "");

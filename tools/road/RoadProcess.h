@@ -34,8 +34,9 @@ struct Ending {
   int status = 0;        // its exit status, when exited
   int signal = 0;        // the signal that ended it, when not exited
   bool coreDumped = false;
+  bool hung = false;     // did not end when asked, and was stopped
 
-  bool Clean() const { return exited && status == 0; }
+  bool Clean() const { return exited && status == 0 && !hung; }
   std::string Describe() const;
 };
 

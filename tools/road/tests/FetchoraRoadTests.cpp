@@ -70,11 +70,16 @@ TEST_F(FetchoraRoad, DownloadsACardFromKelvra) {
         << copy << " is missing or differs from its original";
     // Made under the user's umask (022).
     struct stat st {};
-    if (stat(copy.c_str(), &st) == 0) EXPECT_EQ(st.st_mode & 0777, 0644u) << copy;
+    if (stat(copy.c_str(), &st) == 0) {
+      EXPECT_EQ(st.st_mode & 0777, 0644u) << copy;
+    }
   }
   for (size_t i = 0; i < originals.size(); ++i) EXPECT_EQ(Sha256(originals[i]), sums[i]) << "the card changed";
   EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))
       << "the download window stays";
+  // Back in Kelvra's window, Ctrl+Q quits.
+  const Rect b = kelvra->Browser().frame;
+  desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
   const Ending end = kelvra->Quit();
   EXPECT_TRUE(end.Clean()) << end.Describe();
   ExpectQuiet(kelvra->Prog(), "kelvra");
