@@ -43,7 +43,17 @@ KelvraCore::NodeList PathOfText(const CString& text) {
   return path;
 }
 
-BrowserDocument* Doc(void* handle) { return static_cast<BrowserDocument*>(handle); }
+/// The browser document a handle stands for; null for none and for the
+/// other documents the shell hands round (a slideshow's, a review's).
+/// Every handle is a document's address, whose first base is its CDocument.
+BrowserDocument* Doc(void* handle) {
+  return handle != nullptr ? dynamic_cast<BrowserDocument*>(static_cast<Tarvo::CDocument*>(handle))
+                           : nullptr;
+}
+
+BrowserWindow* WindowOfDocument(BrowserDocument* document) {
+  return document != nullptr ? document->GetWindow() : nullptr;
+}
 
 void* OpenHook(BrowserTarget kind, const CString& target) {
   return OpenBrowserDocument(kind == BrowserTarget::kStartup ? GetStartupPath()
@@ -64,16 +74,17 @@ void* CurrentHook() {
 }
 
 KelvraNodeRef FolderHook(void* handle) {
-  return handle != nullptr ? Doc(handle)->GetLeaf() : KelvraNodeRef();
+  BrowserDocument* document = Doc(handle);
+  return document != nullptr ? document->GetLeaf() : KelvraNodeRef();
 }
 
 bool RunsOperationHook(void* handle) {
-  BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
+  BrowserWindow* window = WindowOfDocument(Doc(handle));
   return window != nullptr && window->GetOperationState() != BrowserWindow::kIdle;
 }
 
 void JobStatusHook(void* handle, const CString& text) {
-  if (BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr)
+  if (BrowserWindow* window = WindowOfDocument(Doc(handle)))
     window->GetNodeAdapter()->SetStatusText(text, false);
 }
 
@@ -83,10 +94,11 @@ void NoticeStatusHook(const CString& text) { JobStatusHook(CurrentHook(), text);
 void* NewDocumentHook(const CString& text, void* like, int32_t mode, void* group) {
   const KelvraCore::NodeList path = PathOfText(text);
   // A member of a synchronized group takes over its source's path.
-  auto* document = group != nullptr && like != nullptr
-                       ? new BrowserDocument(Doc(like), static_cast<SynchronizedWindowGroup*>(group))
-                   : like != nullptr ? new BrowserDocument(path, Doc(like))
-                                     : new BrowserDocument(path, mode);
+  BrowserDocument* source = Doc(like);
+  auto* document = group != nullptr && source != nullptr
+                       ? new BrowserDocument(source, static_cast<SynchronizedWindowGroup*>(group))
+                   : source != nullptr ? new BrowserDocument(path, source)
+                                       : new BrowserDocument(path, mode);
   try {
     document->Open();
   } catch (...) {
@@ -99,7 +111,7 @@ void* NewDocumentHook(const CString& text, void* like, int32_t mode, void* group
 /// The synchronized group of the document's window, made with the window
 /// as its first member when it has none; the last member to go deletes it.
 void* MakeWindowGroupHook(void* handle) {
-  BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
+  BrowserWindow* window = WindowOfDocument(Doc(handle));
   if (window == nullptr)
     return nullptr;
   if (SynchronizedWindowGroup* group = window->GetWindowGroup())
@@ -108,7 +120,7 @@ void* MakeWindowGroupHook(void* handle) {
 }
 
 bool HasAdapterHook(void* handle) {
-  return handle != nullptr && Doc(handle)->GetWindow() != nullptr;
+  return WindowOfDocument(Doc(handle)) != nullptr;
 }
 
 CString PathHook(void* handle) {
@@ -117,22 +129,23 @@ CString PathHook(void* handle) {
 }
 
 CString RequestTagHook(void* handle) {
-  return handle != nullptr ? Doc(handle)->GetOwner() : CString();
+  BrowserDocument* document = Doc(handle);
+  return document != nullptr ? document->GetOwner() : CString();
 }
 
 void SetRequestTagHook(void* handle, const CString& tag) {
-  if (handle != nullptr)
-    Doc(handle)->SetOwner(tag);
+  if (BrowserDocument* document = Doc(handle))
+    document->SetOwner(tag);
 }
 
 void UpdateTitleHook(void* handle) {
-  if (BrowserController* controller = handle != nullptr ? Doc(handle)->GetController() : nullptr)
+  if (BrowserController* controller = Doc(handle) != nullptr ? Doc(handle)->GetController() : nullptr)
     controller->UpdateWindowTitle();
 }
 
 void NavigateHook(void* handle, const KelvraNodeRef& node) {
-  if (handle != nullptr)
-    Doc(handle)->NavigateTo(node, false);
+  if (BrowserDocument* document = Doc(handle))
+    document->NavigateTo(node, false);
 }
 
 /// A file or folder the desktop handed over, when a browser document shows
@@ -218,7 +231,7 @@ void RecentFoldersChangedHook(int32_t count) {
 }
 
 int32_t GroupSizeHook(void* handle) {
-  BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
+  BrowserWindow* window = WindowOfDocument(Doc(handle));
   SynchronizedWindowGroup* group = window != nullptr ? window->GetWindowGroup() : nullptr;
   return group != nullptr ? static_cast<int32_t>(group->Count()) : 0;
 }
@@ -274,7 +287,7 @@ void SetMemberGroup(BrowserWindow* window, SynchronizedWindowGroup* group) {
 }
 
 BrowserWindow* WindowOf(void* handle) {
-  return handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
+  return WindowOfDocument(Doc(handle));
 }
 
 /// The window's state for the next start: the folder, the mode, the full
@@ -304,12 +317,20 @@ void PrepareForClosingHook(void* handle) {
     window->PrepareForClose();
 }
 
+/// Makes the document current, the process front and selects the
+/// document's window; a slideshow or a review comes to the front as any
+/// other document, through its own window.
 void BringToFrontHook(void* handle, bool activate) {
-  BrowserWindow* window = WindowOf(handle);
+  auto* document = static_cast<Tarvo::CDocument*>(handle);
+  if (document == nullptr)
+    return;
+  BrowserWindow* browser = WindowOf(handle);
+  Tarvo::CWindow* window =
+      browser != nullptr ? static_cast<Tarvo::CWindow*>(browser) : document->GetDocumentWindow();
   if (window == nullptr)
     return;
   if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
-    app->SetCurrentDocument(Doc(handle));
+    app->SetCurrentDocument(document);
   if (Tarvo::CProcess* process = Tarvo::CProcess::Get(); activate && process != nullptr)
     process->MakeFrontProcess(false);
   window->Select();
@@ -346,9 +367,10 @@ void RestoreFloatingHook(void* handle) {
 }
 
 void NavigateToPathHook(void* handle, const CString& path) {
-  KelvraNodeRef node = handle != nullptr ? KelvraNode::GetNode(path) : KelvraNodeRef();
+  BrowserDocument* document = Doc(handle);
+  KelvraNodeRef node = document != nullptr ? KelvraNode::GetNode(path) : KelvraNodeRef();
   if (node)
-    Doc(handle)->NavigateTo(node, false);
+    document->NavigateTo(node, false);
 }
 
 void SetShowHiddenHook(void* handle, bool show) {

@@ -46,6 +46,8 @@ FullscreenDocument::~FullscreenDocument() {
 
 FullscreenDocument* FullscreenDocument::Current() { return gCurrent; }
 
+Tarvo::CWindow* FullscreenDocument::GetDocumentWindow() const { return fWindow; }
+
 void FullscreenDocument::Resume(bool flag) {
   Tarvo::CDocument::Resume(flag);
   if (gCurrent == this)

@@ -42,6 +42,7 @@ public:
   void SetClosing(bool on) override { Tarvo::CExecutable::SetClosing(on); }
 
   FullscreenWindow* GetWindow() const { return fWindow; }
+  Tarvo::CWindow* GetDocumentWindow() const override;
   /// The document owns the window from here on.
   void SetWindow(FullscreenWindow* window) { fWindow = window; }
   void* GetSourceDocument() const { return fSource; }

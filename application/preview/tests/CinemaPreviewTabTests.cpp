@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "application/browser/BrowserDocuments.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/PreviewNotices.h"
@@ -15,6 +16,7 @@
 #include "application/preview/CinemaShowDocument.h"
 #include "application/preview/PresentationDocuments.h"
 #include "application/preview/PreviewPanelCalls.h"
+#include "application/shell/ApplicationRequests.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/ShellAlerts.h"
 
@@ -210,6 +212,46 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   EXPECT_TRUE(reviewed->IsClosing());
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
+}
+
+TEST_F(PreviewPanel, AStartedReviewOrSlideshowComesToTheFrontThroughTheBrowsersOwnCalls) {
+  // The program's calls, the browser's as well as the presentations'.
+  InstallBrowserDocuments();
+  InstallPresentationDocuments();
+  const std::string folder = Folder("fronts");
+  for (const char* name : {"a.jpg", "b.jpg"})
+    File(std::string("fronts/") + name, 10);
+  BrowserDocument* document = Open(folder);
+  AdapterOf(document).selection = {Node(folder + "/a.jpg"), Node(folder + "/b.jpg")};
+  ApplicationRequests& requests = process->Requests();
+
+  requests.StartReviewMode(document, 0, 0, 0, 0);
+  auto* review = dynamic_cast<CinemaPreviewDocument*>(FullscreenDocument::Current());
+  ASSERT_NE(review, nullptr);
+  EXPECT_EQ(process->GetCurrentDocument(), review);
+  EXPECT_EQ(review->GetDocumentWindow(), review->GetWindow());
+  ASSERT_NE(review->GetWindow(), nullptr);
+  EXPECT_TRUE(review->GetWindow()->IsSelected());
+  // The browser's own calls answer nothing of a presentation's.
+  const DocumentCalls& calls = GetDocumentCalls();
+  EXPECT_FALSE(calls.saveState(review));
+  EXPECT_FALSE(calls.hasAdapter(review));
+  EXPECT_TRUE(S(calls.pathOf(review)).empty());
+  EXPECT_EQ(S(document->GetLeaf()->GetFilePath()), folder) << "the origin is untouched";
+  EXPECT_TRUE(requests.EndPresentations(true));
+  CloseWhatIsClosing();
+  EXPECT_EQ(FullscreenDocument::Current(), nullptr);
+
+  requests.StartSlideshow(document, 0, 0, 0, 0, false);
+  auto* show = dynamic_cast<CinemaShowDocument*>(FullscreenDocument::Current());
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(process->GetCurrentDocument(), show);
+  ASSERT_NE(show->GetWindow(), nullptr);
+  EXPECT_TRUE(show->GetWindow()->IsSelected());
+  EXPECT_TRUE(requests.EndPresentations(true));
+  CloseWhatIsClosing();
+  EXPECT_EQ(FullscreenDocument::Current(), nullptr);
+  EXPECT_NE(document->GetWindow(), nullptr) << "the browser window stays";
 }
 
 TEST_F(PreviewPanel, TheBackdropBlanksEveryDisplayBehindTheShowOnlyWithMoreThanOne) {
