@@ -105,7 +105,8 @@ public:
   }
   bool IsDynamicMedia(const CinemaNodeRef& node) override {
     uint32_t type = 0;
-    return node && node->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) && type != 0;
+    // 1 is a still picture; time-based media are 2 and up.
+    return node && node->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) && type >= 2;
   }
 };
 

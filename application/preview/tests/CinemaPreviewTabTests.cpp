@@ -19,6 +19,8 @@
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/ShellAlerts.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -142,6 +144,33 @@ TEST_F(PreviewPanel, AMinimizedWindowsPreviewLetsItsItemsGoUntilTheWindowComesBa
   window->SetMinimized();
   window->SetMaximized();
   EXPECT_EQ(Names(*browser).size(), 2u) << "maximizing shows it again too";
+}
+
+TEST_F(PreviewPanel, AStillPhotoIsShownAsAPictureAndOnlyTimeBasedMediaAsMovies) {
+  const std::string folder = Folder("kinds");
+  File("kinds/still.jpg", 10);
+  File("kinds/clip.mov", 10);
+  BrowserDocument* document = Open(folder);
+  const KelvraNodeRef still = Node(folder + "/still.jpg"), clip = Node(folder + "/clip.mov");
+  // The item contents the core reads: a still picture (1) and a movie (2).
+  for (const auto& [node, type] : {std::pair{still, 1u}, std::pair{clip, 2u}}) {
+    node->GetInfoset(KelvraCore::kItemContentInfoset);
+    auto element = node->GetCacheElement();
+    ASSERT_TRUE(element->GetItemContentInfoset());
+    element->GetItemContentInfoset()->SetDynamicMediaType(type);
+    element->SetInfosetStatus(KelvraCore::kItemContentInfoset, CString(), CString(),
+                              KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+  }
+  AdapterOf(document).selection = {still, clip};
+  CinemaBrowser* browser = ShowPreview(document);
+  ASSERT_NE(browser, nullptr);
+  ASSERT_EQ(browser->Cells().size(), 2u);
+  EXPECT_EQ(browser->Cells()[0]->GetMovie(), nullptr) << "the photo is no movie";
+  EXPECT_NE(browser->Cells()[1]->GetMovie(), nullptr);
+  EXPECT_TRUE(MakeNodeBrowserSource()->IsDynamicMedia(clip));
+  EXPECT_FALSE(MakeNodeBrowserSource()->IsDynamicMedia(still));
+  NodeShowSource show(CinemaNodeList{still, clip}, MakeNodeBrowserSource());
+  EXPECT_EQ(show.MovieAt(0), nullptr) << "a slideshow shows the photo as a picture";
 }
 
 TEST_F(PreviewPanel, OpeningFromThePreviewGoesThroughTheWindowTheUserWorkedInLast) {
