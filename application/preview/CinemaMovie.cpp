@@ -180,8 +180,12 @@ bool CinemaMovie::AnimateStep(const Tarvo::CSystemTime& time) {
 }
 
 void CinemaMovie::Play() {
-  if (fPlayer)
-    fPlayer->Play();
+  if (!fPlayer)
+    return;
+  fPlayer->Play();
+  // The frames come on the view's ticks, which stop once nothing moves.
+  if (CinemaView* view = GetView())
+    view->StartAnimationTimer();
 }
 bool CinemaMovie::IsPlaying() { return fPlayer && fPlayer->IsPlaying(); }
 void CinemaMovie::Pause() {

@@ -23,6 +23,7 @@
 #include "application/shell/PPreferences.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CTimer.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/movie/PlatMovie.h"
@@ -473,6 +474,19 @@ TEST_F(MovieFixture, AVideoLoopsButDoesNotPlayWithoutStoredPreferences) {
   bool stored = true;
   ASSERT_TRUE(prefs.GetBool(Tarvo::CString("VideoAutoLoop"), stored));
   EXPECT_FALSE(stored);
+}
+
+TEST_F(MovieFixture, PlayingAPausedMovieStartsTheViewsTicksThatBringItsFrames) {
+  CinemaMovie* movie = envelope->NewMovieFromSource(Source(kClip), kCinemaSceneLayer);
+  ASSERT_NE(dynamic_cast<CinemaMovieDMP*>(movie->GetInner()), nullptr);
+  // Nothing moved: the ticks stopped, as they do once every item is still.
+  envelope->StopAnimationTimer();
+  ASSERT_NE(envelope->GetAnimationTimer(), nullptr);
+  ASSERT_FALSE(envelope->GetAnimationTimer()->IsTicking());
+  movie->Play();
+  ASSERT_TRUE(movie->IsPlaying());
+  EXPECT_TRUE(envelope->GetAnimationTimer()->IsTicking()) << "the played movie's frames come on the ticks";
+  movie->Pause();
 }
 
 TEST_F(MovieFixture, RoutesByExactExtensionAndShowsTheIconOrNothingWhenNoPlayerOpens) {
