@@ -221,9 +221,11 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
     if (KelvraNodeRef focus = GetFocusNode()) {
       uint32_t media = 0;
       focus->GetDynamicMediaType(&media, KelvraCore::CallbackRef());
-      // Movies play in the Preview panel, which is not built here.
+      // Pictures go full screen; movies play and pause in the Preview panel.
       if (media < 2)
         PostCommand(this, this, "FullScreenPreview");
+      else
+        TogglePreviewPlayer(*this);
       return true;
     }
   }

@@ -16,6 +16,8 @@
 #include "application/content/FilterSetStandIn.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/Collections.h"
@@ -58,8 +60,10 @@ public:
   bool CanRateSelection() override { return canRate; }
   FilterSet* GetFilter() override { return &filter; }
   void RebuildContent() override { calls.push_back("rebuild"); }
+  BrowserNodeRef GetFocusNode() override { return focus; }
 
   std::vector<std::string> calls;
+  BrowserNodeRef focus;
   bool canRate = true;
   FilterSet filter;
 };
@@ -254,6 +258,47 @@ TEST_F(WindowCommandTest, TheSearchAndCollectionHangersButtonsRunTheirDialogsAnd
     const std::vector<std::string> records = TakeWindowCommandRecords();
     EXPECT_EQ(std::count(records.begin(), records.end(), c.record), 1) << c.button;
   }
+}
+
+TEST_F(WindowCommandTest, SpaceShowsAPhotoFullScreenAndPlaysOrPausesAMovieInThePreviewPanel) {
+  BrowserWindow* window = OpenWindow();
+  int fullScreen = 0, toggles = 0;
+  WindowCommandCalls calls;
+  calls.fullScreenPreview = [&](BrowserWindow&, const NodeList&, const KelvraNodeRef&, bool, const bool*) {
+    ++fullScreen;
+    return true;
+  };
+  calls.togglePreviewPlayer = [&](BrowserWindow&) {
+    ++toggles;
+    return true;
+  };
+  SetWindowCommandCalls(calls);
+  const KelvraNodeRef photo = Node(File("photo.jpg")), movie = Node(File("movie.mov"));
+  // The item contents the core reads: a still picture (1) and a movie (2).
+  for (const auto& [node, type] : {std::pair{photo, 1u}, std::pair{movie, 2u}}) {
+    node->GetInfoset(KelvraCore::kItemContentInfoset);
+    auto element = node->GetCacheElement();
+    ASSERT_TRUE(element->GetItemContentInfoset());
+    element->GetItemContentInfoset()->SetDynamicMediaType(type);
+    element->SetInfosetStatus(KelvraCore::kItemContentInfoset, CString(), CString(),
+                              KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+  }
+  // The keys reach the window itself, no text field.
+  window->BecomeBullseye(true);
+  ASSERT_EQ(dynamic_cast<Tarvo::CEditString*>(Tarvo::CMessenger::Bullseye()), nullptr);
+  Calls(window).selection = {movie};
+  Calls(window).focus = movie;
+  EXPECT_TRUE(Key(window, "space"));
+  Drain();
+  EXPECT_EQ(toggles, 1) << "the movie plays or pauses in the Preview panel";
+  EXPECT_EQ(fullScreen, 0);
+
+  Calls(window).selection = {photo};
+  Calls(window).focus = photo;
+  EXPECT_TRUE(Key(window, "space"));
+  Drain();
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(fullScreen, 1) << "the photo goes full screen";
 }
 
 TEST_F(WindowCommandTest, DataCommandsThatCannotActStayUnhandled) {
