@@ -13,9 +13,12 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "core/metadata/NumberFormatters.h"
+#include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CStaticText.h"
@@ -217,8 +220,36 @@ void BrowserWindow::OnWindowTimer() {
   fTimer->StopTicking();
 }
 
-void BrowserWindow::UpdatePreviewForSelection(bool, bool) {
-  // The Preview panel is not built yet: nothing to feed.
+void BrowserWindow::UpdatePreviewForSelection(bool late, bool force) {
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  if (adapter == nullptr)
+    return;
+  const bool shown = FeedPreviewPanel(*this, late, force);
+  if (adapter->GetSelectionCount() != 1 || !shown || late)
+    return;
+  PBrowserTabHub* hub = GetTabHub();
+  PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(CString("cinemaPreviewTab")) : nullptr;
+  if (panel == nullptr || !panel->IsShown())
+    return;
+  // The neighbours' previews are made while this one is looked at: the
+  // next first, then the previous.
+  const KelvraNodeRef focus = adapter->GetFocusNode() ? adapter->GetFocusNode() : adapter->GetFirstSelectedNode();
+  if (!focus)
+    return;
+  PPreferences* prefs = GetPreferences();
+  const bool draft = prefs != nullptr && prefs->GetThumbnailQuality() == CString("draft");
+  for (const KelvraNodeRef& neighbour : {adapter->GetNextNode(focus), adapter->GetPreviousNode(focus)}) {
+    if (!neighbour)
+      continue;
+    const KelvraCore::InfosetRef preview =
+        neighbour->GetCacheElement()->GetInfoset(KelvraCore::kPreviewInfoset, CString(), CString());
+    if (preview && preview->GetStatus() == KelvraCore::kStatusGood)
+      continue;
+    int32_t level = preview ? preview->GetRequestedLevel() : 0;
+    if (level == 0)
+      level = draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited;
+    neighbour->RequestInfoset(KelvraCore::kPreviewInfoset, 1, level);
+  }
 }
 
 // Tool buttons and selection tests ------------------------------------------------------------

@@ -141,6 +141,11 @@ bool TogglePreviewPlayer(BrowserWindow& window) {
   return false;
 }
 
+bool FeedPreviewPanel(BrowserWindow& window, bool late, bool force) {
+  // No Preview panel: nothing to feed.
+  return Calls().feedPreviewPanel && Calls().feedPreviewPanel(window, late, force);
+}
+
 void RedrawCollectionLists(BrowserWindow& window) {
   if (Calls().redrawCollectionLists)
     return Calls().redrawCollectionLists(window);

@@ -114,6 +114,10 @@ struct WindowCommandCalls {
   /// The window's Preview panel's player pauses when it plays and plays
   /// when it does not; false without a player.
   std::function<bool(BrowserWindow&)> togglePreviewPlayer;
+  /// The window's Preview panel shows the selection now when its browser
+  /// is shown, or force is set; true when the browser exists and is shown
+  /// or forced. late: the selection is still moving.
+  std::function<bool(BrowserWindow&, bool late, bool force)> feedPreviewPanel;
   /// Redraws the window's lists that show collections' member counts.
   std::function<void(BrowserWindow&)> redrawCollectionLists;
   /// The raw converter's session on the nodes with the open target's
@@ -161,6 +165,7 @@ void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);
 void RefreshFolderRows(BrowserWindow& window, bool force);
 void ResetClosedFolderRows(BrowserWindow& window);
 bool TogglePreviewPlayer(BrowserWindow& window);
+bool FeedPreviewPanel(BrowserWindow& window, bool late, bool force);
 void RedrawCollectionLists(BrowserWindow& window);
 /// The specifier of the program whose request came last; empty when none.
 Tarvo::CString GetCallingApplication();

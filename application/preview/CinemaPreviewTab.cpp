@@ -222,6 +222,16 @@ void InstallPreviewPanels() {
     PlayOrPause(*browser);
     return true;
   };
+  commands.feedPreviewPanel = [](BrowserWindow& window, bool, bool force) {
+    CinemaBrowser* browser = GetPreviewCinemaBrowser(window);
+    BrowserNodeAdapter* adapter = window.GetNodeAdapter();
+    if (browser == nullptr || adapter == nullptr || (!browser->IsVisible() && !force))
+      return false;
+    const CinemaNodeList& selection = adapter->GetSelection(true);
+    if (force || selection != browser->Nodes())
+      browser->SetItems(selection, false, true);
+    return true;
+  };
   SetWindowCommandCalls(commands);
   SetPreviewNoticeCalls(PreviewNoticeCalls{[](const KelvraCore::KelvraNodeRef& node) {
     for (BrowserWindow* window : AllBrowserWindows())

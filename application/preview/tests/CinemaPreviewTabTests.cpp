@@ -173,6 +173,58 @@ TEST_F(PreviewPanel, AStillPhotoIsShownAsAPictureAndOnlyTimeBasedMediaAsMovies) 
   EXPECT_EQ(show.MovieAt(0), nullptr) << "a slideshow shows the photo as a picture";
 }
 
+/// The content pane's order: a, b, c.
+class NeighbourAdapter : public FakeAdapter {
+public:
+  BrowserNodeRef GetNextNode(const BrowserNodeRef& node) override { return Step(node, 1); }
+  BrowserNodeRef GetPreviousNode(const BrowserNodeRef& node) override { return Step(node, -1); }
+  BrowserNodeRef Step(const BrowserNodeRef& node, int step) {
+    const auto at = std::find(order.begin(), order.end(), node);
+    if (at == order.end())
+      return {};
+    const auto index = std::distance(order.begin(), at) + step;
+    return index >= 0 && index < std::ssize(order) ? order[size_t(index)] : BrowserNodeRef();
+  }
+  std::vector<BrowserNodeRef> order;
+};
+
+TEST_F(PreviewPanel, ASelectionChangeFeedsThePanelAtOnceAndPrefetchesTheNeighboursPreviews) {
+  const std::string folder = Folder("neighbours");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    File(std::string("neighbours/") + name, 10);
+  BrowserDocument* document = Open(folder);
+  BrowserWindow* window = document->GetWindow();
+  NeighbourAdapter adapter;
+  const KelvraNodeRef a = Node(folder + "/a.jpg"), b = Node(folder + "/b.jpg"), c = Node(folder + "/c.jpg");
+  adapter.order = {a, b, c};
+  window->UnregisterNodeAdapter(1);
+  ASSERT_TRUE(window->RegisterNodeAdapter(1, &adapter));
+  CinemaBrowser* browser = ShowPreview(document);
+  ASSERT_NE(browser, nullptr);
+  const auto requested = [](const KelvraNodeRef& node) {
+    const KelvraCore::InfosetRef preview =
+        node->GetCacheElement()->GetInfoset(KelvraCore::kPreviewInfoset, CString(), CString());
+    return preview ? preview->GetRequestedLevel() : 0;
+  };
+  ASSERT_EQ(requested(a), 0);
+
+  adapter.selection = {b};
+  adapter.dirty = true;
+  window->NotifySelectionChanged(false, false);
+  EXPECT_EQ(Names(*browser), std::vector<std::string>{"b.jpg"}) << "shown at once, not on the timer";
+  EXPECT_EQ(requested(a), KelvraCore::kLevelUnlimited) << "the previous one's preview";
+  EXPECT_EQ(requested(c), KelvraCore::kLevelUnlimited) << "the next one's preview";
+  EXPECT_EQ(requested(b), 0) << "the shown one is fetched by the panel itself";
+
+  // While the selection still moves, the panel follows but nothing is
+  // prefetched.
+  adapter.selection = {c};
+  window->NotifySelectionChanged(false, true);
+  EXPECT_EQ(Names(*browser), std::vector<std::string>{"c.jpg"});
+  EXPECT_EQ(requested(b), 0);
+  window->UnregisterNodeAdapter(1);
+}
+
 TEST_F(PreviewPanel, OpeningFromThePreviewGoesThroughTheWindowTheUserWorkedInLast) {
   const std::string folder = Folder("opened");
   const std::string inner = Folder("opened/inner");
