@@ -14,6 +14,7 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPixels.h"
 #include "core/nodes/Callback.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/Resize.h"
@@ -98,10 +99,21 @@ public:
     return true;
   }
   boost::shared_ptr<Velmira::Pixels> FullSize(const CinemaNodeRef& node) override {
+    const auto usable = [](const boost::shared_ptr<Velmira::Pixels>& p) {
+      return p && p->error == 0 && p->width > 0 && p->height > 0;
+    };
     boost::shared_ptr<Velmira::Pixels> pixels;
-    if (node)
-      node->GetImage(3, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false);
-    return pixels;
+    if (!node)
+      return pixels;
+    node->GetImage(3, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false);
+    if (usable(pixels))
+      return pixels;
+    // Not made yet: asked for, and the preview the cell shows is what the
+    // loupe magnifies meanwhile.
+    node->RequestInfoset(KelvraCore::kFullsizeInfoset, 1, KelvraCore::kLevelUnlimited);
+    pixels.reset();
+    node->GetImage(2, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false);
+    return usable(pixels) ? pixels : boost::shared_ptr<Velmira::Pixels>();
   }
   bool IsDynamicMedia(const CinemaNodeRef& node) override {
     uint32_t type = 0;

@@ -10,6 +10,7 @@
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
+#include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShow.h"
@@ -21,6 +22,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
+#include "formats/pixels/Pixels.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -223,6 +225,35 @@ TEST_F(PreviewPanel, ASelectionChangeFeedsThePanelAtOnceAndPrefetchesTheNeighbou
   EXPECT_EQ(Names(*browser), std::vector<std::string>{"c.jpg"});
   EXPECT_EQ(requested(b), 0);
   window->UnregisterNodeAdapter(1);
+}
+
+TEST_F(PreviewPanel, WithoutFullSizePixelsYetTheLoupeMagnifiesThePreviewAndAsksForThem) {
+  const std::string folder = Folder("loupe");
+  File("loupe/photo.jpg", 10);
+  BrowserDocument* document = Open(folder);
+  const KelvraNodeRef photo = Node(folder + "/photo.jpg");
+  // The preview is made (as the cell shows it); the full size is not.
+  photo->GetInfoset(KelvraCore::kPreviewInfoset);
+  auto element = photo->GetCacheElement();
+  ASSERT_TRUE(element->GetPreviewInfoset());
+  auto pixels = Velmira::Pixels::Make(64, 48, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3, true);
+  element->GetPreviewInfoset()->SetPixels(pixels);
+  element->SetPreviewStatus(KelvraCore::InfosetStatus(CString("p"), KelvraCore::kStatusGood, 0));
+  EXPECT_EQ(MakeNodeBrowserSource()->FullSize(photo), pixels);
+  const KelvraCore::InfosetRef fullsize =
+      element->GetInfoset(KelvraCore::kFullsizeInfoset, CString(), CString());
+  ASSERT_TRUE(fullsize);
+  EXPECT_EQ(fullsize->GetRequestedLevel(), KelvraCore::kLevelUnlimited) << "the full size is asked for";
+
+  AdapterOf(document).selection = {photo};
+  CinemaBrowser* browser = ShowPreview(document);
+  ASSERT_NE(browser, nullptr);
+  ASSERT_EQ(browser->Cells().size(), 1u);
+  CinemaBrowserCell& cell = *browser->Cells()[0];
+  ASSERT_NE(cell.GetItem(), nullptr);
+  ASSERT_TRUE(cell.ShowLoupe(false));
+  ASSERT_NE(cell.GetLoupe(), nullptr);
+  EXPECT_EQ(cell.GetLoupe()->GetMode(), CinemaLoupe::kPixelMode) << "the software view draws only pixels";
 }
 
 TEST_F(PreviewPanel, OpeningFromThePreviewGoesThroughTheWindowTheUserWorkedInLast) {
