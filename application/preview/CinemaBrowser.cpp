@@ -429,6 +429,18 @@ void CinemaBrowser::PlaceCells(float seconds, int32_t /*mode*/) {
 void CinemaBrowser::ClickView(const Tarvo::CMouseClick& click) {
   if (fClickHook != nullptr && fClickHook(fClickData, click.Where()))
     return;
+  // A click on the current picture brings the loupe to that place: the
+  // scene point under it at the pictures' depth.
+  CinemaBrowserCell* cell = CellAt(click.Where(), nullptr);
+  const CinemaPixelSize view = GetViewSizeInPixels();
+  if (cell != nullptr && cell->IsActive() && view.width > 0 && view.height > 0 &&
+      (cell->IsLoupeShown() || cell->ShowLoupe(true))) {
+    const CinemaRect visible = GetVisibleRectAtDepth(0);
+    const float x = visible.left + (visible.right - visible.left) * float(click.Where().x) / float(view.width);
+    const float y = visible.top - (visible.top - visible.bottom) * float(click.Where().y) / float(view.height);
+    cell->PlaceLoupe({x, y, cell->GetLoupe()->GetZ()});
+    RedrawView(false);
+  }
   CinemaViewEnvelope::ClickView(click);
 }
 

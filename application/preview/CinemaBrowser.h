@@ -215,6 +215,8 @@ public:
     fClickHook = hook;
     fClickData = data;
   }
+  /// Then a click on an active cell's picture shows its loupe, or moves
+  /// the shown one, to the place clicked.
   void ClickView(const Tarvo::CMouseClick& click) override;
 
 private:

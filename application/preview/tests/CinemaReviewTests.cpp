@@ -196,6 +196,44 @@ TEST_F(Review, TheButtonsLineTheBottomAndAClickActsThroughTheOneUnderIt) {
   Tarvo::CDesktop::Get(true)->UpdateMonitors();
 }
 
+TEST_F(Review, AClickOnThePictureBringsTheLoupeToThePlaceClicked) {
+  browser->SetItems(Nodes(1), false, true);
+  ASSERT_EQ(browser->Cells().size(), 1u);
+  CinemaBrowserCell& cell = *browser->Cells()[0];
+  ASSERT_TRUE(cell.IsActive());
+  const auto click = [&](int32_t x, int32_t y) {
+    browser->ClickView(Tarvo::CMouseClick(Tarvo::CPointL(x, y), Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0),
+                                          Tarvo::CObjID(), Tarvo::CObjID()));
+  };
+  click(5, 5);
+  EXPECT_FALSE(cell.IsLoupeShown()) << "beside the picture";
+  // The scene point under a view point at the pictures' depth.
+  const auto sceneAt = [&](int32_t x, int32_t y) {
+    EXPECT_EQ(browser->CellAt({x, y}, nullptr), &cell);
+    const CinemaRect visible = browser->GetVisibleRectAtDepth(0);
+    return CinemaVector{visible.left + (visible.right - visible.left) * float(x) / 800.0f,
+                        visible.top - (visible.top - visible.bottom) * float(y) / 400.0f, 0};
+  };
+  const CinemaVector centre = sceneAt(400, 200);
+  EXPECT_NEAR(centre.x, browser->GetCameraPosition().x, 1e-5);
+  const CinemaVector first = sceneAt(380, 190);
+  click(380, 190);
+  ASSERT_TRUE(cell.IsLoupeShown());
+  EXPECT_FLOAT_EQ(cell.GetLoupe()->GetPosition().x, first.x);
+  EXPECT_FLOAT_EQ(cell.GetLoupe()->GetPosition().y, first.y);
+  const CinemaVector second = sceneAt(420, 215);
+  click(420, 215);
+  EXPECT_TRUE(cell.IsLoupeShown());
+  EXPECT_FLOAT_EQ(cell.GetLoupe()->GetPosition().x, second.x) << "the shown loupe moves";
+  EXPECT_FLOAT_EQ(cell.GetLoupe()->GetPosition().y, second.y);
+  EXPECT_LT(first.x, second.x) << "right of the first";
+  EXPECT_GT(first.y, second.y) << "below the first";
+  const CinemaRect picture = cell.GetItem()->GetBounds();
+  EXPECT_TRUE(second.x > picture.left && second.x < picture.right && second.y > picture.bottom &&
+              second.y < picture.top)
+      << "on the picture clicked";
+}
+
 TEST_F(Review, OneSelectedItemReviewsEveryShownItemAndTwoOnlyThose) {
   adapter.shown = Nodes(4);
   adapter.selection = {adapter.shown.front(), adapter.shown.back()};
