@@ -34,7 +34,7 @@ std::string Hex(Rgb c) {
 // A one-page PDF of a plain colour with a darker square: enough for a
 // document's thumbnail and preview.
 void MakePdf(const std::string& path) {
-  const std::string content = "0.9 0.5 0.1 rg 0 0 300 400 re f 0.2 0.1 0.6 rg 60 120 180 160 re f\n";
+  const std::string content = "0.2 0.6 0.9 rg 0 0 300 400 re f 0.2 0.1 0.6 rg 60 120 180 160 re f\n";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -60,6 +60,9 @@ void MakePdf(const std::string& path) {
 }
 
 }  // namespace
+
+const Rgb kScanColour{150, 90, 40};
+const Rgb kLetterColour{51, 153, 230};
 
 const std::vector<Rgb>& SignatureColours() {
   static const std::vector<Rgb> colours = {
@@ -98,7 +101,9 @@ PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed) {
   fs::remove(thumb);
   if (mixed) {
     const std::string base = out.path + "/";
-    Must({"convert", "-size", "400x300", "gradient:#2040c0-#c0e0ff", base + "scan.tif"});
+    MakePhoto(base + "scan.jpg", kScanColour, 400, 300, 97);
+    Must({"convert", base + "scan.jpg", "-compress", "lzw", base + "scan.tif"});
+    fs::remove(base + "scan.jpg");
     Must({"convert", "-size", "300x300", "radial-gradient:#ffd000-#a02000", base + "logo.png"});
     MakePdf(base + "letter.pdf");
     Must({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15:duration=3", "-f",

@@ -35,6 +35,12 @@ struct PhotoFolder {
   std::vector<std::string> others; // the other files' names
 };
 
+/// The plain colours of the mixed folder's TIFF (scan.tif, half plain and
+/// half a pattern, as the photos) and PDF (letter.pdf, a page of that
+/// colour with a darker square).
+extern const Rgb kScanColour;
+extern const Rgb kLetterColour;
+
 /// The signature colours, far from one another and from grey, white and the
 /// selection's blue.
 const std::vector<Rgb>& SignatureColours();

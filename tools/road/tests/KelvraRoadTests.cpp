@@ -147,26 +147,37 @@ TEST_P(KelvraRoad, FirstClickAfterTheFirstStartQuestionSelects) {
   EXPECT_TRUE(kelvra->Quit().Clean());
 }
 
-// The Preview panel shows the selected photo. (Viewing: the Preview panel
-// is black.)
-TEST_F(KelvraOnFolder, DISABLED_PreviewPanelShowsTheSelectedPhoto) {
+// The Preview panel shows the selected photo, TIFF and PDF page. (Viewing:
+// the panel's stack is wider than its column, so the picture is cut at the
+// window's edge.)
+TEST_F(KelvraOnFolder, DISABLED_PreviewPanelShowsTheSelectedItem) {
   Open(2, true);
-  for (const std::string name : {"photo-02.jpg", "scan.tif", "letter.pdf"}) {
-    const std::string path = folder_.path + "/" + name;
-    const Image photo = Load(path);
-    ASSERT_FALSE(photo.Empty()) << name;
-    if (name == "photo-02.jpg") ClickPhoto(folder_.photos[1]);
-    else continue;  // the other kinds are clicked by name once the panel draws
-    const Rect b = kelvra_->Browser().frame;
-    const Rect panel{b.width * 4 / 5, 100, b.width / 5, b.height / 3};
-    EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(kelvra_->Shot().Crop(panel), photo) > 0.8; }, kLongWait))
-        << "the Preview panel does not show " << name;
+  ASSERT_EQ(road::Run({"pdftoppm", "-r", "40", "-png", "-singlefile", folder_.path + "/letter.pdf", root_ + "/letter"}).ending.Clean(),
+            true);
+  const struct {
+    std::string name;
+    Rgb colour;
+    Image picture;
+  } items[] = {{"photo-02.jpg", folder_.photos[1].signature, Load(folder_.photos[1].path)},
+               {"scan.tif", kScanColour, Load(folder_.path + "/scan.tif")},
+               {"letter.pdf", kLetterColour, Load(root_ + "/letter.png")}};
+  const Rect b = kelvra_->Browser().frame;
+  for (const auto& item : items) {
+    ASSERT_FALSE(item.picture.Empty()) << item.name;
+    // Its cell is in the content pane, left of the panels on the right.
+    const Rect cell = SolidBox(kelvra_->Shot().Crop({0, 0, b.width * 3 / 4, b.height}), item.colour);
+    ASSERT_FALSE(cell.Empty()) << item.name << " is not shown in the grid";
+    desk_->Click(b.x + cell.x + cell.width / 2, b.y + cell.y + cell.height / 2);
+    const Rect panel{b.width * 3 / 4, 60, b.width / 4, b.height / 3};
+    EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(kelvra_->Shot().Crop(panel), item.picture) > 0.8; }, kLongWait))
+        << "the Preview panel does not show " << item.name;
+    Keep("preview-" + item.name, kelvra_->Shot().Crop(panel));
   }
 }
 
 // Review mode (Ctrl+B) shows the selection, steps with Right and ends with
-// Escape. (Viewing: it crashes the program.)
-TEST_F(KelvraOnFolder, DISABLED_ReviewModeShowsStepsAndEnds) {
+// Escape.
+TEST_F(KelvraOnFolder, ReviewModeShowsStepsAndEnds) {
   Open(5);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+b");
@@ -185,8 +196,8 @@ TEST_F(KelvraOnFolder, DISABLED_ReviewModeShowsStepsAndEnds) {
 }
 
 // The slideshow (Ctrl+L) of five photos shows the first, steps with Right
-// and ends with Escape. (Viewing: it crashes the program.)
-TEST_F(KelvraOnFolder, DISABLED_SlideshowShowsStepsAndEnds) {
+// and ends with Escape.
+TEST_F(KelvraOnFolder, SlideshowShowsStepsAndEnds) {
   Open(5);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+l");
@@ -204,8 +215,7 @@ TEST_F(KelvraOnFolder, DISABLED_SlideshowShowsStepsAndEnds) {
 }
 
 // Full-screen preview (Space) shows the photo and steps with the arrows.
-// (Viewing: the window is black and Right does nothing.)
-TEST_F(KelvraOnFolder, DISABLED_FullScreenPreviewStepsWithTheArrows) {
+TEST_F(KelvraOnFolder, FullScreenPreviewStepsWithTheArrows) {
   Open(3);
   ClickPhoto(folder_.photos[0]);
   desk_->Key("space");
