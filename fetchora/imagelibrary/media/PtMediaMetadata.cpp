@@ -344,8 +344,10 @@ void PtMediaMetadata::prepareForWrite() {
       updateForPIMLoss();
   } catch (...) {
   }
+  // An empty software name would blank the camera's own.
   try {
-    mXMP.SetProperty(kXMP_NS_TIFF, "Software", MDGetSoftwareString());
+    if (MDGetSoftwareString()[0] != 0)
+      mXMP.SetProperty(kXMP_NS_TIFF, "Software", MDGetSoftwareString());
   } catch (...) {
   }
   try {

@@ -125,9 +125,18 @@ _t_MetadataItem* MDStableIfdSort(_t_MetadataItem* first, int (*key)(const _t_Met
 
 namespace {
 
+bool MpfApp2(const _t_MetadataItem* m) {
+  return m->tag == 0xFFE2 && m->data != nullptr && m->length > 6 && std::memcmp(m->data + 2, "MPF\0", 4) == 0;
+}
+
 int MarkerKey(const _t_MetadataItem* m) {
   if (m->tag == 0xFFFE)
     return 0;
+  // The offsets of a multi-picture segment count from itself to the images
+  // behind the main one: it goes last, so that no segment that changes size
+  // stands between it and them.
+  if (MpfApp2(m))
+    return 26;
   if (m->tag >= 0xFFE0 && m->tag <= 0xFFEF)
     return 10 + (m->tag - 0xFFE0);
   return 255;
@@ -145,7 +154,8 @@ _t_MetadataItem* MDStableMarkerSort(_t_MetadataItem* first) {
     items.push_back(i);
   if (items.size() < 2)
     return first;
-  // Stable: comments first, then APP0 to APP15, the EXIF APP1 ahead of other APP1s.
+  // Stable: comments first, then APP0 to APP15, the EXIF APP1 ahead of other
+  // APP1s, and a multi-picture APP2 behind them all.
   std::stable_sort(items.begin(), items.end(), [](const _t_MetadataItem* a, const _t_MetadataItem* b) {
     const int ka = MarkerKey(a), kb = MarkerKey(b);
     if (ka != kb)
@@ -523,22 +533,26 @@ bool NoteIsSelfRelative(const uint8_t* note, int32_t length) {
   return false;
 }
 
-bool SubtreeChanged(const _t_MetadataItem* item) {
+// Whether a directory below the item was dropped (a note's thumbnail
+// directory on rotation). Blank texts dropped on reading do not count: they
+// are the camera's and stay in the note.
+bool SubtreeLostDirectory(const _t_MetadataItem* item) {
   for (const _t_MetadataItem* c = item->child; c != nullptr; c = c->next)
-    if ((c->flags & (kMDModified | kMDDeleted)) || SubtreeChanged(c))
+    if (((c->flags & kMDDeleted) && c->child != nullptr) || SubtreeLostDirectory(c))
       return true;
   return false;
 }
 
-// A note is packed again from its items only when they were changed on
-// purpose and its layout is a TIFF structure of its own; any other note goes
-// out as the bytes it was read as.
+// A note is packed again from its items only when one of its directories was
+// dropped on purpose and its layout is a TIFF structure of its own; any other
+// note goes out as the bytes it was read as, since its items seldom describe
+// it whole (previews past its entries, blank entries, makers' own blocks).
 bool RepackNote(const _t_MetadataItem* entry) {
   const _t_MetadataItem* header = FirstLive(entry->child);
   if (header == nullptr || !MDPackSame(header->ns, "makerh") || !NoteIsSelfRelative(entry->data, entry->length))
     return false;
   const _t_MetadataItem* inner = FirstLive(header->child);
-  return inner != nullptr && MDPackSame(inner->name, "IFDHeader") && SubtreeChanged(entry);
+  return inner != nullptr && MDPackSame(inner->name, "IFDHeader") && SubtreeLostDirectory(entry);
 }
 
 const MDPackPin* PinOf(const MDPackCursor* c, const _t_MetadataItem* item, uint32_t sourceOffset = 0) {

@@ -438,7 +438,8 @@ TEST_F(MediaMetadataTest, CameraJpegWrittenWithAuthorCopyrightAndName) {
   ASSERT_TRUE(back.isValid());
   EXPECT_EQ(back.getAuthor(), QStringLiteral("Ann Example; Bo Tester"));
   EXPECT_EQ(back.getPreservedFileName(), QStringLiteral("DSC_0042.JPG"));
-  EXPECT_EQ(Prop(back, kXMP_NS_TIFF, "Software"), MDGetSoftwareString());
+  // This program names no software of its own: the file had none and gains none.
+  EXPECT_EQ(Prop(back, kXMP_NS_TIFF, "Software"), "<absent>");
 
   // The file now has a packet: rotating swaps its XMP dimensions.
   Set(back, "<exif:PixelXDimension>64</exif:PixelXDimension><exif:PixelYDimension>48</exif:PixelYDimension>");

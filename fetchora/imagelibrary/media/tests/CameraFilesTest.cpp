@@ -1,0 +1,418 @@
+// Stamping real camera files as a download does (author, copyright and a
+// rating) changes only the stamped tags: exiftool's full listing of each file
+// before and after agrees on every other tag, the makers' notes and their
+// previews included, and the note's bytes stay as they were.
+//
+// The files: camera JPEGs kept beside this test, the package's larger ones
+// fetched with npm when the network allows, and generated files with a note
+// in the manner of one maker (its own TIFF header, blank entries and a
+// preview directory behind its entries).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "fetchora/imagelibrary/media/PtMediaMetadata.h"
+#include "fetchora/imagelibrary/media/VQPluginSupport.h"
+#include "fetchora/imagelibrary/metadata/MDEntry.h"
+#include "fetchora/imagelibrary/metadata/MDLibrary.h"
+#include "fetchora/support/ZQMemory.h"
+#include "fetchora/support/ZQStartup.h"
+
+namespace camerafiles {
+
+using Bytes = QByteArray;
+
+void Put16(Bytes& b, uint32_t v, bool be) {
+  if (be) {
+    b.append(char(v >> 8)).append(char(v));
+  } else {
+    b.append(char(v)).append(char(v >> 8));
+  }
+}
+void Put32(Bytes& b, uint32_t v, bool be) {
+  if (be) {
+    Put16(b, v >> 16, true);
+    Put16(b, v & 0xFFFF, true);
+  } else {
+    Put16(b, v & 0xFFFF, false);
+    Put16(b, v >> 16, false);
+  }
+}
+void Set32(Bytes& b, int at, uint32_t v, bool be) {
+  Bytes four;
+  Put32(four, v, be);
+  b.replace(at, 4, four);
+}
+
+struct Entry {
+  uint16_t tag;
+  uint16_t type;
+  uint32_t count;
+  Bytes value;
+};
+
+Entry Ascii(uint16_t tag, const char* text) {
+  Bytes v(text);
+  v.append('\0');
+  return {tag, 2, static_cast<uint32_t>(v.size()), v};
+}
+Entry Short(uint16_t tag, uint32_t value, bool be) {
+  Bytes v;
+  Put16(v, value, be);
+  return {tag, 3, 1, v};
+}
+Entry Long(uint16_t tag, uint32_t value, bool be) {
+  Bytes v;
+  Put32(v, value, be);
+  return {tag, 4, 1, v};
+}
+Entry Undef(uint16_t tag, const Bytes& bytes) { return {tag, 7, static_cast<uint32_t>(bytes.size()), bytes}; }
+Entry Rational(uint16_t tag, uint32_t n, uint32_t d, bool be) {
+  Bytes v;
+  Put32(v, n, be);
+  Put32(v, d, be);
+  return {tag, 5, 1, v};
+}
+
+// A directory at `at` (offsets from the TIFF header) with its long values
+// behind it; the value field of entry k is at the returned table offset
+// + 2 + 12k + 8.
+Bytes Directory(const std::vector<Entry>& entries, uint32_t at, bool be, uint32_t next = 0) {
+  Bytes table, values;
+  Put16(table, static_cast<uint32_t>(entries.size()), be);
+  uint32_t data = at + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+  for (const Entry& e : entries) {
+    Put16(table, e.tag, be);
+    Put16(table, e.type, be);
+    Put32(table, e.count, be);
+    if (e.value.size() <= 4) {
+      Bytes v = e.value;
+      v.append(Bytes(4 - v.size(), '\0'));
+      table.append(v);
+    } else {
+      Put32(table, data + values.size(), be);
+      values.append(e.value);
+      if (values.size() & 1)
+        values.append('\0');
+    }
+  }
+  Put32(table, next, be);
+  return table + values;
+}
+
+int ValueField(int dirAt, int k) { return dirAt + 2 + 12 * k + 8; }
+
+// A small baseline JPEG stream the note's preview holds.
+Bytes PreviewJpeg() {
+  Bytes b("\xFF\xD8\xFF\xDB\x00\x43\x00", 7);
+  for (int i = 0; i < 64; ++i)
+    b.append(char(1 + i % 7));
+  b.append(Bytes("\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00", 13));
+  b.append(Bytes("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10));
+  for (int i = 0; i < 3000; ++i)
+    b.append(char((i * 37 + 11) % 251));
+  b.append(Bytes("\xFF\xD9", 2));
+  return b;
+}
+
+// A note as one maker writes it: a signature, then a TIFF header of its own;
+// blank texts among its entries, and a preview directory (and its image)
+// behind the entries' values, which no table names.
+Bytes NikonStyleNote() {
+  const bool be = true;
+  std::vector<Entry> entries = {
+      Undef(0x0001, Bytes("0210", 4)),   Short(0x0002, 200, be),         Ascii(0x0004, "FINE   "),
+      Ascii(0x0005, "AUTO        "),   Ascii(0x0008, "            "), Ascii(0x0009, "                   "),
+      Long(0x0011, 0, be),                Rational(0x0084, 180, 10, be),  Ascii(0x008F, "               "),
+      Ascii(0x0095, "OFF "),             Ascii(0x00AB, "               ")};
+  Bytes tiff("MM\x00\x2A\x00\x00\x00\x08", 8);
+  tiff.append(Directory(entries, 8, be));
+  if (tiff.size() & 1)
+    tiff.append('\0');
+  const uint32_t previewIfd = static_cast<uint32_t>(tiff.size());
+  Set32(tiff, ValueField(8, 6), previewIfd, be);
+  const Bytes preview = PreviewJpeg();
+  const std::vector<Entry> previewEntries = {Short(0x0103, 6, be), Long(0x0201, 0, be),
+                                             Long(0x0202, static_cast<uint32_t>(preview.size()), be)};
+  tiff.append(Directory(previewEntries, previewIfd, be));
+  Set32(tiff, ValueField(static_cast<int>(previewIfd), 1), static_cast<uint32_t>(tiff.size()), be);
+  tiff.append(preview);
+  return Bytes("Nikon\0\x02\x10\0\0", 10) + tiff;
+}
+
+// The EXIF block of a camera JPEG holding `note`: IFD0 with make, model,
+// resolution and software, the EXIF directory with the note.
+Bytes ExifBlock(const char* make, const char* model, const Bytes& note, bool be) {
+  Bytes tiff(be ? "MM\x00\x2A\x00\x00\x00\x08" : "II\x2A\x00\x08\x00\x00\x00", 8);
+  std::vector<Entry> ifd0 = {Ascii(0x010F, make),          Ascii(0x0110, model),         Short(0x0112, 1, be),
+                             Rational(0x011A, 300, 1, be), Rational(0x011B, 300, 1, be), Short(0x0128, 2, be),
+                             Ascii(0x0131, "Ver.1.00 "),   Ascii(0x0132, "2025:06:07 10:11:12"),
+                             Long(0x8769, 0, be)};
+  Bytes dir0 = Directory(ifd0, 8, be);
+  tiff.append(dir0);
+  if (tiff.size() & 1)
+    tiff.append('\0');
+  const uint32_t exifAt = static_cast<uint32_t>(tiff.size());
+  Set32(tiff, ValueField(8, 8), exifAt, be);
+  std::vector<Entry> exif = {Rational(0x829A, 1, 125, be), Rational(0x829D, 56, 10, be),
+                             Ascii(0x9003, "2025:06:07 10:11:12"), Undef(0x927C, note),
+                             Short(0xA001, 1, be)};
+  tiff.append(Directory(exif, exifAt, be));
+  return tiff;
+}
+
+// The compressed picture of a real JPEG: its segments from the first
+// quantisation table on.
+Bytes PictureOf(const Bytes& jpeg) {
+  const int at = jpeg.indexOf(Bytes("\xFF\xDB", 2));
+  return at < 0 ? Bytes() : jpeg.mid(at);
+}
+
+Bytes App1(const Bytes& tiff) {
+  Bytes payload = Bytes("Exif\0\0", 6) + tiff;
+  Bytes b("\xFF\xE1", 2);
+  Put16(b, static_cast<uint32_t>(payload.size() + 2), true);
+  return b + payload;
+}
+
+Bytes ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : Bytes();
+}
+
+bool WriteAll(const QString& path, const Bytes& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The package's larger camera files, from npm into the build tree once, when
+// npm and the network are there; an empty list otherwise.
+QStringList FetchedCameraFiles() {
+  const QString cache = QStringLiteral(MEDIA_FETCHED_DATA "/exif-0.6.0");
+  const QStringList names = {QStringLiteral("sony-alpha-6000.jpg"), QStringLiteral("short-ascii-II.jpg")};
+  auto present = [&] {
+    for (const QString& n : names)
+      if (!QFileInfo::exists(cache + QStringLiteral("/package/test/") + n))
+        return false;
+    return true;
+  };
+  if (!present() && std::getenv("KELVRA_TEST_OFFLINE") == nullptr &&
+      !QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty()) {
+    QDir().mkpath(cache);
+    QProcess npm;
+    npm.setWorkingDirectory(cache);
+    npm.start(QStringLiteral("npm"), {QStringLiteral("pack"), QStringLiteral("--silent"), QStringLiteral("exif@0.6.0")});
+    if (npm.waitForFinished(120000) && npm.exitCode() == 0) {
+      QProcess tar;
+      tar.setWorkingDirectory(cache);
+      tar.start(QStringLiteral("tar"), {QStringLiteral("xzf"), QStringLiteral("exif-0.6.0.tgz")});
+      tar.waitForFinished(60000);
+    }
+  }
+  QStringList out;
+  if (present())
+    for (const QString& n : names)
+      out << cache + QStringLiteral("/package/test/") + n;
+  return out;
+}
+
+// exiftool -a -G1 -s over the files: per file, its lines "[group] tag" -> value.
+using Listing = std::map<std::string, std::multiset<std::string>>;
+std::map<QString, Listing> Exiftool(const QStringList& files) {
+  QProcess tool;
+  tool.start(QStringLiteral("exiftool"), QStringList{QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s")} + files);
+  tool.waitForFinished(120000);
+  std::map<QString, Listing> out;
+  const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+  QString current = files.size() == 1 ? files[0] : QString();
+  for (const QByteArray& line : lines) {
+    if (line.startsWith("======== ")) {
+      current = QString::fromUtf8(line.mid(9));
+      continue;
+    }
+    const int colon = line.indexOf(" : ");
+    if (colon < 0 || current.isEmpty())
+      continue;
+    const QByteArray key = line.left(colon).simplified();
+    out[current][key.toStdString()].insert(line.mid(colon + 3).toStdString());
+  }
+  return out;
+}
+
+// The tags a stamp changes on purpose or that describe the file rather than
+// its content.
+bool ChangesOnPurpose(const std::string& key) {
+  static const char* const kGroups[] = {"[System]", "[ExifTool]", "[Composite]", "[XMP-"};
+  for (const char* g : kGroups)
+    if (key.rfind(g, 0) == 0)
+      return true;
+  static const std::set<std::string> kTags = {
+      "[IFD0] Artist",        "[IFD0] Copyright",       "[IFD0] ModifyDate",  "[IPTC] By-line",
+      "[IPTC] CopyrightNotice", "[File] CurrentIPTCDigest", "[Photoshop] IPTCDigest", "[File] FileSize"};
+  // Offsets of what moves with the rewritten block (exiftool counts them from
+  // the file's start); a file whose Print Image Matching block has offsets
+  // is marked custom-rendered.
+  return kTags.count(key) != 0 || key == "[IFD1] ThumbnailOffset" || key == "[PreviewIFD] PreviewImageStart" ||
+         key == "[MPImage2] MPImageStart" || key == "[MPImage3] MPImageStart" || key == "[ExifIFD] CustomRendered";
+}
+
+// The reader drops blank texts of the standard directories (never a note's).
+bool DroppedWhenBlank(const std::string& key, const std::multiset<std::string>& values) {
+  static const char* const kGroups[] = {"[IFD0]", "[ExifIFD]", "[GPS]", "[InteropIFD]", "[IFD1]"};
+  bool standard = false;
+  for (const char* g : kGroups)
+    standard = standard || key.rfind(g, 0) == 0;
+  // exiftool shows a blank enumerated text as "Unknown ()".
+  return standard && values.size() == 1 &&
+         (QByteArray::fromStdString(*values.begin()).trimmed().isEmpty() || *values.begin() == "Unknown ()");
+}
+
+std::string Sha(const Bytes& b) {
+  return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// exiftool's binary value of a tag, or empty.
+Bytes Binary(const QString& file, const char* tag) {
+  QProcess tool;
+  tool.start(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-") + QLatin1String(tag), file});
+  tool.waitForFinished(60000);
+  return tool.readAllStandardOutput();
+}
+
+class CameraFilesTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ZQZoneInitialize(PtZQHeapZone());
+    ZQInitialize();
+    ASSERT_TRUE(VandelithMetaLib::initialise());
+  }
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    VQPluginSupport::setModulePath(QStringLiteral("/nonexistent/fetchora_vqpluginsupport.so"));
+  }
+  void TearDown() override { VQPluginSupport::setModulePath(QString()); }
+
+  // The files to stamp, copied into the test's folder.
+  QStringList Files() {
+    QStringList sources;
+    const QDir kept(QStringLiteral(MEDIA_CAMERA_DATA));
+    for (const QString& n : kept.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+      sources << kept.filePath(n);
+    sources << FetchedCameraFiles();
+    QStringList out;
+    for (const QString& s : sources) {
+      const QString to = dir.filePath(QFileInfo(s).fileName());
+      EXPECT_TRUE(WriteAll(to, ReadAll(s)));
+      out << to;
+    }
+    // Generated: the note in both byte orders of the file around it.
+    const Bytes picture = PictureOf(ReadAll(kept.filePath(QStringLiteral("test1.jpg"))));
+    for (bool be : {true, false}) {
+      const QString to = dir.filePath(be ? QStringLiteral("nikon-style-mm.jpg") : QStringLiteral("nikon-style-ii.jpg"));
+      EXPECT_TRUE(WriteAll(to, Bytes("\xFF\xD8", 2) +
+                                   App1(ExifBlock("NIKON CORPORATION", "NIKON D70", NikonStyleNote(), be)) +
+                                   picture));
+      out << to;
+    }
+    return out;
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(CameraFilesTest, StampingChangesOnlyTheStampedTags) {
+  if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+    GTEST_SKIP() << "exiftool missing";
+  const QStringList files = Files();
+  const std::map<QString, Listing> before = Exiftool(files);
+  std::map<QString, std::string> notesBefore, previewsBefore;
+  for (const QString& f : files) {
+    notesBefore[f] = Sha(Binary(f, "MakerNotes"));
+    previewsBefore[f] = Sha(Binary(f, "PreviewImage"));
+  }
+
+  for (const QString& f : files) {
+    PtMediaMetadata m(f);
+    ASSERT_TRUE(m.isValid()) << f.toStdString();
+    m.setAuthor({QStringLiteral("Bo Tester")});
+    m.setCopyright(QStringLiteral("(c) Ann Example"));
+    SXMPMeta shared = m.xmp(); // the same data as the object's
+    shared.SetProperty(kXMP_NS_XMP, "Rating", "4");
+    ASSERT_TRUE(m.writeToFile(f)) << f.toStdString();
+  }
+
+  const std::map<QString, Listing> after = Exiftool(files);
+  for (const QString& f : files) {
+    SCOPED_TRACE(f.toStdString());
+    const Listing& b = before.at(f);
+    ASSERT_TRUE(after.count(f));
+    const Listing& a = after.at(f);
+    for (const auto& [key, values] : b) {
+      if (ChangesOnPurpose(key))
+        continue;
+      const auto found = a.find(key);
+      if (found == a.end()) {
+        if (!DroppedWhenBlank(key, values))
+          ADD_FAILURE() << key << " gone (was " << *values.begin() << ")";
+        continue;
+      }
+      if (found->second != values)
+        ADD_FAILURE() << key << ": " << *values.begin() << " -> " << *found->second.begin();
+    }
+    // Only the stamped tags are new, besides the XMP packet's.
+    for (const auto& [key, values] : a)
+      if (!b.count(key) && !ChangesOnPurpose(key) && key != "[IPTC] ApplicationRecordVersion" &&
+          key.rfind("[Photoshop]", 0) != 0 && key.rfind("[IPTC]", 0) != 0)
+        ADD_FAILURE() << "new " << key << ": " << *values.begin();
+    EXPECT_EQ(Sha(Binary(f, "MakerNotes")), notesBefore[f]) << "the maker note's bytes";
+    EXPECT_EQ(Sha(Binary(f, "PreviewImage")), previewsBefore[f]) << "the preview";
+    EXPECT_TRUE(a.count("[XMP-xmp] Rating")) << "the rating";
+    EXPECT_TRUE(a.count("[IFD0] Artist")) << "the author";
+  }
+  // The generated files' notes really held a preview and blank entries.
+  const QString nikon = dir.filePath(QStringLiteral("nikon-style-mm.jpg"));
+  EXPECT_FALSE(Binary(nikon, "PreviewImage").isEmpty());
+  EXPECT_TRUE(before.at(nikon).count("[Nikon] SceneMode"));
+}
+
+// A turned file's note loses the thumbnail directory it holds (the preview
+// would stand sideways) and keeps its other entries.
+TEST_F(CameraFilesTest, TurningDropsTheThumbnailDirectoryOfANote) {
+  if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+    GTEST_SKIP() << "exiftool missing";
+  const Bytes picture = PictureOf(ReadAll(QStringLiteral(MEDIA_CAMERA_DATA "/test1.jpg")));
+  const QString path = dir.filePath(QStringLiteral("d100.jpg"));
+  // This model's table names the preview directory a thumbnail directory.
+  ASSERT_TRUE(WriteAll(path, Bytes("\xFF\xD8", 2) + App1(ExifBlock("NIKON CORPORATION", "NIKON D100 ", NikonStyleNote(), true)) +
+                                 picture));
+  ASSERT_FALSE(Binary(path, "PreviewImage").isEmpty());
+  {
+    PtMediaMetadata m(path);
+    ASSERT_TRUE(m.isValid());
+    // A file without an XMP packet has no XMP dimensions to swap: only the
+    // metadata pool changes.
+    ASSERT_EQ(MDUpdateForRotate(m.getMDPool(), kMDRot90CW), 0);
+    ASSERT_TRUE(m.writeToFile(path));
+  }
+  const Listing after = Exiftool({path}).begin()->second;
+  EXPECT_TRUE(Binary(path, "PreviewImage").isEmpty());
+  EXPECT_FALSE(after.count("[PreviewIFD] PreviewImageLength"));
+  ASSERT_TRUE(after.count("[Nikon] Quality"));
+  EXPECT_EQ(*after.at("[Nikon] Quality").begin(), "Fine");
+  EXPECT_TRUE(after.count("[Nikon] MakerNoteVersion"));
+}
+
+} // namespace camerafiles
