@@ -299,6 +299,8 @@ protected:
     ZQInitialize();
     ASSERT_TRUE(VandelithMetaLib::initialise());
   }
+  // Another suite of this program starts the support layer again.
+  static void TearDownTestSuite() { ZQShutdown(); }
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     VQPluginSupport::setModulePath(QStringLiteral("/nonexistent/fetchora_vqpluginsupport.so"));
