@@ -52,6 +52,14 @@ struct RenamingInfo {
   QString renamed;
 };
 
+bool IsPairMember(const QString& name, const QStringList& rawExtensions)
+{
+  const QString extension = SuffixOf(name);
+  return PtMediaAcquisition::isRaw(name, rawExtensions) ||
+         extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
+         extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 PtMediaAcquisition::PtMediaAcquisition(PtDownloadDialogLink& dialog, PtAcquireSettings settings)
@@ -83,10 +91,72 @@ bool PtMediaAcquisition::isRaw(const QString& name, const QStringList& rawExtens
 
 bool PtMediaAcquisition::isPairMember(const QString& name) const
 {
-  const QString extension = SuffixOf(name);
-  return isRaw(name, mSettings.rawExtensions) ||
-         extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
-         extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+  return IsPairMember(name, mSettings.rawExtensions);
+}
+
+QString PtMediaAcquisition::groupKey(const PtAcquireItem& item)
+{
+  return item.folder + QLatin1Char('/') + BaseOf(item.name);
+}
+
+std::map<QString, QStringList> PtMediaAcquisition::nameGroups(const std::vector<PtAcquireItem>& items,
+                                                              const QStringList& rawExtensions)
+{
+  struct Kinds {
+    QStringList images, videos, thms;
+  };
+  std::map<QString, Kinds> byBase;
+  for (const PtAcquireItem& item : items) {
+    Kinds& kinds = byBase[groupKey(item)];
+    if (isThm(item.name))
+      kinds.thms << item.name;
+    else if (item.mediaType == 0 && IsPairMember(item.name, rawExtensions))
+      kinds.images << item.name;
+    else if (item.mediaType == 1)
+      kinds.videos << item.name;
+  }
+  std::map<QString, QStringList> groups;
+  for (const auto& [key, kinds] : byBase) {
+    if (!kinds.thms.isEmpty() && kinds.images.size() + kinds.videos.size() > 0)
+      groups[key] = kinds.images + kinds.videos + kinds.thms;
+    else if (kinds.images.size() >= 2)
+      groups[key] = kinds.images;
+  }
+  return groups;
+}
+
+std::vector<int> PtMediaAcquisition::numberPositions(const std::vector<PtAcquireItem>& items,
+                                                     const QStringList& rawExtensions)
+{
+  const std::map<QString, QStringList> groups = nameGroups(items, rawExtensions);
+  std::map<QString, int> taken;  // group -> the position its first file took
+  std::map<QString, int> images; // an image's base name, case ignored -> its position
+  std::vector<int> positions;
+  positions.reserve(items.size());
+  int next = 0;
+  for (const PtAcquireItem& item : items) {
+    const QString key = groupKey(item);
+    const auto group = groups.find(key);
+    if (group != groups.end() && group->second.contains(item.name)) {
+      const auto first = taken.find(key);
+      if (first != taken.end()) {
+        positions.push_back(first->second);
+        continue;
+      }
+      taken.emplace(key, next);
+    } else if (item.mediaType != 0 && AppUtils::isPotentialAudioAnnotationFile(item.name)) {
+      const auto image = images.find(BaseOf(item.name).toLower());
+      if (image != images.end()) {
+        positions.push_back(image->second);
+        images.erase(image);
+        continue;
+      }
+    }
+    if (item.mediaType == 0)
+      images.emplace(BaseOf(item.name).toLower(), next);
+    positions.push_back(next++);
+  }
+  return positions;
 }
 
 bool PtMediaAcquisition::isThm(const QString& name)
@@ -264,31 +334,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
   };
   std::map<QString, GroupName> pairs;
   std::vector<RenamingInfo> renamed;
-  // The files of each source path without extension that keep one base
-  // name: a raw image and its JPEG; a THM with the video or the images it
-  // was made for. A group takes a name that is free for all of them.
-  std::map<QString, QStringList> pairMembers;
-  {
-    struct Kinds {
-      QStringList images, videos, thms;
-    };
-    std::map<QString, Kinds> byBase;
-    for (const PtAcquireItem& item : items) {
-      Kinds& kinds = byBase[item.folder + QLatin1Char('/') + BaseOf(item.name)];
-      if (isThm(item.name))
-        kinds.thms << item.name;
-      else if (item.mediaType == 0 && isPairMember(item.name))
-        kinds.images << item.name;
-      else if (item.mediaType == 1)
-        kinds.videos << item.name;
-    }
-    for (const auto& [key, kinds] : byBase) {
-      if (!kinds.thms.isEmpty() && kinds.images.size() + kinds.videos.size() > 0)
-        pairMembers[key] = kinds.images + kinds.videos + kinds.thms;
-      else if (kinds.images.size() >= 2)
-        pairMembers[key] = kinds.images;
-    }
-  }
+  const std::map<QString, QStringList> pairMembers = nameGroups(items, mSettings.rawExtensions);
 
   int j = 0;
   for (; j < count && mDialog.mCancelAcquire.load() == 0; ++j) {
@@ -394,7 +440,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
     if (!pairKey.isEmpty())
-      pairs[pairKey] = {BaseOf(newName), static_cast<int>(pairMembers[pairKey].size()) - 1};
+      pairs[pairKey] = {BaseOf(newName), static_cast<int>(pairMembers.at(pairKey).size()) - 1};
     // An audio annotation follows the name the image really took.
     if (item.mediaType == 0)
       renamed.back().renamed = BaseOf(newName);

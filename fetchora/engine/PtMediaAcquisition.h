@@ -110,6 +110,18 @@ public:
   static bool updateCreationDate(const QString& file, int64_t date, int64_t fileDate);
   // Whether name's last suffix is in the list, case ignored.
   static bool isRaw(const QString& name, const QStringList& rawExtensions);
+  // The key of the files that keep one base name: the current folder and
+  // base name.
+  static QString groupKey(const PtAcquireItem& item);
+  // The groups of files that keep one base name, by groupKey: a raw image
+  // and its JPEG; a THM with the video or the images it was made for.
+  static std::map<QString, QStringList> nameGroups(const std::vector<PtAcquireItem>& items,
+                                                   const QStringList& rawExtensions);
+  // Each item's place in the numbering of a run over the items: the files
+  // that take the name of an earlier one (the rest of a group, an audio
+  // annotation) share its place, so that the numbers have no gaps.
+  static std::vector<int> numberPositions(const std::vector<PtAcquireItem>& items,
+                                          const QStringList& rawExtensions);
 
 private:
   bool prepareHidden(const QString& target, QString& hidden);

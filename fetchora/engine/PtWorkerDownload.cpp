@@ -89,18 +89,50 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     a.fileDate = item->getFileDateTime();
     a.shotDate = item->getMediaDateTime();
     a.rotation = item->getRotationAngle();
-    // Names by shot date need the date of an item that has none yet.
-    if (a.shotDate == 0 && naming && naming->usesShotDates()) {
+    // Names by shot date need the date of an item that has none yet; a raw
+    // whose picture came without one shows its file's date until its own
+    // reader is asked.
+    const bool rawImage = PtMediaAcquisition::isRaw(a.name, raw);
+    if ((a.shotDate == 0 || (rawImage && a.shotDate == a.fileDate)) && naming && naming->usesShotDates()) {
       a.shotDate = naming->shotDateOf(a.folder + QLatin1Char('/') + a.name, a.mediaType, a.fileDate);
       item->setMediaDateTime(a.shotDate);
     }
-    if (PtMediaAcquisition::isRaw(a.name, raw)) {
+    if (rawImage) {
       const auto found = sidecars.find(BaseLower(a.name));
       if (found != sidecars.end())
         a.sidecar = found->second->getMediaItem();
     }
     items.push_back(a);
     handles.push_back(std::move(item));
+  }
+
+  // The files that keep one name (a RAW+JPEG pair, a THM with its media)
+  // take one shot date, and so one folder: the first date read from one of
+  // their files' metadata, else the first date of a file that is not raw (a
+  // raw file its reader cannot open shows the file's date), else the first.
+  if (naming && naming->usesShotDates()) {
+    std::map<QString, int64_t> groupDates;
+    for (const auto& [key, members] : PtMediaAcquisition::nameGroups(items, raw)) {
+      (void)members;
+      groupDates.emplace(key, 0);
+    }
+    for (int pass = 0; pass < 3; ++pass)
+      for (const PtAcquireItem& a : items) {
+        auto found = groupDates.find(PtMediaAcquisition::groupKey(a));
+        if (found == groupDates.end() || found->second != 0 || a.shotDate == 0)
+          continue;
+        if (pass == 2 || (pass == 0 && a.shotDate != a.fileDate) ||
+            (pass == 1 && !PtMediaAcquisition::isRaw(a.name, raw)))
+          found->second = a.shotDate;
+      }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      PtAcquireItem& a = items[i];
+      const auto found = groupDates.find(PtMediaAcquisition::groupKey(a));
+      if (found != groupDates.end() && found->second != 0 && found->second != a.shotDate) {
+        a.shotDate = found->second;
+        handles[i]->setMediaDateTime(a.shotDate);
+      }
+    }
   }
 
   PtAcquireSettings settings;

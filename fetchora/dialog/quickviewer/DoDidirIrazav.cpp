@@ -14,6 +14,8 @@
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/PtMediaAcquisition.h"
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/chooser/NJSelectionDlg.h"
 #include "fetchora/engine/clientui/QXFClientUIHandler.h"
@@ -1153,8 +1155,26 @@ void DoDidirIrazav::startGetPhotoOperation() {
   auto naming = std::make_shared<PtDownloadNaming>(currentNaming());
   QStringList refused = mRefusedFolderNames;
   const QDate today = QDate::currentDate();
+  // The files of a RAW+JPEG pair or with a THM take one name, and an audio
+  // annotation its image's: they share one place in the numbering.
+  std::vector<PtAcquireItem> listed;
   for (unsigned int j = 0; j < list.size(); ++j) {
-    const PtNamingMedia medium = namingMedia(list[j], static_cast<int>(j));
+    PtAcquireItem a;
+    if (PtPreviewMediaInfo* item = itemFor(list[j])) {
+      QString folder = QDir::fromNativeSeparators(item->currentPath());
+      while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+      a.folder = folder;
+      a.name = item->currentFileName();
+      a.mediaType = item->getMediaType();
+      item->DecrRefCount();
+    }
+    listed.push_back(a);
+  }
+  const std::vector<int> positions = PtMediaAcquisition::numberPositions(
+      listed, PtImageFile::getTGLSupportedExtensions().split(QLatin1Char(','), Qt::SkipEmptyParts));
+  for (unsigned int j = 0; j < list.size(); ++j) {
+    const PtNamingMedia medium = namingMedia(list[j], positions[j]);
     PtFolderOutcome outcome;
     naming->targetFolder(medium, today, false, &outcome);
     if (!outcome.refused.isEmpty() && !outcome.tooLong && !refused.contains(outcome.refused))

@@ -190,6 +190,32 @@ TEST_F(Acquisition, PairsShareANameAndOneNumberAndTheSequenceWraps)
   EXPECT_EQ(PtMediaAcquisition::sequenceText(12345, false), QStringLiteral("12345"));
 }
 
+// A number from the place in the list: the files that take an earlier
+// file's name share its place, so that a card with pairs and THM files is
+// numbered without gaps.
+TEST(AcquisitionNumbering, FilesThatShareANameShareTheirPlace)
+{
+  const auto item = [](const char* folder, const char* name, int type) {
+    PtAcquireItem a;
+    a.folder = QString::fromLatin1(folder);
+    a.name = QString::fromLatin1(name);
+    a.mediaType = type;
+    return a;
+  };
+  const std::vector<PtAcquireItem> items = {
+      item("/c/100", "IMG_0001.JPG", 0), item("/c/100", "IMG_0001.NEF", 0), // a pair
+      item("/c/100", "IMG_0002.JPG", 0),                                   // alone
+      item("/c/100", "MVI_0003.MOV", 1), item("/c/100", "MVI_0003.THM", 0), // a movie and its THM
+      item("/c/101", "IMG_0001.JPG", 0),                                   // same name, another folder
+      item("/c/100", "IMG_0004.CR2", 0), item("/c/100", "IMG_0004.JPG", 0),
+      item("/c/100", "IMG_0004.THM", 0),                                   // raw, JPEG and THM
+      item("/c/100", "IMG_0005.JPG", 0), item("/c/100", "IMG_0005.WAV", 2), // an audio annotation
+      item("/c/100", "IMG_0006.TIF", 0), item("/c/100", "IMG_0006.JPG", 0), // a TIFF is no pair member
+  };
+  const std::vector<int> expected = {0, 0, 1, 2, 2, 3, 4, 4, 4, 5, 5, 6, 7};
+  EXPECT_EQ(PtMediaAcquisition::numberPositions(items, {QStringLiteral("nef"), QStringLiteral("cr2")}), expected);
+}
+
 // A raw file and its JPEG keep one base name when the JPEG's name is taken
 // in the target folder: both move on to the same number.
 TEST_F(Acquisition, APairMovesOnToAFreeNameTogether)

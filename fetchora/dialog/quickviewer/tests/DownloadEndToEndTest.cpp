@@ -305,10 +305,11 @@ TEST(DownloadEndToEnd, ACameraCardLandsRenamedFromItsExposureWithAuthorCopyright
                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-y"),
                        first + QStringLiteral("/MVI_0003.MOV")}));
   ASSERT_TRUE(QFile::copy(thumb, first + QStringLiteral("/MVI_0003.THM")));
-  // The files' own dates: the pair's JPEG a second before its raw file.
+  // The files' own dates: the pair's raw file, which its reader cannot
+  // open, has a later day of its own.
   ASSERT_TRUE(Touch(first + QStringLiteral("/IMG_0001.JPG"), "2008-03-15 14:05:09"));
   ASSERT_TRUE(Touch(second + QStringLiteral("/IMG_0002.JPG"), "2008-03-16 10:00:00"));
-  ASSERT_TRUE(Touch(second + QStringLiteral("/IMG_0002.CR2"), "2008-03-16 10:00:01"));
+  ASSERT_TRUE(Touch(second + QStringLiteral("/IMG_0002.CR2"), "2008-03-20 09:00:00"));
   ASSERT_TRUE(Touch(first + QStringLiteral("/MVI_0003.MOV"), "2008-03-17 10:00:00"));
   ASSERT_TRUE(Touch(first + QStringLiteral("/MVI_0003.THM"), "2008-03-17 10:00:00"));
   std::map<QString, QByteArray> originals;
@@ -391,9 +392,10 @@ TEST(DownloadEndToEnd, ACameraCardLandsRenamedFromItsExposureWithAuthorCopyright
       {QStringLiteral("2008 03 15/") + jpeg1, QStringLiteral("IMG_0001.JPG")},
       {QStringLiteral("2008 03 16/") + jpeg2, QStringLiteral("IMG_0002.JPG")},
       {QStringLiteral("2008 03 16/") + base2 + QStringLiteral(".CR2"), QStringLiteral("IMG_0002.CR2")},
-      {QStringLiteral("2008 03 17/___0004.MOV"), QStringLiteral("MVI_0003.MOV")},
-      // The movie's THM keeps the movie's name.
-      {QStringLiteral("2008 03 17/___0004.THM"), QStringLiteral("MVI_0003.THM")}};
+      // The pair took one number: the movie has the next. Its THM keeps the
+      // movie's name.
+      {QStringLiteral("2008 03 17/___0003.MOV"), QStringLiteral("MVI_0003.MOV")},
+      {QStringLiteral("2008 03 17/___0003.THM"), QStringLiteral("MVI_0003.THM")}};
   QStringList wanted;
   for (const auto& [path, original] : expected)
     wanted << path;
