@@ -2,6 +2,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "fetchora/imagelibrary/metadata/MDFileType.h"
@@ -424,6 +425,58 @@ int SetMDPropUns(_t_MetadataItem* item, int32_t length, uint8_t* data) {
 
 // Adding -----------------------------------------------------------------------------------
 
+namespace {
+
+// A JPEG's new first directory gets the tags that every reader of it requires:
+// the resolution, from the JFIF segment's density where it gives one in
+// inches or centimetres (72 dpi otherwise), and the chroma positioning.
+void AddRequiredJpegIfd0Tags(_t_MetadataPool* pool, _t_MetadataItem* ifd) {
+  uint32_t unit = 2, x = 72, y = 72;
+  // The segment's item holds its length and identifier; its child the
+  // version, the unit and the two densities.
+  const _t_MetadataItem* jfif = nullptr;
+  for (const _t_MetadataItem* m = pool->root->child; m != nullptr && jfif == nullptr; m = m->next)
+    if (!(m->flags & kMDDeleted) && m->tag == 0xFFE0 && m->data != nullptr && m->length >= 7 &&
+        std::memcmp(m->data + 2, "JFIF\0", 5) == 0 && m->child != nullptr && m->child->data != nullptr &&
+        m->child->length >= 7)
+      jfif = m->child;
+  if (jfif != nullptr) {
+    const uint8_t* d = jfif->data;
+    const uint32_t units = d[2], dx = (uint32_t{d[3]} << 8) | d[4], dy = (uint32_t{d[5]} << 8) | d[6];
+    if ((units == 1 || units == 2) && dx != 0 && dy != 0) {
+      unit = units == 1 ? 2 : 3;
+      x = dx;
+      y = dy;
+    }
+  }
+  char xText[24], yText[24], unitText[8];
+  std::snprintf(xText, sizeof xText, "%u/1", x);
+  std::snprintf(yText, sizeof yText, "%u/1", y);
+  std::snprintf(unitText, sizeof unitText, "%u", unit);
+  const struct {
+    const char* name;
+    const char* type;
+    const char* value;
+  } kTags[] = {{"XResolution", "ratl", xText},
+               {"YResolution", "ratl", yText},
+               {"ResolutionUnit", "short", unitText},
+               {"YCbCrPositioning", "short", "1"}};
+  for (const auto& t : kTags) {
+    _t_MetadataItem* item = MDPoolNewItem();
+    if (item == nullptr)
+      return;
+    item->flags = ifd->flags & kMDBigEndian;
+    if (SetMDProp(item, "tiff", t.name, t.type, t.value) != kMDNoErr) {
+      FreeItem(item);
+      continue;
+    }
+    item->next = ifd->child;
+    ifd->child = item;
+  }
+}
+
+} // namespace
+
 int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, const char*,
               _t_MetadataItem** out) {
   *out = nullptr;
@@ -445,6 +498,8 @@ int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, c
   if (status != kMDNoErr)
     return status;
   container->flags |= kMDModified;
+  if (std::strcmp(ns, "tiff") == 0 && MDPoolSame(pool->root->ns, "jpegh") && container->child == nullptr)
+    AddRequiredJpegIfd0Tags(pool, container);
   _t_MetadataItem* item = MDPoolNewItem();
   if (item == nullptr)
     return kMDNoMemory;

@@ -320,8 +320,12 @@ protected:
       EXPECT_TRUE(WriteAll(to, ReadAll(s)));
       out << to;
     }
-    // Generated: the note in both byte orders of the file around it.
+    // Generated: a JPEG without EXIF, and the note in both byte orders of
+    // the file around it.
     const Bytes picture = PictureOf(ReadAll(kept.filePath(QStringLiteral("test1.jpg"))));
+    const QString bare = dir.filePath(QStringLiteral("no-exif.jpg"));
+    EXPECT_TRUE(WriteAll(bare, Bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\xB4\x00\xB4\x00\x00", 20) + picture));
+    out << bare;
     for (bool be : {true, false}) {
       const QString to = dir.filePath(be ? QStringLiteral("nikon-style-mm.jpg") : QStringLiteral("nikon-style-ii.jpg"));
       EXPECT_TRUE(WriteAll(to, Bytes("\xFF\xD8", 2) +
@@ -374,13 +378,26 @@ TEST_F(CameraFilesTest, StampingChangesOnlyTheStampedTags) {
       if (found->second != values)
         ADD_FAILURE() << key << ": " << *values.begin() << " -> " << *found->second.begin();
     }
-    // Only the stamped tags are new, besides the XMP packet's.
+    // Only the stamped tags are new, besides the XMP packet's and IPTC's; a
+    // file that had no EXIF gets the tags its new first directory requires,
+    // with the resolution its JFIF segment gives.
+    const bool hadExif = b.count("[File] ExifByteOrder") != 0;
     for (const auto& [key, values] : a)
-      if (!b.count(key) && !ChangesOnPurpose(key) && key != "[IPTC] ApplicationRecordVersion" &&
-          key.rfind("[Photoshop]", 0) != 0 && key.rfind("[IPTC]", 0) != 0)
+      if (!b.count(key) && !ChangesOnPurpose(key) && key.rfind("[Photoshop]", 0) != 0 && key.rfind("[IPTC]", 0) != 0 &&
+          (hadExif || (key != "[File] ExifByteOrder" && key != "[IFD0] ResolutionUnit" && key != "[IFD0] XResolution" &&
+                       key != "[IFD0] YResolution" && key != "[IFD0] YCbCrPositioning")))
         ADD_FAILURE() << "new " << key << ": " << *values.begin();
+    if (!hadExif && a.count("[IFD0] Artist")) {
+      EXPECT_TRUE(a.count("[IFD0] XResolution") && *a.at("[IFD0] XResolution").begin() == *b.at("[JFIF] XResolution").begin());
+      EXPECT_TRUE(a.count("[IFD0] ResolutionUnit") && *a.at("[IFD0] ResolutionUnit").begin() == "inches");
+      EXPECT_TRUE(a.count("[IFD0] YCbCrPositioning"));
+    }
     EXPECT_EQ(Sha(Binary(f, "MakerNotes")), notesBefore[f]) << "the maker note's bytes";
     EXPECT_EQ(Sha(Binary(f, "PreviewImage")), previewsBefore[f]) << "the preview";
+    // No new warnings (a directory without the tags a reader requires).
+    for (const std::string& w : a.count("[ExifTool] Warning") ? a.at("[ExifTool] Warning") : std::multiset<std::string>())
+      if (!b.count("[ExifTool] Warning") || !b.at("[ExifTool] Warning").count(w))
+        ADD_FAILURE() << "new warning: " << w;
     EXPECT_TRUE(a.count("[XMP-xmp] Rating")) << "the rating";
     EXPECT_TRUE(a.count("[IFD0] Artist")) << "the author";
   }
