@@ -190,6 +190,43 @@ TEST_F(Acquisition, PairsShareANameAndOneNumberAndTheSequenceWraps)
   EXPECT_EQ(PtMediaAcquisition::sequenceText(12345, false), QStringLiteral("12345"));
 }
 
+// A file whose name is not valid UTF-8 is listed under the name it is shown
+// by, copied from its own bytes, and deleted by them: two names that differ
+// only in such bytes stay two files.
+TEST_F(Acquisition, AFileNamedInBytesThatAreNotUtf8IsCopiedAndDeletedByItsOwnName)
+{
+  const std::string dir = QFile::encodeName(folder).toStdString();
+  const std::pair<std::string, QByteArray> bytes[] = {{"IMG_\xE9t\xE9.JPG", Pattern(3000, 'a')},
+                                                      {"IMG_\xE8t\xE8.JPG", Pattern(2000, 'b')}};
+  for (const auto& [name, data] : bytes) {
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(data.constData(), 1, static_cast<size_t>(data.size()), f), static_cast<size_t>(data.size()));
+    std::fclose(f);
+  }
+  list();
+  ASSERT_EQ(items.size(), 2u);
+  const QString shown = QStringLiteral("IMG_\uFFFDt\uFFFD.JPG");
+  EXPECT_EQ(items[0].name, shown);
+  EXPECT_EQ(items[1].name, shown);
+  PtMediaAcquisition run(dialog, settings());
+  EXPECT_EQ(run.run(items), 2);
+  QList<QByteArray> copies;
+  for (const PtAcquireItem& item : items) {
+    EXPECT_TRUE(item.copied) << item.name.toStdString();
+    copies << Read(target + QLatin1Char('/') + item.name);
+  }
+  EXPECT_NE(items[0].name, items[1].name); // the second took a free name
+  // Name order of the bytes: 0xE8 before 0xE9.
+  EXPECT_EQ(copies[0], bytes[1].second);
+  EXPECT_EQ(copies[1], bytes[0].second);
+  // Deleting the first original removes that file only.
+  ASSERT_EQ(items[0].item->Delete(), kQuixOk);
+  struct stat st;
+  EXPECT_NE(::lstat((dir + "/" + bytes[1].first).c_str(), &st), 0);
+  EXPECT_EQ(::lstat((dir + "/" + bytes[0].first).c_str(), &st), 0);
+}
+
 // A number from the place in the list: the files that take an earlier
 // file's name share its place, so that a card with pairs and THM files is
 // numbered without gaps.

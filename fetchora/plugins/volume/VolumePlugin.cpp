@@ -138,7 +138,7 @@ public:
     if (!buffer || maxChars <= 0)
       return kQuixErrInvalidArg;
     buffer[0] = 0;
-    return PutText(buffer, maxChars, mEntry.path) ? kQuixOk : kQuixErrFail;
+    return PutText(buffer, maxChars, mEntry.shownPath) ? kQuixOk : kQuixErrFail;
   }
   int32_t GetFileSize(uint32_t* size) override
   {
@@ -259,7 +259,7 @@ public:
     const Entry& e = mEntries[mPos++];
     r->reserved = 0;
     r->itemType = e.itemType;
-    PutText(r->itemName, kQuixNameUnits, e.name);
+    PutText(r->itemName, kQuixNameUnits, e.shown);
     r->secondText[0] = 0;
     r->fileDateTime = e.modified;
     r->mediaItem = Counted1(new Item(e));

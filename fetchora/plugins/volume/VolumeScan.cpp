@@ -51,13 +51,50 @@ std::string Unescape(const std::string& field)
   return out;
 }
 
-// A name the listing may hand on.
-bool Listable(const std::string& name)
+// The length of the well-formed UTF-8 sequence at s[i], or 0.
+std::size_t SequenceAt(const unsigned char* s, std::size_t n, std::size_t i)
+{
+  const unsigned char c = s[i];
+  if (c != 0 && c < 0x80)
+    return 1;
+  int extra;
+  uint32_t cp;
+  if ((c & 0xE0) == 0xC0) {
+    cp = c & 0x1F;
+    extra = 1;
+  } else if ((c & 0xF0) == 0xE0) {
+    cp = c & 0x0F;
+    extra = 2;
+  } else if ((c & 0xF8) == 0xF0) {
+    cp = c & 0x07;
+    extra = 3;
+  } else {
+    return 0;
+  }
+  if (i + static_cast<std::size_t>(extra) >= n)
+    return 0;
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char d = s[i + static_cast<std::size_t>(k)];
+    if ((d & 0xC0) != 0x80)
+      return 0;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return static_cast<std::size_t>(extra) + 1;
+}
+
+// A name the listing may hand on: files by the name they are shown under,
+// folders (whose paths are handed on whole) only by a valid UTF-8 name.
+bool Listable(const std::string& name, bool folder)
 {
   if (name.empty() || name[0] == '.')
     return false;
   std::u16string units;
-  return ToUtf16(name, units) && units.size() <= kMaxNameUnits;
+  if (folder)
+    return ToUtf16(name, units) && units.size() <= kMaxNameUnits;
+  return ToUtf16(Shown(name), units) && units.size() <= kMaxNameUnits;
 }
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -74,14 +111,16 @@ std::vector<Entry> List(const std::string& folder, bool wantFolders, bool wantFi
     return out;
   while (dirent* e = ::readdir(dir)) {
     const std::string name(e->d_name);
-    if (!Listable(name))
-      continue;
     Entry entry;
     entry.name = name;
     entry.path = Join(folder, name);
     struct stat st;
     if (::lstat(entry.path.c_str(), &st) != 0)
       continue;
+    if (!Listable(name, S_ISDIR(st.st_mode)))
+      continue;
+    entry.shown = Shown(name);
+    entry.shownPath = Join(folder, entry.shown);
     if (S_ISDIR(st.st_mode) && wantFolders) {
       entry.folder = true;
     } else if (S_ISREG(st.st_mode) && wantFiles) {
@@ -252,6 +291,25 @@ bool IsDirectory(const std::string& path)
 {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Shown(const std::string& name)
+{
+  const auto* s = reinterpret_cast<const unsigned char*>(name.data());
+  const std::size_t n = name.size();
+  std::string out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t length = SequenceAt(s, n, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(name, i, length);
+      i += length;
+    }
+  }
+  return out;
 }
 
 bool ToUtf16(const std::string& in, std::u16string& out)

@@ -1,9 +1,12 @@
 // VolumeScan.h - what the volume source lists: mounts of removable media, DCF folders, files and their kinds.
 //
 // Plain C++ over the POSIX file calls, shared by the volume plug-in and its
-// tests. Names read from a volume stay names: entries whose names are not
-// valid UTF-8, are hidden (begin with '.'), or would not fit the plug-in
-// contract's 259 units are left out, and links are never followed.
+// tests. Names read from a volume stay names: a file whose name is not valid
+// UTF-8 is listed under the name it is shown by (each stray byte a U+FFFD,
+// as the plug-in contract's UTF-16 texts carry it) and read and deleted by
+// its own bytes; folders whose names are not valid UTF-8, hidden entries
+// (beginning with '.') and names that would not fit the contract's 259
+// units are left out, and links are never followed.
 #ifndef FETCHORA_PLUGINS_VOLUME_VOLUMESCAN_H
 #define FETCHORA_PLUGINS_VOLUME_VOLUMESCAN_H
 
@@ -15,8 +18,10 @@ namespace VolumeScan {
 
 // One file or folder on a volume.
 struct Entry {
-  std::string name; // UTF-8
-  std::string path; // absolute, UTF-8
+  std::string name;      // the name's own bytes
+  std::string path;      // absolute, the path's own bytes
+  std::string shown;     // the name as shown and handed on, UTF-8
+  std::string shownPath; // the path as shown and handed on, UTF-8
   int64_t modified = 0; // seconds since 1970
   uint64_t size = 0;
   int32_t itemType = 0; // 1 image, 2 audio, 4 video, 0 other
@@ -51,6 +56,9 @@ std::vector<Entry> AllMedia(const std::string& root);
 bool IsCleanAbsolutePath(const std::string& path);
 bool IsDirectory(const std::string& path);
 
+// A name as shown: valid UTF-8, with U+FFFD for each byte that is not part
+// of a well-formed sequence.
+std::string Shown(const std::string& name);
 // UTF-8 and UTF-16 for the contract's texts; false for malformed input.
 bool ToUtf16(const std::string& in, std::u16string& out);
 bool ToUtf8(const char16_t* in, std::string& out);

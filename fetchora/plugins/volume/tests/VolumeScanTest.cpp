@@ -110,6 +110,38 @@ TEST(VolumeScan, PathsAndTexts)
     EXPECT_FALSE(ToUtf16(bad, units)) << bad;
   const char16_t lone[] = {0xD800, 'a', 0};
   EXPECT_FALSE(ToUtf8(lone, back));
+
+  // Each byte outside a well-formed sequence shows as one U+FFFD.
+  const struct {
+    const char* name;
+    const char* shown;
+  } kShown[] = {{"IMG_\xE9t\xE9.JPG", "IMG_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG"},
+                {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+                {"a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+                {"\xC0\xAFx", "\xEF\xBF\xBD\xEF\xBF\xBDx"},
+                {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}};
+  for (const auto& c : kShown)
+    EXPECT_EQ(Shown(c.name), c.shown) << c.name;
+}
+
+// A file whose name is not UTF-8 is listed by its bytes and shown with
+// U+FFFD; a folder with such a name is not entered.
+TEST(VolumeScan, FilesNamedInOtherBytesAreListed)
+{
+  TempDir card;
+  card.dir("DCIM");
+  card.dir("DCIM/100TEST01");
+  card.dir("DCIM/100TEST01/\xFFsub");
+  card.file("DCIM/100TEST01/IMG_\xE9t\xE9.JPG");
+  card.file("DCIM/100TEST01/\xFFsub/IMG_0001.JPG");
+  const std::vector<Entry> media = AllMedia(card.path);
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].name, "IMG_\xE9t\xE9.JPG");
+  EXPECT_EQ(media[0].path, card.path + "/DCIM/100TEST01/IMG_\xE9t\xE9.JPG");
+  EXPECT_EQ(media[0].shown, "IMG_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG");
+  EXPECT_EQ(media[0].shownPath, card.path + "/DCIM/100TEST01/IMG_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG");
+  EXPECT_EQ(media[0].itemType, 1);
+  EXPECT_TRUE(Folders(card.path + "/DCIM/100TEST01").empty());
 }
 
 } // namespace
