@@ -8,6 +8,9 @@
 #include "fetchora/ptplatform/gui/PtZString.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -330,40 +333,92 @@ QString PtDownloadNaming::newName(const PtNamingMedia& medium, const QString& se
 
 //===-- Metadata ----------------------------------------------------------------------===//
 
+namespace {
+
+// Whether the file is of a raw format the raw reader names.
+bool IsRawFile(const QString& file) {
+  const QString name = QFileInfo(file).fileName();
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot >= 0 && PtImageFile::getTGLSupportedExtensions()
+                         .split(QLatin1Char(','), Qt::SkipEmptyParts)
+                         .contains(name.mid(dot + 1), Qt::CaseInsensitive);
+}
+
+// Writes bytes to path through a sibling temporary file and a rename.
+bool ReplaceFile(const QString& path, const std::string& bytes) {
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly))
+    return false;
+  if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    out.cancelWriting();
+    return false;
+  }
+  return out.commit();
+}
+
+} // namespace
+
+bool PtMetadataChoice::apply(PtMediaMetadata& metadata, const QString& originalName) const {
+  bool changed = false;
+  if (kind == Basic) {
+    if (!authors.isEmpty()) {
+      metadata.setAuthor(authors);
+      changed = true;
+    }
+    if (!copyright.isEmpty()) {
+      metadata.setCopyright(copyright);
+      changed = true;
+    }
+  } else if (kind == Template && !templateXmp.empty()) {
+    try {
+      metadata.appendXMPPacket(templateXmp.c_str());
+      changed = true;
+    } catch (...) {
+      // An unreadable packet adds nothing.
+    }
+  }
+  if (preserveFileName) {
+    metadata.setPreservedFileName(originalName);
+    changed = true;
+  }
+  return changed;
+}
+
 bool PtMetadataChoice::stamp(const QString& file, const QString& originalName) const {
   if (kind == None && !preserveFileName)
     return false;
   try {
     PtMediaMetadata metadata(file);
-    // A file whose metadata cannot be read is left as it is.
     if (!metadata.isValid())
-      return false;
-    bool changed = false;
-    if (kind == Basic) {
-      if (!authors.isEmpty()) {
-        metadata.setAuthor(authors);
-        changed = true;
-      }
-      if (!copyright.isEmpty()) {
-        metadata.setCopyright(copyright);
-        changed = true;
-      }
-    } else if (kind == Template && !templateXmp.empty()) {
-      try {
-        metadata.appendXMPPacket(templateXmp.c_str());
-        changed = true;
-      } catch (...) {
-        // An unreadable packet adds nothing.
-      }
-    }
-    if (preserveFileName) {
-      metadata.setPreservedFileName(originalName);
-      changed = true;
-    }
-    return changed && metadata.writeToFile(file);
+      return IsRawFile(file) && stampSidecar(file, originalName);
+    // A file whose metadata cannot be read is left as it is.
+    return apply(metadata, originalName) && metadata.writeToFile(file);
   } catch (...) {
     return false;
   }
+}
+
+bool PtMetadataChoice::stampSidecar(const QString& file, const QString& originalName) const {
+  PtMediaMetadata chosen;
+  if (!apply(chosen, originalName))
+    return false;
+  const QFileInfo info(file);
+  const QString sidecar = info.dir().filePath(info.completeBaseName() + QStringLiteral(".xmp"));
+  std::string packet;
+  QFile existing(sidecar);
+  if (existing.exists()) {
+    // The sidecar beside it keeps what it holds and takes the chosen values.
+    if (!existing.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray bytes = existing.readAll();
+    SXMPMeta merged;
+    merged.ParseFromBuffer(bytes.constData(), static_cast<unsigned>(bytes.size()));
+    SXMPUtils::AppendProperties(chosen.xmp(), &merged, kXMPUtil_DoAllProperties | kXMPUtil_ReplaceOldValues);
+    merged.SerializeToBuffer(&packet, 0, 0);
+  } else {
+    chosen.xmp().SerializeToBuffer(&packet, 0, 0);
+  }
+  return ReplaceFile(sidecar, packet);
 }
 
 bool PtTurnCopy(const QString& file, int degrees) {

@@ -25,6 +25,8 @@
 #include <map>
 #include <string>
 
+class PtMediaMetadata;
+
 // The date forms of the naming presets, in list order.
 enum class PtDateForm { yyyymmdd, yymmdd, mmddyy, mmdd, yyyymmmdd, mmmddyyyy };
 constexpr int kDateFormCount = 6;
@@ -117,8 +119,15 @@ struct PtMetadataChoice {
 
   // What a copy gets: author and copyright for Basic, the template packet
   // for a template, the preserved name when asked. True when the file was
-  // written. Writes only the file given (the copy, never an original).
+  // written. Writes only the file given (the copy, never an original). A raw
+  // file its reader cannot open gets the chosen values in its XMP sidecar
+  // beside it instead (made, or added to when there is one).
   bool stamp(const QString& file, const QString& originalName) const;
+
+private:
+  // Puts the chosen values into the metadata; true when there was any.
+  bool apply(PtMediaMetadata& metadata, const QString& originalName) const;
+  bool stampSidecar(const QString& file, const QString& originalName) const;
 };
 
 // Turns the copy at file by degrees (a multiple of 90, clockwise when

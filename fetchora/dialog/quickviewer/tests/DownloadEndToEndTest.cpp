@@ -399,6 +399,10 @@ TEST(DownloadEndToEnd, ACameraCardLandsRenamedFromItsExposureWithAuthorCopyright
   QStringList wanted;
   for (const auto& [path, original] : expected)
     wanted << path;
+  // The raw file its reader cannot open takes the author and copyright in a
+  // sidecar of its own.
+  const QString sidecar = QStringLiteral("2008 03 16/") + base2 + QStringLiteral(".xmp");
+  wanted << sidecar;
   wanted << QStringLiteral("2008 03 15") << QStringLiteral("2008 03 16") << QStringLiteral("2008 03 17");
   wanted.sort();
   EXPECT_EQ(landed, wanted) << landed.join(QLatin1Char('|')).toStdString();
@@ -423,6 +427,8 @@ TEST(DownloadEndToEnd, ACameraCardLandsRenamedFromItsExposureWithAuthorCopyright
     ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~static_cast<unsigned>(mask)) << path.toStdString();
   }
+  EXPECT_EQ(Exif(pictures + QLatin1Char('/') + sidecar, "XMP-dc:Creator"), QStringLiteral("Author 1, Author 2"));
+  EXPECT_EQ(Exif(pictures + QLatin1Char('/') + sidecar, "XMP-dc:Rights"), QStringLiteral("(c) 2008 Author 1"));
   // The turn is in the copy's orientation, not in the original's.
   EXPECT_EQ(Exif(pictures + QStringLiteral("/2008 03 15/") + jpeg1, "IFD0:Orientation", true), QStringLiteral("6"));
   EXPECT_EQ(Exif(first + QStringLiteral("/IMG_0001.JPG"), "IFD0:Orientation", true), QStringLiteral("1"));
