@@ -23,6 +23,8 @@ class PtPreviewModel;
 class PtModelMediaIdList;
 class PtPixmaps;
 class PtPreviewMediaInfo;
+struct PtPictureMetadata;
+struct PtThumbnailResult;
 class QEvent;
 
 // Operation codes the dialog sends with startOperation. 13 does nothing.
@@ -120,6 +122,8 @@ public:
   // Reads the picture's metadata at path into the cache and gives it to the
   // item (updateMetadataOfPreviewInfo); an unreadable file gives nothing.
   static void readMetadataOf(PtPreviewMediaInfo* item, const QString& path);
+  // Gives metadata read beforehand to the item as readMetadataOf does.
+  static void applyMetadataOf(PtPreviewMediaInfo* item, const PtPictureMetadata& metadata);
   // The first run of digits of the item's file name becomes its image
   // unique id when longer than the id it holds.
   static void updateUniqueIdFromName(PtPreviewMediaInfo* item);
@@ -181,6 +185,9 @@ private:
   int32_t loadMedia(IEnumMediaItem* items, const QString& folder);
   PtPixmap loadDefaultThumbnail(const QString& path, ModelMediaType& type, eMediaItemType itemType, bool& obtained);
   bool runThumbnailTask(PtPreviewMediaInfo* item, const QString& path, bool video);
+  // Gives a final thumbnail to its item, as runThumbnailTask does but for
+  // the event, which the caller posts for several at a time.
+  void applyThumbnail(PtPreviewMediaInfo* item, const PtThumbnailResult& result, bool video);
   bool fetchForThumbnail(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType,
                          const QString& sourceName, bool deferred);
   bool deviceThumbnail(PtPreviewMediaInfo* item, const QString& sourceName);

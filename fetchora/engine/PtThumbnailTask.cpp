@@ -12,6 +12,7 @@
 #include <QImageReader>
 
 #include <atomic>
+#include <sched.h>
 
 namespace {
 
@@ -143,5 +144,108 @@ void PtThumbnailTask::stop() {
   if (mThread.joinable()) {
     mThread.request_stop();
     mThread.join();
+  }
+}
+
+// The pool ---------------------------------------------------------------------------------------
+
+PtPictureMetadata PtPictureMetadata::of(const QString& path) {
+  PtPictureMetadata m;
+  try {
+    PtImageFile::getMetadata(path, m.date, m.fNumber, m.exposureTime, m.exposureTimeText, m.exposureBias, m.isoSpeed,
+                             m.brightness, m.lens, m.focalLength, m.width, m.height, m.resolution, m.profileName,
+                             m.whiteBalance, m.imageUniqueId, m.author, m.headline, m.urgency, m.title,
+                             m.preservedFileName);
+    m.read = true;
+  } catch (...) {
+    m = PtPictureMetadata(); // a file that cannot be read gives nothing
+  }
+  return m;
+}
+
+int PtThumbnailPool::processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return CPU_COUNT(&set);
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+PtThumbnailPool::PtThumbnailPool(PtPixmaps* pixmaps, int threads) : mPixmaps(pixmaps) {
+  const int n = std::max(1, std::min(threads > 0 ? threads : processors(), 16));
+  for (int i = 0; i < n; ++i)
+    mThreads.emplace_back([this](std::stop_token) { run(mStop.get_token()); });
+}
+
+PtThumbnailPool::~PtThumbnailPool() {
+  stop();
+  mThreads.clear(); // joins
+}
+
+void PtThumbnailPool::submit(uint32_t id, const QString& path, bool readMetadata) {
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mJobs.push_back({mSubmitted++, id, path, readMetadata});
+  }
+  mWork.notify_one();
+}
+
+bool PtThumbnailPool::next(Done& out, std::chrono::milliseconds time) {
+  std::unique_lock<std::mutex> lock(mLock);
+  if (mTaken == mSubmitted)
+    return false;
+  if (!mDone.wait_for(lock, time, [this] { return mResults.count(mTaken) != 0 || mStop.stop_requested(); }))
+    return false;
+  const auto found = mResults.find(mTaken);
+  if (found == mResults.end())
+    return false;
+  out = std::move(found->second);
+  mResults.erase(found);
+  ++mTaken;
+  return true;
+}
+
+std::size_t PtThumbnailPool::pending() const {
+  std::lock_guard<std::mutex> lock(mLock);
+  return static_cast<std::size_t>(mSubmitted - mTaken);
+}
+
+void PtThumbnailPool::stop() {
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mStop.request_stop();
+    mJobs.clear();
+    mResults.clear();
+    mTaken = mSubmitted;
+  }
+  mWork.notify_all();
+  mDone.notify_all();
+}
+
+void PtThumbnailPool::run(std::stop_token stop) {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mLock);
+      mWork.wait(lock, [&] { return !mJobs.empty() || stop.stop_requested(); });
+      if (stop.stop_requested())
+        return;
+      job = std::move(mJobs.front());
+      mJobs.pop_front();
+    }
+    Done done;
+    done.id = job.id;
+    if (job.readMetadata)
+      done.metadata = PtPictureMetadata::of(job.path);
+    if (!stop.stop_requested())
+      done.thumbnail = PtThumbnailTask::make(job.path, 0, mPixmaps, stop);
+    {
+      std::lock_guard<std::mutex> lock(mLock);
+      if (stop.stop_requested())
+        return;
+      mResults.emplace(job.sequence, std::move(done));
+    }
+    mDone.notify_all();
   }
 }

@@ -22,9 +22,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 class PtPixmaps;
 
@@ -70,6 +74,75 @@ private:
   std::condition_variable mWake;
   bool mDone = false;
   std::jthread mThread;
+};
+
+// The metadata of a picture that the rename rules and the grid use
+// (PtImageFile::getMetadata's values); read stays false when the file's
+// metadata could not be read.
+struct PtPictureMetadata {
+  bool read = false;
+  long long date = 0;
+  float fNumber = 0, exposureTime = 0, exposureBias = 0, focalLength = 0;
+  QString exposureTimeText, brightness, lens, profileName, whiteBalance, imageUniqueId, author, headline, urgency,
+      title, preservedFileName;
+  long isoSpeed = 0;
+  int width = 0, height = 0;
+  double resolution = 0;
+
+  // Reads the file's metadata; read false when it cannot be read.
+  static PtPictureMetadata of(const QString& path);
+};
+
+// Makes the final thumbnails of local picture files, with their metadata
+// when asked, on a few threads of its own, so that the files of a card take
+// the processors there are rather than one after another. The caller (the
+// worker, which alone touches the device) brings each file to a local path
+// before it submits it; results come back in the order of submission. The
+// destructor stops the jobs and waits for the threads; nothing is killed.
+class PtThumbnailPool {
+public:
+  struct Done {
+    uint32_t id = 0;
+    PtThumbnailResult thumbnail;
+    PtPictureMetadata metadata; // read only when asked
+  };
+
+  // threads 0: one per processor this process may run on.
+  explicit PtThumbnailPool(PtPixmaps* pixmaps, int threads = 0);
+  ~PtThumbnailPool();
+  PtThumbnailPool(const PtThumbnailPool&) = delete;
+  PtThumbnailPool& operator=(const PtThumbnailPool&) = delete;
+
+  void submit(uint32_t id, const QString& path, bool readMetadata);
+  // The next result in submission order, waiting up to `time` for it; false
+  // when it is not there by then or nothing is pending.
+  bool next(Done& out, std::chrono::milliseconds time);
+  // Submitted and not yet taken by next().
+  std::size_t pending() const;
+  int threads() const { return static_cast<int>(mThreads.size()); }
+  // Asks the jobs to stop; the pending results are dropped.
+  void stop();
+
+  // The processors this process may run on (at least 1).
+  static int processors();
+
+private:
+  struct Job {
+    uint64_t sequence;
+    uint32_t id;
+    QString path;
+    bool readMetadata;
+  };
+  void run(std::stop_token stop);
+
+  PtPixmaps* mPixmaps;
+  mutable std::mutex mLock;
+  std::condition_variable mWork, mDone;
+  std::deque<Job> mJobs;
+  std::map<uint64_t, Done> mResults;
+  uint64_t mSubmitted = 0, mTaken = 0;
+  std::stop_source mStop;
+  std::vector<std::jthread> mThreads;
 };
 
 #endif

@@ -18,7 +18,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -277,7 +279,12 @@ bool PtImageThumbnailThread::runThumbnailTask(PtPreviewMediaInfo* item, const QS
       return false;
     }
   }
-  const PtThumbnailResult& r = task.result();
+  applyThumbnail(item, task.result(), video);
+  post(kPtEvThumbnailDone);
+  return true;
+}
+
+void PtImageThumbnailThread::applyThumbnail(PtPreviewMediaInfo* item, const PtThumbnailResult& r, bool video) {
   mThumbPixmap = r.pixmap;
   mThumbDateTime = r.dateTime;
   mThumbObtained = r.obtained;
@@ -294,8 +301,6 @@ bool PtImageThumbnailThread::runThumbnailTask(PtPreviewMediaInfo* item, const QS
     item->setVideoPlayPauseEnabled(r.playPauseEnabled);
     item->setVideoScrubbingEnabled(r.scrubbingEnabled);
   }
-  post(kPtEvThumbnailDone);
-  return true;
 }
 
 // Downloads an item into its folder of the private import folder; false
@@ -399,6 +404,40 @@ void PtImageThumbnailThread::loadThumbnails() {
   bool processed = false, ended = false;
   unsigned int upToDate = 0;
 
+  // The pictures' thumbnails and metadata are made on the pool while this
+  // thread brings the next files from the device; the dialog hears of new
+  // thumbnails a few times a second rather than once for each.
+  std::unique_ptr<PtThumbnailPool> pool;
+  bool movieInitPosted = false;
+  auto lastNotice = std::chrono::steady_clock::now();
+  bool unannounced = false;
+  const auto announce = [&](bool now) {
+    if (!unannounced)
+      return;
+    const auto at = std::chrono::steady_clock::now();
+    if (now || at - lastNotice >= std::chrono::milliseconds(100)) {
+      post(kPtEvThumbnailDone);
+      lastNotice = at;
+      unannounced = false;
+    }
+  };
+  const auto collect = [&](std::size_t leave) {
+    while (pool && pool->pending() > leave && !cancelled()) {
+      PtThumbnailPool::Done done;
+      if (!pool->next(done, std::chrono::milliseconds(200)))
+        continue;
+      ItemRef ready(mPreviewModel->getModelMediaInfoPtr(done.id));
+      if (ready.item == nullptr || ready->getMediaId() != done.id)
+        continue;
+      if (!ready->getBatchRenameUpdated() && done.metadata.read)
+        applyMetadataOf(ready.item, done.metadata);
+      updateUniqueIdFromName(ready.item);
+      applyThumbnail(ready.item, done.thumbnail, false);
+      unannounced = true;
+      announce(false);
+    }
+  };
+
   for (unsigned int i = 0; i < ids.size() && !cancelled() && !ended; ++i) {
     qDebug("\nBegin : Getting media thumbnail: %d of %d", i + 1, ids.size());
     ItemRef item(mPreviewModel->getModelMediaInfoPtr(ids[i]));
@@ -407,10 +446,27 @@ void PtImageThumbnailThread::loadThumbnails() {
     const QString path = QDir::toNativeSeparators(QDir::cleanPath(item->currentPath()) +
                                                   QLatin1Char('/') + item->currentFileName());
     cleanUp();
+    const bool picture = item->getMediaType() != kMediaVideo && item->getMediaType() != kMediaAudio;
+    if (picture && !itemThumbnail && !item->getThumbnailUpdated()) {
+      // Fetched here (the device's read), made on the pool.
+      processed = true;
+      if (!fetchForThumbnail(item.item, path, sourceType, sourceName, false)) {
+        ended = true;
+        continue;
+      }
+      if (!movieInitPosted && PtThumbnailTask::wantsMovieInit(path)) {
+        post(kPtEvInitQuickTime);
+        movieInitPosted = true;
+      }
+      if (!pool)
+        pool = std::make_unique<PtThumbnailPool>(pixmaps());
+      pool->submit(ids[i], path, !item->getBatchRenameUpdated());
+      collect(static_cast<std::size_t>(pool->threads()) * 4);
+      continue;
+    }
     // A picture's metadata, for the names the rename rules make from it. A
     // file of a device that is fetched for its thumbnail is read once it is
     // here.
-    const bool picture = item->getMediaType() != kMediaVideo && item->getMediaType() != kMediaAudio;
     if (!item->getBatchRenameUpdated() && picture && QFileInfo::exists(path))
       readMetadataOf(item.item, path);
     updateUniqueIdFromName(item.item);
@@ -439,6 +495,12 @@ void PtImageThumbnailThread::loadThumbnails() {
     runThumbnailTask(item.item, path, false);
     qDebug("\nEnd : Getting media thumbnail..");
   }
+
+  collect(0);
+  if (pool && cancelled())
+    pool->stop();
+  pool.reset();
+  announce(true);
 
   bool allDeferred = true;
   for (unsigned int i = 0; i < deferred.size() && !ended; ++i) {
@@ -471,19 +533,33 @@ void PtImageThumbnailThread::loadThumbnails() {
 }
 
 void PtImageThumbnailThread::readMetadataOf(PtPreviewMediaInfo* item, const QString& path) {
+  applyMetadataOf(item, PtPictureMetadata::of(path));
+}
+
+void PtImageThumbnailThread::applyMetadataOf(PtPreviewMediaInfo* item, const PtPictureMetadata& m) {
   cleanUp();
-  long iso = 0;
-  double resolution = 0;
-  try {
-    PtImageFile::getMetadata(path, mThumbDateTime, mApertureValue, mExposureTime, mExposureTimeRational,
-                             mExposureBias, iso, mBrightnessValue, mLens, mFocalLenght, mWidth, mHeight,
-                             resolution, mColorProfileName, mWhiteBalance, mImageUniqueId, mCreator,
-                             mHeadline, mUrgency, mTitle, mPreservedFileName);
-  } catch (...) {
-    cleanUp(); // a file that cannot be read leaves the item as it was listed
+  if (m.read) {
+    mThumbDateTime = m.date;
+    mApertureValue = m.fNumber;
+    mExposureTime = m.exposureTime;
+    mExposureTimeRational = m.exposureTimeText;
+    mExposureBias = m.exposureBias;
+    mBrightnessValue = m.brightness;
+    mLens = m.lens;
+    mFocalLenght = m.focalLength;
+    mWidth = m.width;
+    mHeight = m.height;
+    mColorProfileName = m.profileName;
+    mWhiteBalance = m.whiteBalance;
+    mImageUniqueId = m.imageUniqueId;
+    mCreator = m.author;
+    mHeadline = m.headline;
+    mUrgency = m.urgency;
+    mTitle = m.title;
+    mPreservedFileName = m.preservedFileName;
   }
-  mIsoSpeed = static_cast<int>(iso);
-  mResolution = static_cast<float>(resolution);
+  mIsoSpeed = static_cast<int>(m.isoSpeed);
+  mResolution = static_cast<float>(m.resolution);
   updateMetadataOfPreviewInfo(item);
 }
 

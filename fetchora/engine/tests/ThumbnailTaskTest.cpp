@@ -76,4 +76,53 @@ TEST(ThumbnailTask, PicturesVideosAndFilesWithoutThumbnails) {
   EXPECT_FALSE(stopped.result().obtained && stopped.result().posterFrameMs != 2000);
 }
 
+// The pool hands back each picture's thumbnail in the order the pictures
+// went in, whichever thread made it; a file that is no picture comes back
+// without one, and stopping drops what is still waiting.
+TEST(ThumbnailPool, ResultsComeBackInTheirOrder) {
+  EngineTestApp();
+  QTemporaryDir dir;
+  const int widths[] = {640, 320, 480, 800, 160, 200, 640, 720, 960, 400, 560, 240};
+  std::vector<QString> paths;
+  for (int i = 0; i < 12; ++i) {
+    QImage picture(widths[i], 120 * 4, QImage::Format_RGB32);
+    picture.fill(QColor::fromHsv(i * 30, 200, 200));
+    paths.push_back(dir.path() + QStringLiteral("/P%1.JPG").arg(i));
+    ASSERT_TRUE(picture.save(paths.back(), "JPG"));
+  }
+  const QString broken = dir.path() + QStringLiteral("/BROKEN.JPG");
+  QFile f(broken);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a JPEG");
+  f.close();
+
+  PtThumbnailPool pool(nullptr, 3);
+  EXPECT_EQ(pool.threads(), 3);
+  for (int i = 0; i < 12; ++i)
+    pool.submit(static_cast<uint32_t>(100 + i), paths[static_cast<size_t>(i)], i % 2 == 0);
+  pool.submit(99, broken, true);
+  EXPECT_EQ(pool.pending(), 13u);
+  for (int i = 0; i < 12; ++i) {
+    PtThumbnailPool::Done done;
+    ASSERT_TRUE(pool.next(done, std::chrono::seconds(60))) << i;
+    EXPECT_EQ(done.id, static_cast<uint32_t>(100 + i));
+    EXPECT_TRUE(done.thumbnail.obtained) << i;
+    // Fitted into 160 x 120 in proportion: each picture is 480 high.
+    const int w = widths[i];
+    EXPECT_EQ(done.thumbnail.pixmap.width(), w <= 640 ? w / 4 : 160) << i;
+    EXPECT_EQ(done.metadata.read, i % 2 == 0) << i;
+  }
+  PtThumbnailPool::Done last;
+  ASSERT_TRUE(pool.next(last, std::chrono::seconds(60)));
+  EXPECT_EQ(last.id, 99u);
+  EXPECT_FALSE(last.thumbnail.obtained);
+  EXPECT_FALSE(pool.next(last, std::chrono::milliseconds(10))); // nothing pending
+
+  for (int i = 0; i < 12; ++i)
+    pool.submit(static_cast<uint32_t>(i), paths[static_cast<size_t>(i)], true);
+  pool.stop();
+  EXPECT_EQ(pool.pending(), 0u);
+  EXPECT_FALSE(pool.next(last, std::chrono::milliseconds(10)));
+}
+
 } // namespace

@@ -166,7 +166,9 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
   openCard();
   EXPECT_EQ(dialog.mDeviceMediaList.size(), 2u);
   ASSERT_EQ(dialog.mSidecarIdList.size(), 1u); // ".XMP" never shows in the grid
-  EXPECT_EQ(dialog.count(kPtEvThumbnailDone), 2);
+  // Pictures made together are announced together: no round trip for each.
+  EXPECT_GE(dialog.count(kPtEvThumbnailDone), 1);
+  EXPECT_LE(dialog.count(kPtEvThumbnailDone), 2);
   for (unsigned int i = 0; i < dialog.mDeviceMediaList.size(); ++i) {
     PtPreviewMediaInfo* it = item(dialog.mDeviceMediaList[i]);
     PtPixmap thumb;

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using ZIB_T_NMT::CYCX;
@@ -103,6 +104,30 @@ bool ConvertRows(const PtColorProfile& from, const PtColorProfile& to, uint8_t* 
   } catch (const KVVException&) {
     return false;
   }
+}
+
+// Converts rows of sRGB pixels in place to the monitor's profile with the
+// colour manager's own sRGB-to-monitor transform, made once for the pair:
+// making a transform costs far more than applying it to a thumbnail. Called
+// with the colour-engine lock held; false without a manager.
+bool ConvertSrgbRowsToMonitor(uint8_t* rows, int64_t rowBytes, int32_t width, int32_t height)
+{
+  bool ok = false;
+  try {
+    if (PtColorMgr* manager = PtColorMgr::getInstance()) {
+      if (YCXTransform transform = manager->getTransform()) {
+        ok = true;
+        for (int32_t y = 0; ok && y < height; ++y) {
+          uint8_t* row = rows + y * rowBytes;
+          ok = CYCX::ApplyTransform(transform, row, row, width, YCXCode("prgb"), YCXCode("prgb"), nullptr) == 0;
+        }
+      }
+      PtColorMgr::releaseInstance();
+    }
+  } catch (const PtExColor&) {
+  } catch (const KVVException&) {
+  }
+  return ok;
 }
 
 QString Lower(const char* text)
@@ -219,20 +244,11 @@ bool resamplePixelBufferToPixmap(const PtPixelBuffer& buffer, const PtColorProfi
     return false;
   {
     PtMutexLocker lock(ImageLibrary::colorEngineLock());
-    PtColorProfile source;
-    if (profile && !profile->isEmpty()) {
-      source = *profile;
-    } else {
-      YCXProfile srgb = nullptr;
-      try {
-        if (CYCX::ProfileFromCode(&srgb, YCXCode("sRGB")) == 0)
-          source.assignOwnership(srgb);
-      } catch (const KVVException&) {
-      }
-    }
-    const PtColorProfile monitor = MonitorProfile();
-    ConvertRows(source, monitor, chunky.getRowPtr(0), chunky.rowBytes(), chunky.width(), chunky.height(),
-                YCXCode("prgb"), YCXCode("prgb"));
+    if (profile && !profile->isEmpty())
+      ConvertRows(*profile, MonitorProfile(), chunky.getRowPtr(0), chunky.rowBytes(), chunky.width(), chunky.height(),
+                  YCXCode("prgb"), YCXCode("prgb"));
+    else
+      ConvertSrgbRowsToMonitor(chunky.getRowPtr(0), chunky.rowBytes(), chunky.width(), chunky.height());
   }
   return fillPixmapFromPixelBuffer(chunky, pixmap);
 }
