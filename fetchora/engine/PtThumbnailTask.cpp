@@ -19,6 +19,37 @@ namespace {
 constexpr int kThumbnailTaskWidth = 160;
 constexpr int kThumbnailTaskHeight = 120;
 
+// Whether the file begins as a JPEG stream does.
+bool IsJpegFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray head = f.read(3);
+  return head.size() == 3 && static_cast<unsigned char>(head[0]) == 0xFF &&
+         static_cast<unsigned char>(head[1]) == 0xD8 && static_cast<unsigned char>(head[2]) == 0xFF;
+}
+
+// The picture fitted into the thumbnail, turned as its orientation says,
+// decoded at a reduced scale; false when it cannot be read.
+bool ReadScaled(const QString& path, PtPixmap& pixmap) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty())
+    return false;
+  const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+  const QSize shown = turned ? size.transposed() : size;
+  if (shown.width() > kThumbnailTaskWidth || shown.height() > kThumbnailTaskHeight) {
+    const QSize fitted = shown.scaled(kThumbnailTaskWidth, kThumbnailTaskHeight, Qt::KeepAspectRatio);
+    reader.setScaledSize((turned ? fitted.transposed() : fitted).expandedTo(QSize(1, 1)));
+  }
+  const QImage image = reader.read();
+  if (image.isNull())
+    return false;
+  pixmap.convertFromImage(image);
+  return !pixmap.isNull();
+}
+
 } // namespace
 
 PtPixmap PtThumbnailTask::placeholder(PtPixmaps* pixmaps, int number) {
@@ -92,7 +123,13 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
       return r;
     }
     r.pixmap = PtPixmap();
-    if (!stop.stop_requested() && PtImageFile::loadImageForDisplay(path, kThumbnailTaskWidth, kThumbnailTaskHeight, r.pixmap) &&
+    // A JPEG is decoded at the smallest scale its coding gives (down to an
+    // eighth) that still fills the thumbnail: a full-size decode of a 24 MP
+    // picture for 160 x 120 pixels costs some fifty times as much.
+    if (!stop.stop_requested() && IsJpegFile(path))
+      r.obtained = ReadScaled(path, r.pixmap);
+    if (r.obtained) {
+    } else if (!stop.stop_requested() && PtImageFile::loadImageForDisplay(path, kThumbnailTaskWidth, kThumbnailTaskHeight, r.pixmap) &&
         !r.pixmap.isNull()) {
       r.obtained = true;
     } else if (!stop.stop_requested()) {
