@@ -4,6 +4,7 @@
 
 #include "fetchora/engine/PtQuickTime.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
+#include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
 
@@ -12,6 +13,7 @@
 #include <QImageReader>
 
 #include <atomic>
+#include <memory>
 #include <sched.h>
 
 namespace {
@@ -58,9 +60,19 @@ PtPixmap PtThumbnailTask::placeholder(PtPixmaps* pixmaps, int number) {
   const QImage image = pixmaps->getImage(number);
   if (image.isNull())
     return PtPixmap();
+  // Fitted once for each picture: a card lists thousands of items with one.
+  static std::mutex lock;
+  static std::map<qint64, PtPixmap> fitted;
+  std::lock_guard<std::mutex> guard(lock);
+  const auto found = fitted.find(image.cacheKey());
+  if (found != fitted.end())
+    return found->second;
   PtPixmap p;
   p.convertFromImage(image);
-  return p.resample(kThumbnailTaskWidth, kThumbnailTaskHeight);
+  const PtPixmap made = p.resample(kThumbnailTaskWidth, kThumbnailTaskHeight);
+  if (fitted.size() < 64)
+    fitted.emplace(image.cacheKey(), made);
+  return made;
 }
 
 bool PtThumbnailTask::wantsMovieInit(const QString& path) {
@@ -69,7 +81,7 @@ bool PtThumbnailTask::wantsMovieInit(const QString& path) {
 }
 
 PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPixmaps* pixmaps,
-                                        std::stop_token stop) {
+                                        std::stop_token stop, PtMediaMetadata* read) {
   PtThumbnailResult r;
   // Whatever cannot be made ends with the media type's picture, never with
   // the loading picture the item was listed with.
@@ -113,7 +125,8 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
     long long date = 0;
     bool quick = false;
     try {
-      quick = PtImageFile::getThumbnailQuickAndDateTime(path, r.pixmap, width, height, date);
+      quick = read ? PtImageFile::getThumbnailQuickAndDateTime(*read, r.pixmap, width, height, date)
+                   : PtImageFile::getThumbnailQuickAndDateTime(path, r.pixmap, width, height, date);
     } catch (...) {
       quick = false;
     }
@@ -187,9 +200,18 @@ void PtThumbnailTask::stop() {
 // The pool ---------------------------------------------------------------------------------------
 
 PtPictureMetadata PtPictureMetadata::of(const QString& path) {
+  try {
+    PtMediaMetadata metadata(path);
+    return of(metadata);
+  } catch (...) {
+    return PtPictureMetadata(); // a file that cannot be read gives nothing
+  }
+}
+
+PtPictureMetadata PtPictureMetadata::of(PtMediaMetadata& metadata) {
   PtPictureMetadata m;
   try {
-    PtImageFile::getMetadata(path, m.date, m.fNumber, m.exposureTime, m.exposureTimeText, m.exposureBias, m.isoSpeed,
+    PtImageFile::getMetadata(metadata, m.date, m.fNumber, m.exposureTime, m.exposureTimeText, m.exposureBias, m.isoSpeed,
                              m.brightness, m.lens, m.focalLength, m.width, m.height, m.resolution, m.profileName,
                              m.whiteBalance, m.imageUniqueId, m.author, m.headline, m.urgency, m.title,
                              m.preservedFileName);
@@ -273,10 +295,20 @@ void PtThumbnailPool::run(std::stop_token stop) {
     }
     Done done;
     done.id = job.id;
-    if (job.readMetadata)
-      done.metadata = PtPictureMetadata::of(job.path);
-    if (!stop.stop_requested())
+    if (job.readMetadata) {
+      // One read of the file's metadata for both.
+      std::unique_ptr<PtMediaMetadata> metadata;
+      try {
+        metadata = std::make_unique<PtMediaMetadata>(job.path);
+        done.metadata = PtPictureMetadata::of(*metadata);
+      } catch (...) {
+        metadata.reset();
+      }
+      if (!stop.stop_requested())
+        done.thumbnail = PtThumbnailTask::make(job.path, 0, mPixmaps, stop, metadata.get());
+    } else if (!stop.stop_requested()) {
       done.thumbnail = PtThumbnailTask::make(job.path, 0, mPixmaps, stop);
+    }
     {
       std::lock_guard<std::mutex> lock(mLock);
       if (stop.stop_requested())

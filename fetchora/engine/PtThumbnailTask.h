@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+class PtMediaMetadata;
 class PtPixmaps;
 
 struct PtThumbnailResult {
@@ -59,9 +60,10 @@ public:
   // Valid once waitFor answered true.
   const PtThumbnailResult& result() const { return mResult; }
 
-  // The task's work, on the calling thread.
+  // The task's work, on the calling thread; a picture's metadata read
+  // beforehand, when given, is not read again.
   static PtThumbnailResult make(const QString& path, int modelType, PtPixmaps* pixmaps,
-                                std::stop_token stop);
+                                std::stop_token stop, PtMediaMetadata* read = nullptr);
   // Placeholder number, fitted into 160 x 120; empty without pixmaps.
   static PtPixmap placeholder(PtPixmaps* pixmaps, int number);
   // Whether the worker posts the event that prepares movies before the
@@ -91,6 +93,8 @@ struct PtPictureMetadata {
 
   // Reads the file's metadata; read false when it cannot be read.
   static PtPictureMetadata of(const QString& path);
+  // The values of metadata read beforehand.
+  static PtPictureMetadata of(PtMediaMetadata& metadata);
 };
 
 // Makes the final thumbnails of local picture files, with their metadata

@@ -544,11 +544,17 @@ bool PtImageFile::getThumbnailQuick(const QString& path, PtPixmap& pixmap, int& 
 bool PtImageFile::getThumbnailQuickAndDateTime(const QString& path, PtPixmap& pixmap, int& width, int& height,
                                                long long& date)
 {
+  PtMediaMetadata metadata(path);
+  return getThumbnailQuickAndDateTime(metadata, pixmap, width, height, date);
+}
+
+bool PtImageFile::getThumbnailQuickAndDateTime(PtMediaMetadata& metadata, PtPixmap& pixmap, int& width, int& height,
+                                               long long& date)
+{
   if (width == 0)
     width = 160;
   if (height == 0)
     height = 160;
-  PtMediaMetadata metadata(path);
   if (!metadata.isValid())
     return false;
   PtDate when;
@@ -586,6 +592,17 @@ void PtImageFile::getMetadata(const QString& path, long long& date, float& fNumb
                               QString& headline, QString& urgency, QString& title, QString& preservedFileName)
 {
   PtMediaMetadata metadata(path);
+  getMetadata(metadata, date, fNumber, exposureTime, exposureTimeText, exposureBias, isoSpeed, brightness, lens,
+              focalLength, width, height, resolution, profileName, whiteBalance, imageUniqueId, author, headline,
+              urgency, title, preservedFileName);
+}
+
+void PtImageFile::getMetadata(PtMediaMetadata& metadata, long long& date, float& fNumber, float& exposureTime,
+                              QString& exposureTimeText, float& exposureBias, long& isoSpeed, QString& brightness,
+                              QString& lens, float& focalLength, int& width, int& height, double& resolution,
+                              QString& profileName, QString& whiteBalance, QString& imageUniqueId, QString& author,
+                              QString& headline, QString& urgency, QString& title, QString& preservedFileName)
+{
   if (!metadata.isValid())
     return;
   PtDate when;

@@ -42,11 +42,20 @@ public:
   // seconds (0 when the file has none).
   static bool getThumbnailQuickAndDateTime(const QString& path, PtPixmap& pixmap, int& width, int& height,
                                            long long& date);
+  // The same from metadata read beforehand.
+  static bool getThumbnailQuickAndDateTime(PtMediaMetadata& metadata, PtPixmap& pixmap, int& width, int& height,
+                                           long long& date);
   // True when the metadata is valid; the capture date as above.
   static bool getThumbnailDateTime(const QString& path, long long& date);
   // The shown values of the file; nothing is written when its metadata is
   // not valid. Resolution in dots per inch, 0 when absent.
   static void getMetadata(const QString& path, long long& date, float& fNumber, float& exposureTime,
+                          QString& exposureTimeText, float& exposureBias, long& isoSpeed, QString& brightness,
+                          QString& lens, float& focalLength, int& width, int& height, double& resolution,
+                          QString& profileName, QString& whiteBalance, QString& imageUniqueId, QString& author,
+                          QString& headline, QString& urgency, QString& title, QString& preservedFileName);
+  // The same from metadata read beforehand.
+  static void getMetadata(PtMediaMetadata& metadata, long long& date, float& fNumber, float& exposureTime,
                           QString& exposureTimeText, float& exposureBias, long& isoSpeed, QString& brightness,
                           QString& lens, float& focalLength, int& width, int& height, double& resolution,
                           QString& profileName, QString& whiteBalance, QString& imageUniqueId, QString& author,
