@@ -1,6 +1,8 @@
 // PtColorMgr.cpp - colour manager, profile and transform owners, colour exception.
 #include "fetchora/imagelibrary/imaging/PtColorMgr.h"
 
+#include <vector>
+
 #include "fetchora/ptplatform/gui/PtZString.h"
 
 #include <cstdio>
@@ -218,4 +220,19 @@ void PtColorMgr::initialize()
         Localised("$$$/PtColorMgmt/OptimizedTransform=Cannot create optimized WS-to-monitor transform"), e,
         PtExWhere("PtColorMgr", __LINE__), nullptr);
   mTransform.assignOwnership(optimized);
+
+  // The same profile both ways, and the engine leaves every 17th level of
+  // each channel as it was, in the packing the thumbnails use.
+  bool same = false;
+  if (CYCX::ProfilesMatch(working, monitor, &same) != 0 || !same)
+    return;
+  std::vector<uint8_t> sample, converted;
+  for (int r = 0; r < 256; r += 17)
+    for (int g = 0; g < 256; g += 17)
+      for (int b = 0; b < 256; b += 17)
+        sample.insert(sample.end(), {0xFF, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+  converted = sample;
+  mIdentity = CYCX::ApplyTransform(optimized, converted.data(), converted.data(), static_cast<int32_t>(sample.size() / 4),
+                                   YCXCode("prgb"), YCXCode("prgb"), nullptr) == 0 &&
+              converted == sample;
 }

@@ -81,6 +81,9 @@ public:
   // A counted copy of the main monitor's profile.
   PtColorProfile getMainMonitorProfile() const { return mMonitorProfile; }
   YCXTransform getTransform() const { return mTransform.get(); }
+  // Whether the monitor's profile is the working space's (sRGB) and the
+  // transform leaves every colour of a 16-level sample of the cube as it was.
+  bool transformIsIdentity() const { return mIdentity; }
   int referenceCount() const { return mRefCount; }
 
   static PtColorMgr* _instance;
@@ -96,4 +99,5 @@ private:
   PtColorProfile mWorkingSpaceProfile;
   PtColorProfile mMonitorProfile;
   PtColorTransform mTransform;
+  bool mIdentity = false;
 };

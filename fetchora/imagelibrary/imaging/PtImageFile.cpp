@@ -115,7 +115,9 @@ bool ConvertSrgbRowsToMonitor(uint8_t* rows, int64_t rowBytes, int32_t width, in
   bool ok = false;
   try {
     if (PtColorMgr* manager = PtColorMgr::getInstance()) {
-      if (YCXTransform transform = manager->getTransform()) {
+      if (manager->transformIsIdentity()) {
+        ok = true; // the monitor's profile is sRGB's: every pixel stays
+      } else if (YCXTransform transform = manager->getTransform()) {
         ok = true;
         for (int32_t y = 0; ok && y < height; ++y) {
           uint8_t* row = rows + y * rowBytes;
@@ -689,9 +691,20 @@ QString PtImageFile::getProfileName(_t_MetadataPool* record)
     return QString();
   const int32_t format = record->colorMode;
   const int32_t model = format == kMDColorCMYK ? 2 : format == kMDColorRGBA ? 1 : format == kMDColorGray ? 3 : 0;
+  // Without an embedded profile only the sRGB files read a profile's own
+  // description: the others are named by their colour mode, and making the
+  // built-in profile to check it can be made costs a profile's curves.
+  bool hasEmbedded = false;
+  {
+    uint8_t* bytes = nullptr;
+    int32_t length = 0, owned = 0;
+    hasEmbedded = MDGetICCProfileEx(record, &bytes, &length, &owned) == 0 && bytes != nullptr && length > 0;
+    if (owned && bytes != nullptr)
+      MDBasicFree(bytes);
+  }
   PtColorProfile profile;
   bool embedded = false;
-  if (!getProfile(record, model, profile, embedded))
+  if ((hasEmbedded || format == kMDColorSRGB) && !getProfile(record, model, profile, embedded))
     return QString();
   if (embedded || format == kMDColorSRGB) {
     PtMutexLocker lock(ImageLibrary::colorEngineLock());

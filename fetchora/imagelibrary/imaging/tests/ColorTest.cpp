@@ -56,6 +56,9 @@ TEST_F(ColorTest, ManagerCountsReferences)
   ASSERT_EQ(PtColorMgr::_instance, a);
   EXPECT_EQ(a->referenceCount(), 1);
   EXPECT_NE(a->getTransform(), nullptr);
+  // The monitor's profile here is sRGB's, as the working space's: the
+  // transform changes no colour, so thumbnails pass it by.
+  EXPECT_TRUE(a->transformIsIdentity());
   PtColorMgr::releaseInstance();
   EXPECT_EQ(PtColorMgr::_instance, nullptr);
   PtColorMgr::releaseInstance(); // nothing left: does nothing
