@@ -254,7 +254,9 @@ bool PtThumbnailPool::next(Done& out, std::chrono::milliseconds time) {
   std::unique_lock<std::mutex> lock(mLock);
   if (mTaken == mSubmitted)
     return false;
-  if (!mDone.wait_for(lock, time, [this] { return mResults.count(mTaken) != 0 || mStop.stop_requested(); }))
+  // Against the system clock: its wait is one that thread checkers follow.
+  const auto until = std::chrono::system_clock::now() + time;
+  if (!mDone.wait_until(lock, until, [this] { return mResults.count(mTaken) != 0 || mStop.stop_requested(); }))
     return false;
   const auto found = mResults.find(mTaken);
   if (found == mResults.end())
