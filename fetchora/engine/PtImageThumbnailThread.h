@@ -185,6 +185,10 @@ private:
   int32_t loadMedia(IEnumMediaItem* items, const QString& folder);
   PtPixmap loadDefaultThumbnail(const QString& path, ModelMediaType& type, eMediaItemType itemType, bool& obtained);
   bool runThumbnailTask(PtPreviewMediaInfo* item, const QString& path, bool video);
+  // A file of a mounted volume whose name is not valid UTF-8 is reached only
+  // through its source, by its own bytes: the path shown names no file. It
+  // keeps its type's picture (given here, the item marked done); true then.
+  bool unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType);
   // Gives a final thumbnail to its item, as runThumbnailTask does but for
   // the event, which the caller posts for several at a time.
   void applyThumbnail(PtPreviewMediaInfo* item, const PtThumbnailResult& result, bool video);

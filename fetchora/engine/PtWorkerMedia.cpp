@@ -344,6 +344,18 @@ bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const Q
   return false;
 }
 
+bool PtImageThumbnailThread::unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType) {
+  if (sourceType != kSourceVolume || !item->currentFileName().contains(QChar(0xFFFD)) || QFileInfo::exists(path) ||
+      !QFileInfo(item->currentPath()).isDir())
+    return false;
+  const int type = item->getMediaType();
+  item->setThumbnailPixmap(PtThumbnailTask::placeholder(pixmaps(), type == kMediaVideo   ? 407
+                                                                   : type == kMediaAudio ? 256
+                                                                                         : 408));
+  item->setThumbnailUpdated(true);
+  return true;
+}
+
 // Thumbnails the device makes itself; false when the operation ends.
 bool PtImageThumbnailThread::deviceThumbnail(PtPreviewMediaInfo* item, const QString& sourceName) {
   PtDownloadDialogLink* d = mDialog;
@@ -447,6 +459,11 @@ void PtImageThumbnailThread::loadThumbnails() {
                                                   QLatin1Char('/') + item->currentFileName());
     cleanUp();
     const bool picture = item->getMediaType() != kMediaVideo && item->getMediaType() != kMediaAudio;
+    if (!itemThumbnail && !item->getThumbnailUpdated() && unreachableByName(item.item, path, sourceType)) {
+      processed = true;
+      unannounced = true;
+      continue;
+    }
     if (picture && !itemThumbnail && !item->getThumbnailUpdated()) {
       // Fetched here (the device's read), made on the pool.
       processed = true;
@@ -516,6 +533,10 @@ void PtImageThumbnailThread::loadThumbnails() {
                                                   QLatin1Char('/') + item->currentFileName());
     if (itemThumbnail) {
       ended = !deviceThumbnail(item.item, sourceName);
+      continue;
+    }
+    if (unreachableByName(item.item, path, sourceType)) {
+      post(kPtEvThumbnailDone);
       continue;
     }
     if (!fetchForThumbnail(item.item, path, sourceType, sourceName, true))

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -209,6 +210,53 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
   ASSERT_EQ(logs.size(), 1);
   const QByteArray log = WorkerDownloadRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
   EXPECT_EQ(log.count("<item "), 2) << log.constData();
+}
+
+// A file whose name is not valid UTF-8 shows with U+FFFD in its name, keeps
+// its placeholder (no path reaches it under the name shown), does not end
+// the thumbnails of the files after it, and lands in the target folder.
+TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
+  image("A_0001.JPG", Qt::red);
+  const QByteArray odd = QFile::encodeName(folder) + "/B_\xE9t\xE9.JPG";
+  {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/tmp.JPG"), "JPG"));
+    ASSERT_EQ(::rename(QFile::encodeName(folder + QStringLiteral("/tmp.JPG")).constData(), odd.constData()), 0);
+  }
+  image("C_0003.JPG", Qt::blue);
+  QByteArray oddBytes;
+  {
+    FILE* f = std::fopen(odd.constData(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+      oddBytes.append(buffer, static_cast<qsizetype>(n));
+    std::fclose(f);
+  }
+  openCard();
+  ASSERT_EQ(dialog.mDeviceMediaList.size(), 3u);
+  QStringList names;
+  for (unsigned int i = 0; i < dialog.mDeviceMediaList.size(); ++i) {
+    PtPreviewMediaInfo* it = item(dialog.mDeviceMediaList[i]);
+    names << it->currentFileName();
+    EXPECT_TRUE(it->getThumbnailUpdated()) << it->currentFileName().toStdString();
+    // The files beside it got their pictures.
+    EXPECT_EQ(it->getIsDisplayed(), !it->currentFileName().startsWith(QLatin1String("B_")))
+        << it->currentFileName().toStdString();
+    it->DecrRefCount();
+  }
+  EXPECT_EQ(names, (QStringList{QStringLiteral("A_0001.JPG"), QStringLiteral("B_\uFFFDt\uFFFD.JPG"),
+                                QStringLiteral("C_0003.JPG")}));
+  EXPECT_EQ(dialog.mStopLoading.load(), 0u);
+
+  dialog.mDownloadList = dialog.mDeviceMediaList;
+  run(eQuixOpVerifyDevice);
+  run(eQuixOpAcquire);
+  EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
+  EXPECT_EQ(WorkerDownloadRead(target + QStringLiteral("/B_\uFFFDt\uFFFD.JPG")), oddBytes);
+  // The original stays; the card's folder is removed by names Qt cannot spell.
+  EXPECT_EQ(::unlink(odd.constData()), 0);
 }
 
 TEST_F(WorkerDownload, AStoppedAndDeclinedCopyLogsWhatLandedAndDeletesNothing) {
