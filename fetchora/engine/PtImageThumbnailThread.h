@@ -185,7 +185,7 @@ private:
   int32_t loadMedia(IEnumMediaItem* items, const QString& folder);
   PtPixmap loadDefaultThumbnail(const QString& path, ModelMediaType& type, eMediaItemType itemType, bool& obtained);
   bool runThumbnailTask(PtPreviewMediaInfo* item, const QString& path, bool video);
-  // A file of a mounted volume whose name is not valid UTF-8 is reached only
+  // A file of a mounted volume whose path is not valid UTF-8 is reached only
   // through its source, by its own bytes: the path shown names no file. It
   // keeps its type's picture (given here, the item marked done); true then.
   bool unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType);

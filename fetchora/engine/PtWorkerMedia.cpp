@@ -345,8 +345,7 @@ bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const Q
 }
 
 bool PtImageThumbnailThread::unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType) {
-  if (sourceType != kSourceVolume || !item->currentFileName().contains(QChar(0xFFFD)) || QFileInfo::exists(path) ||
-      !QFileInfo(item->currentPath()).isDir())
+  if (sourceType != kSourceVolume || !path.contains(QChar(0xFFFD)) || QFileInfo::exists(path))
     return false;
   const int type = item->getMediaType();
   item->setThumbnailPixmap(PtThumbnailTask::placeholder(pixmaps(), type == kMediaVideo   ? 407

@@ -85,15 +85,12 @@ std::size_t SequenceAt(const unsigned char* s, std::size_t n, std::size_t i)
   return static_cast<std::size_t>(extra) + 1;
 }
 
-// A name the listing may hand on: files by the name they are shown under,
-// folders (whose paths are handed on whole) only by a valid UTF-8 name.
-bool Listable(const std::string& name, bool folder)
+// A name the listing may hand on, by the name it is shown under.
+bool Listable(const std::string& name)
 {
   if (name.empty() || name[0] == '.')
     return false;
   std::u16string units;
-  if (folder)
-    return ToUtf16(name, units) && units.size() <= kMaxNameUnits;
   return ToUtf16(Shown(name), units) && units.size() <= kMaxNameUnits;
 }
 
@@ -114,13 +111,13 @@ std::vector<Entry> List(const std::string& folder, bool wantFolders, bool wantFi
     Entry entry;
     entry.name = name;
     entry.path = Join(folder, name);
+    if (!Listable(name))
+      continue;
     struct stat st;
     if (::lstat(entry.path.c_str(), &st) != 0)
       continue;
-    if (!Listable(name, S_ISDIR(st.st_mode)))
-      continue;
     entry.shown = Shown(name);
-    entry.shownPath = Join(folder, entry.shown);
+    entry.shownPath = Shown(entry.path);
     if (S_ISDIR(st.st_mode) && wantFolders) {
       entry.folder = true;
     } else if (S_ISREG(st.st_mode) && wantFiles) {

@@ -124,8 +124,8 @@ TEST(VolumeScan, PathsAndTexts)
     EXPECT_EQ(Shown(c.name), c.shown) << c.name;
 }
 
-// A file whose name is not UTF-8 is listed by its bytes and shown with
-// U+FFFD; a folder with such a name is not entered.
+// A file or folder whose name is not UTF-8 is listed by its bytes and shown
+// with U+FFFD.
 TEST(VolumeScan, FilesNamedInOtherBytesAreListed)
 {
   TempDir card;
@@ -135,13 +135,20 @@ TEST(VolumeScan, FilesNamedInOtherBytesAreListed)
   card.file("DCIM/100TEST01/IMG_\xE9t\xE9.JPG");
   card.file("DCIM/100TEST01/\xFFsub/IMG_0001.JPG");
   const std::vector<Entry> media = AllMedia(card.path);
-  ASSERT_EQ(media.size(), 1u);
+  ASSERT_EQ(media.size(), 1u); // the DCF folder's own files
   EXPECT_EQ(media[0].name, "IMG_\xE9t\xE9.JPG");
   EXPECT_EQ(media[0].path, card.path + "/DCIM/100TEST01/IMG_\xE9t\xE9.JPG");
   EXPECT_EQ(media[0].shown, "IMG_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG");
   EXPECT_EQ(media[0].shownPath, card.path + "/DCIM/100TEST01/IMG_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG");
   EXPECT_EQ(media[0].itemType, 1);
-  EXPECT_TRUE(Folders(card.path + "/DCIM/100TEST01").empty());
+  const std::vector<Entry> folders = Folders(card.path + "/DCIM/100TEST01");
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].shown, "\xEF\xBF\xBDsub");
+  // Below such a folder every path is shown whole.
+  const std::vector<Entry> inside = Files(folders[0].path);
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_EQ(inside[0].path, card.path + "/DCIM/100TEST01/\xFFsub/IMG_0001.JPG");
+  EXPECT_EQ(inside[0].shownPath, card.path + "/DCIM/100TEST01/\xEF\xBF\xBDsub/IMG_0001.JPG");
 }
 
 } // namespace
