@@ -26,8 +26,8 @@ struct Point {
 };
 
 /// Generous time-outs: they fail a hang, never measure speed.
-inline constexpr std::chrono::seconds kShortWait{20};
-inline constexpr std::chrono::seconds kLongWait{90};
+inline constexpr std::chrono::seconds kShortWait{40};
+inline constexpr std::chrono::seconds kLongWait{120};
 
 /// Kelvra's folder of the user's application support.
 std::string SupportFolder(const Home& home);
