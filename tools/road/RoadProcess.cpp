@@ -10,6 +10,7 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -101,32 +102,47 @@ Process::~Process() {
 Process Process::Start(const std::vector<std::string>& argv, const Environment& env, const std::string& log,
                        int extraFd) {
   if (argv.empty()) throw std::runtime_error("road: nothing to start");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   const std::string out = log.empty() ? std::string("/dev/null") : log;
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attr, 0);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-
   std::vector<std::string> args(argv), envs = Flatten(env);
   auto argp = Pointers(args), envp = Pointers(envs);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, &attr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) throw std::runtime_error("road: cannot start " + argv[0] + ": " + std::strerror(rc));
+  // The child learns whether exec worked through a pipe that exec closes.
+  int status[2];
+  if (pipe2(status, O_CLOEXEC) != 0) throw std::runtime_error("road: no pipe");
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(std::string("road: cannot fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    // A group of its own, and the end of it when the test process ends in
+    // any way (a ctest time-out kills it), so that no server outlives it.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (in < 0 || o < 0) _exit(127);
+    if (extraFd >= 0 && dup2(extraFd, 3) < 0) _exit(127);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(o, 2);
+    execvpe(args[0].c_str(), argp.data(), envp.data());
+    const int e = errno;
+    (void)!write(status[1], &e, sizeof e);
+    _exit(127);
+  }
+  close(status[1]);
+  int childErrno = 0;
+  const ssize_t n = read(status[0], &childErrno, sizeof childErrno);
+  close(status[0]);
   Process p;
   p.pid_ = pid;
+  if (n == sizeof childErrno) {
+    p.WaitFor(std::chrono::seconds(5));
+    throw std::runtime_error("road: cannot start " + argv[0] + ": " + std::strerror(childErrno));
+  }
   return p;
 }
 

@@ -275,15 +275,17 @@ Rect SolidBox(const Image& image, Rgb colour, int tolerance, int minHeight) {
   std::vector<int> counts(size_t(image.Width()), 0);
   for (int y = 0; y < image.Height(); ++y)
     for (int x = 0; x < image.Width(); ++x) counts[size_t(x)] += near(x, y);
+  // The leftmost run at least 8 columns wide: a window shows a photo's
+  // thumbnail left of its preview.
   int bestStart = -1, bestWidth = 0;
-  for (int x = 0; x < image.Width();) {
+  for (int x = 0; x < image.Width() && bestStart < 0;) {
     if (counts[size_t(x)] < minHeight) {
       ++x;
       continue;
     }
     int end = x;
     while (end < image.Width() && counts[size_t(end)] >= minHeight) ++end;
-    if (end - x > bestWidth) bestStart = x, bestWidth = end - x;
+    if (end - x >= 8) bestStart = x, bestWidth = end - x;
     x = end;
   }
   if (bestStart < 0 || bestWidth < 3) return {};

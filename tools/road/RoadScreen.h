@@ -95,9 +95,9 @@ int CountNear(const Image& image, Rgb colour, int tolerance);
 /// The bounding box of the pixels within TOLERANCE of COLOUR (empty when none).
 Rect BoxOfColour(const Image& image, Rgb colour, int tolerance);
 
-/// The largest solid area of COLOUR in IMAGE: the widest run of columns
-/// that each hold at least MIN_HEIGHT pixels of it, and the rows they share;
-/// stray pixels of a pattern do not count. Empty when none.
+/// The leftmost solid area of COLOUR in IMAGE: the first run of at least 8
+/// columns that each hold at least MIN_HEIGHT pixels of it, and the rows
+/// they share; stray pixels of a pattern do not count. Empty when none.
 Rect SolidBox(const Image& image, Rgb colour, int tolerance = 18, int minHeight = 12);
 
 /// Waits until the screen's area R stops changing for QUIET, or TIMEOUT

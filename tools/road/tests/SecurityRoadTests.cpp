@@ -32,6 +32,13 @@ protected:
     fs::create_directories(stub_);
     std::ofstream(stub_ + "/xdg-open") << "#!/bin/sh\necho \"$@\" >> " << marks_ << "/opened\n";
     chmod((stub_ + "/xdg-open").c_str(), 0755);
+    // ... and the user's default program for photos, as the desktop's
+    // associations name it.
+    fs::create_directories(home_->data + "/applications");
+    std::ofstream(home_->data + "/applications/road-opener.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Road Opener\nExec=" << stub_ << "/xdg-open %f\n"
+        << "MimeType=image/jpeg;\n";
+    std::ofstream(home_->config + "/mimeapps.list") << "[Default Applications]\nimage/jpeg=road-opener.desktop\n";
     SkipFirstStartQuestion(*home_);
     const char* path = std::getenv("PATH");
     kelvra_ = StartKelvra(folder_.path, "kelvra", {"env", "PATH=" + stub_ + ":" + (path ? path : "/usr/bin:/bin")});
