@@ -20,6 +20,7 @@
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/TXMPUtils.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "platform/xmp/XmpLegacy.h"
 
 using namespace plat::xmp::files;
 
@@ -151,6 +152,7 @@ struct VerifyContext {
   std::string extended; // JPEG: GUID and packet
   std::uint64_t offset = 0;
   const Source* original = nullptr; // the file being rewritten
+  std::vector<Edit> legacy;         // JPEG: its EXIF and IPTC segments as rewritten
 };
 
 /// The rewritten file still holds the original's image data byte for byte.
@@ -158,7 +160,7 @@ bool SameImage(const VerifyContext& c, const Source& written) {
   if (!c.original)
     return true;
   switch (c.kind) {
-  case Kind::kJPEG: return SameJPEGImage(*c.original, written);
+  case Kind::kJPEG: return SameJPEGImageBut(*c.original, written, c.legacy);
   case Kind::kTIFF: return SameTIFFImage(*c.original, written);
   default: return true;
   }
@@ -195,7 +197,7 @@ std::string Serialize(const TXMPMeta<std::string>& meta, std::uint32_t options,
 
 void Write(XMPFilesObject& f) {
   const TXMPMeta<std::string>& meta = *f.pending;
-  VerifyContext context{f.kind, std::string(), std::string(), 0};
+  VerifyContext context{f.kind, std::string(), std::string(), 0, nullptr, {}};
   std::vector<Edit> edits;
   const std::string target = f.kind == Kind::kSidecar ? SidecarPath(f.path) : f.path;
   const int fd = f.kind == Kind::kSidecar ? -1 : ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -226,6 +228,14 @@ void Write(XMPFilesObject& f) {
     }
     context.expected = standard;
     ok = EditJPEG(*source, standard, extended, guid, edits);
+    if (ok) {
+      // Its EXIF and IPTC are brought in step with the XMP written.
+      ReconcileJPEGLegacy(*source, meta, context.legacy);
+      edits.insert(edits.end(), context.legacy.begin(), context.legacy.end());
+      std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.removed < b.removed;
+      });
+    }
     break;
   }
   case Kind::kTIFF:

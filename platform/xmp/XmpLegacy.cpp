@@ -1,0 +1,744 @@
+//===- platform/xmp/XmpLegacy.cpp - EXIF and IPTC kept in step with XMP ---===//
+//
+// See XmpLegacy.h. Every offset, count and length read from a block is
+// checked against the block's bytes before it is used; a block that does not
+// read cleanly is left alone.
+//
+//===----------------------------------------------------------------------===//
+#include "platform/xmp/XmpLegacy.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <openssl/evp.h>
+#include <optional>
+
+#include "platform/xmp/TXMPMeta.h"
+
+namespace plat::xmp::files {
+
+// Named: in a batched build this file shares its unit with the handlers.
+namespace legacy {
+
+constexpr char kExifSig[] = "Exif\0\0";
+constexpr std::size_t kExifSigLen = 6;
+constexpr char kResourceSig[] = "Photoshop 3.0"; // plus NUL: the image-resource segment's name
+constexpr std::size_t kResourceSigLen = 14;
+constexpr std::uint16_t kIPTCResource = 0x0404;
+constexpr std::uint16_t kIPTCDigestResource = 0x0425;
+/// The largest payload of one segment: its 16-bit length less the length word.
+constexpr std::size_t kMaxPayload = 65533;
+
+std::uint16_t BE16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+std::uint32_t BE32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+void PutBE16(std::string& s, std::uint16_t v) {
+  s.push_back(char(v >> 8));
+  s.push_back(char(v));
+}
+void PutBE32(std::string& s, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    s.push_back(char(v >> shift));
+}
+
+struct Segment {
+  std::uint64_t offset = 0; // of the 0xFF
+  std::uint8_t marker = 0;
+  std::uint64_t length = 0; // the whole segment, marker included
+};
+
+bool Segments(const Source& source, std::vector<Segment>& out, std::uint64_t& dataStart) {
+  std::uint8_t b[4];
+  if (!source.Read(0, b, 2) || b[0] != 0xFF || b[1] != 0xD8)
+    return false;
+  std::uint64_t pos = 2;
+  for (;;) {
+    if (!source.Read(pos, b, 2) || b[0] != 0xFF)
+      return false;
+    if (b[1] == 0xFF) {
+      ++pos;
+      continue;
+    }
+    const std::uint8_t marker = b[1];
+    if (marker == 0xD9 || marker == 0xDA) {
+      dataStart = pos;
+      return true;
+    }
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      out.push_back({pos, marker, 2});
+      pos += 2;
+      continue;
+    }
+    if (!source.Read(pos + 2, b, 2))
+      return false;
+    const std::uint16_t length = BE16(b);
+    if (length < 2 || pos + 2 + length > source.Size())
+      return false;
+    out.push_back({pos, marker, std::uint64_t(length) + 2});
+    pos += 2 + length;
+  }
+}
+
+/// The payload of a segment (after marker and length) when it starts with sig.
+bool Payload(const Source& source, const Segment& s, std::uint8_t marker, const char* sig,
+             std::size_t sigLength, std::string& out) {
+  if (s.marker != marker || s.length < 4 + sigLength)
+    return false;
+  if (!source.ReadString(s.offset + 4, s.length - 4, out))
+    return false;
+  return std::memcmp(out.data(), sig, sigLength) == 0;
+}
+
+std::string MD5(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+bool IsASCII(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+// ---------------------------------------------------------------------------
+// The values the XMP holds
+
+struct Wanted {
+  std::optional<std::uint16_t> orientation;
+  std::optional<std::string> dateTimeOriginal; // "YYYY:MM:DD HH:MM:SS"
+  std::optional<std::string> description, rights, title;
+  std::optional<std::vector<std::string>> creators, keywords;
+};
+
+std::optional<std::string> AltText(const TXMPMeta<std::string>& meta, const char* name) {
+  std::string lang, value;
+  if (meta.GetLocalizedText(kXMP_NS_DC, name, "", "x-default", &lang, &value))
+    return value;
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> Items(const TXMPMeta<std::string>& meta,
+                                              const char* name) {
+  if (!meta.DoesPropertyExist(kXMP_NS_DC, name))
+    return std::nullopt;
+  std::vector<std::string> items;
+  const int count = meta.CountArrayItems(kXMP_NS_DC, name);
+  for (int i = 1; i <= count; ++i) {
+    std::string value;
+    if (meta.GetArrayItem(kXMP_NS_DC, name, i, &value))
+      items.push_back(value);
+  }
+  return items;
+}
+
+/// An XMP date "YYYY-MM-DDThh:mm[:ss[.s]][zone]" as EXIF text.
+std::optional<std::string> ExifDate(const std::string& xmp) {
+  if (xmp.size() < 16 || xmp[4] != '-' || xmp[7] != '-' || xmp[10] != 'T' || xmp[13] != ':')
+    return std::nullopt;
+  std::string out = xmp.substr(0, 4) + ":" + xmp.substr(5, 2) + ":" + xmp.substr(8, 2) + " " +
+                    xmp.substr(11, 5) + ":";
+  if (xmp.size() >= 19 && xmp[16] == ':')
+    out += xmp.substr(17, 2);
+  else
+    out += "00";
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+    if (out[i] < '0' || out[i] > '9')
+      return std::nullopt;
+  return out;
+}
+
+Wanted WantedOf(const TXMPMeta<std::string>& meta) {
+  Wanted w;
+  std::string value;
+  if (meta.GetProperty(kXMP_NS_TIFF, "Orientation", &value)) {
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (end && *end == 0 && n >= 1 && n <= 8)
+      w.orientation = std::uint16_t(n);
+  }
+  if (meta.GetProperty(kXMP_NS_EXIF, "DateTimeOriginal", &value))
+    w.dateTimeOriginal = ExifDate(value);
+  w.description = AltText(meta, "description");
+  w.rights = AltText(meta, "rights");
+  w.title = AltText(meta, "title");
+  w.creators = Items(meta, "creator");
+  w.keywords = Items(meta, "subject");
+  return w;
+}
+
+// ---------------------------------------------------------------------------
+// The EXIF block
+
+std::uint32_t TypeSize(std::uint16_t type) {
+  switch (type) {
+  case 1:
+  case 2:
+  case 6:
+  case 7: return 1;
+  case 3:
+  case 8: return 2;
+  case 4:
+  case 9:
+  case 11:
+  case 13: return 4;
+  case 5:
+  case 10:
+  case 12: return 8;
+  default: return 0;
+  }
+}
+
+struct Entry {
+  std::uint16_t tag, type;
+  std::uint32_t count;
+  std::size_t at; // of the 12-byte entry in the block
+};
+
+/// A TIFF block in memory, offsets from its header.
+struct Tiff {
+  std::string b;
+  bool big = false;
+
+  bool Has(std::uint64_t at, std::uint64_t n) const { return at <= b.size() && n <= b.size() - at; }
+  const std::uint8_t* P(std::size_t at) const {
+    return reinterpret_cast<const std::uint8_t*>(b.data()) + at;
+  }
+  std::uint16_t U16(std::size_t at) const {
+    return big ? BE16(P(at)) : std::uint16_t(P(at)[0] | P(at)[1] << 8);
+  }
+  std::uint32_t U32(std::size_t at) const {
+    const std::uint8_t* p = P(at);
+    return big ? BE32(p)
+               : std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                     std::uint32_t(p[3]) << 24;
+  }
+  std::string Enc16(std::uint16_t v) const {
+    std::string s;
+    if (big)
+      PutBE16(s, v);
+    else
+      s = {char(v), char(v >> 8)};
+    return s;
+  }
+  std::string Enc32(std::uint32_t v) const {
+    std::string s;
+    if (big)
+      PutBE32(s, v);
+    else
+      for (int shift = 0; shift < 32; shift += 8)
+        s.push_back(char(v >> shift));
+    return s;
+  }
+  void Put(std::size_t at, const std::string& bytes) { b.replace(at, bytes.size(), bytes); }
+
+  bool Open() {
+    if (b.size() < 8)
+      return false;
+    if (b[0] == 'I' && b[1] == 'I')
+      big = false;
+    else if (b[0] == 'M' && b[1] == 'M')
+      big = true;
+    else
+      return false;
+    return U16(2) == 42;
+  }
+
+  /// The entries of the directory at `ifd`.
+  bool Directory(std::uint32_t ifd, std::vector<Entry>& out) const {
+    out.clear();
+    if (ifd < 8 || !Has(ifd, 2))
+      return false;
+    const std::uint16_t count = U16(ifd);
+    if (!Has(std::uint64_t(ifd) + 2, std::uint64_t(count) * 12 + 4))
+      return false;
+    for (std::uint16_t i = 0; i < count; ++i) {
+      const std::size_t at = ifd + 2 + std::size_t(i) * 12;
+      out.push_back({U16(at), U16(at + 2), U32(at + 4), at});
+    }
+    return true;
+  }
+
+  /// The value bytes of an entry, or nothing when they lie outside.
+  std::optional<std::string> Value(const Entry& e) const {
+    const std::uint64_t size = std::uint64_t(TypeSize(e.type)) * e.count;
+    if (TypeSize(e.type) == 0)
+      return std::nullopt;
+    if (size <= 4)
+      return b.substr(e.at + 8, std::size_t(size));
+    const std::uint32_t offset = U32(e.at + 8);
+    if (!Has(offset, size))
+      return std::nullopt;
+    return b.substr(offset, std::size_t(size));
+  }
+
+  /// Appends bytes at an even offset; the offset, or 0 when the segment
+  /// would grow too large.
+  std::uint32_t Append(const std::string& bytes) {
+    if (b.size() % 2)
+      b.push_back('\0');
+    if (b.size() + bytes.size() > kMaxPayload - kExifSigLen)
+      return 0;
+    const std::uint32_t at = std::uint32_t(b.size());
+    b += bytes;
+    return at;
+  }
+
+  /// Sets the entry `tag` of the directory whose offset is stored at ptrAt
+  /// to `type`, `count` and `value` (in the block's byte order).
+  bool Set(std::size_t ptrAt, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+           const std::string& value) {
+    if (!Has(ptrAt, 4))
+      return false;
+    const std::uint32_t ifd = U32(ptrAt);
+    std::vector<Entry> entries;
+    if (!Directory(ifd, entries))
+      return false;
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.tag == tag; });
+    std::string field(4, '\0');
+    if (it != entries.end()) {
+      const std::uint64_t oldSize = std::uint64_t(TypeSize(it->type)) * it->count;
+      const std::uint32_t oldOffset = U32(it->at + 8);
+      if (value.size() <= 4) {
+        field.replace(0, value.size(), value);
+      } else if (oldSize > 4 && value.size() <= oldSize && Has(oldOffset, oldSize)) {
+        Put(oldOffset, value + std::string(std::size_t(oldSize) - value.size(), '\0'));
+        field = Enc32(oldOffset);
+      } else {
+        const std::uint32_t at = Append(value);
+        if (!at)
+          return false;
+        field = Enc32(at);
+      }
+      Put(it->at + 2, Enc16(type) + Enc32(count) + field);
+      return true;
+    }
+    // A new entry: the directory, with the entry in its place by tag,
+    // moves to the end of the block; the old one is left unreferenced.
+    if (value.size() <= 4) {
+      field.replace(0, value.size(), value);
+    } else {
+      const std::uint32_t at = Append(value);
+      if (!at)
+        return false;
+      field = Enc32(at);
+    }
+    const std::string added = Enc16(tag) + Enc16(type) + Enc32(count) + field;
+    std::string directory = Enc16(std::uint16_t(entries.size() + 1));
+    bool placed = false;
+    for (const Entry& e : entries) {
+      if (!placed && e.tag > tag) {
+        directory += added;
+        placed = true;
+      }
+      directory += b.substr(e.at, 12);
+    }
+    if (!placed)
+      directory += added;
+    directory += b.substr(ifd + 2 + entries.size() * 12, 4); // the next directory
+    if (entries.size() >= 0xFFFF)
+      return false;
+    const std::uint32_t at = Append(directory);
+    if (!at)
+      return false;
+    Put(ptrAt, Enc32(at));
+    return true;
+  }
+
+  /// The text of an ASCII entry up to its first NUL.
+  std::optional<std::string> Text(const std::vector<Entry>& entries, std::uint16_t tag) const {
+    for (const Entry& e : entries)
+      if (e.tag == tag && e.type == 2)
+        if (auto v = Value(e))
+          return v->substr(0, v->find('\0'));
+    return std::nullopt;
+  }
+};
+
+/// Brings the EXIF block in step; false when nothing changed.
+bool ReconcileExif(Tiff& t, const Wanted& w) {
+  bool changed = false;
+  std::vector<Entry> ifd0;
+  if (!t.Directory(t.U32(4), ifd0))
+    return false;
+  auto setText = [&](std::size_t ptrAt, const std::vector<Entry>& entries, std::uint16_t tag,
+                      const std::string& text, bool onlyWhenPresent) {
+    const auto old = t.Text(entries, tag);
+    const bool present = std::any_of(entries.begin(), entries.end(),
+                                     [&](const Entry& e) { return e.tag == tag; });
+    if ((old && *old == text) || (onlyWhenPresent && !present) ||
+        text.find('\0') != std::string::npos)
+      return;
+    if (!present && text.empty())
+      return;
+    if (t.Set(ptrAt, tag, 2, std::uint32_t(text.size() + 1), text + '\0'))
+      changed = true;
+  };
+  // The EXIF directory first: a move of IFD0 afterwards carries its
+  // pointer along.
+  if (w.dateTimeOriginal) {
+    for (const Entry& e : ifd0) {
+      if (e.tag != 0x8769 || (e.type != 4 && e.type != 13) || e.count != 1)
+        continue;
+      std::vector<Entry> exif;
+      if (t.Directory(t.U32(e.at + 8), exif))
+        setText(e.at + 8, exif, 36867, *w.dateTimeOriginal, false);
+      break;
+    }
+  }
+  if (!t.Directory(t.U32(4), ifd0))
+    return changed;
+  if (w.orientation) {
+    const auto it = std::find_if(ifd0.begin(), ifd0.end(),
+                                 [](const Entry& e) { return e.tag == 274; });
+    const bool same = it != ifd0.end() && it->type == 3 && it->count == 1 &&
+                      t.U16(it->at + 8) == *w.orientation;
+    if (!same && t.Set(4, 274, 3, 1, t.Enc16(*w.orientation)))
+      changed = true;
+  }
+  auto again = [&] { t.Directory(t.U32(4), ifd0); };
+  again();
+  if (w.description)
+    setText(4, ifd0, 270, *w.description, false);
+  again();
+  if (w.creators) {
+    std::string joined;
+    for (const std::string& c : *w.creators)
+      joined += (joined.empty() ? "" : "; ") + c;
+    setText(4, ifd0, 315, joined, false);
+  }
+  again();
+  if (w.rights)
+    setText(4, ifd0, 33432, *w.rights, false);
+  return changed;
+}
+
+// ---------------------------------------------------------------------------
+// The image resources and their IPTC block
+
+struct Resource {
+  std::size_t start, dataAt, end; // in the payload; end after the padding
+  std::uint16_t id;
+  std::uint32_t size;
+};
+
+bool Resources(const std::string& payload, std::vector<Resource>& out, std::size_t& tail) {
+  std::size_t pos = kResourceSigLen;
+  while (pos + 12 <= payload.size()) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(payload.data()) + pos;
+    if (std::memcmp(p, "8BIM", 4) != 0)
+      return false;
+    const std::uint16_t id = BE16(p + 4);
+    std::size_t name = 1 + p[6];
+    name += name & 1;
+    const std::size_t sizeAt = pos + 6 + name;
+    if (sizeAt + 4 > payload.size())
+      return false;
+    const std::uint32_t size = BE32(reinterpret_cast<const std::uint8_t*>(payload.data()) + sizeAt);
+    const std::size_t dataAt = sizeAt + 4;
+    if (size > payload.size() - dataAt)
+      return false;
+    std::size_t end = dataAt + size;
+    if ((size & 1) && end < payload.size())
+      ++end;
+    out.push_back(Resource{pos, dataAt, end, id, size});
+    pos = end;
+  }
+  tail = pos;
+  return true;
+}
+
+struct Dataset {
+  std::uint8_t record, number;
+  std::string raw;   // the whole dataset
+  std::string value; // its data
+};
+
+bool Datasets(const std::string& block, std::vector<Dataset>& out, std::string& tail) {
+  std::size_t pos = 0;
+  while (pos + 5 <= block.size() && (unsigned char)block[pos] == 0x1C) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(block.data()) + pos;
+    std::uint64_t length = BE16(p + 3);
+    std::size_t header = 5;
+    if (length & 0x8000) {
+      const std::size_t n = length & 0x7FFF;
+      if (n > 4 || pos + 5 + n > block.size())
+        return false;
+      length = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        length = length << 8 | p[5 + i];
+      header += n;
+    }
+    if (length > block.size() - pos - header)
+      return false;
+    out.push_back({p[1], p[2], block.substr(pos, header + std::size_t(length)),
+                   block.substr(pos + header, std::size_t(length))});
+    pos += header + std::size_t(length);
+  }
+  tail = block.substr(pos);
+  return std::all_of(tail.begin(), tail.end(), [](char c) { return c == 0; });
+}
+
+Dataset MakeDataset(std::uint8_t record, std::uint8_t number, const std::string& value) {
+  std::string raw{char(0x1C), char(record), char(number)};
+  PutBE16(raw, std::uint16_t(value.size()));
+  return {record, number, raw + value, value};
+}
+
+/// The IPTC block in step with w; false when it cannot be done safely.
+bool ReconcileIPTC(const std::string& block, bool inStep, const Wanted& w, std::string& out) {
+  std::vector<Dataset> sets;
+  std::string tail;
+  if (!Datasets(block, sets, tail))
+    return false;
+  const bool allASCII =
+      std::all_of(sets.begin(), sets.end(), [](const Dataset& d) { return IsASCII(d.value); });
+  struct Mapped {
+    std::uint8_t number;
+    const std::optional<std::vector<std::string>> values;
+  };
+  auto one = [](const std::optional<std::string>& v) -> std::optional<std::vector<std::string>> {
+    if (!v)
+      return std::nullopt;
+    if (v->empty())
+      return std::vector<std::string>{};
+    return std::vector<std::string>{*v};
+  };
+  const Mapped mapped[] = {{5, one(w.title)},         {25, w.keywords},
+                           {80, w.creators},          {116, one(w.rights)},
+                           {120, one(w.description)}};
+  bool nonASCII = false;
+  for (const Mapped& m : mapped) {
+    std::vector<std::string> old;
+    for (const Dataset& d : sets)
+      if (d.record == 2 && d.number == m.number)
+        old.push_back(d.value);
+    if (!m.values && !(inStep && !old.empty()))
+      continue; // the XMP lacks it and has not seen the block's values
+    const std::vector<std::string> now = m.values ? *m.values : std::vector<std::string>{};
+    if (now == old)
+      continue;
+    for (const std::string& v : now) {
+      if (v.size() > 0x7FFF)
+        return false;
+      nonASCII |= !IsASCII(v);
+    }
+    // The new datasets take the place of the first old one, else of the
+    // first record-2 dataset numbered after them, else end record 2.
+    std::size_t at = sets.size();
+    bool found = false;
+    for (std::size_t i = 0; i < sets.size(); ++i)
+      if (sets[i].record == 2 && sets[i].number == m.number) {
+        at = i;
+        found = true;
+        break;
+      }
+    if (!found) {
+      std::size_t lastRecord2 = sets.size();
+      for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (sets[i].record == 2 && sets[i].number > m.number) {
+          at = i;
+          found = true;
+          break;
+        }
+        if (sets[i].record <= 2)
+          lastRecord2 = i + 1;
+      }
+      if (!found)
+        at = std::min(lastRecord2, sets.size());
+    }
+    std::vector<Dataset> made;
+    for (const std::string& v : now)
+      made.push_back(MakeDataset(2, m.number, v));
+    std::vector<Dataset> kept;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      if (i == at)
+        kept.insert(kept.end(), made.begin(), made.end());
+      if (!(sets[i].record == 2 && sets[i].number == m.number))
+        kept.push_back(sets[i]);
+    }
+    if (at >= sets.size())
+      kept.insert(kept.end(), made.begin(), made.end());
+    sets = std::move(kept);
+  }
+  if (nonASCII) {
+    // UTF-8 text needs the block to say so (1:90 ESC % G); a block in
+    // another character set is left alone.
+    const auto charset = std::find_if(sets.begin(), sets.end(), [](const Dataset& d) {
+      return d.record == 1 && d.number == 90;
+    });
+    if (charset == sets.end()) {
+      if (!allASCII)
+        return false;
+      std::size_t at = 0;
+      while (at < sets.size() && sets[at].record < 1)
+        ++at;
+      while (at < sets.size() && sets[at].record == 1 && sets[at].number < 90)
+        ++at;
+      sets.insert(sets.begin() + std::ptrdiff_t(at), MakeDataset(1, 90, "\x1B%G"));
+    } else if (charset->value != "\x1B%G") {
+      return false;
+    }
+  }
+  out.clear();
+  for (const Dataset& d : sets)
+    out += d.raw;
+  out += tail;
+  return true;
+}
+
+/// The image-resource payload in step with w; false when nothing changed or
+/// it cannot be done safely.
+bool ReconcileResources(const std::string& payload, const Wanted& w, std::string& out) {
+  std::vector<Resource> resources;
+  std::size_t tail = 0;
+  if (!Resources(payload, resources, tail))
+    return false;
+  const Resource* iptc = nullptr;
+  const Resource* digest = nullptr;
+  for (const Resource& r : resources) {
+    if (r.id == kIPTCResource && !iptc)
+      iptc = &r;
+    else if (r.id == kIPTCDigestResource && !digest)
+      digest = &r;
+  }
+  if (!iptc)
+    return false;
+  const std::string block = payload.substr(iptc->dataAt, iptc->size);
+  const std::string oldDigest = digest ? payload.substr(digest->dataAt, digest->size) : "";
+  const bool inStep = oldDigest.size() == 16 && oldDigest == MD5(block);
+  std::string newBlock;
+  if (!ReconcileIPTC(block, inStep, w, newBlock))
+    return false;
+  const std::string newDigest = MD5(newBlock);
+  if (newBlock == block && oldDigest == newDigest)
+    return false;
+  auto resource = [](const Resource& r, const std::string& from, const std::string& data) {
+    std::string s = from.substr(r.start, r.dataAt - 4 - r.start); // signature, id, name
+    PutBE32(s, std::uint32_t(data.size()));
+    s += data;
+    if (data.size() & 1)
+      s.push_back('\0');
+    return s;
+  };
+  out = payload.substr(0, kResourceSigLen);
+  for (const Resource& r : resources) {
+    if (&r == iptc)
+      out += resource(r, payload, newBlock);
+    else if (&r == digest)
+      out += resource(r, payload, newDigest);
+    else
+      out += payload.substr(r.start, r.end - r.start);
+  }
+  if (!digest) {
+    out += "8BIM";
+    PutBE16(out, kIPTCDigestResource);
+    out += std::string(2, '\0'); // an empty name, padded
+    PutBE32(out, 16);
+    out += newDigest;
+  }
+  out += payload.substr(tail);
+  return out.size() <= kMaxPayload;
+}
+
+std::string SegmentBytes(std::uint8_t marker, const std::string& payload) {
+  std::string s{char(0xFF), char(marker)};
+  PutBE16(s, std::uint16_t(payload.size() + 2));
+  return s + payload;
+}
+
+} // namespace legacy
+
+void ReconcileJPEGLegacy(const Source& source, const TXMPMeta<std::string>& meta,
+                         std::vector<Edit>& edits) {
+  using legacy::kExifSig, legacy::kExifSigLen, legacy::kResourceSig, legacy::kResourceSigLen;
+  using legacy::Segment, legacy::Segments, legacy::Payload, legacy::Tiff, legacy::Wanted;
+  using legacy::WantedOf, legacy::ReconcileExif, legacy::ReconcileResources, legacy::SegmentBytes;
+  std::vector<Segment> segments;
+  std::uint64_t dataStart = 0;
+  if (!Segments(source, segments, dataStart))
+    return;
+  const Wanted wanted = WantedOf(meta);
+  bool exifDone = false;
+  int resourceSegments = 0;
+  const Segment* resources = nullptr;
+  std::string payload;
+  for (const Segment& s : segments) {
+    if (!exifDone && Payload(source, s, 0xE1, kExifSig, kExifSigLen, payload)) {
+      exifDone = true;
+      Tiff t;
+      t.b = payload.substr(kExifSigLen);
+      if (t.Open() && ReconcileExif(t, wanted))
+        edits.push_back(
+            {s.offset, s.length, SegmentBytes(0xE1, std::string(kExifSig, kExifSigLen) + t.b)});
+    } else if (Payload(source, s, 0xED, kResourceSig, kResourceSigLen, payload)) {
+      if (++resourceSegments == 1)
+        resources = &s;
+    }
+  }
+  // Resources split over several segments are left as they are.
+  if (resourceSegments == 1 && Payload(source, *resources, 0xED, kResourceSig, kResourceSigLen,
+                                       payload)) {
+    std::string changed;
+    if (ReconcileResources(payload, wanted, changed))
+      edits.push_back({resources->offset, resources->length, SegmentBytes(0xED, changed)});
+  }
+}
+
+bool SameJPEGImageBut(const Source& a, const Source& b, const std::vector<Edit>& replaced) {
+  using legacy::Segment, legacy::Segments;
+  if (replaced.empty())
+    return SameJPEGImage(a, b);
+  std::vector<Segment> sa, sb;
+  std::uint64_t da = 0, db = 0;
+  if (!Segments(a, sa, da) || !Segments(b, sb, db))
+    return false;
+  auto isXMP = [](const Source& s, const Segment& seg) {
+    std::string head;
+    return seg.marker == 0xE1 && seg.length >= 4 + 29 && s.ReadString(seg.offset + 4, 29, head) &&
+           (std::memcmp(head.data(), "http://ns.adobe.com/xap/1.0/", 29) == 0 ||
+            (seg.length >= 4 + 35 && s.ReadString(seg.offset + 4, 35, head) &&
+             std::memcmp(head.data(), "http://ns.adobe.com/xmp/extension/", 35) == 0));
+  };
+  auto keep = [&](const Source& s, std::vector<Segment>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const Segment& seg) { return isXMP(s, seg); }),
+               list.end());
+  };
+  keep(a, sa);
+  keep(b, sb);
+  if (sa.size() != sb.size())
+    return false;
+  std::string p, q;
+  for (std::size_t i = 0; i < sa.size(); ++i) {
+    const auto edit = std::find_if(replaced.begin(), replaced.end(),
+                                   [&](const Edit& e) { return e.offset == sa[i].offset; });
+    if (edit != replaced.end()) {
+      if (!b.ReadString(sb[i].offset, sb[i].length, q) || q != edit->bytes)
+        return false;
+      continue;
+    }
+    if (sa[i].marker != sb[i].marker || sa[i].length != sb[i].length ||
+        !a.ReadString(sa[i].offset, sa[i].length, p) ||
+        !b.ReadString(sb[i].offset, sb[i].length, q) || p != q)
+      return false;
+  }
+  if (a.Size() - da != b.Size() - db)
+    return false;
+  for (std::uint64_t x = 0; x < a.Size() - da; x += 1 << 20) {
+    const std::uint64_t n = std::min<std::uint64_t>(a.Size() - da - x, 1 << 20);
+    if (!a.ReadString(da + x, n, p) || !b.ReadString(db + x, n, q) || p != q)
+      return false;
+  }
+  return true;
+}
+
+bool ImportJPEGLegacy(const Source& source, TXMPMeta<std::string>& meta) {
+  (void)source;
+  (void)meta;
+  return false;
+}
+
+} // namespace plat::xmp::files

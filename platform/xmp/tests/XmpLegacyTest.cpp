@@ -1,0 +1,207 @@
+//===- platform/xmp/tests/XmpLegacyTest.cpp -------------------------------===//
+//
+// A JPEG's EXIF and IPTC blocks after an XMP write, read by exiftool: the
+// values the XMP stands for are in step with it, every other tag is what it
+// was. Over real camera files; skipped when exiftool is not installed.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/xmp/TXMPFiles.h"
+#include "platform/xmp/XMPClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = TXMPFiles<std::string>;
+
+bool HaveExiftool() { return std::system("command -v exiftool >/dev/null 2>&1") == 0; }
+
+std::string LegacyShell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+      out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+/// exiftool's listing of every tag but the file system's and the XMP's, one
+/// "[group] name: value" line each.
+std::set<std::string> Tags(const fs::path& p) {
+  std::istringstream in(LegacyShell("exiftool -a -G1 -s -e -n --File:all --XMP-x:all --XMP:all '" +
+                            p.string() + "'"));
+  std::set<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("[System]", 0) != 0 && line.rfind("[ExifTool]", 0) != 0)
+      lines.insert(line);
+  return lines;
+}
+
+std::string Tag(const fs::path& p, const std::string& tag) {
+  std::string out = LegacyShell("exiftool -s3 -n -sep '|' -" + tag + " '" + p.string() + "'");
+  while (!out.empty() && out.back() == '\n')
+    out.pop_back();
+  return out;
+}
+
+/// Opens, changes and writes the file's XMP as the program does.
+template <typename F> void Change(const fs::path& p, F change) {
+  Files f;
+  ASSERT_TRUE(f.OpenFile(p.c_str(), kXMPFilesUnknownFormat,
+                         kXMPFilesOpenForUpdate | kXMPFilesOpenUseHandler));
+  SXMPMeta meta;
+  f.GetXMP(&meta);
+  change(meta);
+  f.PutXMP(meta);
+  f.CloseFile();
+}
+
+class XmpLegacy : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!HaveExiftool())
+      GTEST_SKIP() << "exiftool not installed";
+    char tmpl[] = "/tmp/kelvra-legacy-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    if (!dir_.empty())
+      fs::remove_all(dir_);
+  }
+  fs::path Copy(const std::string& name) {
+    const fs::path to = dir_ / name;
+    fs::copy_file(fs::path(XMP_CAMERA_DATA) / name, to);
+    return to;
+  }
+  fs::path dir_;
+};
+
+const char* const kCameraFiles[] = {"down-mirrored.jpg", "evil1.jpg",          "lens_info.jpg",
+                                    "right.jpg",         "short-ascii-MM.jpg", "test1.jpg",
+                                    "test2.jpg",         "test3.jpg"};
+
+TEST_F(XmpLegacy, RatingLeavesEveryNativeTagAsItWas) {
+  for (const char* name : kCameraFiles) {
+    SCOPED_TRACE(name);
+    const fs::path p = Copy(name);
+    const std::set<std::string> before = Tags(p);
+    const std::string orientation = Tag(p, "IFD0:Orientation");
+    Change(p, [&](SXMPMeta& meta) {
+      if (!orientation.empty())
+        meta.SetProperty(kXMP_NS_TIFF, "Orientation", orientation.c_str());
+      meta.SetProperty(kXMP_NS_XMP, "Rating", "3");
+    });
+    EXPECT_EQ(Tag(p, "XMP:Rating"), "3");
+    EXPECT_EQ(Tags(p), before);
+  }
+}
+
+TEST_F(XmpLegacy, RotationAndTextsReachExifAndNothingElseChanges) {
+  for (const char* name : kCameraFiles) {
+    SCOPED_TRACE(name);
+    const fs::path p = Copy(name);
+    std::set<std::string> before = Tags(p);
+    Change(p, [](SXMPMeta& meta) {
+      meta.SetProperty(kXMP_NS_TIFF, "Orientation", "6");
+      meta.SetProperty(kXMP_NS_EXIF, "DateTimeOriginal", "2021-07-04T09:08:07.25+02:00");
+      meta.SetLocalizedText(kXMP_NS_DC, "description", "", "x-default", "Harbour at dawn");
+      meta.SetLocalizedText(kXMP_NS_DC, "rights", "", "x-default", "\xC2\xA9 2021 Ana Lima");
+      meta.AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, "Ana Lima");
+      meta.AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, "Bo Reis");
+    });
+    const std::string warnings = LegacyShell("exiftool -validate -warning -a '" + p.string() + "'");
+    if (before.empty())
+      continue;
+    EXPECT_EQ(Tag(p, "IFD0:Orientation"), "6");
+    EXPECT_EQ(Tag(p, "IFD0:ImageDescription"), "Harbour at dawn");
+    EXPECT_EQ(Tag(p, "IFD0:Artist"), "Ana Lima; Bo Reis");
+    EXPECT_EQ(Tag(p, "IFD0:Copyright"), "\xC2\xA9 2021 Ana Lima");
+    if (!Tag(p, "ExifIFD:ExifVersion").empty()) {
+      EXPECT_EQ(Tag(p, "ExifIFD:DateTimeOriginal"), "2021:07:04 09:08:07");
+    }
+    // Everything else is as it was.
+    std::set<std::string> after = Tags(p);
+    auto reconciled = [](const std::string& line) {
+      std::istringstream words(line);
+      std::string group, tag;
+      words >> group >> tag;
+      return tag == "Orientation" || tag == "ImageDescription" || tag == "Artist" ||
+             tag == "Copyright" || tag == "DateTimeOriginal";
+    };
+    std::erase_if(before, reconciled);
+    std::erase_if(after, reconciled);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(warnings.find("Error"), std::string::npos) << warnings;
+  }
+}
+
+TEST_F(XmpLegacy, IptcKeywordsAndTextsFollowTheXmpWithTheirDigest) {
+  const fs::path p = Copy("test1.jpg");
+  LegacyShell("exiftool -q -overwrite_original -IPTC:Keywords=America -IPTC:By-line=Old "
+      "-IPTC:Caption-Abstract=Old -IPTC:City=Porto '" +
+      p.string() + "'");
+  ASSERT_EQ(Tag(p, "IPTC:Keywords"), "America");
+  Change(p, [](SXMPMeta& meta) {
+    meta.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "Harbour");
+    meta.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "Z\xC3\xBCrich");
+    meta.AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, "Ana Lima");
+    meta.SetLocalizedText(kXMP_NS_DC, "description", "", "x-default", "Boats");
+    meta.SetLocalizedText(kXMP_NS_DC, "rights", "", "x-default", "CC BY");
+    meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Dawn");
+  });
+  EXPECT_EQ(Tag(p, "IPTC:Keywords"), "Harbour|Z\xC3\xBCrich");
+  EXPECT_EQ(Tag(p, "IPTC:By-line"), "Ana Lima");
+  EXPECT_EQ(Tag(p, "IPTC:Caption-Abstract"), "Boats");
+  EXPECT_EQ(Tag(p, "IPTC:CopyrightNotice"), "CC BY");
+  EXPECT_EQ(Tag(p, "IPTC:ObjectName"), "Dawn");
+  EXPECT_EQ(Tag(p, "IPTC:City"), "Porto");
+  EXPECT_EQ(Tag(p, "IPTC:CodedCharacterSet"), ".%G"); // exiftool shows ESC as "."
+  EXPECT_EQ(Tag(p, "XMP:Subject"), "Harbour|Z\xC3\xBCrich");
+  const std::string digest = Tag(p, "IPTCDigest");
+  EXPECT_EQ(digest.size(), 32u);
+  EXPECT_EQ(digest, Tag(p, "CurrentIPTCDigest"));
+  const std::string warnings = LegacyShell("exiftool -validate -warning -a '" + p.string() + "'");
+  EXPECT_EQ(warnings.find("APP13"), std::string::npos) << warnings;
+  EXPECT_EQ(warnings.find("IPTC"), std::string::npos) << warnings;
+
+  // In step now: keywords the XMP drops leave the IPTC too.
+  Change(p, [](SXMPMeta& meta) { meta.DeleteProperty(kXMP_NS_DC, "subject"); });
+  EXPECT_EQ(Tag(p, "IPTC:Keywords"), "");
+  EXPECT_EQ(Tag(p, "IPTC:City"), "Porto");
+
+  // Keywords another program wrote since are not the XMP's to drop.
+  LegacyShell("exiftool -q -overwrite_original -IPTC:Keywords=Lisboa '" + p.string() + "'");
+  Change(p, [](SXMPMeta& meta) { meta.SetProperty(kXMP_NS_XMP, "Rating", "2"); });
+  EXPECT_EQ(Tag(p, "IPTC:Keywords"), "Lisboa");
+  EXPECT_EQ(Tag(p, "IPTCDigest"), Tag(p, "CurrentIPTCDigest"));
+}
+
+TEST_F(XmpLegacy, AFileWithoutTheBlocksGetsNone) {
+  const fs::path p = Copy("test2.jpg");
+  LegacyShell("exiftool -q -overwrite_original -EXIF:all= '" + p.string() + "'");
+  ASSERT_EQ(Tag(p, "IFD0:Orientation"), "");
+  Change(p, [](SXMPMeta& meta) {
+    meta.SetProperty(kXMP_NS_TIFF, "Orientation", "8");
+    meta.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "Harbour");
+  });
+  EXPECT_EQ(Tag(p, "XMP:Orientation"), "8");
+  EXPECT_EQ(Tag(p, "IFD0:Orientation"), "");
+  EXPECT_EQ(Tag(p, "IPTC:Keywords"), "");
+}
+
+} // namespace
