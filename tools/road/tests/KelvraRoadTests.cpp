@@ -369,6 +369,20 @@ TEST_F(KelvraOnFolder, RatesAndLabelsIntoTheFile) {
   EXPECT_FALSE(fs::exists(root_ + "/Pictures/photo-02.xmp"));
 }
 
+// Ctrl+] turns the selected photo 90 degrees clockwise: its EXIF says so
+// too, which is what other photo programs read, and its IPTC keywords stay
+// those of its XMP.
+TEST_F(KelvraOnFolder, RotationReachesTheExifOrientation) {
+  Open(3);
+  const auto& photo = folder_.photos[1];
+  ClickPhoto(photo);
+  desk_->Key("ctrl+bracketright");
+  EXPECT_TRUE(WaitTag(photo.path, "-IFD0:Orientation", "6")) << ExifTag(photo.path, "-IFD0:Orientation");
+  EXPECT_EQ(ExifTag(photo.path, "-XMP:Orientation"), "6");
+  EXPECT_EQ(ExifTag(photo.path, "-IPTC:Keywords"), ExifTag(photo.path, "-XMP:Subject"));
+  EXPECT_EQ(ExifTag(folder_.photos[0].path, "-IFD0:Orientation"), "1");
+}
+
 // Edit > Duplicate (Ctrl+D) makes a copy beside the photo, equal to it.
 TEST_F(KelvraOnFolder, DuplicatesAPhoto) {
   Open(3);
