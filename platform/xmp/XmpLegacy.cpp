@@ -735,10 +735,4 @@ bool SameJPEGImageBut(const Source& a, const Source& b, const std::vector<Edit>&
   return true;
 }
 
-bool ImportJPEGLegacy(const Source& source, TXMPMeta<std::string>& meta) {
-  (void)source;
-  (void)meta;
-  return false;
-}
-
 } // namespace plat::xmp::files

@@ -3,8 +3,7 @@
 // A JPEG's older metadata blocks, the EXIF segment (APP1 "Exif") and the
 // IPTC records of the image-resource segment (APP13), hold values that the
 // XMP also holds. Other programs read those blocks, so a write of the XMP
-// brings them into step, and a read brings their values into the XMP where
-// the packet lacks them (the packet's own values win).
+// brings them into step.
 //
 // Reconciled on write, where the file already has the block and the XMP has
 // the value (nothing is added to a file that has no such block, and a value
@@ -46,10 +45,6 @@ namespace plat::xmp::files {
 /// the blocks cannot be read safely (they are then left as they are).
 void ReconcileJPEGLegacy(const Source& source, const TXMPMeta<std::string>& meta,
                          std::vector<Edit>& edits);
-
-/// Sets in meta the values of the JPEG's EXIF and IPTC blocks that meta
-/// lacks; answers whether any was set.
-bool ImportJPEGLegacy(const Source& source, TXMPMeta<std::string>& meta);
 
 /// SameJPEGImage, but the segments that `replaced` names (edits of
 /// ReconcileJPEGLegacy, by their offset in a) must instead appear in b as
