@@ -1,6 +1,7 @@
 // JPEGDecoder.cpp - the decoder's marker loop and its header, table and metadata segments.
 #include "formats/jpeg/source/JPEGDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -365,7 +366,32 @@ void JPEGDecoder::ParseFrameHeader(const uint8_t* p, uint32_t length) {
   fHeight = height;
   fGridWidth = uint16_t(fMaxH * ((uint32_t(fWidth) + 8 * fMaxH - 1) / (8 * fMaxH)));
   fGridHeight = uint16_t(fMaxV * ((uint32_t(fHeight) + 8 * fMaxV - 1) / (8 * fMaxV)));
+  SetComponentScales();
   fContentHandler->FrameHeader(fWidth, fHeight, fComponents, fComponentCount);
+}
+
+void JPEGDecoder::SetComponentScales() {
+  // A scaled block of a sub-sampled component covers `ratio` times the output
+  // pixels a full-resolution one does: it gives that many samples (up to the
+  // 8 its coefficients hold) so that its colour keeps the output's
+  // resolution; a ratio that is not a power of two keeps the block side and
+  // repeats each sample.
+  const auto split = [this](uint32_t ratio, uint8_t* side, uint8_t* repeat) {
+    const uint32_t wanted = uint32_t(fBlockSide) * ratio;
+    if (fBlockSide == 8 || (ratio & (ratio - 1)) != 0) {
+      *side = fBlockSide;
+      *repeat = uint8_t(ratio);
+    } else {
+      *side = uint8_t(std::min<uint32_t>(wanted, 8));
+      *repeat = uint8_t(wanted / *side);
+    }
+  };
+  for (int c = 0; c < 4; ++c) {
+    const uint32_t ratioH = c < fComponentCount ? fMaxH / fComponents[c].h : 1;
+    const uint32_t ratioV = c < fComponentCount ? fMaxV / fComponents[c].v : 1;
+    split(ratioH, &fSideX[c], &fRepH[c]);
+    split(ratioV, &fSideY[c], &fRepV[c]);
+  }
 }
 
 void JPEGDecoder::ParseScanHeader(const uint8_t* p, uint32_t length) {

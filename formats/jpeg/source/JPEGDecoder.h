@@ -233,15 +233,17 @@ class JPEGDecoder final : public JPEGAllocator {
   // block side, rounded up.
   uint32_t OutWidth() const { return (uint32_t(fWidth) * fBlockSide + 7) / 8; }
   uint32_t OutHeight() const { return (uint32_t(fHeight) * fBlockSide + 7) / 8; }
-  // Transforms one block to fBlockSide x fBlockSide samples.
-  void TransformBlock(BlockTransformer& transform, const int16_t* coefficients, int lastIndex, const QuantTable& q,
-                      int16_t* out, uint32_t stride) const {
-    if (fBlockSide == 8) {
+  // Transforms one block of component c to fSideX[c] x fSideY[c] samples.
+  void TransformBlock(BlockTransformer& transform, int c, const int16_t* coefficients, int lastIndex,
+                      const QuantTable& q, int16_t* out, uint32_t stride) const {
+    if (fSideX[c] == 8 && fSideY[c] == 8) {
       transform.Add(coefficients, lastIndex, out);
     } else {
-      ScaledInverseDCTBlock(coefficients, lastIndex, q, out, stride, fBlockSide);
+      ScaledInverseDCTBlock(coefficients, lastIndex, q, out, stride, fSideX[c], fSideY[c]);
     }
   }
+  // Sets fSideX/fSideY and fRepH/fRepV from the frame and fBlockSide.
+  void SetComponentScales();
 
   // Frame facts.
   uint8_t fOutChannels = 0;
@@ -260,6 +262,12 @@ class JPEGDecoder final : public JPEGAllocator {
   // Samples across one block's side in a full decode: 8, or 4 and 2 for the
   // scaled decodes of options {2, 2} and {4, 4}.
   uint8_t fBlockSide = 8;
+  // Per component: the samples a block gives across and down (full size: 8;
+  // scaled: as many as the output pixels it covers, at most 8), and how many
+  // times each is then repeated across and down to reach the output's
+  // resolution.
+  uint8_t fSideX[4] = {8, 8, 8, 8}, fSideY[4] = {8, 8, 8, 8};
+  uint8_t fRepH[4] = {1, 1, 1, 1}, fRepV[4] = {1, 1, 1, 1};
   uint32_t fRowsDecoded = 0;
   bool fScanHeaderRead = false;
 

@@ -783,19 +783,44 @@ void ScaledIDCT4(const int16_t* c, int rowCount, const QuantTable& q, int16_t* o
   }
 }
 
+// The other shapes: the full transform, averaged over each group of samples.
+void AveragedInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
+                             int across, int down) {
+  alignas(32) int16_t full[64];
+  InverseDCTBlock(c, lastIndex, q, full, 8);
+  const int groupX = 8 / across, groupY = 8 / down;
+  const int shift = (groupX == 1 ? 0 : groupX == 2 ? 1 : groupX == 4 ? 2 : 3) +
+                    (groupY == 1 ? 0 : groupY == 2 ? 1 : groupY == 4 ? 2 : 3);
+  const int half = (1 << shift) >> 1;
+  for (int y = 0; y < down; ++y) {
+    for (int x = 0; x < across; ++x) {
+      int sum = 0;
+      for (int j = 0; j < groupY; ++j) {
+        const int16_t* row = full + 8 * (y * groupY + j) + x * groupX;
+        for (int i = 0; i < groupX; ++i) sum += row[i];
+      }
+      out[uint64_t(y) * stride + x] = int16_t((sum + half) >> shift);
+    }
+  }
+}
+
 }  // namespace
 
 void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
-                           int side) {
+                           int across, int down) {
   if (lastIndex <= 1) {
     const int16_t v = DCSample(c[0], q);
-    for (int r = 0; r < side; ++r) {
-      for (int k = 0; k < side; ++k) out[uint64_t(r) * stride + k] = v;
+    for (int r = 0; r < down; ++r) {
+      for (int k = 0; k < across; ++k) out[uint64_t(r) * stride + k] = v;
     }
     return;
   }
+  if (across != down || across == 8) {
+    AveragedInverseDCTBlock(c, lastIndex, q, out, stride, across, down);
+    return;
+  }
   const int rows = kMeans.rowsBelow[lastIndex < 0 ? 0 : (lastIndex > 64 ? 64 : lastIndex)];
-  if (side == 2) {
+  if (across == 2) {
     ScaledIDCT2(c, rows, q, out, stride);
   } else {
     ScaledIDCT4(c, rows, q, out, stride);

@@ -49,12 +49,11 @@ void SetDecoderForm(DecoderForm form);
 void InverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTable& q, int16_t* out,
                      uint32_t stride);
 
-// Transforms one block to `side` x `side` samples (side 2 or 4), each the
-// mean of the (8 / side)-square of samples the full transform gives there,
-// computed straight from the coefficients; the same in every form.
-// `lastIndex` as for InverseDCTBlock.
+// Transforms one block to `across` x `down` samples (each 2, 4 or 8), each
+// the mean of the (8 / across) x (8 / down) samples the full transform gives
+// there; the same in every form. `lastIndex` as for InverseDCTBlock.
 void ScaledInverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTable& q, int16_t* out,
-                           uint32_t stride, int side);
+                           uint32_t stride, int across, int down);
 
 // Transforms the blocks handed to it (as InverseDCTBlock), all of one table
 // and into rows `stride` samples apart; where the form has one, two complete

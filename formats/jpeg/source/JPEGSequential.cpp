@@ -147,14 +147,14 @@ void JPEGDecoder::AllocateStreamBuffers(int32_t flags, uint32_t threads) {
     const uint32_t hf = fMaxH / fc.h;
     const uint32_t blocksAcross = kChunkBlocks / hf;
     b.blocksPerItem = blocksAcross * fc.v;
-    b.planeStride = blocksAcross * fBlockSide;
+    b.planeStride = blocksAcross * fSideX[c];
     b.lastIndex.Allocate(uint64_t(threads) * b.blocksPerItem);
     b.coefficients.Allocate(uint64_t(threads) * b.blocksPerItem * 64);
     if (flags & kDecodeReduced) {
       b.dcPlane.Allocate(uint64_t(threads) * fMaxV * kChunkBlocks);
     } else {
       b.idctOut.Allocate(uint64_t(threads) * b.blocksPerItem * 64);
-      if (hf > 1) b.expanded.Allocate(uint64_t(threads) * (kChunkPixels + 64));
+      if (fRepH[c] > 1) b.expanded.Allocate(uint64_t(threads) * (kChunkPixels + 64));
     }
   }
   fStreamBuffersMade = true;
@@ -272,8 +272,8 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t col = 0; col < fc.h; ++col) {
             const uint32_t index = m * hv + r * fc.h + col;
-            int16_t* out = item.fIDCTOut[c] + uint64_t(r) * side * b.planeStride + (m * fc.h + col) * side;
-            d.TransformBlock(transform, item.fCoefficients[c] + uint64_t(index) * 64, item.fLastIndex[c][index], q,
+            int16_t* out = item.fIDCTOut[c] + uint64_t(r) * d.fSideY[c] * b.planeStride + (m * fc.h + col) * d.fSideX[c];
+            d.TransformBlock(transform, c, item.fCoefficients[c] + uint64_t(index) * 64, item.fLastIndex[c][index], q,
                              out, b.planeStride);
           }
         }
@@ -281,8 +281,8 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
       transform.Flush();
       planes[c] = item.fIDCTOut[c];
       strides[c] = b.planeStride;
-      hf[c] = uint8_t(d.fMaxH / fc.h);
-      vf[c] = uint8_t(d.fMaxV / fc.v);
+      hf[c] = d.fRepH[c];
+      vf[c] = d.fRepV[c];
     }
     const uint32_t x = uint32_t(item.fX) * side / 8, y = uint32_t(item.fY) * side / 8;
     const uint32_t width = std::min<uint32_t>(side * d.fMaxH * mcus, d.OutWidth() - x);
@@ -429,10 +429,10 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
       strides[c] = fGridWidth;
       bandPlanes[c].Allocate(uint64_t(strides[c]) * fMaxV);
     } else {
-      strides[c] = fStores[c].blocksAcross * side;
-      bandPlanes[c].Allocate(uint64_t(strides[c]) * fc.v * side);
-      hf[c] = uint8_t(fMaxH / fc.h);
-      vf[c] = uint8_t(fMaxV / fc.v);
+      strides[c] = fStores[c].blocksAcross * fSideX[c];
+      bandPlanes[c].Allocate(uint64_t(strides[c]) * fc.v * fSideY[c]);
+      hf[c] = fRepH[c];
+      vf[c] = fRepV[c];
       if (hf[c] > 1) {
         expandRows[c].Allocate(uint64_t(mcusX) * side * fMaxH + 64);
         rowBuffers[c] = expandRows[c].data();
@@ -461,8 +461,8 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
         BlockTransformer transform(q, strides[c]);
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t bx = 0; bx < s.blocksAcross; ++bx) {
-            TransformBlock(transform, s.Block(bx, my * fc.v + r), 64, q,
-                           plane + uint64_t(r) * side * strides[c] + bx * side, strides[c]);
+            TransformBlock(transform, c, s.Block(bx, my * fc.v + r), 64, q,
+                           plane + uint64_t(r) * fSideY[c] * strides[c] + bx * fSideX[c], strides[c]);
           }
         }
       } else {

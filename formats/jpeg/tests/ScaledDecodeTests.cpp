@@ -75,15 +75,17 @@ const ScaledDecodeLayout kScaledDecodeLayouts[] = {
     {"h2v2", 3, 2, 2, false, false, 0},        {"cmyk", 4, 1, 1, false, false, 0},
     {"h2v2-restart", 3, 2, 2, false, false, 3}, {"h2v2-buffered", 3, 2, 2, false, true, 0},
     {"h2v2-progressive", 3, 2, 2, true, false, 0}, {"grey-progressive", 1, 1, 1, true, false, 0},
+    {"h2v1-buffered", 3, 2, 1, false, true, 0}, {"h1v2-progressive", 3, 1, 2, true, false, 0},
+    {"h4v2", 3, 4, 2, false, false, 0},
 };
 
 class ScaledDecode : public ::testing::TestWithParam<ScaledDecodeLayout> {};
 
-// In native samples (no colour conversion), a scaled sample of component c is
-// the mean of the full decode over the block part it comes from: scale x scale
-// pixels, times the component's sub-sampling, since its scaled samples are
-// replicated as its full ones are. Only parts wholly inside the image count;
-// the decoder's samples beyond the edge are not in the full image.
+// In native samples (no colour conversion), every channel of a scaled pixel
+// is the mean of the full decode over the scale x scale pixels it stands for,
+// sub-sampled channels too: their colour keeps the output's resolution. Only
+// squares wholly inside the image count; the decoder's samples beyond the
+// edge are not in the full image.
 TEST_P(ScaledDecode, SamplesAreMeansOfTheFullDecode) {
   const ScaledDecodeLayout& layout = GetParam();
   for (const auto& [width, height] : {std::pair{96, 64}, std::pair{101, 67}}) {
@@ -111,14 +113,14 @@ TEST_P(ScaledDecode, SamplesAreMeansOfTheFullDecode) {
       int worst = 0;
       double total = 0;
       int compared = 0;
+      int worstChannel = -1;
       for (int c = 0; c < channels; ++c) {
-        const int hf = c == 0 || c == 3 ? 1 : layout.h, vf = c == 0 || c == 3 ? 1 : layout.v;
-        const int across = scale * hf, down = scale * vf;
+        const int across = scale, down = scale;
         for (int y = 0; y < scaled.height; ++y) {
-          const int y0 = y / vf * down;
+          const int y0 = y * down;
           if (y0 + down > height) continue;
           for (int x = 0; x < scaled.width; ++x) {
-            const int x0 = x / hf * across;
+            const int x0 = x * across;
             if (x0 + across > width) continue;
             int sum = 0;
             for (int j = 0; j < down; ++j) {
@@ -126,48 +128,68 @@ TEST_P(ScaledDecode, SamplesAreMeansOfTheFullDecode) {
             }
             const double mean = double(sum) / (across * down);
             const double difference = std::fabs(scaled.At(x, y, c) - mean);
-            worst = std::max(worst, int(std::lround(difference)));
+            if (int(std::lround(difference)) > worst) {
+              worst = int(std::lround(difference));
+              worstChannel = c;
+            }
             total += difference;
             ++compared;
           }
         }
       }
       ASSERT_GT(compared, 0);
-      EXPECT_LE(worst, 2);
+      EXPECT_LE(worst, 2) << "in channel " << worstChannel;
       EXPECT_LT(total / compared, 0.35);  // 0.25 is the rounding to whole levels alone
     }
   }
 }
 
 // Converted output takes the same scaled samples: RGB from a scaled decode
-// matches RGB from the full decode averaged, within colour rounding.
+// matches RGB from the full decode averaged, within colour rounding, in every
+// channel and for every sub-sampling.
 TEST(ScaledDecodeColour, ConvertedOutputFollowsTheSamples) {
-  EncodeSpec spec;
-  spec.width = 64;
-  spec.height = 48;
-  spec.hSampling = 1;
-  spec.vSampling = 1;
-  const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(64, 48, 3, 3));
-  const ScaledDecodeDecoded full = DecodeScaled(jpeg, 1, DexJPEGColorSpaceRGB, 3);
-  const ScaledDecodeDecoded scaled = DecodeScaled(jpeg, 4, DexJPEGColorSpaceXRGB, 4);
-  ASSERT_EQ(full.result, 0);
-  ASSERT_EQ(scaled.result, 0);
-  ASSERT_EQ(scaled.width, 16);
-  ASSERT_EQ(scaled.height, 12);
-  EXPECT_TRUE(ScaledDecodePaddingIntact(scaled));
-  int worst = 0;
-  for (int y = 0; y < 12; ++y) {
-    for (int x = 0; x < 16; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int j = 0; j < 4; ++j) {
-          for (int i = 0; i < 4; ++i) sum += full.At(4 * x + i, 4 * y + j, c);
+  const struct {
+    int h, v;
+  } kSamplings[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+  for (const auto& sampling : kSamplings) {
+    EncodeSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.hSampling = sampling.h;
+    spec.vSampling = sampling.v;
+    const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(64, 48, 3, 3));
+    const ScaledDecodeDecoded full = DecodeScaled(jpeg, 1, DexJPEGColorSpaceRGB, 3);
+    ASSERT_EQ(full.result, 0);
+    for (int scale : {2, 4}) {
+      SCOPED_TRACE("h" + std::to_string(sampling.h) + "v" + std::to_string(sampling.v) + " 1/" +
+                   std::to_string(scale));
+      const ScaledDecodeDecoded scaled = DecodeScaled(jpeg, scale, DexJPEGColorSpaceXRGB, 4);
+      ASSERT_EQ(scaled.result, 0);
+      ASSERT_EQ(scaled.width, 64 / scale);
+      ASSERT_EQ(scaled.height, 48 / scale);
+      EXPECT_TRUE(ScaledDecodePaddingIntact(scaled));
+      int worst = 0;
+      double total = 0;
+      for (int y = 0; y < scaled.height; ++y) {
+        for (int x = 0; x < scaled.width; ++x) {
+          for (int c = 0; c < 3; ++c) {
+            int sum = 0;
+            for (int j = 0; j < scale; ++j) {
+              for (int i = 0; i < scale; ++i) sum += full.At(scale * x + i, scale * y + j, c);
+            }
+            const double mean = double(sum) / (scale * scale);
+            const double difference = std::fabs(scaled.At(x, y, c + 1) - mean);
+            worst = std::max(worst, int(std::lround(difference)));
+            total += difference;
+          }
         }
-        worst = std::max(worst, int(std::lround(std::fabs(scaled.At(x, y, c + 1) - sum / 16.0))));
       }
+      // Where a square straddles a clipped level, the mean of clipped pixels
+      // and the clipped mean part by a few levels; elsewhere only rounding.
+      EXPECT_LE(worst, 12);
+      EXPECT_LT(total / (3 * scaled.width * scaled.height), 0.6);
     }
   }
-  EXPECT_LE(worst, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScaledDecode, ::testing::ValuesIn(kScaledDecodeLayouts),
