@@ -9,9 +9,101 @@
 
 namespace DexJPEG::Impl {
 
+namespace {
+
+// With the default memory manager (the system allocator), each thread keeps
+// the blocks its decodes gave back for its next ones: a decode's buffers
+// would otherwise go back to the system and be fetched and faulted in afresh
+// each time, which costs more than decoding a small image. Each block carries
+// its size in a header in front of it.
+class ThreadBlockCache {
+ public:
+  static constexpr int kSlots = 24;
+  static constexpr uint64_t kLargestBlock = uint64_t(2) << 20;
+  static constexpr uint64_t kMostBytes = uint64_t(8) << 20;
+  static constexpr uint64_t kHeader = 16;
+
+  ThreadBlockCache() = default;
+  ThreadBlockCache(const ThreadBlockCache&) = delete;
+  ThreadBlockCache& operator=(const ThreadBlockCache&) = delete;
+  ~ThreadBlockCache() {
+    for (int i = 0; i < fCount; ++i) std::free(fSlots[i].raw);
+  }
+
+  void* Allocate(uint64_t size) {
+    // The smallest kept block that holds `size` without wasting much.
+    int best = -1;
+    for (int i = 0; i < fCount; ++i) {
+      const uint64_t capacity = fSlots[i].capacity;
+      if (capacity >= size && capacity <= 2 * size + 65536 &&
+          (best < 0 || capacity < fSlots[best].capacity)) {
+        best = i;
+      }
+    }
+    void* raw;
+    if (best >= 0) {
+      raw = fSlots[best].raw;
+      fBytes -= fSlots[best].capacity;
+      fSlots[best] = fSlots[--fCount];
+    } else {
+      raw = std::malloc(size + kHeader);
+      if (!raw) return nullptr;
+      *static_cast<uint64_t*>(raw) = size;
+    }
+    return static_cast<uint8_t*>(raw) + kHeader;
+  }
+
+  void Release(void* block) {
+    void* raw = static_cast<uint8_t*>(block) - kHeader;
+    const uint64_t capacity = *static_cast<uint64_t*>(raw);
+    if (capacity > kLargestBlock) {
+      std::free(raw);
+      return;
+    }
+    // Room is made by giving back the largest kept blocks, if larger.
+    while (fCount > 0 && (fCount == kSlots || fBytes + capacity > kMostBytes)) {
+      int largest = 0;
+      for (int i = 1; i < fCount; ++i) {
+        if (fSlots[i].capacity > fSlots[largest].capacity) largest = i;
+      }
+      if (fSlots[largest].capacity <= capacity) break;
+      std::free(fSlots[largest].raw);
+      fBytes -= fSlots[largest].capacity;
+      fSlots[largest] = fSlots[--fCount];
+    }
+    if (fCount == kSlots || fBytes + capacity > kMostBytes) {
+      std::free(raw);
+      return;
+    }
+    fSlots[fCount++] = {raw, capacity};
+    fBytes += capacity;
+  }
+
+ private:
+  struct Slot {
+    void* raw;
+    uint64_t capacity;
+  };
+  Slot fSlots[kSlots] = {};
+  int fCount = 0;
+  uint64_t fBytes = 0;
+};
+
+ThreadBlockCache& BlockCache() {
+  thread_local ThreadBlockCache cache;
+  return cache;
+}
+
+bool IsDefaultMemory(const DexJPEGMemoryManager& m) {
+  return m.allocate == defaultDexJPEGMemoryManager.allocate && m.release == defaultDexJPEGMemoryManager.release;
+}
+
+}  // namespace
+
 void* HostTryAllocate(uint64_t size, bool scratch) {
   if (size > kMaxAllocation) return nullptr;
   const DexJPEGMemoryManager& m = LibraryMemory();
+  if (IsDefaultMemory(m)) return BlockCache().Allocate(size);
   return m.allocate(m.context, uint32_t(size), scratch ? 1 : 0);
 }
 
@@ -24,6 +116,10 @@ void* HostAllocate(uint64_t size, bool scratch) {
 void HostRelease(void* block, bool scratch) {
   if (!block) return;
   const DexJPEGMemoryManager& m = LibraryMemory();
+  if (IsDefaultMemory(m)) {
+    BlockCache().Release(block);
+    return;
+  }
   m.release(m.context, block, scratch ? 1 : 0);
 }
 

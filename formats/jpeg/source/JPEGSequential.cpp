@@ -144,8 +144,11 @@ void JPEGDecoder::AllocateStreamBuffers(int32_t flags, uint32_t threads) {
   for (int c = 0; c < fComponentCount; ++c) {
     StreamBuffers& b = fStreamBuffers[c];
     const FrameComponent& fc = fComponents[c];
-    const uint32_t hf = fMaxH / fc.h;
-    const uint32_t blocksAcross = kChunkBlocks / hf;
+    // A chunk holds at most kChunkPixels across, and an image narrower than
+    // that only as many MCUs as it has.
+    const uint32_t mcuPixels = 8u * fMaxH;
+    const uint32_t mcus = std::min(kChunkPixels / mcuPixels, (uint32_t(fWidth) + mcuPixels - 1) / mcuPixels);
+    const uint32_t blocksAcross = std::max<uint32_t>(mcus, 1) * fc.h;
     b.blocksPerItem = blocksAcross * fc.v;
     b.planeStride = blocksAcross * fSideX[c];
     b.lastIndex.Allocate(uint64_t(threads) * b.blocksPerItem);
