@@ -1,4 +1,4 @@
-// JpegCompare.cpp - times our JPEG decoder beside libjpeg-turbo, full size and 1/8, and compares their samples.
+// JpegCompare.cpp - times our JPEG decoder beside libjpeg-turbo, full size, 1/2, 1/4 and 1/8, and compares their samples.
 //
 // Usage: jpeg-compare [file.jpg ...]
 // Without files it generates its corpus deterministically: the layouts
@@ -215,7 +215,8 @@ double TimeMs(F&& decode) {
 }
 
 void Compare(const std::string& name, const std::vector<uint8_t>& jpeg, int runs) {
-  for (int scale : {1, 8}) {
+  static const char* kScaleNames[9] = {"", "full", "1/2", "", "1/4", "", "", "", "1/8"};
+  for (int scale : {1, 2, 4, 8}) {
     Image ours, fast, accurate;
     // Runs alternate so that a change in the machine's load hits both sides.
     std::vector<double> oursTimes, refTimes;
@@ -227,12 +228,12 @@ void Compare(const std::string& name, const std::vector<uint8_t>& jpeg, int runs
     const double refMs = *std::min_element(refTimes.begin(), refTimes.end()) < 0 ? -1 : Median(refTimes);
     ReferenceDecode(jpeg, scale, true, &accurate);
     if (oursMs < 0 || refMs < 0) {
-      std::printf("%-28s %-5s decode failed (ours %s)\n", name.c_str(), scale == 1 ? "full" : "1/8",
+      std::printf("%-28s %-5s decode failed (ours %s)\n", name.c_str(), kScaleNames[scale],
                   oursMs < 0 ? "failed" : "ok");
       continue;
     }
     std::printf("%-28s %-5s ours %8.2f ms  turbo %8.2f ms  ratio %5.3f  maxdiff fast %3d  accurate %3d\n",
-                name.c_str(), scale == 1 ? "full" : "1/8", oursMs, refMs, oursMs / refMs,
+                name.c_str(), kScaleNames[scale], oursMs, refMs, oursMs / refMs,
                 MaxDifference(ours, fast), MaxDifference(ours, accurate));
     std::fflush(stdout);
   }
