@@ -236,12 +236,14 @@ class JPEGDecoder final : public JPEGAllocator {
   // Transforms one block of component c to fSideX[c] x fSideY[c] samples.
   void TransformBlock(BlockTransformer& transform, int c, const int16_t* coefficients, int lastIndex,
                       const QuantTable& q, int16_t* out, uint32_t stride) const {
-    if (fSideX[c] == 8 && fSideY[c] == 8) {
+    if (fSideX[c] == fSideY[c] && fSideX[c] >= 4) {
       transform.Add(coefficients, lastIndex, out);
     } else {
       ScaledInverseDCTBlock(coefficients, lastIndex, q, out, stride, fSideX[c], fSideY[c]);
     }
   }
+  // The side to build component c's BlockTransformer with.
+  int TransformSide(int c) const { return fSideX[c] == 4 && fSideY[c] == 4 ? 4 : 8; }
   // Sets fSideX/fSideY and fRepH/fRepV from the frame and fBlockSide.
   void SetComponentScales();
 

@@ -322,12 +322,10 @@ inline void SecondPass(__m128i rows[8], int16_t* out, uint32_t stride) {
 namespace {
 
 // Mean of cos((2x + 1) u pi / 16) over the samples x of output sample i when
-// a block side of 8 shrinks to `side`: kMean2[u] for i = 0 of side 2 (i = 1
-// is (-1)^u times it), kMean4[u][i] for i = 0, 1 of side 4 (i = 3 - k is
-// (-1)^u times i = k). Zero for even u > 0 at side 2 and u = 4 at side 4.
+// a block side of 8 shrinks to 2: mean2[u] for i = 0 (i = 1 is (-1)^u times
+// it). Zero for even u > 0.
 struct MeanTables {
   float mean2[8];
-  float mean4[8][2];
   // How many rows of coefficients (from the top) a block whose last index
   // (one past the zig-zag position of its last coefficient) is k can use.
   uint8_t rowsBelow[65];
@@ -339,10 +337,6 @@ struct MeanTables {
       double sum = 0;
       for (int x = 0; x < 4; ++x) sum += std::cos((2 * x + 1) * u * pi / 16);
       mean2[u] = std::fabs(sum) < 1e-9 ? 0.0f : float(sum / 4);
-      for (int i = 0; i < 2; ++i) {
-        const double pair = std::cos((4 * i + 1) * u * pi / 16) + std::cos((4 * i + 3) * u * pi / 16);
-        mean4[u][i] = std::fabs(pair) < 1e-9 ? 0.0f : float(pair / 2);
-      }
     }
   }
 };
@@ -681,13 +675,6 @@ void InverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16
 namespace {
 
 
-inline bool RowIsZero(const int16_t* row) {
-  uint64_t a, b;
-  std::memcpy(&a, row, 8);
-  std::memcpy(&b, row + 4, 8);
-  return (a | b) == 0;
-}
-
 inline int16_t ScaledSample(float v) {
   const int32_t r = int32_t(v + (v >= 0 ? 0.5f : -0.5f));
   return int16_t(r < -1024 ? -1024 : (r > 1023 ? 1023 : r));
@@ -741,56 +728,44 @@ void ScaledIDCT2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, 
   out[stride + 1] = ScaledSample(2 * b0 - sumB);
 }
 
-// Side 4: a separable pass over rows, then one over the four columns, each
-// folding the mirrored outputs (i and 3 - i) into even and odd halves.
-void ScaledIDCT4(const int16_t* c, int rowCount, const QuantTable& q, int16_t* out, uint32_t stride) {
-  const float(*m)[2] = kMeans.mean4;
-  float rows[8][4];
-  bool used[8] = {};
-  for (int v = 0; v < rowCount; ++v) {
-    const int16_t* row = c + 8 * v;
-    used[v] = !RowIsZero(row);
-    if (!used[v]) continue;
-    const float* w = q.weights + 8 * v;
-    float d[8];
-    for (int u = 0; u < 8; ++u) d[u] = float(row[u]) * w[u];
-    const float e0 = d[0] * m[0][0] + d[2] * m[2][0] + d[6] * m[6][0];
-    const float e1 = d[0] * m[0][1] + d[2] * m[2][1] + d[6] * m[6][1];
-    const float o0 = d[1] * m[1][0] + d[3] * m[3][0] + d[5] * m[5][0] + d[7] * m[7][0];
-    const float o1 = d[1] * m[1][1] + d[3] * m[3][1] + d[5] * m[5][1] + d[7] * m[7][1];
-    rows[v][0] = e0 + o0;
-    rows[v][1] = e1 + o1;
-    rows[v][2] = e1 - o1;
-    rows[v][3] = e0 - o0;
-  }
-  for (int i = 0; i < 4; ++i) {
-    float e0 = 0, e1 = 0, o0 = 0, o1 = 0;
-    for (int v = 0; v < 8; ++v) {
-      if (!used[v] || v == 4) continue;
-      const float x = rows[v][i];
-      if (v % 2 == 0) {
-        e0 += x * m[v][0];
-        e1 += x * m[v][1];
-      } else {
-        o0 += x * m[v][0];
-        o1 += x * m[v][1];
-      }
-    }
-    out[i] = ScaledSample(e0 + o0);
-    out[stride + i] = ScaledSample(e1 + o1);
-    out[2 * uint64_t(stride) + i] = ScaledSample(e1 - o1);
-    out[3 * uint64_t(stride) + i] = ScaledSample(e0 - o0);
-  }
-}
-
-// The other shapes: the full transform, averaged over each group of samples.
-void AveragedInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
-                             int across, int down) {
-  alignas(32) int16_t full[64];
-  InverseDCTBlock(c, lastIndex, q, full, 8);
+// Writes the means of `full` (8 rows of 8) over groups of (8 / across) x
+// (8 / down) samples, rounded to nearest.
+void AverageBlock(const int16_t* full, int16_t* out, uint32_t stride, int across, int down) {
   const int groupX = 8 / across, groupY = 8 / down;
   const int shift = (groupX == 1 ? 0 : groupX == 2 ? 1 : groupX == 4 ? 2 : 3) +
                     (groupY == 1 ? 0 : groupY == 2 ? 1 : groupY == 4 ? 2 : 3);
+#if DEXJPEG_SSE2
+  // Rows added in groups (16 bits hold four samples' sum), then columns in
+  // pairs by a multiply-add with ones and, for groups of four, once more.
+  if (groupX <= 4 && groupY <= 4) {
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i half32 = _mm_set1_epi32((1 << shift) >> 1), half16 = _mm_set1_epi16(int16_t((1 << shift) >> 1));
+    for (int y = 0; y < down; ++y) {
+      const int16_t* rows = full + 8 * groupY * y;
+      __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows));
+      for (int j = 1; j < groupY; ++j) {
+        sum = _mm_add_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + 8 * j)));
+      }
+      int16_t* target = out + uint64_t(y) * stride;
+      if (groupX == 1) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_srai_epi16(_mm_add_epi16(sum, half16), shift));
+        continue;
+      }
+      __m128i pairs = _mm_madd_epi16(sum, ones);  // four sums of column pairs
+      if (groupX == 4) pairs = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(3, 3, 1, 1)));
+      const __m128i means = _mm_srai_epi32(_mm_add_epi32(pairs, half32), shift);
+      if (groupX == 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packs_epi32(means, means));
+      } else {
+        // Lanes 0 and 2 hold the two means.
+        const __m128i packed = _mm_packs_epi32(_mm_shuffle_epi32(means, _MM_SHUFFLE(2, 0, 2, 0)), means);
+        const int32_t two = _mm_cvtsi128_si32(packed);
+        std::memcpy(target, &two, sizeof two);
+      }
+    }
+    return;
+  }
+#endif
   const int half = (1 << shift) >> 1;
   for (int y = 0; y < down; ++y) {
     for (int x = 0; x < across; ++x) {
@@ -804,6 +779,14 @@ void AveragedInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& 
   }
 }
 
+// Every shape but 2 x 2: the full transform, averaged.
+void AveragedInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
+                             int across, int down) {
+  alignas(32) int16_t full[64];
+  InverseDCTBlock(c, lastIndex, q, full, 8);
+  AverageBlock(full, out, stride, across, down);
+}
+
 }  // namespace
 
 void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
@@ -815,23 +798,20 @@ void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q,
     }
     return;
   }
-  if (across != down || across == 8) {
-    AveragedInverseDCTBlock(c, lastIndex, q, out, stride, across, down);
+  if (across == 2 && down == 2) {
+    ScaledIDCT2(c, kMeans.rowsBelow[lastIndex < 0 ? 0 : (lastIndex > 64 ? 64 : lastIndex)], q, out, stride);
     return;
   }
-  const int rows = kMeans.rowsBelow[lastIndex < 0 ? 0 : (lastIndex > 64 ? 64 : lastIndex)];
-  if (across == 2) {
-    ScaledIDCT2(c, rows, q, out, stride);
-  } else {
-    ScaledIDCT4(c, rows, q, out, stride);
-  }
+  AveragedInverseDCTBlock(c, lastIndex, q, out, stride, across, down);
 }
 
-BlockTransformer::BlockTransformer(const QuantTable& q, uint32_t stride)
-    : fQuant(q), fStride(stride), fPair(CurrentIDCT().pair) {}
+BlockTransformer::BlockTransformer(const QuantTable& q, uint32_t stride, int side)
+    : fQuant(q), fStride(stride), fSide(side), fPair(CurrentIDCT().pair) {}
 
 void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* out) {
-  if (lastIndex <= 10 || !fPair) {
+  if (fSide != 8) {
+    AddHalved(coefficients, lastIndex, out);
+  } else if (lastIndex <= 10 || !fPair) {
     InverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride);
   } else if (fPending) {
     fPair(fPending, coefficients, fQuant, fPendingOut, out, fStride);
@@ -842,9 +822,34 @@ void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* 
   }
 }
 
+void BlockTransformer::AddHalved(const int16_t* coefficients, int lastIndex, int16_t* out) {
+  if (lastIndex <= 1) {
+    const int16_t v = DCSample(coefficients[0], fQuant);
+    for (int r = 0; r < 4; ++r) {
+      for (int k = 0; k < 4; ++k) out[uint64_t(r) * fStride + k] = v;
+    }
+  } else if (lastIndex <= 10 || !fPair) {
+    InverseDCTBlock(coefficients, lastIndex, fQuant, fFull[0], 8);
+    AverageBlock(fFull[0], out, fStride, 4, 4);
+  } else if (fPending) {
+    fPair(fPending, coefficients, fQuant, fFull[0], fFull[1], 8);
+    AverageBlock(fFull[0], fPendingOut, fStride, 4, 4);
+    AverageBlock(fFull[1], out, fStride, 4, 4);
+    fPending = nullptr;
+  } else {
+    fPending = coefficients;
+    fPendingOut = out;
+  }
+}
+
 void BlockTransformer::Flush() {
   if (!fPending) return;
-  InverseDCTBlock(fPending, 64, fQuant, fPendingOut, fStride);
+  if (fSide != 8) {
+    InverseDCTBlock(fPending, 64, fQuant, fFull[0], 8);
+    AverageBlock(fFull[0], fPendingOut, fStride, 4, 4);
+  } else {
+    InverseDCTBlock(fPending, 64, fQuant, fPendingOut, fStride);
+  }
   fPending = nullptr;
 }
 

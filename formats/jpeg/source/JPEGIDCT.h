@@ -16,11 +16,11 @@ struct QuantTable {
   alignas(16) int16_t low[64];
   alignas(16) int16_t high[64];
   // 2 * value * C(u) * C(v) (C(0) = 1/sqrt(2), else 1), natural order: the
-  // dequantisation of the scaled transforms, whose output is in the same
+  // dequantisation of the 2 x 2 transform, whose output is in the same
   // units as the full one's.
   alignas(16) float weights[64];
   // weights times the means of the cosines over each half of the block
-  // across and down: the factors of the half-side transform.
+  // across and down: the factors of the 2 x 2 transform.
   alignas(16) float weights2[64];
 };
 
@@ -55,16 +55,17 @@ void InverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTabl
 void ScaledInverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTable& q, int16_t* out,
                            uint32_t stride, int across, int down);
 
-// Transforms the blocks handed to it (as InverseDCTBlock), all of one table
-// and into rows `stride` samples apart; where the form has one, two complete
-// transforms run at once. A block may be written only by a later Add or by
-// Flush (or the destructor): the caller flushes before it reads the samples.
+// Transforms the blocks handed to it (as InverseDCTBlock, or to 4 x 4 means
+// as ScaledInverseDCTBlock when `side` is 4), all of one table and into rows
+// `stride` samples apart; where the form has one, two complete transforms run
+// at once. A block may be written only by a later Add or by Flush (or the
+// destructor): the caller flushes before it reads the samples.
 class BlockTransformer {
  public:
   using Pair = void (*)(const int16_t* a, const int16_t* b, const QuantTable& q, int16_t* outA, int16_t* outB,
                         uint32_t stride);
 
-  BlockTransformer(const QuantTable& q, uint32_t stride);
+  BlockTransformer(const QuantTable& q, uint32_t stride, int side = 8);
   BlockTransformer(const BlockTransformer&) = delete;
   BlockTransformer& operator=(const BlockTransformer&) = delete;
   ~BlockTransformer() { Flush(); }
@@ -73,9 +74,13 @@ class BlockTransformer {
   void Flush();
 
  private:
+  void AddHalved(const int16_t* coefficients, int lastIndex, int16_t* out);
+
   const QuantTable& fQuant;
   uint32_t fStride;
+  int fSide;
   Pair fPair;
+  alignas(32) int16_t fFull[2][64];
   const int16_t* fPending = nullptr;
   int16_t* fPendingOut = nullptr;
 };

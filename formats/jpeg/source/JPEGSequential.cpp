@@ -270,7 +270,7 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
       const StreamBuffers& b = d.fStreamBuffers[c];
       const QuantTable& q = d.fQuantTables[fc.tq];
       const uint32_t hv = uint32_t(fc.h) * fc.v;
-      BlockTransformer transform(q, b.planeStride);
+      BlockTransformer transform(q, b.planeStride, d.TransformSide(c));
       for (uint32_t m = 0; m < mcus; ++m) {
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t col = 0; col < fc.h; ++col) {
@@ -461,7 +461,7 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
       const QuantTable& q = fQuantTables[fc.tq];
       int16_t* plane = bandPlanes[c].data();
       if (!reduced) {
-        BlockTransformer transform(q, strides[c]);
+        BlockTransformer transform(q, strides[c], TransformSide(c));
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t bx = 0; bx < s.blocksAcross; ++bx) {
             TransformBlock(transform, c, s.Block(bx, my * fc.v + r), 64, q,
