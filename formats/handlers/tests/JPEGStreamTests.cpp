@@ -2,7 +2,9 @@
 // profile chunks and the colour-managed marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +80,38 @@ std::string ICCChunk(uint8_t sequence, uint8_t count, const std::string& data) {
 std::string DefaultRGBBytes() {
   const ICCProfile icc = ColorProfile::GetDefaultRGBProfile().AsICCProfile();
   return std::string(static_cast<const char*>(icc.Data()), icc.Size());
+}
+
+struct BoxDifference {
+  int worst = 0;
+  double mean = 0;
+};
+
+/// How far the colour channels of `scaled` (four channels a pixel) are from
+/// `full` averaged over `scale` x `scale` squares, over the squares wholly
+/// inside `full`.
+BoxDifference CompareWithBoxFilter(const Pixels& full, const Pixels& scaled, uint32_t scale) {
+  BoxDifference d;
+  double total = 0;
+  uint64_t count = 0;
+  for (uint32_t y = 0; y < scaled.height && (y + 1) * scale <= full.height; ++y) {
+    for (uint32_t x = 0; x < scaled.width && (x + 1) * scale <= full.width; ++x) {
+      for (int channel = 1; channel < 4; ++channel) {
+        double sum = 0;
+        for (uint32_t j = 0; j < scale; ++j) {
+          const uint8_t* row = full.Base() + (y * scale + j) * full.rowBytes + 4 * x * scale + channel;
+          for (uint32_t i = 0; i < scale; ++i)
+            sum += row[4 * i];
+        }
+        const double difference = std::fabs(scaled.Base()[y * scaled.rowBytes + 4 * x + channel] - sum / (scale * scale));
+        d.worst = std::max(d.worst, int(std::lround(difference)));
+        total += difference;
+        ++count;
+      }
+    }
+  }
+  d.mean = count ? total / double(count) : 0;
+  return d;
 }
 
 } // namespace
@@ -193,19 +227,86 @@ TEST(JPEGStream, PreviewSizesDecodeAtAQuarterOrAHalfWhenThatIsLargeEnough) {
     EXPECT_EQ(p->channels, 4);
     EXPECT_EQ(info.imageWidth, 3000);
     EXPECT_EQ(info.imageHeight, 2000);
-    // Each pixel is the mean of the full image's pixels it stands for (the
-    // chroma's of twice as many).
-    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{123u, 77u}, std::pair{k.width - 1, k.height - 1}}) {
-      for (int channel = 1; channel < 4; ++channel) {
-        double sum = 0;
-        for (uint32_t j = 0; j < k.scale; ++j) {
-          for (uint32_t i = 0; i < k.scale; ++i)
-            sum += full->Base()[(y * k.scale + j) * full->rowBytes + 4 * (x * k.scale + i) + channel];
-        }
-        EXPECT_NEAR(p->Base()[y * p->rowBytes + 4 * x + channel], sum / (k.scale * k.scale), 6);
+    // Each pixel, in every channel, is the mean of the full image's pixels it
+    // stands for, colour included: a box-filtered full decode.
+    const BoxDifference d = CompareWithBoxFilter(*full, *p, k.scale);
+    EXPECT_LE(d.worst, 3);
+    EXPECT_LT(d.mean, 0.5);
+  }
+}
+
+// The previews and the grid thumbnail of a 4:2:0 photo with sharp colour
+// edges (bars of magenta and green over a blue and yellow shading) are its
+// full decode box-filtered, in every channel: colour does not bleed across
+// the edges. The grid thumbnail takes colour once per 16 x 16 pixels, so it
+// may part from the filtered image at colour edges, but not over the image.
+TEST(JPEGStream, PreviewsAndGridThumbnailsOfASubsampledPhotoAreItsBoxFilteredPixels) {
+  PixelsPtr photo = Pixels::Make(1600, 1200, false, kRGB, Pixels::kChunky, false, 3, true);
+  for (uint32_t y = 0; y < photo->height; ++y) {
+    uint8_t* row = photo->Base() + y * photo->rowBytes;
+    for (uint32_t x = 0; x < photo->width; ++x) {
+      uint8_t rgb[3] = {uint8_t(40 + x * 150 / 1600), uint8_t(60 + y * 120 / 1200), uint8_t(200 - x * 100 / 1600)};
+      if ((x + y / 3) % 37 < 13) {
+        rgb[0] = 230, rgb[1] = 30, rgb[2] = 200;  // magenta
+      } else if ((y + x / 5) % 53 < 9) {
+        rgb[0] = 30, rgb[1] = 210, rgb[2] = 40;  // green
       }
+      std::memcpy(row + 3 * x, rgb, 3);
     }
   }
+  const std::string jpeg = Encode(photo, false, 6);
+  ASSERT_EQ(Segments(jpeg).back().marker, 0xDA);
+  Tarvo::CMemoryContainer c(4096);
+  Load(c, jpeg);
+  FBJPEGStream fullStream;
+  PixelsPtr full = fullStream.Decompress(&c, 0, nullptr, true, true);
+  ASSERT_TRUE(full);
+  ASSERT_EQ(full->width, 1600u);
+  for (const auto& [size, scale] : {std::pair{400ul, 4u}, std::pair{800ul, 2u}}) {
+    SCOPED_TRACE(size);
+    Load(c, jpeg);
+    FBJPEGStream stream;
+    PixelsPtr preview = stream.Decompress(&c, size, nullptr, true, true);
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->width, 1600u / scale);
+    // Where a square straddles a clipped level, the mean of clipped pixels
+    // and the clipped mean part by a few levels; elsewhere only rounding.
+    const BoxDifference d = CompareWithBoxFilter(*full, *preview, scale);
+    EXPECT_LE(d.worst, 12);
+    EXPECT_LT(d.mean, 0.5);
+  }
+  Load(c, jpeg);
+  FBJPEGStream stream;
+  PixelsPtr grid = stream.Decompress(&c, 256, nullptr, true, true);
+  ASSERT_TRUE(grid);
+  ASSERT_EQ(grid->width, 200u);
+  ASSERT_EQ(grid->height, 150u);
+  // Luma against the 8 x 8 means, colour against the 16 x 16 means.
+  const auto luma = [](const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; };
+  const auto blue = [](const uint8_t* p) { return -0.168736 * p[0] - 0.331264 * p[1] + 0.5 * p[2]; };
+  const auto red = [](const uint8_t* p) { return 0.5 * p[0] - 0.418688 * p[1] - 0.081312 * p[2]; };
+  const auto mean = [&](auto f, uint32_t x0, uint32_t y0, uint32_t side) {
+    double sum = 0;
+    for (uint32_t j = 0; j < side; ++j) {
+      for (uint32_t i = 0; i < side; ++i)
+        sum += f(full->Base() + (y0 + j) * full->rowBytes + 4 * (x0 + i) + 1);
+    }
+    return sum / (side * side);
+  };
+  double worstLuma = 0, worstColour = 0, totalColour = 0;
+  for (uint32_t y = 0; y < grid->height; ++y) {
+    for (uint32_t x = 0; x < grid->width; ++x) {
+      const uint8_t* g = grid->Base() + y * grid->rowBytes + 4 * x + 1;
+      worstLuma = std::max(worstLuma, std::fabs(luma(g) - mean(luma, 8 * x, 8 * y, 8)));
+      const uint32_t x0 = 16 * (x / 2), y0 = 16 * (y / 2);
+      const double colour = std::max(std::fabs(blue(g) - mean(blue, x0, y0, 16)), std::fabs(red(g) - mean(red, x0, y0, 16)));
+      worstColour = std::max(worstColour, colour);
+      totalColour += colour;
+    }
+  }
+  EXPECT_LE(worstLuma, 8);
+  EXPECT_LE(worstColour, 8);
+  EXPECT_LT(totalColour / (grid->width * grid->height), 1.5);
 }
 
 TEST(JPEGStream, GreyAtThumbnailSizeIsRGBAndAtFullSizeOneChannel) {
