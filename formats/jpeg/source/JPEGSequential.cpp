@@ -464,7 +464,14 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
         BlockTransformer transform(q, strides[c], TransformSide(c));
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t bx = 0; bx < s.blocksAcross; ++bx) {
-            TransformBlock(transform, c, s.Block(bx, my * fc.v + r), 64, q,
+            // Where the store knows a block's non-zero AC positions, the
+            // cheapest transform that covers them will do.
+            int last = 64;
+            if (!s.nonZero.empty()) {
+              const uint64_t ac = *s.NonZero(bx, my * fc.v + r) & ~uint64_t(1);
+              last = ac == 0 ? 1 : 64 - __builtin_clzll(ac);
+            }
+            TransformBlock(transform, c, s.Block(bx, my * fc.v + r), last, q,
                            plane + uint64_t(r) * fSideY[c] * strides[c] + bx * fSideX[c], strides[c]);
           }
         }
