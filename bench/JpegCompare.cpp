@@ -14,7 +14,9 @@
 // plain up-sampling. Prints, per file and case, the median times (processor
 // time of the decoding thread unless JPEG_COMPARE_CLOCK=wall), ours
 // divided by the reference's, and the largest sample difference against the
-// reference's fast and accurate transforms.
+// reference's fast and accurate transforms. With JPEG_COMPARE_RUNS=1 each
+// decoder's first decode of the process is timed (one scale a process, with
+// JPEG_COMPARE_SCALES, for fresh-process times).
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/jpeg/testing/JpegTesting.h"
 
@@ -216,7 +218,10 @@ double TimeMs(F&& decode) {
 
 void Compare(const std::string& name, const std::vector<uint8_t>& jpeg, int runs) {
   static const char* kScaleNames[9] = {"", "full", "1/2", "", "1/4", "", "", "", "1/8"};
+  // JPEG_COMPARE_SCALES=digits (say "24") runs only those of 1, 2, 4 and 8.
+  const char* scales = std::getenv("JPEG_COMPARE_SCALES");
   for (int scale : {1, 2, 4, 8}) {
+    if (scales && !std::strchr(scales, '0' + scale)) continue;
     Image ours, fast, accurate;
     // Runs alternate so that a change in the machine's load hits both sides.
     std::vector<double> oursTimes, refTimes;
