@@ -493,7 +493,9 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
     }
     HuffmanTable& t = tc == 0 ? fDCTables[th] : fACTables[th];
     fTablesDefined |= uint8_t(1u << (tc * 4 + th));
-    const DexJPEGResult built = LoadHuffmanTable(tc, counts, &t);
+    // Only one pixel per block of a sequential frame passes over the AC codes.
+    const bool passedOver = fBlockSide == 8 && !(fOptions.scaleX == 1 && fOptions.scaleY == 1) && !fProgressive;
+    const DexJPEGResult built = LoadHuffmanTable(tc, counts, &t, passedOver);
     if (built != 0) {
       fStatus = built;
       return;

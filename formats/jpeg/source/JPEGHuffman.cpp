@@ -39,7 +39,8 @@ void BuildSkipEntries(HuffmanTable& t) {
   }
 }
 
-DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, HuffmanTable& t) {
+DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, bool passedOver,
+                                HuffmanTable& t) {
   std::memset(&t, 0, sizeof(t));
   t.firstLength = 23;
   uint32_t code = 0;
@@ -83,7 +84,7 @@ DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t
       }
     }
   }
-  if (tc == 1) BuildSkipEntries(t);
+  if (tc == 1 && passedOver) BuildSkipEntries(t);
   return 0;
 }
 
@@ -138,12 +139,14 @@ BuiltTables* ThreadTables() {
 
 }  // namespace
 
-DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table) {
+DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, bool passedOver) {
   uint32_t total = 0;
   for (int i = 0; i < 16; ++i) total += counts[i];
-  // The key: the class, then the counts and symbols as they stand in the segment.
+  passedOver = passedOver && tc == 1;
+  // The key: the class (and whether the skip entries are built), then the
+  // counts and symbols as they stand in the segment.
   uint8_t key[1 + 16 + 256];
-  key[0] = tc;
+  key[0] = uint8_t(tc | (passedOver ? 2 : 0));
   std::memcpy(key + 1, counts, 16 + total);
   const uint32_t keyLength = 17 + total;
   BuiltTables* built = ThreadTables();
@@ -151,7 +154,7 @@ DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* 
     std::memcpy(table, known, sizeof(HuffmanTable));
     return 0;
   }
-  const DexJPEGResult result = BuildHuffmanTable(tc, counts, counts + 16, *table);
+  const DexJPEGResult result = BuildHuffmanTable(tc, counts, counts + 16, passedOver, *table);
   if (result == 0 && built) built->Add(key, keyLength, *table);
   return result;
 }

@@ -51,7 +51,7 @@ constexpr SkipEntry kSkipEnd = 0x0800;
 // stands for code length i + 1. All zero until defined.
 struct HuffmanTable {
   LookaheadEntry lookahead[1 << kLookaheadBits];
-  SkipEntry skip[1 << kLookaheadBits];  // AC tables only
+  SkipEntry skip[1 << kLookaheadBits];  // AC tables that are passed over only
   uint32_t nextCode[16];   // code after the last one of length i + 1
   uint16_t firstCode[16];  // first code of length i + 1
   uint16_t count[16];
@@ -67,7 +67,10 @@ struct HuffmanTable {
 // the table as far as it got. A table built before on this thread from the
 // same bytes is copied instead: most files carry the same few tables, and
 // building the look-ahead costs more than a small image's decode can carry.
-DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table);
+// An AC table's `skip` entries are built only when its codes will be passed
+// over (`passedOver`, one pixel per block); else they stay zero, which takes
+// the codes one by one.
+DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, bool passedOver);
 
 // The table of a class no DHT defined: all zero.
 const HuffmanTable& EmptyHuffmanTable();
