@@ -23,17 +23,21 @@ class ThreadBlockCache {
   static constexpr uint64_t kMostBytes = uint64_t(8) << 20;
   static constexpr uint64_t kHeader = 16;
 
-  ThreadBlockCache() = default;
-  ThreadBlockCache(const ThreadBlockCache&) = delete;
-  ThreadBlockCache& operator=(const ThreadBlockCache&) = delete;
-  ~ThreadBlockCache() {
+  // Gives the kept blocks back as the thread ends. The cache itself has no
+  // destructor, so that blocks given back after this (by an object that
+  // outlives the thread's cache, such as a static one of the main thread)
+  // find it and go straight back to the system.
+  void End() {
     for (int i = 0; i < fCount; ++i) std::free(fSlots[i].raw);
+    fCount = 0;
+    fBytes = 0;
+    fEnded = true;
   }
 
   void* Allocate(uint64_t size) {
     // The smallest kept block that holds `size` without wasting much.
     int best = -1;
-    for (int i = 0; i < fCount; ++i) {
+    for (int i = 0; i < fCount && !fEnded; ++i) {
       const uint64_t capacity = fSlots[i].capacity;
       if (capacity >= size && capacity <= 2 * size + 65536 &&
           (best < 0 || capacity < fSlots[best].capacity)) {
@@ -56,7 +60,7 @@ class ThreadBlockCache {
   void Release(void* block) {
     void* raw = static_cast<uint8_t*>(block) - kHeader;
     const uint64_t capacity = *static_cast<uint64_t*>(raw);
-    if (capacity > kLargestBlock) {
+    if (capacity > kLargestBlock || fEnded) {
       std::free(raw);
       return;
     }
@@ -87,11 +91,19 @@ class ThreadBlockCache {
   Slot fSlots[kSlots] = {};
   int fCount = 0;
   uint64_t fBytes = 0;
+  bool fEnded = false;
+};
+
+thread_local ThreadBlockCache tBlockCache;
+
+struct BlockCacheEnd {
+  ~BlockCacheEnd() { tBlockCache.End(); }
 };
 
 ThreadBlockCache& BlockCache() {
-  thread_local ThreadBlockCache cache;
-  return cache;
+  thread_local BlockCacheEnd end;
+  (void)end;
+  return tBlockCache;
 }
 
 bool IsDefaultMemory(const DexJPEGMemoryManager& m) {

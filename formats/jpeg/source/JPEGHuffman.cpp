@@ -2,7 +2,6 @@
 #include "formats/jpeg/source/JPEGHuffman.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace DexJPEG::Impl {
@@ -130,11 +129,30 @@ class BuiltTables {
   uint64_t fClock = 0;
 };
 
-// This thread's tables; null when there was no memory for them.
+// This thread's tables, given back as the thread ends. The pointer and the
+// flag have no destructor, so that a decode run after that (by an object
+// that outlives them, such as one destroyed later as the thread ends) finds
+// no tables rather than freed ones, and builds its own.
+thread_local BuiltTables* tTables = nullptr;
+thread_local bool tTablesEnded = false;
+
+struct TablesEnd {
+  ~TablesEnd() {
+    delete tTables;
+    tTables = nullptr;
+    tTablesEnded = true;
+  }
+};
+
+// This thread's tables; null when there was no memory for them or the
+// thread is ending.
 BuiltTables* ThreadTables() {
-  thread_local std::unique_ptr<BuiltTables> tables;
-  if (!tables) tables.reset(new (std::nothrow) BuiltTables);
-  return tables.get();
+  if (!tTables && !tTablesEnded) {
+    thread_local TablesEnd end;
+    (void)end;
+    tTables = new (std::nothrow) BuiltTables;
+  }
+  return tTables;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <thread>
 
 using namespace jpegtest;
 
@@ -182,6 +183,45 @@ struct FailingReader : DexJPEG::Reader {
   }
   void Close() override {}
 };
+
+// A thread keeps the blocks its decodes gave back for its next ones. Decodes
+// of different sizes and layouts in turn on one thread take and give back
+// blocks of every size, and a decode run by an object that outlives the
+// thread's kept blocks (destroyed after them as the thread ends) still works.
+TEST(DecoderInterface, DecodesReuseTheirThreadsBlocksAndWorkAfterTheThreadGaveThemBack) {
+  const auto large = Encode({900, 600, 3, 2, 2, 90}, MakeImage(900, 600, 3));
+  const auto small = Encode({7, 9, 3, 2, 2, 90}, MakeImage(7, 9, 3));
+  const auto grey = Encode({130, 70, 1, 1, 1, 90}, MakeImage(130, 70, 1));
+  const auto expect = [](const std::vector<uint8_t>& jpeg, int channels, DexJPEGColorSpace space, bool reduced) {
+    DexJPEGResult result = 1;
+    const Image image = Decode(jpeg, space, channels, reduced, &result);
+    EXPECT_EQ(result, 0);
+    return image;
+  };
+  const Image firstLarge = expect(large, 3, DexJPEGColorSpaceRGB, false);
+  const Image firstSmall = expect(small, 3, DexJPEGColorSpaceRGB, false);
+  const Image firstGrey = expect(grey, 1, DexJPEGColorSpaceGray, true);
+  std::thread([&] {
+    struct Late {
+      const std::vector<uint8_t>* jpeg;
+      const Image* expected;
+      ~Late() {
+        DexJPEGResult result = 1;
+        const Image image = Decode(*jpeg, DexJPEGColorSpaceRGB, 3, false, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(image.pixels, expected->pixels);
+      }
+    };
+    // Made before the thread's first decode, so destroyed after its blocks.
+    thread_local Late late{&small, &firstSmall};
+    (void)late;
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(expect(small, 3, DexJPEGColorSpaceRGB, false).pixels, firstSmall.pixels);
+      EXPECT_EQ(expect(large, 3, DexJPEGColorSpaceRGB, false).pixels, firstLarge.pixels);
+      EXPECT_EQ(expect(grey, 1, DexJPEGColorSpaceGray, true).pixels, firstGrey.pixels);
+    }
+  }).join();
+}
 
 TEST(DecoderObjects, ReaderWithoutDataConstructsAndThrowsAtTheHeader) {
   FailingReader reader;
