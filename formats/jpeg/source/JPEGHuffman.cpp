@@ -38,9 +38,16 @@ void BuildSkipEntries(HuffmanTable& t) {
   }
 }
 
-DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, bool passedOver,
+DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, bool passedOver,
                                 HuffmanTable& t) {
-  std::memset(&t, 0, sizeof(t));
+  // Everything but the look-ahead and skip entries, which are written below
+  // (the skip entries only where they are read: tables that are passed over).
+  std::memset(t.nextCode, 0, sizeof(t.nextCode));
+  std::memset(t.firstCode, 0, sizeof(t.firstCode));
+  std::memset(t.count, 0, sizeof(t.count));
+  std::memset(t.offset, 0, sizeof(t.offset));
+  std::memset(t.symbols, 0, sizeof(t.symbols));
+  t.lastLength = 0;
   t.firstLength = 23;
   uint32_t code = 0;
   uint32_t j = 0;
@@ -63,7 +70,10 @@ DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t
     if (code > 0x10000) return kDexJPEGErrHuffmanTable;  // more codes than the lengths allow
     t.nextCode[i] = code;
   }
-  for (LookaheadEntry& entry : t.lookahead) entry = {0, 0, kLongCode};
+  // The codes of up to kLookaheadBits bits fill the slots from 0 up to where
+  // the longer ones begin, which take the rest.
+  const uint32_t shortEnd = t.nextCode[kLookaheadBits - 1] >> (16 - kLookaheadBits);
+  for (uint32_t w = shortEnd; w < (1u << kLookaheadBits); ++w) t.lookahead[w] = {0, 0, kLongCode};
   for (int i = kLookaheadBits - 1; i >= 0; --i) {
     const int codeLength = i + 1;
     for (uint32_t n = 0; n < t.count[i]; ++n) {
@@ -85,6 +95,14 @@ DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t
   }
   if (tc == 1 && passedOver) BuildSkipEntries(t);
   return 0;
+}
+
+// A table that cannot be used is left all zero.
+DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, bool passedOver,
+                                HuffmanTable& t) {
+  const DexJPEGResult result = BuildHuffmanCodes(tc, counts, symbols, passedOver, t);
+  if (result != 0) std::memset(&t, 0, sizeof(t));
+  return result;
 }
 
 // The tables built on one thread, each under the bytes it was built from

@@ -64,7 +64,7 @@ struct HuffmanTable {
 // Builds `table` (class `tc`: 0 DC, 1 AC) from a DHT's 16 code counts and
 // the symbols that follow them, which the caller has checked are there (at
 // most 256). Answers 0, or the code of what makes the table unusable, leaving
-// the table as far as it got. A table built before on this thread from the
+// the table all zero. A table built before on this thread from the
 // same bytes is copied instead: most files carry the same few tables, and
 // building the look-ahead costs more than a small image's decode can carry.
 // An AC table's `skip` entries are built only when its codes will be passed
