@@ -15,11 +15,13 @@
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellHooks.h"
+#include "core/nodes/cache/CacheElement.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabPane.h"
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CMutex.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -399,14 +401,26 @@ TEST_F(KeywordsPanel, OptionClickAndACheckedRowRemove) {
 
 TEST_F(KeywordsPanel, ClicksWhileCalculatingAreIgnored) {
   AddPlaces();
-  ASSERT_NE(Show({KeywordFile("a.jpg", {})}), nullptr);
+  KelvraNodeRef file = KeywordFile("a.jpg", {});
+  ASSERT_NE(Show({file}), nullptr);
   KeywordItem* paris = Row("Paris");
-  list->Recalculate();
-  if (list->IsCalculating()) {
+  ASSERT_EQ(paris->checkState, KeywordItem::kCheckNone);
+  {
+    // The calculation waits for the file's metadata while its element's
+    // lock is held here, so it is still running at the click.
+    Tarvo::CMutexLocker hold(file->GetCacheElement()->GetLock());
+    list->Recalculate();
+    ASSERT_TRUE(list->IsCalculating());
     CheckBox(paris);
     EXPECT_EQ(EditCount(), 0u);
+    EXPECT_EQ(paris->checkState, KeywordItem::kCheckNone);
   }
   Deliver();
+  EXPECT_FALSE(list->IsCalculating());
+  // Once the result is in, the same click ticks the row.
+  paris = Row("Paris");
+  CheckBox(paris);
+  EXPECT_EQ(Committed(), std::vector<std::string>{"+Paris@a.jpg"});
 }
 
 // Editing ---------------------------------------------------------------------------------------

@@ -68,9 +68,13 @@ TEST_F(WendlinPaneTest, TwoPanesOfAWindowShareOneGroupAndTheWindowJoinsItOnce) {
   KelvraWendlinPane* a = MakePane(window, CRectL(10, 10, 110, 40));
   KelvraWendlinPane* b = MakePane(window, CRectL(10, 50, 110, 80));
   ASSERT_NE(a->GetOSView(), nullptr);
-  ASSERT_NE(a->GetContainerView(), nullptr);
+  const plat::ControlRef container = a->GetContainerView();
+  ASSERT_NE(container, nullptr);
+  const plat::WindowRef overlay = a->GetOverlayWindow();
   ASSERT_NE(b->GetContainerView(), nullptr);
-  EXPECT_EQ(a->GetContainerView(), a->GetContainerView()) << "made once";
+  // Asked again, the pane answers the view and overlay it made first.
+  EXPECT_EQ(a->GetContainerView(), container) << "made once";
+  EXPECT_EQ(a->GetOverlayWindow(), overlay);
 
   plat::WindowGroupRef group = plat::GetWindowGroup(os);
   EXPECT_EQ(a->GetWindowGroup(), group);

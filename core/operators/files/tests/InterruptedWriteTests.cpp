@@ -318,8 +318,8 @@ protected:
     ASSERT_GT(calls, 0) << "the child that runs to the end failed";
     check(0);
     const long step = calls > 80 ? (calls + 79) / 80 : 1;
-    long killed = 0;
-    for (long at = 1; at <= calls; at += step) {
+    long killed = 0, points = 0;
+    for (long at = 1; at <= calls; at += step, ++points) {
       prepare();
       const int status = RunChild(at);
       // A run may make a call or two fewer than the counted one (a folder
@@ -332,7 +332,8 @@ protected:
       if (HasFatalFailure())
         return;
     }
-    EXPECT_GE(killed, (calls + step - 1) / step - 2) << "most children die before their call";
+    // At least one death is checked, however few calls the run makes.
+    EXPECT_GE(killed, std::max(1L, points - 2)) << "most children die before their call";
   }
 
   /// A small gradient JPEG made by cjpeg (the same bytes every time).
