@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ZFileSpec.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
