@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Fails when a source file compiles only beside others. A build with batches
-# (KELVRA_UNITY) compiles several files as one translation unit, and the test
-# programs read a precompiled header of GoogleTest and the standard library
-# before each file: there a file that forgets an include still builds, as long
-# as an earlier file of its batch or the precompiled header brings the
-# declaration in, and it breaks in every build that compiles it alone (the
-# release, sanitizer and fuzzing builds). This check parses each such file
-# alone, with its batch's own options less the precompiled header, and
-# generates no code (-fsyntax-only), so it costs a fraction of a build
-# without batches.
+# (KELVRA_UNITY) compiles several files as one translation unit: there a file
+# that forgets an include still builds, as long as an earlier file of its
+# batch brings the declaration in, and it breaks in every build that compiles
+# it alone (the release, sanitizer and fuzzing builds). This check parses each
+# file of a batch but the first alone, with its batch's options, and makes no
+# code (-fsyntax-only). The test programs' precompiled header of GoogleTest
+# and the standard library stays, as in the release build; with --strict it
+# goes too, as in the sanitizer builds, and every file that reads it is
+# parsed without it.
 #
-# Usage: tools/check-alone.sh [--since REV] [BUILD_DIR]   (default build/dev)
+# Usage: tools/check-alone.sh [--strict] [--since REV] [BUILD_DIR]   (default build/dev)
 # The build folder must be built (a file may include generated headers).
 # With --since, only the files that may have changed how they compile since
 # REV are parsed: those changed since then (committed or not) and those that
@@ -22,8 +22,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 since=
+strict=0
+if [ "${1:-}" = --strict ]; then
+  strict=1
+  shift
+fi
 if [ "${1:-}" = --since ]; then
-  since=${2:?usage: tools/check-alone.sh [--since REV] [BUILD_DIR]}
+  since=${2:?usage: tools/check-alone.sh [--strict] [--since REV] [BUILD_DIR]}
   shift 2
 fi
 build=${1:-build/dev}
@@ -37,7 +42,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # One job per file: "directory<TAB>file<TAB>command". CMake writes one key a
 # line; the command's JSON escapes (\" and \\) are undone here.
-awk -v root="$root" -v build="$build" '
+awk -v root="$root" -v build="$build" -v strict="$strict" '
   function unjson(s) { gsub(/\\"/, "\"", s); gsub(/\\\\/, "\\", s); return s }
   function field(line) { sub(/^[[:space:]]*"[a-z]+": "/, "", line); sub(/",?[[:space:]]*$/, "", line); return unjson(line) }
   /^[[:space:]]*"directory": / { dir = field($0) }
@@ -45,10 +50,10 @@ awk -v root="$root" -v build="$build" '
   /^[[:space:]]*"file": /      { file = field($0) }
   /^[[:space:]]*}/ {
     if (file != "" && cmd != "") {
-      pch = (cmd ~ / -include [^ ]*cmake_pch\.hxx/)
+      pch = strict && (cmd ~ / -include [^ ]*cmake_pch\.hxx/)
       if (file ~ /_batches\/batch[0-9]+\.cpp$/) {
-        # Without the precompiled header, the first file of a batch is
-        # already compiled alone by the build.
+        # The first file of a batch is already compiled alone by the build,
+        # unless the precompiled header it reads there is to go.
         n = 0
         while ((getline line < file) > 0)
           if (match(line, /^#include "[^"]+"/) && (n++ > 0 || pch)) {
@@ -125,12 +130,14 @@ fi
 
 count=$(wc -l <"$tmp/jobs")
 
-# Parses one file: its command with the precompiled header, the object file
-# and the batch taken out, the file in the batch's place, and no code made.
+# Parses one file: its command with the object file and the batch (and with
+# --strict the precompiled header) taken out, the file in the batch's place,
+# and no code made.
 # Run without ccache, which keeps no result that makes no object file.
 check_one() {
   local dir=$1 file=$2 cmd=$3 out
-  cmd=$(sed -E 's# -Winvalid-pch##g; s# -include [^ ]*cmake_pch\.hxx##g; s# -o [^ ]+##; s# -c [^ ]+$##' <<<"$cmd")
+  [ "$STRICT" = 0 ] || cmd=$(sed -E 's# -Winvalid-pch##g; s# -include [^ ]*cmake_pch\.hxx##g' <<<"$cmd")
+  cmd=$(sed -E 's# -o [^ ]+##; s# -c [^ ]+$##' <<<"$cmd")
   if ! out=$(cd "$dir" && eval "$cmd -fsyntax-only -c \"\$file\"" 2>&1); then
     printf '%s\n' "${file#"$ROOT"/}" >>"$FAILED"
     printf '== %s\n%s\n' "${file#"$ROOT"/}" "$(grep -m5 -E 'error' <<<"$out")" >&2
@@ -138,7 +145,7 @@ check_one() {
   return 0
 }
 export -f check_one
-export ROOT=$root FAILED="$tmp/failed"
+export ROOT=$root FAILED="$tmp/failed" STRICT=$strict
 : >"$FAILED"
 
 tr '\t' '\0' <"$tmp/jobs" | tr '\n' '\0' |
