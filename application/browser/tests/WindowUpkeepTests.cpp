@@ -111,9 +111,17 @@ TEST_F(UpkeepTest, TheFlyoutOffersItsCommandsForTheSelection) {
   EXPECT_EQ(menu.GetLabelSubmenu(), labels) << "the Labels submenu is kept";
 
   // A file: Open in Gloam and Develop Settings; no application opens a
-  // ".zzq" file, so Open With is left out.
+  // ".zzq" file, so Open With is left out. The desktop's applications are
+  // those of a private folder that has none, whatever the machine has.
+  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+  const std::string savedDataDirs = dataDirs ? dataDirs : "";
+  const std::string noApplications = std::string(std::getenv("KELVRA_TEST_ROOT")) + "/no-applications";
+  std::filesystem::create_directories(noApplications);
+  setenv("XDG_DATA_DIRS", noApplications.c_str(), 1);
   settings.selection = NodeList{Node(File("Shown/picture.zzq", 10))};
   menu.Build();
+  if (dataDirs) setenv("XDG_DATA_DIRS", savedDataDirs.c_str(), 1);
+  else unsetenv("XDG_DATA_DIRS");
   const std::vector<std::string> items = MenuItemTexts(&menu);
   EXPECT_EQ(std::count(items.begin(), items.end(), "Open in Gloam..."), 1);
   EXPECT_EQ(std::count(items.begin(), items.end(), "Develop Settings"), 1);
