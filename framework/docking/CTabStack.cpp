@@ -236,7 +236,10 @@ void CTabStack::SnapDocks() {
   const CPointL e = fEnclosure->EnclosureSize();
   CPointL size, mn, mx;
   GetSizeInfo(size, mn, mx);
-  const int64_t width = std::max<int64_t>(TabStackClamp(e.x, mn.x, mx.x), 0);
+  // The enclosure's width wins over the panels' minimum: a column made
+  // narrower than its panels still holds them, rather than letting them
+  // run past its edge under its neighbour or off the window.
+  const int64_t width = std::max<int64_t>(std::min<int64_t>(e.x, mx.x), 0);
 
   struct Share {
     int64_t height, minimum, maximum;

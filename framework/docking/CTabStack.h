@@ -3,10 +3,11 @@
 // A stack places the docks of one enclosure one below the other at a
 // common width. An enclosure that snaps (a floating palette) takes its
 // stack's size: each dock keeps its own height. One that does not (a
-// fixed area) imposes its size: the stack shares the enclosure's height
-// among the docks by their remembered proportions, within each panel's
-// minimum and maximum height, and the last dock's 7-pixel drag bar lies
-// below the stack's bounds.
+// fixed area) imposes its size: the docks take the enclosure's width (at
+// most the panels' maximum, also when it is below their minimum), the
+// stack shares the enclosure's height among the docks by their remembered
+// proportions, within each panel's minimum and maximum height, and the
+// last dock's 7-pixel drag bar lies below the stack's bounds.
 //
 // Bindings decide which dock follows a window resize: after every
 // arrangement the last height-sizeable dock (expanded, with a selected

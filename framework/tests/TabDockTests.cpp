@@ -349,6 +349,29 @@ TEST_F(TabDockTest, DocksShareTheEnclosureByRoundedProportionsWithinTheirMinimum
   EXPECT_EQ(stack.EnclosureView().Height(), 123);
 }
 
+// A fixed enclosure narrower than its panels' minimum width holds its
+// docks and their panes at its own width, and they follow it when it is
+// widened or narrowed again.
+TEST_F(TabDockTest, AFixedEnclosureNarrowerThanItsPanelsHoldsThemAtItsWidth) {
+  delete enclosure;
+  enclosure = new TabTestEnclosure(*window, CRectL(10, 10, 152, 310), hub);
+  CTabPanel* a = AddPanel(hub, "A", 0, 0, true, CPointL(206, 96), CPointL(206, 30));
+  AddPanel(hub, "B", 1, 0, true, CPointL(206, 96), CPointL(206, 30));
+  Open();
+  CTabStack& stack = *enclosure->GetStack();
+  for (const int32_t width : {142, 300, 120}) {
+    enclosure->SetEnclosureView(CRectL(10, 10, 10 + width, 310));
+    stack.SnapDocks();
+    EXPECT_EQ(stack.EnclosureView().Width(), width);
+    for (unsigned long i = 0; i < stack.DockCount(); ++i) {
+      EXPECT_EQ(stack.GetDock(i)->EnclosureView().Width(), width) << "dock " << i;
+      EXPECT_EQ(stack.GetDock(i)->SelectedTab()->EnclosureView().Width(), width) << "pane " << i;
+    }
+  }
+  // The panel keeps its minimum as the size it remembers.
+  EXPECT_EQ(a->Width(), 206);
+}
+
 // A bar drag moves height between the docks above and below within their
 // limits, keeps the total, and moving back restores the start exactly.
 TEST_F(TabDockTest, DraggingABarSharesHeightAndComesBackExactly) {

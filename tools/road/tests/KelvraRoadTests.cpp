@@ -147,10 +147,44 @@ TEST_P(KelvraRoad, FirstClickAfterTheFirstStartQuestionSelects) {
   EXPECT_TRUE(kelvra->Quit().Clean());
 }
 
-// The Preview panel shows the selected photo, TIFF and PDF page. (Viewing:
-// the panel's stack is wider than its column, so the picture is cut at the
-// window's edge.)
-TEST_F(KelvraOnFolder, DISABLED_PreviewPanelShowsTheSelectedItem) {
+// The picture the Preview panel shows in SHOT of the window: the panel is
+// the widest black area of the window's right quarter, as high as its
+// black margin at the left goes, and its picture the first band of rows
+// there that is not all black (the caption lies below it, apart). Empty
+// when there is no panel or no picture.
+Image PreviewPicture(const Image& shot) {
+  const Rect right{shot.Width() * 3 / 4, 0, shot.Width() / 4, shot.Height()};
+  const Image quarter = shot.Crop(right);
+  const Rect view = SolidBox(quarter, Rgb{0, 0, 0}, 8, 100);
+  if (view.Empty()) return {};
+  auto margin = [&](int y) {
+    for (int x = view.x; x < view.x + 3; ++x) {
+      const Rgb c = quarter.At(x, y);
+      if (c.r + c.g + c.b > 24) return false;
+    }
+    return true;
+  };
+  int first = view.y, last = view.y + view.height;
+  while (first > 0 && margin(first - 1)) --first;
+  while (last < quarter.Height() && margin(last)) ++last;
+  const Image panel = quarter.Crop({view.x, first, view.width, last - first});
+  auto dark = [&](int y) {
+    for (int x = 0; x < panel.Width(); ++x) {
+      const Rgb c = panel.At(x, y);
+      if (c.r + c.g + c.b > 48) return false;
+    }
+    return true;
+  };
+  int top = 0;
+  while (top < panel.Height() && dark(top)) ++top;
+  int bottom = top;
+  while (bottom < panel.Height() && !dark(bottom)) ++bottom;
+  if (bottom - top < 8) return {};
+  return panel.Crop({0, top, panel.Width(), bottom - top});
+}
+
+// The Preview panel shows the selected photo, TIFF and PDF page.
+TEST_F(KelvraOnFolder, PreviewPanelShowsTheSelectedItem) {
   Open(2, true);
   ASSERT_EQ(road::Run({"pdftoppm", "-r", "40", "-png", "-singlefile", folder_.path + "/letter.pdf", root_ + "/letter"}).ending.Clean(),
             true);
@@ -168,10 +202,9 @@ TEST_F(KelvraOnFolder, DISABLED_PreviewPanelShowsTheSelectedItem) {
     const Rect cell = SolidBox(kelvra_->Shot().Crop({0, 0, b.width * 3 / 4, b.height}), item.colour);
     ASSERT_FALSE(cell.Empty()) << item.name << " is not shown in the grid";
     desk_->Click(b.x + cell.x + cell.width / 2, b.y + cell.y + cell.height / 2);
-    const Rect panel{b.width * 3 / 4, 60, b.width / 4, b.height / 3};
-    EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(kelvra_->Shot().Crop(panel), item.picture) > 0.8; }, kLongWait))
+    EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(PreviewPicture(kelvra_->Shot()), item.picture) > 0.8; }, kLongWait))
         << "the Preview panel does not show " << item.name;
-    Keep("preview-" + item.name, kelvra_->Shot().Crop(panel));
+    Keep("preview-" + item.name, kelvra_->Shot().Crop({b.width * 3 / 4, 0, b.width / 4, b.height / 2}));
   }
 }
 
