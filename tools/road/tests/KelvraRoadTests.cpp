@@ -208,6 +208,45 @@ TEST_F(KelvraOnFolder, PreviewPanelShowsTheSelectedItem) {
   }
 }
 
+// A movie selected in the content pane shows in the Preview panel; Space
+// plays it (its frames change) and Space again pauses it (they stay).
+TEST_F(KelvraOnFolder, SpacePlaysAndPausesTheMovieInThePreviewPanel) {
+  Open(2, true);
+  // The movie's cell is two before the PDF's (by name: clip.mp4,
+  // IMG_0100.dng, letter.pdf).
+  const Rect b = kelvra_->Browser().frame;
+  const Rect letter = SolidBox(kelvra_->Shot().Crop({0, 0, b.width * 3 / 4, b.height}), kLetterColour);
+  ASSERT_FALSE(letter.Empty()) << "letter.pdf is not shown in the grid";
+  desk_->Click(b.x + letter.x + letter.width / 2, b.y + letter.y + letter.height / 2);
+  Pause(300);
+  desk_->Key("Left");
+  desk_->Key("Left");
+  const auto same = [](const Image& a, const Image& b) {
+    return !a.Empty() && a.Width() == b.Width() && a.Height() == b.Height() && a.Bytes() == b.Bytes();
+  };
+  // A still picture once it is loaded: the movie does not play by itself.
+  Image poster;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const Image before = PreviewPicture(kelvra_->Shot());
+        Pause(700);
+        poster = PreviewPicture(kelvra_->Shot());
+        return same(before, poster);
+      },
+      kShortWait))
+      << "the Preview panel shows no still picture of the movie";
+  desk_->Key("space");
+  EXPECT_TRUE(WaitUntil([&] { return !same(poster, PreviewPicture(kelvra_->Shot())); }, kShortWait))
+      << "Space does not play the movie";
+  Pause(500);
+  desk_->Key("space");
+  Pause(500);
+  const Image paused = PreviewPicture(kelvra_->Shot());
+  Pause(800);
+  EXPECT_TRUE(same(paused, PreviewPicture(kelvra_->Shot()))) << "a second Space does not pause the movie";
+  Keep("movie-paused", kelvra_->Shot().Crop({b.width * 3 / 4, 0, b.width / 4, b.height / 2}));
+}
+
 // Review mode (Ctrl+B) shows the selection, steps with Right and ends with
 // Escape.
 TEST_F(KelvraOnFolder, ReviewModeShowsStepsAndEnds) {
