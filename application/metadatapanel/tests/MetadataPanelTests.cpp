@@ -18,6 +18,7 @@
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/metadatapanel/tests/MetadataTestSupport.h"
+#include "framework/docking/CSizeBar.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
 #include "application/browser/MenuElements.h"
@@ -438,6 +439,11 @@ TEST_F(MetadataPanel, AppendingATemplateQueuesItForTheWritableFileOnlyAndReplaci
 
 TEST_F(MetadataPanel, TheLabelColumnFollowsTheDragButStaysAtLeast37AndEnds44BeforeTheRightEdge) {
   ASSERT_NE(Show({Jpeg("a.jpg", "")}), nullptr);
+  // The panel is as wide as its column: the column is widened to room for
+  // the drags below.
+  Tarvo::CVerticalSizeBar* sizer = window->GetRightSizer();
+  ASSERT_NE(sizer, nullptr);
+  sizer->SetLocation(sizer->GetLocation() - 100);
   Tarvo::CRectL bounds;
   list->GetBounds(bounds);
   ASSERT_GT(bounds.Width(), 140);
