@@ -267,6 +267,35 @@ TEST_F(KelvraOnFolder, ReviewModeShowsStepsAndEnds) {
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "review mode did not end";
 }
 
+// In review mode a click on the photo brings the loupe there: a magnified
+// square from the place clicked.
+TEST_F(KelvraOnFolder, TheLoupeMagnifiesWhereClickedInReviewMode) {
+  Open(3);
+  desk_->Key("ctrl+a");
+  desk_->Key("ctrl+b");
+  auto review = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(review) << "no review window";
+  Rect front;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        front = SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[0].signature);
+        return front.width > 40;
+      },
+      kShortWait))
+      << "review mode does not show the first photo";
+  WaitStill(display_->FrameBuffer(), review->frame, 700ms, kShortWait);
+  // The photo's patterned half, right of its plain one.
+  const int x = review->frame.x + front.Right() + front.width / 2, y = review->frame.y + front.y + front.height / 2;
+  const Rect around{x, y, 120, 120};
+  const Image before = desk_->Grab().Crop(around);
+  desk_->Click(x, y);
+  EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(before, desk_->Grab().Crop(around)) > 0.3; }, kShortWait))
+      << "no loupe where the photo was clicked";
+  Picture("loupe");
+  desk_->Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kLongWait)) << "review mode did not end";
+}
+
 // The slideshow (Ctrl+L) of five photos shows the first, steps with Right
 // and ends with Escape.
 TEST_F(KelvraOnFolder, SlideshowShowsStepsAndEnds) {
