@@ -14,6 +14,7 @@
 #include "framework/docking/CTabStack.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
+#include "framework/views/CScrollPane.h"
 #include "scripting/nbcore/LiveObject.h"
 
 namespace KelvraUI {
@@ -163,11 +164,20 @@ Tarvo::CTabPane* PBrowserTabPanel::MakePane(Tarvo::CTabDock& dock) {
 
 BrowserPane* MakeWindowContentPane(Tarvo::CPane& pane, BrowserWindow& window) {
   // The content panel's layout has a place for the thumbnails among the
-  // hangers; without it they fill the panel's pane.
+  // hangers, with the scroller that holds them; without it they fill the
+  // panel's pane.
   Tarvo::CPane* place =
       pane.FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/ThumbnailsContents"), true);
-  Tarvo::CPane& parent = place != nullptr ? *place : pane;
-  auto* content = new BrowserPane(parent, parent.Bounds(), window.GetPaneHost());
+  auto* scroller = dynamic_cast<Tarvo::CScroller*>(
+      pane.FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/BrowserScroller"), true));
+  Tarvo::CPane& parent = scroller != nullptr ? *scroller : place != nullptr ? *place : pane;
+  Tarvo::CRectL frame = parent.Bounds();
+  if (scroller != nullptr)
+    scroller->GetInterior(frame, 0);
+  auto* content = new BrowserPane(parent, frame, window.GetPaneHost());
+  // The scroller keeps its bars on the pane it knows by name.
+  content->ID(Tarvo::CObjID("Kelvra/BrowserWindow/BrowserPane"));
+  content->AttachToScroller();
   // It sizes with its pane and keeps the scrolling it was made with.
   content->SetBinding(content->GetBinding() | Tarvo::kBind_Sizeable);
   // The thumbnails take the keys: a click makes them the keyboard target

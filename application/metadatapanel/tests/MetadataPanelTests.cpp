@@ -34,6 +34,8 @@
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/views/CScrollPane.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace KelvraUI::testing {
@@ -166,6 +168,28 @@ TEST_F(MetadataPanel, ThePaneFillsItsDockWithItsButtonsAlongTheBottom) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->EnclosureView().bottom, pane->View().Height()) << "the buttons stay at the bottom";
   EXPECT_EQ(row->EnclosureView().Width(), pane->View().Width());
+}
+
+TEST_F(MetadataPanel, TheWheelOverTheListScrollsItAndItsBarFollows) {
+  ASSERT_NE(Show({Jpeg("a.jpg", "-XMP-dc:Description=Boats")}), nullptr);
+  auto* scroller = dynamic_cast<Tarvo::CScroller*>(
+      window->FindChildPane(Tarvo::CObjID("Kelvra/MetadataPane/MetadataScroller"), true));
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_EQ(scroller->GetScrollPane(), list);
+  ASSERT_GT(list->GetScrollMax().y, 0) << "the rows reach past the panel";
+  Tarvo::CPointL line, page;
+  list->GetScrollIncrements(line, page);
+  Tarvo::CPointL at(list->View().left + 10, list->View().top + 10);
+  list->LocalToGlobal(at);
+  const plat::Point where{static_cast<int16_t>(at.y), static_cast<int16_t>(at.x)};
+  plat::SimulateMouse(window->GetOSWindow(), plat::kSimMouseMove, where, 0, 0);
+  Deliver();
+  plat::SimulateWheel(window->GetOSWindow(), where, -2, 1, 0);
+  Deliver();
+  EXPECT_EQ(list->GetScrollPosition().y, std::min(2 * line.y, list->GetScrollMax().y))
+      << "two notches, two lines";
+  ASSERT_NE(scroller->GetScrollBarY(), nullptr);
+  EXPECT_EQ(scroller->GetScrollBarY()->GetValue().Value(), list->GetScrollPosition().y);
 }
 
 TEST_F(MetadataPanel, DifferingDescriptionsEditFromEmptyAndApplyWritesBothFiles) {

@@ -23,6 +23,10 @@
 #include "framework/docking/CTabStack.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/views/CFramePane.h"
+#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/runtime/CValueMessage.h"
+#include "platform/win/PlatWin.h"
 #include "platform/menu/PlatMenu.h"
 
 namespace KelvraUI::testing {
@@ -273,7 +277,9 @@ TEST_F(ContentPanelTest, TheHangersOfTheContentLayoutStackOverTheThumbnailsAndIn
   Tarvo::CFramePane* contents = window->GetThumbnailsContents();
   ASSERT_NE(group, nullptr);
   ASSERT_NE(contents, nullptr);
-  EXPECT_EQ(content->GetParent(), contents) << "the thumbnails lie in the contents";
+  ASSERT_NE(content->GetParent(), nullptr);
+  EXPECT_EQ(content->GetParent()->GetParent(), contents)
+      << "the thumbnails lie in the contents, in their scroller";
   auto view = [&](const char* id) {
     return window->FindChildPane(CObjID((std::string("Kelvra/BrowserWindow/") + id).c_str()), true);
   };
@@ -373,6 +379,62 @@ TEST_F(ContentPanelTest, FittingTheContentPanelGivesItsDockOneRowOfCellsAndTheSh
   window->ShowBottomNavbarFrame(30);
   EXPECT_TRUE(window->FitContentPanelToThumbnails(120));
   EXPECT_EQ(dock->EnclosureView().Height(), row + 20 + 38 + 38);
+  window->UnregisterNodeAdapter(1);
+}
+
+TEST_F(ContentPanelTest, TheWheelTheBarAndPageDownScrollTheThumbnailsByTheirLinesAndPages) {
+  BrowserDocument* document = Open(Folder("many"));
+  BrowserWindow* window = document->GetWindow();
+  BrowserPane* content = UseContentPane(window);
+  ASSERT_NE(content, nullptr);
+  auto* scroller = dynamic_cast<Tarvo::CScroller*>(
+      window->FindChildPane(CObjID("Kelvra/BrowserWindow/BrowserScroller"), true));
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_EQ(static_cast<Tarvo::CView*>(content->GetParent()), scroller);
+  EXPECT_EQ(scroller->GetScrollPane(), content) << "the scroller knows its pane";
+  BrowserItemChanges adds;
+  for (int i = 0; i < 300; ++i)
+    adds.push_back({BrowserItemChange::kAdd,
+                    Node(File("many/p" + std::to_string(1000 + i) + ".jpg"))});
+  content->GetAdapter().AddItems(adds);
+  content->FinishLoading();
+  ASSERT_EQ(content->GetShownCellCount(), 300);
+  ASSERT_GT(content->GetScrollMax().y, 0);
+  Tarvo::CScrollbarControl* bar = scroller->GetScrollBarY();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(dynamic_cast<Tarvo::CView*>(bar)->IsVisible()) << "the grid shows its bar";
+  EXPECT_EQ(bar->GetMaximum().Value(), content->GetScrollMax().y);
+  EXPECT_EQ(content->EnclosureView().right,
+            scroller->Bounds().right - Tarvo::CScroller::DefaultBarThickness(
+                                           Tarvo::kScrollbarStyle_Default) +
+                Tarvo::CScroller::DefaultBarOverlap(Tarvo::kScrollbarStyle_Default))
+      << "the bar takes its room from the grid";
+  Tarvo::CPointL line, page;
+  content->GetScrollIncrements(line, page);
+
+  // One notch towards the user scrolls one row of cells down.
+  Tarvo::CPointL at(content->View().left + 20, content->View().top + 20);
+  content->LocalToGlobal(at);
+  const plat::Point where{static_cast<int16_t>(at.y), static_cast<int16_t>(at.x)};
+  plat::SimulateMouse(window->GetOSWindow(), plat::kSimMouseMove, where, 0, 0);
+  RunLeftEvents();
+  plat::SimulateWheel(window->GetOSWindow(), where, -1, 1, 0);
+  RunLeftEvents();
+  EXPECT_EQ(content->GetScrollPosition().y, line.y) << "a notch is a row";
+  EXPECT_EQ(bar->GetValue().Value(), line.y) << "the bar follows";
+
+  // Page Down on the focused grid moves a page.
+  content->BecomeBullseye(true);
+  plat::SimulateKey(window->GetOSWindow(), 121, std::u16string(1, char16_t(0x1F)), 0, true);
+  RunLeftEvents();
+  EXPECT_EQ(content->GetScrollPosition().y, line.y + page.y) << "Page Down is a page";
+
+  // Dragging the bar sends its value: the grid follows it.
+  bar->SetValue(Tarvo::CNumber(2.5 * line.y));
+  scroller->HandleValue(Tarvo::CValMsg<Tarvo::CNumber>(dynamic_cast<Tarvo::CMessenger*>(bar),
+                                                       Tarvo::kID_ScrollerYBar.ID(),
+                                                       Tarvo::kValue_Changed, bar->GetValue()));
+  EXPECT_EQ(content->GetScrollPosition().y, static_cast<int32_t>(2.5 * line.y + 0.5));
   window->UnregisterNodeAdapter(1);
 }
 
