@@ -471,7 +471,7 @@ void CWindow::OpenDisplay() {
   Select();
   UpdateAll();
   if (TargetOnActivate() && IsAble()) {
-    if (CView* stop = FirstTabStop(); stop != nullptr && stop != this)
+    if (CView* stop = InitTabStop(); stop != nullptr && stop != this)
       stop->PassFocusIn(true);
     else if (CanBullseye())
       BecomeBullseyeWithSelect(false);

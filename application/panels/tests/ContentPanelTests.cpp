@@ -423,8 +423,9 @@ TEST_F(ContentPanelTest, TheWheelTheBarAndPageDownScrollTheThumbnailsByTheirLine
   EXPECT_EQ(content->GetScrollPosition().y, line.y) << "a notch is a row";
   EXPECT_EQ(bar->GetValue().Value(), line.y) << "the bar follows";
 
-  // Page Down on the focused grid moves a page.
-  content->BecomeBullseye(true);
+  // The grid is the keyboard target of the window as it opens: Page Down
+  // reaches its scroller.
+  EXPECT_EQ(Tarvo::CMessenger::Bullseye(), static_cast<Tarvo::CMessenger*>(content));
   plat::SimulateKey(window->GetOSWindow(), 121, std::u16string(1, char16_t(0x1F)), 0, true);
   RunLeftEvents();
   EXPECT_EQ(content->GetScrollPosition().y, line.y + page.y) << "Page Down is a page";
