@@ -119,6 +119,42 @@ TEST_P(KelvraRoad, StartsAgainIntoTheSameFolder) {
   ExpectQuiet(again->Prog(), "kelvra");
 }
 
+// Rotate 90 degrees clockwise with Ctrl+], then again from the Edit menu:
+// the photo's thumbnail turns each time (its plain half moves from the left
+// to the top, then to the right).
+TEST_P(KelvraRoad, RotatesWithTheKeyAndFromTheMenu) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  SkipFirstStartQuestion(*home_);
+  auto kelvra = StartKelvra(folder.path);
+  kelvra->Resize(1400, 900);
+  ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
+  kelvra->Settle();
+  const Photo& p = folder.photos[1];
+  auto at = kelvra->CellOf(p);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  Pause(300);
+  const Rect before = SolidBox(kelvra->Shot(), p.signature);
+  ASSERT_GT(before.height, before.width) << "the plain half is the left one";
+  desk_->Key("ctrl+bracketright");
+  Rect turned;
+  EXPECT_TRUE(WaitUntil([&] { turned = SolidBox(kelvra->Shot(), p.signature); return turned.width > turned.height; }, kShortWait))
+      << "Ctrl+] did not turn the photo";
+  Picture("rotated-once");
+  // The desk finds the menu bar at the top of the window's frame, which a
+  // window manager's title bar takes.
+  if (Manager() != WindowManager::None) GTEST_SKIP() << "the menu bar is not found under a title bar";
+  std::string why;
+  ASSERT_TRUE(kelvra->Choose({"Edit", "Rotate 90° Clockwise"}, &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] {
+    const Rect now = SolidBox(kelvra->Shot(), p.signature);
+    return now.height > now.width && now.x > turned.x;
+  }, kShortWait)) << "the menu item did not turn the photo again";
+  Picture("rotated-twice");
+  const Ending end = kelvra->Quit();
+  EXPECT_TRUE(end.Clean()) << end.Describe();
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, KelvraRoad, ::testing::Values(WindowManager::None, WindowManager::Openbox),
                          ManagerName);
 
@@ -331,22 +367,89 @@ TEST_F(KelvraOnFolder, FullScreenPreviewStepsWithTheArrows) {
   desk_->Key("Escape");
 }
 
-// The wheel and Page Down scroll the grid. (Input: the wheel does nothing,
-// Page Down does nothing.)
-TEST_F(KelvraOnFolder, DISABLED_WheelAndPageDownScrollTheGrid) {
+// Where the thumb of the grid's scroll bar shows, on the screen: the bar is
+// the first long run of one light colour right of POINT (in the grid) on its
+// row, the thumb the darker run inside it. Nothing when there is none.
+std::optional<Point> GridScrollThumb(const Image& shot, const Rect& frame, Point point) {
+  const int y = point.y - frame.y;
+  int barX = -1;
+  for (int x = point.x - frame.x, run = 0; x + 1 < shot.Width() && barX < 0; ++x) {
+    const Rgb c = shot.At(x, y), n = shot.At(x + 1, y);
+    run = (c == n && c.r > 200 && c.r == c.g && c.g == c.b) ? run + 1 : 0;
+    if (run == 8) barX = x - 3;
+  }
+  if (barX < 0) return std::nullopt;
+  const Rgb track = shot.At(barX, y);
+  for (int top = 1; top + 1 < shot.Height(); ++top) {
+    if (!(shot.At(barX, top - 1) == track) || shot.At(barX, top).r + 30 > track.r) continue;
+    int bottom = top;
+    while (bottom + 1 < shot.Height() && shot.At(barX, bottom + 1) == shot.At(barX, top)) ++bottom;
+    if (bottom - top >= 3 && bottom + 1 < shot.Height() && shot.At(barX, bottom + 1) == track)
+      return Point{frame.x + barX, frame.y + (top + bottom) / 2};
+  }
+  return std::nullopt;
+}
+
+// The wheel, Page Down and the scroll bar scroll the grid: a notch by one
+// row of cells, Page Down by a page, and dragging the bar's thumb to its end
+// shows the last of 2,000 photos.
+TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
   fs::create_directories(root_ + "/Pictures");
-  for (int i = 0; i < 60; ++i) MakePhoto(root_ + "/Pictures/zz-" + std::to_string(100 + i) + ".jpg", {128, 128, 128}, 64, 48, i);
+  const auto& colours = SignatureColours();
+  std::vector<Photo> marked;  // the first ones after the folder's own two, for the rows
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "zz-" + std::to_string(10000 + i) + ".jpg";
+    if (i < 9) {
+      marked.push_back({name, root_ + "/Pictures/" + name, colours[size_t(2 + i)], {}});
+      MakePhoto(marked.back().path, marked.back().signature);
+    } else {
+      MakePhoto(root_ + "/Pictures/" + name, {128, 128, 128}, 64, 48, i);
+    }
+  }
+  const Photo last{"zzz-last.jpg", root_ + "/Pictures/zzz-last.jpg", colours[11], {}};
+  MakePhoto(last.path, last.signature);
   Open(2);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(marked, kLongWait));
   const auto start = kelvra_->CellOf(folder_.photos[0]);
   ASSERT_TRUE(start);
-  const Rect b = kelvra_->Browser().frame;
-  desk_->Wheel(b.x + b.width / 2, b.y + b.height / 2, 3);
-  EXPECT_TRUE(WaitUntil([&] { auto now = kelvra_->CellOf(folder_.photos[0]); return !now || now->y < start->y; }, kShortWait))
-      << "the wheel did not scroll the grid";
-  desk_->Key("Home");
+  // The cell under the first one is a row further down.
+  std::optional<Point> below;
+  size_t under = 0;
+  for (size_t i = 0; i < marked.size(); ++i)
+    if (auto at = kelvra_->CellOf(marked[i]); at && std::abs(at->x - start->x) <= 2 && at->y > start->y) {
+      below = at;
+      under = i;
+      break;
+    }
+  ASSERT_TRUE(below) << "no marked photo under the first";
+  const int row = below->y - start->y;
+
+  desk_->Wheel(start->x, start->y, 1);
+  EXPECT_TRUE(WaitUntil([&] { auto now = kelvra_->CellOf(marked[under]); return now && std::abs(now->y - start->y) <= 1; }, kShortWait))
+      << "a notch did not scroll one row of " << row << " pixels";
+  desk_->Wheel(start->x, start->y, -1);
+  EXPECT_TRUE(WaitUntil([&] { auto now = kelvra_->CellOf(folder_.photos[0]); return now && now->y == start->y; }, kShortWait))
+      << "a notch back did not return to the top";
+
   desk_->Key("Next");
-  EXPECT_TRUE(WaitUntil([&] { return !kelvra_->CellOf(folder_.photos[0]); }, kShortWait))
-      << "Page Down did not move a page";
+  // A page is the view less a row: the second row is gone or above where
+  // the first was.
+  EXPECT_TRUE(WaitUntil([&] {
+    auto second = kelvra_->CellOf(marked[under]);
+    return !kelvra_->CellOf(folder_.photos[0]) && (!second || second->y < start->y);
+  }, kShortWait)) << "Page Down did not move a page";
+  desk_->Key("Prior");
+  EXPECT_TRUE(WaitUntil([&] { auto now = kelvra_->CellOf(folder_.photos[0]); return now && now->y == start->y; }, kShortWait))
+      << "Page Up did not come back";
+  Picture("grid-top");
+
+  const Rect frame = kelvra_->Browser().frame;
+  const auto thumb = GridScrollThumb(kelvra_->Shot(), frame, *start);
+  ASSERT_TRUE(thumb) << "the grid shows no scroll bar";
+  desk_->Drag(thumb->x, thumb->y, thumb->x, frame.Bottom() - 5);
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->CellOf(last).has_value(); }, kLongWait))
+      << "dragging the bar's thumb down did not reach the last photo";
+  Picture("grid-end");
 }
 
 // Batch Rename (Ctrl+Shift+R) renames every selected file when Rename is
