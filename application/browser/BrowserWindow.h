@@ -731,6 +731,9 @@ private:
   /// MoveTo, CopyTo, PublishTo, Workspace, QuickSearch, QuickSearchRecent
   /// and SortMenu identifiers.
   bool HandleDataCommand(const Tarvo::CCommandMessage& msg);
+  /// Move to (mode 2) or Copy to (mode 1) a folder chosen in the
+  /// choose-folder dialog, which opens where the last choice was.
+  void CopyOrMoveToChosenFolder(uint8_t mode);
   void RotateSelection(int32_t angle);
   void EjectNodes(bool currentFolderFirst);
   void OpenNewWindow();

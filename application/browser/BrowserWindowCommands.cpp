@@ -36,6 +36,8 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
+#include "framework/files/CNavigator.h"
+#include "framework/files/CVolEntry.h"
 #include "core/operators/Operator.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CProcess.h"
@@ -358,8 +360,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   else if (HandleGloamCommand(msg)) {
   } else if (HandleTemplateCommand(*this, msg)) {
   } else if (is({"MoveToChooseFolder", "CopyToChooseFolder"})) {
-    // The choose-folder dialog is the framework's; without one nothing is
-    // chosen and nothing moves.
+    CopyOrMoveToChosenFolder(name == "MoveToChooseFolder" ? 2 : 1);
   } else if (is({"Kelvra/Menu/QuickSearch/ClearRecent"})) {
     PPreferences* prefs = GetPreferences();
     handled = prefs != nullptr && prefs->RemoveValue(CString("recentQuickSearches"), true);
@@ -398,6 +399,34 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     }
   }
   return Tarvo::CWindow::HandleCommand(msg);
+}
+
+void BrowserWindow::CopyOrMoveToChosenFolder(uint8_t mode) {
+  Tarvo::CDirectory chosen;
+  {
+    Tarvo::CChooseFolder chooser(this, Tarvo::CFlags<unsigned long>(0), 0x4F536967 /* 'OSig' */);
+    CString message("$$$/Kelvra/Search/BrowseFolder/SelectFolder=Please select a folder.");
+    message.ConvertZString();
+    chooser.SetMessageString(message);
+    try {
+      if (!ChosenFolder().IsEmpty())
+        chooser.SetDefaultDirectory(Tarvo::CDirectory(ChosenFolder()));
+    } catch (...) {
+      // The dialog opens where it would.
+    }
+    if (!chooser.ChooseFolder(chosen) || !chosen.IsValid())
+      return;
+  }
+  const KelvraNodeRef folder = KelvraCore::KelvraNode::GetNode(chosen.Path(), CString());
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  PApplication* app = PApplication::Get();
+  if (!folder || app == nullptr || adapter->GetSelection(false).empty())
+    return;
+  app->SetClipboard(adapter->GetSelection(true), mode);
+  app->AddRecentFolder(*folder);
+  folder->RequestInfoset(KelvraCore::kItemInfoset, 2, 4);
+  KelvraUI::PasteInto(*this, folder);
+  ChosenFolder() = chosen.Path();
 }
 
 bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {

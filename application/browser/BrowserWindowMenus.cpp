@@ -411,6 +411,18 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
     Tarvo::CMenuMessage copy(msg);
     return UpdateBatchRenameItem(copy);
   }
+  if (menustate::OneOf(name, {"ToggleAsFavorite", "Thumbnail/ToggleAsFavorite"})) {
+    KelvraNodeRef node = GetFocusNode();
+    if (!node)
+      node = folder;
+    if (!node)
+      return true;
+    msg.SetEnabled(true);
+    msg.SetText(menustate::Localized(IsFavorite(node)
+                                         ? "$$$/Kelvra/Menu/File/RemoveFromFavorites=Remove from Favorites"
+                                         : "$$$/Kelvra/Menu/File/AddToFavorites=Add to Favorites"));
+    return true;
+  }
 
   if (HandleGloamMenu(msg))
     return true;

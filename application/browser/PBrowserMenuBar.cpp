@@ -509,6 +509,12 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
                                                                  : CString());
     }
   const bool background = IsInBackgroundOrModal();
+  // The Rotate items' state is set only here, and the selection or what is
+  // known of its items may have changed since the last refresh.
+  const bool rotatable = !background && window != nullptr && window->SelectionCanRotate();
+  for (const char* rotate : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
+    if (Tarvo::CMenuItem* item = LocateItem(CItemID(rotate)))
+      item->SetEnabled(rotatable, nullptr, 0);
   if (!force && !background && listed == fRefreshedFor && names == fRefreshedNames)
     return;
   fRefreshedFor = listed;
@@ -516,10 +522,6 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
   if (CMenu* recent = LocateMenu(CMenuID("submenu/OpenRecent")); recent != nullptr &&
                                                                   recent->ItemCount() == 0)
     BuildOpenRecentMenu(*recent);
-  const bool rotatable = !background && window != nullptr && window->SelectionCanRotate();
-  for (const char* rotate : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
-    if (Tarvo::CMenuItem* item = LocateItem(CItemID(rotate)))
-      item->SetEnabled(rotatable, nullptr, 0);
   RefreshListMenus(window);
   RebuildViewMenu();
   RebuildStacksMenu();

@@ -109,6 +109,10 @@ void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node
   Record("favorite " + (node ? Text(node->GetURI()) : std::string()));
 }
 
+bool IsFavorite(const KelvraCore::KelvraNodeRef& node) {
+  return Calls().isFavorite && node && Calls().isFavorite(node);
+}
+
 void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
                       const std::vector<Tarvo::CString>& rows) {
   if (Calls().showDetails)

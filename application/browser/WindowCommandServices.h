@@ -8,7 +8,9 @@
 //   dialogs            "dialog NAME" for the layout resource a command runs
 //                      as a modal dialog.
 //   rotate             the dialogs' undoable rotate task; "rotate ANGLE N".
-//   favourites         the Favorites model's toggle; "favorite URI".
+//   favourites         the Favorites model's toggle; "favorite URI"; and
+//                      whether the model holds a node as an enabled place
+//                      (empty: it holds none).
 //   details table      the dialogs' table dialog with a title and one
 //                      column of paths (the Missing Files dialog);
 //                      "details TITLE N".
@@ -100,6 +102,9 @@ struct WindowCommandCalls {
       fullScreenPreview;
   /// Adds, disables or removes the node as a favourite.
   std::function<void(BrowserWindow&, const KelvraCore::KelvraNodeRef&)> toggleFavorite;
+  /// Whether the Favorites model holds the node's URI as a place that is
+  /// not a disabled standard place.
+  std::function<bool(const KelvraCore::KelvraNodeRef&)> isFavorite;
   /// Runs a modal dialog owned by the window that lists the rows.
   std::function<void(BrowserWindow&, const Tarvo::CString& title,
                      const std::vector<Tarvo::CString>& rows)>
@@ -159,6 +164,7 @@ bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& it
                            const KelvraCore::KelvraNodeRef& start, bool singleItem,
                            const bool options[5]);
 void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node);
+bool IsFavorite(const KelvraCore::KelvraNodeRef& node);
 void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
                       const std::vector<Tarvo::CString>& rows);
 void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);

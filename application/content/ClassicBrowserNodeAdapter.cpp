@@ -20,6 +20,7 @@
 #include "application/content/FileInfoCommand.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlStack.h"
+#include "application/shell/CommandIDs.h"
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CNumber.h"
@@ -678,6 +679,17 @@ bool ClassicBrowserNodeAdapter::UpdateMenuItem(Tarvo::CMenuMessage& message) {
   } else if (name == "SortManually") {
     message.SetEnabled(true);
     message.SetChecked(fPane.GetSortCriterion().key.UTF8String() == "user");
+  } else if (name == "SortMenuGroup") {
+    message.SetEnabled(true);
+    // Named as the Sort menu names its items.
+    const SortCriterion& criterion = fPane.GetSortCriterion();
+    Tarvo::CString shown = criterion.displayName;
+    shown.ConvertZString();
+    const Tarvo::CItemID chosen =
+        MakeCommandID(Tarvo::CObjID("SortMenu"), {{Tarvo::CString("SortMenuName"), shown},
+                                                  {Tarvo::CString("SortMenuName"), criterion.key}});
+    if (chosen != Tarvo::CItemID())
+      message.SetRadio(chosen);
   } else if (name == "ExpandAllStacks") {
     message.SetEnabled(fPane.GetStacks().AnyCollapsedStack());
   } else if (name == "CollapseAllStacks") {

@@ -111,6 +111,14 @@ void InstallWindowCommands() {
     if (KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing())
       places->ToggleFavorite(node);
   };
+  calls.isFavorite = [](const KelvraCore::KelvraNodeRef& node) {
+    KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing();
+    if (places == nullptr)
+      return false;
+    const Tarvo::CString uri = node->GetURI();
+    return places->HasPlace(uri) &&
+           places->IndexOfPlace(KelvraUI::PlacesModel::kHidden, uri) < 0;
+  };
   calls.showDetails = [](KelvraUI::BrowserWindow& window, const Tarvo::CString& title,
                          const std::vector<Tarvo::CString>& rows) {
     KelvraUI::RunShowDetailsDialog(&window, title, Tarvo::CString(), 1, {rows}, {1}, false);

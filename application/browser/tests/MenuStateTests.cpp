@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "application/browser/PBrowserMenuBar.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/Infoset.h"
@@ -122,6 +124,74 @@ TEST_F(MenuStateTest, InTheBackgroundViewLabelsAndRotationAreDisabled) {
   window->SetMenuUpdateOverride(true);
   EXPECT_EQ(Ask(window, "Edit").enabled, 1);
   process->Resume(false);
+}
+
+TEST_F(MenuStateTest, TheRotateItemsFollowTheSelectionEachTimeTheMenusArePrepared) {
+  BrowserWindow* window = OpenWindow();
+  const KelvraNodeRef photo = Node(File("a/p.jpg", 10));
+  Grant(photo, "canRotate", true, KelvraCore::kItemContentInfoset);
+  Grant(photo, "canDelete");
+  const KelvraNodeRef other = Node(File("a/q.jpg", 10));
+  PBrowserMenuBar* bar = GetBrowserMenuBar();
+  ASSERT_NE(bar, nullptr);
+  auto enabled = [&](const char* id) {
+    Tarvo::CMenuItem* item = bar->LocateItem(Tarvo::CItemID(id));
+    return item != nullptr && item->IsEnabled();
+  };
+  struct Case {
+    NodeList selection;
+    bool rotatable;
+  } cases[] = {{{photo}, true}, {{}, false}, {{other}, false}, {{other, photo}, true}};
+  for (const Case& c : cases) {
+    AdapterOf(window->GetDocument()).selection = c.selection;
+    window->PrepareMenu(nullptr, false);
+    for (const char* id : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
+      EXPECT_EQ(enabled(id), c.rotatable) << id << " with " << c.selection.size() << " selected";
+  }
+  // What the item's infoset says may arrive after the selection.
+  AdapterOf(window->GetDocument()).selection = {other};
+  window->PrepareMenu(nullptr, false);
+  Grant(other, "canRotate", true, KelvraCore::kItemContentInfoset);
+  Grant(other, "canDelete");
+  window->PrepareMenu(nullptr, false);
+  EXPECT_TRUE(enabled("Rotate90CW"));
+}
+
+TEST_F(MenuStateTest, AddToFavoritesNamesTheSelectedFolderOrElseTheCurrentOne) {
+  BrowserWindow* window = OpenWindow();
+  struct FocusAdapter : FakeAdapter {
+    KelvraNodeRef GetFocusNode() override { return GetFirstSelectedNode(); }
+  } adapter;
+  window->UnregisterNodeAdapter(1);
+  ASSERT_TRUE(window->RegisterNodeAdapter(1, &adapter));
+  const KelvraNodeRef current = window->GetDocument()->GetLeaf();
+  const KelvraNodeRef sub = Node(Folder("a/sub"));
+  std::string favourite;
+  WindowCommandCalls calls = GetWindowCommandCalls();
+  calls.isFavorite = [&](const KelvraNodeRef& node) { return S(node->GetURI()) == favourite; };
+  const WindowCommandCalls previous = SetWindowCommandCalls(calls);
+  struct Case {
+    NodeList selection;
+    KelvraNodeRef favourite;
+    const char* text;
+  } cases[] = {
+      {{sub}, KelvraNodeRef(), "Add to Favorites"},
+      {{sub}, sub, "Remove from Favorites"},
+      {{}, sub, "Add to Favorites"},
+      {{}, current, "Remove from Favorites"},
+  };
+  for (const Case& c : cases) {
+    adapter.selection = c.selection;
+    favourite = c.favourite ? S(c.favourite->GetURI()) : std::string();
+    for (const char* item : {"ToggleAsFavorite", "Thumbnail/ToggleAsFavorite"}) {
+      const Answer a = Ask(window, item);
+      EXPECT_TRUE(a.handled) << item;
+      EXPECT_EQ(a.enabled, 1) << item;
+      EXPECT_EQ(a.text, c.text) << item;
+    }
+  }
+  SetWindowCommandCalls(previous);
+  window->UnregisterNodeAdapter(1);
 }
 
 TEST_F(MenuStateTest, AnInactiveWindowAnswersOnlyOnceWhenTheOverrideIsSet) {

@@ -22,6 +22,7 @@
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/Collections.h"
 #include "platform/dnd/PlatDnd.h"
+#include "platform/nav/PlatNav.h"
 #include "framework/controls/CEditString.h"
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CKeyboard.h"
@@ -323,6 +324,58 @@ TEST_F(WindowCommandTest, DataCommandsThatCannotActStayUnhandled) {
   EXPECT_EQ(Alerts(), std::vector<std::string>{"The items could not be moved because the "
                                                "destination could not be found."});
   EXPECT_TRUE(std::filesystem::exists(root + "/one.jpg"));
+}
+
+TEST_F(WindowCommandTest, ChooseFolderCopiesOrMovesTheSelectionToTheFolderPickedAndOpensThereNext) {
+  BrowserWindow* window = OpenWindow();
+  const std::string target = Folder("target");
+  Calls(window).selection = {Node(File("shown/one.jpg", 10))};
+  static std::vector<std::string> pasted;
+  pasted.clear();
+  WindowCommandCalls calls;
+  calls.pasteInto = [](BrowserWindow&, const KelvraNodeRef& folder) {
+    pasted.push_back(folder ? S(folder->GetFilePath()) : std::string("-"));
+    return true;
+  };
+  SetWindowCommandCalls(calls);
+  /// Picks the folder in every chooser shown (or cancels), noting where it opened.
+  struct Picking {
+    Picking() {
+      plat::nav::SetShownHookForTesting(
+          [](void* chooser, void* data) {
+            auto* p = static_cast<Picking*>(data);
+            ++p->shown;
+            int width = 0, height = 0;
+            plat::nav::GetStateForTesting(chooser, &width, &height, &p->openedAt);
+            plat::nav::TypeFileNameForTesting(chooser, p->folder);
+            plat::nav::ClickButtonForTesting(chooser, p->accept);
+          },
+          this);
+    }
+    ~Picking() { plat::nav::SetShownHookForTesting(nullptr, nullptr); }
+    std::string folder, openedAt;
+    bool accept = true;
+    int shown = 0;
+  } picking;
+
+  picking.folder = target;
+  EXPECT_TRUE(Command(window, "CopyToChooseFolder"));
+  EXPECT_EQ(picking.shown, 1) << "the dialog opened";
+  EXPECT_EQ(pasted, std::vector<std::string>{target});
+  EXPECT_EQ(process->GetClipboardMode(), 1);
+  ASSERT_EQ(process->GetClipboardNodes().size(), 1u);
+
+  picking.accept = false;
+  EXPECT_TRUE(Command(window, "MoveToChooseFolder"));
+  EXPECT_EQ(picking.shown, 2);
+  EXPECT_EQ(picking.openedAt, target) << "it opens at the last folder chosen";
+  EXPECT_EQ(pasted.size(), 1u) << "a cancelled choice moves nothing";
+  EXPECT_EQ(process->GetClipboardMode(), 1);
+
+  picking.accept = true;
+  EXPECT_TRUE(Command(window, "MoveToChooseFolder"));
+  EXPECT_EQ(pasted.size(), 2u);
+  EXPECT_EQ(process->GetClipboardMode(), 2);
 }
 
 TEST_F(WindowCommandTest, CommandDRunsTheStoredChoiceAndAsksOnlyWithoutOne) {

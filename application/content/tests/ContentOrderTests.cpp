@@ -27,6 +27,7 @@
 #include "application/content/StackScrubberTracker.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlStack.h"
+#include "application/shell/CommandIDs.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SortCriteria.h"
 #include "core/metadata/Metadata.h"
@@ -35,6 +36,7 @@
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "core/operators/NodeDrag.h"
 #include "framework/docking/CDrop.h"
+#include "framework/menus/CMenuItem.h"
 #include "core/services/DateConversions.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
@@ -237,6 +239,32 @@ TEST_F(Order, CriteriaByKeyIgnoreCaseAndFallBackToTheName) {
     EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), c.chosen) << c.key;
     EXPECT_EQ(host.sortNotes, notes + 1) << c.key << ": \"Note/Sort\" for each change";
   }
+}
+
+TEST_F(Order, TheSortMenuGroupTicksThePanesCriterion) {
+  Load(*pane, {Item("a.jpg")});
+  struct Radio : Tarvo::CMenuItem {
+    using Tarvo::CMenuItem::CMenuItem;
+    void SetRadio(Tarvo::CItemID id, Tarvo::CMenu*, unsigned long) override { chosen = id; }
+    Tarvo::CItemID chosen;
+  };
+  auto& adapter = static_cast<ClassicBrowserNodeAdapter&>(pane->GetAdapter());
+  std::set<std::string> seen;
+  for (const char* key : {"name", "file-size", "date-modified", "rating"}) {
+    pane->SetSortCriterionByKey(CString(key), false, false);
+    Radio group(Tarvo::CItemID("SortMenuGroup"));
+    Tarvo::CMenuMessage ask(Tarvo::CItemID("SortMenuGroup"), &group, false);
+    ASSERT_TRUE(adapter.UpdateMenuItem(ask)) << key;
+    CommandIDPairs pairs;
+    ASSERT_TRUE(ParseCommandID(group.chosen, CString("SortMenu"), pairs)) << key;
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[1].second.UTF8String(), key) << "the item whose command sorts by it";
+    CString shown = pane->GetSortCriterion().displayName;
+    shown.ConvertZString();
+    EXPECT_EQ(pairs[0].second.UTF8String(), shown.UTF8String());
+    seen.insert(pairs[0].second.UTF8String());
+  }
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(Order, MembersOfAStackKeepTheirOrderWhateverTheCriterion) {
