@@ -1630,7 +1630,8 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
     CancelInlineRename();
     return true;
   }
-  if (hasSelection && !IsEditFieldOpen() &&
+  // The Return that closed the name field in step 7 commits; it opens nothing.
+  if (hasSelection && !editing && !IsEditFieldOpen() &&
       (message.MatchesKey(kPadEnterKey) || message.IsOK() ||
        (message.MatchesKey(kDownKey) && (option || command)))) {
     PostWindowCommand(option ? "OpenAndHide" : "Open");

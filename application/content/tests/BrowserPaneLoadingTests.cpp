@@ -495,6 +495,22 @@ TEST_F(Typing, AClickOnASelectedCellActsOneDoubleClickIntervalLater) {
   EXPECT_EQ(Selected(), "avocado.jpg");
 }
 
+TEST_F(Typing, ReturnInTheNameFieldCommitsTheNameWithoutOpeningTheItem) {
+  Select("banana");
+  const auto returnKey = [] {
+    return Tarvo::CKeyboardMessage(Tarvo::kMsg_KeyChar, Tarvo::CKeyboardKey(36, 13),
+                                   Tarvo::CKeyboardMod(), false);
+  };
+  ASSERT_NE(pane->OpenEditField(CRectL(0, 0, 80, 16), Tarvo::CFont(), Tarvo::CString("banana.jpg"),
+                                Tarvo::ETextAlign(0), false),
+            nullptr);
+  ASSERT_TRUE(pane->IsEditFieldOpen());
+  EXPECT_FALSE(pane->HandleKeyboard(returnKey())) << "the commit is no open command";
+  EXPECT_FALSE(pane->IsEditFieldOpen());
+  EXPECT_EQ(Selected(), "banana.jpg");
+  EXPECT_TRUE(pane->HandleKeyboard(returnKey())) << "with the field closed Return opens";
+}
+
 TEST_F(Typing, TheTextGrowsWithinASecondAndStartsAnewAfterIt) {
   Type("b");
   clock.Advance(Tarvo::CSystemTime(0.11));
