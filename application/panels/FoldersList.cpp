@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
@@ -845,6 +846,26 @@ void FoldersList::RevealPath(const NodeList& given) {
       break;
     }
     path.pop_back();
+  }
+  // A path that starts below a custom root (a window sent to one folder,
+  // say a subfolder opened from the content of a folder that became a
+  // root) opens under that root instead of becoming a root beside it: the
+  // path is taken as reaching up through the top node's parents.
+  if (fReached == nullptr && top) {
+    const std::vector<CString> custom = FolderCustomRoots();
+    std::deque<NodeRef> above;
+    NodeRef parent = top->GetParent();
+    for (int depth = 0; parent && depth < 256; ++depth) {
+      above.push_front(parent);
+      if (FoldersNode* r = std::find(custom.begin(), custom.end(), parent->GetURI()) != custom.end()
+                               ? findRoot(parent)
+                               : nullptr) {
+        fReached = r;
+        fStack.insert(fStack.begin(), above.begin(), above.end());
+        break;
+      }
+      parent = parent->GetParent();
+    }
   }
   if (fReached == nullptr) {
     if (!top || top->IsArbitraryCollection(nullptr) || top->IsCollectionFile() ||

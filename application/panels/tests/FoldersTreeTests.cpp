@@ -172,6 +172,33 @@ TEST_F(FoldersTree, AFolderUnderNoRootBecomesTheLastRootOfEveryWindowsTree) {
   EXPECT_FALSE(AddFoldersCustomRoot(Node(root_path("two"))->GetURI())) << "already a root";
 }
 
+TEST_F(FoldersTree, AFolderShownByItselfUnderARootRowOpensUnderItAndAddsNoRoot) {
+  const std::string pics = Folder("pics");
+  Folder("pics/holiday/beach");
+  BrowserDocument* document = Open(pics);
+  Drain();
+  FoldersList* list = ListOf(document);
+  ASSERT_NE(list, nullptr);
+  FoldersNode* top = RootRow(list, Node(pics));
+  ASSERT_NE(top, nullptr) << "the window's first folder is under no root";
+  const unsigned long roots = list->GetRoot()->GetChildCount();
+  OpenRow(list, top);
+  FoldersNode* holiday = top->FindChild(Node(pics + "/holiday"));
+  ASSERT_NE(holiday, nullptr);
+  OpenRow(list, holiday);
+  // As a double click in the content sends the window: the folder alone.
+  for (const std::string& folder : {pics + "/holiday", pics + "/holiday/beach"}) {
+    document->NavigateToNode(Node(folder));
+    Drain();
+    EXPECT_EQ(list->GetRoot()->GetChildCount(), roots) << folder << " became a root";
+    auto* row = dynamic_cast<FoldersNode*>(list->SelectedSlot());
+    ASSERT_NE(row, nullptr) << folder;
+    EXPECT_EQ(row->GetNode(), Node(folder));
+  }
+  EXPECT_EQ(dynamic_cast<FoldersNode*>(list->SelectedSlot()),
+            holiday->FindChild(Node(pics + "/holiday/beach")));
+}
+
 TEST_F(FoldersTree, ClicksAtTheTrianglesEdgesToggleAndOnePixelFurtherSelects) {
   const std::string tree = Folder("tree");
   Folder("tree/a/b");
