@@ -474,7 +474,11 @@ void FoldersNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, cons
   Tarvo::CSystemPort* port = list->GetPort();
   if (port == nullptr)
     return;
-  Draw2DContext context(*port, rect);
+  // A row can be wider than the list: it paints only what the list shows.
+  const CRectL shown = SheetShownPart(*list, rect);
+  if (shown.IsEmpty())
+    return;
+  Draw2DContext context(*port, shown);
   context.DrawBox(rect, GetPanelBackgroundFill());
   const CRectL wide(rect.left - 5, rect.top, rect.right + 5, rect.bottom);
   if (fDropTarget)

@@ -295,9 +295,10 @@ void KeywordItem::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, cons
                            long depth) {
   auto* list = dynamic_cast<PKeywordsList*>(&sheet);
   Tarvo::CSystemPort* port = sheet.GetPort();
-  if (list == nullptr || port == nullptr)
+  if (list == nullptr || port == nullptr || SheetShownPart(sheet, rect).IsEmpty())
     return;
-  Draw2DContext context(*port, rect);
+  // A row can be wider than the list: it paints only what the list shows.
+  Draw2DContext context(*port, SheetShownPart(sheet, rect));
   const bool hasChildren = fNode && fNode->HasChildren();
   const bool editing = fNode && fNode->editing;
   const bool inactive = IsSheetInactive(&sheet);

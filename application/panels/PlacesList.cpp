@@ -321,7 +321,11 @@ void PlacesNode::DrawState(Tarvo::CListSheet& sheet, const CRectL& rect) {
   if (port == nullptr)
     return;
   const CRectL wide(rect.left - 5, rect.top, sheet.View().right + 5, rect.bottom);
-  Draw2DContext context(*port, wide);
+  // The widened row paints only what the list shows.
+  const CRectL shown = SheetShownPart(sheet, wide);
+  if (shown.IsEmpty())
+    return;
+  Draw2DContext context(*port, shown);
   context.DrawBox(wide, GetPanelBackgroundFill());
   if (fDropHighlight)
     context.DrawBox(wide, GetRoundedHiliteFill(IsSheetInactive(&sheet)));
@@ -342,9 +346,9 @@ void PlacesNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, const
     return;
   DrawState(sheet, rect);
   Tarvo::CSystemPort* port = sheet.GetPort();
-  if (port == nullptr)
+  if (port == nullptr || SheetShownPart(sheet, rect).IsEmpty())
     return;
-  Draw2DContext context(*port, rect);
+  Draw2DContext context(*port, SheetShownPart(sheet, rect));
   const long h = rect.Height();
   SeekNode();
   DrawPlaceIcon(context, fEntry, fIconLink.Handle(),
@@ -367,9 +371,9 @@ void PlacesSubNode::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, co
   DrawState(sheet, rect);
   auto* list = dynamic_cast<PlacesList*>(&sheet);
   Tarvo::CSystemPort* port = sheet.GetPort();
-  if (port == nullptr || list == nullptr)
+  if (port == nullptr || list == nullptr || SheetShownPart(sheet, rect).IsEmpty())
     return;
-  Draw2DContext context(*port, rect);
+  Draw2DContext context(*port, SheetShownPart(sheet, rect));
   const long indent = list->GetRowHeight() + 11;
   SeekNode();
   DrawPlaceIcon(context, fEntry, fIconLink.Handle(),
@@ -765,8 +769,8 @@ void PlacesList::Rebuild() {
 }
 
 void PlacesList::EraseSlot(Tarvo::CListSheetSlot&, const Tarvo::CRegion&, const CRectL& rect, long) {
-  if (Tarvo::CSystemPort* port = GetPort()) {
-    Draw2DContext context(*port, rect);
+  if (Tarvo::CSystemPort* port = GetPort(); port != nullptr && !SheetShownPart(*this, rect).IsEmpty()) {
+    Draw2DContext context(*port, SheetShownPart(*this, rect));
     context.DrawBox(rect, GetPanelBackgroundFill());
   }
 }

@@ -9,6 +9,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "framework/controls/CSheet.h"
+#include "framework/drawing/CRegion.h"
 #include "platform/theme/PlatTheme.h"
 
 namespace KelvraUI {
@@ -213,6 +214,12 @@ bool IsSheetInactive(const Tarvo::CSheet* sheet) {
   if (sheet == nullptr)
     return false;
   return !(sheet->IsEnabled() && sheet->IsActive() && sheet->IsBullseyeView());
+}
+
+Tarvo::CRectL SheetShownPart(const Tarvo::CSheet& sheet, const Tarvo::CRectL& rect) {
+  Tarvo::CRegion visible;
+  sheet.GetVisibleView(visible);
+  return rect & visible.GetBounds();
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "framework/drawing/CFont.h"
+#include "framework/drawing/CRect.h"
 
 namespace Tarvo {
 class CSheet;
@@ -94,6 +95,10 @@ void ApplyTextSize(Tarvo::CFont& font);
 /// False without a sheet, and for an enabled, active sheet that has the
 /// keyboard in its window.
 bool IsSheetInactive(const Tarvo::CSheet* sheet);
+/// The part of a rectangle in the sheet's coordinates that the sheet shows
+/// on the screen (a row may be wider than its list, and a list may lie
+/// partly under its neighbours); empty when none.
+Tarvo::CRectL SheetShownPart(const Tarvo::CSheet& sheet, const Tarvo::CRectL& rect);
 
 // Cached text styles
 const TextStyle& GetContentTextStyle(bool emphasised);

@@ -27,6 +27,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/views/CTracker.h"
 #include "platform/dnd/PlatDnd.h"
+#include "framework/drawing/CRegion.h"
 #include "platform/win/PlatWin.h"
 
 namespace KelvraUI::testing {
@@ -197,6 +198,39 @@ TEST_F(FoldersTree, AFolderShownByItselfUnderARootRowOpensUnderItAndAddsNoRoot) 
   }
   EXPECT_EQ(dynamic_cast<FoldersNode*>(list->SelectedSlot()),
             holiday->FindChild(Node(pics + "/holiday/beach")));
+}
+
+TEST_F(FoldersTree, ASelectedRowWiderThanTheListPaintsOnlyInsideIt) {
+  const std::string tree = Folder("wide");
+  const std::string name(120, 'w');
+  Folder("wide/" + name);
+  BrowserDocument* document = nullptr;
+  FoldersNode* top = TreeRoot(document, tree);
+  FoldersList* list = ListOf(document);
+  ASSERT_NE(top, nullptr);
+  OpenRow(list, top);
+  FoldersNode* row = top->FindChild(Node(tree + "/" + name));
+  ASSERT_NE(row, nullptr);
+  Tarvo::CRectL slot;
+  ASSERT_TRUE(row->GetSlotRect(*list, slot));
+  Tarvo::CRegion visible;
+  list->GetVisibleView(visible);
+  const Tarvo::CRectL shown = visible.GetBounds();
+  ASSERT_GT(slot.right, shown.right) << "the name reaches past what the list shows";
+  BrowserWindow* window = document->GetWindow();
+  window->UpdateAll();
+  // Just right of what the list shows, on the row.
+  Tarvo::CPointL beside(shown.right + 2, (slot.top + slot.bottom) / 2);
+  list->LocalToPort(beside);
+  const uint32_t before = plat::GetWindowBackingPixel(window->GetOSWindow(), beside.x, beside.y);
+  list->SetSelectedSlot(row, false);
+  list->InvalidateView();
+  window->UpdateAll();
+  EXPECT_EQ(plat::GetWindowBackingPixel(window->GetOSWindow(), beside.x, beside.y), before)
+      << "the selection painted beside the list";
+  Tarvo::CPointL inside(shown.right - 3, (slot.top + slot.bottom) / 2);
+  list->LocalToPort(inside);
+  EXPECT_NE(plat::GetWindowBackingPixel(window->GetOSWindow(), inside.x, inside.y), before);
 }
 
 TEST_F(FoldersTree, ClicksAtTheTrianglesEdgesToggleAndOnePixelFurtherSelects) {
