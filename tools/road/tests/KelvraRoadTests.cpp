@@ -452,6 +452,36 @@ TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
   Picture("grid-end");
 }
 
+// Where the run of the colour at (x, y) of the picture ends going right.
+int RunEnd(const Image& shot, int x, int y) {
+  const Rgb c = shot.At(x, y);
+  while (x + 1 < shot.Width() && shot.At(x + 1, y) == c) ++x;
+  return x;
+}
+
+// Selecting a folder in the Favorites panel paints the selection inside the
+// panel: the selected row's colour ends where the other rows' background
+// does.
+TEST_F(KelvraOnFolder, TheFavoritesSelectionPaintsInsideThePanel) {
+  Open(3);
+  const Rect frame = kelvra_->Browser().frame;
+  const auto first = kelvra_->CellOf(folder_.photos[0]);
+  ASSERT_TRUE(first);
+  // The Favorites rows are 36 pixels high: Computer, home, Desktop, ...;
+  // Desktop's row lies level with the first photo's middle.
+  const int x = 70, desktop = first->y - 6 - frame.y, home = desktop - 36;
+  desk_->Click(frame.x + x, frame.y + desktop);
+  Pause(1000);
+  kelvra_->Settle();
+  const Image shot = kelvra_->Shot();
+  // Right of the names, inside the panel.
+  const int after = 130;
+  EXPECT_FALSE(shot.At(after, desktop) == shot.At(after, home)) << "the row shows no selection";
+  EXPECT_EQ(RunEnd(shot, after, desktop), RunEnd(shot, after, home))
+      << "the selection ends elsewhere than the panel's rows";
+  Picture("favourite-selected");
+}
+
 // Batch Rename (Ctrl+Shift+R) renames every selected file when Rename is
 // clicked.
 TEST_F(KelvraOnFolder, BatchRenameRenamesTheFiles) {
