@@ -44,6 +44,8 @@ usage: tools/dev.sh COMMAND
   road [PRESET]        build a preset (default: dev; asan on demand) and run its road tests:
                        the programs driven whole through a private X display
   run PROGRAM [ARGS]   build and run a program (kelvra, fetchora)
+  install [PREFIX]     build the release tree and install both programs, their desktop
+                       entries and icons under PREFIX (default: ~/.local)
 USAGE
 }
 
@@ -158,6 +160,26 @@ cmd_run() {
   XDG_RUNTIME_DIR="$rt" exec "$bin" "$@"
 }
 
+# Installs the release tree under a prefix, and tells the desktop about the
+# new entries and icons when its tools are there.
+cmd_install() {
+  local prefix=${1:-${HOME}/.local}
+  case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac
+  cmd_deps
+  cmd_build release
+  local sudo=()
+  mkdir -p "$prefix" 2>/dev/null || true
+  if [ ! -w "$prefix" ]; then sudo=(as_root); fi
+  "${sudo[@]}" cmake --install build/release --prefix "$prefix"
+  if command -v update-desktop-database >/dev/null; then
+    "${sudo[@]}" update-desktop-database -q "$prefix/share/applications" || true
+  fi
+  if command -v gtk-update-icon-cache >/dev/null && [ -f "$prefix/share/icons/hicolor/index.theme" ]; then
+    "${sudo[@]}" gtk-update-icon-cache -q -t "$prefix/share/icons/hicolor" || true
+  fi
+  echo "install: $prefix/bin/kelvra and $prefix/bin/fetchora"
+}
+
 case "${1:-}" in
   deps)  shift; cmd_deps "$@" ;;
   build) shift; cmd_build "$@" ;;
@@ -166,6 +188,7 @@ case "${1:-}" in
   fuzz)  shift; cmd_fuzz "$@" ;;
   road)  shift; cmd_road "$@" ;;
   run)   shift; cmd_run "$@" ;;
+  install) shift; cmd_install "$@" ;;
   -h|--help|help|"") usage ;;
   *) usage >&2; exit 2 ;;
 esac

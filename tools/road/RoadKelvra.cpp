@@ -61,12 +61,13 @@ bool ClickText(const Desk& desk, const Window& window, const std::string& text, 
 }  // namespace
 
 Kelvra::Kelvra(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
-               std::vector<std::string> wrapper)
+               std::vector<std::string> wrapper, std::vector<std::string> command)
     : desk_(desk) {
   const bool firstStart = !std::filesystem::exists(home.config + "/com.tovik.Kelvra.plist") &&
                           !std::filesystem::exists(SupportFolder(home) + "/skip_first_launch_dialog.txt");
   std::vector<std::string> argv{"kelvra"};
   if (!folder.empty()) argv.push_back(folder);
+  if (!command.empty()) argv = std::move(command);
   program_ = std::make_unique<Program>(desk.Screen(), home, argv, log, std::move(wrapper));
   const pid_t pid = program_->Pid();
   auto browser = desk.WaitWindowOf(pid, kBrowserName, kLongWait);
@@ -145,7 +146,12 @@ std::optional<Window> Kelvra::OpenMenu(const std::string& title, std::string* wh
   desk_.Click(b.frame.x + r.x + r.width / 2, b.frame.y + kMenuBarHeight / 2);
   auto menu = WaitNewWindow(desk_, Prog().Pid(), before, kShortWait);
   if (!menu && why) *why = "the menu \"" + title + "\" did not open";
-  if (menu) Pause(250);  // drawn a moment after it maps
+  if (menu) {
+    // The menu opens under the pointer, which hides and highlights its
+    // first item: the pointer moves off it, as a person's hand does.
+    desk_.MoveTo(menu->frame.x + menu->frame.width + 40, menu->frame.y + menu->frame.height + 40);
+    Pause(250);  // drawn a moment after it maps
+  }
   return menu;
 }
 

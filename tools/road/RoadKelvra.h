@@ -40,9 +40,11 @@ public:
   /// Starts Kelvra on FOLDER (empty: as the user's last start left it), its
   /// output in LOG, and waits for its browser window. On the first start of
   /// HOME it answers the start-at-login question with No. Throws
-  /// std::runtime_error when no window comes.
+  /// std::runtime_error when no window comes. COMMAND, when given, is the
+  /// whole command line in place of the built "kelvra" and FOLDER (an
+  /// installed program started as its desktop entry says).
   Kelvra(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
-         std::vector<std::string> wrapper = {});
+         std::vector<std::string> wrapper = {}, std::vector<std::string> command = {});
 
   Program& Prog() { return *program_; }
   const Desk& Screen() const { return desk_; }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/CompactFlyout.h"
@@ -112,17 +113,24 @@ TEST_F(UpkeepTest, TheFlyoutOffersItsCommandsForTheSelection) {
   EXPECT_EQ(menu.GetLabelSubmenu(), labels) << "the Labels submenu is kept";
 
   // A file: Open in Gloam and Develop Settings; no application opens a
-  // ".zzq" file, so Open With is left out. The desktop's applications are
-  // those of a private folder that has none, whatever the machine has.
-  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-  const std::string savedDataDirs = dataDirs ? dataDirs : "";
-  const std::string noApplications = std::string(std::getenv("KELVRA_TEST_ROOT")) + "/no-applications";
+  // ".zzq" file, so Open With is left out. The machine's own applications
+  // are kept out of it: one of them may open any small file as text.
+  const std::filesystem::path noApplications =
+      std::filesystem::path(std::getenv("KELVRA_TEST_ROOT")) / "no-applications";
   std::filesystem::create_directories(noApplications);
-  setenv("XDG_DATA_DIRS", noApplications.c_str(), 1);
+  struct Restore {
+    std::string name, value;
+    bool had;
+    ~Restore() { had ? ::setenv(name.c_str(), value.c_str(), 1) : ::unsetenv(name.c_str()); }
+  };
+  std::vector<std::unique_ptr<Restore>> restore;
+  for (const char* name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+    const char* was = std::getenv(name);
+    restore.push_back(std::make_unique<Restore>(Restore{name, was ? was : "", was != nullptr}));
+    ::setenv(name, noApplications.c_str(), 1);
+  }
   settings.selection = NodeList{Node(File("Shown/picture.zzq", 10))};
   menu.Build();
-  if (dataDirs) setenv("XDG_DATA_DIRS", savedDataDirs.c_str(), 1);
-  else unsetenv("XDG_DATA_DIRS");
   const std::vector<std::string> items = MenuItemTexts(&menu);
   EXPECT_EQ(std::count(items.begin(), items.end(), "Open in Gloam..."), 1);
   EXPECT_EQ(std::count(items.begin(), items.end(), "Develop Settings"), 1);

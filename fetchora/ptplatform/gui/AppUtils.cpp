@@ -121,14 +121,24 @@ QString AppUtils::configuredFolder(const QString& key, const QString& fallback) 
   return configured;
 }
 
+// The shared assets lie beside the program's folder in the build tree and
+// in share/fetchora/ of an install prefix, whose bin/ other programs share.
+QString AppUtils::defaultAssetsFolder() {
+  const QString beside = QStringLiteral("../shared_assets/");
+  const QString installed = QStringLiteral("../share/fetchora/shared_assets/");
+  if (!QFileInfo::exists(buildFilePath(g_applicationPath, beside)) &&
+      QFileInfo::exists(buildFilePath(g_applicationPath, installed)))
+    return installed;
+  return beside;
+}
+
 QString AppUtils::getSharedAssetPath(const QString& name) {
-  return buildFilePath(
-      configuredFolder(QStringLiteral("AssetsPath"), QStringLiteral("../shared_assets/")), name);
+  return buildFilePath(configuredFolder(QStringLiteral("AssetsPath"), defaultAssetsFolder()), name);
 }
 
 QString AppUtils::getBitmapPath(const QString& name) {
   return buildFilePath(
-      configuredFolder(QStringLiteral("BitmapsPath"), QStringLiteral("../shared_assets/bitmaps/")),
+      configuredFolder(QStringLiteral("BitmapsPath"), defaultAssetsFolder() + QStringLiteral("bitmaps/")),
       name);
 }
 

@@ -129,6 +129,7 @@ public:
 
 private:
   static QString configuredFolder(const QString& key, const QString& fallback);
+  static QString defaultAssetsFolder();
 
   static std::unique_ptr<PtPropertyList> mCommonPropertyList;
   static std::unique_ptr<PtPropertyList> mLanguagePropertyList;

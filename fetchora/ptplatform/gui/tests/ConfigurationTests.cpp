@@ -118,6 +118,18 @@ TEST_F(Installation, CommonSettingsValues) {
   EXPECT_EQ(Common(u"ForceDictionary"), "<absent>");
 }
 
+// Installed, the program's folder is the prefix's bin/, and the assets lie
+// in share/fetchora/ unless a folder beside bin/ holds them.
+TEST_F(Installation, AssetFoldersOfAnInstallPrefix) {
+  QDir(Root()).mkpath(QStringLiteral("share/fetchora/shared_assets/bitmaps"));
+  EXPECT_EQ(AppUtils::getBitmapPath(QStringLiteral("x.png")),
+            App() + "/../share/fetchora/shared_assets/bitmaps/x.png");
+  EXPECT_EQ(AppUtils::getSharedAssetPath(QStringLiteral("locales")),
+            App() + "/../share/fetchora/shared_assets/locales");
+  QDir(Root()).mkpath(QStringLiteral("shared_assets"));
+  EXPECT_EQ(AppUtils::getBitmapPath(QStringLiteral("x.png")), App() + "/../shared_assets/bitmaps/x.png");
+}
+
 TEST_F(Installation, AssetFolders) {
   EXPECT_EQ(AppUtils::getSharedAssetPath(QStringLiteral("locales")),
             App() + "/../shared_assets/locales");
