@@ -9,8 +9,9 @@
 // another program is in front everything goes on; while the desktop is
 // modal everything but help, review, slideshow and the backdrop does.
 //
-// The help client has no counterpart here: the help commands are consumed
-// and do nothing.
+// The help commands open the product's help pages through the help client
+// (platform/app/PlatHelp.h), readied again on each command in the user
+// interface's locale.
 //
 //===----------------------------------------------------------------------===//
 #include "application/shell/ApplicationRequests.h"
@@ -18,6 +19,7 @@
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/UILanguage.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
@@ -27,6 +29,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"
+#include "platform/app/PlatHelp.h"
 
 namespace KelvraUI {
 
@@ -38,6 +41,13 @@ namespace {
 const char kCommandCaller[] = "PApplication::HandleCommand";
 
 bool Is(CObjID id, const char* name) { return id == CItemID(name); }
+
+const char kHelpProductKey[] = "Kelvra_4.0";
+
+void ShowHelpPage(const char* page) {
+  if (plat::help::InitializeTovikHelpClient(kHelpProductKey, GetUILocale().UTF8String(), 0) == 0)
+    plat::help::DisplayTovikHelpClientPage(page);
+}
 
 bool IsAny(CObjID id, std::initializer_list<const Tarvo::CNamedItemID*> commands) {
   for (const Tarvo::CNamedItemID* c : commands)
@@ -70,8 +80,12 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
   if (IsFrontProcess()) {
     served = true;
     // Served even while the desktop is modal.
-    if (id == Tarvo::kCmnd_Help.ID() || Is(id, "SupportCenter") || Is(id, "PlimsyHelp")) {
-      // No help client: consumed.
+    if (id == Tarvo::kCmnd_Help.ID()) {
+      ShowHelpPage("HV_HOME");
+    } else if (Is(id, "SupportCenter")) {
+      ShowHelpPage("HV_RESOURCES");
+    } else if (Is(id, "PlimsyHelp")) {
+      // Consumed, no action.
     } else if (Is(id, "ReviewMode") || Is(id, "ReviewModeWF")) {
       if (Tarvo::CTaskStack* tasks = GetTaskStack())
         tasks->Do(nullptr);

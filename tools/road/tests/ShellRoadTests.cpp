@@ -1,0 +1,104 @@
+// ShellRoadTests.cpp - The application's own commands: help and about.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "tools/road/RoadTest.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+
+namespace {
+
+class ShellRoad : public RoadTest {
+protected:
+  // Kelvra on a folder of two photos, with a stand-in for the desktop's
+  // opener on PATH that notes what it is asked to open.
+  void Start() {
+    folder_ = MakePhotoFolder(root_ + "/Pictures", 2, false);
+    marks_ = root_ + "/marks";
+    fs::create_directories(marks_);
+    const std::string stub = root_ + "/bin";
+    fs::create_directories(stub);
+    std::ofstream(stub + "/xdg-open") << "#!/bin/sh\necho \"$@\" >> " << marks_ << "/opened\n";
+    chmod((stub + "/xdg-open").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    kelvra_ = StartKelvra(folder_.path, "kelvra", {"env", "PATH=" + stub + ":" + (path ? path : "/usr/bin:/bin")});
+    kelvra_->Resize(1400, 900);
+    ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
+  }
+  void TearDown() override {
+    if (HasFailure()) Picture("before-quitting");
+    if (kelvra_) {
+      EXPECT_TRUE(kelvra_->Prog().Running()) << "kelvra ended";
+      if (kelvra_->Prog().Running()) {
+        EXPECT_TRUE(kelvra_->Quit().Clean());
+      }
+      ExpectQuiet(kelvra_->Prog(), "kelvra");
+    }
+    RoadTest::TearDown();
+  }
+  // Waits for the opener's next line; "" when none comes.
+  std::string NextOpened(size_t lines) {
+    std::string log;
+    WaitUntil(
+        [&] {
+          log = ReadFile(marks_ + "/opened");
+          return static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) > lines;
+        },
+        kShortWait);
+    std::istringstream in(log);
+    std::string line;
+    for (size_t i = 0; i <= lines && std::getline(in, line);) ++i;
+    return static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) > lines ? line : "";
+  }
+
+  PhotoFolder folder_;
+  std::string marks_;
+  std::unique_ptr<Kelvra> kelvra_;
+};
+
+// Help > Tovik Kelvra Help... opens the program's help page in the desktop's
+// browser, and the Support Center its resources page; each page exists.
+TEST_F(ShellRoad, HelpOpensTheHelpPagesInTheBrowser) {
+  Start();
+  std::string why;
+  // The reader parts the item's words at a wider gap than the others: its
+  // last word names it in this menu.
+  ASSERT_TRUE(kelvra_->Choose({"Help", "Help..."}, &why)) << why;
+  const std::string home = NextOpened(0);
+  EXPECT_TRUE(home.ends_with("/share/kelvra/Help/Kelvra_4.0/en_US/HV_HOME.html")) << home;
+  EXPECT_NE(ReadFile(home).find("<title>Kelvra Help</title>"), std::string::npos) << home;
+  ASSERT_TRUE(kelvra_->Choose({"Help", "Tovik Kelvra Support Center..."}, &why)) << why;
+  const std::string resources = NextOpened(1);
+  EXPECT_TRUE(resources.ends_with("/share/kelvra/Help/Kelvra_4.0/en_US/HV_RESOURCES.html")) << resources;
+  EXPECT_TRUE(fs::is_regular_file(resources)) << resources;
+}
+
+// Kelvra > About Kelvra... shows the box with its text over the picture;
+// Escape closes it.
+TEST_F(ShellRoad, AboutBoxShowsItsTextOverThePicture) {
+  Start();
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Kelvra", "About Kelvra..."}, &why)) << why;
+  auto box = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(box) << "no about box";
+  kelvra_->Settle();
+  // Over the picture lies the text window with its lines: the version,
+  // the credits and the legal notices, not the artwork alone.
+  const Image whole = desk_->Grab().Crop(box->frame);
+  Keep("about", whole);
+  const Rect light = SolidBox(whole, Rgb{247, 247, 245}, 10, 100);
+  ASSERT_GT(light.width, 300) << "no text window over the picture";
+  std::vector<Rect> lines = InkLines(whole.Crop(light));
+  EXPECT_GE(lines.size(), 3u) << "the text window shows no text";
+  desk_->Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the box stays";
+}
+
+}  // namespace
