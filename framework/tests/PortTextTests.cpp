@@ -90,6 +90,26 @@ TEST(Fonts, ThemeFontsAndFamilies) {
   EXPECT_EQ(&GetDrawToolsFont(static_cast<EFont>(99)), &GetDrawToolsFont(kFont_System));
 }
 
+// A line break of a text ("^n" or "^r" of a localised text) starts a new
+// line when the text is measured and drawn in a box.
+TEST(PortText, LineBreaksStartNewLines) {
+  if (!StartTextEngine())
+    GTEST_SKIP() << "no font engine";
+  CImage image(kRGBImage, 32, 8, 8);
+  const CFont font(static_cast<uint16_t>(0), kTextMode_Transparent);
+  const CPointL one = image.TextDimensions(S("Show/hide panels"), font, 1000, 0);
+  ASSERT_GT(one.y, 0);
+  for (const char* text : {"Show/hide panels\nTab", "Show/hide panels\rTab", "Show/hide panels\r\nTab"}) {
+    const CPointL two = image.TextDimensions(S(text), font, 1000, 0);
+    EXPECT_EQ(two.x, one.x) << text;
+    EXPECT_GE(two.y, 2 * one.y - 1) << text;
+    EXPECT_LE(two.y, 2 * one.y + 1) << text;
+  }
+  CString tip("$$$/Test/PortText/Tip=Show/hide panels^nTab");
+  tip.ConvertZString();
+  EXPECT_EQ(image.TextDimensions(tip, font, 1000, 0).y, image.TextDimensions(S("a\nb"), font, 1000, 0).y);
+}
+
 TEST(PortText, TrimmingKeepsWhatFits) {
   if (!StartTextEngine())
     GTEST_SKIP() << "no font engine";

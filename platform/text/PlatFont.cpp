@@ -61,6 +61,17 @@ QTextOption Option(int16_t just, bool wrap) {
   return option;
 }
 
+// The text for a layout: a line feed, a carriage return or both together
+// (the framework's line break) become the layout's line separator, which
+// is the only break a layout makes on its own.
+QString LayoutText(const std::string& utf8) {
+  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+  text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  return text;
+}
+
 // Lays the text out; returns its size.
 QSizeF FontLayout(QTextLayout& layout, int32_t wrapWidth) {
   layout.beginLayout();
@@ -69,8 +80,9 @@ QSizeF FontLayout(QTextLayout& layout, int32_t wrapWidth) {
     QTextLine line = layout.createLine();
     if (!line.isValid())
       break;
-    if (wrapWidth >= 0)
-      line.setLineWidth(wrapWidth);
+    // Unwrapped, a line still ends at a line separator: only a line whose
+    // width is set is broken there.
+    line.setLineWidth(wrapWidth >= 0 ? wrapWidth : 1.0e6);
     line.setPosition(QPointF(0, y));
     y += line.height();
   }
@@ -135,8 +147,7 @@ bool GetThemeTextDimensions(CGrafPtr port, const std::string& utf8, int32_t wrap
   *width = *height = 0;
   if (!HaveEngine())
     return false;
-  QTextLayout layout(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
-                     MakeQFont(GetTextState(port)));
+  QTextLayout layout(LayoutText(utf8), MakeQFont(GetTextState(port)));
   layout.setTextOption(Option(teFlushDefault, wrapWidth >= 0));
   const QSizeF size = FontLayout(layout, wrapWidth);
   *width = static_cast<int32_t>(std::ceil(size.width()));
@@ -149,8 +160,7 @@ void DrawThemeTextBox(CGrafPtr port, const std::string& utf8, const Rect& box, b
   const int32_t w = box.right - box.left, h = box.bottom - box.top;
   if (!HaveEngine() || w <= 0 || h <= 0 || utf8.empty())
     return;
-  QTextLayout layout(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
-                     MakeQFont(GetTextState(port)));
+  QTextLayout layout(LayoutText(utf8), MakeQFont(GetTextState(port)));
   layout.setTextOption(Option(just, wrap));
   FontLayout(layout, w);
   // The text's coverage: alpha of black text on a clear image, which
