@@ -379,7 +379,9 @@ bool BrowserWorkspace::ApplyRecord(BrowserDocument* document, WorkspaceSettings 
     CRectL frame;
     window->GetGlobalFrame(frame);
     if (desktop == nullptr || desktop->CountIntersectingMonitors(frame) <= 1) {
-      window->ConfirmOnScreen(false);
+      // Bounds saved on a larger screen, or at another scale, are fitted to
+      // the monitor's work area, never kept larger than it.
+      window->ConfirmOnScreen(true);
       window->GetGlobalFrame(frame);
       record.left = static_cast<int32_t>(frame.left);
       record.top = static_cast<int32_t>(frame.top);

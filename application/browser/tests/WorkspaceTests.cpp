@@ -15,6 +15,7 @@
 #include "framework/docking/CSizeBar.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabStack.h"
+#include "framework/windows/CDesktop.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -164,6 +165,21 @@ TEST_F(Workspaces, RecordBoundsAndPreferenceBoundsPlaceTheWindow) {
   window->GetGlobalFrame(frame);
   EXPECT_EQ(frame, Tarvo::CRectL(50, 90, 650, 590));
   EXPECT_FALSE(window->GetSaveLayoutWithWorkspace());
+
+  // Bounds saved on a larger screen (or at another scale) are never
+  // restored larger than the monitor's work area.
+  GetPreferences()->SetBrowserBounds(Tarvo::CRectL(0, 0, 3196, 1954), false);
+  ASSERT_TRUE(BuiltIn(BrowserWorkspace::kPreview).Apply(document, true, true));
+  window->GetGlobalFrame(frame);
+  Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true);
+  ASSERT_NE(desktop, nullptr);
+  Tarvo::CMonitor* monitor = desktop->GetMaximumIntersectingMonitor(frame);
+  ASSERT_NE(monitor, nullptr);
+  const Tarvo::CRectL work = monitor->WorkBounds();
+  EXPECT_LE(frame.Width(), work.Width());
+  EXPECT_LE(frame.Height(), work.Height());
+  EXPECT_GE(frame.left, work.left);
+  EXPECT_GE(frame.top, work.top);
 }
 
 TEST_F(Workspaces, CapturingAWindowRecordsItsColumnsAndSettings) {
