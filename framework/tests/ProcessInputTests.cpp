@@ -143,6 +143,9 @@ public:
   void GestureRotate(const CRotateGesture& g) override {
     log.push_back(g.Ended() ? "rotate end" : "rotate " + std::to_string(int(g.Degrees())));
   }
+  void GestureMagnify(const CMagnifyGesture& g) override {
+    log.push_back(g.Ended() ? "magnify end" : "magnify " + std::to_string(g.Amount()));
+  }
 
 private:
   bool fActive;
@@ -345,6 +348,28 @@ TEST_F(InputTest, RotationIsNegatedAndEndsOnce) {
 
   EXPECT_EQ(Handle(&CProcess::HandleGestureRotate, Event(plat::FourCharCode("gest"), 6)),
             plat::eventParameterNotFoundErr);
+}
+
+// A touchpad's pinch, as the window system hands it to the platform layer,
+// reaches the window under it with its amounts, then its end once.
+TEST_F(InputTest, APinchReachesTheWindowWithItsAmounts) {
+  TestWindow window(process.get(), {0, 30, 400, 400}, true);
+  plat::FlushEventQueue(plat::GetMainEventQueue());
+  const struct {
+    plat::NativeGesture kind;
+    double value;
+  } steps[] = {{plat::NativeGesture::Begin, 0},   {plat::NativeGesture::Zoom, 0.25},
+               {plat::NativeGesture::Zoom, -0.5}, {plat::NativeGesture::SmartZoom, 1},
+               {plat::NativeGesture::End, 0}};
+  for (const auto& step : steps) {
+    plat::SimulateNativeGesture(static_cast<plat::WindowRef>(window.GetOSWindow()), plat::Point{100, 50}, step.kind,
+                                step.value);
+    plat::EventPtr e;
+    while (plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, true, e) == plat::noErr)
+      if (e->Class() == plat::FourCharCode("gest"))
+        Handle(&CProcess::HandleProcessEvent, e);
+  }
+  EXPECT_EQ(window.log, (ProcessInputLog{"magnify 0.250000", "magnify -0.500000", "magnify end"}));
 }
 
 TEST_F(InputTest, OKKeyInAnOwnedWindowSelectsItsOwner) {

@@ -281,6 +281,45 @@ TEST_F(WinInputTest, ASwipeIsPostedAsOneStepAlongTheAxisItMostlyWent) {
   }
 }
 
+// A pinch posts magnify events with Qt's zoom fraction, a twist rotate
+// events with its degrees turned to the system's sign, and their start and
+// end; a smart zoom is left to Qt.
+TEST_F(WinInputTest, PinchesAndTwistsArePostedWithTheirAmounts) {
+  const uint32_t kGesture = FourCharCode("gest");
+  const struct {
+    NativeGesture kind;
+    double value;
+    int eventKind; // -1: nothing posted
+    uint32_t param;
+    float amount;
+  } cases[] = {{NativeGesture::Begin, 0, 1, 0, 0},
+               {NativeGesture::Zoom, 0.125, 4, kEventParamMagnificationAmount, 0.125f},
+               {NativeGesture::Zoom, -0.5, 4, kEventParamMagnificationAmount, -0.5f},
+               {NativeGesture::Rotate, 15, 6, kEventParamRotationAmount, -15.0f},
+               {NativeGesture::SmartZoom, 1, -1, 0, 0},
+               {NativeGesture::End, 0, 2, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    SimulateNativeGesture(window, Point{150, 160}, c.kind, c.value);
+    const std::vector<EventPtr> posted = Posted(kGesture);
+    if (c.eventKind < 0) {
+      EXPECT_TRUE(posted.empty());
+      continue;
+    }
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0]->Kind(), static_cast<uint32_t>(c.eventKind));
+    HIPoint where{0, 0};
+    ASSERT_TRUE(posted[0]->GetParameter(kEventParamMouseLocation, where));
+    EXPECT_EQ(where.x, 160);
+    EXPECT_EQ(where.y, 150);
+    if (c.param != 0) {
+      Float32 amount{99};
+      ASSERT_TRUE(posted[0]->GetParameter(c.param, amount));
+      EXPECT_FLOAT_EQ(amount.value, c.amount);
+    }
+  }
+}
+
 TEST_F(WinInputTest, TheApplicationsActivationIsPostedWhenItChanges) {
   // What the window system said on showing the window is heard first.
   Posted(kEventClassApplication);

@@ -871,26 +871,55 @@ void WheelInput(Window* w, QWheelEvent* q) {
   }
 }
 
-/// A swipe the window system reports (a touchpad's three-finger swipe,
-/// where the desktop passes it on): posted as the system's swipe gesture,
-/// its direction one step along the axis the swipe mostly went (Qt's angle
-/// counts counter-clockwise from the right). Other native gestures are left
-/// to Qt. Whether a swipe was posted.
+/// The touchpad gestures the window system reports, where the desktop
+/// passes them on, posted as the system's gesture events:
+///   a swipe (three fingers): its direction one step along the axis it
+///     mostly went (Qt's angle counts counter-clockwise from the right);
+///   a pinch: magnify by Qt's zoom delta, the fraction by which the content
+///     grows (0.1 is 10% larger, negative shrinks);
+///   a twist: rotate by Qt's rotation delta in degrees, whose sign is the
+///     system's turned around (the system counts counter-clockwise);
+///   the start and end of a pinch or twist.
+/// Other native gestures are left to Qt. Whether one was posted.
 constexpr uint32_t kEventClassGesture = FourCharCode("gest");
+constexpr uint32_t kEventGestureStarted = 1;
+constexpr uint32_t kEventGestureEnded = 2;
+constexpr uint32_t kEventGestureMagnify = 4;
 constexpr uint32_t kEventGestureSwipe = 5;
+constexpr uint32_t kEventGestureRotate = 6;
 
 bool NativeGestureInput(Window* w, QNativeGestureEvent* g) {
-  if (g->gestureType() != Qt::SwipeNativeGesture)
+  EventPtr e;
+  switch (g->gestureType()) {
+  case Qt::SwipeNativeGesture: {
+    const double radians = g->value() * 3.14159265358979323846 / 180.0;
+    const double x = std::cos(radians), y = std::sin(radians);
+    HIPoint direction{0, 0};
+    if (std::fabs(x) >= std::fabs(y))
+      direction.x = x < 0 ? -1.0f : 1.0f;
+    else
+      direction.y = y < 0 ? -1.0f : 1.0f;
+    e = NewEvent(kEventClassGesture, kEventGestureSwipe);
+    e->SetParameter(kEventParamSwipeDirection, direction);
+    break;
+  }
+  case Qt::ZoomNativeGesture:
+    e = NewEvent(kEventClassGesture, kEventGestureMagnify);
+    e->SetParameter(kEventParamMagnificationAmount, Float32{static_cast<float>(g->value())});
+    break;
+  case Qt::RotateNativeGesture:
+    e = NewEvent(kEventClassGesture, kEventGestureRotate);
+    e->SetParameter(kEventParamRotationAmount, Float32{static_cast<float>(-g->value())});
+    break;
+  case Qt::BeginNativeGesture:
+    e = NewEvent(kEventClassGesture, kEventGestureStarted);
+    break;
+  case Qt::EndNativeGesture:
+    e = NewEvent(kEventClassGesture, kEventGestureEnded);
+    break;
+  default:
     return false;
-  const double radians = g->value() * 3.14159265358979323846 / 180.0;
-  const double x = std::cos(radians), y = std::sin(radians);
-  HIPoint direction{0, 0};
-  if (std::fabs(x) >= std::fabs(y))
-    direction.x = x < 0 ? -1.0f : 1.0f;
-  else
-    direction.y = y < 0 ? -1.0f : 1.0f;
-  EventPtr e = NewEvent(kEventClassGesture, kEventGestureSwipe);
-  e->SetParameter(kEventParamSwipeDirection, direction);
+  }
   const QPointF at = g->globalPosition();
   e->SetParameter(kEventParamMouseLocation,
                   HIPoint{static_cast<float>(at.x()), static_cast<float>(at.y())});
@@ -2320,15 +2349,29 @@ void SimulateWheelDeltas(WindowRef window, Point where, int32_t angleX, int32_t 
     SendWheel(w, where, QPoint(angleX, angleY), QPoint(pixelX, pixelY), modifiers);
 }
 
-void SimulateSwipe(WindowRef window, Point where, double angle) {
+void SimulateNativeGesture(WindowRef window, Point where, NativeGesture kind, double value) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
     return;
   const QPointF global(where.h, where.v);
   const QPointF local(where.h - w->content.left, where.v - w->content.top + w->barHeight);
-  QNativeGestureEvent e(Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 3,
-                        local, local, global, angle, QPointF());
+  Qt::NativeGestureType type = Qt::SwipeNativeGesture;
+  int fingers = 3;
+  switch (kind) {
+  case NativeGesture::Swipe: break;
+  case NativeGesture::Zoom: type = Qt::ZoomNativeGesture, fingers = 2; break;
+  case NativeGesture::Rotate: type = Qt::RotateNativeGesture, fingers = 2; break;
+  case NativeGesture::Begin: type = Qt::BeginNativeGesture, fingers = 2; break;
+  case NativeGesture::End: type = Qt::EndNativeGesture, fingers = 2; break;
+  case NativeGesture::SmartZoom: type = Qt::SmartZoomNativeGesture, fingers = 2; break;
+  }
+  QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), fingers, local, local, global, value,
+                        QPointF());
   QCoreApplication::sendEvent(w->qt, &e);
+}
+
+void SimulateSwipe(WindowRef window, Point where, double angle) {
+  SimulateNativeGesture(window, where, NativeGesture::Swipe, angle);
 }
 
 void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text, uint32_t modifiers,

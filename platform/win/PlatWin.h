@@ -471,6 +471,12 @@ void SetMouseForTesting(std::optional<Point> where, bool buttonDown);
 
 // Input as Qt would deliver it (tests and tools) ------------------------------------
 
+/// A touchpad gesture as the window system reports it, at a global point,
+/// with the window system's value: a pinch's zoom fraction, a twist's
+/// degrees, a swipe's angle (tests).
+enum class NativeGesture { Swipe, Zoom, Rotate, Begin, End, SmartZoom };
+void SimulateNativeGesture(WindowRef window, Point where, NativeGesture kind, double value);
+
 enum ESimulatedMouse { kSimMouseDown, kSimMouseUp, kSimMouseMove };
 /// A mouse event at a global point with a button (1 left, 2 right, 3
 /// middle, 4 back, 5 forward) and the system's modifier word, delivered to
