@@ -213,6 +213,8 @@ TEST_F(BatchRenameDialogTest, AFirstStartLoadsTheDefaultPresetIntoFourRowsAndCou
   ASSERT_NE(mac, nullptr);
   EXPECT_EQ(mac->GetValue(), Tarvo::kOn);
   EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/MacCheck")) << "Mac is always on";
+  // The names it makes are legal on this system as on a Mac; the box says so.
+  EXPECT_EQ(mac->Title().UTF8String(), "Mac and Linux");
   EXPECT_TRUE(made->GetTool().HasElementOfType(kBatchRenameAutoExtension, kBatchRenamePost));
 }
 
