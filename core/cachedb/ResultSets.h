@@ -88,6 +88,9 @@ public:
   virtual void GetQuickMetadataCookie(Tarvo::CString& out) = 0;
   virtual void GetPreviewCookie(Tarvo::CString& out) = 0;
   virtual void GetFullsizeCookie(Tarvo::CString& out) = 0;
+  /// 0 for a row written before the store kept them.
+  virtual void GetInode(uint64_t& out) { out = 0; }
+  virtual void GetModifiedNanoseconds(uint32_t& out) { out = 0; }
 };
 
 } // namespace KelvraCore

@@ -98,7 +98,7 @@ private:
 
 class SqlBasicResultSet : public BasicResultSet {
 public:
-  /// As SqlSimpleResultSet, with up to the 41 record columns.
+  /// As SqlSimpleResultSet, with up to the 43 record columns.
   SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statement);
   /// The one row of a kept record.
   explicit SqlBasicResultSet(std::shared_ptr<const KeptRecord> record) { fCursor.UseKept(std::move(record)); }
@@ -149,6 +149,8 @@ public:
   void GetQuickMetadataCookie(Tarvo::CString& out) override { fCursor.Text(33, out); }
   void GetPreviewCookie(Tarvo::CString& out) override { fCursor.Text(39, out); }
   void GetFullsizeCookie(Tarvo::CString& out) override { fCursor.Text(40, out); }
+  void GetInode(uint64_t& out) override { out = fCursor.Number(41, 0); }
+  void GetModifiedNanoseconds(uint32_t& out) override { out = U32(42); }
 
 private:
   uint32_t U32(int column) const {

@@ -14,6 +14,9 @@ const char* const kNodeTables[7] = {"FileSystem_Nodes",         "Ext_Nodes",    
                                     "FileSystem_NodesKeywords", "Ext_NodesKeywords", "FileSystem_NodesMeta",
                                     "FileSystem_NodesSwatches"};
 
+const char kNodeMarkColumns[] = "inode BIGINT UNSIGNED, modifiedNanoseconds INT UNSIGNED";
+const char kNodeMarkColumnsFirst[] = "inode";
+
 namespace {
 
 // Widths over 255 characters are text types: four bytes a character in
@@ -36,6 +39,7 @@ const char kNodeColumns[] =
     "immediateCookie TEXT, itemCookie VARCHAR(255), itemContentCookie VARCHAR(255), "
     "quickMetadataCookie MEDIUMBLOB, childrenCookie VARCHAR(255), metadataCookie MEDIUMBLOB, "
     "thumbnailCookie MEDIUMBLOB, fullsizeCookie MEDIUMBLOB, previewCookie MEDIUMBLOB, rawCookie VARCHAR(255), "
+    "inode BIGINT UNSIGNED, modifiedNanoseconds INT UNSIGNED, "  // kNodeMarkColumns
     "UNIQUE (pathHash, path(996)), INDEX parentPath_index (parentPathHash, parentPath(400)), "
     "INDEX name_index (name(250)), INDEX ts_index (ts), INDEX immediateDesc_index (immediateDescriptors), "
     "INDEX size_index (size) ";
@@ -67,6 +71,11 @@ std::string Table(const char* name, const char* columns) {
   "pageCount, mediaType, label, rating, rotation, width, height, availableImages, xResolution, yResolution, " \
   "colorMode, colorProfile, bitDepth, created, itemCookie, itemContentCookie, quickMetadataCookie, "         \
   "childrenCookie, thumbnailCookie, metadataCookie, immediateCookie, immediateDescriptors"
+
+// What the whole-second modification time cannot tell of a file: its inode
+// and the time's nanoseconds. NULL (an inode of 0) in a row written before
+// the columns were added.
+#define RECORD_MARK_COLUMNS "inode, modifiedNanoseconds"
 
 // A statement is written out whole, or made from its bind list: an UPDATE
 // sets each column of the list but the last, which its WHERE names; an
@@ -103,13 +112,15 @@ const Entry kEntries[kStatementCount] = {
     {"SelectRecordsByAge", true,
      "SELECT f.id, f.path, f.name, f.parentPath, f.modifiedOrig FROM FileSystem_Nodes f WHERE "
      "(f.immediateDescriptors & 4) = ? ORDER BY f.ts, f.id "},
+    // Children leave their preview and full-size cookies out: NULL holds
+    // their places, so that every record query has the same layout.
     {"SelectChildren", true,
-     "SELECT " RECORD_COLUMNS_39 " FROM FileSystem_Nodes WHERE parentPathHash = ? AND parentPath = BINARY ?"},
+     "SELECT " RECORD_COLUMNS_39 ", NULL, NULL, " RECORD_MARK_COLUMNS " FROM FileSystem_Nodes WHERE parentPathHash = ? AND parentPath = BINARY ?"},
     {"SelectRecordByPath", true,
-     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie FROM FileSystem_Nodes WHERE pathHash = ? AND "
+     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS " FROM FileSystem_Nodes WHERE pathHash = ? AND "
      "path = BINARY ?"},
     {"SelectRecordById", true,
-     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie FROM FileSystem_Nodes WHERE id = ?"},
+     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS " FROM FileSystem_Nodes WHERE id = ?"},
     {"DeleteSwatchesByPath", false,
      "DELETE fs FROM FileSystem_NodesSwatches fs, FileSystem_Nodes f WHERE f.pathHash = ? AND f.path = BINARY ? "
      "AND f.id = fs.id"},
@@ -180,7 +191,7 @@ const Entry kEntries[kStatementCount] = {
     {"UpdateRecordPath", true,
      "name, path, pathHash, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
      "modifiedOrig, modified, sortName, capabilities, descriptors, itemCookie, "
-     "immediateDescriptors, immediateCookie, id",
+     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds, id",
      kUpdate},
     {"UpdateImmediate", true,
      "name, path, pathHash, sortName, displayPath, fileUrl, immediateCookie, "
@@ -189,13 +200,13 @@ const Entry kEntries[kStatementCount] = {
     {"UpdateRecord", true,
      "name, parentPath, fileUrl, displayPath, createdOrig, modifiedOrig, modified, size, "
      "sortName, capabilities, descriptors, itemCookie, immediateCookie, immediateDescriptors, "
-     "id",
+     "inode, modifiedNanoseconds, id",
      kUpdate},
     // An existing row is left as it was; LAST_INSERT_ID hands its id back.
     {"InsertRecord", true,
      "path, pathHash, name, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
      "modifiedOrig, modified, size, sortName, capabilities, descriptors, itemCookie, "
-     "immediateDescriptors, immediateCookie",
+     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds",
      kInsert},
     {"UpsertMeta", false,
      "INSERT INTO FileSystem_NodesMeta (id, title, urgency, copyright, colorSpace, cameraModel, exposure, "
@@ -215,8 +226,8 @@ const Entry kEntries[kStatementCount] = {
     {"InsertRecordWithContent", true,
      "path, pathHash, name, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
      "modifiedOrig, modified, size, sortName, capabilities, descriptors, itemCookie, "
-     "immediateDescriptors, immediateCookie, docKind, mimeType, contentCapabilities, "
-     "contentThumbDescriptors, pageCount, tooltip, mediaType, itemContentCookie",
+     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds, docKind, mimeType, "
+     "contentCapabilities, contentThumbDescriptors, pageCount, tooltip, mediaType, itemContentCookie",
      kInsert},
 };
 

@@ -94,6 +94,11 @@ struct TableDefinition {
   std::string text;
 };
 const TableDefinition* NodeTableDefinitions(int* count);
+/// The node tables' columns that came after the first tables of schema 34
+/// were made, each with its type; a table made without them gets them
+/// added (AddMissingNodeColumns), its rows keeping NULL there.
+extern const char kNodeMarkColumns[];
+extern const char kNodeMarkColumnsFirst[]; // the name of the first of them
 
 } // namespace KelvraCore::SqlStatements
 

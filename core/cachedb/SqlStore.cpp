@@ -312,6 +312,8 @@ void SqlStore::Connect() {
       if (ImageStore* images = GetImageStore())
         images->PurgeAll();
       CreateTables(kSchemaVersion);
+    } else {
+      AddMissingNodeColumns();
     }
   } catch (...) {
     d.CloseAll();
@@ -448,6 +450,30 @@ void SqlStore::CreateTables(int version) {
   ExecuteQuery("DELETE FROM SchemaVersion");
   std::string insert = "INSERT INTO SchemaVersion VALUES (" + std::to_string(version) + ")";
   ExecuteQuery(insert.c_str());
+}
+
+void SqlStore::AddMissingNodeColumns() {
+  Impl& d = *fImpl;
+  ServerLock lock(d.mutex);
+  MYSQL* connection = d.Connection();
+  if (!connection)
+    throw CError(kSqlStoreSessionNotInitialized, true, false);
+  for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"}) {
+    // Selecting the column reads no row and needs no temporary table (the
+    // server's temporary folder may not be writable); a missing column is
+    // error 1054.
+    const std::string probe = std::string("SELECT ") + SS::kNodeMarkColumnsFirst + " FROM " + table + " LIMIT 0";
+    if (mysql_real_query(connection, probe.c_str(), probe.size()) == 0) {
+      if (MYSQL_RES* result = mysql_store_result(connection))
+        mysql_free_result(result);
+      continue;
+    }
+    if (mysql_errno(connection) != 1054)
+      d.ThrowConnectionError(connection, probe.c_str());
+    // MyISAM copies the table once; every row keeps its values.
+    const std::string alter = std::string("ALTER TABLE ") + table + " ADD COLUMN (" + SS::kNodeMarkColumns + ")";
+    ExecuteQuery(alter.c_str());
+  }
 }
 
 namespace {

@@ -115,6 +115,9 @@ public:
   int GetSchemaVersion();
   /// Drops and makes every node table, and stores the version.
   void CreateTables(int version);
+  /// Adds to the node tables of a store made before them the columns that
+  /// the version kept its number through; their rows keep what they hold.
+  void AddMissingNodeColumns();
   /// Sends one fixed statement; answers the affected-row count.
   uint64_t ExecuteQuery(const char* text);
   /// Sends a statement; rows (when given) receive every row as texts, a

@@ -46,9 +46,9 @@ struct ColumnSpec {
   int64_t nullValue;
 };
 
-/// The 41 columns of a node record, in the order the record queries
+/// The 43 columns of a node record, in the order the record queries
 /// select them.
-extern const ColumnSpec kRecordColumns[41];
+extern const ColumnSpec kRecordColumns[43];
 /// id, path, name, parentPath, modifiedOrig.
 extern const ColumnSpec kShortColumns[5];
 
@@ -211,12 +211,12 @@ struct SqlStore::Impl {
   /// Fetch buffers shared by every statement, used under the mutex. A
   /// statement keeps the places its results were last bound to until it is
   /// bound again, so they live as long as the store, never on a stack.
-  std::vector<char> fetchBuffers[41];
-  MYSQL_BIND fetchBinds[41];
-  unsigned long fetchLengths[41];
-  my_bool fetchNulls[41];
-  my_bool fetchErrors[41];
-  MYSQL_TIME fetchTimes[41];
+  std::vector<char> fetchBuffers[43];
+  MYSQL_BIND fetchBinds[43];
+  unsigned long fetchLengths[43];
+  my_bool fetchNulls[43];
+  my_bool fetchErrors[43];
+  MYSQL_TIME fetchTimes[43];
   std::vector<char> packetBuffer;
   bool repairing = false;
   /// Records read by id or path, kept coherent by every write: each

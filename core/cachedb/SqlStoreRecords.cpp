@@ -393,6 +393,10 @@ void BindRecordValues(BoundColumns& row, const PersistentRecord& element, SS::Fa
       row[column.c_str()].UInt32(element.GetMediaType());
     else if (column == "itemContentCookie")
       row[column.c_str()].Text(element.GetItemContentCookie());
+    else if (column == "inode")
+      row[column.c_str()].UInt64(element.GetInode());
+    else if (column == "modifiedNanoseconds")
+      row[column.c_str()].UInt32(element.GetModifiedNanoseconds());
     else
       return;
   }

@@ -57,10 +57,14 @@ public:
                                  const Tarvo::CString& name, const Tarvo::CString& cookie,
                                  int32_t level);
   /// Around the GetCacheStatus calls that judge a record read from the
-  /// store: the size the record keeps, which a model may compare with its
-  /// item's own (a difference makes every cookie of that record bad).
-  virtual void BeginStoredRecordCheck(uint64_t /*storedSize*/) {}
+  /// store: what the record keeps of its item beyond the cookies, which a
+  /// model may compare with its item's own (a difference makes every
+  /// cookie of that record bad).
+  virtual void BeginStoredRecordCheck(const StoredItemMarks& /*stored*/) {}
   virtual void EndStoredRecordCheck() {}
+  /// The inode and modification nanoseconds the model read of its item;
+  /// false when it has none to give.
+  virtual bool GetItemMarks(uint64_t& /*inode*/, uint32_t& /*modifiedNanoseconds*/) { return false; }
   virtual void RefreshInfoset(const CacheElementRef& element, int32_t kind,
                               const Tarvo::CString& nameSpace, const Tarvo::CString& name,
                               int32_t priority, int32_t level, int32_t extra, int32_t option);

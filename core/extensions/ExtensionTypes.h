@@ -10,6 +10,7 @@
 #ifndef CORE_EXTENSIONS_EXTENSIONTYPES_H
 #define CORE_EXTENSIONS_EXTENSIONTYPES_H
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -50,6 +51,15 @@ using OperatorRef = boost::shared_ptr<Operator>;
 /// extensions asked for.
 using SidecarMap = std::map<KelvraNodeRef, std::vector<Tarvo::CString>>;
 using SidecarMapRef = boost::shared_ptr<SidecarMap>;
+
+/// What a stored node record keeps of its item beyond the cookies: the
+/// size, and the inode and the nanoseconds of the modification time (an
+/// inode of 0 in a record written before the store kept them).
+struct StoredItemMarks {
+  uint64_t size = 0;
+  uint64_t inode = 0;
+  uint32_t modifiedNanoseconds = 0;
+};
 
 /// A node with the label to give it.
 using NodeLabel = std::pair<KelvraNodeRef, Tarvo::CString>;

@@ -101,6 +101,11 @@ public:
   virtual boost::shared_ptr<Velmira::Pixels> GetThumbnailPixels() const = 0;
   virtual boost::shared_ptr<Velmira::Pixels> GetFullsizePixels() const = 0;
   virtual boost::shared_ptr<Velmira::Pixels> GetPreviewPixels() const = 0;
+  /// What the whole-second modification date cannot tell: the item's inode
+  /// and the nanoseconds of its modification time, as last read from the
+  /// disk; an inode of 0 when they were not read.
+  virtual uint64_t GetInode() const { return 0; }
+  virtual uint32_t GetModifiedNanoseconds() const { return 0; }
 };
 
 } // namespace KelvraCore

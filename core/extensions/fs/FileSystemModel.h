@@ -128,8 +128,9 @@ public:
   ExtensionHandlerRef GetHandler() override;
   int32_t GetCacheStatus(int32_t kind, const Tarvo::CString& nameSpace, const Tarvo::CString& name,
                          const Tarvo::CString& cookie, int32_t level) override;
-  void BeginStoredRecordCheck(uint64_t storedSize) override;
+  void BeginStoredRecordCheck(const StoredItemMarks& stored) override;
   void EndStoredRecordCheck() override;
+  bool GetItemMarks(uint64_t& inode, uint32_t& modifiedNanoseconds) override;
   void RefreshInfoset(const CacheElementRef& element, int32_t kind, const Tarvo::CString& nameSpace,
                       const Tarvo::CString& name, int32_t priority, int32_t level, int32_t extra,
                       int32_t option) override;
@@ -487,8 +488,9 @@ private:
   std::unique_ptr<ZFileInformation> fFileInfo;
   bool fInfoFound = false;
   ChangeMarks fChangeMarks;
-  /// Set while a stored record whose size differs from the file's is
-  /// judged: every cookie of it is bad.
+  /// Set while a stored record whose size, inode or modification
+  /// nanoseconds differ from the file's is judged: every cookie of it is
+  /// bad.
   bool fStoredRecordStale = false;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;

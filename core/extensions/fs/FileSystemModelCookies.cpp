@@ -316,12 +316,29 @@ CString FileSystemModel::GetMetadataDigest() {
 
 // Judging cookies ---------------------------------------------------------------------------------
 
-void FileSystemModel::BeginStoredRecordCheck(uint64_t storedSize) {
+void FileSystemModel::BeginStoredRecordCheck(const StoredItemMarks& stored) {
   Tarvo::CMutexLocker hold(fMutex);
   // A folder's record keeps size 0; an item that is gone is judged by the
-  // cookies themselves.
-  fStoredRecordStale = ItemExists() && !IsContainer() &&
-                       GetFileInformation()->GetFileSize64() != storedSize;
+  // cookies themselves. A record without an inode predates the marks and
+  // is judged by its size alone.
+  if (!ItemExists() || IsContainer()) {
+    fStoredRecordStale = false;
+    return;
+  }
+  const bool marksDiffer = stored.inode != 0 && fChangeMarks.found &&
+                           (fChangeMarks.inode != stored.inode ||
+                            static_cast<uint64_t>(fChangeMarks.nanoseconds) != stored.modifiedNanoseconds);
+  fStoredRecordStale = GetFileInformation()->GetFileSize64() != stored.size || marksDiffer;
+}
+
+bool FileSystemModel::GetItemMarks(uint64_t& inode, uint32_t& modifiedNanoseconds) {
+  Tarvo::CMutexLocker hold(fMutex);
+  GetFileInformation();
+  if (!fChangeMarks.found)
+    return false;
+  inode = fChangeMarks.inode;
+  modifiedNanoseconds = static_cast<uint32_t>(fChangeMarks.nanoseconds);
+  return true;
 }
 
 void FileSystemModel::EndStoredRecordCheck() {

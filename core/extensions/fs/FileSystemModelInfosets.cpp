@@ -235,6 +235,12 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     displayPath = GetWellKnownLocationUri(fLocationId);
   element->SetDisplayPath(displayPath);
   element->SetSize(info->GetFileSize64());
+  // Read with info: the record then tells a later run whether the item
+  // is still this one.
+  if (fChangeMarks.found)
+    element->SetFileMarks(fChangeMarks.inode, static_cast<uint32_t>(fChangeMarks.nanoseconds));
+  else
+    element->SetFileMarks(0, 0);
   element->SetSortName(fDisplayName);
 
   const bool container = IsContainer();

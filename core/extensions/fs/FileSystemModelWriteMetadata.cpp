@@ -293,6 +293,10 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
     if (WriteMetadataIsGood(element->GetItemInfoset())) {
       element->SetModificationDate(static_cast<int64_t>(GetStampSeconds()));
       element->SetSize(GetFileInformation()->GetFileSize64());
+      uint64_t inode = 0;
+      uint32_t nanoseconds = 0;
+      if (GetItemMarks(inode, nanoseconds))
+        element->SetFileMarks(inode, nanoseconds);
       CString itemCookie;
       {
         Tarvo::CMutexLocker hold(fMutex);

@@ -244,6 +244,16 @@ uint64_t CacheElement::GetSize() const {
   return immediate ? immediate->GetSize() : 0;
 }
 
+uint64_t CacheElement::GetInode() const {
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  return immediate ? immediate->GetInode() : 0;
+}
+
+uint32_t CacheElement::GetModifiedNanoseconds() const {
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  return immediate ? immediate->GetModifiedNanoseconds() : 0;
+}
+
 CString CacheElement::GetSortName() const {
   auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetSortName() : CString();
@@ -425,6 +435,9 @@ void CacheElement::SetDisplayPath(const CString& path) {
 }
 void CacheElement::SetFileUrl(const CString& url) { KELVRA_SET(ImmediateInfoset, SetFileUrl(url)) }
 void CacheElement::SetSize(uint64_t size) { KELVRA_SET(ImmediateInfoset, SetSize(size)) }
+void CacheElement::SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds) {
+  KELVRA_SET(ImmediateInfoset, SetFileMarks(inode, modifiedNanoseconds))
+}
 void CacheElement::AddDescriptors(uint32_t mask) { KELVRA_SET(ImmediateInfoset, AddDescriptors(mask)) }
 void CacheElement::RemoveDescriptors(uint32_t mask) {
   KELVRA_SET(ImmediateInfoset, RemoveDescriptors(mask))

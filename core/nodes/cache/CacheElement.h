@@ -131,6 +131,8 @@ public:
   boost::shared_ptr<void> GetEmptyPointer() const override { return {}; }
   int64_t GetModified() const override;
   uint64_t GetSize() const override;
+  uint64_t GetInode() const override;
+  uint32_t GetModifiedNanoseconds() const override;
   Tarvo::CString GetSortName() const override;
   Tarvo::CString GetDisplayPath() const override;
   Tarvo::CString GetFileUrl() const override;
@@ -182,6 +184,12 @@ public:
   void SetDisplayPath(const Tarvo::CString& path);
   void SetFileUrl(const Tarvo::CString& url);
   void SetSize(uint64_t size);
+  void SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds);
+  /// For an element built from a record written before the store kept an
+  /// item's inode: when its Immediate infoset was judged current, takes
+  /// the marks from the model and writes them into the record. Once the
+  /// element is shared.
+  void StampUnrecordedItemMarks();
   void AddDescriptors(uint32_t mask);
   void RemoveDescriptors(uint32_t mask);
   void AddCapabilities(uint32_t mask);

@@ -61,6 +61,8 @@ boost::shared_ptr<CacheElement> CacheElement::MakeMoveCarrier(const CString& new
       immediate->SetCreationDate(mine.GetCreationDate());
       immediate->SetModificationDate(mine.GetModificationDate());
       immediate->SetSize(mine.GetSize());
+      // A move keeps the item and so its inode.
+      immediate->SetFileMarks(mine.GetInode(), mine.GetModifiedNanoseconds());
       immediate->AddDescriptors(mine.GetDescriptors());
       immediate->SetSortName(mine.GetSortName());
       immediate->SetFileUrl(mine.GetFileUrl());

@@ -91,6 +91,10 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     immediate->SetModificationDate(static_cast<int64_t>(number));
     row.GetSize(number);
     immediate->SetSize(number);
+    uint32_t nanoseconds = 0;
+    row.GetInode(number);
+    row.GetModifiedNanoseconds(nanoseconds);
+    immediate->SetFileMarks(number, nanoseconds);
     row.GetImmediateDescriptors(word);
     immediate->AddDescriptors(word);
     immediate->SetImmutableBits(word & kImmutableDescriptorMask);
@@ -224,12 +228,35 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   }
   {
     // Cookies stamp whole seconds only: a file replaced or rewritten with
-    // its time kept shows in its size.
+    // its time kept shows in its size, its inode or the nanoseconds of its
+    // time.
     auto immediate = boost::static_pointer_cast<ImmediateInfoset>(fInfosets[kImmediateInfoset - 1]);
-    fModel->BeginStoredRecordCheck(immediate ? immediate->GetSize() : 0);
+    StoredItemMarks stored;
+    if (immediate) {
+      stored.size = immediate->GetSize();
+      stored.inode = immediate->GetInode();
+      stored.modifiedNanoseconds = immediate->GetModifiedNanoseconds();
+    }
+    fModel->BeginStoredRecordCheck(stored);
     AskModelAboutCookies(*fModel);
     fModel->EndStoredRecordCheck();
   }
+}
+
+void CacheElement::StampUnrecordedItemMarks() {
+  auto immediate = GetImmediateInfoset();
+  // A record judged current that predates the marks: the item it was
+  // judged by gives them, so that a later run compares them too.
+  if (!immediate || immediate->GetStatus() != kStatusGood || immediate->GetInode() != 0 ||
+      immediate->IsContainer())
+    return;
+  const boost::shared_ptr<ExtensionModel> model = GetModel();
+  uint64_t inode = 0;
+  uint32_t nanoseconds = 0;
+  if (!model || !model->GetItemMarks(inode, nanoseconds) || inode == 0)
+    return;
+  immediate->SetFileMarks(inode, nanoseconds);
+  MarkDirty(kDirtyRecord);
 }
 
 // Statuses taken from the model are not announced: nobody listens yet.

@@ -214,6 +214,7 @@ CacheRelay::ElementRef CacheRelay::ElementFromRow(PersistentStore& store,
     built->SetInterest(true);
     try {
       RegisterWithModel(built);
+      built->StampUnrecordedItemMarks();
       return built;
     } catch (...) {
       // What the row says no longer matches the item.

@@ -153,6 +153,8 @@ void ImmediateInfoset::ResetToNew() {
   fCreationDate = fModificationDate = 0;
   fName.Clear();
   fSize = 0;
+  fInode = 0;
+  fModifiedNanoseconds = 0;
   fDescriptors.store(0);
   fSortName.Clear();
   DropSortNameKey();
@@ -201,6 +203,14 @@ uint64_t ImmediateInfoset::GetSize() const {
   Guard guard(*this);
   return fSize;
 }
+uint64_t ImmediateInfoset::GetInode() const {
+  Guard guard(*this);
+  return fInode;
+}
+uint32_t ImmediateInfoset::GetModifiedNanoseconds() const {
+  Guard guard(*this);
+  return fModifiedNanoseconds;
+}
 CString ImmediateInfoset::GetSortName() const {
   Guard guard(*this);
   return fSortName;
@@ -240,6 +250,11 @@ void ImmediateInfoset::SetName(const CString& name) {
 void ImmediateInfoset::SetSize(uint64_t size) {
   Guard guard(*this);
   fSize = size;
+}
+void ImmediateInfoset::SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds) {
+  Guard guard(*this);
+  fInode = inode;
+  fModifiedNanoseconds = modifiedNanoseconds;
 }
 void ImmediateInfoset::SetSortName(const CString& name) {
   Guard guard(*this);

@@ -148,6 +148,10 @@ public:
   Tarvo::CString GetName() const;
   uint64_t GetSize() const;
   uint32_t GetDescriptors() const { return fDescriptors.load(std::memory_order_acquire); }
+  /// The item's inode and its modification time's nanoseconds, as the
+  /// model last read them; an inode of 0 when they were not read.
+  uint64_t GetInode() const;
+  uint32_t GetModifiedNanoseconds() const;
   Tarvo::CString GetSortName() const;
   /// The key a reader made from the sort name for ordering items (the
   /// infoset keeps it, it does not make it), until the sort name changes;
@@ -170,6 +174,7 @@ public:
   void SetModificationDate(int64_t date);
   void SetName(const Tarvo::CString& name);
   void SetSize(uint64_t size);
+  void SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds);
   void AddDescriptors(uint32_t mask) { fDescriptors.fetch_or(mask, std::memory_order_acq_rel); }
   void RemoveDescriptors(uint32_t mask) {
     fDescriptors.fetch_and(~mask, std::memory_order_acq_rel);
@@ -184,6 +189,8 @@ private:
   int64_t fModificationDate = 0;
   Tarvo::CString fName;
   uint64_t fSize = 0;
+  uint64_t fInode = 0;
+  uint32_t fModifiedNanoseconds = 0;
   std::atomic<uint32_t> fDescriptors{0};
   Tarvo::CString fSortName;
   std::shared_ptr<const std::string> fSortNameKey;
