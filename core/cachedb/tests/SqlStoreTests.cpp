@@ -86,6 +86,65 @@ TEST_F(StoreTest, OtherSchemaVersionRebuildsTablesAndPurgesImages) {
   EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 1u);
 }
 
+TEST_F(StoreTest, AStoreMadeBeforeTheInodeColumnsKeepsItsRecordsAndGetsThem) {
+  FakeRecord file("kelvra:fs:file:///p/a.jpg", "kelvra:fs:file:///p");
+  file.size = 4096;
+  file.immediateCookie = "3800000000:0:0:a.jpg";
+  Insert(file);
+  for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"})
+    store->ExecuteQuery(
+        (std::string("ALTER TABLE ") + table + " DROP COLUMN inode, DROP COLUMN modifiedNanoseconds").c_str());
+  const int purges = PurgeCount();
+  store->Close();
+  store->Open();
+  EXPECT_EQ(PurgeCount(), purges);
+  for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"})
+    EXPECT_EQ(Rows(std::string("SHOW COLUMNS FROM ") + table + " LIKE 'modifiedNanoseconds'").size(), 1u) << table;
+
+  // The old row reads no marks and keeps everything else; a written one
+  // reads its own, by every road a record is read.
+  FakeRecord second("kelvra:fs:file:///p/b.jpg", "kelvra:fs:file:///p");
+  second.inode = 0x1234567890ull;
+  second.modifiedNanoseconds = 999999999;
+  Insert(second);
+  struct Expected {
+    const char* path;
+    uint64_t size, inode;
+    uint32_t nanoseconds;
+  };
+  const Expected expected[] = {{"kelvra:fs:file:///p/a.jpg", 4096, 0, 0},
+                               {"kelvra:fs:file:///p/b.jpg", 0, 0x1234567890ull, 999999999}};
+  for (const Expected& e : expected) {
+    BasicResultSetRef set = store->LoadRecord(C("fileSystem"), 0, C(e.path));
+    ASSERT_TRUE(set && set->Next()) << e.path;
+    uint64_t size = 1, inode = 1;
+    uint32_t nanoseconds = 1;
+    set->GetSize(size);
+    set->GetInode(inode);
+    set->GetModifiedNanoseconds(nanoseconds);
+    EXPECT_EQ(size, e.size) << e.path;
+    EXPECT_EQ(inode, e.inode) << e.path;
+    EXPECT_EQ(nanoseconds, e.nanoseconds) << e.path;
+  }
+  BasicResultSetRef children = store->LoadChildren(C("fileSystem"), C("kelvra:fs:file:///p"));
+  int seen = 0;
+  while (children->Next()) {
+    Tarvo::CString path, cookie;
+    uint64_t inode = 1;
+    uint32_t nanoseconds = 1;
+    children->GetPath(path);
+    children->GetImmediateCookie(cookie);
+    children->GetInode(inode);
+    children->GetModifiedNanoseconds(nanoseconds);
+    const bool first = S(path) == "kelvra:fs:file:///p/a.jpg";
+    EXPECT_EQ(inode, first ? 0u : 0x1234567890ull) << S(path);
+    EXPECT_EQ(nanoseconds, first ? 0u : 999999999u) << S(path);
+    EXPECT_EQ(S(cookie), first ? "3800000000:0:0:a.jpg" : "") << S(path);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2);
+}
+
 TEST_F(StoreTest, ClosedStoreThrowsAndReopenPreparesAfresh) {
   FakeRecord record("kelvra:fs:file:///x", "kelvra:fs:file:///");
   uint32_t id = Insert(record);

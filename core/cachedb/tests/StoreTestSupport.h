@@ -41,6 +41,8 @@ struct FakeRecord : PersistentRecord {
   uint32_t contentCapabilities = 0, contentThumbDescriptors = 0, pageCount = 0, mediaType = 0;
   uint32_t width = 0, height = 0, rotation = 0, availableImages = 0, xResolution = 0, yResolution = 0;
   int32_t rating = 0, colorMode = -1;
+  uint64_t inode = 0;
+  uint32_t modifiedNanoseconds = 0;
   XMP_DateTime bestCreation;
   boost::shared_ptr<Metadata> metadata;
   std::string immediateCookie, itemCookie, itemContentCookie, childrenCookie, thumbnailCookie, previewCookie,
@@ -100,6 +102,8 @@ struct FakeRecord : PersistentRecord {
   boost::shared_ptr<Velmira::Pixels> GetThumbnailPixels() const override { return {}; }
   boost::shared_ptr<Velmira::Pixels> GetFullsizePixels() const override { return {}; }
   boost::shared_ptr<Velmira::Pixels> GetPreviewPixels() const override { return {}; }
+  uint64_t GetInode() const override { return inode; }
+  uint32_t GetModifiedNanoseconds() const override { return modifiedNanoseconds; }
 };
 
 /// The text of a store error, for failure messages.

@@ -7,7 +7,9 @@
 // second. A first process lists a folder of such pictures and stores
 // their thumbnails; the files are changed; a second process on the same
 // cache makes the changed ones' thumbnails again, with the new pictures'
-// colours, and reads the untouched one's from the store.
+// colours, and reads the untouched one's from the store. A cache left by a
+// build that kept no inodes opens with its thumbnails, and its next run
+// records the inodes, so that a later replacement is found too.
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,11 +20,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -77,16 +82,7 @@ bool WriteTiff(const std::string& path, Rgb left, Rgb right) {
   return ok;
 }
 
-struct Case {
-  std::string name;
-  bool changed; // what the second process must find
-};
-
-const std::vector<Case> kCases = {
-    {"replaced.tif", true},  // a new inode, the time copied to the nanosecond
-    {"rewritten.tif", true}, // the same inode, another nanosecond of the same second
-    {"kept.tif", false},
-};
+const std::vector<std::string> kNames = {"replaced.tif", "rewritten.tif", "kept.tif"};
 
 std::map<std::string, KelvraNodeRef> ListChildren(const std::string& path) {
   KelvraNodeRef folder;
@@ -126,18 +122,19 @@ bool Near(const Rgb& a, const Rgb& b) {
   return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24;
 }
 
-/// Every case's thumbnail, with its left half's colour (the new picture's
-/// is the old one's mirrored); in the second process the untouched one's
-/// is read from the store (pixels of a cached file, loaded on request).
-void ListAndExpect(const std::string& folder, bool second) {
+/// Every file's thumbnail, with its left half's colour: the mirrored
+/// picture's for the changed ones, which are made again, the first
+/// picture's for the others, which (fromStore) are read from the store
+/// (pixels of a cached file, loaded on request).
+void ListAndExpect(const std::string& folder, const std::set<std::string>& changed, bool fromStore) {
   std::map<std::string, KelvraNodeRef> children = ListChildren(folder);
-  ASSERT_EQ(children.size(), kCases.size());
-  for (const Case& c : kCases) {
-    ASSERT_TRUE(children.count(c.name)) << c.name;
-    children.at(c.name)->RequestInfoset(kThumbnailInfoset, kPriorityNormal, kLevelUnlimited);
+  ASSERT_EQ(children.size(), kNames.size());
+  for (const std::string& name : kNames) {
+    ASSERT_TRUE(children.count(name)) << name;
+    children.at(name)->RequestInfoset(kThumbnailInfoset, kPriorityNormal, kLevelUnlimited);
   }
-  for (const Case& c : kCases) {
-    const KelvraNodeRef& child = children.at(c.name);
+  for (const std::string& name : kNames) {
+    const KelvraNodeRef& child = children.at(name);
     boost::shared_ptr<Velmira::Pixels> pixels;
     bool loading = false;
     ASSERT_TRUE(WaitFor([&] {
@@ -149,86 +146,136 @@ void ListAndExpect(const std::string& folder, bool second) {
         loading = true;
       }
       return bool(infoset && (pixels = infoset->GetPixels()));
-    })) << c.name;
+    })) << name;
+    const bool isChanged = changed.count(name) != 0;
     const Rgb left = ColourAt(pixels, int32_t(pixels->width) / 4, int32_t(pixels->height) / 2);
-    const Rgb expected = second && c.changed ? kBlue : kRed;
-    EXPECT_TRUE(Near(left, expected)) << c.name << (second ? " in the second process" : "") << ": " << left.r
-                                      << "," << left.g << "," << left.b;
-    if (second && !c.changed)
-      EXPECT_FALSE(pixels->Base()) << c.name << ": made again, not read from the store";
+    EXPECT_TRUE(Near(left, isChanged ? kBlue : kRed))
+        << name << (isChanged ? " changed" : " untouched") << ": " << left.r << "," << left.g << "," << left.b;
+    if (fromStore && !isChanged)
+      EXPECT_FALSE(pixels->Base()) << name << ": made again, not read from the store";
   }
 }
 
-bool RoadEnvironment(std::string& folder) {
+std::vector<std::string> Split(const char* list) {
+  std::vector<std::string> out;
+  std::string rest = list ? list : "";
+  for (size_t at = 0; at < rest.size();) {
+    size_t comma = rest.find(',', at);
+    if (comma == std::string::npos)
+      comma = rest.size();
+    if (comma > at)
+      out.push_back(rest.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return out;
+}
+
+// Run by the tests below in a process of their own: lists the folder of
+// KELVRA_REPLACED_ROOT, expecting the files of KELVRA_REPLACED_CHANGED to
+// show the new picture and (with KELVRA_REPLACED_FROM_STORE) the others to
+// come from the store; with KELVRA_REPLACED_OLD_STORE it leaves the store
+// as a build that kept no inodes left it.
+TEST(ReplacedFileRoad, Process) {
   const char* root = std::getenv("KELVRA_REPLACED_ROOT");
   if (!root)
-    return false;
-  folder = std::string(root) + "/Pictures";
+    GTEST_SKIP() << "started by the tests below";
+  const std::string folder = std::string(root) + "/Pictures";
   ::setenv("XDG_CACHE_HOME", (std::string(root) + "/cache").c_str(), 1);
   SetApplicationFolder(std::string(root) + "/bin");
   SetApplicationMessageCallback(ReceiveMessage);
   MakeProcess();
-  return true;
-}
-
-void RunProcess(bool second) {
-  std::string folder;
-  if (!RoadEnvironment(folder))
-    GTEST_SKIP() << "started by ASameSizedFileWithItsTimeKeptGetsANewThumbnailInTheNextRun";
   ASSERT_TRUE(StartCore());
-  ListAndExpect(folder, second);
+  const std::vector<std::string> changed = Split(std::getenv("KELVRA_REPLACED_CHANGED"));
+  ListAndExpect(folder, std::set<std::string>(changed.begin(), changed.end()),
+                std::getenv("KELVRA_REPLACED_FROM_STORE") != nullptr);
   ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
   FlushStoreUpdates();
+  if (std::getenv("KELVRA_REPLACED_OLD_STORE")) {
+    SqlStore* store = GetSqlStore(false);
+    ASSERT_NE(store, nullptr);
+    for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"})
+      store->ExecuteQuery(
+          (std::string("ALTER TABLE ") + table + " DROP COLUMN inode, DROP COLUMN modifiedNanoseconds").c_str());
+  }
   StopCore();
   EndProcess();
 }
 
-TEST(ReplacedFileRoad, ASameSizedFileWithItsTimeKeptGetsANewThumbnailInTheNextRun) {
+/// A root with the program's layout (a bin folder beside the staged
+/// plug-ins) and a folder of three same-sized pictures with one time, and
+/// the mirrored picture beside the folder.
+std::string MakeRoot() {
   char base[] = "/tmp/kelvra-replaced-XXXXXX";
-  ASSERT_TRUE(::mkdtemp(base));
+  EXPECT_TRUE(::mkdtemp(base));
   const std::string root = base, folder = root + "/Pictures";
   fs::create_directories(root + "/bin");
   fs::create_directories(root + "/lib/kelvra");
   fs::create_directory_symlink(KELVRA_STAGED_PLUGINS, root + "/lib/kelvra/plugins");
   fs::create_directories(folder);
-  for (const Case& c : kCases)
-    ASSERT_TRUE(WriteTiff(folder + "/" + c.name, kRed, kBlue));
-  ASSERT_TRUE(WriteTiff(root + "/other.tif", kBlue, kRed));
-  ASSERT_EQ(fs::file_size(root + "/other.tif"), fs::file_size(folder + "/kept.tif"));
-  // A time with nanoseconds of its own, so that both changes below keep
+  for (const std::string& name : kNames)
+    EXPECT_TRUE(WriteTiff(folder + "/" + name, kRed, kBlue));
+  EXPECT_TRUE(WriteTiff(root + "/other.tif", kBlue, kRed));
+  EXPECT_EQ(fs::file_size(root + "/other.tif"), fs::file_size(folder + "/kept.tif"));
+  // A time with nanoseconds of its own, so that the changes below keep
   // the second.
-  ASSERT_EQ(Shell("cd '" + folder + "' && touch -d '2024-05-06 07:08:09.123456789' *.tif"), 0);
+  EXPECT_EQ(Shell("cd '" + folder + "' && touch -d '2024-05-06 07:08:09.123456789' *.tif"), 0);
+  return root;
+}
 
-  auto run = [&](const std::string& test) {
-    return Shell("KELVRA_REPLACED_ROOT='" + root + "' '" + Self() + "' --gtest_filter=ReplacedFileRoad." + test);
-  };
-  ASSERT_EQ(run("FirstProcess"), 0);
+int RunProcess(const std::string& root, const std::string& changed, bool fromStore, bool oldStore = false) {
+  std::string env = "KELVRA_REPLACED_ROOT='" + root + "' KELVRA_REPLACED_CHANGED='" + changed + "' ";
+  if (fromStore)
+    env += "KELVRA_REPLACED_FROM_STORE=1 ";
+  if (oldStore)
+    env += "KELVRA_REPLACED_OLD_STORE=1 ";
+  return Shell(env + "'" + Self() + "' --gtest_filter=ReplacedFileRoad.Process");
+}
 
-  struct stat before {};
-  ASSERT_EQ(::stat((folder + "/replaced.tif").c_str(), &before), 0);
-  ASSERT_EQ(Shell("cd '" + folder + "' && cp ../other.tif replaced.tif.new && touch -r replaced.tif replaced.tif.new "
-                  "&& mv replaced.tif.new replaced.tif"),
+/// cp other x.new; touch -r x x.new; mv x.new x: a new inode, the same
+/// size and the time to the nanosecond.
+void Replace(const std::string& root, const std::string& name) {
+  const std::string path = root + "/Pictures/" + name;
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_EQ(Shell("cd '" + root + "/Pictures' && cp ../other.tif '" + name + ".new' && touch -r '" + name + "' '" +
+                  name + ".new' && mv '" + name + ".new' '" + name + "'"),
             0);
-  ASSERT_EQ(Shell("cd '" + folder + "' && cat ../other.tif > rewritten.tif && "
-                  "touch -d '2024-05-06 07:08:09.987654321' rewritten.tif"),
-            0);
-  struct stat after {};
-  ASSERT_EQ(::stat((folder + "/replaced.tif").c_str(), &after), 0);
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
   ASSERT_NE(after.st_ino, before.st_ino);
   ASSERT_EQ(after.st_size, before.st_size);
   ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
 
-  EXPECT_EQ(run("SecondProcess"), 0);
+void Finish(const std::string& root) {
   if (!std::getenv("KELVRA_ROAD_KEEP"))
     fs::remove_all(root);
 }
 
-// Run by the test above in a process of its own: the empty cache filled.
-TEST(ReplacedFileRoad, FirstProcess) { RunProcess(false); }
+TEST(ReplacedFileRoad, ASameSizedFileWithItsTimeKeptGetsANewThumbnailInTheNextRun) {
+  const std::string root = MakeRoot();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(RunProcess(root, "", false), 0);
+  Replace(root, "replaced.tif");
+  // The same inode, rewritten, with another nanosecond of the same second.
+  ASSERT_EQ(Shell("cd '" + root + "/Pictures' && cat ../other.tif > rewritten.tif && "
+                  "touch -d '2024-05-06 07:08:09.987654321' rewritten.tif"),
+            0);
+  EXPECT_EQ(RunProcess(root, "replaced.tif,rewritten.tif", true), 0);
+  Finish(root);
+}
 
-// Run by the test above in a process of its own, after the changes.
-TEST(ReplacedFileRoad, SecondProcess) { RunProcess(true); }
+TEST(ReplacedFileRoad, ACacheThatKeptNoInodesOpensWithItsThumbnailsAndLearnsTheInodes) {
+  const std::string root = MakeRoot();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(RunProcess(root, "", false, true), 0);
+  // Its records are judged as before: all current.
+  ASSERT_EQ(RunProcess(root, "", true), 0);
+  // That run wrote the inodes it judged them by.
+  Replace(root, "kept.tif");
+  EXPECT_EQ(RunProcess(root, "kept.tif", true), 0);
+  Finish(root);
+}
 
 } // namespace
 } // namespace replaced_road
