@@ -115,12 +115,14 @@ const Entry kEntries[kStatementCount] = {
     // Children leave their preview and full-size cookies out: NULL holds
     // their places, so that every record query has the same layout.
     {"SelectChildren", true,
-     "SELECT " RECORD_COLUMNS_39 ", NULL, NULL, " RECORD_MARK_COLUMNS " FROM FileSystem_Nodes WHERE parentPathHash = ? AND parentPath = BINARY ?"},
+     "SELECT " RECORD_COLUMNS_39 ", NULL, NULL, " RECORD_MARK_COLUMNS
+     " FROM FileSystem_Nodes WHERE parentPathHash = ? AND parentPath = BINARY ?"},
     {"SelectRecordByPath", true,
-     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS " FROM FileSystem_Nodes WHERE pathHash = ? AND "
-     "path = BINARY ?"},
+     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS
+     " FROM FileSystem_Nodes WHERE pathHash = ? AND path = BINARY ?"},
     {"SelectRecordById", true,
-     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS " FROM FileSystem_Nodes WHERE id = ?"},
+     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS
+     " FROM FileSystem_Nodes WHERE id = ?"},
     {"DeleteSwatchesByPath", false,
      "DELETE fs FROM FileSystem_NodesSwatches fs, FileSystem_Nodes f WHERE f.pathHash = ? AND f.path = BINARY ? "
      "AND f.id = fs.id"},

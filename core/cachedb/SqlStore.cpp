@@ -462,16 +462,22 @@ void SqlStore::AddMissingNodeColumns() {
     // Selecting the column reads no row and needs no temporary table (the
     // server's temporary folder may not be writable); a missing column is
     // error 1054.
-    const std::string probe = std::string("SELECT ") + SS::kNodeMarkColumnsFirst + " FROM " + table + " LIMIT 0";
+    const std::string probe =
+        std::string("SELECT ") + SS::kNodeMarkColumnsFirst + " FROM " + table + " LIMIT 0";
     if (mysql_real_query(connection, probe.c_str(), probe.size()) == 0) {
       if (MYSQL_RES* result = mysql_store_result(connection))
         mysql_free_result(result);
       continue;
     }
-    if (mysql_errno(connection) != 1054)
-      d.ThrowConnectionError(connection, probe.c_str());
+    if (mysql_errno(connection) != 1054) {
+      // Not the column: the table's own trouble, which the statements that
+      // use it meet and report.
+      KelvraCommon::LogString(ErrorMessage(mysql_error(connection), probe.c_str()).UTF8String().c_str());
+      continue;
+    }
     // MyISAM copies the table once; every row keeps its values.
-    const std::string alter = std::string("ALTER TABLE ") + table + " ADD COLUMN (" + SS::kNodeMarkColumns + ")";
+    const std::string alter =
+        std::string("ALTER TABLE ") + table + " ADD COLUMN (" + SS::kNodeMarkColumns + ")";
     ExecuteQuery(alter.c_str());
   }
 }

@@ -86,7 +86,9 @@ const std::vector<std::string> kNames = {"replaced.tif", "rewritten.tif", "kept.
 
 std::map<std::string, KelvraNodeRef> ListChildren(const std::string& path) {
   KelvraNodeRef folder;
-  EXPECT_TRUE(WaitFor([&] { return bool(folder = KelvraNode::GetNode(MakeFileSystemUri(CString::FromUTF8(path)))); }));
+  EXPECT_TRUE(WaitFor([&] {
+    return bool(folder = KelvraNode::GetNode(MakeFileSystemUri(CString::FromUTF8(path))));
+  }));
   std::map<std::string, KelvraNodeRef> byName;
   if (!folder)
     return byName;
@@ -126,7 +128,8 @@ bool Near(const Rgb& a, const Rgb& b) {
 /// picture's for the changed ones, which are made again, the first
 /// picture's for the others, which (fromStore) are read from the store
 /// (pixels of a cached file, loaded on request).
-void ListAndExpect(const std::string& folder, const std::set<std::string>& changed, bool fromStore) {
+void ListAndExpect(const std::string& folder, const std::set<std::string>& changed,
+                   bool fromStore) {
   std::map<std::string, KelvraNodeRef> children = ListChildren(folder);
   ASSERT_EQ(children.size(), kNames.size());
   for (const std::string& name : kNames) {
@@ -140,7 +143,8 @@ void ListAndExpect(const std::string& folder, const std::set<std::string>& chang
     ASSERT_TRUE(WaitFor([&] {
       if (child->GetInfosetStatus(kThumbnailInfoset) != kStatusGood)
         return false;
-      auto infoset = boost::dynamic_pointer_cast<PixelsInfoset>(child->GetInfoset(kThumbnailInfoset));
+      auto infoset =
+          boost::dynamic_pointer_cast<PixelsInfoset>(child->GetInfoset(kThumbnailInfoset));
       if (infoset && !infoset->GetPixels() && !loading) {
         child->GetCacheElement()->LoadPixelsToMemory(kThumbnailInfoset, kPriorityNormal);
         loading = true;
@@ -150,7 +154,8 @@ void ListAndExpect(const std::string& folder, const std::set<std::string>& chang
     const bool isChanged = changed.count(name) != 0;
     const Rgb left = ColourAt(pixels, int32_t(pixels->width) / 4, int32_t(pixels->height) / 2);
     EXPECT_TRUE(Near(left, isChanged ? kBlue : kRed))
-        << name << (isChanged ? " changed" : " untouched") << ": " << left.r << "," << left.g << "," << left.b;
+        << name << (isChanged ? " changed" : " untouched") << ": " << left.r << "," << left.g << ","
+        << left.b;
     if (fromStore && !isChanged)
       EXPECT_FALSE(pixels->Base()) << name << ": made again, not read from the store";
   }
@@ -194,8 +199,9 @@ TEST(ReplacedFileRoad, Process) {
     SqlStore* store = GetSqlStore(false);
     ASSERT_NE(store, nullptr);
     for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"})
-      store->ExecuteQuery(
-          (std::string("ALTER TABLE ") + table + " DROP COLUMN inode, DROP COLUMN modifiedNanoseconds").c_str());
+      store->ExecuteQuery((std::string("ALTER TABLE ") + table +
+                           " DROP COLUMN inode, DROP COLUMN modifiedNanoseconds")
+                              .c_str());
   }
   StopCore();
   EndProcess();
@@ -222,8 +228,10 @@ std::string MakeRoot() {
   return root;
 }
 
-int RunProcess(const std::string& root, const std::string& changed, bool fromStore, bool oldStore = false) {
-  std::string env = "KELVRA_REPLACED_ROOT='" + root + "' KELVRA_REPLACED_CHANGED='" + changed + "' ";
+int RunProcess(const std::string& root, const std::string& changed, bool fromStore,
+               bool oldStore = false) {
+  std::string env =
+      "KELVRA_REPLACED_ROOT='" + root + "' KELVRA_REPLACED_CHANGED='" + changed + "' ";
   if (fromStore)
     env += "KELVRA_REPLACED_FROM_STORE=1 ";
   if (oldStore)
@@ -235,10 +243,11 @@ int RunProcess(const std::string& root, const std::string& changed, bool fromSto
 /// size and the time to the nanosecond.
 void Replace(const std::string& root, const std::string& name) {
   const std::string path = root + "/Pictures/" + name;
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  ASSERT_EQ(Shell("cd '" + root + "/Pictures' && cp ../other.tif '" + name + ".new' && touch -r '" + name + "' '" +
-                  name + ".new' && mv '" + name + ".new' '" + name + "'"),
+  ASSERT_EQ(Shell("cd '" + root + "/Pictures' && cp ../other.tif '" + name + ".new' && touch -r '" +
+                  name + "' '" + name + ".new' && mv '" + name + ".new' '" + name + "'"),
             0);
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   ASSERT_NE(after.st_ino, before.st_ino);
@@ -258,7 +267,8 @@ TEST(ReplacedFileRoad, ASameSizedFileWithItsTimeKeptGetsANewThumbnailInTheNextRu
   ASSERT_EQ(RunProcess(root, "", false), 0);
   Replace(root, "replaced.tif");
   // The same inode, rewritten, with another nanosecond of the same second.
-  ASSERT_EQ(Shell("cd '" + root + "/Pictures' && cat ../other.tif > rewritten.tif && "
+  ASSERT_EQ(Shell("cd '" + root +
+                  "/Pictures' && cat ../other.tif > rewritten.tif && "
                   "touch -d '2024-05-06 07:08:09.987654321' rewritten.tif"),
             0);
   EXPECT_EQ(RunProcess(root, "replaced.tif,rewritten.tif", true), 0);
