@@ -395,6 +395,16 @@ std::optional<Point> GridScrollThumb(const Image& shot, const Rect& frame, Point
 // shows the last of 2,000 photos.
 TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
   fs::create_directories(root_ + "/Pictures");
+  // The photos made here leave with the test: the next test's folder is
+  // the same.
+  struct Remove {
+    std::string folder;
+    ~Remove() {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind("zz", 0) == 0) fs::remove(e.path(), ec);
+    }
+  } remove{root_ + "/Pictures"};
   const auto& colours = SignatureColours();
   std::vector<Photo> marked;  // the first ones after the folder's own two, for the rows
   for (int i = 0; i < 2000; ++i) {
