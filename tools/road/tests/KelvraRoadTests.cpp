@@ -412,8 +412,12 @@ TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
     if (i < 9) {
       marked.push_back({name, root_ + "/Pictures/" + name, colours[size_t(2 + i)], {}});
       MakePhoto(marked.back().path, marked.back().signature);
-    } else {
+    } else if (i == 9) {
       MakePhoto(root_ + "/Pictures/" + name, {128, 128, 128}, 64, 48, i);
+    } else {
+      // The rest are copies of one small photo: what the test needs of them
+      // is their number, and making each anew would cost minutes.
+      fs::copy_file(root_ + "/Pictures/zz-10009.jpg", root_ + "/Pictures/" + name);
     }
   }
   const Photo last{"zzz-last.jpg", root_ + "/Pictures/zzz-last.jpg", colours[11], {}};
