@@ -11,6 +11,7 @@
 #include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaLoupe.h"
+#include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShow.h"
