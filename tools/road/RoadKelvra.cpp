@@ -134,9 +134,17 @@ Image Kelvra::Shot() { return desk_.Grab().Crop(Browser().frame); }
 
 std::optional<Window> Kelvra::OpenMenu(const std::string& title, std::string* why) {
   const Window& b = Browser();
-  const Image bar = desk_.Grab().Crop({b.frame.x, b.frame.y, b.frame.width, kMenuBarHeight});
-  std::vector<Rect> runs = InkRuns(bar, 8);
-  const int best = BestReading(bar, runs, title);
+  // A window that has just shown may not have drawn its menu bar yet.
+  std::vector<Rect> runs;
+  int best = -1;
+  WaitUntil(
+      [&] {
+        const Image bar = desk_.Grab().Crop({b.frame.x, b.frame.y, b.frame.width, kMenuBarHeight});
+        runs = InkRuns(bar, 8);
+        best = BestReading(bar, runs, title);
+        return best >= 0;
+      },
+      kShortWait, std::chrono::milliseconds(250));
   if (best < 0) {
     if (why) *why = "no menu title reads \"" + title + "\"";
     return std::nullopt;
