@@ -3,6 +3,7 @@
 #include "tools/road/RoadInput.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,20 +19,23 @@ void Desk::Xdo(const std::vector<std::string>& args) const {
 }
 
 std::optional<Window> Desk::Refresh(const Window& w) const {
-  Output g = Run({"xdotool", "getwindowgeometry", "--shell", std::to_string(w.id)}, env_, std::chrono::seconds(10));
+  // xwininfo gives the window's own place on the screen; xdotool gives a
+  // window that a manager has framed the place of its frame, title bar
+  // included.
+  Output g = Run({"xwininfo", "-id", std::to_string(w.id)}, env_, std::chrono::seconds(10));
   if (!g.Ok()) return std::nullopt;
   Window out = w;
   std::istringstream lines(g.out);
   std::string line;
+  auto value = [&](const char* key, int& into) {
+    const auto at = line.find(key);
+    if (at != std::string::npos) into = std::atoi(line.c_str() + at + std::strlen(key));
+  };
   while (std::getline(lines, line)) {
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string k = line.substr(0, eq);
-    const int v = std::atoi(line.c_str() + eq + 1);
-    if (k == "X") out.frame.x = v;
-    else if (k == "Y") out.frame.y = v;
-    else if (k == "WIDTH") out.frame.width = v;
-    else if (k == "HEIGHT") out.frame.height = v;
+    value("Absolute upper-left X:", out.frame.x);
+    value("Absolute upper-left Y:", out.frame.y);
+    if (line.find("Width:") != std::string::npos && line.find("Border") == std::string::npos) value("Width:", out.frame.width);
+    if (line.find("Height:") != std::string::npos) value("Height:", out.frame.height);
   }
   Output n = Run({"xdotool", "getwindowname", std::to_string(w.id)}, env_, std::chrono::seconds(10));
   if (n.Ok()) {

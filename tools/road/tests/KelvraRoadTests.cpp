@@ -141,9 +141,6 @@ TEST_P(KelvraRoad, RotatesWithTheKeyAndFromTheMenu) {
   EXPECT_TRUE(WaitUntil([&] { turned = SolidBox(kelvra->Shot(), p.signature); return turned.width > turned.height; }, kShortWait))
       << "Ctrl+] did not turn the photo";
   Picture("rotated-once");
-  // The desk finds the menu bar at the top of the window's frame, which a
-  // window manager's title bar takes.
-  if (Manager() != WindowManager::None) GTEST_SKIP() << "the menu bar is not found under a title bar";
   std::string why;
   ASSERT_TRUE(kelvra->Choose({"Edit", "Rotate 90° Clockwise"}, &why)) << why;
   EXPECT_TRUE(WaitUntil([&] {
