@@ -1,6 +1,7 @@
 // KelvraRoadTests.cpp - Kelvra's browser window used as a person uses it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -586,17 +587,24 @@ TEST_F(KelvraOnFolder, OpensAFolderByDoubleClickAndGoesBack) {
 TEST_F(KelvraOnFolder, SelectsWithClicksShiftAndCtrl) {
   Open(6);
   const auto& p = folder_.photos;
+  // Waits until the cells show SELECTED (by index) and no other selected.
+  auto showsSelected = [&](std::vector<size_t> selected) {
+    return WaitUntil(
+        [&] {
+          for (size_t i = 0; i < p.size(); ++i)
+            if (Selected(p[i]) != (std::find(selected.begin(), selected.end(), i) != selected.end())) return false;
+          return true;
+        },
+        kShortWait);
+  };
   ClickPhoto(p[0]);
-  EXPECT_TRUE(Selected(p[0]));
-  EXPECT_FALSE(Selected(p[1]));
+  EXPECT_TRUE(showsSelected({0})) << "a click selects the photo alone";
   ClickPhoto(p[2], "shift");
-  for (int i : {0, 1, 2}) EXPECT_TRUE(Selected(p[size_t(i)])) << p[size_t(i)].name;
-  EXPECT_FALSE(Selected(p[3]));
+  EXPECT_TRUE(showsSelected({0, 1, 2})) << "Shift-click selects the range";
   ClickPhoto(p[4], "ctrl");
-  EXPECT_TRUE(Selected(p[4]));
+  EXPECT_TRUE(showsSelected({0, 1, 2, 4})) << "Ctrl-click adds the photo";
   ClickPhoto(p[1], "ctrl");
-  EXPECT_FALSE(Selected(p[1]));
-  EXPECT_TRUE(Selected(p[0]));
+  EXPECT_TRUE(showsSelected({0, 2, 4})) << "Ctrl-click on a selected photo removes it";
   Picture("selection");
 }
 
