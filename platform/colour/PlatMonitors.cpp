@@ -79,12 +79,15 @@ std::vector<uint8_t> RootProperty(const std::string& name) {
 
 } // namespace
 
+std::vector<uint8_t> MonitorProfileBytes(uint32_t displayID) {
+  return RootProperty(displayID == 0 ? "_ICC_PROFILE" : "_ICC_PROFILE_" + std::to_string(displayID));
+}
+
 YCX_Error YCX_MonitorProfileProc2(uint32_t displayID, YCX_Profile* profile) {
   if (!profile)
     return kYCXParamErr;
   *profile = nullptr;
-  const std::string name = displayID == 0 ? "_ICC_PROFILE" : "_ICC_PROFILE_" + std::to_string(displayID);
-  const std::vector<uint8_t> bytes = RootProperty(name);
+  const std::vector<uint8_t> bytes = MonitorProfileBytes(displayID);
   if (!bytes.empty() && ProfileFromBytes(bytes.data(), uint32_t(bytes.size()), profile) == kYCXNoErr) {
     uint32_t space = (*profile)->space;
     if (space == cmsSigRgbData || space == cmsSigGrayData)

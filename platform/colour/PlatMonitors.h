@@ -31,6 +31,13 @@ struct MonitorInfo {
 /// The monitors now, main monitor first; never empty.
 std::vector<MonitorInfo> Monitors();
 
+/// The ICC bytes the X server holds for display displayID (the root
+/// window's _ICC_PROFILE for display 0, _ICC_PROFILE_<n> for the others);
+/// empty when there is no display, no such property, or more bytes than a
+/// profile may have. The bytes are not checked: callers open them with
+/// their own colour engine and fall back to sRGB.
+std::vector<uint8_t> MonitorProfileBytes(uint32_t displayID);
+
 /// Tests: answer these monitors instead (nullopt: ask the system again).
 void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors);
 

@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace road {
 
@@ -67,6 +71,22 @@ Display::Display(const std::string& folder, int width, int height, WindowManager
 Display::~Display() {
   if (manager_.Started()) manager_.Stop(std::chrono::milliseconds(1000));
   xvfb_.Stop(std::chrono::milliseconds(2000));
+}
+
+void Display::SetRootProperty(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(name_.c_str(), nullptr), &xcb_disconnect);
+  if (!c || xcb_connection_has_error(c.get())) throw std::runtime_error("road: cannot reach " + name_);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, uint16_t(name.size()), name.c_str()), nullptr),
+      &std::free);
+  if (!screen || !atom) throw std::runtime_error("road: no atom " + name);
+  xcb_void_cookie_t set = xcb_change_property_checked(c.get(), XCB_PROP_MODE_REPLACE, screen->root, atom->atom,
+                                                      XCB_ATOM_CARDINAL, 8, uint32_t(bytes.size()), bytes.data());
+  if (xcb_generic_error_t* error = xcb_request_check(c.get(), set)) {
+    std::free(error);
+    throw std::runtime_error("road: the server refused " + name);
+  }
 }
 
 Environment Display::With(Environment base) const {

@@ -10,7 +10,9 @@
 #ifndef TOOLS_ROAD_ROADDISPLAY_H
 #define TOOLS_ROAD_ROADDISPLAY_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/road/RoadProcess.h"
 
@@ -39,6 +41,10 @@ public:
   WindowManager Manager() const { return wm_; }
   /// BASE with DISPLAY set to this display.
   Environment With(Environment base) const;
+  /// Sets the root window's property NAME to BYTES (8-bit CARDINAL), as a
+  /// desktop does to publish, say, the monitor's colour profile
+  /// (_ICC_PROFILE). Throws std::runtime_error when the server refuses.
+  void SetRootProperty(const std::string& name, const std::vector<uint8_t>& bytes) const;
   /// Whether the X server still runs.
   bool Alive() { return xvfb_.Running(); }
 

@@ -1,6 +1,8 @@
 // YCXEngine.cpp - the colour engine over Little CMS, the image-block host and the client glue.
 #include "fetchora/imagelibrary/imaging/YCXEngine.h"
 
+#include "platform/colour/PlatMonitors.h"
+
 #include <lcms2.h>
 
 #include <algorithm>
@@ -124,6 +126,18 @@ YCXError MainMonitorProfile(YCXProfile* out)
   *out = nullptr;
   if (YCXError e = TakeFailure("MainMonitorProfile"))
     return e;
+  // The profile the desktop set for the main monitor, when it is one a
+  // display can use (RGB or grey, usable as a destination); sRGB otherwise.
+  const std::vector<uint8_t> bytes = plat::colour::MonitorProfileBytes(0);
+  if (bytes.size() >= 128 && bytes.size() <= kYCXMaxProfileBytes) {
+    if (cmsHPROFILE monitor = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()))) {
+      const cmsColorSpaceSignature space = cmsGetColorSpace(monitor);
+      if ((space == cmsSigRgbData || space == cmsSigGrayData) &&
+          cmsIsIntentSupported(monitor, INTENT_PERCEPTUAL, LCMS_USED_AS_OUTPUT))
+        return Adopt(monitor, out);
+      cmsCloseProfile(monitor);
+    }
+  }
   return Adopt(cmsCreate_sRGBProfile(), out, true);
 }
 
