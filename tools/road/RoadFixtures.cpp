@@ -146,6 +146,15 @@ std::vector<std::string> MakeCard(const std::string& root, int count) {
   return out;
 }
 
+std::vector<std::string> OnCard(const std::string& card) {
+  return {"unshare", "-Urm", "sh", "-c",
+          "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "
+          "mount --bind \"$0\" /media/$(id -un)/ROADCARD && exec \"$@\"",
+          card};
+}
+
+bool CanMountPrivately() { return Run({"unshare", "-Urm", "true"}).Ok(); }
+
 std::string ExifTag(const std::string& path, const std::string& tag) {
   Output o = Run({"exiftool", "-s3", "-n", tag, path});
   std::string v = o.out;

@@ -58,6 +58,14 @@ PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed);
 /// Returns their paths.
 std::vector<std::string> MakeCard(const std::string& root, int count);
 
+/// A wrapper (Program's WRAPPER) that runs a program with the folder CARD
+/// mounted where the desktop mounts removable media (/media/$USER/ROADCARD),
+/// in a mount namespace of the program's own: the download program lists it
+/// as a card reader's volume, and nothing of it is seen outside the test.
+std::vector<std::string> OnCard(const std::string& card);
+/// Whether this machine gives private mount namespaces (unshare -Urm).
+bool CanMountPrivately();
+
 /// The value exiftool reads for TAG (as "-XMP:Rating"), "" when none.
 std::string ExifTag(const std::string& path, const std::string& tag);
 

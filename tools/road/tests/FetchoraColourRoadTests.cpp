@@ -4,25 +4,12 @@
 #include <lcms2.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "tools/road/RoadTest.h"
 
-namespace fs = std::filesystem;
 using namespace road;
 
 namespace {
-
-// As in FetchoraRoadTests.cpp: the card is mounted where the desktop mounts
-// removable media, in a mount namespace of the program's own.
-std::vector<std::string> OnCard(const std::string& card) {
-  return {"unshare", "-Urm", "sh", "-c",
-          "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "
-          "mount --bind \"$0\" /media/$(id -un)/ROADCARD && exec \"$@\"",
-          card};
-}
-
-bool CanMountPrivately() { return Run({"unshare", "-Urm", "true"}).Ok(); }
 
 // A monitor with sRGB's primaries and white but no gamma: every mid-tone
 // drawn for it comes out darker than the sRGB value.

@@ -12,19 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The card is a folder mounted where the desktop mounts removable media
-// (/media/$USER/ROADCARD), in a mount namespace of the program's own: the
-// download program lists it as a card reader's volume, and nothing of it is
-// seen outside the test.
-std::vector<std::string> OnCard(const std::string& card) {
-  return {"unshare", "-Urm", "sh", "-c",
-          "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "
-          "mount --bind \"$0\" /media/$(id -un)/ROADCARD && exec \"$@\"",
-          card};
-}
-
-bool CanMountPrivately() { return Run({"unshare", "-Urm", "true"}).Ok(); }
-
 class FetchoraRoad : public RoadTest {};
 
 // File > Get Photos from Camera... starts the download program on the card;
