@@ -1,5 +1,6 @@
 //===- wendlin/views/ButtonWidgets.cpp - Buttons, check boxes, value bases ===//
 #include "wendlin/views/ButtonWidgets.h"
+#include "wendlin/views/WindowWidget.h"
 
 #include <cmath>
 
@@ -95,6 +96,10 @@ int32_t MacOS_ButtonWidget::handleHit(CarbonUIEvent& event, int32_t) {
 
 void MacOS_ButtonWidget::setCancelMark(bool on) {
   fCancel = on;
+  // The window's cancel button: Escape in a dialog presses it.
+  if (MacOS_WindowWidget* window = MacOS_WindowWidget::widgetOf(getWindowRef())) {
+    window->markCancelButton(this, on);
+  }
 }
 
 void MacOS_ButtonWidget::setDefaultMark(bool on) {
@@ -105,6 +110,10 @@ void MacOS_ButtonWidget::setDefaultMark(bool on) {
   }
   if (on) {
     setFocus(true);
+  }
+  // The window's default button: Return in a dialog presses it.
+  if (MacOS_WindowWidget* window = MacOS_WindowWidget::widgetOf(getWindowRef())) {
+    window->markDefaultButton(this, on);
   }
   redraw(false);
 }

@@ -737,6 +737,38 @@ void MacOS_WindowWidget::setDefaultButton(UIWidget* button) {
   }
 }
 
+namespace {
+// Whether held is button or reaches it through its delegates.
+bool holds(UIWidget* held, UIWidget* button) {
+  for (UIWidget* w = held; w; w = w->getDelegate()) {
+    if (w == button) {
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace
+
+void MacOS_WindowWidget::markCancelButton(UIWidget* button, bool on) {
+  if (on) {
+    if (!holds(fCancelButton, button)) {
+      fCancelButton = button;
+    }
+  } else if (holds(fCancelButton, button)) {
+    fCancelButton = nullptr;
+  }
+}
+
+void MacOS_WindowWidget::markDefaultButton(UIWidget* button, bool on) {
+  if (on) {
+    if (!holds(fDefaultButton, button)) {
+      fDefaultButton = button;
+    }
+  } else if (holds(fDefaultButton, button)) {
+    fDefaultButton = nullptr;
+  }
+}
+
 // Frame, zoom, collapse, opacity --------------------------------------------------------------
 
 void MacOS_WindowWidget::getFrameBounds(Rect& out) {

@@ -165,6 +165,11 @@ public:
   bool isDialogWindow() const;
   /// The widget of a script window; null for other windows.
   static MacOS_WindowWidget* widgetOf(plat::WindowRef window);
+  /// A button of the window took (ON) or gave up its cancel or default
+  /// mark: it becomes the window's cancel or default button, or stops
+  /// being it. The button's own mark is left as it is.
+  void markCancelButton(UIWidget* button, bool on);
+  void markDefaultButton(UIWidget* button, bool on);
   /// The windows in the order they were last shown (the last one latest).
   static const std::vector<plat::WindowRef>& scriptWindowStack();
 

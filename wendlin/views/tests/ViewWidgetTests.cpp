@@ -659,6 +659,43 @@ TEST_F(Views, ButtonsKeepTheDefaultMarkAndTipsAndWindowsTheirOpacity) {
   EXPECT_EQ(Run("d.show()"), "3");
 }
 
+// A button marked through its own button interface becomes the window's
+// cancel or default button: Escape and Return press it, and giving the mark
+// up leaves the window without one.
+TEST_F(Views, AButtonsOwnMarksMakeItTheWindowsCancelAndDefaultButton) {
+  Run("var m = new Window('dialog'); var a = m.add('button', undefined, 'Stop');"
+      "var b = m.add('button', undefined, 'Go'); var pressed = [];"
+      "a.onClick = function () { pressed.push('a'); m.close(5); };"
+      "b.onClick = function () { pressed.push('b'); m.close(6); };");
+  auto marks = [&](const char* name) {
+    return static_cast<UIWidgetButtonInterface*>(ViewOf(name)->getInterface(kButtonInterface));
+  };
+  WhileShown({[&] {
+    ASSERT_NE(marks("a"), nullptr);
+    marks("a")->setCancelMark(true);
+    EXPECT_EQ(WindowWidgetOf("m")->getCancelButton(), ViewOf("a"));
+    Key("m", 53, u'\x1b');
+    Run("if (m.visible) m.close(0);"); // not pressed: end the run all the same
+  }});
+  EXPECT_EQ(Run("m.show()"), "5");
+  WhileShown({[&] {
+    marks("b")->setDefaultMark(true);
+    EXPECT_EQ(WindowWidgetOf("m")->getDefaultButton(), ViewOf("b"));
+    Key("m", 36, u'\r');
+    Run("if (m.visible) m.close(0);");
+  }});
+  EXPECT_EQ(Run("m.show()"), "6");
+  WhileShown({[&] {
+    marks("a")->setCancelMark(false);
+    marks("b")->setDefaultMark(false);
+    EXPECT_EQ(WindowWidgetOf("m")->getCancelButton(), nullptr);
+    EXPECT_EQ(WindowWidgetOf("m")->getDefaultButton(), nullptr);
+    Run("m.close(9)");
+  }});
+  EXPECT_EQ(Run("m.show()"), "9");
+  EXPECT_EQ(Run("pressed.join()"), "a,b");
+}
+
 TEST_F(Views, KeysAWindowDoesNotTakeGoOn) {
   // Escape in a palette and Return in a dialog without a default button do
   // nothing of their own.
