@@ -285,12 +285,14 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
   const int32_t change = data->GetChangeKind();
   const int32_t kind = data->GetInfosetKind();
   const BrowserNodeRef source = data->GetSourceNode();
+  using namespace KelvraCore;
   if (source != fNode) {
-    // A move of another node: the windows check their folders (not built
-    // yet); nothing else.
+    // Another node was renamed or moved: every browser window checks that
+    // its folder is still there; nothing else.
+    if (change == kChangeMoved)
+      fPane.GetHost().RevalidateWindows();
     return true;
   }
-  using namespace KelvraCore;
   if (change == kChangeBecameBad) {
     switch (kind) {
     case kImmediateInfoset:

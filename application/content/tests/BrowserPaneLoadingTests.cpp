@@ -43,13 +43,15 @@ namespace {
 
 struct LoadingListener : Tarvo::CMessenger {};
 
-/// Counts the Preview panel player's toggles.
+/// Counts the Preview panel player's toggles and the windows' folder checks.
 struct LoadingHost : BrowserPaneHost {
   bool TogglePreviewPlayer() override {
     ++toggles;
     return true;
   }
   int toggles = 0;
+  void RevalidateWindows() override { ++revalidations; }
+  int revalidations = 0;
 };
 
 class Loading : public KelvraCore::test::NodeTest {
@@ -287,6 +289,14 @@ TEST_F(Loading, CellsReadLabelAndRatingOncePerMetadataChange) {
   cell->EnsureLabelAndRating();
   const bool before = cell->AreLabelAndRatingLoaded();
   EXPECT_TRUE(cell->HandleOther(KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, other)));
+  EXPECT_EQ(cell->AreLabelAndRatingLoaded(), before);
+  EXPECT_EQ(host.revalidations, 0);
+  // Another node renamed or moved: the windows check their folders.
+  auto moved = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeMoved, KelvraCore::kImmediateInfoset,
+                                                    boost::shared_ptr<void>());
+  moved->SetSourceNode(Node("moved"));
+  EXPECT_TRUE(cell->HandleOther(KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, moved)));
+  EXPECT_EQ(host.revalidations, 1);
   EXPECT_EQ(cell->AreLabelAndRatingLoaded(), before);
 }
 
