@@ -19,6 +19,7 @@
 #include "scripting/model/CacheData.h"
 #include "scripting/model/InfosetMemberDescription.h"
 #include "scripting/model/InfosetNames.h"
+#include "scripting/model/ScriptExtension.h"
 #include "scripting/model/XMP.h"
 
 namespace KelvraScripting {
@@ -518,9 +519,15 @@ int32_t Infoset::CallMember(uint32_t id, const Array& args, Variant&) {
       return kScriptNoSuchMethod;
     }
     const CString path = VariantToCString(args[0]);
-    // Script extension models are not built yet: no model is passed.
+    // The child's model: a script ExtensionModel's core model, else none.
+    boost::shared_ptr<KelvraCore::ExtensionModel> model;
+    if (args.length() > 1) {
+      if (auto* script = dynamic_cast<ExtensionModel*>(args[1].getLiveObject())) {
+        model = script->GetCoreModel();
+      }
+    }
     const int32_t hint = args.length() < 3 ? 0 : VariantToCString(args[2]).UTF8String() == "container" ? 1 : 2;
-    fElement->AddChild(path, boost::shared_ptr<KelvraCore::ExtensionModel>(), hint, 0);
+    fElement->AddChild(path, model, hint, 0);
     return 0;
   }
   case MemberID("im2d"): {

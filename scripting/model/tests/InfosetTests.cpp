@@ -2,6 +2,7 @@
 // infosets, on-demand infosets, and the script cache element and cache data.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/nodes/Infoset.h"
@@ -9,6 +10,7 @@
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "scripting/model/InfosetNames.h"
 #include "scripting/model/OnDemandInfosets.h"
+#include "scripting/model/ScriptExtension.h"
 #include "scripting/model/tests/ModelTestSupport.h"
 
 namespace KelvraScripting {
@@ -338,4 +340,47 @@ TEST_F(NodeInfosets, TheScriptCacheElement) {
   EXPECT_EQ(fEngine->Eval("new CacheElement().doAuthentication()"), "ERROR 54");
 }
 
+} // namespace KelvraScripting
+
+namespace KelvraScripting {
+namespace {
+
+// addChild on a folder's children infoset adds the child with the model a
+// script ExtensionModel carries, and with none for anything else.
+TEST_F(NodeInfosets, AddChildPassesTheScriptModelsCoreModel) {
+  const std::string sub = folder.path + "/sub";
+  std::filesystem::create_directory(sub);
+  auto node = KelvraCore::KelvraNode::MakeNode(KelvraCore::test::C(Uri(sub)), CString());
+  ASSERT_TRUE(node);
+  auto element = node->GetCacheElement();
+  ASSERT_TRUE(element);
+  auto children = element->GetChildrenInfoset();
+  ASSERT_TRUE(children);
+  const Variant infoset = Hold(new Infoset(children, element, node));
+  auto* script = new ExtensionModel();
+  const Variant model = Hold(script);
+  NbCore::Array arguments;
+  arguments[0].setString(NbCore::String("scripted:/one"));
+  ASSERT_EQ(script->initialize(arguments, nullptr), 0);
+  ASSERT_TRUE(script->GetCoreModel());
+
+  const std::string withModel = Uri(File("sub/one.jpg")), without = Uri(File("sub/two.jpg"));
+  EXPECT_EQ(fEngine->Call("function (i, m) { return i.addChild('" + withModel + "', m, 'item'); }", {infoset, model}),
+            "undefined");
+  EXPECT_EQ(fEngine->Call("function (i) { return i.addChild('" + without + "', {}, 'item'); }", {infoset}),
+            "undefined");
+  element->SetChildrenStatus(KelvraCore::InfosetStatus(CString("listing"), KelvraCore::kStatusInProgress, 0));
+  KelvraCore::NodeList list;
+  children->GetChildren(list);
+  ASSERT_EQ(list.size(), 2u);
+  for (const auto& child : list) {
+    const bool first = child->GetCacheElement()->GetPath().UTF8String().find("one.jpg") != std::string::npos;
+    if (first)
+      EXPECT_EQ(child->GetCacheElement()->GetModel(), script->GetCoreModel());
+    else
+      EXPECT_NE(child->GetCacheElement()->GetModel(), script->GetCoreModel());
+  }
+}
+
+} // namespace
 } // namespace KelvraScripting
