@@ -22,8 +22,8 @@
 
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Error.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/Error.h"
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/types/ListElements.h"

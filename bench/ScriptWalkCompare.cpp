@@ -35,12 +35,12 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/startup/CoreStartup.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/String.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/support/RuntimeError.h"
 

@@ -13,7 +13,7 @@
 
 #include "messaging/core/Message.h"
 #include "messaging/scripting/KelvraTalkLiveObject.h"
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 using NbObjects::KelvraTalk;
 

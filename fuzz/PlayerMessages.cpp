@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "scripting/nbcore/Error.h"
+#include "scriptruntime/nbcore/Error.h"
 #include "wendlin/player/ExternalInterfaceMessage.h"
 #include "wendlin/support/RuntimeError.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/String.h"
 #include "wendlin/tests/TestElements.h"
 
 namespace {

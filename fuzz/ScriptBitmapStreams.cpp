@@ -16,7 +16,7 @@
 
 #include "formats/pixels/Pixels.h"
 #include "scripting/model/BitmapData.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/host/StartupScripts.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/String.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

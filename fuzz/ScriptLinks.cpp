@@ -21,13 +21,13 @@
 
 #include "core/nodes/Callback.h"
 #include "core/nodes/MessageData.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/WebPageExtension.h"
 #include "scripting/model/ObjectModel.h"
 #include "scripting/model/ScriptExtension.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "scripting/model/XMP.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t before = NbCore::Heap::liveBlocks();

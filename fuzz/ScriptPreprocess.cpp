@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scripting/engine/ScriptPreprocessor.h"
+#include "scriptruntime/engine/ScriptPreprocessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

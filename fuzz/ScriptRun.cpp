@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "scripting/engine/Engine.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/ScriptClass.h"
 #include "scripting/model/Thumbnail.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace {
 

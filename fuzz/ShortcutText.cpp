@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/String.h"
 #include "wendlin/events/KeyState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,10 +18,10 @@
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "platform/loop/PlatLoop.h"
-#include "scripting/nbcore/Error.h"
+#include "scriptbridge/tarvoadapter/WendlinForTarvo.h"
+#include "scriptruntime/nbcore/Error.h"
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/element/ElementBase.h"
-#include "wendlin/tarvoadapter/WendlinForTarvo.h"
 #include "wendlin/views/ViewCreators.h"
 
 using namespace Tarvo;

@@ -19,8 +19,8 @@
 
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Error.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/Error.h"
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/views/ViewCreators.h"
 

@@ -15,7 +15,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CScrollPane.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraUI {
 namespace {

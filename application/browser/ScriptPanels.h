@@ -27,8 +27,8 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CPane.h"
-#include "scripting/nbcore/Variant.h"
-#include "scripting/pane/KelvraWendlinPane.h"
+#include "scriptbridge/pane/KelvraWendlinPane.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace KelvraUI {
 

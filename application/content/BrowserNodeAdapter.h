@@ -25,7 +25,7 @@
 #include "application/shell/SortCriteria.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace Tarvo {
 class CCommandMessage;

@@ -5,12 +5,12 @@
 
 #include "application/dialogs/PPreferencesDialog.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "scripting/pane/KelvraWendlinPane.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CGroupPane.h"
+#include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scripting/host/ScriptingHost.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraUI {
 

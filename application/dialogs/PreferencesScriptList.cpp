@@ -17,8 +17,8 @@
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/host/StartupScripts.h"
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace KelvraUI {
 

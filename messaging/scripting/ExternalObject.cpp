@@ -17,7 +17,7 @@
 
 #include "framework/runtime/KelvraLog.h"
 #include "platform/app/PlatLibraries.h"
-#include "scripting/engine/Engine.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace NbObjects {
 

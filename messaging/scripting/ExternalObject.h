@@ -38,8 +38,8 @@
 
 #include "messaging/scripting/ExternalObjectAPI.h"
 #include "platform/app/PlatBundle.h"
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace NbObjects {
 

@@ -17,8 +17,8 @@
 #include "messaging/core/Specifier.h"
 #include "messaging/runtime/XmlNode.h"
 #include "platform/app/PlatBundle.h"
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace NbObjects {
 

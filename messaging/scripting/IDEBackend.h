@@ -16,7 +16,7 @@
 // Commands come in two forms: header form (a "Command" header, parameters
 // in further headers and the body) and XML form (no "Command" header, the
 // body one XML element whose name is the command). The engine's debugging
-// interface (scripting/engine/Engine.h) answers the XML vocabulary.
+// interface (scriptruntime/engine/Engine.h) answers the XML vocabulary.
 //
 // Eval and RunFile read a script by path only from a regular file no larger
 // than kMaxScriptFile.
@@ -39,10 +39,10 @@
 #include "messaging/core/KelvraTalk.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/MsgHandler.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Error.h"
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/Error.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace NbObjects {
 

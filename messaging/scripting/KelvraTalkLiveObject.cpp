@@ -10,8 +10,8 @@
 #include "messaging/core/Message.h"
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
 #include "messaging/scripting/URLObject.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace NbObjects {
 

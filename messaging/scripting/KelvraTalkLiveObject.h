@@ -38,7 +38,7 @@
 #include "messaging/core/KelvraTalk.h"
 #include "messaging/core/MsgHandler.h"
 #include "messaging/runtime/SoString.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace RiReravi {
 class Engine;

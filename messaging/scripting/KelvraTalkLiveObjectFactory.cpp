@@ -20,10 +20,10 @@
 #include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/scripting/ProxyObject.h"
 #include "messaging/scripting/ZStringLocalizer.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/engine/ScriptContainer.h"
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/engine/ScriptContainer.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace NbObjects {
 

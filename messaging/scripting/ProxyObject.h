@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace NbObjects {
 

@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace NbObjects {
 

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace NbObjects {
 

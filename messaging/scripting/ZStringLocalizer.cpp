@@ -2,7 +2,7 @@
 
 #include "messaging/scripting/ZStringLocalizer.h"
 
-#include "scripting/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/FileSpec.h"
 
 namespace NbObjects {
 

@@ -24,8 +24,8 @@
 
 #include <map>
 
-#include "scripting/nbcore/Localizer.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace NbObjects {
 

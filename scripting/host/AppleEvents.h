@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "framework/text/CString.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraScripting {
 

@@ -18,7 +18,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptConversions.h"
-#include "scripting/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/FileSpec.h"
 
 namespace KelvraScripting {
 

@@ -7,7 +7,7 @@
 
 #include "messaging/core/Message.h"
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
-#include "scripting/nbcore/Error.h"
+#include "scriptruntime/nbcore/Error.h"
 
 namespace KelvraScripting {
 

@@ -14,8 +14,8 @@
 #define SCRIPTING_HOST_HOSTMESSAGING_H
 
 #include "messaging/core/KelvraTalk.h"
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace KelvraScripting {
 

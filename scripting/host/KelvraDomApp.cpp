@@ -19,16 +19,16 @@
 #include "core/services/KelvraController.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/KelvraLog.h"
-#include "scripting/engine/Engine.h"
+#include "messaging/scripting/ZStringLocalizer.h"
 #include "scripting/host/BrowseSchemes.h"
 #include "scripting/host/Favorites.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/PivotPanels.h"
-#include "messaging/scripting/ZStringLocalizer.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptingHost.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace KelvraScripting {
 

@@ -41,12 +41,12 @@
 #include "framework/runtime/WaitAWhile.h"
 #include "framework/windows/CCursor.h"
 #include "platform/win/PlatWin.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/BrowseSchemes.h"
 #include "scripting/host/PivotPanels.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptThumbnail.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

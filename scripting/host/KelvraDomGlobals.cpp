@@ -8,7 +8,7 @@
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptConversions.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace KelvraScripting {
 

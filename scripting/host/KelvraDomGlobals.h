@@ -21,8 +21,8 @@
 #include <cstdint>
 
 #include "framework/text/CString.h"
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace KelvraScripting {
 

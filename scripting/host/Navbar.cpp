@@ -6,12 +6,12 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/ScriptPanels.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/WendlinWrapper.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraUI {
 class BrowserDocument;

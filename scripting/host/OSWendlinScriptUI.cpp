@@ -1,9 +1,9 @@
 //===- scripting/host/OSWendlinScriptUI.cpp - The platform script-UI object ===//
 #include "scripting/host/OSWendlinScriptUI.h"
 
-#include "scripting/nbcore/Error.h"
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/Error.h"
+#include "scriptruntime/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Variant.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/player/VimblePlayerWidget.h"
 #include "wendlin/views/ViewCreators.h"

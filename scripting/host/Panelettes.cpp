@@ -4,11 +4,11 @@
 
 #include <list>
 
-#include "scripting/engine/Engine.h"
 #include "scripting/host/PivotPanels.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptThumbnail.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

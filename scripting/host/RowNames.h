@@ -13,7 +13,7 @@
 #include <deque>
 #include <string>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraScripting {
 

@@ -30,7 +30,7 @@
 #include <new>
 #include <vector>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraScripting {
 

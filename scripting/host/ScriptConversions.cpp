@@ -17,11 +17,11 @@
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/xmp/XMPClient.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraScripting {
 

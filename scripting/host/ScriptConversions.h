@@ -23,8 +23,8 @@
 
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPTypes.h"
-#include "scripting/nbcore/String.h"
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/String.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace Tarvo {
 class CDrop;

@@ -9,15 +9,15 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/HostMessaging.h"
+#include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/host/ScriptingHost.h"
 #include "scripting/host/ScriptThumbnail.h"
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scripting/host/ScriptingHost.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraScripting {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "application/shell/PApplication.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraScripting {
 

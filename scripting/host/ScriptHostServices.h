@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace NbCore {
 class LiveObject;

@@ -32,8 +32,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include "framework/text/CString.h"
-#include "scripting/nbcore/String.h"
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/String.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace KelvraCore {
 class KelvraNode;

@@ -26,7 +26,7 @@
 
 #include "scripting/host/RowNames.h"
 #include "scripting/host/ScriptClass.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraUI {
 class BrowserDocument;

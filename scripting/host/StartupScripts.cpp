@@ -22,17 +22,17 @@
 #include "common/ZFileSpec.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
-#include "framework/runtime/WaitAWhile.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/KelvraLog.h"
+#include "framework/runtime/WaitAWhile.h"
 #include "platform/loop/PlatEvent.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/engine/ScriptContainer.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/nbcore/FileSpec.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/engine/ScriptContainer.h"
+#include "scriptruntime/nbcore/FileSpec.h"
 
 namespace KelvraScripting {
 

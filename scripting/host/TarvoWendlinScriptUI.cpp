@@ -6,10 +6,10 @@
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CValueMessage.h"
-#include "scripting/nbcore/Error.h"
+#include "scriptbridge/tarvoadapter/TarvoWidgets.h"
+#include "scriptbridge/tarvoadapter/WendlinForTarvo.h"
+#include "scriptruntime/nbcore/Error.h"
 #include "wendlin/element/ElementBase.h"
-#include "wendlin/tarvoadapter/TarvoWidgets.h"
-#include "wendlin/tarvoadapter/WendlinForTarvo.h"
 
 namespace KelvraScripting {
 

@@ -1,7 +1,7 @@
 //===- scripting/host/TarvoWendlinScriptUI.h - The framework script-UI object ===//
 //
 // The program's framework script-UI object: the toolkit's framework back
-// end (wendlin/tarvoadapter/WendlinForTarvo.h) behind the interface the
+// end (scriptbridge/tarvoadapter/WendlinForTarvo.h) behind the interface the
 // script-UI wrapper drives. It binds the window elements that stand for
 // the program's windows and the script groups of KelvraWendlinPanes to the
 // framework, and hands the framework's menus, commands, values and keys to

@@ -13,7 +13,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/KelvraURI.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace KelvraScripting {
 

@@ -13,13 +13,13 @@
 #include "platform/ctl/PlatCtl.h"
 #include "platform/menu/PlatMenu.h"
 #include "platform/win/PlatWin.h"
-#include "scripting/engine/Engine.h"
+#include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/nbcore/Error.h"
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/nbcore/Variant.h"
-#include "scripting/pane/KelvraWendlinPane.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/Error.h"
+#include "scriptruntime/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace KelvraScripting {
 

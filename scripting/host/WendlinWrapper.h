@@ -37,7 +37,7 @@
 #include <memory>
 
 #include "platform/loop/PlatLoop.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace NbCore {
 class Error;

@@ -31,10 +31,10 @@
 #include "framework/files/CContainer.h"
 #include "framework/pixmaps/CPixmap.h"
 #include "framework/runtime/CException.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

@@ -12,12 +12,12 @@
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/menus/CMenuItem.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/model/Thumbnail.h"
 #include "scripting/model/BitmapData.h"
+#include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

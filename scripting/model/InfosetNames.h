@@ -26,7 +26,7 @@
 
 #include "core/nodes/CompareASCIIStrings.h"
 #include "framework/text/CString.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace KelvraCore {
 class Infoset;

@@ -4,9 +4,9 @@
 
 #include <list>
 
-#include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

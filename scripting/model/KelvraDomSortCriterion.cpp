@@ -2,10 +2,10 @@
 
 #include "scripting/model/KelvraDomSortCriterion.h"
 
-#include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/model/InfosetNames.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

@@ -4,9 +4,9 @@
 
 #include "application/dialogs/PPreferencesDialog.h"
 #include "framework/controls/CSystemButton.h"
+#include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/WendlinWrapper.h"
-#include "scripting/pane/KelvraWendlinPane.h"
 
 namespace KelvraScripting {
 

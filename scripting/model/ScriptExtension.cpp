@@ -28,7 +28,6 @@
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/sys/PlatSys.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
@@ -41,6 +40,7 @@
 #include "scripting/model/KelvraDomSearchSpecification.h"
 #include "scripting/model/KelvraDomSortCriterion.h"
 #include "scripting/model/ScriptOperator.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

@@ -12,10 +12,10 @@
 #include "core/nodes/cache/MainThreadCall.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/sys/PlatSys.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptThumbnail.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

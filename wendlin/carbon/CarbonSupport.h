@@ -21,8 +21,8 @@
 
 #include "platform/cg/PlatCG.h"
 #include "platform/loop/PlatLoop.h"
-#include "scripting/nbcore/Containers.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/Containers.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace Wendlin {
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

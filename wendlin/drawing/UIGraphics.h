@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/events/KeyState.h"
 
 namespace Wendlin {

@@ -2,7 +2,7 @@
 
 #include "wendlin/element/Factory.h"
 
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/Localizer.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/events/EventObjects.h"
 

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/Containers.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/Containers.h"
+#include "scriptruntime/nbcore/String.h"
 #include "wendlin/events/KeyState.h"
 
 namespace Wendlin {

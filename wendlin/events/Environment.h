@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/events/KeyState.h"
 
 namespace Wendlin {

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "messaging/events/DomEvents.h"
+#include "scriptruntime/events/DomEvents.h"
 #include "wendlin/events/KeyState.h"
 #include "wendlin/events/MouseState.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace Wendlin {
 

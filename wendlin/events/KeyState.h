@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace Wendlin {
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

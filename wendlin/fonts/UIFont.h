@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

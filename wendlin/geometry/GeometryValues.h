@@ -29,8 +29,8 @@
 #include <array>
 #include <cstdint>
 
-#include "scripting/nbcore/Containers.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Containers.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/Containers.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/Containers.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace Wendlin {
 

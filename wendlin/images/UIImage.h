@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

@@ -27,8 +27,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "scripting/nbcore/Containers.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Containers.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/support/RuntimeError.h"
 
 namespace Wendlin {

@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/Containers.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Containers.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

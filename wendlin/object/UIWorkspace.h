@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "scripting/nbcore/Containers.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Containers.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

@@ -26,8 +26,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/support/ValueRoutines.h"
 
 namespace Wendlin {

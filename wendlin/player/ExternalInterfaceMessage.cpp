@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/nbcore/Error.h"
+#include "scriptruntime/nbcore/Error.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "scripting/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/FileSpec.h"
 #include "wendlin/carbon/OSWendlinFactory.h"
 #include "wendlin/layout/TitleLayout.h"
 #include "wendlin/player/ExternalInterfaceMessage.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/win/PlatWinLayer.h"
-#include "scripting/nbcore/FileSpec.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/Localizer.h"
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/element/ElementBase.h"

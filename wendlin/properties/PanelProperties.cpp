@@ -2,7 +2,7 @@
 
 #include "wendlin/properties/PanelProperties.h"
 
-#include "scripting/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/FileSpec.h"
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <new>
 
-#include "scripting/nbcore/Error.h"
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/Error.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
 

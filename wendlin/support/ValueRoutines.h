@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/nbcore/String.h"
-#include "scripting/nbcore/Variant.h"
+#include "scriptruntime/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/String.h"
+#include "scriptruntime/nbcore/Variant.h"
 
 namespace Wendlin {
 

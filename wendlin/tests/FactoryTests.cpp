@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/Localizer.h"
 #include "wendlin/element/Factory.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/tests/TestElements.h"

@@ -2,7 +2,7 @@
 // the keyboard snapshot of the environment.
 #include <gtest/gtest.h>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/events/Environment.h"
 #include "wendlin/events/KeyState.h"

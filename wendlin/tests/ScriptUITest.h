@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "scripting/engine/Engine.h"
-#include "wendlin/element/WindowElement.h"
-#include "wendlin/element/ProxyWindowElement.h"
+#include "scriptruntime/engine/Engine.h"
 #include "wendlin/element/FrameworkInfo.h"
+#include "wendlin/element/ProxyWindowElement.h"
+#include "wendlin/element/WindowElement.h"
 #include "wendlin/tests/TestToolkit.h"
 #include "wendlin/widgets/UIWidget.h"
 

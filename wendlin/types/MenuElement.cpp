@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/Localizer.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/support/RuntimeError.h"

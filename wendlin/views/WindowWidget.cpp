@@ -12,7 +12,7 @@
 #include "platform/theme/PlatTheme.h"
 #include "platform/win/PlatCursor.h"
 #include "platform/win/PlatWinLayer.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/Localizer.h"
 #include "wendlin/carbon/CarbonEvents.h"
 #include "wendlin/carbon/CarbonMouse.h"
 #include "wendlin/carbon/WindowViewRegistry.h"

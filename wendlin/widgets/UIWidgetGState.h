@@ -23,9 +23,9 @@
 
 #include <cstdint>
 
-#include "scripting/nbcore/Containers.h"
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/nbcore/String.h"
+#include "scriptruntime/nbcore/Containers.h"
+#include "scriptruntime/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace Wendlin {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/theme/PlatTheme.h"
-#include "scripting/nbcore/FileSpec.h"
+#include "scriptruntime/nbcore/FileSpec.h"
 #include "wendlin/carbon/CarbonEvents.h"
 #include "wendlin/carbon/CarbonMouse.h"
 #include "wendlin/carbon/CarbonSupport.h"

@@ -6,8 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
-#include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,29 +19,29 @@
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/CompactFlyout.h"
 #include "application/browser/ExportServices.h"
+#include "application/browser/MessagingTargets.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/QuickSearchFlyout.h"
-#include "core/extensions/fs/SearchDefinition.h"
-#include "core/search/SearchExtensions.h"
-#include "framework/controls/CButton.h"
-#include "framework/views/CTip.h"
-#include "framework/controls/CEditString.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/DevelopSettingsRequest.h"
 #include "application/content/FileTasks.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "core/extensions/fs/SearchDefinition.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/Collections.h"
+#include "core/search/SearchExtensions.h"
 #include "formats/handlers/GloamFormat.h"
+#include "framework/controls/CButton.h"
+#include "framework/controls/CEditString.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CManualClock.h"
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/pane/KelvraWendlinPane.h"
-#include "application/browser/MessagingTargets.h"
+#include "framework/views/CTip.h"
 #include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/tests/TestConnector.h"
+#include "scriptbridge/pane/KelvraWendlinPane.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraUI::testing {
 namespace {

@@ -18,7 +18,7 @@
 #include "messaging/core/KelvraTalk.h"
 #include "messaging/scripting/KelvraTalkLiveObject.h"
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace KelvraUI {
 namespace {

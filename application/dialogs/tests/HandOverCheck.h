@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <string>
 
-#include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraUI::testing {
 

@@ -17,9 +17,9 @@
 #include "messaging/core/KelvraTalk.h"
 #include "messaging/core/Message.h"
 #include "messaging/scripting/IDEBackend.h"
-#include "messaging/scripting/tests/ScriptEval.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/engine/tests/ScriptEval.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace NbObjects {
 namespace {

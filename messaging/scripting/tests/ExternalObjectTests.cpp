@@ -11,10 +11,10 @@
 #include <string>
 
 #include "messaging/scripting/ExternalObject.h"
-#include "messaging/scripting/tests/ScriptEval.h"
 #include "platform/app/PlatBundle.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/engine/tests/ScriptEval.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace NbObjects {
 namespace {

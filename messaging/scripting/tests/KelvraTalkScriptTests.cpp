@@ -25,9 +25,9 @@
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
 #include "messaging/tests/TestConnector.h"
 #include "messaging/transport/InterAppStream.h"
-#include "messaging/scripting/tests/ScriptEval.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/engine/tests/ScriptEval.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 extern char** environ;
 

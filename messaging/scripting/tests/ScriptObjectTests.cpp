@@ -10,9 +10,9 @@
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
 #include "messaging/scripting/URLObject.h"
 #include "messaging/scripting/ZStringLocalizer.h"
-#include "messaging/scripting/tests/ScriptEval.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/engine/tests/ScriptEval.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace NbObjects {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "messaging/scripting/SocketDispatcher.h"
-#include "messaging/scripting/tests/ScriptEval.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/engine/tests/ScriptEval.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace NbObjects {
 namespace {

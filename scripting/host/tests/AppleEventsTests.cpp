@@ -2,9 +2,9 @@
 // this system ends before it reaches them.
 #include <gtest/gtest.h>
 
-#include "scripting/engine/Engine.h"
 #include "scripting/host/AppleEvents.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "scripting/engine/Engine.h"
 #include "scripting/host/AppleEvents.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/tests/ConformancePrelude.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

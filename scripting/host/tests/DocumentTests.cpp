@@ -11,14 +11,14 @@
 #include "application/shell/SortCriteria.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomDocument.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/host/tests/ScriptTestSupport.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/ScriptThumbnail.h"
 #include "scripting/host/ScriptingHost.h"
+#include "scripting/host/tests/ScriptTestSupport.h"
 #include "scripting/model/ObjectModel.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 namespace KelvraScripting {
 namespace {

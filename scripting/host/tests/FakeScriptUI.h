@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "scripting/host/ScriptClass.h"
-#include "scripting/host/WendlinWrapper.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CValueMessage.h"
-#include "scripting/nbcore/Error.h"
+#include "scripting/host/ScriptClass.h"
+#include "scripting/host/WendlinWrapper.h"
+#include "scriptruntime/nbcore/Error.h"
 
 namespace KelvraScripting::testing {
 

@@ -11,10 +11,10 @@
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/KelvraLog.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
 

@@ -7,9 +7,9 @@
 
 #include "application/shell/ShellAlerts.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting::testing {
 

@@ -6,13 +6,13 @@
 
 #include "framework/tests/WindowTestSupport.h"
 #include "platform/menu/PlatMenu.h"
+#include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scripting/host/OSWendlinScriptUI.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/WendlinWrapper.h"
 #include "scripting/host/tests/FakeScriptUI.h"
-#include "scripting/nbcore/Error.h"
-#include "scripting/nbcore/LiveObject.h"
-#include "scripting/pane/KelvraWendlinPane.h"
+#include "scriptruntime/nbcore/Error.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/element/ElementBase.h"
 
 namespace KelvraScripting {

@@ -15,7 +15,6 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/ContentPanels.h"
-#include "scripting/engine/Engine.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptConversions.h"
@@ -30,6 +29,7 @@
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/XMP.h"
 #include "scripting/tests/ConformancePrelude.h"
+#include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting::testing {
 

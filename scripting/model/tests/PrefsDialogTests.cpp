@@ -15,11 +15,11 @@
 #include "framework/controls/CListBox.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "scripting/model/PreferencesDialog.h"
-#include "scripting/model/tests/ModelTestSupport.h"
+#include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scripting/host/WendlinWrapper.h"
 #include "scripting/host/tests/FakeScriptUI.h"
-#include "scripting/pane/KelvraWendlinPane.h"
+#include "scripting/model/PreferencesDialog.h"
+#include "scripting/model/tests/ModelTestSupport.h"
 
 namespace KelvraScripting {
 

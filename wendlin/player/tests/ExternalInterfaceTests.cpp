@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "scripting/nbcore/LiveObject.h"
+#include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/player/ExternalInterfaceMessage.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"

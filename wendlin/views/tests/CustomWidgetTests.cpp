@@ -15,7 +15,7 @@
 #include "platform/ctl/PlatCtl.h"
 #include "platform/win/PlatWin.h"
 #include "resources/BuiltinResources.h"
-#include "scripting/engine/Engine.h"
+#include "scriptruntime/engine/Engine.h"
 #include "wendlin/carbon/MacOSUIImage.h"
 #include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/element/FrameworkInfo.h"

@@ -20,7 +20,7 @@
 #include "platform/ctl/PlatCtl.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
-#include "scripting/engine/Engine.h"
+#include "scriptruntime/engine/Engine.h"
 #include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/element/WindowElement.h"

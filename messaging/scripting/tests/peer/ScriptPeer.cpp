@@ -8,8 +8,8 @@
 #include "messaging/core/KelvraTalk.h"
 #include "messaging/scripting/KelvraTalkLiveObject.h"
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
-#include "scripting/engine/Engine.h"
-#include "scripting/nbcore/Localizer.h"
+#include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/Localizer.h"
 
 using namespace NbObjects;
 

@@ -1,0 +1,224 @@
+//===- kelvra/main.cpp - The Kelvra program -------------------------------===//
+#include <string>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserDocuments.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/browser/HandleOpenRequest.h"
+#include "application/browser/WindowCommandServices.h"
+#include "application/content/BrowserPane.h"
+#include "application/dialogs/BuildCacheOptionsDialog.h"
+#include "application/dialogs/GloamOperations.h"
+#include "application/dialogs/ImageEditorHandOver.h"
+#include "application/dialogs/InputDialog.h"
+#include "application/dialogs/OperationDialogs.h"
+#include "application/dialogs/PPreferencesDialog.h"
+#include "application/dialogs/PendingMetadataEdits.h"
+#include "application/dialogs/ResetDialog.h"
+#include "application/dialogs/RotateTask.h"
+#include "application/dialogs/ShowDetailsDialog.h"
+#include "application/metadatapanel/PCreateTemplateDialog.h"
+#include "application/metadatapanel/PMetadataPane.h"
+#include "application/panels/FoldersList.h"
+#include "application/panels/KeywordEdits.h"
+#include "application/panels/PKeywordsList.h"
+#include "application/panels/PKeywordsPane.h"
+#include "application/panels/PlacesList.h"
+#include "application/panels/PlacesModel.h"
+#include "application/panels/SidePanels.h"
+#include "application/preview/CinemaPreviewTab.h"
+#include "application/preview/PresentationDocuments.h"
+#include "application/rename/BatchRenameDialog.h"
+#include "application/rename/BatchRenamePresets.h"
+#include "application/rename/BatchRenamePreview.h"
+#include "application/shell/DocumentStandIns.h"
+#include "application/shell/PApplication.h"
+#include "application/webpanels/PublishViews.h"
+#include "application/webpanels/RequestManager.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/runtime/TarvoMain.h"
+#include "kelvra/ThumbnailMenus.h"
+#include "scripting/host/OSWendlinScriptUI.h"
+#include "scripting/host/ScriptingHost.h"
+#include "scripting/host/TarvoWendlinScriptUI.h"
+#include "scripting/model/ObjectModel.h"
+
+namespace {
+
+/// The Keywords panel queues its edits in the process's metadata edit
+/// queue and asks the Metadata panel's write check.
+void InstallKeywordEdits() {
+  using KelvraUI::PendingMetadataEdits;
+  KelvraUI::KeywordEditCalls calls;
+  calls.addKeyword = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& name,
+                        const Tarvo::CString& path, bool writeHierarchical,
+                        const Tarvo::CString& outputDelimiter, bool readHierarchical) {
+    PendingMetadataEdits::GetInstance().AddKeyword(node, name, path, writeHierarchical,
+                                                   outputDelimiter, readHierarchical);
+  };
+  calls.removeKeyword = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& name,
+                           const Tarvo::CString& path, bool writeHierarchical,
+                           const std::vector<Tarvo::CString>& inputDelimiters,
+                           bool readHierarchical) {
+    PendingMetadataEdits::GetInstance().RemoveKeyword(node, name, path, writeHierarchical,
+                                                      inputDelimiters, readHierarchical);
+  };
+  calls.propertyEdit = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& ns,
+                          const Tarvo::CString& property, const Tarvo::CString& value) {
+    PendingMetadataEdits::GetInstance().SetProperty(node, ns, property, value);
+  };
+  calls.scheduleCommit = [](KelvraUI::BrowserWindow* window) {
+    PendingMetadataEdits::GetInstance().ScheduleCommit(window);
+  };
+  calls.hasPendingEdits = [] { return PendingMetadataEdits::GetInstance().HasQueuedEdits(); };
+  calls.writeCheck = [](KelvraUI::BrowserWindow* window) {
+    return KelvraUI::CheckMetadataWrite(window);
+  };
+  KelvraUI::SetKeywordEditCalls(calls);
+}
+
+/// What the browser window's commands need of the dialogs and the
+/// Favorites model.
+void InstallWindowCommands() {
+  KelvraUI::WindowCommandCalls calls = KelvraUI::GetWindowCommandCalls();
+  calls.runDialog = [](KelvraUI::BrowserWindow& window, const char* resource, bool) {
+    if (std::string(resource) == "BuildCacheOptionsDialog.yvo") {
+      KelvraUI::RunBuildCacheOptionsDialog(&window);
+      return true;
+    }
+    if (std::string(resource) == "PBatchRenameDialog.yvo") {
+      KelvraUI::RunBatchRenameDialog(&window);
+      return true;
+    }
+    if (std::string(resource) == "PPreferencesDialog.yvo") {
+      KelvraUI::RunPreferencesDialog(&window);
+      return true;
+    }
+    if (std::string(resource) == "SaveWorkspaceDialog.yvo" ||
+        std::string(resource) == "DeleteWorkspaceDialog.yvo") {
+      Tarvo::RunWindowFromResourceName(resource, &window);
+      return true;
+    }
+    if (std::string(resource) != "PCreateTemplateDialog.yvo")
+      return false;
+    KelvraUI::RunMetadataTemplateDialog(&window, nullptr);
+    return true;
+  };
+  calls.rotate = [](KelvraUI::BrowserWindow&, const KelvraCore::NodeList& nodes, int32_t angle) {
+    KelvraUI::BrowserPane::GetTaskStack().Do(new KelvraUI::RotateTask(nodes, angle, false));
+  };
+  calls.toggleFavorite = [](KelvraUI::BrowserWindow&, const KelvraCore::KelvraNodeRef& node) {
+    if (KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing())
+      places->ToggleFavorite(node);
+  };
+  calls.isFavorite = [](const KelvraCore::KelvraNodeRef& node) {
+    KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing();
+    if (places == nullptr)
+      return false;
+    const Tarvo::CString uri = node->GetURI();
+    return places->HasPlace(uri) &&
+           places->IndexOfPlace(KelvraUI::PlacesModel::kHidden, uri) < 0;
+  };
+  calls.showDetails = [](KelvraUI::BrowserWindow& window, const Tarvo::CString& title,
+                         const std::vector<Tarvo::CString>& rows) {
+    KelvraUI::RunShowDetailsDialog(&window, title, Tarvo::CString(), 1, {rows}, {1}, false);
+  };
+  calls.finishKeywordEdit = [](KelvraUI::BrowserWindow&, Tarvo::CPane& pane) {
+    auto* keywords = dynamic_cast<KelvraUI::PKeywordsPane*>(&pane);
+    KelvraUI::PKeywordsList* list = keywords != nullptr ? keywords->GetKeywordsList() : nullptr;
+    if (list != nullptr && list->IsEditing())
+      list->EndEditing(nullptr, false);
+  };
+  calls.redrawCollectionLists = [](KelvraUI::BrowserWindow& window) {
+    if (KelvraUI::PlacesList* places = KelvraUI::FindPlacesList(window))
+      places->RedrawView(false);
+  };
+  calls.refreshFolderRows = [](KelvraUI::BrowserWindow& window, bool force) {
+    if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
+      folders->RefreshOpenRows(force);
+  };
+  calls.templateCommand = [](KelvraUI::BrowserWindow& window, const Tarvo::CCommandMessage& msg) {
+    return KelvraUI::HandleMetadataTemplateCommand(&window, msg.ID());
+  };
+  calls.resetClosedFolderRows = [](KelvraUI::BrowserWindow& window) {
+    if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
+      folders->ResetClosedRows();
+  };
+  calls.rawConverterSession = [](KelvraUI::BrowserWindow&, const KelvraCore::NodeList& nodes,
+                                 const KelvraUI::OpenTarget& target, KelvraCore::NodeList& deletions) {
+    KelvraCommon::GloamParams params;
+    params.kind = target.kind;
+    params.presetName = target.name;
+    params.option = target.editorMissing;
+    KelvraUI::ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()),
+                                 params, deletions);
+  };
+  calls.callingApplication = [] { return KelvraScripting::GetLastSender(); };
+  calls.imageEditor = [](const KelvraCore::NodeList& nodes) {
+    KelvraUI::OpenInImageEditor(nodes, nullptr);
+  };
+  KelvraUI::SetWindowCommandCalls(calls);
+}
+
+/// The browser's document and thumbnail events reach the scripts' event
+/// handlers, at location "document".
+void InstallScriptEvents() {
+  using KelvraScripting::EventKindName;
+  constexpr int32_t kDocumentLocation = 2;
+  static const auto kindOf = [](const char* event) {
+    for (int32_t kind = 1; EventKindName(kind) != nullptr; ++kind)
+      if (std::string(EventKindName(kind)) == event)
+        return kind;
+    return 0;
+  };
+  KelvraUI::DocumentCalls documents = KelvraUI::GetDocumentCalls();
+  documents.documentEvent = [](void* document, const char* event) {
+    const int32_t kind = kindOf(event);
+    return kind != 0 && document != nullptr &&
+           KelvraScripting::DispatchDocumentEvent(static_cast<KelvraUI::BrowserDocument*>(document),
+                                                  kind, kDocumentLocation, {}, nullptr);
+  };
+  documents.thumbnailEvent = [](const KelvraCore::KelvraNodeRef& node, void* document,
+                                const char* event, const Tarvo::CString& appPath) {
+    const int32_t kind = kindOf(event);
+    if (kind == 0 || !node)
+      return false;
+    KelvraScripting::EventProperties extra;
+    if (!appPath.IsEmpty())
+      extra[Tarvo::CString("appPath")] = appPath;
+    return KelvraScripting::DispatchThumbnailEvent(
+        node, static_cast<KelvraUI::BrowserDocument*>(document), kind, kDocumentLocation, extra,
+        nullptr);
+  };
+  KelvraUI::SetDocumentCalls(documents);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  KelvraUI::InstallBrowserDocuments();
+  KelvraUI::InstallDialogs();
+  // Batch rename asks for a preset's name in the text input dialog.
+  KelvraUI::SetBatchRenameNamePrompt(
+      [](Tarvo::CWindow* owner, const Tarvo::CString& title, Tarvo::CString& name) {
+        return KelvraUI::RunInputDialog(owner, title, name);
+      });
+  // The reset dialog deletes the batch rename's last used settings.
+  KelvraUI::SetLastRenameSettingsRemover([] { KelvraUI::DeleteLastUsedBatchRenamePreset(false); });
+  KelvraUI::InstallSidePanels();
+  KelvraUI::InstallMetadataPanel();
+  KelvraUI::InstallPreviewPanels();
+  KelvraUI::InstallThumbnailMenus();
+  KelvraUI::InstallWebPanels();
+  KelvraUI::InstallPresentationDocuments();
+  InstallKeywordEdits();
+  InstallWindowCommands();
+  KelvraUI::InstallRemotePanelServer();
+  KelvraScripting::InstallScriptingHost();
+  // Script UI draws native widgets through the platform Wendlin object.
+  KelvraScripting::SetScriptUIMakers(&KelvraScripting::MakeOSWendlinScriptUI,
+                                     &KelvraScripting::MakeTarvoWendlinScriptUI);
+  InstallScriptEvents();
+  KelvraScripting::InstallScriptObjectModel();
+  return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);
+}
