@@ -172,13 +172,13 @@ void InstallScriptEvents() {
     return 0;
   };
   KelvraUI::DocumentCalls documents = KelvraUI::GetDocumentCalls();
-  documents.documentEvent = [](void* document, const char* event) {
+  documents.documentEvent = [](KelvraUI::ShellDocument* document, const char* event) {
     const int32_t kind = kindOf(event);
     return kind != 0 && document != nullptr &&
-           KelvraScripting::DispatchDocumentEvent(static_cast<KelvraUI::BrowserDocument*>(document),
+           KelvraScripting::DispatchDocumentEvent(KelvraUI::AsBrowserDocument(document),
                                                   kind, kDocumentLocation, {}, nullptr);
   };
-  documents.thumbnailEvent = [](const KelvraCore::KelvraNodeRef& node, void* document,
+  documents.thumbnailEvent = [](const KelvraCore::KelvraNodeRef& node, KelvraUI::ShellDocument* document,
                                 const char* event, const Tarvo::CString& appPath) {
     const int32_t kind = kindOf(event);
     if (kind == 0 || !node)
@@ -187,7 +187,7 @@ void InstallScriptEvents() {
     if (!appPath.IsEmpty())
       extra[Tarvo::CString("appPath")] = appPath;
     return KelvraScripting::DispatchThumbnailEvent(
-        node, static_cast<KelvraUI::BrowserDocument*>(document), kind, kDocumentLocation, extra,
+        node, KelvraUI::AsBrowserDocument(document), kind, kDocumentLocation, extra,
         nullptr);
   };
   KelvraUI::SetDocumentCalls(documents);

@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
     document->Open();
     static BrowserDocument* shown = document;
     DocumentCalls documents = GetDocumentCalls();
-    documents.currentDocument = [] { return static_cast<void*>(shown); };
+    documents.currentDocument = [] { return static_cast<ShellDocument*>(shown); };
     SetDocumentCalls(documents);
     document->GetWindow()->PositionFrame(Tarvo::CRectL(20, 40, 1020, 740));
     std::unique_ptr<Tarvo::CWindow> dialog(

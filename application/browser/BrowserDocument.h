@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
+#include "application/shell/ShellDocument.h"
 #include "application/shell/SortCriteria.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/runtime/CApplication.h"
@@ -59,8 +60,9 @@ Tarvo::CObjID ViewType();
 Tarvo::CObjID CurrentWorkspace();
 } // namespace DocumentNotes
 
-class BrowserDocument : public Tarvo::CDocument, public Tarvo::CBroadcaster {
+class BrowserDocument : public Tarvo::CDocument, public Tarvo::CBroadcaster, public ShellDocument {
 public:
+  ShellDocumentKind GetShellKind() const override { return ShellDocumentKind::kBrowser; }
   using NodeRef = KelvraCore::KelvraNodeRef;
   using NodeList = KelvraCore::NodeList;
 
@@ -209,6 +211,12 @@ private:
   int32_t fHistoryIndex = 0;
   int32_t fDisplayMode = 0;
 };
+
+/// The browser document the shell's handle stands for; null for none and
+/// for the other documents the shell hands round (a slideshow, a review).
+inline BrowserDocument* AsBrowserDocument(ShellDocument* document) {
+  return document != nullptr && document->IsBrowser() ? static_cast<BrowserDocument*>(document) : nullptr;
+}
 
 /// OpenPaths for a document or none: without one no script event runs,
 /// no script runs and no collection opens.

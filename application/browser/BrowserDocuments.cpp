@@ -43,24 +43,18 @@ KelvraCore::NodeList PathOfText(const CString& text) {
   return path;
 }
 
-/// The browser document a handle stands for; null for none and for the
-/// other documents the shell hands round (a slideshow's, a review's).
-/// Every handle is a document's address, whose first base is its CDocument.
-BrowserDocument* Doc(void* handle) {
-  return handle != nullptr ? dynamic_cast<BrowserDocument*>(static_cast<Tarvo::CDocument*>(handle))
-                           : nullptr;
-}
+BrowserDocument* Doc(ShellDocument* handle) { return AsBrowserDocument(handle); }
 
 BrowserWindow* WindowOfDocument(BrowserDocument* document) {
   return document != nullptr ? document->GetWindow() : nullptr;
 }
 
-void* OpenHook(BrowserTarget kind, const CString& target) {
+ShellDocument* OpenHook(BrowserTarget kind, const CString& target) {
   return OpenBrowserDocument(kind == BrowserTarget::kStartup ? GetStartupPath()
                                                              : PathOfText(target));
 }
 
-void CloseHook(void* handle) {
+void CloseHook(ShellDocument* handle) {
   BrowserDocument* document = Doc(handle);
   if (document == nullptr)
     return;
@@ -68,22 +62,22 @@ void CloseHook(void* handle) {
   delete document;
 }
 
-void* CurrentHook() {
+ShellDocument* CurrentHook() {
   Tarvo::CApplication* app = Tarvo::CApplication::Get();
   return app != nullptr ? dynamic_cast<BrowserDocument*>(app->GetCurrentDocument()) : nullptr;
 }
 
-KelvraNodeRef FolderHook(void* handle) {
+KelvraNodeRef FolderHook(ShellDocument* handle) {
   BrowserDocument* document = Doc(handle);
   return document != nullptr ? document->GetLeaf() : KelvraNodeRef();
 }
 
-bool RunsOperationHook(void* handle) {
+bool RunsOperationHook(ShellDocument* handle) {
   BrowserWindow* window = WindowOfDocument(Doc(handle));
   return window != nullptr && window->GetOperationState() != BrowserWindow::kIdle;
 }
 
-void JobStatusHook(void* handle, const CString& text) {
+void JobStatusHook(ShellDocument* handle, const CString& text) {
   if (BrowserWindow* window = WindowOfDocument(Doc(handle)))
     window->GetNodeAdapter()->SetStatusText(text, false);
 }
@@ -91,12 +85,12 @@ void JobStatusHook(void* handle, const CString& text) {
 /// A core notice's status text, shown in the current browser window.
 void NoticeStatusHook(const CString& text) { JobStatusHook(CurrentHook(), text); }
 
-void* NewDocumentHook(const CString& text, void* like, int32_t mode, void* group) {
+ShellDocument* NewDocumentHook(const CString& text, ShellDocument* like, int32_t mode, SynchronizedWindowGroup* group) {
   const KelvraCore::NodeList path = PathOfText(text);
   // A member of a synchronized group takes over its source's path.
   BrowserDocument* source = Doc(like);
   auto* document = group != nullptr && source != nullptr
-                       ? new BrowserDocument(source, static_cast<SynchronizedWindowGroup*>(group))
+                       ? new BrowserDocument(source, group)
                    : source != nullptr ? new BrowserDocument(path, source)
                                        : new BrowserDocument(path, mode);
   try {
@@ -110,7 +104,7 @@ void* NewDocumentHook(const CString& text, void* like, int32_t mode, void* group
 
 /// The synchronized group of the document's window, made with the window
 /// as its first member when it has none; the last member to go deletes it.
-void* MakeWindowGroupHook(void* handle) {
+SynchronizedWindowGroup* MakeWindowGroupHook(ShellDocument* handle) {
   BrowserWindow* window = WindowOfDocument(Doc(handle));
   if (window == nullptr)
     return nullptr;
@@ -119,31 +113,31 @@ void* MakeWindowGroupHook(void* handle) {
   return new SynchronizedWindowGroup(window);
 }
 
-bool HasAdapterHook(void* handle) {
+bool HasAdapterHook(ShellDocument* handle) {
   return WindowOfDocument(Doc(handle)) != nullptr;
 }
 
-CString PathHook(void* handle) {
+CString PathHook(ShellDocument* handle) {
   KelvraNodeRef leaf = FolderHook(handle);
   return leaf ? leaf->GetFilePath() : CString();
 }
 
-CString RequestTagHook(void* handle) {
+CString RequestTagHook(ShellDocument* handle) {
   BrowserDocument* document = Doc(handle);
   return document != nullptr ? document->GetOwner() : CString();
 }
 
-void SetRequestTagHook(void* handle, const CString& tag) {
+void SetRequestTagHook(ShellDocument* handle, const CString& tag) {
   if (BrowserDocument* document = Doc(handle))
     document->SetOwner(tag);
 }
 
-void UpdateTitleHook(void* handle) {
+void UpdateTitleHook(ShellDocument* handle) {
   if (BrowserController* controller = Doc(handle) != nullptr ? Doc(handle)->GetController() : nullptr)
     controller->UpdateWindowTitle();
 }
 
-void NavigateHook(void* handle, const KelvraNodeRef& node) {
+void NavigateHook(ShellDocument* handle, const KelvraNodeRef& node) {
   if (BrowserDocument* document = Doc(handle))
     document->NavigateTo(node, false);
 }
@@ -202,7 +196,7 @@ BrowserMenuState MenuStateHook() {
       state.openRecentItems = static_cast<int32_t>(recent->ItemCount());
   state.rawHandler = KelvraCore::GetGloamFormat() != nullptr;
   // No extension manager exists on Linux: extensionManager stays false.
-  auto* document = static_cast<BrowserDocument*>(CurrentHook());
+  auto* document = AsBrowserDocument(CurrentHook());
   if (document == nullptr)
     return state;
   state.browser = true;
@@ -230,7 +224,7 @@ void RecentFoldersChangedHook(int32_t count) {
   KelvraCore::SetRecentItemLimit(count);
 }
 
-int32_t GroupSizeHook(void* handle) {
+int32_t GroupSizeHook(ShellDocument* handle) {
   BrowserWindow* window = WindowOfDocument(Doc(handle));
   SynchronizedWindowGroup* group = window != nullptr ? window->GetWindowGroup() : nullptr;
   return group != nullptr ? static_cast<int32_t>(group->Count()) : 0;
@@ -286,13 +280,13 @@ void SetMemberGroup(BrowserWindow* window, SynchronizedWindowGroup* group) {
     window->SetWindowGroup(group);
 }
 
-BrowserWindow* WindowOf(void* handle) {
+BrowserWindow* WindowOf(ShellDocument* handle) {
   return WindowOfDocument(Doc(handle));
 }
 
 /// The window's state for the next start: the folder, the mode, the full
 /// window's layout and bounds or the compact window's, and the sort.
-bool SaveStateHook(void* handle) {
+bool SaveStateHook(ShellDocument* handle) {
   BrowserWindow* window = WindowOf(handle);
   PPreferences* prefs = GetPreferences();
   if (window == nullptr || prefs == nullptr)
@@ -312,7 +306,7 @@ bool SaveStateHook(void* handle) {
   return true;
 }
 
-void PrepareForClosingHook(void* handle) {
+void PrepareForClosingHook(ShellDocument* handle) {
   if (BrowserWindow* window = WindowOf(handle))
     window->PrepareForClose();
 }
@@ -320,8 +314,8 @@ void PrepareForClosingHook(void* handle) {
 /// Makes the document current, the process front and selects the
 /// document's window; a slideshow or a review comes to the front as any
 /// other document, through its own window.
-void BringToFrontHook(void* handle, bool activate) {
-  auto* document = static_cast<Tarvo::CDocument*>(handle);
+void BringToFrontHook(ShellDocument* handle, bool activate) {
+  auto* document = dynamic_cast<Tarvo::CDocument*>(handle);
   if (document == nullptr)
     return;
   BrowserWindow* browser = WindowOf(handle);
@@ -336,12 +330,12 @@ void BringToFrontHook(void* handle, bool activate) {
   window->Select();
 }
 
-bool IsCollapsedHook(void* handle) {
+bool IsCollapsedHook(ShellDocument* handle) {
   BrowserWindow* window = WindowOf(handle);
   return window != nullptr && window->IsCollapsed();
 }
 
-void ExpandHook(void* handle) {
+void ExpandHook(ShellDocument* handle) {
   BrowserWindow* window = WindowOf(handle);
   if (window == nullptr)
     return;
@@ -350,56 +344,56 @@ void ExpandHook(void* handle) {
   window->Select();
 }
 
-void MinimizeHook(void* handle) {
+void MinimizeHook(ShellDocument* handle) {
   if (BrowserWindow* window = WindowOf(handle))
     window->Minimize();
 }
 
-void LeaveFloatingHook(void* handle) {
+void LeaveFloatingHook(ShellDocument* handle) {
   if (BrowserWindow* window = WindowOf(handle))
     window->SetFloating(false);
 }
 
 /// Back to the layer the window had before it left the floating group.
-void RestoreFloatingHook(void* handle) {
+void RestoreFloatingHook(ShellDocument* handle) {
   if (BrowserWindow* window = WindowOf(handle))
     window->SetFloating(window->WasFloating());
 }
 
-void NavigateToPathHook(void* handle, const CString& path) {
+void NavigateToPathHook(ShellDocument* handle, const CString& path) {
   BrowserDocument* document = Doc(handle);
   KelvraNodeRef node = document != nullptr ? KelvraNode::GetNode(path) : KelvraNodeRef();
   if (node)
     document->NavigateTo(node, false);
 }
 
-void SetShowHiddenHook(void* handle, bool show) {
+void SetShowHiddenHook(ShellDocument* handle, bool show) {
   if (BrowserWindow* window = WindowOf(handle))
     window->SetShowHiddenFiles(show);
 }
 
-void ClearFilterHook(void* handle) {
+void ClearFilterHook(ShellDocument* handle) {
   BrowserWindow* window = WindowOf(handle);
   if (BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr)
     adapter->ClearFilter();
 }
 
-void RevealHook(void* handle, const KelvraCore::NodeList& nodes, bool select) {
+void RevealHook(ShellDocument* handle, const KelvraCore::NodeList& nodes, bool select) {
   if (BrowserWindow* window = WindowOf(handle))
     window->RevealNodes(nodes, select, false);
 }
 
-BrowserNodeAdapter* AdapterOfDocument(void* handle) {
+BrowserNodeAdapter* AdapterOfDocument(ShellDocument* handle) {
   BrowserWindow* window = WindowOf(handle);
   return window != nullptr ? window->GetNodeAdapter() : nullptr;
 }
 
-void UpdatePaneHook(void* handle) {
+void UpdatePaneHook(ShellDocument* handle) {
   if (BrowserNodeAdapter* adapter = AdapterOfDocument(handle))
     adapter->UpdateView();
 }
 
-void ReapplySelectionHook(void* handle) {
+void ReapplySelectionHook(ShellDocument* handle) {
   if (BrowserNodeAdapter* adapter = AdapterOfDocument(handle))
     adapter->RebuildContent();
 }
@@ -408,7 +402,7 @@ void ReapplySelectionHook(void* handle) {
 /// The presentations take their option bytes (the preview five, the others
 /// four); the Find dialog, File Info and the export are switched on or off
 /// by the first byte.
-void ArmPaneActionHook(void* handle, PaneAction action, const PaneParameters& parameters) {
+void ArmPaneActionHook(ShellDocument* handle, PaneAction action, const PaneParameters& parameters) {
   BrowserNodeAdapter* adapter = AdapterOfDocument(handle);
   if (adapter == nullptr)
     return;
@@ -446,7 +440,7 @@ void ArmPaneActionHook(void* handle, PaneAction action, const PaneParameters& pa
 
 /// The Export panel shows: its column opens, or its tab comes to the
 /// front of its dock.
-void ShowPublishPanelHook(void* handle) {
+void ShowPublishPanelHook(ShellDocument* handle) {
   BrowserWindow* window = WindowOf(handle);
   PBrowserTabHub* hub = window != nullptr ? window->GetTabHub() : nullptr;
   if (PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(CString("publishTab")) : nullptr)
@@ -454,18 +448,18 @@ void ShowPublishPanelHook(void* handle) {
 }
 
 /// The export service or preset the armed export runs.
-void SetPublishServiceHook(void* handle, const CString& service) {
+void SetPublishServiceHook(ShellDocument* handle, const CString& service) {
   if (BrowserWindow* window = WindowOf(handle))
     window->SetPublishRequestName(service);
 }
 
-void ApplyWorkspaceHook(void* handle, const CString& workspace) {
+void ApplyWorkspaceHook(ShellDocument* handle, const CString& workspace) {
   if (BrowserWindow* window = WindowOf(handle))
     window->ApplyWorkspace(workspace);
 }
 
-void ApplyGroupWorkspaceHook(void* group, const CString& storedName, BrowserWorkspace* workspace) {
-  auto* members = static_cast<SynchronizedWindowGroup*>(group);
+void ApplyGroupWorkspaceHook(SynchronizedWindowGroup* group, const CString& storedName, BrowserWorkspace* workspace) {
+  auto* members = group;
   if (members == nullptr)
     return;
   if (workspace != nullptr)
@@ -476,7 +470,7 @@ void ApplyGroupWorkspaceHook(void* group, const CString& storedName, BrowserWork
 
 /// The main-menu item of that name, brought up to date, runs on the
 /// document's window when it is enabled.
-bool ExecuteMenuCommandHook(void* handle, const CString& command) {
+bool ExecuteMenuCommandHook(ShellDocument* handle, const CString& command) {
   BrowserWindow* window = WindowOf(handle);
   if (window == nullptr)
     return false;

@@ -196,7 +196,7 @@ public:
                                     request.options[2], request.options[3], request.options[4]);
       // The document current after the show comes back to the front.
       if (calls.currentDocument != nullptr && calls.bringToFront != nullptr)
-        if (void* current = calls.currentDocument())
+        if (ShellDocument* current = calls.currentDocument())
           calls.bringToFront(current, true);
       return true;
     case ClassicBrowserNodeAdapter::kLaunchSlideshow:

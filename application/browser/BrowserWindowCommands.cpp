@@ -388,8 +388,10 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   CommandIDPairs pairs;
   if (ParseCommandID(id, CString("WindowThingy"), pairs) && app != nullptr) {
     const std::string wanted = ValueAt(pairs, 0).UTF8String();
-    for (void* each : app->BrowserDocuments()) {
-      auto* document = static_cast<BrowserDocument*>(each);
+    for (ShellDocument* each : app->BrowserDocuments()) {
+      auto* document = AsBrowserDocument(each);
+      if (document == nullptr)
+        continue;
       if (std::to_string(document->GetDocumentNumber()) == wanted) {
         app->SetCurrentDocument(document);
         app->SelectDocument(document);

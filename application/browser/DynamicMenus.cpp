@@ -468,8 +468,10 @@ void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) 
     // The folders of the other windows.
     DisplayNameSet windows(40);
     if (app != nullptr)
-      for (void* each : app->BrowserDocuments()) {
-        auto* other = static_cast<BrowserDocument*>(each);
+      for (ShellDocument* each : app->BrowserDocuments()) {
+        auto* other = AsBrowserDocument(each);
+        if (other == nullptr)
+          continue;
         if (other == document || other->GetPath().empty())
           continue;
         const KelvraNodeRef& folder = other->GetPath().back();

@@ -501,8 +501,10 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
         static_cast<intptr_t>(window->GetContentMode() * 4 + window->GetDisplayMode())));
   }
   if (PApplication* app = PApplication::Get())
-    for (void* each : app->BrowserDocuments()) {
-      auto* document = static_cast<BrowserDocument*>(each);
+    for (ShellDocument* each : app->BrowserDocuments()) {
+      auto* document = AsBrowserDocument(each);
+      if (document == nullptr)
+        continue;
       listed.push_back(document);
       BrowserWindow* shown = document->GetWindow();
       names.push_back(shown != nullptr && shown->GetWatchedNode() ? shown->GetWatchedNode()->GetName()
@@ -708,7 +710,7 @@ void PBrowserMenuBar::RebuildWindowMenu() {
     if (PApplication* app = PApplication::Get()) {
       bool first = true;
       for (size_t i = 0; i < app->CountBrowserDocuments(); ++i) {
-        auto* doc = static_cast<BrowserDocument*>(app->GetBrowserDocument(i));
+        auto* doc = AsBrowserDocument(app->GetBrowserDocument(i));
         BrowserWindow* window = doc != nullptr ? doc->GetWindow() : nullptr;
         if (window == nullptr)
           continue;

@@ -15,7 +15,7 @@ bool KelvraTaskStack::FrontWindowAllowsUndo() {
   const ApplicationCalls& calls = GetApplicationCalls();
   if (calls.currentBrowserDocument == nullptr || calls.folderNodeOf == nullptr)
     return true;
-  void* document = calls.currentBrowserDocument();
+  ShellDocument* document = calls.currentBrowserDocument();
   if (document == nullptr)
     return true;
   const KelvraCore::KelvraNodeRef leaf = calls.folderNodeOf(document);

@@ -74,7 +74,7 @@ void PostToApplication(const DeleteDialogMessage& message) {
     Tarvo::CMessageEvent::Post(message, app, Tarvo::CMessageEvent::kRouteTarget, kDeletionPriority);
 }
 
-void DeleteThread(void* thread) { delete static_cast<BackgroundOperator*>(thread); }
+void DeleteThread(Tarvo::CThread* thread) { delete thread; }
 
 } // namespace
 
@@ -106,7 +106,7 @@ void PostWindowDeletion(Tarvo::CWindow* window) {
   PostToApplication(DeleteDialogMessage(nullptr, window));
 }
 
-void DeleteFinishedDialog(void* dialog, void* window) {
+void DeleteFinishedDialog(Tarvo::CProgressDialog* dialog, Tarvo::CWindow* window) {
   if (dialog != nullptr) {
     if (std::unique_ptr<Tarvo::CProgressDialog> finished = Take(Dialogs().operations, dialog))
       finished->End();
@@ -133,7 +133,7 @@ Tarvo::CExecutable* GetApplicationOwner() { return PApplication::Get(); }
 
 BrowserDocument* CurrentBrowserDocument() {
   const DocumentCalls& calls = GetDocumentCalls();
-  return calls.currentDocument != nullptr ? static_cast<BrowserDocument*>(calls.currentDocument())
+  return calls.currentDocument != nullptr ? AsBrowserDocument(calls.currentDocument())
                                           : nullptr;
 }
 

@@ -51,7 +51,7 @@ void PostWindowDeletion(Tarvo::CWindow* window);
 /// The application's answer to a deletion request: the window leaves its
 /// list, a progress dialog is ended first, and it is deleted. A window on
 /// neither list is left alone.
-void DeleteFinishedDialog(void* dialog, void* window);
+void DeleteFinishedDialog(Tarvo::CProgressDialog* dialog, Tarvo::CWindow* window);
 /// Deletes every window of both lists (exit, tests).
 void DeleteAllOperationDialogs();
 

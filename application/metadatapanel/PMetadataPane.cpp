@@ -130,8 +130,8 @@ void InstallPreferencesDialogGroups() {
   };
   calls.rebuildMetadataPanels = [] {
     if (PApplication* app = PApplication::Get())
-      for (void* document : app->BrowserDocuments())
-        if (auto* doc = static_cast<BrowserDocument*>(document); doc != nullptr && doc->GetWindow() != nullptr)
+      for (ShellDocument* document : app->BrowserDocuments())
+        if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
           if (PMetadataList* list = FindMetadataList(*doc->GetWindow()))
             list->StartCalculation();
   };

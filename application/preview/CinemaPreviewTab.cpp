@@ -36,9 +36,9 @@ CinemaPreviewTabPanel* PreviewPanelOf(const BrowserWindow& window) {
                         : nullptr;
 }
 
-bool SourceWindowBounds(void* document, Tarvo::CRectL& bounds) {
+bool SourceWindowBounds(ShellDocument* document, Tarvo::CRectL& bounds) {
   // The presentations' sources are browser documents.
-  auto* browser = static_cast<BrowserDocument*>(document);
+  auto* browser = AsBrowserDocument(document);
   BrowserWindow* window = browser != nullptr ? browser->GetWindow() : nullptr;
   if (window == nullptr || window->GetOSWindow() == nullptr)
     return false;

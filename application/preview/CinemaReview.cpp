@@ -109,7 +109,7 @@ CinemaNodeList ReviewItems(BrowserNodeAdapter* adapter) {
 // The controller ----------------------------------------------------------------------------
 
 CinemaReviewController::CinemaReviewController(CinemaBrowser& browser, BrowserNodeAdapter* adapter,
-                                               void* sourceDocument)
+                                               ShellDocument* sourceDocument)
     : fBrowser(browser), fAdapter(adapter), fSource(sourceDocument) {}
 
 void CinemaReviewController::End(bool apply) {
@@ -311,7 +311,7 @@ bool ClickToButtons(void* data, const Tarvo::CPointL& where) {
 
 // Document and window -----------------------------------------------------------------------
 
-CinemaPreviewDocument::CinemaPreviewDocument(Tarvo::CExecutable* application, void* sourceDocument, uint8_t option)
+CinemaPreviewDocument::CinemaPreviewDocument(Tarvo::CExecutable* application, ShellDocument* sourceDocument, uint8_t option)
     : FullscreenDocument(application, sourceDocument, Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaPreview")),
                          false, 0, option) {}
 
@@ -475,7 +475,7 @@ void CinemaPreviewWindow::GestureMagnify(const Tarvo::CMagnifyGesture& gesture) 
     fController->Magnify(gesture);
 }
 
-CinemaPreviewWindow* LaunchReviewMode(void* sourceDocument, BrowserNodeAdapter* adapter,
+CinemaPreviewWindow* LaunchReviewMode(ShellDocument* sourceDocument, BrowserNodeAdapter* adapter,
                                       const std::array<uint8_t, 4>& options) {
   auto* document = new CinemaPreviewDocument(Tarvo::CApplication::Get(), sourceDocument, options[0]);
   try {

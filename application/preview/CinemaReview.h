@@ -52,14 +52,14 @@ const char* const* ReviewHelpTable();
 
 /// Makes the collection of the nodes for the source document; true when it
 /// was made (not cancelled).
-using ReviewCollectionMaker = bool (*)(void* sourceDocument, const CinemaNodeList& nodes, const Tarvo::CString& name);
+using ReviewCollectionMaker = bool (*)(ShellDocument* sourceDocument, const CinemaNodeList& nodes, const Tarvo::CString& name);
 ReviewCollectionMaker SetReviewCollectionMaker(ReviewCollectionMaker maker);
 
 class CinemaReviewController {
 public:
   /// ending: asked to end review mode (the window's document closes).
   using EndCallback = void (*)(void* data);
-  CinemaReviewController(CinemaBrowser& browser, BrowserNodeAdapter* adapter, void* sourceDocument);
+  CinemaReviewController(CinemaBrowser& browser, BrowserNodeAdapter* adapter, ShellDocument* sourceDocument);
 
   void SetEndCallback(EndCallback callback, void* data) {
     fEnd = callback;
@@ -87,7 +87,7 @@ private:
 
   CinemaBrowser& fBrowser;
   BrowserNodeAdapter* fAdapter;
-  void* fSource;
+  ShellDocument* fSource;
   EndCallback fEnd = nullptr;
   void* fEndData = nullptr;
   bool fKeyHandled = false;
@@ -99,7 +99,7 @@ private:
 
 class CinemaPreviewDocument : public FullscreenDocument {
 public:
-  CinemaPreviewDocument(Tarvo::CExecutable* application, void* sourceDocument, uint8_t option);
+  CinemaPreviewDocument(Tarvo::CExecutable* application, ShellDocument* sourceDocument, uint8_t option);
 };
 
 class CinemaPreviewWindow : public FullscreenWindow {
@@ -155,7 +155,7 @@ private:
 };
 
 /// Opens review mode over the source document's window and adapter.
-CinemaPreviewWindow* LaunchReviewMode(void* sourceDocument, BrowserNodeAdapter* adapter,
+CinemaPreviewWindow* LaunchReviewMode(ShellDocument* sourceDocument, BrowserNodeAdapter* adapter,
                                       const std::array<uint8_t, 4>& options);
 
 } // namespace KelvraUI

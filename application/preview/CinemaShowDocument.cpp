@@ -12,7 +12,7 @@ namespace {
 CinemaShowDocument::WindowMaker gWindowMaker = nullptr;
 } // namespace
 
-CinemaShowDocument::CinemaShowDocument(Tarvo::CExecutable* application, void* origin, bool start,
+CinemaShowDocument::CinemaShowDocument(Tarvo::CExecutable* application, ShellDocument* origin, bool start,
                                        const ShowOptions& options)
     : FullscreenDocument(application, origin, Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaShow")), true,
                          1, 0),

@@ -28,7 +28,7 @@ namespace KelvraUI {
 
 class CinemaShowDocument : public FullscreenDocument {
 public:
-  CinemaShowDocument(Tarvo::CExecutable* application, void* origin, bool start,
+  CinemaShowDocument(Tarvo::CExecutable* application, ShellDocument* origin, bool start,
                      const ShowOptions& options);
   ~CinemaShowDocument() override;
 
@@ -36,7 +36,7 @@ public:
   /// The nodes the show plays, from first (before DoOpen); none: the
   /// origin's items.
   void SetNodes(const KelvraCore::NodeList& nodes, const KelvraCore::KelvraNodeRef& first);
-  void* GetOrigin() const { return GetSourceDocument(); }
+  ShellDocument* GetOrigin() const { return GetSourceDocument(); }
   /// The texts inside the running show (both alert routes).
   void ShowMessage(const Tarvo::CString& text, const Tarvo::CString& explanation);
   /// Marked while the show is stopping.

@@ -23,13 +23,13 @@ void SetFullscreenDocument(FullscreenDocument* document) {
   if (document != nullptr)
     document->AddListener(&app->Requests());
   else if (old != nullptr)
-    app->Requests().UnregisterFullscreen(static_cast<Tarvo::CDocument*>(old));
+    app->Requests().UnregisterFullscreen(old);
 }
 } // namespace
 
 // The document --------------------------------------------------------------------------
 
-FullscreenDocument::FullscreenDocument(Tarvo::CExecutable* application, void* sourceDocument,
+FullscreenDocument::FullscreenDocument(Tarvo::CExecutable* application, ShellDocument* sourceDocument,
                                        Tarvo::CObjID id, bool autoOpen, int32_t kind, uint8_t option)
     : CDocument(application, id, autoOpen), fKind(kind), fSource(sourceDocument), fOption(option) {
   SetAutoDelete(true);
@@ -57,7 +57,7 @@ void FullscreenDocument::Resume(bool flag) {
 
 // The window ----------------------------------------------------------------------------
 
-FullscreenWindow::FullscreenWindow(Tarvo::CExecutable* owner, void* sourceDocument, long kind,
+FullscreenWindow::FullscreenWindow(Tarvo::CExecutable* owner, ShellDocument* sourceDocument, long kind,
                                    Tarvo::CFlags<unsigned long> features,
                                    const Tarvo::CWindowState& state, Tarvo::CObjID id,
                                    bool autoOpen, const std::array<uint8_t, 4>& options)

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 
+#include "application/shell/ShellDocument.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/windows/CWindow.h"
@@ -29,11 +30,11 @@ namespace KelvraUI {
 
 class FullscreenWindow;
 
-class FullscreenDocument : public Tarvo::CDocument, public Tarvo::CBroadcaster {
+class FullscreenDocument : public Tarvo::CDocument, public Tarvo::CBroadcaster, public ShellDocument {
 public:
   /// On the application (may be null during shutdown) with the browser
   /// document the presentation started from (may be null).
-  FullscreenDocument(Tarvo::CExecutable* application, void* sourceDocument, Tarvo::CObjID id,
+  FullscreenDocument(Tarvo::CExecutable* application, ShellDocument* sourceDocument, Tarvo::CObjID id,
                      bool autoOpen, int32_t kind, uint8_t option);
   ~FullscreenDocument() override;
 
@@ -45,8 +46,12 @@ public:
   Tarvo::CWindow* GetDocumentWindow() const override;
   /// The document owns the window from here on.
   void SetWindow(FullscreenWindow* window) { fWindow = window; }
-  void* GetSourceDocument() const { return fSource; }
+  ShellDocument* GetSourceDocument() const { return fSource; }
   int32_t GetKind() const { return fKind; }
+  /// Kind 1 is the slideshow, the others review mode.
+  ShellDocumentKind GetShellKind() const override {
+    return fKind == 1 ? ShellDocumentKind::kSlideshow : ShellDocumentKind::kReview;
+  }
   uint8_t GetOption() const { return fOption; }
 
   /// The application's full-screen document; null when none.
@@ -55,14 +60,14 @@ public:
 private:
   int32_t fKind;
   FullscreenWindow* fWindow = nullptr;
-  void* fSource;
+  ShellDocument* fSource;
   uint8_t fOption;
 };
 
 class FullscreenWindow : public Tarvo::CWindow {
 public:
   /// Frameless (kind 14 unless given); suspends the Preview panels.
-  FullscreenWindow(Tarvo::CExecutable* owner, void* sourceDocument, long kind,
+  FullscreenWindow(Tarvo::CExecutable* owner, ShellDocument* sourceDocument, long kind,
                    Tarvo::CFlags<unsigned long> features, const Tarvo::CWindowState& state,
                    Tarvo::CObjID id, bool autoOpen, const std::array<uint8_t, 4>& options);
   /// Leaves full screen and resumes the Preview panels (see above).
@@ -85,12 +90,12 @@ public:
   Tarvo::CRectL ChooseMonitorBounds() const;
 
   Tarvo::CExecutable* GetOwnerDocument() const { return fOwnerDocument; }
-  void* GetSourceDocument() const { return fSource; }
+  ShellDocument* GetSourceDocument() const { return fSource; }
   const std::array<uint8_t, 4>& GetOptions() const { return fOptions; }
 
 private:
   Tarvo::CExecutable* fOwnerDocument;
-  void* fSource;
+  ShellDocument* fSource;
   uint8_t fSpare[2] = {0, 0};
   std::array<uint8_t, 4> fOptions;
 };

@@ -22,18 +22,18 @@ namespace KelvraUI {
 
 namespace {
 
-BrowserNodeAdapter* AdapterOf(void* origin) {
+BrowserNodeAdapter* AdapterOf(ShellDocument* origin) {
   // The presentations' origins are browser documents.
-  auto* document = static_cast<BrowserDocument*>(origin);
+  auto* document = AsBrowserDocument(origin);
   BrowserWindow* window = document != nullptr ? document->GetWindow() : nullptr;
   return window != nullptr ? window->GetNodeAdapter() : nullptr;
 }
 
-FullscreenDocument* FullscreenOf(void* handle) {
-  return dynamic_cast<FullscreenDocument*>(static_cast<Tarvo::CDocument*>(handle));
+FullscreenDocument* FullscreenOf(ShellDocument* handle) {
+  return handle != nullptr && !handle->IsBrowser() ? static_cast<FullscreenDocument*>(handle) : nullptr;
 }
 
-void* Handle(FullscreenDocument* document) { return static_cast<Tarvo::CDocument*>(document); }
+ShellDocument* Handle(FullscreenDocument* document) { return document; }
 
 /// The slideshow's window: on the saved show when there is one, else on
 /// the origin window's items from the first selected one.
@@ -62,7 +62,7 @@ CinemaShowWindow* MakeSlideshowWindow(CinemaShowDocument& document, const Cinema
                               index, setup.start);
 }
 
-void* NewSlideshow(void* origin, const ShowOptions& options, bool start) {
+ShellDocument* NewSlideshow(ShellDocument* origin, const ShowOptions& options, bool start) {
   if (ReviewItems(AdapterOf(origin)).empty())
     return nullptr;
   auto* document = new CinemaShowDocument(Tarvo::CApplication::Get(), origin, start, options);
@@ -134,7 +134,7 @@ bool ShowItemsFullScreen(BrowserWindow& window, const KelvraCore::NodeList& item
   return true;
 }
 
-void* NewReview(void* origin, const ShowOptions& options) {
+ShellDocument* NewReview(ShellDocument* origin, const ShowOptions& options) {
   BrowserNodeAdapter* adapter = AdapterOf(origin);
   if (adapter == nullptr)
     return nullptr;
@@ -146,31 +146,31 @@ void* NewReview(void* origin, const ShowOptions& options) {
   }
 }
 
-CinemaShow* ShowOf(void* handle) {
+CinemaShow* ShowOf(ShellDocument* handle) {
   FullscreenDocument* document = FullscreenOf(handle);
   auto* window = document != nullptr ? dynamic_cast<CinemaShowWindow*>(document->GetWindow()) : nullptr;
   return window != nullptr ? window->GetShow() : nullptr;
 }
 
-bool SlideshowRunning(void* show) { return ShowOf(show) != nullptr && !FullscreenOf(show)->IsClosing(); }
+bool SlideshowRunning(ShellDocument* show) { return ShowOf(show) != nullptr && !FullscreenOf(show)->IsClosing(); }
 
-void CloseFullscreen(void* handle) {
+void CloseFullscreen(ShellDocument* handle) {
   if (FullscreenDocument* document = FullscreenOf(handle))
     document->SetClosing(true);
 }
 
-void StopSlideshow(void* show, bool) {
+void StopSlideshow(ShellDocument* show, bool) {
   if (CinemaShow* running = ShowOf(show))
     running->Pause();
   CloseFullscreen(show);
 }
 
-void CloseReview(void* review, bool) { CloseFullscreen(review); }
+void CloseReview(ShellDocument* review, bool) { CloseFullscreen(review); }
 
-void DeleteFullscreen(void* handle) { delete FullscreenOf(handle); }
+void DeleteFullscreen(ShellDocument* handle) { delete FullscreenOf(handle); }
 
 /// "SlideShowShowBackdrop" and "SlideShowHideBackdrop" of a running show.
-void ShowBackdrop(void* show, bool shown) {
+void ShowBackdrop(ShellDocument* show, bool shown) {
   FullscreenDocument* document = FullscreenOf(show);
   auto* window = document != nullptr ? dynamic_cast<CinemaShowWindow*>(document->GetWindow()) : nullptr;
   if (window == nullptr)
@@ -200,15 +200,15 @@ std::unique_ptr<CinemaMovieSource> NodeShowSource::MovieAt(int32_t index) {
 
 namespace {
 
-void* (*gBrowserOwnCurrent)() = nullptr;
+ShellDocument* (*gBrowserOwnCurrent)() = nullptr;
 
 /// The browser document behind the current document: a presentation
 /// answers the document it started from while that is still open.
-void* CurrentBrowserDocument() {
+ShellDocument* CurrentBrowserDocument() {
   Tarvo::CApplication* app = Tarvo::CApplication::Get();
   if (auto* shown = app != nullptr ? dynamic_cast<FullscreenDocument*>(app->GetCurrentDocument()) : nullptr) {
     // The source, while it is still one of the application's documents.
-    auto* source = static_cast<BrowserDocument*>(shown->GetSourceDocument());
+    auto* source = AsBrowserDocument(shown->GetSourceDocument());
     PApplication* own = PApplication::Get();
     if (source == nullptr || own == nullptr)
       return nullptr;

@@ -19,13 +19,14 @@
 #ifndef APPLICATION_PREVIEW_PREVIEWPANELCALLS_H
 #define APPLICATION_PREVIEW_PREVIEWPANELCALLS_H
 
+#include "application/shell/ShellDocument.h"
 #include "framework/drawing/CRect.h"
 
 namespace KelvraUI {
 
 struct PreviewCalls {
   /// The global bounds of the document's window; false without one.
-  bool (*sourceWindowBounds)(void* browserDocument, Tarvo::CRectL& bounds) = nullptr;
+  bool (*sourceWindowBounds)(ShellDocument* browserDocument, Tarvo::CRectL& bounds) = nullptr;
   void (*suspendPreviewPanels)() = nullptr;
   void (*resumePreviewPanels)() = nullptr;
 };

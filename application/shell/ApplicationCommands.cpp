@@ -61,7 +61,7 @@ bool DesktopIsModal() {
   return desktop != nullptr && desktop->InModalState();
 }
 
-void* CurrentBrowserDocument() {
+ShellDocument* CurrentBrowserDocument() {
   const DocumentCalls& calls = GetDocumentCalls();
   return calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
 }
@@ -89,7 +89,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
     } else if (Is(id, "ReviewMode") || Is(id, "ReviewModeWF")) {
       if (Tarvo::CTaskStack* tasks = GetTaskStack())
         tasks->Do(nullptr);
-      void* origin = CurrentBrowserDocument();
+      ShellDocument* origin = CurrentBrowserDocument();
       fRequests->SetSlideshowOrigin(origin);
       if (origin != nullptr) {
         if (calls.leaveFloatingGroup != nullptr)
@@ -113,7 +113,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
       if (calls.runAboutBox != nullptr)
         calls.runAboutBox();
     } else if (id == Tarvo::kCmnd_Preferences.ID()) {
-      void* current = CurrentBrowserDocument();
+      ShellDocument* current = CurrentBrowserDocument();
       if (current != nullptr && calls.leaveFloatingGroup != nullptr)
         calls.leaveFloatingGroup(current);
       Tarvo::CExpressView().RunWindowFromResourceName("PPreferencesDialog.yvo",
@@ -121,23 +121,23 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
       if (current != nullptr && calls.restoreFloatingGroup != nullptr)
         calls.restoreFloatingGroup(current);
     } else if (Is(id, "Minimize")) {
-      if (void* current = CurrentBrowserDocument(); current != nullptr && calls.minimize != nullptr)
+      if (ShellDocument* current = CurrentBrowserDocument(); current != nullptr && calls.minimize != nullptr)
         calls.minimize(current);
     } else if (Is(id, "NewSynchronizedWindow")) {
-      void* current = CurrentBrowserDocument();
+      ShellDocument* current = CurrentBrowserDocument();
       if (current != nullptr && calls.newDocument != nullptr && !IsInAppModalUI()) {
-        void* group = calls.makeWindowGroup != nullptr ? calls.makeWindowGroup(current) : nullptr;
+        SynchronizedWindowGroup* group = calls.makeWindowGroup != nullptr ? calls.makeWindowGroup(current) : nullptr;
         Tarvo::CString target;
         if (PPreferences* prefs = GetPreferences())
           prefs->GetString(Tarvo::CString("target"), target);
-        if (void* document = calls.newDocument(target, current, 0, group))
+        if (ShellDocument* document = calls.newDocument(target, current, 0, group))
           fBrowserDocs.push_back(document);
       }
     } else if (Is(id, "BringAllToFront")) {
       MakeFrontProcess(true);
     } else if (id == Tarvo::kCmnd_Quit.ID()) {
       if (CanQuitNow()) {
-        for (void* document : fBrowserDocs)
+        for (ShellDocument* document : fBrowserDocs)
           if (calls.prepareForClosing != nullptr)
             calls.prepareForClosing(document);
         SetClosing(true);

@@ -44,13 +44,13 @@ void ApplicationRequests::RecordSender(const CString& sender) const {
     Do(Calls().recordSender, sender);
 }
 
-void* ApplicationRequests::Prepared(void* document) const {
+ShellDocument* ApplicationRequests::Prepared(ShellDocument* document) const {
   if (document == nullptr || Calls().hasAdapter == nullptr || !Calls().hasAdapter(document))
     return nullptr;
   return document;
 }
 
-void ApplicationRequests::Arm(void* document, PaneAction action, const PaneParameters& p) const {
+void ApplicationRequests::Arm(ShellDocument* document, PaneAction action, const PaneParameters& p) const {
   Do(Calls().armPaneAction, document, action, p);
 }
 
@@ -58,7 +58,7 @@ void ApplicationRequests::Defer(Slot slot, const Tarvo::CMessage& msg) {
   fPending[slot].reset(msg.Clone()); // a newer request of the kind replaces the older
 }
 
-void* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraNodeRef& node) {
+ShellDocument* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraNodeRef& node) {
   if (fRequestWindowRule == 1) {
     if (fOrigin != nullptr)
       return fOrigin;
@@ -68,7 +68,7 @@ void* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraNodeRef& n
   }
   const CString tag(kRequestWindowTag);
   for (size_t i = 0; i < fApp.CountBrowserDocuments(); ++i) {
-    void* document = fApp.GetBrowserDocument(i);
+    ShellDocument* document = fApp.GetBrowserDocument(i);
     if (Calls().requestTag != nullptr && Calls().requestTag(document) == tag)
       return document;
   }
@@ -82,7 +82,7 @@ void* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraNodeRef& n
   } else {
     path = TargetPath();
   }
-  void* document = fApp.NewBrowserDocument(path, true);
+  ShellDocument* document = fApp.NewBrowserDocument(path, true);
   if (document != nullptr) {
     Do(Calls().setRequestTag, document, tag);
     Do(Calls().updateWindowTitle, document);
@@ -103,12 +103,12 @@ bool ApplicationRequests::EndPresentations(bool flag) {
   return true;
 }
 
-void ApplicationRequests::StartSlideshow(void* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
+void ApplicationRequests::StartSlideshow(ShellDocument* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
                                          bool start) {
   if (FullscreenIsSlideshow() && Calls().slideshowRunning != nullptr &&
       Calls().slideshowRunning(fFullscreen))
     Do(Calls().stopSlideshow, fFullscreen, true);
-  void* show = Calls().newSlideshow != nullptr ? Calls().newSlideshow(document, {a, b, c, d}, start)
+  ShellDocument* show = Calls().newSlideshow != nullptr ? Calls().newSlideshow(document, {a, b, c, d}, start)
                                                : nullptr;
   if (show == nullptr)
     return;
@@ -117,7 +117,7 @@ void ApplicationRequests::StartSlideshow(void* document, uint8_t a, uint8_t b, u
   BringDocumentToFront(show, true);
 }
 
-void ApplicationRequests::StartReviewMode(void* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+void ApplicationRequests::StartReviewMode(ShellDocument* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   if (Tarvo::CTaskStack* tasks = fApp.GetTaskStack())
     tasks->Do(nullptr); // the current task ends
   if (fFullscreen != nullptr && !fFullscreenIsShow) {
@@ -126,7 +126,7 @@ void ApplicationRequests::StartReviewMode(void* document, uint8_t a, uint8_t b, 
     PApplication::SetPreviewPanelsMayResume(false);
     Do(Calls().closeReview, fFullscreen, true);
   }
-  void* review = Calls().newReview != nullptr ? Calls().newReview(document, {a, b, c, d}) : nullptr;
+  ShellDocument* review = Calls().newReview != nullptr ? Calls().newReview(document, {a, b, c, d}) : nullptr;
   if (review == nullptr)
     return;
   fFullscreen = review;
@@ -147,11 +147,11 @@ void ApplicationRequests::ShowSlideshowOptions(uint8_t a, uint8_t b, uint8_t c, 
                                                     Tarvo::GetAppModalOwner());
 }
 
-void ApplicationRequests::BringDocumentToFront(void* document, bool activate) {
+void ApplicationRequests::BringDocumentToFront(ShellDocument* document, bool activate) {
   Do(Calls().bringToFront, document, activate);
 }
 
-void ApplicationRequests::UnregisterFullscreen(void* document) {
+void ApplicationRequests::UnregisterFullscreen(ShellDocument* document) {
   if (document == nullptr || document != fFullscreen)
     return;
   fFullscreen = nullptr;
@@ -161,7 +161,7 @@ void ApplicationRequests::UnregisterFullscreen(void* document) {
   }
 }
 
-void ApplicationRequests::ForgetDocument(void* document) {
+void ApplicationRequests::ForgetDocument(ShellDocument* document) {
   if (fOrigin == document)
     fOrigin = nullptr;
 }
@@ -201,7 +201,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     return true;
   if (const auto* m = dynamic_cast<const RevealInKelvraMessage*>(&msg)) {
     EndPresentations(true);
-    if (void* doc = Prepared(GetRequestDocument(m->node))) {
+    if (ShellDocument* doc = Prepared(GetRequestDocument(m->node))) {
       Do(c.setShowHidden, doc, m->showHidden != 0);
       Do(c.clearFilter, doc);
       if (m->nodes.empty()) {
@@ -227,7 +227,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
       Defer(slot, msg);
       return true;
     }
-    if (void* doc = Prepared(GetRequestDocument(node))) {
+    if (ShellDocument* doc = Prepared(GetRequestDocument(node))) {
       Do(c.setShowHidden, doc, showHidden != 0);
       Do(c.clearFilter, doc);
       body(doc);
@@ -236,7 +236,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     return true;
   };
   // The pane takes the action once the revealed nodes are selected in it.
-  const auto armAndReveal = [&](void* doc, PaneAction action, const PaneParameters& parameters,
+  const auto armAndReveal = [&](ShellDocument* doc, PaneAction action, const PaneParameters& parameters,
                                 const KelvraCore::NodeList& nodes, bool flag) {
     Do(c.updatePane, doc);
     Arm(doc, action, parameters);
@@ -244,7 +244,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     Do(c.reveal, doc, nodes, flag);
   };
   if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewMessage*>(&msg)) {
-    return present(kPreviewNode, m->node, m->showHidden, m->sender, [&](void* doc) {
+    return present(kPreviewNode, m->node, m->showHidden, m->sender, [&](ShellDocument* doc) {
       armAndReveal(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA},
                    KelvraCore::NodeList{m->node}, true);
     });
@@ -252,13 +252,13 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewNodesMessage*>(&msg)) {
     if (m->nodes.empty())
       return true;
-    return present(kPreviewNodes, m->nodes.front(), m->showHidden, m->sender, [&](void* doc) {
+    return present(kPreviewNodes, m->nodes.front(), m->showHidden, m->sender, [&](ShellDocument* doc) {
       armAndReveal(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA}, m->nodes,
                    false);
     });
   }
   if (const auto* m = dynamic_cast<const SlideshowMessage*>(&msg)) {
-    return present(kSlideshow, m->node, m->showHidden, m->sender, [&](void* doc) {
+    return present(kSlideshow, m->node, m->showHidden, m->sender, [&](ShellDocument* doc) {
       if (!m->nodes.empty()) {
         armAndReveal(doc, m->withOptions ? PaneAction::kSlideshowOptions : PaneAction::kSlideshow, {1, 1, 1, 0, 0},
                      m->nodes, m->withOptions != 0);
@@ -274,7 +274,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     });
   }
   if (const auto* m = dynamic_cast<const ReviewModeMessage*>(&msg)) {
-    return present(kReview, m->node, m->showHidden, m->sender, [&](void* doc) {
+    return present(kReview, m->node, m->showHidden, m->sender, [&](ShellDocument* doc) {
       if (!m->nodes.empty()) {
         armAndReveal(doc, PaneAction::kReview, {1, 1, 1, 0, 0}, m->nodes, false);
         return;
@@ -305,7 +305,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   const auto jump = [&](const KelvraCore::KelvraNodeRef& node, const KelvraCore::NodeList& nodes, const CString& sender,
                         const char* workspace) {
     EndPresentations(true);
-    void* doc = Prepared(GetRequestDocument(node));
+    ShellDocument* doc = Prepared(GetRequestDocument(node));
     if (doc == nullptr)
       return;
     Do(c.applyWorkspace, doc, CString(workspace));
@@ -330,7 +330,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   }
   if (const auto* m = dynamic_cast<const AdvancedSearchMessage*>(&msg)) {
     EndPresentations(true);
-    if (void* doc = Prepared(GetRequestDocument(m->node))) {
+    if (ShellDocument* doc = Prepared(GetRequestDocument(m->node))) {
       Do(c.setShowHidden, doc, m->showHidden != 0);
       Do(c.clearFilter, doc);
       if (m->nodes.empty()) {
@@ -352,7 +352,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     if (m->nodes.empty())
       return true;
     EndPresentations(true);
-    if (void* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
+    if (ShellDocument* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
       Do(c.updatePane, doc);
       Arm(doc, PaneAction::kFileInfo, {1, 0, 0, 0, 0});
       Do(c.reapplySelection, doc);
@@ -365,7 +365,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     if (nodes.empty())
       return;
     EndPresentations(true);
-    void* doc = GetRequestDocument(nodes.front());
+    ShellDocument* doc = GetRequestDocument(nodes.front());
     if (doc == nullptr)
       return;
     Do(c.applyWorkspace, doc, CString("$$$/Kelvra/Workspace/Essentials=Essentials"));
@@ -395,7 +395,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     if (m->nodes.empty() || m->command.IsEmpty())
       return true;
     EndPresentations(true);
-    if (void* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
+    if (ShellDocument* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
       Do(c.setShowHidden, doc, m->showHidden != 0);
       Do(c.clearFilter, doc);
       // The menu command runs on the revealed, unselected nodes.
@@ -410,7 +410,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   }
   if (const auto* m = dynamic_cast<const StartSlideshowMessage*>(&msg)) {
     fOrigin = c.currentDocument != nullptr ? c.currentDocument() : nullptr;
-    void* doc = fOrigin;
+    ShellDocument* doc = fOrigin;
     if (doc != nullptr)
       Do(c.leaveFloatingGroup, doc);
     else

@@ -39,6 +39,8 @@
 
 namespace Tarvo {
 class CProgressDialog;
+class CThread;
+class CWindow;
 } // namespace Tarvo
 
 namespace KelvraUI {
@@ -137,14 +139,14 @@ struct StartSlideshowMessage : RequestMessage<StartSlideshowMessage> {
 };
 /// Either dialog or window is set, never both.
 struct DeleteDialogMessage : RequestMessage<DeleteDialogMessage> {
-  explicit DeleteDialogMessage(void* dialogOrNull, void* windowOrNull = nullptr)
+  explicit DeleteDialogMessage(Tarvo::CProgressDialog* dialogOrNull, Tarvo::CWindow* windowOrNull = nullptr)
       : dialog(dialogOrNull), window(dialogOrNull != nullptr ? nullptr : windowOrNull) {}
-  void* dialog;
-  void* window;
+  Tarvo::CProgressDialog* dialog;
+  Tarvo::CWindow* window;
 };
 struct DeleteBackgroundOpThreadMessage : RequestMessage<DeleteBackgroundOpThreadMessage> {
-  explicit DeleteBackgroundOpThreadMessage(void* finished) : thread(finished) {}
-  void* thread;
+  explicit DeleteBackgroundOpThreadMessage(Tarvo::CThread* finished) : thread(finished) {}
+  Tarvo::CThread* thread;
 };
 
 class ApplicationRequests : public Tarvo::CListener {
@@ -155,13 +157,13 @@ public:
   /// True for every request message.
   bool Handle(const Tarvo::CMessage& msg);
 
-  void* GetRequestDocument(const KelvraCore::KelvraNodeRef& node);
+  ShellDocument* GetRequestDocument(const KelvraCore::KelvraNodeRef& node);
   /// Ends a running slideshow or review with the flag; true when one ran.
   bool EndPresentations(bool flag);
-  void StartSlideshow(void* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d, bool start);
-  void StartReviewMode(void* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+  void StartSlideshow(ShellDocument* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d, bool start);
+  void StartReviewMode(ShellDocument* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
   void ShowSlideshowOptions(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
-  void BringDocumentToFront(void* document, bool activate);
+  void BringDocumentToFront(ShellDocument* document, bool activate);
   /// "Note/FullscreenClosed": the slideshow options when asked for, else
   /// the first waiting request, posted again at priority 1.
   void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) override;
@@ -170,15 +172,15 @@ public:
   /// 1: requests reuse the front browser window; 0: a dedicated one.
   void SetRequestWindowRule(uint8_t rule) { fRequestWindowRule = rule; }
   uint8_t GetRequestWindowRule() const { return fRequestWindowRule; }
-  void* GetFullscreenDocument() const { return fFullscreen; }
+  ShellDocument* GetFullscreenDocument() const { return fFullscreen; }
   bool FullscreenIsSlideshow() const { return fFullscreen != nullptr && fFullscreenIsShow; }
-  void* GetSlideshowOrigin() const { return fOrigin; }
-  void SetSlideshowOrigin(void* document) { fOrigin = document; }
+  ShellDocument* GetSlideshowOrigin() const { return fOrigin; }
+  void SetSlideshowOrigin(ShellDocument* document) { fOrigin = document; }
   /// The full-screen document went away: its origin's window floats again
   /// as before and the origin is forgotten.
-  void UnregisterFullscreen(void* document);
+  void UnregisterFullscreen(ShellDocument* document);
   /// A document that closed is no longer the origin or the request window.
-  void ForgetDocument(void* document);
+  void ForgetDocument(ShellDocument* document);
   const ShowOptions& GetSlideshowOptions() const { return fShowOptions; }
   /// The start flags the next slideshow request remembers.
   void SetSlideshowOptions(const ShowOptions& options) { fShowOptions = options; }
@@ -187,8 +189,8 @@ private:
   enum Slot { kPreviewNode, kPreviewNodes, kSlideshow, kReview, kSlotCount };
   void Defer(Slot slot, const Tarvo::CMessage& msg);
   /// The document, with its window and node adapter; null to stop.
-  void* Prepared(void* document) const;
-  void Arm(void* document, PaneAction action, const PaneParameters& parameters) const;
+  ShellDocument* Prepared(ShellDocument* document) const;
+  void Arm(ShellDocument* document, PaneAction action, const PaneParameters& parameters) const;
   void RecordSender(const Tarvo::CString& sender) const;
 
   PApplication& fApp;
@@ -196,9 +198,9 @@ private:
   bool fOptionsAfterClose = false;
   ShowOptions fShowOptions{};
   uint8_t fRequestWindowRule = 1;
-  void* fFullscreen = nullptr;
+  ShellDocument* fFullscreen = nullptr;
   bool fFullscreenIsShow = false;
-  void* fOrigin = nullptr;
+  ShellDocument* fOrigin = nullptr;
 };
 
 } // namespace KelvraUI

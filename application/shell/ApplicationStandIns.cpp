@@ -14,8 +14,8 @@
 namespace KelvraUI {
 namespace {
 
-void* OpenNothing(BrowserTarget, const Tarvo::CString&) { return nullptr; }
-void CloseNothing(void*) {}
+ShellDocument* OpenNothing(BrowserTarget, const Tarvo::CString&) { return nullptr; }
+void CloseNothing(ShellDocument*) {}
 
 uint64_t FreeBytesOfHome() {
   const char* home = std::getenv("HOME");
@@ -34,18 +34,18 @@ uint32_t SystemVersion() {
                                                                    : 0;
 }
 
-void NoJobStatusText(void*, const Tarvo::CString&) {}
-void* NoCurrentBrowserDocument() { return nullptr; }
-boost::shared_ptr<KelvraCore::KelvraNode> NoFolderNode(void*) { return {}; }
+void NoJobStatusText(ShellDocument*, const Tarvo::CString&) {}
+ShellDocument* NoCurrentBrowserDocument() { return nullptr; }
+boost::shared_ptr<KelvraCore::KelvraNode> NoFolderNode(ShellDocument*) { return {}; }
 void ExportFolderCache(const boost::shared_ptr<KelvraCore::KelvraNode>& folder) {
   if (folder)
     folder->ExportCache(2);
 }
-bool RunsNoOperation(void*) { return false; }
+bool RunsNoOperation(ShellDocument*) { return false; }
 BrowserMenuState NoBrowserMenuState() { return {}; }
 void RecentFoldersChanged(int32_t) {}
 void RepaintNoWindows() {}
-int32_t NoWindowGroup(void*) { return 0; }
+int32_t NoWindowGroup(ShellDocument*) { return 0; }
 bool NoExportJobs() { return false; }
 void NoExportWindow() {}
 bool NoScriptHandler(const char*) { return false; }

@@ -37,6 +37,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "application/shell/ShellDocument.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
@@ -78,9 +79,9 @@ struct BrowserMenuState {
 
 struct ApplicationCalls {
   /// Opens a browser document; its handle, or null when none opened.
-  void* (*openBrowserDocument)(BrowserTarget kind, const Tarvo::CString& target) = nullptr;
+  ShellDocument* (*openBrowserDocument)(BrowserTarget kind, const Tarvo::CString& target) = nullptr;
   /// Closes and deletes a document openBrowserDocument made.
-  void (*closeBrowserDocument)(void* document) = nullptr;
+  void (*closeBrowserDocument)(ShellDocument* document) = nullptr;
   /// True when another copy runs for this user (it was asked to come
   /// forward).
   bool (*otherCopyRuns)() = nullptr;
@@ -98,20 +99,20 @@ struct ApplicationCalls {
   int32_t (*pendingJobCount)(int32_t kind) = nullptr;
   /// Sets the job-status text of the document's window's node adapter
   /// (nothing when it has none).
-  void (*setJobStatusText)(void* document, const Tarvo::CString& text) = nullptr;
+  void (*setJobStatusText)(ShellDocument* document, const Tarvo::CString& text) = nullptr;
   /// The browser document behind the application's current document; null
   /// when there is none.
-  void* (*currentBrowserDocument)() = nullptr;
+  ShellDocument* (*currentBrowserDocument)() = nullptr;
   /// The node of the folder the document's window shows; empty when none.
-  boost::shared_ptr<KelvraCore::KelvraNode> (*folderNodeOf)(void* document) = nullptr;
+  boost::shared_ptr<KelvraCore::KelvraNode> (*folderNodeOf)(ShellDocument* document) = nullptr;
   /// Exports the folder node's cache (the node's ExportCache, level 2).
   void (*exportFolderCache)(const boost::shared_ptr<KelvraCore::KelvraNode>& folder) = nullptr;
   /// Whether the document's window runs an operation (its operation
   /// state is not idle).
-  bool (*runsOperation)(void* document) = nullptr;
+  bool (*runsOperation)(ShellDocument* document) = nullptr;
   BrowserMenuState (*browserMenuState)() = nullptr;
   /// The number of windows in the document's window group; 0 without one.
-  int32_t (*windowGroupSize)(void* document) = nullptr;
+  int32_t (*windowGroupSize)(ShellDocument* document) = nullptr;
   /// Whether export jobs are queued or running; exportQuitting tells the
   /// export progress window that the program quits.
   bool (*exportJobsRunning)() = nullptr;

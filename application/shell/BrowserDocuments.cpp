@@ -63,11 +63,11 @@ std::string Extension(const std::string& path) {
 
 } // namespace
 
-void* PApplication::GetBrowserDocument(size_t index) const {
+ShellDocument* PApplication::GetBrowserDocument(size_t index) const {
   return index < fBrowserDocs.size() ? fBrowserDocs[index] : nullptr;
 }
 
-bool PApplication::IsCurrentDocument(void* document) const {
+bool PApplication::IsCurrentDocument(ShellDocument* document) const {
   return document != nullptr && DocCalls().currentDocument != nullptr &&
          DocCalls().currentDocument() == document;
 }
@@ -76,7 +76,7 @@ double PApplication::SecondsSinceLaunch() const {
   return Tarvo::CSystemTime::Now().Seconds() - fCreated.Seconds();
 }
 
-void* PApplication::NewBrowserDocument(const CString& path, bool single) {
+ShellDocument* PApplication::NewBrowserDocument(const CString& path, bool single) {
   if (IsInAppModalUI())
     return nullptr;
   PPreferences* prefs = GetPreferences();
@@ -84,13 +84,13 @@ void* PApplication::NewBrowserDocument(const CString& path, bool single) {
   if (prefs != nullptr)
     prefs->GetUnsigned(CString("WindowGroupCount"), groupCount);
   const DocumentCalls& calls = DocCalls();
-  void* like = calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
+  ShellDocument* like = calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
   const int32_t mode = groupCount != 0 || prefs == nullptr ? 0 : prefs->GetMode();
   if (!fFirstDocumentLogged) {
     KelvraCommon::LogString("Done creating first document");
     fFirstDocumentLogged = true;
   }
-  void* first = calls.newDocument != nullptr
+  ShellDocument* first = calls.newDocument != nullptr
                     ? calls.newDocument(path, like, mode, nullptr)
                     : GetApplicationCalls().openBrowserDocument(BrowserTarget::kPath, path);
   if (first == nullptr)
@@ -98,9 +98,9 @@ void* PApplication::NewBrowserDocument(const CString& path, bool single) {
   fBrowserDocs.push_back(first);
   try {
     if (groupCount > 1 && !single && calls.newDocument != nullptr) {
-      void* group = calls.makeWindowGroup != nullptr ? calls.makeWindowGroup(first) : nullptr;
+      SynchronizedWindowGroup* group = calls.makeWindowGroup != nullptr ? calls.makeWindowGroup(first) : nullptr;
       for (uint32_t i = 1; i < groupCount; ++i)
-        if (void* more = calls.newDocument(path, first, mode, group))
+        if (ShellDocument* more = calls.newDocument(path, first, mode, group))
           fBrowserDocs.push_back(more);
       BrowserWorkspace* workspace = nullptr;
       const CString stored = GroupWorkspaceName(workspace, *fWorkspaces);
@@ -125,12 +125,12 @@ void PApplication::HandleOpenPathText(const CString& path) {
     return;
   const DocumentCalls& calls = DocCalls();
   if (SecondsSinceLaunch() > kRetargetSeconds) {
-    if (void* document = NewBrowserDocument(path, false))
+    if (ShellDocument* document = NewBrowserDocument(path, false))
       if (calls.bringToFront != nullptr)
         calls.bringToFront(document, true);
     return;
   }
-  void* current = calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
+  ShellDocument* current = calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
   if (current == nullptr)
     return;
   if (calls.isCollapsed != nullptr && calls.isCollapsed(current) && calls.expand != nullptr)
@@ -200,14 +200,14 @@ void PApplication::OpenFile(const CString& path, bool) {
   }
 }
 
-bool PApplication::SaveDocumentState(void* document) {
+bool PApplication::SaveDocumentState(ShellDocument* document) {
   if (document == nullptr || DocCalls().saveState == nullptr)
     return false;
   return DocCalls().saveState(document);
 }
 
 bool PApplication::SaveCurrentDocumentState() {
-  void* current = DocCalls().currentDocument != nullptr ? DocCalls().currentDocument() : nullptr;
+  ShellDocument* current = DocCalls().currentDocument != nullptr ? DocCalls().currentDocument() : nullptr;
   return SaveDocumentState(current);
 }
 

@@ -110,7 +110,7 @@ void PApplication::ParseLaunchArguments(const std::vector<CString>& args) {
       OpenPath(args[i]);
     } else if (Exists(arg) && !IsInAppModalUI()) {
       // The desktop's open asks for a new window when there are several.
-      if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kPath, args[i]))
+      if (ShellDocument* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kPath, args[i]))
         fBrowserDocs.push_back(doc);
     }
   }

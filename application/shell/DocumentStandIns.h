@@ -49,12 +49,16 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "application/shell/ShellDocument.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {
 class CMessage;
 class CMessenger;
+class CProgressDialog;
+class CThread;
+class CWindow;
 } // namespace Tarvo
 
 namespace KelvraCore {
@@ -65,6 +69,7 @@ using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
 namespace KelvraUI {
 
 class BrowserWorkspace;
+class SynchronizedWindowGroup;
 
 
 /// The content pane's actions that run once its nodes are loaded and
@@ -87,47 +92,48 @@ struct DocumentCalls {
   /// Makes and opens a document on the path: with like, taking over its
   /// window's settings, else in the mode; in group when one is given.
   /// Null when it could not be made.
-  void* (*newDocument)(const Tarvo::CString& path, void* like, int32_t mode, void* group) = nullptr;
+  ShellDocument* (*newDocument)(const Tarvo::CString& path, ShellDocument* like, int32_t mode,
+                                SynchronizedWindowGroup* group) = nullptr;
   /// The browser document when the current document is one, else null.
-  void* (*currentDocument)() = nullptr;
+  ShellDocument* (*currentDocument)() = nullptr;
   /// A window group for the document's window.
-  void* (*makeWindowGroup)(void* document) = nullptr;
+  SynchronizedWindowGroup* (*makeWindowGroup)(ShellDocument* document) = nullptr;
   /// Lays the group out with the stored workspace of that name, or with
   /// the given one (flags 1 and 0).
-  void (*applyGroupWorkspace)(void* group, const Tarvo::CString& storedName,
+  void (*applyGroupWorkspace)(SynchronizedWindowGroup* group, const Tarvo::CString& storedName,
                               BrowserWorkspace* workspace) = nullptr;
   /// The document's window and its node adapter are there.
-  bool (*hasAdapter)(void* document) = nullptr;
+  bool (*hasAdapter)(ShellDocument* document) = nullptr;
   /// The path of the folder the document shows.
-  Tarvo::CString (*pathOf)(void* document) = nullptr;
-  Tarvo::CString (*requestTag)(void* document) = nullptr;
-  void (*setRequestTag)(void* document, const Tarvo::CString& tag) = nullptr;
-  void (*updateWindowTitle)(void* document) = nullptr;
-  void (*setShowHidden)(void* document, bool show) = nullptr;
-  void (*clearFilter)(void* document) = nullptr;
-  void (*updatePane)(void* document) = nullptr;
-  void (*reapplySelection)(void* document) = nullptr;
+  Tarvo::CString (*pathOf)(ShellDocument* document) = nullptr;
+  Tarvo::CString (*requestTag)(ShellDocument* document) = nullptr;
+  void (*setRequestTag)(ShellDocument* document, const Tarvo::CString& tag) = nullptr;
+  void (*updateWindowTitle)(ShellDocument* document) = nullptr;
+  void (*setShowHidden)(ShellDocument* document, bool show) = nullptr;
+  void (*clearFilter)(ShellDocument* document) = nullptr;
+  void (*updatePane)(ShellDocument* document) = nullptr;
+  void (*reapplySelection)(ShellDocument* document) = nullptr;
   /// Navigates to the node; the pane then re-applies its selection.
-  void (*navigateTo)(void* document, const KelvraCore::KelvraNodeRef& node) = nullptr;
-  void (*navigateToPath)(void* document, const Tarvo::CString& path) = nullptr;
-  void (*reveal)(void* document, const KelvraCore::NodeList& nodes, bool select) = nullptr;
-  void (*armPaneAction)(void* document, PaneAction action, const PaneParameters& parameters) = nullptr;
-  void (*applyWorkspace)(void* document, const Tarvo::CString& workspace) = nullptr;
-  void (*openFindDialog)(void* document) = nullptr;
-  void (*showPublishPanel)(void* document) = nullptr;
-  void (*setPublishService)(void* document, const Tarvo::CString& service) = nullptr;
+  void (*navigateTo)(ShellDocument* document, const KelvraCore::KelvraNodeRef& node) = nullptr;
+  void (*navigateToPath)(ShellDocument* document, const Tarvo::CString& path) = nullptr;
+  void (*reveal)(ShellDocument* document, const KelvraCore::NodeList& nodes, bool select) = nullptr;
+  void (*armPaneAction)(ShellDocument* document, PaneAction action, const PaneParameters& parameters) = nullptr;
+  void (*applyWorkspace)(ShellDocument* document, const Tarvo::CString& workspace) = nullptr;
+  void (*openFindDialog)(ShellDocument* document) = nullptr;
+  void (*showPublishPanel)(ShellDocument* document) = nullptr;
+  void (*setPublishService)(ShellDocument* document, const Tarvo::CString& service) = nullptr;
   /// Makes it current, brings the process to the front and selects it.
-  void (*bringToFront)(void* document, bool activate) = nullptr;
-  bool (*isCollapsed)(void* document) = nullptr;
-  void (*expand)(void* document) = nullptr;
-  void (*minimize)(void* document) = nullptr;
+  void (*bringToFront)(ShellDocument* document, bool activate) = nullptr;
+  bool (*isCollapsed)(ShellDocument* document) = nullptr;
+  void (*expand)(ShellDocument* document) = nullptr;
+  void (*minimize)(ShellDocument* document) = nullptr;
   /// Takes the window out of the floating group (remembering its state).
-  void (*leaveFloatingGroup)(void* document) = nullptr;
-  void (*restoreFloatingGroup)(void* document) = nullptr;
-  void (*prepareForClosing)(void* document) = nullptr;
+  void (*leaveFloatingGroup)(ShellDocument* document) = nullptr;
+  void (*restoreFloatingGroup)(ShellDocument* document) = nullptr;
+  void (*prepareForClosing)(ShellDocument* document) = nullptr;
   /// A main-menu item or script menu element of that name run on the
   /// document's window; false when there is none.
-  bool (*executeMenuCommand)(void* document, const Tarvo::CString& command) = nullptr;
+  bool (*executeMenuCommand)(ShellDocument* document, const Tarvo::CString& command) = nullptr;
   /// Opens the nodes without a window, as a browser window would open
   /// them, owner receiving the open messages; activate: the applications
   /// that open them come to the front.
@@ -140,17 +146,17 @@ struct DocumentCalls {
   bool (*revealInOpenDocument)(const Tarvo::CString& folder, const Tarvo::CString& file) = nullptr;
   /// Writes the document's window state to the preferences (target,
   /// mode, layout, bounds, sort); false without a window.
-  bool (*saveState)(void* document) = nullptr;
+  bool (*saveState)(ShellDocument* document) = nullptr;
 
   // Full-screen documents
-  void* (*newSlideshow)(void* origin, const ShowOptions& options, bool start) = nullptr;
-  void* (*newReview)(void* origin, const ShowOptions& options) = nullptr;
-  bool (*slideshowRunning)(void* show) = nullptr;
-  void (*stopSlideshow)(void* show, bool flag) = nullptr;
+  ShellDocument* (*newSlideshow)(ShellDocument* origin, const ShowOptions& options, bool start) = nullptr;
+  ShellDocument* (*newReview)(ShellDocument* origin, const ShowOptions& options) = nullptr;
+  bool (*slideshowRunning)(ShellDocument* show) = nullptr;
+  void (*stopSlideshow)(ShellDocument* show, bool flag) = nullptr;
   /// Stores the flag in the review's window and asks the window to close.
-  void (*closeReview)(void* review, bool flag) = nullptr;
-  void (*deleteFullscreen)(void* document) = nullptr;
-  void (*showBackdrop)(void* show, bool shown) = nullptr;
+  void (*closeReview)(ShellDocument* review, bool flag) = nullptr;
+  void (*deleteFullscreen)(ShellDocument* document) = nullptr;
+  void (*showBackdrop)(ShellDocument* show, bool shown) = nullptr;
   void (*runSlideshowOptions)() = nullptr;
   /// Whether the application's current document is a slideshow; alerts
   /// then show their texts inside it.
@@ -167,16 +173,16 @@ struct DocumentCalls {
   void (*runScriptFile)(const Tarvo::CString& path) = nullptr;
   /// The script document event of that name ("open") at location
   /// "document" for the browser document; true when a handler handled it.
-  bool (*documentEvent)(void* document, const char* event) = nullptr;
+  bool (*documentEvent)(ShellDocument* document, const char* event) = nullptr;
   /// The script thumbnail event ("open", "openWith") for the node at
   /// location "document"; appPath is the data of "openWith" (empty for
   /// none). True when a handler handled it.
-  bool (*thumbnailEvent)(const KelvraCore::KelvraNodeRef& node, void* document, const char* event,
+  bool (*thumbnailEvent)(const KelvraCore::KelvraNodeRef& node, ShellDocument* document, const char* event,
                          const Tarvo::CString& appPath) = nullptr;
   /// Opens a smart collection file's search; false when it cannot be read.
   bool (*openCollection)(const Tarvo::CString& path) = nullptr;
-  void (*deleteDialog)(void* dialog, void* window) = nullptr;
-  void (*deleteBackgroundThread)(void* thread) = nullptr;
+  void (*deleteDialog)(Tarvo::CProgressDialog* dialog, Tarvo::CWindow* window) = nullptr;
+  void (*deleteBackgroundThread)(Tarvo::CThread* thread) = nullptr;
   /// Deletes every progress and build-cache status window still open (the
   /// application object's end).
   void (*deleteAllDialogs)() = nullptr;

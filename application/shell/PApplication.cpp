@@ -122,7 +122,7 @@ PApplication::~PApplication() {
   Event("fBrowserDocs.DeleteAndRemoveAll()");
   // Last first; each is out of the list before it closes.
   while (!fBrowserDocs.empty()) {
-    void* document = fBrowserDocs.back();
+    ShellDocument* document = fBrowserDocs.back();
     fBrowserDocs.pop_back();
     GetApplicationCalls().closeBrowserDocument(document);
   }
@@ -368,7 +368,7 @@ void PApplication::RecordLaunchTime() {
 void PApplication::NewBrowserWindow() {
   if (IsInAppModalUI())
     return;
-  if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kStartup, CString()))
+  if (ShellDocument* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kStartup, CString()))
     fBrowserDocs.push_back(doc);
 }
 
@@ -383,7 +383,7 @@ void PApplication::OpenPath(const CString& given) {
     if (uri.IsEmpty())
       return;
   }
-  if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kNodeURL, uri))
+  if (ShellDocument* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kNodeURL, uri))
     fBrowserDocs.push_back(doc);
 }
 
@@ -428,8 +428,8 @@ bool PApplication::ConfirmClose() {
       return false;
   }
   calls.exportQuitting();
-  void* document = nullptr;
-  for (void* doc : fBrowserDocs)
+  ShellDocument* document = nullptr;
+  for (ShellDocument* doc : fBrowserDocs)
     if (IsCurrentDocument(doc))
       document = doc;
   if (document == nullptr && !fBrowserDocs.empty())
@@ -446,7 +446,7 @@ void PApplication::DoClose() {
   if (ExportHooks hooks = GetExportHooks(); hooks.deleteProgressWindow != nullptr)
     hooks.deleteProgressWindow();
   while (!fBrowserDocs.empty()) {
-    void* doc = fBrowserDocs.back();
+    ShellDocument* doc = fBrowserDocs.back();
     fBrowserDocs.pop_back();
     if (fBrowserDocs.empty())
       SaveDocumentState(doc);
@@ -456,7 +456,7 @@ void PApplication::DoClose() {
   Tarvo::CApplication::DoClose();
 }
 
-void PApplication::ForgetBrowserDocument(void* document) { std::erase(fBrowserDocs, document); }
+void PApplication::ForgetBrowserDocument(ShellDocument* document) { std::erase(fBrowserDocs, document); }
 
 bool PApplication::HandleOther(const Tarvo::CMessage& msg) { return HandleAppMessage(msg); }
 

@@ -184,12 +184,12 @@ public:
   // Browser documents, opened paths and files, the clipboard
   size_t CountBrowserDocuments() const { return fBrowserDocs.size(); }
   /// Null when out of range.
-  void* GetBrowserDocument(size_t index) const;
-  bool IsCurrentDocument(void* document) const;
+  ShellDocument* GetBrowserDocument(size_t index) const;
+  bool IsCurrentDocument(ShellDocument* document) const;
   /// Makes, opens and registers a browser document on the path, with the
   /// window group of "WindowGroupCount" windows unless single; null when
   /// none could be made (or while the in-app-modal flag is set).
-  void* NewBrowserDocument(const Tarvo::CString& path, bool single);
+  ShellDocument* NewBrowserDocument(const Tarvo::CString& path, bool single);
   /// The system's open-documents request: OpenFile for each.
   void HandleOpenFile(const Tarvo::CFile& file) override;
   /// One file or folder the system asks the program to open.
@@ -199,7 +199,7 @@ public:
   /// An open-path event's text: a new window more than 20 s after launch,
   /// else the front window navigates there.
   void HandleOpenPathText(const Tarvo::CString& path);
-  bool SaveDocumentState(void* document);
+  bool SaveDocumentState(ShellDocument* document);
   bool SaveCurrentDocumentState();
   const KelvraCore::NodeList& GetClipboardNodes() const { return fClipboard; }
   /// 0 cut, 1 copy, 2 move to (a chosen folder or a Move to item).
@@ -246,10 +246,10 @@ public:
   void SetDisplayDialogs(int32_t mode) { fDisplayDialogs = mode; }
   /// The browser documents open, in order of opening.
   size_t BrowserDocumentCount() const { return fBrowserDocs.size(); }
-  const std::vector<void*>& BrowserDocuments() const { return fBrowserDocs; }
+  const std::vector<ShellDocument*>& BrowserDocuments() const { return fBrowserDocs; }
   /// Takes a document out of the list; a browser document calls it as it
   /// goes, so the list never holds one that is gone.
-  void ForgetBrowserDocument(void* document);
+  void ForgetBrowserDocument(ShellDocument* document);
 
   // Recent folders
   /// The list, read from the preferences whenever it is empty.
@@ -292,7 +292,7 @@ private:
   int32_t fLastJobCount = 0;
   int32_t fMaxJobCount = 0;
   int32_t fDisplayDialogs = 0;
-  std::vector<void*> fBrowserDocs; // the browser window's documents
+  std::vector<ShellDocument*> fBrowserDocs; // the browser window's documents
   std::vector<RecentFolderEntry> fRecentFolders;
   bool fStealth = false;
   bool fExitAfterLaunch = false;

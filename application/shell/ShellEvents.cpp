@@ -279,7 +279,7 @@ void PApplication::BroadcastLastSender() {
 }
 
 bool PApplication::CanQuitNow() const {
-  for (void* document : fBrowserDocs)
+  for (ShellDocument* document : fBrowserDocs)
     if (GetApplicationCalls().runsOperation(document))
       return false;
   return true;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "application/shell/ShellDocument.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
@@ -91,7 +92,7 @@ RemotePanelHooks GetRemotePanelHooks();
 /// export progress window when the application closes. Without them
 /// neither happens.
 struct ExportHooks {
-  void (*loadServices)(void* browserDocument) = nullptr;
+  void (*loadServices)(ShellDocument* browserDocument) = nullptr;
   void (*deleteProgressWindow)() = nullptr;
 };
 void SetExportHooks(const ExportHooks& hooks);

@@ -111,7 +111,7 @@ void OnJobStatusTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTim
   }
   app->fMaxJobCount = std::max(app->fMaxJobCount, total);
   app->fLastJobCount = total;
-  for (void* document : app->fBrowserDocs)
+  for (ShellDocument* document : app->fBrowserDocs)
     GetApplicationCalls().setJobStatusText(document, total <= 0 ? CString() : MakeJobStatusText());
 }
 
@@ -129,7 +129,7 @@ void PApplication::StartAutoExportTimer() {
 void OnAutoExportTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTime&, void*) {
   PPreferences* prefs = GetPreferences();
   if (prefs != nullptr && prefs->GetAutoExportCaches()) {
-    if (void* document = GetApplicationCalls().currentBrowserDocument()) {
+    if (ShellDocument* document = GetApplicationCalls().currentBrowserDocument()) {
       const boost::shared_ptr<KelvraCore::KelvraNode> folder =
           GetApplicationCalls().folderNodeOf(document);
       if (folder && !folder->IsDesktopNode() && !folder->IsAssortment())

@@ -50,8 +50,8 @@ KelvraCore::KelvraNodeRef LiveNodeOf(const std::string& uriOrPath) {
 /// The first browser window open.
 BrowserWindow* FirstBrowserWindow() {
   if (PApplication* app = PApplication::Get())
-    for (void* document : app->BrowserDocuments())
-      if (auto* doc = static_cast<BrowserDocument*>(document); doc != nullptr && doc->GetWindow() != nullptr)
+    for (ShellDocument* document : app->BrowserDocuments())
+      if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
         return doc->GetWindow();
   return nullptr;
 }
@@ -128,8 +128,8 @@ bool ExportJobsRunning() {
   if (PublishProgressWindow* window = GetPublishProgressWindow(false); window != nullptr && window->HasPendingJobs())
     return true;
   if (PApplication* app = PApplication::Get())
-    for (void* document : app->BrowserDocuments())
-      if (auto* doc = static_cast<BrowserDocument*>(document); doc != nullptr && doc->GetWindow() != nullptr)
+    for (ShellDocument* document : app->BrowserDocuments())
+      if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
         if (PublishPane* pane = GetWindowPublishPane(*doc->GetWindow(), false); pane != nullptr && pane->HasPendingJobs())
           return true;
   return false;
@@ -487,8 +487,8 @@ PublishPane* GetWindowPublishPane(BrowserWindow& window, bool create) {
 
 void BroadcastPublishJobEvent(const std::string& event) {
   if (PApplication* app = PApplication::Get())
-    for (void* document : std::vector<void*>(app->BrowserDocuments()))
-      if (auto* doc = static_cast<BrowserDocument*>(document); doc != nullptr && doc->GetWindow() != nullptr)
+    for (ShellDocument* document : std::vector<ShellDocument*>(app->BrowserDocuments()))
+      if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
         if (PublishPane* pane = GetWindowPublishPane(*doc->GetWindow(), false))
           if (PublishVimblePaneView* movie = pane->GetVimblePane())
             movie->GetProgram().SendJobEvent(event);
@@ -497,8 +497,8 @@ void BroadcastPublishJobEvent(const std::string& event) {
 namespace {
 
 // The first start's load of the first window's export services.
-void LoadExportServices(void* document) {
-  auto* doc = static_cast<BrowserDocument*>(document);
+void LoadExportServices(ShellDocument* document) {
+  auto* doc = AsBrowserDocument(document);
   if (doc == nullptr || doc->GetWindow() == nullptr)
     return;
   if (PublishPane* pane = GetWindowPublishPane(*doc->GetWindow(), true))

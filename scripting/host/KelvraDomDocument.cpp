@@ -258,7 +258,7 @@ int32_t KelvraDomDocument::initialize(const NbCore::Array& arguments, NbCore::Er
   KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
   BrowserDocument* opened = nullptr;
   if (app) {
-    opened = static_cast<BrowserDocument*>(app->NewBrowserDocument(path, true));
+    opened = KelvraUI::AsBrowserDocument(app->NewBrowserDocument(path, true));
   }
   if (!opened) {
     ReportToEngine(kScriptFailed, getClassName());
@@ -881,8 +881,8 @@ namespace {
 std::vector<BrowserDocument*> OpenDocuments() {
   std::vector<BrowserDocument*> open;
   if (KelvraUI::PApplication* app = KelvraUI::PApplication::Get()) {
-    for (void* handle : app->BrowserDocuments()) {
-      auto* document = static_cast<BrowserDocument*>(handle);
+    for (KelvraUI::ShellDocument* handle : app->BrowserDocuments()) {
+      auto* document = KelvraUI::AsBrowserDocument(handle);
       Tarvo::CApplication* framework = Tarvo::CApplication::Get();
       for (unsigned long i = 0; framework && i < framework->ChildCount(); ++i) {
         if (framework->ChildAt(i) == document) {

@@ -287,7 +287,7 @@ TEST_F(DocumentTest, ANewSynchronizedWindowJoinsTheGroupOfTheWindowItCameFrom) {
   BrowserDocument* a = Open(root);
   const DocumentCalls& calls = GetDocumentCalls();
   EXPECT_EQ(calls.makeWindowGroup(nullptr), nullptr);
-  void* group = calls.makeWindowGroup(a);
+  SynchronizedWindowGroup* group = calls.makeWindowGroup(a);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(a->GetWindow()->GetWindowGroup(), group);
   EXPECT_EQ(calls.makeWindowGroup(a), group); // one group per window

@@ -284,7 +284,7 @@ TEST_F(ContentScanTest, TheScriptsHearTheFolderLeftCloseAndTheFolderShownOpen) {
   events.clear();
   DocumentCalls calls = GetDocumentCalls();
   const DocumentCalls before = calls;
-  calls.thumbnailEvent = [](const KelvraNodeRef& node, void*, const char* event, const CString&) {
+  calls.thumbnailEvent = [](const KelvraNodeRef& node, ShellDocument*, const char* event, const CString&) {
     events.push_back(std::string(event) + " " + S(node->GetName()));
     return false;
   };

@@ -300,7 +300,7 @@ TEST_F(MenuTest, AnElementsCommandReachesItThroughTheDocumentAndTheApplicationsF
   // A document the application counts: the element's state is read with
   // its "onDisplay".
   calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> void* {
+  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> ShellDocument* {
     return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
   };
   SetApplicationCalls(calls);
@@ -409,14 +409,14 @@ TEST_F(MenuTest, TheStoredWorkspaceOrderComesAfterTheNamesItDoesNotHold) {
 
 TEST_F(MenuTest, AClosedWindowLeavesTheApplicationsListAndTheWindowMenu) {
   ApplicationCalls calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> void* {
+  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> ShellDocument* {
     return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
   };
   SetApplicationCalls(calls);
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("Gone"))));
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("Kept"))));
   ASSERT_EQ(process->CountBrowserDocuments(), 2u);
-  void* gone = process->GetBrowserDocument(0);
+  ShellDocument* gone = process->GetBrowserDocument(0);
   documents.push_back(static_cast<BrowserDocument*>(process->GetBrowserDocument(1)));
   auto* closing = static_cast<BrowserDocument*>(gone);
   closing->Close();
@@ -432,7 +432,7 @@ TEST_F(MenuTest, AClosedWindowLeavesTheApplicationsListAndTheWindowMenu) {
 
 TEST_F(MenuTest, TwoWindowsOnSameNamedFoldersGiveTwoWindowItemsWithTwoIdentifiers) {
   ApplicationCalls calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> void* {
+  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> ShellDocument* {
     return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
   };
   SetApplicationCalls(calls);

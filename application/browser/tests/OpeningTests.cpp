@@ -96,7 +96,7 @@ protected:
                      "/env/out/$$\"\n");
     stdfs::create_symlink(root + "/env/bin/record", root + "/env/bin/xdg-open");
     DocumentCalls calls;
-    calls.newDocument = [](const CString& path, void*, int32_t, void*) -> void* {
+    calls.newDocument = [](const CString& path, ShellDocument*, int32_t, SynchronizedWindowGroup*) -> ShellDocument* {
       gNewWindows.push_back(S(path));
       return nullptr;
     };

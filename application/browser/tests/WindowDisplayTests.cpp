@@ -219,11 +219,11 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
 
   // Every deactivation and activation tells the scripts, at location
   // "document".
-  static std::vector<std::pair<void*, std::string>> events;
+  static std::vector<std::pair<ShellDocument*, std::string>> events;
   events.clear();
   DocumentCalls calls = GetDocumentCalls();
   const DocumentCalls before = calls;
-  calls.documentEvent = [](void* document, const char* event) {
+  calls.documentEvent = [](ShellDocument* document, const char* event) {
     events.emplace_back(document, event);
     return false;
   };
@@ -231,7 +231,7 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
   window->DoDeactivate();
   window->DoActivate();
   SetDocumentCalls(before);
-  EXPECT_EQ(events, (std::vector<std::pair<void*, std::string>>{{window->GetDocument(), "deselect"},
+  EXPECT_EQ(events, (std::vector<std::pair<ShellDocument*, std::string>>{{window->GetDocument(), "deselect"},
                                                                 {window->GetDocument(), "select"}}));
 
   // Floating changes the layer only when it changes.

@@ -33,6 +33,7 @@
 #include "framework/menus/CMenu.h"
 #include "framework/menus/CMenuItem.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/tests/DocumentFakes.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/operators/files/SetRatingsOperator.h"
@@ -200,8 +201,8 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   front = Node(folder);
   ApplicationCalls calls = GetApplicationCalls();
   const ApplicationCalls saved = calls;
-  calls.currentBrowserDocument = [] { return static_cast<void*>(&front); };
-  calls.folderNodeOf = [](void*) { return front; };
+  calls.currentBrowserDocument = [] { return KelvraUI::testing::AnyBrowserDocument(); };
+  calls.folderNodeOf = [](ShellDocument*) { return front; };
   SetApplicationCalls(calls);
   EXPECT_EQ(MenuRedo(stack, enabled), "Redo Label") << "a folder of the file system";
   const CString name = front->GetExtensionHandler()->GetName();

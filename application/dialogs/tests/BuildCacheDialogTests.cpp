@@ -109,7 +109,7 @@ protected:
     Folder("tree/inner");
     gDocument = Open(folder);
     DocumentCalls calls = GetDocumentCalls();
-    calls.currentDocument = [] { return static_cast<void*>(gDocument); };
+    calls.currentDocument = [] { return static_cast<ShellDocument*>(gDocument); };
     SetDocumentCalls(calls);
     GetPreferences()->SetExportCacheToFolder(true, true);
     GetPreferences()->SetThumbnailQuality(C("proof"), true);

@@ -363,9 +363,9 @@ TEST_F(WriteDialog, AWriteHasTheShownFolderExportedTwoSecondsLaterAndItsUndoDoes
   exported.clear();
   ApplicationCalls calls = GetApplicationCalls();
   const ApplicationCalls before = calls;
-  static void* current = document;
+  static ShellDocument* current = document;
   calls.currentBrowserDocument = [] { return current; };
-  calls.folderNodeOf = [](void*) { return shown; };
+  calls.folderNodeOf = [](ShellDocument*) { return shown; };
   calls.exportFolderCache = [](const KelvraNodeRef& folder) { exported.push_back(folder); };
   SetApplicationCalls(calls);
   GetPreferences()->SetAutoExportCaches(true, false);

@@ -284,9 +284,9 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   AdapterOf(document).selection = {Node(folder + "/b.jpg"), Node(folder + "/c.jpg")};
   const DocumentCalls& calls = GetDocumentCalls();
   ASSERT_NE(calls.newSlideshow, nullptr);
-  void* show = calls.newSlideshow(document, {0, 0, 0, 0}, false);
+  ShellDocument* show = calls.newSlideshow(document, {0, 0, 0, 0}, false);
   ASSERT_NE(show, nullptr);
-  auto* shown = dynamic_cast<FullscreenDocument*>(static_cast<Tarvo::CDocument*>(show));
+  auto* shown = dynamic_cast<FullscreenDocument*>(show);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(FullscreenDocument::Current(), shown);
   auto* window = dynamic_cast<CinemaShowWindow*>(shown->GetWindow());
@@ -314,9 +314,9 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr) << "closed with its window";
 
-  void* review = calls.newReview(document, {0, 0, 0, 0});
+  ShellDocument* review = calls.newReview(document, {0, 0, 0, 0});
   ASSERT_NE(review, nullptr);
-  auto* reviewed = dynamic_cast<CinemaPreviewDocument*>(static_cast<Tarvo::CDocument*>(review));
+  auto* reviewed = dynamic_cast<CinemaPreviewDocument*>(review);
   ASSERT_NE(reviewed, nullptr);
   auto* reviewWindow = dynamic_cast<CinemaPreviewWindow*>(reviewed->GetWindow());
   ASSERT_NE(reviewWindow, nullptr);
@@ -376,10 +376,10 @@ TEST_F(PreviewPanel, TheBackdropBlanksEveryDisplayBehindTheShowOnlyWithMoreThanO
   AdapterOf(document).selection = {Node(folder + "/a.jpg"), Node(folder + "/b.jpg")};
   const DocumentCalls& calls = GetDocumentCalls();
   ASSERT_NE(calls.showBackdrop, nullptr);
-  void* show = calls.newSlideshow(document, {0, 0, 0, 0}, false);
+  ShellDocument* show = calls.newSlideshow(document, {0, 0, 0, 0}, false);
   ASSERT_NE(show, nullptr);
   auto* window = dynamic_cast<CinemaShowWindow*>(
-      dynamic_cast<FullscreenDocument*>(static_cast<Tarvo::CDocument*>(show))->GetWindow());
+      dynamic_cast<FullscreenDocument*>(show)->GetWindow());
   ASSERT_NE(window, nullptr);
   calls.showBackdrop(show, true);
   EXPECT_EQ(window->GetBackdrop(), nullptr) << "one display: nothing to blank";
@@ -432,7 +432,7 @@ TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartIte
   EXPECT_EQ(window->GetShow()->SlideCount(), 3);
   EXPECT_EQ(window->GetShow()->CurrentIndex(), 1);
   EXPECT_FALSE(window->GetShow()->IsPlaying());
-  GetDocumentCalls().stopSlideshow(static_cast<Tarvo::CDocument*>(shown), true);
+  GetDocumentCalls().stopSlideshow(shown, true);
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
 }

@@ -88,7 +88,7 @@ protected:
     browser = std::make_unique<CinemaBrowser>(context, CRectL(0, 0, 800, 400), 0, 0, Tarvo::CObjID(),
                                               std::make_shared<ReviewSource>());
     browser->InitializeHierarchy();
-    controller = std::make_unique<CinemaReviewController>(*browser, &adapter, &adapter);
+    controller = std::make_unique<CinemaReviewController>(*browser, &adapter, &source);
     controller->SetEndCallback([](void* data) { ++*static_cast<int*>(data); }, &ends);
   }
   void TearDown() override {
@@ -128,6 +128,10 @@ protected:
   Tarvo::CContext context{&supervisor, image, CRectL(0, 0, 800, 400), 0, Tarvo::CObjID()};
   std::unique_ptr<CinemaBrowser> browser;
   ReviewAdapter adapter;
+  /// The browser document the review starts from.
+  struct Source : ShellDocument {
+    ShellDocumentKind GetShellKind() const override { return ShellDocumentKind::kBrowser; }
+  } source;
   std::unique_ptr<CinemaReviewController> controller;
   CinemaBrowserActions previous;
   int ends = 0;

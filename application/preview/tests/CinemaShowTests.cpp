@@ -51,7 +51,7 @@ protected:
     SetMonitors({main, second});
     PanelLog::suspended = PanelLog::resumed = 0;
     PreviewCalls calls;
-    calls.sourceWindowBounds = [](void*, CRectL& bounds) {
+    calls.sourceWindowBounds = [](KelvraUI::ShellDocument*, CRectL& bounds) {
       bounds = CRectL(1800, 100, 2600, 700);
       return true;
     };
@@ -71,7 +71,10 @@ protected:
   }
   static std::array<uint8_t, 4> NoOptions() { return {0, 0, 0, 0}; }
 
-  int source = 0; // the browser document the presentation starts from
+  /// The browser document the presentation starts from.
+  struct Source : KelvraUI::ShellDocument {
+    KelvraUI::ShellDocumentKind GetShellKind() const override { return KelvraUI::ShellDocumentKind::kBrowser; }
+  } source;
   PreviewCalls fPrevious;
 };
 

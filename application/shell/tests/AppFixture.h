@@ -22,6 +22,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/tests/DocumentFakes.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/KelvraLog.h"
@@ -60,11 +61,11 @@ struct Fakes {
     answerYes = true;
     asked.clear();
   }
-  static void* Open(BrowserTarget kind, const Tarvo::CString& target) {
+  static ShellDocument* Open(BrowserTarget kind, const Tarvo::CString& target) {
     opened.push_back({kind, target.UTF8String()});
-    return &opened; // any handle that is not null
+    return AnyBrowserDocument();
   }
-  static void Close(void*) { ++closed; }
+  static void Close(ShellDocument*) { ++closed; }
   static MessageAlertAnswer Alert(const MessageAlertSpec& spec) {
     Tarvo::CString text = spec.message;
     asked.push_back(text.ConvertZString().UTF8String());

@@ -90,12 +90,12 @@ bool gMayResumeAtClose = true;
 
 TEST_F(Requests, AReviewReplacingAnotherKeepsThePreviewPanelsFromResumingAsTheOldOneEnds) {
   DocumentCalls calls = GetDocumentCalls();
-  calls.closeReview = [](void*, bool) { gMayResumeAtClose = PApplication::PreviewPanelsMayResume(); };
+  calls.closeReview = [](ShellDocument*, bool) { gMayResumeAtClose = PApplication::PreviewPanelsMayResume(); };
   SetDocumentCalls(calls);
   ASSERT_TRUE(PApplication::PreviewPanelsMayResume());
   R().StartReviewMode(nullptr, 0, 0, 1, 0);
   EXPECT_TRUE(PApplication::PreviewPanelsMayResume()) << "the first review replaces nothing";
-  void* first = R().GetFullscreenDocument();
+  ShellDocument* first = R().GetFullscreenDocument();
   R().StartReviewMode(nullptr, 0, 0, 1, 0);
   EXPECT_FALSE(gMayResumeAtClose) << "cleared before the old review is asked to close";
   EXPECT_NE(R().GetFullscreenDocument(), first);
@@ -177,11 +177,11 @@ TEST_F(Requests, PublishWithoutAServiceArmsThePublishActionOff) {
   std::vector<PaneParameters> armed;
   static std::vector<PaneParameters>* sArmed = &armed;
   DocumentCalls calls = GetDocumentCalls();
-  calls.armPaneAction = [](void*, PaneAction a, const PaneParameters& p) {
+  calls.armPaneAction = [](ShellDocument*, PaneAction a, const PaneParameters& p) {
     if (a == PaneAction::kPublish)
       sArmed->push_back(p);
   };
-  calls.showPublishPanel = [](void* d) { DocumentWorld::Log(d, "publish panel"); };
+  calls.showPublishPanel = [](ShellDocument* d) { DocumentWorld::Log(d, "publish panel"); };
   SetDocumentCalls(calls);
   PublishMessage publish;
   publish.nodes = {FakeNode()};
@@ -207,7 +207,7 @@ public:
 TEST_F(Requests, CommandsOfTheApplication) {
   static bool busy = true;
   ApplicationCalls calls = GetApplicationCalls();
-  calls.runsOperation = [](void*) { return busy; };
+  calls.runsOperation = [](ShellDocument*) { return busy; };
   SetApplicationCalls(calls);
   fApp->NewBrowserDocument(CString("/a"), true);
   fApp->NewBrowserDocument(CString("/b"), true);
@@ -287,7 +287,7 @@ TEST_F(Requests, AGroupCountOpensGroupedWindowsLaidOutByTheLastButton) {
     SCOPED_TRACE(c.button);
     DocumentWorld::Reset();
     Prefs().SetLastButtonUsed(c.button, true);
-    void* first = fApp->NewBrowserDocument(CString("/pictures"), false);
+    ShellDocument* first = fApp->NewBrowserDocument(CString("/pictures"), false);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Take(), (Log{"d1 new /pictures", "d1 group", "d2 new /pictures grouped",
                            "d3 new /pictures grouped", c.layout}));

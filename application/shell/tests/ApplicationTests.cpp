@@ -220,12 +220,12 @@ TEST_F(Application, AStealthStartOpensNoWindowUntilReopened) {
 }
 
 TEST_F(Application, TheFirstStartLoadsTheFirstWindowsExportServicesOnceAndTheCloseDeletesTheProgressWindow) {
-  static std::vector<void*> loaded;
+  static std::vector<ShellDocument*> loaded;
   static int deleted = 0;
   loaded.clear();
   deleted = 0;
   ExportHooks hooks;
-  hooks.loadServices = [](void* document) { loaded.push_back(document); };
+  hooks.loadServices = [](ShellDocument* document) { loaded.push_back(document); };
   hooks.deleteProgressWindow = [] { ++deleted; };
   const ExportHooks previous = GetExportHooks();
   SetExportHooks(hooks);
@@ -263,7 +263,7 @@ TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
   static std::vector<std::string> events;
   ApplicationCalls calls = GetApplicationCalls();
   calls.exportJobsRunning = [] { return exporting; };
-  calls.windowGroupSize = [](void*) { return int32_t{2}; };
+  calls.windowGroupSize = [](ShellDocument*) { return int32_t{2}; };
   calls.sendScriptAppEvent = [](const char* name) {
     events.emplace_back(name);
     return scriptStops;

@@ -16,12 +16,17 @@
 
 namespace KelvraUI::testing {
 
-struct FakeDocument {
+struct FakeDocument : ShellDocument {
+  ShellDocumentKind GetShellKind() const override {
+    return name.rfind("show", 0) == 0     ? ShellDocumentKind::kSlideshow
+           : name.rfind("review", 0) == 0 ? ShellDocumentKind::kReview
+                                          : ShellDocumentKind::kBrowser;
+  }
   std::string name; // "d1", "d2", ... or "show1", "review1"
   std::string path;
-  void* like = nullptr;
+  ShellDocument* like = nullptr;
   int32_t mode = 0;
-  void* group = nullptr;
+  SynchronizedWindowGroup* group = nullptr;
   std::string tag;
   bool collapsed = false;
   bool running = true; // a show that plays
@@ -39,9 +44,9 @@ struct DocumentWorld {
     current = nullptr;
     groups = 0;
   }
-  static FakeDocument* Doc(void* d) { return static_cast<FakeDocument*>(d); }
-  static std::string Name(void* d) { return d != nullptr ? Doc(d)->name : std::string("(none)"); }
-  static void Log(void* d, const std::string& what) { log.push_back(Name(d) + " " + what); }
+  static FakeDocument* Doc(ShellDocument* d) { return static_cast<FakeDocument*>(d); }
+  static std::string Name(ShellDocument* d) { return d != nullptr ? Doc(d)->name : std::string("(none)"); }
+  static void Log(ShellDocument* d, const std::string& what) { log.push_back(Name(d) + " " + what); }
   static FakeDocument* Make(const std::string& prefix) {
     int n = 1;
     for (const auto& d : documents)
@@ -56,7 +61,7 @@ struct DocumentWorld {
 
   static DocumentCalls Calls() {
     DocumentCalls c;
-    c.newDocument = [](const Tarvo::CString& path, void* like, int32_t mode, void* group) -> void* {
+    c.newDocument = [](const Tarvo::CString& path, ShellDocument* like, int32_t mode, SynchronizedWindowGroup* group) -> ShellDocument* {
       FakeDocument* d = Make("d");
       d->path = path.UTF8String();
       d->like = like;
@@ -65,52 +70,53 @@ struct DocumentWorld {
       Log(d, "new " + d->path + (group ? " grouped" : ""));
       return d;
     };
-    c.currentDocument = []() -> void* { return current; };
-    c.makeWindowGroup = [](void* d) -> void* {
+    c.currentDocument = []() -> ShellDocument* { return current; };
+    c.makeWindowGroup = [](ShellDocument* d) -> SynchronizedWindowGroup* {
       ++groups;
       Log(d, "group");
-      return &groups;
+      // A group the fakes never look inside.
+      return reinterpret_cast<SynchronizedWindowGroup*>(&groups);
     };
-    c.applyGroupWorkspace = [](void*, const Tarvo::CString& stored, BrowserWorkspace* w) {
+    c.applyGroupWorkspace = [](SynchronizedWindowGroup*, const Tarvo::CString& stored, BrowserWorkspace* w) {
       log.push_back("layout " + stored.UTF8String() + (w ? " " + GetWorkspaceDisplayName(w).UTF8String() : ""));
     };
-    c.hasAdapter = [](void*) { return true; };
-    c.pathOf = [](void* d) { return Tarvo::CString::FromUTF8(Doc(d)->path); };
-    c.requestTag = [](void* d) { return Tarvo::CString::FromUTF8(Doc(d)->tag); };
-    c.setRequestTag = [](void* d, const Tarvo::CString& t) { Doc(d)->tag = t.UTF8String(); };
-    c.navigateTo = [](void* d, const KelvraCore::KelvraNodeRef&) { Log(d, "navigate"); };
-    c.navigateToPath = [](void* d, const Tarvo::CString& p) { Log(d, "navigate " + p.UTF8String()); };
-    c.reveal = [](void* d, const KelvraCore::NodeList& n, bool select) {
+    c.hasAdapter = [](ShellDocument*) { return true; };
+    c.pathOf = [](ShellDocument* d) { return Tarvo::CString::FromUTF8(Doc(d)->path); };
+    c.requestTag = [](ShellDocument* d) { return Tarvo::CString::FromUTF8(Doc(d)->tag); };
+    c.setRequestTag = [](ShellDocument* d, const Tarvo::CString& t) { Doc(d)->tag = t.UTF8String(); };
+    c.navigateTo = [](ShellDocument* d, const KelvraCore::KelvraNodeRef&) { Log(d, "navigate"); };
+    c.navigateToPath = [](ShellDocument* d, const Tarvo::CString& p) { Log(d, "navigate " + p.UTF8String()); };
+    c.reveal = [](ShellDocument* d, const KelvraCore::NodeList& n, bool select) {
       Log(d, "reveal " + std::to_string(n.size()) + (select ? " selected" : ""));
     };
-    c.armPaneAction = [](void* d, PaneAction a, const PaneParameters&) {
+    c.armPaneAction = [](ShellDocument* d, PaneAction a, const PaneParameters&) {
       Log(d, "arm " + std::to_string(static_cast<int>(a)));
     };
-    c.bringToFront = [](void* d, bool) { Log(d, "front"); };
-    c.isCollapsed = [](void* d) { return Doc(d)->collapsed; };
-    c.expand = [](void* d) {
+    c.bringToFront = [](ShellDocument* d, bool) { Log(d, "front"); };
+    c.isCollapsed = [](ShellDocument* d) { return Doc(d)->collapsed; };
+    c.expand = [](ShellDocument* d) {
       Doc(d)->collapsed = false;
       Log(d, "expand");
     };
-    c.prepareForClosing = [](void* d) { Log(d, "prepare to close"); };
-    c.leaveFloatingGroup = [](void* d) { Log(d, "leave floating"); };
-    c.restoreFloatingGroup = [](void* d) { Log(d, "float again"); };
-    c.newSlideshow = [](void* origin, const ShowOptions&, bool) -> void* {
+    c.prepareForClosing = [](ShellDocument* d) { Log(d, "prepare to close"); };
+    c.leaveFloatingGroup = [](ShellDocument* d) { Log(d, "leave floating"); };
+    c.restoreFloatingGroup = [](ShellDocument* d) { Log(d, "float again"); };
+    c.newSlideshow = [](ShellDocument* origin, const ShowOptions&, bool) -> ShellDocument* {
       FakeDocument* s = Make("show");
       Log(s, "starts from " + Name(origin));
       return s;
     };
-    c.newReview = [](void* origin, const ShowOptions&) -> void* {
+    c.newReview = [](ShellDocument* origin, const ShowOptions&) -> ShellDocument* {
       FakeDocument* s = Make("review");
       Log(s, "starts from " + Name(origin));
       return s;
     };
-    c.slideshowRunning = [](void* s) { return Doc(s)->running; };
-    c.stopSlideshow = [](void* s, bool) {
+    c.slideshowRunning = [](ShellDocument* s) { return Doc(s)->running; };
+    c.stopSlideshow = [](ShellDocument* s, bool) {
       Doc(s)->running = false;
       Log(s, "stop");
     };
-    c.closeReview = [](void* s, bool) { Log(s, "close"); };
+    c.closeReview = [](ShellDocument* s, bool) { Log(s, "close"); };
     c.runSlideshowOptions = [] { log.push_back("slideshow options"); };
     c.runScriptFile = [](const Tarvo::CString& p) { log.push_back("script " + p.UTF8String()); };
     c.revealInOpenDocument = [](const Tarvo::CString& folder, const Tarvo::CString& file) {
@@ -125,6 +131,13 @@ struct DocumentWorld {
     return c;
   }
 };
+
+/// A browser document's handle that is not null and that nothing looks
+/// inside: for a test that only counts what the shell does with it.
+inline ShellDocument* AnyBrowserDocument() {
+  static FakeDocument any;
+  return &any;
+}
 
 /// A node handle that points somewhere but owns nothing; the fakes never
 /// look inside it.

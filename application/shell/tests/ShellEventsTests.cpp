@@ -149,7 +149,7 @@ TEST_F(Events, AQuitDuringAnOperationIsIgnored) {
   app.Open();
   app.NewBrowserWindow();
   ApplicationCalls calls = GetApplicationCalls();
-  calls.runsOperation = [](void*) { return true; };
+  calls.runsOperation = [](ShellDocument*) { return true; };
   SetApplicationCalls(calls);
   EXPECT_FALSE(app.CanQuitNow());
   ae::AppleEvent quit, reply;
@@ -159,7 +159,7 @@ TEST_F(Events, AQuitDuringAnOperationIsIgnored) {
                                       wrappedReply, nullptr);
   EXPECT_TRUE(app.HandleApple(msg));
   EXPECT_FALSE(app.IsClosing());
-  calls.runsOperation = [](void*) { return false; };
+  calls.runsOperation = [](ShellDocument*) { return false; };
   SetApplicationCalls(calls);
   EXPECT_TRUE(app.CanQuitNow());
   app.Close();

@@ -49,10 +49,10 @@ protected:
     calls.loadFileAssociations = [] { Seen::stages.push_back("associations"); };
     calls.refreshRawPresetMenus = [] { Seen::stages.push_back("presets"); };
     calls.pendingJobCount = [](int32_t kind) { return Seen::jobs[kind]; };
-    calls.setJobStatusText = [](void*, const CString& text) { Seen::texts.push_back(text.UTF8String()); };
-    calls.currentBrowserDocument = []() -> void* {
+    calls.setJobStatusText = [](ShellDocument*, const CString& text) { Seen::texts.push_back(text.UTF8String()); };
+    calls.currentBrowserDocument = []() -> ShellDocument* {
       ++Seen::lookups;
-      return Seen::hasFolder ? &Seen::jobs : nullptr;
+      return Seen::hasFolder ? AnyBrowserDocument() : nullptr;
     };
     calls.exportFolderCache = [](const boost::shared_ptr<KelvraCore::KelvraNode>&) { ++Seen::exports; };
     SetApplicationCalls(calls);
@@ -160,7 +160,7 @@ TEST_F(Timers, JobStatusLevelZeroStopsTheTimerForTheRun) {
 TEST_F(Timers, TheAutomaticExportRunsOnceTwoSecondsAfterAChangeWhenItIsOn) {
   std::unique_ptr<PApplication> app = Started();
   ApplicationCalls calls = GetApplicationCalls();
-  calls.folderNodeOf = [](void*) { return boost::shared_ptr<KelvraCore::KelvraNode>(); };
+  calls.folderNodeOf = [](ShellDocument*) { return boost::shared_ptr<KelvraCore::KelvraNode>(); };
   SetApplicationCalls(calls);
 
   Prefs().SetAutoExportCaches(false, true);
@@ -192,7 +192,7 @@ TEST_F(Timers, AChangedFolderIsExportedButNeverTheDesktop) {
   std::filesystem::create_directories(folder);
   std::unique_ptr<PApplication> app = Started();
   ApplicationCalls calls = GetApplicationCalls();
-  calls.folderNodeOf = [](void*) { return shown; };
+  calls.folderNodeOf = [](ShellDocument*) { return shown; };
   SetApplicationCalls(calls);
   Prefs().SetAutoExportCaches(true, true);
   Seen::hasFolder = true;

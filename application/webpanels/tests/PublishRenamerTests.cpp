@@ -59,7 +59,7 @@ TEST_F(PublishRenamerTest, TheChosenPresetRenamesTheLiveRenditionsAndHandsBackTh
   const std::string folder = Folder("renditions");
   // A browser document of the program's, as the first browser window.
   ApplicationCalls calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const Tarvo::CString& uri) -> void* {
+  calls.openBrowserDocument = [](BrowserTarget, const Tarvo::CString& uri) -> ShellDocument* {
     return OpenBrowserDocument(KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(uri)});
   };
   SetApplicationCalls(calls);
