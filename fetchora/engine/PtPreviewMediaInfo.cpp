@@ -36,6 +36,18 @@ PtPreviewMediaInfo::PtPreviewMediaInfo(PtPixmap& thumbnail, ModelMediaType type,
   setMediaPixelSize(thumbnail.width(), thumbnail.height());
 }
 
+PtPreviewMediaInfo::PtPreviewMediaInfo(PtPreviewMediaInfoData* shared) : mData(shared) {}
+
+PtPreviewMediaInfo* PtPreviewMediaInfo::shareRecordOf(const PtPreviewMediaInfo& other) {
+  PtPreviewMediaInfoData* data;
+  {
+    PtMutexLocker lock(mPreviewMediaMutex_);
+    data = other.mData;
+    data->incRefCount();
+  }
+  return new PtPreviewMediaInfo(data);
+}
+
 PtPreviewMediaInfo& PtPreviewMediaInfo::operator=(const PtPreviewMediaInfo& other) {
   PtPreviewMediaInfoData* old = nullptr;
   {
@@ -141,7 +153,7 @@ bool PtPreviewMediaInfo::getVideoScrubbingEnabled() {
 //===-- Further operations ----------------------------------------------------------===//
 
 PtDate PtPreviewMediaInfo::getMediaPtDate() const {
-  return read(&PtPreviewMediaInfoData::mCreationDate);
+  return PtDate::fromMSecsSinceEpoch(read(&PtPreviewMediaInfoData::mCreationMs));
 }
 QString PtPreviewMediaInfo::getOrignalPath() const {
   return read(&PtPreviewMediaInfoData::mOriginalPath);

@@ -38,7 +38,9 @@ public:
     PtPixmap mThumbnail;
     unsigned int mMediaId = 0;
     ModelMediaType mMediaType = kMediaPicture;
-    PtDate mCreationDate; // when the record was made
+    // When the record was made, in milliseconds since 1970: the clock alone,
+    // without the time zone that a local date reads for every record.
+    long long mCreationMs = QDateTime::currentMSecsSinceEpoch();
     long long mMediaDateTime = 0;
     ModelMediaDateType mDateType = 0;
     QString mCurrentPath;
@@ -93,6 +95,9 @@ public:
                      const QString& originalFileName, IMediaItem* mediaItem, long long fileDateTime,
                      unsigned int fileSize);
   PtPreviewMediaInfo(const PtPreviewMediaInfo&) = delete;
+  // A new handle on other's record, without making a record of its own
+  // first; the caller holds the model lock that keeps other alive.
+  static PtPreviewMediaInfo* shareRecordOf(const PtPreviewMediaInfo& other);
   // Shares other's record (the old one loses this handle's reference).
   PtPreviewMediaInfo& operator=(const PtPreviewMediaInfo& other);
   ~PtPreviewMediaInfo() override;
@@ -218,6 +223,7 @@ public:
   static PtMutex mPreviewMediaMutex_;
 
 private:
+  explicit PtPreviewMediaInfo(PtPreviewMediaInfoData* shared);
   // Without the lock: the caller holds it.
   void setMediaPixelSize(int width, int height);
 

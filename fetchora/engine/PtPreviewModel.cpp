@@ -14,16 +14,18 @@ IPtModelMediaInfo* PtPreviewModel::getQeModelMediaInfoPtr(unsigned long mediaId)
 }
 
 IPtModelMediaInfo* PtPreviewModel::getModelMediaInfoPtr(unsigned long mediaId) {
-  auto* handle = new PtPreviewMediaInfo;
-  PtMutexLocker lock(mPreviewModelMutex_);
-  if (mediaId <= 0xFFFFFFFFul) {
-    const auto it = mItems.find(static_cast<unsigned int>(mediaId));
-    // Takes the item lock under the model lock: the documented order. The
-    // fresh record it drops has no source item, so nothing is called out.
-    if (it != mItems.end())
-      *handle = *it->second;
+  {
+    PtMutexLocker lock(mPreviewModelMutex_);
+    if (mediaId <= 0xFFFFFFFFul) {
+      const auto it = mItems.find(static_cast<unsigned int>(mediaId));
+      // Takes the item lock under the model lock: the documented order. A
+      // handle on the record itself: a fresh record made only to be dropped
+      // would cost a reading of the clock and the time zone for every call.
+      if (it != mItems.end())
+        return PtPreviewMediaInfo::shareRecordOf(*it->second);
+    }
   }
-  return handle;
+  return new PtPreviewMediaInfo;
 }
 
 unsigned int PtPreviewModel::addModelMediaInfoPtr(PtPreviewMediaInfo* item) {

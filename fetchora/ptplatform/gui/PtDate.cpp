@@ -24,6 +24,12 @@ PtDate::PtDate(const long long& seconds) {
     mDateTime = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
 }
 
+PtDate PtDate::fromMSecsSinceEpoch(long long msecs) {
+  PtDate d(0LL);
+  d.mDateTime = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+  return d;
+}
+
 bool PtDate::setLocalTime(int year, int month, int day, int hour, int minute, int second,
                           int msec) {
   const QDate date(year, month, day);

@@ -20,6 +20,8 @@ public:
   PtDate(int year, int month, int day, int hour, int minute, int second, int msec);
   // Seconds since 1970 as local calendar time; 0 is no date.
   explicit PtDate(const long long& seconds);
+  // Milliseconds since 1970 as local calendar time.
+  static PtDate fromMSecsSinceEpoch(long long msecs);
 
   // True when the fields form a valid date and time.
   bool setLocalTime(int year, int month, int day, int hour, int minute, int second, int msec);
