@@ -197,7 +197,17 @@ bool AppUtils::filterStringContainsFileExtension(const QString& fileName, const 
   const QString extension = fileName.mid(dot + 1).toLower();
   if (extension.size() < 2)
     return false;
-  return list.split(QLatin1Char(',')).contains(extension);
+  // Walked in place: a card's listing asks this several times for each file.
+  const QStringView entries(list);
+  for (qsizetype from = 0; from <= entries.size();) {
+    qsizetype comma = entries.indexOf(QLatin1Char(','), from);
+    if (comma < 0)
+      comma = entries.size();
+    if (entries.sliced(from, comma - from) == extension)
+      return true;
+    from = comma + 1;
+  }
+  return false;
 }
 
 bool AppUtils::isImageFile(const QString& fileName) {

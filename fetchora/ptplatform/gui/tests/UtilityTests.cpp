@@ -85,6 +85,11 @@ TEST(AppUtilsFileTypes, Extensions) {
   const QString saved = AppUtils::smSupportedImageFileTypes;
   AppUtils::appendDynamicImageExtensions("crw,nef");
   EXPECT_TRUE(AppUtils::isImageFile("a.NEF"));
+  // The list's first and last entries count, parts of an entry do not.
+  AppUtils::smSupportedImageFileTypes = "jpg,tiff";
+  for (const auto& [name, image] : {std::pair{"a.jpg", true}, {"a.tiff", true}, {"a.jp", false}, {"a.pg", false},
+                                    {"a.tif", false}, {"a.iff", false}, {"a.jpg,tiff", false}})
+    EXPECT_EQ(AppUtils::isImageFile(name), image) << name;
   AppUtils::smSupportedImageFileTypes = saved;
 }
 
