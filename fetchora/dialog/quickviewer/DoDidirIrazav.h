@@ -561,6 +561,10 @@ private:
   bool mSwitchWarningSuppressed = false;
   int mGroupCount = 0;
   int mFoundCount = 0;
+  // When the running count was last drawn (steady clock, ms), and whether a
+  // later drawing is due.
+  long long mFoundShownMs = 0;
+  bool mFoundShowPending = false;
   int mRotateSkipWarnings = 0;
   bool mOptionState[3] = {false, false, false};
   bool mBatchRenameAccepted = true;

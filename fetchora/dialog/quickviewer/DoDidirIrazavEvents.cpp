@@ -37,6 +37,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -264,13 +265,31 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvCopyFailed: onCopyFailed(); break;
   case kPtEvFoundCount: {
     ++mFoundCount;
-    const QString text = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Found=Found: %1").arg(mFoundCount);
-    if (mMode != eQuickViewerAutoDownload) {
-      mLoadingNote->setBottomText(text);
-      if (mLoadingNote->isHidden() && !mSourceUI.load())
-        displayLoadingThumbnailNote();
-    } else {
-      mDownloadAreaLabel->setText(text);
+    // The worker waits for each of these: the count is drawn at once for the
+    // first item and then at most ten times a second, the last value always,
+    // so that laying out the label does not set the pace of a card's listing.
+    const auto show = [this] {
+      mFoundShownMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+      const QString text = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Found=Found: %1").arg(mFoundCount);
+      if (mMode != eQuickViewerAutoDownload) {
+        mLoadingNote->setBottomText(text);
+        if (mLoadingNote->isHidden() && !mSourceUI.load())
+          displayLoadingThumbnailNote();
+      } else {
+        mDownloadAreaLabel->setText(text);
+      }
+    };
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (mFoundCount == 1 || now - mFoundShownMs >= 100) {
+      show();
+    } else if (!mFoundShowPending) {
+      mFoundShowPending = true;
+      QTimer::singleShot(100, this, [this, show] {
+        mFoundShowPending = false;
+        show();
+      });
     }
     break;
   }
