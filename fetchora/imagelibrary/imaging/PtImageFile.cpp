@@ -517,6 +517,32 @@ bool PtImageFile::saveToJpeg(const QImage& image, const QString& path, int quali
   return ok;
 }
 
+// Whether a decoded thumbnail is already the picture that fitting it into
+// width x height would give: it fits at its own size and the monitor's profile
+// is sRGB's, so the planar copy, the resampling and the transform would hand
+// back the same pixels. Most cameras embed their thumbnail at the grid's size.
+static bool FitsAsDecoded(const PtPixmap& decoded, int width, int height)
+{
+  if (decoded.isNull() || decoded.getBitsPerPixel() != 24)
+    return false;
+  int w = 0, h = 0;
+  computeNewDimensions(decoded.width(), decoded.height(), width, height, w, h);
+  const bool same = (decoded.width() == w && decoded.height() <= h) || (decoded.height() == h && decoded.width() <= w);
+  if (!same)
+    return false;
+  bool identity = false;
+  PtMutexLocker lock(ImageLibrary::colorEngineLock());
+  try {
+    if (PtColorMgr* manager = PtColorMgr::getInstance()) {
+      identity = manager->transformIsIdentity();
+      PtColorMgr::releaseInstance();
+    }
+  } catch (const PtExColor&) {
+  } catch (const KVVException&) {
+  }
+  return identity;
+}
+
 bool PtImageFile::getThumbnailQuick(const QString& path, PtPixmap& pixmap, int& width, int& height)
 {
   if (width == 0)
@@ -539,6 +565,10 @@ bool PtImageFile::getThumbnailQuick(const QString& path, PtPixmap& pixmap, int& 
   MDDestroyMetadata(&pool);
   if (!found)
     return false;
+  if (FitsAsDecoded(decoded, width, height)) {
+    pixmap = decoded;
+    return true;
+  }
   PtPixelBuffer planar;
   return pixelBufferFromPixmap(decoded, planar) && pixmapFromPixelBuffer(planar, width, height, pixmap);
 }
@@ -573,6 +603,10 @@ bool PtImageFile::getThumbnailQuickAndDateTime(PtMediaMetadata& metadata, PtPixm
   }
   if (!found)
     return false;
+  if (FitsAsDecoded(decoded, width, height)) {
+    pixmap = decoded;
+    return true;
+  }
   PtPixelBuffer planar;
   return pixelBufferFromPixmap(decoded, planar) && pixmapFromPixelBuffer(planar, width, height, pixmap);
 }
