@@ -16,123 +16,27 @@
 // files; ours <= 0.5 x vipsthumbnail's time without embedded thumbnails.
 //
 // Usage: fetchora-thumbnail-throughput [-plain] [-cores N] [-files N] [FOLDER]
-//   (default: the build tree's bench folder; -cores pins the process, and the
-//   references, to the first N processors)
-#include "fetchora/dialog/FetchoraAppHook.h"
-#include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
-#include "fetchora/engine/PtPreviewMediaInfo.h"
-#include "fetchora/engine/tests/EngineTestSupport.h"
+//   (default: the build tree's bench folder; -cores keeps the process, and
+//   the references, to the first N of the processors it was given, so that
+//   taskset chooses which)
+#include "FetchoraCardBench.h"
+
 #include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
-#include "fetchora/ptplatform/gui/AppUtils.h"
-#include "fetchora/shell/CController.h"
-#include "fetchora/tovikqt/widgets/tests/WidgetTestSupport.h"
-#include "fetchora/widgets/PtVScrollQXFGridView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <exiv2/exiv2.hpp>
 #include <jpeglib.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <random>
-#include <sched.h>
-#include <unistd.h>
-#include <vector>
+#include <cstdlib>
 
 namespace {
 
 int gFiles = 2000;
-constexpr int kPictures = 8;
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
 bool gPlain = false;
-
-bool WritePpm(const QString& path, int seed) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  file.write(QByteArray("P6\n") + QByteArray::number(kWidth) + ' ' + QByteArray::number(kHeight) + "\n255\n");
-  std::mt19937 random{static_cast<unsigned>(seed)};
-  std::vector<unsigned char> row(size_t(kWidth) * 3);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int noise = int(random() % 24) - 12;
-      row[size_t(x) * 3] = static_cast<unsigned char>(std::clamp((x * 255 / kWidth + seed * 37) % 256 + noise, 0, 255));
-      row[size_t(x) * 3 + 1] = static_cast<unsigned char>(std::clamp((y * 255 / kHeight + seed * 11) % 256 + noise, 0, 255));
-      row[size_t(x) * 3 + 2] = static_cast<unsigned char>(std::clamp(((x + y) / 40 + seed * 5) % 256 + noise, 0, 255));
-    }
-    file.write(reinterpret_cast<const char*>(row.data()), qint64(row.size()));
-  }
-  return true;
-}
-
-bool Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// The card's DCIM folder with its files, made when missing.
-QString MakeCard(const QString& root) {
-  const QString cardName = (gPlain ? QStringLiteral("/fetchora-throughput-plain-card-")
-                                   : QStringLiteral("/fetchora-throughput-camera-card-")) + QString::number(gFiles);
-  const QString card = QDir::cleanPath(root + cardName);
-  const QString folder = card + QStringLiteral("/DCIM/100TEST01");
-  if (QDir(folder).entryList(QDir::Files).size() == gFiles)
-    return card;
-  QDir(folder).removeRecursively();
-  QDir().mkpath(folder);
-  const QString pictures = root + QStringLiteral("/fetchora-throughput-pictures");
-  QDir().mkpath(pictures);
-  for (int p = 0; p < kPictures; ++p) {
-    const QString jpeg = pictures + QStringLiteral("/P%1.JPG").arg(p);
-    const QString camera = pictures + QStringLiteral("/C%1.JPG").arg(p);
-    if (QFile::exists(jpeg) && QFile::exists(camera))
-      continue;
-    const QString ppm = pictures + QStringLiteral("/P%1.ppm").arg(p);
-    std::printf("making picture %d of %d\n", p + 1, kPictures);
-    std::fflush(stdout);
-    if (!WritePpm(ppm, p) ||
-        !Run(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("92"), QStringLiteral("-outfile"), jpeg, ppm}))
-      return QString();
-    // The camera's thumbnail: the picture at 160 x 120, in its EXIF.
-    const QString small = ppm + QStringLiteral(".small");
-    const QString thumb = pictures + QStringLiteral("/T%1.jpg").arg(p);
-    if (!Run(QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"), small, jpeg}))
-      return QString();
-    const QImage reduced = QImage(small).scaled(160, 120);
-    if (reduced.isNull() || !reduced.save(thumb, "JPG", 80) || !QFile::copy(jpeg, camera) ||
-        !Run(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                                          QStringLiteral("-DateTimeOriginal=2008:03:15 14:05:09"),
-                                          QStringLiteral("-ThumbnailImage<=") + thumb, camera}))
-      return QString();
-    QFile::remove(small);
-    QFile::remove(ppm);
-  }
-  for (int i = 0; i < gFiles; ++i) {
-    const QByteArray from =
-        QFile::encodeName(pictures + (gPlain ? QStringLiteral("/P%1.JPG") : QStringLiteral("/C%1.JPG")).arg(i % kPictures));
-    const QByteArray to = QFile::encodeName(folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')));
-    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(QString::fromLocal8Bit(from), QString::fromLocal8Bit(to)))
-      return QString();
-  }
-  return card;
-}
-
-class BenchApplication : public FakeApplication {
-public:
-  IPtController* getIPtController() override { return controller; }
-  CController* controller = nullptr;
-};
 
 // The floor: exiv2 finds each embedded thumbnail, libjpeg-turbo decodes it.
 double Floor(const QStringList& files, int* decoded) {
@@ -178,7 +82,7 @@ double Vips(const QStringList& files, const QString& out) {
   for (qsizetype i = 0; i < files.size(); i += 200) {
     QStringList args{QStringLiteral("--size"), QStringLiteral("160x120"), QStringLiteral("-o"), out + QStringLiteral("/%s.jpg")};
     args << files.mid(i, 200);
-    if (!Run(QStringLiteral("vipsthumbnail"), args))
+    if (!cardbench::Run(QStringLiteral("vipsthumbnail"), args))
       return -1;
   }
   return t.elapsed() / 1000.0;
@@ -198,24 +102,26 @@ int main(int argc, char** argv) {
     else if (a == "-files" && first + 1 < argc)
       gFiles = std::max(1, std::atoi(argv[++first]));
   }
-  if (cores > 0) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int c = 0; c < cores; ++c)
-      CPU_SET(c, &set);
-    sched_setaffinity(0, sizeof set, &set); // the references inherit it
+  if (cores > 0 && !cardbench::PinToCores(cores)) { // the references inherit it
+    std::fprintf(stderr, "this process may not run on %d processors\n", cores);
+    return 1;
   }
   EngineTestApp();
   const QString root = argc > first ? QString::fromLocal8Bit(argv[first]) : QStringLiteral(KELVRA_BENCH_DIR);
-  const QString card = MakeCard(root);
+  cardbench::CardShape shape;
+  shape.name = (gPlain ? QStringLiteral("fetchora-throughput-plain-card-") : QStringLiteral("fetchora-throughput-camera-card-")) +
+               QString::number(gFiles);
+  shape.files = gFiles;
+  shape.pictures = 8;
+  shape.width = 6000;
+  shape.height = 4000;
+  shape.camera = !gPlain;
+  const QString card = cardbench::MakeCard(root, shape);
   if (card.isEmpty()) {
     std::fprintf(stderr, "could not make the card's pictures (are cjpeg, djpeg and exiftool installed?)\n");
     return 1;
   }
-  QStringList files;
-  const QString dcim = card + QStringLiteral("/DCIM/100TEST01");
-  for (const QString& n : QDir(dcim).entryList(QDir::Files, QDir::Name))
-    files << dcim + QLatin1Char('/') + n;
+  const QStringList files = cardbench::CardFiles(card);
   // Read once, so that every contender finds the files in the page cache.
   for (const QString& f : files) {
     QFile in(f);
@@ -224,58 +130,14 @@ int main(int argc, char** argv) {
       }
   }
 
-  QTemporaryDir home;
-  qputenv("HOME", QFile::encodeName(home.path()));
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
-  AppFolder folder;
-  AppUtils::setApplicationPath(folder.path());
-  AppUtils::initCommonSettings(nullptr);
-  folder.add(KELVRA_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
-  folder.add(KELVRA_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
-  CController controller;
-  BenchApplication app;
-  app.controller = &controller;
-  AppUtils::setApplicationPath(QStringLiteral(PT_TEST_PROGRAM_DIR)); // the bitmaps
-  app.mPixmaps = new PtPixmaps;
-  AppUtils::setApplicationPath(folder.path());
-  TovikQt::setPtApplication(&app);
-  Fetchora::setPtApplication(&app);
+  cardbench::DialogSurroundings surroundings;
   // The imaging components and the metadata library, as the program starts them.
   PtComponentLoad::InitializeComponents();
 
-  PtDownloadDialogArgs args;
-  args.controller = &controller;
-  args.devType = QStringLiteral("volume");
-  args.priDevId = card;
-  args.targetDir = home.path() + QStringLiteral("/target");
-  bool notShown = true;
   QElapsedTimer loadTime;
   loadTime.start();
-  auto dialog = std::make_unique<DoDidirIrazav>(args, notShown);
-  dialog->setAnswerForTest(0);
-  dialog->resize(1024, 768);
-  dialog->show();
-  int obtained = 0;
-  const auto everyItemLoaded = [&] {
-    PtVScrollQXFGridView* grid = dialog->grid();
-    if (!grid || grid->getGridMediaCount() != gFiles)
-      return false;
-    PtModelMediaIdList shown;
-    grid->getModelMediaIdList(shown);
-    int real = 0;
-    for (unsigned int i = 0; i < shown.size(); ++i) {
-      auto* media = static_cast<PtPreviewMediaInfo*>(dialog->previewModel()->getModelMediaInfoPtr(shown[i]));
-      const bool done = media && media->getThumbnailUpdated();
-      real += media && media->getIsDisplayed() ? 1 : 0;
-      if (media)
-        media->DecrRefCount();
-      if (!done)
-        return false;
-    }
-    obtained = real;
-    return true;
-  };
+  std::unique_ptr<DoDidirIrazav> dialog = surroundings.openDialog(card);
+  cardbench::ThumbnailsDone everyItemLoaded(*dialog, gFiles);
   double gridSeconds = 0;
   {
     QEventLoop loop;
@@ -286,14 +148,15 @@ int main(int argc, char** argv) {
       if (everyItemLoaded() || loadTime.elapsed() > 20 * 60 * 1000)
         loop.quit();
     });
-    check.start(50);
+    check.start(10);
     loop.exec();
   }
   const double ours = loadTime.elapsed() / 1000.0;
+  const int obtained = everyItemLoaded.real();
   dialog.reset();
   PtComponentLoad::TerminateComponents();
 
-  std::printf("fetchora thumbnail throughput: %d JPEGs of %d x %d %s, %s\n", gFiles, kWidth, kHeight,
+  std::printf("fetchora thumbnail throughput: %d JPEGs of %d x %d %s, %s\n", gFiles, shape.width, shape.height,
               gPlain ? "without embedded thumbnails" : "with 160 x 120 EXIF thumbnails",
               cores > 0 ? qPrintable(QStringLiteral("on %1 cores").arg(cores)) : "on every core");
   std::printf("ours   %8.2f s   (grid full at %.2f s; %d real thumbnails)\n", ours, gridSeconds, obtained);
@@ -303,7 +166,7 @@ int main(int argc, char** argv) {
     std::printf("floor  %8.2f s   (libexiv2 + libjpeg-turbo, one core; %d decoded)\n", floor, decoded);
     std::printf("ratio  %8.2f     goal <= 1.5, and ours under 10 s on 2 cores\n", floor > 0 ? ours / floor : 0.0);
   } else {
-    const double vips = Vips(files, home.path() + QStringLiteral("/vips"));
+    const double vips = Vips(files, surroundings.home() + QStringLiteral("/vips"));
     std::printf("vips   %8.2f s   (vipsthumbnail --size 160x120)\n", vips);
     std::printf("ratio  %8.2f     goal <= 0.5\n", vips > 0 ? ours / vips : 0.0);
   }
