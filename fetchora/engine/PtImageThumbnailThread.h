@@ -186,9 +186,12 @@ private:
   PtPixmap loadDefaultThumbnail(const QString& path, ModelMediaType& type, eMediaItemType itemType, bool& obtained);
   bool runThumbnailTask(PtPreviewMediaInfo* item, const QString& path, bool video);
   // A file of a mounted volume whose path is not valid UTF-8 is reached only
-  // through its source, by its own bytes: the path shown names no file. It
-  // keeps its type's picture (given here, the item marked done); true then.
-  bool unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType);
+  // through its source, by its own bytes: the path shown names no file. True
+  // for such a file; its thumbnail is made from `copy`, a copy the source
+  // made in the private import folder, which the caller removes when done;
+  // when no copy could be made, `copy` is empty and the item keeps its
+  // type's picture (given here, the item marked done).
+  bool unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType, QString& copy);
   // Gives a final thumbnail to its item, as runThumbnailTask does but for
   // the event, which the caller posts for several at a time.
   void applyThumbnail(PtPreviewMediaInfo* item, const PtThumbnailResult& result, bool video);

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -344,9 +345,30 @@ bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const Q
   return false;
 }
 
-bool PtImageThumbnailThread::unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType) {
+bool PtImageThumbnailThread::unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType,
+                                               QString& copy) {
+  copy.clear();
   if (sourceType != kSourceVolume || !path.contains(QChar(0xFFFD)) || QFileInfo::exists(path))
     return false;
+  // The source reads the file by its own bytes into a name of ours; the
+  // extension, which tells the file's type, is kept when it is plain.
+  PtDownloadDialogLink* d = mDialog;
+  IMediaItem* media = item->getMediaItem();
+  const QString name = item->currentFileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  if (d && media && !extension.contains(QChar(0xFFFD)) && !d->mTempImportFolder.isEmpty() &&
+      MakePrivatePath(d->mTempImportFolder)) {
+    const QString target = QDir(d->mTempImportFolder)
+                               .filePath(QStringLiteral("thumbnail-source-%1%2").arg(item->getMediaId()).arg(extension));
+    QFile::remove(target);
+    if (media->Download(reinterpret_cast<const uint16_t*>(target.utf16()), kDownloadCallerFlushes, &acquireCallback) ==
+        kQuixOk) {
+      copy = target;
+      return true;
+    }
+    QFile::remove(target);
+  }
   const int type = item->getMediaType();
   item->setThumbnailPixmap(PtThumbnailTask::placeholder(pixmaps(), type == kMediaVideo   ? 407
                                                                    : type == kMediaAudio ? 256
@@ -419,6 +441,8 @@ void PtImageThumbnailThread::loadThumbnails() {
   // thread brings the next files from the device; the dialog hears of new
   // thumbnails a few times a second rather than once for each.
   std::unique_ptr<PtThumbnailPool> pool;
+  // Copies made for files that no path of theirs reaches, by item id.
+  std::map<unsigned int, QString> copies;
   bool movieInitPosted = false;
   auto lastNotice = std::chrono::steady_clock::now();
   bool unannounced = false;
@@ -444,6 +468,11 @@ void PtImageThumbnailThread::loadThumbnails() {
         applyMetadataOf(ready.item, done.metadata);
       updateUniqueIdFromName(ready.item);
       applyThumbnail(ready.item, done.thumbnail, false);
+      const auto copied = copies.find(done.id);
+      if (copied != copies.end()) {
+        QFile::remove(copied->second);
+        copies.erase(copied);
+      }
       unannounced = true;
       announce(false);
     }
@@ -458,9 +487,18 @@ void PtImageThumbnailThread::loadThumbnails() {
                                                   QLatin1Char('/') + item->currentFileName());
     cleanUp();
     const bool picture = item->getMediaType() != kMediaVideo && item->getMediaType() != kMediaAudio;
-    if (!itemThumbnail && !item->getThumbnailUpdated() && unreachableByName(item.item, path, sourceType)) {
+    QString copy;
+    if (!itemThumbnail && !item->getThumbnailUpdated() && picture &&
+        unreachableByName(item.item, path, sourceType, copy)) {
       processed = true;
       unannounced = true;
+      if (copy.isEmpty())
+        continue;
+      if (!pool)
+        pool = std::make_unique<PtThumbnailPool>(pixmaps());
+      copies[ids[i]] = copy;
+      pool->submit(ids[i], copy, !item->getBatchRenameUpdated());
+      collect(static_cast<std::size_t>(pool->threads()) * 4);
       continue;
     }
     if (picture && !itemThumbnail && !item->getThumbnailUpdated()) {
@@ -516,6 +554,9 @@ void PtImageThumbnailThread::loadThumbnails() {
   if (pool && cancelled())
     pool->stop();
   pool.reset();
+  for (const auto& [id, copy] : copies) // results dropped by a stop
+    QFile::remove(copy);
+  copies.clear();
   announce(true);
 
   bool allDeferred = true;
@@ -534,8 +575,15 @@ void PtImageThumbnailThread::loadThumbnails() {
       ended = !deviceThumbnail(item.item, sourceName);
       continue;
     }
-    if (unreachableByName(item.item, path, sourceType)) {
-      post(kPtEvThumbnailDone);
+    QString copy;
+    if (unreachableByName(item.item, path, sourceType, copy)) {
+      if (copy.isEmpty()) {
+        post(kPtEvThumbnailDone);
+        continue;
+      }
+      if (!runThumbnailTask(item.item, copy, true))
+        allDeferred = false;
+      QFile::remove(copy);
       continue;
     }
     if (!fetchForThumbnail(item.item, path, sourceType, sourceName, true))

@@ -212,9 +212,11 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
   EXPECT_EQ(log.count("<item "), 2) << log.constData();
 }
 
-// A file whose name is not valid UTF-8 shows with U+FFFD in its name, keeps
-// its placeholder (no path reaches it under the name shown), does not end
-// the thumbnails of the files after it, and lands in the target folder.
+// A file whose name is not valid UTF-8 shows with U+FFFD in its name, gets
+// its own thumbnail (made from a copy the source reads by the file's bytes,
+// as no path reaches it under the name shown; the copy is gone afterwards),
+// does not end the thumbnails of the files after it, and lands in the
+// target folder.
 TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
   image("A_0001.JPG", Qt::red);
   const QByteArray odd = QFile::encodeName(folder) + "/B_\xE9t\xE9.JPG";
@@ -241,11 +243,21 @@ TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
     PtPreviewMediaInfo* it = item(dialog.mDeviceMediaList[i]);
     names << it->currentFileName();
     EXPECT_TRUE(it->getThumbnailUpdated()) << it->currentFileName().toStdString();
-    // The files beside it got their pictures.
-    EXPECT_EQ(it->getIsDisplayed(), !it->currentFileName().startsWith(QLatin1String("B_")))
-        << it->currentFileName().toStdString();
+    EXPECT_TRUE(it->getIsDisplayed()) << it->currentFileName().toStdString();
+    if (it->currentFileName().startsWith(QLatin1String("B_"))) {
+      PtPixmap shown;
+      ASSERT_TRUE(it->getThumbnailPixmap(shown));
+      const QImage picture = shown.convertToImage();
+      ASSERT_FALSE(picture.isNull());
+      const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+      EXPECT_LT(middle.red(), 40);
+      EXPECT_GT(middle.green(), 200);
+      EXPECT_LT(middle.blue(), 40);
+    }
     it->DecrRefCount();
   }
+  EXPECT_TRUE(QDir(import).entryList(QDir::Files | QDir::Hidden).isEmpty())
+      << QDir(import).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
   EXPECT_EQ(names, (QStringList{QStringLiteral("A_0001.JPG"), QStringLiteral("B_\uFFFDt\uFFFD.JPG"),
                                 QStringLiteral("C_0003.JPG")}));
   EXPECT_EQ(dialog.mStopLoading.load(), 0u);
