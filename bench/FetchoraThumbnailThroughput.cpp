@@ -10,6 +10,9 @@
 //   floor      (camera files) each file's embedded thumbnail read with
 //              libexiv2 and decoded with libjpeg-turbo, in one loop on one
 //              core: the work itself, with no program around it;
+//   work       (camera files) the pool's work for each file, its metadata
+//              and its thumbnail, in one loop on one core: what the
+//              program adds to the floor's work, without the dialog;
 //   vips       (-plain) vipsthumbnail making a 160 x 120 thumbnail of every
 //              file.
 // The goals: ours <= 1.5 x the floor and under 10 s on 2 cores for the camera
@@ -21,7 +24,9 @@
 //   taskset chooses which)
 #include "FetchoraCardBench.h"
 
+#include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
+#include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,6 +75,21 @@ double Floor(const QStringList& files, int* decoded) {
       ++*decoded;
     } catch (...) {
     }
+  }
+  return t.elapsed() / 1000.0;
+}
+
+// The pool's work for each file (its metadata and its thumbnail) one file
+// after the other on this thread, without the dialog and the worker.
+double PoolWork(const QStringList& files, int* made) {
+  QElapsedTimer t;
+  t.start();
+  *made = 0;
+  for (const QString& f : files) {
+    PtMediaMetadata metadata(f);
+    const PtPictureMetadata values = PtPictureMetadata::of(metadata);
+    const PtThumbnailResult r = PtThumbnailTask::make(f, 0, nullptr, std::stop_token(), &metadata);
+    *made += r.obtained && values.read ? 1 : 0;
   }
   return t.elapsed() / 1000.0;
 }
@@ -154,7 +174,6 @@ int main(int argc, char** argv) {
   const double ours = loadTime.elapsed() / 1000.0;
   const int obtained = everyItemLoaded.real();
   dialog.reset();
-  PtComponentLoad::TerminateComponents();
 
   std::printf("fetchora thumbnail throughput: %d JPEGs of %d x %d %s, %s\n", gFiles, shape.width, shape.height,
               gPlain ? "without embedded thumbnails" : "with 160 x 120 EXIF thumbnails",
@@ -165,10 +184,15 @@ int main(int argc, char** argv) {
     const double floor = Floor(files, &decoded);
     std::printf("floor  %8.2f s   (libexiv2 + libjpeg-turbo, one core; %d decoded)\n", floor, decoded);
     std::printf("ratio  %8.2f     goal <= 1.5, and ours under 10 s on 2 cores\n", floor > 0 ? ours / floor : 0.0);
+    int made = 0;
+    const double work = PoolWork(files, &made);
+    std::printf("work   %8.2f s   (the pool's work for every file on one core, no dialog; %d made; %.2f x the floor)\n",
+                work, made, floor > 0 ? work / floor : 0.0);
   } else {
     const double vips = Vips(files, surroundings.home() + QStringLiteral("/vips"));
     std::printf("vips   %8.2f s   (vipsthumbnail --size 160x120)\n", vips);
     std::printf("ratio  %8.2f     goal <= 0.5\n", vips > 0 ? ours / vips : 0.0);
   }
+  PtComponentLoad::TerminateComponents();
   return 0;
 }

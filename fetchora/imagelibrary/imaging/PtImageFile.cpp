@@ -354,8 +354,18 @@ bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, Pt
   }
   if (ok) {
     constexpr int kChunkRows = 128;
-    std::vector<uint8_t> chunk(size_t(w) * channels * kChunkRows);
-    std::vector<uint8_t> rgb(size_t(w) * 3 * kChunkRows);
+    // A small picture's rows are kept by the thread for its next ones: a
+    // card's thumbnails are thousands of small decodes, each of which would
+    // otherwise fetch and clear fresh pages. A large picture's are its own.
+    constexpr size_t kKeptBytes = 256 * 1024;
+    thread_local std::vector<uint8_t> keptChunk, keptRgb;
+    std::vector<uint8_t> ownChunk, ownRgb;
+    const bool keep = size_t(w) * 4 * kChunkRows <= kKeptBytes;
+    std::vector<uint8_t>& chunk = keep ? keptChunk : ownChunk;
+    std::vector<uint8_t>& rgb = keep ? keptRgb : ownRgb;
+    chunk.resize(size_t(w) * channels * kChunkRows);
+    if (channels != 3)
+      rgb.resize(size_t(w) * 3 * kChunkRows);
     // CMYK converts as the pixel loader does: the calibrated CMYK to sRGB.
     PtColorProfile cmyk, srgb;
     if (channels == 4) {
@@ -372,7 +382,17 @@ bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, Pt
       }
       const size_t count = size_t(w) * rows;
       if (channels == 3) {
-        std::memcpy(rgb.data(), chunk.data(), count * 3);
+        // Straight into the pixmap's bottom-up BGR rows.
+        for (int r = 0; r < rows; ++r) {
+          uint8_t* dst = out.getRowPtr(h - 1 - (top + r));
+          const uint8_t* src = chunk.data() + size_t(r) * w * 3;
+          for (int x = 0; x < w; ++x) {
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
+          }
+        }
+        continue;
       } else if (channels == 1) {
         for (size_t i = 0; i < count; ++i)
           rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = chunk[i];
@@ -589,7 +609,7 @@ bool PtImageFile::getThumbnailQuickAndDateTime(PtMediaMetadata& metadata, PtPixm
     height = 160;
   if (!metadata.isValid())
     return false;
-  PtDate when;
+  PtDate when(0LL); // set by getDateTime; no reading of the clock
   date = metadata.getDateTime(when) ? when.localTime64() : 0;
   _t_MetadataPool* pool = metadata.getMDPool();
   const uint8_t* bytes = nullptr;
@@ -616,7 +636,7 @@ bool PtImageFile::getThumbnailDateTime(const QString& path, long long& date)
   PtMediaMetadata metadata(path);
   if (!metadata.isValid())
     return false;
-  PtDate when;
+  PtDate when(0LL); // set by getDateTime; no reading of the clock
   date = metadata.getDateTime(when) ? when.localTime64() : 0;
   return true;
 }
@@ -641,7 +661,7 @@ void PtImageFile::getMetadata(PtMediaMetadata& metadata, long long& date, float&
 {
   if (!metadata.isValid())
     return;
-  PtDate when;
+  PtDate when(0LL); // set by getDateTime; no reading of the clock
   date = metadata.getDateTime(when) ? when.localTime64() : 0;
   fNumber = metadata.getFStop();
   exposureTime = metadata.getExposureTime();

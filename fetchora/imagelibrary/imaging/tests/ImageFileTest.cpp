@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <cstring>
+
 namespace {
 
 class ImageFileTest : public ::testing::Test {
@@ -65,6 +67,11 @@ TEST_F(ImageFileTest, QuickThumbnailsComeFromTheEmbeddedPreviewOnly)
   EXPECT_EQ(h, 160);
   EXPECT_EQ(pixmap.width(), 160);
   EXPECT_EQ(pixmap.height(), 120);
+  // A thumbnail that fits the box at its own size keeps its decoded pixels.
+  PtPixmap decoded;
+  ASSERT_TRUE(PtImageFile::loadJPEGFromBuffer(XqvBuffer::Create(int32_t(thumb.size()), thumb.constData()), decoded));
+  for (int y = 0; y < 120; ++y)
+    ASSERT_EQ(std::memcmp(pixmap.getRowPtr(y), decoded.getRowPtr(y), 160 * 3), 0) << "row " << y;
 
   w = h = 320;
   ASSERT_TRUE(PtImageFile::getThumbnailQuick(withThumb, pixmap, w, h));
