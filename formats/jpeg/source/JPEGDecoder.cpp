@@ -493,8 +493,12 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
     }
     HuffmanTable& t = tc == 0 ? fDCTables[th] : fACTables[th];
     fTablesDefined |= uint8_t(1u << (tc * 4 + th));
-    // Only one pixel per block of a sequential frame passes over the AC codes.
-    const bool passedOver = fBlockSide == 8 && !(fOptions.scaleX == 1 && fOptions.scaleY == 1) && !fProgressive;
+    // Only one pixel per block of a sequential frame passes over the AC codes;
+    // a frame already known to have fewer blocks than the table has windows
+    // decodes them sooner one by one than it would build the windows.
+    const uint64_t blocks = (uint64_t(fWidth + 7) / 8) * ((uint64_t(fHeight) + 7) / 8);
+    const bool passedOver = fBlockSide == 8 && !(fOptions.scaleX == 1 && fOptions.scaleY == 1) && !fProgressive &&
+                            (fWidth == 0 || blocks >= (uint64_t(1) << kLookaheadBits));
     const DexJPEGResult built = LoadHuffmanTable(tc, counts, &t, passedOver);
     if (built != 0) {
       fStatus = built;

@@ -83,17 +83,28 @@ DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t
       const uint32_t windows = 1u << (kLookaheadBits - codeLength);
       // An AC symbol 0 (end of block) stays plain: it ends the block.
       const bool combined = (tc == 0 || s != 0) && codeLength + size <= kLookaheadBits;
-      for (uint32_t w = codeBits; w < codeBits + windows; ++w) {
-        if (combined) {
-          const int bits = int(w >> (kLookaheadBits - codeLength - size)) & ((1 << size) - 1);
-          t.lookahead[w] = {int16_t(Extend(bits, size)), uint8_t(tc == 0 ? s : s >> 4), uint8_t(codeLength + size)};
-        } else {
-          t.lookahead[w] = {0, s, uint8_t(codeLength | kPlainCode)};
-        }
+      LookaheadEntry* slot = t.lookahead + codeBits;
+      if (!combined) {
+        const LookaheadEntry plain{0, s, uint8_t(codeLength | kPlainCode)};
+        for (uint32_t w = 0; w < windows; ++w) slot[w] = plain;
+        continue;
+      }
+      // The windows run through the extra bits' values in order, each value
+      // taking the same number of windows after it: one entry per value.
+      const uint32_t run = windows >> size;
+      const uint8_t symbol = uint8_t(tc == 0 ? s : s >> 4);
+      for (uint32_t bits = 0; bits < (1u << size); ++bits, slot += run) {
+        const LookaheadEntry entry{int16_t(Extend(int32_t(bits), size)), symbol, uint8_t(codeLength + size)};
+        for (uint32_t w = 0; w < run; ++w) slot[w] = entry;
       }
     }
   }
-  if (tc == 1 && passedOver) BuildSkipEntries(t);
+  // Zero skip entries take the codes one by one; a table that replaces one
+  // built for passing over must not keep its windows.
+  if (tc == 1 && passedOver)
+    BuildSkipEntries(t);
+  else
+    std::memset(t.skip, 0, sizeof(t.skip));
   return 0;
 }
 
@@ -162,10 +173,15 @@ struct TablesEnd {
   }
 };
 
+// Tables built on this thread so far, up to the point where it keeps them.
+thread_local uint32_t tTablesBuilt = 0;
+
 // This thread's tables; null when there was no memory for them or the
-// thread is ending.
+// thread is ending, and while it has built no more than one file's usual
+// four: a process or thread that decodes one small picture would spend more
+// on making and filling the store than it saves.
 BuiltTables* ThreadTables() {
-  if (!tTables && !tTablesEnded) {
+  if (!tTables && !tTablesEnded && ++tTablesBuilt > 4) {
     thread_local TablesEnd end;
     (void)end;
     tTables = new (std::nothrow) BuiltTables;

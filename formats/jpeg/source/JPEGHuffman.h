@@ -64,9 +64,10 @@ struct HuffmanTable {
 // Builds `table` (class `tc`: 0 DC, 1 AC) from a DHT's 16 code counts and
 // the symbols that follow them, which the caller has checked are there (at
 // most 256). Answers 0, or the code of what makes the table unusable, leaving
-// the table all zero. A table built before on this thread from the
-// same bytes is copied instead: most files carry the same few tables, and
-// building the look-ahead costs more than a small image's decode can carry.
+// the table all zero. Once a thread has built more than one file's usual
+// four, a table built before on it from the same bytes is copied instead:
+// most files carry the same few tables, and building the look-ahead costs
+// more than a small image's decode can carry.
 // An AC table's `skip` entries are built only when its codes will be passed
 // over (`passedOver`, one pixel per block); else they stay zero, which takes
 // the codes one by one.
