@@ -16,7 +16,7 @@ int ReadApp13(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65000)
     return 0;
-  static const char kId[] = "Tessaline 3.0";
+  static const char kId[] = "Photoshop 3.0";
   std::vector<uint8_t> file = {0xFF, 0xD8, 0xFF, 0xED};
   const size_t length = size + sizeof kId + 2;
   file.push_back(static_cast<uint8_t>(length >> 8));

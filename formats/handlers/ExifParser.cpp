@@ -18,7 +18,8 @@ namespace {
 using KelvraCommon::TReadStream;
 
 constexpr unsigned kEntryBytes = 12;
-constexpr uint32_t kSignatureHWKN = 0x48574B4E; // 'HWKN'
+constexpr uint32_t kSignatureHWKN = 0x48574B4E; // 'HWKN', our older files' resource blocks
+constexpr uint32_t kSignature8BIM = 0x3842494D; // '8BIM', the resource blocks other programs write
 
 enum IFDKind { kKindTIFF = 0, kKindEXIF = 1, kKindInterop = 2 };
 
@@ -473,7 +474,8 @@ PixelsPtr ParseExifData::ReadVQResourceForThumbnail(TReadStream* stream, long le
     Tarvo::CContainer* c = stream->Container();
     const uint64_t end = stream->GetPosition() + uint64_t(length);
     while (stream->GetPosition() < end && end - stream->GetPosition() >= 11) {
-      if (c->Get_unum32() != kSignatureHWKN)
+      const uint32_t signature = c->Get_unum32();
+      if (signature != kSignature8BIM && signature != kSignatureHWKN)
         break;
       const int16_t id = c->Get_num16();
       const uint8_t nameLength = c->Get_unum8();
@@ -603,7 +605,7 @@ PixelsPtr ExtractEXIFThumbnailFromJPEGFile(const ZFileSpec& file, std::pair<unsi
       } else if (marker == 0xFFED && !result && segmentLength >= 16) {
         char head[14];
         stream->GetBytes(14, head);
-        if (std::memcmp(head, "Tessaline 3.0", 13) == 0) {
+        if (std::memcmp(head, "Photoshop 3.0", 13) == 0 || std::memcmp(head, "Tessaline 3.0", 13) == 0) {
           ParseExifData parser(true, false);
           result = parser.ReadVQResourceForThumbnail(stream.get(), long(segmentLength) - 16);
           stream->SetByteSwap(true);

@@ -61,7 +61,8 @@ _t_MetadataItem* VqParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseCont
     const uint8_t* head = PointerToFileCache(cache, static_cast<int64_t>(position), 12);
     if (head == nullptr)
       break;
-    const bool valid = std::memcmp(head, "HWKN", 4) == 0;
+    const bool valid =
+        std::memcmp(head, kMDResourceSignature, 4) == 0 || std::memcmp(head, kMDOldResourceSignature, 4) == 0;
     const auto id = static_cast<uint16_t>(BE16(head + 4));
     const uint32_t nameLength = head[6];
     const uint32_t n = (nameLength + 2) & ~1u;

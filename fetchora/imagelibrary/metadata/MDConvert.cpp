@@ -270,7 +270,7 @@ int ConvertMDToFileType(_t_MetadataPool* pool, int32_t targetType, _t_MetadataPo
     icc = nullptr;
   _t_MetadataItem* resources = Cut(pool, "tiff", "TessalineMetadata", {});
   if (resources == nullptr)
-    resources = Cut(pool, "jpeg", "APP13", {"Tessaline 3.0"});
+    resources = Cut(pool, "jpeg", "APP13", {kMDResourceJpegIdentifier, kMDOldResourceJpegIdentifier});
   if (resources == nullptr)
     resources = Cut(pool, "vqdh", "VQDHeader", {});
   _t_MetadataItem* exif = Cut(pool, "vq", "ExifData1", {});
@@ -313,7 +313,7 @@ int ConvertMDToFileType(_t_MetadataPool* pool, int32_t targetType, _t_MetadataPo
     place(exif, "jpeg", "APP1", "Exif");
     placeIcc("jpeg", "APP2", "ICC_PROFILE");
     place(exif3, "jpeg", "APP3", "Meta");
-    place(resources, "jpeg", "APP13", "Tessaline 3.0");
+    place(resources, "jpeg", "APP13", kMDResourceJpegIdentifier);
     place(iptc, "vq", "IptcNaa", "");
     place(xmp, "jpeg", "APP1", kMDXmpJpegIdentifier);
     break;

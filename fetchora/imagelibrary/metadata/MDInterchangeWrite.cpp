@@ -461,7 +461,12 @@ void MDInterchange::prepareMetadataPoolForWrite() {
     if (PutMDProp(mPool, "vq", "CaptionDigest", "undef", "0", 3) == kMDNoErr) {
       if (_t_MetadataItem* digestItem = MDInterchangeWriteItem(mPool, "vq", "CaptionDigest")) {
         auto* digest = static_cast<uint8_t*>(FailNIL(MDBasicMalloc(16)));
-        generateMD5Digest(packed, static_cast<size_t>(packedLength), digest);
+        // A TIFF keeps the block as whole longs, zero-padded: readers digest
+        // what the tag holds.
+        std::vector<uint8_t> hashed(packed, packed + packedLength);
+        if (tiff)
+          hashed.resize((hashed.size() + 3) & ~size_t{3}, 0);
+        generateMD5Digest(hashed.data(), hashed.size(), digest);
         PutMDItemPropUnsChar(digestItem, digest, 16, kMDOwnsData);
       }
     }

@@ -266,7 +266,8 @@ int MDPackTessalineSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* c
   for (_t_MetadataItem* r = container->child; r != nullptr; r = r->next) {
     if (!Live(r))
       continue;
-    uint8_t head[6] = {'H', 'W', 'K', 'N', static_cast<uint8_t>(r->tag >> 8), static_cast<uint8_t>(r->tag)};
+    uint8_t head[6] = {0, 0, 0, 0, static_cast<uint8_t>(r->tag >> 8), static_cast<uint8_t>(r->tag)};
+    std::memcpy(head, kMDResourceSignature, 4);
     if (int s = PutBytes(buffer, cursor, head, 6))
       return s;
     const uint32_t nameStart = cursor->position;
@@ -1139,6 +1140,18 @@ int FinishSegment(uint8_t* buffer, MDPackCursor* cursor, uint32_t start) {
 
 } // namespace
 
+namespace {
+
+// An APP13 segment under the identifier our older files used, whose blocks
+// other programs do not read.
+bool IsOldResourceMarker(const _t_MetadataItem* marker) {
+  constexpr size_t n = sizeof kMDOldResourceJpegIdentifier; // with its NUL
+  return marker->tag == 0xFFED && marker->data != nullptr && marker->length >= static_cast<int32_t>(2 + n) &&
+         std::memcmp(marker->data + 2, kMDOldResourceJpegIdentifier, n) == 0;
+}
+
+} // namespace
+
 int MDPackSimpleMarker(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* marker) {
   const uint32_t start = cursor->position;
   if (marker->data == nullptr || marker->length < 2)
@@ -1156,6 +1169,9 @@ int MDPackTessalineMarker(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem
     return kMDBadArgument;
   if (int s = PutBytes(buffer, cursor, marker->data, static_cast<uint32_t>(marker->length)))
     return s;
+  // A segment of our older files goes out under the identifier other programs read.
+  if (IsOldResourceMarker(marker))
+    std::memcpy(buffer + start + 2, kMDResourceJpegIdentifier, sizeof kMDOldResourceJpegIdentifier - 1);
   if (int s = MDPackTessalineSub(buffer, cursor, marker))
     return s;
   return FinishSegment(buffer, cursor, start);
@@ -1200,8 +1216,9 @@ int MDPackMarker(_t_MetadataItem* marker, uint8_t** outBytes, int32_t* outLength
     return kMDNoErr;
   if (marker->data == nullptr || marker->length < 2)
     return kMDBadArgument;
-  // Unchanged segments go out as they were read, whole.
-  if (!Changed(marker)) {
+  // Unchanged segments go out as they were read, whole; an image-resource
+  // segment of our older files is written anew in the form other programs read.
+  if (!Changed(marker) && !(IsOldResourceMarker(marker) && FirstLive(marker->child) != nullptr)) {
     const int whole = MDPackBE16(marker->data);
     if (marker->child == nullptr || whole < marker->length) {
       *outBytes = marker->data;

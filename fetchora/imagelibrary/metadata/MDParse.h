@@ -237,3 +237,11 @@ const MDNameSpaceCreate* LookupMDCreate(const char* ns, const MDNameSpaceCreate*
 
 // The identifier of XMP packets in JPEG APP1 segments.
 extern const char kMDXmpJpegIdentifier[];
+// The identifier of the image-resource segment (APP13) that other programs
+// read, and the one our older files carry (read, and renamed when written).
+inline constexpr char kMDResourceJpegIdentifier[] = "Photoshop 3.0";
+inline constexpr char kMDOldResourceJpegIdentifier[] = "Tessaline 3.0";
+// The signature of each block in an image-resource segment, and the one of
+// our older files.
+inline constexpr char kMDResourceSignature[] = "8BIM";
+inline constexpr char kMDOldResourceSignature[] = "HWKN";

@@ -35,7 +35,7 @@ const MDNameSpaceCreate MDNameSpaceCreateJpeg[] = {
     {"jpeg", nullptr, nullptr, 1},
     {"tiff", "APP1", "Exif", 4},
     {"exif", "tiff", "ExifOffset", 9},
-    {"vq", "APP13", "Tessaline 3.0", 4},
+    {"vq", "APP13", kMDResourceJpegIdentifier, 4},
     {"jfif", "APP0", "JFIF", 4},
     {"icc", "APP2", "ICC_PROFILE", 4},
     {"iptc", "vq", "IptcNaa", 3},
@@ -666,9 +666,11 @@ _t_MetadataItem* ExistingParent(_t_MetadataPool* pool, const MDNameSpaceCreate* 
   _t_MetadataItem* parent = nullptr;
   if (row->parentNs == nullptr || row->parentName == nullptr)
     return nullptr;
-  if (row->kind == 4)
+  if (row->kind == 4) {
     GetMDMatch(pool->root, "jpeg", row->parentNs, nullptr, row->parentName, &parent);
-  else
+    if (parent == nullptr && std::strcmp(row->parentName, kMDResourceJpegIdentifier) == 0)
+      GetMDMatch(pool->root, "jpeg", row->parentNs, nullptr, kMDOldResourceJpegIdentifier, &parent);
+  } else
     GetMDMatch(pool->root, row->parentNs, row->parentName, nullptr, nullptr, &parent);
   return parent;
 }

@@ -860,7 +860,8 @@ const MDTagDescriptor JpegAppPTagTable[] = {
     {0xFFE6, 0x0000, "EPPIM", 7, 0, nullptr, &MDJPEGAppEppimNameSpace, nullptr},
     {0xFFEC, 0x0000, "Ducky", 7, 0, nullptr, nullptr, nullptr},
     {0xFFED, 0x0040, "Tovik_CM", 7, 0, nullptr, nullptr, nullptr},
-    {0xFFED, 0x0000, "Tessaline 3.0", 7, 0, nullptr, &MDJPEGAppVqNameSpace, nullptr},
+    {0xFFED, 0x0000, kMDResourceJpegIdentifier, 7, 0, nullptr, &MDJPEGAppVqNameSpace, nullptr},
+    {0xFFED, 0x0000, kMDOldResourceJpegIdentifier, 7, 0, nullptr, &MDJPEGAppVqNameSpace, nullptr},
     {0xFFEE, 0x0000, "Tovik", 7, 0, nullptr, nullptr, nullptr},
     {0, 0, nullptr, 0, 0, nullptr, nullptr, nullptr}};
 

@@ -333,13 +333,20 @@ TEST(ExifExtract, SegmentsAtTheEndOfTheFileAndShortFiles) {
   EXPECT_EQ(orientation, 8);
   EXPECT_EQ(size, std::make_pair(0u, 0u));
 
-  // An image-editor segment.
+  // An image-resource segment, in the form other programs write and in the
+  // form of our older files.
   const std::string block = Resource(1036, "", ThumbnailResourceData(RedJPEG()));
-  const std::string app13 = soi + Segment(0xED, std::string("Tessaline 3.0\0", 14) + block) +
-                            Segment(0xC0, std::string("\x08", 1) + BigEndian16(30) + BigEndian16(40) + "\x03");
-  thumb = ExtractEXIFThumbnailFromJPEGFile(SpecFor(WriteFile("app13.jpg", app13)), size, orientation);
-  ASSERT_TRUE(thumb);
-  EXPECT_EQ(size, std::make_pair(40u, 30u));
+  const std::string standard = "8BIM" + block.substr(4);
+  for (const auto& [name, payload] : {std::pair{"app13.jpg", std::string("Photoshop 3.0\0", 14) + standard},
+                                      std::pair{"app13-old.jpg", std::string("Tessaline 3.0\0", 14) + block}}) {
+    SCOPED_TRACE(name);
+    const std::string app13 = soi + Segment(0xED, payload) +
+                              Segment(0xC0, std::string("\x08", 1) + BigEndian16(30) + BigEndian16(40) + "\x03");
+    size = {};
+    thumb = ExtractEXIFThumbnailFromJPEGFile(SpecFor(WriteFile(name, app13)), size, orientation);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(size, std::make_pair(40u, 30u));
+  }
 
   EXPECT_FALSE(ExtractEXIFThumbnailFromJPEGFile(SpecFor(WriteFile("short.jpg", exif.substr(0, 8))), size, orientation));
   EXPECT_FALSE(ExtractEXIFThumbnailFromJPEGFile(SpecFor(WriteFile("notjpeg.jpg", "MM" + exif)), size, orientation));

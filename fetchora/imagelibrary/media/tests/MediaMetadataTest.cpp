@@ -406,20 +406,13 @@ TEST_F(MediaMetadataTest, RotationSwapsXmpOnlyForFilesWithAPacket) {
   EXPECT_EQ(Prop(none, kXMP_NS_TIFF, "ImageWidth"), "4");
 }
 
-// The file's bytes with its image-resource segments under the common
-// identifier and resource signature, which other programs look for.
-QByteArray WithCommonResourceNames(QByteArray bytes) {
-  for (qsizetype i = 2; i + 4 <= bytes.size() && uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) != 0xDA;) {
-    const qsizetype length = (qsizetype(uint8_t(bytes[i + 2])) << 8) | uint8_t(bytes[i + 3]);
-    if (uint8_t(bytes[i + 1]) == 0xED && bytes.mid(i + 4, 14) == QByteArray("Tessaline 3.0\0", 14)) {
-      bytes.replace(i + 4, 13, "Photoshop 3.0");
-      for (qsizetype k = i + 18; k + 4 <= i + 2 + length; ++k)
-        if (bytes.mid(k, 4) == "HWKN")
-          bytes.replace(k, 4, "8BIM");
-    }
-    i += 2 + length;
-  }
-  return bytes;
+// exiftool's output for some arguments and a file.
+QString Exiftool(QStringList arguments, const QString& path) {
+  QProcess tool;
+  arguments << path;
+  tool.start(QStringLiteral("/usr/bin/exiftool"), arguments);
+  EXPECT_TRUE(tool.waitForFinished(60000));
+  return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 TEST_F(MediaMetadataTest, CameraJpegWrittenWithAuthorCopyrightAndName) {
@@ -455,16 +448,11 @@ TEST_F(MediaMetadataTest, CameraJpegWrittenWithAuthorCopyrightAndName) {
 
   if (!QFile::exists(QStringLiteral("/usr/bin/exiftool")))
     GTEST_SKIP() << "exiftool missing";
-  QFile written(path);
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  const QString common = Write(QStringLiteral("common.jpg"), WithCommonResourceNames(written.readAll()));
-  QProcess tool;
-  tool.start(QStringLiteral("/usr/bin/exiftool"),
-             {QStringLiteral("-s"), QStringLiteral("-sep"), QStringLiteral(", "), QStringLiteral("-XMP-dc:Creator"),
-              QStringLiteral("-XMP-dc:Rights"), QStringLiteral("-XMP-xmpMM:PreservedFileName"),
-              QStringLiteral("-IPTC:By-line"), QStringLiteral("-IPTC:CopyrightNotice"), common});
-  ASSERT_TRUE(tool.waitForFinished(60000));
-  const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+  const QString out = Exiftool({QStringLiteral("-s"), QStringLiteral("-sep"), QStringLiteral(", "),
+                                QStringLiteral("-XMP-dc:Creator"), QStringLiteral("-XMP-dc:Rights"),
+                                QStringLiteral("-XMP-xmpMM:PreservedFileName"), QStringLiteral("-IPTC:By-line"),
+                                QStringLiteral("-IPTC:CopyrightNotice")},
+                               path);
   // The IPTC By-line takes the first author; the file had no copyright notice.
   for (const char* line : {"Creator                         : Ann Example, Bo Tester",
                            "Rights                          : (c) Ann Example",
@@ -472,6 +460,47 @@ TEST_F(MediaMetadataTest, CameraJpegWrittenWithAuthorCopyrightAndName) {
                            "By-line                         : Ann Example",
                            "CopyrightNotice                 : (c) Ann Example"})
     EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
+  // Other programs read the stamped image-resource segment, and its IPTC digest
+  // is the one of the IPTC block it holds.
+  const QString warnings = Exiftool({QStringLiteral("-validate"), QStringLiteral("-warning"), QStringLiteral("-a")}, path);
+  EXPECT_FALSE(warnings.contains(QStringLiteral("APP13"))) << warnings.toStdString();
+  const QStringList digests =
+      Exiftool({QStringLiteral("-s3"), QStringLiteral("-CurrentIPTCDigest"), QStringLiteral("-IPTCDigest")}, path)
+          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(digests.size(), 2);
+  EXPECT_EQ(digests[0], digests[1]);
+}
+
+// The IPTC that another program wrote, in the image-resource segment every photo
+// program reads, is read: its keywords reach the XMP, and stay through a stamp.
+TEST_F(MediaMetadataTest, IptcKeywordsThatExiftoolWroteAreRead) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/exiftool")))
+    GTEST_SKIP() << "exiftool missing";
+  const QString path = Copy("thumbed.jpg", QStringLiteral("tool.jpg"));
+  Exiftool({QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-XMP:all="),
+            QStringLiteral("-IPTC:Keywords=river"),
+            QStringLiteral("-IPTC:Keywords=Stone Bridge"), QStringLiteral("-IPTC:By-line=Cy Writer")},
+           path);
+  auto keywords = [this](const PtMediaMetadata& m) {
+    std::vector<std::string> out;
+    std::string v;
+    for (int i = 1; m.xmp().GetArrayItem(kXMP_NS_DC, "subject", i, &v, nullptr); ++i)
+      out.push_back(v);
+    return out;
+  };
+  PtMediaMetadata m(path);
+  ASSERT_TRUE(m.isValid());
+  EXPECT_EQ(keywords(m), (std::vector<std::string>{"river", "Stone Bridge"}));
+  EXPECT_EQ(m.getAuthor(), QStringLiteral("Cy Writer"));
+  m.setCopyright(QStringLiteral("(c) Cy Writer"));
+  ASSERT_TRUE(m.writeToFile(path));
+  PtMediaMetadata back(path);
+  ASSERT_TRUE(back.isValid());
+  EXPECT_EQ(keywords(back), (std::vector<std::string>{"river", "Stone Bridge"}));
+  EXPECT_EQ(Exiftool({QStringLiteral("-s3"), QStringLiteral("-sep"), QStringLiteral(", "), QStringLiteral("-IPTC:Keywords"),
+                      QStringLiteral("-IPTC:CopyrightNotice")},
+                     path),
+            QStringLiteral("river, Stone Bridge\n(c) Cy Writer\n"));
 }
 
 #ifdef MEDIA_RAW_MODULE

@@ -210,8 +210,9 @@ inline Bytes ExifApp1(const Bytes& tiff) {
 }
 
 // An image resource block.
-inline Bytes Resource(uint16_t id, const std::string& name, const Bytes& payload) {
-  Bytes b = {'H', 'W', 'K', 'N'};
+// An image-resource block; our older files signed them "HWKN".
+inline Bytes Resource(uint16_t id, const std::string& name, const Bytes& payload, const char* signature = "8BIM") {
+  Bytes b(signature, signature + 4);
   Put16(b, id, true);
   b.push_back(static_cast<uint8_t>(name.size()));
   b.insert(b.end(), name.begin(), name.end());
@@ -231,8 +232,9 @@ inline Bytes IptcRecord(uint8_t record, uint8_t dataset, const std::string& valu
   return b;
 }
 
-inline Bytes Vq13App(const Bytes& resources) {
-  Bytes p = Chars("Tessaline 3.0", 14);
+// An image-resource segment; our older files named it "Tessaline 3.0".
+inline Bytes Vq13App(const Bytes& resources, const char* identifier = "Photoshop 3.0") {
+  Bytes p = Chars(identifier, 14);
   p.insert(p.end(), resources.begin(), resources.end());
   return Segment(0xED, p);
 }

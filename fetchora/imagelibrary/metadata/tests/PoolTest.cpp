@@ -113,7 +113,7 @@ TEST_F(PoolTest, AddingIptcToABareJpegBuildsTheContainers) {
   _t_MetadataItem* app13 = Find("jpeg", "APP13");
   ASSERT_NE(app13, nullptr);
   EXPECT_EQ(Bytes(app13->data, app13->data + app13->length),
-            Concat({Bytes{0, 0}, Chars("Tessaline 3.0", 14)}));
+            Concat({Bytes{0, 0}, Chars("Photoshop 3.0", 14)}));
   _t_MetadataItem* iptcNaa = nullptr;
   ASSERT_EQ(GetMDDownMatch(app13, "vq", "IptcNaa", nullptr, nullptr, &iptcNaa), 0);
   EXPECT_THAT(ChildNames(iptcNaa), ElementsAre("RecordVersion", "Keywords"));

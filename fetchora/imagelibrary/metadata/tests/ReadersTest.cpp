@@ -303,6 +303,15 @@ TEST_F(ReadersTest, App13ResourcesIptcAndThumbnail) {
   EXPECT_TRUE(path->flags & kMDOwnsResName);
   EXPECT_EQ(Text("vq", "JPEGQuality"), "12");
   EXPECT_EQ(MDCountList(app13->child), 4); // the bad signature made no item
+
+  // Our older files' segment and block signature are read the same way.
+  ASSERT_EQ(Read(Concat({kSoi, Vq13App(Resource(0x0404, "", iptc, "HWKN"), "Tessaline 3.0"), Dqt(2, 5),
+                         Sof(0xC0, 8, 8, {0x11}), kSosEoi}),
+                 MDGetJpegMetadata),
+            0);
+  naa = Find("vq", "IptcNaa");
+  ASSERT_NE(naa, nullptr);
+  EXPECT_THAT(ChildNames(naa), ElementsAre("RecordVersion", "Keywords", "Keywords", " 240"));
 }
 
 TEST_F(ReadersTest, ResourceSizesThatRunPastTheEndEndTheWalk) {

@@ -153,6 +153,63 @@ TEST_F(WriteBackTest, ChangedExifValueRebuildsOnlyItsSegment) {
   }
 }
 
+// IPTC goes out in the image-resource segment other programs read: one APP13 named
+// "Photoshop 3.0" whose blocks are signed "8BIM", also where the file had the
+// segment of our older files, whose keywords and other blocks it keeps.
+TEST_F(WriteBackTest, IptcIsWrittenInTheResourceSegmentOtherProgramsRead) {
+  const Bytes oldIptc = Concat({IptcRecord(2, 0, std::string("\0\x02", 2)), IptcRecord(2, 25, "old")});
+  const Bytes oldFile = Concat({kSoi, Vq13App(Concat({Resource(0x0406, "", {0, 8}, "HWKN"), Resource(0x0404, "", oldIptc, "HWKN")}),
+                                               "Tessaline 3.0"),
+                                Dqt(2, 9), Sof(0xC0, 8, 8, {0x11}), kSosEoi});
+  struct Case {
+    const char* name;
+    std::vector<std::string> keywords; // after the write
+  };
+  for (const Case& c : {Case{"thumbed.jpg", {"new"}}, Case{"old.jpg", {"new", "old"}}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    if (std::string(c.name) == "old.jpg")
+      WriteAll(path, oldFile);
+    else
+      fs::copy_file("tests/data/" + std::string(c.name), path);
+    ASSERT_EQ(Load(path), 0);
+    ASSERT_EQ(PutMDProp(&filePool, "iptc", "Keywords", "ascii", "new", 1), 0);
+    ASSERT_EQ(MDApplyMetadataToFile(&filePool, path.c_str()), 0);
+
+    std::vector<Seg> app13;
+    for (const Seg& s : Segments(ReadAll(path)))
+      if (s.code == 0xED)
+        app13.push_back(s);
+    ASSERT_EQ(app13.size(), 1u);
+    const Bytes& seg = app13[0].bytes;
+    ASSERT_GE(seg.size(), 22u);
+    EXPECT_EQ(Bytes(seg.begin() + 4, seg.begin() + 18), Chars("Photoshop 3.0", 14));
+    for (size_t at = 18; at + 12 <= seg.size();) {
+      EXPECT_EQ(Bytes(seg.begin() + at, seg.begin() + at + 4), Chars("8BIM", 4)) << "block at " << at;
+      const size_t name = (seg[at + 6] + 2u) & ~1u;
+      const size_t size = size_t{seg[at + 6 + name]} << 24 | size_t{seg[at + 7 + name]} << 16 |
+                          size_t{seg[at + 8 + name]} << 8 | seg[at + 9 + name];
+      at += 10 + name + ((size + 1) & ~size_t{1});
+    }
+
+    ASSERT_EQ(Load(path), 0);
+    std::vector<std::string> keywords;
+    for (_t_MetadataItem* k = Get("iptc", "Keywords"); k != nullptr; k = k->next)
+      if (std::string(k->name) == "Keywords")
+        keywords.emplace_back(k->text);
+    EXPECT_EQ(keywords, c.keywords);
+    if (std::string(c.name) == "old.jpg")
+      EXPECT_NE(Get("vq", "JPEGQuality"), nullptr);
+    if (HasTool("exiftool")) {
+      EXPECT_EQ(Shell("exiftool -validate -warning -a -s " + path + " | grep -c APP13"), "0\n");
+      std::string expected;
+      for (const std::string& k : c.keywords)
+        expected += (expected.empty() ? "" : ", ") + k;
+      EXPECT_EQ(Shell("exiftool -s3 -sep ', ' -IPTC:Keywords " + path), expected + "\n");
+    }
+  }
+}
+
 // A failure after the new file was written and checked leaves the original and no sibling.
 TEST_F(WriteBackTest, FailureBeforeTheRenameLeavesTheFile) {
   const std::string path = Copy("thumbed.jpg", "b.jpg");

@@ -630,10 +630,10 @@ std::map<std::string, std::set<std::string>> Exiftool(const std::string& options
 }
 
 // exiftool's tags but those a write changes on purpose or that describe the file or
-// give offsets.
+// give offsets. A TIFF's IPTC moves from its image resources ("IPTC2") into its own tag.
 std::map<std::string, std::set<std::string>> ExiftoolTags(const std::vector<std::string>& files) {
   static const char* const kSkip[] = {"[XMP",          "[File]",           "[System]",        "[ExifTool]",
-                                      "[IPTC]",        " Artist ",         " Copyright ",     " StripOffsets ",
+                                      "[IPTC]",        "[IPTC2]",          " Artist ",         " Copyright ",     " StripOffsets ",
                                       " TileOffsets ", " ThumbnailOffset ", " PreviewImageStart "};
   auto all = Exiftool("-a -G1 -n -s -u", files);
   for (auto& [file, lines] : all)
@@ -646,15 +646,12 @@ std::map<std::string, std::set<std::string>> ExiftoolTags(const std::vector<std:
   return all;
 }
 
-// exiftool's warnings, but that it does not know the signature of our image resource
-// segment, which a write adds for the IPTC block.
+// exiftool's warnings, without its count of them.
 std::map<std::string, std::set<std::string>> ExiftoolWarnings(const std::vector<std::string>& files) {
   auto all = Exiftool("-validate -warning -error -a -s -G1", files);
   for (auto& [file, lines] : all)
     for (auto it = lines.begin(); it != lines.end();)
-      it = it->find("Validate") != std::string::npos || it->find("Unknown APP13 'Tessaline 3.0'") != std::string::npos
-               ? lines.erase(it)
-               : std::next(it);
+      it = it->find("Validate") != std::string::npos ? lines.erase(it) : std::next(it);
   return all;
 }
 
