@@ -201,8 +201,12 @@ void CinemaMovie::GetVolume(int32_t& value, int32_t& scale) {
     fPlayer->GetVolume(value, scale);
 }
 void CinemaMovie::SetPosition(int32_t value, int32_t scale) {
-  if (fPlayer)
-    fPlayer->SetPosition(value, scale);
+  if (!fPlayer)
+    return;
+  fPlayer->SetPosition(value, scale);
+  // A paused movie shows the frame it was moved to on the next ticks.
+  if (CinemaView* view = GetView())
+    view->StartAnimationTimer();
 }
 void CinemaMovie::GetPosition(int32_t& value, int32_t& scale) {
   if (fPlayer)

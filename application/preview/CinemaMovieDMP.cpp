@@ -86,8 +86,10 @@ bool CinemaMovieDMP::ShowDueFrame() {
 bool CinemaMovieDMP::AnimateStep(const Tarvo::CSystemTime& time) {
   const bool done = CinemaImage2D::AnimateStep(time);
   fPlayer.Poll();
-  ShowDueFrame();
-  return done && !fPlayer.IsPlaying();
+  // A paused movie moved to another place ticks on until its frame shows,
+  // and once more to have the view draw it.
+  const bool shown = ShowDueFrame();
+  return done && !shown && !fPlayer.IsPlaying() && !fPlayer.AwaitsFrame();
 }
 
 } // namespace KelvraUI

@@ -44,7 +44,8 @@ public:
     return true;
   }
   bool SetMask(const uint8_t*, int32_t, int32_t, int32_t) override { return true; }
-  /// Also shows the frame now due; false while the movie plays.
+  /// Also shows the frame now due; false while the movie plays and while
+  /// a paused one waits for the frame of the place it was moved to.
   bool AnimateStep(const Tarvo::CSystemTime& time) override;
 
   // Own operations, in slot order

@@ -1,12 +1,16 @@
 //===- application/preview/CinemaPreviewTab.cpp - The Preview panel --------===//
 #include "application/preview/CinemaPreviewTab.h"
 
+#include <algorithm>
+
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
+#include "application/preview/CinemaMovie.h"
+#include "application/preview/DynamicMediaControlPane.h"
 #include "application/preview/PreviewPanelCalls.h"
 #include "application/shell/CoreNotifications.h"
 #include "core/nodes/MessageData.h"
@@ -126,6 +130,17 @@ void CinemaPreviewTabPane::DoShow() {
     fBrowser = new CinemaBrowser(*this, Bounds(), Tarvo::kView_NoOptions, Tarvo::kBind_Sizeable, Tarvo::CObjID());
     fBrowser->InitializeHierarchy();
     fBrowser->AdjustView(Tarvo::CRectL());
+    const Tarvo::CRectL b = Bounds();
+    fControls = new DynamicMediaControlPane(
+        *this, Tarvo::CRectL(b.left, b.bottom - DynamicMediaControlPane::kHeight, b.right, b.bottom),
+        Tarvo::kBind_SizeBottom,
+        [](void* data) -> DynamicMediaPlayer* {
+          CinemaBrowser* browser = static_cast<CinemaPreviewTabPane*>(data)->fBrowser;
+          CinemaBrowserCell* cell = browser != nullptr ? browser->CurrentCell() : nullptr;
+          return cell != nullptr ? cell->GetMovie() : nullptr;
+        },
+        [](void* data, bool shown) { static_cast<CinemaPreviewTabPane*>(data)->ShowControls(shown); }, this);
+    fControls->Hide();
   }
   if (auto* window = dynamic_cast<BrowserWindow*>(GetWindow()))
     if (PBrowserTabPanel* panel = GetBrowserPanel())
@@ -136,6 +151,7 @@ void CinemaPreviewTabPane::DoShow() {
 void CinemaPreviewTabPane::DoHide() {
   DeleteAllChildren();
   fBrowser = nullptr;
+  fControls = nullptr;
   fMinimizedAway = false;
 }
 
@@ -158,6 +174,20 @@ void CinemaPreviewTabPane::ShowAfterMinimize() {
   if (auto* window = dynamic_cast<BrowserWindow*>(GetWindow()))
     if (PBrowserTabPanel* panel = GetBrowserPanel())
       panel->ActivatePanel(*window);
+}
+
+void CinemaPreviewTabPane::ShowControls(bool shown) {
+  if (fBrowser == nullptr || fControls == nullptr)
+    return;
+  const Tarvo::CRectL b = Bounds();
+  Tarvo::CRectL above = b;
+  if (shown)
+    above.bottom = std::max(b.top, b.bottom - DynamicMediaControlPane::kHeight);
+  fControls->SetEnclosureView(Tarvo::CRectL(b.left, above.bottom, b.right, b.bottom));
+  shown ? fControls->Show() : fControls->Hide();
+  fBrowser->SetEnclosureView(above);
+  fBrowser->AdjustView(Tarvo::CRectL());
+  InvalidateAll();
 }
 
 void CinemaPreviewTabPane::DoNormalize() { ShowAfterMinimize(); }

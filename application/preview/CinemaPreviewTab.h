@@ -7,6 +7,8 @@
 // panel is shown: hidden, it holds no pictures or movies, and the next
 // showing builds a new browser on the current selection.
 //
+// Under a movie that has controls the pane shows its control bar.
+//
 // The pane also takes keys: the arrows move the content pane's selection
 // (extending it with Shift), and Space plays or pauses the movie when the
 // browser shows exactly one item with playable media. While an embedded
@@ -35,6 +37,7 @@ class BrowserNodeAdapter;
 class BrowserWindow;
 class CinemaBrowser;
 class CinemaPreviewTabPane;
+class DynamicMediaControlPane;
 
 class CinemaPreviewTabPanel : public PBrowserTabPanel {
 public:
@@ -70,11 +73,18 @@ public:
 
   /// The preview browser; null while hidden.
   CinemaBrowser* GetBrowser() const { return fBrowser; }
+  /// The control bar under a movie with controls; null while hidden. It
+  /// is shown only while the current item is such a movie, the browser
+  /// above it.
+  DynamicMediaControlPane* GetControls() const { return fControls; }
 
 private:
   void ShowAfterMinimize();
+  /// Shows or hides the control bar, the browser taking the room left.
+  void ShowControls(bool shown);
 
-  CinemaBrowser* fBrowser = nullptr; // a child view
+  CinemaBrowser* fBrowser = nullptr;           // a child view
+  DynamicMediaControlPane* fControls = nullptr; // a child view
   bool fMinimizedAway = false;
 };
 

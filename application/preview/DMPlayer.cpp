@@ -394,6 +394,13 @@ bool DMPlayer::TakeFrame(Frame& out) {
   return taken;
 }
 
+bool DMPlayer::AwaitsFrame() {
+  if (!fMovie || !fHasVideo || fShownAny)
+    return false;
+  std::lock_guard<std::mutex> hold(fLock);
+  return !(fEnded && fQueue.empty());
+}
+
 size_t DMPlayer::QueuedFrames() {
   std::lock_guard<std::mutex> hold(fLock);
   return fQueue.size();

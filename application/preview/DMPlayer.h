@@ -126,6 +126,9 @@ public:
   /// The size frames are decoded at.
   int32_t GetFrameWidth() const { return fFrameWidth; }
   int32_t GetFrameHeight() const { return fFrameHeight; }
+  /// A picture should be shown that was not yet (after opening or a
+  /// seek), playing or not, and the decoder has not run out.
+  bool AwaitsFrame();
   /// Frames waiting in the queue.
   size_t QueuedFrames();
   /// The movie has sound / its sound goes to an output and keeps the

@@ -4,6 +4,8 @@
 // file; and the animation-player item's calls against a fake harness.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -487,6 +489,33 @@ TEST_F(MovieFixture, PlayingAPausedMovieStartsTheViewsTicksThatBringItsFrames) {
   ASSERT_TRUE(movie->IsPlaying());
   EXPECT_TRUE(envelope->GetAnimationTimer()->IsTicking()) << "the played movie's frames come on the ticks";
   movie->Pause();
+}
+
+TEST_F(MovieFixture, MovingAPausedMovieShowsTheFrameOfThePlaceMovedTo) {
+  CinemaMovie* movie = envelope->NewMovieFromSource(Source(kClip), kCinemaSceneLayer);
+  auto* item = dynamic_cast<CinemaMovieDMP*>(movie->GetInner());
+  ASSERT_NE(item, nullptr);
+  while (!item->HasPicture()) {
+    movie->AnimateStep(clock.Now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(item->PixelAt(32, 16), 0xFF000000u) << "frame 0 is black";
+  envelope->StopAnimationTimer();
+  // Half way through the two seconds: frame 30, grey 120.
+  movie->SetPosition(500000, 1000000);
+  EXPECT_TRUE(envelope->GetAnimationTimer()->IsTicking()) << "the paused movie's new frame comes on the ticks";
+  const auto grey120 = [&] {
+    const uint32_t p = item->PixelAt(32, 16);
+    return std::abs(int((p >> 16) & 0xFF) - 120) <= 2;
+  };
+  bool shownWhileTicking = false;
+  for (int i = 0; i < 5000 && !item->AnimateStep(clock.Now()); ++i) {
+    shownWhileTicking = shownWhileTicking || grey120();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(grey120()) << "the frame of the place moved to is not shown: " << std::hex << item->PixelAt(32, 16);
+  EXPECT_TRUE(shownWhileTicking) << "the step that showed the frame did not ask for the view to draw it";
+  EXPECT_FALSE(movie->IsPlaying());
 }
 
 TEST_F(MovieFixture, RoutesByExactExtensionAndShowsTheIconOrNothingWhenNoPlayerOpens) {
