@@ -40,7 +40,10 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "CompareMain.h"
 #include "application/preview/CinemaImage2D.h"
@@ -369,18 +372,41 @@ void CarouselReference(benchmark::State& state) {
   pixman_image_unref(dst);
 }
 
-// The movie: two seconds of 1080p H.264 at 30 frames a second.
-const std::string& Clip1080() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/slideshow-compare-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-      return std::string();
-    const std::string clip = std::string(folder) + "/clip1080.mp4";
+// The movie: two seconds of 1080p H.264 at 30 frames a second, made once
+// in a private folder of the temporary folder ($TMPDIR, else /tmp) and
+// removed with it when the benchmarks end.
+class TempClip {
+public:
+  TempClip() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/slideshow-compare-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return;
+    fFolder = pattern;
+    const std::string clip = fFolder + "/clip1080.mp4";
     const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 2 "
                                 "-c:v libx264 -preset veryfast -pix_fmt yuv420p '" + clip + "'";
-    return std::system(command.c_str()) == 0 ? clip : std::string();
-  }();
-  return path;
+    if (std::system(command.c_str()) == 0)
+      fPath = clip;
+  }
+  ~TempClip() {
+    if (fFolder.empty())
+      return;
+    std::remove((fFolder + "/clip1080.mp4").c_str());
+    ::rmdir(fFolder.c_str());
+  }
+  TempClip(const TempClip&) = delete;
+  TempClip& operator=(const TempClip&) = delete;
+  const std::string& Path() const { return fPath; }
+
+private:
+  std::string fFolder;
+  std::string fPath;
+};
+
+const std::string& Clip1080() {
+  static const TempClip clip;
+  return clip.Path();
 }
 
 void MovieOurs(benchmark::State& state) {
