@@ -85,7 +85,7 @@ TEST_F(FilterRoad, ChecksInTheFilterPanelShowOnlyTheMatchingPhotos) {
     if (*marks[i].label) argv.push_back(std::string("-XMP:Label=") + marks[i].label);
     if (argv.size() == 3) continue;
     argv.push_back(folder.photos[i].path);
-    ASSERT_TRUE(road::Run(argv).ending.Clean()) << folder.photos[i].name;
+    ASSERT_TRUE(Run(argv).ending.Clean()) << folder.photos[i].name;
   }
   // What the files say, as another program reads them.
   std::set<std::string> all, fourStars, fourStarsRed;
