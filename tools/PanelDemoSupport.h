@@ -16,10 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "application/shell/SortCriteria.h"
-#include "application/shell/SynchronizedWindows.h"
-#include "core/extensions/ExtensionTypes.h"
-#include "core/nodes/InfosetValue.h"
+#include "application/browser/BrowserStandIns.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/ApplicationStandIns.h"

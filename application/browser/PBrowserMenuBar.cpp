@@ -4,11 +4,7 @@
 #include <string>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/shell/SortCriteria.h"
-#include "application/shell/SynchronizedWindows.h"
-#include "core/extensions/ExtensionTypes.h"
-#include "core/nodes/InfosetValue.h"
-#include "application/browser/WorkspaceSwitcher.h"
+#include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/CommandIDs.h"
@@ -671,7 +667,7 @@ void PBrowserMenuBar::RebuildWindowMenu() {
   if (fWorkspaceMenu == nullptr)
     fWorkspaceMenu = new PBWorkspaceMenu;
   // The workspace submenu outlives its item: the item does not own it.
-  RebuildWorkspaceMenu(OrderedWorkspaceNames::Instance().GetNames());
+  RebuildWorkspaceMenu(OrderedWorkspaceNames());
   menu->DisposeAll();
   try {
     BrowserDocument* document = CurrentBrowserDocument();

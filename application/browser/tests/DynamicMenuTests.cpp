@@ -13,11 +13,7 @@
 #include <fstream>
 
 #include "application/browser/BrowserDocuments.h"
-#include "application/shell/SortCriteria.h"
-#include "application/shell/SynchronizedWindows.h"
-#include "core/extensions/ExtensionTypes.h"
-#include "core/nodes/InfosetValue.h"
-#include "application/browser/WorkspaceSwitcher.h"
+#include "application/browser/BrowserStandIns.h"
 #include "application/browser/DynamicMenus.h"
 #include "application/browser/ExportServices.h"
 #include "application/browser/PBrowserMenuBar.h"
@@ -218,7 +214,7 @@ TEST_F(DynamicMenuTest, TheSelfFillingSubmenusHoldTheirItems) {
 
 TEST_F(DynamicMenuTest, TheSeventhWorkspaceHasNoKeyCommand) {
   PBWorkspaceMenu menu;
-  const std::vector<CString> names = OrderedWorkspaceNames::Instance().GetNames();
+  const std::vector<CString> names = OrderedWorkspaceNames();
   ASSERT_GE(names.size(), 7u);
   menu.Rebuild(names);
   // Four commands and two separators come first.
