@@ -268,13 +268,15 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     // The worker waits for each of these: the count is drawn at once for the
     // first item and then at most ten times a second, the last value always,
     // so that laying out the label does not set the pace of a card's listing.
-    const auto show = [this] {
+    // A late drawing only updates the text: the listing may have ended and
+    // closed the note meanwhile, and it must not open again.
+    const auto show = [this](bool mayOpen) {
       mFoundShownMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch()).count();
       const QString text = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Found=Found: %1").arg(mFoundCount);
       if (mMode != eQuickViewerAutoDownload) {
         mLoadingNote->setBottomText(text);
-        if (mLoadingNote->isHidden() && !mSourceUI.load())
+        if (mayOpen && mLoadingNote->isHidden() && !mSourceUI.load())
           displayLoadingThumbnailNote();
       } else {
         mDownloadAreaLabel->setText(text);
@@ -283,12 +285,12 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now().time_since_epoch()).count();
     if (mFoundCount == 1 || now - mFoundShownMs >= 100) {
-      show();
+      show(true);
     } else if (!mFoundShowPending) {
       mFoundShowPending = true;
       QTimer::singleShot(100, this, [this, show] {
         mFoundShowPending = false;
-        show();
+        show(false);
       });
     }
     break;
