@@ -67,7 +67,10 @@
 
 #include "bench/BenchEvents.h"
 #include "application/browser/BrowserDocument.h"
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/content/BrowserCell.h"

@@ -16,7 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/ApplicationStandIns.h"

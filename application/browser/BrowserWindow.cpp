@@ -9,7 +9,10 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
 #include "application/browser/BrowserStaticText.h"
 #include "application/browser/BrowserToolbar.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
@@ -25,6 +28,10 @@
 #include "application/content/BrowserDynabar.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/browser/FilterListLink.h"
+#include "application/browser/PathBar.h"
+#include "application/browser/WorkspaceSwitcher.h"
+#include "application/filter/FilterSet.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ListViewHeader.h"
 #include "application/shell/ApplicationRequests.h"
@@ -114,6 +121,22 @@ public:
     BrowserDocument* document = fWindow.GetDocument();
     return document != nullptr ? document->GetNoItemsMessage() : CString();
   }
+  bool HasActiveFilter() override {
+    FilterSet* set = fWindow.GetNodeAdapter() != nullptr ? fWindow.GetNodeAdapter()->GetFilter() : nullptr;
+    return set != nullptr && !set->HasNoActiveFilter();
+  }
+  bool IsFiltering() override { return fWindow.GetFilterTabList() != nullptr || HasActiveFilter(); }
+  bool InstallFilterSet(FilterSet* set) override {
+    if (fWindow.GetFilterTabList() == nullptr)
+      return false;
+    fWindow.InstallFilterSetInList(set);
+    return true;
+  }
+  void PostPreloaderCompletedToFilterList() override {
+    if (FilterListLink* list = fWindow.GetFilterTabList())
+      list->PreloaderCompleted();
+  }
+  bool IsFilterListVisible() override { return fWindow.IsFilterListVisible(); }
   bool GetShowHiddenFiles() override { return fWindow.GetShowHiddenFiles(); }
   bool GetShowFolders() override { return fWindow.GetShowFolders(); }
   bool GetShowRejectFiles() override { return fWindow.GetShowRejectFiles(); }
@@ -370,6 +393,8 @@ BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
   TextButton::GetBuilder();
   CompactFlyoutPopup::GetBuilder();
   QuickSearchFlyoutPopup::GetBuilder();
+  PathBar::GetBuilder();
+  InstallWorkspaceSwitcher();
   BrowserDynabar::GetBuilder();
   ListViewHeader::GetBuilder();
   PBrowserHanger::GetBuilder();

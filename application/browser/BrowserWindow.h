@@ -71,6 +71,8 @@ class StatusBarFrame;
 class BrowserWorkspace;
 struct WorkspaceSettings;
 class BrowserPaneHost;
+class FilterListLink;
+class FilterSet;
 class SynchronizedWindowGroup;
 class HandleOpenRequest;
 class PBrowserTabHub;
@@ -192,6 +194,12 @@ public:
   void RefreshFrontPanels(bool flag);
   /// The Filter panel is its dock's front tab on a shown side.
   bool IsFilterListVisible() const;
+  /// The Filter panel's list; null while its pane is not built.
+  FilterListLink* GetFilterTabList() const { return fFilterList; }
+  /// The list registers itself when built and leaves (null) before it dies.
+  void SetFilterTabList(FilterListLink* list) { fFilterList = list; }
+  /// Gives the set to the Filter panel's list when there is one.
+  void InstallFilterSetInList(FilterSet* set);
   /// The Export panel's pane; null when it is not built. With create, a
   /// pane not built yet is built in the panel's dock and the panel put
   /// away again, hidden where it would show.
@@ -792,6 +800,7 @@ private:
   /// The pending link reveal's callback, removed when it ends.
   KelvraCore::CallbackRef fRevealCallback;
   std::unique_ptr<BrowserPaneHost> fPaneHost;
+  FilterListLink* fFilterList = nullptr;
   /// The compact flyout's menu, when the layout holds the flyout; its
   /// pop-up only points at it.
   std::unique_ptr<CompactFlyoutMenu> fFlyoutMenu;

@@ -12,7 +12,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/content/FilterSetStandIn.h"
+#include "application/filter/FilterSet.h"
 #include "application/browser/BrowserController.h"
 #include "application/shell/ShellHooks.h"
 #include "core/nodes/Infoset.h"

@@ -13,7 +13,10 @@
 #include <algorithm>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
 #include "application/browser/BrowserToolbar.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/CompactFlyout.h"

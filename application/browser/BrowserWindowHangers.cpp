@@ -11,7 +11,10 @@
 #include <list>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
 #include "application/browser/HangerIDs.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/InterfaceTheme.h"

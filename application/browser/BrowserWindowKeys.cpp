@@ -18,11 +18,12 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/CommandIDs.h"
+#include "application/browser/FlatView.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
-#include "application/content/FilterSetStandIn.h"
+#include "application/filter/FilterSet.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -202,10 +203,9 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
   if (showAll.Matches(msg, false) || HandleFilterKey(msg)) {
     if (showAll.Matches(msg, false))
       if (FilterSet* filter = adapter->GetFilter()) {
-        for (FilterCategory& category : filter->Categories())
-          for (FilterEntry& entry : category.entries)
-            entry.checked = false;
+        filter->ClearAll();
         filter->SetState(2);
+        InstallFilterSetInList(filter);
         adapter->RebuildContent();
       }
     return true;
@@ -252,43 +252,17 @@ bool BrowserWindow::HandleFilterKey(const Tarvo::CKeyboardMessage& msg) {
   if (filter == nullptr)
     return true;
   bool changed = false;
-  if (row == kAtLeast || row == kToggleRating) {
-    FilterCategory* rating = filter->FindCategory("rating");
-    if (rating == nullptr)
-      return true;
-    if (row == kAtLeast) {
-      for (FilterEntry& entry : rating->entries) {
-        const bool want = std::atoi(entry.value.UTF8String().c_str()) >= n;
-        changed = changed || entry.checked != want;
-        entry.checked = want;
-      }
-      if (!changed)
-        for (FilterEntry& entry : rating->entries)
-          if (entry.checked) {
-            entry.checked = false;
-            changed = true;
-          }
-    } else {
-      for (FilterEntry& entry : rating->entries)
-        if (entry.value.UTF8String() == std::to_string(n)) {
-          entry.checked = !entry.checked;
-          changed = true;
-        }
-    }
+  if (row == kAtLeast) {
+    changed = filter->SetRatingAtLeast(n);
+  } else if (row == kToggleRating) {
+    changed = filter->ToggleRating(n);
   } else {
     PPreferences* prefs = GetPreferences();
-    const CString label = prefs != nullptr ? prefs->GetLabelName(n) : CString();
-    FilterCategory* labels = filter->FindCategory("label");
-    if (!label.IsEmpty() && labels != nullptr)
-      for (FilterEntry& entry : labels->entries)
-        if (CollateCompare(entry.value, label, false) == 0) {
-          entry.checked = !entry.checked;
-          changed = true;
-          break;
-        }
+    changed = prefs != nullptr && filter->ToggleLabel(prefs->GetLabelName(n));
   }
   if (changed) {
     filter->SetState(2);
+    InstallFilterSetInList(filter);
     adapter->RebuildContent();
   }
   return true;
@@ -348,8 +322,12 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
     ShowPanel(pairs.empty() ? CString() : pairs.front().second, IsOn(msg));
   } else if (name == "Kelvra/BrowserWindow/FlagPopup") {
   } else if (name == "FlatView") {
-    if (fWatchedNode)
-      adapter->SetFlatView(!adapter->IsFlatView());
+    if (fWatchedNode && fDocument != nullptr) {
+      if (adapter->IsFlatView())
+        LeaveFlatView(*this);
+      else
+        EnterFlatView(*fDocument, fWatchedNode);
+    }
   } else if (name == "ToggleCompactFloat") {
     fCompactFloats = !fCompactFloats;
     SetFloating(fCompactFloats);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "application/browser/FilterListLink.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -80,6 +81,11 @@ bool BrowserWindow::IsFilterListVisible() const {
   Tarvo::CTabPane* pane = filter != nullptr ? filter->Pane() : nullptr;
   return pane != nullptr && pane->Dock() != nullptr && pane->Dock()->SelectedTab() == pane &&
          IsPanelShown(CString("filterTab"));
+}
+
+void BrowserWindow::InstallFilterSetInList(FilterSet* set) {
+  if (fFilterList != nullptr)
+    fFilterList->SetFilterSet(set);
 }
 
 Tarvo::CTabPane* BrowserWindow::GetPublishPane(bool create) {

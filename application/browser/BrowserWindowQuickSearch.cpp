@@ -13,7 +13,10 @@
 #include <cmath>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
 #include "application/browser/QuickSearchFlyout.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"

@@ -14,6 +14,7 @@
 #include "application/browser/DynamicMenus.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/PathBar.h"
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserController.h"
@@ -133,6 +134,8 @@ void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
     fWatchedNode->RemoveInfosetCallback(fCoreCallback);
   }
   fWatchedNode = node;
+  if (auto* bar = dynamic_cast<PathBar*>(FindChildPane(Tarvo::CObjID("PBrowser/Crumb/Bar"), true)))
+    bar->PathChanged();
   if (!fWatchedNode) {
     adapter->DiscardUserSortOrder();
     return;

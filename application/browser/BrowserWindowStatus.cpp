@@ -11,7 +11,10 @@
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"

@@ -11,7 +11,11 @@
 
 #include <string>
 
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
+#include "application/browser/WorkspaceSwitcher.h"
 #include "application/browser/MessagingTargets.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
@@ -40,7 +44,7 @@ namespace {
 CString UpkeepText(const char* key) { return CString(key).ConvertZString(); }
 
 /// The ordered workspace names' state at the last Workspace rebuild.
-std::vector<CString> gWorkspaceNamesSeen;
+uint32_t gWorkspaceCounterSeen = 0;
 bool gWorkspaceNamesKnown = false;
 
 constexpr double kCapabilityBudget = 0.005;
@@ -96,12 +100,12 @@ void BrowserWindow::UpdateWorkspaceMenu() {
   PBrowserMenuBar* bar = GetBrowserMenuBar();
   if (bar == nullptr || bar->LocateMenu(Tarvo::CMenuID("submenu/Workspace")) == nullptr)
     return;
-  // The names stand for the list's change counter: a rebuild only when
-  // they changed since the last one.
-  std::vector<CString> names = OrderedWorkspaceNames();
-  if (gWorkspaceNamesKnown && names == gWorkspaceNamesSeen)
+  // A rebuild only when the list's change counter moved since the last one.
+  uint32_t counter = 0;
+  std::vector<CString> names = OrderedWorkspaceNames::Instance().GetNames(&counter);
+  if (gWorkspaceNamesKnown && counter == gWorkspaceCounterSeen)
     return;
-  gWorkspaceNamesSeen = names;
+  gWorkspaceCounterSeen = counter;
   gWorkspaceNamesKnown = true;
   bar->RebuildWorkspaceMenu(names);
 }

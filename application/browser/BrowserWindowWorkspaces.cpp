@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/WorkspaceSwitcher.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,9 @@ void BrowserWindow::ApplyWorkspace(const CString& name) {
   if (PPreferences* prefs = GetPreferences())
     prefs->SetWorkspaceLastName(id, true);
   fDocument->SendBroadcast(Tarvo::CBroadcast(DocumentNotes::CurrentWorkspace()));
+  // The switcher shows the window's workspace selected.
+  if (auto* switcher = dynamic_cast<WorkspaceSwitcherFrame*>(FindChildPane(CObjID("Browser/Switcher/Frame"), true)))
+    switcher->Rebuild();
 }
 
 void BrowserWindow::SaveLastWorkspace(bool withBounds) {

@@ -4,7 +4,11 @@
 #include <string>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
+#include "application/browser/WorkspaceSwitcher.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/CommandIDs.h"
@@ -667,7 +671,7 @@ void PBrowserMenuBar::RebuildWindowMenu() {
   if (fWorkspaceMenu == nullptr)
     fWorkspaceMenu = new PBWorkspaceMenu;
   // The workspace submenu outlives its item: the item does not own it.
-  RebuildWorkspaceMenu(OrderedWorkspaceNames());
+  RebuildWorkspaceMenu(OrderedWorkspaceNames::Instance().GetNames());
   menu->DisposeAll();
   try {
     BrowserDocument* document = CurrentBrowserDocument();

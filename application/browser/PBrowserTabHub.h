@@ -159,6 +159,7 @@ public:
   PBrowserTabPanel* GetFavoritesPanel() const { return fFavorites; }
   PBrowserTabPanel* GetMetadataPanel() const { return fMetadata; }
   PBrowserTabPanel* GetKeywordsPanel() const { return fKeywords; }
+  PBrowserTabPanel* GetFilterPanel() const { return fFilter; }
 
   /// The first panel of that name (letter case counts); null for "".
   PBrowserTabPanel* FindPanel(const Tarvo::CString& name) const;

@@ -15,7 +15,7 @@
 #include "application/content/CellImageCache.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/DevelopSettingsPaste.h"
-#include "application/content/FilterSetStandIn.h"
+#include "application/filter/FilterSet.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/XmlStack.h"
 #include "application/shell/InterfaceTheme.h"
@@ -524,6 +524,15 @@ long BrowserPane::BuildCells() {
   // The folder's stacks, read back from its document; cells join them by
   // key as they arrive.
   fStacks = std::make_unique<XmlStack>(fHost->GetCurrentNode());
+  // Another node gets its own categories, unchecked; the same node counts
+  // its items again as they arrive.
+  if (const BrowserNodeRef current = fHost->GetCurrentNode(); current != fFilterSet->GetNode()) {
+    fFilterSet->ClearAll();
+    fFilterSet->SetNode(current);
+  } else {
+    fFilterSet->ForgetAllNodes();
+  }
+  RefreshFilterPanel();
   if (CString text; fHost->GetUserSortOrderText(text))
     fStacks->ReadStacks(text);
   fLoadPhase = kLoading;

@@ -14,7 +14,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/FilterSetStandIn.h"
+#include "application/filter/FilterSet.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/XmlStack.h"
 #include "core/nodes/cache/KelvraNode.h"

@@ -16,7 +16,7 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/FilterSetStandIn.h"
+#include "application/filter/FilterSet.h"
 #include "application/content/ListViewHeader.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/SortRules.h"
@@ -425,10 +425,10 @@ bool BrowserPane::IsCellExcluded(BrowserCell* cell, bool deferRefresh) {
       fFilterSet->RemoveNode(node);
   } else if (fHost->IsFiltering()) {
     if (counting) {
-      result = !fFilterSet->AddNode(node);
+      result = fFilterSet->TestAndRecordNode(node);
       cell->SetFilterTested(true);
     } else {
-      result = !fFilterSet->Accepts(node);
+      result = fFilterSet->TestNode(node);
     }
   }
   if (counting && !deferRefresh)

@@ -1,7 +1,7 @@
 //===- application/content/ClassicBrowserNodeAdapter.cpp - The pane's adapter ===//
 #include "application/content/ClassicBrowserNodeAdapter.h"
 
-#include "application/content/FilterSetStandIn.h"
+#include "application/filter/FilterSet.h"
 #include "framework/menus/CMenu.h"
 
 #include "application/content/BrowserCell.h"
@@ -135,14 +135,7 @@ bool ClassicBrowserNodeAdapter::ClearFilter() {
   FilterSet* filter = GetFilter();
   if (filter == nullptr)
     return false;
-  bool chosen = false;
-  for (FilterCategory& category : filter->Categories())
-    for (FilterEntry& entry : category.entries)
-      if (entry.checked) {
-        entry.checked = false;
-        chosen = true;
-      }
-  if (!chosen)
+  if (!filter->ClearAll())
     return false;
   fPane.RefreshFilterPanel();
   fPane.RebuildContent();

@@ -9,6 +9,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/DynamicMenus.h"
 #include "application/panels/ContentPanels.h"
+#include "application/panels/FilterTabPane.h"
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/panels/PanelRegistry.h"
@@ -180,6 +181,8 @@ PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const CString& name) {
     return new PMetadataPanel(hub);
   if (name == CString(kKeywords.name))
     return new PKeywordsPanel(hub);
+  if (name == CString("filterTab"))
+    return new FilterTabPanel(hub, 0, 1, 3, false);
   return nullptr;
 }
 
@@ -190,6 +193,7 @@ void InstallSidePanels() {
   PlacesList::GetPaneBuilder();
   PKeywordsPane::GetPaneBuilder();
   PKeywordsList::GetPaneBuilder();
+  InstallFilterPanel();
   KeywordFindFlyoutPopup::GetPaneBuilder();
   ThumbnailPane::GetPaneBuilder();
   PivotTabPane::GetPaneBuilder();

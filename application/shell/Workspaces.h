@@ -97,9 +97,8 @@ Tarvo::CString MakeWorkspaceID(const Tarvo::CString& name);
 /// or built in, else "!!LastMenu".
 Tarvo::CString GetStartupWorkspaceName();
 
-/// Asks the workspace switcher to rebuild its menu. STAND-IN hook until
-/// the filter panel's switcher (subsystem 21) installs its own; null does
-/// nothing.
+/// Asks the workspace switcher to rebuild its names when the workspaces
+/// become dirty (the browser installs it); null does nothing.
 void SetWorkspaceSwitcherRebuild(void (*rebuild)());
 
 } // namespace KelvraUI

@@ -13,7 +13,11 @@
 #include <fstream>
 
 #include "application/browser/BrowserDocuments.h"
-#include "application/browser/BrowserStandIns.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
+#include "application/browser/WorkspaceSwitcher.h"
 #include "application/browser/DynamicMenus.h"
 #include "application/browser/ExportServices.h"
 #include "application/browser/PBrowserMenuBar.h"
@@ -214,7 +218,7 @@ TEST_F(DynamicMenuTest, TheSelfFillingSubmenusHoldTheirItems) {
 
 TEST_F(DynamicMenuTest, TheSeventhWorkspaceHasNoKeyCommand) {
   PBWorkspaceMenu menu;
-  const std::vector<CString> names = OrderedWorkspaceNames();
+  const std::vector<CString> names = OrderedWorkspaceNames::Instance().GetNames();
   ASSERT_GE(names.size(), 7u);
   menu.Rebuild(names);
   // Four commands and two separators come first.

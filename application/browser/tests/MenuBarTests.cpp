@@ -397,7 +397,7 @@ TEST_F(MenuTest, TheStoredWorkspaceOrderComesAfterTheNamesItDoesNotHold) {
   prefs.SetStringArray(key, {C("$$$/Kelvra/Workspace/Preview=Preview"), C("Gone Workspace"),
                              C("$$$/Kelvra/Workspace/Essentials=Essentials")});
   std::vector<std::string> names;
-  for (CString name : OrderedWorkspaceNames())
+  for (CString name : OrderedWorkspaceNames::Instance().GetNames())
     names.push_back(S(name.ConvertZString()));
   prefs.RemoveValue(key, true);
   ASSERT_EQ(names.size(), 7u);

@@ -13,7 +13,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/FileTasks.h"
-#include "application/content/FilterSetStandIn.h"
+#include "application/filter/FilterSet.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -140,8 +140,8 @@ protected:
   }
   static std::vector<bool> Ratings(FilterSet& filter) {
     std::vector<bool> out;
-    for (const FilterEntry& entry : filter.FindCategory("rating")->entries)
-      out.push_back(entry.checked);
+    for (const FilterValue& value : filter.FindCategory("rating")->values)
+      out.push_back(value.checked);
     return out;
   }
 
@@ -421,9 +421,10 @@ TEST_F(WindowCommandTest, NewFolderMakesAnUndoableUntitledFolderInTheShownFolder
 TEST_F(WindowCommandTest, RatingFilterKeysCheckFromNStarsAndClearOnTheSecondPress) {
   BrowserWindow* window = OpenWindow();
   FilterSet& filter = Calls(window).filter;
-  FilterCategory rating{CString("rating"), {}};
+  FilterCategory rating;
+  rating.name = CString("rating");
   for (const char* value : {"-1", "0", "1", "2", "3", "4", "5"})
-    rating.entries.push_back(FilterEntry{CString(value), false});
+    rating.FindOrAddValue(CString(value));
   filter.Categories().push_back(rating);
 
   EXPECT_TRUE(Key(window, "cmd+alt+3"));

@@ -21,7 +21,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/FilterSetStandIn.h"
+#include "application/filter/FilterSet.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/SortRules.h"
 #include "application/content/StackScrubberTracker.h"
@@ -1148,13 +1148,20 @@ TEST_F(Order, ClearingTheFilterClearsEveryChoiceAndRebuildsOnlyWhenOneWasMade) {
   Load(*pane, Items({"a.jpg", "b.jpg"}));
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
   FilterSet& filter = *adapter.GetFilter();
-  filter.Categories().push_back({CString("Ratings"), {{CString("1"), false}, {CString("3"), true}}});
-  filter.Categories().push_back({CString("Keywords"), {{CString("sea"), true}}});
+  const auto category = [&](const char* name, std::vector<std::pair<const char*, bool>> values) {
+    FilterCategory c;
+    c.name = CString(name);
+    for (const auto& [text, checked] : values)
+      c.values[c.FindOrAddValue(CString(text))].checked = checked;
+    filter.Categories().push_back(c);
+  };
+  category("Ratings", {{"1", false}, {"3", true}});
+  category("Keywords", {{"sea", true}});
   const int installed = host.filterSetsInstalled;
   EXPECT_TRUE(adapter.ClearFilter());
   for (const FilterCategory& category : filter.Categories())
-    for (const FilterEntry& entry : category.entries)
-      EXPECT_FALSE(entry.checked) << category.name.UTF8String() << " " << entry.value.UTF8String();
+    for (const FilterValue& value : category.values)
+      EXPECT_FALSE(value.checked) << category.name.UTF8String() << " " << value.text.UTF8String();
   EXPECT_GT(host.filterSetsInstalled, installed) << "the Filter panel's list gets the set";
   EXPECT_EQ(pane->GetShownCellCount(), 2);
   const int after = host.filterSetsInstalled;

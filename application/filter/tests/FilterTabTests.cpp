@@ -1,14 +1,10 @@
-// The filter panel's context menu, its shared strings and the orders of a
-// category's values.
+// The filter panel's shared strings and the orders of a category's values.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "application/browser/tests/BrowserTestSupport.h"
-#include "application/content/FilterSetStandIn.h"
-#include "application/shell/CommandIDs.h"
-#include "scripting/model/FilterTab.h"
+#include "application/filter/FilterSet.h"
 
 namespace KelvraUI {
 namespace {
@@ -79,37 +75,6 @@ TEST(FilterValueOrders, TextsAfterThePredefinedOnesByCollationAndDatesLatestFirs
   EXPECT_FALSE(FilterValueDateLater(Dated(2003, 5, 0, -1, "west"), Dated(2003, 5, 0, 1, "east")));
   EXPECT_TRUE(IsUnfixedFilterValue(Value("found")));
   EXPECT_FALSE(IsUnfixedFilterValue(Value("predefined", true)));
-}
-
-class FilterTabMenu : public testing::BrowserTest {};
-
-std::vector<std::string> ItemTexts(Tarvo::CMenu* menu) { return testing::MenuItemTexts(menu); }
-
-TEST_F(FilterTabMenu, TheListKeepsOneMenuAndRefillsItOnEveryRequest) {
-  FilterTabList list;
-  Tarvo::CMenu* menu = list.GetContextMenu();
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->ID(), Tarvo::CMenuID("Kelvra/ContextMenu/FilterTab"));
-  EXPECT_EQ(ItemTexts(menu), (std::vector<std::string>{"Expand All", "Collapse All"}));
-  EXPECT_EQ(menu->GetItem(0)->ID(), FilterTabExpandAllID());
-  EXPECT_EQ(menu->GetItem(1)->ID(), FilterTabCollapseAllID());
-
-  FilterSet set;
-  set.Categories().push_back({Tarvo::CString("Keywords"), {}});
-  set.Categories().push_back({Tarvo::CString("Rating"), {}});
-  list.SetFilterSet(&set);
-  EXPECT_EQ(list.GetContextMenu(), menu);
-  const std::vector<std::string> expected = {"Select Filter Categories", "  Keywords", "  Rating", "-",
-                                             "Expand All", "Collapse All"};
-  EXPECT_EQ(ItemTexts(menu), expected);
-  EXPECT_EQ(list.GetContextMenu(), menu);
-  EXPECT_EQ(ItemTexts(menu), expected) << "rebuilt, not doubled";
-  EXPECT_EQ(menu->GetItem(0)->ID(), Tarvo::kCmnd_NULL);
-  CommandIDPairs pairs;
-  ASSERT_TRUE(ParseCommandID(menu->GetItem(2)->ID(), Tarvo::CString("Category"), pairs));
-  ASSERT_EQ(pairs.size(), 1u);
-  EXPECT_EQ(pairs[0].first.UTF8String(), "CategoryName");
-  EXPECT_EQ(pairs[0].second.UTF8String(), "Rating");
 }
 
 } // namespace

@@ -1,0 +1,610 @@
+//===- application/filter/FilterSet.cpp - The content's filter categories -===//
+
+#include "application/filter/FilterSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+
+#include "application/shell/UILanguage.h"
+#include "common/FileSystemUtilities.h"
+#include "core/extensions/CorePreferences.h"
+#include "core/metadata/CreationDate.h"
+#include "core/metadata/DateFormatting.h"
+#include "core/metadata/Metadata.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/KelvraNode.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+using KelvraCore::FilterDescription;
+
+namespace {
+
+CString Localised(const char* key) {
+  CString text(key);
+  text.ConvertZString();
+  return text;
+}
+
+CString Localised(const char* key, const CString& param) {
+  CString text = Localised(key);
+  text.ReplaceHatParam(0, param);
+  return text;
+}
+
+constexpr const char kParentFolder[] = "parent-folder";
+
+/// The text a rating's value shows.
+CString RatingDisplay(int32_t rating) {
+  if (rating < 0)
+    return Localised("$$$/Kelvra/FilterTab/Rating/Rejected=Rejected");
+  if (rating == 0)
+    return Localised("$$$/Kelvra/FilterTab/Rating/None=No Rating");
+  if (rating == 1)
+    return Localised("$$$/Kelvra/FilterTab/Rating/OneStar=1 star");
+  return Localised("$$$/Kelvra/FilterTab/Rating/Stars=^0 stars",
+                   CString::FromUTF8(std::to_string(rating)));
+}
+
+/// The text of a value key as the category shows it.
+CString DisplayOf(const FilterCategory& category, const CString& text) {
+  switch (category.filterType) {
+  case kFilterRating:
+    return RatingDisplay(std::atoi(text.UTF8String().c_str()));
+  case kFilterLabel:
+    return text.IsEmpty() ? Localised("$$$/Kelvra/FilterTab/Label/None=No Label") : CString();
+  case kFilterStringList:
+    return text.IsEmpty() ? Localised("$$$/Kelvra/FilterTab/Keywords/None=No Keywords") : CString();
+  case kFilterOrientation:
+    if (text.UTF8String() == "landscape")
+      return Localised("$$$/Kelvra/FilterTab/Orientation/Landscape=Landscape");
+    if (text.UTF8String() == "portrait")
+      return Localised("$$$/Kelvra/FilterTab/Orientation/Portrait=Portrait");
+    if (text.UTF8String() == "square")
+      return Localised("$$$/Kelvra/FilterTab/Orientation/Square=Square");
+    return CString();
+  default:
+    return CString();
+  }
+}
+
+/// The day of a date as a value key ("2024-05-02") with its date.
+std::string DayKey(const XMP_DateTime& date) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", static_cast<int>(date.year),
+                static_cast<int>(date.month), static_cast<int>(date.day));
+  return buffer;
+}
+
+/// The day's text, made once per day: formatting dates is slow.
+const CString& DayDisplay(const std::string& key, const XMP_DateTime& day) {
+  static std::map<std::string, CString> cache;
+  auto found = cache.find(key);
+  if (found == cache.end())
+    found = cache.emplace(key, KelvraCore::FormatDateTime(day, KelvraCore::DateOnly)).first;
+  return found->second;
+}
+
+/// The aspect ratio of a picture as "w:h", snapped to the common ratios.
+std::string AspectRatioText(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0)
+    return std::string();
+  static const int kRatios[][2] = {{1, 1}, {5, 4}, {4, 3}, {7, 5}, {3, 2}, {16, 10}, {5, 3}, {16, 9}, {2, 1}, {3, 1}};
+  const bool portrait = height > width;
+  const double r = portrait ? static_cast<double>(height) / width : static_cast<double>(width) / height;
+  for (const auto& ratio : kRatios) {
+    const double want = static_cast<double>(ratio[0]) / ratio[1];
+    if (std::fabs(r - want) <= want * 0.01)
+      return portrait ? std::to_string(ratio[1]) + ":" + std::to_string(ratio[0])
+                      : std::to_string(ratio[0]) + ":" + std::to_string(ratio[1]);
+  }
+  const int32_t g = std::gcd(width, height);
+  return std::to_string(width / g) + ":" + std::to_string(height / g);
+}
+
+bool NeedsMetadata(const FilterCategory& category) {
+  return category.filterType == kFilterStringList ||
+         ((category.filterType == kFilterString || category.filterType == kFilterNumber) &&
+          !category.xmpProperty.IsEmpty() && category.propertyKey != *sDocumentKindKey);
+}
+
+} // namespace
+
+// Shared strings and orders --------------------------------------------------------------------
+
+CString* sDocumentKindKey = nullptr;
+CString* sFolderLabel = nullptr;
+
+void InitFilterTabStrings() {
+  if (sDocumentKindKey && sFolderLabel)
+    return;
+  if (!sDocumentKindKey)
+    sDocumentKindKey = new CString("document-kind");
+  if (!sFolderLabel) {
+    auto label = std::make_unique<CString>("$$$/Kelvra/FilterTab/Folder=Folder");
+    label->ConvertZString();
+    sFolderLabel = label.release();
+  }
+}
+
+bool IsUnfixedFilterValue(const FilterValue& value) { return !value.fixed; }
+
+bool FilterValueTextLess(const FilterValue& a, const FilterValue& b) {
+  return CollateCompare(a.text, b.text, true) < 0;
+}
+
+bool FilterValueDateLater(const FilterValue& a, const FilterValue& b) {
+  return KelvraCore::CompareXMPDateTime(a.date, b.date) < 0;
+}
+
+void SortFilterValues(int32_t kind, std::vector<FilterValue>& values) {
+  if (values.empty())
+    return;
+  if (kind == kDateFilterCategory) {
+    std::sort(values.begin(), values.end(), FilterValueDateLater);
+    return;
+  }
+  const auto found = std::find_if(values.begin(), values.end(), IsUnfixedFilterValue);
+  std::sort(found, values.end(), FilterValueTextLess);
+}
+
+// Categories ----------------------------------------------------------------------------------
+
+void FilterCategory::Reindex() {
+  fIndex.clear();
+  for (uint32_t i = 0; i < values.size(); ++i)
+    fIndex.emplace(values[i].text.UTF8String(), i);
+}
+
+void FilterCategory::SortValues() {
+  SortFilterValues(kind, values);
+  Reindex();
+}
+
+bool FilterCategory::HasCheckedValue() const {
+  return std::any_of(values.begin(), values.end(), [](const FilterValue& v) { return v.checked; });
+}
+
+FilterValue* FilterCategory::FindValue(const CString& text) {
+  if (fIndex.size() != values.size())
+    Reindex();
+  auto found = fIndex.find(text.UTF8String());
+  return found != fIndex.end() ? &values[found->second] : nullptr;
+}
+
+uint32_t FilterCategory::FindOrAddValue(const CString& text) {
+  if (fIndex.size() != values.size())
+    Reindex();
+  const std::string key = text.UTF8String();
+  auto found = fIndex.find(key);
+  if (found != fIndex.end())
+    return found->second;
+  FilterValue value;
+  value.text = text;
+  value.display = DisplayOf(*this, text);
+  values.push_back(std::move(value));
+  const auto index = static_cast<uint32_t>(values.size() - 1);
+  fIndex.emplace(key, index);
+  return index;
+}
+
+bool FilterCategory::ClearChecks() {
+  bool changed = false;
+  for (FilterValue& value : values) {
+    changed = changed || value.checked;
+    value.checked = false;
+  }
+  return changed;
+}
+
+// The set -------------------------------------------------------------------------------------
+
+FilterSet::FilterSet() { InitFilterTabStrings(); }
+
+FilterSet::~FilterSet() = default;
+
+void FilterSet::SetNode(const FilterNodeRef& node) {
+  fNode = node;
+  std::vector<FilterDescription> descriptions;
+  if (node)
+    descriptions = node->GetFilterCriteria();
+  // Searches, collections and flat views gather files of folders whose
+  // categories they do not name themselves: the folders' own list.
+  if (node && descriptions.empty() && node->IsAssortment())
+    descriptions = KelvraCore::GetFilterCriteria();
+  SetDescriptions(descriptions, node && node->IsContainer());
+}
+
+void FilterSet::SetDescriptions(const std::vector<FilterDescription>& descriptions,
+                                bool withParentFolder) {
+  std::vector<FilterCategory> old;
+  old.swap(fCategories);
+  fRecords.clear();
+  std::vector<FilterDescription> all = descriptions;
+  if (withParentFolder) {
+    FilterDescription parent;
+    parent.name = CString(kParentFolder);
+    parent.displayName = CString("$$$/Kelvra/FilterTab/ParentFolder=Parent Folder");
+    parent.filterType = kFilterString;
+    all.push_back(parent);
+  }
+  for (const FilterDescription& description : all) {
+    if (description.name.IsEmpty())
+      continue;
+    FilterCategory category;
+    category.name = description.name;
+    category.label = description.displayName;
+    category.label.ConvertZString();
+    if (category.label.IsEmpty())
+      category.label = description.name;
+    category.filterType = description.filterType;
+    category.kind = description.filterType == kFilterDate ? kDateFilterCategory : 0;
+    category.exclusive = description.isExclusive;
+    category.xmpNamespace = description.xmpNamespace;
+    category.xmpProperty = description.xmpProperty;
+    if (description.name.UTF8String() == "filetype")
+      category.propertyKey = *sDocumentKindKey;
+    else if (!description.xmpProperty.IsEmpty())
+      category.propertyKey = description.xmpProperty;
+    else
+      category.propertyKey = description.infosetMember;
+    for (const CString& text : description.closedValueList) {
+      const uint32_t i = category.FindOrAddValue(text);
+      category.values[i].fixed = true;
+    }
+    // Checks of a category offered again stay.
+    for (const FilterCategory& before : old)
+      if (before.name == category.name)
+        for (const FilterValue& value : before.values)
+          if (value.checked)
+            category.values[category.FindOrAddValue(value.text)].checked = true;
+    fCategories.push_back(std::move(category));
+  }
+  ++fChanges;
+}
+
+bool FilterSet::HasNoActiveFilter() const {
+  return std::none_of(fCategories.begin(), fCategories.end(),
+                      [](const FilterCategory& c) { return c.HasCheckedValue(); });
+}
+
+std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& category,
+                                                          const FilterNodeRef& node) {
+  std::vector<NodeValue> out;
+  if (!node)
+    return out;
+  const auto add = [&](const std::string& text) {
+    NodeValue v;
+    v.text = CString::FromUTF8(text);
+    out.push_back(std::move(v));
+  };
+  KelvraCore::CallbackRef none;
+  const std::string name = category.name.UTF8String();
+  if (name == kParentFolder) {
+    if (FilterNodeRef parent = node->GetParent())
+      add(parent->GetName().UTF8String());
+    return out;
+  }
+  if (sDocumentKindKey != nullptr && category.propertyKey == *sDocumentKindKey) {
+    if (node->IsContainer()) {
+      add(sFolderLabel->UTF8String());
+    } else {
+      CString mime;
+      if (node->GetMimeType(&mime, none) && !mime.IsEmpty())
+        add(KelvraCommon::FileSystemUtilities::ConvertMIMETypeToString(mime).UTF8String());
+    }
+    return out;
+  }
+  switch (category.filterType) {
+  case kFilterRating: {
+    int32_t rating = 0;
+    if (node->IsContainer() || !node->GetRating(&rating, none))
+      return out;
+    add(std::to_string(std::clamp(rating, -1, 5)));
+    return out;
+  }
+  case kFilterLabel: {
+    CString label;
+    if (node->IsContainer() || !node->GetLabel(&label, none))
+      return out;
+    add(label.UTF8String());
+    return out;
+  }
+  case kFilterDate: {
+    XMP_DateTime date;
+    bool have = false;
+    if (name == "date-modified")
+      have = node->GetModificationDate(&date, none);
+    else
+      have = node->GetBestCreationDate(&date, none) && date.year != 0;
+    if (!have || date.year == 0)
+      return out;
+    XMP_DateTime day;
+    day.year = date.year;
+    day.month = date.month;
+    day.day = date.day;
+    day.hasDate = true;
+    NodeValue v;
+    const std::string key = DayKey(day);
+    v.text = CString::FromUTF8(key);
+    v.display = DayDisplay(key, day);
+    v.date = day;
+    v.hasDate = true;
+    out.push_back(std::move(v));
+    return out;
+  }
+  case kFilterOrientation:
+  case kFilterDimensions: {
+    int32_t width = 0, height = 0;
+    if (node->IsContainer() || !node->GetDimensions(&width, &height, none) || width <= 0 || height <= 0)
+      return out;
+    if (category.filterType == kFilterOrientation)
+      add(width > height ? "landscape" : width < height ? "portrait" : "square");
+    else
+      add(AspectRatioText(width, height));
+    return out;
+  }
+  default:
+    break;
+  }
+  if (!NeedsMetadata(category) || node->IsContainer())
+    return out;
+  boost::shared_ptr<KelvraCore::Metadata> metadata;
+  if (!node->GetMetadata(&metadata, true, none, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited) ||
+      !metadata)
+    return out;
+  const std::string ns = category.xmpNamespace.UTF8String();
+  const std::string property = category.xmpProperty.UTF8String();
+  try {
+    if (category.filterType == kFilterStringList) {
+      const KelvraCore::Metadata::ValueList items =
+          ns == kXMP_NS_DC && property == "subject" ? metadata->GetKeywords()
+                                                    : metadata->GetPropertyValues(ns.c_str(), property.c_str());
+      for (const CString& item : items)
+        if (!item.IsEmpty())
+          add(item.UTF8String());
+      if (out.empty())
+        add(std::string());
+      return out;
+    }
+    const CString text = metadata->GetDisplayString(ns.c_str(), property.c_str());
+    if (!text.IsEmpty())
+      add(text.UTF8String());
+  } catch (...) {
+    // A value that cannot be read is no value.
+  }
+  return out;
+}
+
+void FilterSet::Collect(const FilterNodeRef& node, std::vector<std::pair<uint16_t, uint32_t>>& out) {
+  out.clear();
+  for (uint16_t c = 0; c < fCategories.size(); ++c) {
+    FilterCategory& category = fCategories[c];
+    for (NodeValue& value : ValuesOfNode(category, node)) {
+      const uint32_t i = category.FindOrAddValue(value.text);
+      FilterValue& stored = category.values[i];
+      if (value.hasDate)
+        stored.date = value.date;
+      if (!value.display.IsEmpty())
+        stored.display = value.display;
+      out.emplace_back(c, i);
+    }
+  }
+}
+
+bool FilterSet::Passes(const std::vector<std::pair<uint16_t, uint32_t>>& values) const {
+  for (uint16_t c = 0; c < fCategories.size(); ++c) {
+    const FilterCategory& category = fCategories[c];
+    if (!category.HasCheckedValue())
+      continue;
+    bool holds = false;
+    for (const auto& [vc, vi] : values)
+      if (vc == c && category.values[vi].checked) {
+        holds = true;
+        break;
+      }
+    if (!holds)
+      return false;
+  }
+  return true;
+}
+
+void FilterSet::Forget(Record& record) {
+  for (const auto& [c, i] : record.values)
+    if (c < fCategories.size() && i < fCategories[c].values.size())
+      --fCategories[c].values[i].count;
+  record.values.clear();
+}
+
+bool FilterSet::TestAndRecordNode(const FilterNodeRef& node) {
+  if (!node)
+    return true;
+  Record& record = fRecords[node.get()];
+  Forget(record);
+  record.node = node;
+  Collect(node, record.values);
+  for (const auto& [c, i] : record.values)
+    ++fCategories[c].values[i].count;
+  ++fChanges;
+  return !Passes(record.values);
+}
+
+bool FilterSet::TestNode(const FilterNodeRef& node) {
+  if (!node)
+    return true;
+  if (HasNoActiveFilter())
+    return false;
+  auto found = fRecords.find(node.get());
+  if (found != fRecords.end())
+    return !Passes(found->second.values);
+  // Not recorded: the values are looked up without being counted. Values
+  // found only here stay with no count.
+  std::vector<std::pair<uint16_t, uint32_t>> values;
+  Collect(node, values);
+  return !Passes(values);
+}
+
+void FilterSet::RemoveNode(const FilterNodeRef& node) {
+  if (!node)
+    return;
+  auto found = fRecords.find(node.get());
+  if (found == fRecords.end())
+    return;
+  Forget(found->second);
+  fRecords.erase(found);
+  ++fChanges;
+}
+
+void FilterSet::ForgetAllNodes() {
+  fRecords.clear();
+  for (FilterCategory& category : fCategories)
+    for (FilterValue& value : category.values)
+      value.count = 0;
+  ++fChanges;
+}
+
+bool FilterSet::ClearAll() {
+  bool changed = false;
+  for (FilterCategory& category : fCategories)
+    changed = category.ClearChecks() || changed;
+  if (changed)
+    ++fChanges;
+  return changed;
+}
+
+bool FilterSet::SetChecked(const CString& categoryName, const CString& text, bool checked) {
+  FilterCategory* category = FindCategory(categoryName.UTF8String().c_str());
+  if (category == nullptr)
+    return false;
+  FilterValue* value = category->FindValue(text);
+  if (value == nullptr)
+    return false;
+  bool changed = value->checked != checked;
+  if (checked && category->exclusive)
+    for (FilterValue& other : category->values)
+      if (&other != value && other.checked) {
+        other.checked = false;
+        changed = true;
+      }
+  value->checked = checked;
+  if (changed)
+    ++fChanges;
+  return changed;
+}
+
+bool FilterSet::SetRatingAtLeast(int32_t n) {
+  FilterCategory* rating = FindCategory("rating");
+  if (rating == nullptr)
+    return false;
+  bool changed = false;
+  for (FilterValue& value : rating->values) {
+    const bool want = std::atoi(value.text.UTF8String().c_str()) >= n;
+    changed = changed || value.checked != want;
+    value.checked = want;
+  }
+  if (!changed)
+    changed = rating->ClearChecks();
+  if (changed)
+    ++fChanges;
+  return changed;
+}
+
+bool FilterSet::ToggleRating(int32_t n) {
+  FilterCategory* rating = FindCategory("rating");
+  FilterValue* value = rating != nullptr ? rating->FindValue(CString::FromUTF8(std::to_string(n))) : nullptr;
+  if (value == nullptr)
+    return false;
+  value->checked = !value->checked;
+  ++fChanges;
+  return true;
+}
+
+bool FilterSet::ToggleLabel(const CString& name) {
+  FilterCategory* labels = FindCategory("label");
+  if (labels == nullptr || name.IsEmpty())
+    return false;
+  for (FilterValue& value : labels->values)
+    if (CollateCompare(value.text, name, false) == 0) {
+      value.checked = !value.checked;
+      ++fChanges;
+      return true;
+    }
+  return false;
+}
+
+FilterCategory* FilterSet::FindCategory(const char* name) {
+  for (FilterCategory& category : fCategories)
+    if (category.name.UTF8String() == name)
+      return &category;
+  return nullptr;
+}
+
+void FilterSet::SortValues() {
+  // The records hold value indexes: they are moved with the values.
+  std::vector<std::vector<CString>> before(fCategories.size());
+  for (size_t c = 0; c < fCategories.size(); ++c)
+    for (const FilterValue& value : fCategories[c].values)
+      before[c].push_back(value.text);
+  for (FilterCategory& category : fCategories)
+    category.SortValues();
+  for (auto& [node, record] : fRecords)
+    for (auto& [c, i] : record.values)
+      if (FilterValue* value = fCategories[c].FindValue(before[c][i]))
+        i = static_cast<uint32_t>(value - fCategories[c].values.data());
+  ++fChanges;
+}
+
+// The default descriptions ----------------------------------------------------------------------
+
+std::vector<FilterDescription> DefaultFilterDescriptions() {
+  const auto make = [](const char* name, const char* display, int32_t type, const char* ns,
+                       const char* property) {
+    FilterDescription d;
+    d.name = CString(name);
+    d.displayName = CString(display);
+    d.filterType = type;
+    d.xmpNamespace = CString(ns);
+    d.xmpProperty = CString(property);
+    return d;
+  };
+  std::vector<FilterDescription> out;
+  out.push_back(make("label", "$$$/Kelvra/FilterTab/Category/Labels=Labels", kFilterLabel, kXMP_NS_XMP, "Label"));
+  FilterDescription rating =
+      make("rating", "$$$/Kelvra/FilterTab/Category/Ratings=Ratings", kFilterRating, kXMP_NS_XMP, "Rating");
+  for (const char* value : {"0", "1", "2", "3", "4", "5"})
+    rating.closedValueList.emplace_back(value);
+  out.push_back(rating);
+  out.push_back(make("filetype", "$$$/Kelvra/FilterTab/Category/FileType=File Type", kFilterString, "", ""));
+  out.push_back(make("keywords", "$$$/Kelvra/FilterTab/Category/Keywords=Keywords", kFilterStringList, kXMP_NS_DC,
+                     "subject"));
+  out.push_back(make("date-created", "$$$/Kelvra/FilterTab/Category/DateCreated=Date Created", kFilterDate,
+                     kXMP_NS_XMP, "CreateDate"));
+  out.push_back(make("date-modified", "$$$/Kelvra/FilterTab/Category/DateModified=Date Modified", kFilterDate,
+                     kXMP_NS_XMP, "ModifyDate"));
+  out.push_back(make("orientation", "$$$/Kelvra/FilterTab/Category/Orientation=Orientation", kFilterOrientation,
+                     kXMP_NS_TIFF, "Orientation"));
+  out.push_back(make("aspect-ratio", "$$$/Kelvra/FilterTab/Category/AspectRatio=Aspect Ratio", kFilterDimensions,
+                     kXMP_NS_EXIF, "PixelXDimension"));
+  out.push_back(make("iso", "$$$/Kelvra/FilterTab/Category/ISO=ISO Speed Ratings", kFilterNumber, kXMP_NS_EXIF,
+                     "ISOSpeedRatings"));
+  out.push_back(make("exposure-time", "$$$/Kelvra/FilterTab/Category/ExposureTime=Exposure Time", kFilterNumber,
+                     kXMP_NS_EXIF, "ExposureTime"));
+  out.push_back(make("aperture", "$$$/Kelvra/FilterTab/Category/Aperture=Aperture Value", kFilterNumber,
+                     kXMP_NS_EXIF, "FNumber"));
+  out.push_back(make("focal-length", "$$$/Kelvra/FilterTab/Category/FocalLength=Focal Length", kFilterNumber,
+                     kXMP_NS_EXIF, "FocalLength"));
+  out.push_back(make("model", "$$$/Kelvra/FilterTab/Category/Model=Model", kFilterString, kXMP_NS_TIFF, "Model"));
+  return out;
+}
+
+void InstallDefaultFilterCriteria() {
+  if (KelvraCore::GetFilterCriteria().empty())
+    KelvraCore::SetFilterCriteria(DefaultFilterDescriptions());
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,238 @@
+//===- application/filter/FilterSet.h - The content's filter categories ---===//
+//
+// A FilterSet is what the Filter panel shows and what the content pane
+// tests its items against: an ordered list of categories (ratings, labels,
+// file types, keywords, dates ...), each with the values found among the
+// items shown, how many items hold each value, and which values the user
+// checked.
+//
+// The categories come from the filter descriptions of the content's node
+// (KelvraNode::GetFilterCriteria, the process-wide list that
+// InstallDefaultFilterCriteria fills at start). An item passes when, in
+// every category with a checked value, it holds one of the checked values
+// (AND across categories, OR within one); in a category whose description
+// is exclusive, checking a value unchecks the others.
+//
+// The set records each item's values as it is tested (TestAndRecordNode)
+// and forgets them with RemoveNode, so the counts always describe the items
+// the pane holds. It does not own the nodes: it keys its records by node
+// and keeps a reference to each recorded node until it forgets it.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_FILTER_FILTERSET_H
+#define APPLICATION_FILTER_FILTERSET_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "framework/text/CString.h"
+#include "platform/xmp/XMPTypes.h"
+
+namespace KelvraCore {
+class KelvraNode;
+struct FilterDescription;
+} // namespace KelvraCore
+
+namespace KelvraUI {
+
+using FilterNodeRef = boost::shared_ptr<KelvraCore::KelvraNode>;
+
+extern Tarvo::CString* sDocumentKindKey;
+extern Tarvo::CString* sFolderLabel;
+/// Builds whichever of the two shared strings is missing.
+void InitFilterTabStrings();
+
+/// One value of a category.
+struct FilterValue {
+  /// The value as the category keys it ("4" for four stars, a label's name,
+  /// a keyword ...).
+  Tarvo::CString text;
+  /// A predefined value of the category, added before the found ones.
+  bool fixed = false;
+  XMP_DateTime date;
+  /// The text the panel shows; the key text when empty.
+  Tarvo::CString display;
+  bool checked = false;
+  /// Recorded items that hold the value.
+  int32_t count = 0;
+
+  const Tarvo::CString& DisplayText() const { return display.IsEmpty() ? text : display; }
+};
+
+bool IsUnfixedFilterValue(const FilterValue& value);
+/// a before b in the collation of the interface language (case counted).
+bool FilterValueTextLess(const FilterValue& a, const FilterValue& b);
+/// a's date later than b's (time zones not compared).
+bool FilterValueDateLater(const FilterValue& a, const FilterValue& b);
+
+/// Category kind of the date categories.
+constexpr int32_t kDateFilterCategory = 1;
+/// Sorts a category's values as the panel does after a refresh.
+void SortFilterValues(int32_t kind, std::vector<FilterValue>& values);
+
+/// The filter types of a description.
+enum FilterType : int32_t {
+  kFilterUnknown = 0,
+  kFilterDate = 1,
+  kFilterString = 2,
+  kFilterStringList = 3,
+  kFilterLabel = 4,
+  kFilterRating = 5,
+  kFilterDimensions = 6,
+  kFilterNumber = 7,
+  kFilterOrientation = 8,
+};
+
+class FilterCategory {
+public:
+  /// Localised text shown in the panel and its menus.
+  Tarvo::CString label;
+  /// Key text ("rating", "label", "filetype" ...).
+  Tarvo::CString name;
+  /// kDateFilterCategory for the date categories, else 0.
+  int32_t kind = 0;
+  /// The property the values come from; the "filetype" category's is
+  /// *sDocumentKindKey.
+  Tarvo::CString propertyKey;
+  std::vector<FilterValue> values;
+  int32_t filterType = kFilterUnknown;
+  bool exclusive = false;
+  Tarvo::CString xmpNamespace;
+  Tarvo::CString xmpProperty;
+
+  /// Sorts the values (dates latest first; else the found values after the
+  /// predefined ones, by text). The value lookup follows.
+  void SortValues();
+  bool HasCheckedValue() const;
+  /// The value of the key text; null when the category has none.
+  FilterValue* FindValue(const Tarvo::CString& text);
+  /// The index of the key text's value, adding it when missing.
+  uint32_t FindOrAddValue(const Tarvo::CString& text);
+  /// Unchecks every value; true when one was checked.
+  bool ClearChecks();
+
+private:
+  friend class FilterSet;
+  void Reindex();
+  std::unordered_map<std::string, uint32_t> fIndex;
+};
+
+class FilterSet {
+public:
+  /// An empty set: no categories, every node passes.
+  FilterSet();
+  virtual ~FilterSet();
+  FilterSet(const FilterSet&) = delete;
+  FilterSet& operator=(const FilterSet&) = delete;
+
+  // Content ------------------------------------------------------------------------------
+
+  /// Builds the categories for the content of the node from its filter
+  /// descriptions; a container node's content also gets the "parent-folder"
+  /// category. Checks of a category the node offers again are kept; the
+  /// recorded counts are forgotten.
+  void SetNode(const FilterNodeRef& node);
+  /// Builds the categories from the descriptions, as SetNode does.
+  void SetDescriptions(const std::vector<KelvraCore::FilterDescription>& descriptions,
+                       bool withParentFolder);
+  const FilterNodeRef& GetNode() const { return fNode; }
+
+  // Testing ------------------------------------------------------------------------------
+
+  /// True when no category has a checked value.
+  bool HasNoActiveFilter() const;
+  /// Records the node's values (replacing what was recorded for it) and
+  /// answers true when the node is filtered out.
+  bool TestAndRecordNode(const FilterNodeRef& node);
+  /// True when the node is filtered out; records nothing.
+  bool TestNode(const FilterNodeRef& node);
+  /// The node leaves every value of every category.
+  void RemoveNode(const FilterNodeRef& node);
+  /// Forgets every recorded node; the checks stay.
+  void ForgetAllNodes();
+  int32_t RecordedNodeCount() const { return static_cast<int32_t>(fRecords.size()); }
+
+  // Choosing ---------------------------------------------------------------------------
+
+  /// Unchecks every value of every category; true when one was checked.
+  bool ClearAll();
+  /// Checks or unchecks the value of a category; in an exclusive category
+  /// checking it unchecks the others. False when there is no such value or
+  /// nothing changed.
+  bool SetChecked(const Tarvo::CString& category, const Tarvo::CString& value, bool checked);
+  /// In "rating", checks every value of n or more and unchecks the rest;
+  /// when that changed nothing, unchecks every value instead. True when a
+  /// check changed.
+  bool SetRatingAtLeast(int32_t n);
+  /// Inverts the check of rating n; true when there is such a value.
+  bool ToggleRating(int32_t n);
+  /// Inverts the check of the label of that name (locale-aware comparison);
+  /// true when there is such a value.
+  bool ToggleLabel(const Tarvo::CString& name);
+
+  // Categories --------------------------------------------------------------------------
+
+  std::vector<FilterCategory>& Categories() { return fCategories; }
+  const std::vector<FilterCategory>& Categories() const { return fCategories; }
+  /// The category of the name; null when there is none.
+  FilterCategory* FindCategory(const char* name);
+  /// Sorts every category's values.
+  void SortValues();
+
+  // State ------------------------------------------------------------------------------
+
+  /// While set, the content pane records values even when it would not.
+  bool IsRecording() const { return fRecording; }
+  void SetRecording(bool on) { fRecording = on; }
+  /// 2 after a change of checks that the content has not seen yet.
+  int32_t GetState() const { return fState; }
+  void SetState(int32_t state) { fState = state; }
+  /// Goes up at every change of the values, their counts or the checks.
+  uint32_t GetChangeCount() const { return fChanges; }
+
+  /// The values a node holds in a category, as key texts with their
+  /// display texts and dates (exposed for the panel's tests and tools).
+  struct NodeValue {
+    Tarvo::CString text;
+    Tarvo::CString display;
+    XMP_DateTime date;
+    bool hasDate = false;
+  };
+  static std::vector<NodeValue> ValuesOfNode(const FilterCategory& category,
+                                             const FilterNodeRef& node);
+
+private:
+  struct Record {
+    FilterNodeRef node;
+    /// Pairs of category index and value index.
+    std::vector<std::pair<uint16_t, uint32_t>> values;
+  };
+  void Forget(Record& record);
+  bool Passes(const std::vector<std::pair<uint16_t, uint32_t>>& values) const;
+  void Collect(const FilterNodeRef& node, std::vector<std::pair<uint16_t, uint32_t>>& out);
+
+  FilterNodeRef fNode;
+  std::vector<FilterCategory> fCategories;
+  std::unordered_map<const KelvraCore::KelvraNode*, Record> fRecords;
+  bool fRecording = false;
+  int32_t fState = 0;
+  uint32_t fChanges = 0;
+};
+
+/// The filter descriptions the file-system folders offer: labels, ratings,
+/// file types, keywords, the creation and modification dates, orientation,
+/// aspect ratio and the camera's values.
+std::vector<KelvraCore::FilterDescription> DefaultFilterDescriptions();
+/// Stores them as the process-wide filter list when that list is empty.
+void InstallDefaultFilterCriteria();
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,255 @@
+// The filter set: the categories of the descriptions, the values and counts
+// recorded from the items, and the test of an item against the checks.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "application/filter/FilterSet.h"
+#include "core/extensions/CorePreferences.h"
+#include "core/metadata/Metadata.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/tests/NodeTestSupport.h"
+
+namespace KelvraUI {
+namespace {
+
+using Tarvo::CString;
+
+struct Photo {
+  std::string name;
+  int32_t rating = 0;
+  std::string label;
+  int32_t width = 0, height = 0;
+  std::vector<std::string> keywords;
+  bool withMetadata = false;
+};
+
+class FilterSetTest : public KelvraCore::test::NodeTest {
+protected:
+  FilterNodeRef Make(const Photo& photo) {
+    FilterNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File(photo.name).c_str()));
+    node->GetInfoset(KelvraCore::kQuickMetadataInfoset);
+    node->GetInfoset(KelvraCore::kMetadataInfoset);
+    auto element = node->GetCacheElement();
+    element->SetInfosetStatus(KelvraCore::kQuickMetadataInfoset, CString(), CString(),
+                              KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+    auto quick = element->GetQuickMetadataInfoset();
+    quick->SetRating(photo.rating);
+    quick->SetLabel(CString::FromUTF8(photo.label));
+    quick->SetWidth(photo.width);
+    quick->SetHeight(photo.height);
+    if (photo.withMetadata) {
+      element->SetInfosetStatus(KelvraCore::kMetadataInfoset, CString(), CString(),
+                                KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+      auto metadata = boost::make_shared<KelvraCore::Metadata>();
+      KelvraCore::Metadata::ValueList keywords;
+      for (const std::string& k : photo.keywords)
+        keywords.push_back(CString::FromUTF8(k));
+      metadata->SetKeywords(keywords);
+      element->GetMetadataInfoset()->SetMetadata(metadata);
+    }
+    nodes[photo.name] = node;
+    return node;
+  }
+
+  /// The names that pass, in the order of the photos.
+  std::vector<std::string> Passing(FilterSet& set, const std::vector<Photo>& photos) {
+    std::vector<std::string> out;
+    for (const Photo& photo : photos)
+      if (!set.TestNode(nodes[photo.name]))
+        out.push_back(photo.name);
+    return out;
+  }
+
+  static std::map<std::string, int32_t> Counts(FilterSet& set, const char* category) {
+    std::map<std::string, int32_t> out;
+    for (const FilterValue& value : set.FindCategory(category)->values)
+      if (value.count > 0)
+        out[value.DisplayText().UTF8String()] = value.count;
+    return out;
+  }
+
+  std::map<std::string, FilterNodeRef> nodes;
+};
+
+const std::vector<Photo> kPhotos = {
+    {"a.jpg", 4, "Red", 3000, 2000, {}, false},
+    {"b.jpg", 4, "", 2000, 3000, {}, false},
+    {"c.jpg", 2, "Red", 1000, 1000, {}, false},
+    {"d.jpg", 0, "Green", 1600, 900, {}, false},
+    {"e.jpg", 5, "Red", 4000, 3000, {}, false},
+};
+
+TEST_F(FilterSetTest, CountsEveryValueOfTheRecordedItems) {
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  EXPECT_EQ(set.FindCategory("parent-folder"), nullptr);
+  for (const Photo& photo : kPhotos)
+    EXPECT_FALSE(set.TestAndRecordNode(Make(photo))) << "nothing checked: " << photo.name << " passes";
+  EXPECT_TRUE(set.HasNoActiveFilter());
+  EXPECT_EQ(Counts(set, "rating"),
+            (std::map<std::string, int32_t>{{"No Rating", 1}, {"2 stars", 1}, {"4 stars", 2}, {"5 stars", 1}}));
+  EXPECT_EQ(Counts(set, "label"), (std::map<std::string, int32_t>{{"No Label", 1}, {"Red", 3}, {"Green", 1}}));
+  EXPECT_EQ(Counts(set, "orientation"),
+            (std::map<std::string, int32_t>{{"Landscape", 3}, {"Portrait", 1}, {"Square", 1}}));
+  EXPECT_EQ(Counts(set, "aspect-ratio"),
+            (std::map<std::string, int32_t>{{"3:2", 1}, {"2:3", 1}, {"1:1", 1}, {"16:9", 1}, {"4:3", 1}}));
+  // The predefined ratings come first, in their order, counted or not.
+  std::vector<std::string> ratings;
+  for (const FilterValue& value : set.FindCategory("rating")->values)
+    ratings.push_back(value.text.UTF8String());
+  EXPECT_EQ(ratings, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+  EXPECT_EQ(set.FindCategory("rating")->values[1].DisplayText().UTF8String(), "1 star");
+}
+
+TEST_F(FilterSetTest, ChecksFilterWithAndAcrossCategoriesAndOrWithinOne) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> checks;
+    std::vector<std::string> passing;
+  } cases[] = {
+      {{}, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}},
+      {{{"rating", "4"}}, {"a.jpg", "b.jpg"}},
+      {{{"rating", "4"}, {"rating", "2"}}, {"a.jpg", "b.jpg", "c.jpg"}},
+      {{{"rating", "4"}, {"label", "Red"}}, {"a.jpg"}},
+      {{{"label", ""}}, {"b.jpg"}},
+      {{{"label", "Green"}, {"rating", "5"}}, {}},
+      {{{"orientation", "portrait"}, {"orientation", "square"}}, {"b.jpg", "c.jpg"}},
+  };
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  for (const Photo& photo : kPhotos)
+    set.TestAndRecordNode(Make(photo));
+  for (const Case& c : cases) {
+    set.ClearAll();
+    for (const auto& [category, value] : c.checks)
+      ASSERT_TRUE(set.SetChecked(CString(category), CString(value), true)) << category << " " << value;
+    EXPECT_EQ(set.HasNoActiveFilter(), c.checks.empty());
+    EXPECT_EQ(Passing(set, kPhotos), c.passing) << c.checks.size() << " checks";
+    for (const Photo& photo : kPhotos) {
+      const bool out = set.TestAndRecordNode(nodes[photo.name]);
+      EXPECT_EQ(!out, std::count(c.passing.begin(), c.passing.end(), photo.name) == 1) << photo.name;
+    }
+  }
+  EXPECT_TRUE(set.ClearAll());
+  EXPECT_FALSE(set.ClearAll()) << "nothing left to clear";
+  EXPECT_FALSE(set.SetChecked(CString("rating"), CString("9"), true)) << "no such value";
+  EXPECT_FALSE(set.SetChecked(CString("nothing"), CString("4"), true)) << "no such category";
+}
+
+TEST_F(FilterSetTest, RecordingAgainReplacesAnItemsValuesAndRemovingForgetsThem) {
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  for (const Photo& photo : kPhotos)
+    set.TestAndRecordNode(Make(photo));
+  // a.jpg is rated 1 now: recorded again, it leaves "4 stars".
+  nodes["a.jpg"]->GetCacheElement()->GetQuickMetadataInfoset()->SetRating(1);
+  set.TestAndRecordNode(nodes["a.jpg"]);
+  EXPECT_EQ(Counts(set, "rating"),
+            (std::map<std::string, int32_t>{{"No Rating", 1}, {"1 star", 1}, {"2 stars", 1}, {"4 stars", 1},
+                                            {"5 stars", 1}}));
+  set.RemoveNode(nodes["b.jpg"]);
+  set.RemoveNode(nodes["b.jpg"]);
+  EXPECT_EQ(set.RecordedNodeCount(), 4);
+  EXPECT_EQ(Counts(set, "rating").count("4 stars"), 0u);
+  EXPECT_EQ(Counts(set, "label").count("No Label"), 0u);
+  set.ForgetAllNodes();
+  EXPECT_TRUE(Counts(set, "label").empty());
+}
+
+TEST_F(FilterSetTest, RatingAndLabelOperationsOfTheKeys) {
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  for (const Photo& photo : kPhotos)
+    set.TestAndRecordNode(Make(photo));
+  EXPECT_TRUE(set.SetRatingAtLeast(4));
+  EXPECT_EQ(Passing(set, kPhotos), (std::vector<std::string>{"a.jpg", "b.jpg", "e.jpg"}));
+  EXPECT_TRUE(set.SetRatingAtLeast(4)) << "the same key again turns it off";
+  EXPECT_TRUE(set.HasNoActiveFilter());
+  EXPECT_TRUE(set.ToggleRating(2));
+  EXPECT_EQ(Passing(set, kPhotos), std::vector<std::string>{"c.jpg"});
+  EXPECT_TRUE(set.ToggleRating(2));
+  EXPECT_FALSE(set.ToggleRating(7));
+  EXPECT_TRUE(set.ToggleLabel(CString("red"))) << "labels compare as the interface language does";
+  EXPECT_EQ(Passing(set, kPhotos), (std::vector<std::string>{"a.jpg", "c.jpg", "e.jpg"}));
+  EXPECT_FALSE(set.ToggleLabel(CString("Purple")));
+  EXPECT_FALSE(set.ToggleLabel(CString()));
+}
+
+TEST_F(FilterSetTest, AnExclusiveCategoryKeepsOneCheck) {
+  std::vector<KelvraCore::FilterDescription> descriptions = DefaultFilterDescriptions();
+  for (KelvraCore::FilterDescription& d : descriptions)
+    d.isExclusive = d.name.UTF8String() == "label";
+  FilterSet set;
+  set.SetDescriptions(descriptions, false);
+  for (const Photo& photo : kPhotos)
+    set.TestAndRecordNode(Make(photo));
+  EXPECT_TRUE(set.SetChecked(CString("label"), CString("Red"), true));
+  EXPECT_TRUE(set.SetChecked(CString("label"), CString("Green"), true));
+  EXPECT_EQ(Passing(set, kPhotos), std::vector<std::string>{"d.jpg"});
+  EXPECT_TRUE(set.SetChecked(CString("rating"), CString("4"), true));
+  EXPECT_TRUE(set.SetChecked(CString("rating"), CString("0"), true)) << "ratings are not exclusive";
+  EXPECT_EQ(Passing(set, kPhotos), std::vector<std::string>{"d.jpg"});
+}
+
+TEST_F(FilterSetTest, KeywordsComeFromTheMetadataAndAnItemWithoutAnyCountsAsNoKeywords) {
+  const std::vector<Photo> photos = {
+      {"p.jpg", 0, "", 10, 10, {"Paris", "Night"}, true},
+      {"q.jpg", 0, "", 10, 10, {"Paris"}, true},
+      {"r.jpg", 0, "", 10, 10, {}, true},
+  };
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  for (const Photo& photo : photos)
+    set.TestAndRecordNode(Make(photo));
+  EXPECT_EQ(Counts(set, "keywords"),
+            (std::map<std::string, int32_t>{{"Paris", 2}, {"Night", 1}, {"No Keywords", 1}}));
+  set.SetChecked(CString("keywords"), CString("Night"), true);
+  set.SetChecked(CString("keywords"), CString(""), true);
+  EXPECT_EQ(Passing(set, photos), (std::vector<std::string>{"p.jpg", "r.jpg"}));
+}
+
+TEST_F(FilterSetTest, ANewNodeKeepsTheChecksOfTheCategoriesItOffersAgain) {
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), true);
+  ASSERT_NE(set.FindCategory("parent-folder"), nullptr);
+  EXPECT_EQ(set.FindCategory("parent-folder")->label.UTF8String(), "Parent Folder");
+  set.TestAndRecordNode(Make(kPhotos[0]));
+  ASSERT_TRUE(set.SetChecked(CString("rating"), CString("4"), true));
+  ASSERT_TRUE(set.SetChecked(CString("label"), CString("Red"), true));
+  std::vector<KelvraCore::FilterDescription> ratingsOnly;
+  for (const KelvraCore::FilterDescription& d : DefaultFilterDescriptions())
+    if (d.name.UTF8String() == "rating")
+      ratingsOnly.push_back(d);
+  set.SetDescriptions(ratingsOnly, false);
+  ASSERT_EQ(set.Categories().size(), 1u);
+  EXPECT_TRUE(set.FindCategory("rating")->FindValue(CString("4"))->checked);
+  EXPECT_EQ(set.RecordedNodeCount(), 0);
+  EXPECT_EQ(set.FindCategory("rating")->FindValue(CString("4"))->count, 0);
+}
+
+TEST(FilterCriteria, TheDefaultListIsInstalledOnceAndNamesEveryCategory) {
+  const std::vector<KelvraCore::FilterDescription> saved = KelvraCore::GetFilterCriteria();
+  KelvraCore::SetFilterCriteria({});
+  InstallDefaultFilterCriteria();
+  std::vector<std::string> names;
+  for (const KelvraCore::FilterDescription& d : KelvraCore::GetFilterCriteria())
+    names.push_back(d.name.UTF8String());
+  EXPECT_EQ(names, (std::vector<std::string>{"label", "rating", "filetype", "keywords", "date-created",
+                                             "date-modified", "orientation", "aspect-ratio", "iso",
+                                             "exposure-time", "aperture", "focal-length", "model"}));
+  KelvraCore::FilterDescription one;
+  one.name = CString("mine");
+  KelvraCore::SetFilterCriteria({one});
+  InstallDefaultFilterCriteria();
+  EXPECT_EQ(KelvraCore::GetFilterCriteria().size(), 1u) << "a list already set stays";
+  KelvraCore::SetFilterCriteria(saved);
+}
+
+} // namespace
+} // namespace KelvraUI
