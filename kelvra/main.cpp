@@ -31,7 +31,7 @@
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenamePresets.h"
 #include "application/rename/BatchRenamePreview.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/PublishViews.h"
 #include "application/webpanels/RequestManager.h"
@@ -162,35 +162,46 @@ void InstallWindowCommands() {
 
 /// The browser's document and thumbnail events reach the scripts' event
 /// handlers, at location "document".
-void InstallScriptEvents() {
-  using KelvraScripting::EventKindName;
-  constexpr int32_t kDocumentLocation = 2;
-  static const auto kindOf = [](const char* event) {
-    for (int32_t kind = 1; EventKindName(kind) != nullptr; ++kind)
-      if (std::string(EventKindName(kind)) == event)
-        return kind;
-    return 0;
-  };
-  KelvraUI::DocumentCalls documents = KelvraUI::GetDocumentCalls();
-  documents.documentEvent = [](KelvraUI::ShellDocument* document, const char* event) {
-    const int32_t kind = kindOf(event);
-    return kind != 0 && document != nullptr &&
-           KelvraScripting::DispatchDocumentEvent(KelvraUI::AsBrowserDocument(document),
-                                                  kind, kDocumentLocation, {}, nullptr);
-  };
-  documents.thumbnailEvent = [](const KelvraCore::KelvraNodeRef& node, KelvraUI::ShellDocument* document,
-                                const char* event, const Tarvo::CString& appPath) {
-    const int32_t kind = kindOf(event);
+class ScriptEvents final : public KelvraUI::ScriptEventHost {
+public:
+  bool DocumentEvent(KelvraUI::ShellDocument* document, const char* event) override {
+    const int32_t kind = KindOf(event);
+    KelvraUI::BrowserDocument* browser = KelvraUI::AsBrowserDocument(document);
+    return kind != 0 && browser != nullptr &&
+           KelvraScripting::DispatchDocumentEvent(browser, kind, kDocumentLocation, {}, nullptr);
+  }
+  bool ThumbnailEvent(const KelvraCore::KelvraNodeRef& node, KelvraUI::ShellDocument* document,
+                      const char* event, const Tarvo::CString& appPath) override {
+    const int32_t kind = KindOf(event);
     if (kind == 0 || !node)
       return false;
     KelvraScripting::EventProperties extra;
     if (!appPath.IsEmpty())
       extra[Tarvo::CString("appPath")] = appPath;
-    return KelvraScripting::DispatchThumbnailEvent(
-        node, KelvraUI::AsBrowserDocument(document), kind, kDocumentLocation, extra,
-        nullptr);
-  };
-  KelvraUI::SetDocumentCalls(documents);
+    return KelvraScripting::DispatchThumbnailEvent(node, KelvraUI::AsBrowserDocument(document), kind,
+                                                   kDocumentLocation, extra, nullptr);
+  }
+
+private:
+  static constexpr int32_t kDocumentLocation = 2;
+  static int32_t KindOf(const char* event) {
+    using KelvraScripting::EventKindName;
+    for (int32_t kind = 1; EventKindName(kind) != nullptr; ++kind)
+      if (std::string(EventKindName(kind)) == event)
+        return kind;
+    return 0;
+  }
+};
+
+/// The hosts of the documents the application drives: the browser's, the
+/// presentations', the dialogs', and the scripts' on top of the program's
+/// script events; the shell's own commands.
+const KelvraUI::DocumentHost& ProgramDocuments() {
+  static ScriptEvents events;
+  static KelvraScripting::ScriptingDocuments scripts(events);
+  static const KelvraUI::DocumentHost documents(&KelvraUI::GetBrowserDocumentHost(), &KelvraUI::GetPresentationHost(),
+                                                &scripts, &KelvraUI::GetOperationWindowHost());
+  return documents;
 }
 
 } // namespace
@@ -218,7 +229,8 @@ int main(int argc, char** argv) {
   // Script UI draws native widgets through the platform Wendlin object.
   KelvraScripting::SetScriptUIMakers(&KelvraScripting::MakeOSWendlinScriptUI,
                                      &KelvraScripting::MakeTarvoWendlinScriptUI);
-  InstallScriptEvents();
   KelvraScripting::InstallScriptObjectModel();
-  return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);
+  return Tarvo::TarvoMain(argc, argv, []() -> Tarvo::CApplication* {
+    return new KelvraUI::PApplication(nullptr, ProgramDocuments());
+  });
 }

@@ -85,7 +85,7 @@
 #include "application/shell/ApplicationStandIns.h"
 #include "framework/controls/CListBox.h"
 #include "framework/views/CSwitchPane.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
@@ -267,9 +267,10 @@ int main(int argc, char** argv) {
     auto* document = new BrowserDocument(KelvraCore::NodeList{node(folder + "/source")}, 0);
     document->Open();
     static BrowserDocument* shown = document;
-    DocumentCalls documents = GetDocumentCalls();
-    documents.currentDocument = [] { return static_cast<ShellDocument*>(shown); };
-    SetDocumentCalls(documents);
+    static struct Shown : BrowserDocumentHost {
+      ShellDocument* CurrentDocument() override { return shown; }
+    } current;
+    app.Documents().SetBrowser(&current);
     document->GetWindow()->PositionFrame(Tarvo::CRectL(20, 40, 1020, 740));
     std::unique_ptr<Tarvo::CWindow> dialog(
         Tarvo::MakeWindowFromResourceName("BuildCacheOptionsDialog.yvo", document->GetWindow()));

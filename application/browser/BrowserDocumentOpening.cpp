@@ -20,7 +20,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/shell/ApplicationStandIns.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -299,8 +299,7 @@ CString MakeBringToFrontScript(const CString& applicationName) {
 
 bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
                bool activateApplications) {
-  const DocumentCalls& calls = GetDocumentCalls();
-  if (document != nullptr && calls.documentEvent != nullptr && calls.documentEvent(document, "open"))
+  if (document != nullptr && Documents().Scripts().DocumentEvent(document, "open"))
     return true;
   bool result = true;
   std::vector<CString> scripts, applications, collections, foreign;
@@ -322,8 +321,8 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
     } else if (node->IsCollectionFile()) {
       collections.push_back(path);
     } else {
-      if (document != nullptr && calls.thumbnailEvent != nullptr &&
-          calls.thumbnailEvent(node, document, "open", CString()))
+      if (document != nullptr &&
+          Documents().Scripts().ThumbnailEvent(node, document, "open", CString()))
         continue;
       KelvraCore::Opener* opener = node->GetDefaultOpener();
       if (opener == nullptr || !opener->HasPath()) {
@@ -335,10 +334,9 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
     }
   }
 
-  if (document != nullptr && !scripts.empty() && MayRunScripts(scripts) &&
-      calls.runScriptFile != nullptr)
+  if (document != nullptr && !scripts.empty() && MayRunScripts(scripts))
     for (const CString& script : scripts)
-      calls.runScriptFile(script);
+      Documents().Scripts().RunScriptFile(script);
 
   for (const CString& program : foreign)
     OpenForeignProgram(program);

@@ -17,7 +17,7 @@
 #include "application/content/KelvraTaskStack.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CoreNotifications.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -507,7 +507,50 @@ bool ScriptMenuCommandHook(uint32_t command) {
   return DispatchMenuElementSelect(Tarvo::CCommandMessage(Tarvo::CObjID(command)));
 }
 
+/// The browser's documents as the shell drives them.
+class BrowserWindowDocuments final : public BrowserDocumentHost {
+public:
+  ShellDocument* NewDocument(const CString& path, ShellDocument* like, int32_t mode, SynchronizedWindowGroup* group) override { return NewDocumentHook(path, like, mode, group); }
+  SynchronizedWindowGroup* MakeWindowGroup(ShellDocument* d) override { return MakeWindowGroupHook(d); }
+  ShellDocument* CurrentDocument() override { return CurrentHook(); }
+  bool HasAdapter(ShellDocument* d) override { return HasAdapterHook(d); }
+  CString PathOf(ShellDocument* d) override { return PathHook(d); }
+  CString RequestTag(ShellDocument* d) override { return RequestTagHook(d); }
+  void SetRequestTag(ShellDocument* d, const CString& tag) override { SetRequestTagHook(d, tag); }
+  void UpdateWindowTitle(ShellDocument* d) override { UpdateTitleHook(d); }
+  void NavigateTo(ShellDocument* d, const KelvraNodeRef& node) override { NavigateHook(d, node); }
+  bool RevealInOpenDocument(const CString& folder, const CString& file) override { return RevealInOpenHook(folder, file); }
+  bool ScriptMenuCommand(uint32_t command) override { return ScriptMenuCommandHook(command); }
+  bool SaveState(ShellDocument* d) override { return SaveStateHook(d); }
+  void PrepareForClosing(ShellDocument* d) override { PrepareForClosingHook(d); }
+  void BringToFront(ShellDocument* d, bool activate) override { BringToFrontHook(d, activate); }
+  bool IsCollapsed(ShellDocument* d) override { return IsCollapsedHook(d); }
+  void Expand(ShellDocument* d) override { ExpandHook(d); }
+  void Minimize(ShellDocument* d) override { MinimizeHook(d); }
+  void LeaveFloatingGroup(ShellDocument* d) override { LeaveFloatingHook(d); }
+  void RestoreFloatingGroup(ShellDocument* d) override { RestoreFloatingHook(d); }
+  void NavigateToPath(ShellDocument* d, const CString& path) override { NavigateToPathHook(d, path); }
+  void SetShowHidden(ShellDocument* d, bool show) override { SetShowHiddenHook(d, show); }
+  void ClearFilter(ShellDocument* d) override { ClearFilterHook(d); }
+  void Reveal(ShellDocument* d, const KelvraCore::NodeList& nodes, bool select) override { RevealHook(d, nodes, select); }
+  void ApplyWorkspace(ShellDocument* d, const CString& workspace) override { ApplyWorkspaceHook(d, workspace); }
+  void ApplyGroupWorkspace(SynchronizedWindowGroup* group, const CString& storedName, BrowserWorkspace* workspace) override { ApplyGroupWorkspaceHook(group, storedName, workspace); }
+  bool ExecuteMenuCommand(ShellDocument* d, const CString& command) override { return ExecuteMenuCommandHook(d, command); }
+  void OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) override { OpenNodesHook(owner, nodes, activate); }
+  void UpdatePane(ShellDocument* d) override { UpdatePaneHook(d); }
+  void ReapplySelection(ShellDocument* d) override { ReapplySelectionHook(d); }
+  void ArmPaneAction(ShellDocument* d, PaneAction action, const PaneParameters& parameters) override { ArmPaneActionHook(d, action, parameters); }
+  void ShowPublishPanel(ShellDocument* d) override { ShowPublishPanelHook(d); }
+  void SetPublishService(ShellDocument* d, const CString& service) override { SetPublishServiceHook(d, service); }
+  bool ContinueOpen(const Tarvo::CMessage& msg) override { return ContinueOpenHook(msg); }
+};
+
 } // namespace
+
+BrowserDocumentHost& GetBrowserDocumentHost() {
+  static BrowserWindowDocuments host;
+  return host;
+}
 
 void InstallBrowserDocuments() {
   SynchronizedWindowCalls group;
@@ -534,41 +577,6 @@ void InstallBrowserDocuments() {
   calls.recentFoldersChanged = &RecentFoldersChangedHook;
   SetApplicationCalls(calls);
 
-  DocumentCalls documents = GetDocumentCalls();
-  documents.newDocument = &NewDocumentHook;
-  documents.makeWindowGroup = &MakeWindowGroupHook;
-  documents.currentDocument = &CurrentHook;
-  documents.hasAdapter = &HasAdapterHook;
-  documents.pathOf = &PathHook;
-  documents.requestTag = &RequestTagHook;
-  documents.setRequestTag = &SetRequestTagHook;
-  documents.updateWindowTitle = &UpdateTitleHook;
-  documents.navigateTo = &NavigateHook;
-  documents.revealInOpenDocument = &RevealInOpenHook;
-  documents.scriptMenuCommand = &ScriptMenuCommandHook;
-  documents.saveState = &SaveStateHook;
-  documents.prepareForClosing = &PrepareForClosingHook;
-  documents.bringToFront = &BringToFrontHook;
-  documents.isCollapsed = &IsCollapsedHook;
-  documents.expand = &ExpandHook;
-  documents.minimize = &MinimizeHook;
-  documents.leaveFloatingGroup = &LeaveFloatingHook;
-  documents.restoreFloatingGroup = &RestoreFloatingHook;
-  documents.navigateToPath = &NavigateToPathHook;
-  documents.setShowHidden = &SetShowHiddenHook;
-  documents.clearFilter = &ClearFilterHook;
-  documents.reveal = &RevealHook;
-  documents.applyWorkspace = &ApplyWorkspaceHook;
-  documents.applyGroupWorkspace = &ApplyGroupWorkspaceHook;
-  documents.executeMenuCommand = &ExecuteMenuCommandHook;
-  documents.openNodes = &OpenNodesHook;
-  documents.updatePane = &UpdatePaneHook;
-  documents.reapplySelection = &ReapplySelectionHook;
-  documents.armPaneAction = &ArmPaneActionHook;
-  documents.showPublishPanel = &ShowPublishPanelHook;
-  documents.setPublishService = &SetPublishServiceHook;
-  documents.continueOpen = &ContinueOpenHook;
-  SetDocumentCalls(documents);
 
   InstallWorkspaces();
 

@@ -1,8 +1,9 @@
 //===- application/browser/BrowserDocuments.h - The shell's browser hooks --===//
 //
-// Installs the browser documents into the application shell's hooks: the
-// shell opens, closes and asks about documents through them. The program
-// installs them once before the application object starts.
+// The browser's side of the shell: the browser documents' host the shell
+// drives them through (the program's entry hands it to the application
+// object) and the application's calls into the browser, installed once
+// before the application object starts.
 //
 // Start-up opens the stored target path (the preference "target"); with
 // none stored, the user's Pictures folder; the document itself falls back
@@ -21,9 +22,15 @@
 namespace KelvraUI {
 
 class BrowserDocument;
+class BrowserDocumentHost;
 class BrowserWindow;
 
+/// Installs the browser's window-group calls, the application's calls into
+/// the browser and the workspaces.
 void InstallBrowserDocuments();
+/// The browser's documents as the shell drives them (DocumentHost.h); one
+/// for the program, which its entry hands to the application object.
+BrowserDocumentHost& GetBrowserDocumentHost();
 
 /// The start-up window's path: the stored target's nodes, each found by
 /// its URI (or with "kelvra:script:" in front); the home folder alone when

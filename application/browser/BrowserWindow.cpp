@@ -37,7 +37,7 @@
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CommandIDs.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UsageLogging.h"
@@ -212,15 +212,13 @@ public:
     const auto option = [&](int i) { return static_cast<uint8_t>(request.options[i - 1] ? 1 : 0); };
     PApplication* app = PApplication::Get();
     BrowserDocument* document = fWindow.GetDocument();
-    const DocumentCalls& calls = GetDocumentCalls();
     switch (request.action) {
     case ClassicBrowserNodeAdapter::kLaunchFullScreenPreview:
       fWindow.ShowFullScreenPreview(request.activate, request.options[0], request.options[1],
                                     request.options[2], request.options[3], request.options[4]);
       // The document current after the show comes back to the front.
-      if (calls.currentDocument != nullptr && calls.bringToFront != nullptr)
-        if (ShellDocument* current = calls.currentDocument())
-          calls.bringToFront(current, true);
+      if (ShellDocument* current = Documents().Browser().CurrentDocument())
+          Documents().Browser().BringToFront(current, true);
       return true;
     case ClassicBrowserNodeAdapter::kLaunchSlideshow:
       if (app != nullptr && document != nullptr)
@@ -235,8 +233,8 @@ public:
         app->Requests().StartReviewMode(document, option(1), option(2), option(3), option(4));
       return true;
     case ClassicBrowserNodeAdapter::kLaunchFind:
-      if (calls.openFindDialog != nullptr && document != nullptr)
-        calls.openFindDialog(document);
+      if (document != nullptr)
+        Documents().Browser().OpenFindDialog(document);
       return true;
     case ClassicBrowserNodeAdapter::kLaunchReturnToCaller:
       fWindow.ReturnToCallingApplication(request.returnWithSelection);

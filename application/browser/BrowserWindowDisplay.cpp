@@ -24,7 +24,7 @@
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
@@ -142,9 +142,8 @@ void BrowserWindow::DoActivate() {
   if (gLastActive != nullptr && gLastActive != this)
     Refresh(false);
   gLastActive = this;
-  const DocumentCalls& calls = GetDocumentCalls();
-  if (fDocument != nullptr && calls.documentEvent != nullptr)
-    calls.documentEvent(fDocument, "select");
+  if (fDocument != nullptr)
+    Documents().Scripts().DocumentEvent(fDocument, "select");
   if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
     app->SetCurrentDocument(fDocument);
   GetNodeAdapter()->InvalidateMenus();
@@ -169,9 +168,8 @@ void BrowserWindow::DoDeactivate() {
   gLastActive = this;
   if (fDisplayMode == 1 && !fUltraCompact && fInactiveAlpha > 0)
     FadeOut(fInactiveAlpha);
-  const DocumentCalls& calls = GetDocumentCalls();
-  if (fDocument != nullptr && calls.documentEvent != nullptr)
-    calls.documentEvent(fDocument, "deselect");
+  if (fDocument != nullptr)
+    Documents().Scripts().DocumentEvent(fDocument, "deselect");
   Tarvo::CWindow::DoDeactivate();
 }
 

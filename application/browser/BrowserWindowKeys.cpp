@@ -24,7 +24,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/filter/FilterSet.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellServices.h"
@@ -75,10 +75,7 @@ void PostCommand(Tarvo::CMessenger* target, BrowserWindow* from, const char* com
                                Tarvo::CMessageEvent::kRouteTarget, 0);
 }
 
-bool FullScreenDocumentOpen() {
-  const auto current = GetDocumentCalls().slideshowIsCurrent;
-  return current != nullptr && current();
-}
+bool FullScreenDocumentOpen() { return Documents().Presentations().SlideshowIsCurrent(); }
 
 template <class T> bool ValueOf(const Tarvo::CValueMessage& msg, T& out) {
   if (const auto* value = dynamic_cast<const Tarvo::CValMsg<T>*>(&msg)) {

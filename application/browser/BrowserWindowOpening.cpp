@@ -31,7 +31,7 @@
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -404,9 +404,7 @@ void BrowserWindow::HandleOpen(BrowserWindow* window, const KelvraNodeRef& given
   if (step == Request::kReady && !finished) {
     bool taken = IsIn(request->rawList, node);
     if (request->kind == Request::kOpenWith && request->application != nullptr) {
-      const DocumentCalls& calls = GetDocumentCalls();
-      if (calls.thumbnailEvent != nullptr &&
-          calls.thumbnailEvent(node, document, "openWith", request->application->GetPath()))
+      if (Documents().Scripts().ThumbnailEvent(node, document, "openWith", request->application->GetPath()))
         taken = true;
     }
     if (!taken && request->kind != Request::kOpenInRawConverter)

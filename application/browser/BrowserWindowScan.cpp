@@ -20,7 +20,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
@@ -123,10 +123,8 @@ void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
   if (adapter == nullptr)
     return;
   StopSearch();
-  const DocumentCalls& calls = GetDocumentCalls();
   if (fWatchedNode) {
-    if (calls.thumbnailEvent != nullptr)
-      calls.thumbnailEvent(fWatchedNode, fDocument, "close", CString());
+    Documents().Scripts().ThumbnailEvent(fWatchedNode, fDocument, "close", CString());
     PPreferences* prefs = GetPreferences();
     if (prefs != nullptr && prefs->GetAutoExportCaches() && !fWatchedNode->IsDesktopNode() &&
         !fWatchedNode->IsAssortment() && fWatchedNode->SupportsUserSortOrder())
@@ -147,8 +145,7 @@ void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
     adapter->RebuildCells(false);
   }
   UpdateStatusText(false);
-  if (calls.thumbnailEvent != nullptr)
-    calls.thumbnailEvent(fWatchedNode, fDocument, "open", CString());
+  Documents().Scripts().ThumbnailEvent(fWatchedNode, fDocument, "open", CString());
   if (fWindowGroup != nullptr)
     fWindowGroup->BroadcastNavigation(KelvraCore::NodeList{fWatchedNode}, this);
 }

@@ -17,7 +17,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
@@ -462,8 +462,7 @@ bool PBrowserMenuBar::HandleKeyCommand(const Tarvo::CKeyboardMessage& message) {
   if (LocateMenu(CMenuID("submenu/Workspace")) == nullptr && GetWorkspaceMenu() != nullptr)
     Update(true, false);
   // Cinema windows take their keys themselves.
-  if (const auto presenting = GetDocumentCalls().isPresentationTarget;
-      presenting != nullptr && presenting(Tarvo::CMessenger::Bullseye()))
+  if (Documents().Presentations().IsPresentationTarget(Tarvo::CMessenger::Bullseye()))
     return false;
   static const CKeyCommand fileInfo("$$$/Kelvra/Shortcut/MenuBar/DadiZizu=shift+alt+cmd+i");
   bool used = false;

@@ -32,7 +32,7 @@
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationStandIns.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
@@ -132,9 +132,7 @@ int32_t GetDialogDisplayMode() {
 Tarvo::CExecutable* GetApplicationOwner() { return PApplication::Get(); }
 
 BrowserDocument* CurrentBrowserDocument() {
-  const DocumentCalls& calls = GetDocumentCalls();
-  return calls.currentDocument != nullptr ? AsBrowserDocument(calls.currentDocument())
-                                          : nullptr;
+  return AsBrowserDocument(Documents().Browser().CurrentDocument());
 }
 
 BrowserDocument* LiveDocument(BrowserDocument* document) {
@@ -195,13 +193,27 @@ void InstallPreviewRotation() {
   SetCinemaBrowserActions(actions);
 }
 
+namespace {
+
+/// The application deletes what the dialogs keep through this host.
+class OperationWindows final : public OperationWindowHost {
+public:
+  void DeleteDialog(Tarvo::CProgressDialog* dialog, Tarvo::CWindow* window) override {
+    DeleteFinishedDialog(dialog, window);
+  }
+  void DeleteBackgroundThread(Tarvo::CThread* thread) override { DeleteThread(thread); }
+  void DeleteAllDialogs() override { DeleteAllOperationDialogs(); }
+};
+
+} // namespace
+
+OperationWindowHost& GetOperationWindowHost() {
+  static OperationWindows host;
+  return host;
+}
+
 void InstallDialogs() {
   InstallPreviewRotation();
-  DocumentCalls documents = GetDocumentCalls();
-  documents.deleteDialog = &DeleteFinishedDialog;
-  documents.deleteBackgroundThread = &DeleteThread;
-  documents.deleteAllDialogs = &DeleteAllOperationDialogs;
-  SetDocumentCalls(documents);
   InstallOperatorRunners();
   InstallFileTaskProgress();
   InstallFolderRenameTask();

@@ -29,6 +29,8 @@ class CWindow;
 
 namespace KelvraUI {
 
+class OperationWindowHost;
+
 class BrowserDocument;
 class BrowserNodeAdapter;
 class BrowserWindow;
@@ -87,7 +89,10 @@ bool PostTaskFailure(BrowserDocument* document);
 /// Makes the preview browser rotate its item through the undoable rotate
 /// task, on the application's undo stack.
 void InstallPreviewRotation();
-/// Installs the dialogs' part of the shell: the deletions, the runners and
+/// The deletions above as the application asks for them (DocumentHost.h);
+/// one for the program, which its entry hands to the application object.
+OperationWindowHost& GetOperationWindowHost();
+/// Installs the dialogs' part of the shell: the runners and
 /// progress dialog of StartOperator, the builders of the dialogs made from
 /// layouts (the workflow task frame's refine drop-down among them), the
 /// write of the queued metadata edits at exit, the preview browser's

@@ -36,7 +36,7 @@
 
 #include "application/preview/CinemaViewEnvelope.h"
 #include "application/preview/FullscreenWindow.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/text/CString.h"

@@ -22,7 +22,7 @@
 
 #include "application/preview/CinemaShow.h"
 #include "application/preview/FullscreenWindow.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 
 namespace KelvraUI {
 

@@ -11,7 +11,7 @@
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShowDocument.h"
 #include "application/shell/ApplicationStandIns.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CApplication.h"
@@ -220,7 +220,33 @@ ShellDocument* CurrentBrowserDocument() {
   return gBrowserOwnCurrent != nullptr ? gBrowserOwnCurrent() : nullptr;
 }
 
+/// The presentations as the shell drives them.
+class Presentations final : public PresentationHost {
+public:
+  ShellDocument* NewSlideshow(ShellDocument* origin, const ShowOptions& options, bool start) override {
+    return ::KelvraUI::NewSlideshow(origin, options, start);
+  }
+  ShellDocument* NewReview(ShellDocument* origin, const ShowOptions& options) override {
+    return ::KelvraUI::NewReview(origin, options);
+  }
+  bool SlideshowRunning(ShellDocument* show) override { return ::KelvraUI::SlideshowRunning(show); }
+  void StopSlideshow(ShellDocument* show, bool flag) override { ::KelvraUI::StopSlideshow(show, flag); }
+  void CloseReview(ShellDocument* review, bool flag) override { ::KelvraUI::CloseReview(review, flag); }
+  void DeleteFullscreen(ShellDocument* document) override { ::KelvraUI::DeleteFullscreen(document); }
+  void ShowBackdrop(ShellDocument* show, bool shown) override { ::KelvraUI::ShowBackdrop(show, shown); }
+  bool SlideshowIsCurrent() override { return ::KelvraUI::SlideshowIsCurrent(); }
+  void ShowInSlideshow(const Tarvo::CString& text, const Tarvo::CString& explanation) override {
+    ::KelvraUI::ShowInSlideshow(text, explanation);
+  }
+  bool IsPresentationTarget(Tarvo::CMessenger* target) override { return ::KelvraUI::IsPresentationTarget(target); }
+};
+
 } // namespace
+
+PresentationHost& GetPresentationHost() {
+  static Presentations host;
+  return host;
+}
 
 void InstallPresentationDocuments() {
   ApplicationCalls app = GetApplicationCalls();
@@ -229,18 +255,6 @@ void InstallPresentationDocuments() {
     app.currentBrowserDocument = &CurrentBrowserDocument;
     SetApplicationCalls(app);
   }
-  DocumentCalls calls = GetDocumentCalls();
-  calls.newSlideshow = &NewSlideshow;
-  calls.newReview = &NewReview;
-  calls.slideshowRunning = &SlideshowRunning;
-  calls.stopSlideshow = &StopSlideshow;
-  calls.closeReview = &CloseReview;
-  calls.deleteFullscreen = &DeleteFullscreen;
-  calls.showBackdrop = &ShowBackdrop;
-  calls.slideshowIsCurrent = &SlideshowIsCurrent;
-  calls.showInSlideshow = &ShowInSlideshow;
-  calls.isPresentationTarget = &IsPresentationTarget;
-  SetDocumentCalls(calls);
   CinemaShowDocument::SetWindowMaker(&MakeSlideshowWindow);
   WindowCommandCalls commands = GetWindowCommandCalls();
   commands.fullScreenPreview = &ShowItemsFullScreen;

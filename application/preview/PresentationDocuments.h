@@ -9,8 +9,8 @@
 // and sound items shown by movie items. The browser window's full-screen
 // preview is a show of the items it hands over, paused at its start item.
 //
-// Documents are handles of Tarvo::CDocument. The backdrop windows and the
-// slideshow options dialog are not built here.
+// Documents are the shell's handles (ShellDocument.h). The backdrop windows
+// and the slideshow options dialog are not built here.
 //
 // Main thread only.
 //
@@ -38,7 +38,13 @@ private:
   std::shared_ptr<CinemaBrowserSource> fPictures;
 };
 
-/// Installs the application's calls for the presentations (see above).
+class PresentationHost;
+
+/// The presentations as the shell drives them (DocumentHost.h); one for
+/// the program, which its entry hands to the application object.
+PresentationHost& GetPresentationHost();
+/// Installs the browser document the application sees behind a current
+/// presentation, the slideshow's window and the full-screen preview.
 void InstallPresentationDocuments();
 
 } // namespace KelvraUI

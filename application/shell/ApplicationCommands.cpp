@@ -62,20 +62,17 @@ bool DesktopIsModal() {
 }
 
 ShellDocument* CurrentBrowserDocument() {
-  const DocumentCalls& calls = GetDocumentCalls();
-  return calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
+  return Documents().Browser().CurrentDocument();
 }
 
 void LogCommand(CObjID id) {
-  if (GetDocumentCalls().logCommandEvent != nullptr)
-    GetDocumentCalls().logCommandEvent(id.Value(), kCommandCaller);
+  Documents().Commands().LogCommandEvent(id.Value(), kCommandCaller);
 }
 
 } // namespace
 
 bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
   const CObjID id = msg.ID();
-  const DocumentCalls& calls = GetDocumentCalls();
   bool served = false;
   if (IsFrontProcess()) {
     served = true;
@@ -92,8 +89,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
       ShellDocument* origin = CurrentBrowserDocument();
       fRequests->SetSlideshowOrigin(origin);
       if (origin != nullptr) {
-        if (calls.leaveFloatingGroup != nullptr)
-          calls.leaveFloatingGroup(origin);
+        Documents().Browser().LeaveFloatingGroup(origin);
         try {
           fRequests->StartReviewMode(origin, 0, 0, 1, 0);
         } catch (...) {
@@ -105,32 +101,31 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
       start.flags = {0, 0, 1, 0};
       fRequests->Handle(start);
     } else if (Is(id, "SlideShowShowBackdrop") || Is(id, "SlideShowHideBackdrop")) {
-      if (fRequests->FullscreenIsSlideshow() && calls.showBackdrop != nullptr)
-        calls.showBackdrop(fRequests->GetFullscreenDocument(), Is(id, "SlideShowShowBackdrop"));
+      if (fRequests->FullscreenIsSlideshow())
+        Documents().Presentations().ShowBackdrop(fRequests->GetFullscreenDocument(), Is(id, "SlideShowShowBackdrop"));
     } else if (DesktopIsModal()) {
       served = false;
     } else if (id == Tarvo::kCmnd_About.ID()) {
-      if (calls.runAboutBox != nullptr)
-        calls.runAboutBox();
+      Documents().Commands().RunAboutBox();
     } else if (id == Tarvo::kCmnd_Preferences.ID()) {
       ShellDocument* current = CurrentBrowserDocument();
-      if (current != nullptr && calls.leaveFloatingGroup != nullptr)
-        calls.leaveFloatingGroup(current);
+      if (current != nullptr)
+        Documents().Browser().LeaveFloatingGroup(current);
       Tarvo::CExpressView().RunWindowFromResourceName("PPreferencesDialog.yvo",
                                                       Tarvo::GetAppModalOwner());
-      if (current != nullptr && calls.restoreFloatingGroup != nullptr)
-        calls.restoreFloatingGroup(current);
+      if (current != nullptr)
+        Documents().Browser().RestoreFloatingGroup(current);
     } else if (Is(id, "Minimize")) {
-      if (ShellDocument* current = CurrentBrowserDocument(); current != nullptr && calls.minimize != nullptr)
-        calls.minimize(current);
+      if (ShellDocument* current = CurrentBrowserDocument(); current != nullptr)
+        Documents().Browser().Minimize(current);
     } else if (Is(id, "NewSynchronizedWindow")) {
       ShellDocument* current = CurrentBrowserDocument();
-      if (current != nullptr && calls.newDocument != nullptr && !IsInAppModalUI()) {
-        SynchronizedWindowGroup* group = calls.makeWindowGroup != nullptr ? calls.makeWindowGroup(current) : nullptr;
+      if (current != nullptr && !IsInAppModalUI()) {
+        SynchronizedWindowGroup* group = Documents().Browser().MakeWindowGroup(current);
         Tarvo::CString target;
         if (PPreferences* prefs = GetPreferences())
           prefs->GetString(Tarvo::CString("target"), target);
-        if (ShellDocument* document = calls.newDocument(target, current, 0, group))
+        if (ShellDocument* document = Documents().Browser().NewDocument(target, current, 0, group))
           fBrowserDocs.push_back(document);
       }
     } else if (Is(id, "BringAllToFront")) {
@@ -138,8 +133,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
     } else if (id == Tarvo::kCmnd_Quit.ID()) {
       if (CanQuitNow()) {
         for (ShellDocument* document : fBrowserDocs)
-          if (calls.prepareForClosing != nullptr)
-            calls.prepareForClosing(document);
+          Documents().Browser().PrepareForClosing(document);
         SetClosing(true);
       }
     } else if (id == Tarvo::kCmnd_New.ID()) {
@@ -176,7 +170,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
     return true;
   }
   // The fall-back chain.
-  if (calls.scriptMenuCommand != nullptr && calls.scriptMenuCommand(id.Value())) {
+  if (Documents().Browser().ScriptMenuCommand(id.Value())) {
     LogCommand(id);
     return true;
   }

@@ -18,8 +18,6 @@ namespace {
 
 constexpr signed char kRequestPriority = 1;
 
-const DocumentCalls& Calls() { return GetDocumentCalls(); }
-
 template <typename F, typename... A> void Do(F f, A&&... args) {
   if (f != nullptr)
     f(std::forward<A>(args)...);
@@ -41,17 +39,17 @@ ApplicationRequests::~ApplicationRequests() = default;
 
 void ApplicationRequests::RecordSender(const CString& sender) const {
   if (sender.NotEmpty())
-    Do(Calls().recordSender, sender);
+    Documents().Scripts().RecordSender(sender);
 }
 
 ShellDocument* ApplicationRequests::Prepared(ShellDocument* document) const {
-  if (document == nullptr || Calls().hasAdapter == nullptr || !Calls().hasAdapter(document))
+  if (document == nullptr || !Documents().Browser().HasAdapter(document))
     return nullptr;
   return document;
 }
 
 void ApplicationRequests::Arm(ShellDocument* document, PaneAction action, const PaneParameters& p) const {
-  Do(Calls().armPaneAction, document, action, p);
+  Documents().Browser().ArmPaneAction(document, action, p);
 }
 
 void ApplicationRequests::Defer(Slot slot, const Tarvo::CMessage& msg) {
@@ -69,23 +67,23 @@ ShellDocument* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraN
   const CString tag(kRequestWindowTag);
   for (size_t i = 0; i < fApp.CountBrowserDocuments(); ++i) {
     ShellDocument* document = fApp.GetBrowserDocument(i);
-    if (Calls().requestTag != nullptr && Calls().requestTag(document) == tag)
+    if (Documents().Browser().RequestTag(document) == tag)
       return document;
   }
   CString path;
   if (node) {
     path = PathOfNode(node);
-  } else if (fOrigin != nullptr && Calls().pathOf != nullptr) {
-    path = Calls().pathOf(fOrigin);
-  } else if (fApp.CountBrowserDocuments() != 0 && Calls().pathOf != nullptr) {
-    path = Calls().pathOf(fApp.GetBrowserDocument(0));
+  } else if (fOrigin != nullptr) {
+    path = Documents().Browser().PathOf(fOrigin);
+  } else if (fApp.CountBrowserDocuments() != 0) {
+    path = Documents().Browser().PathOf(fApp.GetBrowserDocument(0));
   } else {
     path = TargetPath();
   }
   ShellDocument* document = fApp.NewBrowserDocument(path, true);
   if (document != nullptr) {
-    Do(Calls().setRequestTag, document, tag);
-    Do(Calls().updateWindowTitle, document);
+    Documents().Browser().SetRequestTag(document, tag);
+    Documents().Browser().UpdateWindowTitle(document);
   }
   return document;
 }
@@ -94,22 +92,21 @@ bool ApplicationRequests::EndPresentations(bool flag) {
   if (fFullscreen == nullptr)
     return false;
   if (fFullscreenIsShow) {
-    if (Calls().slideshowRunning == nullptr || !Calls().slideshowRunning(fFullscreen))
+    if (!Documents().Presentations().SlideshowRunning(fFullscreen))
       return false;
-    Do(Calls().stopSlideshow, fFullscreen, flag);
+    Documents().Presentations().StopSlideshow(fFullscreen, flag);
     return true;
   }
-  Do(Calls().closeReview, fFullscreen, flag);
+  Documents().Presentations().CloseReview(fFullscreen, flag);
   return true;
 }
 
 void ApplicationRequests::StartSlideshow(ShellDocument* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
                                          bool start) {
-  if (FullscreenIsSlideshow() && Calls().slideshowRunning != nullptr &&
-      Calls().slideshowRunning(fFullscreen))
-    Do(Calls().stopSlideshow, fFullscreen, true);
-  ShellDocument* show = Calls().newSlideshow != nullptr ? Calls().newSlideshow(document, {a, b, c, d}, start)
-                                               : nullptr;
+  if (FullscreenIsSlideshow() &&
+      Documents().Presentations().SlideshowRunning(fFullscreen))
+    Documents().Presentations().StopSlideshow(fFullscreen, true);
+  ShellDocument* show = Documents().Presentations().NewSlideshow(document, {a, b, c, d}, start);
   if (show == nullptr)
     return;
   fFullscreen = show;
@@ -124,9 +121,9 @@ void ApplicationRequests::StartReviewMode(ShellDocument* document, uint8_t a, ui
     // The new review replaces the old: its window's going resumes no
     // Preview panel.
     PApplication::SetPreviewPanelsMayResume(false);
-    Do(Calls().closeReview, fFullscreen, true);
+    Documents().Presentations().CloseReview(fFullscreen, true);
   }
-  ShellDocument* review = Calls().newReview != nullptr ? Calls().newReview(document, {a, b, c, d}) : nullptr;
+  ShellDocument* review = Documents().Presentations().NewReview(document, {a, b, c, d});
   if (review == nullptr)
     return;
   fFullscreen = review;
@@ -140,15 +137,11 @@ void ApplicationRequests::ShowSlideshowOptions(uint8_t a, uint8_t b, uint8_t c, 
     fOptionsAfterClose = true;
     return;
   }
-  if (Calls().runSlideshowOptions != nullptr)
-    Calls().runSlideshowOptions();
-  else
-    Tarvo::CExpressView().RunWindowFromResourceName("SlideShowOptionsDialog.yvo",
-                                                    Tarvo::GetAppModalOwner());
+  Documents().Presentations().RunSlideshowOptions();
 }
 
 void ApplicationRequests::BringDocumentToFront(ShellDocument* document, bool activate) {
-  Do(Calls().bringToFront, document, activate);
+  Documents().Browser().BringToFront(document, activate);
 }
 
 void ApplicationRequests::UnregisterFullscreen(ShellDocument* document) {
@@ -156,7 +149,7 @@ void ApplicationRequests::UnregisterFullscreen(ShellDocument* document) {
     return;
   fFullscreen = nullptr;
   if (fOrigin != nullptr) {
-    Do(Calls().restoreFloatingGroup, fOrigin);
+    Documents().Browser().RestoreFloatingGroup(fOrigin);
     fOrigin = nullptr;
   }
 }
@@ -187,31 +180,30 @@ void ApplicationRequests::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBr
 // Dispatch -----------------------------------------------------------------------------------
 
 bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
-  const DocumentCalls& c = Calls();
   if (const auto* m = dynamic_cast<const DeleteDialogMessage*>(&msg)) {
-    Do(c.deleteDialog, m->dialog, m->window);
+    Documents().OperationWindows().DeleteDialog(m->dialog, m->window);
     return true;
   }
   if (const auto* m = dynamic_cast<const DeleteBackgroundOpThreadMessage*>(&msg)) {
-    Do(c.deleteBackgroundThread, m->thread);
+    Documents().OperationWindows().DeleteBackgroundThread(m->thread);
     return true;
   }
   // The browser's opening of nodes without a window goes on here.
-  if (c.continueOpen != nullptr && c.continueOpen(msg))
+  if (Documents().Browser().ContinueOpen(msg))
     return true;
   if (const auto* m = dynamic_cast<const RevealInKelvraMessage*>(&msg)) {
     EndPresentations(true);
     if (ShellDocument* doc = Prepared(GetRequestDocument(m->node))) {
-      Do(c.setShowHidden, doc, m->showHidden != 0);
-      Do(c.clearFilter, doc);
+      Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
+      Documents().Browser().ClearFilter(doc);
       if (m->nodes.empty()) {
         if (m->node)
-          Do(c.navigateTo, doc, m->node);
+          Documents().Browser().NavigateTo(doc, m->node);
         BringDocumentToFront(doc, true);
       } else {
-        Do(c.updatePane, doc);
-        Do(c.reapplySelection, doc);
-        Do(c.reveal, doc, m->nodes, true);
+        Documents().Browser().UpdatePane(doc);
+        Documents().Browser().ReapplySelection(doc);
+        Documents().Browser().Reveal(doc, m->nodes, true);
       }
       RecordSender(m->sender);
     }
@@ -228,8 +220,8 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
       return true;
     }
     if (ShellDocument* doc = Prepared(GetRequestDocument(node))) {
-      Do(c.setShowHidden, doc, showHidden != 0);
-      Do(c.clearFilter, doc);
+      Documents().Browser().SetShowHidden(doc, showHidden != 0);
+      Documents().Browser().ClearFilter(doc);
       body(doc);
       RecordSender(sender);
     }
@@ -238,10 +230,10 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   // The pane takes the action once the revealed nodes are selected in it.
   const auto armAndReveal = [&](ShellDocument* doc, PaneAction action, const PaneParameters& parameters,
                                 const KelvraCore::NodeList& nodes, bool flag) {
-    Do(c.updatePane, doc);
+    Documents().Browser().UpdatePane(doc);
     Arm(doc, action, parameters);
-    Do(c.reapplySelection, doc);
-    Do(c.reveal, doc, nodes, flag);
+    Documents().Browser().ReapplySelection(doc);
+    Documents().Browser().Reveal(doc, nodes, flag);
   };
   if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewMessage*>(&msg)) {
     return present(kPreviewNode, m->node, m->showHidden, m->sender, [&](ShellDocument* doc) {
@@ -264,7 +256,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
                      m->nodes, m->withOptions != 0);
         return;
       }
-      Do(c.navigateTo, doc, m->node);
+      Documents().Browser().NavigateTo(doc, m->node);
       if (m->withOptions) {
         BringDocumentToFront(doc, true);
         ShowSlideshowOptions(1, 1, 1, 0);
@@ -279,26 +271,26 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
         armAndReveal(doc, PaneAction::kReview, {1, 1, 1, 0, 0}, m->nodes, false);
         return;
       }
-      Do(c.navigateTo, doc, m->node);
+      Documents().Browser().NavigateTo(doc, m->node);
       StartReviewMode(doc, 1, 1, 1, 0);
     });
   }
   if (const auto* m = dynamic_cast<const ResolveLinkMessage*>(&msg)) {
     if (m->node)
-      Do(c.resolveLink, m->node, m->argument);
+      Documents().Commands().ResolveLink(m->node, m->argument);
     return true;
   }
   if (const auto* m = dynamic_cast<const OpenNodeMessage*>(&msg)) {
     if (m->node) {
       EndPresentations(true);
-      Do(c.openNodes, &fApp, KelvraCore::NodeList{m->node}, true);
+      Documents().Browser().OpenNodes(&fApp, KelvraCore::NodeList{m->node}, true);
     }
     return true;
   }
   if (const auto* m = dynamic_cast<const OpenNodeListMessage*>(&msg)) {
     if (!m->nodes.empty()) {
       EndPresentations(true);
-      Do(c.openNodes, &fApp, m->nodes, false);
+      Documents().Browser().OpenNodes(&fApp, m->nodes, false);
     }
     return true;
   }
@@ -308,15 +300,15 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     ShellDocument* doc = Prepared(GetRequestDocument(node));
     if (doc == nullptr)
       return;
-    Do(c.applyWorkspace, doc, CString(workspace));
+    Documents().Browser().ApplyWorkspace(doc, CString(workspace));
     if (nodes.empty()) {
       if (node)
-        Do(c.navigateTo, doc, node);
+        Documents().Browser().NavigateTo(doc, node);
       BringDocumentToFront(doc, false);
     } else {
-      Do(c.updatePane, doc);
-      Do(c.reapplySelection, doc);
-      Do(c.reveal, doc, nodes, true);
+      Documents().Browser().UpdatePane(doc);
+      Documents().Browser().ReapplySelection(doc);
+      Documents().Browser().Reveal(doc, nodes, true);
     }
     RecordSender(sender);
   };
@@ -331,18 +323,18 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   if (const auto* m = dynamic_cast<const AdvancedSearchMessage*>(&msg)) {
     EndPresentations(true);
     if (ShellDocument* doc = Prepared(GetRequestDocument(m->node))) {
-      Do(c.setShowHidden, doc, m->showHidden != 0);
-      Do(c.clearFilter, doc);
+      Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
+      Documents().Browser().ClearFilter(doc);
       if (m->nodes.empty()) {
         if (m->node)
-          Do(c.navigateTo, doc, m->node);
+          Documents().Browser().NavigateTo(doc, m->node);
         BringDocumentToFront(doc, true);
-        Do(c.openFindDialog, doc);
+        Documents().Browser().OpenFindDialog(doc);
       } else {
-        Do(c.updatePane, doc);
+        Documents().Browser().UpdatePane(doc);
         Arm(doc, PaneAction::kFindDialog, {1, 0, 0, 0, 0});
-        Do(c.reapplySelection, doc);
-        Do(c.reveal, doc, m->nodes, true);
+        Documents().Browser().ReapplySelection(doc);
+        Documents().Browser().Reveal(doc, m->nodes, true);
       }
       RecordSender(m->sender);
     }
@@ -353,10 +345,10 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
       return true;
     EndPresentations(true);
     if (ShellDocument* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
-      Do(c.updatePane, doc);
+      Documents().Browser().UpdatePane(doc);
       Arm(doc, PaneAction::kFileInfo, {1, 0, 0, 0, 0});
-      Do(c.reapplySelection, doc);
-      Do(c.reveal, doc, m->nodes, true);
+      Documents().Browser().ReapplySelection(doc);
+      Documents().Browser().Reveal(doc, m->nodes, true);
       RecordSender(m->sender);
     }
     return true;
@@ -368,19 +360,19 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     ShellDocument* doc = GetRequestDocument(nodes.front());
     if (doc == nullptr)
       return;
-    Do(c.applyWorkspace, doc, CString("$$$/Kelvra/Workspace/Essentials=Essentials"));
-    Do(c.showPublishPanel, doc);
+    Documents().Browser().ApplyWorkspace(doc, CString("$$$/Kelvra/Workspace/Essentials=Essentials"));
+    Documents().Browser().ShowPublishPanel(doc);
     if (Prepared(doc) != nullptr) {
-      Do(c.updatePane, doc);
-      Do(c.reapplySelection, doc);
+      Documents().Browser().UpdatePane(doc);
+      Documents().Browser().ReapplySelection(doc);
     }
     if (service != nullptr) {
       const bool named = service->NotEmpty();
       if (named)
-        Do(c.setPublishService, doc, *service);
+        Documents().Browser().SetPublishService(doc, *service);
       Arm(doc, PaneAction::kPublish, {static_cast<uint8_t>(named ? 1 : 0), 0, 0, 0, 0});
     }
-    Do(c.reveal, doc, nodes, true);
+    Documents().Browser().Reveal(doc, nodes, true);
     RecordSender(sender);
   };
   if (const auto* m = dynamic_cast<const JumpToPublishMessage*>(&msg)) {
@@ -396,23 +388,22 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
       return true;
     EndPresentations(true);
     if (ShellDocument* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
-      Do(c.setShowHidden, doc, m->showHidden != 0);
-      Do(c.clearFilter, doc);
+      Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
+      Documents().Browser().ClearFilter(doc);
       // The menu command runs on the revealed, unselected nodes.
-      Do(c.updatePane, doc);
-      Do(c.reapplySelection, doc);
-      Do(c.reveal, doc, m->nodes, false);
-      if (c.executeMenuCommand != nullptr)
-        c.executeMenuCommand(doc, m->command);
+      Documents().Browser().UpdatePane(doc);
+      Documents().Browser().ReapplySelection(doc);
+      Documents().Browser().Reveal(doc, m->nodes, false);
+      Documents().Browser().ExecuteMenuCommand(doc, m->command);
       RecordSender(m->sender);
     }
     return true;
   }
   if (const auto* m = dynamic_cast<const StartSlideshowMessage*>(&msg)) {
-    fOrigin = c.currentDocument != nullptr ? c.currentDocument() : nullptr;
+    fOrigin = Documents().Browser().CurrentDocument();
     ShellDocument* doc = fOrigin;
     if (doc != nullptr)
-      Do(c.leaveFloatingGroup, doc);
+      Documents().Browser().LeaveFloatingGroup(doc);
     else
       doc = GetRequestDocument(KelvraCore::KelvraNodeRef());
     if (doc != nullptr)

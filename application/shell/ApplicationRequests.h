@@ -32,7 +32,7 @@
 #include <array>
 #include <memory>
 
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"

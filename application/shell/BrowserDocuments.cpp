@@ -29,8 +29,6 @@ namespace {
 /// An open-path event this long after launch opens a new window.
 constexpr double kRetargetSeconds = 20.0;
 
-const DocumentCalls& DocCalls() { return GetDocumentCalls(); }
-
 /// The stored workspace that lays out a new window group.
 CString GroupWorkspaceName(BrowserWorkspace*& found, const WorkspaceLists& lists) {
   found = nullptr;
@@ -68,8 +66,8 @@ ShellDocument* PApplication::GetBrowserDocument(size_t index) const {
 }
 
 bool PApplication::IsCurrentDocument(ShellDocument* document) const {
-  return document != nullptr && DocCalls().currentDocument != nullptr &&
-         DocCalls().currentDocument() == document;
+  return document != nullptr &&
+         Documents().Browser().CurrentDocument() == document;
 }
 
 double PApplication::SecondsSinceLaunch() const {
@@ -83,29 +81,27 @@ ShellDocument* PApplication::NewBrowserDocument(const CString& path, bool single
   uint32_t groupCount = 0;
   if (prefs != nullptr)
     prefs->GetUnsigned(CString("WindowGroupCount"), groupCount);
-  const DocumentCalls& calls = DocCalls();
-  ShellDocument* like = calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
+  ShellDocument* like = Documents().Browser().CurrentDocument();
   const int32_t mode = groupCount != 0 || prefs == nullptr ? 0 : prefs->GetMode();
   if (!fFirstDocumentLogged) {
     KelvraCommon::LogString("Done creating first document");
     fFirstDocumentLogged = true;
   }
-  ShellDocument* first = calls.newDocument != nullptr
-                    ? calls.newDocument(path, like, mode, nullptr)
-                    : GetApplicationCalls().openBrowserDocument(BrowserTarget::kPath, path);
+  ShellDocument* first = Documents().HasBrowser()
+                             ? Documents().Browser().NewDocument(path, like, mode, nullptr)
+                             : GetApplicationCalls().openBrowserDocument(BrowserTarget::kPath, path);
   if (first == nullptr)
     return nullptr;
   fBrowserDocs.push_back(first);
   try {
-    if (groupCount > 1 && !single && calls.newDocument != nullptr) {
-      SynchronizedWindowGroup* group = calls.makeWindowGroup != nullptr ? calls.makeWindowGroup(first) : nullptr;
+    if (groupCount > 1 && !single) {
+      SynchronizedWindowGroup* group = Documents().Browser().MakeWindowGroup(first);
       for (uint32_t i = 1; i < groupCount; ++i)
-        if (ShellDocument* more = calls.newDocument(path, first, mode, group))
+        if (ShellDocument* more = Documents().Browser().NewDocument(path, first, mode, group))
           fBrowserDocs.push_back(more);
       BrowserWorkspace* workspace = nullptr;
       const CString stored = GroupWorkspaceName(workspace, *fWorkspaces);
-      if (calls.applyGroupWorkspace != nullptr)
-        calls.applyGroupWorkspace(group, stored, workspace);
+      Documents().Browser().ApplyGroupWorkspace(group, stored, workspace);
     }
   } catch (...) {
     // The first document goes with the error; the group's others stay.
@@ -123,20 +119,17 @@ ShellDocument* PApplication::NewBrowserDocument(const CString& path, bool single
 void PApplication::HandleOpenPathText(const CString& path) {
   if (path.IsEmpty())
     return;
-  const DocumentCalls& calls = DocCalls();
   if (SecondsSinceLaunch() > kRetargetSeconds) {
     if (ShellDocument* document = NewBrowserDocument(path, false))
-      if (calls.bringToFront != nullptr)
-        calls.bringToFront(document, true);
+      Documents().Browser().BringToFront(document, true);
     return;
   }
-  ShellDocument* current = calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
+  ShellDocument* current = Documents().Browser().CurrentDocument();
   if (current == nullptr)
     return;
-  if (calls.isCollapsed != nullptr && calls.isCollapsed(current) && calls.expand != nullptr)
-    calls.expand(current);
-  if (calls.navigateToPath != nullptr)
-    calls.navigateToPath(current, path);
+  if (Documents().Browser().IsCollapsed(current))
+    Documents().Browser().Expand(current);
+  Documents().Browser().NavigateToPath(current, path);
 }
 
 void PApplication::HandleOpenPathEvent(const Tarvo::CAppleEventMessage& msg) {
@@ -166,18 +159,15 @@ void PApplication::OpenFile(const CString& path, bool) {
   if (!IsOpen() || IsInAppModalUI())
     return;
   try {
-    const DocumentCalls& calls = DocCalls();
     const std::string text = path.UTF8String();
     const std::string extension = Extension(text);
     if (extension == "jsx" || extension == "js" || extension == "jsxbin") {
       HandleOpenApplication();
-      if (calls.runScriptFile != nullptr)
-        calls.runScriptFile(path);
+      Documents().Scripts().RunScriptFile(path);
       return;
     }
     if (extension == "collection") {
-      if (calls.openCollection != nullptr)
-        calls.openCollection(path);
+      Documents().Browser().OpenCollection(path);
       return;
     }
     struct stat st;
@@ -190,24 +180,23 @@ void PApplication::OpenFile(const CString& path, bool) {
       folder = CString::FromUTF8(slash == 0 ? "/" : text.substr(0, slash));
       revealed = path;
     }
-    if (calls.revealInOpenDocument != nullptr && calls.revealInOpenDocument(folder, revealed))
+    if (Documents().Browser().RevealInOpenDocument(folder, revealed))
       return;
-    if (NewBrowserDocument(folder, false) != nullptr && revealed.NotEmpty() &&
-        calls.revealInOpenDocument != nullptr)
-      calls.revealInOpenDocument(folder, revealed);
+    if (NewBrowserDocument(folder, false) != nullptr && revealed.NotEmpty())
+      Documents().Browser().RevealInOpenDocument(folder, revealed);
   } catch (...) {
     // Opening a file the system handed over never fails aloud.
   }
 }
 
 bool PApplication::SaveDocumentState(ShellDocument* document) {
-  if (document == nullptr || DocCalls().saveState == nullptr)
+  if (document == nullptr)
     return false;
-  return DocCalls().saveState(document);
+  return Documents().Browser().SaveState(document);
 }
 
 bool PApplication::SaveCurrentDocumentState() {
-  ShellDocument* current = DocCalls().currentDocument != nullptr ? DocCalls().currentDocument() : nullptr;
+  ShellDocument* current = Documents().Browser().CurrentDocument();
   return SaveDocumentState(current);
 }
 

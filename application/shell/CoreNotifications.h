@@ -152,8 +152,8 @@ bool HandleCoreAppMessage(const CoreAppMessage& message);
 
 /// What the handling reaches of the browser windows: the browser installs
 /// the status text, the Preview panels their refresh; null entries do
-/// nothing. Texts go to a current slideshow through the document calls
-/// (DocumentStandIns.h).
+/// nothing. Texts go to a current slideshow through the presentations' host
+/// (DocumentHost.h).
 struct CoreNoticeCalls {
   /// The current browser window's status text (a window with a node
   /// adapter only).

@@ -1,6 +1,6 @@
 //===- application/shell/PApplication.cpp - Start-up and shut-down --------===//
 #include "application/shell/PApplication.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/UIIdentifiers.h"
 #include "application/shell/UsageLogging.h"
 
@@ -99,10 +99,12 @@ Tarvo::CApplication* NewApplication() { return new PApplication(); }
 
 // Construction -------------------------------------------------------------------------------
 
-PApplication::PApplication(const char* preferencesDomain)
+PApplication::PApplication(const char* preferencesDomain, const DocumentHost& documents)
     : fPool(std::make_unique<KelvraCommon::AutoReleasePoolWrapper>()),
       fRequests(std::make_unique<ApplicationRequests>(*this)),
-      fWorkspaces(std::make_unique<WorkspaceLists>()), fCreated(Tarvo::CSystemTime::Now()) {
+      fWorkspaces(std::make_unique<WorkspaceLists>()), fCreated(Tarvo::CSystemTime::Now()),
+      fDocuments(documents) {
+  gHosting = this;
   gPreviewPanelsMayResume = true;
   if (GetPreferences() == nullptr)
     new PPreferences(preferencesDomain != nullptr ? preferencesDomain : kPreferencesDomain);
@@ -130,8 +132,7 @@ PApplication::~PApplication() {
   Event("fCopyProgressDialogs.DeleteAndRemoveAll()");
   Event("fProgressDialogs.DeleteAndRemoveAll()");
   Event("fBuildCacheStatusDialogs.DeleteAndRemoveAll()");
-  if (void (*deleteDialogs)() = GetDocumentCalls().deleteAllDialogs)
-    deleteDialogs();
+  Documents().OperationWindows().DeleteAllDialogs();
   if (gApplication == this) {
     KelvraCore::SetApplicationMessageCallback(nullptr);
     gApplication = nullptr;
@@ -141,6 +142,8 @@ PApplication::~PApplication() {
     fWorkspaces->DeleteWorkspaces();
   Event("Close Log");
   KelvraCommon::CloseLog();
+  if (gHosting == this)
+    gHosting = nullptr;
 }
 
 // Single copy and start-up ----------------------------------------------------------------------

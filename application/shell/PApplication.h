@@ -17,8 +17,9 @@
 //
 // The destructor writes the preferences and closes the log.
 //
-// The services the object reaches that are not part of the shell go
-// through ApplicationStandIns.h. Main thread only.
+// The documents it drives go through the hosts it is made with
+// (DocumentHost.h); the other services the object reaches that are not
+// part of the shell go through ApplicationStandIns.h. Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_PAPPLICATION_H
@@ -29,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/runtime/CSystemTime.h"
@@ -99,9 +100,10 @@ std::string ScriptStringLiteral(const std::string& text);
 
 class PApplication : public Tarvo::CApplication {
 public:
-  /// The pool, the preference store (domain: another one for tests) and
-  /// the command line's start-up options.
-  explicit PApplication(const char* preferencesDomain = nullptr);
+  /// The pool, the preference store (domain: another one for tests), the
+  /// hosts of the documents the application drives and the command line's
+  /// start-up options.
+  explicit PApplication(const char* preferencesDomain = nullptr, const DocumentHost& documents = {});
   ~PApplication() override;
   PApplication(const PApplication&) = delete;
   PApplication& operator=(const PApplication&) = delete;
@@ -109,6 +111,13 @@ public:
   /// The one application object; null before Initialize and after the
   /// destructor.
   static PApplication* Get() { return gApplication; }
+  /// The application object from its construction to its destruction,
+  /// whose hosts Documents() answers; null without one.
+  static PApplication* Hosting() { return gHosting; }
+
+  /// The hosts the application was made with; a test may replace a part.
+  DocumentHost& Documents() { return fDocuments; }
+  const DocumentHost& Documents() const { return fDocuments; }
   /// Whether the Preview panels may be resumed when a full-screen window
   /// goes (initially set; every application object starts with it set).
   /// A review launched over another clears it while the old one ends, and
@@ -313,7 +322,10 @@ private:
   bool fFirstDocumentLogged = false;
   Tarvo::CSystemTime fCreated;
 
+  DocumentHost fDocuments;
+
   static inline PApplication* gApplication = nullptr;
+  static inline PApplication* gHosting = nullptr;
   static inline bool gPreviewPanelsMayResume = true;
 };
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CAlertPresenter.h"
@@ -94,16 +94,12 @@ CExecutable* GetAlertOwner() {
   return process ? process->DefaultWindowOwner() : nullptr;
 }
 
-bool IsSlideshowCurrent() {
-  const auto current = GetDocumentCalls().slideshowIsCurrent;
-  return current != nullptr && current();
-}
+bool IsSlideshowCurrent() { return Documents().Presentations().SlideshowIsCurrent(); }
 
 bool ShowInCurrentSlideshow(const CString& message, const CString& detail) {
   if (!IsSlideshowCurrent())
     return false;
-  if (const auto show = GetDocumentCalls().showInSlideshow)
-    show(message, detail);
+  Documents().Presentations().ShowInSlideshow(message, detail);
   return true;
 }
 

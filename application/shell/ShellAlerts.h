@@ -6,7 +6,7 @@
 // (information and error alerts), 2 "none" nothing; a question that is
 // not shown counts as answered Yes. While a slideshow is the current
 // document, ShowAlert's and ShowMessageAlert's texts show inside the show
-// instead (the document calls' route, DocumentStandIns.h).
+// instead (the presentations' host, DocumentHost.h).
 //
 // A do-not-show-again answer is a boolean preference under the question's
 // key (persistent questions) or an entry of this run's answers, which are

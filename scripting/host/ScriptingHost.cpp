@@ -12,7 +12,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/ApplicationStandIns.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/UILanguage.h"
@@ -217,15 +217,6 @@ bool PaneThumbnailEventHook(KelvraUI::BrowserWindow* window, const KelvraCore::K
 bool ExecuteScriptHook(const CString& script, CString* result) {
   CString caption;
   return ExecuteScript(script, &caption, result);
-}
-
-void RunScriptFileHook(const CString& path) {
-  StartScripting(KelvraUI::PApplication::Get(), 2);
-  RunScriptFile(path);
-}
-
-void RecordSenderHook(const CString& sender) {
-  SetLastSender(sender);
 }
 
 } // namespace
@@ -646,15 +637,18 @@ bool PlacesListener::HandleOther(const Tarvo::CMessage& msg) {
 
 // Installation --------------------------------------------------------------------------------
 
+void ScriptingDocuments::RunScriptFile(const CString& path) {
+  StartScripting(KelvraUI::PApplication::Get(), 2);
+  KelvraScripting::RunScriptFile(path);
+}
+
+void ScriptingDocuments::RecordSender(const CString& sender) { SetLastSender(sender); }
+
 void InstallScriptingHost() {
   KelvraUI::ApplicationCalls calls = KelvraUI::GetApplicationCalls();
   calls.sendScriptAppEvent = &SendAppEventHook;
   calls.executeScript = &ExecuteScriptHook;
   KelvraUI::SetApplicationCalls(calls);
-  KelvraUI::DocumentCalls documents = KelvraUI::GetDocumentCalls();
-  documents.runScriptFile = &RunScriptFileHook;
-  documents.recordSender = &RecordSenderHook;
-  KelvraUI::SetDocumentCalls(documents);
   KelvraUI::ScriptingHooks hooks;
   hooks.start = [](unsigned long stage) { return StartScripting(KelvraUI::PApplication::Get(), stage); };
   hooks.stop = &StopScripting;

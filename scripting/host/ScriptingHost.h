@@ -31,6 +31,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "application/shell/DocumentHost.h"
 #include "framework/text/CString.h"
 #include "scriptruntime/nbcore/String.h"
 #include "scriptruntime/nbcore/Variant.h"
@@ -107,6 +108,28 @@ Tarvo::CTimer* GetMessageTimer();
 /// Installs the host into the application shell's hooks (the program does
 /// it once before the application starts).
 void InstallScriptingHost();
+
+/// The scripts' part of the documents' host, on top of the one it is
+/// given: running a script file (the scripting starts first) and the last
+/// sender; the document and thumbnail events go to the one given. Does not
+/// own it.
+class ScriptingDocuments final : public KelvraUI::ScriptEventHost {
+public:
+  explicit ScriptingDocuments(KelvraUI::ScriptEventHost& inner) : fInner(inner) {}
+
+  void RecordSender(const Tarvo::CString& sender) override;
+  void RunScriptFile(const Tarvo::CString& path) override;
+  bool DocumentEvent(KelvraUI::ShellDocument* document, const char* event) override {
+    return fInner.DocumentEvent(document, event);
+  }
+  bool ThumbnailEvent(const boost::shared_ptr<KelvraCore::KelvraNode>& node, KelvraUI::ShellDocument* document,
+                      const char* event, const Tarvo::CString& appPath) override {
+    return fInner.ThumbnailEvent(node, document, event, appPath);
+  }
+
+private:
+  KelvraUI::ScriptEventHost& fInner;
+};
 
 // Events and script execution ---------------------------------------------------------------
 

@@ -258,7 +258,7 @@ TEST_F(DocumentTest, AGroupedWindowTitleCarriesItsPlaceInTheGroup) {
 }
 
 TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   BrowserDocument* a = Open(root);
   BrowserDocument* b = Open(root);
   const ApplicationCalls& calls = GetApplicationCalls();
@@ -283,16 +283,16 @@ TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {
 }
 
 TEST_F(DocumentTest, ANewSynchronizedWindowJoinsTheGroupOfTheWindowItCameFrom) {
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   BrowserDocument* a = Open(root);
-  const DocumentCalls& calls = GetDocumentCalls();
-  EXPECT_EQ(calls.makeWindowGroup(nullptr), nullptr);
-  SynchronizedWindowGroup* group = calls.makeWindowGroup(a);
+  BrowserDocumentHost& calls = GetBrowserDocumentHost();
+  EXPECT_EQ(calls.MakeWindowGroup(nullptr), nullptr);
+  SynchronizedWindowGroup* group = calls.MakeWindowGroup(a);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(a->GetWindow()->GetWindowGroup(), group);
-  EXPECT_EQ(calls.makeWindowGroup(a), group); // one group per window
+  EXPECT_EQ(calls.MakeWindowGroup(a), group); // one group per window
 
-  auto* b = static_cast<BrowserDocument*>(calls.newDocument(CString(), a, 0, group));
+  auto* b = static_cast<BrowserDocument*>(calls.NewDocument(CString(), a, 0, group));
   ASSERT_NE(b, nullptr);
   documents.push_back(b);
   auto* members = static_cast<SynchronizedWindowGroup*>(group);
@@ -303,7 +303,7 @@ TEST_F(DocumentTest, ANewSynchronizedWindowJoinsTheGroupOfTheWindowItCameFrom) {
 }
 
 TEST_F(DocumentTest, TheMenusReadTheCurrentDocumentsWindowAndItsShownItems) {
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   const ApplicationCalls& calls = GetApplicationCalls();
   process->SetCurrentDocument(nullptr);
   EXPECT_FALSE(calls.browserMenuState().browser);
@@ -325,21 +325,21 @@ TEST_F(DocumentTest, TheMenusReadTheCurrentDocumentsWindowAndItsShownItems) {
 }
 
 TEST_F(DocumentTest, AnItemHandedOverForAShownFolderIsRevealedInThatWindow) {
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   const std::string pictures = Folder("Pictures");
   const std::string file = File("Pictures/a.jpg", 10);
   BrowserDocument* document = Open(pictures);
-  const DocumentCalls& calls = GetDocumentCalls();
+  BrowserDocumentHost& calls = GetBrowserDocumentHost();
   AdapterOf(document).revealed.clear();
 
-  ASSERT_TRUE(calls.revealInOpenDocument(C(pictures), C(file)));
+  ASSERT_TRUE(calls.RevealInOpenDocument(C(pictures), C(file)));
   ASSERT_EQ(AdapterOf(document).revealed.size(), 1u);
   EXPECT_EQ(S(AdapterOf(document).revealed[0]->GetFilePath()), file);
-  EXPECT_TRUE(calls.revealInOpenDocument(C(pictures), CString())); // the folder itself
+  EXPECT_TRUE(calls.RevealInOpenDocument(C(pictures), CString())); // the folder itself
   EXPECT_EQ(AdapterOf(document).revealed.size(), 1u);
 
-  EXPECT_FALSE(calls.revealInOpenDocument(C(Folder("Other")), CString()));
-  EXPECT_FALSE(calls.revealInOpenDocument(C(root + "/missing"), CString()));
+  EXPECT_FALSE(calls.RevealInOpenDocument(C(Folder("Other")), CString()));
+  EXPECT_FALSE(calls.RevealInOpenDocument(C(root + "/missing"), CString()));
 }
 
 /// Records the launch values a request arms.
@@ -364,7 +364,7 @@ public:
 };
 
 TEST_F(DocumentTest, RequestsArmThePanesLaunchActionsBeforeTheRevealAndShowTheExportPanel) {
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   const std::string shown = Folder("asked");
   const KelvraNodeRef item = Node(File("asked/a.jpg", 10));
   // The application's own first window serves the requests.
@@ -417,20 +417,31 @@ TEST_F(DocumentTest, RequestsArmThePanesLaunchActionsBeforeTheRevealAndShowTheEx
 }
 
 TEST_F(DocumentTest, TheShellsDocumentCallsReachTheWindowItsPaneAndThePreferences) {
-  InstallBrowserDocuments();
-  const DocumentCalls& calls = GetDocumentCalls();
+  UseBrowserDocuments();
+  BrowserDocumentHost& calls = GetBrowserDocumentHost();
   const std::string shown = Folder("shown");
   BrowserDocument* document = Open(shown);
   BrowserWindow* window = document->GetWindow();
   FakeAdapter& adapter = AdapterOf(document);
   adapter.SetSortCriterionByKey(C("date-created"), true, false);
 
+  // A presentation's document handed to the browser's calls is refused,
+  // never read as a browser document.
+  struct Slideshow : ShellDocument {
+    ShellDocumentKind GetShellKind() const override { return ShellDocumentKind::kSlideshow; }
+  } show;
+  EXPECT_FALSE(calls.SaveState(&show));
+  EXPECT_FALSE(calls.HasAdapter(&show));
+  EXPECT_EQ(S(calls.PathOf(&show)), "");
+  EXPECT_EQ(calls.MakeWindowGroup(&show), nullptr);
+  calls.Reveal(&show, NodeList{}, true);
+
   // The state the next start reads.
-  EXPECT_FALSE(calls.saveState(nullptr));
+  EXPECT_FALSE(calls.SaveState(nullptr));
   PPreferences* prefs = GetPreferences();
   prefs->SetMode(1);
   prefs->SetTargetPath(NodeList());
-  ASSERT_TRUE(calls.saveState(document));
+  ASSERT_TRUE(calls.SaveState(document));
   EXPECT_EQ(prefs->GetMode(), 0);
   ASSERT_EQ(prefs->GetTargetPath().size(), 1u);
   EXPECT_EQ(S(prefs->GetTargetPath().back()->GetFilePath()), shown);
@@ -446,31 +457,31 @@ TEST_F(DocumentTest, TheShellsDocumentCallsReachTheWindowItsPaneAndThePreference
   EXPECT_FALSE(maximized);
 
   // Hidden files, reveals, the floating layer and the front.
-  calls.setShowHidden(document, true);
+  calls.SetShowHidden(document, true);
   EXPECT_TRUE(window->GetShowHiddenFiles());
   const KelvraNodeRef file = Node(File("shown/a.jpg", 4));
-  calls.reveal(document, NodeList{file}, true);
+  calls.Reveal(document, NodeList{file}, true);
   ASSERT_EQ(adapter.revealedLists.size(), 1u);
   EXPECT_EQ(adapter.revealedLists[0], NodeList{file});
   EXPECT_TRUE(adapter.revealedSelected);
   window->SetFloating(true);
-  calls.leaveFloatingGroup(document);
+  calls.LeaveFloatingGroup(document);
   EXPECT_FALSE(window->IsFloating());
-  calls.restoreFloatingGroup(document);
+  calls.RestoreFloatingGroup(document);
   EXPECT_TRUE(window->IsFloating());
   window->SetFloating(false);
   process->SetCurrentDocument(nullptr);
-  calls.bringToFront(document, false);
+  calls.BringToFront(document, false);
   EXPECT_EQ(process->GetCurrentDocument(), document);
-  EXPECT_FALSE(calls.isCollapsed(document));
+  EXPECT_FALSE(calls.IsCollapsed(document));
 
   // A path handed over as text is navigated to; a name no item has runs
   // nothing.
   const std::string other = Folder("other");
-  calls.navigateToPath(document, KelvraCore::MakeFileSystemUri(C(other)));
+  calls.NavigateToPath(document, KelvraCore::MakeFileSystemUri(C(other)));
   EXPECT_EQ(LeafPath(document), other);
-  EXPECT_FALSE(calls.executeMenuCommand(document, C("NoSuchCommand")));
-  calls.prepareForClosing(document);
+  EXPECT_FALSE(calls.ExecuteMenuCommand(document, C("NoSuchCommand")));
+  calls.PrepareForClosing(document);
   process->SetCurrentDocument(nullptr);
 }
 

@@ -36,7 +36,8 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/browser/BrowserDocuments.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
@@ -165,7 +166,6 @@ protected:
     previousCalls = SetApplicationCalls(calls);
     // A test may install the browser's own hooks; the next one starts
     // without them.
-    previousDocumentCalls = GetDocumentCalls();
     previousGroupCalls = SetSynchronizedWindowCalls(SynchronizedWindowCalls());
     SetSynchronizedWindowCalls(previousGroupCalls);
     Tarvo::YvoRegisterClasses(); // as the program's entry does
@@ -202,12 +202,18 @@ protected:
       KelvraCore::UnregisterFileSystemExtension();
       process.reset();
       SetApplicationCalls(previousCalls);
-      SetDocumentCalls(previousDocumentCalls);
       SetSynchronizedWindowCalls(previousGroupCalls);
       std::filesystem::remove_all(root);
     }
     Tarvo::testing::WindowTest::TearDown();
     PutBackSettingFolders();
+  }
+
+  /// The browser's own calls, and its documents' host on the test's
+  /// application object.
+  void UseBrowserDocuments() {
+    InstallBrowserDocuments();
+    process->Documents().SetBrowser(&GetBrowserDocumentHost());
   }
 
   /// Preferences (under XDG_CONFIG_HOME) and the support folder (under
@@ -323,7 +329,6 @@ protected:
       {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
   std::unique_ptr<PApplication> process;
   ApplicationCalls previousCalls;
-  DocumentCalls previousDocumentCalls;
   SynchronizedWindowCalls previousGroupCalls;
   Tarvo::CRecordingPresenter alerts;
   Tarvo::CAlertPresenter* previous = nullptr;

@@ -13,7 +13,7 @@
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/tests/BrowserTestSupport.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/Infoset.h"
@@ -236,7 +236,7 @@ TEST_F(ContentScanTest, AFinishedScanIsNotFinishedAgainWhileARefreshIsForced) {
 }
 
 TEST_F(ContentScanTest, AFileSystemFolderShowsTheThumbnailsAndTwoGroupedWindowsMoveEachOtherOnce) {
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   BrowserDocument* a = OpenScanned(root);
   BrowserDocument* b = OpenScanned(root);
   a->GetWindow()->SetContentMode(2);
@@ -282,16 +282,16 @@ TEST_F(ContentScanTest, TheScriptsHearTheFolderLeftCloseAndTheFolderShownOpen) {
   BrowserWindow* window = document->GetWindow();
   static std::vector<std::string> events;
   events.clear();
-  DocumentCalls calls = GetDocumentCalls();
-  const DocumentCalls before = calls;
-  calls.thumbnailEvent = [](const KelvraNodeRef& node, ShellDocument*, const char* event, const CString&) {
-    events.push_back(std::string(event) + " " + S(node->GetName()));
-    return false;
-  };
-  SetDocumentCalls(calls);
+  struct Events : ScriptEventHost {
+    bool ThumbnailEvent(const KelvraNodeRef& node, ShellDocument*, const char* event, const CString&) override {
+      events.push_back(std::string(event) + " " + S(node->GetName()));
+      return false;
+    }
+  } scripts;
+  process->Documents().SetScripts(&scripts);
   window->SetWatchedNode(Node(second));
   window->SetWatchedNode(KelvraNodeRef());
-  SetDocumentCalls(before);
+  process->Documents().SetScripts(nullptr);
   EXPECT_EQ(events, (std::vector<std::string>{"close first", "open second", "close second"}));
 }
 

@@ -274,7 +274,7 @@ TEST_F(MenuTest, AnElementsCommandReachesItThroughTheDocumentAndTheApplicationsF
   // The browser's hooks, but the process keeps no main menu bar: the
   // fixture deletes the bar before the windows.
   const auto makeBar = GetApplicationCalls().makeMainMenuBar;
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   ApplicationCalls calls = GetApplicationCalls();
   calls.makeMainMenuBar = makeBar;
   SetApplicationCalls(calls);
@@ -295,7 +295,7 @@ TEST_F(MenuTest, AnElementsCommandReachesItThroughTheDocumentAndTheApplicationsF
   // No document: the application's fall-back chain takes it.
   EXPECT_TRUE(process->HandleCommand(Tarvo::CCommandMessage(id)));
   EXPECT_EQ(selected, 1);
-  EXPECT_FALSE(GetDocumentCalls().scriptMenuCommand(Tarvo::CItemID("test/notAnElement").Value()));
+  EXPECT_FALSE(GetBrowserDocumentHost().ScriptMenuCommand(Tarvo::CItemID("test/notAnElement").Value()));
 
   // A document the application counts: the element's state is read with
   // its "onDisplay".
@@ -318,7 +318,7 @@ TEST_F(MenuTest, AnElementsCommandReachesItThroughTheDocumentAndTheApplicationsF
   EXPECT_EQ(S(item->GetText()), "Shown");
   // An element's script error leaves the command to the framework.
   element->onSelect = [](ScriptMenuElement&) { return CString("failed"); };
-  EXPECT_FALSE(GetDocumentCalls().scriptMenuCommand(id.Value()));
+  EXPECT_FALSE(GetBrowserDocumentHost().ScriptMenuCommand(id.Value()));
   EXPECT_EQ(TakeScriptErrorReports().size(), 1u);
 }
 

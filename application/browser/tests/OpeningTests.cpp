@@ -28,7 +28,7 @@
 
 #include "application/browser/WindowCommandServices.h"
 #include "application/shell/ApplicationRequests.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "common/ZFileSpec.h"
@@ -95,13 +95,8 @@ protected:
                      "/env/out/tmp.$$\"\nmv \"" + root + "/env/out/tmp.$$\" \"" + root +
                      "/env/out/$$\"\n");
     stdfs::create_symlink(root + "/env/bin/record", root + "/env/bin/xdg-open");
-    DocumentCalls calls;
-    calls.newDocument = [](const CString& path, ShellDocument*, int32_t, SynchronizedWindowGroup*) -> ShellDocument* {
-      gNewWindows.push_back(S(path));
-      return nullptr;
-    };
-    calls.runScriptFile = [](const CString& path) { gScripts.push_back(S(path)); };
-    previousDocuments = SetDocumentCalls(calls);
+    process->Documents().SetBrowser(&recordingBrowser);
+    process->Documents().SetScripts(&recordingScripts);
     ApplicationCalls app = GetApplicationCalls();
     app.executeScript = [](const CString& script, CString*) {
       gExecuted.push_back(S(script));
@@ -113,7 +108,6 @@ protected:
   void TearDown() override {
     if (!IsSkipped()) {
       SetMessageAlertRunner(previousRunner);
-      SetDocumentCalls(previousDocuments);
       KelvraCore::ClearOpenerAssociations();
       plat::SetLiveKeyboard(0, {});
       for (auto& [name, value] : saved)
@@ -180,7 +174,16 @@ protected:
       process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
   }
 
-  DocumentCalls previousDocuments;
+  /// New windows are recorded, not made; script files are recorded, not run.
+  struct RecordingBrowser : BrowserDocumentHost {
+    ShellDocument* NewDocument(const CString& path, ShellDocument*, int32_t, SynchronizedWindowGroup*) override {
+      gNewWindows.push_back(S(path));
+      return nullptr;
+    }
+  } recordingBrowser;
+  struct RecordingScripts : ScriptEventHost {
+    void RunScriptFile(const CString& path) override { gScripts.push_back(S(path)); }
+  } recordingScripts;
   MessageAlertRunner previousRunner = nullptr;
   std::map<std::string, std::pair<bool, std::string>> saved;
 };
@@ -221,13 +224,14 @@ TEST_F(OpeningTest, AMultiItemOpenOpensLinkedFoldersInWindowsAndALinkedFileOnce)
 
 TEST_F(OpeningTest, TheApplicationOpensWhatOtherProgramsSendWithoutAWindow) {
   // The browser's own opening hooks, with this test's record of new windows.
-  DocumentCalls mine = GetDocumentCalls();
-  InstallBrowserDocuments();
-  mine.openNodes = GetDocumentCalls().openNodes;
-  mine.continueOpen = GetDocumentCalls().continueOpen;
-  ASSERT_NE(mine.openNodes, nullptr);
-  ASSERT_NE(mine.continueOpen, nullptr);
-  SetDocumentCalls(mine);
+  struct Opening : RecordingBrowser {
+    void OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) override {
+      GetBrowserDocumentHost().OpenNodes(owner, nodes, activate);
+    }
+    bool ContinueOpen(const Tarvo::CMessage& msg) override { return GetBrowserDocumentHost().ContinueOpen(msg); }
+  } opening;
+  UseBrowserDocuments();
+  process->Documents().SetBrowser(&opening);
   App("Viewer", "jpg");
   const std::string linked = Folder("sent/linked");
   const std::string b = File("sent/b.jpg");

@@ -7,7 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
 
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 
 #include "application/browser/XmlWorkspace.h"
 #include "application/shell/PPreferences.h"
@@ -221,16 +221,16 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
   // "document".
   static std::vector<std::pair<ShellDocument*, std::string>> events;
   events.clear();
-  DocumentCalls calls = GetDocumentCalls();
-  const DocumentCalls before = calls;
-  calls.documentEvent = [](ShellDocument* document, const char* event) {
-    events.emplace_back(document, event);
-    return false;
-  };
-  SetDocumentCalls(calls);
+  struct Events : ScriptEventHost {
+    bool DocumentEvent(ShellDocument* document, const char* event) override {
+      events.emplace_back(document, event);
+      return false;
+    }
+  } scripts;
+  process->Documents().SetScripts(&scripts);
   window->DoDeactivate();
   window->DoActivate();
-  SetDocumentCalls(before);
+  process->Documents().SetScripts(nullptr);
   EXPECT_EQ(events, (std::vector<std::pair<ShellDocument*, std::string>>{{window->GetDocument(), "deselect"},
                                                                 {window->GetDocument(), "select"}}));
 

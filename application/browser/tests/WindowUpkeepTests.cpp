@@ -205,7 +205,7 @@ TEST_F(UpkeepTest, TheApplicationsRefreshesReachEveryWindowAndTheMenuStateKnowsT
   // The browser's calls, the process keeping the menu bar the fixture
   // deletes at its end.
   const ApplicationCalls before = GetApplicationCalls();
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   ApplicationCalls installed = GetApplicationCalls();
   installed.makeMainMenuBar = before.makeMainMenuBar;
   SetApplicationCalls(installed);
@@ -251,8 +251,7 @@ TEST_F(UpkeepTest, ALinkResolvedForARequesterTellsItsCallbackOnceTheTargetIsKnow
   gLinkNotices = 0;
   const KelvraCore::CallbackRef callback =
       KelvraCore::MakeCallback(&CountLinkNotice, KelvraCore::UserDataRef());
-  ASSERT_NE(GetDocumentCalls().resolveLink, nullptr) << "the shell's own";
-  GetDocumentCalls().resolveLink(link, callback);
+  Documents().Commands().ResolveLink(link, callback); // the shell's own
   RunLeftEvents();
   EXPECT_GT(gLinkNotices, 0);
   KelvraNode::NodeRef resolved;

@@ -329,10 +329,10 @@ TEST_F(Workspaces, ANewWindowOpensWithTheLastUsedWorkspaceOrItsSourceWindowsLayo
   EXPECT_EQ(S(menu->GetWorkspaceName().ConvertZString()), "Preview");
 
   // A window made from another takes its layout, 22 pixels down and right.
-  InstallBrowserDocuments();
+  UseBrowserDocuments();
   first->GetWindow()->SetSideColumnOpen(false, false, false);
   ASSERT_FALSE(first->GetWindow()->IsLeftSideOpen());
-  auto* copy = static_cast<BrowserDocument*>(GetDocumentCalls().newDocument(CString(), first, 0, nullptr));
+  auto* copy = static_cast<BrowserDocument*>(GetBrowserDocumentHost().NewDocument(CString(), first, 0, nullptr));
   ASSERT_NE(copy, nullptr);
   documents.push_back(copy);
   BrowserWindow* window = copy->GetWindow();

@@ -108,9 +108,7 @@ protected:
     folder = Folder("tree");
     Folder("tree/inner");
     gDocument = Open(folder);
-    DocumentCalls calls = GetDocumentCalls();
-    calls.currentDocument = [] { return static_cast<ShellDocument*>(gDocument); };
-    SetDocumentCalls(calls);
+    process->Documents().SetBrowser(&shown);
     GetPreferences()->SetExportCacheToFolder(true, true);
     GetPreferences()->SetThumbnailQuality(C("proof"), true);
     KelvraCore::SetPersistFullsizeFlag(true);
@@ -125,6 +123,11 @@ protected:
     gDocument = nullptr;
     DialogTest::TearDown();
   }
+  /// The current document is the one the test opened.
+  struct Shown : BrowserDocumentHost {
+    ShellDocument* CurrentDocument() override { return gDocument; }
+  } shown;
+
   BuildCacheOptionsDialog* Make() {
     dialog.reset(Tarvo::MakeWindowFromResourceName("BuildCacheOptionsDialog.yvo", gDocument->GetWindow()));
     auto* made = dynamic_cast<BuildCacheOptionsDialog*>(dialog.get());

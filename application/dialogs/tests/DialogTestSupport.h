@@ -20,7 +20,7 @@
 
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/dialogs/OperationDialogs.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/operators/Operator.h"
@@ -128,9 +128,9 @@ protected:
     // Running, as the program is once started (modal runners refuse to
     // start operators in a closed application).
     process->Open();
-    previousDocuments = GetDocumentCalls();
     previousStarts = SetOperatorStarts(OperatorStarts());
     InstallDialogs();
+    process->Documents().SetOperationWindows(&GetOperationWindowHost());
     KelvraCore::InstallFileOperators();
     ScriptedAlerts::shown.clear();
     ScriptedAlerts::answers.clear();
@@ -143,7 +143,6 @@ protected:
       DeleteAllOperationDialogs();
       SetMessageAlertRunner(previousRunner);
       SetOperatorStarts(previousStarts);
-      SetDocumentCalls(previousDocuments);
       process->SetDisplayDialogs(0);
     }
     BrowserTest::TearDown();
@@ -167,7 +166,6 @@ protected:
   }
   unsigned long UndoCount() { return process->GetTaskStack()->UndoCount(); }
 
-  DocumentCalls previousDocuments;
   OperatorStarts previousStarts;
   MessageAlertRunner previousRunner = nullptr;
 };

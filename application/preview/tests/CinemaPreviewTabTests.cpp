@@ -19,7 +19,7 @@
 #include "application/preview/PresentationDocuments.h"
 #include "application/preview/PreviewPanelCalls.h"
 #include "application/shell/ApplicationRequests.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -35,7 +35,6 @@ protected:
     if (IsSkipped())
       return;
     previousCalls = GetPreviewCalls();
-    previousDocuments = GetDocumentCalls();
     InstallPreviewPanels();
     // The panel's factory is installed once a process; every test puts it
     // back, as the last one's tear-down took it away.
@@ -45,7 +44,6 @@ protected:
   void TearDown() override {
     SetStandardPanelFactory(nullptr);
     SetPreviewCalls(previousCalls);
-    SetDocumentCalls(previousDocuments);
     BrowserTest::TearDown();
   }
   static std::vector<std::string> Names(const CinemaBrowser& browser) {
@@ -71,8 +69,13 @@ protected:
     bool closing = false;
     process->CheckClose(closing);
   }
+  /// The presentations' own calls, and their host on the test's
+  /// application object.
+  void UsePresentations() {
+    InstallPresentationDocuments();
+    process->Documents().SetPresentations(&GetPresentationHost());
+  }
   PreviewCalls previousCalls;
-  DocumentCalls previousDocuments;
 };
 
 TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
@@ -276,15 +279,14 @@ TEST_F(PreviewPanel, OpeningFromThePreviewGoesThroughTheWindowTheUserWorkedInLas
 }
 
 TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelection) {
-  InstallPresentationDocuments();
+  UsePresentations();
   const std::string folder = Folder("shows");
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
     File(std::string("shows/") + name, 10);
   BrowserDocument* document = Open(folder);
   AdapterOf(document).selection = {Node(folder + "/b.jpg"), Node(folder + "/c.jpg")};
-  const DocumentCalls& calls = GetDocumentCalls();
-  ASSERT_NE(calls.newSlideshow, nullptr);
-  ShellDocument* show = calls.newSlideshow(document, {0, 0, 0, 0}, false);
+  PresentationHost& calls = GetPresentationHost();
+  ShellDocument* show = calls.NewSlideshow(document, {0, 0, 0, 0}, false);
   ASSERT_NE(show, nullptr);
   auto* shown = dynamic_cast<FullscreenDocument*>(show);
   ASSERT_NE(shown, nullptr);
@@ -293,35 +295,34 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->GetShow(), nullptr);
   EXPECT_EQ(window->GetShow()->SlideCount(), 2) << "the two selected items";
-  EXPECT_TRUE(calls.slideshowRunning(show));
+  EXPECT_TRUE(calls.SlideshowRunning(show));
   // The show and its view take their keys themselves; a browser window does not.
-  ASSERT_NE(calls.isPresentationTarget, nullptr);
-  EXPECT_TRUE(calls.isPresentationTarget(window));
-  EXPECT_TRUE(calls.isPresentationTarget(window->GetShow()));
-  EXPECT_FALSE(calls.isPresentationTarget(document->GetWindow()));
+  EXPECT_TRUE(calls.IsPresentationTarget(window));
+  EXPECT_TRUE(calls.IsPresentationTarget(window->GetShow()));
+  EXPECT_FALSE(calls.IsPresentationTarget(document->GetWindow()));
   // While it is the current document, alerts show inside it.
   ASSERT_NE(dynamic_cast<CinemaShowDocument*>(shown), nullptr);
   PApplication::Get()->SelectDocument(shown);
-  ASSERT_TRUE(calls.slideshowIsCurrent());
+  ASSERT_TRUE(calls.SlideshowIsCurrent());
   EXPECT_EQ(GetApplicationCalls().currentBrowserDocument(), document)
       << "the browser document behind the show is the one it started from";
   EXPECT_EQ(window->GetShow()->GetMessageItem(), nullptr);
   ShowAlert(nullptr, CString("The disk is full."), CString());
   EXPECT_NE(window->GetShow()->GetMessageItem(), nullptr);
-  calls.stopSlideshow(show, true);
+  calls.StopSlideshow(show, true);
   EXPECT_TRUE(shown->IsClosing());
-  EXPECT_FALSE(calls.slideshowRunning(show));
+  EXPECT_FALSE(calls.SlideshowRunning(show));
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr) << "closed with its window";
 
-  ShellDocument* review = calls.newReview(document, {0, 0, 0, 0});
+  ShellDocument* review = calls.NewReview(document, {0, 0, 0, 0});
   ASSERT_NE(review, nullptr);
   auto* reviewed = dynamic_cast<CinemaPreviewDocument*>(review);
   ASSERT_NE(reviewed, nullptr);
   auto* reviewWindow = dynamic_cast<CinemaPreviewWindow*>(reviewed->GetWindow());
   ASSERT_NE(reviewWindow, nullptr);
   EXPECT_EQ(reviewWindow->GetBrowser()->Cells().size(), 2u);
-  calls.closeReview(review, true);
+  calls.CloseReview(review, true);
   EXPECT_TRUE(reviewed->IsClosing());
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
@@ -329,8 +330,8 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
 
 TEST_F(PreviewPanel, AStartedReviewOrSlideshowComesToTheFrontThroughTheBrowsersOwnCalls) {
   // The program's calls, the browser's as well as the presentations'.
-  InstallBrowserDocuments();
-  InstallPresentationDocuments();
+  UseBrowserDocuments();
+  UsePresentations();
   const std::string folder = Folder("fronts");
   for (const char* name : {"a.jpg", "b.jpg"})
     File(std::string("fronts/") + name, 10);
@@ -346,10 +347,10 @@ TEST_F(PreviewPanel, AStartedReviewOrSlideshowComesToTheFrontThroughTheBrowsersO
   ASSERT_NE(review->GetWindow(), nullptr);
   EXPECT_TRUE(review->GetWindow()->IsSelected());
   // The browser's own calls answer nothing of a presentation's.
-  const DocumentCalls& calls = GetDocumentCalls();
-  EXPECT_FALSE(calls.saveState(review));
-  EXPECT_FALSE(calls.hasAdapter(review));
-  EXPECT_TRUE(S(calls.pathOf(review)).empty());
+  BrowserDocumentHost& calls = GetBrowserDocumentHost();
+  EXPECT_FALSE(calls.SaveState(review));
+  EXPECT_FALSE(calls.HasAdapter(review));
+  EXPECT_TRUE(S(calls.PathOf(review)).empty());
   EXPECT_EQ(S(document->GetLeaf()->GetFilePath()), folder) << "the origin is untouched";
   EXPECT_TRUE(requests.EndPresentations(true));
   CloseWhatIsClosing();
@@ -368,27 +369,26 @@ TEST_F(PreviewPanel, AStartedReviewOrSlideshowComesToTheFrontThroughTheBrowsersO
 }
 
 TEST_F(PreviewPanel, TheBackdropBlanksEveryDisplayBehindTheShowOnlyWithMoreThanOne) {
-  InstallPresentationDocuments();
+  UsePresentations();
   const std::string folder = Folder("blank");
   File("blank/a.jpg", 10);
   File("blank/b.jpg", 10);
   BrowserDocument* document = Open(folder);
   AdapterOf(document).selection = {Node(folder + "/a.jpg"), Node(folder + "/b.jpg")};
-  const DocumentCalls& calls = GetDocumentCalls();
-  ASSERT_NE(calls.showBackdrop, nullptr);
-  ShellDocument* show = calls.newSlideshow(document, {0, 0, 0, 0}, false);
+  PresentationHost& calls = GetPresentationHost();
+  ShellDocument* show = calls.NewSlideshow(document, {0, 0, 0, 0}, false);
   ASSERT_NE(show, nullptr);
   auto* window = dynamic_cast<CinemaShowWindow*>(
       dynamic_cast<FullscreenDocument*>(show)->GetWindow());
   ASSERT_NE(window, nullptr);
-  calls.showBackdrop(show, true);
+  calls.ShowBackdrop(show, true);
   EXPECT_EQ(window->GetBackdrop(), nullptr) << "one display: nothing to blank";
 
   plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{
       Tarvo::testing::Monitor(0, 0, 1280, 800, 22, true, 0),
       Tarvo::testing::Monitor(1280, 0, 2560, 1024, 0, false, 1)});
   Tarvo::CDesktop::Get(true)->UpdateMonitors();
-  calls.showBackdrop(show, true);
+  calls.ShowBackdrop(show, true);
   BackdropWindow* backdrop = window->GetBackdrop();
   ASSERT_NE(backdrop, nullptr);
   EXPECT_TRUE(backdrop->IsOpen());
@@ -396,13 +396,13 @@ TEST_F(PreviewPanel, TheBackdropBlanksEveryDisplayBehindTheShowOnlyWithMoreThanO
   backdrop->GetGlobalFrame(covered);
   EXPECT_EQ(covered, Tarvo::CRectL(0, 0, 2560, 1024)) << "both displays";
   EXPECT_EQ(backdrop->GetEraser(nullptr).Data().foreground, Tarvo::CColor(0u)) << "black";
-  calls.showBackdrop(show, true);
+  calls.ShowBackdrop(show, true);
   EXPECT_EQ(window->GetBackdrop(), backdrop) << "made once";
-  calls.showBackdrop(show, false);
+  calls.ShowBackdrop(show, false);
   EXPECT_EQ(window->GetBackdrop(), nullptr);
 
-  calls.showBackdrop(show, true); // the show's end takes it along
-  calls.stopSlideshow(show, true);
+  calls.ShowBackdrop(show, true); // the show's end takes it along
+  calls.StopSlideshow(show, true);
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
   plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{
@@ -411,7 +411,7 @@ TEST_F(PreviewPanel, TheBackdropBlanksEveryDisplayBehindTheShowOnlyWithMoreThanO
 }
 
 TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartItem) {
-  InstallPresentationDocuments();
+  UsePresentations();
   const std::string folder = Folder("preview");
   NodeList items;
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
@@ -432,7 +432,7 @@ TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartIte
   EXPECT_EQ(window->GetShow()->SlideCount(), 3);
   EXPECT_EQ(window->GetShow()->CurrentIndex(), 1);
   EXPECT_FALSE(window->GetShow()->IsPlaying());
-  GetDocumentCalls().stopSlideshow(shown, true);
+  GetPresentationHost().StopSlideshow(shown, true);
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
 }

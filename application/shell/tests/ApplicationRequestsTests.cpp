@@ -30,16 +30,14 @@ protected:
   void SetUp() override {
     AppTest::SetUp();
     DocumentWorld::Reset();
-    fPrevious = SetDocumentCalls(DocumentWorld::Calls());
     Prefs().SetString(CString("target"), CString("/pictures"));
-    fApp = std::make_unique<PApplication>(kAppDomain);
+    fApp = std::make_unique<PApplication>(kAppDomain, DocumentWorld::Hosts());
     fApp->Open();
   }
   void TearDown() override {
     while (fApp->NextProcessEvent() != nullptr)
       fApp->DispatchProcessEvent();
     fApp.reset();
-    SetDocumentCalls(fPrevious);
     DocumentWorld::Reset();
     AppTest::TearDown();
   }
@@ -65,7 +63,6 @@ protected:
     return log;
   }
 
-  DocumentCalls fPrevious;
   std::unique_ptr<PApplication> fApp;
 };
 
@@ -89,9 +86,10 @@ TEST_F(Requests, ASlideshowDuringAReviewWaitsForTheReviewToClose) {
 bool gMayResumeAtClose = true;
 
 TEST_F(Requests, AReviewReplacingAnotherKeepsThePreviewPanelsFromResumingAsTheOldOneEnds) {
-  DocumentCalls calls = GetDocumentCalls();
-  calls.closeReview = [](ShellDocument*, bool) { gMayResumeAtClose = PApplication::PreviewPanelsMayResume(); };
-  SetDocumentCalls(calls);
+  struct Reviews : DocumentWorld::Presentations {
+    void CloseReview(ShellDocument*, bool) override { gMayResumeAtClose = PApplication::PreviewPanelsMayResume(); }
+  } reviews;
+  fApp->Documents().SetPresentations(&reviews);
   ASSERT_TRUE(PApplication::PreviewPanelsMayResume());
   R().StartReviewMode(nullptr, 0, 0, 1, 0);
   EXPECT_TRUE(PApplication::PreviewPanelsMayResume()) << "the first review replaces nothing";
@@ -176,13 +174,14 @@ TEST_F(Requests, RequestsWithoutTheirNodesAreDropped) {
 TEST_F(Requests, PublishWithoutAServiceArmsThePublishActionOff) {
   std::vector<PaneParameters> armed;
   static std::vector<PaneParameters>* sArmed = &armed;
-  DocumentCalls calls = GetDocumentCalls();
-  calls.armPaneAction = [](ShellDocument*, PaneAction a, const PaneParameters& p) {
-    if (a == PaneAction::kPublish)
-      sArmed->push_back(p);
-  };
-  calls.showPublishPanel = [](ShellDocument* d) { DocumentWorld::Log(d, "publish panel"); };
-  SetDocumentCalls(calls);
+  struct Publishing : DocumentWorld::Browser {
+    void ArmPaneAction(ShellDocument*, PaneAction a, const PaneParameters& p) override {
+      if (a == PaneAction::kPublish)
+        sArmed->push_back(p);
+    }
+    void ShowPublishPanel(ShellDocument* d) override { DocumentWorld::Log(d, "publish panel"); }
+  } publishing;
+  fApp->Documents().SetBrowser(&publishing);
   PublishMessage publish;
   publish.nodes = {FakeNode()};
   fApp->HandleAppMessage(publish);
@@ -244,7 +243,7 @@ TEST_F(Requests, CommandsOfTheApplication) {
 TEST_F(Requests, AnOpenPathEventRetargetsEarlyAndOpensLate) {
   Tarvo::CManualClock clock;
   fApp.reset();
-  fApp = std::make_unique<PApplication>(kAppDomain);
+  fApp = std::make_unique<PApplication>(kAppDomain, DocumentWorld::Hosts());
   fApp->Open();
   DocumentWorld::current = DocumentWorld::Make("d");
   DocumentWorld::current->collapsed = true;

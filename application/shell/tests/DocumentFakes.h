@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/Workspaces.h"
 
 namespace KelvraUI::testing {
@@ -59,9 +59,10 @@ struct DocumentWorld {
     return documents.back().get();
   }
 
-  static DocumentCalls Calls() {
-    DocumentCalls c;
-    c.newDocument = [](const Tarvo::CString& path, ShellDocument* like, int32_t mode, SynchronizedWindowGroup* group) -> ShellDocument* {
+  /// The browser's part: documents that record what they are asked.
+  struct Browser : BrowserDocumentHost {
+    ShellDocument* NewDocument(const Tarvo::CString& path, ShellDocument* like, int32_t mode,
+                               SynchronizedWindowGroup* group) override {
       FakeDocument* d = Make("d");
       d->path = path.UTF8String();
       d->like = like;
@@ -69,66 +70,84 @@ struct DocumentWorld {
       d->group = group;
       Log(d, "new " + d->path + (group ? " grouped" : ""));
       return d;
-    };
-    c.currentDocument = []() -> ShellDocument* { return current; };
-    c.makeWindowGroup = [](ShellDocument* d) -> SynchronizedWindowGroup* {
+    }
+    ShellDocument* CurrentDocument() override { return current; }
+    SynchronizedWindowGroup* MakeWindowGroup(ShellDocument* d) override {
       ++groups;
       Log(d, "group");
       // A group the fakes never look inside.
       return reinterpret_cast<SynchronizedWindowGroup*>(&groups);
-    };
-    c.applyGroupWorkspace = [](SynchronizedWindowGroup*, const Tarvo::CString& stored, BrowserWorkspace* w) {
+    }
+    void ApplyGroupWorkspace(SynchronizedWindowGroup*, const Tarvo::CString& stored, BrowserWorkspace* w) override {
       log.push_back("layout " + stored.UTF8String() + (w ? " " + GetWorkspaceDisplayName(w).UTF8String() : ""));
-    };
-    c.hasAdapter = [](ShellDocument*) { return true; };
-    c.pathOf = [](ShellDocument* d) { return Tarvo::CString::FromUTF8(Doc(d)->path); };
-    c.requestTag = [](ShellDocument* d) { return Tarvo::CString::FromUTF8(Doc(d)->tag); };
-    c.setRequestTag = [](ShellDocument* d, const Tarvo::CString& t) { Doc(d)->tag = t.UTF8String(); };
-    c.navigateTo = [](ShellDocument* d, const KelvraCore::KelvraNodeRef&) { Log(d, "navigate"); };
-    c.navigateToPath = [](ShellDocument* d, const Tarvo::CString& p) { Log(d, "navigate " + p.UTF8String()); };
-    c.reveal = [](ShellDocument* d, const KelvraCore::NodeList& n, bool select) {
+    }
+    bool HasAdapter(ShellDocument*) override { return true; }
+    Tarvo::CString PathOf(ShellDocument* d) override { return Tarvo::CString::FromUTF8(Doc(d)->path); }
+    Tarvo::CString RequestTag(ShellDocument* d) override { return Tarvo::CString::FromUTF8(Doc(d)->tag); }
+    void SetRequestTag(ShellDocument* d, const Tarvo::CString& t) override { Doc(d)->tag = t.UTF8String(); }
+    void NavigateTo(ShellDocument* d, const KelvraCore::KelvraNodeRef&) override { Log(d, "navigate"); }
+    void NavigateToPath(ShellDocument* d, const Tarvo::CString& p) override { Log(d, "navigate " + p.UTF8String()); }
+    void Reveal(ShellDocument* d, const KelvraCore::NodeList& n, bool select) override {
       Log(d, "reveal " + std::to_string(n.size()) + (select ? " selected" : ""));
-    };
-    c.armPaneAction = [](ShellDocument* d, PaneAction a, const PaneParameters&) {
+    }
+    void ArmPaneAction(ShellDocument* d, PaneAction a, const PaneParameters&) override {
       Log(d, "arm " + std::to_string(static_cast<int>(a)));
-    };
-    c.bringToFront = [](ShellDocument* d, bool) { Log(d, "front"); };
-    c.isCollapsed = [](ShellDocument* d) { return Doc(d)->collapsed; };
-    c.expand = [](ShellDocument* d) {
+    }
+    void BringToFront(ShellDocument* d, bool) override { Log(d, "front"); }
+    bool IsCollapsed(ShellDocument* d) override { return Doc(d)->collapsed; }
+    void Expand(ShellDocument* d) override {
       Doc(d)->collapsed = false;
       Log(d, "expand");
-    };
-    c.prepareForClosing = [](ShellDocument* d) { Log(d, "prepare to close"); };
-    c.leaveFloatingGroup = [](ShellDocument* d) { Log(d, "leave floating"); };
-    c.restoreFloatingGroup = [](ShellDocument* d) { Log(d, "float again"); };
-    c.newSlideshow = [](ShellDocument* origin, const ShowOptions&, bool) -> ShellDocument* {
-      FakeDocument* s = Make("show");
-      Log(s, "starts from " + Name(origin));
-      return s;
-    };
-    c.newReview = [](ShellDocument* origin, const ShowOptions&) -> ShellDocument* {
-      FakeDocument* s = Make("review");
-      Log(s, "starts from " + Name(origin));
-      return s;
-    };
-    c.slideshowRunning = [](ShellDocument* s) { return Doc(s)->running; };
-    c.stopSlideshow = [](ShellDocument* s, bool) {
-      Doc(s)->running = false;
-      Log(s, "stop");
-    };
-    c.closeReview = [](ShellDocument* s, bool) { Log(s, "close"); };
-    c.runSlideshowOptions = [] { log.push_back("slideshow options"); };
-    c.runScriptFile = [](const Tarvo::CString& p) { log.push_back("script " + p.UTF8String()); };
-    c.revealInOpenDocument = [](const Tarvo::CString& folder, const Tarvo::CString& file) {
+    }
+    void PrepareForClosing(ShellDocument* d) override { Log(d, "prepare to close"); }
+    void LeaveFloatingGroup(ShellDocument* d) override { Log(d, "leave floating"); }
+    void RestoreFloatingGroup(ShellDocument* d) override { Log(d, "float again"); }
+    bool RevealInOpenDocument(const Tarvo::CString& folder, const Tarvo::CString& file) override {
       for (const auto& d : documents)
         if (d->path == folder.UTF8String()) {
           Log(d.get(), "show " + file.UTF8String());
           return true;
         }
       return false;
-    };
-    c.logCommandEvent = [](uint32_t, const char* caller) { log.push_back(std::string("logged by ") + caller); };
-    return c;
+    }
+  };
+
+  /// The presentations' part: shows and reviews that record.
+  struct Presentations : PresentationHost {
+    ShellDocument* NewSlideshow(ShellDocument* origin, const ShowOptions&, bool) override {
+      FakeDocument* s = Make("show");
+      Log(s, "starts from " + Name(origin));
+      return s;
+    }
+    ShellDocument* NewReview(ShellDocument* origin, const ShowOptions&) override {
+      FakeDocument* s = Make("review");
+      Log(s, "starts from " + Name(origin));
+      return s;
+    }
+    bool SlideshowRunning(ShellDocument* s) override { return Doc(s)->running; }
+    void StopSlideshow(ShellDocument* s, bool) override {
+      Doc(s)->running = false;
+      Log(s, "stop");
+    }
+    void CloseReview(ShellDocument* s, bool) override { Log(s, "close"); }
+    void RunSlideshowOptions() override { log.push_back("slideshow options"); }
+  };
+
+  struct Scripts : ScriptEventHost {
+    void RunScriptFile(const Tarvo::CString& p) override { log.push_back("script " + p.UTF8String()); }
+  };
+
+  struct Commands : ShellCommandHost {
+    void LogCommandEvent(uint32_t, const char* caller) override { log.push_back(std::string("logged by ") + caller); }
+  };
+
+  /// One of each part, for an application object to be made with.
+  static DocumentHost Hosts() {
+    static Browser browser;
+    static Presentations presentations;
+    static Scripts scripts;
+    static Commands commands;
+    return DocumentHost(&browser, &presentations, &scripts, nullptr, &commands);
   }
 };
 

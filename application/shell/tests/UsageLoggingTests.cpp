@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/UsageLogging.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"
@@ -144,10 +144,10 @@ TEST_F(UsageLogging, CommandsBecomeEventsWithoutTheUsersNames) {
   LogCommandEventWithID(Tarvo::CCommandMessage(Tarvo::CItemID(base.Value() + 3)), base, "S");
   EXPECT_EQ(Events(), "event KelvraLog S Kelvra/KeywordsMenu/Base3\n");
 
-  // The application's handled commands reach the log through its calls.
+  // The application's handled commands reach the log through the shell's
+  // own commands, which an application made with no others uses.
   reinterpret_cast<void (*)()>(::dlsym(fLibrary, "UsageTestReset"))();
-  ASSERT_NE(GetDocumentCalls().logCommandEvent, nullptr);
-  GetDocumentCalls().logCommandEvent(Tarvo::CItemID("Refresh").Value(), "PApplication::HandleCommand");
+  Documents().Commands().LogCommandEvent(Tarvo::CItemID("Refresh").Value(), "PApplication::HandleCommand");
   EXPECT_EQ(Events(), "event KelvraLog PApplication::HandleCommand Refresh\n");
 }
 

@@ -7,7 +7,7 @@
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/tests/BrowserTestSupport.h"
-#include "application/shell/DocumentStandIns.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/SortCriteria.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/KelvraDomDocument.h"
@@ -55,8 +55,7 @@ protected:
     if (IsSkipped()) {
       return;
     }
-    previousDocumentCalls = KelvraUI::GetDocumentCalls();
-    KelvraUI::InstallBrowserDocuments();
+    UseBrowserDocuments();
     InstallScriptObjectModel(); // the documents hand out Thumbnails
     ASSERT_TRUE(StartScripting(process.get(), 0));
     ASSERT_TRUE(StartScripting(process.get(), 1));
@@ -65,11 +64,7 @@ protected:
     StopScripting();
     SetScriptClassRegistrar(nullptr);
     ThumbnailBase::SetMaker(nullptr);
-    const bool skipped = IsSkipped();
     BrowserTest::TearDown();
-    if (!skipped) {
-      KelvraUI::SetDocumentCalls(previousDocumentCalls);
-    }
   }
   /// Opens a document through the application, as a script's window is.
   BrowserDocument* OpenDocument(const std::string& folder) {
@@ -83,7 +78,6 @@ protected:
   }
   static std::string Eval(const std::string& text) { return testing::EvalScript(text); }
   std::vector<std::unique_ptr<ModeAdapter>> modes;
-  KelvraUI::DocumentCalls previousDocumentCalls;
 };
 
 // The dictionary the start makes current holds every class's table in its
