@@ -38,6 +38,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/TarvoMain.h"
 #include "kelvra/ThumbnailMenus.h"
+#include "scripting/host/HostDialogScripts.h"
 #include "scripting/host/OSWendlinScriptUI.h"
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/host/TarvoWendlinScriptUI.h"
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
   InstallWindowCommands();
   KelvraUI::InstallRemotePanelServer();
   KelvraScripting::InstallScriptingHost();
+  KelvraUI::SetDialogScripts(&KelvraScripting::GetHostDialogScripts());
   // Script UI draws native widgets through the platform Wendlin object.
   KelvraScripting::SetScriptUIMakers(&KelvraScripting::MakeOSWendlinScriptUI,
                                      &KelvraScripting::MakeTarvoWendlinScriptUI);

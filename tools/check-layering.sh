@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks the include rules that keep the layers apart, which the build
 # itself does not enforce (every component sees the whole source root):
+#   - the top-level folders are floors (the table below, docs/FLOORS.md):
+#     a folder includes only itself and the folders of the floors below it;
 #   - outside platform/ and fetchora/, no header includes Qt, ICU, Expat or
 #     MariaDB headers (they stay behind plat and private implementations).
 #     A component's private header, named *Internal.h, may include them as
 #     long as only files in its own folder (and below) include it;
-#   - nothing in framework/ includes common/ or core/;
 #   - the extension layer (core/extensions/, its fs/ folder aside) includes
 #     neither the node cache nor the file-system extension above it;
 #   - the framework's runtime (framework/runtime/) includes none of the
@@ -58,15 +59,48 @@ while IFS= read -r file; do
   status=1
 done < <(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh')
 
-upward='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(common|core)/'
-while IFS= read -r file; do
-  if hits=$(grep -nE "$upward" "$file"); then
-    while IFS= read -r hit; do
-      echo "layering: $file:$hit: framework/ includes common/ or core/"
-    done <<<"$hits"
-    status=1
-  fi
-done < <(sources -path './framework/*' \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \))
+# The floors, from the bottom. A file of a folder includes the files of its
+# own folder and of the folders on the floors below; folders that share a
+# floor include neither each other. The road tests (tools/road/) have a
+# rule of their own below: they include nothing of the programs.
+floors=(
+  "resources"              # built-in data: dictionaries, layouts, images
+  "platform"               # plat: the operating system and outside libraries
+  "framework"              # Tarvo: runtime, text, files, views, windows
+  "scriptruntime common"   # the script runtime; the program's shared helpers
+  "formats"                # Velmira: image and document formats, codecs
+  "core wendlin"           # nodes, cache and services; the script-UI toolkit
+  "messaging scriptbridge" # messaging between programs; script UI in framework windows
+  "application"            # the main program's interface
+  "scripting"              # the scripting host and the script object model
+  "kelvra fetchora"        # the two programs
+  "tools"                  # the dev script, demos, test support, generators
+  "bench fuzz"             # benchmarks and fuzz targets
+)
+floor_of=$(for i in "${!floors[@]}"; do for folder in ${floors[$i]}; do echo "$folder $i"; done; done)
+while IFS= read -r line; do
+  echo "layering: $line"
+  status=1
+done < <(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' |
+  grep -v '^tools/road/' | grep / |
+  xargs -d '\n' grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/' |
+  awk -v table="$floor_of" '
+    BEGIN {
+      n = split(table, rows, "\n")
+      for (i = 1; i <= n; i++) { split(rows[i], f, " "); floor[f[1]] = f[2] }
+    }
+    {
+      split($0, part, ":"); file = part[1]; split(file, p, "/"); from = p[1]
+      if (!(from in floor)) {
+        if (!(from in told)) print file ": the folder " from "/ has no floor in tools/check-layering.sh"
+        told[from] = 1; next
+      }
+      match($0, /include[[:space:]]*"[A-Za-z0-9_]+\//)
+      to = substr($0, RSTART, RLENGTH); sub(/^include[[:space:]]*"/, "", to); sub(/\/$/, "", to)
+      if (!(to in floor) || to == from) next
+      if (floor[to] >= floor[from])
+        print part[1] ":" part[2] ": " from "/ includes " to "/, which is not on a floor below it"
+    }')
 
 below='^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/(nodes/cache|extensions/fs)/'
 while IFS= read -r file; do

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/nodes/InfosetValue.h"
+#include "core/nodes/SortCriterion.h"
 #include "framework/menus/CMenu.h"
 #include "framework/text/CString.h"
 
@@ -39,7 +40,7 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class StMenuGroupFactory;
-struct SortCriterion;
+using KelvraCore::SortCriterion;
 
 // The submenu classes -------------------------------------------------------------------------
 

@@ -15,13 +15,14 @@
 #define APPLICATION_CONTENT_RENDERERLIST_H
 
 #include "application/content/BrowserCellRenderer.h"
+#include "core/nodes/SortCriterion.h"
 #include "framework/drawing/CFont.h"
 
 namespace KelvraUI {
 
 class ListViewHeader;
 struct FillStyle;
-struct SortCriterion;
+using KelvraCore::SortCriterion;
 
 class RendererList : public BrowserCellRenderer {
 public:

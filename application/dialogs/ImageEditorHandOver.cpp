@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "application/dialogs/DialogScripts.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/text/CString.h"
-#include "scripting/host/ScriptingHost.h"
 
 namespace KelvraUI {
 
@@ -147,7 +147,8 @@ void OpenInImageEditor(const KelvraCore::NodeList& nodes, const std::vector<std:
   }
   const std::string script = BuildImageEditorScript(paths, settings);
   Tarvo::CString caption, text;
-  KelvraScripting::ExecuteScript(Tarvo::CString::FromUTF8(script), &caption, &text);
+  if (DialogScripts* scripts = GetDialogScripts())
+    scripts->executeScript(Tarvo::CString::FromUTF8(script), &caption, &text);
 }
 
 } // namespace KelvraUI

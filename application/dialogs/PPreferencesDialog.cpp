@@ -51,7 +51,6 @@
 #include "framework/windows/CWindowBuilder.h"
 #include "platform/app/PlatDesktop.h"
 #include "scriptbridge/pane/KelvraWendlinPane.h"
-#include "scripting/host/ScriptingHost.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraUI {
@@ -160,7 +159,7 @@ int32_t PPreferencesDialog::CurrentCaseIndex() const {
 }
 
 void PPreferencesDialog::Dispatch(int32_t kind) {
-  DispatchPreferencesEvent(kind, KelvraScripting::EventProperties());
+  DispatchPreferencesEvent(kind, {});
 }
 
 void PPreferencesDialog::InitializeView() {

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "application/dialogs/DialogScripts.h"
 #include "application/dialogs/PPreferencesDialog.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CGroupPane.h"
 #include "scriptbridge/pane/KelvraWendlinPane.h"
-#include "scripting/host/ScriptingHost.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 
 namespace KelvraUI {
@@ -31,7 +31,8 @@ PreferencesDialogObjectMaker gObjectMaker = nullptr;
 void DispatchToScripts(int32_t kind, const std::map<CString, CString>& extra) {
   PPreferencesDialog* dialog = PPreferencesDialog::GetCurrent();
   NbCore::LiveObject* object = gObjectMaker != nullptr && dialog != nullptr ? gObjectMaker(*dialog) : nullptr;
-  KelvraScripting::DispatchEvent(object, nullptr, kind, kPrefsEventLocation, extra, nullptr);
+  if (DialogScripts* scripts = GetDialogScripts())
+    scripts->dispatchEvent(object, kind, kPrefsEventLocation, extra);
   if (object != nullptr)
     object->release();
 }

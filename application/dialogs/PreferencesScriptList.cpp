@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "application/content/Draw2DContext.h"
+#include "application/dialogs/DialogScripts.h"
 #include "application/dialogs/PreferencePanels.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
@@ -14,9 +15,6 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/views/CBuilders.h"
-#include "scripting/host/ScriptConversions.h"
-#include "scripting/host/ScriptingHost.h"
-#include "scripting/host/StartupScripts.h"
 #include "scriptruntime/nbcore/FileSpec.h"
 #include "scriptruntime/nbcore/String.h"
 
@@ -36,6 +34,11 @@ constexpr int32_t kLabelHeight = 20;
 constexpr int32_t kDescriptionIndent = 41;
 
 PreferencesScriptList* gCurrent = nullptr;
+
+CString ToCString(const NbCore::String& text) {
+  const std::string bytes = NbCore::Encoder::get("UTF-8")->encode(text);
+  return CString::FromUTF8(std::string_view(bytes.c_str()));
+}
 
 /// Through the dialog's own event dispatch, so the scripts get the open
 /// preferences dialog's object with the event, at the dialog's location.
@@ -57,21 +60,22 @@ bool ListHolds(const std::vector<CString>& list, const CString& key) {
 /// The scripts found below a folder, each folder's entries in name order.
 class ScriptScanFilter final : public NbCore::Folder::Filter {
 public:
-  ScriptScanFilter(std::vector<std::string>& found, const NbCore::FileSpec& skipParent)
-      : fFound(found), fSkipParent(skipParent) {}
+  ScriptScanFilter(DialogScripts& scripts, std::vector<std::string>& found, const NbCore::FileSpec& skipParent)
+      : fScripts(scripts), fFound(found), fSkipParent(skipParent) {}
   bool fileAction(const NbCore::FileSpec& entry) override {
     const uint32_t attributes = entry.getAttributes();
     if ((attributes & NbCore::FileSpec::kFolder) && !(attributes & NbCore::FileSpec::kLink)) {
       NbCore::Folder(entry).iterate(*this, 1);
       return true;
     }
-    if (KelvraScripting::IsStartupScriptFile(entry) &&
+    if (fScripts.isStartupScriptFile(entry) &&
         !(fSkipParent.getPath().length() > 0 && entry.getParent().getPath() == fSkipParent.getPath()))
       fFound.push_back(entry.getPath().encode());
     return true;
   }
 
 private:
+  DialogScripts& fScripts;
   std::vector<std::string>& fFound;
   NbCore::FileSpec fSkipParent;
 };
@@ -83,7 +87,8 @@ public:
 
   void BuildChildren() override {
     PPreferences* prefs = GetPreferences();
-    if (prefs == nullptr)
+    DialogScripts* scripts = GetDialogScripts();
+    if (prefs == nullptr || scripts == nullptr)
       return;
     std::vector<CString> disabled;
     prefs->GetStringArray(CString(kDisabledKey), disabled);
@@ -93,10 +98,10 @@ public:
     std::vector<Entry> entries;
     for (int folder = 0; folder < 3; ++folder) {
       for (const std::string& path :
-           ListPreferenceScripts(KelvraScripting::StartupScriptFolder(folder).UTF8String(), folder == 0)) {
-        const KelvraScripting::ScriptInfo info = KelvraScripting::GetScriptInfo(ZFileSpec(CString::FromUTF8(path)));
+           ListPreferenceScripts(scripts->startupScriptFolder(folder).UTF8String(), folder == 0)) {
+        const DialogScripts::ScriptInfo info = scripts->scriptInfo(ZFileSpec(CString::FromUTF8(path)));
         NbCore::FileSpec spec(NbCore::String(path.c_str()), false);
-        entries.push_back({KelvraScripting::ToCString(spec.getRootName()), info.title, info.description});
+        entries.push_back({ToCString(spec.getRootName()), info.title, info.description});
       }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -124,9 +129,10 @@ public:
 std::vector<std::string> ListPreferenceScripts(const std::string& folder, bool shared) {
   std::vector<std::string> found;
   const NbCore::FileSpec spec(NbCore::String(folder.c_str()), false);
-  if (folder.empty() || spec.getAttributes() == 0)
+  DialogScripts* scripts = GetDialogScripts();
+  if (folder.empty() || spec.getAttributes() == 0 || scripts == nullptr)
     return found;
-  ScriptScanFilter filter(found, shared ? spec : NbCore::FileSpec());
+  ScriptScanFilter filter(*scripts, found, shared ? spec : NbCore::FileSpec());
   NbCore::Folder(spec).iterate(filter, 1);
   return found;
 }

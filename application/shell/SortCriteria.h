@@ -1,8 +1,7 @@
 //===- application/shell/SortCriteria.h - The built-in sort criteria ------===//
 //
-// A sort criterion: what a browser window can sort its items by, with the
-// names the interface and scripts know it by and where its value comes
-// from (the infoset kind, the value's type, or an XMP property).
+// The built-in sort criteria (core/nodes/SortCriterion.h), what a browser
+// window can sort its items by whatever its folder's model adds.
 //
 // The built-in lists are made on first use with their display names
 // localised. Main thread only.
@@ -11,26 +10,13 @@
 #ifndef APPLICATION_SHELL_SORTCRITERIA_H
 #define APPLICATION_SHELL_SORTCRITERIA_H
 
-#include <cstdint>
 #include <vector>
 
-#include "framework/text/CString.h"
+#include "core/nodes/SortCriterion.h"
 
 namespace KelvraUI {
 
-struct SortCriterion {
-  Tarvo::CString displayName;
-  /// The script property's name; empty for none.
-  Tarvo::CString scriptProperty;
-  /// The infoset kind that carries the value (0: none).
-  int32_t infosetKind = 0;
-  Tarvo::CString key;
-  /// "user", "string", "date", "number", "dimensions", "resolution",
-  /// "colorProfile".
-  Tarvo::CString valueType;
-  Tarvo::CString xmpNamespace;
-  Tarvo::CString xmpProperty;
-};
+using KelvraCore::SortCriterion;
 
 /// Every built-in criterion from "name" on; without "display-path" unless
 /// withFolder.

@@ -3,8 +3,8 @@
 #include "core/extensions/ExtensionModel.h"
 
 #include "core/extensions/CorePreferences.h"
-#include "application/shell/SortCriteria.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/SortCriterion.h"
 
 namespace KelvraCore {
 
@@ -45,7 +45,7 @@ bool ExtensionModel::GetUserSortOrder(CString&) { return false; }
 bool ExtensionModel::SupportsContentsXML() { return false; }
 bool ExtensionModel::SetContentsXML(const CString&) { return false; }
 bool ExtensionModel::GetContentsXML(CString&) { return false; }
-std::vector<KelvraUI::SortCriterion> ExtensionModel::GetSortCriteria() { return {}; }
+std::vector<SortCriterion> ExtensionModel::GetSortCriteria() { return {}; }
 std::vector<FilterDescription> ExtensionModel::GetFilterCriteria() { return {}; }
 bool ExtensionModel::GetSearchDefinition(SearchDefinition&) { return false; }
 bool ExtensionModel::GetSearchDetails(SearchSpecification&, CString&) { return false; }

@@ -95,7 +95,7 @@ public:
   virtual bool SupportsContentsXML();
   virtual bool SetContentsXML(const Tarvo::CString& xml);
   virtual bool GetContentsXML(Tarvo::CString& xml);
-  virtual std::vector<KelvraUI::SortCriterion> GetSortCriteria();
+  virtual std::vector<SortCriterion> GetSortCriteria();
   virtual std::vector<FilterDescription> GetFilterCriteria();
   virtual bool GetSearchDefinition(SearchDefinition& definition);
   virtual bool GetSearchDetails(SearchSpecification& search, Tarvo::CString& text);

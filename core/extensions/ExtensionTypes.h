@@ -24,13 +24,10 @@ class CDrop;
 class CDrag;
 } // namespace Tarvo
 
-namespace KelvraUI {
-struct SortCriterion;
-} // namespace KelvraUI
-
 namespace KelvraCore {
 
 class CacheElement;
+struct SortCriterion;
 class Callback;
 class ExtensionHandler;
 class ExtensionModel;

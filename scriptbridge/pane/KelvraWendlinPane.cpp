@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "application/shell/InterfaceTheme.h"
 #include "framework/runtime/CException.h"
 #include "framework/windows/CWindow.h"
 #include "platform/win/PlatOverlay.h"
@@ -249,9 +248,5 @@ NbCore::Array WendlinTextColor(float level) {
     colour.append(NbCore::Variant(c));
   return colour;
 }
-
-NbCore::Array GetWendlinBackgroundColor() { return WendlinBackgroundColor(GetUIBrightnessLevel()); }
-
-NbCore::Array GetWendlinTextColor() { return WendlinTextColor(IsUIDark() ? 0.0f : 1.0f); }
 
 } // namespace KelvraUI

@@ -26,8 +26,9 @@
 // class, "com.tovik.wendlin.containerControl" (wendlin/views), registered on
 // first use.
 //
-// The two theme colours that hosted script UI draws with are given here
-// too. Main thread only.
+// The two theme colours that hosted script UI draws with, for the
+// interface brightness level the host gives, are here too. Main thread
+// only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef SCRIPTBRIDGE_PANE_KELVRAWENDLINPANE_H
@@ -135,9 +136,6 @@ void DisposeWendlinWindow(NbCore::LiveObject* element);
 NbCore::Array WendlinBackgroundColor(float level);
 /// [1, 1, 1, 1] for a dark interface (level below 0.47), else [0, 0, 0, 1].
 NbCore::Array WendlinTextColor(float level);
-/// Both for the application's interface brightness now.
-NbCore::Array GetWendlinBackgroundColor();
-NbCore::Array GetWendlinTextColor();
 
 } // namespace KelvraUI
 

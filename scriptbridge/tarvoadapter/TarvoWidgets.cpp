@@ -16,6 +16,7 @@
 #include "framework/windows/CWindow.h"
 #include "platform/cg/PlatCG.h"
 #include "platform/win/PlatOverlay.h"
+#include "scriptbridge/tarvoadapter/WendlinForTarvo.h"
 #include "scriptruntime/nbcore/Error.h"
 #include "wendlin/carbon/CarbonSupport.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
@@ -267,6 +268,12 @@ namespace {
 
 constexpr uint32_t kNoThemeColour = static_cast<uint32_t>(-1000000);
 
+/// The interface brightness of the host of the current back end.
+float HostInterfaceLevel() {
+  const WendlinForTarvo* backEnd = WendlinForTarvo::current();
+  return backEnd != nullptr ? backEnd->interfaceLevel() : WendlinForTarvo::kDefaultInterfaceLevel;
+}
+
 NbCore::Array ListOf(std::initializer_list<Variant> values) {
   NbCore::Array out;
   for (const Variant& v : values)
@@ -302,14 +309,14 @@ NbCore::LiveObject* TarvoWidgetGState::newDefaultBackgroundBrush() {
   Factory* factory = Factory::get();
   if (factory == nullptr)
     return nullptr;
-  return factory->newBrush(ListOf({IntValue(0), ArrayValue(KelvraUI::GetWendlinBackgroundColor())}));
+  return factory->newBrush(ListOf({IntValue(0), ArrayValue(KelvraUI::WendlinBackgroundColor(HostInterfaceLevel()))}));
 }
 
 NbCore::LiveObject* TarvoWidgetGState::newDefaultForegroundPen() {
   Factory* factory = Factory::get();
   if (factory == nullptr)
     return nullptr;
-  return factory->newPen(ListOf({IntValue(0), ArrayValue(KelvraUI::GetWendlinTextColor()), IntValue(1)}));
+  return factory->newPen(ListOf({IntValue(0), ArrayValue(KelvraUI::WendlinTextColor(HostInterfaceLevel())), IntValue(1)}));
 }
 
 TarvoWidgetGState::TarvoWidgetGState(TarvoWidget* widget, bool inheritBackground, bool inheritForeground)
@@ -598,7 +605,7 @@ void TarvoSystemPaneWidget::paintOverlay(void* data) {
   plat::GetPortBounds(port, &bounds);
   ColorRecord background;
   if (!widget->getGState()->getBackground(true, background) || !background.hasColor) {
-    const NbCore::Array grey = KelvraUI::GetWendlinBackgroundColor();
+    const NbCore::Array grey = KelvraUI::WendlinBackgroundColor(HostInterfaceLevel());
     background.red = static_cast<float>(grey[0].doGetDouble());
     background.green = static_cast<float>(grey[1].doGetDouble());
     background.blue = static_cast<float>(grey[2].doGetDouble());

@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "scriptbridge/tarvoadapter/TarvoWidgets.h"
 #include "scriptbridge/tarvoadapter/TarvoWindowWidget.h"
@@ -131,7 +132,10 @@ WendlinForTarvo* WendlinForTarvo::current() { return gCurrent; }
 
 bool WendlinForTarvo::hasTextPenHooks() { return gTextPenHooks != nullptr; }
 
-WendlinForTarvo::WendlinForTarvo(const void* hostConfig) : fHostConfig(hostConfig) { gCurrent = this; }
+WendlinForTarvo::WendlinForTarvo(const void* hostConfig, InterfaceLevelSource interfaceLevel)
+    : fHostConfig(hostConfig), fInterfaceLevel(std::move(interfaceLevel)) {
+  gCurrent = this;
+}
 
 WendlinForTarvo::~WendlinForTarvo() {
   if (fInitialized)

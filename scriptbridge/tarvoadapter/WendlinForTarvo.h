@@ -21,6 +21,7 @@
 #define SCRIPTBRIDGE_TARVOADAPTER_WENDLINFORTARVO_H
 
 #include <cstdint>
+#include <functional>
 
 #include "wendlin/object/WendlinBase.h"
 
@@ -42,9 +43,15 @@ class TarvoSystemPaneWidget;
 
 class WendlinForTarvo : public WendlinBase {
 public:
+  /// The host's interface brightness now (0 to 1), which hosted script UI
+  /// draws its default background and text by.
+  using InterfaceLevelSource = std::function<float()>;
+  /// The level without a source: the host's setting's default, 214 / 255.
+  static constexpr float kDefaultInterfaceLevel = 214.0f / 255.0f;
+
   /// hostConfig is the host's; it is only handed back. The object made
   /// last is the current back end.
-  explicit WendlinForTarvo(const void* hostConfig);
+  explicit WendlinForTarvo(const void* hostConfig, InterfaceLevelSource interfaceLevel = {});
 
   /// Never the base's start-up (see above).
   bool isStarted() const override { return false; }
@@ -61,6 +68,7 @@ public:
   Tarvo::CExecutable* getApplication() const { return fApplication; }
   TarvoEventDispatcher* getEventDispatcher() const { return fDispatcher; }
   const void* getHostConfig() const { return fHostConfig; }
+  float interfaceLevel() const { return fInterfaceLevel ? fInterfaceLevel() : kDefaultInterfaceLevel; }
 
   /// A new window element of type bound to window (one reference for the
   /// caller); null before start or on any failure.
@@ -87,6 +95,7 @@ protected:
 
 private:
   const void* fHostConfig;
+  InterfaceLevelSource fInterfaceLevel;
   Tarvo::CExecutable* fApplication = nullptr;
   TarvoEventDispatcher* fDispatcher = nullptr;
   bool fInitialized = false;

@@ -328,9 +328,9 @@ bool BrowseSchemeExtensionModel::GetUserSortOrder(CString& order) {
   return backing && backing->GetUserSortOrder(order);
 }
 
-std::vector<KelvraUI::SortCriterion> BrowseSchemeExtensionModel::GetSortCriteria() {
+std::vector<KelvraCore::SortCriterion> BrowseSchemeExtensionModel::GetSortCriteria() {
   const KelvraNodeRef backing = GetBackingNode();
-  return backing ? backing->GetSortCriteria() : std::vector<KelvraUI::SortCriterion>();
+  return backing ? backing->GetSortCriteria() : std::vector<KelvraCore::SortCriterion>();
 }
 
 std::vector<KelvraCore::FilterDescription> BrowseSchemeExtensionModel::GetFilterCriteria() {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "application/shell/InterfaceTheme.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CValueMessage.h"
@@ -14,7 +15,7 @@
 namespace KelvraScripting {
 
 TarvoWendlinScriptUI::TarvoWendlinScriptUI(const FrameworkHostServices& services)
-    : fServices(services), fBackEnd(new Wendlin::WendlinForTarvo(&fServices)) {}
+    : fServices(services), fBackEnd(new Wendlin::WendlinForTarvo(&fServices, [] { return KelvraUI::GetUIBrightnessLevel(); })) {}
 
 TarvoWendlinScriptUI::~TarvoWendlinScriptUI() {
   if (fBackEnd->isInitialized())

@@ -780,8 +780,8 @@ bool ScriptExtensionModel::GetUserSortOrder(CString& order) {
       false);
 }
 
-std::vector<KelvraUI::SortCriterion> ScriptExtensionModel::GetSortCriteria() {
-  return OnMainThreadUntilStop<std::vector<KelvraUI::SortCriterion>>(
+std::vector<KelvraCore::SortCriterion> ScriptExtensionModel::GetSortCriteria() {
+  return OnMainThreadUntilStop<std::vector<KelvraCore::SortCriterion>>(
       [&]() {
         Variant answer;
         Array items;

@@ -149,7 +149,7 @@ public:
   bool SupportsUserSortOrder() override;
   bool SetUserSortOrder(const Tarvo::CString& order) override;
   bool GetUserSortOrder(Tarvo::CString& order) override;
-  std::vector<KelvraUI::SortCriterion> GetSortCriteria() override;
+  std::vector<KelvraCore::SortCriterion> GetSortCriteria() override;
   std::vector<KelvraCore::FilterDescription> GetFilterCriteria() override;
   bool GetSearchDefinition(KelvraCore::SearchDefinition& definition) override;
   bool GetSearchDetails(KelvraCore::SearchSpecification& search, Tarvo::CString& text) override;

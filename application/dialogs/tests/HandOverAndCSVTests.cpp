@@ -92,7 +92,7 @@ TEST(HandOver, WithoutAnEditorTheMessageCannotBeLaunched) {
   ASSERT_EQ(script.substr(script.size() - send.size()), send);
   script.insert(script.size() - send.size(), "var failed = ''; bt.onError = function (e) { failed = e.body; }; ");
   NbCore::Variant sent;
-  ASSERT_TRUE(engine->evaluate(KelvraScripting::ToNbString(script + " bt.send()"), &sent, 0, 0, 0, nullptr, 0));
+  ASSERT_TRUE(engine->evaluate(NbCore::Encoder::get("UTF-8")->decode(script + " bt.send()"), &sent, 0, 0, 0, nullptr, 0));
   EXPECT_EQ(sent.toString().encode(), "false");
   for (int i = 0; i < 10; ++i) {
     NbObjects::KelvraTalk::pump(3, nullptr);

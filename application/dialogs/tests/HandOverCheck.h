@@ -13,9 +13,10 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
-#include "scripting/host/ScriptConversions.h"
 #include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/nbcore/String.h"
 
 namespace KelvraUI::testing {
 
@@ -46,8 +47,9 @@ inline std::string RunHandOver(const std::string& script) {
   std::string answer = "ERROR";
   const std::string text =
       std::string(kHandOverFakes) + script + "\nvar out = ''; for (var i = 0; i < opened.length; i++) out += opened[i] + '\\n'; out;";
-  if (engine->evaluate(KelvraScripting::ToNbString(text), &result, 0, 0, 0, nullptr, 0))
-    answer = KelvraScripting::ToStdString(result.toString());
+  const NbCore::Encoder& utf8 = *NbCore::Encoder::get("UTF-8");
+  if (engine->evaluate(utf8.decode(std::string_view(text.c_str())), &result, 0, 0, 0, nullptr, 0))
+    answer = utf8.encode(result.toString());
   result.doErase();
   engine->release();
   return answer;

@@ -7,9 +7,9 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
-#include "application/shell/SortCriteria.h"
 #include "core/extensions/fs/ComputerModel.h"
 #include "core/extensions/fs/FileOperatorMakers.h"
+#include "core/nodes/SortCriterion.h"
 #include "core/operators/EjectOperator.h"
 #include "core/operators/LinkOperator.h"
 #include "core/operators/NodeDrag.h"
@@ -384,7 +384,7 @@ bool FileSystemModel::SupportsUserSortOrder() {
   return access != FileSystemUtilities::kVolumeLocked;
 }
 
-std::vector<KelvraUI::SortCriterion> FileSystemModel::GetSortCriteria() { return {}; }
+std::vector<SortCriterion> FileSystemModel::GetSortCriteria() { return {}; }
 
 std::vector<FilterDescription> FileSystemModel::GetFilterCriteria() {
   return ::KelvraCore::GetFilterCriteria();

@@ -153,7 +153,7 @@ public:
   bool SupportsUserSortOrder() override;
   bool SetUserSortOrder(const Tarvo::CString& order) override;
   bool GetUserSortOrder(Tarvo::CString& order) override;
-  std::vector<KelvraUI::SortCriterion> GetSortCriteria() override;
+  std::vector<SortCriterion> GetSortCriteria() override;
   std::vector<FilterDescription> GetFilterCriteria() override;
   /// Fills the record with a copy of the file-system extension's
   /// definition; false when the extension is not registered.

@@ -6,7 +6,7 @@
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
-#include "application/shell/SortCriteria.h"
+#include "core/nodes/SortCriterion.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
 

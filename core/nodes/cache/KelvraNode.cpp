@@ -22,9 +22,9 @@
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
-#include "application/shell/SortCriteria.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
+#include "core/nodes/SortCriterion.h"
 #include "core/nodes/StringHashTable.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
@@ -665,7 +665,7 @@ bool KelvraNode::SupportsFlatView() { return GetModel()->SupportsFlatView(); }
 CString KelvraNode::GetDisplayMode() { return GetModel()->GetDisplayMode(); }
 CString KelvraNode::GetDisplayPath() { return GetModel()->GetDisplayPath(); }
 
-std::vector<KelvraUI::SortCriterion> KelvraNode::GetSortCriteria() {
+std::vector<SortCriterion> KelvraNode::GetSortCriteria() {
   return GetModel()->GetSortCriteria();
 }
 std::vector<FilterDescription> KelvraNode::GetFilterCriteria() {

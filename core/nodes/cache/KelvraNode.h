@@ -181,7 +181,7 @@ public:
   bool SupportsContentsXML();
   bool GetContentsXML(Tarvo::CString& xml);
   bool SupportsFlatView();
-  std::vector<KelvraUI::SortCriterion> GetSortCriteria();
+  std::vector<SortCriterion> GetSortCriteria();
   std::vector<FilterDescription> GetFilterCriteria();
   bool GetSearchDefinition(SearchDefinition& definition);
   bool GetSearchDetails(SearchSpecification& search, Tarvo::CString& text);

@@ -541,6 +541,37 @@ TEST_F(TarvoAdapter, TheBackEndStartsOnceAndReportsWhatIsLeftAtShutDown) {
   EXPECT_EQ(tarvo->getEventDispatcher(), nullptr);
 }
 
+TEST_F(TarvoAdapter, TheDefaultBrushAndPenFollowTheInterfaceLevelOfTheBackEndsHost) {
+  struct Case {
+    bool withSource;
+    float level;
+    float grey;
+    float text;
+  };
+  const Case cases[] = {
+      {false, 0.0f, 214.0f / 255.0f, 0.0f}, // no source: the setting's default, light
+      {true, 0.2f, 51.0f / 255.0f, 1.0f},   // dark: white text
+      {true, 0.47f, 119.0f / 255.0f, 0.0f}, // 0.47 counts as light
+  };
+  for (const Case& c : cases) {
+    const float level = c.level;
+    auto* backEnd = c.withSource ? new WendlinForTarvo(nullptr, [level] { return level; }) : new WendlinForTarvo(nullptr);
+    NbCore::LiveObject* brush = TarvoWidgetGState::newDefaultBackgroundBrush();
+    NbCore::LiveObject* pen = TarvoWidgetGState::newDefaultForegroundPen();
+    auto* fill = dynamic_cast<Wendlin::UIBrush*>(brush);
+    auto* line = dynamic_cast<Wendlin::UIPen*>(pen);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(line, nullptr);
+    for (float channel : {fill->record().red, fill->record().green, fill->record().blue})
+      EXPECT_FLOAT_EQ(channel, c.grey) << "level " << c.level;
+    for (float channel : {line->record().red, line->record().green, line->record().blue})
+      EXPECT_FLOAT_EQ(channel, c.text) << "level " << c.level;
+    brush->release();
+    pen->release();
+    backEnd->release();
+  }
+}
+
 TEST_F(TarvoAdapter, AHostWindowsElementGivenBackLeavesNothingForTheShutDown) {
   auto* window = new HostWindow;
   ElementBase* element = tarvo->createWindowElement(String("window"), *window);

@@ -1,8 +1,8 @@
-//===- application/dialogs/tests/PreferencesScriptListTests.cpp -----------===//
+//===- scripting/host/tests/PreferencesScriptListTests.cpp ----------------===//
 //
 // The preferences' start-up script list over the three folders of the
-// test's own: which files are listed, their order, and what a toggle and
-// the bulk operations write and raise.
+// test's own, as the host answers the dialogs: which files are listed,
+// their order, and what a toggle and the bulk operations write and raise.
 //
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "application/shell/PPreferences.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMouseState.h"
+#include "scripting/host/HostDialogScripts.h"
 #include "scripting/host/StartupScripts.h"
 
 namespace KelvraUI {
@@ -47,11 +48,13 @@ protected:
     }
     gEvents.clear();
     previousSink = SetPreferenceScriptEventSink(&Record);
+    SetDialogScripts(&KelvraScripting::GetHostDialogScripts());
   }
   void TearDown() override {
     if (!IsSkipped()) {
       window.reset();
       SetPreferenceScriptEventSink(previousSink);
+      SetDialogScripts(nullptr);
       savedDirs ? ::setenv("XDG_DATA_DIRS", savedDirs->c_str(), 1) : ::unsetenv("XDG_DATA_DIRS");
       KelvraScripting::FreeScriptInfoCache();
     }
