@@ -86,7 +86,7 @@ void BrowserController::OnPathChanged() {
     if (fWindow->GetNodeAdapter() == nullptr)
       throw Tarvo::CException();
     fWindow->SetUserClicked(false);
-    const int32_t contentMode = fWindow->GetContentMode();
+    const WindowContentMode contentMode = fWindow->GetContentMode();
     try {
       fWindow->SetWatchedNode(path.empty() ? KelvraNodeRef() : leaf);
     } catch (...) {
@@ -110,7 +110,7 @@ void BrowserController::OnPathChanged() {
           window->ReceiveOther(BrowserMessage(this, BrowserIDs::RebuildPathPopup(), KelvraCore::NodeList()));
   fWindow->UpdateToolButtons();
   fWindow->UpdateStatusText(false);
-  if (fWindow->GetContentMode() != 1)
+  if (fWindow->GetContentMode() != kContentThumbnails)
     fWindow->GetNodeAdapter()->SelectNone(0, false);
 }
 

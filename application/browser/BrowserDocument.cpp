@@ -219,7 +219,7 @@ void BrowserDocument::DoOpen() {
       bounds.Offset(22, 22);
       fWindow->Position(bounds);
       fWindow->ConfirmOnScreen(true);
-      if (fDisplayMode == 0) {
+      if (fDisplayMode == kDisplayFull) {
         ApplySourceLayout();
       } else {
         fWindow->RestoreCompactState();
@@ -231,7 +231,7 @@ void BrowserDocument::DoOpen() {
       sortKey = source->GetSortCriterion().key;
       reversed = source->IsSortReversed();
     } else {
-      if (fDisplayMode == 0)
+      if (fDisplayMode == kDisplayFull)
         ApplyLastWorkspace();
       else
         fWindow->RestoreCompactState();
@@ -419,7 +419,7 @@ bool BrowserDocument::SetPath(const NodeList& given, bool force) {
   if (!SwitchPath(path, oldPath, select, force))
     return false;
 
-  if (fWindow != nullptr && fWindow->GetDisplayMode() == 1 && DisplayModeIs(GetLeaf(), "web"))
+  if (fWindow != nullptr && fWindow->GetDisplayMode() == kDisplayCompact && DisplayModeIs(GetLeaf(), "web"))
     ToggleCompactMode();
   return true;
 }

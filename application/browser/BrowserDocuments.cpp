@@ -293,7 +293,7 @@ bool SaveStateHook(ShellDocument* handle) {
     return false;
   prefs->SetTargetPath(Doc(handle)->GetPath());
   prefs->SetMode(window->GetDisplayMode());
-  if (window->GetDisplayMode() == 0) {
+  if (window->GetDisplayMode() == kDisplayFull) {
     XmlWorkspace(CString("!!LastMenu")).Capture(Doc(handle));
     prefs->SetBrowserBounds(window->GetSavedBounds(), window->IsMaximized());
   } else {

@@ -107,7 +107,7 @@ Tarvo::CTabPane* BrowserTabDock::TabAt(const CPointL& local) {
 
 void BrowserTabDock::ClickContextual(const Tarvo::CMouseClick& click) {
   auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
-  if (window == nullptr || window->GetDisplayMode() == 1)
+  if (window == nullptr || window->GetDisplayMode() == kDisplayCompact)
     return;
   Tarvo::CTabPane* tab = TabAt(click.Where());
   auto* panel = tab != nullptr ? dynamic_cast<PBrowserTabPanel*>(tab->Panel()) : nullptr;

@@ -301,7 +301,7 @@ CObjID BrowserWindow::WindowID() {
 
 Tarvo::CWindowState BrowserWindow::DefaultWindowState(int32_t displayMode, long monitorWidth) {
   Tarvo::CPointL size;
-  if (displayMode == 1)
+  if (displayMode == kDisplayCompact)
     size = Tarvo::CPointL(500, 500);
   else if (monitorWidth > 1024)
     size = Tarvo::CPointL(-80, -80);
@@ -320,7 +320,7 @@ BrowserWindow::BrowserWindow(BrowserDocument* document, SynchronizedWindowGroup*
     : Tarvo::CWindow(document, Tarvo::kWin_DocumentSeamless,
                      Tarvo::CFlags<unsigned long>(kBrowserWindowFeatures),
                      DefaultWindowState(displayMode, MainMonitorWidth()), WindowID(), false),
-      fDocument(document), fDisplayMode(displayMode) {
+      fDocument(document), fDisplayMode(displayMode == kDisplayCompact ? kDisplayCompact : kDisplayFull) {
   InitFields(group);
 }
 
@@ -555,14 +555,14 @@ int32_t BrowserWindow::GetOperationState() {
 
 // State ------------------------------------------------------------------------------------------
 
-void BrowserWindow::SetContentMode(int32_t mode) {
+void BrowserWindow::SetContentMode(WindowContentMode mode) {
   if (mode == fContentMode)
     return;
   fContentMode = mode;
   if (Tarvo::CPane* frame = FindChildPane(CObjID("Kelvra/BrowserWindow/ThumbnailsFrame"), true))
-    frame->SetVisible(mode == 1);
+    frame->SetVisible(mode == kContentThumbnails);
   if (Tarvo::CPane* frame = FindChildPane(CObjID("Kelvra/BrowserWindow/OperaFrame"), true))
-    frame->SetVisible(mode == 2);
+    frame->SetVisible(mode == kContentWeb);
   if (Tarvo::CPane* frame = FindChildPane(CObjID("Kelvra/BrowserWindow/HangerFrame"), true))
     frame->Show();
   if (StatusBarFrame* status = GetStatusBarFrame())

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "application/browser/BrowserWindowModes.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/runtime/CBroadcaster.h"
@@ -170,8 +171,8 @@ public:
   SynchronizedWindowGroup* GetWindowGroup() const { return fWindowGroup; }
   /// Joins the group (null leaves it) without re-titling.
   void SetWindowGroup(SynchronizedWindowGroup* group) { fWindowGroup = group; }
-  int32_t GetDisplayMode() const { return fDisplayMode; }
-  /// Switches between full (0) and compact (1), keeping the layout of the
+  WindowDisplayMode GetDisplayMode() const { return fDisplayMode; }
+  /// Switches between full and compact, keeping the layout of the
   /// mode left and restoring the other's.
   void ToggleDisplayMode();
 
@@ -481,8 +482,8 @@ public:
   void RefreshAfterRename();
 
   // State -------------------------------------------------------------------------------------
-  void SetContentMode(int32_t mode);
-  int32_t GetContentMode() const { return fContentMode; }
+  void SetContentMode(WindowContentMode mode);
+  WindowContentMode GetContentMode() const { return fContentMode; }
   void SetViewMode(int32_t mode, bool update);
   /// Shows the list-view hanger in list view and hides it in the others.
   void FollowListViewMode();
@@ -760,11 +761,11 @@ private:
   bool fShowFolders = true;
   bool fUserClicked = false;
   bool fContainerChange = true;
-  int32_t fContentMode = 1;
+  WindowContentMode fContentMode = kContentThumbnails;
   bool fHangerFlags[8] = {};
   std::vector<HangerRecord> fHangers;
   int32_t fHangerInsets[2] = {0, 0};
-  int32_t fDisplayMode = 0;
+  WindowDisplayMode fDisplayMode = kDisplayFull;
   bool fFloating = false;
   bool fMaximized = false;
   bool fAnimating = false;

@@ -119,13 +119,13 @@ bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
   PApplication* app = PApplication::Get();
   const bool closing = (app != nullptr && app->IsClosing()) ||
                        (fDocument != nullptr && fDocument->IsClosing());
-  if (fDisplayMode == 1 && fUltraCompact && !closing &&
+  if (fDisplayMode == kDisplayCompact && fUltraCompact && !closing &&
       (fWindowGroup == nullptr || fWindowGroup->Count() == 1))
     GetNodeAdapter()->SelectNone(0, true);
 
   // A floating compact window leaves its layer while the command runs.
   const std::string name = msg.ID().GetNameString().UTF8String();
-  const bool release = fDisplayMode == 1 && fFloating && msg.ID() != Tarvo::kCmnd_New.ID() &&
+  const bool release = fDisplayMode == kDisplayCompact && fFloating && msg.ID() != Tarvo::kCmnd_New.ID() &&
                        name != "FullScreenPreview";
   if (release)
     SetFloating(false);
@@ -177,7 +177,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
       Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(this, CObjID("ToggleCompactMode")),
                                  fDocument, Tarvo::CMessageEvent::kRouteTarget, 0);
   } else if (is({"Kelvra/BrowserWindow/UltraCompactButton"})) {
-    if (fDisplayMode == 1)
+    if (fDisplayMode == kDisplayCompact)
       SetUltraCompact(!fUltraCompact);
     else
       handled = false;
@@ -198,7 +198,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   } else if (is({"PathBar"})) {
     const bool visible = IsPathBarVisible();
     ShowPathBar(!visible);
-    if (fDisplayMode == 1)
+    if (fDisplayMode == kDisplayCompact)
       if (PPreferences* prefs = GetPreferences())
         prefs->SetBool(CString("CompactHidePath"), visible);
   }
@@ -338,7 +338,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   } else if (is({"CreateMetaTemplate"})) {
     RunWindowDialog(*this, "PCreateTemplateDialog.yvo", false);
   } else if (is({"Refresh"})) {
-    if (fContentMode != 2)
+    if (fContentMode != kContentWeb)
       Refresh(true);
   } else if (is({"SaveWorkspace"})) {
     RunWindowDialog(*this, "SaveWorkspaceDialog.yvo", false);
@@ -426,7 +426,7 @@ void BrowserWindow::CopyOrMoveToChosenFolder(uint8_t mode) {
     return;
   app->SetClipboard(adapter->GetSelection(true), mode);
   app->AddRecentFolder(*folder);
-  folder->RequestInfoset(KelvraCore::kItemInfoset, 2, 4);
+  folder->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
   KelvraUI::PasteInto(*this, folder);
   ChosenFolder() = chosen.Path();
 }
@@ -453,7 +453,7 @@ bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {
     return PublishSelection(ValueAt(pairs, 0), ValueAt(pairs, 1), ValueAt(pairs, 2));
   }
   if (parse("Workspace")) {
-    if (fDisplayMode != 0 || pairs.empty())
+    if (fDisplayMode != kDisplayFull || pairs.empty())
       return false;
     ApplyWorkspace(ValueAt(pairs, 0));
     return true;
@@ -579,17 +579,17 @@ void BrowserWindow::MakeThumbnails(bool quick) {
     if (!quick) {
       if (hq == kYes)
         continue;
-      node->RequestInfoset(KelvraCore::kThumbnailInfoset, 2, 4);
+      node->RequestInfoset(KelvraCore::kThumbnailInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
       if (first)
-        node->RequestInfoset(KelvraCore::kPreviewInfoset, 2, 4);
+        node->RequestInfoset(KelvraCore::kPreviewInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
       first = false;
       adapter->ReleaseCellImage(node);
     } else {
       if (hq == kNo)
         continue;
-      node->RequestInfoset(KelvraCore::kThumbnailInfoset, 2, 1);
+      node->RequestInfoset(KelvraCore::kThumbnailInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelGuaranteedLow);
       if (Can(node, kCanGetQuickPreview)) {
-        node->RequestInfoset(KelvraCore::kPreviewInfoset, first ? 2 : 1, 1);
+        node->RequestInfoset(KelvraCore::kPreviewInfoset, first ? KelvraCore::kPriorityNormal : KelvraCore::kPriorityLow, KelvraCore::kLevelGuaranteedLow);
         first = false;
         adapter->ReleaseCellImage(node);
       }
@@ -633,7 +633,7 @@ bool BrowserWindow::ShowLinkedFiles() {
   KelvraNodeRef linked = KelvraCore::KelvraNode::GetNode(CString::FromUTF8("kelvra:link:" + focus->GetURI().UTF8String()));
   if (!linked)
     return false;
-  linked->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 2, 4);
+  linked->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
   fDocument->NavigateTo(linked, false);
   return true;
 }

@@ -88,7 +88,7 @@ void SetButtonLook(Tarvo::CPane* pane, const char* icon, const char* tip) {
 
 void BrowserWindow::InitializeView() {
   Tarvo::CWindow::InitializeView();
-  fContentMode = 1;
+  fContentMode = kContentThumbnails;
   for (int flag : {2, 3, 6, 7})
     fHangerFlags[flag] = false;
   SetUpQuickSearch();
@@ -148,7 +148,7 @@ void BrowserWindow::DoActivate() {
     app->SetCurrentDocument(fDocument);
   GetNodeAdapter()->InvalidateMenus();
   Tarvo::CWindow::DoActivate();
-  if (fDisplayMode == 1 && !fUltraCompact && fInactiveAlpha > 0)
+  if (fDisplayMode == kDisplayCompact && !fUltraCompact && fInactiveAlpha > 0)
     FadeIn();
   // The converter's handling of files that are not raws may have changed
   // while another program was in front: the selections' raw flags follow.
@@ -166,7 +166,7 @@ void BrowserWindow::DoActivate() {
 void BrowserWindow::DoDeactivate() {
   Tarvo::CProcess::gEmbeddedVimbleHasFocus = false;
   gLastActive = this;
-  if (fDisplayMode == 1 && !fUltraCompact && fInactiveAlpha > 0)
+  if (fDisplayMode == kDisplayCompact && !fUltraCompact && fInactiveAlpha > 0)
     FadeOut(fInactiveAlpha);
   if (fDocument != nullptr)
     Documents().Scripts().DocumentEvent(fDocument, "deselect");
@@ -181,7 +181,7 @@ void BrowserWindow::ForgetLastActive() {
 void BrowserWindow::DoNormalize() { fMaximized = false; }
 
 void BrowserWindow::DoMaximize() {
-  if (fDisplayMode == 1) {
+  if (fDisplayMode == kDisplayCompact) {
     Normalize();
     ToggleDisplayMode();
     return;
@@ -194,12 +194,12 @@ void BrowserWindow::DoMaximize() {
 
 void BrowserWindow::ToggleDisplayMode() {
   PPreferences* prefs = Prefs();
-  if (fDisplayMode == 1)
+  if (fDisplayMode == kDisplayCompact)
     SaveCompactState();
   else if (prefs != nullptr)
     prefs->SetBrowserBounds(GetSavedBounds(), fMaximized);
-  fDisplayMode = fDisplayMode == 1 ? 0 : 1;
-  if (fDisplayMode == 0) {
+  fDisplayMode = fDisplayMode == kDisplayCompact ? kDisplayFull : kDisplayCompact;
+  if (fDisplayMode == kDisplayFull) {
     ApplyDisplayMode();
     ApplyLastMenuWorkspace(true);
   } else {
@@ -271,7 +271,7 @@ void BrowserWindow::FoldSideColumns(bool fold) {
 
 void BrowserWindow::ApplyDisplayMode() {
   Tarvo::WindowRef os = GetOSWindow();
-  if (fDisplayMode == 1) {
+  if (fDisplayMode == kDisplayCompact) {
     if (BrowserWorkspace* compact =
             ListedWorkspace(CString("$$$/Kelvra/Workspace/Compact=Compact Mode Workspace")))
       compact->Apply(fDocument, true, false);
@@ -384,14 +384,14 @@ void BrowserWindow::SetUltraCompact(bool on) {
 }
 
 Tarvo::CPointL BrowserWindow::GetMinSize() const {
-  if (fDisplayMode == 1 && fUltraCompact)
+  if (fDisplayMode == kDisplayCompact && fUltraCompact)
     return {200, ToolBarHeight()};
   return {200, 200};
 }
 
 Tarvo::CPointL BrowserWindow::GetMaxSize() const {
   Tarvo::CPointL size = Tarvo::CWindow::GetMaxSize();
-  if (fDisplayMode == 1 && fUltraCompact)
+  if (fDisplayMode == kDisplayCompact && fUltraCompact)
     size.y = ToolBarHeight();
   return size;
 }
@@ -400,7 +400,7 @@ Tarvo::CPointL BrowserWindow::GetMaxSize() const {
 
 void BrowserWindow::SaveCompactState() {
   PPreferences* prefs = Prefs();
-  if (fDisplayMode != 1 || prefs == nullptr)
+  if (fDisplayMode != kDisplayCompact || prefs == nullptr)
     return;
   if (!fUltraCompact) {
     CRectL frame;
@@ -417,7 +417,7 @@ void BrowserWindow::SaveCompactState() {
 
 void BrowserWindow::RestoreCompactState() {
   PPreferences* prefs = Prefs();
-  if (fDisplayMode != 1)
+  if (fDisplayMode != kDisplayCompact)
     return;
   CRectL bounds;
   if (prefs != nullptr && prefs->GetRect(CString("compactBounds"), bounds) &&

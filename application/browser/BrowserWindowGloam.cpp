@@ -105,7 +105,7 @@ bool BrowserWindow::HandleGloamCommand(const Tarvo::CCommandMessage& msg) {
 
 bool BrowserWindow::HandleGloamMenu(const Tarvo::CMenuMessage& msg) {
   const std::string name = NameOf(msg.ID());
-  const bool content = fContentMode != 2;
+  const bool content = fContentMode != kContentWeb;
   if (name == "OpenInGloam" || name == "GLDefault" || name == "GLPrevious" || name == "GLClear" ||
       IsPresetItem(name)) {
     msg.SetEnabled(content && CanOpenSelectionInGloam());

@@ -187,11 +187,11 @@ void BrowserWindow::ApplyHangerInsets() {
 void BrowserWindow::UpdateHangers() {
   fUserClicked = false;
   bool flat = false;
-  if (fContentMode != 1) {
+  if (fContentMode != kContentThumbnails) {
     HideSearchHanger();
   } else if (KelvraCore::KelvraNodeRef folder =
                  fDocument != nullptr ? fDocument->GetLeaf() : KelvraCore::KelvraNodeRef()) {
-    folder->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 2, 4);
+    folder->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     KelvraCore::SearchSpecification search;
     CString target;
     if (folder->IsAssortment() && folder->GetSearchDetails(search, target)) {
@@ -220,7 +220,7 @@ void BrowserWindow::UpdateHangers() {
     }
   }
   GetNodeAdapter()->SetFlatView(flat);
-  if (fDisplayMode == 1 && fUltraCompact && IsVisible())
+  if (fDisplayMode == kDisplayCompact && fUltraCompact && IsVisible())
     SetUltraCompact(false);
 }
 

@@ -150,16 +150,16 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
     ReturnToCallingApplication(true);
     HideApplication();
     handled = true;
-  } else if (fDisplayMode == 0 && viewForward.Matches(msg, false)) {
+  } else if (fDisplayMode == kDisplayFull && viewForward.Matches(msg, false)) {
     static const int32_t kNext[] = {1, 2, 0};
     SetViewMode(kNext[std::clamp(GetViewMode(), 0, 2)], false);
     handled = true;
-  } else if (fDisplayMode == 0 && viewBackward.Matches(msg, false)) {
+  } else if (fDisplayMode == kDisplayFull && viewBackward.Matches(msg, false)) {
     static const int32_t kPrevious[] = {2, 0, 1};
     SetViewMode(kPrevious[std::clamp(GetViewMode(), 0, 2)], false);
     handled = true;
-  } else if (fContentMode == 1 && !editing && tabsForcibly.Matches(msg, false)) {
-    if (fDisplayMode == 0) {
+  } else if (fContentMode == kContentThumbnails && !editing && tabsForcibly.Matches(msg, false)) {
+    if (fDisplayMode == kDisplayFull) {
       PPreferences* prefs = GetPreferences();
       const bool animated = prefs != nullptr && prefs->GetAnimateWindowUI();
       const bool left = IsLeftSideOpen(), right = IsRightSideOpen();
@@ -171,8 +171,8 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
       }
     }
     handled = true;
-  } else if (fContentMode == 1 && !editing && tabs.Matches(msg, false)) {
-    if (fDisplayMode == 0)
+  } else if (fContentMode == kContentThumbnails && !editing && tabs.Matches(msg, false)) {
+    if (fDisplayMode == kDisplayFull)
       ToggleSidePanels(false);
     handled = true;
   }
@@ -180,7 +180,7 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
     return true;
 
   // The rows that need the content.
-  if (fContentMode != 1)
+  if (fContentMode != kContentThumbnails)
     return Tarvo::CWindow::HandleKeyboard(msg);
   static const CKeyCommand toggleRating("$$$/Kelvra/Shortcut/ToggleRating=cmd+apostrophe");
   static const CKeyCommand showAll("$$$/Kelvra/Shortcut/BrowserWindow/ShowAllItems=alt+cmd+a");
@@ -308,7 +308,7 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
     SetShowFolders(IsOn(msg));
   } else if (name == "ThumbViewGroup" || name == "Kelvra/BrowserWindow/Slider" ||
              name == "ShowThumbnailOnly" || name == "GridLock" ||
-             (fContentMode != 2 &&
+             (fContentMode != kContentWeb &&
               (name == "SortMenuGroup" || name == "Ascending" || name == "SortManually"))) {
     Tarvo::CValueMessage copy(msg);
     adapter->HandleValue(copy);

@@ -141,9 +141,9 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
   const CObjID id = msg.ID();
   const std::string nameText = id.GetNameString().UTF8String();
   const std::string_view name = nameText;
-  const bool web = fContentMode == 2;
-  const bool thumbnails = fContentMode == 1;
-  const bool full = fDisplayMode == 0;
+  const bool web = fContentMode == kContentWeb;
+  const bool thumbnails = fContentMode == kContentThumbnails;
+  const bool full = fDisplayMode == kDisplayFull;
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   const KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
   auto selection = [&]() -> NodeList& { return adapter->GetSelection(false); };

@@ -43,7 +43,7 @@ bool BrowserWindow::GoBack(bool toOldest) {
   EndInlineEdit(*this);
   if (BrowserController* controller = ControllerOf(*this))
     controller->StepBack(toOldest);
-  if (GetContentMode() != 2)
+  if (GetContentMode() != kContentWeb)
     FocusContent(*this);
   return true;
 }
@@ -52,7 +52,7 @@ bool BrowserWindow::GoForward(bool toNewest) {
   EndInlineEdit(*this);
   if (BrowserController* controller = ControllerOf(*this))
     controller->StepForward(toNewest);
-  if (GetContentMode() != 2)
+  if (GetContentMode() != kContentWeb)
     FocusContent(*this);
   return true;
 }
@@ -104,14 +104,14 @@ bool BrowserWindow::FinishPanelEdits(const Tarvo::CMouseClick& click) {
 void BrowserWindow::ClickBackward(const Tarvo::CMouseClick&) {
   if (BrowserController* controller = ControllerOf(*this))
     controller->StepBack(false);
-  if (GetContentMode() != 2)
+  if (GetContentMode() != kContentWeb)
     FocusContent(*this);
 }
 
 void BrowserWindow::ClickForward(const Tarvo::CMouseClick&) {
   if (BrowserController* controller = ControllerOf(*this))
     controller->StepForward(false);
-  if (GetContentMode() != 2)
+  if (GetContentMode() != kContentWeb)
     FocusContent(*this);
 }
 

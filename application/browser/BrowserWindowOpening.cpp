@@ -66,8 +66,8 @@ constexpr int32_t kOpenHasRawSettings = 0x200000;
 constexpr uint8_t kOpenNo = 0;
 constexpr uint8_t kOpenYes = 1;
 constexpr uint8_t kOpenNotYet = 2;
-constexpr int32_t kOpenLinkPriority = 2;
-constexpr int32_t kOpenLinkLevel = 4;
+constexpr KelvraCore::InfosetRequestPriority kOpenLinkPriority = KelvraCore::kPriorityNormal;
+constexpr KelvraCore::InfosetRequestLevel kOpenLinkLevel = KelvraCore::kLevelUnlimited;
 /// More files than this ask before they open.
 constexpr size_t kOpenManyFiles = 9;
 

@@ -37,8 +37,8 @@ using Tarvo::CString;
 constexpr int32_t kRevealIsPhysicalFile = 0x10000;
 constexpr int32_t kRevealCanGetFileUrl = 0x100;
 constexpr uint8_t kRevealYes = 1;
-constexpr int32_t kRevealLinkPriority = 2;
-constexpr int32_t kRevealLinkLevel = 4;
+constexpr KelvraCore::InfosetRequestPriority kRevealLinkPriority = KelvraCore::kPriorityNormal;
+constexpr KelvraCore::InfosetRequestLevel kRevealLinkLevel = KelvraCore::kLevelUnlimited;
 
 uint32_t gRefreshes = 0;
 bool gEditorLookedUp = false;
@@ -144,7 +144,7 @@ void BrowserWindow::ReturnToCallingApplication(bool send) {
 
 bool BrowserWindow::RevealNode(const KelvraNodeRef& given, bool bringToFront, bool resolveLink) {
   KelvraNodeRef node = given;
-  if (!node && fContentMode != 2)
+  if (!node && fContentMode != kContentWeb)
     node = GetFocusNode();
   if (!node || !CanReveal(node))
     return false;
@@ -170,7 +170,7 @@ bool BrowserWindow::RevealNodes(const KelvraCore::NodeList& nodes, bool bringToF
                                 bool resolveLinks) {
   if (nodes.empty())
     return false;
-  if (!nodes.front() && (fContentMode == 2 || !GetFocusNode()))
+  if (!nodes.front() && (fContentMode == kContentWeb || !GetFocusNode()))
     return false;
   if (resolveLinks)
     for (const KelvraNodeRef& node : nodes)

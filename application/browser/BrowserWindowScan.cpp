@@ -42,10 +42,10 @@ namespace {
 using KelvraCore::KelvraNodeRef;
 using Tarvo::CString;
 
-constexpr int32_t kWatchedItemInfoset = 2;
-constexpr int32_t kWatchedChildrenInfoset = 6;
-constexpr int32_t kScanPriority = 2;
-constexpr int32_t kScanLevel = 4;
+constexpr KelvraCore::InfosetKind kWatchedItemInfoset = KelvraCore::kItemInfoset;
+constexpr KelvraCore::InfosetKind kWatchedChildrenInfoset = KelvraCore::kChildrenInfoset;
+constexpr KelvraCore::InfosetRequestPriority kScanPriority = KelvraCore::kPriorityNormal;
+constexpr KelvraCore::InfosetRequestLevel kScanLevel = KelvraCore::kLevelUnlimited;
 constexpr int32_t kCanMakeFolderInWatched = 0x2;
 /// The immediate descriptor of files linked into a document.
 constexpr int32_t kHasLinkedFiles = 0x1000000;
@@ -139,7 +139,7 @@ void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
     return;
   }
   if (ShowsAsFileSystem(fWatchedNode)) {
-    SetContentMode(1);
+    SetContentMode(kContentThumbnails);
     adapter->ResetUserSortOrder();
     fContainerChange = true;
     adapter->RebuildCells(false);

@@ -251,7 +251,7 @@ void BrowserWindow::UpdatePreviewForSelection(bool late, bool force) {
     int32_t level = preview ? preview->GetRequestedLevel() : 0;
     if (level == 0)
       level = draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited;
-    neighbour->RequestInfoset(KelvraCore::kPreviewInfoset, 1, level);
+    neighbour->RequestInfoset(KelvraCore::kPreviewInfoset, KelvraCore::kPriorityLow, static_cast<KelvraCore::InfosetRequestLevel>(level));
   }
 }
 
@@ -262,7 +262,7 @@ void BrowserWindow::UpdateToolButtons() {
   if (adapter == nullptr)
     return;
   SetButtonAble(CObjID("Kelvra/BrowserWindow/OpenInGloamButton"),
-                fContentMode != 2 && CanOpenSelectionInGloam());
+                fContentMode != kContentWeb && CanOpenSelectionInGloam());
   bool rotatable = false, deletable = false;
   for (const KelvraNodeRef& node : adapter->GetSelection(false)) {
     if (!node)
@@ -282,8 +282,8 @@ void BrowserWindow::UpdateToolButtons() {
                 folder && folder->Exists() &&
                     folder->TestCapability(kCanCreateNewContainer, KelvraCore::CallbackRef()) ==
                         kYes);
-  SetButtonAble(CObjID("Kelvra/BrowserWindow/CompactButton"), fContentMode == 1);
-  SetButtonAble(CObjID("Kelvra/BrowserWindow/UltraCompactButton"), fContentMode == 1);
+  SetButtonAble(CObjID("Kelvra/BrowserWindow/CompactButton"), fContentMode == kContentThumbnails);
+  SetButtonAble(CObjID("Kelvra/BrowserWindow/UltraCompactButton"), fContentMode == kContentThumbnails);
 }
 
 bool BrowserWindow::SelectionCanRotate() const {
@@ -313,7 +313,7 @@ bool BrowserWindow::SelectionHasLinkedFiles() const {
 
 bool BrowserWindow::UpdateBatchRenameItem(Tarvo::CMenuMessage& msg) const {
   bool file = false, url = false;
-  if (fContentMode == 1)
+  if (fContentMode == kContentThumbnails)
     for (const KelvraNodeRef& node : GetNodeAdapter()->GetSelection(false)) {
       if (!node)
         continue;

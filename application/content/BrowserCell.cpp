@@ -126,7 +126,7 @@ void BrowserCell::EnsureLabelAndRating() {
     return;
   fLabel = Tarvo::CString();
   fRating = 0;
-  fNode->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 1, 4);
+  fNode->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
   fNode->GetLabel(&fLabel, KelvraCore::CallbackRef());
   fLabelAndRatingLoaded = fNode->GetRating(&fRating, KelvraCore::CallbackRef());
   fDisplayedLabel = fLabel;
@@ -218,7 +218,7 @@ bool BrowserCell::HasLock() {
 bool BrowserCell::CanDoGloam() {
   const uint8_t answer = fNode->TestCapability(kCanDoGloam, fCallback);
   if (answer != kAnswerYes && answer != kAnswerNo)
-    fNode->RequestInfoset(KelvraCore::kItemContentInfoset, 2, 4);
+    fNode->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
   return answer == kAnswerYes;
 }
 
@@ -240,7 +240,7 @@ bool BrowserCell::HasIngredients() {
   if (!fNode)
     return false;
   if (fNode->GetInfosetStatus(KelvraCore::kQuickMetadataInfoset) != kGoodStatus) {
-    fNode->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 2, 4);
+    fNode->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     return false;
   }
   return fNode->TestDescriptor(kHasIngredientsDescriptor, fCallback) == kAnswerYes;
@@ -299,7 +299,7 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
     case kItemInfoset:
     case kItemContentInfoset:
     case kMetadataInfoset:
-    case kQuickMetadataInfoset: fNode->RequestInfoset(kind, 1, 4); break;
+    case kQuickMetadataInfoset: fNode->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited); break;
     case kThumbnailInfoset: {
       int32_t level = 1;
       if (fNode->TestDescriptor(kHasHighQualityThumbnail, fCallback) == kAnswerYes) {
@@ -314,7 +314,7 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
           level = proof ? 4 : 3;
         }
       }
-      fNode->RequestInfoset(kThumbnailInfoset, 1, level);
+      fNode->RequestInfoset(kThumbnailInfoset, KelvraCore::kPriorityLow, static_cast<KelvraCore::InfosetRequestLevel>(level));
       break;
     }
     default: break;

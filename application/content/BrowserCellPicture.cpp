@@ -246,7 +246,7 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
   boost::shared_ptr<Tarvo::CMaskIcon> masked;
   // An icon never worked out is asked for; the cell redraws when it comes.
   if (fNode && fNode->GetInfosetStatus(KelvraCore::kIconInfoset) <= KelvraCore::kStatusUnknown)
-    fNode->RequestInfoset(KelvraCore::kIconInfoset, 1, 4);
+    fNode->RequestInfoset(KelvraCore::kIconInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
   if (fNode && fNode->GetIcon(&masked, KelvraCore::CallbackRef()) && masked &&
       DrawMaskedIcon(context, *masked, rect))
     return false;

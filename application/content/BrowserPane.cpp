@@ -646,10 +646,10 @@ void BrowserPane::UpdateDevelopSettingsState(bool verifyFiles) {
       if (verifyFiles && node->GetMimeType(&mime, KelvraCore::CallbackRef()) &&
           (mime.UTF8String() == "image/jpeg" || mime.UTF8String() == "image/tiff"))
         node->VerifyExternalChanges();
-      node->RequestInfoset(KelvraCore::kItemContentInfoset, 2, 4);
+      node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
       qualifies = node->TestCapability(kCanDoGloam, KelvraCore::CallbackRef()) == 1;
     } else {
-      node->RequestInfoset(KelvraCore::kItemContentInfoset, 2, 4);
+      node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
       qualifies = node->TestCapability(kPossibleGloam, KelvraCore::CallbackRef()) == 1;
     }
     if (qualifies) {
@@ -667,7 +667,7 @@ void BrowserPane::UpdateIngredientsState() {
     return;
   const BrowserNodeRef& node = nodes.front();
   if (node->GetInfosetStatus(KelvraCore::kQuickMetadataInfoset) != KelvraCore::kStatusGood) {
-    node->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 2, 4);
+    node->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     return;
   }
   fSingleItemHasIngredients = node->TestDescriptor(kHasIngredients, KelvraCore::CallbackRef()) == 1;

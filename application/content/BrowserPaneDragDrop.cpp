@@ -778,7 +778,7 @@ bool BrowserPane::PressMayStartDrag(const CPointL& where, long index) {
     if (!node || !node->GetIcon(&icon, KelvraCore::CallbackRef()) || !icon || icon->Width() <= 0 ||
         icon->Height() <= 0) {
       if (node)
-        node->RequestInfoset(4, node->IsContainer() ? 2 : 1, 4);
+        node->RequestInfoset(KelvraCore::kIconInfoset, node->IsContainer() ? KelvraCore::kPriorityNormal : KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
       return true;
     }
     const int32_t iw = static_cast<int32_t>(icon->Width()), ih = static_cast<int32_t>(icon->Height());

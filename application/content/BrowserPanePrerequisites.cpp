@@ -29,8 +29,8 @@ constexpr uint8_t kYes = 1;
 constexpr uint8_t kUnknown = 2;
 constexpr int32_t kInProgress = KelvraCore::kStatusInProgress;
 constexpr int32_t kGood = KelvraCore::kStatusGood;
-constexpr int32_t kBackgroundPriority = 1;
-constexpr int32_t kDrawPriority = 2;
+constexpr KelvraCore::InfosetRequestPriority kBackgroundPriority = KelvraCore::kPriorityLow;
+constexpr KelvraCore::InfosetRequestPriority kDrawPriority = KelvraCore::kPriorityNormal;
 // Job counts of the core: extraction queued at job priority 0 and 3, and
 // every job.
 constexpr int32_t kExtractionJobs = 3;
@@ -86,7 +86,7 @@ DrawnCellFacts::Rendition DescribeRendition(const BrowserNodeRef& node, int32_t 
   if (!element)
     return r;
   boost::shared_ptr<Velmira::Pixels> pixels;
-  if (kind == kThumbnailRequest) {
+  if (kind == KelvraCore::kThumbnailInfoset) {
     if (const auto thumbnail = element->GetThumbnailInfoset())
       pixels = thumbnail->GetThumbnail();
     r.pixelsLoaded = PixelsLoaded(pixels, Velmira::gThumbnailCache);
@@ -127,8 +127,8 @@ std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFac
       lastSelected = &c;
     }
     if (c.renditionState == BrowserCell::kNotExamined) {
-      requests.push_back({c.node, kItemRequest, kFullQualityLevel});
-      requests.push_back({c.node, kItemContentRequest, kFullQualityLevel});
+      requests.push_back({c.node, KelvraCore::kItemInfoset, KelvraCore::kLevelUnlimited});
+      requests.push_back({c.node, KelvraCore::kItemContentInfoset, KelvraCore::kLevelUnlimited});
     }
     if (c.canGetThumbnail == kUnknown)
       continue;
@@ -140,7 +140,7 @@ std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFac
       const auto& t = c.thumbnail;
       const bool previews = c.canGetPreview != kNo || c.canGetQuickPreview != kNo;
       if (t.pending || t.status == kInProgress) {
-        list = t.pendingLevel == kDraftLevel ? kDraftRendition : kQualityThumbnail;
+        list = t.pendingLevel == KelvraCore::kLevelLowEvenIfLowQuality ? kDraftRendition : kQualityThumbnail;
       } else if (t.status == kGood && previews) {
         if (t.pixelsLoaded) {
           const bool small = proof ? (t.width < size || t.height < size)
@@ -165,7 +165,7 @@ std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFac
     } else {
       const auto& p = c.preview;
       if (p.status == kInProgress)
-        list = p.pendingLevel == kDraftLevel ? kDraftRendition : kQualityPreview;
+        list = p.pendingLevel == KelvraCore::kLevelLowEvenIfLowQuality ? kDraftRendition : kQualityPreview;
       else if (p.status != kGood)
         list = kDraftRendition;
       else if (proof && !hqPreview)
@@ -174,7 +174,7 @@ std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFac
     if (previewCheck) {
       const auto& p = c.preview;
       if (p.pending || p.status == kInProgress)
-        list = p.pendingLevel == kDraftLevel ? kDraftPreview : kQualityPreview;
+        list = p.pendingLevel == KelvraCore::kLevelLowEvenIfLowQuality ? kDraftPreview : kQualityPreview;
       else if (proof)
         list = (p.status != kGood || !hqPreview) ? kQualityPreview : kNone;
       else
@@ -200,36 +200,38 @@ std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFac
   }
 
   const DrawnCellFacts* single = selectedCount == 1 ? lastSelected : nullptr;
-  int32_t singleKind = 0, singleLevel = 0;
-  auto ask = [&](const DrawnCellFacts* c, int32_t kind, int32_t level, bool withQuickMetadata) {
+  KelvraCore::InfosetKind singleKind = KelvraCore::kCustomInfoset;
+  KelvraCore::InfosetRequestLevel singleLevel = KelvraCore::kLevelInvalid;
+  auto ask = [&](const DrawnCellFacts* c, KelvraCore::InfosetKind kind, KelvraCore::InfosetRequestLevel level,
+                 bool withQuickMetadata) {
     if (c == single) {
       singleKind = kind;
       singleLevel = level;
       return;
     }
     if (withQuickMetadata)
-      requests.push_back({c->node, kQuickMetadataRequest, level});
+      requests.push_back({c->node, KelvraCore::kQuickMetadataInfoset, level});
     requests.push_back({c->node, kind, level});
   };
   if (lists[kDraftRendition].empty()) {
     for (const DrawnCellFacts* c : lists[kQualityPreview])
-      ask(c, kPreviewRequest, kFullQualityLevel, false);
+      ask(c, KelvraCore::kPreviewInfoset, KelvraCore::kLevelUnlimited, false);
     for (const DrawnCellFacts* c : lists[kQualityThumbnail])
-      ask(c, kThumbnailRequest, kFullQualityLevel, false);
+      ask(c, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelUnlimited, false);
   } else if (single != nullptr) {
     for (const DrawnCellFacts* c : lists[kQualityPreview])
       if (c == single)
-        ask(c, kPreviewRequest, kFullQualityLevel, false);
+        ask(c, KelvraCore::kPreviewInfoset, KelvraCore::kLevelUnlimited, false);
     for (const DrawnCellFacts* c : lists[kQualityThumbnail])
       if (c == single)
-        ask(c, kThumbnailRequest, kFullQualityLevel, false);
+        ask(c, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelUnlimited, false);
   }
   for (const DrawnCellFacts* c : lists[kDraftPreview])
-    ask(c, kPreviewRequest, kDraftLevel, true);
+    ask(c, KelvraCore::kPreviewInfoset, KelvraCore::kLevelLowEvenIfLowQuality, true);
   for (const DrawnCellFacts* c : lists[kDraftRendition])
-    ask(c, c->canGetThumbnail != kNo ? kThumbnailRequest : kPreviewRequest, kDraftLevel, true);
+    ask(c, c->canGetThumbnail != kNo ? KelvraCore::kThumbnailInfoset : KelvraCore::kPreviewInfoset, KelvraCore::kLevelLowEvenIfLowQuality, true);
   if (single != nullptr && singleKind != 0) {
-    requests.push_back({single->node, kQuickMetadataRequest, singleLevel});
+    requests.push_back({single->node, KelvraCore::kQuickMetadataInfoset, singleLevel});
     requests.push_back({single->node, singleKind, singleLevel});
   }
   return requests;
@@ -301,7 +303,7 @@ boost::shared_ptr<Velmira::Pixels> PixelsToLoad(BrowserCell& cell, int32_t& kind
   bool draft = false, fromThumbnail = true;
   if (!cell.GetNode() || !cell.GetImagePixels(false, pixels, draft, fromThumbnail) || !pixels)
     return {};
-  kind = fromThumbnail ? kThumbnailRequest : kPreviewRequest;
+  kind = fromThumbnail ? KelvraCore::kThumbnailInfoset : KelvraCore::kPreviewInfoset;
   return pixels;
 }
 
@@ -310,7 +312,7 @@ bool NeedsPixelLoad(BrowserCell& cell, int32_t& kind) {
   if (!pixels || pixels->Base() != nullptr)
     return false;
   Velmira::PixelsCache& cache =
-      kind == kThumbnailRequest ? Velmira::gThumbnailCache : Velmira::gPreviewCache;
+      kind == KelvraCore::kThumbnailInfoset ? Velmira::gThumbnailCache : Velmira::gPreviewCache;
   return cache.Get(pixels) == nullptr;
 }
 
@@ -478,31 +480,31 @@ void BrowserPanePrerequisites::ExamineCell(BrowserCell& cell, bool proof) {
   const BrowserNodeRef& node = cell.GetNode();
   const KelvraCore::CallbackRef none;
   auto thumbnailSettled = [&] {
-    return node->GetInfosetStatus(kThumbnailRequest) == kGood ||
-           HasPendingRequest(InfosetOf(node, kThumbnailRequest));
+    return node->GetInfosetStatus(KelvraCore::kThumbnailInfoset) == kGood ||
+           HasPendingRequest(InfosetOf(node, KelvraCore::kThumbnailInfoset));
   };
   switch (fPass) {
   case kDraftPass:
-    node->RequestInfoset(kItemRequest, kBackgroundPriority, kFullQualityLevel);
-    node->RequestInfoset(kItemContentRequest, kBackgroundPriority, kFullQualityLevel);
+    node->RequestInfoset(KelvraCore::kItemInfoset, kBackgroundPriority, KelvraCore::kLevelUnlimited);
+    node->RequestInfoset(KelvraCore::kItemContentInfoset, kBackgroundPriority, KelvraCore::kLevelUnlimited);
     if (!thumbnailSettled()) {
       const bool draft = node->TestCapability(kCanGetThumbnail, none) == kYes &&
                          node->TestDescriptor(kHasHighQualityThumbnail, none) != kYes;
-      node->RequestInfoset(kThumbnailRequest, kBackgroundPriority,
-                           draft ? kDraftLevel : kFullQualityLevel);
+      node->RequestInfoset(KelvraCore::kThumbnailInfoset, kBackgroundPriority,
+                           draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited);
     }
     break;
   case kQualityPass:
     if (!thumbnailSettled() && node->TestDescriptor(kHasHighQualityThumbnail, none) != kYes)
-      node->RequestInfoset(kThumbnailRequest, kBackgroundPriority, kFullQualityLevel);
+      node->RequestInfoset(KelvraCore::kThumbnailInfoset, kBackgroundPriority, KelvraCore::kLevelUnlimited);
     break;
   case kPreviewPass:
     if (node->TestCapability(kCanGetPreview, none) == kYes)
-      node->RequestInfoset(kPreviewRequest, kBackgroundPriority, kFullQualityLevel);
+      node->RequestInfoset(KelvraCore::kPreviewInfoset, kBackgroundPriority, KelvraCore::kLevelUnlimited);
     break;
   case kFullSizePass:
     if (node->TestCapability(kCanGetFullSize, none) == kYes)
-      node->RequestInfoset(kFullSizeRequest, kBackgroundPriority, kFullQualityLevel);
+      node->RequestInfoset(KelvraCore::kFullsizeInfoset, kBackgroundPriority, KelvraCore::kLevelUnlimited);
     break;
   default: break;
   }
@@ -611,8 +613,8 @@ void BrowserPanePrerequisites::RequestForDrawnCells(const std::vector<BrowserCel
       f.canGetQuickPreview = node->TestCapability(kCanGetQuickPreview, none);
       f.hasHighQualityThumbnail = node->TestDescriptor(kHasHighQualityThumbnail, none);
       f.hasHighQualityPreview = node->TestDescriptor(kHasHighQualityPreview, none);
-      f.thumbnail = DescribeRendition(node, kThumbnailRequest);
-      f.preview = DescribeRendition(node, kPreviewRequest);
+      f.thumbnail = DescribeRendition(node, KelvraCore::kThumbnailInfoset);
+      f.preview = DescribeRendition(node, KelvraCore::kPreviewInfoset);
     }
     facts.push_back(std::move(f));
   }
@@ -650,18 +652,18 @@ bool BrowserPanePrerequisites::HandleOther(const Tarvo::CMessage& message) {
     };
     int32_t priority = 0, level = 0;
     if (fullSizeChanged) {
-      if (!GeneratesFullSize() && pendingAt(kFullSizeRequest, priority, level) &&
+      if (!GeneratesFullSize() && pendingAt(KelvraCore::kFullsizeInfoset, priority, level) &&
           priority == kBackgroundPriority)
-        node->CancelInfosetRequest(kFullSizeRequest);
+        node->CancelInfosetRequest(KelvraCore::kFullsizeInfoset);
       continue;
     }
-    if (pendingAt(kPreviewRequest, priority, level) &&
+    if (pendingAt(KelvraCore::kPreviewInfoset, priority, level) &&
         (priority == kBackgroundPriority ||
          (priority == kDrawPriority && (draft || !cell->IsSelected()))))
-      node->CancelInfosetRequest(kPreviewRequest);
-    if (pendingAt(kThumbnailRequest, priority, level) && level == kFullQualityLevel &&
+      node->CancelInfosetRequest(KelvraCore::kPreviewInfoset);
+    if (pendingAt(KelvraCore::kThumbnailInfoset, priority, level) && level == KelvraCore::kLevelUnlimited &&
         (priority == kBackgroundPriority || priority == kDrawPriority))
-      node->CancelInfosetRequest(kThumbnailRequest);
+      node->CancelInfosetRequest(KelvraCore::kThumbnailInfoset);
   }
   if (fPass > kDraftPass) {
     fPass = kQualityPass;

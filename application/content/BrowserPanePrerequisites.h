@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
+#include "core/nodes/Infoset.h"
 #include "framework/runtime/CIdler.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CTimer.h"
@@ -37,18 +38,6 @@ class BrowserCell;
 class BrowserPane;
 class BrowserPanePrerequisites;
 class CellImageCache;
-
-/// Infoset kinds and request values the prerequisites use.
-enum RenditionRequest : int32_t {
-  kItemRequest = 2,
-  kItemContentRequest = 3,
-  kThumbnailRequest = 7,
-  kPreviewRequest = 8,
-  kFullSizeRequest = 9,
-  kQuickMetadataRequest = 13,
-  kDraftLevel = 3,
-  kFullQualityLevel = 4,
-};
 
 /// What a drawn cell's node tells about its renditions; answers of the
 /// node model are 0 no, 1 yes, 2 not known yet.
@@ -74,8 +63,8 @@ struct DrawnCellFacts {
 /// One request of a draw.
 struct PlannedRequest {
   BrowserNodeRef node;
-  int32_t kind = 0;
-  int32_t level = 0;
+  KelvraCore::InfosetKind kind = KelvraCore::kCustomInfoset;
+  KelvraCore::InfosetRequestLevel level = KelvraCore::kLevelInvalid;
   bool operator==(const PlannedRequest& o) const {
     return node == o.node && kind == o.kind && level == o.level;
   }

@@ -139,7 +139,7 @@ bool PasteDevelopSettings(BrowserPane& pane, const DevelopSettingsRequest& reque
         continue;
       node = target;
     }
-    node->RequestInfoset(KelvraCore::kGloamInfoset, 2, 4);
+    node->RequestInfoset(KelvraCore::kGloamInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     if (Takes(node))
       taken.push_back(node);
   }

@@ -48,7 +48,7 @@ DeleteItemProgressDialog::~DeleteItemProgressDialog() {
   if (BrowserWindow* window = LiveWindowOf(document))
     if (const KelvraCore::KelvraNodeRef collections = window->GetCollectionListNode()) {
       collections->ReloadInfoset(KelvraCore::kChildrenInfoset);
-      collections->RequestInfoset(KelvraCore::kChildrenInfoset, 2, 4);
+      collections->RequestInfoset(KelvraCore::kChildrenInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     }
   const auto* deletion = dynamic_cast<const KelvraCore::DeleteOperator*>(fOperator.get());
   if (deletion != nullptr && !deletion->IsRestarting()) {

@@ -26,7 +26,7 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kThumbnailInfoset = 7;
+constexpr KelvraCore::InfosetKind kThumbnailInfoset = KelvraCore::kThumbnailInfoset;
 constexpr int32_t kAskYesNo = 2;
 
 std::atomic<bool> gBusy{false};
@@ -169,7 +169,7 @@ int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selecti
     if (record.resultFlags[1] || record.resultFlags[2]) { // settings changed
       node->VerifyExternalChanges();
       if (node->GetInfosetStatus(kThumbnailInfoset) != 0)
-        node->RequestInfoset(kThumbnailInfoset, 2, 4);
+        node->RequestInfoset(kThumbnailInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     }
   }
   if (!open.empty()) {

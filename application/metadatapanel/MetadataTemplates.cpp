@@ -186,7 +186,7 @@ bool ApplyMetadataTemplate(BrowserWindow* window, const CString& name, int32_t m
     int canSet = 2;
     if (node->GetInfosetStatus(KelvraCore::kItemContentInfoset) != 0)
       canSet = NodeCanSetXmp(node, CoreArgHandle());
-    node->RequestInfoset(KelvraCore::kItemInfoset, 2, 4);
+    node->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     if (NodeIsWriteProtected(node, CoreArgHandle()) == 1 || canSet == 0 ||
         NodeIsExternalEditInProgress(node, CoreArgHandle()) == 1)
       continue;

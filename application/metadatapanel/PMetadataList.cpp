@@ -363,7 +363,7 @@ void PMetadataList::NodeNotice(int32_t kind, int32_t value,
   if (value == KelvraCore::kChangeUpdated)
     RestartRecalculationTimer();
   else if (value == KelvraCore::kChangeBecameBad && node)
-    node->RequestInfoset(kind, 1, 4);
+    node->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
 }
 
 void PMetadataList::RestartRecalculationTimer() {

@@ -531,7 +531,7 @@ void PMetadataPane::WriteEditedFields(PMetadataList& list) {
     int canSet = 2;
     if (node->GetInfosetStatus(KelvraCore::kItemContentInfoset) != 0)
       canSet = NodeCanSetXmp(node, CoreArgHandle());
-    node->RequestInfoset(KelvraCore::kItemInfoset, 2, 4);
+    node->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     if (NodeIsWriteProtected(node, CoreArgHandle()) == 1 || canSet == 0 ||
         NodeIsExternalEditInProgress(node, CoreArgHandle()) == 1)
       continue;

@@ -25,7 +25,6 @@ namespace {
 using Tarvo::CRectL;
 using Tarvo::CString;
 
-constexpr int32_t kMetadataInfoset = 10;
 constexpr uint32_t kTextColor = 0xCC000000;
 constexpr uint32_t kDarkTextColor = 0xFFCCCCCC;
 
@@ -194,12 +193,12 @@ bool PPlacardFramePane::HandleOther(const Tarvo::CMessage& message) {
   if (const auto* notice = dynamic_cast<const KelvraNodeMessage*>(&message)) {
     auto data = boost::dynamic_pointer_cast<KelvraCore::CacheMessageData>(notice->Notice());
     if (data && fNode && data->GetSourceNode() == fNode &&
-        data->GetInfosetKind() == kMetadataInfoset) {
+        data->GetInfosetKind() == KelvraCore::kMetadataInfoset) {
       if (data->GetChangeKind() == KelvraCore::kChangeUpdated) {
         ComputeValues();
         RedrawView(false);
       } else if (data->GetChangeKind() == KelvraCore::kChangeBecameBad) {
-        fNode->RequestInfoset(kMetadataInfoset, 1, 4);
+        fNode->RequestInfoset(KelvraCore::kMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
       }
     }
   }

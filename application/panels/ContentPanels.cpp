@@ -35,7 +35,7 @@ ThumbnailPanelMenu* gContentMenu = nullptr;
 /// The window is a file-system window showing thumbnails.
 BrowserWindow* FileSystemWindow(const Tarvo::CView& view) {
   auto* window = dynamic_cast<BrowserWindow*>(view.GetWindow());
-  return window != nullptr && window->GetContentMode() == 1 ? window : nullptr;
+  return window != nullptr && window->GetContentMode() == kContentThumbnails ? window : nullptr;
 }
 
 } // namespace

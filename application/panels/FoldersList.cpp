@@ -728,7 +728,7 @@ void FoldersList::ContinueResolve() {
   if (fPendingState == 1) {
     const int link = NodeIsLinkToContainer(fResolvingNode, CoreArgHandle());
     if (link == 2) {
-      fResolvingNode->RequestInfoset(KelvraCore::kItemInfoset, 2, 4, 0, 0, 0);
+      fResolvingNode->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
       return;
     }
     if (link == 1) {

@@ -786,7 +786,7 @@ void PKeywordsList::NodeNotice(const Tarvo::CMessage& message) {
   if (data->GetChangeKind() == KelvraCore::kChangeUpdated)
     ScheduleRecalculation();
   else if (data->GetChangeKind() == KelvraCore::kChangeBecameBad && data->GetSourceNode())
-    data->GetSourceNode()->RequestInfoset(kind, 1, 4);
+    data->GetSourceNode()->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
 }
 
 bool PKeywordsList::HandleOther(const Tarvo::CMessage& message) {

@@ -112,7 +112,7 @@ std::list<KelvraNodeRef> Panelette::ChooseNodes() const {
     return {};
   if (inspected->GetInfosetStatus(0, member.nameSpace, member.infosetName) !=
       KelvraCore::kStatusGood) {
-    inspected->RequestInfoset(0, member.nameSpace, member.infosetName, KelvraCore::kPriorityNormal,
+    inspected->RequestInfoset(KelvraCore::kCustomInfoset, member.nameSpace, member.infosetName, KelvraCore::kPriorityNormal,
                               KelvraCore::kLevelUnlimited, 0, 0, 0);
     const_cast<Panelette*>(this)->RequestRefresh();
   }

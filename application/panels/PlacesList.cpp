@@ -159,7 +159,7 @@ NodeRef DroppedNode(const Tarvo::CDrop& drop, size_t index, uint32_t item, bool*
 bool IsPhysical(const NodeRef& node) {
   if (!node)
     return false;
-  node->RequestInfoset(KelvraCore::kItemInfoset, 2, 4, 0, 0, 0);
+  node->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
   return node->TestDescriptor(kIsPhysicalFile, KelvraCore::CallbackRef()) == 1;
 }
 
@@ -248,7 +248,7 @@ NodeRef PlacesNode::ResolveAlias() {
                                  : KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(path), CString());
   if (alias && alias->Exists() && alias->IsLink()) {
     alias->ReloadInfoset(KelvraCore::kLinkTargetInfoset);
-    alias->RequestInfoset(KelvraCore::kLinkTargetInfoset, 2, 4, 0, 0, 0);
+    alias->RequestInfoset(KelvraCore::kLinkTargetInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
     NodeRef target;
     if (alias->GetLinkTarget(&target, KelvraCore::CallbackRef(), 0) && target && target->Exists())
       fEntry.node = KelvraNode::GetNode(target->GetURI(), CString());
@@ -414,7 +414,7 @@ void PlacesNode::ClickSlot(Tarvo::CListSheet& sheet, const Tarvo::CMouseClick& c
         node->ReloadInfoset(KelvraCore::kLinkTargetInfoset);
         fClickPending = true;
         node->AddInfosetCallback(fClickLink.Handle());
-        node->RequestInfoset(KelvraCore::kLinkTargetInfoset, 2, 4, 0, 0, 0);
+        node->RequestInfoset(KelvraCore::kLinkTargetInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
         NodeRef target;
         if (node->GetLinkTarget(&target, KelvraCore::CallbackRef(), 0) && target) {
           node->RemoveInfosetCallback(fClickLink.Handle());
@@ -481,7 +481,7 @@ void PlacesNode::HandleClickSlot(const NodeRef& target) {
 
 void PlacesNode::OpenFile(const NodeRef& target) {
   if (NodeCanGetFileUrl(target, CoreArgHandle()) != 1)
-    target->RequestInfoset(KelvraCore::kItemInfoset, 2, 4, 0, 0, 0);
+    target->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
   if (NodeCanGetFileUrl(target, CoreArgHandle()) == 1 && !target->PhysicalFileExists())
     if (KelvraCore::OperatorRef op = KelvraNode::AcquirePhysicalFiles(
             {target}, KelvraCore::CallbackRef(), 0, true, CString(), false))
@@ -1271,7 +1271,7 @@ void PlacesList::DragDrop(const void* d) {
   } else if (fHighlighted != nullptr && target) {
     if (target->IsLink()) {
       target->ReloadInfoset(KelvraCore::kLinkTargetInfoset);
-      target->RequestInfoset(KelvraCore::kLinkTargetInfoset, 2, 4, 0, 0, 0);
+      target->RequestInfoset(KelvraCore::kLinkTargetInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
       NodeRef resolved;
       for (int tries = 0; tries < 2 && !target->GetLinkTarget(&resolved, KelvraCore::CallbackRef(), 0);
            ++tries)
@@ -1379,7 +1379,7 @@ bool PlacesList::HandleCommand(const Tarvo::CCommandMessage& message) {
           fRevealNode->RemoveInfosetCallback(fRevealLink.Handle());
         fRevealNode = node;
         node->AddInfosetCallback(fRevealLink.Handle());
-        node->RequestInfoset(KelvraCore::kLinkTargetInfoset, 2, 4, 0, 0, 0);
+        node->RequestInfoset(KelvraCore::kLinkTargetInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
       }
     } else if (node) {
       PostRevealLocation(node);

@@ -157,10 +157,10 @@ KelvraCore::InfosetRef LoadedInfoset(KelvraCore::KelvraNode& node, const Templat
   if (infoset && status >= KelvraCore::kStatusBad)
     return infoset;
   if (custom)
-    node.RequestInfoset(0, member.nameSpace, member.infosetName, KelvraCore::kPriorityNormal,
+    node.RequestInfoset(KelvraCore::kCustomInfoset, member.nameSpace, member.infosetName, KelvraCore::kPriorityNormal,
                         KelvraCore::kLevelUnlimited, 0, 0, 0);
   else
-    node.RequestInfoset(member.infosetKind, KelvraCore::kPriorityNormal,
+    node.RequestInfoset(static_cast<KelvraCore::InfosetKind>(member.infosetKind), KelvraCore::kPriorityNormal,
                         KelvraCore::kLevelUnlimited);
   return {};
 }

@@ -110,7 +110,7 @@ public:
       return pixels;
     // Not made yet: asked for, and the preview the cell shows is what the
     // loupe magnifies meanwhile.
-    node->RequestInfoset(KelvraCore::kFullsizeInfoset, 1, KelvraCore::kLevelUnlimited);
+    node->RequestInfoset(KelvraCore::kFullsizeInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
     pixels.reset();
     node->GetImage(2, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false);
     return usable(pixels) ? pixels : boost::shared_ptr<Velmira::Pixels>();

@@ -18,7 +18,7 @@ namespace KelvraUI {
 namespace {
 
 using KelvraCore::KelvraNode;
-constexpr int32_t kIconInfoset = 4;
+constexpr KelvraCore::InfosetKind kIconInfoset = KelvraCore::kIconInfoset;
 
 class NodeMovieSource : public CinemaMovieSource {
 public:
@@ -80,7 +80,7 @@ public:
       return false;
     boost::shared_ptr<Velmira::Pixels> bitmap;
     if (!fNode->GetBitmap(&bitmap, KelvraCore::CallbackRef()) || !bitmap) {
-      fNode->RequestInfoset(kIconInfoset, 3, 4);
+      fNode->RequestInfoset(kIconInfoset, KelvraCore::kPriorityHigh, KelvraCore::kLevelUnlimited);
       if (!fNode->GetBitmap(&bitmap, KelvraCore::CallbackRef()) || !bitmap)
         return false;
     }

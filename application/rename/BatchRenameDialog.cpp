@@ -216,7 +216,7 @@ void BatchRenameDialog::InitializeView() {
 bool BatchRenameDialog::CheckCanRename(const BatchRenameNodeRef& file, bool update) {
   const int answer = NodeCanSetName(file, CoreArgHandle());
   if (answer == 2) {
-    file->RequestInfoset(2, 2, 4);
+    file->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     return false;
   }
   if (answer == 1)

@@ -192,8 +192,8 @@ bool PreserveFilenameElement::Evaluate(const CString&, BatchRenameNodeRef node, 
   case 1:
     break;
   default:
-    node->RequestInfoset(2, 2, 4);
-    node->RequestInfoset(3, 2, 4);
+    node->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
+    node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     return false;
   }
   boost::shared_ptr<Metadata> metadata;

@@ -89,7 +89,7 @@ void ShellCommandHost::ResolveLink(const KelvraCore::KelvraNodeRef& node, const 
   node->ReloadInfoset(KelvraCore::kLinkTargetInfoset);
   if (argument)
     node->AddInfosetCallback(boost::static_pointer_cast<KelvraCore::Callback>(argument));
-  node->RequestInfoset(KelvraCore::kLinkTargetInfoset, 2, 4, 0, 0, 1);
+  node->RequestInfoset(KelvraCore::kLinkTargetInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 1);
 }
 
 void ShellCommandHost::RunAboutBox() { ShowAboutBox(); }

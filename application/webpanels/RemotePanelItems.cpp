@@ -43,29 +43,31 @@ void ExecuteCacheUpdate(const KelvraNodeRef& node, const AppRequest::RequestInfo
   auto infoset = node->GetInfoset(kind);
   const int32_t status = infoset ? infoset->GetStatus() : 0;
   const bool pending = infoset && infoset->IsRequestPending();
-  const int32_t pendingLevel = infoset ? infoset->GetRequestedLevel() : 0;
+  const auto pendingLevel =
+      static_cast<KelvraCore::InfosetRequestLevel>(infoset ? infoset->GetRequestedLevel() : 0);
   const std::string quality = RequestManager::GetSettings().thumbnailQuality;
-  constexpr int32_t kPriority = KelvraCore::kPriorityNormal;
-  constexpr int32_t kDraft = KelvraCore::kLevelLowEvenIfLowQuality;
-  constexpr int32_t kFull = KelvraCore::kLevelUnlimited;
+  constexpr KelvraCore::InfosetRequestPriority kPriority = KelvraCore::kPriorityNormal;
+  constexpr KelvraCore::InfosetRequestLevel kDraft = KelvraCore::kLevelLowEvenIfLowQuality;
+  constexpr KelvraCore::InfosetRequestLevel kFull = KelvraCore::kLevelUnlimited;
+  const auto infosetKind = static_cast<KelvraCore::InfosetKind>(kind);
   if (kind != KelvraCore::kThumbnailInfoset && kind != KelvraCore::kPreviewInfoset) {
     if (status != KelvraCore::kStatusGood)
-      node->RequestInfoset(kind, kPriority, kFull);
+      node->RequestInfoset(infosetKind, kPriority, kFull);
     return;
   }
   if (kind == KelvraCore::kPreviewInfoset) {
-    int32_t level = kFull;
+    KelvraCore::InfosetRequestLevel level = kFull;
     if (pending)
       level = pendingLevel;
     else if (!HighQualityPreview(*node))
       level = quality == "draft" ? kDraft : kFull;
-    node->RequestInfoset(kind, kPriority, level);
+    node->RequestInfoset(infosetKind, kPriority, level);
     return;
   }
   if (pending) {
     if (entry.quality == 3 && pendingLevel != kDraft)
       return;
-    node->RequestInfoset(kind, kPriority, pendingLevel);
+    node->RequestInfoset(infosetKind, kPriority, pendingLevel);
     return;
   }
   auto pixels = infoset ? infoset->GetPropertyValue(CString("thumbnail")) : KelvraCore::InfosetValue(false);
@@ -73,12 +75,12 @@ void ExecuteCacheUpdate(const KelvraNodeRef& node, const AppRequest::RequestInfo
   const bool hasImage = image != nullptr && *image;
   if (entry.quality == 3) {
     if (!hasImage)
-      node->RequestInfoset(kind, kPriority, kDraft);
+      node->RequestInfoset(infosetKind, kPriority, kDraft);
     return;
   }
   const bool full = HighQualityThumbnail(*node) == 1 || (hasImage && quality == "proof") ||
                     (!hasImage && status == KelvraCore::kStatusGood);
-  node->RequestInfoset(kind, kPriority, full ? kFull : kDraft);
+  node->RequestInfoset(infosetKind, kPriority, full ? kFull : kDraft);
 }
 
 void ExecuteBatchCacheUpdate(const AppRequestRef& request) {

@@ -146,7 +146,7 @@ std::string ListingAddBlock(const GetChildrenRequest& listing, const KelvraNodeR
       if (good && !child->IsContainer() && !HighQualityPreview(*child) && settings.thumbnailQuality != "draft")
         continue;
     } else if (!good) {
-      child->RequestInfoset(kind, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+      child->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
     }
     int32_t status = 0;
     std::string cookie;
@@ -382,7 +382,7 @@ void ChildChanged(const ListingRef& listing, const KelvraNodeRef& child, const K
       if (boost::shared_ptr<Velmira::Pixels> image = InfosetImage(*child, kind)) {
         bool up = false;
         if (!high && settings.thumbnailQuality == "proof") {
-          child->RequestInfoset(kind, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+          child->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
           up = true;
         }
         if (!image->data)
@@ -390,7 +390,7 @@ void ChildChanged(const ListingRef& listing, const KelvraNodeRef& child, const K
       } else {
         bool up = false;
         if (!high) {
-          child->RequestInfoset(kind, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+          child->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
           up = true;
         }
         send(up);
@@ -414,7 +414,7 @@ void ChildChanged(const ListingRef& listing, const KelvraNodeRef& child, const K
     if (kind == KelvraCore::kImmediateInfoset || kind == KelvraCore::kItemInfoset ||
         kind == KelvraCore::kItemContentInfoset || kind == KelvraCore::kMetadataInfoset ||
         kind == KelvraCore::kQuickMetadataInfoset)
-      child->RequestInfoset(kind, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+      child->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
     else if (kind == KelvraCore::kThumbnailInfoset)
       PostToHandler(L, noticeClass, value, notice);
     return;

@@ -22,11 +22,6 @@ namespace {
 
 std::atomic<MetadataFileWriter*> gWriter{nullptr};
 
-constexpr int32_t kWritten = 1;
-constexpr int32_t kReadOnlyFileExists = 4;
-constexpr int32_t kTargetAccessDenied = 12;
-constexpr int32_t kFatalErrorUnknown = 13;
-constexpr int32_t kFileIsBusy = 18;
 constexpr int32_t kBusyLimit = 20;
 constexpr uint32_t kSkipBit = 2;
 constexpr uint32_t kLeaveReadOnlyBit = 4;
@@ -165,8 +160,8 @@ void MetadataWriteJob::Run() {
           if (writer && writer->IsFileNode(node)) {
             Stamp(*packet, when);
             ShowStatus(writer->GetFileSpec(node).GetBaseName(true, false));
-            const int32_t result = writer->Write(node, packet);
-            if (result == kWritten) {
+            const MetadataWriteAnswer result = writer->Write(node, packet);
+            if (result == kMetadataWritten) {
               if (fOperator)
                 fOperator->SetBusyConflictCount(0);
               failures = 0;
@@ -175,19 +170,19 @@ void MetadataWriteJob::Run() {
               if (fOperator) {
                 int32_t type = result;
                 bool raise = true;
-                if (result == kFileIsBusy) {
+                if (result == kMetadataWriteBusy) {
                   const int32_t busy = fOperator->GetBusyConflictCount();
                   if (busy < kBusyLimit)
                     fOperator->SetBusyConflictCount(busy + 1);
                   else
-                    type = kTargetAccessDenied;
+                    type = kMetadataNotWritten;
                 } else {
-                  if (result != kReadOnlyFileExists)
+                  if (result != kMetadataWriteLocked)
                     fOperator->SetBusyConflictCount(0);
                   else if (fOperator->GetAnswersForAll() & kLeaveReadOnlyBit)
                     raise = false;
                 }
-                const bool retryable = type == kFileIsBusy;
+                const bool retryable = type == kMetadataWriteBusy;
                 if (raise) {
                   const uint32_t answer = fOperator->RaiseConflict(type, writer->GetFileSpec(node), node);
                   if (answer & kSkipBit) {
@@ -217,7 +212,7 @@ void MetadataWriteJob::Run() {
         try {
           if (fOperator && writer && node) {
             const uint32_t answer =
-                fOperator->RaiseConflict(kFatalErrorUnknown, writer->GetFileSpec(node), node);
+                fOperator->RaiseConflict(kMetadataWriteUnexpected, writer->GetFileSpec(node), node);
             if (!(answer & kSkipBit))
               ending = true;
           }

@@ -55,6 +55,20 @@ public:
   virtual bool IsStopRequested() = 0;
 };
 
+/// What writing a packet into a node's file answers: written, or the
+/// conflict that the write job raises for the node (the numbers of the
+/// operators' ConflictType).
+enum MetadataWriteAnswer : int32_t {
+  kMetadataWritten = 1,
+  kMetadataWriteIsContainer = 3,
+  kMetadataWriteLocked = 4,      ///< locked or read-only: kConflictReadOnlyFileExists
+  kMetadataWriteMissing = 9,     ///< the file is gone
+  kMetadataNotWritten = 12,      ///< kConflictFatalErrorTargetAccessDenied
+  kMetadataWriteUnexpected = 13, ///< kConflictFatalErrorUnknown
+  kMetadataWriteNoXmp = 17,      ///< the file cannot take XMP
+  kMetadataWriteBusy = 18,       ///< busy or refused: kConflictFileIsBusy
+};
+
 /// How a packet reaches a node's file.
 class MetadataFileWriter {
 public:
@@ -69,9 +83,8 @@ public:
   virtual void EndNode(const KelvraNodeRef& node) = 0;
   /// Drops the derived caches of the node's cached metadata.
   virtual void ResetCachedMetadata(const KelvraNodeRef& node) = 0;
-  /// 1 written, else a conflict type (3, 4, 9, 12, 13, 17, 18); the user's
-  /// cancel is thrown as Tarvo::CAbort.
-  virtual int32_t Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) = 0;
+  /// The user's cancel is thrown as Tarvo::CAbort.
+  virtual MetadataWriteAnswer Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) = 0;
 };
 
 /// Installs the writer (not owned; null for none) and returns the previous.

@@ -137,7 +137,7 @@ void SearchFolderList(FSSearchModel& model, SqlStore& store, std::deque<CString>
 /// path lies under it.
 KelvraNodeRef StartupVolumeRoot(FSSearchModel& model) {
   KelvraNodeRef computer = model.GetTarget();
-  computer->RequestInfoset(kChildrenInfoset, 3, 4);
+  computer->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
   while (computer->GetInfosetStatus(kChildrenInfoset) != kStatusGood) {
     if (Halted())
       throw Tarvo::CAbort(true, false);

@@ -147,7 +147,7 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
     fState = kWaitingForChildren;
   }
   if (fState == kWaitingForChildren) {
-    fCurrent->RequestInfoset(kChildrenInfoset, 3, 4);
+    fCurrent->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
     while (!Good(fCurrent, kChildrenInfoset)) {
       if (IsDetached())
         return 0;
@@ -165,7 +165,7 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
     // subfolder, else the next one queued (the same request its own turn
     // makes, made sooner).
     if (const KelvraNodeRef next = LikelyNextFolder())
-      next->RequestInfoset(kChildrenInfoset, 3, 4);
+      next->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
   }
   if (fState == kHandlingChildren) {
     while (!fPending.empty() && !IsDetached()) {
@@ -189,7 +189,7 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
       fQueue.pop_front();
       // The next folder is read while this one's records are written,
       // searched and published: the same request its own turn makes.
-      fNext->RequestInfoset(kChildrenInfoset, 3, 4);
+      fNext->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
     } else {
       fNext.reset();
     }
@@ -227,10 +227,10 @@ void FolderSyncWalker::HandleChild(const KelvraNodeRef& child) {
   if (!model)
     return;
   if (!Good(child, kItemInfoset) || !Good(child, kItemContentInfoset))
-    child->RequestInfoset(kItemInfoset, 2, 4);
+    child->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
   else
     model->CheckExternalChanges(nullptr);
-  child->RequestInfoset(kItemContentInfoset, 2, 4);
+  child->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
   reuse.reset();
   if (fNeedsMetadata && !Good(child, kMetadataInfoset))
     ExtractAtOnce(model, true);

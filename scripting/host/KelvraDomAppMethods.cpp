@@ -231,7 +231,7 @@ KelvraNodeRef KelvraDomApp::CollectionsRoot() {
 void KelvraDomApp::RefreshCollectionsRoot() {
   if (fCollectionsRoot) {
     fCollectionsRoot->ReloadInfoset(KelvraCore::kChildrenInfoset);
-    fCollectionsRoot->RequestInfoset(KelvraCore::kChildrenInfoset, 2, 4);
+    fCollectionsRoot->RequestInfoset(KelvraCore::kChildrenInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
   }
 }
 

@@ -285,7 +285,7 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
   case MemberID("tnvb"):
   case MemberID("bnvb"):
     // The bars of the file-system mode; the web mode has none.
-    if (window && window->GetContentMode() == 1) {
+    if (window && window->GetContentMode() == KelvraUI::kContentThumbnails) {
       if (NbCore::LiveObject* bar = document->GetNavbar(id == MemberID("tnvb") ? 1 : 2)) {
         result.setLiveObject(bar);
       }
@@ -337,13 +337,13 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
   }
   case MemberID("brwm"):
     if (window) {
-      result.setString(String(window->GetDisplayMode() == 1 ? "compact" : "full"));
+      result.setString(String(window->GetDisplayMode() == KelvraUI::kDisplayCompact ? "compact" : "full"));
     }
     return 0;
   case MemberID("ctpm"):
-    if (window && window->GetContentMode() == 1) {
+    if (window && window->GetContentMode() == KelvraUI::kContentThumbnails) {
       result.setString(String("filesystem"));
-    } else if (window && window->GetContentMode() == 2) {
+    } else if (window && window->GetContentMode() == KelvraUI::kContentWeb) {
       result.setString(String("web"));
     }
     return 0;
@@ -403,7 +403,7 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
     return 0;
   }
   case MemberID("ppat"):
-    if (window && window->GetContentMode() == 1) {
+    if (window && window->GetContentMode() == KelvraUI::kContentThumbnails) {
       if (KelvraCore::KelvraNodeRef leaf = document->GetLeaf()) {
         result.setString(ToNbString(leaf->GetFilePath()));
       }
@@ -444,7 +444,7 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
   case MemberID("cels"):
   case MemberID("celL"): {
     KelvraCore::NodeList nodes;
-    if (adapter && window->GetContentMode() == 1) {
+    if (adapter && window->GetContentMode() == KelvraUI::kContentThumbnails) {
       adapter->GetAllNodes(nodes);
     }
     if (id == MemberID("cels")) {
@@ -549,7 +549,7 @@ int32_t KelvraDomDocument::PutMember(uint32_t id, const Variant& value) {
     if (!window) {
       return 0;
     }
-    const bool compact = window->GetDisplayMode() == 1;
+    const bool compact = window->GetDisplayMode() == KelvraUI::kDisplayCompact;
     const String text = value.toString();
     if ((text == String("full") && compact) || (text == String("compact") && !compact)) {
       document->ToggleCompactMode();
@@ -559,9 +559,9 @@ int32_t KelvraDomDocument::PutMember(uint32_t id, const Variant& value) {
   case MemberID("ctpm"): {
     const String text = value.toString();
     if (window && text == String("filesystem")) {
-      window->SetContentMode(1);
+      window->SetContentMode(KelvraUI::kContentThumbnails);
     } else if (window && text == String("web")) {
-      window->SetContentMode(2);
+      window->SetContentMode(KelvraUI::kContentWeb);
     }
     return 0;
   }
@@ -615,7 +615,7 @@ int32_t KelvraDomDocument::PutMember(uint32_t id, const Variant& value) {
     return 0;
   }
   case MemberID("ppat"): {
-    if (window && window->GetContentMode() == 1) {
+    if (window && window->GetContentMode() == KelvraUI::kContentThumbnails) {
       KelvraCore::KelvraNodeRef node = VariantToNode(Variant(ToNbString(VariantToCString(value))));
       if (!node) {
         node = KelvraCore::KelvraNode::GetNode(CString("kelvra:special:desktop"));
@@ -838,11 +838,11 @@ int32_t KelvraDomDocument::CallMember(uint32_t id, const NbCore::Array& argument
     const String mode = arguments[0].toString();
     const CString path = count > 1 ? VariantToCString(arguments[1]) : CString();
     if (mode == String("browser")) {
-      window->SetContentMode(1);
+      window->SetContentMode(KelvraUI::kContentThumbnails);
     } else if (mode == String("HTML")) {
-      window->SetContentMode(2);
+      window->SetContentMode(KelvraUI::kContentWeb);
     }
-    if (window->GetContentMode() == 1) {
+    if (window->GetContentMode() == KelvraUI::kContentThumbnails) {
       KelvraCore::KelvraNodeRef node = VariantToNode(Variant(ToNbString(path)));
       if (!node) {
         node = KelvraCore::KelvraNode::GetNode(CString("kelvra:special:desktop"));
@@ -850,7 +850,7 @@ int32_t KelvraDomDocument::CallMember(uint32_t id, const NbCore::Array& argument
       if (node) {
         document->NavigateTo(node, false);
       }
-    } else if (window->GetContentMode() == 2 && path.NotEmpty()) {
+    } else if (window->GetContentMode() == KelvraUI::kContentWeb && path.NotEmpty()) {
       if (KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(path)) {
         document->NavigateTo(node, false);
       }

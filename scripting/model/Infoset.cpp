@@ -315,7 +315,7 @@ void Infoset::LoadForRead(const CString& name) {
                                                                             : KelvraCore::kLevelLowEvenIfLowQuality;
   }
   if (ThreadsHalted()) {
-    fNode->RequestInfoset(kind, fInfoset->GetExtensionName(), fInfoset->GetInfosetName(), 3, level, 0, 0, 0);
+    fNode->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), fInfoset->GetExtensionName(), fInfoset->GetInfosetName(), KelvraCore::kPriorityHigh, static_cast<KelvraCore::InfosetRequestLevel>(level), 0, 0, 0);
   } else {
     fNode->WaitForInfoset(kind, fInfoset->GetExtensionName(), fInfoset->GetInfosetName(), level);
   }

@@ -943,7 +943,7 @@ int32_t Thumbnail::CallMember(uint32_t id, const Array& arguments, Variant& resu
     }
     const int32_t kind = GetInfosetKindFromNamespace(ns, name);
     if (!GetSynchronousMode()) {
-      fNode->RequestInfoset(kind, ns, name, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
+      fNode->RequestInfoset(static_cast<KelvraCore::InfosetKind>(kind), ns, name, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
     } else if (ns.UTF8String() == "all") {
       for (int32_t k = 1; k <= 13; ++k) {
         fNode->WaitForInfoset(k);

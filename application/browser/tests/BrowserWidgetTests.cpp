@@ -219,11 +219,11 @@ TEST_F(Widgets, TheStatusBarGivesItsWidthToTheTextSliderAndSortControlInTurn) {
   }
   // Another content mode leaves only the busy icon.
   SetWidth(bar, widthFor(800));
-  bar->SetContentMode(2);
+  bar->SetContentMode(kContentWeb);
   EXPECT_FALSE(Shown(bar, text));
   EXPECT_FALSE(Shown(bar, slider));
   EXPECT_FALSE(Shown(bar, sort));
-  bar->SetContentMode(1);
+  bar->SetContentMode(kContentThumbnails);
   EXPECT_TRUE(Shown(bar, text));
 }
 

@@ -239,7 +239,7 @@ TEST_F(ContentScanTest, AFileSystemFolderShowsTheThumbnailsAndTwoGroupedWindowsM
   UseBrowserDocuments();
   BrowserDocument* a = OpenScanned(root);
   BrowserDocument* b = OpenScanned(root);
-  a->GetWindow()->SetContentMode(2);
+  a->GetWindow()->SetContentMode(kContentWeb);
   TargetCounter targetsOfA, targetsOfB;
   a->AddListener(&targetsOfA);
   b->AddListener(&targetsOfB);

@@ -79,18 +79,18 @@ TEST_F(MenuStateTest, TheWebFrameDisablesBrowsingItemsAndLeavesTheRest) {
       {"InvertSelection", 1, 0},
   };
   for (const Case& c : cases) {
-    window->SetContentMode(1);
+    window->SetContentMode(kContentThumbnails);
     EXPECT_EQ(Ask(window, c.item).enabled, c.thumbnails) << c.item;
-    window->SetContentMode(2);
+    window->SetContentMode(kContentWeb);
     const Answer web = Ask(window, c.item);
     EXPECT_TRUE(web.handled) << c.item;
     EXPECT_EQ(web.enabled, c.web) << c.item;
   }
   // The view flags are checked as they stand, outside the web frame only.
-  window->SetContentMode(1);
+  window->SetContentMode(kContentThumbnails);
   EXPECT_EQ(Ask(window, "ShowReject").checked, 1);
   EXPECT_EQ(Ask(window, "ShowHidden").checked, 0);
-  window->SetContentMode(2);
+  window->SetContentMode(kContentWeb);
   EXPECT_EQ(Ask(window, "ShowReject").checked, -1);
 }
 
@@ -196,7 +196,7 @@ TEST_F(MenuStateTest, AddToFavoritesNamesTheSelectedFolderOrElseTheCurrentOne) {
 
 TEST_F(MenuStateTest, AnInactiveWindowAnswersOnlyOnceWhenTheOverrideIsSet) {
   BrowserWindow* window = OpenWindow();
-  window->SetContentMode(2);
+  window->SetContentMode(kContentWeb);
   window->Deactivate();
   ASSERT_FALSE(window->IsActive());
   EXPECT_EQ(Ask(window, "View").enabled, -1);
@@ -235,7 +235,7 @@ TEST_F(MenuStateTest, PasteNeedsNodesOnTheClipboardAndATargetThatTakesThem) {
   Grant(window->GetDocument()->GetLeaf(), "canBeDropTarget", false);
   EXPECT_EQ(Ask(window, Tarvo::kCmnd_Paste.ID()).enabled, 0);
   Grant(window->GetDocument()->GetLeaf(), "canBeDropTarget");
-  window->SetContentMode(2);
+  window->SetContentMode(kContentWeb);
   EXPECT_EQ(Ask(window, Tarvo::kCmnd_Paste.ID()).enabled, 0);
 }
 

@@ -168,7 +168,7 @@ TEST_F(UpkeepTest, RawConverterItemsFollowTheConverterTheContentModeAndTheCopied
       << "no preset of that index";
   EXPECT_FALSE(window->HandleGloamCommand(Tarvo::CCommandMessage(Tarvo::CItemID("Refresh"))));
 
-  window->SetContentMode(2);
+  window->SetContentMode(kContentWeb);
   for (const char* id : {"OpenInGloam", "GLClear", "GLDefault", "GLPrevious", "GLCopy", "GLPaste",
                          "GLPreset0"})
     EXPECT_FALSE(Enabled(window, id)) << id << " in a web frame";

@@ -191,7 +191,7 @@ TEST_F(Tooltips, AHandledTipTextReplacesTheWholeTextEvenWhenEmpty) {
 
 TEST_F(Tooltips, ARejectShowsOnlyWithThumbnailsWithoutText) {
   const BrowserNodeRef node = Node("r.jpg");
-  node->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 1, 4);
+  node->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
   node->SetInfosetProperty(*node->GetInfoset(KelvraCore::kQuickMetadataInfoset), CString("rating"),
                            int64_t{-1});
   pane->AddCell(node, true);

@@ -128,7 +128,7 @@ protected:
   // A file's node with its sort name (the file name unless given).
   BrowserNodeRef Item(const std::string& file, const std::string& sortName = "") {
     BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File(file).c_str()));
-    node->RequestInfoset(KelvraCore::kImmediateInfoset, 1, 4);
+    node->RequestInfoset(KelvraCore::kImmediateInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
     Set(node, "sortIndex", CString::FromUTF8(sortName.empty() ? file : sortName));
     return node;
   }
@@ -426,7 +426,7 @@ TEST_F(Order, ARejectedFirstMemberStaysHiddenWhenTheTopLeavesWhileRejectsAreHidd
     h.showRejects = false;
     h.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg"});
     const BrowserNodeRef b = Item("b.jpg");
-    b->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 1, 4);
+    b->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
     b->SetInfosetProperty(*b->GetInfoset(KelvraCore::kQuickMetadataInfoset), CString("rating"),
                           int64_t{rejected ? -1 : 0});
     std::unique_ptr<BrowserPane> p = MakePane(h);

@@ -140,9 +140,9 @@ TEST_F(DrawnNodes, TheSingleSelectedCellsRequestsComeLast) {
       {Waiting(a, false), Waiting(b, true), Waiting(c, false)}, true, 200, states);
   // Cells are examined last to first; drafts are asked with quick metadata.
   const std::vector<PlannedRequest> expected = {
-      {c, kQuickMetadataRequest, kDraftLevel}, {c, kThumbnailRequest, kDraftLevel},
-      {a, kQuickMetadataRequest, kDraftLevel}, {a, kThumbnailRequest, kDraftLevel},
-      {b, kQuickMetadataRequest, kDraftLevel}, {b, kThumbnailRequest, kDraftLevel}};
+      {c, KelvraCore::kQuickMetadataInfoset, KelvraCore::kLevelLowEvenIfLowQuality}, {c, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelLowEvenIfLowQuality},
+      {a, KelvraCore::kQuickMetadataInfoset, KelvraCore::kLevelLowEvenIfLowQuality}, {a, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelLowEvenIfLowQuality},
+      {b, KelvraCore::kQuickMetadataInfoset, KelvraCore::kLevelLowEvenIfLowQuality}, {b, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelLowEvenIfLowQuality}};
   EXPECT_EQ(requests, expected);
   EXPECT_EQ(states, (std::vector<uint8_t>{2, 2, 2}));
 
@@ -168,16 +168,16 @@ TEST_F(DrawnNodes, WhileADraftIsWantedOnlyTheSelectedCellGetsHighQuality) {
   std::vector<PlannedRequest> requests = PlanDrawnCellRequests(
       {drafted(a, false), drafted(b, true), Waiting(c, false)}, true, 200, states);
   const std::vector<PlannedRequest> expected = {
-      {c, kQuickMetadataRequest, kDraftLevel}, {c, kThumbnailRequest, kDraftLevel},
-      {b, kQuickMetadataRequest, kFullQualityLevel}, {b, kThumbnailRequest, kFullQualityLevel}};
+      {c, KelvraCore::kQuickMetadataInfoset, KelvraCore::kLevelLowEvenIfLowQuality}, {c, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelLowEvenIfLowQuality},
+      {b, KelvraCore::kQuickMetadataInfoset, KelvraCore::kLevelUnlimited}, {b, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelUnlimited}};
   EXPECT_EQ(requests, expected);
   EXPECT_EQ(states, (std::vector<uint8_t>{3, 3, 2}));
 
   // With no draft wanted, both get their high-quality thumbnail; in draft
   // quality a thumbnail large enough is enough.
   requests = PlanDrawnCellRequests({drafted(a, false), drafted(b, false)}, true, 200, states);
-  EXPECT_EQ(requests, (std::vector<PlannedRequest>{{b, kThumbnailRequest, kFullQualityLevel},
-                                                   {a, kThumbnailRequest, kFullQualityLevel}}));
+  EXPECT_EQ(requests, (std::vector<PlannedRequest>{{b, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelUnlimited},
+                                                   {a, KelvraCore::kThumbnailInfoset, KelvraCore::kLevelUnlimited}}));
   requests = PlanDrawnCellRequests({drafted(a, false)}, false, 200, states);
   EXPECT_TRUE(requests.empty());
 }
@@ -188,8 +188,8 @@ TEST_F(DrawnNodes, UnknownCapabilitiesAskOnlyForTheItemAndUnexaminedCellsForItsC
   f.node = a;
   std::vector<uint8_t> states;
   const std::vector<PlannedRequest> requests = PlanDrawnCellRequests({f}, true, 200, states);
-  EXPECT_EQ(requests, (std::vector<PlannedRequest>{{a, kItemRequest, kFullQualityLevel},
-                                                   {a, kItemContentRequest, kFullQualityLevel}}));
+  EXPECT_EQ(requests, (std::vector<PlannedRequest>{{a, KelvraCore::kItemInfoset, KelvraCore::kLevelUnlimited},
+                                                   {a, KelvraCore::kItemContentInfoset, KelvraCore::kLevelUnlimited}}));
   EXPECT_EQ(states[0], BrowserCell::kNotExamined);
   // Neither thumbnail nor preview can be had: the icon is drawn.
   f.canGetThumbnail = f.canGetPreview = f.canGetQuickPreview = 0;

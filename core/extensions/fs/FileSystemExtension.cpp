@@ -59,10 +59,10 @@ public:
     }
     node->RemoveInfosetCallback(listener);
   }
-  int32_t Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) override {
+  MetadataWriteAnswer Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) override {
     ExtensionModelRef held = node ? node->GetModel() : ExtensionModelRef();
     auto* model = dynamic_cast<FileSystemModel*>(held.get());
-    return model ? model->WriteMetadata(packet, 0) : 13;
+    return model ? model->WriteMetadata(packet, 0) : kMetadataWriteUnexpected;
   }
   void ResetCachedMetadata(const KelvraNodeRef& node) override {
     boost::shared_ptr<Metadata> cached;

@@ -72,6 +72,8 @@ class CDirEnumerate;
 class CoreCallback;
 struct InfosetStatus;
 class FolderWatcher;
+/// core/operators/MetadataWriteJob.h
+enum MetadataWriteAnswer : int32_t;
 
 /// A notice callback bound to the model: it holds the model only while a
 /// notice runs.
@@ -351,11 +353,9 @@ public:
   // Writing metadata (FileSystemModelWriteMetadata.cpp) --------------------------------
   /// Writes the complete XMP of metadata into the file, or into its sidecar
   /// where the file cannot hold it; mode 1 asks the handler to append it.
-  /// 1 written, 3 a container, 4 locked or read-only, 9 missing, 12 not
-  /// written, 13 an unexpected error, 17 the file cannot take XMP, 18 busy
-  /// or refused. The user's cancel reaches the caller as Tarvo::CAbort,
-  /// with nothing written and no cookie changed.
-  int32_t WriteMetadata(const boost::shared_ptr<Metadata>& metadata, int32_t mode);
+  /// The user's cancel reaches the caller as Tarvo::CAbort, with nothing
+  /// written and no cookie changed.
+  MetadataWriteAnswer WriteMetadata(const boost::shared_ptr<Metadata>& metadata, int32_t mode);
   /// Through the handler: -1 cancelled, 0 the handler cannot write this
   /// file, 1 failed, 2 written. The raw settings flags of a raw file are
   /// read again after a write.

@@ -336,7 +336,7 @@ void FileSystemModel::StoreQuickMetadata(const QuickMetadataValues& values) {
   element->SetQuickMetadataStatus(
       InfosetStatus(values.cookie, values.final ? kStatusGood : kStatusInProgress, 2));
   if (!values.final && !ExtractionIsGood(element->GetMetadataInfoset()))
-    element->RequestInfoset(kExtractionMetadataKind, CString(), CString(), 1, 4, 0, false, 0);
+    element->RequestInfoset(kExtractionMetadataKind, CString(), CString(), kPriorityLow, kLevelUnlimited, 0, false, 0);
 }
 
 void FileSystemModel::StoreQuickMetadataFromMetadata(const boost::shared_ptr<Metadata>& metadata,

@@ -33,6 +33,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/MetadataWriteJob.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/DateConversions.h"
 #include "core/services/FoldersMonitor.h"
@@ -52,16 +53,6 @@ using Tarvo::CString;
 
 namespace {
 
-
-// Answers of WriteMetadata.
-constexpr int32_t kWritten = 1;
-constexpr int32_t kWriteMetadataIsContainer = 3;
-constexpr int32_t kIsLocked = 4;
-constexpr int32_t kMissing = 9;
-constexpr int32_t kNotWritten = 12;
-constexpr int32_t kUnexpected = 13;
-constexpr int32_t kCannotTakeXmp = 17;
-constexpr int32_t kRefused = 18;
 
 // Answers of the two writers.
 constexpr int32_t kWriteCancelled = -1;
@@ -202,12 +193,12 @@ CString RestampThreePartCookie(const CString& cookie, const CString& stamp) {
 
 // Writing ----------------------------------------------------------------------------------------
 
-int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metadata, int32_t mode) {
+MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metadata, int32_t mode) {
   try {
     if (IsContainer())
-      return kWriteMetadataIsContainer;
+      return kMetadataWriteIsContainer;
     if (IsLocked() || IsReadOnly(nullptr))
-      return kIsLocked;
+      return kMetadataWriteLocked;
     CacheElementRef element;
     {
       Tarvo::CMutexLocker hold(fMutex);
@@ -222,14 +213,14 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
         canTake = content->CanSetXmp() != 0;
     }
     if (!canTake)
-      return kCannotTakeXmp;
+      return kMetadataWriteNoXmp;
     bool exists = false, isFolder = false;
     if (FileSystemUtilities::FileExists(fSpec, exists, &isFolder, nullptr) != 0 || !exists)
-      return kMissing;
+      return kMetadataWriteMissing;
     // A packet that could not be read is not what the file holds: writing
     // it would replace the file's metadata with almost nothing.
     if (!metadata || metadata->ParseFailed())
-      return kNotWritten;
+      return kMetadataNotWritten;
 
     PauseWatcherScope pause(GetParentFolderWatcher(fSpec), true);
 
@@ -240,14 +231,14 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
     if (plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) != plat::fs::kNoErr ||
         plat::fs::GetCatalogInfo(ref, kKeptCatalogInfo, &saved, nullptr, nullptr) !=
             plat::fs::kNoErr)
-      return kRefused;
+      return kMetadataWriteBusy;
     int16_t fork = -1;
     const int16_t opened = plat::fs::OpenFork(ref, false, plat::fs::kRdWrPerm, fork);
     if (opened == plat::fs::kNoErr)
       plat::fs::CloseFork(fork);
     else if (opened == plat::fs::kFBsyErr || opened == plat::fs::kPermErr ||
              opened == plat::fs::kFLckdErr)
-      return kRefused;
+      return kMetadataWriteBusy;
 
     bool rawFlag1 = false, rawFlag0 = false;
     const int32_t direct = WriteXmpToFile(GetFileFormat(), metadata, mode == 1, rawFlag1, rawFlag0);
@@ -260,7 +251,7 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
       if (embeddable) {
         result = WriteThroughXmpFiles(fSpec, metadata->GetXMP(), &written, &refused);
       } else if (HoldsItsOwnXmp(fSpec)) {
-        return kNotWritten;
+        return kMetadataNotWritten;
       } else {
         const int error = WriteSidecar(pathBytes, written);
         refused = IsRefusal(error);
@@ -269,9 +260,9 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
           RefreshSidecarNode();
       }
       if (result != kWriteDone)
-        return refused ? kRefused : kNotWritten;
+        return refused ? kMetadataWriteBusy : kMetadataNotWritten;
     } else if (direct != kWriteDone) {
-      return kNotWritten;
+      return kMetadataNotWritten;
     }
 
     // Written. The file may be a new one under the old name: find it again
@@ -281,7 +272,7 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
     if (plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) == plat::fs::kNoErr)
       plat::fs::SetCatalogInfo(ref, kKeptCatalogInfo, saved);
     if (!element)
-      return kWritten;
+      return kMetadataWritten;
     ResetFileSpec(rewritten);
     const CString stamp = GetStamp();
     CString cookie;
@@ -351,11 +342,11 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
       fKindRecords[kQuickMetadataInfoset].cookie = metadataCookie;
     }
     element->SetQuickMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
-    return kWritten;
+    return kMetadataWritten;
   } catch (const Tarvo::CAbort&) {
     throw;
   } catch (...) {
-    return kUnexpected;
+    return kMetadataWriteUnexpected;
   }
 }
 

@@ -52,6 +52,7 @@
 
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/Callback.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/text/CString.h"
@@ -260,11 +261,11 @@ public:
   int32_t GetInfosetStatus(int32_t kind) const;
   int32_t GetInfosetStatus(int32_t kind, const Tarvo::CString& extensionName,
                            const Tarvo::CString& name) const;
-  void RequestInfoset(int32_t kind, int32_t priority, int32_t level, int32_t page = 0,
-                      int32_t loadPixels = 0, int32_t modelArgument = 0);
-  void RequestInfoset(int32_t kind, const Tarvo::CString& extensionName, const Tarvo::CString& name,
-                      int32_t priority, int32_t level, int32_t page, int32_t loadPixels,
-                      int32_t modelArgument);
+  void RequestInfoset(InfosetKind kind, InfosetRequestPriority priority, InfosetRequestLevel level,
+                      int32_t page = 0, int32_t loadPixels = 0, int32_t modelArgument = 0);
+  void RequestInfoset(InfosetKind kind, const Tarvo::CString& extensionName, const Tarvo::CString& name,
+                      InfosetRequestPriority priority, InfosetRequestLevel level, int32_t page,
+                      int32_t loadPixels, int32_t modelArgument);
   void ReloadInfoset(int32_t kind);
   void ReloadInfoset(int32_t kind, const Tarvo::CString& extensionName, const Tarvo::CString& name);
   void CancelInfosetRequest(int32_t kind);

@@ -169,7 +169,7 @@ bool KelvraNode::GetChildren(NodeList* out, bool* complete, const CallbackRef& c
   if (complete)
     *complete = status == kStatusGood;
   if (callback && IsLive())
-    RequestInfoset(kChildrenInfoset, priority, level);
+    RequestInfoset(kChildrenInfoset, static_cast<InfosetRequestPriority>(priority), static_cast<InfosetRequestLevel>(level));
   return Valid(status);
 }
 
@@ -264,7 +264,7 @@ bool KelvraNode::GetMetadata(boost::shared_ptr<Metadata>* out, bool requestWhenN
                              const CallbackRef& callback, int32_t priority, int32_t level) {
   if (callback) {
     if (IsLive())
-      RequestInfoset(kMetadataInfoset, priority, level);
+      RequestInfoset(kMetadataInfoset, static_cast<InfosetRequestPriority>(priority), static_cast<InfosetRequestLevel>(level));
     AddInfosetCallback(callback);
   }
   auto metadata = GetCacheElement()->GetMetadataInfoset();
@@ -274,7 +274,7 @@ bool KelvraNode::GetMetadata(boost::shared_ptr<Metadata>* out, bool requestWhenN
     *out = metadata->GetMetadata();
   const int32_t status = metadata->GetStatus();
   if (!callback && requestWhenNotGood && status != kStatusGood)
-    RequestInfoset(kMetadataInfoset, priority, level);
+    RequestInfoset(kMetadataInfoset, static_cast<InfosetRequestPriority>(priority), static_cast<InfosetRequestLevel>(level));
   return Valid(status);
 }
 
@@ -360,7 +360,7 @@ bool KelvraNode::GetImage(int32_t imageKind, PixelsRef* pixels, int32_t page,
   if (callback) {
     if (status() != kStatusGood) {
       if (element->IsLive())
-        RequestInfoset(kind, priority, level, page, reloadPurged ? 1 : 0, 0);
+        RequestInfoset(static_cast<InfosetKind>(kind), static_cast<InfosetRequestPriority>(priority), static_cast<InfosetRequestLevel>(level), page, reloadPurged ? 1 : 0, 0);
       if (status() == kStatusGood)
         return GetImage(imageKind, pixels, page, callback, priority, level, reloadPurged);
     } else if (pixels) {

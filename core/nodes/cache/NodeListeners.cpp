@@ -91,14 +91,14 @@ int32_t KelvraNode::GetInfosetStatus(int32_t kind, const CString& extensionName,
   return infoset ? infoset->GetStatus() : kStatusInvalid;
 }
 
-void KelvraNode::RequestInfoset(int32_t kind, int32_t priority, int32_t level, int32_t page,
-                                int32_t loadPixels, int32_t modelArgument) {
+void KelvraNode::RequestInfoset(InfosetKind kind, InfosetRequestPriority priority, InfosetRequestLevel level,
+                                int32_t page, int32_t loadPixels, int32_t modelArgument) {
   RequestInfoset(kind, CString(), CString(), priority, level, page, loadPixels, modelArgument);
 }
 
-void KelvraNode::RequestInfoset(int32_t kind, const CString& extensionName, const CString& name,
-                                int32_t priority, int32_t level, int32_t page, int32_t loadPixels,
-                                int32_t modelArgument) {
+void KelvraNode::RequestInfoset(InfosetKind kind, const CString& extensionName, const CString& name,
+                                InfosetRequestPriority priority, InfosetRequestLevel level, int32_t page,
+                                int32_t loadPixels, int32_t modelArgument) {
   auto element = GetCacheElement();
   if (element && element->IsLive())
     element->RequestInfoset(kind, extensionName, name, priority, level, page, loadPixels != 0,
@@ -140,7 +140,7 @@ void KelvraNode::WaitForInfoset(int32_t kind) {
 
 void KelvraNode::WaitForInfoset(int32_t kind, const CString& extensionName, const CString& name,
                                 int32_t level) {
-  RequestInfoset(kind, extensionName, name, kPriorityHigh, level, 0, 0, 0);
+  RequestInfoset(static_cast<InfosetKind>(kind), extensionName, name, kPriorityHigh, static_cast<InfosetRequestLevel>(level), 0, 0, 0);
   const double start = Tarvo::CSystemTime::Now().Seconds();
   bool wasPending = false; // unknown or in progress, seen during this wait
   for (;;) {

@@ -54,7 +54,7 @@ void KelvraNode::RequestAndListen(int32_t kind, const CallbackRef& callback) {
   if (!callback)
     return;
   if (IsLive())
-    RequestInfoset(kind, kPriorityNormal, kLevelUnlimited);
+    RequestInfoset(static_cast<InfosetKind>(kind), kPriorityNormal, kLevelUnlimited);
   AddInfosetCallback(callback);
 }
 

@@ -223,7 +223,7 @@ void DeleteOperator::CollectItems() {
     item.spec = model->GetSpec();
     item.formerPath = PathOf(item.spec);
     fItems.push_back(item);
-    node->RequestInfoset(kItemInfoset, 2, 4);
+    node->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
   }
 }
 
@@ -320,8 +320,8 @@ void DeleteOperator::TrashCompanions(DeleteItem& item) {
       KelvraNodeRef companion = KelvraNode::GetNode(uri);
       if (!companion || std::find(fNodes.begin(), fNodes.end(), companion) != fNodes.end())
         continue;
-      companion->RequestInfoset(kItemInfoset, 2, 4);
-      companion->RequestInfoset(kItemContentInfoset, 2, 4);
+      companion->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
+      companion->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
       CString mime;
       companion->GetMimeType(&mime, CallbackRef());
       // JPEG images and WAV sounds beside a file are files in their own

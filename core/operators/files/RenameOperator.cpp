@@ -42,7 +42,7 @@ bool IsUnprotected(const KelvraNodeRef& node) {
     }
     if (!unknown)
       return true;
-    node->RequestInfoset(kItemInfoset, 2, 4);
+    node->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
     node->WaitForInfoset(kItemInfoset);
   }
   return false;

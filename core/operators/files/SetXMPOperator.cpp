@@ -396,7 +396,7 @@ bool SetXMPOperator::IsWriteProtected(const KelvraNodeRef& node) {
     }
     if (!unknown)
       return false;
-    node->RequestInfoset(kItemInfoset, 2, 4);
+    node->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
     node->WaitForInfoset(kItemInfoset);
   }
   return true;
@@ -409,7 +409,7 @@ bool SetXMPOperator::HasContentCapability(const KelvraNodeRef& node, int32_t cap
     const uint8_t answer = node->TestCapability(capability, CallbackRef());
     if (answer != kNotKnownYet)
       return answer == 1;
-    node->RequestInfoset(kItemContentInfoset, 2, 4);
+    node->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
     node->WaitForInfoset(kItemContentInfoset);
   }
   return false;

@@ -49,7 +49,7 @@ public:
   void BeginNode(const KelvraNodeRef&) override { ++open; }
   void EndNode(const KelvraNodeRef&) override { --open; }
   void ResetCachedMetadata(const KelvraNodeRef&) override {}
-  int32_t Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) override {
+  MetadataWriteAnswer Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) override {
     std::string date;
     packet->GetXMP().GetProperty(kXMP_NS_XMP, "MetadataDate", &date, nullptr);
     writes.emplace_back(node.get(), date);
@@ -61,11 +61,11 @@ public:
     }
     auto scripted = results.find(node.get());
     if (scripted == results.end() || scripted->second.empty())
-      return 1;
+      return kMetadataWritten;
     const int32_t result = scripted->second.front();
     if (scripted->second.size() > 1)
       scripted->second.pop_front();
-    return result;
+    return static_cast<MetadataWriteAnswer>(result);
   }
 };
 

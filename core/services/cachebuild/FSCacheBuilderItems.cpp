@@ -81,7 +81,7 @@ FSCacheBuilder::Listing FSCacheBuilder::ListCurrentFolder(double stepStart) {
     return Listing::kEnd;
   }
   fsModel->CheckExternalChanges(nullptr);
-  fCurrent->RequestInfoset(kChildrenInfoset, 3, 4, 0, 0, 0);
+  fCurrent->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited, 0, 0, 0);
 
   const double waitStart = FSCacheBuilderItemsNow();
   bool listed = false;
@@ -105,7 +105,7 @@ FSCacheBuilder::Listing FSCacheBuilder::ListCurrentFolder(double stepStart) {
       RemoveListeners();
       throw Tarvo::CAbort(true, false);
     }
-    fCurrent->RequestInfoset(kChildrenInfoset, 3, 4, 0, 0, 0);
+    fCurrent->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited, 0, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (FSCacheBuilderItemsNow() - stepStart >= kBuildStepSeconds)
       break;
@@ -167,8 +167,8 @@ void FSCacheBuilder::HandleItem(const NodeRef& child) {
         child->GetInfosetStatus(kItemContentInfoset) == kStatusGood)
       model->CheckExternalChanges(nullptr);
     else
-      child->RequestInfoset(kItemInfoset, 2, 4);
-    child->RequestInfoset(kItemContentInfoset, 2, 4);
+      child->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
+    child->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
 
     if (KelvraCommon::GetLogLevel() > 0) {
       const std::string path = child->GetKelvraURI().GetURL().GetPath().UTF8String();

@@ -49,7 +49,7 @@ NodeList CollectChildren(const boost::shared_ptr<CacheElement>& element,
   folder->AddChildrenCallback(childrenCallback);
   boost::shared_ptr<CacheElement> folderElement = folder->GetCacheElement();
   if (folderElement && dynamic_cast<FileSystemModel*>(folderElement->GetModel().get())) {
-    folder->RequestInfoset(kChildrenInfoset, 3, 4, 0);
+    folder->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited, 0);
     while (!cancel.load() && folder->GetInfosetStatus(kChildrenInfoset) != kStatusGood &&
            std::chrono::steady_clock::now() - start <
                std::chrono::milliseconds(kExportChildrenWaitMs))

@@ -158,10 +158,10 @@ TEST_F(PaletteScripts, ANavbarShowsItsFrameOnlyInTheBrowserMode) {
 
   // In the web presentation mode the bar remembers and the window stays.
   EXPECT_EQ(Eval("bar.visible = false; 0"), "0");
-  Window()->SetContentMode(2);
+  Window()->SetContentMode(KelvraUI::kContentWeb);
   EXPECT_EQ(Eval("bar.visible = true; bar.visible"), "true");
   EXPECT_FALSE(TopFrameShown());
-  Window()->SetContentMode(1);
+  Window()->SetContentMode(KelvraUI::kContentThumbnails);
   EXPECT_EQ(Eval("bar.height = 45; bar.height"), "45");
   EXPECT_TRUE(TopFrameShown()) << "the next change applies the remembered state";
 }

@@ -532,9 +532,9 @@ TEST_F(FileSystemInfosetTest, AListingCancelledAndAskedForAgainEndsGood) {
   CacheElementRef element = dir.element;
   model->atFirstStep = [element] {
     element->CancelRefresh(kChildrenInfoset, CString(), CString());
-    element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+    element->RequestInfoset(kChildrenInfoset, CString(), CString(), kPriorityNormal, kLevelUnlimited, 0, false, 0);
   };
-  element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+  element->RequestInfoset(kChildrenInfoset, CString(), CString(), kPriorityNormal, kLevelUnlimited, 0, false, 0);
   ASSERT_TRUE(WaitForStepDone(*model));
   ASSERT_TRUE(WaitForChildren(element));
   EXPECT_EQ(GetAddedChildren(element).size(), 600u);
@@ -554,11 +554,11 @@ TEST_F(FileSystemInfosetTest, AListingWhoseElementLostInterestIsListedAgainWhenA
     CacheElementRef element = dir.element;
     model->stepAt = stepAt;
     model->atFirstStep = [element] { element->UnregisterInterest(CallbackRef()); };
-    element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+    element->RequestInfoset(kChildrenInfoset, CString(), CString(), kPriorityNormal, kLevelUnlimited, 0, false, 0);
     ASSERT_TRUE(WaitForStepDone(*model));
     // Watched again and asked again: the folder is listed to its end.
     element->RegisterInterest(CallbackRef());
-    element->RequestInfoset(kChildrenInfoset, CString(), CString(), 2, 4, 0, false, 0);
+    element->RequestInfoset(kChildrenInfoset, CString(), CString(), kPriorityNormal, kLevelUnlimited, 0, false, 0);
     ASSERT_TRUE(WaitForChildren(element));
     EXPECT_EQ(GetAddedChildren(element).size(), 600u);
   }

@@ -26,30 +26,30 @@ protected:
 
 TEST_F(RequestTest, RepeatedThumbnailRequestsAreAbsorbedUnlessRaised) {
   CacheElementRef element = MakeElement("kelvra:fs:file:///a.jpg", model);
-  element->RequestInfoset(kThumbnailInfoset, {}, {}, 2, 4, 0, false, 0);
-  element->RequestInfoset(kThumbnailInfoset, {}, {}, 1, 4, 0, false, 0);
+  element->RequestInfoset(kThumbnailInfoset, {}, {}, kPriorityNormal, kLevelUnlimited, 0, false, 0);
+  element->RequestInfoset(kThumbnailInfoset, {}, {}, kPriorityLow, kLevelUnlimited, 0, false, 0);
   EXPECT_EQ(Refreshes("Refresh 7 2 4"), 1);
   EXPECT_EQ(Refreshes("Refresh 7 1 4"), 0);
-  element->RequestInfoset(kThumbnailInfoset, {}, {}, 3, 4, 0, false, 0);
+  element->RequestInfoset(kThumbnailInfoset, {}, {}, kPriorityHigh, kLevelUnlimited, 0, false, 0);
   EXPECT_EQ(Refreshes("Refresh 7 3 4"), 1);
 
   // Level 4 while level 3 is pending: only the "all" form passes.
   CacheElementRef other = MakeElement("kelvra:fs:file:///b.jpg", model);
-  other->RequestInfoset(kThumbnailInfoset, {}, {}, 2, 3, 0, false, 0);
-  other->RequestInfoset(kThumbnailInfoset, {}, {}, 2, 4, 0, false, 0);
+  other->RequestInfoset(kThumbnailInfoset, {}, {}, kPriorityNormal, kLevelLowEvenIfLowQuality, 0, false, 0);
+  other->RequestInfoset(kThumbnailInfoset, {}, {}, kPriorityNormal, kLevelUnlimited, 0, false, 0);
   EXPECT_EQ(Refreshes("Refresh 7 2 4"), 1);
-  other->RequestInfoset(kCustomInfoset, C("all"), {}, 2, 4, 0, false, 0);
+  other->RequestInfoset(kCustomInfoset, C("all"), {}, kPriorityNormal, kLevelUnlimited, 0, false, 0);
   EXPECT_EQ(Refreshes("Refresh 7 2 4"), 2);
 }
 
 TEST_F(RequestTest, AGoodCurrentThumbnailIsLoadedInsteadOfRequested) {
   CacheElementRef element = MakeElement("kelvra:fs:file:///a.jpg", model);
   element->SetThumbnailStatus(InfosetStatus(C("c"), kStatusGood, 0));
-  element->RequestInfoset(kThumbnailInfoset, {}, {}, 2, 4, 0, true, 0);
+  element->RequestInfoset(kThumbnailInfoset, {}, {}, kPriorityNormal, kLevelUnlimited, 0, true, 0);
   EXPECT_EQ(Refreshes("Refresh 7 2 4"), 0);
   EXPECT_EQ(model->askedCookies[kThumbnailInfoset], "c");
   model->answers[{kThumbnailInfoset, 4}] = kStatusBad; // stale now
-  element->RequestInfoset(kThumbnailInfoset, {}, {}, 2, 4, 0, true, 0);
+  element->RequestInfoset(kThumbnailInfoset, {}, {}, kPriorityNormal, kLevelUnlimited, 0, true, 0);
   EXPECT_EQ(Refreshes("Refresh 7 2 4"), 1);
   EXPECT_TRUE(element->GetThumbnailInfoset()->GetLoadPixelsWhenGood());
 }
@@ -58,7 +58,7 @@ TEST_F(RequestTest, CustomInfosetsAndTheWordAll) {
   auto prototype = Infoset::CreateCustom(C("ALL"), C("x"), MemberTypeTableRef(new MemberTypeTable()));
   CacheElementRef element = MakeElement("kelvra:fs:file:///a.jpg", model);
   InfosetRef custom = element->AddCustomInfoset(prototype);
-  element->RequestInfoset(kCustomInfoset, C("ALL"), C("x"), 2, 4, 0, false, 0);
+  element->RequestInfoset(kCustomInfoset, C("ALL"), C("x"), kPriorityNormal, kLevelUnlimited, 0, false, 0);
   EXPECT_EQ(Refreshes("Refresh 0 2 4"), 1);
   EXPECT_EQ(Refreshes("Refresh 1 2 4"), 0); // not every infoset
 
@@ -70,7 +70,7 @@ TEST_F(RequestTest, CustomInfosetsAndTheWordAll) {
   EXPECT_EQ(log->Changes(), std::vector<int32_t>{2});
 
   // Nobody listening: the record is dropped, the request forgotten.
-  element->RequestInfoset(kCustomInfoset, C("all"), {}, 2, 4, 0, false, 0);
+  element->RequestInfoset(kCustomInfoset, C("all"), {}, kPriorityNormal, kLevelUnlimited, 0, false, 0);
   element->SetInterest(false);
   custom->SetRequest(4, 2);
   element->SetInfosetStatus(kCustomInfoset, C("ALL"), C("x"), InfosetStatus(C("k2"), kStatusBad, 0));

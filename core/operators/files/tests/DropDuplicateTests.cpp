@@ -320,7 +320,7 @@ TEST_F(DropTest, NodesOfAnotherSourceAreAcquiredUnderANamelessDownloadingMessage
       const std::string uri = std::string(RemoteHandler::kPrefix) + name;
       KelvraNodeRef node = KelvraNode::GetNode(C(uri));
       ASSERT_TRUE(node) << uri;
-      node->RequestInfoset(kItemInfoset, 2, 4);
+      node->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
       ASSERT_FALSE(node->PhysicalFileExists());
       shown.push_back(node);
       dragged.AddText(uri);
