@@ -20,7 +20,7 @@
 //
 // Usage: fetchora-thumbnail-latency [-v] [-camera] [FOLDER]   (default: the build tree's bench
 // folder; -v lists each round trip above 16 ms with its time)
-#include "FetchoraCardBench.h"
+#include "FetchoraCardBenchInternal.h"
 
 #include "fetchora/engine/thumbnailcache/PtImageGridLink.h"
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"

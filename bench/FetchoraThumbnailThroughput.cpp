@@ -22,7 +22,7 @@
 //   (default: the build tree's bench folder; -cores keeps the process, and
 //   the references, to the first N of the processors it was given, so that
 //   taskset chooses which)
-#include "FetchoraCardBench.h"
+#include "FetchoraCardBenchInternal.h"
 
 #include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/imagelibrary/imaging/PtComponentLoad.h"

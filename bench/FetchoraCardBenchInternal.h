@@ -1,4 +1,4 @@
-// FetchoraCardBench.h - the fake card, the dialog's surroundings and the wait for its thumbnails,
+// FetchoraCardBenchInternal.h - the fake card, the dialog's surroundings and the wait for its thumbnails,
 // shared by the benchmarks of the download dialog's thumbnails.
 //
 // A card is a folder <card>/DCIM/100TEST01 of IMG_0001.JPG ... made once in
