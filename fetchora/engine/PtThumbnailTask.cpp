@@ -6,12 +6,15 @@
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/ptplatform/gui/PtDate.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <sched.h>
@@ -33,8 +36,7 @@ bool IsJpegFile(const QString& path) {
 
 // The picture fitted into the thumbnail, turned as its orientation says,
 // decoded at a reduced scale; false when it cannot be read.
-bool ReadScaled(const QString& path, PtPixmap& pixmap) {
-  QImageReader reader(path);
+bool ReadScaled(QImageReader& reader, PtPixmap& pixmap) {
   reader.setAutoTransform(true);
   const QSize size = reader.size();
   if (!size.isValid() || size.isEmpty())
@@ -50,6 +52,64 @@ bool ReadScaled(const QString& path, PtPixmap& pixmap) {
     return false;
   pixmap.convertFromImage(image);
   return !pixmap.isNull();
+}
+
+bool ReadScaled(const QString& path, PtPixmap& pixmap) {
+  QImageReader reader(path);
+  return ReadScaled(reader, pixmap);
+}
+
+// A picture's thumbnail from its bytes, which the worker read (see
+// PtThumbnailPool): the embedded one, read with the metadata; else, from all
+// of the bytes, the picture decoded at a reduced scale. From the first
+// bytes only, a picture without an embedded thumbnail sets wantsWholeFile
+// and gets nothing yet.
+PtThumbnailResult MakeFromBytes(const QString& path, const QByteArray& bytes, bool whole, PtMediaMetadata& metadata,
+                                PtPixmaps* pixmaps, std::stop_token stop, bool& wantsWholeFile) {
+  PtThumbnailResult r;
+  wantsWholeFile = false;
+  try {
+    if (stop.stop_requested())
+      return r;
+    int width = kThumbnailTaskWidth, height = kThumbnailTaskHeight;
+    long long date = 0;
+    bool quick = false;
+    try {
+      quick = PtImageFile::getThumbnailQuickAndDateTime(metadata, r.pixmap, width, height, date);
+    } catch (...) {
+      quick = false;
+    }
+    if (quick && !r.pixmap.isNull()) {
+      r.obtained = true;
+      r.dateTime = date;
+      return r;
+    }
+    r.pixmap = PtPixmap();
+    if (!whole) {
+      wantsWholeFile = true;
+      return r;
+    }
+    QByteArray held = bytes; // shared, not copied
+    QBuffer buffer(&held);
+    if (!stop.stop_requested() && buffer.open(QIODevice::ReadOnly)) {
+      QImageReader reader(&buffer);
+      r.obtained = ReadScaled(reader, r.pixmap);
+    }
+    // What Qt's reader cannot read, the picture loader may: it reads the file.
+    if (!r.obtained && !stop.stop_requested() &&
+        PtImageFile::loadImageForDisplay(path, kThumbnailTaskWidth, kThumbnailTaskHeight, r.pixmap) &&
+        !r.pixmap.isNull())
+      r.obtained = true;
+    if (!r.obtained)
+      r.pixmap = PtThumbnailTask::placeholder(pixmaps, 408);
+    PtDate when(0LL);
+    if (metadata.isValid() && metadata.getDateTime(when))
+      r.dateTime = when.localTime64();
+  } catch (...) {
+    r = PtThumbnailResult();
+    r.pixmap = PtThumbnailTask::placeholder(pixmaps, 408);
+  }
+  return r;
 }
 
 } // namespace
@@ -222,6 +282,72 @@ PtPictureMetadata PtPictureMetadata::of(PtMediaMetadata& metadata) {
   return m;
 }
 
+// A JPEG's bytes up to and with the header of its first scan, which hold
+// its metadata and its embedded thumbnail, read in a few calls; all of the
+// file's bytes (whole set) when it ends before a scan. Empty when the file
+// cannot be read or is not a JPEG.
+QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
+  whole = false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return QByteArray();
+  constexpr qint64 kStep = 64 * 1024;
+  constexpr qsizetype kMaxHead = 16 * 1024 * 1024; // more than any metadata a JPEG may carry before its scan
+  QByteArray head = file.read(kStep);
+  const auto at = [&head](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+  if (head.size() < 4 || at(0) != 0xFF || at(1) != 0xD8 || at(2) != 0xFF)
+    return QByteArray();
+  // Reads on until `end` bytes are there; false at the file's end.
+  const auto have = [&](qsizetype end) {
+    while (head.size() < end) {
+      const QByteArray more = file.read(std::max<qint64>(kStep, end - head.size()));
+      if (more.isEmpty())
+        return false;
+      head += more;
+    }
+    return true;
+  };
+  qsizetype i = 2;
+  for (;;) {
+    if (i > kMaxHead)
+      return head.left(i);
+    if (!have(i + 4)) {
+      whole = file.atEnd();
+      return head;
+    }
+    if (at(i) != 0xFF) // not a marker: the metadata reader judges what there is
+      return head.left(i);
+    const int marker = at(i + 1);
+    if (marker == 0xFF) { // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    if (marker == 0xD9)
+      return head.left(i + 2);
+    const qsizetype end = i + 2 + ((at(i + 2) << 8) | at(i + 3));
+    if (marker == 0xDA) {
+      if (!have(end))
+        whole = file.atEnd();
+      return head.left(std::min(end, head.size()));
+    }
+    i = end;
+  }
+}
+
+// All of a file's bytes; empty when it cannot be read or is larger than a
+// picture that is decoded for its thumbnail can sensibly be.
+QByteArray PtThumbnailPool::readWholeFile(const QString& path) {
+  constexpr qint64 kMaxBytes = qint64(512) * 1024 * 1024;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes)
+    return QByteArray();
+  return file.readAll();
+}
+
 int PtThumbnailPool::processors() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -242,10 +368,11 @@ PtThumbnailPool::~PtThumbnailPool() {
   mThreads.clear(); // joins
 }
 
-void PtThumbnailPool::submit(uint32_t id, const QString& path, bool readMetadata) {
+void PtThumbnailPool::submit(uint32_t id, const QString& path, bool readMetadata, const QByteArray& bytes,
+                             bool whole) {
   {
     std::lock_guard<std::mutex> lock(mLock);
-    mJobs.push_back({mSubmitted++, id, path, readMetadata});
+    mJobs.push_back({mSubmitted++, id, path, readMetadata, bytes, whole});
   }
   mWork.notify_one();
 }
@@ -297,7 +424,19 @@ void PtThumbnailPool::run(std::stop_token stop) {
     }
     Done done;
     done.id = job.id;
-    if (job.readMetadata) {
+    if (!job.bytes.isEmpty()) {
+      // The bytes the worker read: the file is not opened here.
+      try {
+        PtMediaMetadata metadata(job.bytes, job.path);
+        if (job.readMetadata)
+          done.metadata = PtPictureMetadata::of(metadata);
+        if (!stop.stop_requested())
+          done.thumbnail = MakeFromBytes(job.path, job.bytes, job.whole, metadata, mPixmaps, stop, done.wantsWholeFile);
+      } catch (...) {
+        done.thumbnail = PtThumbnailResult();
+        done.thumbnail.pixmap = PtThumbnailTask::placeholder(mPixmaps, 408);
+      }
+    } else if (job.readMetadata) {
       // One read of the file's metadata for both.
       std::unique_ptr<PtMediaMetadata> metadata;
       try {

@@ -18,6 +18,7 @@
 
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -97,11 +98,16 @@ struct PtPictureMetadata {
   static PtPictureMetadata of(PtMediaMetadata& metadata);
 };
 
-// Makes the final thumbnails of local picture files, with their metadata
-// when asked, on a few threads of its own, so that the files of a card take
-// the processors there are rather than one after another. The caller (the
-// worker, which alone touches the device) brings each file to a local path
-// before it submits it; results come back in the order of submission. The
+// Makes the final thumbnails of picture files, with their metadata when
+// asked, on a few threads of its own, so that the files of a card take the
+// processors there are rather than one after another. The caller (the
+// worker, which alone touches the device) either brings each file to a local
+// path before it submits it, or reads the file's bytes itself and submits
+// them with it: a JPEG's first bytes up to its first scan, which hold its
+// metadata and embedded thumbnail, or the whole file. Made from its first
+// bytes only, a picture without an embedded thumbnail comes back with
+// wantsWholeFile set and no thumbnail, for the caller to submit again with
+// all of its bytes. Results come back in the order of submission. The
 // destructor stops the jobs and waits for the threads; nothing is killed.
 class PtThumbnailPool {
 public:
@@ -109,6 +115,7 @@ public:
     uint32_t id = 0;
     PtThumbnailResult thumbnail;
     PtPictureMetadata metadata; // read only when asked
+    bool wantsWholeFile = false; // made from the first bytes, and they were not enough
   };
 
   // threads 0: one per processor this process may run on.
@@ -117,7 +124,11 @@ public:
   PtThumbnailPool(const PtThumbnailPool&) = delete;
   PtThumbnailPool& operator=(const PtThumbnailPool&) = delete;
 
-  void submit(uint32_t id, const QString& path, bool readMetadata);
+  // bytes: empty to read the file at path here; else the file's bytes, all
+  // of them when whole, else its first ones. Either way path names the file
+  // (its type goes by its extension).
+  void submit(uint32_t id, const QString& path, bool readMetadata, const QByteArray& bytes = QByteArray(),
+              bool whole = false);
   // The next result in submission order, waiting up to `time` for it; false
   // when it is not there by then or nothing is pending.
   bool next(Done& out, std::chrono::milliseconds time);
@@ -129,6 +140,12 @@ public:
 
   // The processors this process may run on (at least 1).
   static int processors();
+  // For the caller's reads: a JPEG's bytes up to and with the header of its
+  // first scan (all of them, whole set, when it ends before one), empty when
+  // the file cannot be read or is not a JPEG; and all of a file's bytes,
+  // empty when it cannot be read or is too large to decode for a thumbnail.
+  static QByteArray readJpegHead(const QString& path, bool& whole);
+  static QByteArray readWholeFile(const QString& path);
 
 private:
   struct Job {
@@ -136,6 +153,8 @@ private:
     uint32_t id;
     QString path;
     bool readMetadata;
+    QByteArray bytes;
+    bool whole;
   };
   void run(std::stop_token stop);
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -467,6 +468,18 @@ void PtImageThumbnailThread::loadThumbnails() {
       if (!ready->getBatchRenameUpdated() && done.metadata.read)
         applyMetadataOf(ready.item, done.metadata);
       updateUniqueIdFromName(ready.item);
+      if (done.wantsWholeFile) {
+        // No embedded thumbnail: the picture itself is decoded, from all of
+        // its bytes, read here.
+        const QString file = QDir::toNativeSeparators(QDir::cleanPath(ready->currentPath()) + QLatin1Char('/') +
+                                                      ready->currentFileName());
+        const QByteArray all = PtThumbnailPool::readWholeFile(file);
+        if (!all.isEmpty()) {
+          pool->submit(done.id, file, false, all, true);
+          continue;
+        }
+        done.thumbnail.pixmap = PtThumbnailTask::placeholder(pixmaps(), 408);
+      }
       applyThumbnail(ready.item, done.thumbnail, false);
       const auto copied = copies.find(done.id);
       if (copied != copies.end()) {
@@ -514,7 +527,13 @@ void PtImageThumbnailThread::loadThumbnails() {
       }
       if (!pool)
         pool = std::make_unique<PtThumbnailPool>(pixmaps());
-      pool->submit(ids[i], path, !item->getBatchRenameUpdated());
+      // A mounted volume's JPEG is read here and made from its bytes there;
+      // other files the pool reads from the local path they have now.
+      bool whole = false;
+      const QByteArray head = sourceType == kSourceVolume && PtThumbnailTask::wantsMovieInit(path)
+                                  ? PtThumbnailPool::readJpegHead(path, whole)
+                                  : QByteArray();
+      pool->submit(ids[i], path, !item->getBatchRenameUpdated(), head, whole);
       collect(static_cast<std::size_t>(pool->threads()) * 4);
       continue;
     }

@@ -331,7 +331,9 @@ int ZQStmSetEOF(_t_ZQStmRec* stm) {
 
 _t_ZQStmRec* CharVecZQStmOpen(void* bytes, long length, bool forReading) {
   if (length < 0 || length > INT32_MAX || (bytes == nullptr && length > 0)) return nullptr;
-  _t_ZQStmRec* stm = ZQStmCreateInZone(forReading ? &kReadFromCharVec : &kWriteToCharVec, sysZQZone,
+  // The heap zone until the layer has a current zone, as the file streams do.
+  _t_ZQStmRec* stm = ZQStmCreateInZone(forReading ? &kReadFromCharVec : &kWriteToCharVec,
+                                       sysZQZone != nullptr ? sysZQZone : PtZQHeapZone(),
                                        sizeof(CharVecStm) - sizeof(_t_ZQStmRec));
   if (stm == nullptr) return nullptr;
   stm->base = stm->ptr = static_cast<uint8_t*>(bytes);

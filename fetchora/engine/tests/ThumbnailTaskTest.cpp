@@ -2,9 +2,11 @@
 // placeholders and stopping.
 #include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -123,6 +125,82 @@ TEST(ThumbnailPool, ResultsComeBackInTheirOrder) {
   pool.stop();
   EXPECT_EQ(pool.pending(), 0u);
   EXPECT_FALSE(pool.next(last, std::chrono::milliseconds(10)));
+}
+
+
+// What the worker reads of a JPEG for its thumbnail: the bytes up to its
+// first scan, which give the same metadata and embedded thumbnail as the
+// whole file does, the camera files' and files cut short or not JPEGs.
+TEST(ThumbnailPool, AJpegsFirstBytesGiveWhatItsFileGives) {
+  EngineTestApp();
+  QTemporaryDir dir;
+  // Cut short before its scan, the file is all there is.
+  QByteArray cut;
+  {
+    QFile f(QStringLiteral(ENGINE_CAMERA_DATA "/test1.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    cut = f.read(300);
+    QFile out(dir.path() + QStringLiteral("/CUT.JPG"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(cut);
+  }
+  {
+    QFile out(dir.path() + QStringLiteral("/TEXT.JPG"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("not a JPEG at all");
+  }
+  bool whole = true;
+  EXPECT_TRUE(PtThumbnailPool::readJpegHead(dir.path() + QStringLiteral("/TEXT.JPG"), whole).isEmpty());
+  EXPECT_TRUE(PtThumbnailPool::readJpegHead(dir.path() + QStringLiteral("/NONE.JPG"), whole).isEmpty());
+  EXPECT_EQ(PtThumbnailPool::readJpegHead(dir.path() + QStringLiteral("/CUT.JPG"), whole), cut);
+  EXPECT_TRUE(whole);
+
+  PtThumbnailPool pool(nullptr, 2);
+  const QStringList names = QDir(QStringLiteral(ENGINE_CAMERA_DATA)).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+  ASSERT_FALSE(names.isEmpty());
+  int cameras = 0;
+  for (const QString& name : names) {
+    const QString path = QStringLiteral(ENGINE_CAMERA_DATA "/") + name;
+    const QByteArray head = PtThumbnailPool::readJpegHead(path, whole);
+    if (head.isEmpty())
+      continue;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    ASSERT_TRUE(all.startsWith(head)) << name.toStdString();
+    ++cameras;
+    // Made by the pool from the file and from its first bytes.
+    PtThumbnailPool::Done fromFile, fromHead;
+    pool.submit(1, path, true);
+    pool.submit(2, path, true, head, whole);
+    ASSERT_TRUE(pool.next(fromFile, std::chrono::seconds(60))) << name.toStdString();
+    ASSERT_TRUE(pool.next(fromHead, std::chrono::seconds(60))) << name.toStdString();
+    const PtPictureMetadata& a = fromFile.metadata;
+    const PtPictureMetadata& b = fromHead.metadata;
+    EXPECT_EQ(a.read, b.read) << name.toStdString();
+    EXPECT_EQ(a.date, b.date) << name.toStdString();
+    EXPECT_EQ(a.fNumber, b.fNumber) << name.toStdString();
+    EXPECT_EQ(a.exposureTimeText, b.exposureTimeText) << name.toStdString();
+    EXPECT_EQ(a.isoSpeed, b.isoSpeed) << name.toStdString();
+    EXPECT_EQ(a.lens, b.lens) << name.toStdString();
+    EXPECT_EQ(a.width, b.width) << name.toStdString();
+    EXPECT_EQ(a.height, b.height) << name.toStdString();
+    EXPECT_EQ(a.imageUniqueId, b.imageUniqueId) << name.toStdString();
+    EXPECT_EQ(a.author, b.author) << name.toStdString();
+    PtThumbnailPool::Done made = fromHead;
+    if (fromHead.wantsWholeFile) {
+      // No embedded thumbnail: made again from all of the bytes.
+      EXPECT_FALSE(fromHead.thumbnail.obtained) << name.toStdString();
+      pool.submit(3, path, false, all, true);
+      ASSERT_TRUE(pool.next(made, std::chrono::seconds(60))) << name.toStdString();
+      EXPECT_FALSE(made.wantsWholeFile);
+    }
+    EXPECT_EQ(made.thumbnail.obtained, fromFile.thumbnail.obtained) << name.toStdString();
+    EXPECT_EQ(made.thumbnail.dateTime, fromFile.thumbnail.dateTime) << name.toStdString();
+    EXPECT_EQ(made.thumbnail.pixmap.width(), fromFile.thumbnail.pixmap.width()) << name.toStdString();
+    EXPECT_EQ(made.thumbnail.pixmap.height(), fromFile.thumbnail.pixmap.height()) << name.toStdString();
+  }
+  EXPECT_GE(cameras, 5);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include "fetchora/imagelibrary/metadata/MDInterchange.h"
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
 #include "fetchora/imagelibrary/metadata/MDStream.h"
+#include "fetchora/support/ZQStream.h"
 
 const int32_t OrientToMDRot[8] = {0, 4, 2, 6, 7, 1, 5, 3};
 
@@ -57,6 +59,19 @@ PtMediaMetadata::PtMediaMetadata() : PtMediaMetadata(Unread{}) { mXMP = mInterch
 // The load points the handle at a new object at once, so the empty pool's
 // XMP is not built first.
 PtMediaMetadata::PtMediaMetadata(const QString& path) : PtMediaMetadata(Unread{}) { load(path); }
+
+PtMediaMetadata::PtMediaMetadata(const QByteArray& bytes, const QString& path) : PtMediaMetadata(Unread{}) {
+  mPath = path;
+  if (bytes.isEmpty())
+    return;
+  _t_ZQStmRec* stream = CharVecZQStmOpen(const_cast<char*>(bytes.constData()), long(bytes.size()), true);
+  if (stream == nullptr)
+    return;
+  loadMetadata(stream, path, this);
+  if (mPool->cache != nullptr)
+    mPool->cache->stream = nullptr;
+  MDCloseStream(0, stream);
+}
 
 PtMediaMetadata::~PtMediaMetadata() {
   try {

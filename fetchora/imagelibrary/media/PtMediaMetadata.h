@@ -20,6 +20,7 @@
 
 #include "platform/xmp/XMPClient.h"
 
+class QByteArray;
 struct _t_MetadataPool;
 struct _t_ZQStmRec;
 class MDInterchange;
@@ -30,6 +31,10 @@ class PtMediaMetadata {
 public:
   PtMediaMetadata();
   explicit PtMediaMetadata(const QString& path);
+  // The metadata of the file at path read from its bytes (all of them, or
+  // the first ones, which hold a JPEG's metadata up to its first scan); the
+  // file itself is not opened. The bytes are needed only while this runs.
+  PtMediaMetadata(const QByteArray& bytes, const QString& path);
   ~PtMediaMetadata();
   PtMediaMetadata(const PtMediaMetadata&) = delete;
   PtMediaMetadata& operator=(const PtMediaMetadata&) = delete;
