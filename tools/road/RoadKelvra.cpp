@@ -60,6 +60,10 @@ bool ClickText(const Desk& desk, const Window& window, const std::string& text, 
 
 }  // namespace
 
+bool ClickWindowText(const Desk& desk, const Window& window, const std::string& text, std::string* why) {
+  return ClickText(desk, window, text, why);
+}
+
 Kelvra::Kelvra(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
                std::vector<std::string> wrapper, std::vector<std::string> command)
     : desk_(desk) {

@@ -34,6 +34,9 @@ std::string SupportFolder(const Home& home);
 /// Makes Kelvra's first start of HOME skip its start-at-login question, as
 /// an administrator's install may.
 void SkipFirstStartQuestion(const Home& home);
+/// Clicks the text of WINDOW's picture that reads best as TEXT, in any
+/// program's window; false (with WHY) when nothing reads so.
+bool ClickWindowText(const Desk& desk, const Window& window, const std::string& text, std::string* why = nullptr);
 
 class Kelvra {
 public:
