@@ -1,6 +1,7 @@
 // DCT decoder: marker parsing, table building, and entropy decoding of
 // baseline, extended sequential and progressive scans.
 #include <cstring>
+#include <new>
 
 #include "fetchora/dct/DCTInternal.h"
 #include "fetchora/support/ZQDiagnostics.h"
@@ -798,8 +799,67 @@ void DCTSetupFrame(DCTGlobals* g) {
   DCTDeriveGeometry(g);
 }
 
+namespace {
+
+// The decode tables last built on this thread, each under the bytes it was
+// built from: a card's thumbnails are thousands of small pictures that carry
+// the same few tables, and building one costs more than a small picture's
+// decode can carry. Only tables that were built without an error are kept.
+struct KeptDecodeTables {
+  static constexpr int kEntries = 8;
+  static constexpr int kMaxKey = 2 + 16 + 256;
+  struct Entry {
+    uint64_t lastUse = 0;
+    int keyLength = 0; // 0: empty
+    uint8_t key[kMaxKey];
+    DCTHuffDecode table;
+  };
+  Entry entries[kEntries];
+  uint64_t clock = 0;
+};
+
+thread_local KeptDecodeTables* tKeptTables = nullptr;
+thread_local bool tKeptTablesEnded = false;
+
+struct KeptTablesEnd {
+  ~KeptTablesEnd() {
+    delete tKeptTables;
+    tKeptTables = nullptr;
+    tKeptTablesEnded = true;
+  }
+};
+
+// Null when there is no memory for them or the thread is ending.
+KeptDecodeTables* ThreadKeptTables() {
+  if (!tKeptTables && !tKeptTablesEnded) {
+    thread_local KeptTablesEnd end;
+    (void)end;
+    tKeptTables = new (std::nothrow) KeptDecodeTables;
+  }
+  return tKeptTables;
+}
+
+}  // namespace
+
 void DCTBuildDecodeTable(DCTGlobals* g, const uint8_t* bits, const uint8_t* values, int count, bool dc,
                          DCTHuffDecode* t) {
+  // The key: what the table and its checks depend on.
+  uint8_t key[KeptDecodeTables::kMaxKey];
+  int keyLength = 0;
+  KeptDecodeTables* kept = count >= 0 && count <= 256 ? ThreadKeptTables() : nullptr;
+  if (kept) {
+    key[0] = static_cast<uint8_t>((dc ? 1 : 0) | (g->Encoding == 2 ? 2 : 0));
+    key[1] = static_cast<uint8_t>(count);
+    std::memcpy(key + 2, bits + 1, 16);
+    std::memcpy(key + 18, values, static_cast<size_t>(count));
+    keyLength = 18 + count;
+    for (KeptDecodeTables::Entry& e : kept->entries)
+      if (e.keyLength == keyLength && std::memcmp(e.key, key, static_cast<size_t>(keyLength)) == 0) {
+        e.lastUse = ++kept->clock;
+        std::memcpy(t, &e.table, sizeof *t);
+        return;
+      }
+  }
   for (int i = 0; i < count; ++i) {
     int v = values[i];
     if (dc) {
@@ -846,6 +906,16 @@ void DCTBuildDecodeTable(DCTGlobals* g, const uint8_t* bits, const uint8_t* valu
     }
   }
   t->defined = true;
+  if (kept) {
+    KeptDecodeTables::Entry* oldest = &kept->entries[0];
+    for (KeptDecodeTables::Entry& e : kept->entries)
+      if (e.lastUse < oldest->lastUse)
+        oldest = &e;
+    std::memcpy(oldest->key, key, static_cast<size_t>(keyLength));
+    oldest->keyLength = keyLength;
+    oldest->lastUse = ++kept->clock;
+    std::memcpy(&oldest->table, t, sizeof *t);
+  }
 }
 
 // Header parsing ---------------------------------------------------------------------------------

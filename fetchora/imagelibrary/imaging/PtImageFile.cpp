@@ -29,6 +29,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -238,6 +241,37 @@ bool fillPixmapFromPixelBuffer(const PtPixelBuffer& buffer, PtPixmap& pixmap)
   return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Five pixels at a time: each 16-byte load holds them and one byte more,
+// which the next store writes again; the last pixels go one by one so that
+// nothing is read or written past either row.
+__attribute__((target("ssse3"))) static int RgbToBgrSsse3(const uint8_t* src, uint8_t* dst, int width)
+{
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  int x = 0;
+  for (; x + 6 <= width; x += 5)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x)), order));
+  return x;
+}
+#endif
+
+// One row of RGB samples as BGR, as a 24-bit pixmap keeps them.
+static void RgbToBgr(const uint8_t* src, uint8_t* dst, int width)
+{
+  int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3)
+    x = RgbToBgrSsse3(src, dst, width);
+#endif
+  for (; x < width; ++x) {
+    dst[3 * x] = src[3 * x + 2];
+    dst[3 * x + 1] = src[3 * x + 1];
+    dst[3 * x + 2] = src[3 * x];
+  }
+}
+
 bool resamplePixelBufferToPixmap(const PtPixelBuffer& buffer, const PtColorProfile* profile, int width, int height,
                                  PtPixmap& pixmap)
 {
@@ -383,15 +417,8 @@ bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, Pt
       const size_t count = size_t(w) * rows;
       if (channels == 3) {
         // Straight into the pixmap's bottom-up BGR rows.
-        for (int r = 0; r < rows; ++r) {
-          uint8_t* dst = out.getRowPtr(h - 1 - (top + r));
-          const uint8_t* src = chunk.data() + size_t(r) * w * 3;
-          for (int x = 0; x < w; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-          }
-        }
+        for (int r = 0; r < rows; ++r)
+          RgbToBgr(chunk.data() + size_t(r) * w * 3, out.getRowPtr(h - 1 - (top + r)), w);
         continue;
       } else if (channels == 1) {
         for (size_t i = 0; i < count; ++i)
