@@ -235,8 +235,10 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
       item->DecrRefCount();
       continue;
     }
+    // The running count is only told: the dialog does not answer it, so the
+    // listing goes on while the dialog draws it.
     if (d->mSourceUI.load() == 0)
-      post(kPtEvFoundCount);
+      d->post(new QCustomEvent(kPtEvFoundCount));
     const unsigned int id = mPreviewModel ? mPreviewModel->addModelMediaInfoPtr(item) : 0;
     item->DecrRefCount();
     if (id == 0)

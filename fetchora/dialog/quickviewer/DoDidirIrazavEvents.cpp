@@ -79,9 +79,9 @@ void DoDidirIrazav::customEvent(QEvent* event) {
     qWarning("Download dialog: the handler of event %d ended by an exception", type);
   }
   // The worker waits after every event but the plug-in progress requests,
-  // which wait on their own events; it is released however the handler
-  // ended.
-  if (type < kPtEvProgressCreate || type > kPtEvProgressMessage)
+  // which wait on their own events, and the running count of found files,
+  // which it only tells; it is released however the handler ended.
+  if ((type < kPtEvProgressCreate || type > kPtEvProgressMessage) && type != kPtEvFoundCount)
     mEventHandled.set(1);
 }
 

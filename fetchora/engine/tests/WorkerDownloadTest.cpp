@@ -60,7 +60,8 @@ protected:
       lastSources = sources->sources();
     if (e->type() == kPtEvAcquireProgress && count(kPtEvAcquireProgress) == stopAt)
       mCancelAcquire.store(1);
-    mEventHandled.set(1);
+    if (e->type() != kPtEvFoundCount) // told, not answered
+      mEventHandled.set(1);
   }
 };
 

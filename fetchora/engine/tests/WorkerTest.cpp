@@ -80,7 +80,8 @@ protected:
       if (info.checked)
         *info.checked = true;
     }
-    if (type == withholdFor || (type >= kPtEvProgressCreate && type <= kPtEvProgressMessage))
+    if (type == withholdFor || (type >= kPtEvProgressCreate && type <= kPtEvProgressMessage) ||
+        type == kPtEvFoundCount) // told, not answered
       return;
     mEventHandled.set(1);
   }

@@ -423,17 +423,22 @@ TEST_F(QuickViewer, SmallScreensKeepTheAdvancedDialogOnlyFrom1024By768) {
   }
 }
 
-TEST_F(QuickViewer, EveryWorkerEventButThePluginProgressReleasesTheWorker) {
+TEST_F(QuickViewer, EveryWorkerEventButThePluginProgressAndTheFoundCountReleasesTheWorker) {
   for (int type : {1999, static_cast<int>(kPtEvControlsEnabled), static_cast<int>(kPtEvHideNote)}) {
     send(new QCustomEvent(type));
     uint32_t flags = 0;
     EXPECT_EQ(dialog->mEventHandled.wait(&flags), 0);
     EXPECT_EQ(flags, 1u) << type;
   }
-  // A plug-in progress step waits on nothing: the hand-shake stays clear.
+  // A plug-in progress step waits on nothing, nor does the running count of
+  // found files, which the worker only tells: the hand-shake stays clear.
   send(new QCustomEvent(kPtEvProgressStep));
-  send(new QCustomEvent(kPtEvControlsEnabled));
+  send(new QCustomEvent(kPtEvFoundCount));
+  dialog->mEventHandled.set(2); // what the hand-shake holds now
   uint32_t flags = 0;
+  dialog->mEventHandled.wait(&flags);
+  EXPECT_EQ(flags, 2u);
+  send(new QCustomEvent(kPtEvControlsEnabled));
   dialog->mEventHandled.wait(&flags);
   EXPECT_EQ(flags, 1u);
 }
