@@ -23,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -446,6 +447,10 @@ void PtImageThumbnailThread::loadThumbnails() {
   std::unique_ptr<PtThumbnailPool> pool;
   // Copies made for files that no path of theirs reaches, by item id.
   std::map<unsigned int, QString> copies;
+  // Items whose whole files wait on the pool: while there are any, fewer
+  // files are read ahead, so that no more than about one whole picture for
+  // each of the pool's threads is held at a time.
+  std::set<uint32_t> wholeFiles;
   bool movieInitPosted = false;
   auto lastNotice = std::chrono::steady_clock::now();
   bool unannounced = false;
@@ -464,6 +469,7 @@ void PtImageThumbnailThread::loadThumbnails() {
       PtThumbnailPool::Done done;
       if (!pool->next(done, std::chrono::milliseconds(200)))
         continue;
+      wholeFiles.erase(done.id);
       ItemRef ready(mPreviewModel->getModelMediaInfoPtr(done.id));
       if (ready.item == nullptr || ready->getMediaId() != done.id)
         continue;
@@ -478,6 +484,7 @@ void PtImageThumbnailThread::loadThumbnails() {
         const QByteArray all = PtThumbnailPool::readWholeFile(file);
         if (!all.isEmpty()) {
           pool->submit(done.id, file, false, all, true);
+          wholeFiles.insert(done.id);
           continue;
         }
         done.thumbnail.pixmap = PtThumbnailTask::placeholder(pixmaps(), 408);
@@ -536,7 +543,7 @@ void PtImageThumbnailThread::loadThumbnails() {
                                   ? PtThumbnailPool::readJpegHead(path, whole)
                                   : QByteArray();
       pool->submit(ids[i], path, !item->getBatchRenameUpdated(), head, whole);
-      collect(static_cast<std::size_t>(pool->threads()) * 4);
+      collect(static_cast<std::size_t>(pool->threads()) * (wholeFiles.empty() ? 4 : 1));
       continue;
     }
     // A picture's metadata, for the names the rename rules make from it. A
