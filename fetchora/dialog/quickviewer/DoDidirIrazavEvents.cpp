@@ -265,9 +265,9 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvCopyFailed: onCopyFailed(); break;
   case kPtEvFoundCount: {
     ++mFoundCount;
-    // The worker waits for each of these: the count is drawn at once for the
-    // first item and then at most ten times a second, the last value always,
-    // so that laying out the label does not set the pace of a card's listing.
+    // The count is drawn at once for the first item and then at most ten
+    // times a second, the last value always, so that laying out the label
+    // does not cost the listing of a card.
     // A late drawing only updates the text: the listing may have ended and
     // closed the note meanwhile, and it must not open again.
     const auto show = [this](bool mayOpen) {
