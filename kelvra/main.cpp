@@ -205,6 +205,14 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
   return documents;
 }
 
+/// The services the application asks for: the scripting host's, the
+/// export's and the dialogs'.
+const KelvraUI::ApplicationServices& ProgramServices() {
+  static const KelvraUI::ApplicationServices services(&KelvraScripting::GetScriptingServices(),
+                                                      &KelvraUI::GetExportServices(), &KelvraUI::GetDialogServices());
+  return services;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -233,6 +241,6 @@ int main(int argc, char** argv) {
                                      &KelvraScripting::MakeTarvoWendlinScriptUI);
   KelvraScripting::InstallScriptObjectModel();
   return Tarvo::TarvoMain(argc, argv, []() -> Tarvo::CApplication* {
-    return new KelvraUI::PApplication(nullptr, ProgramDocuments());
+    return new KelvraUI::PApplication(nullptr, ProgramDocuments(), ProgramServices());
   });
 }

@@ -367,7 +367,7 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
 
   for (const OpenerGroup& group : groups)
     if (group.opener->OpenDocuments(group.paths) && activateApplications)
-      GetApplicationCalls().executeScript(MakeBringToFrontScript(group.opener->GetDisplayName()), nullptr);
+      Services().Scripts().ExecuteScript(MakeBringToFrontScript(group.opener->GetDisplayName()), nullptr);
 
   for (const CString& application : applications) {
     ZFileSpec spec(application);

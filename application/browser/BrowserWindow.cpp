@@ -356,7 +356,7 @@ BrowserWindow::~BrowserWindow() {
     fWatchedNode->RemoveInfosetCallback(fCoreCallback);
   }
   // The script UI bound to the window lets go of it.
-  GetApplicationCalls().scriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
+  Services().Scripts().ScriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
   fTimer.reset();
   // Closing deactivates the window, which makes it the last active one.
   DestructWindow();

@@ -164,7 +164,7 @@ void LoadFileTypeAssociationsOnce() {
   if (loaded)
     return;
   loaded = true;
-  GetApplicationCalls().loadFileAssociations();
+  Services().Dialogs().LoadFileAssociations();
 }
 
 } // namespace

@@ -57,7 +57,7 @@ struct CellLink {
 /// Runs an inspector script with the node; false when it did not run.
 using CellScriptRunner = bool (*)(const Tarvo::CString& script, const BrowserNodeRef& node);
 /// Runs the script through the scripting host (the application's
-/// executeScript call) after a prelude that sets the script variables
+/// ExecuteScript, ApplicationServices.h) after a prelude that sets the script variables
 /// "inspectorThumbnail" and "pivotThumbnail" to Thumbnail objects of the
 /// node's URI; false without a node, or when the prelude or the script did
 /// not run.

@@ -46,14 +46,11 @@ constexpr int32_t kLinkCanGetFileUrl = 0x100;
 // Thumbnail objects of the node; the URI goes in as a string literal, so no
 // name can add script of its own.
 bool RunWithScriptingHost(const CString& script, const BrowserNodeRef& node) {
-  const ApplicationCalls& calls = GetApplicationCalls();
-  if (calls.executeScript == nullptr)
-    return false;
+  ScriptServices& scripts = Services().Scripts();
   const std::string uri = ScriptStringLiteral(node->GetURI().UTF8String());
   const std::string prelude = "var inspectorThumbnail = new Thumbnail(" + uri +
                               ");\nvar pivotThumbnail = new Thumbnail(" + uri + ");";
-  return calls.executeScript(CString::FromUTF8(prelude), nullptr) &&
-         calls.executeScript(script, nullptr);
+  return scripts.ExecuteScript(CString::FromUTF8(prelude), nullptr) && scripts.ExecuteScript(script, nullptr);
 }
 
 CellScriptRunner& ScriptRunner() {

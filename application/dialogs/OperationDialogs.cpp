@@ -31,6 +31,7 @@
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
@@ -207,6 +208,20 @@ public:
 
 } // namespace
 
+namespace {
+
+class FileAssociations final : public DialogServices {
+public:
+  void LoadFileAssociations() override { ApplyOpenerAssociations(1); }
+};
+
+} // namespace
+
+DialogServices& GetDialogServices() {
+  static FileAssociations services;
+  return services;
+}
+
 OperationWindowHost& GetOperationWindowHost() {
   static OperationWindows host;
   return host;
@@ -230,9 +245,6 @@ void InstallDialogs() {
   WorkflowTaskFrame::GetBuilder();
   RefineTaskDropDown::GetBuilder();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.loadFileAssociations = [] { ApplyOpenerAssociations(1); };
-  SetApplicationCalls(calls);
 }
 
 } // namespace KelvraUI

@@ -112,7 +112,7 @@ PPreferencesDialog::PPreferencesDialog(Tarvo::CExecutable* owner, Tarvo::CExpres
 PPreferencesDialog::~PPreferencesDialog() {
   Dispatch(kEventDestroy);
   // The script UI bound to the dialog lets go of it.
-  GetApplicationCalls().scriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
+  Services().Scripts().ScriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
   DestructWindow();
   if (fWendlinWindow != nullptr)
     fWendlinWindow->release();

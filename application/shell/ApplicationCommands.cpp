@@ -174,7 +174,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
     LogCommand(id);
     return true;
   }
-  if (GetApplicationCalls().scriptUICommand(msg)) {
+  if (Services().Scripts().ScriptUICommand(msg)) {
     LogCommand(id);
     return true;
   }
@@ -185,7 +185,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
 
 bool PApplication::HandleValue(const Tarvo::CValueMessage& msg) {
   // The controls that scripts made hear their values first.
-  return GetApplicationCalls().scriptUIValue(msg) || Tarvo::CApplication::HandleValue(msg);
+  return Services().Scripts().ScriptUIValue(msg) || Tarvo::CApplication::HandleValue(msg);
 }
 
 } // namespace KelvraUI

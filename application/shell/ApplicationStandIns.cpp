@@ -46,15 +46,8 @@ BrowserMenuState NoBrowserMenuState() { return {}; }
 void RecentFoldersChanged(int32_t) {}
 void RepaintNoWindows() {}
 int32_t NoWindowGroup(ShellDocument*) { return 0; }
-bool NoExportJobs() { return false; }
-void NoExportWindow() {}
-bool NoScriptHandler(const char*) { return false; }
 void RefreshNoPresetMenus() {}
-void LoadNoFileAssociations() {}
-bool NoScriptingHost(const Tarvo::CString&, Tarvo::CString*) { return false; }
 Tarvo::CMenuBar* NoMenuBar() { return nullptr; }
-bool NoScriptUICommand(const Tarvo::CCommandMessage&) { return false; }
-bool NoScriptUIValue(const Tarvo::CValueMessage&) { return false; }
 
 ApplicationCalls Defaults() {
   ApplicationCalls c;
@@ -76,15 +69,8 @@ ApplicationCalls Defaults() {
   c.recentFoldersChanged = &RecentFoldersChanged;
   c.repaintBrowserWindows = &RepaintNoWindows;
   c.windowGroupSize = &NoWindowGroup;
-  c.exportJobsRunning = &NoExportJobs;
-  c.exportQuitting = &NoExportWindow;
-  c.sendScriptAppEvent = &NoScriptHandler;
   c.refreshRawPresetMenus = &RefreshNoPresetMenus;
-  c.loadFileAssociations = &LoadNoFileAssociations;
-  c.executeScript = &NoScriptingHost;
   c.makeMainMenuBar = &NoMenuBar;
-  c.scriptUICommand = &NoScriptUICommand;
-  c.scriptUIValue = &NoScriptUIValue;
   return c;
 }
 
@@ -121,15 +107,8 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.recentFoldersChanged, d.recentFoldersChanged);
   Fill(c.repaintBrowserWindows, d.repaintBrowserWindows);
   Fill(c.windowGroupSize, d.windowGroupSize);
-  Fill(c.exportJobsRunning, d.exportJobsRunning);
-  Fill(c.exportQuitting, d.exportQuitting);
-  Fill(c.sendScriptAppEvent, d.sendScriptAppEvent);
   Fill(c.refreshRawPresetMenus, d.refreshRawPresetMenus);
-  Fill(c.loadFileAssociations, d.loadFileAssociations);
-  Fill(c.executeScript, d.executeScript);
   Fill(c.makeMainMenuBar, d.makeMainMenuBar);
-  Fill(c.scriptUICommand, d.scriptUICommand);
-  Fill(c.scriptUIValue, d.scriptUIValue);
   gCalls = c;
   return previous;
 }

@@ -16,10 +16,8 @@
 // nothing opens (the hook answers null). The presentations
 // (application/preview/PresentationDocuments.h) answer the browser
 // document a review or slideshow started from while one is current. The
-// scripting host (scripting/host/ScriptingHost.h) runs script texts and
-// sends the application's script events; the web panels
-// (application/webpanels/PublishViews.h) tell whether export jobs run and
-// that the program quits; the dialogs load the file-type associations.
+// scripts, the export and the file-type associations are the application's
+// services (ApplicationServices.h).
 //
 // The shell's own: whether another copy runs for this user
 // (application/shell/SingleCopy.h); the core's start and stop (the core's
@@ -45,10 +43,8 @@ class KelvraNode;
 } // namespace KelvraCore
 
 namespace Tarvo {
-class CCommandMessage;
 class CMenuBar;
 class CTaskStack;
-class CValueMessage;
 }
 
 namespace KelvraUI {
@@ -113,13 +109,6 @@ struct ApplicationCalls {
   BrowserMenuState (*browserMenuState)() = nullptr;
   /// The number of windows in the document's window group; 0 without one.
   int32_t (*windowGroupSize)(ShellDocument* document) = nullptr;
-  /// Whether export jobs are queued or running; exportQuitting tells the
-  /// export progress window that the program quits.
-  bool (*exportJobsRunning)() = nullptr;
-  void (*exportQuitting)() = nullptr;
-  /// Sends the application's script event; true when a handler asks to
-  /// stop (the close).
-  bool (*sendScriptAppEvent)(const char* name) = nullptr;
   /// Invalidates and updates every browser window (the theme changed).
   void (*repaintBrowserWindows)() = nullptr;
   /// The recent folders changed; count is "MRUCount".
@@ -128,20 +117,8 @@ struct ApplicationCalls {
   Tarvo::CTaskStack* (*makeTaskStack)() = nullptr;
   /// Refreshes the raw converter's preset menus of every browser window.
   void (*refreshRawPresetMenus)() = nullptr;
-  /// Loads and applies the file-type associations (the dialogs install
-  /// it; nothing without them).
-  void (*loadFileAssociations)() = nullptr;
-  /// Runs a script text; true when it ran, with its value as text in
-  /// result (when given).
-  bool (*executeScript)(const Tarvo::CString& script, Tarvo::CString* result) = nullptr;
   /// The program's main menu bar (the process owns it); null: none.
   Tarvo::CMenuBar* (*makeMainMenuBar)() = nullptr;
-  /// Offers a command or a value message to the menus and controls that
-  /// scripts made (the scripting host installs them); true when one took
-  /// it. The application offers what it does not serve itself, and the
-  /// windows their dispose-pane command when they go.
-  bool (*scriptUICommand)(const Tarvo::CCommandMessage& msg) = nullptr;
-  bool (*scriptUIValue)(const Tarvo::CValueMessage& msg) = nullptr;
 };
 
 /// The calls in use; every entry is set.

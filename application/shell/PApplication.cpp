@@ -99,11 +99,12 @@ Tarvo::CApplication* NewApplication() { return new PApplication(); }
 
 // Construction -------------------------------------------------------------------------------
 
-PApplication::PApplication(const char* preferencesDomain, const DocumentHost& documents)
+PApplication::PApplication(const char* preferencesDomain, const DocumentHost& documents,
+                           const ApplicationServices& services)
     : fPool(std::make_unique<KelvraCommon::AutoReleasePoolWrapper>()),
       fRequests(std::make_unique<ApplicationRequests>(*this)),
       fWorkspaces(std::make_unique<WorkspaceLists>()), fCreated(Tarvo::CSystemTime::Now()),
-      fDocuments(documents) {
+      fDocuments(documents), fServices(services) {
   gHosting = this;
   gPreviewPanelsMayResume = true;
   if (GetPreferences() == nullptr)
@@ -420,7 +421,7 @@ void PApplication::HandleReopenApplication() {
 
 bool PApplication::ConfirmClose() {
   const ApplicationCalls& calls = GetApplicationCalls();
-  if (calls.exportJobsRunning()) {
+  if (Services().Exports().ExportJobsRunning()) {
     AlertRequest r;
     r.message = CString("$$$/Kelvra/Alert/Publish/JobInProgress=Quiting Kelvra now will clear all "
                         "queued files from the Export panel and cancel all pending and in progress "
@@ -430,7 +431,7 @@ bool PApplication::ConfirmClose() {
     if (!ShowDontShowAgainAlert(r))
       return false;
   }
-  calls.exportQuitting();
+  Services().Exports().ExportQuitting();
   ShellDocument* document = nullptr;
   for (ShellDocument* doc : fBrowserDocs)
     if (IsCurrentDocument(doc))
@@ -442,7 +443,7 @@ bool PApplication::ConfirmClose() {
       prefs->SetLong(CString("WindowGroupCount"), calls.windowGroupSize(document));
     SaveDocumentState(document);
   }
-  return !calls.sendScriptAppEvent("close");
+  return !Services().Scripts().SendScriptAppEvent("close");
 }
 
 void PApplication::DoClose() {
@@ -455,7 +456,7 @@ void PApplication::DoClose() {
       SaveDocumentState(doc);
     GetApplicationCalls().closeBrowserDocument(doc);
   }
-  GetApplicationCalls().sendScriptAppEvent("destroy");
+  Services().Scripts().SendScriptAppEvent("destroy");
   Tarvo::CApplication::DoClose();
 }
 

@@ -18,7 +18,8 @@
 // The destructor writes the preferences and closes the log.
 //
 // The documents it drives go through the hosts it is made with
-// (DocumentHost.h); the other services the object reaches that are not
+// (DocumentHost.h), the scripts, the export and the file-type associations
+// through its services (ApplicationServices.h); the other services the object reaches that are not
 // part of the shell go through ApplicationStandIns.h. Main thread only.
 //
 //===----------------------------------------------------------------------===//
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CBroadcaster.h"
@@ -103,7 +105,8 @@ public:
   /// The pool, the preference store (domain: another one for tests), the
   /// hosts of the documents the application drives and the command line's
   /// start-up options.
-  explicit PApplication(const char* preferencesDomain = nullptr, const DocumentHost& documents = {});
+  explicit PApplication(const char* preferencesDomain = nullptr, const DocumentHost& documents = {},
+                        const ApplicationServices& services = {});
   ~PApplication() override;
   PApplication(const PApplication&) = delete;
   PApplication& operator=(const PApplication&) = delete;
@@ -118,6 +121,10 @@ public:
   /// The hosts the application was made with; a test may replace a part.
   DocumentHost& Documents() { return fDocuments; }
   const DocumentHost& Documents() const { return fDocuments; }
+  /// The services the application was made with; a test may replace a
+  /// part.
+  ApplicationServices& Services() { return fServices; }
+  const ApplicationServices& Services() const { return fServices; }
   /// Whether the Preview panels may be resumed when a full-screen window
   /// goes (initially set; every application object starts with it set).
   /// A review launched over another clears it while the old one ends, and
@@ -323,6 +330,7 @@ private:
   Tarvo::CSystemTime fCreated;
 
   DocumentHost fDocuments;
+  ApplicationServices fServices;
 
   static inline PApplication* gApplication = nullptr;
   static inline PApplication* gHosting = nullptr;

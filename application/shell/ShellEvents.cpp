@@ -140,7 +140,7 @@ bool ScriptText(const ae::AppleEvent& event, std::string& text, ae::OSErr& err) 
 }
 
 bool RunScript(const std::string& text, CString* result = nullptr) {
-  return GetApplicationCalls().executeScript(CString::FromUTF8(text), result);
+  return Services().Scripts().ExecuteScript(CString::FromUTF8(text), result);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ bool IdleTimeLoader::DoProcess() {
   if ((now - fLastRun).Seconds() < 1.0)
     return true;
   switch (fStage) {
-  case 0: GetApplicationCalls().loadFileAssociations(); break;
+  case 0: Services().Dialogs().LoadFileAssociations(); break;
   case 1: InitializeFileInfoLibrary(); break;
   case 2: GetApplicationCalls().refreshRawPresetMenus(); break;
   default: return false;

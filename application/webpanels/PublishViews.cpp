@@ -8,6 +8,7 @@
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenamePresetExecutor.h"
 #include "application/rename/BatchRenamePresets.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PApplication.h"
@@ -514,6 +515,21 @@ void CloseAndDeleteProgressWindow() {
 
 } // namespace
 
+namespace {
+
+class ExportJobs final : public ExportServices {
+public:
+  bool ExportJobsRunning() override { return ::KelvraUI::ExportJobsRunning(); }
+  void ExportQuitting() override { CancelExportJobs(); }
+};
+
+} // namespace
+
+ExportServices& GetExportServices() {
+  static ExportJobs services;
+  return services;
+}
+
 void InstallWebPanels() {
   static bool installed = false;
   InstallMoviePaneViews();
@@ -527,10 +543,6 @@ void InstallWebPanels() {
   WindowCommandCalls commands = GetWindowCommandCalls();
   commands.publish = &PublishToExportPanel;
   SetWindowCommandCalls(commands);
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.exportJobsRunning = &ExportJobsRunning;
-  calls.exportQuitting = &CancelExportJobs;
-  SetApplicationCalls(calls);
   ExportHooks hooks;
   hooks.loadServices = &LoadExportServices;
   hooks.deleteProgressWindow = &CloseAndDeleteProgressWindow;

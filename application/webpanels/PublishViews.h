@@ -166,6 +166,11 @@ void BroadcastPublishJobEvent(const std::string& event);
 
 /// The builders, the Export panel in the browser's standard panels and the
 /// web panels' panes.
+class ExportServices;
+/// Whether export jobs run, and the cancel of them as the program quits
+/// (ApplicationServices.h); one for the program, which its entry hands to
+/// the application object.
+ExportServices& GetExportServices();
 void InstallWebPanels();
 
 } // namespace KelvraUI

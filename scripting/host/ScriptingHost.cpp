@@ -644,11 +644,19 @@ void ScriptingDocuments::RunScriptFile(const CString& path) {
 
 void ScriptingDocuments::RecordSender(const CString& sender) { SetLastSender(sender); }
 
+bool ScriptingServices::SendScriptAppEvent(const char* name) { return SendAppEventHook(name); }
+bool ScriptingServices::ExecuteScript(const CString& script, CString* result) {
+  return ExecuteScriptHook(script, result);
+}
+bool ScriptingServices::ScriptUICommand(const Tarvo::CCommandMessage& msg) { return OfferScriptUICommand(msg); }
+bool ScriptingServices::ScriptUIValue(const Tarvo::CValueMessage& msg) { return OfferScriptUIValue(msg); }
+
+KelvraUI::ScriptServices& GetScriptingServices() {
+  static ScriptingServices services;
+  return services;
+}
+
 void InstallScriptingHost() {
-  KelvraUI::ApplicationCalls calls = KelvraUI::GetApplicationCalls();
-  calls.sendScriptAppEvent = &SendAppEventHook;
-  calls.executeScript = &ExecuteScriptHook;
-  KelvraUI::SetApplicationCalls(calls);
   KelvraUI::ScriptingHooks hooks;
   hooks.start = [](unsigned long stage) { return StartScripting(KelvraUI::PApplication::Get(), stage); };
   hooks.stop = &StopScripting;
@@ -661,7 +669,6 @@ void InstallScriptingHost() {
   pane.documentEvent = &PaneDocumentEventHook;
   pane.thumbnailEvent = &PaneThumbnailEventHook;
   KelvraUI::SetPaneScriptEvents(pane);
-  InstallScriptUIMessages();
 }
 
 } // namespace KelvraScripting

@@ -31,6 +31,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "framework/text/CString.h"
 #include "scriptruntime/nbcore/String.h"
@@ -130,6 +131,18 @@ public:
 private:
   KelvraUI::ScriptEventHost& fInner;
 };
+
+/// The application's script services: its script events, script texts
+/// run, and the commands and values offered to script UI.
+class ScriptingServices final : public KelvraUI::ScriptServices {
+public:
+  bool SendScriptAppEvent(const char* name) override;
+  bool ExecuteScript(const Tarvo::CString& script, Tarvo::CString* result) override;
+  bool ScriptUICommand(const Tarvo::CCommandMessage& msg) override;
+  bool ScriptUIValue(const Tarvo::CValueMessage& msg) override;
+};
+/// The program's one; its entry hands it to the application object.
+KelvraUI::ScriptServices& GetScriptingServices();
 
 // Events and script execution ---------------------------------------------------------------
 

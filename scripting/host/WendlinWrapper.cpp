@@ -267,16 +267,11 @@ void StartWendlinWrapper() {
   KelvraUI::SetWendlinWindowDisposer(&DisposeWindowElement);
 }
 
-void InstallScriptUIMessages() {
-  KelvraUI::ApplicationCalls calls = KelvraUI::GetApplicationCalls();
-  calls.scriptUICommand = [](const Tarvo::CCommandMessage& msg) {
-    return sWrapper != nullptr && sWrapper->HandleCommand(msg);
-  };
-  calls.scriptUIValue = [](const Tarvo::CValueMessage& msg) {
-    return sWrapper != nullptr && sWrapper->HandleValue(msg);
-  };
-  KelvraUI::SetApplicationCalls(calls);
+bool OfferScriptUICommand(const Tarvo::CCommandMessage& msg) {
+  return sWrapper != nullptr && sWrapper->HandleCommand(msg);
 }
+
+bool OfferScriptUIValue(const Tarvo::CValueMessage& msg) { return sWrapper != nullptr && sWrapper->HandleValue(msg); }
 
 void StopWendlinWrapper() {
   WendlinWrapper* wrapper = sWrapper;

@@ -207,11 +207,11 @@ WendlinWrapper* GetWendlinWrapper();
 /// deletes it.
 void StartWendlinWrapper();
 void StopWendlinWrapper();
-/// Has the application offer the wrapper the commands it does not serve
-/// and every value message, and the windows their dispose-pane command
-/// (the wrapper's HandleCommand and HandleValue; false without a
-/// wrapper). The scripting host's installation runs it.
-void InstallScriptUIMessages();
+/// The wrapper's HandleCommand and HandleValue, which the application's
+/// script services offer the commands it does not serve, every value
+/// message and the windows' dispose-pane command; false without a wrapper.
+bool OfferScriptUICommand(const Tarvo::CCommandMessage& msg);
+bool OfferScriptUIValue(const Tarvo::CValueMessage& msg);
 
 } // namespace KelvraScripting
 

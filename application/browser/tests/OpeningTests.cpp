@@ -97,12 +97,7 @@ protected:
     stdfs::create_symlink(root + "/env/bin/record", root + "/env/bin/xdg-open");
     process->Documents().SetBrowser(&recordingBrowser);
     process->Documents().SetScripts(&recordingScripts);
-    ApplicationCalls app = GetApplicationCalls();
-    app.executeScript = [](const CString& script, CString*) {
-      gExecuted.push_back(S(script));
-      return true;
-    };
-    SetApplicationCalls(app);
+    process->Services().SetScripts(&recordingScriptTexts);
     previousRunner = SetMessageAlertRunner(&Answer);
   }
   void TearDown() override {
@@ -184,6 +179,12 @@ protected:
   struct RecordingScripts : ScriptEventHost {
     void RunScriptFile(const CString& path) override { gScripts.push_back(S(path)); }
   } recordingScripts;
+  struct RecordingScriptTexts : ScriptServices {
+    bool ExecuteScript(const CString& script, CString*) override {
+      gExecuted.push_back(S(script));
+      return true;
+    }
+  } recordingScriptTexts;
   MessageAlertRunner previousRunner = nullptr;
   std::map<std::string, std::pair<bool, std::string>> saved;
 };

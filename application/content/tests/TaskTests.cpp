@@ -1035,13 +1035,13 @@ TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
 std::vector<std::string> gExecuted;
 bool gPreludeFails = false;
 TEST_F(Tasks, InspectorScriptsRunAfterAPreludeNamingTheNodeAsALiteral) {
-  ApplicationCalls calls = GetApplicationCalls();
-  const ApplicationCalls saved = calls;
-  calls.executeScript = [](const CString& script, CString*) {
-    gExecuted.push_back(script.UTF8String());
-    return !(gPreludeFails && gExecuted.size() == 1);
-  };
-  SetApplicationCalls(calls);
+  struct Recording : ScriptServices {
+    bool ExecuteScript(const CString& script, CString*) override {
+      gExecuted.push_back(script.UTF8String());
+      return !(gPreludeFails && gExecuted.size() == 1);
+    }
+  } scripts;
+  PApplication app(nullptr, {}, ApplicationServices(&scripts, nullptr, nullptr));
   Write(fSource + "/it\"s\\x.jpg", "a");
   const BrowserNodeRef node = Node(fSource + "/it\"s\\x.jpg");
   ASSERT_TRUE(node);
@@ -1063,7 +1063,6 @@ TEST_F(Tasks, InspectorScriptsRunAfterAPreludeNamingTheNodeAsALiteral) {
   gExecuted.clear();
   EXPECT_FALSE(RunInspectorScript(C("show()"), BrowserNodeRef()));
   EXPECT_TRUE(gExecuted.empty()) << "no node, no script";
-  SetApplicationCalls(saved);
 }
 
 // Pointer --------------------------------------------------------------------------------

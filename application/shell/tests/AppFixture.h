@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"

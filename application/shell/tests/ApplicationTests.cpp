@@ -262,14 +262,18 @@ TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
   static bool scriptStops = false;
   static std::vector<std::string> events;
   ApplicationCalls calls = GetApplicationCalls();
-  calls.exportJobsRunning = [] { return exporting; };
   calls.windowGroupSize = [](ShellDocument*) { return int32_t{2}; };
-  calls.sendScriptAppEvent = [](const char* name) {
-    events.emplace_back(name);
-    return scriptStops;
-  };
   SetApplicationCalls(calls);
-  PApplication app(kAppDomain);
+  struct Exporting : ExportServices {
+    bool ExportJobsRunning() override { return exporting; }
+  } exports;
+  struct Closing : ScriptServices {
+    bool SendScriptAppEvent(const char* name) override {
+      events.emplace_back(name);
+      return scriptStops;
+    }
+  } scripts;
+  PApplication app(kAppDomain, {}, ApplicationServices(&scripts, &exports, nullptr));
   app.Initialize();
   app.Open();
   app.NewBrowserWindow();

@@ -44,10 +44,13 @@ protected:
     AppTest::SetUp();
     Scripts::run.clear();
     Scripts::fails = false;
-    ApplicationCalls calls = GetApplicationCalls();
-    calls.executeScript = &Scripts::Execute;
-    SetApplicationCalls(calls);
+    services.SetScripts(&scripts);
   }
+  /// Script texts run by the fake above.
+  struct Running : ScriptServices {
+    bool ExecuteScript(const CString& script, CString* result) override { return Scripts::Execute(script, result); }
+  } scripts;
+  ApplicationServices services;
 
   static ae::AppleEvent ScriptEvent() {
     ae::AppleEvent e;
@@ -105,7 +108,7 @@ TEST(ScriptArguments, TextsAndPathsBecomeStringLiteralsThatCannotEndTheArray) {
 }
 
 TEST_F(Events, AScriptEventRunsWithItsArgumentsAndRestoresThem) {
-  PApplication app(kAppDomain);
+  PApplication app(kAppDomain, {}, services);
   ae::AppleEvent event = ScriptEvent();
   PutText(event, "go()");
   ae::AEDescList list;
@@ -126,7 +129,7 @@ TEST_F(Events, AScriptEventRunsWithItsArgumentsAndRestoresThem) {
 }
 
 TEST_F(Events, AnEmptyScriptTextFallsBackOnTheFileAndWithNeitherNothingRuns) {
-  PApplication app(kAppDomain);
+  PApplication app(kAppDomain, {}, services);
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "kelvra-dojs-test.js";
   std::ofstream(file) << "fromFile()";
   ae::AppleEvent withFile = ScriptEvent();
@@ -145,7 +148,7 @@ TEST_F(Events, AnEmptyScriptTextFallsBackOnTheFileAndWithNeitherNothingRuns) {
 }
 
 TEST_F(Events, AQuitDuringAnOperationIsIgnored) {
-  PApplication app(kAppDomain);
+  PApplication app(kAppDomain, {}, services);
   app.Open();
   app.NewBrowserWindow();
   ApplicationCalls calls = GetApplicationCalls();
@@ -185,7 +188,7 @@ TEST_F(Events, NestedModalScopesRestoreInReverse) {
 }
 
 TEST_F(Events, WindowClassesAndTheAsianInterfaceFonts) {
-  PApplication app(kAppDomain);
+  PApplication app(kAppDomain, {}, services);
   EXPECT_STREQ(app.GetWindowClassName(2), "Kelvra_ModalClass");
   EXPECT_STREQ(app.GetWindowClassName(8), "Kelvra_ChildClass");
   EXPECT_STREQ(app.GetWindowClassName(1), "Kelvra_WindowClass");
@@ -213,7 +216,7 @@ TEST_F(Events, WindowClassesAndTheAsianInterfaceFonts) {
 }
 
 TEST_F(Events, TheProcessBrightnessIsTheInterfaceBrightnessSetting) {
-  PApplication app(kAppDomain);
+  PApplication app(kAppDomain, {}, services);
   // Unset, the interface is the light grey 214; a dark setting reaches
   // every control that asks the process.
   Prefs().RemoveValue(CString("UIBrightness"), true);
@@ -233,7 +236,7 @@ TEST_F(Events, MenusFollowTheFrontProcessTheModalStateAndTheCurrentDocument) {
   ApplicationCalls calls = GetApplicationCalls();
   calls.browserMenuState = [] { return state; };
   SetApplicationCalls(calls);
-  PApplication app(kAppDomain);
+  PApplication app(kAppDomain, {}, services);
   app.MakeFrontProcess(false);
   ASSERT_TRUE(app.IsFrontProcess());
 

@@ -46,7 +46,6 @@ protected:
     AppTest::SetUp();
     Seen::Reset();
     ApplicationCalls calls = GetApplicationCalls();
-    calls.loadFileAssociations = [] { Seen::stages.push_back("associations"); };
     calls.refreshRawPresetMenus = [] { Seen::stages.push_back("presets"); };
     calls.pendingJobCount = [](int32_t kind) { return Seen::jobs[kind]; };
     calls.setJobStatusText = [](ShellDocument*, const CString& text) { Seen::texts.push_back(text.UTF8String()); };
@@ -70,12 +69,16 @@ protected:
   }
   /// An application through RunStart, its timers on the manual clock.
   std::unique_ptr<PApplication> Started() {
-    auto app = std::make_unique<PApplication>(kAppDomain);
+    auto app = std::make_unique<PApplication>(kAppDomain, DocumentHost(), ApplicationServices(nullptr, nullptr, &associations));
     app->Initialize();
     app->Open();
     EXPECT_TRUE(app->RunStart());
     return app;
   }
+  /// The file-type associations' load is recorded.
+  struct Associations : DialogServices {
+    void LoadFileAssociations() override { Seen::stages.push_back("associations"); }
+  } associations;
   static void Finish(PApplication& app) {
     app.Close();
     app.Exit();
@@ -86,6 +89,7 @@ protected:
 };
 
 TEST_F(Timers, TheIdleLoaderWaitsSixSecondsThenRunsItsStagesASecondApart) {
+  PApplication app(kAppDomain, {}, ApplicationServices(nullptr, nullptr, &associations));
   IdleTimeLoader loader;
   EXPECT_EQ(IdleTimeLoader::Get(), &loader);
   EXPECT_TRUE(loader.IsRunning());

@@ -18,6 +18,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "scripting/host/ScriptingHost.h"
 #include "scripting/host/WendlinWrapper.h"
 #include "scripting/host/tests/FakeScriptUI.h"
 
@@ -32,7 +33,7 @@ protected:
     BrowserTest::SetUp();
     if (IsSkipped())
       return;
-    InstallScriptUIMessages();
+    process->Services().SetScripts(&GetScriptingServices());
     fScriptUI = std::make_unique<testing::FakeScriptUI>();
     FakeLog().heard.clear();
   }

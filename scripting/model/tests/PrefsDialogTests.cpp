@@ -16,6 +16,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "scriptbridge/pane/KelvraWendlinPane.h"
+#include "scripting/host/ScriptingHost.h"
 #include "scripting/host/WendlinWrapper.h"
 #include "scripting/host/tests/FakeScriptUI.h"
 #include "scripting/model/PreferencesDialog.h"
@@ -125,7 +126,7 @@ TEST_F(PrefsDialogScripts, APageIsAScriptUIGroupInTheDialogsWindow) {
 }
 
 TEST_F(PrefsDialogScripts, AClosingDialogSendsItsDisposePaneCommandOnce) {
-  InstallScriptUIMessages();
+  process->Services().SetScripts(&GetScriptingServices());
   testing::FakeScriptUI scriptUI;
   PPreferencesDialog* d = Make();
   ASSERT_NE(d, nullptr);
