@@ -25,6 +25,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/FileTasks.h"
+#include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
@@ -256,19 +257,12 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     RotateSelection(180);
   } else if (is({"Thumbnail/Delete", "MoveToTrash"}) || isCmnd(Tarvo::kCmnd_Clear)) {
     adapter->DeleteSelection();
-  } else if (is({"NoLabel", "Red", "Yellow", "Green", "Blue", "Purple"})) {
-    static const char* const kLabels[] = {"NoLabel", "Red", "Yellow", "Green", "Blue", "Purple"};
-    for (int32_t i = 0; i < 6; ++i)
-      if (name == kLabels[i])
-        adapter->SetLabel(i);
-  } else if (is({"Reject", "NoDot", "OneDot", "TwoDots", "ThreeDots", "FourDots", "FiveDots"})) {
-    static const char* const kRatings[] = {"Reject",   "NoDot",     "OneDot",  "TwoDots",
-                                           "ThreeDots", "FourDots", "FiveDots"};
-    for (int32_t i = 0; i < 7; ++i)
-      if (name == kRatings[i])
-        adapter->SetRating(i - 1);
-  } else if (is({"AddDot", "RemoveDot"})) {
-    adapter->AdjustRating(name == "AddDot" ? 1 : -1);
+  } else if (const LabelRatingCommand* command = FindLabelRatingCommand(name)) {
+    switch (command->kind) {
+    case LabelRatingCommand::kLabel: adapter->SetLabel(command->value); break;
+    case LabelRatingCommand::kRating: adapter->SetRating(command->value); break;
+    case LabelRatingCommand::kAdjustRating: adapter->AdjustRating(command->value); break;
+    }
   } else if (is({"ToggleAsFavorite", "Thumbnail/ToggleAsFavorite"})) {
     KelvraNodeRef node = GetFocusNode();
     if (!node)

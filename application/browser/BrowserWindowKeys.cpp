@@ -25,6 +25,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/filter/FilterSet.h"
 #include "application/shell/DocumentHost.h"
+#include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellServices.h"
@@ -266,19 +267,16 @@ bool BrowserWindow::HandleFilterKey(const Tarvo::CKeyboardMessage& msg) {
 }
 
 bool BrowserWindow::HandleRatingKey(const Tarvo::CKeyboardMessage& msg, bool editing) {
-  static const struct {
-    const char* command;
-    int digit;
-  } kKeys[] = {{"OneDot", 1}, {"TwoDots", 2}, {"ThreeDots", 3}, {"FourDots", 4}, {"FiveDots", 5},
-               {"Red", 6},    {"Yellow", 7},  {"Green", 8},     {"Blue", 9},     {"NoDot", 0}};
   PPreferences* prefs = GetPreferences();
   const bool plainKeys = prefs != nullptr && !prefs->GetLabelCtrlKey();
   BrowserNodeAdapter* adapter = GetNodeAdapter();
-  for (const auto& key : kKeys) {
-    const bool matches = IsDigit(msg, key.digit, CKeyboardMod::kCommand) ||
-                         (plainKeys && !editing && IsDigit(msg, key.digit, 0));
+  for (const LabelRatingCommand& command : kLabelRatingCommands) {
+    if (command.digit < 0)
+      continue;
+    const bool matches = IsDigit(msg, command.digit, CKeyboardMod::kCommand) ||
+                         (plainKeys && !editing && IsDigit(msg, command.digit, 0));
     if (matches && !editing && adapter->CanRateSelection()) {
-      PostCommand(this, this, key.command);
+      PostCommand(this, this, command.name);
       return true;
     }
   }

@@ -2,6 +2,7 @@
 #include "application/browser/PBrowserMenuBar.h"
 
 #include <string>
+#include <vector>
 
 #include "application/browser/BrowserDocument.h"
 #include "application/shell/SortCriteria.h"
@@ -18,6 +19,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/shell/DocumentHost.h"
+#include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
@@ -301,35 +303,25 @@ CMenu* BuildEditMenu(Tarvo::CMenuBar* bar) {
   return menu;
 }
 
-const Row kRatingRows[] = {
-    {Row::kCommand, nullptr, "$$$/Kelvra/Menu/Show/Rating=Rating", nullptr, true, 0},
-    {Row::kCommand, "NoDot", "$$$/Kelvra/Menu/Label/NoDot=  No Rating", "cmd+0", false, 3},
-    {Row::kCommand, "Reject", "$$$/Kelvra/Menu/Label/Reject=  Reject", "alt+backspace", false, 3},
-    {Row::kCommand, "OneDot", "$$$/Kelvra/Menu/Label/OneDot=  ^*", "cmd+1", false, 3},
-    {Row::kCommand, "TwoDots", "$$$/Kelvra/Menu/Label/TwoDots=  ^*^*", "cmd+2", false, 3},
-    {Row::kCommand, "ThreeDots", "$$$/Kelvra/Menu/Label/ThreeDots=  ^*^*^*", "cmd+3", false, 3},
-    {Row::kCommand, "FourDots", "$$$/Kelvra/Menu/Label/FourDots=  ^*^*^*^*", "cmd+4", false, 3},
-    {Row::kCommand, "FiveDots", "$$$/Kelvra/Menu/Label/FiveDots=  ^*^*^*^*^*", "cmd+5", false, 3},
-    {Row::kCommand, "RemoveDot", "$$$/Kelvra/Menu/Label/RemoveDot=  Decrease Rating",
-     "$$$/Kelvra/Shortcut/DecreaseRating=cmd+comma", false, 3},
-    {Row::kCommand, "AddDot", "$$$/Kelvra/Menu/Label/AddOneDot=  Increase Rating",
-     "$$$/Kelvra/Shortcut/IncreaseRating=cmd+period", false, 3},
-    {Row::kCommand, nullptr, "$$$/Kelvra/Menu/Show/Label=Label", nullptr, true, 0},
-    {Row::kCommand, "NoLabel", "$$$/Kelvra/Menu/Flag/FlagNoneWithBlankPrefix=  No Label", nullptr,
-     false, 3},
-    {Row::kCommand, "Red", "<no label>", "cmd+6", false, 3},
-    {Row::kCommand, "Yellow", "<no label>", "cmd+7", false, 3},
-    {Row::kCommand, "Green", "<no label>", "cmd+8", false, 3},
-    {Row::kCommand, "Blue", "<no label>", "cmd+9", false, 3},
-    {Row::kCommand, "Purple", "<no label>", nullptr, false, 3},
-};
+/// The Label menu: a heading over the rating commands and one over the
+/// label commands.
+std::vector<Row> RatingRows() {
+  std::vector<Row> rows{{Row::kCommand, nullptr, "$$$/Kelvra/Menu/Show/Rating=Rating", nullptr, true, 0}};
+  for (const LabelRatingCommand& command : kLabelRatingCommands) {
+    if (command.kind == LabelRatingCommand::kLabel && command.value == 0)
+      rows.push_back({Row::kCommand, nullptr, "$$$/Kelvra/Menu/Show/Label=Label", nullptr, true, 0});
+    rows.push_back({Row::kCommand, command.name, command.menuText, command.menuKey, false, 3});
+  }
+  return rows;
+}
 
 CMenu* BuildLabelMenu(Tarvo::CMenuBar* bar) {
   auto* menu = new CMenu(bar, CString("$$$/Kelvra/Menu/Label/Title=Label"), CMenuID("Labels"),
                          Flags(0));
   try {
     StMenuFactory factory(menu);
-    AddRows(factory, kRatingRows);
+    const std::vector<Row> rows = RatingRows();
+    AddRows(factory, rows.data(), rows.size());
   } catch (...) {
     // The items made so far stay.
   }

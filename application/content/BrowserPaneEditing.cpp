@@ -26,6 +26,7 @@
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -344,23 +345,21 @@ bool BrowserPane::CanLabelOrRateSelection() {
 
 namespace {
 
-constexpr const char* kLabelItems[] = {"Red", "Yellow", "Green", "Blue", "Purple"};
-constexpr const char* kLabelRatingItems[] = {
-    "NoLabel",  "Red",       "Yellow",     "Green",     "Blue",     "Purple",   "NoDot",    "Reject",
-    "OneDot",   "TwoDots",   "ThreeDots",  "FourDots",  "FiveDots", "AddDot",   "RemoveDot"};
-
 // Enables the label and rating items that locate finds and names the five
 // label items after the preferences' label names.
 template <typename Locate> bool PrepareLabelRatingItems(bool enabled, bool indent, Locate locate) {
-  for (const char* name : kLabelRatingItems)
-    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(name)))
+  for (const LabelRatingCommand& command : kLabelRatingCommands)
+    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(command.name)))
       item->SetEnabled(enabled, nullptr, 0);
   PPreferences* prefs = GetPreferences();
-  for (int n = 1; n <= 5; ++n)
-    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(kLabelItems[n - 1]))) {
-      const CString name = prefs != nullptr ? prefs->GetLabelName(n) : CString();
+  for (const LabelRatingCommand& command : kLabelRatingCommands) {
+    if (command.kind != LabelRatingCommand::kLabel || command.value == 0)
+      continue;
+    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(command.name))) {
+      const CString name = prefs != nullptr ? prefs->GetLabelName(command.value) : CString();
       item->SetText(indent ? CString::FromUTF8("  " + name.UTF8String()) : name, nullptr, 0);
     }
+  }
   return enabled;
 }
 

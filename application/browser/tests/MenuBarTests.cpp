@@ -62,6 +62,40 @@ TEST_F(MenuTest, TheBarHoldsItsMenusInOrderAndTheFixedMenusTheirItems) {
   EXPECT_EQ(MenuItemTexts(Menu("submenu/OpenWith")), (std::vector<std::string>{"<none available>"}));
 }
 
+TEST_F(MenuTest, TheLabelMenuListsEveryLabelAndRatingCommandUnderItsHeadingWithItsKey) {
+  PBrowserMenuBar* bar = GetBrowserMenuBar();
+  const Tarvo::CGroupItem* menu = Menu("Labels");
+  ASSERT_NE(menu, nullptr);
+  struct Item {
+    const char* id;
+    const char* key;
+  };
+  const Item expected[] = {
+      {"", nullptr},        {"NoDot", "cmd+0"},  {"Reject", "alt+backspace"}, {"OneDot", "cmd+1"},
+      {"TwoDots", "cmd+2"}, {"ThreeDots", "cmd+3"}, {"FourDots", "cmd+4"},    {"FiveDots", "cmd+5"},
+      {"RemoveDot", "cmd+comma"}, {"AddDot", "cmd+period"}, {"", nullptr},    {"NoLabel", nullptr},
+      {"Red", "cmd+6"},     {"Yellow", "cmd+7"}, {"Green", "cmd+8"},          {"Blue", "cmd+9"},
+      {"Purple", nullptr},
+  };
+  std::vector<std::string> ids;
+  for (unsigned long i = 0; i < menu->ItemCount(); ++i)
+    if (dynamic_cast<Tarvo::CSeparatorItem*>(menu->GetItem(i)) == nullptr)
+      ids.push_back(S(menu->GetItem(i)->ID().GetNameString()));
+  std::vector<std::string> wanted;
+  for (const Item& item : expected)
+    wanted.push_back(item.id);
+  EXPECT_EQ(ids, wanted);
+  for (const Item& item : expected) {
+    if (item.key == nullptr)
+      continue;
+    auto* text = dynamic_cast<Tarvo::CTextItem*>(bar->LocateItem(Tarvo::CItemID(item.id)));
+    ASSERT_NE(text, nullptr) << item.id;
+    EXPECT_TRUE(text->GetCommand().Equals(Tarvo::CKeyCommand(item.key))) << item.id;
+  }
+  EXPECT_EQ(MenuItemTexts(menu).at(1), "  No Rating");
+  EXPECT_EQ(MenuItemTexts(menu).at(2), "  Reject");
+}
+
 TEST_F(MenuTest, DuplicateHasCommandDOnlyWhenThePreferenceHeldOneAtBuild) {
   for (int32_t value : {0, 1, 2}) {
     GetPreferences()->SetLong(C("DNSACommandDOperation"), value);
