@@ -60,6 +60,8 @@
 #include "application/shell/PPreferences.h"
 #include "bench/BenchEvents.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "framework/layout/YvoRegisterClasses.h"
@@ -199,13 +201,16 @@ int main(int argc, char** argv) {
   KelvraCore::NodeList nodes;
   pane->GetAllNodes(nodes);
   // Counting every category of the folder.
-  std::vector<double> counting;
+  std::vector<double> counting, recording, rows;
   for (int run = 0; run < kRuns; ++run) {
     set->ForgetAllNodes();
     const auto start = Clock::now();
     for (const auto& n : nodes)
       set->TestAndRecordNode(n);
+    recording.push_back(Since(start));
+    const auto built = Clock::now();
     list->Rebuild();
+    rows.push_back(Since(built));
     window->UpdateAll();
     counting.push_back(Since(start));
   }
@@ -268,6 +273,8 @@ int main(int argc, char** argv) {
               qPrintable(QGuiApplication::platformName()), count, photos.c_str(), values, fours);
   std::printf("  counts of every category: ours %8.3f ms, reference (ratings and labels) %8.3f ms; goal <= 200 ms\n",
               Median(counting) * 1000, Median(refCounting) * 1000);
+  std::printf("    of which recording the items %8.3f ms, building the rows %8.3f ms\n", Median(recording) * 1000,
+              Median(rows) * 1000);
   std::printf("  one check to the redrawn grid: ours %8.3f ms (uncheck %8.3f ms), reference %8.3f ms; goal <= 50 ms\n",
               Median(checking) * 1000, Median(unchecking) * 1000, Median(refChecking) * 1000);
   std::fflush(stdout);

@@ -83,7 +83,7 @@ void BrowserWindow::ApplyWorkspace(const CString& name) {
     prefs->SetWorkspaceLastName(id, true);
   fDocument->SendBroadcast(Tarvo::CBroadcast(DocumentNotes::CurrentWorkspace()));
   // The switcher shows the window's workspace selected.
-  if (auto* switcher = dynamic_cast<WorkspaceSwitcherFrame*>(FindChildPane(CObjID("Browser/Switcher/Frame"), true)))
+  if (auto* switcher = dynamic_cast<WorkspaceSwitcherFrame*>(FindChildPane(Tarvo::CObjID("Browser/Switcher/Frame"), true)))
     switcher->Rebuild();
 }
 

@@ -286,8 +286,24 @@ std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& 
   KelvraCore::CallbackRef none;
   const std::string name = category.name.UTF8String();
   if (name == kParentFolder) {
-    if (FilterNodeRef parent = node->GetParent())
-      add(parent->GetName().UTF8String());
+    // Finding a parent node costs a lookup by URI: the items of one folder
+    // share their URI's head, which keys the parent's name.
+    const std::string uri = node->GetURI().UTF8String();
+    const size_t slash = uri.rfind('/');
+    const std::string head = slash != std::string::npos && slash + 1 < uri.size() ? uri.substr(0, slash) : std::string();
+    auto cached = head.empty() ? category.fDisplayCache.end() : category.fDisplayCache.find(head);
+    if (cached == category.fDisplayCache.end()) {
+      const FilterNodeRef parent = node->GetParent();
+      const CString parentName = parent ? parent->GetName() : CString();
+      if (head.empty()) {
+        if (!parentName.IsEmpty())
+          add(parentName.UTF8String());
+        return out;
+      }
+      cached = category.fDisplayCache.emplace(head, parentName).first;
+    }
+    if (!cached->second.IsEmpty())
+      add(cached->second.UTF8String());
     return out;
   }
   if (sDocumentKindKey != nullptr && category.propertyKey == *sDocumentKindKey) {
@@ -295,8 +311,15 @@ std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& 
       add(sFolderLabel->UTF8String());
     } else {
       CString mime;
-      if (node->GetMimeType(&mime, none) && !mime.IsEmpty())
-        add(KelvraCommon::FileSystemUtilities::ConvertMIMETypeToString(mime).UTF8String());
+      if (node->GetMimeType(&mime, none) && !mime.IsEmpty()) {
+        const std::string key = mime.UTF8String();
+        auto cached = category.fDisplayCache.find(key);
+        if (cached == category.fDisplayCache.end())
+          cached = category.fDisplayCache
+                       .emplace(key, KelvraCommon::FileSystemUtilities::ConvertMIMETypeToString(mime))
+                       .first;
+        add(cached->second.UTF8String());
+      }
     }
     return out;
   }
@@ -372,9 +395,18 @@ std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& 
         add(std::string());
       return out;
     }
-    const CString text = metadata->GetDisplayString(ns.c_str(), property.c_str());
-    if (!text.IsEmpty())
-      add(text.UTF8String());
+    // The stored value (an array's items joined) keys its shown text.
+    std::string stored = metadata->GetProperty(ns.c_str(), property.c_str()).UTF8String();
+    if (stored.empty())
+      for (const CString& item : metadata->GetPropertyValues(ns.c_str(), property.c_str()))
+        stored += item.UTF8String() + '\n';
+    if (stored.empty())
+      return out;
+    auto cached = category.fDisplayCache.find(stored);
+    if (cached == category.fDisplayCache.end())
+      cached = category.fDisplayCache.emplace(stored, metadata->GetDisplayString(ns.c_str(), property.c_str())).first;
+    if (!cached->second.IsEmpty())
+      add(cached->second.UTF8String());
   } catch (...) {
     // A value that cannot be read is no value.
   }

@@ -122,6 +122,9 @@ private:
   friend class FilterSet;
   void Reindex();
   std::unordered_map<std::string, uint32_t> fIndex;
+  /// The shown texts of the property's stored values: formatting a value
+  /// costs far more than finding it, and a folder holds few of them.
+  mutable std::unordered_map<std::string, Tarvo::CString> fDisplayCache;
 };
 
 class FilterSet {

@@ -15,6 +15,7 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UsageLogging.h"
+#include "framework/docking/CTabDock.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMessage.h"

@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -231,6 +232,19 @@ TEST_F(FilterSetTest, ANewNodeKeepsTheChecksOfTheCategoriesItOffersAgain) {
   EXPECT_TRUE(set.FindCategory("rating")->FindValue(CString("4"))->checked);
   EXPECT_EQ(set.RecordedNodeCount(), 0);
   EXPECT_EQ(set.FindCategory("rating")->FindValue(CString("4"))->count, 0);
+}
+
+TEST_F(FilterSetTest, TheParentFolderCategoryNamesEachItemsFolder) {
+  FilterSet set;
+  set.SetDescriptions({}, true);
+  for (const char* name : {"x/a.jpg", "x/b.jpg", "y/c.jpg"}) {
+    std::filesystem::create_directories(folder.path + "/" + std::string(name).substr(0, 1));
+    set.TestAndRecordNode(Make(Photo{name, 0, "", 1, 1, {}, false}));
+  }
+  EXPECT_EQ(Counts(set, "parent-folder"), (std::map<std::string, int32_t>{{"x", 2}, {"y", 1}}));
+  ASSERT_TRUE(set.SetChecked(CString("parent-folder"), CString("y"), true));
+  EXPECT_TRUE(set.TestNode(nodes["x/a.jpg"]));
+  EXPECT_FALSE(set.TestNode(nodes["y/c.jpg"]));
 }
 
 TEST(FilterCriteria, TheDefaultListIsInstalledOnceAndNamesEveryCategory) {
