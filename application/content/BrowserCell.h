@@ -62,6 +62,10 @@ using CellScriptRunner = bool (*)(const Tarvo::CString& script, const BrowserNod
 /// node's URI; false without a node, or when the prelude or the script did
 /// not run.
 bool RunInspectorScript(const Tarvo::CString& script, const BrowserNodeRef& node);
+/// The same through the scripting host, whatever runner is set, with the
+/// script's value as text in result (empty when it gives none).
+bool RunInspectorScript(const Tarvo::CString& script, const BrowserNodeRef& node,
+                        Tarvo::CString* result);
 /// Replaces the runner (null: nothing runs); answers the one it replaces.
 CellScriptRunner SetCellScriptRunner(CellScriptRunner runner);
 /// The target starts with "javascript://", letter case ignored.

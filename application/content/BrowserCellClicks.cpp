@@ -45,16 +45,21 @@ constexpr int32_t kLinkCanGetFileUrl = 0x100;
 // The script first binds "inspectorThumbnail" and "pivotThumbnail" to
 // Thumbnail objects of the node; the URI goes in as a string literal, so no
 // name can add script of its own.
-bool RunWithScriptingHost(const CString& script, const BrowserNodeRef& node) {
+bool RunWithScriptingHost(const CString& script, const BrowserNodeRef& node, CString* result) {
   ScriptServices& scripts = Services().Scripts();
   const std::string uri = ScriptStringLiteral(node->GetURI().UTF8String());
   const std::string prelude = "var inspectorThumbnail = new Thumbnail(" + uri +
-                              ");\nvar pivotThumbnail = new Thumbnail(" + uri + ");";
-  return scripts.ExecuteScript(CString::FromUTF8(prelude), nullptr) && scripts.ExecuteScript(script, nullptr);
+                              ");
+var pivotThumbnail = new Thumbnail(" + uri + ");";
+  return scripts.ExecuteScript(CString::FromUTF8(prelude), nullptr) && scripts.ExecuteScript(script, result);
+}
+
+bool RunForNoResult(const CString& script, const BrowserNodeRef& node) {
+  return RunWithScriptingHost(script, node, nullptr);
 }
 
 CellScriptRunner& ScriptRunner() {
-  static CellScriptRunner runner = &RunWithScriptingHost;
+  static CellScriptRunner runner = &RunForNoResult;
   return runner;
 }
 
@@ -84,6 +89,12 @@ private:
 
 bool RunInspectorScript(const CString& script, const BrowserNodeRef& node) {
   return node && ScriptRunner() != nullptr && ScriptRunner()(script, node);
+}
+
+bool RunInspectorScript(const CString& script, const BrowserNodeRef& node, CString* result) {
+  if (result != nullptr)
+    result->Clear();
+  return node && RunWithScriptingHost(script, node, result);
 }
 
 CellScriptRunner SetCellScriptRunner(CellScriptRunner runner) {

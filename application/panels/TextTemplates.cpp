@@ -1,6 +1,7 @@
 //===- application/panels/TextTemplates.cpp -------------------------------===//
 #include "application/panels/TextTemplates.h"
 
+#include "application/content/BrowserCell.h"
 #include "application/content/CellTexts.h"
 
 #include <cstring>
@@ -24,8 +25,14 @@ constexpr const char* kBuiltInInfosets[] = {
     "",         "immediate", "item",     "itemContent", "icon",       "badges", "children",
     "thumbnail", "preview",  "fullsize", "metadata",    "linkTarget", "gloam",  "quickMetadata"};
 
+// Scripts run through the scripting host with the node bound to the
+// inspector's variables; the value they give is the part's text.
+bool RunTemplateScript(const CString& script, const KelvraCore::KelvraNodeRef& node, CString& result) {
+  return RunInspectorScript(script, node, &result);
+}
+
 TemplateScriptEvaluator& ScriptEvaluator() {
-  static TemplateScriptEvaluator evaluator;
+  static TemplateScriptEvaluator evaluator = &RunTemplateScript;
   return evaluator;
 }
 

@@ -28,10 +28,10 @@
 // False. A member of an infoset that is not loaded yet requests it
 // (priority 2, level 4) and gives empty text; the node's notice brings it.
 //
-// STAND-IN: the display-template machinery of the filter and find panels
-// is not built yet; this is the part of it that the inspector needs.
-// Script parts run through the evaluator set with
-// SetTemplateScriptEvaluator; without one they show "<javascript error>".
+// Script parts run through the scripting host (RunInspectorScript, the
+// node bound to "inspectorThumbnail" and "pivotThumbnail") unless
+// SetTemplateScriptEvaluator sets another; a script that fails, or no
+// evaluator, shows "<javascript error>".
 //
 // Main thread only.
 //

@@ -184,6 +184,42 @@ TEST_F(InspectorTest, TemplatesParseIntoLiteralsMembersScriptsAndLinks) {
   EXPECT_EQ(S(EvaluateDisplayTemplate(file, C("[[core.immediate.name]]")).text), "");
 }
 
+// A script part shows the value its script gives, run through the
+// scripting host after the prelude that binds the node; a failing script
+// shows the error text.
+std::vector<std::string> hostScripts;
+TEST_F(InspectorTest, ScriptPartsShowTheirScriptsValueFromTheScriptingHost) {
+  ApplicationCalls calls = GetApplicationCalls();
+  const ApplicationCalls saved = calls;
+  calls.executeScript = [](const CString& script, CString* result) {
+    hostScripts.push_back(S(script));
+    if (S(script) == "fails()")
+      return false;
+    if (result != nullptr)
+      *result = C(S(script) == "inspectorThumbnail.name" ? "a.jpg" : "");
+    return true;
+  };
+  SetApplicationCalls(calls);
+  const KelvraNodeRef file = Node(File("inspected/a.jpg", 10));
+  const struct {
+    const char* source;
+    const char* text;
+  } cases[] = {
+      {"Name: [[javascript:inspectorThumbnail.name]]!", "Name: a.jpg!"},
+      {"[[javascript:fails()]]", "<javascript error>"},
+      {"[[javascript:undefinedValue]]", ""},
+  };
+  for (const auto& c : cases) {
+    hostScripts.clear();
+    TextTemplateParts parts;
+    ParseTextTemplate(C(c.source), parts);
+    EXPECT_EQ(S(EvaluateTextTemplate(file, parts, nullptr)), c.text) << c.source;
+    ASSERT_EQ(hostScripts.size(), 2u) << c.source;
+    EXPECT_NE(hostScripts[0].find("var inspectorThumbnail = new Thumbnail("), std::string::npos);
+  }
+  SetApplicationCalls(saved);
+}
+
 TEST_F(InspectorTest, TargetsChooseTheCellsNodes) {
   const KelvraNodeRef inspected = Node(folder);
   const KelvraNodeRef a = Node(File("inspected/a.jpg")), b = Node(File("inspected/b.jpg"));
