@@ -17,6 +17,7 @@
 #include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
+#include "application/find/FindServices.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/FoldersList.h"
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallPresentationDocuments();
   InstallKeywordEdits();
   InstallWindowCommands();
+  KelvraUI::InstallFind();
   KelvraUI::InstallRemotePanelServer();
   KelvraScripting::InstallScriptingHost();
   KelvraUI::SetDialogScripts(&KelvraScripting::GetHostDialogScripts());

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "application/browser/BrowserController.h"
+#include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentHost.h"
@@ -295,6 +296,19 @@ CString MakeBringToFrontScript(const CString& applicationName) {
   script += "\")'; ";
   script += "bt.send();";
   return CString::FromUTF8(script);
+}
+
+bool OpenCollectionFile(const CString& path) {
+  SmartCollectionFile file;
+  file.SetFileLocation(path);
+  // A file that does not read still names its target, which the alerts of
+  // resolving it tell about.
+  file.Read();
+  const KelvraNodeRef search = file.ResolveSearchNode();
+  PApplication* app = PApplication::Get();
+  if (!search || app == nullptr)
+    return false;
+  return app->NewBrowserDocument(search->GetURI(), false) != nullptr;
 }
 
 bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,

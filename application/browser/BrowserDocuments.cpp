@@ -10,6 +10,7 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/MenuElements.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/XmlWorkspace.h"
@@ -543,6 +544,11 @@ public:
   void ShowPublishPanel(ShellDocument* d) override { ShowPublishPanelHook(d); }
   void SetPublishService(ShellDocument* d, const CString& service) override { SetPublishServiceHook(d, service); }
   bool ContinueOpen(const Tarvo::CMessage& msg) override { return ContinueOpenHook(msg); }
+  void OpenFindDialog(ShellDocument* d) override {
+    if (BrowserDocument* document = AsBrowserDocument(d); document != nullptr && document->GetWindow() != nullptr)
+      RunWindowDialog(*document->GetWindow(), "PSearchDialog.yvo", false);
+  }
+  bool OpenCollection(const CString& path) override { return OpenCollectionFile(path); }
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/nodes/InfosetValue.h"
+#include "framework/text/CString.h"
 
 namespace KelvraUI {
 
@@ -39,6 +40,11 @@ KelvraCore::NodeList GetStartupPath();
 
 /// The windows of the application's browser documents, in their order.
 std::vector<BrowserWindow*> OpenBrowserWindows();
+
+/// Opens the smart collection of the file in a new window on its search
+/// (as a file the desktop or a second start hands over); false when it
+/// cannot be read or searched.
+bool OpenCollectionFile(const Tarvo::CString& path);
 
 /// Makes and opens a document on the path; null when it could not open.
 BrowserDocument* OpenBrowserDocument(const KelvraCore::NodeList& path);

@@ -505,9 +505,8 @@ public:
   /// this window (set by the rename's progress dialog).
   void SetSpareNode(const KelvraCore::KelvraNodeRef& node) { fSpareNode = node; }
   const KelvraCore::KelvraNodeRef& GetSpareNode() const { return fSpareNode; }
-  /// STAND-IN (Collections panel, not built yet): the node whose children
-  /// the window's Collections panel list shows, set by that panel; empty
-  /// while the window shows no such list.
+  /// The node whose children the window's Collections panel list shows,
+  /// set by that panel; empty while the window shows no such list.
   void SetCollectionListNode(const KelvraCore::KelvraNodeRef& node) { fCollectionListNode = node; }
   const KelvraCore::KelvraNodeRef& GetCollectionListNode() const { return fCollectionListNode; }
   const KelvraCore::KelvraNodeRef& GetWatchedNode() const { return fWatchedNode; }

@@ -43,14 +43,8 @@
 //                      file ("edit collection PATH", answering false); the
 //                      window's search is saved as a new smart collection
 //                      by an undoable task on the application's stack
-//                      ("save smart collection").
-//
-// STAND-IN for the entries whose owners are not built yet (the find
-// dialog, the smart-collection dialogs and their tasks):
-//
-//   dialogs            the search and fix-collection dialogs have no
-//                      installed runner.
-//   smart collections  nothing installs either entry.
+//                      ("save smart collection"). The find component
+//                      installs both and the Find dialog's runner.
 //
 // Main thread only.
 //

@@ -15,10 +15,8 @@
 // and then hides.
 //
 // The flyout's Preferences command opens the preferences dialog on its
-// Metadata panel. STAND-IN (search): its Find command runs the layout
-// "PSearchDialog.yvo" of the find dialog, which is not built yet (a missing
-// layout makes it do nothing); the find dialog's metadata search comes with
-// it.
+// Metadata panel. Its Find command runs the find dialog
+// ("PSearchDialog.yvo") over the window's folder.
 //
 // Main thread.
 //

@@ -20,9 +20,8 @@
 
 namespace KelvraUI {
 
-/// The row of the collections list a menu is built for.
-/// STAND-IN until the collections list exists: the least it hands over,
-/// its collection's node and whether it is a smart collection.
+/// The row of the collections list a menu is built for: its collection's
+/// node and whether it is a smart collection.
 struct CollectionMenuRow {
   KelvraCore::KelvraNodeRef node;
   bool smart = false;

@@ -881,12 +881,25 @@ void PKeywordsPane::ImportKeywords(bool replace) {
   PaneBroadcast(KeywordNotes::ListRebuild());
 }
 
+namespace {
+KeywordSearchOpener* gKeywordSearchOpener = nullptr;
+} // namespace
+
+KeywordSearchOpener* SetKeywordSearchOpener(KeywordSearchOpener* opener) {
+  KeywordSearchOpener* previous = gKeywordSearchOpener;
+  gKeywordSearchOpener = opener;
+  return previous;
+}
+
 void PKeywordsPane::OpenSearchDialog() {
-  // STAND-IN until the search subsystem's find dialog is built: without
-  // its window there is nothing to open.
   PKeywordsList* list = GetKeywordsList();
-  if (list == nullptr || !list->GetCurrentKeywordNode())
+  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  if (list == nullptr || window == nullptr || gKeywordSearchOpener == nullptr)
     return;
+  const KeywordNodeRef keyword = list->GetCurrentKeywordNode();
+  if (!keyword)
+    return;
+  gKeywordSearchOpener->OpenKeywordSearch(*window, keyword->name);
 }
 
 } // namespace KelvraUI

@@ -11,9 +11,10 @@
 // CinemaPreviewDocument and CinemaPreviewWindow are its full-screen
 // document and window.
 //
-// STAND-IN (search and collections): making the collection of the items
-// left in review goes through SetReviewCollectionMaker; without one it is
-// not made and review mode stays.
+// Making the collection of the items left in review goes through the
+// maker the program sets with SetReviewCollectionMaker (a new hand-made
+// collection that the source window then shows); without one it is not
+// made and review mode stays.
 //
 // The window's row of buttons lies in the browser's front layer: previous,
 // next and remove on the left, loupe, exit to a collection and exit on the

@@ -1,0 +1,88 @@
+//===- application/find/CollectionTasks.h - Undoable collection changes ---===//
+//
+// The undoable tasks that make a smart collection from a window's search
+// and remove items from a hand-made collection, and the naming rule of new
+// collection files: "name.ext", else "name N.ext" for the first N from 1 to
+// 1000 whose file does not exist yet.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_FIND_COLLECTIONTASKS_H
+#define APPLICATION_FIND_COLLECTIONTASKS_H
+
+#include <string>
+
+#include "core/extensions/ExtensionTypes.h"
+#include "core/search/query/SearchSpecification.h"
+#include "framework/runtime/CTask.h"
+#include "framework/text/CString.h"
+
+namespace KelvraUI {
+
+class BrowserWindow;
+
+/// The path of a new file for a collection of that name in folder; empty
+/// for a name a user may not give or when every numbered name is taken.
+Tarvo::CString NewCollectionFilePath(const Tarvo::CString& folder, const Tarvo::CString& name,
+                                     const char* extension);
+
+/// Writes a new smart collection of that name (the localised "New Smart
+/// Collection" when empty) in the collections folder for the search of
+/// target; its path, empty when none was written.
+Tarvo::CString WriteNewSmartCollection(const Tarvo::CString& name,
+                                       const KelvraCore::KelvraNodeRef& target,
+                                       const KelvraCore::SearchSpecification& search);
+
+/// Saves the search that a window shows as a new smart collection; undo
+/// deletes the file, redo writes it again. With askName set the user
+/// names it first (cancelling leaves the task undone and writes nothing).
+class CollectionNewSmartTask : public Tarvo::CTask {
+public:
+  CollectionNewSmartTask(BrowserWindow* window, bool askName);
+  /// A task for a given search of target, named name (tests, the find
+  /// dialog).
+  CollectionNewSmartTask(const KelvraCore::KelvraNodeRef& target,
+                         const KelvraCore::SearchSpecification& search, const Tarvo::CString& name,
+                         bool askName = false);
+  /// "New Smart Collection".
+  bool TaskString(Tarvo::CString& name) const override;
+  /// Done only when a file was written.
+  void Redo() override;
+  void DoRedo() override;
+  void DoUndo() override;
+  /// The file written; empty until it is.
+  const Tarvo::CString& GetFilePath() const { return fPath; }
+
+private:
+  BrowserWindow* fWindow = nullptr;
+  bool fAskName = false;
+  KelvraCore::KelvraNodeRef fTarget;
+  KelvraCore::SearchSpecification fSearch;
+  Tarvo::CString fName;
+  Tarvo::CString fPath;
+  std::string fText;
+  bool fHaveSearch = false;
+};
+
+/// Removes items from a hand-made collection: the operator's Start does
+/// and redoes, its Restart undoes.
+class CollectionRemoveTask : public Tarvo::CTask {
+public:
+  explicit CollectionRemoveTask(const KelvraCore::OperatorRef& op);
+  /// "Remove From Collection".
+  bool TaskString(Tarvo::CString& name) const override;
+  void DoRedo() override;
+  void DoUndo() override;
+
+private:
+  KelvraCore::OperatorRef fOperator;
+};
+
+/// Asks for a name with the text input dialog; false when cancelled.
+using CollectionNamePrompt = bool (*)(BrowserWindow* window, Tarvo::CString& name);
+CollectionNamePrompt SetCollectionNamePrompt(CollectionNamePrompt prompt);
+
+} // namespace KelvraUI
+
+#endif

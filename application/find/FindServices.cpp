@@ -1,0 +1,106 @@
+//===- application/find/FindServices.cpp - What the program asks of Find --===//
+#include "application/find/FindServices.h"
+
+#include <string>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowCommandServices.h"
+#include "application/content/FileTasks.h"
+#include "application/find/CollectionPane.h"
+#include "application/find/CollectionTasks.h"
+#include "application/find/PSearchDialog.h"
+#include "application/panels/PKeywordsPane.h"
+#include "application/preview/CinemaReview.h"
+#include "application/shell/PApplication.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
+#include "core/search/Collections.h"
+#include "core/search/SmartCollection.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CTask.h"
+
+namespace KelvraUI {
+
+using KelvraCore::KelvraNode;
+using KelvraCore::KelvraNodeRef;
+using Tarvo::CString;
+
+namespace {
+
+Tarvo::CTaskStack* FindTaskStack() {
+  Tarvo::CProcess* process = Tarvo::CProcess::Get();
+  return process != nullptr ? process->GetTaskStack() : nullptr;
+}
+
+void DoFindTask(Tarvo::CTask* task) {
+  if (Tarvo::CTaskStack* stack = FindTaskStack()) {
+    stack->Do(task);
+    return;
+  }
+  std::unique_ptr<Tarvo::CTask> owned(task);
+  owned->Redo();
+}
+
+/// The Keywords panel's Find: the dialog with a row for the keyword, in
+/// the window's folder and its subfolders.
+class KeywordSearch : public KeywordSearchOpener {
+public:
+  void OpenKeywordSearch(BrowserWindow& window, const CString& keyword) override {
+    KelvraCore::SearchSpecification search;
+    search.conditionList.push_back(
+        {CString("keyword"), KelvraCore::SearchCondition::kContains, keyword, CString()});
+    search.scopeSpecifiers.push_back(CString("recursive"));
+    RunSearchDialogWith(&window, search);
+  }
+};
+
+bool ReviewCollectionHook(ShellDocument* document, const CinemaNodeList& nodes, const CString& name) {
+  return MakeCollectionForDocument(AsBrowserDocument(document), nodes, name);
+}
+
+} // namespace
+
+bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& nodes,
+                               const CString& name) {
+  const KelvraNodeRef root =
+      KelvraNode::GetNode(CString(KelvraCore::kCollectionRootUri), CString());
+  if (!root)
+    return false;
+  const KelvraNodeRef collection = root->CreateNewContainer(name);
+  if (!collection)
+    return false;
+  const KelvraCore::NodeList members(nodes.begin(), nodes.end());
+  if (!members.empty())
+    if (KelvraCore::OperatorRef op = collection->LinkFrom(members, KelvraCore::CallbackRef(), 0,
+                                                          true, CString(), {}))
+      DoFindTask(new CollectionAddTask(op));
+  if (document != nullptr)
+    document->SetPath(KelvraCore::NodeList{collection}, false);
+  return true;
+}
+
+void InstallFind() {
+  PSearchDialog::GetBuilder();
+  InstallCollectionPanel();
+  WindowCommandCalls calls = GetWindowCommandCalls();
+  auto runDialog = calls.runDialog;
+  calls.runDialog = [runDialog](BrowserWindow& window, const char* resource, bool applicationModal) {
+    if (std::string(resource) == "PSearchDialog.yvo")
+      return RunSearchDialog(&window);
+    return runDialog ? runDialog(window, resource, applicationModal) : false;
+  };
+  calls.editSmartCollection = [](BrowserWindow& window, const CString& path) {
+    return RunEditSmartCollection(&window, path);
+  };
+  calls.saveSearchAsSmartCollection = [](BrowserWindow& window) {
+    DoFindTask(new CollectionNewSmartTask(&window, true));
+  };
+  SetWindowCommandCalls(calls);
+
+  SetReviewCollectionMaker(&ReviewCollectionHook);
+  static KeywordSearch keywords;
+  SetKeywordSearchOpener(&keywords);
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,393 @@
+// The Find dialog's criteria rows and the search they make, the dialog over
+// a window (rows added and removed, Find showing a search node, a smart
+// collection edited), the new smart collection task's file and undo, a
+// collection file handed over opening in a new window, and review mode's
+// collection of the items left.
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/browser/BrowserDocuments.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "application/find/CollectionTasks.h"
+#include "application/find/FindServices.h"
+#include "application/find/PSearchCriteriaPane.h"
+#include "application/find/PSearchDialog.h"
+#include "application/find/SearchCriteriaRows.h"
+#include "core/operators/files/FileOperators.h"
+#include "core/search/ArbitraryCollection.h"
+#include "core/search/Collections.h"
+#include "core/search/SearchExtensions.h"
+#include "core/search/SmartCollection.h"
+#include "framework/controls/CEditString.h"
+#include "framework/controls/CRadioPopup.h"
+#include "framework/windows/CWindowBuilder.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using KelvraCore::SearchCondition;
+using KelvraCore::SearchCriteria;
+using KelvraCore::SearchDefinition;
+using KelvraCore::SearchSpecification;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+SearchCriteria Criterion(const char* field, int32_t type, std::vector<int32_t> disabled = {}) {
+  SearchCriteria c;
+  c.searchField = C(field);
+  c.searchFieldDisplay = C(field);
+  c.operandType = type;
+  c.operatorTypesToDisable = std::move(disabled);
+  return c;
+}
+
+TEST(SearchCriteriaRows, OperatorsFollowTheOperandTypeLessTheDisabledOnes) {
+  const struct {
+    int32_t type;
+    std::vector<int32_t> disabled;
+    std::vector<int32_t> codes;
+  } cases[] = {
+      {0, {}, {8, 9, 10, 11, 2, 3, 0, 1}},
+      {0, {8, 9, 10, 11}, {2, 3, 0, 1}},
+      {1, {}, {2, 3, 4, 5, 6, 7, 0, 1}},
+      {3, {0, 1}, {2, 3, 4, 5, 6, 7}},
+      {5, {0, 1}, {2, 3, 4, 5, 6, 7}},
+      {6, {}, {2, 3}},
+      {7, {}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CriterionOperators(Criterion("f", c.type, c.disabled)), c.codes) << c.type;
+  EXPECT_EQ(S(OperatorMenuText(7)), "is greater than or equal to");
+  EXPECT_EQ(S(OperatorMenuText(12)), "");
+}
+
+TEST(SearchCriteriaRows, ValuesPairPositionByPositionAndSortWhenAsked) {
+  SearchCriteria c = Criterion("mimetype", 0);
+  c.operandValues = {C("b"), C("a"), C("c")};
+  c.operandDisplayTexts = {C("Beta"), C("$$$/Kelvra/Test/Alpha=Alpha"), C("Gamma")};
+  auto values = CriterionValues(c);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(S(values[1].second), "Alpha") << "shown texts are localised";
+  c.searchFieldSort = true;
+  values = CriterionValues(c);
+  EXPECT_EQ(S(values[0].first), "a");
+  EXPECT_EQ(S(values[2].first), "c");
+  c.operandDisplayTexts.pop_back();
+  values = CriterionValues(c);
+  EXPECT_EQ(S(values[0].second), "") << "lists of other lengths give no shown texts";
+  EXPECT_TRUE(CriterionHasValueMenu(c));
+  c.operandValues.resize(1);
+  EXPECT_FALSE(CriterionHasValueMenu(c)) << "one value is typed, not chosen";
+  SearchCriteria divider;
+  divider.searchFieldDisplay = C("*DIVIDER*");
+  EXPECT_TRUE(IsCriterionDivider(divider));
+  EXPECT_EQ(S(CriterionMenuText(divider)), "");
+}
+
+TEST(SearchCriteriaRows, RowsMakeTheSearchAndComeBackFromIt) {
+  SearchDefinition definition;
+  SearchCriteria divider;
+  divider.searchFieldDisplay = C("*DIVIDER*");
+  definition.criteriaList = {Criterion("filename", 0), divider, Criterion("keyword", 0),
+                             Criterion("rating", 3)};
+  const std::vector<CriteriaRow> rows = {
+      {2, SearchCondition::kContains, C("Paris")},
+      {3, SearchCondition::kGreaterThanOrEqual, C("3")},
+      {0, SearchCondition::kContains, CString()},   // no value: left out
+      {0, SearchCondition::kExists, C("ignored")},  // needs none
+      {1, SearchCondition::kContains, C("x")},      // a divider
+      {9, SearchCondition::kContains, C("x")},      // out of range
+  };
+  const SearchSpecification search =
+      MakeSearchFromRows(definition, rows, false, KelvraNodeRef(), {C("recursive")});
+  ASSERT_EQ(search.conditionList.size(), 3u);
+  EXPECT_EQ(S(search.conditionList[0].searchField), "keyword");
+  EXPECT_EQ(S(search.conditionList[0].operand), "Paris");
+  EXPECT_EQ(search.conditionList[1].operatorType, SearchCondition::kGreaterThanOrEqual);
+  EXPECT_EQ(S(search.conditionList[2].operand), "");
+  EXPECT_EQ(search.conjunction, 0);
+  EXPECT_EQ(search.scopeSpecifiers, std::vector<CString>{C("recursive")});
+  EXPECT_EQ(MakeSearchFromRows(definition, rows, true, KelvraNodeRef(), {}).conjunction, 1);
+
+  const std::vector<CriteriaRow> back = RowsFromSearch(definition, search);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[0].criterion, 2);
+  EXPECT_EQ(back[1].criterion, 3);
+  EXPECT_EQ(S(back[1].value), "3");
+  EXPECT_EQ(back[2].operatorType, SearchCondition::kExists);
+}
+
+class FindTest : public BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped())
+      return;
+    KelvraCore::InstallFileOperators();
+    KelvraCore::RegisterCollectionHandler();
+    KelvraCore::RegisterSearchExtensions();
+    collections = S(KelvraCore::GetCollectionsFolder());
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      RunLeftEvents();
+      std::filesystem::remove_all(collections);
+      KelvraCore::UnregisterSearchExtensions();
+      KelvraCore::UnregisterCollectionHandler();
+    }
+    BrowserTest::TearDown();
+  }
+  std::unique_ptr<PSearchDialog> Dialog(BrowserWindow* window) {
+    PSearchDialog::GetBuilder();
+    std::unique_ptr<Tarvo::CWindow> made(
+        Tarvo::MakeWindowFromResourceName("PSearchDialog.yvo", window));
+    auto* dialog = dynamic_cast<PSearchDialog*>(made.get());
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr)
+      return nullptr;
+    made.release();
+    return std::unique_ptr<PSearchDialog>(dialog);
+  }
+  static int32_t IndexOf(const SearchDefinition& definition, const char* field) {
+    for (size_t i = 0; i < definition.criteriaList.size(); ++i)
+      if (definition.criteriaList[i].searchField.EqualsASCII(field))
+        return static_cast<int32_t>(i);
+    return -1;
+  }
+  std::string collections;
+};
+
+TEST_F(FindTest, NewCollectionFilesTakeTheFirstFreeNumberedName) {
+  const CString folder = C(collections);
+  EXPECT_EQ(S(NewCollectionFilePath(folder, C("Trip"), ".collection")), collections + "/Trip.collection");
+  std::ofstream(collections + "/Trip.collection") << "x";
+  std::ofstream(collections + "/Trip 1.collection") << "x";
+  EXPECT_EQ(S(NewCollectionFilePath(folder, C("Trip"), ".collection")),
+            collections + "/Trip 2.collection");
+  for (const char* refused : {"", ".", "..", "a/b"})
+    EXPECT_EQ(S(NewCollectionFilePath(folder, C(refused), ".collection")), "") << refused;
+}
+
+TEST_F(FindTest, ANewSmartCollectionIsWrittenUndoneAndRedoneAsTheSameFile) {
+  const KelvraNodeRef target = Node(Folder("photos"));
+  SearchSpecification search;
+  search.conditionList.push_back({C("keyword"), SearchCondition::kContains, C("Paris"), CString()});
+  search.scopeSpecifiers = {target->GetURI(), C("recursive")};
+  auto* task = new CollectionNewSmartTask(target, search, CString());
+  CString name;
+  ASSERT_TRUE(task->TaskString(name));
+  EXPECT_EQ(S(name.ConvertZString()), "New Smart Collection");
+  process->GetTaskStack()->Do(task);
+  const std::string path = collections + "/New Smart Collection.collection";
+  ASSERT_EQ(S(task->GetFilePath()), path);
+  const std::string text = ReadAll(path);
+  SmartCollectionFile read;
+  read.SetFileLocation(C(path));
+  ASSERT_TRUE(read.Read());
+  EXPECT_EQ(read.GetTargetNode(), target);
+  ASSERT_EQ(read.GetSearch().conditionList.size(), 1u);
+  EXPECT_EQ(S(read.GetSearch().conditionList[0].operand), "Paris");
+
+  process->GetTaskStack()->Undo();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  process->GetTaskStack()->Redo();
+  EXPECT_EQ(ReadAll(path), text);
+
+  // A second one takes the next name.
+  process->GetTaskStack()->Do(new CollectionNewSmartTask(target, search, CString()));
+  EXPECT_TRUE(std::filesystem::exists(collections + "/New Smart Collection 1.collection"));
+}
+
+bool gCancelName = false;
+bool NamePrompt(BrowserWindow*, CString& name) {
+  if (gCancelName)
+    return false;
+  name = C("Paris trip");
+  return true;
+}
+
+TEST_F(FindTest, SavingAWindowsSearchAsksForTheNameAndCancellingWritesNothing) {
+  const std::string folder = Folder("photos");
+  File("photos/a.jpg", 10);
+  BrowserDocument* document = Open(folder);
+  const KelvraNodeRef target = Node(folder);
+  SearchSpecification search;
+  search.conditionList.push_back({C("filename"), SearchCondition::kContains, C("a"), CString()});
+  search.scopeSpecifiers = {target->GetURI()};
+  const KelvraNodeRef results = target->GetSearchNode(search);
+  ASSERT_TRUE(results);
+  ASSERT_TRUE(document->SetPath(Path(results), false));
+  const CollectionNamePrompt old = SetCollectionNamePrompt(&NamePrompt);
+
+  gCancelName = true;
+  auto* cancelled = new CollectionNewSmartTask(document->GetWindow(), true);
+  process->GetTaskStack()->Do(cancelled);
+  EXPECT_FALSE(cancelled->IsDone());
+  EXPECT_TRUE(std::filesystem::is_empty(collections));
+
+  gCancelName = false;
+  auto* task = new CollectionNewSmartTask(document->GetWindow(), true);
+  process->GetTaskStack()->Do(task);
+  EXPECT_TRUE(task->IsDone());
+  EXPECT_EQ(S(task->GetFilePath()), collections + "/Paris trip.collection");
+  SmartCollectionFile read;
+  read.SetFileLocation(task->GetFilePath());
+  ASSERT_TRUE(read.Read());
+  EXPECT_EQ(read.GetTargetNode(), target) << "the search's own target";
+  SetCollectionNamePrompt(old);
+
+  // A window that shows no search saves nothing.
+  BrowserDocument* plain = Open(folder);
+  auto* none = new CollectionNewSmartTask(plain->GetWindow(), false);
+  process->GetTaskStack()->Do(none);
+  EXPECT_FALSE(none->IsDone());
+}
+
+TEST_F(FindTest, TheDialogsRowsMakeTheSearchThatFindShowsInTheWindow) {
+  const std::string folder = Folder("photos");
+  File("photos/paris.jpg", 10);
+  BrowserDocument* document = Open(folder);
+  std::unique_ptr<PSearchDialog> dialog = Dialog(document->GetWindow());
+  ASSERT_TRUE(dialog);
+  ASSERT_FALSE(dialog->Sources().empty());
+  EXPECT_EQ(dialog->Sources().front(), Node(folder)) << "the window's folder comes first";
+  ASSERT_EQ(dialog->Rows().size(), 1u);
+  const int32_t keyword = IndexOf(dialog->Definition(), "keyword");
+  const int32_t rating = IndexOf(dialog->Definition(), "rating");
+  ASSERT_GE(keyword, 0);
+  ASSERT_GE(rating, 0);
+
+  PSearchCriteriaPane* first = dialog->Rows().front();
+  first->SetRow({keyword, SearchCondition::kContains, C("Paris")});
+  EXPECT_TRUE(first->ValueField()->IsShown()) << "keywords are typed";
+  PSearchCriteriaPane* second = dialog->AddRowAfter(first);
+  ASSERT_NE(second, nullptr);
+  second->SetRow({rating, SearchCondition::kGreaterThanOrEqual, C("3")});
+  EXPECT_TRUE(second->ValuePopup()->IsShown()) << "ratings are chosen";
+  EXPECT_FALSE(second->ValueField()->IsShown());
+  EXPECT_GT(second->EnclosureView().top, first->EnclosureView().top);
+
+  const SearchSpecification search = dialog->MakeSearch();
+  ASSERT_EQ(search.conditionList.size(), 2u);
+  EXPECT_EQ(S(search.conditionList[0].searchField), "keyword");
+  EXPECT_EQ(S(search.conditionList[1].searchField), "rating");
+  EXPECT_EQ(S(search.conditionList[1].operand), "3");
+  EXPECT_EQ(search.conjunction, 0) << "all criteria by default";
+  ASSERT_EQ(search.scopeSpecifiers.size(), 2u);
+  EXPECT_EQ(search.scopeSpecifiers[0], Node(folder)->GetURI());
+  EXPECT_EQ(S(search.scopeSpecifiers[1]), "recursive") << "subfolders by default";
+
+  ASSERT_TRUE(dialog->Find());
+  SearchSpecification shown;
+  CString target;
+  ASSERT_TRUE(document->GetLeaf()->GetSearchDetails(shown, target));
+  EXPECT_EQ(shown.conditionList.size(), 2u);
+
+  // Thirteen rows at most, one at least.
+  while (dialog->AddRowAfter(dialog->Rows().back()) != nullptr) {
+  }
+  EXPECT_EQ(dialog->Rows().size(), size_t(PSearchCriteriaPane::kMaxRows));
+  while (dialog->Rows().size() > 1)
+    dialog->RemoveRow(dialog->Rows().back());
+  dialog->RemoveRow(dialog->Rows().front());
+  EXPECT_EQ(dialog->Rows().size(), 1u);
+}
+
+TEST_F(FindTest, EditingASmartCollectionShowsItsSearchAndSavesItBack) {
+  const std::string folder = Folder("photos");
+  BrowserDocument* document = Open(folder);
+  const KelvraNodeRef target = Node(folder);
+  SearchSpecification search;
+  search.conditionList.push_back({C("keyword"), SearchCondition::kContains, C("Paris"), CString()});
+  search.conditionList.push_back({C("rating"), SearchCondition::kGreaterThanOrEqual, C("3"), CString()});
+  search.conjunction = 1;
+  search.scopeSpecifiers = {target->GetURI(), C("recursive")};
+  const CString path = WriteNewSmartCollection(C("Edited"), target, search);
+  ASSERT_FALSE(path.IsEmpty());
+
+  std::unique_ptr<PSearchDialog> dialog = Dialog(document->GetWindow());
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->LoadSmartCollection(C(collections + "/missing.collection")));
+  ASSERT_TRUE(dialog->LoadSmartCollection(path));
+  EXPECT_TRUE(dialog->IsEditingCollection());
+  ASSERT_EQ(dialog->Rows().size(), 2u);
+  EXPECT_EQ(S(dialog->Rows()[0]->GetRow().value), "Paris");
+  EXPECT_EQ(S(dialog->Rows()[1]->GetRow().value), "3");
+  EXPECT_EQ(dialog->MakeSearch().conjunction, 1);
+
+  dialog->Rows()[0]->SetRow({IndexOf(dialog->Definition(), "keyword"), SearchCondition::kContains,
+                             C("Rome")});
+  ASSERT_TRUE(dialog->Find());
+  SmartCollectionFile read;
+  read.SetFileLocation(path);
+  ASSERT_TRUE(read.Read());
+  ASSERT_EQ(read.GetSearch().conditionList.size(), 2u);
+  EXPECT_EQ(S(read.GetSearch().conditionList[0].operand), "Rome");
+  SearchSpecification shown;
+  CString shownTarget;
+  ASSERT_TRUE(document->GetLeaf()->GetSearchDetails(shown, shownTarget));
+  EXPECT_EQ(S(shown.conditionList[0].operand), "Rome") << "the window shows the saved search";
+}
+
+TEST_F(FindTest, ACollectionFileHandedOverOpensItsSearchInANewWindow) {
+  const std::string folder = Folder("photos");
+  const KelvraNodeRef target = Node(folder);
+  SearchSpecification search;
+  search.conditionList.push_back({C("filename"), SearchCondition::kContains, C("a"), CString()});
+  search.scopeSpecifiers = {target->GetURI()};
+  const CString path = WriteNewSmartCollection(C("Handed"), target, search);
+  ASSERT_FALSE(path.IsEmpty());
+  UseBrowserDocuments();
+  const size_t before = process->CountBrowserDocuments();
+  // What the shell calls for a ".collection" file the desktop or a second
+  // start hands over.
+  EXPECT_TRUE(GetBrowserDocumentHost().OpenCollection(path));
+  ASSERT_EQ(process->CountBrowserDocuments(), before + 1);
+  BrowserDocument* opened = AsBrowserDocument(process->GetBrowserDocument(before));
+  ASSERT_NE(opened, nullptr);
+  SearchSpecification shown;
+  CString shownTarget;
+  ASSERT_TRUE(opened->GetLeaf() && opened->GetLeaf()->GetSearchDetails(shown, shownTarget));
+  EXPECT_EQ(S(shown.conditionList.at(0).operand), "a");
+  EXPECT_TRUE(OpenCollectionFile(path));
+  EXPECT_EQ(process->CountBrowserDocuments(), before + 2) << "each opening its own window";
+
+  // A target that is gone opens nothing and says why.
+  std::filesystem::remove_all(folder);
+  const CString orphan = WriteNewSmartCollection(C("Orphan"), KelvraNodeRef(), search);
+  std::ofstream(S(orphan)) << "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n"
+                              "<collection version='200' target='kelvra%3Afs%3A%2Fnowhere%2Fgone' "
+                              "specification=''></collection>";
+  const size_t alerts = AlertCount();
+  EXPECT_FALSE(OpenCollectionFile(orphan));
+  EXPECT_EQ(process->CountBrowserDocuments(), before + 2);
+  EXPECT_EQ(AlertCount(), alerts + 1);
+}
+
+TEST_F(FindTest, ReviewModesCollectionHoldsTheItemsAndTheWindowShowsIt) {
+  const std::string folder = Folder("photos");
+  const CinemaNodeList nodes{Node(File("photos/a.jpg", 10)), Node(File("photos/b.jpg", 10))};
+  BrowserDocument* document = Open(folder);
+  ASSERT_TRUE(MakeCollectionForDocument(document, nodes, C("From Review")));
+  const std::string file = collections + "/From Review.filelist";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const KelvraNodeRef collection = KelvraNode::GetNode(KelvraCore::CollectionUriForPath(C(file)));
+  ASSERT_TRUE(collection);
+  EXPECT_EQ(document->GetLeaf(), collection);
+  const auto model =
+      boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(collection->GetModel());
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->GetMembers().size(), 2u);
+  process->GetTaskStack()->Undo();
+  EXPECT_EQ(model->GetMembers().size(), 0u) << "the add is one undoable step";
+}
+
+} // namespace
+} // namespace KelvraUI::testing
