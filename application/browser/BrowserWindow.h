@@ -667,6 +667,10 @@ public:
   /// The Missing Files dialog over the watched node's missing members;
   /// answers true.
   bool ShowMissingFilesDialog();
+  /// Takes the selected items out of the hand-made collection the window
+  /// shows, one undoable task; false when it shows none or none is
+  /// selected.
+  bool RemoveSelectionFromCollection();
   /// Shows the list view's header with its hanger.
   void UpdateListViewHeader();
   bool IsListViewHangerShown() const;

@@ -359,7 +359,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     PPreferences* prefs = GetPreferences();
     handled = prefs != nullptr && prefs->RemoveValue(CString("recentQuickSearches"), true);
   } else if (is({"Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"})) {
-    adapter->RemoveSelectionFromCollection();
+    RemoveSelectionFromCollection();
   } else if (is({"Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton"})) {
     ShowMissingFilesDialog();
   } else if (is({"Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"})) {

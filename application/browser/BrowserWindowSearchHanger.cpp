@@ -20,6 +20,9 @@
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/HangerIDs.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/FileTasks.h"
+#include "core/operators/Operator.h"
 #include "application/shell/InterfaceTheme.h"
 #include "core/extensions/fs/SearchDefinition.h"
 #include "core/metadata/DateFormatting.h"
@@ -28,6 +31,7 @@
 #include "framework/controls/CButton.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/drawing/CFont.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
 
 namespace KelvraUI {
@@ -325,6 +329,27 @@ void BrowserWindow::UpdateLinkedFilesHanger() {
   } catch (...) {
     // A hanger that cannot be filled keeps what it showed.
   }
+}
+
+bool BrowserWindow::RemoveSelectionFromCollection() {
+  const KelvraNodeRef collection = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  if (!collection || adapter == nullptr || !collection->IsArbitraryCollection(nullptr))
+    return false;
+  const KelvraCore::NodeList selection = adapter->GetSelection(true);
+  if (selection.empty())
+    return false;
+  const KelvraCore::OperatorRef op =
+      collection->RemoveFrom(selection, KelvraCore::CallbackRef(), 0, true, CString(), {});
+  if (!op)
+    return false;
+  Tarvo::CProcess* process = Tarvo::CProcess::Get();
+  if (process != nullptr && process->GetTaskStack() != nullptr)
+    process->GetTaskStack()->Do(new CollectionRemoveTask(op));
+  else
+    op->Start();
+  RedrawCollectionLists(*this);
+  return true;
 }
 
 bool BrowserWindow::ShowMissingFilesDialog() {

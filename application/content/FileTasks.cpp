@@ -237,6 +237,21 @@ void CollectionAddTask::DoUndo() {
     fOperator->Restart();
 }
 
+CollectionRemoveTask::CollectionRemoveTask(const OperatorRef& op)
+    : Tarvo::CTask(false), fOperator(op) {}
+bool CollectionRemoveTask::TaskString(CString& name) const {
+  name = "$$$/Kelvra/CollectionRemoveTask/RemoveFromCollection=Remove From Collection";
+  return true;
+}
+void CollectionRemoveTask::DoRedo() {
+  if (fOperator)
+    fOperator->Start();
+}
+void CollectionRemoveTask::DoUndo() {
+  if (fOperator)
+    fOperator->Restart();
+}
+
 // Rename -----------------------------------------------------------------------------------
 
 RenameTask::RenameTask(BrowserNodeAdapter* adapter, const KelvraNodeRef& node,

@@ -16,9 +16,11 @@
 //       makes "untitled folder" in a parent and, on undo, moves it to the
 //       Trash; an undo that cannot start leaves the task undoable.
 //   CollectionAddTask
-//       adds items to a hand-made collection through the collection's
-//       operator, which does its whole change when started and takes
-//       back exactly what it added when restarted; redo starts it again.
+//   CollectionRemoveTask
+//       add items to a hand-made collection, or remove them, through the
+//       collection's operator, which does its whole change when started
+//       and takes back exactly what it changed when restarted; redo starts
+//       it again.
 //
 // A rename's new name is checked before anything is touched: a name
 // holding ":", "/" or NUL, and the names "", "." and "..", are reserved
@@ -194,6 +196,21 @@ class CollectionAddTask : public Tarvo::CTask {
 public:
   explicit CollectionAddTask(const KelvraCore::OperatorRef& op);
   /// "Add To Collection".
+  bool TaskString(Tarvo::CString& name) const override;
+  void DoRedo() override;
+  void DoUndo() override;
+  const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
+
+private:
+  KelvraCore::OperatorRef fOperator;
+};
+
+/// Removes items from a hand-made collection: the operator's Start does and
+/// redoes, its Restart undoes.
+class CollectionRemoveTask : public Tarvo::CTask {
+public:
+  explicit CollectionRemoveTask(const KelvraCore::OperatorRef& op);
+  /// "Remove From Collection".
   bool TaskString(Tarvo::CString& name) const override;
   void DoRedo() override;
   void DoUndo() override;

@@ -169,24 +169,4 @@ void CollectionNewSmartTask::DoUndo() {
   RefreshCollectionsRoot();
 }
 
-// Remove from a hand-made collection ----------------------------------------------------------
-
-CollectionRemoveTask::CollectionRemoveTask(const KelvraCore::OperatorRef& op)
-    : Tarvo::CTask(false), fOperator(op) {}
-
-bool CollectionRemoveTask::TaskString(CString& name) const {
-  name = "$$$/Kelvra/CollectionRemoveTask/RemoveFromCollection=Remove From Collection";
-  return true;
-}
-
-void CollectionRemoveTask::DoRedo() {
-  if (fOperator)
-    fOperator->Start();
-}
-
-void CollectionRemoveTask::DoUndo() {
-  if (fOperator)
-    fOperator->Restart();
-}
-
 } // namespace KelvraUI

@@ -1,7 +1,8 @@
 //===- application/find/CollectionTasks.h - Undoable collection changes ---===//
 //
-// The undoable tasks that make a smart collection from a window's search
-// and remove items from a hand-made collection, and the naming rule of new
+// The undoable task that makes a smart collection from a window's search
+// (the add and remove tasks of hand-made collections live with the content
+// pane's file tasks), and the naming rule of new
 // collection files: "name.ext", else "name N.ext" for the first N from 1 to
 // 1000 whose file does not exist yet.
 //
@@ -63,20 +64,6 @@ private:
   Tarvo::CString fPath;
   std::string fText;
   bool fHaveSearch = false;
-};
-
-/// Removes items from a hand-made collection: the operator's Start does
-/// and redoes, its Restart undoes.
-class CollectionRemoveTask : public Tarvo::CTask {
-public:
-  explicit CollectionRemoveTask(const KelvraCore::OperatorRef& op);
-  /// "Remove From Collection".
-  bool TaskString(Tarvo::CString& name) const override;
-  void DoRedo() override;
-  void DoUndo() override;
-
-private:
-  KelvraCore::OperatorRef fOperator;
 };
 
 /// Asks for a name with the text input dialog; false when cancelled.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "application/content/FileTasks.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/FindServices.h"
 #include "application/find/PSearchCriteriaPane.h"
@@ -387,6 +388,47 @@ TEST_F(FindTest, ReviewModesCollectionHoldsTheItemsAndTheWindowShowsIt) {
   EXPECT_EQ(model->GetMembers().size(), 2u);
   process->GetTaskStack()->Undo();
   EXPECT_EQ(model->GetMembers().size(), 0u) << "the add is one undoable step";
+}
+
+} // namespace
+} // namespace KelvraUI::testing
+
+namespace KelvraUI::testing {
+namespace {
+
+TEST_F(FindTest, RemoveFromCollectionTakesTheSelectionOutAsOneUndoableStep) {
+  const std::string folder = Folder("photos");
+  const KelvraNodeRef a = Node(File("photos/a.jpg", 10)), b = Node(File("photos/b.jpg", 10));
+  BrowserDocument* document = Open(folder);
+  ASSERT_TRUE(MakeCollectionForDocument(document, {a, b}, C("Kept")));
+  const KelvraNodeRef collection = document->GetLeaf();
+  const auto model =
+      boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(collection->GetModel());
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->GetMembers().size(), 2u);
+  BrowserWindow* window = document->GetWindow();
+  const Tarvo::CObjID remove("Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton");
+
+  AdapterOf(document).selection.clear();
+  window->HandleCommand(Tarvo::CCommandMessage(remove));
+  EXPECT_EQ(model->GetMembers().size(), 2u) << "nothing selected, nothing removed";
+
+  AdapterOf(document).selection = {a};
+  window->HandleCommand(Tarvo::CCommandMessage(remove));
+  EXPECT_EQ(model->GetMembers(), std::vector<CString>{b->GetURI()});
+  auto* task = dynamic_cast<CollectionRemoveTask*>(process->GetTaskStack()->LastUndo());
+  ASSERT_NE(task, nullptr) << "the removal is the application's to undo";
+  CString name;
+  task->TaskString(name);
+  EXPECT_EQ(S(name.ConvertZString()), "Remove From Collection");
+  process->GetTaskStack()->Undo();
+  EXPECT_EQ(model->GetMembers().size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(S(a->GetFilePath()))) << "the file itself stays";
+
+  // A window that shows a folder removes nothing.
+  BrowserDocument* plain = Open(folder);
+  AdapterOf(plain).selection = {a};
+  EXPECT_FALSE(plain->GetWindow()->RemoveSelectionFromCollection());
 }
 
 } // namespace
