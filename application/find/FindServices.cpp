@@ -9,6 +9,7 @@
 #include "application/content/FileTasks.h"
 #include "application/find/CollectionPane.h"
 #include "application/find/CollectionTasks.h"
+#include "application/find/FixCollectionDialog.h"
 #include "application/find/PSearchDialog.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/preview/CinemaReview.h"
@@ -88,6 +89,8 @@ void InstallFind() {
   calls.runDialog = [runDialog](BrowserWindow& window, const char* resource, bool applicationModal) {
     if (std::string(resource) == "PSearchDialog.yvo")
       return RunSearchDialog(&window);
+    if (std::string(resource) == "FixCollectionDialog.yvo")
+      return RunFixCollectionDialog(&window);
     return runDialog ? runDialog(window, resource, applicationModal) : false;
   };
   calls.editSmartCollection = [](BrowserWindow& window, const CString& path) {

@@ -13,11 +13,13 @@
 #include "application/content/FileTasks.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/FindServices.h"
+#include "application/find/FixCollectionDialog.h"
 #include "application/find/PSearchCriteriaPane.h"
 #include "application/find/PSearchDialog.h"
 #include "application/find/SearchCriteriaRows.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/search/ArbitraryCollection.h"
+#include "core/extensions/fs/FileSystemExtension.h"
 #include "core/search/Collections.h"
 #include "core/search/SearchExtensions.h"
 #include "core/search/SmartCollection.h"
@@ -429,6 +431,65 @@ TEST_F(FindTest, RemoveFromCollectionTakesTheSelectionOutAsOneUndoableStep) {
   BrowserDocument* plain = Open(folder);
   AdapterOf(plain).selection = {a};
   EXPECT_FALSE(plain->GetWindow()->RemoveSelectionFromCollection());
+}
+
+} // namespace
+} // namespace KelvraUI::testing
+
+namespace KelvraUI::testing {
+namespace {
+
+TEST_F(FindTest, TheFixDialogRelocatesRemovesAndSkipsMissingMembers) {
+  const std::string folder = Folder("photos");
+  Folder("moved");
+  const KelvraNodeRef a = Node(File("photos/a.jpg", 10)), b = Node(File("photos/b.jpg", 10)),
+                      c = Node(File("photos/c.jpg", 10));
+  BrowserDocument* document = Open(folder);
+  ASSERT_TRUE(MakeCollectionForDocument(document, {a, b, c}, C("Trip")));
+  const KelvraNodeRef collection = document->GetLeaf();
+  const auto model =
+      boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(collection->GetModel());
+  ASSERT_TRUE(model);
+  for (const KelvraNodeRef& node : {a, b, c})
+    model->AddMissingMember(node->GetURI());
+
+  FixCollectionDialog::GetBuilder();
+  std::unique_ptr<Tarvo::CWindow> made(
+      Tarvo::MakeWindowFromResourceName("FixCollectionDialog.yvo", document->GetWindow()));
+  auto* dialog = dynamic_cast<FixCollectionDialog*>(made.get());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->SetCollection(collection));
+  ASSERT_EQ(dialog->Current(), a->GetURI());
+
+  EXPECT_FALSE(dialog->Relocate(C(root + "/moved/nothing-here.jpg"))) << "no file, no change";
+  EXPECT_EQ(dialog->Current(), a->GetURI());
+  const std::string moved = root + "/moved/a.jpg";
+  std::filesystem::rename(S(a->GetFilePath()), moved);
+  ASSERT_TRUE(dialog->Relocate(C(moved)));
+  const std::vector<CString> members = model->GetMembers();
+  EXPECT_NE(std::find(members.begin(), members.end(), KelvraCore::MakeFileSystemUri(C(moved))),
+            members.end())
+      << "the member follows its file";
+  EXPECT_EQ(std::find(members.begin(), members.end(), a->GetURI()), members.end());
+
+  // The next one asked about is gone from the collection by Remove; the
+  // last is left as it is by Skip.
+  ASSERT_FALSE(dialog->Current().IsEmpty());
+  const CString removed = dialog->Current();
+  dialog->Remove();
+  const std::vector<CString> after = model->GetMembers();
+  EXPECT_EQ(std::find(after.begin(), after.end(), removed), after.end());
+  ASSERT_FALSE(dialog->Current().IsEmpty());
+  const CString skipped = dialog->Current();
+  dialog->Skip();
+  EXPECT_TRUE(dialog->Current().IsEmpty()) << "every missing member was seen";
+  std::vector<CString> missing;
+  model->GetMissingMembers(missing);
+  EXPECT_EQ(missing, std::vector<CString>{skipped});
+
+  // A collection that misses nothing needs no dialog.
+  ASSERT_TRUE(MakeCollectionForDocument(document, {b}, C("Whole")));
+  EXPECT_FALSE(dialog->SetCollection(document->GetLeaf()));
 }
 
 } // namespace
