@@ -110,6 +110,9 @@ public:
   /// empty metadata, each where that infoset is not yet good.
   virtual void StoreEmptyExtraction() = 0;
   virtual void RefreshWriteCapabilities(Velmira::FBFileFormat* format) = 0;
+  /// After the file's XMP was read: a file whose handler cannot write XMP
+  /// into it (a raw) takes XMP in its sidecar from now on.
+  virtual void EnableSidecarXmp() = 0;
   /// Clears the "canGetQuickPreview" content capability.
   virtual void ClearCanGetQuickPreview() = 0;
   /// The run left no task requested: the model drops the job when it is

@@ -388,6 +388,7 @@ void NewExtractor::ExtractMetadataForNode(Velmira::FBFileFormat* format) {
     Velmira::ExtractXMPFromRawFile(fSpec, info);
     const bool trueRaw = fModel->GetRawSupportType() == Velmira::kRawFile;
     StoreRawRecord(*fModel, info, trueRaw, true);
+    fModel->EnableSidecarXmp();
     if (fModel->GetCachedColorMode() == -1) {
       if (Velmira::FBFileFormat* native = fModel->GetNativeFormat())
         UpdateFromExtraImageInfo(*fModel, native, fSpec, info.rawDigestB);
@@ -398,6 +399,7 @@ void NewExtractor::ExtractMetadataForNode(Velmira::FBFileFormat* format) {
   boost::shared_ptr<Metadata> metadata;
   const int32_t result = ReadXMP(format, metadata);
   fModel->StoreMetadata(metadata, Tarvo::CString());
+  fModel->EnableSidecarXmp();
   if (result == Velmira::kXMPNone)
     StoreQuickMetadataWithoutXMP(metadata, Tarvo::CString(), false);
   else

@@ -561,9 +561,15 @@ int32_t Request(TGLRequest* r) {
       std::swap(width, height);
     r->fullWidth = width;
     r->fullHeight = height;
-    r->value = libraw->imgdata.color.raw_bps;
-    std::snprintf(r->text, sizeof r->text, "%s %s", libraw->imgdata.idata.make,
-                  libraw->imgdata.idata.model);
+    // The rating and label the raw's sidecar gives it: the raw's quick
+    // metadata takes them from here.
+    std::string rating, label;
+    if (hasSidecar) {
+      sidecar.GetProperty(kXMP_NS_XMP, "Rating", &rating, nullptr);
+      sidecar.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr);
+    }
+    r->value = int32_t(std::clamp<long>(std::strtol(rating.c_str(), nullptr, 10), -1, 5));
+    std::snprintf(r->text, sizeof r->text, "%s", label.c_str());
   }
   if (r->flags & kGLXMPPacket) {
     Meta meta;
@@ -576,13 +582,26 @@ int32_t Request(TGLRequest* r) {
 
   int32_t status = 0;
   const bool draft = (r->flags & kGLDraftImage) != 0;
-  if (draft || (r->flags & kGLPreviewDigest)) {
+  // A picture of a given size, of a raw the user has not developed: the
+  // camera's own rendering is the one to show when it is at least that
+  // large (sensor data alone has neither the camera's colour nor its tone).
+  const bool sized = (r->flags & kGLFullImage) && r->imageSize > 0 &&
+                     (!hasSidecar || SettingsText(sidecar).empty());
+  bool cameraPicture = false;
+  if (draft || sized || (r->flags & kGLPreviewDigest)) {
     bool previewed = false;
     if (libraw->unpack_thumb() == LIBRAW_SUCCESS) {
       libraw_processed_image_t* thumb = libraw->dcraw_make_mem_thumb(&rc);
       if (thumb) {
         MD5(thumb->data, thumb->data_size, r->previewDigest);
         previewed = !draft || PutProcessed(r, thumb);
+        if (sized && !draft && PutProcessed(r, thumb)) {
+          cameraPicture = std::max(r->width, r->height) >= r->imageSize;
+          if (!cameraPicture) {
+            GloamBlockRelease(r->pixels);
+            r->pixels = nullptr;
+          }
+        }
         LibRaw::dcraw_clear_mem(thumb);
       }
     }
@@ -596,7 +615,7 @@ int32_t Request(TGLRequest* r) {
       }
     }
   }
-  if (status == 0 && (r->flags & kGLFullImage)) {
+  if (status == 0 && (r->flags & kGLFullImage) && !cameraPicture) {
     const int shortSide = std::min<int>(sizes.width, sizes.height);
     const bool half = r->imageSize > 0 && r->imageSize * 2 <= shortSide;
     status = Decode(*libraw, r, half);

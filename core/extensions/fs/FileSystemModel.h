@@ -297,7 +297,7 @@ public:
   bool CanWriteXmp();
   void LoadRawDigests();
   Velmira::FBFileFormat* GetNonRawFormat();
-  void EnableSidecarXmp();
+  void EnableSidecarXmp() override;
 
   // Children --------------------------------------------------------------------------------------
   void ListChildrenNow(const CacheElementRef& element);

@@ -134,6 +134,7 @@ public:
   void RefreshWriteCapabilities(Velmira::FBFileFormat* format) override {
     fModel->RefreshWriteCapabilities(format);
   }
+  void EnableSidecarXmp() override { fModel->EnableSidecarXmp(); }
   void ClearCanGetQuickPreview() override { fModel->ClearCanGetQuickPreview(); }
   void ReleaseExtractionJob(NewExtractor* job) override {
     fModel->ReleaseClientJob(fKind, fClient, job);

@@ -152,6 +152,8 @@ TEST_F(ExtractionTaskTest, AJPEGWithoutXMPStoresEmptyMetadataAndTheLabelsFileVal
   model->fileRating = 4;
   Job(model)->ExtractMetadataForNode(nullptr);
   EXPECT_EQ(model->metadataStores.load(), 1);
+  // Once its XMP was read, the model may let a sidecar take the file's XMP.
+  EXPECT_EQ(model->sidecarEnables.load(), 1);
   ASSERT_TRUE(model->metadata);
   EXPECT_EQ(model->metadata->SerializeToString().UTF8String(),
             Metadata().SerializeToString().UTF8String());

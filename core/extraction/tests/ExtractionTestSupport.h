@@ -93,6 +93,7 @@ public:
   }
   void StoreEmptyExtraction() override { ++emptyExtractions; }
   void RefreshWriteCapabilities(Velmira::FBFileFormat*) override { ++writeRefreshes; }
+  void EnableSidecarXmp() override { ++sidecarEnables; }
   void ClearCanGetQuickPreview() override { ++quickPreviewCleared; }
   void ReleaseExtractionJob(KelvraCore::NewExtractor* job) override {
     Tarvo::CMutexLocker lock(fMutex);
@@ -117,7 +118,7 @@ public:
   // Records.
   std::atomic<int> formatCalls{0}, thumbnails{0}, previews{0}, fullsizes{0}, metadataStores{0},
       quickStores{0}, quickFromMetadata{0}, quickUpdates{0}, emptyExtractions{0}, writeRefreshes{0},
-      quickPreviewCleared{0}, releases{0};
+      quickPreviewCleared{0}, releases{0}, sidecarEnables{0};
   Velmira::PixelsPtr thumbnail, preview, fullsize;
   bool thumbnailHighQuality = false, storedPreviewHighQuality = false;
   int32_t previewPage = -1, fullsizePage = -1, updatedWidth = 0, updatedHeight = 0,

@@ -130,7 +130,9 @@ TEST_F(RawHandler, ConverterReadsDNGPreviewsAndDecodesWithoutOne) {
   EXPECT_EQ(draft.orientation, 6);
   EXPECT_EQ(draft.fullWidth, 48); // turned by the orientation
   EXPECT_EQ(draft.fullHeight, 64);
-  EXPECT_NE(std::string(draft.text).find("Testcam"), std::string::npos);
+  // Without a sidecar the raw has neither rating nor label.
+  EXPECT_EQ(draft.value, 0);
+  EXPECT_STREQ(draft.text, "");
   ASSERT_NE(draft.xmp, nullptr);
   TXMPMeta<std::string> meta(draft.xmp, draft.xmpLength);
   std::string model;
@@ -147,6 +149,38 @@ TEST_F(RawHandler, ConverterReadsDNGPreviewsAndDecodesWithoutOne) {
   ASSERT_EQ(ProcessRequest(&full), 0);
   EXPECT_EQ(full.width, 64);
   Release(full);
+}
+
+// A CRW and a RAF show the JPEG their camera put in them, for a thumbnail and
+// for a picture of a size that JPEG covers; their sensor data is not decoded.
+TEST_F(RawHandler, ConverterShowsTheCameraJpegOfCrwAndRaf) {
+  const std::string jpeg = raw_test::SolidJPEG(80, 60, 20, 200, 40);
+  ASSERT_FALSE(jpeg.empty());
+  const std::string crw = SandboxRoot() + "/IMG_0001.CRW", raf = SandboxRoot() + "/IMG_0002.RAF";
+  ASSERT_TRUE(raw_test::WriteCRW(crw, jpeg));
+  ASSERT_TRUE(raw_test::WriteRAF(raf, jpeg));
+  struct Case {
+    uint32_t flags;
+    int32_t size, mode;
+  };
+  for (const std::string& path : {crw, raf})
+    for (const Case& c : {Case{0x28, 0, 256}, Case{0x2C, 1, 1}, Case{0x34, 64, 0}}) {
+      SCOPED_TRACE(path + " flags " + std::to_string(c.flags));
+      TGLRequest r = RequestFor(path, c.flags, 16, c.size, c.mode);
+      ASSERT_EQ(ProcessRequest(&r), 0);
+      EXPECT_EQ(r.width, 80);
+      EXPECT_EQ(r.height, 60);
+      ASSERT_NE(r.pixels, nullptr);
+      const uint8_t* centre = r.pixels + (30 * 80 + 40) * 4;
+      EXPECT_GT(centre[2], 160); // green, filler first
+      EXPECT_LT(centre[1], 80);
+      Release(r);
+    }
+  // A picture larger than the camera's is the sensor's.
+  TGLRequest large = RequestFor(crw, 0x34, 16, 200, 0);
+  ProcessRequest(&large);
+  EXPECT_NE(large.width, 80);
+  Release(large);
 }
 
 TEST_F(RawHandler, ConverterStatusesAndSupportBits) {
@@ -198,9 +232,13 @@ TEST_F(RawHandler, HandlerDraftsDigestsAndXMPWithTheSidecarsSettings) {
             "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
             "xmlns:crs='http://ns.adobe.com/camera-raw-settings/1.0/' crs:HasSettings='True' "
-            "crs:HasCrop='True' crs:Exposure='+0.50'/></rdf:RDF></x:xmpmeta>");
+            "crs:HasCrop='True' crs:Exposure='+0.50' xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='3' "
+            "xmp:Label='Select'/></rdf:RDF></x:xmpmeta>");
   ThumbnailMetaInfo withSettings;
   EXPECT_TRUE(ExtractXMPFromRawFile(SpecFor(path), withSettings));
+  // The sidecar's rating and label are the raw's.
+  EXPECT_EQ(withSettings.rawValue, 3);
+  EXPECT_EQ(withSettings.rawText, Tarvo::CString("Select"));
   EXPECT_NE(withSettings.rawDigestB, digestBefore);
   EXPECT_TRUE(withSettings.rawFlagA);
   EXPECT_TRUE(withSettings.rawFlagB);

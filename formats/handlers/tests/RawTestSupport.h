@@ -1,6 +1,6 @@
 //===- formats/handlers/tests/RawTestSupport.h - Small raw files for tests ===//
 //
-// Writes minimal DNG files with libtiff: a 16-bit RGGB mosaic in the first
+// Writes minimal raws: DNG files with libtiff (a 16-bit RGGB mosaic in the first
 // directory and, when asked, a JPEG preview in a sub-directory. Enough for
 // LibRaw to open, identify, decode at half size and hand back the preview.
 //
@@ -11,6 +11,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,86 @@ inline bool WriteDNG(const std::string& path, uint32_t width, uint32_t height,
   }
   TIFFClose(tif);
   return ok;
+}
+
+namespace detail {
+inline void Put16(std::string& b, uint32_t v, bool big) {
+  b += big ? char(v >> 8) : char(v);
+  b += big ? char(v) : char(v >> 8);
+}
+inline void Put32(std::string& b, uint32_t v, bool big) {
+  Put16(b, big ? v >> 16 : v & 0xFFFF, big);
+  Put16(b, big ? v & 0xFFFF : v >> 16, big);
+}
+inline bool WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f)
+    return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+} // namespace detail
+
+/// A Canon CRW (a CIFF heap): make and model, a 64 × 48 sensor of zeros,
+/// and the camera's JPEG.
+inline bool WriteCRW(const std::string& path, const std::string& jpeg) {
+  using detail::Put16, detail::Put32;
+  std::string heap, table;
+  int records = 0;
+  auto add = [&](uint16_t tag, const std::string& data) {
+    Put16(table, tag, false), Put32(table, uint32_t(data.size()), false), Put32(table, uint32_t(heap.size()), false);
+    ++records;
+    heap += data;
+    if (heap.size() & 1)
+      heap += '\0';
+  };
+  add(0x2007, jpeg);
+  add(0x080A, std::string("Canon\0Canon PowerShot G2\0\0\0\0\0\0\0", 32));
+  std::string sensor;
+  for (uint32_t v : {0u, 64u, 48u, 0u, 0u, 0u, 0u, 0u})
+    Put16(sensor, v, false);
+  add(0x1031, sensor);
+  heap += std::string(64 * 48 * 10 / 8 + 514, '\0');
+  const uint32_t tableAt = uint32_t(heap.size());
+  Put16(heap, uint32_t(records), false);
+  heap += table;
+  Put32(heap, tableAt, false);
+  std::string file("II", 2);
+  Put32(file, 26, false);
+  file += "HEAPCCDR";
+  Put32(file, 0x00010002, false);
+  file += std::string(8, '\0');
+  return detail::WriteBytes(path, file + heap);
+}
+
+/// A Fujifilm RAF: its header, the camera's JPEG (given an EXIF segment
+/// naming the maker, which is where a reader finds it), the sensor's size
+/// record and 64 × 48 zeros.
+inline bool WriteRAF(const std::string& path, const std::string& jpeg) {
+  using detail::Put16, detail::Put32;
+  std::string tiff("MM\0\x2A", 4);
+  Put32(tiff, 8, true);
+  Put16(tiff, 1, true);
+  Put16(tiff, 0x010F, true), Put16(tiff, 2, true), Put32(tiff, 9, true), Put32(tiff, 26, true);
+  Put32(tiff, 0, true);
+  tiff += std::string("FUJIFILM\0", 9);
+  std::string exif = std::string("Exif\0\0", 6) + tiff;
+  std::string camera = std::string("\xFF\xD8\xFF\xE1", 4);
+  Put16(camera, uint32_t(exif.size() + 2), true);
+  camera += exif + jpeg.substr(2);
+  std::string file = "FUJIFILMCCD-RAW 0201FF383501";
+  file += std::string("X-T1", 4) + std::string(28, '\0');
+  file.resize(84, '\0');
+  std::string sizes;
+  Put32(sizes, 2, true);
+  for (uint16_t tag : {0x100, 0x121})
+    Put16(sizes, tag, true), Put16(sizes, 4, true), Put16(sizes, 48, true), Put16(sizes, 64, true);
+  const uint32_t sizesAt = 160 + uint32_t(camera.size()), rawAt = sizesAt + uint32_t(sizes.size());
+  Put32(file, 160, true), Put32(file, uint32_t(camera.size()), true);
+  Put32(file, sizesAt, true), Put32(file, uint32_t(sizes.size()), true);
+  Put32(file, rawAt, true), Put32(file, 64 * 48 * 2, true);
+  file.resize(160, '\0');
+  return detail::WriteBytes(path, file + camera + sizes + std::string(64 * 48 * 2, '\0'));
 }
 
 } // namespace raw_test
