@@ -1,6 +1,8 @@
 //===- formats/handlers/XMPExtraction.cpp - Any file's XMP and its thumbnails =//
 #include "formats/handlers/XMPExtraction.h"
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -18,6 +20,8 @@
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/TXMPIterator.h"
 #include "platform/xmp/TXMPUtils.h"
+#include "platform/xmp/XmpFileFormats.h"
+#include "platform/xmp/XmpNative.h"
 
 namespace Velmira {
 
@@ -59,39 +63,19 @@ bool IsAnyOf(const Tarvo::CString& extension, std::initializer_list<const char*>
 bool AbortOnMainThread(void*) { return Tarvo::CMouse::ButtonDown(); }
 bool AbortOnWorker(void*) { return KelvraCommon::GlobalHaltSignal::fHalted.load(); }
 
-// The EXIF camera values the XMP of a JPEG or TIFF file lacks, as an XMP
-// layer that reconciles EXIF with XMP gives them: without them a camera's
-// picture has no date taken and no orientation in its metadata. The file's
-// own XMP values win.
+// The EXIF and IPTC values the XMP of a JPEG or TIFF file lacks, as an XMP
+// layer that reconciles the older blocks with XMP gives them: without them
+// a camera's picture has no date taken, lens or place in its metadata. The
+// file's own XMP values win.
 void TakeOverEXIFValues(const ZFileSpec& file, TXMPMeta<std::string>& xmp) {
-  static const struct {
-    const char* ns;
-    const char* name;
-  } kSimple[] = {
-      {kXMP_NS_TIFF, "Make"},
-      {kXMP_NS_TIFF, "Model"},
-      {kXMP_NS_TIFF, "Orientation"},
-      {kXMP_NS_EXIF, "ExposureTime"},
-      {kXMP_NS_EXIF, "FNumber"},
-      {kXMP_NS_EXIF, "FocalLength"},
-      {kXMP_NS_EXIF, "DateTimeOriginal"},
-      {kXMP_NS_EXIF, "PixelXDimension"},
-      {kXMP_NS_EXIF, "PixelYDimension"},
-  };
   try {
     Tarvo::CString path;
     file.GetFullPath(path, true, true, false);
-    TXMPMeta<std::string> exif;
-    if (!ReadEXIFCameraXMP(path.UTF8String(), exif))
+    const int fd = ::open(path.UTF8String().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
       return;
-    std::string value;
-    for (const auto& p : kSimple)
-      if (!xmp.DoesPropertyExist(p.ns, p.name) && exif.GetProperty(p.ns, p.name, &value))
-        xmp.SetProperty(p.ns, p.name, value);
-    if (!xmp.DoesPropertyExist(kXMP_NS_EXIF, "ISOSpeedRatings") &&
-        exif.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr))
-      xmp.AppendArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", kXMP_PropArrayIsOrdered, value.c_str(),
-                          0);
+    plat::xmp::files::FileSource source(fd);
+    plat::xmp::files::MergeNative(source, xmp);
   } catch (...) {
   }
 }
