@@ -49,8 +49,7 @@ bool RunWithScriptingHost(const CString& script, const BrowserNodeRef& node, CSt
   ScriptServices& scripts = Services().Scripts();
   const std::string uri = ScriptStringLiteral(node->GetURI().UTF8String());
   const std::string prelude = "var inspectorThumbnail = new Thumbnail(" + uri +
-                              ");
-var pivotThumbnail = new Thumbnail(" + uri + ");";
+                              ");\nvar pivotThumbnail = new Thumbnail(" + uri + ");";
   return scripts.ExecuteScript(CString::FromUTF8(prelude), nullptr) && scripts.ExecuteScript(script, result);
 }
 

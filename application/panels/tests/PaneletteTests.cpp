@@ -189,17 +189,17 @@ TEST_F(InspectorTest, TemplatesParseIntoLiteralsMembersScriptsAndLinks) {
 // shows the error text.
 std::vector<std::string> hostScripts;
 TEST_F(InspectorTest, ScriptPartsShowTheirScriptsValueFromTheScriptingHost) {
-  ApplicationCalls calls = GetApplicationCalls();
-  const ApplicationCalls saved = calls;
-  calls.executeScript = [](const CString& script, CString* result) {
-    hostScripts.push_back(S(script));
-    if (S(script) == "fails()")
-      return false;
-    if (result != nullptr)
-      *result = C(S(script) == "inspectorThumbnail.name" ? "a.jpg" : "");
-    return true;
-  };
-  SetApplicationCalls(calls);
+  struct Recording : ScriptServices {
+    bool ExecuteScript(const CString& script, CString* result) override {
+      hostScripts.push_back(S(script));
+      if (S(script) == "fails()")
+        return false;
+      if (result != nullptr)
+        *result = C(S(script) == "inspectorThumbnail.name" ? "a.jpg" : "");
+      return true;
+    }
+  } recording;
+  ScriptServices* const saved = process->Services().SetScripts(&recording);
   const KelvraNodeRef file = Node(File("inspected/a.jpg", 10));
   const struct {
     const char* source;
@@ -217,7 +217,7 @@ TEST_F(InspectorTest, ScriptPartsShowTheirScriptsValueFromTheScriptingHost) {
     ASSERT_EQ(hostScripts.size(), 2u) << c.source;
     EXPECT_NE(hostScripts[0].find("var inspectorThumbnail = new Thumbnail("), std::string::npos);
   }
-  SetApplicationCalls(saved);
+  process->Services().SetScripts(saved);
 }
 
 TEST_F(InspectorTest, TargetsChooseTheCellsNodes) {
