@@ -12,6 +12,7 @@
 #include "application/dialogs/GloamOperations.h"
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/PendingMetadataEdits.h"
+#include "application/metadatapanel/FileInfoDialog.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/panels/PlacesModel.h"
 #include "application/rename/BatchRenameTool.h"
@@ -95,6 +96,7 @@ void InstallThumbnailMenus() {
   SetDevelopSettingsCalls(develop);
 
   FileInfoCalls info = GetFileInfoCalls();
+  info.runDialog = &RunFileInfoDialog;
   info.writesPending = [] {
     KelvraCore::MetadataWriteJobManager* jobs = KelvraCore::MetadataWriteJobManager::GetInstance();
     return PendingMetadataEdits::GetInstance().HasQueuedEdits() || (jobs != nullptr && jobs->IsBusy()) ||

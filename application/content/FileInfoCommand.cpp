@@ -27,9 +27,7 @@ constexpr int32_t kLockedByUser = 0x200;
 constexpr int32_t kNeverWritable = 0x40000;
 constexpr int32_t kNoWritePermission = 0x80000;
 
-// STAND-IN for the metadata dialog, which the Metadata panel's issues
-// build over the XMP core: until the program installs it, every dialog
-// counts as cancelled.
+// Until the program installs its dialog, every dialog counts as cancelled.
 bool CancelledDialog(const CString&, bool, CString&) { return false; }
 
 FileInfoCalls& Calls() {

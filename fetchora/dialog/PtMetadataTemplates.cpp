@@ -1,11 +1,14 @@
 // PtMetadataTemplates.cpp - metadata templates as .xmp files read with our XMP core.
 #include "fetchora/dialog/PtMetadataTemplates.h"
 
+#include "fetchora/ptplatform/gui/PtZString.h"
+#include "platform/fileinfo/PlatFileInfo.h"
 #include "platform/xmp/XMPClient.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -59,9 +62,15 @@ void setFolderForTest(const QString& path) {
 }
 
 bool available() {
-  const QFileInfo info(folder());
+  const QString path = folder();
+  // The store of a user who has none yet is made on first use.
+  if (!QFileInfo::exists(path) && QDir().mkpath(path))
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QFileInfo info(path);
   return info.isDir() && info.isReadable() && info.isExecutable();
 }
+
+QString customText() { return PtZString::getZString(QStringLiteral("$$$/DoDidirIrazav/DadiZizu=Custom Metadata")); }
 
 bool enumerate(QStringList& names) {
   names.clear();
@@ -71,11 +80,13 @@ bool enumerate(QStringList& names) {
   const QFileInfoList files =
       dir.entryInfoList({QStringLiteral("*.xmp"), QStringLiteral("*.XMP")}, QDir::Files | QDir::Readable,
                         QDir::Name | QDir::IgnoreCase);
+  const QString custom = customText();
   for (const QFileInfo& file : files) {
     const QString name = file.completeBaseName();
-    if (ValidName(name) && !names.contains(name))
+    if (ValidName(name) && name != custom && !names.contains(name))
       names << name;
   }
+  names << custom;
   return true;
 }
 
@@ -109,10 +120,44 @@ int presetXmp(const QString& name, char** xmp) {
   return 1;
 }
 
-int openFileInfoDialog(const char*, void*, const char*, bool, char** xmpOut) {
-  if (xmpOut)
-    *xmpOut = nullptr;
-  return 0;
+int openFileInfoDialog(const char* name, void* window, const char* xmp, bool readOnly, char** xmpOut) {
+  if (!xmpOut)
+    return 0;
+  *xmpOut = nullptr;
+  const std::string packet = xmp ? xmp : "";
+  plat::fileinfo::Dialog dialog;
+  dialog.title = name ? name : "";
+  dialog.parentWindow = static_cast<unsigned long>(reinterpret_cast<quintptr>(window));
+  dialog.readOnly = readOnly;
+  dialog.fields = plat::fileinfo::DescriptionFields();
+  dialog.offerTemplateName = !readOnly && available();
+  if (!plat::fileinfo::FillFromPacket(dialog.fields, packet) || !plat::fileinfo::Run(dialog))
+    return 0;
+  std::string out;
+  if (!plat::fileinfo::WriteToPacket(dialog.fields, packet, out))
+    return 0;
+  if (!readOnly && !dialog.templateName.empty())
+    addTemplate(QString::fromStdString(dialog.templateName), out);
+  char* copy = static_cast<char*>(std::malloc(out.size() + 1));
+  if (!copy)
+    return 0;
+  std::memcpy(copy, out.data(), out.size());
+  copy[out.size()] = '\0';
+  *xmpOut = copy;
+  return 1;
+}
+
+bool addTemplate(const QString& name, const std::string& packet) {
+  if (!ValidName(name) || name == customText() || !available())
+    return false;
+  QSaveFile file(folder() + QLatin1Char('/') + name + QStringLiteral(".xmp"));
+  if (!file.open(QIODevice::WriteOnly))
+    return false;
+  if (file.write(packet.data(), qint64(packet.size())) != qint64(packet.size())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
 }
 
 void release(char* text) { std::free(text); }

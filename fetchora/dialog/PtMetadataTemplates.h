@@ -4,12 +4,15 @@
 // The four entry points the dialog relies on, over the folder
 // "$XDG_DATA_HOME/fetchora/Metadata Templates" (the folder can be changed
 // for tests):
-//   - enumerate: the template names (file names without ".xmp"), sorted;
+//   - enumerate: the template names (file names without ".xmp"), sorted,
+//     then the custom-metadata entry (the dialog's "Custom Metadata" text);
 //   - presetXmp: the text of one template, only when our XMP core reads it
 //     as XMP (a template file is outside data: anything else is no packet);
-//   - openFileInfoDialog: the File Info dialog is not part of this program,
-//     so it is never confirmed;
+//   - openFileInfoDialog: the File Info dialog (platform/fileinfo) over the
+//     description fields of the packet given; a name typed into its "Save
+//     as Template" field keeps the result as that template too;
 //   - release: frees a text handed out.
+// The folder is made (0700) when a user has none yet.
 // A template name never leaves the folder: names holding '/' or NUL, ".",
 // ".." and names starting with a dot are not templates.
 #ifndef FETCHORA_DIALOG_PTMETADATATEMPLATES_H
@@ -18,14 +21,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace PtMetadataTemplates {
 
 // The templates' folder.
 QString folder();
 // Replaces the folder (tests); empty restores the default.
 void setFolderForTest(const QString& path);
-// The folder can be read: the framework is there.
+// The folder can be read (made first when missing): the framework is there.
 bool available();
+// The custom-metadata entry's name.
+QString customText();
 
 // False when the framework is missing (no folder); names otherwise.
 bool enumerate(QStringList& names);
@@ -33,9 +40,15 @@ bool enumerate(QStringList& names);
 // release); 0 and *xmp null otherwise. Packets larger than 4 MiB are
 // refused.
 int presetXmp(const QString& name, char** xmp);
-// Always 0: there is no File Info dialog; *xmpOut is left null.
+// Runs the File Info dialog titled NAME over XMP (null: none) as a child of
+// the program's window WINDOW (a native id; null: none). 1 when the user
+// chose OK, with a NUL-terminated copy of the resulting packet in *xmpOut
+// (free it with release); 0 and *xmpOut null otherwise.
 int openFileInfoDialog(const char* name, void* window, const char* xmp, bool readOnly,
                        char** xmpOut);
+// Keeps PACKET as the template NAME (replacing one of that name once the
+// new one is written); false for a name that is no template's.
+bool addTemplate(const QString& name, const std::string& packet);
 void release(char* text);
 
 } // namespace PtMetadataTemplates

@@ -2,7 +2,9 @@
 // templates of a download.
 #include "fetchora/dialog/PtDownloadNaming.h"
 #include "fetchora/dialog/PtMetadataTemplates.h"
+#include "fetchora/dialog/tests/DialogTestSupport.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
+#include "platform/fileinfo/PlatFileInfo.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -168,10 +170,22 @@ TEST(MetadataText, AuthorsSplitAtCommasAndSemicolonsAndTheSummaryJoinsThem) {
 
 TEST(MetadataTemplates, TemplatesAreTheReadableXmpFilesOfTheFolder) {
   QTemporaryDir dir;
-  PtMetadataTemplates::setFolderForTest(dir.path() + QStringLiteral("/none"));
+  {
+    // A folder that cannot be made: no framework.
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  PtMetadataTemplates::setFolderForTest(dir.path() + QStringLiteral("/file/none"));
   QStringList names{QStringLiteral("stale")};
   EXPECT_FALSE(PtMetadataTemplates::enumerate(names));
   EXPECT_TRUE(names.isEmpty());
+  // A missing one is made for the user.
+  PtMetadataTemplates::setFolderForTest(dir.path() + QStringLiteral("/new"));
+  ASSERT_TRUE(PtMetadataTemplates::enumerate(names));
+  EXPECT_EQ(names, QStringList{QStringLiteral("Custom Metadata")});
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_FALSE(QFile::permissions(dir.path() + QStringLiteral("/new")) & others) << "the user's own";
   PtMetadataTemplates::setFolderForTest(dir.path());
   const auto write = [&](const char* name, const QByteArray& text) {
     QFile f(dir.path() + QLatin1Char('/') + QString::fromUtf8(name));
@@ -188,7 +202,7 @@ TEST(MetadataTemplates, TemplatesAreTheReadableXmpFilesOfTheFolder) {
   write(".hidden.xmp", good);
   write("notes.txt", good);
   ASSERT_TRUE(PtMetadataTemplates::enumerate(names));
-  EXPECT_EQ(names, (QStringList{QStringLiteral("Broken"), QStringLiteral("Studio")}));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Broken"), QStringLiteral("Studio"), QStringLiteral("Custom Metadata")}));
   char* xmp = nullptr;
   ASSERT_EQ(PtMetadataTemplates::presetXmp(QStringLiteral("Studio"), &xmp), 1);
   EXPECT_EQ(QByteArray(xmp), good);
@@ -198,7 +212,65 @@ TEST(MetadataTemplates, TemplatesAreTheReadableXmpFilesOfTheFolder) {
     EXPECT_EQ(PtMetadataTemplates::presetXmp(QString::fromLatin1(refused), &xmp), 0) << refused;
     EXPECT_EQ(xmp, nullptr);
   }
-  EXPECT_EQ(PtMetadataTemplates::openFileInfoDialog("Custom", nullptr, nullptr, false, &xmp), 0);
+  PtMetadataTemplates::setFolderForTest(QString());
+}
+
+// What the File Info dialog's user does, once it shows.
+struct FileInfoUser {
+  std::vector<std::pair<std::string, std::string>> typed; // label ("": template name), text
+  bool accept = true;
+  static void Act(void* dialog, void* data) {
+    auto* user = static_cast<FileInfoUser*>(data);
+    for (const auto& [label, text] : user->typed)
+      plat::fileinfo::SetFieldTextForTesting(dialog, label, text);
+    plat::fileinfo::FinishForTesting(dialog, user->accept);
+  }
+};
+
+TEST(MetadataTemplates, TheFileInfoDialogHandsBackItsPacketAndKeepsANamedTemplate) {
+  DialogTestApp();
+  QTemporaryDir dir;
+  PtMetadataTemplates::setFolderForTest(dir.path());
+  const char* studio = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                       "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:rights>"
+                       "<rdf:Alt><rdf:li xml:lang=\"x-default\">Studio</rdf:li></rdf:Alt>"
+                       "</dc:rights></rdf:Description></rdf:RDF></x:xmpmeta>";
+  FileInfoUser user;
+  plat::fileinfo::SetShownHookForTesting(&FileInfoUser::Act, &user);
+  char* out = reinterpret_cast<char*>(1);
+
+  user.accept = false;
+  EXPECT_EQ(PtMetadataTemplates::openFileInfoDialog("Custom Metadata", nullptr, studio, false, &out), 0);
+  EXPECT_EQ(out, nullptr);
+
+  user.accept = true;
+  user.typed = {{"Description", "Harbour at dawn"}, {"", "Harbour"}};
+  ASSERT_EQ(PtMetadataTemplates::openFileInfoDialog("Custom Metadata", nullptr, studio, false, &out), 1);
+  ASSERT_NE(out, nullptr);
+  const QByteArray packet(out);
+  PtMetadataTemplates::release(out);
+  EXPECT_TRUE(packet.contains("Harbour at dawn"));
+  EXPECT_TRUE(packet.contains(">Studio<")) << "what the dialog was given stays";
+  QStringList names;
+  ASSERT_TRUE(PtMetadataTemplates::enumerate(names));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Harbour"), QStringLiteral("Custom Metadata")}));
+  char* kept = nullptr;
+  ASSERT_EQ(PtMetadataTemplates::presetXmp(QStringLiteral("Harbour"), &kept), 1);
+  EXPECT_EQ(QByteArray(kept), packet);
+  PtMetadataTemplates::release(kept);
+
+  // Read-only: nothing typed takes, no template is kept.
+  user.typed = {{"Description", "Changed"}, {"", "Other"}};
+  ASSERT_EQ(PtMetadataTemplates::openFileInfoDialog("Harbour", nullptr, packet.constData(), true, &out), 1);
+  EXPECT_FALSE(QByteArray(out).contains("Changed"));
+  PtMetadataTemplates::release(out);
+  EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Other.xmp")));
+  // A name that would leave the folder keeps nothing.
+  EXPECT_FALSE(PtMetadataTemplates::addTemplate(QStringLiteral("../escape"), "x"));
+  EXPECT_FALSE(PtMetadataTemplates::addTemplate(QStringLiteral("Custom Metadata"), "x"));
+
+  plat::fileinfo::SetShownHookForTesting(nullptr, nullptr);
   PtMetadataTemplates::setFolderForTest(QString());
 }
 
