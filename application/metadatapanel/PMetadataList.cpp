@@ -680,6 +680,14 @@ void PMetadataList::MoveToEditableField(bool forward) {
   auto* selected = dynamic_cast<PMetadataItem*>(SelectedSlot());
   if (selected == nullptr)
     return;
+  // What was typed is committed, and the field closed, while its row is
+  // alive: the rows are rebuilt below, and the field's check would then
+  // run on a row that is gone.
+  if (IsEditFieldOpen()) {
+    if (Tarvo::CEditString* editor = GetEditField())
+      ValidateEdit(*editor, selected, true);
+    CloseEditField();
+  }
   InvalidateSheetSize();
   GetRoot()->InvalidateChildren();
   RedrawView(false);

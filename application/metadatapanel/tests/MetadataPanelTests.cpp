@@ -236,6 +236,28 @@ TEST_F(MetadataPanel, AnOpenedFieldTakesTheKeyboardFocusAndTheKeysTypedOnTheWind
   list->ApplyOrCancel(false);
 }
 
+TEST_F(MetadataPanel, TabKeepsWhatWasTypedInTheFieldItLeaves) {
+  const std::string a = Jpeg("a.jpg", "-XMP-dc:Description=Boats");
+  ASSERT_NE(Show({a}), nullptr);
+  Type("iptcCoreRoot", kXMP_NS_Tessaline, "Caption", "Quay at dawn");
+  list->MoveToEditableField(true);
+  Tarvo::CEditString* editor = list->GetEditField();
+  ASSERT_NE(editor, nullptr) << "Tab opens the next field";
+  EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Caption")->GetValueText()), "Quay at dawn")
+      << "the field left keeps its text";
+  auto* next = dynamic_cast<PMetadataItem*>(list->SelectedSlot());
+  ASSERT_NE(next, nullptr);
+  const long group = next->GetHead()->GroupPosition(), field = next->FieldPosition();
+  editor->SetString(C("harbour"), false, false);
+  list->HandleValue(Tarvo::CValueMessage(editor, Tarvo::kID_SheetEditField.ID(), Tarvo::kValue_Changed));
+  list->MoveToEditableField(true);
+  EXPECT_EQ(S(list->Groups()[size_t(group)].fields[size_t(field)].value), "harbour")
+      << "so does the next one";
+  list->ApplyOrCancel(true);
+  EXPECT_EQ(RunWrites(), 1);
+  EXPECT_EQ(ReadTag(a, "-XMP-dc:Description"), "Quay at dawn");
+}
+
 TEST_F(MetadataPanel, EscapeRestoresTheStoredValuesAndWritesNothing) {
   const std::string a = Jpeg("a.jpg", "-XMP-dc:Description=Boats");
   ASSERT_NE(Show({a}), nullptr);
