@@ -334,10 +334,14 @@ TEST_P(FetchoraInputRoad, CustomMetadataFromFileInfoIsStampedOnTheDownload) {
       },
       kLongWait))
       << "the card's thumbnails are not shown";
+  // The card's search shows its progress over the dialog until it ends.
+  const pid_t pid = desk_->PidOf(*dialog);
+  EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsOf(pid).size() == 1; }, kLongWait)) << "the search does not end";
+  WaitStill(display_->FrameBuffer(), {0, 0, display_->Width(), display_->Height()}, 1000ms, kShortWait);
   dialog = desk_->Refresh(*dialog);
   ASSERT_TRUE(dialog);
-  const pid_t pid = desk_->PidOf(*dialog);
   const auto before = desk_->WindowsOf(pid);
+  Picture("download-dialog");
   desk_->Click(dialog->frame.x + kTemplateList.x, dialog->frame.y + kTemplateList.y);
   std::optional<Window> popup;
   ASSERT_TRUE(WaitUntil(
@@ -349,6 +353,7 @@ TEST_P(FetchoraInputRoad, CustomMetadataFromFileInfoIsStampedOnTheDownload) {
       kShortWait))
       << "the template list does not open";
   WaitStill(display_->FrameBuffer(), popup->frame, 500ms, kShortWait);
+  Picture("template-list");
   std::string why;
   ASSERT_TRUE(ClickText(*desk_, *popup, "Custom Metadata", &why)) << why;
   auto info = desk_->WaitWindowOf(pid, "^Custom Metadata$", kShortWait);
