@@ -5,8 +5,10 @@
 //
 //===----------------------------------------------------------------------===//
 #include <filesystem>
+#include <fstream>
 
 #include "application/shell/tests/AppFixture.h"
+#include "application/shell/SingleCopy.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -19,6 +21,36 @@ CString LogFileName() {
   CString name;
   GetPreferences()->GetString(CString("LogFileName"), name);
   return name;
+}
+
+// A later copy hands the running one the files and folders it was given,
+// made absolute from its own folder; options and names of nothing stay
+// behind, and without a path it only asks the running copy forward.
+TEST(LaterCopy, HandsOverItsExistingPathsMadeAbsolute) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kelvra-later-copy";
+  std::filesystem::create_directories(folder / "sub");
+  std::ofstream(folder / "Trip.collection") << "x";
+  const std::string f = folder.string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {{}, {}},
+      {{"-nostartupscripts"}, {}},
+      {{"Trip.collection"}, {f + "/Trip.collection"}},
+      {{f + "/sub", "missing.jpg", "-logfile", "Trip.collection"}, {f + "/sub"}},
+      {{"sub", "Trip.collection"}, {f + "/sub", f + "/Trip.collection"}},
+  };
+  for (const auto& c : cases) {
+    const std::string request = MakeCopyRequest(c.arguments, f);
+    EXPECT_EQ(CopyRequestPaths(request), c.paths) << c.arguments.size();
+    if (c.paths.empty())
+      EXPECT_EQ(request, "activate");
+  }
+  EXPECT_TRUE(CopyRequestPaths("activate").empty());
+  EXPECT_TRUE(CopyRequestPaths(std::string("open\0relative", 13)).empty()) << "only absolute paths";
+  EXPECT_TRUE(CopyRequestPaths(std::string("opener\0/x", 10)).empty());
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(CommandLine, StartupOptions) {
