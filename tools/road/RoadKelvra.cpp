@@ -108,6 +108,17 @@ bool Kelvra::ClickText(const Window& window, const std::string& text, std::strin
   return road::ClickText(desk_, window, text, why);
 }
 
+std::optional<Rect> Kelvra::FindText(const Window& window, const std::string& text) {
+  const Image pic = desk_.Grab().Crop(window.frame);
+  const std::vector<Rect> boxes = TextBoxes(pic);
+  const int best = BestReading(pic, boxes, text);
+  if (best < 0) return std::nullopt;
+  Rect r = boxes[size_t(best)];
+  r.x += window.frame.x;
+  r.y += window.frame.y;
+  return r;
+}
+
 std::vector<Window> Kelvra::OtherWindows() {
   std::vector<Window> out;
   for (auto& w : desk_.WindowsOf(Prog().Pid()))

@@ -65,6 +65,9 @@ public:
 
   /// Clicks the text of WINDOW that reads as TEXT (a button, an item).
   bool ClickText(const Window& window, const std::string& text, std::string* why = nullptr);
+  /// Where the text of WINDOW that reads best as TEXT lies, on the screen;
+  /// none when nothing there reads as it.
+  std::optional<Rect> FindText(const Window& window, const std::string& text);
   /// The program's windows other than the browser (alerts, dialogs, menus).
   std::vector<Window> OtherWindows();
   /// Waits for a window other than the browser to show; the largest.
