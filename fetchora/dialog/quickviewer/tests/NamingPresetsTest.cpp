@@ -19,6 +19,7 @@
 #include "fetchora/widgets/PtSelection.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -442,7 +443,8 @@ TEST_F(NamingPresets, TemplatesComeFromTheTemplateFolderWhenTheSinkOffersThem) {
   auto* list = child<QLabel>("quickviewer.template")->buddy();
   auto* combo = qobject_cast<QComboBox*>(list);
   ASSERT_TRUE(combo);
-  EXPECT_EQ(items(combo), (QStringList{"None", "Basic Metadata", "Broken", "Studio"}));
+  // The file-information layer names its custom-metadata entry last.
+  EXPECT_EQ(items(combo), (QStringList{"None", "Basic Metadata", "Broken", "Studio", "Custom Metadata"}));
   auto* author = child<QLineEdit>("quickviewer.metadata.author.lineedit");
   auto* summary = child<QLabel>("quickviewer.metadata.summary.label");
 
@@ -492,12 +494,15 @@ TEST_F(NamingPresets, WithoutTheSinksTemplatesOnlyAuthorAndCopyrightShow) {
   EXPECT_EQ(choice.kind, PtMetadataChoice::Basic);
   EXPECT_EQ(choice.authors, (QStringList{"A", "B"}));
 
-  // No template folder: the list stays empty.
-  PtMetadataTemplates::setFolderForTest(templates.path() + QStringLiteral("/gone"));
+  // No template folder yet: the store is made on first use, and the list
+  // offers the custom metadata.
+  PtMetadataTemplates::setFolderForTest(templates.path() + QStringLiteral("/new"));
   advanced.flags = 0x1d;
   make();
-  EXPECT_FALSE(dialog->templatesOffered());
-  EXPECT_EQ(qobject_cast<QComboBox*>(child<QLabel>("quickviewer.template")->buddy())->count(), 0);
+  EXPECT_TRUE(dialog->templatesOffered());
+  EXPECT_TRUE(QFileInfo(templates.path() + QStringLiteral("/new")).isDir());
+  EXPECT_EQ(items(qobject_cast<QComboBox*>(child<QLabel>("quickviewer.template")->buddy())),
+            (QStringList{"None", "Basic Metadata", "Custom Metadata"}));
 }
 
 //===-- Preferences --------------------------------------------------------------------===//
