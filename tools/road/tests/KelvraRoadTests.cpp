@@ -421,17 +421,6 @@ TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
   const Photo last{"zzz-last.jpg", root_ + "/Pictures/zzz-last.jpg", colours[11], {}};
   MakePhoto(last.path, last.signature);
   Open(2);
-  // Narrow enough that the marked photos wrap into a second row at the
-  // workspace's thumbnail size.
-  kelvra_->Resize(1000, 900);
-  kelvra_->Settle();
-  // Open's click into the full grid selected a photo, which the narrower
-  // grid keeps in view: the wheel goes back to the top and leaves the
-  // selection where it was.
-  {
-    const Rect b = kelvra_->Browser().frame;
-    desk_->Wheel(b.x + b.width / 2, b.y + b.height / 2, -30);
-  }
   ASSERT_TRUE(kelvra_->WaitThumbnails(marked, kLongWait));
   const auto start = kelvra_->CellOf(folder_.photos[0]);
   ASSERT_TRUE(start);
