@@ -137,6 +137,7 @@ public:
   void UpdateQuickMetadata(const Velmira::ThumbnailMetaInfo&, const Tarvo::CString&) override {}
   void StoreEmptyExtraction() override {}
   void RefreshWriteCapabilities(Velmira::FBFileFormat*) override {}
+  void EnableSidecarXmp() override {}
   void ClearCanGetQuickPreview() override {}
   void ReleaseExtractionJob(KelvraCore::NewExtractor*) override {}
 

@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   // The cache built: every item's quick metadata and metadata read.
   for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
     if (KelvraUI::BrowserCell* cell = pane->GetShownCell(i))
-      cell->GetNode()->RequestInfoset(KelvraCore::kMetadataInfoset, 2, 4);
+      cell->GetNode()->RequestInfoset(KelvraCore::kMetadataInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
   WaitForIdleCore(900);
   KelvraUI::FilterSet* set = adapter->GetFilter();
   window->UpdateAll();

@@ -54,7 +54,7 @@ std::string BenchDir() { return KELVRA_BENCH_DIR; }
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 /// Waits until the infoset is good or bad (a file without metadata).
-void Load(const KelvraNodeRef& node, int32_t kind) {
+void Load(const KelvraNodeRef& node, KelvraCore::InfosetKind kind) {
   node->RequestInfoset(kind, kPriorityNormal, kLevelUnlimited);
   for (;;) {
     const int32_t status = node->GetInfosetStatus(kind);
@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const auto loadStart = Clock::now();
-  for (int32_t kind : {kItemInfoset, kItemContentInfoset, kQuickMetadataInfoset, kMetadataInfoset})
+  for (KelvraCore::InfosetKind kind : {kItemInfoset, kItemContentInfoset, kQuickMetadataInfoset, kMetadataInfoset})
     for (const KelvraNodeRef& child : children)
       child->RequestInfoset(kind, kPriorityNormal, kLevelUnlimited);
-  for (int32_t kind : {kImmediateInfoset, kItemInfoset, kItemContentInfoset, kQuickMetadataInfoset, kMetadataInfoset})
+  for (KelvraCore::InfosetKind kind : {kImmediateInfoset, kItemInfoset, kItemContentInfoset, kQuickMetadataInfoset, kMetadataInfoset})
     for (const KelvraNodeRef& child : children)
       Load(child, kind);
   Load(root, kItemInfoset);
