@@ -182,6 +182,11 @@ public:
   void SetInShownList(bool on) { fInShownList = on; }
   bool IsFilterTested() const { return fFilterTested; }
   void SetFilterTested(bool on) { fFilterTested = on; }
+  /// The pane's hidden test's last answer for the cell itself (a
+  /// collapsed stack's hiding aside); a stack counts its members that
+  /// have it.
+  bool IsFilteredOut() const { return fFilteredOut; }
+  void SetFilteredOut(bool on);
   uint8_t GetRenditionState() const { return fRenditionState; }
   void SetRenditionState(uint8_t state) { fRenditionState = state; }
   BrowserPane& GetPane() const { return fPane; }
@@ -304,6 +309,7 @@ private:
   Tarvo::CString fDisplayedLabel;
   bool fSubscribed = false;
   bool fFilterTested = false;
+  bool fFilteredOut = false;
   bool fInShownList = true;
   bool fWholeStackSelected = false;
   bool fBeingEdited = false;

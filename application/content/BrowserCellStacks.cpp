@@ -8,10 +8,34 @@
 
 namespace KelvraUI {
 
+namespace {
+// Moves a filtered-out cell's count from one stack's record to another's.
+void MoveFilteredMember(XmlStack& stacks, int32_t from, int32_t to) {
+  if (from == to)
+    return;
+  if (KelvraStack* record = stacks.GetRecord(from))
+    record->RemoveFilteredMembers(1);
+  if (KelvraStack* record = stacks.GetRecord(to))
+    record->AddFilteredMembers(1);
+}
+} // namespace
+
 void BrowserCell::SetStackNumber(int32_t number) {
+  if (fFilteredOut)
+    MoveFilteredMember(fPane.GetStacks(), fStackNumber, number);
   fStackNumber = number;
   if (number > 0)
     fPane.GetStacks().AddCell(*this, number);
+}
+
+void BrowserCell::SetFilteredOut(bool on) {
+  if (on == fFilteredOut)
+    return;
+  fFilteredOut = on;
+  if (on)
+    MoveFilteredMember(fPane.GetStacks(), 0, fStackNumber);
+  else
+    MoveFilteredMember(fPane.GetStacks(), fStackNumber, 0);
 }
 
 KelvraStack* BrowserCell::GetStack() const {
@@ -61,7 +85,7 @@ bool BrowserCell::MakeStackTop() {
   KelvraStack* stack = GetStack();
   if (stack == nullptr)
     return false;
-  stack->topCell = this;
+  stack->SetTopCell(this);
   return true;
 }
 
@@ -100,11 +124,13 @@ bool BrowserCell::JoinStackByKey() {
   int32_t position = 0, number = 0;
   XmlStack& stacks = fPane.GetStacks();
   if (fPane.GetItemKey(*this, key, true) && stacks.FindStackOfKey(key, position, number)) {
+    if (fFilteredOut)
+      MoveFilteredMember(stacks, fStackNumber, number);
     fStackNumber = number;
     if (KelvraStack* stack = stacks.GetStack(number)) {
       if (stack->topCell == nullptr)
-        stack->topCell = this;
-      stack->AddMember();
+        stack->SetTopCell(this);
+      stack->AddMembers(1);
       if (stack->displayKey.UTF8String() == key.UTF8String())
         stack->displayCell = this;
     }
@@ -139,15 +165,10 @@ void BrowserCell::StartStackPlayback() {
     start = first;
   const long last = fPane.FindLastHiddenMember(hidden, fStackNumber);
   if (start != -1 && start < last) {
-    stack->playbackTimer = std::make_unique<Tarvo::CTimer>(
-        Tarvo::CSystemTime(stack->GetFramePeriod()), &OnPlaybackTimer, stack);
-    stack->firstIndex = first;
-    stack->currentIndex = stack->startIndex = start;
-    stack->lastIndex = last;
-    stack->lastFrameTime = Tarvo::CSystemTime::Now().Seconds();
     stack->playbackCell = this;
-    stack->playing = true;
-    stack->playbackTimer->StartTicking();
+    stack->StartPlayback(std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(stack->GetFramePeriod()),
+                                                         &OnPlaybackTimer, stack),
+                         first, start, last);
   } else {
     stack->displayCell = nullptr;
     stack->playing = false;
@@ -186,10 +207,8 @@ void BrowserCell::StopStackPlayback() {
   KelvraStack* stack = GetStack();
   if (stack == nullptr || !stack->playing || stack->expanded)
     return;
-  stack->playing = false;
+  stack->StopPlayback();
   stack->playbackCell = nullptr;
-  if (stack->playbackTimer && stack->playbackTimer->IsTicking())
-    stack->playbackTimer->StopTicking();
   fPane.RedrawCell(BrowserPane::IndexOfCell(fPane.Cells(), this), false);
   fPane.SaveDirinfo(false, false);
 }

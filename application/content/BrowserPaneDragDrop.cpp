@@ -468,7 +468,7 @@ bool BrowserPane::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) {
         stack->topCell = nullptr;
         RemoveFromStack(last, false);
       }
-      stack->SetMemberCount(0);
+      stack->RemoveMembers(stack->GetMemberCount());
     }
   }
   if (announced)

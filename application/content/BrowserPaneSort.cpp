@@ -431,6 +431,7 @@ bool BrowserPane::IsCellExcluded(BrowserCell* cell, bool deferRefresh) {
       result = fFilterSet->TestNode(node);
     }
   }
+  cell->SetFilteredOut(result);
   if (counting && !deferRefresh)
     RefreshFilterPanel();
   return result;

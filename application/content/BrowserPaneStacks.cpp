@@ -205,14 +205,12 @@ void BrowserPane::RemoveFromStack(BrowserCell* cell, bool update) {
     return;
   KelvraStack* stack = cell->GetStack();
   if (stack != nullptr) {
-    stack->SetMemberCount(stack->GetMemberCount() - 1);
+    stack->RemoveMembers(1);
     Tarvo::CString key;
     if (GetItemKey(*cell, key, true))
       fStacks->RemoveMemberKey(key);
     if (stack->playing && stack->playbackCell == cell) {
-      stack->playing = false;
-      if (stack->playbackTimer)
-        stack->playbackTimer->StopTicking();
+      stack->StopPlayback();
       stack->playbackCell = nullptr;
     }
   }
@@ -228,7 +226,7 @@ void BrowserPane::RemoveFromStack(BrowserCell* cell, bool update) {
         stack->topCell = nullptr;
         RemoveFromStack(top, false);
         top->SetInShownList(!IsCellExcluded(top, true));
-        stack->SetMemberCount(0);
+        stack->RemoveMembers(stack->GetMemberCount());
         ScheduleDeferredUpdate(true, true);
       }
     }

@@ -12,6 +12,7 @@
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlText.h"
 #include "application/shell/PPreferences.h"
+#include "framework/runtime/CSystemTime.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraUI {
@@ -21,8 +22,8 @@ const char kDirinfoHeader[] =
 
 namespace {
 
-std::mutex gSerialLock;
-int32_t gNextSerial = 0; // guarded by gSerialLock
+std::mutex gStackIdLock;
+int32_t gNextStackId = 0; // guarded by gStackIdLock
 
 // A decimal number of the attribute, or the fallback when the text does
 // not start with one or it is out of the type's range.
@@ -46,7 +47,23 @@ void AppendAttribute(std::string& text, const char* name, const std::string& val
 
 // Records ---------------------------------------------------------------------------------
 
-KelvraStack::KelvraStack() : fSerial(TakeSerialNumber()) {
+int32_t NextStackId() {
+  std::lock_guard<std::mutex> hold(gStackIdLock);
+  // Past 2147483646 the counter starts again at 0 and answers 0, so the
+  // next call answers 0 once more.
+  if (gNextStackId > std::numeric_limits<int32_t>::max() - 1) {
+    gNextStackId = 0;
+    return 0;
+  }
+  return gNextStackId++;
+}
+
+void SetNextStackId(int32_t next) {
+  std::lock_guard<std::mutex> hold(gStackIdLock);
+  gNextStackId = next;
+}
+
+KelvraStack::KelvraStack() : fStackId(NextStackId()) {
   fFrameRate = &GetStackPlaybackFrameRates()[2];
   fFramePeriod = 1.0 / fFrameRate->rate;
   // The preference's own default when there is no preference store.
@@ -57,22 +74,6 @@ KelvraStack::KelvraStack() : fSerial(TakeSerialNumber()) {
 }
 
 KelvraStack::~KelvraStack() = default;
-
-int32_t KelvraStack::TakeSerialNumber() {
-  std::lock_guard<std::mutex> hold(gSerialLock);
-  // Past 2147483646 the counter starts again at 0 and answers 0, so the
-  // next call answers 0 once more.
-  if (gNextSerial > std::numeric_limits<int32_t>::max() - 1) {
-    gNextSerial = 0;
-    return 0;
-  }
-  return gNextSerial++;
-}
-
-void KelvraStack::SetNextSerialNumber(int32_t next) {
-  std::lock_guard<std::mutex> hold(gSerialLock);
-  gNextSerial = next;
-}
 
 void KelvraStack::SetFrameRateByText(const Tarvo::CString& text) {
   const std::vector<StackFrameRate>& rates = GetStackPlaybackFrameRates();
@@ -92,20 +93,54 @@ void KelvraStack::SetFrameRateById(const Tarvo::CItemID& command) {
   fFramePeriod = 1.0 / fFrameRate->rate;
 }
 
-void KelvraStack::SetMemberCount(int32_t count) {
-  fMemberCount = count;
-  fInUse = count != 0;
+void KelvraStack::AddMembers(int32_t n) {
+  fMemberCount += n;
+  fInUse = fMemberCount != 0;
 }
 
-void KelvraStack::SetProperty(const Tarvo::CString& key, int32_t type,
-                              const Tarvo::CString& value) {
+void KelvraStack::RemoveMembers(int32_t n) {
+  fMemberCount -= n;
+  fInUse = fMemberCount != 0;
+}
+
+void KelvraStack::StartPlayback(std::unique_ptr<Tarvo::CTimer> timer, long first, long start,
+                                long end) {
+  firstIndex = first;
+  currentIndex = startIndex = start;
+  lastIndex = end;
+  lastFrameTime = Tarvo::CSystemTime::Now().Seconds();
+  playbackTimer = std::move(timer);
+  playing = true;
+  if (playbackTimer)
+    playbackTimer->StartTicking();
+}
+
+void KelvraStack::StopPlayback() {
+  playing = false;
+  if (playbackTimer && playbackTimer->IsTicking())
+    playbackTimer->StopTicking();
+}
+
+bool KelvraStack::SetProperty(const Tarvo::CString& key, const Tarvo::CString& value, int32_t type) {
   if (key.IsEmpty())
-    return;
+    return false;
   fProperties[key.UTF8String()] = {type, value};
+  return true;
 }
 
-bool KelvraStack::RemoveProperty(const Tarvo::CString& key) {
-  return fProperties.erase(key.UTF8String()) != 0;
+bool KelvraStack::GetProperty(const Tarvo::CString& key, Tarvo::CString& value, int32_t& type) const {
+  if (key.IsEmpty())
+    return false;
+  const auto found = fProperties.find(key.UTF8String());
+  if (found == fProperties.end())
+    return false;
+  type = found->second.first;
+  value = found->second.second;
+  return true;
+}
+
+int32_t KelvraStack::RemoveProperty(const Tarvo::CString& key) {
+  return static_cast<int32_t>(fProperties.erase(key.UTF8String()));
 }
 
 // The collection ------------------------------------------------------------------------------
@@ -182,6 +217,11 @@ int32_t XmlStack::MemberPosition(const Tarvo::CString& key) const {
   return fMembers && fMembers->Lookup(key, position) ? position : -1;
 }
 
+int32_t XmlStack::StackNumberOfItem(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < fMemberStacks.size() ? fMemberStacks[static_cast<size_t>(index)]
+                                                                         : 0;
+}
+
 void XmlStack::AddCell(BrowserCell& cell, int32_t n) {
   Tarvo::CString key;
   if (fMembers && cell.GetPane().GetItemKey(cell, key, true)) {
@@ -189,7 +229,7 @@ void XmlStack::AddCell(BrowserCell& cell, int32_t n) {
     fMemberStacks.push_back(n);
   }
   if (KelvraStack* record = GetStack(n))
-    record->AddMember();
+    record->AddMembers(1);
 }
 
 // Reading --------------------------------------------------------------------------------------
@@ -271,7 +311,7 @@ void XmlStack::StartElement(const char* name, const char** attributes) {
       else if (std::strcmp(a[0], "type") == 0)
         type = ParseNumber<int32_t>(a[1], 0);
     }
-    GetStack(fCurrent)->SetProperty(key, type, value);
+    GetStack(fCurrent)->SetProperty(key, value, type);
   }
   PadMemberStacks();
 }
@@ -345,6 +385,8 @@ void XmlStack::WriteStacks(BrowserPane& pane, std::string& text, bool headerWrit
 uint32_t XmlStack::PlaybackPercent(BrowserPane& pane, KelvraStack& record) const {
   if (record.displayCell == nullptr || record.GetMemberCount() == 0)
     return 0;
+  if (!record.live)
+    return record.progressPercent;
   long i = 0, f = 0;
   if (record.playing) {
     i = record.currentIndex;

@@ -10,10 +10,10 @@
 // WriteStacks writes them (the pane writes the rest of the document).
 //
 // A record (KelvraStack) keeps its state, its playback and scrubber
-// figures, its member count (in use exactly while it is not 0) and its
-// script properties. Records refer to cells without owning them.
+// figures, its member count (in use exactly while it is not 0), how many
+// of its members the hidden test leaves out, and its script properties. Records refer to cells without owning them.
 //
-// Main thread only, but for the records' serial counter, which has its own
+// Main thread only, but for the records' id counter, which has its own
 // lock.
 //
 //===----------------------------------------------------------------------===//
@@ -51,11 +51,6 @@ public:
   KelvraStack(const KelvraStack&) = delete;
   KelvraStack& operator=(const KelvraStack&) = delete;
 
-  /// The next serial: 0, 1, ... 2147483646, then 0 again (so 0 twice).
-  static int32_t TakeSerialNumber();
-  /// Sets the next serial (tests).
-  static void SetNextSerialNumber(int32_t next);
-
   /// The table's third entry ("25.0"), then the one whose text matches.
   void SetFrameRateByText(const Tarvo::CString& text);
   /// The table's first entry, then the one with the menu command.
@@ -63,24 +58,43 @@ public:
   const StackFrameRate& GetFrameRate() const { return *fFrameRate; }
   double GetFramePeriod() const { return fFramePeriod; }
 
-  /// Changes the member count; the record is in use while it is not 0.
-  void SetMemberCount(int32_t count);
-  void AddMember() { SetMemberCount(fMemberCount + 1); }
+  /// Change the member count; the record is in use while it is not 0.
+  void AddMembers(int32_t n);
+  void RemoveMembers(int32_t n);
   /// No members, but still in use: the next save writes the document
   /// without this stack.
   void ClearMemberCount() { fMemberCount = 0; }
   int32_t GetMemberCount() const { return fMemberCount; }
   bool IsInUse() const { return fInUse; }
 
-  /// Adds or replaces a property; an empty key is ignored.
-  void SetProperty(const Tarvo::CString& key, int32_t type, const Tarvo::CString& value);
-  /// Forgets the property; false when there was none.
-  bool RemoveProperty(const Tarvo::CString& key);
+  /// The members the pane's hidden test currently leaves out (hidden
+  /// files, folders, rejects, the Filter panel), not those a collapsed
+  /// stack keeps out of sight.
+  void AddFilteredMembers(int32_t n) { fFilteredMembers += n; }
+  void RemoveFilteredMembers(int32_t n) { fFilteredMembers -= n; }
+  int32_t GetFilteredMembers() const { return fFilteredMembers; }
+
+  void SetTopCell(BrowserCell* cell) { topCell = cell; }
+  int32_t GetId() const { return fStackId; }
+
+  /// Takes the timer the pane made (period = the frame period), keeps the
+  /// indexes into the hidden list, notes the start time and starts it.
+  void StartPlayback(std::unique_ptr<Tarvo::CTimer> timer, long first, long start, long end);
+  /// Not playing; the timer stops when it is ticking and is kept.
+  void StopPlayback();
+
+  /// Adds or replaces a property; false (and nothing kept) for an empty key.
+  bool SetProperty(const Tarvo::CString& key, const Tarvo::CString& value, int32_t type);
+  /// False for an empty key or one without a property.
+  bool GetProperty(const Tarvo::CString& key, Tarvo::CString& value, int32_t& type) const;
+  /// The number of properties removed, 0 or 1.
+  int32_t RemoveProperty(const Tarvo::CString& key);
   using Properties = std::map<std::string, std::pair<int32_t, Tarvo::CString>>;
   const Properties& GetProperties() const { return fProperties; }
 
-  int32_t GetSerialNumber() const { return fSerial; }
-
+  /// While false, the playback percentage stays where it was last worked
+  /// out.
+  bool live = true;
   bool expanded = true;
   uint32_t version = 1;
   uint32_t onionSkin = 0;
@@ -100,11 +114,18 @@ public:
 private:
   bool fInUse = true;
   int32_t fMemberCount = 0;
+  int32_t fFilteredMembers = 0;
   const StackFrameRate* fFrameRate = nullptr;
   double fFramePeriod = 0;
-  int32_t fSerial = 0;
+  int32_t fStackId = 0;
   Properties fProperties;
 };
+
+/// The next stack id: 0, 1, ... 2147483646, then 0 again (so 0 twice).
+/// Any thread.
+int32_t NextStackId();
+/// Sets the counter (tests).
+void SetNextStackId(int32_t next);
 
 class XmlStack {
 public:
@@ -136,7 +157,8 @@ public:
   /// The member's position, -1 when the key is not a member.
   int32_t MemberPosition(const Tarvo::CString& key) const;
   UserSortOrderMap* GetMembersMap() const { return fMembers.get(); }
-  const std::vector<int32_t>& GetMemberStacks() const { return fMemberStacks; }
+  /// The stack number of the member at that position; 0 outside.
+  int32_t StackNumberOfItem(int32_t index) const;
 
   /// Reads the stack sections of a dirinfo document; what was read before
   /// an error stays. False only for an empty text.

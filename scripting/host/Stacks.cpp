@@ -39,7 +39,7 @@ const NbCore::LivePropertyInfo kStackMembers[] = {
 KelvraDomStack::KelvraDomStack(KelvraStack* stack, KelvraUI::BrowserDocument* document)
     : NbCore::LiveObject(String("KelvraDomStack"), true), fManager(kStackMembers), fDocument(document),
       fDocumentNumber(document ? document->GetDocumentNumber() : -1), fStack(stack),
-      fSerial(stack ? stack->GetSerialNumber() : 0) {
+      fSerial(stack ? stack->GetId() : 0) {
   fProperties = &fManager;
 }
 
@@ -54,7 +54,7 @@ bool KelvraDomStack::IsValid() const {
   const KelvraUI::XmlStack& stacks = pane->GetStacks();
   for (int32_t n = 1; n <= stacks.CountStacks(); ++n) {
     if (stacks.GetStack(n) == fStack) {
-      return fStack->IsInUse() && fStack->GetMemberCount() != 0 && fStack->GetSerialNumber() == fSerial;
+      return fStack->IsInUse() && fStack->GetMemberCount() != 0 && fStack->GetId() == fSerial;
     }
   }
   return false;
@@ -208,14 +208,14 @@ int32_t StackProperties::put(uint32_t id, const Variant& value, NbCore::Error* e
           record->RemoveProperty(key);
           break;
         case Variant::kBoolean:
-          record->SetProperty(key, KelvraUI::kStackPropertyBoolean, CString(value.getBool() ? "true" : "false"));
+          record->SetProperty(key, CString(value.getBool() ? "true" : "false"), KelvraUI::kStackPropertyBoolean);
           break;
         case Variant::kNumber:
-          record->SetProperty(key, KelvraUI::kStackPropertyText,
-                              CString::FromUTF8(std::to_string(value.getInteger())));
+          record->SetProperty(key, CString::FromUTF8(std::to_string(value.getInteger())),
+                              KelvraUI::kStackPropertyText);
           break;
         case Variant::kString:
-          record->SetProperty(key, KelvraUI::kStackPropertyText, ToCString(value.getString()));
+          record->SetProperty(key, ToCString(value.getString()), KelvraUI::kStackPropertyText);
           break;
         default:
           break;

@@ -334,19 +334,29 @@ TEST(StackRecords, RatesByPreferenceAndCommandAndSerialNumbers) {
   EXPECT_EQ(stack.GetFrameRate().name.UTF8String(), "23.976");
   EXPECT_EQ(GetStackPlaybackFrameRates().size(), 8u);
 
-  KelvraStack::SetNextSerialNumber(2147483646);
-  EXPECT_EQ(KelvraStack().GetSerialNumber(), 2147483646);
-  EXPECT_EQ(KelvraStack().GetSerialNumber(), 0);
-  EXPECT_EQ(KelvraStack().GetSerialNumber(), 0) << "0 twice after the wrap";
-  EXPECT_EQ(KelvraStack().GetSerialNumber(), 1);
-  stack.SetMemberCount(2);
-  stack.SetMemberCount(0);
+  SetNextStackId(2147483646);
+  EXPECT_EQ(KelvraStack().GetId(), 2147483646);
+  EXPECT_EQ(KelvraStack().GetId(), 0);
+  EXPECT_EQ(KelvraStack().GetId(), 0) << "0 twice after the wrap";
+  EXPECT_EQ(KelvraStack().GetId(), 1);
+  stack.AddMembers(2);
+  EXPECT_TRUE(stack.IsInUse());
+  stack.RemoveMembers(2);
   EXPECT_FALSE(stack.IsInUse());
-  stack.SetProperty(CString("k"), kStackPropertyInteger, CString("1"));
-  stack.SetProperty(CString("k"), kStackPropertyBoolean, CString("true"));
-  stack.SetProperty(CString(), kStackPropertyText, CString("ignored"));
+  EXPECT_TRUE(stack.SetProperty(CString("k"), CString("1"), kStackPropertyInteger));
+  EXPECT_TRUE(stack.SetProperty(CString("k"), CString("true"), kStackPropertyBoolean));
+  EXPECT_FALSE(stack.SetProperty(CString(), CString("ignored"), kStackPropertyText));
   ASSERT_EQ(stack.GetProperties().size(), 1u);
-  EXPECT_EQ(stack.GetProperties().at("k").first, kStackPropertyBoolean);
+  CString value;
+  int32_t type = -1;
+  EXPECT_FALSE(stack.GetProperty(CString(), value, type));
+  EXPECT_FALSE(stack.GetProperty(CString("missing"), value, type));
+  ASSERT_TRUE(stack.GetProperty(CString("k"), value, type));
+  EXPECT_EQ(type, kStackPropertyBoolean);
+  EXPECT_EQ(value.UTF8String(), "true");
+  EXPECT_EQ(stack.RemoveProperty(CString("k")), 1);
+  EXPECT_EQ(stack.RemoveProperty(CString("k")), 0);
+  EXPECT_FALSE(stack.GetProperty(CString("k"), value, type)) << "an empty map";
 }
 
 // Stacks in the pane ------------------------------------------------------------------------
@@ -487,6 +497,64 @@ TEST_F(Order, FourMembersAtTheirFirstFramePlayAtHalfWay) {
   top->StartStackPlayback();
   ASSERT_TRUE(top->IsStackPlaying());
   EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 50u) << "(0 - 0 + 2) / 4";
+}
+
+TEST_F(Order, AStackThatIsNotLiveKeepsItsLastPercentage) {
+  host.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  BrowserCell* top = pane->GetShownCell(0);
+  KelvraStack* stack = top->GetStack();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_TRUE(stack->live);
+  top->StartStackPlayback();
+  ASSERT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 50u);
+  stack->currentIndex = 2;
+  stack->live = false;
+  EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 50u) << "the stored figure";
+  stack->live = true;
+  EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 100u) << "(2 - 0 + 2) / 4";
+}
+
+TEST_F(Order, AStackCountsTheMembersTheHiddenTestLeavesOut) {
+  host.showRejects = false;
+  host.stored = std::string(kDirinfoHeader) +
+                "\n<stack version='1' expanded='true' framerate='25.0' onionskin='0' >\n<files>"
+                "\n\t<item key='a.jpg00000000000000' />\n\t<item key='b.jpg00000000000000' />"
+                "\n\t<item key='c.jpg00000000000000' />\n</files>\n</stack>\n</dirinfo>\n";
+  const BrowserNodeRef b = Item("b.jpg");
+  b->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+  b->SetInfosetProperty(*b->GetInfoset(KelvraCore::kQuickMetadataInfoset), CString("rating"), int64_t{-1});
+  Load(*pane, {Item("a.jpg"), b, Item("c.jpg")});
+  KelvraStack* stack = pane->GetStacks().GetStack(1);
+  ASSERT_NE(stack, nullptr);
+  pane->RebuildContent();
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "c.jpg"}));
+  EXPECT_EQ(stack->GetFilteredMembers(), 1) << "the rejected member";
+  pane->RebuildContent();
+  EXPECT_EQ(stack->GetFilteredMembers(), 1) << "testing it again counts it once";
+
+  pane->CollapseStacks(nullptr);
+  pane->RebuildContent();
+  EXPECT_EQ(stack->GetFilteredMembers(), 1) << "a collapsed stack's hiding is not filtering";
+
+  pane->ExpandStacks(nullptr);
+  host.showRejects = true;
+  pane->RebuildContent();
+  EXPECT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_EQ(stack->GetFilteredMembers(), 0) << "shown again";
+
+  host.showRejects = false;
+  pane->RebuildContent();
+  ASSERT_EQ(stack->GetFilteredMembers(), 1);
+  BrowserCell* rejected = pane->GetHiddenCell(0);
+  ASSERT_NE(rejected, nullptr);
+  pane->RemoveFromStack(rejected, false);
+  EXPECT_EQ(stack->GetFilteredMembers(), 0) << "a member that leaves takes its count along";
+
+  KelvraStack record;
+  record.AddFilteredMembers(3);
+  record.RemoveFilteredMembers(1);
+  EXPECT_EQ(record.GetFilteredMembers(), 2);
 }
 
 TEST_F(Order, PlaybackSkipsTheMembersALateTimerMissedAndEndsOnTheTop) {
@@ -984,7 +1052,7 @@ TEST_F(Order, PropertiesAndDisplayCellRoundTripThroughTheDocument) {
   pane->GroupSelectionIntoStack();
   KelvraStack* stack = pane->GetStacks().GetStack(1);
   ASSERT_NE(stack, nullptr);
-  stack->SetProperty(CString("k<1>"), kStackPropertyText, CString::FromUTF8("&lt; & 'q'"));
+  stack->SetProperty(CString("k<1>"), CString::FromUTF8("&lt; & 'q'"), kStackPropertyText);
   stack->displayCell = pane->GetHiddenCell(0);
   pane->SaveDirinfo(false, false);
   XmlStack read;
@@ -993,6 +1061,9 @@ TEST_F(Order, PropertiesAndDisplayCellRoundTripThroughTheDocument) {
   EXPECT_EQ(read.GetStack(1)->GetProperties().at("k<1>").second.UTF8String(), "&lt; & 'q'");
   EXPECT_EQ(read.GetStack(1)->displayKey.UTF8String(), "b'c.jpg");
   EXPECT_EQ(read.MemberPosition(CString("b'c.jpg")), 1);
+  const std::pair<int32_t, int32_t> numbers[] = {{0, 1}, {1, 1}, {2, 0}, {-1, 0}};
+  for (const auto& [item, number] : numbers)
+    EXPECT_EQ(read.StackNumberOfItem(item), number) << item;
 }
 
 TEST_F(Order, AStackWithoutMembersIsNotWritten) {

@@ -49,7 +49,7 @@ protected:
       KelvraUI::BrowserCell* cell = fPane->AddCell(Node(File(files[i])), expanded || i == 0);
       cell->SetStackNumber(number);
       stacks.AddCell(*cell, number);
-      record->AddMember();
+      record->AddMembers(1);
       if (i == 0) {
         record->topCell = cell;
       }
@@ -72,7 +72,7 @@ protected:
 TEST_F(StackScripts, TheConformanceTableHolds) {
   File("loose.jpg");
   KelvraUI::KelvraStack* record = Stack({"a.jpg", "b.jpg", "c.jpg"}, true);
-  record->SetProperty(Tarvo::CString("fromFile"), KelvraUI::kStackPropertyInteger, Tarvo::CString("7"));
+  record->SetProperty(Tarvo::CString("fromFile"), Tarvo::CString("7"), KelvraUI::kStackPropertyInteger);
   Stack({"x.jpg", "y.jpg", "z.jpg"}, false);
   ASSERT_EQ(Call("function (s) { stacks = s; return s.length; }"), "2");
   testing::ExpectConformance(fEngine->Get(), "../tests/conformance/program/Stacks.js");
