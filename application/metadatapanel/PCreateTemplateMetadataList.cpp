@@ -122,7 +122,7 @@ PCreateTemplateMetadataList::PCreateTemplateMetadataList(Tarvo::CView& parent,
 }
 
 PCreateTemplateMetadataList::~PCreateTemplateMetadataList() {
-  WriteTemplateStateFile(fGroups);
+  WriteStateFile();
   CloseEditField();
   fEditing = nullptr;
   fEditingMember = nullptr;
@@ -145,8 +145,14 @@ void PCreateTemplateMetadataList::InitializeFromSelection() {
       fWorking.reset(new KelvraCore::MutableMetadata(metadata));
   }
   FillValuesFromMetadata(false);
-  ReadTemplateStateFile(fGroups);
+  ReadStateFile();
 }
+
+CString PCreateTemplateMetadataList::StateFileText() const { return TemplateStateFileText(fGroups); }
+
+bool PCreateTemplateMetadataList::WriteStateFile() const { return WriteTemplateStateFile(fGroups); }
+
+void PCreateTemplateMetadataList::ReadStateFile() { ReadTemplateStateFile(fGroups); }
 
 bool PCreateTemplateMetadataList::GroupHasRow(const MetadataGroup& group) const {
   if (group.shownState == 0)

@@ -57,6 +57,14 @@ public:
   ~PCreateTemplateMetadataList() override;
   static Tarvo::CViewBuilderBase* GetPaneBuilder();
 
+  /// The groups' open state as the state file's document.
+  Tarvo::CString StateFileText() const;
+  /// Writes the state file for the groups; false when it could not be
+  /// written (the previous file stays).
+  bool WriteStateFile() const;
+  /// Applies the state file, when there is one, to the groups.
+  void ReadStateFile();
+
   void SetCursor(const Tarvo::CMouseState& state) override;
   void Click(const Tarvo::CMouseClick& click) override;
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
