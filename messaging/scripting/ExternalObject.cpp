@@ -724,7 +724,7 @@ int32_t ExternalLibrary::load(const std::string& path) {
   if (!fHandle) {
     return 52;
   }
-  initializeFn = reinterpret_cast<CXInitializeFn>(plat::app::LibraryFunction(fHandle, "CXInitialize"));
+  initialize = reinterpret_cast<CXInitializeFn>(plat::app::LibraryFunction(fHandle, "CXInitialize"));
   terminate = reinterpret_cast<CXTerminateFn>(plat::app::LibraryFunction(fHandle, "CXTerminate"));
   freeMem = reinterpret_cast<CXFreeMemFn>(plat::app::LibraryFunction(fHandle, "CXFreeMem"));
   getVersion = reinterpret_cast<CXGetVersionFn>(plat::app::LibraryFunction(fHandle, "CXGetVersion"));
@@ -754,7 +754,7 @@ void ExternalLibrary::unload() {
   fHandle = nullptr;
   freeMem = nullptr;
   getVersion = nullptr;
-  initializeFn = nullptr;
+  initialize = nullptr;
   clientInterface = nullptr;
   mallocMem = nullptr;
 }
@@ -938,14 +938,7 @@ int32_t DynamicLibComponent::get(uint32_t id, Variant& result, NbCore::Error* er
     return setError(45, id, error, false);
   }
   if (id == kVersion) {
-    int32_t version = 0;
-    if (fLibrary.getVersion) {
-      try {
-        version = fLibrary.getVersion();
-      } catch (...) {
-      }
-    }
-    result.setInteger(version);
+    result.setInteger(getLibraryVersion());
     return 0;
   }
   return LiveComponent::get(id, result, error);
@@ -966,13 +959,23 @@ int32_t DynamicLibComponent::call(uint32_t id, const Array& arguments, Variant& 
     return 0;
   }
   if (const NbCore::LivePropertyInfo* row = fTable.findByID(id)) {
-    const int32_t code = callFunction(row->name, arguments, result);
+    const int32_t code = callLibraryFunction(row->name, arguments, result);
     return code ? setError(code, id, error, false) : 0;
   }
   return LiveComponent::call(id, arguments, result, error);
 }
 
-int32_t DynamicLibComponent::callFunction(const std::string& name, const Array& arguments, Variant& result) {
+int32_t DynamicLibComponent::getLibraryVersion() {
+  if (!fLibrary.getVersion)
+    return 0;
+  try {
+    return fLibrary.getVersion();
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t DynamicLibComponent::callLibraryFunction(const std::string& name, const Array& arguments, Variant& result) {
   auto fn = reinterpret_cast<CXFunctionFn>(fLibrary.getFunction(name));
   if (!fn) {
     return NbCore::kErrNoSuchMember;
@@ -1000,7 +1003,7 @@ int32_t DynamicLibComponent::callFunction(const std::string& name, const Array& 
   return status;
 }
 
-int32_t DynamicLibComponent::load(const std::string& path, const Array& arguments) {
+int32_t DynamicLibComponent::initializeLibrary(const std::string& path, const Array& arguments) {
   int32_t status = fLibrary.load(path);
   ExternalObjectFactory* factory = ExternalObjectFactory::get();
   if (status != 0) {
@@ -1011,7 +1014,7 @@ int32_t DynamicLibComponent::load(const std::string& path, const Array& argument
   }
   if (factory) {
     std::string entries = "ExtObj: entries:";
-    entries += fLibrary.initializeFn ? " initialize" : "";
+    entries += fLibrary.initialize ? " initialize" : "";
     entries += fLibrary.terminate ? " terminate" : "";
     entries += fLibrary.getVersion ? " getversion" : "";
     entries += fLibrary.mallocMem ? " allocmem" : "";
@@ -1020,11 +1023,11 @@ int32_t DynamicLibComponent::load(const std::string& path, const Array& argument
     factory->log(entries);
   }
   std::vector<std::string> declared;
-  if (fLibrary.initializeFn) {
+  if (fLibrary.initialize) {
     std::vector<CXValue> args;
     try {
       status = ToCallArguments(arguments, std::string(), args);
-      const char* text = status == 0 ? fLibrary.initializeFn(args.data(), static_cast<int32_t>(args.size())) : nullptr;
+      const char* text = status == 0 ? fLibrary.initialize(args.data(), static_cast<int32_t>(args.size())) : nullptr;
       declared = ReadSignatures(text, fLibrary.signatures);
     } catch (const std::bad_alloc&) {
       status = kErrMemory;
@@ -1267,7 +1270,7 @@ int32_t ExternalObject::initialize(const Array& arguments, NbCore::Error* error)
     for (uint32_t i = 1; i < arguments.length(); ++i) {
       rest.append(arguments[i]);
     }
-    if (const int32_t code = made->load(file, rest)) {
+    if (const int32_t code = made->initializeLibrary(file, rest)) {
       made->release();
       return setError(code, 0, error, false);
     }

@@ -139,7 +139,7 @@ public:
   std::map<std::string, std::string> signatures;
   CXFreeMemFn freeMem = nullptr;
   CXGetVersionFn getVersion = nullptr;
-  CXInitializeFn initializeFn = nullptr;
+  CXInitializeFn initialize = nullptr;
   CXTerminateFn terminate = nullptr;
   CXClientInterfaceFn clientInterface = nullptr;
   CXMallocMemFn mallocMem = nullptr;
@@ -162,9 +162,11 @@ public:
   int32_t get(uint32_t id, NbCore::Variant& result, NbCore::Error* error) override;
   int32_t call(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result, NbCore::Error* error) override;
   /// Loads the library at path with the constructor's further arguments.
-  int32_t load(const std::string& path, const NbCore::Array& arguments);
+  int32_t initializeLibrary(const std::string& path, const NbCore::Array& arguments);
   /// Calls a function by name (24 when not exported).
-  int32_t callFunction(const std::string& name, const NbCore::Array& arguments, NbCore::Variant& result);
+  int32_t callLibraryFunction(const std::string& name, const NbCore::Array& arguments, NbCore::Variant& result);
+  /// The library's CXGetVersion answer, 0 without one.
+  int32_t getLibraryVersion();
   ExternalLibrary& library() { return fLibrary; }
 
 private:
