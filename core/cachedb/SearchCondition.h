@@ -32,6 +32,13 @@ struct SearchCondition {
     kEndsWith = 11,
   };
 
+  /// The operator's name ("exists" ... "endsWith"); empty for a code
+  /// outside 0 to 11.
+  static Tarvo::CString OperatorName(int32_t code);
+  /// True and the code for a name of the table (exact match); false with
+  /// code untouched otherwise.
+  static bool OperatorFromName(const Tarvo::CString& name, int32_t& code);
+
   /// A field name ("filename", "keyword", ...), compared exactly.
   Tarvo::CString searchField;
   int32_t operatorType = kExists;

@@ -172,7 +172,7 @@ int32_t KelvraDomSearchCriteria::GetMember(uint32_t id, Variant& result) {
   case MemberID("otda"): {
     Array words;
     for (int32_t code : fCriteria.operatorTypesToDisable) {
-      AppendString(words, ToNbString(KelvraCore::SearchOperatorName(code)));
+      AppendString(words, ToNbString(KelvraCore::SearchCondition::OperatorName(code)));
     }
     result.setArray(words);
     return 0;
@@ -194,7 +194,7 @@ int32_t KelvraDomSearchCriteria::PutMember(uint32_t id, const Variant& value) {
     const Array items = DefinitionItems(value);
     for (uint32_t i = 0; i < items.length(); ++i) {
       int32_t code = 0;
-      if (KelvraCore::SearchOperatorFromName(ScriptValueText(items[i]), code)) {
+      if (KelvraCore::SearchCondition::OperatorFromName(ScriptValueText(items[i]), code)) {
         fCriteria.operatorTypesToDisable.push_back(code);
       }
     }

@@ -103,7 +103,7 @@ int32_t KelvraDomSearchCondition::initialize(const Array& args, NbCore::Error*) 
     return kScriptBadArguments;
   }
   fCondition.searchField = VariantToCString(args[0]);
-  KelvraCore::SearchOperatorFromName(SearchText(args[1]), fCondition.operatorType);
+  KelvraCore::SearchCondition::OperatorFromName(SearchText(args[1]), fCondition.operatorType);
   fCondition.operand = VariantToCString(args[2]);
   if (args.length() >= 4) {
     fCondition.secondaryOperand = VariantToCString(args[3]);
@@ -117,7 +117,7 @@ int32_t KelvraDomSearchCondition::GetMember(uint32_t id, Variant& result) {
   case MemberID("oprd"): result.setString(ToNbString(fCondition.operand)); return 0;
   case MemberID("scop"): result.setString(ToNbString(fCondition.secondaryOperand)); return 0;
   case MemberID("optp"): {
-    const CString word = KelvraCore::SearchOperatorName(fCondition.operatorType);
+    const CString word = KelvraCore::SearchCondition::OperatorName(fCondition.operatorType);
     result.setString(ToNbString(word.UTF8String().empty() ? CString("exists") : word));
     return 0;
   }
@@ -130,7 +130,7 @@ int32_t KelvraDomSearchCondition::PutMember(uint32_t id, const Variant& value) {
   case MemberID("scfl"): fCondition.searchField = SearchText(value); return 0;
   case MemberID("oprd"): fCondition.operand = SearchText(value); return 0;
   case MemberID("scop"): fCondition.secondaryOperand = SearchText(value); return 0;
-  case MemberID("optp"): KelvraCore::SearchOperatorFromName(SearchText(value), fCondition.operatorType); return 0;
+  case MemberID("optp"): KelvraCore::SearchCondition::OperatorFromName(SearchText(value), fCondition.operatorType); return 0;
   default: return kNotServed;
   }
 }
@@ -265,7 +265,7 @@ KelvraCore::SearchCondition VariantToSearchCondition(const Variant& value) {
     return condition;
   }
   condition.searchField = SearchText(Member(value, "searchField"));
-  KelvraCore::SearchOperatorFromName(SearchText(Member(value, "operatorType")), condition.operatorType);
+  KelvraCore::SearchCondition::OperatorFromName(SearchText(Member(value, "operatorType")), condition.operatorType);
   condition.operand = SearchText(Member(value, "operand"));
   condition.secondaryOperand = SearchText(Member(value, "secondaryOperand"));
   return condition;

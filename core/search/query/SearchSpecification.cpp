@@ -13,11 +13,6 @@ using Tarvo::CString;
 
 namespace {
 
-const char* const kOperatorNames[] = {
-    "exists",  "doesNotExist",     "equals",  "doesNotEqual",       "less",     "lessThanOrEqual",
-    "greater", "greaterThanOrEqual", "contains", "doesNotContain", "startsWith", "endsWith"};
-constexpr int32_t kOperatorCount = 12;
-
 bool KeptAsItIs(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
     return true;
@@ -95,23 +90,6 @@ bool StartsWith(const std::string& text, const char* prefix, bool caseSensitive)
 
 } // namespace
 
-CString SearchOperatorName(int32_t code) {
-  if (code < 0 || code >= kOperatorCount)
-    return CString();
-  return CString(kOperatorNames[code]);
-}
-
-bool SearchOperatorFromName(const CString& name, int32_t& code) {
-  const std::string bytes = name.UTF8String();
-  for (int32_t i = 0; i < kOperatorCount; ++i) {
-    if (bytes == kOperatorNames[i]) {
-      code = i;
-      return true;
-    }
-  }
-  return false;
-}
-
 CString EscapeQueryValue(const CString& text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -170,7 +148,7 @@ CString SearchSpecification::MakeQueryString() const {
     const std::string n = std::to_string(i + 1);
     const SearchCondition& condition = conditionList[i];
     AppendItem(out, "field" + n, condition.searchField);
-    out += "&op" + n + "=" + SearchOperatorName(condition.operatorType).UTF8String();
+    out += "&op" + n + "=" + SearchCondition::OperatorName(condition.operatorType).UTF8String();
     AppendItem(out, "value" + n, condition.operand);
   }
   for (std::size_t i = 0; i < scopeSpecifiers.size(); ++i)
@@ -244,7 +222,7 @@ bool SearchSpecification::ParseQueryString(const CString& text) {
     const std::string suffix = key.substr(5);
     const auto op = operators.find("op" + suffix);
     int32_t code = 0;
-    if (op == operators.end() || !SearchOperatorFromName(CString::FromUTF8(op->second), code)) {
+    if (op == operators.end() || !SearchCondition::OperatorFromName(CString::FromUTF8(op->second), code)) {
       conditionList.clear();
       return false;
     }

@@ -25,13 +25,6 @@
 
 namespace KelvraCore {
 
-/// The operator's name ("exists" ... "endsWith"); empty for a code
-/// outside 0 to 11.
-Tarvo::CString SearchOperatorName(int32_t code);
-/// True and the code for a name of the table (exact match); false with
-/// code untouched otherwise.
-bool SearchOperatorFromName(const Tarvo::CString& name, int32_t& code);
-
 struct SearchSpecification {
   std::vector<SearchCondition> conditionList;
   /// 1: any condition may hold ("or"); every other value: all ("and").

@@ -172,13 +172,13 @@ TEST(QueryStringTest, EscapesUTF8BytesAndUnescapesOnlyWellFormedText) {
 
 TEST(QueryStringTest, OperatorNamesMatchExactly) {
   int32_t code = -1;
-  EXPECT_TRUE(SearchOperatorFromName(C("greaterThanOrEqual"), code));
+  EXPECT_TRUE(SearchCondition::OperatorFromName(C("greaterThanOrEqual"), code));
   EXPECT_EQ(code, 7);
-  EXPECT_FALSE(SearchOperatorFromName(C("Contains"), code));
+  EXPECT_FALSE(SearchCondition::OperatorFromName(C("Contains"), code));
   EXPECT_EQ(code, 7);
-  EXPECT_EQ(S(SearchOperatorName(11)), "endsWith");
-  EXPECT_EQ(S(SearchOperatorName(-1)), "");
-  EXPECT_EQ(S(SearchOperatorName(12)), "");
+  EXPECT_EQ(S(SearchCondition::OperatorName(11)), "endsWith");
+  EXPECT_EQ(S(SearchCondition::OperatorName(-1)), "");
+  EXPECT_EQ(S(SearchCondition::OperatorName(12)), "");
 }
 
 TEST(QuerySessionTest, SessionsHaveIdsOfTheirOwnAndAreTakenOnce) {
