@@ -233,7 +233,7 @@ void DisposeWendlinWindow(NbCore::LiveObject* element) {
 
 // Theme colours ----------------------------------------------------------------------------
 
-NbCore::Array WendlinBackgroundColor(float level) {
+NbCore::Array GetWendlinBackgroundColor(float level) {
   const double g = static_cast<double>(static_cast<int32_t>(level * 255.0f)) / 255.0;
   NbCore::Array colour;
   for (double v : {g, g, g, 1.0})
@@ -241,7 +241,7 @@ NbCore::Array WendlinBackgroundColor(float level) {
   return colour;
 }
 
-NbCore::Array WendlinTextColor(float level) {
+NbCore::Array GetWendlinTextColor(float level) {
   const double v = level < 0.47f ? 1.0 : 0.0;
   NbCore::Array colour;
   for (double c : {v, v, v, 1.0})

@@ -133,9 +133,9 @@ void DisposeWendlinWindow(NbCore::LiveObject* element);
 
 /// [g, g, g, 1] for the interface brightness level (0 to 1): g is the level
 /// times 255, cut to an integer, over 255.
-NbCore::Array WendlinBackgroundColor(float level);
+NbCore::Array GetWendlinBackgroundColor(float level);
 /// [1, 1, 1, 1] for a dark interface (level below 0.47), else [0, 0, 0, 1].
-NbCore::Array WendlinTextColor(float level);
+NbCore::Array GetWendlinTextColor(float level);
 
 } // namespace KelvraUI
 

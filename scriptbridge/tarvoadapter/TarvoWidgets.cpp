@@ -309,14 +309,14 @@ NbCore::LiveObject* TarvoWidgetGState::newDefaultBackgroundBrush() {
   Factory* factory = Factory::get();
   if (factory == nullptr)
     return nullptr;
-  return factory->newBrush(ListOf({IntValue(0), ArrayValue(KelvraUI::WendlinBackgroundColor(HostInterfaceLevel()))}));
+  return factory->newBrush(ListOf({IntValue(0), ArrayValue(KelvraUI::GetWendlinBackgroundColor(HostInterfaceLevel()))}));
 }
 
 NbCore::LiveObject* TarvoWidgetGState::newDefaultForegroundPen() {
   Factory* factory = Factory::get();
   if (factory == nullptr)
     return nullptr;
-  return factory->newPen(ListOf({IntValue(0), ArrayValue(KelvraUI::WendlinTextColor(HostInterfaceLevel())), IntValue(1)}));
+  return factory->newPen(ListOf({IntValue(0), ArrayValue(KelvraUI::GetWendlinTextColor(HostInterfaceLevel())), IntValue(1)}));
 }
 
 TarvoWidgetGState::TarvoWidgetGState(TarvoWidget* widget, bool inheritBackground, bool inheritForeground)
@@ -605,7 +605,7 @@ void TarvoSystemPaneWidget::paintOverlay(void* data) {
   plat::GetPortBounds(port, &bounds);
   ColorRecord background;
   if (!widget->getGState()->getBackground(true, background) || !background.hasColor) {
-    const NbCore::Array grey = KelvraUI::WendlinBackgroundColor(HostInterfaceLevel());
+    const NbCore::Array grey = KelvraUI::GetWendlinBackgroundColor(HostInterfaceLevel());
     background.red = static_cast<float>(grey[0].doGetDouble());
     background.green = static_cast<float>(grey[1].doGetDouble());
     background.blue = static_cast<float>(grey[2].doGetDouble());

@@ -230,7 +230,7 @@ TEST_F(WendlinPaneTest, ANestedPanesOverlayCoversWhatItsEnclosuresShowOfIt) {
 }
 
 TEST(WendlinColours, FollowTheInterfaceBrightness) {
-  const NbCore::Array mid = WendlinBackgroundColor(0.5f);
+  const NbCore::Array mid = GetWendlinBackgroundColor(0.5f);
   ASSERT_EQ(mid.length(), 4u);
   for (uint32_t i = 0; i < 3; ++i)
     EXPECT_DOUBLE_EQ(mid[i].doGetDouble(), 127.0 / 255.0);
@@ -240,7 +240,7 @@ TEST(WendlinColours, FollowTheInterfaceBrightness) {
     double text;
   } const cases[] = {{0.5f, 0.0}, {0.47f, 0.0}, {0.46f, 1.0}, {0.0f, 1.0}};
   for (const Case& c : cases) {
-    const NbCore::Array text = WendlinTextColor(c.level);
+    const NbCore::Array text = GetWendlinTextColor(c.level);
     for (uint32_t i = 0; i < 3; ++i)
       EXPECT_EQ(text[i].doGetDouble(), c.text) << c.level;
     EXPECT_EQ(text[3].doGetDouble(), 1.0);
