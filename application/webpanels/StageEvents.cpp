@@ -91,6 +91,12 @@ int32_t HandleStageSetProperty(StageClient* pane, std::optional<uint32_t> proper
   return kStageNoErr;
 }
 
+std::optional<std::string> DispatchExternalCall(intptr_t context, const std::string& request, StageClient* pane) {
+  if (pane == nullptr)
+    return std::nullopt;
+  return pane->HandleExternalCall(context, request);
+}
+
 int32_t HandleStageEvent(StageClient* pane, const StageEvent& event, StageReply& reply) {
   if (pane == nullptr)
     return kStageEventNotHandled;
@@ -118,7 +124,7 @@ int32_t HandleStageEvent(StageClient* pane, const StageEvent& event, StageReply&
       return HandleStageSetProperty(pane, event.property, event.value);
     case StageEventKind::kCall:
       requestRead = true;
-      reply.answer = pane->HandleExternalCall(0, event.request.value_or(std::string()));
+      reply.answer = DispatchExternalCall(0, event.request.value_or(std::string()), pane);
       return kStageNoErr;
     case StageEventKind::kNewStage: {
       if (!event.hasChannel)

@@ -76,6 +76,9 @@ public:
   virtual bool HasStageView() const = 0;
 };
 
+/// The pane's answer to a call from its movie; none without a pane.
+std::optional<std::string> DispatchExternalCall(intptr_t context, const std::string& request, StageClient* pane);
+
 enum class StageEventKind { kResize, kClose, kGetProperty, kSetProperty, kCall, kNewStage, kTrace, kOther };
 
 struct StageEvent {

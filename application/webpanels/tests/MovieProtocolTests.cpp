@@ -320,6 +320,9 @@ TEST_F(StageLog, EventsReachThePaneWithTheirRoles) {
   EXPECT_EQ(HandleStageEvent(&pane, call, reply), kStageNoErr);
   EXPECT_EQ(pane.calls, std::vector<std::string>{"<invoke name='x'/>"});
   EXPECT_EQ(reply.answer, std::optional<std::string>("answer"));
+  EXPECT_EQ(DispatchExternalCall(7, "direct", &pane), std::optional<std::string>("answer"));
+  EXPECT_EQ(pane.calls.back(), "direct");
+  EXPECT_EQ(DispatchExternalCall(7, "direct", nullptr), std::nullopt) << "no pane";
 
   call.request = "throw";
   EXPECT_EQ(HandleStageEvent(&pane, call, reply), kStageNoErr) << "the request had been read";
