@@ -162,7 +162,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fRenderer = std::make_unique<RendererGrid>(*this);
   fAdapter = std::make_unique<ClassicBrowserNodeAdapter>(*this);
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
-  fHidden = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
+  fHiddenCells = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
   fStacks = std::make_unique<XmlStack>();
   fFilterSet = std::make_unique<FilterSet>();
   SetCells(new Tarvo::CCellList(0, kBlockGrowth));
@@ -199,9 +199,9 @@ void BrowserPane::DestructPane() {
     fListViewHeader->SetPane(nullptr);
   fListViewHeader = nullptr;
   fRenderer.reset();
-  if (fHidden) {
-    fHidden->DeleteAndRemoveAll();
-    fHidden.reset();
+  if (fHiddenCells) {
+    fHiddenCells->DeleteAndRemoveAll();
+    fHiddenCells.reset();
   }
   Tarvo::CCellSheet::DestructPane();
   fAdapter.reset();
@@ -250,9 +250,9 @@ void BrowserPane::InvalidateCellLayouts() {
   for (long i = 0; i < GetShownCellCount(); ++i)
     if (BrowserCell* cell = GetShownCell(i))
       cell->rowStripe = 0;
-  if (fHidden)
-    for (unsigned long i = 0; i < fHidden->Count(); ++i)
-      if (auto* cell = dynamic_cast<BrowserCell*>((*fHidden)[i]))
+  if (fHiddenCells)
+    for (unsigned long i = 0; i < fHiddenCells->Count(); ++i)
+      if (auto* cell = dynamic_cast<BrowserCell*>((*fHiddenCells)[i]))
         cell->rowStripe = 0;
 }
 
@@ -271,13 +271,13 @@ BrowserCell* BrowserPane::GetShownCell(long index) const {
 }
 
 int32_t BrowserPane::GetHiddenCellCount() const {
-  return fHidden ? static_cast<int32_t>(fHidden->Count()) : 0;
+  return fHiddenCells ? static_cast<int32_t>(fHiddenCells->Count()) : 0;
 }
 
 BrowserCell* BrowserPane::GetHiddenCell(long index) const {
-  if (!fHidden || index < 0 || static_cast<unsigned long>(index) >= fHidden->Count())
+  if (!fHiddenCells || index < 0 || static_cast<unsigned long>(index) >= fHiddenCells->Count())
     return nullptr;
-  return static_cast<BrowserCell*>((*fHidden)[static_cast<unsigned long>(index)]);
+  return static_cast<BrowserCell*>((*fHiddenCells)[static_cast<unsigned long>(index)]);
 }
 
 long BrowserPane::IndexOfCell(const Tarvo::CCellList* block, const BrowserCell* cell) {
@@ -290,7 +290,7 @@ long BrowserPane::IndexOfCell(const Tarvo::CCellList* block, const BrowserCell* 
 }
 
 BrowserCell* BrowserPane::AddCell(const BrowserNodeRef& node, bool shown) {
-  Tarvo::CCellList* block = shown ? Cells() : fHidden.get();
+  Tarvo::CCellList* block = shown ? Cells() : fHiddenCells.get();
   if (block == nullptr)
     return nullptr;
   auto* cell = static_cast<BrowserCell*>(block->AppendOrDelete(new BrowserCell(*this, node)));
@@ -518,9 +518,9 @@ long BrowserPane::BuildCells() {
   // A new node: new empty blocks, then the window starts loading.
   Tarvo::CCellList* shown = new Tarvo::CCellList(0, kBlockGrowth);
   SetCells(shown);
-  if (fHidden)
-    fHidden->DeleteAndRemoveAll();
-  fHidden = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
+  if (fHiddenCells)
+    fHiddenCells->DeleteAndRemoveAll();
+  fHiddenCells = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
   // The folder's stacks, read back from its document; cells join them by
   // key as they arrive.
   fStacks = std::make_unique<XmlStack>(fHost->GetCurrentNode());
@@ -542,9 +542,9 @@ long BrowserPane::BuildCells() {
 
 void BrowserPane::DisposeCells() {
   Tarvo::CCellSheet::DisposeCells();
-  if (fHidden) {
-    fHidden->DeleteAndRemoveAll();
-    fHidden.reset();
+  if (fHiddenCells) {
+    fHiddenCells->DeleteAndRemoveAll();
+    fHiddenCells.reset();
   }
 }
 

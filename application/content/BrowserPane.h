@@ -132,7 +132,7 @@ public:
   BrowserCell* GetHiddenCell(long index) const;
   /// The cell's index in the block; -1 when absent or either is null.
   static long IndexOfCell(const Tarvo::CCellList* block, const BrowserCell* cell);
-  Tarvo::CCellList* GetHiddenBlock() const { return fHidden.get(); }
+  Tarvo::CCellList* GetHiddenBlock() const { return fHiddenCells.get(); }
   /// Makes a cell for the node at the end of the shown block (or the
   /// hidden one), subscribed to its node.
   BrowserCell* AddCell(const BrowserNodeRef& node, bool shown);
@@ -899,7 +899,7 @@ private:
   int32_t fRequestedOrientation = 2;
   int32_t fOrientation = 1;
   int32_t fTextLineCount = 2;
-  std::unique_ptr<Tarvo::CCellList> fHidden;
+  std::unique_ptr<Tarvo::CCellList> fHiddenCells;
   SortCriterion fSortCriterion;
   bool fSortDescending = false;
   int32_t fNextCellSerial = 0;

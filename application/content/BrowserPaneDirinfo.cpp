@@ -54,7 +54,7 @@ BrowserCell* BrowserPane::FindShownCell(const BrowserNodeRef& node, long* index)
 }
 
 BrowserCell* BrowserPane::FindHiddenCell(const BrowserNodeRef& node, long* index) const {
-  return FindIn(fHidden.get(), node, index);
+  return FindIn(fHiddenCells.get(), node, index);
 }
 
 void BrowserPane::GetAllNodes(KelvraCore::NodeList& nodes) const {

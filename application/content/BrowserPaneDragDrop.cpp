@@ -430,11 +430,11 @@ bool BrowserPane::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) {
     const bool wasTop = stack->topCell == cell;
     if (cell->IsWholeStackSelected()) {
       if (wasTop && !stack->expanded) {
-        for (long j = FindLastHiddenMember(fHidden.get(), n); j >= 0 && j < GetHiddenCellCount(); --j) {
+        for (long j = FindLastHiddenMember(fHiddenCells.get(), n); j >= 0 && j < GetHiddenCellCount(); --j) {
           BrowserCell* member = GetHiddenCell(j);
           if (member == nullptr || member->GetStackNumber() != n)
             break;
-          fHidden->Remove(static_cast<unsigned long>(j));
+          fHiddenCells->Remove(static_cast<unsigned long>(j));
           RemoveFromStack(member, false);
           collected.push_back(member);
         }
@@ -451,10 +451,10 @@ bool BrowserPane::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) {
       // One member left: the stack dissolves into a plain cell.
       BrowserCell* last = stack->topCell;
       if (last == nullptr && !stack->expanded) {
-        const long first = FindFirstHiddenMember(fHidden.get(), n);
+        const long first = FindFirstHiddenMember(fHiddenCells.get(), n);
         last = GetHiddenCell(first);
         if (last != nullptr && last->GetStackNumber() == n) {
-          fHidden->Remove(static_cast<unsigned long>(first));
+          fHiddenCells->Remove(static_cast<unsigned long>(first));
           Cells()->Append(last);
           last->SetInShownList(true);
         } else {
@@ -475,7 +475,7 @@ bool BrowserPane::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) {
     ReportSelectionChange();
   // Into the hidden cells right after the target's last member, in the
   // order they had.
-  long at = FindLastHiddenMember(fHidden.get(), target);
+  long at = FindLastHiddenMember(fHiddenCells.get(), target);
   if (at < 0)
     at = GetHiddenCellCount();
   else if (BrowserCell* last = GetHiddenCell(at); last != nullptr && last->GetStackNumber() == target)
@@ -486,7 +486,7 @@ bool BrowserPane::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) {
     cell->SetStackNumber(target);
     cell->SetInShownList(false);
     ForgetNodeInFilter(cell->GetNode(), true);
-    fHidden->Insert(static_cast<unsigned long>(at++), cell);
+    fHiddenCells->Insert(static_cast<unsigned long>(at++), cell);
   }
   SetCellCount(GetShownCellCount(), 0, true, false);
   RebuildContent();
@@ -814,7 +814,7 @@ bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
       NotifyPreviewPanelsOfNode(cell->GetNode());
       if (cell->IsCollapsedStackTop() && cell->IsWholeStackSelected()) {
         const int32_t n = cell->GetStackNumber();
-        for (long j = FindFirstHiddenMember(fHidden.get(), n); j >= 0 && j < GetHiddenCellCount(); ++j) {
+        for (long j = FindFirstHiddenMember(fHiddenCells.get(), n); j >= 0 && j < GetHiddenCellCount(); ++j) {
           BrowserCell* member = GetHiddenCell(j);
           if (member == nullptr || member->GetStackNumber() != n)
             break;

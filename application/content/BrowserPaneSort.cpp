@@ -368,7 +368,7 @@ int BrowserPane::Compare(BrowserCell* a, BrowserCell* b, bool hidden) {
 long BrowserPane::FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell) {
   if (list == nullptr)
     return 0;
-  const bool hidden = list == fHidden.get();
+  const bool hidden = list == fHiddenCells.get();
   long low = 0, high = static_cast<long>(list->Count()) - 1;
   while (low <= high) {
     const long middle = (low + high) / 2;
@@ -495,14 +495,14 @@ long BrowserPane::CreateCellForNode(const BrowserNodeRef& node) {
     block = ChooseCellBlock(cell);
     if (block == nullptr) {
       const bool excluded = IsCellExcluded(cell, true);
-      block = excluded ? fHidden.get() : Cells();
+      block = excluded ? fHiddenCells.get() : Cells();
       cell->SetInShownList(!excluded);
     }
     const long index = PlaceCell(block, cell, true);
     fSelectionDirty = true;
     return block == Cells() ? index : -1;
   } catch (...) {
-    if (IndexOfCell(Cells(), cell) < 0 && IndexOfCell(fHidden.get(), cell) < 0)
+    if (IndexOfCell(Cells(), cell) < 0 && IndexOfCell(fHiddenCells.get(), cell) < 0)
       delete cell;
     throw;
   }
@@ -642,7 +642,7 @@ Tarvo::CCellList* BrowserPane::ChooseCellBlock(BrowserCell* cell) {
     return nullptr;
   Tarvo::CCellList* block = nullptr;
   if (CompareStackPosition(cell, stack->topCell) > 0) {
-    block = stack->expanded ? Cells() : fHidden.get();
+    block = stack->expanded ? Cells() : fHiddenCells.get();
   } else if (stack->expanded) {
     block = Cells();
   } else {
@@ -650,10 +650,10 @@ Tarvo::CCellList* BrowserPane::ChooseCellBlock(BrowserCell* cell) {
     if (const long shown = IndexOfCell(Cells(), old); shown >= 0) {
       Cells()->Remove(static_cast<unsigned long>(shown));
       SetCellCount(GetShownCellCount(), shown, false, false);
-      long at = FindFirstHiddenMember(fHidden.get(), old->GetStackNumber());
+      long at = FindFirstHiddenMember(fHiddenCells.get(), old->GetStackNumber());
       if (at < 0)
-        at = static_cast<long>(fHidden->Count());
-      fHidden->Insert(static_cast<unsigned long>(at), old);
+        at = static_cast<long>(fHiddenCells->Count());
+      fHiddenCells->Insert(static_cast<unsigned long>(at), old);
       old->SetInShownList(false);
     }
     stack->topCell = cell;
@@ -689,13 +689,13 @@ long BrowserPane::PlaceCell(Tarvo::CCellList* block, BrowserCell* cell, bool isN
         }
         stack->topCell = cell;
       } else if (!stack->expanded) {
-        block = fHidden.get();
+        block = fHiddenCells.get();
         cell->SetInShownList(false);
       }
     }
   }
   long position = 0;
-  const bool hidden = block == fHidden.get();
+  const bool hidden = block == fHiddenCells.get();
   if (block->Count() == 0 ||
       Compare(static_cast<BrowserCell*>((*block)[block->Count() - 1]), cell, hidden) < 0)
     position = static_cast<long>(block->Count());
@@ -712,7 +712,7 @@ long BrowserPane::PlaceCell(Tarvo::CCellList* block, BrowserCell* cell, bool isN
     }
     for (BrowserCell* c : taken) {
       c->SetInShownList(false);
-      InsertCell(fHidden.get(), c);
+      InsertCell(fHiddenCells.get(), c);
     }
   }
   block->Insert(static_cast<unsigned long>(position), cell);
@@ -728,7 +728,7 @@ long BrowserPane::InsertCell(Tarvo::CCellList* block, BrowserCell* cell) {
     block = ChooseCellBlock(cell);
     if (block == nullptr) {
       const bool excluded = IsCellExcluded(cell, true);
-      block = excluded ? fHidden.get() : Cells();
+      block = excluded ? fHiddenCells.get() : Cells();
       cell->SetInShownList(!excluded);
     }
   }
@@ -767,7 +767,7 @@ void BrowserPane::RefilterCell(BrowserCell* cell) {
         cell->SetSelected(false);
       Cells()->Remove(static_cast<unsigned long>(shown));
       cell->SetInShownList(false);
-      PlaceCell(fHidden.get(), cell, false);
+      PlaceCell(fHiddenCells.get(), cell, false);
       SetCellCount(GetShownCellCount(), shown, true, false);
       ReportSelectionChange();
       return;
@@ -783,7 +783,7 @@ void BrowserPane::RefilterCell(BrowserCell* cell) {
       SetCellCount(GetShownCellCount(), std::min(now, shown), true, false);
     return;
   }
-  const long hidden = IndexOfCell(fHidden.get(), cell);
+  const long hidden = IndexOfCell(fHiddenCells.get(), cell);
   if (hidden < 0 || excluded)
     return;
   if (top) {
@@ -791,7 +791,7 @@ void BrowserPane::RefilterCell(BrowserCell* cell) {
     ScheduleDeferredUpdate(true, false);
     return;
   }
-  fHidden->Remove(static_cast<unsigned long>(hidden));
+  fHiddenCells->Remove(static_cast<unsigned long>(hidden));
   cell->SetInShownList(true);
   const long now = PlaceCell(Cells(), cell, false);
   SetCellCount(GetShownCellCount(), now, true, false);
@@ -812,8 +812,8 @@ void BrowserPane::ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node)
   if (cell.GetStackNumber() <= 0) {
     if (oldShown >= 0)
       Cells()->Remove(static_cast<unsigned long>(oldShown));
-    else if (const long hidden = IndexOfCell(fHidden.get(), &cell); hidden >= 0)
-      fHidden->Remove(static_cast<unsigned long>(hidden));
+    else if (const long hidden = IndexOfCell(fHiddenCells.get(), &cell); hidden >= 0)
+      fHiddenCells->Remove(static_cast<unsigned long>(hidden));
     const long now = InsertCell(nullptr, &cell);
     if (now >= 0 && cell.IsSelected()) {
       ReportSelectionChange();
@@ -849,14 +849,14 @@ void BrowserPane::DetachFromStack(BrowserCell* cell, long index, long& newShownI
   bool resort = false;
   if (stack->topCell == cell && !stack->expanded) {
     stack->topCell = nullptr;
-    const long first = FindFirstHiddenMember(fHidden.get(), number);
+    const long first = FindFirstHiddenMember(fHiddenCells.get(), number);
     BrowserCell* next = GetHiddenCell(first);
     if (next != nullptr && next->GetStackNumber() == number && next != cell) {
       stack->topCell = next;
       const bool excluded = IsCellExcluded(next, true);
       next->SetInShownList(!excluded);
       if (!excluded) {
-        fHidden->Remove(static_cast<unsigned long>(first));
+        fHiddenCells->Remove(static_cast<unsigned long>(first));
         Cells()->Append(next);
         SetCellCount(GetShownCellCount(), GetShownCellCount() - 1, true, false);
         resort = true;
@@ -872,7 +872,7 @@ void BrowserPane::DetachFromStack(BrowserCell* cell, long index, long& newShownI
       stack->topCell = nullptr;
     }
   } else if (!stack->expanded && GetHiddenCell(index) == cell) {
-    fHidden->Remove(static_cast<unsigned long>(index));
+    fHiddenCells->Remove(static_cast<unsigned long>(index));
     Cells()->Append(cell);
     cell->SetInShownList(true);
     newShownIndex = GetShownCellCount() - 1;
@@ -897,7 +897,7 @@ bool BrowserPane::RemoveCell(BrowserCell* cell) {
       removed = true;
     }
     ForgetNodeInFilter(node, false);
-  } else if (long hidden = IndexOfCell(fHidden.get(), cell); hidden >= 0) {
+  } else if (long hidden = IndexOfCell(fHiddenCells.get(), cell); hidden >= 0) {
     long moved = -1;
     const BrowserNodeRef node = cell->GetNode();
     DetachFromStack(cell, hidden, moved);
@@ -905,8 +905,8 @@ bool BrowserPane::RemoveCell(BrowserCell* cell) {
       Cells()->DeleteAndRemove(static_cast<unsigned long>(moved));
       SetCellCount(GetShownCellCount(), moved, false, false);
       removed = true;
-    } else if ((hidden = IndexOfCell(fHidden.get(), cell)) >= 0) {
-      fHidden->DeleteAndRemove(static_cast<unsigned long>(hidden));
+    } else if ((hidden = IndexOfCell(fHiddenCells.get(), cell)) >= 0) {
+      fHiddenCells->DeleteAndRemove(static_cast<unsigned long>(hidden));
       removed = true;
     }
     ForgetNodeInFilter(node, false);
@@ -918,7 +918,7 @@ bool BrowserPane::RemoveCell(BrowserCell* cell) {
 }
 
 bool BrowserPane::RemoveCellAt(BrowserCell* cell, bool shown, long index) {
-  Tarvo::CCellList* block = shown ? Cells() : fHidden.get();
+  Tarvo::CCellList* block = shown ? Cells() : fHiddenCells.get();
   if (block == nullptr || index < 0 || index >= static_cast<long>(block->Count()) ||
       (*block)[static_cast<unsigned long>(index)] != cell)
     return false;
@@ -1056,7 +1056,7 @@ void BrowserPane::FlushDeferredSort(bool resume) {
 // Rebuilding --------------------------------------------------------------------------------------
 
 bool BrowserPane::RebuildContent() {
-  if (Cells() == nullptr || !fHidden)
+  if (Cells() == nullptr || !fHiddenCells)
     return false;
   std::vector<BrowserCell*> all;
   for (int32_t i = 0; i < GetShownCellCount(); ++i)
@@ -1067,7 +1067,7 @@ bool BrowserPane::RebuildContent() {
   for (BrowserCell* cell : all)
     wasShown.push_back(cell->IsInShownList());
   Cells()->RemoveAll();
-  fHidden->RemoveAll();
+  fHiddenCells->RemoveAll();
   // Tops first, so that their members find them in place.
   bool changed = false;
   for (int pass = 0; pass < 2; ++pass)
@@ -1079,7 +1079,7 @@ bool BrowserPane::RebuildContent() {
         continue;
       const bool excluded = IsCellExcluded(cell, true);
       cell->SetInShownList(!excluded);
-      PlaceCell(excluded ? fHidden.get() : Cells(), cell, false);
+      PlaceCell(excluded ? fHiddenCells.get() : Cells(), cell, false);
       changed = changed || excluded == wasShown[i];
     }
   SetCellCount(GetShownCellCount(), 0, true, false);

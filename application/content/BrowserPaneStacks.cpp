@@ -88,7 +88,7 @@ int BrowserPane::CompareStackPosition(BrowserCell* a, BrowserCell* b) {
 }
 
 void BrowserPane::CollectStackMembers(int32_t number, KelvraCore::NodeList& nodes) const {
-  const long first = FindFirstHiddenMember(fHidden.get(), number);
+  const long first = FindFirstHiddenMember(fHiddenCells.get(), number);
   if (first < 0)
     return;
   for (long i = first; i < GetHiddenCellCount(); ++i) {
@@ -174,7 +174,7 @@ void BrowserPane::GroupSelectionIntoStack() {
         deselected = true;
       }
       ForgetNodeInFilter(cell->GetNode(), true);
-      fHidden->Insert(static_cast<unsigned long>(at++), cell);
+      fHiddenCells->Insert(static_cast<unsigned long>(at++), cell);
       cell->SetInShownList(false);
       cell->SetStackNumber(target);
     }
@@ -241,14 +241,14 @@ bool BrowserPane::PromoteNextMember(BrowserCell* cell, long position) {
   stack->topCell = nullptr;
   bool promoted = false;
   const int32_t number = cell->GetStackNumber();
-  const long first = FindFirstHiddenMember(fHidden.get(), number);
+  const long first = FindFirstHiddenMember(fHiddenCells.get(), number);
   BrowserCell* next = GetHiddenCell(first);
   if (next != nullptr && next->GetStackNumber() == number && next != cell) {
     const bool excluded = IsCellExcluded(next, true);
     next->SetInShownList(!excluded);
     if (!excluded) {
       stack->topCell = next;
-      fHidden->Remove(static_cast<unsigned long>(first));
+      fHiddenCells->Remove(static_cast<unsigned long>(first));
       const long at = position < 0 || position > GetShownCellCount() ? GetShownCellCount() : position;
       Cells()->Insert(static_cast<unsigned long>(at), next);
       promoted = true;
@@ -309,11 +309,11 @@ void BrowserPane::ExpandStacks(const std::set<int32_t>* numbers) {
       continue;
     stack->expanded = true;
     const int32_t n = top->GetStackNumber();
-    const long first = FindFirstHiddenMember(fHidden.get(), n);
+    const long first = FindFirstHiddenMember(fHiddenCells.get(), n);
     long at = i + 1;
     while (first >= 0 && first < GetHiddenCellCount() && GetHiddenCell(first)->GetStackNumber() == n) {
       BrowserCell* member = GetHiddenCell(first);
-      fHidden->Remove(static_cast<unsigned long>(first));
+      fHiddenCells->Remove(static_cast<unsigned long>(first));
       Cells()->Insert(static_cast<unsigned long>(at++), member);
       member->SetInShownList(true);
       bool selected = false;
@@ -354,11 +354,11 @@ void BrowserPane::CollapseStacks(const std::set<int32_t>* numbers) {
     if (!members.empty()) {
       for (size_t k = 0; k < members.size(); ++k)
         Cells()->Remove(static_cast<unsigned long>(i + 1));
-      long at = FindFirstHiddenMember(fHidden.get(), n);
+      long at = FindFirstHiddenMember(fHiddenCells.get(), n);
       if (at < 0)
         at = GetHiddenCellCount();
       for (BrowserCell* member : members) {
-        fHidden->Insert(static_cast<unsigned long>(at++), member);
+        fHiddenCells->Insert(static_cast<unsigned long>(at++), member);
         member->SetInShownList(false);
       }
       top->SetWholeStackSelected(allSelected);
@@ -388,7 +388,7 @@ void BrowserPane::UngroupSelectedStacks() {
     }
     if (stack->topCell == cell && !stack->expanded) {
       cell->SetStackNumber(0);
-      const long first = FindFirstHiddenMember(fHidden.get(), n);
+      const long first = FindFirstHiddenMember(fHiddenCells.get(), n);
       std::vector<BrowserCell*> members;
       for (long j = first; j >= 0 && j < GetHiddenCellCount() && GetHiddenCell(j)->GetStackNumber() == n; ++j)
         members.push_back(GetHiddenCell(j));
@@ -396,7 +396,7 @@ void BrowserPane::UngroupSelectedStacks() {
         member->SetStackNumber(0);
         if (IsCellExcluded(member, true))
           continue;
-        fHidden->Remove(static_cast<unsigned long>(IndexOfCell(fHidden.get(), member)));
+        fHiddenCells->Remove(static_cast<unsigned long>(IndexOfCell(fHiddenCells.get(), member)));
         Cells()->Append(member);
         member->SetInShownList(true);
         member->SetSelected(true);
