@@ -456,7 +456,7 @@ const CXHostTable& ClientHostTable() {
   return table;
 }
 
-int32_t RegisterClient(CXClientInterfaceFn entry, CXMallocMemFn allocate, CXFreeMemFn release) {
+int32_t registerClient(CXClientInterfaceFn entry, CXMallocMemFn allocate, CXFreeMemFn release) {
   if (!entry) {
     return NbCore::kErrBadArgument;
   }
@@ -478,7 +478,7 @@ int32_t RegisterClient(CXClientInterfaceFn entry, CXMallocMemFn allocate, CXFree
   }
 }
 
-int32_t UnregisterClient(CXClientInterfaceFn entry) {
+int32_t unregisterClient(CXClientInterfaceFn entry) {
   auto& clients = Clients();
   for (auto it = clients.begin(); it != clients.end(); ++it) {
     if ((*it)->entry != entry) {
@@ -739,7 +739,7 @@ void* ExternalLibrary::getFunction(const std::string& name) const {
 
 void ExternalLibrary::unload() {
   if (clientInterface) {
-    UnregisterClient(clientInterface);
+    unregisterClient(clientInterface);
   }
   if (terminate) {
     CXTerminateFn end = terminate;
@@ -1051,7 +1051,7 @@ int32_t DynamicLibComponent::initializeLibrary(const std::string& path, const Ar
     factory->log(functions);
   }
   if (fLibrary.clientInterface) {
-    status = RegisterClient(fLibrary.clientInterface, fLibrary.mallocMem, fLibrary.freeMem);
+    status = registerClient(fLibrary.clientInterface, fLibrary.mallocMem, fLibrary.freeMem);
   }
   fLoaded = status == 0;
   return status;

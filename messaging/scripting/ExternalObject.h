@@ -78,10 +78,10 @@ struct ClientRecord;
 
 /// Registers a library's client entry and calls entry(0, hostTable,
 /// client); -28 when it is registered already.
-int32_t RegisterClient(CXClientInterfaceFn entry, CXMallocMemFn allocate, CXFreeMemFn release);
+int32_t registerClient(CXClientInterfaceFn entry, CXMallocMemFn allocate, CXFreeMemFn release);
 /// Releases the classes the library added, calls entry(1, ...) and forgets
 /// it. Always 0.
-int32_t UnregisterClient(CXClientInterfaceFn entry);
+int32_t unregisterClient(CXClientInterfaceFn entry);
 /// The program's host function table.
 const CXHostTable& ClientHostTable();
 
