@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "application/browser/BrowserDocument.h"
@@ -308,8 +309,9 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
              name == "ShowThumbnailOnly" || name == "GridLock" ||
              (fContentMode != kContentWeb &&
               (name == "SortMenuGroup" || name == "Ascending" || name == "SortManually"))) {
-    Tarvo::CValueMessage copy(msg);
-    adapter->HandleValue(copy);
+    // A copy of the whole message: the adapter reads the value of its kind.
+    const std::unique_ptr<Tarvo::CMessage> copy(msg.Clone());
+    adapter->HandleValue(static_cast<Tarvo::CValueMessage&>(*copy));
     log = name != "Kelvra/BrowserWindow/Slider";
   } else if (IsCommandID(id, CString("ViewPanel"))) {
     CommandIDPairs pairs;

@@ -192,7 +192,14 @@ bool ClassicBrowserNodeAdapter::GetStatusFlag() { return fPane.GetStatusFlag(); 
 Tarvo::CString ClassicBrowserNodeAdapter::GetTypedText() { return fPane.GetTypedText(); }
 bool ClassicBrowserNodeAdapter::IsGridLocked() { return fPane.IsGridLocked(); }
 bool ClassicBrowserNodeAdapter::IsThumbnailsOnly() { return fPane.IsThumbnailsOnly(); }
+void ClassicBrowserNodeAdapter::SetThumbnailsOnly(bool on) { fPane.SetThumbnailsOnly(on); }
+void ClassicBrowserNodeAdapter::GetThumbnailSizeRange(int32_t& minimum, int32_t& maximum) {
+  fPane.GetThumbnailSizeRange(minimum, maximum);
+}
 int32_t ClassicBrowserNodeAdapter::GetThumbnailSize() { return fPane.GetThumbnailSize(); }
+void ClassicBrowserNodeAdapter::SetThumbnailSize(int32_t size, bool update) {
+  fPane.SetThumbnailSizeKeepingFocus(size, update);
+}
 int32_t ClassicBrowserNodeAdapter::GetTextLineCount() { return fPane.GetTextLineCount(); }
 int32_t ClassicBrowserNodeAdapter::GetLayoutParameter() { return fPane.GetLayoutParameter(); }
 int32_t ClassicBrowserNodeAdapter::GetItemCount() { return fPane.GetShownCellCount(); }

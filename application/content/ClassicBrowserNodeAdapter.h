@@ -111,7 +111,10 @@ public:
   Tarvo::CString GetTypedText() override;
   bool IsGridLocked() override;
   bool IsThumbnailsOnly() override;
+  void SetThumbnailsOnly(bool on) override;
+  void GetThumbnailSizeRange(int32_t& minimum, int32_t& maximum) override;
   int32_t GetThumbnailSize() override;
+  void SetThumbnailSize(int32_t size, bool update) override;
   int32_t GetTextLineCount() override;
   int32_t GetLayoutParameter() override;
   int32_t GetItemCount() override;

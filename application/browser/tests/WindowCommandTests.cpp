@@ -492,6 +492,24 @@ TEST_F(WindowCommandTest, TheViewKeysAndCommandsSwitchTheContentPanesView) {
   }
 }
 
+// The thumbnail-size slider's steps and the view buttons' values reach the
+// content pane with their values: each kind of message as it was sent.
+TEST_F(WindowCommandTest, TheSliderAndViewButtonValuesReachTheContentPane) {
+  BrowserWindow* window = OpenWindowWithItsPane("shown");
+  BrowserNodeAdapter* pane = window->GetNodeAdapter();
+  const Tarvo::CObjID slider("Kelvra/BrowserWindow/Slider");
+  for (const long kind : {Tarvo::kValue_TrackBegin, Tarvo::kValue_Tracking, Tarvo::kValue_TrackEnd}) {
+    const int32_t size = 150 + static_cast<int32_t>(kind);
+    EXPECT_TRUE(window->HandleValue(Tarvo::CValMsg<Tarvo::CNumber>(slider, kind, Tarvo::CNumber(size),
+                                                                   Tarvo::CNumber(100), Tarvo::CNumber(100))));
+    EXPECT_EQ(pane->GetThumbnailSize(), size) << kind;
+  }
+  EXPECT_TRUE(window->HandleValue(Tarvo::CValMsg<Tarvo::CItemID>(
+      Tarvo::CObjID("ThumbViewGroup"), Tarvo::kValue_Changed, Tarvo::CItemID("View/List"),
+      Tarvo::CItemID("View/Thumbnail"), Tarvo::CItemID("View/Thumbnail"))));
+  EXPECT_EQ(pane->GetViewMode(), 2);
+}
+
 TEST_F(WindowCommandTest, ViewFlagValuesSetTheWindowsFlags) {
   BrowserWindow* window = OpenWindow();
   EXPECT_TRUE(window->HandleValue(

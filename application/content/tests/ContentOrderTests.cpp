@@ -1384,6 +1384,31 @@ TEST_F(Order, TheWindowsCommandsAndValuesReachThePane) {
   EXPECT_FALSE(adapter.UpdateMenuItem(unknown));
 }
 
+// The window's thumbnail-size slider, its smallest and largest buttons and
+// a workspace's size reach the pane through the adapter: the range is the
+// view mode's, and a size or the thumbnails-only flag set there is the
+// pane's.
+TEST_F(Order, TheAdapterGivesThePanesThumbnailSizeRangeAndSetsItsSize) {
+  BrowserNodeAdapter& adapter = pane->GetAdapter();
+  for (const int32_t mode : {BrowserPane::kThumbnailView, BrowserPane::kDetailsView, BrowserPane::kListView}) {
+    pane->SetViewMode(mode);
+    int32_t minimum = -1, maximum = -1, paneMinimum = 0, paneMaximum = 0;
+    adapter.GetThumbnailSizeRange(minimum, maximum);
+    BrowserPane::GetThumbnailSizeRange(mode, paneMinimum, paneMaximum);
+    EXPECT_EQ(minimum, paneMinimum) << mode;
+    EXPECT_EQ(maximum, paneMaximum) << mode;
+    EXPECT_LT(minimum, maximum) << mode;
+    const int32_t size = minimum + (maximum - minimum) / 3;
+    adapter.SetThumbnailSize(size, false);
+    EXPECT_EQ(pane->GetThumbnailSize(), size) << mode;
+    EXPECT_EQ(adapter.GetThumbnailSize(), size) << mode;
+  }
+  adapter.SetThumbnailsOnly(true);
+  EXPECT_TRUE(pane->IsThumbnailsOnly());
+  adapter.SetThumbnailsOnly(false);
+  EXPECT_FALSE(pane->IsThumbnailsOnly());
+}
+
 TEST_F(Order, GridLockInAnotherViewSwitchesTheWindowToThumbnailsFirst) {
   struct ViewHost : DocumentHost {
     void SetViewMode(int32_t mode) override { modes.push_back(mode); }

@@ -421,6 +421,17 @@ TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
   const Photo last{"zzz-last.jpg", root_ + "/Pictures/zzz-last.jpg", colours[11], {}};
   MakePhoto(last.path, last.signature);
   Open(2);
+  // Narrow enough that the marked photos wrap into a second row at the
+  // workspace's thumbnail size.
+  kelvra_->Resize(1000, 900);
+  kelvra_->Settle();
+  // Open's click into the full grid selected a photo, which the narrower
+  // grid keeps in view: the wheel goes back to the top and leaves the
+  // selection where it was.
+  {
+    const Rect b = kelvra_->Browser().frame;
+    desk_->Wheel(b.x + b.width / 2, b.y + b.height / 2, -30);
+  }
   ASSERT_TRUE(kelvra_->WaitThumbnails(marked, kLongWait));
   const auto start = kelvra_->CellOf(folder_.photos[0]);
   ASSERT_TRUE(start);
@@ -477,11 +488,24 @@ int RunEnd(const Image& shot, int x, int y) {
 TEST_F(KelvraOnFolder, TheFavoritesSelectionPaintsInsideThePanel) {
   Open(3);
   const Rect frame = kelvra_->Browser().frame;
-  const auto first = kelvra_->CellOf(folder_.photos[0]);
-  ASSERT_TRUE(first);
   // The Favorites rows are 36 pixels high: Computer, home, Desktop, ...;
-  // Desktop's row lies level with the first photo's middle.
-  const int x = 70, desktop = first->y - 6 - frame.y, home = desktop - 36;
+  // Desktop's row is the one of the second folder icon.
+  const Image panel = kelvra_->Shot().Crop({0, 0, frame.width / 5, frame.height / 2});
+  constexpr Rgb kFolder{233, 185, 79};
+  const Rect icons = BoxOfColour(panel, kFolder, 6);
+  ASSERT_FALSE(icons.Empty()) << "the Favorites panel shows no folders";
+  std::vector<int> middles;
+  const int column = icons.x + icons.width / 2;
+  for (int y = 0, run = 0; y <= panel.Height(); ++y) {
+    const bool on = y < panel.Height() && CountNear(panel.Crop({column, y, 1, 1}), kFolder, 6) == 1;
+    if (on) ++run;
+    else if (run > 0) {
+      if (run >= 8) middles.push_back(y - run / 2);
+      run = 0;
+    }
+  }
+  ASSERT_GE(middles.size(), 2u) << "the Favorites panel shows fewer than two folders";
+  const int x = 70, desktop = middles[1], home = desktop - 36;
   desk_->Click(frame.x + x, frame.y + desktop);
   Pause(1000);
   kelvra_->Settle();
