@@ -266,6 +266,19 @@ Rect BoxOfColour(const Image& image, Rgb colour, int tolerance) {
   return {l, t, r - l + 1, b - t + 1};
 }
 
+Rect LongestRun(const Image& image, Rgb colour, int tolerance) {
+  Rect best;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0, run = 0; x < image.Width(); ++x) {
+      const Rgb c = image.At(x, y);
+      const bool near = std::abs(c.r - colour.r) <= tolerance && std::abs(c.g - colour.g) <= tolerance &&
+                        std::abs(c.b - colour.b) <= tolerance;
+      run = near ? run + 1 : 0;
+      if (run > best.width) best = {x - run + 1, y, run, 1};
+    }
+  return best;
+}
+
 Rect SolidBox(const Image& image, Rgb colour, int tolerance, int minHeight) {
   auto near = [&](int x, int y) {
     const Rgb c = image.At(x, y);

@@ -100,6 +100,10 @@ Rect BoxOfColour(const Image& image, Rgb colour, int tolerance);
 /// they share; stray pixels of a pattern do not count. Empty when none.
 Rect SolidBox(const Image& image, Rgb colour, int tolerance = 18, int minHeight = 12);
 
+/// The longest run of pixels within TOLERANCE of COLOUR along one row of
+/// IMAGE (a slider's track, a rule): one row high. Empty when none.
+Rect LongestRun(const Image& image, Rgb colour, int tolerance);
+
 /// Waits until the screen's area R stops changing for QUIET, or TIMEOUT
 /// passes; returns the last picture of the area either way, and says in
 /// SETTLED whether it did.

@@ -90,20 +90,16 @@ TEST_F(Tracking, DraggingAcrossTheStarsRatesThePhoto) {
   EXPECT_EQ(ExifTag(folder_.photos[0].path, "-XMP:Rating"), "");
 }
 
+// The grey of a slider's track.
+constexpr Rgb kSliderTrack{0xA6, 0xA6, 0xA6};
+
 // The thumbnail-size slider's track at the foot of the window, in window
-// coordinates: the longest run of its grey along a row of the status bar's
-// right half. Empty when none.
+// coordinates: the longest run of its grey along the status bar's right
+// half. Empty when none.
 Rect SliderTrack(const Image& shot) {
-  constexpr Rgb kTrack{0xA6, 0xA6, 0xA6};
-  Rect best;
-  for (int y = shot.Height() - 30; y < shot.Height(); ++y)
-    for (int x = shot.Width() / 2, run = 0; x < shot.Width(); ++x) {
-      const Rgb c = shot.At(x, y);
-      const bool track = std::abs(c.r - kTrack.r) <= 3 && c.r == c.g && c.g == c.b;
-      run = track ? run + 1 : 0;
-      if (run > best.width) best = {x - run + 1, y, run, 1};
-    }
-  return best;
+  const Rect bar{shot.Width() / 2, shot.Height() - 30, shot.Width() / 2, 30};
+  const Rect run = LongestRun(shot.Crop(bar), kSliderTrack, 3);
+  return run.Empty() ? run : Rect{bar.x + run.x, bar.y + run.y, run.width, 1};
 }
 
 // Dragging the thumbnail-size slider from its left end to its right end
