@@ -303,7 +303,11 @@ TEST_F(MetadataRoad, RatingARawWritesItsSidecar) {
   Start(root_ + "/Raws");
   std::string missing;
   ASSERT_TRUE(kelvra_->WaitThumbnails(raws, kLongWait, &missing)) << "no thumbnail for " << missing;
+  // Cells wide enough for five stars: the workspace's small thumbnails show
+  // a rating as its number.
+  for (int i = 0; i < 3; ++i) desk_->Key("ctrl+shift+plus");
   kelvra_->Settle();
+  ASSERT_TRUE(kelvra_->WaitThumbnails(raws, kLongWait, &missing)) << "no thumbnail for " << missing;
   Picture("rated-3");
   // The stars the sidecars give.
   auto showStars = [&](const std::vector<int>& expected) {
