@@ -11,7 +11,7 @@ endif()
 
 foreach(file
     bin/kelvra bin/fetchora bin/fetchora_vqpluginsupport.so
-    lib/kelvra/qxfhook.so lib/kelvra/libkobrel.so lib/kelvra/kobrel-render
+    lib/kelvra/qxfhook.so lib/kelvra/libkobrel.so lib/kelvra/kobrel-render lib/kelvra/Ostrevan
     share/kelvra/LegalText.utxt share/kelvra/CreditsText.utxt share/kelvra/HTMLHarness/index.html
     share/kelvra/Help/Kelvra_4.0/en_US/HV_HOME.html share/kelvra/Help/Kelvra_4.0/en_US/HV_RESOURCES.html
     share/fetchora/shared_assets/bitmaps/widgets/C_SliderGrip_S.png
@@ -22,7 +22,7 @@ foreach(file
     message(FATAL_ERROR "missing ${file}")
   endif()
 endforeach()
-foreach(program bin/kelvra bin/fetchora lib/kelvra/kobrel-render)
+foreach(program bin/kelvra bin/fetchora lib/kelvra/kobrel-render lib/kelvra/Ostrevan)
   execute_process(COMMAND test -x "${PREFIX}/${program}" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${program} is not executable")

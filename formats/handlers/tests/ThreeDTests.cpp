@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -325,4 +327,128 @@ TEST(ThreeDQueue, NoServerDropsTheJobs) {
   EXPECT_EQ(queue.JobCount(), 1u);
   queue.Terminate();
   EXPECT_EQ(queue.JobCount(), 0u);
+}
+
+// The render server the program ships ------------------------------------------------------------
+
+namespace {
+
+const std::string kCubeObj =
+    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+    "f 1 2 3 4\nf 5 8 7 6\nf 1 5 6 2\nf 2 6 7 3\nf 3 7 8 4\nf 5 1 4 8\n";
+
+/// An ASCII STL of a flat square twice as wide as it is tall, far from
+/// the origin: the server must still fit it to the picture.
+const std::string kStripStl =
+    "solid strip\n"
+    "facet normal 0 0 1\nouter loop\nvertex 100 50 7\nvertex 104 50 7\nvertex 104 52 7\nendloop\nendfacet\n"
+    "facet normal 0 0 1\nouter loop\nvertex 100 50 7\nvertex 104 52 7\nvertex 100 52 7\nendloop\nendfacet\n"
+    "endsolid strip\n";
+
+struct Drawn {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  std::set<uint32_t> colours;
+};
+
+/// The bounds and colours of what differs from the server's background.
+Drawn Measure(const Pixels& image) {
+  Drawn drawn;
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.Base() + y * image.rowBytes + x * 3;
+      if (p[0] == 0x38 && p[1] == 0x38 && p[2] == 0x38)
+        continue;
+      drawn.left = std::min(drawn.left, int(x));
+      drawn.right = std::max(drawn.right, int(x));
+      drawn.top = std::min(drawn.top, int(y));
+      drawn.bottom = std::max(drawn.bottom, int(y));
+      drawn.colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  return drawn;
+}
+
+} // namespace
+
+TEST(ThreeDServer, DrawsModelsFittedAndCentred) {
+  ServerSetup setup("", OSTREVAN_SERVER);
+  Render3DClient client;
+  ASSERT_EQ(client.Initialize(), 0);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"cube.obj", kCubeObj}, {"strip.stl", kStripStl}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(client.LoadFile(SpecFor(WriteFile(c.name, c.bytes))), 0) << c.name;
+    const std::string still = SandboxRoot() + "/server-still.ppm";
+    ASSERT_EQ(client.Render(Tarvo::CString::FromUTF8(still), 128, 128, false), 0) << c.name;
+    // No movie is made; the still stays good.
+    EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(SandboxRoot() + "/m.mov"), 512, 512, true),
+              kRender3DFailed)
+        << c.name;
+    EXPECT_EQ(client.UnloadFile(), 0);
+    PixelsPtr image = RawImageToPixelsRef(const_cast<char*>(still.c_str()));
+    ASSERT_TRUE(image) << c.name;
+    ASSERT_EQ(image->width, 128u);
+    ASSERT_EQ(image->height, 128u);
+    const Drawn drawn = Measure(*image);
+    ASSERT_GE(drawn.right, 0) << c.name << ": nothing drawn";
+    // Fitted: the wider side spans the square but for a small margin, and
+    // centred on both axes.
+    EXPECT_GE(std::max(drawn.right - drawn.left, drawn.bottom - drawn.top), 100) << c.name;
+    EXPECT_LE(drawn.left, 128 - 1 - drawn.right + 2) << c.name;
+    EXPECT_GE(drawn.left, 128 - 1 - drawn.right - 2) << c.name;
+    EXPECT_LE(drawn.top, 128 - 1 - drawn.bottom + 2) << c.name;
+    EXPECT_GE(drawn.top, 128 - 1 - drawn.bottom - 2) << c.name;
+    EXPECT_GE(drawn.left, 2) << c.name;
+    EXPECT_GE(drawn.top, 2) << c.name;
+  }
+  // The cube shows three faces, each lit differently.
+  ASSERT_EQ(client.LoadFile(SpecFor(WriteFile("cube.obj", kCubeObj))), 0);
+  const std::string still = SandboxRoot() + "/cube.ppm";
+  ASSERT_EQ(client.Render(Tarvo::CString::FromUTF8(still), 64, 64, false), 0);
+  PixelsPtr cube = RawImageToPixelsRef(const_cast<char*>(still.c_str()));
+  ASSERT_TRUE(cube);
+  const Pixels& c = *cube;
+  auto at = [&](int x, int y) {
+    const uint8_t* p = c.Base() + y * c.rowBytes + x * 3;
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  };
+  const Drawn drawn = Measure(c);
+  const int midX = (drawn.left + drawn.right) / 2;
+  // Top face above the middle, the two side faces left and right below it.
+  const std::set<uint32_t> faces = {at(midX, drawn.top + 6), at(midX - 10, drawn.bottom - 10),
+                                    at(midX + 10, drawn.bottom - 10)};
+  EXPECT_EQ(faces.size(), 3u);
+  EXPECT_EQ(faces.count(0x383838u), 0u);
+  client.Quit();
+}
+
+TEST(ThreeDServer, FilesItCannotReadAnswerWithoutOK) {
+  ServerSetup setup("", OSTREVAN_SERVER);
+  Render3DClient client;
+  ASSERT_EQ(client.Initialize(), 0);
+  const std::string still = SandboxRoot() + "/bad-still.ppm";
+  // Nothing loaded yet: no picture.
+  EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(still), 32, 32, false), kRender3DFailed);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"garbage.obj", std::string("\x01\x02\x03 not a model \xff\xfe", 18)},
+      {"empty.obj", ""},
+      {"points.obj", "v 0 0 0\nv 1 1 1\n"},
+      {"broken.dae", "<COLLADA><library_geometries>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(client.LoadFile(SpecFor(WriteFile(c.name, c.bytes))), kRender3DFailed) << c.name;
+    EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(still), 32, 32, false), kRender3DFailed) << c.name;
+  }
+  EXPECT_EQ(client.LoadFile(SpecFor(SandboxRoot() + "/no-such-model.obj")), kRender3DFailed);
+  // The server is still there for a good file.
+  ASSERT_EQ(client.LoadFile(SpecFor(WriteFile("cube.obj", kCubeObj))), 0);
+  EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(still), 32, 32, false), 0);
+  // A picture that cannot be written is no success.
+  EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(SandboxRoot() + "/no/such/folder/x.ppm"), 32, 32, false),
+            kRender3DFailed);
+  client.Quit();
 }
