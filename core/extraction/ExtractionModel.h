@@ -87,6 +87,13 @@ public:
   /// The label and rating the folder's labels-and-ratings file holds for
   /// the item.
   virtual void GetLabelAndRating(Tarvo::CString& label, int32_t& rating) = 0;
+  /// The path of the movie rendition of the node's cache element in the
+  /// image store (its folder made when missing); false without a cache
+  /// element or an image store.
+  virtual bool GetCachedMoviePath(Tarvo::CString& path) {
+    (void)path;
+    return false;
+  }
 
   // Stores -------------------------------------------------------------------------
   virtual void StoreThumbnail(bool highQuality, const Velmira::PixelsPtr& pixels,

@@ -10,11 +10,14 @@
 #include <boost/make_shared.hpp>
 
 #include "core/extensions/CorePreferences.h"
+#include "core/extensions/ExtensionModel.h"
 #include "core/metadata/CameraValues.h"
 #include "core/metadata/CreationDate.h"
 #include "core/metadata/DocumentStructures.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/ValueWords.h"
+#include "core/nodes/cache/FileSystemCalls.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
 #include "core/services/RenditionHelpers.h"
@@ -22,6 +25,7 @@
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/QuickTimeMedia.h"
 #include "formats/handlers/XMPExtraction.h"
+#include "formats/handlers/threed/FB3DFormat.h"
 #include "formats/pixels/Resize.h"
 #include "framework/runtime/CException.h"
 #include "platform/xmp/TXMPIterator.h"
@@ -49,6 +53,9 @@ bool IsRawFormat(Velmira::FBFileFormat* format) {
 }
 bool IsJPEGFormat(Velmira::FBFileFormat* format) {
   return format && format == Velmira::FBJPEGFormat::Instance().get();
+}
+bool Is3DFormat(Velmira::FBFileFormat* format) {
+  return format && format == Velmira::FB3DFormat::Instance().get();
 }
 
 boost::shared_ptr<Metadata> MetadataOf(const Velmira::ThumbnailMetaInfo& info) {
@@ -450,6 +457,14 @@ void NewExtractor::ExtractThumbnail() {
   if (IsCancelled())
     return;
   Velmira::FBFileFormat* handler = fModel->GetFileFormat();
+  if (Is3DFormat(handler)) {
+    // Drawn by the render server; the images come back to On3DRenderDone.
+    Tarvo::CString moviePath;
+    if (fModel->GetCachedMoviePath(moviePath))
+      static_cast<Velmira::FB3DFormat*>(handler)->Queue3DFile(fSpec, moviePath, PreviewSize(),
+                                                              &NewExtractor::On3DRenderDone, true);
+    return;
+  }
   if (IsNullFormat(handler)) {
     fThumbnailOptions.store(0);
     fModel->StoreEmptyExtraction();
@@ -573,6 +588,31 @@ void NewExtractor::ExtractThumbnail() {
   if (quality)
     left &= ~uint32_t(highQuality ? kHighQualityThumbnail : kDraftThumbnail);
   fThumbnailOptions.store(left & ~uint32_t(kThumbnailMetadata));
+}
+
+void NewExtractor::On3DRenderDone(const ZFileSpec& file, const ZFileSpec&, boost::shared_ptr<Velmira::Pixels> pixels,
+                                  bool) {
+  if (!pixels)
+    return;
+  Tarvo::CString path;
+  try {
+    file.GetFullPath(path, true, true, false);
+  } catch (...) {
+    return;
+  }
+  if (path.IsEmpty())
+    return;
+  KelvraNodeRef node = KelvraNode::MakeNode(path, Tarvo::CString());
+  if (!node)
+    return;
+  const ExtensionModelRef model = node->GetModel();
+  if (!model || FileSystemItemPath(*model).IsEmpty())
+    return;
+  auto* extraction = dynamic_cast<ExtractionModel*>(model.get());
+  if (!extraction)
+    return;
+  extraction->StorePreview(true, pixels, Tarvo::CString(), 0, true);
+  extraction->StoreThumbnail(true, Resized(pixels, kThumbnailSize, Velmira::kBilinear), Tarvo::CString());
 }
 
 // Preview and full size -----------------------------------------------------------------------

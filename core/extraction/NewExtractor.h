@@ -110,6 +110,11 @@ public:
   void ApplyRenderedMetaInfo(Velmira::FBFileFormat* format, Velmira::ThumbnailMetaInfo& info);
   /// One page (0-based) at size (-1 full size), or empty.
   Velmira::PixelsPtr RenderPageImage(long size, int32_t page);
+  /// The render server's images of a 3D file, on the render thread: the
+  /// node of the file's path takes them as its high-quality preview and
+  /// thumbnail; nothing without pixels or a file-system node.
+  static void On3DRenderDone(const ZFileSpec& file, const ZFileSpec& movie,
+                             boost::shared_ptr<Velmira::Pixels> pixels, bool movieRendered);
 
   const ExtractionModelPtr& GetModel() const { return fModel; }
 

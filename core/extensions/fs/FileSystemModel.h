@@ -385,6 +385,7 @@ public:
   boost::shared_ptr<Metadata> GetCachedMetadata(bool& good) override;
   Velmira::PixelsPtr GetCachedPreview(bool& good, bool& highQuality) override;
   int32_t GetCachedColorMode() override;
+  bool GetCachedMoviePath(Tarvo::CString& path) override;
   void GetLabelAndRating(Tarvo::CString& label, int32_t& rating) override;
   /// Stamps Metadata good with a cookie of the digest; more than one XMP
   /// thumbnail sets the page count.

@@ -93,6 +93,7 @@ public:
   /// The client asked for its own preview: always wanted.
   bool NeedsPreview(bool) override { return true; }
   bool NeedsMetadata() override { return fModel->NeedsMetadata(); }
+  bool GetCachedMoviePath(CString& path) override { return fModel->GetCachedMoviePath(path); }
   boost::shared_ptr<Metadata> GetCachedMetadata(bool& good) override {
     return fModel->GetCachedMetadata(good);
   }
@@ -240,6 +241,12 @@ int32_t FileSystemModel::GetCachedColorMode() {
   if (!element || !element->GetQuickMetadataInfoset())
     return -1;
   return element->GetColorMode();
+}
+
+bool FileSystemModel::GetCachedMoviePath(CString& path) {
+  const CacheElementRef element = ElementOr(CacheElementRef());
+  path = element ? element->GetCachedMoviePath() : CString();
+  return !path.IsEmpty();
 }
 
 void FileSystemModel::GetLabelAndRating(CString& label, int32_t& rating) {

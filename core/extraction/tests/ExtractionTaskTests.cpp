@@ -12,15 +12,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 
 #include "core/extraction/tests/ExtractionTestSupport.h"
+#include "core/extensions/CorePreferences.h"
 #include "core/metadata/CameraValues.h"
 #include "core/metadata/CreationDate.h"
 #include "core/services/CoreSettings.h"
 #include "formats/handlers/FBJPEGFormat.h"
+#include "formats/handlers/threed/FB3DFormat.h"
+#include "formats/handlers/threed/Render3DClient.h"
 #include "framework/runtime/CException.h"
 
 using namespace KelvraCore;
@@ -482,4 +487,47 @@ TEST_F(ExtractionTaskTest, ARenderingsXMPIsStoredOnlyWhileTheMetadataIsNotGood) 
   job->ApplyRenderedMetaInfo(&pages, info);
   EXPECT_EQ(model->quickUpdates.load(), 2);
   EXPECT_EQ(model->metadataStores.load(), 1);
+}
+
+// A 3D file goes to the render server's queue with its image-store movie
+// path and the preview size, and nothing is stored for it now: its images
+// come later from the render thread. Without a movie path nothing is
+// queued and nothing stored.
+TEST_F(ExtractionTaskTest, A3DFileIsQueuedForTheRenderServer) {
+  const std::string log = Folder() + "/render-server.log";
+  std::remove(log.c_str());
+  ::setenv("OSTREVAN_LOG", log.c_str(), 1);
+  Velmira::Render3DClient::SetRenderServerPath(OSTREVAN_TEST_SERVER);
+  const std::string file = Folder() + "/model.obj";
+  std::ofstream(file) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  Velmira::FBFileFormat* threeD = Velmira::FB3DFormat::Instance().get();
+
+  auto bare = boost::make_shared<FakeModel>(file.c_str(), threeD);
+  auto job = Job(bare);
+  job->SetThumbnailOptions(NewExtractor::kHighQualityThumbnail);
+  job->ExtractThumbnail();
+  EXPECT_EQ(bare->thumbnails.load() + bare->previews.load() + bare->emptyExtractions.load(), 0);
+
+  auto model = boost::make_shared<FakeModel>(file.c_str(), threeD);
+  model->moviePath = Folder() + "/model.mov";
+  Job(model)->ExtractThumbnail();
+  EXPECT_EQ(model->thumbnails.load() + model->previews.load() + model->emptyExtractions.load(), 0);
+  const std::string size = std::to_string(GetPreviewSize());
+  const std::string wanted = "render movie 512 512 \"" + model->moviePath + "\" 36 15 10\n";
+  std::string received;
+  for (int i = 0; i < 500 && received.find(wanted) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(log);
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t first = received.find('\n');
+  ASSERT_NE(first, std::string::npos);
+  const std::string commands = received.substr(first + 1);
+  EXPECT_EQ(commands.rfind("load \"" + file + "\"\nrender image " + size + " " + size + " \"", 0), 0u)
+      << commands;
+  EXPECT_NE(commands.find(wanted), std::string::npos) << commands;
+  // Only the job with a movie path reached the server.
+  EXPECT_EQ(commands.find("\nload "), std::string::npos) << commands;
+  Velmira::Render3DClient::SetRenderServerPath(std::string());
+  ::unsetenv("OSTREVAN_LOG");
 }

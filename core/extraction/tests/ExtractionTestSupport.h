@@ -34,6 +34,10 @@ public:
   bool NeedsThumbnail(bool) override { return needsThumbnail; }
   bool NeedsPreview(bool) override { return needsPreview; }
   bool NeedsMetadata() override { return !metadataGood; }
+  bool GetCachedMoviePath(Tarvo::CString& path) override {
+    path = Tarvo::CString::FromUTF8(moviePath);
+    return !moviePath.empty();
+  }
   boost::shared_ptr<KelvraCore::Metadata> GetCachedMetadata(bool& good) override {
     std::lock_guard<std::mutex> lock(fLock);
     good = metadataGood;
@@ -112,6 +116,8 @@ public:
   Velmira::PixelsPtr cachedPreview;
   Tarvo::CString fileLabel;
   int32_t fileRating = 0;
+  /// The image store's movie path of the node; none when empty.
+  std::string moviePath;
   /// The job the model keeps (tests set it).
   KelvraCore::NewExtractorRef held;
 
