@@ -39,10 +39,10 @@ TextStyle Inflated(const TextStyle& style, int32_t inflation) {
 }
 
 /// The label column of a row: labelWidth, or the label's width + 1 in the
-/// label style when that is wider.
+/// label style when that is wider, as far as the list's width lets it.
 long LabelColumn(Draw2DContext& context, const PMetadataList& list, const CString& label,
                  const TextStyle& labelStyle) {
-  return std::max<long>(list.GetLabelWidth(), context.GetStyledTextWidth(label, labelStyle) + 1);
+  return list.LabelColumnFor(context.GetStyledTextWidth(label, labelStyle) + 1);
 }
 
 } // namespace

@@ -251,6 +251,14 @@ void PMetadataList::SetLabelWidth(long width) {
   RedrawView(false);
 }
 
+long PMetadataList::LabelColumnFor(long labelTextWidth) const {
+  // The part of the list that shows, not its rows' width; the values begin
+  // 16 pixels right of the column.
+  const long shown = View().Width();
+  const long column = std::max<long>(fLabelWidth, labelTextWidth);
+  return std::min(column, std::max<long>(shown - 16 - 44, kMinimumLabelWidth));
+}
+
 bool PMetadataList::IncreaseFontSize() {
   if (fFontInflation > 8)
     return false;
@@ -450,8 +458,7 @@ void PMetadataList::BeginEditing(long groupPosition, long fieldPosition) {
   CRectL rect;
   item->GetSlotRect(*this, rect);
   Draw2DContext context(*this);
-  const long column = std::max<long>(
-      fLabelWidth, context.GetStyledTextWidth(item->Label(), GetPanelBoldTextStyle()));
+  const long column = LabelColumnFor(context.GetStyledTextWidth(item->Label(), GetPanelBoldTextStyle()));
   CRectL editor(rect.left + column + 16, rect.top + 2, rect.right - 23, rect.bottom - 2);
   ScrollToRect(CRectL(rect.left + column + 14, rect.top, rect.right - 21, rect.bottom), true, false);
   editor.left -= 2;

@@ -114,6 +114,11 @@ public:
   // Settings
   void SetLabelWidth(long width);
   long GetLabelWidth() const { return fLabelWidth; }
+  /// The label column of a row whose label is LABEL_TEXT_WIDTH pixels wide:
+  /// labelWidth, or the label's width when wider; in a list too narrow for
+  /// that column and 44 pixels of values the column yields (never below
+  /// 37), so that values still show at the window's first layout.
+  long LabelColumnFor(long labelTextWidth) const;
   bool IncreaseFontSize();
   bool DecreaseFontSize();
   int32_t GetFontInflation() const { return fFontInflation; }

@@ -510,6 +510,28 @@ TEST_F(MetadataPanel, TheLabelColumnFollowsTheDragButStaysAtLeast37AndEnds44Befo
   EXPECT_FALSE(list->IsOnLabelColumn(Tarvo::CPointL(list->GetLabelWidth() + 11, bounds.top)));
 }
 
+// The window's first layout gives the right column less than the label
+// column and its values need: the labels yield so that values still show.
+TEST_F(MetadataPanel, TheLabelColumnYieldsInANarrowListSoThatValuesKeep44Pixels) {
+  ASSERT_NE(Show({Jpeg("a.jpg", "")}), nullptr);
+  Tarvo::CVerticalSizeBar* sizer = window->GetRightSizer();
+  ASSERT_NE(sizer, nullptr);
+  sizer->SetLocation(sizer->GetLocation() - 200);
+  long shown = list->View().Width();
+  ASSERT_GT(shown, 130 + 60 + 60);
+  // A wide list: labelWidth, or a wider label's own width.
+  EXPECT_EQ(list->LabelColumnFor(20), 130);
+  EXPECT_EQ(list->LabelColumnFor(150), 150);
+  EXPECT_EQ(list->LabelColumnFor(shown), shown - 60);
+  // A list narrower than the column, its 16-pixel gap and 44 pixels of values.
+  sizer->SetLocation(sizer->GetLocation() + (shown - 150));
+  shown = list->View().Width();
+  ASSERT_LT(shown, 130 + 60);
+  ASSERT_GT(shown, 60 + 37);
+  EXPECT_EQ(list->LabelColumnFor(20), shown - 60);
+  EXPECT_EQ(list->LabelColumnFor(150), shown - 60);
+}
+
 TEST_F(MetadataPanel, TheFlyoutMenuIsSharedAndItsFontStepsStopAtTheirLimits) {
   ASSERT_NE(Show({Jpeg("a.jpg", "")}), nullptr);
   PBrowserTabPanel* panel = GetOrCreateTabHub(window->GetDocument())->GetMetadataPanel();
