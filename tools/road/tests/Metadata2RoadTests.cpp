@@ -1,0 +1,148 @@
+// Metadata2RoadTests.cpp - The Metadata panel at the window's first layout,
+// and keywords ticked in the Keywords panel as other programs read them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tools/road/RoadTest.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Metadata2Road : public RoadTest {
+protected:
+  void TearDown() override {
+    if (HasFailure()) Picture("before-quitting");
+    if (kelvra_ && kelvra_->Prog().Running()) {
+      const Ending end = kelvra_->Quit();
+      EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+    }
+    if (kelvra_) ExpectQuiet(kelvra_->Prog(), "kelvra");
+    RoadTest::TearDown();
+  }
+  std::unique_ptr<Kelvra> kelvra_;
+};
+
+// The lines of AREA (a part of SHOT) as runs of ink, in SHOT's coordinates.
+std::vector<std::vector<Rect>> LinesOfRuns(const Image& shot, const Rect& area) {
+  std::vector<std::vector<Rect>> lines;
+  const Image part = shot.Crop(area);
+  for (const Rect& line : InkLines(part)) {
+    std::vector<Rect> runs;
+    for (const Rect& r : InkRuns(part.Crop(line), 6))
+      runs.push_back({area.x + line.x + r.x, area.y + line.y, r.width, line.height});
+    lines.push_back(runs);
+  }
+  return lines;
+}
+
+// AREA without the dark rows at its bottom (the frame below a panel's list),
+// which would join the list's last line of text.
+Rect WithoutDarkBottom(const Image& shot, Rect area) {
+  while (area.height > 0) {
+    const Rgb m = Mean(shot.Crop({area.x, area.Bottom() - 1, area.width, 1}));
+    if (int(m.r) + m.g + m.b >= 3 * 110) break;
+    --area.height;
+  }
+  return area;
+}
+
+// Whether a line of AREA holds VALUE with a label's ink left of it (the
+// bold labels read poorly against the desktop font; the value is what a
+// narrow panel used to lose).
+bool ShowsValueBesideLabel(const Image& shot, const Rect& area, const std::string& value) {
+  for (const std::vector<Rect>& runs : LinesOfRuns(shot, WithoutDarkBottom(shot, area))) {
+    const int at = BestReading(shot, runs, value);
+    if (at <= 0) continue;
+    for (int i = 0; i < at; ++i)
+      if (runs[size_t(i)].width >= 20) return true;
+  }
+  return false;
+}
+
+// At the window's first size and layout, the Metadata panel (in the right
+// column, under the preview) shows the selected photo's values beside their
+// labels, not only the labels.
+TEST_F(Metadata2Road, TheMetadataPanelShowsValuesAtTheFirstLayout) {
+  const std::string folder = root_ + "/Pictures";
+  fs::create_directories(folder);
+  const Photo photo{"a.jpg", folder + "/a.jpg", SignatureColours()[0], ""};
+  MakePhoto(photo.path, photo.signature);
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder);
+  ASSERT_TRUE(kelvra_->WaitThumbnails({photo}, kLongWait));
+  auto at = kelvra_->CellOf(photo);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  // The right column: the last fifth of the window, below its top half,
+  // inside the panel's edge and short of the list's scroll bar.
+  const Rect window = kelvra_->Browser().frame;
+  const Rect column{int(window.width * 0.8) + 8, window.height / 2, window.width - int(window.width * 0.8) - 26,
+                    window.height / 2 - 26};
+  // The pointer away from the texts to read.
+  desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 60);
+  bool shown = false;
+  for (int turn = 0; turn < 6 && !shown; ++turn) {
+    shown = WaitUntil([&] { return ShowsValueBesideLabel(kelvra_->Shot(), column, "a.jpg"); }, turn == 0 ? kShortWait : 3s);
+    if (!shown) {
+      // Below the placard the list may start scrolled; a person turns the wheel.
+      desk_->Wheel(window.x + column.x + column.width / 2, window.y + column.Bottom() - 20, -2);
+      desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 60);
+    }
+  }
+  Keep("metadata-column", kelvra_->Shot().Crop(column));
+  EXPECT_TRUE(shown) << "the Filename row shows no value beside its label";
+}
+
+// The run of AREA in SHOT that reads best as TEXT; empty when none does.
+Rect FindText(const Image& shot, const Rect& area, const std::string& text) {
+  std::vector<Rect> runs;
+  for (const std::vector<Rect>& line : LinesOfRuns(shot, area)) runs.insert(runs.end(), line.begin(), line.end());
+  const int at = BestReading(shot, runs, text);
+  return at < 0 ? Rect{} : runs[size_t(at)];
+}
+
+// Two keywords ticked in the Keywords panel for a photo land in its IPTC
+// Keywords, which older programs read, as in its XMP dc:subject.
+TEST_F(Metadata2Road, TickedKeywordsReachIptcAndXmp) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  const Photo& photo = folder.photos[0];
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path);
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  auto at = kelvra_->CellOf(photo);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  // The Keywords workspace brings the Keywords panel to the front.
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Keywords"}, &why)) << why;
+  desk_->MoveTo(kelvra_->Browser().frame.x + 400, kelvra_->Browser().frame.y + 600);
+  kelvra_->Settle();
+  // The workspace's left column, below the Favorites panel.
+  const Rect window = kelvra_->Browser().frame;
+  const Rect column{30, int(window.height * 0.45), window.width / 4 - 60, int(window.height * 0.35)};
+  for (const std::string keyword : {"Birthday", "Paris"}) {
+    Rect name;
+    ASSERT_TRUE(WaitUntil([&] { return !(name = FindText(kelvra_->Shot(), column, keyword)).Empty(); }, kShortWait))
+        << "the Keywords panel does not list " << keyword;
+    // The row's check box stands left of its name.
+    desk_->Click(window.x + name.x - 11, window.y + name.y + name.height / 2);
+    EXPECT_TRUE(WaitUntil([&] { return ExifTag(photo.path, "-XMP-dc:Subject").find(keyword) != std::string::npos; },
+                          kLongWait, 500ms))
+        << keyword << " is not in dc:subject: " << ExifTag(photo.path, "-XMP-dc:Subject");
+  }
+  Picture("keywords-ticked");
+  for (const std::string tag : {"-IPTC:Keywords", "-XMP-dc:Subject"}) {
+    const std::string read = ExifTag(photo.path, tag);
+    EXPECT_NE(read.find("Birthday"), std::string::npos) << tag << ": " << read;
+    EXPECT_NE(read.find("Paris"), std::string::npos) << tag << ": " << read;
+    EXPECT_NE(read.find(photo.keyword), std::string::npos) << tag << " lost the photo's own keyword: " << read;
+  }
+  EXPECT_EQ(ExifTag(folder.photos[1].path, "-IPTC:Keywords"), folder.photos[1].keyword);
+}
+
+}  // namespace
