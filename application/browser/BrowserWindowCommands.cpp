@@ -34,6 +34,7 @@
 #include "application/shell/UsageLogging.h"
 #include "application/shell/Workspaces.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
@@ -54,13 +55,7 @@ using KelvraCore::NodeList;
 using Tarvo::CObjID;
 using Tarvo::CString;
 
-constexpr int32_t kCanEject = 0x40;
-constexpr int32_t kCanGetPreview = 0x400;
-constexpr int32_t kCanGetFullSize = 0x800;
-constexpr int32_t kCanRotate = 0x4000;
 constexpr int32_t kHasHighQualityThumbnail = 0x20000;
-constexpr int32_t kNoWritePermission = 0x80000;
-constexpr int32_t kCanGetQuickPreview = 0x100000;
 constexpr uint8_t kYes = 1;
 constexpr uint8_t kNo = 0;
 
@@ -522,14 +517,14 @@ void BrowserWindow::RotateSelection(int32_t angle) {
     return;
   NodeList nodes;
   for (const KelvraNodeRef& node : selection)
-    if (Can(node, kCanRotate) && Descriptor(node, kNoWritePermission) == kNo)
+    if (Can(node, KelvraCore::kContentCanRotate) && Descriptor(node, KelvraCore::kItemNoWritePermission) == kNo)
       nodes.push_back(node);
   RotateNodes(*this, nodes, angle);
 }
 
 void BrowserWindow::EjectNodes(bool currentFolderFirst) {
   const KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
-  if (currentFolderFirst && Can(folder, kCanEject)) {
+  if (currentFolderFirst && Can(folder, KelvraCore::kItemCanEject)) {
     if (KelvraCore::OperatorRef op = folder->Eject(KelvraCore::CallbackRef(), 0, false, CString())) {
       if (KelvraNodeRef computer = KelvraCore::KelvraNode::GetComputerNode())
         fDocument->NavigateTo(computer, false);
@@ -539,7 +534,7 @@ void BrowserWindow::EjectNodes(bool currentFolderFirst) {
   }
   const NodeList selection = GetNodeAdapter()->GetSelection(false);
   for (const KelvraNodeRef& node : selection)
-    if (Can(node, kCanEject))
+    if (Can(node, KelvraCore::kItemCanEject))
       if (KelvraCore::OperatorRef op = node->Eject(KelvraCore::CallbackRef(), 0, false, CString()))
         StartOperator(op, this);
 }
@@ -582,7 +577,7 @@ void BrowserWindow::MakeThumbnails(bool quick) {
       if (hq == kNo)
         continue;
       node->RequestInfoset(KelvraCore::kThumbnailInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelGuaranteedLow);
-      if (Can(node, kCanGetQuickPreview)) {
+      if (Can(node, KelvraCore::kContentCanGetQuickPreview)) {
         node->RequestInfoset(KelvraCore::kPreviewInfoset, first ? KelvraCore::kPriorityNormal : KelvraCore::kPriorityLow, KelvraCore::kLevelGuaranteedLow);
         first = false;
         adapter->ReleaseCellImage(node);
@@ -636,7 +631,7 @@ bool BrowserWindow::PublishSelection(const CString& preset, const CString& servi
                                      const CString& type) {
   NodeList nodes;
   for (const KelvraNodeRef& node : GetNodeAdapter()->GetSelection(false))
-    if (Can(node, kCanGetFullSize) || Can(node, kCanGetPreview))
+    if (Can(node, KelvraCore::kContentCanGetFullSize) || Can(node, KelvraCore::kContentCanGetPreview))
       nodes.push_back(node);
   if (!nodes.empty())
     PublishNodes(*this, preset, service, type, nodes);

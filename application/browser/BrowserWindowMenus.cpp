@@ -19,6 +19,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/search/query/SearchSpecification.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/menus/CMenuItem.h"
@@ -34,20 +35,6 @@ using Tarvo::CString;
 
 namespace menustate {
 
-constexpr int32_t kCanCreateNewContainer = 0x2;
-constexpr int32_t kCanDuplicate = 0x8;
-constexpr int32_t kCanBeDropTarget = 0x20;
-constexpr int32_t kCanEject = 0x40;
-constexpr int32_t kCanGetFileUrl = 0x100;
-constexpr int32_t kCanGetThumbnail = 0x200;
-constexpr int32_t kCanGetPreview = 0x400;
-constexpr int32_t kCanGetXmp = 0x1000;
-constexpr int32_t kCanSearch = 0x8000;
-constexpr int32_t kCanPublish = 0x200000;
-constexpr int32_t kCanOpen = 0x800000;
-constexpr int32_t kCanDelete = 0x4;
-constexpr int32_t kIsPhysicalFile = 0x10000;
-constexpr int32_t kNoWritePermission = 0x80000;
 constexpr int32_t kHasHighQualityThumbnail = 0x20000;
 constexpr uint8_t kYes = 1;
 
@@ -89,15 +76,15 @@ uint32_t SelectionSummary(const NodeList& selection) {
   for (const KelvraNodeRef& node : selection) {
     if (!node)
       continue;
-    if (Can(node, kCanDuplicate))
+    if (Can(node, KelvraCore::kItemCanDuplicate))
       bits |= kSummaryDuplicate;
-    if (Can(node, kCanDelete))
+    if (Can(node, KelvraCore::kItemCanDelete))
       bits |= kSummaryDelete;
-    if (node->TestDescriptor(kNoWritePermission, KelvraCore::CallbackRef()) == 0)
+    if (node->TestDescriptor(KelvraCore::kItemNoWritePermission, KelvraCore::CallbackRef()) == 0)
       bits |= kSummaryWritable;
-    if (Can(node, kCanGetXmp))
+    if (Can(node, KelvraCore::kContentCanGetXmp))
       bits |= kSummaryXmp;
-    if (Can(node, kCanPublish))
+    if (Can(node, KelvraCore::kContentCanPublish))
       bits |= kSummaryPublish;
     if (bits == kSummaryAll)
       break;
@@ -290,8 +277,8 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
     if (!web && !(quick && proof))
       for (const KelvraNodeRef& node : adapter->GetSelection(true)) {
         const bool hq = menustate::Has(node, menustate::kHasHighQualityThumbnail);
-        if (quick ? hq && menustate::Can(node, menustate::kCanGetThumbnail)
-                  : !hq && menustate::Can(node, menustate::kCanGetPreview)) {
+        if (quick ? hq && menustate::Can(node, KelvraCore::kContentCanGetThumbnail)
+                  : !hq && menustate::Can(node, KelvraCore::kContentCanGetPreview)) {
           enabled = true;
           break;
         }
@@ -302,23 +289,23 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
 
   // Item and clipboard items.
   if (menustate::OneOf(name, {"NewFolder", "Thumbnail/NewFolder"})) {
-    msg.SetEnabled(!web && folder && menustate::Can(folder, menustate::kCanCreateNewContainer));
+    msg.SetEnabled(!web && folder && menustate::Can(folder, KelvraCore::kItemCanCreateNewContainer));
     return true;
   }
   if (name == "Open") {
-    msg.SetEnabled(!web && menustate::AnyCan(selection(), menustate::kCanOpen));
+    msg.SetEnabled(!web && menustate::AnyCan(selection(), KelvraCore::kItemCanOpen));
     return true;
   }
   if (name == "OpenWith" || name == "submenu/OpenWith") {
-    msg.SetEnabled(!web && menustate::AnyCan(selection(), menustate::kCanOpen));
+    msg.SetEnabled(!web && menustate::AnyCan(selection(), KelvraCore::kItemCanOpen));
     return true;
   }
   if (name == "RevealInKelvra") {
     bool enabled = false;
     if (!web && selection().size() == 1) {
       const KelvraNodeRef node = selection().front();
-      enabled = (menustate::Has(node, menustate::kIsPhysicalFile) ||
-                 menustate::Can(node, menustate::kCanGetFileUrl)) &&
+      enabled = (menustate::Has(node, KelvraCore::kItemPhysicalFile) ||
+                 menustate::Can(node, KelvraCore::kItemCanGetFileUrl)) &&
                 (node->IsLink() || (folder && folder->IsAssortment()));
     }
     msg.SetEnabled(enabled);
@@ -328,12 +315,12 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
     KelvraNodeRef node = web ? KelvraNodeRef() : GetFocusNode();
     if (!node && !web)
       node = folder;
-    msg.SetEnabled(menustate::Can(node, menustate::kCanGetFileUrl));
+    msg.SetEnabled(menustate::Can(node, KelvraCore::kItemCanGetFileUrl));
     return true;
   }
   if (name == "Eject") {
-    msg.SetEnabled(!web && (menustate::Can(folder, menustate::kCanEject) ||
-                            menustate::AnyCan(selection(), menustate::kCanEject)));
+    msg.SetEnabled(!web && (menustate::Can(folder, KelvraCore::kItemCanEject) ||
+                            menustate::AnyCan(selection(), KelvraCore::kItemCanEject)));
     return true;
   }
   if (name == "submenu/Place" || name == "item/Place") {
@@ -345,7 +332,7 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
     if (folder) {
       KelvraCore::SearchSpecification search;
       CString text;
-      enabled = menustate::Can(folder, menustate::kCanSearch) ||
+      enabled = menustate::Can(folder, KelvraCore::kItemCanSearch) ||
                 (folder->IsAssortment() && folder->GetSearchDetails(search, text));
     }
     msg.SetEnabled(enabled);
@@ -382,7 +369,7 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
   }
   if (name == "Duplicate") {
     msg.SetEnabled(!web && folder && !selection().empty() &&
-                   menustate::Can(folder, menustate::kCanBeDropTarget) &&
+                   menustate::Can(folder, KelvraCore::kItemCanBeDropTarget) &&
                    (menustate::SelectionSummary(selection()) & menustate::kSummaryDuplicate));
     return true;
   }
@@ -401,7 +388,7 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
               break;
             }
       } else {
-        enabled = menustate::Can(target, menustate::kCanBeDropTarget);
+        enabled = menustate::Can(target, KelvraCore::kItemCanBeDropTarget);
       }
     }
     msg.SetEnabled(enabled);

@@ -39,6 +39,7 @@
 #include "application/shell/SynchronizedWindows.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "core/services/CoreSettings.h"
@@ -56,11 +57,6 @@ using KelvraCore::KelvraNodeRef;
 using Tarvo::CString;
 using Request = HandleOpenRequest;
 
-constexpr int32_t kOpenCanOpen = 0x800000;
-constexpr int32_t kOpenCanGetFileUrl = 0x100;
-constexpr int32_t kOpenCanDoGloam = 0x1;
-constexpr int32_t kOpenPossibleGloam = 0x400000;
-constexpr int32_t kOpenIsPhysicalFile = 0x10000;
 constexpr int32_t kOpenHasCrop = 0x100000;
 constexpr int32_t kOpenHasRawSettings = 0x200000;
 constexpr uint8_t kOpenNo = 0;
@@ -191,7 +187,7 @@ bool BrowserWindow::OpenNodes(BrowserWindow* window, Tarvo::CMessenger* owner,
   }
   size_t files = 0;
   for (const KelvraNodeRef& node : nodes)
-    if (node && !node->IsContainer() && node->TestCapability(kOpenCanOpen, KelvraCore::CallbackRef()) == kOpenYes)
+    if (node && !node->IsContainer() && node->TestCapability(KelvraCore::kItemCanOpen, KelvraCore::CallbackRef()) == kOpenYes)
       ++files;
   if (window != nullptr && files > kOpenManyFiles) {
     AlertRequest ask;
@@ -282,7 +278,7 @@ void BrowserWindow::HandleOpen(BrowserWindow* window, const KelvraNodeRef& given
   KelvraCore::NodeList remote;
   for (const Request::Entry& entry : request->entries)
     if (entry.node && entry.step < Request::kReady) {
-      const uint8_t url = entry.node->TestCapability(kOpenCanGetFileUrl, KelvraCore::CallbackRef());
+      const uint8_t url = entry.node->TestCapability(KelvraCore::kItemCanGetFileUrl, KelvraCore::CallbackRef());
       if ((url == kOpenYes || url == kOpenNotYet) && !entry.node->PhysicalFileExists())
         remote.push_back(entry.node);
     }
@@ -370,8 +366,8 @@ void BrowserWindow::HandleOpen(BrowserWindow* window, const KelvraNodeRef& given
   }
 
   if (step == Request::kWaitingForRawCapabilities) {
-    const uint8_t can = node->TestCapability(kOpenCanDoGloam, callback);
-    const uint8_t possible = node->TestCapability(kOpenPossibleGloam, callback);
+    const uint8_t can = node->TestCapability(KelvraCore::kContentCanDoGloam, callback);
+    const uint8_t possible = node->TestCapability(KelvraCore::kContentIsPossibleGloam, callback);
     if (possible != kOpenYes && can == kOpenNotYet)
       return; // the item content brings it back
     if (can == kOpenNo && possible != kOpenYes && request->kind == Request::kOpenInRawConverter) {
@@ -460,8 +456,8 @@ void OnRevealFileReady(int32_t, int32_t, const KelvraCore::NoticeRef& notice,
 void BrowserWindow::OpenNode(const KelvraNodeRef& node, int32_t mode) {
   if (!node)
     return;
-  if (node->TestDescriptor(kOpenIsPhysicalFile, KelvraCore::CallbackRef()) != kOpenYes &&
-      node->TestCapability(kOpenCanGetFileUrl, KelvraCore::CallbackRef()) != kOpenYes)
+  if (node->TestDescriptor(KelvraCore::kItemPhysicalFile, KelvraCore::CallbackRef()) != kOpenYes &&
+      node->TestCapability(KelvraCore::kItemCanGetFileUrl, KelvraCore::CallbackRef()) != kOpenYes)
     return;
   auto info = boost::make_shared<HandleRevealInfo>();
   info->node = node;

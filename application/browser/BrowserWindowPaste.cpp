@@ -20,6 +20,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "framework/runtime/CProcess.h"
@@ -34,8 +35,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kNeverWritable = 0x40000;
-constexpr int32_t kCanBeDropTarget = 0x20;
 constexpr uint8_t kAnswerYes = 1;
 constexpr uint8_t kAnswerNo = 0;
 
@@ -96,7 +95,7 @@ bool BrowserWindow::PasteInto(const KelvraNodeRef& target) {
   PApplication* app = PApplication::Get();
   if (!target || app == nullptr)
     return true;
-  if (target->TestDescriptor(kNeverWritable, KelvraCore::CallbackRef()) == kAnswerYes) {
+  if (target->TestDescriptor(KelvraCore::kItemNeverWritable, KelvraCore::CallbackRef()) == kAnswerYes) {
     ShowAlert(this,
               PasteText("$$$/Kelvra/AlertText/kConflictFatalErrorAccessDenied=The operation cannot "
                         "be completed because you do not have sufficient permissions."),
@@ -177,7 +176,7 @@ bool BrowserWindow::CopyOrMoveToPath(const CString& path) {
   if (node && node->Exists()) {
     node->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal,
                          KelvraCore::kLevelUnlimited);
-    if (node->TestCapability(kCanBeDropTarget, KelvraCore::CallbackRef()) == kAnswerNo)
+    if (node->TestCapability(KelvraCore::kItemCanBeDropTarget, KelvraCore::CallbackRef()) == kAnswerNo)
       return false;
     return PasteInto(node);
   }

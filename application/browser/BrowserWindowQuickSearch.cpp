@@ -21,6 +21,7 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "core/extensions/fs/SearchDefinition.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
@@ -36,7 +37,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kCanSearch = 0x8000;
 constexpr size_t kRecentQuickSearches = 5;
 constexpr char kFieldID[] = "Kelvra/BrowserWindow/QuickSearchEditString";
 
@@ -166,7 +166,7 @@ bool BrowserWindow::RunQuickSearch() {
 
   const KelvraNodeRef leaf = fDocument->GetLeaf();
   KelvraNodeRef scope;
-  if (leaf && leaf->TestCapability(kCanSearch, KelvraCore::CallbackRef()) == 1)
+  if (leaf && leaf->TestCapability(KelvraCore::kItemCanSearch, KelvraCore::CallbackRef()) == 1)
     scope = leaf;
   else if (HasSearchDetails(leaf))
     scope = SearchTargetOf(leaf);

@@ -23,6 +23,7 @@
 #include "core/metadata/NumberFormatters.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/menus/CMenuItem.h"
@@ -57,16 +58,11 @@ CString Filled(const char* key, const std::vector<CString>& values) {
   return text;
 }
 
-constexpr int32_t kCanRotate = 0x4000;
-constexpr int32_t kCanDelete = 0x4;
-constexpr int32_t kCanCreateNewContainer = 0x2;
-constexpr int32_t kCanGetFileUrl = 0x100;
-constexpr int32_t kNoWritePermission = 0x80000;
 constexpr uint8_t kYes = 1;
 
 bool Rotatable(const KelvraNodeRef& node) {
-  return node && node->TestCapability(kCanRotate, KelvraCore::CallbackRef()) == kYes &&
-         node->TestDescriptor(kNoWritePermission, KelvraCore::CallbackRef()) == 0;
+  return node && node->TestCapability(KelvraCore::kContentCanRotate, KelvraCore::CallbackRef()) == kYes &&
+         node->TestDescriptor(KelvraCore::kItemNoWritePermission, KelvraCore::CallbackRef()) == 0;
 }
 
 } // namespace
@@ -269,7 +265,7 @@ void BrowserWindow::UpdateToolButtons() {
       continue;
     if (!rotatable && Rotatable(node))
       rotatable = true;
-    if (!deletable && node->TestCapability(kCanDelete, KelvraCore::CallbackRef()) == kYes)
+    if (!deletable && node->TestCapability(KelvraCore::kItemCanDelete, KelvraCore::CallbackRef()) == kYes)
       deletable = true;
     if (rotatable && deletable)
       break;
@@ -280,7 +276,7 @@ void BrowserWindow::UpdateToolButtons() {
   KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
   SetButtonAble(CObjID("Kelvra/BrowserWindow/NewFolderButton"),
                 folder && folder->Exists() &&
-                    folder->TestCapability(kCanCreateNewContainer, KelvraCore::CallbackRef()) ==
+                    folder->TestCapability(KelvraCore::kItemCanCreateNewContainer, KelvraCore::CallbackRef()) ==
                         kYes);
   SetButtonAble(CObjID("Kelvra/BrowserWindow/CompactButton"), fContentMode == kContentThumbnails);
   SetButtonAble(CObjID("Kelvra/BrowserWindow/UltraCompactButton"), fContentMode == kContentThumbnails);
@@ -318,7 +314,7 @@ bool BrowserWindow::UpdateBatchRenameItem(Tarvo::CMenuMessage& msg) const {
       if (!node)
         continue;
       file = file || !node->IsContainer();
-      url = url || node->TestCapability(kCanGetFileUrl, KelvraCore::CallbackRef()) == kYes;
+      url = url || node->TestCapability(KelvraCore::kItemCanGetFileUrl, KelvraCore::CallbackRef()) == kYes;
     }
   msg.SetEnabled(file && url);
   return true;

@@ -23,6 +23,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/FileOpeners.h"
 #include "formats/handlers/GloamFormat.h"
@@ -210,7 +211,7 @@ namespace {
 uint8_t TestNodeCapability(const KelvraCore::KelvraNodeRef& node, int32_t capability) {
   if (capability != 0)
     return node->TestCapability(capability, KelvraCore::CallbackRef());
-  return node->TestDescriptor(0x80000, KelvraCore::CallbackRef()) == 0 ? 1 : 0;
+  return node->TestDescriptor(KelvraCore::kItemNoWritePermission, KelvraCore::CallbackRef()) == 0 ? 1 : 0;
 }
 
 } // namespace

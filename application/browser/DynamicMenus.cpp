@@ -21,6 +21,7 @@
 #include "application/shell/UILanguage.h"
 #include "application/shell/Workspaces.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/FileOpeners.h"
 #include "framework/menus/CMenuItem.h"
@@ -512,7 +513,7 @@ void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) 
           if (node->TestCapability(kTargetCanBeDropTarget, KelvraCore::CallbackRef()) == kTargetNo)
             continue;
           node->WaitForInfoset(3);
-          if (node->TestDescriptor(0x40000, KelvraCore::CallbackRef()) != kTargetNo)
+          if (node->TestDescriptor(KelvraCore::kItemNeverWritable, KelvraCore::CallbackRef()) != kTargetNo)
             continue;
           CString path = node->GetFileUrl();
           if (list == 2 && (uri == "kelvra:special:desktop" ||

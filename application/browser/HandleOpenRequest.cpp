@@ -8,6 +8,7 @@
 #include "application/browser/MessagingTargets.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/operators/Operator.h"
@@ -19,7 +20,6 @@ namespace {
 
 using KelvraCore::KelvraNodeRef;
 
-constexpr int32_t kRequestCanOpen = 0x800000;
 constexpr uint8_t kRequestYes = 1;
 
 void PostOpenMessage(const HandleOpenRequestRef& request, const KelvraNodeRef& node) {
@@ -91,7 +91,7 @@ HandleOpenRequest::~HandleOpenRequest() = default;
 
 void HandleOpenRequest::AddOpenable(const KelvraCore::NodeList& nodes) {
   for (const KelvraNodeRef& node : nodes)
-    if (node && node->TestCapability(kRequestCanOpen, KelvraCore::CallbackRef()) == kRequestYes)
+    if (node && node->TestCapability(KelvraCore::kItemCanOpen, KelvraCore::CallbackRef()) == kRequestYes)
       AddEntry(node, kNew);
   openTarget.editorMissing = !IsTessalineInstalled();
   pending = static_cast<int32_t>(entries.size());

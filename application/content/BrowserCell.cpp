@@ -36,9 +36,7 @@ constexpr int32_t kHasHighQualityPreview = 0x400000;
 constexpr uint8_t kAnswerYes = 1;
 constexpr uint8_t kAnswerNo = 0;
 
-constexpr int32_t kLockedByUser = 0x200;
 constexpr int32_t kHasIngredientsDescriptor = 0x1000000;
-constexpr int32_t kCanDoGloam = 0x1;
 constexpr int32_t kGoodStatus = 4;
 
 // The badge icons, made once and kept for the program's life.
@@ -212,11 +210,11 @@ void BrowserCell::ReleaseImage() {
 }
 
 bool BrowserCell::HasLock() {
-  return fNode && fNode->TestDescriptor(kLockedByUser, fCallback) == kAnswerYes;
+  return fNode && fNode->TestDescriptor(KelvraCore::kItemLockedByUser, fCallback) == kAnswerYes;
 }
 
 bool BrowserCell::CanDoGloam() {
-  const uint8_t answer = fNode->TestCapability(kCanDoGloam, fCallback);
+  const uint8_t answer = fNode->TestCapability(KelvraCore::kContentCanDoGloam, fCallback);
   if (answer != kAnswerYes && answer != kAnswerNo)
     fNode->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
   return answer == kAnswerYes;

@@ -1552,7 +1552,7 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
     const BrowserNodeRef current = anySelected ? selected.front() : BrowserNodeRef();
     BrowserNodeRef next = current ? GetNeighbourNode(current, (flags & Tarvo::CKeyboardMod::kShift) == 0, true)
                                  : BrowserNodeRef();
-    if (!next || next->TestCapability(0x10000, KelvraCore::CallbackRef()) != 1)
+    if (!next || next->TestCapability(KelvraCore::kItemCanSetName, KelvraCore::CallbackRef()) != 1)
       next = current;
     CloseEditField();
     fHost->PostWindowMessage("kBrowser_RenameNode", fRenameSucceeded ? next : current);

@@ -10,6 +10,7 @@
 #include "application/shell/ShellLibraries.h"
 #include "application/shell/UILanguage.h"
 #include "core/metadata/Metadata.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/files/CVolEntry.h"
@@ -21,11 +22,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kCanSetXmp = 0x2000;
-constexpr int32_t kExternalEditInProgress = 0x10;
-constexpr int32_t kLockedByUser = 0x200;
-constexpr int32_t kNeverWritable = 0x40000;
-constexpr int32_t kNoWritePermission = 0x80000;
 
 // Until the program installs its dialog, every dialog counts as cancelled.
 bool CancelledDialog(const CString&, bool, CString&) { return false; }
@@ -37,9 +33,9 @@ FileInfoCalls& Calls() {
 
 bool ReadOnly(const BrowserNodeRef& node) {
   const KelvraCore::CallbackRef none;
-  if (node->TestCapability(kCanSetXmp, none) != 1)
+  if (node->TestCapability(KelvraCore::kContentCanSetXmp, none) != 1)
     return true;
-  for (const int32_t bit : {kLockedByUser, kNeverWritable, kNoWritePermission, kExternalEditInProgress})
+  for (const int32_t bit : {KelvraCore::kItemLockedByUser, KelvraCore::kItemNeverWritable, KelvraCore::kItemNoWritePermission, KelvraCore::kItemExternalEditInProgress})
     if (node->TestDescriptor(bit, none) == 1)
       return true;
   return false;

@@ -7,6 +7,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CSystemTime.h"
 
@@ -29,25 +30,13 @@ double gTestBudget = 0.5;
 constexpr uint8_t kYes = 1;
 constexpr uint8_t kUnknown = 2;
 // Capabilities.
-constexpr int32_t kCanCreateNewContainer = 0x2;
-constexpr int32_t kCanDelete = 0x4;
 constexpr int32_t kCanCopy = 0x8;
-constexpr int32_t kCanBeDropTarget = 0x20;
 constexpr int32_t kCanEject = 64;
-constexpr int32_t kCanGetFileUrl = 0x100;
 constexpr int32_t kCanMakeQuickThumbnail = 512;
 constexpr int32_t kCanMakeHighQualityThumbnail = 1024;
-constexpr int32_t kCanGetXmp = 0x1000;
-constexpr int32_t kCanSetXmp = 0x2000;
-constexpr int32_t kCanSetName = 0x10000;
-constexpr int32_t kCanLabelOrRate = 0x20000;
-constexpr int32_t kCanOpen = 0x800000;
-constexpr int32_t kCanLock = 0x1000000;
 // Descriptors.
-constexpr int32_t kLockedByUser = 0x200;
 constexpr int32_t kRevealable = 0x10000;
 constexpr int32_t kHasHighQualityThumbnail = 0x20000;
-constexpr int32_t kNeverWritable = 0x40000;
 // Stack states (the adapter's GetSelectionStackState).
 constexpr uint32_t kStackCanGroup = 0x01, kStackCanUngroup = 0x02, kStackCanPromote = 0x04,
                    kStackHasFrameRate = 0x08, kStackOnionOff = 0x10, kStackOnionOn = 0x20;
@@ -112,7 +101,7 @@ bool CanPaste(const KelvraNodeRef& folder) {
         return true;
     return false;
   }
-  return Capable(folder, kCanBeDropTarget);
+  return Capable(folder, KelvraCore::kItemCanBeDropTarget);
 }
 
 KelvraNodeRef CurrentFolder(BrowserNodeAdapter& adapter) {
@@ -236,13 +225,13 @@ void BuildBackgroundContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter)
                                            CItemFlags(0));
     const bool newFolder = factory->AddCommand(
         CString("$$$/Kelvra/Menu/ThumbnailContext/NewFolder=New Folder"), CItemID("Thumbnail/NewFolder"),
-        paste, Capable(folder, kCanCreateNewContainer), CItemFlags(0));
+        paste, Capable(folder, KelvraCore::kItemCanCreateNewContainer), CItemFlags(0));
     if (gCalls.makeSortMenu != nullptr)
       factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"),
                           CMenuID("submenu/Sort"), gCalls.makeSortMenu(), !newFolder, true);
     const bool reveal = factory->AddCommand(
         CString("$$$/Kelvra/Menu/ThumbnailContext/RevealInFinder=Reveal in File Manager"),
-        CItemID("Thumbnail/RevealLocation"), true, Capable(folder, kCanGetFileUrl), CItemFlags(0));
+        CItemID("Thumbnail/RevealLocation"), true, Capable(folder, KelvraCore::kItemCanGetFileUrl), CItemFlags(0));
     const bool favorite =
         factory->AddCommand(FavoriteText(folder->GetURI()), CItemID("Thumbnail/ToggleAsFavorite"), !reveal,
                             !folder->IsCollectionFile(), CItemFlags(0));
@@ -265,10 +254,10 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     const KelvraNodeRef folder = CurrentFolder(*adapter);
 
     // The clicked item.
-    const bool open = Capable(item, kCanOpen);
-    const bool fileUrl = Capable(item, kCanGetFileUrl);
+    const bool open = Capable(item, KelvraCore::kItemCanOpen);
+    const bool fileUrl = Capable(item, KelvraCore::kItemCanGetFileUrl);
     const bool revealable = Descriptor(item, kRevealable) == kYes;
-    const bool rename = adapter->HasTextLines() && Capable(item, kCanSetName);
+    const bool rename = adapter->HasTextLines() && Capable(item, KelvraCore::kItemCanSetName);
     const bool container = item->IsContainer();
     const uint8_t ejectAnswer = item->TestCapability(kCanEject, CallbackRef());
     const bool eject = ejectAnswer == kYes || ejectAnswer == kUnknown;
@@ -286,27 +275,27 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
         break;
       if (!node)
         continue;
-      const uint8_t locked = Descriptor(node, kLockedByUser);
+      const uint8_t locked = Descriptor(node, KelvraCore::kItemLockedByUser);
       allLocked = allLocked && locked == kYes;
       allUnlocked = allUnlocked && locked == 0;
       anyCopyable = anyCopyable || Capable(node, kCanCopy);
-      anyDeletable = anyDeletable || Capable(node, kCanDelete);
-      anyWritable = anyWritable || Descriptor(node, kNeverWritable) == 0;
+      anyDeletable = anyDeletable || Capable(node, KelvraCore::kItemCanDelete);
+      anyWritable = anyWritable || Descriptor(node, KelvraCore::kItemNeverWritable) == 0;
       if (!(anyHighQuality && anyQuick)) {
         if (Capable(node, kCanMakeHighQualityThumbnail) && Descriptor(node, kHasHighQualityThumbnail) == 0)
           anyHighQuality = true;
         else if (!proof && Capable(node, kCanMakeQuickThumbnail))
           anyQuick = true;
       }
-      anyLabelable = anyLabelable || Capable(node, kCanLabelOrRate);
-      anyLockable = anyLockable || Capable(node, kCanLock);
+      anyLabelable = anyLabelable || Capable(node, KelvraCore::kContentCanLabelOrRate);
+      anyLockable = anyLockable || Capable(node, KelvraCore::kItemCanLock);
     }
 
     const bool cut = anyCopyable && anyDeletable && anyWritable;
     const bool paste = CanPaste(folder);
     const bool showsPane = gCalls.showsContentPane == nullptr || gCalls.showsContentPane(window);
     const bool duplicate = anyCopyable && showsPane && folder && adapter->GetSelectionCount() >= 1 &&
-                           Capable(folder, kCanBeDropTarget);
+                           Capable(folder, KelvraCore::kItemCanBeDropTarget);
     const bool revealInFinder = fileUrl || revealable;
     const bool revealInKelvra = revealInFinder && ((folder && folder->IsAssortment()) || item->IsLink());
     const bool raw = adapter->CanApplyDevelopSettings();
@@ -396,7 +385,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
             "MakeQuickThumbnail", !highQuality, anyQuick);
     // The lock items.
     if (anyWritable) {
-      const bool single = !several && Capable(item, kCanLock);
+      const bool single = !several && Capable(item, KelvraCore::kItemCanLock);
       const bool severalLockable = several && anyLockable;
       bool previous = command("$$$/Kelvra/Menu/ThumbnailContext/LockFile=Unlock Item", "Thumbnail/UnlockFile",
                               true, single && !allUnlocked);
@@ -409,7 +398,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     }
     const bool fileInfoRunning = gCalls.fileInfoRunning != nullptr && gCalls.fileInfoRunning();
     command("$$$/Kelvra/Menu/ThumbnailContext/DadiZizu=File Info...", "Thumbnail/DadiZizu", true,
-            (Capable(item, kCanGetXmp) || Capable(item, kCanSetXmp)) && !fileInfoRunning);
+            (Capable(item, KelvraCore::kContentCanGetXmp) || Capable(item, KelvraCore::kContentCanSetXmp)) && !fileInfoRunning);
     if (menuBar && anyLabelable && gCalls.labelMenu != nullptr) {
       Tarvo::CMenu* labels = gCalls.labelMenu(window);
       if (labels != nullptr && adapter->UpdateLabelMenu(labels, false))
@@ -418,7 +407,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     }
     const bool newFolder =
         command("$$$/Kelvra/Menu/ThumbnailContext/NewFolder=New Folder", "Thumbnail/NewFolder", true,
-                folder && Capable(folder, kCanCreateNewContainer));
+                folder && Capable(folder, KelvraCore::kItemCanCreateNewContainer));
     if (gCalls.makeSortMenu != nullptr)
       factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"), CMenuID("submenu/Sort"),
                           gCalls.makeSortMenu(), !newFolder, true);

@@ -10,6 +10,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/PSearchCriteriaPane.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/SmartCollection.h"
 #include "framework/controls/CRadioPopup.h"
@@ -31,7 +32,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kSourceCanSearch = 0x8000;
 constexpr uint32_t kScopeBinding = Tarvo::kBind_Left | Tarvo::kBind_Top;
 constexpr char kLookPopupID[] = "Kelvra/SearchDialog/LookPopup";
 constexpr char kMatchPopupID[] = "Kelvra/SearchDialog/MatchPopup";
@@ -63,7 +63,7 @@ void MoveDialogPart(Tarvo::CView* view, int32_t dy) {
 }
 
 bool IsSearchableSource(const KelvraNodeRef& node) {
-  return node && node->TestCapability(kSourceCanSearch, KelvraCore::CallbackRef()) == 1;
+  return node && node->TestCapability(KelvraCore::kItemCanSearch, KelvraCore::CallbackRef()) == 1;
 }
 
 /// The node a search or smart collection searches; the node itself for

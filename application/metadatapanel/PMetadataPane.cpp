@@ -22,6 +22,7 @@
 #include "application/shell/UILanguage.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CStaticImage.h"
@@ -373,7 +374,7 @@ bool PMetadataPane::CanFindInLocation() const {
   if (window == nullptr || window->GetDocument() == nullptr)
     return false;
   const KelvraCore::KelvraNodeRef leaf = window->GetDocument()->GetLeaf();
-  return leaf && leaf->TestCapability(0x8000, CoreArgHandle()) == 1;
+  return leaf && leaf->TestCapability(KelvraCore::kItemCanSearch, CoreArgHandle()) == 1;
 }
 
 bool PMetadataPane::HandleFlyoutCommand(PMetadataMenu::Command command) {

@@ -25,6 +25,7 @@
 #include "application/shell/UILanguage.h"
 #include "application/shell/UsageLogging.h"
 #include "common/ZFileSpec.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/search/query/SearchSpecification.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
@@ -1191,7 +1192,7 @@ void FoldersList::DroppedOnTrash(FoldersNode& row) {
   const NodeRef node = row.GetNode();
   if (!node)
     return;
-  if (!node->IsVolume() || node->TestCapability(0x40, KelvraCore::CallbackRef()) == 0) {
+  if (!node->IsVolume() || node->TestCapability(KelvraCore::kItemCanEject, KelvraCore::CallbackRef()) == 0) {
     MoveSlotToTrash();
     return;
   }

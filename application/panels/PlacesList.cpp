@@ -27,6 +27,7 @@
 #include "application/shell/Workspaces.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/query/SearchSpecification.h"
 #include "core/services/FileOpeners.h"
@@ -63,7 +64,6 @@ constexpr uint32_t kPlacesTrashFlavour = plat::FourCharCode("fdtt");
 constexpr const char kPlacesDeleteItem[] = "Kelvra/ContextMenu/Keyword/Delete";
 constexpr const char kPlacesRevealItem[] = "Kelvra/ContextMenu/Keyword/Reveal";
 constexpr const char kPlacesListID[] = "Kelvra/PlacesPane/PlacesList";
-constexpr int32_t kIsPhysicalFile = 0x10000;
 
 Tarvo::CObjID PlacesDeleteID() {
   static const Tarvo::CObjID id("kPlaces_Delete");
@@ -160,7 +160,7 @@ bool IsPhysical(const NodeRef& node) {
   if (!node)
     return false;
   node->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited, 0, 0, 0);
-  return node->TestDescriptor(kIsPhysicalFile, KelvraCore::CallbackRef()) == 1;
+  return node->TestDescriptor(KelvraCore::kItemPhysicalFile, KelvraCore::CallbackRef()) == 1;
 }
 
 /// The drag's item reference numbers; one per file path when the drag

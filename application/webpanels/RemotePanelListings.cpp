@@ -20,6 +20,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/SmartCollection.h"
 #include "core/search/query/SearchSpecification.h"
@@ -36,8 +37,6 @@ using Tarvo::CString;
 namespace {
 
 constexpr size_t kBatch = 16;
-constexpr int32_t kCanGetThumbnail = 0x200;
-constexpr int32_t kCanGetPreview = 0x400;
 
 using ListingRef = boost::shared_ptr<GetChildrenRequest>;
 
@@ -110,14 +109,14 @@ bool ApplyThumbnailRule(KelvraNode& node, const RemotePanelSettings& settings) {
   if (status != KelvraCore::kStatusGood) {
     if (thumbnail && thumbnail->IsRequestPending())
       return false;
-    const bool draft = node.TestCapability(kCanGetThumbnail, KelvraCore::CallbackRef()) == 1 &&
+    const bool draft = node.TestCapability(KelvraCore::kContentCanGetThumbnail, KelvraCore::CallbackRef()) == 1 &&
                        HighQualityThumbnail(node) != 1;
     node.RequestInfoset(KelvraCore::kThumbnailInfoset, KelvraCore::kPriorityLow,
                         draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited);
     return false;
   }
   if (!node.IsContainer() && HighQualityThumbnail(node) == 0 &&
-      node.TestCapability(kCanGetPreview, KelvraCore::CallbackRef()) != 0 &&
+      node.TestCapability(KelvraCore::kContentCanGetPreview, KelvraCore::CallbackRef()) != 0 &&
       settings.thumbnailQuality == "proof") {
     node.RequestInfoset(KelvraCore::kThumbnailInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
     return true;
@@ -374,7 +373,7 @@ void ChildChanged(const ListingRef& listing, const KelvraNodeRef& child, const K
     if (kind == KelvraCore::kMetadataInfoset)
       return;
     if (kind == KelvraCore::kThumbnailInfoset) {
-      if (child->TestCapability(kCanGetPreview, KelvraCore::CallbackRef()) == 0) {
+      if (child->TestCapability(KelvraCore::kContentCanGetPreview, KelvraCore::CallbackRef()) == 0) {
         send(false);
         return;
       }

@@ -10,6 +10,7 @@
 
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CSystemTime.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int32_t kChildrenKind = 6;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 constexpr uint32_t kIsContainer = 0x4;
-constexpr uint32_t kIsNeverWritable = 0x40000;
 constexpr const char* kCookie = "ComputerModelCookie";
 
 bool IsAutomountName(const CString& name) {
@@ -225,7 +225,7 @@ void ComputerModel::ComputeItemInfoset(const CacheElementRef& given) {
     return;
   element->RemoveCapabilities(kAllBits);
   element->RemoveItemFlags(kAllBits);
-  element->AddItemFlags(kIsNeverWritable);
+  element->AddItemFlags(KelvraCore::kItemNeverWritable);
   element->SetItemStatus(InfosetStatus(GetKindRecord(2).cookie, kStatusGood, 2));
 }
 

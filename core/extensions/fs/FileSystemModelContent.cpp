@@ -29,17 +29,6 @@ namespace {
 constexpr uint32_t kContentAllBits = 0xFFFFFFFFu;
 
 // Content capabilities.
-constexpr uint32_t kCanDoGloam = 0x1;
-constexpr uint32_t kCanGetThumbnail = 0x200;
-constexpr uint32_t kCanGetPreview = 0x400;
-constexpr uint32_t kCanGetFullSize = 0x800;
-constexpr uint32_t kCanGetXmp = 0x1000;
-constexpr uint32_t kCanSetXmp = 0x2000;
-constexpr uint32_t kCanRotate = 0x4000;
-constexpr uint32_t kCanLabelOrRate = 0x20000;
-constexpr uint32_t kCanGetQuickPreview = 0x100000;
-constexpr uint32_t kCanPublish = 0x200000;
-constexpr uint32_t kPossibleGloam = 0x400000;
 constexpr uint32_t kHasSubContainers = 0x20;
 
 std::string ContentLower(std::string text) {
@@ -220,27 +209,27 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
 
   uint32_t capabilities = 0;
   if (rawHandled)
-    capabilities |= kCanDoGloam;
+    capabilities |= KelvraCore::kContentCanDoGloam;
   if (possibleRaw)
-    capabilities |= kPossibleGloam;
+    capabilities |= KelvraCore::kContentIsPossibleGloam;
   if (HasRealName())
-    capabilities |= kCanLabelOrRate;
+    capabilities |= KelvraCore::kContentCanLabelOrRate;
   const bool tooLarge = IsTooLarge();
   if (CanWriteXmp() && !tooLarge)
-    capabilities |= kCanGetXmp | kCanSetXmp;
+    capabilities |= KelvraCore::kContentCanGetXmp | KelvraCore::kContentCanSetXmp;
   else if (OneOf(lowerExtension, {"dcm", "dc3", "dic"}))
-    capabilities |= kCanGetXmp;
+    capabilities |= KelvraCore::kContentCanGetXmp;
   if (rawHandled || CanRotate())
-    capabilities |= kCanRotate;
+    capabilities |= KelvraCore::kContentCanRotate;
   if (CanHaveRenditions() && !tooLarge) {
     if (format->CanGenerateDraftThumbnail())
-      capabilities |= kCanGetThumbnail;
+      capabilities |= KelvraCore::kContentCanGetThumbnail;
     if (format == Unknown())
-      capabilities |= kCanGetPreview;
+      capabilities |= KelvraCore::kContentCanGetPreview;
     else
-      capabilities |= kCanGetPreview | kCanGetFullSize | kCanPublish;
+      capabilities |= KelvraCore::kContentCanGetPreview | KelvraCore::kContentCanGetFullSize | KelvraCore::kContentCanPublish;
     if (rawHandled)
-      capabilities |= kCanGetQuickPreview;
+      capabilities |= KelvraCore::kContentCanGetQuickPreview;
   }
   element->SetPageCount(pages);
   element->SetMimeType(mime);
@@ -271,7 +260,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
     const bool container = !alias;
     element->RemoveContentCapabilities(kContentAllBits);
     if (HasRealName())
-      element->AddContentCapabilities(kCanLabelOrRate);
+      element->AddContentCapabilities(KelvraCore::kContentCanLabelOrRate);
     element->SetHasSubContainers(container && fSpec.HasSubDirectories());
     element->SetDynamicMediaType(1);
     CString cookie;
@@ -433,7 +422,7 @@ void FileSystemModel::EnableSidecarXmp() {
   if (content->GetStatus() != kStatusGood)
     ComputeItemContent(element, 2, 4);
   if (!content->CanSetXmp()) {
-    element->AddContentCapabilities(kCanGetXmp | kCanSetXmp);
+    element->AddContentCapabilities(KelvraCore::kContentCanGetXmp | KelvraCore::kContentCanSetXmp);
     CString cookie;
     {
       Tarvo::CMutexLocker hold(element->GetLock());

@@ -48,24 +48,8 @@ constexpr uint32_t kIsPackage = 0x400;
 constexpr uint32_t kIsVolume = 0x8000;
 
 // Item capabilities.
-constexpr uint32_t kCanCreateNewContainer = 0x2;
-constexpr uint32_t kCanDelete = 0x4;
-constexpr uint32_t kCanDuplicate = 0x8;
-constexpr uint32_t kCanBeDragSource = 0x10;
-constexpr uint32_t kCanBeDropTarget = 0x20;
-constexpr uint32_t kCanEject = 0x40;
-constexpr uint32_t kCanGetFileUrl = 0x100;
-constexpr uint32_t kCanSearch = 0x8000;
-constexpr uint32_t kCanSetName = 0x10000;
-constexpr uint32_t kCanCreateNewLink = 0x40000;
-constexpr uint32_t kCanOpen = 0x800000;
-constexpr uint32_t kCanLock = 0x1000000;
 
 // Item flags.
-constexpr uint32_t kIsLockedByUser = 0x200;
-constexpr uint32_t kIsPhysicalFile = 0x10000;
-constexpr uint32_t kInfosetsIsNeverWritable = 0x40000;
-constexpr uint32_t kNoWritePermission = 0x80000;
 
 constexpr int kLocationNetwork = 2;
 
@@ -286,34 +270,34 @@ void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
   const bool desktop =
       exists && (fSpec.IsDirectory() || fSpec.IsAlias(nullptr)) && fSpec.IsDesktopFolder();
 
-  uint32_t capabilities = kCanGetFileUrl | kCanCreateNewLink | kCanOpen | kCanLock;
+  uint32_t capabilities = KelvraCore::kItemCanGetFileUrl | KelvraCore::kItemCanCreateNewLink | KelvraCore::kItemCanOpen | KelvraCore::kItemCanLock;
   if (exists) {
     if (!locked && fSpec.IsDirectory() && !fSpec.IsPackage() && !readOnly)
-      capabilities |= kCanCreateNewContainer;
+      capabilities |= KelvraCore::kItemCanCreateNewContainer;
     if (!volume && access != 0 && !desktop)
-      capabilities |= kCanDelete;
+      capabilities |= KelvraCore::kItemCanDelete;
     if (!volume)
-      capabilities |= kCanDuplicate;
-    capabilities |= kCanBeDragSource;
+      capabilities |= KelvraCore::kItemCanDuplicate;
+    capabilities |= KelvraCore::kItemCanBeDragSource;
     if (container && !readOnly)
-      capabilities |= kCanBeDropTarget;
+      capabilities |= KelvraCore::kItemCanBeDropTarget;
     if (container)
-      capabilities |= kCanSearch;
+      capabilities |= KelvraCore::kItemCanSearch;
     if (!volume && !readOnly && !locked && !desktop)
-      capabilities |= kCanSetName;
+      capabilities |= KelvraCore::kItemCanSetName;
   }
   if (container) {
     bool ejectable = false;
     if (ReadVolumeEjectable(fSpec, ejectable) && ejectable)
-      capabilities |= kCanEject;
+      capabilities |= KelvraCore::kItemCanEject;
   }
-  uint32_t flags = kIsPhysicalFile;
+  uint32_t flags = KelvraCore::kItemPhysicalFile;
   if (locked)
-    flags |= kIsLockedByUser;
+    flags |= KelvraCore::kItemLockedByUser;
   if (access == 0)
-    flags |= kInfosetsIsNeverWritable;
+    flags |= KelvraCore::kItemNeverWritable;
   if (access == 0 || access == 1)
-    flags |= kNoWritePermission;
+    flags |= KelvraCore::kItemNoWritePermission;
   element->RemoveCapabilities(kInfosetsAllBits);
   element->AddCapabilities(capabilities);
   element->RemoveItemFlags(kInfosetsAllBits);

@@ -14,6 +14,7 @@
 
 #include "core/cachedb/PersistentStore.h"
 #include "core/cachedb/ResultSets.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/services/ImageStore.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
@@ -28,7 +29,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr uint32_t kCanGetPreview = 0x400;
 
 /// text with its leading from replaced by to; other text unchanged (a
 /// later occurrence of from is part of a name, not of the moved path).
@@ -153,7 +153,7 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
                              kLevelUnlimited, 0, 0);
     try {
       store->UpdateImmediate(*carrier);
-      if (GetContentCapabilities() & kCanGetPreview)
+      if (GetContentCapabilities() & KelvraCore::kContentCanGetPreview)
         RenameCachedImages(*this, newName);
     } catch (...) {
       RemoveFromStore();
@@ -219,7 +219,7 @@ void CacheElement::MoveTo(const CString& newPath,
       RemoveFromStore();
     }
   }
-  if (GetContentCapabilities() & kCanGetPreview) {
+  if (GetContentCapabilities() & KelvraCore::kContentCanGetPreview) {
     MoveCachedImages(*this, *carrier);
   } else if (container) {
     ForgetChildren(*carrier, oldPath);

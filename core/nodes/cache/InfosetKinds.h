@@ -82,6 +82,39 @@ enum ItemDescriptorBits : uint32_t {
   kItemNoWritePermission = 0x80000,
 };
 
+/// Bits of the Item capability word.
+enum ItemCapabilityBits : uint32_t {
+  kItemCanCreateNewContainer = 0x2,
+  kItemCanDelete = 0x4,
+  kItemCanDuplicate = 0x8,
+  kItemCanBeDragSource = 0x10,
+  kItemCanBeDropTarget = 0x20,
+  kItemCanEject = 0x40,
+  kItemCanExpunge = 0x80,
+  kItemCanGetFileUrl = 0x100,
+  kItemCanSearch = 0x8000,
+  kItemCanSetName = 0x10000,
+  kItemCanCreateNewLink = 0x40000,
+  kItemCanOpen = 0x800000,
+  kItemCanLock = 0x1000000,
+};
+
+/// Bits of the Item Content capability word. They share one space with the
+/// Item capabilities, so that a node's capability test takes either.
+enum ContentCapabilityBits : uint32_t {
+  kContentCanDoGloam = 0x1,
+  kContentCanGetThumbnail = 0x200,
+  kContentCanGetPreview = 0x400,
+  kContentCanGetFullSize = 0x800,
+  kContentCanGetXmp = 0x1000,
+  kContentCanSetXmp = 0x2000,
+  kContentCanRotate = 0x4000,
+  kContentCanLabelOrRate = 0x20000,
+  kContentCanGetQuickPreview = 0x100000,
+  kContentCanPublish = 0x200000,
+  kContentIsPossibleGloam = 0x400000,
+};
+
 /// Base of the kinds: the borrowed element lock and the reset to the state
 /// of a new infoset.
 class ElementInfoset : public Infoset {
@@ -208,18 +241,18 @@ public:
   void ResetToNew() override;
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
 
-  int CanCreateNewContainer() const { return Bit(fCapabilities, 0x2); }
-  int CanDelete() const { return Bit(fCapabilities, 0x4); }
-  int CanDuplicate() const { return Bit(fCapabilities, 0x8); }
-  int CanBeDragSource() const { return Bit(fCapabilities, 0x10); }
-  int CanBeDropTarget() const { return Bit(fCapabilities, 0x20); }
-  int CanEject() const { return Bit(fCapabilities, 0x40); }
-  int CanExpunge() const { return Bit(fCapabilities, 0x80); }
-  int CanGetFileUrl() const { return Bit(fCapabilities, 0x100); }
-  int CanSearch() const { return Bit(fCapabilities, 0x8000); }
-  int CanSetName() const { return Bit(fCapabilities, 0x10000); }
-  int CanOpen() const { return Bit(fCapabilities, 0x800000); }
-  int CanLock() const { return Bit(fCapabilities, 0x1000000); }
+  int CanCreateNewContainer() const { return Bit(fCapabilities, kItemCanCreateNewContainer); }
+  int CanDelete() const { return Bit(fCapabilities, kItemCanDelete); }
+  int CanDuplicate() const { return Bit(fCapabilities, kItemCanDuplicate); }
+  int CanBeDragSource() const { return Bit(fCapabilities, kItemCanBeDragSource); }
+  int CanBeDropTarget() const { return Bit(fCapabilities, kItemCanBeDropTarget); }
+  int CanEject() const { return Bit(fCapabilities, kItemCanEject); }
+  int CanExpunge() const { return Bit(fCapabilities, kItemCanExpunge); }
+  int CanGetFileUrl() const { return Bit(fCapabilities, kItemCanGetFileUrl); }
+  int CanSearch() const { return Bit(fCapabilities, kItemCanSearch); }
+  int CanSetName() const { return Bit(fCapabilities, kItemCanSetName); }
+  int CanOpen() const { return Bit(fCapabilities, kItemCanOpen); }
+  int CanLock() const { return Bit(fCapabilities, kItemCanLock); }
   int IsExternalEditInProgress() const { return Bit(fDescriptors, kItemExternalEditInProgress); }
   int IsLinkToContainer() const { return Bit(fDescriptors, kItemLinkToContainer); }
   int IsLockedByUser() const { return Bit(fDescriptors, kItemLockedByUser); }
@@ -245,17 +278,17 @@ public:
   void ResetToNew() override;
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
 
-  int CanDoGloam() const { return Bit(fCapabilities, 0x1); }
-  int CanGetThumbnail() const { return Bit(fCapabilities, 0x200); }
-  int CanGetPreview() const { return Bit(fCapabilities, 0x400); }
-  int CanGetFullSize() const { return Bit(fCapabilities, 0x800); }
-  int CanGetXmp() const { return Bit(fCapabilities, 0x1000); }
-  int CanSetXmp() const { return Bit(fCapabilities, 0x2000); }
-  int CanRotate() const { return Bit(fCapabilities, 0x4000); }
-  int CanLabelOrRate() const { return Bit(fCapabilities, 0x20000); }
-  int CanGetQuickPreview() const { return Bit(fCapabilities, 0x100000); }
-  int CanPublish() const { return Bit(fCapabilities, 0x200000); }
-  int IsPossibleGloam() const { return Bit(fCapabilities, 0x400000); }
+  int CanDoGloam() const { return Bit(fCapabilities, kContentCanDoGloam); }
+  int CanGetThumbnail() const { return Bit(fCapabilities, kContentCanGetThumbnail); }
+  int CanGetPreview() const { return Bit(fCapabilities, kContentCanGetPreview); }
+  int CanGetFullSize() const { return Bit(fCapabilities, kContentCanGetFullSize); }
+  int CanGetXmp() const { return Bit(fCapabilities, kContentCanGetXmp); }
+  int CanSetXmp() const { return Bit(fCapabilities, kContentCanSetXmp); }
+  int CanRotate() const { return Bit(fCapabilities, kContentCanRotate); }
+  int CanLabelOrRate() const { return Bit(fCapabilities, kContentCanLabelOrRate); }
+  int CanGetQuickPreview() const { return Bit(fCapabilities, kContentCanGetQuickPreview); }
+  int CanPublish() const { return Bit(fCapabilities, kContentCanPublish); }
+  int IsPossibleGloam() const { return Bit(fCapabilities, kContentIsPossibleGloam); }
   int HasSubContainers() const { return Bit(fFlags, 0x20); }
 
   uint32_t GetCapabilities() const { return fCapabilities.load(std::memory_order_acquire); }

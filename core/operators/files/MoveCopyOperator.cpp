@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "core/operators/files/MoveCopyOperator.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/operators/files/TransferPaths.h"
 
 #include <string>
@@ -30,8 +31,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kCanGetFileUrl = 0x100;
-constexpr int32_t kCanGetPreview = 0x400;
 constexpr int32_t kEndOfList = -1417;
 
 CString FullPath(const ZFileSpec& spec) {
@@ -303,7 +302,7 @@ void MoveCopyOperator::Prepare() {
   fTargetPath = path;
   // Items that are not files yet are fetched on the starting thread.
   for (const KelvraNodeRef& node : fNodes) {
-    if (node && node->TestCapability(kCanGetFileUrl, CallbackRef()) == 1 &&
+    if (node && node->TestCapability(KelvraCore::kItemCanGetFileUrl, CallbackRef()) == 1 &&
         !node->PhysicalFileExists()) {
       PrepareItems();
       break;
@@ -333,8 +332,8 @@ void MoveCopyOperator::PrepareItems() {
           item.model = model;
           item.source = model->GetSpec();
           item.containerOrPreviewable =
-              node->IsContainer() || node->TestCapability(kCanGetPreview, CallbackRef()) == 1;
-        } else if (node->TestCapability(kCanGetFileUrl, CallbackRef()) == 1) {
+              node->IsContainer() || node->TestCapability(KelvraCore::kContentCanGetPreview, CallbackRef()) == 1;
+        } else if (node->TestCapability(KelvraCore::kItemCanGetFileUrl, CallbackRef()) == 1) {
           if (!node->PhysicalFileExists()) {
             CString message("$$$/Kelvra/Core/MoveCopyOperator/Acquiring=Downloading ");
             message.Append(node->GetName());

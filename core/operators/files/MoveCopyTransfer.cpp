@@ -11,6 +11,7 @@
 // end each folder's subscribers hear once what changed.
 //
 //===----------------------------------------------------------------------===//
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/operators/files/MoveCopyOperator.h"
 #include "core/operators/files/TransferPaths.h"
 
@@ -35,7 +36,6 @@ using namespace transfer;
 
 namespace {
 
-constexpr int32_t kCanSetXmp = 0x2000;
 
 
 
@@ -78,7 +78,7 @@ struct CarriedLabel {
 
 CarriedLabel ReadLabelAndRating(const KelvraNodeRef& source, const std::string& sourcePath) {
   CarriedLabel carried;
-  if (!source || source->TestCapability(kCanSetXmp, CallbackRef()) != 0)
+  if (!source || source->TestCapability(KelvraCore::kContentCanSetXmp, CallbackRef()) != 0)
     return carried;
   carried.carry = true;
   carried.sourcePath = sourcePath;

@@ -2,6 +2,7 @@
 #include "core/operators/files/RenameFolderOperator.h"
 
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/FoldersMonitor.h"
 #include "framework/runtime/CException.h"
@@ -14,7 +15,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kCanSetName = 0x10000;
 constexpr int32_t kAccessDenied = -5000;
 constexpr int32_t kNameHasColon = -1402;
 
@@ -146,7 +146,7 @@ void RenameFolderOperator::RenameFolder() {
     KelvraNodeRef node;
     if (undo) {
       node = KelvraNode::GetNode(GetNewURI());
-      if (!node || node->TestCapability(kCanSetName, CallbackRef()) == 0)
+      if (!node || node->TestCapability(KelvraCore::kItemCanSetName, CallbackRef()) == 0)
         throw Tarvo::CSystemError(kAccessDenied);
     } else {
       if (!fNode) {
@@ -156,7 +156,7 @@ void RenameFolderOperator::RenameFolder() {
           throw Tarvo::CSystemError(kAccessDenied);
       }
       node = fNode;
-      if (node->TestCapability(kCanSetName, CallbackRef()) == 0)
+      if (node->TestCapability(KelvraCore::kItemCanSetName, CallbackRef()) == 0)
         throw Tarvo::CSystemError(kAccessDenied);
       if (!IsAcceptableFolderName(name))
         throw Tarvo::CSystemError(kNameHasColon);

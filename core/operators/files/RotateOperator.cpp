@@ -9,6 +9,7 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/metadata/CameraValues.h"
 #include "core/metadata/MutableMetadata.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "platform/xmp/XMPTypes.h"
 
@@ -16,7 +17,6 @@ namespace KelvraCore {
 
 namespace {
 
-constexpr int32_t kCanRotate = 0x4000;
 constexpr int32_t kCanSetXmpForTurn = 0x2000;
 
 /// An angle as 0 to 359 degrees.
@@ -77,7 +77,7 @@ int32_t RotateOperator::TurnedOrientation(int32_t current, int32_t angle) {
 }
 
 int32_t RotateOperator::GetRotateMethod(const KelvraNodeRef& node) {
-  if (!node || IsWriteProtected(node) || !HasContentCapability(node, kCanRotate))
+  if (!node || IsWriteProtected(node) || !HasContentCapability(node, KelvraCore::kContentCanRotate))
     return kNotRotatable;
   ExtensionModelRef model = node->GetModel();
   if (model && model->SupportsLosslessRotate(fAngle))

@@ -5,13 +5,13 @@
 
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
 #include "core/metadata/MutableMetadata.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace KelvraCore {
 
 namespace {
-constexpr int32_t kCanLabelOrRate = 0x20000;
 constexpr int32_t kCanTakeXmp = 0x2000;
 } // namespace
 
@@ -21,7 +21,7 @@ LabelTarget GetLabelOrRatingTarget(const KelvraNodeRef& node) {
   if (SetXMPOperator::HasContentCapability(node, kCanTakeXmp))
     return kLabelInXmp;
   // Asked once: a file whose answer is not known yet is left alone.
-  return node->TestCapability(kCanLabelOrRate, CallbackRef()) == 1 ? kLabelInSideFile
+  return node->TestCapability(KelvraCore::kContentCanLabelOrRate, CallbackRef()) == 1 ? kLabelInSideFile
                                                                    : kLabelNowhere;
 }
 

@@ -10,6 +10,7 @@
 #include "core/extraction/NewExtractor.h"
 #include "core/metadata/MutableMetadata.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/JobManagers.h"
@@ -22,9 +23,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kLockedByUser = 512;
-constexpr int32_t kNeverWritable = 0x40000;
-constexpr int32_t kNoWritePermission = 0x80000;
 constexpr uint8_t kNotKnownYet = 2;
 constexpr int32_t kInfosetGood = 4;
 // Rounds of waiting for an infoset whose answer is not known yet.
@@ -388,7 +386,7 @@ bool SetXMPOperator::IsWriteProtected(const KelvraNodeRef& node) {
     return true;
   for (int round = 0; round < kKnowledgeRounds; ++round) {
     bool unknown = false;
-    for (int32_t descriptor : {kLockedByUser, kNeverWritable, kNoWritePermission}) {
+    for (int32_t descriptor : {KelvraCore::kItemLockedByUser, KelvraCore::kItemNeverWritable, KelvraCore::kItemNoWritePermission}) {
       const uint8_t answer = node->TestDescriptor(descriptor, CallbackRef());
       if (answer == 1)
         return true;

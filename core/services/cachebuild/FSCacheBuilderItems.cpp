@@ -5,6 +5,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/services/cachebuild/FSCacheBuilder.h"
 
 #include <chrono>
@@ -28,8 +29,6 @@ using Tarvo::CString;
 namespace {
 
 // Capabilities the item tests ask for.
-constexpr int32_t kCanGetQuickPreview = 0x100000;
-constexpr int32_t kCanGetThumbnail = 0x200;
 
 double FSCacheBuilderItemsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -198,7 +197,7 @@ void FSCacheBuilder::HandleItem(const NodeRef& child) {
       } else {
         RCPtr<NewExtractor> extractor(new NewExtractor(extraction));
         uint32_t mode = NewExtractor::kRenderedPreview;
-        if (fQuality == 1 && child->TestCapability(kCanGetQuickPreview, CallbackRef()) == 1)
+        if (fQuality == 1 && child->TestCapability(KelvraCore::kContentCanGetQuickPreview, CallbackRef()) == 1)
           mode = NewExtractor::kQuickPreview;
         extractor->SetPreviewOptions(mode);
         extractor->ExtractPreview();
@@ -215,7 +214,7 @@ void FSCacheBuilder::HandleItem(const NodeRef& child) {
         RCPtr<NewExtractor> extractor(new NewExtractor(extraction));
         uint32_t request = NewExtractor::kThumbnailMetadata;
         if (fQuality == 1)
-          request += child->TestCapability(kCanGetThumbnail, CallbackRef()) == 1
+          request += child->TestCapability(KelvraCore::kContentCanGetThumbnail, CallbackRef()) == 1
                          ? NewExtractor::kDraftThumbnail
                          : NewExtractor::kHighQualityThumbnail;
         else
