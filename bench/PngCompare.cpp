@@ -6,10 +6,11 @@
 //
 //   png-compare [FILE ...]
 //
-// Without files it writes a corpus into a private temporary folder first,
-// the same bytes on every run: 4000 x 3000 RGB, RGBA and grey + alpha at
-// zlib level 6 with adaptive filters, a palette image with tRNS and an Adam7
-// interlaced RGB image.
+// Without files it makes a corpus in memory, the same bytes on every run:
+// 4000 x 3000 RGB, RGBA and grey + alpha at zlib level 6 with adaptive
+// filters, a palette image with tRNS and an Adam7 interlaced RGB image. With
+// PNG_COMPARE_KEEP set it also writes them into a private folder under
+// TMPDIR (default /tmp) and says where, to be looked at by other tools.
 #include <png.h>
 
 #include <algorithm>
@@ -188,18 +189,23 @@ int main(int argc, char** argv) {
                  {"greyalpha-4000x3000.png", 4000, 3000, PNG_COLOR_TYPE_GRAY_ALPHA, false},
                  {"palette-trns-4000x3000.png", 4000, 3000, PNG_COLOR_TYPE_PALETTE, false},
                  {"rgb-adam7-4000x3000.png", 4000, 3000, PNG_COLOR_TYPE_RGB, true}};
-    char pattern[] = "/tmp/png-compare.XXXXXX";
-    const char* dir = mkdtemp(pattern); // private: mode 0700
+    std::string dir;
+    if (std::getenv("PNG_COMPARE_KEEP") != nullptr) {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/png-compare.XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) // private: mode 0700
+        dir = pattern;
+    }
     for (const Spec& s : specs) {
       Bytes bytes = Encode(s.w, s.h, s.type, s.interlace);
-      if (dir != nullptr) {
-        std::ofstream(std::string(dir) + "/" + s.name, std::ios::binary)
+      if (!dir.empty()) {
+        std::ofstream(dir + "/" + s.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
       }
       files.emplace_back(s.name, std::move(bytes));
     }
-    if (dir != nullptr)
-      std::printf("corpus written to %s\n", dir);
+    if (!dir.empty())
+      std::printf("corpus written to %s\n", dir.c_str());
   }
   std::printf("%-32s %12s %12s %8s\n", "file", "ours ms", "libpng ms", "ratio");
   int status = 0;
