@@ -48,7 +48,6 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/SidePanels.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"

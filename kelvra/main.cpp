@@ -207,10 +207,12 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 }
 
 /// The services the application asks for: the scripting host's, the
-/// export's and the dialogs'.
+/// export's, the dialogs' and the browser's; the system's are the shell's
+/// own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static const KelvraUI::ApplicationServices services(&KelvraScripting::GetScriptingServices(),
-                                                      &KelvraUI::GetExportServices(), &KelvraUI::GetDialogServices());
+                                                      &KelvraUI::GetExportServices(), &KelvraUI::GetDialogServices(),
+                                                      &KelvraUI::GetBrowserServices());
   return services;
 }
 

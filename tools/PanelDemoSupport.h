@@ -22,7 +22,6 @@
 #include "core/nodes/InfosetValue.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/panels/SidePanels.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -31,6 +30,7 @@
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CWindow.h"
 #include "platform/loop/PlatLoop.h"
+#include "tools/DemoServices.h"
 
 namespace KelvraUI::demo {
 
@@ -49,12 +49,8 @@ public:
 /// The application object of a demo, initialised.
 inline std::unique_ptr<PApplication> StartPanelDemo(int argc, char** argv, const char* id) {
   plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
   Tarvo::YvoRegisterClasses();
-  auto app = std::make_unique<PApplication>(id);
+  auto app = std::make_unique<PApplication>(id, DocumentHost(), DemoServices());
   app->Initialize();
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);

@@ -25,7 +25,6 @@
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenameElements.h"
 #include "application/rename/BatchRenamePane.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -37,6 +36,7 @@
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CTimer.h"
 #include "platform/loop/PlatLoop.h"
+#include "tools/DemoServices.h"
 
 using namespace KelvraUI;
 using Tarvo::CString;
@@ -70,12 +70,8 @@ KelvraCore::KelvraNodeRef FileNode(const std::string& path) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
   plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
   Tarvo::YvoRegisterClasses();
-  PApplication app("com.tovik.Kelvra.BatchRenameDemo");
+  PApplication app("com.tovik.Kelvra.BatchRenameDemo", {}, DemoServices());
   app.Initialize();
   KelvraCore::RegisterFileSystemExtension();
   InstallBatchRenameDialog();

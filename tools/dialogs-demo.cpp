@@ -82,7 +82,6 @@
 #include "application/panels/PanelRegistry.h"
 #include "application/panels/PlacesModel.h"
 #include "application/dialogs/ProgressDialog.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "framework/controls/CListBox.h"
 #include "framework/views/CSwitchPane.h"
 #include "application/shell/DocumentHost.h"
@@ -107,6 +106,7 @@
 #include "platform/loop/PlatLoop.h"
 #include "scripting/host/HostDialogScripts.h"
 #include "scripting/host/StartupScripts.h"
+#include "tools/DemoServices.h"
 
 using namespace KelvraUI;
 using Tarvo::CString;
@@ -164,12 +164,8 @@ int main(int argc, char** argv) {
   const double seconds =
       argc > 3 ? std::atof(argv[3]) : argc > 2 && !stop && !hold ? std::atof(argv[2]) : 5.0;
   plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
   Tarvo::YvoRegisterClasses();
-  PApplication app("com.tovik.Kelvra.DialogsDemo");
+  PApplication app("com.tovik.Kelvra.DialogsDemo", {}, DemoServices());
   app.Initialize();
   app.Open();
   KelvraCore::RegisterFileSystemExtension();

@@ -29,7 +29,6 @@
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/panels/SidePanels.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"

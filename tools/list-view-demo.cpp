@@ -16,7 +16,6 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ListViewHeader.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/SortCriteria.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -25,6 +24,7 @@
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "platform/loop/PlatLoop.h"
+#include "tools/DemoServices.h"
 
 using namespace Tarvo;
 using namespace KelvraUI;
@@ -55,12 +55,8 @@ BrowserNodeRef Picture(const std::string& path, int side) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
   plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
   Tarvo::YvoRegisterClasses();
-  PApplication app("com.tovik.Kelvra.ListViewDemo");
+  PApplication app("com.tovik.Kelvra.ListViewDemo", {}, DemoServices());
   app.Initialize();
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);

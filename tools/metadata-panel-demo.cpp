@@ -27,7 +27,6 @@
 #include "application/metadatapanel/PMetadataPane.h"
 #include "framework/layout/CExpressView.h"
 #include "application/panels/SidePanels.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/extensions/ExtensionModel.h"
@@ -39,6 +38,7 @@
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CTimer.h"
 #include "platform/loop/PlatLoop.h"
+#include "tools/DemoServices.h"
 
 using namespace KelvraUI;
 using Tarvo::CString;
@@ -101,12 +101,8 @@ KelvraCore::KelvraNodeRef LoadedNode(const std::string& path) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
   plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
   Tarvo::YvoRegisterClasses();
-  PApplication app("com.tovik.Kelvra.MetadataPanelDemo");
+  PApplication app("com.tovik.Kelvra.MetadataPanelDemo", {}, DemoServices());
   app.Initialize();
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);

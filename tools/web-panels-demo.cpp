@@ -23,7 +23,6 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/ScriptPanels.h"
 #include "application/panels/SidePanels.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/PublishViews.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -31,6 +30,7 @@
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CTimer.h"
 #include "platform/loop/PlatLoop.h"
+#include "tools/DemoServices.h"
 
 using namespace KelvraUI;
 using Tarvo::CRectL;
@@ -40,13 +40,9 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 6.0;
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
   plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
   Tarvo::YvoRegisterClasses();
   InstallWorkspaces();
-  PApplication app("com.tovik.Kelvra.WebPanelsDemo");
+  PApplication app("com.tovik.Kelvra.WebPanelsDemo", {}, DemoServices());
   app.Initialize();
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);

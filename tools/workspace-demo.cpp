@@ -25,13 +25,13 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/SidePanels.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CTimer.h"
 #include "platform/loop/PlatLoop.h"
+#include "tools/DemoServices.h"
 
 using namespace KelvraUI;
 using Tarvo::CRectL;
@@ -60,13 +60,9 @@ int main(int argc, char** argv) {
   const std::string which = argc > 1 ? argv[1] : "essentials";
   const double seconds = argc > 2 ? std::atof(argv[2]) : 4.0;
   plat::InitEventLoop(argc, argv, true);
-  ApplicationCalls calls;
-  calls.startCore = [] { return true; };
-  calls.stopCore = [] {};
-  SetApplicationCalls(calls);
   Tarvo::YvoRegisterClasses();
   InstallWorkspaces();
-  PApplication app("com.tovik.Kelvra.WorkspaceDemo");
+  PApplication app("com.tovik.Kelvra.WorkspaceDemo", {}, DemoServices());
   app.Initialize();
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);

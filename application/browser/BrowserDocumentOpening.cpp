@@ -20,7 +20,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"

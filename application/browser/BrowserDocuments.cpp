@@ -16,7 +16,7 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/KelvraTaskStack.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CoreNotifications.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PPreferences.h"
@@ -553,9 +553,36 @@ public:
 
 } // namespace
 
+ShellDocument* BrowserWindowServices::OpenBrowserDocument(BrowserTarget kind, const CString& target) {
+  return OpenHook(kind, target);
+}
+void BrowserWindowServices::CloseBrowserDocument(ShellDocument* d) { CloseHook(d); }
+
+ShellDocument* BrowserWindowServices::CurrentBrowserDocument() {
+  Tarvo::CApplication* app = Tarvo::CApplication::Get();
+  auto* shown = app != nullptr ? dynamic_cast<ShellDocument*>(app->GetCurrentDocument()) : nullptr;
+  return shown != nullptr && !shown->IsBrowser() ? Documents().Presentations().SourceOf(shown) : CurrentHook();
+}
+
+KelvraNodeRef BrowserWindowServices::FolderNodeOf(ShellDocument* d) { return FolderHook(d); }
+bool BrowserWindowServices::RunsOperation(ShellDocument* d) { return RunsOperationHook(d); }
+void BrowserWindowServices::SetJobStatusText(ShellDocument* d, const CString& text) { JobStatusHook(d, text); }
+BrowserMenuState BrowserWindowServices::MenuState() { return MenuStateHook(); }
+int32_t BrowserWindowServices::WindowGroupSize(ShellDocument* d) { return GroupSizeHook(d); }
+void BrowserWindowServices::RepaintBrowserWindows() { RepaintHook(); }
+void BrowserWindowServices::RefreshRawPresetMenus() { RefreshRawPresetMenusHook(); }
+void BrowserWindowServices::RecentFoldersChanged(int32_t count) { RecentFoldersChangedHook(count); }
+Tarvo::CTaskStack* BrowserWindowServices::MakeTaskStack() { return MakeKelvraTaskStack(); }
+Tarvo::CMenuBar* BrowserWindowServices::MakeMainMenuBar() { return MakeBrowserMenuBar(); }
+
 BrowserDocumentHost& GetBrowserDocumentHost() {
   static BrowserWindowDocuments host;
   return host;
+}
+
+BrowserWindowServices& GetBrowserServices() {
+  static BrowserWindowServices services;
+  return services;
 }
 
 void InstallBrowserDocuments() {
@@ -566,23 +593,6 @@ void InstallBrowserDocuments() {
   group.setGroup = &SetMemberGroup;
   group.removeWorkspaceEntry = &RemoveWorkspaceEntry;
   SetSynchronizedWindowCalls(group);
-
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.openBrowserDocument = &OpenHook;
-  calls.closeBrowserDocument = &CloseHook;
-  calls.currentBrowserDocument = &CurrentHook;
-  calls.folderNodeOf = &FolderHook;
-  calls.runsOperation = &RunsOperationHook;
-  calls.setJobStatusText = &JobStatusHook;
-  calls.makeMainMenuBar = &MakeBrowserMenuBar;
-  calls.repaintBrowserWindows = &RepaintHook;
-  calls.windowGroupSize = &GroupSizeHook;
-  calls.browserMenuState = &MenuStateHook;
-  calls.makeTaskStack = &MakeKelvraTaskStack;
-  calls.refreshRawPresetMenus = &RefreshRawPresetMenusHook;
-  calls.recentFoldersChanged = &RecentFoldersChangedHook;
-  SetApplicationCalls(calls);
-
 
   InstallWorkspaces();
 

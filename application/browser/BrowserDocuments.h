@@ -1,9 +1,8 @@
 //===- application/browser/BrowserDocuments.h - The shell's browser hooks --===//
 //
 // The browser's side of the shell: the browser documents' host the shell
-// drives them through (the program's entry hands it to the application
-// object) and the application's calls into the browser, installed once
-// before the application object starts.
+// drives them through and the application's calls into the browser's
+// windows (the program's entry hands both to the application object).
 //
 // Start-up opens the stored target path (the preference "target"); with
 // none stored, the user's Pictures folder; the document itself falls back
@@ -17,6 +16,7 @@
 
 #include <vector>
 
+#include "application/shell/ApplicationServices.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
 
@@ -26,12 +26,34 @@ class BrowserDocument;
 class BrowserDocumentHost;
 class BrowserWindow;
 
-/// Installs the browser's window-group calls, the application's calls into
-/// the browser and the workspaces.
+/// Installs the browser's window-group calls, its core notices' status
+/// text and the workspaces.
 void InstallBrowserDocuments();
 /// The browser's documents as the shell drives them (DocumentHost.h); one
 /// for the program, which its entry hands to the application object.
 BrowserDocumentHost& GetBrowserDocumentHost();
+/// The application's calls into the browser's windows
+/// (ApplicationServices.h). The current browser document behind a current
+/// presentation is the one it started from.
+class BrowserWindowServices : public BrowserServices {
+public:
+  ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target) override;
+  void CloseBrowserDocument(ShellDocument* document) override;
+  ShellDocument* CurrentBrowserDocument() override;
+  boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument* document) override;
+  bool RunsOperation(ShellDocument* document) override;
+  void SetJobStatusText(ShellDocument* document, const Tarvo::CString& text) override;
+  BrowserMenuState MenuState() override;
+  int32_t WindowGroupSize(ShellDocument* document) override;
+  void RepaintBrowserWindows() override;
+  void RefreshRawPresetMenus() override;
+  void RecentFoldersChanged(int32_t count) override;
+  Tarvo::CTaskStack* MakeTaskStack() override;
+  Tarvo::CMenuBar* MakeMainMenuBar() override;
+};
+
+/// One for the program, which its entry hands to the application object.
+BrowserWindowServices& GetBrowserServices();
 
 /// The start-up window's path: the stored target's nodes, each found by
 /// its URI (or with "kelvra:script:" in front); the home folder alone when

@@ -35,7 +35,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ListViewHeader.h"
 #include "application/shell/ApplicationRequests.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"

@@ -30,7 +30,7 @@
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -151,7 +151,7 @@ void EndRequest(BrowserWindow* window, Request& request) {
     RunRawConverterSession(*window, request.rawList, request.openTarget, deletions);
     if (!deletions.empty())
       Start(KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 0, false, CString()), window);
-    GetApplicationCalls().refreshRawPresetMenus();
+    Services().Browser().RefreshRawPresetMenus();
   }
 }
 

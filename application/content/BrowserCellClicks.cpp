@@ -22,7 +22,7 @@
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
 #include "application/content/XmlStack.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/cache/KelvraNode.h"

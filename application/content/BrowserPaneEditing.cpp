@@ -24,7 +24,7 @@
 #include "application/content/RatingTasks.h"
 #include "application/content/SmoothScroll.h"
 #include "application/content/BrowserPanePrerequisites.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
@@ -388,8 +388,7 @@ bool BrowserPane::PrepareMenuBar(Tarvo::CMenuBar* bar) {
   if (gRebuildRawPresets)
     if (auto* converter = dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat())) {
       converter->BuildGloamPresets();
-      if (GetApplicationCalls().refreshRawPresetMenus != nullptr)
-        GetApplicationCalls().refreshRawPresetMenus();
+      Services().Browser().RefreshRawPresetMenus();
       gRebuildRawPresets = false;
     }
   if (gTemplateMenuFill != nullptr)

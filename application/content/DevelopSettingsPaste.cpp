@@ -13,7 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/content/BrowserPane.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -70,8 +70,7 @@ void Finish(const boost::shared_ptr<PasteProgress>& progress) {
     StartOperator(KelvraCore::KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 1, false,
                                                       CString()),
                   nullptr);
-  if (GetApplicationCalls().refreshRawPresetMenus != nullptr)
-    GetApplicationCalls().refreshRawPresetMenus();
+  Services().Browser().RefreshRawPresetMenus();
 }
 
 void OnFilesAvailable(int32_t, int32_t, const KelvraCore::NoticeRef& notice,

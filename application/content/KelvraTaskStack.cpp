@@ -3,7 +3,7 @@
 #include "application/content/KelvraTaskStack.h"
 
 #include "application/content/FileTasks.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 
@@ -12,13 +12,11 @@ namespace KelvraUI {
 using Tarvo::CString;
 
 bool KelvraTaskStack::FrontWindowAllowsUndo() {
-  const ApplicationCalls& calls = GetApplicationCalls();
-  if (calls.currentBrowserDocument == nullptr || calls.folderNodeOf == nullptr)
-    return true;
-  ShellDocument* document = calls.currentBrowserDocument();
+  BrowserServices& browser = Services().Browser();
+  ShellDocument* document = browser.CurrentBrowserDocument();
   if (document == nullptr)
     return true;
-  const KelvraCore::KelvraNodeRef leaf = calls.folderNodeOf(document);
+  const KelvraCore::KelvraNodeRef leaf = browser.FolderNodeOf(document);
   if (!leaf)
     return true;
   const CString name = leaf->GetExtensionName();

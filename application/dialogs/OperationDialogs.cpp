@@ -32,7 +32,6 @@
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationServices.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellHooks.h"
@@ -213,6 +212,8 @@ namespace {
 class FileAssociations final : public DialogServices {
 public:
   void LoadFileAssociations() override { ApplyOpenerAssociations(1); }
+  void CoreStarted() override { AddCoreWaitCallback(); }
+  void CoreStopped() override { RemoveCoreWaitCallback(); }
 };
 
 } // namespace

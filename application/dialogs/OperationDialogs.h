@@ -93,8 +93,9 @@ void InstallPreviewRotation();
 /// The deletions above as the application asks for them (DocumentHost.h);
 /// one for the program, which its entry hands to the application object.
 OperationWindowHost& GetOperationWindowHost();
-/// The file-type associations loaded and applied (ApplicationServices.h);
-/// one for the program, handed to the application object likewise.
+/// The file-type associations loaded and applied, and the wait callback
+/// with the core's start and stop (ApplicationServices.h); one for the
+/// program, handed to the application object likewise.
 DialogServices& GetDialogServices();
 /// Installs the dialogs' part of the shell: the runners and
 /// progress dialog of StartOperator, the builders of the dialogs made from

@@ -6,7 +6,6 @@
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/shell/ApplicationRequests.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellLibraries.h"
 #include "application/shell/SynchronizedWindows.h"
@@ -170,27 +169,16 @@ void RunWhileWaiting(int32_t, int32_t, const KelvraCore::NoticeRef&, const Kelvr
     RunDeferredLibraryStarts(nullptr);
 }
 
-// The application's own start and stop of the core, which these wrap.
-bool (*gStartCore)() = nullptr;
-void (*gStopCore)() = nullptr;
+} // namespace
 
-bool StartCoreWithWaitCallback() {
-  if (gStartCore == nullptr || !gStartCore())
-    return false;
-  KelvraCore::AddWaitCallback(GetWaitCallback());
-  return true;
-}
+void AddCoreWaitCallback() { KelvraCore::AddWaitCallback(GetWaitCallback()); }
 
-void StopCoreWithWaitCallback() {
-  if (gStopCore != nullptr)
-    gStopCore();
+void RemoveCoreWaitCallback() {
   if (KelvraCore::CallbackRef& callback = WaitCallbackSlot()) {
     KelvraCore::RemoveWaitCallback(callback);
     callback.reset();
   }
 }
-
-} // namespace
 
 KelvraCore::CallbackRef GetWaitCallback() {
   KelvraCore::CallbackRef& callback = WaitCallbackSlot();
@@ -206,17 +194,6 @@ void InstallOperatorRunners() {
   starts.makeProgressDialog = &MakeDialog;
   starts.watchOperator = &Watch;
   SetOperatorStarts(starts);
-
-  ApplicationCalls calls = GetApplicationCalls();
-  if (calls.startCore != &StartCoreWithWaitCallback) {
-    gStartCore = calls.startCore;
-    calls.startCore = &StartCoreWithWaitCallback;
-  }
-  if (calls.stopCore != &StopCoreWithWaitCallback) {
-    gStopCore = calls.stopCore;
-    calls.stopCore = &StopCoreWithWaitCallback;
-  }
-  SetApplicationCalls(calls);
 }
 
 } // namespace KelvraUI

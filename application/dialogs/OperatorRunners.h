@@ -104,9 +104,14 @@ bool IsMetadataOperatorInConflict();
 /// The one wait callback, made on first use.
 boost::shared_ptr<KelvraCore::Callback> GetWaitCallback();
 
-/// StartOperator's runners and progress dialog, and the wait callback
-/// around the application's start and stop of the core (OperationDialogs.cpp
-/// calls it from InstallDialogs).
+/// The wait callback runs while the core waits (the core started); and
+/// goes (the core stopped). The dialogs' services call them
+/// (OperationDialogs.h).
+void AddCoreWaitCallback();
+void RemoveCoreWaitCallback();
+
+/// StartOperator's runners and progress dialog (OperationDialogs.cpp calls
+/// it from InstallDialogs).
 void InstallOperatorRunners();
 
 } // namespace KelvraUI

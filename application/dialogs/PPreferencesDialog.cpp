@@ -28,7 +28,7 @@
 #include "application/dialogs/ProgressDialog.h"
 #include "application/panels/PanelRegistry.h"
 #include "application/panels/PlacesModel.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"

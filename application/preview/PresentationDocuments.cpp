@@ -10,7 +10,6 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShowDocument.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -200,24 +199,18 @@ std::unique_ptr<CinemaMovieSource> NodeShowSource::MovieAt(int32_t index) {
 
 namespace {
 
-ShellDocument* (*gBrowserOwnCurrent)() = nullptr;
-
-/// The browser document behind the current document: a presentation
-/// answers the document it started from while that is still open.
-ShellDocument* CurrentBrowserDocument() {
-  Tarvo::CApplication* app = Tarvo::CApplication::Get();
-  if (auto* shown = app != nullptr ? dynamic_cast<FullscreenDocument*>(app->GetCurrentDocument()) : nullptr) {
-    // The source, while it is still one of the application's documents.
-    auto* source = AsBrowserDocument(shown->GetSourceDocument());
-    PApplication* own = PApplication::Get();
-    if (source == nullptr || own == nullptr)
-      return nullptr;
-    for (unsigned long i = 0; i < own->ChildCount(); ++i)
-      if (own->ChildAt(i) == source)
-        return source;
+/// The browser document a presentation started from, while it is still
+/// one of the application's documents.
+ShellDocument* SourceOf(ShellDocument* presentation) {
+  auto* shown = dynamic_cast<FullscreenDocument*>(presentation);
+  auto* source = shown != nullptr ? AsBrowserDocument(shown->GetSourceDocument()) : nullptr;
+  PApplication* own = PApplication::Get();
+  if (source == nullptr || own == nullptr)
     return nullptr;
-  }
-  return gBrowserOwnCurrent != nullptr ? gBrowserOwnCurrent() : nullptr;
+  for (unsigned long i = 0; i < own->ChildCount(); ++i)
+    if (own->ChildAt(i) == source)
+      return source;
+  return nullptr;
 }
 
 /// The presentations as the shell drives them.
@@ -234,6 +227,7 @@ public:
   void CloseReview(ShellDocument* review, bool flag) override { ::KelvraUI::CloseReview(review, flag); }
   void DeleteFullscreen(ShellDocument* document) override { ::KelvraUI::DeleteFullscreen(document); }
   void ShowBackdrop(ShellDocument* show, bool shown) override { ::KelvraUI::ShowBackdrop(show, shown); }
+  ShellDocument* SourceOf(ShellDocument* presentation) override { return ::KelvraUI::SourceOf(presentation); }
   bool SlideshowIsCurrent() override { return ::KelvraUI::SlideshowIsCurrent(); }
   void ShowInSlideshow(const Tarvo::CString& text, const Tarvo::CString& explanation) override {
     ::KelvraUI::ShowInSlideshow(text, explanation);
@@ -249,12 +243,6 @@ PresentationHost& GetPresentationHost() {
 }
 
 void InstallPresentationDocuments() {
-  ApplicationCalls app = GetApplicationCalls();
-  if (app.currentBrowserDocument != &CurrentBrowserDocument) {
-    gBrowserOwnCurrent = app.currentBrowserDocument;
-    app.currentBrowserDocument = &CurrentBrowserDocument;
-    SetApplicationCalls(app);
-  }
   CinemaShowDocument::SetWindowMaker(&MakeSlideshowWindow);
   WindowCommandCalls commands = GetWindowCommandCalls();
   commands.fullScreenPreview = &ShowItemsFullScreen;

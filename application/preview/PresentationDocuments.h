@@ -43,8 +43,7 @@ class PresentationHost;
 /// The presentations as the shell drives them (DocumentHost.h); one for
 /// the program, which its entry hands to the application object.
 PresentationHost& GetPresentationHost();
-/// Installs the browser document the application sees behind a current
-/// presentation, the slideshow's window and the full-screen preview.
+/// Installs the slideshow's window and the full-screen preview.
 void InstallPresentationDocuments();
 
 } // namespace KelvraUI

@@ -15,7 +15,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/shell/ApplicationRequests.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"

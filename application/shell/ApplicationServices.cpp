@@ -1,7 +1,16 @@
 //===- application/shell/ApplicationServices.cpp - What the application asks ===//
 #include "application/shell/ApplicationServices.h"
 
+#include <cstdlib>
+
 #include "application/shell/PApplication.h"
+#include "application/shell/SingleCopy.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/KelvraController.h"
+#include "core/startup/CoreStartup.h"
+#include "framework/runtime/CTask.h"
+#include "platform/fs/PlatFS.h"
+#include "platform/sys/PlatSys.h"
 
 namespace KelvraUI {
 
@@ -14,6 +23,48 @@ bool ExportServices::ExportJobsRunning() { return false; }
 void ExportServices::ExportQuitting() {}
 
 void DialogServices::LoadFileAssociations() {}
+void DialogServices::CoreStarted() {}
+void DialogServices::CoreStopped() {}
+
+ShellDocument* BrowserServices::OpenBrowserDocument(BrowserTarget, const Tarvo::CString&) { return nullptr; }
+void BrowserServices::CloseBrowserDocument(ShellDocument*) {}
+ShellDocument* BrowserServices::CurrentBrowserDocument() { return nullptr; }
+boost::shared_ptr<KelvraCore::KelvraNode> BrowserServices::FolderNodeOf(ShellDocument*) { return {}; }
+bool BrowserServices::RunsOperation(ShellDocument*) { return false; }
+void BrowserServices::SetJobStatusText(ShellDocument*, const Tarvo::CString&) {}
+BrowserMenuState BrowserServices::MenuState() { return {}; }
+int32_t BrowserServices::WindowGroupSize(ShellDocument*) { return 0; }
+void BrowserServices::RepaintBrowserWindows() {}
+void BrowserServices::RefreshRawPresetMenus() {}
+void BrowserServices::RecentFoldersChanged(int32_t) {}
+Tarvo::CTaskStack* BrowserServices::MakeTaskStack() { return new Tarvo::CTaskStack(); }
+Tarvo::CMenuBar* BrowserServices::MakeMainMenuBar() { return nullptr; }
+
+bool SystemServices::OtherCopyRuns() { return KelvraUI::OtherCopyRuns(); }
+bool SystemServices::StartCore() { return KelvraCore::StartCore(); }
+void SystemServices::StopCore() { KelvraCore::StopCore(); }
+int32_t SystemServices::PendingJobCount(int32_t kind) { return KelvraCore::GetPendingJobCount(kind); }
+void SystemServices::ExportFolderCache(const boost::shared_ptr<KelvraCore::KelvraNode>& folder) {
+  if (folder)
+    folder->ExportCache(2);
+}
+uint64_t SystemServices::PhysicalMemory() { return plat::sys::PhysicalMemory(); }
+
+uint64_t SystemServices::FreeDiskBytes() {
+  const char* home = std::getenv("HOME");
+  plat::fs::Ref ref;
+  ref.path = home != nullptr && *home == '/' ? home : "/";
+  int16_t refNum = 0;
+  plat::fs::VolumeInfo info;
+  if (plat::fs::GetVolumeOf(ref, refNum) != 0 || plat::fs::GetVolumeInfo(refNum, info) != 0)
+    return 0;
+  return info.freeBytes;
+}
+
+uint32_t SystemServices::SystemVersion() {
+  int32_t version = 0;
+  return plat::sys::Gestalt(0x73797376 /* 'sysv' */, version) == 0 ? static_cast<uint32_t>(version) : 0;
+}
 
 namespace {
 
@@ -33,10 +84,14 @@ template <typename Part> Part* Replace(Part*& part, Part* given) {
 ScriptServices& ApplicationServices::Scripts() const { return OrOwn(fScripts); }
 ExportServices& ApplicationServices::Exports() const { return OrOwn(fExports); }
 DialogServices& ApplicationServices::Dialogs() const { return OrOwn(fDialogs); }
+BrowserServices& ApplicationServices::Browser() const { return OrOwn(fBrowser); }
+SystemServices& ApplicationServices::System() const { return OrOwn(fSystem); }
 
 ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) { return Replace(fScripts, services); }
 ExportServices* ApplicationServices::SetExports(ExportServices* services) { return Replace(fExports, services); }
 DialogServices* ApplicationServices::SetDialogs(DialogServices* services) { return Replace(fDialogs, services); }
+BrowserServices* ApplicationServices::SetBrowser(BrowserServices* services) { return Replace(fBrowser, services); }
+SystemServices* ApplicationServices::SetSystem(SystemServices* services) { return Replace(fSystem, services); }
 
 const ApplicationServices& Services() {
   if (PApplication* app = PApplication::Hosting())

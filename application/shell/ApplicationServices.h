@@ -10,13 +10,28 @@
 //   ExportServices   the web panels (application/webpanels/PublishViews.h):
 //                    whether export jobs run, and that the program quits;
 //   DialogServices   the dialogs (application/dialogs/OperationDialogs.h):
-//                    loading the file-type associations.
+//                    loading the file-type associations, and the wait
+//                    callback that goes with the core's start and stop;
+//   BrowserServices  the browser (application/browser/BrowserDocuments.h):
+//                    opening a browser document on the start-up folders, a
+//                    path or a node URL, closing one, the current one (a
+//                    presentation answers the document it started from,
+//                    PresentationHost::SourceOf), its folder node, whether
+//                    its window runs an operation, its job-status text, the
+//                    size of its window group, what the menu enabling reads,
+//                    repainting every browser window, the raw converter's
+//                    preset menus, a change of the recent folders, the undo
+//                    stack and the main menu bar;
+//   SystemServices   the shell's own: whether another copy runs for this
+//                    user (SingleCopy.h), the core's start and stop, its
+//                    pending-job counts and a folder's cache export, the
+//                    system's memory, free-disk and version queries.
 //
-// Each interface's own bodies do nothing and answer false. The program's
+// Each interface's own bodies do nothing and answer false, null or zero,
+// but for SystemServices, whose bodies are the program's. The program's
 // entry composes one of each into ApplicationServices and hands it to the
 // application object at its construction; Services() answers the running
-// application's. The application's other calls are in
-// ApplicationStandIns.h.
+// application's.
 //
 // Main thread only.
 //
@@ -24,13 +39,49 @@
 #ifndef APPLICATION_SHELL_APPLICATIONSERVICES_H
 #define APPLICATION_SHELL_APPLICATIONSERVICES_H
 
+#include <cstdint>
+
+#include <boost/shared_ptr.hpp>
+
+#include "application/shell/ShellDocument.h"
+
 namespace Tarvo {
 class CCommandMessage;
+class CMenuBar;
 class CString;
+class CTaskStack;
 class CValueMessage;
 } // namespace Tarvo
 
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
+
 namespace KelvraUI {
+
+/// What a browser document is asked to show.
+enum class BrowserTarget {
+  kStartup, ///< the start-up window on the saved target folders
+  kPath,    ///< a file or folder path
+  kNodeURL, ///< a node URL ("tovikkelvra:..." or "kelvra:...")
+};
+
+/// What the application's menu enabling reads of the current document and
+/// the main menu bar.
+struct BrowserMenuState {
+  /// The current document is a browser document.
+  bool browser = false;
+  /// Its window is there and does not rename a folder.
+  bool usableWindow = false;
+  /// The items its window's node adapter shows.
+  int32_t shownItems = 0;
+  /// The items of the main menu bar's Open Recent menu; 0 without one.
+  int32_t openRecentItems = 0;
+  /// The raw converter's format handler exists.
+  bool rawHandler = false;
+  /// The extension manager is installed (none exists on Linux).
+  bool extensionManager = false;
+};
 
 class ScriptServices {
 public:
@@ -66,6 +117,67 @@ public:
 
   /// Loads and applies the file-type associations.
   virtual void LoadFileAssociations();
+  /// The core started: the dialogs' wait callback runs while it waits.
+  virtual void CoreStarted();
+  /// The core stopped: the wait callback goes.
+  virtual void CoreStopped();
+};
+
+class BrowserServices {
+public:
+  virtual ~BrowserServices() = default;
+
+  /// Opens a browser document; its handle, or null when none opened.
+  virtual ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target);
+  /// Closes and deletes a document OpenBrowserDocument made.
+  virtual void CloseBrowserDocument(ShellDocument* document);
+  /// The browser document behind the application's current document; null
+  /// when there is none.
+  virtual ShellDocument* CurrentBrowserDocument();
+  /// The node of the folder the document's window shows; empty when none.
+  virtual boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument* document);
+  /// Whether the document's window runs an operation (its operation state
+  /// is not idle).
+  virtual bool RunsOperation(ShellDocument* document);
+  /// Sets the job-status text of the document's window's node adapter
+  /// (nothing when it has none).
+  virtual void SetJobStatusText(ShellDocument* document, const Tarvo::CString& text);
+  virtual BrowserMenuState MenuState();
+  /// The number of windows in the document's window group; 0 without one.
+  virtual int32_t WindowGroupSize(ShellDocument* document);
+  /// Invalidates and updates every browser window (the theme changed).
+  virtual void RepaintBrowserWindows();
+  /// Refreshes the raw converter's preset menus of every browser window.
+  virtual void RefreshRawPresetMenus();
+  /// The recent folders changed; count is "MRUCount".
+  virtual void RecentFoldersChanged(int32_t count);
+  /// The application's undo stack; this body makes the framework's plain
+  /// stack.
+  virtual Tarvo::CTaskStack* MakeTaskStack();
+  /// The program's main menu bar (the process owns it); null: none.
+  virtual Tarvo::CMenuBar* MakeMainMenuBar();
+};
+
+class SystemServices {
+public:
+  virtual ~SystemServices() = default;
+
+  /// True when another copy runs for this user (it was asked to come
+  /// forward).
+  virtual bool OtherCopyRuns();
+  /// The core's start (false: it could not start) and stop.
+  virtual bool StartCore();
+  virtual void StopCore();
+  /// The core's pending jobs of a kind.
+  virtual int32_t PendingJobCount(int32_t kind);
+  /// Exports the folder node's cache (the node's ExportCache, level 2).
+  virtual void ExportFolderCache(const boost::shared_ptr<KelvraCore::KelvraNode>& folder);
+  /// Bytes of physical memory, and free on the user's disk; 0 when the
+  /// system cannot tell.
+  virtual uint64_t PhysicalMemory();
+  virtual uint64_t FreeDiskBytes();
+  /// The system version, packed 0xMMmp; 0 when the system cannot tell.
+  virtual uint32_t SystemVersion();
 };
 
 /// One service of each kind; a part left unset answers as its
@@ -73,22 +185,29 @@ public:
 class ApplicationServices {
 public:
   ApplicationServices() = default;
-  ApplicationServices(ScriptServices* scripts, ExportServices* exports, DialogServices* dialogs)
-      : fScripts(scripts), fExports(exports), fDialogs(dialogs) {}
+  ApplicationServices(ScriptServices* scripts, ExportServices* exports, DialogServices* dialogs,
+                      BrowserServices* browser = nullptr, SystemServices* system = nullptr)
+      : fScripts(scripts), fExports(exports), fDialogs(dialogs), fBrowser(browser), fSystem(system) {}
 
   ScriptServices& Scripts() const;
   ExportServices& Exports() const;
   DialogServices& Dialogs() const;
+  BrowserServices& Browser() const;
+  SystemServices& System() const;
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
   ExportServices* SetExports(ExportServices* services);
   DialogServices* SetDialogs(DialogServices* services);
+  BrowserServices* SetBrowser(BrowserServices* services);
+  SystemServices* SetSystem(SystemServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
   ExportServices* fExports = nullptr;
   DialogServices* fDialogs = nullptr;
+  BrowserServices* fBrowser = nullptr;
+  SystemServices* fSystem = nullptr;
 };
 
 /// The services of the application object that lives; without one, the

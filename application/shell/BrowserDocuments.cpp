@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "application/shell/ApplicationRequests.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
@@ -89,7 +89,7 @@ ShellDocument* PApplication::NewBrowserDocument(const CString& path, bool single
   }
   ShellDocument* first = Documents().HasBrowser()
                              ? Documents().Browser().NewDocument(path, like, mode, nullptr)
-                             : GetApplicationCalls().openBrowserDocument(BrowserTarget::kPath, path);
+                             : Services().Browser().OpenBrowserDocument(BrowserTarget::kPath, path);
   if (first == nullptr)
     return nullptr;
   fBrowserDocs.push_back(first);
@@ -110,7 +110,7 @@ ShellDocument* PApplication::NewBrowserDocument(const CString& path, bool single
         fBrowserDocs.erase(it);
         break;
       }
-    GetApplicationCalls().closeBrowserDocument(first);
+    Services().Browser().CloseBrowserDocument(first);
     throw;
   }
   return first;
@@ -206,8 +206,7 @@ void PApplication::SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode)
 }
 
 Tarvo::CTaskStack* PApplication::MakeTaskStack() {
-  const ApplicationCalls& calls = GetApplicationCalls();
-  return calls.makeTaskStack != nullptr ? calls.makeTaskStack() : new Tarvo::CTaskStack();
+  return Services().Browser().MakeTaskStack();
 }
 
 } // namespace KelvraUI

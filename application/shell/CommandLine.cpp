@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/KelvraLog.h"
@@ -110,7 +110,7 @@ void PApplication::ParseLaunchArguments(const std::vector<CString>& args) {
       OpenPath(args[i]);
     } else if (Exists(arg) && !IsInAppModalUI()) {
       // The desktop's open asks for a new window when there are several.
-      if (ShellDocument* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kPath, args[i]))
+      if (ShellDocument* doc = Services().Browser().OpenBrowserDocument(BrowserTarget::kPath, args[i]))
         fBrowserDocs.push_back(doc);
     }
   }

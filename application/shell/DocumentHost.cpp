@@ -58,6 +58,7 @@ bool BrowserDocumentHost::ContinueOpen(const Tarvo::CMessage&) { return false; }
 ShellDocument* PresentationHost::NewSlideshow(ShellDocument*, const ShowOptions&, bool) { return nullptr; }
 ShellDocument* PresentationHost::NewReview(ShellDocument*, const ShowOptions&) { return nullptr; }
 bool PresentationHost::SlideshowRunning(ShellDocument*) { return false; }
+ShellDocument* PresentationHost::SourceOf(ShellDocument*) { return nullptr; }
 void PresentationHost::StopSlideshow(ShellDocument*, bool) {}
 void PresentationHost::CloseReview(ShellDocument*, bool) {}
 void PresentationHost::DeleteFullscreen(ShellDocument*) {}

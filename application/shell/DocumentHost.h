@@ -181,6 +181,9 @@ public:
   virtual void CloseReview(ShellDocument* review, bool flag);
   virtual void DeleteFullscreen(ShellDocument* document);
   virtual void ShowBackdrop(ShellDocument* show, bool shown);
+  /// The browser document the presentation started from, while it is still
+  /// one of the application's documents; else null.
+  virtual ShellDocument* SourceOf(ShellDocument* presentation);
   /// The slideshow options dialog ("SlideShowOptionsDialog.yvo"), run
   /// application-modal.
   virtual void RunSlideshowOptions();

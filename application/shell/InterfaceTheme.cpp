@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "framework/controls/CSheet.h"
@@ -85,7 +85,7 @@ uint32_t DefaultAccent() { return IsUIDark() ? 0xffcc9600 : 0xff0064a7; }
 
 void Repaint() {
   PPreferences::Broadcast(PrefMessage(PrefIDs::BackColorChanged()));
-  GetApplicationCalls().repaintBrowserWindows();
+  Services().Browser().RepaintBrowserWindows();
 }
 
 /// The style of the slot, made by make when it is not valid.

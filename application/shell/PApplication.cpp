@@ -11,7 +11,7 @@
 #include <string>
 
 #include "application/shell/ApplicationRequests.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/CoreNotifications.h"
 #include "application/shell/PPreferences.h"
@@ -95,8 +95,6 @@ bool PhysicalMemoryWarns(uint64_t bytes) { return bytes >= 1 && bytes < kLeastPh
 bool FreeDiskWarns(uint64_t bytes) { return bytes >= 1 && bytes < kLeastFreeDisk; }
 bool SystemVersionWarns(uint32_t version) { return version < kLeastSystemVersion; }
 
-Tarvo::CApplication* NewApplication() { return new PApplication(); }
-
 // Construction -------------------------------------------------------------------------------
 
 PApplication::PApplication(const char* preferencesDomain, const DocumentHost& documents,
@@ -127,7 +125,7 @@ PApplication::~PApplication() {
   while (!fBrowserDocs.empty()) {
     ShellDocument* document = fBrowserDocs.back();
     fBrowserDocs.pop_back();
-    GetApplicationCalls().closeBrowserDocument(document);
+    Services().Browser().CloseBrowserDocument(document);
   }
   // The progress dialogs' lists are kept by the dialogs subsystem.
   Event("fCopyProgressDialogs.DeleteAndRemoveAll()");
@@ -149,7 +147,7 @@ PApplication::~PApplication() {
 
 // Single copy and start-up ----------------------------------------------------------------------
 
-bool PApplication::InitInstance() { return !GetApplicationCalls().otherCopyRuns(); }
+bool PApplication::InitInstance() { return !Services().System().OtherCopyRuns(); }
 
 void PApplication::Initialize() {
   PPreferences& prefs = *GetPreferences();
@@ -189,9 +187,11 @@ void PApplication::Initialize() {
     KelvraCommon::StLogEvent step("InitializeFBCore");
     Event("Init Kelvra Core");
     KelvraCore::SetApplicationMessageCallback(&OnCoreAppNotification);
-    fCoreStarted = GetApplicationCalls().startCore();
-    if (fCoreStarted)
+    fCoreStarted = Services().System().StartCore();
+    if (fCoreStarted) {
+      Services().Dialogs().CoreStarted();
       InstallRecentItemSource();
+    }
     Event("Initalized Kelvra Core");
   }
   {
@@ -220,12 +220,12 @@ bool PApplication::CheckSystemRequirements() {
   bool go = true;
 
   Event("Check physical RAM");
-  if (PhysicalMemoryWarns(GetApplicationCalls().physicalMemory()))
+  if (PhysicalMemoryWarns(Services().System().PhysicalMemory()))
     go = AskToContinue(CString("$$$/Kelvra/Alert/SysReq/PhysMem/Mac=At least 512 MB of physical "
                                "memory is required."));
 
   Event("Check free disk space");
-  const uint64_t free = GetApplicationCalls().freeDiskBytes();
+  const uint64_t free = Services().System().FreeDiskBytes();
   if (FreeDiskWarns(free)) {
     CString message(
         "$$$/Kelvra/Alert/SysReq/FreeDisk/Mac=There is only ^0 left on your disk.");
@@ -236,7 +236,7 @@ bool PApplication::CheckSystemRequirements() {
   }
 
   Event("Check operating system");
-  if (SystemVersionWarns(GetApplicationCalls().systemVersion())) {
+  if (SystemVersionWarns(Services().System().SystemVersion())) {
     CString message(
         "$$$/Kelvra/Alert/SysReq/Os/Mac=This application requires at least Mac OS X ^0.");
     message.ConvertZString();
@@ -249,7 +249,7 @@ bool PApplication::CheckSystemRequirements() {
 }
 
 Tarvo::CMenuBar* PApplication::MakeMainMenuBar() {
-  Tarvo::CMenuBar* bar = GetApplicationCalls().makeMainMenuBar();
+  Tarvo::CMenuBar* bar = Services().Browser().MakeMainMenuBar();
   if (bar != nullptr)
     Tarvo::SetSystemPrefsMenuKey(Tarvo::CKeyCommand("cmd+k"));
   return bar;
@@ -372,7 +372,7 @@ void PApplication::RecordLaunchTime() {
 void PApplication::NewBrowserWindow() {
   if (IsInAppModalUI())
     return;
-  if (ShellDocument* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kStartup, CString()))
+  if (ShellDocument* doc = Services().Browser().OpenBrowserDocument(BrowserTarget::kStartup, CString()))
     fBrowserDocs.push_back(doc);
 }
 
@@ -387,7 +387,7 @@ void PApplication::OpenPath(const CString& given) {
     if (uri.IsEmpty())
       return;
   }
-  if (ShellDocument* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kNodeURL, uri))
+  if (ShellDocument* doc = Services().Browser().OpenBrowserDocument(BrowserTarget::kNodeURL, uri))
     fBrowserDocs.push_back(doc);
 }
 
@@ -420,7 +420,6 @@ void PApplication::HandleReopenApplication() {
 // Shut-down ---------------------------------------------------------------------------------
 
 bool PApplication::ConfirmClose() {
-  const ApplicationCalls& calls = GetApplicationCalls();
   if (Services().Exports().ExportJobsRunning()) {
     AlertRequest r;
     r.message = CString("$$$/Kelvra/Alert/Publish/JobInProgress=Quiting Kelvra now will clear all "
@@ -440,7 +439,7 @@ bool PApplication::ConfirmClose() {
     document = fBrowserDocs.front();
   if (document != nullptr) {
     if (PPreferences* prefs = GetPreferences())
-      prefs->SetLong(CString("WindowGroupCount"), calls.windowGroupSize(document));
+      prefs->SetLong(CString("WindowGroupCount"), Services().Browser().WindowGroupSize(document));
     SaveDocumentState(document);
   }
   return !Services().Scripts().SendScriptAppEvent("close");
@@ -454,7 +453,7 @@ void PApplication::DoClose() {
     fBrowserDocs.pop_back();
     if (fBrowserDocs.empty())
       SaveDocumentState(doc);
-    GetApplicationCalls().closeBrowserDocument(doc);
+    Services().Browser().CloseBrowserDocument(doc);
   }
   Services().Scripts().SendScriptAppEvent("destroy");
   Tarvo::CApplication::DoClose();
@@ -499,7 +498,8 @@ void PApplication::Exit() {
     save();
   Event("ShutdownFBCore()");
   if (fCoreStarted) {
-    GetApplicationCalls().stopCore();
+    Services().System().StopCore();
+    Services().Dialogs().CoreStopped();
     fCoreStarted = false;
   }
   Event("Velmira::ExitQuickTime()");

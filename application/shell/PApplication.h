@@ -18,9 +18,9 @@
 // The destructor writes the preferences and closes the log.
 //
 // The documents it drives go through the hosts it is made with
-// (DocumentHost.h), the scripts, the export and the file-type associations
-// through its services (ApplicationServices.h); the other services the object reaches that are not
-// part of the shell go through ApplicationStandIns.h. Main thread only.
+// (DocumentHost.h); the scripts, the export, the dialogs, the browser's
+// windows, the core and the system through the services it is made with
+// (ApplicationServices.h). Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_PAPPLICATION_H
@@ -336,9 +336,6 @@ private:
   static inline PApplication* gHosting = nullptr;
   static inline bool gPreviewPanelsMayResume = true;
 };
-
-/// Makes the application object; main's factory.
-Tarvo::CApplication* NewApplication();
 
 } // namespace KelvraUI
 

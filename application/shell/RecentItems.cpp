@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/DisplayNameSet.h"
 #include "application/shell/PApplication.h"
@@ -353,7 +353,7 @@ void PApplication::AddRecentFolder(const CString& uri, const CString& name, cons
 
 void PApplication::SetRecentFolders(std::vector<RecentFolderEntry> list) {
   fRecentFolders = std::move(list);
-  GetApplicationCalls().recentFoldersChanged(MRUCount());
+  Services().Browser().RecentFoldersChanged(MRUCount());
 }
 
 void PApplication::SaveRecentFolders() {

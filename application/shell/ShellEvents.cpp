@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UILanguage.h"
@@ -280,7 +280,7 @@ void PApplication::BroadcastLastSender() {
 
 bool PApplication::CanQuitNow() const {
   for (ShellDocument* document : fBrowserDocs)
-    if (GetApplicationCalls().runsOperation(document))
+    if (Services().Browser().RunsOperation(document))
       return false;
   return true;
 }

@@ -8,7 +8,7 @@
 //===----------------------------------------------------------------------===//
 #include <cstring>
 
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "framework/controls/CEditString.h"
 #include "framework/runtime/CMessage.h"
@@ -135,7 +135,7 @@ bool PApplication::HandleMenu(const Tarvo::CMenuMessage& msg) {
     return Tarvo::CApplication::HandleMenu(msg);
 
   const bool blocked = IsInBackgroundOrModal();
-  const BrowserMenuState state = GetApplicationCalls().browserMenuState();
+  const BrowserMenuState state = Services().Browser().MenuState();
   Tarvo::CDocument* document = GetCurrentDocument();
   bool enabled = false;
   bool framework = false;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellLibraries.h"
@@ -36,7 +36,7 @@ bool IdleTimeLoader::DoProcess() {
   switch (fStage) {
   case 0: Services().Dialogs().LoadFileAssociations(); break;
   case 1: InitializeFileInfoLibrary(); break;
-  case 2: GetApplicationCalls().refreshRawPresetMenus(); break;
+  case 2: Services().Browser().RefreshRawPresetMenus(); break;
   default: return false;
   }
   ++fStage;
@@ -71,8 +71,8 @@ const JobPiece kJobPieces[] = {
 
 /// The total the breakdown stands for: kind 9 less kinds 7 and 1.
 int32_t PendingTotal() {
-  const auto count = GetApplicationCalls().pendingJobCount;
-  return count(9) - count(7) - count(1);
+  SystemServices& core = Services().System();
+  return core.PendingJobCount(9) - core.PendingJobCount(7) - core.PendingJobCount(1);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ int32_t PendingTotal() {
 CString MakeJobStatusText() {
   CString text;
   for (const JobPiece& piece : kJobPieces) {
-    const int32_t count = GetApplicationCalls().pendingJobCount(piece.kind);
+    const int32_t count = Services().System().PendingJobCount(piece.kind);
     if (count <= 0)
       continue;
     CString part(count == 1 ? piece.singular : piece.plural);
@@ -112,7 +112,7 @@ void OnJobStatusTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTim
   app->fMaxJobCount = std::max(app->fMaxJobCount, total);
   app->fLastJobCount = total;
   for (ShellDocument* document : app->fBrowserDocs)
-    GetApplicationCalls().setJobStatusText(document, total <= 0 ? CString() : MakeJobStatusText());
+    Services().Browser().SetJobStatusText(document, total <= 0 ? CString() : MakeJobStatusText());
 }
 
 // Automatic cache export ------------------------------------------------------------------------
@@ -129,11 +129,11 @@ void PApplication::StartAutoExportTimer() {
 void OnAutoExportTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTime&, void*) {
   PPreferences* prefs = GetPreferences();
   if (prefs != nullptr && prefs->GetAutoExportCaches()) {
-    if (ShellDocument* document = GetApplicationCalls().currentBrowserDocument()) {
+    if (ShellDocument* document = Services().Browser().CurrentBrowserDocument()) {
       const boost::shared_ptr<KelvraCore::KelvraNode> folder =
-          GetApplicationCalls().folderNodeOf(document);
+          Services().Browser().FolderNodeOf(document);
       if (folder && !folder->IsDesktopNode() && !folder->IsAssortment())
-        GetApplicationCalls().exportFolderCache(folder);
+        Services().System().ExportFolderCache(folder);
     }
   }
   timer.StopTicking();

@@ -11,7 +11,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/panels/PlacesModel.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellHooks.h"

@@ -5,7 +5,6 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/ShellServices.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CFont.h"

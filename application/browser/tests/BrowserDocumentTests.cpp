@@ -261,13 +261,13 @@ TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {
   UseBrowserDocuments();
   BrowserDocument* a = Open(root);
   BrowserDocument* b = Open(root);
-  const ApplicationCalls& calls = GetApplicationCalls();
-  EXPECT_EQ(calls.windowGroupSize(a), 0); // not grouped
+  BrowserServices& calls = GetBrowserServices();
+  EXPECT_EQ(calls.WindowGroupSize(a), 0); // not grouped
   {
     SynchronizedWindowGroup group(a->GetWindow());
     group.Add(b->GetWindow());
-    EXPECT_EQ(calls.windowGroupSize(a), 2);
-    EXPECT_EQ(calls.windowGroupSize(b), 2);
+    EXPECT_EQ(calls.WindowGroupSize(a), 2);
+    EXPECT_EQ(calls.WindowGroupSize(b), 2);
 
     const std::string sub = Folder("sub");
     group.BroadcastNavigation(Path(Node(sub)), a->GetWindow());
@@ -275,11 +275,11 @@ TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {
     EXPECT_EQ(LeafPath(a), root); // the source is not moved
 
     group.Remove(b->GetWindow());
-    EXPECT_EQ(calls.windowGroupSize(a), 1);
+    EXPECT_EQ(calls.WindowGroupSize(a), 1);
     a->GetWindow()->SetWindowGroup(nullptr);
     b->GetWindow()->SetWindowGroup(nullptr);
   }
-  calls.repaintBrowserWindows(); // reaches both open windows
+  calls.RepaintBrowserWindows(); // reaches both open windows
 }
 
 TEST_F(DocumentTest, ANewSynchronizedWindowJoinsTheGroupOfTheWindowItCameFrom) {
@@ -299,19 +299,19 @@ TEST_F(DocumentTest, ANewSynchronizedWindowJoinsTheGroupOfTheWindowItCameFrom) {
   EXPECT_EQ(members->Count(), 2u);
   EXPECT_EQ(b->GetWindow()->GetWindowGroup(), group);
   EXPECT_EQ(LeafPath(b), root); // the source's folder
-  EXPECT_EQ(GetApplicationCalls().windowGroupSize(a), 2);
+  EXPECT_EQ(GetBrowserServices().WindowGroupSize(a), 2);
 }
 
 TEST_F(DocumentTest, TheMenusReadTheCurrentDocumentsWindowAndItsShownItems) {
   UseBrowserDocuments();
-  const ApplicationCalls& calls = GetApplicationCalls();
+  BrowserServices& calls = GetBrowserServices();
   process->SetCurrentDocument(nullptr);
-  EXPECT_FALSE(calls.browserMenuState().browser);
+  EXPECT_FALSE(calls.MenuState().browser);
 
   BrowserDocument* document = Open(root);
   AdapterOf(document).items = 3;
   process->SetCurrentDocument(document);
-  BrowserMenuState state = calls.browserMenuState();
+  BrowserMenuState state = calls.MenuState();
   EXPECT_TRUE(state.browser);
   EXPECT_TRUE(state.usableWindow);
   EXPECT_EQ(state.shownItems, 3);
@@ -319,7 +319,7 @@ TEST_F(DocumentTest, TheMenusReadTheCurrentDocumentsWindowAndItsShownItems) {
   bool started = false;
   document->GetWindow()->BeginFolderRename(started);
   ASSERT_TRUE(started);
-  EXPECT_FALSE(calls.browserMenuState().usableWindow); // renaming its folder
+  EXPECT_FALSE(calls.MenuState().usableWindow); // renaming its folder
   document->GetWindow()->EndOperation();
   process->SetCurrentDocument(nullptr);
 }

@@ -35,7 +35,6 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
@@ -160,10 +159,6 @@ protected:
         Tarvo::testing::Monitor(0, 0, 1280, 800, 22, true, 0)});
     delete Tarvo::CDesktop::Get(false);
     desktop = Tarvo::CDesktop::Get(true);
-    ApplicationCalls calls;
-    calls.startCore = [] { return true; };
-    calls.stopCore = [] {};
-    previousCalls = SetApplicationCalls(calls);
     // A test may install the browser's own hooks; the next one starts
     // without them.
     previousGroupCalls = SetSynchronizedWindowCalls(SynchronizedWindowCalls());
@@ -171,6 +166,7 @@ protected:
     Tarvo::YvoRegisterClasses(); // as the program's entry does
     InstallWorkspaces();
     process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
+    process->Services().SetSystem(&core);
     process->Initialize();
     KelvraCore::RegisterFileSystemExtension();
     previous = Tarvo::CAlertPresenter::Install(&alerts);
@@ -201,7 +197,6 @@ protected:
       Tarvo::CAlertPresenter::Install(previous);
       KelvraCore::UnregisterFileSystemExtension();
       process.reset();
-      SetApplicationCalls(previousCalls);
       SetSynchronizedWindowCalls(previousGroupCalls);
       std::filesystem::remove_all(root);
     }
@@ -209,12 +204,17 @@ protected:
     PutBackSettingFolders();
   }
 
-  /// The browser's own calls, and its documents' host on the test's
-  /// application object.
-  void UseBrowserDocuments() {
+  /// The browser's own calls, and its documents' host and services on the
+  /// test's application object; without mainMenuBar, the process keeps no
+  /// main menu bar (for a test that deletes the bar before the windows).
+  void UseBrowserDocuments(bool mainMenuBar = true) {
     InstallBrowserDocuments();
     process->Documents().SetBrowser(&GetBrowserDocumentHost());
+    process->Services().SetBrowser(mainMenuBar ? &GetBrowserServices() : &withoutMenuBar);
   }
+  /// The application opens the program's browser documents on the paths
+  /// and node URLs it is given, and asks the browser nothing else.
+  void OpenBrowserDocuments() { process->Services().SetBrowser(&opening); }
 
   /// Preferences (under XDG_CONFIG_HOME) and the support folder (under
   /// XDG_DATA_HOME: presets, workspaces) are the program's, shared by every
@@ -328,7 +328,19 @@ protected:
   std::pair<const char*, std::optional<std::string>> settingVariables[2] = {
       {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
   std::unique_ptr<PApplication> process;
-  ApplicationCalls previousCalls;
+  /// The core counts as started; nothing starts or stops it.
+  struct StartedCore : SystemServices {
+    bool StartCore() override { return true; }
+    void StopCore() override {}
+  } core;
+  struct : BrowserWindowServices {
+    Tarvo::CMenuBar* MakeMainMenuBar() override { return nullptr; }
+  } withoutMenuBar;
+  struct : BrowserServices {
+    ShellDocument* OpenBrowserDocument(BrowserTarget, const Tarvo::CString& uri) override {
+      return KelvraUI::OpenBrowserDocument(KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(uri)});
+    }
+  } opening;
   SynchronizedWindowCalls previousGroupCalls;
   Tarvo::CRecordingPresenter alerts;
   Tarvo::CAlertPresenter* previous = nullptr;

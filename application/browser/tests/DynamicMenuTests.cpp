@@ -92,11 +92,7 @@ TEST_F(DynamicMenuTest, MoveToListsMRUCountRecentFoldersTwinsToldApartAndTheOthe
 
   // Twins show the folders that tell them apart; the same folder twice,
   // the current folder and read-only folders are left out.
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> ShellDocument* {
-    return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
-  };
-  SetApplicationCalls(calls);
+  OpenBrowserDocuments();
   const std::string current = MakeFolder("here");
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(current)));
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(MakeFolder("elsewhere"))));

@@ -307,11 +307,7 @@ TEST_F(MenuTest, ChoicesAndUpdatesReachTheElementAndErrorsGoToTheReport) {
 TEST_F(MenuTest, AnElementsCommandReachesItThroughTheDocumentAndTheApplicationsFallBack) {
   // The browser's hooks, but the process keeps no main menu bar: the
   // fixture deletes the bar before the windows.
-  const auto makeBar = GetApplicationCalls().makeMainMenuBar;
-  UseBrowserDocuments();
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.makeMainMenuBar = makeBar;
-  SetApplicationCalls(calls);
+  UseBrowserDocuments(false);
   GetBrowserMenuBar();
   ScriptMenuElement* element = Element("command", "Run", "test/fallBack");
   ASSERT_TRUE(RegisterMenuElement(kElementAtEnd, C("Tools"), element));
@@ -333,11 +329,6 @@ TEST_F(MenuTest, AnElementsCommandReachesItThroughTheDocumentAndTheApplicationsF
 
   // A document the application counts: the element's state is read with
   // its "onDisplay".
-  calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> ShellDocument* {
-    return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
-  };
-  SetApplicationCalls(calls);
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("shown"))));
   ASSERT_EQ(process->CountBrowserDocuments(), 1u);
   auto* document = static_cast<BrowserDocument*>(process->GetBrowserDocument(0));
@@ -442,11 +433,7 @@ TEST_F(MenuTest, TheStoredWorkspaceOrderComesAfterTheNamesItDoesNotHold) {
 }
 
 TEST_F(MenuTest, AClosedWindowLeavesTheApplicationsListAndTheWindowMenu) {
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> ShellDocument* {
-    return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
-  };
-  SetApplicationCalls(calls);
+  OpenBrowserDocuments();
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("Gone"))));
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("Kept"))));
   ASSERT_EQ(process->CountBrowserDocuments(), 2u);
@@ -465,11 +452,7 @@ TEST_F(MenuTest, AClosedWindowLeavesTheApplicationsListAndTheWindowMenu) {
 }
 
 TEST_F(MenuTest, TwoWindowsOnSameNamedFoldersGiveTwoWindowItemsWithTwoIdentifiers) {
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const CString& uri) -> ShellDocument* {
-    return OpenBrowserDocument(NodeList{KelvraNode::GetNode(uri)});
-  };
-  SetApplicationCalls(calls);
+  OpenBrowserDocuments();
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("a/Shoot"))));
   process->OpenPath(KelvraCore::MakeFileSystemUri(C(Folder("b/Shoot"))));
   ASSERT_EQ(process->CountBrowserDocuments(), 2u);

@@ -204,16 +204,12 @@ TEST_F(UpkeepTest, TheApplicationsRefreshesReachEveryWindowAndTheMenuStateKnowsT
   BrowserWindow* window = OpenWindow();
   // The browser's calls, the process keeping the menu bar the fixture
   // deletes at its end.
-  const ApplicationCalls before = GetApplicationCalls();
-  UseBrowserDocuments();
-  ApplicationCalls installed = GetApplicationCalls();
-  installed.makeMainMenuBar = before.makeMainMenuBar;
-  SetApplicationCalls(installed);
-  EXPECT_FALSE(GetApplicationCalls().browserMenuState().rawHandler);
-  EXPECT_FALSE(GetApplicationCalls().browserMenuState().extensionManager);
+  UseBrowserDocuments(false);
+  EXPECT_FALSE(Services().Browser().MenuState().rawHandler);
+  EXPECT_FALSE(Services().Browser().MenuState().extensionManager);
   converter = std::make_unique<Velmira::GloamFormat>();
   Velmira::GloamFormat::SetInstance(converter.get());
-  EXPECT_TRUE(GetApplicationCalls().browserMenuState().rawHandler);
+  EXPECT_TRUE(Services().Browser().MenuState().rawHandler);
 
   // The converter's presets reach the window's Develop Settings menu.
   Velmira::FBPresetData records[2];
@@ -229,7 +225,7 @@ TEST_F(UpkeepTest, TheApplicationsRefreshesReachEveryWindowAndTheMenuStateKnowsT
   Tarvo::CMenu* gloam = GetBrowserMenuBar()->LocateMenu(Tarvo::CMenuID("submenu/Gloam"));
   ASSERT_NE(gloam, nullptr);
   const std::vector<std::string> fixed = MenuItemTexts(gloam);
-  GetApplicationCalls().refreshRawPresetMenus();
+  Services().Browser().RefreshRawPresetMenus();
   Velmira::GloamFormat::SetXMPPresets(nullptr, 0);
   if (IsInBackgroundOrModal())
     GTEST_SKIP() << "the test program is not the front process";

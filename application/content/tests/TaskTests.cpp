@@ -25,7 +25,7 @@
 #include "application/content/PreviewNotices.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -199,11 +199,11 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   stdfs::create_directories(folder);
   static KelvraNodeRef front;
   front = Node(folder);
-  ApplicationCalls calls = GetApplicationCalls();
-  const ApplicationCalls saved = calls;
-  calls.currentBrowserDocument = [] { return KelvraUI::testing::AnyBrowserDocument(); };
-  calls.folderNodeOf = [](ShellDocument*) { return front; };
-  SetApplicationCalls(calls);
+  struct Front : BrowserServices {
+    ShellDocument* CurrentBrowserDocument() override { return KelvraUI::testing::AnyBrowserDocument(); }
+    KelvraNodeRef FolderNodeOf(ShellDocument*) override { return front; }
+  } browser;
+  PApplication app(nullptr, {}, ApplicationServices(nullptr, nullptr, nullptr, &browser));
   EXPECT_EQ(MenuRedo(stack, enabled), "Redo Label") << "a folder of the file system";
   const CString name = front->GetExtensionHandler()->GetName();
   front->GetExtensionHandler()->SetName(C("search"));
@@ -213,7 +213,6 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   EXPECT_EQ(MenuUndo(stack, enabled), "Cannot Undo");
   EXPECT_FALSE(enabled);
   front->GetExtensionHandler()->SetName(name);
-  SetApplicationCalls(saved);
   front.reset();
 }
 

@@ -361,13 +361,17 @@ TEST_F(WriteDialog, AWriteHasTheShownFolderExportedTwoSecondsLaterAndItsUndoDoes
   static std::vector<KelvraNodeRef> exported;
   shown = Node(root + "/shown");
   exported.clear();
-  ApplicationCalls calls = GetApplicationCalls();
-  const ApplicationCalls before = calls;
-  static ShellDocument* current = document;
-  calls.currentBrowserDocument = [] { return current; };
-  calls.folderNodeOf = [](ShellDocument*) { return shown; };
-  calls.exportFolderCache = [](const KelvraNodeRef& folder) { exported.push_back(folder); };
-  SetApplicationCalls(calls);
+  struct Shown : BrowserServices {
+    ShellDocument* CurrentBrowserDocument() override { return current; }
+    KelvraNodeRef FolderNodeOf(ShellDocument*) override { return shown; }
+    ShellDocument* current = nullptr;
+  } browser;
+  browser.current = document;
+  struct Exporting : StartedCore {
+    void ExportFolderCache(const KelvraNodeRef& folder) override { exported.push_back(folder); }
+  } exporting;
+  BrowserServices* const previousBrowser = process->Services().SetBrowser(&browser);
+  SystemServices* const previousSystem = process->Services().SetSystem(&exporting);
   GetPreferences()->SetAutoExportCaches(true, false);
 
   Tarvo::CManualClock clock;
@@ -386,7 +390,8 @@ TEST_F(WriteDialog, AWriteHasTheShownFolderExportedTwoSecondsLaterAndItsUndoDoes
   EXPECT_EQ(exported.size(), 1u) << "an undo schedules no export";
 
   GetPreferences()->SetAutoExportCaches(false, false);
-  SetApplicationCalls(before);
+  process->Services().SetBrowser(previousBrowser);
+  process->Services().SetSystem(previousSystem);
   shown.reset();
 }
 

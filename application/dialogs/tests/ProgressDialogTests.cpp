@@ -13,7 +13,7 @@
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
-#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/nodes/Callback.h"
 #include "framework/controls/CProgressBar.h"
@@ -63,12 +63,11 @@ TEST_F(Runners, TheWaitCallbackRunsTheAskedLibraryStartsOnTheMainThreadAndGoesWi
   callback->Invoke(0, 0, KelvraCore::NoticeRef());
   EXPECT_FALSE(IsDeferredLibraryStartPending(kMovieLayerCheck));
 
-  // The application's start and stop of the core go through to its own
-  // (the test's, which answers true); stopping lets the callback go, and a
-  // second install wraps them once only.
-  InstallDialogs();
-  ASSERT_TRUE(GetApplicationCalls().startCore());
-  GetApplicationCalls().stopCore();
+  // The core's start adds the callback to the core's; its stop lets the
+  // callback go.
+  GetDialogServices().CoreStarted();
+  EXPECT_EQ(GetWaitCallback(), callback);
+  GetDialogServices().CoreStopped();
   EXPECT_NE(GetWaitCallback(), callback);
 }
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "application/shell/ApplicationServices.h"
-#include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -74,8 +73,38 @@ struct Fakes {
   }
 };
 
+/// The system's queries answered and the core's starts counted by the
+/// fakes.
+class FakeSystem : public SystemServices {
+public:
+  bool OtherCopyRuns() override { return Fakes::otherCopy; }
+  bool StartCore() override { return ++Fakes::coreStarts > 0; }
+  void StopCore() override { ++Fakes::coreStops; }
+  uint64_t PhysicalMemory() override { return Fakes::memory; }
+  uint64_t FreeDiskBytes() override { return Fakes::freeDisk; }
+  uint32_t SystemVersion() override { return Fakes::version; }
+};
+
+/// Browser documents that are only recorded; a test overrides what else
+/// it asks of the browser.
+class FakeBrowser : public BrowserServices {
+public:
+  ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target) override {
+    return Fakes::Open(kind, target);
+  }
+  void CloseBrowserDocument(ShellDocument* document) override { Fakes::Close(document); }
+};
+
 class AppTest : public ::testing::Test {
 protected:
+  /// The services with the fakes' browser and system (or the ones given).
+  ApplicationServices Faked(ApplicationServices services = {}, BrowserServices* browser = nullptr,
+                            SystemServices* system = nullptr) {
+    services.SetBrowser(browser != nullptr ? browser : &fBrowser);
+    services.SetSystem(system != nullptr ? system : &fSystem);
+    return services;
+  }
+
   void SetUp() override {
     Fakes::Reset();
     KelvraCommon::CloseLog();
@@ -86,16 +115,6 @@ protected:
     Prefs().SetString(Tarvo::CString("LogFileName"), Tarvo::CString(kLogName));
     // The start-at-login question has its own test.
     Prefs().SetBool(Tarvo::CString("RunOnStartupDialogDisplayed"), true);
-    ApplicationCalls calls;
-    calls.openBrowserDocument = &Fakes::Open;
-    calls.closeBrowserDocument = &Fakes::Close;
-    calls.otherCopyRuns = [] { return Fakes::otherCopy; };
-    calls.startCore = [] { return ++Fakes::coreStarts > 0; };
-    calls.stopCore = [] { ++Fakes::coreStops; };
-    calls.physicalMemory = [] { return Fakes::memory; };
-    calls.freeDiskBytes = [] { return Fakes::freeDisk; };
-    calls.systemVersion = [] { return Fakes::version; };
-    fPreviousCalls = SetApplicationCalls(calls);
     fPreviousRunner = SetMessageAlertRunner(&Fakes::Alert);
     ForgetRunOnlyAnswers();
     SetArgs({});
@@ -103,7 +122,6 @@ protected:
   void TearDown() override {
     Tarvo::CApplication::SetArguments(0, nullptr);
     SetMessageAlertRunner(fPreviousRunner);
-    SetApplicationCalls(fPreviousCalls);
     if (GetPreferences() != nullptr)
       PPreferences::Terminate();
     KelvraCommon::CloseLog();
@@ -168,7 +186,8 @@ protected:
     return at == want.size();
   }
 
-  ApplicationCalls fPreviousCalls;
+  FakeSystem fSystem;
+  FakeBrowser fBrowser;
   MessageAlertRunner fPreviousRunner = nullptr;
   std::vector<std::string> fArgs;
   std::vector<char*> fArgv;

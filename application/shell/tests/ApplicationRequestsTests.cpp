@@ -31,7 +31,7 @@ protected:
     AppTest::SetUp();
     DocumentWorld::Reset();
     Prefs().SetString(CString("target"), CString("/pictures"));
-    fApp = std::make_unique<PApplication>(kAppDomain, DocumentWorld::Hosts());
+    fApp = std::make_unique<PApplication>(kAppDomain, DocumentWorld::Hosts(), Faked());
     fApp->Open();
   }
   void TearDown() override {
@@ -205,9 +205,11 @@ public:
 
 TEST_F(Requests, CommandsOfTheApplication) {
   static bool busy = true;
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.runsOperation = [](ShellDocument*) { return busy; };
-  SetApplicationCalls(calls);
+  // Kept for the application, which closes its documents after the test.
+  static struct Busy : FakeBrowser {
+    bool RunsOperation(ShellDocument*) override { return busy; }
+  } browser;
+  fApp->Services().SetBrowser(&browser);
   fApp->NewBrowserDocument(CString("/a"), true);
   fApp->NewBrowserDocument(CString("/b"), true);
   Take();
@@ -243,7 +245,7 @@ TEST_F(Requests, CommandsOfTheApplication) {
 TEST_F(Requests, AnOpenPathEventRetargetsEarlyAndOpensLate) {
   Tarvo::CManualClock clock;
   fApp.reset();
-  fApp = std::make_unique<PApplication>(kAppDomain, DocumentWorld::Hosts());
+  fApp = std::make_unique<PApplication>(kAppDomain, DocumentWorld::Hosts(), Faked());
   fApp->Open();
   DocumentWorld::current = DocumentWorld::Make("d");
   DocumentWorld::current->collapsed = true;

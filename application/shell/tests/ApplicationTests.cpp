@@ -40,8 +40,8 @@ protected:
     ae::AESend(&quit, nullptr, ae::kAENoReply, 0, 0, nullptr, nullptr);
   }
   /// The program's life as main runs it; the application is gone after.
-  static void RunMain() {
-    Tarvo::CApplication* app = NewApplication();
+  void RunMain() {
+    Tarvo::CApplication* app = new PApplication(nullptr, {}, Faked());
     app->Main();
     delete app;
   }
@@ -207,7 +207,7 @@ TEST_F(Application, AStealthStartOpensNoWindowUntilReopened) {
   EXPECT_TRUE(InOrder(LogLines(), {"Init Completed", "Init Really Completed", "CApplication::Exit()"}));
 
   SetArgs({"-stealth"});
-  PApplication app(kAppDomain);
+  PApplication app(kAppDomain, {}, Faked());
   app.Open();
   app.HandleOpenApplication();
   EXPECT_TRUE(Fakes::opened.empty());
@@ -236,7 +236,7 @@ TEST_F(Application, TheFirstStartLoadsTheFirstWindowsExportServicesOnceAndTheClo
   for (const Case c : {Case{false, 1}, Case{true, 0}}) {
     loaded.clear();
     deleted = 0;
-    PApplication app(kAppDomain);
+    PApplication app(kAppDomain, {}, Faked());
     app.Initialize();
     app.Open();
     if (c.installedBefore)
@@ -261,9 +261,9 @@ TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
   static bool exporting = true;
   static bool scriptStops = false;
   static std::vector<std::string> events;
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.windowGroupSize = [](ShellDocument*) { return int32_t{2}; };
-  SetApplicationCalls(calls);
+  struct Grouped : FakeBrowser {
+    int32_t WindowGroupSize(ShellDocument*) override { return 2; }
+  } browser;
   struct Exporting : ExportServices {
     bool ExportJobsRunning() override { return exporting; }
   } exports;
@@ -273,7 +273,7 @@ TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
       return scriptStops;
     }
   } scripts;
-  PApplication app(kAppDomain, {}, ApplicationServices(&scripts, &exports, nullptr));
+  PApplication app(kAppDomain, {}, Faked(ApplicationServices(&scripts, &exports, nullptr), &browser));
   app.Initialize();
   app.Open();
   app.NewBrowserWindow();

@@ -74,7 +74,7 @@ TEST_F(CommandLine, StartupOptions) {
   for (const Case& c : cases) {
     Prefs().SetString(CString("LogFileName"), CString(kLogName));
     SetArgs(c.args);
-    PApplication app(kAppDomain);
+    PApplication app(kAppDomain, {}, Faked());
     const std::string what = c.args.empty() ? "" : c.args[0];
     EXPECT_EQ(app.IsStealth(), c.stealth) << what;
     EXPECT_EQ(app.ExitsAfterLaunch(), c.exitAfterLaunch) << what;
@@ -86,7 +86,7 @@ TEST_F(CommandLine, StartupOptions) {
 TEST_F(CommandLine, StartupOptionsAreLoggedOneALine) {
   KelvraCommon::CreateLog(kLogName);
   SetArgs({"-sender", "vmf:x", "", "%s%n"});
-  { PApplication app(kAppDomain); }
+  { PApplication app(kAppDomain, {}, Faked()); }
   // The sender's value is its option's line; a text is never a format.
   const std::vector<std::string> lines = LogLines();
   ASSERT_GE(lines.size(), 5u);
@@ -97,7 +97,7 @@ TEST_F(CommandLine, StartupOptionsAreLoggedOneALine) {
 
 TEST_F(CommandLine, NoArgumentsWriteNoLines) {
   KelvraCommon::CreateLog(kLogName);
-  { PApplication app(kAppDomain); }
+  { PApplication app(kAppDomain, {}, Faked()); }
   for (const std::string& line : LogLines())
     EXPECT_EQ(line.find("CommandLineArgs"), std::string::npos) << line;
 }
@@ -105,7 +105,7 @@ TEST_F(CommandLine, NoArgumentsWriteNoLines) {
 TEST_F(CommandLine, LaunchArgumentsOpenPathsAndNodeURLs) {
   const std::string folder = std::filesystem::temp_directory_path() / "launch-folder";
   std::filesystem::create_directories(folder);
-  PApplication app(kAppDomain);
+  PApplication app(kAppDomain, {}, Faked());
   app.ParseLaunchArguments({CString("-instance"), CString("7"), CString::FromUTF8(folder),
                             CString("kelvra:favorites:"), CString("tovikkelvra:find?q=1"),
                             CString("KELVRA:nothing"), CString("/no/such/item"),
@@ -128,7 +128,7 @@ TEST_F(CommandLine, LaunchArgumentsOpenPathsAndNodeURLs) {
 
 TEST_F(CommandLine, ResetsKeepTheMigrationMark) {
   for (const bool migrated : {true, false}) {
-    PApplication app(kAppDomain);
+    PApplication app(kAppDomain, {}, Faked());
     PPreferences* prefs = GetPreferences();
     prefs->SetBool(CString("PreferencesMigrated"), migrated);
     prefs->SetString(CString("LastSearchSpec"), CString("kept until reset"));

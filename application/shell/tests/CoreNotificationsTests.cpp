@@ -79,7 +79,7 @@ protected:
     calls.initializeSupportLibrary = [] { ++Counts::starts; };
     KelvraCore::SetFormatLibraryCalls(calls);
     SetMessageAlertRunner(&RecordAlert);
-    fApp = std::make_unique<PApplication>(kAppDomain);
+    fApp = std::make_unique<PApplication>(kAppDomain, DocumentHost(), Faked());
     fApp->Initialize();
     Drain();
   }

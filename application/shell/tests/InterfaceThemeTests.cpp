@@ -30,9 +30,6 @@ protected:
     AppTest::SetUp();
     ForgetInterfaceTheme();
     fRepaints = 0;
-    ApplicationCalls calls = GetApplicationCalls();
-    calls.repaintBrowserWindows = [] { ++fRepaints; };
-    SetApplicationCalls(calls);
     PPreferences::AddListener(&fListener);
   }
   void TearDown() override {
@@ -124,6 +121,10 @@ TEST_F(Theme, FillsAndTextsFollowTheInterfaceBrightness) {
 }
 
 TEST_F(Theme, AChangeRepaintsOnceAndTheSameValueOnlyWrites) {
+  struct Repainting : FakeBrowser {
+    void RepaintBrowserWindows() override { ++fRepaints; }
+  } browser;
+  PApplication app(kAppDomain, {}, Faked({}, &browser));
   Stored("UIBrightness", 200);
   const uint32_t before = GetPanelBackgroundFill().topColor;
   Prefs().SetUIBrightness(200, true);

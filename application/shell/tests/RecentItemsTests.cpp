@@ -207,10 +207,10 @@ TEST(RecentFolders, AKnownFolderMovesToTheFrontAndANewOneDropsTheOldest) {
 TEST_F(RecentFiles, TheApplicationKeepsItsFoldersAndClearMenuLeavesThem) {
   Prefs().SetStringArray(CString("MRUFolders-2.0"), Strings({"u1", "n1", "/p1", "false"}));
   static int changes = 0;
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.recentFoldersChanged = [](int32_t) { ++changes; };
-  SetApplicationCalls(calls);
-  PApplication app(kAppDomain);
+  struct Counting : FakeBrowser {
+    void RecentFoldersChanged(int32_t) override { ++changes; }
+  } browser;
+  PApplication app(kAppDomain, {}, Faked({}, &browser));
   ASSERT_EQ(app.GetRecentFolders().size(), 1u);
   app.AddRecentFolder(CString("u2"), CString("n2"), CString("/p2"), false);
   EXPECT_EQ(changes, 1);

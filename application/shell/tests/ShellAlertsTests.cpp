@@ -46,7 +46,7 @@ class Alerts : public testing::AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    fApp = std::make_unique<PApplication>(testing::kAppDomain);
+    fApp = std::make_unique<PApplication>(testing::kAppDomain, DocumentHost(), Faked());
     fApp->Initialize();
     fPrefs = GetPreferences();
     FakeAlerts::shown.clear();

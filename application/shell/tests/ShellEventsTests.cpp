@@ -108,7 +108,7 @@ TEST(ScriptArguments, TextsAndPathsBecomeStringLiteralsThatCannotEndTheArray) {
 }
 
 TEST_F(Events, AScriptEventRunsWithItsArgumentsAndRestoresThem) {
-  PApplication app(kAppDomain, {}, services);
+  PApplication app(kAppDomain, {}, Faked(services));
   ae::AppleEvent event = ScriptEvent();
   PutText(event, "go()");
   ae::AEDescList list;
@@ -129,7 +129,7 @@ TEST_F(Events, AScriptEventRunsWithItsArgumentsAndRestoresThem) {
 }
 
 TEST_F(Events, AnEmptyScriptTextFallsBackOnTheFileAndWithNeitherNothingRuns) {
-  PApplication app(kAppDomain, {}, services);
+  PApplication app(kAppDomain, {}, Faked(services));
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "kelvra-dojs-test.js";
   std::ofstream(file) << "fromFile()";
   ae::AppleEvent withFile = ScriptEvent();
@@ -148,12 +148,13 @@ TEST_F(Events, AnEmptyScriptTextFallsBackOnTheFileAndWithNeitherNothingRuns) {
 }
 
 TEST_F(Events, AQuitDuringAnOperationIsIgnored) {
-  PApplication app(kAppDomain, {}, services);
+  struct Busy : FakeBrowser {
+    bool RunsOperation(ShellDocument*) override { return busy; }
+    bool busy = true;
+  } browser;
+  PApplication app(kAppDomain, {}, Faked(services, &browser));
   app.Open();
   app.NewBrowserWindow();
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.runsOperation = [](ShellDocument*) { return true; };
-  SetApplicationCalls(calls);
   EXPECT_FALSE(app.CanQuitNow());
   ae::AppleEvent quit, reply;
   ae::AECreateAppleEvent(ae::kCoreEventClass, ae::kAEQuitApplication, nullptr, -1, 0, &quit);
@@ -162,8 +163,7 @@ TEST_F(Events, AQuitDuringAnOperationIsIgnored) {
                                       wrappedReply, nullptr);
   EXPECT_TRUE(app.HandleApple(msg));
   EXPECT_FALSE(app.IsClosing());
-  calls.runsOperation = [](ShellDocument*) { return false; };
-  SetApplicationCalls(calls);
+  browser.busy = false;
   EXPECT_TRUE(app.CanQuitNow());
   app.Close();
 }
@@ -188,7 +188,7 @@ TEST_F(Events, NestedModalScopesRestoreInReverse) {
 }
 
 TEST_F(Events, WindowClassesAndTheAsianInterfaceFonts) {
-  PApplication app(kAppDomain, {}, services);
+  PApplication app(kAppDomain, {}, Faked(services));
   EXPECT_STREQ(app.GetWindowClassName(2), "Kelvra_ModalClass");
   EXPECT_STREQ(app.GetWindowClassName(8), "Kelvra_ChildClass");
   EXPECT_STREQ(app.GetWindowClassName(1), "Kelvra_WindowClass");
@@ -216,7 +216,7 @@ TEST_F(Events, WindowClassesAndTheAsianInterfaceFonts) {
 }
 
 TEST_F(Events, TheProcessBrightnessIsTheInterfaceBrightnessSetting) {
-  PApplication app(kAppDomain, {}, services);
+  PApplication app(kAppDomain, {}, Faked(services));
   // Unset, the interface is the light grey 214; a dark setting reaches
   // every control that asks the process.
   Prefs().RemoveValue(CString("UIBrightness"), true);
@@ -233,10 +233,10 @@ TEST_F(Events, TheProcessBrightnessIsTheInterfaceBrightnessSetting) {
 
 TEST_F(Events, MenusFollowTheFrontProcessTheModalStateAndTheCurrentDocument) {
   static BrowserMenuState state;
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.browserMenuState = [] { return state; };
-  SetApplicationCalls(calls);
-  PApplication app(kAppDomain, {}, services);
+  struct Menus : FakeBrowser {
+    BrowserMenuState MenuState() override { return state; }
+  } browser;
+  PApplication app(kAppDomain, {}, Faked(services, &browser));
   app.MakeFrontProcess(false);
   ASSERT_TRUE(app.IsFrontProcess());
 

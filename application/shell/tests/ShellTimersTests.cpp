@@ -31,6 +31,8 @@ struct Seen {
   static inline int exports = 0;
   static inline int lookups = 0;
   static inline bool hasFolder = false;
+  /// The folder the current window shows.
+  static inline KelvraCore::KelvraNodeRef shown;
   static void Reset() {
     stages.clear();
     jobs.clear();
@@ -45,16 +47,6 @@ protected:
   void SetUp() override {
     AppTest::SetUp();
     Seen::Reset();
-    ApplicationCalls calls = GetApplicationCalls();
-    calls.refreshRawPresetMenus = [] { Seen::stages.push_back("presets"); };
-    calls.pendingJobCount = [](int32_t kind) { return Seen::jobs[kind]; };
-    calls.setJobStatusText = [](ShellDocument*, const CString& text) { Seen::texts.push_back(text.UTF8String()); };
-    calls.currentBrowserDocument = []() -> ShellDocument* {
-      ++Seen::lookups;
-      return Seen::hasFolder ? AnyBrowserDocument() : nullptr;
-    };
-    calls.exportFolderCache = [](const boost::shared_ptr<KelvraCore::KelvraNode>&) { ++Seen::exports; };
-    SetApplicationCalls(calls);
     FileInfoLibraryEntries fileInfo;
     fileInfo.start = [](void*) {
       Seen::stages.push_back("File Info");
@@ -67,9 +59,25 @@ protected:
     SetFileInfoLibraryEntries(fPreviousFileInfo);
     AppTest::TearDown();
   }
+  /// What the timers ask of the browser and the core, recorded.
+  struct Browser : FakeBrowser {
+    void RefreshRawPresetMenus() override { Seen::stages.push_back("presets"); }
+    void SetJobStatusText(ShellDocument*, const CString& text) override { Seen::texts.push_back(text.UTF8String()); }
+    ShellDocument* CurrentBrowserDocument() override {
+      ++Seen::lookups;
+      return Seen::hasFolder ? AnyBrowserDocument() : nullptr;
+    }
+    KelvraCore::KelvraNodeRef FolderNodeOf(ShellDocument*) override { return Seen::shown; }
+  } browser;
+  struct Core : FakeSystem {
+    int32_t PendingJobCount(int32_t kind) override { return Seen::jobs[kind]; }
+    void ExportFolderCache(const KelvraCore::KelvraNodeRef&) override { ++Seen::exports; }
+  } core;
+  ApplicationServices Recorded() { return Faked(ApplicationServices(nullptr, nullptr, &associations), &browser, &core); }
+
   /// An application through RunStart, its timers on the manual clock.
   std::unique_ptr<PApplication> Started() {
-    auto app = std::make_unique<PApplication>(kAppDomain, DocumentHost(), ApplicationServices(nullptr, nullptr, &associations));
+    auto app = std::make_unique<PApplication>(kAppDomain, DocumentHost(), Recorded());
     app->Initialize();
     app->Open();
     EXPECT_TRUE(app->RunStart());
@@ -89,7 +97,7 @@ protected:
 };
 
 TEST_F(Timers, TheIdleLoaderWaitsSixSecondsThenRunsItsStagesASecondApart) {
-  PApplication app(kAppDomain, {}, ApplicationServices(nullptr, nullptr, &associations));
+  PApplication app(kAppDomain, {}, Recorded());
   IdleTimeLoader loader;
   EXPECT_EQ(IdleTimeLoader::Get(), &loader);
   EXPECT_TRUE(loader.IsRunning());
@@ -163,9 +171,6 @@ TEST_F(Timers, JobStatusLevelZeroStopsTheTimerForTheRun) {
 
 TEST_F(Timers, TheAutomaticExportRunsOnceTwoSecondsAfterAChangeWhenItIsOn) {
   std::unique_ptr<PApplication> app = Started();
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.folderNodeOf = [](ShellDocument*) { return boost::shared_ptr<KelvraCore::KelvraNode>(); };
-  SetApplicationCalls(calls);
 
   Prefs().SetAutoExportCaches(false, true);
   app->StartAutoExportTimer();
@@ -191,13 +196,10 @@ TEST_F(Timers, TheAutomaticExportRunsOnceTwoSecondsAfterAChangeWhenItIsOn) {
 
 TEST_F(Timers, AChangedFolderIsExportedButNeverTheDesktop) {
   KelvraCore::RegisterFileSystemExtension();
-  static KelvraCore::KelvraNodeRef shown;
+  KelvraCore::KelvraNodeRef& shown = Seen::shown;
   const std::string folder = std::string(std::getenv("HOME")) + "/ExportedFolder";
   std::filesystem::create_directories(folder);
   std::unique_ptr<PApplication> app = Started();
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.folderNodeOf = [](ShellDocument*) { return shown; };
-  SetApplicationCalls(calls);
   Prefs().SetAutoExportCaches(true, true);
   Seen::hasFolder = true;
 

@@ -354,8 +354,8 @@ TEST_F(LoginItems, AddingWritesOneEntryAndAnAddressOfNoFileWritesNothing) {
 TEST_F(Placement, StartUpAsksOnceAboutStartingAtLogin) {
   Prefs().RemoveValue(CString("RunOnStartupDialogDisplayed"), true);
   Fakes::answerYes = false;
-  const auto start = [] {
-    PApplication app(kAppDomain);
+  const auto start = [this] {
+    PApplication app(kAppDomain, {}, Faked());
     app.Initialize();
     app.Open();
     app.RunStart();

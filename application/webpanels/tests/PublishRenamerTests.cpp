@@ -58,11 +58,7 @@ TEST_F(PublishRenamerTest, TheChosenPresetRenamesTheLiveRenditionsAndHandsBackTh
   ASSERT_TRUE(tool.SavePresetToFile(path));
   const std::string folder = Folder("renditions");
   // A browser document of the program's, as the first browser window.
-  ApplicationCalls calls = GetApplicationCalls();
-  calls.openBrowserDocument = [](BrowserTarget, const Tarvo::CString& uri) -> ShellDocument* {
-    return OpenBrowserDocument(KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(uri)});
-  };
-  SetApplicationCalls(calls);
+  OpenBrowserDocuments();
   process->OpenPath(KelvraCore::MakeFileSystemUri(testing::C(folder)));
   ASSERT_EQ(process->CountBrowserDocuments(), 1u);
   auto* document = static_cast<BrowserDocument*>(process->GetBrowserDocument(0));

@@ -45,6 +45,7 @@ protected:
     factory->release();
     // The program's menu bar is the browser's.
     KelvraUI::InstallBrowserDocuments();
+    process->Services().SetBrowser(&KelvraUI::GetBrowserServices());
     fBar = dynamic_cast<KelvraUI::PBrowserMenuBar*>(process->GetMainMenuBar());
     ASSERT_NE(fBar, nullptr);
   }
