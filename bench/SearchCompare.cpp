@@ -37,7 +37,7 @@
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/PersistentRecord.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"

@@ -10,7 +10,7 @@
 #include "core/cachedb/SqlDb.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/StoreFolders.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraCore {

@@ -12,7 +12,7 @@
 
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/search/CollectionOperators.h"
 #include "core/extensions/fs/FolderDataFiles.h"
 #include "core/nodes/cache/CacheElement.h"

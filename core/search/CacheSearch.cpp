@@ -9,7 +9,7 @@
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetStatus.h"

@@ -11,7 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/metadata/DocumentStructures.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheElement.h"

@@ -6,7 +6,7 @@
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"

@@ -10,7 +10,7 @@
 
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetStatus.h"

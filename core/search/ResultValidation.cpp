@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetStatus.h"

@@ -7,7 +7,7 @@
 #include "core/search/RecentFiles.h"
 #include "core/search/SearchModel.h"
 #include "core/search/query/QuerySession.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 
 namespace KelvraCore {
 

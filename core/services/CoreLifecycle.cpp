@@ -14,7 +14,7 @@
 
 #include "common/FileSystemUtilities.h"
 #include "common/GlobalHaltSignal.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "core/services/DirEnumerate.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/ImageStore.h"

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/pixels/ColorTransform.h"

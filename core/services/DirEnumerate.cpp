@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/nodes/Callback.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/fs/PlatItems.h"
 

@@ -10,7 +10,7 @@
 
 #include "common/GlobalHaltSignal.h"
 #include "core/services/CoreSettings.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CSystemTime.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/services/CoreSettings.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
 #include "formats/handlers/BuiltInFormats.h"

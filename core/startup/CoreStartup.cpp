@@ -12,7 +12,7 @@
 
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/MessageData.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -22,7 +22,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/SearchExtensions.h"
 #include "core/services/CoreLifecycle.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"

@@ -2,7 +2,7 @@
 #include "framework/tests/WindowTestSupport.h"
 
 #include "framework/views/CScrollPane.h"
-#include "framework/windows/ControlStandIns.h"
+#include "framework/windows/WindowControls.h"
 
 namespace Tarvo {
 namespace {

@@ -11,7 +11,7 @@
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
-#include "framework/windows/ControlStandIns.h"
+#include "framework/windows/WindowControls.h"
 #include "platform/win/PlatWin.h"
 
 namespace Tarvo {

@@ -24,7 +24,7 @@
 #include "core/cachedb/StoreServices.h"
 #include "framework/files/CVolEntry.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/search/tests/ElementSupport.h"

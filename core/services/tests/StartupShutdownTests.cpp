@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/FolderUtilities.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"
 #include "framework/runtime/KelvraLog.h"

@@ -35,7 +35,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "core/services/URL.h"
 #include "platform/fs/PlatCopy.h"
 

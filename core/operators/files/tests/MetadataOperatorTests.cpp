@@ -25,7 +25,7 @@
 #include "core/operators/files/SetRatingsOperator.h"
 #include "core/operators/files/SetXMPOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "core/services/JobManagers.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"

@@ -37,7 +37,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/MoveCopyOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 #include "platform/fs/PlatCopy.h"
 
 namespace KelvraCore {

@@ -1,4 +1,4 @@
-//===- core/extensions/fs/FileSystemStandIns.h - What the models call -----===//
+//===- core/extensions/fs/FileSystemCacheCalls.h - What the models call ---===//
 //
 // What the file-system extension and its model call of the node cache:
 // the cache's own calls, which a started core uses and tests may replace:
@@ -16,8 +16,8 @@
 //                                functions make GetSidecars find nothing.
 //
 //===----------------------------------------------------------------------===//
-#ifndef CORE_EXTENSIONS_FS_FILESYSTEMSTANDINS_H
-#define CORE_EXTENSIONS_FS_FILESYSTEMSTANDINS_H
+#ifndef CORE_EXTENSIONS_FS_FILESYSTEMCACHECALLS_H
+#define CORE_EXTENSIONS_FS_FILESYSTEMCACHECALLS_H
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +38,7 @@ namespace KelvraCore {
 
 class FileSystemModel;
 
-inline namespace fs_standin {
+inline namespace fs_cache_calls {
 
 /// With the core started the children go to the cache element itself
 /// (CacheElement::AddChild); until then they are kept here.
@@ -74,7 +74,7 @@ void SetNodeAccess(const NodeAccess& access);
 void ResetNodeAccess();
 NodeAccess GetNodeAccess();
 
-} // namespace fs_standin
+} // namespace fs_cache_calls
 
 } // namespace KelvraCore
 

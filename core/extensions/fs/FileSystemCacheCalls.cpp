@@ -1,6 +1,6 @@
-//===- core/extensions/fs/FileSystemStandIns.cpp - What the models call ----===//
+//===- core/extensions/fs/FileSystemCacheCalls.cpp - What the models call -===//
 
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 
 #include <atomic>
 #include <map>
@@ -37,7 +37,7 @@ NodeAccess gAccess = NodeObjectAccess();
 
 } // namespace
 
-inline namespace fs_standin {
+inline namespace fs_cache_calls {
 
 namespace {
 
@@ -150,6 +150,6 @@ NodeAccess GetNodeAccess() {
   return gAccess;
 }
 
-} // namespace fs_standin
+} // namespace fs_cache_calls
 
 } // namespace KelvraCore

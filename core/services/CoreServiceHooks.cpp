@@ -1,6 +1,6 @@
-//===- core/services/CoreStandIns.cpp - Services the core services wait for ===//
+//===- core/services/CoreServiceHooks.cpp - Services the core waits for ---===//
 
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreServiceHooks.h"
 
 namespace KelvraCore {
 

@@ -1,4 +1,4 @@
-//===- core/services/CoreStandIns.h - Services the core services wait for --===//
+//===- core/services/CoreServiceHooks.h - Services the core waits for -----===//
 //
 // The services of layers above this one that the controller, the
 // enumeration thread and the rendition helpers call, as hooks
@@ -18,8 +18,8 @@
 // afterwards.
 //
 //===----------------------------------------------------------------------===//
-#ifndef CORE_SERVICES_CORESTANDINS_H
-#define CORE_SERVICES_CORESTANDINS_H
+#ifndef CORE_SERVICES_CORESERVICEHOOKS_H
+#define CORE_SERVICES_CORESERVICEHOOKS_H
 
 #include <cstdint>
 

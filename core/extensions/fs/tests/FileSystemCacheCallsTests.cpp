@@ -1,4 +1,4 @@
-//===- core/extensions/fs/tests/FileSystemStandInsTests.cpp ---------------===//
+//===- core/extensions/fs/tests/FileSystemCacheCallsTests.cpp -------------===//
 //
 // The children registry kept before the core starts: one element and model
 // per URI of a folder, in order of registration.
@@ -11,7 +11,7 @@
 #include "FileSystemTestSupport.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
 
