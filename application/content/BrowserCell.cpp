@@ -146,8 +146,16 @@ void BrowserCell::ResetMetadata() {
   fLabelAndRatingLoaded = false;
   fMetadataRequested = false;
   fOpenerText = Tarvo::CString();
+  keywordsText = Tarvo::CString();
   fMetadata.reset();
   ReleaseImage();
+}
+
+void BrowserCell::RequestMetadata() {
+  if (fMetadataRequested || !fNode)
+    return;
+  fMetadataRequested = fNode->GetMetadata(&fMetadata, true, fCallback, KelvraCore::kPriorityLow,
+                                          KelvraCore::kLevelUnlimited);
 }
 
 bool BrowserCell::GetImagePixels(bool anySize, boost::shared_ptr<Velmira::Pixels>& pixels,

@@ -30,6 +30,7 @@
 
 namespace Tarvo {
 class CDrop;
+class CFont;
 class CIcon;
 }
 namespace Velmira {
@@ -115,6 +116,9 @@ public:
   bool AreLabelAndRatingLoaded() const { return fLabelAndRatingLoaded; }
   /// Forgets what was read of the metadata and the cached picture.
   void ResetMetadata();
+  /// Asks the node for its metadata (GetMetadata) once per metadata
+  /// change; nothing without a node.
+  void RequestMetadata();
 
   // Pictures --------------------------------------------------------------------
   /// The pixels to show: the thumbnail when it is large enough (or any
@@ -274,12 +278,26 @@ public:
 
   // Rectangles the renderer measured ---------------------------------------------
   Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea, stackBadge;
+  const Tarvo::CRectL& GetStackBadgeRect() const { return stackBadge; }
   /// The first is the rating row drawn last.
   std::vector<Tarvo::CRectL> hitRects;
   /// The list view's stripe of the cell's row: 0 not decided, 1 odd, 2 even.
   int32_t rowStripe = 0;
   /// The metadata read for the cell's texts (null until it is read).
   const boost::shared_ptr<KelvraCore::Metadata>& GetMetadata() const { return fMetadata; }
+  /// The joined keywords the renderers drew last; cleared with the
+  /// metadata.
+  Tarvo::CString keywordsText;
+
+  /// name + suffix when it fits lines lines of width - 2 (at least 1);
+  /// else the name shortened in its middle around the localised ellipsis,
+  /// the suffix kept whole; else the ellipsis with the suffix or alone
+  /// when either fits; else empty.
+  static Tarvo::CString FitTextWithMiddleEllipsis(Draw2DContext& context,
+                                                  const Tarvo::CString& name,
+                                                  const Tarvo::CString& suffix,
+                                                  const Tarvo::CFont& font, int32_t width,
+                                                  int32_t lines, bool pad = false);
 
   // CCellSheetItem -----------------------------------------------------------------
   void SetSelected(bool on) override;

@@ -212,12 +212,12 @@ bool BrowserCell::ClickStackTop(const Tarvo::CMouseClick& click, long index,
     }
     return true;
   }
-  if (scrubbable && point.x >= stackBadge.right && point.x <= rect.right - 1 && point.y >= 0 &&
+  if (scrubbable && point.x >= GetStackBadgeRect().right && point.x <= rect.right - 1 && point.y >= 0 &&
       point.y <= GetStackPlayRect().bottom + 2)
     return true; // the strip beside the badge
   const bool showsMember = !expanded && stack != nullptr && stack->displayCell != nullptr &&
                            stack->displayCell != this;
-  if (stackBadge.Contains(point) || showsMember) {
+  if (GetStackBadgeRect().Contains(point) || showsMember) {
     if (!command && !shift) {
       const long count = fPane.GetShownCellCount();
       const long keepUpTo = !expanded ? index + 1

@@ -6,9 +6,12 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/CellTexts.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/XmlStack.h"
 #include "application/shell/InterfaceTheme.h"
+#include "core/metadata/CreationDate.h"
+#include "core/metadata/Metadata.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CDrawTools.h"
@@ -392,29 +395,37 @@ void BrowserCellRenderer::ShortenFileName(const BrowserCell& cell, CString& text
     return;
   CString base, extension;
   SplitCellName(cell, text, keepExtension, base, extension);
-  if (extension.IsEmpty()) {
-    context.TruncateTextMiddle(text, rect, style);
-    return;
-  }
-  // The extension stays whole; the base loses characters from its middle.
-  const CString ellipsis = CString::FromUTF8("\xE2\x80\xA6");
-  const std::vector<std::string> chars = NameCharacters(base.UTF8String());
-  const int32_t width = rect.Width();
-  for (size_t keep = chars.size(); keep-- > 0;) {
-    const size_t head = (keep + 1) / 2, tail = keep - head;
-    std::string candidate;
-    for (size_t i = 0; i < head; ++i)
-      candidate += chars[i];
-    candidate += ellipsis.UTF8String();
-    for (size_t i = chars.size() - tail; i < chars.size(); ++i)
-      candidate += chars[i];
-    candidate += extension.UTF8String();
-    const CString c = CString::FromUTF8(candidate);
-    if (context.GetTextWidth(c, style.font, style.shadow != 0) <= width || keep == 0) {
-      text = c;
-      return;
-    }
-  }
+  text = BrowserCell::FitTextWithMiddleEllipsis(context, base, extension, style.font, rect.Width(),
+                                                1, style.shadow != 0);
+}
+
+void BrowserCellRenderer::DrawDateText(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                       const boost::shared_ptr<KelvraCore::Metadata>& metadata,
+                                       int32_t kind, Draw2DContext& context, const CRectL& rect,
+                                       const TextStyle& style, bool force) {
+  XMP_DateTime date;
+  if (KelvraCore::GetDisplayDate(date, node, metadata, kind) && (rect.Width() > 48 || force))
+    context.DrawStyledText(FormatCellDate(date, context, rect, style), rect, style);
+}
+
+void BrowserCellRenderer::DrawDateTextAligned(
+    const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+    const boost::shared_ptr<KelvraCore::Metadata>& metadata, int32_t kind, Draw2DContext& context,
+    const CRectL& rect, const TextStyle& style, float grey, int32_t hAlign, int32_t vAlign,
+    int32_t truncation, bool force) {
+  XMP_DateTime date;
+  if (KelvraCore::GetDisplayDate(date, node, metadata, kind) && (rect.Width() > 48 || force))
+    context.DrawText(FormatCellDate(date, context, rect, style), rect, style.font, hAlign, vAlign,
+                     grey, grey, grey, 1.0f, style.shadow != 0, truncation);
+}
+
+CString BrowserCellRenderer::GetKeywordsText(BrowserCell& cell, bool force) {
+  if (!force && !cell.keywordsText.IsEmpty())
+    return cell.keywordsText;
+  cell.RequestMetadata();
+  const boost::shared_ptr<KelvraCore::Metadata>& metadata = cell.GetMetadata();
+  cell.keywordsText = metadata ? JoinKeywords(metadata->GetSortedKeywords()) : CString();
+  return cell.keywordsText;
 }
 
 void BrowserCellRenderer::SplitNameInTwo(const BrowserCell& cell, const CString& text,

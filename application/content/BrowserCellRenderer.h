@@ -23,6 +23,13 @@
 #include "framework/drawing/CRect.h"
 #include "framework/text/CString.h"
 
+#include <boost/shared_ptr.hpp>
+
+namespace KelvraCore {
+class KelvraNode;
+class Metadata;
+} // namespace KelvraCore
+
 namespace KelvraUI {
 
 class BrowserCell;
@@ -121,6 +128,22 @@ public:
   static void ShortenFileName(const BrowserCell& cell, Tarvo::CString& text,
                               const Tarvo::CRectL& rect, Draw2DContext& context,
                               const TextStyle& style, bool keepExtension);
+  /// The node's date of kind (0 best creation, 1 modification) as
+  /// FormatCellDate in the style, when one is known and the rectangle is
+  /// wider than 48 pixels or force is set.
+  static void DrawDateText(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                           const boost::shared_ptr<KelvraCore::Metadata>& metadata, int32_t kind,
+                           Draw2DContext& context, const Tarvo::CRectL& rect,
+                           const TextStyle& style, bool force);
+  /// DrawDateText in a grey with the alignments and truncation given.
+  static void DrawDateTextAligned(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                  const boost::shared_ptr<KelvraCore::Metadata>& metadata,
+                                  int32_t kind, Draw2DContext& context,
+                                  const Tarvo::CRectL& rect, const TextStyle& style, float grey,
+                                  int32_t hAlign, int32_t vAlign, int32_t truncation, bool force);
+  /// The cell's sorted keywords joined (JoinKeywords), kept on the cell;
+  /// a kept text is answered again unless force is set.
+  static Tarvo::CString GetKeywordsText(BrowserCell& cell, bool force);
   /// Mode 1: one line, shortened in the middle; mode 2: two lines, the
   /// extension on the second; other modes draw nothing.
   static void DrawNameText(const BrowserCell& cell, const Tarvo::CString& text,

@@ -62,12 +62,6 @@ CString FormatCellDate(const XMP_DateTime& date, Draw2DContext& context, const T
   return text;
 }
 
-void DrawCellDate(const XMP_DateTime& date, Draw2DContext& context, const Tarvo::CRectL& rect,
-                  const TextStyle& style, bool force) {
-  if (rect.Width() > 48 || force)
-    context.DrawStyledText(FormatCellDate(date, context, rect, style), rect, style);
-}
-
 CString JoinKeywords(const std::list<CString>& sortedKeywords) {
   const CString separator =
       CString("$$$/Kelvra/BrowserCellRenderer/KeywordSeparator=,").ConvertZString();

@@ -40,10 +40,6 @@ Tarvo::CString ShortCellDate(const XMP_DateTime& date, int32_t currentYear);
 /// short form when that is wider than rect.
 Tarvo::CString FormatCellDate(const XMP_DateTime& date, Draw2DContext& context,
                               const Tarvo::CRectL& rect, const TextStyle& style);
-/// Draws FormatCellDate in the style when the rectangle is wider than 48
-/// pixels or force is set.
-void DrawCellDate(const XMP_DateTime& date, Draw2DContext& context, const Tarvo::CRectL& rect,
-                  const TextStyle& style, bool force);
 /// Sorted keywords joined by the separator and one space, empty ones out.
 Tarvo::CString JoinKeywords(const std::list<Tarvo::CString>& sortedKeywords);
 

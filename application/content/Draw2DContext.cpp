@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "application/content/BrowserCell.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "formats/pixels/Pixels.h"
@@ -678,14 +679,25 @@ void Draw2DContext::TruncateTextMiddle(CString& text, const CRectL& rect, const 
   const int32_t available = rect.right - rect.left;
   if (static_cast<uint32_t>(GetTextWidth(text, style.font, pad)) <= static_cast<uint32_t>(available))
     return;
-  const int32_t limit = std::max(available - 2, 1);
-  const int32_t lineHeight = GetTextHeight(style.font);
+  text = BrowserCell::FitTextWithMiddleEllipsis(*this, text, CString(), style.font, available, 1,
+                                                pad);
+}
+
+CString BrowserCell::FitTextWithMiddleEllipsis(Draw2DContext& context, const CString& name,
+                                               const CString& suffix, const Tarvo::CFont& font,
+                                               int32_t width, int32_t lines, bool pad) {
+  const int32_t limit = std::max(width - 2, 1);
+  const int32_t height = context.GetTextHeight(font) * std::max(lines, 1);
   CPointL size;
-  MeasureText(text, limit, 32000, style.font, size, pad);
-  if (size.y <= lineHeight)
-    return;
+  auto fits = [&](const CString& candidate) {
+    context.MeasureText(candidate, limit, 32000, font, size, pad);
+    return size.y <= height;
+  };
+  const CString whole = CString::FromUTF8(name.UTF8String() + suffix.UTF8String());
+  if (fits(whole))
+    return whole;
   const CString ellipsis = CString("$$$/Tarvo/Ellipsis=...").ConvertZString();
-  const std::string utf8 = text.UTF8String();
+  const std::string utf8 = name.UTF8String();
   const std::vector<size_t> starts = CharacterStarts(utf8);
   const int64_t n = static_cast<int64_t>(starts.size()) - 1;
   CString best;
@@ -697,24 +709,23 @@ void Draw2DContext::TruncateTextMiddle(CString& text, const CRectL& rect, const 
     const int64_t k = kept + step;
     if (k < n) {
       const int64_t head = (k + 1) / 2, tail = k / 2;
-      const std::string candidate = utf8.substr(0, starts[static_cast<size_t>(head)]) +
-                                    ellipsis.UTF8String() +
-                                    utf8.substr(starts[static_cast<size_t>(n - tail)]);
-      const CString c = CString::FromUTF8(candidate);
-      MeasureText(c, limit, 32000, style.font, size, pad);
-      if (size.y <= lineHeight) {
+      const CString c = CString::FromUTF8(
+          utf8.substr(0, starts[static_cast<size_t>(head)]) + ellipsis.UTF8String() +
+          utf8.substr(starts[static_cast<size_t>(n - tail)]) + suffix.UTF8String());
+      if (fits(c)) {
         best = c;
         kept = k;
       }
     }
     step /= 2;
   }
-  if (best.IsEmpty()) {
-    MeasureText(ellipsis, limit, 32000, style.font, size, pad);
-    if (size.x <= limit && size.y <= lineHeight)
-      best = ellipsis;
-  }
-  text = best;
+  if (!best.IsEmpty())
+    return best;
+  for (const CString& c :
+       {CString::FromUTF8(ellipsis.UTF8String() + suffix.UTF8String()), ellipsis})
+    if (fits(c) && size.x <= limit)
+      return c;
+  return CString();
 }
 
 void Draw2DContext::DrawRejectLabel(const CRectL& rect, bool highlighted) {

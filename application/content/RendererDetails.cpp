@@ -119,6 +119,8 @@ void RendererDetails::DrawAnnotations(BrowserCell& cell, int32_t, const CRectL& 
 }
 
 CString RendererDetails::DetailsFieldText(BrowserCell& cell, const CString& key) {
+  if (key.UTF8String() == "keywords")
+    return GetKeywordsText(cell, true);
   const CString text = KelvraCore::GetFieldDisplayString(cell.GetNode(), cell.GetMetadata(), key,
                                                          KelvraCore::FieldDisplayMode::Labelled);
   const std::string k = key.UTF8String();
@@ -130,6 +132,7 @@ CString RendererDetails::DetailsFieldText(BrowserCell& cell, const CString& key)
 std::vector<DetailsLine> RendererDetails::BuildDetailsLines(BrowserCell& cell) {
   std::vector<DetailsLine> lines;
   const BrowserNodeRef& node = cell.GetNode();
+  cell.RequestMetadata();
   if (!node)
     return lines;
   auto add = [&](const CString& text, int32_t kind) {

@@ -251,7 +251,7 @@ void RendererGrid::DrawStackBadge(BrowserCell& cell, int32_t index, const CRectL
 }
 
 void RendererGrid::DrawStackScrubber(BrowserCell& cell, const CRectL& r, Draw2DContext& context) {
-  const CRectL b = cell.stackBadge;
+  const CRectL b = cell.GetStackBadgeRect();
   const int32_t x0 = std::min(r.left + kScrubberStart, r.right);
   const int32_t x1 = std::max(r.right - 4, x0);
   const CRectL bar(x0, b.top, x1, b.bottom);
@@ -289,7 +289,7 @@ bool RendererGrid::DrawStackPlayback(BrowserCell& cell, int32_t index, const CRe
   cell.nameRect = member->nameRect;
   cell.textArea = member->textArea;
   cell.imageFrame = member->imageFrame;
-  cell.stackBadge = member->stackBadge;
+  cell.stackBadge = member->GetStackBadgeRect();
   cell.hitRects.clear();
   cell.hitRects.push_back(GetRatingRect(*member, CRectL()));
   return true;
@@ -344,8 +344,7 @@ void RendererGrid::DrawMetadataLines(BrowserCell& cell, Draw2DContext& context, 
   if (fPane == nullptr || prefs == nullptr || fPane->IsScrolling() || fPane->IsThumbnailsOnly() ||
       !cell.GetNode())
     return;
-  TextStyle style = fPane->GetCellTextStyle(selected ? 0 : 1);
-  style.font.SetStyle(0);
+  const TextStyle style = fPane->GetCellTextStyle(selected ? 0 : 1);
   cell.links.clear();
   for (int line = 1; line <= 4; ++line) {
     if (text.bottom > r.bottom - 2)
@@ -355,23 +354,40 @@ void RendererGrid::DrawMetadataLines(BrowserCell& cell, Draw2DContext& context, 
     const CString key = prefs->GetExtraMetadataLineType(line);
     if (key.IsEmpty())
       continue;
-    const CString value =
-        IsDisplayTemplateKey(key)
-            ? EvaluateDisplayTemplate(cell.GetNode(), key).text
-            : KelvraCore::GetFieldDisplayString(cell.GetNode(),
-                                                boost::shared_ptr<KelvraCore::Metadata>(), key,
-                                                KelvraCore::FieldDisplayMode::ValueOnly);
-    if (!value.IsEmpty()) {
-      // The drawn text is the line's link; read from the item, it is only
-      // ever looked up as a node, never run.
-      cell.links.push_back(CellLink{text, value, false});
-      TextStyle shown = style;
-      shown.font.SetStyle(4);
-      context.DrawStyledText(value, text, shown);
-    }
+    DrawMetadataField(cell, context, key, text, style);
     text.top += fPane->GetTextLineHeight() - 1;
     text.bottom += fPane->GetTextLineHeight() - 1;
   }
+}
+
+void RendererGrid::DrawMetadataField(BrowserCell& cell, Draw2DContext& context, const CString& key,
+                                     const CRectL& text, TextStyle style) {
+  style.font.SetStyle(0);
+  const std::string k = key.UTF8String();
+  if (k == "date-created" || k == "date-modified") {
+    if (k == "date-created")
+      cell.EnsureLabelAndRating();
+    DrawDateText(cell.GetNode(), cell.GetMetadata(), k == "date-created" ? 0 : 1, context, text,
+                 style, false);
+    return;
+  }
+  CString value;
+  if (IsDisplayTemplateKey(key)) {
+    value = EvaluateDisplayTemplate(cell.GetNode(), key).text;
+  } else if (k == "keywords") {
+    value = GetKeywordsText(cell, true);
+  } else {
+    cell.RequestMetadata();
+    value = KelvraCore::GetFieldDisplayString(cell.GetNode(), cell.GetMetadata(), key,
+                                              KelvraCore::FieldDisplayMode::ValueOnly);
+  }
+  if (value.IsEmpty())
+    return;
+  // The drawn text is the line's link; read from the item, it is only ever
+  // looked up as a node, never run.
+  cell.links.push_back(CellLink{text, value, false});
+  style.font.SetStyle(4);
+  context.DrawStyledText(value, text, style);
 }
 
 } // namespace KelvraUI

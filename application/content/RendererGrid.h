@@ -65,6 +65,11 @@ private:
   void DrawNameLine(BrowserCell& cell, Draw2DContext& context, Tarvo::CRectL& text, bool selected);
   void DrawMetadataLines(BrowserCell& cell, Draw2DContext& context, const Tarvo::CRectL& rect,
                          Tarvo::CRectL text, bool selected);
+  /// One extra line's text for key in text: the dates drawn as dates,
+  /// keywords joined, templates evaluated, any other field read from the
+  /// cell's metadata; a drawn text is the line's link.
+  void DrawMetadataField(BrowserCell& cell, Draw2DContext& context, const Tarvo::CString& key,
+                         const Tarvo::CRectL& text, TextStyle style);
 };
 
 } // namespace KelvraUI

@@ -313,8 +313,7 @@ CString RendererList::GetColumnText(BrowserCell& cell, const CString& key,
   CString text;
   if (!criterion.xmpProperty.IsEmpty()) {
     if (ListKeyIs(key, "keywords"))
-      text = KelvraCore::GetFieldDisplayString(node, cell.GetMetadata(), key,
-                                               KelvraCore::FieldDisplayMode::ValueOnly);
+      text = GetKeywordsText(cell, true);
     else
       text = KelvraCore::GetMetadataDisplayString(node, cell.GetMetadata(),
                                                   criterion.xmpNamespace.UTF8String().c_str(),
@@ -371,6 +370,7 @@ void RendererList::DrawRow(BrowserCell& cell, Draw2DContext& context, const CRec
   style.font.SetStyle(0);
   const float grey = IsUIDark() ? 0.8f : 0.2f;
   const int32_t lh = std::max(1, context.GetTextHeight(style.font));
+  cell.RequestMetadata();
   cell.EnsureLabelAndRating();
   LayoutNameColumn(cell, row);
   DrawNameColumn(cell, context, row);

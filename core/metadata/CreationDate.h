@@ -39,6 +39,13 @@ bool GetBestCreationDate(const boost::shared_ptr<KelvraNode>& node,
 bool GetSortDate(XMP_DateTime& date, const boost::shared_ptr<KelvraNode>& node,
                  const boost::shared_ptr<Metadata>& metadata, bool useModificationDate);
 
+/// The date a cell shows: kind 0 the best creation date, kind 1 the
+/// modification date (GetSortDate).
+inline bool GetDisplayDate(XMP_DateTime& date, const boost::shared_ptr<KelvraNode>& node,
+                           const boost::shared_ptr<Metadata>& metadata, int32_t kind) {
+  return GetSortDate(date, node, metadata, kind == 1);
+}
+
 /// A usable creation date; with requireModernYear also a year of at least
 /// 1950 (the cache database stores only such dates).
 bool IsValidDateTime(const XMP_DateTime& date, bool requireModernYear);

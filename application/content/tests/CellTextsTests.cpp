@@ -1,8 +1,13 @@
 // The date and keyword texts of cells.
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
+#include "application/content/BrowserCellRenderer.h"
 #include "application/content/CellTexts.h"
 #include "application/content/Draw2DContext.h"
+#include "core/metadata/Metadata.h"
+#include "core/metadata/MetadataNamespaces.h"
 #include "framework/drawing/CDrawTools.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -44,10 +49,20 @@ TEST(CellTexts, NarrowRectanglesShortenTheDateOrDrawNothing) {
   const std::string full = FormatCellDate(date, c, Tarvo::CRectL(0, 0, 2000, 16), style).UTF8String();
   EXPECT_EQ(full.find(":30"), std::string::npos) << full;
   EXPECT_NE(full.find("10:15"), std::string::npos) << full;
-  DrawCellDate(date, c, Tarvo::CRectL(0, 0, 48, 16), style, false);
+  // The date a metadata object without a node gives (kind 0, the best
+  // creation date).
+  const auto metadata = boost::make_shared<KelvraCore::Metadata>();
+  metadata->SetPropertyDate(KelvraCore::kNS_XMP, "CreateDate", date);
+  BrowserCellRenderer::DrawDateText(nullptr, metadata, 0, c, Tarvo::CRectL(0, 0, 48, 16), style,
+                                    false);
   for (int i = 0; i < 200 * 20 * 4; ++i)
     ASSERT_EQ(c.GetBitmapData()[i], 0) << "48 pixels wide: nothing";
-  DrawCellDate(date, c, Tarvo::CRectL(0, 0, 48, 16), style, true);
+  BrowserCellRenderer::DrawDateText(nullptr, nullptr, 0, c, Tarvo::CRectL(0, 0, 48, 16), style,
+                                    true);
+  for (int i = 0; i < 200 * 20 * 4; ++i)
+    ASSERT_EQ(c.GetBitmapData()[i], 0) << "no date: nothing";
+  BrowserCellRenderer::DrawDateText(nullptr, metadata, 0, c, Tarvo::CRectL(0, 0, 48, 16), style,
+                                    true);
   bool inked = false;
   for (int i = 0; i < 200 * 20 * 4 && !inked; ++i)
     inked = c.GetBitmapData()[i] != 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "application/content/BrowserCell.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/ToolbarButtonGraphic.h"
 #include "application/shell/PPreferences.h"
@@ -205,6 +206,26 @@ TEST_F(Draw2D, MiddleTruncationKeepsBothEnds) {
   CString none("impossible");
   c.TruncateTextMiddle(none, CRectL(0, 0, 2, 20), style);
   EXPECT_TRUE(none.IsEmpty()) << "not even the ellipsis fits";
+}
+
+TEST_F(Draw2D, AShortenedNameKeepsItsSuffixAndUsesTheLinesItIsGiven) {
+  Draw2DContext c(Draw2DContext::kBitmapARGB, 10, 10);
+  const TextStyle style = Style(0);
+  const std::string dots = CString("$$$/Tarvo/Ellipsis=...").ConvertZString().UTF8String();
+  const CString name("IMG_20240613_holiday_beach_sunset_final"), suffix(".jpg");
+  auto fit = [&](int32_t width, int32_t lines) {
+    return BrowserCell::FitTextWithMiddleEllipsis(c, name, suffix, style.font, width, lines)
+        .UTF8String();
+  };
+  const std::string one = fit(120, 1);
+  ASSERT_NE(one.find(dots), std::string::npos) << one;
+  EXPECT_EQ(one.substr(one.size() - 4), ".jpg") << one;
+  EXPECT_EQ(one.compare(0, 3, "IMG"), 0) << one;
+  EXPECT_LE(c.GetTextWidth(CString(one.c_str()), style.font, false), 118);
+  EXPECT_GT(fit(120, 3).size(), one.size()) << "three lines keep more of the name";
+  EXPECT_EQ(fit(2000, 1), name.UTF8String() + ".jpg") << "a name that fits stays whole";
+  const std::string tiny = fit(c.GetTextWidth(CString((dots + ".jpg").c_str()), style.font, false) + 3, 1);
+  EXPECT_EQ(tiny, dots + ".jpg") << "no character fits: the ellipsis and the suffix";
 }
 
 TEST_F(Draw2D, MessageBoxDrawsOnlyWhereItsTextFits) {

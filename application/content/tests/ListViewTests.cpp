@@ -4,6 +4,8 @@
 // cells' lines.
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
+#include "core/metadata/Metadata.h"
+#include "core/metadata/MetadataNamespaces.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
@@ -515,6 +519,47 @@ TEST_F(ListView, ATemplateLineShowsItsEvaluatedTextAndOnlyItsOwnLinkMayRunAsScri
   EXPECT_EQ(lines[1].text.UTF8String(), "from [[value]] t.jpg");
   EXPECT_EQ(lines[1].linkText.UTF8String(), "javascript://x");
   EXPECT_FALSE(lines[1].linkFromTemplate) << "a value's link is only looked up as a node";
+}
+
+TEST_F(ListView, TheCellsOwnMetadataGivesItsKeywordsAndFieldsInTheListAndDetails) {
+  BrowserCell* file = pane->AddCell(Node("k.jpg"), true);
+  const BrowserNodeRef node = file->GetNode();
+  node->GetInfoset(KelvraCore::kMetadataInfoset);
+  auto element = node->GetCacheElement();
+  element->SetInfosetStatus(KelvraCore::kMetadataInfoset, CString(), CString(),
+                            KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+  const std::string packet =
+      std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                  "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                  "rdf:about='' xmlns:t='") +
+      KelvraCore::kNS_Tessaline +
+      "'><t:Keywords><rdf:Bag><rdf:li>sea</rdf:li><rdf:li>boat</rdf:li></rdf:Bag></t:Keywords>"
+      "<t:Caption>At the harbour</t:Caption></rdf:Description></rdf:RDF></x:xmpmeta>";
+  element->GetMetadataInfoset()->SetMetadata(
+      boost::make_shared<KelvraCore::Metadata>(packet.data(), packet.size()));
+
+  auto* list = dynamic_cast<RendererList*>(pane->GetRenderer());
+  ASSERT_NE(list, nullptr);
+  SortCriterion keywords = Criterion("keywords", "Keywords");
+  keywords.xmpNamespace = CString(KelvraCore::kNS_Tessaline);
+  keywords.xmpProperty = CString("Keywords");
+  EXPECT_EQ(list->GetColumnText(*file, CString("keywords"), keywords).UTF8String(), "boat, sea");
+
+  pane->SetViewMode(BrowserPane::kDetailsView);
+  auto* details = dynamic_cast<RendererDetails*>(pane->GetRenderer());
+  ASSERT_NE(details, nullptr);
+  prefs->SetShowExtraMetadataLine(true, 1, false);
+  prefs->SetExtraMetadataLineType(CString("keywords"), 1, false);
+  prefs->SetShowExtraMetadataLine(true, 2, false);
+  prefs->SetExtraMetadataLineType(CString("description"), 2, false);
+  std::vector<std::string> texts;
+  for (const DetailsLine& line : details->BuildDetailsLines(*file))
+    texts.push_back(line.text.UTF8String());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "boat, sea"), texts.end());
+  const CString caption = KelvraCore::GetFieldDisplayString(
+      node, file->GetMetadata(), CString("description"), KelvraCore::FieldDisplayMode::Labelled);
+  ASSERT_NE(caption.UTF8String().find("At the harbour"), std::string::npos);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), caption.UTF8String()), texts.end());
 }
 
 TEST_F(ListView, DefaultWidthColumnsFitTheirContentOnTheFirstDrawWithItems) {
