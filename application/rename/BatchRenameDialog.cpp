@@ -434,13 +434,17 @@ bool BatchRenameDialog::HandleCommand(const Tarvo::CCommandMessage& message) {
   } else if (id == CObjID(kRemoveRowID)) {
     if (!message.Posted())
       return Tarvo::CDialog::HandleCommand(message);
-    auto* row = dynamic_cast<BatchRenamePane*>(message.Messenger());
-    if (row && std::find(fRows.begin(), fRows.end(), row) != fRows.end())
-      RemoveRow(row);
+    OnRemoveRowCommand(message);
   } else {
     return Tarvo::CDialog::HandleCommand(message);
   }
   return true;
+}
+
+void BatchRenameDialog::OnRemoveRowCommand(const Tarvo::CCommandMessage& message) {
+  auto* row = dynamic_cast<BatchRenamePane*>(message.Messenger());
+  if (row && std::find(fRows.begin(), fRows.end(), row) != fRows.end())
+    RemoveRow(row);
 }
 
 void BatchRenameDialog::ChooseDestination() {

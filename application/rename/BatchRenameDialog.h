@@ -80,6 +80,8 @@ public:
   BatchRenamePane* AddRowOfKind(BatchRenamePane* row, int32_t type);
   BatchRenamePane* InsertRow(BatchRenamePane* row, BatchRenameElement* element);
   void RemoveRow(BatchRenamePane* row);
+  /// The remove button's posted command: removes the row that sent it.
+  void OnRemoveRowCommand(const Tarvo::CCommandMessage& message);
   void SyncRowsWithTool();
   /// Stacks the rows by their heights and moves the groups below and the
   /// window's bottom to follow.

@@ -364,7 +364,7 @@ void BatchRenamePane::OnKindChanged() {
   fDialog->LayOutRows();
 }
 
-void BatchRenamePane::OnTextField(Tarvo::CEditString* field, bool& shown, long code) {
+void BatchRenamePane::OnTextFieldValue(Tarvo::CEditString* field, bool& shown, long code) {
   if (code == Tarvo::kValue_Default && !shown && fKind != kBatchRenameSequenceNumber) {
     field->SetString(CString(), false, false);
     shown = true;
@@ -386,6 +386,39 @@ void BatchRenamePane::OnTextField(Tarvo::CEditString* field, bool& shown, long c
     Modified();
 }
 
+void BatchRenamePane::OnOptionChanged() {
+  const unsigned long station = fValuePopup->GetStation();
+  if (fElement && station > 0 && station <= fOptionCodes.size()) {
+    fElement->SetFormat(fOptionCodes[station - 1]);
+    FillFormatPopup();
+    Modified();
+  }
+}
+
+void BatchRenamePane::OnFormatChanged() {
+  const unsigned long station = fFormatPopup->GetStation();
+  if (fElement && station > 0 && station <= fFormatCodes.size()) {
+    fElement->SetOption(fFormatCodes[station - 1]);
+    Modified();
+  }
+}
+
+void BatchRenamePane::OnNumberFieldValue(long code) {
+  if (fElement && code >= Tarvo::kValue_Default && code <= Tarvo::kValue_Entered) {
+    fElement->SetValue(fValueEditNumber->GetString());
+    Modified();
+  }
+}
+
+void BatchRenamePane::OnSubstitutionCheck() {
+  if (auto* substitution = dynamic_cast<StringSubstitutionElement*>(fElement)) {
+    substitution->ignoreCase = fIgnoreCaseCheck->IsOn();
+    substitution->replaceAll = fReplaceAllCheck->IsOn();
+    substitution->useRegularExpression = fUseRegularExpressionCheck->IsOn();
+    Modified();
+  }
+}
+
 bool BatchRenamePane::HandleValue(const Tarvo::CValueMessage& message) {
   if (fDestroying)
     return Tarvo::CPane::HandleValue(message);
@@ -394,37 +427,20 @@ bool BatchRenamePane::HandleValue(const Tarvo::CValueMessage& message) {
   if (id == fTypePopup->ID()) {
     OnKindChanged();
   } else if (id == fValuePopup->ID()) {
-    const unsigned long station = fValuePopup->GetStation();
-    if (fElement && station > 0 && station <= fOptionCodes.size()) {
-      fElement->SetFormat(fOptionCodes[station - 1]);
-      FillFormatPopup();
-      Modified();
-    }
+    OnOptionChanged();
   } else if (id == fFormatPopup->ID()) {
-    const unsigned long station = fFormatPopup->GetStation();
-    if (fElement && station > 0 && station <= fFormatCodes.size()) {
-      fElement->SetOption(fFormatCodes[station - 1]);
-      Modified();
-    }
+    OnFormatChanged();
   } else if (id == fValueEditString->ID()) {
-    OnTextField(fValueEditString, fValueShown, message.Kind());
+    OnTextFieldValue(fValueEditString, fValueShown, message.Kind());
   } else if (id == fFindEditString->ID()) {
-    OnTextField(fFindEditString, fFindShown, message.Kind());
+    OnTextFieldValue(fFindEditString, fFindShown, message.Kind());
   } else if (id == fReplaceEditString->ID()) {
-    OnTextField(fReplaceEditString, fReplaceShown, message.Kind());
+    OnTextFieldValue(fReplaceEditString, fReplaceShown, message.Kind());
   } else if (id == fValueEditNumber->ID()) {
-    if (fElement && message.Kind() >= Tarvo::kValue_Default && message.Kind() <= Tarvo::kValue_Entered) {
-      fElement->SetValue(fValueEditNumber->GetString());
-      Modified();
-    }
+    OnNumberFieldValue(message.Kind());
   } else if (id == fIgnoreCaseCheck->ID() || id == fReplaceAllCheck->ID() ||
              id == fUseRegularExpressionCheck->ID()) {
-    if (auto* substitution = dynamic_cast<StringSubstitutionElement*>(fElement)) {
-      substitution->ignoreCase = fIgnoreCaseCheck->IsOn();
-      substitution->replaceAll = fReplaceAllCheck->IsOn();
-      substitution->useRegularExpression = fUseRegularExpressionCheck->IsOn();
-      Modified();
-    }
+    OnSubstitutionCheck();
   } else {
     handled = false;
   }
@@ -444,22 +460,30 @@ void BatchRenamePane::Click(const Tarvo::CMouseClick& click) {
 
 bool BatchRenamePane::HandleCommand(const Tarvo::CCommandMessage& message) {
   if (message.ID() == fRemoveButton->ID()) {
-    // The row is deleted by the dialog, after this handler has returned.
-    if (fDialog && !message.Posted()) {
-      Tarvo::CCommandMessage posted(this, message.ID());
-      Tarvo::CMessageEvent::Post(posted, fDialog, Tarvo::CMessageEvent::kRouteTarget, 0);
-      Modified();
-    }
+    OnRemoveButton(message);
     return true;
   }
   if (message.ID() == fAddButton->ID()) {
-    if (fDialog) {
-      fDialog->AddRowOfKind(this, kBatchRenameText);
-      Modified();
-    }
+    OnAddButton();
     return true;
   }
   return Tarvo::CPane::HandleCommand(message);
+}
+
+void BatchRenamePane::OnRemoveButton(const Tarvo::CCommandMessage& message) {
+  // The row is deleted by the dialog, after this handler has returned.
+  if (fDialog && !message.Posted()) {
+    Tarvo::CCommandMessage posted(this, message.ID());
+    Tarvo::CMessageEvent::Post(posted, fDialog, Tarvo::CMessageEvent::kRouteTarget, 0);
+    Modified();
+  }
+}
+
+void BatchRenamePane::OnAddButton() {
+  if (fDialog) {
+    fDialog->AddRowOfKind(this, kBatchRenameText);
+    Modified();
+  }
 }
 
 } // namespace KelvraUI

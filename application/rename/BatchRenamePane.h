@@ -83,8 +83,14 @@ private:
   void Fill(Tarvo::CRadioPopup* popup, std::vector<int32_t>& codes, const std::vector<int32_t>& all,
             int32_t current, Tarvo::CString (*label)(uint32_t));
   void OnKindChanged();
+  void OnOptionChanged();
+  void OnFormatChanged();
+  void OnNumberFieldValue(long code);
+  void OnSubstitutionCheck();
+  void OnAddButton();
+  void OnRemoveButton(const Tarvo::CCommandMessage& message);
   void Modified();
-  void OnTextField(Tarvo::CEditString* field, bool& shown, long code);
+  void OnTextFieldValue(Tarvo::CEditString* field, bool& shown, long code);
 
   BatchRenameDialog* fDialog; // not owned
   unsigned long fSlot;
