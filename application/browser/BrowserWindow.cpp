@@ -472,6 +472,15 @@ Tarvo::CFramePane* BrowserWindow::GetThumbnailsContents() const {
 Tarvo::CFramePane* BrowserWindow::GetThumbnailsGroup() const {
   return FindView<Tarvo::CFramePane>("Kelvra/BrowserWindow/ThumbnailsGroup");
 }
+Tarvo::CPane* BrowserWindow::GetTopNavbar() const {
+  return FindView<Tarvo::CPane>("Kelvra/BrowserWindow/TopThumbHanger");
+}
+Tarvo::CPane* BrowserWindow::GetBottomNavbar() const {
+  return FindView<Tarvo::CPane>("Kelvra/BrowserWindow/BotThumbHanger");
+}
+QuickSearchFlyoutPopup* BrowserWindow::GetQuickSearchPopup() const {
+  return FindView<QuickSearchFlyoutPopup>("Kelvra/BrowserWindow/QuickSearchFlyoutPopup");
+}
 Tarvo::CStaticText* BrowserWindow::GetStatusTextView() const {
   return FindView<Tarvo::CStaticText>("Kelvra/BrowserWindow/StatusText");
 }

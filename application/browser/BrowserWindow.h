@@ -64,6 +64,7 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class CompactFlyoutMenu;
+class QuickSearchFlyoutPopup;
 class QuickSearchMenu;
 struct DevelopSettingsRequest;
 class BrowserNodeAdapter;
@@ -213,6 +214,10 @@ public:
   bool IsRightSideOpen() const;
   Tarvo::CFramePane* GetThumbnailsContents() const;
   Tarvo::CFramePane* GetThumbnailsGroup() const;
+  /// The navbar panes in the top and bottom hangers.
+  Tarvo::CPane* GetTopNavbar() const;
+  Tarvo::CPane* GetBottomNavbar() const;
+  QuickSearchFlyoutPopup* GetQuickSearchPopup() const;
   Tarvo::CStaticText* GetStatusTextView() const;
   Tarvo::CFramePane* GetStatusBar() const;
   /// The status bar and the tool bar as their own classes; null when the

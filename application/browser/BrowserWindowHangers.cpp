@@ -120,9 +120,7 @@ void BrowserWindow::ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar
     return;
   record->shown = true;
   record->height = height;
-  if (Tarvo::CPane* navbar = FindChildPane(
-          CObjID(bottom ? "Kelvra/BrowserWindow/BotThumbHanger" : "Kelvra/BrowserWindow/TopThumbHanger"),
-          true))
+  if (Tarvo::CPane* navbar = bottom ? GetBottomNavbar() : GetTopNavbar())
     navbar->SetVisible(withNavbar);
   fHangerFlags[bottom ? 1 : 0] = withNavbar;
   LayOutHangers();

@@ -87,14 +87,12 @@ void BrowserWindow::ClearQuickSearch() {
 }
 
 void BrowserWindow::RedrawQuickSearchPopup() {
-  if (auto* popup = dynamic_cast<QuickSearchFlyoutPopup*>(
-          FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true)))
+  if (QuickSearchFlyoutPopup* popup = GetQuickSearchPopup())
     popup->Redraw();
 }
 
 void BrowserWindow::SetUpQuickSearch() {
-  auto* popup = dynamic_cast<QuickSearchFlyoutPopup*>(
-      FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true));
+  QuickSearchFlyoutPopup* popup = GetQuickSearchPopup();
   if (popup == nullptr)
     return;
   popup->SetWindow(this);
@@ -116,8 +114,7 @@ void BrowserWindow::SetUpQuickSearch() {
 }
 
 void BrowserWindow::UpdateQuickSearchMenu() {
-  if (dynamic_cast<QuickSearchFlyoutPopup*>(FindChildPane(
-          CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true)) == nullptr ||
+  if (GetQuickSearchPopup() == nullptr ||
       !fWatchedNode)
     return;
   KelvraNodeRef scope = fWatchedNode;
