@@ -139,13 +139,17 @@ int32_t KelvraDomFilterDescription::PutMember(uint32_t id, const Variant& value)
   }
 }
 
+Array& AppendFilterDescription(Array& array, const KelvraCore::FilterDescription& record) {
+  Variant item;
+  SetNewObject(item, new KelvraDomFilterDescription(record));
+  array.append(item);
+  return array;
+}
+
 Variant FilterDescriptionsToArray(const std::vector<KelvraCore::FilterDescription>& records) {
   Array items;
-  for (const KelvraCore::FilterDescription& record : records) {
-    Variant item;
-    SetNewObject(item, new KelvraDomFilterDescription(record));
-    items.append(item);
-  }
+  for (const KelvraCore::FilterDescription& record : records)
+    AppendFilterDescription(items, record);
   Variant result;
   result.setArray(items);
   return result;

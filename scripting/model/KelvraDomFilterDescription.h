@@ -52,6 +52,9 @@ int32_t GetFilterTypeFromName(const Tarvo::CString& text);
 /// The word of a filter type; "unknown" outside 1 to 8.
 const char* GetFilterTypeName(int32_t type);
 
+/// A new FilterDescription object of the record, added at the array's end.
+NbCore::Array& AppendFilterDescription(NbCore::Array& array,
+                                       const KelvraCore::FilterDescription& record);
 NbCore::Variant FilterDescriptionsToArray(const std::vector<KelvraCore::FilterDescription>& records);
 /// The records of the array's FilterDescription objects, read through the
 /// engine; other entries are skipped.
