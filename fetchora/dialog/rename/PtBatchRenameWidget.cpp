@@ -15,7 +15,7 @@
 namespace {
 
 QStringList gPrimary, gSecondary, gThird;
-QString gDefaultText, gDefaultExtension;
+QString defaultTextString, defaultExtensionString;
 
 QStringList Look(std::initializer_list<const char*> keys) {
   QStringList out;
@@ -88,9 +88,9 @@ void PtBatchRenameWidget::initZStrings() {
                    "$$$/PtBatchRenameConstants/HHMMThirdCombo=HHMM",
                    "$$$/PtBatchRenameConstants/MillisecondsCombo=Milliseconds"});
     gThird << QStringLiteral("Sentinel");
-    gDefaultText = PtZString::getZString(
+    defaultTextString = PtZString::getZString(
         QStringLiteral("$$$/PtBatchRenameConstants/TextPrimaryComboDefault=Type Text"));
-    gDefaultExtension = PtZString::getZString(QStringLiteral(
+    defaultExtensionString = PtZString::getZString(QStringLiteral(
         "$$$/PtBatchRenameConstants/NewExtensionPrimaryComboDefault=Type Extension"));
     return true;
   }();
@@ -115,6 +115,18 @@ const QStringList& PtBatchRenameWidget::thirdComboZStrings() {
 PtBatchRenameWidget::PtBatchRenameWidget(QWidget* parent, const PtBatchRenameWidgetState& state)
     : QWidget(parent), mState(state) {
   initZStrings();
+  const bool created = createWidgets();
+  if (!initializeMemFunArray() || !created || !stateUsable())
+    return;
+  setValidWidths();
+  addContentsMasterCombo();
+  layoutChildWidgets();
+  setValidHeight();
+  showHideFor(mState.type);
+  mMasterCombo->setCurrentIndex(mState.type);
+}
+
+bool PtBatchRenameWidget::createWidgets() {
   mMasterCombo = new QComboBox(this);
   mValueLineEdit = new QLineEdit(this);
   mSecondCombo = new QComboBox(this);
@@ -128,11 +140,27 @@ PtBatchRenameWidget::PtBatchRenameWidget(QWidget* parent, const PtBatchRenameWid
           &PtBatchRenameWidget::slotThirdCBActivated);
   connect(mValueLineEdit, &QLineEdit::textChanged, this,
           &PtBatchRenameWidget::slotValueLineEditChanged);
-  if (!stateUsable())
-    return;
-  setValidWidths();
+  return childrenExist();
+}
+
+bool PtBatchRenameWidget::initializeMemFunArray() {
+  mMemFunArray[Text] = &PtBatchRenameWidget::showHideForText;
+  mMemFunArray[NewExtension] = &PtBatchRenameWidget::showHideForNewExtension;
+  mMemFunArray[CurrentFilename] = &PtBatchRenameWidget::showHideForCurrentFilename;
+  mMemFunArray[PreservedFilename] = &PtBatchRenameWidget::showHideForPreservedFilename;
+  mMemFunArray[SequenceNumber] = &PtBatchRenameWidget::showHideForSequenceNumber;
+  mMemFunArray[SequenceLetter] = &PtBatchRenameWidget::showHideForSequenceLetter;
+  mMemFunArray[Date] = &PtBatchRenameWidget::showHideForDateTime;
+  mMemFunArray[Metadata] = &PtBatchRenameWidget::showHideForMetadata;
+  return true;
+}
+
+void PtBatchRenameWidget::addContentsMasterCombo() {
   mMasterCombo->clear();
   mMasterCombo->addItems(gPrimary);
+}
+
+void PtBatchRenameWidget::layoutChildWidgets() {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(5);
@@ -140,9 +168,15 @@ PtBatchRenameWidget::PtBatchRenameWidget(QWidget* parent, const PtBatchRenameWid
        std::initializer_list<QWidget*>{mMasterCombo, mValueLineEdit, mSecondCombo, mThirdCombo})
     row->addWidget(w);
   row->addStretch(1);
-  setFixedHeight(mMasterCombo->sizeHint().height());
-  showHideFor(mState.type);
-  mMasterCombo->setCurrentIndex(mState.type);
+}
+
+void PtBatchRenameWidget::setValidHeight() { setFixedHeight(mMasterCombo->sizeHint().height()); }
+
+void PtBatchRenameWidget::initializeBatchRenameWidgetState() {
+  mState.value.clear();
+  mState.valueEntered = false;
+  mState.valueIndex = -1;
+  mState.formatIndex = -1;
 }
 
 bool PtBatchRenameWidget::childrenExist() const {
@@ -201,18 +235,19 @@ void PtBatchRenameWidget::populateCombos(int type) {
 }
 
 void PtBatchRenameWidget::showHideFor(int type) {
-  switch (type) {
-  case Text: showHideForTextOrExtension(gDefaultText); break;
-  case NewExtension: showHideForTextOrExtension(gDefaultExtension); break;
-  case CurrentFilename:
-  case PreservedFilename:
-  case Date: showHideForTwoCombos(); break;
-  case SequenceNumber: showHideForSequenceNumber(); break;
-  case SequenceLetter:
-  case Metadata: showHideForOneCombo(); break;
-  default: break;
-  }
+  if (type >= 0 && type <= 7 && mMemFunArray[type])
+    (this->*mMemFunArray[type])();
 }
+
+void PtBatchRenameWidget::showHideForText() { showHideForTextOrExtension(defaultTextString); }
+void PtBatchRenameWidget::showHideForNewExtension() {
+  showHideForTextOrExtension(defaultExtensionString);
+}
+void PtBatchRenameWidget::showHideForCurrentFilename() { showHideForTwoCombos(); }
+void PtBatchRenameWidget::showHideForPreservedFilename() { showHideForCurrentFilename(); }
+void PtBatchRenameWidget::showHideForDateTime() { showHideForTwoCombos(); }
+void PtBatchRenameWidget::showHideForSequenceLetter() { showHideForOneCombo(); }
+void PtBatchRenameWidget::showHideForMetadata() { showHideForOneCombo(); }
 
 void PtBatchRenameWidget::showHideForTextOrExtension(const QString& placeholder) {
   if (!childrenExist())
@@ -273,10 +308,7 @@ void PtBatchRenameWidget::showHideForDateTimeOthers() {
 void PtBatchRenameWidget::slotMasterCBActivated(int index) {
   if (!childrenExist() || index < 0 || index > 7)
     return;
-  mState.value.clear();
-  mState.valueEntered = false;
-  mState.valueIndex = -1;
-  mState.formatIndex = -1;
+  initializeBatchRenameWidgetState();
   mState.type = index;
   showHideFor(index);
   emit signalBatchRenameWidgetStateChanged(&mState);

@@ -49,13 +49,29 @@ private slots:
 
 private:
   static void initZStrings();
+  // Construction: true when all four children exist.
+  bool createWidgets();
+  bool initializeMemFunArray();
   bool childrenExist() const;
   bool stateUsable() const;
   void setValidWidths();
+  void addContentsMasterCombo();
+  void layoutChildWidgets();
+  void setValidHeight();
   void populateCombos(int type);
+  // value empty, not entered, no value or format chosen; type and id kept.
+  void initializeBatchRenameWidgetState();
+  // The row's controls for its type, through mMemFunArray.
   void showHideFor(int type);
-  void showHideForTextOrExtension(const QString& placeholder);
+  void showHideForText();
+  void showHideForNewExtension();
+  void showHideForCurrentFilename();
+  void showHideForPreservedFilename();
   void showHideForSequenceNumber();
+  void showHideForSequenceLetter();
+  void showHideForDateTime();
+  void showHideForMetadata();
+  void showHideForTextOrExtension(const QString& placeholder);
   void showHideForTwoCombos();
   void showHideForOneCombo();
   void showHideForDateTimeOthers();
@@ -68,6 +84,8 @@ private:
   QComboBox* mSecondCombo = nullptr;
   QComboBox* mThirdCombo = nullptr;
   PtBatchRenameWidgetState mState;
+  // The show/hide operations indexed by rule type.
+  void (PtBatchRenameWidget::*mMemFunArray[8])() = {};
 };
 
 #endif
