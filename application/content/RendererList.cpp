@@ -404,28 +404,32 @@ void RendererList::DrawRow(BrowserCell& cell, Draw2DContext& context, const CRec
       DrawRatingColumn(cell, context, row, x, width);
       continue;
     }
+    const CRectL image = cell.image;
+    fTallRows = std::max(image.Width(), image.Height()) >= 2 * lh;
+    if (ListKeyIs(key, "date-created", "date-modified")) {
+      DrawDateColumn(cell, context, ListKeyIs(key, "date-created") ? 0 : 1, rect, lh, style, grey);
+      continue;
+    }
     CString text = GetColumnText(cell, key, column->GetCriterion());
     if (text.IsEmpty())
       continue;
-    const bool isDate = ListKeyIs(key, "date-created", "date-modified");
     const bool isPath = ListKeyIs(key, "display-path");
-    const CRectL image = cell.image;
-    fTallRows = std::max(image.Width(), image.Height()) >= 2 * lh;
     const int32_t lines = fTallRows ? std::max(1, rect.Height() / lh) : 1;
-    if (isDate) {
-      const bool single = !(fTallRows && rect.Height() >= 2 * lh);
-      rect.bottom = rect.top + (single ? lh : lines * lh);
-      if (single)
-        context.TruncateTextMiddle(text, rect, style);
-      context.DrawText(text, rect, style.font, 1, 1, grey, grey, grey, 1.0f, false, 0);
-      continue;
-    }
     if (lines == 1 && context.GetTextWidth(text, style.font, false) > rect.Width())
       ShortenFileName(cell, text, rect, context, style, isPath);
     rect.bottom = rect.top + (fTallRows ? lines * lh : lh);
     context.DrawText(text, rect, style.font, 1, 1, grey, grey, grey, 1.0f, false,
                      rect.Height() <= lh ? 2 : 0);
   }
+}
+
+void RendererList::DrawDateColumn(BrowserCell& cell, Draw2DContext& context, int32_t kind,
+                                  CRectL rect, int32_t lh, const TextStyle& style, float grey) {
+  const bool single = !(fTallRows && rect.Height() >= 2 * lh);
+  if (single)
+    rect.bottom = rect.top + lh;
+  DrawDateTextAligned(cell.GetNode(), cell.GetMetadata(), kind, context, rect, style, grey, 1, 1,
+                      single ? 1 : 0, true);
 }
 
 void RendererList::DrawNameColumn(BrowserCell& cell, Draw2DContext& context, const CRectL& row) {

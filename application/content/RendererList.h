@@ -84,6 +84,10 @@ private:
   void LayoutNameColumn(BrowserCell& cell, const Tarvo::CRectL& rect);
   void DrawRow(BrowserCell& cell, Draw2DContext& context, const Tarvo::CRectL& row, bool highlighted);
   void DrawNameColumn(BrowserCell& cell, Draw2DContext& context, const Tarvo::CRectL& row);
+  /// The node's date of kind (0 created, 1 modified) in rect: one line
+  /// shortened in the middle, or lines of lh while rows are tall enough.
+  void DrawDateColumn(BrowserCell& cell, Draw2DContext& context, int32_t kind, Tarvo::CRectL rect,
+                      int32_t lh, const TextStyle& style, float grey);
   void DrawLabelColumn(BrowserCell& cell, Draw2DContext& context, const Tarvo::CRectL& row,
                        int32_t x, int32_t width);
   void DrawRatingColumn(BrowserCell& cell, Draw2DContext& context, const Tarvo::CRectL& row,
