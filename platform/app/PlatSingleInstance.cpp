@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <sys/socket.h>
@@ -35,14 +36,45 @@ bool IsPrivateSocketFolder(const std::string& path) {
          st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-bool MakeSocketAddress(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path)
-    return false;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  return true;
-}
+// The address of the socket at path. A path too long for sun_path (a deep
+// runtime folder) is reached through a descriptor of its folder, as
+// "/proc/self/fd/N/name", which this holds open until it goes.
+class SocketAddress {
+public:
+  explicit SocketAddress(const std::string& path) {
+    std::memset(&address_, 0, sizeof address_);
+    address_.sun_family = AF_UNIX;
+    std::string name = path;
+    if (path.size() >= sizeof address_.sun_path) {
+      const size_t slash = path.rfind('/');
+      if (slash == std::string::npos || slash == 0)
+        return;
+      folder_ = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (folder_ < 0)
+        return;
+      name = "/proc/self/fd/" + std::to_string(folder_) + path.substr(slash);
+    }
+    if (name.empty() || name.size() >= sizeof address_.sun_path)
+      return;
+    std::memcpy(address_.sun_path, name.data(), name.size());
+    ok_ = true;
+  }
+  ~SocketAddress() {
+    if (folder_ >= 0)
+      ::close(folder_);
+  }
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+
+  bool Ok() const { return ok_; }
+  const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+  socklen_t Size() const { return sizeof address_; }
+
+private:
+  sockaddr_un address_;
+  int folder_ = -1;
+  bool ok_ = false;
+};
 
 // Waits for fd to become ready for events until the deadline.
 bool WaitForSocket(int fd, short events, const QDeadlineTimer& deadline) {
@@ -154,8 +186,8 @@ bool SingleInstance::IsRunning() {
 bool SingleInstance::SendMessage(const std::string& message, int timeoutMs) {
   if (!IsRunning())
     return false;
-  sockaddr_un address;
-  if (!MakeSocketAddress(d->SocketPath(), address))
+  const SocketAddress address(d->SocketPath());
+  if (!address.Ok())
     return false;
 
   std::string packet(4, '\0');
@@ -171,7 +203,7 @@ bool SingleInstance::SendMessage(const std::string& message, int timeoutMs) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
       return false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+    if (::connect(fd, address.Get(), address.Size()) == 0 ||
         (errno == EINPROGRESS && WaitForSocket(fd, POLLOUT, deadline))) {
       char answer = 0;
       const bool answered = SendWhole(fd, packet.data(), packet.size(), deadline) && WaitForSocket(fd, POLLIN, deadline) &&
@@ -193,15 +225,15 @@ bool SingleInstance::Listen(std::function<void(const std::string&)> onMessage) {
     return false;
   if (d->listenFd >= 0 || d->folder.empty() || !d->TryLock())
     return d->listenFd >= 0;
-  sockaddr_un address;
-  if (!MakeSocketAddress(d->SocketPath(), address))
+  const SocketAddress address(d->SocketPath());
+  if (!address.Ok())
     return false;
   // The lock is ours: a socket left by a copy that died is stale.
-  ::unlink(address.sun_path);
+  ::unlink(d->SocketPath().c_str());
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0)
     return false;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+  if (::bind(fd, address.Get(), address.Size()) != 0 || ::listen(fd, 8) != 0) {
     ::close(fd);
     return false;
   }

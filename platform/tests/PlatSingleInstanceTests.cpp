@@ -25,10 +25,15 @@ struct PrivateFolder {
   std::string path;
 };
 
-TEST(PlatSingleInstance, ALaterCopyHandsItsMessageToTheRunningOne) {
+// Also in a folder whose socket path is too long for a socket address.
+class SingleInstanceIn : public ::testing::TestWithParam<int> {};
+
+TEST_P(SingleInstanceIn, ALaterCopyHandsItsMessageToTheRunningOne) {
   plat::RunCurrentEventLoop(plat::kEventDurationNoWait); // the main loop, made as a program makes it
-  PrivateFolder folder;
-  plat::app::SingleInstance first("org.example.single", folder.path);
+  PrivateFolder top;
+  const std::string folder = GetParam() > 0 ? top.path + "/" + std::string(size_t(GetParam()), 'd') : top.path;
+  std::filesystem::create_directories(folder);
+  plat::app::SingleInstance first("org.example.single", folder);
   EXPECT_FALSE(first.IsRunning());
   EXPECT_FALSE(first.SendMessage("nobody", 100)) << "the first copy has nobody to ask";
   std::string received;
@@ -37,7 +42,7 @@ TEST(PlatSingleInstance, ALaterCopyHandsItsMessageToTheRunningOne) {
 
   std::atomic<int> answered{-1};
   std::thread later([&] {
-    plat::app::SingleInstance second("org.example.single", folder.path);
+    plat::app::SingleInstance second("org.example.single", folder);
     const bool running = second.IsRunning();
     answered = running && second.SendMessage(std::string("come forward\0!", 14), 60000) ? 1 : 0;
     // The running copy keeps its lock: a later copy never becomes a listener.
@@ -53,6 +58,8 @@ TEST(PlatSingleInstance, ALaterCopyHandsItsMessageToTheRunningOne) {
   EXPECT_EQ(answered.load(), 1);
   EXPECT_EQ(received, std::string("come forward\0!", 14));
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, SingleInstanceIn, ::testing::Values(0, 120));
 
 TEST(PlatSingleInstance, TheUserFolderIsPrivate) {
   PrivateFolder tmp;

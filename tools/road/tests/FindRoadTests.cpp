@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "tools/road/RoadTest.h"
@@ -73,12 +74,11 @@ class FindRoad : public RoadTest {
 protected:
   void TearDown() override {
     if (HasFailure()) Picture("at-the-end");
-    for (auto* k : {&second_, &kelvra_})
-      if (*k && (*k)->Prog().Running()) {
-        const Ending end = (*k)->Quit();
-        EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
-        ExpectQuiet((*k)->Prog(), "kelvra");
-      }
+    if (kelvra_ && kelvra_->Prog().Running()) {
+      const Ending end = kelvra_->Quit();
+      EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+      ExpectQuiet(kelvra_->Prog(), "kelvra");
+    }
     RoadTest::TearDown();
   }
   // Starts Kelvra on the folder with its window enlarged.
@@ -131,18 +131,46 @@ protected:
         kShortWait))
         << "the menu stays";
   }
-  // Waits for the browser to show exactly the photos in SHOWN of ALL.
-  bool ShowsOnly(Kelvra& k, const std::vector<Photo>& shown, const std::vector<Photo>& all) {
+  // Waits for the browser window W to show exactly the photos in SHOWN of
+  // ALL.
+  bool ShowsOnly(const Window& w, const std::vector<Photo>& shown, const std::vector<Photo>& all) {
     return WaitUntil(
         [&] {
+          const std::optional<Window> now = desk_->Refresh(w);
+          if (!now) return false;
+          const Image shot = desk_->Grab().Crop(now->frame);
           for (const Photo& p : all) {
             const bool wanted = std::any_of(shown.begin(), shown.end(),
                                             [&](const Photo& s) { return s.path == p.path; });
-            if (k.CellOf(p).has_value() != wanted) return false;
+            const Rect box = SolidBox(shot, p.signature);
+            if ((box.width * box.height >= 60) != wanted) return false;
           }
           return true;
         },
         kLongWait, 500ms);
+  }
+  // Hands PATH to the running Kelvra as the desktop does (a second
+  // "kelvra PATH", which ends once the running copy has it) and waits for
+  // the browser window that it opens.
+  std::optional<Window> HandOver(const std::string& path) {
+    const pid_t pid = kelvra_->Prog().Pid();
+    std::vector<unsigned long> known;
+    for (const Window& w : desk_->WindowsOf(pid)) known.push_back(w.id);
+    const Output handed = road::Run({BinFolder() + "/kelvra", path}, home_->For(*display_), kShortWait);
+    EXPECT_TRUE(handed.ending.Clean()) << "the second start " << handed.ending.Describe() << ": " << handed.err;
+    const std::regex browser("Kelvra$");
+    std::optional<Window> made;
+    WaitUntil(
+        [&] {
+          for (const Window& w : desk_->WindowsOf(pid))
+            if (std::find(known.begin(), known.end(), w.id) == known.end() && std::regex_search(w.name, browser)) {
+              made = w;
+              return true;
+            }
+          return false;
+        },
+        kLongWait);
+    return made;
   }
   void ClickCollectionsTab() {
     const Rect b = kelvra_->Browser().frame;
@@ -163,14 +191,14 @@ protected:
     return {b.x + kFirstCollectionX, b.y + kFirstCollectionY};
   }
 
-  std::unique_ptr<Kelvra> kelvra_, second_;
+  std::unique_ptr<Kelvra> kelvra_;
 };
 
 // Ctrl+F, keyword contains "Paris" and rating at least 3 stars, across
 // subfolders: the window shows the two photos that match. Saved as a smart
 // collection it is a file in the collections folder and a row of the
 // Collections panel; after a restart the file opens in a window of its
-// own.
+// own, and handed to the running program in another.
 TEST_F(FindRoad, FindsKeywordAndRatingAcrossSubfoldersAndSavesASmartCollection) {
   const FindFixture f = MakeFindFolder(root_);
   const std::vector<Photo> all{f.parisTop, f.rome, f.parisDeep, f.parisLow};
@@ -218,7 +246,7 @@ TEST_F(FindRoad, FindsKeywordAndRatingAcrossSubfoldersAndSavesASmartCollection) 
   Picture("criteria");
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Find", &why)) << why;
   ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
-  EXPECT_TRUE(ShowsOnly(*kelvra_, {f.parisTop, f.parisDeep}, all)) << "not the photos of the find";
+  EXPECT_TRUE(ShowsOnly(kelvra_->Browser(), {f.parisTop, f.parisDeep}, all)) << "not the photos of the find";
   Picture("results");
 
   // Save As Smart Collection, named by the user.
@@ -237,12 +265,12 @@ TEST_F(FindRoad, FindsKeywordAndRatingAcrossSubfoldersAndSavesASmartCollection) 
   // The Collections panel lists it: from a folder, a click on its row
   // shows the collection.
   ASSERT_TRUE(ClickInSearchBar("Close")) << "no Close in the search bar";
-  EXPECT_TRUE(ShowsOnly(*kelvra_, {f.parisTop, f.rome}, all)) << "the search did not close";
+  EXPECT_TRUE(ShowsOnly(kelvra_->Browser(), {f.parisTop, f.rome}, all)) << "the search did not close";
   ClickCollectionsTab();
   kelvra_->Settle();
   const Point first = FirstCollection();
   desk_->Click(first.x, first.y);
-  EXPECT_TRUE(ShowsOnly(*kelvra_, {f.parisTop, f.parisDeep}, all)) << "the panel's row does not show it";
+  EXPECT_TRUE(ShowsOnly(kelvra_->Browser(), {f.parisTop, f.parisDeep}, all)) << "the panel's row does not show it";
   Picture("collections-panel");
   const Ending end = kelvra_->Quit();
   EXPECT_TRUE(end.Clean()) << end.Describe();
@@ -251,26 +279,27 @@ TEST_F(FindRoad, FindsKeywordAndRatingAcrossSubfoldersAndSavesASmartCollection) 
   // After a restart the file opens in a window of its own.
   kelvra_ = StartKelvra(file, "kelvra-again");
   kelvra_->Resize(1400, 900);
-  EXPECT_TRUE(ShowsOnly(*kelvra_, {f.parisTop, f.parisDeep}, all)) << "the collection's photos do not show";
+  EXPECT_TRUE(ShowsOnly(kelvra_->Browser(), {f.parisTop, f.parisDeep}, all)) << "the collection's photos do not show";
   Picture("reopened");
 
+  // Handed to the running program, as the desktop opens the file, it opens
+  // in one more window.
+  const std::optional<Window> handed = HandOver(file);
+  ASSERT_TRUE(handed) << "no window for the handed collection";
+  EXPECT_TRUE(ShowsOnly(*handed, {f.parisTop, f.parisDeep}, all)) << "the handed collection's photos do not show";
+  Picture("handed-over");
 }
 
-// What a person cannot do yet: a file or folder handed to the running
-// program (a second "kelvra PATH", as the desktop starts it for a smart
-// collection's file) opens another window. Today the second start waits and
-// no window comes; enabled once it does.
-TEST_F(FindRoad, DISABLED_APathHandedToTheRunningProgramOpensAWindow) {
+// A folder handed to the running program (a second "kelvra FOLDER", as the
+// desktop starts it) opens in another window of the running program.
+TEST_F(FindRoad, AFolderHandedToTheRunningProgramOpensInANewWindow) {
   const FindFixture f = MakeFindFolder(root_);
   Start(f.folder);
   ASSERT_TRUE(kelvra_->WaitThumbnails({f.parisTop, f.rome}, kLongWait));
-  const pid_t pid = kelvra_->Prog().Pid();
-  const size_t windows = desk_->WindowsOf(pid).size();
-  const Output handed = road::Run({BinFolder() + "/kelvra", f.folder + "/Trip"}, home_->For(*display_),
-                                  std::chrono::seconds(60));
-  EXPECT_TRUE(handed.ending.Clean()) << handed.err;
-  EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsOf(pid).size() > windows; }, kLongWait))
-      << "no window for the handed folder";
+  const std::optional<Window> trip = HandOver(f.folder + "/Trip");
+  ASSERT_TRUE(trip) << "no window for the handed folder";
+  EXPECT_TRUE(ShowsOnly(*trip, {f.parisDeep, f.parisLow}, {f.parisTop, f.rome, f.parisDeep, f.parisLow}))
+      << "the new window does not show the handed folder";
   Picture("handed-over");
 }
 
