@@ -830,7 +830,11 @@ bool CEditString::IsPassKey(const CKeyboardMessage& message) {
   }
   if (message.ID() == kMsg_KeyChar) {
     const uint32_t c = key.Character();
+    // A field of many lines that leaves Enter to its view leaves it Return
+    // too, keeping Shift+Return as its line break.
+    const bool manyLines = (f & kMultiLine) && !(f & kReturnIsEnter);
     return ((f & kIgnoreTab) && c == 9) || ((f & kIgnoreEnter) && c == 3 && key.KeyCode() != 8) ||
+           ((f & kIgnoreEnter) && c == 13 && manyLines && !message.Modifiers().Shift()) ||
            ((f & kIgnoreReturn) && c == 13) ||
            ((f & kIgnoreEscape) && key.IsCancelChar(message.Modifiers())) ||
            ((f & kIgnoreXArrows) && key.IsHorizontalArrowKey()) ||

@@ -236,6 +236,43 @@ TEST_F(MetadataPanel, AnOpenedFieldTakesTheKeyboardFocusAndTheKeysTypedOnTheWind
   list->ApplyOrCancel(false);
 }
 
+// Return and Enter apply what was typed, even in a field of many lines,
+// and close the field; Shift+Return breaks the line.
+TEST_F(MetadataPanel, ReturnAppliesAManyLineFieldAndShiftReturnBreaksItsLine) {
+  const std::string a = Jpeg("a.jpg", "-XMP-dc:Description=Boats");
+  ASSERT_NE(Show({a}), nullptr);
+  ASSERT_TRUE(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Caption")->IsMultiLine());
+  const auto press = [&](uint32_t code, const std::u16string& text, uint32_t modifiers = 0) {
+    plat::SimulateKey(window->GetOSWindow(), code, text, modifiers, true);
+    Deliver();
+  };
+  const struct {
+    uint32_t keyCode;
+    const char16_t* key;
+    const char *first, *second;
+  } keys[] = {{36, u"\r", "a", "b"}, {76, u"\x03", "c", "d"}};
+  for (const auto& [keyCode, key, first, second] : keys) {
+    const auto [g, f] = Position("iptcCoreRoot", kXMP_NS_Tessaline, "Caption");
+    list->BeginEditing(g, f);
+    Tarvo::CEditString* editor = list->GetEditField();
+    ASSERT_NE(editor, nullptr);
+    editor->SelectAll();
+    press(0, std::u16string(1, char16_t(*first)));
+    press(36, u"\r", plat::shiftKey);
+    press(0, std::u16string(1, char16_t(*second)));
+    EXPECT_EQ(S(editor->GetString()), std::string(first) + "\r" + second) << "Shift+Return breaks the line";
+    ASSERT_TRUE(list->IsEditMode());
+    press(keyCode, key);
+    EXPECT_FALSE(list->IsEditMode()) << keyCode << " leaves the field open";
+    EXPECT_EQ(list->GetEditField(), nullptr) << keyCode;
+    EXPECT_EQ(RunWrites(), 1) << keyCode;
+    // Exiftool shows a line break as "." unless asked for the bytes.
+    EXPECT_EQ(RunShell("exiftool -b -XMP-dc:Description '" + a + "'"), std::string(first) + "\n" + second)
+        << keyCode;
+    Deliver();
+  }
+}
+
 TEST_F(MetadataPanel, TabKeepsWhatWasTypedInTheFieldItLeaves) {
   const std::string a = Jpeg("a.jpg", "-XMP-dc:Description=Boats");
   ASSERT_NE(Show({a}), nullptr);
