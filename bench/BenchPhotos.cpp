@@ -1,4 +1,4 @@
-// BenchPhotos.cpp - the photo-like 24-megapixel JPEGs the cache benchmarks share.
+// BenchPhotos.cpp - the photo-like JPEGs the benchmarks share.
 #include "bench/BenchPhotos.h"
 
 #include <algorithm>
@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -22,17 +24,20 @@ std::string FileName(int n) {
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000, kScenes = 4;
+constexpr int kScenes = 4;
 
-/// One of four grainy plasma-fractal scenes, made once by ImageMagick.
-bool Scene(const std::string& folder, int k, std::vector<unsigned char>& pixels) {
+/// One of four grainy plasma-fractal scenes of the shape's size, made once
+/// by ImageMagick.
+bool Scene(const std::string& folder, int k, const PhotoShape& shape,
+           std::vector<unsigned char>& pixels) {
+  const int width = shape.width, height = shape.height;
   const std::string ppm = folder + "/scene" + std::to_string(k) + ".ppm";
   if (!fs::exists(ppm)) {
     char make[1024];
     std::snprintf(make, sizeof make,
                   "convert -seed %d -size 1500x1000 plasma:fractal -blur 0x1 -resize %dx%d! "
                   "-attenuate 0.4 +noise Gaussian -depth 8 'ppm:%s.part' && mv '%s.part' '%s'",
-                  k + 1, kWidth, kHeight, ppm.c_str(), ppm.c_str(), ppm.c_str());
+                  k + 1, width, height, ppm.c_str(), ppm.c_str(), ppm.c_str());
     if (std::system(make) != 0)
       return false;
   }
@@ -41,48 +46,87 @@ bool Scene(const std::string& folder, int k, std::vector<unsigned char>& pixels)
   int w = 0, h = 0, max = 0;
   in >> magic >> w >> h >> max;
   in.get();
-  pixels.resize(size_t(kWidth) * kHeight * 3);
+  pixels.resize(size_t(width) * height * 3);
   in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
-  return magic == "P6" && w == kWidth && h == kHeight && in;
+  return magic == "P6" && w == width && h == height && in;
 }
 
 } // namespace
 
 namespace {
 
+/// The Exif APP1 segment of the JPEG at path, marker included; empty when
+/// it has none.
+std::string ExifSegment(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == '\xFF';) {
+    const std::size_t length = (std::size_t(std::uint8_t(jpeg[at + 2])) << 8) | std::uint8_t(jpeg[at + 3]);
+    if (jpeg[at + 1] == '\xE1' && jpeg.compare(at + 4, 6, std::string("Exif\0\0", 6)) == 0)
+      return jpeg.substr(at, 2 + length);
+    if (jpeg[at + 1] == '\xDA')
+      break;
+    at += 2 + length;
+  }
+  return std::string();
+}
+
+/// Puts exif after the start of the JPEG at path, in place of a JFIF
+/// segment that follows it.
+bool Stamp(const std::string& path, const std::string& exif) {
+  std::string jpeg;
+  {
+    std::ifstream in(path, std::ios::binary);
+    jpeg.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  if (jpeg.size() < 6 || jpeg.compare(0, 2, "\xFF\xD8") != 0)
+    return false;
+  std::size_t after = 2;
+  if (jpeg.compare(2, 2, "\xFF\xE0") == 0)
+    after = 4 + ((std::size_t(std::uint8_t(jpeg[4])) << 8) | std::uint8_t(jpeg[5]));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << jpeg.substr(0, 2) << exif;
+  out.write(jpeg.data() + after, std::streamsize(jpeg.size() - after));
+  return bool(out);
+}
+
 /// Makes the missing photos n = first, first + step, ... below count, all
 /// of scene first % kScenes (step is a multiple of kScenes).
-bool MakeSome(const std::string& folder, int count, int first, int step, std::atomic<int>& made) {
+bool MakeSome(const std::string& folder, int count, int first, int step, const PhotoShape& shape,
+              const std::string& exif, std::atomic<int>& made) {
+  const int width = shape.width, height = shape.height;
   std::vector<unsigned char> scene;
   bool loaded = false;
   for (int n = first; n < count; n += step) {
     const std::string path = folder + "/" + FileName(n);
     if (fs::exists(path))
       continue;
-    if (!loaded && !(loaded = Scene(folder, n % kScenes, scene))) {
+    if (!loaded && !(loaded = Scene(folder, n % kScenes, shape, scene))) {
       std::fprintf(stderr, "making the scenes failed (ImageMagick is needed)\n");
       return false;
     }
     const int step4 = n / kScenes;
-    const int dy = (step4 * 97) % kHeight, dx = (step4 * 131) % kWidth, lift = step4 % 9 - 4;
+    const int dy = (step4 * 97) % height, dx = (step4 * 131) % width, lift = step4 % 9 - 4;
     const std::string part = path + ".part";
     FILE* pipe = ::popen(("cjpeg -quality 90 > '" + part + "'").c_str(), "w");
     if (!pipe)
       return false;
-    std::fprintf(pipe, "P6\n%d %d\n255\n", kWidth, kHeight);
-    std::vector<unsigned char> row(size_t(kWidth) * 3);
-    for (int y = 0; y < kHeight; ++y) {
-      const unsigned char* src = &scene[size_t((y + dy) % kHeight) * kWidth * 3];
-      for (int x = 0; x < kWidth; ++x)
+    std::fprintf(pipe, "P6\n%d %d\n255\n", width, height);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* src = &scene[size_t((y + dy) % height) * width * 3];
+      for (int x = 0; x < width; ++x)
         for (int c = 0; c < 3; ++c)
           row[size_t(x) * 3 + c] = static_cast<unsigned char>(
-              std::clamp(int(src[size_t((x + dx) % kWidth) * 3 + c]) + lift, 0, 255));
+              std::clamp(int(src[size_t((x + dx) % width) * 3 + c]) + lift, 0, 255));
       std::fwrite(row.data(), 1, row.size(), pipe);
     }
     if (::pclose(pipe) != 0) {
       std::fprintf(stderr, "cjpeg failed (cjpeg is needed)\n");
       return false;
     }
+    if (!exif.empty() && !Stamp(part, exif))
+      return false;
     fs::rename(part, path);
     if (++made % 50 == 0)
       std::fprintf(stderr, "%d photos made\n", made.load());
@@ -92,7 +136,7 @@ bool MakeSome(const std::string& folder, int count, int first, int step, std::at
 
 } // namespace
 
-bool MakeMissingPhotos(const std::string& folder, int count) {
+bool MakeMissingPhotos(const std::string& folder, int count, const PhotoShape& shape) {
   fs::create_directories(folder);
   // The scenes first, one at a time; then the photos, eight at a time.
   bool missing = false;
@@ -103,10 +147,15 @@ bool MakeMissingPhotos(const std::string& folder, int count) {
   {
     std::vector<unsigned char> scene;
     for (int k = 0; k < std::min(count, kScenes); ++k)
-      if (!Scene(folder, k, scene)) {
+      if (!Scene(folder, k, shape, scene)) {
         std::fprintf(stderr, "making the scenes failed (ImageMagick is needed)\n");
         return false;
       }
+  }
+  const std::string exif = shape.exifFrom.empty() ? std::string() : ExifSegment(shape.exifFrom);
+  if (!shape.exifFrom.empty() && exif.empty()) {
+    std::fprintf(stderr, "%s has no EXIF segment\n", shape.exifFrom.c_str());
+    return false;
   }
   constexpr int kMakers = 2 * kScenes;
   std::atomic<int> made{0};
@@ -114,7 +163,7 @@ bool MakeMissingPhotos(const std::string& folder, int count) {
   std::vector<std::thread> makers;
   for (int t = 0; t < kMakers; ++t)
     makers.emplace_back([&, t] {
-      if (!MakeSome(folder, count, t, kMakers, made))
+      if (!MakeSome(folder, count, t, kMakers, shape, exif, made))
         ok = false;
     });
   for (auto& maker : makers)

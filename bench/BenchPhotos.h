@@ -1,4 +1,5 @@
-// BenchPhotos.h - the photo-like 24-megapixel JPEGs the cache benchmarks share.
+// BenchPhotos.h - the photo-like JPEGs the benchmarks share (24 megapixels
+// unless asked for another size).
 #ifndef BENCH_BENCHPHOTOS_H
 #define BENCH_BENCHPHOTOS_H
 
@@ -9,12 +10,21 @@ namespace benchphotos {
 /// "IMG_0007.jpg" for n = 7.
 std::string FileName(int n);
 
+/// The photos of a folder: their size, and the JPEG whose EXIF segment (a
+/// camera's, maker notes and thumbnail included) each photo carries in
+/// place of the encoder's JFIF segment; none when empty.
+struct PhotoShape {
+  int width = 6000;
+  int height = 4000;
+  std::string exifFrom;
+};
+
 /// Makes, in folder, photos 0 to count - 1 that are not there yet: photo
 /// n is one of four grainy plasma-fractal scenes (made once by ImageMagick)
 /// shifted with wrap-around and lightened by its own amounts, encoded by
-/// cjpeg -quality 90, so no two are alike. False, with the reason on
-/// standard error, when one cannot be made.
-bool MakeMissingPhotos(const std::string& folder, int count);
+/// cjpeg -quality 90, so no two are alike. A folder holds photos of one
+/// shape. False, with the reason on standard error, when one cannot be made.
+bool MakeMissingPhotos(const std::string& folder, int count, const PhotoShape& shape = {});
 
 } // namespace benchphotos
 

@@ -1,24 +1,30 @@
 // RatingCompare.cpp - star ratings written into photos beside exiftool.
 //
-// Photo-like 24-megapixel JPEGs (BenchPhotos.h; 1,000 unless a count is
-// given) get a rating, in turns on the same files:
+// Camera-like 6-megapixel JPEGs (BenchPhotos.h, 3000 x 2000; 1,000 unless
+// a count is given), each about 1.6 MB, so 1,000 take about 1.6 GB of
+// disk: each carries a phone camera's EXIF segment (its thumbnail and GPS
+// included) in place of the encoder's JFIF. They get a rating, in turns on
+// the same files:
 //   ours      one rating operator over every file, its write jobs run on
 //             this thread as the controller's first thread runs them (each
-//             file rewritten under a temporary name, flushed and renamed);
+//             file rewritten under a temporary name, flushed and renamed;
+//             its EXIF kept in step with the XMP);
 //   exiftool  `-overwrite_original -XMP:Rating=N` over the same files in
 //             one command to an exiftool that stays open (`-stay_open`),
 //             started before the timing.
-// Each turn asks for a rating the files do not have yet, so every file is
-// written each time. Our writes reach the disk before each file is
+// The files are set to 5 stars first, outside the timing; each turn then
+// asks for a rating the files do not have yet, so every file is written
+// each time. Our writes reach the disk before each file is
 // replaced; exiftool's stay in the page cache, so a second figure adds a
 // flush of the folder's file system (syncfs) to exiftool's time. The
 // nodes' item infosets (what the browser knows of a file before a rating
 // is asked for) are read before each of our turns, outside the timing.
 // Both sides run on the cores this process may use; pin it (taskset) for
-// one or two cores. Prints the times and ours over exiftool's; each side
-// runs twice, alternating, and the better time counts.
+// one or two cores. Each side runs three times, alternating; prints the
+// median times and ours over exiftool's.
 //
 // Usage: rating-compare [COUNT]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +53,7 @@ namespace {
 using namespace KelvraCore;
 namespace fs = std::filesystem;
 
-std::string Folder() { return std::string(KELVRA_BENCH_DIR) + "/rating-files"; }
+std::string Folder() { return std::string(KELVRA_BENCH_DIR) + "/rating-camera-files"; }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -129,7 +135,8 @@ KelvraNodeRef Ready(const std::string& path) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-  if (count <= 0 || !benchphotos::MakeMissingPhotos(Folder(), count))
+  const benchphotos::PhotoShape shape{3000, 2000, KELVRA_CAMERA_JPEG};
+  if (count <= 0 || !benchphotos::MakeMissingPhotos(Folder(), count, shape))
     return 1;
   std::vector<std::string> paths;
   uint64_t bytes = 0;
@@ -150,9 +157,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "exiftool cannot be started\n");
     return 1;
   }
-  double ours = 1e300, reference = 1e300, synced = 1e300;
+  // Every file starts at 5 stars, whatever an earlier run left: the turns
+  // then ask for 1 to 5 and 1 again, each a rating the files do not have.
+  std::vector<std::string> start{"-overwrite_original", "-XMP:Rating=5"};
+  start.insert(start.end(), paths.begin(), paths.end());
+  if (!exiftool.Run(start)) {
+    std::fprintf(stderr, "exiftool failed\n");
+    return 1;
+  }
+  std::vector<double> ours, reference, synced;
   int rating = 1;
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     std::vector<RatingEntry> entries;
     for (const std::string& path : paths) {
       KelvraNodeRef node = Ready(path);
@@ -168,7 +183,7 @@ int main(int argc, char** argv) {
     op->Start();
     while (ManagedJobRef job = MetadataWriteJobManager::GetInstance()->GetNextJob())
       job->Run();
-    ours = std::min(ours, Seconds(start));
+    ours.push_back(Seconds(start));
     if (op->GetOperationStatus() != kOperationSucceeded || op->GetProcessedNodeCount() != paths.size()) {
       std::fprintf(stderr, "the rating run ended with status %d after %zu files\n",
                    int(op->GetOperationStatus()), size_t(op->GetProcessedNodeCount()));
@@ -183,17 +198,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "exiftool failed\n");
       return 1;
     }
-    reference = std::min(reference, Seconds(start));
+    reference.push_back(Seconds(start));
     if (const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
       ::syncfs(folder);
       ::close(folder);
     }
-    synced = std::min(synced, Seconds(start));
+    synced.push_back(Seconds(start));
     rating = rating % 5 + 1;
   }
+  const auto median = [](std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  };
+  const double oursTime = median(ours), referenceTime = median(reference), syncedTime = median(synced);
   std::printf("Rating/%d photos/%.0f MB: ours %.2f s, exiftool -stay_open %.2f s, ratio %.3f\n", count,
-              double(bytes) / 1e6, ours, reference, ours / reference);
+              double(bytes) / 1e6, oursTime, referenceTime, oursTime / referenceTime);
   std::printf("Rating/%d photos/%.0f MB: ours %.2f s, exiftool -stay_open then syncfs %.2f s, ratio %.3f\n",
-              count, double(bytes) / 1e6, ours, synced, ours / synced);
+              count, double(bytes) / 1e6, oursTime, syncedTime, oursTime / syncedTime);
   return 0;
 }
