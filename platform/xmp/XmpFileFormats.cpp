@@ -552,15 +552,16 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
 // ---------------------------------------------------------------------------
 // Image data a write leaves alone
 
-namespace {
-
-/// Whether n bytes at offset x of a equal n bytes at offset y of b.
 bool SameBytes(const Source& a, std::uint64_t x, const Source& b, std::uint64_t y,
                std::uint64_t n) {
-  std::string p, q;
+  // Read into buffers that are never cleared first: a comparison of a large
+  // image costs its two reads and no more.
+  const std::size_t chunk = std::size_t(std::min<std::uint64_t>(n, 256 << 10));
+  const std::unique_ptr<char[]> p(new char[chunk]), q(new char[chunk]);
   while (n > 0) {
-    const std::uint64_t take = std::min<std::uint64_t>(n, 1 << 20);
-    if (!a.ReadString(x, take, p) || !b.ReadString(y, take, q) || p != q)
+    const std::size_t take = std::size_t(std::min<std::uint64_t>(n, chunk));
+    if (!a.Read(x, p.get(), take) || !b.Read(y, q.get(), take) ||
+        std::memcmp(p.get(), q.get(), take) != 0)
       return false;
     x += take;
     y += take;
@@ -568,6 +569,8 @@ bool SameBytes(const Source& a, std::uint64_t x, const Source& b, std::uint64_t 
   }
   return true;
 }
+
+namespace {
 
 bool IsXMPSegment(const Source& source, const Segment& s) {
   return HasPrefix(source, s, kJPEGStandardSig, kJPEGStandardSigLen) ||
@@ -1115,10 +1118,27 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 }
 
 bool CopyRange(const Source& source, std::uint64_t from, std::uint64_t n, int fd) {
-  std::string buffer;
+  // A file is copied by the kernel, without passing through this process,
+  // where the file system allows it.
+  if (const auto* file = dynamic_cast<const FileSource*>(&source);
+      file && from <= file->Size() && n <= file->Size() - from) {
+    off_t at = off_t(from);
+    while (n > 0) {
+      const ssize_t copied = ::copy_file_range(file->Descriptor(), &at, fd, nullptr,
+                                               std::size_t(std::min<std::uint64_t>(n, 1 << 30)), 0);
+      if (copied < 0 && errno == EINTR)
+        continue;
+      if (copied <= 0)
+        break; // not here (or the file was cut short): copy what is left by hand
+      n -= std::uint64_t(copied);
+    }
+    from = std::uint64_t(at);
+  }
+  const std::size_t chunk = std::size_t(std::min<std::uint64_t>(n, 1 << 20));
+  const std::unique_ptr<char[]> buffer(n > 0 ? new char[chunk] : nullptr);
   while (n > 0) {
-    const std::uint64_t take = std::min<std::uint64_t>(n, 1 << 20);
-    if (!source.ReadString(from, take, buffer) || !WriteAll(fd, buffer.data(), buffer.size()))
+    const std::size_t take = std::size_t(std::min<std::uint64_t>(n, chunk));
+    if (!source.Read(from, buffer.get(), take) || !WriteAll(fd, buffer.get(), take))
       return false;
     from += take;
     n -= take;
@@ -1336,6 +1356,8 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
     if (!CopyRange(*source, pos, source->Size() - pos, fd))
       return fail(errno);
   }
+  // The disk takes the new bytes while the file is finished and checked.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   struct stat st;
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists) {
@@ -1357,9 +1379,7 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
           return mask;
         }());
   }
-  if (::fsync(fd) != 0)
-    return fail(errno);
-  // Read the new file back before it replaces anything.
+  // Read the new file back and flush it before it replaces anything.
   if (const int error = Fault(ReplaceStep::kVerify))
     return fail(error);
   if (verify) {
@@ -1370,6 +1390,8 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
     if (!verify(written, context))
       return fail(EIO);
   }
+  if (::fsync(fd) != 0)
+    return fail(errno);
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());

@@ -137,6 +137,11 @@ bool EditPNG(const Source& source, const std::string& packet, std::vector<Edit>&
 bool EditDocument(const Source& source, const std::string& packet, std::vector<Edit>& edits);
 bool EditMPEG4(const Source& source, const std::string& packet, std::vector<Edit>& edits);
 
+/// Whether n bytes at offset x of a equal n bytes at offset y of b; false
+/// as well when either is not all there.
+bool SameBytes(const Source& a, std::uint64_t x, const Source& b, std::uint64_t y,
+               std::uint64_t n);
+
 // Image data left alone by a write: what a rewritten file must still hold
 // byte for byte. False as well when either file cannot be read as one of
 // the format.
@@ -151,8 +156,8 @@ bool SameTIFFImage(const Source& a, const Source& b);
 /// Writes `source` with `edits` applied to a new hidden file beside `path`
 /// (made with O_EXCL), gives it the owner and group (where the system
 /// permits), the mode and every extended attribute of the file at `path`
-/// when there is one, flushes it to the disk, checks it with `verify` (given
-/// its bytes as a source), renames it over `path` and flushes the folder.
+/// when there is one, checks it with `verify` (given its bytes as a source),
+/// flushes it to the disk, renames it over `path` and flushes the folder.
 /// On any failure the temporary file is removed, `path` is untouched and
 /// the answer is an errno value; 0 on success. source may be null (a new
 /// file of the edits' bytes). An existing file without write permission is

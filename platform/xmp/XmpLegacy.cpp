@@ -711,7 +711,7 @@ bool SameJPEGImageBut(const Source& a, const Source& b, const std::vector<Edit>&
   keep(b, sb);
   if (sa.size() != sb.size())
     return false;
-  std::string p, q;
+  std::string q;
   for (std::size_t i = 0; i < sa.size(); ++i) {
     const auto edit = std::find_if(replaced.begin(), replaced.end(),
                                    [&](const Edit& e) { return e.offset == sa[i].offset; });
@@ -721,18 +721,10 @@ bool SameJPEGImageBut(const Source& a, const Source& b, const std::vector<Edit>&
       continue;
     }
     if (sa[i].marker != sb[i].marker || sa[i].length != sb[i].length ||
-        !a.ReadString(sa[i].offset, sa[i].length, p) ||
-        !b.ReadString(sb[i].offset, sb[i].length, q) || p != q)
+        !SameBytes(a, sa[i].offset, b, sb[i].offset, sa[i].length))
       return false;
   }
-  if (a.Size() - da != b.Size() - db)
-    return false;
-  for (std::uint64_t x = 0; x < a.Size() - da; x += 1 << 20) {
-    const std::uint64_t n = std::min<std::uint64_t>(a.Size() - da - x, 1 << 20);
-    if (!a.ReadString(da + x, n, p) || !b.ReadString(db + x, n, q) || p != q)
-      return false;
-  }
-  return true;
+  return a.Size() - da == b.Size() - db && SameBytes(a, da, b, db, a.Size() - da);
 }
 
 } // namespace plat::xmp::files
