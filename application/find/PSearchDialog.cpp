@@ -63,7 +63,12 @@ void MoveDialogPart(Tarvo::CView* view, int32_t dy) {
 }
 
 bool IsSearchableSource(const KelvraNodeRef& node) {
-  return node && node->TestCapability(KelvraCore::kItemCanSearch, KelvraCore::CallbackRef()) == 1;
+  if (!node)
+    return false;
+  // The home and desktop folders may not be known yet when the dialog
+  // opens: their capabilities are read first, never taken as "no".
+  node->WaitForInfoset(KelvraCore::kItemInfoset);
+  return node->TestCapability(KelvraCore::kItemCanSearch, KelvraCore::CallbackRef()) == 1;
 }
 
 /// The node a search or smart collection searches; the node itself for

@@ -303,6 +303,40 @@ TEST_F(FindTest, TheDialogsRowsMakeTheSearchThatFindShowsInTheWindow) {
   EXPECT_EQ(dialog->Rows().size(), 1u);
 }
 
+// Choosing another place to look in keeps the rows as the user set them;
+// the search then looks there.
+TEST_F(FindTest, ChangingWhereToLookKeepsTheRows) {
+  const std::string folder = Folder("photos");
+  BrowserDocument* document = Open(folder);
+  std::unique_ptr<PSearchDialog> dialog = Dialog(document->GetWindow());
+  ASSERT_TRUE(dialog);
+  ASSERT_GE(dialog->Sources().size(), 2u) << "the window's folder and the home folder";
+  const int32_t keyword = IndexOf(dialog->Definition(), "keyword");
+  const int32_t rating = IndexOf(dialog->Definition(), "rating");
+  dialog->Rows().front()->SetRow({keyword, SearchCondition::kContains, C("Paris")});
+  dialog->AddRowAfter(dialog->Rows().front())->SetRow({rating, SearchCondition::kGreaterThanOrEqual, C("3")});
+
+  auto* look = dynamic_cast<Tarvo::CRadioPopup*>(
+      dialog->FindChildPane(Tarvo::CObjID("Kelvra/SearchDialog/LookPopup"), true));
+  ASSERT_NE(look, nullptr);
+  // As the pop-up reports the user's choice.
+  look->SetStation(2, false);
+  look->StationChanged(1, 1, 2, false, false);
+
+  ASSERT_EQ(dialog->Rows().size(), 2u);
+  const CriteriaRow first = dialog->Rows()[0]->GetRow(), second = dialog->Rows()[1]->GetRow();
+  EXPECT_EQ(first.criterion, keyword);
+  EXPECT_EQ(first.operatorType, SearchCondition::kContains);
+  EXPECT_EQ(S(first.value), "Paris");
+  EXPECT_EQ(second.criterion, rating);
+  EXPECT_EQ(second.operatorType, SearchCondition::kGreaterThanOrEqual);
+  EXPECT_EQ(S(second.value), "3");
+  const SearchSpecification search = dialog->MakeSearch();
+  EXPECT_EQ(search.conditionList.size(), 2u);
+  ASSERT_FALSE(search.scopeSpecifiers.empty());
+  EXPECT_EQ(search.scopeSpecifiers[0], dialog->Sources()[1]->GetURI());
+}
+
 TEST_F(FindTest, EditingASmartCollectionShowsItsSearchAndSavesItBack) {
   const std::string folder = Folder("photos");
   BrowserDocument* document = Open(folder);
