@@ -297,6 +297,9 @@ bool StartCore() {
   CoreLifecycleCalls calls;
   calls.initFormatLibrary = InitFormatLibrary;
   calls.initNodeLayer = InitNodeLayer;
+  // The late start registers the built-in handlers (JPEG, image-editor
+  // documents, PDF, EPS, Scitex, 3D) with the format registry.
+  calls.lateInitializePlugIns = Velmira::FBFormatReader::LateInitializePlugIns;
   // The search nodes, collections and recent items come with the file
   // system and go with it.
   calls.registerFileSystemExtension = [] {

@@ -53,6 +53,9 @@
 #include "core/startup/CoreStartup.h"
 #include "core/startup/tests/RoadSupport.h"
 #include "formats/handlers/FBFileFormat.h"
+#include "formats/handlers/FBScitexFormat.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/threed/FB3DFormat.h"
 #include "formats/handlers/QuickTimeMedia.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
@@ -422,6 +425,23 @@ void ExpectFormatLayerCalls(const std::string& root) {
 
   EXPECT_TRUE(UpdateColorSettings(1)) << "a forced update reads the settings file again";
   EXPECT_FALSE(UpdateColorSettings(0)) << "nothing changed since";
+
+  // The late start registered the built-in handlers that only the
+  // registry finds, by their files' extensions.
+  const struct {
+    const char* name;
+    Velmira::FBFileFormat* handler;
+  } registered[] = {{"model.obj", Velmira::FB3DFormat::Instance().get()},
+                    {"part.stl", Velmira::FB3DFormat::Instance().get()},
+                    {"scan.sct", Velmira::FBScitexFormat::Instance().get()}};
+  for (const auto& r : registered) {
+    const std::string path = root + "/" + r.name;
+    std::ofstream(path) << "x\n";
+    EXPECT_EQ(Velmira::FileFormatManager::GetBestFormatForFile(ZFileSpec(CString::FromUTF8(path)), false, false,
+                                                               nullptr),
+              r.handler)
+        << r.name;
+  }
 }
 
 class MainRoad : public ::testing::Test {

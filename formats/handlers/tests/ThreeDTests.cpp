@@ -88,7 +88,7 @@ void WaitForLog(const ServerSetup& setup, const std::string& text) {
 TEST(ThreeDFormat, Registration) {
   FBFileFormat& f = *FB3DFormat::Instance();
   EXPECT_TRUE(f.GetTypes().empty());
-  const std::vector<Tarvo::CString> expected = {"obj", "kmz", "dae", "3ds", "u3d"};
+  const std::vector<Tarvo::CString> expected = {"obj", "kmz", "dae", "3ds", "u3d", "stl", "ply", "gltf", "glb"};
   ASSERT_EQ(f.GetExtensions().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_TRUE(f.GetExtensions()[i].Equals(expected[i]));
@@ -345,6 +345,17 @@ const std::string kStripStl =
     "facet normal 0 0 1\nouter loop\nvertex 100 50 7\nvertex 104 52 7\nvertex 100 52 7\nendloop\nendfacet\n"
     "endsolid strip\n";
 
+/// A PLY square and a glTF triangle whose buffer is inline.
+const std::string kSquarePly = "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+                               "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+                               "end_header\n0 0 0\n2 0 0\n2 1 0\n0 1 0\n4 0 1 2 3\n";
+const std::string kTriangleGltf =
+    R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+    R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"buffers":[{"byteLength":36,)"
+    R"("uri":"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAAAAQAAAAAAAAAAAAAAAAAAAgD8AAAAA"}],)"
+    R"("bufferViews":[{"buffer":0,"byteLength":36}],"accessors":[{"bufferView":0,"componentType":5126,)"
+    R"("count":3,"type":"VEC3","min":[0,0,0],"max":[2,1,0]}]})";
+
 struct Drawn {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
   std::set<uint32_t> colours;
@@ -376,7 +387,10 @@ TEST(ThreeDServer, DrawsModelsFittedAndCentred) {
   const struct {
     const char* name;
     std::string bytes;
-  } cases[] = {{"cube.obj", kCubeObj}, {"strip.stl", kStripStl}};
+  } cases[] = {{"cube.obj", kCubeObj},
+               {"strip.stl", kStripStl},
+               {"square.ply", kSquarePly},
+               {"triangle.gltf", kTriangleGltf}};
   for (const auto& c : cases) {
     ASSERT_EQ(client.LoadFile(SpecFor(WriteFile(c.name, c.bytes))), 0) << c.name;
     const std::string still = SandboxRoot() + "/server-still.ppm";

@@ -168,7 +168,9 @@ void Render3DJobQueue::Terminate() {
 
 FB3DFormat::FB3DFormat() {
   priority = 0;
-  for (const char* extension : {"OBJ", "KMZ", "DAE", "3DS", "U3D"})
+  // The five 3D kinds of old, then the mesh files the render server's
+  // reader takes as well.
+  for (const char* extension : {"OBJ", "KMZ", "DAE", "3DS", "U3D", "STL", "PLY", "GLTF", "GLB"})
     AddExtension(extension);
 }
 

@@ -1,9 +1,10 @@
 //===- formats/handlers/threed/FB3DFormat.h - The 3D handler --------------===//
 //
-// 3D files (OBJ, KMZ, DAE, 3DS, U3D) are not decoded by the program: the
-// handler only claims them, and their still images and preview movies
-// come from the render server (Render3DClient.h) through a queue of jobs
-// that one worker thread works through. The worker starts with the first
+// 3D files (OBJ, KMZ, DAE, 3DS, U3D, and the STL, PLY and glTF meshes) are
+// not decoded by the program: the handler only claims them, and their
+// still images and preview movies come from the render server
+// (Render3DClient.h) through a queue of jobs that one worker thread works
+// through. The worker starts with the first
 // job; when the server cannot be started it drops every job and ends, and
 // later jobs wait in the queue until Terminate clears it. Callbacks run on
 // the worker thread.
