@@ -1,18 +1,23 @@
-//===- application/dialogs/RefineTaskDropDown.h - The refine task drop-down -===//
+//===- application/dialogs/RefineTaskDropDown.h - The workflow task frame -===//
 //
-// The icon button with a drop-down menu in the browser window's workflow
-// task frame; layouts build it for the class name "RefineTaskDropDown".
-// Once its view is initialised it looks through its enclosing views for
-// the WorkflowTaskFrame "Kelvra/BrowserWindow/WorkflowTask/Frame" and,
-// finding it, takes its refine task menu; a click builds the menu's three
-// items anew (Review Mode, Batch Rename..., File Info... with their
-// shortcuts) and opens it as every drop-down does. Without the frame it
-// has no menu and a click does nothing.
+// The browser window's workflow task frame, WorkflowTaskFrame
+// "Kelvra/BrowserWindow/WorkflowTask/Frame" in the tool bar, with the
+// refine task drop-down RefineTaskDropDown; layouts build them for the class
+// names "WorkflowTaskFrame" and "RefineTaskDropDown".
 //
-// STAND-IN (filter panel, find dialog and path bar): WorkflowTaskFrame is
-// only the frame pane these need, built for the class name
-// "WorkflowTaskFrame"; the browser window's layout does not hold it yet,
-// and no output task drop-down is built.
+// The two task menus, RefineTaskMenu "iddmenu/RefineTask" and
+// OutputTaskMenu "iddmenu/OutputTask", are one each for the process,
+// shared by the frames of every window: made with the first frame and gone
+// with the last. The refine menu holds Review Mode, Batch Rename... and
+// File Info... with their shortcuts (the workflow's commands "ReviewModeWF",
+// "BatchRenameWF" and "FileInfoWF"), built anew before each use; the
+// output menu holds nothing, as no output task is offered here.
+//
+// Once its view is initialised the drop-down looks through its enclosing
+// views for the frame and, finding it, takes the refine menu; a click
+// rebuilds the menu and opens it as every drop-down does, and the chosen
+// command goes up the drop-down's supervisor chain to the window. Without
+// the frame it has no menu and a click does nothing.
 //
 // Main thread only.
 //
@@ -20,22 +25,45 @@
 #ifndef APPLICATION_DIALOGS_REFINETASKDROPDOWN_H
 #define APPLICATION_DIALOGS_REFINETASKDROPDOWN_H
 
-#include <memory>
-
 #include "framework/controls/CButton.h"
+#include "framework/menus/CMenu.h"
 #include "framework/views/CFramePane.h"
 
 namespace Tarvo {
-class CMenu;
+class CMenuItem;
+class CString;
 class CViewBuilderBase;
 } // namespace Tarvo
 
 namespace KelvraUI {
 
+class RefineTaskMenu : public Tarvo::CMenu {
+public:
+  RefineTaskMenu();
+  /// The three items, made anew.
+  void Rebuild();
+  /// The process's menu; null while no frame exists.
+  static RefineTaskMenu* Get();
+};
+
+class OutputTaskMenu : public Tarvo::CMenu {
+public:
+  OutputTaskMenu();
+  /// Empties the menu: no output task is offered.
+  void Rebuild() { DisposeAll(); }
+  /// The process's menu; null while no frame exists.
+  static OutputTaskMenu* Get();
+};
+
 class WorkflowTaskFrame : public Tarvo::CFramePane {
 public:
+  /// The first frame makes the task menus.
   WorkflowTaskFrame(Tarvo::CView& parent, Tarvo::CExpressView& layout);
+  /// The last frame lets them go.
+  ~WorkflowTaskFrame() override;
   static Tarvo::CViewBuilderBase* GetBuilder();
+  /// Enables the task menus; their items are answered further up.
+  bool HandleMenu(const Tarvo::CMenuMessage& msg) override;
 };
 
 class RefineTaskDropDown : public Tarvo::CIconButtonDropDown {
@@ -53,8 +81,12 @@ public:
 
 private:
   WorkflowTaskFrame* fFrame = nullptr;
-  std::unique_ptr<Tarvo::CMenu> fRefineMenu;
 };
+
+/// For a command id, its item in the refine task menu or else the output
+/// task menu (each rebuilt first); for a menu id, that task menu; null
+/// otherwise and while no window has the workflow task frame.
+Tarvo::CMenuItem* FindTaskMenuItem(const Tarvo::CString& id);
 
 } // namespace KelvraUI
 

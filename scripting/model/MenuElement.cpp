@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application/browser/MenuElements.h"
+#include "application/dialogs/RefineTaskDropDown.h"
 #include "framework/menus/CMenu.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CKeyboard.h"
@@ -112,11 +113,6 @@ bool IsMenu(const ScriptMenuElement& entry) { return entry.type == CString("menu
 bool ModifierDown(uint32_t bit) {
   return (Tarvo::CKeyboard::Modifiers(false).Flags() & bit) != 0;
 }
-
-/// The command item of the task menus with that id.
-// STAND-IN: the refine and output task menus of the filter panel are not
-// built; nothing is found there.
-Tarvo::CMenuItem* FindTaskMenuItem(const CString&) { return nullptr; }
 
 int32_t Throwing(NbCore::Error* error, int32_t code, const String& text) {
   const NbCore::Error thrown(code, text);
@@ -473,7 +469,7 @@ int32_t MenuElement::CallMember(uint32_t id, const Array& args, Variant& result)
     }
     Tarvo::CMenuItem* item = wanted.IsEmpty() ? nullptr : KelvraUI::ExecuteMenuCommand(wanted, true, false);
     if (!item) {
-      item = FindTaskMenuItem(wanted);
+      item = KelvraUI::FindTaskMenuItem(wanted);
     }
     if (item) {
       SetNewObject(result, new MenuElement(item));

@@ -1,7 +1,7 @@
-// The refine task drop-down: inside the browser window's workflow task
-// frame it offers Review Mode, Batch Rename and File Info with their
-// shortcuts, built anew at every click; outside the frame it has no menu
-// and a click opens nothing.
+// The workflow task frame: inside it the refine task drop-down offers
+// Review Mode, Batch Rename and File Info with their shortcuts, built anew
+// at every click; outside it has no menu and a click opens nothing. The
+// task menus are found by id while a frame exists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,7 +62,7 @@ TEST_F(RefineDropDown, InsideTheWorkflowFrameItOffersThreeTasksAndOutsideItNothi
     Tarvo::CMenu* menu = inside->Menu();
     ASSERT_EQ(menu->ItemCount(), 3ul) << "built anew, not added to";
     std::vector<std::string> ids;
-    for (const char* id : {"ReviewMode", "BatchRename", "DadiZizu"}) {
+    for (const char* id : {"ReviewModeWF", "BatchRenameWF", "FileInfoWF"}) {
       const auto* item = dynamic_cast<const Tarvo::CTextItem*>(menu->LocateItem(Tarvo::CItemID(id)));
       ASSERT_NE(item, nullptr) << id;
       ids.push_back(item->GetText().UTF8String());
@@ -72,6 +72,42 @@ TEST_F(RefineDropDown, InsideTheWorkflowFrameItOffersThreeTasksAndOutsideItNothi
   }
   outside->Click(ClickIn(*outside)); // nothing to open
   EXPECT_EQ(outside->Menu(), nullptr);
+}
+
+TEST_F(RefineDropDown, TheTaskMenusAreFoundByIdWhileAFrameIsThere) {
+  EXPECT_EQ(FindTaskMenuItem(Tarvo::CString("iddmenu/RefineTask")), nullptr) << "no frame, no menus";
+  Tarvo::testing::DialogHost window(CRectL(100, 100, 500, 400));
+  Tarvo::CExpressView frameLayout = SizedLayout(200, 40);
+  auto* first = new WorkflowTaskFrame(window, frameLayout);
+  auto* second = new WorkflowTaskFrame(window, frameLayout);
+  struct Case {
+    const char* id;
+    const char* found; // the item's text or the menu's id; null: nothing
+  } cases[] = {
+      {"BatchRenameWF", "Batch Rename..."}, {"FileInfoWF", "File Info..."},
+      {"iddmenu/RefineTask", "iddmenu/RefineTask"}, {"iddmenu/OutputTask", "iddmenu/OutputTask"},
+      {"BatchRename", nullptr}, // the menu bar's, not a task's
+      {"no/such/task/item", nullptr}, {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    Tarvo::CMenuItem* item = FindTaskMenuItem(Tarvo::CString(c.id));
+    if (c.found == nullptr) {
+      EXPECT_EQ(item, nullptr) << c.id;
+      continue;
+    }
+    ASSERT_NE(item, nullptr) << c.id;
+    if (auto* menu = dynamic_cast<Tarvo::CMenu*>(item))
+      EXPECT_EQ(menu->ID().GetNameString().UTF8String(), c.found);
+    else
+      EXPECT_EQ(dynamic_cast<Tarvo::CTextItem*>(item)->GetText().UTF8String(), c.found);
+  }
+  EXPECT_EQ(RefineTaskMenu::Get()->ItemCount(), 3ul) << "rebuilt, not added to";
+  EXPECT_FALSE(Tarvo::CObjID::NameToIDValue("no/such/task/item")) << "a looked-up name is not kept";
+  delete first;
+  EXPECT_NE(FindTaskMenuItem(Tarvo::CString("FileInfoWF")), nullptr) << "the other frame keeps them";
+  delete second;
+  EXPECT_EQ(RefineTaskMenu::Get(), nullptr);
+  EXPECT_EQ(FindTaskMenuItem(Tarvo::CString("FileInfoWF")), nullptr);
 }
 
 } // namespace

@@ -68,6 +68,9 @@ constexpr int kFirstCollectionX = 60, kFirstCollectionY = 446;
 // Places in the Find dialog, from its left edge and from the top of the
 // "Criteria" title: the first row's field, operator, value and add button;
 // each further row 30 pixels lower.
+// The refine task drop-down in the tool bar, from the window's top-left
+// corner.
+constexpr int kRefineX = 369, kRefineY = 35;
 constexpr int kFieldX = 100, kOperatorX = 272, kValueX = 470, kAddX = 632, kRowY = 40, kRowStep = 30;
 
 class FindRoad : public RoadTest {
@@ -364,6 +367,44 @@ TEST_F(FindRoad, ADisplayTemplatesScriptShowsItsValue) {
     EXPECT_FALSE(kelvra_->FindText(below(p), "<javascript").has_value()) << p.name;
   }
   Picture("template");
+}
+
+// The refine task drop-down of the tool bar offers Review Mode, Batch
+// Rename... and File Info... for the selected photos; Batch Rename...
+// opens its dialog.
+TEST_F(FindRoad, TheRefineTaskDropDownOpensBatchRename) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  Start(folder.path);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  const auto photo = kelvra_->CellOf(folder.photos[0]);
+  ASSERT_TRUE(photo);
+  desk_->Click(photo->x, photo->y);
+  kelvra_->Settle();
+  const Window browser = kelvra_->Browser();
+  desk_->Click(browser.frame.x + kRefineX, browser.frame.y + kRefineY);
+  const std::optional<Window> menu = WaitMenu(browser);
+  ASSERT_TRUE(menu) << "no menu from the refine drop-down";
+  kelvra_->Settle(400ms);
+  Picture("refine-menu");
+  for (const char* item : {"Review Mode", "File Info..."})
+    EXPECT_TRUE(kelvra_->FindText(*menu, item)) << "the menu has no " << item;
+  std::string why;
+  ASSERT_TRUE(kelvra_->ClickText(*menu, "Batch Rename...", &why)) << why;
+  std::optional<Window> dialog;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const Window& w : kelvra_->OtherWindows())
+          if (w.id != menu->id && kelvra_->FindText(w, "New filename:")) {
+            dialog = w;
+            return true;
+          }
+        return false;
+      },
+      kShortWait))
+      << "no Batch Rename dialog";
+  Picture("batch-rename");
+  desk_->Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
 }
 
 }  // namespace
