@@ -9,6 +9,7 @@
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/tests/BrowserTestSupport.h"
+#include "application/dialogs/RefineTaskDropDown.h"
 #include "framework/menus/CMenuItem.h"
 #include "platform/loop/PlatEvent.h"
 #include "scripting/model/MenuElement.h"
@@ -195,6 +196,17 @@ TEST_F(MenuElements, CheckedOnABuiltInCheckItemChoosesItOnceAndScriptMenusStayAs
   EXPECT_EQ(Eval("var m = new MenuElement('menu', 'M', 'at the end of Tools', 'test/m');"
                  "m.checked = true; m.checked"),
             "false");
+}
+
+// The task menus of a browser window's workflow task frame are found too.
+TEST_F(MenuElements, FindReachesTheWorkflowTaskMenus) {
+  KelvraUI::WorkflowTaskFrame::GetBuilder();
+  KelvraUI::RefineTaskDropDown::GetBuilder();
+  EXPECT_EQ(Eval("MenuElement.find('BatchRenameWF') === undefined"), "true") << "no window, no task menus";
+  Open(Folder("photos"));
+  EXPECT_EQ(Eval("var t = MenuElement.find('iddmenu/RefineTask'); var b = MenuElement.find('BatchRenameWF');"
+                 "t.type + ' ' + b.type + ' ' + b.text"),
+            "menu command Batch Rename...");
 }
 
 TEST_F(MenuElements, ModifierMembersReadTheKeyboardAndAltStaysStored) {
