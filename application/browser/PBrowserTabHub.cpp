@@ -154,8 +154,7 @@ Tarvo::CTabPane* PBrowserTabPanel::MakePane(Tarvo::CTabDock& dock) {
     delete built;
   }
   auto* pane = new PBrowserTabPane(*this, dock);
-  // Until the content panel's own layout is there, its pane holds the
-  // window's content pane directly.
+  // A plain content panel's pane holds the window's content pane directly.
   if (fName == CString("contentTab"))
     if (auto* window = dynamic_cast<BrowserWindow*>(dock.GetWindow()))
       MakeWindowContentPane(*pane, *window);

@@ -17,13 +17,13 @@
 // window shows, hides and moves panels itself.
 //
 // The panels' own classes live with the content pane and the side panels,
-// above this folder: the program sets a StandardPanelFactory at start that
-// makes the descriptor of each standard panel it knows by name.
-// STAND-IN: a standard panel the factory does not make (or every one,
-// without a factory) is a plain PBrowserTabPanel whose pane is built from
-// the panel's layout when the program has it ("ThumbnailPane.yvo" ...),
-// else an empty PBrowserTabPane, whose ActivatePanel does nothing, and the
-// columns' stacks are the framework's.
+// above this folder: each component that holds one sets a
+// StandardPanelFactory at start, which makes the descriptors it knows by
+// name and hands the others to the factory set before it. Without a
+// factory (tests of this folder) a standard panel is a plain
+// PBrowserTabPanel whose pane is built from the panel's layout when the
+// program has it ("ThumbnailPane.yvo" ...), else an empty PBrowserTabPane,
+// and whose ActivatePanel does nothing.
 //
 // Main thread only.
 //

@@ -2,16 +2,14 @@
 //
 // The frame around the tool bar's quick-search field and its menu.
 //
-// STAND-IN for the quick-search widgets of the filter and find panels'
-// subsystem, which has no design of its own here: the least the window
-// needs. The frame holds the menu button (its left 20 pixels) and the
-// field, and keeps its right 18 pixels for a clear mark drawn while the
-// window has a quick-search text. The button's command, or a click in the
-// left 20 pixels, has the window update the menu and then opens it; a
-// click in the right 18 pixels has the window clear the search. The menu
-// lists the criteria (the chosen one checked by the window's menu state),
-// the recent texts and "Clear Recent Search Menu"; its items' commands
-// go up the frame's supervisor chain to the window.
+// The frame holds the menu button (its left 20 pixels) and the field, and
+// keeps its right 18 pixels for a clear mark drawn while the window has a
+// quick-search text. The button's command, or a click in the left 20
+// pixels, has the window update the menu and then opens it; a click in the
+// right 18 pixels has the window clear the search. The menu lists the
+// criteria (the chosen one checked by the window's menu state), the recent
+// texts and "Clear Recent Search Menu"; its items' commands go up the
+// frame's supervisor chain to the window.
 //
 // The window owns the menu; the frame only points at it. Main thread only.
 //
@@ -70,7 +68,7 @@ public:
   /// The parameter names of the items' identifiers: "QuickSearch" with
   /// the criterion's name, "QuickSearchRecent" with the text.
   static constexpr const char* kCriterionParameter = "QuickSearchItem";
-  static constexpr const char* kTextParameter = "QuickSearchText";
+  static constexpr const char* kTextParameter = "QuickSearchRecentSearch";
 
   /// The criteria by their labels, then the recent texts as they were
   /// typed, then the clearing item.

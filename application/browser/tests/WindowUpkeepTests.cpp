@@ -498,6 +498,9 @@ TEST_F(UpkeepTest, TheQuickSearchPopUpListsCriteriaAndRecentTextsAndClearsOnItsR
   EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(menu->GetItem(1)->ID())));
   EXPECT_EQ(S(window->GetQuickSearchField()), S(definition.quickSearchItemNames[1]));
   const unsigned long firstText = definition.quickSearchItemNames.size() + 1;
+  EXPECT_NE(menu->GetItem(firstText)->ID().GetNameString().UTF8String().find("QuickSearchRecentSearch"),
+            std::string::npos)
+      << "a recent text's item carries it under its parameter's name";
   EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(menu->GetItem(firstText)->ID())));
   EXPECT_EQ(S(window->GetQuickSearchText()), "a&b");
   EXPECT_EQ(S(window->GetQuickSearchFieldText()), "a&b");

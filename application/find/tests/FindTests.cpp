@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 
 #include "application/content/FileTasks.h"
 #include "application/find/CollectionTasks.h"
@@ -17,6 +18,10 @@
 #include "application/find/PSearchCriteriaPane.h"
 #include "application/find/PSearchDialog.h"
 #include "application/find/SearchCriteriaRows.h"
+#include "application/metadatapanel/PMetadataPane.h"
+#include "application/panels/SidePanels.h"
+#include "application/preview/CinemaPreviewTab.h"
+#include "application/webpanels/PublishViews.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -524,6 +529,23 @@ TEST_F(FindTest, TheFixDialogRelocatesRemovesAndSkipsMissingMembers) {
   // A collection that misses nothing needs no dialog.
   ASSERT_TRUE(MakeCollectionForDocument(document, {b}, C("Whole")));
   EXPECT_FALSE(dialog->SetCollection(document->GetLeaf()));
+}
+
+// With the panels installed as the program installs them, every standard
+// panel of a hub is one of its own class, none a plain one.
+TEST_F(FindTest, EveryStandardPanelIsMadeByItsOwnClass) {
+  InstallSidePanels();
+  InstallMetadataPanel();
+  InstallPreviewPanels();
+  InstallWebPanels();
+  InstallFind();
+  PBrowserTabHub hub(nullptr);
+  for (const char* name : {"contentTab", "foldersTab", "favoritesTab", "metadataTab", "keywordsTab", "filterTab",
+                           "cinemaPreviewTab", "inspectorTab", "collectionTab", "publishTab"}) {
+    PBrowserTabPanel* panel = hub.FindPanel(C(name));
+    ASSERT_NE(panel, nullptr) << name;
+    EXPECT_NE(typeid(*panel), typeid(PBrowserTabPanel)) << name << " is a plain panel";
+  }
 }
 
 } // namespace
