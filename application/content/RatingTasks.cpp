@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "application/content/PreviewNotices.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/UILanguage.h"
@@ -21,21 +22,6 @@ using KelvraCore::RatingEntry;
 using Tarvo::CString;
 
 namespace {
-
-OperatorRef CoreRatings(const std::vector<RatingEntry>& requests, int32_t mode) {
-  return KelvraCore::SetRatingsOperator::Create(requests, mode, KelvraCore::CallbackRef(), 0, true,
-                                                CString());
-}
-
-OperatorRef CoreLabels(const std::vector<LabelEntry>& requests) {
-  return KelvraCore::SetLabelsOperator::Create(requests, KelvraCore::CallbackRef(), 0, true,
-                                               CString());
-}
-
-RatingTaskOperators& Makers() {
-  static RatingTaskOperators makers{&CoreRatings, &CoreLabels};
-  return makers;
-}
 
 bool OperatorFinished(const OperatorRef& op) {
   const int32_t status = op->GetProcessingStatus();
@@ -71,13 +57,6 @@ CString RatingTaskText(const char* key) {
 }
 
 } // namespace
-
-RatingTaskOperators SetRatingTaskOperators(const RatingTaskOperators& makers) {
-  const RatingTaskOperators old = Makers();
-  Makers().ratings = makers.ratings != nullptr ? makers.ratings : &CoreRatings;
-  Makers().labels = makers.labels != nullptr ? makers.labels : &CoreLabels;
-  return old;
-}
 
 // Operator tasks ----------------------------------------------------------------------------
 
@@ -135,7 +114,7 @@ void RatingTask::WriteRequests(bool honourSynchronous, const CString& progressMe
     return;
   for (const KelvraCore::KelvraNodeRef& node : fMediaNodes)
     NotifyPreviewPanelsOfNode(node);
-  const OperatorRef op = Makers().ratings(requests, mode);
+  const OperatorRef op = Services().System().MakeRatingsOperator(requests, mode);
   const bool synchronous = honourSynchronous && fSynchronous;
   if (op && !synchronous && !progressMessage.IsEmpty())
     op->SetProgressMessage(progressMessage);
@@ -148,7 +127,7 @@ void RatingTask::DoUndo() {
   std::vector<RatingEntry> requests;
   for (const RecordedRating& r : fRecorded)
     requests.push_back({r.node, r.rating});
-  const OperatorRef op = Makers().ratings(requests, KelvraCore::SetRatingsOperator::kRatingAbsolute);
+  const OperatorRef op = Services().System().MakeRatingsOperator(requests, KelvraCore::SetRatingsOperator::kRatingAbsolute);
   if (op)
     SendNodesToPreviewPanels(fMediaNodes);
   RunOperator(op, fSynchronous);
@@ -274,7 +253,7 @@ void SetLabelTask::DoRedo() {
   MakeRequests(requests);
   if (requests.empty())
     return;
-  const OperatorRef op = Makers().labels(requests);
+  const OperatorRef op = Services().System().MakeLabelsOperator(requests);
   SendNodesToPreviewPanels(fMediaNodes);
   if (op && !fSynchronous)
     op->SetProgressMessage(RatingTaskText(kLabelProgress));
@@ -288,7 +267,7 @@ void SetLabelTask::DoUndo() {
       requests.push_back({r.node, r.remove, r.text});
   if (requests.empty())
     return;
-  const OperatorRef op = Makers().labels(requests);
+  const OperatorRef op = Services().System().MakeLabelsOperator(requests);
   if (op)
     SendNodesToPreviewPanels(fMediaNodes);
   RunOperator(op, fSynchronous);

@@ -2,7 +2,8 @@
 //
 // The undoable rating and label changes of the browser. Each task records
 // every item's own rating or label when it is made, writes the change
-// through the core's set-ratings or set-labels operator, and undoes it by
+// through the core's set-ratings or set-labels operator (the application's
+// system services make them, ApplicationServices.h), and undoes it by
 // writing the recorded values back, item by item.
 //
 //   SetRatingTask     one rating (-1 reject, 0 none, 1 to 5) for all items
@@ -154,16 +155,6 @@ private:
   bool fSynchronous;
   KelvraCore::NodeList fMediaNodes;
 };
-
-/// Where the tasks get their operators. The defaults make the core's
-/// set-ratings and set-labels operators; tests record the requests.
-struct RatingTaskOperators {
-  KelvraCore::OperatorRef (*ratings)(const std::vector<KelvraCore::RatingEntry>& requests,
-                                     int32_t mode) = nullptr;
-  KelvraCore::OperatorRef (*labels)(const std::vector<KelvraCore::LabelEntry>& requests) = nullptr;
-};
-/// Installs makers (null members: the core's again); answers the old ones.
-RatingTaskOperators SetRatingTaskOperators(const RatingTaskOperators& makers);
 
 } // namespace KelvraUI
 

@@ -6,6 +6,8 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/SingleCopy.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/files/SetLabelsOperator.h"
+#include "core/operators/files/SetRatingsOperator.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
 #include "framework/runtime/CTask.h"
@@ -48,6 +50,17 @@ void SystemServices::ExportFolderCache(const boost::shared_ptr<KelvraCore::Kelvr
   if (folder)
     folder->ExportCache(2);
 }
+boost::shared_ptr<KelvraCore::Operator>
+SystemServices::MakeRatingsOperator(const std::vector<KelvraCore::RatingEntry>& requests, int32_t mode) {
+  return KelvraCore::SetRatingsOperator::Create(requests, mode, KelvraCore::CallbackRef(), 0, true,
+                                                Tarvo::CString());
+}
+
+boost::shared_ptr<KelvraCore::Operator>
+SystemServices::MakeLabelsOperator(const std::vector<KelvraCore::LabelEntry>& requests) {
+  return KelvraCore::SetLabelsOperator::Create(requests, KelvraCore::CallbackRef(), 0, true, Tarvo::CString());
+}
+
 uint64_t SystemServices::PhysicalMemory() { return plat::sys::PhysicalMemory(); }
 
 uint64_t SystemServices::FreeDiskBytes() {

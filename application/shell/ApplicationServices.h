@@ -24,8 +24,9 @@
 //                    stack and the main menu bar;
 //   SystemServices   the shell's own: whether another copy runs for this
 //                    user (SingleCopy.h), the core's start and stop, its
-//                    pending-job counts and a folder's cache export, the
-//                    system's memory, free-disk and version queries.
+//                    pending-job counts, a folder's cache export and its
+//                    set-ratings and set-labels operators, the system's
+//                    memory, free-disk and version queries.
 //
 // Each interface's own bodies do nothing and answer false, null or zero,
 // but for SystemServices, whose bodies are the program's. The program's
@@ -40,6 +41,7 @@
 #define APPLICATION_SHELL_APPLICATIONSERVICES_H
 
 #include <cstdint>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -55,6 +57,9 @@ class CValueMessage;
 
 namespace KelvraCore {
 class KelvraNode;
+class Operator;
+struct LabelEntry;
+struct RatingEntry;
 } // namespace KelvraCore
 
 namespace KelvraUI {
@@ -172,6 +177,12 @@ public:
   virtual int32_t PendingJobCount(int32_t kind);
   /// Exports the folder node's cache (the node's ExportCache, level 2).
   virtual void ExportFolderCache(const boost::shared_ptr<KelvraCore::KelvraNode>& folder);
+  /// The core's operators that write the requested ratings (in the mode:
+  /// absolute or relative) and labels; the rating and label tasks run them.
+  virtual boost::shared_ptr<KelvraCore::Operator>
+  MakeRatingsOperator(const std::vector<KelvraCore::RatingEntry>& requests, int32_t mode);
+  virtual boost::shared_ptr<KelvraCore::Operator>
+  MakeLabelsOperator(const std::vector<KelvraCore::LabelEntry>& requests);
   /// Bytes of physical memory, and free on the user's disk; 0 when the
   /// system cannot tell.
   virtual uint64_t PhysicalMemory();

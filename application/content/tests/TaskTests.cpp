@@ -107,6 +107,17 @@ KelvraCore::OperatorRef RecordLabels(const std::vector<KelvraCore::LabelEntry>& 
   return boost::make_shared<FakeOperator>();
 }
 
+/// The core's operators of the tasks, recording their requests.
+struct RecordingCore : SystemServices {
+  KelvraCore::OperatorRef MakeRatingsOperator(const std::vector<KelvraCore::RatingEntry>& requests,
+                                              int32_t mode) override {
+    return RecordRatings(requests, mode);
+  }
+  KelvraCore::OperatorRef MakeLabelsOperator(const std::vector<KelvraCore::LabelEntry>& requests) override {
+    return RecordLabels(requests);
+  }
+};
+
 std::vector<std::string> gAlerts;
 void RecordAlert(Tarvo::CWindow*, const CString& message) { gAlerts.push_back(message.UTF8String()); }
 
@@ -133,17 +144,16 @@ protected:
     context.Activate();
     NewPane();
     gRequests = &requests;
-    RatingTaskOperators makers{&RecordRatings, &RecordLabels};
-    oldMakers = SetRatingTaskOperators(makers);
+    app = std::make_unique<PApplication>(nullptr, KelvraUI::DocumentHost(),
+                                         ApplicationServices(nullptr, nullptr, nullptr, nullptr, &core));
     oldAlerts = SetTaskAlertShower(&RecordAlert);
     gAlerts.clear();
   }
   void TearDown() override {
     SetTaskAlertShower(oldAlerts);
-    SetRatingTaskOperators(oldMakers);
     gRequests = nullptr;
     pane.reset();
-    PPreferences::Terminate();
+    app.reset(); // and the preferences with it
     FileOperatorTest::TearDown();
   }
   void NewPane() {
@@ -165,7 +175,8 @@ protected:
   bool Exists(const std::string& name) { return stdfs::exists(fSource + "/" + name); }
 
   Requests requests;
-  RatingTaskOperators oldMakers;
+  RecordingCore core;
+  std::unique_ptr<PApplication> app;
   TaskAlertShower oldAlerts = nullptr;
   PPreferences* prefs = nullptr;
   TaskHost host;
@@ -203,7 +214,7 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
     ShellDocument* CurrentBrowserDocument() override { return KelvraUI::testing::AnyBrowserDocument(); }
     KelvraNodeRef FolderNodeOf(ShellDocument*) override { return front; }
   } browser;
-  PApplication app(nullptr, {}, ApplicationServices(nullptr, nullptr, nullptr, &browser));
+  app->Services().SetBrowser(&browser);
   EXPECT_EQ(MenuRedo(stack, enabled), "Redo Label") << "a folder of the file system";
   const CString name = front->GetExtensionHandler()->GetName();
   front->GetExtensionHandler()->SetName(C("search"));
@@ -213,6 +224,7 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   EXPECT_EQ(MenuUndo(stack, enabled), "Cannot Undo");
   EXPECT_FALSE(enabled);
   front->GetExtensionHandler()->SetName(name);
+  app->Services().SetBrowser(nullptr);
   front.reset();
 }
 
@@ -1040,7 +1052,7 @@ TEST_F(Tasks, InspectorScriptsRunAfterAPreludeNamingTheNodeAsALiteral) {
       return !(gPreludeFails && gExecuted.size() == 1);
     }
   } scripts;
-  PApplication app(nullptr, {}, ApplicationServices(&scripts, nullptr, nullptr));
+  app->Services().SetScripts(&scripts);
   Write(fSource + "/it\"s\\x.jpg", "a");
   const BrowserNodeRef node = Node(fSource + "/it\"s\\x.jpg");
   ASSERT_TRUE(node);
@@ -1062,6 +1074,7 @@ TEST_F(Tasks, InspectorScriptsRunAfterAPreludeNamingTheNodeAsALiteral) {
   gExecuted.clear();
   EXPECT_FALSE(RunInspectorScript(C("show()"), BrowserNodeRef()));
   EXPECT_TRUE(gExecuted.empty()) << "no node, no script";
+  app->Services().SetScripts(nullptr);
 }
 
 // Pointer --------------------------------------------------------------------------------

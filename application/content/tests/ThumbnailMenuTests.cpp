@@ -20,6 +20,7 @@
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/ThumbnailContextMenu.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -123,6 +124,7 @@ protected:
   void TearDown() override {
     pane.reset();
     SetThumbnailMenuCalls(old);
+    app.reset();
     PPreferences::Terminate();
     FileOperatorTest::TearDown();
   }
@@ -147,6 +149,8 @@ protected:
 
   ThumbnailMenuCalls old;
   PPreferences* prefs = nullptr;
+  /// The application of a test that asks its services.
+  std::unique_ptr<PApplication> app;
   MenuHost host;
   MenuListener listener;
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
@@ -385,13 +389,19 @@ TEST_F(ThumbnailMenus, DoubleClicksOpenAFolderInANewWindowWithCommandAndTakeBack
   // goes back as a second task.
   static std::vector<int32_t> asked;
   asked.clear();
-  RatingTaskOperators makers;
-  makers.ratings = [](const std::vector<KelvraCore::RatingEntry>& requests, int32_t) {
-    for (const KelvraCore::RatingEntry& entry : requests)
-      asked.push_back(entry.rating);
-    return KelvraCore::OperatorRef();
-  };
-  const RatingTaskOperators oldMakers = SetRatingTaskOperators(makers);
+  static struct Asked : SystemServices {
+    KelvraCore::OperatorRef MakeRatingsOperator(const std::vector<KelvraCore::RatingEntry>& requests,
+                                                int32_t) override {
+      for (const KelvraCore::RatingEntry& entry : requests)
+        asked.push_back(entry.rating);
+      return KelvraCore::OperatorRef();
+    }
+  } core;
+  app = std::make_unique<PApplication>(nullptr, KelvraUI::DocumentHost(),
+                                       ApplicationServices(nullptr, nullptr, nullptr, nullptr, &core));
+  // A process's trackers wait for the loop's mouse; the test's clicks end
+  // at once, as they do without one.
+  Tarvo::CTracker::SetStepFunction(nullptr);
   prefs->SetShowLabels(true, false);
   photo->GetCacheElement()->AddContentCapabilities(0x20000);
   BrowserCell& cell = *inWindow->GetShownCell(1 - folderIndex);
@@ -418,7 +428,6 @@ TEST_F(ThumbnailMenus, DoubleClicksOpenAFolderInANewWindowWithCommandAndTakeBack
   EXPECT_EQ(asked, (std::vector<int32_t>{5}));
   EXPECT_TRUE(doubleClick(1 - folderIndex, 0));
   EXPECT_EQ(asked, (std::vector<int32_t>{5, 0})) << "back to the rating before the click";
-  SetRatingTaskOperators(oldMakers);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/CinemaReview.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/SetLabelsOperator.h"
@@ -79,6 +80,7 @@ protected:
   static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
   void SetUp() override {
     NodeTest::SetUp();
+    new PPreferences("com.tovik.Kelvra.ReviewTests");
     gActed.clear();
     CinemaBrowserActions actions;
     actions.rotate = [](const CinemaNodeRef& n, int32_t d) { gActed.push_back(Name(n) + " rotate " + std::to_string(d)); };
@@ -94,6 +96,8 @@ protected:
   void TearDown() override {
     controller.reset();
     browser.reset();
+    app.reset();
+    PPreferences::Terminate();
     SetCinemaBrowserActions(previous);
     NodeTest::TearDown();
   }
@@ -122,11 +126,12 @@ protected:
   }
 
   Tarvo::CManualClock clock;
-  PPreferences prefs{"com.tovik.Kelvra.ReviewTests"};
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 800, 400};
   Tarvo::CMessenger supervisor;
   Tarvo::CContext context{&supervisor, image, CRectL(0, 0, 800, 400), 0, Tarvo::CObjID()};
   std::unique_ptr<CinemaBrowser> browser;
+  /// The application of a test that asks its services.
+  std::unique_ptr<PApplication> app;
   ReviewAdapter adapter;
   /// The browser document the review starts from.
   struct Source : ShellDocument {
@@ -348,16 +353,19 @@ TEST_F(Review, TheDefaultActionsRateAndLabelTheOneItemThroughUndoableTasks) {
   static std::vector<std::vector<KelvraCore::LabelEntry>> labels;
   ratings.clear();
   labels.clear();
-  RatingTaskOperators makers;
-  makers.ratings = [](const std::vector<KelvraCore::RatingEntry>& r, int32_t) -> KelvraCore::OperatorRef {
-    ratings.push_back(r);
-    return nullptr;
-  };
-  makers.labels = [](const std::vector<KelvraCore::LabelEntry>& l) -> KelvraCore::OperatorRef {
-    labels.push_back(l);
-    return nullptr;
-  };
-  const RatingTaskOperators old = SetRatingTaskOperators(makers);
+  static struct Recording : SystemServices {
+    KelvraCore::OperatorRef MakeRatingsOperator(const std::vector<KelvraCore::RatingEntry>& r,
+                                                int32_t) override {
+      ratings.push_back(r);
+      return nullptr;
+    }
+    KelvraCore::OperatorRef MakeLabelsOperator(const std::vector<KelvraCore::LabelEntry>& l) override {
+      labels.push_back(l);
+      return nullptr;
+    }
+  } core;
+  app = std::make_unique<PApplication>(nullptr, KelvraUI::DocumentHost(),
+                                       ApplicationServices(nullptr, nullptr, nullptr, nullptr, &core));
   browser->SetItems(Nodes(2), false, true);
   browser->SelectNext();
   Tarvo::CTaskStack& stack = BrowserPane::GetTaskStack();
@@ -375,7 +383,6 @@ TEST_F(Review, TheDefaultActionsRateAndLabelTheOneItemThroughUndoableTasks) {
   EXPECT_EQ(ratings.size(), 3u);
   EXPECT_NE(dynamic_cast<ToggleRatingTask*>(stack.LastUndo()), nullptr);
   stack.DeleteAllTasks();
-  SetRatingTaskOperators(old);
 }
 
 TEST_F(Review, RotateGesturesTurnPastSeventyFiveDegreesAndMagnifyShowsTheLoupe) {
