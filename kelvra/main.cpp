@@ -207,12 +207,16 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 }
 
 /// The services the application asks for: the scripting host's, the
-/// export's, the dialogs' and the browser's; the system's are the shell's
-/// own.
+/// export's, the dialogs', the browser's, the remote-panel server's and the
+/// favourites'; the system's are the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
-  static const KelvraUI::ApplicationServices services(&KelvraScripting::GetScriptingServices(),
-                                                      &KelvraUI::GetExportServices(), &KelvraUI::GetDialogServices(),
-                                                      &KelvraUI::GetBrowserServices());
+  static const KelvraUI::ApplicationServices services = [] {
+    KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
+                                    &KelvraUI::GetDialogServices(), &KelvraUI::GetBrowserServices());
+    s.SetRemotePanels(&KelvraUI::GetRemotePanelServices());
+    s.SetFavorites(&KelvraUI::GetFavoritesServices());
+    return s;
+  }();
   return services;
 }
 
@@ -237,7 +241,6 @@ int main(int argc, char** argv) {
   InstallKeywordEdits();
   InstallWindowCommands();
   KelvraUI::InstallFind();
-  KelvraUI::InstallRemotePanelServer();
   KelvraScripting::InstallScriptingHost();
   KelvraUI::SetDialogScripts(&KelvraScripting::GetHostDialogScripts());
   // Script UI draws native widgets through the platform Wendlin object.

@@ -14,7 +14,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/filter/FilterSet.h"
 #include "application/browser/BrowserController.h"
-#include "application/shell/ShellHooks.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
@@ -169,18 +169,15 @@ void RefreshWindowsShowing(const KelvraCore::KelvraNodeRef& node) {
 }
 
 void RefreshAllWindows() {
-  const RemotePanelHooks hooks = GetRemotePanelHooks();
-  if (hooks.pauseAll != nullptr)
-    hooks.pauseAll();
+  RemotePanelServices& remotePanels = Services().RemotePanels();
+  remotePanels.PauseAll();
   try {
     RefreshWindows(OpenBrowserWindows(), true);
   } catch (...) {
-    if (hooks.resumeAll != nullptr)
-      hooks.resumeAll();
+    remotePanels.ResumeAll();
     throw;
   }
-  if (hooks.notifyPurgeAll != nullptr)
-    hooks.notifyPurgeAll();
+  remotePanels.NotifyPurgeAll();
 }
 
 void PurgeNodeCache(const KelvraCore::KelvraNodeRef& folder) { RefreshWindowsShowing(folder); }

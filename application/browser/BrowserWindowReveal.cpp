@@ -18,7 +18,7 @@
 #include "application/browser/MessagingTargets.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/WindowCommandServices.h"
-#include "application/shell/ShellHooks.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "core/nodes/Infoset.h"
@@ -136,8 +136,7 @@ void BrowserWindow::ReturnToCallingApplication(bool send) {
   else
     LaunchTarget(name, CString());
   if (send && fDocument != nullptr)
-    if (RemotePanelHooks hooks = GetRemotePanelHooks(); hooks.selectItems != nullptr)
-      hooks.selectItems(fDocument->GetLeaf(), GetNodeAdapter()->GetSelection(false), name);
+    Services().RemotePanels().SelectItems(fDocument->GetLeaf(), GetNodeAdapter()->GetSelection(false), name);
 }
 
 // Revealing ------------------------------------------------------------------------------------

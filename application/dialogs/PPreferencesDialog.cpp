@@ -34,7 +34,6 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
-#include "application/shell/ShellHooks.h"
 #include "application/shell/UsageLogging.h"
 #include "core/search/RecentFiles.h"
 #include "core/services/foldercache/CacheOptimizer.h"
@@ -378,8 +377,7 @@ void PPreferencesDialog::HandleOKButton() {
   PivotViewPanelRegistry::Instance()->DiscardVisibilitySnapshot();
   if (IsHotPlugApplication() != fValues.hotPlug)
     SetHotPlugApplication(fValues.hotPlug);
-  if (RemotePanelHooks hooks = GetRemotePanelHooks(); hooks.broadcastPreferences != nullptr)
-    hooks.broadcastPreferences();
+  Services().RemotePanels().BroadcastPreferences();
   SetClosing(true);
   LogUsageEvent("PPreferencesDialog::HandleOKButton", "command");
   LogPreferenceUsage("PPreferencesDialog::HandleOKButton");

@@ -18,6 +18,7 @@
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/UsageLogging.h"
@@ -186,6 +187,21 @@ PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const CString& name) {
   return nullptr;
 }
 
+namespace {
+
+class Favorites final : public FavoritesServices {
+public:
+  void LoadFavorites() override { PlacesModel::Instance()->Load(); }
+  void DeleteFavorites() override { PlacesModel::DeleteInstance(); }
+};
+
+} // namespace
+
+FavoritesServices& GetFavoritesServices() {
+  static Favorites services;
+  return services;
+}
+
 void InstallSidePanels() {
   FoldersPane::GetPaneBuilder();
   FoldersList::GetPaneBuilder();
@@ -200,10 +216,6 @@ void InstallSidePanels() {
   PivotPane::GetPaneBuilder();
   SetStandardPanelFactory(&MakeSidePanel);
   InstallDisplayTemplates();
-  FavoritesHooks hooks;
-  hooks.load = [] { PlacesModel::Instance()->Load(); };
-  hooks.terminate = &PlacesModel::DeleteInstance;
-  SetFavoritesHooks(hooks);
   // Move To and Copy To offer the shown standard places and the user's
   // favourites.
   SetFavoriteURIsSource([](int32_t list) {

@@ -42,6 +42,8 @@ class CViewBuilderBase;
 
 namespace KelvraUI {
 
+class FavoritesServices;
+
 class FoldersPanel : public PBrowserTabPanel {
 public:
   explicit FoldersPanel(PBrowserTabHub& hub);
@@ -103,6 +105,9 @@ FoldersList* FindFoldersList(const BrowserWindow& window);
 /// Makes the builders and has every hub made afterwards make the side
 /// panels' own descriptors.
 void InstallSidePanels();
+/// The favourites model's load and deletion (ApplicationServices.h); one
+/// for the program, which its entry hands to the application object.
+FavoritesServices& GetFavoritesServices();
 
 /// The hubs' factory of the side panels' descriptors: null for a name it
 /// does not know.

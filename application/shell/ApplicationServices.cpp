@@ -16,13 +16,33 @@
 
 namespace KelvraUI {
 
+void ScriptServices::StartScripting(unsigned long) {}
+void ScriptServices::StopScripting() {}
+Tarvo::CString ScriptServices::ResolveLinkUrl(const Tarvo::CString& url) { return url; }
 bool ScriptServices::SendScriptAppEvent(const char*) { return false; }
 bool ScriptServices::ExecuteScript(const Tarvo::CString&, Tarvo::CString*) { return false; }
 bool ScriptServices::ScriptUICommand(const Tarvo::CCommandMessage&) { return false; }
 bool ScriptServices::ScriptUIValue(const Tarvo::CValueMessage&) { return false; }
 
+void ExportServices::LoadExportServices(ShellDocument*) {}
+void ExportServices::DeleteExportProgressWindow() {}
 bool ExportServices::ExportJobsRunning() { return false; }
 void ExportServices::ExportQuitting() {}
+
+void RemotePanelServices::RegisterFavorites() {}
+bool RemotePanelServices::StartServer() { return false; }
+void RemotePanelServices::BroadcastPreferences() {}
+void RemotePanelServices::PauseAll() {}
+void RemotePanelServices::NotifyPurgeAll() {}
+void RemotePanelServices::ResumeAll() {}
+void RemotePanelServices::Terminate() {}
+void RemotePanelServices::NotifyQuit() {}
+void RemotePanelServices::StopLink() {}
+void RemotePanelServices::SelectItems(const boost::shared_ptr<KelvraCore::KelvraNode>&,
+                                      const KelvraCore::NodeList&, const Tarvo::CString&) {}
+
+void FavoritesServices::LoadFavorites() {}
+void FavoritesServices::DeleteFavorites() {}
 
 void DialogServices::LoadFileAssociations() {}
 void DialogServices::CoreStarted() {}
@@ -99,12 +119,20 @@ ExportServices& ApplicationServices::Exports() const { return OrOwn(fExports); }
 DialogServices& ApplicationServices::Dialogs() const { return OrOwn(fDialogs); }
 BrowserServices& ApplicationServices::Browser() const { return OrOwn(fBrowser); }
 SystemServices& ApplicationServices::System() const { return OrOwn(fSystem); }
+RemotePanelServices& ApplicationServices::RemotePanels() const { return OrOwn(fRemotePanels); }
+FavoritesServices& ApplicationServices::Favorites() const { return OrOwn(fFavorites); }
 
 ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) { return Replace(fScripts, services); }
 ExportServices* ApplicationServices::SetExports(ExportServices* services) { return Replace(fExports, services); }
 DialogServices* ApplicationServices::SetDialogs(DialogServices* services) { return Replace(fDialogs, services); }
 BrowserServices* ApplicationServices::SetBrowser(BrowserServices* services) { return Replace(fBrowser, services); }
 SystemServices* ApplicationServices::SetSystem(SystemServices* services) { return Replace(fSystem, services); }
+RemotePanelServices* ApplicationServices::SetRemotePanels(RemotePanelServices* services) {
+  return Replace(fRemotePanels, services);
+}
+FavoritesServices* ApplicationServices::SetFavorites(FavoritesServices* services) {
+  return Replace(fFavorites, services);
+}
 
 const ApplicationServices& Services() {
   if (PApplication* app = PApplication::Hosting())

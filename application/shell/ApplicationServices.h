@@ -4,11 +4,19 @@
 // interfaces owned by the shell, each implemented by one owner:
 //
 //   ScriptServices   the scripting host (scripting/host/ScriptingHost.h):
-//                    the application's script events, script texts run,
-//                    and the commands and values offered to the menus and
-//                    controls that scripts made;
+//                    its start in stages and its stop, the application's
+//                    script events, script texts run, the scripts' link
+//                    URLs, and the commands and values offered to the
+//                    menus and controls that scripts made;
 //   ExportServices   the web panels (application/webpanels/PublishViews.h):
-//                    whether export jobs run, and that the program quits;
+//                    the Export panel's first load, whether export jobs
+//                    run, that the program quits and its progress window's
+//                    end;
+//   RemotePanelServices  the remote-panel server
+//                    (application/webpanels/RequestManager.h): its
+//                    favourites node, start, notices and stop;
+//   FavoritesServices  the side panels (application/panels/SidePanels.h):
+//                    the favourites model's load and deletion;
 //   DialogServices   the dialogs (application/dialogs/OperationDialogs.h):
 //                    loading the file-type associations, and the wait
 //                    callback that goes with the core's start and stop;
@@ -46,6 +54,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "application/shell/ShellDocument.h"
+#include "core/nodes/InfosetValue.h"
 
 namespace Tarvo {
 class CCommandMessage;
@@ -92,6 +101,15 @@ class ScriptServices {
 public:
   virtual ~ScriptServices() = default;
 
+  /// The scripting host's start in stages (0 in Initialize, 1 in RunStart
+  /// before the first window, 2 after it), and its stop at exit.
+  virtual void StartScripting(unsigned long stage);
+  virtual void StopScripting();
+  /// A "tovikkelvra:" or "kelvra:" URL given to the program, through the
+  /// scripts' link handlers: the node URI to open (empty: open nothing).
+  /// This body answers the URL itself.
+  virtual Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url);
+
   /// Sends the application's script event; true when a handler asks to
   /// stop (the close).
   virtual bool SendScriptAppEvent(const char* name);
@@ -110,6 +128,13 @@ class ExportServices {
 public:
   virtual ~ExportServices() = default;
 
+  /// Loads the export services of the browser document's window (its
+  /// Export pane made and its movie loaded), once per user.
+  virtual void LoadExportServices(ShellDocument* browserDocument);
+  /// Closes and deletes the export progress window (the application
+  /// closes).
+  virtual void DeleteExportProgressWindow();
+
   /// Whether export jobs are queued or running.
   virtual bool ExportJobsRunning();
   /// Tells the export progress window that the program quits.
@@ -126,6 +151,41 @@ public:
   virtual void CoreStarted();
   /// The core stopped: the wait callback goes.
   virtual void CoreStopped();
+};
+
+/// The remote-panel server. Without one there is no server.
+class RemotePanelServices {
+public:
+  virtual ~RemotePanelServices() = default;
+
+  /// The favourites node, after the core has started.
+  virtual void RegisterFavorites();
+  /// Starts the server's link (RunStart); false: there is no server.
+  virtual bool StartServer();
+  /// The colour label names may have changed.
+  virtual void BroadcastPreferences();
+  /// Around a purge of the whole thumbnail cache: PauseAll before it,
+  /// NotifyPurgeAll after it, ResumeAll instead when it failed.
+  virtual void PauseAll();
+  virtual void NotifyPurgeAll();
+  virtual void ResumeAll();
+  /// The steps of the exit, in this order.
+  virtual void Terminate();
+  virtual void NotifyQuit();
+  virtual void StopLink();
+  /// A browser window hands its folder and selection back to the program
+  /// whose messaging id is hostId.
+  virtual void SelectItems(const boost::shared_ptr<KelvraCore::KelvraNode>& folder,
+                           const KelvraCore::NodeList& selection, const Tarvo::CString& hostId);
+};
+
+/// The favourites model: loaded at start, deleted at exit.
+class FavoritesServices {
+public:
+  virtual ~FavoritesServices() = default;
+
+  virtual void LoadFavorites();
+  virtual void DeleteFavorites();
 };
 
 class BrowserServices {
@@ -205,6 +265,8 @@ public:
   DialogServices& Dialogs() const;
   BrowserServices& Browser() const;
   SystemServices& System() const;
+  RemotePanelServices& RemotePanels() const;
+  FavoritesServices& Favorites() const;
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -212,6 +274,8 @@ public:
   DialogServices* SetDialogs(DialogServices* services);
   BrowserServices* SetBrowser(BrowserServices* services);
   SystemServices* SetSystem(SystemServices* services);
+  RemotePanelServices* SetRemotePanels(RemotePanelServices* services);
+  FavoritesServices* SetFavorites(FavoritesServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -219,6 +283,8 @@ private:
   DialogServices* fDialogs = nullptr;
   BrowserServices* fBrowser = nullptr;
   SystemServices* fSystem = nullptr;
+  RemotePanelServices* fRemotePanels = nullptr;
+  FavoritesServices* fFavorites = nullptr;
 };
 
 /// The services of the application object that lives; without one, the

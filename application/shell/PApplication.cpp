@@ -196,12 +196,12 @@ void PApplication::Initialize() {
   }
   {
     KelvraCommon::StLogEvent step("InitializeFavoritesExtension");
-    if (RemotePanelHooks hooks = GetRemotePanelHooks(); fCoreStarted && hooks.registerFavorites != nullptr)
-      hooks.registerFavorites();
+    if (fCoreStarted)
+      Services().RemotePanels().RegisterFavorites();
   }
-  if (ScriptingHooks hooks = GetScriptingHooks(); hooks.start != nullptr) {
+  {
     KelvraCommon::StLogEvent step("KelvraScripting::Initialize (core)");
-    hooks.start(0);
+    Services().Scripts().StartScripting(0);
   }
   // The core's late start is part of its start.
   { KelvraCommon::StLogEvent step("KelvraCore::FBCoreLateInitalize"); }
@@ -267,13 +267,11 @@ bool PApplication::RunStart() {
   if (result) {
     {
       KelvraCommon::StLogEvent step("Favorites::Loading");
-      if (FavoritesHooks hooks = GetFavoritesHooks(); hooks.load != nullptr)
-        hooks.load();
+      Services().Favorites().LoadFavorites();
     }
     {
       KelvraCommon::StLogEvent step("KelvraScripting::Initialize");
-      if (ScriptingHooks hooks = GetScriptingHooks(); hooks.start != nullptr)
-        hooks.start(1);
+      Services().Scripts().StartScripting(1);
       result = !IsClosing();
     }
   }
@@ -288,14 +286,11 @@ bool PApplication::RunStart() {
     }
     {
       KelvraCommon::StLogEvent step("KelvraScripting::Initialize (part II)");
-      if (ScriptingHooks hooks = GetScriptingHooks(); hooks.start != nullptr)
-        hooks.start(2);
+      Services().Scripts().StartScripting(2);
     }
     {
       KelvraCommon::StLogEvent step("TbConnection::Initialize");
-      if (RemotePanelHooks hooks = GetRemotePanelHooks(); hooks.start != nullptr)
-        hooks.start();
-      else
+      if (!Services().RemotePanels().StartServer())
         KelvraCommon::LogString("Cannot create Client from tollbox");
     }
     Event("Registering Kelvra URL Protocol");
@@ -306,8 +301,8 @@ bool PApplication::RunStart() {
     fJobStatusTimer->StartTicking();
     AskToStartAtLogin();
     if (bool done = false; !prefs.GetBool(CString("exportServicesInstalled"), done) || !done) {
-      if (ExportHooks hooks = GetExportHooks(); hooks.loadServices != nullptr && !fBrowserDocs.empty())
-        hooks.loadServices(fBrowserDocs.front());
+      if (!fBrowserDocs.empty())
+        Services().Exports().LoadExportServices(fBrowserDocs.front());
       prefs.SetBool(CString("exportServicesInstalled"), true);
     }
   }
@@ -381,9 +376,8 @@ void PApplication::OpenPath(const CString& given) {
     return;
   CString uri = given;
   const std::string text = given.UTF8String();
-  if (const ScriptingHooks hooks = GetScriptingHooks();
-      hooks.resolveLinkUrl && (text.rfind("tovikkelvra:", 0) == 0 || text.rfind("kelvra:", 0) == 0)) {
-    uri = hooks.resolveLinkUrl(given);
+  if (text.rfind("tovikkelvra:", 0) == 0 || text.rfind("kelvra:", 0) == 0) {
+    uri = Services().Scripts().ResolveLinkUrl(given);
     if (uri.IsEmpty())
       return;
   }
@@ -446,8 +440,7 @@ bool PApplication::ConfirmClose() {
 }
 
 void PApplication::DoClose() {
-  if (ExportHooks hooks = GetExportHooks(); hooks.deleteProgressWindow != nullptr)
-    hooks.deleteProgressWindow();
+  Services().Exports().DeleteExportProgressWindow();
   while (!fBrowserDocs.empty()) {
     ShellDocument* doc = fBrowserDocs.back();
     fBrowserDocs.pop_back();
@@ -482,17 +475,14 @@ void PApplication::Exit() {
   Event("ClearGlobalMRUFolders()");
   fRecentFolders.clear();
   Event("RequestManager::Terminate()");
-  const RemotePanelHooks remotePanel = GetRemotePanelHooks();
-  if (remotePanel.terminate != nullptr)
-    remotePanel.terminate();
+  RemotePanelServices& remotePanel = Services().RemotePanels();
+  remotePanel.Terminate();
   Event("KelvraCache::MustReleaseChildren()");
   Event("KelvraNode::ClearNodeCache()");
   Event("PlacesModel::Terminate()");
-  if (FavoritesHooks hooks = GetFavoritesHooks(); hooks.terminate != nullptr)
-    hooks.terminate();
+  Services().Favorites().DeleteFavorites();
   Event("KelvraScripting::Terminate()");
-  if (ScriptingHooks hooks = GetScriptingHooks(); hooks.stop != nullptr)
-    hooks.stop();
+  Services().Scripts().StopScripting();
   Event("Save panel registry");
   if (PanelRegistrySaver save = GetPanelRegistrySaver())
     save();
@@ -519,11 +509,9 @@ void PApplication::Exit() {
   }
   fWorkspaces->DeleteWorkspaces();
   fPool->Drain();
-  if (remotePanel.notifyQuit != nullptr)
-    remotePanel.notifyQuit();
+  remotePanel.NotifyQuit();
   Event("TbConnection::Terminate()");
-  if (remotePanel.stopLink != nullptr)
-    remotePanel.stopLink();
+  remotePanel.StopLink();
   Event("CApplication::Exit()");
   Tarvo::CApplication::Exit();
 }

@@ -13,7 +13,6 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
-#include "application/shell/ShellHooks.h"
 #include "application/webpanels/PublishPanelMenu.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
@@ -518,6 +517,8 @@ namespace {
 
 class ExportJobs final : public ExportServices {
 public:
+  void LoadExportServices(ShellDocument* document) override { ::KelvraUI::LoadExportServices(document); }
+  void DeleteExportProgressWindow() override { CloseAndDeleteProgressWindow(); }
   bool ExportJobsRunning() override { return ::KelvraUI::ExportJobsRunning(); }
   void ExportQuitting() override { CancelExportJobs(); }
 };
@@ -542,10 +543,6 @@ void InstallWebPanels() {
   WindowCommandCalls commands = GetWindowCommandCalls();
   commands.publish = &PublishToExportPanel;
   SetWindowCommandCalls(commands);
-  ExportHooks hooks;
-  hooks.loadServices = &LoadExportServices;
-  hooks.deleteProgressWindow = &CloseAndDeleteProgressWindow;
-  SetExportHooks(hooks);
 }
 
 } // namespace KelvraUI

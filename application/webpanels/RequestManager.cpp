@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "application/shell/PPreferences.h"
-#include "application/shell/ShellHooks.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/webpanels/FavoritesExtension.h"
 #include "application/webpanels/RemotePanelDocuments.h"
 #include "application/webpanels/TbConnection.h"
@@ -259,25 +259,37 @@ RemotePanelSettings RequestManager::GetSettings() {
 
 // Installation ------------------------------------------------------------------------------
 
-void InstallRemotePanelServer() {
-  RemotePanelHooks hooks;
-  hooks.registerFavorites = &RegisterFavoritesExtension;
-  hooks.start = [] {
+namespace {
+
+class RemotePanelServer final : public RemotePanelServices {
+public:
+  void RegisterFavorites() override { RegisterFavoritesExtension(); }
+  bool StartServer() override {
     RequestManager::LoadSettings();
     TbConnection::Initialize();
-  };
-  hooks.broadcastPreferences = &RequestManager::BroadcastPreferences;
-  hooks.pauseAll = &RequestManager::PauseAll;
-  hooks.notifyPurgeAll = &RequestManager::NotifyPurgeAll;
-  hooks.resumeAll = &RequestManager::ResumeAll;
-  hooks.terminate = &RequestManager::Terminate;
-  hooks.notifyQuit = &RequestManager::NotifyQuit;
-  hooks.stopLink = [] {
+    return true;
+  }
+  void BroadcastPreferences() override { RequestManager::BroadcastPreferences(); }
+  void PauseAll() override { RequestManager::PauseAll(); }
+  void NotifyPurgeAll() override { RequestManager::NotifyPurgeAll(); }
+  void ResumeAll() override { RequestManager::ResumeAll(); }
+  void Terminate() override { RequestManager::Terminate(); }
+  void NotifyQuit() override { RequestManager::NotifyQuit(); }
+  void StopLink() override {
     TbConnection::Terminate();
     ReleaseFavoritesExtension();
-  };
-  hooks.selectItems = &RequestManager::SelectItems;
-  SetRemotePanelHooks(hooks);
+  }
+  void SelectItems(const KelvraCore::KelvraNodeRef& folder, const KelvraCore::NodeList& selection,
+                   const CString& hostId) override {
+    RequestManager::SelectItems(folder, selection, hostId);
+  }
+};
+
+} // namespace
+
+RemotePanelServices& GetRemotePanelServices() {
+  static RemotePanelServer services;
+  return services;
 }
 
 // Tests and tools -----------------------------------------------------------------------------

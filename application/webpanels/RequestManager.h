@@ -36,6 +36,8 @@
 
 namespace KelvraUI {
 
+class RemotePanelServices;
+
 struct RemotePanelSettings {
   std::string thumbnailQuality = "proof";
   int32_t throttleDelayGoodChildren = 50;
@@ -50,10 +52,11 @@ struct RemotePanelSettings {
 /// in tests.
 using ReplySink = void (*)(const Tarvo::CString& client, const std::string& text);
 
-/// Installs the server's hooks into the application: the favourites
-/// node, the link, the notices and the exit steps, and the browser's
-/// select-items notice. Before the application starts.
-void InstallRemotePanelServer();
+/// The server as the application reaches it (ApplicationServices.h): the
+/// favourites node, the link, the notices and the exit steps, and the
+/// browser's select-items notice; one for the program, which its entry
+/// hands to the application object.
+RemotePanelServices& GetRemotePanelServices();
 
 /// Sends the document to the client (link, else KelvraTalk without
 /// launching), then sleeps for the delay when it went over the link. False

@@ -14,7 +14,6 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
-#include "application/shell/ShellHooks.h"
 #include "application/shell/UILanguage.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -644,6 +643,14 @@ void ScriptingDocuments::RunScriptFile(const CString& path) {
 
 void ScriptingDocuments::RecordSender(const CString& sender) { SetLastSender(sender); }
 
+void ScriptingServices::StartScripting(unsigned long stage) {
+  KelvraScripting::StartScripting(KelvraUI::PApplication::Get(), stage);
+}
+void ScriptingServices::StopScripting() { KelvraScripting::StopScripting(); }
+CString ScriptingServices::ResolveLinkUrl(const CString& url) {
+  KelvraDomApp* app = IsScriptingActive() ? KelvraDomApp::Current() : nullptr;
+  return app ? app->ResolveLinkUrl(url) : url;
+}
 bool ScriptingServices::SendScriptAppEvent(const char* name) { return SendAppEventHook(name); }
 bool ScriptingServices::ExecuteScript(const CString& script, CString* result) {
   return ExecuteScriptHook(script, result);
@@ -657,14 +664,6 @@ KelvraUI::ScriptServices& GetScriptingServices() {
 }
 
 void InstallScriptingHost() {
-  KelvraUI::ScriptingHooks hooks;
-  hooks.start = [](unsigned long stage) { return StartScripting(KelvraUI::PApplication::Get(), stage); };
-  hooks.stop = &StopScripting;
-  hooks.resolveLinkUrl = [](const CString& url) {
-    KelvraDomApp* app = IsScriptingActive() ? KelvraDomApp::Current() : nullptr;
-    return app ? app->ResolveLinkUrl(url) : url;
-  };
-  KelvraUI::SetScriptingHooks(hooks);
   KelvraUI::PaneScriptEvents pane;
   pane.documentEvent = &PaneDocumentEventHook;
   pane.thumbnailEvent = &PaneThumbnailEventHook;

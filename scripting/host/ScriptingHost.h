@@ -136,6 +136,9 @@ private:
 /// run, and the commands and values offered to script UI.
 class ScriptingServices final : public KelvraUI::ScriptServices {
 public:
+  void StartScripting(unsigned long stage) override;
+  void StopScripting() override;
+  Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url) override;
   bool SendScriptAppEvent(const char* name) override;
   bool ExecuteScript(const Tarvo::CString& script, Tarvo::CString* result) override;
   bool ScriptUICommand(const Tarvo::CCommandMessage& msg) override;

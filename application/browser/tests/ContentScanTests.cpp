@@ -378,14 +378,14 @@ TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsT
 
   static std::vector<std::string> calls;
   calls.clear();
-  const RemotePanelHooks before = GetRemotePanelHooks();
-  RemotePanelHooks hooks;
-  hooks.pauseAll = [] { calls.push_back("pause"); };
-  hooks.notifyPurgeAll = [] { calls.push_back("purged"); };
-  hooks.resumeAll = [] { calls.push_back("resume"); };
-  SetRemotePanelHooks(hooks);
+  struct Listening : RemotePanelServices {
+    void PauseAll() override { calls.push_back("pause"); }
+    void NotifyPurgeAll() override { calls.push_back("purged"); }
+    void ResumeAll() override { calls.push_back("resume"); }
+  } listening;
+  process->Services().SetRemotePanels(&listening);
   PurgeAllCaches();
-  SetRemotePanelHooks(before);
+  process->Services().SetRemotePanels(nullptr);
 
   EXPECT_EQ(calls, (std::vector<std::string>{"pause", "purged"}));
   EXPECT_NE(unshown[0]->GetCacheElement(), element) << "a node no window shows gets a fresh element";

@@ -225,17 +225,14 @@ TEST_F(Preferences, CompactCacheHidesTheDialogUntilTheCompactionsDialogGoes) {
 TEST_F(Preferences, PurgeCacheAsksAndOnYesPurgesEveryFoldersCache) {
   static std::vector<std::string> heard;
   heard.clear();
-  struct Listening {
-    Listening() : previous(GetRemotePanelHooks()) {
-      RemotePanelHooks hooks = previous;
-      hooks.pauseAll = [] { heard.push_back("paused"); };
-      hooks.notifyPurgeAll = [] { heard.push_back("purged"); };
-      hooks.resumeAll = [] { heard.push_back("resumed"); };
-      SetRemotePanelHooks(hooks);
-    }
-    ~Listening() { SetRemotePanelHooks(previous); }
-    RemotePanelHooks previous;
-  } listening;
+  struct Listening : RemotePanelServices {
+    explicit Listening(PApplication& app) : app(app) { app.Services().SetRemotePanels(this); }
+    ~Listening() override { app.Services().SetRemotePanels(nullptr); }
+    void PauseAll() override { heard.push_back("paused"); }
+    void NotifyPurgeAll() override { heard.push_back("purged"); }
+    void ResumeAll() override { heard.push_back("resumed"); }
+    PApplication& app;
+  } listening(*process);
   Open(Folder("shown"));
   PPreferencesDialog* d = Make();
   ASSERT_NE(d, nullptr);

@@ -60,6 +60,7 @@ const Lines kStartup = {
     "Initalized Kelvra Core",
     "    InitializeFBCore: # ms",
     "    InitializeFavoritesExtension: # ms",
+    "    KelvraScripting::Initialize (core): # ms",
     "    KelvraCore::FBCoreLateInitalize: # ms",
     "TovikCrashReporterInitialize()",
     "Check the system requirements",
@@ -224,11 +225,10 @@ TEST_F(Application, TheFirstStartLoadsTheFirstWindowsExportServicesOnceAndTheClo
   static int deleted = 0;
   loaded.clear();
   deleted = 0;
-  ExportHooks hooks;
-  hooks.loadServices = [](ShellDocument* document) { loaded.push_back(document); };
-  hooks.deleteProgressWindow = [] { ++deleted; };
-  const ExportHooks previous = GetExportHooks();
-  SetExportHooks(hooks);
+  struct Exporting : ExportServices {
+    void LoadExportServices(ShellDocument* document) override { loaded.push_back(document); }
+    void DeleteExportProgressWindow() override { ++deleted; }
+  } exports;
   struct Case {
     bool installedBefore;
     size_t loads;
@@ -236,7 +236,7 @@ TEST_F(Application, TheFirstStartLoadsTheFirstWindowsExportServicesOnceAndTheClo
   for (const Case c : {Case{false, 1}, Case{true, 0}}) {
     loaded.clear();
     deleted = 0;
-    PApplication app(kAppDomain, {}, Faked());
+    PApplication app(kAppDomain, {}, Faked(ApplicationServices(nullptr, &exports, nullptr)));
     app.Initialize();
     app.Open();
     if (c.installedBefore)
@@ -254,7 +254,6 @@ TEST_F(Application, TheFirstStartLoadsTheFirstWindowsExportServicesOnceAndTheClo
     app.Close();
     EXPECT_EQ(deleted, 1) << "the close deletes the export progress window";
   }
-  SetExportHooks(previous);
 }
 
 TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {

@@ -222,7 +222,7 @@ class Report : public KelvraUI::testing::AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    fApp = std::make_unique<KelvraUI::PApplication>(KelvraUI::testing::kAppDomain);
+    fApp = std::make_unique<KelvraUI::PApplication>(KelvraUI::testing::kAppDomain, KelvraUI::DocumentHost(), Faked());
     fApp->Initialize();
     fBase = fRecorder.Entries().size();
     ForgetLastScriptErrorReport();

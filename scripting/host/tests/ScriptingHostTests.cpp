@@ -84,7 +84,7 @@ protected:
     fUser = std::string(std::getenv("XDG_DATA_HOME")) + "/Tovik/Kelvra ZS5/Startup Scripts";
     std::filesystem::remove_all(fUser);
     KelvraUI::InstallWorkspaces(); // as the program does before the application starts
-    fApp = std::make_unique<KelvraUI::PApplication>(KelvraUI::testing::kAppDomain);
+    fApp = std::make_unique<KelvraUI::PApplication>(KelvraUI::testing::kAppDomain, KelvraUI::DocumentHost(), Faked());
     fApp->Initialize();
     fBase = fRecorder.Entries().size();
   }
@@ -411,17 +411,17 @@ TEST_F(HostTest, TheCachePurgesReachTheProgramsPurgeOfEveryCache) {
   Start();
   static int purged = 0;
   purged = 0;
-  const KelvraUI::RemotePanelHooks previous = KelvraUI::GetRemotePanelHooks();
-  KelvraUI::RemotePanelHooks hooks;
-  hooks.notifyPurgeAll = [] { ++purged; };
-  KelvraUI::SetRemotePanelHooks(hooks);
+  struct Counting : KelvraUI::RemotePanelServices {
+    void NotifyPurgeAll() override { ++purged; }
+  } counting;
+  fApp->Services().SetRemotePanels(&counting);
   EXPECT_EQ(Eval("String(app.purgeAllCaches())"), "undefined");
   EXPECT_EQ(purged, 1);
   EXPECT_EQ(Eval("String(app.purgeFolderCache())"), "undefined") << "no folder: every cache";
   EXPECT_EQ(purged, 2);
   EXPECT_EQ(Eval("String(app.purgeFolderCache('a', 'b'))"), "undefined");
   EXPECT_EQ(purged, 2) << "two arguments purge nothing";
-  KelvraUI::SetRemotePanelHooks(previous);
+  fApp->Services().SetRemotePanels(nullptr);
 }
 
 // Events and execution -------------------------------------------------------------------------
