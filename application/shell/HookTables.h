@@ -1,0 +1,48 @@
+//===- application/shell/HookTables.h - The application's hook tables -----===//
+//
+// The application object reaches the floors above it through the
+// interfaces it is made with (ApplicationServices.h, DocumentHost.h). The
+// process-wide tables of calls below stay: each is a plug-in point of one
+// part of the interface, filled once before the application object starts
+// by the part that implements it. Each line gives the table, its header
+// and who writes it.
+//
+//   FavoritesListening        browser/DynamicMenus.h       panels/SidePanels.cpp
+//   WindowCommandCalls        browser/WindowCommandServices.h
+//                                                          kelvra/main.cpp, with
+//                                                          its own slots each:
+//                                                          find/FindServices.cpp,
+//                                                          preview/CinemaPreviewTab.cpp,
+//                                                          preview/PresentationDocuments.cpp,
+//                                                          webpanels/PublishViews.cpp
+//   PaneScriptEvents          content/BrowserPaneHost.h    scripting/host/ScriptingHost.cpp
+//   DevelopSettingsCalls      content/DevelopSettingsPaste.h
+//                                                          kelvra/ThumbnailMenus.cpp
+//   FileInfoCalls             content/FileInfoCommand.h    kelvra/ThumbnailMenus.cpp
+//   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
+//   ThumbnailMenuCalls        content/ThumbnailContextMenu.h
+//                                                          kelvra/ThumbnailMenus.cpp
+//   GloamCalls                dialogs/GloamOperations.h    none: the converter's own
+//                                                          calls; tests replace them
+//   PreferencesDialogCalls    dialogs/PPreferencesDialog.h metadatapanel/PMetadataPane.cpp
+//   KeywordEditCalls          panels/KeywordEdits.h        kelvra/main.cpp
+//   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
+//   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
+//   PreviewCalls              preview/PreviewPanelCalls.h  preview/CinemaPreviewTab.cpp
+//   CoreNoticeCalls           shell/CoreNotifications.h    browser/BrowserDocuments.cpp
+//                                                          (status text),
+//                                                          preview/CinemaPreviewTab.cpp
+//                                                          (preview refresh)
+//   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
+//   ImageBlockLibraryEntries  shell/ShellLibraries.h       none: the library's own
+//                                                          entries; tests replace them
+//   OperatorStarts            shell/SynchronizedWindows.h  dialogs/OperatorRunners.cpp
+//   SynchronizedWindowCalls   shell/SynchronizedWindows.h  browser/BrowserDocuments.cpp
+//   WorkspaceCalls            shell/WorkspaceCalls.h       browser/BrowserWorkspaceWindows.cpp
+//
+// tools/count-hook-tables.sh counts them, and the core's and formats'.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_HOOKTABLES_H
+#define APPLICATION_SHELL_HOOKTABLES_H
+#endif
