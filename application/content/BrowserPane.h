@@ -259,6 +259,9 @@ public:
   /// By stack number, then by position among the stack's members.
   int CompareStackPosition(BrowserCell* a, BrowserCell* b);
   void CollectStackMembers(int32_t number, KelvraCore::NodeList& nodes) const;
+  /// One node list per selected shown cell, in order: its node, and the
+  /// members of a wholly selected collapsed stack.
+  void AppendSelectedNodes(std::list<KelvraCore::NodeList>& groups) const;
   void GetShownNodes(KelvraCore::NodeList& nodes, bool withMembers);
   void GroupSelectionIntoStack();
   void RemoveFromStack(BrowserCell* cell, bool update);

@@ -100,6 +100,20 @@ void BrowserPane::CollectStackMembers(int32_t number, KelvraCore::NodeList& node
   }
 }
 
+void BrowserPane::AppendSelectedNodes(std::list<KelvraCore::NodeList>& groups) const {
+  for (long i = 0; i < GetShownCellCount(); ++i) {
+    BrowserCell* cell = GetShownCell(i);
+    if (cell == nullptr || !cell->IsSelected())
+      continue;
+    KelvraCore::NodeList group;
+    if (cell->GetNode())
+      group.push_back(cell->GetNode());
+    if (cell->IsCollapsedStackTop() && cell->IsWholeStackSelected())
+      CollectStackMembers(cell->GetStackNumber(), group);
+    groups.push_back(group);
+  }
+}
+
 void BrowserPane::GetShownNodes(KelvraCore::NodeList& nodes, bool withMembers) {
   nodes.clear();
   if (fHost->GetWindowMode() != 1)

@@ -450,17 +450,7 @@ void ClassicBrowserNodeAdapter::InsertNode(const BrowserNodeRef& node, bool rena
 }
 
 void ClassicBrowserNodeAdapter::GetSelectionGroups(std::list<KelvraCore::NodeList>& out) {
-  for (long i = 0; i < fPane.GetShownCellCount(); ++i) {
-    BrowserCell* cell = fPane.GetShownCell(i);
-    if (cell == nullptr || !cell->IsSelected())
-      continue;
-    KelvraCore::NodeList group;
-    if (cell->GetNode())
-      group.push_back(cell->GetNode());
-    if (cell->IsCollapsedStackTop() && cell->IsWholeStackSelected())
-      fPane.CollectStackMembers(cell->GetStackNumber(), group);
-    out.push_back(group);
-  }
+  fPane.AppendSelectedNodes(out);
 }
 
 long ClassicBrowserNodeAdapter::ChooseAfterRemoval(const std::vector<bool>& selected) {

@@ -1141,7 +1141,7 @@ struct RunRelease {
 
 /// The operator's completion, on its own thread: the window is freed on
 /// the main thread, where its document is known to be open or gone.
-void ReleaseWindow(int32_t, int32_t, const KelvraCore::NoticeRef&,
+void OnRenameFinished(int32_t, int32_t, const KelvraCore::NoticeRef&,
                    const KelvraCore::UserDataRef& data) {
   auto* release = static_cast<RunRelease*>(data.get());
   if (!release)
@@ -1180,7 +1180,7 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
   auto data = boost::make_shared<RunRelease>();
   data->document = fDocument;
   data->results = std::make_shared<KelvraCore::RenameResultMap>();
-  const KelvraCore::CallbackRef release = KelvraCore::MakeCallback(&ReleaseWindow, data);
+  const KelvraCore::CallbackRef release = KelvraCore::MakeCallback(&OnRenameFinished, data);
   const std::vector<CString> newNames(names.begin(), names.end());
   const KelvraCore::RenamePendingMetadata pending(fTool.GetPendingMetadata().begin(),
                                                   fTool.GetPendingMetadata().end());
