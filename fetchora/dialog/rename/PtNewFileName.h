@@ -65,10 +65,23 @@ private slots:
 
 private:
   static PtBatchRenameWidgetState defaultTextRule(int id);
+  // Construction: the data's first ten rules, default Text rules from
+  // index k on, the ten rows with n shown, the box's width.
+  void loadFromDataObject();
+  void createDefaultBatchRenameWidgetStates(int k);
+  void createAndLayoutWidgets(int n);
+  void setSizes();
   QWidget* createGroupBoxWidget(int i);
+  QWidget* createOnePushButtonPair(QWidget* parent, int i);
   void showHideGroupBoxWidgets(int n);
-  void enableButtons(bool plus, bool enable);
-  void handToRows(int first, int last);
+  static void enableDisableButtonArray(std::vector<PtIndexedPushButton*>& buttons, bool disable);
+  // Every state's id becomes its index.
+  void fixUpWidgetIDs();
+  // Gives a state to the row of its id.
+  void functModifyBatchRenameWidget(const PtBatchRenameWidgetState& state);
+  // Adds a default Text rule at the end; drops the last row.
+  void showOneWidget();
+  void hideLastWidget();
   void adjustDialog();
   void syncUpRenameComponentsAndUpdatePreview();
   void updatePreview();

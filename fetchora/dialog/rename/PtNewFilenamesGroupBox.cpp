@@ -42,24 +42,40 @@ PtNewFilenamesGroupBox::PtNewFilenamesGroupBox(PtBatchRenameData& data, QWidget*
   mMinusButtons.assign(kRows, nullptr);
   mWidgetStates.assign(kRows, PtBatchRenameWidgetState());
 
+  loadFromDataObject();
   // A damaged stored rule string may hold more than ten rules: the rows
   // show the first ten, and the data keeps what the rows show.
   const int loaded = std::min<int>(static_cast<int>(data.rules.size()), kRows);
-  for (int i = 0; i < loaded; ++i)
-    mWidgetStates[static_cast<std::size_t>(i)] = data.rules[static_cast<std::size_t>(i)];
   const bool anyLoaded = loaded > 0 && mWidgetStates[0].type != -1;
   const int n = anyLoaded ? loaded : 4;
-  for (int i = anyLoaded ? loaded : 0; i < kRows; ++i)
-    mWidgetStates[static_cast<std::size_t>(i)] = defaultTextRule(i);
-  for (int i = 0; i < kRows; ++i)
-    mWidgetStates[static_cast<std::size_t>(i)].id = i;
+  createDefaultBatchRenameWidgetStates(anyLoaded ? loaded : 0);
   if (!anyLoaded) {
     mData->rules.assign(mWidgetStates.begin(), mWidgetStates.begin() + 4);
     mData->windowsCompatible = mData->macCompatible = mData->unixCompatible = false;
   } else if (static_cast<int>(mData->rules.size()) > kRows) {
     mData->rules.resize(kRows);
   }
+  createAndLayoutWidgets(n);
+  if (n == 1)
+    enableDisableButtonArray(mMinusButtons, true);
+  if (n == kRows)
+    enableDisableButtonArray(mPlusButtons, true);
+  setSizes();
+}
 
+void PtNewFilenamesGroupBox::loadFromDataObject() {
+  const int loaded = std::min<int>(static_cast<int>(mData->rules.size()), kRows);
+  for (int i = 0; i < loaded; ++i)
+    mWidgetStates[static_cast<std::size_t>(i)] = mData->rules[static_cast<std::size_t>(i)];
+}
+
+void PtNewFilenamesGroupBox::createDefaultBatchRenameWidgetStates(int k) {
+  for (int i = k; i < kRows; ++i)
+    mWidgetStates[static_cast<std::size_t>(i)] = defaultTextRule(i);
+  fixUpWidgetIDs();
+}
+
+void PtNewFilenamesGroupBox::createAndLayoutWidgets(int n) {
   auto* column = new QVBoxLayout(this);
   column->setSpacing(5);
   column->setContentsMargins(10, 10, 10, 10);
@@ -75,12 +91,9 @@ PtNewFilenamesGroupBox::PtNewFilenamesGroupBox(PtBatchRenameData& data, QWidget*
     column->addWidget(row);
   }
   showHideGroupBoxWidgets(n);
-  if (n == 1)
-    enableButtons(false, false);
-  if (n == kRows)
-    enableButtons(true, false);
-  setFixedWidth(mGroupBoxWidgets[0]->width() + 20);
 }
+
+void PtNewFilenamesGroupBox::setSizes() { setFixedWidth(mGroupBoxWidgets[0]->width() + 20); }
 
 QWidget* PtNewFilenamesGroupBox::createGroupBoxWidget(int i) {
   auto* container = new QWidget(this);
@@ -91,7 +104,17 @@ QWidget* PtNewFilenamesGroupBox::createGroupBoxWidget(int i) {
   mRenameWidgets[static_cast<std::size_t>(i)] = row;
   connect(row, &PtBatchRenameWidget::signalBatchRenameWidgetStateChanged, this,
           &PtNewFilenamesGroupBox::slotBatchRenameWidgetStateChanged);
-  auto* pair = new QWidget(container);
+  QWidget* pair = createOnePushButtonPair(container, i);
+  line->addWidget(row);
+  line->addWidget(pair);
+  line->addStretch(1);
+  container->setFixedWidth(pair->sizeHint().width() + row->width() + 10);
+  container->setFixedHeight(row->height());
+  return container;
+}
+
+QWidget* PtNewFilenamesGroupBox::createOnePushButtonPair(QWidget* parent, int i) {
+  auto* pair = new QWidget(parent);
   auto* buttons = new QHBoxLayout(pair);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->setSpacing(5);
@@ -106,12 +129,7 @@ QWidget* PtNewFilenamesGroupBox::createGroupBoxWidget(int i) {
   buttons->addWidget(minus);
   buttons->addWidget(plus);
   buttons->addStretch(1);
-  line->addWidget(row);
-  line->addWidget(pair);
-  line->addStretch(1);
-  container->setFixedWidth(pair->sizeHint().width() + row->width() + 10);
-  container->setFixedHeight(row->height());
-  return container;
+  return pair;
 }
 
 QPushButton* PtNewFilenamesGroupBox::plusButton(int i) const {
@@ -127,15 +145,20 @@ void PtNewFilenamesGroupBox::showHideGroupBoxWidgets(int n) {
   mVisibleCount = n;
 }
 
-void PtNewFilenamesGroupBox::enableButtons(bool plus, bool enable) {
-  for (PtIndexedPushButton* b : plus ? mPlusButtons : mMinusButtons)
-    b->setDisabled(!enable);
+void PtNewFilenamesGroupBox::enableDisableButtonArray(std::vector<PtIndexedPushButton*>& buttons,
+                                                      bool disable) {
+  for (PtIndexedPushButton* b : buttons)
+    b->setDisabled(disable);
 }
 
-void PtNewFilenamesGroupBox::handToRows(int first, int last) {
-  for (int i = first; i <= last; ++i)
-    mRenameWidgets[static_cast<std::size_t>(i)]->setBatchRenameWidgetState(
-        mWidgetStates[static_cast<std::size_t>(i)]);
+void PtNewFilenamesGroupBox::fixUpWidgetIDs() {
+  for (int i = 0; i < kRows; ++i)
+    mWidgetStates[static_cast<std::size_t>(i)].id = i;
+}
+
+void PtNewFilenamesGroupBox::functModifyBatchRenameWidget(const PtBatchRenameWidgetState& state) {
+  if (state.id >= 0 && state.id < kRows)
+    mRenameWidgets[static_cast<std::size_t>(state.id)]->setBatchRenameWidgetState(state);
 }
 
 void PtNewFilenamesGroupBox::adjustDialog() {
@@ -143,31 +166,50 @@ void PtNewFilenamesGroupBox::adjustDialog() {
     w->adjustSize();
 }
 
+void PtNewFilenamesGroupBox::showOneWidget() {
+  const int c = mVisibleCount;
+  if (c == kRows)
+    return;
+  mWidgetStates[static_cast<std::size_t>(c)] = defaultTextRule(c);
+  functModifyBatchRenameWidget(mWidgetStates[static_cast<std::size_t>(c)]);
+  mGroupBoxWidgets[static_cast<std::size_t>(c)]->show();
+  mData->insertNewComponentAtEnd(mWidgetStates[static_cast<std::size_t>(c)]);
+  mVisibleCount = c + 1;
+  if (mVisibleCount == kRows)
+    enableDisableButtonArray(mPlusButtons, true);
+}
+
+void PtNewFilenamesGroupBox::hideLastWidget() {
+  if (mVisibleCount == 0)
+    return;
+  mGroupBoxWidgets[static_cast<std::size_t>(mVisibleCount - 1)]->hide();
+  adjustDialog();
+  --mVisibleCount;
+  if (mVisibleCount == 1)
+    enableDisableButtonArray(mMinusButtons, true);
+}
+
 void PtNewFilenamesGroupBox::slotHandlePlusClicked(int index) {
   const int a = index + 1, c = mVisibleCount;
   if (a > 9 || c > 9 || c < a)
     return;
   if (c == 1)
-    enableButtons(false, true);
+    enableDisableButtonArray(mMinusButtons, false);
   if (a == c) {
-    mWidgetStates[static_cast<std::size_t>(c)] = defaultTextRule(c);
-    handToRows(c, c);
-    mGroupBoxWidgets[static_cast<std::size_t>(c)]->show();
-    mData->insertNewComponentAtEnd(mWidgetStates[static_cast<std::size_t>(c)]);
-    mVisibleCount = c + 1;
+    showOneWidget();
   } else {
     std::rotate(mWidgetStates.begin() + a, mWidgetStates.begin() + c,
                 mWidgetStates.begin() + c + 1);
     mWidgetStates[static_cast<std::size_t>(a)] = defaultTextRule(a);
-    for (int i = 0; i < kRows; ++i)
-      mWidgetStates[static_cast<std::size_t>(i)].id = i;
+    fixUpWidgetIDs();
     mVisibleCount = c + 1;
-    handToRows(a, c);
+    if (mVisibleCount == kRows)
+      enableDisableButtonArray(mPlusButtons, true);
+    for (int i = a; i <= c; ++i)
+      functModifyBatchRenameWidget(mWidgetStates[static_cast<std::size_t>(i)]);
     mData->insertNewComponentBefore(a, defaultTextRule(a));
     mGroupBoxWidgets[static_cast<std::size_t>(c)]->show();
   }
-  if (mVisibleCount == kRows)
-    enableButtons(true, false);
   syncUpRenameComponentsAndUpdatePreview();
 }
 
@@ -176,21 +218,21 @@ void PtNewFilenamesGroupBox::slotHandleMinusClicked(int index) {
   if (index < 0 || index > 9 || c == 1 || index >= c)
     return;
   if (c == kRows)
-    enableButtons(true, true);
+    enableDisableButtonArray(mPlusButtons, false);
   mWidgetStates[static_cast<std::size_t>(index)] = defaultTextRule(index);
+  functModifyBatchRenameWidget(mWidgetStates[static_cast<std::size_t>(index)]);
   mData->deleteRenameComponentAt(index);
-  if (index < c - 1)
+  if (index == c - 1) {
+    hideLastWidget();
+  } else {
     std::rotate(mWidgetStates.begin() + index, mWidgetStates.begin() + index + 1,
                 mWidgetStates.begin() + c);
-  mWidgetStates[static_cast<std::size_t>(c - 1)] = defaultTextRule(c - 1);
-  for (int i = 0; i < kRows; ++i)
-    mWidgetStates[static_cast<std::size_t>(i)].id = i;
-  mGroupBoxWidgets[static_cast<std::size_t>(c - 1)]->hide();
-  adjustDialog();
-  mVisibleCount = c - 1;
-  if (mVisibleCount == 1)
-    enableButtons(false, false);
-  handToRows(index, c - 1);
+    mWidgetStates[static_cast<std::size_t>(c - 1)] = defaultTextRule(c - 1);
+    fixUpWidgetIDs();
+    hideLastWidget();
+    for (int i = index; i <= c - 2; ++i)
+      functModifyBatchRenameWidget(mWidgetStates[static_cast<std::size_t>(i)]);
+  }
   syncUpRenameComponentsAndUpdatePreview();
 }
 
