@@ -1,0 +1,207 @@
+// Input2RoadTests.cpp - Kelvra's folder commands used as a person uses
+// them: Add to Favorites, Copy to and Move to a folder chosen in a dialog, a
+// new folder named by typing, and the Folders tree after opening a folder;
+// and Return in a Metadata panel field of many lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tools/road/RoadTest.h"
+#include "tools/road/tests/InputRoadFixture.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Places in the browser window of 1400 x 900, from its top-left corner:
+// the left column's panels (Favorites, and the Folders tab beside it) and
+// the content pane right of them.
+constexpr Rect kLeftPanel{0, 112, 132, 300}, kFavoriteNames{40, 112, 92, 300}, kContent{160, 112, 1080, 700};
+constexpr Point kFoldersTab{105, 104};
+// A folder's icon in the panels and the content pane; the background of
+// the panels' lists.
+constexpr Rgb kFolderColour{233, 185, 79}, kPanelGrey{214, 214, 214};
+
+class Input2Road : public InputRoadFixture {
+protected:
+  // Opens a folder of three photos and a folder "Holiday" with one more.
+  void OpenWithHoliday() {
+    fs::create_directories(root_ + "/Pictures/Holiday");
+    MakePhoto(root_ + "/Pictures/Holiday/beach.jpg", SignatureColours()[9]);
+    Open();
+  }
+  // The middle of the folder's icon in the content pane (the first folder
+  // shown), in the window.
+  Point FolderCell() {
+    const Rect icon = SolidBox(kelvra_->Shot().Crop(kContent), kFolderColour, 6);
+    EXPECT_FALSE(icon.Empty()) << "the content pane shows no folder";
+    return {kContent.x + icon.x + icon.width / 2, kContent.y + icon.y + icon.height / 2};
+  }
+  // Waits for the folder dialog, drawn with its list of folders (white).
+  std::optional<Window> FolderDialog() {
+    auto dialog = kelvra_->WaitOtherWindow(kShortWait);
+    if (dialog)
+      WaitUntil([&] { return !SolidBox(desk_->Grab().Crop(dialog->frame), {255, 255, 255}, 2, 100).Empty(); },
+                kShortWait);
+    return dialog;
+  }
+};
+
+// File > Add to Favorites with a folder selected in the content pane puts
+// that folder in the Favorites panel.
+TEST_P(Input2Road, AddToFavoritesPutsTheSelectedFolderInTheFavorites) {
+  OpenWithHoliday();
+  ASSERT_FALSE(Find(kFavoriteNames, "Holiday")) << "a Holiday favourite from the start";
+  ClickAt(FolderCell());
+  kelvra_->Settle();
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"File", "Add to Favorites"}, &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return Find(kFavoriteNames, "Holiday").has_value(); }, kShortWait))
+      << "the Favorites panel does not show Holiday";
+  Picture("favorites");
+}
+
+// Copy to > Choose Folder... copies the selected photo into the folder
+// typed in the dialog; Move to > Choose Folder... moves one there.
+TEST_P(Input2Road, CopyToAndMoveToAFolderChosenInTheDialog) {
+  Open();
+  const std::string target = root_ + "/Elsewhere";
+  fs::create_directories(target);
+  const struct {
+    const char* command;
+    const Photo& photo;
+    bool stays;
+  } cases[] = {{"Copy to", folder_.photos[0], true}, {"Move to", folder_.photos[1], false}};
+  for (const auto& [command, photo, stays] : cases) {
+    const std::string sum = Sha256(photo.path);
+    ClickPhoto(photo);
+    std::string why;
+    ASSERT_TRUE(kelvra_->Choose({"File", command, "Choose Folder..."}, &why)) << why;
+    auto dialog = FolderDialog();
+    ASSERT_TRUE(dialog) << command << " > Choose Folder... opened no dialog";
+    Picture(std::string("choose-folder-") + command);
+    // The keys go where the pointer is when no window manager gives the
+    // focus; the folder's field has it inside the dialog.
+    desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
+    desk_->Type(target);
+    desk_->Key("Return");
+    const std::string arrived = target + "/" + photo.name;
+    EXPECT_TRUE(WaitUntil([&] { return Sha256(arrived) == sum; }, kShortWait)) << command << ": no " << arrived;
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(photo.path) == stays; }, kShortWait))
+        << command << ": " << photo.name << (stays ? " is gone" : " stays");
+    EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
+  }
+}
+
+// File > New Folder (Ctrl+Shift+N) makes a folder; F2 puts its name into
+// renaming, and the name typed there with Return is the folder's name on
+// disk, while the window stays on the folder it showed.
+TEST_P(Input2Road, ANewFolderIsNamedByTyping) {
+  Open();
+  desk_->Key("ctrl+shift+n");
+  const std::string made = folder_.path + "/untitled folder";
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(made); }, kShortWait)) << "no " << made;
+  kelvra_->Settle();
+  desk_->Key("F2");
+  // The rename field is white over the pane's grey.
+  ASSERT_TRUE(WaitUntil([&] { return !SolidBox(kelvra_->Shot().Crop(kContent), {255, 255, 255}, 2, 10).Empty(); },
+                        kShortWait))
+      << "F2 shows no rename field";
+  desk_->Type("Trips");
+  desk_->Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return fs::is_directory(folder_.path + "/Trips"); }, kShortWait)) << "no Trips";
+  EXPECT_FALSE(fs::exists(made));
+  kelvra_->Settle();
+  EXPECT_EQ(kelvra_->Browser().name.find("Trips"), std::string::npos) << "Return opened the folder";
+}
+
+// Where folder icons stand in PANEL, top down: the left edge of each.
+std::vector<Point> FolderIcons(const Image& panel) {
+  std::vector<Point> icons;
+  int run = 0, left = panel.Width();
+  for (int y = 0; y <= panel.Height(); ++y) {
+    const Rect row = y < panel.Height() ? BoxOfColour(panel.Crop({0, y, panel.Width(), 1}), kFolderColour, 6) : Rect{};
+    if (!row.Empty()) {
+      ++run;
+      left = std::min(left, row.x);
+    } else if (run > 0) {
+      if (run >= 6) icons.push_back({left, y - run / 2});
+      run = 0;
+      left = panel.Width();
+    }
+  }
+  return icons;
+}
+
+// After a double-click opens a folder in the content pane, the Folders tree
+// keeps its roots and shows the folder under its parent, selected; the
+// selection's fill ends where the panel does.
+TEST_P(Input2Road, TheFoldersTreeKeepsItsRootsAndPaintsInsideItsPanel) {
+  OpenWithHoliday();
+  ClickAt(kFoldersTab);
+  // The tree shows the opened folder selected.
+  ASSERT_TRUE(WaitUntil([&] { return !SolidBox(kelvra_->Shot().Crop(kLeftPanel), kSelectionBlue, 6, 8).Empty(); },
+                        kShortWait))
+      << "the Folders tree shows no selected folder";
+  kelvra_->Settle();
+  const std::vector<Point> roots = FolderIcons(kelvra_->Shot().Crop(kLeftPanel));
+  ASSERT_FALSE(roots.empty()) << "the Folders tree shows no folders";
+  Picture("folders");
+  const Point holiday = At(FolderCell());
+  desk_->DoubleClick(holiday.x, holiday.y);
+  ASSERT_TRUE(WaitUntil([&] { return kelvra_->Browser().name.find("Holiday") != std::string::npos; }, kShortWait))
+      << kelvra_->Browser().name;
+  ASSERT_TRUE(kelvra_->WaitThumbnails({Photo{"beach.jpg", "", SignatureColours()[9], ""}}, kLongWait));
+  kelvra_->Settle();
+  Picture("holiday");
+  // The panel and a strip of the content pane right of it.
+  const Image shot = kelvra_->Shot();
+  const Image strip = shot.Crop({kLeftPanel.x, kLeftPanel.y, kContent.x + 60, kLeftPanel.height});
+  const std::vector<Point> after = FolderIcons(strip);
+  ASSERT_EQ(after.size(), roots.size() + 1) << "the tree shows other folders than its roots and Holiday";
+  for (size_t i = 0; i < roots.size(); ++i) EXPECT_EQ(after[i].x, roots[i].x) << "root " << i << " moved";
+  const Rect selected = SolidBox(strip, kSelectionBlue, 6, 8);
+  ASSERT_FALSE(selected.Empty()) << "no folder is selected";
+  const Point& last = after.back();
+  EXPECT_GT(last.x, roots.back().x + 6) << "Holiday is not under its parent";
+  EXPECT_TRUE(last.y > selected.y && last.y < selected.Bottom()) << "Holiday is not the selected folder";
+  // The selection's top row ends where the panel's background does below
+  // the rows.
+  const Rect background = LongestRun(strip.Crop({0, strip.Height() - 20, strip.Width(), 1}), kPanelGrey, 2);
+  const Rect fill = LongestRun(strip.Crop({0, selected.y + 1, strip.Width(), 1}), kSelectionBlue, 6);
+  EXPECT_EQ(fill.Right(), background.Right()) << "the selection paints outside the panel";
+}
+
+// A description of two lines (Shift+Return between them) typed into the
+// Metadata panel is written by Return alone, and the content pane then
+// takes the keys: the right arrow selects the next photo.
+TEST_P(Input2Road, ReturnWritesADescriptionOfTwoLines) {
+  Open();
+  const Photo& p = folder_.photos[1];
+  ClickPhoto(p);
+  WidenPanels();
+  EditCreator();
+  // Description is the twelfth field of IPTC Core.
+  for (int i = 0; i < 11; ++i) desk_->Key("Tab");
+  desk_->Type("Harbour at dawn");
+  desk_->Key("shift+Return");
+  desk_->Type("Boats at rest");
+  Picture("typed");
+  desk_->Key("Return");
+  const auto description = [&] { return road::Run({"exiftool", "-b", "-XMP-dc:Description", p.path}).out; };
+  EXPECT_TRUE(WaitUntil([&] { return description() == "Harbour at dawn\nBoats at rest"; }, kLongWait, 500ms))
+      << description();
+  desk_->Key("Right");
+  // The preview, above the Metadata panel, shows the next photo.
+  const Rect preview{kWideDivider.x, 120, 500, 280};
+  EXPECT_TRUE(WaitUntil([&] { return !SolidBox(kelvra_->Shot().Crop(preview), folder_.photos[2].signature).Empty(); },
+                        kShortWait))
+      << "the right arrow did not reach the content pane";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, Input2Road, ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         ManagerName);
+
+}  // namespace
