@@ -26,10 +26,10 @@ constexpr Rgb kFolderColour{233, 185, 79}, kPanelGrey{214, 214, 214};
 
 class Input2Road : public InputRoadFixture {
 protected:
-  // Opens a folder of three photos and a folder "Holiday" with one more.
-  void OpenWithHoliday() {
-    fs::create_directories(root_ + "/Pictures/Holiday");
-    MakePhoto(root_ + "/Pictures/Holiday/beach.jpg", SignatureColours()[9]);
+  // Opens a folder of three photos and a folder NAME with one more.
+  void OpenWithHoliday(const std::string& name = "Holiday") {
+    fs::create_directories(root_ + "/Pictures/" + name);
+    MakePhoto(root_ + "/Pictures/" + name + "/beach.jpg", SignatureColours()[9]);
     Open();
   }
   // The middle of the folder's icon in the content pane (the first folder
@@ -137,9 +137,10 @@ std::vector<Point> FolderIcons(const Image& panel) {
 
 // After a double-click opens a folder in the content pane, the Folders tree
 // keeps its roots and shows the folder under its parent, selected; the
-// selection's fill ends where the panel does.
+// selection's fill ends where the panel does, though the folder's name is
+// wider than the panel.
 TEST_P(Input2Road, TheFoldersTreeKeepsItsRootsAndPaintsInsideItsPanel) {
-  OpenWithHoliday();
+  OpenWithHoliday("Holiday by the sea at Portmoor");
   ClickAt(kFoldersTab);
   // The tree shows the opened folder selected.
   ASSERT_TRUE(WaitUntil([&] { return !SolidBox(kelvra_->Shot().Crop(kLeftPanel), kSelectionBlue, 6, 8).Empty(); },
