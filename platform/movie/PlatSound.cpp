@@ -4,6 +4,10 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace plat::movie {
 
 namespace {
@@ -72,6 +76,149 @@ std::unique_ptr<SoundOutput> OpenSoundOutput(const SoundFormat& format, const st
   if (!s)
     return nullptr;
   return std::make_unique<ServerOutput>(s, std::size_t(format.channels) * sizeof(float));
+}
+
+// The sound player ---------------------------------------------------------------------------
+
+namespace {
+
+// Written ahead of what is heard, in slices of at most kSoundSlice; the
+// thread looks again every kSoundWait while enough waits.
+constexpr int64_t kSoundAhead = 200000;
+constexpr int64_t kSoundSlice = 20000;
+constexpr auto kSoundWait = std::chrono::milliseconds(10);
+
+} // namespace
+
+std::unique_ptr<SoundPlayer> SoundPlayer::Open(const std::string& path, OutputMaker maker) {
+  std::unique_ptr<Movie> movie;
+  SoundFormat format;
+  if (!maker || Movie::OpenFile(path, OpenOptions(), movie) != kMovieNoErr || !movie ||
+      !movie->GetSoundFormat(format))
+    return nullptr;
+  return std::unique_ptr<SoundPlayer>(new SoundPlayer(std::move(movie), format, std::move(maker)));
+}
+
+SoundPlayer::SoundPlayer(std::unique_ptr<Movie> movie, const SoundFormat& format, OutputMaker maker)
+    : fMovie(std::move(movie)), fFormat(format), fMaker(std::move(maker)) {}
+
+SoundPlayer::~SoundPlayer() {
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    fQuit = true;
+  }
+  fWake.notify_all();
+  if (fThread.joinable())
+    fThread.join();
+}
+
+bool SoundPlayer::Play(int64_t time) {
+  if (!fOutputAsked) {
+    fOutputAsked = true;
+    fOutput = fMaker(fFormat);
+    if (fOutput)
+      fThread = std::thread([this] { Run(); });
+  }
+  if (!fOutput)
+    return false;
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    ++fGeneration;
+    fPlaying = true;
+    fFrom = std::max<int64_t>(time, 0);
+  }
+  fWake.notify_all();
+  return true;
+}
+
+void SoundPlayer::Stop() {
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (!fPlaying && !fOutput)
+      return;
+    ++fGeneration;
+    fPlaying = false;
+  }
+  fWake.notify_all();
+}
+
+void SoundPlayer::SetGain(double gain) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fGain = std::clamp(gain, 0.0, 1.0);
+}
+
+bool SoundPlayer::Playing() {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fPlaying;
+}
+
+void SoundPlayer::Run() {
+  const std::size_t channels = std::size_t(fFormat.channels);
+  const std::size_t sliceFrames = std::max<std::size_t>(std::size_t(kSoundSlice * fFormat.rate / 1000000), 1);
+  const std::size_t padFrames = std::size_t(kSoundStartMicros * fFormat.rate / 1000000);
+  std::vector<float> pending, slice;
+  std::size_t pendingAt = 0; // samples of pending already written
+  uint64_t generation = 0;
+  bool playing = false, ended = false;
+
+  std::unique_lock<std::mutex> lock(fLock);
+  for (;;) {
+    if (fQuit)
+      return;
+    if (fGeneration != generation) {
+      generation = fGeneration;
+      playing = fPlaying;
+      const int64_t from = fFrom;
+      lock.unlock();
+      fOutput->Flush();
+      pending.clear();
+      pendingAt = 0;
+      ended = true;
+      if (playing) {
+        fMovie->RenewDeadline();
+        ended = fMovie->SeekSoundTo(from) != kMovieNoErr;
+      }
+      lock.lock();
+      continue;
+    }
+    if (!playing) {
+      fWake.wait(lock);
+      continue;
+    }
+    const double gain = fGain;
+    lock.unlock();
+
+    const int64_t latency = fOutput->Latency();
+    bool failed = latency < 0, done = false, wait = true;
+    if (!failed && latency < kSoundAhead) {
+      if (pendingAt == pending.size() && !ended) {
+        pending.clear();
+        pendingAt = 0;
+        int64_t time = 0;
+        fMovie->RenewDeadline();
+        ended = fMovie->NextSound(pending, time) != kMovieNoErr;
+      }
+      if (pendingAt < pending.size()) {
+        const std::size_t n = std::min(pending.size() - pendingAt, sliceFrames * channels);
+        slice.assign(pending.begin() + std::ptrdiff_t(pendingAt), pending.begin() + std::ptrdiff_t(pendingAt + n));
+        for (float& v : slice)
+          v = float(v * gain);
+        failed = !fOutput->Write(slice.data(), n / channels);
+        pendingAt += n;
+        wait = false;
+      } else if (ended) {
+        slice.assign(padFrames * channels, 0.0f);
+        failed = !fOutput->Write(slice.data(), padFrames);
+        done = true;
+      }
+    }
+
+    lock.lock();
+    if (fGeneration == generation && (failed || done))
+      fPlaying = playing = false;
+    else if (wait && !fQuit && fGeneration == generation)
+      fWake.wait_for(lock, kSoundWait);
+  }
 }
 
 } // namespace plat::movie

@@ -7,11 +7,14 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace plat::movie;
@@ -316,6 +319,134 @@ TEST(SoundOutput, NoServerOrAnUnplayableFormatOpensNothing) {
   const SoundFormat unplayable[] = {{0, 2}, {8000, 0}, {8000, 3}, {-1, 1}};
   for (const SoundFormat& f : unplayable)
     EXPECT_EQ(OpenSoundOutput(f, "Kelvra", "Movie"), nullptr) << f.rate << " " << f.channels;
+}
+
+namespace {
+
+/// What a sound player wrote, kept by a test's output. Its latency is
+/// what the test sets: 0 hears everything at once, more holds the writer.
+struct Heard {
+  std::mutex lock;
+  std::vector<float> samples;
+  int flushes = 0;
+  int64_t latency = 0;
+  int outputs = 0;
+};
+
+class HeardOutput final : public SoundOutput {
+public:
+  explicit HeardOutput(std::shared_ptr<Heard> heard) : fHeard(std::move(heard)) {}
+  bool Write(const float* samples, std::size_t frames) override {
+    std::lock_guard<std::mutex> hold(fHeard->lock);
+    fHeard->samples.insert(fHeard->samples.end(), samples, samples + frames);
+    return true;
+  }
+  int64_t Latency() override {
+    std::lock_guard<std::mutex> hold(fHeard->lock);
+    return fHeard->latency;
+  }
+  void Flush() override {
+    std::lock_guard<std::mutex> hold(fHeard->lock);
+    fHeard->samples.clear();
+    ++fHeard->flushes;
+  }
+
+private:
+  std::shared_ptr<Heard> fHeard;
+};
+
+SoundPlayer::OutputMaker MakerFor(const std::shared_ptr<Heard>& heard) {
+  return [heard](const SoundFormat& format) -> std::unique_ptr<SoundOutput> {
+    EXPECT_EQ(format.rate, 8000);
+    EXPECT_EQ(format.channels, 1);
+    std::lock_guard<std::mutex> hold(heard->lock);
+    ++heard->outputs;
+    return std::make_unique<HeardOutput>(heard);
+  };
+}
+
+bool WaitDone(SoundPlayer& player) {
+  for (int i = 0; i < 1000 && player.Playing(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !player.Playing();
+}
+
+float Peak(const std::vector<float>& samples) {
+  float peak = 0;
+  for (float v : samples)
+    peak = std::max(peak, std::fabs(v));
+  return peak;
+}
+
+} // namespace
+
+// The player asks for its output only when it first plays; it writes the
+// sound from the time asked for to its end at its gain, then a tenth of a
+// second of silence, and stops. Playing again starts over from the new
+// time with the output flushed; Stop flushes and writes no more.
+TEST(SoundPlayer, PlaysFromATimeAtItsGainToItsEnd) {
+  auto own = Open("frames30-tone.mov");
+  ASSERT_TRUE(own);
+  std::vector<float> whole;
+  int64_t time = 0;
+  while (own->NextSound(whole, time) == kMovieNoErr) {
+  }
+  ASSERT_EQ(whole.size(), 8000u);
+
+  auto heard = std::make_shared<Heard>();
+  auto player = SoundPlayer::Open(Data("frames30-tone.mov"), MakerFor(heard));
+  ASSERT_TRUE(player);
+  EXPECT_EQ(heard->outputs, 0) << "an output before playing";
+  player->SetGain(0.5);
+  ASSERT_TRUE(player->Play(500000));
+  ASSERT_TRUE(WaitDone(*player)) << "the sound does not end";
+  {
+    std::lock_guard<std::mutex> hold(heard->lock);
+    ASSERT_EQ(heard->samples.size(), 4000u + 800u) << "the second half and the silence after it";
+    for (std::size_t i = 0; i < 4000; ++i)
+      ASSERT_FLOAT_EQ(heard->samples[i], float(whole[4000 + i] * 0.5)) << i;
+    EXPECT_EQ(Peak(std::vector<float>(heard->samples.begin() + 4000, heard->samples.end())), 0.0f);
+  }
+
+  player->SetGain(1.0);
+  ASSERT_TRUE(player->Play(0));
+  ASSERT_TRUE(WaitDone(*player));
+  {
+    std::lock_guard<std::mutex> hold(heard->lock);
+    EXPECT_EQ(heard->outputs, 1) << "one output for the player's life";
+    EXPECT_EQ(heard->samples.size(), 8000u + 800u) << "from the start again, after a flush";
+    EXPECT_FLOAT_EQ(Peak(heard->samples), Peak(whole));
+    // Held: everything written waits to be heard.
+    heard->latency = 250000;
+  }
+  ASSERT_TRUE(player->Play(0));
+  EXPECT_TRUE(player->Playing());
+  int flushes = 0;
+  {
+    std::lock_guard<std::mutex> hold(heard->lock);
+    flushes = heard->flushes;
+  }
+  player->Stop();
+  EXPECT_FALSE(player->Playing());
+  bool flushed = false;
+  for (int i = 0; i < 500 && !flushed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard<std::mutex> hold(heard->lock);
+    flushed = heard->flushes > flushes;
+  }
+  EXPECT_TRUE(flushed) << "a stop keeps what was not heard";
+}
+
+// No sound track, or no output: nothing plays.
+TEST(SoundPlayer, WithoutSoundOrAnOutputNothingPlays) {
+  auto heard = std::make_shared<Heard>();
+  EXPECT_EQ(SoundPlayer::Open(Data("frames60.mov"), MakerFor(heard)), nullptr);
+  EXPECT_EQ(SoundPlayer::Open(Data("no-such.mov"), MakerFor(heard)), nullptr);
+  auto player = SoundPlayer::Open(Data("tone.m4a"), [](const SoundFormat&) { return nullptr; });
+  ASSERT_TRUE(player);
+  EXPECT_FALSE(player->Play(0));
+  EXPECT_FALSE(player->Playing());
+  player->Stop();
 }
 
 TEST(Movies, AHeaderClaimingAGigabyteInAFewBytesIsNotHad) {
