@@ -3,6 +3,7 @@
 #include "fetchora/engine/PtQuickTime.h"
 
 #include "platform/movie/PlatMovie.h"
+#include "platform/movie/PlatSound.h"
 
 #include <QFile>
 #include <QWidget>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr double kScale = 1000000.0; // movie time units a second
+constexpr double kFullVolume = 256.0; // the movie volume of full loudness
 
 // The largest frame whose pictures are drawn: 8192 x 8192 pixels, room for
 // every camera's video in either orientation. A header that declares more
@@ -84,10 +86,11 @@ bool PtQuickTime::LoadMedia(int window, const QRect& rect, const QString& path, 
   plat::movie::OpenOptions options;
   options.halt = mHalt;
   std::unique_ptr<plat::movie::Movie> movie;
-  if (path.isEmpty() || plat::movie::Movie::OpenFile(QFile::encodeName(path).toStdString(), options,
-                                                     movie) != plat::movie::kMovieNoErr)
+  const std::string file = QFile::encodeName(path).toStdString();
+  if (path.isEmpty() || plat::movie::Movie::OpenFile(file, options, movie) != plat::movie::kMovieNoErr)
     return false;
   mMovie = std::move(movie);
+  mPath = file;
   mWindow = window;
   mBox = GetPreferredMovieRect();
   if (!IsNullRect(rect)) {
@@ -107,6 +110,9 @@ bool PtQuickTime::LoadMedia(int window, const QRect& rect, const QString& path, 
 void PtQuickTime::CloseMedia() {
   mLoaded = false;
   mPlaying = false;
+  mSound.reset();
+  mSoundOpened = false;
+  mPath.clear();
   mMovie.reset();
   mWindow = 0;
 }
@@ -214,6 +220,8 @@ void PtQuickTime::SetPlaybackPositionInMilliseconds(int ms) {
   mTime = std::min<int64_t>(static_cast<int64_t>(value), mMovie->Duration());
   mStarted = std::chrono::steady_clock::now();
   mCompleteSent = false;
+  if (mPlaying)
+    playSound();
 }
 
 int PtQuickTime::GetPlaybackPositionInMilliseconds() {
@@ -229,6 +237,7 @@ void PtQuickTime::Play() {
   mTime = movieTime();
   mStarted = std::chrono::steady_clock::now();
   mPlaying = true;
+  playSound();
 }
 
 void PtQuickTime::Stop() {
@@ -236,6 +245,22 @@ void PtQuickTime::Stop() {
     return;
   mTime = movieTime();
   mPlaying = false;
+  // At the end the last of the sound, still on its way, is heard out.
+  if (mSound && mTime < mMovie->Duration())
+    mSound->Stop();
+}
+
+void PtQuickTime::playSound() {
+  if (!mSoundOpened) {
+    mSoundOpened = true;
+    mSound = plat::movie::SoundPlayer::Open(mPath, [](const plat::movie::SoundFormat& format) {
+      return plat::movie::OpenSoundOutput(format, "Fetchora", "Movie");
+    });
+  }
+  if (!mSound)
+    return;
+  mSound->SetGain(mVolume / kFullVolume);
+  mSound->Play(mTime);
 }
 
 void PtQuickTime::Pause() {
@@ -265,8 +290,11 @@ void PtQuickTime::Idle() {
 }
 
 void PtQuickTime::SetVolume(int percent) {
-  if (mLoaded)
-    mVolume = static_cast<short>(static_cast<int>(percent * 2.55));
+  if (!mLoaded)
+    return;
+  mVolume = static_cast<short>(static_cast<int>(percent * 2.55));
+  if (mSound)
+    mSound->SetGain(mVolume / kFullVolume);
 }
 
 int PtQuickTime::GetVolume() {

@@ -9,8 +9,12 @@
 //     nothing is drawn into it by the player: the grid asks for the frame at
 //     the playback position (GetMediaQPixmapBasedOnTime) and paints it;
 //   - playback runs on a clock (position = where it started + time since),
-//     frames are decoded at their times when asked, and there is no sound:
-//     the volume is kept and read back but plays nothing;
+//     and frames are decoded at their times when asked;
+//   - the sound plays from the playback position to the desktop's sound
+//     server (platform/movie's SoundPlayer, a stream "Movie" of
+//     "Fetchora"), at the kept volume on the movie-volume scale (256 full);
+//     it is asked for only when a movie plays, and without a server the
+//     movie plays silently;
 //   - FFmpeg needs no set-up on the GUI thread, so Initialize runs on any
 //     thread and no thread waits for another to do it.
 // The poster-frame search, its test, the rectangles, the volume scale and
@@ -28,9 +32,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace plat::movie {
 class Movie;
+class SoundPlayer;
 }
 
 class QWidget;
@@ -91,8 +97,13 @@ private:
   // else at the movie's box. False for a frame above the size cap, or when
   // the frame cannot be drawn.
   bool picture(int64_t time, PtPixmap& out, const QSize& size);
+  // The sound plays from the playback position while the movie plays.
+  void playSound();
 
   std::unique_ptr<plat::movie::Movie> mMovie;
+  std::string mPath;
+  std::unique_ptr<plat::movie::SoundPlayer> mSound;
+  bool mSoundOpened = false; // mSound was looked for
   QRect mBox;
   short mVolume = 255;
   bool mPlaying = false;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tools/road/RoadSound.h"
 #include "tools/road/RoadTest.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ protected:
     }
     if (kelvra_) ExpectQuiet(kelvra_->Prog(), "kelvra");
     kelvra_.reset();
-    if (sound_.Started()) sound_.Stop();
+    sound_.reset();
     RoadTest::TearDown();
   }
   // The movie's cell is two before the PDF's (by name: clip.mp4,
@@ -122,39 +123,18 @@ protected:
   }
   Point At(const Rect& bar, int x) const { return {bar.x + x, bar.y + bar.height / 2}; }
 
-  // A sound server of the test's user, with one sink that plays into
-  // nothing; the program finds it in its runtime folder.
+  // A sound server of the test's user; the program finds it in its
+  // runtime folder.
   void StartSoundServer() {
-    ASSERT_TRUE(OnPath("pulseaudio") && OnPath("pactl") && OnPath("parec")) << "pulseaudio is not installed";
-    sound_ = Process::Start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                             "--load=module-null-sink sink_name=road", "--load=module-native-protocol-unix"},
-                            home_->For(*display_), LogFile("pulseaudio"));
-    ASSERT_TRUE(WaitUntil([&] { return Pactl({"info"}).Ok(); }, kShortWait)) << "the sound server did not start";
+    ASSERT_TRUE(SoundServer::Installed()) << "pulseaudio is not installed";
+    sound_ = std::make_unique<SoundServer>(*display_, *home_, LogFile("pulseaudio"));
+    ASSERT_TRUE(sound_->WaitReady()) << "the sound server did not start";
   }
-  Output Pactl(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"pactl"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return road::Run(argv, home_->For(*display_), 10s);
-  }
-  // The loudest sample (0..1) the sink plays over a second.
-  double LoudestHeard() {
-    const std::string file = root_ + "/heard.raw";
-    road::Run({"timeout", "1", "parec", "-d", "road.monitor", "--raw", "--format=s16le", "--channels=1", "--rate=8000",
-         "--latency-msec=50", "--file-format=raw", file},
-        home_->For(*display_), 10s);
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    double loudest = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const int16_t v = int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8);
-      loudest = std::max(loudest, std::abs(double(v)) / 32768.0);
-    }
-    return loudest;
-  }
+  double LoudestHeard() { return sound_->LoudestHeard(root_ + "/heard.raw"); }
 
   PhotoFolder folder_;
   std::unique_ptr<Kelvra> kelvra_;
-  Process sound_;
+  std::unique_ptr<SoundServer> sound_;
 };
 
 // A movie selected in the content pane shows its control bar under it in
@@ -214,7 +194,7 @@ TEST_F(Viewing, AMovieWithSoundIsHeardThroughTheSoundServer) {
   std::string inputs;
   EXPECT_TRUE(WaitUntil(
       [&] {
-        inputs = Pactl({"list", "sink-inputs"}).out;
+        inputs = sound_->Streams();
         return inputs.find("application.name = \"Kelvra\"") != std::string::npos;
       },
       kShortWait))
