@@ -642,14 +642,16 @@ void BrowserWindow::CloseSearch() {
   if (!fWatchedNode || fDocument == nullptr)
     return;
   KelvraCore::SearchSpecification search;
-  CString text;
-  if (!fWatchedNode->GetSearchDetails(search, text))
+  CString target;
+  if (!fWatchedNode->GetSearchDetails(search, target))
     return;
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   const NodeList selected = adapter->GetSelection(false);
   KelvraNodeRef destination;
   if (!selected.empty() && selected.front())
     destination = selected.front()->GetParent();
+  if (!destination && target.NotEmpty())
+    destination = KelvraCore::KelvraNode::GetNode(target);
   if (!destination)
     for (const CString& scope : search.scopeSpecifiers)
       if (scope.UTF8String().find(':') != std::string::npos)

@@ -442,6 +442,25 @@ TEST_F(UpkeepTest, TheQuickSearchTextReachesTheSearchAsAValueWhateverItHolds) {
   KelvraCore::UnregisterSearchExtensions();
 }
 
+// With nothing selected, the search bar's Close goes back to the folder
+// that was searched.
+TEST_F(UpkeepTest, CloseLeavesASearchForTheSearchedFolder) {
+  KelvraCore::RegisterSearchExtensions();
+  BrowserWindow* window = OpenWindow();
+  const KelvraNodeRef shown = window->GetDocument()->GetLeaf();
+  Tarvo::CEditString* field = QuickSearchField(*window);
+  ASSERT_NE(field, nullptr);
+  field->SetString(C("beach"), false, true);
+  ASSERT_TRUE(window->RunQuickSearch());
+  ASSERT_NE(window->GetDocument()->GetLeaf(), shown);
+  ASSERT_TRUE(window->GetNodeAdapter()->GetSelection(false).empty());
+  EXPECT_TRUE(window->HandleCommand(
+      Tarvo::CCommandMessage(Tarvo::CItemID("Kelvra/BrowserWindow/SearchHanger/CloseSearchButton"))));
+  EXPECT_EQ(window->GetDocument()->GetLeaf(), shown);
+  RunLeftEvents();
+  KelvraCore::UnregisterSearchExtensions();
+}
+
 // What the quick-search pop-up opened, as its items read then.
 std::vector<std::string> gOpenedQuickSearchMenu;
 void RecordQuickSearchMenu(QuickSearchFlyoutPopup&, Tarvo::CMenu& menu) {

@@ -20,6 +20,10 @@ namespace {
 // the content pane right of them.
 constexpr Rect kLeftPanel{0, 112, 132, 300}, kFavoriteNames{40, 112, 92, 300}, kContent{160, 112, 1080, 700};
 constexpr Point kFoldersTab{105, 104};
+// The quick-search field, from the window's top-right corner; where the
+// search bar's Close button stands.
+constexpr Point kSearchFromRight{136, 36};
+constexpr Rect kSearchBarRight{1100, 115, 200, 35};
 // A folder's icon in the panels and the content pane; the background of
 // the panels' lists.
 constexpr Rgb kFolderColour{233, 185, 79}, kPanelGrey{214, 214, 214};
@@ -200,6 +204,28 @@ TEST_P(Input2Road, ReturnWritesADescriptionOfTwoLines) {
   EXPECT_TRUE(WaitUntil([&] { return !SolidBox(kelvra_->Shot().Crop(preview), folder_.photos[2].signature).Empty(); },
                         kShortWait))
       << "the right arrow did not reach the content pane";
+}
+
+// A quick search shows its results under a search bar; one click on the
+// bar's Close, with nothing selected, shows the folder that was searched.
+TEST_P(Input2Road, OneClickOnTheSearchBarsCloseShowsTheFolderAgain) {
+  Open(4);
+  const Rect b = kelvra_->Browser().frame;
+  desk_->Click(b.x + b.width - kSearchFromRight.x, b.y + kSearchFromRight.y);
+  desk_->Type("mountain");
+  desk_->Key("Return");
+  // Photos 02 and 04 have the keyword, 01 and 03 do not.
+  ASSERT_TRUE(WaitUntil([&] { return !kelvra_->CellOf(folder_.photos[0]) && kelvra_->CellOf(folder_.photos[1]); },
+                        kLongWait))
+      << "the search shows other photos";
+  kelvra_->Settle();
+  const std::optional<Rect> close = Find(kSearchBarRight, "Close");
+  ASSERT_TRUE(close) << "the search bar shows no Close";
+  Picture("search");
+  ClickAt({close->x + close->width / 2, close->y + close->height / 2});
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->CellOf(folder_.photos[0]).has_value(); }, kShortWait))
+      << "the folder's photos do not come back";
+  EXPECT_FALSE(Find(kSearchBarRight, "Close")) << "the search bar stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Input2Road, ::testing::Values(WindowManager::None, WindowManager::Openbox),
