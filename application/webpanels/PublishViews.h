@@ -164,13 +164,13 @@ PublishPane* GetWindowPublishPane(BrowserWindow& window, bool create);
 /// has an Export pane (none is made).
 void BroadcastPublishJobEvent(const std::string& event);
 
+class ExportServices;
+/// The Export panel's first load, whether export jobs run, their cancel as
+/// the program quits and the progress window's end (ApplicationServices.h);
+/// one for the program, which its entry hands to the application object.
+ExportServices& GetExportServices();
 /// The builders, the Export panel in the browser's standard panels and the
 /// web panels' panes.
-class ExportServices;
-/// Whether export jobs run, and the cancel of them as the program quits
-/// (ApplicationServices.h); one for the program, which its entry hands to
-/// the application object.
-ExportServices& GetExportServices();
 void InstallWebPanels();
 
 } // namespace KelvraUI

@@ -106,8 +106,10 @@ const std::vector<NbCore::String>& GetRegisteredClassNames();
 NbObjects::KelvraTalk* GetMessagingObject();
 NbObjects::IDEBackend2* GetDebuggerBackend();
 Tarvo::CTimer* GetMessageTimer();
-/// Installs the host into the application shell's hooks (the program does
-/// it once before the application starts).
+/// Installs the host's part of the content pane's script events (the
+/// program does it once before the application starts); its start, stop
+/// and the rest reach the application as its services
+/// (GetScriptingServices).
 void InstallScriptingHost();
 
 /// The scripts' part of the documents' host, on top of the one it is
