@@ -32,6 +32,7 @@
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenamePresets.h"
 #include "application/rename/BatchRenamePreview.h"
+#include "application/shell/CoreNotifications.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/webpanels/PublishViews.h"
@@ -79,10 +80,11 @@ void InstallKeywordEdits() {
   KelvraUI::SetKeywordEditCalls(calls);
 }
 
-/// What the browser window's commands need of the dialogs and the
-/// Favorites model.
+/// What the browser window's commands need of the dialogs, the Favorites
+/// model, the Preview panel, the Export panel, the full-screen preview and
+/// Find: the one table of them, written here once.
 void InstallWindowCommands() {
-  KelvraUI::WindowCommandCalls calls = KelvraUI::GetWindowCommandCalls();
+  KelvraUI::WindowCommandCalls calls;
   calls.runDialog = [](KelvraUI::BrowserWindow& window, const char* resource, bool) {
     if (std::string(resource) == "BuildCacheOptionsDialog.yvo") {
       KelvraUI::RunBuildCacheOptionsDialog(&window);
@@ -159,7 +161,21 @@ void InstallWindowCommands() {
   calls.imageEditor = [](const KelvraCore::NodeList& nodes) {
     KelvraUI::OpenInImageEditor(nodes, nullptr);
   };
+  KelvraUI::AddPreviewCommands(calls);
+  KelvraUI::AddPublishCommands(calls);
+  KelvraUI::AddPresentationCommands(calls);
+  // Find's dialogs before the ones above.
+  KelvraUI::AddFindCommands(calls);
   KelvraUI::SetWindowCommandCalls(calls);
+}
+
+/// The core's notices reach the browser windows' status text and the
+/// Preview panels: the one table of them, written here once.
+void InstallCoreNotices() {
+  KelvraUI::CoreNoticeCalls notices;
+  KelvraUI::AddBrowserNotices(notices);
+  KelvraUI::AddPreviewNotices(notices);
+  KelvraUI::SetCoreNoticeCalls(notices);
 }
 
 /// The browser's document and thumbnail events reach the scripts' event
@@ -240,6 +256,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallPresentationDocuments();
   InstallKeywordEdits();
   InstallWindowCommands();
+  InstallCoreNotices();
   KelvraUI::InstallFind();
   KelvraScripting::InstallScriptingHost();
   KelvraUI::SetDialogScripts(&KelvraScripting::GetHostDialogScripts());

@@ -595,10 +595,8 @@ void InstallBrowserDocuments() {
   SetSynchronizedWindowCalls(group);
 
   InstallWorkspaces();
-
-  CoreNoticeCalls notices = SetCoreNoticeCalls(CoreNoticeCalls());
-  notices.setStatusText = &NoticeStatusHook;
-  SetCoreNoticeCalls(notices);
 }
+
+void AddBrowserNotices(CoreNoticeCalls& notices) { notices.setStatusText = &NoticeStatusHook; }
 
 } // namespace KelvraUI

@@ -25,10 +25,13 @@ namespace KelvraUI {
 class BrowserDocument;
 class BrowserDocumentHost;
 class BrowserWindow;
+struct CoreNoticeCalls;
 
-/// Installs the browser's window-group calls, its core notices' status
-/// text and the workspaces.
+/// Installs the browser's window-group calls and the workspaces.
 void InstallBrowserDocuments();
+/// Fills the core notices' status text entry of the table: the current
+/// browser window shows it.
+void AddBrowserNotices(CoreNoticeCalls& notices);
 /// The browser's documents as the shell drives them (DocumentHost.h); one
 /// for the program, which its entry hands to the application object.
 BrowserDocumentHost& GetBrowserDocumentHost();

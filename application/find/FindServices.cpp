@@ -81,10 +81,7 @@ bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& 
   return true;
 }
 
-void InstallFind() {
-  PSearchDialog::GetBuilder();
-  InstallCollectionPanel();
-  WindowCommandCalls calls = GetWindowCommandCalls();
+void AddFindCommands(WindowCommandCalls& calls) {
   auto runDialog = calls.runDialog;
   calls.runDialog = [runDialog](BrowserWindow& window, const char* resource, bool applicationModal) {
     if (std::string(resource) == "PSearchDialog.yvo")
@@ -99,7 +96,11 @@ void InstallFind() {
   calls.saveSearchAsSmartCollection = [](BrowserWindow& window) {
     DoFindTask(new CollectionNewSmartTask(&window, true));
   };
-  SetWindowCommandCalls(calls);
+}
+
+void InstallFind() {
+  PSearchDialog::GetBuilder();
+  InstallCollectionPanel();
 
   SetReviewCollectionMaker(&ReviewCollectionHook);
   static KeywordSearch keywords;

@@ -20,9 +20,12 @@
 namespace KelvraUI {
 
 class BrowserDocument;
+struct WindowCommandCalls;
 
-/// Installs the hooks above; the window commands' runDialog of other
-/// resources stays as it was.
+/// Fills the window commands' Find and smart collection entries of the
+/// table; its runDialog of other resources stays as it was.
+void AddFindCommands(WindowCommandCalls& calls);
+/// Installs the other hooks above.
 void InstallFind();
 
 /// Makes the hand-made collection name (or "name N") of the nodes, an

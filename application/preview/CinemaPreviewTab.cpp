@@ -237,14 +237,7 @@ CinemaBrowser* GetPreviewCinemaBrowser(const BrowserWindow& window) {
   return pane != nullptr ? pane->GetBrowser() : nullptr;
 }
 
-void InstallPreviewPanels() {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    gNextFactory = GetStandardPanelFactory();
-    SetStandardPanelFactory(&MakePreviewPanel);
-  }
-  WindowCommandCalls commands = GetWindowCommandCalls();
+void AddPreviewCommands(WindowCommandCalls& commands) {
   commands.togglePreviewPlayer = [](BrowserWindow& window) {
     CinemaBrowser* browser = GetPreviewCinemaBrowser(window);
     if (browser == nullptr)
@@ -262,7 +255,15 @@ void InstallPreviewPanels() {
       browser->SetItems(selection, false, true);
     return true;
   };
-  SetWindowCommandCalls(commands);
+}
+
+void InstallPreviewPanels() {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    gNextFactory = GetStandardPanelFactory();
+    SetStandardPanelFactory(&MakePreviewPanel);
+  }
   SetPreviewNoticeCalls(PreviewNoticeCalls{[](const KelvraCore::KelvraNodeRef& node) {
     for (BrowserWindow* window : AllBrowserWindows())
       if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
@@ -273,9 +274,8 @@ void InstallPreviewPanels() {
   calls.suspendPreviewPanels = &SuspendPanels;
   calls.resumePreviewPanels = &ResumePanels;
   SetPreviewCalls(calls);
-  CoreNoticeCalls notices = SetCoreNoticeCalls(CoreNoticeCalls());
-  notices.refreshPreview = &RefreshPreviews;
-  SetCoreNoticeCalls(notices);
 }
+
+void AddPreviewNotices(CoreNoticeCalls& notices) { notices.refreshPreview = &RefreshPreviews; }
 
 } // namespace KelvraUI

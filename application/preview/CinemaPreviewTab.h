@@ -15,9 +15,11 @@
 // animation player has the keyboard focus the keys are its own.
 //
 // InstallPreviewPanels makes the hub build this panel (other panels go to
-// the factory installed before), gives the full-screen presentations
-// the browser windows' bounds and Preview panels, and lets a core notice
-// about a node show that node's item anew in every Preview panel.
+// the factory installed before) and gives the full-screen presentations
+// the browser windows' bounds and Preview panels. The program's entry has
+// a core notice about a node show that node's item anew in every Preview
+// panel (AddPreviewNotices), and the window commands play the panel's
+// player and feed it the selection (AddPreviewCommands).
 //
 // Main thread only.
 //
@@ -38,6 +40,8 @@ class BrowserWindow;
 class CinemaBrowser;
 class CinemaPreviewTabPane;
 class DynamicMediaControlPane;
+struct CoreNoticeCalls;
+struct WindowCommandCalls;
 
 class CinemaPreviewTabPanel : public PBrowserTabPanel {
 public:
@@ -95,8 +99,14 @@ bool HandlePreviewPanelKey(const Tarvo::CKeyboardMessage& message, BrowserNodeAd
 /// The window's Preview panel's browser; null while it shows none.
 CinemaBrowser* GetPreviewCinemaBrowser(const BrowserWindow& window);
 
+/// Fills the window commands' Preview panel entries of the table: the
+/// player's play and pause, and the panel fed with the selection.
+void AddPreviewCommands(WindowCommandCalls& commands);
 /// Installs the panel's factory and the presentations' calls (see above).
 void InstallPreviewPanels();
+/// Fills the core notices' preview entry of the table: a notice about a
+/// node shows its item anew in every Preview panel.
+void AddPreviewNotices(CoreNoticeCalls& notices);
 
 } // namespace KelvraUI
 

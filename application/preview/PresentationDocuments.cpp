@@ -242,11 +242,8 @@ PresentationHost& GetPresentationHost() {
   return host;
 }
 
-void InstallPresentationDocuments() {
-  CinemaShowDocument::SetWindowMaker(&MakeSlideshowWindow);
-  WindowCommandCalls commands = GetWindowCommandCalls();
-  commands.fullScreenPreview = &ShowItemsFullScreen;
-  SetWindowCommandCalls(commands);
-}
+void AddPresentationCommands(WindowCommandCalls& commands) { commands.fullScreenPreview = &ShowItemsFullScreen; }
+
+void InstallPresentationDocuments() { CinemaShowDocument::SetWindowMaker(&MakeSlideshowWindow); }
 
 } // namespace KelvraUI

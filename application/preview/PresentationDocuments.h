@@ -39,11 +39,14 @@ private:
 };
 
 class PresentationHost;
+struct WindowCommandCalls;
 
 /// The presentations as the shell drives them (DocumentHost.h); one for
 /// the program, which its entry hands to the application object.
 PresentationHost& GetPresentationHost();
-/// Installs the slideshow's window and the full-screen preview.
+/// Fills the window commands' full-screen preview entry of the table.
+void AddPresentationCommands(WindowCommandCalls& commands);
+/// Installs the slideshow's window.
 void InstallPresentationDocuments();
 
 } // namespace KelvraUI

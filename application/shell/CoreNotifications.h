@@ -150,9 +150,9 @@ void PumpMainThreadRequestsFromCore(int32_t, int32_t, const KelvraCore::NoticeRe
 /// Main thread; true for kinds 1 to 5.
 bool HandleCoreAppMessage(const CoreAppMessage& message);
 
-/// What the handling reaches of the browser windows: the browser installs
-/// the status text, the Preview panels their refresh; null entries do
-/// nothing. Texts go to a current slideshow through the presentations' host
+/// What the handling reaches of the browser windows: the program's entry
+/// installs the browser's status text and the Preview panels' refresh;
+/// null entries do nothing. Texts go to a current slideshow through the presentations' host
 /// (DocumentHost.h).
 struct CoreNoticeCalls {
   /// The current browser window's status text (a window with a node

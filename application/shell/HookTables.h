@@ -3,18 +3,16 @@
 // The application object reaches the floors above it through the
 // interfaces it is made with (ApplicationServices.h, DocumentHost.h). The
 // process-wide tables of calls below stay: each is a plug-in point of one
-// part of the interface, filled once before the application object starts
-// by the part that implements it. Each line gives the table, its header
-// and who writes it.
+// part of the interface, written once before the application object
+// starts. Each line gives the table, its header and its one writer.
 //
 //   FavoritesListening        browser/DynamicMenus.h       panels/SidePanels.cpp
 //   WindowCommandCalls        browser/WindowCommandServices.h
-//                                                          kelvra/main.cpp, with
-//                                                          its own slots each:
-//                                                          find/FindServices.cpp,
-//                                                          preview/CinemaPreviewTab.cpp,
-//                                                          preview/PresentationDocuments.cpp,
-//                                                          webpanels/PublishViews.cpp
+//                                                          kelvra/main.cpp (Find, the
+//                                                          Preview panel, the
+//                                                          full-screen preview and the
+//                                                          Export panel fill their
+//                                                          entries of its table)
 //   PaneScriptEvents          content/BrowserPaneHost.h    scripting/host/ScriptingHost.cpp
 //   DevelopSettingsCalls      content/DevelopSettingsPaste.h
 //                                                          kelvra/ThumbnailMenus.cpp
@@ -29,10 +27,9 @@
 //   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
 //   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
 //   PreviewCalls              preview/PreviewPanelCalls.h  preview/CinemaPreviewTab.cpp
-//   CoreNoticeCalls           shell/CoreNotifications.h    browser/BrowserDocuments.cpp
-//                                                          (status text),
-//                                                          preview/CinemaPreviewTab.cpp
-//                                                          (preview refresh)
+//   CoreNoticeCalls           shell/CoreNotifications.h    kelvra/main.cpp (the browser
+//                                                          and the Preview panel fill
+//                                                          their entries)
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //   ImageBlockLibraryEntries  shell/ShellLibraries.h       none: the library's own
 //                                                          entries; tests replace them

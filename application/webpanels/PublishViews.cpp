@@ -540,9 +540,8 @@ void InstallWebPanels() {
     gNextFactory = GetStandardPanelFactory();
     SetStandardPanelFactory(&MakeStandardPanel);
   }
-  WindowCommandCalls commands = GetWindowCommandCalls();
-  commands.publish = &PublishToExportPanel;
-  SetWindowCommandCalls(commands);
 }
+
+void AddPublishCommands(WindowCommandCalls& commands) { commands.publish = &PublishToExportPanel; }
 
 } // namespace KelvraUI

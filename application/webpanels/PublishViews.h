@@ -52,6 +52,7 @@ class Operator;
 namespace KelvraUI {
 
 class BrowserWindow;
+struct WindowCommandCalls;
 class PublishPanelMenu;
 
 class PublishVimblePaneView : public VimblePaneView {
@@ -172,6 +173,9 @@ ExportServices& GetExportServices();
 /// The builders, the Export panel in the browser's standard panels and the
 /// web panels' panes.
 void InstallWebPanels();
+/// Fills the window commands' publish entry of the table: the nodes go to
+/// the window's Export panel.
+void AddPublishCommands(WindowCommandCalls& commands);
 
 } // namespace KelvraUI
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/dialogs/DeleteItemProgressDialog.h"
 #include "application/dialogs/ProgressDialog.h"
 #include "application/dialogs/SetXMPTask.h"
@@ -25,6 +26,9 @@ protected:
       return;
     previousPreviewCalls = GetPreviewCalls();
     InstallPreviewPanels();
+    WindowCommandCalls commands = GetWindowCommandCalls();
+    AddPreviewCommands(commands); // as the program's entry does
+    SetWindowCommandCalls(commands);
     // The panel's factory is installed once a process; every test puts it
     // back, as the last one's tear-down took it away.
     static const StandardPanelFactory factory = GetStandardPanelFactory();

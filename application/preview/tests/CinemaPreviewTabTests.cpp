@@ -36,6 +36,7 @@ protected:
       return;
     previousCalls = GetPreviewCalls();
     InstallPreviewPanels();
+    UseCommands(&AddPreviewCommands);
     // The panel's factory is installed once a process; every test puts it
     // back, as the last one's tear-down took it away.
     static const StandardPanelFactory factory = GetStandardPanelFactory();
@@ -73,7 +74,15 @@ protected:
   /// application object.
   void UsePresentations() {
     InstallPresentationDocuments();
+    UseCommands(&AddPresentationCommands);
     process->Documents().SetPresentations(&GetPresentationHost());
+  }
+  /// The window commands' entries that add fills, as the program's entry
+  /// fills them.
+  static void UseCommands(void (*add)(WindowCommandCalls&)) {
+    WindowCommandCalls commands = GetWindowCommandCalls();
+    add(commands);
+    SetWindowCommandCalls(commands);
   }
   PreviewCalls previousCalls;
 };
