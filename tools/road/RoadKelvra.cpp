@@ -136,7 +136,7 @@ std::optional<Window> Kelvra::WaitOtherWindow(std::chrono::milliseconds timeout)
         return true;
       },
       timeout, std::chrono::milliseconds(150));
-  if (found) Pause(300);  // drawn a moment after it maps
+  if (found) WaitStill(desk_.Screen().FrameBuffer(), found->frame, 200ms, timeout);  // drawn a moment after it maps
   return found;
 }
 
@@ -173,7 +173,7 @@ std::optional<Window> Kelvra::OpenMenu(const std::string& title, std::string* wh
     // The menu opens under the pointer, which hides and highlights its
     // first item: the pointer moves off it, as a person's hand does.
     desk_.MoveTo(menu->frame.x + menu->frame.width + 40, menu->frame.y + menu->frame.height + 40);
-    Pause(250);  // drawn a moment after it maps
+    WaitStill(desk_.Screen().FrameBuffer(), menu->frame, 150ms, kShortWait);  // drawn a moment after it maps
   }
   return menu;
 }
@@ -195,7 +195,7 @@ bool Kelvra::Choose(const std::vector<std::string>& path, std::string* why) {
         desk_.Key("Escape");
         return false;
       }
-      Pause(250);
+      WaitStill(desk_.Screen().FrameBuffer(), sub->frame, 150ms, kShortWait);
       menu = sub;
     }
   }

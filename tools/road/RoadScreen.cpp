@@ -326,7 +326,7 @@ Image WaitStill(const std::string& frameBuffer, const Rect& r, std::chrono::mill
   Image last = Grab(frameBuffer).Crop(r);
   auto since = std::chrono::steady_clock::now();
   for (;;) {
-    Pause(100);
+    Pause(50);
     Image now = Grab(frameBuffer).Crop(r);
     const auto t = std::chrono::steady_clock::now();
     if (DifferingFraction(now, last, 2) > 0) {

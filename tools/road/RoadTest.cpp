@@ -67,6 +67,10 @@ std::string RoadTest::LogFile(const std::string& name) {
 
 void RoadTest::Picture(const std::string& name) { pictures_.emplace_back(name, desk_->Grab()); }
 
+void RoadTest::WaitScreenStill(std::chrono::milliseconds quiet) {
+  WaitStill(display_->FrameBuffer(), {0, 0, display_->Width(), display_->Height()}, quiet, kShortWait);
+}
+
 void RoadTest::ExpectQuiet(const Program& program, const std::string& what) {
   for (const auto& line : program.Complaints()) ADD_FAILURE() << what << " complained: " << line;
 }

@@ -38,6 +38,9 @@ protected:
   void Picture(const std::string& name);
   /// Keeps IMAGE as NAME.png among the artefacts (kept on failure).
   void Keep(const std::string& name, const Image& image) { pictures_.emplace_back(name, image); }
+  /// Waits until nothing on the screen changes for QUIET (a wait for what
+  /// does not follow a step: a second question, a second opening).
+  void WaitScreenStill(std::chrono::milliseconds quiet);
   /// Fails the test for each complaint in PROGRAM's log.
   void ExpectQuiet(const Program& program, const std::string& what);
   /// Starts Kelvra on FOLDER with this test's user.

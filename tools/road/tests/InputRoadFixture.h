@@ -65,7 +65,7 @@ protected:
     auto at = kelvra_->CellOf(p);
     ASSERT_TRUE(at) << p.name << " is not shown";
     desk_->Click(at->x, at->y);
-    Pause(300);
+    kelvra_->Settle(std::chrono::milliseconds(250));
   }
   // Drags the divider left of the panels on the right, so that the
   // Metadata panel is wide enough to show its values.
@@ -117,7 +117,7 @@ protected:
     Picture("iptc-core");
     // Its first field is the row under the head.
     ClickAt({kValueX, heads[core] + 18});
-    Pause(300);
+    kelvra_->Settle(std::chrono::milliseconds(250));
   }
 
   PhotoFolder folder_;

@@ -43,7 +43,7 @@ TEST_P(InputRoad, TypedMetadataReachesXmpExifAndIptc) {
       {11, "Harbour at dawn"}, {12, "Evening Boats"}, {5, "(c) 2024 Road Tester"}};
   for (const auto& [tabs, text] : typed) {
     for (int i = 0; i < tabs; ++i) desk_->Key("Tab");
-    Pause(200);
+    kelvra_->Settle(200ms);
     desk_->Type(text);
   }
   Picture("typed");
@@ -72,7 +72,7 @@ TEST_P(InputRoad, ANewKeywordIsNamedByTypingAndAssigned) {
   ClickAt(kKeywordsTab);
   kelvra_->Settle();
   ClickAt(kNewKeyword);
-  Pause(500);
+  kelvra_->Settle(400ms);
   desk_->Type("Lighthouse");
   desk_->Key("Return");
   kelvra_->Settle();
@@ -120,7 +120,7 @@ TEST_P(InputRoad, BatchRenameTakesATextAndASequenceNumber) {
       {kRenameFirstText, "Trip"}, {kRenameSecondText, "-"}, {kRenameThirdText, "7"}};
   for (const auto& [at, text] : typed) {
     click(at);
-    Pause(200);
+    WaitStill(display_->FrameBuffer(), dialog->frame, 200ms, kShortWait);
     desk_->Key("ctrl+a");
     desk_->Type(text);
   }
@@ -154,7 +154,7 @@ TEST_P(InputRoad, FileInfoEditsReachXmpExifAndIptc) {
   std::string why;
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Cancel", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
-  Pause(1000);
+  kelvra_->Settle(1000ms);
   EXPECT_EQ(Sha256(p.path), sum) << "Cancel changed the photo";
 
   ASSERT_TRUE(kelvra_->Choose({"File", "File Info..."}, &why)) << why;

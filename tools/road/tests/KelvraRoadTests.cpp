@@ -40,7 +40,7 @@ protected:
     // place of the content pane, which selects nothing.
     const Rect b = kelvra_->Browser().frame;
     desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
-    Pause(300);
+    kelvra_->Settle(250ms);
   }
   void TearDown() override {
     if (HasFailure()) Picture("before-quitting");
@@ -61,7 +61,7 @@ protected:
     if (!at) return {};
     if (modifiers.empty()) desk_->Click(at->x, at->y);
     else desk_->ClickWith(modifiers, at->x, at->y);
-    Pause(300);
+    kelvra_->Settle(250ms);
     return *at;
   }
   // Whether a photo's cell shows as selected: its frame around the picture
@@ -134,7 +134,7 @@ TEST_P(KelvraRoad, RotatesWithTheKeyAndFromTheMenu) {
   auto at = kelvra->CellOf(p);
   ASSERT_TRUE(at);
   desk_->Click(at->x, at->y);
-  Pause(300);
+  kelvra->Settle(250ms);
   const Rect before = SolidBox(kelvra->Shot(), p.signature);
   ASSERT_GT(before.height, before.width) << "the plain half is the left one";
   desk_->Key("ctrl+bracketright");
@@ -251,8 +251,10 @@ TEST_F(KelvraOnFolder, SpacePlaysAndPausesTheMovieInThePreviewPanel) {
   const Rect b = kelvra_->Browser().frame;
   const Rect letter = SolidBox(kelvra_->Shot().Crop({0, 0, b.width * 3 / 4, b.height}), kLetterColour);
   ASSERT_FALSE(letter.Empty()) << "letter.pdf is not shown in the grid";
+  // The Preview panel's part of the screen.
+  const Rect preview{b.x + b.width * 3 / 4, b.y, b.width / 4, b.height / 2};
   desk_->Click(b.x + letter.x + letter.width / 2, b.y + letter.y + letter.height / 2);
-  Pause(300);
+  kelvra_->Settle(250ms);
   desk_->Key("Left");
   desk_->Key("Left");
   const auto same = [](const Image& a, const Image& b) {
@@ -263,7 +265,7 @@ TEST_F(KelvraOnFolder, SpacePlaysAndPausesTheMovieInThePreviewPanel) {
   ASSERT_TRUE(WaitUntil(
       [&] {
         const Image before = PreviewPicture(kelvra_->Shot());
-        Pause(700);
+        WaitStill(display_->FrameBuffer(), preview, 700ms, kShortWait);
         poster = PreviewPicture(kelvra_->Shot());
         return same(before, poster);
       },
@@ -272,11 +274,13 @@ TEST_F(KelvraOnFolder, SpacePlaysAndPausesTheMovieInThePreviewPanel) {
   desk_->Key("space");
   EXPECT_TRUE(WaitUntil([&] { return !same(poster, PreviewPicture(kelvra_->Shot())); }, kShortWait))
       << "Space does not play the movie";
-  Pause(500);
+  // It goes on playing before the second Space.
+  const Image playing = PreviewPicture(kelvra_->Shot());
+  WaitUntil([&] { return !same(playing, PreviewPicture(kelvra_->Shot())); }, kShortWait);
   desk_->Key("space");
-  Pause(500);
+  WaitStill(display_->FrameBuffer(), preview, 500ms, kShortWait);
   const Image paused = PreviewPicture(kelvra_->Shot());
-  Pause(800);
+  WaitStill(display_->FrameBuffer(), preview, 800ms, kShortWait);
   EXPECT_TRUE(same(paused, PreviewPicture(kelvra_->Shot()))) << "a second Space does not pause the movie";
   Keep("movie-paused", kelvra_->Shot().Crop({b.width * 3 / 4, 0, b.width / 4, b.height / 2}));
 }
@@ -507,8 +511,7 @@ TEST_F(KelvraOnFolder, TheFavoritesSelectionPaintsInsideThePanel) {
   ASSERT_GE(middles.size(), 2u) << "the Favorites panel shows fewer than two folders";
   const int x = 70, desktop = middles[1], home = desktop - 36;
   desk_->Click(frame.x + x, frame.y + desktop);
-  Pause(1000);
-  kelvra_->Settle();
+  kelvra_->Settle(1000ms);
   const Image shot = kelvra_->Shot();
   // Right of the names, inside the panel.
   const int after = 130;
@@ -557,7 +560,7 @@ TEST_F(KelvraOnFolder, DeleteAsksToRejectOrDelete) {
   ASSERT_TRUE(kelvra_->WaitOtherWindow()) << "Delete asked nothing";
   desk_->Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the question stays";
-  Pause(2000);
+  WaitScreenStill(2000ms);
   EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "Escape led to another question";
   EXPECT_EQ(Sha256(p[0].path), sum) << "Escape changed or removed the file";
 

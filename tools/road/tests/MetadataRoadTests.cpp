@@ -331,7 +331,7 @@ TEST_F(MetadataRoad, RatingARawWritesItsSidecar) {
     auto at = kelvra_->CellOf(raws[i]);
     ASSERT_TRUE(at) << raws[i].name;
     desk_->Click(at->x, at->y);
-    Pause(300);
+    kelvra_->Settle(250ms);
     desk_->Key("ctrl+5");
     EXPECT_TRUE(WaitUntil([&] { return ExifTag(SidecarOf(raws[i]), "-XMP:Rating") == "5"; }, kLongWait, 500ms))
         << raws[i].name << "'s sidecar: " << ExifTag(SidecarOf(raws[i]), "-XMP:Rating");

@@ -68,7 +68,7 @@ protected:
     desk_->DoubleClick(p.x, p.y);
     auto ask = kelvra_->WaitOtherWindow(kShortWait);
     ASSERT_TRUE(ask) << "opening " << what << " asked nothing";
-    Pause(1000);
+    WaitScreenStill(1000ms);
     EXPECT_EQ(kelvra_->OtherWindows().size(), 1u) << "opening " << what << " asked more than once";
     Picture("question-" + what);
     desk_->Key("Escape");
@@ -90,7 +90,7 @@ TEST_F(BrowsedFolderRoad, PlantedProgramsAskBeforeTheyRun) {
   Keep("entry-name", shot.Crop(names));
   OpenAndRefuse(entry_, "the desktop entry");
   OpenAndRefuse(clip_, "the executable");
-  Pause(2000);
+  WaitScreenStill(2000ms);
   EXPECT_FALSE(fs::exists(marks_ + "/ran-desktop")) << "the desktop entry ran";
   EXPECT_FALSE(fs::exists(marks_ + "/ran-clip")) << "the executable ran";
   EXPECT_FALSE(fs::exists(marks_ + "/opened")) << "a planted program was handed to the desktop's opener";
@@ -103,7 +103,7 @@ TEST_F(BrowsedFolderRoad, ADoubleClickOpensOnce) {
   ASSERT_TRUE(at);
   desk_->DoubleClick(at->x, at->y);
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(marks_ + "/opened"); }, kShortWait)) << "the photo was not opened";
-  Pause(3000);
+  WaitScreenStill(3000ms);
   const std::string log = ReadFile(marks_ + "/opened");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "opened as:\n" << log;
   EXPECT_NE(log.find("photo-01.jpg"), std::string::npos) << log;

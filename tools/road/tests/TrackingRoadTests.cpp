@@ -26,7 +26,7 @@ protected:
     kelvra_->Settle();
     const Rect b = kelvra_->Browser().frame;
     desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
-    Pause(300);
+    kelvra_->Settle(250ms);
   }
   void TearDown() override {
     if (HasFailure()) Picture("before-quitting");

@@ -39,7 +39,7 @@ protected:
     kelvra_->Settle();
     const Rect b = kelvra_->Browser().frame;
     desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
-    Pause(300);
+    kelvra_->Settle(250ms);
   }
   void TearDown() override {
     if (HasFailure()) Picture("before-quitting");
@@ -62,7 +62,7 @@ protected:
     const Rect letter = SolidBox(kelvra_->Shot().Crop({0, 0, b.width * 3 / 4, b.height}), kLetterColour);
     ASSERT_FALSE(letter.Empty()) << "letter.pdf is not shown in the grid";
     desk_->Click(b.x + letter.x + letter.width / 2, b.y + letter.y + letter.height / 2);
-    Pause(300);
+    kelvra_->Settle(250ms);
     desk_->Key("Left");
     desk_->Key("Left");
   }
@@ -153,12 +153,13 @@ TEST_F(Viewing, TheControlBarPlaysPausesAndMovesThroughTheMovie) {
   const Point play = At(bar, kPlayX);
   desk_->Click(play.x, play.y);
   EXPECT_TRUE(WaitUntil([&] { return !Same(start, Movie(bar)); }, kShortWait)) << "the play button does not play";
-  Pause(400);
+  // It goes on playing before the second click.
+  const Image playing = Movie(bar);
+  WaitUntil([&] { return !Same(playing, Movie(bar)); }, kShortWait);
   desk_->Click(play.x, play.y);
   const Image paused = Still(bar);
   EXPECT_FALSE(Same(paused, start)) << "the movie did not move on before the pause";
-  Pause(800);
-  EXPECT_TRUE(Same(paused, Movie(bar))) << "a second click on the play button does not pause";
+  EXPECT_TRUE(Same(paused, Still(bar))) << "a second click on the play button does not pause";
 
   // The shuttle, dragged from its left end to three quarters along.
   const auto [left, right] = Shuttle(bar);
