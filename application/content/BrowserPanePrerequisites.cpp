@@ -369,7 +369,9 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
   long first = 0, end = 0, count = 0;
   fPane.GetVisibleCellRange(first, end, count);
   if (end <= first) {
-    StartTicking();
+    // Nothing is on screen to cache: wait, as after the last load, for the
+    // pane to be adjusted, scrolled or activated, or its passes to finish.
+    fPaused = true;
     return;
   }
   if (RequestOneLoad(first, end)) {

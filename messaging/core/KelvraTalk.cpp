@@ -228,6 +228,7 @@ bool KelvraTalk::send(Message& message, bool allowLaunch, unsigned waitSeconds, 
       auto* queued = new Message(message);
       if (!data->outbound.add(queued))
         delete queued;
+      transport::SignalTraffic(); // the messaging thread retries it
       LogEvent("ENQUEUED OUTGOING MESSAGE", message);
     }
     if (Asks(message, "Timeout") && !(message.getHeader("TIMEOUT_DETECTOR") == "TARGET")) {

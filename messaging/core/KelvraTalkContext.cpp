@@ -12,6 +12,7 @@
 #include "messaging/core/Specifier.h"
 #include "messaging/core/ThreadHandlers.h"
 #include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/transport/InterAppStream.h"
 #include "messaging/transport/SharedStream.h"
 
 namespace NbObjects {
@@ -138,6 +139,7 @@ void KelvraTalkContext::addInstance(KelvraTalk* instance) {
   ObjectLock hold(*this);
   if (!hasInstance(instance))
     instances.append(instance);
+  transport::SignalTraffic(); // the messaging thread waits on its port too
 }
 
 void KelvraTalkContext::removeInstance(KelvraTalk* instance) {

@@ -1,7 +1,10 @@
 //===- messaging/core/KelvraTalkThread.cpp - The setup and messaging threads ===//
 #include "messaging/core/KelvraTalkThread.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <poll.h>
+#include <vector>
 #include <mutex>
 
 #include "messaging/core/KelvraTalkContext.h"
@@ -187,6 +190,7 @@ bool KelvraTalkThread::setPingTimeout(const char* key, uint32_t seconds) {
   if (r == nullptr)
     return false;
   r->expiry = seconds ? KelvraTalkUtils::now() + seconds : 0;
+  transport::SignalTraffic();
   return true;
 }
 
@@ -324,13 +328,41 @@ void KelvraTalkThread::run() {
     sleepMilliseconds(10);
   while (!stopRequested) {
     tick();
-    // Up to 100 ms, in steps that notice a stop; a ping arriving on the
-    // thread port ends the pause, so that it is answered at once. (The
-    // stream lives until this thread has been joined.)
-    for (int i = 0; i < 10 && !stopRequested; ++i)
-      if (stream->waitReadable(10))
-        break;
+    waitForTraffic();
   }
+}
+
+void KelvraTalkThread::waitForTraffic() {
+  // Traffic on any port of the process ends the pause, so that a ping is
+  // answered and a message queued at once. While something is under way
+  // (an open connection, a queued message, a row that expires) the pause
+  // lasts at most 100 ms; with nothing under way the thread sleeps until
+  // a port or the traffic signal wakes it. (The streams live until this
+  // thread has been joined.)
+  std::vector<pollfd> fds{{trafficSignal.descriptor(), POLLIN, 0}};
+  bool busy = fds[0].fd < 0;
+  {
+    ObjectLock hold(*this);
+    stream->addWaitDescriptors(fds, busy);
+    for (int i = 0; i < pingTable.count; ++i)
+      busy = busy || pingTable[i]->expiry != 0;
+    if (context) {
+      ObjectLock inUse(context->instancesInUse);
+      for (int i = 0; i < context->getInstanceCount(); ++i)
+        if (KelvraTalk* instance = context->getInstance(i)) {
+          busy = busy || instance->hasOutgoing();
+          if (InterAppStream* port = instance->data->getStream())
+            port->addWaitDescriptors(fds, busy);
+        }
+    }
+  }
+  if (stopRequested)
+    return;
+  int rc;
+  do
+    rc = ::poll(fds.data(), fds.size(), busy ? kTickMilliseconds : -1);
+  while (rc < 0 && errno == EINTR);
+  trafficSignal.drain();
 }
 
 bool KelvraTalkThread::stop() {
@@ -338,6 +370,7 @@ bool KelvraTalkThread::stop() {
     ObjectLock hold(*this);
     stopRequested = true;
   }
+  transport::SignalTraffic();
   Thread::stop();
   return join();
 }

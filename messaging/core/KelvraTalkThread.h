@@ -29,6 +29,7 @@
 #include "messaging/runtime/SoString.h"
 #include "messaging/runtime/SoVector.h"
 #include "messaging/runtime/Thread.h"
+#include "messaging/transport/InterAppStream.h"
 
 namespace NbObjects {
 
@@ -82,6 +83,11 @@ public:
   /// Handles one text that arrived on the thread port (what a tick does
   /// with each one).
   void answerPings(const SoString& text);
+  /// The pause between ticks: until traffic comes, at most 100 ms while
+  /// something is under way.
+  void waitForTraffic();
+  static constexpr int kTickMilliseconds = 100;
+  transport::TrafficSignal trafficSignal;
 
   std::atomic<bool> stopRequested{false};
   SoString threadSpecifier;

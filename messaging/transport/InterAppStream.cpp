@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -186,6 +188,41 @@ bool PeerUid(int fd, uid_t* uid) {
   return true;
 }
 
+namespace {
+std::mutex gSignalsLock;
+std::vector<int> gSignals;
+} // namespace
+
+TrafficSignal::TrafficSignal() : fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (fd < 0)
+    return;
+  std::lock_guard<std::mutex> hold(gSignalsLock);
+  gSignals.push_back(fd);
+}
+
+TrafficSignal::~TrafficSignal() {
+  if (fd < 0)
+    return;
+  {
+    std::lock_guard<std::mutex> hold(gSignalsLock);
+    std::erase(gSignals, fd);
+  }
+  ::close(fd);
+}
+
+void TrafficSignal::drain() {
+  uint64_t count = 0;
+  if (fd >= 0)
+    (void)!::read(fd, &count, sizeof count);
+}
+
+void SignalTraffic() {
+  const uint64_t one = 1;
+  std::lock_guard<std::mutex> hold(gSignalsLock);
+  for (const int fd : gSignals)
+    (void)!::write(fd, &one, sizeof one);
+}
+
 bool IsListening(const std::string& name) {
   const std::string path = SocketPathFor(name);
   return !path.empty() && ProbeSocket(path) == Probe::Listening;
@@ -261,6 +298,7 @@ MacInterAppStream::MacInterAppStream(const SoString& streamName) : BaseInterAppS
   listenFd = fd;
   socketInode = st.st_ino;
   socketPath = path;
+  transport::SignalTraffic(); // a waiter for traffic takes the new port in
 }
 
 MacInterAppStream::~MacInterAppStream() {
@@ -278,6 +316,7 @@ MacInterAppStream::~MacInterAppStream() {
       ::unlink(socketPath.c_str());
     ::close(listenFd);
     listenFd = -1;
+    transport::SignalTraffic(); // a waiter for traffic lets the port go
   }
 }
 
@@ -399,6 +438,16 @@ bool MacInterAppStream::receive() {
   return true;
 }
 
+void MacInterAppStream::addWaitDescriptors(std::vector<pollfd>& fds, bool& busy) {
+  ObjectLock hold(*this);
+  if (listenFd < 0)
+    return;
+  busy = busy || queue.count > 0 || connections.count > 0;
+  fds.push_back({listenFd, POLLIN, 0});
+  for (int i = 0; i < connections.count; ++i)
+    fds.push_back({connections[i]->fd, POLLIN, 0});
+}
+
 bool MacInterAppStream::waitReadable(int milliseconds) {
   std::vector<pollfd> fds;
   {
@@ -407,10 +456,11 @@ bool MacInterAppStream::waitReadable(int milliseconds) {
       return false;
     if (queue.count > 0)
       return true;
-    fds.push_back({listenFd, POLLIN, 0});
-    for (int i = 0; i < connections.count; ++i)
-      fds.push_back({connections[i]->fd, POLLIN, 0});
   }
+  bool busy = false;
+  addWaitDescriptors(fds, busy);
+  if (fds.empty())
+    return false;
   // Polled outside the lock, so that a pump on another thread goes on; a
   // descriptor it closes meanwhile only ends the wait early.
   int rc;
@@ -446,6 +496,7 @@ bool MacInterAppStream::pump() {
       c->lastProgress = std::chrono::steady_clock::now();
       connections.append(c);
       progress = true;
+      transport::SignalTraffic(); // a waiter now watches its progress too
     }
     const auto now = std::chrono::steady_clock::now();
     // In order of acceptance, so datagrams queue in the order they came.

@@ -32,7 +32,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <poll.h>
 #include <sys/types.h>
+#include <vector>
 
 #include "messaging/runtime/SoLock.h"
 #include "messaging/runtime/SoString.h"
@@ -108,6 +110,9 @@ public:
   /// Waits up to milliseconds for a connection or bytes to come (without
   /// taking them); true when something is there to pump.
   bool waitReadable(int milliseconds);
+  /// Adds the descriptors a wait for this stream's traffic polls; sets
+  /// busy while a connection is open or datagrams are queued.
+  void addWaitDescriptors(std::vector<pollfd>& fds, bool& busy);
 
   /// Queues one datagram as if it had arrived (what pump does with each
   /// complete connection); ignored for a closed stream.
@@ -155,6 +160,24 @@ bool IsListening(const std::string& name);
 /// The user id of the peer of a connected local socket (SO_PEERCRED);
 /// false when it cannot be had.
 bool PeerUid(int fd, uid_t* uid);
+
+/// What a thread that waits for traffic also polls: its descriptor turns
+/// readable when another thread has changed what the wait should cover (a
+/// connection accepted, a message queued, a stop asked for). SignalTraffic
+/// wakes every live signal; the waiter drains its own after each wait.
+class TrafficSignal {
+public:
+  TrafficSignal();
+  ~TrafficSignal();
+  TrafficSignal(const TrafficSignal&) = delete;
+  TrafficSignal& operator=(const TrafficSignal&) = delete;
+  int descriptor() const { return fd; }
+  void drain();
+
+private:
+  int fd;
+};
+void SignalTraffic();
 
 } // namespace transport
 

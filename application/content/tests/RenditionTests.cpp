@@ -255,6 +255,12 @@ TEST_F(Passes, AnEmptyFolderRunsEveryPassAndHandsOverToImageCaching) {
   EXPECT_EQ(Ticks(4), (std::vector<int32_t>{2, 3, 4, 5}));
   EXPECT_FALSE(p.IsTicking());
   EXPECT_TRUE(p.GetImageCaching().IsTicking()) << "image caching takes over";
+  // With no cell on screen it has nothing to ask for, and waits for the
+  // pane to change instead of ticking on.
+  clock.Advance(Tarvo::CSystemTime(0.02));
+  EXPECT_FALSE(p.GetImageCaching().IsTicking());
+  pane->AdjustView(CRectL(0, 0, 0, 0));
+  EXPECT_TRUE(p.GetImageCaching().IsTicking()) << "an adjusted pane resumes it";
 }
 
 TEST_F(Passes, DraftQualitySkipsHighQualityThumbnailsAndPreviews) {
