@@ -3,7 +3,7 @@
 # shows a folder and nobody touches it. Kelvra is started on its own virtual
 # display with a private HOME (the first-start question skipped), on an
 # empty folder and on a folder of PHOTOS generated JPEGs; once its window is
-# up and its work is done (its CPU time stays under 5 ms over 2 s, at most
+# up and its work is done (its CPU time stays under 100 ms over 2 s, at most
 # 180 s), the context switches of all its threads (/proc/PID/task/*/status,
 # voluntary and not) and its CPU time (/proc/PID/stat) are counted over
 # SECONDS. Prints wake-ups a second and CPU milliseconds a second for each
@@ -64,11 +64,11 @@ tick=$(getconf CLK_TCK)
 
 # CPU time of the process in clock ticks (user + system).
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# "switches name" for each thread of the process.
+# "switches id:name" for each thread of the process.
 thread_switches() {
   local t
   for t in /proc/"$1"/task/*; do
-    awk -v n="$(cat "$t/comm" 2>/dev/null)" '/^(non)?voluntary_ctxt_switches/{s+=$2} END{print s, n}' \
+    awk -v n="${t##*/}:$(cat "$t/comm" 2>/dev/null)" '/^(non)?voluntary_ctxt_switches/{s+=$2} END{print s, n}' \
       "$t/status" 2>/dev/null || true
   done
 }
@@ -91,7 +91,7 @@ measure() {
     sleep 2
     after=$(cpu_ticks "$prog_pid")
     waited=$((waited + 1))
-    [ $(( (after - before) * 1000 / tick )) -lt 5 ] && break
+    [ $(( (after - before) * 1000 / tick )) -lt 100 ] && break
   done
   thread_switches "$prog_pid" | sort -k2 >"$work/$name.s0"
   before=$(cpu_ticks "$prog_pid")
@@ -101,7 +101,6 @@ measure() {
   kill -TERM "$prog_pid" 2>/dev/null || true
   wait "$prog_pid" 2>/dev/null || true
   prog_pid=
-  # Threads are matched by name; a name shared by several threads sums them.
   awk -v secs="$seconds" -v name="$name" -v cpu=$(( (after - before) * 1000 / tick )) '
     FNR == NR { $1 += 0; n = $0; sub(/^[0-9]+ ?/, "", n); was[n] += $1; next }
     { n = $0; sub(/^[0-9]+ ?/, "", n); now[n] += $1 }

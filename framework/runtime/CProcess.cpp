@@ -142,11 +142,17 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   const bool systemPending =
       plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, pending) == plat::noErr;
 
+  if (systemPending)
+    fQuietMouseKnown = false;
   if (trackMouse) {
-    if (systemPending)
+    if (systemPending) {
       MouseEvent(CMouseState(pending.get()));
-    else
-      MouseEvent(CMouseState(CMouse::Location(), CKeyboard::Modifiers(false), CSystemTime::Now()));
+    } else {
+      if (!fQuietMouseKnown)
+        fQuietMouse = CMouse::Location();
+      fQuietMouseKnown = true;
+      MouseEvent(CMouseState(fQuietMouse, CKeyboard::Modifiers(false), CSystemTime::Now()));
+    }
   }
 
   // Only the main thread removes events, so next stays alive until then.
@@ -169,6 +175,7 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
     HandleNULLEvent();
     answer = false;
   } else {
+    fQuietMouseKnown = false;
     plat::ConvertEventRefToEventRecord(event.get(), fLastEvent);
     const uint32_t cls = event->Class();
     const uint32_t kind = event->Kind();

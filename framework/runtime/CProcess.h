@@ -48,6 +48,7 @@
 
 #include <cstdint>
 
+#include "framework/drawing/CPoint.h"
 #include "framework/runtime/CArray.h"
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CMutex.h"
@@ -82,7 +83,6 @@ class CTracker;
 class CTaskStack;
 class CView;
 class CWindow;
-class CPointL;
 
 /// What every handler is given: the event and the handler call.
 struct THandlerInfo {
@@ -322,6 +322,11 @@ private:
   plat::EventRecord fLastEvent;
   plat::EventHandler* fHandler = nullptr;
   bool fTrackMouse = true;
+  /// The pointer's place as last asked of the system; asked again only
+  /// after an event has come, since the pointer cannot move over the
+  /// program's windows without one.
+  CPointL fQuietMouse;
+  bool fQuietMouseKnown = false;
   bool fRotating = false;
   bool fMagnifying = false;
   CMenuBar* fMainMenuBar = nullptr;
