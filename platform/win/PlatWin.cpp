@@ -2211,10 +2211,6 @@ RunLoopObserverRef AddBeforeWaitingObserver(RunLoopObserverProc proc, void* user
     if (d == nullptr)
       return nullptr;
     QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [] { BeforeWaiting(); });
-    // A look at the loop that may not sleep (a wait of no time, while an
-    // idler needs every turn) is a turn too: without it nothing would be
-    // drawn for as long as the idler runs.
-    QObject::connect(d, &QAbstractEventDispatcher::awake, d, [] { BeforeWaiting(); });
     gObserving = true;
   }
   auto* o = new RunLoopObserver{proc, userData, false};
