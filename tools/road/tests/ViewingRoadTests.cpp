@@ -190,6 +190,13 @@ TEST_F(Viewing, AMovieWithSoundIsHeardThroughTheSoundServer) {
   ASSERT_TRUE(WaitUntil([&] { return !(bar = Bar()).Empty(); }, kShortWait)) << "no control bar under the movie";
   Still(bar);
   EXPECT_LT(LoudestHeard(), 0.01) << "sound before the movie plays";
+  // What the sink plays from the click on: a recorder can take more than a
+  // second to deliver anything on a busy machine.
+  const std::string playing = root_ + "/playing.raw";
+  Process recorder = sound_->Record(playing, LogFile("parec"));
+  std::error_code error;
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::file_size(playing, error) > 800 && !error; }, kShortWait))
+      << "the recorder records nothing";
   const Point play = At(bar, kPlayX);
   desk_->Click(play.x, play.y);
   std::string inputs;
@@ -201,7 +208,9 @@ TEST_F(Viewing, AMovieWithSoundIsHeardThroughTheSoundServer) {
       kShortWait))
       << "the program is no client of the sound server:\n"
       << inputs;
-  EXPECT_GT(LoudestHeard(), 0.05) << "the sink hears nothing of the movie";
+  EXPECT_TRUE(WaitUntil([&] { return SoundServer::Loudest(playing) > 0.05; }, kShortWait))
+      << "the sink hears nothing of the movie";
+  recorder.Stop();
   desk_->Click(play.x, play.y);
   Still(bar);
   EXPECT_LT(LoudestHeard(), 0.01) << "the sound goes on after the pause";
