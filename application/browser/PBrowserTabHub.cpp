@@ -274,9 +274,10 @@ Tarvo::CViewBuilderBase* PBrowserTabs::GetBuilder() {
 // Hub ---------------------------------------------------------------------------------------------
 
 PBrowserTabHub::PBrowserTabHub(BrowserDocument* document) : fDocument(document) {
-  PBrowserTabPanel** slots[] = {&fContent,  &fFolders,   &fFavorites, &fMetadata,
-                                &fKeywords, &fFilter,    &fPreview,   &fInspector,
-                                &fCollections, &fExport};
+  PBrowserTabPanel** slots[] = {&fContentPanel,  &fFoldersPanel, &fFavoritesPanel,
+                                &fMetadataPanel, &fKeywordsPanel, &fFilterPanel,
+                                &fPreviewPanel,  &fInspectorPanel, &fCollectionsPanel,
+                                &fExportPanel};
   try {
     for (size_t i = 0; i < std::size(kStandardPanels); ++i) {
       const StandardPanel& p = kStandardPanels[i];
@@ -421,9 +422,10 @@ void PBrowserTabHub::DeletePanel(PBrowserTabPanel* panel) {
   if (panel == nullptr)
     return;
   RemovePanelFromDock(panel);
-  PBrowserTabPanel** slots[] = {&fContent,  &fFolders,     &fFilter,      &fMetadata,
-                                &fKeywords, &fFavorites,   &fPreview,     &fInspector,
-                                &fCollections, &fDiagnostics, &fExport};
+  PBrowserTabPanel** slots[] = {&fContentPanel,     &fFoldersPanel,     &fFilterPanel,
+                                &fMetadataPanel,    &fKeywordsPanel,    &fFavoritesPanel,
+                                &fPreviewPanel,     &fInspectorPanel,   &fCollectionsPanel,
+                                &fDiagnosticsPanel, &fExportPanel};
   for (PBrowserTabPanel** slot : slots)
     if (*slot == panel)
       *slot = nullptr;

@@ -140,26 +140,26 @@ public:
   BrowserDocument* GetDocument() const { return fDocument; }
 
   // Panes of the standard panels; null while the panel has no pane.
-  PBrowserTabPane* GetContentPane() const { return PaneOf(fContent); }
-  PBrowserTabPane* GetFoldersPane() const { return PaneOf(fFolders); }
-  PBrowserTabPane* GetFilterPane() const { return PaneOf(fFilter); }
-  PBrowserTabPane* GetMetadataPane() const { return PaneOf(fMetadata); }
-  PBrowserTabPane* GetKeywordsPane() const { return PaneOf(fKeywords); }
-  PBrowserTabPane* GetPreviewPane() const { return PaneOf(fPreview); }
-  PBrowserTabPane* GetInspectorPane() const { return PaneOf(fInspector); }
-  PBrowserTabPane* GetCollectionsPane() const { return PaneOf(fCollections); }
+  PBrowserTabPane* GetContentPane() const { return PaneOf(fContentPanel); }
+  PBrowserTabPane* GetFoldersPane() const { return PaneOf(fFoldersPanel); }
+  PBrowserTabPane* GetFilterPane() const { return PaneOf(fFilterPanel); }
+  PBrowserTabPane* GetMetadataPane() const { return PaneOf(fMetadataPanel); }
+  PBrowserTabPane* GetKeywordsPane() const { return PaneOf(fKeywordsPanel); }
+  PBrowserTabPane* GetPreviewPane() const { return PaneOf(fPreviewPanel); }
+  PBrowserTabPane* GetInspectorPane() const { return PaneOf(fInspectorPanel); }
+  PBrowserTabPane* GetCollectionsPane() const { return PaneOf(fCollectionsPanel); }
   /// Always null: no diagnostics panel is made.
-  PBrowserTabPane* GetDiagnosticsPane() const { return PaneOf(fDiagnostics); }
-  PBrowserTabPane* GetExportPane() const { return PaneOf(fExport); }
+  PBrowserTabPane* GetDiagnosticsPane() const { return PaneOf(fDiagnosticsPanel); }
+  PBrowserTabPane* GetExportPane() const { return PaneOf(fExportPanel); }
 
   // The descriptors of the panels.
-  PBrowserTabPanel* GetContentPanel() const { return fContent; }
-  PBrowserTabPanel* GetInspectorPanel() const { return fInspector; }
-  PBrowserTabPanel* GetFoldersPanel() const { return fFolders; }
-  PBrowserTabPanel* GetFavoritesPanel() const { return fFavorites; }
-  PBrowserTabPanel* GetMetadataPanel() const { return fMetadata; }
-  PBrowserTabPanel* GetKeywordsPanel() const { return fKeywords; }
-  PBrowserTabPanel* GetFilterPanel() const { return fFilter; }
+  PBrowserTabPanel* GetContentPanel() const { return fContentPanel; }
+  PBrowserTabPanel* GetInspectorPanel() const { return fInspectorPanel; }
+  PBrowserTabPanel* GetFoldersPanel() const { return fFoldersPanel; }
+  PBrowserTabPanel* GetFavoritesPanel() const { return fFavoritesPanel; }
+  PBrowserTabPanel* GetMetadataPanel() const { return fMetadataPanel; }
+  PBrowserTabPanel* GetKeywordsPanel() const { return fKeywordsPanel; }
+  PBrowserTabPanel* GetFilterPanel() const { return fFilterPanel; }
 
   /// The first panel of that name (letter case counts); null for "".
   PBrowserTabPanel* FindPanel(const Tarvo::CString& name) const;
@@ -181,17 +181,17 @@ private:
   Tarvo::CTabStack* StackOf(unsigned long enclosure) const;
 
   BrowserDocument* fDocument;
-  PBrowserTabPanel* fContent = nullptr;
-  PBrowserTabPanel* fFolders = nullptr;
-  PBrowserTabPanel* fFilter = nullptr;
-  PBrowserTabPanel* fMetadata = nullptr;
-  PBrowserTabPanel* fKeywords = nullptr;
-  PBrowserTabPanel* fFavorites = nullptr;
-  PBrowserTabPanel* fPreview = nullptr;
-  PBrowserTabPanel* fInspector = nullptr;
-  PBrowserTabPanel* fCollections = nullptr;
-  PBrowserTabPanel* fDiagnostics = nullptr;
-  PBrowserTabPanel* fExport = nullptr;
+  PBrowserTabPanel* fContentPanel = nullptr;
+  PBrowserTabPanel* fFoldersPanel = nullptr;
+  PBrowserTabPanel* fFilterPanel = nullptr;
+  PBrowserTabPanel* fMetadataPanel = nullptr;
+  PBrowserTabPanel* fKeywordsPanel = nullptr;
+  PBrowserTabPanel* fFavoritesPanel = nullptr;
+  PBrowserTabPanel* fPreviewPanel = nullptr;
+  PBrowserTabPanel* fInspectorPanel = nullptr;
+  PBrowserTabPanel* fCollectionsPanel = nullptr;
+  PBrowserTabPanel* fDiagnosticsPanel = nullptr;
+  PBrowserTabPanel* fExportPanel = nullptr;
 };
 
 /// Makes the descriptor of the standard panel with that name ("foldersTab"

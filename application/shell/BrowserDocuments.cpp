@@ -201,7 +201,7 @@ bool PApplication::SaveCurrentDocumentState() {
 }
 
 void PApplication::SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode) {
-  fClipboard = nodes;
+  fClipboardNodes = nodes;
   fClipboardMode = mode <= 2 ? mode : 1;
 }
 

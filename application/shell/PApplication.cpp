@@ -104,7 +104,7 @@ PApplication::PApplication(const char* preferencesDomain, const DocumentHost& do
       fWorkspaces(std::make_unique<WorkspaceLists>()), fCreated(Tarvo::CSystemTime::Now()),
       fDocuments(documents), fServices(services) {
   gHosting = this;
-  gPreviewPanelsMayResume = true;
+  fPreviewPanelsActive = true;
   if (GetPreferences() == nullptr)
     new PPreferences(preferencesDomain != nullptr ? preferencesDomain : kPreferencesDomain);
   ProcessCommandLine(true);

@@ -129,8 +129,8 @@ public:
   /// goes (initially set; every application object starts with it set).
   /// A review launched over another clears it while the old one ends, and
   /// the going window sets it again.
-  static bool PreviewPanelsMayResume() { return gPreviewPanelsMayResume; }
-  static void SetPreviewPanelsMayResume(bool allowed) { gPreviewPanelsMayResume = allowed; }
+  static bool PreviewPanelsMayResume() { return fPreviewPanelsActive; }
+  static void SetPreviewPanelsMayResume(bool allowed) { fPreviewPanelsActive = allowed; }
 
   // Lifecycle
   bool InitInstance() override;
@@ -217,10 +217,10 @@ public:
   void HandleOpenPathText(const Tarvo::CString& path);
   bool SaveDocumentState(ShellDocument* document);
   bool SaveCurrentDocumentState();
-  const KelvraCore::NodeList& GetClipboardNodes() const { return fClipboard; }
+  const KelvraCore::NodeList& GetClipboardNodes() const { return fClipboardNodes; }
   /// 0 cut, 1 copy, 2 move to (a chosen folder or a Move to item).
   uint8_t GetClipboardMode() const { return fClipboardMode; }
-  bool IsClipboardEmpty() const { return fClipboard.empty(); }
+  bool IsClipboardEmpty() const { return fClipboardNodes.empty(); }
   void SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode);
   /// The task stack, made on first use.
   Tarvo::CTaskStack* MakeTaskStack() override;
@@ -255,8 +255,8 @@ public:
   double GetLaunchDuration() const { return fLaunchDuration; }
   /// Seconds the last completed folder scan took, when performance is
   /// tracked.
-  double GetLastFolderScanTime() const { return fLastFolderScanTime; }
-  void SetLastFolderScanTime(double seconds) { fLastFolderScanTime = seconds; }
+  double GetLastFolderScanTime() const { return fFolderListDuration; }
+  void SetLastFolderScanTime(double seconds) { fFolderListDuration = seconds; }
   /// 0 "all", 1 "error", 2 "none"; the alerts obey it.
   int32_t GetDisplayDialogs() const { return fDisplayDialogs; }
   void SetDisplayDialogs(int32_t mode) { fDisplayDialogs = mode; }
@@ -318,13 +318,13 @@ private:
   bool fCoreStarted = false;
   double fLaunchTime = 0;
   double fLaunchDuration = 0;
-  double fLastFolderScanTime = 0;
+  double fFolderListDuration = 0;
   std::unique_ptr<Tarvo::CTimer> fJobStatusTimer;
   std::unique_ptr<Tarvo::CTimer> fAutoExportTimer;
   std::unique_ptr<KelvraCommon::AutoReleasePoolWrapper> fPool;
   std::unique_ptr<ApplicationRequests> fRequests;
   std::unique_ptr<WorkspaceLists> fWorkspaces;
-  KelvraCore::NodeList fClipboard;
+  KelvraCore::NodeList fClipboardNodes;
   uint8_t fClipboardMode = 0;
   bool fFirstDocumentLogged = false;
   Tarvo::CSystemTime fCreated;
@@ -334,7 +334,7 @@ private:
 
   static inline PApplication* gApplication = nullptr;
   static inline PApplication* gHosting = nullptr;
-  static inline bool gPreviewPanelsMayResume = true;
+  static inline bool fPreviewPanelsActive = true;
 };
 
 } // namespace KelvraUI

@@ -87,7 +87,7 @@ int32_t RotateOperator::GetRotateMethod(const KelvraNodeRef& node) {
 
 void RotateOperator::Start() {
   BeginRun(kOperationInvalid);
-  fHandled = 0;
+  fHandledCount = 0;
   std::vector<KelvraNodeRef> writes;
   for (const KelvraNodeRef& node : fNodes) {
     switch (GetRotateMethod(node)) {
@@ -97,11 +97,11 @@ void RotateOperator::Start() {
         const ZFileSpec spec(node->GetFilePath());
         ReportError(kConflictFatalErrorUnknown, &spec);
       }
-      ++fHandled;
+      ++fHandledCount;
       break;
     }
     case kByOrientation: writes.push_back(node); break;
-    default: ++fHandled; break;
+    default: ++fHandledCount; break;
     }
   }
   QueueOrComplete(writes);

@@ -33,12 +33,12 @@ public:
                                                   const Tarvo::CString& progressMessage);
 
   void Start() override;
-  uint32_t GetInitialProcessedCount() override { return fHandled; }
+  uint32_t GetInitialProcessedCount() override { return fHandledCount; }
   boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef& node) override;
   uint32_t RaiseConflict(int32_t type, const ZFileSpec& spec, const KelvraNodeRef& node) override;
 
   /// Files turned losslessly or passed over by Start.
-  uint32_t GetHandledCount() const { return fHandled; }
+  uint32_t GetHandledCount() const { return fHandledCount; }
   int32_t GetAngle() const { return fAngle; }
   int32_t GetRotateMethod(const KelvraNodeRef& node);
   /// The EXIF orientation of an image of orientation current (0 absent)
@@ -50,7 +50,7 @@ protected:
                  bool noDialog, const Tarvo::CString& progressMessage);
 
 private:
-  uint32_t fHandled = 0;
+  uint32_t fHandledCount = 0;
   int16_t fAngle;
 };
 

@@ -38,7 +38,7 @@ SetLabelsOperator::SetLabelsOperator(const std::vector<LabelEntry>& labels,
                                      const CallbackRef& callback, int32_t option, bool noDialog,
                                      const Tarvo::CString& progressMessage)
     : SetXMPOperator(NodeList(), callback, {}, option, noDialog, progressMessage),
-      fEntries(labels) {
+      fLabelEntries(labels) {
   SetType(kOperatorTypeProgressBackground);
   SetTotalNodeCount(static_cast<uint32_t>(labels.size()));
 }
@@ -48,7 +48,7 @@ void SetLabelsOperator::Start() {
   std::vector<KelvraNodeRef> writes;
   bool changed = false;
   LabelsAndRatingsFile& side = LabelsAndRatingsFile::GetInstance();
-  for (const LabelEntry& entry : fEntries) {
+  for (const LabelEntry& entry : fLabelEntries) {
     switch (GetLabelOrRatingTarget(entry.node)) {
     case kLabelInXmp: writes.push_back(entry.node); break;
     case kLabelInSideFile:
@@ -70,7 +70,7 @@ SetLabelsOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
   if (GetLabelOrRatingTarget(node) != kLabelInXmp)
     return boost::shared_ptr<MutableMetadata>();
   const LabelEntry* found = nullptr;
-  for (const LabelEntry& entry : fEntries)
+  for (const LabelEntry& entry : fLabelEntries)
     if (entry.node == node) {
       found = &entry;
       break;

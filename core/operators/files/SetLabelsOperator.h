@@ -50,7 +50,7 @@ protected:
                     int32_t option, bool noDialog, const Tarvo::CString& progressMessage);
 
 private:
-  std::vector<LabelEntry> fEntries;
+  std::vector<LabelEntry> fLabelEntries;
 };
 
 } // namespace KelvraCore

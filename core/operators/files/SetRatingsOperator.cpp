@@ -38,7 +38,7 @@ SetRatingsOperator::SetRatingsOperator(const std::vector<RatingEntry>& ratings, 
                                        const CallbackRef& callback, int32_t option, bool noDialog,
                                        const Tarvo::CString& progressMessage)
     : SetXMPOperator(NodeList(), callback, {}, option, noDialog, progressMessage),
-      fEntries(ratings), fMode(mode) {
+      fRatingEntries(ratings), fRatingMode(mode) {
   SetType(kOperatorTypeProgressBackground);
   SetTotalNodeCount(static_cast<uint32_t>(ratings.size()));
 }
@@ -50,7 +50,7 @@ int32_t SetRatingsOperator::NewRating(int32_t requested, int32_t current, int32_
 }
 
 const RatingEntry* SetRatingsOperator::Find(const KelvraNodeRef& node) const {
-  for (const RatingEntry& entry : fEntries)
+  for (const RatingEntry& entry : fRatingEntries)
     if (entry.node == node)
       return &entry;
   return nullptr;
@@ -61,14 +61,14 @@ void SetRatingsOperator::Start() {
   std::vector<KelvraNodeRef> writes;
   bool changed = false;
   LabelsAndRatingsFile& side = LabelsAndRatingsFile::GetInstance();
-  for (const RatingEntry& entry : fEntries) {
+  for (const RatingEntry& entry : fRatingEntries) {
     switch (GetLabelOrRatingTarget(entry.node)) {
     case kLabelInXmp: writes.push_back(entry.node); break;
     case kLabelInSideFile: {
       int32_t current = 0;
       if (!entry.node->GetRating(&current, CallbackRef()))
         current = 0;
-      const int32_t rating = NewRating(entry.rating, current, fMode);
+      const int32_t rating = NewRating(entry.rating, current, fRatingMode);
       if (rating != current) {
         side.SetRating(entry.node, rating);
         changed = true;
@@ -99,7 +99,7 @@ SetRatingsOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
     return boost::shared_ptr<MutableMetadata>();
   // The packet just read is the file's rating, whatever the cache holds.
   const int32_t current = PacketRating(*metadata);
-  const int32_t rating = NewRating(entry->rating, current, fMode);
+  const int32_t rating = NewRating(entry->rating, current, fRatingMode);
   if (rating == current)
     return boost::shared_ptr<MutableMetadata>();
   auto packet = boost::make_shared<MutableMetadata>(metadata);

@@ -49,8 +49,8 @@ protected:
 private:
   const RatingEntry* Find(const KelvraNodeRef& node) const;
 
-  std::vector<RatingEntry> fEntries;
-  int32_t fMode;
+  std::vector<RatingEntry> fRatingEntries;
+  int32_t fRatingMode;
 };
 
 } // namespace KelvraCore

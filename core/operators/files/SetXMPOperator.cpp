@@ -47,7 +47,7 @@ private:
 
 /// Keeps the operator alive while an answer is pending and the job is out
 /// of the queue: it waits for the answer (or the stop) and lets go.
-class SetXMPOperator::ConflictThread final : public Tarvo::CThread {
+class SetXMPOperator::SetXMPConflictHandlingThread final : public Tarvo::CThread {
 public:
   void StartWithOperator(const boost::shared_ptr<SetXMPOperator>& op) {
     while (HasTask()) // the wait of the previous conflict is ending
@@ -119,7 +119,8 @@ boost::shared_ptr<SetXMPOperator> SetXMPOperator::CreateFromText(const NodeList&
 SetXMPOperator::SetXMPOperator(const NodeList& nodes, const CallbackRef& callback,
                                const std::vector<boost::shared_ptr<MutableMetadata>>& packets,
                                int32_t option, bool noDialog, const CString& progressMessage)
-    : Operator(option), fPackets(packets), fGiven(packets), fConflictThread(std::make_unique<ConflictThread>()) {
+    : Operator(option), fPackets(packets), fGiven(packets),
+      fConflictThread(std::make_unique<SetXMPConflictHandlingThread>()) {
   fNodes = nodes;
   fPurpose = kPurposeSetXmp;
   SetType(kOperatorTypeBackground);
@@ -144,7 +145,7 @@ double SetXMPOperator::GetPercentageComplete() const {
 void SetXMPOperator::BeginRun(int32_t operationStatus) {
   SetOperationStatus(operationStatus);
   SetProcessingStatus(kProcessingInProgress);
-  fLastNotify = MetadataClockNow();
+  fLastNotifyTime = MetadataClockNow();
   fStop = false;
   fEnded = false;
   fAll = 0;
@@ -194,7 +195,7 @@ void SetXMPOperator::QueueJob(const std::vector<KelvraNodeRef>& nodes,
   RCPtr<MetadataWriteJob> job(new MetadataWriteJob(nodes, packets, held, false));
   {
     std::lock_guard<std::mutex> hold(fAnswerLock);
-    fJob = job;
+    fWriteJob = job;
   }
   MetadataWriteJobManager::GetInstance()->AddJob(ManagedJobRef(job.get()), true);
 }
@@ -216,8 +217,8 @@ void SetXMPOperator::Stop() {
   bool pending;
   {
     std::lock_guard<std::mutex> hold(fAnswerLock);
-    job = fJob; // the job, once out of the queue, lets go of the operator
-    fJob = RCPtr<MetadataWriteJob>();
+    job = fWriteJob; // the job, once out of the queue, lets go of the operator
+    fWriteJob = RCPtr<MetadataWriteJob>();
     pending = fPending;
     fPending = false;
   }
@@ -241,21 +242,21 @@ void SetXMPOperator::NotifyProgress(bool final) {
     SetProcessingStatus(kProcessingCompleted);
     {
       std::lock_guard<std::mutex> hold(fAnswerLock);
-      fJob = RCPtr<MetadataWriteJob>();
+      fWriteJob = RCPtr<MetadataWriteJob>();
     }
     if (!GetCallback())
       return;
     Send();
-    fLastNotify = MetadataClockNow();
+    fLastNotifyTime = MetadataClockNow();
     return;
   }
   if (!GetCallback())
     return;
   const double now = MetadataClockNow();
-  if (now - fLastNotify <= 0.5)
+  if (now - fLastNotifyTime <= 0.5)
     return;
   Send();
-  fLastNotify = now;
+  fLastNotifyTime = now;
 }
 
 void SetXMPOperator::ReportError(int32_t type, const ZFileSpec* spec) {
@@ -321,8 +322,8 @@ uint32_t SetXMPOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
       return 0;
     fPending = true;
     SetProcessingStatus(kProcessingAwaitingResume);
-    if (fJob)
-      MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(fJob.get()));
+    if (fWriteJob)
+      MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(fWriteJob.get()));
   }
   if (boost::shared_ptr<SetXMPOperator> self = Self())
     fConflictThread->StartWithOperator(self);
@@ -360,7 +361,7 @@ void SetXMPOperator::ResumeAfterConflict() {
     // Answered inside the callback the run simply goes on; a job that left
     // the queue comes back unless the operator stops.
     if (fPending && !fStop.load())
-      requeue = fJob;
+      requeue = fWriteJob;
     fPending = false;
   }
   fConflictEvent.Signal();

@@ -97,8 +97,8 @@ public:
   void NotifyProgress(bool final) override;
   void SetProcessedNodeCount(uint32_t count) override { Operator::SetProcessedNodeCount(count); }
   uint32_t GetAnswersForAll() override { return fAll.load(); }
-  int32_t GetBusyConflictCount() override { return fBusy.load(); }
-  void SetBusyConflictCount(int32_t count) override { fBusy.store(count); }
+  int32_t GetBusyConflictCount() override { return fBusyConflictCount.load(); }
+  void SetBusyConflictCount(int32_t count) override { fBusyConflictCount.store(count); }
   bool IsStopRequested() override { return fStop.load(); }
 
   /// Reports an error without waiting: in error, the record, a message;
@@ -159,21 +159,21 @@ private:
   bool fBeforeTaken = false;
 
 private:
-  class ConflictThread;
+  class SetXMPConflictHandlingThread;
 
   boost::weak_ptr<SetXMPOperator> fSelf;
-  std::atomic<double> fLastNotify{0};
+  std::atomic<double> fLastNotifyTime{0};
   std::atomic<uint32_t> fAll{0};
   std::atomic<uint32_t> fCurrent{0};
-  std::atomic<int32_t> fBusy{0};
+  std::atomic<int32_t> fBusyConflictCount{0};
   std::atomic<bool> fEnded{false}; // the final message is sent
   SignalEvent fConflictEvent;
   std::mutex fAnswerLock; // guards the hand-over below and the job pointer
   bool fAsking = false;   // RaiseConflict is inside the callback
   bool fAnswered = false; // the conflict now open has its answer
   bool fPending = false;  // the job left the queue for the answer
-  RCPtr<MetadataWriteJob> fJob;
-  std::unique_ptr<ConflictThread> fConflictThread;
+  RCPtr<MetadataWriteJob> fWriteJob;
+  std::unique_ptr<SetXMPConflictHandlingThread> fConflictThread;
 };
 
 } // namespace KelvraCore
