@@ -18,8 +18,16 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
+#include <QGuiApplication>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/win/PlatOverlay.h"
 #include "platform/win/PlatWinInternal.h"
@@ -27,6 +35,17 @@
 namespace plat {
 
 namespace {
+
+// Run as root, the engine ends the whole program at its start unless its
+// sandbox is turned off.
+bool EngineRefusesToStart() {
+  if (::geteuid() != 0)
+    return false;
+  if (const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX"); off != nullptr && *off != '\0')
+    return false;
+  const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  return flags == nullptr || std::strstr(flags, "--no-sandbox") == nullptr;
+}
 
 // The engine shares its GL contexts with the application's: the attribute
 // must be set before the application is made.
@@ -372,7 +391,7 @@ public:
 };
 
 std::unique_ptr<Stage> Stage::Create(WindowRef host, StageHost& owner) {
-  if (!HaveWindows() || LiveWindow(host) == nullptr)
+  if (!HaveWindows() || LiveWindow(host) == nullptr || EngineRefusesToStart())
     return nullptr;
   Rect content{};
   if (GetWindowBounds(host, kWindowContentRgn, &content) != noErr)
@@ -549,6 +568,18 @@ void Stage::Focus(bool nextPart) {
   Impl& i = *fImpl;
   if (QWindow* handle = i.fView->windowHandle())
     handle->requestActivate();
+#if QT_CONFIG(xcb)
+  // The view's window lies inside our overlay, which no window manager
+  // gives the keyboard: the keys go to it only once it holds the X focus
+  // (Qt's own request for it may carry an older time, which the server
+  // ignores).
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (xcb_connection_t* c = x11->connection(); c != nullptr && i.fView->isVisible()) {
+      xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(i.fView->winId()),
+                          XCB_CURRENT_TIME);
+      xcb_flush(c);
+    }
+#endif
   i.fView->setFocus(Qt::OtherFocusReason);
   if (nextPart) {
     QWidget* target = i.fView->focusProxy() != nullptr ? i.fView->focusProxy() : i.fView;

@@ -31,7 +31,10 @@
 // stage's width against the width it was shown at.
 //
 // The engine's Chromium sandbox stays on. Stages need a GUI application
-// (HaveWindows, PlatWin.h): Create answers null without one.
+// (HaveWindows, PlatWin.h): Create answers null without one, and for a
+// program run as root unless the sandbox was turned off
+// (QTWEBENGINE_DISABLE_SANDBOX, or "--no-sandbox" in
+// QTWEBENGINE_CHROMIUM_FLAGS), since the engine would end the program.
 //
 // Main thread only. Invoke and LoadComponent wait for the page in a local
 // event loop that takes no user input, except while a page's request is
