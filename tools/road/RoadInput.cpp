@@ -3,13 +3,86 @@
 #include "tools/road/RoadInput.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
+#include <xcb/xcb.h>
 
 namespace road {
 
-Desk::Desk(const Display& display) : display_(display), env_(display.With(BaseEnvironment())) {}
+struct XConnection {
+  xcb_connection_t* c = nullptr;
+  xcb_window_t root = 0;
+  xcb_atom_t pid = 0, netName = 0, utf8 = 0;
+  ~XConnection() {
+    if (c) xcb_disconnect(c);
+  }
+};
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> Take(T* reply) {
+  return Reply<T>(reply, &std::free);
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  auto r = Take(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+  return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The bytes of a window's property, "" when it has none.
+std::string Property(XConnection& x, xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+  auto r = Take(xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, w, name, type, 0, 4096), nullptr));
+  if (!r || r->format != 8) return {};
+  return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     size_t(xcb_get_property_value_length(r.get())));
+}
+
+// A window's name as the window manager reads it: its UTF-8 name, else its
+// older one.
+std::string NameOf(XConnection& x, xcb_window_t w) {
+  std::string name = Property(x, w, x.netName, x.utf8);
+  return name.empty() ? Property(x, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY) : name;
+}
+
+// The process that says it shows window W (0 when none says).
+uint32_t PidOfWindow(XConnection& x, xcb_window_t w) {
+  auto r = Take(xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, w, x.pid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+  if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return 0;
+  return *static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+}
+
+bool Viewable(XConnection& x, xcb_window_t w) {
+  auto r = Take(xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, w), nullptr));
+  return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool OfPid(XConnection& x, unsigned long w, const void* pid) {
+  return PidOfWindow(x, xcb_window_t(w)) == *static_cast<const uint32_t*>(pid);
+}
+
+bool Named(XConnection& x, unsigned long w, const void*) { return !NameOf(x, xcb_window_t(w)).empty(); }
+
+}  // namespace
+
+Desk::Desk(const Display& display)
+    : display_(display), env_(display.With(BaseEnvironment())), x_(std::make_unique<XConnection>()) {
+  int screen = 0;
+  x_->c = xcb_connect(display.Name().c_str(), &screen);
+  if (xcb_connection_has_error(x_->c)) throw std::runtime_error("road: cannot reach " + display.Name());
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x_->c));
+  for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+  x_->root = it.data->root;
+  x_->pid = Atom(x_->c, "_NET_WM_PID");
+  x_->netName = Atom(x_->c, "_NET_WM_NAME");
+  x_->utf8 = Atom(x_->c, "UTF8_STRING");
+}
+
+Desk::~Desk() = default;
 
 void Desk::Xdo(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{"xdotool"};
@@ -19,52 +92,49 @@ void Desk::Xdo(const std::vector<std::string>& args) const {
 }
 
 std::optional<Window> Desk::Refresh(const Window& w) const {
-  // xwininfo gives the window's own place on the screen; xdotool gives a
-  // window that a manager has framed the place of its frame, title bar
-  // included.
-  Output g = Run({"xwininfo", "-id", std::to_string(w.id)}, env_, std::chrono::seconds(10));
-  if (!g.Ok()) return std::nullopt;
+  // The window's own place on the screen, its border's outer corner (a
+  // window that a manager has framed is placed inside its frame, below the
+  // title bar).
+  const auto id = xcb_window_t(w.id);
+  auto g = Take(xcb_get_geometry_reply(x_->c, xcb_get_geometry(x_->c, id), nullptr));
+  if (!g) return std::nullopt;
+  const int16_t border = int16_t(g->border_width);
+  auto at = Take(xcb_translate_coordinates_reply(
+      x_->c, xcb_translate_coordinates(x_->c, id, x_->root, int16_t(-border), int16_t(-border)), nullptr));
+  if (!at) return std::nullopt;
   Window out = w;
-  std::istringstream lines(g.out);
-  std::string line;
-  auto value = [&](const char* key, int& into) {
-    const auto at = line.find(key);
-    if (at != std::string::npos) into = std::atoi(line.c_str() + at + std::strlen(key));
-  };
-  while (std::getline(lines, line)) {
-    value("Absolute upper-left X:", out.frame.x);
-    value("Absolute upper-left Y:", out.frame.y);
-    if (line.find("Width:") != std::string::npos && line.find("Border") == std::string::npos) value("Width:", out.frame.width);
-    if (line.find("Height:") != std::string::npos) value("Height:", out.frame.height);
-  }
-  Output n = Run({"xdotool", "getwindowname", std::to_string(w.id)}, env_, std::chrono::seconds(10));
-  if (n.Ok()) {
-    out.name = n.out;
-    while (!out.name.empty() && out.name.back() == '\n') out.name.pop_back();
-  }
+  out.frame = {at->dst_x, at->dst_y, g->width, g->height};
+  out.name = NameOf(*x_, id);
   return out;
 }
 
-std::vector<Window> Desk::Search(const std::vector<std::string>& criteria) const {
-  std::vector<std::string> argv{"xdotool", "search", "--onlyvisible"};
-  argv.insert(argv.end(), criteria.begin(), criteria.end());
-  Output o = Run(argv, env_, std::chrono::seconds(10));
+std::vector<Window> Desk::Search(bool (*matches)(XConnection&, unsigned long, const void*), const void* with) const {
   std::vector<Window> out;
-  std::istringstream ids(o.out);
-  unsigned long id = 0;
-  while (ids >> id) {
-    if (auto w = Refresh(Window{id, {}, {}}); w && !w->frame.Empty()) out.push_back(*w);
-  }
+  // Each window's children are looked at before their own children.
+  auto visit = [&](auto& self, xcb_window_t parent) -> void {
+    auto tree = Take(xcb_query_tree_reply(x_->c, xcb_query_tree(x_->c, parent), nullptr));
+    if (!tree) return;
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < n; ++i)
+      if (Viewable(*x_, kids[i]) && matches(*x_, kids[i], with))
+        if (auto w = Refresh(Window{kids[i], {}, {}}); w && !w->frame.Empty()) out.push_back(*w);
+    for (int i = 0; i < n; ++i) self(self, kids[i]);
+  };
+  visit(visit, x_->root);
   std::stable_sort(out.begin(), out.end(), [](const Window& a, const Window& b) {
     return int64_t(a.frame.width) * a.frame.height > int64_t(b.frame.width) * b.frame.height;
   });
   return out;
 }
 
-std::vector<Window> Desk::WindowsOf(pid_t pid) const { return Search({"--pid", std::to_string(pid)}); }
+std::vector<Window> Desk::WindowsOf(pid_t pid) const {
+  const auto p = uint32_t(pid);
+  return Search(OfPid, &p);
+}
 
 std::vector<Window> Desk::WindowsNamed(const std::string& pattern) const {
-  std::vector<Window> all = Search({"--name", "."});
+  std::vector<Window> all = Search(Named, nullptr);
   const std::regex re(pattern);
   std::vector<Window> out;
   for (auto& w : all)
@@ -113,10 +183,7 @@ bool Desk::WaitGone(pid_t pid, const std::string& pattern, std::chrono::millisec
       timeout, std::chrono::milliseconds(200));
 }
 
-pid_t Desk::PidOf(const Window& w) const {
-  Output o = Run({"xdotool", "getwindowpid", std::to_string(w.id)}, env_, std::chrono::seconds(10));
-  return o.Ok() ? pid_t(std::atoi(o.out.c_str())) : 0;
-}
+pid_t Desk::PidOf(const Window& w) const { return pid_t(PidOfWindow(*x_, xcb_window_t(w.id))); }
 
 void Desk::Resize(const Window& w, int width, int height) const {
   Xdo({"windowsize", std::to_string(w.id), std::to_string(width), std::to_string(height)});

@@ -10,6 +10,7 @@
 #define TOOLS_ROAD_ROADINPUT_H
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -27,9 +28,12 @@ struct Window {
   Rect frame;  // on the screen
 };
 
+struct XConnection;
+
 class Desk {
 public:
   explicit Desk(const Display& display);
+  ~Desk();
 
   const Display& Screen() const { return display_; }
   /// The screen as it is now.
@@ -75,11 +79,16 @@ public:
   void Type(const std::string& text) const;
 
 private:
-  std::vector<Window> Search(const std::vector<std::string>& criteria) const;
+  /// The mapped windows, each level of the tree before the next, that
+  /// MATCHES takes (it reads their properties through the connection).
+  std::vector<Window> Search(bool (*matches)(XConnection&, unsigned long, const void*), const void* with) const;
   void Xdo(const std::vector<std::string>& args) const;
 
   const Display& display_;
   Environment env_;
+  // Windows are read through a connection of the desk's own, without a
+  // tool started for each question.
+  std::unique_ptr<XConnection> x_;
 };
 
 }  // namespace road
