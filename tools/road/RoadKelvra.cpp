@@ -3,6 +3,7 @@
 #include "tools/road/RoadKelvra.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -207,6 +208,17 @@ std::optional<Point> Kelvra::CellOf(const Photo& photo) {
   const Rect box = SolidBox(desk_.Grab().Crop(b.frame), photo.signature);
   if (box.Empty() || box.width * box.height < 60) return std::nullopt;
   return Point{b.frame.x + box.x + box.width / 2, b.frame.y + box.y + box.height / 2};
+}
+
+bool Kelvra::InReadingOrder(const std::vector<Photo>& photos) {
+  std::optional<Point> last;
+  for (const Photo& photo : photos) {
+    const std::optional<Point> at = CellOf(photo);
+    if (!at) return false;
+    if (last && !(at->y > last->y + 20 || (std::abs(at->y - last->y) <= 20 && at->x > last->x))) return false;
+    last = at;
+  }
+  return true;
 }
 
 bool Kelvra::WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milliseconds timeout,

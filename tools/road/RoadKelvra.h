@@ -80,6 +80,9 @@ public:
   /// Where PHOTO's thumbnail shows in the browser window (the centre of its
   /// signature colour's largest area), on the screen.
   std::optional<Point> CellOf(const Photo& photo);
+  /// Whether the cells of PHOTOS all show, one after the other in reading
+  /// order (rows from the top, each from the left).
+  bool InReadingOrder(const std::vector<Photo>& photos);
   /// Waits until every one of PHOTOS shows its picture; says in MISSING which
   /// did not.
   bool WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milliseconds timeout,

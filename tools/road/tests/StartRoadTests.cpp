@@ -30,20 +30,6 @@ protected:
   std::unique_ptr<Kelvra> kelvra_;
 };
 
-// Whether the cells of PHOTOS all show, one after the other in reading
-// order (rows from the top, each from the left).
-bool InReadingOrder(Kelvra& kelvra, const std::vector<Photo>& photos) {
-  std::optional<Point> last;
-  for (const Photo& photo : photos) {
-    const std::optional<Point> at = kelvra.CellOf(photo);
-    if (!at) return false;
-    if (last && !(at->y > last->y + 20 || (std::abs(at->y - last->y) <= 20 && at->x > last->x)))
-      return false;
-    last = at;
-  }
-  return true;
-}
-
 // A folder of 2,000 photos, started on again once the cache holds it: the
 // first screen comes up with the first photos by name at the top, in name
 // order, though the folder lists them among the others in any order.
@@ -73,7 +59,7 @@ TEST_F(StartRoad, ACachedFolderOpensOnItsFirstPhotosByName) {
 
   kelvra_ = StartKelvra(folder, "kelvra-again");
   // A hang check, not a measure of speed.
-  EXPECT_TRUE(WaitUntil([&] { return InReadingOrder(*kelvra_, first); }, std::chrono::seconds(60)))
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->InReadingOrder(first); }, std::chrono::seconds(60)))
       << "the first photos by name are not at the top in name order";
 }
 
