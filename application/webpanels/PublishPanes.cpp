@@ -34,8 +34,22 @@ std::string LoadPublishMovie(PublishMovieHost& host, const std::function<std::st
   return path;
 }
 
+// Texts go into the call as XML text, so that none can end its argument.
 int32_t CallString(PublishMovieHost& host, const char* name, const std::string& text) {
-  return InvokeMovieFunctionString(host.GetPlayer(), name, text);
+  return InvokeMovieFunctionString(host.GetPlayer(), name, EscapeXmlText(text));
+}
+
+int32_t CallList(PublishMovieHost& host, const char* name, const std::vector<std::string>& values) {
+  std::vector<std::string> escaped;
+  escaped.reserve(values.size());
+  for (const std::string& value : values)
+    escaped.push_back(EscapeXmlText(value));
+  return InvokeMovieFunctionList(host.GetPlayer(), name, escaped);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 } // namespace
@@ -115,7 +129,7 @@ PublishVimblePane::PublishVimblePane(PublishMovieHost& host, PublishPanelService
     : fHost(host), fServices(std::move(services)) {}
 
 int32_t PublishVimblePane::CallList(const char* name, const std::vector<std::string>& values) {
-  return InvokeMovieFunctionList(fHost.GetPlayer(), name, values);
+  return ::KelvraUI::CallList(fHost, name, values);
 }
 
 bool PublishVimblePane::EnsureMovieLoaded() {
@@ -239,13 +253,13 @@ void PublishProgressVimblePane::StopAllOperators() {
     fServices.stopOperators();
 }
 
-void PublishProgressVimblePane::PrepareFiles(const std::string& optionsText,
+bool PublishProgressVimblePane::PrepareFiles(const std::string& optionsText,
                                              const std::string& fileList) {
   const KelvraCore::PublishOptions options = ParsePublishOptions(optionsText);
   if (!fServices.isUsableTempFolder || !fServices.isUsableTempFolder(options.tempPath)) {
     KelvraCommon::LogString("Export job not started: the folder \"%s\" is not a folder of ours",
                             options.tempPath.c_str());
-    return;
+    return false;
   }
   if (options.applyBatchRenamePreset && fRenamer.empty() && fServices.findRenamePreset &&
       fServices.findRenamePreset(options.batchRenamePresetName))
@@ -258,8 +272,40 @@ void PublishProgressVimblePane::PrepareFiles(const std::string& optionsText,
       if (!path.empty())
         live.push_back(std::move(path));
     }
-  if (!live.empty() && fServices.startPublish && fServices.startPublish(live, options))
-    ++fOperators;
+  if (live.empty() || !fServices.startPublish || !fServices.startPublish(live, options))
+    return false;
+  ++fOperators;
+  return true;
+}
+
+void PublishProgressVimblePane::SendPreparedFiles() {
+  for (const PublishAsset& asset : fAssets)
+    fPrepared.insert(asset.second);
+  CallString(fHost, "filePrepComplete", BuildPublishAssetList(fAssets));
+  fAssets.clear();
+}
+
+std::string PublishProgressVimblePane::CopyFiles(const std::string& folder,
+                                                 const std::string& fileList) {
+  const PublishCallback files = ParsePublishCallback(fileList);
+  std::vector<std::string> handed;
+  std::set<std::string> done;
+  for (const std::string& rendition : files.urls)
+    if (fPrepared.erase(rendition) != 0) {
+      handed.push_back(rendition);
+      if (fTempFolders.count(FolderOf(rendition)) != 0)
+        done.insert(FolderOf(rendition));
+    }
+  std::vector<PublishAsset> delivered;
+  if (!handed.empty() && fServices.deliverRenditions)
+    delivered = fServices.deliverRenditions(folder, handed);
+  for (const std::string& made : done) {
+    std::erase_if(fPrepared, [&](const std::string& path) { return FolderOf(path) == made; });
+    fTempFolders.erase(made);
+    if (fServices.removeTempFolder)
+      fServices.removeTempFolder(made);
+  }
+  return BuildPublishAssetList(delivered);
 }
 
 void PublishProgressVimblePane::OnOperatorFinished(int32_t status,
@@ -283,8 +329,7 @@ void PublishProgressVimblePane::OnOperatorFinished(int32_t status,
     // Nothing could be renamed: the movie gets the renditions as they are
     // rather than wait for a list that never comes.
   }
-  CallString(fHost, "filePrepComplete", BuildPublishAssetList(fAssets));
-  fAssets.clear();
+  SendPreparedFiles();
 }
 
 void PublishProgressVimblePane::OnRenameComplete(
@@ -295,8 +340,7 @@ void PublishProgressVimblePane::OnRenameComplete(
         asset.second = to;
         break;
       }
-  CallString(fHost, "filePrepComplete", BuildPublishAssetList(fAssets));
-  fAssets.clear();
+  SendPreparedFiles();
 }
 
 std::optional<std::string> PublishProgressVimblePane::HandleExternalCall(intptr_t,
@@ -305,10 +349,9 @@ std::optional<std::string> PublishProgressVimblePane::HandleExternalCall(intptr_
   const std::string& name = call.name;
   const std::string* first = call.strings.empty() ? nullptr : &call.strings.front();
   if (name == "onPublishInitApp") {
-    InvokeMovieFunctionList(fHost.GetPlayer(), "setApplicationInitValues",
-                            BuildApplicationInitValues("window", fServices.initInputs
-                                                                     ? fServices.initInputs()
-                                                                     : PublishInitInputs()));
+    CallList(fHost, "setApplicationInitValues",
+             BuildApplicationInitValues("window", fServices.initInputs ? fServices.initInputs()
+                                                                       : PublishInitInputs()));
   } else if (name == "PublishWindowCreationComplete") {
     fMovieReady = true;
     if (!fPendingJob.empty()) {
@@ -319,7 +362,15 @@ std::optional<std::string> PublishProgressVimblePane::HandleExternalCall(intptr_
     fHost.PlaceStageAndRedraw();
   } else if (name == "PublishWindowPrepareFiles") {
     if (call.strings.size() == 2)
-      PrepareFiles(call.strings[0], call.strings[1]);
+      return PrepareFiles(call.strings[0], call.strings[1]) ? "true" : "false";
+  } else if (name == "PublishWindowMakeTempFolder") {
+    std::string folder = fServices.makeTempFolder ? fServices.makeTempFolder() : std::string();
+    if (!folder.empty())
+      fTempFolders.insert(folder);
+    return folder;
+  } else if (name == "PublishWindowCopyFiles") {
+    if (call.strings.size() == 2)
+      return CopyFiles(call.strings[0], call.strings[1]);
   } else if (name == "PublishWindowJobUpdate" || name == "PublishWindowJobStart" ||
              name == "PublishWindowJobFinish") {
     if (first != nullptr && fServices.broadcastJobEvent)

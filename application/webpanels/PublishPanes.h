@@ -16,10 +16,24 @@
 //                    preset when asked, and listed back ("filePrepComplete");
 //                    job events go to every Export panel.
 //
-// Mended against the movie's texts: the asset list is escaped; a job's
-// temporary folder must be an existing folder of the user's that is not a
-// link, else the job is not started (logged); revealing a job shows its
-// path in a browser window and never opens the file.
+// Mended against the movie's texts: every text sent into a movie is
+// written with the XML entities, so that a path holding "<" or "&" cannot
+// end its argument early (the asset list is escaped inside as well); a
+// job's temporary folder must be an existing folder of the user's that is
+// not a link, else the job is not started (logged); revealing a job shows
+// its path in a browser window and never opens the file.
+//
+// The movie is a web page, which cannot touch files: the progress movie
+// asks the program for a private folder for a job's renditions
+// ("PublishWindowMakeTempFolder", answered with its path) and has the
+// program move the renditions it was handed into the folder the user chose
+// ("PublishWindowCopyFiles": the folder, then a file list whose "url"
+// arguments are renditions; answered with the asset list of the moved
+// renditions and the paths they were moved to). Only renditions that this
+// pane listed with "filePrepComplete" are moved; the private folder goes
+// once its renditions were handed in. "PublishWindowPrepareFiles" answers
+// "true" when it started an operator and "false" otherwise, so that the
+// movie does not wait for a list that never comes.
 //
 // The movie pane (PublishMovieHost) and the services the panes reach
 // (browser windows, dialogs, the operator and the renamer) come in from
@@ -34,11 +48,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "application/webpanels/MovieCalls.h"
 #include "application/webpanels/PublishCallback.h"
+#include "application/webpanels/PublishDelivery.h"
 
 namespace KelvraUI {
 
@@ -161,6 +177,14 @@ struct PublishProgressServices {
   /// Shows the path in a browser window.
   std::function<void(const std::string& path)> revealPath;
   std::function<void()> stopOperators;
+  /// A new private folder for a job's renditions; empty when none was made.
+  std::function<std::string()> makeTempFolder = MakePublishTempFolder;
+  /// Moves the renditions into the folder: (rendition, delivered) of each
+  /// moved.
+  std::function<std::vector<PublishAsset>(const std::string& folder,
+                                          const std::vector<std::string>& renditions)>
+      deliverRenditions = DeliverPublishRenditions;
+  std::function<void(const std::string& folder)> removeTempFolder = RemovePublishTempFolder;
 };
 
 inline constexpr int32_t kPublishOperatorCompleted = 4;
@@ -185,7 +209,12 @@ public:
 
 private:
   bool LoadMovie();
-  void PrepareFiles(const std::string& optionsText, const std::string& fileList);
+  /// Whether an operator started.
+  bool PrepareFiles(const std::string& optionsText, const std::string& fileList);
+  /// "filePrepComplete" with the assets, which are then cleared.
+  void SendPreparedFiles();
+  /// The asset list of the renditions moved.
+  std::string CopyFiles(const std::string& folder, const std::string& fileList);
 
   PublishMovieHost& fHost;
   PublishProgressServices fServices;
@@ -196,6 +225,10 @@ private:
   std::string fPendingJob;
   std::string fRenamer; // the preset of the job being prepared
   int32_t fOperators = 0;
+  /// Renditions listed to the movie and not yet handed in, and the
+  /// private folders made for them.
+  std::set<std::string> fPrepared;
+  std::set<std::string> fTempFolders;
 };
 
 } // namespace KelvraUI

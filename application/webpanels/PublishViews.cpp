@@ -5,6 +5,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenamePresetExecutor.h"
 #include "application/rename/BatchRenamePresets.h"
@@ -13,6 +14,8 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/ShellHooks.h"
+#include "application/shell/ShellLibraries.h"
 #include "application/webpanels/PublishPanelMenu.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
@@ -70,6 +73,15 @@ PublishPanelServices PanelServices(Tarvo::CView& view) {
     for (const BatchRenamePresetInfo& preset : presets)
       names.push_back(preset.displayName.UTF8String());
     return names;
+  };
+  services.metadataTemplateNames = []() -> std::optional<std::vector<std::string>> {
+    std::vector<CString> names;
+    if (!InitializeFileInfoLibrary() || FileInfoGetPresetList(names) != 0)
+      return std::nullopt;
+    std::vector<std::string> listed;
+    for (const CString& name : names)
+      listed.push_back(name.UTF8String());
+    return listed;
   };
   services.runBatchRenameDialog = [] {
     // The dialog edits presets only: renaming is off and Cancel reads Close.

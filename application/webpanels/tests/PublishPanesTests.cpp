@@ -47,12 +47,17 @@ std::string Call(const std::string& name, const std::vector<std::string>& string
   return out + "</arguments></invoke>";
 }
 
+// The calls into the movie as it reads them: every text written as XML
+// text.
 std::string ListRequest(const std::string& name, const std::vector<std::string>& values) {
-  return MovieCallRequest(name, MovieListArgument(values));
+  std::vector<std::string> escaped;
+  for (const std::string& value : values)
+    escaped.push_back(EscapeXmlText(value));
+  return MovieCallRequest(name, MovieListArgument(escaped));
 }
 
 std::string StringRequest(const std::string& name, const std::string& value) {
-  return MovieCallRequest(name, MovieStringArgument(value));
+  return MovieCallRequest(name, MovieStringArgument(EscapeXmlText(value)));
 }
 
 class Resources : public ::testing::Test {
@@ -147,6 +152,8 @@ TEST(PublishPanel, FilesAddedBeforeTheMovieStartedAreSentOnceAfter) {
   const std::vector<std::string> sent = {
       ListRequest("addFilesToPublish", {"Dest", "svc", "service", "/b.jpg", "/c <&>.jpg"})};
   EXPECT_EQ(f.movie.requests, sent);
+  EXPECT_NE(f.movie.requests[0].find("<string>/c &lt;&amp;&gt;.jpg</string>"), std::string::npos)
+      << "a path's markup cannot end its argument";
   EXPECT_EQ(f.movie.redraws, 1);
   f.pane.HandleExternalCall(0, Call("PublishPanelCreationComplete"));
   EXPECT_EQ(f.movie.requests, sent) << "the waiting request goes once";
@@ -214,6 +221,8 @@ struct ProgressFixture {
   std::function<void(const std::vector<std::pair<std::string, std::string>>&)> renameDone;
   bool renamerRuns = true;
   std::string resources;
+  std::vector<std::vector<std::string>> delivered;
+  std::vector<std::string> removed;
   PublishProgressVimblePane pane{movie, [this] {
                                    PublishProgressServices s;
                                    s.initInputs = [] { return PublishInitInputs(); };
@@ -245,6 +254,18 @@ struct ProgressFixture {
                                    };
                                    s.revealPath = [this](const std::string& p) {
                                      revealed.push_back(p);
+                                   };
+                                   s.makeTempFolder = [] { return std::string("/tmp/ours"); };
+                                   s.deliverRenditions = [this](const std::string& folder,
+                                                                const std::vector<std::string>& r) {
+                                     delivered.push_back(r);
+                                     std::vector<PublishAsset> moved;
+                                     for (const std::string& path : r)
+                                       moved.emplace_back(path, folder + path.substr(path.rfind('/')));
+                                     return moved;
+                                   };
+                                   s.removeTempFolder = [this](const std::string& folder) {
+                                     removed.push_back(folder);
                                    };
                                    return s;
                                  }()};
@@ -355,6 +376,70 @@ TEST(PublishProgress, AJobWritesOnlyIntoAFolderOfOursAndRevealsWithoutOpening) {
                PublishCallbackError);
   f.pane.HandleExternalCall(0, Call("PublishWindowRevealJob", {"/t/a.jpg"}));
   EXPECT_EQ(f.revealed, std::vector<std::string>{"/t/a.jpg"});
+}
+
+TEST(PublishProgress, OnlyTheRenditionsListedGoToTheChosenFolderAndTheirPrivateFolderGoes) {
+  ProgressFixture f;
+  f.movie.loaded = "movie";
+  EXPECT_EQ(f.pane.HandleExternalCall(0, Call("PublishWindowMakeTempFolder")), "/tmp/ours");
+  EXPECT_EQ(f.pane.HandleExternalCall(
+                0, Call("PublishWindowPrepareFiles", {Options(false), Call("f", {}, {"file:///a.jpg"})})),
+            "true");
+  EXPECT_EQ(f.pane.HandleExternalCall(
+                0, Call("PublishWindowPrepareFiles", {Options(false), Call("f", {}, {"file:///gone"})})),
+            "false")
+      << "the movie hears that no list will come";
+  f.pane.OnOperatorFinished(kPublishOperatorCompleted,
+                            {{"/s/a.jpg", "/tmp/ours/a.jpg"}, {"/s/b.jpg", "/tmp/ours/b.jpg"}});
+  const std::string answer = *f.pane.HandleExternalCall(
+      0, Call("PublishWindowCopyFiles",
+              {"/home/u/out", Call("f", {}, {"/tmp/ours/a.jpg", "/home/u/.ssh/id_rsa", "/tmp/ours/b.jpg"})}));
+  EXPECT_EQ(f.delivered, (std::vector<std::vector<std::string>>{{"/tmp/ours/a.jpg", "/tmp/ours/b.jpg"}}))
+      << "a file the pane did not list is never moved";
+  EXPECT_EQ(answer, BuildPublishAssetList({{"/tmp/ours/a.jpg", "/home/u/out/a.jpg"},
+                                           {"/tmp/ours/b.jpg", "/home/u/out/b.jpg"}}));
+  EXPECT_EQ(f.removed, std::vector<std::string>{"/tmp/ours"});
+  f.pane.HandleExternalCall(0, Call("PublishWindowCopyFiles", {"/home/u/out", Call("f", {}, {"/tmp/ours/a.jpg"})}));
+  EXPECT_EQ(f.delivered.size(), 1u) << "a rendition is handed in once";
+  f.pane.HandleExternalCall(0, Call("PublishWindowCopyFiles", {"/home/u/out"}));
+  EXPECT_EQ(f.delivered.size(), 1u);
+}
+
+TEST_F(Resources, DeliveredRenditionsNeverReplaceAFile) {
+  const std::string temp = root + "/temp", out = root + "/out";
+  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  const auto write = [](const std::string& path, const char* text) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+  };
+  write(temp + "/a.jpg", "new a");
+  write(temp + "/b.jpg", "new b");
+  write(out + "/a.jpg", "old a");
+  ASSERT_EQ(::mkdir((temp + "/folder.jpg").c_str(), 0700), 0);
+  EXPECT_TRUE(DeliverPublishRenditions(root + "/missing", {temp + "/b.jpg"}).empty());
+  EXPECT_TRUE(DeliverPublishRenditions("out", {temp + "/b.jpg"}).empty()) << "a relative folder";
+  const auto moved = DeliverPublishRenditions(
+      out, {temp + "/a.jpg", temp + "/gone.jpg", temp + "/folder.jpg", temp + "/b.jpg"});
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(moved[0].second, out + "/a (1).jpg");
+  EXPECT_EQ(moved[1].second, out + "/b.jpg");
+  const auto read = [](const std::string& path) {
+    std::string text(16, '\0');
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr)
+      return std::string();
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+  };
+  EXPECT_EQ(read(out + "/a.jpg"), "old a");
+  EXPECT_EQ(read(out + "/a (1).jpg"), "new a");
+  EXPECT_EQ(::access((temp + "/a.jpg").c_str(), F_OK), -1) << "moved, not copied";
+  RemovePublishTempFolder(temp);
+  EXPECT_EQ(::access(temp.c_str(), F_OK), -1);
 }
 
 TEST_F(Resources, TemporaryFoldersMustBeRealFoldersOfTheUser) {

@@ -213,13 +213,15 @@ TEST_F(WebPanelsEngine, TheProgressWindowRunsItsMovieOnTheEngine) {
   EXPECT_EQ(revealed, std::vector<std::string>{"/tmp/out"});
   EXPECT_FALSE(program.HasPendingJobs());
 
-  // The operator's renditions go back escaped.
+  // The operator's renditions go back escaped, and the list as the call's
+  // text, escaped once more.
   program.OnOperatorFinished(kPublishOperatorCompleted, {{"/s/a<b&c.jpg", "/t/a<b&c.jpg"}});
   WaitUntil([&] { return CountNamed(Received(stage), "filePrepComplete") == 1; });
   EXPECT_EQ(Received(stage).back(),
-            "<invoke name='filePrepComplete' returntype='xml'><arguments><string><publish><asset>"
-            "<source>/s/a&lt;b&amp;c.jpg</source><rendition>/t/a&lt;b&amp;c.jpg</rendition></asset>"
-            "</publish></string></arguments></invoke>");
+            "<invoke name='filePrepComplete' returntype='xml'><arguments><string>"
+            + EscapeXmlText("<publish><asset><source>/s/a&lt;b&amp;c.jpg</source><rendition>/t/a&lt;b&amp;c.jpg"
+                            "</rendition></asset></publish>")
+            + "</string></arguments></invoke>");
 }
 
 TEST_F(WebPanelsEngine, TheWebPaneShowsAPageThroughItsHarness) {
