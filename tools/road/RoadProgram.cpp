@@ -2,6 +2,8 @@
 
 #include "tools/road/RoadProgram.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -42,6 +44,10 @@ Environment Home::For(const Display& display) const {
   env["XDG_CACHE_HOME"] = cache;
   env["XDG_RUNTIME_DIR"] = runtime;
   env["QT_QPA_PLATFORM"] = "xcb";
+  // Run as root (CI), the web engine of the web panels refuses to start
+  // with its sandbox on.
+  if (::geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+  env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu";
   // Sanitizer builds: a report ends the program, and its log says so.
   if (const char* a = std::getenv("ASAN_OPTIONS")) env["ASAN_OPTIONS"] = a;
   if (const char* l = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = l;

@@ -1,0 +1,198 @@
+// ExportRoadTests.cpp - Photos exported to a folder through the Export panel,
+// found on disk at the size, under the names and with the metadata chosen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/road/RoadTest.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ExportRoad : public RoadTest {
+protected:
+  void TearDown() override {
+    if (HasFailure()) Picture("before-quitting");
+    if (kelvra_ && HasFailure()) kelvra_->Prog().Proc().Stop();
+    if (kelvra_ && kelvra_->Prog().Running()) {
+      const Ending end = kelvra_->Quit();
+      EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+    }
+    if (kelvra_) ExpectQuiet(kelvra_->Prog(), "kelvra");
+    RoadTest::TearDown();
+  }
+  std::unique_ptr<Kelvra> kelvra_;
+};
+
+// A batch-rename preset the user saved: "web_" and a one-digit number.
+void SaveRenamePreset(const Home& home, const std::string& name) {
+  const std::string folder = SupportFolder(home) + "/Batch Rename Settings";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/" + name + ".setting")
+      << "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<setting>\n"
+         "<element type='Text' value='web_' enumerated='false' priority='normal'>\n</element>\n"
+         "<element type='SequenceNumber' format='OneDigit' value='1' enumerated='false' priority='normal'>\n"
+         "</element>\n"
+         "<element type='AutoExtension' value='' enumerated='false' priority='post'>\n</element>\n"
+         "</setting>\n";
+}
+
+// A metadata template the user saved, with a copyright notice.
+void SaveTemplate(const Home& home, const std::string& name, const std::string& rights) {
+  const std::string folder = home.data + "/Tovik/XMP/Metadata Templates";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/" + name + ".xmp")
+      << "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+         "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:rights><rdf:Alt>"
+         "<rdf:li xml:lang='x-default'>"
+      << rights << "</rdf:li></rdf:Alt></dc:rights></rdf:Description></rdf:RDF></x:xmpmeta>\n";
+}
+
+// The width and height ImageMagick reads, as "W H".
+std::string SizeOf(const std::string& path) {
+  const Output out = Run({"identify", "-format", "%w %h", path});
+  return out.Ok() ? out.out : "";
+}
+
+// Where the content pane's grey begins on ROW of SHOT (the browser window's
+// picture), left of which its splitter with the left column lies; -1 when
+// no long run of it shows in the window's left half.
+int ContentLeft(const Image& shot, int row) {
+  const auto grey = [&](int x) {
+    const Rgb c = shot.At(x, row);
+    return std::abs(int(c.r) - 0x82) < 8 && c.r == c.g && c.g == c.b;
+  };
+  for (int x = 0; x + 200 < shot.Width() / 2; ++x) {
+    int run = 0;
+    while (run < 200 && grey(x + run)) ++run;
+    if (run == 200) return x;
+  }
+  return -1;
+}
+
+// The run of ink (wider than a line) right of the one that reads best as
+// TEXT on its line,
+// within AREA of SHOT; none when nothing reads so.
+std::optional<Rect> RunAfter(const Image& shot, const Rect& area, const std::string& text) {
+  const Image part = shot.Crop(area);
+  double best = 0;
+  std::optional<Rect> after;
+  for (const Rect& line : InkLines(part)) {
+    std::vector<Rect> runs;
+    for (const Rect& r : InkRuns(part.Crop(line), 6))
+      if (r.width > 4) // not the lines between tabs
+        runs.push_back({area.x + line.x + r.x, area.y + line.y, r.width, line.height});
+    double score = 0;
+    const int at = BestReading(shot, runs, text, &score);
+    if (at >= 0 && size_t(at) + 1 < runs.size() && score > best) {
+      best = score;
+      after = runs[size_t(at) + 1];
+    }
+  }
+  return after;
+}
+
+// Three photos chosen in the browser go to the Export panel through File >
+// Export to > Hard Drive; in the panel a person types the folder and the long
+// edge, picks the rename preset and the template, and exports. The folder
+// then holds the three photos at 320 pixels on their long edge, named by the
+// preset, with the template's copyright.
+TEST_F(ExportRoad, ThreePhotosExportToAFolderAtASizeRenamedWithTheTemplate) {
+  if (!OnPath("identify") || !OnPath("exiftool")) GTEST_SKIP() << "needs ImageMagick and exiftool";
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  const std::string out = root_ + "/Exported";
+  fs::create_directories(out);
+  SaveRenamePreset(*home_, "Web");
+  SaveTemplate(*home_, "Studio", "Road Studio");
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path);
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  auto at = kelvra_->CellOf(folder.photos[0]);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  desk_->Key("ctrl+a");
+  std::string why;
+  // File > Export to lists the export services once it has opened.
+  auto menu = kelvra_->OpenMenu("File", &why);
+  ASSERT_TRUE(menu) << why;
+  ASSERT_TRUE(kelvra_->ClickText(*menu, "Export to", &why)) << why;
+  // Its submenu lists the services under the header "Services"; Hard Drive,
+  // the one service, is its last line (too small a text to read here).
+  std::optional<Window> services;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const Window& w : kelvra_->OtherWindows())
+          if (w.id != menu->id && InkLines(desk_->Grab().Crop(w.frame)).size() == 2) services = w;
+        return services.has_value();
+      },
+      kShortWait))
+      << "File > Export to lists no services";
+  const Rect last = InkLines(desk_->Grab().Crop(services->frame)).back();
+  desk_->Click(services->frame.x + services->frame.width / 2, services->frame.y + last.y + last.height / 2);
+  // The left column widened, so that its Export tab shows whole.
+  const Rect window = kelvra_->Browser().frame;
+  const int row = window.height / 2;
+  const int splitter = ContentLeft(kelvra_->Shot(), row) - 3;
+  ASSERT_GT(splitter, 0) << "no content pane in the middle row";
+  desk_->Drag(window.x + splitter, window.y + row, window.x + splitter + 260, window.y + row);
+  kelvra_->Settle();
+  Picture("widened");
+  // The lower group's tabs read FILTER, COLLECTIONS, EXPORT.
+  const std::optional<Rect> tab = RunAfter(kelvra_->Shot(), {0, 0, splitter + 260, window.height}, "COLLECTIONS");
+  ASSERT_TRUE(tab) << "no Export tab beside Collections";
+  desk_->Click(window.x + tab->x + tab->width / 2, window.y + tab->y + tab->height / 2);
+  // The panel: the destination's heading, the files, then the fields in the
+  // order Save In, Long Edge, Quality, Keep, Template, Keywords, Rename (its
+  // small text does not read here, so the keys go from field to field).
+  const Rect panel{0, tab->Bottom() + 2, splitter + 250, window.height - tab->Bottom() - 40};
+  std::vector<Rect> lines;
+  ASSERT_TRUE(WaitUntil([&] { return (lines = InkLines(kelvra_->Shot().Crop(panel))).size() >= 6; }, kShortWait))
+      << "the Export panel shows no files and fields";
+  Picture("panel");
+  // A click on the last file's name; Tab goes on from there to Save In.
+  const Rect file = lines[5];
+  desk_->Click(window.x + panel.x + 40, window.y + panel.y + file.y + file.height / 2);
+  desk_->Key("Tab");
+  desk_->Type(out);
+  desk_->Key("Tab");
+  desk_->Type("320");
+  desk_->Key("Tab");  // Quality
+  desk_->Key("Tab");  // Keep
+  desk_->Key("Tab");  // Template
+  desk_->Type("S");
+  desk_->Key("Tab");  // Keywords
+  desk_->Key("Tab");  // Rename
+  desk_->Type("W");
+  Picture("filled");
+  desk_->Key("Tab");  // Edit...
+  desk_->Key("Tab");  // Export
+  desk_->Key("Return");
+  // The three photos land in the folder under the preset's names.
+  const std::vector<std::string> names{"web_1.jpg", "web_2.jpg", "web_3.jpg"};
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& name : names)
+          if (!fs::exists(out + "/" + name)) return false;
+        return true;
+      },
+      kLongWait, 250ms))
+      << "the folder holds no renamed photos";
+  Picture("exported");
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    ++count;
+    const std::string path = entry.path().string();
+    EXPECT_EQ(SizeOf(path), "320 240") << path;
+    EXPECT_EQ(ExifTag(path, "-XMP-dc:Rights"), "Road Studio") << path;
+  }
+  EXPECT_EQ(count, 3u) << "the folder holds the three photos only";
+  // A click back in the browser: the keys are its own again.
+  desk_->Click(window.x + window.width / 2, window.y + window.height - 80);
+}
+
+}  // namespace
