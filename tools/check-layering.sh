@@ -215,7 +215,9 @@ while IFS= read -r file; do
 done < <(sources -path './fetchora/engine/*' \( -name '*.h' -o -name '*.cpp' \))
 
 # The road tests drive the programs only through the X server: they include
-# nothing of the programs' own code, and nothing of the programs includes them.
+# nothing of the programs' own code, and nothing of the programs includes them
+# (a benchmark that times the real program through their harness is held to
+# their rule).
 road_in='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(platform|framework|common|core|formats|application|scripting|wendlin|messaging|fetchora|resources)/'
 while IFS= read -r file; do
   if hits=$(grep -nE "$road_in" "$file"); then
@@ -228,6 +230,21 @@ done < <(sources -path './tools/road/*' \( -name '*.h' -o -name '*.cpp' \))
 road_out='^[[:space:]]*#[[:space:]]*include[[:space:]]*"tools/road/'
 while IFS= read -r file; do
   case $file in tools/road/*) continue ;; esac
+  # A benchmark may time the real program through the road tests' harness,
+  # and is then held to the road tests' rule.
+  case $file in
+  bench/*)
+    if grep -qE "$road_out" "$file"; then
+      if hits=$(grep -nE "$road_in" "$file"); then
+        while IFS= read -r hit; do
+          echo "layering: $file:$hit: a benchmark that drives the program through the X server includes the programs' code"
+        done <<<"$hits"
+        status=1
+      fi
+    fi
+    continue
+    ;;
+  esac
   if hits=$(grep -nE "$road_out" "$file"); then
     while IFS= read -r hit; do
       echo "layering: $file:$hit: the programs include the road tests"
