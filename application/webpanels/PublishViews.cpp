@@ -2,6 +2,10 @@
 
 #include "application/webpanels/PublishViews.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
@@ -47,6 +51,21 @@ PublishProgressWindow* gProgressWindow = nullptr;
 KelvraCore::KelvraNodeRef LiveNodeOf(const std::string& uriOrPath) {
   KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(CString::FromUTF8(uriOrPath), CString());
   return node && node->IsLive() ? node : KelvraCore::KelvraNodeRef();
+}
+
+/// Renditions made a moment ago have no item data read yet, which the
+/// rename reads where the core's readers are halted and would wait for
+/// forever: it is asked for and waited for here, for a few seconds at most.
+void WaitForItemData(const BatchRenameNodeList& nodes) {
+  for (const KelvraCore::KelvraNodeRef& node : nodes)
+    node->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityHigh, KelvraCore::kLevelUnlimited);
+  const auto read = [&] {
+    return std::all_of(nodes.begin(), nodes.end(), [](const KelvraCore::KelvraNodeRef& node) {
+      return node->GetInfosetStatus(KelvraCore::kItemInfoset) == KelvraCore::kStatusGood;
+    });
+  };
+  for (int step = 0; step < 200 && !read(); ++step)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
 /// The first browser window open.
@@ -282,6 +301,7 @@ bool PublishRenamer::Run(const std::vector<std::string>& paths,
   for (const std::string& path : paths)
     if (KelvraCore::KelvraNodeRef node = LiveNodeOf(path))
       nodes.push_back(node);
+  WaitForItemData(nodes);
   BrowserWindow* window = FirstBrowserWindow();
   if (nodes.empty() || window == nullptr)
     return false;

@@ -573,12 +573,18 @@ void Stage::Focus(bool nextPart) {
   // gives the keyboard: the keys go to it only once it holds the X focus
   // (Qt's own request for it may carry an older time, which the server
   // ignores).
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-    if (xcb_connection_t* c = x11->connection(); c != nullptr && i.fView->isVisible()) {
-      xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(i.fView->winId()),
-                          XCB_CURRENT_TIME);
-      xcb_flush(c);
-    }
+  // The click that asked for it may still be handed round: the focus is
+  // given once more when that is done.
+  const auto give = [view = QPointer<QWebEngineView>(i.fView)] {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+      if (xcb_connection_t* c = x11->connection(); c != nullptr && view && view->isVisible()) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(view->winId()),
+                            XCB_CURRENT_TIME);
+        xcb_flush(c);
+      }
+  };
+  give();
+  QTimer::singleShot(50, i.fView, give);
 #endif
   i.fView->setFocus(Qt::OtherFocusReason);
   if (nextPart) {

@@ -154,11 +154,25 @@ TEST_F(ExportRoad, ThreePhotosExportToAFolderAtASizeRenamedWithTheTemplate) {
   ASSERT_TRUE(WaitUntil([&] { return (lines = InkLines(kelvra_->Shot().Crop(panel))).size() >= 6; }, kShortWait))
       << "the Export panel shows no files and fields";
   Picture("panel");
-  // A click on the last file's name; Tab goes on from there to Save In.
+  // Save In is the field below the last file's name. The typing shows in it
+  // once the keys go to the panel: dark ink where its grey hint was.
   const Rect file = lines[5];
-  desk_->Click(window.x + panel.x + 40, window.y + panel.y + file.y + file.height / 2);
-  desk_->Key("Tab");
-  desk_->Type(out);
+  const Rect field{panel.x + 110, panel.y + file.Bottom() + 6, 150, 14};
+  const auto typed = [&] {
+    const Image shot = kelvra_->Shot().Crop(field);
+    for (int y = 0; y < shot.Height(); ++y)
+      for (int x = 0; x < shot.Width(); ++x)
+        if (const Rgb c = shot.At(x, y); int(c.r) + c.g + c.b < 3 * 60) return true;
+    return false;
+  };
+  for (int attempt = 0; attempt < 5 && !typed(); ++attempt) {
+    desk_->Click(window.x + field.x + field.width / 2, window.y + field.y + field.height / 2);
+    // The pointer away from the field, whose ink is the typing's alone.
+    desk_->MoveTo(window.x + field.x + field.width / 2, window.y + field.y - 40);
+    desk_->Type(out);
+    WaitUntil(typed, 2s);
+  }
+  ASSERT_TRUE(typed()) << "the typing does not reach the Export panel";
   desk_->Key("Tab");
   desk_->Type("320");
   desk_->Key("Tab");  // Quality
