@@ -4,8 +4,9 @@
 // A browser window (1400 x 900, the Preview workspace, over a started core
 // with its cache database in a private home) on a folder of three photos of
 // 6000 x 4000 (bench/selection-preview-files, made once as BenchPhotos
-// makes them). Every photo is first selected in turn until the cache holds
-// each one's preview and the core is idle. Then each step moves the
+// makes them, copied into the private home). Every photo's preview is
+// first asked for until the cache holds it, then each photo is selected in
+// turn and the core left to go idle. Then each step moves the
 // selection one item right (or left, back and forth over the three) as the
 // arrow keys do, runs the program's events until the Preview panel's
 // current cell shows the newly selected node's picture, and updates the
