@@ -32,6 +32,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/metadatapanel/PMetadataPane.h"
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();
+  // The panel fed with the selection, as the program's entry installs it.
+  KelvraUI::WindowCommandCalls commands;
+  KelvraUI::AddPreviewCommands(commands);
+  KelvraUI::SetWindowCommandCalls(commands);
 
   auto* document = new KelvraUI::BrowserDocument(
       KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(Tarvo::CString::FromUTF8(photos)))},
@@ -165,14 +170,7 @@ int main(int argc, char** argv) {
                    cell != nullptr && cell->GetItem() != nullptr ? "a picture" : "no picture");
       return 1;
     }
-  auto idleSince = Clock::now();
-  RunUntil(
-      [&] {
-        if (KelvraCore::IsCoreBusy())
-          idleSince = Clock::now();
-        return Clock::now() - idleSince > std::chrono::milliseconds(500);
-      },
-      120);
+  benchevents::WaitForIdleCore(120);
 
   std::vector<double> wall;
   const double cpuStart = CpuSeconds();
