@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+#include "core/services/KelvraController.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -24,6 +25,19 @@ inline bool RunUntil(const std::function<bool()>& done, int seconds = 120) {
       plat::RunCurrentEventLoop(0.0005);
   }
   return true;
+}
+
+/// Runs the program's events until the core has had nothing to do for
+/// half a second, or for seconds at most.
+inline void WaitForIdleCore(int seconds) {
+  auto idleSince = std::chrono::steady_clock::now();
+  RunUntil(
+      [&] {
+        if (KelvraCore::IsCoreBusy())
+          idleSince = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(500);
+      },
+      seconds);
 }
 
 } // namespace benchevents

@@ -204,15 +204,7 @@ int main(int argc, char** argv) {
   // The first open fills the cache; the core's work on it ends before
   // anything is timed.
   const bool listed = open(photos, count);
-  auto idleSince = std::chrono::steady_clock::now();
-  RunUntil(
-      [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (KelvraCore::IsCoreBusy())
-          idleSince = now;
-        return now - idleSince > std::chrono::milliseconds(500);
-      },
-      900);
+  benchevents::WaitForIdleCore(900);
   if (!listed || !open(empty, 0)) {
     std::fprintf(stderr, "browse-compare: the status never counted the folder (\"%s\")\n",
                  status->Text().UTF8String().c_str());

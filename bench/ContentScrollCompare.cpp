@@ -98,6 +98,7 @@ using Tarvo::CPointL;
 using Tarvo::CRectL;
 using Tarvo::CString;
 using benchevents::RunUntil;
+using benchevents::WaitForIdleCore;
 
 namespace {
 
@@ -193,18 +194,6 @@ boost::shared_ptr<Velmira::Pixels> PoolPixels(const QImage& image) {
   return pixels;
 }
 
-
-/// Runs events until the core has had nothing to do for half a second.
-void WaitForIdleCore(int seconds) {
-  auto idleSince = Clock::now();
-  RunUntil(
-      [&] {
-        if (KelvraCore::IsCoreBusy())
-          idleSince = Clock::now();
-        return Clock::now() - idleSince > std::chrono::milliseconds(500);
-      },
-      seconds);
-}
 
 struct Figures {
   double median = 0, p95 = 0;

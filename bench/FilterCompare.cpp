@@ -72,6 +72,7 @@ namespace fs = std::filesystem;
 using Tarvo::CRectL;
 using Tarvo::CString;
 using benchevents::RunUntil;
+using benchevents::WaitForIdleCore;
 
 namespace {
 
@@ -129,17 +130,6 @@ std::string PhotoFolder(int count) {
     fs::rename(path + ".part", path);
   }
   return folder;
-}
-
-void WaitForIdleCore(int seconds) {
-  auto idleSince = Clock::now();
-  RunUntil(
-      [&] {
-        if (KelvraCore::IsCoreBusy())
-          idleSince = Clock::now();
-        return Clock::now() - idleSince > std::chrono::milliseconds(500);
-      },
-      seconds);
 }
 
 double Median(std::vector<double> samples) {
