@@ -5,7 +5,6 @@
 //===----------------------------------------------------------------------===//
 #include "platform/loop/PlatLoop.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -242,14 +241,8 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
     if (!endless && remaining <= 0.0) {
       if (looked)
         return eventLoopTimedOutErr;
-      // Even a wait of no time lets the dispatcher deliver what is due. It
-      // never blocks, so the dispatcher would not tell that it is about to
-      // wait: told here, the work that waits for a quiet loop (a window's
-      // deferred drawing) is not held off while idle-time work keeps the
-      // loop from ever sleeping.
+      // Even a wait of no time lets the dispatcher deliver what is due.
       looked = true;
-      if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        Q_EMIT dispatcher->aboutToBlock();
       QCoreApplication::processEvents(QEventLoop::AllEvents);
       continue;
     }
