@@ -1,6 +1,8 @@
 //===- application/preview/CinemaBrowser.cpp - The preview browser ---------===//
 #include "application/preview/CinemaBrowser.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -118,7 +120,16 @@ public:
   bool IsDynamicMedia(const CinemaNodeRef& node) override {
     uint32_t type = 0;
     // 1 is a still picture; time-based media are 2 and up.
-    return node && node->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) && type >= 2;
+    if (!node || !node->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) || type < 2)
+      return false;
+    // A 3D model plays the movie the render server made of it; without one
+    // it shows as the server's still picture.
+    if (type == CinemaMovie::k3DType) {
+      const std::string movie = MakeNodeMovieSource(node)->GetRenderedMoviePath();
+      struct stat info {};
+      return !movie.empty() && ::stat(movie.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    }
+    return true;
   }
 };
 

@@ -165,10 +165,13 @@ TEST_F(PreviewPanel, AStillPhotoIsShownAsAPictureAndOnlyTimeBasedMediaAsMovies) 
   const std::string folder = Folder("kinds");
   File("kinds/still.jpg", 10);
   File("kinds/clip.mov", 10);
+  File("kinds/model.obj", 10);
   BrowserDocument* document = Open(folder);
-  const KelvraNodeRef still = Node(folder + "/still.jpg"), clip = Node(folder + "/clip.mov");
-  // The item contents the core reads: a still picture (1) and a movie (2).
-  for (const auto& [node, type] : {std::pair{still, 1u}, std::pair{clip, 2u}}) {
+  const KelvraNodeRef still = Node(folder + "/still.jpg"), clip = Node(folder + "/clip.mov"),
+                      model = Node(folder + "/model.obj");
+  // The item contents the core reads: a still picture (1), a movie (2) and
+  // a 3D model (6).
+  for (const auto& [node, type] : {std::pair{still, 1u}, std::pair{clip, 2u}, std::pair{model, 6u}}) {
     node->GetInfoset(KelvraCore::kItemContentInfoset);
     auto element = node->GetCacheElement();
     ASSERT_TRUE(element->GetItemContentInfoset());
@@ -184,6 +187,7 @@ TEST_F(PreviewPanel, AStillPhotoIsShownAsAPictureAndOnlyTimeBasedMediaAsMovies) 
   EXPECT_NE(browser->Cells()[1]->GetMovie(), nullptr);
   EXPECT_TRUE(MakeNodeBrowserSource()->IsDynamicMedia(clip));
   EXPECT_FALSE(MakeNodeBrowserSource()->IsDynamicMedia(still));
+  EXPECT_FALSE(MakeNodeBrowserSource()->IsDynamicMedia(model)) << "a 3D model without a rendered movie is a picture";
   NodeShowSource show(CinemaNodeList{still, clip}, MakeNodeBrowserSource());
   EXPECT_EQ(show.MovieAt(0), nullptr) << "a slideshow shows the photo as a picture";
 }

@@ -94,8 +94,38 @@ TEST(ThreeDFormat, Registration) {
     EXPECT_TRUE(f.GetExtensions()[i].Equals(expected[i]));
   EXPECT_TRUE(f.GetName().Equals(Tarvo::CString("3D CT image")));
   EXPECT_FALSE(f.CanGenerateDraftThumbnail());
+}
+
+// ReadFile hands back the server's still at the asked size (a default for
+// a full-size request), renders no movie, and gives nothing, without
+// hanging, for a file the server is never sent.
+TEST(ThreeDFormat, ReadFileWaitsForTheServersStill) {
+  ServerSetup setup("");
+  FBFileFormat& f = *FB3DFormat::Instance();
   ThumbnailMetaInfo info;
-  EXPECT_FALSE(f.ReadFile(SpecFor(WriteFile("model.obj", "v 0 0 0\n")), 256, info));
+  const ZFileSpec model = SpecFor(WriteFile("model.obj", "v 0 0 0\n"));
+  const struct {
+    long size;
+    uint32_t width;
+  } cases[] = {{40, 40}, {-1, 2048}, {9000, 4096}};
+  for (const auto& c : cases) {
+    PixelsPtr image = f.ReadFile(model, c.size, info);
+    ASSERT_TRUE(image) << c.size;
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.width);
+  }
+  EXPECT_FALSE(f.ReadFile(SpecFor(WriteFile("odd\"name.obj", "v 0 0 0\n")), 40, info));
+  EXPECT_EQ(setup.Received().find("movie"), std::string::npos);
+  EXPECT_EQ(setup.Received().find("odd"), std::string::npos);
+  Render3DJobQueue::Instance().Terminate();
+}
+
+TEST(ThreeDFormat, ReadFileGivesNothingWithoutAServer) {
+  ServerSetup setup("", SandboxRoot() + "/absent-server");
+  ThumbnailMetaInfo info;
+  EXPECT_FALSE(FB3DFormat::Instance()->ReadFile(SpecFor(WriteFile("model.obj", "v 0 0 0\n")), 40, info));
+  // Later reads find the server missing and do not wait for ever.
+  EXPECT_FALSE(FB3DFormat::Instance()->ReadFile(SpecFor(WriteFile("model.obj", "v 0 0 0\n")), 40, info));
 }
 
 TEST(ThreeDClient, CommandsAreSentAsExactLines) {

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -64,13 +66,15 @@ void Render3DThread::Execute() {
     PixelsPtr image;
     bool movieRendered = false;
     if (!still.empty() && client.Render(Tarvo::CString::FromUTF8(still), job.size, job.size, false) == 0) {
-      movieRendered = client.Render(job.moviePath, 512, 512, true) == 0;
+      movieRendered = !job.moviePath.IsEmpty() && client.Render(job.moviePath, 512, 512, true) == 0;
       std::string path = still;
       image = RawImageToPixelsRef(path.data());
     }
     client.UnloadFile();
     if (!still.empty())
       ::unlink(still.c_str());
+    if (job.still)
+      job.still->set_value(image);
     if (job.callback)
       job.callback(job.file, ZFileSpec(job.moviePath), image, movieRendered);
   }
@@ -185,6 +189,26 @@ void FB3DFormat::Shutdown() { Render3DJobQueue::Instance().Terminate(); }
 
 Tarvo::CString FB3DFormat::GetName() const {
   return Tarvo::CString("$$$/Kelvra/FileKind/3D=3D CT image").ConvertZString();
+}
+
+PixelsPtr FB3DFormat::ReadFile(const ZFileSpec& file, long size, ThumbnailMetaInfo&) {
+  Render3DJob job;
+  job.file = file;
+  job.size = int32_t(size > 0 ? std::min(size, 4096L) : 2048L);
+  job.still = std::make_shared<std::promise<PixelsPtr>>();
+  std::future<PixelsPtr> image = job.still->get_future();
+  Render3DJobQueue& queue = Render3DJobQueue::Instance();
+  queue.AddJob(job, true);
+  job.still.reset();
+  // A server that could not be started leaves later jobs in the queue.
+  while (image.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready)
+    if (queue.Thread().client.initFailed)
+      return PixelsPtr();
+  try {
+    return image.get();
+  } catch (const std::future_error&) {
+    return PixelsPtr(); // dropped: no server, the file did not load, or shutdown
+  }
 }
 
 void FB3DFormat::Queue3DFile(const ZFileSpec& file, const Tarvo::CString& moviePath, long size,

@@ -4,7 +4,7 @@
 // not decoded by the program: the handler only claims them, and their
 // still images and preview movies come from the render server
 // (Render3DClient.h) through a queue of jobs that one worker thread works
-// through. The worker starts with the first
+// through. ReadFile queues a job at the front and waits for its image. The worker starts with the first
 // job; when the server cannot be started it drops every job and ends, and
 // later jobs wait in the queue until Terminate clears it. Callbacks run on
 // the worker thread.
@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <memory>
 
 #include "formats/handlers/FBFileFormat.h"
@@ -37,6 +38,9 @@ struct Render3DJob {
   Tarvo::CString moviePath;
   int32_t size = 0;
   Render3DCallback callback = nullptr;
+  /// A caller waiting for the still image (ReadFile): it gets the image,
+  /// or a broken promise when the job is dropped.
+  std::shared_ptr<std::promise<PixelsPtr>> still;
 };
 
 class Render3DJobQueue;
@@ -96,7 +100,9 @@ public:
   Tarvo::CString GetName() const override;
   bool CanGenerateDraftThumbnail() override { return false; }
   PixelsPtr ReadDraftThumbnail(const ZFileSpec&, ThumbnailMetaInfo&) override { return PixelsPtr(); }
-  PixelsPtr ReadFile(const ZFileSpec&, long, ThumbnailMetaInfo&) override { return PixelsPtr(); }
+  /// The server's still image of the model, size pixels square (2,048
+  /// when size is not above 0; at most 4,096); waits for the render worker.
+  PixelsPtr ReadFile(const ZFileSpec& file, long size, ThumbnailMetaInfo&) override;
 
 private:
   FB3DFormat();
