@@ -17,6 +17,7 @@
 #include "framework/runtime/FrameworkStatics.h"
 #include "platform/appevents/PlatAppEvents.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatWin.h"
 
 namespace Tarvo {
 
@@ -166,8 +167,14 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   }
 
   double timeout = 0.0;
-  if (!noWait && !systemPending && next == nullptr && !(runIdlers && CIdler::NeedsTime()))
-    timeout = IsFrontProcess() ? 0.5 : 1.0;
+  if (!noWait && !systemPending && next == nullptr) {
+    if (!(runIdlers && CIdler::NeedsTime()))
+      timeout = IsFrontProcess() ? 0.5 : 1.0;
+    else
+      // The loop would sleep now but for an idler that needs every turn:
+      // what windows invalidated is drawn as before a sleep.
+      plat::ObserveBeforeWaiting();
+  }
 
   plat::EventPtr event;
   bool answer;

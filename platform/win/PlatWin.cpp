@@ -2218,6 +2218,11 @@ RunLoopObserverRef AddBeforeWaitingObserver(RunLoopObserverProc proc, void* user
   return o;
 }
 
+void ObserveBeforeWaiting() {
+  if (sys::IsMainThread() && QCoreApplication::instance() != nullptr)
+    BeforeWaiting();
+}
+
 void RemoveBeforeWaitingObserver(RunLoopObserverRef observer) {
   if (observer == nullptr)
     return;

@@ -438,6 +438,10 @@ using RunLoopObserverProc = void (*)(RunLoopObserverRef observer, void* userData
 /// proc runs once on the main thread the next time the main loop is about to
 /// sleep (Qt's dispatcher has run out of work). Null off the main thread.
 RunLoopObserverRef AddBeforeWaitingObserver(RunLoopObserverProc proc, void* userData);
+/// Gives the observers their turn at the loop's next look, as when it is
+/// about to sleep: for a loop that may not sleep (an idler needs every
+/// turn), so that what windows invalidated is still drawn.
+void ObserveBeforeWaiting();
 /// Removes an observer that has not run yet; also safe while it runs.
 void RemoveBeforeWaitingObserver(RunLoopObserverRef observer);
 
