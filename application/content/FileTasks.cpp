@@ -223,33 +223,25 @@ void DeleteTask::DoUndo() {
   RunFileTask(fOperator, fWindow, FileTaskRun::kDelete, true);
 }
 
-CollectionAddTask::CollectionAddTask(const OperatorRef& op) : Tarvo::CTask(false), fOperator(op) {}
-bool CollectionAddTask::TaskString(CString& name) const {
-  name = "$$$/Kelvra/CollectionAddTask/AddToCollection=Add To Collection";
-  return true;
-}
-void CollectionAddTask::DoRedo() {
+CollectionOperatorTask::CollectionOperatorTask(const OperatorRef& op)
+    : Tarvo::CTask(false), fOperator(op) {}
+void CollectionOperatorTask::DoRedo() {
   if (fOperator)
     fOperator->Start();
 }
-void CollectionAddTask::DoUndo() {
+void CollectionOperatorTask::DoUndo() {
   if (fOperator)
     fOperator->Restart();
 }
 
-CollectionRemoveTask::CollectionRemoveTask(const OperatorRef& op)
-    : Tarvo::CTask(false), fOperator(op) {}
+bool CollectionAddTask::TaskString(CString& name) const {
+  name = "$$$/Kelvra/CollectionAddTask/AddToCollection=Add To Collection";
+  return true;
+}
+
 bool CollectionRemoveTask::TaskString(CString& name) const {
   name = "$$$/Kelvra/CollectionRemoveTask/RemoveFromCollection=Remove From Collection";
   return true;
-}
-void CollectionRemoveTask::DoRedo() {
-  if (fOperator)
-    fOperator->Start();
-}
-void CollectionRemoveTask::DoUndo() {
-  if (fOperator)
-    fOperator->Restart();
 }
 
 // Rename -----------------------------------------------------------------------------------

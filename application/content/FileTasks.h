@@ -192,11 +192,11 @@ private:
   BrowserNodeAdapter* fAdapter;
 };
 
-class CollectionAddTask : public Tarvo::CTask {
+/// A change of a hand-made collection: the operator's Start does and
+/// redoes, its Restart undoes.
+class CollectionOperatorTask : public Tarvo::CTask {
 public:
-  explicit CollectionAddTask(const KelvraCore::OperatorRef& op);
-  /// "Add To Collection".
-  bool TaskString(Tarvo::CString& name) const override;
+  explicit CollectionOperatorTask(const KelvraCore::OperatorRef& op);
   void DoRedo() override;
   void DoUndo() override;
   const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
@@ -205,19 +205,20 @@ private:
   KelvraCore::OperatorRef fOperator;
 };
 
-/// Removes items from a hand-made collection: the operator's Start does and
-/// redoes, its Restart undoes.
-class CollectionRemoveTask : public Tarvo::CTask {
+/// Adds items to a hand-made collection.
+class CollectionAddTask : public CollectionOperatorTask {
 public:
-  explicit CollectionRemoveTask(const KelvraCore::OperatorRef& op);
+  using CollectionOperatorTask::CollectionOperatorTask;
+  /// "Add To Collection".
+  bool TaskString(Tarvo::CString& name) const override;
+};
+
+/// Removes items from a hand-made collection.
+class CollectionRemoveTask : public CollectionOperatorTask {
+public:
+  using CollectionOperatorTask::CollectionOperatorTask;
   /// "Remove From Collection".
   bool TaskString(Tarvo::CString& name) const override;
-  void DoRedo() override;
-  void DoUndo() override;
-  const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
-
-private:
-  KelvraCore::OperatorRef fOperator;
 };
 
 /// Where the tasks' alerts go: the shell's alert on the window unless a
