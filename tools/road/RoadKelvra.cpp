@@ -274,11 +274,7 @@ void SkipFirstStartQuestion(const Home& home) {
 
 Ending Kelvra::Quit(std::chrono::milliseconds timeout) {
   desk_.Key("ctrl+q");
-  if (auto e = Prog().Proc().WaitFor(timeout)) return *e;
-  Prog().Proc().Stop();
-  Ending hung;
-  hung.hung = true;
-  return hung;
+  return Prog().End(timeout);
 }
 
 }  // namespace road

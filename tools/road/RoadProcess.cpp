@@ -2,11 +2,13 @@
 
 #include "tools/road/RoadProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
@@ -254,6 +256,46 @@ bool OnPath(const std::string& program) {
 }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string Stacks(pid_t group) {
+  namespace fs = std::filesystem;
+  std::vector<pid_t> members;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // The fifth field of stat, after the name in parentheses, is the group.
+    const std::string stat = ReadFile(entry.path().string() + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    pid_t parent = 0, pgrp = 0;
+    if (rest >> state >> parent >> pgrp && pgrp == group) members.push_back(std::stoi(name));
+  }
+  std::sort(members.begin(), members.end());
+  std::ostringstream out;
+  const bool gdb = OnPath("gdb");
+  for (const pid_t pid : members) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string command = ReadFile(proc + "/cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    out << "=== process " << pid << ": " << command << "\n";
+    for (const auto& task : fs::directory_iterator(proc + "/task", ec)) {
+      std::string comm = ReadFile(task.path().string() + "/comm");
+      if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+      out << "thread " << task.path().filename().string() << " (" << comm << ") waits in "
+          << ReadFile(task.path().string() + "/wchan") << "\n";
+    }
+    if (gdb) {
+      const Output bt = Run({"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "set pagination off", "-ex",
+                             "thread apply all bt"},
+                            std::chrono::seconds(60));
+      out << bt.out << bt.err;
+    }
+  }
+  return out.str();
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -107,6 +107,12 @@ bool WaitUntil(F&& condition, std::chrono::milliseconds timeout,
   }
 }
 
+/// What the processes of the group GROUP are doing, for a log that has to
+/// say why one did not end: each one's command line and threads with the
+/// kernel's wait of each, then gdb's backtrace of every thread when gdb is
+/// on PATH.
+std::string Stacks(pid_t group);
+
 /// The contents of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 

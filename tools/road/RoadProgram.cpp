@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -61,6 +62,17 @@ Program::Program(const Display& display, const Home& home, std::vector<std::stri
   if (!argv.empty() && argv[0].find('/') == std::string::npos) argv[0] = BinFolder() + "/" + argv[0];
   wrapper.insert(wrapper.end(), argv.begin(), argv.end());
   process_ = Process::Start(wrapper, home.For(display), log_);
+}
+
+Ending Program::End(std::chrono::milliseconds timeout) {
+  if (auto e = process_.WaitFor(timeout)) return *e;
+  std::ofstream(log_, std::ios::app) << "\nroad: still running after " << timeout.count()
+                                     << " ms; what it is doing:\n"
+                                     << Stacks(process_.Pid());
+  process_.Stop();
+  Ending hung;
+  hung.hung = true;
+  return hung;
 }
 
 std::vector<std::string> Program::Complaints() const {

@@ -49,6 +49,10 @@ public:
   /// Lines of the log that say something went wrong: a sanitizer's report,
   /// a runtime error, a database table marked as crashed, an assertion.
   std::vector<std::string> Complaints() const;
+  /// Waits up to TIMEOUT for the program to end. When it does not, writes
+  /// what each thread of it and of its helpers is doing into its log, then
+  /// stops them: the ending says hung.
+  Ending End(std::chrono::milliseconds timeout);
   /// Whether it still runs.
   bool Running() { return process_.Running(); }
 

@@ -278,7 +278,7 @@ TEST_P(FetchoraInputRoad, CustomMetadataFromFileInfoIsStampedOnTheDownload) {
     EXPECT_EQ(ExifTag(copy, "-XMP-dc:Rights"), "(c) 2024 Pier Studio") << copy;
   }
   EXPECT_TRUE(fs::exists(home_->data + "/fetchora/Metadata Templates/Pier.xmp")) << "the template was not kept";
-  if (!fetchora.Proc().WaitFor(kLongWait)) fetchora.Proc().Stop();
+  fetchora.End(kLongWait);
   ExpectQuiet(fetchora, "fetchora");
 }
 

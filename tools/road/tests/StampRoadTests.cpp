@@ -112,7 +112,7 @@ TEST_F(StampRoad, FetchoraStampsIptcThatExiftoolReads) {
     ExpectIptcOthersRead(copy, i == 0 ? std::vector<std::string>{"Gulls", "Harbour"} : std::vector<std::string>{"Gulls"});
     EXPECT_EQ(ExifTag(copy, "-IPTC:CopyrightNotice"), "(c) 2025 Pier Studio");
   }
-  if (!fetchora.Proc().WaitFor(kLongWait)) fetchora.Proc().Stop();
+  fetchora.End(kLongWait);
   ExpectQuiet(fetchora, "fetchora");
 }
 
