@@ -64,6 +64,26 @@ TEST_P(DecodeCompare, MatchesReferenceAtOneEighth) {
   EXPECT_LE(MaxDifference(ours, ReferenceDecode(jpeg, 8, true, true), chromaComparable ? 4 : 1), 2);
 }
 
+// A half and a quarter against the reference library's reduced decodes. It
+// works chroma sampled 2x2 at the output's resolution too, so there every
+// channel is comparable; chroma sampled 2x1, 1x2 or 3x1 it repeats at a
+// coarser resolution than ours, so there only luma is.
+TEST_P(DecodeCompare, MatchesReferenceAtHalfAndQuarter) {
+  const EncodeSpec& spec = GetParam().spec;
+  const auto jpeg = Encode(spec, MakeImage(spec.width, spec.height, spec.components));
+  ASSERT_FALSE(jpeg.empty());
+  const bool chromaComparable = spec.components == 1 || (spec.hSampling == spec.vSampling && spec.hSampling <= 2);
+  for (int scale : {2, 4}) {
+    SCOPED_TRACE(scale);
+    DexJPEGResult result = 1;
+    const Image ours = DecodeAtScale(jpeg, DexJPEGColorSpaceNative, spec.components, scale, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(ours.width, (spec.width + scale - 1) / scale);
+    EXPECT_EQ(ours.height, (spec.height + scale - 1) / scale);
+    EXPECT_LE(MaxDifference(ours, ReferenceDecode(jpeg, scale, true, true), chromaComparable ? 4 : 1), 4);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sampling, DecodeCompare, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -131,10 +131,14 @@ Image ReferenceDecode(const std::vector<uint8_t>& jpeg, int scale, bool accurate
 
 Image Decode(const std::vector<uint8_t>& jpeg, DexJPEGColorSpace space, int channels, bool reduced,
              DexJPEGResult* result, bool lenient) {
+  return DecodeAtScale(jpeg, space, channels, reduced ? 8 : 1, result, lenient);
+}
+
+Image DecodeAtScale(const std::vector<uint8_t>& jpeg, DexJPEGColorSpace space, int channels, int scale,
+                    DexJPEGResult* result, bool lenient) {
   DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
   MemorySource source{jpeg.data(), jpeg.size()};
-  DexJPEGDecodeOptions options{1, 1};
-  if (reduced) options = {8, 8};
+  const DexJPEGDecodeOptions options{uint8_t(scale), uint8_t(scale)};
   DexJPEGDecoder* decoder = nullptr;
   Image out;
   *result = DexJPEGDecoderCreate(source.Reader(), options, lenient ? 1 : 0, nullptr, &decoder);

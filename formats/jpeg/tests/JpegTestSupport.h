@@ -46,6 +46,9 @@ Image ReferenceDecode(const std::vector<uint8_t>& jpeg, int scale, bool accurate
 // per pixel; `result` gets the first non-zero result.
 Image Decode(const std::vector<uint8_t>& jpeg, DexJPEGColorSpace space, int channels, bool reduced,
              DexJPEGResult* result, bool lenient = false);
+// The same with the decode options {scale, scale}.
+Image DecodeAtScale(const std::vector<uint8_t>& jpeg, DexJPEGColorSpace space, int channels, int scale,
+                    DexJPEGResult* result, bool lenient = false);
 
 // Largest absolute difference over the area both images cover, in the first
 // `channels` channels.
