@@ -326,6 +326,11 @@ namespace {
 // it). Zero for even u > 0.
 struct MeanTables {
   float mean2[8];
+  // The mean of cos((2x + 1) u pi / 16) over samples 2k and 2k + 1 is
+  // cos(u pi / 16) cos((2k + 1) u pi / 8); for u > 4 the second factor is
+  // minus that of 8 - u, and for u = 4 it is zero. fold4[u] is the first
+  // factor with that sign.
+  float fold4[8];
   // How many rows of coefficients (from the top) a block whose last index
   // (one past the zig-zag position of its last coefficient) is k can use.
   uint8_t rowsBelow[65];
@@ -337,6 +342,7 @@ struct MeanTables {
       double sum = 0;
       for (int x = 0; x < 4; ++x) sum += std::cos((2 * x + 1) * u * pi / 16);
       mean2[u] = std::fabs(sum) < 1e-9 ? 0.0f : float(sum / 4);
+      fold4[u] = u == 4 ? 0.0f : float((u < 4 ? 1 : -1) * std::cos(u * pi / 16));
     }
   }
 };
@@ -349,6 +355,7 @@ void ScaleQuantTable(const uint16_t values[64], QuantTable* table) {
     const float cu = n % 8 == 0 ? 0.70710678f : 1.0f, cv = n / 8 == 0 ? 0.70710678f : 1.0f;
     table->weights[n] = 2.0f * float(values[n]) * cu * cv;
     table->weights2[n] = table->weights[n] * kMeans.mean2[n % 8] * kMeans.mean2[n / 8];
+    table->weights4[n] = table->weights[n] * kMeans.fold4[n % 8] * kMeans.fold4[n / 8];
     const float f = float(values[n]) * kAANScale[n / 8] * kAANScale[n % 8] * 65536.0f + 0.5f;
     // Tables past 16 bits of range cannot come from 8-bit data; cap them so
     // the factor stays a 32-bit value.
@@ -587,6 +594,126 @@ DEXJPEG_AVX2 void IDCT8x8PairAVX2(const int16_t* a, const int16_t* b, const Quan
 
 #endif  // DEXJPEG_AVX2_FORM
 
+// Side 4: coefficient (v, u) is weighed by weights4 and added to (v', u'),
+// where v' is v or 8 - v and u' is u or 8 - u (row and column 4 drop out);
+// a 4-point inverse transform then runs down and across:
+//   x(k) = X0 + c2 X2 +- (c1 X1 + c3 X3) for k = 0, 3;
+//   x(k) = X0 - c2 X2 +- (c3 X1 - c1 X3) for k = 1, 2,
+// with cn = cos(n pi / 8). Rows 5..7 are read only when the block has
+// coefficients below row 3. Every form does the same float operations in the
+// same order, so all give identical samples.
+constexpr float kC1 = 0.92387953f, kC2 = 0.70710678f, kC3 = 0.38268343f;
+
+void ScaledIDCT4Plain(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
+  float x[4][4];
+  for (int v = 0; v < 4; ++v) {
+    float p[8];
+    for (int u = 0; u < 8; ++u) p[u] = float(c[8 * v + u]) * q.weights4[8 * v + u];
+    if (v > 0 && rows > 4) {
+      for (int u = 0; u < 8; ++u) p[u] = p[u] + float(c[8 * (8 - v) + u]) * q.weights4[8 * (8 - v) + u];
+    }
+    x[v][0] = p[0] + p[4];
+    for (int u = 1; u < 4; ++u) x[v][u] = p[u] + p[8 - u];
+  }
+  // Down (x[l][u'] becomes row l), then across (t[k][l], column k).
+  const auto inverse = [](float a, float b, float c2, float d, float y[4]) {
+    const float e0 = a + kC2 * c2, e1 = a - kC2 * c2;
+    const float o0 = kC1 * b + kC3 * d, o1 = kC3 * b - kC1 * d;
+    y[0] = e0 + o0;
+    y[1] = e1 + o1;
+    y[2] = e1 - o1;
+    y[3] = e0 - o0;
+  };
+  float t[4][4];
+  for (int u = 0; u < 4; ++u) {
+    float y[4];
+    inverse(x[0][u], x[1][u], x[2][u], x[3][u], y);
+    for (int l = 0; l < 4; ++l) t[u][l] = y[l];
+  }
+  for (int l = 0; l < 4; ++l) {
+    float y[4];
+    inverse(t[0][l], t[1][l], t[2][l], t[3][l], y);
+    for (int k = 0; k < 4; ++k) {
+      float v = y[k] < -1024.0f ? -1024.0f : (y[k] > 1023.0f ? 1023.0f : y[k]);
+      out[uint64_t(l) * stride + k] = int16_t(int32_t(v + (v >= 0 ? 0.5f : -0.5f)));
+    }
+  }
+}
+
+#if DEXJPEG_SSE2
+// The 4-point transform of the lanes of x[0..3] (one vector per input).
+inline void Inverse4x4(__m128 x[4]) {
+  const __m128 c1 = _mm_set1_ps(kC1), c2 = _mm_set1_ps(kC2), c3 = _mm_set1_ps(kC3);
+  const __m128 e0 = _mm_add_ps(x[0], _mm_mul_ps(c2, x[2])), e1 = _mm_sub_ps(x[0], _mm_mul_ps(c2, x[2]));
+  const __m128 o0 = _mm_add_ps(_mm_mul_ps(c1, x[1]), _mm_mul_ps(c3, x[3]));
+  const __m128 o1 = _mm_sub_ps(_mm_mul_ps(c3, x[1]), _mm_mul_ps(c1, x[3]));
+  x[0] = _mm_add_ps(e0, o0);
+  x[1] = _mm_add_ps(e1, o1);
+  x[2] = _mm_sub_ps(e1, o1);
+  x[3] = _mm_sub_ps(e0, o0);
+}
+
+// The folded rows x[v'] (lanes u') to 4 rows of 4 samples.
+inline void Finish4x4(__m128 x[4], int16_t* out, uint32_t stride) {
+  Inverse4x4(x);
+  _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]);
+  Inverse4x4(x);
+  _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]);
+  const __m128 lowest = _mm_set1_ps(-1024.0f), highest = _mm_set1_ps(1023.0f);
+  const __m128 sign = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f);
+  for (int l = 0; l < 4; ++l) {
+    const __m128 v = _mm_min_ps(_mm_max_ps(x[l], lowest), highest);
+    const __m128i r = _mm_cvttps_epi32(_mm_add_ps(v, _mm_or_ps(_mm_and_ps(v, sign), half)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + uint64_t(l) * stride), _mm_packs_epi32(r, r));
+  }
+}
+
+// Lanes 1..3 of the folded row take u = 7, 6, 5 from `high` (u = 4..7).
+inline __m128 FoldRow(__m128 low, __m128 high) {
+  return _mm_add_ps(low, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 2, 3, 0)));
+}
+
+inline void WeighRow(const int16_t* c, const QuantTable& q, int r, __m128* low, __m128* high) {
+  const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * r));
+  *low = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(row, row), 16)), _mm_load_ps(q.weights4 + 8 * r));
+  *high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(row, row), 16)),
+                     _mm_load_ps(q.weights4 + 8 * r + 4));
+}
+
+void ScaledIDCT4SSE2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
+  __m128 x[4];
+  for (int v = 0; v < 4; ++v) {
+    __m128 low, high;
+    WeighRow(c, q, v, &low, &high);
+    if (v > 0 && rows > 4) {
+      __m128 low2, high2;
+      WeighRow(c, q, 8 - v, &low2, &high2);
+      low = _mm_add_ps(low, low2);
+      high = _mm_add_ps(high, high2);
+    }
+    x[v] = FoldRow(low, high);
+  }
+  Finish4x4(x, out, stride);
+}
+#endif  // DEXJPEG_SSE2
+
+#if DEXJPEG_AVX2_FORM
+DEXJPEG_AVX2 inline __m256 WeighRowAVX2(const int16_t* c, const QuantTable& q, int r) {
+  const __m256i row = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * r)));
+  return _mm256_mul_ps(_mm256_cvtepi32_ps(row), _mm256_loadu_ps(q.weights4 + 8 * r));
+}
+
+DEXJPEG_AVX2 void ScaledIDCT4AVX2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
+  __m128 x[4];
+  for (int v = 0; v < 4; ++v) {
+    __m256 p = WeighRowAVX2(c, q, v);
+    if (v > 0 && rows > 4) p = _mm256_add_ps(p, WeighRowAVX2(c, q, 8 - v));
+    x[v] = FoldRow(_mm256_castps256_ps128(p), _mm256_extractf128_ps(p, 1));
+  }
+  Finish4x4(x, out, stride);
+}
+#endif  // DEXJPEG_AVX2_FORM
+
 // The transforms of one form, by how much of the block is used.
 struct IDCTForm {
   using Transform = void (*)(const int16_t*, const QuantTable&, int16_t*, uint32_t);
@@ -594,14 +721,16 @@ struct IDCTForm {
   Transform quarter;  // inputs in rows and columns 0..3
   Transform corner;   // inputs in rows and columns 0..1
   BlockTransformer::Pair pair;  // two 8x8 transforms at once, or null
+  // To 4 x 4 means; `rows` as ScaledIDCT2 takes it.
+  void (*scaled4)(const int16_t*, int rows, const QuantTable&, int16_t*, uint32_t);
 };
 
-const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain, nullptr};
+const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain, nullptr, ScaledIDCT4Plain};
 #if DEXJPEG_SSE2
-const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2, nullptr};
+const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2, nullptr, ScaledIDCT4SSE2};
 #endif
 #if DEXJPEG_AVX2_FORM
-const IDCTForm kAVX2IDCT = {IDCT8x8AVX2, IDCT4x4SSE2, IDCT2x2SSE2, IDCT8x8PairAVX2};
+const IDCTForm kAVX2IDCT = {IDCT8x8AVX2, IDCT4x4SSE2, IDCT2x2SSE2, IDCT8x8PairAVX2, ScaledIDCT4AVX2};
 #endif
 
 const IDCTForm* FormTransforms(DecoderForm form) {
@@ -798,8 +927,13 @@ void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q,
     }
     return;
   }
+  const int rows = kMeans.rowsBelow[lastIndex < 0 ? 0 : (lastIndex > 64 ? 64 : lastIndex)];
   if (across == 2 && down == 2) {
-    ScaledIDCT2(c, kMeans.rowsBelow[lastIndex < 0 ? 0 : (lastIndex > 64 ? 64 : lastIndex)], q, out, stride);
+    ScaledIDCT2(c, rows, q, out, stride);
+    return;
+  }
+  if (across == 4 && down == 4) {
+    CurrentIDCT().scaled4(c, rows, q, out, stride);
     return;
   }
   AveragedInverseDCTBlock(c, lastIndex, q, out, stride, across, down);
@@ -810,7 +944,7 @@ BlockTransformer::BlockTransformer(const QuantTable& q, uint32_t stride, int sid
 
 void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* out) {
   if (fSide != 8) {
-    AddHalved(coefficients, lastIndex, out);
+    ScaledInverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride, 4, 4);
   } else if (lastIndex <= 10 || !fPair) {
     InverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride);
   } else if (fPending) {
@@ -822,34 +956,9 @@ void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* 
   }
 }
 
-void BlockTransformer::AddHalved(const int16_t* coefficients, int lastIndex, int16_t* out) {
-  if (lastIndex <= 1) {
-    const int16_t v = DCSample(coefficients[0], fQuant);
-    for (int r = 0; r < 4; ++r) {
-      for (int k = 0; k < 4; ++k) out[uint64_t(r) * fStride + k] = v;
-    }
-  } else if (lastIndex <= 10 || !fPair) {
-    InverseDCTBlock(coefficients, lastIndex, fQuant, fFull[0], 8);
-    AverageBlock(fFull[0], out, fStride, 4, 4);
-  } else if (fPending) {
-    fPair(fPending, coefficients, fQuant, fFull[0], fFull[1], 8);
-    AverageBlock(fFull[0], fPendingOut, fStride, 4, 4);
-    AverageBlock(fFull[1], out, fStride, 4, 4);
-    fPending = nullptr;
-  } else {
-    fPending = coefficients;
-    fPendingOut = out;
-  }
-}
-
 void BlockTransformer::Flush() {
   if (!fPending) return;
-  if (fSide != 8) {
-    InverseDCTBlock(fPending, 64, fQuant, fFull[0], 8);
-    AverageBlock(fFull[0], fPendingOut, fStride, 4, 4);
-  } else {
-    InverseDCTBlock(fPending, 64, fQuant, fPendingOut, fStride);
-  }
+  InverseDCTBlock(fPending, 64, fQuant, fPendingOut, fStride);
   fPending = nullptr;
 }
 

@@ -22,6 +22,11 @@ struct QuantTable {
   // weights times the means of the cosines over each half of the block
   // across and down: the factors of the 2 x 2 transform.
   alignas(16) float weights2[64];
+  // weights times the means of the cosines over each pair of samples across
+  // and down, folded so that u and 8 - u share one cosine of the 4-point
+  // transform (negative for u > 4, zero for u = 4): the factors of the
+  // 4 x 4 transform.
+  alignas(16) float weights4[64];
 };
 
 // Fills `table` from 64 table values in natural order.
@@ -57,8 +62,8 @@ void ScaledInverseDCTBlock(const int16_t* coefficients, int lastIndex, const Qua
 
 // Transforms the blocks handed to it (as InverseDCTBlock, or to 4 x 4 means
 // as ScaledInverseDCTBlock when `side` is 4), all of one table and into rows
-// `stride` samples apart; where the form has one, two complete transforms run
-// at once. A block may be written only by a later Add or by Flush (or the
+// `stride` samples apart; where the form has one, two complete 8 x 8
+// transforms run at once. A block may be written only by a later Add or by Flush (or the
 // destructor): the caller flushes before it reads the samples.
 class BlockTransformer {
  public:
@@ -74,13 +79,10 @@ class BlockTransformer {
   void Flush();
 
  private:
-  void AddHalved(const int16_t* coefficients, int lastIndex, int16_t* out);
-
   const QuantTable& fQuant;
   uint32_t fStride;
   int fSide;
   Pair fPair;
-  alignas(32) int16_t fFull[2][64];
   const int16_t* fPending = nullptr;
   int16_t* fPendingOut = nullptr;
 };

@@ -31,11 +31,12 @@ struct Decoded {
   std::vector<uint8_t> pixels;  // rows of width * channels + kPadding bytes
 };
 
-// Decodes with the form in force into interleaved `channels` per pixel.
-Decoded DecodePadded(const std::vector<uint8_t>& jpeg, DexJPEGColorSpace space, int channels, bool reduced) {
+// Decodes at 1 / scale with the form in force into interleaved `channels`
+// per pixel.
+Decoded DecodePadded(const std::vector<uint8_t>& jpeg, DexJPEGColorSpace space, int channels, int scale) {
   DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
   MemorySource source{jpeg.data(), jpeg.size()};
-  const DexJPEGDecodeOptions options = reduced ? DexJPEGDecodeOptions{8, 8} : DexJPEGDecodeOptions{1, 1};
+  const DexJPEGDecodeOptions options{uint8_t(scale), uint8_t(scale)};
   DexJPEGDecoder* decoder = nullptr;
   Decoded out;
   out.result = DexJPEGDecoderCreate(source.Reader(), options, 0, nullptr, &decoder);
@@ -87,7 +88,7 @@ class DecoderFormLayouts : public ::testing::TestWithParam<Layout> {
   void TearDown() override { DexJPEG::Impl::SetDecoderForm(DexJPEG::Impl::BestDecoderForm()); }
 };
 
-// Every size from 1x1 to 67x19, full size and 1/8, through every form: the
+// Every size from 1x1 to 67x19, at every scale, through every form: the
 // samples are identical and the bytes after each row are never written.
 TEST_P(DecoderFormLayouts, IdenticalSamplesAtEverySize) {
   {
@@ -110,20 +111,21 @@ TEST_P(DecoderFormLayouts, IdenticalSamplesAtEverySize) {
         spec.progressive = layout.progressive;
         const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(width, height, channels, uint32_t(width * 31 + height)));
         ASSERT_FALSE(jpeg.empty());
-        for (bool reduced : {false, true}) {
-          const DexJPEGColorSpace as = reduced ? DexJPEGColorSpaceNative : space;
+        for (int scale : {1, 2, 4, 8}) {
+          const DexJPEGColorSpace as = scale == 8 ? DexJPEGColorSpaceNative : space;
+          const std::string at = scale == 1 ? "" : " 1/" + std::to_string(scale);
           DexJPEG::Impl::SetDecoderForm(DecoderForm::kPlain);
-          const Decoded plain = DecodePadded(jpeg, as, channels, reduced);
+          const Decoded plain = DecodePadded(jpeg, as, channels, scale);
           ASSERT_EQ(plain.result, 0) << layout.name << " " << width << "x" << height;
           for (DecoderForm form : kForms) {
             DexJPEG::Impl::SetDecoderForm(form);
-            const Decoded other = DecodePadded(jpeg, as, channels, reduced);
+            const Decoded other = DecodePadded(jpeg, as, channels, scale);
             const bool same = other.result == 0 && other.pixels == plain.pixels;
             const bool intact = PaddingIntact(other, channels);
             if (!same || !intact) ++failures;
-            EXPECT_TRUE(same) << layout.name << " " << width << "x" << height << (reduced ? " 1/8" : "")
+            EXPECT_TRUE(same) << layout.name << " " << width << "x" << height << at
                               << " form " << int(form);
-            EXPECT_TRUE(intact) << layout.name << " " << width << "x" << height << (reduced ? " 1/8" : "")
+            EXPECT_TRUE(intact) << layout.name << " " << width << "x" << height << at
                                 << " form " << int(form) << " wrote past a row";
           }
         }
@@ -148,10 +150,10 @@ TEST_F(DecoderForms, IdenticalSamplesOnTheTestFiles) {
     } kSpaces[] = {{DexJPEGColorSpaceDefault, 4}, {DexJPEGColorSpaceRGB, 3}, {DexJPEGColorSpaceXRGB, 4}};
     for (const auto& out : kSpaces) {
       DexJPEG::Impl::SetDecoderForm(DecoderForm::kPlain);
-      const Decoded plain = DecodePadded(jpeg, out.space, out.channels, false);
+      const Decoded plain = DecodePadded(jpeg, out.space, out.channels, 1);
       for (DecoderForm form : kForms) {
         DexJPEG::Impl::SetDecoderForm(form);
-        const Decoded other = DecodePadded(jpeg, out.space, out.channels, false);
+        const Decoded other = DecodePadded(jpeg, out.space, out.channels, 1);
         EXPECT_EQ(other.result, plain.result) << entry.path();
         EXPECT_TRUE(other.pixels == plain.pixels) << entry.path() << " space " << int(out.space) << " form "
                                                   << int(form);
