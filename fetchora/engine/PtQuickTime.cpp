@@ -253,9 +253,11 @@ void PtQuickTime::Stop() {
 void PtQuickTime::playSound() {
   if (!mSoundOpened) {
     mSoundOpened = true;
-    mSound = plat::movie::SoundPlayer::Open(mPath, [](const plat::movie::SoundFormat& format) {
-      return plat::movie::OpenSoundOutput(format, "Fetchora", "Movie");
-    });
+    if (!mSoundOutput)
+      mSoundOutput = [](const plat::movie::SoundFormat& format) {
+        return plat::movie::OpenSoundOutput(format, "Fetchora", "Movie");
+      };
+    mSound = plat::movie::SoundPlayer::Open(mPath, mSoundOutput);
   }
   if (!mSound)
     return;

@@ -26,6 +26,7 @@
 
 #include "fetchora/engine/PtStreamingMedia.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
+#include "platform/movie/PlatSound.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,11 +34,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-namespace plat::movie {
-class Movie;
-class SoundPlayer;
-}
 
 class QWidget;
 
@@ -87,6 +83,9 @@ public:
   // Stops every movie call of this player at once (any thread); the
   // thumbnail task sets it when asked to stop.
   void setHalt(const std::atomic<bool>* halt) { mHalt = halt; }
+  // Where the sound goes once the movie plays (the sound server's output
+  // unless this is given before then).
+  void setSoundOutput(plat::movie::SoundPlayer::OutputMaker maker) { mSoundOutput = std::move(maker); }
 
 signals:
   void signalMoviePlayingComplete(PtQuickTime* player);
@@ -103,6 +102,7 @@ private:
   std::unique_ptr<plat::movie::Movie> mMovie;
   std::string mPath;
   std::unique_ptr<plat::movie::SoundPlayer> mSound;
+  plat::movie::SoundPlayer::OutputMaker mSoundOutput;
   bool mSoundOpened = false; // mSound was looked for
   QRect mBox;
   short mVolume = 255;

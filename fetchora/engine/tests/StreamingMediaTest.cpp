@@ -9,8 +9,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -112,6 +118,21 @@ protected:
       return QString();
     return path;
   }
+  // A second of a test pattern with a sound of a steady level of 0.5,
+  // 8000 samples a second.
+  static QString toneMovie() {
+    const QString path = dir->path() + QStringLiteral("/tone.mov");
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=s=160x120:r=25:d=1"),
+             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("aevalsrc=0.5:s=8000:d=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+             QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+      return QString();
+    return path;
+  }
   void SetUp() override {
     if (QStandardPathsFfmpeg().isEmpty())
       GTEST_SKIP() << "ffmpeg is not installed";
@@ -196,6 +217,58 @@ TEST_F(StreamingMedia, VolumePlaybackAndTheEndOfTheMovie) {
   EXPECT_TRUE(player->IsFinished());
   EXPECT_EQ(player->GetVolume(), 0);
   EXPECT_FALSE(player->GetMediaQPixmap(QSize(160, 120), frame, nullptr));
+}
+
+// What a player's sound output was given to play.
+struct Heard {
+  std::mutex lock;
+  std::vector<float> samples;
+};
+
+class HeardOutput final : public plat::movie::SoundOutput {
+public:
+  explicit HeardOutput(std::shared_ptr<Heard> heard) : mHeard(std::move(heard)) {}
+  bool Write(const float* samples, std::size_t frames) override {
+    std::lock_guard<std::mutex> hold(mHeard->lock);
+    mHeard->samples.insert(mHeard->samples.end(), samples, samples + frames);
+    return true;
+  }
+  int64_t Latency() override { return 0; }
+  void Flush() override {}
+
+private:
+  std::shared_ptr<Heard> mHeard;
+};
+
+// The volume (0 to 100) is kept on the movie-volume scale (100 is 254,
+// 100 x 2.55 cut to a whole number), whose full loudness is 256, and the
+// sound is played at that share of it.
+TEST_F(StreamingMedia, TheSoundPlaysAtTheVolumeOverTheMovieVolumesFullLoudness) {
+  const QString path = toneMovie();
+  ASSERT_FALSE(path.isEmpty());
+  for (auto [percent, volume] : {std::pair{100, 254}, std::pair{50, 127}, std::pair{1, 2}, std::pair{0, 0}}) {
+    std::unique_ptr<PtQuickTime> player(PtVideoUtils::createStreamingMediaObject(
+        path, nullptr, QRect(), false, PtVideoUtils::eQuickTime, false));
+    ASSERT_NE(player, nullptr);
+    auto heard = std::make_shared<Heard>();
+    player->setSoundOutput([heard](const plat::movie::SoundFormat&) -> std::unique_ptr<plat::movie::SoundOutput> {
+      return std::make_unique<HeardOutput>(heard);
+    });
+    player->SetVolume(percent);
+    player->Play();
+    const auto count = [&] {
+      std::lock_guard<std::mutex> hold(heard->lock);
+      return heard->samples.size();
+    };
+    for (int i = 0; i < 1000 && count() < 8000; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(count(), 8000u) << "the sound does not play at volume " << percent;
+    std::lock_guard<std::mutex> hold(heard->lock);
+    float peak = 0;
+    for (float v : heard->samples)
+      peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.5 * volume / 256.0, 1e-3) << percent;
+  }
 }
 
 TEST_F(StreamingMedia, AFileThatIsNoMovieGivesNoPlayer) {
