@@ -53,13 +53,13 @@ void ApplicationRequests::Arm(ShellDocument* document, PaneAction action, const 
 }
 
 void ApplicationRequests::Defer(Slot slot, const Tarvo::CMessage& msg) {
-  fPending[slot].reset(msg.Clone()); // a newer request of the kind replaces the older
+  fPendingMessages[slot].reset(msg.Clone()); // a newer request of the kind replaces the older
 }
 
 ShellDocument* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraNodeRef& node) {
   if (fRequestWindowRule == 1) {
-    if (fOrigin != nullptr)
-      return fOrigin;
+    if (fOriginDocument != nullptr)
+      return fOriginDocument;
     if (fApp.CountBrowserDocuments() != 0)
       return fApp.GetBrowserDocument(0);
     return fApp.NewBrowserDocument(TargetPath(), true);
@@ -73,8 +73,8 @@ ShellDocument* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraN
   CString path;
   if (node) {
     path = PathOfNode(node);
-  } else if (fOrigin != nullptr) {
-    path = Documents().Browser().PathOf(fOrigin);
+  } else if (fOriginDocument != nullptr) {
+    path = Documents().Browser().PathOf(fOriginDocument);
   } else if (fApp.CountBrowserDocuments() != 0) {
     path = Documents().Browser().PathOf(fApp.GetBrowserDocument(0));
   } else {
@@ -89,27 +89,27 @@ ShellDocument* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraN
 }
 
 bool ApplicationRequests::EndPresentations(bool flag) {
-  if (fFullscreen == nullptr)
+  if (fFullscreenDocument == nullptr)
     return false;
   if (fFullscreenIsShow) {
-    if (!Documents().Presentations().SlideshowRunning(fFullscreen))
+    if (!Documents().Presentations().SlideshowRunning(fFullscreenDocument))
       return false;
-    Documents().Presentations().StopSlideshow(fFullscreen, flag);
+    Documents().Presentations().StopSlideshow(fFullscreenDocument, flag);
     return true;
   }
-  Documents().Presentations().CloseReview(fFullscreen, flag);
+  Documents().Presentations().CloseReview(fFullscreenDocument, flag);
   return true;
 }
 
 void ApplicationRequests::StartSlideshow(ShellDocument* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
                                          bool start) {
   if (FullscreenIsSlideshow() &&
-      Documents().Presentations().SlideshowRunning(fFullscreen))
-    Documents().Presentations().StopSlideshow(fFullscreen, true);
+      Documents().Presentations().SlideshowRunning(fFullscreenDocument))
+    Documents().Presentations().StopSlideshow(fFullscreenDocument, true);
   ShellDocument* show = Documents().Presentations().NewSlideshow(document, {a, b, c, d}, start);
   if (show == nullptr)
     return;
-  fFullscreen = show;
+  fFullscreenDocument = show;
   fFullscreenIsShow = true;
   BringDocumentToFront(show, true);
 }
@@ -117,24 +117,24 @@ void ApplicationRequests::StartSlideshow(ShellDocument* document, uint8_t a, uin
 void ApplicationRequests::StartReviewMode(ShellDocument* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   if (Tarvo::CTaskStack* tasks = fApp.GetTaskStack())
     tasks->Do(nullptr); // the current task ends
-  if (fFullscreen != nullptr && !fFullscreenIsShow) {
+  if (fFullscreenDocument != nullptr && !fFullscreenIsShow) {
     // The new review replaces the old: its window's going resumes no
     // Preview panel.
     PApplication::SetPreviewPanelsMayResume(false);
-    Documents().Presentations().CloseReview(fFullscreen, true);
+    Documents().Presentations().CloseReview(fFullscreenDocument, true);
   }
   ShellDocument* review = Documents().Presentations().NewReview(document, {a, b, c, d});
   if (review == nullptr)
     return;
-  fFullscreen = review;
+  fFullscreenDocument = review;
   fFullscreenIsShow = false;
   BringDocumentToFront(review, true);
 }
 
 void ApplicationRequests::ShowSlideshowOptions(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-  fShowOptions = {a, b, c, d};
-  if (fFullscreen != nullptr) {
-    fOptionsAfterClose = true;
+  fSlideshowOptions = {a, b, c, d};
+  if (fFullscreenDocument != nullptr) {
+    fSlideshowOptionsPending = true;
     return;
   }
   Documents().Presentations().RunSlideshowOptions();
@@ -145,30 +145,30 @@ void ApplicationRequests::BringDocumentToFront(ShellDocument* document, bool act
 }
 
 void ApplicationRequests::UnregisterFullscreen(ShellDocument* document) {
-  if (document == nullptr || document != fFullscreen)
+  if (document == nullptr || document != fFullscreenDocument)
     return;
-  fFullscreen = nullptr;
-  if (fOrigin != nullptr) {
-    Documents().Browser().RestoreFloatingGroup(fOrigin);
-    fOrigin = nullptr;
+  fFullscreenDocument = nullptr;
+  if (fOriginDocument != nullptr) {
+    Documents().Browser().RestoreFloatingGroup(fOriginDocument);
+    fOriginDocument = nullptr;
   }
 }
 
 void ApplicationRequests::ForgetDocument(ShellDocument* document) {
-  if (fOrigin == document)
-    fOrigin = nullptr;
+  if (fOriginDocument == document)
+    fOriginDocument = nullptr;
 }
 
 void ApplicationRequests::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster*) {
   if (b.ID() != kNote_FullscreenClosed.ID())
     return;
-  if (fOptionsAfterClose) {
+  if (fSlideshowOptionsPending) {
     fApp.MakeFrontProcess(false);
-    fOptionsAfterClose = false;
+    fSlideshowOptionsPending = false;
     ShowSlideshowOptions(0, 0, 1, 0);
     return;
   }
-  for (auto& slot : fPending) {
+  for (auto& slot : fPendingMessages) {
     if (!slot)
       continue;
     const std::unique_ptr<Tarvo::CMessage> request = std::move(slot);
@@ -400,8 +400,8 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     return true;
   }
   if (const auto* m = dynamic_cast<const StartSlideshowMessage*>(&msg)) {
-    fOrigin = Documents().Browser().CurrentDocument();
-    ShellDocument* doc = fOrigin;
+    fOriginDocument = Documents().Browser().CurrentDocument();
+    ShellDocument* doc = fOriginDocument;
     if (doc != nullptr)
       Documents().Browser().LeaveFloatingGroup(doc);
     else

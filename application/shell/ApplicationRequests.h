@@ -172,18 +172,18 @@ public:
   /// 1: requests reuse the front browser window; 0: a dedicated one.
   void SetRequestWindowRule(uint8_t rule) { fRequestWindowRule = rule; }
   uint8_t GetRequestWindowRule() const { return fRequestWindowRule; }
-  ShellDocument* GetFullscreenDocument() const { return fFullscreen; }
-  bool FullscreenIsSlideshow() const { return fFullscreen != nullptr && fFullscreenIsShow; }
-  ShellDocument* GetSlideshowOrigin() const { return fOrigin; }
-  void SetSlideshowOrigin(ShellDocument* document) { fOrigin = document; }
+  ShellDocument* GetFullscreenDocument() const { return fFullscreenDocument; }
+  bool FullscreenIsSlideshow() const { return fFullscreenDocument != nullptr && fFullscreenIsShow; }
+  ShellDocument* GetSlideshowOrigin() const { return fOriginDocument; }
+  void SetSlideshowOrigin(ShellDocument* document) { fOriginDocument = document; }
   /// The full-screen document went away: its origin's window floats again
   /// as before and the origin is forgotten.
   void UnregisterFullscreen(ShellDocument* document);
   /// A document that closed is no longer the origin or the request window.
   void ForgetDocument(ShellDocument* document);
-  const ShowOptions& GetSlideshowOptions() const { return fShowOptions; }
+  const ShowOptions& GetSlideshowOptions() const { return fSlideshowOptions; }
   /// The start flags the next slideshow request remembers.
-  void SetSlideshowOptions(const ShowOptions& options) { fShowOptions = options; }
+  void SetSlideshowOptions(const ShowOptions& options) { fSlideshowOptions = options; }
 
 private:
   enum Slot { kPreviewNode, kPreviewNodes, kSlideshow, kReview, kSlotCount };
@@ -194,13 +194,13 @@ private:
   void RecordSender(const Tarvo::CString& sender) const;
 
   PApplication& fApp;
-  std::array<std::unique_ptr<Tarvo::CMessage>, kSlotCount> fPending;
-  bool fOptionsAfterClose = false;
-  ShowOptions fShowOptions{};
+  std::array<std::unique_ptr<Tarvo::CMessage>, kSlotCount> fPendingMessages;
+  bool fSlideshowOptionsPending = false;
+  ShowOptions fSlideshowOptions{};
   uint8_t fRequestWindowRule = 1;
-  ShellDocument* fFullscreen = nullptr;
+  ShellDocument* fFullscreenDocument = nullptr;
   bool fFullscreenIsShow = false;
-  ShellDocument* fOrigin = nullptr;
+  ShellDocument* fOriginDocument = nullptr;
 };
 
 } // namespace KelvraUI

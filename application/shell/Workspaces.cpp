@@ -65,13 +65,13 @@ bool WorkspaceFileExists(const std::string& path) {
 } // namespace
 
 void WorkspaceLists::CreateStandardWorkspaces() {
-  fStandard.clear();
+  fStandardWorkspaces.clear();
   const WorkspaceCalls& calls = GetWorkspaceCalls();
   if (calls.makeBuiltIn == nullptr)
     return;
   for (int32_t number = 0; number < 8; ++number)
     if (BrowserWorkspace* workspace = calls.makeBuiltIn(number))
-      fStandard.emplace_back(workspace, Deleter{calls.destroy});
+      fStandardWorkspaces.emplace_back(workspace, Deleter{calls.destroy});
 }
 
 void WorkspaceLists::CleanWorkspacePrefs() {
@@ -94,9 +94,9 @@ void WorkspaceLists::CleanWorkspacePrefs() {
 }
 
 void WorkspaceLists::DeleteWorkspaces() {
-  fStandard.clear();
-  fUser.clear();
-  fExtension.clear();
+  fStandardWorkspaces.clear();
+  fUserWorkspaces.clear();
+  fExtensionWorkspaces.clear();
 }
 
 WorkspaceList WorkspaceLists::Copy(const Owned& list) {
@@ -106,7 +106,7 @@ WorkspaceList WorkspaceLists::Copy(const Owned& list) {
   return copy;
 }
 
-WorkspaceList WorkspaceLists::GetStandardWorkspaces() const { return Copy(fStandard); }
+WorkspaceList WorkspaceLists::GetStandardWorkspaces() const { return Copy(fStandardWorkspaces); }
 
 WorkspaceList WorkspaceLists::ListUserWorkspaces(bool reload) {
   int64_t time = 0;
@@ -115,8 +115,8 @@ WorkspaceList WorkspaceLists::ListUserWorkspaces(bool reload) {
 
 WorkspaceList WorkspaceLists::LoadUserWorkspaces(bool reload, int64_t& time) {
   if (!reload)
-    return Copy(fUser);
-  fUser.clear();
+    return Copy(fUserWorkspaces);
+  fUserWorkspaces.clear();
   const std::string folder = GetWorkspaceFolder(0);
   std::vector<std::string> names;
   WorkspaceFolderEntries(folder, names);
@@ -128,7 +128,7 @@ WorkspaceList WorkspaceLists::LoadUserWorkspaces(bool reload, int64_t& time) {
       InsertUserWorkspace(GetWorkspaceCalls().loadFile(CString::FromUTF8(name), 0));
   }
   WorkspaceFolderTime(folder, time);
-  return Copy(fUser);
+  return Copy(fUserWorkspaces);
 }
 
 WorkspaceList WorkspaceLists::ListExtensionWorkspaces(bool reload) {
@@ -138,12 +138,12 @@ WorkspaceList WorkspaceLists::ListExtensionWorkspaces(bool reload) {
 
 WorkspaceList WorkspaceLists::LoadExtensionWorkspaces(bool reload, int64_t& time) {
   if (!reload)
-    return Copy(fExtension);
-  fExtension.clear();
+    return Copy(fExtensionWorkspaces);
+  fExtensionWorkspaces.clear();
   const std::string folder = GetWorkspaceFolder(1);
   int64_t folderTime = 0;
   if (!WorkspaceFolderTime(folder, folderTime))
-    return Copy(fExtension);
+    return Copy(fExtensionWorkspaces);
   std::vector<std::string> names;
   WorkspaceFolderEntries(folder, names);
   for (const std::string& name : names) {
@@ -153,7 +153,7 @@ WorkspaceList WorkspaceLists::LoadExtensionWorkspaces(bool reload, int64_t& time
       InsertExtensionWorkspace(GetWorkspaceCalls().loadFile(CString::FromUTF8(name), 1));
   }
   time = folderTime;
-  return Copy(fExtension);
+  return Copy(fExtensionWorkspaces);
 }
 
 void WorkspaceLists::Insert(Owned& list, BrowserWorkspace* workspace) {
@@ -168,13 +168,13 @@ void WorkspaceLists::Insert(Owned& list, BrowserWorkspace* workspace) {
   list.insert(at, std::move(owned));
 }
 
-void WorkspaceLists::InsertUserWorkspace(BrowserWorkspace* workspace) { Insert(fUser, workspace); }
+void WorkspaceLists::InsertUserWorkspace(BrowserWorkspace* workspace) { Insert(fUserWorkspaces, workspace); }
 void WorkspaceLists::InsertExtensionWorkspace(BrowserWorkspace* workspace) {
-  Insert(fExtension, workspace);
+  Insert(fExtensionWorkspaces, workspace);
 }
 
 BrowserWorkspace* WorkspaceLists::FindWorkspaceByKey(int32_t key) const {
-  for (const Owned* list : {&fUser, &fExtension, &fStandard})
+  for (const Owned* list : {&fUserWorkspaces, &fExtensionWorkspaces, &fStandardWorkspaces})
     for (const auto& w : *list)
       if (GetWorkspaceKeyIndex(w.get()) == key)
         return w.get();
@@ -182,12 +182,12 @@ BrowserWorkspace* WorkspaceLists::FindWorkspaceByKey(int32_t key) const {
 }
 
 BrowserWorkspace* WorkspaceLists::FindWorkspaceByName(const CString& name) const {
-  for (const Owned* list : {&fUser, &fExtension})
+  for (const Owned* list : {&fUserWorkspaces, &fExtensionWorkspaces})
     for (const auto& w : *list)
       if (GetWorkspaceDisplayName(w.get()) == name)
         return w.get();
   const bool identifier = WorkspaceStartsWith(name.UTF8String(), kBuiltInPrefix);
-  for (const auto& w : fStandard)
+  for (const auto& w : fStandardWorkspaces)
     if (GetWorkspaceDisplayName(w.get()) == name ||
         (identifier && MakeWorkspaceID(GetWorkspaceDisplayName(w.get())) == name))
       return w.get();
@@ -200,13 +200,13 @@ bool WorkspaceLists::WorkspacesChangedSince(int64_t userTime, int64_t sharedTime
   const bool hasShared = WorkspaceFolderTime(GetWorkspaceFolder(1), shared);
   if (!hasUser && !hasShared)
     return false;
-  if (hasUser && (user > userTime || fDirty))
+  if (hasUser && (user > userTime || fWorkspacesDirty))
     return true;
-  return hasShared && (shared > sharedTime || fDirty);
+  return hasShared && (shared > sharedTime || fWorkspacesDirty);
 }
 
 void WorkspaceLists::SetWorkspacesDirty(bool dirty) {
-  fDirty = dirty;
+  fWorkspacesDirty = dirty;
   if (dirty && gSwitcherRebuild != nullptr)
     gSwitcherRebuild();
 }

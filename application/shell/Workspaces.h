@@ -58,10 +58,10 @@ public:
   BrowserWorkspace* FindWorkspaceByName(const Tarvo::CString& name) const;
   BrowserWorkspace* FindWorkspaceByKey(int32_t key) const;
   bool HasWorkspace(const Tarvo::CString& name) const { return FindWorkspaceByName(name) != nullptr; }
-  bool HasUserWorkspaces() const { return !fUser.empty(); }
+  bool HasUserWorkspaces() const { return !fUserWorkspaces.empty(); }
   bool WorkspacesChangedSince(int64_t userTime, int64_t sharedTime) const;
   void SetWorkspacesDirty(bool dirty);
-  bool AreWorkspacesDirty() const { return fDirty; }
+  bool AreWorkspacesDirty() const { return fWorkspacesDirty; }
   /// The lists take ownership (deleted through the installed calls).
   void InsertUserWorkspace(BrowserWorkspace* workspace);
   void InsertExtensionWorkspace(BrowserWorkspace* workspace);
@@ -79,10 +79,10 @@ private:
   static void Insert(Owned& list, BrowserWorkspace* workspace);
   static WorkspaceList Copy(const Owned& list);
 
-  Owned fStandard;
-  Owned fUser;
-  Owned fExtension;
-  bool fDirty = true;
+  Owned fStandardWorkspaces;
+  Owned fUserWorkspaces;
+  Owned fExtensionWorkspaces;
+  bool fWorkspacesDirty = true;
 };
 
 /// "!!-" in front, unless there already.
