@@ -60,10 +60,10 @@ PPreferencesMetadataList* SheetOf(const Tarvo::CListSheetSlot& slot) {
   return dynamic_cast<PPreferencesMetadataList*>(slot.GetSheet());
 }
 
-class MetadataRoot final : public Tarvo::CListSheetRoot {
+class PPreferencesMetadataRoot final : public Tarvo::CListSheetRoot {
 public:
   using Tarvo::CListSheetRoot::CListSheetRoot;
-  ~MetadataRoot() override { DisposeChildren(); }
+  ~PPreferencesMetadataRoot() override { DisposeChildren(); }
   void BuildChildren() override {
     auto* sheet = dynamic_cast<PPreferencesMetadataList*>(GetSheet());
     if (sheet == nullptr || sheet->Groups() == nullptr)
@@ -132,7 +132,7 @@ void PPreferencesMetadataList::DrawSheetBackground(const Tarvo::CRegion& region)
   }
 }
 
-Tarvo::CListSheetRoot* PPreferencesMetadataList::MakeRoot() { return new MetadataRoot(*this); }
+Tarvo::CListSheetRoot* PPreferencesMetadataList::MakeRoot() { return new PPreferencesMetadataRoot(*this); }
 
 void PPreferencesMetadataList::NoteDisclosure(const CString& category, bool open) {
   auto found = std::find(fDisclosed.begin(), fDisclosed.end(), category);

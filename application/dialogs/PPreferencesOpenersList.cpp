@@ -118,10 +118,10 @@ bool RowLabel(const OpenerAssociation& entry, bool hideUnknown, CString& label) 
   return !hideUnknown;
 }
 
-class OpenersRoot final : public Tarvo::CListSheetRoot {
+class PPreferencesOpenersRoot final : public Tarvo::CListSheetRoot {
 public:
   using Tarvo::CListSheetRoot::CListSheetRoot;
-  ~OpenersRoot() override { DisposeChildren(); }
+  ~PPreferencesOpenersRoot() override { DisposeChildren(); }
   void BuildChildren() override {
     auto* sheet = dynamic_cast<PPreferencesOpenersList*>(GetSheet());
     if (sheet == nullptr)
@@ -196,7 +196,7 @@ void PPreferencesOpenersList::DrawSheetBackground(const Tarvo::CRegion& region) 
   }
 }
 
-Tarvo::CListSheetRoot* PPreferencesOpenersList::MakeRoot() { return new OpenersRoot(*this); }
+Tarvo::CListSheetRoot* PPreferencesOpenersList::MakeRoot() { return new PPreferencesOpenersRoot(*this); }
 
 CString PPreferencesOpenersList::ApplicationLabel(Opener& opener) {
   const CString name = opener.GetDisplayName();

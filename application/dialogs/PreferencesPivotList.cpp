@@ -13,10 +13,10 @@ using Tarvo::CRectL;
 
 namespace {
 
-class PivotRoot final : public Tarvo::CListSheetRoot {
+class PreferencesPivotRoot final : public Tarvo::CListSheetRoot {
 public:
   using Tarvo::CListSheetRoot::CListSheetRoot;
-  ~PivotRoot() override { DisposeChildren(); }
+  ~PreferencesPivotRoot() override { DisposeChildren(); }
   void BuildChildren() override {
     const std::list<PanelModelRef> panels = PivotViewPanelRegistry::Instance()->Panels();
     for (const PanelModelRef& panel : panels)
@@ -61,7 +61,7 @@ void PreferencesPivotList::DrawSheetBackground(const Tarvo::CRegion& region) {
   }
 }
 
-Tarvo::CListSheetRoot* PreferencesPivotList::MakeRoot() { return new PivotRoot(*this); }
+Tarvo::CListSheetRoot* PreferencesPivotList::MakeRoot() { return new PreferencesPivotRoot(*this); }
 
 PreferencesPivotItem::PreferencesPivotItem(Tarvo::CListSheetNode* parent, const PanelModelRef& model)
     : Tarvo::CListSheetNode(parent), panel(model) {}

@@ -80,10 +80,10 @@ private:
   NbCore::FileSpec fSkipParent;
 };
 
-class ScriptListRoot final : public Tarvo::CListSheetRoot {
+class PreferencesScriptRoot final : public Tarvo::CListSheetRoot {
 public:
   using Tarvo::CListSheetRoot::CListSheetRoot;
-  ~ScriptListRoot() override { DisposeChildren(); }
+  ~PreferencesScriptRoot() override { DisposeChildren(); }
 
   void BuildChildren() override {
     PPreferences* prefs = GetPreferences();
@@ -258,7 +258,7 @@ void PreferencesScriptList::DrawSheetBackground(const Tarvo::CRegion& region) {
   }
 }
 
-Tarvo::CListSheetRoot* PreferencesScriptList::MakeRoot() { return new ScriptListRoot(*this); }
+Tarvo::CListSheetRoot* PreferencesScriptList::MakeRoot() { return new PreferencesScriptRoot(*this); }
 
 void PreferencesScriptList::ToggleAll(bool enabled) {
   Tarvo::CListSheetRoot* root = GetRoot();
