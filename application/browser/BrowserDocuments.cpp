@@ -211,7 +211,7 @@ BrowserMenuState MenuStateHook() {
 
 /// The raw converter's preset names reach every window's Develop Settings
 /// menu.
-void RefreshRawPresetMenusHook() {
+void RefreshGloamPresetMenusHook() {
   const std::vector<CString> presets = BrowserWindow::RawConverterPresetNames();
   for (BrowserWindow* window : AllBrowserWindows())
     window->RebuildDevelopSettingsMenu(presets);
@@ -570,7 +570,7 @@ void BrowserWindowServices::SetJobStatusText(ShellDocument* d, const CString& te
 BrowserMenuState BrowserWindowServices::MenuState() { return MenuStateHook(); }
 int32_t BrowserWindowServices::WindowGroupSize(ShellDocument* d) { return GroupSizeHook(d); }
 void BrowserWindowServices::RepaintBrowserWindows() { RepaintHook(); }
-void BrowserWindowServices::RefreshRawPresetMenus() { RefreshRawPresetMenusHook(); }
+void BrowserWindowServices::RefreshGloamPresetMenus() { RefreshGloamPresetMenusHook(); }
 void BrowserWindowServices::RecentFoldersChanged(int32_t count) { RecentFoldersChangedHook(count); }
 Tarvo::CTaskStack* BrowserWindowServices::MakeTaskStack() { return MakeKelvraTaskStack(); }
 Tarvo::CMenuBar* BrowserWindowServices::MakeMainMenuBar() { return MakeBrowserMenuBar(); }

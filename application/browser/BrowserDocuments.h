@@ -49,7 +49,7 @@ public:
   BrowserMenuState MenuState() override;
   int32_t WindowGroupSize(ShellDocument* document) override;
   void RepaintBrowserWindows() override;
-  void RefreshRawPresetMenus() override;
+  void RefreshGloamPresetMenus() override;
   void RecentFoldersChanged(int32_t count) override;
   Tarvo::CTaskStack* MakeTaskStack() override;
   Tarvo::CMenuBar* MakeMainMenuBar() override;

@@ -151,7 +151,7 @@ void EndRequest(BrowserWindow* window, Request& request) {
     RunRawConverterSession(*window, request.rawList, request.openTarget, deletions);
     if (!deletions.empty())
       Start(KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 0, false, CString()), window);
-    Services().Browser().RefreshRawPresetMenus();
+    Services().Browser().RefreshGloamPresetMenus();
   }
 }
 

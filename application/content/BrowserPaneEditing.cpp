@@ -388,7 +388,7 @@ bool BrowserPane::PrepareMenuBar(Tarvo::CMenuBar* bar) {
   if (gRebuildRawPresets)
     if (auto* converter = dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat())) {
       converter->BuildGloamPresets();
-      Services().Browser().RefreshRawPresetMenus();
+      Services().Browser().RefreshGloamPresetMenus();
       gRebuildRawPresets = false;
     }
   if (gTemplateMenuFill != nullptr)

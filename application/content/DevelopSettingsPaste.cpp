@@ -70,7 +70,7 @@ void Finish(const boost::shared_ptr<PasteProgress>& progress) {
     StartOperator(KelvraCore::KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 1, false,
                                                       CString()),
                   nullptr);
-  Services().Browser().RefreshRawPresetMenus();
+  Services().Browser().RefreshGloamPresetMenus();
 }
 
 void OnFilesAvailable(int32_t, int32_t, const KelvraCore::NoticeRef& notice,

@@ -57,7 +57,7 @@ void BrowserServices::SetJobStatusText(ShellDocument*, const Tarvo::CString&) {}
 BrowserMenuState BrowserServices::MenuState() { return {}; }
 int32_t BrowserServices::WindowGroupSize(ShellDocument*) { return 0; }
 void BrowserServices::RepaintBrowserWindows() {}
-void BrowserServices::RefreshRawPresetMenus() {}
+void BrowserServices::RefreshGloamPresetMenus() {}
 void BrowserServices::RecentFoldersChanged(int32_t) {}
 Tarvo::CTaskStack* BrowserServices::MakeTaskStack() { return new Tarvo::CTaskStack(); }
 Tarvo::CMenuBar* BrowserServices::MakeMainMenuBar() { return nullptr; }

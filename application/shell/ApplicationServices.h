@@ -213,7 +213,7 @@ public:
   /// Invalidates and updates every browser window (the theme changed).
   virtual void RepaintBrowserWindows();
   /// Refreshes the raw converter's preset menus of every browser window.
-  virtual void RefreshRawPresetMenus();
+  virtual void RefreshGloamPresetMenus();
   /// The recent folders changed; count is "MRUCount".
   virtual void RecentFoldersChanged(int32_t count);
   /// The application's undo stack; this body makes the framework's plain

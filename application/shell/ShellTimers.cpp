@@ -36,7 +36,7 @@ bool IdleTimeLoader::DoProcess() {
   switch (fStage) {
   case 0: Services().Dialogs().LoadFileAssociations(); break;
   case 1: InitializeFileInfoLibrary(); break;
-  case 2: Services().Browser().RefreshRawPresetMenus(); break;
+  case 2: Services().Browser().RefreshGloamPresetMenus(); break;
   default: return false;
   }
   ++fStage;

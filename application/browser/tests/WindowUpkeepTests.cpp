@@ -225,7 +225,7 @@ TEST_F(UpkeepTest, TheApplicationsRefreshesReachEveryWindowAndTheMenuStateKnowsT
   Tarvo::CMenu* gloam = GetBrowserMenuBar()->LocateMenu(Tarvo::CMenuID("submenu/Gloam"));
   ASSERT_NE(gloam, nullptr);
   const std::vector<std::string> fixed = MenuItemTexts(gloam);
-  Services().Browser().RefreshRawPresetMenus();
+  Services().Browser().RefreshGloamPresetMenus();
   Velmira::GloamFormat::SetXMPPresets(nullptr, 0);
   if (IsInBackgroundOrModal())
     GTEST_SKIP() << "the test program is not the front process";

@@ -61,7 +61,7 @@ protected:
   }
   /// What the timers ask of the browser and the core, recorded.
   struct Browser : FakeBrowser {
-    void RefreshRawPresetMenus() override { Seen::stages.push_back("presets"); }
+    void RefreshGloamPresetMenus() override { Seen::stages.push_back("presets"); }
     void SetJobStatusText(ShellDocument*, const CString& text) override { Seen::texts.push_back(text.UTF8String()); }
     ShellDocument* CurrentBrowserDocument() override {
       ++Seen::lookups;
