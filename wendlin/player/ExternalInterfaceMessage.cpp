@@ -135,19 +135,19 @@ std::unique_ptr<XmlNode> ParseXml(const String& source) {
   throw RuntimeError(kErrXmlItem, Variant(String(item)));
 }
 
-Variant ValueFromXml(const XmlNode* node);
+Variant valueFromXml(const XmlNode* node);
 
 /// A property element: its id and the value of its first child.
-std::string PropertyFromXml(const XmlNode* node, Variant& value) {
+std::string propertyFromXml(const XmlNode* node, Variant& value) {
   const std::string* id = node && node->element && node->name == "property" ? node->attribute("id") : nullptr;
   if (!id || id->empty() || node->children.empty()) {
     Expected("property node");
   }
-  value = ValueFromXml(node->firstChild());
+  value = valueFromXml(node->firstChild());
   return *id;
 }
 
-Variant ValueFromXml(const XmlNode* node) {
+Variant valueFromXml(const XmlNode* node) {
   if (!node || !node->element) {
     Expected("element node");
   }
@@ -178,7 +178,7 @@ Variant ValueFromXml(const XmlNode* node) {
     Array entries;
     for (const auto& child : node->children) {
       Variant value;
-      const std::string id = PropertyFromXml(child.get(), value);
+      const std::string id = propertyFromXml(child.get(), value);
       const double index = Variant(String(id.c_str())).doGetDouble();
       if (!(index >= 0 && index <= ExternalInterfaceMessage::kMaxArrayIndex)) {
         Expected("property node");
@@ -194,7 +194,7 @@ Variant ValueFromXml(const XmlNode* node) {
     object->release();
     for (const auto& child : node->children) {
       Variant value;
-      const std::string id = PropertyFromXml(child.get(), value);
+      const std::string id = propertyFromXml(child.get(), value);
       uint32_t member = 0;
       if (object->createIDForName(String(id.c_str()), member) == 0) {
         object->put(member, value, nullptr);
@@ -227,7 +227,7 @@ std::u16string Replaced(const String& text, bool quotes) {
 
 void WriteValue(const Variant& value, std::string& out, int32_t depth);
 
-void WriteArray(const Array& array, std::string& out, int32_t depth) {
+void arrayToXml(const Array& array, std::string& out, int32_t depth) {
   out += "<array>";
   for (uint32_t i = 0; i < array.length(); ++i) {
     out += "<property id=\"" + std::to_string(i) + "\">";
@@ -237,7 +237,7 @@ void WriteArray(const Array& array, std::string& out, int32_t depth) {
   out += "</array>";
 }
 
-void WriteObject(LiveObject* object, std::string& out, int32_t depth) {
+void objectToXml(LiveObject* object, std::string& out, int32_t depth) {
   out += "<object>";
   std::vector<String> names;
   object->enumerate(names);
@@ -278,7 +278,7 @@ void WriteValue(const Variant& value, std::string& out, int32_t depth) {
   case Variant::kScriptObject: {
     Array array;
     if (toArray(value, array)) {
-      WriteArray(array, out, depth);
+      arrayToXml(array, out, depth);
       return;
     }
     LiveObject* object = toLiveObject(value);
@@ -288,7 +288,7 @@ void WriteValue(const Variant& value, std::string& out, int32_t depth) {
     Variant hold;
     hold.setLiveObject(object);
     object->release();
-    WriteObject(object, out, depth);
+    objectToXml(object, out, depth);
     return;
   }
   case Variant::kLiveObject: {
@@ -302,7 +302,7 @@ void WriteValue(const Variant& value, std::string& out, int32_t depth) {
       out += "<string>" + ExternalInterfaceMessage::escapeText(text).encode() + "</string>";
       return;
     }
-    WriteObject(object, out, depth);
+    objectToXml(object, out, depth);
     return;
   }
   case Variant::kArray: {
@@ -310,7 +310,7 @@ void WriteValue(const Variant& value, std::string& out, int32_t depth) {
     if (!value.getArray(array)) {
       throw RuntimeError(kErrNoObject);
     }
-    WriteArray(array, out, depth);
+    arrayToXml(array, out, depth);
     return;
   }
   default: throw RuntimeError(kErrBadValue, value);
@@ -383,7 +383,7 @@ void ExternalInterfaceMessage::parse() {
     Expected("XML string");
   }
   if (!fIsCall) {
-    fValue = ValueFromXml(top.get());
+    fValue = valueFromXml(top.get());
   } else {
     if (top->name != "invoke") {
       Expected("invoke");
@@ -399,7 +399,7 @@ void ExternalInterfaceMessage::parse() {
     }
     fArguments = Array(); // a parse tried again starts afresh
     for (const auto& child : first->children) {
-      fArguments.append(ValueFromXml(child.get()));
+      fArguments.append(valueFromXml(child.get()));
     }
   }
   fPending = false;
