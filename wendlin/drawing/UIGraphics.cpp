@@ -543,13 +543,13 @@ DrawStateObject::DrawStateObject(bool mouseOver, bool leftButton, bool middleBut
       fFlags{mouseOver, leftButton, middleButton, rightButton, hasFocus},
       fModifiers(modifiers.getMask()),
       fModes(modes.getMask()),
-      fManager(new NbCore::LivePropertyManager(kDrawStateRows)) {
-  fProperties = fManager;
+      fPropertyManager(new NbCore::LivePropertyManager(kDrawStateRows)) {
+  fProperties = fPropertyManager;
 }
 
 DrawStateObject::~DrawStateObject() {
   fProperties = nullptr;
-  delete fManager;
+  delete fPropertyManager;
 }
 
 int32_t DrawStateObject::get(uint32_t id, Variant& result, Error* error) {

@@ -110,7 +110,7 @@ private:
   bool fFlags[5];
   KeyModifierState fModifiers;
   KeyModeState fModes;
-  NbCore::LivePropertyManager* fManager;
+  NbCore::LivePropertyManager* fPropertyManager;
 };
 
 } // namespace Wendlin

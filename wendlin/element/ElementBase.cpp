@@ -129,10 +129,10 @@ int32_t ElementBase::clone(LiveObject*& out) {
 
 bool ElementBase::notify(const NbCore::Message& message) {
   if (message.id == NbCore::kMsgDeleted) {
-    for (int32_t i = fChildren.size() - 1; i >= 0; --i) {
-      if (IsFrom(message, fChildren[i])) {
+    for (int32_t i = fChildList.size() - 1; i >= 0; --i) {
+      if (IsFrom(message, fChildList[i])) {
         // The child is already going: no reference to give back.
-        fChildren.removeAt(i);
+        fChildList.removeAt(i);
         break;
       }
     }
@@ -219,7 +219,7 @@ ElementBase* ElementBase::getWindowElement(bool requireAlive) {
 }
 
 int32_t ElementBase::forEachChild(ChildVisitor visitor, void* userData) {
-  const ElementList children = fChildren;
+  const ElementList children = fChildList;
   for (int32_t i = 0; i < children.size(); ++i) {
     if (const int32_t code = visitor(this, children[i], i, userData)) {
       return code;
@@ -242,7 +242,7 @@ void ElementBase::replaceWidget(UIWidget* inner, UIWidget* owner) {
 
 int32_t ElementBase::initializeChildren(NbCore::Error* error) {
   createWidget();
-  const ElementList children = fChildren;
+  const ElementList children = fChildList;
   for (int32_t i = 0; i < children.size(); ++i) {
     if (const int32_t code = children[i]->initializeChildren(error)) {
       return code;
@@ -429,7 +429,7 @@ void ElementBase::collectRadioGroup(ElementList& out) {
   if (!fParent) {
     return;
   }
-  const ElementList siblings = fParent->fChildren;
+  const ElementList siblings = fParent->fChildList;
   bool runHasThis = false;
   for (int32_t i = siblings.size() - 1; i >= 0; --i) {
     ElementBase* e = siblings[i];
@@ -454,13 +454,13 @@ void ElementBase::insertChild(ElementBase* child, int32_t index) {
   if (!child) {
     return;
   }
-  fChildren.insertAt(index, child);
+  fChildList.insertAt(index, child);
   child->fParent = this;
   listenTo(child);
 }
 
 void ElementBase::removeChild(ElementBase* child) {
-  const int32_t at = fChildren.indexOf(child);
+  const int32_t at = fChildList.indexOf(child);
   if (at < 0) {
     return;
   }
@@ -479,9 +479,9 @@ void ElementBase::removeChild(ElementBase* child) {
       w->forgetElement(child);
     }
   }
-  const int32_t now = fChildren.indexOf(child);
+  const int32_t now = fChildList.indexOf(child);
   if (now >= 0) {
-    fChildren.removeAt(now);
+    fChildList.removeAt(now);
   }
   child->fParent = nullptr;
   child->invalidate();
@@ -489,14 +489,14 @@ void ElementBase::removeChild(ElementBase* child) {
 }
 
 void ElementBase::removeAllChildren() {
-  while (!fChildren.empty()) {
-    removeChild(fChildren[fChildren.size() - 1]);
+  while (!fChildList.empty()) {
+    removeChild(fChildList[fChildList.size() - 1]);
   }
 }
 
 bool ElementBase::containsElement(const ElementBase* element) const {
-  for (int32_t i = 0; i < fChildren.size(); ++i) {
-    if (fChildren[i] == element || fChildren[i]->containsElement(element)) {
+  for (int32_t i = 0; i < fChildList.size(); ++i) {
+    if (fChildList[i] == element || fChildList[i]->containsElement(element)) {
       return true;
     }
   }
@@ -505,7 +505,7 @@ bool ElementBase::containsElement(const ElementBase* element) const {
 
 ElementBase* ElementBase::searchDescendantsByProperty(uint32_t id, const Variant& value, ElementPredicate predicate,
                                                       void* argument) {
-  const ElementList children = fChildren;
+  const ElementList children = fChildList;
   for (int32_t i = 0; i < children.size(); ++i) {
     ElementBase* child = children[i];
     Variant v;
@@ -523,7 +523,7 @@ ElementBase* ElementBase::searchDescendantsByProperty(uint32_t id, const Variant
 }
 
 ElementBase* ElementBase::searchDescendantsByNameOrText(const String& className, const String& text, bool byName) {
-  const ElementList children = fChildren;
+  const ElementList children = fChildList;
   const String wanted = text.toLower();
   for (int32_t i = 0; i < children.size(); ++i) {
     ElementBase* child = children[i];
@@ -543,10 +543,10 @@ ElementBase* ElementBase::searchDescendantsByNameOrText(const String& className,
 }
 
 UIWidget* ElementBase::findChildByClass(uint32_t classID, int32_t& index, ElementBase*& child) {
-  for (int32_t i = index < 0 ? 0 : index; i < fChildren.size(); ++i) {
-    if (fChildren[i]->getAs(classID)) {
+  for (int32_t i = index < 0 ? 0 : index; i < fChildList.size(); ++i) {
+    if (fChildList[i]->getAs(classID)) {
       index = i;
-      child = fChildren[i];
+      child = fChildList[i];
       return child->getNativeWidget();
     }
   }
@@ -573,7 +573,7 @@ bool ElementBase::tryFocus(ElementBase* child, bool forward) {
 }
 
 bool ElementBase::moveFocus(ElementBase* from, bool forward, bool bubble) {
-  const int32_t n = fChildren.size();
+  const int32_t n = fChildList.size();
   if (!(fKindFlags & kKindContainer) || n == 0) {
     return false;
   }
@@ -582,13 +582,13 @@ bool ElementBase::moveFocus(ElementBase* from, bool forward, bool bubble) {
     bubble = false;
   }
   const int32_t step = forward ? 1 : -1;
-  const int32_t fromIndex = from ? fChildren.indexOf(from) : -1;
+  const int32_t fromIndex = from ? fChildList.indexOf(from) : -1;
   const bool wraps = root && fromIndex >= 0;
   int32_t i = fromIndex >= 0 ? fromIndex + step : (forward ? 0 : n - 1);
   if (wraps && (i < 0 || i >= n)) {
     i = forward ? 0 : n - 1;
   }
-  const ElementList children = fChildren;
+  const ElementList children = fChildList;
   for (int32_t visited = 0; visited < n; ++visited) {
     if (wraps ? i == fromIndex : (i < 0 || i >= n)) {
       break;

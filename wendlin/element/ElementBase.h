@@ -262,8 +262,8 @@ public:
   /// null when there is none or (requireAlive) an ancestor on the way is not
   /// alive.
   virtual ElementBase* getWindowElement(bool requireAlive);
-  virtual bool hasChildren() const { return !fChildren.empty(); }
-  virtual const ElementList& getChildren() const { return fChildren; }
+  virtual bool hasChildren() const { return !fChildList.empty(); }
+  virtual const ElementList& getChildren() const { return fChildList; }
   virtual void getBoundsRect(NbCore::Rect& out);
   /// Relative to the window's content.
   virtual void getWindowBounds(NbCore::Rect& out);
@@ -283,9 +283,9 @@ public:
   /// Stores value when it differs from the current one; answers whether it
   /// counts as modified (markModified and a change).
   virtual bool setPropertyValue(uint32_t id, const NbCore::Variant& value, bool markModified, bool* changed);
-  virtual bool isPropertyValid(uint32_t id) const { return (fStates.find(id) & kStateInvalid) == 0; }
+  virtual bool isPropertyValid(uint32_t id) const { return (fPropertyStates.find(id) & kStateInvalid) == 0; }
   virtual void setPropertyValid(uint32_t id, bool valid) { setState(id, kStateInvalid, !valid); }
-  virtual bool isPropertyUnmodified(uint32_t id) const { return (fStates.find(id) & kStateModified) == 0; }
+  virtual bool isPropertyUnmodified(uint32_t id) const { return (fPropertyStates.find(id) & kStateModified) == 0; }
   virtual void setPropertyUnmodified(uint32_t id, bool synchronized) { setState(id, kStateModified, !synchronized); }
   virtual void reapplyProperty(uint32_t id);
   /// The widget's value through the group that serves id.
@@ -346,7 +346,7 @@ public:
   /// The element holds owner instead of its widget when that is inner
   /// (attachOwner).
   void replaceWidget(UIWidget* inner, UIWidget* owner);
-  uint32_t propertyState(uint32_t id) const { return fStates.find(id); }
+  uint32_t propertyState(uint32_t id) const { return fPropertyStates.find(id); }
   /// The object whose members are the names of the named children (made
   /// when first asked for: most elements name none).
   NbCore::LiveObject* childNames() const;
@@ -373,7 +373,7 @@ private:
   NbCore::String fName;
   ElementBase* fParent;
   UIWidget* fWidget = nullptr;
-  ElementList fChildren;
+  ElementList fChildList;
   NbCore::LiveObject* fBoundsObject = nullptr;
   uint32_t fKindFlags;
   NbCore::HashTable fCreationProperties;
@@ -383,9 +383,9 @@ private:
   NbCore::SimpleArray<uint8_t> fHiddenStates;
   NbCore::SimpleArray<uint8_t> fDisabledStates;
   NbCore::SparseArray<NbCore::Variant> fValues;
-  NbCore::SparseArray<uint32_t> fStates;
-  NbCore::SparseArray<uint32_t> fReadOnlyIDs;
-  NbCore::SparseArray<uint32_t> fHiddenIDs;
+  NbCore::SparseArray<uint32_t> fPropertyStates;
+  NbCore::SparseArray<uint32_t> fReadOnlyIds;
+  NbCore::SparseArray<uint32_t> fHiddenIds;
 };
 
 /// The "children" collection of an element: holds the children at the time

@@ -49,12 +49,12 @@ bool FlagOf(const Variant& v) {
 } // namespace
 
 void ElementBase::setState(uint32_t id, uint32_t bit, bool on) {
-  const uint32_t now = fStates.find(id);
+  const uint32_t now = fPropertyStates.find(id);
   const uint32_t next = on ? (now | bit) : (now & ~bit);
   if (next == 0) {
-    fStates.remove(id);
+    fPropertyStates.remove(id);
   } else {
-    fStates.set(id, next);
+    fPropertyStates.set(id, next);
   }
 }
 
@@ -67,24 +67,24 @@ void ElementBase::invalidateProperties(const IdList& ids) {
 void ElementBase::setReadOnlyProperties(const IdList& ids) {
   if (ids.empty()) {
     fKindFlags &= ~kKindReadOnlyIds;
-    fReadOnlyIDs.erase();
+    fReadOnlyIds.erase();
     return;
   }
   fKindFlags |= kKindReadOnlyIds;
   for (int32_t i = 0; i < ids.size(); ++i) {
-    fReadOnlyIDs.set(ids[i], ids[i]);
+    fReadOnlyIds.set(ids[i], ids[i]);
   }
 }
 
 void ElementBase::setHiddenProperties(const IdList& ids) {
   if (ids.empty()) {
     fKindFlags &= ~kKindHiddenIds;
-    fHiddenIDs.erase();
+    fHiddenIds.erase();
     return;
   }
   fKindFlags |= kKindHiddenIds;
   for (int32_t i = 0; i < ids.size(); ++i) {
-    fHiddenIDs.set(ids[i], ids[i]);
+    fHiddenIds.set(ids[i], ids[i]);
   }
 }
 
@@ -221,7 +221,7 @@ bool ElementBase::hasPropertyValue(uint32_t id) {
 }
 
 bool ElementBase::setPropertyValue(uint32_t id, const Variant& value, bool markModified, bool* changed) {
-  const uint32_t state = fStates.find(id);
+  const uint32_t state = fPropertyStates.find(id);
   Variant current;
   if (!(state & kStateVolatile) && !(state & kStateInvalid)) {
     getPropertyValue(id, current);
@@ -365,7 +365,7 @@ void ElementBase::resetPropertyStates() {
 }
 
 void ElementBase::initializeProperties() {
-  const ElementList children = fChildren;
+  const ElementList children = fChildList;
   for (int32_t i = 0; i < children.size(); ++i) {
     children[i]->initializeProperties();
   }
@@ -409,7 +409,7 @@ void ElementBase::initializeProperties() {
 // Dispatch -----------------------------------------------------------------------------------
 
 int32_t ElementBase::get(uint32_t id, Variant& result, NbCore::Error* error) {
-  if ((fKindFlags & kKindHiddenIds) && fHiddenIDs.hasKey(id)) {
+  if ((fKindFlags & kKindHiddenIds) && fHiddenIds.hasKey(id)) {
     result.doErase();
     return setError(kErrNotAvailable, id, error, false);
   }
@@ -417,7 +417,7 @@ int32_t ElementBase::get(uint32_t id, Variant& result, NbCore::Error* error) {
 }
 
 void ElementBase::reapplyToDescendants() {
-  const ElementList children = fChildren;
+  const ElementList children = fChildList;
   for (int32_t i = 0; i < children.size(); ++i) {
     ElementBase* child = children[i];
     child->reapplyProperty((child->fKindFlags & kKindBoundsObject) ? kBounds : kLocation);
@@ -428,10 +428,10 @@ void ElementBase::reapplyToDescendants() {
 }
 
 int32_t ElementBase::put(uint32_t id, const Variant& value, NbCore::Error* error) {
-  if ((fKindFlags & kKindHiddenIds) && fHiddenIDs.hasKey(id)) {
+  if ((fKindFlags & kKindHiddenIds) && fHiddenIds.hasKey(id)) {
     return setError(kErrNotAvailable, id, error, false);
   }
-  if ((fKindFlags & kKindReadOnlyIds) && fReadOnlyIDs.hasKey(id)) {
+  if ((fKindFlags & kKindReadOnlyIds) && fReadOnlyIds.hasKey(id)) {
     return setError(kErrReadOnlyMember, id, error, false);
   }
   const bool plainContainer = (fKindFlags & (kKindContainer | kKindWindow)) == kKindContainer;
@@ -463,7 +463,7 @@ int32_t ElementBase::enableChildren(bool enable, NbCore::Error* error) {
   if (code != 0) {
     return code;
   }
-  const ElementList children = fChildren;
+  const ElementList children = fChildList;
   if (!enable) {
     fDisabledStates.setSize(children.size());
     for (int32_t i = 0; i < children.size(); ++i) {
@@ -500,13 +500,13 @@ int32_t ElementBase::enableChildren(bool enable, NbCore::Error* error) {
 }
 
 int32_t ElementBase::call(uint32_t id, const Array& arguments, Variant& result, NbCore::Error* error) {
-  if ((fKindFlags & kKindHiddenIds) && fHiddenIDs.hasKey(id)) {
+  if ((fKindFlags & kKindHiddenIds) && fHiddenIds.hasKey(id)) {
     result.doErase();
     return setError(kErrNotAvailable, id, error, false);
   }
   const bool plainContainer = (fKindFlags & (kKindContainer | kKindWindow)) == kKindContainer;
   if (plainContainer && id == kHide && fHiddenStates.empty()) {
-    const ElementList children = fChildren;
+    const ElementList children = fChildList;
     fHiddenStates.setSize(children.size());
     for (int32_t i = 0; i < children.size(); ++i) {
       Variant visible;
@@ -523,7 +523,7 @@ int32_t ElementBase::call(uint32_t id, const Array& arguments, Variant& result, 
       }
     }
   } else if (plainContainer && id == kShow && !fHiddenStates.empty()) {
-    const ElementList children = fChildren;
+    const ElementList children = fChildList;
     const NbCore::SimpleArray<uint8_t> states = fHiddenStates;
     for (int32_t i = 0; i < states.size() && i < children.size(); ++i) {
       if (states[i]) {

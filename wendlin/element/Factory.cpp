@@ -52,7 +52,7 @@ String OrDefault(const String& title, const char* fallback) {
 
 Factory::Factory(ResourceNameService* resourceNames, const FrameworkInfo* frameworkInfo, uint32_t flags) {
   fEventClass = RegisterClass(new WnEventObject);
-  fUIEventClass = RegisterClass(new WnUIEventObject);
+  fUiEventClass = RegisterClass(new WnUIEventObject);
   gFactory = this;
   fPlatformRecord = new PlatformRecord{resourceNames, frameworkInfo, flags};
   for (const auto& entry : kErrorTexts) {
@@ -64,7 +64,7 @@ Factory::~Factory() {
   for (const auto& entry : kErrorTexts) {
     NbCore::Error::undefineError(entry.code);
   }
-  for (WnEventObject* prototype : {fEventClass, fUIEventClass}) {
+  for (WnEventObject* prototype : {fEventClass, fUiEventClass}) {
     if (NbCore::LiveObject::findFactory(prototype->getClassName()) == prototype) {
       prototype->unregisterClass();
     }

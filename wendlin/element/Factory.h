@@ -76,7 +76,7 @@ private:
   };
   PlatformRecord* fPlatformRecord = nullptr;
   WnEventObject* fEventClass = nullptr;
-  WnEventObject* fUIEventClass = nullptr;
+  WnEventObject* fUiEventClass = nullptr;
 };
 
 } // namespace Wendlin

@@ -108,7 +108,7 @@ void WindowElementBase::invalidate() {
 }
 
 void WindowElementBase::setTypeName(const String& typeName) {
-  fIsDialog = typeName.length() > 5 && endsWith(typeName, "dialog");
+  fIsDialogFlag = typeName.length() > 5 && endsWith(typeName, "dialog");
   if (!(typeName == this->typeName())) {
     setPropertyValue(MemberIDs::kType, Variant(typeName), false, nullptr);
   }

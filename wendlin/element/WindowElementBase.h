@@ -47,7 +47,7 @@ public:
   virtual int32_t applyInitialLayout(NbCore::Error* error);
   virtual int32_t centerIfPending(NbCore::Error* error);
   virtual void requestCenter(const NbCore::Variant& relativeTo);
-  virtual bool isDialog() const { return fIsDialog; }
+  virtual bool isDialog() const { return fIsDialogFlag; }
   virtual bool hasDefaultAndCancel();
   virtual void setDefaultElement(ElementBase* element) = 0;
   virtual ElementBase* getDefaultElement() const { return fDefaultElement; }
@@ -80,7 +80,7 @@ protected:
   void storeCancelElement(ElementBase* element) { fCancelElement = element; }
 
 private:
-  bool fIsDialog = false;
+  bool fIsDialogFlag = false;
   const char* fDefaultElementName;
   ElementBase* fDefaultElement = nullptr;
   ElementBase* fCancelElement = nullptr;

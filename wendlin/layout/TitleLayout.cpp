@@ -109,7 +109,7 @@ TitleLayout::TitleLayout(int32_t horizontal, int32_t vertical, int32_t character
 
 TitleLayout::TitleLayout(const TitleLayout& other) : LiveObject(String("TitleLayout"), true) {
   fProperties = gManager.acquire();
-  setFields(other.fHorizontal, other.fVertical, other.fCharacters, other.fJustification, other.fMargins,
+  setFields(other.fHorizontalAlignment, other.fVerticalAlignment, other.fCharacters, other.fJustification, other.fMargins,
             other.fSpacing, other.fTruncation);
 }
 
@@ -128,7 +128,7 @@ TitleLayout::TitleLayout(const Variant& value, ElementBase* element, const Title
 
 void TitleLayout::readScriptValue(const Variant& value, ElementBase* element, const TitleLayout* current) {
   if (current) {
-    setFields(current->fHorizontal, current->fVertical, current->fCharacters, current->fJustification,
+    setFields(current->fHorizontalAlignment, current->fVerticalAlignment, current->fCharacters, current->fJustification,
               current->fMargins, current->fSpacing, current->fTruncation);
   } else {
     setFields(kAlignLeft, kAlignCenter, 0, kAlignLeft, Rect(), 10, kTruncateNone);
@@ -141,8 +141,8 @@ void TitleLayout::readScriptValue(const Variant& value, ElementBase* element, co
   hold.setLiveObject(object);
   object->release();
   const bool inherit = element && !(element->getKindFlags() & kKindOwnTitleMembers);
-  int32_t horizontal = fHorizontal;
-  int32_t vertical = fVertical;
+  int32_t horizontal = fHorizontalAlignment;
+  int32_t vertical = fVerticalAlignment;
   Variant v;
   if (Member(object, "alignment", v)) {
     parseAlignment(v, horizontal, vertical);
@@ -192,8 +192,8 @@ TitleLayout::~TitleLayout() {
 
 void TitleLayout::setFields(int32_t horizontal, int32_t vertical, int32_t characters, int32_t justification,
                             const Rect& margins, int32_t spacing, int32_t truncation) {
-  fHorizontal = StoredCode(horizontal);
-  fVertical = vertical;
+  fHorizontalAlignment = StoredCode(horizontal);
+  fVerticalAlignment = vertical;
   fCharacters = characters;
   fJustification = justification;
   fMargins = margins;
@@ -211,17 +211,17 @@ const void* TitleLayout::getAs(uint32_t id) const {
 
 bool TitleLayout::operator==(const LiveObject& other) const {
   const auto* layout = static_cast<const TitleLayout*>(other.getAs(kTitleLayoutID));
-  return layout && layout->getObjectID() == getObjectID() && layout->fHorizontal == fHorizontal &&
-         layout->fVertical == fVertical && layout->fCharacters == fCharacters &&
+  return layout && layout->getObjectID() == getObjectID() && layout->fHorizontalAlignment == fHorizontalAlignment &&
+         layout->fVerticalAlignment == fVerticalAlignment && layout->fCharacters == fCharacters &&
          layout->fJustification == fJustification && layout->fMargins == fMargins && layout->fSpacing == fSpacing &&
          layout->fTruncation == fTruncation;
 }
 
 int32_t TitleLayout::titleKind() const {
-  if (fHorizontal == kAlignLeft || fHorizontal == kAlignRight) {
+  if (fHorizontalAlignment == kAlignLeft || fHorizontalAlignment == kAlignRight) {
     return 0;
   }
-  return fVertical == kAlignTop || fVertical == kAlignBottom ? 1 : 2;
+  return fVerticalAlignment == kAlignTop || fVerticalAlignment == kAlignBottom ? 1 : 2;
 }
 
 void TitleLayout::parseAlignment(const Variant& value, int32_t& horizontal, int32_t& vertical) {
@@ -265,8 +265,8 @@ int32_t TitleLayout::get(uint32_t id, Variant& result, Error* error) {
   switch (id) {
   case kAlignmentMember: {
     Array pair;
-    pair[0] = Variant(double(fHorizontal));
-    pair[1] = Variant(double(fVertical));
+    pair[0] = Variant(double(fHorizontalAlignment));
+    pair[1] = Variant(double(fVerticalAlignment));
     result.setArray(pair);
     break;
   }
@@ -292,7 +292,7 @@ int32_t TitleLayout::get(uint32_t id, Variant& result, Error* error) {
 int32_t TitleLayout::put(uint32_t id, const Variant& value, Error* error) {
   return guardDispatch(*this, id, error, [&]() -> int32_t {
     switch (id) {
-    case kAlignmentMember: parseAlignment(value, fHorizontal, fVertical); break;
+    case kAlignmentMember: parseAlignment(value, fHorizontalAlignment, fVerticalAlignment); break;
     case kCharactersMember: fCharacters = CharactersOf(value); break;
     case kJustifyMember: fJustification = JustificationOf(value); break;
     case kMarginsMember: fMargins = MarginsOf(value); break;

@@ -53,8 +53,8 @@ public:
   /// Then writes the layout back to the element it came from.
   int32_t put(uint32_t id, const NbCore::Variant& value, NbCore::Error* error) override;
 
-  int32_t horizontal() const { return fHorizontal; }
-  int32_t vertical() const { return fVertical; }
+  int32_t horizontal() const { return fHorizontalAlignment; }
+  int32_t vertical() const { return fVerticalAlignment; }
   int32_t characters() const { return fCharacters; }
   int32_t justification() const { return fJustification; }
   const NbCore::Rect& margins() const { return fMargins; }
@@ -75,8 +75,8 @@ private:
   void setFields(int32_t horizontal, int32_t vertical, int32_t characters, int32_t justification,
                  const NbCore::Rect& margins, int32_t spacing, int32_t truncation);
 
-  int32_t fHorizontal = 3;
-  int32_t fVertical = 6;
+  int32_t fHorizontalAlignment = 3;
+  int32_t fVerticalAlignment = 6;
   int32_t fCharacters = 0;
   int32_t fJustification = 3;
   NbCore::Rect fMargins;

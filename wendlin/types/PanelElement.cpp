@@ -170,8 +170,8 @@ const void* PanelElement::getAs(uint32_t id) const {
 }
 
 LiveComponent* PanelElement::ownGroupFor(uint32_t id) const {
-  if (fTabbedGroup && IsTabbedId(id)) {
-    return fTabbedGroup;
+  if (fTabbedPanelGroup && IsTabbedId(id)) {
+    return fTabbedPanelGroup;
   }
   if (fTabGroup && IsTabId(id)) {
     return fTabGroup;
@@ -210,9 +210,9 @@ int32_t PanelElement::call(uint32_t id, const Array& arguments, Variant& result,
 }
 
 void PanelElement::setTypeName(const String& typeName) {
-  if (fTabbedGroup) {
-    removeComponent(fTabbedGroup);
-    fTabbedGroup = nullptr;
+  if (fTabbedPanelGroup) {
+    removeComponent(fTabbedPanelGroup);
+    fTabbedPanelGroup = nullptr;
   }
   if (fTabGroup) {
     removeComponent(fTabGroup);
@@ -242,10 +242,10 @@ void PanelElement::setTypeName(const String& typeName) {
       addComponent(gPanelGroups.title);
       fHasTabbedShared = true;
     }
-    fTabbedGroup = new TabbedPanelProperties;
-    fTabbedGroup->initDefaults(this);
-    addComponent(fTabbedGroup);
-    fTabbedGroup->release();
+    fTabbedPanelGroup = new TabbedPanelProperties;
+    fTabbedPanelGroup->initDefaults(this);
+    addComponent(fTabbedPanelGroup);
+    fTabbedPanelGroup->release();
   } else if (typeName == String("tab")) {
     fTabGroup = new TabCommonProperties;
     fTabGroup->initDefaults(this);
@@ -365,7 +365,7 @@ void PanelElement::initializeProperties() {
 }
 
 bool PanelElement::isGenericType(const String& type) const {
-  if (fTabbedGroup) {
+  if (fTabbedPanelGroup) {
     return type == String("panel") || type == String("tab");
   }
   return ElementBase::isGenericType(type);
@@ -380,7 +380,7 @@ void PanelElement::insertChild(ElementBase* child, int32_t index) {
       widget->getBounds(bounds);
       widget->setBounds(bounds);
     }
-  } else if (fTabbedGroup) {
+  } else if (fTabbedPanelGroup) {
     selectIfNone(child);
   }
 }

@@ -77,7 +77,7 @@ public:
   virtual bool childrenSuggestOldPanelCoordinates();
 
   const NbCore::String& panelType() const { return fType; }
-  bool isTabbed() const { return fTabbedGroup != nullptr; }
+  bool isTabbed() const { return fTabbedPanelGroup != nullptr; }
   ElementBase* statusBar() const { return fStatusBar; }
 
 protected:
@@ -95,7 +95,7 @@ private:
   bool fPrepared = false;
   bool fHasTabbedShared = false;
   ChildnameProperties* fChildNameGroup = nullptr;
-  TabbedPanelProperties* fTabbedGroup = nullptr;
+  TabbedPanelProperties* fTabbedPanelGroup = nullptr;
   TabCommonProperties* fTabGroup = nullptr;
   ImageProperties* fImageGroup = nullptr;
   WorkspaceTabProperties* fWorkspaceTabGroup = nullptr;
