@@ -1616,6 +1616,27 @@ void PtVScrollGridView::setAlternateSelectionForMedia(const std::vector<unsigned
     updateDualCheckBoxSelection();
 }
 
+bool PtVScrollGridView::markSelectedMedia(bool checked) {
+  bool changed = false;
+  for (unsigned i = 1; i <= mMediaIds.size(); ++i)
+    if (mSelection->isSelected(i) && mAlternateSelection->isSelected(i) != checked) {
+      mAlternateSelection->add(i, Qt::ControlModifier);
+      emit signalDualCheckBoxSelectionChangedForMediaId(mMediaIds[i - 1], checked);
+      changed = true;
+    }
+  return changed;
+}
+
+void PtVScrollGridView::setAlternateSelectionForSelectedMedia() {
+  if ((mAttributes & 0x200) && mAlternateSelection && mSelection && markSelectedMedia(true))
+    updateDualCheckBoxSelection();
+}
+
+void PtVScrollGridView::clearAlternateSelectionForSelectedMedia() {
+  if ((mAttributes & 0x200) && mAlternateSelection && mSelection && markSelectedMedia(false))
+    updateDualCheckBoxSelection();
+}
+
 void PtVScrollGridView::selectAllAlternateSelection() {
   if (!(mAttributes & 0x200) || !mAlternateSelection || !initialised())
     return;

@@ -169,6 +169,9 @@ public:
   virtual void getSelectedModelMediaIdList(PtModelMediaIdList& out) const;
   void getAlternateSelectionModelMediaIdList(PtModelMediaIdList& out) const;
   void setAlternateSelectionForMedia(const std::vector<unsigned>& indexes);
+  /// Checks (or unchecks) every selected media that is not (or is) checked.
+  void setAlternateSelectionForSelectedMedia();
+  void clearAlternateSelectionForSelectedMedia();
   void selectAllAlternateSelection();
   void clearAlternateSelection();
   void updateDualCheckBoxSelection();
@@ -323,6 +326,9 @@ protected:
   void updateDragDropInsertionRect(const QPoint& point);
   void startDrag();
 
+  /// Sets every selected media's check to checked, reporting each change;
+  /// true when one changed.
+  bool markSelectedMedia(bool checked);
   void resizeMemoryPixmap();
   bool refreshMemoryPixmap();
   void updateMemoryPixmapRows(const GridIndexDescription& from, const GridIndexDescription& to,

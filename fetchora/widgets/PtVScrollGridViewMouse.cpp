@@ -252,12 +252,7 @@ void PtVScrollGridView::mousePressEvent(QMouseEvent* e) {
     const bool s = mAlternateSelection->isSelected(media);
     bool changed = false;
     if (mSelection->isSelected(media)) {
-      for (unsigned i = 1; i <= mMediaIds.size(); ++i)
-        if (mSelection->isSelected(i) && mAlternateSelection->isSelected(i) == s) {
-          mAlternateSelection->add(i, Qt::ControlModifier);
-          emit signalDualCheckBoxSelectionChangedForMediaId(mMediaIds[i - 1], !s);
-          changed = true;
-        }
+      changed = markSelectedMedia(!s);
     } else {
       mAlternateSelection->add(media, Qt::ControlModifier);
       emit signalDualCheckBoxSelectionChangedForMediaId(mMediaIds[media - 1], !s);

@@ -498,6 +498,28 @@ TEST_F(GridView, KeyboardSelectionAndClearing) {
   EXPECT_EQ(selected.size(), 40u);
 }
 
+TEST_F(GridView, CheckingTheSelectedMediaTouchesOnlyThoseThatChange) {
+  auto grid = Make(0x200, 0, 8);
+  QSignalSpy reported(grid.get(), SIGNAL(signalDualCheckBoxSelectionChangedForMediaId(tDbId, bool)));
+  grid->setAlternateSelectionForMedia({2, 7});
+  grid->selection()->addRange(1, 3, true, false);
+  reported.clear();
+  auto checked = [&] {
+    std::vector<unsigned> out;
+    for (unsigned i = 1; i <= 8; ++i)
+      if (grid->alternateSelection()->isSelected(i))
+        out.push_back(i);
+    return out;
+  };
+  grid->setAlternateSelectionForSelectedMedia();
+  EXPECT_EQ(checked(), (std::vector<unsigned>{1, 2, 3, 7}));
+  EXPECT_EQ(reported.count(), 2) << "media 2 was checked already";
+  grid->clearAlternateSelectionForSelectedMedia();
+  EXPECT_EQ(checked(), (std::vector<unsigned>{7})) << "an unselected media keeps its check";
+  EXPECT_EQ(reported.count(), 5);
+  EXPECT_FALSE(reported.last()[1].toBool());
+}
+
 TEST_F(GridView, TheAlternateSelectionNumbersSelectedCells) {
   auto grid = Make(0x100, 0x180, 6);
   ASSERT_NE(grid->alternateSelection(), nullptr);
