@@ -273,7 +273,7 @@ void ResumeWatcher(const FolderWatcherRef& watcher, bool ownChange) {
     watcher->Resume(ownChange);
 }
 
-void ResumeAll(const std::vector<FolderWatcherRef>& watchers, bool ownChange) {
+void ResumeFolderWatchers(const std::vector<FolderWatcherRef>& watchers, bool ownChange) {
   for (const auto& watcher : watchers)
     ResumeWatcher(watcher, ownChange);
 }

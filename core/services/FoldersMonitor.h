@@ -210,7 +210,7 @@ FolderWatcherRef FindFolderWatcher(const ZFileSpec& folder);
 /// The watcher of the item's parent folder, or empty.
 FolderWatcherRef GetParentFolderWatcher(const ZFileSpec& item);
 void ResumeWatcher(const FolderWatcherRef& watcher, bool ownChange);
-void ResumeAll(const std::vector<FolderWatcherRef>& watchers, bool ownChange);
+void ResumeFolderWatchers(const std::vector<FolderWatcherRef>& watchers, bool ownChange);
 
 } // namespace KelvraCore
 

@@ -417,7 +417,7 @@ void DeleteOperator::PutBack() {
         trashed = CString();
     }
   }
-  ResumeAll(watchers, false);
+  ResumeFolderWatchers(watchers, false);
   if (!returned.empty()) {
     InvalidateLinkedFilesContainers();
     for (const DeleteItem* item : returned)

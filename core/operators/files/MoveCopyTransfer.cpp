@@ -107,7 +107,7 @@ void CarryLabelAndRating(const CarriedLabel& carried, const KelvraNodeRef& place
 /// The watchers a run paused, resumed on every way out of it.
 class PausedWatchers {
 public:
-  ~PausedWatchers() { ResumeAll(fWatchers, false); }
+  ~PausedWatchers() { ResumeFolderWatchers(fWatchers, false); }
   void Pause(const FolderWatcherRef& watcher) {
     // One paused elsewhere is left to whoever paused it.
     if (!watcher || watcher->IsPaused())
@@ -120,7 +120,7 @@ public:
   void Finish(bool moved) {
     std::vector<FolderWatcherRef> watchers;
     watchers.swap(fWatchers);
-    ResumeAll(watchers, moved);
+    ResumeFolderWatchers(watchers, moved);
     if (moved)
       for (const FolderWatcherRef& watcher : watchers)
         watcher->NotifyChanged();
