@@ -40,9 +40,9 @@ CString DisclosureKey(const DebugPage* page) {
 }
 
 /// One label/value row.
-class DebugListItem final : public Tarvo::CListSheetSlot {
+class DebugItem final : public Tarvo::CListSheetSlot {
 public:
-  DebugListItem(Tarvo::CListSheetNode* parent, int32_t index, const CString& label, const CString& value)
+  DebugItem(Tarvo::CListSheetNode* parent, int32_t index, const CString& label, const CString& value)
       : Tarvo::CListSheetSlot(parent), fIndex(index), fLabel(label), fValue(value) {}
 
   bool RolloverTest(long, long, long& part) override {
@@ -72,10 +72,10 @@ private:
   CString fValue;
 };
 
-class DebugListRoot final : public Tarvo::CListSheetRoot {
+class DebugRoot final : public Tarvo::CListSheetRoot {
 public:
   using Tarvo::CListSheetRoot::CListSheetRoot;
-  ~DebugListRoot() override { DisposeChildren(); }
+  ~DebugRoot() override { DisposeChildren(); }
 
   void BuildChildren() override {
     auto* list = dynamic_cast<DebugList*>(GetSheet());
@@ -148,7 +148,7 @@ void DebugHead::BuildChildren() {
   fPage->GetRows(rows);
   int32_t index = 0;
   for (const auto& [label, value] : rows)
-    AppendChild(new DebugListItem(this, index++, label, value), false, false);
+    AppendChild(new DebugItem(this, index++, label, value), false, false);
 }
 
 bool DebugHead::RolloverTest(long, long, long& part) {
@@ -324,6 +324,6 @@ void DebugList::DrawSheetBackground(const Tarvo::CRegion& region) {
   }
 }
 
-Tarvo::CListSheetRoot* DebugList::MakeRoot() { return new DebugListRoot(*this); }
+Tarvo::CListSheetRoot* DebugList::MakeRoot() { return new DebugRoot(*this); }
 
 } // namespace KelvraUI
