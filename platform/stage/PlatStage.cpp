@@ -410,7 +410,10 @@ std::unique_ptr<Stage> Stage::Create(WindowRef host, StageHost& owner) {
   Impl& i = *stage->fImpl;
 
   i.fView = new QWebEngineView();
-  i.fView->setWindowFlags(Qt::FramelessWindowHint);
+  // The view's window is made, and made anew, as a top-level window before
+  // it goes into the overlay: a window manager must never take it for one
+  // of its own (openbox framed it elsewhere, leaving the overlay blank).
+  i.fView->setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
   i.fView->setAttribute(Qt::WA_NativeWindow);
   i.fView->installEventFilter(&i);
   i.fPage = new StagePage(i.fView);

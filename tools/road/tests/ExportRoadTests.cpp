@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ExportRoad : public RoadTest {
+class ExportRoad : public RoadTestWithManagers {
 protected:
   void TearDown() override {
     if (HasFailure()) Picture("before-quitting");
@@ -101,7 +101,7 @@ std::optional<Rect> RunAfter(const Image& shot, const Rect& area, const std::str
 // edge, picks the rename preset and the template, and exports. The folder
 // then holds the three photos at 320 pixels on their long edge, named by the
 // preset, with the template's copyright.
-TEST_F(ExportRoad, ThreePhotosExportToAFolderAtASizeRenamedWithTheTemplate) {
+TEST_P(ExportRoad, ThreePhotosExportToAFolderAtASizeRenamedWithTheTemplate) {
   if (!OnPath("identify") || !OnPath("exiftool")) GTEST_SKIP() << "needs ImageMagick and exiftool";
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
   const std::string out = root_ + "/Exported";
@@ -208,5 +208,8 @@ TEST_F(ExportRoad, ThreePhotosExportToAFolderAtASizeRenamedWithTheTemplate) {
   // A click back in the browser: the keys are its own again.
   desk_->Click(window.x + window.width / 2, window.y + window.height - 80);
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, ExportRoad, ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         ManagerName);
 
 }  // namespace
