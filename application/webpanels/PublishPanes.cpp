@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "application/shell/InterfaceTheme.h"
+#include "application/webpanels/ExportPresetFiles.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "framework/files/CVolEntry.h"
@@ -46,6 +47,12 @@ int32_t CallList(PublishMovieHost& host, const char* name, const std::vector<std
     escaped.push_back(EscapeXmlText(value));
   return InvokeMovieFunctionList(host.GetPlayer(), name, escaped);
 }
+
+std::string Element(const char* name, const std::string& text) {
+  return std::string("<") + name + ">" + EscapeXmlText(text) + "</" + name + ">";
+}
+
+std::string FolderIn(const std::function<std::string()>& folder) { return folder ? folder() : std::string(); }
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -220,6 +227,31 @@ std::optional<std::string> PublishVimblePane::HandleExternalCall(intptr_t,
       const bool yes = fServices.askDeletePreset ? fServices.askDeletePreset(*first) : false;
       CallString(fHost, "handleDeletePreset", yes ? "true" : "false");
     }
+  } else if (name == "PublishPanelGetPresets") {
+    std::string list = "<presets>";
+    for (const ExportPresetFile& preset : ReadExportPresetFiles(FolderIn(fServices.presetsFolder)))
+      list += "<preset>" + Element("name", preset.name) + Element("service", preset.service) +
+              Element("settings", preset.settings) + "</preset>";
+    return list + "</presets>";
+  } else if (name == "PublishPanelSavePreset") {
+    if (call.strings.size() != 3)
+      return "false";
+    return SaveExportPresetFile(FolderIn(fServices.presetsFolder),
+                                {call.strings[0], call.strings[1], call.strings[2]})
+               ? "true"
+               : "false";
+  } else if (name == "PublishPanelRemovePreset") {
+    if (call.strings.size() != 2)
+      return "false";
+    return RemoveExportPresetFile(FolderIn(fServices.presetsFolder), call.strings[0], call.strings[1]) ? "true"
+                                                                                                     : "false";
+  } else if (name == "PublishPanelGetDisabledModules") {
+    std::string list = "<modules>";
+    for (const std::string& module : ReadDisabledExportModules(FolderIn(fServices.modulesFolder)))
+      list += Element("module", module);
+    return list + "</modules>";
+  } else if (name == "PublishPanelSetDisabledModules") {
+    return WriteDisabledExportModules(FolderIn(fServices.modulesFolder), call.strings) ? "true" : "false";
   }
   return std::nullopt;
 }

@@ -35,6 +35,15 @@
 // "true" when it started an operator and "false" otherwise, so that the
 // movie does not wait for a list that never comes.
 //
+// The Export movie keeps its presets and the modules turned off through
+// the program as well (ExportPresetFiles.h): "PublishPanelGetPresets"
+// answers "<presets>" with a "<preset>" of "<name>", "<service>" and
+// "<settings>" for each; "PublishPanelSavePreset" (name, service,
+// settings) and "PublishPanelRemovePreset" (name, service) answer "true"
+// or "false"; "PublishPanelGetDisabledModules" answers "<modules>" with a
+// "<module>" for each name, and "PublishPanelSetDisabledModules" (the
+// names) answers "true" or "false".
+//
 // The movie pane (PublishMovieHost) and the services the panes reach
 // (browser windows, dialogs, the operator and the renamer) come in from
 // the caller: PublishViews.h gives them the application's, tests their
@@ -114,6 +123,10 @@ struct PublishPanelServices {
   /// Yes (or a suppressed question) is true.
   std::function<bool(const std::string& question)> askDeletePreset;
   std::function<void(const std::string& job)> sendJobToProgressWindow;
+  /// The "Export Presets" folder and the Export panel's preferences
+  /// folder; empty when there is none.
+  std::function<std::string()> presetsFolder;
+  std::function<std::string()> modulesFolder;
 };
 
 class PublishVimblePane {

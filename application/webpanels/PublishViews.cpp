@@ -8,6 +8,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/ExportServices.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/rename/BatchRenameDialog.h"
@@ -128,6 +129,8 @@ PublishPanelServices PanelServices(Tarvo::CView& view) {
     }
     window->AddPublishJobToQueue(job);
   };
+  services.presetsFolder = [] { return AppSupportFilePath("Export Presets"); };
+  services.modulesFolder = &GetExportPanelPreferencesFolder;
   return services;
 }
 

@@ -66,6 +66,18 @@
     });
   }
 
+  // The text of the first element of that name inside node.
+  function textOf(node, name) {
+    var element = node.getElementsByTagName(name)[0];
+    return element ? element.textContent : "";
+  }
+
+  // The texts of every element of that name in an answer of the program.
+  function listOf(answer, name) {
+    var doc = parseXml(answer);
+    return doc ? Array.prototype.map.call(doc.getElementsByTagName(name), function (e) { return e; }) : [];
+  }
+
   function leafOf(path) { return path.replace(/\/+$/, "").replace(/^.*\//, ""); }
   function plural(n, one, many) { return n + " " + (n === 1 ? one : many); }
   function $(id) { return document.getElementById(id); }
@@ -136,7 +148,11 @@
     files: [],
     lists: { presets: [], templates: [] },
     controls: {}, // the service's field controls by id
-    jobs: {} // the jobs this panel sent and that did not finish, by id
+    wanted: {}, // list values a preset chose before the program's list came
+    jobs: {}, // the jobs this panel sent and that did not finish, by id
+    presets: [], // the saved presets: name, service, settings
+    preset: null, // the name of the preset shown
+    disabled: [] // the modules turned off
   };
   var jobCount = 0;
 
@@ -145,10 +161,16 @@
     return services[key] || null;
   }
 
+  function showHeading() {
+    if (!panel.service) return;
+    $("destination").textContent = panel.preset ? panel.preset + " (" + panel.service.title + ")" : panel.service.title;
+  }
+
   function showService(service) {
     if (panel.service === service) return;
     panel.service = service;
-    $("destination").textContent = service.title;
+    panel.preset = null;
+    showHeading();
     var box = $("service-fields");
     box.textContent = "";
     panel.controls = {};
@@ -198,6 +220,7 @@
       box.appendChild(cell);
     });
     fillLists();
+    fillPresets();
     updatePanel();
   }
 
@@ -207,11 +230,14 @@
     panel.service.fields.forEach(function (field) {
       if (field.kind !== "list") return;
       var control = panel.controls[field.id];
-      var chosen = control.value;
+      var wanted = panel.wanted[field.id];
+      var chosen = wanted !== undefined ? wanted : control.value;
       control.textContent = "";
       control.add(new Option(field.none, ""));
       panel.lists[field.list].forEach(function (name) { control.add(new Option(name, name)); });
-      control.value = panel.lists[field.list].indexOf(chosen) >= 0 ? chosen : "";
+      var listed = panel.lists[field.list].indexOf(chosen) >= 0;
+      control.value = listed ? chosen : "";
+      if (listed || chosen === "") delete panel.wanted[field.id];
     });
   }
 
@@ -250,8 +276,96 @@
     $("queue-count").textContent = panel.files.length ? plural(panel.files.length, "file", "files") + " to export"
                                                       : "No files";
     $("clear-files").disabled = !panel.files.length;
-    $("export").disabled = !panel.files.length || !panel.service;
+    $("export").disabled = !panel.files.length || !panel.service || isOff(panel.service);
   }
+
+  // Presets: the values of a service's fields, saved under a name ------------------------------
+
+  function presetsOf(service) {
+    return panel.presets.filter(function (p) { return service && p.service === service.name; });
+  }
+
+  function presetNamed(name) {
+    return presetsOf(panel.service).filter(function (p) { return p.name === name; })[0] || null;
+  }
+
+  function fillPresets() {
+    var list = $("preset-list");
+    list.textContent = "";
+    list.add(new Option("None", ""));
+    presetsOf(panel.service).forEach(function (p) { list.add(new Option(p.name, p.name)); });
+    if (panel.preset && !presetNamed(panel.preset)) panel.preset = null;
+    list.value = panel.preset || "";
+    $("delete-preset").disabled = !panel.preset;
+  }
+
+  function refreshPresets() {
+    return call("PublishPanelGetPresets").then(function (answer) {
+      panel.presets = listOf(answer, "preset").map(function (p) {
+        return { name: textOf(p, "name"), service: textOf(p, "service"), settings: textOf(p, "settings") };
+      });
+      fillPresets();
+      showHeading();
+    });
+  }
+
+  function applyPreset(preset) {
+    var settings = {};
+    try { settings = JSON.parse(preset.settings) || {}; } catch (e) {}
+    panel.preset = preset.name;
+    panel.service.fields.forEach(function (field) {
+      var value = settings[field.id];
+      if (typeof value !== "string") return;
+      if (field.kind === "list") panel.wanted[field.id] = value;
+      else panel.controls[field.id].value = value;
+    });
+    fillLists();
+    fillPresets();
+    showHeading();
+    updatePanel();
+  }
+
+  function savePreset() {
+    var service = panel.service;
+    var name = $("preset-name").value.trim();
+    if (!service) return;
+    if (!name) {
+      panelStatus("Type a name for the preset.", true);
+      return;
+    }
+    call("PublishPanelSavePreset", [name, service.name, JSON.stringify(values())]).then(function (saved) {
+      if (saved !== "true") {
+        panelStatus("The preset \u201c" + name + "\u201d could not be saved.", true);
+        return;
+      }
+      panel.preset = name;
+      $("preset-name").value = "";
+      panelStatus("Saved the preset \u201c" + name + "\u201d.");
+      refreshPresets();
+    });
+  }
+
+  var deleting = null; // the preset whose deletion was asked about
+
+  function deletePreset() {
+    var name = $("preset-list").value;
+    if (!name || !panel.service) return;
+    deleting = { name: name, service: panel.service.name };
+    call("PublishPanelDeletePreset", ["Delete the export preset \u201c" + name + "\u201d?"]);
+  }
+
+  handlers.handleDeletePreset = function (v) {
+    var preset = deleting;
+    deleting = null;
+    if (!preset || v[0] !== "true") return;
+    call("PublishPanelRemovePreset", [preset.name, preset.service]).then(function () { refreshPresets(); });
+  };
+
+  // Modules: the services, each of which can be turned off ---------------------------------------
+
+  function isOff(service) { return panel.disabled.indexOf(service.module) >= 0; }
+
+  function offText(service) { return "The export module \u201c" + service.title + "\u201d is turned off."; }
 
   function anyJobs() { return Object.keys(panel.jobs).length > 0; }
 
@@ -262,6 +376,10 @@
   function exportFiles() {
     var service = panel.service;
     if (!service || !panel.files.length) return;
+    if (isOff(service)) {
+      panelStatus(offText(service), true);
+      return;
+    }
     var v = values();
     var problem = service.check(v);
     if (problem) {
@@ -298,12 +416,24 @@
       panelStatus("There is no export module \u201c" + v[1] + "\u201d.", true);
       return;
     }
+    if (isOff(service)) {
+      panelStatus(offText(service), true);
+      return;
+    }
     showService(service);
     v.slice(3).forEach(function (path) {
       if (path && panel.files.indexOf(path) < 0) panel.files.push(path);
     });
     updatePanel();
     panelStatus("");
+    // A preset chosen in the File menu brings its values.
+    if (v[2] === "preset") {
+      refreshPresets().then(function () {
+        var preset = presetNamed(v[0]);
+        if (preset) applyPreset(preset);
+        else panelStatus("There is no export preset \u201c" + v[0] + "\u201d.", true);
+      });
+    }
   };
 
   handlers.setBatchRenamePresetList = function (v) {
@@ -333,18 +463,45 @@
     }
   };
 
-  handlers.handleDeletePreset = function () {};
-
   handlers.runPreferences = function () {
     var list = $("module-list");
     list.textContent = "";
     Object.keys(services).forEach(function (key) {
+      var service = services[key];
       var item = document.createElement("li");
-      item.textContent = services[key].title;
+      var label = document.createElement("label");
+      var box = document.createElement("input");
+      box.type = "checkbox";
+      box.checked = !isOff(service);
+      box.dataset.module = service.module;
+      label.appendChild(box);
+      label.appendChild(document.createTextNode(service.title));
+      item.appendChild(label);
       list.appendChild(item);
     });
     $("modules").hidden = false;
   };
+
+  // The modules of other makers stay as they were; ours are as ticked.
+  function closeModules() {
+    var ours = [];
+    var off = [];
+    Array.prototype.forEach.call(document.querySelectorAll("#module-list input"), function (box) {
+      ours.push(box.dataset.module);
+      if (!box.checked) off.push(box.dataset.module);
+    });
+    var disabled = panel.disabled.filter(function (m) { return ours.indexOf(m) < 0; }).concat(off);
+    $("modules").hidden = true;
+    call("PublishPanelSetDisabledModules", disabled).then(function (written) {
+      if (written !== "true") {
+        panelStatus("The modules turned off could not be saved.", true);
+        return;
+      }
+      panel.disabled = disabled;
+      updatePanel();
+      panelStatus(panel.service && isOff(panel.service) ? offText(panel.service) : "", true);
+    });
+  }
 
   function startPanel() {
     $("panel").hidden = false;
@@ -354,8 +511,25 @@
       updatePanel();
       settlePending();
     });
-    $("modules-done").addEventListener("click", function () { $("modules").hidden = true; });
+    $("modules-done").addEventListener("click", closeModules);
+    $("save-preset").addEventListener("click", savePreset);
+    $("delete-preset").addEventListener("click", deletePreset);
+    $("preset-list").addEventListener("change", function () {
+      var preset = presetNamed($("preset-list").value);
+      if (preset) {
+        applyPreset(preset);
+      } else {
+        panel.preset = null;
+        fillPresets();
+        showHeading();
+      }
+    });
     showService(services.computer);
+    call("PublishPanelGetDisabledModules").then(function (answer) {
+      panel.disabled = listOf(answer, "module").map(function (m) { return m.textContent; });
+      updatePanel();
+    });
+    refreshPresets();
     // Templates and presets made meanwhile show when the panel is used again.
     window.addEventListener("focus", refreshLists);
     call("PublishPanelCreationComplete");

@@ -5,6 +5,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "application/browser/ExportServices.h"
+#include "application/webpanels/ExportPresetFiles.h"
 #include "application/webpanels/PublishPanelMenu.h"
 #include "application/webpanels/PublishPanes.h"
 #include "framework/menus/CMenuItem.h"
@@ -206,6 +210,67 @@ TEST(PublishPanel, CallsOfTheMovieAreAnswered) {
   f.pane.SendPanelBackground();
   const std::vector<std::string> init = BuildApplicationInitValues("panel", PublishInitInputs());
   EXPECT_EQ(f.movie.requests.back(), ListRequest("setPanelBackground", {init[5], init[6]}));
+}
+
+// A preset the page saves is a file of the presets folder named by its
+// name and service, read back with its settings; no name writes outside
+// the folder. The modules turned off are written where the service list
+// reads them.
+TEST_F(Resources, PresetsAndTheModulesTurnedOffAreKeptInTheirFiles) {
+  const std::string presets = root + "/Export Presets";
+  const std::string prefs = root + "/Export Panel/Preferences";
+  FakeMovie movie;
+  PublishPanelServices services;
+  services.presetsFolder = [&] { return presets; };
+  services.modulesFolder = [&] { return prefs; };
+  PublishVimblePane pane(movie, services);
+  const auto answer = [&](const std::string& name, const std::vector<std::string>& strings = {}) {
+    return pane.HandleExternalCall(0, Call(name, strings)).value_or("(none)");
+  };
+  EXPECT_EQ(answer("PublishPanelGetPresets"), "<presets></presets>") << "no folder yet";
+  EXPECT_EQ(answer("PublishPanelSavePreset", {"Web", "Computer", "{\"a\":\"<&>\"}"}), "true");
+  EXPECT_EQ(answer("PublishPanelSavePreset", {"Web", "Computer", "{\"a\":\"2\"}"}), "true") << "replaced";
+  EXPECT_EQ(answer("PublishPanelSavePreset", {"A[&]B", "Computer", "x"}), "true");
+  EXPECT_EQ(answer("PublishPanelSavePreset", {"Web", "Computer"}), "false");
+  struct Refused {
+    std::string name, service;
+  };
+  for (const Refused& r : {Refused{"../up", "Computer"}, Refused{"a/b", "Computer"}, Refused{"", "Computer"},
+                           Refused{".", "Computer"}, Refused{"Web", ".."}, Refused{"Web", "x[&]y"},
+                           Refused{"Web", ""}, Refused{"line\nbreak", "Computer"},
+                           Refused{std::string(300, 'n'), "Computer"}})
+    EXPECT_EQ(answer("PublishPanelSavePreset", {r.name, r.service, "x"}), "false") << r.name << " " << r.service;
+  std::vector<ExportPresetFile> read = ReadExportPresetFiles(presets);
+  std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  ASSERT_EQ(read.size(), 2u) << "only the presets named well, once each";
+  EXPECT_EQ(read[0].name, "A[&]B");
+  EXPECT_EQ(read[1].name, "Web");
+  EXPECT_EQ(read[1].service, "Computer");
+  EXPECT_EQ(read[1].settings, "{\"a\":\"2\"}");
+  struct stat info {};
+  EXPECT_EQ(::stat((presets + "/Web[&]Computer.preset").c_str(), &info), 0);
+  EXPECT_NE(::stat((root + "/up[&]Computer.preset").c_str(), &info), 0);
+  EXPECT_EQ(answer("PublishPanelRemovePreset", {"A[&]B", "Computer"}), "true");
+  EXPECT_EQ(answer("PublishPanelGetPresets"), "<presets><preset><name>Web</name><service>Computer</service>"
+                                              "<settings>{&quot;a&quot;:&quot;2&quot;}</settings></preset></presets>")
+      << "texts written as XML text";
+  EXPECT_EQ(answer("PublishPanelRemovePreset", {"Web", "Computer"}), "true");
+  EXPECT_EQ(answer("PublishPanelRemovePreset", {"Web", "Computer"}), "false") << "gone already";
+
+  EXPECT_EQ(answer("PublishPanelGetDisabledModules"), "<modules></modules>");
+  EXPECT_EQ(answer("PublishPanelSetDisabledModules", {"Computer_Upload", "bad,name", "Mail_Upload"}), "true");
+  EXPECT_EQ(answer("PublishPanelGetDisabledModules"),
+            "<modules><module>Computer_Upload</module><module>Mail_Upload</module></modules>");
+  FILE* file = std::fopen((prefs + "/Export Panel.xml").c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  char text[512] = {};
+  text[std::fread(text, 1, sizeof text - 1, file)] = 0;
+  std::fclose(file);
+  const std::vector<std::string> off = ParseDisabledExportServices(text);
+  EXPECT_EQ(ExportServiceName("Computer_Upload", off), "") << "the service list leaves it out";
+  EXPECT_EQ(ExportServiceName("Web_Upload", off), "Web");
+  EXPECT_EQ(answer("PublishPanelSetDisabledModules"), "true");
+  EXPECT_EQ(answer("PublishPanelGetDisabledModules"), "<modules></modules>") << "all on again";
 }
 
 // The progress window ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
   var services = (window.kelvraExportServices = window.kelvraExportServices || {});
   services.computer = {
     name: "Computer",
+    module: "Computer_Upload", // the file's name, by which the module is turned off
     title: "Hard Drive",
     // The fields of the panel, in order. "list" fields take the program's
     // lists of batch-rename presets and metadata templates.
