@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,75 @@ TEST_F(WebPanelsEngine, TheProgressWindowRunsItsMovieOnTheEngine) {
             + EscapeXmlText("<publish><asset><source>/s/a&lt;b&amp;c.jpg</source><rendition>/t/a&lt;b&amp;c.jpg"
                             "</rendition></asset></publish>")
             + "</string></arguments></invoke>");
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The program's own Export page: a preset chosen in the File menu brings
+// its values, one saved in the page becomes a preset file, one deleted
+// after the question goes, and a module turned off in Manage Modules is
+// written where the service list reads it and exports nothing more.
+TEST_F(WebPanelsEngine, TheExportPageKeepsPresetsAndTurnsModulesOff) {
+  HostWindow window;
+  auto* view = new VimblePaneView(window, CRectL(10, 10, 410, 460), Tarvo::kView_Bullseye, Tarvo::kBind_Sizeable,
+                                  Tarvo::CObjID());
+  view->InitializeHierarchy();
+  const std::string root = std::filesystem::path(std::getenv("TMPDIR")) / "export-page";
+  const std::string presets = root + "/Export Presets";
+  const std::string prefs = root + "/Preferences";
+  std::filesystem::create_directories(presets);
+  std::ofstream(presets + "/Small[&]Computer.preset") << "{\"folder\":\"/tmp/small\",\"longEdge\":\"200\"}";
+  std::vector<std::string> questions;
+  PublishPanelServices services;
+  services.initInputs = [] { return PublishInitInputs(); };
+  services.resourcesFolder = [] { return std::string(KELVRA_WEBPANELS_SOURCE); };
+  services.batchRenamePresetNames = [] { return std::vector<std::string>(); };
+  services.askDeletePreset = [&](const std::string& question) {
+    questions.push_back(question);
+    return true;
+  };
+  services.presetsFolder = [&] { return presets; };
+  services.modulesFolder = [&] { return prefs; };
+  PublishVimblePane program(*view, services);
+  view->GetMovie().SetHostCallback(
+      [&](intptr_t context, const std::string& request) { return program.HandleExternalCall(context, request); });
+  program.AddFilesToPublish("Small", "Computer", "preset", {"/a.jpg"});
+  ASSERT_NE(view->GetMovie().GetPlayer(), nullptr) << "the Export page loaded";
+  plat::Stage& stage = StageOf(*view);
+  const auto value = [&](const std::string& id) {
+    return stage.Evaluate("document.getElementById('" + id + "').value").value_or("");
+  };
+  const auto text = [&](const std::string& id) {
+    return stage.Evaluate("document.getElementById('" + id + "').textContent").value_or("");
+  };
+  WaitUntil([&] { return value("field-longEdge") == "200"; });
+  EXPECT_EQ(value("field-folder"), "/tmp/small");
+  EXPECT_EQ(text("destination"), "Small (Hard Drive)");
+  EXPECT_EQ(value("preset-list"), "Small");
+
+  stage.Evaluate("document.getElementById('field-longEdge').value = '900';"
+                 "document.getElementById('preset-name').value = 'Big';"
+                 "document.getElementById('save-preset').click()");
+  const std::string big = presets + "/Big[&]Computer.preset";
+  WaitUntil([&] { return std::filesystem::exists(big) && value("preset-list") == "Big"; });
+  EXPECT_NE(FileText(big).find("\"longEdge\":\"900\""), std::string::npos) << FileText(big);
+  stage.Evaluate("document.getElementById('delete-preset').click()");
+  WaitUntil([&] { return !std::filesystem::exists(big); });
+  EXPECT_EQ(questions, std::vector<std::string>{"Delete the export preset \u201cBig\u201d?"});
+  EXPECT_TRUE(std::filesystem::exists(presets + "/Small[&]Computer.preset"));
+
+  program.RunPreferences();
+  WaitUntil([&] { return stage.Evaluate("String(document.getElementById('modules').hidden)") == "false"; });
+  stage.Evaluate("document.querySelector('#module-list input').click();"
+                 "document.getElementById('modules-done').click()");
+  WaitUntil([&] { return FileText(prefs + "/Export Panel.xml").find("Computer_Upload") != std::string::npos; });
+  WaitUntil([&] { return stage.Evaluate("String(document.getElementById('export').disabled)") == "true"; });
+  program.AddFilesToPublish("Computer", "Computer", "service", {"/b.jpg"});
+  WaitUntil([&] { return text("panel-status").find("turned off") != std::string::npos; });
+  EXPECT_EQ(stage.Evaluate("String(document.getElementById('export').disabled)"), "true");
 }
 
 TEST_F(WebPanelsEngine, TheWebPaneShowsAPageThroughItsHarness) {
