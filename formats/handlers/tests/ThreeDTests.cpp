@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -16,6 +17,7 @@
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/handlers/threed/FB3DFormat.h"
 #include "formats/handlers/threed/Render3DClient.h"
+#include "platform/movie/PlatMovie.h"
 
 using namespace Velmira;
 using namespace handlers_test;
@@ -425,10 +427,6 @@ TEST(ThreeDServer, DrawsModelsFittedAndCentred) {
     ASSERT_EQ(client.LoadFile(SpecFor(WriteFile(c.name, c.bytes))), 0) << c.name;
     const std::string still = SandboxRoot() + "/server-still.ppm";
     ASSERT_EQ(client.Render(Tarvo::CString::FromUTF8(still), 128, 128, false), 0) << c.name;
-    // No movie is made; the still stays good.
-    EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(SandboxRoot() + "/m.mov"), 512, 512, true),
-              kRender3DFailed)
-        << c.name;
     EXPECT_EQ(client.UnloadFile(), 0);
     PixelsPtr image = RawImageToPixelsRef(const_cast<char*>(still.c_str()));
     ASSERT_TRUE(image) << c.name;
@@ -464,6 +462,47 @@ TEST(ThreeDServer, DrawsModelsFittedAndCentred) {
                                     at(midX + 10, drawn.bottom - 10)};
   EXPECT_EQ(faces.size(), 3u);
   EXPECT_EQ(faces.count(0x383838u), 0u);
+  client.Quit();
+}
+
+// The movie turns the model about its vertical axis: the frames asked
+// for, at the rate asked for, each turned further than the one before, and
+// the last but one step short of the first again.
+TEST(ThreeDServer, TheMovieTurnsTheModelOnceRound) {
+  ServerSetup setup("", OSTREVAN_SERVER);
+  Render3DClient client;
+  ASSERT_EQ(client.Initialize(), 0);
+  ASSERT_EQ(client.LoadFile(SpecFor(WriteFile("cube.obj", kCubeObj))), 0);
+  const std::string path = SandboxRoot() + "/cube.mov";
+  ASSERT_EQ(client.Render(Tarvo::CString::FromUTF8(path), 512, 512, true), 0);
+  std::unique_ptr<plat::movie::Movie> movie;
+  ASSERT_EQ(plat::movie::Movie::OpenFile(path, {}, movie), plat::movie::kMovieNoErr);
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(movie->GetBox(width, height));
+  EXPECT_EQ(width, 512);
+  EXPECT_EQ(height, 512);
+  EXPECT_NEAR(double(movie->FrameTime(35)), 35 * 1e6 / 15, 1000) << "36 frames at 15 a second";
+  EXPECT_EQ(movie->FrameTime(36), -1);
+  // Frames a quarter turn apart differ; a cube a quarter turn on looks as
+  // it did, and so does each frame and the one a whole turn on.
+  std::vector<std::vector<uint8_t>> frames;
+  for (const int n : {0, 4, 9}) {
+    std::vector<uint8_t> pixels(size_t(64) * 64 * 4);
+    ASSERT_EQ(movie->RenderFrame(movie->FrameTime(n), 64, 64, pixels.data(), 64 * 4), plat::movie::kMovieNoErr);
+    frames.push_back(std::move(pixels));
+  }
+  const auto differ = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int far = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      far += std::abs(int(a[i]) - int(b[i])) > 40;
+    return far;
+  };
+  EXPECT_GT(differ(frames[0], frames[1]), 200) << "frame 4 is turned 40 degrees on";
+  EXPECT_LT(differ(frames[0], frames[2]), 200) << "frame 9 is a quarter turn on";
+  // Nothing loaded: no movie.
+  EXPECT_EQ(client.UnloadFile(), 0);
+  EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(SandboxRoot() + "/none.mov"), 512, 512, true),
+            kRender3DFailed);
   client.Quit();
 }
 

@@ -24,10 +24,11 @@ Vec3 Normalised(const Vec3& v) {
   return length > 0 ? Vec3{v.x / length, v.y / length, v.z / length} : Vec3{0, 0, 1};
 }
 
-/// The view: turned 35 degrees about the vertical axis, then tilted 25
-/// degrees towards the viewer, so that three faces of a box show.
-Vec3 View(const Vec3& p) {
-  const float yaw = 35.0f * 3.14159265f / 180.0f, pitch = 25.0f * 3.14159265f / 180.0f;
+/// The view: turned 35 degrees (and turn more) about the vertical axis,
+/// then tilted 25 degrees towards the viewer, so that three faces of a box
+/// show.
+Vec3 View(const Vec3& p, float turn) {
+  const float yaw = (35.0f + turn) * 3.14159265f / 180.0f, pitch = 25.0f * 3.14159265f / 180.0f;
   const float x1 = p.x * std::cos(yaw) + p.z * std::sin(yaw);
   const float z1 = -p.x * std::sin(yaw) + p.z * std::cos(yaw);
   const float y2 = p.y * std::cos(pitch) - z1 * std::sin(pitch);
@@ -41,7 +42,7 @@ float Edge(float ax, float ay, float bx, float by, float px, float py) {
 
 } // namespace
 
-Picture Draw(const Mesh& mesh, int width, int height) {
+Picture Draw(const Mesh& mesh, int width, int height, float turn) {
   Picture picture;
   picture.width = std::clamp(width, 1, 4096);
   picture.height = std::clamp(height, 1, 4096);
@@ -60,7 +61,7 @@ Picture Draw(const Mesh& mesh, int width, int height) {
     Triangle v = t;
     bool finite = true;
     for (Vec3& p : v.corner) {
-      p = View(p);
+      p = View(p, turn);
       finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     }
     if (!finite)

@@ -35,8 +35,9 @@ struct Picture {
 /// The colour around the model.
 constexpr uint8_t kBackground[3] = {0x38, 0x38, 0x38};
 
-/// Draws the mesh into a width x height picture (each 1 to 4096).
-Picture Draw(const Mesh& mesh, int width, int height);
+/// Draws the mesh into a width x height picture (each 1 to 4096), turned
+/// by turn degrees more about its vertical axis.
+Picture Draw(const Mesh& mesh, int width, int height, float turn = 0);
 
 /// Writes a binary PPM; false when the file cannot be written whole.
 bool WritePPM(const Picture& picture, const std::string& path);

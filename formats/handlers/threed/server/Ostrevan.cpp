@@ -6,7 +6,8 @@
 //
 //   load "PATH"                      reads the file's meshes (assimp)
 //   render image W H "PATH"          draws them into a W x H binary PPM
-//   render movie W H "PATH" A B C    not made: answers FAIL
+//   render movie W H "PATH" A B C    a QuickTime movie of A frames at B a
+//                                    second, each turned C degrees more
 //   unload                           forgets the meshes
 //   quit                             ends the server
 //
@@ -27,6 +28,7 @@
 #include <string>
 
 #include "MeshRaster.h"
+#include "TurntableMovie.h"
 
 namespace {
 
@@ -126,9 +128,21 @@ int main(int argc, char** argv) {
       words >> kind >> width >> height;
       if (!words || width < 1 || height < 1 || width > 4096 || height > 4096 || !QuotedPath(line, path, rest))
         Reply("FAIL bad render command");
-      else if (kind == "movie")
-        Reply("FAIL no movies are made");
-      else if (kind != "image")
+      else if (kind == "movie") {
+        // The three numbers after the path.
+        std::istringstream turns(rest);
+        int frames = 0, rate = 0;
+        float degrees = 0;
+        turns >> frames >> rate >> degrees;
+        if (!turns)
+          Reply("FAIL bad render command");
+        else if (!loaded)
+          Reply("FAIL nothing loaded");
+        else if (!Ostrevan::WriteTurntableMovie(mesh, width, height, frames, rate, degrees, path))
+          Reply("FAIL cannot write the movie");
+        else
+          Reply("OK rendered");
+      } else if (kind != "image")
         Reply("FAIL bad render command");
       else if (!loaded)
         Reply("FAIL nothing loaded");
