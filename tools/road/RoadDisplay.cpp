@@ -3,6 +3,7 @@
 #include "tools/road/RoadDisplay.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -71,6 +72,10 @@ Display::Display(const std::string& folder, int width, int height, WindowManager
 Display::~Display() {
   if (manager_.Started()) manager_.Stop(std::chrono::milliseconds(1000));
   xvfb_.Stop(std::chrono::milliseconds(2000));
+}
+
+void Display::HoldManager(bool held) {
+  if (manager_.Started()) kill(manager_.Pid(), held ? SIGSTOP : SIGCONT);
 }
 
 void Display::SetRootProperty(const std::string& name, const std::vector<uint8_t>& bytes) const {

@@ -45,6 +45,9 @@ public:
   /// desktop does to publish, say, the monitor's colour profile
   /// (_ICC_PROFILE). Throws std::runtime_error when the server refuses.
   void SetRootProperty(const std::string& name, const std::vector<uint8_t>& bytes) const;
+  /// Holds the window manager still, or lets it go on: a desktop too busy
+  /// to answer for a while. Nothing without a window manager.
+  void HoldManager(bool held);
   /// Whether the X server still runs.
   bool Alive() { return xvfb_.Running(); }
 

@@ -274,7 +274,14 @@ void SkipFirstStartQuestion(const Home& home) {
 
 Ending Kelvra::Quit(std::chrono::milliseconds timeout) {
   desk_.Key("ctrl+q");
-  return Prog().End(timeout);
+  if (auto e = Prog().Proc().WaitFor(timeout)) return *e;
+  std::ofstream log(Prog().LogPath(), std::ios::app);
+  log << "\nroad: its windows after Ctrl+Q:";
+  for (const Window& w : desk_.WindowsOf(Prog().Pid()))
+    log << " \"" << w.name << "\" " << w.frame.width << "x" << w.frame.height << "+" << w.frame.x << "+" << w.frame.y;
+  log << "\n";
+  log.close();
+  return Prog().End(std::chrono::milliseconds(0));
 }
 
 }  // namespace road
