@@ -2,6 +2,7 @@
 // program built beside it.
 #include <signal.h>
 #include <spawn.h>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -50,21 +51,29 @@ public:
   Reply* reply;
 };
 
-/// Pumps until done says so; a hang guard, never a time limit.
-/// Pumps until done holds. No clock bounds the wait: a test that never gets
-/// there is ended by the test runner's own timeout.
+/// How long a wait below goes on before it fails the test: a hang guard
+/// that says which wait hung, never a measure of speed.
+constexpr auto kHangGuard = std::chrono::seconds(120);
+
+/// Pumps until done holds; false when it still does not after kHangGuard.
 template <typename Done> bool PumpUntil(Done done) {
-  while (!done())
+  const auto end = std::chrono::steady_clock::now() + kHangGuard;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
     if (!KelvraTalk::pump(3, nullptr))
       ::usleep(200);
+  }
   return true;
 }
 
-/// Waits until the peer listens on name, or has ended without doing so.
+/// Waits until the peer listens on name; false when it has ended without
+/// doing so, or does not after kHangGuard.
 bool PeerListens(pid_t peer, const char* name) {
+  const auto end = std::chrono::steady_clock::now() + kHangGuard;
   while (!transport::IsListening(name)) {
     int status = 0;
-    if (::waitpid(peer, &status, WNOHANG) == peer)
+    if (::waitpid(peer, &status, WNOHANG) == peer || std::chrono::steady_clock::now() >= end)
       return false;
     ::usleep(200);
   }
@@ -194,7 +203,7 @@ TEST(EndToEndTest, AMessageLaunchesThePeerWhichFetchesItsParameters) {
     const bool delivered = a->send(m, true, 0, nullptr);
     Reply result;
     delete a->addHandler(new Catch("Result", m.serialNumber, &result));
-    EXPECT_TRUE(PumpUntil([&] { return result.reason != -1; }));
+    EXPECT_TRUE(PumpUntil([&] { return result.reason != -1; })) << "no result for " << body;
     return std::make_pair(delivered, result.body);
   };
   const auto first = ask("params");
