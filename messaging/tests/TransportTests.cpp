@@ -1,5 +1,6 @@
 // Tests of the local-socket transport: one owner per port name, stale
 // sockets, datagram delivery and assembly, and the peer check.
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -164,6 +165,29 @@ TEST(TransportTest, APeerOfAnotherUserIsClosedUnread) {
   ASSERT_TRUE(PumpUntilQueued(receiver));
   EXPECT_TRUE(receiver.receive());
   EXPECT_EQ(Text(receiver.readAll()), "welcome");
+}
+
+// A runtime folder too deep for a socket address: ports still open, carry
+// datagrams, and go with their owners.
+TEST(TransportTest, PortsWorkInARuntimeFolderTooDeepForASocketAddress) {
+  struct Runtime {
+    const std::string before = std::getenv("XDG_RUNTIME_DIR");
+    ~Runtime() { ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1); }
+  } runtime;
+  const std::string deep = runtime.before + "/" + std::string(120, 'd');
+  ASSERT_TRUE(::mkdir(deep.c_str(), 0700) == 0 || errno == EEXIST);
+  ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  auto* receiver = new InterAppStream(SoString("receiver"));
+  InterAppStream sender(SoString("sender"));
+  ASSERT_TRUE(receiver->isOpen());
+  ASSERT_TRUE(sender.isOpen());
+  ASSERT_TRUE(sender.send(SoString("receiver"), SoString("from below")));
+  ASSERT_TRUE(PumpUntilQueued(*receiver));
+  EXPECT_TRUE(receiver->receive());
+  EXPECT_EQ(Text(receiver->readAll()), "from below");
+  EXPECT_FALSE(sender.isNameFree(SoString("receiver")));
+  delete receiver;
+  EXPECT_TRUE(sender.isNameFree(SoString("receiver"))) << "its socket went with it";
 }
 
 TEST(TransportTest, DatagramReaderCutsOffAtItsCap) {

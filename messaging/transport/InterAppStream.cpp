@@ -21,6 +21,7 @@
 
 #include "framework/runtime/KelvraLog.h"
 #include "messaging/runtime/Sha1.h"
+#include "platform/app/PlatSocketAddress.h"
 #include "platform/fs/PlatPrivateFolder.h"
 
 namespace NbObjects {
@@ -55,28 +56,19 @@ bool IsSpecifierCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '#';
 }
 
-bool FillAddress(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path)
-    return false;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  return true;
-}
-
 enum class Probe { Listening, Stale, Missing, Other };
 
 /// Whether anybody accepts on the socket at path. A full backlog counts as
 /// listening: the owner is alive, only busy.
 Probe ProbeSocket(const std::string& path) {
-  sockaddr_un address;
-  if (!FillAddress(path, address))
+  const plat::app::SocketAddress address(path);
+  if (!address.Ok())
     return Probe::Other;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0)
     return Probe::Other;
   Probe result;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN ||
+  if (::connect(fd, address.Get(), address.Size()) == 0 || errno == EAGAIN ||
       errno == EINPROGRESS)
     result = Probe::Listening;
   else if (errno == ECONNREFUSED)
@@ -266,8 +258,8 @@ void MacInterAppStream::setPeerUidSource(PeerUidSource source) { gPeerUidSource 
 
 MacInterAppStream::MacInterAppStream(const SoString& streamName) : BaseInterAppStream(streamName) {
   const std::string path = SocketPathFor(std::string(portName.data, static_cast<std::size_t>(portName.length)));
-  sockaddr_un address;
-  if (!FillAddress(path, address))
+  const plat::app::SocketAddress address(path);
+  if (!address.Ok())
     return;
   ClaimLock claim(path);
   if (!claim.held())
@@ -290,7 +282,7 @@ MacInterAppStream::MacInterAppStream(const SoString& streamName) : BaseInterAppS
   if (fd < 0)
     return;
   struct stat st;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
+  if (::bind(fd, address.Get(), address.Size()) != 0 || ::listen(fd, 64) != 0 ||
       ::lstat(path.c_str(), &st) != 0) {
     ::close(fd);
     return;
@@ -356,8 +348,8 @@ bool MacInterAppStream::send(const SoString& target, const SoString& text) {
   if (listenFd < 0)
     return false;
   const std::string path = SocketPathFor(std::string(target.data, static_cast<std::size_t>(target.length)));
-  sockaddr_un address;
-  if (!FillAddress(path, address))
+  const plat::app::SocketAddress address(path);
+  if (!address.Ok())
     return false;
   ObjectLock serialise(sendLock);
   const auto deadline = std::chrono::steady_clock::now() + kSendTimeout;
@@ -366,7 +358,7 @@ bool MacInterAppStream::send(const SoString& target, const SoString& text) {
     return false;
   // A full backlog answers EAGAIN: the owner is alive but has not accepted
   // yet, so try again until the time runs out.
-  while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  while (::connect(fd, address.Get(), address.Size()) != 0) {
     if (errno != EAGAIN && errno != EINTR) {
       ::close(fd);
       return false;

@@ -1,6 +1,7 @@
 //===- platform/app/PlatSingleInstance.cpp - One copy of a program per user ===//
 
 #include "platform/app/PlatSingleInstance.h"
+#include "platform/app/PlatSocketAddress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,13 +15,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace plat::app {
@@ -35,46 +33,6 @@ bool IsPrivateSocketFolder(const std::string& path) {
   return !path.empty() && path[0] == '/' && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
-
-// The address of the socket at path. A path too long for sun_path (a deep
-// runtime folder) is reached through a descriptor of its folder, as
-// "/proc/self/fd/N/name", which this holds open until it goes.
-class SocketAddress {
-public:
-  explicit SocketAddress(const std::string& path) {
-    std::memset(&address_, 0, sizeof address_);
-    address_.sun_family = AF_UNIX;
-    std::string name = path;
-    if (path.size() >= sizeof address_.sun_path) {
-      const size_t slash = path.rfind('/');
-      if (slash == std::string::npos || slash == 0)
-        return;
-      folder_ = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (folder_ < 0)
-        return;
-      name = "/proc/self/fd/" + std::to_string(folder_) + path.substr(slash);
-    }
-    if (name.empty() || name.size() >= sizeof address_.sun_path)
-      return;
-    std::memcpy(address_.sun_path, name.data(), name.size());
-    ok_ = true;
-  }
-  ~SocketAddress() {
-    if (folder_ >= 0)
-      ::close(folder_);
-  }
-  SocketAddress(const SocketAddress&) = delete;
-  SocketAddress& operator=(const SocketAddress&) = delete;
-
-  bool Ok() const { return ok_; }
-  const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
-  socklen_t Size() const { return sizeof address_; }
-
-private:
-  sockaddr_un address_;
-  int folder_ = -1;
-  bool ok_ = false;
-};
 
 // Waits for fd to become ready for events until the deadline.
 bool WaitForSocket(int fd, short events, const QDeadlineTimer& deadline) {
