@@ -7,7 +7,11 @@
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/windows/CWindowBuilder.h"
+#include "platform/appevents/PlatAppEvents.h"
+#include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatAlert.h"
+
+#include <csignal>
 
 namespace Tarvo {
 namespace {
@@ -85,6 +89,7 @@ struct AlertScript {
   int16_t press = 0;
   uint32_t key = 0;
   bool modal = false;
+  bool signal = false; // raises SIGTERM in place of an answer
   plat::Rect buttons[3];
   uint32_t iconPixel = 0;
   std::string title;
@@ -100,7 +105,9 @@ void OnAlert(WindowRef alert, void*) {
   gScript.iconPixel =
       plat::GetWindowBackingPixel(alert, (icon.left + icon.right) / 2 - 10, icon.bottom - 8);
   gScript.title = plat::CopyWindowTitle(alert);
-  if (gScript.press != 0) {
+  if (gScript.signal) {
+    ::raise(SIGTERM);
+  } else if (gScript.press != 0) {
     plat::Rect content;
     plat::GetWindowBounds(alert, plat::kWindowContentRgn, &content);
     const plat::Rect& b = gScript.buttons[gScript.press - 1];
@@ -172,6 +179,20 @@ TEST_F(AlertTest, ReturnAndEscapePressTheDefaultAndCancelButtons) {
   // The cancel position as the default: Return gives cancel.
   gScript.key = 36;
   EXPECT_EQ(Run(1, 0, kAlert_Cancel.ID()), kAlert_Cancel.ID());
+}
+
+// The session ends while an alert shows: the alert ends unanswered, as
+// cancelled, and the quit waits in the queue for the program.
+TEST_F(AlertTest, AQuitSignalEndsTheAlertUnanswered) {
+  ASSERT_TRUE(plat::appevents::InstallQuitSignalHandlers());
+  gScript.signal = true;
+  EXPECT_EQ(Run(0, 0, kAlert_OK.ID()), kAlert_Cancel.ID());
+  EXPECT_FALSE(desktop->InModalState());
+  const plat::EventTypeSpec quit{plat::kEventClassAppleEvent, plat::kEventAppleEvent};
+  plat::EventPtr event;
+  EXPECT_EQ(plat::ReceiveNextEvent(1, &quit, 0, true, event), plat::noErr);
+  plat::appevents::FlushWaitingAppleEvents();
+  plat::appevents::RemoveQuitSignalHandlers();
 }
 
 TEST_F(AlertTest, IconsAndTitle) {

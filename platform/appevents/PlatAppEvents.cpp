@@ -17,6 +17,7 @@
 #include "platform/fs/PlatFS.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/loop/PlatLoopInternal.h"
+#include "platform/win/PlatAlert.h"
 
 namespace plat::appevents {
 
@@ -710,6 +711,9 @@ void OnSignalPipe(int fd, void*) {
     for (ssize_t i = 0; i < n; ++i)
       Queue(MakeEvent(kCoreEventClass, kAEQuitApplication));
   }
+  // The quit is handled once an alert that shows has ended: nobody may be
+  // there to answer it.
+  EndStandardAlerts();
 }
 
 } // namespace

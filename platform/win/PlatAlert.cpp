@@ -29,8 +29,15 @@ struct AlertState {
   StandardAlertParams params;
   std::array<Rect, 3> buttons{};
   int16_t hit = 0;
+  bool ended = false; // unanswered, by EndStandardAlerts
   QEventLoop* loop = nullptr;
 };
+
+/// The alerts that show, innermost last.
+std::vector<AlertState*>& Showing() {
+  static std::vector<AlertState*> showing;
+  return showing;
+}
 
 constexpr RGBColor Colour(uint32_t rgb) {
   return RGBColor{static_cast<uint16_t>(((rgb >> 16) & 0xFF) * 257),
@@ -270,14 +277,27 @@ OSStatus RunStandardAlert(const StandardAlertParams& params, int16_t* itemHit) {
   Draw(w, s);
   QEventLoop loop;
   s.loop = &loop;
+  Showing().push_back(&s);
+  struct Leave {
+    AlertState* s;
+    ~Leave() { std::erase(Showing(), s); }
+  } leave{&s};
   if (gHook != nullptr)
     gHook(guard.w, gHookData);
-  if (s.hit == 0 && LiveWindow(guard.w))
+  if (s.hit == 0 && !s.ended && LiveWindow(guard.w))
     loop.exec();
   s.loop = nullptr;
   if (itemHit != nullptr)
     *itemHit = s.hit;
   return s.hit != 0 ? noErr : paramErr;
+}
+
+void EndStandardAlerts() {
+  for (AlertState* s : Showing()) {
+    s->ended = true;
+    if (s->loop != nullptr)
+      s->loop->quit();
+  }
 }
 
 void SetAlertShownHook(AlertShownHook hook, void* data) {

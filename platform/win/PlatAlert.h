@@ -45,7 +45,11 @@ struct StandardAlertParams {
 };
 
 /// Shows the alert and waits; itemHit is the pressed button's position.
+/// An alert that ends unanswered answers paramErr, itemHit 0.
 OSStatus RunStandardAlert(const StandardAlertParams& params, int16_t* itemHit);
+/// Ends every alert that shows, unanswered: for a quit that cannot wait
+/// for a person's answer.
+void EndStandardAlerts();
 
 /// Tests and tools: called with the alert's window once it is shown and
 /// drawn, inside the alert's loop.
