@@ -258,19 +258,24 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
     state = {fBitBuffer, fBitCount, fInput.Cursor()};
     end = state.p + fInput.Available();
   };
+  // Set once the source has nothing more to give and the next marker is too
+  // near for the fast road: the careful road then takes every block up to
+  // the next restart marker, without asking again.
+  bool careful = false;
   for (uint32_t m = 0; m < count; ++m) {
     for (int c = 0; c < fScan.ns; ++c) {
       ScanComponent& sc = fScan.components[c];
       const int blocks = sc.h * sc.v;
       for (int b = 0; b < blocks; ++b) {
         int16_t* block = d.Block(c, m, b);
-        bool fast = fPendingMarker == kNoPendingMarker &&
+        bool fast = !careful && fPendingMarker == kNoPendingMarker &&
                     (end - state.p >= kFastBlockBytes || fInput.MarkerAhead(state.p) - state.p >= kMarkerClearance);
-        if (!fast) {
+        if (!fast && !careful) {
           sync();
           fast = fPendingMarker == kNoPendingMarker &&
                  (fInput.Ensure(kFastBlockBytes) ||
                   fInput.MarkerAhead(fInput.Cursor()) - fInput.Cursor() >= kMarkerClearance);
+          careful = !fast && !fInput.More();
           reload();
         }
         int last;
@@ -295,6 +300,7 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
       sync();
       const bool found = HandleRestart();
       reload();
+      careful = false;
       if (!found) {
         // A missing restart marker: the rest of this unit stays flat.
         for (uint32_t r = m + 1; r < count; ++r) {
