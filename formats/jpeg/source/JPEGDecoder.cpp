@@ -493,13 +493,16 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
     }
     HuffmanTable& t = tc == 0 ? fDCTables[th] : fACTables[th];
     fTablesDefined |= uint8_t(1u << (tc * 4 + th));
-    // Only one pixel per block of a sequential frame passes over the AC codes;
-    // a frame already known to have fewer blocks than the table has windows
+    // Only one pixel per block of a sequential frame passes over the AC codes
+    // (a table defined before the frame header counts as one of those); a
+    // frame already known to have fewer blocks than the table has windows
     // decodes them sooner one by one than it would build the windows.
     const uint64_t blocks = (uint64_t(fWidth + 7) / 8) * ((uint64_t(fHeight) + 7) / 8);
-    const bool passedOver = fBlockSide == 8 && !(fOptions.scaleX == 1 && fOptions.scaleY == 1) && !fProgressive &&
-                            (fWidth == 0 || blocks >= (uint64_t(1) << kLookaheadBits));
-    const DexJPEGResult built = LoadHuffmanTable(tc, counts, &t, passedOver);
+    const bool passing = fBlockSide == 8 && !(fOptions.scaleX == 1 && fOptions.scaleY == 1) && !fProgressive;
+    const SkipEntries skip = !passing ? SkipEntries::kUnread
+                             : fWidth == 0 || blocks >= (uint64_t(1) << kLookaheadBits) ? SkipEntries::kBuilt
+                                                                                         : SkipEntries::kZero;
+    const DexJPEGResult built = LoadHuffmanTable(tc, counts, &t, skip);
     if (built != 0) {
       fStatus = built;
       return;

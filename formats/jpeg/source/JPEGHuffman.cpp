@@ -1,6 +1,7 @@
 // JPEGHuffman.cpp - building the decoder's Huffman tables, and the tables each thread keeps built.
 #include "formats/jpeg/source/JPEGHuffman.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -38,10 +39,10 @@ void BuildSkipEntries(HuffmanTable& t) {
   }
 }
 
-DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, bool passedOver,
+DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, SkipEntries skip,
                                 HuffmanTable& t) {
   // Everything but the look-ahead and skip entries, which are written below
-  // (the skip entries only where they are read: tables that are passed over).
+  // (the skip entries only where they are read).
   std::memset(t.nextCode, 0, sizeof(t.nextCode));
   std::memset(t.firstCode, 0, sizeof(t.firstCode));
   std::memset(t.count, 0, sizeof(t.count));
@@ -101,19 +102,32 @@ DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t
   }
   // Zero skip entries take the codes one by one; a table that replaces one
   // built for passing over must not keep its windows.
-  if (tc == 1 && passedOver)
+  if (skip == SkipEntries::kBuilt)
     BuildSkipEntries(t);
-  else
+  else if (skip == SkipEntries::kZero)
     std::memset(t.skip, 0, sizeof(t.skip));
   return 0;
 }
 
 // A table that cannot be used is left all zero.
-DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, bool passedOver,
+DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, SkipEntries skip,
                                 HuffmanTable& t) {
-  const DexJPEGResult result = BuildHuffmanCodes(tc, counts, symbols, passedOver, t);
+  const DexJPEGResult result = BuildHuffmanCodes(tc, counts, symbols, skip, t);
   if (result != 0) std::memset(&t, 0, sizeof(t));
   return result;
+}
+
+// Copies `from` into `to`, the skip entries as `skip` says.
+void CopyTable(const HuffmanTable& from, HuffmanTable& to, SkipEntries skip) {
+  if (skip == SkipEntries::kBuilt) {
+    std::memcpy(&to, &from, sizeof(HuffmanTable));
+    return;
+  }
+  constexpr size_t kSkipStart = offsetof(HuffmanTable, skip), kSkipEnd = kSkipStart + sizeof(HuffmanTable::skip);
+  std::memcpy(&to, &from, kSkipStart);
+  std::memcpy(reinterpret_cast<uint8_t*>(&to) + kSkipEnd, reinterpret_cast<const uint8_t*>(&from) + kSkipEnd,
+              sizeof(HuffmanTable) - kSkipEnd);
+  if (skip == SkipEntries::kZero) std::memset(to.skip, 0, sizeof(to.skip));
 }
 
 // The tables built on one thread, each under the bytes it was built from
@@ -132,7 +146,8 @@ class BuiltTables {
     return nullptr;
   }
 
-  void Add(const uint8_t* key, uint32_t keyLength, const HuffmanTable& table) {
+  // The skip entries are kept only for a table built with them.
+  void Add(const uint8_t* key, uint32_t keyLength, const HuffmanTable& table, SkipEntries skip) {
     Entry* oldest = &fEntries[0];
     for (Entry& e : fEntries) {
       if (e.lastUse < oldest->lastUse) oldest = &e;
@@ -140,7 +155,7 @@ class BuiltTables {
     std::memcpy(oldest->key, key, keyLength);
     oldest->keyLength = uint16_t(keyLength);
     oldest->lastUse = ++fClock;
-    oldest->table = table;
+    CopyTable(table, oldest->table, skip == SkipEntries::kBuilt ? skip : SkipEntries::kUnread);
   }
 
  private:
@@ -191,23 +206,23 @@ BuiltTables* ThreadTables() {
 
 }  // namespace
 
-DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, bool passedOver) {
+DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, SkipEntries skip) {
   uint32_t total = 0;
   for (int i = 0; i < 16; ++i) total += counts[i];
-  passedOver = passedOver && tc == 1;
+  if (tc != 1) skip = SkipEntries::kUnread;
   // The key: the class (and whether the skip entries are built), then the
   // counts and symbols as they stand in the segment.
   uint8_t key[1 + 16 + 256];
-  key[0] = uint8_t(tc | (passedOver ? 2 : 0));
+  key[0] = uint8_t(tc | (skip == SkipEntries::kBuilt ? 2 : 0));
   std::memcpy(key + 1, counts, 16 + total);
   const uint32_t keyLength = 17 + total;
   BuiltTables* built = ThreadTables();
   if (const HuffmanTable* known = built ? built->Find(key, keyLength) : nullptr) {
-    std::memcpy(table, known, sizeof(HuffmanTable));
+    CopyTable(*known, *table, skip);
     return 0;
   }
-  const DexJPEGResult result = BuildHuffmanTable(tc, counts, counts + 16, passedOver, *table);
-  if (result == 0 && built) built->Add(key, keyLength, *table);
+  const DexJPEGResult result = BuildHuffmanTable(tc, counts, counts + 16, skip, *table);
+  if (result == 0 && built) built->Add(key, keyLength, *table, skip);
   return result;
 }
 

@@ -68,10 +68,13 @@ struct HuffmanTable {
 // four, a table built before on it from the same bytes is copied instead:
 // most files carry the same few tables, and building the look-ahead costs
 // more than a small image's decode can carry.
-// An AC table's `skip` entries are built only when its codes will be passed
-// over (`passedOver`, one pixel per block); else they stay zero, which takes
-// the codes one by one.
-DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, bool passedOver);
+// What becomes of an AC table's `skip` entries: built when its codes will be
+// passed over (one pixel per block); zero when a one-pixel-per-block decode
+// of a sequential frame takes them one by one; left as they were when no
+// decode of the frame reads them (full and scaled decodes, progressive
+// frames). A DC table's are never read.
+enum class SkipEntries : uint8_t { kUnread, kZero, kBuilt };
+DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, SkipEntries skip);
 
 // The table of a class no DHT defined: all zero.
 const HuffmanTable& EmptyHuffmanTable();
