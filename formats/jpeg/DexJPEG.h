@@ -6,7 +6,7 @@
 // takes its memory from the host's memory manager and runs parallel work only
 // through the host's task manager, both handed to DexJPEGLibInit. Only the
 // Huffman tables each decoding thread keeps built for its later decodes
-// (about 55 KB a thread, until it ends) come from the C++ heap. With the
+// (about 110 KB a thread, until it ends) come from the C++ heap. With the
 // default memory manager, each thread also keeps the blocks its decodes gave
 // back (at most 8 MB, until it ends) and hands them to its next decodes.
 //

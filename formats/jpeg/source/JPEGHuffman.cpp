@@ -159,9 +159,9 @@ class BuiltTables {
   }
 
  private:
-  // Enough for the two pairs of tables most files carry and those of a few
-  // files with their own.
-  static constexpr int kEntries = 8;
+  // Enough for the two pairs of tables most files carry and those of a
+  // progressive file that carries its own for each of its ten or so scans.
+  static constexpr int kEntries = 16;
   static constexpr uint32_t kMaxKey = 1 + 16 + 256;
   struct Entry {
     uint64_t lastUse = 0;
