@@ -137,10 +137,11 @@ void CopyTable(const HuffmanTable& from, HuffmanTable& to, SkipEntries skip) {
 class BuiltTables {
  public:
   const HuffmanTable* Find(const uint8_t* key, uint32_t keyLength) {
-    for (Entry& e : fEntries) {
-      if (e.keyLength == keyLength && std::memcmp(e.key, key, keyLength) == 0) {
-        e.lastUse = ++fClock;
-        return &e.table;
+    for (int i = 0; i < kEntries; ++i) {
+      Key& k = fKeys[i];
+      if (k.length == keyLength && std::memcmp(k.bytes, key, keyLength) == 0) {
+        k.lastUse = ++fClock;
+        return &fTables[i];
       }
     }
     return nullptr;
@@ -148,14 +149,15 @@ class BuiltTables {
 
   // The skip entries are kept only for a table built with them.
   void Add(const uint8_t* key, uint32_t keyLength, const HuffmanTable& table, SkipEntries skip) {
-    Entry* oldest = &fEntries[0];
-    for (Entry& e : fEntries) {
-      if (e.lastUse < oldest->lastUse) oldest = &e;
+    int oldest = 0;
+    for (int i = 1; i < kEntries; ++i) {
+      if (fKeys[i].lastUse < fKeys[oldest].lastUse) oldest = i;
     }
-    std::memcpy(oldest->key, key, keyLength);
-    oldest->keyLength = uint16_t(keyLength);
-    oldest->lastUse = ++fClock;
-    CopyTable(table, oldest->table, skip == SkipEntries::kBuilt ? skip : SkipEntries::kUnread);
+    Key& k = fKeys[oldest];
+    std::memcpy(k.bytes, key, keyLength);
+    k.length = uint16_t(keyLength);
+    k.lastUse = ++fClock;
+    CopyTable(table, fTables[oldest], skip == SkipEntries::kBuilt ? skip : SkipEntries::kUnread);
   }
 
  private:
@@ -163,14 +165,16 @@ class BuiltTables {
   // progressive file that carries its own for each of its ten or so scans.
   static constexpr int kEntries = 16;
   static constexpr uint32_t kMaxKey = 1 + 16 + 256;
-  struct Entry {
+  // The keys lie together, apart from the tables: a search reads only them,
+  // and a table's pages are first touched when a table is stored there.
+  struct Key {
     uint64_t lastUse = 0;
-    uint16_t keyLength = 0;  // 0: empty
-    uint8_t key[kMaxKey];
-    HuffmanTable table;
+    uint16_t length = 0;  // 0: empty
+    uint8_t bytes[kMaxKey];
   };
-  Entry fEntries[kEntries];
   uint64_t fClock = 0;
+  Key fKeys[kEntries];
+  HuffmanTable fTables[kEntries];
 };
 
 // This thread's tables, given back as the thread ends. The pointer and the
