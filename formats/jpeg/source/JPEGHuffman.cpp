@@ -5,9 +5,25 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DexJPEG::Impl {
 
 namespace {
+
+// Writes `count` copies of `entry` from `slot` on, four at a time where it can.
+inline void FillSlots(LookaheadEntry* slot, uint32_t count, LookaheadEntry entry) {
+  uint32_t w = 0;
+#if defined(__SSE2__)
+  uint32_t word;
+  std::memcpy(&word, &entry, sizeof word);
+  const __m128i four = _mm_set1_epi32(int32_t(word));
+  for (; w + 4 <= count; w += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + w), four);
+#endif
+  for (; w < count; ++w) slot[w] = entry;
+}
 
 // Fills `skip` from the look-ahead slots: each window is read code after
 // code, every code looked up in the slot of the bits that follow it padded
@@ -74,7 +90,8 @@ DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t
   // The codes of up to kLookaheadBits bits fill the slots from 0 up to where
   // the longer ones begin, which take the rest.
   const uint32_t shortEnd = t.nextCode[kLookaheadBits - 1] >> (16 - kLookaheadBits);
-  for (uint32_t w = shortEnd; w < (1u << kLookaheadBits); ++w) t.lookahead[w] = {0, 0, kLongCode};
+  if (shortEnd < (1u << kLookaheadBits))
+    FillSlots(t.lookahead + shortEnd, (1u << kLookaheadBits) - shortEnd, {0, 0, kLongCode});
   for (int i = kLookaheadBits - 1; i >= 0; --i) {
     const int codeLength = i + 1;
     for (uint32_t n = 0; n < t.count[i]; ++n) {
@@ -86,8 +103,7 @@ DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t
       const bool combined = (tc == 0 || s != 0) && codeLength + size <= kLookaheadBits;
       LookaheadEntry* slot = t.lookahead + codeBits;
       if (!combined) {
-        const LookaheadEntry plain{0, s, uint8_t(codeLength | kPlainCode)};
-        for (uint32_t w = 0; w < windows; ++w) slot[w] = plain;
+        FillSlots(slot, windows, {0, s, uint8_t(codeLength | kPlainCode)});
         continue;
       }
       // The windows run through the extra bits' values in order, each value
@@ -95,8 +111,7 @@ DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t
       const uint32_t run = windows >> size;
       const uint8_t symbol = uint8_t(tc == 0 ? s : s >> 4);
       for (uint32_t bits = 0; bits < (1u << size); ++bits, slot += run) {
-        const LookaheadEntry entry{int16_t(Extend(int32_t(bits), size)), symbol, uint8_t(codeLength + size)};
-        for (uint32_t w = 0; w < run; ++w) slot[w] = entry;
+        FillSlots(slot, run, {int16_t(Extend(int32_t(bits), size)), symbol, uint8_t(codeLength + size)});
       }
     }
   }
