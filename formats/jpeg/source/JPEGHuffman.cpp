@@ -207,15 +207,15 @@ struct TablesEnd {
   }
 };
 
-// Tables built on this thread so far, up to the point where it keeps them.
-thread_local uint32_t tTablesBuilt = 0;
+// Decodes begun on this thread, counted up to 2.
+thread_local uint32_t tDecodes = 0;
 
 // This thread's tables; null when there was no memory for them or the
-// thread is ending, and while it has built no more than one file's usual
-// four: a process or thread that decodes one small picture would spend more
-// on making and filling the store than it saves.
+// thread is ending, and during its first decode: a process or thread that
+// decodes one picture would spend more on making and filling the store
+// (fresh pages) than it saves.
 BuiltTables* ThreadTables() {
-  if (!tTables && !tTablesEnded && ++tTablesBuilt > 4) {
+  if (!tTables && !tTablesEnded && tDecodes > 1) {
     thread_local TablesEnd end;
     (void)end;
     tTables = new (std::nothrow) BuiltTables;
@@ -224,6 +224,10 @@ BuiltTables* ThreadTables() {
 }
 
 }  // namespace
+
+void CountThreadDecode() {
+  if (tDecodes < 2) ++tDecodes;
+}
 
 DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, SkipEntries skip) {
   uint32_t total = 0;

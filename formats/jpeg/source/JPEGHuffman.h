@@ -64,10 +64,10 @@ struct HuffmanTable {
 // Builds `table` (class `tc`: 0 DC, 1 AC) from a DHT's 16 code counts and
 // the symbols that follow them, which the caller has checked are there (at
 // most 256). Answers 0, or the code of what makes the table unusable, leaving
-// the table all zero. Once a thread has built more than one file's usual
-// four, a table built before on it from the same bytes is copied instead:
-// most files carry the same few tables, and building the look-ahead costs
-// more than a small image's decode can carry.
+// the table all zero. From a thread's second decode on (CountThreadDecode),
+// a table built before on it from the same bytes is copied instead: most
+// files carry the same few tables, and building the look-ahead costs more
+// than a small image's decode can carry.
 // What becomes of an AC table's `skip` entries: built when its codes will be
 // passed over (one pixel per block); zero when a one-pixel-per-block decode
 // of a sequential frame takes them one by one; left as they were when no
@@ -75,6 +75,9 @@ struct HuffmanTable {
 // frames). A DC table's are never read.
 enum class SkipEntries : uint8_t { kUnread, kZero, kBuilt };
 DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, SkipEntries skip);
+
+// Counts a decode begun on the calling thread.
+void CountThreadDecode();
 
 // The table of a class no DHT defined: all zero.
 const HuffmanTable& EmptyHuffmanTable();
