@@ -604,7 +604,8 @@ DEXJPEG_AVX2 void IDCT8x8PairAVX2(const int16_t* a, const int16_t* b, const Quan
 // same order, so all give identical samples.
 constexpr float kC1 = 0.92387953f, kC2 = 0.70710678f, kC3 = 0.38268343f;
 
-void ScaledIDCT4Plain(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
+void ScaledIDCT4Plain(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride, int across,
+                      int down) {
   float x[4][4];
   for (int v = 0; v < 4; ++v) {
     float p[8];
@@ -630,11 +631,15 @@ void ScaledIDCT4Plain(const int16_t* c, int rows, const QuantTable& q, int16_t* 
     inverse(x[0][u], x[1][u], x[2][u], x[3][u], y);
     for (int l = 0; l < 4; ++l) t[u][l] = y[l];
   }
-  for (int l = 0; l < 4; ++l) {
-    float y[4];
-    inverse(t[0][l], t[1][l], t[2][l], t[3][l], y);
-    for (int k = 0; k < 4; ++k) {
-      float v = y[k] < -1024.0f ? -1024.0f : (y[k] > 1023.0f ? 1023.0f : y[k]);
+  float m[4][4];
+  for (int l = 0; l < 4; ++l) inverse(t[0][l], t[1][l], t[2][l], t[3][l], m[l]);
+  // Two rows or two columns: the means of pairs, before rounding.
+  for (int l = 0; l < down; ++l) {
+    for (int k = 0; k < across; ++k) {
+      float v = down == 2 ? (m[2 * l][k] + m[2 * l + 1][k]) * 0.5f
+                : across == 2 ? (m[l][2 * k] + m[l][2 * k + 1]) * 0.5f
+                              : m[l][k];
+      v = v < -1024.0f ? -1024.0f : (v > 1023.0f ? 1023.0f : v);
       out[uint64_t(l) * stride + k] = int16_t(int32_t(v + (v >= 0 ? 0.5f : -0.5f)));
     }
   }
@@ -653,18 +658,35 @@ inline void Inverse4x4(__m128 x[4]) {
   x[3] = _mm_sub_ps(e0, o0);
 }
 
-// The folded rows x[v'] (lanes u') to 4 rows of 4 samples.
-inline void Finish4x4(__m128 x[4], int16_t* out, uint32_t stride) {
+// The folded rows x[v'] (lanes u') to 4 rows of 4 samples, or to the means
+// of their pairs of rows (`down` 2) or of columns (`across` 2).
+inline void Finish4x4(__m128 x[4], int16_t* out, uint32_t stride, int across, int down) {
   Inverse4x4(x);
   _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]);
   Inverse4x4(x);
   _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]);
-  const __m128 lowest = _mm_set1_ps(-1024.0f), highest = _mm_set1_ps(1023.0f);
-  const __m128 sign = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f);
-  for (int l = 0; l < 4; ++l) {
+  const __m128 half = _mm_set1_ps(0.5f);
+  if (down == 2) {
+    x[0] = _mm_mul_ps(_mm_add_ps(x[0], x[1]), half);
+    x[1] = _mm_mul_ps(_mm_add_ps(x[2], x[3]), half);
+  } else if (across == 2) {
+    for (int l = 0; l < 4; ++l) {
+      x[l] = _mm_mul_ps(_mm_add_ps(x[l], _mm_shuffle_ps(x[l], x[l], _MM_SHUFFLE(2, 3, 0, 1))), half);
+    }
+  }
+  const __m128 lowest = _mm_set1_ps(-1024.0f), highest = _mm_set1_ps(1023.0f), sign = _mm_set1_ps(-0.0f);
+  for (int l = 0; l < down; ++l) {
     const __m128 v = _mm_min_ps(_mm_max_ps(x[l], lowest), highest);
-    const __m128i r = _mm_cvttps_epi32(_mm_add_ps(v, _mm_or_ps(_mm_and_ps(v, sign), half)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + uint64_t(l) * stride), _mm_packs_epi32(r, r));
+    __m128i r = _mm_cvttps_epi32(_mm_add_ps(v, _mm_or_ps(_mm_and_ps(v, sign), half)));
+    int16_t* target = out + uint64_t(l) * stride;
+    if (across == 2) {
+      // The means are in lanes 0 and 2.
+      r = _mm_shuffle_epi32(r, _MM_SHUFFLE(3, 1, 2, 0));
+      const int32_t two = _mm_cvtsi128_si32(_mm_packs_epi32(r, r));
+      std::memcpy(target, &two, sizeof two);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packs_epi32(r, r));
+    }
   }
 }
 
@@ -680,7 +702,8 @@ inline void WeighRow(const int16_t* c, const QuantTable& q, int r, __m128* low, 
                      _mm_load_ps(q.weights4 + 8 * r + 4));
 }
 
-void ScaledIDCT4SSE2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
+void ScaledIDCT4SSE2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride, int across,
+                     int down) {
   __m128 x[4];
   for (int v = 0; v < 4; ++v) {
     __m128 low, high;
@@ -693,7 +716,7 @@ void ScaledIDCT4SSE2(const int16_t* c, int rows, const QuantTable& q, int16_t* o
     }
     x[v] = FoldRow(low, high);
   }
-  Finish4x4(x, out, stride);
+  Finish4x4(x, out, stride, across, down);
 }
 #endif  // DEXJPEG_SSE2
 
@@ -703,14 +726,15 @@ DEXJPEG_AVX2 inline __m256 WeighRowAVX2(const int16_t* c, const QuantTable& q, i
   return _mm256_mul_ps(_mm256_cvtepi32_ps(row), _mm256_loadu_ps(q.weights4 + 8 * r));
 }
 
-DEXJPEG_AVX2 void ScaledIDCT4AVX2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
+DEXJPEG_AVX2 void ScaledIDCT4AVX2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride,
+                                  int across, int down) {
   __m128 x[4];
   for (int v = 0; v < 4; ++v) {
     __m256 p = WeighRowAVX2(c, q, v);
     if (v > 0 && rows > 4) p = _mm256_add_ps(p, WeighRowAVX2(c, q, 8 - v));
     x[v] = FoldRow(_mm256_castps256_ps128(p), _mm256_extractf128_ps(p, 1));
   }
-  Finish4x4(x, out, stride);
+  Finish4x4(x, out, stride, across, down);
 }
 #endif  // DEXJPEG_AVX2_FORM
 
@@ -721,8 +745,8 @@ struct IDCTForm {
   Transform quarter;  // inputs in rows and columns 0..3
   Transform corner;   // inputs in rows and columns 0..1
   BlockTransformer::Pair pair;  // two 8x8 transforms at once, or null
-  // To 4 x 4 means; `rows` as ScaledIDCT2 takes it.
-  void (*scaled4)(const int16_t*, int rows, const QuantTable&, int16_t*, uint32_t);
+  // To 4 x 4, 4 x 2 or 2 x 4 means; `rows` as ScaledIDCT2 takes it.
+  void (*scaled4)(const int16_t*, int rows, const QuantTable&, int16_t*, uint32_t, int across, int down);
 };
 
 const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain, nullptr, ScaledIDCT4Plain};
@@ -939,8 +963,8 @@ void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q,
     ScaledIDCT2(c, rows, q, out, stride);
     return;
   }
-  if (across == 4 && down == 4) {
-    CurrentIDCT().scaled4(c, rows, q, out, stride);
+  if (across <= 4 && down <= 4) {
+    CurrentIDCT().scaled4(c, rows, q, out, stride, across, down);
     return;
   }
   AveragedInverseDCTBlock(c, lastIndex, q, out, stride, across, down);
