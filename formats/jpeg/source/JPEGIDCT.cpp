@@ -839,8 +839,54 @@ inline int16_t ScaledSample(float v) {
 //   out(0, 0) = sum A,  out(0, 1) = A(0) - sum of A over odd u = 2 A(0) - sum A,
 //   out(1, 0) = sum B,  out(1, 1) = 2 B(0) - sum B.
 // Rows 2, 4 and 6 carry only zero factors and are passed over.
+#if DEXJPEG_SSE2
+// The four samples from the row sums: `low` and `high` over every row used,
+// `firstLow` and `firstHigh` over row 0 (lanes u and u + 4).
+inline void Finish2x2(__m128 low, __m128 high, __m128 firstLow, __m128 firstHigh, int16_t* out, uint32_t stride) {
+  // Both sums at once: lanes 0, 1 of `pairs` hold A's halves, lanes 2, 3 p(0)'s.
+  const __m128 a = _mm_add_ps(low, high), p = _mm_add_ps(firstLow, firstHigh);
+  const __m128 pairs = _mm_add_ps(_mm_movelh_ps(a, p), _mm_movehl_ps(p, a));
+  // sumA in lane 0, sumP in lane 2.
+  const __m128 sums = _mm_add_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(3, 3, 1, 1)));
+  const __m128 sumA = _mm_shuffle_ps(sums, sums, 0), sumP = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(2, 2, 2, 2));
+  const __m128 a0 = _mm_shuffle_ps(low, low, 0), p0 = _mm_shuffle_ps(firstLow, firstLow, 0);
+  const __m128 two = _mm_set1_ps(2.0f);
+  const __m128 sumB = _mm_sub_ps(_mm_mul_ps(two, sumP), sumA), b0 = _mm_sub_ps(_mm_mul_ps(two, p0), a0);
+  // [sumA, 2 a0 - sumA, sumB, 2 b0 - sumB]
+  const __m128 firsts = _mm_unpacklo_ps(sumA, sumB);                                   // sumA sumB . .
+  const __m128 seconds = _mm_sub_ps(_mm_mul_ps(two, _mm_unpacklo_ps(a0, b0)), firsts);  // 2a0-sumA 2b0-sumB
+  __m128 v = _mm_unpacklo_ps(firsts, seconds);  // sumA, 2a0 - sumA, sumB, 2b0 - sumB
+  v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-1024.0f)), _mm_set1_ps(1023.0f));
+  const __m128 half = _mm_or_ps(_mm_and_ps(v, _mm_set1_ps(-0.0f)), _mm_set1_ps(0.5f));
+  const __m128i r = _mm_cvttps_epi32(_mm_add_ps(v, half));
+  const __m128i packed = _mm_packs_epi32(r, r);
+  const int32_t top = _mm_cvtsi128_si32(packed), bottom = _mm_cvtsi128_si32(_mm_srli_si128(packed, 4));
+  std::memcpy(out, &top, sizeof top);
+  std::memcpy(out + stride, &bottom, sizeof bottom);
+}
+#endif
+
+#if DEXJPEG_AVX2_FORM
+DEXJPEG_AVX2 void ScaledIDCT2AVX2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
+  const auto weigh = [&](int v) DEXJPEG_AVX2 {
+    const __m256i row = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * v)));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(row), _mm256_loadu_ps(q.weights2 + 8 * v));
+  };
+  const __m256 first = _mm256_add_ps(_mm256_setzero_ps(), weigh(0));
+  __m256 sum = first;
+  for (int v = 1; v < rows; v += 2) sum = _mm256_add_ps(sum, weigh(v));
+  Finish2x2(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1), _mm256_castps256_ps128(first),
+            _mm256_extractf128_ps(first, 1), out, stride);
+}
+#endif
+
 void ScaledIDCT2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
-  float sumA, a0, sumP, p0;
+#if DEXJPEG_AVX2_FORM
+  if (CurrentDecoderForm() == DecoderForm::kAVX2) {
+    ScaledIDCT2AVX2(c, rows, q, out, stride);
+    return;
+  }
+#endif
 #if DEXJPEG_SSE2
   __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps(), firstLow = low, firstHigh = high;
   for (int v = 0; v < rows; v += v == 0 ? 1 : 2) {
@@ -854,31 +900,22 @@ void ScaledIDCT2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, 
       firstHigh = high;
     }
   }
-  // Both sums at once: lanes 0, 1 of `sums` hold A's halves, lanes 2, 3 p(0)'s.
-  const __m128 a = _mm_add_ps(low, high), p = _mm_add_ps(firstLow, firstHigh);
-  const __m128 pairs = _mm_add_ps(_mm_movelh_ps(a, p), _mm_movehl_ps(p, a));
-  alignas(16) float lanes[4];
-  _mm_store_ps(lanes, pairs);
-  sumA = lanes[0] + lanes[1];
-  sumP = lanes[2] + lanes[3];
-  a0 = _mm_cvtss_f32(low);
-  p0 = _mm_cvtss_f32(firstLow);
+  Finish2x2(low, high, firstLow, firstHigh, out, stride);
 #else
   float a[8] = {}, first[8] = {};
   for (int v = 0; v < rows; v += v == 0 ? 1 : 2) {
     for (int u = 0; u < 8; ++u) a[u] += float(c[8 * v + u]) * q.weights2[8 * v + u];
     if (v == 0) std::memcpy(first, a, sizeof a);
   }
-  sumA = ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
-  sumP = ((first[0] + first[4]) + (first[1] + first[5])) + ((first[2] + first[6]) + (first[3] + first[7]));
-  a0 = a[0];
-  p0 = first[0];
-#endif
+  const float sumA = ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
+  const float sumP = ((first[0] + first[4]) + (first[1] + first[5])) + ((first[2] + first[6]) + (first[3] + first[7]));
+  const float a0 = a[0], p0 = first[0];
   const float sumB = 2 * sumP - sumA, b0 = 2 * p0 - a0;
   out[0] = ScaledSample(sumA);
   out[1] = ScaledSample(2 * a0 - sumA);
   out[stride] = ScaledSample(sumB);
   out[stride + 1] = ScaledSample(2 * b0 - sumB);
+#endif
 }
 
 // Writes the means of `full` (8 rows of 8) over groups of (8 / across) x
