@@ -467,7 +467,7 @@ void JPEGDecoder::ParseQuantTables(const uint8_t* p, uint32_t length) {
     for (int k = 0; k < 64; ++k) {
       values[kZigZag[k]] = pq ? BigEndian16(p + 1 + 2 * k) : p[1 + k];
     }
-    ScaleQuantTable(values, &fQuantTables[tq]);
+    ScaleQuantTable(values, &fQuantTables[tq], fBlockSide != 8);
     fContentHandler->QuantTable(pq, values, tq);
     p += 1 + need;
     length -= 1 + need;

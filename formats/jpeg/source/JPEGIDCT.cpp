@@ -350,12 +350,14 @@ const MeanTables kMeans;
 
 }  // namespace
 
-void ScaleQuantTable(const uint16_t values[64], QuantTable* table) {
+void ScaleQuantTable(const uint16_t values[64], QuantTable* table, bool scaled) {
   for (int n = 0; n < 64; ++n) {
-    const float cu = n % 8 == 0 ? 0.70710678f : 1.0f, cv = n / 8 == 0 ? 0.70710678f : 1.0f;
-    table->weights[n] = 2.0f * float(values[n]) * cu * cv;
-    table->weights2[n] = table->weights[n] * kMeans.mean2[n % 8] * kMeans.mean2[n / 8];
-    table->weights4[n] = table->weights[n] * kMeans.fold4[n % 8] * kMeans.fold4[n / 8];
+    if (scaled) {
+      const float cu = n % 8 == 0 ? 0.70710678f : 1.0f, cv = n / 8 == 0 ? 0.70710678f : 1.0f;
+      table->weights[n] = 2.0f * float(values[n]) * cu * cv;
+      table->weights2[n] = table->weights[n] * kMeans.mean2[n % 8] * kMeans.mean2[n / 8];
+      table->weights4[n] = table->weights[n] * kMeans.fold4[n % 8] * kMeans.fold4[n / 8];
+    }
     const float f = float(values[n]) * kAANScale[n / 8] * kAANScale[n % 8] * 65536.0f + 0.5f;
     // Tables past 16 bits of range cannot come from 8-bit data; cap them so
     // the factor stays a 32-bit value.

@@ -29,8 +29,9 @@ struct QuantTable {
   alignas(16) float weights4[64];
 };
 
-// Fills `table` from 64 table values in natural order.
-void ScaleQuantTable(const uint16_t values[64], QuantTable* table);
+// Fills `table` from 64 table values in natural order: the float weights
+// only when `scaled` (half- and quarter-size decodes read them).
+void ScaleQuantTable(const uint16_t values[64], QuantTable* table, bool scaled);
 
 // The value every sample of a DC-only block takes.
 inline int16_t DCSample(int16_t dc, const QuantTable& q) {
