@@ -89,8 +89,9 @@ bool JPEGDecoder::HandleRestart() {
 // longest code (16 bits) and its extra bits (11). The fast form reads the
 // input buffer directly at state.p; the caller guarantees kFastBlockBytes
 // buffered bytes, more than any block can use, and a marker is never
-// consumed (it feeds 1-bits). The careful form goes through NextEntropyByte,
-// which feeds 0-bits at markers and past the end of the data.
+// consumed (it feeds 1-bits). The careful form takes the bytes before the
+// next marker directly and the rest through NextEntropyByte, which feeds
+// 0-bits at markers and past the end of the data.
 template <bool kFast, bool kDCOnly>
 inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coefficients, ScanComponent& component,
                                                                     BitState& state) {
@@ -123,7 +124,15 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
           ++p;
         }
       } else {
-        b = NextEntropyByte();
+        // Bytes before the next marker are data (a 0xFF there is stuffed),
+        // taken as NextEntropyByte would take them.
+        const uint8_t* q = fInput.Cursor();
+        if (q < fInput.MarkerAhead(q)) {
+          b = q[0];
+          fInput.Advance(b == 0xFF ? 2 : 1);
+        } else {
+          b = NextEntropyByte();
+        }
       }
       bits |= uint64_t(b) << (56 - count);
       count += 8;

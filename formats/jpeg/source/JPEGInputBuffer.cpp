@@ -95,8 +95,7 @@ bool JPEGInputBuffer::Read(uint8_t* destination, uint32_t n) {
   return done == n;
 }
 
-const uint8_t* JPEGInputBuffer::MarkerAhead(const uint8_t* from) {
-  if (fMarker && from >= fMarkerFrom && from <= fMarker) return fMarker;
+const uint8_t* JPEGInputBuffer::FindMarker(const uint8_t* from) {
   const uint8_t* end = fBuffer + fCount;
   const uint8_t* q = from;
   while (q < end) {

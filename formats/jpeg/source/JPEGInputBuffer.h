@@ -38,7 +38,9 @@ class JPEGInputBuffer {
   // is the last byte buffered; the end of the buffered bytes when there is
   // none. Kept until the buffered bytes change, so asking again as the
   // cursor moves towards it costs nothing.
-  const uint8_t* MarkerAhead(const uint8_t* from);
+  const uint8_t* MarkerAhead(const uint8_t* from) {
+    return fMarker && from >= fMarkerFrom && from <= fMarker ? fMarker : FindMarker(from);
+  }
   // Skips n bytes, asking the reader to skip what is not buffered.
   void Skip(uint32_t n);
   // Copies n bytes out, reading straight from the reader what is not buffered.
@@ -46,6 +48,7 @@ class JPEGInputBuffer {
 
  private:
   bool Refill(uint32_t n);
+  const uint8_t* FindMarker(const uint8_t* from);
   void Changed() { fMarker = nullptr; }
 
   uint8_t* fBuffer = nullptr;
