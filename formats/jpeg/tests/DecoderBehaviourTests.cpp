@@ -415,11 +415,13 @@ TEST(DecoderInput, TransformSegmentChoosesPlainCMYK) {
 // A thread keeps the Huffman tables it built for its later decodes. Files
 // with tables of their own and the common ones, more of them than it keeps,
 // decoded one after another and again on one thread, give what each gives
-// on a thread of its own, where nothing was built before.
+// on a thread of its own, where nothing was built before. The large frame's
+// one pixel per block passes over its codes with windows built for that;
+// the small frames after it take theirs one by one with the same tables.
 TEST(DecoderTables, DecodesOnOneThreadGiveWhatFreshThreadsGive) {
-  const char* const kFiles[] = {"cjpeg-420-optimized.jpg", "ffmpeg-420.jpg",         "cjpeg-444.jpg",
-                                "imagemagick-cmyk.jpg",    "cjpeg-420-progressive.jpg", "ffmpeg-422.jpg",
-                                "cjpeg-grey.jpg",          "cjpeg-refinement-script.jpg"};
+  std::vector<std::string> names = {"cjpeg-420-optimized.jpg", "ffmpeg-420.jpg",         "cjpeg-444.jpg",
+                                    "imagemagick-cmyk.jpg",    "cjpeg-420-progressive.jpg", "ffmpeg-422.jpg",
+                                    "cjpeg-grey.jpg",          "cjpeg-refinement-script.jpg"};
   struct Output {
     DexJPEGResult result = 1;
     Image image;
@@ -430,13 +432,21 @@ TEST(DecoderTables, DecodesOnOneThreadGiveWhatFreshThreadsGive) {
     return out;
   };
   std::vector<std::vector<uint8_t>> files;
-  std::vector<Output> fresh;
-  for (const char* name : kFiles) {
-    files.push_back(ReadFile(std::string("tests/data/") + name));
+  for (const std::string& name : names) {
+    files.push_back(ReadFile("tests/data/" + name));
     ASSERT_FALSE(files.back().empty()) << name;
+  }
+  EncodeSpec large;
+  large.width = 400;
+  large.height = 320;
+  large.quality = 75;
+  files.insert(files.begin() + 3, Encode(large, MakeImage(400, 320, 3, 11)));
+  names.insert(names.begin() + 3, "400x320 4:2:0");
+  std::vector<Output> fresh;
+  for (size_t i = 0; i < files.size(); ++i) {
     for (bool reduced : {false, true}) {
-      std::thread([&] { fresh.push_back(decode(files.back(), reduced)); }).join();
-      ASSERT_EQ(fresh.back().result, 0) << name;
+      std::thread([&] { fresh.push_back(decode(files[i], reduced)); }).join();
+      ASSERT_EQ(fresh.back().result, 0) << names[i];
     }
   }
   std::thread([&] {
@@ -445,8 +455,8 @@ TEST(DecoderTables, DecodesOnOneThreadGiveWhatFreshThreadsGive) {
         for (bool reduced : {false, true}) {
           const Output again = decode(files[i], reduced);
           const Output& first = fresh[2 * i + (reduced ? 1 : 0)];
-          EXPECT_EQ(again.result, first.result) << kFiles[i];
-          EXPECT_TRUE(again.image.pixels == first.image.pixels) << kFiles[i] << (reduced ? " 1/8" : "") << " round " << round;
+          EXPECT_EQ(again.result, first.result) << names[i];
+          EXPECT_TRUE(again.image.pixels == first.image.pixels) << names[i] << (reduced ? " 1/8" : "") << " round " << round;
         }
       }
     }
