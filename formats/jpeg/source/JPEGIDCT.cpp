@@ -348,6 +348,9 @@ struct MeanTables {
 };
 const MeanTables kMeans;
 
+// How many rows of coefficients a block whose last index is `lastIndex` uses.
+inline int RowsUsed(int lastIndex) { return kMeans.rowsBelow[lastIndex < 0 ? 0 : (lastIndex > 64 ? 64 : lastIndex)]; }
+
 }  // namespace
 
 void ScaleQuantTable(const uint16_t values[64], QuantTable* table, bool scaled) {
@@ -738,6 +741,57 @@ DEXJPEG_AVX2 void ScaledIDCT4AVX2(const int16_t* c, int rows, const QuantTable& 
   }
   Finish4x4(x, out, stride, across, down);
 }
+
+// The 4 x 4 transform of two blocks at once, one in each half of the
+// vectors: the same operations lane by lane as ScaledIDCT4AVX2's.
+DEXJPEG_AVX2 inline void Inverse4x4x2(__m256 x[4]) {
+  const __m256 c1 = _mm256_set1_ps(kC1), c2 = _mm256_set1_ps(kC2), c3 = _mm256_set1_ps(kC3);
+  const __m256 e0 = _mm256_add_ps(x[0], _mm256_mul_ps(c2, x[2])), e1 = _mm256_sub_ps(x[0], _mm256_mul_ps(c2, x[2]));
+  const __m256 o0 = _mm256_add_ps(_mm256_mul_ps(c1, x[1]), _mm256_mul_ps(c3, x[3]));
+  const __m256 o1 = _mm256_sub_ps(_mm256_mul_ps(c3, x[1]), _mm256_mul_ps(c1, x[3]));
+  x[0] = _mm256_add_ps(e0, o0);
+  x[1] = _mm256_add_ps(e1, o1);
+  x[2] = _mm256_sub_ps(e1, o1);
+  x[3] = _mm256_sub_ps(e0, o0);
+}
+
+// _MM_TRANSPOSE4_PS in each half.
+DEXJPEG_AVX2 inline void Transpose4x4x2(__m256 x[4]) {
+  const __m256 t0 = _mm256_unpacklo_ps(x[0], x[1]), t2 = _mm256_unpacklo_ps(x[2], x[3]);
+  const __m256 t1 = _mm256_unpackhi_ps(x[0], x[1]), t3 = _mm256_unpackhi_ps(x[2], x[3]);
+  x[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  x[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  x[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  x[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+DEXJPEG_AVX2 inline __m128 FoldedRowAVX2(const int16_t* c, int rows, const QuantTable& q, int v) {
+  __m256 p = WeighRowAVX2(c, q, v);
+  if (v > 0 && rows > 4) p = _mm256_add_ps(p, WeighRowAVX2(c, q, 8 - v));
+  return FoldRow(_mm256_castps256_ps128(p), _mm256_extractf128_ps(p, 1));
+}
+
+DEXJPEG_AVX2 void ScaledIDCT4PairAVX2(const int16_t* a, int lastA, const int16_t* b, int lastB, const QuantTable& q,
+                                      int16_t* outA, int16_t* outB, uint32_t stride) {
+  const int rowsA = RowsUsed(lastA), rowsB = RowsUsed(lastB);
+  __m256 x[4];
+  for (int v = 0; v < 4; ++v) {
+    x[v] = _mm256_insertf128_ps(_mm256_castps128_ps256(FoldedRowAVX2(a, rowsA, q, v)), FoldedRowAVX2(b, rowsB, q, v), 1);
+  }
+  Inverse4x4x2(x);
+  Transpose4x4x2(x);
+  Inverse4x4x2(x);
+  Transpose4x4x2(x);
+  const __m256 lowest = _mm256_set1_ps(-1024.0f), highest = _mm256_set1_ps(1023.0f);
+  const __m256 sign = _mm256_set1_ps(-0.0f), half = _mm256_set1_ps(0.5f);
+  for (int l = 0; l < 4; ++l) {
+    const __m256 v = _mm256_min_ps(_mm256_max_ps(x[l], lowest), highest);
+    const __m256i r = _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_or_ps(_mm256_and_ps(v, sign), half)));
+    const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outA + uint64_t(l) * stride), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outB + uint64_t(l) * stride), _mm_unpackhi_epi64(packed, packed));
+  }
+}
 #endif  // DEXJPEG_AVX2_FORM
 
 // The transforms of one form, by how much of the block is used.
@@ -749,14 +803,16 @@ struct IDCTForm {
   BlockTransformer::Pair pair;  // two 8x8 transforms at once, or null
   // To 4 x 4, 4 x 2 or 2 x 4 means; `rows` as ScaledIDCT2 takes it.
   void (*scaled4)(const int16_t*, int rows, const QuantTable&, int16_t*, uint32_t, int across, int down);
+  BlockTransformer::Pair4 pair4;  // two blocks to 4 x 4 means at once, or null
 };
 
-const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain, nullptr, ScaledIDCT4Plain};
+const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain, nullptr, ScaledIDCT4Plain, nullptr};
 #if DEXJPEG_SSE2
-const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2, nullptr, ScaledIDCT4SSE2};
+const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2, nullptr, ScaledIDCT4SSE2, nullptr};
 #endif
 #if DEXJPEG_AVX2_FORM
-const IDCTForm kAVX2IDCT = {IDCT8x8AVX2, IDCT4x4SSE2, IDCT2x2SSE2, IDCT8x8PairAVX2, ScaledIDCT4AVX2};
+const IDCTForm kAVX2IDCT = {IDCT8x8AVX2,     IDCT4x4SSE2,         IDCT2x2SSE2,
+                            IDCT8x8PairAVX2, ScaledIDCT4AVX2, ScaledIDCT4PairAVX2};
 #endif
 
 const IDCTForm* FormTransforms(DecoderForm form) {
@@ -997,7 +1053,7 @@ void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q,
     }
     return;
   }
-  const int rows = kMeans.rowsBelow[lastIndex < 0 ? 0 : (lastIndex > 64 ? 64 : lastIndex)];
+  const int rows = RowsUsed(lastIndex);
   if (across == 2 && down == 2) {
     ScaledIDCT2(c, rows, q, out, stride);
     return;
@@ -1010,11 +1066,20 @@ void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q,
 }
 
 BlockTransformer::BlockTransformer(const QuantTable& q, uint32_t stride, int side)
-    : fQuant(q), fStride(stride), fSide(side), fPair(CurrentIDCT().pair) {}
+    : fQuant(q), fStride(stride), fSide(side), fPair(CurrentIDCT().pair), fPair4(CurrentIDCT().pair4) {}
 
 void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* out) {
   if (fSide != 8) {
-    ScaledInverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride, 4, 4);
+    if (lastIndex <= 1 || !fPair4) {
+      ScaledInverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride, 4, 4);
+    } else if (fPending) {
+      fPair4(fPending, fPendingLast, coefficients, lastIndex, fQuant, fPendingOut, out, fStride);
+      fPending = nullptr;
+    } else {
+      fPending = coefficients;
+      fPendingOut = out;
+      fPendingLast = lastIndex;
+    }
   } else if (lastIndex <= 10 || !fPair) {
     InverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride);
   } else if (fPending) {
@@ -1028,7 +1093,11 @@ void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* 
 
 void BlockTransformer::Flush() {
   if (!fPending) return;
-  InverseDCTBlock(fPending, 64, fQuant, fPendingOut, fStride);
+  if (fSide != 8) {
+    ScaledInverseDCTBlock(fPending, fPendingLast, fQuant, fPendingOut, fStride, 4, 4);
+  } else {
+    InverseDCTBlock(fPending, 64, fQuant, fPendingOut, fStride);
+  }
   fPending = nullptr;
 }
 

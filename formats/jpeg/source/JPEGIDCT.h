@@ -63,13 +63,16 @@ void ScaledInverseDCTBlock(const int16_t* coefficients, int lastIndex, const Qua
 
 // Transforms the blocks handed to it (as InverseDCTBlock, or to 4 x 4 means
 // as ScaledInverseDCTBlock when `side` is 4), all of one table and into rows
-// `stride` samples apart; where the form has one, two complete 8 x 8
-// transforms run at once. A block may be written only by a later Add or by Flush (or the
+// `stride` samples apart; where the form has one, two blocks (complete 8 x 8
+// ones, or any but DC-only ones to 4 x 4) are transformed at once. A block may be written only by a later Add or by Flush (or the
 // destructor): the caller flushes before it reads the samples.
 class BlockTransformer {
  public:
   using Pair = void (*)(const int16_t* a, const int16_t* b, const QuantTable& q, int16_t* outA, int16_t* outB,
                         uint32_t stride);
+  // Two blocks to 4 x 4 means at once, with their last indices.
+  using Pair4 = void (*)(const int16_t* a, int lastA, const int16_t* b, int lastB, const QuantTable& q, int16_t* outA,
+                         int16_t* outB, uint32_t stride);
 
   BlockTransformer(const QuantTable& q, uint32_t stride, int side = 8);
   BlockTransformer(const BlockTransformer&) = delete;
@@ -84,8 +87,10 @@ class BlockTransformer {
   uint32_t fStride;
   int fSide;
   Pair fPair;
+  Pair4 fPair4;
   const int16_t* fPending = nullptr;
   int16_t* fPendingOut = nullptr;
+  int fPendingLast = 0;
 };
 
 }  // namespace DexJPEG::Impl
