@@ -331,6 +331,10 @@ struct MeanTables {
   // minus that of 8 - u, and for u = 4 it is zero. fold4[u] is the first
   // factor with that sign.
   float fold4[8];
+  // Per coefficient (natural order): 2 C(u) C(v), and the products of the
+  // means and of the folds across and down, by which a table value becomes
+  // its weights.
+  float weight[64], means2[64], folds4[64];
   // How many rows of coefficients (from the top) a block whose last index
   // (one past the zig-zag position of its last coefficient) is k can use.
   uint8_t rowsBelow[65];
@@ -344,6 +348,11 @@ struct MeanTables {
       mean2[u] = std::fabs(sum) < 1e-9 ? 0.0f : float(sum / 4);
       fold4[u] = u == 4 ? 0.0f : float((u < 4 ? 1 : -1) * std::cos(u * pi / 16));
     }
+    for (int n = 0; n < 64; ++n) {
+      weight[n] = 2.0f * (n % 8 == 0 ? 0.70710678f : 1.0f) * (n / 8 == 0 ? 0.70710678f : 1.0f);
+      means2[n] = mean2[n % 8] * mean2[n / 8];
+      folds4[n] = fold4[n % 8] * fold4[n / 8];
+    }
   }
 };
 const MeanTables kMeans;
@@ -354,13 +363,15 @@ inline int RowsUsed(int lastIndex) { return kMeans.rowsBelow[lastIndex < 0 ? 0 :
 }  // namespace
 
 void ScaleQuantTable(const uint16_t values[64], QuantTable* table, bool scaled) {
-  for (int n = 0; n < 64; ++n) {
-    if (scaled) {
-      const float cu = n % 8 == 0 ? 0.70710678f : 1.0f, cv = n / 8 == 0 ? 0.70710678f : 1.0f;
-      table->weights[n] = 2.0f * float(values[n]) * cu * cv;
-      table->weights2[n] = table->weights[n] * kMeans.mean2[n % 8] * kMeans.mean2[n / 8];
-      table->weights4[n] = table->weights[n] * kMeans.fold4[n % 8] * kMeans.fold4[n / 8];
+  if (scaled) {
+    for (int n = 0; n < 64; ++n) {
+      const float weight = float(values[n]) * kMeans.weight[n];
+      table->weights[n] = weight;
+      table->weights2[n] = weight * kMeans.means2[n];
+      table->weights4[n] = weight * kMeans.folds4[n];
     }
+  }
+  for (int n = 0; n < 64; ++n) {
     const float f = float(values[n]) * kAANScale[n / 8] * kAANScale[n % 8] * 65536.0f + 0.5f;
     // Tables past 16 bits of range cannot come from 8-bit data; cap them so
     // the factor stays a 32-bit value.
