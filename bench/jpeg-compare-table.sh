@@ -5,7 +5,8 @@
 #   JPEG_COMPARE  the built jpeg-compare (build/release/bench/jpeg-compare)
 #   RUNS          fresh processes for each file and scale (default 5); the
 #                 median of their ratios counts
-#   FILE.jpg      more files beside the generated corpus (camera files)
+#   FILE.jpg      more files beside the generated corpus; without any, the
+#                 camera files and other encoders' files of the test data
 # Warm: one jpeg-compare run over every file, its medians of many decodes in
 # one process. Fresh: for each file and each of 1, 1/2, 1/4 and 1/8, RUNS
 # processes that each time their first decode of each decoder (our decoder's
@@ -13,7 +14,8 @@
 # are told from the file names the corpus is saved under: 4:2:0, 4:2:2,
 # 4:4:0, 4:4:4, grey, CMYK (and YCCK), progressive, and small (the
 # thumbnails, previews and camera file of 640x480 and less, whatever their
-# layout, and the files given). Pin it to a core (taskset) on a quiet machine.
+# layout, and the test data's or given files). Pin it to a core (taskset) on a
+# quiet machine.
 set -euo pipefail
 
 compare=${1:?usage: jpeg-compare-table.sh JPEG_COMPARE [RUNS [FILE.jpg ...]]}
@@ -24,6 +26,12 @@ trap 'rm -rf "$work"' EXIT
 
 # Generating the corpus times each case once too; that run is not counted.
 JPEG_COMPARE_RUNS=1 JPEG_COMPARE_SAVE="$work" "$compare" >"$work/corpus.txt"
+if [ $# -eq 0 ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  set -- "$root"/fetchora/imagelibrary/media/tests/data/cameras/*.jpg \
+    "$root"/fetchora/imagelibrary/metadata/tests/data/*.jpg \
+    "$root"/formats/handlers/tests/data/*.jpg "$root"/formats/jpeg/tests/data/*.jpg
+fi
 files=("$work"/*.jpg "$@")
 
 layout() {
