@@ -152,4 +152,19 @@ void* JPEGAllocator::operator new(std::size_t size) { return HostAllocate(size, 
 
 void JPEGAllocator::operator delete(void* block) { HostRelease(block, false); }
 
+void* JPEGAllocator::operator new(std::size_t size, std::align_val_t alignment) {
+  const uintptr_t align = uintptr_t(alignment);
+  void* raw = HostAllocate(uint64_t(size) + align + sizeof(void*), false);
+  const uintptr_t object = (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + align - 1) & ~(align - 1);
+  std::memcpy(reinterpret_cast<void*>(object - sizeof(void*)), &raw, sizeof raw);
+  return reinterpret_cast<void*>(object);
+}
+
+void JPEGAllocator::operator delete(void* block, std::align_val_t) {
+  if (!block) return;
+  void* raw;
+  std::memcpy(&raw, static_cast<uint8_t*>(block) - sizeof(void*), sizeof raw);
+  HostRelease(raw, false);
+}
+
 }  // namespace DexJPEG::Impl

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace DexJPEG::Impl {
 
@@ -33,6 +34,10 @@ class JPEGAllocator {
 
   static void* operator new(std::size_t size);
   static void operator delete(void* block);
+  // For objects aligned past what the host's blocks promise: the block is
+  // over-allocated, and the host's pointer kept just before the object.
+  static void* operator new(std::size_t size, std::align_val_t alignment);
+  static void operator delete(void* block, std::align_val_t alignment);
 };
 
 // A scratch block from the host, `alignment`-aligned, released on destruction.

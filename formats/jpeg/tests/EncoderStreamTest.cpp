@@ -5,6 +5,8 @@
 #include "formats/jpeg/source/JPEGEncoder.h"
 #include "formats/jpeg/source/JPEGEncoderDCT.h"
 
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -359,6 +361,36 @@ TEST(EncoderStream, ParallelJobsSplitColumnsAndMatchSerialOutput) {
   ASSERT_EQ(host.ranges.size(), 4u * 3u);  // three bands
   const std::vector<std::pair<uint32_t, uint32_t>> first(host.ranges.begin(), host.ranges.begin() + 4);
   EXPECT_EQ(first, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {3, 3}, {6, 3}, {9, 1}}));
+}
+
+// The encoder's tables are aligned for the vector forms past the 16 bytes a
+// host's blocks promise: its object lies at its own alignment whatever the
+// host answers, and the host gets back the very blocks it gave.
+TEST(EncoderStream, ObjectsKeepTheirAlignmentOnAHostsBlocks) {
+  static std::map<void*, void*> given;  // what the host answered -> what it allocated
+  DexJPEGMemoryManager memory{};
+  memory.allocate = [](void*, uint32_t size, uint8_t) -> void* {
+    auto* raw = static_cast<uint8_t*>(std::malloc(size + 48));
+    // 16 bytes past a 32-byte boundary: aligned for the host's promise only.
+    uint8_t* block = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + 31) & ~uintptr_t(31)) + 16;
+    given[block] = raw;
+    return block;
+  };
+  memory.release = [](void*, void* block, uint8_t) {
+    ASSERT_EQ(given.count(block), 1u);
+    std::free(given[block]);
+    given.erase(block);
+  };
+  DexJPEGLibTerminate();
+  DexJPEGLibInit(memory, defaultDexJPEGTaskManager);
+  DexJPEGEncodeOptions options;
+  DexJPEGEncodeOptionsInitDefault(&options);
+  auto* encoder = new DexJPEG::Impl::JPEGEncoder(DexJPEGWriter{}, options);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(encoder) % alignof(DexJPEG::Impl::JPEGEncoder), 0u);
+  delete encoder;
+  DexJPEGLibTerminate();
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
+  EXPECT_TRUE(given.empty());
 }
 
 // The object layer: a Writer subclass receives the stream and its close; every
