@@ -7,7 +7,9 @@
 // quality 90 by libjpeg. Everything runs in-process on bytes in memory. The
 // reference rotation does what jpegtran does for this image: read the
 // coefficients, transpose and mirror each block into the rotated arrays, and
-// write them with optimal Huffman tables.
+// write them with optimal Huffman tables. The full-size decode is also timed
+// on a camera's 160 x 120 embedded thumbnail, where the decoder's set-up
+// counts as much as its loops.
 #include "CompareMain.h"
 
 #include <cstdint>
@@ -26,60 +28,69 @@ namespace {
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3008;
+// A camera's embedded thumbnail.
+constexpr int kThumbWidth = 160;
+constexpr int kThumbHeight = 120;
 
-std::vector<uint8_t> MakePicture() {
-  std::vector<uint8_t> p(static_cast<size_t>(kWidth) * kHeight * 3);
+// grain false: the gradients and edges alone, as a picture scaled down to a
+// thumbnail keeps little of a photograph's grain.
+std::vector<uint8_t> MakePicture(int width, int height, bool grain) {
+  std::vector<uint8_t> p(static_cast<size_t>(width) * height * 3);
   uint32_t seed = 12345;
   auto noise = [&seed]() {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<int>((seed >> 24) & 15) - 8;
   };
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       const bool edge = ((x / 97) + (y / 61)) % 5 == 0;
-      int base[3] = {60 + x * 120 / kWidth + (edge ? 50 : 0), 80 + y * 100 / kHeight, 140 - (x + y) * 60 / (kWidth + kHeight)};
+      int base[3] = {60 + x * 120 / width + (edge ? 50 : 0), 80 + y * 100 / height, 140 - (x + y) * 60 / (width + height)};
       for (int c = 0; c < 3; ++c) {
-        int v = base[c] + noise() + ((x * 7 + y * 3 + c * 11) % 23) - 11;
-        p[(static_cast<size_t>(y) * kWidth + x) * 3 + c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        int v = base[c] + (grain ? noise() + ((x * 7 + y * 3 + c * 11) % 23) - 11 : 0);
+        p[(static_cast<size_t>(y) * width + x) * 3 + c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
       }
     }
   return p;
 }
 
-const std::vector<uint8_t>& Jpeg() {
-  static const std::vector<uint8_t> jpeg = [] {
-    std::vector<uint8_t> pixels = MakePicture();
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-      JSAMPROW row = &pixels[static_cast<size_t>(c.next_scanline) * kWidth * 3];
-      jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    free(out);
-    return bytes;
-  }();
-  return jpeg;
+std::vector<uint8_t> MakeJpeg(int width, int height, bool grain) {
+  std::vector<uint8_t> pixels = MakePicture(width, height, grain);
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = &pixels[static_cast<size_t>(c.next_scanline) * width * 3];
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> bytes(out, out + size);
+  free(out);
+  return bytes;
 }
 
-void DecodeOurs(benchmark::State& state) {
+const std::vector<uint8_t>& Jpeg(int width = kWidth) {
+  static const std::vector<uint8_t> full = MakeJpeg(kWidth, kHeight, true);
+  static const std::vector<uint8_t> thumbnail = MakeJpeg(kThumbWidth, kThumbHeight, false);
+  return width == kWidth ? full : thumbnail;
+}
+
+void DecodeOurs(benchmark::State& state, int width) {
   ZQZoneInitialize(PtZQHeapZone());
-  std::vector<uint8_t> jpeg = Jpeg();
-  std::vector<uint8_t> row(kWidth * 3);
+  const long height = width == kWidth ? kHeight : kThumbHeight;
+  std::vector<uint8_t> jpeg = Jpeg(width);
+  std::vector<uint8_t> row(size_t(width) * 3);
   for (auto _ : state) {
     _t_ZQStmRec* src = CharVecZQStmOpen(jpeg.data(), static_cast<long>(jpeg.size()), true);
     DCTDecodeParams params{};
@@ -89,14 +100,14 @@ void DecodeOurs(benchmark::State& state) {
     while (f->procs->fRead(row.data(), 1, row.size(), f) == row.size()) ++rows;
     f->procs->fClose(f);
     src->procs->fClose(src);
-    if (rows != kHeight) state.SkipWithError("decode failed");
+    if (rows != height) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(row.data());
   }
 }
 
-void DecodeReference(benchmark::State& state) {
-  const std::vector<uint8_t>& jpeg = Jpeg();
-  std::vector<uint8_t> row(kWidth * 3);
+void DecodeReference(benchmark::State& state, int width) {
+  const std::vector<uint8_t>& jpeg = Jpeg(width);
+  std::vector<uint8_t> row(size_t(width) * 3);
   for (auto _ : state) {
     jpeg_decompress_struct d;
     jpeg_error_mgr err;
@@ -195,7 +206,11 @@ void RotateReference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(DecodeOurs)->Name("FullSizeDecode/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeReference)->Name("FullSizeDecode/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeOurs, full, kWidth)->Name("FullSizeDecode/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeReference, full, kWidth)->Name("FullSizeDecode/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeOurs, thumbnail, kThumbWidth)->Name("ThumbnailDecode/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecodeReference, thumbnail, kThumbWidth)
+    ->Name("ThumbnailDecode/reference")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(RotateOurs)->Name("LosslessRotate90/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(RotateReference)->Name("LosslessRotate90/reference")->Unit(benchmark::kMillisecond);

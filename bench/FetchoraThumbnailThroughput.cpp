@@ -37,8 +37,16 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
+
+// The processor time this process has had, all of its threads together.
+double CpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 int gFiles = 2000;
 bool gPlain = false;
@@ -155,6 +163,7 @@ int main(int argc, char** argv) {
   PtComponentLoad::InitializeComponents();
 
   QElapsedTimer loadTime;
+  const double cpuBefore = CpuSeconds();
   loadTime.start();
   std::unique_ptr<DoDidirIrazav> dialog = surroundings.openDialog(card);
   cardbench::ThumbnailsDone everyItemLoaded(*dialog, gFiles);
@@ -172,13 +181,15 @@ int main(int argc, char** argv) {
     loop.exec();
   }
   const double ours = loadTime.elapsed() / 1000.0;
+  const double oursCpu = CpuSeconds() - cpuBefore;
   const int obtained = everyItemLoaded.real();
   dialog.reset();
 
   std::printf("fetchora thumbnail throughput: %d JPEGs of %d x %d %s, %s\n", gFiles, shape.width, shape.height,
               gPlain ? "without embedded thumbnails" : "with 160 x 120 EXIF thumbnails",
               cores > 0 ? qPrintable(QStringLiteral("on %1 cores").arg(cores)) : "on every core");
-  std::printf("ours   %8.2f s   (grid full at %.2f s; %d real thumbnails)\n", ours, gridSeconds, obtained);
+  std::printf("ours   %8.2f s   (grid full at %.2f s; %d real thumbnails; %.2f s of processor time)\n", ours,
+              gridSeconds, obtained, oursCpu);
   if (!gPlain) {
     int decoded = 0;
     const double floor = Floor(files, &decoded);
