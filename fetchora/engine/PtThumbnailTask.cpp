@@ -63,19 +63,21 @@ bool ReadScaled(const QString& path, PtPixmap& pixmap) {
 // PtThumbnailPool): the embedded one, read with the metadata; else, from all
 // of the bytes, the picture decoded at a reduced scale. From the first
 // bytes only, a picture without an embedded thumbnail sets wantsWholeFile
-// and gets nothing yet.
+// and gets nothing yet. values, when read, give the shot date.
 PtThumbnailResult MakeFromBytes(const QString& path, const QByteArray& bytes, bool whole, PtMediaMetadata& metadata,
-                                PtPixmaps* pixmaps, std::stop_token stop, bool& wantsWholeFile) {
+                                const PtPictureMetadata& values, PtPixmaps* pixmaps, std::stop_token stop,
+                                bool& wantsWholeFile) {
   PtThumbnailResult r;
   wantsWholeFile = false;
   try {
     if (stop.stop_requested())
       return r;
     int width = kThumbnailTaskWidth, height = kThumbnailTaskHeight;
-    long long date = 0;
+    long long date = values.date;
     bool quick = false;
     try {
-      quick = PtImageFile::getThumbnailQuickAndDateTime(metadata, r.pixmap, width, height, date);
+      quick = values.read ? PtImageFile::getThumbnailQuick(metadata, r.pixmap, width, height)
+                          : PtImageFile::getThumbnailQuickAndDateTime(metadata, r.pixmap, width, height, date);
     } catch (...) {
       quick = false;
     }
@@ -103,7 +105,9 @@ PtThumbnailResult MakeFromBytes(const QString& path, const QByteArray& bytes, bo
     if (!r.obtained)
       r.pixmap = PtThumbnailTask::placeholder(pixmaps, 408);
     PtDate when(0LL);
-    if (metadata.isValid() && metadata.getDateTime(when))
+    if (values.read)
+      r.dateTime = values.date;
+    else if (metadata.isValid() && metadata.getDateTime(when))
       r.dateTime = when.localTime64();
   } catch (...) {
     r = PtThumbnailResult();
@@ -431,7 +435,8 @@ void PtThumbnailPool::run(std::stop_token stop) {
         if (job.readMetadata)
           done.metadata = PtPictureMetadata::of(metadata);
         if (!stop.stop_requested())
-          done.thumbnail = MakeFromBytes(job.path, job.bytes, job.whole, metadata, mPixmaps, stop, done.wantsWholeFile);
+          done.thumbnail =
+              MakeFromBytes(job.path, job.bytes, job.whole, metadata, done.metadata, mPixmaps, stop, done.wantsWholeFile);
       } catch (...) {
         done.thumbnail = PtThumbnailResult();
         done.thumbnail.pixmap = PtThumbnailTask::placeholder(mPixmaps, 408);

@@ -630,14 +630,21 @@ bool PtImageFile::getThumbnailQuickAndDateTime(const QString& path, PtPixmap& pi
 bool PtImageFile::getThumbnailQuickAndDateTime(PtMediaMetadata& metadata, PtPixmap& pixmap, int& width, int& height,
                                                long long& date)
 {
+  if (metadata.isValid()) {
+    PtDate when(0LL); // set by getDateTime; no reading of the clock
+    date = metadata.getDateTime(when) ? when.localTime64() : 0;
+  }
+  return getThumbnailQuick(metadata, pixmap, width, height);
+}
+
+bool PtImageFile::getThumbnailQuick(PtMediaMetadata& metadata, PtPixmap& pixmap, int& width, int& height)
+{
   if (width == 0)
     width = 160;
   if (height == 0)
     height = 160;
   if (!metadata.isValid())
     return false;
-  PtDate when(0LL); // set by getDateTime; no reading of the clock
-  date = metadata.getDateTime(when) ? when.localTime64() : 0;
   _t_MetadataPool* pool = metadata.getMDPool();
   const uint8_t* bytes = nullptr;
   int32_t length = 0, rotated = 0, w = 0, h = 0;

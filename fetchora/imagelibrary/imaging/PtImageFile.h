@@ -42,6 +42,8 @@ public:
   // seconds (0 when the file has none).
   static bool getThumbnailQuickAndDateTime(const QString& path, PtPixmap& pixmap, int& width, int& height,
                                            long long& date);
+  // The embedded thumbnail from metadata read beforehand, without the date.
+  static bool getThumbnailQuick(PtMediaMetadata& metadata, PtPixmap& pixmap, int& width, int& height);
   // The same from metadata read beforehand.
   static bool getThumbnailQuickAndDateTime(PtMediaMetadata& metadata, PtPixmap& pixmap, int& width, int& height,
                                            long long& date);
