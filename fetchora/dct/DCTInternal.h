@@ -430,6 +430,9 @@ void DCTPrepareOutput(DCTGlobals* g);
 // Inverse transform of one dequantised block (natural order, consumed) into
 // 8 x 8 samples at `out` with row pitch `stride`.
 void DCTInverseTransform(int32_t* block, int maxRow, int maxCol, uint8_t* out, uint32_t stride);
+// The same in plain integers, one lane at a time: what DCTInverseTransform
+// does on a processor without AVX2, and the form its vector one must match.
+void DCTInverseTransformPlain(int32_t* block, int maxRow, int maxCol, uint8_t* out, uint32_t stride);
 // Raster mode: transforms MCU row `stripIndex` from the raster into the strips.
 void DCTStripFromRaster(DCTGlobals* g, uint32_t stripIndex);
 // Fills the row buffer with output row (a, b) of the current strip.

@@ -369,10 +369,127 @@ void ApplyTransform(const DCTGlobals* g, uint8_t* row) {
   }
 }
 
+#if DCT_HAVE_SSSE3
+// The transform with each row of the block in one AVX2 register: the same
+// additions and arithmetic shifts as Inverse1D, eight lanes at a time, so its
+// bytes are those of the plain form.
+__attribute__((target("avx2"))) inline __m256i Mul707Avx2(__m256i a) {
+  const __m256i s = _mm256_add_epi32(a, _mm256_srai_epi32(a, 2));
+  return _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_srai_epi32(_mm256_add_epi32(s, _mm256_srai_epi32(a, 4)), 3)), 1);
+}
+__attribute__((target("avx2"))) inline __m256i Mul541Avx2(__m256i a) {
+  const __m256i s = _mm256_add_epi32(a, _mm256_srai_epi32(a, 4));
+  const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(a, _mm256_srai_epi32(s, 2)), 6);
+  return _mm256_srai_epi32(_mm256_add_epi32(s, t), 1);
+}
+__attribute__((target("avx2"))) inline __m256i Mul383Avx2(__m256i a) {
+  return _mm256_add_epi32(_mm256_srai_epi32(_mm256_sub_epi32(a, _mm256_srai_epi32(a, 2)), 1),
+                          _mm256_srai_epi32(_mm256_sub_epi32(a, _mm256_srai_epi32(a, 6)), 7));
+}
+__attribute__((target("avx2"))) inline __m256i Mul1307Avx2(__m256i a) {
+  const __m256i q = _mm256_srai_epi32(a, 2);
+  return _mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(a, q), _mm256_srai_epi32(a, 4)),
+                          _mm256_srai_epi32(_mm256_sub_epi32(a, q), 7));
+}
+
+// One-dimensional transform down the eight registers, lane by lane.
+__attribute__((target("avx2"))) inline void Inverse1DAvx2(__m256i (&p)[8]) {
+  const __m256i t10 = _mm256_add_epi32(p[0], p[4]), t11 = _mm256_sub_epi32(p[0], p[4]);
+  const __m256i t12 = Mul707Avx2(_mm256_sub_epi32(p[2], p[6]));
+  const __m256i t13 = _mm256_add_epi32(_mm256_add_epi32(p[2], p[6]), t12);
+  const __m256i e0 = _mm256_add_epi32(t10, t13), e3 = _mm256_sub_epi32(t10, t13);
+  const __m256i e1 = _mm256_add_epi32(t11, t12), e2 = _mm256_sub_epi32(t11, t12);
+  const __m256i z13 = _mm256_add_epi32(p[5], p[3]), z2 = _mm256_sub_epi32(p[5], p[3]);
+  const __m256i z11 = _mm256_add_epi32(p[1], p[7]), z4 = _mm256_sub_epi32(p[1], p[7]);
+  const __m256i z5 = Mul383Avx2(_mm256_add_epi32(z2, z4));
+  const __m256i o11 = Mul707Avx2(_mm256_sub_epi32(z11, z13));
+  const __m256i o10 = _mm256_add_epi32(Mul541Avx2(z2), z5);
+  const __m256i o12 = _mm256_sub_epi32(Mul1307Avx2(z4), z5);
+  const __m256i o5 = _mm256_add_epi32(o10, o11), o6 = _mm256_add_epi32(o11, o12);
+  const __m256i o7 = _mm256_add_epi32(_mm256_add_epi32(z11, z13), o12);
+  p[0] = _mm256_add_epi32(e0, o7);
+  p[7] = _mm256_sub_epi32(e0, o7);
+  p[1] = _mm256_add_epi32(e1, o6);
+  p[6] = _mm256_sub_epi32(e1, o6);
+  p[2] = _mm256_add_epi32(e2, o5);
+  p[5] = _mm256_sub_epi32(e2, o5);
+  p[3] = _mm256_add_epi32(e3, o10);
+  p[4] = _mm256_sub_epi32(e3, o10);
+}
+
+__attribute__((target("avx2"))) inline void Transpose8x8Avx2(__m256i (&r)[8]) {
+  __m256i t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
+    t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    r[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+    r[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+  }
+}
+
+// The block's columns, then its rows; rows below maxRow are zero already,
+// so only those above it are read and cleared.
+__attribute__((target("avx2"))) void InverseTransformAvx2(int32_t* blk, int maxRow, uint8_t* out, uint32_t stride) {
+  __m256i r[8];
+  const __m256i zero = _mm256_setzero_si256();
+  for (int y = 0; y < 8; ++y) {
+    if (y <= maxRow) {
+      __m256i* row = reinterpret_cast<__m256i*>(blk + 8 * y);
+      r[y] = _mm256_loadu_si256(row);
+      _mm256_storeu_si256(row, zero);
+    } else {
+      r[y] = zero;
+    }
+  }
+  Inverse1DAvx2(r);
+  Transpose8x8Avx2(r);
+  Inverse1DAvx2(r);
+  Transpose8x8Avx2(r);
+  // Descaled, clamped to 0..255 by the two saturating packs, one row of
+  // eight bytes each.
+  for (int y = 0; y < 8; y += 4) {
+    const __m256i a = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(_mm256_srai_epi32(r[y], 18), _mm256_srai_epi32(r[y + 1], 18)), 0xD8);
+    const __m256i b = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(_mm256_srai_epi32(r[y + 2], 18), _mm256_srai_epi32(r[y + 3], 18)), 0xD8);
+    const __m256i bytes = _mm256_packus_epi16(a, b); // rows y, y + 2 | y + 1, y + 3
+    const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 0) * stride), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 1) * stride), high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 2) * stride), _mm_unpackhi_epi64(low, low));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 3) * stride), _mm_unpackhi_epi64(high, high));
+  }
+}
+
+const bool kHaveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 }  // namespace
 
-DCT_VECTOR_CLONES
 void DCTInverseTransform(int32_t* blk, int maxRow, int maxCol, uint8_t* out, uint32_t stride) {
+#if DCT_HAVE_SSSE3
+  if (maxRow != 0 && maxCol != 0 && kHaveAvx2) {
+    blk[0] += 0x2020000; // as the plain form's level shift
+    InverseTransformAvx2(blk, maxRow, out, stride);
+    return;
+  }
+#endif
+  DCTInverseTransformPlain(blk, maxRow, maxCol, out, stride);
+}
+
+DCT_VECTOR_CLONES
+void DCTInverseTransformPlain(int32_t* blk, int maxRow, int maxCol, uint8_t* out, uint32_t stride) {
   blk[0] += 0x2020000;  // level shift and rounding: 128.5 in 18 fractional bits
   if (maxRow == 0) {
     // Every column is its first row repeated, so every row is the same.

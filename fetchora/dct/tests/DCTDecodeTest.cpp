@@ -1,8 +1,10 @@
 // Tests of the decoding filter: layouts against libjpeg, exact output rules,
 // markers, and the messages of damaged input.
 #include <cmath>
+#include <random>
 
 #include "DCTTestSupport.h"
+#include "fetchora/dct/DCTInternal.h"
 
 namespace {
 
@@ -111,6 +113,26 @@ TEST_F(DCTTest, DCOnlyBlocksGiveExactSamples) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) EXPECT_EQ(ours.image.At(b * 8 + x, y, 0), expected);
   }
+}
+
+// The transform's vector form gives the plain form's bytes, and leaves the
+// block cleared as it does, whichever coefficient is a block's last: from
+// small values to ones that clamp both ways.
+TEST(DCTInverseTransformForms, TheVectorFormGivesThePlainFormsBytes) {
+  std::mt19937 random(7);
+  for (int last = 0; last < 64; ++last)
+    for (const int range : {64, 4096, 1 << 20, 1 << 24}) {
+      std::uniform_int_distribution<int32_t> value(-range, range);
+      alignas(32) int32_t a[64] = {}, b[64] = {};
+      for (int k = 0; k <= last; ++k) a[kDCTNaturalOrder[k]] = b[kDCTNaturalOrder[k]] = value(random);
+      uint8_t vector[8 * 16], plain[8 * 16];
+      std::memset(vector, 0xA5, sizeof vector);
+      std::memset(plain, 0xA5, sizeof plain);
+      DCTInverseTransform(a, kDCTRowBound[last], kDCTColBound[last], vector + 3, 16);
+      DCTInverseTransformPlain(b, kDCTRowBound[last], kDCTColBound[last], plain + 3, 16);
+      ASSERT_EQ(0, std::memcmp(vector, plain, sizeof plain)) << "last " << last << ", values up to " << range;
+      for (int k = 0; k < 64; ++k) ASSERT_EQ(a[k], 0) << "last " << last;
+    }
 }
 
 // Horizontal chroma modes on a 4:2:2 image, checked against the chroma
