@@ -433,6 +433,10 @@ void DCTInverseTransform(int32_t* block, int maxRow, int maxCol, uint8_t* out, u
 // The same in plain integers, one lane at a time: what DCTInverseTransform
 // does on a processor without AVX2, and the form its vector one must match.
 void DCTInverseTransformPlain(int32_t* block, int maxRow, int maxCol, uint8_t* out, uint32_t stride);
+// Left and right chroma of each of n samples of a row under chroma mode 1
+// (the slope-limited one); plain: one sample at a time, the form the vector
+// one must match.
+void DCTSlopePairs(const uint8_t* samples, uint32_t n, uint8_t* left, uint8_t* right, bool plain);
 // Raster mode: transforms MCU row `stripIndex` from the raster into the strips.
 void DCTStripFromRaster(DCTGlobals* g, uint32_t stripIndex);
 // Fills the row buffer with output row (a, b) of the current strip.

@@ -162,9 +162,60 @@ void UpsampleChroma(int mode, const uint8_t* s, uint32_t n, uint8_t* out, uint32
   }
 }
 
-// Left and right chroma of every sample of a row under mode 1, in two arrays.
+#if DCT_HAVE_SSSE3
+const bool kHaveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Sixteen 16-bit lanes of 0..255 stored as sixteen bytes.
+__attribute__((target("avx2"))) inline void StoreLowBytes(uint8_t* to, __m256i v) {
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(bytes));
+}
+
+// SlopePairs for the sixteen inner samples from `i` on, in 16-bit lanes
+// (every value it forms fits in them).
+__attribute__((target("avx2"))) inline void SlopeStepAvx2(const uint8_t* s, uint32_t i, uint8_t* left, uint8_t* right) {
+  const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2), low = _mm256_set1_epi16(0xFF);
+  const __m256i p = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1)));
+  const __m256i c = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+  const __m256i nx = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1)));
+  const __m256i f = _mm256_sub_epi16(c, p), g = _mm256_sub_epi16(nx, c);
+  const __m256i a = _mm256_abs_epi16(f), b = _mm256_abs_epi16(g);
+  const __m256i w0 =
+      _mm256_min_epi16(_mm256_add_epi16(_mm256_min_epi16(a, b), _mm256_min_epi16(a, b)), _mm256_max_epi16(a, b));
+  const __m256i rising = _mm256_cmpgt_epi16(f, zero);
+  const __m256i mono = _mm256_or_si256(_mm256_and_si256(rising, _mm256_cmpgt_epi16(g, zero)),
+                                       _mm256_and_si256(_mm256_cmpgt_epi16(zero, f), _mm256_cmpgt_epi16(zero, g)));
+  const __m256i signedW = _mm256_blendv_epi8(_mm256_sub_epi16(zero, w0), w0, rising);
+  const __m256i w = _mm256_and_si256(mono, _mm256_srai_epi16(_mm256_add_epi16(signedW, two), 2));
+  // The low byte of each lane, as the plain form's cast keeps it.
+  StoreLowBytes(left + i, _mm256_and_si256(_mm256_sub_epi16(c, w), low));
+  StoreLowBytes(right + i, _mm256_and_si256(_mm256_add_epi16(c, w), low));
+}
+
+// SlopePairs' inner samples from `i` on, sixteen at a time, the last sixteen
+// overlapping those before (each pair depends only on its neighbours); the
+// index it stopped at.
+__attribute__((target("avx2"))) uint32_t SlopePairsAvx2(const uint8_t* s, uint32_t i, uint32_t n, uint8_t* left,
+                                                        uint8_t* right) {
+  for (; i + 16 < n; i += 16) SlopeStepAvx2(s, i, left, right);
+  if (i + 1 < n && n >= 18) {
+    SlopeStepAvx2(s, n - 17, left, right);
+    i = n - 1;
+  }
+  return i;
+}
+#else
+constexpr bool kHaveAvx2 = false;
+#endif
+
+// Left and right chroma of every sample of a row under mode 1, in two arrays;
+// vector: the inner samples in AVX2 registers.
 DCT_VECTOR_CLONES
-void SlopePairs(const uint8_t* __restrict s, uint32_t n, uint8_t* __restrict left, uint8_t* __restrict right) {
+void SlopePairs(const uint8_t* __restrict s, uint32_t n, uint8_t* __restrict left, uint8_t* __restrict right,
+                bool vector) {
   if (n == 0) return;
   auto edge = [&](uint32_t i) {
     int l, r;
@@ -173,7 +224,13 @@ void SlopePairs(const uint8_t* __restrict s, uint32_t n, uint8_t* __restrict lef
     right[i] = static_cast<uint8_t>(r);
   };
   edge(0);
-  for (uint32_t i = 1; i + 1 < n; ++i) {
+  uint32_t i = 1;
+#if DCT_HAVE_SSSE3
+  if (vector) i = SlopePairsAvx2(s, i, n, left, right);
+#else
+  (void)vector;
+#endif
+  for (; i + 1 < n; ++i) {
     const int p = s[i - 1], c = s[i], nx = s[i + 1];
     const int f = c - p, g = nx - c;
     const int a = f < 0 ? -f : f, b = g < 0 ? -g : g;
@@ -326,9 +383,9 @@ void ConvertChroma21(const DCTGlobals* g, const uint8_t* y, const uint8_t* cb, c
   if (g->chromaMode == 1) {
     uint8_t* left = ucr + width + 16;
     uint8_t* right = left + n + 8;
-    SlopePairs(cb, n, left, right);
+    SlopePairs(cb, n, left, right, kHaveAvx2);
     Interleave2(left, right, n, ucb);
-    SlopePairs(cr, n, left, right);
+    SlopePairs(cr, n, left, right, kHaveAvx2);
     Interleave2(left, right, n, ucr);
   } else {
     UpsampleChroma(g->chromaMode, cb, n, ucb, 2 * n);
@@ -469,13 +526,13 @@ __attribute__((target("avx2"))) void InverseTransformAvx2(int32_t* blk, int maxR
   }
 }
 
-const bool kHaveAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 }  // namespace
+
+void DCTSlopePairs(const uint8_t* s, uint32_t n, uint8_t* left, uint8_t* right, bool plain) {
+  SlopePairs(s, n, left, right, kHaveAvx2 && !plain);
+}
 
 void DCTInverseTransform(int32_t* blk, int maxRow, int maxCol, uint8_t* out, uint32_t stride) {
 #if DCT_HAVE_SSSE3

@@ -1,5 +1,6 @@
 // Tests of the decoding filter: layouts against libjpeg, exact output rules,
 // markers, and the messages of damaged input.
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -118,7 +119,7 @@ TEST_F(DCTTest, DCOnlyBlocksGiveExactSamples) {
 // The transform's vector form gives the plain form's bytes, and leaves the
 // block cleared as it does, whichever coefficient is a block's last: from
 // small values to ones that clamp both ways.
-TEST(DCTInverseTransformForms, TheVectorFormGivesThePlainFormsBytes) {
+TEST(DCTVectorForms, TheVectorFormGivesThePlainFormsBytes) {
   std::mt19937 random(7);
   for (int last = 0; last < 64; ++last)
     for (const int range : {64, 4096, 1 << 20, 1 << 24}) {
@@ -132,6 +133,40 @@ TEST(DCTInverseTransformForms, TheVectorFormGivesThePlainFormsBytes) {
       DCTInverseTransformPlain(b, kDCTRowBound[last], kDCTColBound[last], plain + 3, 16);
       ASSERT_EQ(0, std::memcmp(vector, plain, sizeof plain)) << "last " << last << ", values up to " << range;
       for (int k = 0; k < 64; ++k) ASSERT_EQ(a[k], 0) << "last " << last;
+    }
+}
+
+// Mode 1's chroma pairs in the vector form are the plain form's, over rows
+// of every length up to three vectors' worth: random samples, and steep
+// and shallow runs up and down, whose offsets are the largest.
+TEST(DCTVectorForms, TheVectorSlopesGiveThePlainFormsPairs) {
+  std::mt19937 random(11);
+  std::vector<std::vector<uint8_t>> rows;
+  for (int k = 0; k < 40; ++k) {
+    std::vector<uint8_t> row(53);
+    for (auto& v : row) v = static_cast<uint8_t>(random());
+    rows.push_back(row);
+  }
+  for (const int step : {1, 3, 40, 127}) {
+    std::vector<uint8_t> up(53), down(53);
+    for (size_t i = 0; i < up.size(); ++i) {
+      up[i] = static_cast<uint8_t>(std::min<size_t>(255, i * step + (i % 3)));
+      down[i] = static_cast<uint8_t>(255 - up[i]);
+    }
+    rows.push_back(up);
+    rows.push_back(down);
+  }
+  for (const auto& row : rows)
+    for (uint32_t n = 1; n <= row.size(); ++n) {
+      uint8_t vl[64], vr[64], pl[64], pr[64]; // filled apart, so that a sample left unwritten shows
+      std::memset(vl, 0xA5, sizeof vl);
+      std::memset(vr, 0xA5, sizeof vr);
+      std::memset(pl, 0x5A, sizeof pl);
+      std::memset(pr, 0x5A, sizeof pr);
+      DCTSlopePairs(row.data(), n, vl, vr, false);
+      DCTSlopePairs(row.data(), n, pl, pr, true);
+      ASSERT_EQ(0, std::memcmp(vl, pl, n)) << "n " << n;
+      ASSERT_EQ(0, std::memcmp(vr, pr, n)) << "n " << n;
     }
 }
 
