@@ -511,11 +511,20 @@ void Draw2DContext::DrawBox(const CRectL& rect, const BoxStyle& style) {
 // Pictures -------------------------------------------------------------------------------
 
 void Draw2DContext::DrawImage(const Draw2DImage& image, const CRectL& rect, float alpha) {
+  DrawImageBy(&plat::cg::Context::DrawImage, image, rect, alpha);
+}
+
+void Draw2DContext::DrawScaledImage(const Draw2DImage& image, const CRectL& rect, float alpha) {
+  DrawImageBy(&plat::cg::Context::DrawScaledImage, image, rect, alpha);
+}
+
+void Draw2DContext::DrawImageBy(void (plat::cg::Context::*draw)(const plat::cg::CGRect&, const plat::cg::Image&),
+                                const Draw2DImage& image, const CRectL& rect, float alpha) {
   if (!fContext)
     return;
   fContext->SaveGState();
   fContext->SetAlpha(alpha);
-  fContext->DrawImage(ToCGRect(rect), image.GetImage());
+  (fContext.get()->*draw)(ToCGRect(rect), image.GetImage());
   fContext->RestoreGState();
 }
 

@@ -44,6 +44,7 @@
 #include "framework/text/CString.h"
 
 namespace plat::cg {
+struct CGRect;
 class Context;
 class Image;
 class Layer;
@@ -210,6 +211,9 @@ public:
 
   // Pictures -------------------------------------------------------------------
   void DrawImage(const Draw2DImage& image, const Tarvo::CRectL& rect, float alpha);
+  /// DrawImage through the faster scaler of the 2D drawing layer where it
+  /// applies: the same picture within a few levels a channel.
+  void DrawScaledImage(const Draw2DImage& image, const Tarvo::CRectL& rect, float alpha);
   /// Where opaque words for rect may be written straight into the target,
   /// rows rowBytes apart, instead of drawing them; false when they must be
   /// drawn (turned or scaled, clipped, translucent, or not drawn in place).
@@ -251,6 +255,9 @@ public:
   plat::cg::Context* GetCGContext() const { return fContext.get(); }
 
 private:
+  void DrawImageBy(void (plat::cg::Context::*draw)(const plat::cg::CGRect&, const plat::cg::Image&),
+                   const Draw2DImage& image, const Tarvo::CRectL& rect, float alpha);
+
   std::unique_ptr<plat::cg::Context> fContext;
   int32_t fKind = -1;
   std::vector<uint8_t> fBuffer;

@@ -389,9 +389,9 @@ void CinemaImage2D::DrawInto(Draw2DContext& context, const Tarvo::CRectL& rect, 
     return;
   Compose();
   if (fComposed)
-    context.DrawImage(*fComposed, rect, alpha);
+    context.DrawScaledImage(*fComposed, rect, alpha);
   else if (fPicture)
-    context.DrawImage(*fPicture, rect, alpha);
+    context.DrawScaledImage(*fPicture, rect, alpha);
 }
 
 uint32_t CinemaImage2D::PixelAt(int32_t x, int32_t y) const {

@@ -20,6 +20,8 @@
 #include <numbers>
 #include <vector>
 
+#include <pixman.h>
+
 #include "platform/rgn/PlatRgn.h"
 
 namespace plat::cg {
@@ -204,6 +206,7 @@ struct Context::Impl {
     float lineWidth = 1;
     bool shadow = false;
     QPointF shadowOffset;
+    bool pathClip = false; // clipped by a path, which is antialiased
   };
 
   QImage image;              // the target, or the port's stand-in image
@@ -320,6 +323,7 @@ void Context::ClipToRect(const CGRect& r) {
 void Context::Clip() {
   fImpl->painter.setClipPath(fImpl->UserPath(), Qt::IntersectClip);
   fImpl->path = QPainterPath();
+  fImpl->state.pathClip = true;
 }
 
 void Context::SetShadow(float dx, float dy, float /*blur*/) {
@@ -504,6 +508,87 @@ void Context::DrawImage(const CGRect& r, const Image& image) {
   p.setRenderHint(QPainter::SmoothPixmapTransform, image.impl().interpolate);
   p.drawImage(QRectF(r.x, r.y, r.width, r.height), image.impl().image);
   p.restore();
+}
+
+namespace {
+
+/// pixman's layout of the same words; 0 for formats it does not share.
+pixman_format_code_t PixmanFormat(QImage::Format format) {
+  switch (format) {
+  case QImage::Format_RGB32: return PIXMAN_x8r8g8b8;
+  case QImage::Format_ARGB32_Premultiplied: return PIXMAN_a8r8g8b8;
+  default: return pixman_format_code_t(0);
+  }
+}
+
+/// Draws the picture into r resampled bilinearly by pixman, the picture's
+/// edge pixels repeated outward as Qt's resampling does; false, drawing
+/// nothing, where the target, the picture, the state or r are not what it
+/// draws (r must land on whole pixels, moved only, and differ from the
+/// picture's size).
+bool ResampleThroughPixman(Context::Impl& d, const CGRect& r, const Image::Impl& picture) {
+  const QImage& source = picture.image;
+  const pixman_format_code_t from = PixmanFormat(source.format()), to = PixmanFormat(d.image.format());
+  if (!picture.interpolate || from == 0 || to == 0 || !d.painter.isActive() || d.state.pathClip ||
+      d.painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const QTransform t = d.painter.deviceTransform();
+  if (t.type() > QTransform::TxTranslate)
+    return false;
+  const double edges[] = {r.x + t.dx(), r.y + t.dy(), double(r.x) + r.width + t.dx(),
+                          double(r.y) + r.height + t.dy()};
+  for (const double e : edges)
+    if (!(std::abs(e) < 1 << 28) || e != std::round(e))
+      return false;
+  const auto left = int32_t(edges[0]), top = int32_t(edges[1]);
+  const int32_t width = int32_t(edges[2]) - left, height = int32_t(edges[3]) - top;
+  // Unscaled pictures are copied as they are.
+  if (width <= 0 || height <= 0 || (width == source.width() && height == source.height()))
+    return false;
+  pixman_region32_t clip;
+  pixman_region32_init_rect(&clip, 0, 0, uint32_t(d.image.width()), uint32_t(d.image.height()));
+  if (d.painter.hasClipping()) {
+    std::vector<pixman_box32_t> boxes;
+    for (const QRect& c : t.map(d.painter.clipRegion()))
+      boxes.push_back({c.left(), c.top(), c.left() + c.width(), c.top() + c.height()});
+    pixman_region32_t region;
+    pixman_region32_init_rects(&region, boxes.data(), int(boxes.size()));
+    pixman_region32_intersect(&clip, &clip, &region);
+    pixman_region32_fini(&region);
+  }
+  // Read only: constBits never detaches either image.
+  pixman_image_t* src = pixman_image_create_bits_no_clear(
+      from, source.width(), source.height(), reinterpret_cast<uint32_t*>(const_cast<uchar*>(source.constBits())),
+      int(source.bytesPerLine()));
+  pixman_image_t* dst = pixman_image_create_bits_no_clear(
+      to, d.image.width(), d.image.height(), reinterpret_cast<uint32_t*>(const_cast<uchar*>(d.image.constBits())),
+      int(d.image.bytesPerLine()));
+  const double opacity = d.painter.opacity();
+  const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(opacity * 0xFFFF))};
+  pixman_image_t* mask = opacity < 1 ? pixman_image_create_solid_fill(&alpha) : nullptr;
+  const bool ready = src != nullptr && dst != nullptr && (opacity >= 1 || mask != nullptr);
+  if (ready) {
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(source.width()) / width),
+                                pixman_double_to_fixed(double(source.height()) / height));
+    pixman_image_set_transform(src, &scale);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    pixman_image_set_clip_region32(dst, &clip);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, left, top, width, height);
+  }
+  for (pixman_image_t* image : {src, dst, mask})
+    if (image != nullptr)
+      pixman_image_unref(image);
+  pixman_region32_fini(&clip);
+  return ready;
+}
+
+} // namespace
+
+void Context::DrawScaledImage(const CGRect& r, const Image& image) {
+  if (!ResampleThroughPixman(*fImpl, r, image.impl()))
+    DrawImage(r, image);
 }
 
 bool Context::DirectPixels(const CGRect& r, uint8_t*& pixels, std::size_t& rowBytes) {

@@ -193,6 +193,12 @@ public:
   /// to end; nothing beyond either end.
   void DrawAxialShading(CGPoint start, CGPoint end, ShadingFunction fn, void* info);
   void DrawImage(const CGRect& r, const Image& image);
+  /// DrawImage, resampled by a faster bilinear scaler where the picture is
+  /// opaque or premultiplied, interpolated, and r lands on whole pixels of
+  /// a 32-bit target moved only, not clipped by a path: the same picture
+  /// within a few levels a channel (the two scalers weigh the four source
+  /// pixels with different precision).
+  void DrawScaledImage(const CGRect& r, const Image& image);
   void DrawLayerInRect(const CGRect& r, const Layer& layer);
   /// Where opaque native words 0xFFRRGGBB for r may be written straight
   /// into the target's memory, rows rowBytes apart, with the same result as

@@ -3,6 +3,8 @@
 // ends, images and layers with their alpha, and text boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -233,6 +235,77 @@ TEST(PlatCG, AnImageOverMemoryShowsWhatTheMemoryHoldsAndAMadeOneKeepsItsCopy) {
   EXPECT_EQ(b.At(0, 0), 0xFF00FF00u);
   EXPECT_FALSE(Image::Over(kBitmapARGB, 4, 4, 8, bytes, true)) << "rows too short";
   EXPECT_FALSE(Image::Over(kBitmapARGB, 2, 2, 8, nullptr, true));
+}
+
+// The faster scaler draws the picture DrawImage draws: within a few levels
+// a channel where it applies (shrunk and grown, moved, clipped, translucent,
+// on both targets), exactly the same where it does not.
+TEST(PlatCG, ScaledImagesDrawAsDrawImageDrawsThem) {
+  constexpr int32_t w = 90, h = 60;
+  std::vector<uint32_t> words(w * h);
+  uint32_t noise = 7;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const auto grain = static_cast<int32_t>(noise >> 27) - 16;
+      const auto channel = [grain](int32_t v) { return static_cast<uint32_t>(std::clamp(v + grain, 0, 255)); };
+      words[static_cast<size_t>(y) * w + x] = 0xFF000000u | channel(40 + 2 * x) << 16 |
+                                              channel(200 - 3 * y) << 8 | channel((x * 7 + y * 5) % 256);
+    }
+  auto opaque = Image::Make(kBitmapXRGB, w, h, w * 4, reinterpret_cast<const uint8_t*>(words.data()), true);
+  ASSERT_TRUE(opaque);
+  struct Case {
+    const char* what;
+    CGRect r;
+    void (*set)(Context&);
+    bool same; // not drawn by the faster scaler: exactly DrawImage's pixels
+  };
+  const Case cases[] = {
+      {"shrunk by two thirds", {5, 7, 60, 40}, nullptr, false},
+      {"shrunk to a quarter", {3, 2, 22, 15}, nullptr, false},
+      {"grown", {0, 0, 150, 97}, nullptr, false},
+      {"beyond the target", {-20, -9, 130, 90}, nullptr, false},
+      {"moved", {0, 0, 61, 41}, [](Context& c) { c.TranslateCTM(9, 4); }, false},
+      {"clipped", {5, 7, 60, 40}, [](Context& c) { c.ClipToRect({20, 10, 17, 31}); }, false},
+      {"translucent", {5, 7, 60, 40}, [](Context& c) { c.SetAlpha(0.4f); }, false},
+      {"half a pixel along", {5.5f, 7, 60, 40}, nullptr, true},
+      {"scaled by the context", {5, 7, 30, 20}, [](Context& c) { c.ScaleCTM(2, 2); }, true},
+      {"clipped by a path", {5, 7, 60, 40},
+       [](Context& c) {
+         c.AddArc(40, 30, 20, 0, 6.3f, false);
+         c.Clip();
+       },
+       true},
+  };
+  for (const int32_t kind : {kBitmapXRGB, kBitmapARGB})
+    for (const Case& c : cases) {
+      Bitmap before(100, 80, kind), after(100, 80, kind);
+      for (Bitmap* b : {&before, &after}) {
+        std::fill(b->pixels.begin(), b->pixels.end(), 0xFF305070u);
+        if (c.set != nullptr)
+          c.set(*b->context);
+      }
+      before.context->DrawImage(c.r, *opaque);
+      after.context->DrawScaledImage(c.r, *opaque);
+      before.context.reset();
+      after.context.reset();
+      if (c.same) {
+        EXPECT_EQ(after.pixels, before.pixels) << c.what << " on " << kind;
+        continue;
+      }
+      int32_t worst = 0;
+      int64_t total = 0;
+      for (size_t i = 0; i < before.pixels.size(); ++i)
+        for (int32_t shift : {0, 8, 16, 24}) {
+          const int32_t d = std::abs(static_cast<int32_t>((before.pixels[i] >> shift) & 0xFF) -
+                                     static_cast<int32_t>((after.pixels[i] >> shift) & 0xFF));
+          worst = std::max(worst, d);
+          total += d;
+        }
+      const double mean = static_cast<double>(total) / static_cast<double>(before.pixels.size() * 4);
+      EXPECT_LE(worst, 4) << c.what << " on " << kind;
+      EXPECT_LE(mean, 0.5) << c.what << " on " << kind;
+    }
 }
 
 TEST(PlatCG, TextMeasuresTheSameWhicheverFontCameBeforeAndOnAnyThread) {
