@@ -10,6 +10,7 @@
 #include "application/preview/CinemaImage2D.h"
 #include "application/preview/CinemaImageEnvelope.h"
 #include "framework/drawing/CRegion.h"
+#include "platform/rgn/PlatRgn.h"
 
 namespace KelvraUI {
 
@@ -93,9 +94,8 @@ void CinemaView2D::Draw(const Tarvo::CRegion& region) {
   GetView(view);
   // The scene is placed first: an opaque, unrotated picture drawn whole
   // hides everything under it, so the background is filled only around
-  // the largest one.
-  Tarvo::CRectL cover;
-  int64_t coverArea = 0;
+  // such pictures.
+  Tarvo::CRegion background(region.GetBounds());
   for (CinemaImage* item : GetLayer(kCinemaSceneLayer)) {
     if (!item->IsVisible() || item->GetOpacity() == 0.0f)
       continue;
@@ -103,26 +103,13 @@ void CinemaView2D::Draw(const Tarvo::CRegion& region) {
     if (picture == nullptr)
       continue;
     const Tarvo::CRectL rect = PlaceSceneItem(*item, *picture, view);
-    const int64_t area = static_cast<int64_t>(rect.Width()) * rect.Height();
-    if (item->GetOpacity() >= 1.0f && item->GetRotation().z == 0.0f && picture->IsOpaque() && area > coverArea) {
-      cover = rect;
-      coverArea = area;
-    }
+    if (item->GetOpacity() >= 1.0f && item->GetRotation().z == 0.0f && picture->IsOpaque() && !rect.IsEmpty())
+      Tarvo::CRegion::DifferenceF(background, Tarvo::CRegion(rect), background);
   }
   context.SetFillColor(fRed / 255.0f, fGreen / 255.0f, fBlue / 255.0f, 1.0f);
-  const Tarvo::CRectL all = region.GetBounds();
-  const Tarvo::CRectL hidden = cover & all;
-  if (hidden.IsEmpty()) {
-    context.FillRect(all);
-  } else {
-    const Tarvo::CRectL bands[] = {{all.left, all.top, all.right, hidden.top},
-                                   {all.left, hidden.bottom, all.right, all.bottom},
-                                   {all.left, hidden.top, hidden.left, hidden.bottom},
-                                   {hidden.right, hidden.top, all.right, hidden.bottom}};
-    for (const Tarvo::CRectL& band : bands)
-      if (!band.IsEmpty())
-        context.FillRect(band);
-  }
+  plat::ForEachRect(*background.OSRgn(), [&context](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    context.FillRect(Tarvo::CRectL(left, top, right, bottom));
+  });
   for (int32_t layer : {kCinemaBackLayer, kCinemaSceneLayer, kCinemaFrontLayer})
     DrawLayer(context, layer, view);
 }
