@@ -55,6 +55,7 @@ extern "C" {
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/runtime/CSystemTime.h"
 #include "framework/views/CContext.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/loop/PlatLoop.h"
@@ -293,7 +294,10 @@ void FetchReference(benchmark::State& state) {
 
 
 // The carousel: a step in twenty items, the next picture already in its
-// item, against pixman compositing the three pictures the carousel shows.
+// item, from the carousel at rest (the last step's transition over and
+// drawn, as on the screen between steps) to the step's first frame, against
+// pixman compositing the three pictures the carousel shows, each item's
+// picture in memory of its own on both sides.
 constexpr int kCarouselItems = 20;
 
 struct CarouselSource : KelvraUI::CinemaBrowserSource {
@@ -323,6 +327,10 @@ void CarouselOurs(benchmark::State& state) {
   double total = 0;
   int64_t frames = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    browser->AnimateStep(Tarvo::CSystemTime::Now() + Tarvo::CSystemTime(1));
+    window->UpdateAll();
+    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     browser->SelectNext();
     window->UpdateAll();
@@ -337,10 +345,14 @@ void CarouselReference(benchmark::State& state) {
   std::vector<uint32_t> screen(size_t(kViewWidth) * kViewHeight);
   pixman_image_t* dst =
       pixman_image_create_bits(PIXMAN_x8r8g8b8, kViewWidth, kViewHeight, screen.data(), kViewWidth * 4);
+  // A picture of its own for each item, as the carousel's items hold.
+  std::vector<KelvraUI::CinemaSlide> slides;
+  for (int i = 0; i < kCarouselItems; ++i)
+    slides.push_back(FittedSlides()[size_t(i) % FittedSlides().size()]);
   std::vector<pixman_image_t*> pictures;
-  for (const KelvraUI::CinemaSlide& s : FittedSlides()) {
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height,
-                                                   const_cast<uint32_t*>(s.pixels.data()), s.width * 4);
+  for (KelvraUI::CinemaSlide& s : slides) {
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height, s.pixels.data(), s.width * 4);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pictures.push_back(src);
   }
@@ -352,7 +364,7 @@ void CarouselReference(benchmark::State& state) {
     pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &background, 1, &all);
     for (int k = -1; k <= 1; ++k) {
       const size_t i = (next + n + size_t(k + 1) - 1) % n;
-      const KelvraUI::CinemaSlide& s = FittedSlides()[i];
+      const KelvraUI::CinemaSlide& s = slides[i];
       const double boxW = k == 0 ? 0.56 * kViewWidth : 0.2 * kViewWidth;
       const double boxH = k == 0 ? kViewHeight : 0.6 * kViewHeight;
       const double scale = std::min(boxW / s.width, boxH / s.height);
