@@ -239,7 +239,8 @@ TEST(PlatCG, AnImageOverMemoryShowsWhatTheMemoryHoldsAndAMadeOneKeepsItsCopy) {
 
 // The faster scaler draws the picture DrawImage draws: within a few levels
 // a channel where it applies (shrunk and grown, moved, clipped, translucent,
-// on both targets), exactly the same where it does not.
+// on both targets), exactly the same where it does not and where the
+// picture is copied at its own size.
 TEST(PlatCG, ScaledImagesDrawAsDrawImageDrawsThem) {
   constexpr int32_t w = 90, h = 60;
   std::vector<uint32_t> words(w * h);
@@ -268,6 +269,7 @@ TEST(PlatCG, ScaledImagesDrawAsDrawImageDrawsThem) {
       {"moved", {0, 0, 61, 41}, [](Context& c) { c.TranslateCTM(9, 4); }, false},
       {"clipped", {5, 7, 60, 40}, [](Context& c) { c.ClipToRect({20, 10, 17, 31}); }, false},
       {"translucent", {5, 7, 60, 40}, [](Context& c) { c.SetAlpha(0.4f); }, false},
+      {"at its own size", {5, 7, 90, 60}, nullptr, true},
       {"half a pixel along", {5.5f, 7, 60, 40}, nullptr, true},
       {"scaled by the context", {5, 7, 30, 20}, [](Context& c) { c.ScaleCTM(2, 2); }, true},
       {"clipped by a path", {5, 7, 60, 40},
