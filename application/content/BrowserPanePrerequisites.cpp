@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
@@ -405,14 +406,28 @@ BrowserPaneFilterBuilder::BrowserPaneFilterBuilder(BrowserPane& pane,
 
 void BrowserPaneFilterBuilder::Restart() {
   StartRunning(false);
-  fNextCell = 0;
+  fNextCell = fLoadedTo = 0;
+}
+
+void BrowserPaneFilterBuilder::LoadAhead() {
+  // A read of the store is costly for its own sake: one for many cells.
+  constexpr int32_t kAhead = 256;
+  std::vector<BrowserNodeRef> nodes;
+  for (int32_t i = fNextCell; i < fNextCell + kAhead; ++i)
+    if (BrowserCell* cell = fPane.GetShownCell(i); cell != nullptr && !cell->IsFilterTested())
+      nodes.push_back(cell->GetNode());
+  KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+  fLoadedTo = fNextCell + kAhead;
 }
 
 bool BrowserPaneFilterBuilder::DoProcess() {
   const double deadline = CSystemTime::Now().Seconds() + kSlice;
   for (;;) {
+    if (fNextCell >= fLoadedTo)
+      LoadAhead();
     BrowserCell* cell = fPane.GetShownCell(fNextCell);
     if (cell == nullptr) {
+      fLoadedTo = fNextCell; // the cells still to come are read when they are here
       if (fPane.GetHost().IsLoading())
         return true;
       fPane.RefreshFilterPanel();

@@ -124,7 +124,12 @@ protected:
   bool DoProcess() override;
 
 private:
+  /// The stored metadata of the cells from fNextCell on, read together.
+  void LoadAhead();
+
   int32_t fNextCell = 0;
+  /// The cells before this one have had their stored metadata read.
+  int32_t fLoadedTo = 0;
   BrowserPane& fPane;
   BrowserPanePrerequisites& fPrerequisites;
 };

@@ -15,6 +15,7 @@
 #define CORE_CACHEDB_PERSISTENTSTORE_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -47,6 +48,12 @@ public:
                                        const Tarvo::CString& path) = 0;
   /// Records whose parent is parentPath (no preview or full-size cookie).
   virtual BasicResultSetRef LoadChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
+  /// The same rows, whole as LoadRecord reads them, which the store keeps
+  /// so that each child's LoadRecord reads no more; this one is
+  /// LoadChildren.
+  virtual BasicResultSetRef LoadChildRecords(const Tarvo::CString& extension, const Tarvo::CString& parentPath) {
+    return LoadChildren(extension, parentPath);
+  }
   /// Files (files true) or containers, least recently written first.
   virtual QueryResultSetRef GetRecordsByAge(const Tarvo::CString& extension, bool files) = 0;
   virtual uint32_t CountRecords(const Tarvo::CString& extension, bool foldersOnly) = 0;
@@ -65,6 +72,15 @@ public:
                                                       const Tarvo::CString& parentPath) = 0;
   /// The record's stored packet; none when it has none.
   virtual boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString& extension, uint32_t id) = 0;
+  /// The stored packets of many records at once: (id, packet) for each id
+  /// that has one, in no set order. The store's own reads them together;
+  /// this one asks LoadXMP for each.
+  virtual void LoadXMPs(const Tarvo::CString& extension, const std::vector<uint32_t>& ids,
+                        std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>>& out) {
+    for (uint32_t id : ids)
+      if (boost::shared_ptr<Metadata> metadata = LoadXMP(extension, id))
+        out.emplace_back(id, std::move(metadata));
+  }
   /// File system only (none otherwise): the records in folder (and with
   /// includeSubfolders in every folder below it) that meet the conditions,
   /// all of them or (matchAny) any; each once, as short rows. A search

@@ -231,6 +231,9 @@ const Entry kEntries[kStatementCount] = {
      "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds, docKind, mimeType, "
      "contentCapabilities, contentThumbDescriptors, pageCount, tooltip, mediaType, itemContentCookie",
      kInsert},
+    {"SelectChildRecords", true,
+     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS
+     " FROM FileSystem_Nodes WHERE parentPathHash = ? AND parentPath = BINARY ?"},
 };
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -62,6 +62,7 @@ enum Id {
   kSelectKeywordId,
   kInsertSwatch,
   kInsertRecordWithContent, // a new record with its item content, in one write
+  kSelectChildRecords,      // the children's whole records, as a read by id gives them
   kStatementCount
 };
 

@@ -373,6 +373,11 @@ void SqlStore::Impl::CloseConnection(ThreadConnection& entry) {
     if (handle)
       mysql_stmt_close(handle);
   entry.multiInserts.clear();
+  for (MYSQL_STMT*& handle : entry.xmpBatches) {
+    if (handle)
+      mysql_stmt_close(handle);
+    handle = nullptr;
+  }
   if (entry.connection)
     mysql_close(entry.connection);
   entry.connection = nullptr;
@@ -751,6 +756,29 @@ MYSQL_STMT* SqlStore::Impl::MultiInsertHandle(int count) {
     for (int i = 0; i < count; ++i)
       text += (i ? "," : "") + row;
     text += one.substr(close + 1);
+    handle = PrepareStatement(text.c_str(), text.size());
+  }
+  return handle;
+}
+
+MYSQL_STMT* SqlStore::Impl::XmpBatchHandle(SS::Family family) {
+  ServerLock lock(mutex);
+  ThreadConnection* entry = Current();
+  if (!entry)
+    throw CError(kSqlStoreSessionNotInitialized, true, false);
+  MYSQL_STMT*& handle = entry->xmpBatches[family];
+  if (!handle) {
+    // The one-record read, with the id selected too and a list of ids.
+    std::string text = SS::Text(SS::kSelectXmpBlobById, family);
+    const std::string::size_type select = text.find("SELECT xmpBlob");
+    const std::string::size_type where = text.rfind("id = ?");
+    if (select == std::string::npos || where == std::string::npos)
+      throw CError("No such statement", true, false);
+    std::string ids = "id IN (?";
+    for (size_t i = 1; i < SqlStore::kXmpBatch; ++i)
+      ids += ",?";
+    text.replace(where, 6, ids + ")");
+    text.replace(select, 14, "SELECT id, xmpBlob");
     handle = PrepareStatement(text.c_str(), text.size());
   }
   return handle;

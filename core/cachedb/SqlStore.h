@@ -57,6 +57,7 @@ public:
   void BeginThreadUse() override;
   BasicResultSetRef LoadRecord(const Tarvo::CString& extension, uint32_t id, const Tarvo::CString& path) override;
   BasicResultSetRef LoadChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
+  BasicResultSetRef LoadChildRecords(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
   QueryResultSetRef GetRecordsByAge(const Tarvo::CString& extension, bool files) override;
   uint32_t CountRecords(const Tarvo::CString& extension, bool foldersOnly) override;
   int32_t CountChildFolders(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
@@ -65,6 +66,10 @@ public:
   BasicResultSetRef GetChildrenWithThumbnails(const PersistentRecord& element,
                                               const Tarvo::CString& parentPath) override;
   boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString& extension, uint32_t id) override;
+  /// kXmpBatch ids a statement.
+  void LoadXMPs(const Tarvo::CString& extension, const std::vector<uint32_t>& ids,
+                std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>>& out) override;
+  static constexpr size_t kXmpBatch = 64;
   QueryResultSetRef Search(const Tarvo::CString& extension, const Tarvo::CString& folder,
                            const std::vector<SearchCondition>& conditions, bool matchAny,
                            bool includeSubfolders) override;

@@ -197,6 +197,8 @@ struct SqlStore::Impl {
     MYSQL_STMT* handles[SqlStatements::kHandleCount] = {};
     /// Inserts of several new file-system records at once, by row count.
     std::map<int, MYSQL_STMT*> multiInserts;
+    /// Reads of many records' packets at once, by family.
+    MYSQL_STMT* xmpBatches[2] = {};
   };
 
   SqlStore& owner;
@@ -245,6 +247,9 @@ struct SqlStore::Impl {
   /// The handle of the insert of count new file-system records with their
   /// item content, prepared on first use.
   MYSQL_STMT* MultiInsertHandle(int count);
+  /// The handle of the read of SqlStore::kXmpBatch records' ids and
+  /// packets, prepared on first use.
+  MYSQL_STMT* XmpBatchHandle(SqlStatements::Family family);
   /// Keeps the message as the last error and throws it.
   [[noreturn]] void ThrowStatementError(MYSQL_STMT* statement, const char* context);
   [[noreturn]] void ThrowConnectionError(MYSQL* connection, const char* statement);

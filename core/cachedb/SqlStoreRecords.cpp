@@ -231,6 +231,24 @@ BasicResultSetRef SqlStore::LoadChildren(const CString& extension, const CString
   return SqlStoreRecordsRun<SqlBasicResultSet>(*fImpl, SS::kSelectChildren, FamilyOf(extension), params);
 }
 
+BasicResultSetRef SqlStore::LoadChildRecords(const CString& extension, const CString& parentPath) {
+  Impl& d = *fImpl;
+  const SS::Family family = FamilyOf(extension);
+  Params params;
+  PathKey(params, parentPath);
+  ServerLock lock(d.mutex);
+  // As LoadRecord: a write that forgets anything from here on keeps the
+  // rows from being kept.
+  const uint64_t generation = d.records->Generation();
+  MYSQL_STMT* handle = d.Handle(SS::kSelectChildRecords, family);
+  d.BindAndExecute(handle, params);
+  boost::shared_ptr<SqlBasicResultSet> set(new SqlBasicResultSet(d, handle));
+  const StoredRows& rows = set->CopiedRows();
+  for (size_t row = 0; row < rows.rows; ++row)
+    d.records->Keep(family, rows, row, generation);
+  return set;
+}
+
 QueryResultSetRef SqlStore::GetRecordsByAge(const CString& extension, bool files) {
   Params params;
   params.UInt32(files ? 0 : kContainer);
@@ -327,6 +345,35 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
   if (packet.empty())
     return boost::shared_ptr<Metadata>();
   return boost::shared_ptr<Metadata>(new Metadata(packet.data(), packet.size()));
+}
+
+void SqlStore::LoadXMPs(const CString& extension, const std::vector<uint32_t>& ids,
+                        std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>>& out) {
+  static const ColumnSpec kIdAndPacket[2] = {{ColumnKind::kUInt32, 4, 0},
+                                             {ColumnKind::kBlob, 16 * 1024, 0}};
+  const SS::Family family = FamilyOf(extension);
+  Impl& d = *fImpl;
+  for (size_t at = 0; at < ids.size(); at += kXmpBatch) {
+    // The last statement's free places hold id 0, which no record has.
+    Params params(static_cast<int>(kXmpBatch));
+    for (size_t i = at; i < at + kXmpBatch; ++i)
+      params.UInt32(i < ids.size() ? ids[i] : 0);
+    StoredRows rows;
+    {
+      ServerLock lock(d.mutex);
+      MYSQL_STMT* statement = d.XmpBatchHandle(family);
+      d.BindAndExecute(statement, params);
+      d.StoreRows(statement, kIdAndPacket, 2, rows);
+    }
+    for (size_t row = 0; row < rows.rows; ++row) {
+      const StoredRows::Cell& id = rows.At(row, 0);
+      const StoredRows::Cell& packet = rows.At(row, 1);
+      if (id.isNull || packet.isNull || packet.length == 0 || packet.length > kSqlStoreRecordsMaxPacketBytes)
+        continue;
+      out.emplace_back(static_cast<uint32_t>(id.value),
+                       boost::shared_ptr<Metadata>(new Metadata(packet.text, packet.length)));
+    }
+  }
 }
 
 // Writes ---------------------------------------------------------------------------

@@ -155,6 +155,39 @@ TEST_F(RecordCacheTest, KeptRecordsFollowEveryWrite) {
   }
 }
 
+// One read of a folder's children keeps each child's whole record, preview
+// and full-size cookies too, so that a read of a child by id afterwards
+// gives the row the server has; a write to a child after it still wins.
+TEST_F(RecordCacheTest, AFoldersChildRecordsAreKeptFromOneRead) {
+  const std::string folder = std::string(kRecordCacheRoot) + "many";
+  std::vector<FakeRecord> children;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    children.push_back(Record(name, folder));
+    children.back().previewCookie = std::string("preview-") + name;
+    children.back().fullsizeCookie = std::string("full-") + name;
+    store->UpdatePreview(children.back());
+    store->UpdateFullsize(children.back());
+  }
+  Record("elsewhere.jpg");
+  std::vector<std::string> fresh;
+  for (const FakeRecord& child : children)
+    fresh.push_back(Fresh(child.recordId));
+  Kept().ForgetAll();
+  BasicResultSetRef set = store->LoadChildRecords(C("fileSystem"), C(folder));
+  size_t rows = 0;
+  while (set->Next())
+    ++rows;
+  EXPECT_EQ(rows, children.size());
+  EXPECT_EQ(Kept().Count(), children.size());
+  for (size_t i = 0; i < children.size(); ++i)
+    EXPECT_EQ(ById(children[i].recordId), fresh[i]) << children[i].path;
+
+  children[1].previewCookie = "preview-again";
+  store->UpdatePreview(children[1]);
+  EXPECT_EQ(ById(children[1].recordId), Fresh(children[1].recordId));
+  EXPECT_NE(ById(children[1].recordId), fresh[1]);
+}
+
 TEST_F(RecordCacheTest, ANewPathIsReadAndTheOldOneIsGone) {
   FakeRecord r = Record("a.jpg");
   std::string oldPath = r.path;

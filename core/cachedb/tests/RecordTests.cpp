@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 #include "core/cachedb/SqlResultSets.h"
@@ -552,6 +553,46 @@ TEST_F(StoreTest, LoadXmpTakesPacketsUpToTheLimit) {
   EXPECT_FALSE(metadata->ParseFailed());
   EXPECT_EQ(S(metadata->GetProperty("http://ns.adobe.com/xap/1.0/", "Rating")), "4");
   EXPECT_EQ(metadata->shared_from_this(), metadata);
+  } catch (const Tarvo::CError& e) { FAIL() << ErrorOf(e); }
+}
+
+// Over two statements' worth of ids: each record's own packet comes back
+// under its id, and one without a packet, too long or of no record does not.
+TEST_F(StoreTest, LoadXmpsReadsManyRecordsPacketsTogether) {
+  try {
+  const std::string packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                             "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"R\"/></rdf:RDF>"
+                             "</x:xmpmeta>";
+  std::vector<uint32_t> ids;
+  std::map<uint32_t, std::string> ratings;
+  for (int i = 0; i < 150; ++i) {
+    FakeRecord r("kelvra:fs:file:///many/" + std::to_string(i), "kelvra:fs:file:///many");
+    const uint32_t id = Insert(r);
+    ids.push_back(id);
+    std::string value;
+    if (i % 7 == 3)
+      value = "''";
+    else if (i == 100)
+      value = "REPEAT('a', 1024001)";
+    else if (i % 7 != 5) {
+      std::string text = packet;
+      text.replace(text.find("\"R\""), 3, "\"" + std::to_string(i % 6) + "\"");
+      value = "'" + text + "'";
+      ratings[id] = std::to_string(i % 6);
+    }
+    if (!value.empty())
+      store->ExecuteQuery(("UPDATE FileSystem_Nodes SET xmpBlob = " + value + " WHERE id = " + std::to_string(id)).c_str());
+  }
+  ids.push_back(ids.back() + 1000);
+  std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>> packets;
+  store->LoadXMPs(C("fileSystem"), ids, packets);
+  std::map<uint32_t, std::string> read;
+  for (const auto& [id, metadata] : packets) {
+    ASSERT_TRUE(metadata);
+    EXPECT_TRUE(read.emplace(id, S(metadata->GetProperty("http://ns.adobe.com/xap/1.0/", "Rating"))).second) << id;
+  }
+  EXPECT_EQ(read, ratings);
   } catch (const Tarvo::CError& e) { FAIL() << ErrorOf(e); }
 }
 

@@ -74,7 +74,7 @@ void ChildrenInfoset::Prepare(Mode mode, const boost::shared_ptr<CacheElement>& 
       fKnownRowsLoaded = 1;
       if (PersistentStore* store = GetNodeStore(true)) {
         BasicResultSetRef rows =
-            store->LoadChildren(fHandler ? fHandler->GetName() : CString(), fFolderPath);
+            store->LoadChildRecords(fHandler ? fHandler->GetName() : CString(), fFolderPath);
         if (rows && rows->IsValid()) {
           while (rows->Next()) {
             CString path;

@@ -3,6 +3,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "core/cachedb/PersistentStore.h"
 #include "core/metadata/CreationDate.h"
@@ -670,6 +671,48 @@ void MetadataInfoset::LoadFromStore() {
   }
   fMetadata = metadata;
   SetLoaded(true);
+}
+
+void MetadataInfoset::LoadAllFromStore(const std::vector<boost::shared_ptr<MetadataInfoset>>& infosets) {
+  PersistentStore* store = GetNodeStore(true);
+  if (!store)
+    return;
+  // One read for each handler's rows; the rest are loaded as they stand.
+  std::vector<boost::shared_ptr<MetadataInfoset>> left;
+  for (const auto& infoset : infosets)
+    if (infoset && !infoset->IsLoaded() && infoset->fIdentity && infoset->fIdentity->handler)
+      left.push_back(infoset);
+  while (!left.empty()) {
+    const boost::shared_ptr<ExtensionHandler> handler = left.front()->fIdentity->handler;
+    std::vector<boost::shared_ptr<MetadataInfoset>> these, others;
+    std::vector<uint32_t> ids;
+    for (auto& infoset : left) {
+      if (infoset->fIdentity->handler != handler) {
+        others.push_back(std::move(infoset));
+        continue;
+      }
+      ids.push_back(static_cast<uint32_t>(infoset->fIdentity->recordId.load()));
+      these.push_back(std::move(infoset));
+    }
+    left.swap(others);
+    std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>> packets;
+    try {
+      store->LoadXMPs(handler->GetName(), ids, packets);
+    } catch (...) {
+      continue;
+    }
+    std::unordered_map<uint32_t, boost::shared_ptr<Metadata>> byId(packets.begin(), packets.end());
+    for (size_t i = 0; i < these.size(); ++i) {
+      MetadataInfoset& infoset = *these[i];
+      Guard guard(infoset);
+      // Loaded meanwhile, or moved to another row: its own read decides.
+      if (infoset.IsLoaded() || static_cast<uint32_t>(infoset.fIdentity->recordId.load()) != ids[i])
+        continue;
+      auto found = byId.find(ids[i]);
+      infoset.fMetadata = found != byId.end() ? found->second : boost::shared_ptr<Metadata>();
+      infoset.SetLoaded(true);
+    }
+  }
 }
 
 boost::shared_ptr<Metadata> MetadataInfoset::GetMetadata() {

@@ -482,6 +482,9 @@ public:
 
   /// Reads the row's metadata from the store once (also without a store).
   void LoadFromStore();
+  /// LoadFromStore for many infosets, their packets read together; one the
+  /// store fails to read for stays unloaded, to be read on its own.
+  static void LoadAllFromStore(const std::vector<boost::shared_ptr<MetadataInfoset>>& infosets);
   /// After LoadFromStore; a copy taken under the element lock.
   boost::shared_ptr<Metadata> GetMetadata();
   /// Also marks the infoset loaded.

@@ -105,6 +105,9 @@ public:
   static NodeRef FindNode(const Tarvo::CString& uri);
   /// Takes the URI's entry out of the registry (the node lives on).
   static void RemoveFromNodeCache(const Tarvo::CString& uri);
+  /// Reads from the store, together, the stored metadata of those nodes
+  /// that have not read theirs yet; GetMetadata then answers it at once.
+  static void LoadStoredMetadata(const std::vector<NodeRef>& nodes);
   static void ClearNodeCache();
   static uint32_t GetNodeCount();
   /// The registered nodes, bucket by bucket. The pointers may only be used

@@ -260,6 +260,17 @@ bool KelvraNode::GetBestCreationDate(XMP_DateTime* out, const CallbackRef& callb
 
 // Metadata, raw support, links ---------------------------------------------------------------
 
+void KelvraNode::LoadStoredMetadata(const std::vector<NodeRef>& nodes) {
+  std::vector<boost::shared_ptr<MetadataInfoset>> infosets;
+  infosets.reserve(nodes.size());
+  for (const NodeRef& node : nodes)
+    if (node)
+      if (const boost::shared_ptr<CacheElement>& element = node->GetCacheElement())
+        if (auto metadata = element->GetMetadataInfoset(); metadata && !metadata->IsLoaded())
+          infosets.push_back(std::move(metadata));
+  MetadataInfoset::LoadAllFromStore(infosets);
+}
+
 bool KelvraNode::GetMetadata(boost::shared_ptr<Metadata>* out, bool requestWhenNotGood,
                              const CallbackRef& callback, int32_t priority, int32_t level) {
   if (callback) {
