@@ -11,6 +11,9 @@
 // order (the screen looked at as often as it can be grabbed). Prints the
 // medians and the load; everything written is removed at the end.
 //
+// With START_COMPARE_PROFILE set to a file name, perf records the last
+// start's threads from its window on, for 8 s, into that file.
+//
 // Usage: start-compare [COUNT [RUNS]]  (defaults 10,000 and 3)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +112,16 @@ int main(int argc, char** argv) {
       const Clock::time_point start = Clock::now();
       Kelvra kelvra(desk, home, folder, root + "/run.log");
       window.push_back(Seconds(Clock::now() - start));
+      pid_t perf = -1;
+      if (const char* profile = std::getenv("START_COMPARE_PROFILE"); profile && run == runs - 1) {
+        perf = fork();
+        if (perf == 0) {
+          const std::string pid = std::to_string(kelvra.Prog().Pid());
+          execlp("perf", "perf", "record", "-g", "-q", "-o", profile, "-p", pid.c_str(), "--", "sleep", "8",
+                 static_cast<char*>(nullptr));
+          _exit(127);
+        }
+      }
       if (!WaitUntil([&] { return kelvra.InReadingOrder(first); }, std::chrono::seconds(120),
                      std::chrono::milliseconds(1))) {
         std::fprintf(stderr, "start-compare: no sorted first screen within 120 s\n");
@@ -116,6 +129,7 @@ int main(int argc, char** argv) {
         break;
       }
       sorted.push_back(Seconds(Clock::now() - start));
+      if (perf > 0) waitpid(perf, nullptr, 0);
       kelvra.Quit();
     }
     if (!sorted.empty()) {
