@@ -150,7 +150,9 @@ void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<Element
                                   Tarvo::CMutex* lock) {
   if (kind < 1 || kind > 13)
     return;
-  infoset->SetElementLock(lock ? lock : &fLock);
+  // No infoset empties the slot (the relay's close drops the children so).
+  if (infoset)
+    infoset->SetElementLock(lock ? lock : &fLock);
   boost::shared_ptr<ElementInfoset> old;
   {
     CMutexLocker hold(fLock);
