@@ -28,6 +28,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetKinds.h"
 
 namespace {
@@ -114,9 +115,8 @@ double ListOurs(size_t* children = nullptr) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (children)
-    *children = KelvraCore::GetAddedChildren(element).size();
+    *children = size_t(element->GetChildrenInfoset()->GetChildCount());
   model->Terminate();
-  KelvraCore::ClearAddedChildren();
   return seconds;
 }
 

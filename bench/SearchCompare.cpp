@@ -37,7 +37,7 @@
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
+#include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/PersistentRecord.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -264,8 +264,7 @@ size_t OursWholeSearch(const KelvraNodeRef& root, const Shape& shape) {
     }
     job->Run();
   }
-  const size_t found = GetAddedChildren(element).size();
-  ClearAddedChildren();
+  const size_t found = size_t(element->GetChildrenInfoset()->GetChildCount());
   return found;
 }
 

@@ -12,7 +12,6 @@
 
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/search/CollectionOperators.h"
 #include "core/extensions/fs/FolderDataFiles.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -147,7 +146,7 @@ long ArbitraryCollectionModel::ListMembers(ArbitraryCollectionThread& thread) {
       }
       KelvraNodeRef node = KelvraNode::GetNode(uri);
       if (node && node->Exists()) {
-        AddChild(element, uri, node->GetModel(), 2, 0);
+        element->AddChild(uri, node->GetModel(), 2, 0);
       } else {
         Tarvo::CMutexLocker hold(fMutex);
         fMissing.push_back(uri);

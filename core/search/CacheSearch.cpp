@@ -9,7 +9,6 @@
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -83,7 +82,7 @@ bool PublishRow(FSSearchModel& model, const ExtensionHandlerRef& handler, const 
       low != row.stampLow || high != row.stampHigh)
     return false;
   const int32_t type = fileModel->GetSpec().IsDirectory() ? 1 : 2;
-  AddChild(element, row.path, itemModel, type, row.recordId);
+  element->AddChild(row.path, itemModel, type, row.recordId);
   (void)model;
   return true;
 }

@@ -17,7 +17,6 @@
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -290,7 +289,7 @@ void CollectionRootModel::RefreshChildren(const CacheElementRef& element, int32_
       if (uri.IsEmpty() || !handler)
         continue;
       if (ExtensionModelRef model = handler->MakeModel(uri))
-        AddChild(element, uri, model, 1, 0);
+        element->AddChild(uri, model, 1, 0);
     }
   }
   BumpChildrenCookie();
@@ -315,10 +314,6 @@ template <typename Work> void CollectionRootModel::ForEachHandMade(Work&& work) 
   for (const KelvraNodeRef& node : nodes)
     if (node)
       models.push_back(node->GetModel());
-  // Before the core has started, children are kept beside the element.
-  for (const auto& [uri, child] : GetAddedChildren(element))
-    if (child)
-      models.push_back(child->GetModel());
   for (const ExtensionModelRef& each : models) {
     auto model = boost::dynamic_pointer_cast<ArbitraryCollectionModel>(each);
     if (model && model->GetFilePath().UTF8String().ends_with("filelist"))

@@ -11,7 +11,6 @@
 #include <boost/make_shared.hpp>
 
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/metadata/DocumentStructures.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -291,7 +290,7 @@ void LinkedFilesContainerModel::ListLinks(const std::vector<CString>& paths,
         if (KelvraNodeRef node = KelvraNode::GetNode(uri))
           model = node->GetModel();
       if (model) {
-        AddChild(element, uri, model, 2, 0);
+        element->AddChild(uri, model, 2, 0);
       } else {
         std::lock_guard<std::mutex> hold(fMissingLock);
         fMissing.push_back(path);

@@ -6,7 +6,6 @@
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -88,7 +87,7 @@ bool SpotlightThread::AddResults(const std::vector<std::string>& paths) {
       }
       if (node) {
         ExtensionModelRef own = node->GetModel();
-        ExtensionModelRef kept = AddChild(element, node->GetURI(), own, 0, 0);
+        ExtensionModelRef kept = element->AddChild(node->GetURI(), own, 0, 0);
         if (kept && kept != own)
           if (auto file = boost::dynamic_pointer_cast<FileSystemModel>(kept))
             file->CheckExternalChanges(nullptr);

@@ -10,7 +10,6 @@
 
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -56,7 +55,7 @@ void AddExistingChild(const CacheElementRef& element, const CString& uri) {
   try {
     KelvraNodeRef node = KelvraNode::GetNode(uri);
     if (node && node->Exists())
-      AddChild(element, uri, node->GetModel(), node->IsContainer() ? 1 : 2, 0);
+      element->AddChild(uri, node->GetModel(), node->IsContainer() ? 1 : 2, 0);
   } catch (...) {
     // One entry that cannot be had is skipped.
   }
@@ -174,13 +173,9 @@ void RefreshRecentItems() {
     return;
   root->RequestInfoset(kChildrenInfoset, kPriorityNormal, kLevelUnlimited);
   NodeList children;
-  if (CacheElementRef element = root->GetCacheElement()) {
+  if (CacheElementRef element = root->GetCacheElement())
     if (auto infoset = element->GetChildrenInfoset())
       infoset->GetChildren(children);
-    for (const auto& [uri, child] : GetAddedChildren(element))
-      if (child && child->GetModel())
-        child->GetModel()->VerifyExternalChanges();
-  }
   for (const KelvraNodeRef& child : children)
     if (child)
       child->VerifyExternalChanges();
@@ -226,7 +221,7 @@ void RecentFileRootModel::RefreshChildren(const CacheElementRef& element, int32_
     uri.Append(application);
     if (handler)
       if (ExtensionModelRef model = handler->MakeModel(uri))
-        AddChild(element, uri, model, 1, 0);
+        element->AddChild(uri, model, 1, 0);
   }
   FinishChildren(*this, element);
 }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -84,7 +83,7 @@ bool ValidateResultsThread::Validate() {
         gone->Purge();
       continue;
     }
-    AddChild(element, child->GetURI(), childModel, 2, 0);
+    element->AddChild(child->GetURI(), childModel, 2, 0);
     fileModel->CheckExternalChanges(nullptr);
   }
   element->SetChildrenStatus(InfosetStatus(model->GetSessionCookie(), kStatusGood, 1));

@@ -12,7 +12,6 @@
 
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/nodes/MessageData.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -353,7 +352,6 @@ bool StartCore() {
   }
   gImageFiles = new ImageStoreFiles();
   SetCachedImagePaths(gImageFiles);
-  SetChildrenToCache(true);
   CoreLateStart();
   gStarted.store(true);
   return true;

@@ -373,7 +373,7 @@ TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsT
   const std::vector<KelvraNodeRef> items = Pictures("first"), unshown = Pictures("unshown");
   BrowserDocument* one = Showing("first", items);
   BrowserDocument* two = Showing("second", {});
-  const auto element = unshown[0]->GetCacheElement();
+  const auto element = unshown[0]->GetCacheElement(), shownElement = items[0]->GetCacheElement();
   const int oneCleared = PaneOf(one).cleared, twoCleared = PaneOf(two).cleared;
 
   static std::vector<std::string> calls;
@@ -390,7 +390,7 @@ TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsT
   EXPECT_EQ(calls, (std::vector<std::string>{"pause", "purged"}));
   EXPECT_NE(unshown[0]->GetCacheElement(), element) << "a node no window shows gets a fresh element";
   EXPECT_FALSE(ItemRead(unshown[0]));
-  EXPECT_FALSE(ItemRead(items[0]));
+  EXPECT_NE(items[0]->GetCacheElement(), shownElement) << "so does a node a window shows (its rescan reads it anew)";
   EXPECT_GT(PaneOf(one).cleared, oneCleared);
   EXPECT_GT(PaneOf(two).cleared, twoCleared);
   EXPECT_TRUE(one->GetWindow()->IsScanning());

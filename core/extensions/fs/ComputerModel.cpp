@@ -286,7 +286,7 @@ void ComputerModel::ComputeChildrenInfoset(const CacheElementRef& given, int32_t
     volumes = fVolumes;
   }
   for (const Volume& volume : volumes) {
-    const ExtensionModelRef kept = AddChild(element, volume.model->GetURI(), volume.model, 1, 0);
+    const ExtensionModelRef kept = element->AddChild(volume.model->GetURI(), volume.model, 1, 0);
     if (kept == volume.model)
       RefreshChildSummary(*volume.model);
   }

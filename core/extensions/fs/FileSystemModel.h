@@ -53,7 +53,6 @@
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionModel.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extraction/ExtractionModel.h"
 #include "core/extraction/NewExtractor.h"
 #include "core/services/KelvraURI.h"

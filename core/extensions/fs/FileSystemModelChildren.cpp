@@ -404,7 +404,7 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSp
           ? FileSystemExtension::Instance()->GetKelvraUriForPath(child->GetFullPath())
           : child->GetURI();
   const bool container = child->IsContainer();
-  ExtensionModelRef kept = AddChild(element, uri, child, container ? 1 : 2, 0);
+  ExtensionModelRef kept = element->AddChild(uri, child, container ? 1 : 2, 0);
   // The new model itself when it was taken, any other kept one cast.
   auto keptModel = kept == child ? child : boost::dynamic_pointer_cast<FileSystemModel>(kept);
   if (!keptModel)

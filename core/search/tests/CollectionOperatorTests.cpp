@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/extensions/fs/tests/TestDrop.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -41,7 +40,6 @@ protected:
   }
   void TearDown() override {
     collection.reset();
-    ClearAddedChildren();
     std::filesystem::remove_all(collections);
     UnregisterCollectionHandler();
     UnregisterFileSystemExtension();

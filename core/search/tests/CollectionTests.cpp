@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/extensions/fs/tests/TestDrop.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -51,7 +50,6 @@ protected:
     handler = GetCollectionHandler();
   }
   void TearDown() override {
-    ClearAddedChildren();
     std::filesystem::remove_all(folder);
     UnregisterCollectionHandler();
     UnregisterFileSystemExtension();
@@ -67,7 +65,7 @@ protected:
   }
   std::vector<std::string> Listed(const CacheElementRef& element) {
     std::vector<std::string> names;
-    for (const auto& [uri, child] : GetAddedChildren(element))
+    for (const auto& [uri, child] : ListedChildren(element))
       names.push_back(std::filesystem::path(S(CollectionPathForUri(uri))).filename().string());
     return names;
   }
@@ -106,6 +104,7 @@ TEST_F(CollectionTest, TheRootListsSmartCollectionsFirstAndMakesItsFolder) {
   Touch("Z.collection");
   Touch("notes.txt");
   Touch("B.Collection");
+  MarkChildrenObsolete(element);
   root->RefreshChildren(element, 2);
   std::vector<std::string> listed = Listed(element);
   ASSERT_EQ(listed.size(), 3u);
@@ -278,8 +277,8 @@ TEST_F(CollectionTest, ListingFindsMembersAndNotesTheMissingOnes) {
   ModelInterest interest(model, element);
   ArbitraryCollectionThread lister(model.get());
   model->ListMembers(lister);
-  ASSERT_EQ(GetAddedChildren(element).size(), 1u);
-  EXPECT_EQ(S(GetAddedChildren(element)[0].first), here);
+  ASSERT_EQ(ListedChildren(element).size(), 1u);
+  EXPECT_EQ(S(ListedChildren(element)[0].first), here);
   std::vector<CString> missing;
   model->GetMissingMembers(missing);
   ASSERT_EQ(missing.size(), 1u);
@@ -288,7 +287,7 @@ TEST_F(CollectionTest, ListingFindsMembersAndNotesTheMissingOnes) {
   // A stopped listing lists nothing more and still counts a rebuild.
   lister.RequestStop();
   model->ListMembers(lister);
-  EXPECT_EQ(GetAddedChildren(element).size(), 1u);
+  EXPECT_EQ(ListedChildren(element).size(), 1u);
   EXPECT_EQ(S(model->GetChildrenCookie()), "2");
 }
 
@@ -307,7 +306,7 @@ TEST_F(CollectionTest, TheMemberThreadStopsForPausesAndListsAgainOnResume) {
   model->RefreshChildren(element, 2);
   model->ResumeThread();
   model->StopThread(false);
-  EXPECT_LE(GetAddedChildren(element).size(), 60u);
+  EXPECT_LE(ListedChildren(element).size(), 60u);
   EXPECT_EQ(model->GetMembers().size(), 59u);
 }
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -41,7 +40,6 @@ protected:
     model->RegisterInterest(element);
   }
   void TearDown() override {
-    ClearAddedChildren();
     element.reset();
     model.reset();
     UnregisterLinkedFilesExtension();
@@ -105,7 +103,7 @@ TEST_F(LinkedFilesTest, MissingLinksAreListedInOrderBesideTheFoundChildren) {
     }
   }
   model->ListLinks(paths, nullptr);
-  EXPECT_EQ(GetAddedChildren(element).size(), 20u);
+  EXPECT_EQ(ListedChildren(element).size(), 20u);
   std::vector<CString> reported;
   model->GetLinkedMembers(reported);
   std::vector<std::string> texts;

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/OsSearch.h"
@@ -80,12 +79,11 @@ TEST(OsSearchTest, FilesInsideTheCacheFolderAreNeverResults) {
   thread.SetExcludedPrefix(cache + "/");
   EXPECT_TRUE(thread.AddResults(found));
   std::vector<std::string> names;
-  for (const auto& [uri, child] : GetAddedChildren(element))
+  for (const auto& [uri, child] : ListedChildren(element))
     names.push_back(S(uri).substr(S(uri).rfind('/') + 1));
   EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.jpg"}));
   thread.Stop();
   EXPECT_FALSE(thread.AddResults(found));  // stopped: nothing more
-  ClearAddedChildren();
   model->UnregisterInterest(element);
   element.reset();
   model.reset();

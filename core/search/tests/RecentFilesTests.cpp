@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/search/tests/ElementSupport.h"
@@ -44,7 +43,6 @@ protected:
     SetRecentItemSource(RecentItemSource());
     SetRecentItemLimit(10);
     FolderList().clear();
-    ClearAddedChildren();
     UnregisterRecentFileExtension();
     UnregisterFileSystemExtension();
   }
@@ -86,7 +84,7 @@ TEST_F(RecentFilesTest, TheFolderLimitSkipsMissingFoldersWithoutTakingMore) {
   auto element = InterestedElement(handler, C("kelvra:mrf:f"), model);
   boost::dynamic_pointer_cast<RecentFolderContainerModel>(model)->RefreshChildren(element, 2);
   std::vector<std::string> shown;
-  for (const auto& [uri, child] : GetAddedChildren(element))
+  for (const auto& [uri, child] : ListedChildren(element))
     shown.push_back(S(uri).substr(S(uri).rfind('/') + 1));
   EXPECT_EQ(shown, (std::vector<std::string>{"1", "3"}));
   EXPECT_EQ(element->GetChildrenInfoset()->GetStatus(), kStatusGood);
@@ -98,7 +96,7 @@ TEST_F(RecentFilesTest, AnEmptyRootIsGoodAndHasSubContainers) {
   model->RefreshInfoset(element, 0, C("all"), CString(), 2, 4, 0, 0);
   EXPECT_EQ(element->GetChildrenInfoset()->GetStatus(), kStatusGood);
   EXPECT_EQ(S(element->GetChildrenInfoset()->GetCookie()), "1");
-  EXPECT_TRUE(GetAddedChildren(element).empty());
+  EXPECT_TRUE(ListedChildren(element).empty());
   EXPECT_EQ(S(element->GetName()), "Recent Files");
   EXPECT_EQ(element->GetImmediateDescriptors(), 4u);
   EXPECT_TRUE(model->SupportsFlatView());

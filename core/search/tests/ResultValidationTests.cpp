@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -39,7 +38,6 @@ class ResultValidationTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterFileSystemExtension();
-    SetChildrenToCache(true);
     gValidationCodes.clear();
     KelvraNodeRef target = KelvraNode::GetNode(C(folder.Make("Trip")));
     SearchSpecification search;
@@ -50,7 +48,6 @@ protected:
     model->RegisterInterest(element);
   }
   void TearDown() override {
-    SetChildrenToCache(false);
     element.reset();
     model.reset();
     FoldersMonitor::Shutdown();
@@ -62,7 +59,7 @@ protected:
     for (const std::string& path : paths) {
       KelvraNodeRef node = KelvraNode::GetNode(C(path));
       ASSERT_TRUE(node) << path;
-      AddChild(element, node->GetURI(), node->GetModel(), 2, 0);
+      element->AddChild(node->GetURI(), node->GetModel(), 2, 0);
     }
     element->SetChildrenStatus(InfosetStatus(model->GetSessionCookie(), kStatusGood, 1));
   }

@@ -24,7 +24,6 @@
 #include "core/cachedb/StoreServices.h"
 #include "framework/files/CVolEntry.h"
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/search/tests/ElementSupport.h"
@@ -79,7 +78,6 @@ protected:
   }
   void TearDown() override {
     KelvraCommon::GlobalHaltSignal::fHalted.store(false);
-    ClearAddedChildren();
     SetQuerySessionModelMaker(nullptr);
     QuerySession::Clear();
     target.reset();
@@ -103,9 +101,12 @@ protected:
     row.stampHigh = static_cast<uint32_t>(high);
     return row;
   }
+  /// The results published so far, as the search publishes them while it
+  /// runs.
   std::vector<std::string> Children(const CacheElementRef& element) {
+    element->SetChildrenStatus(InfosetStatus(C("search-in-progress"), kStatusInProgress, 1));
     std::vector<std::string> out;
-    for (const auto& [uri, child] : GetAddedChildren(element))
+    for (const auto& [uri, child] : ListedChildren(element))
       out.push_back(std::filesystem::path(S(uri)).filename().string());
     return out;
   }
@@ -231,7 +232,7 @@ TEST_F(SearchModelTest, ACancelStopsPublishingOnAnotherThread) {
   worker.join();
   EXPECT_TRUE(model->IsCancelled());
   // What was not handled stays pending; nothing is handled twice.
-  EXPECT_EQ(GetAddedChildren(element).size() + pending.size(), rows.size());
+  EXPECT_EQ(Children(element).size() + pending.size(), rows.size());
 }
 
 TEST_F(SearchModelTest, AChildrenRequestStartsOneSearchAndTheNodeAnswersTheRest) {

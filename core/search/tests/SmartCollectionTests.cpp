@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -42,7 +41,6 @@ protected:
     ASSERT_FALSE(collections.empty());
   }
   void TearDown() override {
-    ClearAddedChildren();
     std::filesystem::remove_all(collections);
     SetQuerySessionModelMaker(nullptr);
     QuerySession::Clear();
@@ -73,7 +71,7 @@ TEST_F(SmartCollectionTest, TheNodeIsAContainerNamedAfterItsFile) {
   EXPECT_EQ(S(element->GetName()), "Raw files");
   EXPECT_EQ(element->GetImmediateDescriptors(), 16390u);
   EXPECT_EQ(element->GetChildrenInfoset()->GetStatus(), kStatusGood);
-  EXPECT_TRUE(GetAddedChildren(element).empty());
+  EXPECT_TRUE(ListedChildren(element).empty());
   EXPECT_EQ(element->GetIconInfoset()->GetStatus(), kStatusGood);
 }
 

@@ -54,7 +54,6 @@ protected:
     model->Terminate();
     element.reset();
     model.reset();
-    ClearAddedChildren();
     UnregisterFileSystemExtension();
   }
 
@@ -67,7 +66,7 @@ protected:
     return children ? S(children->GetCookie()) : std::string();
   }
   bool Listed(const std::string& uri) const {
-    for (const auto& [childUri, childElement] : GetAddedChildren(element))
+    for (const auto& [childUri, childElement] : ListedChildren(element))
       if (S(childUri) == uri)
         return true;
     return false;
@@ -145,7 +144,7 @@ TEST_F(ComputerModelTest, ListsTheMountedVolumes) {
   EXPECT_EQ(volumes[0].refNum, refNums[0]);
   EXPECT_EQ(S(volumes[0].model->GetFullPath()), "/");
   EXPECT_TRUE(Listed("kelvra:fs:file:///"));
-  EXPECT_EQ(GetAddedChildren(element).size(), volumes.size());
+  EXPECT_EQ(ListedChildren(element).size(), volumes.size());
   // A volume's parent is the computer.
   EXPECT_EQ(S(volumes[0].model->GetParent()), "kelvra:special:computer");
   EXPECT_TRUE(model->HasVolumeEventHandler());

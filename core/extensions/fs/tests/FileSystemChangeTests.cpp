@@ -86,7 +86,7 @@ Item Open(const std::string& path) {
 std::string Cookie(const InfosetRef& infoset) { return S(infoset->GetCookie()); }
 
 CacheElementRef ChildElement(const CacheElementRef& folder, const std::string& name) {
-  for (auto& [uri, element] : GetAddedChildren(folder))
+  for (auto& [uri, element] : ListedChildren(folder))
     if (S(uri).size() >= name.size() &&
         S(uri).compare(S(uri).size() - name.size(), name.size(), name) == 0)
       return element;
@@ -135,7 +135,6 @@ protected:
     Velmira::FileFormatManager::Instance()->AddFormat(Velmira::FBJPEGFormat::Instance());
   }
   void TearDown() override {
-    ClearAddedChildren();
     UnregisterFileSystemExtension();
     SetProcessingSizeLimit(int64_t(400) << 20);
   }
@@ -156,6 +155,7 @@ TEST_F(FileSystemChangeTest, TouchInTheSecondOfTheListingMarksImagesAndMetadataO
   FillAsExtracted(a);
 
   // Listed again unchanged: nothing moves.
+  MarkChildrenObsolete(dir.element);
   dir.model->ListChildrenNow(dir.element);
   for (const Expected& e : RenditionsAndMetadata(a))
     EXPECT_EQ(e.infoset->GetStatus(), kStatusGood) << e.name;
@@ -163,6 +163,7 @@ TEST_F(FileSystemChangeTest, TouchInTheSecondOfTheListingMarksImagesAndMetadataO
 
   // touch within the same second: same stamp, same size.
   SetTime(file, 1236434709, 600000000);
+  MarkChildrenObsolete(dir.element);
   dir.model->ListChildrenNow(dir.element);
   for (const Expected& e : RenditionsAndMetadata(a)) {
     EXPECT_EQ(e.infoset->GetStatus(), kStatusBad) << e.name;
@@ -334,7 +335,7 @@ TEST_F(FileSystemChangeTest, AFolderWithANewModificationTimeHasItsChildrenOutOfD
   // Listed again, then changed while a listing runs: left to the listing.
   dir.model->ListChildrenNow(dir.element);
   ASSERT_EQ(children->GetStatus(), kStatusGood);
-  EXPECT_EQ(GetAddedChildren(dir.element).size(), 1u);
+  EXPECT_EQ(ListedChildren(dir.element).size(), 1u);
   SetTime(sub, 1236434710, 0);
   dir.model->SetKindState(6, FileSystemModel::kRunning);
   dir.model->CheckExternalChanges(nullptr);

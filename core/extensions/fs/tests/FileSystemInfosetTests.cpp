@@ -84,7 +84,6 @@ protected:
     SetPluginCheckValue(77);
   }
   void TearDown() override {
-    ClearAddedChildren();
     UnregisterFileSystemExtension();
     SetProcessingSizeLimit(int64_t(400) << 20);
   }
@@ -365,9 +364,10 @@ TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
   EXPECT_NE(dir.element->GetIconInfoset()->GetStatus(), 4);
   ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
   dir.element->SetIconStatus(InfosetStatus(C("icon"), kStatusGood, 2));
+  MarkChildrenObsolete(dir.element);
   dir.model->ListChildrenNow(dir.element);
   EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), 4);
-  EXPECT_EQ(GetAddedChildren(dir.element).size(), 1u);
+  EXPECT_EQ(ListedChildren(dir.element).size(), 1u);
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   EXPECT_NE(dir.element->GetIconInfoset()->GetStatus(), 4);
   for (int i = 0; i < 500 && dir.model->GetKindRecord(6).state == FileSystemModel::kRunning; ++i)
@@ -493,7 +493,7 @@ TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
   };
   EXPECT_TRUE(has(272));
   EXPECT_TRUE(has(288));
-  EXPECT_EQ(GetAddedChildren(dir.element).size(), 300u);
+  EXPECT_EQ(ListedChildren(dir.element).size(), 300u);
   EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetChildrenInfoset()), cookie);
 }
 
@@ -537,7 +537,7 @@ TEST_F(FileSystemInfosetTest, AListingCancelledAndAskedForAgainEndsGood) {
   element->RequestInfoset(kChildrenInfoset, CString(), CString(), kPriorityNormal, kLevelUnlimited, 0, false, 0);
   ASSERT_TRUE(WaitForStepDone(*model));
   ASSERT_TRUE(WaitForChildren(element));
-  EXPECT_EQ(GetAddedChildren(element).size(), 600u);
+  EXPECT_EQ(ListedChildren(element).size(), 600u);
 }
 
 TEST_F(FileSystemInfosetTest, AListingWhoseElementLostInterestIsListedAgainWhenAsked) {
@@ -560,12 +560,12 @@ TEST_F(FileSystemInfosetTest, AListingWhoseElementLostInterestIsListedAgainWhenA
     element->RegisterInterest(CallbackRef());
     element->RequestInfoset(kChildrenInfoset, CString(), CString(), kPriorityNormal, kLevelUnlimited, 0, false, 0);
     ASSERT_TRUE(WaitForChildren(element));
-    EXPECT_EQ(GetAddedChildren(element).size(), 600u);
+    EXPECT_EQ(ListedChildren(element).size(), 600u);
   }
 }
 
 CacheElementRef FileSystemInfosetChildElement(const CacheElementRef& folder, const std::string& name) {
-  for (auto& [uri, element] : GetAddedChildren(folder))
+  for (auto& [uri, element] : ListedChildren(folder))
     if (S(uri).size() >= name.size() &&
         S(uri).compare(S(uri).size() - name.size(), name.size(), name) == 0)
       return element;
@@ -623,7 +623,7 @@ void ExpectListingMatchesModelsMadeAlone(const std::string& path, bool withDates
   FileSystemInfosetItem dir = FileSystemInfosetOpen(path);
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   ASSERT_TRUE(WaitForChildren(dir.element));
-  const auto children = GetAddedChildren(dir.element);
+  const auto children = ListedChildren(dir.element);
   ASSERT_FALSE(children.empty());
   for (const auto& [uri, element] : children) {
     auto* listed = dynamic_cast<FileSystemModel*>(element->GetModel().get());
@@ -714,7 +714,7 @@ TEST_F(FileSystemInfosetTest, TerminatedModelsAndReplacedListingsIgnoreNotices) 
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   dir.model->OnEnumerationNotice(1, -12345); // an older listing's notice
   ASSERT_TRUE(WaitForChildren(dir.element));
-  EXPECT_EQ(GetAddedChildren(dir.element).size(), 200u);
+  EXPECT_EQ(ListedChildren(dir.element).size(), 200u);
 }
 
 TEST_F(FileSystemInfosetTest, FilesHaveNoChildren) {

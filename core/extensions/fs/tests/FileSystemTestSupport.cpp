@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/ChildrenInfoset.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/KelvraNode.h"
+
 namespace KelvraCore::testing {
 
 namespace {
@@ -47,5 +52,20 @@ const std::string& TestHome() { return Setter().home; }
 
 TempFolder::TempFolder(const std::string& base)
     : fPath(MakeTemp(base.empty() ? BuildTree() : base)) {}
+
+std::vector<std::pair<Tarvo::CString, CacheElementRef>> ListedChildren(const CacheElementRef& folder) {
+  std::vector<std::pair<Tarvo::CString, CacheElementRef>> out;
+  NodeList nodes;
+  if (auto children = folder ? folder->GetChildrenInfoset() : nullptr)
+    children->GetChildren(nodes);
+  for (const KelvraNodeRef& node : nodes)
+    if (node)
+      out.emplace_back(node->GetURI(), node->GetCacheElement());
+  return out;
+}
+
+void MarkChildrenObsolete(const CacheElementRef& folder) {
+  folder->SetChildrenStatus(InfosetStatus(Tarvo::CString("ObsoleteChildren"), kStatusBad, 0));
+}
 
 } // namespace KelvraCore::testing

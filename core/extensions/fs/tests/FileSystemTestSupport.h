@@ -1,8 +1,8 @@
 //===- core/extensions/fs/tests/FileSystemTestSupport.h -------------------===//
 //
-// A private folder for each test, and HOME and the XDG folders pointed into
+// A private folder for each test, HOME and the XDG folders pointed into
 // one private folder for the whole run before anything fills the
-// well-known location table.
+// well-known location table, and the children a folder element lists.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_EXTENSIONS_FS_TESTS_FILESYSTEMTESTSUPPORT_H
@@ -12,9 +12,12 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/extensions/ExtensionTypes.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore::testing {
@@ -45,6 +48,15 @@ public:
 private:
   std::string fPath;
 };
+
+/// The children of the folder element's Children infoset, by URI, with
+/// their elements: what the element lists, its nodes made as a started
+/// core makes them.
+std::vector<std::pair<Tarvo::CString, CacheElementRef>> ListedChildren(const CacheElementRef& folder);
+/// A good child list made obsolete, as the cache does when the folder
+/// changes: the next listing lists the folder again (a good list takes no
+/// more children).
+void MarkChildrenObsolete(const CacheElementRef& folder);
 
 } // namespace KelvraCore::testing
 

@@ -169,7 +169,6 @@ protected:
   void TearDown() override {
     plat::xmp::files::SetReplaceFaultHook(nullptr);
     Velmira::GloamFormat::SetInstance(nullptr);
-    ClearAddedChildren();
     UnregisterFileSystemExtension();
   }
   TempFolder folder;
