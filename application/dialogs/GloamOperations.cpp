@@ -30,21 +30,23 @@ constexpr KelvraCore::InfosetKind kThumbnailInfoset = KelvraCore::kThumbnailInfo
 constexpr int32_t kAskYesNo = 2;
 
 std::atomic<bool> gBusy{false};
-GloamCalls gCalls;
 
 Velmira::GloamFormat* Handler() { return dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat()); }
 
-bool Available() { return gCalls.available != nullptr ? gCalls.available() : Handler() != nullptr; }
+bool Available(const GloamCalls& calls) {
+  return calls.available != nullptr ? calls.available() : Handler() != nullptr;
+}
 
-Velmira::RawSupportType HandledFile(const ZFileSpec& spec, const CString& extension) {
-  if (gCalls.handledFile != nullptr)
-    return gCalls.handledFile(spec, extension);
+Velmira::RawSupportType HandledFile(const GloamCalls& calls, const ZFileSpec& spec, const CString& extension) {
+  if (calls.handledFile != nullptr)
+    return calls.handledFile(spec, extension);
   return Velmira::GloamFormat::IsGloamHandledFile(spec, extension, nullptr);
 }
 
-bool RunConverter(std::list<Velmira::FBBulkInfo>& files, const KelvraCommon::GloamParams& params) {
-  if (gCalls.applySettings != nullptr)
-    return gCalls.applySettings(files, params);
+bool RunConverter(const GloamCalls& calls, std::list<Velmira::FBBulkInfo>& files,
+                  const KelvraCommon::GloamParams& params) {
+  if (calls.applySettings != nullptr)
+    return calls.applySettings(files, params);
   Velmira::GloamFormat* handler = Handler();
   return handler != nullptr && handler->ApplySettings(files, params);
 }
@@ -73,7 +75,7 @@ bool PendingWritesAllowed() {
   return ShowDontShowAgainAlert(request);
 }
 
-void ReportUnrecognised() {
+void ReportUnrecognised(const GloamCalls& calls) {
   if (GetDialogDisplayMode() != 0)
     return;
   MessageAlertWithURL alert(
@@ -83,8 +85,8 @@ void ReportUnrecognised() {
               "Tessaline Gloam plug-in. For details, see:"),
       CString("$$$/Kelvra/AlertText/GloamSupportURL=https://www.tovik.com/go/gloam_support"), GetDialogTitle(),
       Tarvo::kAlert_Yes.ID(), false, false);
-  if (gCalls.runLinkAlert != nullptr)
-    gCalls.runLinkAlert(alert);
+  if (calls.runLinkAlert != nullptr)
+    calls.runLinkAlert(alert);
   else
     alert.RunAlert(nullptr);
 }
@@ -97,19 +99,14 @@ struct BusyScope {
 
 } // namespace
 
-GloamCalls SetGloamCalls(const GloamCalls& calls) {
-  const GloamCalls previous = gCalls;
-  gCalls = calls;
-  return previous;
-}
-
 bool IsGloamBusy() { return gBusy.load(); }
 
 int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selection,
-                           const KelvraCommon::GloamParams& operation, KelvraCore::NodeList& deletions) {
+                           const KelvraCommon::GloamParams& operation, KelvraCore::NodeList& deletions,
+                           const GloamCalls& calls) {
   if (!PendingWritesAllowed())
     return 0;
-  if (!Available())
+  if (!Available(calls))
     return 0;
   std::list<Velmira::FBBulkInfo> bulk;
   std::vector<KelvraCore::KelvraNodeRef> nodes;
@@ -122,7 +119,7 @@ int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selecti
     if (!entry)
       continue;
     const ZFileSpec spec(entry);
-    const Velmira::RawSupportType support = HandledFile(spec, spec.GetExtension());
+    const Velmira::RawSupportType support = HandledFile(calls, spec, spec.GetExtension());
     if (support == Velmira::kRawRejected) {
       ++unrecognised;
       continue;
@@ -136,7 +133,7 @@ int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selecti
     applicable = true;
   }
   if (unrecognised > 0)
-    ReportUnrecognised();
+    ReportUnrecognised(calls);
   if (!applicable) {
     if (selection.size() != unrecognised)
       ShowAlert(nullptr,
@@ -149,7 +146,7 @@ int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selecti
   {
     KelvraCore::CHaltWorkerThreads halt(true);
     BusyScope busy;
-    applied = RunConverter(bulk, operation);
+    applied = RunConverter(calls, bulk, operation);
   }
   if (!applied)
     return 0;
@@ -173,8 +170,8 @@ int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selecti
     }
   }
   if (!open.empty()) {
-    if (gCalls.openInImageEditor != nullptr)
-      gCalls.openInImageEditor(open, settings);
+    if (calls.openInImageEditor != nullptr)
+      calls.openInImageEditor(open, settings);
     else
       OpenInImageEditor(open, &settings);
   }

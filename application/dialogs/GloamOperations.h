@@ -37,9 +37,6 @@ namespace KelvraUI {
 
 class MessageAlertWithURL;
 
-/// Answers 0 in every case; deletions is appended to.
-int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selection,
-                           const KelvraCommon::GloamParams& operation, KelvraCore::NodeList& deletions);
 
 /// Appends the converter's preset names; the vector's size afterwards.
 size_t GetGloamPresetNames(std::vector<Tarvo::CString>& names);
@@ -51,8 +48,8 @@ Tarvo::CString GetCopiedGloamPreset();
 /// program to the front).
 bool IsGloamBusy();
 
-/// What ApplyGloamSettings asks of the converter and shows; tests replace
-/// them. A null member keeps the converter's or the alert's own.
+/// What ApplyGloamSettings asks of the converter and shows; tests hand
+/// their own. A null member keeps the converter's or the alert's own.
 struct GloamCalls {
   /// Whether the converter's handler is there.
   bool (*available)() = nullptr;
@@ -63,8 +60,11 @@ struct GloamCalls {
   /// The hand-over of the files to open to the image editor.
   void (*openInImageEditor)(const KelvraCore::NodeList& nodes, const std::vector<std::string>& settings) = nullptr;
 };
-/// Installs calls; answers the previous ones.
-GloamCalls SetGloamCalls(const GloamCalls& calls);
+
+/// Answers 0 in every case; deletions is appended to.
+int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selection,
+                           const KelvraCommon::GloamParams& operation, KelvraCore::NodeList& deletions,
+                           const GloamCalls& calls = {});
 
 } // namespace KelvraUI
 

@@ -20,8 +20,6 @@
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
 //   ThumbnailMenuCalls        content/ThumbnailContextMenu.h
 //                                                          kelvra/ThumbnailMenus.cpp
-//   GloamCalls                dialogs/GloamOperations.h    none: the converter's own
-//                                                          calls; tests replace them
 //   PreferencesDialogCalls    dialogs/PPreferencesDialog.h metadatapanel/PMetadataPane.cpp
 //   KeywordEditCalls          panels/KeywordEdits.h        kelvra/main.cpp
 //   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
@@ -31,8 +29,6 @@
 //                                                          and the Preview panel fill
 //                                                          their entries)
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
-//   ImageBlockLibraryEntries  shell/ShellLibraries.h       none: the library's own
-//                                                          entries; tests replace them
 //   OperatorStarts            shell/SynchronizedWindows.h  dialogs/OperatorRunners.cpp
 //   SynchronizedWindowCalls   shell/SynchronizedWindows.h  browser/BrowserDocuments.cpp
 //   WorkspaceCalls            shell/WorkspaceCalls.h       browser/BrowserWorkspaceWindows.cpp

@@ -40,15 +40,8 @@ void* OwnImageBlockClient(const ImageBlockCallbacks& callbacks) {
 }
 void OwnImageBlockStop(void*) { ZIB_T_MT::StopClient(); }
 
-ImageBlockLibraryEntries OwnImageBlockEntries() {
-  ImageBlockLibraryEntries e;
-  e.version = &OwnImageBlockVersion;
-  e.startClient = &OwnImageBlockClient;
-  e.stopClient = &OwnImageBlockStop;
-  return e;
-}
-
-ImageBlockLibraryEntries gImageBlock = OwnImageBlockEntries();
+/// The library whose client started, for its stop.
+ImageBlockLibraryEntries gImageBlock;
 void* gImageBlockClient = nullptr;
 
 constexpr uint32_t kOldestRefusedVersion = 0x10201;
@@ -107,20 +100,20 @@ void TerminateFileInfoLibrary() {
 
 // Image-block library ---------------------------------------------------------------------------
 
-ImageBlockLibraryEntries SetImageBlockLibraryEntries(const ImageBlockLibraryEntries& entries) {
-  const ImageBlockLibraryEntries previous = gImageBlock;
-  const ImageBlockLibraryEntries own = OwnImageBlockEntries();
-  gImageBlock.version = entries.version != nullptr ? entries.version : own.version;
-  gImageBlock.startClient = entries.startClient != nullptr ? entries.startClient : own.startClient;
-  gImageBlock.stopClient = entries.stopClient != nullptr ? entries.stopClient : own.stopClient;
-  return previous;
+ImageBlockLibraryEntries ProgramImageBlockLibrary() {
+  ImageBlockLibraryEntries e;
+  e.version = &OwnImageBlockVersion;
+  e.startClient = &OwnImageBlockClient;
+  e.stopClient = &OwnImageBlockStop;
+  return e;
 }
 
-bool InitializeZIBLibs() {
+bool InitializeZIBLibs(const ImageBlockLibraryEntries& library) {
   try {
-    if ((gImageBlock.version() & 0x7FFFFFFFu) <= kOldestRefusedVersion)
+    if ((library.version() & 0x7FFFFFFFu) <= kOldestRefusedVersion)
       return false;
-    gImageBlockClient = gImageBlock.startClient(ProgramImageBlockCallbacks());
+    gImageBlockClient = library.startClient(ProgramImageBlockCallbacks());
+    gImageBlock = library;
     return gImageBlockClient != nullptr;
   } catch (...) {
     return false;

@@ -16,7 +16,8 @@
 // The File Info library has no counterpart on this system: its entry
 // points answer "not started" (FileInfoLibraryEntries). The image-block
 // library is the in-process host (plat::zib) started through its client
-// glue (ZIB_T_MT::StartClient). Tests replace either set of entries.
+// glue (ZIB_T_MT::StartClient). Tests replace the File Info entries, and
+// hand the image-block start entries of their own.
 //
 // Blocks handed to the image-block library carry a 16-byte header in front
 // of the bytes the library sees: the block's 64-bit length, so sizes stay
@@ -69,11 +70,12 @@ struct ImageBlockLibraryEntries {
   void* (*startClient)(const ImageBlockCallbacks& callbacks) = nullptr;
   void (*stopClient)(void* client) = nullptr;
 };
-ImageBlockLibraryEntries SetImageBlockLibraryEntries(const ImageBlockLibraryEntries& entries);
+/// The program's own: the in-process host through its client glue.
+ImageBlockLibraryEntries ProgramImageBlockLibrary();
 
-/// Starts the client: false when the library is 1.2.1 or older, gives no
-/// handle, or throws.
-bool InitializeZIBLibs();
+/// Starts the client through the library's entries: false when the library is 1.2.1 or older, gives no
+/// handle, or throws. The stop goes to the library that started it.
+bool InitializeZIBLibs(const ImageBlockLibraryEntries& library = ProgramImageBlockLibrary());
 void TerminateZIBLibs();
 /// The client's handle; null when it is not started.
 void* GetImageBlockClient();

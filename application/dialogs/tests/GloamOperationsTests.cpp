@@ -69,7 +69,6 @@ protected:
     if (IsSkipped())
       return;
     Converter::Reset();
-    GloamCalls calls;
     calls.available = [] { return true; };
     calls.handledFile = &Converter::Handled;
     calls.applySettings = &Converter::Apply;
@@ -78,12 +77,10 @@ protected:
       Converter::opened = nodes;
       Converter::openedSettings = s;
     };
-    previous = SetGloamCalls(calls);
     folder = Folder("raws");
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      SetGloamCalls(previous);
       PendingMetadataEdits::GetInstance().Clear();
     }
     DialogTest::TearDown();
@@ -102,7 +99,7 @@ protected:
     p.kind = kind;
     return p;
   }
-  GloamCalls previous;
+  GloamCalls calls;
   std::string folder;
 };
 
@@ -112,10 +109,10 @@ TEST_F(Gloam, ALockedFileReachesTheConverterOnlyForKindZero) {
                                                             KelvraCommon::FileSystemUtilities::FilePermission()),
             0);
   KelvraCore::NodeList deletions;
-  ApplyGloamSettings({a, b}, Kind(1), deletions);
+  ApplyGloamSettings({a, b}, Kind(1), deletions, calls);
   EXPECT_EQ(Converter::given, (std::vector<std::string>{"a.cr2"}));
   Converter::given.clear();
-  ApplyGloamSettings({a, b}, Kind(0), deletions);
+  ApplyGloamSettings({a, b}, Kind(0), deletions, calls);
   EXPECT_EQ(Converter::given, (std::vector<std::string>{"a.cr2", "b.cr2"}));
   KelvraCommon::FileSystemUtilities::SetFileLocked(b->GetFileSpec(), false,
                                                    KelvraCommon::FileSystemUtilities::FilePermission());
@@ -125,14 +122,14 @@ TEST_F(Gloam, ALockedFileReachesTheConverterOnlyForKindZero) {
 TEST_F(Gloam, EachSelectionGetsItsAlert) {
   KelvraCore::NodeList deletions;
   const size_t alerts = AlertCount();
-  ApplyGloamSettings({Directory("d1"), Directory("d2")}, Kind(1), deletions);
+  ApplyGloamSettings({Directory("d1"), Directory("d2")}, Kind(1), deletions, calls);
   EXPECT_TRUE(Converter::given.empty());
   ASSERT_EQ(AlertCount(), alerts + 1) << "folders only: nothing could be applied";
   EXPECT_EQ(Alerts().back().rfind("The Gloam settings could not be applied", 0), 0u) << Alerts().back();
-  ApplyGloamSettings({File("x.xyz"), File("y.xyz")}, Kind(1), deletions);
+  ApplyGloamSettings({File("x.xyz"), File("y.xyz")}, Kind(1), deletions, calls);
   EXPECT_EQ(Converter::linkAlerts, 1) << "unrecognised raws: the alert with the link only";
   EXPECT_EQ(AlertCount(), alerts + 1);
-  ApplyGloamSettings({File("z.xyz"), File("notes.txt")}, Kind(1), deletions);
+  ApplyGloamSettings({File("z.xyz"), File("notes.txt")}, Kind(1), deletions, calls);
   EXPECT_EQ(Converter::linkAlerts, 2);
   EXPECT_EQ(AlertCount(), alerts + 2) << "and one more when other files were selected";
 }
@@ -142,7 +139,7 @@ TEST_F(Gloam, TheResultsDeleteOpenAndRefresh) {
   Converter::results = {{true, false, false, false}, {false, false, false, true}, {true, true, false, true}};
   Converter::settings = {"<x/>", "", "<z/>"};
   KelvraCore::NodeList deletions;
-  ApplyGloamSettings({a, b, c}, Kind(2), deletions);
+  ApplyGloamSettings({a, b, c}, Kind(2), deletions, calls);
   EXPECT_EQ(deletions, (KelvraCore::NodeList{b, c})) << "marked for deletion: nothing else";
   EXPECT_EQ(Converter::opened, (KelvraCore::NodeList{a}));
   EXPECT_EQ(Converter::openedSettings, (std::vector<std::string>{"<x/>"}));
@@ -154,12 +151,12 @@ TEST_F(Gloam, PendingWritesAskFirstAndNoStopsEverything) {
   PendingMetadataEdits::GetInstance().ScheduleCommit(nullptr);
   ScriptedAlerts::answers = {{Tarvo::kAlert_No.ID(), false}};
   KelvraCore::NodeList deletions;
-  ApplyGloamSettings({a}, Kind(1), deletions);
+  ApplyGloamSettings({a}, Kind(1), deletions, calls);
   ASSERT_EQ(ScriptedAlerts::shown.size(), 1u);
   EXPECT_EQ(S(ScriptedAlerts::shown[0].message).rfind("Metadata write operations are pending.", 0), 0u);
   EXPECT_TRUE(Converter::given.empty());
   ScriptedAlerts::answers = {{Tarvo::kAlert_Yes.ID(), false}};
-  ApplyGloamSettings({a}, Kind(1), deletions);
+  ApplyGloamSettings({a}, Kind(1), deletions, calls);
   EXPECT_EQ(Converter::given, (std::vector<std::string>{"a.cr2"}));
   PendingMetadataEdits::GetInstance().CommitNow(nullptr);
 }

@@ -142,19 +142,17 @@ TEST(ImageBlockLibrary, AnOldOrMissingLibraryIsNotStarted) {
     return &seen;
   };
   entries.stopClient = [](void*) { ++stops; };
-  const ImageBlockLibraryEntries previous = SetImageBlockLibraryEntries(entries);
   version = 0x80010201; // 1.2.1 with the flag bit
-  EXPECT_FALSE(InitializeZIBLibs());
+  EXPECT_FALSE(InitializeZIBLibs(entries));
   EXPECT_EQ(GetImageBlockClient(), nullptr);
   version = 0x10202;
-  EXPECT_TRUE(InitializeZIBLibs());
+  EXPECT_TRUE(InitializeZIBLibs(entries));
   EXPECT_EQ(GetImageBlockClient(), &seen);
   EXPECT_EQ(seen.size, &ImageBlockSize);
   TerminateZIBLibs();
   TerminateZIBLibs();
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(GetImageBlockClient(), nullptr);
-  SetImageBlockLibraryEntries(previous);
 }
 
 TEST(DeferredLibraryStarts, EachNoticeIsCarriedOutOnceOnTheMainThread) {

@@ -27,7 +27,6 @@ protected:
       return;
     handler = std::make_unique<AppHandler>(CString("client"));
     handler->Worker().Pause(); // the test executes the requests itself
-    GloamCalls calls;
     calls.available = [] { return true; };
     calls.handledFile = [](const ZFileSpec&, const CString&) { return Velmira::kRawFile; };
     calls.applySettings = [](std::list<Velmira::FBBulkInfo>&, const KelvraCommon::GloamParams&) {
@@ -39,13 +38,11 @@ protected:
       }
       return true;
     };
-    previous = SetGloamCalls(calls);
     current = this;
   }
   void TearDown() override {
     if (!IsSkipped()) {
       current = nullptr;
-      SetGloamCalls(previous);
       handler.reset();
     }
     DialogTest::TearDown();
@@ -72,7 +69,7 @@ protected:
   static inline RemoteCommands* current = nullptr;
   int duringRun = 0;
   std::unique_ptr<AppHandler> handler;
-  GloamCalls previous;
+  GloamCalls calls;
   KelvraCore::KelvraNodeRef photo;
 };
 
@@ -85,7 +82,7 @@ TEST_F(RemoteCommands, ARequestWhileRawSettingsAreAppliedIsRefusedAsBusy) {
   KelvraCore::NodeList deletions;
   process->Suspend(); // another program is in front
   ASSERT_FALSE(process->IsFrontProcess());
-  ApplyGloamSettings({photo}, params, deletions);
+  ApplyGloamSettings({photo}, params, deletions, calls);
   ASSERT_EQ(duringRun, 1);
   EXPECT_FALSE(IsGloamBusy());
   EXPECT_EQ(PostedFileInfo(), 0) << "refused while the converter ran";
