@@ -23,8 +23,6 @@ using Tarvo::CString;
 
 namespace {
 
-void (*gNowForTesting)(XMP_DateTime&) = nullptr;
-
 CString Padded(int32_t value, unsigned long width) {
   CString text = Tarvo::Int32ToString(value);
   if (text.Count() < width)
@@ -56,7 +54,7 @@ bool MetadataLoaded(const BatchRenameNodeRef& node, boost::shared_ptr<Metadata>&
 
 // Date ------------------------------------------------------------------------------
 
-DateElement::DateElement() : BatchRenameElement(kBatchRenameDate) {
+DateElement::DateElement(Clock clock) : BatchRenameElement(kBatchRenameDate), fClock(clock) {
   SetFormat(kOptionDateCreated);
   fFormat = kFormatMMDDYYYY;
 }
@@ -75,13 +73,7 @@ bool DateElement::IsValidOption(int32_t format) const {
   return !(fOption == kOptionYesterday && format >= kFormatHHMMSS);
 }
 
-void DateElement::SetNowForTesting(void (*now)(XMP_DateTime&)) { gNowForTesting = now; }
-
 void DateElement::FillCurrent(XMP_DateTime& date) {
-  if (gNowForTesting) {
-    gNowForTesting(date);
-    return;
-  }
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -157,19 +149,19 @@ bool DateElement::Evaluate(const CString&, BatchRenameNodeRef node, CString& out
     return false;
   switch (fOption) {
   case kOptionYesterday:
-    FillCurrent(fDate);
+    fClock(fDate);
     fDate = DayBefore(fDate);
     break;
   case kOptionDateCreated:
     if (!KelvraCore::GetBestCreationDate(node, metadata, fDate))
-      FillCurrent(fDate);
+      fClock(fDate);
     break;
   case kOptionDateModified:
     if (!node->GetModificationDate(&fDate, KelvraCore::CallbackRef()))
-      FillCurrent(fDate);
+      fClock(fDate);
     break;
   default:
-    FillCurrent(fDate);
+    fClock(fDate);
     break;
   }
   if (fDate.year == 0 && fDate.month == 0 && fDate.day == 0 && fDate.hour == 0 &&

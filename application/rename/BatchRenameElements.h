@@ -87,7 +87,10 @@ private:
 
 class DateElement : public BatchRenameElement {
 public:
-  DateElement();
+  /// What "now" is: fills the date-time as FillCurrent does.
+  using Clock = void (*)(XMP_DateTime& date);
+  /// Today and Yesterday read the clock (the system's by default).
+  explicit DateElement(Clock clock = &FillCurrent);
   bool Evaluate(const Tarvo::CString& input, BatchRenameNodeRef node, Tarvo::CString& out) override;
   bool SetFormat(int32_t option) override;
   bool SetOption(int32_t format) override;
@@ -104,11 +107,9 @@ public:
   /// The current local date-time: whole seconds, has-time set, nanosecond 0;
   /// the other fields of the record are left as they are.
   static void FillCurrent(XMP_DateTime& date);
-  /// Tests: "now" from this function instead of the system clock (null
-  /// restores the clock).
-  static void SetNowForTesting(void (*now)(XMP_DateTime&));
 
 private:
+  Clock fClock;
   XMP_DateTime fDate;
 };
 

@@ -374,9 +374,8 @@ void Noon1March2100(XMP_DateTime& date) {
 TEST_F(BatchRenameNodeElements, DatesWaitForMetadataAndTodayAndYesterdayFollowTheClock) {
   if (IsSkipped())
     return;
-  DateElement::SetNowForTesting(Noon1March2100);
   const KelvraNodeRef node = FileNode("a.jpg");
-  DateElement element;
+  DateElement element(Noon1March2100);
   ASSERT_TRUE(element.SetFormat(kOptionYesterday));
   ASSERT_TRUE(element.SetOption(kFormatYYYYMMDD));
   CString out;
@@ -390,7 +389,6 @@ TEST_F(BatchRenameNodeElements, DatesWaitForMetadataAndTodayAndYesterdayFollowTh
   ASSERT_TRUE(element.SetOption(kFormatYYYYMMDD));
   EXPECT_EQ(Eval(element, "", node).size(), 8u) << "a date of the file, or now";
   EXPECT_EQ(Eval(element, "", BatchRenameNodeRef()), "");
-  DateElement::SetNowForTesting(nullptr);
 }
 
 TEST_F(BatchRenameNodeElements, MetadataFieldsWaitForMetadataAndGiveNothingForMissingFields) {
