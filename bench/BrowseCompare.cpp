@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
 
   // Ours.
   Tarvo::YvoRegisterClasses();
-  KelvraUI::InstallWorkspaces();
   KelvraUI::PApplication app("com.tovik.Kelvra.BrowseCompare");
+  app.Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
   // Starts the core on a cache database in the private home.
   app.Initialize();
   KelvraUI::InstallSidePanels();

@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
 
   // Ours.
   Tarvo::YvoRegisterClasses();
-  KelvraUI::InstallWorkspaces();
   KelvraUI::PApplication app("com.tovik.Kelvra.ContentScroll");
+  app.Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
   app.Initialize();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();

@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
   const std::string photos = PhotoFolder(count);
 
   Tarvo::YvoRegisterClasses();
-  KelvraUI::InstallWorkspaces();
   KelvraUI::PApplication app("com.tovik.Kelvra.FilterCompare");
+  app.Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
   app.Initialize();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();

@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   plat::InitEventLoop(argc, argv, true);
   Tarvo::YvoRegisterClasses();
-  KelvraUI::InstallWorkspaces();
   KelvraUI::PApplication app("com.tovik.Kelvra.SelectionPreview");
+  app.Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
   app.Initialize();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();

@@ -4,6 +4,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserPane.h"
@@ -223,14 +224,16 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 }
 
 /// The services the application asks for: the scripting host's, the
-/// export's, the dialogs', the browser's, the remote-panel server's and the
-/// favourites'; the system's are the shell's own.
+/// export's, the dialogs', the browser's and its workspaces, the
+/// remote-panel server's and the favourites'; the system's are the shell's
+/// own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static const KelvraUI::ApplicationServices services = [] {
     KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
                                     &KelvraUI::GetDialogServices(), &KelvraUI::GetBrowserServices());
     s.SetRemotePanels(&KelvraUI::GetRemotePanelServices());
     s.SetFavorites(&KelvraUI::GetFavoritesServices());
+    s.SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
     return s;
   }();
   return services;

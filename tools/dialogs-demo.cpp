@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
       window->Open();
     RunFor(app, seconds);
   } else if (which == "saveworkspace" || which == "deleteworkspace") {
-    InstallWorkspaces();
+    app.Services().SetWorkspaces(&GetBrowserWorkspaces());
     auto* document = new BrowserDocument(KelvraCore::NodeList{node(folder + "/source")}, 0);
     document->Open();
     app.SetCurrentDocument(document);

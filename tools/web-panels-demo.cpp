@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
   plat::InitEventLoop(argc, argv, true);
   Tarvo::YvoRegisterClasses();
-  InstallWorkspaces();
   PApplication app("com.tovik.Kelvra.WebPanelsDemo", {}, DemoServices());
+  app.Services().SetWorkspaces(&GetBrowserWorkspaces());
   app.Initialize();
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);

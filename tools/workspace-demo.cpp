@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   const double seconds = argc > 2 ? std::atof(argv[2]) : 4.0;
   plat::InitEventLoop(argc, argv, true);
   Tarvo::YvoRegisterClasses();
-  InstallWorkspaces();
   PApplication app("com.tovik.Kelvra.WorkspaceDemo", {}, DemoServices());
+  app.Services().SetWorkspaces(&GetBrowserWorkspaces());
   app.Initialize();
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);

@@ -593,8 +593,6 @@ void InstallBrowserDocuments() {
   group.setGroup = &SetMemberGroup;
   group.removeWorkspaceEntry = &RemoveWorkspaceEntry;
   SetSynchronizedWindowCalls(group);
-
-  InstallWorkspaces();
 }
 
 void AddBrowserNotices(CoreNoticeCalls& notices) { notices.setStatusText = &NoticeStatusHook; }

@@ -27,7 +27,7 @@ class BrowserDocumentHost;
 class BrowserWindow;
 struct CoreNoticeCalls;
 
-/// Installs the browser's window-group calls and the workspaces.
+/// Installs the browser's window-group calls.
 void InstallBrowserDocuments();
 /// Fills the core notices' status text entry of the table: the current
 /// browser window shows it.

@@ -44,6 +44,7 @@ namespace KelvraUI {
 class BrowserDocument;
 class BrowserWindow;
 class SynchronizedWindowGroup;
+class WorkspaceServices;
 struct WorkspaceSettings;
 
 class BrowserWorkspace {
@@ -185,10 +186,10 @@ long GetSizeBarRestoreLocation(const Tarvo::CSizeBar& bar);
 /// Sets that place for a closed column; an open one is left alone.
 void SetSizeBarRestoreLocation(Tarvo::CSizeBar& bar, long location);
 
-/// Installs the workspaces into the application's lists (built-ins made by
-/// number, stored ones read from their files). The program calls it before
-/// the application starts.
-void InstallWorkspaces();
+/// The workspaces of the application's lists: built-ins made by number,
+/// stored ones read from their files. The program hands them to the
+/// application.
+WorkspaceServices& GetBrowserWorkspaces();
 
 } // namespace KelvraUI
 

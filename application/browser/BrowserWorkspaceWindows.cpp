@@ -512,19 +512,25 @@ bool BrowserWorkspace::CaptureWindow(BrowserWindow* window, const WorkspaceSetti
 
 // The application's lists --------------------------------------------------------------------
 
-void InstallWorkspaces() {
-  WorkspaceCalls calls;
-  calls.makeBuiltIn = [](int32_t number) -> BrowserWorkspace* {
-    return new BrowserWorkspace(number);
-  };
-  calls.loadFile = [](const CString& fileName, int32_t folder) -> BrowserWorkspace* {
+namespace {
+
+class BrowserWorkspaces final : public WorkspaceServices {
+public:
+  BrowserWorkspace* MakeBuiltIn(int32_t number) override { return new BrowserWorkspace(number); }
+  BrowserWorkspace* LoadFile(const CString& fileName, int32_t folder) override {
     auto workspace = std::make_unique<XmlWorkspace>(fileName);
     return workspace->Load(folder) ? workspace.release() : nullptr;
-  };
-  calls.displayName = [](const BrowserWorkspace& w) { return w.GetDisplayName(); };
-  calls.keyIndex = [](const BrowserWorkspace& w) { return w.GetKeyIndex(); };
-  calls.destroy = [](BrowserWorkspace* w) { delete w; };
-  SetWorkspaceCalls(calls);
+  }
+  CString DisplayName(const BrowserWorkspace& workspace) override { return workspace.GetDisplayName(); }
+  int32_t KeyIndex(const BrowserWorkspace& workspace) override { return workspace.GetKeyIndex(); }
+  void Destroy(BrowserWorkspace* workspace) override { delete workspace; }
+};
+
+} // namespace
+
+WorkspaceServices& GetBrowserWorkspaces() {
+  static BrowserWorkspaces workspaces;
+  return workspaces;
 }
 
 } // namespace KelvraUI

@@ -1,6 +1,8 @@
 //===- application/shell/ApplicationServices.cpp - What the application asks ===//
 #include "application/shell/ApplicationServices.h"
 
+#include "application/shell/WorkspaceCalls.h"
+
 #include <cstdlib>
 
 #include "application/shell/PApplication.h"
@@ -121,6 +123,7 @@ BrowserServices& ApplicationServices::Browser() const { return OrOwn(fBrowser); 
 SystemServices& ApplicationServices::System() const { return OrOwn(fSystem); }
 RemotePanelServices& ApplicationServices::RemotePanels() const { return OrOwn(fRemotePanels); }
 FavoritesServices& ApplicationServices::Favorites() const { return OrOwn(fFavorites); }
+WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorkspaces); }
 
 ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) { return Replace(fScripts, services); }
 ExportServices* ApplicationServices::SetExports(ExportServices* services) { return Replace(fExports, services); }
@@ -132,6 +135,9 @@ RemotePanelServices* ApplicationServices::SetRemotePanels(RemotePanelServices* s
 }
 FavoritesServices* ApplicationServices::SetFavorites(FavoritesServices* services) {
   return Replace(fFavorites, services);
+}
+WorkspaceServices* ApplicationServices::SetWorkspaces(WorkspaceServices* services) {
+  return Replace(fWorkspaces, services);
 }
 
 const ApplicationServices& Services() {

@@ -17,6 +17,9 @@
 //                    favourites node, start, notices and stop;
 //   FavoritesServices  the side panels (application/panels/SidePanels.h):
 //                    the favourites model's load and deletion;
+//   WorkspaceServices  the browser (application/browser/BrowserWorkspace.h):
+//                    the workspaces the application's lists hold
+//                    (WorkspaceCalls.h);
 //   DialogServices   the dialogs (application/dialogs/OperationDialogs.h):
 //                    loading the file-type associations, and the wait
 //                    callback that goes with the core's start and stop;
@@ -72,6 +75,8 @@ struct RatingEntry;
 } // namespace KelvraCore
 
 namespace KelvraUI {
+
+class WorkspaceServices;
 
 /// What a browser document is asked to show.
 enum class BrowserTarget {
@@ -267,6 +272,7 @@ public:
   SystemServices& System() const;
   RemotePanelServices& RemotePanels() const;
   FavoritesServices& Favorites() const;
+  WorkspaceServices& Workspaces() const;
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -276,6 +282,7 @@ public:
   SystemServices* SetSystem(SystemServices* services);
   RemotePanelServices* SetRemotePanels(RemotePanelServices* services);
   FavoritesServices* SetFavorites(FavoritesServices* services);
+  WorkspaceServices* SetWorkspaces(WorkspaceServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -285,6 +292,7 @@ private:
   SystemServices* fSystem = nullptr;
   RemotePanelServices* fRemotePanels = nullptr;
   FavoritesServices* fFavorites = nullptr;
+  WorkspaceServices* fWorkspaces = nullptr;
 };
 
 /// The services of the application object that lives; without one, the

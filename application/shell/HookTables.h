@@ -31,7 +31,6 @@
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //   OperatorStarts            shell/SynchronizedWindows.h  dialogs/OperatorRunners.cpp
 //   SynchronizedWindowCalls   shell/SynchronizedWindows.h  browser/BrowserDocuments.cpp
-//   WorkspaceCalls            shell/WorkspaceCalls.h       browser/BrowserWorkspaceWindows.cpp
 //
 // tools/count-hook-tables.sh counts them, and the core's and formats'.
 //

@@ -1,6 +1,8 @@
 //===- application/shell/WorkspaceCalls.cpp - Workspaces the lists hold ---===//
 #include "application/shell/WorkspaceCalls.h"
 
+#include "application/shell/ApplicationServices.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@ namespace KelvraUI {
 
 namespace {
 
-WorkspaceCalls gCalls;
 std::string gUserFolder;
 std::string gSharedFolder;
 
@@ -42,22 +43,18 @@ std::string ExtensionsFolder() {
 
 } // namespace
 
-WorkspaceCalls SetWorkspaceCalls(const WorkspaceCalls& calls) {
-  WorkspaceCalls previous = gCalls;
-  gCalls = calls;
-  return previous;
-}
-
-const WorkspaceCalls& GetWorkspaceCalls() { return gCalls; }
+BrowserWorkspace* WorkspaceServices::MakeBuiltIn(int32_t) { return nullptr; }
+BrowserWorkspace* WorkspaceServices::LoadFile(const Tarvo::CString&, int32_t) { return nullptr; }
+Tarvo::CString WorkspaceServices::DisplayName(const BrowserWorkspace&) { return Tarvo::CString(); }
+int32_t WorkspaceServices::KeyIndex(const BrowserWorkspace&) { return kNoWorkspaceKey; }
+void WorkspaceServices::Destroy(BrowserWorkspace*) {}
 
 Tarvo::CString GetWorkspaceDisplayName(const BrowserWorkspace* workspace) {
-  return workspace != nullptr && gCalls.displayName != nullptr ? gCalls.displayName(*workspace)
-                                                               : Tarvo::CString();
+  return workspace != nullptr ? Services().Workspaces().DisplayName(*workspace) : Tarvo::CString();
 }
 
 int32_t GetWorkspaceKeyIndex(const BrowserWorkspace* workspace) {
-  return workspace != nullptr && gCalls.keyIndex != nullptr ? gCalls.keyIndex(*workspace)
-                                                            : kNoWorkspaceKey;
+  return workspace != nullptr ? Services().Workspaces().KeyIndex(*workspace) : kNoWorkspaceKey;
 }
 
 std::string GetWorkspaceFolder(int32_t folder) {

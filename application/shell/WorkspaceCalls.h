@@ -3,11 +3,12 @@
 // The application keeps its workspace lists here, but the workspaces
 // themselves (BrowserWorkspace, a named window layout, and XmlWorkspace,
 // one kept as a ".workspace" file) belong to the browser window, above the
-// shell. The lists hold them as handles and reach them through one set of
-// calls that the browser installs at start (InstallWorkspaces): making a
-// built-in one by number, reading a stored one, its display name and key,
-// and deleting it. Without calls nothing is made or read, a name is empty
-// and a key is 13 (none).
+// shell. The lists hold them as handles and reach them through the
+// application's WorkspaceServices, which the browser implements
+// (GetBrowserWorkspaces) and the program's entry hands to the application:
+// making a built-in one by number, reading a stored one, its display name
+// and key, and deleting it. The interface's own bodies make and read
+// nothing, answer an empty name and key 13 (none), and delete nothing.
 //
 // The folders: 0 the user's Workspaces folder, "Tovik/Kelvra ZS5/Workspaces"
 // in the user's data folder ($XDG_DATA_HOME, else ~/.local/share); 1 the
@@ -33,24 +34,23 @@ class BrowserWorkspace;
 /// The key of a workspace that has none.
 inline constexpr int32_t kNoWorkspaceKey = 13;
 
-struct WorkspaceCalls {
+class WorkspaceServices {
+public:
+  virtual ~WorkspaceServices() = default;
+
   /// Built-in number 0 to 7.
-  BrowserWorkspace* (*makeBuiltIn)(int32_t number) = nullptr;
+  virtual BrowserWorkspace* MakeBuiltIn(int32_t number);
   /// The workspace of that file in the folder (0 user, 1 extensions), read;
   /// null when it does not load.
-  BrowserWorkspace* (*loadFile)(const Tarvo::CString& fileName, int32_t folder) = nullptr;
-  Tarvo::CString (*displayName)(const BrowserWorkspace& workspace) = nullptr;
-  int32_t (*keyIndex)(const BrowserWorkspace& workspace) = nullptr;
-  void (*destroy)(BrowserWorkspace* workspace) = nullptr;
+  virtual BrowserWorkspace* LoadFile(const Tarvo::CString& fileName, int32_t folder);
+  virtual Tarvo::CString DisplayName(const BrowserWorkspace& workspace);
+  virtual int32_t KeyIndex(const BrowserWorkspace& workspace);
+  virtual void Destroy(BrowserWorkspace* workspace);
 };
 
-/// Installs the calls; answers those it replaces.
-WorkspaceCalls SetWorkspaceCalls(const WorkspaceCalls& calls);
-const WorkspaceCalls& GetWorkspaceCalls();
-
-/// Empty for null or without the call.
+/// Through the running application's services: empty for null.
 Tarvo::CString GetWorkspaceDisplayName(const BrowserWorkspace* workspace);
-/// 13 for null or without the call.
+/// 13 for null.
 int32_t GetWorkspaceKeyIndex(const BrowserWorkspace* workspace);
 
 /// The folder's path (0 user, 1 extensions); empty when there is none.

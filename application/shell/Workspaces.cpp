@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 
 namespace KelvraUI {
@@ -66,12 +67,10 @@ bool WorkspaceFileExists(const std::string& path) {
 
 void WorkspaceLists::CreateStandardWorkspaces() {
   fStandardWorkspaces.clear();
-  const WorkspaceCalls& calls = GetWorkspaceCalls();
-  if (calls.makeBuiltIn == nullptr)
-    return;
+  WorkspaceServices& services = Services().Workspaces();
   for (int32_t number = 0; number < 8; ++number)
-    if (BrowserWorkspace* workspace = calls.makeBuiltIn(number))
-      fStandardWorkspaces.emplace_back(workspace, Deleter{calls.destroy});
+    if (BrowserWorkspace* workspace = services.MakeBuiltIn(number))
+      fStandardWorkspaces.emplace_back(workspace, Deleter{&services});
 }
 
 void WorkspaceLists::CleanWorkspacePrefs() {
@@ -124,8 +123,7 @@ WorkspaceList WorkspaceLists::LoadUserWorkspaces(bool reload, int64_t& time) {
     if (WorkspaceStartsWith(name, kLastPrefix) || WorkspaceStartsWith(name, kHiddenPrefix) ||
         !WorkspaceEndsWith(name, kWorkspaceExtension))
       continue;
-    if (GetWorkspaceCalls().loadFile != nullptr)
-      InsertUserWorkspace(GetWorkspaceCalls().loadFile(CString::FromUTF8(name), 0));
+    InsertUserWorkspace(Services().Workspaces().LoadFile(CString::FromUTF8(name), 0));
   }
   WorkspaceFolderTime(folder, time);
   return Copy(fUserWorkspaces);
@@ -149,15 +147,14 @@ WorkspaceList WorkspaceLists::LoadExtensionWorkspaces(bool reload, int64_t& time
   for (const std::string& name : names) {
     if (WorkspaceStartsWith(name, kLastPrefix) || !WorkspaceEndsWith(name, kWorkspaceExtension))
       continue;
-    if (GetWorkspaceCalls().loadFile != nullptr)
-      InsertExtensionWorkspace(GetWorkspaceCalls().loadFile(CString::FromUTF8(name), 1));
+    InsertExtensionWorkspace(Services().Workspaces().LoadFile(CString::FromUTF8(name), 1));
   }
   time = folderTime;
   return Copy(fExtensionWorkspaces);
 }
 
 void WorkspaceLists::Insert(Owned& list, BrowserWorkspace* workspace) {
-  std::unique_ptr<BrowserWorkspace, Deleter> owned(workspace, Deleter{GetWorkspaceCalls().destroy});
+  std::unique_ptr<BrowserWorkspace, Deleter> owned(workspace, Deleter{&Services().Workspaces()});
   if (!owned)
     return;
   auto at = list.end();

@@ -68,11 +68,12 @@ public:
 
 private:
   /// Deletes with the call that made it.
+  /// The services that made the workspace delete it.
   struct Deleter {
-    void (*destroy)(BrowserWorkspace*) = nullptr;
+    WorkspaceServices* services = nullptr;
     void operator()(BrowserWorkspace* workspace) const {
-      if (destroy != nullptr)
-        destroy(workspace);
+      if (services != nullptr)
+        services->Destroy(workspace);
     }
   };
   using Owned = std::vector<std::unique_ptr<BrowserWorkspace, Deleter>>;

@@ -164,8 +164,8 @@ protected:
     previousGroupCalls = SetSynchronizedWindowCalls(SynchronizedWindowCalls());
     SetSynchronizedWindowCalls(previousGroupCalls);
     Tarvo::YvoRegisterClasses(); // as the program's entry does
-    InstallWorkspaces();
     process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
+    process->Services().SetWorkspaces(&GetBrowserWorkspaces());
     process->Services().SetSystem(&core);
     process->Initialize();
     KelvraCore::RegisterFileSystemExtension();

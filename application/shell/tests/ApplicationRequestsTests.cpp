@@ -281,7 +281,7 @@ TEST_F(Requests, AGroupCountOpensGroupedWindowsLaidOutByTheLastButton) {
     const char* layout;
   } cases[] = {{1, "layout !!LastButtonOne"}, {3, "layout !!LastButtonThree"}, {9, "layout !!LastButtonOne"},
                {0, "layout !!LastMenu $$$/Kelvra/Workspace/Essentials=Essentials"}};
-  FakeWorkspaceScope fakes;
+  FakeWorkspaceScope fakes(fApp->Services());
   fApp->Workspaces().CreateStandardWorkspaces();
   Prefs().SetLong(CString("WindowGroupCount"), 3);
   for (const Case& c : cases) {

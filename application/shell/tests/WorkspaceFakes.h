@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/WorkspaceCalls.h"
 
 namespace KelvraUI::testing {
@@ -29,9 +30,9 @@ inline const FakeWorkspace& AsFake(const BrowserWorkspace& workspace) {
   return reinterpret_cast<const FakeWorkspace&>(workspace);
 }
 
-inline WorkspaceCalls FakeWorkspaceCalls() {
-  WorkspaceCalls calls;
-  calls.makeBuiltIn = [](int32_t number) {
+class FakeWorkspaces final : public WorkspaceServices {
+public:
+  BrowserWorkspace* MakeBuiltIn(int32_t number) override {
     static const char* const names[] = {
         "$$$/Kelvra/Workspace/Essentials=Essentials", "$$$/Kelvra/Workspace/Horizontal=Filmstrip",
         "$$$/Kelvra/Workspace/Metadata=Metadata",     "$$$/Kelvra/Workspace/Keywords=Keywords",
@@ -40,31 +41,37 @@ inline WorkspaceCalls FakeWorkspaceCalls() {
         "$$$/Kelvra/Workspace/Compact=Compact Mode Workspace"};
     static const int32_t keys[] = {0, 4, 3, 13, 5, 1, 2, 13};
     return AsWorkspace(new FakeWorkspace{Tarvo::CString(names[number]), keys[number]});
-  };
-  calls.loadFile = [](const Tarvo::CString& fileName, int32_t folder) -> BrowserWorkspace* {
+  }
+  BrowserWorkspace* LoadFile(const Tarvo::CString& fileName, int32_t folder) override {
     std::ifstream in(GetWorkspaceFolder(folder) + "/" + fileName.UTF8String());
     int32_t key = 0;
     std::string name;
     if (!(in >> key) || !(in >> name))
       return nullptr;
     return AsWorkspace(new FakeWorkspace{Tarvo::CString::FromUTF8(name), key});
-  };
-  calls.displayName = [](const BrowserWorkspace& w) { return AsFake(w).name; };
-  calls.keyIndex = [](const BrowserWorkspace& w) { return AsFake(w).key; };
-  calls.destroy = [](BrowserWorkspace* w) { delete reinterpret_cast<FakeWorkspace*>(w); };
-  return calls;
-}
+  }
+  Tarvo::CString DisplayName(const BrowserWorkspace& w) override { return AsFake(w).name; }
+  int32_t KeyIndex(const BrowserWorkspace& w) override { return AsFake(w).key; }
+  void Destroy(BrowserWorkspace* w) override { delete reinterpret_cast<FakeWorkspace*>(w); }
+};
 
-/// Installs the fakes for the scope.
+/// The fakes as the application's workspaces for the scope. The fakes
+/// themselves stay: lists that outlive the scope still delete theirs.
 class FakeWorkspaceScope {
 public:
-  FakeWorkspaceScope() : fPrevious(SetWorkspaceCalls(FakeWorkspaceCalls())) {}
-  ~FakeWorkspaceScope() { SetWorkspaceCalls(fPrevious); }
+  explicit FakeWorkspaceScope(ApplicationServices& services)
+      : fServices(services), fPrevious(services.SetWorkspaces(&Fakes())) {}
+  ~FakeWorkspaceScope() { fServices.SetWorkspaces(fPrevious); }
   FakeWorkspaceScope(const FakeWorkspaceScope&) = delete;
   FakeWorkspaceScope& operator=(const FakeWorkspaceScope&) = delete;
 
 private:
-  WorkspaceCalls fPrevious;
+  static FakeWorkspaces& Fakes() {
+    static FakeWorkspaces fakes;
+    return fakes;
+  }
+  ApplicationServices& fServices;
+  WorkspaceServices* fPrevious;
 };
 
 } // namespace KelvraUI::testing

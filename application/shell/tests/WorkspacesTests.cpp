@@ -10,6 +10,8 @@
 #include "application/shell/tests/WorkspaceFakes.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 namespace KelvraUI::testing {
 namespace {
@@ -25,9 +27,14 @@ protected:
     fs::remove_all(fRoot);
     fs::create_directories(fRoot / "user");
     SetWorkspaceFolders((fRoot / "user").string(), (fRoot / "shared").string());
+    fApp = std::make_unique<PApplication>(kAppDomain, DocumentHost(), Faked());
+    fFakes.emplace(fApp->Services());
     fLists.CreateStandardWorkspaces();
   }
   void TearDown() override {
+    fLists.DeleteWorkspaces();
+    fFakes.reset();
+    fApp.reset();
     SetWorkspaceFolders("", "");
     fs::remove_all(fRoot);
     AppTest::TearDown();
@@ -44,7 +51,8 @@ protected:
   }
 
   fs::path fRoot;
-  FakeWorkspaceScope fFakes; // before the lists, which it outlives
+  std::unique_ptr<PApplication> fApp; // whose workspaces the lists make
+  std::optional<FakeWorkspaceScope> fFakes;
   WorkspaceLists fLists;
 };
 

@@ -83,8 +83,8 @@ protected:
     setenv("XDG_DATA_DIRS", fShared.c_str(), 1);
     fUser = std::string(std::getenv("XDG_DATA_HOME")) + "/Tovik/Kelvra ZS5/Startup Scripts";
     std::filesystem::remove_all(fUser);
-    KelvraUI::InstallWorkspaces(); // as the program does before the application starts
     fApp = std::make_unique<KelvraUI::PApplication>(KelvraUI::testing::kAppDomain, KelvraUI::DocumentHost(), Faked());
+    fApp->Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces()); // as the program does
     fApp->Initialize();
     fBase = fRecorder.Entries().size();
   }
