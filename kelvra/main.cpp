@@ -242,7 +242,6 @@ const KelvraUI::ApplicationServices& ProgramServices() {
 } // namespace
 
 int main(int argc, char** argv) {
-  KelvraUI::InstallBrowserDocuments();
   KelvraUI::InstallDialogs();
   // Batch rename asks for a preset's name in the text input dialog.
   KelvraUI::SetBatchRenameNamePrompt(

@@ -111,7 +111,7 @@ SynchronizedWindowGroup* MakeWindowGroupHook(ShellDocument* handle) {
     return nullptr;
   if (SynchronizedWindowGroup* group = window->GetWindowGroup())
     return group;
-  return new SynchronizedWindowGroup(window);
+  return new SynchronizedWindowGroup(window, GetBrowserGroupMembers());
 }
 
 bool HasAdapterHook(ShellDocument* handle) {
@@ -258,28 +258,6 @@ BrowserDocument* OpenBrowserDocument(const KelvraCore::NodeList& path) {
 }
 
 namespace {
-
-/// A synchronized member's title comes from its controller.
-Tarvo::CString GroupDocumentTitle(BrowserWindow* window) {
-  BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr;
-  BrowserController* controller = document != nullptr ? document->GetController() : nullptr;
-  return controller != nullptr ? controller->GetWindowTitle() : Tarvo::CString();
-}
-
-void SetGroupTitle(BrowserWindow* window, const Tarvo::CString& title) {
-  if (window != nullptr)
-    window->SetTitle(title);
-}
-
-void NavigateMember(BrowserWindow* window, const KelvraCore::NodeList& path) {
-  if (BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr)
-    document->SetPath(path, false);
-}
-
-void SetMemberGroup(BrowserWindow* window, SynchronizedWindowGroup* group) {
-  if (window != nullptr)
-    window->SetWindowGroup(group);
-}
 
 BrowserWindow* WindowOf(ShellDocument* handle) {
   return WindowOfDocument(Doc(handle));
@@ -585,14 +563,39 @@ BrowserWindowServices& GetBrowserServices() {
   return services;
 }
 
-void InstallBrowserDocuments() {
-  SynchronizedWindowCalls group;
-  group.documentTitle = &GroupDocumentTitle;
-  group.setTitle = &SetGroupTitle;
-  group.navigate = &NavigateMember;
-  group.setGroup = &SetMemberGroup;
-  group.removeWorkspaceEntry = &RemoveWorkspaceEntry;
-  SetSynchronizedWindowCalls(group);
+namespace {
+
+/// A member's title comes from its document's controller; navigating it
+/// sets its document's path.
+class BrowserGroupMembers final : public WindowGroupMembers {
+public:
+  Tarvo::CString DocumentTitle(BrowserWindow* window) override {
+    BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr;
+    BrowserController* controller = document != nullptr ? document->GetController() : nullptr;
+    return controller != nullptr ? controller->GetWindowTitle() : Tarvo::CString();
+  }
+  void SetTitle(BrowserWindow* window, const Tarvo::CString& title) override {
+    if (window != nullptr)
+      window->SetTitle(title);
+  }
+  void Navigate(BrowserWindow* window, const KelvraCore::NodeList& path) override {
+    if (BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr)
+      document->SetPath(path, false);
+  }
+  void SetGroup(BrowserWindow* window, SynchronizedWindowGroup* group) override {
+    if (window != nullptr)
+      window->SetWindowGroup(group);
+  }
+  bool RemoveWorkspaceEntry(int32_t index, size_t count) override {
+    return KelvraUI::RemoveWorkspaceEntry(index, count);
+  }
+};
+
+} // namespace
+
+WindowGroupMembers& GetBrowserGroupMembers() {
+  static BrowserGroupMembers members;
+  return members;
 }
 
 void AddBrowserNotices(CoreNoticeCalls& notices) { notices.setStatusText = &NoticeStatusHook; }

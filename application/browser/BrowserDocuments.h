@@ -26,9 +26,10 @@ class BrowserDocument;
 class BrowserDocumentHost;
 class BrowserWindow;
 struct CoreNoticeCalls;
+class WindowGroupMembers;
 
-/// Installs the browser's window-group calls.
-void InstallBrowserDocuments();
+/// The browser windows as members of synchronized window groups.
+WindowGroupMembers& GetBrowserGroupMembers();
 /// Fills the core notices' status text entry of the table: the current
 /// browser window shows it.
 void AddBrowserNotices(CoreNoticeCalls& notices);

@@ -30,7 +30,6 @@
 //                                                          their entries)
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //   OperatorStarts            shell/SynchronizedWindows.h  dialogs/OperatorRunners.cpp
-//   SynchronizedWindowCalls   shell/SynchronizedWindows.h  browser/BrowserDocuments.cpp
 //
 // tools/count-hook-tables.sh counts them, and the core's and formats'.
 //

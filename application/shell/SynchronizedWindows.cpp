@@ -12,8 +12,6 @@ using Tarvo::CString;
 
 namespace {
 
-SynchronizedWindowCalls gCalls;
-
 
 std::vector<OperatorRef>& Pending() {
   static std::vector<OperatorRef> pending;
@@ -24,22 +22,22 @@ OperatorStarts gStarts;
 
 } // namespace
 
-SynchronizedWindowCalls SetSynchronizedWindowCalls(const SynchronizedWindowCalls& calls) {
-  const SynchronizedWindowCalls previous = gCalls;
-  gCalls = calls;
-  return previous;
-}
+CString WindowGroupMembers::DocumentTitle(BrowserWindow*) { return CString(); }
+void WindowGroupMembers::SetTitle(BrowserWindow*, const CString&) {}
+void WindowGroupMembers::Navigate(BrowserWindow*, const KelvraCore::NodeList&) {}
+void WindowGroupMembers::AppHidden(BrowserWindow*, int32_t) {}
+void WindowGroupMembers::SetGroup(BrowserWindow*, SynchronizedWindowGroup*) {}
+bool WindowGroupMembers::RemoveWorkspaceEntry(int32_t, size_t) { return true; }
 
-SynchronizedWindowGroup::SynchronizedWindowGroup(BrowserWindow* first) {
+SynchronizedWindowGroup::SynchronizedWindowGroup(BrowserWindow* first, WindowGroupMembers& windows)
+    : fWindows(windows) {
   fMembers.push_back(first);
-  if (gCalls.setGroup != nullptr)
-    gCalls.setGroup(first, this);
+  fWindows.SetGroup(first, this);
 }
 
 void SynchronizedWindowGroup::Add(BrowserWindow* window) {
   fMembers.push_back(window);
-  if (gCalls.setGroup != nullptr)
-    gCalls.setGroup(window, this);
+  fWindows.SetGroup(window, this);
   Retitle();
 }
 
@@ -74,21 +72,19 @@ CString SynchronizedWindowGroup::MakeTitle(const BrowserWindow* window, const CS
 }
 
 void SynchronizedWindowGroup::Retitle() {
-  if (gCalls.documentTitle == nullptr || gCalls.setTitle == nullptr)
-    return;
   for (BrowserWindow* member : fMembers)
-    gCalls.setTitle(member, MakeTitle(member, gCalls.documentTitle(member)));
+    fWindows.SetTitle(member, MakeTitle(member, fWindows.DocumentTitle(member)));
 }
 
 void SynchronizedWindowGroup::BroadcastNavigation(const KelvraCore::NodeList& path,
                                                   BrowserWindow* source) {
-  if (fNavigating || gCalls.navigate == nullptr)
+  if (fNavigating)
     return;
   fNavigating = true;
   try {
     for (BrowserWindow* member : std::vector<BrowserWindow*>(fMembers))
       if (member != source)
-        gCalls.navigate(member, path);
+        fWindows.Navigate(member, path);
   } catch (...) {
     fNavigating = false;
     throw;
@@ -97,12 +93,12 @@ void SynchronizedWindowGroup::BroadcastNavigation(const KelvraCore::NodeList& pa
 }
 
 void SynchronizedWindowGroup::BroadcastAppHidden(int32_t notice, BrowserWindow* source) {
-  if (fHiding || gCalls.appHidden == nullptr)
+  if (fHiding)
     return;
   fHiding = true;
   for (BrowserWindow* member : std::vector<BrowserWindow*>(fMembers))
     if (member != source)
-      gCalls.appHidden(member, notice);
+      fWindows.AppHidden(member, notice);
   fHiding = false;
 }
 
@@ -110,7 +106,7 @@ bool SynchronizedWindowGroup::RemoveFromWorkspaces(const BrowserWindow* window) 
   const int32_t index = IndexOf(window);
   if (index < 0)
     return false;
-  return gCalls.removeWorkspaceEntry == nullptr || gCalls.removeWorkspaceEntry(index, fMembers.size());
+  return fWindows.RemoveWorkspaceEntry(index, fMembers.size());
 }
 
 // Operators ------------------------------------------------------------------------------------

@@ -7,11 +7,11 @@
 // the others once: the group does not pass on what it is passing on.
 //
 // The browser window is the browser's; the group reaches it through the
-// calls the browser installs (SetSynchronizedWindowCalls): its document's
-// title, setting its title, navigating its document, passing it the
-// application-hidden notice, and pointing it at its group. The workspace
-// files are the browser's too: it installs the call that drops one
-// window's entry from the stored workspaces of the group's size.
+// WindowGroupMembers it is made with, which the browser implements: its
+// document's title, setting its title, navigating its document, passing it
+// the application-hidden notice, and pointing it at its group. The
+// workspace files are the browser's too: the members drop one window's
+// entry from the stored workspaces of the group's size.
 //
 // The pending-operator list holds every running operator, in order of
 // starting, under one re-entrant mutex: StartOperator adds one on the main
@@ -41,24 +41,27 @@ namespace KelvraUI {
 class BrowserWindow;
 class SynchronizedWindowGroup;
 
-struct SynchronizedWindowCalls {
-  Tarvo::CString (*documentTitle)(BrowserWindow* window) = nullptr;
-  void (*setTitle)(BrowserWindow* window, const Tarvo::CString& title) = nullptr;
-  void (*navigate)(BrowserWindow* window, const KelvraCore::NodeList& path) = nullptr;
-  void (*appHidden)(BrowserWindow* window, int32_t notice) = nullptr;
-  void (*setGroup)(BrowserWindow* window, SynchronizedWindowGroup* group) = nullptr;
+/// What a group asks of its members' windows; the interface's own bodies
+/// do nothing and answer an empty title and a successful save.
+class WindowGroupMembers {
+public:
+  virtual ~WindowGroupMembers() = default;
+
+  virtual Tarvo::CString DocumentTitle(BrowserWindow* window);
+  virtual void SetTitle(BrowserWindow* window, const Tarvo::CString& title);
+  virtual void Navigate(BrowserWindow* window, const KelvraCore::NodeList& path);
+  virtual void AppHidden(BrowserWindow* window, int32_t notice);
+  virtual void SetGroup(BrowserWindow* window, SynchronizedWindowGroup* group);
   /// Drops entry index from every stored workspace of count windows and
   /// saves each; whether every save succeeded.
-  bool (*removeWorkspaceEntry)(int32_t index, size_t count) = nullptr;
+  virtual bool RemoveWorkspaceEntry(int32_t index, size_t count);
 };
-/// Installs the browser's calls (null entries do nothing); answers the
-/// previous ones.
-SynchronizedWindowCalls SetSynchronizedWindowCalls(const SynchronizedWindowCalls& calls);
 
 class SynchronizedWindowGroup {
 public:
-  /// first becomes the only member and points to the group.
-  explicit SynchronizedWindowGroup(BrowserWindow* first);
+  /// first becomes the only member and points to the group; the members'
+  /// windows are reached through windows, which outlives the group.
+  SynchronizedWindowGroup(BrowserWindow* first, WindowGroupMembers& windows);
 
   /// Appends the window and retitles every member.
   void Add(BrowserWindow* window);
@@ -86,6 +89,7 @@ public:
 private:
   void Retitle();
 
+  WindowGroupMembers& fWindows;
   bool fNavigating = false;
   bool fHiding = false;
   std::vector<BrowserWindow*> fMembers;

@@ -243,7 +243,7 @@ TEST_F(DocumentTest, AGroupedWindowTitleCarriesItsPlaceInTheGroup) {
   BrowserDocument* a = Open(root);
   BrowserDocument* b = Open(Folder("T"));
   BrowserDocument* c = Open(root);
-  SynchronizedWindowGroup group(a->GetWindow());
+  SynchronizedWindowGroup group(a->GetWindow(), GetBrowserGroupMembers());
   EXPECT_EQ(S(group.MakeTitle(a->GetWindow(), C("T"))), "T"); // a lone window
   group.Add(b->GetWindow());
   group.Add(c->GetWindow());
@@ -264,7 +264,7 @@ TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {
   BrowserServices& calls = GetBrowserServices();
   EXPECT_EQ(calls.WindowGroupSize(a), 0); // not grouped
   {
-    SynchronizedWindowGroup group(a->GetWindow());
+    SynchronizedWindowGroup group(a->GetWindow(), GetBrowserGroupMembers());
     group.Add(b->GetWindow());
     EXPECT_EQ(calls.WindowGroupSize(a), 2);
     EXPECT_EQ(calls.WindowGroupSize(b), 2);

@@ -159,10 +159,6 @@ protected:
         Tarvo::testing::Monitor(0, 0, 1280, 800, 22, true, 0)});
     delete Tarvo::CDesktop::Get(false);
     desktop = Tarvo::CDesktop::Get(true);
-    // A test may install the browser's own hooks; the next one starts
-    // without them.
-    previousGroupCalls = SetSynchronizedWindowCalls(SynchronizedWindowCalls());
-    SetSynchronizedWindowCalls(previousGroupCalls);
     Tarvo::YvoRegisterClasses(); // as the program's entry does
     process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
     process->Services().SetWorkspaces(&GetBrowserWorkspaces());
@@ -197,7 +193,6 @@ protected:
       Tarvo::CAlertPresenter::Install(previous);
       KelvraCore::UnregisterFileSystemExtension();
       process.reset();
-      SetSynchronizedWindowCalls(previousGroupCalls);
       std::filesystem::remove_all(root);
     }
     Tarvo::testing::WindowTest::TearDown();
@@ -208,7 +203,6 @@ protected:
   /// test's application object; without mainMenuBar, the process keeps no
   /// main menu bar (for a test that deletes the bar before the windows).
   void UseBrowserDocuments(bool mainMenuBar = true) {
-    InstallBrowserDocuments();
     process->Documents().SetBrowser(&GetBrowserDocumentHost());
     process->Services().SetBrowser(mainMenuBar ? &GetBrowserServices() : &withoutMenuBar);
   }
@@ -341,7 +335,6 @@ protected:
       return KelvraUI::OpenBrowserDocument(KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(uri)});
     }
   } opening;
-  SynchronizedWindowCalls previousGroupCalls;
   Tarvo::CRecordingPresenter alerts;
   Tarvo::CAlertPresenter* previous = nullptr;
   std::string root;

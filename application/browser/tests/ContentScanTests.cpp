@@ -244,7 +244,7 @@ TEST_F(ContentScanTest, AFileSystemFolderShowsTheThumbnailsAndTwoGroupedWindowsM
   a->AddListener(&targetsOfA);
   b->AddListener(&targetsOfB);
   {
-    SynchronizedWindowGroup group(a->GetWindow());
+    SynchronizedWindowGroup group(a->GetWindow(), GetBrowserGroupMembers());
     group.Add(b->GetWindow());
     const std::string sub = Folder("sub");
     a->NavigateTo(Node(sub), false);

@@ -464,13 +464,16 @@ TEST_F(WorkspaceFiles, AWindowLeavingItsGroupLeavesTheWorkspacesOfTheGroupsSize)
   StoreWorkspace("Trio", {110, 210, 310});
   Write("notes.txt", "kept");
 
-  SynchronizedWindowCalls calls;
-  calls.removeWorkspaceEntry = &RemoveWorkspaceEntry;
-  const SynchronizedWindowCalls previous = SetSynchronizedWindowCalls(calls);
+  // Windows no test makes: only their entries in the workspace files.
+  struct Entries : WindowGroupMembers {
+    bool RemoveWorkspaceEntry(int32_t index, size_t count) override {
+      return KelvraUI::RemoveWorkspaceEntry(index, count);
+    }
+  } entries;
   auto* first = reinterpret_cast<BrowserWindow*>(uintptr_t{0x1000});
   auto* second = reinterpret_cast<BrowserWindow*>(uintptr_t{0x2000});
   auto* third = reinterpret_cast<BrowserWindow*>(uintptr_t{0x3000});
-  SynchronizedWindowGroup group(first);
+  SynchronizedWindowGroup group(first, entries);
   group.Add(second);
   group.Add(third);
 
@@ -502,7 +505,6 @@ TEST_F(WorkspaceFiles, AWindowLeavingItsGroupLeavesTheWorkspacesOfTheGroupsSize)
   ::chmod(fFolder.c_str(), 0755);
   if (::geteuid() != 0)
     EXPECT_FALSE(saved);
-  SetSynchronizedWindowCalls(previous);
 }
 
 } // namespace

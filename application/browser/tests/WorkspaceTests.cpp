@@ -228,7 +228,7 @@ TEST_F(Workspaces, WindowGroupsTakeOneRecordEachAndLastMenuCapturesThemAll) {
   BrowserDocument* second = OpenWide("g2");
   BrowserDocument* third = OpenWide("g3");
   // The windows own the group: the last one to leave deletes it.
-  auto* group = new SynchronizedWindowGroup(first->GetWindow());
+  auto* group = new SynchronizedWindowGroup(first->GetWindow(), GetBrowserGroupMembers());
   group->Add(second->GetWindow());
   group->Add(third->GetWindow());
   for (BrowserDocument* d : {first, second, third})

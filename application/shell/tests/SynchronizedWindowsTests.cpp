@@ -20,61 +20,54 @@ namespace {
 
 using Tarvo::CString;
 
-/// Windows are only addresses here; what the group does to them is recorded.
-struct Seen {
-  static inline std::map<BrowserWindow*, std::string> titles;
-  static inline std::vector<BrowserWindow*> navigated;
-  static inline SynchronizedWindowGroup* group = nullptr;
-};
-
 BrowserWindow* Window(int n) { return reinterpret_cast<BrowserWindow*>(static_cast<uintptr_t>(0x1000 * n)); }
+
+/// Windows are only addresses here; what the group does to them is recorded.
+struct Seen : WindowGroupMembers {
+  CString DocumentTitle(BrowserWindow*) override { return CString("Title"); }
+  void SetTitle(BrowserWindow* w, const CString& t) override { titles[w] = t.UTF8String(); }
+  void Navigate(BrowserWindow* w, const KelvraCore::NodeList& path) override {
+    navigated.push_back(w);
+    // The member's own navigation comes back to the group.
+    group->BroadcastNavigation(path, w);
+  }
+  std::map<BrowserWindow*, std::string> titles;
+  std::vector<BrowserWindow*> navigated;
+  SynchronizedWindowGroup* group = nullptr;
+};
 
 class SynchronizedWindows : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Seen::titles.clear();
-    Seen::navigated.clear();
-    SynchronizedWindowCalls calls;
-    calls.documentTitle = [](BrowserWindow*) { return CString("Title"); };
-    calls.setTitle = [](BrowserWindow* w, const CString& t) { Seen::titles[w] = t.UTF8String(); };
-    calls.navigate = [](BrowserWindow* w, const KelvraCore::NodeList& path) {
-      Seen::navigated.push_back(w);
-      // The member's own navigation comes back to the group.
-      Seen::group->BroadcastNavigation(path, w);
-    };
-    fPrevious = SetSynchronizedWindowCalls(calls);
-  }
-  void TearDown() override { SetSynchronizedWindowCalls(fPrevious); }
-  SynchronizedWindowCalls fPrevious;
+  Seen seen;
 };
 
 TEST_F(SynchronizedWindows, MembersAreTitledByPositionAndCountWhenThereAreTwoOrMore) {
-  SynchronizedWindowGroup group(Window(1));
+  SynchronizedWindowGroup group(Window(1), seen);
   EXPECT_EQ(group.MakeTitle(Window(1), CString("Title")), CString("Title"));
   group.Add(Window(2));
-  EXPECT_EQ(Seen::titles[Window(1)], "Title - 1:2");
-  EXPECT_EQ(Seen::titles[Window(2)], "Title - 2:2");
+  EXPECT_EQ(seen.titles[Window(1)], "Title - 1:2");
+  EXPECT_EQ(seen.titles[Window(2)], "Title - 2:2");
   EXPECT_EQ(group.IndexOf(Window(2)), 1);
   EXPECT_EQ(group.IndexOf(Window(3)), -1);
   EXPECT_EQ(group.At(1), Window(2));
   EXPECT_EQ(group.At(static_cast<int32_t>(group.Count())), nullptr);
   EXPECT_EQ(group.At(-1), nullptr);
   EXPECT_FALSE(group.Remove(Window(1)));
-  EXPECT_EQ(Seen::titles[Window(2)], "Title") << "alone again";
+  EXPECT_EQ(seen.titles[Window(2)], "Title") << "alone again";
   EXPECT_TRUE(group.Remove(Window(2)));
 }
 
 TEST_F(SynchronizedWindows, ANavigationIsPassedOnOnceWithoutBouncingBack) {
-  SynchronizedWindowGroup group(Window(1));
+  SynchronizedWindowGroup group(Window(1), seen);
   group.Add(Window(2));
   group.Add(Window(3));
-  Seen::group = &group;
+  seen.group = &group;
   group.BroadcastNavigation(KelvraCore::NodeList(), Window(2));
-  EXPECT_EQ(Seen::navigated, (std::vector<BrowserWindow*>{Window(1), Window(3)}));
-  Seen::navigated.clear();
+  EXPECT_EQ(seen.navigated, (std::vector<BrowserWindow*>{Window(1), Window(3)}));
+  seen.navigated.clear();
   group.BroadcastNavigation(KelvraCore::NodeList(), Window(1));
-  EXPECT_EQ(Seen::navigated, (std::vector<BrowserWindow*>{Window(2), Window(3)}));
-  Seen::group = nullptr;
+  EXPECT_EQ(seen.navigated, (std::vector<BrowserWindow*>{Window(2), Window(3)}));
+  seen.group = nullptr;
 }
 
 class FakeOperator : public KelvraCore::Operator {

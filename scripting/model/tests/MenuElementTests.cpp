@@ -45,8 +45,8 @@ protected:
     NbCore::LiveObject::addFactory(factory, 0x10000);
     factory->release();
     // The program's menu bar is the browser's.
-    KelvraUI::InstallBrowserDocuments();
     process->Services().SetBrowser(&KelvraUI::GetBrowserServices());
+    process->Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
     fBar = dynamic_cast<KelvraUI::PBrowserMenuBar*>(process->GetMainMenuBar());
     ASSERT_NE(fBar, nullptr);
   }
