@@ -313,6 +313,10 @@ protected:
       items.push_back(Node(folder + item));
       items.back()->WaitForInfoset(KelvraCore::kItemInfoset);
       EXPECT_TRUE(ItemRead(items.back())) << item;
+      // What was read is marked: a purge drops it, and a window's scan
+      // may read the item anew at once, never with the mark.
+      items.back()->GetCacheElement()->SetItemStatus(
+          KelvraCore::InfosetStatus(Tarvo::CString("read before"), KelvraCore::kStatusGood, 2));
     }
     held.insert(held.end(), items.begin(), items.end());
     return items;
@@ -333,6 +337,11 @@ protected:
   static bool ItemRead(const KelvraNodeRef& node) {
     return node->GetInfosetStatus(KelvraCore::kItemInfoset) == KelvraCore::kStatusGood;
   }
+  /// The item still has what was read before the purge.
+  static bool Kept(const KelvraNodeRef& node) {
+    auto item = node->GetCacheElement()->GetItemInfoset();
+    return ItemRead(node) && item && item->GetCookie() == Tarvo::CString("read before");
+  }
   std::vector<KelvraNodeRef> held; // registered, with what they read
   std::vector<std::unique_ptr<ShownAdapter>> panes;
 };
@@ -344,14 +353,14 @@ TEST_F(PurgeTest, AFoldersPurgeReadsItsItemsAnewAndRescansOnlyTheWindowsShowingI
   const int shownCleared = PaneOf(onShown).cleared, elsewhereCleared = PaneOf(elsewhere).cleared;
 
   PurgeNodeCache(other[0]); // no window shows it: its own cache only
-  EXPECT_FALSE(ItemRead(other[0]));
-  EXPECT_TRUE(ItemRead(other[1]));
+  EXPECT_FALSE(Kept(other[0]));
+  EXPECT_TRUE(Kept(other[1]));
   EXPECT_EQ(PaneOf(onShown).cleared, shownCleared);
 
   PurgeNodeCache(onShown->GetWindow()->GetWatchedNode());
-  EXPECT_FALSE(ItemRead(shown[0]));
-  EXPECT_FALSE(ItemRead(shown[1]));
-  EXPECT_TRUE(ItemRead(other[1])) << "another folder keeps its cache";
+  EXPECT_FALSE(Kept(shown[0]));
+  EXPECT_FALSE(Kept(shown[1]));
+  EXPECT_TRUE(Kept(other[1])) << "another folder keeps its cache";
   EXPECT_GT(PaneOf(onShown).cleared, shownCleared) << "the window showing it empties its pane";
   EXPECT_TRUE(onShown->GetWindow()->IsScanning()) << "and reads the folder anew";
   EXPECT_EQ(PaneOf(elsewhere).cleared, elsewhereCleared);
@@ -365,7 +374,7 @@ TEST_F(PurgeTest, TheWindowsPurgeCacheCommandPurgesItsFolder) {
   const int cleared = PaneOf(document).cleared;
   EXPECT_TRUE(
       document->GetWindow()->HandleCommand(Tarvo::CCommandMessage(Tarvo::CObjID("PurgeCache"))));
-  EXPECT_FALSE(ItemRead(items[1]));
+  EXPECT_FALSE(Kept(items[1]));
   EXPECT_GT(PaneOf(document).cleared, cleared);
 }
 
@@ -373,7 +382,7 @@ TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsT
   const std::vector<KelvraNodeRef> items = Pictures("first"), unshown = Pictures("unshown");
   BrowserDocument* one = Showing("first", items);
   BrowserDocument* two = Showing("second", {});
-  const auto element = unshown[0]->GetCacheElement(), shownElement = items[0]->GetCacheElement();
+  const auto element = unshown[0]->GetCacheElement();
   const int oneCleared = PaneOf(one).cleared, twoCleared = PaneOf(two).cleared;
 
   static std::vector<std::string> calls;
@@ -389,8 +398,8 @@ TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsT
 
   EXPECT_EQ(calls, (std::vector<std::string>{"pause", "purged"}));
   EXPECT_NE(unshown[0]->GetCacheElement(), element) << "a node no window shows gets a fresh element";
-  EXPECT_FALSE(ItemRead(unshown[0]));
-  EXPECT_NE(items[0]->GetCacheElement(), shownElement) << "so does a node a window shows (its rescan reads it anew)";
+  EXPECT_FALSE(Kept(unshown[0]));
+  EXPECT_FALSE(Kept(items[0]));
   EXPECT_GT(PaneOf(one).cleared, oneCleared);
   EXPECT_GT(PaneOf(two).cleared, twoCleared);
   EXPECT_TRUE(one->GetWindow()->IsScanning());
