@@ -170,15 +170,6 @@ void InstallWindowCommands() {
   KelvraUI::SetWindowCommandCalls(calls);
 }
 
-/// The core's notices reach the browser windows' status text and the
-/// Preview panels: the one table of them, written here once.
-void InstallCoreNotices() {
-  KelvraUI::CoreNoticeCalls notices;
-  KelvraUI::AddBrowserNotices(notices);
-  KelvraUI::AddPreviewNotices(notices);
-  KelvraUI::SetCoreNoticeCalls(notices);
-}
-
 /// The browser's document and thumbnail events reach the scripts' event
 /// handlers, at location "document".
 class ScriptEvents final : public KelvraUI::ScriptEventHost {
@@ -224,9 +215,9 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 }
 
 /// The services the application asks for: the scripting host's, the
-/// export's, the dialogs', the browser's and its workspaces, the
-/// remote-panel server's and the favourites'; the system's are the shell's
-/// own.
+/// export's, the dialogs', the browser's and its workspaces, the Preview
+/// panels', the remote-panel server's and the favourites'; the system's
+/// are the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static const KelvraUI::ApplicationServices services = [] {
     KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
@@ -234,6 +225,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetRemotePanels(&KelvraUI::GetRemotePanelServices());
     s.SetFavorites(&KelvraUI::GetFavoritesServices());
     s.SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
+    s.SetPreviewPanels(&KelvraUI::GetPreviewPanelServices());
     return s;
   }();
   return services;
@@ -258,7 +250,6 @@ int main(int argc, char** argv) {
   KelvraUI::InstallPresentationDocuments();
   InstallKeywordEdits();
   InstallWindowCommands();
-  InstallCoreNotices();
   KelvraUI::InstallFind();
   KelvraScripting::InstallScriptingHost();
   KelvraUI::SetDialogScripts(&KelvraScripting::GetHostDialogScripts());

@@ -552,6 +552,7 @@ void BrowserWindowServices::RefreshGloamPresetMenus() { RefreshGloamPresetMenusH
 void BrowserWindowServices::RecentFoldersChanged(int32_t count) { RecentFoldersChangedHook(count); }
 Tarvo::CTaskStack* BrowserWindowServices::MakeTaskStack() { return MakeKelvraTaskStack(); }
 Tarvo::CMenuBar* BrowserWindowServices::MakeMainMenuBar() { return MakeBrowserMenuBar(); }
+void BrowserWindowServices::SetStatusText(const CString& text) { NoticeStatusHook(text); }
 
 BrowserDocumentHost& GetBrowserDocumentHost() {
   static BrowserWindowDocuments host;
@@ -597,7 +598,5 @@ WindowGroupMembers& GetBrowserGroupMembers() {
   static BrowserGroupMembers members;
   return members;
 }
-
-void AddBrowserNotices(CoreNoticeCalls& notices) { notices.setStatusText = &NoticeStatusHook; }
 
 } // namespace KelvraUI

@@ -25,14 +25,10 @@ namespace KelvraUI {
 class BrowserDocument;
 class BrowserDocumentHost;
 class BrowserWindow;
-struct CoreNoticeCalls;
 class WindowGroupMembers;
 
 /// The browser windows as members of synchronized window groups.
 WindowGroupMembers& GetBrowserGroupMembers();
-/// Fills the core notices' status text entry of the table: the current
-/// browser window shows it.
-void AddBrowserNotices(CoreNoticeCalls& notices);
 /// The browser's documents as the shell drives them (DocumentHost.h); one
 /// for the program, which its entry hands to the application object.
 BrowserDocumentHost& GetBrowserDocumentHost();
@@ -54,6 +50,7 @@ public:
   void RecentFoldersChanged(int32_t count) override;
   Tarvo::CTaskStack* MakeTaskStack() override;
   Tarvo::CMenuBar* MakeMainMenuBar() override;
+  void SetStatusText(const Tarvo::CString& text) override;
 };
 
 /// One for the program, which its entry hands to the application object.

@@ -12,6 +12,7 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/DynamicMediaControlPane.h"
 #include "application/preview/PreviewPanelCalls.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CoreNotifications.h"
 #include "core/nodes/MessageData.h"
 #include "framework/runtime/CMessage.h"
@@ -276,6 +277,11 @@ void InstallPreviewPanels() {
   SetPreviewCalls(calls);
 }
 
-void AddPreviewNotices(CoreNoticeCalls& notices) { notices.refreshPreview = &RefreshPreviews; }
+PreviewPanelServices& GetPreviewPanelServices() {
+  static struct Panels final : PreviewPanelServices {
+    void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice) override { RefreshPreviews(notice); }
+  } panels;
+  return panels;
+}
 
 } // namespace KelvraUI

@@ -40,7 +40,7 @@ class BrowserWindow;
 class CinemaBrowser;
 class CinemaPreviewTabPane;
 class DynamicMediaControlPane;
-struct CoreNoticeCalls;
+class PreviewPanelServices;
 struct WindowCommandCalls;
 
 class CinemaPreviewTabPanel : public PBrowserTabPanel {
@@ -104,9 +104,10 @@ CinemaBrowser* GetPreviewCinemaBrowser(const BrowserWindow& window);
 void AddPreviewCommands(WindowCommandCalls& commands);
 /// Installs the panel's factory and the presentations' calls (see above).
 void InstallPreviewPanels();
-/// Fills the core notices' preview entry of the table: a notice about a
-/// node shows its item anew in every Preview panel.
-void AddPreviewNotices(CoreNoticeCalls& notices);
+/// The Preview panels as the application reaches them: a core notice
+/// about a node shows its item anew in every panel. The program hands it
+/// to the application.
+PreviewPanelServices& GetPreviewPanelServices();
 
 } // namespace KelvraUI
 

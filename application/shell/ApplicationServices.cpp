@@ -63,6 +63,9 @@ void BrowserServices::RefreshGloamPresetMenus() {}
 void BrowserServices::RecentFoldersChanged(int32_t) {}
 Tarvo::CTaskStack* BrowserServices::MakeTaskStack() { return new Tarvo::CTaskStack(); }
 Tarvo::CMenuBar* BrowserServices::MakeMainMenuBar() { return nullptr; }
+void BrowserServices::SetStatusText(const Tarvo::CString&) {}
+
+void PreviewPanelServices::RefreshPreviewPanels(const KelvraCore::NoticeRef&) {}
 
 bool SystemServices::OtherCopyRuns() { return KelvraUI::OtherCopyRuns(); }
 bool SystemServices::StartCore() { return KelvraCore::StartCore(); }
@@ -124,6 +127,7 @@ SystemServices& ApplicationServices::System() const { return OrOwn(fSystem); }
 RemotePanelServices& ApplicationServices::RemotePanels() const { return OrOwn(fRemotePanels); }
 FavoritesServices& ApplicationServices::Favorites() const { return OrOwn(fFavorites); }
 WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorkspaces); }
+PreviewPanelServices& ApplicationServices::PreviewPanels() const { return OrOwn(fPreviewPanels); }
 
 ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) { return Replace(fScripts, services); }
 ExportServices* ApplicationServices::SetExports(ExportServices* services) { return Replace(fExports, services); }
@@ -138,6 +142,9 @@ FavoritesServices* ApplicationServices::SetFavorites(FavoritesServices* services
 }
 WorkspaceServices* ApplicationServices::SetWorkspaces(WorkspaceServices* services) {
   return Replace(fWorkspaces, services);
+}
+PreviewPanelServices* ApplicationServices::SetPreviewPanels(PreviewPanelServices* services) {
+  return Replace(fPreviewPanels, services);
 }
 
 const ApplicationServices& Services() {

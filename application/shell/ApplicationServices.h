@@ -17,6 +17,9 @@
 //                    favourites node, start, notices and stop;
 //   FavoritesServices  the side panels (application/panels/SidePanels.h):
 //                    the favourites model's load and deletion;
+//   PreviewPanelServices  the Preview panels
+//                    (application/preview/CinemaPreviewTab.h): a core
+//                    notice about a node shows its item anew in each;
 //   WorkspaceServices  the browser (application/browser/BrowserWorkspace.h):
 //                    the workspaces the application's lists hold
 //                    (WorkspaceCalls.h);
@@ -32,7 +35,8 @@
 //                    size of its window group, what the menu enabling reads,
 //                    repainting every browser window, the raw converter's
 //                    preset menus, a change of the recent folders, the undo
-//                    stack and the main menu bar;
+//                    stack, the main menu bar and the current window's
+//                    status text;
 //   SystemServices   the shell's own: whether another copy runs for this
 //                    user (SingleCopy.h), the core's start and stop, its
 //                    pending-job counts, a folder's cache export and its
@@ -57,6 +61,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "application/shell/ShellDocument.h"
+#include "core/nodes/Callback.h"
 #include "core/nodes/InfosetValue.h"
 
 namespace Tarvo {
@@ -226,6 +231,19 @@ public:
   virtual Tarvo::CTaskStack* MakeTaskStack();
   /// The program's main menu bar (the process owns it); null: none.
   virtual Tarvo::CMenuBar* MakeMainMenuBar();
+  /// The current browser window's status text (a window with a node
+  /// adapter only): the core's status notices.
+  virtual void SetStatusText(const Tarvo::CString& text);
+};
+
+/// The browser windows' Preview panels.
+class PreviewPanelServices {
+public:
+  virtual ~PreviewPanelServices() = default;
+
+  /// Every open browser window's Preview panel shows the item of the
+  /// notice's node anew.
+  virtual void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice);
 };
 
 class SystemServices {
@@ -273,6 +291,7 @@ public:
   RemotePanelServices& RemotePanels() const;
   FavoritesServices& Favorites() const;
   WorkspaceServices& Workspaces() const;
+  PreviewPanelServices& PreviewPanels() const;
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -283,6 +302,7 @@ public:
   RemotePanelServices* SetRemotePanels(RemotePanelServices* services);
   FavoritesServices* SetFavorites(FavoritesServices* services);
   WorkspaceServices* SetWorkspaces(WorkspaceServices* services);
+  PreviewPanelServices* SetPreviewPanels(PreviewPanelServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -293,6 +313,7 @@ private:
   RemotePanelServices* fRemotePanels = nullptr;
   FavoritesServices* fFavorites = nullptr;
   WorkspaceServices* fWorkspaces = nullptr;
+  PreviewPanelServices* fPreviewPanels = nullptr;
 };
 
 /// The services of the application object that lives; without one, the

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <deque>
 
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -32,7 +33,6 @@ constexpr double kDiskFullQuiet = 30.0;
 std::atomic<bool> gSupportLibraryPending{false};
 std::atomic<bool> gMediaProbePending{false};
 
-CoreNoticeCalls gNoticeCalls;
 double gLastDiskFullAlert = 0; // 0: none yet
 bool gLowMemoryShown = false;
 std::deque<CString> gWarnings;
@@ -236,17 +236,17 @@ bool HandleCoreAppMessage(const CoreAppMessage& message) {
     }
     return false;
   case kNoticeStatusText:
-    if (hasText && gNoticeCalls.setStatusText != nullptr) {
+    if (hasText) {
       CString status = text;
-      gNoticeCalls.setStatusText(status.ConvertZString());
+      Services().Browser().SetStatusText(status.ConvertZString());
     }
     return false;
   case kNoticeMainThreadRender:
     KelvraCore::ServeMainThreadRequest();
     return false;
   case kNoticeRefreshPreview:
-    if (hasText && gNoticeCalls.refreshPreview != nullptr)
-      gNoticeCalls.refreshPreview(message.Data());
+    if (hasText)
+      Services().PreviewPanels().RefreshPreviewPanels(message.Data());
     return false;
   case kNoticeProbeMediaLibrary:
   case kNoticeStartSupportLibrary:
@@ -257,12 +257,6 @@ bool HandleCoreAppMessage(const CoreAppMessage& message) {
   }
 }
 
-
-CoreNoticeCalls SetCoreNoticeCalls(const CoreNoticeCalls& calls) {
-  const CoreNoticeCalls previous = gNoticeCalls;
-  gNoticeCalls = calls;
-  return previous;
-}
 
 void ResetCoreNoticeState() {
   gLastDiskFullAlert = 0;

@@ -150,21 +150,6 @@ void PumpMainThreadRequestsFromCore(int32_t, int32_t, const KelvraCore::NoticeRe
 /// Main thread; true for kinds 1 to 5.
 bool HandleCoreAppMessage(const CoreAppMessage& message);
 
-/// What the handling reaches of the browser windows: the program's entry
-/// installs the browser's status text and the Preview panels' refresh;
-/// null entries do nothing. Texts go to a current slideshow through the presentations' host
-/// (DocumentHost.h).
-struct CoreNoticeCalls {
-  /// The current browser window's status text (a window with a node
-  /// adapter only).
-  void (*setStatusText)(const Tarvo::CString& text) = nullptr;
-  /// Every open browser window's Preview panel refreshes the item of the
-  /// notice's first node.
-  void (*refreshPreview)(const KelvraCore::NoticeRef& data) = nullptr;
-};
-/// Installs calls; answers the previous.
-CoreNoticeCalls SetCoreNoticeCalls(const CoreNoticeCalls& calls);
-
 /// Forgets this run's disk-full time and low-memory alert, and empties the
 /// warning queues (tests).
 void ResetCoreNoticeState();

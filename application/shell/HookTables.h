@@ -25,9 +25,6 @@
 //   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
 //   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
 //   PreviewCalls              preview/PreviewPanelCalls.h  preview/CinemaPreviewTab.cpp
-//   CoreNoticeCalls           shell/CoreNotifications.h    kelvra/main.cpp (the browser
-//                                                          and the Preview panel fill
-//                                                          their entries)
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //   OperatorStarts            shell/SynchronizedWindows.h  dialogs/OperatorRunners.cpp
 //
