@@ -13,7 +13,7 @@ namespace {
 constexpr uint16_t Q0Lookup[32] = {12, 11, 10, 10, 9, 9, 8, 8, 6, 6, 7, 7, 5, 5, 5, 5,
                                    4,  4,  3,  3,  2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1};
 
-uint16_t Q63(int last) {
+uint16_t Q63Lookup(int last) {
   if (last <= 7)
     return 12;
   if (last <= 11)
@@ -259,7 +259,7 @@ _t_MetadataItem* JMEppimParseIt(MDFileCache* c, MDParseBounds b, MDParseContext*
 
 int GetEstimateFromQuant(int first, int last) {
   if (last >= 0 && last <= 63 && last != 12)
-    return Q63(last) + 1;
+    return Q63Lookup(last) + 1;
   if (first >= 0 && first < 32)
     return Q0Lookup[first] + 1;
   return 1;

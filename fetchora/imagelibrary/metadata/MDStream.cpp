@@ -36,7 +36,7 @@ bool WritePending(_t_ZQStmRec* stm) {
   return true;
 }
 
-int StubFilBuf(_t_ZQStmRec* stm) {
+int ZQStubStmFilBuf(_t_ZQStmRec* stm) {
   ResetBuffer(stm);
   if (!(stm->flags & kZQStmReadable)) {
     stm->flags |= kZQStmError;
@@ -57,7 +57,7 @@ int StubFilBuf(_t_ZQStmRec* stm) {
   return *stm->ptr++;
 }
 
-int StubFlsBuf(int c, _t_ZQStmRec* stm) {
+int ZQStubStmFlsBuf(int c, _t_ZQStmRec* stm) {
   if (F(stm)->unbuffered)
     return std::putc(c, F(stm)->file);
   if (!(stm->flags & kZQStmWritable)) {
@@ -72,7 +72,7 @@ int StubFlsBuf(int c, _t_ZQStmRec* stm) {
   return 0;
 }
 
-size_t StubFRead(void* buffer, size_t size, size_t count, _t_ZQStmRec* stm) {
+size_t ZQStubStmFRead(void* buffer, size_t size, size_t count, _t_ZQStmRec* stm) {
   if (!(stm->flags & kZQStmReadable)) {
     stm->flags |= kZQStmError;
     return 0;
@@ -101,7 +101,7 @@ size_t StubFRead(void* buffer, size_t size, size_t count, _t_ZQStmRec* stm) {
   return size == 0 ? 0 : done / size;
 }
 
-size_t StubFWrite(const void* buffer, size_t size, size_t count, _t_ZQStmRec* stm) {
+size_t ZQStubStmFWrite(const void* buffer, size_t size, size_t count, _t_ZQStmRec* stm) {
   if (!(stm->flags & kZQStmWritable)) {
     stm->flags |= kZQStmError;
     return 0;
@@ -113,7 +113,7 @@ size_t StubFWrite(const void* buffer, size_t size, size_t count, _t_ZQStmRec* st
   return std::fwrite(buffer, size, count, F(stm)->file);
 }
 
-int StubUnGetc(int c, _t_ZQStmRec* stm) {
+int ZQStubStmUnGetc(int c, _t_ZQStmRec* stm) {
   if (!(stm->flags & kZQStmReadable)) {
     stm->flags |= kZQStmError;
     return -1;
@@ -126,7 +126,7 @@ int StubUnGetc(int c, _t_ZQStmRec* stm) {
   return std::ungetc(c, F(stm)->file);
 }
 
-int StubFlush(_t_ZQStmRec* stm) {
+int ZQStubStmFlush(_t_ZQStmRec* stm) {
   if (!(stm->flags & kZQStmWritable)) {
     stm->flags |= kZQStmError;
     return -1;
@@ -139,23 +139,23 @@ int StubFlush(_t_ZQStmRec* stm) {
   return 0;
 }
 
-int StubFClose(_t_ZQStmRec* stm) {
+int ZQStubStmFClose(_t_ZQStmRec* stm) {
   int result = 0;
   if (stm->flags & kZQStmWritable)
-    result = StubFlush(stm);
+    result = ZQStubStmFlush(stm);
   if (!F(stm)->borrowed)
     result |= std::fclose(F(stm)->file);
   ZQStmDestroy(stm);
   return result;
 }
 
-long StubFAvail(_t_ZQStmRec* stm) {
+long ZQStubStmFAvail(_t_ZQStmRec* stm) {
   return (stm->flags & kZQStmReadable) && stm->cnt > 0 ? stm->cnt : -1;
 }
 
-int StubFReset(_t_ZQStmRec*) { return -1; }
+int ZQStubStmFReset(_t_ZQStmRec*) { return -1; }
 
-int StubFSeek(_t_ZQStmRec* stm, long offset, int origin) {
+int ZQStubStmFSeek(_t_ZQStmRec* stm, long offset, int origin) {
   if (!(stm->flags & kZQStmPositionable))
     return -1;
   if ((stm->flags & kZQStmWritable) && Pending(stm) > 0 && !WritePending(stm))
@@ -168,7 +168,7 @@ int StubFSeek(_t_ZQStmRec* stm, long offset, int origin) {
                                   : SEEK_SET);
 }
 
-long StubFTell(_t_ZQStmRec* stm) {
+long ZQStubStmFTell(_t_ZQStmRec* stm) {
   long position = std::ftell(F(stm)->file);
   if (position == -1)
     return -1;
@@ -177,11 +177,11 @@ long StubFTell(_t_ZQStmRec* stm) {
   return position + Pending(stm);
 }
 
-char* StubFMMap(_t_ZQStmRec*, long, long) { return nullptr; }
+char* ZQStubStmFMMap(_t_ZQStmRec*, long, long) { return nullptr; }
 
-const ZQStmProcs zqStubStmProcs = {StubFilBuf, StubFlsBuf, StubFRead,  StubFWrite, StubUnGetc,
-                                   StubFlush,  StubFClose, StubFAvail, StubFReset, StubFReset,
-                                   StubFSeek,  StubFTell,  StubFMMap,  "ZQStubStm"};
+const ZQStmProcs zqStubStmProcs = {ZQStubStmFilBuf, ZQStubStmFlsBuf, ZQStubStmFRead,  ZQStubStmFWrite, ZQStubStmUnGetc,
+                                   ZQStubStmFlush,  ZQStubStmFClose, ZQStubStmFAvail, ZQStubStmFReset, ZQStubStmFReset,
+                                   ZQStubStmFSeek,  ZQStubStmFTell,  ZQStubStmFMMap,  "ZQStubStm"};
 
 } // namespace
 
