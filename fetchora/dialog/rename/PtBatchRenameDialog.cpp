@@ -39,9 +39,15 @@ PtBatchRenameDialog::PtBatchRenameDialog(QWidget* parent, PtBatchRenameData& dat
                                          IPtModel* previewModel)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      mData(&data), mMediaIdList(&mediaIds), mModel(previewModel), mFileCount(fileCount) {
+      mBatchRenameData(&data), mMediaIdList(&mediaIds), mModel(previewModel), mFileCount(fileCount) {
   setModal(true);
   setAttribute(Qt::WA_DeleteOnClose);
+  createAndLayoutWidgets();
+  fixupDialogSizes();
+  setWindowTitle(BatchRenameDialogZ("$$$/PtBatchRenameDialog/BatchRenameTitle=Fetchora - Advanced Rename"));
+}
+
+void PtBatchRenameDialog::createAndLayoutWidgets() {
   auto* main = new QHBoxLayout(this);
   main->setContentsMargins(10, 10, 10, 10);
   main->setSpacing(10);
@@ -50,10 +56,10 @@ PtBatchRenameDialog::PtBatchRenameDialog(QWidget* parent, PtBatchRenameData& dat
   auto* leftColumn = new QVBoxLayout(left);
   leftColumn->setContentsMargins(0, 0, 0, 0);
   leftColumn->setSpacing(10);
-  mNewFilenamesGB = new PtNewFilenamesGroupBox(*mData, left, this);
+  mNewFilenamesGB = new PtNewFilenamesGroupBox(*mBatchRenameData, left, this);
   connect(mNewFilenamesGB, &PtNewFilenamesGroupBox::signalPreviewData, this,
           &PtBatchRenameDialog::slotModifyPreviewData);
-  mData->macCompatible = true; // as the disabled, checked box shows
+  mBatchRenameData->macCompatible = true; // as the disabled, checked box shows
   leftColumn->addWidget(mNewFilenamesGB);
   leftColumn->addWidget(createCompatibilityOptionsGB(left));
   leftColumn->addWidget(createPreviewGB(left));
@@ -81,8 +87,10 @@ PtBatchRenameDialog::PtBatchRenameDialog(QWidget* parent, PtBatchRenameData& dat
   main->addWidget(left);
   main->addWidget(right);
   main->addStretch(1);
+}
+
+void PtBatchRenameDialog::fixupDialogSizes() {
   setFixedWidth(mNewFilenamesGB->width() + mOkButton->width() + 30);
-  setWindowTitle(BatchRenameDialogZ("$$$/PtBatchRenameDialog/BatchRenameTitle=Fetchora - Advanced Rename"));
 }
 
 PtPreviewMediaInfo* PtBatchRenameDialog::previewItem() const {
@@ -107,8 +115,8 @@ QGroupBox* PtBatchRenameDialog::createCompatibilityOptionsGB(QWidget* parent) {
   mWindowsCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityWindows=Windows"), row);
   mMacOSCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityMacOS=Mac OS"), row);
   mUnixCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityUnix=Unix"), row);
-  mWindowsCB->setChecked(mData->windowsCompatible);
-  mUnixCB->setChecked(mData->unixCompatible);
+  mWindowsCB->setChecked(mBatchRenameData->windowsCompatible);
+  mUnixCB->setChecked(mBatchRenameData->unixCompatible);
   mMacOSCB->setChecked(true);
   mMacOSCB->setEnabled(false);
   line->addWidget(caption);
@@ -210,12 +218,12 @@ void PtBatchRenameDialog::slotModifyPreviewData(const QString& currentName,
 }
 
 void PtBatchRenameDialog::slotCompatibilityCheckboxChanged() {
-  mData->windowsCompatible = mWindowsCB->isChecked();
-  mData->macCompatible = mMacOSCB->isChecked();
-  mData->unixCompatible = mUnixCB->isChecked();
+  mBatchRenameData->windowsCompatible = mWindowsCB->isChecked();
+  mBatchRenameData->macCompatible = mMacOSCB->isChecked();
+  mBatchRenameData->unixCompatible = mUnixCB->isChecked();
   if (PtPreviewMediaInfo* item = previewItem()) {
     setCurrentAndNewFilenames(item->getCurrentFileName(),
-                              PtNewFilenamesGroupBox::getNewFileName(*mData, item, 0));
+                              PtNewFilenamesGroupBox::getNewFileName(*mBatchRenameData, item, 0));
     item->DecrRefCount();
   }
 }

@@ -49,12 +49,14 @@ private slots:
   void slotCompatibilityCheckboxChanged();
 
 private:
+  void createAndLayoutWidgets();
+  void fixupDialogSizes();
   QGroupBox* createCompatibilityOptionsGB(QWidget* parent);
   QGroupBox* createPreviewGB(QWidget* parent);
   void setCurrentAndNewFilenames(const QString& current, const QString& next);
   class PtPreviewMediaInfo* previewItem() const;
 
-  PtBatchRenameData* mData;
+  PtBatchRenameData* mBatchRenameData;
   PtModelMediaIdList* mMediaIdList;
   IPtModel* mModel;
   PtNewFilenamesGroupBox* mNewFilenamesGB = nullptr;
