@@ -1345,6 +1345,8 @@ void FoldersList::DragDrop(const void* d) {
     DragDropCanBeDropTargetResolved(drop, can);
   }
   DragLeave(d);
+  // A drop taken here is no drag out of the program for the pane it came from.
+  BrowserPane::ClearDragOutPendingInAllPanes();
 }
 
 void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBeTarget) {

@@ -1319,6 +1319,7 @@ void PlacesList::DragDrop(const void* d) {
     }
   }
   DragLeave(d);
+  BrowserPane::ClearDragOutPendingInAllPanes();
 }
 
 // Menu and commands ------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/BrowserPane.h"
+#include "application/panels/ContentPanels.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/FoldersList.h"
 #include "application/panels/PlacesList.h"
@@ -441,8 +443,12 @@ TEST_F(FoldersTree, MovingTheShownFolderByDropShowsItsParentAfterwards) {
   EXPECT_EQ(list->GetDropRow(), nullptr) << "never into the dragged folder itself";
   plat::SimulateDrag(window, plat::kSimDragMove, at(target), files, 0);
   EXPECT_EQ(list->GetDropRow(), target);
+  auto* thumbnails = dynamic_cast<ThumbnailPane*>(document->GetWindow()->GetTabHub()->GetContentPane());
+  ASSERT_TRUE(thumbnails != nullptr && thumbnails->GetBrowserPane() != nullptr);
+  thumbnails->GetBrowserPane()->SetDragOutPending(true); // as a drag from the content pane sets it
   plat::SimulateDrag(window, plat::kSimDrop, at(target), files, 0);
   EXPECT_EQ(list->GetDropRow(), nullptr);
+  EXPECT_FALSE(thumbnails->GetBrowserPane()->IsDragOutPending()) << "the drop stayed in the program";
   const std::vector<FileTaskRun>& runs = FileTaskRecorder::runs;
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].kind, FileTaskRun::kMove);

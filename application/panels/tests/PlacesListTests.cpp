@@ -3,6 +3,8 @@
 // scrolling while a drag is held at an edge (by the manual clock).
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include "application/content/BrowserPane.h"
+#include "application/panels/ContentPanels.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
@@ -353,7 +355,11 @@ TEST_F(FavoritesList, DropsBetweenUserRowsAddAndDropsOntoOneCopyOrMoveIntoIt) {
   plat::SimulateDrag(Window(), plat::kSimDragMove, At(list, u2, 2), {dropped}, 0);
   bool atEnd = true;
   EXPECT_EQ(list->GetInsertionMark(&atEnd), u2) << "the top 5 pixels mark the row";
+  auto* thumbnails = dynamic_cast<ThumbnailPane*>(document->GetWindow()->GetTabHub()->GetContentPane());
+  ASSERT_TRUE(thumbnails != nullptr && thumbnails->GetBrowserPane() != nullptr);
+  thumbnails->GetBrowserPane()->SetDragOutPending(true); // as a drag from the content pane sets it
   EXPECT_TRUE(plat::SimulateDrag(Window(), plat::kSimDrop, At(list, u2, 2), {dropped}, 0));
+  EXPECT_FALSE(thumbnails->GetBrowserPane()->IsDragOutPending()) << "the drop stayed in the program";
   std::vector<std::string> user = Uris(PlacesModel::kUser);
   ASSERT_GE(user.size(), 3u);
   EXPECT_EQ(user[user.size() - 2], S(Node(dropped)->GetURI())) << "inserted before u2";
