@@ -139,6 +139,23 @@ int32_t PublishVimblePane::CallList(const char* name, const std::vector<std::str
   return ::KelvraUI::CallList(fHost, name, values);
 }
 
+void PublishVimblePane::SendMetadataTemplateList() {
+  if (!fServices.metadataTemplateNames)
+    return;
+  if (auto names = fServices.metadataTemplateNames()) {
+    std::vector<std::string> listed;
+    for (std::string& template_ : *names)
+      if (!template_.empty())
+        listed.push_back(std::move(template_));
+    CallList("setMetadataTemplateList", listed);
+  }
+}
+
+void PublishVimblePane::SendBatchRenamePresetList() {
+  CallList("setBatchRenamePresetList", fServices.batchRenamePresetNames ? fServices.batchRenamePresetNames()
+                                                                         : std::vector<std::string>());
+}
+
 bool PublishVimblePane::EnsureMovieLoaded() {
   if (!fMovieLoaded)
     fMovieLoaded = !LoadPublishMovie(fHost, fServices.resourcesFolder).empty();
@@ -200,18 +217,9 @@ std::optional<std::string> PublishVimblePane::HandleExternalCall(intptr_t,
     if (call.strings.size() == 1 && fServices.revealFile)
       fServices.revealFile(call.strings.front());
   } else if (name == "PublishDialogGetMetadataTemplateList") {
-    if (fServices.metadataTemplateNames)
-      if (auto names = fServices.metadataTemplateNames()) {
-        std::vector<std::string> listed;
-        for (std::string& template_ : *names)
-          if (!template_.empty())
-            listed.push_back(std::move(template_));
-        CallList("setMetadataTemplateList", listed);
-      }
+    SendMetadataTemplateList();
   } else if (name == "PublishDialogGetBatchRenamePresetList") {
-    CallList("setBatchRenamePresetList", fServices.batchRenamePresetNames
-                                             ? fServices.batchRenamePresetNames()
-                                             : std::vector<std::string>());
+    SendBatchRenamePresetList();
   } else if (name == "PublishDialogRunBatchRenameDialog") {
     if (fServices.runBatchRenameDialog)
       fServices.runBatchRenameDialog();

@@ -152,6 +152,8 @@ public:
 
 private:
   int32_t CallList(const char* name, const std::vector<std::string>& values);
+  void SendMetadataTemplateList();
+  void SendBatchRenamePresetList();
 
   PublishMovieHost& fHost;
   PublishPanelServices fServices;

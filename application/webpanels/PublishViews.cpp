@@ -256,7 +256,7 @@ private:
                                       std::function<void(const PublishRenamer::Renamed&)> completion) {
       return fRenamer.Run(files, std::move(completion));
     };
-    services.broadcastJobEvent = &BroadcastPublishJobEvent;
+    services.broadcastJobEvent = &BroadcastJobEvent;
     services.revealPath = [](const std::string& path) {
       // Shown in a browser window; never opened.
       BrowserWindow* window = FirstBrowserWindow();
@@ -519,7 +519,7 @@ PublishPane* GetWindowPublishPane(BrowserWindow& window, bool create) {
   return dynamic_cast<PublishPane*>(window.GetPublishPane(create));
 }
 
-void BroadcastPublishJobEvent(const std::string& event) {
+void BroadcastJobEvent(const std::string& event) {
   if (PApplication* app = PApplication::Get())
     for (ShellDocument* document : std::vector<ShellDocument*>(app->BrowserDocuments()))
       if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)

@@ -163,7 +163,7 @@ void DeletePublishProgressWindow();
 PublishPane* GetWindowPublishPane(BrowserWindow& window, bool create);
 /// Sends the event to the Export movie of every open browser window that
 /// has an Export pane (none is made).
-void BroadcastPublishJobEvent(const std::string& event);
+void BroadcastJobEvent(const std::string& event);
 
 class ExportServices;
 /// The Export panel's first load, whether export jobs run, their cancel as
