@@ -196,7 +196,7 @@ Variant ExtensionInfosetName(int32_t kind, const CString& name) {
 }
 
 /// The URIs of the drop's file items.
-std::vector<CString> ExtensionDropItems(const Tarvo::CDrop& drop) {
+std::vector<CString> GetDragItemURLs(const Tarvo::CDrop& drop) {
   std::vector<CString> uris;
   for (const std::string& path : drop.FilePaths()) {
     if (const KelvraNodeRef node = KelvraNode::GetNode(CString::FromUTF8(path))) {
@@ -866,7 +866,7 @@ bool ScriptExtensionModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
   return OnMainThreadUntilStop<bool>(
       [&]() {
         Array items;
-        for (const CString& uri : ExtensionDropItems(drop)) {
+        for (const CString& uri : GetDragItemURLs(drop)) {
           items.append(TextValue(uri));
         }
         Array args;
@@ -901,7 +901,7 @@ bool ScriptExtensionModel::AddToDrag(Tarvo::CDrag& drag) {
 OperatorRef ScriptExtensionModel::Drop(Tarvo::CDrop& drop, const CallbackRef& listener, int32_t option,
                                        bool suppressUi, const CString& message) {
   NodeList nodes;
-  for (const CString& uri : ExtensionDropItems(drop)) {
+  for (const CString& uri : GetDragItemURLs(drop)) {
     KelvraNodeRef node = KelvraNode::GetNode(uri);
     if (!node) {
       break;
