@@ -11,6 +11,7 @@
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/GloamOperations.h"
 #include "application/dialogs/ImageEditorHandOver.h"
+#include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PPreferencesDialog.h"
@@ -215,9 +216,9 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 }
 
 /// The services the application asks for: the scripting host's, the
-/// export's, the dialogs', the browser's and its workspaces, the Preview
-/// panels', the remote-panel server's and the favourites'; the system's
-/// are the shell's own.
+/// export's, the dialogs' and their operator runners, the browser's and its
+/// workspaces, the Preview panels', the remote-panel server's and the
+/// favourites'; the system's are the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static const KelvraUI::ApplicationServices services = [] {
     KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
@@ -226,6 +227,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetFavorites(&KelvraUI::GetFavoritesServices());
     s.SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
     s.SetPreviewPanels(&KelvraUI::GetPreviewPanelServices());
+    s.SetOperators(&KelvraUI::GetOperatorRunners());
     return s;
   }();
   return services;

@@ -70,6 +70,7 @@
 #include "application/dialogs/DebugList.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/LinkAndCommandAlerts.h"
+#include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/SetXMPTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/SlideShowOptionsDialog.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   KelvraCore::RegisterFileSystemExtension();
   KelvraCore::InstallNodeGetters(true);
   InstallDialogs();
+  app.Services().SetOperators(&GetOperatorRunners());
 
   const std::string folder = fs::temp_directory_path() / "kelvra-dialogs-demo";
   fs::remove_all(folder);

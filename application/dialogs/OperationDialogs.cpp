@@ -230,7 +230,6 @@ OperationWindowHost& GetOperationWindowHost() {
 
 void InstallDialogs() {
   InstallPreviewRotation();
-  InstallOperatorRunners();
   InstallFileTaskProgress();
   InstallFolderRenameTask();
   InstallBuildCacheOptionsDialog();

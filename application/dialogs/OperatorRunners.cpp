@@ -26,7 +26,7 @@ namespace {
 constexpr double kPollSeconds = 0.02;
 constexpr signed char kRunnerDeletionPriority = -50;
 
-bool RunModal(const OperatorRef& op, void* dialog) {
+bool RunModalOperator(const OperatorRef& op, void* dialog) {
   Tarvo::CProcess* process = Tarvo::CProcess::Get();
   if (process == nullptr)
     return false;
@@ -34,7 +34,7 @@ bool RunModal(const OperatorRef& op, void* dialog) {
   return true;
 }
 
-bool RunInBackground(const OperatorRef& op) {
+bool RunBackgroundOperator(const OperatorRef& op) {
   auto* runner = new BackgroundOperator(op);
   try {
     runner->Start(0);
@@ -187,13 +187,14 @@ KelvraCore::CallbackRef GetWaitCallback() {
   return callback;
 }
 
-void InstallOperatorRunners() {
-  OperatorStarts starts;
-  starts.runModal = &RunModal;
-  starts.runInBackground = &RunInBackground;
-  starts.makeProgressDialog = &MakeDialog;
-  starts.watchOperator = &Watch;
-  SetOperatorStarts(starts);
+OperatorRunners& GetOperatorRunners() {
+  static struct Runners final : OperatorRunners {
+    bool RunModal(const OperatorRef& op, void* dialog) override { return RunModalOperator(op, dialog); }
+    bool RunInBackground(const OperatorRef& op) override { return RunBackgroundOperator(op); }
+    void* MakeProgressDialog(const OperatorRef& op, void* context) override { return MakeDialog(op, context); }
+    void WatchOperator(void* dialog, const OperatorRef& op) override { Watch(dialog, op); }
+  } runners;
+  return runners;
 }
 
 } // namespace KelvraUI

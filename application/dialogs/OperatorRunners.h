@@ -49,6 +49,7 @@ class Operator;
 
 namespace KelvraUI {
 
+class OperatorRunners;
 class ProgressDialog;
 
 using OperatorRef = boost::shared_ptr<KelvraCore::Operator>;
@@ -110,9 +111,9 @@ boost::shared_ptr<KelvraCore::Callback> GetWaitCallback();
 void AddCoreWaitCallback();
 void RemoveCoreWaitCallback();
 
-/// StartOperator's runners and progress dialog (OperationDialogs.cpp calls
-/// it from InstallDialogs).
-void InstallOperatorRunners();
+/// StartOperator's runners and progress dialog, which the program hands to
+/// the application.
+OperatorRunners& GetOperatorRunners();
 
 } // namespace KelvraUI
 

@@ -1,6 +1,7 @@
 //===- application/shell/ApplicationServices.cpp - What the application asks ===//
 #include "application/shell/ApplicationServices.h"
 
+#include "application/shell/SynchronizedWindows.h"
 #include "application/shell/WorkspaceCalls.h"
 
 #include <cstdlib>
@@ -128,6 +129,7 @@ RemotePanelServices& ApplicationServices::RemotePanels() const { return OrOwn(fR
 FavoritesServices& ApplicationServices::Favorites() const { return OrOwn(fFavorites); }
 WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorkspaces); }
 PreviewPanelServices& ApplicationServices::PreviewPanels() const { return OrOwn(fPreviewPanels); }
+OperatorRunners& ApplicationServices::Operators() const { return OrOwn(fOperators); }
 
 ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) { return Replace(fScripts, services); }
 ExportServices* ApplicationServices::SetExports(ExportServices* services) { return Replace(fExports, services); }
@@ -146,6 +148,7 @@ WorkspaceServices* ApplicationServices::SetWorkspaces(WorkspaceServices* service
 PreviewPanelServices* ApplicationServices::SetPreviewPanels(PreviewPanelServices* services) {
   return Replace(fPreviewPanels, services);
 }
+OperatorRunners* ApplicationServices::SetOperators(OperatorRunners* runners) { return Replace(fOperators, runners); }
 
 const ApplicationServices& Services() {
   if (PApplication* app = PApplication::Hosting())

@@ -17,6 +17,9 @@
 //                    favourites node, start, notices and stop;
 //   FavoritesServices  the side panels (application/panels/SidePanels.h):
 //                    the favourites model's load and deletion;
+//   OperatorRunners  the dialogs (application/dialogs/OperatorRunners.h):
+//                    the runners and progress dialogs of the operators
+//                    StartOperator starts (SynchronizedWindows.h);
 //   PreviewPanelServices  the Preview panels
 //                    (application/preview/CinemaPreviewTab.h): a core
 //                    notice about a node shows its item anew in each;
@@ -81,6 +84,7 @@ struct RatingEntry;
 
 namespace KelvraUI {
 
+class OperatorRunners;
 class WorkspaceServices;
 
 /// What a browser document is asked to show.
@@ -292,6 +296,7 @@ public:
   FavoritesServices& Favorites() const;
   WorkspaceServices& Workspaces() const;
   PreviewPanelServices& PreviewPanels() const;
+  OperatorRunners& Operators() const;
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -303,6 +308,7 @@ public:
   FavoritesServices* SetFavorites(FavoritesServices* services);
   WorkspaceServices* SetWorkspaces(WorkspaceServices* services);
   PreviewPanelServices* SetPreviewPanels(PreviewPanelServices* services);
+  OperatorRunners* SetOperators(OperatorRunners* runners);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -314,6 +320,7 @@ private:
   FavoritesServices* fFavorites = nullptr;
   WorkspaceServices* fWorkspaces = nullptr;
   PreviewPanelServices* fPreviewPanels = nullptr;
+  OperatorRunners* fOperators = nullptr;
 };
 
 /// The services of the application object that lives; without one, the

@@ -26,7 +26,6 @@
 //   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
 //   PreviewCalls              preview/PreviewPanelCalls.h  preview/CinemaPreviewTab.cpp
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
-//   OperatorStarts            shell/SynchronizedWindows.h  dialogs/OperatorRunners.cpp
 //
 // tools/count-hook-tables.sh counts them, and the core's and formats'.
 //

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "application/shell/ApplicationServices.h"
 #include "core/operators/Operator.h"
 
 namespace KelvraUI {
@@ -17,8 +18,6 @@ std::vector<OperatorRef>& Pending() {
   static std::vector<OperatorRef> pending;
   return pending;
 }
-
-OperatorStarts gStarts;
 
 } // namespace
 
@@ -111,11 +110,10 @@ bool SynchronizedWindowGroup::RemoveFromWorkspaces(const BrowserWindow* window) 
 
 // Operators ------------------------------------------------------------------------------------
 
-OperatorStarts SetOperatorStarts(const OperatorStarts& starts) {
-  const OperatorStarts previous = gStarts;
-  gStarts = starts;
-  return previous;
-}
+bool OperatorRunners::RunModal(const OperatorRef&, void*) { return false; }
+bool OperatorRunners::RunInBackground(const OperatorRef&) { return false; }
+void* OperatorRunners::MakeProgressDialog(const OperatorRef&, void*) { return nullptr; }
+void OperatorRunners::WatchOperator(void*, const OperatorRef&) {}
 
 Tarvo::CMutex& PendingOperatorMutex() {
   static Tarvo::CMutex mutex;
@@ -148,24 +146,17 @@ bool StartOperator(const OperatorRef& op, void* context) {
       return false;
     pending.push_back(op);
   }
-  const OperatorStarts starts = gStarts;
-  const auto dialog = [&]() -> void* {
-    return starts.makeProgressDialog != nullptr ? starts.makeProgressDialog(op, context) : nullptr;
-  };
+  OperatorRunners& runners = Services().Operators();
   bool started = false;
   switch (op->GetType()) {
-  case 1: started = starts.runModal != nullptr && starts.runModal(op, nullptr); break;
-  case 2: {
-    void* progress = dialog();
-    started = starts.runModal != nullptr && starts.runModal(op, progress);
-    break;
-  }
-  case 3: started = starts.runInBackground != nullptr && starts.runInBackground(op); break;
+  case 1: started = runners.RunModal(op, nullptr); break;
+  case 2: started = runners.RunModal(op, runners.MakeProgressDialog(op, context)); break;
+  case 3: started = runners.RunInBackground(op); break;
   case 4: {
-    void* progress = dialog();
-    started = starts.runInBackground != nullptr && starts.runInBackground(op);
-    if (progress != nullptr && starts.watchOperator != nullptr)
-      starts.watchOperator(progress, op);
+    void* progress = runners.MakeProgressDialog(op, context);
+    started = runners.RunInBackground(op);
+    if (progress != nullptr)
+      runners.WatchOperator(progress, op);
     break;
   }
   default: break;

@@ -99,22 +99,24 @@ private:
 
 using OperatorRef = boost::shared_ptr<KelvraCore::Operator>;
 
-/// The runners and the progress dialog of StartOperator, which the dialogs
-/// install (application/dialogs); a null entry answers false or null and
-/// starts nothing.
-struct OperatorStarts {
+/// The runners and the progress dialog of StartOperator: the
+/// application's (ApplicationServices.h), which the dialogs implement. The
+/// interface's own bodies answer false or null and start nothing.
+class OperatorRunners {
+public:
+  virtual ~OperatorRunners() = default;
+
   /// Posts the event that runs the operator modally (with its dialog, or
   /// null).
-  bool (*runModal)(const OperatorRef& op, void* dialog) = nullptr;
+  virtual bool RunModal(const OperatorRef& op, void* dialog);
   /// Starts a background runner for the operator.
-  bool (*runInBackground)(const OperatorRef& op) = nullptr;
+  virtual bool RunInBackground(const OperatorRef& op);
   /// The operator's progress dialog, which becomes the operator's callback;
   /// context is the caller's (a browser window or null). Null when none.
-  void* (*makeProgressDialog)(const OperatorRef& op, void* context) = nullptr;
+  virtual void* MakeProgressDialog(const OperatorRef& op, void* context);
   /// Tells the dialog which operator it watches.
-  void (*watchOperator)(void* dialog, const OperatorRef& op) = nullptr;
+  virtual void WatchOperator(void* dialog, const OperatorRef& op);
 };
-OperatorStarts SetOperatorStarts(const OperatorStarts& starts);
 
 /// The pending-operator list's mutex (re-entrant, no time-out). Every read
 /// and change of the list holds it.
@@ -128,7 +130,8 @@ bool HasPendingOperators();
 /// adds it to the list and starts it by its type: 1 modal, 2 modal with a
 /// progress dialog, 3 background, 4 background with a progress dialog.
 /// An operator of another type, or one whose runner could not be made,
-/// leaves the list again and answers false. Main thread.
+/// leaves the list again and answers false. The running application's
+/// runners start it. Main thread.
 bool StartOperator(const OperatorRef& op, void* context);
 
 } // namespace KelvraUI

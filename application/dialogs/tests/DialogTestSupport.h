@@ -20,6 +20,7 @@
 
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/dialogs/OperationDialogs.h"
+#include "application/dialogs/OperatorRunners.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
@@ -128,8 +129,8 @@ protected:
     // Running, as the program is once started (modal runners refuse to
     // start operators in a closed application).
     process->Open();
-    previousStarts = SetOperatorStarts(OperatorStarts());
     InstallDialogs();
+    process->Services().SetOperators(&GetOperatorRunners());
     process->Documents().SetOperationWindows(&GetOperationWindowHost());
     KelvraCore::InstallFileOperators();
     ScriptedAlerts::shown.clear();
@@ -142,7 +143,6 @@ protected:
       Pump();
       DeleteAllOperationDialogs();
       SetMessageAlertRunner(previousRunner);
-      SetOperatorStarts(previousStarts);
       process->SetDisplayDialogs(0);
     }
     BrowserTest::TearDown();
@@ -166,7 +166,6 @@ protected:
   }
   unsigned long UndoCount() { return process->GetTaskStack()->UndoCount(); }
 
-  OperatorStarts previousStarts;
   MessageAlertRunner previousRunner = nullptr;
 };
 

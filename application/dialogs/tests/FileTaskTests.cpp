@@ -221,30 +221,28 @@ TEST_F(FileTasks, WhenTheDeletionIsOverAWindowLeavesItsGoneFolderForItsParent) {
 
 /// Records the operators started modally, without progress dialogs, for
 /// as long as it lives.
-class RecordedStarts {
+class RecordedStarts final : public OperatorRunners {
 public:
-  RecordedStarts() {
+  explicit RecordedStarts(PApplication& app) : fApp(app), fInstalled(app.Services().SetOperators(this)) {
     started.clear();
-    OperatorStarts starts;
-    starts.runModal = [](const KelvraCore::OperatorRef& op, void*) {
-      started.push_back(op);
-      return true;
-    };
-    starts.makeProgressDialog = [](const KelvraCore::OperatorRef&, void*) -> void* { return nullptr; };
-    installed = SetOperatorStarts(starts);
   }
-  ~RecordedStarts() { SetOperatorStarts(installed); }
+  ~RecordedStarts() override { fApp.Services().SetOperators(fInstalled); }
   RecordedStarts(const RecordedStarts&) = delete;
   RecordedStarts& operator=(const RecordedStarts&) = delete;
+  bool RunModal(const KelvraCore::OperatorRef& op, void*) override {
+    started.push_back(op);
+    return true;
+  }
 
   static inline std::vector<KelvraCore::OperatorRef> started;
 
 private:
-  OperatorStarts installed;
+  PApplication& fApp;
+  OperatorRunners* fInstalled;
 };
 
 TEST_F(FileTasks, ThePreviewBrowserRotatesItsItemThroughTheUndoableRotateTask) {
-  RecordedStarts recorded;
+  RecordedStarts recorded(*process);
   std::vector<KelvraCore::OperatorRef>& started = RecordedStarts::started;
   const CinemaBrowserActions previous = GetCinemaBrowserActions();
   InstallPreviewRotation();
@@ -261,7 +259,7 @@ TEST_F(FileTasks, ThePreviewBrowserRotatesItsItemThroughTheUndoableRotateTask) {
 }
 
 TEST_F(FileTasks, RotateUndoesByTheRestOfTheCircle) {
-  RecordedStarts recorded;
+  RecordedStarts recorded(*process);
   std::vector<KelvraCore::OperatorRef>& started = RecordedStarts::started;
   const NodeList nodes{Node(File("turn.jpg", 8))};
   const struct {

@@ -420,12 +420,22 @@ bool RunNow(const OperatorRef& op, void*) {
   return true;
 }
 
+/// The application's modal runs go to RunNow while it lives.
+class ModalRunsNow final : public OperatorRunners {
+public:
+  explicit ModalRunsNow(PApplication& app) : fApp(app), fPrevious(app.Services().SetOperators(this)) {}
+  ~ModalRunsNow() override { fApp.Services().SetOperators(fPrevious); }
+  bool RunModal(const OperatorRef& op, void* dialog) override { return RunNow(op, dialog); }
+
+private:
+  PApplication& fApp;
+  OperatorRunners* fPrevious;
+};
+
 TEST_F(BatchRenameDialogTest, OKRenamesTheFilesOnDiskFreesTheWindowAndKeepsTheSettingsAsLastUsed) {
   if (IsSkipped())
     return;
-  OperatorStarts starts;
-  starts.runModal = &RunNow;
-  const OperatorStarts previous = SetOperatorStarts(starts);
+  ModalRunsNow runs(*process);
   Folder("run");
   BatchRenameDialog* made =
       Make(root + "/run", {FileNode("run/b.jpg", "B"), FileNode("run/a.jpg", "A")});
@@ -458,7 +468,6 @@ TEST_F(BatchRenameDialogTest, OKRenamesTheFilesOnDiskFreesTheWindowAndKeepsTheSe
   EXPECT_TRUE(made->IsModifiedShown()) << "a built-in preset that counts is marked modified";
   RemovePendingOperator(gStarted.front());
   gStarted.clear();
-  SetOperatorStarts(previous);
 }
 
 TEST_F(BatchRenameDialogTest, RowsChangedWhileTheSampleWaitsForItsDateGetTheirOwnSampleAndOK) {
@@ -481,9 +490,7 @@ TEST_F(BatchRenameDialogTest, RowsChangedWhileTheSampleWaitsForItsDateGetTheirOw
 TEST_F(BatchRenameDialogTest, EscapeOnTheRunningDialogIsCancelAndReturnIsRename) {
   if (IsSkipped())
     return;
-  OperatorStarts starts;
-  starts.runModal = &RunNow;
-  const OperatorStarts previous = SetOperatorStarts(starts);
+  ModalRunsNow runs(*process);
   Folder("keys");
   const std::vector<KelvraNodeRef> files = {FileNode("keys/b.jpg", "B"), FileNode("keys/a.jpg", "A")};
   auto nameThem = [](BatchRenameDialog* made) {
@@ -522,7 +529,6 @@ TEST_F(BatchRenameDialogTest, EscapeOnTheRunningDialogIsCancelAndReturnIsRename)
     RemovePendingOperator(gStarted.front());
     gStarted.clear();
   }
-  SetOperatorStarts(previous);
 }
 
 TEST_F(BatchRenameDialogTest, AStoredDestinationOfTheShownFolderIsDroppedAndAGoneOneStopsThePreview) {
@@ -622,9 +628,7 @@ TEST_F(BatchRenameDialogTest, BrowseTakesTheChosenFolderAndRefusesTheShownOne) {
 TEST_F(BatchRenameDialogTest, ARunWhileTheWindowIsBusyRenamesNothingAndClosesTheDialog) {
   if (IsSkipped())
     return;
-  OperatorStarts starts;
-  starts.runModal = &RunNow;
-  const OperatorStarts previous = SetOperatorStarts(starts);
+  ModalRunsNow runs(*process);
   Folder("busy");
   BatchRenameDialog* made = Make(root + "/busy", {FileNode("busy/a.jpg")});
   ASSERT_NE(made, nullptr);
@@ -639,7 +643,6 @@ TEST_F(BatchRenameDialogTest, ARunWhileTheWindowIsBusyRenamesNothingAndClosesThe
   EXPECT_TRUE(std::filesystem::exists(root + "/busy/a.jpg"));
   EXPECT_EQ(window->GetOperationState(), BrowserWindow::kOperation) << "the other copy keeps it";
   window->EndOperation();
-  SetOperatorStarts(previous);
 }
 
 TEST_F(BatchRenameDialogTest, AModelThatRenamesItsOwnNodesGetsTheNamesAndAMissingOperatorFreesTheWindow) {
@@ -656,9 +659,7 @@ TEST_F(BatchRenameDialogTest, AModelThatRenamesItsOwnNodesGetsTheNamesAndAMissin
     asked.push_back(title.UTF8String());
     return KelvraCore::OperatorRef();
   });
-  OperatorStarts starts;
-  starts.runModal = &RunNow;
-  const OperatorStarts previous = SetOperatorStarts(starts);
+  ModalRunsNow runs(*process);
   Folder("scripted");
   BatchRenameDialog* made = Make(root + "/scripted", {FileNode("scripted/a.jpg")});
   ASSERT_NE(made, nullptr);
@@ -673,7 +674,6 @@ TEST_F(BatchRenameDialogTest, AModelThatRenamesItsOwnNodesGetsTheNamesAndAMissin
   EXPECT_EQ(asked, (std::vector<std::string>{"1 model", "n.jpg", "Renaming files"}));
   EXPECT_TRUE(std::filesystem::exists(root + "/scripted/a.jpg"));
   EXPECT_NE(window->GetOperationState(), BrowserWindow::kOperation) << "the window is free again";
-  SetOperatorStarts(previous);
 }
 
 TEST_F(BatchRenameDialogTest, ChoosingAPresetWhileModifiedKeepsTheSettingsAsLastUsed) {

@@ -62,12 +62,10 @@ class BatchRenameExecutorTest : public testing::RenameTest {
 protected:
   void SetUp() override {
     RenameTest::SetUp();
-    OperatorStarts starts;
-    starts.runInBackground = &StartNow;
-    previousStarts = SetOperatorStarts(starts);
+    previousRunners = process->Services().SetOperators(&runners);
   }
   void TearDown() override {
-    SetOperatorStarts(previousStarts);
+    process->Services().SetOperators(previousRunners);
     RenameTest::TearDown();
   }
   /// A user preset "name" of the tool's elements.
@@ -104,7 +102,11 @@ protected:
     std::sort(out.begin(), out.end());
     return out;
   }
-  OperatorStarts previousStarts;
+  /// Background runs start at once.
+  struct : OperatorRunners {
+    bool RunInBackground(const OperatorRef& op) override { return StartNow(op); }
+  } runners;
+  OperatorRunners* previousRunners = nullptr;
   Completion completion;
 };
 

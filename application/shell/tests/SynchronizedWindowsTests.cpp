@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/shell/SynchronizedWindows.h"
+#include "application/shell/tests/AppFixture.h"
 #include "core/operators/Operator.h"
 
 namespace KelvraUI {
@@ -79,19 +80,24 @@ public:
   bool Restart() override { return false; }
 };
 
-TEST(PendingOperators, AnOperatorStartsOnceWhileItIsPending) {
-  static std::vector<std::string> runs;
-  OperatorStarts starts;
-  starts.runModal = [](const OperatorRef&, void* dialog) {
-    runs.push_back(dialog != nullptr ? "modal with dialog" : "modal");
-    return true;
-  };
-  starts.runInBackground = [](const OperatorRef&) {
-    runs.push_back("background");
-    return true;
-  };
-  starts.makeProgressDialog = [](const OperatorRef&, void*) -> void* { return &runs; };
-  const OperatorStarts previous = SetOperatorStarts(starts);
+class PendingOperators : public testing::AppTest {};
+
+TEST_F(PendingOperators, AnOperatorStartsOnceWhileItIsPending) {
+  struct Runs final : OperatorRunners {
+    bool RunModal(const OperatorRef&, void* dialog) override {
+      runs.push_back(dialog != nullptr ? "modal with dialog" : "modal");
+      return true;
+    }
+    bool RunInBackground(const OperatorRef&) override {
+      runs.push_back("background");
+      return true;
+    }
+    void* MakeProgressDialog(const OperatorRef&, void*) override { return &runs; }
+    std::vector<std::string> runs;
+  } starts;
+  PApplication app(testing::kAppDomain, DocumentHost(), Faked());
+  app.Services().SetOperators(&starts);
+  std::vector<std::string>& runs = starts.runs;
 
   const OperatorRef modal = boost::make_shared<FakeOperator>(1);
   const OperatorRef withDialog = boost::make_shared<FakeOperator>(2);
@@ -113,10 +119,9 @@ TEST(PendingOperators, AnOperatorStartsOnceWhileItIsPending) {
 
   // Without the dialogs' runs nothing starts, nothing says it did, and
   // nothing stays pending.
-  SetOperatorStarts(OperatorStarts());
+  app.Services().SetOperators(nullptr);
   EXPECT_FALSE(StartOperator(modal, nullptr));
   EXPECT_FALSE(HasPendingOperators());
-  SetOperatorStarts(previous);
 }
 
 } // namespace

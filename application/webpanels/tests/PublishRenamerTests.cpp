@@ -35,15 +35,17 @@ class PublishRenamerTest : public testing::RenameTest {
 protected:
   void SetUp() override {
     RenameTest::SetUp();
-    OperatorStarts starts;
-    starts.runInBackground = &StartRenditionRenameNow;
-    previousStarts = SetOperatorStarts(starts);
+    previousRunners = process->Services().SetOperators(&runners);
   }
   void TearDown() override {
-    SetOperatorStarts(previousStarts);
+    process->Services().SetOperators(previousRunners);
     RenameTest::TearDown();
   }
-  OperatorStarts previousStarts;
+  /// Background runs start at once.
+  struct : OperatorRunners {
+    bool RunInBackground(const OperatorRef& op) override { return StartRenditionRenameNow(op); }
+  } runners;
+  OperatorRunners* previousRunners = nullptr;
 };
 
 TEST_F(PublishRenamerTest, TheChosenPresetRenamesTheLiveRenditionsAndHandsBackTheirNewPaths) {

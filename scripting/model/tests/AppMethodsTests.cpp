@@ -14,6 +14,7 @@
 #include "application/preview/CinemaShowDocument.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SortCriteria.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/BuildCacheOperator.h"
 #include "core/extensions/CorePreferences.h"
@@ -303,20 +304,23 @@ TEST_F(AppScripts, ConsoleWritesItsTextsUnchanged) {
 }
 
 TEST_F(AppScripts, BuildFolderCacheBuildsDraftsWithTheDraftPreferenceAndAlwaysRecurses) {
-  KelvraUI::PPreferences preferences("com.tovik.Kelvra.ScriptBuildCacheTests");
-  preferences.SetThumbnailQuality(CString("draft"), false);
-  static std::vector<KelvraCore::OperatorRef> started;
-  started.clear();
-  KelvraUI::OperatorStarts starts;
-  starts.runModal = [](const KelvraCore::OperatorRef& op, void*) {
-    started.push_back(op);
-    return true;
-  };
-  starts.runInBackground = [](const KelvraCore::OperatorRef& op) {
-    started.push_back(op);
-    return true;
-  };
-  const KelvraUI::OperatorStarts old = KelvraUI::SetOperatorStarts(starts);
+  // The application's runners record what starts.
+  struct Recorded final : KelvraUI::OperatorRunners {
+    bool RunModal(const KelvraCore::OperatorRef& op, void*) override {
+      started.push_back(op);
+      return true;
+    }
+    bool RunInBackground(const KelvraCore::OperatorRef& op) override {
+      started.push_back(op);
+      return true;
+    }
+    std::vector<KelvraCore::OperatorRef> started;
+  } runners;
+  std::vector<KelvraCore::OperatorRef>& started = runners.started;
+  // The application owns the preferences it makes.
+  KelvraUI::PApplication application("com.tovik.Kelvra.ScriptBuildCacheTests");
+  application.Services().SetOperators(&runners);
+  KelvraUI::GetPreferences()->SetThumbnailQuality(CString("draft"), false);
   const std::string sub = folder.path + "/sub";
   std::filesystem::create_directory(sub);
   const KelvraCore::KelvraNodeRef node = KelvraNode::GetNode(CString(sub.c_str()));
@@ -341,7 +345,6 @@ TEST_F(AppScripts, BuildFolderCacheBuildsDraftsWithTheDraftPreferenceAndAlwaysRe
     KelvraUI::RemovePendingOperator(op);
   }
   started.clear();
-  KelvraUI::SetOperatorStarts(old);
   EXPECT_EQ(Eval("try { app.buildFolderCache('" + File("a.jpg") + "', false, 'fast'); 'no' } catch (e) { e.number }"),
             "20");
   EXPECT_EQ(Eval("try { app.buildFolderCache(); 'no' } catch (e) { e.number }"), "20");
