@@ -198,17 +198,22 @@ void RunWrite(SqlStore::Impl& d, const BoundColumns& row, SS::Family family, Par
 BasicResultSetRef SqlStore::LoadRecord(const CString& extension, uint32_t id, const CString& path) {
   Impl& d = *fImpl;
   SS::Family family = FamilyOf(extension);
-  Params params;
-  SS::Id statement;
+  std::string bytes;
   if (id != 0) {
     if (std::shared_ptr<const KeptRecord> kept = d.records->Find(family, id))
       return BasicResultSetRef(new SqlBasicResultSet(std::move(kept)));
+  } else {
+    bytes = path.UTF8String();
+    if (std::shared_ptr<const KeptRecord> kept = d.records->FindByPath(family, bytes))
+      return BasicResultSetRef(new SqlBasicResultSet(std::move(kept)));
+  }
+  // Made only for a read that runs: a kept record is the common answer.
+  Params params(2);
+  SS::Id statement;
+  if (id != 0) {
     statement = SS::kSelectRecordById;
     params.UInt32(id);
   } else {
-    std::string bytes = path.UTF8String();
-    if (std::shared_ptr<const KeptRecord> kept = d.records->FindByPath(family, bytes))
-      return BasicResultSetRef(new SqlBasicResultSet(std::move(kept)));
     statement = SS::kSelectRecordByPath;
     params.UInt32(PathHash(bytes));
     params.Bytes(std::move(bytes));
