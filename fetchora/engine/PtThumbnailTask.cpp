@@ -104,11 +104,11 @@ PtThumbnailResult MakeFromBytes(const QString& path, const QByteArray& bytes, bo
       r.obtained = true;
     if (!r.obtained)
       r.pixmap = PtThumbnailTask::placeholder(pixmaps, 408);
-    PtDate when(0LL);
+    long long when = 0;
     if (values.read)
       r.dateTime = values.date;
     else if (metadata.isValid() && metadata.getDateTime(when))
-      r.dateTime = when.localTime64();
+      r.dateTime = when;
   } catch (...) {
     r = PtThumbnailResult();
     r.pixmap = PtThumbnailTask::placeholder(pixmaps, 408);

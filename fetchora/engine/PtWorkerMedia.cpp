@@ -526,22 +526,23 @@ void PtImageThumbnailThread::loadThumbnails() {
     if (picture && !itemThumbnail && !item->getThumbnailUpdated()) {
       // Fetched here (the device's read), made on the pool.
       processed = true;
-      if (!fetchForThumbnail(item.item, path, sourceType, sourceName, false)) {
+      // A mounted volume's JPEG is read here and made from its bytes there;
+      // other files the pool reads from the local path they have now. A
+      // file whose bytes were read is there: it is not looked for again.
+      const bool movieInit = PtThumbnailTask::wantsMovieInit(path);
+      bool whole = false;
+      const QByteArray head =
+          sourceType == kSourceVolume && movieInit ? PtThumbnailPool::readJpegHead(path, whole) : QByteArray();
+      if (head.isEmpty() && !fetchForThumbnail(item.item, path, sourceType, sourceName, false)) {
         ended = true;
         continue;
       }
-      if (!movieInitPosted && PtThumbnailTask::wantsMovieInit(path)) {
+      if (!movieInitPosted && movieInit) {
         post(kPtEvInitQuickTime);
         movieInitPosted = true;
       }
       if (!pool)
         pool = std::make_unique<PtThumbnailPool>(pixmaps());
-      // A mounted volume's JPEG is read here and made from its bytes there;
-      // other files the pool reads from the local path they have now.
-      bool whole = false;
-      const QByteArray head = sourceType == kSourceVolume && PtThumbnailTask::wantsMovieInit(path)
-                                  ? PtThumbnailPool::readJpegHead(path, whole)
-                                  : QByteArray();
       pool->submit(ids[i], path, !item->getBatchRenameUpdated(), head, whole);
       collect(static_cast<std::size_t>(pool->threads()) * (wholeFiles.empty() ? 4 : 1));
       continue;

@@ -14,6 +14,52 @@ namespace plat::xmp {
 
 namespace {
 
+// The standard namespaces, registered before any other, so that each keeps
+// its prefix for the life of the process; read without the registry's lock.
+constexpr std::string_view kStandard[][2] = {
+    {kXMP_NS_XML, "xml"},
+    {kXMP_NS_RDF, "rdf"},
+    {kXMP_NS_XMPMeta, "x"},
+    {kXMP_NS_DC, "dc"},
+    {kXMP_NS_XMP, "xmp"},
+    {kXMP_NS_XMP_Rights, "xmpRights"},
+    {kXMP_NS_XMP_MM, "xmpMM"},
+    {kXMP_NS_XMP_BJ, "xmpBJ"},
+    {kXMP_NS_XMP_TPg, "xmpTPg"},
+    {kXMP_NS_XMP_Graphics, "xmpG"},
+    {kXMP_NS_XMP_Image, "xmpGImg"},
+    {kXMP_NS_XMP_Font, "stFnt"},
+    {kXMP_NS_XMP_Dimensions, "stDim"},
+    {kXMP_NS_XMP_ResourceEvent, "stEvt"},
+    {kXMP_NS_XMP_ResourceRef, "stRef"},
+    {kXMP_NS_XMP_ST_Version, "stVer"},
+    {kXMP_NS_XMP_ST_Job, "stJob"},
+    {kXMP_NS_XMP_DM, "xmpDM"},
+    {kXMP_NS_PDF, "pdf"},
+    {kXMP_NS_Tessaline, "tessaline"},
+    {kXMP_NS_TIFF, "tiff"},
+    {kXMP_NS_EXIF, "exif"},
+    {kXMP_NS_EXIF_Aux, "aux"},
+    {kXMP_NS_CameraRaw, "crs"},
+    {kXMP_NS_PNG, "png"},
+    {kXMP_NS_IPTCCore, "Iptc4xmpCore"},
+    {kXMP_NS_IPTCExt, "Iptc4xmpExt"},
+    {kXMP_NS_PLUS, "plus"},
+    {"http://cipa.jp/exif/1.0/", "exifEX"},
+    {"http://ns.adobe.com/xmp/Identifier/qual/1.0/", "xmpidq"},
+    {"http://ns.adobe.com/xmp/note/", "xmpNote"},
+    {"http://ns.adobe.com/xmp/sType/Area#", "stArea"},
+    {"http://ns.adobe.com/xap/1.0/sType/ManifestItem#", "stMfs"},
+};
+
+// The standard entry whose column `key` (0 the URI, 1 the prefix) is `text`.
+const std::string_view* Standard(std::string_view text, int key) {
+  for (const auto& e : kStandard)
+    if (text == e[key])
+      return &e[1 - key];
+  return nullptr;
+}
+
 struct Registry {
   std::mutex lock;
   std::map<std::string, std::string, std::less<>> uriToPrefix;
@@ -21,44 +67,9 @@ struct Registry {
   std::map<std::string, int, std::less<>> nextSuffix; // per suggested prefix
 
   Registry() {
-    static const char* const kStandard[][2] = {
-        {kXMP_NS_XML, "xml"},
-        {kXMP_NS_RDF, "rdf"},
-        {kXMP_NS_XMPMeta, "x"},
-        {kXMP_NS_DC, "dc"},
-        {kXMP_NS_XMP, "xmp"},
-        {kXMP_NS_XMP_Rights, "xmpRights"},
-        {kXMP_NS_XMP_MM, "xmpMM"},
-        {kXMP_NS_XMP_BJ, "xmpBJ"},
-        {kXMP_NS_XMP_TPg, "xmpTPg"},
-        {kXMP_NS_XMP_Graphics, "xmpG"},
-        {kXMP_NS_XMP_Image, "xmpGImg"},
-        {kXMP_NS_XMP_Font, "stFnt"},
-        {kXMP_NS_XMP_Dimensions, "stDim"},
-        {kXMP_NS_XMP_ResourceEvent, "stEvt"},
-        {kXMP_NS_XMP_ResourceRef, "stRef"},
-        {kXMP_NS_XMP_ST_Version, "stVer"},
-        {kXMP_NS_XMP_ST_Job, "stJob"},
-        {kXMP_NS_XMP_DM, "xmpDM"},
-        {kXMP_NS_PDF, "pdf"},
-        {kXMP_NS_Tessaline, "tessaline"},
-        {kXMP_NS_TIFF, "tiff"},
-        {kXMP_NS_EXIF, "exif"},
-        {kXMP_NS_EXIF_Aux, "aux"},
-        {kXMP_NS_CameraRaw, "crs"},
-        {kXMP_NS_PNG, "png"},
-        {kXMP_NS_IPTCCore, "Iptc4xmpCore"},
-        {kXMP_NS_IPTCExt, "Iptc4xmpExt"},
-        {kXMP_NS_PLUS, "plus"},
-        {"http://cipa.jp/exif/1.0/", "exifEX"},
-        {"http://ns.adobe.com/xmp/Identifier/qual/1.0/", "xmpidq"},
-        {"http://ns.adobe.com/xmp/note/", "xmpNote"},
-        {"http://ns.adobe.com/xmp/sType/Area#", "stArea"},
-        {"http://ns.adobe.com/xap/1.0/sType/ManifestItem#", "stMfs"},
-    };
     for (const auto& e : kStandard) {
-      uriToPrefix.emplace(e[0], e[1]);
-      prefixToUri.emplace(e[1], e[0]);
+      uriToPrefix.emplace(std::string(e[0]), std::string(e[1]));
+      prefixToUri.emplace(std::string(e[1]), std::string(e[0]));
     }
   }
 };
@@ -164,6 +175,8 @@ bool IsNameChar(unsigned char c) {
 } // namespace
 
 std::string Namespaces::PrefixOf(std::string_view uri) {
+  if (const std::string_view* standard = Standard(uri, 0))
+    return std::string(*standard);
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto it = r.uriToPrefix.find(uri);
@@ -171,6 +184,8 @@ std::string Namespaces::PrefixOf(std::string_view uri) {
 }
 
 std::string Namespaces::UriOf(std::string_view prefix) {
+  if (const std::string_view* standard = Standard(prefix, 1))
+    return std::string(*standard);
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto it = r.prefixToUri.find(prefix);
@@ -186,6 +201,8 @@ std::string Namespaces::Register(std::string_view uri, std::string_view suggeste
     Fail(kXMPErr_BadSchema, "Namespace prefix is not a valid XML name");
   if (!IsValidUtf8(uri))
     Fail(kXMPErr_BadUnicode, "Namespace URI is not valid UTF-8");
+  if (const std::string_view* standard = Standard(uri, 0))
+    return std::string(*standard);
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto known = r.uriToPrefix.find(uri);

@@ -631,8 +631,8 @@ bool PtImageFile::getThumbnailQuickAndDateTime(PtMediaMetadata& metadata, PtPixm
                                                long long& date)
 {
   if (metadata.isValid()) {
-    PtDate when(0LL); // set by getDateTime; no reading of the clock
-    date = metadata.getDateTime(when) ? when.localTime64() : 0;
+    if (!metadata.getDateTime(date))
+      date = 0;
   }
   return getThumbnailQuick(metadata, pixmap, width, height);
 }
@@ -670,8 +670,8 @@ bool PtImageFile::getThumbnailDateTime(const QString& path, long long& date)
   PtMediaMetadata metadata(path);
   if (!metadata.isValid())
     return false;
-  PtDate when(0LL); // set by getDateTime; no reading of the clock
-  date = metadata.getDateTime(when) ? when.localTime64() : 0;
+  if (!metadata.getDateTime(date))
+    date = 0;
   return true;
 }
 
@@ -695,8 +695,8 @@ void PtImageFile::getMetadata(PtMediaMetadata& metadata, long long& date, float&
 {
   if (!metadata.isValid())
     return;
-  PtDate when(0LL); // set by getDateTime; no reading of the clock
-  date = metadata.getDateTime(when) ? when.localTime64() : 0;
+  if (!metadata.getDateTime(date))
+    date = 0;
   fNumber = metadata.getFStop();
   exposureTime = metadata.getExposureTime();
   exposureTimeText = metadata.getExposureTimeRational();

@@ -95,6 +95,8 @@ public:
   // Shown values (PtMediaMetadataValues.cpp) -----------------------------------
 
   bool getDateTime(PtDate& date) const;
+  // The same date as seconds since 1970 (PtDate::localTime64's value).
+  bool getDateTime(long long& seconds) const;
   bool getResolutionInDPI(double& x, double& y) const;
   float getFStop() const;
   float getExposureTime() const;
@@ -123,6 +125,8 @@ public:
 
 private:
   struct Unread {};
+  // The shot date (original, digitized, else modified) in local time.
+  bool getShotDate(XMP_DateTime& value) const;
   // The pool and the interchange, without XMP.
   explicit PtMediaMetadata(Unread);
 

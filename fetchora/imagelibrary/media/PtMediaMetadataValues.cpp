@@ -107,16 +107,33 @@ bool PtMediaMetadata::getText(const char* ns, const char* name, std::string& out
   return mXMP.GetProperty(ns, name, &out, nullptr);
 }
 
-bool PtMediaMetadata::getDateTime(PtDate& date) const {
-  XMP_DateTime value;
+bool PtMediaMetadata::getShotDate(XMP_DateTime& value) const {
   if (!getXMPDateTime(mXMP, kXMP_NS_EXIF, "DateTimeOriginal", &value) &&
       !getXMPDateTime(mXMP, kXMP_NS_EXIF, "DateTimeDigitized", &value) &&
       !getXMPDateTime(mXMP, kXMP_NS_XMP, "ModifyDate", &value))
     return false;
   if (value.year <= 0)
     return false;
-  convertXMPDateToCurrentTimeZone(&value);
+  // A date without a zone is local time already: converting it only names
+  // the local zone, which the fields used here do not keep.
+  if (value.hasTimeZone || value.tzSign != 0 || value.tzHour != 0 || value.tzMinute != 0)
+    convertXMPDateToCurrentTimeZone(&value);
+  return true;
+}
+
+bool PtMediaMetadata::getDateTime(PtDate& date) const {
+  XMP_DateTime value;
+  if (!getShotDate(value))
+    return false;
   date.setLocalTime(value.year, value.month, value.day, value.hour, value.minute, value.second, 0);
+  return true;
+}
+
+bool PtMediaMetadata::getDateTime(long long& seconds) const {
+  XMP_DateTime value;
+  if (!getShotDate(value))
+    return false;
+  seconds = PtDate::localSeconds(value.year, value.month, value.day, value.hour, value.minute, value.second);
   return true;
 }
 

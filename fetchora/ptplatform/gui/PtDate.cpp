@@ -42,6 +42,30 @@ long long PtDate::localTime64() const {
   return mDateTime.isValid() ? mDateTime.toSecsSinceEpoch() : 0;
 }
 
+long long PtDate::localSeconds(int year, int month, int day, int hour, int minute, int second) {
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second);
+  if (!date.isValid() || !time.isValid())
+    return 0;
+  struct Hour {
+    long long key = -1;
+    long long start = 0;
+  };
+  thread_local Hour hours[8];
+  const long long key = (((long long)year * 13 + month) * 32 + day) * 24 + hour;
+  Hour& slot = hours[key & 7];
+  if (slot.key != key) {
+    const QDateTime start(date, QTime(hour, 0, 0), Qt::LocalTime), end(date, QTime(hour, 59, 59), Qt::LocalTime);
+    if (!start.isValid() || !end.isValid() || end.toSecsSinceEpoch() - start.toSecsSinceEpoch() != 3599) {
+      // The offset changes within this hour.
+      const QDateTime exact(date, time, Qt::LocalTime);
+      return exact.isValid() ? exact.toSecsSinceEpoch() : 0;
+    }
+    slot = Hour{key, start.toSecsSinceEpoch()};
+  }
+  return slot.start + minute * 60 + second;
+}
+
 bool PtDateTimeUtil::getShortDateFormatOrder(int& order) {
   if (mDateFormatOrder != -1) {
     order = mDateFormatOrder;

@@ -28,6 +28,12 @@ public:
   // Seconds since 1970, the system deciding whether daylight-saving time
   // applies; 0 when the value cannot be converted.
   long long localTime64() const;
+  // The same seconds for the fields as local time, without a PtDate: the
+  // start of each local hour is converted once per thread and kept (unless
+  // the offset changes within that hour), so that converting the dates of
+  // many files takes none of the system's time-zone locks. 0 for impossible
+  // fields.
+  static long long localSeconds(int year, int month, int day, int hour, int minute, int second);
 
   bool isValid() const { return mDateTime.isValid(); }
   int year() const { return mDateTime.date().year(); }

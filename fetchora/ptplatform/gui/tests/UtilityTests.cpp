@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -204,6 +205,34 @@ TEST(PtDate, Values) {
   EXPECT_EQ(back.minute(), 30);
   EXPECT_EQ(back.second(), 5);
   EXPECT_EQ(back.day(), 15);
+}
+
+// The kept hours give the seconds the full conversion gives, also in the
+// hours whose offset changes and for the second call in an hour.
+TEST(PtDate, LocalSecondsAsFullConversion) {
+  struct Case {
+    int y, mo, d, h, mi, s;
+  };
+  const Case cases[] = {
+      {2008, 7, 15, 14, 30, 5},  {2008, 7, 15, 14, 59, 59}, {2008, 7, 15, 14, 0, 0}, // one hour, three calls
+      {2008, 3, 30, 1, 59, 59},  {2008, 3, 30, 2, 30, 0},   {2008, 3, 30, 3, 0, 0},  // spring gap (Berlin)
+      {2008, 10, 26, 2, 30, 0},  {2008, 10, 26, 2, 59, 59}, {2008, 10, 26, 3, 0, 0}, // autumn overlap
+      {2008, 4, 6, 1, 45, 0},    {2008, 4, 6, 1, 15, 0},    {2008, 10, 5, 2, 15, 0}, // half-hour steps (Lord Howe)
+      {1969, 12, 31, 23, 59, 59}, {2038, 1, 19, 4, 14, 8},
+  };
+  for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "UTC"}) {
+    ScopedEnv tz("TZ", zone);
+    tzset();
+    // A thread of its own, whose kept hours are of this zone only.
+    std::thread([&] {
+      for (const Case& c : cases)
+        EXPECT_EQ(PtDate::localSeconds(c.y, c.mo, c.d, c.h, c.mi, c.s),
+                  PtDate(c.y, c.mo, c.d, c.h, c.mi, c.s, 0).localTime64())
+            << zone << " " << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s;
+      EXPECT_EQ(PtDate::localSeconds(2009, 2, 30, 0, 0, 0), 0);
+      EXPECT_EQ(PtDate::localSeconds(2009, 2, 28, 24, 0, 0), 0);
+    }).join();
+  }
 }
 
 TEST(PtDateTimeUtil, SystemFormats) {
