@@ -7,6 +7,8 @@
 //===----------------------------------------------------------------------===//
 #include "CacheTestSupport.h"
 
+#include "core/metadata/Metadata.h"
+
 #include <boost/variant/get.hpp>
 
 namespace KelvraCore::test {
@@ -152,6 +154,60 @@ TEST_F(InfosetKindsTest, TheSortNameKeyIsKeptUntilTheSortNameChanges) {
   ASSERT_NE(immediate.GetSortNameKey(), nullptr) << "an empty key records that none was made";
   immediate.ResetToNew();
   EXPECT_EQ(immediate.GetSortNameKey(), nullptr);
+}
+
+/// A store that answers packets by record, many at a time.
+class PacketStore : public MemoryStore {
+public:
+  void LoadXMPs(const Tarvo::CString&, const std::vector<uint32_t>& ids,
+                std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>>& out) override {
+    ++batches;
+    for (uint32_t id : ids)
+      if (auto found = packets.find(id); found != packets.end())
+        out.emplace_back(id, boost::make_shared<Metadata>(found->second.data(), found->second.size()));
+  }
+  std::map<uint32_t, std::string> packets;
+  int batches = 0;
+};
+
+std::string RatingPacket(int rating) {
+  return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+         "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"" +
+         std::to_string(rating) + "\"/></rdf:RDF></x:xmpmeta>";
+}
+
+// Read together, each element gets its own row's packet (none where its row
+// has none); one that holds metadata already keeps it, and none is read
+// again on its own.
+TEST_F(InfosetKindsTest, StoredMetadataOfManyElementsIsReadTogether) {
+  PacketStore packets;
+  SetNodeStore(&packets);
+  std::vector<CacheElementRef> elements;
+  for (int i = 0; i < 4; ++i) {
+    elements.push_back(MakeElement("kelvra:fs:file:///m/" + std::to_string(i) + ".jpg"));
+    elements.back()->SetRecordId(10 + i);
+    // As an element from its row: its metadata stays in the store until asked.
+    elements.back()->GetMetadataInfoset()->SetLoaded(false);
+  }
+  packets.packets[10] = RatingPacket(1);
+  packets.packets[12] = RatingPacket(3);
+  packets.packets[13] = RatingPacket(5);
+  const auto held = boost::make_shared<Metadata>();
+  elements[3]->GetMetadataInfoset()->SetMetadata(held);
+  std::vector<boost::shared_ptr<MetadataInfoset>> infosets;
+  for (const CacheElementRef& element : elements)
+    infosets.push_back(element->GetMetadataInfoset());
+  MetadataInfoset::LoadAllFromStore(infosets);
+  EXPECT_EQ(packets.batches, 1);
+  auto rating = [](const boost::shared_ptr<Metadata>& m) {
+    return m ? S(m->GetProperty("http://ns.adobe.com/xap/1.0/", "Rating")) : std::string("none");
+  };
+  EXPECT_EQ(rating(infosets[0]->GetMetadata()), "1");
+  EXPECT_EQ(rating(infosets[1]->GetMetadata()), "none");
+  EXPECT_EQ(rating(infosets[2]->GetMetadata()), "3");
+  EXPECT_EQ(infosets[3]->GetMetadata(), held);
+  EXPECT_EQ(packets.xmpLoads, 0);
+  SetNodeStore(&store);
 }
 
 } // namespace
