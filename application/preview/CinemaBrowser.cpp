@@ -344,6 +344,8 @@ void CinemaBrowser::ActivateCurrent() {
     if (fCells[i]->IsActive() != current)
       fCells[i]->Activate(current);
   }
+  if (fMovieHook != nullptr)
+    fMovieHook(fMovieData);
 }
 
 void CinemaBrowser::SelectNext() {
@@ -471,6 +473,8 @@ void CinemaBrowser::Draw(const Tarvo::CRegion& region) {
 void CinemaBrowser::MovieReady() {
   Layout(0, 0);
   InvalidateAll();
+  if (fMovieHook != nullptr)
+    fMovieHook(fMovieData);
 }
 
 CinemaBrowserCell* CinemaBrowser::CellAt(const Tarvo::CPointL& point, CinemaVector* position) const {

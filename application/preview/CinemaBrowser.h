@@ -215,6 +215,13 @@ public:
     fClickHook = hook;
     fClickData = data;
   }
+  /// Called when the current cell changes or a movie becomes ready: what
+  /// a movie's controls show may have changed. Null: none.
+  using MovieHook = void (*)(void* data);
+  void SetMovieHook(MovieHook hook, void* data) {
+    fMovieHook = hook;
+    fMovieData = data;
+  }
   /// Then a click on an active cell's picture shows its loupe, or moves
   /// the shown one, to the place clicked.
   void ClickView(const Tarvo::CMouseClick& click) override;
@@ -230,6 +237,8 @@ private:
   std::shared_ptr<CinemaBrowserSource> fSource;
   ClickHook fClickHook = nullptr;
   void* fClickData = nullptr;
+  MovieHook fMovieHook = nullptr;
+  void* fMovieData = nullptr;
   std::vector<std::unique_ptr<CinemaBrowserCell>> fCells;
   struct Removed {
     std::unique_ptr<CinemaBrowserCell> cell;

@@ -142,6 +142,12 @@ void CinemaPreviewTabPane::DoShow() {
         },
         [](void* data, bool shown) { static_cast<CinemaPreviewTabPane*>(data)->ShowControls(shown); }, this);
     fControls->Hide();
+    fBrowser->SetMovieHook(
+        [](void* data) {
+          if (DynamicMediaControlPane* controls = static_cast<CinemaPreviewTabPane*>(data)->fControls)
+            controls->Sync();
+        },
+        this);
   }
   if (auto* window = dynamic_cast<BrowserWindow*>(GetWindow()))
     if (PBrowserTabPanel* panel = GetBrowserPanel())

@@ -138,7 +138,6 @@ DynamicMediaControlPane::DynamicMediaControlPane(Tarvo::CView& parent, const Tar
     : Tarvo::CPane(parent, frame, Tarvo::kView_NoOptions, binding, Tarvo::CObjID()), fSource(source), fShow(show),
       fData(data) {
   fTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kSyncSeconds), &PlayerSyncProc, this);
-  fTimer->StartTicking();
 }
 
 DynamicMediaControlPane::~DynamicMediaControlPane() {
@@ -182,6 +181,7 @@ void DynamicMediaControlPane::Sync() {
     if (IsVisible())
       InvalidateAll();
   }
+  fTimer->SetTicking(now.player);
 }
 
 DynamicMediaControlPane::EPart DynamicMediaControlPane::PartAt(const Tarvo::CPointL& p) const {

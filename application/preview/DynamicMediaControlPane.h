@@ -11,10 +11,12 @@
 // kept as the volume new movies start with.
 //
 // The bar does not own the player it drives: it asks its source for the
-// shown player on every step, so a player that went is never touched. It
-// looks again every fifth of a second and redraws only what changed; when
-// the source has a player with controls where it had none, or the other
-// way round, it tells its owner, who shows or hides it.
+// shown player on every step, so a player that went is never touched. Its
+// owner calls Sync when the shown player may have changed; while there is
+// a player with controls the bar looks again every fifth of a second, and
+// it redraws only what changed. When the source has a player with
+// controls where it had none, or the other way round, it tells its owner,
+// who shows or hides it.
 //
 // Main thread only.
 //
@@ -82,7 +84,8 @@ public:
   /// The drag ended: a volume set is kept for new movies.
   void EndDrag(EPart part);
   /// Reads the player again, tells the owner when the bar should come or
-  /// go, and redraws what changed.
+  /// go, and redraws what changed; keeps looking every fifth of a second
+  /// while there is a player with controls.
   void Sync();
 
   /// The player with controls the bar drives; null when none.

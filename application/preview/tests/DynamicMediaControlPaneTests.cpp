@@ -9,6 +9,7 @@
 #include "application/preview/DynamicMediaControlPane.h"
 #include "application/preview/DynamicMediaPlayer.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/text/CString.h"
 #include "framework/views/CContext.h"
@@ -192,6 +193,22 @@ TEST_F(ControlBar, AsksToBeShownOnlyWhileThereIsAPlayerWithControls) {
   player = &fake;
   bar->Sync();
   EXPECT_EQ(shows, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(ControlBar, LooksAgainOnItsOwnOnlyWhileThereIsAPlayerWithControls) {
+  Tarvo::CManualClock clock;
+  EXPECT_EQ(clock.Advance(Tarvo::CSystemTime(1.0)), 0) << "nothing to look at before the owner asks";
+  bar->Sync();
+  EXPECT_EQ(shows, (std::vector<bool>{true}));
+  fake.controls = false;
+  EXPECT_EQ(clock.Advance(Tarvo::CSystemTime(0.25)), 1);
+  EXPECT_EQ(shows, (std::vector<bool>{true, false})) << "the player's controls went: seen on the bar's own look";
+  fake.controls = true;
+  EXPECT_EQ(clock.Advance(Tarvo::CSystemTime(2.0)), 0) << "no player with controls: the bar rests";
+  bar->Sync();
+  EXPECT_EQ(shows, (std::vector<bool>{true, false, true}));
+  fake.playing = true;
+  EXPECT_EQ(clock.Advance(Tarvo::CSystemTime(0.45)), 2) << "a fifth of a second apart";
 }
 
 TEST(ControlBarTime, ShowsMinutesAndSecondsAndHoursFromAnHourOn) {
