@@ -29,6 +29,7 @@
 #include "common/ZFileSpec.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/services/CoreSettings.h"
+#include "core/services/KelvraController.h"
 #include "core/services/RenditionHelpers.h"
 #include "core/startup/CoreStartup.h"
 #include "framework/files/CVolEntry.h"
@@ -299,6 +300,7 @@ bool PApplication::RunStart() {
     fMaxJobCount = 0;
     fJobStatusTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.25), &OnJobStatusTimer, this);
     fJobStatusTimer->StartTicking();
+    KelvraCore::SetJobsQueuedObserver(&JobsQueued);
     AskToStartAtLogin();
     if (bool done = false; !prefs.GetBool(CString("exportServicesInstalled"), done) || !done) {
       if (!fBrowserDocs.empty())
@@ -468,6 +470,7 @@ void PApplication::Exit() {
     write();
   StopImageCaptureNotifications();
   delete IdleTimeLoader::Get();
+  KelvraCore::SetJobsQueuedObserver(nullptr);
   fJobStatusTimer.reset();
   fAutoExportTimer.reset();
   Event("SaveGlobalMRUFolders()");

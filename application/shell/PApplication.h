@@ -303,6 +303,7 @@ private:
 
   friend void OnJobStatusTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                const Tarvo::CSystemTime& last, void* application);
+  friend void JobsQueued();
 
   Tarvo::CBroadcaster fBroadcaster;
   int32_t fLastJobCount = 0;
@@ -320,6 +321,7 @@ private:
   double fLaunchDuration = 0;
   double fFolderListDuration = 0;
   std::unique_ptr<Tarvo::CTimer> fJobStatusTimer;
+  bool fJobStatusOff = false; // "JobStatusLevel" 0 stopped it for the run
   std::unique_ptr<Tarvo::CTimer> fAutoExportTimer;
   std::unique_ptr<KelvraCommon::AutoReleasePoolWrapper> fPool;
   std::unique_ptr<ApplicationRequests> fRequests;

@@ -2,6 +2,7 @@
 #include "application/shell/ShellTimers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "application/shell/ApplicationServices.h"
@@ -9,6 +10,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/nodes/cache/MainThreadCall.h"
 #include "framework/runtime/CTimer.h"
 
 namespace KelvraUI {
@@ -101,18 +103,32 @@ void OnJobStatusTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTim
   if (app == nullptr || prefs == nullptr)
     return;
   if (prefs->GetJobStatusLevel() == 0) {
+    app->fJobStatusOff = true;
     timer.StopTicking();
     return;
   }
   const int32_t total = PendingTotal();
   if (total <= 0 && app->fLastJobCount <= 0) {
     app->fMaxJobCount = 0;
+    timer.StopTicking();
     return;
   }
   app->fMaxJobCount = std::max(app->fMaxJobCount, total);
   app->fLastJobCount = total;
   for (ShellDocument* document : app->fBrowserDocs)
     Services().Browser().SetJobStatusText(document, total <= 0 ? CString() : MakeJobStatusText());
+}
+
+void JobsQueued() {
+  static std::atomic<bool> sPending{false};
+  if (sPending.exchange(true))
+    return;
+  KelvraCore::RunOnMainThread([] {
+    sPending = false;
+    PApplication* app = PApplication::Get();
+    if (app != nullptr && app->fJobStatusTimer && !app->fJobStatusOff)
+      app->fJobStatusTimer->StartTicking();
+  });
 }
 
 // Automatic cache export ------------------------------------------------------------------------

@@ -12,8 +12,10 @@
 //   job status       every 0.25 s, the breakdown of the core's pending
 //                    background jobs ("2 thumbnail extractions, 1 cache
 //                    export") in the status area of every browser window;
-//                    emptied once when the queues drain. "JobStatusLevel"
-//                    0 stops the timer for the run.
+//                    emptied once when the queues drain. The timer rests
+//                    while nothing is pending and starts again when the
+//                    core queues work. "JobStatusLevel" 0 stops the timer
+//                    for the run.
 //   automatic export two seconds after a change, the cache of the folder
 //                    the user looks at, when "AutoExportCaches" is on;
 //                    never the desktop folder or an assortment.
@@ -67,6 +69,9 @@ Tarvo::CString MakeJobStatusText();
 /// The job-status timer's callback; data is the application.
 void OnJobStatusTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                       const Tarvo::CSystemTime& last, void* application);
+/// The core queued work (any thread): the job-status timer, resting while
+/// nothing was pending, ticks again from the main thread.
+void JobsQueued();
 /// The automatic-export timer's callback (one shot); data is the
 /// application.
 void OnAutoExportTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,

@@ -363,10 +363,16 @@ void KelvraController::WaitUntilIdle() {
     YieldProcessor();
 }
 
+namespace {
+std::atomic<void (*)()> gJobsQueuedObserver{nullptr};
+} // namespace
+
 void KelvraController::WakeThreads() {
   fFirstThread->fWakeEvent.Signal();
   if (fSecondThread)
     fSecondThread->fWakeEvent.Signal();
+  if (void (*observer)() = gJobsQueuedObserver.load(std::memory_order_acquire))
+    observer();
 }
 
 bool KelvraController::AreThreadsRunning() const {
@@ -528,6 +534,8 @@ int32_t GetPendingJobCount(int32_t kind) {
   KelvraController* controller = GetKelvraController();
   return controller ? controller->GetPendingJobCount(kind) : 0;
 }
+
+void SetJobsQueuedObserver(void (*observer)()) { gJobsQueuedObserver.store(observer, std::memory_order_release); }
 
 int32_t GetCurrentJobKind() {
   KelvraController* controller = GetKelvraController();

@@ -202,6 +202,9 @@ bool IsControllerThread();
 /// raised, or the controller's threads are halted or shutting down.
 bool IsHaltRequested();
 int32_t GetPendingJobCount(int32_t kind);
+/// Called, on the queuing thread, each time the threads are woken for new
+/// work (at most one observer; null removes it).
+void SetJobsQueuedObserver(void (*observer)());
 int32_t GetCurrentJobKind();
 bool IsCoreBusy();
 /// Components: 0 the worker threads, 1 the extraction manager, 2 the store

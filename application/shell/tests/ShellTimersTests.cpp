@@ -126,7 +126,7 @@ TEST_F(Timers, TheIdleLoaderWaitsSixSecondsThenRunsItsStagesASecondApart) {
   EXPECT_EQ(Seen::stages.size(), 3u);
 }
 
-TEST_F(Timers, TheJobStatusShowsTheBreakdownAndClearsItOnceWhenTheQueuesDrain) {
+TEST_F(Timers, TheJobStatusShowsTheBreakdownClearsItOnceWhenTheQueuesDrainAndRestsUntilWorkIsQueued) {
   std::unique_ptr<PApplication> app = Started();
   ASSERT_EQ(app->BrowserDocumentCount(), 1u);
   ASSERT_NE(IdleTimeLoader::Get(), nullptr);
@@ -137,6 +137,10 @@ TEST_F(Timers, TheJobStatusShowsTheBreakdownAndClearsItOnceWhenTheQueuesDrain) {
   // Two thumbnails and one cache export; kind 9 counts everything, less
   // kinds 7 and 1.
   Seen::jobs = {{9, 4}, {3, 2}, {1, 1}};
+  fClock.Advance(CSystemTime(1.0));
+  EXPECT_TRUE(Seen::texts.empty()) << "the timer rests until the core queues work";
+  JobsQueued();
+  JobsQueued();
   fClock.Advance(CSystemTime(0.25));
   ASSERT_EQ(Seen::texts, (std::vector<std::string>{"2 thumbnail extractions, 1 cache export"}));
   EXPECT_EQ(app->GetMaxJobCount(), 3);
@@ -154,6 +158,10 @@ TEST_F(Timers, TheJobStatusShowsTheBreakdownAndClearsItOnceWhenTheQueuesDrain) {
   fClock.Advance(CSystemTime(1.0));
   EXPECT_EQ(Seen::texts.size(), 3u) << "and then left alone";
   EXPECT_EQ(app->GetMaxJobCount(), 0);
+  Seen::jobs = {{9, 1}, {0, 1}};
+  JobsQueued();
+  fClock.Advance(CSystemTime(0.25));
+  EXPECT_EQ(Seen::texts.back(), "1 metadata write") << "work queued again";
   Finish(*app);
   EXPECT_EQ(IdleTimeLoader::Get(), nullptr);
 }
@@ -164,6 +172,7 @@ TEST_F(Timers, JobStatusLevelZeroStopsTheTimerForTheRun) {
   Seen::jobs = {{9, 2}, {3, 2}};
   fClock.Advance(CSystemTime(0.25));
   Prefs().SetString(CString("JobStatusLevel"), CString("1"));
+  JobsQueued();
   fClock.Advance(CSystemTime(2.0));
   EXPECT_TRUE(Seen::texts.empty());
   Finish(*app);
