@@ -120,11 +120,8 @@ void OnJobStatusTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTim
 }
 
 void JobsQueued() {
-  static std::atomic<bool> sPending{false};
-  if (sPending.exchange(true))
-    return;
-  KelvraCore::RunOnMainThread([] {
-    sPending = false;
+  static std::atomic<bool> sWaiting{false};
+  KelvraCore::RunOnMainThreadOnce(sWaiting, [] {
     PApplication* app = PApplication::Get();
     if (app != nullptr && app->fJobStatusTimer && !app->fJobStatusOff)
       app->fJobStatusTimer->StartTicking();

@@ -100,6 +100,11 @@ public:
   static uint32_t nextSerialNumber(KelvraTalkContext* context);
   /// Bit 0 incoming, bit 1 outgoing; true when anything was processed.
   static bool pump(int flags, KelvraTalkContext* context);
+  /// hook is called, on the messaging thread or the caller's, when
+  /// messages wait for the main thread's pump (at most one hook; null
+  /// removes it).
+  static void setArrivalHook(void (*hook)());
+  static void notifyArrival();
   static SoString getOwnSpecifier();
   static bool setRegistry(const char* name);
   static bool refreshRegistry(bool force);

@@ -272,6 +272,17 @@ bool KelvraTalk::terminate() {
 
 bool KelvraTalk::isTerminating() { return gTerminating.load(); }
 
+namespace {
+std::atomic<void (*)()> gArrivalHook{nullptr};
+} // namespace
+
+void KelvraTalk::setArrivalHook(void (*hook)()) { gArrivalHook.store(hook); }
+
+void KelvraTalk::notifyArrival() {
+  if (void (*hook)() = gArrivalHook.load())
+    hook();
+}
+
 KelvraTalkContext* KelvraTalk::currentContext() { return KelvraTalkContext::get(); }
 
 void KelvraTalk::setCurrentContext(KelvraTalkContext* context) { KelvraTalkContext::setCurrent(context); }

@@ -97,6 +97,7 @@ KelvraTalkThread::PingData* KelvraTalkThread::row(const char* key) const {
 void KelvraTalkThread::notePump(const char* value) {
   const SoString v(value);
   const double now = currentTimeMilliseconds();
+  mainResting = false;
   if (v == "PUMPING") {
     const double interval = now - lastPump;
     if (lastPump > 0 && interval > 10) {
@@ -136,11 +137,21 @@ bool KelvraTalkThread::setPingData(const char* key, const char* value) {
   return true;
 }
 
+void KelvraTalkThread::setMainResting(bool resting) {
+  ObjectLock hold(*this);
+  mainResting = resting;
+}
+
 SoString KelvraTalkThread::getPingData(const char* key) const {
   ObjectLock hold(*this);
   const PingData* r = row(key);
   if (r == nullptr)
     return SoString();
+  if (r->key == "STATUS" && mainResting) {
+    mainResting = false;
+    lastPump = currentTimeMilliseconds();
+    KelvraTalk::notifyArrival();
+  }
   if (r->key == "STATUS" && r->value == "IDLE" && lastPump > 0 && averagePump > 0) {
     double since = currentTimeMilliseconds() - lastPump;
     if (since < 0)
@@ -305,11 +316,15 @@ void KelvraTalkThread::tick() {
     answerPings(stream->readAll());
   if (context) {
     ObjectLock inUse(context->instancesInUse);
+    bool arrived = false;
     for (int i = 0; i < context->getInstanceCount(); ++i)
       if (KelvraTalk* instance = context->getInstance(i)) {
         instance->pumpIncoming(-1, false);
         instance->pumpOutgoing();
+        arrived = arrived || !instance->data->inbound.isEmpty();
       }
+    if (arrived)
+      KelvraTalk::notifyArrival();
   }
   expirePingData();
 }

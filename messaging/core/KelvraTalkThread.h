@@ -65,8 +65,14 @@ public:
   /// nothing. False for an empty key.
   bool setPingData(const char* key, const char* value);
   /// The row's value; "BUSY" for an "IDLE" status when the main thread
-  /// has not pumped for ten average intervals.
+  /// has not pumped for ten average intervals. While the main thread
+  /// rests, "STATUS" is asked of it: the answer is its last status, the
+  /// count starts from the question and the main thread is woken.
   SoString getPingData(const char* key) const;
+  /// The main thread stops looking for traffic until it is woken (see
+  /// KelvraTalk::setArrivalHook) and sets its status again; the status
+  /// stays what it was.
+  void setMainResting(bool resting);
   int findPingRow(const char* key) const;
   /// Makes the row (value the key) when missing; the row owns handler.
   bool setPingHandler(const char* key, KelvraTalk::MsgHandler* handler);
@@ -95,7 +101,8 @@ public:
   InterAppStream* stream = nullptr;
   SoVector<PingData> pingTable;
   double averagePump = 0;
-  double lastPump = 0;
+  mutable double lastPump = 0;
+  mutable bool mainResting = false;
 
 private:
   PingData* row(const char* key) const;

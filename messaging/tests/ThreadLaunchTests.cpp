@@ -118,6 +118,27 @@ TEST_F(Threads, AProgramThatStopsPumpingIsBusy) {
   EXPECT_EQ(Text(thread->getPingData("STATUS")), "PUMPING");
 }
 
+TEST_F(Threads, AMainThreadAtRestIsIdleWhenAskedAndIsWokenToShowIt) {
+  Tarvo::CManualClock clock(Tarvo::CSystemTime(1700000000.0));
+  for (int i = 0; i < 3; ++i) {
+    thread->setPingData("STATUS", "PUMPING");
+    thread->setPingData("STATUS", "IDLE");
+    clock.Advance(Tarvo::CSystemTime(0.05));
+  }
+  static int woken = 0;
+  woken = 0;
+  KelvraTalk::setArrivalHook([] { ++woken; });
+  thread->setMainResting(true);
+  clock.Advance(Tarvo::CSystemTime(30.0));
+  EXPECT_EQ(Text(thread->getPingData("STATUS")), "IDLE") << "resting, not stuck";
+  EXPECT_EQ(woken, 1) << "asked, the main thread is woken";
+  EXPECT_EQ(Text(thread->getPingData("STATUS")), "IDLE");
+  clock.Advance(Tarvo::CSystemTime(1.0));
+  EXPECT_EQ(Text(thread->getPingData("STATUS")), "BUSY") << "woken but silent since the question";
+  EXPECT_EQ(woken, 1);
+  KelvraTalk::setArrivalHook(nullptr);
+}
+
 TEST_F(Threads, TheMainHandlerAnswersSetsAndForwards) {
   EXPECT_EQ(Text(Ask("NO_SUCH_KEY")), "UNDEFINED");
   EXPECT_EQ(Text(Ask("ECHO_REQUEST")), "ECHO_RESPONSE");

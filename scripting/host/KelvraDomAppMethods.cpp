@@ -45,6 +45,7 @@
 #include "scripting/host/PivotPanels.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
+#include "scripting/host/ScriptingHost.h"
 #include "scripting/host/ScriptThumbnail.h"
 #include "scriptruntime/engine/Engine.h"
 
@@ -741,6 +742,7 @@ int32_t KelvraDomApp::CallApplication(uint32_t id, const Array& arguments, Varia
       return kScriptFailed;
     }
     result.setInteger(engine->scheduleTask(arguments[0].getString(), arguments[1].getInteger(), arguments[2].getBool()));
+    WakeMessageTimer();
     return 0;
   }
   case MemberID("ctsk"):

@@ -8,6 +8,7 @@
 
 #include "core/nodes/cache/KelvraNode.h"
 #include "scripting/host/ScriptConversions.h"
+#include "scripting/host/ScriptingHost.h"
 
 namespace KelvraScripting {
 
@@ -76,8 +77,11 @@ void ForgetThumbnailCallbacks(const void* owner) {
 void QueueThumbnailCallback(const boost::shared_ptr<KelvraCore::KelvraNode>& node, const NbCore::Variant& callback,
                             const Tarvo::CString& infoset, const void* owner) {
   CallbackQueue& queue = TheQueue();
-  std::lock_guard<std::mutex> hold(queue.lock);
-  queue.records.push_back(CallbackRecord{node, callback, infoset, owner});
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.records.push_back(CallbackRecord{node, callback, infoset, owner});
+  }
+  WakeMessageTimer();
 }
 
 std::size_t QueuedThumbnailCallbacks() {

@@ -2,6 +2,7 @@
 
 #include "scripting/host/ScriptingHost.h"
 
+#include <atomic>
 #include <exception>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "application/shell/UILanguage.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/nodes/cache/MainThreadCall.h"
 #include "core/services/KelvraController.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CBroadcaster.h"
@@ -25,6 +27,8 @@
 #include "framework/runtime/KelvraLog.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
+#include "messaging/core/KelvraTalkContext.h"
+#include "messaging/core/KelvraTalkThread.h"
 #include "messaging/scripting/ExternalObject.h"
 #include "messaging/scripting/IDEBackend.h"
 #include "messaging/scripting/KelvraTalkLiveObject.h"
@@ -70,13 +74,21 @@ public:
   bool HandleOther(const Tarvo::CMessage& msg) override;
 };
 
-/// The message timer: every 0.1 s.
+bool RestMessageTimer();
+
+/// The message timer: every 0.1 s while scripting has something to do;
+/// it rests otherwise until woken (WakeMessageTimer).
 class KelvraTalkTimer final : public Tarvo::CTimer {
 public:
   KelvraTalkTimer() : Tarvo::CTimer(Tarvo::CSystemTime(0.1)) { StartTicking(); }
 
 protected:
-  void DoFire(const Tarvo::CSystemTime&, const Tarvo::CSystemTime&) override { MessageTimerTick(); }
+  void DoFire(const Tarvo::CSystemTime&, const Tarvo::CSystemTime&) override {
+    MessageTimerTick();
+    if (RestMessageTimer()) {
+      StopTicking();
+    }
+  }
 };
 
 /// The engine's localiser: the "calyxo.dat" texts, the interface's locale.
@@ -281,6 +293,7 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
     host.active = true;
     if (stage == 2 && !host.timer) {
       host.timer = std::make_unique<KelvraTalkTimer>();
+      NbObjects::KelvraTalk::setArrivalHook(&WakeMessageTimer);
     }
     return true;
   } catch (...) {
@@ -430,6 +443,7 @@ void StopScripting() {
       }
       host.placesListener.reset();
     }
+    NbObjects::KelvraTalk::setArrivalHook(nullptr);
     host.timer.reset();
     host.engine->setDebugger(nullptr);
     host.debugger.reset();
@@ -567,6 +581,38 @@ void MessageTimerTick() {
     engine->collectGarbage();
     host.garbageClock = 0;
   }
+}
+
+namespace {
+
+/// True when scripting has nothing to do until woken: no message waits, no
+/// task is scheduled, no callback is queued. The messaging thread then
+/// wakes the timer when messages come.
+bool RestMessageTimer() {
+  Host& host = TheHost();
+  if (!host.talk || !host.active) {
+    return true;
+  }
+  if (host.talk->isBusy() || (host.engine && host.engine->hasTasks()) || QueuedThumbnailCallbacks() > 0) {
+    return false;
+  }
+  if (NbObjects::KelvraTalkContext* context = host.talk->getContext()) {
+    if (NbObjects::KelvraTalkThread* thread = context->getThread()) {
+      thread->setMainResting(true);
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+void WakeMessageTimer() {
+  static std::atomic<bool> sWaiting{false};
+  KelvraCore::RunOnMainThreadOnce(sWaiting, [] {
+    if (TheHost().timer) {
+      TheHost().timer->StartTicking();
+    }
+  });
 }
 
 CString GetLastSender() {

@@ -186,6 +186,10 @@ Tarvo::CString ReadScriptTarget(const NbCore::String& text);
 
 /// One tick of the message timer (its DoFire).
 void MessageTimerTick();
+/// Any thread: the message timer, resting while scripting had nothing to
+/// do, ticks again from the main thread (messages arrived, a task was
+/// scheduled, a callback was queued).
+void WakeMessageTimer();
 Tarvo::CString GetLastSender();
 void SetLastSender(const Tarvo::CString& sender);
 

@@ -1866,6 +1866,8 @@ void Engine::setTimeout(int32_t milliseconds) {
   fImpl->timeoutMs = milliseconds > 0 ? milliseconds : 0;
 }
 
+bool Engine::hasTasks() const { return !fImpl->tasks.empty(); }
+
 void Engine::doIdle() {
   Impl& impl = *fImpl;
   impl.checkThread();

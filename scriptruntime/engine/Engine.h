@@ -271,6 +271,8 @@ public:
   std::size_t heapBytes() const;
   /// Runs the tasks that are due.
   virtual void doIdle();
+  /// True while a task is scheduled.
+  bool hasTasks() const;
   /// Attaches the debugger back end (null detaches).
   virtual void setDebugger(Debugger* debugger);
   Debugger* getDebugger() const;

@@ -33,4 +33,13 @@ void RunOnMainThread(std::function<void()> work) {
     process->PostProcessEvent(new MainThreadWork(std::move(work)));
 }
 
+void RunOnMainThreadOnce(std::atomic<bool>& waiting, void (*work)()) {
+  if (waiting.exchange(true))
+    return;
+  RunOnMainThread([&waiting, work] {
+    waiting = false;
+    work();
+  });
+}
+
 } // namespace KelvraCore

@@ -11,11 +11,15 @@
 #ifndef CORE_NODES_CACHE_MAINTHREADCALL_H
 #define CORE_NODES_CACHE_MAINTHREADCALL_H
 
+#include <atomic>
 #include <functional>
 
 namespace KelvraCore {
 
 void RunOnMainThread(std::function<void()> work);
+/// RunOnMainThread of work, unless an earlier call with the same flag is
+/// still waiting to run: a burst of calls from other threads queues one.
+void RunOnMainThreadOnce(std::atomic<bool>& waiting, void (*work)());
 
 } // namespace KelvraCore
 

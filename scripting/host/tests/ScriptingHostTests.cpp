@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CDesktop.h"
 #include "messaging/core/Message.h"
@@ -668,6 +670,46 @@ TEST_F(HostTest, ScriptInfoElementsAreReadFromTheirBlock) {
 }
 
 // The message timer --------------------------------------------------------------------------
+
+TEST_F(HostTest, TheMessageTimerRestsUntilATaskACallbackOrAMessageWaits) {
+  Tarvo::CManualClock clock;
+  Start();
+  ASSERT_TRUE(StartScripting(fApp.get(), 2));
+  Tarvo::CTimer* timer = GetMessageTimer();
+  ASSERT_TRUE(timer->IsTicking());
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  EXPECT_FALSE(timer->IsTicking()) << "nothing to do: it rests";
+  EXPECT_EQ(clock.Advance(Tarvo::CSystemTime(1.0)), 0);
+  // Posted work from other threads runs as the program's loop would run it.
+  const auto runPosted = [] {
+    while (Tarvo::CProcess::Get()->NextProcessEvent() != nullptr) {
+      Tarvo::CProcess::Get()->DispatchProcessEvent();
+    }
+  };
+
+  EXPECT_EQ(Eval("app.scheduleTask('tasked = 1', 150, false) > 0"), "true");
+  EXPECT_TRUE(timer->IsTicking()) << "a task was scheduled";
+  clock.Advance(Tarvo::CSystemTime(0.5));
+  EXPECT_EQ(Eval("typeof tasked == 'undefined' ? '' : String(tasked)"), "1");
+  EXPECT_FALSE(timer->IsTicking()) << "the task ran: it rests again";
+
+  Variant callback;
+  ASSERT_TRUE(GetScriptEngine()->evaluate(String("got = []; (function (t, name) { got.push(name); })"), &callback, 0, 0,
+                                          0, nullptr, 0));
+  const int owner = 0;
+  std::thread([&] { QueueThumbnailCallback({}, callback, CString("woken"), &owner); }).join();
+  runPosted();
+  EXPECT_TRUE(timer->IsTicking()) << "a worker queued a callback";
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  EXPECT_EQ(Eval("got.join()"), "woken");
+  EXPECT_FALSE(timer->IsTicking());
+
+  std::thread([] { NbObjects::KelvraTalk::notifyArrival(); }).join(); // the messaging thread queued messages
+  runPosted();
+  EXPECT_TRUE(timer->IsTicking()) << "messages wait";
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  EXPECT_FALSE(timer->IsTicking()) << "none were there after all";
+}
 
 TEST_F(HostTest, CallbacksQueuedByAWorkerArriveInOrderWithinOneTick) {
   // Inactive: they stay queued.
