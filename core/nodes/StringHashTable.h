@@ -47,7 +47,9 @@ public:
 
   /// A bucket count of 0 is taken as 1.
   explicit StringHashTable(uint32_t bucketCount)
-      : fBucketCount(bucketCount == 0 ? 1 : bucketCount), fBuckets(new Chain*[fBucketCount]()) {}
+      : fBucketCount(bucketCount == 0 ? 1 : bucketCount),
+        fModMagic(UINT64_C(0xFFFFFFFFFFFFFFFF) / fBucketCount + 1),
+        fBuckets(new Chain*[fBucketCount]()) {}
   StringHashTable(const StringHashTable&) = delete;
   StringHashTable& operator=(const StringHashTable&) = delete;
   ~StringHashTable() { RemoveAll(); }
@@ -64,7 +66,7 @@ public:
   /// The same with the key's HashCode32 already known.
   Entry* Find(const Tarvo::CString& key, uint32_t hash, uint32_t* bucketOut,
               Entry** previousOut) const {
-    const uint32_t bucket = hash % fBucketCount;
+    const uint32_t bucket = BucketOf(hash);
     if (bucketOut)
       *bucketOut = bucket;
     const Chain* c = fBuckets[bucket];
@@ -76,13 +78,13 @@ public:
 
   /// Starts fetching the bucket of a key with this HashCode32, for a
   /// PrefetchChain to come; no other effect.
-  void PrefetchBucket(uint32_t hash) const { __builtin_prefetch(&fBuckets[hash % fBucketCount]); }
+  void PrefetchBucket(uint32_t hash) const { __builtin_prefetch(&fBuckets[BucketOf(hash)]); }
 
   /// Starts fetching the chain of a key with this HashCode32, for a Find,
   /// Insert, Detach or Adopt to come; no other effect.
   void PrefetchChain(uint32_t hash) const {
     // The chain's first two lines, without reading it.
-    if (const Chain* c = fBuckets[hash % fBucketCount]) {
+    if (const Chain* c = fBuckets[BucketOf(hash)]) {
       const auto at = reinterpret_cast<uintptr_t>(c);
       __builtin_prefetch(reinterpret_cast<const void*>(at));
       __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
@@ -93,7 +95,7 @@ public:
   /// replace is set, which assigns the value in place and answers true.
   bool Insert(const Tarvo::CString& key, const V& value, bool replace) {
     const uint32_t hash = key.HashCode32();
-    Chain*& c = fBuckets[hash % fBucketCount];
+    Chain*& c = fBuckets[BucketOf(hash)];
     const uint32_t at = IndexOf(c, key, hash);
     if (at != kAbsent) {
       if (!replace)
@@ -115,7 +117,7 @@ public:
   /// over whole, key and value, for Adopt by this or another table of the
   /// same kind; null when the key is absent.
   DetachedEntry Detach(const Tarvo::CString& key, uint32_t hash) {
-    Chain* c = fBuckets[hash % fBucketCount];
+    Chain* c = fBuckets[BucketOf(hash)];
     const uint32_t at = IndexOf(c, key, hash);
     if (at == kAbsent)
       return DetachedEntry();
@@ -130,7 +132,7 @@ public:
   void Adopt(DetachedEntry detached) {
     if (!detached)
       return;
-    Chain*& c = fBuckets[detached->hash % fBucketCount];
+    Chain*& c = fBuckets[BucketOf(detached->hash)];
     const uint32_t at = IndexOf(c, detached->key, detached->hash);
     if (at != kAbsent) {
       c->Entries()[at]->value = std::move(detached->value);
@@ -144,7 +146,7 @@ public:
   /// out alone, when the key is absent.
   bool Take(const Tarvo::CString& key, V& out) {
     const uint32_t hash = key.HashCode32();
-    Chain* c = fBuckets[hash % fBucketCount];
+    Chain* c = fBuckets[BucketOf(hash)];
     const uint32_t at = IndexOf(c, key, hash);
     if (at == kAbsent)
       return false;
@@ -277,7 +279,14 @@ private:
     }
   }
 
+  /// hash % fBucketCount without a division (exact for every 32-bit hash
+  /// and count).
+  uint32_t BucketOf(uint32_t hash) const {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(fModMagic * hash) * fBucketCount) >> 64);
+  }
+
   uint32_t fBucketCount;
+  uint64_t fModMagic; // 2^64 / fBucketCount, rounded up
   std::unique_ptr<Chain*[]> fBuckets;
   int32_t fCount = 0;
 };

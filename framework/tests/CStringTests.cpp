@@ -326,6 +326,15 @@ TEST(CString, EqualityAndHash) {
   CString long1("0123456789abcdefghijklmnopqrstuvwxyzABCD");
   CString long2("0123456789abcdefghijklmnopqrstuvwxyzABCE");
   EXPECT_NE(long1.HashCode32(), long2.HashCode32());
+  // Values of the byte-wise definition: words folded, then four bytes at a
+  // time, then the 1 to 3 left (bytes above 0x7F taken unsigned).
+  struct Case {
+    const char* utf8;
+    uint32_t hash;
+  };
+  for (const Case& c : {Case{"abcd", 2987074u}, Case{"kelvra:benchlist:/f/IMG_1234.jpg", 4258568270u},
+                        Case{"0123456789abcdefghijklmnopqrstuvwxyzABCD\xc3\xbf\xc3\xbe", 3142852223u}})
+    EXPECT_EQ(CString::FromUTF8(c.utf8).HashCode32(), c.hash) << c.utf8;
 }
 
 TEST(CString, ComparesByCollation) {

@@ -381,12 +381,12 @@ uint32_t CString::HashCode32() const {
   for (; i < middle; i += 4)
     h ^= uint32_t(b[i]) | (uint32_t(b[i + 1]) << 8) | (uint32_t(b[i + 2]) << 16) |
          (uint32_t(b[i + 3]) << 24);
+  // ((((h * 31 + b0) * 31 + b1) * 31 + b2) * 31 + b3, expanded so that only
+  // one multiplication waits for h.
   for (; length - i >= 4; i += 4) {
-    uint32_t t = h * 31 + b[i];
-    t = t * 31 + b[i + 1];
-    t = t * 31 + b[i + 2];
-    t = t * 31 + b[i + 3];
-    h = (h >> 16) ^ t;
+    const uint32_t bytes = uint32_t(b[i]) * (31u * 31 * 31) + uint32_t(b[i + 1]) * (31u * 31) +
+                           uint32_t(b[i + 2]) * 31u + b[i + 3];
+    h = (h >> 16) ^ (h * (31u * 31 * 31 * 31) + bytes);
   }
   if (i < length) {
     uint32_t t = h;
