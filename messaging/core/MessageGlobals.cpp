@@ -2,7 +2,6 @@
 #include "messaging/core/MessageGlobals.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -26,11 +25,14 @@ std::mutex gGlobalsLock;
 MessageGlobals* gGlobals = nullptr;
 
 std::string ToHex(const unsigned char* bytes, std::size_t count) {
+  // Each byte in upper-case hex without a leading zero ("%X").
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
-  char one[4];
+  text.reserve(count * 2);
   for (std::size_t i = 0; i < count; ++i) {
-    std::snprintf(one, sizeof one, "%X", bytes[i]);
-    text += one;
+    if (bytes[i] >= 16)
+      text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
   }
   return text;
 }

@@ -9,8 +9,11 @@
 namespace NbObjects {
 
 bool Sha1(const void* bytes, std::size_t size, unsigned char out[20]) {
+  // Fetched once for the process: looking the algorithm up again on every
+  // call costs more than hashing a message.
+  static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
   unsigned int written = 0;
-  return EVP_Digest(bytes, size, out, &written, EVP_sha1(), nullptr) == 1 && written == 20;
+  return sha1 != nullptr && EVP_Digest(bytes, size, out, &written, sha1, nullptr) == 1 && written == 20;
 }
 
 bool RandomBytes(unsigned char* out, std::size_t count) {
