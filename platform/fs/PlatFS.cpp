@@ -1363,15 +1363,18 @@ struct ReadEntry {
 };
 
 /// The status of entry.path, with its attribute names and write access
-/// when full; false when it is gone.
-bool ReadEntryStatus(ReadEntry& entry, bool full) {
+/// when full; false when it is gone. With folder, the descriptor of the
+/// open folder that holds it, its status and access are looked up by leaf
+/// from there instead of walking the whole path again.
+bool ReadEntryStatus(ReadEntry& entry, bool full, int folder = AT_FDCWD) {
   entry.status = KeptStatus();
   const char* path = entry.path.c_str();
-  if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, kStatusMask, &entry.status.stx) != 0)
+  const char* at = folder == AT_FDCWD ? path : entry.leaf.c_str();
+  if (::statx(folder, at, AT_SYMLINK_NOFOLLOW, kStatusMask, &entry.status.stx) != 0)
     return false; // gone meanwhile
   if (full) {
     ReadAttributeNames(path, entry.status);
-    entry.status.accessErr = ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    entry.status.accessErr = ::faccessat(folder, at, W_OK, AT_EACCESS) == 0 ? 0 : errno;
   }
   return true;
 }
@@ -1400,7 +1403,7 @@ int ReadEntries(DIR* dir, const std::string& folder, std::size_t maxCount, bool 
     ReadEntry entry;
     entry.leaf = leaf;
     entry.path = JoinPath(folder, entry.leaf);
-    if (ReadEntryStatus(entry, full))
+    if (ReadEntryStatus(entry, full, ::dirfd(dir)))
       out.push_back(std::move(entry));
   }
   return 0;
