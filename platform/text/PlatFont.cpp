@@ -163,23 +163,16 @@ void DrawThemeTextBox(CGrafPtr port, const std::string& utf8, const Rect& box, b
   QTextLayout layout(LayoutText(utf8), MakeQFont(GetTextState(port)));
   layout.setTextOption(Option(just, wrap));
   FontLayout(layout, w);
-  // The text's coverage: alpha of black text on a clear image, which
-  // leaves the glyphs grey-scale antialiased.
-  QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
-  mask.fill(Qt::transparent);
+  // The text's coverage: black text drawn on a clear alpha-only image,
+  // which leaves the glyphs grey-scale antialiased.
+  QImage mask(w, h, QImage::Format_Alpha8);
+  mask.fill(0);
   {
     QPainter painter(&mask);
     painter.setPen(Qt::black);
     layout.draw(&painter, QPointF(0, 0));
   }
-  std::vector<uint8_t> coverage(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  for (int32_t y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-    for (int32_t x = 0; x < w; ++x)
-      coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-               static_cast<std::size_t>(x)] = static_cast<uint8_t>(qAlpha(row[x]));
-  }
-  PaintCoverage(port, box.left, box.top, w, h, coverage.data(), w);
+  PaintCoverage(port, box.left, box.top, w, h, mask.constBits(), static_cast<int32_t>(mask.bytesPerLine()));
 }
 
 } // namespace plat
