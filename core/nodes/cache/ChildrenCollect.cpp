@@ -32,13 +32,15 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   // Under the lock, on a prepared infoset: true when the child is settled
   // (its answer in known), false when it needs a node.
   boost::shared_ptr<ExtensionModel> known;
+  // Hashed once, before the lock, for every look-up of the child below.
+  const uint32_t hash = uri.HashCode32();
   auto decide = [&]() -> bool {
     if (list->GetStatus() == kStatusGood)
       return true;
     ChildrenInfoset::ChildSet& incoming = list->GetIncomingSet();
     // A child this listing already has (reported twice, or added by a call
     // that made its node while the lock was left) is listed once.
-    if (const auto* listed = incoming.Find(uri)) {
+    if (const auto* listed = incoming.Find(uri, hash, nullptr, nullptr)) {
       known = listed->value.model;
       return true;
     }
@@ -53,7 +55,6 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
     } else if (ChildrenInfoset::ChildSet* current = list->GetCurrentSet()) {
       // A child of the last listing moves, entry and all, to this one's set;
       // both chains are fetched at once.
-      const uint32_t hash = uri.HashCode32();
       current->PrefetchChain(hash);
       incoming.PrefetchChain(hash);
       ChildrenInfoset::ChildSet::DetachedEntry entry = current->Detach(uri, hash);
@@ -124,7 +125,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   if (!children->IsPrepared() || children->GetStatus() == kStatusGood)
     return {};
   // Another call may have listed the child while the node was made.
-  if (const auto* listed = children->GetIncomingSet().Find(uri))
+  if (const auto* listed = children->GetIncomingSet().Find(uri, hash, nullptr, nullptr))
     return listed->value.model;
   children->GetIncomingSet().Insert(uri, info, true);
   children->GetChangeRecords().emplace_back(1, node);
