@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
@@ -279,8 +280,28 @@ public:
         child->installEventFilter(this);
     } else if (event->type() == QEvent::MouseButtonPress) {
       fHost.StageMouseDown();
+    } else if (event->type() == QEvent::KeyPress && watched != fView) {
+      // The page's window has the keyboard, so the host window never sees
+      // these keys: a key with Command that the page does not use for
+      // editing goes to the host window's menus first.
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->modifiers() & Qt::ControlModifier) && !PageEditKey(key))
+        return OfferKeyToMenus(LiveWindow(fHostWindow), key);
     }
     return false;
+  }
+
+  /// The keys the page's fields and selection edit with.
+  static bool PageEditKey(const QKeyEvent* key) {
+    static constexpr QKeySequence::StandardKey kEdit[] = {
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy,
+        QKeySequence::Paste, QKeySequence::SelectAll, QKeySequence::Deselect,
+        QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+        QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord};
+    return std::any_of(std::begin(kEdit), std::end(kEdit), [key](auto k) { return key->matches(k); });
   }
 
   /// Runs the script in the page and waits for its result.

@@ -929,26 +929,13 @@ bool NativeGestureInput(Window* w, QNativeGestureEvent* g) {
   return true;
 }
 
-void KeyInput(Window* w, QKeyEvent* k) {
+/// The raw key event of KIND that a Qt key event makes.
+EventPtr NewKeyEvent(uint32_t kind, const QKeyEvent* k) {
   const bool press = k->type() == QEvent::KeyPress;
   const bool keypad = k->modifiers() & Qt::KeypadModifier;
   const uint32_t keysym = k->nativeVirtualKey();
   const uint32_t code = MacKeyCode(k->key(), keypad, keysym);
   const uint32_t mods = MacModifiers(k->modifiers());
-  if (code != kVirtualKeyNone) {
-    auto it = std::find(gKeysDown.begin(), gKeysDown.end(), code);
-    if (press && it == gKeysDown.end())
-      gKeysDown.push_back(code);
-    else if (!press && it != gKeysDown.end() && !k->isAutoRepeat())
-      gKeysDown.erase(it);
-  }
-  SetLiveKeyboard(mods, gKeysDown);
-  uint32_t kind =
-      press ? (k->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown) : kEventRawKeyUp;
-  if (IsModifierKey(k->key()))
-    kind = kEventRawKeyModifiersChanged;
-  if (!press && k->isAutoRepeat())
-    return;
   EventPtr e = NewEvent(kEventClassKeyboard, kind);
   e->SetParameter(kEventParamKeyCode, code);
   e->SetParameter(kEventParamKeyModifiers, mods);
@@ -978,6 +965,30 @@ void KeyInput(Window* w, QKeyEvent* k) {
   e->SetParameter(kEventParamKeyMacCharCodes, chars);
   if (!text.empty() && press)
     e->SetParameter(kEventParamTextInputSendText, text);
+  return e;
+}
+
+void KeyInput(Window* w, QKeyEvent* k) {
+  const bool press = k->type() == QEvent::KeyPress;
+  const bool keypad = k->modifiers() & Qt::KeypadModifier;
+  const uint32_t keysym = k->nativeVirtualKey();
+  const uint32_t code = MacKeyCode(k->key(), keypad, keysym);
+  const uint32_t mods = MacModifiers(k->modifiers());
+  if (code != kVirtualKeyNone) {
+    auto it = std::find(gKeysDown.begin(), gKeysDown.end(), code);
+    if (press && it == gKeysDown.end())
+      gKeysDown.push_back(code);
+    else if (!press && it != gKeysDown.end() && !k->isAutoRepeat())
+      gKeysDown.erase(it);
+  }
+  SetLiveKeyboard(mods, gKeysDown);
+  uint32_t kind =
+      press ? (k->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown) : kEventRawKeyUp;
+  if (IsModifierKey(k->key()))
+    kind = kEventRawKeyModifiersChanged;
+  if (!press && k->isAutoRepeat())
+    return;
+  EventPtr e = NewKeyEvent(kind, k);
   e->SetParameter(kEventParamWindowRef, w->serial);
   PostInput(e);
 }
@@ -1040,6 +1051,14 @@ void AnswerInputMethod(Window* w, QInputMethodQueryEvent* q) {
 // Before-waiting observers ------------------------------------------------------------
 
 } // namespace
+
+bool OfferKeyToMenus(Window* w, const QKeyEvent* k) {
+  if (w == nullptr || k->type() != QEvent::KeyPress || k->isAutoRepeat() || IsModifierKey(k->key()))
+    return false;
+  EventPtr e = NewKeyEvent(kEventRawKeyDown, k);
+  e->SetParameter(kEventParamWindowRef, w->serial);
+  return OfferKeyToMenus(e.get());
+}
 
 struct RunLoopObserver {
   RunLoopObserverProc proc = nullptr;

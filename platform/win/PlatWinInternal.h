@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QWindow>
 
+class QKeyEvent;
 class QPainter;
 
 #include <array>
@@ -155,6 +156,11 @@ struct MenuBarHost {
 /// (keeping its content bounds, so the Qt window grows or shrinks above
 /// it) and repaints the bars.
 void SetMenuBarHost(const MenuBarHost& host);
+
+/// Offers a key press that went to a window not of ours inside W (a web
+/// view's) to the menus' key equivalents, as W's raw key-down would be;
+/// whether a menu took it.
+bool OfferKeyToMenus(Window* w, const QKeyEvent* k);
 
 /// The drag-and-drop module's entry for Qt's drag events on our windows;
 /// answers whether it took the event.
