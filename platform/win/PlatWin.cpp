@@ -173,6 +173,10 @@ Qt::WindowFlags LayerFlags(const Window* w) {
 
 /// The window manager's frame around the Qt window.
 std::array<int16_t, 4> FrameMargins(const Window* w) {
+  // An overlay child lies inside its parent's window, framed by nothing
+  // (Qt measures a child window against the top-level window it is in).
+  if (w->overlayParent != nullptr)
+    return {0, 0, 0, 0};
   if (gTestMargins)
     return IsFrameless(w->windowClass) ? std::array<int16_t, 4>{0, 0, 0, 0} : *gTestMargins;
   if (w->qt != nullptr && w->qt->handle() != nullptr && w->visible) {

@@ -1,5 +1,5 @@
 // WebKeysRoadTests.cpp - While the Export panel's page has the keyboard, the
-// menus keep their keys.
+// menus keep their keys and the menu bar keeps opening.
 #include <gtest/gtest.h>
 
 #include "tools/road/tests/ExportPanelRoad.h"
@@ -31,6 +31,19 @@ protected:
     // Save In now lies below "No files".
     saveIn_ = {panel_.x + 110, panel_.y + lines[1].Bottom() + 6, 150, 14};
   }
+  // File opens its menu.
+  void ExpectFileOpens(const std::string& when) {
+    std::string why;
+    const std::optional<Window> menu = kelvra_->OpenMenu("File", &why);
+    ASSERT_TRUE(menu) << when << ": " << why;
+    desk_->Key("Escape");
+    const auto shown = [&] {
+      for (const Window& w : kelvra_->OtherWindows())
+        if (w.id == menu->id) return true;
+      return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !shown(); }, kShortWait)) << when << ": Escape leaves the menu open";
+  }
 };
 
 // Text typed into the panel's Save In field shows there, and Ctrl+Q, pressed
@@ -44,6 +57,18 @@ TEST_P(WebKeysRoad, CtrlQInAFieldOfTheExportPanelQuits) {
   const std::optional<Ending> end = kelvra_->Prog().Proc().WaitFor(kShortWait);
   ASSERT_TRUE(end) << "Ctrl+Q in the panel's field leaves the program running";
   EXPECT_TRUE(end->Clean()) << end->Describe();
+}
+
+// The menu bar opens File while the panel's page shows, with the keys in
+// its field, and again after Escape and a click in the content pane.
+TEST_P(WebKeysRoad, FileOpensItsMenuWhileThePanelsPageShows) {
+  ShowEmptiedPanel();
+  if (HasFatalFailure()) return;
+  ExpectFileOpens("the keys in the panel's field");
+  if (HasFatalFailure()) return;
+  desk_->Key("Escape");
+  desk_->Click(window_.x + window_.width / 2, window_.y + window_.height - 80);
+  ExpectFileOpens("after a click in the content pane");
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WebKeysRoad, ::testing::Values(WindowManager::None, WindowManager::Openbox),
