@@ -4,6 +4,7 @@
 #include "formats/kernels/memory/DownSampleForms.h"
 #include "formats/kernels/memory/MemoryForms.h"
 
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +35,16 @@ bool CpuHasAvx2() {
 
 namespace {
 
+// The kernel's own account first: the C library's can count a processor's
+// every cache group as one cache (eight times the size on some servers).
 int64_t LastLevelCacheBytes() {
+  if (FILE* f = fopen("/sys/devices/system/cpu/cpu0/cache/index3/size", "r")) {
+    long kib = 0;
+    const bool read = fscanf(f, "%ldK", &kib) == 1;
+    fclose(f);
+    if (read && kib > 0)
+      return int64_t(kib) << 10;
+  }
   const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
   const long l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
   return l3 > 0 ? l3 : l2 > 0 ? l2 : 0;

@@ -115,10 +115,12 @@ TEST(KernelsVectorFormsTest, StepMoves) {
 
 TEST(KernelsVectorFormsTest, InterleavesAndDeInterleaves) {
   const auto forms = MemoryFormsToTest();
+  // Rows with gaps after them, and rows end to end in the planes and the chunky pixels.
+  for (const bool gaps : {true, false})
   for (int w = 1; w <= 67; ++w) {
-    const std::string at = "width " + std::to_string(w);
-    const int prb = w + 1 + (w % 2);  // odd plane row bytes
-    const int crb = 4 * w + 5;                    // chunky row bytes; the low two bits are dropped
+    const std::string at = "width " + std::to_string(w) + (gaps ? "" : " end to end");
+    const int prb = gaps ? w + 1 + (w % 2) : w;  // odd plane row bytes
+    const int crb = gaps ? 4 * w + 5 : 4 * w;    // chunky row bytes; the low two bits are dropped
     const int crbUsed = crb & ~3;
     const size_t plane = size_t(prb) * (kRows - 1) + w, chunky = size_t(crbUsed) * (kRows - 1) + 4 * size_t(w);
     Compare<MemoryForms>(forms, kMemoryPlain, 4 * plane + chunky, "interleave4to4 " + at,
