@@ -242,8 +242,40 @@ __attribute__((target("avx512f"))) void YGrowRow8Wide(uint8_t* __restrict dst,
 #pragma GCC diagnostic pop
 #endif
 
+// YGrowRow8 sixteen pixels at a time with AVX2: the same products, sums,
+// truncation and low byte, four doubles to a vector.
+__attribute__((target("avx2"))) void YGrowRow8Avx2(uint8_t* __restrict dst,
+                                                   const uint8_t* __restrict a,
+                                                   const uint8_t* __restrict b, double da,
+                                                   double db, int32_t n) {
+  const __m256d wa = _mm256_set1_pd(da), wb = _mm256_set1_pd(db), half = _mm256_set1_pd(0.5);
+  const __m128i top = _mm_set1_epi32(255);
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    __m128i q[4];
+    for (int i = 0; i < 4; ++i) {
+      const __m256d sum =
+          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wa, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(av))),
+                                      _mm256_mul_pd(wb, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(bv)))),
+                        half);
+      q[i] = _mm_and_si128(_mm_min_epi32(_mm256_cvttpd_epi32(sum), top), top);
+      av = _mm_srli_si128(av, 4);
+      bv = _mm_srli_si128(bv, 4);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                     _mm_packus_epi16(_mm_packus_epi32(q[0], q[1]), _mm_packus_epi32(q[2], q[3])));
+  }
+  YGrowRow8(dst + x, a + x, b + x, da, db, n - x);
+}
+
 bool HasAvx512() {
   static const bool has = __builtin_cpu_supports("avx512f") != 0;
+  return has;
+}
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
   return has;
 }
 #endif
@@ -259,6 +291,8 @@ void YGrow(T* __restrict dst, const T* a, const T* b, float wa, float wb, int32_
 #if defined(TARVO_GROW_WIDE)
     if (HasAvx512())
       return YGrowRow8Wide(dst, a, b, da, db, n);
+    if (HasAvx2())
+      return YGrowRow8Avx2(dst, a, b, da, db, n);
 #endif
     YGrowRow8(dst, a, b, da, db, n);
   } else {
@@ -422,11 +456,6 @@ __attribute__((target("avx2"))) void GrowBlock8(uint8_t* dst, const uint8_t* src
   const __m128i q3 = GrowQuad8(_mm_srli_si128(a, 12), _mm_srli_si128(b, 12), fw + 12, lw + 12);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
                    _mm_packus_epi16(_mm_packus_epi32(q0, q1), _mm_packus_epi32(q2, q3)));
-}
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
 }
 #endif
 
