@@ -241,6 +241,11 @@ struct Binder {
 };
 
 void Execute(MYSQL_STMT* s, Binder& b) {
+  // A value short would leave the last parameters, the WHERE's among them, unbound.
+  if (mysql_stmt_param_count(s) != static_cast<unsigned long>(b.count)) {
+    std::fprintf(stderr, "execute: %d values for %lu parameters\n", b.count, mysql_stmt_param_count(s));
+    std::exit(1);
+  }
   if (mysql_stmt_bind_param(s, b.binds) != 0 || mysql_stmt_execute(s) != 0) {
     std::fprintf(stderr, "execute: %s\n", mysql_stmt_error(s));
     std::exit(1);
@@ -250,16 +255,22 @@ void Execute(MYSQL_STMT* s, Binder& b) {
 // Reads every row of an executed record query into copies, as a caller
 // of the C API that keeps the values would.
 size_t FetchRows(MYSQL_STMT* s, std::vector<std::string>& keep) {
-  static char buffers[41][4096];
-  static unsigned long lengths[41];
-  static my_bool nulls[41];
+  // As many binds as the statement has columns, however many that is.
+  const unsigned columns = mysql_stmt_field_count(s);
+  static std::vector<std::vector<char>> buffers;
+  static std::vector<unsigned long> lengths;
+  static std::vector<my_bool> nulls;
   static MYSQL_TIME created;
-  MYSQL_BIND binds[41];
-  std::memset(binds, 0, sizeof(binds));
-  unsigned columns = mysql_stmt_field_count(s);
+  if (buffers.size() < columns) {
+    buffers.resize(columns, std::vector<char>(4096));
+    lengths.resize(columns);
+    nulls.resize(columns);
+  }
+  std::vector<MYSQL_BIND> binds(columns);
+  std::memset(binds.data(), 0, sizeof(MYSQL_BIND) * columns);
   for (unsigned i = 0; i < columns; ++i) {
     binds[i].buffer_type = MYSQL_TYPE_VAR_STRING;
-    binds[i].buffer = buffers[i];
+    binds[i].buffer = buffers[i].data();
     binds[i].buffer_length = 4096;
     binds[i].length = &lengths[i];
     binds[i].is_null = &nulls[i];
@@ -268,14 +279,14 @@ size_t FetchRows(MYSQL_STMT* s, std::vector<std::string>& keep) {
     binds[30].buffer_type = MYSQL_TYPE_DATETIME;
     binds[30].buffer = &created;
   }
-  mysql_stmt_bind_result(s, binds);
+  mysql_stmt_bind_result(s, binds.data());
   mysql_stmt_store_result(s);
   size_t rows = 0;
   while (mysql_stmt_fetch(s) == 0) {
     ++rows;
     for (unsigned i = 0; i < columns; ++i)
       if (!nulls[i] && i != 30)
-        keep.emplace_back(buffers[i], lengths[i]);
+        keep.emplace_back(buffers[i].data(), lengths[i]);
   }
   mysql_stmt_free_result(s);
   return rows;
@@ -339,6 +350,8 @@ void Run() {
     b.Text("item-cookie");
     b.U32(0);
     b.Text("immediate-cookie");
+    b.U64(0);
+    b.U32(0);
     Execute(rawInsert, b);
     r.id = static_cast<uint32_t>(mysql_stmt_insert_id(rawInsert));
   };
@@ -357,6 +370,8 @@ void Run() {
     b.U32(2);
     b.Text("item-cookie");
     b.Text("immediate-cookie");
+    b.U32(0);
+    b.U64(0);
     b.U32(0);
     b.U32(r.id);
     Execute(rawUpdate, b);
