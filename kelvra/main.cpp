@@ -23,7 +23,6 @@
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/FoldersList.h"
-#include "application/panels/KeywordEdits.h"
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/panels/PlacesList.h"
@@ -52,35 +51,32 @@ namespace {
 
 /// The Keywords panel queues its edits in the process's metadata edit
 /// queue and asks the Metadata panel's write check.
-void InstallKeywordEdits() {
-  using KelvraUI::PendingMetadataEdits;
-  KelvraUI::KeywordEditCalls calls;
-  calls.addKeyword = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& name,
-                        const Tarvo::CString& path, bool writeHierarchical,
-                        const Tarvo::CString& outputDelimiter, bool readHierarchical) {
-    PendingMetadataEdits::GetInstance().AddKeyword(node, name, path, writeHierarchical,
-                                                   outputDelimiter, readHierarchical);
-  };
-  calls.removeKeyword = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& name,
-                           const Tarvo::CString& path, bool writeHierarchical,
-                           const std::vector<Tarvo::CString>& inputDelimiters,
-                           bool readHierarchical) {
-    PendingMetadataEdits::GetInstance().RemoveKeyword(node, name, path, writeHierarchical,
-                                                      inputDelimiters, readHierarchical);
-  };
-  calls.propertyEdit = [](const KelvraUI::KeywordEditNode& node, const Tarvo::CString& ns,
-                          const Tarvo::CString& property, const Tarvo::CString& value) {
-    PendingMetadataEdits::GetInstance().SetProperty(node, ns, property, value);
-  };
-  calls.scheduleCommit = [](KelvraUI::BrowserWindow* window) {
-    PendingMetadataEdits::GetInstance().ScheduleCommit(window);
-  };
-  calls.hasPendingEdits = [] { return PendingMetadataEdits::GetInstance().HasQueuedEdits(); };
-  calls.writeCheck = [](KelvraUI::BrowserWindow* window) {
-    return KelvraUI::CheckMetadataWrite(window);
-  };
-  KelvraUI::SetKeywordEditCalls(calls);
-}
+class KeywordEdits final : public KelvraUI::KeywordEditServices {
+public:
+  void AddKeyword(const Node& node, const Tarvo::CString& name, const Tarvo::CString& path,
+                  bool writeHierarchical, const Tarvo::CString& outputDelimiter,
+                  bool readHierarchical) override {
+    if (node)
+      Queue().AddKeyword(node, name, path, writeHierarchical, outputDelimiter, readHierarchical);
+  }
+  void RemoveKeyword(const Node& node, const Tarvo::CString& name, const Tarvo::CString& path,
+                     bool writeHierarchical, const std::vector<Tarvo::CString>& inputDelimiters,
+                     bool readHierarchical) override {
+    if (node)
+      Queue().RemoveKeyword(node, name, path, writeHierarchical, inputDelimiters, readHierarchical);
+  }
+  void SetProperty(const Node& node, const Tarvo::CString& ns, const Tarvo::CString& property,
+                   const Tarvo::CString& value) override {
+    if (node)
+      Queue().SetProperty(node, ns, property, value);
+  }
+  void ScheduleCommit(KelvraUI::BrowserWindow* window) override { Queue().ScheduleCommit(window); }
+  bool HasPendingEdits() override { return Queue().HasQueuedEdits(); }
+  int WriteCheck(KelvraUI::BrowserWindow* window) override { return KelvraUI::CheckMetadataWrite(window); }
+
+private:
+  static KelvraUI::PendingMetadataEdits& Queue() { return KelvraUI::PendingMetadataEdits::GetInstance(); }
+};
 
 /// What the browser window's commands need of the dialogs, the Favorites
 /// model, the Preview panel, the Export panel, the full-screen preview and
@@ -228,6 +224,8 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
     s.SetPreviewPanels(&KelvraUI::GetPreviewPanelServices());
     s.SetOperators(&KelvraUI::GetOperatorRunners());
+    static KeywordEdits keywordEdits;
+    s.SetKeywordEdits(&keywordEdits);
     return s;
   }();
   return services;
@@ -250,7 +248,6 @@ int main(int argc, char** argv) {
   KelvraUI::InstallThumbnailMenus();
   KelvraUI::InstallWebPanels();
   KelvraUI::InstallPresentationDocuments();
-  InstallKeywordEdits();
   InstallWindowCommands();
   KelvraUI::InstallFind();
   KelvraScripting::InstallScriptingHost();

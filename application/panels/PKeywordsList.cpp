@@ -438,7 +438,7 @@ void KeywordItem::ToggleKeyword(const Tarvo::CKeyboardMod& modifiers) {
       ApplyToAncestors(true, KeywordNodeVector());
     ApplyToSelection(KeywordNodeVector());
   }
-  ScheduleKeywordCommit(window);
+  KeywordEdits().ScheduleCommit(window);
 }
 
 void KeywordItem::ApplyToSelection(const KeywordNodeVector& nodes) {
@@ -456,7 +456,7 @@ void KeywordItem::ApplyToSelection(const KeywordNodeVector& nodes) {
   for (const auto& node : targets) {
     if (!CanTakeKeywords(node))
       continue;
-    QueueAddKeyword(node, fNode->name, path, writeHierarchical, delimiter, readHierarchical);
+    KeywordEdits().AddKeyword(node, fNode->name, path, writeHierarchical, delimiter, readHierarchical);
     ++count;
   }
   fileCount = count;
@@ -476,7 +476,7 @@ void KeywordItem::RemoveFromSelection() {
     const std::vector<CString> delimiters = GetStringArrayPreference("KeywordInputDelimiters");
     for (const auto& node : list->GetNodes())
       if (CanTakeKeywords(node))
-        QueueRemoveKeyword(node, fNode->name, path, writeHierarchical, delimiters,
+        KeywordEdits().RemoveKeyword(node, fNode->name, path, writeHierarchical, delimiters,
                            readHierarchical);
   }
   fileCount = 0;
@@ -619,7 +619,7 @@ void PKeywordsList::ScheduleRecalculation() {
 void PKeywordsList::RecalculationTick() {
   KelvraCore::KelvraController* controller = KelvraCore::GetKelvraController();
   const int32_t kind = controller != nullptr ? controller->GetCurrentJobKind() : 8;
-  if (KelvraCore::GetPendingJobCount(0) > 0 || kind == 1 || HasPendingKeywordEdits()) {
+  if (KelvraCore::GetPendingJobCount(0) > 0 || kind == 1 || KeywordEdits().HasPendingEdits()) {
     fRecalcTimer->ResetTime();
     return;
   }
@@ -1153,7 +1153,7 @@ void PKeywordsList::CommitRename(const CString& typed) {
   // The row still shows the node, now under its new name.
   if (KeywordItem* renamed = FindItemForNode(node))
     renamed->ApplyToSelection(carriers);
-  ScheduleKeywordCommit(GetBrowserWindow());
+  KeywordEdits().ScheduleCommit(GetBrowserWindow());
   BroadcastNote(KeywordNotes::ListRefresh());
 }
 

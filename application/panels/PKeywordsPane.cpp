@@ -793,10 +793,10 @@ void PKeywordsPane::ApplyTypedKeywords() {
   for (const auto& node : WritableNodes()) {
     for (const CString& piece : pieces)
       if (!piece.IsEmpty())
-        QueueAddKeyword(node, piece, CString(), false, CString(), false);
+        KeywordEdits().AddKeyword(node, piece, CString(), false, CString(), false);
     list->Recalculate();
   }
-  ScheduleKeywordCommit(GetBrowserWindow());
+  KeywordEdits().ScheduleCommit(GetBrowserWindow());
 }
 
 void PKeywordsPane::SetSelectionKeywords(const CString& text) {
@@ -819,14 +819,14 @@ void PKeywordsPane::SetSelectionKeywords(const CString& text) {
     const KelvraCore::Metadata::ValueList list(pieces.begin(), pieces.end());
     metadata->SetKeywords(list);
     metadata->SetHierarchicalKeywords(list);
-    QueuePropertyEdit(node, CString(KelvraCore::kNS_HierarchicalKeywords),
+    KeywordEdits().SetProperty(node, CString(KelvraCore::kNS_HierarchicalKeywords),
                       CString("hierarchicalSubject"), CString::FromUTF8(joined));
-    QueuePropertyEdit(node, CString(KelvraCore::kNS_Tessaline), CString("Keywords"),
+    KeywordEdits().SetProperty(node, CString(KelvraCore::kNS_Tessaline), CString("Keywords"),
                       CString::FromUTF8(joined));
     if (PKeywordsList* keywords = GetKeywordsList())
       keywords->Recalculate();
   }
-  ScheduleKeywordCommit(GetBrowserWindow());
+  KeywordEdits().ScheduleCommit(GetBrowserWindow());
 }
 
 void PKeywordsPane::RemoveAllKeywords() {

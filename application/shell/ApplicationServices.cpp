@@ -68,6 +68,16 @@ void BrowserServices::SetStatusText(const Tarvo::CString&) {}
 
 void PreviewPanelServices::RefreshPreviewPanels(const KelvraCore::NoticeRef&) {}
 
+void KeywordEditServices::AddKeyword(const Node&, const Tarvo::CString&, const Tarvo::CString&, bool,
+                                     const Tarvo::CString&, bool) {}
+void KeywordEditServices::RemoveKeyword(const Node&, const Tarvo::CString&, const Tarvo::CString&, bool,
+                                        const std::vector<Tarvo::CString>&, bool) {}
+void KeywordEditServices::SetProperty(const Node&, const Tarvo::CString&, const Tarvo::CString&,
+                                      const Tarvo::CString&) {}
+void KeywordEditServices::ScheduleCommit(BrowserWindow*) {}
+bool KeywordEditServices::HasPendingEdits() { return false; }
+int KeywordEditServices::WriteCheck(BrowserWindow*) { return kNoWriteCheck; }
+
 bool SystemServices::OtherCopyRuns() { return KelvraUI::OtherCopyRuns(); }
 bool SystemServices::StartCore() { return KelvraCore::StartCore(); }
 void SystemServices::StopCore() { KelvraCore::StopCore(); }
@@ -130,6 +140,7 @@ FavoritesServices& ApplicationServices::Favorites() const { return OrOwn(fFavori
 WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorkspaces); }
 PreviewPanelServices& ApplicationServices::PreviewPanels() const { return OrOwn(fPreviewPanels); }
 OperatorRunners& ApplicationServices::Operators() const { return OrOwn(fOperators); }
+KeywordEditServices& ApplicationServices::KeywordEdits() const { return OrOwn(fKeywordEdits); }
 
 ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) { return Replace(fScripts, services); }
 ExportServices* ApplicationServices::SetExports(ExportServices* services) { return Replace(fExports, services); }
@@ -149,6 +160,9 @@ PreviewPanelServices* ApplicationServices::SetPreviewPanels(PreviewPanelServices
   return Replace(fPreviewPanels, services);
 }
 OperatorRunners* ApplicationServices::SetOperators(OperatorRunners* runners) { return Replace(fOperators, runners); }
+KeywordEditServices* ApplicationServices::SetKeywordEdits(KeywordEditServices* services) {
+  return Replace(fKeywordEdits, services);
+}
 
 const ApplicationServices& Services() {
   if (PApplication* app = PApplication::Hosting())

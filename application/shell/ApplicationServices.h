@@ -23,6 +23,10 @@
 //   PreviewPanelServices  the Preview panels
 //                    (application/preview/CinemaPreviewTab.h): a core
 //                    notice about a node shows its item anew in each;
+//   KeywordEditServices  the program (kelvra/main.cpp): the process's
+//                    queue of metadata edits (application/dialogs) and the
+//                    Metadata panel's write check, which the Keywords
+//                    panel uses (application/panels/KeywordEdits.h);
 //   WorkspaceServices  the browser (application/browser/BrowserWorkspace.h):
 //                    the workspaces the application's lists hold
 //                    (WorkspaceCalls.h);
@@ -84,6 +88,7 @@ struct RatingEntry;
 
 namespace KelvraUI {
 
+class BrowserWindow;
 class OperatorRunners;
 class WorkspaceServices;
 
@@ -250,6 +255,41 @@ public:
   virtual void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice);
 };
 
+/// The queue of metadata edits the Keywords panel writes through, and the
+/// write check it asks before changing the window's selection. The
+/// interface's own bodies drop the edits, count none as pending and have
+/// no write check (WriteCheck answers kNoWriteCheck).
+class KeywordEditServices {
+public:
+  virtual ~KeywordEditServices() = default;
+
+  using Node = boost::shared_ptr<KelvraCore::KelvraNode>;
+  static constexpr int kNoWriteCheck = -1;
+
+  /// With reading hierarchically and a path, the path joins the
+  /// hierarchical subjects; the keyword list gets the path written with the
+  /// output delimiter (writing hierarchically; "" or "|" keep the path) or
+  /// the plain name.
+  virtual void AddKeyword(const Node& node, const Tarvo::CString& name, const Tarvo::CString& path,
+                          bool writeHierarchical, const Tarvo::CString& outputDelimiter,
+                          bool readHierarchical);
+  /// The path from the hierarchical subjects (reading hierarchically), the
+  /// name from the keyword list and, writing hierarchically, the path with
+  /// "|" and written with each input delimiter.
+  virtual void RemoveKeyword(const Node& node, const Tarvo::CString& name, const Tarvo::CString& path,
+                             bool writeHierarchical, const std::vector<Tarvo::CString>& inputDelimiters,
+                             bool readHierarchical);
+  /// Sets one property from its text (items separated by ";" for an array).
+  virtual void SetProperty(const Node& node, const Tarvo::CString& ns, const Tarvo::CString& property,
+                           const Tarvo::CString& value);
+  /// Writes the queued edits after the queue's delay.
+  virtual void ScheduleCommit(BrowserWindow* window);
+  /// Whether edits wait to be written.
+  virtual bool HasPendingEdits();
+  /// 1 allows changing the window's selection, 0 refuses (after alerts).
+  virtual int WriteCheck(BrowserWindow* window);
+};
+
 class SystemServices {
 public:
   virtual ~SystemServices() = default;
@@ -297,6 +337,7 @@ public:
   WorkspaceServices& Workspaces() const;
   PreviewPanelServices& PreviewPanels() const;
   OperatorRunners& Operators() const;
+  KeywordEditServices& KeywordEdits() const;
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -309,6 +350,7 @@ public:
   WorkspaceServices* SetWorkspaces(WorkspaceServices* services);
   PreviewPanelServices* SetPreviewPanels(PreviewPanelServices* services);
   OperatorRunners* SetOperators(OperatorRunners* runners);
+  KeywordEditServices* SetKeywordEdits(KeywordEditServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -321,6 +363,7 @@ private:
   WorkspaceServices* fWorkspaces = nullptr;
   PreviewPanelServices* fPreviewPanels = nullptr;
   OperatorRunners* fOperators = nullptr;
+  KeywordEditServices* fKeywordEdits = nullptr;
 };
 
 /// The services of the application object that lives; without one, the

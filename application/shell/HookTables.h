@@ -21,7 +21,6 @@
 //   ThumbnailMenuCalls        content/ThumbnailContextMenu.h
 //                                                          kelvra/ThumbnailMenus.cpp
 //   PreferencesDialogCalls    dialogs/PPreferencesDialog.h metadatapanel/PMetadataPane.cpp
-//   KeywordEditCalls          panels/KeywordEdits.h        kelvra/main.cpp
 //   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
 //   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
 //   PreviewCalls              preview/PreviewPanelCalls.h  preview/CinemaPreviewTab.cpp

@@ -45,29 +45,10 @@ protected:
     InstallSidePanels();
     for (const char* key : kPreferenceKeys)
       GetPreferences()->RemoveValue(CString(key), true);
-    KeywordEditCalls calls;
-    calls.addKeyword = [this](const KeywordEditNode& node, const CString& name, const CString& path,
-                              bool, const CString&, bool) {
-      pending.push_back({'+', node, S(name), S(path)});
-    };
-    calls.removeKeyword = [this](const KeywordEditNode& node, const CString& name,
-                                 const CString& path, bool, const std::vector<CString>&, bool) {
-      pending.push_back({'-', node, S(name), S(path)});
-    };
-    calls.propertyEdit = [this](const KeywordEditNode& node, const CString& ns,
-                                const CString& property, const CString& value) {
-      pending.push_back({'=', node, S(ns) + " " + S(property), S(value)});
-    };
-    calls.scheduleCommit = [this](BrowserWindow*) {
-      commits.push_back(pending);
-      pending.clear();
-    };
-    calls.hasPendingEdits = [this] { return !pending.empty(); };
-    previousCalls = SetKeywordEditCalls(calls);
+    process->Services().SetKeywordEdits(&edits);
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      SetKeywordEditCalls(previousCalls);
       for (const char* key : kPreferenceKeys)
         GetPreferences()->RemoveValue(CString(key), true);
       SetStandardPanelFactory(nullptr);
@@ -178,12 +159,34 @@ protected:
   PKeywordsList* list = nullptr;
   struct QueuedEdit {
     char kind;
-    KeywordEditNode node;
+    KeywordEditServices::Node node;
     std::string name, value;
   };
   std::vector<QueuedEdit> pending;
   std::vector<std::vector<QueuedEdit>> commits;
-  KeywordEditCalls previousCalls;
+
+  /// Keeps the edits the panel queues, and what each commit wrote.
+  struct Edits final : KeywordEditServices {
+    explicit Edits(KeywordsPanel& test) : test(test) {}
+    void AddKeyword(const Node& node, const CString& name, const CString& path, bool, const CString&,
+                    bool) override {
+      test.pending.push_back({'+', node, S(name), S(path)});
+    }
+    void RemoveKeyword(const Node& node, const CString& name, const CString& path, bool,
+                       const std::vector<CString>&, bool) override {
+      test.pending.push_back({'-', node, S(name), S(path)});
+    }
+    void SetProperty(const Node& node, const CString& ns, const CString& property,
+                     const CString& value) override {
+      test.pending.push_back({'=', node, S(ns) + " " + S(property), S(value)});
+    }
+    void ScheduleCommit(BrowserWindow*) override {
+      test.commits.push_back(test.pending);
+      test.pending.clear();
+    }
+    bool HasPendingEdits() override { return !test.pending.empty(); }
+    KeywordsPanel& test;
+  } edits{*this};
 };
 
 // Values ----------------------------------------------------------------------------------------
@@ -316,7 +319,7 @@ TEST_F(KeywordsPanel, LateResultsLeaveNoStaleMark) {
 TEST_F(KeywordsPanel, TheTimerWaitsWhileEditsArePending) {
   Tarvo::CManualClock clock;
   ASSERT_NE(Show({KeywordFile("a.jpg", {"Paris"})}), nullptr);
-  QueueAddKeyword(list->GetNodes().front(), C("x"), CString(), false, CString(), false);
+  KeywordEdits().AddKeyword(list->GetNodes().front(), C("x"), CString(), false, CString(), false);
   const uint64_t started = list->GetCalculationCount();
   list->ScheduleRecalculation();
   clock.Advance(Tarvo::CSystemTime(0.3));
