@@ -226,6 +226,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetOperators(&KelvraUI::GetOperatorRunners());
     static KeywordEdits keywordEdits;
     s.SetKeywordEdits(&keywordEdits);
+    s.SetMetadataFields(&KelvraUI::GetMetadataFieldServices());
     return s;
   }();
   return services;

@@ -426,23 +426,24 @@ int main(int argc, char** argv) {
       for (const char* name : {"demo-tagger.jsx", "demo-export.jsx", "demo-contact.jsx"})
         fs::remove(KelvraScripting::StartupScriptFolder(2).UTF8String() + "/" + name);
   } else if (which == "preferences") {
-    PreferencesDialogCalls calls = GetPreferencesDialogCalls();
-    calls.metadataGroups = [] {
-      auto field = [](const char* label, int32_t row, bool visible) {
-        return PreferenceField{CString::FromUTF8(label), row, visible};
-      };
-      PreferenceFieldGroupList groups(3);
-      groups[0] = {CString("$$$/Kelvra/Metadata/Head/File=File Properties"), CString("fileRoot"), 0,
-                   {field("Filename", 0, true), field("Document Kind", 1, true), field("Date Created", 2, false),
-                    field("File Size", 3, true)}};
-      groups[1] = {CString("IPTC Core"), CString("iptcRoot"), 0, {field("Creator", 0, true), field("Headline", 1, true)}};
-      groups[2] = {CString("Camera Data (Exif)"), CString("exifRoot"), 0,
-                   {field("Exposure", 0, false), field("Focal Length", 1, false)}};
-      for (PreferenceFieldGroup& group : groups)
-        group.state = FieldGroupState(group);
-      return groups;
-    };
-    SetPreferencesDialogCalls(calls);
+    static struct Fields final : MetadataFieldServices {
+      PreferenceFieldGroupList MetadataGroups() override {
+        auto field = [](const char* label, int32_t row, bool visible) {
+          return PreferenceField{CString::FromUTF8(label), row, visible};
+        };
+        PreferenceFieldGroupList groups(3);
+        groups[0] = {CString("$$$/Kelvra/Metadata/Head/File=File Properties"), CString("fileRoot"), 0,
+                     {field("Filename", 0, true), field("Document Kind", 1, true), field("Date Created", 2, false),
+                      field("File Size", 3, true)}};
+        groups[1] = {CString("IPTC Core"), CString("iptcRoot"), 0, {field("Creator", 0, true), field("Headline", 1, true)}};
+        groups[2] = {CString("Camera Data (Exif)"), CString("exifRoot"), 0,
+                     {field("Exposure", 0, false), field("Focal Length", 1, false)}};
+        for (PreferenceFieldGroup& group : groups)
+          group.state = FieldGroupState(group);
+        return groups;
+      }
+    } fields;
+    app.Services().SetMetadataFields(&fields);
     // A few associations in memory, as the program's file would give them.
     for (const auto& [description, extensions] : std::vector<std::pair<const char*, const char*>>{
              {"JPEG file", "jpg jpeg jpe"}, {"TIFF file", "tif tiff"}, {"PNG file", "png"},

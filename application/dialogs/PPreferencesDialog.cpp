@@ -71,7 +71,9 @@ constexpr int32_t kEventOK = 17;
 constexpr int32_t kEventCancel = 18;
 
 PPreferencesDialog* gCurrent = nullptr;
-PreferencesDialogCalls gCalls;
+
+bool StartCacheCompaction(std::function<void()> done);
+bool ChooseFolder(Tarvo::CWindow* owner, const CString& start, CString& chosen);
 
 CObjID DialogId(const char* name) { return CObjID((std::string(kDialogPrefix) + name).c_str()); }
 
@@ -92,13 +94,10 @@ bool Ask(PPreferencesDialog& dialog, const char* message, const char* key) {
 
 } // namespace
 
-void SetPreferencesDialogCalls(const PreferencesDialogCalls& calls) { gCalls = calls; }
-const PreferencesDialogCalls& GetPreferencesDialogCalls() { return gCalls; }
 
 PPreferencesDialog::PPreferencesDialog(Tarvo::CExecutable* owner, Tarvo::CExpressView& view)
     : Tarvo::CDialog(owner, view) {
-  if (gCalls.metadataGroups)
-    fGroups = gCalls.metadataGroups();
+  fGroups = Services().MetadataFields().MetadataGroups();
   if (PPreferences* prefs = GetPreferences())
     prefs->GetBool(CString("HideUnknownOpeners"), fValues.hideUnknownOpeners);
   PPreferencesMetadataList::GetPaneBuilder();
@@ -361,12 +360,10 @@ void PPreferencesDialog::HandleOKButton() {
     prefs->SetLong(CString("PreferencePanel"), CurrentCaseIndex());
     prefs->Synchronize();
   }
-  if (gCalls.setMetadataGroups)
-    gCalls.setMetadataGroups(fGroups);
+  Services().MetadataFields().SetMetadataGroups(fGroups);
   if (PPreferencesOpenersList* openers = GetOpenersList())
     openers->CommitChanges();
-  if (gCalls.rebuildMetadataPanels)
-    gCalls.rebuildMetadataPanels();
+  Services().MetadataFields().RebuildMetadataPanels();
   // The recent-item count is written: the Open Recent menu shows as many.
   if (PBrowserMenuBar* bar = GetBrowserMenuBar())
     bar->RebuildOpenRecentMenu();
@@ -403,8 +400,7 @@ void PPreferencesDialog::HandleRevealScriptsButton() {
   const std::string folder = support.Path().UTF8String() + "/Startup Scripts";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (gCalls.revealFolder)
-    gCalls.revealFolder(folder);
+  plat::app::OpenItem(folder);
 }
 
 void PPreferencesDialog::HandleResetAllWarningDialogsButton() {
@@ -434,22 +430,19 @@ void PPreferencesDialog::HandlePurgeCacheButton() {
   if (Ask(*this,
           "$$$/Kelvra/AlertText/ConfirmPurgeEntireCache=The cached thumbnails for all folders will be deleted. Are "
           "you sure you want to continue?",
-          "DNSAPurgeCache") &&
-      gCalls.purgeEntireCache)
-    gCalls.purgeEntireCache();
+          "DNSAPurgeCache"))
+    PurgeAllCaches();
   LogUsageEvent("PPreferencesDialog::HandlePurgeCacheButton", "command");
 }
 
 void PPreferencesDialog::HandleCompactCacheButton() {
-  if (gCalls.compactCache) {
-    PPreferencesDialog* self = this;
-    SetCompacting(true);
-    if (!gCalls.compactCache([self] {
-          if (gCurrent == self)
-            self->SetCompacting(false);
-        }))
-      SetCompacting(false);
-  }
+  PPreferencesDialog* self = this;
+  SetCompacting(true);
+  if (!StartCacheCompaction([self] {
+        if (gCurrent == self)
+          self->SetCompacting(false);
+      }))
+    SetCompacting(false);
   LogUsageEvent("PPreferencesDialog::HandleCompactCacheButton", "command");
 }
 
@@ -472,7 +465,7 @@ void PPreferencesDialog::HandleChooseCacheButton() {
     CString chosen;
     if (!std::filesystem::is_directory(fValues.cacheDirectory.UTF8String()))
       return;
-    if (!gCalls.chooseFolder || !gCalls.chooseFolder(this, fValues.cacheDirectory, chosen))
+    if (!ChooseFolder(this, fValues.cacheDirectory, chosen))
       return;
     TakeCacheFolder(chosen);
   } catch (...) {
@@ -524,26 +517,21 @@ bool StartCacheCompaction(std::function<void()> done) {
   return true;
 }
 
+/// The folder chooser starting in start; false when cancelled.
+bool ChooseFolder(Tarvo::CWindow* owner, const CString& start, CString& chosen) {
+  Tarvo::CChooseFolder chooser(owner, Tarvo::CFlags<unsigned long>(0), 0x4F536967 /* 'OSig' */);
+  chooser.SetMessageString(Localised("$$$/Kelvra/Search/BrowseFolder/SelectFolder=Please select a folder."));
+  chooser.SetDefaultDirectory(Tarvo::CDirectory(start));
+  Tarvo::CDirectory folder;
+  if (!chooser.ChooseFolder(folder))
+    return false;
+  chosen = folder.Path();
+  return true;
+}
+
 } // namespace
 
 void InstallPreferencesDialog() {
-  if (!gCalls.purgeEntireCache)
-    gCalls.purgeEntireCache = &PurgeAllCaches;
-  if (!gCalls.compactCache)
-    gCalls.compactCache = &StartCacheCompaction;
-  if (!gCalls.revealFolder)
-    gCalls.revealFolder = [](const std::string& folder) { plat::app::OpenItem(folder); };
-  if (!gCalls.chooseFolder)
-    gCalls.chooseFolder = [](Tarvo::CWindow* owner, const CString& start, CString& chosen) {
-      Tarvo::CChooseFolder chooser(owner, Tarvo::CFlags<unsigned long>(0), 0x4F536967 /* 'OSig' */);
-      chooser.SetMessageString(Localised("$$$/Kelvra/Search/BrowseFolder/SelectFolder=Please select a folder."));
-      chooser.SetDefaultDirectory(Tarvo::CDirectory(start));
-      Tarvo::CDirectory folder;
-      if (!chooser.ChooseFolder(folder))
-        return false;
-      chosen = folder.Path();
-      return true;
-    };
   PPreferencesDialog::GetBuilder();
   PPreferencesMetadataList::GetPaneBuilder();
   PPreferencesOpenersList::GetPaneBuilder();

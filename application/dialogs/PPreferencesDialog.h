@@ -39,7 +39,7 @@
 #include <functional>
 #include <vector>
 
-#include "application/dialogs/PreferenceFieldGroups.h"
+#include "application/shell/PreferenceFieldGroups.h"
 #include "framework/windows/CDocumentWindow.h"
 
 namespace NbCore {
@@ -58,29 +58,6 @@ namespace KelvraUI {
 
 class PPreferencePanel;
 class PPreferencesOpenersList;
-
-/// What the dialog needs of parts of the program above the dialogs; the
-/// program installs them. An empty member does nothing (the metadata
-/// groups are then an empty list).
-struct PreferencesDialogCalls {
-  /// The metadata panel's field groups (the global list, built when
-  /// empty) and their assignment back on OK.
-  std::function<PreferenceFieldGroupList()> metadataGroups;
-  std::function<void(const PreferenceFieldGroupList&)> setMetadataGroups;
-  /// Rebuilds the field list of every browser window's metadata panel.
-  std::function<void()> rebuildMetadataPanels;
-  /// Purges the thumbnail cache of every folder.
-  std::function<void()> purgeEntireCache;
-  /// Starts the cache compaction; calls done on the main thread when it
-  /// has finished. False when none could be started.
-  std::function<bool(std::function<void()> done)> compactCache;
-  /// Opens a folder in the desktop's file manager.
-  std::function<void(const std::string& folder)> revealFolder;
-  /// The folder chooser starting in folder; false when cancelled.
-  std::function<bool(Tarvo::CWindow* owner, const Tarvo::CString& start, Tarvo::CString& chosen)> chooseFolder;
-};
-void SetPreferencesDialogCalls(const PreferencesDialogCalls& calls);
-const PreferencesDialogCalls& GetPreferencesDialogCalls();
 
 class PPreferencesDialog : public Tarvo::CDialog {
 public:

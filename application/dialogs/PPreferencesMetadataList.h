@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "application/dialogs/PreferenceFieldGroups.h"
+#include "application/shell/PreferenceFieldGroups.h"
 #include "framework/controls/CListSheet.h"
 
 namespace Tarvo {

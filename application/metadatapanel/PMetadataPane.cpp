@@ -16,6 +16,7 @@
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -104,45 +105,40 @@ PMetadataList* FindMetadataList(const BrowserWindow& window) {
   return dynamic_cast<PMetadataList*>(window.FindChildPane(Tarvo::CObjID(kListID), true));
 }
 
-namespace {
-
-/// The field groups as the preferences dialog edits them, and back.
-void InstallPreferencesDialogGroups() {
-  PreferencesDialogCalls calls = GetPreferencesDialogCalls();
-  calls.metadataGroups = [] {
-    PreferenceFieldGroupList out;
-    for (const MetadataGroup& group : GetMetadataGroups(true)) {
-      PreferenceFieldGroup copy;
-      copy.name = group.label;
-      copy.category = group.id;
-      for (const MetadataField& field : group.fields)
-        copy.fields.push_back({field.label, static_cast<int32_t>(field.row), field.shown});
-      copy.state = FieldGroupState(copy);
-      out.push_back(std::move(copy));
+MetadataFieldServices& GetMetadataFieldServices() {
+  static struct Fields final : MetadataFieldServices {
+    PreferenceFieldGroupList MetadataGroups() override {
+      PreferenceFieldGroupList out;
+      for (const MetadataGroup& group : GetMetadataGroups(true)) {
+        PreferenceFieldGroup copy;
+        copy.name = group.label;
+        copy.category = group.id;
+        for (const MetadataField& field : group.fields)
+          copy.fields.push_back({field.label, static_cast<int32_t>(field.row), field.shown});
+        copy.state = FieldGroupState(copy);
+        out.push_back(std::move(copy));
+      }
+      return out;
     }
-    return out;
-  };
-  calls.setMetadataGroups = [](const PreferenceFieldGroupList& edited) {
-    MetadataGroupList groups = GetMetadataGroups(true);
-    for (size_t g = 0; g < groups.size() && g < edited.size(); ++g)
-      for (size_t f = 0; f < groups[g].fields.size() && f < edited[g].fields.size(); ++f)
-        groups[g].fields[f].shown = edited[g].fields[f].visible;
-    SetMetadataGroups(groups);
-  };
-  calls.rebuildMetadataPanels = [] {
-    if (PApplication* app = PApplication::Get())
-      for (ShellDocument* document : app->BrowserDocuments())
-        if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
-          if (PMetadataList* list = FindMetadataList(*doc->GetWindow()))
-            list->StartCalculation();
-  };
-  SetPreferencesDialogCalls(calls);
+    void SetMetadataGroups(const PreferenceFieldGroupList& edited) override {
+      MetadataGroupList groups = GetMetadataGroups(true);
+      for (size_t g = 0; g < groups.size() && g < edited.size(); ++g)
+        for (size_t f = 0; f < groups[g].fields.size() && f < edited[g].fields.size(); ++f)
+          groups[g].fields[f].shown = edited[g].fields[f].visible;
+      KelvraUI::SetMetadataGroups(groups);
+    }
+    void RebuildMetadataPanels() override {
+      if (PApplication* app = PApplication::Get())
+        for (ShellDocument* document : app->BrowserDocuments())
+          if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
+            if (PMetadataList* list = FindMetadataList(*doc->GetWindow()))
+              list->StartCalculation();
+    }
+  } fields;
+  return fields;
 }
 
-} // namespace
-
 void InstallMetadataPanel() {
-  InstallPreferencesDialogGroups();
   PMetadataPane::GetPaneBuilder();
   PMetadataList::GetPaneBuilder();
   SetStandardPanelFactory(&MakePanel);

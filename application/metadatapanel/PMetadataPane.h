@@ -41,6 +41,7 @@ class CViewBuilderBase;
 
 namespace KelvraUI {
 
+class MetadataFieldServices;
 class PPlacardFramePane;
 
 class PMetadataPane : public PBrowserTabPane, public MetadataListHost {
@@ -142,6 +143,10 @@ int CheckMetadataWrite(BrowserWindow* window);
 
 /// The Metadata list of the window; null without one.
 PMetadataList* FindMetadataList(const BrowserWindow& window);
+
+/// The panel's field groups as the preferences dialog edits them, which
+/// the program hands the application.
+MetadataFieldServices& GetMetadataFieldServices();
 
 /// Registers the pane and list builders, has the hubs make the Metadata
 /// panel with its pane, and the application write the field choices at

@@ -68,6 +68,10 @@ void BrowserServices::SetStatusText(const Tarvo::CString&) {}
 
 void PreviewPanelServices::RefreshPreviewPanels(const KelvraCore::NoticeRef&) {}
 
+PreferenceFieldGroupList MetadataFieldServices::MetadataGroups() { return {}; }
+void MetadataFieldServices::SetMetadataGroups(const PreferenceFieldGroupList&) {}
+void MetadataFieldServices::RebuildMetadataPanels() {}
+
 void KeywordEditServices::AddKeyword(const Node&, const Tarvo::CString&, const Tarvo::CString&, bool,
                                      const Tarvo::CString&, bool) {}
 void KeywordEditServices::RemoveKeyword(const Node&, const Tarvo::CString&, const Tarvo::CString&, bool,
@@ -141,6 +145,7 @@ WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorks
 PreviewPanelServices& ApplicationServices::PreviewPanels() const { return OrOwn(fPreviewPanels); }
 OperatorRunners& ApplicationServices::Operators() const { return OrOwn(fOperators); }
 KeywordEditServices& ApplicationServices::KeywordEdits() const { return OrOwn(fKeywordEdits); }
+MetadataFieldServices& ApplicationServices::MetadataFields() const { return OrOwn(fMetadataFields); }
 
 ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) { return Replace(fScripts, services); }
 ExportServices* ApplicationServices::SetExports(ExportServices* services) { return Replace(fExports, services); }
@@ -162,6 +167,9 @@ PreviewPanelServices* ApplicationServices::SetPreviewPanels(PreviewPanelServices
 OperatorRunners* ApplicationServices::SetOperators(OperatorRunners* runners) { return Replace(fOperators, runners); }
 KeywordEditServices* ApplicationServices::SetKeywordEdits(KeywordEditServices* services) {
   return Replace(fKeywordEdits, services);
+}
+MetadataFieldServices* ApplicationServices::SetMetadataFields(MetadataFieldServices* services) {
+  return Replace(fMetadataFields, services);
 }
 
 const ApplicationServices& Services() {

@@ -23,6 +23,9 @@
 //   PreviewPanelServices  the Preview panels
 //                    (application/preview/CinemaPreviewTab.h): a core
 //                    notice about a node shows its item anew in each;
+//   MetadataFieldServices  the Metadata panel
+//                    (application/metadatapanel/PMetadataPane.h): its field
+//                    groups as the preferences dialog edits them;
 //   KeywordEditServices  the program (kelvra/main.cpp): the process's
 //                    queue of metadata edits (application/dialogs) and the
 //                    Metadata panel's write check, which the Keywords
@@ -67,6 +70,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "application/shell/PreferenceFieldGroups.h"
 #include "application/shell/ShellDocument.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/InfosetValue.h"
@@ -255,6 +259,20 @@ public:
   virtual void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice);
 };
 
+/// The Metadata panel's field groups, as the preferences dialog edits
+/// them. The interface's own bodies have no groups and do nothing.
+class MetadataFieldServices {
+public:
+  virtual ~MetadataFieldServices() = default;
+
+  /// The panel's field groups (the global list, built when empty), and
+  /// their assignment back on OK, by position.
+  virtual PreferenceFieldGroupList MetadataGroups();
+  virtual void SetMetadataGroups(const PreferenceFieldGroupList& groups);
+  /// Rebuilds the field list of every browser window's Metadata panel.
+  virtual void RebuildMetadataPanels();
+};
+
 /// The queue of metadata edits the Keywords panel writes through, and the
 /// write check it asks before changing the window's selection. The
 /// interface's own bodies drop the edits, count none as pending and have
@@ -338,6 +356,7 @@ public:
   PreviewPanelServices& PreviewPanels() const;
   OperatorRunners& Operators() const;
   KeywordEditServices& KeywordEdits() const;
+  MetadataFieldServices& MetadataFields() const;
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -351,6 +370,7 @@ public:
   PreviewPanelServices* SetPreviewPanels(PreviewPanelServices* services);
   OperatorRunners* SetOperators(OperatorRunners* runners);
   KeywordEditServices* SetKeywordEdits(KeywordEditServices* services);
+  MetadataFieldServices* SetMetadataFields(MetadataFieldServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -364,6 +384,7 @@ private:
   PreviewPanelServices* fPreviewPanels = nullptr;
   OperatorRunners* fOperators = nullptr;
   KeywordEditServices* fKeywordEdits = nullptr;
+  MetadataFieldServices* fMetadataFields = nullptr;
 };
 
 /// The services of the application object that lives; without one, the

@@ -20,7 +20,6 @@
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
 //   ThumbnailMenuCalls        content/ThumbnailContextMenu.h
 //                                                          kelvra/ThumbnailMenus.cpp
-//   PreferencesDialogCalls    dialogs/PPreferencesDialog.h metadatapanel/PMetadataPane.cpp
 //   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
 //   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
 //   PreviewCalls              preview/PreviewPanelCalls.h  preview/CinemaPreviewTab.cpp

@@ -1,15 +1,15 @@
-//===- application/dialogs/PreferenceFieldGroups.h - Field groups to edit --===//
+//===- application/shell/PreferenceFieldGroups.h - Field groups to edit --===//
 //
 // What the preferences dialog edits of the metadata panel's field groups:
 // for each group its title, its category key and its state, and for each
 // field record its label, row number and visible flag, in the panel's
-// order. The program hands the groups over and takes them back by
-// position (PreferencesDialogCalls), so the dialogs do not depend on the
-// metadata panel.
+// order. The metadata panel hands the groups over and takes them back by
+// position (MetadataFieldServices, ApplicationServices.h), so the dialogs
+// do not depend on it.
 //
 //===----------------------------------------------------------------------===//
-#ifndef APPLICATION_DIALOGS_PREFERENCEFIELDGROUPS_H
-#define APPLICATION_DIALOGS_PREFERENCEFIELDGROUPS_H
+#ifndef APPLICATION_SHELL_PREFERENCEFIELDGROUPS_H
+#define APPLICATION_SHELL_PREFERENCEFIELDGROUPS_H
 
 #include <cstdint>
 #include <vector>
