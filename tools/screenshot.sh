@@ -32,9 +32,22 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/screenshot.XXXXXX")
 chmod 700 "$work"
 xvfb_pid=
 prog_pid=
+# Asks a process to end and waits for it, up to 10 s; then kills it outright
+# and says so, so that a process that will not end never holds the script.
+stop() {
+  local pid=$1 what=$2
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+    sleep 0.1
+  done
+  echo "screenshot: $what did not end 10 s after SIGTERM; killing it" >&2
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  [ -n "$prog_pid" ] && stop "$prog_pid" "the program"
+  [ -n "$xvfb_pid" ] && stop "$xvfb_pid" "Xvfb"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -56,6 +56,12 @@ uint32_t NodeIDFromInode(uint64_t inode) {
 
 // Kept statuses ---------------------------------------------------------------
 
+} // namespace
+
+// The types a batch read ahead carries (FolderIterator::Ahead, which has
+// linkage) are named outside the file's unnamed namespace.
+namespace detail {
+
 /// One item's status as read once: its statx (no link followed) and, when
 /// asked for, the names of its extended attributes.
 struct KeptStatus {
@@ -65,6 +71,12 @@ struct KeptStatus {
   std::string names; // NUL-separated, as llistxattr gives them
   int accessErr = -1; // -1 not read yet; else faccessat's errno for writing (0: allowed)
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::KeptStatus;
 
 /// Bumped by every forgetting on any thread: a batch read ahead on another
 /// thread before a change made here is read again when handed out.
@@ -1353,7 +1365,7 @@ int16_t DeleteObject(const Ref& ref) {
 
 // Listing -----------------------------------------------------------------------------------
 
-namespace {
+namespace detail {
 
 /// One entry as read from its folder.
 struct ReadEntry {
@@ -1361,6 +1373,12 @@ struct ReadEntry {
   std::string path;
   KeptStatus status;
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::ReadEntry;
 
 /// The status of entry.path, with its attribute names and write access
 /// when full; false when it is gone. With folder, the descriptor of the
