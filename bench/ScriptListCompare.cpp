@@ -7,11 +7,14 @@
 //   (a) the rows added through the element API (the list element's
 //       addItems, one "item" per text, as the script's "add" makes them),
 //       then one paint of the window;
-//   (b) QListWidget::addItem per text, then QWidget::repaint;
+//   (b) QListWidget::addItem per text, then QWidget::repaint; the list
+//       defers its layout, so this measures no row and draws none;
+//   (d) (b) with QListView::doItemsLayout() before the repaint, so every
+//       row is measured and the shown rows are drawn, as ours does;
 //   (c) (a) made by a script: a loop of l.add('item', text), then the paint.
 //
 // Usage: script-list-compare [COUNT] (default 10,000).
-// Printed: the three times and (a) / (b) (goal at most 1).
+// Printed: the four times, (a) / (b) and (a) / (d) (goal at most 1).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -105,8 +108,8 @@ double FillOurs(int count, bool script) {
   return seconds;
 }
 
-/// (b): Qt's list widget.
-double FillQt(int count) {
+/// (b) and, with layout, (d): Qt's list widget.
+double FillQt(int count, bool layout) {
   QListWidget widget;
   widget.resize(380, 580);
   widget.show();
@@ -117,6 +120,9 @@ double FillQt(int count) {
   const Clock::time_point start = Clock::now();
   for (const QString& text : texts) {
     widget.addItem(text);
+  }
+  if (layout) {
+    widget.doItemsLayout();
   }
   widget.repaint();
   widget.viewport()->repaint();
@@ -142,10 +148,11 @@ int main(int argc, char** argv) {
   wendlin->defineApplicationFont(String("dialog"), String("DejaVu Sans:12"), nullptr);
   wendlin->defineApplicationFont(String("window"), String("DejaVu Sans:12"), nullptr);
   gEngine = RiReravi::Engine::createEngine(0x10000);
-  double ours = 1e9, qt = 1e9, script = 1e9;
+  double ours = 1e9, qt = 1e9, laidOut = 1e9, script = 1e9;
   for (int round = 0; round < 5; ++round) {
     const double a = FillOurs(count, false);
-    const double b = FillQt(count);
+    const double b = FillQt(count, false);
+    const double d = FillQt(count, true);
     const double c = FillOurs(count, true);
     if (a < 0 || c < 0) {
       std::fprintf(stderr, "script-list-compare: no list box\n");
@@ -153,13 +160,16 @@ int main(int argc, char** argv) {
     }
     ours = std::min(ours, a);
     qt = std::min(qt, b);
+    laidOut = std::min(laidOut, d);
     script = std::min(script, c);
   }
   std::printf("rows: %d\n", count);
   std::printf("(a) element API fill + paint: %.4f s\n", ours);
   std::printf("(b) QListWidget fill + repaint: %.4f s\n", qt);
+  std::printf("(d) QListWidget fill + layout + repaint: %.4f s\n", laidOut);
   std::printf("(c) script fill + paint: %.4f s\n", script);
-  std::printf("(a) / (b): %.2f (goal at most 1)\n", qt > 0 ? ours / qt : 0.0);
+  std::printf("(a) / (b): %.2f\n", qt > 0 ? ours / qt : 0.0);
+  std::printf("(a) / (d): %.2f (goal at most 1)\n", laidOut > 0 ? ours / laidOut : 0.0);
   gEngine->release();
   wendlin->terminate(nullptr);
   wendlin->release();
