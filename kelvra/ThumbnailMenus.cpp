@@ -44,7 +44,25 @@ BrowserDocument* DocumentOf(BrowserWindow* window) {
   return window != nullptr ? window->GetDocument() : nullptr;
 }
 
+/// The paste runs the raw converter's settings operation.
+class DevelopSettings final : public DevelopSettingsServices {
+public:
+  void ApplyDevelopSettings(const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
+                            KelvraCore::NodeList& deletions) override {
+    KelvraCommon::GloamParams params;
+    params.kind = request.kind;
+    params.presetName = request.text;
+    ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()), params,
+                       deletions);
+  }
+};
+
 } // namespace
+
+DevelopSettingsServices& GetDevelopSettingsServices() {
+  static DevelopSettings services;
+  return services;
+}
 
 void InstallThumbnailMenus() {
   ThumbnailMenuCalls calls;
@@ -83,17 +101,6 @@ void InstallThumbnailMenus() {
   calls.gloamPresetNames = [](std::vector<Tarvo::CString>& names) { GetGloamPresetNames(names); };
   calls.haveCopiedGloamPreset = [] { return !Velmira::GloamFormat::HaveCopiedGloamPreset().IsEmpty(); };
   SetThumbnailMenuCalls(calls);
-
-  DevelopSettingsCalls develop;
-  develop.apply = [](const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
-                     KelvraCore::NodeList& deletions) {
-    KelvraCommon::GloamParams params;
-    params.kind = request.kind;
-    params.presetName = request.text;
-    ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()), params,
-                       deletions);
-  };
-  SetDevelopSettingsCalls(develop);
 
   FileInfoCalls info = GetFileInfoCalls();
   info.runDialog = &RunFileInfoDialog;

@@ -3,7 +3,8 @@
 // Gives the content pane's context menus what lies above the pane: the
 // contextual menu factory with its script elements, the favourites, the
 // batch rename's test, the menu bar's submenus and the raw converter's
-// presets.
+// presets, and the paste of develop settings the converter's settings
+// operation.
 //
 //===----------------------------------------------------------------------===//
 #ifndef KELVRA_THUMBNAILMENUS_H
@@ -11,7 +12,11 @@
 
 namespace KelvraUI {
 
+class DevelopSettingsServices;
+
 void InstallThumbnailMenus();
+/// The program's one; its entry hands it to the application object.
+DevelopSettingsServices& GetDevelopSettingsServices();
 
 } // namespace KelvraUI
 

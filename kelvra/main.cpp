@@ -213,8 +213,9 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 
 /// The services the application asks for: the scripting host's, the
 /// export's, the dialogs' and their operator runners, the browser's and its
-/// workspaces, the Preview panels', the remote-panel server's and the
-/// favourites'; the system's are the shell's own.
+/// workspaces, the Preview panels', the remote-panel server's, the
+/// favourites' and what the content pane asks above it; the system's are
+/// the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static const KelvraUI::ApplicationServices services = [] {
     KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
@@ -227,6 +228,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     static KeywordEdits keywordEdits;
     s.SetKeywordEdits(&keywordEdits);
     s.SetMetadataFields(&KelvraUI::GetMetadataFieldServices());
+    s.SetDevelopSettings(&KelvraUI::GetDevelopSettingsServices());
     return s;
   }();
   return services;

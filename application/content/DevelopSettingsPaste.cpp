@@ -34,11 +34,6 @@ struct PasteProgress {
   bool finished = false;
 };
 
-DevelopSettingsCalls& Calls() {
-  static DevelopSettingsCalls calls;
-  return calls;
-}
-
 DevelopSettingsRequest& LastRequest() {
   static DevelopSettingsRequest request;
   return request;
@@ -64,8 +59,7 @@ void Finish(const boost::shared_ptr<PasteProgress>& progress) {
   if (progress->nodes.empty())
     return;
   KelvraCore::NodeList deletions;
-  if (Calls().apply != nullptr)
-    Calls().apply(progress->nodes, LastRequest(), deletions);
+  OrOwn(Services().DevelopSettings()).ApplyDevelopSettings(progress->nodes, LastRequest(), deletions);
   if (!deletions.empty())
     StartOperator(KelvraCore::KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 1, false,
                                                       CString()),
@@ -103,13 +97,8 @@ bool Takes(const BrowserNodeRef& node) {
 
 } // namespace
 
-const DevelopSettingsCalls& GetDevelopSettingsCalls() { return Calls(); }
-
-DevelopSettingsCalls SetDevelopSettingsCalls(const DevelopSettingsCalls& calls) {
-  const DevelopSettingsCalls old = Calls();
-  Calls() = calls;
-  return old;
-}
+void DevelopSettingsServices::ApplyDevelopSettings(const KelvraCore::NodeList&, const DevelopSettingsRequest&,
+                                                   KelvraCore::NodeList&) {}
 
 bool IsDevelopSettingsPasteRunning() { return Progress() != nullptr; }
 

@@ -2,8 +2,9 @@
 //
 // The content pane's paste of raw-converter develop settings onto its
 // selection. The apply step (the converter's settings operation and its
-// dialogs) lies above the pane; the program installs it
-// (SetDevelopSettingsCalls); without it a paste applies nothing.
+// dialogs) lies above the pane: the program hands the application its
+// DevelopSettingsServices (ApplicationServices::SetDevelopSettings), whose
+// interface's own body applies nothing.
 //
 // Main thread only.
 //
@@ -18,16 +19,15 @@ namespace KelvraUI {
 
 class BrowserPane;
 
-struct DevelopSettingsCalls {
+class DevelopSettingsServices {
+public:
+  virtual ~DevelopSettingsServices() = default;
+
   /// Applies the request's settings to the nodes; files to move to the
   /// Trash afterwards (the converter's replaced sidecars) go to deletions.
-  void (*apply)(const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
-                KelvraCore::NodeList& deletions) = nullptr;
+  virtual void ApplyDevelopSettings(const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
+                                    KelvraCore::NodeList& deletions);
 };
-
-const DevelopSettingsCalls& GetDevelopSettingsCalls();
-/// Installs the calls; answers the previous ones.
-DevelopSettingsCalls SetDevelopSettingsCalls(const DevelopSettingsCalls& calls);
 
 /// Only while no paste runs and the selection offers develop settings:
 /// each selected item (a link: its target; a target not known yet starts

@@ -121,11 +121,6 @@ uint32_t SystemServices::SystemVersion() {
 
 namespace {
 
-template <typename Part> Part& OrOwn(Part* part) {
-  static Part own;
-  return part != nullptr ? *part : own;
-}
-
 template <typename Part> Part* Replace(Part*& part, Part* given) {
   Part* previous = part;
   part = given;
@@ -170,6 +165,9 @@ KeywordEditServices* ApplicationServices::SetKeywordEdits(KeywordEditServices* s
 }
 MetadataFieldServices* ApplicationServices::SetMetadataFields(MetadataFieldServices* services) {
   return Replace(fMetadataFields, services);
+}
+DevelopSettingsServices* ApplicationServices::SetDevelopSettings(DevelopSettingsServices* services) {
+  return Replace(fDevelopSettings, services);
 }
 
 const ApplicationServices& Services() {

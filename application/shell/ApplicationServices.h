@@ -26,6 +26,10 @@
 //   MetadataFieldServices  the Metadata panel
 //                    (application/metadatapanel/PMetadataPane.h): its field
 //                    groups as the preferences dialog edits them;
+//   DevelopSettingsServices  the program (kelvra/ThumbnailMenus.h): the
+//                    raw converter's settings operation that the content
+//                    pane's paste of develop settings runs
+//                    (application/content/DevelopSettingsPaste.h);
 //   KeywordEditServices  the program (kelvra/main.cpp): the process's
 //                    queue of metadata edits (application/dialogs) and the
 //                    Metadata panel's write check, which the Keywords
@@ -54,7 +58,9 @@
 //                    memory, free-disk and version queries.
 //
 // Each interface's own bodies do nothing and answer false, null or zero,
-// but for SystemServices, whose bodies are the program's. The program's
+// but for SystemServices, whose bodies are the program's. The content
+// pane's parts are declared by the content pane's headers: their getters
+// answer null when unset, and the pane asks OrOwn(...) for them. The program's
 // entry composes one of each into ApplicationServices and hands it to the
 // application object at its construction; Services() answers the running
 // application's.
@@ -93,6 +99,7 @@ struct RatingEntry;
 namespace KelvraUI {
 
 class BrowserWindow;
+class DevelopSettingsServices;
 class OperatorRunners;
 class WorkspaceServices;
 
@@ -357,6 +364,7 @@ public:
   OperatorRunners& Operators() const;
   KeywordEditServices& KeywordEdits() const;
   MetadataFieldServices& MetadataFields() const;
+  DevelopSettingsServices* DevelopSettings() const { return fDevelopSettings; }
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -371,6 +379,7 @@ public:
   OperatorRunners* SetOperators(OperatorRunners* runners);
   KeywordEditServices* SetKeywordEdits(KeywordEditServices* services);
   MetadataFieldServices* SetMetadataFields(MetadataFieldServices* services);
+  DevelopSettingsServices* SetDevelopSettings(DevelopSettingsServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -385,7 +394,14 @@ private:
   OperatorRunners* fOperators = nullptr;
   KeywordEditServices* fKeywordEdits = nullptr;
   MetadataFieldServices* fMetadataFields = nullptr;
+  DevelopSettingsServices* fDevelopSettings = nullptr;
 };
+
+/// The part, or one of its interface's own when it is null.
+template <typename Part> Part& OrOwn(Part* part) {
+  static Part own;
+  return part != nullptr ? *part : own;
+}
 
 /// The services of the application object that lives; without one, the
 /// interfaces' own bodies.

@@ -2,6 +2,7 @@
 #include "application/shell/DocumentHost.h"
 
 #include "application/shell/AboutBox.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/Callback.h"
@@ -100,15 +101,6 @@ void ShellCommandHost::LogCommandEvent(uint32_t command, const char* caller) {
 }
 
 // The composition.
-
-namespace {
-
-template <typename Host> Host& OrOwn(Host* host) {
-  static Host own;
-  return host != nullptr ? *host : own;
-}
-
-} // namespace
 
 BrowserDocumentHost& DocumentHost::Browser() const { return OrOwn(fBrowser); }
 PresentationHost& DocumentHost::Presentations() const { return OrOwn(fPresentations); }

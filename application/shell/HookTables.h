@@ -14,8 +14,6 @@
 //                                                          Export panel fill their
 //                                                          entries of its table)
 //   PaneScriptEvents          content/BrowserPaneHost.h    scripting/host/ScriptingHost.cpp
-//   DevelopSettingsCalls      content/DevelopSettingsPaste.h
-//                                                          kelvra/ThumbnailMenus.cpp
 //   FileInfoCalls             content/FileInfoCommand.h    kelvra/ThumbnailMenus.cpp
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
 //   ThumbnailMenuCalls        content/ThumbnailContextMenu.h

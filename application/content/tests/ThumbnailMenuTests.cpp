@@ -204,10 +204,19 @@ TEST_F(ThumbnailMenus, ProofQualityNeverOffersAQuickThumbnail) {
   EXPECT_FALSE(Has(ItemMenu(photo), "Generate Quick Thumbnail"));
 }
 
-struct PasteRecord {
+/// Records each application of develop settings.
+struct PasteRecord final : DevelopSettingsServices {
+  void ApplyDevelopSettings(const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
+                            KelvraCore::NodeList&) override {
+    std::vector<std::string> names;
+    for (const auto& node : nodes)
+      names.push_back(node->GetName().UTF8String());
+    applied.push_back(names);
+    requests.push_back(request);
+  }
   std::vector<std::vector<std::string>> applied;
   std::vector<DevelopSettingsRequest> requests;
-} gPaste;
+};
 
 TEST_F(ThumbnailMenus, PastingSettingsAppliesThemOnceToEveryItemThatHasOrTakesThem) {
   const KelvraNodeRef raw = Add("photo.nef");
@@ -232,17 +241,9 @@ TEST_F(ThumbnailMenus, PastingSettingsAppliesThemOnceToEveryItemThatHasOrTakesTh
         KelvraCore::InfosetStatus(Tarvo::CString("s"), KelvraCore::kStatusGood, 0));
     element->GetQuickMetadataInfoset()->AddDescriptors(0x200000);
   }
-  gPaste = PasteRecord();
-  DevelopSettingsCalls calls;
-  calls.apply = [](const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
-                   KelvraCore::NodeList&) {
-    std::vector<std::string> names;
-    for (const auto& node : nodes)
-      names.push_back(node->GetName().UTF8String());
-    gPaste.applied.push_back(names);
-    gPaste.requests.push_back(request);
-  };
-  const DevelopSettingsCalls old = SetDevelopSettingsCalls(calls);
+  PasteRecord paste;
+  app = std::make_unique<PApplication>();
+  app->Services().SetDevelopSettings(&paste);
   SelectOnly({raw, edited, plain});
   pane->GetAdapter().UpdateDevelopSettingsState(false);
   ASSERT_TRUE(pane->GetAdapter().CanApplyDevelopSettings());
@@ -250,21 +251,20 @@ TEST_F(ThumbnailMenus, PastingSettingsAppliesThemOnceToEveryItemThatHasOrTakesTh
   request.kind = DevelopSettingsRequest::kNamed;
   request.text = Tarvo::CString("Warm");
   EXPECT_TRUE(pane->GetAdapter().PasteDevelopSettings(request));
-  ASSERT_EQ(gPaste.applied.size(), 1u) << "the files are all here: applied at once";
-  EXPECT_EQ(gPaste.applied[0], (std::vector<std::string>{"photo.nef", "edited.jpg"}));
-  EXPECT_EQ(gPaste.requests[0].text.UTF8String(), "Warm");
+  ASSERT_EQ(paste.applied.size(), 1u) << "the files are all here: applied at once";
+  EXPECT_EQ(paste.applied[0], (std::vector<std::string>{"photo.nef", "edited.jpg"}));
+  EXPECT_EQ(paste.requests[0].text.UTF8String(), "Warm");
   EXPECT_FALSE(IsDevelopSettingsPasteRunning());
 
   // Nothing the converter takes: nothing is applied.
   SelectOnly({plain});
   pane->GetAdapter().UpdateDevelopSettingsState(false);
   EXPECT_TRUE(pane->GetAdapter().PasteDevelopSettings(request));
-  EXPECT_EQ(gPaste.applied.size(), 1u);
+  EXPECT_EQ(paste.applied.size(), 1u);
   // A selection without develop settings pastes nothing.
   SelectOnly({});
   pane->GetAdapter().UpdateDevelopSettingsState(false);
   EXPECT_FALSE(pane->GetAdapter().PasteDevelopSettings(request));
-  SetDevelopSettingsCalls(old);
 }
 
 TEST_F(ThumbnailMenus, ARawFileOffersTheConverterAndItsSettingsAndPasteOnlyAfterACopy) {
