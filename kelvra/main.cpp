@@ -253,7 +253,6 @@ int main(int argc, char** argv) {
   KelvraUI::InstallPresentationDocuments();
   InstallWindowCommands();
   KelvraUI::InstallFind();
-  KelvraScripting::InstallScriptingHost();
   KelvraUI::SetDialogScripts(&KelvraScripting::GetHostDialogScripts());
   // Script UI draws native widgets through the platform Wendlin object.
   KelvraScripting::SetScriptUIMakers(&KelvraScripting::MakeOSWendlinScriptUI,

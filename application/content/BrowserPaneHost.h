@@ -53,24 +53,6 @@ struct LaunchRequest {
   bool options[5] = {};
 };
 
-/// The scripting host's dispatch of the pane's script events, at the
-/// location "document" of the window's document. The scripting host, which
-/// lies above the browser window, installs them; null entries handle
-/// nothing.
-struct PaneScriptEvents {
-  /// The document event with one parameter (none when key is null); true
-  /// when a handler handled it.
-  bool (*documentEvent)(BrowserWindow* window, const char* event, const char* key,
-                        const char* value) = nullptr;
-  /// The thumbnail event for the node with no parameters; true when a
-  /// handler handled it, with the properties of its answer in result.
-  bool (*thumbnailEvent)(BrowserWindow* window, const BrowserNodeRef& node, const char* event,
-                         std::map<Tarvo::CString, Tarvo::CString>& result) = nullptr;
-};
-const PaneScriptEvents& GetPaneScriptEvents();
-/// Installs the calls; answers the ones they replace.
-PaneScriptEvents SetPaneScriptEvents(const PaneScriptEvents& calls);
-
 class BrowserPaneHost {
 public:
   virtual ~BrowserPaneHost() = default;
@@ -98,9 +80,9 @@ public:
   /// selection then counts as empty).
   virtual int32_t GetContentAreaType() { return 1; }
   /// Offers a script event of the window's document ("selectionsChanging"
-  /// with "isContext", "selectionsChanged") through the scripting host's
-  /// calls (GetPaneScriptEvents); true when a handler took it. Not handled
-  /// without a window or without the calls.
+  /// with "isContext", "selectionsChanged") to the scripts through the
+  /// application's script services; true when a handler took it. Not
+  /// handled without a window.
   virtual bool DispatchDocumentEvent(const char* event, const char* key, const char* value);
   /// Offers the thumbnail event "hover" at "document" for the node to the
   /// scripts' handlers, as DispatchDocumentEvent; true when one handled it,

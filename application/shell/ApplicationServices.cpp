@@ -24,6 +24,11 @@ void ScriptServices::StopScripting() {}
 Tarvo::CString ScriptServices::ResolveLinkUrl(const Tarvo::CString& url) { return url; }
 bool ScriptServices::SendScriptAppEvent(const char*) { return false; }
 bool ScriptServices::ExecuteScript(const Tarvo::CString&, Tarvo::CString*) { return false; }
+bool ScriptServices::SendPaneDocumentEvent(BrowserWindow*, const char*, const char*, const char*) { return false; }
+bool ScriptServices::SendPaneThumbnailEvent(BrowserWindow*, const boost::shared_ptr<KelvraCore::KelvraNode>&,
+                                            const char*, std::map<Tarvo::CString, Tarvo::CString>&) {
+  return false;
+}
 bool ScriptServices::ScriptUICommand(const Tarvo::CCommandMessage&) { return false; }
 bool ScriptServices::ScriptUIValue(const Tarvo::CValueMessage&) { return false; }
 

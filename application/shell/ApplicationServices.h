@@ -72,6 +72,7 @@
 #define APPLICATION_SHELL_APPLICATIONSERVICES_H
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -146,6 +147,16 @@ public:
   /// Runs a script text; true when it ran, with its value as text in
   /// result (when given).
   virtual bool ExecuteScript(const Tarvo::CString& script, Tarvo::CString* result);
+  /// The content pane's events at the location "document" of the
+  /// window's document: the document event with one parameter (none when
+  /// key is null), and the thumbnail event for the node with none, the
+  /// properties of its answer in result. True when a handler handled it.
+  virtual bool SendPaneDocumentEvent(BrowserWindow* window, const char* event, const char* key,
+                                     const char* value);
+  virtual bool SendPaneThumbnailEvent(BrowserWindow* window,
+                                      const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                      const char* event,
+                                      std::map<Tarvo::CString, Tarvo::CString>& result);
   /// Offers a command or a value message to the menus and controls that
   /// scripts made; true when one took it. The application offers what it
   /// does not serve itself, and the windows their dispose-pane command

@@ -13,7 +13,6 @@
 //                                                          full-screen preview and the
 //                                                          Export panel fill their
 //                                                          entries of its table)
-//   PaneScriptEvents          content/BrowserPaneHost.h    scripting/host/ScriptingHost.cpp
 //   FileInfoCalls             content/FileInfoCommand.h    kelvra/ThumbnailMenus.cpp
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
 //   ThumbnailMenuCalls        content/ThumbnailContextMenu.h

@@ -203,28 +203,6 @@ bool SendAppEventHook(const char* name) {
 // document.
 constexpr int32_t kDocumentLocation = 2;
 
-bool PaneDocumentEventHook(KelvraUI::BrowserWindow* window, const char* event, const char* key,
-                           const char* value) {
-  const int32_t kind = EventKindOfName(event);
-  if (kind < 0 || window == nullptr || window->GetDocument() == nullptr) {
-    return false;
-  }
-  EventProperties extra;
-  if (key != nullptr) {
-    extra[CString::FromUTF8(key)] = CString::FromUTF8(value != nullptr ? value : "");
-  }
-  return DispatchDocumentEvent(window->GetDocument(), kind, kDocumentLocation, extra, nullptr);
-}
-
-bool PaneThumbnailEventHook(KelvraUI::BrowserWindow* window, const KelvraCore::KelvraNodeRef& node,
-                            const char* event, EventProperties& result) {
-  const int32_t kind = EventKindOfName(event);
-  if (kind < 0 || window == nullptr || window->GetDocument() == nullptr) {
-    return false;
-  }
-  return DispatchThumbnailEvent(node, window->GetDocument(), kind, kDocumentLocation, {}, &result);
-}
-
 bool ExecuteScriptHook(const CString& script, CString* result) {
   CString caption;
   return ExecuteScript(script, &caption, result);
@@ -701,19 +679,32 @@ bool ScriptingServices::SendScriptAppEvent(const char* name) { return SendAppEve
 bool ScriptingServices::ExecuteScript(const CString& script, CString* result) {
   return ExecuteScriptHook(script, result);
 }
+bool ScriptingServices::SendPaneDocumentEvent(KelvraUI::BrowserWindow* window, const char* event, const char* key,
+                                              const char* value) {
+  const int32_t kind = EventKindOfName(event);
+  if (kind < 0 || window == nullptr || window->GetDocument() == nullptr) {
+    return false;
+  }
+  EventProperties extra;
+  if (key != nullptr) {
+    extra[CString::FromUTF8(key)] = CString::FromUTF8(value != nullptr ? value : "");
+  }
+  return DispatchDocumentEvent(window->GetDocument(), kind, kDocumentLocation, extra, nullptr);
+}
+bool ScriptingServices::SendPaneThumbnailEvent(KelvraUI::BrowserWindow* window, const KelvraCore::KelvraNodeRef& node,
+                                               const char* event, EventProperties& result) {
+  const int32_t kind = EventKindOfName(event);
+  if (kind < 0 || window == nullptr || window->GetDocument() == nullptr) {
+    return false;
+  }
+  return DispatchThumbnailEvent(node, window->GetDocument(), kind, kDocumentLocation, {}, &result);
+}
 bool ScriptingServices::ScriptUICommand(const Tarvo::CCommandMessage& msg) { return OfferScriptUICommand(msg); }
 bool ScriptingServices::ScriptUIValue(const Tarvo::CValueMessage& msg) { return OfferScriptUIValue(msg); }
 
 KelvraUI::ScriptServices& GetScriptingServices() {
   static ScriptingServices services;
   return services;
-}
-
-void InstallScriptingHost() {
-  KelvraUI::PaneScriptEvents pane;
-  pane.documentEvent = &PaneDocumentEventHook;
-  pane.thumbnailEvent = &PaneThumbnailEventHook;
-  KelvraUI::SetPaneScriptEvents(pane);
 }
 
 } // namespace KelvraScripting

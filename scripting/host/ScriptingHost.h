@@ -106,12 +106,6 @@ const std::vector<NbCore::String>& GetRegisteredClassNames();
 NbObjects::KelvraTalk* GetMessagingObject();
 NbObjects::IDEBackend2* GetDebuggerBackend();
 Tarvo::CTimer* GetMessageTimer();
-/// Installs the host's part of the content pane's script events (the
-/// program does it once before the application starts); its start, stop
-/// and the rest reach the application as its services
-/// (GetScriptingServices).
-void InstallScriptingHost();
-
 /// The scripts' part of the documents' host, on top of the one it is
 /// given: running a script file (the scripting starts first) and the last
 /// sender; the document and thumbnail events go to the one given. Does not
@@ -135,7 +129,8 @@ private:
 };
 
 /// The application's script services: its script events, script texts
-/// run, and the commands and values offered to script UI.
+/// run, the content pane's script events, and the commands and values
+/// offered to script UI.
 class ScriptingServices final : public KelvraUI::ScriptServices {
 public:
   void StartScripting(unsigned long stage) override;
@@ -143,6 +138,11 @@ public:
   Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url) override;
   bool SendScriptAppEvent(const char* name) override;
   bool ExecuteScript(const Tarvo::CString& script, Tarvo::CString* result) override;
+  bool SendPaneDocumentEvent(KelvraUI::BrowserWindow* window, const char* event, const char* key,
+                             const char* value) override;
+  bool SendPaneThumbnailEvent(KelvraUI::BrowserWindow* window,
+                              const boost::shared_ptr<KelvraCore::KelvraNode>& node, const char* event,
+                              std::map<Tarvo::CString, Tarvo::CString>& result) override;
   bool ScriptUICommand(const Tarvo::CCommandMessage& msg) override;
   bool ScriptUIValue(const Tarvo::CValueMessage& msg) override;
 };

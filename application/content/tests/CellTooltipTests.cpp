@@ -12,6 +12,7 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -217,75 +218,70 @@ TEST_F(Tooltips, TheRatingLineShowsStarsOrReject) {
 
 namespace {
 
-// The calls the scripting host installs, recording what reaches them.
+// The scripts' part of the application's services, recording what reaches it.
 struct Seen {
   KelvraUI::BrowserWindow* window = nullptr;
   std::string event, key, value;
   BrowserNodeRef node;
 };
-Seen gSeen;
-bool gHandles = true, gAnswersTip = true;
+struct RecordingScripts final : ScriptServices {
+  bool SendPaneDocumentEvent(KelvraUI::BrowserWindow* window, const char* event, const char* key,
+                             const char* value) override {
+    seen = {window, event, key != nullptr ? key : "(none)", value != nullptr ? value : "(none)", {}};
+    return handles;
+  }
+  bool SendPaneThumbnailEvent(KelvraUI::BrowserWindow* window, const BrowserNodeRef& node, const char* event,
+                              std::map<CString, CString>& result) override {
+    seen = {window, event, "", "", node};
+    if (answersTip)
+      result[CString("tipText")] = CString("from the script");
+    return handles;
+  }
+  Seen seen;
+  bool handles = true, answersTip = true;
+};
 
-bool RecordDocumentEvent(KelvraUI::BrowserWindow* window, const char* event, const char* key,
-                         const char* value) {
-  gSeen = {window, event, key != nullptr ? key : "(none)", value != nullptr ? value : "(none)", {}};
-  return gHandles;
-}
-
-bool RecordThumbnailEvent(KelvraUI::BrowserWindow* window, const BrowserNodeRef& node,
-                          const char* event, std::map<CString, CString>& result) {
-  gSeen = {window, event, "", "", node};
-  if (gAnswersTip)
-    result[CString("tipText")] = CString("from the script");
-  return gHandles;
-}
-
-// A host of a window, which the scripting host's calls receive.
+// A host of a window, which the script services receive.
 struct WindowHost : BrowserPaneHost {
   KelvraUI::BrowserWindow* GetWindow() override { return window; }
   KelvraUI::BrowserWindow* window = nullptr;
 };
 
-TEST_F(Tooltips, TheWindowsScriptEventsGoThroughTheScriptingHostsCalls) {
+TEST_F(Tooltips, TheWindowsScriptEventsGoThroughTheApplicationsScriptServices) {
   WindowHost windowHost;
   const BrowserNodeRef node = Node("hovered.jpg");
   bool hasTip = true;
   CString tip;
   EXPECT_FALSE(windowHost.DispatchDocumentEvent("selectionsChanged", nullptr, nullptr))
-      << "no calls installed";
+      << "no application: the scripts' own bodies";
   EXPECT_FALSE(windowHost.DispatchHoverEvent(node, hasTip, tip));
   EXPECT_FALSE(hasTip);
 
-  PaneScriptEvents calls;
-  calls.documentEvent = &RecordDocumentEvent;
-  calls.thumbnailEvent = &RecordThumbnailEvent;
-  const PaneScriptEvents saved = SetPaneScriptEvents(calls);
-  gSeen = {};
+  RecordingScripts scripts;
+  PApplication app("com.tovik.Kelvra.TooltipTests", DocumentHost(), ApplicationServices(&scripts, nullptr, nullptr));
+  const Seen& seen = scripts.seen;
   EXPECT_FALSE(windowHost.DispatchDocumentEvent("selectionsChanged", nullptr, nullptr));
-  EXPECT_TRUE(gSeen.event.empty()) << "a host without a window has no document";
+  EXPECT_TRUE(seen.event.empty()) << "a host without a window has no document";
 
   int marker = 0;
   windowHost.window = reinterpret_cast<KelvraUI::BrowserWindow*>(&marker);
-  gHandles = gAnswersTip = true;
   EXPECT_TRUE(windowHost.DispatchDocumentEvent("selectionsChanging", "isContext", "false"));
-  EXPECT_EQ(gSeen.window, windowHost.window);
-  EXPECT_EQ(gSeen.event + " " + gSeen.key + "=" + gSeen.value, "selectionsChanging isContext=false");
+  EXPECT_EQ(seen.window, windowHost.window);
+  EXPECT_EQ(seen.event + " " + seen.key + "=" + seen.value, "selectionsChanging isContext=false");
   EXPECT_TRUE(windowHost.DispatchDocumentEvent("selectionsChanged", nullptr, nullptr));
-  EXPECT_EQ(gSeen.key, "(none)");
+  EXPECT_EQ(seen.key, "(none)");
 
   EXPECT_TRUE(windowHost.DispatchHoverEvent(node, hasTip, tip));
-  EXPECT_EQ(gSeen.event, "hover");
-  EXPECT_EQ(gSeen.node, node);
+  EXPECT_EQ(seen.event, "hover");
+  EXPECT_EQ(seen.node, node);
   EXPECT_TRUE(hasTip);
   EXPECT_EQ(tip.UTF8String(), "from the script");
-  gAnswersTip = false;
+  scripts.answersTip = false;
   EXPECT_TRUE(windowHost.DispatchHoverEvent(node, hasTip, tip));
   EXPECT_FALSE(hasTip) << "handled without a tip text";
-  gHandles = false;
+  scripts.handles = false;
   EXPECT_FALSE(windowHost.DispatchHoverEvent(node, hasTip, tip));
   EXPECT_FALSE(windowHost.DispatchDocumentEvent("selectionsChanged", nullptr, nullptr));
-  SetPaneScriptEvents(saved);
-  gHandles = gAnswersTip = true;
 }
 
 } // namespace

@@ -60,7 +60,7 @@ struct OrderListener : Tarvo::CMessenger {};
 
 // The window and document as the pane sees them: a current folder and the
 // folder's stored dirinfo text.
-struct DocumentHost : BrowserPaneHost {
+struct OrderHost : BrowserPaneHost {
   BrowserNodeRef current;
   std::string stored;
   int stores = 0;
@@ -120,7 +120,7 @@ protected:
     pane.reset();
     NodeTest::TearDown();
   }
-  std::unique_ptr<BrowserPane> MakePane(DocumentHost& h) {
+  std::unique_ptr<BrowserPane> MakePane(OrderHost& h) {
     auto p = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &h);
     p->SetCellSize(CPointL(49, 39), true, true);
     return p;
@@ -168,7 +168,7 @@ protected:
   }
 
   Tarvo::CManualClock clock;
-  DocumentHost host;
+  OrderHost host;
   OrderListener listener;
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
   Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
@@ -416,7 +416,7 @@ TEST_F(Order, StacksOfOneMemberDissolveAndTakingOneOfTwoOutDissolvesTheStack) {
   EXPECT_EQ(pane->GetShownCell(0)->GetStackNumber(), 0) << "one member after loading: dissolved";
   EXPECT_FALSE(pane->GetStacks().AnyStackInUse());
 
-  DocumentHost otherHost;
+  OrderHost otherHost;
   otherHost.current = host.current;
   otherHost.stored = CollapsedStack({"a.jpg", "b.jpg"}, "");
   std::unique_ptr<BrowserPane> other = MakePane(otherHost);
@@ -431,7 +431,7 @@ TEST_F(Order, StacksOfOneMemberDissolveAndTakingOneOfTwoOutDissolvesTheStack) {
 
 TEST_F(Order, ARejectedFirstMemberStaysHiddenWhenTheTopLeavesWhileRejectsAreHidden) {
   for (const bool rejected : {false, true}) {
-    DocumentHost h;
+    OrderHost h;
     h.current = host.current;
     h.showRejects = false;
     h.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg"});
@@ -1090,7 +1090,7 @@ TEST_F(Order, MalformedTextsKeepWhatWasReadBeforeTheError) {
 // The deferred update -----------------------------------------------------------------------
 
 TEST_F(Order, EachPaneSavesItsOwnFolderWhenTwoScheduleTogether) {
-  DocumentHost otherHost;
+  OrderHost otherHost;
   otherHost.current = host.current;
   std::unique_ptr<BrowserPane> other = MakePane(otherHost);
   Load(*pane, {Item("a.jpg")});
@@ -1250,7 +1250,7 @@ TEST_F(Order, NeighboursOfANode) {
   EXPECT_EQ(pane->GetNeighbourNode(a, false, true), c);
   EXPECT_EQ(pane->GetNeighbourNode(a, true, false), b);
   EXPECT_FALSE(pane->GetNeighbourNode(BrowserNodeRef(), true, true));
-  DocumentHost soloHost;
+  OrderHost soloHost;
   std::unique_ptr<BrowserPane> solo = MakePane(soloHost);
   Load(*solo, {a});
   for (const bool forward : {true, false})
@@ -1410,7 +1410,7 @@ TEST_F(Order, TheAdapterGivesThePanesThumbnailSizeRangeAndSetsItsSize) {
 }
 
 TEST_F(Order, GridLockInAnotherViewSwitchesTheWindowToThumbnailsFirst) {
-  struct ViewHost : DocumentHost {
+  struct ViewHost : OrderHost {
     void SetViewMode(int32_t mode) override { modes.push_back(mode); }
     std::vector<int32_t> modes;
   } viewHost;
@@ -1462,7 +1462,7 @@ TEST_F(Order, AReorderBetweenLooseCellsMakesTheOrderManualAndSavesIt) {
   ASSERT_NE(c, std::string::npos);
   EXPECT_LT(c, a) << "the new order is the folder's";
   // Read back by a new pane of the folder.
-  DocumentHost again;
+  OrderHost again;
   again.current = host.current;
   again.stored = host.stored;
   auto other = MakePane(again);
@@ -1528,7 +1528,7 @@ TEST_F(Order, CellsDroppedOnACollapsedTopJoinItAndAStackLeftWithOneMemberDissolv
   EXPECT_EQ(LastDropEvents(*pane), (ShownNames{"EnterCollapsedStack"}));
   EXPECT_EQ(pane->GetDropCellIndex(), 0);
   // A drag from another pane does not join the stack.
-  DocumentHost otherHost;
+  OrderHost otherHost;
   auto other = MakePane(otherHost);
   KelvraCore::NodeDrag foreign(other.get(), Tarvo::CFlags<unsigned long>(0));
   Tarvo::CDrop fromElsewhere(&foreign, Tarvo::CMouseState());
