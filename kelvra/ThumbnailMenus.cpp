@@ -57,7 +57,30 @@ public:
   }
 };
 
+/// File Info runs the metadata panel's dialog and writes through the
+/// process's queue of metadata edits.
+class FileInfo final : public FileInfoServices {
+public:
+  bool WritesPending() override {
+    KelvraCore::MetadataWriteJobManager* jobs = KelvraCore::MetadataWriteJobManager::GetInstance();
+    return PendingMetadataEdits::GetInstance().HasQueuedEdits() || (jobs != nullptr && jobs->IsBusy()) ||
+           IsMetadataOperatorInConflict(); // a metadata-writing operator still pending
+  }
+  bool RunDialog(const Tarvo::CString& packet, bool readOnly, Tarvo::CString& edited) override {
+    return RunFileInfoDialog(packet, readOnly, edited);
+  }
+  void QueueWrite(const BrowserNodeRef& node, const Tarvo::CString& packet) override {
+    PendingMetadataEdits::GetInstance().ReplaceXMP(node, packet);
+  }
+  void StartWrite(BrowserWindow* window) override { PendingMetadataEdits::GetInstance().CommitNow(window); }
+};
+
 } // namespace
+
+FileInfoServices& GetFileInfoServices() {
+  static FileInfo services;
+  return services;
+}
 
 DevelopSettingsServices& GetDevelopSettingsServices() {
   static DevelopSettings services;
@@ -101,19 +124,6 @@ void InstallThumbnailMenus() {
   calls.gloamPresetNames = [](std::vector<Tarvo::CString>& names) { GetGloamPresetNames(names); };
   calls.haveCopiedGloamPreset = [] { return !Velmira::GloamFormat::HaveCopiedGloamPreset().IsEmpty(); };
   SetThumbnailMenuCalls(calls);
-
-  FileInfoCalls info = GetFileInfoCalls();
-  info.runDialog = &RunFileInfoDialog;
-  info.writesPending = [] {
-    KelvraCore::MetadataWriteJobManager* jobs = KelvraCore::MetadataWriteJobManager::GetInstance();
-    return PendingMetadataEdits::GetInstance().HasQueuedEdits() || (jobs != nullptr && jobs->IsBusy()) ||
-           IsMetadataOperatorInConflict(); // a metadata-writing operator still pending
-  };
-  info.queueWrite = [](const BrowserNodeRef& node, const Tarvo::CString& packet) {
-    PendingMetadataEdits::GetInstance().ReplaceXMP(node, packet);
-  };
-  info.startWrite = [](BrowserWindow* window) { PendingMetadataEdits::GetInstance().CommitNow(window); };
-  SetFileInfoCalls(info);
   BrowserPane::SetTemplateMenuFill(&FillTemplateSubmenus);
 }
 

@@ -3,7 +3,8 @@
 // Gives the content pane's context menus what lies above the pane: the
 // contextual menu factory with its script elements, the favourites, the
 // batch rename's test, the menu bar's submenus and the raw converter's
-// presets, and the paste of develop settings the converter's settings
+// presets; File Info the metadata panel's dialog and the queue of
+// metadata edits; the paste of develop settings the converter's settings
 // operation.
 //
 //===----------------------------------------------------------------------===//
@@ -13,10 +14,12 @@
 namespace KelvraUI {
 
 class DevelopSettingsServices;
+class FileInfoServices;
 
 void InstallThumbnailMenus();
-/// The program's one; its entry hands it to the application object.
+/// The program's ones; its entry hands them to the application object.
 DevelopSettingsServices& GetDevelopSettingsServices();
+FileInfoServices& GetFileInfoServices();
 
 } // namespace KelvraUI
 

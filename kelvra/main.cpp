@@ -229,6 +229,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetKeywordEdits(&keywordEdits);
     s.SetMetadataFields(&KelvraUI::GetMetadataFieldServices());
     s.SetDevelopSettings(&KelvraUI::GetDevelopSettingsServices());
+    s.SetFileInfo(&KelvraUI::GetFileInfoServices());
     return s;
   }();
   return services;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "application/content/BrowserPane.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellLibraries.h"
@@ -22,14 +23,7 @@ using Tarvo::CString;
 
 namespace {
 
-
-// Until the program installs its dialog, every dialog counts as cancelled.
-bool CancelledDialog(const CString&, bool, CString&) { return false; }
-
-FileInfoCalls& Calls() {
-  static FileInfoCalls calls{nullptr, &CancelledDialog, nullptr, nullptr, nullptr};
-  return calls;
-}
+FileInfoServices& Calls() { return OrOwn(Services().FileInfo()); }
 
 bool ReadOnly(const BrowserNodeRef& node) {
   const KelvraCore::CallbackRef none;
@@ -49,18 +43,14 @@ std::string Serialise(const SXMPMeta& meta) {
 
 } // namespace
 
-const FileInfoCalls& GetFileInfoCalls() { return Calls(); }
-
-FileInfoCalls SetFileInfoCalls(const FileInfoCalls& calls) {
-  const FileInfoCalls old = Calls();
-  Calls() = calls;
-  if (Calls().runDialog == nullptr)
-    Calls().runDialog = &CancelledDialog;
-  return old;
-}
+bool FileInfoServices::WritesPending() { return false; }
+bool FileInfoServices::RunDialog(const CString&, bool, CString&) { return false; }
+void FileInfoServices::QueueWrite(const BrowserNodeRef&, const CString&) {}
+void FileInfoServices::StartWrite(BrowserWindow*) {}
+void FileInfoServices::LoadDictionary(const std::string&) {}
 
 void RunFileInfoCommand(BrowserPane& pane) {
-  if (Calls().writesPending != nullptr && Calls().writesPending()) {
+  if (Calls().WritesPending()) {
     AlertRequest ask;
     ask.message = "$$$/Kelvra/Alert/Metadata/MetadataWriteJobBusy/DadiZizu=Metadata write "
                   "operations are pending. If you continue and modify metadata in File Info "
@@ -119,35 +109,34 @@ bool ShowFileInfo(BrowserPane& pane, const KelvraCore::NodeList& given) {
         SXMPUtils::CollectMultiFileXMP(md->GetXMP(), &merged);
       packet = Serialise(merged);
     }
-    if (InitializeFileInfoLibrary() && Calls().loadDictionary != nullptr) {
+    if (InitializeFileInfoLibrary()) {
       static bool dictionaryLoaded = false;
       if (!dictionaryLoaded) {
         dictionaryLoaded = true;
         if (const std::string path = FileInfoDictionaryPath(); !path.empty())
-          Calls().loadDictionary(path);
+          Calls().LoadDictionary(path);
       }
     }
     CString edited;
     bool accepted = false;
     try {
-      accepted = Calls().runDialog(CString::FromUTF8(packet), readOnly, edited);
+      accepted = Calls().RunDialog(CString::FromUTF8(packet), readOnly, edited);
     } catch (...) {
       accepted = false; // a failing dialog counts as cancelled
     }
-    if (accepted && !readOnly && Calls().queueWrite != nullptr) {
+    if (accepted && !readOnly) {
       if (items.size() == 1) {
-        Calls().queueWrite(items.front(), edited);
+        Calls().QueueWrite(items.front(), edited);
       } else {
         const std::string text = edited.UTF8String();
         const SXMPMeta changes(text.data(), static_cast<unsigned>(text.size()));
         for (size_t i = 0; i < items.size(); ++i) {
           SXMPMeta copy = metadata[i]->GetXMP().Clone();
           SXMPUtils::DistributeMultiFileXMP(changes, &copy);
-          Calls().queueWrite(items[i], CString::FromUTF8(Serialise(copy)));
+          Calls().QueueWrite(items[i], CString::FromUTF8(Serialise(copy)));
         }
       }
-      if (Calls().startWrite != nullptr)
-        Calls().startWrite(pane.GetBrowserWindow());
+      Calls().StartWrite(pane.GetBrowserWindow());
       queued = true;
     }
   } catch (const XMP_Error&) {

@@ -8,9 +8,9 @@
 // metadata write is started.
 //
 // The dialog, the metadata write queue and the pending-writes test live
-// above the pane; the program installs them (SetFileInfoCalls). Without a
-// dialog the command answers cancelled. The dialog's exceptions are
-// swallowed and count as cancelled.
+// above the pane: the program hands the application its FileInfoServices
+// (ApplicationServices::SetFileInfo). Without them every dialog answers
+// cancelled. The dialog's exceptions are swallowed and count as cancelled.
 //
 // Main thread only.
 //
@@ -27,30 +27,31 @@ namespace KelvraUI {
 
 class BrowserPane;
 
-struct FileInfoCalls {
+/// The interface's own bodies count no writes as pending, cancel every
+/// dialog and queue, write and load nothing.
+class FileInfoServices {
+public:
+  virtual ~FileInfoServices() = default;
+
   /// Metadata writes are still pending (queued edits, a busy write job or
-  /// a write operator); null: none are.
-  bool (*writesPending)() = nullptr;
+  /// a write operator).
+  virtual bool WritesPending();
   /// Runs the dialog modally over the serialised packet; true when the
   /// user accepted, with the edited packet in edited.
-  bool (*runDialog)(const Tarvo::CString& packet, bool readOnly, Tarvo::CString& edited) = nullptr;
+  virtual bool RunDialog(const Tarvo::CString& packet, bool readOnly, Tarvo::CString& edited);
   /// Queues the serialised packet as the node's whole new XMP.
-  void (*queueWrite)(const BrowserNodeRef& node, const Tarvo::CString& packet) = nullptr;
+  virtual void QueueWrite(const BrowserNodeRef& node, const Tarvo::CString& packet);
   /// Starts the window's write of what was queued.
-  void (*startWrite)(BrowserWindow* window) = nullptr;
+  virtual void StartWrite(BrowserWindow* window);
   /// Loads the file at path as the dialog's dictionary of translated
-  /// texts; null: the dialog has none to load.
-  void (*loadDictionary)(const std::string& path) = nullptr;
+  /// texts.
+  virtual void LoadDictionary(const std::string& path);
 };
 
 /// The dialog's dictionary for the interface language: "DadiZizu.dat"
 /// among the resources of the language (its full code, then its first two
 /// letters, then unlocalised); "" for English or when there is none.
 std::string FileInfoDictionaryPath();
-
-const FileInfoCalls& GetFileInfoCalls();
-/// Installs the calls (null entries: the defaults); answers the previous.
-FileInfoCalls SetFileInfoCalls(const FileInfoCalls& calls);
 
 /// The "DadiZizu" command: while metadata writes are pending the user is
 /// asked first (don't-show-again "DNSAMetadataWriteJobBusyForFileInfo");

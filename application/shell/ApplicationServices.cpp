@@ -174,6 +174,7 @@ MetadataFieldServices* ApplicationServices::SetMetadataFields(MetadataFieldServi
 DevelopSettingsServices* ApplicationServices::SetDevelopSettings(DevelopSettingsServices* services) {
   return Replace(fDevelopSettings, services);
 }
+FileInfoServices* ApplicationServices::SetFileInfo(FileInfoServices* services) { return Replace(fFileInfo, services); }
 
 const ApplicationServices& Services() {
   if (PApplication* app = PApplication::Hosting())

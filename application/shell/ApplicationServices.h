@@ -30,6 +30,10 @@
 //                    raw converter's settings operation that the content
 //                    pane's paste of develop settings runs
 //                    (application/content/DevelopSettingsPaste.h);
+//   FileInfoServices  the program (kelvra/ThumbnailMenus.h): the File Info
+//                    dialog, the queue of metadata edits it writes through
+//                    and the pending-writes test of the content pane's File
+//                    Info command (application/content/FileInfoCommand.h);
 //   KeywordEditServices  the program (kelvra/main.cpp): the process's
 //                    queue of metadata edits (application/dialogs) and the
 //                    Metadata panel's write check, which the Keywords
@@ -101,6 +105,7 @@ namespace KelvraUI {
 
 class BrowserWindow;
 class DevelopSettingsServices;
+class FileInfoServices;
 class OperatorRunners;
 class WorkspaceServices;
 
@@ -376,6 +381,7 @@ public:
   KeywordEditServices& KeywordEdits() const;
   MetadataFieldServices& MetadataFields() const;
   DevelopSettingsServices* DevelopSettings() const { return fDevelopSettings; }
+  FileInfoServices* FileInfo() const { return fFileInfo; }
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -391,6 +397,7 @@ public:
   KeywordEditServices* SetKeywordEdits(KeywordEditServices* services);
   MetadataFieldServices* SetMetadataFields(MetadataFieldServices* services);
   DevelopSettingsServices* SetDevelopSettings(DevelopSettingsServices* services);
+  FileInfoServices* SetFileInfo(FileInfoServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -406,6 +413,7 @@ private:
   KeywordEditServices* fKeywordEdits = nullptr;
   MetadataFieldServices* fMetadataFields = nullptr;
   DevelopSettingsServices* fDevelopSettings = nullptr;
+  FileInfoServices* fFileInfo = nullptr;
 };
 
 /// The part, or one of its interface's own when it is null.

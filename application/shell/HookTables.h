@@ -13,7 +13,6 @@
 //                                                          full-screen preview and the
 //                                                          Export panel fill their
 //                                                          entries of its table)
-//   FileInfoCalls             content/FileInfoCommand.h    kelvra/ThumbnailMenus.cpp
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
 //   ThumbnailMenuCalls        content/ThumbnailContextMenu.h
 //                                                          kelvra/ThumbnailMenus.cpp

@@ -812,7 +812,22 @@ TEST_F(Tasks, PreparingTheMenuBarFillsTheTemplateMenusAndRebuildsStalePresetsOnc
 
 // File Info ---------------------------------------------------------------------------------
 
-struct FileInfoRecord {
+/// Records what File Info shows and queues.
+struct FileInfoRecord final : FileInfoServices {
+  bool WritesPending() override { return pending; }
+  bool RunDialog(const CString& packet, bool readOnlyDialog, CString& edited) override {
+    shown.push_back(packet.UTF8String());
+    readOnly = readOnlyDialog;
+    if (fail)
+      throw std::runtime_error("the dialog failed");
+    edited = CString::FromUTF8(answer);
+    return accept;
+  }
+  void QueueWrite(const BrowserNodeRef& node, const CString& packet) override {
+    queued.emplace_back(node->GetName().UTF8String(), packet.UTF8String());
+  }
+  void StartWrite(BrowserWindow*) override { ++started; }
+
   std::vector<std::string> shown;
   bool readOnly = false;
   bool accept = false;
@@ -821,16 +836,7 @@ struct FileInfoRecord {
   std::vector<std::pair<std::string, std::string>> queued;
   int started = 0;
   bool pending = false;
-} gFileInfo;
-
-bool RecordFileInfoDialog(const CString& packet, bool readOnly, CString& edited) {
-  gFileInfo.shown.push_back(packet.UTF8String());
-  gFileInfo.readOnly = readOnly;
-  if (gFileInfo.fail)
-    throw std::runtime_error("the dialog failed");
-  edited = CString::FromUTF8(gFileInfo.answer);
-  return gFileInfo.accept;
-}
+};
 
 std::string Title(const std::string& packet) {
   SXMPMeta meta(packet.data(), static_cast<unsigned>(packet.size()));
@@ -862,59 +868,52 @@ TEST_F(Tasks, FileInfoShowsTheItemsXmpAndQueuesAnAcceptedPacketForEachWritableIt
   const KelvraNodeRef two = give("two.jpg", "Two", true);
   const KelvraNodeRef locked = give("three.jpg", "Three", false);
   locked->GetCacheElement()->AddItemFlags(0x200); // locked by the user
-  gFileInfo = FileInfoRecord();
-  FileInfoCalls calls;
-  calls.runDialog = &RecordFileInfoDialog;
-  calls.writesPending = [] { return gFileInfo.pending; };
-  calls.queueWrite = [](const BrowserNodeRef& node, const CString& packet) {
-    gFileInfo.queued.emplace_back(node->GetName().UTF8String(), packet.UTF8String());
-  };
-  calls.startWrite = [](BrowserWindow*) { ++gFileInfo.started; };
-  const FileInfoCalls old = SetFileInfoCalls(calls);
+  FileInfoRecord fileInfo;
+  app->Services().SetFileInfo(&fileInfo);
 
   EXPECT_EQ(FileInfoDictionaryPath(), "") << "the English dialog needs no dictionary";
   // One item, cancelled: shown with its packet, nothing written.
   EXPECT_FALSE(ShowFileInfo(*pane, {one}));
-  ASSERT_EQ(gFileInfo.shown.size(), 1u);
-  EXPECT_EQ(Title(gFileInfo.shown[0]), "One");
-  EXPECT_FALSE(gFileInfo.readOnly);
-  EXPECT_TRUE(gFileInfo.queued.empty());
+  ASSERT_EQ(fileInfo.shown.size(), 1u);
+  EXPECT_EQ(Title(fileInfo.shown[0]), "One");
+  EXPECT_FALSE(fileInfo.readOnly);
+  EXPECT_TRUE(fileInfo.queued.empty());
 
   // Accepted: the edited packet goes to the queue as it stands.
   SXMPMeta edited;
   edited.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Edited");
-  edited.SerializeToBuffer(&gFileInfo.answer, kXMP_UseCompactFormat, 0);
-  gFileInfo.accept = true;
+  edited.SerializeToBuffer(&fileInfo.answer, kXMP_UseCompactFormat, 0);
+  fileInfo.accept = true;
   EXPECT_TRUE(ShowFileInfo(*pane, {one}));
-  ASSERT_EQ(gFileInfo.queued.size(), 1u);
-  EXPECT_EQ(gFileInfo.queued[0], std::make_pair(std::string("one.jpg"), gFileInfo.answer));
-  EXPECT_EQ(gFileInfo.started, 1);
+  ASSERT_EQ(fileInfo.queued.size(), 1u);
+  EXPECT_EQ(fileInfo.queued[0], std::make_pair(std::string("one.jpg"), fileInfo.answer));
+  EXPECT_EQ(fileInfo.started, 1);
 
   // Several: the shared values are shown, the edit reaches each item's own packet.
-  gFileInfo.queued.clear();
+  fileInfo.queued.clear();
   EXPECT_TRUE(ShowFileInfo(*pane, {one, two}));
-  ASSERT_EQ(gFileInfo.queued.size(), 2u);
-  for (const auto& [name, packet] : gFileInfo.queued)
+  ASSERT_EQ(fileInfo.queued.size(), 2u);
+  for (const auto& [name, packet] : fileInfo.queued)
     EXPECT_EQ(Title(packet), "Edited") << name;
-  EXPECT_NE(gFileInfo.shown.back().find("Same"), std::string::npos) << "the shared tool";
+  EXPECT_NE(fileInfo.shown.back().find("Same"), std::string::npos) << "the shared tool";
 
   // An item that cannot take XMP makes the dialog read-only and writes nothing.
-  gFileInfo.queued.clear();
+  fileInfo.queued.clear();
   EXPECT_FALSE(ShowFileInfo(*pane, {one, locked}));
-  EXPECT_TRUE(gFileInfo.readOnly);
-  EXPECT_TRUE(gFileInfo.queued.empty());
+  EXPECT_TRUE(fileInfo.readOnly);
+  EXPECT_TRUE(fileInfo.queued.empty());
 
   // A failing dialog counts as cancelled.
-  gFileInfo.fail = true;
+  fileInfo.fail = true;
   EXPECT_FALSE(ShowFileInfo(*pane, {one}));
-  EXPECT_TRUE(gFileInfo.queued.empty());
-  gFileInfo.fail = false;
+  EXPECT_TRUE(fileInfo.queued.empty());
+  fileInfo.fail = false;
 
   // Without metadata nothing is shown.
   Write(fSource + "/bare.jpg", "x");
-  const size_t before = gFileInfo.shown.size();
+  const size_t before = fileInfo.shown.size();
   EXPECT_FALSE(ShowFileInfo(*pane, {Ready(fSource + "/bare.jpg")}));
-  EXPECT_EQ(gFileInfo.shown.size(), before);
+  EXPECT_EQ(fileInfo.shown.size(), before);
 
   // With writes pending the command asks first (here, without an
   // application, the question answers No) and shows nothing; without, it
@@ -933,20 +932,20 @@ TEST_F(Tasks, FileInfoShowsTheItemsXmpAndQueuesAnAcceptedPacketForEachWritableIt
     Tarvo::CCommandMessage message(Tarvo::CItemID("DadiZizu"));
     pane->GetAdapter().HandleCommand(message);
   };
-  gFileInfo.pending = true;
+  fileInfo.pending = true;
   command();
-  EXPECT_EQ(gFileInfo.shown.size(), before) << "No: the dialog stays closed";
-  gFileInfo.pending = false;
+  EXPECT_EQ(fileInfo.shown.size(), before) << "No: the dialog stays closed";
+  fileInfo.pending = false;
   command();
-  EXPECT_EQ(gFileInfo.shown.size(), before + 1) << "nothing pending: File Info for the selection";
+  EXPECT_EQ(fileInfo.shown.size(), before + 1) << "nothing pending: File Info for the selection";
   EXPECT_EQ(questions, 0) << "and no question";
   SetMessageAlertRunner(oldAlerts);
 
-  // Without an installed dialog every File Info is cancelled.
-  SetFileInfoCalls(FileInfoCalls());
-  gFileInfo.queued.clear();
+  // Without the services every File Info is cancelled.
+  app->Services().SetFileInfo(nullptr);
+  fileInfo.queued.clear();
   EXPECT_FALSE(ShowFileInfo(*pane, {one}));
-  SetFileInfoCalls(old);
+  EXPECT_TRUE(fileInfo.queued.empty());
 }
 
 TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {
