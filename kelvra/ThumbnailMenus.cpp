@@ -75,7 +75,52 @@ public:
   void StartWrite(BrowserWindow* window) override { PendingMetadataEdits::GetInstance().CommitNow(window); }
 };
 
+/// The context menus' factory, submenus and tests are the browser's, the
+/// favourites', the batch rename's and the raw converter's.
+class ThumbnailMenus final : public ThumbnailMenuServices {
+public:
+  std::unique_ptr<ThumbnailMenuFactory> MakeMenuFactory(Tarvo::CGroupItem* group) override {
+    return std::make_unique<ContextualFactory>(group);
+  }
+  bool IsFavorite(const Tarvo::CString& uri) override { return PlacesModel::Instance()->HasPlace(uri); }
+  bool CanBatchRename(const KelvraCore::NodeList& nodes) override { return KelvraUI::CanBatchRename(nodes); }
+  bool HasMenuBar(BrowserWindow* window) override { return window != nullptr && GetBrowserMenuBar() != nullptr; }
+  bool ShowsContentPane(BrowserWindow* window) override { return window != nullptr && window->GetViewMode() != 2; }
+  Tarvo::CMenu* MakeSortMenu() override { return new PBSortMenu(); }
+  Tarvo::CMenu* MakeOpenWithMenu() override { return new PBOpenWithMenu(); }
+  Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window) override {
+    auto* menu = new PBMoveToMenu();
+    FillMoveCopyMenus(DocumentOf(window), menu, nullptr);
+    return menu;
+  }
+  Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window) override {
+    auto* menu = new PBCopyToMenu();
+    FillMoveCopyMenus(DocumentOf(window), nullptr, menu);
+    return menu;
+  }
+  Tarvo::CMenu* MakePublishToMenu(BrowserWindow*) override {
+    auto* menu = new PBPublishToMenu();
+    FillPublishToMenu(menu);
+    return menu;
+  }
+  Tarvo::CMenu* LabelMenu(BrowserWindow*) override {
+    PBrowserMenuBar* bar = GetBrowserMenuBar();
+    return bar != nullptr ? bar->GetLabelsMenu() : nullptr;
+  }
+  Tarvo::CMenu* FrameRateMenu() override {
+    static PBStackFrameRateMenu* shared = new PBStackFrameRateMenu();
+    return shared;
+  }
+  void GloamPresetNames(std::vector<Tarvo::CString>& names) override { GetGloamPresetNames(names); }
+  bool HaveCopiedGloamPreset() override { return !Velmira::GloamFormat::HaveCopiedGloamPreset().IsEmpty(); }
+};
+
 } // namespace
+
+ThumbnailMenuServices& GetThumbnailMenuServices() {
+  static ThumbnailMenus services;
+  return services;
+}
 
 FileInfoServices& GetFileInfoServices() {
   static FileInfo services;
@@ -88,42 +133,6 @@ DevelopSettingsServices& GetDevelopSettingsServices() {
 }
 
 void InstallThumbnailMenus() {
-  ThumbnailMenuCalls calls;
-  calls.makeFactory = [](Tarvo::CGroupItem* group) -> std::unique_ptr<ThumbnailMenuFactory> {
-    return std::make_unique<ContextualFactory>(group);
-  };
-  calls.isFavorite = [](const Tarvo::CString& uri) { return PlacesModel::Instance()->HasPlace(uri); };
-  calls.canBatchRename = [](const KelvraCore::NodeList& nodes) { return CanBatchRename(nodes); };
-  calls.hasMenuBar = [](BrowserWindow* window) { return window != nullptr && GetBrowserMenuBar() != nullptr; };
-  calls.showsContentPane = [](BrowserWindow* window) { return window != nullptr && window->GetViewMode() != 2; };
-  calls.makeSortMenu = []() -> Tarvo::CMenu* { return new PBSortMenu(); };
-  calls.makeOpenWithMenu = []() -> Tarvo::CMenu* { return new PBOpenWithMenu(); };
-  calls.makeMoveToMenu = [](BrowserWindow* window) -> Tarvo::CMenu* {
-    auto* menu = new PBMoveToMenu();
-    FillMoveCopyMenus(DocumentOf(window), menu, nullptr);
-    return menu;
-  };
-  calls.makeCopyToMenu = [](BrowserWindow* window) -> Tarvo::CMenu* {
-    auto* menu = new PBCopyToMenu();
-    FillMoveCopyMenus(DocumentOf(window), nullptr, menu);
-    return menu;
-  };
-  calls.makePublishToMenu = [](BrowserWindow*) -> Tarvo::CMenu* {
-    auto* menu = new PBPublishToMenu();
-    FillPublishToMenu(menu);
-    return menu;
-  };
-  calls.labelMenu = [](BrowserWindow*) -> Tarvo::CMenu* {
-    PBrowserMenuBar* bar = GetBrowserMenuBar();
-    return bar != nullptr ? bar->GetLabelsMenu() : nullptr;
-  };
-  calls.frameRateMenu = []() -> Tarvo::CMenu* {
-    static PBStackFrameRateMenu* shared = new PBStackFrameRateMenu();
-    return shared;
-  };
-  calls.gloamPresetNames = [](std::vector<Tarvo::CString>& names) { GetGloamPresetNames(names); };
-  calls.haveCopiedGloamPreset = [] { return !Velmira::GloamFormat::HaveCopiedGloamPreset().IsEmpty(); };
-  SetThumbnailMenuCalls(calls);
   BrowserPane::SetTemplateMenuFill(&FillTemplateSubmenus);
 }
 

@@ -15,11 +15,14 @@ namespace KelvraUI {
 
 class DevelopSettingsServices;
 class FileInfoServices;
+class ThumbnailMenuServices;
 
+/// The pane's template submenus list the metadata templates.
 void InstallThumbnailMenus();
 /// The program's ones; its entry hands them to the application object.
 DevelopSettingsServices& GetDevelopSettingsServices();
 FileInfoServices& GetFileInfoServices();
+ThumbnailMenuServices& GetThumbnailMenuServices();
 
 } // namespace KelvraUI
 

@@ -230,6 +230,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetMetadataFields(&KelvraUI::GetMetadataFieldServices());
     s.SetDevelopSettings(&KelvraUI::GetDevelopSettingsServices());
     s.SetFileInfo(&KelvraUI::GetFileInfoServices());
+    s.SetThumbnailMenus(&KelvraUI::GetThumbnailMenuServices());
     return s;
   }();
   return services;

@@ -4,6 +4,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
@@ -23,8 +24,9 @@ using Tarvo::CString;
 
 namespace {
 
-ThumbnailMenuCalls gCalls;
 double gTestBudget = 0.5;
+
+ThumbnailMenuServices& Menus() { return OrOwn(Services().ThumbnailMenus()); }
 
 // The nodes' answers.
 constexpr uint8_t kYes = 1;
@@ -62,9 +64,8 @@ public:
 };
 
 std::unique_ptr<ThumbnailMenuFactory> MakeFactory(Tarvo::CGroupItem* group) {
-  if (gCalls.makeFactory != nullptr)
-    if (std::unique_ptr<ThumbnailMenuFactory> factory = gCalls.makeFactory(group))
-      return factory;
+  if (std::unique_ptr<ThumbnailMenuFactory> factory = Menus().MakeMenuFactory(group))
+    return factory;
   return std::make_unique<ThumbnailMenuFactory>(group);
 }
 
@@ -79,13 +80,13 @@ Tarvo::CMenu* KeepIfFilled(Tarvo::CMenu* menu) {
 
 /// Add to Favorites or Remove from Favorites by the URI.
 CString FavoriteText(const CString& uri) {
-  return gCalls.isFavorite != nullptr && gCalls.isFavorite(uri)
+  return Menus().IsFavorite(uri)
              ? CString("$$$/Kelvra/Menu/ThumbnailContext/RemoveFromFavorites=Remove from Favorites")
              : CString("$$$/Kelvra/Menu/ThumbnailContext/AddToFavorites=Add to Favorites");
 }
 
 bool CanBatchRename(const NodeList& nodes) {
-  return !nodes.empty() && gCalls.canBatchRename != nullptr && gCalls.canBatchRename(nodes);
+  return !nodes.empty() && Menus().CanBatchRename(nodes);
 }
 
 /// Whether the clipboard's nodes may be pasted into the folder.
@@ -128,10 +129,10 @@ Tarvo::CMenu* StackMenu(BrowserNodeAdapter& adapter) {
       CString("$$$/Kelvra/Menu/ThumbnailContext/Stack/PromoteToTop=Promote to Top of Stack"),
       CItemID("Stacks/StackPromoteToTop"), true, (state & kStackCanPromote) != 0, CItemFlags(0));
   bool b = false;
-  if ((state & kStackHasFrameRate) != 0 && gCalls.frameRateMenu != nullptr)
+  if ((state & kStackHasFrameRate) != 0)
     b = factory->AddSubMenu(CString("$$$/Kelvra/Menu/ThumbnailContext/Stack/FrameRate=Frame Rate"),
                             CItemID("FrameRate"), CMenuID("submenu/StackFrameRate"),
-                            gCalls.frameRateMenu(), true, false);
+                            Menus().FrameRateMenu(), true, false);
   factory->AddCommand(
       CString("$$$/Kelvra/Menu/ThumbnailContext/Stack/EnableOnionSkin=Enable Onion Skin"),
       CItemID("StackEnableOnionSkin"), false, (state & kStackOnionOff) != 0, CItemFlags(0));
@@ -157,15 +158,14 @@ Tarvo::CMenu* DevelopSettingsMenu(bool raw, bool rawSingle, bool oneNode) {
   const bool c = factory->AddCommand(
       CString("$$$/Kelvra/Menu/ThumbnailContext/DefaultCopyGLSettings=Copy Settings"),
       CItemID("GLCopy"), true, rawSingle && oneNode, CItemFlags(0));
-  const bool copied = gCalls.haveCopiedGloamPreset != nullptr && gCalls.haveCopiedGloamPreset();
+  const bool copied = Menus().HaveCopiedGloamPreset();
   const bool d = factory->AddCommand(
       CString("$$$/Kelvra/Menu/ThumbnailContext/GLPasteFromWithOptions=Paste Settings..."),
       CItemID("GLPaste"), !c, copied, CItemFlags(0));
   factory->AddCommand(CString("$$$/Kelvra/Menu/Glom/ThumbnailContext/ClearGloamSettings=Clear Settings"),
                       CItemID("GLClear"), !c && !d, raw, CItemFlags(0));
   std::vector<CString> presets;
-  if (gCalls.gloamPresetNames != nullptr)
-    gCalls.gloamPresetNames(presets);
+  Menus().GloamPresetNames(presets);
   for (size_t i = 0; i < presets.size(); ++i)
     factory->AddCommand(presets[i], CItemID(("GLPreset" + std::to_string(i)).c_str()), i == 0, true,
                         CItemFlags(2));
@@ -203,13 +203,21 @@ bool ThumbnailMenuFactory::AddSubMenu(const CString& title, CItemID item, CMenuI
   return true;
 }
 
-const ThumbnailMenuCalls& GetThumbnailMenuCalls() { return gCalls; }
-
-ThumbnailMenuCalls SetThumbnailMenuCalls(const ThumbnailMenuCalls& calls) {
-  const ThumbnailMenuCalls previous = gCalls;
-  gCalls = calls;
-  return previous;
-}
+std::unique_ptr<ThumbnailMenuFactory> ThumbnailMenuServices::MakeMenuFactory(Tarvo::CGroupItem*) { return {}; }
+bool ThumbnailMenuServices::IsFavorite(const CString&) { return false; }
+bool ThumbnailMenuServices::CanBatchRename(const NodeList&) { return false; }
+bool ThumbnailMenuServices::HasMenuBar(BrowserWindow*) { return false; }
+bool ThumbnailMenuServices::ShowsContentPane(BrowserWindow*) { return true; }
+Tarvo::CMenu* ThumbnailMenuServices::MakeSortMenu() { return nullptr; }
+Tarvo::CMenu* ThumbnailMenuServices::MakeOpenWithMenu() { return nullptr; }
+Tarvo::CMenu* ThumbnailMenuServices::MakeMoveToMenu(BrowserWindow*) { return nullptr; }
+Tarvo::CMenu* ThumbnailMenuServices::MakeCopyToMenu(BrowserWindow*) { return nullptr; }
+Tarvo::CMenu* ThumbnailMenuServices::MakePublishToMenu(BrowserWindow*) { return nullptr; }
+Tarvo::CMenu* ThumbnailMenuServices::LabelMenu(BrowserWindow*) { return nullptr; }
+Tarvo::CMenu* ThumbnailMenuServices::FrameRateMenu() { return nullptr; }
+void ThumbnailMenuServices::GloamPresetNames(std::vector<CString>&) {}
+bool ThumbnailMenuServices::HaveCopiedGloamPreset() { return false; }
+bool ThumbnailMenuServices::FileInfoRunning() { return false; }
 
 void SetItemMenuTestBudget(double seconds) { gTestBudget = seconds; }
 
@@ -226,9 +234,8 @@ void BuildBackgroundContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter)
     const bool newFolder = factory->AddCommand(
         CString("$$$/Kelvra/Menu/ThumbnailContext/NewFolder=New Folder"), CItemID("Thumbnail/NewFolder"),
         paste, Capable(folder, KelvraCore::kItemCanCreateNewContainer), CItemFlags(0));
-    if (gCalls.makeSortMenu != nullptr)
-      factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"),
-                          CMenuID("submenu/Sort"), gCalls.makeSortMenu(), !newFolder, true);
+    factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"), CMenuID("submenu/Sort"),
+                        Menus().MakeSortMenu(), !newFolder, true);
     const bool reveal = factory->AddCommand(
         CString("$$$/Kelvra/Menu/ThumbnailContext/RevealInFinder=Reveal in File Manager"),
         CItemID("Thumbnail/RevealLocation"), true, Capable(folder, KelvraCore::kItemCanGetFileUrl), CItemFlags(0));
@@ -293,7 +300,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
 
     const bool cut = anyCopyable && anyDeletable && anyWritable;
     const bool paste = CanPaste(folder);
-    const bool showsPane = gCalls.showsContentPane == nullptr || gCalls.showsContentPane(window);
+    const bool showsPane = Menus().ShowsContentPane(window);
     const bool duplicate = anyCopyable && showsPane && folder && adapter->GetSelectionCount() >= 1 &&
                            Capable(folder, KelvraCore::kItemCanBeDropTarget);
     const bool revealInFinder = fileUrl || revealable;
@@ -301,7 +308,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     const bool raw = adapter->CanApplyDevelopSettings();
     const bool rawSingle = adapter->CanCopyDevelopSettings();
     const bool linked = adapter->HasIngredients();
-    const bool menuBar = gCalls.hasMenuBar != nullptr && gCalls.hasMenuBar(window);
+    const bool menuBar = Menus().HasMenuBar(window);
 
     std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(&menu);
     auto command = [&](const char* title, const char* id, bool separator, bool include) {
@@ -309,8 +316,8 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     };
     // Group A.
     command("$$$/Kelvra/Menu/ThumbnailContext/Open=Open", "Thumbnail/Open", false, open);
-    if (open && gCalls.makeOpenWithMenu != nullptr) {
-      Tarvo::CMenu* openWith = gCalls.makeOpenWithMenu();
+    if (open) {
+      Tarvo::CMenu* openWith = Menus().MakeOpenWithMenu();
       if (openWith != nullptr)
         adapter->BuildOpenWithMenu(openWith);
       if ((openWith = KeepIfFilled(openWith)) != nullptr)
@@ -334,15 +341,14 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
              groupC;
     command("$$$/Kelvra/Menu/File/MoveToTrash/Mac=Move to Trash", "Thumbnail/Delete", !groupC, anyDeletable);
     if (menuBar) {
-      if (cut && gCalls.makeMoveToMenu != nullptr)
+      if (cut)
         factory->AddSubMenu(CString("$$$/Kelvra/Menu/MoveTo=Move to"), CItemID("item/MoveToTarget"),
-                            CMenuID("submenu/MoveTo"), gCalls.makeMoveToMenu(window), false, true);
-      if (anyCopyable && gCalls.makeCopyToMenu != nullptr)
+                            CMenuID("submenu/MoveTo"), Menus().MakeMoveToMenu(window), false, true);
+      if (anyCopyable)
         factory->AddSubMenu(CString("$$$/Kelvra/Menu/CopyTo=Copy to"), CItemID("item/CopyToTarget"),
-                            CMenuID("submenu/CopyTo"), gCalls.makeCopyToMenu(window), false, true);
-      if (gCalls.makePublishToMenu != nullptr)
-        factory->AddSubMenu(CString("$$$/Kelvra/Menu/ExportTo=Export to"), CItemID("item/PublishToProfile"),
-                            CMenuID("submenu/PublishTo"), gCalls.makePublishToMenu(window), false, true);
+                            CMenuID("submenu/CopyTo"), Menus().MakeCopyToMenu(window), false, true);
+      factory->AddSubMenu(CString("$$$/Kelvra/Menu/ExportTo=Export to"), CItemID("item/PublishToProfile"),
+                          CMenuID("submenu/PublishTo"), Menus().MakePublishToMenu(window), false, true);
     }
     command("$$$/Kelvra/Menu/Edit/RemoveFromCollection=Remove From Collection",
             "Thumbnail/RemoveFromArbitraryCollection", true, folder && folder->IsArbitraryCollection(nullptr));
@@ -396,11 +402,11 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
       command("$$$/Kelvra/Menu/ThumbnailContext/UnlockAllFiles=Unlock All Items", "Thumbnail/UnlockFile",
               !previous, severalLockable && !allUnlocked);
     }
-    const bool fileInfoRunning = gCalls.fileInfoRunning != nullptr && gCalls.fileInfoRunning();
+    const bool fileInfoRunning = Menus().FileInfoRunning();
     command("$$$/Kelvra/Menu/ThumbnailContext/DadiZizu=File Info...", "Thumbnail/DadiZizu", true,
             (Capable(item, KelvraCore::kContentCanGetXmp) || Capable(item, KelvraCore::kContentCanSetXmp)) && !fileInfoRunning);
-    if (menuBar && anyLabelable && gCalls.labelMenu != nullptr) {
-      Tarvo::CMenu* labels = gCalls.labelMenu(window);
+    if (menuBar && anyLabelable) {
+      Tarvo::CMenu* labels = Menus().LabelMenu(window);
       if (labels != nullptr && adapter->UpdateLabelMenu(labels, false))
         factory->AddSubMenu(CString("$$$/Kelvra/Menu/ThumbnailContext/Label=Label"), CItemID("Label"),
                             CMenuID("submenu/Label"), labels, false, false);
@@ -408,9 +414,8 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     const bool newFolder =
         command("$$$/Kelvra/Menu/ThumbnailContext/NewFolder=New Folder", "Thumbnail/NewFolder", true,
                 folder && Capable(folder, KelvraCore::kItemCanCreateNewContainer));
-    if (gCalls.makeSortMenu != nullptr)
-      factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"), CMenuID("submenu/Sort"),
-                          gCalls.makeSortMenu(), !newFolder, true);
+    factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"), CMenuID("submenu/Sort"),
+                        Menus().MakeSortMenu(), !newFolder, true);
   });
 }
 

@@ -9,9 +9,10 @@
 // What the fillings need from above the content pane (the favourites, the
 // batch rename test, the window's submenus and menu bar, the raw
 // converter's presets, the File Info dialog, the menu factory that adds
-// script elements) comes through ThumbnailMenuCalls, which the program
-// installs; a null entry answers no, and without a factory the items are
-// added as they stand. The node tests are the nodes' own capability and
+// script elements) comes through the ThumbnailMenuServices the program
+// hands the application (ApplicationServices::SetThumbnailMenus); the
+// interface's own bodies answer no and make no submenus, and without a
+// factory the items are added as they stand. The node tests are the nodes' own capability and
 // descriptor answers: 0 no, 1 yes, 2 not known yet ("yes" below means 1).
 //
 // The item menu tests the acted-on nodes one after the other and stops
@@ -59,39 +60,41 @@ protected:
   Tarvo::CGroupItem* fGroup;
 };
 
-struct ThumbnailMenuCalls {
-  /// The contextual factory on the group (script elements, flags 0x15).
-  std::unique_ptr<ThumbnailMenuFactory> (*makeFactory)(Tarvo::CGroupItem* group) = nullptr;
+class ThumbnailMenuServices {
+public:
+  virtual ~ThumbnailMenuServices() = default;
+
+  /// The contextual factory on the group (script elements, flags 0x15);
+  /// null: the items are added as they stand.
+  virtual std::unique_ptr<ThumbnailMenuFactory> MakeMenuFactory(Tarvo::CGroupItem* group);
   /// Whether the URI is one of the favourites.
-  bool (*isFavorite)(const Tarvo::CString& uri) = nullptr;
+  virtual bool IsFavorite(const Tarvo::CString& uri);
   /// The batch rename's test on the nodes.
-  bool (*canBatchRename)(const KelvraCore::NodeList& nodes) = nullptr;
+  virtual bool CanBatchRename(const KelvraCore::NodeList& nodes);
   /// Whether the window shows the browser menu bar.
-  bool (*hasMenuBar)(BrowserWindow* window) = nullptr;
-  /// Whether the window's main view is the content pane.
-  bool (*showsContentPane)(BrowserWindow* window) = nullptr;
-  /// New submenus, the caller owns them: Sort, Open With (empty), and the
-  /// window's Move to, Copy to and Export to menus filled with their
-  /// targets and profiles.
-  Tarvo::CMenu* (*makeSortMenu)() = nullptr;
-  Tarvo::CMenu* (*makeOpenWithMenu)() = nullptr;
-  Tarvo::CMenu* (*makeMoveToMenu)(BrowserWindow* window) = nullptr;
-  Tarvo::CMenu* (*makeCopyToMenu)(BrowserWindow* window) = nullptr;
-  Tarvo::CMenu* (*makePublishToMenu)(BrowserWindow* window) = nullptr;
-  /// Menus that stay their owner's: the window's labels menu and the one
-  /// frame-rate menu all item menus share.
-  Tarvo::CMenu* (*labelMenu)(BrowserWindow* window) = nullptr;
-  Tarvo::CMenu* (*frameRateMenu)() = nullptr;
-  /// The raw converter's preset names, rebuilt first when they changed.
-  void (*gloamPresetNames)(std::vector<Tarvo::CString>& names) = nullptr;
+  virtual bool HasMenuBar(BrowserWindow* window);
+  /// Whether the window's main view is the content pane; this body: it is.
+  virtual bool ShowsContentPane(BrowserWindow* window);
+  /// New submenus, the caller owns them (null: none): Sort, Open With
+  /// (empty), and the window's Move to, Copy to and Export to menus filled
+  /// with their targets and profiles.
+  virtual Tarvo::CMenu* MakeSortMenu();
+  virtual Tarvo::CMenu* MakeOpenWithMenu();
+  virtual Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window);
+  virtual Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window);
+  virtual Tarvo::CMenu* MakePublishToMenu(BrowserWindow* window);
+  /// Menus that stay their owner's (null: none): the window's labels menu
+  /// and the one frame-rate menu all item menus share.
+  virtual Tarvo::CMenu* LabelMenu(BrowserWindow* window);
+  virtual Tarvo::CMenu* FrameRateMenu();
+  /// Appends the raw converter's preset names, rebuilt first when they
+  /// changed.
+  virtual void GloamPresetNames(std::vector<Tarvo::CString>& names);
   /// Whether raw settings were copied before.
-  bool (*haveCopiedGloamPreset)() = nullptr;
+  virtual bool HaveCopiedGloamPreset();
   /// While the File Info dialog runs.
-  bool (*fileInfoRunning)() = nullptr;
+  virtual bool FileInfoRunning();
 };
-const ThumbnailMenuCalls& GetThumbnailMenuCalls();
-/// Installs calls; answers the previous.
-ThumbnailMenuCalls SetThumbnailMenuCalls(const ThumbnailMenuCalls& calls);
 
 /// The background menu for the adapter's current folder; stays empty
 /// without an adapter, window or folder.

@@ -175,6 +175,9 @@ DevelopSettingsServices* ApplicationServices::SetDevelopSettings(DevelopSettings
   return Replace(fDevelopSettings, services);
 }
 FileInfoServices* ApplicationServices::SetFileInfo(FileInfoServices* services) { return Replace(fFileInfo, services); }
+ThumbnailMenuServices* ApplicationServices::SetThumbnailMenus(ThumbnailMenuServices* services) {
+  return Replace(fThumbnailMenus, services);
+}
 
 const ApplicationServices& Services() {
   if (PApplication* app = PApplication::Hosting())

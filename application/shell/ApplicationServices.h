@@ -34,6 +34,11 @@
 //                    dialog, the queue of metadata edits it writes through
 //                    and the pending-writes test of the content pane's File
 //                    Info command (application/content/FileInfoCommand.h);
+//   ThumbnailMenuServices  the program (kelvra/ThumbnailMenus.h): what the
+//                    content pane's context menus ask of the browser
+//                    window, its menu bar, the favourites, the batch rename
+//                    and the raw converter
+//                    (application/content/ThumbnailContextMenu.h);
 //   KeywordEditServices  the program (kelvra/main.cpp): the process's
 //                    queue of metadata edits (application/dialogs) and the
 //                    Metadata panel's write check, which the Keywords
@@ -107,6 +112,7 @@ class BrowserWindow;
 class DevelopSettingsServices;
 class FileInfoServices;
 class OperatorRunners;
+class ThumbnailMenuServices;
 class WorkspaceServices;
 
 /// What a browser document is asked to show.
@@ -382,6 +388,7 @@ public:
   MetadataFieldServices& MetadataFields() const;
   DevelopSettingsServices* DevelopSettings() const { return fDevelopSettings; }
   FileInfoServices* FileInfo() const { return fFileInfo; }
+  ThumbnailMenuServices* ThumbnailMenus() const { return fThumbnailMenus; }
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -398,6 +405,7 @@ public:
   MetadataFieldServices* SetMetadataFields(MetadataFieldServices* services);
   DevelopSettingsServices* SetDevelopSettings(DevelopSettingsServices* services);
   FileInfoServices* SetFileInfo(FileInfoServices* services);
+  ThumbnailMenuServices* SetThumbnailMenus(ThumbnailMenuServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -414,6 +422,7 @@ private:
   MetadataFieldServices* fMetadataFields = nullptr;
   DevelopSettingsServices* fDevelopSettings = nullptr;
   FileInfoServices* fFileInfo = nullptr;
+  ThumbnailMenuServices* fThumbnailMenus = nullptr;
 };
 
 /// The part, or one of its interface's own when it is null.

@@ -14,8 +14,6 @@
 //                                                          Export panel fill their
 //                                                          entries of its table)
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
-//   ThumbnailMenuCalls        content/ThumbnailContextMenu.h
-//                                                          kelvra/ThumbnailMenus.cpp
 //   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
 //   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
 //   PreviewCalls              preview/PreviewPanelCalls.h  preview/CinemaPreviewTab.cpp

@@ -66,9 +66,24 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
 
 // Stands for the browser window the pane lives in.
 char gWindow;
-CString gFavorite;
-bool gCopied = false;
-bool gThrowInSort = false;
+
+/// Answers the favourite, the batch rename's test, a Sort menu (or throws
+/// in it) and one raw preset.
+struct Menus final : ThumbnailMenuServices {
+  bool IsFavorite(const CString& uri) override { return uri == favorite; }
+  bool CanBatchRename(const KelvraCore::NodeList& nodes) override {
+    for (const KelvraNodeRef& node : nodes)
+      if (node && !node->IsContainer())
+        return true;
+    return false;
+  }
+  Tarvo::CMenu* MakeSortMenu() override;
+  void GloamPresetNames(std::vector<CString>& names) override { names.push_back(CString("Warm")); }
+  bool HaveCopiedGloamPreset() override { return copied; }
+  CString favorite;
+  bool copied = false;
+  bool throwInSort = false;
+};
 
 struct MenuHost : BrowserPaneHost {
   BrowserWindow* GetWindow() override { return reinterpret_cast<BrowserWindow*>(&gWindow); }
@@ -92,6 +107,12 @@ Tarvo::CMenu* OneItemMenu(const char* text) {
   return menu;
 }
 
+Tarvo::CMenu* Menus::MakeSortMenu() {
+  if (throwInSort)
+    throw std::runtime_error("sort");
+  return OneItemMenu("By Name");
+}
+
 class ThumbnailMenus : public KelvraCore::fileops_test::FileOperatorTest {
 protected:
   static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
@@ -99,31 +120,14 @@ protected:
     FileOperatorTest::SetUp();
     prefs = new PPreferences("com.tovik.Kelvra.ThumbnailMenuTests");
     context.Activate();
-    ThumbnailMenuCalls calls;
-    calls.isFavorite = [](const CString& uri) { return uri == gFavorite; };
-    calls.canBatchRename = [](const KelvraCore::NodeList& nodes) {
-      for (const KelvraNodeRef& node : nodes)
-        if (node && !node->IsContainer())
-          return true;
-      return false;
-    };
-    calls.makeSortMenu = [] {
-      if (gThrowInSort)
-        throw std::runtime_error("sort");
-      return OneItemMenu("By Name");
-    };
-    calls.gloamPresetNames = [](std::vector<CString>& names) { names.push_back(CString("Warm")); };
-    calls.haveCopiedGloamPreset = [] { return gCopied; };
-    old = SetThumbnailMenuCalls(calls);
-    gFavorite = CString();
-    gCopied = gThrowInSort = false;
+    app = std::make_unique<PApplication>();
+    app->Services().SetThumbnailMenus(&menus);
     host.folder = Ready(fSource);
     pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &host);
     pane->SetCellSize(CPointL(49, 39), true, true);
   }
   void TearDown() override {
     pane.reset();
-    SetThumbnailMenuCalls(old);
     app.reset();
     PPreferences::Terminate();
     FileOperatorTest::TearDown();
@@ -147,9 +151,9 @@ protected:
   }
   std::vector<std::string> Background() { return Texts(*pane->GetNothingContextMenu()); }
 
-  ThumbnailMenuCalls old;
   PPreferences* prefs = nullptr;
-  /// The application of a test that asks its services.
+  Menus menus;
+  /// The application, whose services a test may replace.
   std::unique_ptr<PApplication> app;
   MenuHost host;
   MenuListener listener;
@@ -162,7 +166,7 @@ protected:
 TEST_F(ThumbnailMenus, TheBackgroundMenuOffersTheFoldersItemsAndNeverStartsWithASeparator) {
   EXPECT_EQ(Background(), (std::vector<std::string>{"New Folder", ">Sort", "-", "Reveal in File Manager",
                                                     "Add to Favorites"}));
-  gFavorite = host.folder->GetURI();
+  menus.favorite = host.folder->GetURI();
   const KelvraNodeRef photo = Add("photo.jpg");
   SelectOnly({photo});
   EXPECT_EQ(Background(), (std::vector<std::string>{"New Folder", ">Sort", "-", "Reveal in File Manager",
@@ -242,7 +246,6 @@ TEST_F(ThumbnailMenus, PastingSettingsAppliesThemOnceToEveryItemThatHasOrTakesTh
     element->GetQuickMetadataInfoset()->AddDescriptors(0x200000);
   }
   PasteRecord paste;
-  app = std::make_unique<PApplication>();
   app->Services().SetDevelopSettings(&paste);
   SelectOnly({raw, edited, plain});
   pane->GetAdapter().UpdateDevelopSettingsState(false);
@@ -288,7 +291,7 @@ TEST_F(ThumbnailMenus, ARawFileOffersTheConverterAndItsSettingsAndPasteOnlyAfter
   EXPECT_EQ(Texts(*develop->Submenu()),
             (std::vector<std::string>{"Gloam Defaults", "Previous Conversion", "-", "Copy Settings",
                                       "Clear Settings", "-", "Warm"}));
-  gCopied = true;
+  menus.copied = true;
   develop = dynamic_cast<Tarvo::CSubMenuItem*>(
       pane->GetCellContextMenu(raw)->LocateItem(Tarvo::CItemID("DevelopSettings")));
   ASSERT_NE(develop, nullptr);
@@ -319,14 +322,14 @@ TEST_F(ThumbnailMenus, AFailureWhileFillingEmptiesTheMenuAndPassesOn) {
   const KelvraNodeRef photo = Add("photo.jpg");
   SelectOnly({photo});
   ASSERT_FALSE(ItemMenu(photo).empty());
-  gThrowInSort = true;
+  menus.throwInSort = true;
   Tarvo::CMenu* menu = nullptr;
   EXPECT_THROW(menu = pane->GetCellContextMenu(photo), std::runtime_error);
   EXPECT_THROW(pane->GetNothingContextMenu(), std::runtime_error);
-  gThrowInSort = false;
+  menus.throwInSort = false;
   ThumbnailContextMenu fresh;
   new Tarvo::CCommandItem(&fresh, CString("Old"), Tarvo::CItemID("Old"), Tarvo::CItemFlags(0));
-  gThrowInSort = true;
+  menus.throwInSort = true;
   EXPECT_THROW(BuildBackgroundContextMenu(fresh, &pane->GetAdapter()), std::runtime_error);
   EXPECT_EQ(fresh.ItemCount(), 0u);
   (void)menu;
@@ -397,8 +400,7 @@ TEST_F(ThumbnailMenus, DoubleClicksOpenAFolderInANewWindowWithCommandAndTakeBack
       return KelvraCore::OperatorRef();
     }
   } core;
-  app = std::make_unique<PApplication>(nullptr, KelvraUI::DocumentHost(),
-                                       ApplicationServices(nullptr, nullptr, nullptr, nullptr, &core));
+  app->Services().SetSystem(&core);
   // A process's trackers wait for the loop's mouse; the test's clicks end
   // at once, as they do without one.
   Tarvo::CTracker::SetStepFunction(nullptr);
