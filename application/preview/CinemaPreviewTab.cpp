@@ -11,7 +11,7 @@
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/DynamicMediaControlPane.h"
-#include "application/preview/PreviewPanelCalls.h"
+#include "application/preview/PreviewPanels.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/CoreNotifications.h"
 #include "core/nodes/MessageData.h"
@@ -39,44 +39,6 @@ CinemaPreviewTabPanel* PreviewPanelOf(const BrowserWindow& window) {
   PBrowserTabHub* hub = window.GetTabHub();
   return hub != nullptr ? dynamic_cast<CinemaPreviewTabPanel*>(hub->FindPanel(Tarvo::CString("cinemaPreviewTab")))
                         : nullptr;
-}
-
-bool SourceWindowBounds(ShellDocument* document, Tarvo::CRectL& bounds) {
-  // The presentations' sources are browser documents.
-  auto* browser = AsBrowserDocument(document);
-  BrowserWindow* window = browser != nullptr ? browser->GetWindow() : nullptr;
-  if (window == nullptr || window->GetOSWindow() == nullptr)
-    return false;
-  plat::Rect r{};
-  plat::GetWindowBounds(window->GetOSWindow(), plat::kWindowStructureRgn, &r);
-  bounds = Tarvo::CRectL(r.left, r.top, r.right, r.bottom);
-  return true;
-}
-
-void SuspendPanels() {
-  for (BrowserWindow* window : AllBrowserWindows())
-    if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
-      browser->Suspend();
-}
-
-void ResumePanels() {
-  const std::vector<BrowserWindow*> windows = AllBrowserWindows();
-  if (windows.empty())
-    return;
-  if (CinemaPreviewTabPanel* panel = PreviewPanelOf(*windows.front()))
-    panel->ActivatePanel(*windows.front());
-}
-
-/// A core notice about a node: every browser window's Preview panel shows
-/// the node's item anew.
-void RefreshPreviews(const KelvraCore::NoticeRef& data) {
-  const auto node = data ? boost::static_pointer_cast<KelvraCore::KelvraNode>(data->GetData())
-                         : KelvraCore::KelvraNodeRef();
-  if (!node)
-    return;
-  for (BrowserWindow* window : AllBrowserWindows())
-    if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
-      browser->ReloadCell(node);
 }
 
 /// The player pauses when it plays and plays the current cell's movie when
@@ -276,16 +238,42 @@ void InstallPreviewPanels() {
       if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
         browser->ReleaseMediaForNode(node);
   }, &ResumePreviewPanels});
-  PreviewCalls calls = GetPreviewCalls();
-  calls.sourceWindowBounds = &SourceWindowBounds;
-  calls.suspendPreviewPanels = &SuspendPanels;
-  calls.resumePreviewPanels = &ResumePanels;
-  SetPreviewCalls(calls);
 }
 
 PreviewPanelServices& GetPreviewPanelServices() {
   static struct Panels final : PreviewPanelServices {
-    void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice) override { RefreshPreviews(notice); }
+    void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice) override {
+      const auto node = notice ? boost::static_pointer_cast<KelvraCore::KelvraNode>(notice->GetData())
+                               : KelvraCore::KelvraNodeRef();
+      if (!node)
+        return;
+      for (BrowserWindow* window : AllBrowserWindows())
+        if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
+          browser->ReloadCell(node);
+    }
+    bool SourceWindowBounds(ShellDocument* document, Tarvo::CRectL& bounds) override {
+      // The presentations' sources are browser documents.
+      auto* browser = AsBrowserDocument(document);
+      BrowserWindow* window = browser != nullptr ? browser->GetWindow() : nullptr;
+      if (window == nullptr || window->GetOSWindow() == nullptr)
+        return false;
+      plat::Rect r{};
+      plat::GetWindowBounds(window->GetOSWindow(), plat::kWindowStructureRgn, &r);
+      bounds = Tarvo::CRectL(r.left, r.top, r.right, r.bottom);
+      return true;
+    }
+    void SuspendPreviewPanels() override {
+      for (BrowserWindow* window : AllBrowserWindows())
+        if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
+          browser->Suspend();
+    }
+    void ResumePreviewPanels() override {
+      const std::vector<BrowserWindow*> windows = AllBrowserWindows();
+      if (windows.empty())
+        return;
+      if (CinemaPreviewTabPanel* panel = PreviewPanelOf(*windows.front()))
+        panel->ActivatePanel(*windows.front());
+    }
   } panels;
   return panels;
 }

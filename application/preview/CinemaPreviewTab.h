@@ -15,11 +15,12 @@
 // animation player has the keyboard focus the keys are its own.
 //
 // InstallPreviewPanels makes the hub build this panel (other panels go to
-// the factory installed before) and gives the full-screen presentations
-// the browser windows' bounds and Preview panels. The program's entry has
-// a core notice about a node show that node's item anew in every Preview
-// panel (AddPreviewNotices), and the window commands play the panel's
-// player and feed it the selection (AddPreviewCommands).
+// the factory installed before). The Preview panel services the program
+// hands the application (GetPreviewPanelServices) show a node's item anew
+// in every Preview panel on a core notice about it, and give the
+// full-screen presentations the browser windows' bounds and Preview
+// panels; the window commands play the panel's player and feed it the
+// selection (AddPreviewCommands).
 //
 // Main thread only.
 //
@@ -102,11 +103,10 @@ CinemaBrowser* GetPreviewCinemaBrowser(const BrowserWindow& window);
 /// Fills the window commands' Preview panel entries of the table: the
 /// player's play and pause, and the panel fed with the selection.
 void AddPreviewCommands(WindowCommandCalls& commands);
-/// Installs the panel's factory and the presentations' calls (see above).
+/// Installs the panel's factory (see above).
 void InstallPreviewPanels();
-/// The Preview panels as the application reaches them: a core notice
-/// about a node shows its item anew in every panel. The program hands it
-/// to the application.
+/// The Preview panels as the application reaches them (see above). The
+/// program hands them to the application.
 PreviewPanelServices& GetPreviewPanelServices();
 
 } // namespace KelvraUI

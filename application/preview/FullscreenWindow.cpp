@@ -1,7 +1,7 @@
 //===- application/preview/FullscreenWindow.cpp - Presentations on one monitor
 #include "application/preview/FullscreenWindow.h"
 
-#include "application/preview/PreviewPanelCalls.h"
+#include "application/preview/PreviewPanels.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/PApplication.h"
 #include "framework/windows/CDesktop.h"
@@ -79,8 +79,7 @@ Tarvo::CRectL FullscreenWindow::ChooseMonitorBounds() const {
   Tarvo::CMonitor* target = desktop->GetMainMonitor();
   Tarvo::CRectL source;
   if (desktop->MonitorCount() > 1 && fSource != nullptr &&
-      GetPreviewCalls().sourceWindowBounds != nullptr &&
-      GetPreviewCalls().sourceWindowBounds(fSource, source))
+      Services().PreviewPanels().SourceWindowBounds(fSource, source))
     if (Tarvo::CMonitor* m = desktop->GetMaximumIntersectingMonitor(source))
       target = m;
   return target != nullptr ? target->Bounds() : Tarvo::CRectL(0, 0, 1920, 1080);

@@ -72,6 +72,9 @@ Tarvo::CMenuBar* BrowserServices::MakeMainMenuBar() { return nullptr; }
 void BrowserServices::SetStatusText(const Tarvo::CString&) {}
 
 void PreviewPanelServices::RefreshPreviewPanels(const KelvraCore::NoticeRef&) {}
+bool PreviewPanelServices::SourceWindowBounds(ShellDocument*, Tarvo::CRectL&) { return false; }
+void PreviewPanelServices::SuspendPreviewPanels() {}
+void PreviewPanelServices::ResumePreviewPanels() {}
 
 PreferenceFieldGroupList MetadataFieldServices::MetadataGroups() { return {}; }
 void MetadataFieldServices::SetMetadataGroups(const PreferenceFieldGroupList&) {}

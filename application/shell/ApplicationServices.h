@@ -22,7 +22,9 @@
 //                    StartOperator starts (SynchronizedWindows.h);
 //   PreviewPanelServices  the Preview panels
 //                    (application/preview/CinemaPreviewTab.h): a core
-//                    notice about a node shows its item anew in each;
+//                    notice about a node shows its item anew in each; a
+//                    presentation finds the bounds of the window it started
+//                    from, and suspends and resumes the panels;
 //   MetadataFieldServices  the Metadata panel
 //                    (application/metadatapanel/PMetadataPane.h): its field
 //                    groups as the preferences dialog edits them;
@@ -94,6 +96,7 @@
 namespace Tarvo {
 class CCommandMessage;
 class CMenuBar;
+class CRectL;
 class CString;
 class CTaskStack;
 class CValueMessage;
@@ -286,6 +289,13 @@ public:
   /// Every open browser window's Preview panel shows the item of the
   /// notice's node anew.
   virtual void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice);
+  /// The global bounds of the browser document's window (the one a
+  /// presentation starts from); false without one.
+  virtual bool SourceWindowBounds(ShellDocument* browserDocument, Tarvo::CRectL& bounds);
+  /// Every browser window's Preview panel stops presenting (while a
+  /// full-screen window exists), and the front window's presents again.
+  virtual void SuspendPreviewPanels();
+  virtual void ResumePreviewPanels();
 };
 
 /// The Metadata panel's field groups, as the preferences dialog edits

@@ -16,7 +16,6 @@
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
 //   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
 //   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
-//   PreviewCalls              preview/PreviewPanelCalls.h  preview/CinemaPreviewTab.cpp
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //
 // tools/count-hook-tables.sh counts them, and the core's and formats'.

@@ -13,7 +13,7 @@
 #include "application/content/RatingTasks.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/panels/NodeTests.h"
-#include "application/preview/PreviewPanelCalls.h"
+#include "application/preview/PreviewPanels.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"

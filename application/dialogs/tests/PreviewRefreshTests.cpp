@@ -13,7 +13,6 @@
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
-#include "application/preview/PreviewPanelCalls.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -24,7 +23,6 @@ protected:
     DialogTest::SetUp();
     if (IsSkipped())
       return;
-    previousPreviewCalls = GetPreviewCalls();
     InstallPreviewPanels();
     WindowCommandCalls commands = GetWindowCommandCalls();
     AddPreviewCommands(commands); // as the program's entry does
@@ -49,10 +47,8 @@ protected:
     ASSERT_EQ(preview->Cells().size(), 2u);
   }
   void TearDown() override {
-    if (!IsSkipped()) {
+    if (!IsSkipped())
       SetStandardPanelFactory(nullptr);
-      SetPreviewCalls(previousPreviewCalls);
-    }
     DialogTest::TearDown();
   }
   /// The preview's cells as they are now.
@@ -67,7 +63,6 @@ protected:
     dialog->SetOperator(op);
   }
 
-  PreviewCalls previousPreviewCalls;
   std::string a, b;
   BrowserDocument* document = nullptr;
   CinemaBrowser* preview = nullptr;

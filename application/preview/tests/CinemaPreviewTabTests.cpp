@@ -17,7 +17,7 @@
 #include "application/preview/CinemaShow.h"
 #include "application/preview/CinemaShowDocument.h"
 #include "application/preview/PresentationDocuments.h"
-#include "application/preview/PreviewPanelCalls.h"
+#include "application/preview/PreviewPanels.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
@@ -34,8 +34,8 @@ protected:
     BrowserTest::SetUp();
     if (IsSkipped())
       return;
-    previousCalls = GetPreviewCalls();
     InstallPreviewPanels();
+    process->Services().SetPreviewPanels(&GetPreviewPanelServices());
     UseCommands(&AddPreviewCommands);
     // The panel's factory is installed once a process; every test puts it
     // back, as the last one's tear-down took it away.
@@ -44,7 +44,6 @@ protected:
   }
   void TearDown() override {
     SetStandardPanelFactory(nullptr);
-    SetPreviewCalls(previousCalls);
     BrowserTest::TearDown();
   }
   static std::vector<std::string> Names(const CinemaBrowser& browser) {
@@ -84,7 +83,6 @@ protected:
     add(commands);
     SetWindowCommandCalls(commands);
   }
-  PreviewCalls previousCalls;
 };
 
 TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
@@ -125,8 +123,7 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
 
   // The presentations find the window's bounds and suspend the panels.
   Tarvo::CRectL bounds;
-  ASSERT_NE(GetPreviewCalls().sourceWindowBounds, nullptr);
-  EXPECT_TRUE(GetPreviewCalls().sourceWindowBounds(document, bounds));
+  EXPECT_TRUE(Services().PreviewPanels().SourceWindowBounds(document, bounds));
   EXPECT_FALSE(bounds.IsEmpty());
   SuspendPreviewPanels();
   ResumePreviewPanels();

@@ -4,13 +4,13 @@
 // leaving a show with the next slide fetched ahead.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaShow.h"
 #include "application/preview/CinemaShowDocument.h"
-#include "application/preview/PreviewPanelCalls.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -30,14 +30,6 @@ using Tarvo::CString;
 
 namespace {
 
-struct PanelLog {
-  static int suspended, resumed;
-  static void Suspend() { ++suspended; }
-  static void Resume() { ++resumed; }
-};
-int PanelLog::suspended = 0;
-int PanelLog::resumed = 0;
-
 /// Two monitors side by side; the source window lies mostly on the second.
 class FullscreenFixture : public ::testing::Test {
 protected:
@@ -49,18 +41,11 @@ protected:
     second.bounds = second.work = plat::Rect{0, 1920, 1200, 3520};
     second.displayID = 1;
     SetMonitors({main, second});
-    PanelLog::suspended = PanelLog::resumed = 0;
-    PreviewCalls calls;
-    calls.sourceWindowBounds = [](KelvraUI::ShellDocument*, CRectL& bounds) {
-      bounds = CRectL(1800, 100, 2600, 700);
-      return true;
-    };
-    calls.suspendPreviewPanels = &PanelLog::Suspend;
-    calls.resumePreviewPanels = &PanelLog::Resume;
-    fPrevious = SetPreviewCalls(calls);
+    app = std::make_unique<PApplication>("com.tovik.Kelvra.ShowTests");
+    app->Services().SetPreviewPanels(&panels);
   }
   void TearDown() override {
-    SetPreviewCalls(fPrevious);
+    app.reset();
     PApplication::SetPreviewPanelsMayResume(true);
     plat::SetMonitorsForTesting(std::nullopt);
     Tarvo::CDesktop::Get(true)->UpdateMonitors();
@@ -75,7 +60,17 @@ protected:
   struct Source : KelvraUI::ShellDocument {
     KelvraUI::ShellDocumentKind GetShellKind() const override { return KelvraUI::ShellDocumentKind::kBrowser; }
   } source;
-  PreviewCalls fPrevious;
+  /// The source window's bounds, and the panels' suspensions and resumes.
+  struct Panels final : PreviewPanelServices {
+    bool SourceWindowBounds(ShellDocument*, CRectL& bounds) override {
+      bounds = CRectL(1800, 100, 2600, 700);
+      return true;
+    }
+    void SuspendPreviewPanels() override { ++suspended; }
+    void ResumePreviewPanels() override { ++resumed; }
+    int suspended = 0, resumed = 0;
+  } panels;
+  std::unique_ptr<PApplication> app;
 };
 
 struct ClosingListener : Tarvo::CListener {
@@ -121,16 +116,16 @@ TEST_F(FullscreenFixture, SuspendsThePreviewPanelsWhileItExistsUnlessAReplacemen
   {
     FullscreenWindow window(document, &source, 14, Tarvo::CFlags<unsigned long>(0),
                             Tarvo::CWindowState(), Tarvo::CObjID(), false, NoOptions());
-    EXPECT_EQ(PanelLog::suspended, 1);
-    EXPECT_EQ(PanelLog::resumed, 0);
+    EXPECT_EQ(panels.suspended, 1);
+    EXPECT_EQ(panels.resumed, 0);
   }
-  EXPECT_EQ(PanelLog::resumed, 1);
+  EXPECT_EQ(panels.resumed, 1);
   {
     FullscreenWindow window(document, &source, 14, Tarvo::CFlags<unsigned long>(0),
                             Tarvo::CWindowState(), Tarvo::CObjID(), false, NoOptions());
     PApplication::SetPreviewPanelsMayResume(false); // a replacement is starting
   }
-  EXPECT_EQ(PanelLog::resumed, 1);
+  EXPECT_EQ(panels.resumed, 1);
   EXPECT_TRUE(PApplication::PreviewPanelsMayResume());
   // A derived window whose construction throws still resumes them.
   struct Throwing : FullscreenWindow {
@@ -141,8 +136,8 @@ TEST_F(FullscreenFixture, SuspendsThePreviewPanelsWhileItExistsUnlessAReplacemen
     }
   };
   EXPECT_THROW(Throwing{document}, std::runtime_error);
-  EXPECT_EQ(PanelLog::suspended, 3);
-  EXPECT_EQ(PanelLog::resumed, 2);
+  EXPECT_EQ(panels.suspended, 3);
+  EXPECT_EQ(panels.resumed, 2);
   delete document;
 }
 
@@ -173,14 +168,14 @@ TEST_F(FullscreenFixture, AnOpenedShowCoversTheSecondMonitorAndLeavesOnEscape) {
   EXPECT_TRUE(plat::IsWindowFullScreen(window->GetOSWindow()));
   ASSERT_NE(window->GetShow(), nullptr);
   EXPECT_EQ(window->GetShow()->GetViewSizeInPixels(), (CinemaPixelSize{1600, 1200}));
-  EXPECT_EQ(PanelLog::suspended, 1);
+  EXPECT_EQ(panels.suspended, 1);
   // Escape closes the document, which deletes its window.
   EXPECT_TRUE(window->GetShow()->HandleKeyboard(Tarvo::CKeyboardMessage(
       Tarvo::kMsg_KeyDown.ID(), Tarvo::CKeyboardKey(53, 27), Tarvo::CKeyboardMod(), false)));
   EXPECT_TRUE(document->IsClosing());
   delete document;
   EXPECT_EQ(listener.closed, 1);
-  EXPECT_EQ(PanelLog::resumed, 1);
+  EXPECT_EQ(panels.resumed, 1);
 }
 
 // The slideshow document ---------------------------------------------------------------
