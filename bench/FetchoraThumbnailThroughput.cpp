@@ -11,7 +11,7 @@
 //              libexiv2 and decoded with libjpeg-turbo, in one loop on one
 //              core: the work itself, with no program around it;
 //   work       (camera files) the pool's work for each file, its metadata
-//              and its thumbnail, in one loop on one core: what the
+//              and its thumbnail from its first bytes, on one thread: what the
 //              program adds to the floor's work, without the dialog;
 //   vips       (-plain) vipsthumbnail making a 160 x 120 thumbnail of every
 //              file.
@@ -87,18 +87,28 @@ double Floor(const QStringList& files, int* decoded) {
   return t.elapsed() / 1000.0;
 }
 
-// The pool's work for each file (its metadata and its thumbnail) one file
-// after the other on this thread, without the dialog and the worker.
-double PoolWork(const QStringList& files, int* made) {
+// The pool's work for each file (its metadata and its thumbnail, from the
+// first bytes the worker reads) on one thread of its own, without the dialog
+// and the worker; the processor time it took goes to *cpu.
+double PoolWork(const QStringList& files, int* made, double* cpu) {
+  std::vector<QByteArray> heads;
+  std::vector<char> wholes;
+  for (const QString& f : files) {
+    bool whole = false;
+    heads.push_back(PtThumbnailPool::readJpegHead(f, whole));
+    wholes.push_back(whole);
+  }
   QElapsedTimer t;
+  const double cpuBefore = CpuSeconds();
   t.start();
   *made = 0;
-  for (const QString& f : files) {
-    PtMediaMetadata metadata(f);
-    const PtPictureMetadata values = PtPictureMetadata::of(metadata);
-    const PtThumbnailResult r = PtThumbnailTask::make(f, 0, nullptr, std::stop_token(), &metadata);
-    *made += r.obtained && values.read ? 1 : 0;
-  }
+  PtThumbnailPool pool(nullptr, 1);
+  for (qsizetype i = 0; i < files.size(); ++i)
+    pool.submit(uint32_t(i), files[i], true, heads[size_t(i)], wholes[size_t(i)] != 0);
+  PtThumbnailPool::Done done;
+  while (pool.next(done, std::chrono::seconds(60)))
+    *made += done.thumbnail.obtained && done.metadata.read ? 1 : 0;
+  *cpu = CpuSeconds() - cpuBefore;
   return t.elapsed() / 1000.0;
 }
 
@@ -192,13 +202,17 @@ int main(int argc, char** argv) {
               gridSeconds, obtained, oursCpu);
   if (!gPlain) {
     int decoded = 0;
+    const double floorCpuBefore = CpuSeconds();
     const double floor = Floor(files, &decoded);
-    std::printf("floor  %8.2f s   (libexiv2 + libjpeg-turbo, one core; %d decoded)\n", floor, decoded);
+    std::printf("floor  %8.2f s   (libexiv2 + libjpeg-turbo, one core; %d decoded; %.2f s of processor time)\n", floor,
+                decoded, CpuSeconds() - floorCpuBefore);
     std::printf("ratio  %8.2f     goal <= 1.5, and ours under 10 s on 2 cores\n", floor > 0 ? ours / floor : 0.0);
     int made = 0;
-    const double work = PoolWork(files, &made);
-    std::printf("work   %8.2f s   (the pool's work for every file on one core, no dialog; %d made; %.2f x the floor)\n",
-                work, made, floor > 0 ? work / floor : 0.0);
+    double workCpu = 0;
+    const double work = PoolWork(files, &made, &workCpu);
+    std::printf("work   %8.2f s   (the pool's work for every file on one thread, no dialog; %d made; %.2f x the floor; "
+                "%.2f s of processor time)\n",
+                work, made, floor > 0 ? work / floor : 0.0, workCpu);
   } else {
     const double vips = Vips(files, surroundings.home() + QStringLiteral("/vips"));
     std::printf("vips   %8.2f s   (vipsthumbnail --size 160x120)\n", vips);

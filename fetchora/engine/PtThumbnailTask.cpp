@@ -431,7 +431,7 @@ void PtThumbnailPool::run(std::stop_token stop) {
     if (!job.bytes.isEmpty()) {
       // The bytes the worker read: the file is not opened here.
       try {
-        PtMediaMetadata metadata(job.bytes, job.path);
+        PtMediaMetadata metadata(job.bytes, job.path, PtMediaMetadata::kShownValues);
         if (job.readMetadata)
           done.metadata = PtPictureMetadata::of(metadata);
         if (!stop.stop_requested())
@@ -445,7 +445,7 @@ void PtThumbnailPool::run(std::stop_token stop) {
       // One read of the file's metadata for both.
       std::unique_ptr<PtMediaMetadata> metadata;
       try {
-        metadata = std::make_unique<PtMediaMetadata>(job.path);
+        metadata = std::make_unique<PtMediaMetadata>(job.path, PtMediaMetadata::kShownValues);
         done.metadata = PtPictureMetadata::of(*metadata);
       } catch (...) {
         metadata.reset();

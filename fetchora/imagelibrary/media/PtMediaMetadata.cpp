@@ -46,21 +46,26 @@ struct ImageRelease {
 
 // Construction ---------------------------------------------------------------------
 
-PtMediaMetadata::PtMediaMetadata(Unread)
+PtMediaMetadata::PtMediaMetadata(Unread, Reading reading)
     : mPool(static_cast<_t_MetadataPool*>(std::calloc(1, sizeof(_t_MetadataPool)))), mValid(false),
-      mOwnsPool(true), mInterchange(nullptr) {
+      mOwnsPool(true), mReading(reading), mInterchange(nullptr) {
   if (mPool == nullptr)
     throw std::bad_alloc();
   mInterchange = new MDInterchange(mPool);
+  if (reading == kShownValues)
+    mInterchange->translateOnly(&isShownProperty);
 }
 
-PtMediaMetadata::PtMediaMetadata() : PtMediaMetadata(Unread{}) { mXMP = mInterchange->getXMP(); }
+PtMediaMetadata::PtMediaMetadata() : PtMediaMetadata(Unread{}, kEverything) { mXMP = mInterchange->getXMP(); }
 
 // The load points the handle at a new object at once, so the empty pool's
 // XMP is not built first.
-PtMediaMetadata::PtMediaMetadata(const QString& path) : PtMediaMetadata(Unread{}) { load(path); }
+PtMediaMetadata::PtMediaMetadata(const QString& path, Reading reading) : PtMediaMetadata(Unread{}, reading) {
+  load(path);
+}
 
-PtMediaMetadata::PtMediaMetadata(const QByteArray& bytes, const QString& path) : PtMediaMetadata(Unread{}) {
+PtMediaMetadata::PtMediaMetadata(const QByteArray& bytes, const QString& path, Reading reading)
+    : PtMediaMetadata(Unread{}, reading) {
   mPath = path;
   if (bytes.isEmpty())
     return;
@@ -343,6 +348,8 @@ QString PtMediaMetadata::getXMPPacket() const {
 // Writing --------------------------------------------------------------------------------
 
 bool PtMediaMetadata::writeToFile(const QString& path) {
+  if (mReading != kEverything)
+    return false; // it would drop what it did not read
   try {
     if (writeWithTessalineAdapter(path))
       return true;

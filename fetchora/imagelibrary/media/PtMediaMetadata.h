@@ -29,12 +29,17 @@ class VQADImage;
 
 class PtMediaMetadata {
 public:
+  // What a load puts into the XMP: every value the file holds, or only what
+  // the shown values below read, which is made in a fraction of the time.
+  // An object of the shown values is never written back.
+  enum Reading { kEverything, kShownValues };
+
   PtMediaMetadata();
-  explicit PtMediaMetadata(const QString& path);
+  explicit PtMediaMetadata(const QString& path, Reading reading = kEverything);
   // The metadata of the file at path read from its bytes (all of them, or
   // the first ones, which hold a JPEG's metadata up to its first scan); the
   // file itself is not opened. The bytes are needed only while this runs.
-  PtMediaMetadata(const QByteArray& bytes, const QString& path);
+  PtMediaMetadata(const QByteArray& bytes, const QString& path, Reading reading = kEverything);
   ~PtMediaMetadata();
   PtMediaMetadata(const PtMediaMetadata&) = delete;
   PtMediaMetadata& operator=(const PtMediaMetadata&) = delete;
@@ -128,7 +133,10 @@ private:
   // The shot date (original, digitized, else modified) in local time.
   bool getShotDate(XMP_DateTime& value) const;
   // The pool and the interchange, without XMP.
-  explicit PtMediaMetadata(Unread);
+  PtMediaMetadata(Unread, Reading reading);
+  // Whether a shown value reads the property, named as the interchange's
+  // tables name it.
+  static bool isShownProperty(const char* ns, const char* name);
 
   bool loadWithTessalineAdapter(const QString& path);
   void setMetadataFromVQADImage(const VQADImage* image);
@@ -142,6 +150,7 @@ private:
   _t_MetadataPool* mPool;
   bool mValid;
   bool mOwnsPool;
+  Reading mReading;
   MDInterchange* mInterchange;
   SXMPMeta mXMP;
 };

@@ -85,7 +85,35 @@ bool ReadPair(const std::string& text, long long& num, long long& den) {
   return true;
 }
 
+struct Property {
+  const char* ns;
+  const char* name;
+};
+
+// The properties the getters below read, as the interchange names the native
+// values it copies into them: tiff:DateTime stands for xmp:ModifyDate,
+// tiff:Artist and tessaline:Author for dc:creator, tessaline:Title for
+// dc:title. The file's packet gives the others.
+const Property kShownProperties[] = {
+    {kXMP_NS_TIFF, "XResolution"},        {kXMP_NS_TIFF, "YResolution"},      {kXMP_NS_TIFF, "ResolutionUnit"},
+    {kXMP_NS_TIFF, "Orientation"},        {kXMP_NS_TIFF, "DateTime"},         {kXMP_NS_TIFF, "Artist"},
+    {kXMP_NS_EXIF, "DateTimeOriginal"},   {kXMP_NS_EXIF, "DateTimeDigitized"}, {kXMP_NS_EXIF, "FNumber"},
+    {kXMP_NS_EXIF, "ApertureValue"},      {kXMP_NS_EXIF, "ExposureTime"},     {kXMP_NS_EXIF, "ShutterSpeedValue"},
+    {kXMP_NS_EXIF, "ExposureBiasValue"},  {kXMP_NS_EXIF, "FocalLength"},      {kXMP_NS_EXIF, "ISOSpeedRatings"},
+    {kXMP_NS_EXIF, "BrightnessValue"},    {kXMP_NS_EXIF, "WhiteBalance"},     {kXMP_NS_EXIF, "LightSource"},
+    {kXMP_NS_EXIF, "ImageUniqueID"},      {kXMP_NS_EXIF_Aux, "Lens"},         {kMDGlsNamespace, "WhiteBalance"},
+    {kXMP_NS_Tessaline, "Title"},         {kXMP_NS_Tessaline, "Author"},      {kXMP_NS_Tessaline, "Urgency"},
+    {kXMP_NS_Tessaline, "Headline"},
+};
+
 } // namespace
+
+bool PtMediaMetadata::isShownProperty(const char* ns, const char* name) {
+  for (const Property& p : kShownProperties)
+    if (std::strcmp(name, p.name) == 0 && std::strcmp(ns, p.ns) == 0)
+      return true;
+  return false;
+}
 
 float PtMediaMetadata::XMPRationalToFloat(const char* text) {
   int n = 0, d = 0;

@@ -1143,6 +1143,12 @@ void Delete(SXMPMeta& x, const char* ns, const char* name) {
   Guard([&] { DeleteIfThere(x, ns, name); });
 }
 
+// The answers of a translation filter for the rows of each table.
+struct WantedRows {
+  MDInterchange::Wanted filter = nullptr;
+  std::vector<signed char> rows[6]; // -1 not asked yet
+};
+
 } // namespace
 
 bool MDInterchange::parseTiffItem(_t_MetadataItem* item, bool iptcChanged, const MDTagDescriptor* known) {
@@ -1325,12 +1331,32 @@ void MDInterchange::translateNativeToXMP() {
     return !Exists(mXMP, xmpNs, xmpName);
   };
   bool absent = false;
+  // Whether the filter takes the row of a table (0 TIFF, 1 EXIF, 2 GPS, 3
+  // raw converter, 4 image resources, 5 IPTC); each row's answer is asked
+  // once on each thread, as the tables never change.
+  thread_local WantedRows known;
+  const auto wanted = [&](int table, const void* row, const void* first, size_t size, const char* xmpNs,
+                          const char* xmpName) {
+    if (mWanted == nullptr)
+      return true;
+    if (known.filter != mWanted) {
+      known = WantedRows();
+      known.filter = mWanted;
+    }
+    std::vector<signed char>& answers = known.rows[table];
+    const size_t index = static_cast<size_t>(static_cast<const char*>(row) - static_cast<const char*>(first)) / size;
+    if (answers.size() <= index)
+      answers.resize(index + 1, -1);
+    if (answers[index] < 0)
+      answers[index] = mWanted(xmpNs, xmpName) ? 1 : 0;
+    return answers[index] == 1;
+  };
 
   // TIFF.
   const std::vector<const MDTagDescriptor*>& tiffRows = MappedRows(0);
   for (const Mapped* m = sTIFF_MappedTags; m->tag != 0xFFFF; ++m) {
     const MDTagDescriptor* row = FailNIL(tiffRows[static_cast<size_t>(m - sTIFF_MappedTags)]);
-    if (!translated(tiffChanged, tiffDigest, kXMP_NS_TIFF, row->name, absent))
+    if (!wanted(0, m, sTIFF_MappedTags, sizeof *m, kXMP_NS_TIFF, row->name) || !translated(tiffChanged, tiffDigest, kXMP_NS_TIFF, row->name, absent))
       continue;
     handle("tiff", Item(mPool, "tiff", row->name), m->tag, kXMP_NS_TIFF, row->name, absent,
            [&](_t_MetadataItem* i) { parseTiffItem(i, iptcChanged, row); });
@@ -1342,7 +1368,7 @@ void MDInterchange::translateNativeToXMP() {
     const std::vector<const MDTagDescriptor*>& rows = MappedRows(pass);
     for (const Mapped* m = list; m->tag != 0xFFFF; ++m) {
       const MDTagDescriptor* row = FailNIL(rows[static_cast<size_t>(m - list)]);
-      if (!translated(exifChanged, exifDigest, kXMP_NS_EXIF, row->name, absent))
+      if (!wanted(pass, m, list, sizeof *m, kXMP_NS_EXIF, row->name) || !translated(exifChanged, exifDigest, kXMP_NS_EXIF, row->name, absent))
         continue;
       handle(ns, Item(mPool, ns, row->name), m->tag, kXMP_NS_EXIF, row->name, absent,
              [&](_t_MetadataItem* i) { parseExifItem(i, MDInterchangeSame(i->ns, ns) ? row : nullptr); });
@@ -1351,7 +1377,7 @@ void MDInterchange::translateNativeToXMP() {
   // Raw converter.
   const std::vector<const MDTagDescriptor*>& glRows = MappedRows(5);
   for (const GLRow* r = sGL_MappedTags; r->xmpName != nullptr; ++r) {
-    if (Exists(mXMP, r->ns, r->xmpName))
+    if (!wanted(3, r, sGL_MappedTags, sizeof *r, r->ns, r->xmpName) || Exists(mXMP, r->ns, r->xmpName))
       continue;
     const MDTagDescriptor* row = FailNIL(glRows[static_cast<size_t>(r - sGL_MappedTags)]);
     _t_MetadataItem* item = Item(mPool, "exif", row->name);
@@ -1363,7 +1389,7 @@ void MDInterchange::translateNativeToXMP() {
   // Image resources.
   const std::vector<const MDTagDescriptor*>& vqRows = MappedRows(4);
   for (const IptcRow* r = sVQ_MappedTags; r->xmpName != nullptr; ++r) {
-    if (Exists(mXMP, kXMP_NS_Tessaline, r->xmpName))
+    if (!wanted(4, r, sVQ_MappedTags, sizeof *r, kXMP_NS_XMP_Rights, r->xmpName) || Exists(mXMP, kXMP_NS_Tessaline, r->xmpName))
       continue;
     const MDTagDescriptor* row = FailNIL(vqRows[static_cast<size_t>(r - sVQ_MappedTags)]);
     handle("vq", Item(mPool, "vq", row->name), r->tag, kXMP_NS_XMP_Rights, r->xmpName, false,
@@ -1375,7 +1401,7 @@ void MDInterchange::translateNativeToXMP() {
   // IPTC, from the source container only.
   const std::vector<const MDTagDescriptor*>& iptcRows = MappedRows(3);
   for (const IptcRow* r = sIPTC_MappedTags; r->xmpName != nullptr; ++r) {
-    if (!translated(iptcChanged, iptcDigest, kXMP_NS_Tessaline, r->xmpName, absent))
+    if (!wanted(5, r, sIPTC_MappedTags, sizeof *r, kXMP_NS_Tessaline, r->xmpName) || !translated(iptcChanged, iptcDigest, kXMP_NS_Tessaline, r->xmpName, absent))
       continue;
     const MDTagDescriptor* row = FailNIL(iptcRows[static_cast<size_t>(r - sIPTC_MappedTags)]);
     _t_MetadataItem* item = nullptr;

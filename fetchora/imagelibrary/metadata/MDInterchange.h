@@ -42,6 +42,13 @@ public:
 
   bool hasPacket() const { return mHasPacket; }
 
+  // Which native values getXMP copies into the XMP: every one (null, the
+  // default), or those whose XMP property `wanted` accepts, named as the
+  // translation tables name it (an alias where they use one). The file's
+  // own packet is always parsed whole.
+  typedef bool (*Wanted)(const char* ns, const char* name);
+  void translateOnly(Wanted wanted) { mWanted = wanted; }
+
 private:
   // `known` (or null): the table row already found for the item's tag.
   bool parseTiffItem(_t_MetadataItem* item, bool iptcChanged, const MDTagDescriptor* known = nullptr);
@@ -61,6 +68,7 @@ private:
   bool mHasPacket;
   char* mBuffer;
   size_t mCapacity;
+  Wanted mWanted = nullptr;
 };
 
 // Digest texts of the native values.

@@ -556,6 +556,73 @@ TEST_F(MediaMetadataTest, RawFileThroughTheModule) {
 }
 #endif
 
+// The shown values read with the XMP of the shown values only are those of the
+// full XMP: over real camera files, and over files whose native EXIF and IPTC
+// hold every value shown, each in the forms the getters fall back on.
+TEST_F(MediaMetadataTest, TheShownValuesAloneAreThoseOfTheWholeMetadata) {
+  QStringList files;
+  for (const QString& name : QDir(QStringLiteral(MEDIA_CAMERA_DATA)).entryList({QStringLiteral("*.jpg")}, QDir::Files))
+    files << QStringLiteral(MEDIA_CAMERA_DATA "/") + name;
+  for (const char* name : {"camera.jpg", "exiv2.jpg", "thumbed.jpg", "camera-iptc-xmp-a.jpg", "camera-iptc-xmp-b.jpg"})
+    files << QStringLiteral(MEDIA_TEST_DATA "/") + QString::fromLatin1(name);
+  if (QFile::exists(QStringLiteral("/usr/bin/exiftool"))) {
+    const QStringList natives[] = {
+        {"-Artist=Ann", "-DateTimeOriginal=2021:02:03 04:05:06", "-FNumber=2.8", "-ExposureTime=1/125",
+         "-ExposureCompensation=-0.7", "-FocalLength=35", "-ISO=800", "-BrightnessValue=3.5", "-WhiteBalance=Manual",
+         "-LightSource=Daylight Fluorescent", "-ImageUniqueID=0123456789abcdef0123456789abcdef", "-XResolution=300",
+         "-YResolution=300", "-ResolutionUnit=cm", "-Orientation#=6", "-IPTC:ObjectName=A title",
+         "-IPTC:Urgency=5", "-IPTC:Headline=A headline"},
+        {"-DateTimeOriginal=", "-CreateDate=2022:03:04 05:06:07", "-ApertureValue=4", "-ShutterSpeedValue=1/60",
+         "-IPTC:By-line=Bo", "-Artist=", "-WhiteBalance=Auto"},
+        {"-DateTimeOriginal=", "-CreateDate=", "-ModifyDate=2023:04:05 06:07:08", "-IPTC:By-line=Cy",
+         "-Artist=Di"},
+    };
+    const QString path = Copy("camera.jpg", QStringLiteral("native.jpg"));
+    for (int i = 0; i < int(std::size(natives)); ++i) {
+      QStringList arguments = natives[i];
+      arguments << QStringLiteral("-XMP:all=") << QStringLiteral("-overwrite_original");
+      Exiftool(arguments, path);
+      const QString copy = dir.filePath(QStringLiteral("native%1.jpg").arg(i));
+      ASSERT_TRUE(QFile::copy(path, copy));
+      files << copy;
+    }
+  }
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    PtMediaMetadata whole(file), shown(file, PtMediaMetadata::kShownValues);
+    ASSERT_EQ(whole.isValid(), shown.isValid());
+    long long a = 0, b = 0;
+    EXPECT_EQ(whole.getDateTime(a), shown.getDateTime(b));
+    EXPECT_EQ(a, b);
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    EXPECT_EQ(whole.getResolutionInDPI(ax, ay), shown.getResolutionInDPI(bx, by));
+    EXPECT_EQ(ax, bx);
+    EXPECT_EQ(ay, by);
+    EXPECT_EQ(whole.getExifOrientation(), shown.getExifOrientation());
+    for (float (PtMediaMetadata::*number)() const : {&PtMediaMetadata::getFStop, &PtMediaMetadata::getExposureTime,
+                                                     &PtMediaMetadata::getExposureBias, &PtMediaMetadata::getFocalLength})
+      EXPECT_EQ((whole.*number)(), (shown.*number)());
+    EXPECT_EQ(whole.getISOSpeed(), shown.getISOSpeed());
+    for (QString (PtMediaMetadata::*text)() const :
+         {&PtMediaMetadata::getExposureTimeRational, &PtMediaMetadata::getBrightnessValue, &PtMediaMetadata::getLens,
+          &PtMediaMetadata::getWhiteBalance, &PtMediaMetadata::getImageUniqueId, &PtMediaMetadata::getHeadline,
+          &PtMediaMetadata::getUrgency, &PtMediaMetadata::getAuthor, &PtMediaMetadata::getTitle,
+          &PtMediaMetadata::getPreservedFileName, &PtMediaMetadata::getColorProfileName})
+      EXPECT_EQ((whole.*text)(), (shown.*text)());
+  }
+  // It would drop what it did not read: it is not written.
+  const QString path = Copy("camera.jpg", QStringLiteral("kept.jpg"));
+  QFile before(path);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QByteArray bytes = before.readAll();
+  PtMediaMetadata shown(path, PtMediaMetadata::kShownValues);
+  shown.setAuthor({QStringLiteral("Eve")});
+  EXPECT_FALSE(shown.writeToFile(path));
+  QFile after(path);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), bytes);
+}
+
 // The object's packet is the interchange's, byte for byte: the saved packets of the metadata tests.
 TEST_F(MediaMetadataTest, PacketsMatchTheSavedOnes) {
   const char* const old = std::getenv("TZ");
