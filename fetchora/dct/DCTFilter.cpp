@@ -347,6 +347,7 @@ _t_ZQStmRec* DCTOpenDecoder(_t_ZQStmRec* source, const DCTDecodeParams* params, 
   g->convertMode = p->ConvertMode;
   g->scanByScan = p->ScanByScan;
   g->chromaUpsampling = p->ChromaUpsampling;
+  g->blueFirst = p->BlueFirst != 0;
   g->defaultChromaMode = p->ChromaUpsampling == 2 ? 0 : p->ChromaUpsampling == 3 ? 2 : 1;
   g->chromaMode = -1;
   g->appeFlags = 0xB4000000u;

@@ -305,6 +305,7 @@ struct DCTGlobals {
   uint8_t convertMode;
   uint16_t scanByScan;
   int16_t chromaUpsampling;
+  bool blueFirst;
 
   // Frame.
   bool frameSeen;

@@ -119,11 +119,12 @@ inline void ChromaPair(int mode, const uint8_t* s, uint32_t i, uint32_t n, int* 
 
 inline int32_t Low11(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) << 21) >> 21; }
 
-inline void YccToRgb(const DCTGlobals* g, int y, int cb, int cr, uint8_t* out) {
+// `red` is where red goes, 0 or 2; blue goes to the other end.
+inline void YccToRgb(const DCTGlobals* g, int y, int cb, int cr, uint8_t* out, int red = 0) {
   const int32_t b = g->cbTab[cb], r = g->crTab[cr];
-  out[0] = Clamp255(y + Low11(r));
+  out[red] = Clamp255(y + Low11(r));
   out[1] = Clamp255(y - ((b + r) >> 20));
-  out[2] = Clamp255(y + Low11(b));
+  out[2 - red] = Clamp255(y + Low11(b));
 }
 
 inline void YcckToCmyk(const DCTGlobals* g, int y, int cb, int cr, int k, uint8_t* out) {
@@ -392,7 +393,9 @@ void ConvertChroma21(const DCTGlobals* g, const uint8_t* y, const uint8_t* cb, c
     UpsampleChroma(g->chromaMode, cr, n, ucr, 2 * n);
   }
   uint8_t* planes = ucr + width + 16;
-  ConvertPlanar(y, ucb, ucr, width, planes, planes + width, planes + 2 * width);
+  uint8_t* red = planes + (g->blueFirst ? 2 * width : 0);
+  uint8_t* blue = planes + (g->blueFirst ? 0 : 2 * width);
+  ConvertPlanar(y, ucb, ucr, width, red, planes + width, blue);
   Interleave3(planes, planes + width, planes + 2 * width, width, out);
 }
 
@@ -420,7 +423,8 @@ inline uint8_t GeneralSample(const uint8_t* s, int hs, int maxh, uint32_t x) {
 void ApplyTransform(const DCTGlobals* g, uint8_t* row) {
   const uint32_t n = g->lx;
   if (g->framecn == 3) {
-    for (uint32_t x = 0; x < n; ++x, row += 3) YccToRgb(g, row[0], row[1], row[2], row);
+    const int red = g->blueFirst ? 2 : 0;
+    for (uint32_t x = 0; x < n; ++x, row += 3) YccToRgb(g, row[0], row[1], row[2], row, red);
   } else {
     for (uint32_t x = 0; x < n; ++x, row += 4) YcckToCmyk(g, row[0], row[1], row[2], row[3], row);
   }
@@ -644,6 +648,9 @@ void DCTProduceRow(DCTGlobals* g, int a, int b) {
   uint8_t* out = g->rowBuf;
   const uint32_t width = g->lx;
   const int n = g->framecn;
+  // Where a three-channel row puts its first channel: the other end when
+  // it comes blue first.
+  const int first = n == 3 && g->blueFirst ? 2 : 0;
 
   if (g->rowDiff && b > 0) {
     const uint8_t* y = StripRowPtr(g, 0, a, b);
@@ -660,7 +667,7 @@ void DCTProduceRow(DCTGlobals* g, int a, int b) {
         out[3] = k[x];
       }
     } else {
-      for (uint32_t x = 0; x < width; ++x) out[x * n] = y[x];
+      for (uint32_t x = 0; x < width; ++x) out[x * n + first] = y[x];
     }
     return;
   }
@@ -686,12 +693,12 @@ void DCTProduceRow(DCTGlobals* g, int a, int b) {
     if (n == 4) {
       for (uint32_t x = 0; x < width; ++x, out += 4) YcckToCmyk(g, y[x], cb[x], cr[x], s[3][x], out);
     } else if (g->ColorTransform != 0) {
-      for (uint32_t x = 0; x < width; ++x, out += 3) YccToRgb(g, y[x], cb[x], cr[x], out);
+      for (uint32_t x = 0; x < width; ++x, out += 3) YccToRgb(g, y[x], cb[x], cr[x], out, first);
     } else {
       for (uint32_t x = 0; x < width; ++x, out += 3) {
-        out[0] = y[x];
+        out[first] = y[x];
         out[1] = cb[x];
-        out[2] = cr[x];
+        out[2 - first] = cr[x];
       }
     }
     return;
@@ -706,9 +713,13 @@ void DCTProduceRow(DCTGlobals* g, int a, int b) {
     }
     return;
   }
+  // The transform reads its samples in their own order and writes each
+  // pixel in the row's.
+  const bool reversed = first != 0 && g->ColorTransform == 0;
   for (int i = 0; i < n; ++i) {
     const int hs = g->jpframe[i].hs;
-    for (uint32_t x = 0; x < width; ++x) out[x * n + i] = GeneralSample(s[i], hs, g->maxh, x);
+    const int at = reversed ? 2 - i : i;
+    for (uint32_t x = 0; x < width; ++x) out[x * n + at] = GeneralSample(s[i], hs, g->maxh, x);
   }
   if (g->ColorTransform != 0) ApplyTransform(g, out);
 }

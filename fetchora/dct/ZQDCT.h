@@ -74,6 +74,7 @@ struct DCTDecodeParams {
   uint16_t ScanByScan;      // non-zero: the caller drives scans with ZQDCTDScan
   int16_t ChromaUpsampling;  // -3..-1 force chroma mode 2, 0, 1; 0/1, 2, 3 make 1, 0, 2 the default
   uint32_t reserved2;
+  uint16_t BlueFirst;  // non-zero: a three-channel row comes in the reverse order (blue, green, red)
 };
 
 enum { kDCTMaxLoggedScans = 32 };

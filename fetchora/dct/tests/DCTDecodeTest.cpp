@@ -170,6 +170,42 @@ TEST(DCTVectorForms, TheVectorSlopesGiveThePlainFormsPairs) {
     }
 }
 
+// Rows asked for blue first are the same rows with their first and third
+// channels swapped, byte for byte: in every layout and chroma mode, with and
+// without the colour transform, progressive, and with repeated chroma rows.
+// One and four channels come as they are.
+TEST_F(DCTTest, BlueFirstRowsAreTheRowsReversed) {
+  struct Layout {
+    const char* name;
+    int colors, h0, v0, h1 = 1;
+    bool progressive = false;
+  };
+  const Layout layouts[] = {{"s420", 3, 2, 2},        {"s422", 3, 2, 1},   {"s444", 3, 1, 1},
+                            {"s440", 3, 1, 2},        {"s411", 3, 4, 1},   {"s221", 3, 2, 1, 2},
+                            {"progressive420", 3, 2, 2, 1, true},          {"grey", 1, 1, 1},
+                            {"cmyk", 4, 1, 1}};
+  for (const Layout& l : layouts)
+    for (const uint16_t transform : {0, 1})
+      for (const int16_t upsampling : {-3, -2, -1}) {
+        SCOPED_TRACE(std::string(l.name) + " transform " + std::to_string(transform) + " upsampling " +
+                     std::to_string(upsampling));
+        RefOptions o = Sampling(l.h0, l.v0, l.progressive);
+        o.h[1] = l.h1;
+        const Bytes jpeg = RefEncode(MakeImage(53, 21, l.colors), o);
+        const Decoded plain = Decode(jpeg, DecodeParams(transform, upsampling));
+        DCTDecodeParams params = DecodeParams(transform, upsampling);
+        params.BlueFirst = 1;
+        const Decoded reversed = Decode(jpeg, params);
+        ASSERT_TRUE(plain.opened && reversed.opened) << gReported.text;
+        ASSERT_EQ(plain.rows, 21);
+        ASSERT_EQ(reversed.image.pixels.size(), plain.image.pixels.size());
+        Bytes expected = plain.image.pixels;
+        if (l.colors == 3)
+          for (size_t i = 0; i < expected.size(); i += 3) std::swap(expected[i], expected[i + 2]);
+        ASSERT_EQ(reversed.image.pixels, expected);
+      }
+}
+
 // Horizontal chroma modes on a 4:2:2 image, checked against the chroma
 // samples themselves (read with replication and no transform).
 TEST_F(DCTTest, ChromaUpsamplingModes) {

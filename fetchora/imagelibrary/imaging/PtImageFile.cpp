@@ -376,7 +376,9 @@ bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, Pt
     return false;
   ImageInfoRec_t info{};
   GetImageFileFormat(source, "", &info);
-  _t_ZQStmRec* pixels = OpenPixelRdStm(source, &info, 8);
+  // A JPEG's colour rows come blue first, as the pixmap keeps them.
+  const bool blueFirst = info.format == kPixFormatJPEG;
+  _t_ZQStmRec* pixels = blueFirst ? OpenJPEGPixelRdStm(source, &info, 8, true) : OpenPixelRdStm(source, &info, 8);
   bool ok = pixels != nullptr;
   const int w = info.width, h = info.height, channels = info.channels;
   ok = ok && w > 0 && h > 0 && (channels == 1 || channels == 3 || channels == 4) &&
@@ -386,7 +388,12 @@ bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, Pt
     out.init(w, h, 24);
     ok = !out.isNull();
   }
-  if (ok) {
+  if (ok && channels == 3 && blueFirst) {
+    // Each row straight into its place in the pixmap's bottom-up rows.
+    const size_t want = size_t(w) * 3;
+    for (int y = 0; ok && y < h; ++y)
+      ok = PixelStreamRead(out.getRowPtr(h - 1 - y), 1, want, pixels) == want && !(pixels->flags & kZQStmError);
+  } else if (ok) {
     constexpr int kChunkRows = 128;
     // A small picture's rows are kept by the thread for its next ones: a
     // card's thumbnails are thousands of small decodes, each of which would

@@ -130,7 +130,7 @@ int ClosePixelStream(_t_ZQStmRec* stream)
 
 //===-- JPEG -------------------------------------------------------------------------===//
 
-_t_ZQStmRec* OpenJPEGPixelRdStm(_t_ZQStmRec* stream, ImageInfoRec_t* info, int32_t reduction)
+_t_ZQStmRec* OpenJPEGPixelRdStm(_t_ZQStmRec* stream, ImageInfoRec_t* info, int32_t reduction, bool blueFirst)
 {
   (void)reduction; // the decoder always gives full-size rows
   info->status = kPixStatusOK;
@@ -140,6 +140,7 @@ _t_ZQStmRec* OpenJPEGPixelRdStm(_t_ZQStmRec* stream, ImageInfoRec_t* info, int32
   }
   DCTDecodeParams params{};
   params.ColorTransform = 1;
+  params.BlueFirst = blueFirst ? 1 : 0;
   DCTDecodeResults results{};
   _t_ZQStmRec* decoder = ZQGuard([&] { return ZQDCTDOpen(stream, &params, &results, nullptr, nullptr); },
                                  [](int32_t, const char*) -> _t_ZQStmRec* { return nullptr; });

@@ -90,7 +90,8 @@ bool VQASupportsExtension(const char* extension);
 _t_ZQStmRec* OpenPixelRdStm(_t_ZQStmRec* stream, ImageInfoRec_t* info, int32_t reduction);
 _t_ZQStmRec* OpenPixelWrStm(_t_ZQStmRec* stream, ImageInfoRec_t* info);
 
-_t_ZQStmRec* OpenJPEGPixelRdStm(_t_ZQStmRec* stream, ImageInfoRec_t* info, int32_t reduction);
+// blueFirst: three-channel rows come blue, green, red.
+_t_ZQStmRec* OpenJPEGPixelRdStm(_t_ZQStmRec* stream, ImageInfoRec_t* info, int32_t reduction, bool blueFirst = false);
 // Writes baseline JPEG of info's width, height, channels and colour model at
 // the q-factor of info's quality index.
 _t_ZQStmRec* OpenJPEGPixelWrStm(_t_ZQStmRec* stream, ImageInfoRec_t* info);
