@@ -289,13 +289,15 @@ PtPictureMetadata PtPictureMetadata::of(PtMediaMetadata& metadata) {
 // A JPEG's bytes up to and with the header of its first scan, which hold
 // its metadata and its embedded thumbnail, read in a few calls; all of the
 // file's bytes (whole set) when it ends before a scan. Empty when the file
-// cannot be read or is not a JPEG.
+// cannot be read or is not a JPEG. The reads are short, so that a small
+// head is not read with much of the picture after it, and the bytes kept
+// are those read, not a copy.
 QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
   whole = false;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return QByteArray();
-  constexpr qint64 kStep = 64 * 1024;
+  constexpr qint64 kStep = 16 * 1024;
   constexpr qsizetype kMaxHead = 16 * 1024 * 1024; // more than any metadata a JPEG may carry before its scan
   QByteArray head = file.read(kStep);
   const auto at = [&head](qsizetype i) { return static_cast<unsigned char>(head[i]); };
@@ -304,23 +306,29 @@ QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
   // Reads on until `end` bytes are there; false at the file's end.
   const auto have = [&](qsizetype end) {
     while (head.size() < end) {
-      const QByteArray more = file.read(std::max<qint64>(kStep, end - head.size()));
-      if (more.isEmpty())
+      const qsizetype size = head.size();
+      head.resize(size + std::max<qint64>(kStep, end - size));
+      const qint64 got = file.read(head.data() + size, head.size() - size);
+      head.resize(size + std::max<qint64>(got, 0));
+      if (got <= 0)
         return false;
-      head += more;
     }
     return true;
+  };
+  const auto upTo = [&head](qsizetype end) {
+    head.truncate(end);
+    return head;
   };
   qsizetype i = 2;
   for (;;) {
     if (i > kMaxHead)
-      return head.left(i);
+      return upTo(i);
     if (!have(i + 4)) {
       whole = file.atEnd();
       return head;
     }
     if (at(i) != 0xFF) // not a marker: the metadata reader judges what there is
-      return head.left(i);
+      return upTo(i);
     const int marker = at(i + 1);
     if (marker == 0xFF) { // fill byte
       ++i;
@@ -331,12 +339,12 @@ QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
       continue;
     }
     if (marker == 0xD9)
-      return head.left(i + 2);
+      return upTo(i + 2);
     const qsizetype end = i + 2 + ((at(i + 2) << 8) | at(i + 3));
     if (marker == 0xDA) {
       if (!have(end))
         whole = file.atEnd();
-      return head.left(std::min(end, head.size()));
+      return upTo(std::min(end, head.size()));
     }
     i = end;
   }

@@ -154,6 +154,21 @@ TEST(ThumbnailPool, AJpegsFirstBytesGiveWhatItsFileGives) {
   EXPECT_TRUE(PtThumbnailPool::readJpegHead(dir.path() + QStringLiteral("/NONE.JPG"), whole).isEmpty());
   EXPECT_EQ(PtThumbnailPool::readJpegHead(dir.path() + QStringLiteral("/CUT.JPG"), whole), cut);
   EXPECT_TRUE(whole);
+  {
+    // A segment of 40,000 bytes before the camera's: the head takes several reads.
+    QFile f(QStringLiteral(ENGINE_CAMERA_DATA "/test1.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray camera = f.readAll();
+    const QByteArray cameraHead = PtThumbnailPool::readJpegHead(f.fileName(), whole);
+    ASSERT_FALSE(cameraHead.isEmpty());
+    const QByteArray big = camera.left(2) + QByteArray("\xFF\xEF\x9C\x40", 4) + QByteArray(39998, 'x') + camera.mid(2);
+    QFile out(dir.path() + QStringLiteral("/BIG.JPG"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(big);
+    out.close();
+    EXPECT_EQ(PtThumbnailPool::readJpegHead(out.fileName(), whole), big.left(40002 + cameraHead.size()));
+    EXPECT_FALSE(whole);
+  }
 
   PtThumbnailPool pool(nullptr, 2);
   const QStringList names = QDir(QStringLiteral(ENGINE_CAMERA_DATA)).entryList({QStringLiteral("*.jpg")}, QDir::Files);

@@ -21,7 +21,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -194,18 +196,31 @@ bool AppUtils::filterStringContainsFileExtension(const QString& fileName, const 
   const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
   if (dot < 0)
     return false;
-  const QString extension = fileName.mid(dot + 1).toLower();
-  if (extension.size() < 2)
+  // A short ASCII extension is lowered here, without a string of its own:
+  // a card's listing asks this several times for each file.
+  const QStringView raw = QStringView(fileName).sliced(dot + 1);
+  char16_t lowered[16];
+  QString other;
+  QStringView extension;
+  if (raw.size() <= qsizetype(std::size(lowered)) &&
+      std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+      const char16_t c = raw[i].unicode();
+      lowered[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    extension = QStringView(lowered, raw.size());
+  } else {
+    other = raw.toString().toLower();
+    extension = other;
+  }
+  if (extension.size() < 2 || extension.contains(u','))
     return false;
-  // Walked in place: a card's listing asks this several times for each file.
+  // Each place the extension stands in the list counts when it is a whole entry.
   const QStringView entries(list);
-  for (qsizetype from = 0; from <= entries.size();) {
-    qsizetype comma = entries.indexOf(QLatin1Char(','), from);
-    if (comma < 0)
-      comma = entries.size();
-    if (entries.sliced(from, comma - from) == extension)
+  for (qsizetype at = entries.indexOf(extension); at >= 0; at = entries.indexOf(extension, at + 1)) {
+    const qsizetype end = at + extension.size();
+    if ((at == 0 || entries[at - 1] == u',') && (end == entries.size() || entries[end] == u','))
       return true;
-    from = comma + 1;
   }
   return false;
 }

@@ -87,10 +87,12 @@ TEST(AppUtilsFileTypes, Extensions) {
   AppUtils::appendDynamicImageExtensions("crw,nef");
   EXPECT_TRUE(AppUtils::isImageFile("a.NEF"));
   // The list's first and last entries count, parts of an entry do not.
-  AppUtils::smSupportedImageFileTypes = "jpg,tiff";
+  AppUtils::smSupportedImageFileTypes = QStringLiteral("jpg,tiff,\u00e9t\u00e9,abcdefghijklmnopqrstu");
   for (const auto& [name, image] : {std::pair{"a.jpg", true}, {"a.tiff", true}, {"a.jp", false}, {"a.pg", false},
-                                    {"a.tif", false}, {"a.iff", false}, {"a.jpg,tiff", false}})
-    EXPECT_EQ(AppUtils::isImageFile(name), image) << name;
+                                    {"a.tif", false}, {"a.iff", false}, {"a.jpg,tiff", false}, {"a.JpG", true},
+                                    {"a.\xc3\x89T\xc3\x89", true}, {"a.ABCDEFGHIJKLMNOPQRSTU", true},
+                                    {"a.ABCDEFGHIJKLMNOPQRST", false}})
+    EXPECT_EQ(AppUtils::isImageFile(QString::fromUtf8(name)), image) << name;
   AppUtils::smSupportedImageFileTypes = saved;
 }
 
