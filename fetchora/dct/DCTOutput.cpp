@@ -262,11 +262,20 @@ void ConvertPlanar(const uint8_t* __restrict y, const uint8_t* __restrict cb, co
   }
 }
 
-// Two rows of n bytes interleaved: left[0], right[0], left[1], ...
-DCT_VECTOR_CLONES
+// Two rows of n bytes interleaved: left[0], right[0], left[1], ...; sixteen
+// pairs at a time in SSE2 registers, the rest one by one.
 void Interleave2(const uint8_t* __restrict left, const uint8_t* __restrict right, uint32_t n,
                  uint8_t* __restrict out) {
-  for (uint32_t i = 0; i < n; ++i) {
+  uint32_t i = 0;
+#if DCT_HAVE_SSSE3
+  for (; i + 16 <= n; i += 16) {
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(l, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(l, r));
+  }
+#endif
+  for (; i < n; ++i) {
     out[2 * i] = left[i];
     out[2 * i + 1] = right[i];
   }

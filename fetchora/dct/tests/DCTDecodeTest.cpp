@@ -82,20 +82,30 @@ TEST_F(DCTTest, FourColourImages) {
 // are the rounded JFIF equations; green is the packed-table sum, which can
 // sit one below them.
 TEST_F(DCTTest, ColourConversionIsExact) {
-  const Bytes jpeg = RefEncode(MakeImage(32, 16, 3));
-  const Decoded ycc = Decode(jpeg, DecodeParams(0));
-  const Decoded rgb = Decode(jpeg, DecodeParams(1));
-  ASSERT_EQ(ycc.image.pixels.size(), rgb.image.pixels.size());
-  auto clamp = [](double v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v); };
-  for (size_t i = 0; i < ycc.image.pixels.size(); i += 3) {
-    const int y = ycc.image.pixels[i], cb = ycc.image.pixels[i + 1] - 128, cr = ycc.image.pixels[i + 2] - 128;
-    EXPECT_EQ(rgb.image.pixels[i], clamp(y + std::floor(1.402 * cr + 0.5)));
-    const int32_t cbHigh = ((cb + 128) * 360853 - 45662848) & ~0xFFF;
-    const int32_t crHigh = ((cr + 128) * 748826 - 95847680) & ~0xFFF;
-    const int g = rgb.image.pixels[i + 1];
-    EXPECT_EQ(g, clamp(y - ((cbHigh + crHigh) >> 20)));
-    EXPECT_LE(std::abs(g - clamp(y - std::floor(0.344136 * cb + 0.714136 * cr + 0.5))), 1);
-    EXPECT_EQ(rgb.image.pixels[i + 2], clamp(y + std::floor(1.772 * cb + 0.5)));
+  // Full chroma, and 4:2:2 in each chroma mode at a width whose chroma rows
+  // fill a vector and leave some over: the converted rows' chroma is
+  // upsampled apart from the unconverted rows', sample by sample.
+  struct Case {
+    int h0;
+    int16_t upsampling;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, -3}, Case{2, -2}, Case{2, -1}}) {
+    SCOPED_TRACE(std::to_string(c.h0) + " " + std::to_string(c.upsampling));
+    const Bytes jpeg = RefEncode(MakeImage(c.h0 == 1 ? 32 : 53, 16, 3), Sampling(c.h0, 1));
+    const Decoded ycc = Decode(jpeg, DecodeParams(0, c.upsampling));
+    const Decoded rgb = Decode(jpeg, DecodeParams(1, c.upsampling));
+    ASSERT_EQ(ycc.image.pixels.size(), rgb.image.pixels.size());
+    auto clamp = [](double v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v); };
+    for (size_t i = 0; i < ycc.image.pixels.size(); i += 3) {
+      const int y = ycc.image.pixels[i], cb = ycc.image.pixels[i + 1] - 128, cr = ycc.image.pixels[i + 2] - 128;
+      ASSERT_EQ(rgb.image.pixels[i], clamp(y + std::floor(1.402 * cr + 0.5))) << i;
+      const int32_t cbHigh = ((cb + 128) * 360853 - 45662848) & ~0xFFF;
+      const int32_t crHigh = ((cr + 128) * 748826 - 95847680) & ~0xFFF;
+      const int g = rgb.image.pixels[i + 1];
+      ASSERT_EQ(g, clamp(y - ((cbHigh + crHigh) >> 20))) << i;
+      EXPECT_LE(std::abs(g - clamp(y - std::floor(0.344136 * cb + 0.714136 * cr + 0.5))), 1);
+      ASSERT_EQ(rgb.image.pixels[i + 2], clamp(y + std::floor(1.772 * cb + 0.5))) << i;
+    }
   }
 }
 
