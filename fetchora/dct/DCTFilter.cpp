@@ -51,9 +51,7 @@ void DisposeRecord(DCTGlobals* g) {
   g->markers = nullptr;
   DCTZoneFree(g->zone, g->caption);
   g->caption = nullptr;
-  _t_ZQZoneRec* zone = g->zone;
-  std::memset(g, 0, sizeof *g);
-  DCTZoneFree(zone, g);
+  DCTZoneFree(g->zone, g);
 }
 
 void EnterErrorState(DCTGlobals* g) {
