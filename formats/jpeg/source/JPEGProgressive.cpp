@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace DexJPEG::Impl {
 
 // Decodes one progressive scan into the decoder's whole-image stores. Keeps
@@ -18,7 +22,11 @@ namespace DexJPEG::Impl {
 class ProgressiveScan {
  public:
   explicit ProgressiveScan(JPEGDecoder& decoder)
-      : fD(decoder), fScan(decoder.fScan), fBits(decoder.fBitBuffer), fCount(decoder.fBitCount) {
+      : fD(decoder),
+        fScan(decoder.fScan),
+        fBits(decoder.fBitBuffer),
+        fCount(decoder.fBitCount),
+        fDeposit(FastDeposit()) {
     Reload();
   }
   ProgressiveScan(const ProgressiveScan&) = delete;
@@ -42,6 +50,8 @@ class ProgressiveScan {
   // those the scan adds.
   uint32_t ACFirst(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table);
   uint32_t ACRefine(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table);
+  // Whether ACRefine finds its positions by bit deposits.
+  static bool FastDeposit();
 
   // Bit reading.
   void Sync();
@@ -83,6 +93,7 @@ class ProgressiveScan {
   uint32_t fEOBRun = 0;    // blocks left in the current end-of-band run
   const uint8_t* fP = nullptr;
   const uint8_t* fEnd = nullptr;
+  const bool fDeposit;
 };
 
 // ---------------------------------------------------------------------------
@@ -200,14 +211,21 @@ bool ProgressiveScan::DCFirst(int16_t* block, ScanComponent& component) {
 
 // First pass over a spectral band: answers the end-of-band run that remains
 // after this block.
-uint32_t ProgressiveScan::ACFirst(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table) {
+uint32_t ProgressiveScan::ACFirst(int16_t* block, uint64_t& nonZeroBits, uint32_t eobRun,
+                                  const HuffmanTable& table) {
   if (eobRun > 0) return eobRun - 1;
   const int se = fScan.se;
   const int32_t scale = 1 << fScan.al;
+  // A local copy, as in ACRefine.
+  uint64_t nonZero = nonZeroBits;
   auto put = [&](int k, int32_t value) {
     const int16_t v = int16_t(value * scale);
     block[kZigZag[k]] = v;
     nonZero |= uint64_t(v != 0) << k;
+  };
+  auto done = [&](uint32_t run) {
+    nonZeroBits = nonZero;
+    return run;
   };
   int k = fScan.ss;
   while (k <= se) {
@@ -216,24 +234,24 @@ uint32_t ProgressiveScan::ACFirst(int16_t* block, uint64_t& nonZero, uint32_t eo
     if (IsCombined(e) && e.value != 0) {  // code, run and coefficient in one entry
       Skip(e.length);
       k += e.symbol;
-      if (k > se) return 0;
+      if (k > se) return done(0);
       put(k, e.value);
       ++k;
       continue;
     }
     const int symbol = Symbol(table);
-    if (symbol <= 0) return 0;  // end of block, or no code
+    if (symbol <= 0) return done(0);  // end of block, or no code
     const int run = symbol >> 4, size = symbol & 0x0F;
     if (size == 0 && run < 15) {
       const uint32_t count = (1u << run) + Get(run);
-      return count - 1;
+      return done(count - 1);
     }
     k += run;
-    if (k > se) return 0;
+    if (k > se) return done(0);
     if (size != 0) put(k, Extend(int32_t(Get(size)), size));
     ++k;
   }
-  return 0;
+  return done(0);
 }
 
 namespace {
@@ -278,19 +296,59 @@ inline int SelectBit(uint64_t x, int n) {
   return 8 * byte + kSelectInByte.at[(x >> (8 * byte)) & 0xFF][n - before];
 }
 
+// SelectBit by a bit deposit, on processors that do one in a few cycles.
+#if defined(__x86_64__)
+__attribute__((target("bmi,bmi2"))) int DepositSelectBit(uint64_t x, int n) {
+  return int(_tzcnt_u64(_pdep_u64(uint64_t(1) << n, x)));
+}
+#else
+int DepositSelectBit(uint64_t x, int n) { return SelectBit(x, n); }
+#endif
+
+}  // namespace
+
+// Deposits go with the AVX2 form, whose processors all have them, except
+// those before the 19h family of one maker, which take tens to hundreds of
+// cycles for one.
+bool ProgressiveScan::FastDeposit() {
+#if defined(__x86_64__)
+  static const bool fast = !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
+  return fast && CurrentDecoderForm() == DecoderForm::kAVX2;
+#else
+  return false;
+#endif
+}
+
+namespace {
+
 }  // namespace
 
 // Refinement of a spectral band: one correction bit for every coefficient
 // already non-zero, and new coefficients of +-1 at this bit. The non-zero
 // positions come from the block's bits, not from walking its coefficients.
-uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table) {
+uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZeroBits, uint32_t eobRun,
+                                   const HuffmanTable& table) {
   const int se = fScan.se;
   const int p1 = 1 << fScan.al;
-  // Corrects the non-zero coefficients at positions from..to-1, in order.
+  // A local copy, written back at the end: stores through the reference
+  // could alias the reservoir and keep it out of registers.
+  uint64_t nonZero = nonZeroBits;
+  // Corrects the non-zero coefficients at positions from..to-1, in order:
+  // their bits are taken together, and each one set moves its coefficient
+  // away from zero, without a branch on bits that cannot be predicted.
   auto correct = [&](int from, int to) {
-    for (uint64_t m = nonZero & Positions(from, to); m != 0; m &= m - 1) {
-      int16_t& c = block[kZigZag[__builtin_ctzll(m)]];
-      if (GetBit()) c = int16_t(c + (c >= 0 ? p1 : -p1));
+    uint64_t m = nonZero & Positions(from, to);
+    while (m != 0) {
+      if (fCount < 32) Fill();
+      uint64_t bits = fBits;
+      int used = 0;
+      for (; m != 0 && used < 32; ++used, m &= m - 1, bits <<= 1) {
+        int16_t& c = block[kZigZag[__builtin_ctzll(m)]];
+        const int32_t add = int32_t(bits >> 63) * p1;
+        const int32_t sign = c >> 15;  // 0 or -1
+        c = int16_t(c + ((add ^ sign) - sign));
+      }
+      Skip(used);
     }
   };
   int k = fScan.ss;
@@ -319,7 +377,8 @@ uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZero, uint32_t e
       }
       // Pass `run` zero coefficients, correcting the non-zero ones on the
       // way; the new value goes to the zero after them.
-      const int at = std::min(SelectBit(~nonZero & Positions(k, se + 1), run), se + 1);
+      const uint64_t zeros = ~nonZero & Positions(k, se + 1);
+      const int at = std::min(fDeposit ? DepositSelectBit(zeros, run) : SelectBit(zeros, run), se + 1);
       correct(k, at);
       k = at;
       if (value != 0 && k <= se) {
@@ -332,6 +391,7 @@ uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZero, uint32_t e
     if (k <= se) correct(k, se + 1);
     --eobRun;
   }
+  nonZeroBits = nonZero;
   return eobRun;
 }
 
