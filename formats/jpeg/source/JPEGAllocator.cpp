@@ -34,7 +34,9 @@ class ThreadBlockCache {
     fEnded = true;
   }
 
-  void* Allocate(uint64_t size) {
+  // A zero-filled block that no kept one can give comes from calloc, which
+  // skips the filling for fresh pages from the system.
+  void* Allocate(uint64_t size, bool zero) {
     // The smallest kept block that holds `size` without wasting much.
     int best = -1;
     for (int i = 0; i < fCount && !fEnded; ++i) {
@@ -49,8 +51,9 @@ class ThreadBlockCache {
       raw = fSlots[best].raw;
       fBytes -= fSlots[best].capacity;
       fSlots[best] = fSlots[--fCount];
+      if (zero) std::memset(static_cast<uint8_t*>(raw) + kHeader, 0, size);
     } else {
-      raw = std::malloc(size + kHeader);
+      raw = zero ? std::calloc(1, size + kHeader) : std::malloc(size + kHeader);
       if (!raw) return nullptr;
       *static_cast<uint64_t*>(raw) = size;
     }
@@ -112,15 +115,17 @@ bool IsDefaultMemory(const DexJPEGMemoryManager& m) {
 
 }  // namespace
 
-void* HostTryAllocate(uint64_t size, bool scratch) {
+void* HostTryAllocate(uint64_t size, bool scratch, bool zero) {
   if (size > kMaxAllocation) return nullptr;
   const DexJPEGMemoryManager& m = LibraryMemory();
-  if (IsDefaultMemory(m)) return BlockCache().Allocate(size);
-  return m.allocate(m.context, uint32_t(size), scratch ? 1 : 0);
+  if (IsDefaultMemory(m)) return BlockCache().Allocate(size, zero);
+  void* block = m.allocate(m.context, uint32_t(size), scratch ? 1 : 0);
+  if (block && zero) std::memset(block, 0, size);
+  return block;
 }
 
-void* HostAllocate(uint64_t size, bool scratch) {
-  void* p = HostTryAllocate(size, scratch);
+void* HostAllocate(uint64_t size, bool scratch, bool zero) {
+  void* p = HostTryAllocate(size, scratch, zero);
   if (!p) throw std::bad_alloc();
   return p;
 }
@@ -139,10 +144,9 @@ const DexJPEGTaskManager& HostTasks() { return LibraryTasks(); }
 
 void* AllocateAligned(uint64_t bytes, bool zero, void** raw) {
   if (bytes > kMaxAllocation - 64) throw std::bad_alloc();
-  void* block = HostAllocate(bytes + 64, true);
+  void* block = HostAllocate(bytes + 64, true, zero);
   *raw = block;
   uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63);
-  if (zero) std::memset(reinterpret_cast<void*>(p), 0, bytes);
   return reinterpret_cast<void*>(p);
 }
 

@@ -13,11 +13,12 @@ namespace DexJPEG::Impl {
 // would need more is refused as out of memory rather than attempted.
 constexpr uint64_t kMaxAllocation = uint64_t(1) << 30;
 
-// Allocates through the host memory manager; throws std::bad_alloc when the
-// host answers null or `size` exceeds kMaxAllocation.
-void* HostAllocate(uint64_t size, bool scratch);
+// Allocates through the host memory manager, zero-filled when `zero` is set;
+// throws std::bad_alloc when the host answers null or `size` exceeds
+// kMaxAllocation.
+void* HostAllocate(uint64_t size, bool scratch, bool zero = false);
 // Allocates like HostAllocate but answers null instead of throwing.
-void* HostTryAllocate(uint64_t size, bool scratch);
+void* HostTryAllocate(uint64_t size, bool scratch, bool zero = false);
 void HostRelease(void* block, bool scratch);
 
 // The host task manager as stored by DexJPEGLibInit.
