@@ -99,17 +99,29 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   int count = state.count;
   const uint8_t* p = state.p;
   auto fill = [&]() {
-    if constexpr (kFast) {
-      // Eight bytes without a 0xFF (no stuffing, no marker) go in at once;
-      // the bits of the byte that only partly fits are the stream's own, so
-      // the next fill writes the same bits over them.
+    // Eight bytes without a 0xFF (no stuffing, no marker) go in at once; the
+    // bits of the byte that only partly fits are the stream's own, so the
+    // next fill writes the same bits over them. The careful form does so
+    // when the eight lie before the next marker, and takes as many whole
+    // bytes as its loop below would: where a restart interval's data
+    // stops short of its marker, the marker is then found or missed alike.
+    const uint8_t* from = p;
+    if constexpr (!kFast) {
+      from = fInput.Cursor();
+      if (fInput.MarkerAhead(from) - from < 8) from = nullptr;
+    }
+    if (from) {
       uint64_t word;
-      std::memcpy(&word, p, 8);
+      std::memcpy(&word, from, 8);
       const uint64_t inverted = ~word;
       if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
         bits |= __builtin_bswap64(word) >> count;
-        const int n = (63 - count) >> 3;
-        p += n;
+        const int n = (kFast ? 63 - count : 64 - count) >> 3;
+        if constexpr (kFast) {
+          p += n;
+        } else {
+          fInput.Advance(uint32_t(n));
+        }
         count += 8 * n;
         return;
       }
