@@ -371,11 +371,33 @@ void ScaleQuantTable(const uint16_t values[64], QuantTable* table, bool scaled) 
       table->weights4[n] = weight * kMeans.folds4[n];
     }
   }
-  for (int n = 0; n < 64; ++n) {
+  // Tables past 16 bits of range cannot come from 8-bit data; their factors
+  // are capped so that they stay 32-bit values.
+  constexpr float kCapFrom = 2147450880.0f;
+  constexpr int32_t kCap = 2147450879;
+  int n = 0;
+#if DEXJPEG_SSE2
+  // Four at a time, in the same order of operations as one at a time.
+  for (; n < 64; n += 4) {
+    const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + n)),
+                                         _mm_setzero_si128());
+    const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(kAANScale[n / 8])),
+                                                      _mm_loadu_ps(kAANScale + n % 8)),
+                                           _mm_set1_ps(65536.0f)),
+                                _mm_set1_ps(0.5f));
+    const __m128i capped = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(kCapFrom)));
+    const __m128i factor = _mm_or_si128(_mm_and_si128(capped, _mm_set1_epi32(kCap)),
+                                        _mm_andnot_si128(capped, _mm_cvttps_epi32(f)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(table->factors + n), factor);
+    const __m128i high = _mm_srai_epi32(_mm_add_epi32(factor, _mm_set1_epi32(32768)), 16);
+    const __m128i low = _mm_sub_epi32(factor, _mm_slli_epi32(high, 16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(table->high + n), _mm_packs_epi32(high, high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(table->low + n), _mm_packs_epi32(low, low));
+  }
+#endif
+  for (; n < 64; ++n) {
     const float f = float(values[n]) * kAANScale[n / 8] * kAANScale[n % 8] * 65536.0f + 0.5f;
-    // Tables past 16 bits of range cannot come from 8-bit data; cap them so
-    // the factor stays a 32-bit value.
-    const int32_t factor = f >= 2147450880.0f ? 2147450879 : int32_t(f);
+    const int32_t factor = f >= kCapFrom ? kCap : int32_t(f);
     table->factors[n] = factor;
     const int32_t high = (factor + 32768) >> 16;
     table->high[n] = int16_t(high);
