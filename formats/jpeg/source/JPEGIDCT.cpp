@@ -1073,17 +1073,7 @@ void AveragedInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& 
 void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
                            int across, int down) {
   if (lastIndex <= 1) {
-    // Whole rows at once: most blocks of a plain area are DC only.
-    const uint64_t four = uint64_t(uint16_t(DCSample(c[0], q))) * 0x0001000100010001ull;
-    const size_t bytes = size_t(across) * sizeof(int16_t);
-    for (int r = 0; r < down; ++r) {
-      int16_t* row = out + uint64_t(r) * stride;
-      if (bytes == 4) {
-        std::memcpy(row, &four, 4);
-      } else {
-        for (size_t k = 0; k < bytes; k += 8) std::memcpy(reinterpret_cast<uint8_t*>(row) + k, &four, 8);
-      }
-    }
+    FillDCBlock(c[0], q, out, stride, across, down);
     return;
   }
   const int rows = RowsUsed(lastIndex);

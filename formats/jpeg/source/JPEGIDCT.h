@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace DexJPEG::Impl {
 
@@ -37,6 +38,21 @@ void ScaleQuantTable(const uint16_t values[64], QuantTable* table, bool scaled);
 inline int16_t DCSample(int16_t dc, const QuantTable& q) {
   int64_t v = (int64_t(dc) * q.factors[0] + 0x7FFF) >> 16;
   return int16_t(v < -1024 ? -1024 : (v > 1023 ? 1023 : v));
+}
+
+// Fills `across` x `down` samples (across 2, 4 or 8) with the value of a
+// DC-only block: what ScaledInverseDCTBlock writes for one, in line, since
+// most blocks of a plain area are DC only.
+inline void FillDCBlock(int16_t dc, const QuantTable& q, int16_t* out, uint32_t stride, int across, int down) {
+  const uint64_t four = uint64_t(uint16_t(DCSample(dc, q))) * 0x0001000100010001ull;
+  for (int r = 0; r < down; ++r) {
+    int16_t* row = out + uint64_t(r) * stride;
+    if (across == 2) {
+      std::memcpy(row, &four, 4);
+    } else {
+      for (int k = 0; k < across; k += 4) std::memcpy(row + k, &four, 8);
+    }
+  }
 }
 
 // The decoder's forms: the plain one for any processor and the vector ones
