@@ -269,15 +269,17 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
       const FrameComponent& fc = d.fComponents[c];
       const StreamBuffers& b = d.fStreamBuffers[c];
       const QuantTable& q = d.fQuantTables[fc.tq];
-      const uint32_t hv = uint32_t(fc.h) * fc.v;
       BlockTransformer transform(q, b.planeStride, d.TransformSide(c));
+      // The MCUs' blocks lie one after another, each MCU's in row order.
+      const uint32_t h = fc.h, v = fc.v, sideX = d.fSideX[c], stride = b.planeStride;
+      const uint64_t rowStep = uint64_t(d.fSideY[c]) * stride;
+      const int16_t* coefficients = item.fCoefficients[c];
+      const int32_t* last = item.fLastIndex[c];
       for (uint32_t m = 0; m < mcus; ++m) {
-        for (uint32_t r = 0; r < fc.v; ++r) {
-          for (uint32_t col = 0; col < fc.h; ++col) {
-            const uint32_t index = m * hv + r * fc.h + col;
-            int16_t* out = item.fIDCTOut[c] + uint64_t(r) * d.fSideY[c] * b.planeStride + (m * fc.h + col) * d.fSideX[c];
-            d.TransformBlock(transform, c, item.fCoefficients[c] + uint64_t(index) * 64, item.fLastIndex[c][index], q,
-                             out, b.planeStride);
+        for (uint32_t r = 0; r < v; ++r) {
+          int16_t* out = item.fIDCTOut[c] + r * rowStep + m * h * sideX;
+          for (uint32_t col = 0; col < h; ++col, coefficients += 64, ++last, out += sideX) {
+            d.TransformBlock(transform, c, coefficients, *last, q, out, stride);
           }
         }
       }
