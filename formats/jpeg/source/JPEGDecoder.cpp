@@ -500,9 +500,9 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
     // decodes them sooner one by one than it would build the windows.
     const uint64_t blocks = (uint64_t(fWidth + 7) / 8) * ((uint64_t(fHeight) + 7) / 8);
     const bool passing = fBlockSide == 8 && !(fOptions.scaleX == 1 && fOptions.scaleY == 1) && !fProgressive;
-    const SkipEntries skip = !passing ? SkipEntries::kUnread
-                             : fWidth == 0 || blocks >= (uint64_t(1) << kLookaheadBits) ? SkipEntries::kBuilt
-                                                                                         : SkipEntries::kZero;
+    const SkipEntries skip = passing && (fWidth == 0 || blocks >= (uint64_t(1) << kLookaheadBits))
+                                 ? SkipEntries::kBuilt
+                                 : SkipEntries::kUnread;
     const DexJPEGResult built = LoadHuffmanTable(tc, counts, &t, skip);
     if (built != 0) {
       fStatus = built;

@@ -194,7 +194,9 @@ class JPEGDecoder final : public JPEGAllocator {
     int count;
     const uint8_t* p;
   };
-  template <bool kFast, bool kDCOnly>
+  // kWindows: a one-pixel-per-block decode whose AC table has its skip
+  // entries built passes over its codes through them.
+  template <bool kFast, bool kDCOnly, bool kWindows>
   int DecodeBlock(int16_t* coefficients, ScanComponent& component, BitState& state);
   bool HandleRestart();
   // Decodes `count` MCUs of the current scan into the blocks that

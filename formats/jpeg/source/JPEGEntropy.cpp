@@ -92,7 +92,7 @@ bool JPEGDecoder::HandleRestart() {
 // consumed (it feeds 1-bits). The careful form takes the bytes before the
 // next marker directly and the rest through NextEntropyByte, which feeds
 // 0-bits at markers and past the end of the data.
-template <bool kFast, bool kDCOnly>
+template <bool kFast, bool kDCOnly, bool kWindows>
 inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coefficients, ScanComponent& component,
                                                                     BitState& state) {
   uint64_t bits = state.bits;
@@ -199,7 +199,7 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   int k = 1;
   while (k <= 63) {
     if (count < 27) fill();
-    if constexpr (kDCOnly) {
+    if constexpr (kDCOnly && kWindows) {
       // Codes that are only passed over go several at a time where they
       // stay inside the block as the loop below would take them.
       const SkipEntry m = ac.skip[LookaheadIndex(bits)];
@@ -283,6 +283,8 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
   // near for the fast road: the careful road then takes every block up to
   // the next restart marker, without asking again.
   bool careful = false;
+  bool windows[4] = {false, false, false, false};
+  for (int c = 0; c < fScan.ns; ++c) windows[c] = dcOnly && fScan.components[c].acTable->windows;
   for (uint32_t m = 0; m < count; ++m) {
     for (int c = 0; c < fScan.ns; ++c) {
       ScanComponent& sc = fScan.components[c];
@@ -300,11 +302,15 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
           reload();
         }
         int last;
-        if (dcOnly) {
-          last = fast ? DecodeBlock<true, true>(block, sc, state) : DecodeBlock<false, true>(block, sc, state);
+        if (windows[c]) {
+          last = fast ? DecodeBlock<true, true, true>(block, sc, state) : DecodeBlock<false, true, true>(block, sc, state);
+        } else if (dcOnly) {
+          last = fast ? DecodeBlock<true, true, false>(block, sc, state)
+                      : DecodeBlock<false, true, false>(block, sc, state);
         } else {
           ClearBlock(block);
-          last = fast ? DecodeBlock<true, false>(block, sc, state) : DecodeBlock<false, false>(block, sc, state);
+          last = fast ? DecodeBlock<true, false, false>(block, sc, state)
+                      : DecodeBlock<false, false, false>(block, sc, state);
         }
         if (!fast) {
           state.p = fInput.Cursor();

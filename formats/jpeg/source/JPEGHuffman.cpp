@@ -115,12 +115,9 @@ DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t
       }
     }
   }
-  // Zero skip entries take the codes one by one; a table that replaces one
-  // built for passing over must not keep its windows.
-  if (skip == SkipEntries::kBuilt)
-    BuildSkipEntries(t);
-  else if (skip == SkipEntries::kZero)
-    std::memset(t.skip, 0, sizeof(t.skip));
+  // A table that replaces one built for passing over does not keep its windows.
+  if (skip == SkipEntries::kBuilt) BuildSkipEntries(t);
+  t.windows = skip == SkipEntries::kBuilt;
   return 0;
 }
 
@@ -142,7 +139,7 @@ void CopyTable(const HuffmanTable& from, HuffmanTable& to, SkipEntries skip) {
   std::memcpy(&to, &from, kSkipStart);
   std::memcpy(reinterpret_cast<uint8_t*>(&to) + kSkipEnd, reinterpret_cast<const uint8_t*>(&from) + kSkipEnd,
               sizeof(HuffmanTable) - kSkipEnd);
-  if (skip == SkipEntries::kZero) std::memset(to.skip, 0, sizeof(to.skip));
+  to.windows = false;
 }
 
 // The tables built on one thread, each under the bytes it was built from
@@ -172,7 +169,7 @@ class BuiltTables {
     std::memcpy(k.bytes, key, keyLength);
     k.length = uint16_t(keyLength);
     k.lastUse = ++fClock;
-    CopyTable(table, fTables[oldest], skip == SkipEntries::kBuilt ? skip : SkipEntries::kUnread);
+    CopyTable(table, fTables[oldest], skip);
   }
 
  private:

@@ -59,6 +59,7 @@ struct HuffmanTable {
   uint8_t symbols[256];
   uint8_t firstLength;     // shortest length index that has codes; 23 when none
   uint8_t lastLength;      // longest length index that has codes
+  bool windows;            // `skip` holds built entries
 };
 
 // Builds `table` (class `tc`: 0 DC, 1 AC) from a DHT's 16 code counts and
@@ -69,11 +70,11 @@ struct HuffmanTable {
 // files carry the same few tables, and building the look-ahead costs more
 // than a small image's decode can carry.
 // What becomes of an AC table's `skip` entries: built when its codes will be
-// passed over (one pixel per block); zero when a one-pixel-per-block decode
-// of a sequential frame takes them one by one; left as they were when no
-// decode of the frame reads them (full and scaled decodes, progressive
-// frames). A DC table's are never read.
-enum class SkipEntries : uint8_t { kUnread, kZero, kBuilt };
+// passed over several at a time (one pixel per block); else left as they were
+// and not read, `windows` false (full and scaled decodes, progressive frames,
+// and one pixel per block of a frame too small to repay building them, which
+// takes its codes one by one). A DC table's are never read.
+enum class SkipEntries : uint8_t { kUnread, kBuilt };
 DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, SkipEntries skip);
 
 // Counts a decode begun on the calling thread.
