@@ -113,7 +113,9 @@ void CSystemPort::DrawString(const CString& text, const CPointL& point, const CF
   plat::CGrafPtr os = GetOSPort();
   plat::FontInfo info;
   plat::GetFontInfo(os, &info);
-  const CPointL size = PortTextMeasure(os, text, -1);
+  // Laid out once: measured to place it, then drawn.
+  const auto line = plat::GetTextLine(os, text.UTF8String());
+  const CPointL size(line->Width(), line->Height());
   int32_t x = point.x, y = point.y;
   if (align == kAlign_Center)
     x -= size.x / 2;
@@ -128,7 +130,7 @@ void CSystemPort::DrawString(const CString& text, const CPointL& point, const CF
   default: break;
   }
   const plat::Rect box{Cut(y), Cut(x), Cut(y + size.y), Cut(x + size.x)};
-  plat::DrawThemeTextBox(os, text.UTF8String(), box, false, plat::teFlushDefault);
+  line->Draw(os, box);
 }
 
 void CSystemPort::DrawString(const CString& text, const CRectL& rect, const CFont& font,

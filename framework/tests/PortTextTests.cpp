@@ -205,3 +205,42 @@ TEST(PortText, IconReferencesDrawInsideTheirRectangleOrNothing) {
         ASSERT_TRUE(CRectL(16, 10, 36, 30).Contains(CPointL(x, y))) << x << "," << y;
       }
 }
+
+// Text laid out once and drawn gives the size and the pixels of a text
+// measured and then laid out again to be drawn in a box of that size,
+// whether the line is new or kept from before, in every font.
+TEST(PortText, TextLaidOutOnceDrawsAsMeasuredAndLaidOutAgain) {
+  if (!StartTextEngine())
+    GTEST_SKIP() << "no font engine";
+  const char* const texts[] = {"IMG_00001.JPG", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12 abc",
+                               "abc \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 123",
+                               "\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D",
+                               "first line\nsecond, longer line\r\nthird", "trailing  ", "i", ""};
+  const CFont fonts[] = {CFont(static_cast<uint16_t>(0), kTextMode_Transparent),
+                         CFont(static_cast<int16_t>(0), static_cast<int16_t>(9), static_cast<int16_t>(1)),
+                         CFont(static_cast<int16_t>(1), static_cast<int16_t>(24), static_cast<int16_t>(0))};
+  for (int round = 0; round < 2; ++round)
+    for (const CFont& font : fonts)
+      for (const std::string text : texts) {
+        CImage once(kRGBImage, 32, 400, 120), twice(kRGBImage, 32, 400, 120);
+        for (CImage* image : {&once, &twice}) {
+          image->FillRect(CRectL(0, 0, 400, 120), CBrush(CColor(0xFFFFFF)));
+          image->SetFont(font);
+        }
+        const auto line = plat::GetTextLine(once.GetOSPort(), text);
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(plat::GetThemeTextDimensions(twice.GetOSPort(), text, -1, &w, &h));
+        ASSERT_EQ(line->Width(), w) << text;
+        ASSERT_EQ(line->Height(), h) << text;
+        const plat::Rect box{7, 5, static_cast<int16_t>(7 + h), static_cast<int16_t>(5 + w)};
+        line->Draw(once.GetOSPort(), box);
+        plat::DrawThemeTextBox(twice.GetOSPort(), text, box, false, plat::teFlushDefault);
+        int inked = 0;
+        for (int32_t y = 0; y < 120; ++y)
+          for (int32_t x = 0; x < 400; ++x) {
+            ASSERT_EQ(PortTextPx(once, x, y), PortTextPx(twice, x, y)) << text << " " << x << "," << y;
+            inked += PortTextPx(once, x, y) != 0xFFFFFF;
+          }
+        EXPECT_EQ(inked > 0, !text.empty()) << text;
+      }
+}

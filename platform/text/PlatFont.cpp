@@ -10,7 +10,10 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
+#include <list>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -97,6 +100,24 @@ QSizeF FontLayout(QTextLayout& layout, int32_t wrapWidth) {
   return {width, height};
 }
 
+// The text's coverage in a box of w x h: black text drawn on a clear
+// alpha-only image, which leaves the glyphs grey-scale antialiased.
+QImage Coverage(const QTextLayout& layout, int32_t w, int32_t h) {
+  QImage mask(w, h, QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    painter.setPen(Qt::black);
+    layout.draw(&painter, QPointF(0, 0));
+  }
+  return mask;
+}
+
+void PaintMask(CGrafPtr port, const Rect& box, const QImage& mask) {
+  PaintCoverage(port, box.left, box.top, mask.width(), mask.height(), mask.constBits(),
+                static_cast<int32_t>(mask.bytesPerLine()));
+}
+
 } // namespace
 
 int16_t FMGetFontFamilyFromName(const std::string& name) {
@@ -135,11 +156,20 @@ void GetFontInfo(CGrafPtr port, FontInfo* info) {
   *info = FontInfo();
   if (!HaveEngine())
     return;
-  const QFontMetrics m(MakeQFont(GetTextState(port)));
-  info->ascent = static_cast<int16_t>(m.ascent());
-  info->descent = static_cast<int16_t>(m.descent());
-  info->leading = static_cast<int16_t>(std::max(m.leading(), 0));
-  info->widMax = static_cast<int16_t>(m.maxWidth());
+  // The last font's metrics are kept: text is mostly drawn in one font.
+  thread_local struct {
+    int16_t font = -1, size = 0, face = 0;
+    FontInfo info;
+  } last;
+  const TextState t = GetTextState(port);
+  const int16_t face = static_cast<int16_t>(t.face & 0x07);
+  if (t.font != last.font || t.size != last.size || face != last.face) {
+    const QFontMetrics m(MakeQFont(t));
+    last = {t.font, t.size, face,
+            {static_cast<int16_t>(m.ascent()), static_cast<int16_t>(m.descent()),
+             static_cast<int16_t>(m.maxWidth()), static_cast<int16_t>(std::max(m.leading(), 0))}};
+  }
+  *info = last.info;
 }
 
 bool GetThemeTextDimensions(CGrafPtr port, const std::string& utf8, int32_t wrapWidth,
@@ -162,17 +192,69 @@ void DrawThemeTextBox(CGrafPtr port, const std::string& utf8, const Rect& box, b
     return;
   QTextLayout layout(LayoutText(utf8), MakeQFont(GetTextState(port)));
   layout.setTextOption(Option(just, wrap));
+  layout.setCacheEnabled(true);
   FontLayout(layout, w);
-  // The text's coverage: black text drawn on a clear alpha-only image,
-  // which leaves the glyphs grey-scale antialiased.
-  QImage mask(w, h, QImage::Format_Alpha8);
-  mask.fill(0);
-  {
-    QPainter painter(&mask);
-    painter.setPen(Qt::black);
-    layout.draw(&painter, QPointF(0, 0));
+  PaintMask(port, box, Coverage(layout, w, h));
+}
+
+struct TextLine::Layout {
+  QTextLayout text;
+  QImage coverage; // in the box last drawn into
+};
+
+TextLine::TextLine(CGrafPtr port, const std::string& utf8) {
+  if (!HaveEngine())
+    return;
+  fLayout = std::make_unique<Layout>();
+  fLayout->text.setText(LayoutText(utf8));
+  fLayout->text.setFont(MakeQFont(GetTextState(port)));
+  fLayout->text.setTextOption(Option(teFlushDefault, false));
+  // The shaped glyphs stay for the drawing.
+  fLayout->text.setCacheEnabled(true);
+  const QSizeF size = FontLayout(fLayout->text, -1);
+  fWidth = static_cast<int32_t>(std::ceil(size.width()));
+  fHeight = static_cast<int32_t>(std::ceil(size.height()));
+}
+
+TextLine::~TextLine() = default;
+
+void TextLine::Draw(CGrafPtr port, const Rect& box) const {
+  // Unwrapped and flush left, the lines stand where a layout at the box's
+  // width would put them.
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (!fLayout || w <= 0 || h <= 0)
+    return;
+  QImage& coverage = fLayout->coverage;
+  if (coverage.width() != w || coverage.height() != h)
+    coverage = Coverage(fLayout->text, w, h);
+  PaintMask(port, box, coverage);
+}
+
+std::shared_ptr<const TextLine> GetTextLine(CGrafPtr port, const std::string& utf8) {
+  constexpr std::size_t kKept = 512;
+  // Most recently used first; the key is the font's number, size and
+  // style, then the text.
+  struct Kept {
+    std::list<std::pair<std::string, std::shared_ptr<const TextLine>>> lines;
+    std::unordered_map<std::string_view, decltype(lines)::iterator> index;
+  };
+  thread_local Kept kept;
+  const TextState t = GetTextState(port);
+  const int16_t font[3] = {t.font, t.size, static_cast<int16_t>(t.face & 0x07)};
+  std::string key(reinterpret_cast<const char*>(font), sizeof font);
+  key += utf8;
+  if (auto it = kept.index.find(key); it != kept.index.end()) {
+    kept.lines.splice(kept.lines.begin(), kept.lines, it->second);
+    return it->second->second;
   }
-  PaintCoverage(port, box.left, box.top, w, h, mask.constBits(), static_cast<int32_t>(mask.bytesPerLine()));
+  if (kept.lines.size() >= kKept) {
+    kept.index.erase(kept.lines.back().first);
+    kept.lines.pop_back();
+  }
+  auto line = std::make_shared<const TextLine>(port, utf8);
+  kept.lines.emplace_front(std::move(key), line);
+  kept.index.emplace(kept.lines.front().first, kept.lines.begin());
+  return line;
 }
 
 } // namespace plat

@@ -13,6 +13,7 @@
 #define PLATFORM_TEXT_PLATFONT_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/port/PlatPort.h"
@@ -50,6 +51,35 @@ enum : int16_t { teFlushDefault = 0, teCenter = 1, teFlushRight = -1 };
 /// wrapped at the box's width, within the port's clip.
 void DrawThemeTextBox(CGrafPtr port, const std::string& utf8, const Rect& box, bool wrap,
                       int16_t just);
+
+/// Text laid out once, unwrapped, in the port's text font at the time it
+/// is made: measured, then drawn as DrawThemeTextBox draws it unwrapped
+/// and flush left, without laying it out again.
+class TextLine {
+public:
+  TextLine(CGrafPtr port, const std::string& utf8);
+  ~TextLine();
+  TextLine(const TextLine&) = delete;
+  TextLine& operator=(const TextLine&) = delete;
+
+  /// What GetThemeTextDimensions gives for the text unwrapped; 0 x 0 when
+  /// there is no font engine.
+  int32_t Width() const { return fWidth; }
+  int32_t Height() const { return fHeight; }
+  /// Draws it into box in the port's foreground colour, within the clip.
+  void Draw(CGrafPtr port, const Rect& box) const;
+
+private:
+  struct Layout;
+  std::unique_ptr<Layout> fLayout;
+  int32_t fWidth = 0;
+  int32_t fHeight = 0;
+};
+
+/// The text laid out in the port's text font. The lines last asked for on
+/// this thread (a few hundred) are kept, so that text drawn again, as a
+/// window's labels are on every repaint, is not laid out again.
+std::shared_ptr<const TextLine> GetTextLine(CGrafPtr port, const std::string& utf8);
 
 } // namespace plat
 
