@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     }
     DemoDialog dialog;
     dialog.mModel = &model;
-    dialog.mCustomGroupsArrangement = 1;
-    dialog.mGroupEnds = ends;
+    dialog.mAutoGroupState = 1;
+    dialog.mGroupSizes = ends;
     PtVScrollQXFGridView grid(&dialog, nullptr, &app.mController, size, 0x200, 0x34980, 0, 1);
     grid.setWindowTitle(QStringLiteral("Download grid"));
     grid.resize(1024, 768);

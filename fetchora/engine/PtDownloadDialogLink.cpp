@@ -38,8 +38,8 @@ void PtDownloadDialogLink::closeLink()
     std::lock_guard<std::mutex> guard(mPostLock);
     mLinkClosed = true;
   }
-  mEventHandled.close();
-  mWorkerReady.close();
+  mEventHandledEvent.close();
+  mWorkerReadyEvent.close();
 }
 
 bool PtDownloadDialogLink::isLinkClosed() const

@@ -93,29 +93,33 @@ public:
 
   // Set by the dialog after it handled an event (flag 1); the worker waits
   // for it after each post.
-  PtMPEvent mEventHandled;
+  PtMPEvent mEventHandledEvent;
   // Set by the worker once its plug-ins are started (or failed to).
-  PtMPEvent mWorkerReady;
+  PtMPEvent mWorkerReadyEvent;
 
   //===-- Shared words ------------------------------------------------------===//
 
-  std::atomic<uint32_t> mStopLoading{0};
+  // Set while the listing and the thumbnails are to stop (the worker stops
+  // loading; its date and group results are ignored meanwhile).
+  std::atomic<uint32_t> mCancelRequested{0};
   std::atomic<uint32_t> mItemThumbnail{0};
-  std::atomic<uint32_t> mSourceUI{0};
+  std::atomic<uint32_t> mSourceShowsOwnUI{0};
   std::atomic<uint32_t> mCancelAcquire{0};
   std::atomic<uint32_t> mCopyFailed{0};
-  std::atomic<uint32_t> mFolderFailed{0};
-  std::atomic<uint32_t> mNameFailed{0};
+  std::atomic<uint32_t> mFolderCreateFailed{0};
+  // A file of the copy could not be made under its own or its new name.
+  std::atomic<uint32_t> mFileCreateFailed{0};
   std::atomic<uint32_t> mSinkRefused{0};
   std::atomic<uint32_t> mLowDiskSpace{0};
-  std::atomic<uint32_t> mCopiedCount{0};
+  // The items processed by the copy.
+  std::atomic<uint32_t> mCopyIndex{0};
   std::atomic<uint32_t> mImageCount{0};
   std::atomic<uint32_t> mVideoCount{0};
   std::atomic<uint32_t> mAudioCount{0};
   std::atomic<uint32_t> mDuplicateCount{0};
   // Set by the dialog's handler of kPtEvSinkBusy and kPtEvSinkLaunchFailed
   // when the user asks to try the import again.
-  std::atomic<uint32_t> mRetryImport{0};
+  std::atomic<uint32_t> mRetrySend{0};
 
   //===-- Read by the worker ----------------------------------------------===//
 
@@ -123,12 +127,12 @@ public:
   int mCurrentSourceIndex = 0;
   // Set when the launch device id has at most two characters and holds ':'
   // (a drive letter; never the case for Linux device ids).
-  bool mDriveLetter = false;
+  bool mDriveLetterDevice = false;
   QString mLaunchDeviceId;
   QString mTempImportFolder;
-  PtModelMediaIdList mDeviceMediaList;
+  PtModelMediaIdList mLoadedMedia;
   PtModelMediaIdList mSidecarIdList;
-  PtModelMediaIdList mDownloadList;
+  PtModelMediaIdList mCheckedMedia;
   IPtMobileFolder* mFolderToExpand = nullptr;
   bool mTopLevelMediaOnly = false;
   // The dialog's mode (QuickViewerMode); the worker reads it while it lists.

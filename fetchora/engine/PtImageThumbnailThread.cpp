@@ -176,7 +176,7 @@ int PtImageThumbnailThread::start()
   } catch (...) {
     started = false;
   }
-  d->mWorkerReady.set(1);
+  d->mWorkerReadyEvent.set(1);
   if (!started) {
     post(kPtEvPluginsFailed);
     threadEnds(ended);
@@ -339,7 +339,7 @@ void PtImageThumbnailThread::postEvent(QEvent* event)
     return;
   }
   if (d->post(event))
-    d->mEventHandled.wait();
+    d->mEventHandledEvent.wait();
 }
 
 void PtImageThumbnailThread::post(int type)
@@ -367,7 +367,7 @@ bool PtImageThumbnailThread::currentSource(PtQuixSource& out) const
 
 bool PtImageThumbnailThread::cancelled() const
 {
-  return !mDialog || mDialog->mStopLoading.load() != 0;
+  return !mDialog || mDialog->mCancelRequested.load() != 0;
 }
 
 //===-- Operations -----------------------------------------------------------===//
@@ -377,7 +377,7 @@ void PtImageThumbnailThread::listSources()
   if (!mDialog)
     return;
   std::vector<PtQuixSource> sources;
-  mQuixClient.getConnectedCameraList(sources, mDialog->mDriveLetter ? mDialog->mLaunchDeviceId : QString());
+  mQuixClient.getConnectedCameraList(sources, mDialog->mDriveLetterDevice ? mDialog->mLaunchDeviceId : QString());
   postEvent(new PtUpdateSourcesEvent(sources));
 }
 
@@ -386,8 +386,8 @@ void PtImageThumbnailThread::openSource()
   PtDownloadDialogLink* d = mDialog;
   if (!d)
     return;
-  d->mStopLoading.store(0);
-  d->mSourceUI.store(0);
+  d->mCancelRequested.store(0);
+  d->mSourceShowsOwnUI.store(0);
   PtQuixSource source;
   if (!currentSource(source))
     return;
@@ -395,9 +395,9 @@ void PtImageThumbnailThread::openSource()
 
   // 3. Is the device there? A drive letter given at launch gets a second try.
   bool present = mQuixClient.checkDeviceExists(source);
-  if (!present && d->mDriveLetter) {
+  if (!present && d->mDriveLetterDevice) {
     present = mQuixClient.checkDeviceExists(source);
-    d->mDriveLetter = false;
+    d->mDriveLetterDevice = false;
   }
   if (!present) {
     QString name = source.name();
@@ -406,7 +406,7 @@ void PtImageThumbnailThread::openSource()
     post(kPtEvHideNote);
     return;
   }
-  d->mDriveLetter = false;
+  d->mDriveLetterDevice = false;
 
   // 4. A mobile device starts from its folders.
   if (source.source.sourceType == kSourceMobile) {
@@ -427,10 +427,10 @@ void PtImageThumbnailThread::openSource()
     last = mQuixClient.showUI(source, &items, window);
     if (last == kQuixOk) {
       d->mItemThumbnail.store(0);
-      d->mSourceUI.store(1);
+      d->mSourceShowsOwnUI.store(1);
       haveItems = true;
     } else {
-      d->mStopLoading.store(1);
+      d->mCancelRequested.store(1);
     }
   };
   if (source.source.sourceType == kSourceOwnWindow) {
@@ -518,20 +518,20 @@ void PtImageThumbnailThread::applyToSink()
   if (!d->mCopyFailed.load() && !d->mCancelAcquire.load()) {
     PtQuixSource source;
     currentSource(source);
-    const PtModelMediaIdList list = d->mDownloadList;
+    const PtModelMediaIdList list = d->mCheckedMedia;
     const bool hostWindow = d->mHostWindow || (d->mHostWidget && d->mHostWidgetHasWindow);
     void* handle = d->mHostWindow;
     if (!handle && d->mHostWidget && d->mHostWidgetHasWindow)
       handle = reinterpret_cast<void*>(static_cast<quintptr>(d->mHostWidget->internalWinId()));
     if (hostWindow)
       post(kPtEvHideAndAccept);
-    applyImportToSink(source, list, handle, static_cast<int64_t>(d->mCopiedCount.load()));
+    applyImportToSink(source, list, handle, static_cast<int64_t>(d->mCopyIndex.load()));
     if (!hostWindow)
       post(kPtEvHideAndAccept);
   } else {
     PtQuixSource source;
     currentSource(source);
-    logLandedFiles(source, d->mDownloadList);
+    logLandedFiles(source, d->mCheckedMedia);
     post(kPtEvCloseDialog);
   }
   mDialog = nullptr;
@@ -554,7 +554,7 @@ void PtImageThumbnailThread::expandFolders(int code)
   if (!d)
     return;
   IPtMobileFolder* item = d->mFolderToExpand;
-  d->mStopLoading.store(0);
+  d->mCancelRequested.store(0);
   if (!item)
     return;
   PtQuixSource source;
@@ -565,13 +565,13 @@ void PtImageThumbnailThread::expandFolders(int code)
     if (!item->isSourceItem() || !haveSource)
       return;
     if (!mQuixClient.getFoldersAtSource(source, &folders, false))
-      d->mStopLoading.store(1);
+      d->mCancelRequested.store(1);
   } else {
     if (item->isSourceItem())
       return;
     IMediaItem* media = item->mediaItem();
     if (!media || media->EnumMediaItems(kEnumFolders, &folders, true) != kQuixOk)
-      d->mStopLoading.store(1);
+      d->mCancelRequested.store(1);
   }
 
   auto* event = new PtAddFoldersEvent(item);
@@ -607,7 +607,7 @@ void PtImageThumbnailThread::loadFolderMedia()
   PtDownloadDialogLink* d = mDialog;
   if (!d)
     return;
-  d->mStopLoading.store(0);
+  d->mCancelRequested.store(0);
   PtQuixSource source;
   if (!currentSource(source))
     return;
@@ -639,7 +639,7 @@ void PtImageThumbnailThread::loadFolderMedia()
     if (!mQuixClient.getTopLevelMediaAtSource(source, &items, !d->mTopLevelMediaOnly) || !items) {
       ReleaseAndClear(items);
       releaseChosen();
-      d->mStopLoading.store(1);
+      d->mCancelRequested.store(1);
       QString name = source.name();
       postEvent(new PtDeviceNotConnectedEvent(name, false));
       return;

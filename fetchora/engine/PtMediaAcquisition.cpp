@@ -272,7 +272,7 @@ bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
     // waiting stay in the hidden folder for the clean-up.
     mSettled = index;
     fail(index, mFailureText, error == ENOSPC || error == EFBIG || error == EDQUOT);
-    mDialog.mCopiedCount.store(static_cast<uint32_t>(index));
+    mDialog.mCopyIndex.store(static_cast<uint32_t>(index));
     item.name = item.originalName;
     item.folder = item.originalFolder;
     for (Pending& later : mPending) {
@@ -302,7 +302,7 @@ bool PtMediaAcquisition::settleAll(std::vector<PtAcquireItem>& items)
 void PtMediaAcquisition::fail(int j, const QString& text, bool lowDisk)
 {
   if (j > 0)
-    mDialog.mCopiedCount.store(static_cast<uint32_t>(j));
+    mDialog.mCopyIndex.store(static_cast<uint32_t>(j));
   if (lowDisk)
     mDialog.mLowDiskSpace.store(1);
   mDialog.mCopyFailed.store(1);
@@ -322,7 +322,7 @@ void PtMediaAcquisition::cleanUp()
 
 int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
 {
-  mDialog.mCopiedCount.store(0);
+  mDialog.mCopyIndex.store(0);
   mSequence = mSettings.sequenceStart;
   const int count = static_cast<int>(items.size());
   const bool fourDigits = mSettings.sequenceStartEditable || count >= 1000;
@@ -346,7 +346,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     // A device's name names a local file only as a plain leaf name.
     if (!VerifiedCopy::IsSafeLeafName(Sys(item.name)) || !item.item) {
       fail(j, QStringLiteral("The file name \"%1\" cannot be used.").arg(item.name), false);
-      mDialog.mNameFailed.store(1);
+      mDialog.mFileCreateFailed.store(1);
       break;
     }
 
@@ -358,13 +358,13 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     const QString target =
         mSettings.folderNamer ? mSettings.folderNamer(item, tooLong) : mSettings.targetFolder;
     if (tooLong) {
-      mDialog.mFolderFailed.store(1);
+      mDialog.mFolderCreateFailed.store(1);
       fail(j, QStringLiteral("The folder of \"%1\" cannot be made: name too long.").arg(item.name),
            false);
       break;
     }
     if (!FileUtils::mkdirFromAbsPath(target)) {
-      mDialog.mFolderFailed.store(1);
+      mDialog.mFolderCreateFailed.store(1);
       fail(j, QStringLiteral("The folder \"%1\" could not be created.").arg(target), false);
       break;
     }
@@ -418,14 +418,14 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       }
     }
     if (!VerifiedCopy::IsSafeLeafName(Sys(newName))) {
-      mDialog.mNameFailed.store(1);
+      mDialog.mFileCreateFailed.store(1);
       fail(j, QStringLiteral("The new name \"%1\" cannot be used.").arg(newName), false);
       break;
     }
     // The file and the sidecar it may get keep their names whole.
     if (newName.toUtf8().size() > 255 ||
         ((raw || item.sidecar) && (BaseOf(newName) + QStringLiteral(".xmp")).toUtf8().size() > 255)) {
-      mDialog.mNameFailed.store(1);
+      mDialog.mFileCreateFailed.store(1);
       fail(j, QStringLiteral("The new name \"%1\" cannot be used: name too long.").arg(newName), false);
       break;
     }
@@ -435,7 +435,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     bool sidecarMoves = item.sidecar != nullptr;
     newName = freeName(target, newName, sidecarMoves || raw || partnerRaw, partnerExtensions);
     if (newName.isEmpty()) {
-      mDialog.mNameFailed.store(1);
+      mDialog.mFileCreateFailed.store(1);
       fail(j, QStringLiteral("No free name in \"%1\".").arg(target), false);
       break;
     }
@@ -446,7 +446,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       renamed.back().renamed = BaseOf(newName);
     QString hidden;
     if (!prepareHidden(target, hidden)) {
-      mDialog.mFolderFailed.store(1);
+      mDialog.mFolderCreateFailed.store(1);
       fail(j, QStringLiteral("The folder \"%1\" is not writable.").arg(target), false);
       break;
     }
@@ -542,7 +542,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
   cleanUp();
   const bool copyFailed = mDialog.mCopyFailed.load() != 0;
   if (mDialog.mCancelAcquire.load() != 0 && !copyFailed && j > 0) {
-    mDialog.mCopiedCount.store(static_cast<uint32_t>(j));
+    mDialog.mCopyIndex.store(static_cast<uint32_t>(j));
     if (mSettings.post)
       mSettings.post(kPtEvStoppedCopying);
   } else if (copyFailed) {

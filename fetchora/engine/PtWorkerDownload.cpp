@@ -52,7 +52,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
   mCopyFailureText.clear();
   if (!d || !mPreviewModel)
     return;
-  d->mCopiedCount.store(0);
+  d->mCopyIndex.store(0);
 
   // The device's sidecars by base name, lower case.
   std::map<QString, ItemHandle> sidecars;
@@ -70,7 +70,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
   // The raw formats are those the imaging library's raw reader reads.
   const QStringList raw =
       PtImageFile::getTGLSupportedExtensions().split(QLatin1Char(','), Qt::SkipEmptyParts);
-  const PtModelMediaIdList ids = d->mDownloadList;
+  const PtModelMediaIdList ids = d->mCheckedMedia;
   // The names the dialog chose when the download started.
   const std::shared_ptr<const PtCopyNames> naming = d->mNaming;
   std::vector<ItemHandle> handles;
@@ -190,7 +190,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
       postEvent(new PtAcquireProgressEvent(j, items[static_cast<std::size_t>(j - 1)].mediaId));
     if (allDuplicates) {
       post(kPtEvAllDuplicates);
-      d->mDownloadList.clear();
+      d->mCheckedMedia.clear();
     }
   }
 }
@@ -232,9 +232,9 @@ void PtImageThumbnailThread::applyImportToSink(const PtQuixSource& source,
     hooks.askRetry = [this, d](int type) {
       if (!d)
         return false;
-      d->mRetryImport.store(0);
+      d->mRetrySend.store(0);
       post(type);
-      return d->mRetryImport.load() != 0;
+      return d->mRetrySend.load() != 0;
     };
     // The items stay in the model while the sink imports them.
     handOff.run(source.source, HandOffItems(mPreviewModel, list, mVerifiedIds), hostWindow, copied,

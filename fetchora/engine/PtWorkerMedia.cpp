@@ -116,7 +116,7 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
   const int32_t sourceType = source.source.sourceType;
   const bool itemThumbnail = d && d->mItemThumbnail.load() != 0;
   int32_t result = kQuixOk;
-  while (d && d->mStopLoading.load() == 0) {
+  while (d && d->mCancelRequested.load() == 0) {
     CPropMediaItem r{};
     QuixSetHeader(r);
     result = items->Next(&r.hdr);
@@ -142,7 +142,7 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
       details->Release();
       if (got != kQuixOk) {
         media->Release();
-        d->mStopLoading.store(1);
+        d->mCancelRequested.store(1);
         post(kPtEvLoadingEnded);
         break;
       }
@@ -189,7 +189,7 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
       if (got != kQuixOk) {
         if (cancelled())
           QFile::remove(target);
-        d->mStopLoading.store(1);
+        d->mCancelRequested.store(1);
         media->Release();
         break;
       }
@@ -238,7 +238,7 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
     }
     // The running count is only told: the dialog does not answer it, so the
     // listing goes on while the dialog draws it.
-    if (d->mSourceUI.load() == 0)
+    if (d->mSourceShowsOwnUI.load() == 0)
       d->post(new QCustomEvent(kPtEvFoundCount));
     const unsigned int id = mPreviewModel ? mPreviewModel->addModelMediaInfoPtr(item) : 0;
     item->DecrRefCount();
@@ -247,7 +247,7 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
     if (name.endsWith(QLatin1String(".xmp"), Qt::CaseInsensitive))
       d->mSidecarIdList.push_back(id);
     else
-      d->mDeviceMediaList.push_back(id);
+      d->mLoadedMedia.push_back(id);
   }
   return result;
 }
@@ -319,7 +319,7 @@ bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const Q
       return true;
     QString name = sourceName;
     postEvent(new PtDeviceNotConnectedEvent(name, true));
-    d->mStopLoading.store(1);
+    d->mCancelRequested.store(1);
     return false;
   }
   IMediaItem* media = item->getMediaItem();
@@ -332,7 +332,7 @@ bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const Q
     QFile::remove(path);
   if (deferred) {
     if (!cancelled() && got != kQuixErrVideoTolerated) {
-      d->mStopLoading.store(1);
+      d->mCancelRequested.store(1);
       item->setThumbnailPixmap(PtThumbnailTask::placeholder(pixmaps(), 408));
       item->setThumbnailUpdated(true);
       return false;
@@ -345,7 +345,7 @@ bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const Q
     QString name = sourceName;
     postEvent(new PtDeviceNotConnectedEvent(name, true));
   }
-  d->mStopLoading.store(1);
+  d->mCancelRequested.store(1);
   return false;
 }
 
@@ -394,13 +394,13 @@ bool PtImageThumbnailThread::deviceThumbnail(PtPreviewMediaInfo* item, const QSt
   }
   if (got == kQuixErrDiskFull) {
     post(kPtEvLowDiskSpace);
-    d->mStopLoading.store(1);
+    d->mCancelRequested.store(1);
     return false;
   }
   if (got == kQuixErrDeviceFailed || got == kQuixErrSinkBusy) {
     QString name = sourceName;
     postEvent(new PtDeviceNotConnectedEvent(name, true));
-    d->mStopLoading.store(1);
+    d->mCancelRequested.store(1);
     return false;
   }
   PtPixmap picture;
@@ -430,8 +430,8 @@ void PtImageThumbnailThread::loadThumbnails() {
   PtDownloadDialogLink* d = mDialog;
   if (!d || !mPreviewModel)
     return;
-  d->mStopLoading.store(0);
-  const PtModelMediaIdList ids = d->mDeviceMediaList;
+  d->mCancelRequested.store(0);
+  const PtModelMediaIdList ids = d->mLoadedMedia;
   PtModelMediaIdList deferred;
   PtQuixSource source;
   currentSource(source);

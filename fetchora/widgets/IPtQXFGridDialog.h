@@ -31,8 +31,8 @@ public:
   virtual bool isCheckedForImport(unsigned long) { return false; }
 
   PtVScrollQXFGridView* mGrid = nullptr;
-  int mCustomGroupsArrangement = 0;           // 1 in custom-groups mode
-  std::vector<unsigned int> mGroupEnds;       // cumulative media counts per group
+  int mAutoGroupState = 0;           // 1 in custom-groups mode
+  std::vector<unsigned int> mGroupSizes;       // cumulative media counts per group
   QComboBox* mSubFolderPresetCombo = nullptr; // "quickviewer.createsubfolder.combo"
   QPushButton* mGetPhotoButton = nullptr;     // "quickviewer.getphoto"
 

@@ -138,7 +138,7 @@ void PtVScrollQXFGridView::clearBanners() {
   if (mCustomNameEdit->isVisible())
     mCustomNameEdit->hide();
   std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
-  if (mQuickViewer && mBanners.size() == mQuickViewer->mGroupEnds.size())
+  if (mQuickViewer && mBanners.size() == mQuickViewer->mGroupSizes.size())
     return;
   for (PtQXFGridBannerDescriptionRect* banner : mBanners)
     delete banner;

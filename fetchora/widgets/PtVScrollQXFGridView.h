@@ -80,7 +80,7 @@ protected:
 
 private:
   bool customGroupsMode() const {
-    return mQuickViewer && mQuickViewer->mCustomGroupsArrangement == 1;
+    return mQuickViewer && mQuickViewer->mAutoGroupState == 1;
   }
   // The record of a group, made (with those before it) when missing.
   // Call with the lock held.

@@ -106,7 +106,7 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   mSecDevId = args.secDevId;
   mDateFolderPref = args.dateTimeFolderPref;
   QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
-  mDriveLetter = mPriDevId.size() <= 2 && mPriDevId.contains(QLatin1Char(':'));
+  mDriveLetterDevice = mPriDevId.size() <= 2 && mPriDevId.contains(QLatin1Char(':'));
   mLaunchDeviceId = mPriDevId;
   mHostWindow = mParentHandle;
   mHostWidget = mParentWidget;
@@ -134,7 +134,7 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
 
   constructUI(true);
   if (mWorker) {
-    mWorkerReady.wait();
+    mWorkerReadyEvent.wait();
     mSink.util = mWorker->sinkUtilHandler();
     mSink.manager = mWorker->sinkManager();
     mSink.ui = mWorker->sinkUICapabilities();
@@ -492,7 +492,7 @@ DoDidirIrazav::~DoDidirIrazav() {
   deleteTempDirTree();
   // The device's folder items give their references back while the
   // plug-ins are still loaded: before the worker's shut-down unloads them.
-  mStopLoading.store(1);
+  mCancelRequested.store(1);
   mFolderToExpand = nullptr;
   clearChosenFolders();
   delete mMobileFolderDialog;
@@ -693,7 +693,7 @@ void DoDidirIrazav::slotImportStatusChanged() {
                                           mDeviceCombo->currentText() == Z(kSelectADevice), text))
     return;
   // The checked media's shot dates, earliest to latest.
-  if (n > 0 && mShotDatesKnown && !mShotDateCensus.empty()) {
+  if (n > 0 && mShotDatesKnown && !mShotDates.empty()) {
     const QString range = shotDateRange();
     if (!range.isEmpty())
       text += (mMode == eQuickViewerStandard ? QStringLiteral("\n")
@@ -720,7 +720,7 @@ void DoDidirIrazav::slotUpdateMediaCheckedStatus(unsigned long id, bool checked)
     return;
   const bool was = item->getIsCheckedForImport();
   item->setCheckedForImport(checked);
-  if (mCustomGroupsArrangement == 1) {
+  if (mAutoGroupState == 1) {
     PtModelMediaIdList shown;
     mGrid->getModelMediaIdList(shown);
     updateAutoGroupNumberOfSubfolders(shown);
@@ -818,7 +818,7 @@ void DoDidirIrazav::slotDeviceSelected(int) { slotDeviceSelected(); }
 void DoDidirIrazav::slotDeviceSelected() {
   if (mDeviceCombo->currentText() == Z(kNoneDetected))
     return;
-  mStopLoading.store(1);
+  mCancelRequested.store(1);
   if (mWorker)
     startOperation(eQuixOpDeviceSelected);
   else
@@ -829,8 +829,8 @@ void DoDidirIrazav::slotDeviceChanged() {
   const QString text = mDeviceCombo->currentText();
   const QString selectText = Z(kSelectADevice), noneText = Z(kNoneDetected),
                 refreshText = Z(kRefresh);
-  if (mCustomGroupsArrangement == 1) {
-    mCustomGroupsArrangement = 0;
+  if (mAutoGroupState == 1) {
+    mAutoGroupState = 0;
     mAutoGroupBox->hide();
     const QSignalBlocker blocker(mSubFolderPresetCombo);
     const QString current = mSubFolderPresetCombo->currentText();
@@ -924,7 +924,7 @@ void DoDidirIrazav::slotDeviceChanged() {
 }
 
 void DoDidirIrazav::slotStopLoadingThumbnails() {
-  mStopLoading.store(1);
+  mCancelRequested.store(1);
   startOperation(eQuixOpLoadThumbnails);
 }
 
@@ -957,13 +957,13 @@ void DoDidirIrazav::slotSelectFoldersClicked() {
     return;
   }
   mSelectingFolders = true;
-  mStopLoading.store(1);
+  mCancelRequested.store(1);
   const int result = mTestAnswer != -2 ? (mTestAnswer == 0 ? QDialog::Accepted : QDialog::Rejected)
                                        : mMobileFolderDialog->exec();
   if (result != QDialog::Accepted) {
     mDeviceCombo->setEnabled(true);
     if (mGrid->getGridMediaCount() > 0) {
-      mStopLoading.store(0);
+      mCancelRequested.store(0);
       startOperation(eQuixOpLoadThumbnails);
     } else {
       setSelectDeviceState();
@@ -1077,12 +1077,12 @@ QString DoDidirIrazav::targetFolderName() const { return mEffectiveTargetDir; }
 void DoDidirIrazav::slotQXFArrangementChanged() {
   if (!mAutoGroupSupported)
     return;
-  mAutoGroupBox->setVisible(mCustomGroupsArrangement == 1);
+  mAutoGroupBox->setVisible(mAutoGroupState == 1);
   applyFilterAndUpdateGrid(false, false, true);
 }
 
 void DoDidirIrazav::slotAutoGroupSliderChange(int) {
-  if (mCustomGroupsArrangement != 1)
+  if (mAutoGroupState != 1)
     return;
   mGrid->setWatermarkOnEmptyGridView(QString());
   applyFilterAndUpdateGrid(true, true, true);
@@ -1092,7 +1092,7 @@ void DoDidirIrazav::slotAutoGroupSliderChange(int) {
 
 void DoDidirIrazav::slotGetPhotosClicked() {
   setQXFModeInPref();
-  mStopLoading.store(1);
+  mCancelRequested.store(1);
   mCancelAcquire.store(0);
   if (mWorker)
     startOperation(eQuixOpVerifyDevice);
@@ -1104,7 +1104,7 @@ void DoDidirIrazav::startGetPhotoOperation() {
   PtModelMediaIdList list;
   if (mMode == eQuickViewerAutoDownload) {
     // Everything on the device; duplicates too when nothing else is new.
-    const PtModelMediaIdList& all = mDeviceMediaList;
+    const PtModelMediaIdList& all = mLoadedMedia;
     if (mDuplicateCount.load() == all.size())
       mPrefs.skipDuplicates = 0;
     for (unsigned int i = 0; i < all.size(); ++i) {
@@ -1189,7 +1189,7 @@ void DoDidirIrazav::startGetPhotoOperation() {
         PtZString::getOKString(), QString(), 0, -1);
   naming->metadata = currentMetadataChoice();
   mNaming = naming;
-  mDownloadList = list;
+  mCheckedMedia = list;
   mTargetFolder = QDir::fromNativeSeparators(mTargetDir);
   mSequenceNumberText = mSequenceEdit->text();
   mDeviceCombo->setEnabled(false);
@@ -1200,7 +1200,7 @@ void DoDidirIrazav::startGetPhotoOperation() {
 }
 
 void DoDidirIrazav::slotCancelClicked() {
-  mStopLoading.store(1);
+  mCancelRequested.store(1);
   if (!mWorker)
     closeDialog();
   else

@@ -295,7 +295,7 @@ public:
   // Reads the medium's shot date from its file (its file's date when it has
   // none) into its record.
   bool updateMediaDateTime(PtPreviewMediaInfo* item);
-  const std::map<DateValues, int>& shotDateCensus() const { return mShotDateCensus; }
+  const std::map<DateValues, int>& shotDateCensus() const { return mShotDates; }
   bool dayFirst() const { return mDayFirst != 0; }
   QChar dateSeparator() const { return QLatin1Char(mDateSeparator); }
   QChar nameSeparator() const { return QLatin1Char(mNameSeparator); }
@@ -521,7 +521,7 @@ private:
   // The subfolder presets' state.
   QString mSubfolderCustomName;
   int mPreviousSubfolderPreset = 0;
-  std::map<DateValues, int> mShotDateCensus;
+  std::map<DateValues, int> mShotDates;
   bool mCensusWithoutYear = false;
   int mCustomGroupSubfolders = 0;
   // The group boundaries of the slider's level over the automatic-group list.

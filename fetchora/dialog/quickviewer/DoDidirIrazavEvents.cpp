@@ -82,7 +82,7 @@ void DoDidirIrazav::customEvent(QEvent* event) {
   // which wait on their own events, and the running count of found files,
   // which it only tells; it is released however the handler ended.
   if ((type < kPtEvProgressCreate || type > kPtEvProgressMessage) && type != kPtEvFoundCount)
-    mEventHandled.set(1);
+    mEventHandledEvent.set(1);
 }
 
 void DoDidirIrazav::handleEvent(QEvent* event) {
@@ -101,7 +101,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     mProgressDialog->reset();
     mProgressDialog->setCaptionStr(mClientAppName);
     mProgressDialog->setMessageText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CopyingFilesTo=To:"));
-    mProgressDialog->setTotalSteps(static_cast<int>(mDownloadList.size()));
+    mProgressDialog->setTotalSteps(static_cast<int>(mCheckedMedia.size()));
     mProgressDialog->setFromMessageText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CopyingFilesFrom=From:"));
     mProgressDialog->setDeviceName(mCurrentDeviceName);
     mFileProgressShown.store(true);
@@ -157,7 +157,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
       if (mSubFolderPresetCombo->currentIndex() > 2)
         slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
       const QString none = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found");
-      if (!mDeviceMediaList.empty())
+      if (!mLoadedMedia.empty())
         slotImportStatusChanged();
       else
         setStatusText(none);
@@ -225,7 +225,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     if (gridEmpty) {
       slotImportStatusChanged();
       applyEmptyGridWatermark();
-      mDownloadNowButton->setEnabled(!mDeviceMediaList.empty());
+      mDownloadNowButton->setEnabled(!mLoadedMedia.empty());
       mGetPhotoButton->setEnabled(false);
       mThumbSizeControls->setEnabled(false);
     }
@@ -276,7 +276,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
       const QString text = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Found=Found: %1").arg(mFoundCount);
       if (mMode != eQuickViewerAutoDownload) {
         mLoadingNote->setBottomText(text);
-        if (mayOpen && mLoadingNote->isHidden() && !mSourceUI.load())
+        if (mayOpen && mLoadingNote->isHidden() && !mSourceShowsOwnUI.load())
           displayLoadingThumbnailNote();
       } else {
         mDownloadAreaLabel->setText(text);
@@ -309,7 +309,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     const int answer =
         ask(AppUtils::getAppName(), text.arg(mClientAppName), DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Retry=&Retry"),
             DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Exit=&Exit"), 1, -1);
-    mRetryImport.store(answer == 0 ? 1 : 0);
+    mRetrySend.store(answer == 0 ? 1 : 0);
     break;
   }
   case kPtEvAllDuplicates:
@@ -321,7 +321,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
         ok, QString(), 0, -1);
     break;
   case kPtEvDatesRead:
-    if (mStopLoading.load())
+    if (mCancelRequested.load())
       break;
     mShotDatesKnown = true;
     updateShotDateInfo();
@@ -336,7 +336,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     }
     break;
   case kPtEvGroupsRecalculated:
-    if (mStopLoading.load() || !mAutoGroupSupported)
+    if (mCancelRequested.load() || !mAutoGroupSupported)
       break;
     onGroupsReady();
     break;
@@ -398,15 +398,15 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
 }
 
 void DoDidirIrazav::onEnumerationStart() {
-  if (!mSourceUI.load() && !mLoadingNote->isHidden())
+  if (!mSourceShowsOwnUI.load() && !mLoadingNote->isHidden())
     mLoadingNote->hide();
   slotProgressStartStop(true);
   mFoundCount = 0;
   mAutoGroupsReady = false;
-  mShotDateCensus.clear();
+  mShotDates.clear();
   const QString customGroups = DoDidirIrazavEventsZ(kDoDidirIrazavEventsCustomGroups);
   if (mSubFolderPresetCombo->currentText() == customGroups) {
-    mCustomGroupsArrangement = 0;
+    mAutoGroupState = 0;
     mAutoGroupBox->hide();
     const int stored = mPrefsFromSink ? mPrefs.subfolderPreset : 0;
     mSubFolderPresetCombo->setCurrentIndex(
@@ -424,7 +424,7 @@ void DoDidirIrazav::onEnumerationStart() {
     mAutoGroupSlider->setValue(1);
   }
   mShotDatesKnown = false;
-  if (!mSourceUI.load()) {
+  if (!mSourceShowsOwnUI.load()) {
     connect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
             &DoDidirIrazav::slotStopLoadingThumbnails, Qt::UniqueConnection);
     displayLoadingThumbnailNote();
@@ -435,8 +435,8 @@ void DoDidirIrazav::onEnumerationStart() {
 
 void DoDidirIrazav::updateCountsFromModel() {
   uint32_t images = 0, videos = 0, audio = 0, duplicates = 0;
-  for (unsigned int i = 0; i < mDeviceMediaList.size(); ++i) {
-    PtPreviewMediaInfo* item = itemFor(mDeviceMediaList[i]);
+  for (unsigned int i = 0; i < mLoadedMedia.size(); ++i) {
+    PtPreviewMediaInfo* item = itemFor(mLoadedMedia[i]);
     if (!item)
       continue;
     switch (item->getMediaType()) {
@@ -456,16 +456,16 @@ void DoDidirIrazav::updateCountsFromModel() {
 }
 
 void DoDidirIrazav::onEnumerationEnd() {
-  if (!mSourceUI.load())
+  if (!mSourceShowsOwnUI.load())
     disconnect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
                &DoDidirIrazav::slotStopLoadingThumbnails);
-  const unsigned int n = mDeviceMediaList.size();
+  const unsigned int n = mLoadedMedia.size();
   mAutoIngestLabel->setText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/DeviceNameWithItems=%1 (%2 Files)")
                                 .arg(mDeviceCombo->currentText(), QString::number(n)));
   mSelectFolderWidget->setEnabled(true);
   if (n > 0) {
     // Oldest first, by the file's date and time.
-    PtModelMediaIdList& list = mDeviceMediaList;
+    PtModelMediaIdList& list = mLoadedMedia;
     std::vector<std::pair<long long, unsigned long>> dated;
     for (unsigned int i = 0; i < n; ++i) {
       long long when = 0;
@@ -615,7 +615,7 @@ void DoDidirIrazav::onCopyFailed() {
           "folder or cleanup disk space and try again."),
         ok, QString(), 0, -1);
     mStopImport = true;
-  } else if (mFolderFailed.load()) {
+  } else if (mFolderCreateFailed.load()) {
     const QString name =
         QuickViewerRules::shortenName(QFileInfo(QDir::cleanPath(mTargetFolder)).fileName());
     ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FolderCreationFailedCaption=Folder Cannot be Created"),
@@ -624,13 +624,13 @@ void DoDidirIrazav::onCopyFailed() {
           "specified directory.")
             .arg(name),
         ok, QString(), 0, -1);
-    mFolderFailed.store(0);
+    mFolderCreateFailed.store(0);
     mStopImport = true;
-  } else if (mNameFailed.load()) {
+  } else if (mFileCreateFailed.load()) {
     QString name;
-    const unsigned int index = mCopiedCount.load();
-    if (index < mDownloadList.size())
-      if (PtPreviewMediaInfo* item = itemFor(mDownloadList[index])) {
+    const unsigned int index = mCopyIndex.load();
+    if (index < mCheckedMedia.size())
+      if (PtPreviewMediaInfo* item = itemFor(mCheckedMedia[index])) {
         name = item->currentFileName();
         item->DecrRefCount();
       }
@@ -640,9 +640,9 @@ void DoDidirIrazav::onCopyFailed() {
           "directory.")
             .arg(QuickViewerRules::shortenName(name)),
         ok, QString(), 0, -1);
-    mNameFailed.store(0);
+    mFileCreateFailed.store(0);
     mStopImport = true;
-  } else if (mCopiedCount.load() == 0) {
+  } else if (mCopyIndex.load() == 0) {
     ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. "
           "Please ensure that the device is connected properly, or that the battery is charged, "
@@ -923,7 +923,7 @@ void DoDidirIrazav::setClearGridState() {
   if (auto* model = dynamic_cast<PtPreviewModel*>(previewModel()))
     if (!mWorker)
       model->clearAll();
-  mDeviceMediaList.clear();
+  mLoadedMedia.clear();
   const std::pair<PtToolButton*, const char*> tips[] = {
       {mImageFilter, "$$$/DoDidirIrazav/NoValidImageFiles=No valid Image files"},
       {mVideoFilter, "$$$/DoDidirIrazav/NoValidVideoFiles=No valid Video files"},
@@ -963,12 +963,12 @@ void DoDidirIrazav::applyFilterToolTips() {
 
 void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, bool moveFocus) {
   applyFilterToolTips();
-  mStopLoading.store(1);
+  mCancelRequested.store(1);
   // In the custom-groups arrangement the grid shows the automatic groups'
   // list, in time order, under its groups.
   const bool grouped =
-      mCustomGroupsArrangement == 1 && mAutoGroups && !mAutoGroups->mMediaIdList.empty();
-  const PtModelMediaIdList source = grouped ? mAutoGroups->mMediaIdList : mDeviceMediaList;
+      mAutoGroupState == 1 && mAutoGroups && !mAutoGroups->mMediaIdList.empty();
+  const PtModelMediaIdList source = grouped ? mAutoGroups->mMediaIdList : mLoadedMedia;
   PtModelMediaIdList filtered;
   std::vector<unsigned int> checkedPositions;
   for (unsigned int i = 0; i < source.size(); ++i) {
@@ -989,23 +989,23 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
   if (!keepView)
     mGrid->clearView();
   if (!filtered.empty()) {
-    mGroupEnds = {static_cast<unsigned int>(filtered.size())};
+    mGroupSizes = {static_cast<unsigned int>(filtered.size())};
     if (grouped) {
       mGroupBoundaries = getGroupCountsforCurrentAutoGroupLevel();
       std::vector<unsigned int> ends = calculateCountsBasedOnMediaList(filtered);
       if (!ends.empty() && ends.back() == filtered.size())
-        mGroupEnds = std::move(ends);
+        mGroupSizes = std::move(ends);
     }
     if (clearBanners)
       mGrid->clearBanners();
-    mGrid->reloadGrid(filtered, mGroupEnds, false);
+    mGrid->reloadGrid(filtered, mGroupSizes, false);
     // The check marks are the records' flags, by position in the new list.
     if (PtSelection* marks = mGrid->alternateSelection())
       marks->clear();
     mGrid->setAlternateSelectionForMedia(checkedPositions);
     mGrid->updateDualCheckBoxSelection();
     if (grouped) {
-      updateAutoGroupsDisplay(static_cast<int>(mGroupEnds.size()));
+      updateAutoGroupsDisplay(static_cast<int>(mGroupSizes.size()));
       updateAutoGroupNumberOfSubfolders(filtered);
     }
     mThumbSizeControls->setEnabled(true);
@@ -1037,7 +1037,7 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
     mThumbSizeControls->setEnabled(false);
     mGetPhotoButton->setEnabled(false);
   }
-  mDownloadNowButton->setEnabled(!mDeviceMediaList.empty());
+  mDownloadNowButton->setEnabled(!mLoadedMedia.empty());
   updateShotDateInfo();
   slotImportStatusChanged();
   if (mSubFolderPresetCombo->currentIndex() > 2)
@@ -1074,7 +1074,7 @@ void DoDidirIrazav::applyEmptyGridWatermark() {
                      "desired \"Show\" "
                      "button from the toolbar.\n( The device contains %1 valid media file(s) )")
                        .arg(total);
-    if (!anyOn && mCustomGroupsArrangement == 1) {
+    if (!anyOn && mAutoGroupState == 1) {
       mAutoGroupBox->setEnabled(false);
       mGroupCountField->setText(QStringLiteral("0"));
       mGroupCount = 0;

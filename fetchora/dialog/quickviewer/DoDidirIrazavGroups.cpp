@@ -12,14 +12,14 @@
 #include <QLineEdit>
 
 void DoDidirIrazav::slotIncrementGroups() {
-  if (mCustomGroupsArrangement != 1)
+  if (mAutoGroupState != 1)
     return;
   if (mAutoGroupSlider->value() < mAutoGroupSlider->maxValue())
     mAutoGroupSlider->setValue(mAutoGroupSlider->value() + 1);
 }
 
 void DoDidirIrazav::slotDecrementGroups() {
-  if (mCustomGroupsArrangement != 1)
+  if (mAutoGroupState != 1)
     return;
   if (mAutoGroupSlider->value() > mAutoGroupSlider->minValue())
     mAutoGroupSlider->setValue(mAutoGroupSlider->value() - 1);
@@ -39,7 +39,7 @@ void DoDidirIrazav::updateAutoGroupsDisplay(int n) {
 }
 
 std::vector<unsigned int> DoDidirIrazav::getGroupCountsforCurrentAutoGroupLevel() const {
-  if (mCustomGroupsArrangement != 1 || !mAutoGroups)
+  if (mAutoGroupState != 1 || !mAutoGroups)
     return {};
   const int value = mAutoGroupSlider->value();
   if (value <= 1)
@@ -85,7 +85,7 @@ DoDidirIrazav::calculateCountsBasedOnMediaList(const PtModelMediaIdList& shown) 
 void DoDidirIrazav::updateAutoGroupNumberOfSubfolders(const PtModelMediaIdList& list) {
   mCustomGroupSubfolders = 0;
   unsigned int start = 0;
-  for (unsigned int end : mGroupEnds) {
+  for (unsigned int end : mGroupSizes) {
     bool checked = false;
     for (unsigned int i = start; i < end && i < list.size() && !checked; ++i)
       if (PtPreviewMediaInfo* item = itemFor(list[i])) {
@@ -102,7 +102,7 @@ void DoDidirIrazav::calculateAutoGroups() {
   if (mGrid)
     mGrid->clearBanners();
   if (mAutoGroups)
-    mAutoGroups->calculateAutoGroups(mDeviceMediaList);
+    mAutoGroups->calculateAutoGroups(mLoadedMedia);
 }
 
 void DoDidirIrazav::slotNeedToUpdateCustomGroupBox() {

@@ -68,7 +68,7 @@ bool DoDidirIrazav::smallScreen() const {
 //===-- Switching -----------------------------------------------------------------===//
 
 bool DoDidirIrazav::customGroupWarningDeclined() {
-  if (mCustomGroupsArrangement != 1 ||
+  if (mAutoGroupState != 1 ||
       warningSuppressed(CPropAppPreferences::kWarnModeSwitchCustomGroups))
     return false;
   bool dontShow = false;
@@ -262,7 +262,7 @@ void DoDidirIrazav::layOutAdvanced(bool fromStandard) {
   mCustomGroup->setOn(mCustomGroup->isOn());
   slotNeedToUpdateCustomGroupBox();
   if (mAutoGroupSupported)
-    mAutoGroupBox->setVisible(mCustomGroupsArrangement == 1);
+    mAutoGroupBox->setVisible(mAutoGroupState == 1);
 
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -349,8 +349,8 @@ void DoDidirIrazav::layOutStandard() {
   }
   mCustomGroup->hide();
   mMetadataGroup->hide();
-  if (mCustomGroupsArrangement == 1) {
-    mCustomGroupsArrangement = 0;
+  if (mAutoGroupState == 1) {
+    mAutoGroupState = 0;
     emit signalQXFArrangementChanged();
     mAutoGroupBox->hide();
   }
@@ -480,7 +480,7 @@ int DoDidirIrazav::countdownSteps() const { return mCountdownBar->mTotalSteps; }
 void DoDidirIrazav::slotUpdateProgressBar() {
   if (mUserIntervened)
     return;
-  const unsigned int listed = mDeviceMediaList.size();
+  const unsigned int listed = mLoadedMedia.size();
   const bool somethingToDownload =
       mMode != eQuickViewerAutoDownload ||
       (listed > 0 && (!mPrefs.skipDuplicates || mDuplicateCount.load() != listed));

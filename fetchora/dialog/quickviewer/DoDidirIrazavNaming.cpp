@@ -333,12 +333,12 @@ void DoDidirIrazav::slotSubFolderPresetSelected(int p) {
     }
   }
   // 5: a census of the other key kind is rebuilt.
-  if (p > 2 && !mShotDateCensus.empty() && mCensusWithoutYear != (p == 6))
+  if (p > 2 && !mShotDates.empty() && mCensusWithoutYear != (p == 6))
     updateShotDateInfo();
 
   // 6: the target folder text.
-  const int arrangement = mCustomGroupsArrangement;
-  mCustomGroupsArrangement = 0;
+  const int arrangement = mAutoGroupState;
+  mAutoGroupState = 0;
   const QString base = QDir::fromNativeSeparators(mTargetDir);
   QString text = base;
   mRefusedFolderNames.clear();
@@ -362,14 +362,14 @@ void DoDidirIrazav::slotSubFolderPresetSelected(int p) {
       const QSignalBlocker blocker(mRenameCombo);
       mRenameCombo->insertItem(gSameAsGroupCustomName, mSameAsGroupText);
     }
-    mCustomGroupsArrangement = 1;
+    mAutoGroupState = 1;
     const int m = mCustomGroupSubfolders;
     text = base + QStringLiteral("/[") +
            (m > 0 ? QString::number(m) + QLatin1Char(' ') + DoDidirIrazavNamingZ("$$$/DoDidirIrazav/Subfolders=subfolders")
                   : DoDidirIrazavNamingZ("$$$/DoDidirIrazav/CustomGroups=Custom Groups")) +
            QLatin1Char(']');
   } else if (SubfolderFormAt(p) >= 0) {
-    const int n = static_cast<int>(mShotDateCensus.size());
+    const int n = static_cast<int>(mShotDates.size());
     text = base + QStringLiteral("/[") +
            (n == 1   ? QStringLiteral("1 ") + DoDidirIrazavNamingZ("$$$/DoDidirIrazav/Subfolder=subfolder")
             : n > 1 ? QString::number(n) + QLatin1Char(' ') + DoDidirIrazavNamingZ("$$$/DoDidirIrazav/Subfolders=subfolders")
@@ -382,7 +382,7 @@ void DoDidirIrazav::slotSubFolderPresetSelected(int p) {
   if (gSameAsSubFolderName >= 0 && mRenameCombo->currentIndex() >= gSameAsSubFolderName)
     updateRenameControls();
   // 9.
-  if (arrangement != mCustomGroupsArrangement)
+  if (arrangement != mAutoGroupState)
     emit signalQXFArrangementChanged();
   mPreviousSubfolderPreset = p;
 }
@@ -422,7 +422,7 @@ void DoDidirIrazav::slotSubFolderLineEditLostFocus() {
 
 void DoDidirIrazav::slotGroupNameFormatPresetSelected(int) {
   // The banners take the new format; the rename list's group entry follows.
-  if (mCustomGroupsArrangement == 1)
+  if (mAutoGroupState == 1)
     slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
   mGrid->clearBanners();
   applyFilterAndUpdateGrid(true, true, true);
@@ -449,16 +449,16 @@ void DoDidirIrazav::countShotDate(PtPreviewMediaInfo* item, bool in) {
     key = {mCensusWithoutYear ? 2006 : date.year(), date.month(), date.day()};
   }
   if (in) {
-    ++mShotDateCensus[key];
+    ++mShotDates[key];
   } else {
-    auto found = mShotDateCensus.find(key);
-    if (found != mShotDateCensus.end() && --found->second <= 0)
-      mShotDateCensus.erase(found);
+    auto found = mShotDates.find(key);
+    if (found != mShotDates.end() && --found->second <= 0)
+      mShotDates.erase(found);
   }
 }
 
 void DoDidirIrazav::updateShotDateInfo() {
-  mShotDateCensus.clear();
+  mShotDates.clear();
   if (!mShotDatesKnown)
     return;
   mCensusWithoutYear = mSubFolderPresetCombo->currentIndex() == 6;
@@ -472,7 +472,7 @@ void DoDidirIrazav::updateShotDateInfo() {
 }
 
 QString DoDidirIrazav::shotDateRange() const {
-  std::map<DateValues, int> dated = mShotDateCensus;
+  std::map<DateValues, int> dated = mShotDates;
   dated.erase(DateValues());
   if (dated.empty())
     return QString();
@@ -499,7 +499,7 @@ PtDownloadNaming DoDidirIrazav::currentNaming() const {
   naming.baseFolder = QDir::fromNativeSeparators(mTargetDir);
   naming.fixedFolder = QDir::cleanPath(QDir::fromNativeSeparators(mEffectiveTargetDir));
   const int p = mSubFolderPresetCombo->currentIndex();
-  if (mCustomGroupsArrangement == 1) {
+  if (mAutoGroupState == 1) {
     naming.subfolder = PtDownloadNaming::Subfolder::CustomGroups;
   } else if (SubfolderFormAt(p) >= 0) {
     naming.subfolder = PtDownloadNaming::Subfolder::ShotDate;
@@ -521,7 +521,7 @@ PtNamingMedia DoDidirIrazav::namingMedia(unsigned long id, int position) {
   m.dateTime = item->getMediaDateTime();
   if (m.dateTime == 0 && updateMediaDateTime(item))
     m.dateTime = item->getMediaDateTime();
-  if (mCustomGroupsArrangement == 1 && mGrid) {
+  if (mAutoGroupState == 1 && mGrid) {
     m.groupFolder = mGrid->getCustomFolderNameFromMediaId(id, m.firstOfGroup);
     m.groupName = mGrid->getCustomGroupNameFromMediaId(id);
   }

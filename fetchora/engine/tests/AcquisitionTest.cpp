@@ -345,7 +345,7 @@ TEST_F(Acquisition, ATargetFolderThatCannotHoldNewFilesIsAFolderFailure)
   PtMediaAcquisition run(dialog, s);
   EXPECT_EQ(run.run(items), 0);
   EXPECT_EQ(dialog.mCopyFailed.load(), 1u);
-  EXPECT_EQ(dialog.mFolderFailed.load(), 1u);
+  EXPECT_EQ(dialog.mFolderCreateFailed.load(), 1u);
   EXPECT_EQ(dialog.mLowDiskSpace.load(), 0u);
   EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
   expectOriginalsUntouched();
@@ -465,7 +465,7 @@ TEST_F(Acquisition, AFullDiskEndsTheRunWithTheEarlierFilesWholeAndNoTemporaryEnt
       ::_exit(100);
     PtMediaAcquisition run(dialog, settings());
     const int j = run.run(items);
-    const bool ok = j == 2 && dialog.mCopiedCount.load() == 2 && dialog.mCopyFailed.load() == 1 &&
+    const bool ok = j == 2 && dialog.mCopyIndex.load() == 2 && dialog.mCopyFailed.load() == 1 &&
                     dialog.mLowDiskSpace.load() == 1 && posted == std::vector<int>{kPtEvCopyFailed} &&
                     run.failureText().contains(QStringLiteral("full"));
     ::_exit(ok ? 0 : 1);
@@ -562,7 +562,7 @@ TEST_F(Acquisition, AFailedFlushKeepsTheEarlierFilesWholeAndGivesUpTheFilesWaiti
     }
     // Reported as a failure at the item whose flush failed.
     EXPECT_EQ(j, c.index);
-    EXPECT_EQ(fresh.mCopiedCount.load(), static_cast<uint32_t>(c.index));
+    EXPECT_EQ(fresh.mCopyIndex.load(), static_cast<uint32_t>(c.index));
     EXPECT_EQ(fresh.mCopyFailed.load(), 1u);
     EXPECT_EQ(fresh.mLowDiskSpace.load(), c.error == EIO ? 0u : 1u);
     EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
@@ -635,7 +635,7 @@ TEST_F(Acquisition, StoppingCountsTheCopiedFilesAndAsksAboutThem)
   };
   PtMediaAcquisition run(dialog, s);
   EXPECT_EQ(run.run(items), 1);
-  EXPECT_EQ(dialog.mCopiedCount.load(), 1u);
+  EXPECT_EQ(dialog.mCopyIndex.load(), 1u);
   EXPECT_EQ(posted, std::vector<int>{kPtEvStoppedCopying});
   EXPECT_EQ(targetEntries(), QStringList{QStringLiteral("IMG_0001.JPG")});
 }
@@ -671,11 +671,11 @@ TEST_F(Acquisition, ANameOver255BytesFailsTheItemInsteadOfShorteningIt)
     s.renamer = [&](const PtAcquireItem&, const QString&, int) { return longName; };
     PtMediaAcquisition run(dialog, s);
     EXPECT_EQ(run.run(items), 0);
-    EXPECT_EQ(dialog.mNameFailed.load(), 1u);
+    EXPECT_EQ(dialog.mFileCreateFailed.load(), 1u);
     EXPECT_TRUE(run.failureText().contains(QStringLiteral("name too long")));
   }
   EXPECT_TRUE(targetEntries().isEmpty());
-  dialog.mNameFailed.store(0);
+  dialog.mFileCreateFailed.store(0);
   dialog.mCopyFailed.store(0);
   {
     PtAcquireSettings s = settings();
@@ -685,12 +685,12 @@ TEST_F(Acquisition, ANameOver255BytesFailsTheItemInsteadOfShorteningIt)
     };
     PtMediaAcquisition run(dialog, s);
     EXPECT_EQ(run.run(items), 0);
-    EXPECT_EQ(dialog.mFolderFailed.load(), 1u);
+    EXPECT_EQ(dialog.mFolderCreateFailed.load(), 1u);
     EXPECT_TRUE(run.failureText().contains(QStringLiteral("name too long")));
   }
   EXPECT_TRUE(targetEntries().isEmpty());
   // 255 bytes are a name.
-  dialog.mFolderFailed.store(0);
+  dialog.mFolderCreateFailed.store(0);
   dialog.mCopyFailed.store(0);
   PtAcquireSettings s = settings();
   s.renamer = [&](const PtAcquireItem&, const QString&, int) { return longName.mid(1); };

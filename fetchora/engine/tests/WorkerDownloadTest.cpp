@@ -61,7 +61,7 @@ protected:
     if (e->type() == kPtEvAcquireProgress && count(kPtEvAcquireProgress) == stopAt)
       mCancelAcquire.store(1);
     if (e->type() != kPtEvFoundCount) // told, not answered
-      mEventHandled.set(1);
+      mEventHandledEvent.set(1);
   }
 };
 
@@ -92,7 +92,7 @@ protected:
   }
   void TearDown() override {
     if (worker) {
-      dialog.mStopLoading.store(1);
+      dialog.mCancelRequested.store(1);
       worker->startOperation(eQuixOpShutdown);
       worker->join();
       delete worker;
@@ -120,7 +120,7 @@ protected:
     dialog.mTargetFolder = target;
     worker = new PtImageThumbnailThread(&dialog, &controller);
     worker->begin();
-    ASSERT_EQ(dialog.mWorkerReady.wait(), 0);
+    ASSERT_EQ(dialog.mWorkerReadyEvent.wait(), 0);
     ASSERT_TRUE(PumpUntil([&] { return dialog.count(kPtEvWorkerReady) == 1; }));
     run(eQuixOpListSources);
     // The dialog's device list: the card.
@@ -166,13 +166,13 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
   }
 
   openCard();
-  EXPECT_EQ(dialog.mDeviceMediaList.size(), 2u);
+  EXPECT_EQ(dialog.mLoadedMedia.size(), 2u);
   ASSERT_EQ(dialog.mSidecarIdList.size(), 1u); // ".XMP" never shows in the grid
   // Pictures made together are announced together: no round trip for each.
   EXPECT_GE(dialog.count(kPtEvThumbnailDone), 1);
   EXPECT_LE(dialog.count(kPtEvThumbnailDone), 2);
-  for (unsigned int i = 0; i < dialog.mDeviceMediaList.size(); ++i) {
-    PtPreviewMediaInfo* it = item(dialog.mDeviceMediaList[i]);
+  for (unsigned int i = 0; i < dialog.mLoadedMedia.size(); ++i) {
+    PtPreviewMediaInfo* it = item(dialog.mLoadedMedia[i]);
     PtPixmap thumb;
     EXPECT_TRUE(it->getThumbnailPixmap(thumb));
     EXPECT_EQ(thumb.width(), 160);
@@ -183,15 +183,15 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
     it->DecrRefCount();
   }
 
-  dialog.mDownloadList = dialog.mDeviceMediaList;
+  dialog.mCheckedMedia = dialog.mLoadedMedia;
   run(eQuixOpVerifyDevice);
   EXPECT_EQ(dialog.count(kPtEvStartGetPhoto), 1);
   run(eQuixOpAcquire);
-  EXPECT_EQ(dialog.mCopiedCount.load(), 0u); // counted only when the copy ends early
+  EXPECT_EQ(dialog.mCopyIndex.load(), 0u); // counted only when the copy ends early
   EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
   EXPECT_EQ(dialog.count(kPtEvAcquireProgress), 3); // two items and the end
   EXPECT_EQ(WorkerDownloadRead(target + QStringLiteral("/DSC05123.JPG")), first);
-  PtPreviewMediaInfo* copied = item(dialog.mDownloadList[0]);
+  PtPreviewMediaInfo* copied = item(dialog.mCheckedMedia[0]);
   EXPECT_EQ(copied->currentPath(), target);
   EXPECT_EQ(copied->getOrignalFileName(), QStringLiteral("DSC05123.JPG"));
   copied->DecrRefCount();
@@ -238,10 +238,10 @@ TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
     std::fclose(f);
   }
   openCard();
-  ASSERT_EQ(dialog.mDeviceMediaList.size(), 3u);
+  ASSERT_EQ(dialog.mLoadedMedia.size(), 3u);
   QStringList names;
-  for (unsigned int i = 0; i < dialog.mDeviceMediaList.size(); ++i) {
-    PtPreviewMediaInfo* it = item(dialog.mDeviceMediaList[i]);
+  for (unsigned int i = 0; i < dialog.mLoadedMedia.size(); ++i) {
+    PtPreviewMediaInfo* it = item(dialog.mLoadedMedia[i]);
     names << it->currentFileName();
     EXPECT_TRUE(it->getThumbnailUpdated()) << it->currentFileName().toStdString();
     EXPECT_TRUE(it->getIsDisplayed()) << it->currentFileName().toStdString();
@@ -261,9 +261,9 @@ TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
       << QDir(import).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
   EXPECT_EQ(names, (QStringList{QStringLiteral("A_0001.JPG"), QStringLiteral("B_\uFFFDt\uFFFD.JPG"),
                                 QStringLiteral("C_0003.JPG")}));
-  EXPECT_EQ(dialog.mStopLoading.load(), 0u);
+  EXPECT_EQ(dialog.mCancelRequested.load(), 0u);
 
-  dialog.mDownloadList = dialog.mDeviceMediaList;
+  dialog.mCheckedMedia = dialog.mLoadedMedia;
   run(eQuixOpVerifyDevice);
   run(eQuixOpAcquire);
   EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
@@ -277,12 +277,12 @@ TEST_F(WorkerDownload, AStoppedAndDeclinedCopyLogsWhatLandedAndDeletesNothing) {
   image("IMG_0002.JPG", Qt::green);
   image("IMG_0003.JPG", Qt::blue);
   openCard();
-  dialog.mDownloadList = dialog.mDeviceMediaList;
+  dialog.mCheckedMedia = dialog.mLoadedMedia;
   dialog.stopAt = 1; // the user stops during the first file and declines
   run(eQuixOpAcquire);
   EXPECT_EQ(dialog.count(kPtEvStoppedCopying), 1);
-  EXPECT_EQ(dialog.mCopiedCount.load(), 1u);
-  PtPreviewMediaInfo* first = item(dialog.mDownloadList[0]);
+  EXPECT_EQ(dialog.mCopyIndex.load(), 1u);
+  PtPreviewMediaInfo* first = item(dialog.mCheckedMedia[0]);
   EXPECT_EQ(first->currentPath().toStdString(),
             (folder + QLatin1Char('/')).toStdString()); // names restored
   first->DecrRefCount();
@@ -320,16 +320,16 @@ TEST_F(WorkerDownload, AFailedFlushLogsWhatLandedAndDeletesNoOriginalThoughTheSi
     plist.write("<plist><dict><key>DeleteOriginals</key><true/></dict></plist>");
   }
   openCard();
-  ASSERT_EQ(dialog.mDeviceMediaList.size(), 10u);
-  dialog.mDownloadList = dialog.mDeviceMediaList;
+  ASSERT_EQ(dialog.mLoadedMedia.size(), 10u);
+  dialog.mCheckedMedia = dialog.mLoadedMedia;
   VerifiedCopy::gSyncFile = &FailSecondFlush;
   run(eQuixOpAcquire);
   VerifiedCopy::gSyncFile = &VerifiedCopy::FsyncFile;
   EXPECT_EQ(dialog.count(kPtEvCopyFailed), 1);
   EXPECT_EQ(dialog.mCopyFailed.load(), 1u);
-  EXPECT_EQ(dialog.mCopiedCount.load(), 1u);
-  for (unsigned int i = 0; i < dialog.mDownloadList.size(); ++i) {
-    PtPreviewMediaInfo* it = item(dialog.mDownloadList[i]);
+  EXPECT_EQ(dialog.mCopyIndex.load(), 1u);
+  for (unsigned int i = 0; i < dialog.mCheckedMedia.size(); ++i) {
+    PtPreviewMediaInfo* it = item(dialog.mCheckedMedia[i]);
     EXPECT_EQ(it->currentPath().startsWith(target), i == 0) << i;
     it->DecrRefCount();
   }

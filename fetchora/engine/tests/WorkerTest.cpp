@@ -83,7 +83,7 @@ protected:
     if (type == withholdFor || (type >= kPtEvProgressCreate && type <= kPtEvProgressMessage) ||
         type == kPtEvFoundCount) // told, not answered
       return;
-    mEventHandled.set(1);
+    mEventHandledEvent.set(1);
   }
 };
 
@@ -117,7 +117,7 @@ protected:
   {
     worker = new PtImageThumbnailThread(&dialog, &controller);
     worker->begin();
-    ASSERT_EQ(dialog.mWorkerReady.wait(), 0);
+    ASSERT_EQ(dialog.mWorkerReadyEvent.wait(), 0);
     ASSERT_TRUE(PumpUntil([&] { return !dialog.types.empty(); }));
     control = ControlOf(devicesPath);
   }
@@ -133,7 +133,7 @@ protected:
   {
     if (!worker)
       return;
-    dialog.mStopLoading.store(1);
+    dialog.mCancelRequested.store(1);
     worker->startOperation(eQuixOpShutdown);
     worker->join();
     delete worker;
@@ -186,7 +186,7 @@ TEST_F(WorkerTest, StartsListsSourcesAndOpensACamera)
                              kPtEvLoadingBegins, kPtEvFoundCount, kPtEvFoundCount, kPtEvFoundCount,
                              kPtEvLoadingEnded, kPtEvHideNote, kPtEvCheckEmptyGrid}));
   EXPECT_EQ(worker->previewModel()->count(), 3u);
-  EXPECT_EQ(dialog.mDeviceMediaList.size(), 3u);
+  EXPECT_EQ(dialog.mLoadedMedia.size(), 3u);
   EXPECT_EQ(dialog.mItemThumbnail.load(), 1u);
   EXPECT_EQ(dialog.mImageCount.load(), 2u);
   EXPECT_EQ(dialog.mVideoCount.load(), 1u);
@@ -287,11 +287,11 @@ TEST_F(WorkerTest, AMobileSourceListsOnlyTheChosenFolders)
 
   // The names the last listing added.
   const auto listed = [&] {
-    const std::size_t before = dialog.mDeviceMediaList.size();
+    const std::size_t before = dialog.mLoadedMedia.size();
     run(eQuixOpLoadFolderMedia);
     QStringList names;
-    for (std::size_t i = before; i < dialog.mDeviceMediaList.size(); ++i) {
-      auto* item = worker->previewModel()->getModelMediaInfoPtr(dialog.mDeviceMediaList[static_cast<unsigned>(i)]);
+    for (std::size_t i = before; i < dialog.mLoadedMedia.size(); ++i) {
+      auto* item = worker->previewModel()->getModelMediaInfoPtr(dialog.mLoadedMedia[static_cast<unsigned>(i)]);
       if (!item)
         continue;
       names << static_cast<PtPreviewMediaInfo*>(item)->currentFileName();
@@ -373,7 +373,7 @@ TEST_F(WorkerTest, MessageBoxesAndProgressGoThroughTheDialog)
   EXPECT_EQ(dialog.fileProgress, 40);
 
   EXPECT_EQ(PtImageThumbnailThread::acquireCallback(percent), 1);
-  dialog.mStopLoading.store(1);
+  dialog.mCancelRequested.store(1);
   EXPECT_EQ(PtImageThumbnailThread::acquireCallback(percent), 0);
 
   // The plug-ins' faces: counted, never deleting the worker.
@@ -410,11 +410,11 @@ TEST_F(WorkerTest, AWorkerWhoseOwnerKeepsTheWindowIsGivenUpNotJoined)
   auto* detached = new PtImageThumbnailThread(owned.get(), &controller);
   ASSERT_TRUE(detached->isDetached());
   detached->begin();
-  ASSERT_EQ(owned->mWorkerReady.wait(), 0);
+  ASSERT_EQ(owned->mWorkerReadyEvent.wait(), 0);
   detached->startOperation(eQuixOpListSources);
   ASSERT_TRUE(PumpUntil([&] { return owned->count(kPtEvUpdateSources) == 1; }));
 
-  owned->mStopLoading.store(1);
+  owned->mCancelRequested.store(1);
   detached->startOperation(eQuixOpShutdown);
   owned->closeLink();
   detached->waitUntilDialogReleased();

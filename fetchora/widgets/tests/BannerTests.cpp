@@ -56,7 +56,7 @@ protected:
   void SetUp() override {
     GridTest::SetUp();
     PtImage::sScript = nullptr;
-    mDialog.mCustomGroupsArrangement = 1;
+    mDialog.mAutoGroupState = 1;
   }
 
   // Media 1..n in groups of the given sizes, in a window of the given width.
@@ -78,7 +78,7 @@ protected:
     return grid;
   }
   void Reload(PtVScrollQXFGridView& grid, const std::vector<unsigned>& ends) {
-    mDialog.mGroupEnds = ends;
+    mDialog.mGroupSizes = ends;
     PtModelMediaIdList ids;
     for (unsigned id = 1; id <= (ends.empty() ? 0 : ends.back()); ++id)
       ids.push_back(id);
@@ -377,7 +377,7 @@ TEST_F(Banners, ClicksOnABannerSelectTheGroup) {
 }
 
 TEST_F(Banners, OutsideCustomGroupsTheGridIsPlain) {
-  mDialog.mCustomGroupsArrangement = 0;
+  mDialog.mAutoGroupState = 0;
   auto grid = Make({3, 3});
   EXPECT_EQ(grid->calculator()->bannerHeight(), 0);
   EXPECT_EQ(grid->getGridMediaCount(), 6u);

@@ -200,11 +200,11 @@ protected:
       item->setThumbnailUpdated(true);
       const unsigned int n = model->addModelMediaInfoPtr(item);
       item->DecrRefCount();
-      dialog->mDeviceMediaList.push_back(n);
+      dialog->mLoadedMedia.push_back(n);
       ids.push_back(n);
     }
     send(new QCustomEvent(kPtEvLoadingEnded));
-    dialog->mStopLoading.store(0);
+    dialog->mCancelRequested.store(0);
     send(new QCustomEvent(kPtEvDatesRead));
     return ids;
   }
@@ -304,7 +304,7 @@ TEST_F(NamingPresets, ShotDatePresetsCountTheCheckedMediasDays) {
   choose(subfolders, 6);
   EXPECT_EQ(path(), base() + QStringLiteral("/[1 subfolder]"));
   bool first = true;
-  EXPECT_EQ(dialog->getTargetFolderName(dialog->mDeviceMediaList[0], first, false),
+  EXPECT_EQ(dialog->getTargetFolderName(dialog->mLoadedMedia[0], first, false),
             base() + QStringLiteral("/03 15"));
   EXPECT_FALSE(first);
 }
@@ -614,7 +614,7 @@ TEST_F(NamingPresets, TheGroupButtonsMoveTheSliderWithinItsRange) {
   EXPECT_EQ(slider->value(), 1);
   dialog->slotShowMaxClusters();
   EXPECT_EQ(slider->value(), 4);
-  dialog->mCustomGroupsArrangement = 1;
+  dialog->mAutoGroupState = 1;
   dialog->slotIncrementGroups();
   EXPECT_EQ(slider->value(), 4);
   dialog->slotDecrementGroups();
@@ -627,7 +627,7 @@ TEST_F(NamingPresets, TheGroupButtonsMoveTheSliderWithinItsRange) {
   for (unsigned long id : {11, 12, 13})
     dialog->autoGroups()->mMediaIdList.push_back(id);
   EXPECT_EQ(dialog->getGroupCountsforCurrentAutoGroupLevel(), std::vector<unsigned int>{3});
-  dialog->mCustomGroupsArrangement = 0;
+  dialog->mAutoGroupState = 0;
   EXPECT_TRUE(dialog->getGroupCountsforCurrentAutoGroupLevel().empty());
 }
 
@@ -664,13 +664,13 @@ TEST_F(NamingPresets, CustomGroupsBecomeOneSubfolderPerGroupWithACheckedItem) {
   auto* subfolders = child<QComboBox>("quickviewer.createsubfolder.combo");
   ASSERT_EQ(subfolders->itemText(9), QStringLiteral("Custom Groups(Advanced)"));
   choose(subfolders, 9);
-  ASSERT_EQ(dialog->mCustomGroupsArrangement, 1);
+  ASSERT_EQ(dialog->mAutoGroupState, 1);
   auto* slider = child<PtSlider>("QuickViewer.AutoGroup.Size.Slider");
   // Level 1 (slider 2) cuts at the largest gap; the finest level at every gap.
   slider->setValue(slider->maxValue());
-  EXPECT_EQ(dialog->mGroupEnds, (std::vector<unsigned int>{1, 2, 3, 4}));
+  EXPECT_EQ(dialog->mGroupSizes, (std::vector<unsigned int>{1, 2, 3, 4}));
   slider->setValue(2);
-  ASSERT_EQ(dialog->mGroupEnds, (std::vector<unsigned int>{2, 4}));
+  ASSERT_EQ(dialog->mGroupSizes, (std::vector<unsigned int>{2, 4}));
   EXPECT_EQ(dialog->groupCount(), 2);
   EXPECT_EQ(dialog->customGroupSubfolders(), 2);
   EXPECT_EQ(path(), base() + QStringLiteral("/[2 subfolders]"));
@@ -685,7 +685,7 @@ TEST_F(NamingPresets, CustomGroupsBecomeOneSubfolderPerGroupWithACheckedItem) {
   EXPECT_EQ(path(), base() + QStringLiteral("/[1 subfolders]"));
   // One group: the slider at 1.
   slider->setValue(1);
-  EXPECT_EQ(dialog->mGroupEnds, (std::vector<unsigned int>{4}));
+  EXPECT_EQ(dialog->mGroupSizes, (std::vector<unsigned int>{4}));
   // A format with the custom name offers the group's name for renaming.
   auto* formats = child<QComboBox>("quickviewer.groupformat.combo");
   auto* rename = child<QComboBox>("rename_preset_combo");
@@ -695,7 +695,7 @@ TEST_F(NamingPresets, CustomGroupsBecomeOneSubfolderPerGroupWithACheckedItem) {
   // The Standard dialog has no groups: the format's date preset takes over
   // and the group's name gives way.
   dialog->switchToMode(eQuickViewerStandard, true);
-  EXPECT_EQ(dialog->mCustomGroupsArrangement, 0);
+  EXPECT_EQ(dialog->mAutoGroupState, 0);
   EXPECT_EQ(subfolders->currentIndex(), 4);
   EXPECT_EQ(rename->currentIndex(), gDoNotRename);
   EXPECT_EQ(rename->count(), 23);
@@ -703,15 +703,15 @@ TEST_F(NamingPresets, CustomGroupsBecomeOneSubfolderPerGroupWithACheckedItem) {
   dialog->switchToMode(eQuickViewerAdvanced, true);
   // Another preset ends the arrangement.
   choose(subfolders, 9);
-  EXPECT_EQ(dialog->mCustomGroupsArrangement, 1);
+  EXPECT_EQ(dialog->mAutoGroupState, 1);
   choose(subfolders, 0);
-  EXPECT_EQ(dialog->mCustomGroupsArrangement, 0);
+  EXPECT_EQ(dialog->mAutoGroupState, 0);
   EXPECT_EQ(rename->count(), 23);
   // While the groups are being made, or with no device, the entry snaps back.
   subfolders->setItemText(9, QStringLiteral("< Creating Custom Groups... >"));
   choose(subfolders, 9);
   EXPECT_EQ(subfolders->currentIndex(), 0);
-  EXPECT_EQ(dialog->mCustomGroupsArrangement, 0);
+  EXPECT_EQ(dialog->mAutoGroupState, 0);
 }
 
 TEST_F(NamingPresets, TheSinksOptionsBoxShowsItsSummaryWhenSwitchedOff) {

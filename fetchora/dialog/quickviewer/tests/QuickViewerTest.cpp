@@ -235,7 +235,7 @@ protected:
     item->setThumbnailUpdated(true);
     const unsigned int id = model->addModelMediaInfoPtr(item);
     item->DecrRefCount(); // the model keeps its own reference
-    dialog->mDeviceMediaList.push_back(id);
+    dialog->mLoadedMedia.push_back(id);
     return id;
   }
   PtPreviewMediaInfo* item(unsigned long id) {
@@ -427,19 +427,19 @@ TEST_F(QuickViewer, EveryWorkerEventButThePluginProgressAndTheFoundCountReleases
   for (int type : {1999, static_cast<int>(kPtEvControlsEnabled), static_cast<int>(kPtEvHideNote)}) {
     send(new QCustomEvent(type));
     uint32_t flags = 0;
-    EXPECT_EQ(dialog->mEventHandled.wait(&flags), 0);
+    EXPECT_EQ(dialog->mEventHandledEvent.wait(&flags), 0);
     EXPECT_EQ(flags, 1u) << type;
   }
   // A plug-in progress step waits on nothing, nor does the running count of
   // found files, which the worker only tells: the hand-shake stays clear.
   send(new QCustomEvent(kPtEvProgressStep));
   send(new QCustomEvent(kPtEvFoundCount));
-  dialog->mEventHandled.set(2); // what the hand-shake holds now
+  dialog->mEventHandledEvent.set(2); // what the hand-shake holds now
   uint32_t flags = 0;
-  dialog->mEventHandled.wait(&flags);
+  dialog->mEventHandledEvent.wait(&flags);
   EXPECT_EQ(flags, 2u);
   send(new QCustomEvent(kPtEvControlsEnabled));
-  dialog->mEventHandled.wait(&flags);
+  dialog->mEventHandledEvent.wait(&flags);
   EXPECT_EQ(flags, 1u);
 }
 
@@ -478,7 +478,7 @@ TEST_F(QuickViewer, TheWorkersEventsCloseTheDialog) {
   // dialog closes at once.
   dialog->show();
   dialog->slotCancelClicked();
-  EXPECT_EQ(dialog->mStopLoading.load(), 1u);
+  EXPECT_EQ(dialog->mCancelRequested.load(), 1u);
   EXPECT_FALSE(dialog->isVisible());
 }
 
@@ -629,7 +629,7 @@ TEST_F(QuickViewer, LateCopyProgressAndOtherDevicesFailuresChangeNothing) {
 TEST_F(QuickViewer, CopyFailuresTellTheFolderOrTheDevice) {
   const QString folder = dialog->effectiveTargetDir();
   ASSERT_FALSE(folder.isEmpty());
-  dialog->mCopiedCount.store(2);
+  dialog->mCopyIndex.store(2);
   dialog->mCopyFailed.store(1);
   send(new QCustomEvent(kPtEvCopyFailed));
   ASSERT_FALSE(dialog->questionsAsked().isEmpty());
@@ -639,7 +639,7 @@ TEST_F(QuickViewer, CopyFailuresTellTheFolderOrTheDevice) {
   EXPECT_TRUE(partial.endsWith(QStringLiteral("available at:\n\n") + folder)) << partial.toStdString();
   EXPECT_EQ(partial.count(folder), 1);
 
-  dialog->mFolderFailed.store(1);
+  dialog->mFolderCreateFailed.store(1);
   send(new QCustomEvent(kPtEvCopyFailed));
   const QString failed = dialog->questionsAsked().back();
   EXPECT_TRUE(failed.contains(QStringLiteral("Cannot create the specified folder"))) << failed.toStdString();

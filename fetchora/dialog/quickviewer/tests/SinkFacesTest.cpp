@@ -379,16 +379,16 @@ TEST_F(SinkFaces, StandardLayoutPutsTheSourceBesideTheSettingsAndLabelsBesideFie
 TEST_F(SinkFaces, DecliningTheCustomGroupWarningKeepsTheAdvancedLayout) {
   auto d = make();
   QSignalSpy arrangement(d.get(), &DoDidirIrazav::signalQXFArrangementChanged);
-  d->mCustomGroupsArrangement = 1;
+  d->mAutoGroupState = 1;
   d->setAnswerForTest(1);
   d->switchToMode(eQuickViewerStandard, true);
   EXPECT_EQ(d->mode(), eQuickViewerAdvanced);
-  EXPECT_EQ(d->mCustomGroupsArrangement, 1);
+  EXPECT_EQ(d->mAutoGroupState, 1);
   EXPECT_EQ(arrangement.count(), 0);
   d->setAnswerForTest(0);
   d->switchToMode(eQuickViewerStandard, true);
   EXPECT_EQ(d->mode(), eQuickViewerStandard);
-  EXPECT_EQ(d->mCustomGroupsArrangement, 0);
+  EXPECT_EQ(d->mAutoGroupState, 0);
   EXPECT_EQ(arrangement.count(), 1);
 }
 
@@ -422,7 +422,7 @@ TEST_F(SinkFaces, CopyFailuresNameTheFolderShortenedAndAreToldOnce) {
     name[0] = QLatin1Char('A');
     name[length - 1] = QLatin1Char('Z');
     d->mTargetFolder = target.path() + QLatin1Char('/') + name;
-    d->mFolderFailed.store(1);
+    d->mFolderCreateFailed.store(1);
     d->mCopyFailed.store(1);
     send(d.get(), new QCustomEvent(kPtEvCopyFailed));
     const QString shown = d->questionsAsked().last().section(QLatin1Char('\n'), 0, 0);
@@ -430,7 +430,7 @@ TEST_F(SinkFaces, CopyFailuresNameTheFolderShortenedAndAreToldOnce) {
       EXPECT_EQ(shown, name);
     else
       EXPECT_EQ(shown, name.left(29) + QStringLiteral("..") + name.right(29));
-    EXPECT_EQ(d->mFolderFailed.load(), 0u);
+    EXPECT_EQ(d->mFolderCreateFailed.load(), 0u);
   }
   // The worker's close after the failure tells nothing more.
   const auto asked = d->questionsAsked().size();
