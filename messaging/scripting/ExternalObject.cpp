@@ -487,7 +487,7 @@ int32_t unregisterClient(CXClientInterfaceFn entry) {
     ClientRecord* client = it->get();
     for (auto& [name, constructor] : client->classes) {
       const String className(name.c_str());
-      if (LiveObject::findFactory(className) == constructor) {
+      if (LiveObject::getFactory(className) == constructor) {
         LiveObject::removeFactory(className);
       }
       RiReravi::Engine::invalidateClassAll(className);
@@ -1118,7 +1118,7 @@ void ExternalObjectFactory::unregisterClass() {
     component->release();
   }
   LibraryCache().clear();
-  if (LiveObject::findFactory(String("ExternalObject")) == gFactory) {
+  if (LiveObject::getFactory(String("ExternalObject")) == gFactory) {
     LiveObject::removeFactory(String("ExternalObject"));
   }
   RiReravi::Engine::invalidateClassAll(String("ExternalObject"));

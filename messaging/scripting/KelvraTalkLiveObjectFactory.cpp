@@ -143,7 +143,7 @@ Factory::~KelvraTalkLiveObjectFactory() {
 }
 
 Factory* Factory::get() {
-  return dynamic_cast<Factory*>(LiveObject::findFactory(kClassName));
+  return dynamic_cast<Factory*>(LiveObject::getFactory(kClassName));
 }
 
 int32_t Factory::clone(LiveObject*& out) {

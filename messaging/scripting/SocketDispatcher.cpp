@@ -40,24 +40,6 @@ void MakeNonBlocking(int descriptor) {
   }
 }
 
-/// CR LF and lone CR become LF, as text from the system reaches scripts.
-String UnixLineEnds(const String& text) {
-  std::u16string out;
-  const std::u16string& in = text.units();
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == u'\r') {
-      out += u'\n';
-      if (i + 1 < in.size() && in[i + 1] == u'\n') {
-        ++i;
-      }
-    } else {
-      out += in[i];
-    }
-  }
-  return String(std::move(out));
-}
-
 /// Waits up to seconds for events on descriptor; false when none came.
 bool WaitFor(int descriptor, short events, double seconds) {
   pollfd entry{descriptor, events, 0};
@@ -276,7 +258,7 @@ bool Socket::isAtEnd() {
 
 int32_t Socket::send(const String& text, int32_t& sent) {
   sent = 0;
-  const String converted = binary() ? text : UnixLineEnds(text);
+  const String converted = binary() ? text : String(text).convertLF(3);
   if (fDescriptor == -1) {
     return kSocketNotConnected;
   }
@@ -521,14 +503,14 @@ int32_t SocketObject::call(uint32_t id, const Array& arguments, Variant& result,
 SocketDispatcher::SocketDispatcher() = default;
 
 SocketDispatcher::~SocketDispatcher() {
-  if (dynamic_cast<SocketObject*>(LiveObject::findFactory(String("Socket")))) {
+  if (dynamic_cast<SocketObject*>(LiveObject::getFactory(String("Socket")))) {
     RiReravi::Engine::invalidateClassAll(String("Socket"));
     LiveObject::removeFactory(String("Socket"));
   }
 }
 
 void SocketDispatcher::install(RiReravi::Engine&) {
-  if (!dynamic_cast<SocketObject*>(LiveObject::findFactory(String("Socket")))) {
+  if (!dynamic_cast<SocketObject*>(LiveObject::getFactory(String("Socket")))) {
     auto* prototype = new SocketObject();
     LiveObject::addFactory(prototype, 0x10000);
     prototype->release();

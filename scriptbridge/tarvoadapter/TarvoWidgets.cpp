@@ -44,32 +44,14 @@ String toScriptText(const Tarvo::CString& text) {
   const unsigned long count = text.GetUTF16(units);
   std::u16string out;
   out.reserve(count);
-  for (unsigned long i = 0; i < count; ++i) {
-    const char16_t c = static_cast<char16_t>(units[i]);
-    if (c == u'\r') {
-      out += u'\n';
-      if (i + 1 < count && units[i + 1] == u'\n')
-        ++i;
-    } else {
-      out += c;
-    }
-  }
-  return String(std::move(out));
+  for (unsigned long i = 0; i < count; ++i)
+    out += static_cast<char16_t>(units[i]);
+  return String(std::move(out)).convertLF(3);
 }
 
 Tarvo::CString toFrameworkText(const String& text) {
-  std::u16string units = text.units();
-  std::u16string lines;
-  lines.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i] == u'\r') {
-      lines += u'\n';
-      if (i + 1 < units.size() && units[i + 1] == u'\n')
-        ++i;
-    } else {
-      lines += units[i];
-    }
-  }
+  String copy(text);
+  const std::u16string& lines = copy.convertLF(0).units();
   Tarvo::CString out;
   if (!lines.empty())
     out.AssignUTF16(reinterpret_cast<const unsigned short*>(lines.data()), lines.size());
@@ -130,7 +112,7 @@ MenuElement* ScriptMenuOf(Tarvo::CObjID id) {
   const char* name = id.GetName(length);
   if (name == nullptr || length == 0)
     return nullptr;
-  NbCore::LiveObject* factory = NbCore::LiveObject::findFactory(String("MenuElement"));
+  NbCore::LiveObject* factory = NbCore::LiveObject::getFactory(String("MenuElement"));
   if (factory == nullptr || factory->getAs(kMenuElementID) == nullptr)
     return nullptr;
   const String full = toScriptText(id.GetNameString());

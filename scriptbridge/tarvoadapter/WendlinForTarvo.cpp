@@ -55,7 +55,7 @@ std::map<std::string, TextPenHook>* gTextPenHooks = nullptr;
 NbCore::LiveObject* gBlackTextPen = nullptr;
 
 ElementBase* ElementClass(const char* name) {
-  NbCore::LiveObject* prototype = NbCore::LiveObject::findFactory(String(name));
+  NbCore::LiveObject* prototype = NbCore::LiveObject::getFactory(String(name));
   return prototype != nullptr ? static_cast<ElementBase*>(prototype->getAs(kElementID)) : nullptr;
 }
 

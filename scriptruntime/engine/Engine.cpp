@@ -502,7 +502,7 @@ LiveObject* TargetObject(duk_context* ctx, duk_idx_t target) {
 }
 
 bool IsFactory(LiveObject* obj) {
-  return LiveObject::findFactory(obj->getClassName()) == obj;
+  return LiveObject::getFactory(obj->getClassName()) == obj;
 }
 
 /// The finalizer of a proxy's target: forgets the proxy and gives the live
@@ -1495,7 +1495,7 @@ Engine* Engine::createEngine(int32_t) {
   impl.run(
       [&](duk_context* c) {
         for (const String& name : names) {
-          DefineFactoryGlobal(c, impl, name, LiveObject::findFactory(name));
+          DefineFactoryGlobal(c, impl, name, LiveObject::getFactory(name));
         }
       },
       nullptr);
@@ -1523,7 +1523,7 @@ void Engine::invalidateClassAll(const String& className) {
       }
     }
   }
-  if (LiveObject* factory = LiveObject::findFactory(className)) {
+  if (LiveObject* factory = LiveObject::getFactory(className)) {
     factory->invalidate();
   }
 }

@@ -550,7 +550,7 @@ void LiveObject::removeFactory(const String& className) {
   prototype->release();
 }
 
-LiveObject* LiveObject::findFactory(const String& className) {
+LiveObject* LiveObject::getFactory(const String& className) {
   FactoryRegistry& r = Factories();
   auto it = r.factories.find(className);
   return it == r.factories.end() ? nullptr : it->second;

@@ -249,7 +249,7 @@ public:
   static int32_t addFactory(LiveObject* prototype, uint32_t flags);
   static void removeFactory(const String& className);
   /// Null when none; no reference is added.
-  static LiveObject* findFactory(const String& className);
+  static LiveObject* getFactory(const String& className);
   static void getFactoryNames(std::vector<String>& out);
   /// Told of every factory added (name, prototype) and removed (name,
   /// null); answers the observer's key for removeFactoryObserver.

@@ -178,6 +178,23 @@ String String::substr(std::size_t start, std::size_t length) const {
   return String(fUnits.substr(start, length));
 }
 
+String& String::convertLF(int mode) {
+  (void)mode;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < fUnits.size(); ++i) {
+    if (fUnits[i] == u'\r') {
+      fUnits[out++] = u'\n';
+      if (i + 1 < fUnits.size() && fUnits[i + 1] == u'\n') {
+        ++i;
+      }
+    } else {
+      fUnits[out++] = fUnits[i];
+    }
+  }
+  fUnits.resize(out);
+  return *this;
+}
+
 String String::toLower() const {
   icu::UnicodeString text(false, fUnits.data(), static_cast<int32_t>(fUnits.size()));
   text.toLower();

@@ -62,6 +62,9 @@ public:
   /// Cuts the text up to the first c, and c, off the front and returns the
   /// cut text; without c the whole text is cut and this becomes empty.
   String split(char16_t c);
+  /// Turns CR LF and lone CR into LF, in place. Mode 3 gives the scripts'
+  /// line ends, mode 0 the system's; both are LF here.
+  String& convertLF(int mode);
   /// The UTF-8 bytes.
   std::string encode() const;
 

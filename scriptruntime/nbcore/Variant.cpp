@@ -115,7 +115,7 @@ void HashTable::getKeys(std::vector<String>& out) const {
 // Variant -----------------------------------------------------------------------------------
 
 Variant::Variant(int32_t, const String& className, const Array* arguments) {
-  LiveObject* factory = LiveObject::findFactory(className);
+  LiveObject* factory = LiveObject::getFactory(className);
   if (!factory) {
     fText = className;
     return;

@@ -203,8 +203,8 @@ int32_t OSWendlin::initialize(const NbCore::String& first, const NbCore::String&
   }
   // The menu widgets take the host's menu and command id ranges once they
   // exist; the element class comes first.
-  if (!NbCore::LiveObject::findFactory(NbCore::String("MenuElement")) &&
-      !NbCore::LiveObject::findFactory(NbCore::String("Menu"))) {
+  if (!NbCore::LiveObject::getFactory(NbCore::String("MenuElement")) &&
+      !NbCore::LiveObject::getFactory(NbCore::String("Menu"))) {
     (new MenuElement(widgetKindOf("Menu").create))->release();
   }
   return configureMenuIds(first, second, third, error);

@@ -116,7 +116,7 @@ void ElementBase::registerElementClass(const String& className, ElementBase* pro
 
 void ElementBase::defineType(const String& type, const String& className, NbCore::Listener* listener,
                              const String* containerClass) {
-  LiveObject* factory = LiveObject::findFactory(className);
+  LiveObject* factory = LiveObject::getFactory(className);
   auto* prototype = factory ? static_cast<ElementBase*>(factory->getAs(kElementID)) : nullptr;
   if (!prototype) {
     throw RuntimeError(kErrNotAvailable, Variant(className));
@@ -246,7 +246,7 @@ void ElementBase::releaseRegistry() {
   const std::map<String, LiveObject*> classes = std::move(r.classes);
   r.classes.clear();
   for (const auto& [key, prototype] : classes) {
-    if (LiveObject::findFactory(prototype->getClassName()) == prototype) {
+    if (LiveObject::getFactory(prototype->getClassName()) == prototype) {
       LiveObject::removeFactory(prototype->getClassName());
       prototype->invalidate();
     }

@@ -65,7 +65,7 @@ Factory::~Factory() {
     NbCore::Error::undefineError(entry.code);
   }
   for (WnEventObject* prototype : {fEventClass, fUiEventClass}) {
-    if (NbCore::LiveObject::findFactory(prototype->getClassName()) == prototype) {
+    if (NbCore::LiveObject::getFactory(prototype->getClassName()) == prototype) {
       prototype->unregisterClass();
     }
     prototype->release();

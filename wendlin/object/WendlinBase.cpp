@@ -299,7 +299,7 @@ int32_t WendlinBase::shutDown(Error*) {
   if (fCurrentWorkspace) {
     setCurrentWorkspace(nullptr);
   }
-  if (LiveObject* window = LiveObject::findFactory(String("Window"))) {
+  if (LiveObject* window = LiveObject::getFactory(String("Window"))) {
     if (window->getAs(kElementID)) {
       window->invalidate();
     }
@@ -308,7 +308,7 @@ int32_t WendlinBase::shutDown(Error*) {
     MenuElement::shutdownMenus();
     fMenusConfigured = false;
   }
-  if (LiveObject::findFactory(getClassName()) == this) {
+  if (LiveObject::getFactory(getClassName()) == this) {
     LiveObject::removeFactory(getClassName());
   }
   broadcast(kMsgWendlinExit);
@@ -427,7 +427,7 @@ int32_t WendlinBase::configureMenuIds(const String& first, const String& second,
 }
 
 int32_t WendlinBase::defineCompatibilityFlag(const String& name, Error* error) {
-  if (!isStarted() || !LiveObject::findFactory(String("Window")) || !fCompatibility) {
+  if (!isStarted() || !LiveObject::getFactory(String("Window")) || !fCompatibility) {
     return Pushed(kErrNotInitialized, error);
   }
   Variant current;

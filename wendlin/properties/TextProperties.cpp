@@ -80,19 +80,7 @@ int32_t PutMnemonicText(UIElementProperties& group, LiveObject* owner, ElementBa
 } // namespace
 
 String textRead(const String& text) {
-  std::u16string units;
-  const std::u16string& in = text.units();
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == u'\r') {
-      units += u'\n';
-      if (i + 1 < in.size() && in[i + 1] == u'\n') {
-        ++i;
-      }
-    } else {
-      units += in[i];
-    }
-  }
-  return String(std::move(units));
+  return String(text).convertLF(3);
 }
 
 // Text ---------------------------------------------------------------------------------------

@@ -79,7 +79,7 @@ TEST_F(ElementRegistry, ClassNamesAndTypeKeysAreLookedUpDifferently) {
   EXPECT_EQ(button->findElementClass("BUTTON"), nullptr);
   EXPECT_EQ(listBox->findElementType("item"), item);
   EXPECT_EQ(group->findElementType("item"), nullptr);
-  EXPECT_EQ(NbCore::LiveObject::findFactory("Button"), button);
+  EXPECT_EQ(NbCore::LiveObject::getFactory("Button"), button);
 }
 
 TEST_F(ElementRegistry, ATypeIsRegisteredOncePerContainer) {
@@ -108,5 +108,5 @@ TEST_F(ElementRegistry, ClassDefaultsAnswerThePreviousCreator) {
   themed->release();
   ElementBase::releaseRegistry();
   EXPECT_EQ(button->getClassDefault("dark"), nullptr);
-  EXPECT_EQ(NbCore::LiveObject::findFactory("Button"), nullptr);
+  EXPECT_EQ(NbCore::LiveObject::getFactory("Button"), nullptr);
 }

@@ -81,7 +81,7 @@ TEST(Factory, DefinesItsErrorsAndEventClassesForItsLifetime) {
     EXPECT_EQ(error.getMessage().encode(), "UI element type 'gizmo' is unknown or invalid in this context");
     // The class objects answer only the phase constants; constructing one
     // makes a full event.
-    LiveObject* eventClass = LiveObject::findFactory(String("UIEvent"));
+    LiveObject* eventClass = LiveObject::getFactory(String("UIEvent"));
     ASSERT_NE(eventClass, nullptr);
     EXPECT_EQ(GetByName(eventClass, "AT_TARGET").getInteger(), 2);
     EXPECT_TRUE(GetByName(eventClass, "detail").isUndefined());
@@ -91,7 +91,7 @@ TEST(Factory, DefinesItsErrorsAndEventClassesForItsLifetime) {
     made->release();
   }
   EXPECT_EQ(Factory::get(), nullptr);
-  EXPECT_EQ(LiveObject::findFactory(String("Event")), nullptr);
+  EXPECT_EQ(LiveObject::getFactory(String("Event")), nullptr);
   EXPECT_NE(NbCore::Error::textOfCode(501).encode(), "Wendlin is not initialized");
 }
 

@@ -67,7 +67,7 @@ TEST(WendlinObject, StartedOnlyOperationsWaitForStartUp) {
 
   ASSERT_EQ(wendlin->startUp(nullptr, nullptr, nullptr), 0);
   wendlin->setResourceNameService(&toolkit.factory.names);
-  EXPECT_EQ(LiveObject::findFactory(String("Wendlin")), wendlin);
+  EXPECT_EQ(LiveObject::getFactory(String("Wendlin")), wendlin);
   Wendlin::CompatibilityDict* switches = wendlin->compatibility();
   EXPECT_EQ(wendlin->startUp(nullptr, nullptr, nullptr), 0); // the second changes nothing
   EXPECT_EQ(wendlin->compatibility(), switches);
@@ -98,7 +98,7 @@ TEST(WendlinObject, StartedOnlyOperationsWaitForStartUp) {
   EXPECT_EQ(GetByName(GetByName(wendlin, "Alignment").getLiveObject(), "FILL").toString().encode(), "5");
 
   wendlin->shutDown(nullptr);
-  EXPECT_EQ(LiveObject::findFactory(String("Wendlin")), nullptr);
+  EXPECT_EQ(LiveObject::getFactory(String("Wendlin")), nullptr);
   EXPECT_FALSE(wendlin->isValid());
 }
 

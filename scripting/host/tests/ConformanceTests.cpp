@@ -148,7 +148,7 @@ TEST_F(Conformance, EveryTableHolds) {
 
 TEST_F(Conformance, CloneAnswersTheAgreedCodes) {
   // The factory is the instance the library holds; clones are fresh.
-  NbCore::LiveObject* factory = NbCore::LiveObject::findFactory(String("Color"));
+  NbCore::LiveObject* factory = NbCore::LiveObject::getFactory(String("Color"));
   ASSERT_NE(factory, nullptr);
   NbCore::LiveObject* made = nullptr;
   ASSERT_EQ(factory->clone(made), 0);

@@ -209,7 +209,7 @@ TEST_F(HostTest, StagesStartInOrderAndAStopUndoesThem) {
   EXPECT_EQ(GetMessageTimer(), nullptr);
   EXPECT_FALSE(IsScriptingActive());
   EXPECT_EQ(KelvraDomApp::Current(), nullptr);
-  EXPECT_EQ(NbCore::LiveObject::findFactory(String("Color")), nullptr);
+  EXPECT_EQ(NbCore::LiveObject::getFactory(String("Color")), nullptr);
   // Started again, a lone stage 2 makes the engine and the timer.
   ASSERT_TRUE(StartScripting(fApp.get(), 2));
   EXPECT_NE(GetScriptEngine(), nullptr);

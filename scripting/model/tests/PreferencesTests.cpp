@@ -157,13 +157,13 @@ TEST_F(PreferencesScripts, TheAppObjectKeepsOneInstance) {
 
 TEST_F(PreferencesScripts, NamesUsedOnClassObjectsJoinNoOtherClass) {
   for (const char* className : {"Preferences", "Metadata"}) {
-    NbCore::LiveObject* factory = NbCore::LiveObject::findFactory(NbCore::String(className));
+    NbCore::LiveObject* factory = NbCore::LiveObject::getFactory(NbCore::String(className));
     ASSERT_NE(factory, nullptr) << className;
     uint32_t id = 0;
     int32_t kind = 0;
     factory->getIDForName(NbCore::String("someoneElses"), id, kind, 0);
   }
-  NbCore::LiveObject* color = NbCore::LiveObject::findFactory(NbCore::String("Color"));
+  NbCore::LiveObject* color = NbCore::LiveObject::getFactory(NbCore::String("Color"));
   ASSERT_NE(color, nullptr);
   EXPECT_EQ(color->getClassInfo()->findByName(NbCore::String("someoneElses")), nullptr);
   // Instances still take every name.

@@ -49,6 +49,21 @@ TEST(NbString, SplitCutsUpToTheCharacter) {
   EXPECT_TRUE(String("abc").substr(5).empty());
 }
 
+TEST(NbString, ConvertLFMakesEveryLineEndALineFeedInBothModes) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"", ""},           {"a\r\nb", "a\nb"},     {"a\rb", "a\nb"},   {"a\nb", "a\nb"},
+               {"\r\r\n", "\n\n"}, {"\n\r", "\n\n"},     {"end\r", "end\n"}, {"\r\n\r\n", "\n\n"}};
+  for (const auto& c : cases) {
+    for (int mode : {0, 3}) {
+      String s(c.in);
+      EXPECT_EQ(s.convertLF(mode).encode(), c.out) << c.in << " mode " << mode;
+      EXPECT_EQ(s.encode(), c.out) << "in place";
+    }
+  }
+}
+
 TEST(NbVariant, ConversionsFollowTheScriptLanguage) {
   struct Case {
     Variant value;

@@ -165,7 +165,7 @@ TEST(PlatformWendlin, RegistersTheThemeObjectsAndAnElementClassPerWidget) {
   for (const char* name : {"Window", "Button", "Checkbox", "Custom", "DropDownList", "EditText", "Group", "IconButton",
                            "Image", "ListBox", "ListItem", "Panel", "Progressbar", "RadioButton", "Scrollbar",
                            "Slider", "StaticText", "TreeView"}) {
-    EXPECT_NE(NbCore::LiveObject::findFactory(String(name)), nullptr) << name;
+    EXPECT_NE(NbCore::LiveObject::getFactory(String(name)), nullptr) << name;
   }
 }
 
