@@ -46,7 +46,7 @@ void MacOSGraphics::begin() {
   if (fNesting > 1 && fContext) {
     return;
   }
-  DrawContext* draw = fSource ? fSource->currentDrawContext() : nullptr;
+  DrawContext* draw = fSource ? fSource->getDrawContext() : nullptr;
   plat::cg::Context* context = draw ? beginCGDrawing(*draw, true) : nullptr;
   if (!context) {
     --fNesting;
@@ -210,7 +210,7 @@ void MacOSGraphics::drawFocusRing(const NbCore::Rect& r) {
 }
 
 void MacOSGraphics::drawOSControl() {
-  DrawContext* draw = fSource ? fSource->currentDrawContext() : nullptr;
+  DrawContext* draw = fSource ? fSource->getDrawContext() : nullptr;
   if (!draw || !draw->event) {
     throw RuntimeError(kEventNotHandledErr);
   }

@@ -29,7 +29,7 @@ class DrawContextSource {
 public:
   virtual ~DrawContextSource() = default;
   /// The draw context of the draw event being handled; null outside one.
-  virtual DrawContext* currentDrawContext() = 0;
+  virtual DrawContext* getDrawContext() = 0;
   /// The view's bounds in its window port's coordinates.
   virtual NbCore::Rect viewFrame() = 0;
 };

@@ -40,7 +40,7 @@ struct Metrics {
   int32_t frameOutset = 0;
   int32_t focusOutset = 0;
 };
-Metrics& metrics() {
+Metrics& loadMetrics() {
   static Metrics m;
   if (m.scrollBarWidth < 0) {
     int32_t value = 0;
@@ -92,7 +92,7 @@ void MacOS_EditTextWidgetGState::applyControlFont() {
 // Construction ----------------------------------------------------------------------------------------
 
 MacOS_EditTextWidget::MacOS_EditTextWidget(ElementBase* element) : MacOS_HIViewWidget(element) {
-  metrics();
+  loadMetrics();
   const uint32_t flags = element ? element->getCreationFlags() : 0;
   if (flags & kEditMultiline) {
     fMultiline = true;
@@ -127,7 +127,7 @@ MacOS_EditTextWidget::MacOS_EditTextWidget(ElementBase* element) : MacOS_HIViewW
 
 MacOS_EditTextWidget::MacOS_EditTextWidget(ElementBase* element, plat::ControlRef textView)
     : MacOS_HIViewWidget(element) {
-  metrics();
+  loadMetrics();
   fMultiline = true;
   fText = plat::HITextViewGetTXNObject(textView);
   if (!fText) {
@@ -169,7 +169,7 @@ void MacOS_EditTextWidget::createTextViews(bool show) {
   }
   const uint32_t tags[] = {plat::kTXNAutoIndentStateTag, plat::kTXNSyncKeyboardAndFontTag, kMarginsTag,
                            kIOPrivilegesTag};
-  const uint32_t values[] = {0, 0, uint32_t(metrics().frameOutset + 1), 0};
+  const uint32_t values[] = {0, 0, uint32_t(loadMetrics().frameOutset + 1), 0};
   throwIfOSError(plat::TXNSetTXNObjectControls(fText, false, 4, tags, values));
 
   fPane = plat::NewControl(window, plat::CtlRect(), std::string(), false, 0, 0, 0, plat::kControlUserPaneProc, 0);
@@ -300,7 +300,7 @@ void MacOS_EditTextWidget::getPreferredSize(uint32_t& width, uint32_t& height) {
     measureTextElement(*element, String("00"), fMultiline, w, h);
   }
   h = std::max(h, 13);
-  const Metrics& m = metrics();
+  const Metrics& m = loadMetrics();
   w += 2 * m.frameOutset;
   h += 2 * m.frameOutset;
   if (fScrolling) {
@@ -343,7 +343,7 @@ void MacOS_EditTextWidget::setBounds(const Rect& bounds) {
     MacOS_HIViewWidget::setBounds(bounds);
     return;
   }
-  const Metrics& m = metrics();
+  const Metrics& m = loadMetrics();
   const plat::CtlRect r = toCtl(isCompositing() ? bounds : getFrameRect(bounds));
   // Frames count from the super view here, whatever the window does.
   if (isCompositing()) {

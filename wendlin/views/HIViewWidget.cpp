@@ -239,7 +239,7 @@ void MacOS_HIViewWidgetGState::applyControlFont() {
 class MacOS_HIViewWidget::DrawSource : public DrawContextSource {
 public:
   explicit DrawSource(MacOS_HIViewWidget& widget) : fWidget(widget) {}
-  DrawContext* currentDrawContext() override { return fWidget.fDraw; }
+  DrawContext* getDrawContext() override { return fWidget.fDraw; }
   NbCore::Rect viewFrame() override {
     const plat::CtlRect b = plat::GetControlBounds(fWidget.getContentView());
     return NbCore::Rect{double(b.left), double(b.top), double(b.right), double(b.bottom)};
@@ -1248,12 +1248,12 @@ int32_t OS_GroupWidget::handleDraw(CarbonUIEvent& event) {
   if (isCompositing() && !own) {
     return plat::eventNotHandledErr;
   }
-  fillViewBackground(*this, colour);
+  fillBackground(colour);
   return 0;
 }
 
-void fillViewBackground(MacOS_HIViewWidget& widget, const ColorRecord& colour) {
-  plat::ControlRef view = widget.getContentView();
+void MacOS_HIViewWidget::fillBackground(const ColorRecord& colour) {
+  plat::ControlRef view = getContentView();
   plat::WindowRef window = view ? plat::GetControlOwner(view) : nullptr;
   plat::CGrafPtr port = window ? plat::GetWindowPort(window) : nullptr;
   if (!port || !colour.hasColor) {

@@ -230,7 +230,7 @@ public:
 
   uint32_t mouseFlags() const { return fMouseFlags; }
   /// The draw context of the draw event being handled; null outside one.
-  DrawContext* currentDrawContext() const { return fDraw; }
+  DrawContext* getDrawContext() const { return fDraw; }
   /// Without compositing: limits draw to what the view, its nearest
   /// clipping container and every ancestor's frame view leave of the port.
   void clipToAncestors(DrawContext& draw);
@@ -262,6 +262,9 @@ protected:
   /// attachView, then a graphics state of the view's own with the window
   /// type's font.
   void attachWithDefaultFont(plat::ControlRef view, bool installHandler);
+  /// Fills the view with the colour record's colour (the brush of a
+  /// graphics state); its children are drawn over it afterwards.
+  void fillBackground(const ColorRecord& colour);
 
 private:
   class DrawSource;
@@ -307,10 +310,6 @@ public:
   ~OS_GroupWidget() override;
   int32_t handleDraw(CarbonUIEvent& event) override;
 };
-
-/// Fills the view's area outside its child views with the colour record's
-/// colour (the brush of a graphics state).
-void fillViewBackground(MacOS_HIViewWidget& widget, const ColorRecord& colour);
 
 /// The event types the shared handler is installed for on every view.
 const plat::EventTypeSpec* viewEventTypes(size_t& count);

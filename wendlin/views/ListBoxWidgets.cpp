@@ -1383,7 +1383,7 @@ void OS_ListBoxWidget::drawCell(UIWidget* item, plat::DataBrowserPropertyID prop
   }
   element->logFrameworkEvent(String("draw ListBox item"));
   UIWidgetGraphicsInterface* g = CellGraphicsOf(*this);
-  if (!g || !currentDrawContext()) {
+  if (!g || !getDrawContext()) {
     return;
   }
   try {

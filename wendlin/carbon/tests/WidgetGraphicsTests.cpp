@@ -38,7 +38,7 @@ struct PortSource : Wendlin::DrawContextSource {
     draw.port = port;
   }
   ~PortSource() override { plat::DisposePort(port); }
-  Wendlin::DrawContext* currentDrawContext() override { return drawing ? &draw : nullptr; }
+  Wendlin::DrawContext* getDrawContext() override { return drawing ? &draw : nullptr; }
   NbCore::Rect viewFrame() override { return frame; }
   uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] | 0xFF000000; }
 };
