@@ -120,7 +120,7 @@ int presetXmp(const QString& name, char** xmp) {
   return 1;
 }
 
-int openFileInfoDialog(const char* name, void* window, const char* xmp, bool readOnly, char** xmpOut) {
+int fiOpenFileInfoDialog(const char* name, void* window, const char* xmp, bool readOnly, char** xmpOut) {
   if (!xmpOut)
     return 0;
   *xmpOut = nullptr;
@@ -160,6 +160,6 @@ bool addTemplate(const QString& name, const std::string& packet) {
   return file.commit();
 }
 
-void release(char* text) { std::free(text); }
+void fiRelease(char* text) { std::free(text); }
 
 } // namespace PtMetadataTemplates

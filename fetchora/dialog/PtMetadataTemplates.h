@@ -8,10 +8,10 @@
 //     then the custom-metadata entry (the dialog's "Custom Metadata" text);
 //   - presetXmp: the text of one template, only when our XMP core reads it
 //     as XMP (a template file is outside data: anything else is no packet);
-//   - openFileInfoDialog: the File Info dialog (platform/fileinfo) over the
+//   - fiOpenFileInfoDialog: the File Info dialog (platform/fileinfo) over the
 //     description fields of the packet given; a name typed into its "Save
 //     as Template" field keeps the result as that template too;
-//   - release: frees a text handed out.
+//   - fiRelease: frees a text handed out.
 // The folder is made (0700) when a user has none yet.
 // A template name never leaves the folder: names holding '/' or NUL, ".",
 // ".." and names starting with a dot are not templates.
@@ -37,19 +37,19 @@ QString customText();
 // False when the framework is missing (no folder); names otherwise.
 bool enumerate(QStringList& names);
 // 1 with a NUL-terminated copy of the packet in *xmp (free it with
-// release); 0 and *xmp null otherwise. Packets larger than 4 MiB are
+// fiRelease); 0 and *xmp null otherwise. Packets larger than 4 MiB are
 // refused.
 int presetXmp(const QString& name, char** xmp);
 // Runs the File Info dialog titled NAME over XMP (null: none) as a child of
 // the program's window WINDOW (a native id; null: none). 1 when the user
 // chose OK, with a NUL-terminated copy of the resulting packet in *xmpOut
-// (free it with release); 0 and *xmpOut null otherwise.
-int openFileInfoDialog(const char* name, void* window, const char* xmp, bool readOnly,
-                       char** xmpOut);
+// (free it with fiRelease); 0 and *xmpOut null otherwise.
+int fiOpenFileInfoDialog(const char* name, void* window, const char* xmp, bool readOnly,
+                         char** xmpOut);
 // Keeps PACKET as the template NAME (replacing one of that name once the
 // new one is written); false for a name that is no template's.
 bool addTemplate(const QString& name, const std::string& packet);
-void release(char* text);
+void fiRelease(char* text);
 
 } // namespace PtMetadataTemplates
 

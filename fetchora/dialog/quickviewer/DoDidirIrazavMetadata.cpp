@@ -61,7 +61,7 @@ void DoDidirIrazav::slotNeedToUpdateMetadataGroupBox(int index) {
     char* xmp = nullptr;
     if (PtMetadataTemplates::presetXmp(mTemplateCombo->currentText(), &xmp) == 1 && xmp)
       mTemplateXmp = xmp;
-    PtMetadataTemplates::release(xmp);
+    PtMetadataTemplates::fiRelease(xmp);
   }
   // 3.
   const QString t = mMetadataSupported ? mTemplateCombo->currentText() : mBasicText;
@@ -126,17 +126,17 @@ void DoDidirIrazav::openAndConsolidateFileInfoDialog(bool withCurrentXMP, bool r
   const QByteArray name = mCustomText.toUtf8();
   void* window = reinterpret_cast<void*>(winId());
   if (withCurrentXMP && !mTemplateXmp.empty()) {
-    if (PtMetadataTemplates::openFileInfoDialog(name.constData(), window, mTemplateXmp.c_str(),
+    if (PtMetadataTemplates::fiOpenFileInfoDialog(name.constData(), window, mTemplateXmp.c_str(),
                                                 readOnly, &out) == 1 &&
         !readOnly && out)
       mTemplateXmp = out;
-  } else if (PtMetadataTemplates::openFileInfoDialog(name.constData(), window, nullptr, readOnly,
+  } else if (PtMetadataTemplates::fiOpenFileInfoDialog(name.constData(), window, nullptr, readOnly,
                                                      &out) == 1 &&
              out) {
     mTemplateXmp = out;
   }
   if (out)
-    PtMetadataTemplates::release(out);
+    PtMetadataTemplates::fiRelease(out);
   // The list again, on the same template when it is still there.
   const int position = mTemplateCombo->currentIndex();
   const QString text = mTemplateCombo->currentText();

@@ -206,7 +206,7 @@ TEST(MetadataTemplates, TemplatesAreTheReadableXmpFilesOfTheFolder) {
   char* xmp = nullptr;
   ASSERT_EQ(PtMetadataTemplates::presetXmp(QStringLiteral("Studio"), &xmp), 1);
   EXPECT_EQ(QByteArray(xmp), good);
-  PtMetadataTemplates::release(xmp);
+  PtMetadataTemplates::fiRelease(xmp);
   for (const char* refused : {"Broken", ".hidden", "../Studio", "missing", ""}) {
     xmp = reinterpret_cast<char*>(1);
     EXPECT_EQ(PtMetadataTemplates::presetXmp(QString::fromLatin1(refused), &xmp), 0) << refused;
@@ -241,15 +241,15 @@ TEST(MetadataTemplates, TheFileInfoDialogHandsBackItsPacketAndKeepsANamedTemplat
   char* out = reinterpret_cast<char*>(1);
 
   user.accept = false;
-  EXPECT_EQ(PtMetadataTemplates::openFileInfoDialog("Custom Metadata", nullptr, studio, false, &out), 0);
+  EXPECT_EQ(PtMetadataTemplates::fiOpenFileInfoDialog("Custom Metadata", nullptr, studio, false, &out), 0);
   EXPECT_EQ(out, nullptr);
 
   user.accept = true;
   user.typed = {{"Description", "Harbour at dawn"}, {"", "Harbour"}};
-  ASSERT_EQ(PtMetadataTemplates::openFileInfoDialog("Custom Metadata", nullptr, studio, false, &out), 1);
+  ASSERT_EQ(PtMetadataTemplates::fiOpenFileInfoDialog("Custom Metadata", nullptr, studio, false, &out), 1);
   ASSERT_NE(out, nullptr);
   const QByteArray packet(out);
-  PtMetadataTemplates::release(out);
+  PtMetadataTemplates::fiRelease(out);
   EXPECT_TRUE(packet.contains("Harbour at dawn"));
   EXPECT_TRUE(packet.contains(">Studio<")) << "what the dialog was given stays";
   QStringList names;
@@ -258,13 +258,13 @@ TEST(MetadataTemplates, TheFileInfoDialogHandsBackItsPacketAndKeepsANamedTemplat
   char* kept = nullptr;
   ASSERT_EQ(PtMetadataTemplates::presetXmp(QStringLiteral("Harbour"), &kept), 1);
   EXPECT_EQ(QByteArray(kept), packet);
-  PtMetadataTemplates::release(kept);
+  PtMetadataTemplates::fiRelease(kept);
 
   // Read-only: nothing typed takes, no template is kept.
   user.typed = {{"Description", "Changed"}, {"", "Other"}};
-  ASSERT_EQ(PtMetadataTemplates::openFileInfoDialog("Harbour", nullptr, packet.constData(), true, &out), 1);
+  ASSERT_EQ(PtMetadataTemplates::fiOpenFileInfoDialog("Harbour", nullptr, packet.constData(), true, &out), 1);
   EXPECT_FALSE(QByteArray(out).contains("Changed"));
-  PtMetadataTemplates::release(out);
+  PtMetadataTemplates::fiRelease(out);
   EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Other.xmp")));
   // A name that would leave the folder keeps nothing.
   EXPECT_FALSE(PtMetadataTemplates::addTemplate(QStringLiteral("../escape"), "x"));
