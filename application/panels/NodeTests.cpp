@@ -41,7 +41,7 @@ KELVRA_NODE_TEST(NodeHasRawSettings, Descriptor, 0x200000)
 KELVRA_NODE_TEST(NodeIsLockedByUser, Descriptor, 0x200)
 KELVRA_NODE_TEST(NodeIsNeverWritable, Descriptor, 0x40000)
 KELVRA_NODE_TEST(NodeHasCrop, Descriptor, 0x100000)
-KELVRA_NODE_TEST(NodeHasHighQualityThumbnail, Descriptor, 0x20000)
+KELVRA_NODE_TEST(RequestThumbnailState, Descriptor, 0x20000)
 KELVRA_NODE_TEST(NodeHasHighQualityPreview, Descriptor, 0x400000)
 
 #undef KELVRA_NODE_TEST

@@ -47,7 +47,7 @@ int NodeHasRawSettings(const NodeTestRef& node, const CoreArgHandle& handle);
 int NodeIsLockedByUser(const NodeTestRef& node, const CoreArgHandle& handle);
 int NodeIsNeverWritable(const NodeTestRef& node, const CoreArgHandle& handle);
 int NodeHasCrop(const NodeTestRef& node, const CoreArgHandle& handle);
-int NodeHasHighQualityThumbnail(const NodeTestRef& node, const CoreArgHandle& handle);
+int RequestThumbnailState(const NodeTestRef& node, const CoreArgHandle& handle);
 int NodeHasHighQualityPreview(const NodeTestRef& node, const CoreArgHandle& handle);
 /// Locked by the user, never writable or without write permission: asks
 /// all three (each infoset requested with a callback); 2 when any answer
