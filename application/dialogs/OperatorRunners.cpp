@@ -148,7 +148,7 @@ bool OperatorTask::SkipConflicts() {
 }
 
 bool IsMetadataOperatorInConflict() {
-  for (const OperatorRef& op : CopyPendingOperators())
+  for (const OperatorRef& op : GetPendingOperators())
     if (dynamic_cast<KelvraCore::SetXMPOperator*>(op.get()) != nullptr &&
         op->GetOperationStatus() == KelvraCore::kOperationInConflict)
       return true;

@@ -120,7 +120,7 @@ Tarvo::CMutex& PendingOperatorMutex() {
   return mutex;
 }
 
-std::vector<OperatorRef> CopyPendingOperators() {
+std::vector<OperatorRef> GetPendingOperators() {
   Tarvo::CMutexLocker hold(PendingOperatorMutex());
   return Pending();
 }

@@ -122,7 +122,7 @@ public:
 /// and change of the list holds it.
 Tarvo::CMutex& PendingOperatorMutex();
 /// A copy of the list, taken under its mutex.
-std::vector<OperatorRef> CopyPendingOperators();
+std::vector<OperatorRef> GetPendingOperators();
 /// Takes every entry that points to op off the list; any thread.
 void RemovePendingOperator(const OperatorRef& op);
 bool HasPendingOperators();

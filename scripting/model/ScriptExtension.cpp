@@ -1463,7 +1463,7 @@ int32_t ExtensionAppMethods(KelvraDomApp& app, uint32_t id, const Array& argumen
       }
       return 0;
     }
-    for (const OperatorRef& op : KelvraUI::CopyPendingOperators()) {
+    for (const OperatorRef& op : KelvraUI::GetPendingOperators()) {
       auto* script = dynamic_cast<Operator*>(op.get());
       if (script && script->Serves(live ? Variant() : arguments[0], live)) {
         if (const CallbackRef callback = script->GetCallback()) {

@@ -111,7 +111,7 @@ TEST_F(PendingOperators, AnOperatorStartsOnceWhileItIsPending) {
   EXPECT_FALSE(StartOperator(unknown, nullptr)) << "a type of no runner";
   EXPECT_FALSE(StartOperator(OperatorRef(), nullptr));
   EXPECT_EQ(runs, (std::vector<std::string>{"modal", "modal with dialog", "background"}));
-  EXPECT_EQ(CopyPendingOperators(), (std::vector<OperatorRef>{modal, withDialog, background}));
+  EXPECT_EQ(GetPendingOperators(), (std::vector<OperatorRef>{modal, withDialog, background}));
   // The runners take them off once they end.
   for (const OperatorRef& op : {modal, withDialog, background})
     RemovePendingOperator(op);
