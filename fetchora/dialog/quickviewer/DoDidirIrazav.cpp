@@ -70,12 +70,12 @@ const char* const kCreatingCustomGroups =
 
 } // namespace
 
-QDialog* DoDidirIrazav::create(const PtDownloadDialogArgs& args, bool& notShown) {
-  auto* dialog = new DoDidirIrazav(args, notShown);
+QDialog* DoDidirIrazav::create(const PtDownloadDialogArgs& args, bool& handledElsewhere) {
+  auto* dialog = new DoDidirIrazav(args, handledElsewhere);
   return dialog;
 }
 
-DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, bool startWorker,
+DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& handledElsewhere, bool startWorker,
                              const PtSinkFaces* testSink)
     : QDialog(args.parent, args.ownerHandle
                                ? Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -83,7 +83,7 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
                                : Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                      Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       mController(args.controller), mParentHandle(args.ownerHandle), mParentWidget(args.parent) {
-  notShown = false;
+  handledElsewhere = false;
   mMode = eQuickViewerAdvanced;
   setObjectName(QStringLiteral("quick_viewer"));
   // The program's interface font: the palette's primary font of normal
@@ -258,17 +258,17 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
       uint16_t text[255] = {};
       QuixCopyText(text, 255, reinterpret_cast<const uint16_t*>(descriptor.utf16()));
       mSink.manager->HandOffDevice(target, 0, text);
-      notShown = true;
+      handledElsewhere = true;
       return;
     }
   }
   // A scanner is never handled here.
   if (mDevType.compare(QLatin1String("scanner"), Qt::CaseInsensitive) == 0) {
-    notShown = true;
+    handledElsewhere = true;
     return;
   }
   setWindowTitle(caption);
-  setUpShownDialog(args, notShown);
+  setUpShownDialog(args, handledElsewhere);
 }
 
 void DoDidirIrazav::offerUICapabilities() {
@@ -398,7 +398,7 @@ void DoDidirIrazav::applyDarkAppearance() {
   mProgressDialog->setPalette(dark);
 }
 
-void DoDidirIrazav::setUpShownDialog(const PtDownloadDialogArgs& args, bool& notShown) {
+void DoDidirIrazav::setUpShownDialog(const PtDownloadDialogArgs& args, bool& handledElsewhere) {
   mDuplicatesGroup->setVisible(mSink.stateInfo != nullptr);
   if (mHelpAvailable)
     connect(mHelpButton, &QPushButton::clicked, this, &DoDidirIrazav::slotHelp);
@@ -483,7 +483,7 @@ void DoDidirIrazav::setUpShownDialog(const PtDownloadDialogArgs& args, bool& not
   switchToMode(eQuickViewerAdvanced, true);
   fitTemplateCombo();
   mSelectFoldersButton->setFixedHeight(mDeviceCombo->sizeHint().height());
-  SetInitialStateBasedOnQXFPreferences(notShown);
+  SetInitialStateBasedOnQXFPreferences(handledElsewhere);
 }
 
 DoDidirIrazav::~DoDidirIrazav() {

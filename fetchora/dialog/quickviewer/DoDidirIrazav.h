@@ -96,17 +96,17 @@ class DoDidirIrazav : public QDialog,
   Q_OBJECT
 
 public:
-  // Builds the dialog from the launch keys; notShown is set when no dialog
-  // is to be kept (another application takes the device, a scanner, or
-  // mode 3). startWorker false builds the dialog without a worker (tests
+  // Builds the dialog from the launch keys; handledElsewhere is set when no
+  // dialog is to be kept (another application takes the device, a scanner,
+  // or mode 3). startWorker false builds the dialog without a worker (tests
   // drive it with events) over a preview model of its own, with the sink
   // faces given (none when null).
-  DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, bool startWorker = true,
+  DoDidirIrazav(const PtDownloadDialogArgs& args, bool& handledElsewhere, bool startWorker = true,
                 const PtSinkFaces* testSink = nullptr);
   ~DoDidirIrazav() override;
 
   // The factory the download module calls.
-  static QDialog* create(const PtDownloadDialogArgs& args, bool& notShown);
+  static QDialog* create(const PtDownloadDialogArgs& args, bool& handledElsewhere);
 
   QObject* eventTarget() override { return this; }
   // A plug-in's album requests, from the worker thread: the album picker
@@ -145,7 +145,7 @@ public:
   void setCountdownSteps(int total);
   int countdownStep() const;
   int countdownSteps() const;
-  bool userIntervened() const { return mUserIntervened; }
+  bool userIntervened() const { return mModeChangedByUser; }
 
   //===-- State read by tests and the worker --------------------------------===//
 
@@ -327,8 +327,9 @@ public:
   //===-- Preferences ----------------------------------------------------------===//
 
   // Applies the stored choices when the dialog opens (with the sink's full
-  // record only); notShown is set when the device's mode is no dialog.
-  void SetInitialStateBasedOnQXFPreferences(bool& notShown);
+  // record only); handledElsewhere is set when the device's mode is no
+  // dialog.
+  void SetInitialStateBasedOnQXFPreferences(bool& handledElsewhere);
   // The start mode of a device (the kind is not used: one "generic" entry
   // serves every device).
   QuickViewerMode getQXFModeForDevice(const QString& deviceId, const QString& kind);
@@ -404,7 +405,7 @@ private:
   void offerUICapabilities();
   void readAdvancedCapabilities();
   void fillOptionsColumn();
-  void setUpShownDialog(const PtDownloadDialogArgs& args, bool& notShown);
+  void setUpShownDialog(const PtDownloadDialogArgs& args, bool& handledElsewhere);
   void applyDarkAppearance();
   // The template list takes the width of the laid-out metadata section.
   void fitTemplateCombo();
@@ -551,7 +552,9 @@ private:
   bool mCopyFailureReported = false;
   bool mHiddenUntilSources = false;
   bool mAutoDownloadRunning = false;
-  bool mUserIntervened = false;
+  // A mode button or the automatic download's Cancel was pressed: the
+  // countdown stops.
+  bool mModeChangedByUser = false;
   bool mSelectingFolders = false;
   bool mQuickTimeReady = false;
   bool mAutoGroupsReady = false;

@@ -400,14 +400,14 @@ void DoDidirIrazav::layOutStandard() {
 void DoDidirIrazav::slotImportSettingsClicked() {
   if (mMode == eQuickViewerStandard)
     return;
-  mUserIntervened = true;
+  mModeChangedByUser = true;
   switchToMode(eQuickViewerStandard, false);
 }
 
 void DoDidirIrazav::slotAdvancedDialogClicked() {
   if (mMode == eQuickViewerAdvanced)
     return;
-  mUserIntervened = true;
+  mModeChangedByUser = true;
   switchToMode(eQuickViewerAdvanced, false);
 }
 
@@ -417,7 +417,7 @@ void DoDidirIrazav::slotDialogModeClicked() {
 }
 
 void DoDidirIrazav::slotAutoIngestCancelClicked() {
-  mUserIntervened = true;
+  mModeChangedByUser = true;
   mAutoIngest->hide();
 }
 
@@ -478,7 +478,7 @@ int DoDidirIrazav::countdownStep() const { return mCountdownBar->mProgress; }
 int DoDidirIrazav::countdownSteps() const { return mCountdownBar->mTotalSteps; }
 
 void DoDidirIrazav::slotUpdateProgressBar() {
-  if (mUserIntervened)
+  if (mModeChangedByUser)
     return;
   const unsigned int listed = mLoadedMedia.size();
   const bool somethingToDownload =

@@ -52,14 +52,14 @@ void DoDidirIrazav::setMobileFolderPref(const QString& setting) {
   Store(mPrefs, &CPropAppPreferences2::SetMobileFolderSetting, setting);
 }
 
-void DoDidirIrazav::SetInitialStateBasedOnQXFPreferences(bool& notShown) {
+void DoDidirIrazav::SetInitialStateBasedOnQXFPreferences(bool& handledElsewhere) {
   if (!mPrefsFromSink)
     return;
   // 1, 2.
   const QuickViewerMode mode = getQXFModeForDevice(mPriDevId, mDevType);
   if (mode == eQuickViewerNoAction) {
     mMode = eQuickViewerNoAction;
-    notShown = true;
+    handledElsewhere = true;
     return;
   }
   // 3, 4.
