@@ -113,6 +113,11 @@ Tarvo::CObjID ViewType() { static const Tarvo::CObjID id("Note/ViewType"); retur
 Tarvo::CObjID CurrentWorkspace() { static const Tarvo::CObjID id("Note/CurrentWorkspace"); return id; }
 } // namespace DocumentNotes
 
+void SaveDocumentTarget(BrowserDocument* document) {
+  if (PPreferences* prefs = GetPreferences())
+    prefs->SetTargetPath(document->GetPath());
+}
+
 bool IsSamePath(const KelvraCore::NodeList& a, const KelvraCore::NodeList& b) {
   if (a.empty() || b.empty())
     return a.empty() && b.empty();
@@ -178,8 +183,7 @@ void BrowserDocument::InitCommon() {
 BrowserDocument::~BrowserDocument() {
   if (PApplication* app = PApplication::Get())
     app->ForgetBrowserDocument(this);
-  if (PPreferences* prefs = GetPreferences())
-    prefs->SetTargetPath(fPath);
+  SaveDocumentTarget(this);
   if (fListening && fNodeCallback)
     if (NodeRef leaf = GetLeaf()) {
       leaf->RemoveInfosetCallback(fNodeCallback);

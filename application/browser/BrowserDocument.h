@@ -230,6 +230,10 @@ std::string EscapeJavaScriptString(const std::string& text);
 /// The messaging script that brings the named application to the front.
 Tarvo::CString MakeBringToFrontScript(const Tarvo::CString& applicationName);
 
+/// Stores the document's path as the preference "target", so that the
+/// next window opens where this one was. Nothing without preferences.
+void SaveDocumentTarget(BrowserDocument* document);
+
 /// The recent-folder entry of the URI goes; the list is stored when one
 /// matched.
 void RemoveRecentFolder(const Tarvo::CString& uri);

@@ -270,7 +270,7 @@ bool SaveStateHook(ShellDocument* handle) {
   PPreferences* prefs = GetPreferences();
   if (window == nullptr || prefs == nullptr)
     return false;
-  prefs->SetTargetPath(Doc(handle)->GetPath());
+  SaveDocumentTarget(Doc(handle));
   prefs->SetMode(window->GetDisplayMode());
   if (window->GetDisplayMode() == kDisplayFull) {
     XmlWorkspace(CString("!!LastMenu")).Capture(Doc(handle));
