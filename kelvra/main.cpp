@@ -212,10 +212,10 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 }
 
 /// The services the application asks for: the scripting host's, the
-/// export's, the dialogs' and their operator runners, the browser's and its
-/// workspaces, the Preview panels', the remote-panel server's, the
-/// favourites' and what the content pane asks above it; the system's are
-/// the shell's own.
+/// export's, the dialogs' with their operator runners and the preview
+/// browser's item actions, the browser's and its workspaces, the Preview
+/// panels', the remote-panel server's, the favourites' and what the content
+/// pane asks above it; the system's are the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static const KelvraUI::ApplicationServices services = [] {
     KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
@@ -224,6 +224,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetFavorites(&KelvraUI::GetFavoritesServices());
     s.SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
     s.SetPreviewPanels(&KelvraUI::GetPreviewPanelServices());
+    s.SetPreviewItems(&KelvraUI::GetPreviewItemActions());
     s.SetOperators(&KelvraUI::GetOperatorRunners());
     static KeywordEdits keywordEdits;
     s.SetKeywordEdits(&keywordEdits);

@@ -10,6 +10,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/RatingTasks.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/DebugPane.h"
 #include "application/dialogs/FileTaskProgress.h"
@@ -185,12 +186,46 @@ bool PostTaskFailure(BrowserDocument* document) {
   return true;
 }
 
-void InstallPreviewRotation() {
-  CinemaBrowserActions actions = GetCinemaBrowserActions();
-  actions.rotate = [](const CinemaNodeRef& node, int32_t degrees) {
-    BrowserPane::GetTaskStack().Do(new RotateTask(KelvraCore::NodeList{node}, degrees, false));
-  };
-  SetCinemaBrowserActions(actions);
+namespace {
+
+/// The preview browser's actions: the content pane's undoable tasks and the
+/// rotate task, each on the one item, on the application's undo stack; the
+/// browser window the user worked in last opens the items, as its own Open
+/// and Open in Raw Converter do.
+class PreviewItems final : public PreviewItemActions {
+public:
+  void Rotate(const Node& node, int32_t degrees) override {
+    Do(new RotateTask(KelvraCore::NodeList{node}, degrees, false));
+  }
+  void Label(const Node& node, int32_t label) override {
+    Do(new SetLabelTask(KelvraCore::NodeList{node}, label, false));
+  }
+  void Rate(const Node& node, int32_t rating) override {
+    // 255 is the reject, -1 to the tasks.
+    Do(new SetRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(rating == 255 ? -1 : rating), false));
+  }
+  void AdjustRating(const Node& node, int32_t step) override {
+    Do(new AdjustRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(step), false));
+  }
+  void ToggleRating(const Node& node) override { Do(new ToggleRatingTask(KelvraCore::NodeList{node}, false)); }
+  void OpenInRawConverter(const KelvraCore::NodeList& nodes) override {
+    if (BrowserWindow* window = BrowserWindow::GetLastActive())
+      window->OpenInRawConverter(nodes);
+  }
+  void Open(const KelvraCore::NodeList& nodes) override {
+    if (BrowserWindow* window = BrowserWindow::GetLastActive())
+      window->OpenNodes(window, nodes, false, true, KelvraCore::KelvraNodeRef(), true);
+  }
+
+private:
+  static void Do(Tarvo::CTask* task) { BrowserPane::GetTaskStack().Do(task); }
+};
+
+} // namespace
+
+PreviewItemActions& GetPreviewItemActions() {
+  static PreviewItems actions;
+  return actions;
 }
 
 namespace {
@@ -229,7 +264,6 @@ OperationWindowHost& GetOperationWindowHost() {
 }
 
 void InstallDialogs() {
-  InstallPreviewRotation();
   InstallFileTaskProgress();
   InstallFolderRenameTask();
   InstallBuildCacheOptionsDialog();

@@ -31,6 +31,7 @@ namespace KelvraUI {
 
 class DialogServices;
 class OperationWindowHost;
+class PreviewItemActions;
 
 class BrowserDocument;
 class BrowserNodeAdapter;
@@ -87,9 +88,12 @@ void RestoreFocusAfterOperation(BrowserDocument* document);
 /// a document still open (priority -50); false when there was none.
 bool PostTaskFailure(BrowserDocument* document);
 
-/// Makes the preview browser rotate its item through the undoable rotate
-/// task, on the application's undo stack.
-void InstallPreviewRotation();
+/// What the preview browser does to its items (ApplicationServices.h): the
+/// undoable rating, label and rotate tasks on the one item, on the
+/// application's undo stack, and opening the items (in the raw converter
+/// or their applications) through the browser window the user worked in
+/// last. One for the program, handed to the application object likewise.
+PreviewItemActions& GetPreviewItemActions();
 /// The deletions above as the application asks for them (DocumentHost.h);
 /// one for the program, which its entry hands to the application object.
 OperationWindowHost& GetOperationWindowHost();
@@ -100,8 +104,8 @@ DialogServices& GetDialogServices();
 /// Installs the dialogs' part of the shell: the runners and
 /// progress dialog of StartOperator, the builders of the dialogs made from
 /// layouts (the workflow task frame's refine drop-down among them), the
-/// write of the queued metadata edits at exit, the preview browser's
-/// rotation and the Folders panel's folder-rename task.
+/// write of the queued metadata edits at exit and the Folders panel's
+/// folder-rename task.
 void InstallDialogs();
 
 } // namespace KelvraUI

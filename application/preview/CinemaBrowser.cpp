@@ -7,14 +7,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "application/browser/BrowserWindow.h"
-#include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
-#include "application/content/RatingTasks.h"
 #include "application/preview/CinemaCaption.h"
 #include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPixels.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -26,46 +24,6 @@
 namespace KelvraUI {
 
 namespace {
-
-// The content pane's undoable tasks, each on the one item.
-void RateTask(const CinemaNodeRef& node, int32_t rating) {
-  // 255 is the reject, -1 to the tasks.
-  BrowserPane::GetTaskStack().Do(
-      new SetRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(rating == 255 ? -1 : rating), false));
-}
-void LabelTask(const CinemaNodeRef& node, int32_t label) {
-  BrowserPane::GetTaskStack().Do(new SetLabelTask(KelvraCore::NodeList{node}, label, false));
-}
-void AdjustRatingTaskOn(const CinemaNodeRef& node, int32_t step) {
-  BrowserPane::GetTaskStack().Do(new AdjustRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(step), false));
-}
-void ToggleRatingTaskOn(const CinemaNodeRef& node) {
-  BrowserPane::GetTaskStack().Do(new ToggleRatingTask(KelvraCore::NodeList{node}, false));
-}
-
-// The browser window the user worked in last opens the items, as its own
-// Open and Open in Raw Converter do.
-void OpenInLastWindow(const CinemaNodeList& nodes) {
-  if (BrowserWindow* window = BrowserWindow::GetLastActive())
-    window->OpenNodes(window, nodes, false, true, KelvraCore::KelvraNodeRef(), true);
-}
-void OpenInRawConverterFromLastWindow(const CinemaNodeList& nodes) {
-  if (BrowserWindow* window = BrowserWindow::GetLastActive())
-    window->OpenInRawConverter(nodes);
-}
-
-CinemaBrowserActions DefaultActions() {
-  CinemaBrowserActions actions;
-  actions.open = &OpenInLastWindow;
-  actions.openInRawConverter = &OpenInRawConverterFromLastWindow;
-  actions.rate = &RateTask;
-  actions.label = &LabelTask;
-  actions.adjustRating = &AdjustRatingTaskOn;
-  actions.toggleRating = &ToggleRatingTaskOn;
-  return actions;
-}
-
-CinemaBrowserActions gActions = DefaultActions();
 
 constexpr float kLoupeHideSeconds = 0.2f;
 constexpr int32_t kLoupePixels = 256;
@@ -136,14 +94,6 @@ public:
 } // namespace
 
 std::shared_ptr<CinemaBrowserSource> MakeNodeBrowserSource() { return std::make_shared<NodeBrowserSource>(); }
-
-const CinemaBrowserActions& GetCinemaBrowserActions() { return gActions; }
-
-CinemaBrowserActions SetCinemaBrowserActions(const CinemaBrowserActions& actions) {
-  const CinemaBrowserActions previous = gActions;
-  gActions = actions;
-  return previous;
-}
 
 // Cells -------------------------------------------------------------------------------------
 
@@ -629,28 +579,27 @@ void CinemaBrowser::HideMessage() {
 
 // Actions -----------------------------------------------------------------------------------
 
-// Each action on the current item, when there is one and the action is installed.
-template <class Action, class... Args> void CinemaBrowser::OnCurrent(Action action, Args... args) {
-  if (CinemaNodeRef node = CurrentNode(); node && action != nullptr)
-    action(node, args...);
+// Each action on the current item, when there is one.
+template <class... Args>
+void CinemaBrowser::OnCurrent(void (PreviewItemActions::*action)(const CinemaNodeRef&, Args...), Args... args) {
+  if (CinemaNodeRef node = CurrentNode())
+    (Services().PreviewItems().*action)(node, args...);
 }
 
-void CinemaBrowser::RotateCurrent(int32_t degrees) { OnCurrent(gActions.rotate, degrees); }
-void CinemaBrowser::LabelCurrent(int32_t label) { OnCurrent(gActions.label, label); }
-void CinemaBrowser::RateCurrent(int32_t rating) { OnCurrent(gActions.rate, rating); }
-void CinemaBrowser::AdjustCurrentRating(int32_t step) { OnCurrent(gActions.adjustRating, step); }
-void CinemaBrowser::ToggleCurrentRating() { OnCurrent(gActions.toggleRating); }
+void CinemaBrowser::RotateCurrent(int32_t degrees) { OnCurrent(&PreviewItemActions::Rotate, degrees); }
+void CinemaBrowser::LabelCurrent(int32_t label) { OnCurrent(&PreviewItemActions::Label, label); }
+void CinemaBrowser::RateCurrent(int32_t rating) { OnCurrent(&PreviewItemActions::Rate, rating); }
+void CinemaBrowser::AdjustCurrentRating(int32_t step) { OnCurrent(&PreviewItemActions::AdjustRating, step); }
+void CinemaBrowser::ToggleCurrentRating() { OnCurrent(&PreviewItemActions::ToggleRating); }
 
-void CinemaBrowser::OnItems(void (*action)(const CinemaNodeList&), bool all) {
-  if (action == nullptr)
-    return;
+void CinemaBrowser::OnItems(void (PreviewItemActions::*action)(const CinemaNodeList&), bool all) {
   const CinemaNodeList nodes = all ? Nodes() : CinemaNodeList{CurrentNode()};
   if (!nodes.empty() && nodes.front())
-    action(nodes);
+    (Services().PreviewItems().*action)(nodes);
 }
 
-void CinemaBrowser::OpenInRawConverter(bool all) { OnItems(gActions.openInRawConverter, all); }
-void CinemaBrowser::OpenItems(bool all) { OnItems(gActions.open, all); }
+void CinemaBrowser::OpenInRawConverter(bool all) { OnItems(&PreviewItemActions::OpenInRawConverter, all); }
+void CinemaBrowser::OpenItems(bool all) { OnItems(&PreviewItemActions::Open, all); }
 
 // Media -------------------------------------------------------------------------------------
 

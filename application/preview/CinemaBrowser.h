@@ -9,12 +9,8 @@
 // overlay lists the commands; movies in the cells play and pause.
 //
 // Pictures come from a CinemaBrowserSource (the node's preview, by
-// default); rating, label, rotation and opening go to CinemaBrowserActions,
-// whose defaults rate and label through the content pane's undoable tasks
-// on the one item, on the application's undo stack, and open the items
-// (in the raw converter or their applications) through the browser window
-// the user worked in last; the dialogs install rotation through their
-// undoable rotate task (InstallPreviewRotation).
+// default); rating, label, rotation and opening go to the application's
+// preview item actions (ApplicationServices.h).
 //
 // Main thread only.
 //
@@ -45,6 +41,7 @@ namespace KelvraUI {
 class CinemaCaption;
 class CinemaLoupe;
 class CinemaMovie;
+class PreviewItemActions;
 
 using CinemaNodeRef = boost::shared_ptr<KelvraCore::KelvraNode>;
 using CinemaNodeList = std::list<CinemaNodeRef>;
@@ -62,22 +59,6 @@ public:
 };
 /// The node's preview image and full-size pixels.
 std::shared_ptr<CinemaBrowserSource> MakeNodeBrowserSource();
-
-/// What rating, labelling, rotating and opening an item does.
-struct CinemaBrowserActions {
-  void (*rotate)(const CinemaNodeRef& node, int32_t degrees) = nullptr;
-  /// 1..4
-  void (*label)(const CinemaNodeRef& node, int32_t label) = nullptr;
-  /// 0..5, 255 reject
-  void (*rate)(const CinemaNodeRef& node, int32_t rating) = nullptr;
-  void (*adjustRating)(const CinemaNodeRef& node, int32_t step) = nullptr;
-  void (*toggleRating)(const CinemaNodeRef& node) = nullptr;
-  void (*openInRawConverter)(const CinemaNodeList& nodes) = nullptr;
-  void (*open)(const CinemaNodeList& nodes) = nullptr;
-};
-const CinemaBrowserActions& GetCinemaBrowserActions();
-/// Installs the actions; answers the previous.
-CinemaBrowserActions SetCinemaBrowserActions(const CinemaBrowserActions& actions);
 
 class CinemaBrowser;
 
@@ -231,8 +212,9 @@ private:
   void RenderHelp();
   void ActivateCurrent();
   void PlaceCells(float seconds, int32_t mode);
-  template <class Action, class... Args> void OnCurrent(Action action, Args... args);
-  void OnItems(void (*action)(const CinemaNodeList&), bool all);
+  template <class... Args>
+  void OnCurrent(void (PreviewItemActions::*action)(const CinemaNodeRef&, Args...), Args... args);
+  void OnItems(void (PreviewItemActions::*action)(const CinemaNodeList&), bool all);
 
   std::shared_ptr<CinemaBrowserSource> fSource;
   ClickHook fClickHook = nullptr;

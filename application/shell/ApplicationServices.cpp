@@ -76,6 +76,14 @@ bool PreviewPanelServices::SourceWindowBounds(ShellDocument*, Tarvo::CRectL&) { 
 void PreviewPanelServices::SuspendPreviewPanels() {}
 void PreviewPanelServices::ResumePreviewPanels() {}
 
+void PreviewItemActions::Rotate(const Node&, int32_t) {}
+void PreviewItemActions::Label(const Node&, int32_t) {}
+void PreviewItemActions::Rate(const Node&, int32_t) {}
+void PreviewItemActions::AdjustRating(const Node&, int32_t) {}
+void PreviewItemActions::ToggleRating(const Node&) {}
+void PreviewItemActions::OpenInRawConverter(const KelvraCore::NodeList&) {}
+void PreviewItemActions::Open(const KelvraCore::NodeList&) {}
+
 PreferenceFieldGroupList MetadataFieldServices::MetadataGroups() { return {}; }
 void MetadataFieldServices::SetMetadataGroups(const PreferenceFieldGroupList&) {}
 void MetadataFieldServices::RebuildMetadataPanels() {}
@@ -146,6 +154,7 @@ RemotePanelServices& ApplicationServices::RemotePanels() const { return OrOwn(fR
 FavoritesServices& ApplicationServices::Favorites() const { return OrOwn(fFavorites); }
 WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorkspaces); }
 PreviewPanelServices& ApplicationServices::PreviewPanels() const { return OrOwn(fPreviewPanels); }
+PreviewItemActions& ApplicationServices::PreviewItems() const { return OrOwn(fPreviewItems); }
 OperatorRunners& ApplicationServices::Operators() const { return OrOwn(fOperators); }
 KeywordEditServices& ApplicationServices::KeywordEdits() const { return OrOwn(fKeywordEdits); }
 MetadataFieldServices& ApplicationServices::MetadataFields() const { return OrOwn(fMetadataFields); }
@@ -166,6 +175,9 @@ WorkspaceServices* ApplicationServices::SetWorkspaces(WorkspaceServices* service
 }
 PreviewPanelServices* ApplicationServices::SetPreviewPanels(PreviewPanelServices* services) {
   return Replace(fPreviewPanels, services);
+}
+PreviewItemActions* ApplicationServices::SetPreviewItems(PreviewItemActions* actions) {
+  return Replace(fPreviewItems, actions);
 }
 OperatorRunners* ApplicationServices::SetOperators(OperatorRunners* runners) { return Replace(fOperators, runners); }
 KeywordEditServices* ApplicationServices::SetKeywordEdits(KeywordEditServices* services) {

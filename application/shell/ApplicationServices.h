@@ -25,6 +25,9 @@
 //                    notice about a node shows its item anew in each; a
 //                    presentation finds the bounds of the window it started
 //                    from, and suspends and resumes the panels;
+//   PreviewItemActions  the dialogs (application/dialogs/OperationDialogs.h):
+//                    rating, labelling, rotating and opening the items of a
+//                    preview browser;
 //   MetadataFieldServices  the Metadata panel
 //                    (application/metadatapanel/PMetadataPane.h): its field
 //                    groups as the preferences dialog edits them;
@@ -298,6 +301,27 @@ public:
   virtual void ResumePreviewPanels();
 };
 
+/// What rating, labelling, rotating and opening the items of a preview
+/// browser (the Preview panel, review mode) does.
+class PreviewItemActions {
+public:
+  virtual ~PreviewItemActions() = default;
+
+  using Node = boost::shared_ptr<KelvraCore::KelvraNode>;
+
+  /// Turns the item by degrees (a multiple of 90).
+  virtual void Rotate(const Node& node, int32_t degrees);
+  /// label 1..4; rating 0..5, 255 the reject; the rating a step up or
+  /// down; the rating toggled.
+  virtual void Label(const Node& node, int32_t label);
+  virtual void Rate(const Node& node, int32_t rating);
+  virtual void AdjustRating(const Node& node, int32_t step);
+  virtual void ToggleRating(const Node& node);
+  /// Opens the items in the raw converter, or in their applications.
+  virtual void OpenInRawConverter(const KelvraCore::NodeList& nodes);
+  virtual void Open(const KelvraCore::NodeList& nodes);
+};
+
 /// The Metadata panel's field groups, as the preferences dialog edits
 /// them. The interface's own bodies have no groups and do nothing.
 class MetadataFieldServices {
@@ -393,6 +417,7 @@ public:
   FavoritesServices& Favorites() const;
   WorkspaceServices& Workspaces() const;
   PreviewPanelServices& PreviewPanels() const;
+  PreviewItemActions& PreviewItems() const;
   OperatorRunners& Operators() const;
   KeywordEditServices& KeywordEdits() const;
   MetadataFieldServices& MetadataFields() const;
@@ -410,6 +435,7 @@ public:
   FavoritesServices* SetFavorites(FavoritesServices* services);
   WorkspaceServices* SetWorkspaces(WorkspaceServices* services);
   PreviewPanelServices* SetPreviewPanels(PreviewPanelServices* services);
+  PreviewItemActions* SetPreviewItems(PreviewItemActions* actions);
   OperatorRunners* SetOperators(OperatorRunners* runners);
   KeywordEditServices* SetKeywordEdits(KeywordEditServices* services);
   MetadataFieldServices* SetMetadataFields(MetadataFieldServices* services);
@@ -427,6 +453,7 @@ private:
   FavoritesServices* fFavorites = nullptr;
   WorkspaceServices* fWorkspaces = nullptr;
   PreviewPanelServices* fPreviewPanels = nullptr;
+  PreviewItemActions* fPreviewItems = nullptr;
   OperatorRunners* fOperators = nullptr;
   KeywordEditServices* fKeywordEdits = nullptr;
   MetadataFieldServices* fMetadataFields = nullptr;

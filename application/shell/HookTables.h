@@ -14,7 +14,6 @@
 //                                                          Export panel fill their
 //                                                          entries of its table)
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
-//   CinemaBrowserActions      preview/CinemaBrowser.h      dialogs/OperationDialogs.cpp
 //   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //

@@ -16,6 +16,7 @@
 
 #include "application/content/BrowserPane.h"
 #include "application/content/FileTasks.h"
+#include "application/content/RatingTasks.h"
 #include "application/dialogs/DeleteItemProgressDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/RenameFolderTask.h"
@@ -24,7 +25,6 @@
 #include "application/panels/FoldersList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
-#include "application/preview/CinemaBrowser.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -34,6 +34,8 @@
 #include "core/operators/files/DeleteOperator.h"
 #include "core/operators/files/RenameFolderOperator.h"
 #include "core/operators/files/RotateOperator.h"
+#include "core/operators/files/SetLabelsOperator.h"
+#include "core/operators/files/SetRatingsOperator.h"
 #include "framework/runtime/FrameworkIDs.h"
 
 namespace KelvraUI {
@@ -217,7 +219,7 @@ TEST_F(FileTasks, WhenTheDeletionIsOverAWindowLeavesItsGoneFolderForItsParent) {
   EXPECT_EQ(PathOf(showing->GetLeaf()), root) << "the window went to the folder's parent";
 }
 
-// Rotate -------------------------------------------------------------------------------------
+// The preview browser's actions, and rotate ------------------------------------------------------
 
 /// Records the operators started modally, without progress dialogs, for
 /// as long as it lives.
@@ -244,10 +246,7 @@ private:
 TEST_F(FileTasks, ThePreviewBrowserRotatesItsItemThroughTheUndoableRotateTask) {
   RecordedStarts recorded(*process);
   std::vector<KelvraCore::OperatorRef>& started = RecordedStarts::started;
-  const CinemaBrowserActions previous = GetCinemaBrowserActions();
-  InstallPreviewRotation();
-  ASSERT_NE(GetCinemaBrowserActions().rotate, nullptr);
-  GetCinemaBrowserActions().rotate(Node(File("turn.jpg", 8)), -90);
+  GetPreviewItemActions().Rotate(Node(File("turn.jpg", 8)), -90);
   auto* rotate = dynamic_cast<RotateTask*>(BrowserPane::GetTaskStack().LastUndo());
   ASSERT_NE(rotate, nullptr);
   EXPECT_EQ(rotate->GetAngle(), -90);
@@ -255,7 +254,56 @@ TEST_F(FileTasks, ThePreviewBrowserRotatesItsItemThroughTheUndoableRotateTask) {
   BrowserPane::GetTaskStack().DeleteAllTasks();
   for (const KelvraCore::OperatorRef& op : started)
     RemovePendingOperator(op);
-  SetCinemaBrowserActions(previous);
+}
+
+TEST_F(FileTasks, ThePreviewBrowserRatesAndLabelsItsItemThroughUndoableTasks) {
+  struct Recording final : SystemServices {
+    KelvraCore::OperatorRef MakeRatingsOperator(const std::vector<KelvraCore::RatingEntry>& r,
+                                                int32_t) override {
+      ratings.push_back(r);
+      return nullptr;
+    }
+    KelvraCore::OperatorRef MakeLabelsOperator(const std::vector<KelvraCore::LabelEntry>& l) override {
+      labels.push_back(l);
+      return nullptr;
+    }
+    std::vector<std::vector<KelvraCore::RatingEntry>> ratings;
+    std::vector<std::vector<KelvraCore::LabelEntry>> labels;
+  } recording;
+  SystemServices* own = process->Services().SetSystem(&recording);
+  const KelvraCore::KelvraNodeRef node = Node(File("rated.jpg", 8));
+  PreviewItemActions& actions = GetPreviewItemActions();
+  Tarvo::CTaskStack& stack = BrowserPane::GetTaskStack();
+  actions.Rate(node, 255);
+  ASSERT_EQ(recording.ratings.size(), 1u);
+  ASSERT_EQ(recording.ratings[0].size(), 1u);
+  EXPECT_EQ(recording.ratings[0][0].rating, -1) << "255 is the reject";
+  EXPECT_NE(dynamic_cast<SetRatingTask*>(stack.LastUndo()), nullptr) << "undoable";
+  actions.Label(node, 2);
+  ASSERT_EQ(recording.labels.size(), 1u);
+  ASSERT_EQ(recording.labels[0].size(), 1u);
+  EXPECT_NE(dynamic_cast<SetLabelTask*>(stack.LastUndo()), nullptr);
+  actions.AdjustRating(node, 1);
+  actions.ToggleRating(node);
+  EXPECT_EQ(recording.ratings.size(), 3u);
+  EXPECT_NE(dynamic_cast<ToggleRatingTask*>(stack.LastUndo()), nullptr);
+  stack.DeleteAllTasks();
+  process->Services().SetSystem(own);
+}
+
+TEST_F(FileTasks, ThePreviewBrowserOpensItsItemsThroughTheWindowTheUserWorkedInLast) {
+  const std::string folder = Folder("opened");
+  const std::string inner = Folder("opened/inner");
+  BrowserDocument* document = Open(folder);
+  BrowserWindow* window = document->GetWindow();
+  window->DoActivate();
+  ASSERT_EQ(BrowserWindow::GetLastActive(), window);
+  // A folder opened from the preview is shown in the window, as its own
+  // Open shows it.
+  GetPreviewItemActions().Open({Node(inner)});
+  RunLeftEvents();
+  ASSERT_TRUE(document->GetLeaf());
+  EXPECT_EQ(document->GetLeaf(), Node(inner));
 }
 
 TEST_F(FileTasks, RotateUndoesByTheRestOfTheCircle) {

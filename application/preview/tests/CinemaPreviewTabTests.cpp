@@ -270,24 +270,6 @@ TEST_F(PreviewPanel, WithoutFullSizePixelsYetTheLoupeMagnifiesThePreviewAndAsksF
   EXPECT_EQ(cell.GetLoupe()->GetMode(), CinemaLoupe::kPixelMode) << "the software view draws only pixels";
 }
 
-TEST_F(PreviewPanel, OpeningFromThePreviewGoesThroughTheWindowTheUserWorkedInLast) {
-  const std::string folder = Folder("opened");
-  const std::string inner = Folder("opened/inner");
-  BrowserDocument* document = Open(folder);
-  BrowserWindow* window = document->GetWindow();
-  window->DoActivate();
-  ASSERT_EQ(BrowserWindow::GetLastActive(), window);
-  AdapterOf(document).selection = {Node(inner)};
-  CinemaBrowser* browser = ShowPreview(document);
-  ASSERT_NE(browser, nullptr);
-  // A folder opened from the preview is shown in the window, as its own
-  // Open shows it.
-  browser->OpenItems(false);
-  RunLeftEvents();
-  ASSERT_TRUE(document->GetLeaf());
-  EXPECT_EQ(document->GetLeaf(), Node(inner));
-}
-
 TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelection) {
   UsePresentations();
   const std::string folder = Folder("shows");

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/content/BrowserPane.h"
-#include "application/content/RatingTasks.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaMovie.h"
@@ -19,8 +17,6 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/SetLabelsOperator.h"
-#include "core/operators/files/SetRatingsOperator.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CGesture.h"
@@ -82,11 +78,8 @@ protected:
     NodeTest::SetUp();
     new PPreferences("com.tovik.Kelvra.ReviewTests");
     gActed.clear();
-    CinemaBrowserActions actions;
-    actions.rotate = [](const CinemaNodeRef& n, int32_t d) { gActed.push_back(Name(n) + " rotate " + std::to_string(d)); };
-    actions.rate = [](const CinemaNodeRef& n, int32_t r) { gActed.push_back(Name(n) + " rate " + std::to_string(r)); };
-    actions.label = [](const CinemaNodeRef& n, int32_t l) { gActed.push_back(Name(n) + " label " + std::to_string(l)); };
-    previous = SetCinemaBrowserActions(actions);
+    app = std::make_unique<PApplication>();
+    app->Services().SetPreviewItems(&acted);
     browser = std::make_unique<CinemaBrowser>(context, CRectL(0, 0, 800, 400), 0, 0, Tarvo::CObjID(),
                                               std::make_shared<ReviewSource>());
     browser->InitializeHierarchy();
@@ -98,7 +91,6 @@ protected:
     browser.reset();
     app.reset();
     PPreferences::Terminate();
-    SetCinemaBrowserActions(previous);
     NodeTest::TearDown();
   }
   static std::string Name(const CinemaNodeRef& node) { return node->GetName().UTF8String(); }
@@ -130,7 +122,12 @@ protected:
   Tarvo::CMessenger supervisor;
   Tarvo::CContext context{&supervisor, image, CRectL(0, 0, 800, 400), 0, Tarvo::CObjID()};
   std::unique_ptr<CinemaBrowser> browser;
-  /// The application of a test that asks its services.
+  /// Records what the browser rotates, rates and labels.
+  struct Acted final : PreviewItemActions {
+    void Rotate(const Node& n, int32_t d) override { gActed.push_back(Name(n) + " rotate " + std::to_string(d)); }
+    void Rate(const Node& n, int32_t r) override { gActed.push_back(Name(n) + " rate " + std::to_string(r)); }
+    void Label(const Node& n, int32_t l) override { gActed.push_back(Name(n) + " label " + std::to_string(l)); }
+  } acted;
   std::unique_ptr<PApplication> app;
   ReviewAdapter adapter;
   /// The browser document the review starts from.
@@ -138,7 +135,6 @@ protected:
     ShellDocumentKind GetShellKind() const override { return ShellDocumentKind::kBrowser; }
   } source;
   std::unique_ptr<CinemaReviewController> controller;
-  CinemaBrowserActions previous;
   int ends = 0;
 };
 
@@ -345,44 +341,6 @@ TEST_F(Review, KeysRateLabelAndRotateTheCurrentItemAndHideTheMessage) {
   ASSERT_NE(browser->GetHelpItem(), nullptr);
   EXPECT_TRUE(Key(122)); // F1
   EXPECT_FALSE(browser->IsHelpShown());
-}
-
-TEST_F(Review, TheDefaultActionsRateAndLabelTheOneItemThroughUndoableTasks) {
-  SetCinemaBrowserActions(previous); // the program's own
-  static std::vector<std::vector<KelvraCore::RatingEntry>> ratings;
-  static std::vector<std::vector<KelvraCore::LabelEntry>> labels;
-  ratings.clear();
-  labels.clear();
-  static struct Recording : SystemServices {
-    KelvraCore::OperatorRef MakeRatingsOperator(const std::vector<KelvraCore::RatingEntry>& r,
-                                                int32_t) override {
-      ratings.push_back(r);
-      return nullptr;
-    }
-    KelvraCore::OperatorRef MakeLabelsOperator(const std::vector<KelvraCore::LabelEntry>& l) override {
-      labels.push_back(l);
-      return nullptr;
-    }
-  } core;
-  app = std::make_unique<PApplication>(nullptr, KelvraUI::DocumentHost(),
-                                       ApplicationServices(nullptr, nullptr, nullptr, nullptr, &core));
-  browser->SetItems(Nodes(2), false, true);
-  browser->SelectNext();
-  Tarvo::CTaskStack& stack = BrowserPane::GetTaskStack();
-  browser->RateCurrent(255);
-  ASSERT_EQ(ratings.size(), 1u);
-  ASSERT_EQ(ratings[0].size(), 1u) << "the current item only";
-  EXPECT_EQ(ratings[0][0].rating, -1) << "255 is the reject";
-  EXPECT_NE(dynamic_cast<SetRatingTask*>(stack.LastUndo()), nullptr) << "undoable";
-  browser->LabelCurrent(2);
-  ASSERT_EQ(labels.size(), 1u);
-  ASSERT_EQ(labels[0].size(), 1u);
-  EXPECT_NE(dynamic_cast<SetLabelTask*>(stack.LastUndo()), nullptr);
-  browser->AdjustCurrentRating(1);
-  browser->ToggleCurrentRating();
-  EXPECT_EQ(ratings.size(), 3u);
-  EXPECT_NE(dynamic_cast<ToggleRatingTask*>(stack.LastUndo()), nullptr);
-  stack.DeleteAllTasks();
 }
 
 TEST_F(Review, RotateGesturesTurnPastSeventyFiveDegreesAndMagnifyShowsTheLoupe) {
