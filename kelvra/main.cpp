@@ -19,6 +19,7 @@
 #include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
+#include "application/dialogs/VideoMemoryCheck.h"
 #include "application/find/FindServices.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
@@ -212,10 +213,11 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 }
 
 /// The services the application asks for: the scripting host's, the
-/// export's, the dialogs' with their operator runners and the preview
-/// browser's item actions, the browser's and its workspaces, the Preview
-/// panels', the remote-panel server's, the favourites' and what the content
-/// pane asks above it; the system's are the shell's own.
+/// export's, the dialogs' with their operator runners, the preview
+/// browser's item actions and the presentations' view choice, the
+/// browser's and its workspaces, the Preview panels', the remote-panel
+/// server's, the favourites' and what the content pane asks above it; the
+/// system's are the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static const KelvraUI::ApplicationServices services = [] {
     KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
@@ -225,6 +227,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
     s.SetPreviewPanels(&KelvraUI::GetPreviewPanelServices());
     s.SetPreviewItems(&KelvraUI::GetPreviewItemActions());
+    s.SetPreviewViews(&KelvraUI::GetPreviewViewChoice());
     s.SetOperators(&KelvraUI::GetOperatorRunners());
     static KeywordEdits keywordEdits;
     s.SetKeywordEdits(&keywordEdits);

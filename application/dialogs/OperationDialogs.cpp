@@ -27,7 +27,6 @@
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/SlideShowOptionsDialog.h"
-#include "application/dialogs/VideoMemoryCheck.h"
 #include "application/dialogs/WorkspaceDialogs.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
@@ -275,7 +274,6 @@ void InstallDialogs() {
   InstallPreferencesDialog();
   InstallColorSettingsDialog();
   InstallDebugPane();
-  InstallVideoMemoryCheck();
   WorkflowTaskFrame::GetBuilder();
   RefineTaskDropDown::GetBuilder();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });

@@ -1,7 +1,7 @@
 //===- application/dialogs/VideoMemoryCheck.cpp ---------------------------===//
 #include "application/dialogs/VideoMemoryCheck.h"
 
-#include "application/preview/CinemaViewEnvelope.h"
+#include "application/shell/ApplicationServices.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatVideoMemory.h"
@@ -49,10 +49,11 @@ bool IsOpenGLAllowed() {
   return check.IsAllowed();
 }
 
-void InstallVideoMemoryCheck() {
-  CinemaViewChoice choice = SetCinemaViewChoice(CinemaViewChoice());
-  choice.graphicsCheck = &IsOpenGLAllowed;
-  SetCinemaViewChoice(choice);
+PreviewViewChoice& GetPreviewViewChoice() {
+  static struct Choice final : PreviewViewChoice {
+    bool PassesGraphicsCheck() override { return IsOpenGLAllowed(); }
+  } choice;
+  return choice;
 }
 
 } // namespace KelvraUI

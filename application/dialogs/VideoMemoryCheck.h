@@ -6,9 +6,9 @@
 // so once. A renderer that cannot be asked counts as unknown: OpenGL stays
 // allowed (the "UseSoftwareRendering" preference decides) and one log line
 // says so; no monitor counts as one. The first call measures; later calls
-// answer the same. The dialogs install it as the preview's graphics
-// check, which the cinema views ask once per process before they choose
-// between an accelerated view and software drawing.
+// answer the same. It is the presentation surfaces' graphics check, which
+// they ask once per process before they choose between an accelerated
+// view and software drawing.
 //
 // Main thread only.
 //
@@ -20,6 +20,8 @@
 #include <optional>
 
 namespace KelvraUI {
+
+class PreviewViewChoice;
 
 class OpenGLCheck {
 public:
@@ -41,8 +43,10 @@ private:
 /// The program's check: the platform's renderer query, the desktop's
 /// monitors and the log.
 bool IsOpenGLAllowed();
-/// Makes IsOpenGLAllowed the cinema views' graphics check.
-void InstallVideoMemoryCheck();
+/// The presentation surfaces' view choice (ApplicationServices.h):
+/// IsOpenGLAllowed is its graphics check, and it has no accelerated view.
+/// One for the program, which its entry hands to the application object.
+PreviewViewChoice& GetPreviewViewChoice();
 
 } // namespace KelvraUI
 

@@ -3,27 +3,20 @@
 
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaView2D.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/KelvraLog.h"
-#include "platform/win/PlatWin.h"
 
 namespace KelvraUI {
 
 namespace {
-CinemaViewChoice gChoice;
 bool gSoftware = false;
 bool gDecided = false;
-
-/// This program's renderer: no accelerated renderer reports video memory.
-bool OwnGraphicsCheck() {
-  return CheckVideoMemory(0, static_cast<uint32_t>(plat::GetMonitors().size()));
-}
 
 void Decide() {
   if (gDecided)
     return;
-  const bool passed = gChoice.graphicsCheck != nullptr ? gChoice.graphicsCheck() : OwnGraphicsCheck();
-  if (passed) {
+  if (Services().PreviewViews().PassesGraphicsCheck()) {
     bool software = false;
     if (PPreferences* prefs = GetPreferences())
       prefs->GetBool(Tarvo::CString("UseSoftwareRendering"), software);
@@ -47,12 +40,6 @@ bool CheckVideoMemory(uint64_t videoMemoryBytes, uint32_t monitors) {
     return false;
   }
   return true;
-}
-
-CinemaViewChoice SetCinemaViewChoice(const CinemaViewChoice& choice) {
-  CinemaViewChoice previous = gChoice;
-  gChoice = choice;
-  return previous;
 }
 
 bool IsSoftwareRendering() { return gSoftware; }
@@ -81,9 +68,9 @@ Tarvo::CRectL CinemaViewEnvelope::InnerFrame() const {
 
 CinemaView* CinemaViewEnvelope::MakeInner(bool software) {
   const Tarvo::CRectL frame = InnerFrame();
-  if (!software && gChoice.makeAccelerated != nullptr)
-    if (CinemaView* view = gChoice.makeAccelerated(*this, frame, fOptions, fBinding, fBoundsWidth,
-                                                   fBoundsHeight, fID))
+  if (!software)
+    if (CinemaView* view = Services().PreviewViews().MakeAcceleratedView(*this, frame, fOptions, fBinding,
+                                                                         fBoundsWidth, fBoundsHeight, fID))
       return view;
   return new CinemaView2D(*this, frame, fOptions, fBinding, fBoundsWidth, fBoundsHeight, fID);
 }

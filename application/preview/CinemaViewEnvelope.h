@@ -13,10 +13,10 @@
 // the flag. With the flag the envelope builds the software view, else the
 // accelerated one; an accelerated view that has not initialised after
 // InitializeHierarchy is replaced by a software view, and the flag is set
-// so that every later envelope builds software at once. This program has
-// no accelerated view and its renderer fails the check (no accelerated
-// renderer reports video memory), so every envelope is software; the
-// check and the accelerated view are seams that tests fill.
+// so that every later envelope builds software at once. The check and the
+// accelerated view are the application's preview view choice
+// (ApplicationServices.h): the program's check is the dialogs' video-memory
+// check, and it has no accelerated view, so every envelope is software.
 //
 // Main thread only.
 //
@@ -35,18 +35,6 @@ namespace KelvraUI {
 /// MB of VRAM per monitor, forcing software rendering" when it fails.
 bool CheckVideoMemory(uint64_t videoMemoryBytes, uint32_t monitors);
 
-struct CinemaViewChoice {
-  /// The graphics check, asked once per process (the program's is the
-  /// dialogs' video-memory check); null: CheckVideoMemory with no video
-  /// memory reported, so software drawing.
-  bool (*graphicsCheck)() = nullptr;
-  /// Makes the accelerated view; null: none is built (software instead).
-  CinemaView* (*makeAccelerated)(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options,
-                                 uint32_t binding, int32_t boundsWidth, int32_t boundsHeight,
-                                 Tarvo::CObjID id) = nullptr;
-};
-/// Installs the seams; answers the previous ones.
-CinemaViewChoice SetCinemaViewChoice(const CinemaViewChoice& choice);
 /// The process-wide flag, and whether the choice has been made.
 bool IsSoftwareRendering();
 /// Forgets the decision (tests only).

@@ -13,6 +13,7 @@
 #include "core/operators/files/SetRatingsOperator.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
+#include "framework/runtime/CObjID.h"
 #include "framework/runtime/CTask.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/sys/PlatSys.h"
@@ -83,6 +84,12 @@ void PreviewItemActions::AdjustRating(const Node&, int32_t) {}
 void PreviewItemActions::ToggleRating(const Node&) {}
 void PreviewItemActions::OpenInRawConverter(const KelvraCore::NodeList&) {}
 void PreviewItemActions::Open(const KelvraCore::NodeList&) {}
+
+bool PreviewViewChoice::PassesGraphicsCheck() { return false; }
+CinemaView* PreviewViewChoice::MakeAcceleratedView(Tarvo::CView&, const Tarvo::CRectL&, uint32_t, uint32_t, int32_t,
+                                                   int32_t, Tarvo::CObjID) {
+  return nullptr;
+}
 
 PreferenceFieldGroupList MetadataFieldServices::MetadataGroups() { return {}; }
 void MetadataFieldServices::SetMetadataGroups(const PreferenceFieldGroupList&) {}
@@ -155,6 +162,7 @@ FavoritesServices& ApplicationServices::Favorites() const { return OrOwn(fFavori
 WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorkspaces); }
 PreviewPanelServices& ApplicationServices::PreviewPanels() const { return OrOwn(fPreviewPanels); }
 PreviewItemActions& ApplicationServices::PreviewItems() const { return OrOwn(fPreviewItems); }
+PreviewViewChoice& ApplicationServices::PreviewViews() const { return OrOwn(fPreviewViews); }
 OperatorRunners& ApplicationServices::Operators() const { return OrOwn(fOperators); }
 KeywordEditServices& ApplicationServices::KeywordEdits() const { return OrOwn(fKeywordEdits); }
 MetadataFieldServices& ApplicationServices::MetadataFields() const { return OrOwn(fMetadataFields); }
@@ -178,6 +186,9 @@ PreviewPanelServices* ApplicationServices::SetPreviewPanels(PreviewPanelServices
 }
 PreviewItemActions* ApplicationServices::SetPreviewItems(PreviewItemActions* actions) {
   return Replace(fPreviewItems, actions);
+}
+PreviewViewChoice* ApplicationServices::SetPreviewViews(PreviewViewChoice* choice) {
+  return Replace(fPreviewViews, choice);
 }
 OperatorRunners* ApplicationServices::SetOperators(OperatorRunners* runners) { return Replace(fOperators, runners); }
 KeywordEditServices* ApplicationServices::SetKeywordEdits(KeywordEditServices* services) {

@@ -28,6 +28,9 @@
 //   PreviewItemActions  the dialogs (application/dialogs/OperationDialogs.h):
 //                    rating, labelling, rotating and opening the items of a
 //                    preview browser;
+//   PreviewViewChoice  the dialogs (application/dialogs/VideoMemoryCheck.h):
+//                    the graphics check and the accelerated view of the
+//                    presentation surfaces;
 //   MetadataFieldServices  the Metadata panel
 //                    (application/metadatapanel/PMetadataPane.h): its field
 //                    groups as the preferences dialog edits them;
@@ -99,10 +102,12 @@
 namespace Tarvo {
 class CCommandMessage;
 class CMenuBar;
+class CObjID;
 class CRectL;
 class CString;
 class CTaskStack;
 class CValueMessage;
+class CView;
 } // namespace Tarvo
 
 namespace KelvraCore {
@@ -115,6 +120,7 @@ struct RatingEntry;
 namespace KelvraUI {
 
 class BrowserWindow;
+class CinemaView;
 class DevelopSettingsServices;
 class FileInfoServices;
 class OperatorRunners;
@@ -322,6 +328,22 @@ public:
   virtual void Open(const KelvraCore::NodeList& nodes);
 };
 
+/// Which view the presentation surfaces draw with
+/// (application/preview/CinemaViewEnvelope.h). The interface's own check
+/// fails (no renderer reports video memory) and it has no accelerated
+/// view, so the surfaces draw in software.
+class PreviewViewChoice {
+public:
+  virtual ~PreviewViewChoice() = default;
+
+  /// The graphics check, asked once per process.
+  virtual bool PassesGraphicsCheck();
+  /// Makes the accelerated view in the parent; null: none is built.
+  virtual CinemaView* MakeAcceleratedView(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options,
+                                          uint32_t binding, int32_t boundsWidth, int32_t boundsHeight,
+                                          Tarvo::CObjID id);
+};
+
 /// The Metadata panel's field groups, as the preferences dialog edits
 /// them. The interface's own bodies have no groups and do nothing.
 class MetadataFieldServices {
@@ -418,6 +440,7 @@ public:
   WorkspaceServices& Workspaces() const;
   PreviewPanelServices& PreviewPanels() const;
   PreviewItemActions& PreviewItems() const;
+  PreviewViewChoice& PreviewViews() const;
   OperatorRunners& Operators() const;
   KeywordEditServices& KeywordEdits() const;
   MetadataFieldServices& MetadataFields() const;
@@ -436,6 +459,7 @@ public:
   WorkspaceServices* SetWorkspaces(WorkspaceServices* services);
   PreviewPanelServices* SetPreviewPanels(PreviewPanelServices* services);
   PreviewItemActions* SetPreviewItems(PreviewItemActions* actions);
+  PreviewViewChoice* SetPreviewViews(PreviewViewChoice* choice);
   OperatorRunners* SetOperators(OperatorRunners* runners);
   KeywordEditServices* SetKeywordEdits(KeywordEditServices* services);
   MetadataFieldServices* SetMetadataFields(MetadataFieldServices* services);
@@ -454,6 +478,7 @@ private:
   WorkspaceServices* fWorkspaces = nullptr;
   PreviewPanelServices* fPreviewPanels = nullptr;
   PreviewItemActions* fPreviewItems = nullptr;
+  PreviewViewChoice* fPreviewViews = nullptr;
   OperatorRunners* fOperators = nullptr;
   KeywordEditServices* fKeywordEdits = nullptr;
   MetadataFieldServices* fMetadataFields = nullptr;

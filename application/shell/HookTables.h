@@ -14,7 +14,6 @@
 //                                                          Export panel fill their
 //                                                          entries of its table)
 //   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
-//   CinemaViewChoice          preview/CinemaViewEnvelope.h dialogs/VideoMemoryCheck.cpp
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //
 // tools/count-hook-tables.sh counts them, and the core's and formats'.

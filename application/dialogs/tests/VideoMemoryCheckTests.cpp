@@ -1,7 +1,7 @@
 //===- application/dialogs/tests/VideoMemoryCheckTests.cpp ----------------===//
 //
 // The video-memory check of the accelerated views over given renderer
-// answers and monitor counts, and the cinema views asking it.
+// answers and monitor counts, and the presentations' view choice asking it.
 //
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "application/dialogs/VideoMemoryCheck.h"
-#include "application/preview/CinemaViewEnvelope.h"
+#include "application/shell/ApplicationServices.h"
 
 namespace KelvraUI {
 namespace {
@@ -56,21 +56,8 @@ TEST(VideoMemory, SixtyFourMegabytesPerMonitorAllowOpenGLAndLessForcesSoftwareOn
   }
 }
 
-bool gChecked = false;
-CinemaView* MakeNone(Tarvo::CView&, const Tarvo::CRectL&, uint32_t, uint32_t, int32_t, int32_t, Tarvo::CObjID) {
-  return nullptr;
-}
-
-TEST(VideoMemory, TheCinemaViewsAskTheProgramsCheckAndKeepTheirOtherSeams) {
-  CinemaViewChoice own;
-  own.graphicsCheck = [] { return gChecked = true; };
-  own.makeAccelerated = &MakeNone;
-  const CinemaViewChoice before = SetCinemaViewChoice(own);
-  InstallVideoMemoryCheck();
-  const CinemaViewChoice installed = SetCinemaViewChoice(before);
-  EXPECT_EQ(installed.graphicsCheck, &IsOpenGLAllowed);
-  EXPECT_EQ(installed.makeAccelerated, &MakeNone);
-  EXPECT_FALSE(gChecked);
+TEST(VideoMemory, ThePresentationsViewChoiceAsksTheProgramsCheck) {
+  EXPECT_EQ(GetPreviewViewChoice().PassesGraphicsCheck(), IsOpenGLAllowed());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "application/preview/CinemaImageEnvelope.h"
 #include "application/preview/CinemaView2D.h"
 #include "application/preview/CinemaViewEnvelope.h"
+#include "application/shell/PApplication.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CManualClock.h"
@@ -453,18 +454,22 @@ struct FailingView : CinemaView2D {
 };
 int FailingView::made = 0;
 
-CinemaView* MakeFailing(Tarvo::CView& parent, const CRectL& frame, uint32_t options,
-                        uint32_t binding, int32_t w, int32_t h, Tarvo::CObjID id) {
-  ++FailingView::made;
-  return new FailingView(parent, frame, options, binding, w, h, id);
-}
+/// The graphics check and accelerated view a test gives the envelopes.
+struct FailingChoice final : PreviewViewChoice {
+  bool PassesGraphicsCheck() override { return check(); }
+  CinemaView* MakeAcceleratedView(Tarvo::CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
+                                  int32_t w, int32_t h, Tarvo::CObjID id) override {
+    ++FailingView::made;
+    return new FailingView(parent, frame, options, binding, w, h, id);
+  }
+  bool (*check)() = [] { return true; };
+};
 
 TEST_F(ViewFixture, AnAcceleratedViewThatFailsIsReplacedAndSoftwareIsKept) {
+  FailingChoice choice;
+  PApplication app("com.tovik.Kelvra.ViewTests");
+  app.Services().SetPreviewViews(&choice);
   ResetCinemaViewChoice();
-  CinemaViewChoice choice;
-  choice.graphicsCheck = [] { return true; };
-  choice.makeAccelerated = &MakeFailing;
-  const CinemaViewChoice previous = SetCinemaViewChoice(choice);
   FailingView::made = 0;
   {
     CinemaViewEnvelope first(context, CRectL(0, 0, 50, 50), 0, 0, 0, 0, Tarvo::CObjID());
@@ -482,15 +487,13 @@ TEST_F(ViewFixture, AnAcceleratedViewThatFailsIsReplacedAndSoftwareIsKept) {
   }
   // A failing check means software at once, whatever the preference.
   ResetCinemaViewChoice();
-  choice.graphicsCheck = [] { return CheckVideoMemory(96ull << 20, 2); };
-  SetCinemaViewChoice(choice);
+  choice.check = [] { return CheckVideoMemory(96ull << 20, 2); };
   {
     CinemaViewEnvelope third(context, CRectL(0, 0, 50, 50), 0, 0, 0, 0, Tarvo::CObjID());
     EXPECT_TRUE(IsSoftwareRendering());
     EXPECT_EQ(FailingView::made, 1);
   }
   EXPECT_TRUE(CheckVideoMemory(128ull << 20, 2));
-  SetCinemaViewChoice(previous);
 }
 
 } // namespace
