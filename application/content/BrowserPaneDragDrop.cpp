@@ -872,7 +872,7 @@ bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
   }
   fDragFromHere = false;
   fDragOutPending = false;
-  ResumePreviewPanelsAfterDrag();
+  ResumePreviewPanels();
   return result;
 }
 

@@ -1,32 +1,27 @@
-//===- application/content/PreviewNotices.cpp - Files about to change -------===//
+//===- application/content/PreviewNotices.cpp - The Preview panels told -----===//
 #include "application/content/PreviewNotices.h"
+
+#include "application/shell/ApplicationServices.h"
+#include "application/shell/PApplication.h"
 
 namespace KelvraUI {
 
-namespace {
-PreviewNoticeCalls gCalls;
-} // namespace
-
-PreviewNoticeCalls SetPreviewNoticeCalls(const PreviewNoticeCalls& calls) {
-  const PreviewNoticeCalls previous = gCalls;
-  gCalls = calls;
-  return previous;
-}
-
 void NotifyPreviewPanelsOfNode(const KelvraCore::KelvraNodeRef& node) {
-  if (node && gCalls.releaseNode != nullptr)
-    gCalls.releaseNode(node);
-}
-
-void ResumePreviewPanelsAfterDrag() {
-  if (gCalls.resumePanels != nullptr)
-    gCalls.resumePanels();
+  if (node)
+    Services().PreviewPanels().ReleaseNodeMedia(node);
 }
 
 void SendNodesToPreviewPanels(const KelvraCore::NodeList& nodes) {
   const KelvraCore::NodeList copy = nodes;
   for (const KelvraCore::KelvraNodeRef& node : copy)
     NotifyPreviewPanelsOfNode(node);
+}
+
+void SuspendPreviewPanels() { Services().PreviewPanels().SuspendPreviewPanels(); }
+
+void ResumePreviewPanels() {
+  if (PApplication::PreviewPanelsMayResume())
+    Services().PreviewPanels().ResumePreviewPanels();
 }
 
 } // namespace KelvraUI

@@ -1,9 +1,14 @@
-//===- application/content/PreviewNotices.h - Files about to change ---------===//
+//===- application/content/PreviewNotices.h - The Preview panels told -------===//
 //
-// Before a task writes to files or renames them, the Preview panels of the
-// browser windows are told, so that they let go of media files they are
-// playing. The Preview panels install the calls; without them the notices
-// reach no one.
+// What the tasks, the content pane and the presentations tell the Preview
+// panels of the browser windows, through the application's Preview panel
+// services (ApplicationServices.h). Before a task writes to files or
+// renames them, the panels let go of media files they are playing. While a
+// full-screen presentation exists they are suspended; when it goes, or
+// after a drag out of the content pane, the front window's panel presents
+// again, but only while the shell's resume flag is set
+// (PApplication::PreviewPanelsMayResume), which the launch of a review
+// replacing another clears.
 //
 // Main thread only.
 //
@@ -15,22 +20,15 @@
 
 namespace KelvraUI {
 
-struct PreviewNoticeCalls {
-  /// Every browser window's Preview panel lets go of the node's media.
-  void (*releaseNode)(const KelvraCore::KelvraNodeRef& node) = nullptr;
-  /// The front browser window's Preview panel presents again (after a drag
-  /// out of the content pane).
-  void (*resumePanels)() = nullptr;
-};
-/// Installs calls; answers the previous.
-PreviewNoticeCalls SetPreviewNoticeCalls(const PreviewNoticeCalls& calls);
-
 /// The node's file is about to change.
 void NotifyPreviewPanelsOfNode(const KelvraCore::KelvraNodeRef& node);
-/// The Preview panels present again.
-void ResumePreviewPanelsAfterDrag();
 /// The nodes' files are about to be written: each is notified.
 void SendNodesToPreviewPanels(const KelvraCore::NodeList& nodes);
+/// Every browser window's Preview panel stops presenting.
+void SuspendPreviewPanels();
+/// The front browser window's Preview panel presents again, while the
+/// shell's resume flag is set.
+void ResumePreviewPanels();
 
 } // namespace KelvraUI
 

@@ -7,11 +7,9 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/DynamicMediaControlPane.h"
-#include "application/preview/PreviewPanels.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/CoreNotifications.h"
 #include "core/nodes/MessageData.h"
@@ -233,11 +231,6 @@ void InstallPreviewPanels() {
     gNextFactory = GetStandardPanelFactory();
     SetStandardPanelFactory(&MakePreviewPanel);
   }
-  SetPreviewNoticeCalls(PreviewNoticeCalls{[](const KelvraCore::KelvraNodeRef& node) {
-    for (BrowserWindow* window : AllBrowserWindows())
-      if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
-        browser->ReleaseMediaForNode(node);
-  }, &ResumePreviewPanels});
 }
 
 PreviewPanelServices& GetPreviewPanelServices() {
@@ -250,6 +243,11 @@ PreviewPanelServices& GetPreviewPanelServices() {
       for (BrowserWindow* window : AllBrowserWindows())
         if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
           browser->ReloadCell(node);
+    }
+    void ReleaseNodeMedia(const KelvraCore::KelvraNodeRef& node) override {
+      for (BrowserWindow* window : AllBrowserWindows())
+        if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
+          browser->ReleaseMediaForNode(node);
     }
     bool SourceWindowBounds(ShellDocument* document, Tarvo::CRectL& bounds) override {
       // The presentations' sources are browser documents.

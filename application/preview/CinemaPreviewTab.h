@@ -17,10 +17,10 @@
 // InstallPreviewPanels makes the hub build this panel (other panels go to
 // the factory installed before). The Preview panel services the program
 // hands the application (GetPreviewPanelServices) show a node's item anew
-// in every Preview panel on a core notice about it, and give the
-// full-screen presentations the browser windows' bounds and Preview
-// panels; the window commands play the panel's player and feed it the
-// selection (AddPreviewCommands).
+// in every Preview panel on a core notice about it, let go of the media of
+// a file about to change, and give the full-screen presentations the
+// browser windows' bounds and Preview panels; the window commands play the
+// panel's player and feed it the selection (AddPreviewCommands).
 //
 // Main thread only.
 //

@@ -1,7 +1,7 @@
 //===- application/preview/FullscreenWindow.cpp - Presentations on one monitor
 #include "application/preview/FullscreenWindow.h"
 
-#include "application/preview/PreviewPanels.h"
+#include "application/content/PreviewNotices.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/PApplication.h"
 #include "framework/windows/CDesktop.h"

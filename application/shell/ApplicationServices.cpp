@@ -73,6 +73,7 @@ Tarvo::CMenuBar* BrowserServices::MakeMainMenuBar() { return nullptr; }
 void BrowserServices::SetStatusText(const Tarvo::CString&) {}
 
 void PreviewPanelServices::RefreshPreviewPanels(const KelvraCore::NoticeRef&) {}
+void PreviewPanelServices::ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>&) {}
 bool PreviewPanelServices::SourceWindowBounds(ShellDocument*, Tarvo::CRectL&) { return false; }
 void PreviewPanelServices::SuspendPreviewPanels() {}
 void PreviewPanelServices::ResumePreviewPanels() {}

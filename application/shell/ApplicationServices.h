@@ -22,9 +22,10 @@
 //                    StartOperator starts (SynchronizedWindows.h);
 //   PreviewPanelServices  the Preview panels
 //                    (application/preview/CinemaPreviewTab.h): a core
-//                    notice about a node shows its item anew in each; a
-//                    presentation finds the bounds of the window it started
-//                    from, and suspends and resumes the panels;
+//                    notice about a node shows its item anew in each, and a
+//                    file about to change lets its media go; a presentation
+//                    finds the bounds of the window it started from, and
+//                    suspends and resumes the panels;
 //   PreviewItemActions  the dialogs (application/dialogs/OperationDialogs.h):
 //                    rating, labelling, rotating and opening the items of a
 //                    preview browser;
@@ -298,6 +299,9 @@ public:
   /// Every open browser window's Preview panel shows the item of the
   /// notice's node anew.
   virtual void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice);
+  /// Every browser window's Preview panel lets go of the node's media (its
+  /// file is about to change).
+  virtual void ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>& node);
   /// The global bounds of the browser document's window (the one a
   /// presentation starts from); false without one.
   virtual bool SourceWindowBounds(ShellDocument* browserDocument, Tarvo::CRectL& bounds);

@@ -13,7 +13,6 @@
 //                                                          full-screen preview and the
 //                                                          Export panel fill their
 //                                                          entries of its table)
-//   PreviewNoticeCalls        content/PreviewNotices.h     preview/CinemaPreviewTab.cpp
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //
 // tools/count-hook-tables.sh counts them, and the core's and formats'.

@@ -7,10 +7,10 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/content/PreviewNotices.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/SetXMPTask.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
-#include "application/preview/PreviewPanels.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"

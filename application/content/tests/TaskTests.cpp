@@ -176,6 +176,11 @@ protected:
 
   Requests requests;
   RecordingCore core;
+  /// The nodes whose media the Preview panels were told to let go.
+  struct Panels final : PreviewPanelServices {
+    void ReleaseNodeMedia(const KelvraNodeRef& node) override { released.push_back(node); }
+    std::vector<KelvraNodeRef> released;
+  } panels;
   std::unique_ptr<PApplication> app;
   TaskAlertShower oldAlerts = nullptr;
   PPreferences* prefs = nullptr;
@@ -323,13 +328,9 @@ TEST_F(Tasks, RatingRequestsToggleAdjustAndUndoEachItemsOwnRating) {
   EXPECT_EQ(stack.RedoCount(), 1u);
 }
 
-std::vector<KelvraNodeRef>* gReleased = nullptr;
-void RecordRelease(const KelvraNodeRef& node) { gReleased->push_back(node); }
-
 TEST_F(Tasks, FilesAboutToChangeAreAnnouncedToThePreviewPanels) {
-  std::vector<KelvraNodeRef> released;
-  gReleased = &released;
-  const PreviewNoticeCalls old = SetPreviewNoticeCalls(PreviewNoticeCalls{&RecordRelease});
+  app->Services().SetPreviewPanels(&panels);
+  std::vector<KelvraNodeRef>& released = panels.released;
   for (const char* name : {"clip.mov", "still.jpg"})
     Write(fSource + "/" + name, name);
   const KelvraNodeRef clip = Node(fSource + "/clip.mov"), still = Node(fSource + "/still.jpg");
@@ -367,8 +368,6 @@ TEST_F(Tasks, FilesAboutToChangeAreAnnouncedToThePreviewPanels) {
   stack.Do(new RenameTask(&pane->GetAdapter(), shown, C("other.jpg")));
   ASSERT_EQ(released.size(), 1u);
   EXPECT_EQ(released.front(), shown);
-  SetPreviewNoticeCalls(old);
-  gReleased = nullptr;
 }
 
 TEST_F(Tasks, ALabelAllItemsCarryComesOffAndLabelZeroOnlyTouchesLabelledItems) {

@@ -17,7 +17,6 @@
 #include "application/preview/CinemaShow.h"
 #include "application/preview/CinemaShowDocument.h"
 #include "application/preview/PresentationDocuments.h"
-#include "application/preview/PreviewPanels.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
