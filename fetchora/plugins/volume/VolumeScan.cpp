@@ -294,9 +294,15 @@ std::string Shown(const std::string& name)
 {
   const auto* s = reinterpret_cast<const unsigned char*>(name.data());
   const std::size_t n = name.size();
-  std::string out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n;) {
+  // A well-formed name, as nearly every one is, is shown as it stands.
+  std::size_t i = 0, length = 0;
+  while (i < n && (length = SequenceAt(s, n, i)) != 0)
+    i += length;
+  if (i == n)
+    return name;
+  std::string out(name, 0, i);
+  out.reserve(n + 2);
+  while (i < n) {
     const std::size_t length = SequenceAt(s, n, i);
     if (length == 0) {
       out += "\xEF\xBF\xBD";
