@@ -25,6 +25,7 @@
 #include "FetchoraCardBenchInternal.h"
 
 #include "fetchora/engine/PtThumbnailTask.h"
+#include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 
@@ -37,6 +38,7 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -112,6 +114,20 @@ double PoolWork(const QStringList& files, int* made, double* cpu) {
   return t.elapsed() / 1000.0;
 }
 
+// Calls `look` right after each event that tells the dialog of new thumbnails.
+class ThumbnailNotices : public QObject {
+public:
+  explicit ThumbnailNotices(std::function<void()> look) : mLook(std::move(look)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Type(kPtEvThumbnailDone))
+      QTimer::singleShot(0, this, mLook);
+    return false;
+  }
+
+private:
+  std::function<void()> mLook;
+};
+
 double Vips(const QStringList& files, const QString& out) {
   QDir().mkpath(out);
   QElapsedTimer t;
@@ -180,15 +196,21 @@ int main(int argc, char** argv) {
   double gridSeconds = 0;
   {
     QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
+    const auto look = [&] {
       if (gridSeconds == 0 && dialog->grid() && dialog->grid()->getGridMediaCount() == gFiles)
         gridSeconds = loadTime.elapsed() / 1000.0;
       if (everyItemLoaded() || loadTime.elapsed() > 20 * 60 * 1000)
         loop.quit();
-    });
+    };
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, look);
     check.start(10);
+    // Also as soon as the dialog hears of new thumbnails, not only at the
+    // next tick: other work of the dialog's may be queued behind them.
+    ThumbnailNotices notices(look);
+    dialog->installEventFilter(&notices);
     loop.exec();
+    dialog->removeEventFilter(&notices);
   }
   const double ours = loadTime.elapsed() / 1000.0;
   const double oursCpu = CpuSeconds() - cpuBefore;
