@@ -58,7 +58,7 @@ bool ListHolds(const std::vector<CString>& list, const CString& key) {
 }
 
 /// The scripts found below a folder, each folder's entries in name order.
-class ScriptScanFilter final : public NbCore::Folder::Filter {
+class ScriptScanFilter final : public NbCore::FileFilter {
 public:
   ScriptScanFilter(DialogScripts& scripts, std::vector<std::string>& found, const NbCore::FileSpec& skipParent)
       : fScripts(scripts), fFound(found), fSkipParent(skipParent) {}

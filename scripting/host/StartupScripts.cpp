@@ -113,7 +113,7 @@ void LogSkipped(const std::string& path) {
 }
 
 /// The start-up scripts of a folder, in the iteration's order.
-class ScriptFileFilter final : public NbCore::Folder::Filter {
+class ScriptFileFilter final : public NbCore::FileFilter {
 public:
   explicit ScriptFileFilter(bool shared) : fShared(shared) {}
   bool fileAction(const NbCore::FileSpec& entry) override {

@@ -234,7 +234,7 @@ int32_t File::close() {
   return 0;
 }
 
-int32_t Folder::iterate(Filter& filter, int32_t) {
+int32_t Folder::iterate(FileFilter& filter, int32_t) {
   std::error_code ec;
   fs::directory_iterator it(fs::path(fSpec.getPath().encode()), ec);
   if (ec) {

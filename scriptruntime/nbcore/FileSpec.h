@@ -74,19 +74,19 @@ private:
   std::FILE* fFile = nullptr;
 };
 
+/// Offered each entry of a folder in name order.
+class FileFilter {
+public:
+  virtual ~FileFilter() = default;
+  /// Answers false to stop the iteration.
+  virtual bool fileAction(const FileSpec& entry) = 0;
+};
+
 class Folder {
 public:
-  /// Offered each entry of a folder in name order.
-  class Filter {
-  public:
-    virtual ~Filter() = default;
-    /// Answers false to stop the iteration.
-    virtual bool fileAction(const FileSpec& entry) = 0;
-  };
-
   explicit Folder(const FileSpec& spec) : fSpec(spec) {}
   /// kErrIO when the folder cannot be read.
-  int32_t iterate(Filter& filter, int32_t unused);
+  int32_t iterate(FileFilter& filter, int32_t unused);
 
 private:
   FileSpec fSpec;

@@ -178,6 +178,49 @@ String String::substr(std::size_t start, std::size_t length) const {
   return String(fUnits.substr(start, length));
 }
 
+namespace {
+
+/// The text lowered without the case tables when that is certain to give
+/// what they give: ASCII only, and no capital I (which some locales lower
+/// to a dotless i).
+bool LowerPlainASCII(const std::u16string& text, std::u16string& out) {
+  out.clear();
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c >= 0x80 || c == u'I') {
+      return false;
+    }
+    out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c);
+  }
+  return true;
+}
+
+} // namespace
+
+int String::ucmp(const String& other) const {
+  std::u16string x, y;
+  if (LowerPlainASCII(fUnits, x) && LowerPlainASCII(other.fUnits, y)) {
+    return x.compare(y);
+  }
+  return toLower().cmp(other.toLower());
+}
+
+int String::nucmp(const String& other, std::size_t count) const {
+  return substr(0, count).ucmp(other.substr(0, count));
+}
+
+String String::toMixed() const {
+  std::u16string units = fUnits;
+  bool wordStart = true;
+  for (char16_t& c : units) {
+    if (wordStart && c >= u'a' && c <= u'z') {
+      c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    wordStart = c == u' ' || c == u'\t';
+  }
+  return String(std::move(units));
+}
+
 String& String::convertLF(int mode) {
   (void)mode;
   std::size_t out = 0;

@@ -37,6 +37,11 @@ public:
   /// the first difference of code units.
   int cmp(const char* utf8) const;
   int cmp(const String& other) const { return fUnits.compare(other.fUnits); }
+  /// 0 when the texts are equal ignoring letter case; otherwise the sign of
+  /// the first difference of the lowered texts.
+  int ucmp(const String& other) const;
+  /// ucmp of the first count units of both texts.
+  int nucmp(const String& other, std::size_t count) const;
   bool operator==(const String& other) const { return fUnits == other.fUnits; }
   bool operator!=(const String& other) const { return fUnits != other.fUnits; }
   bool operator<(const String& other) const { return fUnits < other.fUnits; }
@@ -59,6 +64,9 @@ public:
   String substr(std::size_t start, std::size_t length = npos) const;
   /// A lower-case copy (full Unicode case mapping of each character).
   String toLower() const;
+  /// A copy whose words (split at blanks and tabs) begin with a capital
+  /// when they begin with a letter a to z.
+  String toMixed() const;
   /// Cuts the text up to the first c, and c, off the front and returns the
   /// cut text; without c the whole text is cut and this becomes empty.
   String split(char16_t c);

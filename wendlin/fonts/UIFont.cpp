@@ -114,18 +114,6 @@ void ResolveFamily(String& family, Variant& style, double& size) {
   }
 }
 
-String MixedCase(const String& text) {
-  std::u16string units = text.units();
-  bool wordStart = true;
-  for (char16_t& c : units) {
-    if (wordStart && c >= u'a' && c <= u'z') {
-      c = static_cast<char16_t>(c - u'a' + u'A');
-    }
-    wordStart = c == u' ' || c == u'\t';
-  }
-  return String(std::move(units));
-}
-
 } // namespace
 
 // UIFont ---------------------------------------------------------------------------------
@@ -186,7 +174,7 @@ void UIFont::detachFromWendlin() {
 }
 
 String UIFont::getFullName() const {
-  const String mixed = MixedCase(fFamily);
+  const String mixed = fFamily.toMixed();
   return fStyle == 0 ? mixed : mixed + String("-") + getStyleName();
 }
 

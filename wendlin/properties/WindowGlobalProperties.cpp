@@ -165,14 +165,14 @@ int32_t WindowGlobalProperties::find(LiveObject* root, const Array& arguments, V
     }
     String text;
     if (byName) {
-      if (!ReadWindowText(*window, MemberIDs::kName, text) || compareIgnoringCase(text, key) != 0) {
+      if (!ReadWindowText(*window, MemberIDs::kName, text) || text.ucmp(key) != 0) {
         continue;
       }
     } else {
-      if (!ReadWindowText(*window, MemberIDs::kText, text) || compareIgnoringCase(text, key) != 0) {
+      if (!ReadWindowText(*window, MemberIDs::kText, text) || text.ucmp(key) != 0) {
         continue;
       }
-      if (matchType && (!ReadWindowText(*window, MemberIDs::kType, text) || compareIgnoringCase(text, type) != 0)) {
+      if (matchType && (!ReadWindowText(*window, MemberIDs::kType, text) || text.ucmp(type) != 0)) {
         continue;
       }
     }

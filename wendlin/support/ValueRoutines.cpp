@@ -332,38 +332,6 @@ bool containsListWord(const String& list, const String& word) {
   }
 }
 
-namespace {
-
-/// The text lowered without the case tables when that is certain to give
-/// what they give: ASCII only, and no capital I (which some locales lower
-/// to a dotless i).
-bool LowerPlainASCII(const String& text, std::u16string& out) {
-  out.clear();
-  out.reserve(text.length());
-  for (char16_t c : text.units()) {
-    if (c >= 0x80 || c == u'I') {
-      return false;
-    }
-    out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c);
-  }
-  return true;
-}
-
-} // namespace
-
-int32_t compareIgnoringCase(const String& a, const String& b) {
-  std::u16string x, y;
-  if (LowerPlainASCII(a, x) && LowerPlainASCII(b, y)) {
-    return x.compare(y);
-  }
-  return a.toLower().cmp(b.toLower());
-}
-
-bool startsWithIgnoringCase(const String& text, const char* prefix) {
-  const String head(prefix);
-  return text.length() >= head.length() && compareIgnoringCase(text.substr(0, head.length()), head) == 0;
-}
-
 bool endsWith(const String& text, const char* suffix) {
   const String tail(suffix);
   return text.length() >= tail.length() && text.substr(text.length() - tail.length()) == tail;

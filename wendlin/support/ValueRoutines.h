@@ -75,10 +75,6 @@ NbCore::String stripMnemonics(const NbCore::String& text);
 bool containsListWord(const NbCore::String& list, const NbCore::String& word);
 /// Whether text ends in suffix (letter case counts).
 bool endsWith(const NbCore::String& text, const char* suffix);
-/// Compares ignoring letter case: 0 when equal.
-int32_t compareIgnoringCase(const NbCore::String& a, const NbCore::String& b);
-/// Whether text begins with prefix, ignoring letter case.
-bool startsWithIgnoringCase(const NbCore::String& text, const char* prefix);
 /// Upper-case hexadecimal, at least four digits ("001A").
 NbCore::String hexId(uintptr_t value);
 /// Leading and trailing white space removed.

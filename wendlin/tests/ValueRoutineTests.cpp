@@ -78,28 +78,6 @@ TEST(ValueRoutines, MnemonicsAndResourceWords) {
   EXPECT_EQ(hexId(0x12345).encode(), "12345");
 }
 
-TEST(ValueRoutines, CaseIsIgnoredAsTheCaseTablesIgnoreIt) {
-  // The comparison's sign is that of the lowered texts', ASCII or not.
-  struct Case {
-    const char* a;
-    const char* b;
-  };
-  const Case cases[] = {
-      {"item", "ITEM"},   {"Node", "node"},     {"item", "items"}, {"Separator", "node"},
-      {"a", "B"},         {"", ""},             {"", "x"},         {"[", "a"},
-      {"Z", "_"},         {"INFO", "info"},     {"Ínfo", "ínfo"},  {"ÄPFEL", "äpfel"},
-      {"straße", "STRASSE"}, {"Δ", "δ"},        {"I", "i"},        {"Item", "item\xC3\xA9"},
-  };
-  auto sign = [](int v) { return (v > 0) - (v < 0); };
-  for (const Case& c : cases) {
-    const String a(c.a), b(c.b);
-    EXPECT_EQ(sign(compareIgnoringCase(a, b)), sign(a.toLower().cmp(b.toLower()))) << c.a << " " << c.b;
-    EXPECT_EQ(sign(compareIgnoringCase(b, a)), sign(b.toLower().cmp(a.toLower()))) << c.b << " " << c.a;
-  }
-  EXPECT_EQ(compareIgnoringCase(String("ListBox"), String("listbox")), 0);
-  EXPECT_NE(compareIgnoringCase(String("item"), String("node")), 0);
-}
-
 TEST(ValueRoutines, SizesClampAndNaNBecomesZero) {
   EXPECT_EQ(clampToUnsigned(NAN), 0u);
   EXPECT_EQ(clampToUnsigned(-5), 0u);

@@ -568,11 +568,11 @@ void ListItemElement::setItemType(const String& typeName) {
   static const String item("item");
   static const String separator("separator");
   static const String node("node");
-  if (compareIgnoringCase(typeName, item) == 0) {
+  if (typeName.ucmp(item) == 0) {
     fItemType = 0;
-  } else if (compareIgnoringCase(typeName, separator) == 0) {
+  } else if (typeName.ucmp(separator) == 0) {
     fItemType = 1;
-  } else if (compareIgnoringCase(typeName, node) == 0) {
+  } else if (typeName.ucmp(node) == 0) {
     fItemType = 2;
     setKindFlags(0x50);
   }

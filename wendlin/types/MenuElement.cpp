@@ -269,8 +269,9 @@ int32_t MenuElement::initialize(const Array& arguments, Error* error) {
                                                              {"at the beginning of ", Place::Beginning}};
     bool matched = false;
     for (const auto& [phrase, which] : kPhrases) {
-      if (startsWithIgnoringCase(location, phrase)) {
-        rest = stripSpace(location.substr(String(phrase).length()));
+      const String words(phrase);
+      if (location.length() >= words.length() && location.nucmp(words, words.length()) == 0) {
+        rest = stripSpace(location.substr(words.length()));
         place = which;
         matched = true;
         break;

@@ -64,6 +64,32 @@ TEST(NbString, ConvertLFMakesEveryLineEndALineFeedInBothModes) {
   }
 }
 
+TEST(NbString, UcmpIgnoresCaseAsTheCaseTablesIgnoreIt) {
+  // The comparison's sign is that of the lowered texts', ASCII or not.
+  struct Case {
+    const char* a;
+    const char* b;
+  };
+  const Case cases[] = {
+      {"item", "ITEM"},   {"Node", "node"},     {"item", "items"}, {"Separator", "node"},
+      {"a", "B"},         {"", ""},             {"", "x"},         {"[", "a"},
+      {"Z", "_"},         {"INFO", "info"},     {"Ínfo", "ínfo"},  {"ÄPFEL", "äpfel"},
+      {"straße", "STRASSE"}, {"Δ", "δ"},        {"I", "i"},        {"Item", "item\xC3\xA9"},
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const Case& c : cases) {
+    const String a(c.a), b(c.b);
+    EXPECT_EQ(sign(a.ucmp(b)), sign(a.toLower().cmp(b.toLower()))) << c.a << " " << c.b;
+    EXPECT_EQ(sign(b.ucmp(a)), sign(b.toLower().cmp(a.toLower()))) << c.b << " " << c.a;
+  }
+  EXPECT_EQ(String("ListBox").ucmp(String("listbox")), 0);
+  EXPECT_NE(String("item").ucmp(String("node")), 0);
+  // nucmp compares the first units only.
+  EXPECT_EQ(String("Before item").nucmp(String("before "), 7), 0);
+  EXPECT_NE(String("Befor").nucmp(String("before "), 7), 0);
+  EXPECT_NE(String("after item").nucmp(String("before "), 7), 0);
+}
+
 TEST(NbVariant, ConversionsFollowTheScriptLanguage) {
   struct Case {
     Variant value;
