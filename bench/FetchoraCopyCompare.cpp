@@ -123,7 +123,7 @@ bool Ours(const std::string& card, const std::string& target, ISourceManager* vo
   settings.targetFolder = QString::fromStdString(target);
   PtMediaAcquisition copy(dialog, settings);
   const int done = copy.run(items);
-  bool ok = done == static_cast<int>(items.size()) && dialog.mCopyFailed.load() == 0;
+  bool ok = done == static_cast<int>(items.size()) && dialog.mDeviceReadFailed.load() == 0;
 
   CQuixClient client;
   if (IQXFLogCallbacks* log = Ask<IQXFLogCallbacks>(sink, kIdQXFLogCallbacks)) {

@@ -104,8 +104,12 @@ public:
   std::atomic<uint32_t> mCancelRequested{0};
   std::atomic<uint32_t> mItemThumbnail{0};
   std::atomic<uint32_t> mSourceShowsOwnUI{0};
-  std::atomic<uint32_t> mCancelAcquire{0};
-  std::atomic<uint32_t> mCopyFailed{0};
+  // Set by the dialog when the copy is to stop and its files are not to be
+  // handed to the client: the user's Stop, the sink's, or a failure the
+  // dialog told.
+  std::atomic<uint32_t> mStopImport{0};
+  // Set with every failed copy, with the flag of its kind when it has one.
+  std::atomic<uint32_t> mDeviceReadFailed{0};
   std::atomic<uint32_t> mFolderCreateFailed{0};
   // A file of the copy could not be made under its own or its new name.
   std::atomic<uint32_t> mFileCreateFailed{0};

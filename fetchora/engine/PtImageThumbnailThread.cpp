@@ -515,7 +515,7 @@ void PtImageThumbnailThread::applyToSink()
   PtDownloadDialogLink* d = mDialog;
   if (!d)
     return;
-  if (!d->mCopyFailed.load() && !d->mCancelAcquire.load()) {
+  if (!d->mDeviceReadFailed.load() && !d->mStopImport.load()) {
     PtQuixSource source;
     currentSource(source);
     const PtModelMediaIdList list = d->mCheckedMedia;

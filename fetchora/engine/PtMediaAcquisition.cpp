@@ -305,7 +305,7 @@ void PtMediaAcquisition::fail(int j, const QString& text, bool lowDisk)
     mDialog.mCopyIndex.store(static_cast<uint32_t>(j));
   if (lowDisk)
     mDialog.mLowDiskSpace.store(1);
-  mDialog.mCopyFailed.store(1);
+  mDialog.mDeviceReadFailed.store(1);
   if (mFailureText.isEmpty())
     mFailureText = text;
 }
@@ -337,7 +337,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
   const std::map<QString, QStringList> pairMembers = nameGroups(items, mSettings.rawExtensions);
 
   int j = 0;
-  for (; j < count && mDialog.mCancelAcquire.load() == 0; ++j) {
+  for (; j < count && mDialog.mStopImport.load() == 0; ++j) {
     if (mSequence >= 10000)
       mSequence = 0;
     PtAcquireItem& item = items[j];
@@ -473,7 +473,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     if (result != kQuixOk) {
       if (result == kQuixErrDiskFull)
         fail(j, QStringLiteral("The disk holding \"%1\" is full.").arg(target), true);
-      else if (mDialog.mCancelAcquire.load() == 0)
+      else if (mDialog.mStopImport.load() == 0)
         fail(j, QStringLiteral("The file \"%1\" could not be copied from the device.").arg(item.name), false);
       break;
     }
@@ -540,8 +540,8 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
   for (const auto& [target, hidden] : mHiddenFolders)
     VerifiedCopy::SyncFolder(Sys(target));
   cleanUp();
-  const bool copyFailed = mDialog.mCopyFailed.load() != 0;
-  if (mDialog.mCancelAcquire.load() != 0 && !copyFailed && j > 0) {
+  const bool copyFailed = mDialog.mDeviceReadFailed.load() != 0;
+  if (mDialog.mStopImport.load() != 0 && !copyFailed && j > 0) {
     mDialog.mCopyIndex.store(static_cast<uint32_t>(j));
     if (mSettings.post)
       mSettings.post(kPtEvStoppedCopying);

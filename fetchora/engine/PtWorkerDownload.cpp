@@ -169,7 +169,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
   d->mNextSequenceNumber = run.nextSequence();
   post(kPtEvSavePreferences);
 
-  const bool declined = d->mCancelAcquire.load() != 0 && d->mCopyFailed.load() == 0;
+  const bool declined = d->mStopImport.load() != 0 && d->mDeviceReadFailed.load() == 0;
   bool allDuplicates = j > 0;
   for (int i = 0; i < j && i < static_cast<int>(items.size()); ++i) {
     const PtAcquireItem& a = items[static_cast<std::size_t>(i)];

@@ -1093,7 +1093,7 @@ void DoDidirIrazav::slotAutoGroupSliderChange(int) {
 void DoDidirIrazav::slotGetPhotosClicked() {
   setQXFModeInPref();
   mCancelRequested.store(1);
-  mCancelAcquire.store(0);
+  mStopImport.store(0);
   if (mWorker)
     startOperation(eQuixOpVerifyDevice);
   else
@@ -1209,7 +1209,7 @@ void DoDidirIrazav::slotCancelClicked() {
 
 void DoDidirIrazav::reject() { slotCancelClicked(); }
 
-void DoDidirIrazav::slotAcquireCanceled() { mCancelAcquire.store(1); }
+void DoDidirIrazav::slotAcquireCanceled() { mStopImport.store(1); }
 
 void DoDidirIrazav::showNote() {
   mLoadingNote->adjustSize();
@@ -1244,7 +1244,7 @@ void DoDidirIrazav::closeDialog() {
           "device. Remove some files to free up disk space and try again.")
             .arg(app),
         PtZString::getOKString(), QString(), 0, -1);
-  else if (mCopyFailed.load() && !mCopyFailureReported)
+  else if (mDeviceReadFailed.load() && !mCopyFailureReported)
     ask(Z("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
         Z("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. Please "
           "ensure that the "

@@ -547,7 +547,6 @@ private:
   bool mPreviewThumbUpdated = false;
   // The copy's files are not to be handed to the client (a failure or a
   // stop the user did not want imported).
-  bool mStopImport = false;
   // A copy failure was told while copying; closing does not tell it again.
   bool mCopyFailureReported = false;
   bool mHiddenUntilSources = false;

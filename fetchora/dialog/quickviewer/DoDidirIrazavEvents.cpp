@@ -590,10 +590,8 @@ void DoDidirIrazav::onCopyStopped() {
                 .arg(mEffectiveTargetDir, mClientAppName),
             PtZString::getYesString(), PtZString::getNoString(), 1, -1);
     // Yes hands the files copied so far on to the client.
-    if (answer == 0) {
-      mStopImport = false;
-      mCancelAcquire.store(0);
-    }
+    if (answer == 0)
+      mStopImport.store(0);
     return;
   }
   ask(mClientAppName,
@@ -614,7 +612,7 @@ void DoDidirIrazav::onCopyFailed() {
           "space, and could not obtain all files from the device. Please select a different "
           "folder or cleanup disk space and try again."),
         ok, QString(), 0, -1);
-    mStopImport = true;
+    mStopImport.store(1);
   } else if (mFolderCreateFailed.load()) {
     const QString name =
         QuickViewerRules::shortenName(QFileInfo(QDir::cleanPath(mTargetFolder)).fileName());
@@ -625,7 +623,7 @@ void DoDidirIrazav::onCopyFailed() {
             .arg(name),
         ok, QString(), 0, -1);
     mFolderCreateFailed.store(0);
-    mStopImport = true;
+    mStopImport.store(1);
   } else if (mFileCreateFailed.load()) {
     QString name;
     const unsigned int index = mCopyIndex.load();
@@ -641,7 +639,7 @@ void DoDidirIrazav::onCopyFailed() {
             .arg(QuickViewerRules::shortenName(name)),
         ok, QString(), 0, -1);
     mFileCreateFailed.store(0);
-    mStopImport = true;
+    mStopImport.store(1);
   } else if (mCopyIndex.load() == 0) {
     ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. "
@@ -649,7 +647,7 @@ void DoDidirIrazav::onCopyFailed() {
           "and try again.")
             .arg(mClientAppName),
         ok, QString(), 0, -1, true);
-    mStopImport = true;
+    mStopImport.store(1);
   } else if (ClientSupportsImport()) {
     ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/AllFilesNotObtainedMessg=Cannot obtain all files from this device. "
@@ -667,7 +665,7 @@ void DoDidirIrazav::onCopyFailed() {
               "at:\n\n%1"),
             {mClientAppName, mEffectiveTargetDir}),
         ok, QString(), 0, -1, true);
-    mStopImport = true;
+    mStopImport.store(1);
   }
   mLowDiskSpace.store(0);
   mProgressDialog->hide();

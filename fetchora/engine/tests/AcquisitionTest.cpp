@@ -182,7 +182,7 @@ TEST_F(Acquisition, PairsShareANameAndOneNumberAndTheSequenceWraps)
   EXPECT_EQ(Read(target + QStringLiteral("/Trip_9999.CR2")), originals[0].second);
   EXPECT_EQ(Read(target + QStringLiteral("/Trip_0001.WAV")), originals[4].second);
   EXPECT_EQ(targetEntries().size(), 5); // the hidden folder went
-  EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
+  EXPECT_EQ(dialog.mDeviceReadFailed.load(), 0u);
   EXPECT_TRUE(posted.empty());
   expectOriginalsUntouched();
 
@@ -344,7 +344,7 @@ TEST_F(Acquisition, ATargetFolderThatCannotHoldNewFilesIsAFolderFailure)
   s.targetFolder = deep;
   PtMediaAcquisition run(dialog, s);
   EXPECT_EQ(run.run(items), 0);
-  EXPECT_EQ(dialog.mCopyFailed.load(), 1u);
+  EXPECT_EQ(dialog.mDeviceReadFailed.load(), 1u);
   EXPECT_EQ(dialog.mFolderCreateFailed.load(), 1u);
   EXPECT_EQ(dialog.mLowDiskSpace.load(), 0u);
   EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
@@ -465,7 +465,7 @@ TEST_F(Acquisition, AFullDiskEndsTheRunWithTheEarlierFilesWholeAndNoTemporaryEnt
       ::_exit(100);
     PtMediaAcquisition run(dialog, settings());
     const int j = run.run(items);
-    const bool ok = j == 2 && dialog.mCopyIndex.load() == 2 && dialog.mCopyFailed.load() == 1 &&
+    const bool ok = j == 2 && dialog.mCopyIndex.load() == 2 && dialog.mDeviceReadFailed.load() == 1 &&
                     dialog.mLowDiskSpace.load() == 1 && posted == std::vector<int>{kPtEvCopyFailed} &&
                     run.failureText().contains(QStringLiteral("full"));
     ::_exit(ok ? 0 : 1);
@@ -563,7 +563,7 @@ TEST_F(Acquisition, AFailedFlushKeepsTheEarlierFilesWholeAndGivesUpTheFilesWaiti
     // Reported as a failure at the item whose flush failed.
     EXPECT_EQ(j, c.index);
     EXPECT_EQ(fresh.mCopyIndex.load(), static_cast<uint32_t>(c.index));
-    EXPECT_EQ(fresh.mCopyFailed.load(), 1u);
+    EXPECT_EQ(fresh.mDeviceReadFailed.load(), 1u);
     EXPECT_EQ(fresh.mLowDiskSpace.load(), c.error == EIO ? 0u : 1u);
     EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
     EXPECT_TRUE(failure.contains(QStringLiteral("could not be written to the disk"))) << failure.toStdString();
@@ -613,7 +613,7 @@ TEST_F(Acquisition, ACardTakenOutAfterTheSecondFileEndsTheRun)
   std::vector<PtAcquireItem> rest(items.begin() + 2, items.end());
   PtMediaAcquisition second(dialog, settings());
   EXPECT_EQ(second.run(rest), 0);
-  EXPECT_EQ(dialog.mCopyFailed.load(), 1u);
+  EXPECT_EQ(dialog.mDeviceReadFailed.load(), 1u);
   EXPECT_EQ(dialog.mLowDiskSpace.load(), 0u);
   EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
   EXPECT_FALSE(second.failureText().isEmpty());
@@ -630,7 +630,7 @@ TEST_F(Acquisition, StoppingCountsTheCopiedFilesAndAsksAboutThem)
   PtAcquireSettings s = settings();
   s.renamer = [this](const PtAcquireItem&, const QString&, int index) {
     if (index == 0)
-      dialog.mCancelAcquire.store(1); // the user stops during the first file
+      dialog.mStopImport.store(1); // the user stops during the first file
     return QString();
   };
   PtMediaAcquisition run(dialog, s);
@@ -676,7 +676,7 @@ TEST_F(Acquisition, ANameOver255BytesFailsTheItemInsteadOfShorteningIt)
   }
   EXPECT_TRUE(targetEntries().isEmpty());
   dialog.mFileCreateFailed.store(0);
-  dialog.mCopyFailed.store(0);
+  dialog.mDeviceReadFailed.store(0);
   {
     PtAcquireSettings s = settings();
     s.folderNamer = [](const PtAcquireItem&, bool& tooLong) {
@@ -691,7 +691,7 @@ TEST_F(Acquisition, ANameOver255BytesFailsTheItemInsteadOfShorteningIt)
   EXPECT_TRUE(targetEntries().isEmpty());
   // 255 bytes are a name.
   dialog.mFolderCreateFailed.store(0);
-  dialog.mCopyFailed.store(0);
+  dialog.mDeviceReadFailed.store(0);
   PtAcquireSettings s = settings();
   s.renamer = [&](const PtAcquireItem&, const QString&, int) { return longName.mid(1); };
   PtMediaAcquisition run(dialog, s);

@@ -59,7 +59,7 @@ protected:
     if (auto* sources = dynamic_cast<PtUpdateSourcesEvent*>(e))
       lastSources = sources->sources();
     if (e->type() == kPtEvAcquireProgress && count(kPtEvAcquireProgress) == stopAt)
-      mCancelAcquire.store(1);
+      mStopImport.store(1);
     if (e->type() != kPtEvFoundCount) // told, not answered
       mEventHandledEvent.set(1);
   }
@@ -188,7 +188,7 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
   EXPECT_EQ(dialog.count(kPtEvStartGetPhoto), 1);
   run(eQuixOpAcquire);
   EXPECT_EQ(dialog.mCopyIndex.load(), 0u); // counted only when the copy ends early
-  EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
+  EXPECT_EQ(dialog.mDeviceReadFailed.load(), 0u);
   EXPECT_EQ(dialog.count(kPtEvAcquireProgress), 3); // two items and the end
   EXPECT_EQ(WorkerDownloadRead(target + QStringLiteral("/DSC05123.JPG")), first);
   PtPreviewMediaInfo* copied = item(dialog.mCheckedMedia[0]);
@@ -266,7 +266,7 @@ TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
   dialog.mCheckedMedia = dialog.mLoadedMedia;
   run(eQuixOpVerifyDevice);
   run(eQuixOpAcquire);
-  EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
+  EXPECT_EQ(dialog.mDeviceReadFailed.load(), 0u);
   EXPECT_EQ(WorkerDownloadRead(target + QStringLiteral("/B_\uFFFDt\uFFFD.JPG")), oddBytes);
   // The original stays; the card's folder is removed by names Qt cannot spell.
   EXPECT_EQ(::unlink(odd.constData()), 0);
@@ -326,7 +326,7 @@ TEST_F(WorkerDownload, AFailedFlushLogsWhatLandedAndDeletesNoOriginalThoughTheSi
   run(eQuixOpAcquire);
   VerifiedCopy::gSyncFile = &VerifiedCopy::FsyncFile;
   EXPECT_EQ(dialog.count(kPtEvCopyFailed), 1);
-  EXPECT_EQ(dialog.mCopyFailed.load(), 1u);
+  EXPECT_EQ(dialog.mDeviceReadFailed.load(), 1u);
   EXPECT_EQ(dialog.mCopyIndex.load(), 1u);
   for (unsigned int i = 0; i < dialog.mCheckedMedia.size(); ++i) {
     PtPreviewMediaInfo* it = item(dialog.mCheckedMedia[i]);

@@ -611,7 +611,7 @@ TEST_F(QuickViewer, LateCopyProgressAndOtherDevicesFailuresChangeNothing) {
   ASSERT_TRUE(progress);
   send(new QCustomEvent(kPtEvAcquireBegins));
   progress->stopButton()->click();
-  EXPECT_EQ(dialog->mCancelAcquire.load(), 1u);
+  EXPECT_EQ(dialog->mStopImport.load(), 1u);
   send(new PtAcquireProgressEvent(1, 12345));
   EXPECT_FALSE(progress->isVisible());
 
@@ -630,7 +630,7 @@ TEST_F(QuickViewer, CopyFailuresTellTheFolderOrTheDevice) {
   const QString folder = dialog->effectiveTargetDir();
   ASSERT_FALSE(folder.isEmpty());
   dialog->mCopyIndex.store(2);
-  dialog->mCopyFailed.store(1);
+  dialog->mDeviceReadFailed.store(1);
   send(new QCustomEvent(kPtEvCopyFailed));
   ASSERT_FALSE(dialog->questionsAsked().isEmpty());
   const QString partial = dialog->questionsAsked().back();

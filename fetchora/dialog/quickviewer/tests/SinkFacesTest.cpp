@@ -423,7 +423,7 @@ TEST_F(SinkFaces, CopyFailuresNameTheFolderShortenedAndAreToldOnce) {
     name[length - 1] = QLatin1Char('Z');
     d->mTargetFolder = target.path() + QLatin1Char('/') + name;
     d->mFolderCreateFailed.store(1);
-    d->mCopyFailed.store(1);
+    d->mDeviceReadFailed.store(1);
     send(d.get(), new QCustomEvent(kPtEvCopyFailed));
     const QString shown = d->questionsAsked().last().section(QLatin1Char('\n'), 0, 0);
     if (length == 60)
