@@ -1103,7 +1103,7 @@ void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* 
       fPendingOut = out;
       fPendingLast = lastIndex;
     }
-  } else if (lastIndex <= 10 || !fPair) {
+  } else if (lastIndex <= 3 || !fPair) {
     InverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride);
   } else if (fPending) {
     fPair(fPending, coefficients, fQuant, fPendingOut, out, fStride);

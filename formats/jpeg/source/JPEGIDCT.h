@@ -79,9 +79,11 @@ void ScaledInverseDCTBlock(const int16_t* coefficients, int lastIndex, const Qua
 
 // Transforms the blocks handed to it (as InverseDCTBlock, or to 4 x 4 means
 // as ScaledInverseDCTBlock when `side` is 4), all of one table and into rows
-// `stride` samples apart; where the form has one, two blocks (complete 8 x 8
-// ones, or any but DC-only ones to 4 x 4) are transformed at once. A block may be written only by a later Add or by Flush (or the
-// destructor): the caller flushes before it reads the samples.
+// `stride` samples apart; where the form has one, two blocks (8 x 8 ones
+// with a coefficient past the top-left corner of three, or any but DC-only
+// ones to 4 x 4) are transformed at once, which gives the same samples. A
+// block may be written only by a later Add or by Flush (or the destructor):
+// the caller flushes before it reads the samples.
 class BlockTransformer {
  public:
   using Pair = void (*)(const int16_t* a, const int16_t* b, const QuantTable& q, int16_t* outA, int16_t* outB,
