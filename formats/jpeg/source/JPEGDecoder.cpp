@@ -72,7 +72,9 @@ JPEGDecoder::JPEGDecoder(const DexJPEGReader& reader, DexJPEGDecodeOptions optio
   if (!fInput.Cursor()) throw std::bad_alloc();
 }
 
-JPEGDecoder::~JPEGDecoder() = default;
+JPEGDecoder::~JPEGDecoder() {
+  for (SharedHuffmanTable* table : fHeld) ReleaseHuffmanTable(table);
+}
 
 DexJPEGResult JPEGDecoder::ReadHeader(const DexJPEGMetaDataHandler* handler, DexJPEGHeader* header) {
   fMetaDataHandler = handler;
@@ -426,8 +428,8 @@ void JPEGDecoder::ParseScanHeader(const uint8_t* p, uint32_t length) {
     ScanComponent& sc = scan.components[i];
     sc.index = uint8_t(index);
     // A table the stream never defined reads as all zero.
-    sc.dcTable = fTablesDefined & (1u << td) ? &fDCTables[td] : &EmptyHuffmanTable();
-    sc.acTable = fTablesDefined & (1u << (4 + ta)) ? &fACTables[ta] : &EmptyHuffmanTable();
+    sc.dcTable = fTablesDefined & (1u << td) ? fTables[td] : &EmptyHuffmanTable();
+    sc.acTable = fTablesDefined & (1u << (4 + ta)) ? fTables[4 + ta] : &EmptyHuffmanTable();
     sc.h = scan.ns == 1 ? 1 : fComponents[index].h;
     sc.v = scan.ns == 1 ? 1 : fComponents[index].v;
     sc.dcPredictor = 0;
@@ -492,8 +494,8 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
       fStatus = kDexJPEGErrHuffmanTable;
       return;
     }
-    HuffmanTable& t = tc == 0 ? fDCTables[th] : fACTables[th];
-    fTablesDefined |= uint8_t(1u << (tc * 4 + th));
+    const int slot = tc * 4 + th;
+    fTablesDefined |= uint8_t(1u << slot);
     // Only one pixel per block of a sequential frame passes over the AC codes
     // (a table defined before the frame header counts as one of those); a
     // frame already known to have fewer blocks than the table has windows
@@ -503,15 +505,20 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
     const SkipEntries skip = passing && (fWidth == 0 || blocks >= (uint64_t(1) << kLookaheadBits))
                                  ? SkipEntries::kBuilt
                                  : SkipEntries::kUnread;
-    const DexJPEGResult built = LoadHuffmanTable(tc, counts, &t, skip);
+    // The table it replaces is given back: scans take their tables when
+    // their headers are read, after any table segments before them.
+    SharedHuffmanTable* const replaced = fHeld[slot];
+    const DexJPEGResult built = LoadHuffmanTable(tc, counts, skip, tc == 0 ? &fDCTables[th] : &fACTables[th],
+                                                 &fTables[slot], &fHeld[slot]);
+    ReleaseHuffmanTable(replaced);
     if (built != 0) {
       fStatus = built;
       return;
     }
     if (tc == 0) {
-      fContentHandler->DCHuffmanTable(&t, 4);
+      fContentHandler->DCHuffmanTable(fTables[slot], 4);
     } else {
-      fContentHandler->ACHuffmanTable(&t, 4);
+      fContentHandler->ACHuffmanTable(fTables[slot], 4);
     }
     p += 17 + total;
     length -= 17 + total;

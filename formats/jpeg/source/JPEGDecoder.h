@@ -290,7 +290,10 @@ class JPEGDecoder final : public JPEGAllocator {
 
   QuantTable fQuantTables[4];
   // Only the tables whose bit is set in fTablesDefined (DC table i: bit i,
-  // AC table i: bit 4 + i) hold anything.
+  // AC table i: bit 4 + i) hold anything. fTables[bit] is the one in use:
+  // a kept one (held through fHeld[bit]), or the decoder's own below.
+  const HuffmanTable* fTables[8] = {};
+  SharedHuffmanTable* fHeld[8] = {};
   HuffmanTable fDCTables[4];
   HuffmanTable fACTables[4];
   uint8_t fTablesDefined = 0;

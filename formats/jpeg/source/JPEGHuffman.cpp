@@ -1,6 +1,7 @@
 // JPEGHuffman.cpp - building the decoder's Huffman tables, and the tables each thread keeps built.
 #include "formats/jpeg/source/JPEGHuffman.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -129,18 +130,21 @@ DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t
   return result;
 }
 
-// Copies `from` into `to`, the skip entries as `skip` says.
-void CopyTable(const HuffmanTable& from, HuffmanTable& to, SkipEntries skip) {
-  if (skip == SkipEntries::kBuilt) {
-    std::memcpy(&to, &from, sizeof(HuffmanTable));
-    return;
-  }
-  constexpr size_t kSkipStart = offsetof(HuffmanTable, skip), kSkipEnd = kSkipStart + sizeof(HuffmanTable::skip);
-  std::memcpy(&to, &from, kSkipStart);
-  std::memcpy(reinterpret_cast<uint8_t*>(&to) + kSkipEnd, reinterpret_cast<const uint8_t*>(&from) + kSkipEnd,
-              sizeof(HuffmanTable) - kSkipEnd);
-  to.windows = false;
+}  // namespace
+
+// A table kept on the thread that built it. Decoders use it where it lies
+// and hold a reference to it, so that it outlives its thread's store when a
+// decoder does; it is not changed once stored.
+struct SharedHuffmanTable {
+  std::atomic<uint32_t> references{1};
+  HuffmanTable table;
+};
+
+void ReleaseHuffmanTable(SharedHuffmanTable* table) {
+  if (table && table->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete table;
 }
+
+namespace {
 
 // The tables built on one thread, each under the bytes it was built from
 // (class, counts, symbols). The least recently used one makes way for a new
@@ -148,19 +152,26 @@ void CopyTable(const HuffmanTable& from, HuffmanTable& to, SkipEntries skip) {
 // outlives every decoder.
 class BuiltTables {
  public:
-  const HuffmanTable* Find(const uint8_t* key, uint32_t keyLength) {
+  BuiltTables() = default;
+  BuiltTables(const BuiltTables&) = delete;
+  BuiltTables& operator=(const BuiltTables&) = delete;
+  ~BuiltTables() {
+    for (SharedHuffmanTable* t : fTables) ReleaseHuffmanTable(t);
+  }
+
+  SharedHuffmanTable* Find(const uint8_t* key, uint32_t keyLength) {
     for (int i = 0; i < kEntries; ++i) {
       Key& k = fKeys[i];
       if (k.length == keyLength && std::memcmp(k.bytes, key, keyLength) == 0) {
         k.lastUse = ++fClock;
-        return &fTables[i];
+        return fTables[i];
       }
     }
     return nullptr;
   }
 
-  // The skip entries are kept only for a table built with them.
-  void Add(const uint8_t* key, uint32_t keyLength, const HuffmanTable& table, SkipEntries skip) {
+  // Takes over one reference to `table`.
+  void Add(const uint8_t* key, uint32_t keyLength, SharedHuffmanTable* table) {
     int oldest = 0;
     for (int i = 1; i < kEntries; ++i) {
       if (fKeys[i].lastUse < fKeys[oldest].lastUse) oldest = i;
@@ -169,7 +180,8 @@ class BuiltTables {
     std::memcpy(k.bytes, key, keyLength);
     k.length = uint16_t(keyLength);
     k.lastUse = ++fClock;
-    CopyTable(table, fTables[oldest], skip);
+    ReleaseHuffmanTable(fTables[oldest]);
+    fTables[oldest] = table;
   }
 
  private:
@@ -177,8 +189,7 @@ class BuiltTables {
   // progressive file that carries its own for each of its ten or so scans.
   static constexpr int kEntries = 16;
   static constexpr uint32_t kMaxKey = 1 + 16 + 256;
-  // The keys lie together, apart from the tables: a search reads only them,
-  // and a table's pages are first touched when a table is stored there.
+  // The keys lie together: a search reads only them.
   struct Key {
     uint64_t lastUse = 0;
     uint16_t length = 0;  // 0: empty
@@ -186,7 +197,7 @@ class BuiltTables {
   };
   uint64_t fClock = 0;
   Key fKeys[kEntries];
-  HuffmanTable fTables[kEntries];
+  SharedHuffmanTable* fTables[kEntries] = {};
 };
 
 // This thread's tables, given back as the thread ends. The pointer and the
@@ -226,24 +237,40 @@ void CountThreadDecode() {
   if (tDecodes < 2) ++tDecodes;
 }
 
-DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, SkipEntries skip) {
+DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries skip, HuffmanTable* own,
+                               const HuffmanTable** use, SharedHuffmanTable** held) {
+  *held = nullptr;
+  *use = own;
   uint32_t total = 0;
   for (int i = 0; i < 16; ++i) total += counts[i];
   if (tc != 1) skip = SkipEntries::kUnread;
-  // The key: the class (and whether the skip entries are built), then the
-  // counts and symbols as they stand in the segment.
-  uint8_t key[1 + 16 + 256];
-  key[0] = uint8_t(tc | (skip == SkipEntries::kBuilt ? 2 : 0));
-  std::memcpy(key + 1, counts, 16 + total);
-  const uint32_t keyLength = 17 + total;
   BuiltTables* built = ThreadTables();
-  if (const HuffmanTable* known = built ? built->Find(key, keyLength) : nullptr) {
-    CopyTable(*known, *table, skip);
-    return 0;
+  if (built) {
+    // The key: the class (and whether the skip entries are built), then the
+    // counts and symbols as they stand in the segment.
+    uint8_t key[1 + 16 + 256];
+    key[0] = uint8_t(tc | (skip == SkipEntries::kBuilt ? 2 : 0));
+    std::memcpy(key + 1, counts, 16 + total);
+    const uint32_t keyLength = 17 + total;
+    SharedHuffmanTable* table = built->Find(key, keyLength);
+    if (table) {
+      table->references.fetch_add(1, std::memory_order_relaxed);
+    } else if ((table = new (std::nothrow) SharedHuffmanTable) != nullptr) {
+      if (BuildHuffmanCodes(tc, counts, counts + 16, skip, table->table) == 0) {
+        table->references.store(2, std::memory_order_relaxed);  // the store's and the caller's
+        built->Add(key, keyLength, table);
+      } else {
+        delete table;
+        table = nullptr;
+      }
+    }
+    if (table) {
+      *use = &table->table;
+      *held = table;
+      return 0;
+    }
   }
-  const DexJPEGResult result = BuildHuffmanTable(tc, counts, counts + 16, skip, *table);
-  if (result == 0 && built) built->Add(key, keyLength, *table, skip);
-  return result;
+  return BuildHuffmanTable(tc, counts, counts + 16, skip, *own);
 }
 
 const HuffmanTable& EmptyHuffmanTable() {

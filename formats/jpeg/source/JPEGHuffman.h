@@ -62,20 +62,31 @@ struct HuffmanTable {
   bool windows;            // `skip` holds built entries
 };
 
-// Builds `table` (class `tc`: 0 DC, 1 AC) from a DHT's 16 code counts and
-// the symbols that follow them, which the caller has checked are there (at
-// most 256). Answers 0, or the code of what makes the table unusable, leaving
-// the table all zero. From a thread's second decode on (CountThreadDecode),
-// a table built before on it from the same bytes is copied instead: most
-// files carry the same few tables, and building the look-ahead costs more
-// than a small image's decode can carry.
 // What becomes of an AC table's `skip` entries: built when its codes will be
 // passed over several at a time (one pixel per block); else left as they were
 // and not read, `windows` false (full and scaled decodes, progressive frames,
 // and one pixel per block of a frame too small to repay building them, which
 // takes its codes one by one). A DC table's are never read.
 enum class SkipEntries : uint8_t { kUnread, kBuilt };
-DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, HuffmanTable* table, SkipEntries skip);
+
+// A table kept on the thread that built it, for later decodes.
+struct SharedHuffmanTable;
+// Gives back a reference from LoadHuffmanTable; null is nothing.
+void ReleaseHuffmanTable(SharedHuffmanTable* table);
+
+// Makes the table (class `tc`: 0 DC, 1 AC) of a DHT's 16 code counts and the
+// symbols that follow them, which the caller has checked are there (at most
+// 256), and sets *use to it. Answers 0, or the code of what makes the table
+// unusable, leaving `own` all zero and *use at it. From a thread's second
+// decode on (CountThreadDecode), the table is kept on the thread, under the
+// bytes it was built from, and used where it lies by every decode there that
+// loads the same bytes: most files carry the same few tables, and building or
+// copying the look-ahead costs more than a small image's decode can carry.
+// *held then receives the reference the caller gives back with
+// ReleaseHuffmanTable once it no longer uses the table; else the table is
+// built into `own` and *held is null.
+DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries skip, HuffmanTable* own,
+                               const HuffmanTable** use, SharedHuffmanTable** held);
 
 // Counts a decode begun on the calling thread.
 void CountThreadDecode();

@@ -463,4 +463,49 @@ TEST(DecoderTables, DecodesOnOneThreadGiveWhatFreshThreadsGive) {
   }).join();
 }
 
+// A decoder may outlive the thread whose kept tables it uses: it reads its
+// header there, the thread ends, and it decodes on another, where other
+// decodes build tables of their own meanwhile.
+TEST(DecoderTables, ADecoderOutlivesTheThreadWhoseTablesItUses) {
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
+  for (const char* name : {"ffmpeg-420.jpg", "cjpeg-refinement-script.jpg"}) {
+    const std::vector<uint8_t> jpeg = ReadFile(std::string("tests/data/") + name);
+    ASSERT_FALSE(jpeg.empty()) << name;
+    DexJPEGResult result = 1;
+    Image expected;
+    std::thread([&] { expected = Decode(jpeg, DexJPEGColorSpaceRGB, 3, false, &result); }).join();
+    ASSERT_EQ(result, 0) << name;
+
+    MemorySource source{jpeg.data(), jpeg.size()};
+    DexJPEGDecoder* decoder = nullptr;
+    DexJPEGHeader header{};
+    std::thread([&] {
+      // The thread's second decode on keeps its tables.
+      for (int i = 0; i < 2; ++i) Decode(jpeg, DexJPEGColorSpaceRGB, 3, false, &result);
+      ASSERT_EQ(DexJPEGDecoderCreate(source.Reader(), {1, 1}, 0, nullptr, &decoder), 0);
+      ASSERT_EQ(DexJPEGDecoderReadHeader(decoder, nullptr, &header), 0);
+    }).join();
+    ASSERT_NE(decoder, nullptr) << name;
+    std::thread([&] {
+      for (const char* other : {"cjpeg-444.jpg", "ffmpeg-422.jpg", "cjpeg-420-progressive.jpg", "cjpeg-grey.jpg"}) {
+        const std::vector<uint8_t> o = ReadFile(std::string("tests/data/") + other);
+        for (int i = 0; i < 3; ++i) Decode(o, DexJPEGColorSpaceRGB, 3, false, &result);
+      }
+    }).join();
+    Image out;
+    out.width = header.width;
+    out.height = header.height;
+    out.channels = 3;
+    out.pixels.assign(size_t(out.width) * out.height * 3, 0);
+    DexJPEGImageContent content{};
+    for (int i = 0; i < 3; ++i) content.channels[i] = out.pixels.data() + i;
+    content.pixelStride = 3;
+    content.rowStride = out.width * 3;
+    content.channelCount = 3;
+    EXPECT_EQ(DexJPEGDecoderReadContent(decoder, DexJPEGColorSpaceRGB, content), 0) << name;
+    DexJPEGDecoderRelease(decoder);
+    EXPECT_TRUE(out.pixels == expected.pixels) << name;
+  }
+}
+
 }  // namespace
