@@ -508,8 +508,8 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
     // The table it replaces is given back: scans take their tables when
     // their headers are read, after any table segments before them.
     SharedHuffmanTable* const replaced = fHeld[slot];
-    const DexJPEGResult built = LoadHuffmanTable(tc, counts, skip, tc == 0 ? &fDCTables[th] : &fACTables[th],
-                                                 &fTables[slot], &fHeld[slot]);
+    const DexJPEGResult built = LoadHuffmanTable(tc, counts, skip, &fOwnTables[2 * th + tc], &fTables[slot],
+                                                 &fHeld[slot]);
     ReleaseHuffmanTable(replaced);
     if (built != 0) {
       fStatus = built;

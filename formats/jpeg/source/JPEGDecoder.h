@@ -291,11 +291,12 @@ class JPEGDecoder final : public JPEGAllocator {
   QuantTable fQuantTables[4];
   // Only the tables whose bit is set in fTablesDefined (DC table i: bit i,
   // AC table i: bit 4 + i) hold anything. fTables[bit] is the one in use:
-  // a kept one (held through fHeld[bit]), or the decoder's own below.
+  // a kept one (held through fHeld[bit]), or the decoder's own: DC and AC
+  // table i at fOwnTables[2 i] and [2 i + 1], so that the few a file defines
+  // lie together on few pages.
   const HuffmanTable* fTables[8] = {};
   SharedHuffmanTable* fHeld[8] = {};
-  HuffmanTable fDCTables[4];
-  HuffmanTable fACTables[4];
+  HuffmanTable fOwnTables[8];
   uint8_t fTablesDefined = 0;
 
   uint8_t fComponentCount = 0;

@@ -49,9 +49,9 @@ constexpr SkipEntry kSkipEnd = 0x0800;
 
 // A canonical Huffman table. Codes are kept left-aligned to 16 bits; index i
 // stands for code length i + 1. All zero until defined.
+// The skip entries come last: most tables leave them unwritten and unread.
 struct HuffmanTable {
   LookaheadEntry lookahead[1 << kLookaheadBits];
-  SkipEntry skip[1 << kLookaheadBits];  // AC tables that are passed over only
   uint32_t nextCode[16];   // code after the last one of length i + 1
   uint16_t firstCode[16];  // first code of length i + 1
   uint16_t count[16];
@@ -60,6 +60,7 @@ struct HuffmanTable {
   uint8_t firstLength;     // shortest length index that has codes; 23 when none
   uint8_t lastLength;      // longest length index that has codes
   bool windows;            // `skip` holds built entries
+  SkipEntry skip[1 << kLookaheadBits];  // AC tables that are passed over only
 };
 
 // What becomes of an AC table's `skip` entries: built when its codes will be
