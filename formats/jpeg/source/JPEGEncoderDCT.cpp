@@ -441,12 +441,52 @@ DEXJPEG_AVX2 inline void TransformAVX2(const int16_t* samples, const EncoderQuan
   }
 }
 
+// The zig-zag order by byte shuffles: eight coefficients of the output at a
+// time, each gathered from the few eight-coefficient parts of the
+// column-major block that hold them (a shuffle byte of 0x80 gives zero)
+// and or-ed together.
+struct ZigZagShuffles {
+  int count[8] = {};
+  int part[8][8] = {};
+  alignas(16) uint8_t pick[8][8][16] = {};
+  constexpr ZigZagShuffles() {
+    for (int o = 0; o < 8; ++o)
+      for (int p = 0; p < 8; ++p) {
+        bool used = false;
+        uint8_t bytes[16] = {};
+        for (int k = 0; k < 8; ++k) {
+          const int from = kZigZagT.index[8 * o + k];
+          const bool here = from / 8 == p;
+          used = used || here;
+          bytes[2 * k] = here ? uint8_t(2 * (from % 8)) : 0x80;
+          bytes[2 * k + 1] = here ? uint8_t(2 * (from % 8) + 1) : 0x80;
+        }
+        if (!used) continue;
+        for (int b = 0; b < 16; ++b) pick[o][count[o]][b] = bytes[b];
+        part[o][count[o]++] = p;
+      }
+  }
+};
+constexpr ZigZagShuffles kZigZagShuffles;
+
 DEXJPEG_AVX2 void ForwardDCTQuantizeAVX2(const int16_t* samples, const EncoderQuantSlot& slot, int16_t* out) {
   __m256i packed[4];
   TransformAVX2(samples, slot, packed);
-  alignas(32) int16_t columnMajor[64];
-  for (int i = 0; i < 4; ++i) _mm256_store_si256(reinterpret_cast<__m256i*>(columnMajor + 16 * i), packed[i]);
-  for (int k = 0; k < 64; ++k) out[k] = columnMajor[kZigZagT.index[k]];
+  __m128i parts[8];
+  for (int i = 0; i < 4; ++i) {
+    parts[2 * i] = _mm256_castsi256_si128(packed[i]);
+    parts[2 * i + 1] = _mm256_extracti128_si256(packed[i], 1);
+  }
+  // Unrolled whole, the parts stay in registers.
+#pragma GCC unroll 8
+  for (int o = 0; o < 8; ++o) {
+    __m128i v = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (int j = 0; j < kZigZagShuffles.count[o]; ++j)
+      v = _mm_or_si128(v, _mm_shuffle_epi8(parts[kZigZagShuffles.part[o][j]],
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(kZigZagShuffles.pick[o][j]))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * o), v);
+  }
 }
 
 // With AVX-512BW the zig-zag reordering is two word permutes.
