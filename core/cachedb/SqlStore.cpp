@@ -358,6 +358,13 @@ SqlStore::Impl::ThreadConnection* SqlStore::Impl::Current() {
   return &entry;
 }
 
+SqlStore::Impl::ThreadConnection& SqlStore::Impl::Session() {
+  ThreadConnection* entry = Current();
+  if (!entry)
+    throw CError(kSqlStoreSessionNotInitialized, true, false);
+  return *entry;
+}
+
 MYSQL* SqlStore::Impl::Connection() {
   ThreadConnection* entry = Current();
   return entry ? entry->connection : nullptr;
@@ -460,9 +467,7 @@ void SqlStore::CreateTables(int version) {
 void SqlStore::AddMissingNodeColumns() {
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
-  MYSQL* connection = d.Connection();
-  if (!connection)
-    throw CError(kSqlStoreSessionNotInitialized, true, false);
+  MYSQL* connection = d.Session().connection;
   for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"}) {
     // Selecting the column reads no row and needs no temporary table (the
     // server's temporary folder may not be writable); a missing column is
@@ -518,9 +523,7 @@ uint64_t SqlStore::ExecuteQuery(const char* text) {
 
 uint64_t SqlStore::Impl::RunText(const char* text) {
   ServerLock lock(mutex);
-  MYSQL* connection = Connection();
-  if (!connection)
-    throw CError(kSqlStoreSessionNotInitialized, true, false);
+  MYSQL* connection = Session().connection;
   if (mysql_real_query(connection, text, std::strlen(text)) != 0)
     ThrowConnectionError(connection, text);
   uint64_t affected = 0;
@@ -561,9 +564,7 @@ void SqlStore::QueryRows(const char* text, std::vector<std::vector<CString>>* ro
 
 MYSQL_RES* SqlStore::Impl::ExecuteSelect(const char* text) {
   ServerLock lock(mutex);
-  MYSQL* connection = Connection();
-  if (!connection)
-    throw CError(kSqlStoreSessionNotInitialized, true, false);
+  MYSQL* connection = Session().connection;
   if (mysql_real_query(connection, text, std::strlen(text)) != 0)
     ThrowConnectionError(connection, text);
   MYSQL_RES* result = mysql_store_result(connection);
@@ -705,9 +706,7 @@ void SqlStore::Impl::RepairTablesLeftOpen() {
 
 MYSQL_STMT* SqlStore::Impl::PrepareStatement(const char* text, unsigned long length) {
   ServerLock lock(mutex);
-  MYSQL* connection = Connection();
-  if (!connection)
-    throw CError(kSqlStoreSessionNotInitialized, true, false);
+  MYSQL* connection = Session().connection;
   MYSQL_STMT* statement = mysql_stmt_init(connection);
   if (!statement)
     throw CError(" mysql_stmt_init(), out of memory", true, false);
@@ -724,10 +723,7 @@ MYSQL_STMT* SqlStore::Impl::PrepareStatement(const char* text, unsigned long len
 
 MYSQL_STMT* SqlStore::Impl::Handle(SS::Id id, SS::Family family) {
   ServerLock lock(mutex);
-  ThreadConnection* entry = Current();
-  if (!entry)
-    throw CError(kSqlStoreSessionNotInitialized, true, false);
-  MYSQL_STMT*& handle = entry->handles[SS::HandleIndex(id, family)];
+  MYSQL_STMT*& handle = Session().handles[SS::HandleIndex(id, family)];
   if (!handle) {
     const std::string& text = SS::Text(id, family);
     if (text.empty())
@@ -739,10 +735,7 @@ MYSQL_STMT* SqlStore::Impl::Handle(SS::Id id, SS::Family family) {
 
 MYSQL_STMT* SqlStore::Impl::MultiInsertHandle(int count) {
   ServerLock lock(mutex);
-  ThreadConnection* entry = Current();
-  if (!entry)
-    throw CError(kSqlStoreSessionNotInitialized, true, false);
-  MYSQL_STMT*& handle = entry->multiInserts[count];
+  MYSQL_STMT*& handle = Session().multiInserts[count];
   if (!handle) {
     // The one-record insert with its row of markers repeated.
     const std::string& one = SS::Text(SS::kInsertRecordWithContent, SS::kFileSystem);
@@ -763,10 +756,7 @@ MYSQL_STMT* SqlStore::Impl::MultiInsertHandle(int count) {
 
 MYSQL_STMT* SqlStore::Impl::XmpBatchHandle(SS::Family family) {
   ServerLock lock(mutex);
-  ThreadConnection* entry = Current();
-  if (!entry)
-    throw CError(kSqlStoreSessionNotInitialized, true, false);
-  MYSQL_STMT*& handle = entry->xmpBatches[family];
+  MYSQL_STMT*& handle = Session().xmpBatches[family];
   if (!handle) {
     // The one-record read, with the id selected too and a list of ids.
     std::string text = SS::Text(SS::kSelectXmpBlobById, family);

@@ -233,6 +233,9 @@ struct SqlStore::Impl {
   MYSQL* Connection();
   /// The calling thread's entry; null when closed.
   ThreadConnection* Current();
+  /// The calling thread's entry, for a caller holding the store's lock;
+  /// throws when the store is closed.
+  ThreadConnection& Session();
   /// A new connection on the store's database; throws.
   MYSQL* NewConnection();
   void CloseConnection(ThreadConnection& entry);
