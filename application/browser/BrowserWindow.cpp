@@ -342,8 +342,8 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
 }
 
 BrowserWindow::~BrowserWindow() {
-  if (const FavoritesListening& favorites = GetFavoritesListening(); favorites.remove != nullptr)
-    favorites.remove(this);
+  if (fFavorites != nullptr)
+    fFavorites->RemoveListener(this);
   PPreferences::RemoveListener(this);
   if (fWindowGroup != nullptr) {
     SynchronizedWindowGroup* group = fWindowGroup;

@@ -73,6 +73,7 @@ class StatusBarFrame;
 class BrowserWorkspace;
 struct WorkspaceSettings;
 class BrowserPaneHost;
+class FavoritesServices;
 class FilterListLink;
 class FilterSet;
 class SynchronizedWindowGroup;
@@ -809,6 +810,9 @@ private:
   /// The pending link reveal's callback, removed when it ends.
   KelvraCore::CallbackRef fRevealCallback;
   std::unique_ptr<BrowserPaneHost> fPaneHost;
+  /// The favourites model's services the window listens through, from its
+  /// set-up to its end.
+  FavoritesServices* fFavorites = nullptr;
   FilterListLink* fFilterList = nullptr;
   /// The compact flyout's menu, when the layout holds the flyout; its
   /// pop-up only points at it.

@@ -24,6 +24,7 @@
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -114,8 +115,10 @@ void BrowserWindow::InitializeView() {
     tip.ConvertEscapeSequences();
     tabs->AddTip(tip, 0);
   }
-  if (const FavoritesListening& favorites = GetFavoritesListening(); favorites.add != nullptr)
-    favorites.add(this);
+  if (fFavorites == nullptr) {
+    fFavorites = &Services().Favorites();
+    fFavorites->AddListener(this);
+  }
   PPreferences::AddListener(this);
   CString alpha;
   if (PPreferences* prefs = Prefs(); prefs != nullptr && prefs->GetString(CString("CompactAlpha"), alpha))

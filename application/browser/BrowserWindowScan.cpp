@@ -20,6 +20,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -311,8 +312,7 @@ void BrowserWindow::RefreshAfterRename() {
 
 bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
   bool handled = false;
-  if (const FavoritesListening& favorites = GetFavoritesListening();
-      favorites.isNotice != nullptr && favorites.isNotice(msg)) {
+  if (fFavorites != nullptr && fFavorites->IsNotice(msg)) {
     handled = true;
   } else if (dynamic_cast<const PrefMessage*>(&msg) != nullptr) {
     UpdateCollectionHanger();

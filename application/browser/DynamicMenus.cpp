@@ -403,15 +403,6 @@ CString MakeMoveCopyTargetTitle(const CString& displayName) {
 
 void SetFavoriteURIsSource(FavoriteURIsSource source) { Favorites() = std::move(source); }
 
-namespace {
-FavoritesListening gFavoritesListening;
-} // namespace
-
-FavoritesListening SetFavoritesListening(const FavoritesListening& hooks) {
-  return std::exchange(gFavoritesListening, hooks);
-}
-const FavoritesListening& GetFavoritesListening() { return gFavoritesListening; }
-
 void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) {
   for (CMenu* menu : {moveTo, copyTo})
     if (menu != nullptr)

@@ -32,8 +32,6 @@ class Opener;
 
 namespace Tarvo {
 class CCommandMessage;
-class CMessage;
-class CMessenger;
 } // namespace Tarvo
 
 namespace KelvraUI {
@@ -141,19 +139,6 @@ void AddSortCriterionItem(const SortCriterion& criterion, StMenuGroupFactory& fa
 /// order. Installed by the side panels; none until then.
 using FavoriteURIsSource = std::function<std::vector<Tarvo::CString>(int32_t list)>;
 void SetFavoriteURIsSource(FavoriteURIsSource source);
-
-/// The favourites model's listeners: every browser window listens from its
-/// set-up to its end and takes the model's notices, which change nothing
-/// of the window. Installed by the side panels; until then (or when a hook
-/// is null) nothing listens and no message is a favourites notice.
-struct FavoritesListening {
-  void (*add)(Tarvo::CMessenger* listener) = nullptr;
-  void (*remove)(Tarvo::CMessenger* listener) = nullptr;
-  bool (*isNotice)(const Tarvo::CMessage& message) = nullptr;
-};
-/// Answers the hooks installed before.
-FavoritesListening SetFavoritesListening(const FavoritesListening& hooks);
-const FavoritesListening& GetFavoritesListening();
 
 } // namespace KelvraUI
 

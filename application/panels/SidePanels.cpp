@@ -193,6 +193,16 @@ class Favorites final : public FavoritesServices {
 public:
   void LoadFavorites() override { PlacesModel::Instance()->Load(); }
   void DeleteFavorites() override { PlacesModel::DeleteInstance(); }
+  void AddListener(Tarvo::CMessenger* listener) override {
+    PlacesModel::Instance()->AddListener(listener);
+  }
+  void RemoveListener(Tarvo::CMessenger* listener) override {
+    if (PlacesModel* model = PlacesModel::Existing())
+      model->RemoveListener(listener);
+  }
+  bool IsNotice(const Tarvo::CMessage& message) override {
+    return dynamic_cast<const PlacesModelNote*>(&message) != nullptr;
+  }
 };
 
 } // namespace
@@ -224,17 +234,6 @@ void InstallSidePanels() {
       uris.push_back(entry.uri);
     return uris;
   });
-  // Every browser window listens to the favourites model.
-  FavoritesListening listening;
-  listening.add = [](Tarvo::CMessenger* listener) { PlacesModel::Instance()->AddListener(listener); };
-  listening.remove = [](Tarvo::CMessenger* listener) {
-    if (PlacesModel* model = PlacesModel::Existing())
-      model->RemoveListener(listener);
-  };
-  listening.isNotice = [](const Tarvo::CMessage& message) {
-    return dynamic_cast<const PlacesModelNote*>(&message) != nullptr;
-  };
-  SetFavoritesListening(listening);
   SetPanelRegistrySaver([] { PivotViewPanelRegistry::Instance()->Save(); });
   SetFoldersListRenameMarker([](BrowserWindow& window) {
     if (FoldersList* list = FindFoldersList(window))

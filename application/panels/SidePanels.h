@@ -105,8 +105,9 @@ FoldersList* FindFoldersList(const BrowserWindow& window);
 /// Makes the builders and has every hub made afterwards make the side
 /// panels' own descriptors.
 void InstallSidePanels();
-/// The favourites model's load and deletion (ApplicationServices.h); one
-/// for the program, which its entry hands to the application object.
+/// The favourites model's load, deletion and listeners
+/// (ApplicationServices.h); one for the program, which its entry hands to
+/// the application object.
 FavoritesServices& GetFavoritesServices();
 
 /// The hubs' factory of the side panels' descriptors: null for a name it

@@ -52,6 +52,9 @@ void RemotePanelServices::SelectItems(const boost::shared_ptr<KelvraCore::Kelvra
 
 void FavoritesServices::LoadFavorites() {}
 void FavoritesServices::DeleteFavorites() {}
+void FavoritesServices::AddListener(Tarvo::CMessenger*) {}
+void FavoritesServices::RemoveListener(Tarvo::CMessenger*) {}
+bool FavoritesServices::IsNotice(const Tarvo::CMessage&) { return false; }
 
 void DialogServices::LoadFileAssociations() {}
 void DialogServices::CoreStarted() {}

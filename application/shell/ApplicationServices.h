@@ -16,7 +16,8 @@
 //                    (application/webpanels/RequestManager.h): its
 //                    favourites node, start, notices and stop;
 //   FavoritesServices  the side panels (application/panels/SidePanels.h):
-//                    the favourites model's load and deletion;
+//                    the favourites model's load and deletion, and its
+//                    listeners (every browser window);
 //   OperatorRunners  the dialogs (application/dialogs/OperatorRunners.h):
 //                    the runners and progress dialogs of the operators
 //                    StartOperator starts (SynchronizedWindows.h);
@@ -103,6 +104,8 @@
 namespace Tarvo {
 class CCommandMessage;
 class CMenuBar;
+class CMessage;
+class CMessenger;
 class CObjID;
 class CRectL;
 class CString;
@@ -244,13 +247,21 @@ public:
                            const KelvraCore::NodeList& selection, const Tarvo::CString& hostId);
 };
 
-/// The favourites model: loaded at start, deleted at exit.
+/// The favourites model: loaded at start, deleted at exit. Every browser
+/// window listens to it from its set-up to its end and takes its notices,
+/// which change nothing of the window. Without a model nothing listens and
+/// no message is one of its notices.
 class FavoritesServices {
 public:
   virtual ~FavoritesServices() = default;
 
   virtual void LoadFavorites();
   virtual void DeleteFavorites();
+  /// The listener hears the model's notices until it is removed.
+  virtual void AddListener(Tarvo::CMessenger* listener);
+  virtual void RemoveListener(Tarvo::CMessenger* listener);
+  /// Whether the message is one of the model's notices.
+  virtual bool IsNotice(const Tarvo::CMessage& message);
 };
 
 class BrowserServices {

@@ -6,7 +6,6 @@
 // part of the interface, written once before the application object
 // starts. Each line gives the table, its header and its one writer.
 //
-//   FavoritesListening        browser/DynamicMenus.h       panels/SidePanels.cpp
 //   WindowCommandCalls        browser/WindowCommandServices.h
 //                                                          kelvra/main.cpp (Find, the
 //                                                          Preview panel, the

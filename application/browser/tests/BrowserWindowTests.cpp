@@ -56,6 +56,24 @@ TEST_F(WindowTest, TheWindowIsADocumentWindowBuiltFromItsLayout) {
   EXPECT_EQ(slider->GetValue().Value(), 40);
 }
 
+TEST_F(WindowTest, AWindowLeavesTheFavouritesItJoinedThoughTheApplicationsChangedSince) {
+  using Calls = std::vector<std::pair<char, Tarvo::CMessenger*>>;
+  struct Favorites final : FavoritesServices {
+    void AddListener(Tarvo::CMessenger* listener) override { calls.push_back({'+', listener}); }
+    void RemoveListener(Tarvo::CMessenger* listener) override { calls.push_back({'-', listener}); }
+    Calls calls;
+  } favorites;
+  process->Services().SetFavorites(&favorites);
+  BrowserDocument* document = Open(root);
+  Tarvo::CMessenger* window = document->GetWindow();
+  EXPECT_EQ(favorites.calls, (Calls{{'+', window}}));
+
+  process->Services().SetFavorites(nullptr);
+  documents.clear();
+  delete document;
+  EXPECT_EQ(favorites.calls, (Calls{{'+', window}, {'-', window}}));
+}
+
 TEST_F(WindowTest, OnlyTheFirstAdapterOfAnEmptySlotIsTakenAndSlotZeroAnswersWithoutOne) {
   NodeAdapterSet set;
   BrowserNodeAdapter* base = set.Get();

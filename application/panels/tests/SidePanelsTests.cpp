@@ -97,6 +97,7 @@ TEST_F(SidePanels, EachWindowGetsItsOwnSidePanelsAndFoldersListFromTheLayout) {
 }
 
 TEST_F(SidePanels, EveryWindowHearsTheFavouritesFromItsSetUpToItsEnd) {
+  process->Services().SetFavorites(&GetFavoritesServices()); // as the program's entry does
   BrowserDocument* document = Open(Folder("shown"));
   RunLeftEvents();
   PlacesModel* model = PlacesModel::Existing();
