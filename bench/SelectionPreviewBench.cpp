@@ -94,16 +94,20 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   plat::InitEventLoop(argc, argv, true);
   Tarvo::YvoRegisterClasses();
+  // The Preview panel fed with the selection, as the program's entry hands
+  // it over.
+  struct : KelvraUI::WindowCommandServices {
+    bool FeedPreviewPanel(KelvraUI::BrowserWindow& window, bool, bool force) override {
+      return KelvraUI::ShowSelectionInPreviewPanel(window, force);
+    }
+  } commands;
   KelvraUI::PApplication app("com.tovik.Kelvra.SelectionPreview");
   app.Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
+  app.Services().SetWindowCommands(&commands);
   app.Initialize();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();
-  // The panel fed with the selection, as the program's entry installs it.
-  KelvraUI::WindowCommandCalls commands;
-  KelvraUI::AddPreviewCommands(commands);
-  KelvraUI::SetWindowCommandCalls(commands);
 
   auto* document = new KelvraUI::BrowserDocument(
       KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(Tarvo::CString::FromUTF8(photos)))},

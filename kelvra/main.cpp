@@ -1,5 +1,7 @@
 //===- kelvra/main.cpp - The Kelvra program -------------------------------===//
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserDocuments.h"
@@ -21,6 +23,8 @@
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/VideoMemoryCheck.h"
 #include "application/find/FindServices.h"
+#include "application/find/FixCollectionDialog.h"
+#include "application/find/PSearchDialog.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/FoldersList.h"
@@ -79,94 +83,117 @@ private:
   static KelvraUI::PendingMetadataEdits& Queue() { return KelvraUI::PendingMetadataEdits::GetInstance(); }
 };
 
-/// What the browser window's commands need of the dialogs, the Favorites
-/// model, the Preview panel, the Export panel, the full-screen preview and
-/// Find: the one table of them, written here once.
-void InstallWindowCommands() {
-  KelvraUI::WindowCommandCalls calls;
-  calls.runDialog = [](KelvraUI::BrowserWindow& window, const char* resource, bool) {
-    if (std::string(resource) == "BuildCacheOptionsDialog.yvo") {
-      KelvraUI::RunBuildCacheOptionsDialog(&window);
-      return true;
-    }
-    if (std::string(resource) == "PBatchRenameDialog.yvo") {
-      KelvraUI::RunBatchRenameDialog(&window);
-      return true;
-    }
-    if (std::string(resource) == "PPreferencesDialog.yvo") {
-      KelvraUI::RunPreferencesDialog(&window);
-      return true;
-    }
-    if (std::string(resource) == "SaveWorkspaceDialog.yvo" ||
-        std::string(resource) == "DeleteWorkspaceDialog.yvo") {
-      Tarvo::RunWindowFromResourceName(resource, &window);
-      return true;
-    }
-    if (std::string(resource) != "PCreateTemplateDialog.yvo")
-      return false;
-    KelvraUI::RunMetadataTemplateDialog(&window, nullptr);
-    return true;
-  };
-  calls.rotate = [](KelvraUI::BrowserWindow&, const KelvraCore::NodeList& nodes, int32_t angle) {
+/// What the browser window's commands hand to the dialogs, the side
+/// panels, the Metadata panel, the Preview panel, the full-screen preview,
+/// the Export panel, Find and the scripting host.
+class ProgramWindowCommands final : public KelvraUI::WindowCommandServices {
+public:
+  using BrowserWindow = KelvraUI::BrowserWindow;
+  using NodeList = KelvraCore::NodeList;
+  using NodeRef = KelvraCore::KelvraNodeRef;
+
+  bool RunDialog(BrowserWindow& window, const char* resource, bool) override {
+    const std::string_view name(resource);
+    if (name == "PSearchDialog.yvo")
+      return KelvraUI::RunSearchDialog(&window);
+    if (name == "FixCollectionDialog.yvo")
+      return KelvraUI::RunFixCollectionDialog(&window);
+    using Runner = void (*)(BrowserWindow&);
+    static constexpr std::pair<std::string_view, Runner> kDialogs[] = {
+        {"BuildCacheOptionsDialog.yvo",
+         [](BrowserWindow& w) { KelvraUI::RunBuildCacheOptionsDialog(&w); }},
+        {"PBatchRenameDialog.yvo", [](BrowserWindow& w) { KelvraUI::RunBatchRenameDialog(&w); }},
+        {"PPreferencesDialog.yvo", [](BrowserWindow& w) { KelvraUI::RunPreferencesDialog(&w); }},
+        {"PCreateTemplateDialog.yvo",
+         [](BrowserWindow& w) { KelvraUI::RunMetadataTemplateDialog(&w, nullptr); }},
+        {"SaveWorkspaceDialog.yvo",
+         [](BrowserWindow& w) { Tarvo::RunWindowFromResourceName("SaveWorkspaceDialog.yvo", &w); }},
+        {"DeleteWorkspaceDialog.yvo",
+         [](BrowserWindow& w) {
+           Tarvo::RunWindowFromResourceName("DeleteWorkspaceDialog.yvo", &w);
+         }},
+    };
+    for (const auto& [dialog, run] : kDialogs)
+      if (dialog == name) {
+        run(window);
+        return true;
+      }
+    return false;
+  }
+  void RotateNodes(BrowserWindow&, const NodeList& nodes, int32_t angle) override {
     KelvraUI::BrowserPane::GetTaskStack().Do(new KelvraUI::RotateTask(nodes, angle, false));
-  };
-  calls.toggleFavorite = [](KelvraUI::BrowserWindow&, const KelvraCore::KelvraNodeRef& node) {
+  }
+  void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset,
+                    const Tarvo::CString& service, const Tarvo::CString& type,
+                    const NodeList& nodes) override {
+    KelvraUI::PublishToExportPanel(window, preset, service, type, nodes);
+  }
+  bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg) override {
+    return KelvraUI::HandleMetadataTemplateCommand(&window, msg.ID());
+  }
+  bool OpenFullScreenPreview(BrowserWindow& window, const NodeList& items, const NodeRef& start,
+                             bool, const bool[5]) override {
+    return KelvraUI::ShowItemsFullScreen(window, items, start);
+  }
+  void ToggleFavorite(BrowserWindow&, const NodeRef& node) override {
     if (KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing())
       places->ToggleFavorite(node);
-  };
-  calls.isFavorite = [](const KelvraCore::KelvraNodeRef& node) {
+  }
+  bool IsFavorite(const NodeRef& node) override {
     KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing();
-    if (places == nullptr)
+    if (places == nullptr || !node)
       return false;
     const Tarvo::CString uri = node->GetURI();
-    return places->HasPlace(uri) &&
-           places->IndexOfPlace(KelvraUI::PlacesModel::kHidden, uri) < 0;
-  };
-  calls.showDetails = [](KelvraUI::BrowserWindow& window, const Tarvo::CString& title,
-                         const std::vector<Tarvo::CString>& rows) {
+    return places->HasPlace(uri) && places->IndexOfPlace(KelvraUI::PlacesModel::kHidden, uri) < 0;
+  }
+  void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
+                        const std::vector<Tarvo::CString>& rows) override {
     KelvraUI::RunShowDetailsDialog(&window, title, Tarvo::CString(), 1, {rows}, {1}, false);
-  };
-  calls.finishKeywordEdit = [](KelvraUI::BrowserWindow&, Tarvo::CPane& pane) {
+  }
+  void FinishKeywordEdit(BrowserWindow&, Tarvo::CPane& pane) override {
     auto* keywords = dynamic_cast<KelvraUI::PKeywordsPane*>(&pane);
     KelvraUI::PKeywordsList* list = keywords != nullptr ? keywords->GetKeywordsList() : nullptr;
     if (list != nullptr && list->IsEditing())
       list->EndEditing(nullptr, false);
-  };
-  calls.redrawCollectionLists = [](KelvraUI::BrowserWindow& window) {
-    if (KelvraUI::PlacesList* places = KelvraUI::FindPlacesList(window))
-      places->RedrawView(false);
-  };
-  calls.refreshFolderRows = [](KelvraUI::BrowserWindow& window, bool force) {
+  }
+  void RefreshFolderRows(BrowserWindow& window, bool force) override {
     if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
       folders->RefreshOpenRows(force);
-  };
-  calls.templateCommand = [](KelvraUI::BrowserWindow& window, const Tarvo::CCommandMessage& msg) {
-    return KelvraUI::HandleMetadataTemplateCommand(&window, msg.ID());
-  };
-  calls.resetClosedFolderRows = [](KelvraUI::BrowserWindow& window) {
+  }
+  void ResetClosedFolderRows(BrowserWindow& window) override {
     if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
       folders->ResetClosedRows();
-  };
-  calls.rawConverterSession = [](KelvraUI::BrowserWindow&, const KelvraCore::NodeList& nodes,
-                                 const KelvraUI::OpenTarget& target, KelvraCore::NodeList& deletions) {
+  }
+  bool TogglePreviewPlayer(BrowserWindow& window) override {
+    return KelvraUI::PlayOrPausePreviewPanel(window);
+  }
+  bool FeedPreviewPanel(BrowserWindow& window, bool, bool force) override {
+    return KelvraUI::ShowSelectionInPreviewPanel(window, force);
+  }
+  void RedrawCollectionLists(BrowserWindow& window) override {
+    if (KelvraUI::PlacesList* places = KelvraUI::FindPlacesList(window))
+      places->RedrawView(false);
+  }
+  void RunRawConverterSession(BrowserWindow&, const NodeList& nodes,
+                              const KelvraUI::OpenTarget& target, NodeList& deletions) override {
     KelvraCommon::GloamParams params;
     params.kind = target.kind;
     params.presetName = target.name;
     params.option = target.editorMissing;
-    KelvraUI::ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()),
-                                 params, deletions);
-  };
-  calls.callingApplication = [] { return KelvraScripting::GetLastSender(); };
-  calls.imageEditor = [](const KelvraCore::NodeList& nodes) {
+    KelvraUI::ApplyGloamSettings(std::vector<NodeRef>(nodes.begin(), nodes.end()), params,
+                                 deletions);
+  }
+  Tarvo::CString CallingApplication() override { return KelvraScripting::GetLastSender(); }
+  void SendNodesToImageEditor(const NodeList& nodes) override {
     KelvraUI::OpenInImageEditor(nodes, nullptr);
-  };
-  KelvraUI::AddPreviewCommands(calls);
-  KelvraUI::AddPublishCommands(calls);
-  KelvraUI::AddPresentationCommands(calls);
-  // Find's dialogs before the ones above.
-  KelvraUI::AddFindCommands(calls);
-  KelvraUI::SetWindowCommandCalls(calls);
-}
+  }
+  bool EditSmartCollection(BrowserWindow& window, const Tarvo::CString& path) override {
+    return KelvraUI::RunEditSmartCollection(&window, path);
+  }
+  void SaveSearchAsSmartCollection(BrowserWindow& window) override {
+    KelvraUI::SaveWindowSearchAsSmartCollection(window);
+  }
+};
 
 /// The browser's document and thumbnail events reach the scripts' event
 /// handlers, at location "document".
@@ -216,8 +243,8 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 /// export's, the dialogs' with their operator runners, the preview
 /// browser's item actions and the presentations' view choice, the
 /// browser's and its workspaces, the Preview panels', the remote-panel
-/// server's, the favourites' and what the content pane asks above it; the
-/// system's are the shell's own.
+/// server's, the favourites', what the content pane asks above it and the
+/// window commands; the system's are the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static const KelvraUI::ApplicationServices services = [] {
     KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
@@ -235,6 +262,8 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetDevelopSettings(&KelvraUI::GetDevelopSettingsServices());
     s.SetFileInfo(&KelvraUI::GetFileInfoServices());
     s.SetThumbnailMenus(&KelvraUI::GetThumbnailMenuServices());
+    static ProgramWindowCommands windowCommands;
+    s.SetWindowCommands(&windowCommands);
     return s;
   }();
   return services;
@@ -257,7 +286,6 @@ int main(int argc, char** argv) {
   KelvraUI::InstallThumbnailMenus();
   KelvraUI::InstallWebPanels();
   KelvraUI::InstallPresentationDocuments();
-  InstallWindowCommands();
   KelvraUI::InstallFind();
   KelvraUI::SetDialogScripts(&KelvraScripting::GetHostDialogScripts());
   // Script UI draws native widgets through the platform Wendlin object.

@@ -524,7 +524,7 @@ public:
   bool ContinueOpen(const Tarvo::CMessage& msg) override { return ContinueOpenHook(msg); }
   void OpenFindDialog(ShellDocument* d) override {
     if (BrowserDocument* document = AsBrowserDocument(d); document != nullptr && document->GetWindow() != nullptr)
-      RunWindowDialog(*document->GetWindow(), "PSearchDialog.yvo", false);
+      WindowCommands().RunDialog(*document->GetWindow(), "PSearchDialog.yvo", false);
   }
   bool OpenCollection(const CString& path) override { return OpenCollectionFile(path); }
 };

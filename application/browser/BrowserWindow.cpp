@@ -184,11 +184,11 @@ public:
       document->SetLastRecentFolder(node);
   }
   void MarkFoldersListForRefresh() override {
-    RefreshFolderRows(fWindow, false);
+    WindowCommands().RefreshFolderRows(fWindow, false);
     if (gFoldersListRenameMarker != nullptr)
       gFoldersListRenameMarker(fWindow);
   }
-  bool TogglePreviewPlayer() override { return KelvraUI::TogglePreviewPlayer(fWindow); }
+  bool TogglePreviewPlayer() override { return WindowCommands().TogglePreviewPlayer(fWindow); }
   void SetSizeSlider(int32_t minimum, int32_t maximum, int32_t value) override {
     if (Tarvo::CTovikSlider* slider = fWindow.GetThumbnailSlider())
       slider->SetValueAndLimits(Tarvo::CNumber(value), Tarvo::CNumber(minimum),
@@ -247,7 +247,7 @@ public:
       return false;
     }
   }
-  void RedrawCollectionsAndFavorites() override { RedrawCollectionLists(fWindow); }
+  void RedrawCollectionsAndFavorites() override { WindowCommands().RedrawCollectionLists(fWindow); }
   void RevalidateWindows() override { RevalidateBrowserWindows(false); }
   void StepHistory(int32_t direction) override {
     BrowserDocument* document = fWindow.GetDocument();

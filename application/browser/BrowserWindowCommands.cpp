@@ -200,7 +200,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   }
   // Search, collection and linked-files hangers.
   else if (is({"Kelvra/BrowserWindow/SearchHanger/RefreshButton"})) {
-    RunWindowDialog(*this, "PSearchDialog.yvo", false);
+    WindowCommands().RunDialog(*this, "PSearchDialog.yvo", false);
   } else if (is({"Kelvra/BrowserWindow/SearchHanger/CancelButton"})) {
     StopSearch();
     fChildrenRequestPending = false;
@@ -208,9 +208,9 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     UpdateStatusText(false);
   } else if (is({"Kelvra/BrowserWindow/SearchHanger/EditCollectionButton"})) {
     if (fWatchedNode)
-      EditSmartCollection(*this, fWatchedNode->GetFilePath());
+      WindowCommands().EditSmartCollection(*this, fWatchedNode->GetFilePath());
   } else if (is({"Kelvra/BrowserWindow/SearchHanger/SaveAsSmartCollectionButton"})) {
-    SaveSearchAsSmartCollection(*this);
+    WindowCommands().SaveSearchAsSmartCollection(*this);
   } else if (is({"Kelvra/BrowserWindow/SearchHanger/CloseSearchButton"})) {
     CloseSearch();
   } else if (is({"Kelvra/BrowserWindow/QuickSearchEditString"})) {
@@ -263,7 +263,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     if (!node)
       node = folder;
     if (node)
-      ToggleFavorite(*this, node);
+      WindowCommands().ToggleFavorite(*this, node);
   } else if (is({"Thumbnail/LockFile", "Thumbnail/UnlockFile"})) {
     const bool lock = name == "Thumbnail/LockFile";
     for (const KelvraNodeRef& node : selection())
@@ -279,7 +279,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
         stack->Do(new NewFolderTask(adapter, folder));
     }
   } else if (is({"BatchRename", "BatchRenameWF", "Thumbnail/BatchRename"})) {
-    RunWindowDialog(*this, "PBatchRenameDialog.yvo", false);
+    WindowCommands().RunDialog(*this, "PBatchRenameDialog.yvo", false);
   } else if (is({"Thumbnail/Rename"})) {
     toAdapter();
     handled = false;
@@ -308,31 +308,31 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
     KelvraNodeRef target = folder;
     if (selection().size() == 1 && selection().front() && selection().front()->IsContainer())
       target = GetFocusNode();
-    handled = KelvraUI::PasteInto(*this, target);
+    handled = WindowCommands().PasteInto(*this, target);
   }
   // Thumbnails and cache.
   else if (is({"MakeHighQualityThumbnail", "MakeQuickThumbnail"})) {
     MakeThumbnails(name == "MakeQuickThumbnail");
   } else if (is({"BuildSubCaches"})) {
-    RunWindowDialog(*this, "BuildCacheOptionsDialog.yvo", false);
+    WindowCommands().RunDialog(*this, "BuildCacheOptionsDialog.yvo", false);
   } else if (is({"PurgeCache"})) {
     if (adapter != nullptr)
       PurgeNodeCache(folder);
   }
   // Dialogs, workspaces and application.
   else if (is({"Prefs"})) {
-    RunWindowDialog(*this, "PPreferencesDialog.yvo", true);
+    WindowCommands().RunDialog(*this, "PPreferencesDialog.yvo", true);
   } else if (is({"Search"})) {
-    RunWindowDialog(*this, "PSearchDialog.yvo", false);
+    WindowCommands().RunDialog(*this, "PSearchDialog.yvo", false);
   } else if (is({"CreateMetaTemplate"})) {
-    RunWindowDialog(*this, "PCreateTemplateDialog.yvo", false);
+    WindowCommands().RunDialog(*this, "PCreateTemplateDialog.yvo", false);
   } else if (is({"Refresh"})) {
     if (fContentMode != kContentWeb)
       Refresh(true);
   } else if (is({"SaveWorkspace"})) {
-    RunWindowDialog(*this, "SaveWorkspaceDialog.yvo", false);
+    WindowCommands().RunDialog(*this, "SaveWorkspaceDialog.yvo", false);
   } else if (is({"DeleteWorkspace"})) {
-    RunWindowDialog(*this, "DeleteWorkspaceDialog.yvo", false);
+    WindowCommands().RunDialog(*this, "DeleteWorkspaceDialog.yvo", false);
   } else if (is({"ResetCurrentWorkspace"})) {
     const CString workspace = fDocument != nullptr ? fDocument->GetWorkspaceID() : CString();
     if (!workspace.IsEmpty()) {
@@ -347,7 +347,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   }
   // The tail.
   else if (HandleGloamCommand(msg)) {
-  } else if (HandleTemplateCommand(*this, msg)) {
+  } else if (WindowCommands().HandleTemplateCommand(*this, msg)) {
   } else if (is({"MoveToChooseFolder", "CopyToChooseFolder"})) {
     CopyOrMoveToChosenFolder(name == "MoveToChooseFolder" ? 2 : 1);
   } else if (is({"Kelvra/Menu/QuickSearch/ClearRecent"})) {
@@ -358,7 +358,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   } else if (is({"Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton"})) {
     ShowMissingFilesDialog();
   } else if (is({"Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"})) {
-    RunWindowDialog(*this, "FixCollectionDialog.yvo", false);
+    WindowCommands().RunDialog(*this, "FixCollectionDialog.yvo", false);
   } else {
     tried = false;
     handled = false;
@@ -416,7 +416,7 @@ void BrowserWindow::CopyOrMoveToChosenFolder(uint8_t mode) {
   app->SetClipboard(adapter->GetSelection(true), mode);
   app->AddRecentFolder(*folder);
   folder->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
-  KelvraUI::PasteInto(*this, folder);
+  WindowCommands().PasteInto(*this, folder);
   ChosenFolder() = chosen.Path();
 }
 
@@ -433,7 +433,7 @@ bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {
     if (adapter->GetSelection(false).empty() || app == nullptr)
       return false;
     app->SetClipboard(adapter->GetSelection(true), move ? 2 : 1);
-    return KelvraUI::CopyOrMoveToPath(*this, ValueAt(pairs, 0));
+    return CopyOrMoveToPath(ValueAt(pairs, 0));
   }
   if (parse("PublishTo")) {
     if (adapter->GetSelection(false).empty())
@@ -519,7 +519,7 @@ void BrowserWindow::RotateSelection(int32_t angle) {
   for (const KelvraNodeRef& node : selection)
     if (Can(node, KelvraCore::kContentCanRotate) && Descriptor(node, KelvraCore::kItemNoWritePermission) == kNo)
       nodes.push_back(node);
-  RotateNodes(*this, nodes, angle);
+  WindowCommands().RotateNodes(*this, nodes, angle);
 }
 
 void BrowserWindow::EjectNodes(bool currentFolderFirst) {
@@ -612,7 +612,7 @@ bool BrowserWindow::ShowFullScreenPreview(bool detach, bool option1, bool option
   if (detach)
     SetFloating(false);
   const bool options[5] = {option1, option2, option3, option4, option5};
-  return OpenFullScreenPreview(*this, items, start, single, options);
+  return WindowCommands().OpenFullScreenPreview(*this, items, start, single, options);
 }
 
 bool BrowserWindow::ShowLinkedFiles() {
@@ -634,7 +634,7 @@ bool BrowserWindow::PublishSelection(const CString& preset, const CString& servi
     if (Can(node, KelvraCore::kContentCanGetFullSize) || Can(node, KelvraCore::kContentCanGetPreview))
       nodes.push_back(node);
   if (!nodes.empty())
-    PublishNodes(*this, preset, service, type, nodes);
+    WindowCommands().PublishNodes(*this, preset, service, type, nodes);
   return true;
 }
 
@@ -675,7 +675,7 @@ bool BrowserWindow::RunCommandDOperation() {
   if (prefs != nullptr)
     prefs->GetLong(CString("DNSACommandDOperation"), choice);
   if (choice == 0) {
-    choice = KelvraUI::AskCommandDOperation(*this);
+    choice = WindowCommands().AskCommandDOperation(*this);
     if (choice != 0 && prefs != nullptr)
       prefs->SetLong(CString("DNSACommandDOperation"), choice);
   }

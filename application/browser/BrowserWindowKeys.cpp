@@ -224,7 +224,7 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
       if (media < 2)
         PostCommand(this, this, "FullScreenPreview");
       else
-        TogglePreviewPlayer(*this);
+        WindowCommands().TogglePreviewPlayer(*this);
       return true;
     }
   }

@@ -405,9 +405,10 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
     if (!node)
       return true;
     msg.SetEnabled(true);
-    msg.SetText(menustate::Localized(IsFavorite(node)
-                                         ? "$$$/Kelvra/Menu/File/RemoveFromFavorites=Remove from Favorites"
-                                         : "$$$/Kelvra/Menu/File/AddToFavorites=Add to Favorites"));
+    msg.SetText(
+        menustate::Localized(WindowCommands().IsFavorite(node)
+                                 ? "$$$/Kelvra/Menu/File/RemoveFromFavorites=Remove from Favorites"
+                                 : "$$$/Kelvra/Menu/File/AddToFavorites=Add to Favorites"));
     return true;
   }
 

@@ -97,7 +97,7 @@ bool BrowserWindow::FinishPanelEdits(const Tarvo::CMouseClick& click) {
       return false;
   }
   if (Tarvo::CTabPane* keywords = engaged(hub->GetKeywordsPanel()))
-    FinishKeywordEdit(*this, *keywords);
+    WindowCommands().FinishKeywordEdit(*this, *keywords);
   return true;
 }
 

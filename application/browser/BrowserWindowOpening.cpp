@@ -131,7 +131,7 @@ void EndRequest(BrowserWindow* window, Request& request) {
     return;
   request.ended = true;
   if (request.kind == Request::kOpen && request.directToEditor && !request.imageEditorList.empty())
-    SendNodesToImageEditor(request.imageEditorList);
+    WindowCommands().SendNodesToImageEditor(request.imageEditorList);
   if (!request.paths.empty()) {
     if (request.kind == Request::kOpenWith && request.application != nullptr)
       request.application->OpenDocuments(request.paths);
@@ -148,7 +148,8 @@ void EndRequest(BrowserWindow* window, Request& request) {
     if (PPreferences* prefs = GetPreferences())
       StoreLabelNames(*prefs);
     KelvraCore::NodeList deletions;
-    RunRawConverterSession(*window, request.rawList, request.openTarget, deletions);
+    WindowCommands().RunRawConverterSession(*window, request.rawList, request.openTarget,
+                                            deletions);
     if (!deletions.empty())
       Start(KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 0, false, CString()), window);
     Services().Browser().RefreshGloamPresetMenus();

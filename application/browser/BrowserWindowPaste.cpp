@@ -153,7 +153,7 @@ bool BrowserWindow::PasteInto(const KelvraNodeRef& target) {
       stack->Do(new CollectionAddTask(op));
     else
       op->Start();
-    RedrawCollectionLists(*this);
+    WindowCommands().RedrawCollectionLists(*this);
   } else if (mode == 1) {
     if (stack != nullptr)
       stack->Do(new CopyTask(this, op, duplicating));

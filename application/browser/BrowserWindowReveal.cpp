@@ -102,7 +102,7 @@ void BrowserWindow::Refresh(bool force) {
   } else {
     ReloadContent(false);
   }
-  RefreshFolderRows(*this, force);
+  WindowCommands().RefreshFolderRows(*this, force);
 }
 
 void BrowserWindow::ReloadContent(bool reloadChildren) {
@@ -113,14 +113,14 @@ void BrowserWindow::ReloadContent(bool reloadChildren) {
     GetNodeAdapter()->RebuildCells(false);
   } else {
     fWatchedNode->VerifyExternalChanges();
-    ResetClosedFolderRows(*this);
+    WindowCommands().ResetClosedFolderRows(*this);
   }
 }
 
 // Returning to the calling application -------------------------------------------------------
 
 void BrowserWindow::ReturnToCallingApplication(bool send) {
-  CString name = GetCallingApplication();
+  CString name = WindowCommands().CallingApplication();
   if (!gEditorLookedUp) {
     for (const CString& target : GetKnownTargetNames())
       if (target.UTF8String().find("tessaline") != std::string::npos)

@@ -348,7 +348,7 @@ bool BrowserWindow::RemoveSelectionFromCollection() {
     process->GetTaskStack()->Do(new CollectionRemoveTask(op));
   else
     op->Start();
-  RedrawCollectionLists(*this);
+  WindowCommands().RedrawCollectionLists(*this);
   return true;
 }
 
@@ -357,8 +357,9 @@ bool BrowserWindow::ShowMissingFilesDialog() {
     return true;
   std::list<CString> missing;
   fWatchedNode->GetLinkedMembers(&missing);
-  ShowDetailsTable(*this, HangerText("$$$/Kelvra/ShowMissingFileDialog/Title=Missing Files"),
-                   std::vector<CString>(missing.begin(), missing.end()));
+  WindowCommands().ShowDetailsTable(
+      *this, HangerText("$$$/Kelvra/ShowMissingFileDialog/Title=Missing Files"),
+      std::vector<CString>(missing.begin(), missing.end()));
   return true;
 }
 

@@ -223,7 +223,7 @@ void BrowserWindow::UpdatePreviewForSelection(bool late, bool force) {
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   if (adapter == nullptr)
     return;
-  const bool shown = FeedPreviewPanel(*this, late, force);
+  const bool shown = WindowCommands().FeedPreviewPanel(*this, late, force);
   if (adapter->GetSelectionCount() != 1 || !shown || late)
     return;
   PBrowserTabHub* hub = GetTabHub();

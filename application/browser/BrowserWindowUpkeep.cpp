@@ -118,7 +118,7 @@ bool BrowserWindow::RunDialog(const char* resource, bool applicationModal) {
     for (const char* rotate : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
       if (Tarvo::CMenuItem* item = bar->LocateItem(CItemID(rotate)))
         item->SetEnabled(false, nullptr, 0);
-  RunWindowDialog(*this, resource, applicationModal);
+  WindowCommands().RunDialog(*this, resource, applicationModal);
   return true;
 }
 
@@ -127,7 +127,7 @@ bool BrowserWindow::ShowSearchDialog() { return RunDialog("PSearchDialog.yvo", f
 // Return To -------------------------------------------------------------------------------------
 
 bool BrowserWindow::GetReturnToTitle(CString& title) {
-  CString specifier = GetCallingApplication();
+  CString specifier = WindowCommands().CallingApplication();
   if (specifier.IsEmpty()) {
     if (!IsTessalineInstalled()) {
       title = UpkeepText("$$$/Kelvra/Menu/ReturnToApplication=Return to...");

@@ -1,50 +1,50 @@
-//===- application/browser/WindowCommandServices.h - Command hooks --------===//
+//===- application/browser/WindowCommandServices.h - Command services -----===//
 //
-// What the browser window's commands hand to parts of the program that
-// lie above the browser: one table of hooks that the program installs at
-// start. A hook left empty records its call (one line in
-// TakeWindowCommandRecords, for tests and tools without those parts):
+// What the browser window's commands hand to the parts of the program that
+// lie above the browser, as one interface. The program's entry implements
+// it once and hands it to the application object
+// (ApplicationServices::SetWindowCommands); WindowCommands() answers the
+// running application's. Its parts:
 //
-//   dialogs            "dialog NAME" for the layout resource a command runs
-//                      as a modal dialog.
-//   rotate             the dialogs' undoable rotate task; "rotate ANGLE N".
-//   favourites         the Favorites model's toggle; "favorite URI"; and
-//                      whether the model holds a node as an enabled place
-//                      (empty: it holds none).
+//   dialogs            the layout resource a command runs as a modal
+//                      dialog, among them Find's and the fix-collection
+//                      dialog.
+//   rotate             the dialogs' undoable rotate task.
+//   favourites         the Favorites model's toggle, and whether the model
+//                      holds a node as an enabled place.
 //   details table      the dialogs' table dialog with a title and one
-//                      column of paths (the Missing Files dialog);
-//                      "details TITLE N".
+//                      column of paths (the Missing Files dialog).
 //   keyword edit       the Keywords panel's list finishes the rename in
-//                      progress in the pane; "finish keyword edit".
+//                      progress in the pane.
 //   metadata templates the Metadata panel's append, replace and edit
-//                      commands of a stored template; left empty it takes
-//                      no command and records nothing.
+//                      commands of a stored template.
 //   full-screen preview the presentations' show of the items from the start
-//                      item; "fullscreen N" for the items, answering true.
+//                      item.
 //   folders rows       the Folders panel's list refreshes its open
-//                      top-level rows ("refresh folders" or "refresh
-//                      folders force") or resets its closed, unselected
-//                      rows ("reset folders").
+//                      top-level rows or resets its closed, unselected
+//                      rows.
 //   preview player     the Preview panel's player pauses when it plays
-//                      and plays when it does not ("toggle player";
-//                      answers false).
+//                      and plays when it does not; the panel is fed the
+//                      selection.
 //   collection lists   the window's Favorites list is redrawn after an
-//                      add to a collection ("redraw collection lists").
+//                      add to a collection.
 //   calling program    the scripting host's last sender: the program whose
-//                      request came last (empty when none).
-//   image editor       the dialogs' hand-over of nodes to the image editor;
-//                      "editor N".
+//                      request came last.
+//   image editor       the dialogs' hand-over of nodes to the image editor.
 //   raw converter      the dialogs' settings run of the raw converter on
 //                      the nodes to open there, with the open target's
-//                      settings ("raw converter N"; asks to delete none).
+//                      settings.
 //   export panel       the web panels' Export panel takes the publishable
-//                      selection; "publish PRESET SERVICE TYPE N".
+//                      selection.
 //   smart collections  the find dialog edits the smart collection of the
-//                      file ("edit collection PATH", answering false); the
-//                      window's search is saved as a new smart collection
-//                      by an undoable task on the application's stack
-//                      ("save smart collection"). The find component
-//                      installs both and the Find dialog's runner.
+//                      file; the window's search is saved as a new smart
+//                      collection by an undoable task on the application's
+//                      stack.
+//
+// The interface's own bodies, which answer without an application or when
+// it was given none, run no dialog and change nothing: they answer false,
+// zero or empty, but paste and the Cmd+D question, which are the window's
+// own (PasteInto, AskCommandDOperation).
 //
 // Main thread only.
 //
@@ -53,8 +53,6 @@
 #define APPLICATION_BROWSER_WINDOWCOMMANDSERVICES_H
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
@@ -63,7 +61,6 @@
 
 namespace Tarvo {
 class CCommandMessage;
-class CMenuMessage;
 class CPane;
 } // namespace Tarvo
 
@@ -72,108 +69,79 @@ namespace KelvraUI {
 class BrowserWindow;
 struct OpenTarget;
 
-struct WindowCommandCalls {
+class WindowCommandServices {
+public:
+  virtual ~WindowCommandServices() = default;
+
   /// Runs the layout resource as a modal dialog owned by the window (or
   /// application-modal); false when it could not be built.
-  std::function<bool(BrowserWindow&, const char* resource, bool applicationModal)> runDialog;
+  virtual bool RunDialog(BrowserWindow& window, const char* resource, bool applicationModal);
   /// The undoable rotation of the nodes by the angle.
-  std::function<void(BrowserWindow&, const KelvraCore::NodeList&, int32_t angle)> rotate;
-  /// Paste and Copy To or Move To in place of the window's own (tests).
-  std::function<bool(BrowserWindow&, const KelvraCore::KelvraNodeRef& target)> pasteInto;
-  std::function<bool(BrowserWindow&, const Tarvo::CString& path)> copyOrMoveToPath;
+  virtual void RotateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes, int32_t angle);
+  /// Paste, Copy To and Move To into the folder; this body is the
+  /// window's own.
+  virtual bool PasteInto(BrowserWindow& window, const KelvraCore::KelvraNodeRef& target);
   /// Hands the nodes to the window's Export panel.
-  std::function<void(BrowserWindow&, const Tarvo::CString& preset, const Tarvo::CString& service,
-                     const Tarvo::CString& type, const KelvraCore::NodeList&)>
-      publish;
-  /// Answers the Cmd+D association question in place of the window's
-  /// alert: 1 duplicate, 2 deselect all, 3 go to the desktop, 0 cancelled.
-  std::function<int32_t(BrowserWindow&)> askCommandDOperation;
-  /// The metadata templates' append, replace and edit commands.
-  std::function<bool(BrowserWindow&, const Tarvo::CCommandMessage&)> templateCommand;
-  /// Opens the full-screen preview on the items from the start item.
-  std::function<bool(BrowserWindow&, const KelvraCore::NodeList& items,
-                     const KelvraCore::KelvraNodeRef& start, bool singleItem, const bool options[5])>
-      fullScreenPreview;
+  virtual void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset,
+                            const Tarvo::CString& service, const Tarvo::CString& type,
+                            const KelvraCore::NodeList& nodes);
+  /// Answers the Cmd+D association question: 1 duplicate, 2 deselect all,
+  /// 3 go to the desktop, 0 cancelled. This body asks with the window's
+  /// alert.
+  virtual int32_t AskCommandDOperation(BrowserWindow& window);
+  /// The metadata templates' append, replace and edit commands; false for
+  /// any other.
+  virtual bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg);
+  /// Opens the full-screen preview on the items from the start item;
+  /// false when it did not open.
+  virtual bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& items,
+                                     const KelvraCore::KelvraNodeRef& start, bool singleItem,
+                                     const bool options[5]);
   /// Adds, disables or removes the node as a favourite.
-  std::function<void(BrowserWindow&, const KelvraCore::KelvraNodeRef&)> toggleFavorite;
+  virtual void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node);
   /// Whether the Favorites model holds the node's URI as a place that is
   /// not a disabled standard place.
-  std::function<bool(const KelvraCore::KelvraNodeRef&)> isFavorite;
+  virtual bool IsFavorite(const KelvraCore::KelvraNodeRef& node);
   /// Runs a modal dialog owned by the window that lists the rows.
-  std::function<void(BrowserWindow&, const Tarvo::CString& title,
-                     const std::vector<Tarvo::CString>& rows)>
-      showDetails;
+  virtual void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
+                                const std::vector<Tarvo::CString>& rows);
   /// Has the Keywords panel's list in the pane finish an edit in progress.
-  std::function<void(BrowserWindow&, Tarvo::CPane& keywordsPane)> finishKeywordEdit;
+  virtual void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);
   /// The window's Folders list refreshes its open top-level rows.
-  std::function<void(BrowserWindow&, bool force)> refreshFolderRows;
+  virtual void RefreshFolderRows(BrowserWindow& window, bool force);
   /// The window's Folders list resets its closed rows that are not
   /// selected.
-  std::function<void(BrowserWindow&)> resetClosedFolderRows;
+  virtual void ResetClosedFolderRows(BrowserWindow& window);
   /// The window's Preview panel's player pauses when it plays and plays
   /// when it does not; false without a player.
-  std::function<bool(BrowserWindow&)> togglePreviewPlayer;
+  virtual bool TogglePreviewPlayer(BrowserWindow& window);
   /// The window's Preview panel shows the selection now when its browser
   /// is shown, or force is set; true when the browser exists and is shown
   /// or forced. late: the selection is still moving.
-  std::function<bool(BrowserWindow&, bool late, bool force)> feedPreviewPanel;
+  virtual bool FeedPreviewPanel(BrowserWindow& window, bool late, bool force);
   /// Redraws the window's lists that show collections' member counts.
-  std::function<void(BrowserWindow&)> redrawCollectionLists;
+  virtual void RedrawCollectionLists(BrowserWindow& window);
   /// The raw converter's session on the nodes with the open target's
   /// settings; appends to deletions the nodes the session asks to delete.
-  std::function<void(BrowserWindow&, const KelvraCore::NodeList& nodes, const OpenTarget& target,
-                     KelvraCore::NodeList& deletions)>
-      rawConverterSession;
-  /// The specifier of the program whose request came last.
-  std::function<Tarvo::CString()> callingApplication;
+  virtual void RunRawConverterSession(BrowserWindow& window, const KelvraCore::NodeList& nodes,
+                                      const OpenTarget& target, KelvraCore::NodeList& deletions);
+  /// The specifier of the program whose request came last; empty when
+  /// none.
+  virtual Tarvo::CString CallingApplication();
   /// Hands the nodes to the image editor to open.
-  std::function<void(const KelvraCore::NodeList&)> imageEditor;
+  virtual void SendNodesToImageEditor(const KelvraCore::NodeList& nodes);
   /// Builds the find dialog under the application-modal owner and, when it
   /// loads the smart collection of the file, runs it modally; false when
   /// it could not load it.
-  std::function<bool(BrowserWindow&, const Tarvo::CString& path)> editSmartCollection;
+  virtual bool EditSmartCollection(BrowserWindow& window, const Tarvo::CString& path);
   /// Pushes the task that saves the window's search as a new smart
   /// collection onto the application's task stack.
-  std::function<void(BrowserWindow&)> saveSearchAsSmartCollection;
+  virtual void SaveSearchAsSmartCollection(BrowserWindow& window);
 };
 
-/// The table installed; answers the old one.
-WindowCommandCalls SetWindowCommandCalls(const WindowCommandCalls& calls);
-const WindowCommandCalls& GetWindowCommandCalls();
-
-/// What the empty entries were asked, oldest first; emptied by the
-/// reader.
-std::vector<std::string> TakeWindowCommandRecords();
-
-// The calls, through the installed hook or its record.
-bool RunWindowDialog(BrowserWindow& window, const char* resource, bool applicationModal);
-void RotateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes, int32_t angle);
-bool PasteInto(BrowserWindow& window, const KelvraCore::KelvraNodeRef& target);
-bool CopyOrMoveToPath(BrowserWindow& window, const Tarvo::CString& path);
-void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset, const Tarvo::CString& service,
-                  const Tarvo::CString& type, const KelvraCore::NodeList& nodes);
-int32_t AskCommandDOperation(BrowserWindow& window);
-bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg);
-bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& items,
-                           const KelvraCore::KelvraNodeRef& start, bool singleItem,
-                           const bool options[5]);
-void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node);
-bool IsFavorite(const KelvraCore::KelvraNodeRef& node);
-void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
-                      const std::vector<Tarvo::CString>& rows);
-void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);
-void RefreshFolderRows(BrowserWindow& window, bool force);
-void ResetClosedFolderRows(BrowserWindow& window);
-bool TogglePreviewPlayer(BrowserWindow& window);
-bool FeedPreviewPanel(BrowserWindow& window, bool late, bool force);
-void RedrawCollectionLists(BrowserWindow& window);
-/// The specifier of the program whose request came last; empty when none.
-Tarvo::CString GetCallingApplication();
-void SendNodesToImageEditor(const KelvraCore::NodeList& nodes);
-bool EditSmartCollection(BrowserWindow& window, const Tarvo::CString& path);
-void SaveSearchAsSmartCollection(BrowserWindow& window);
-void RunRawConverterSession(BrowserWindow& window, const KelvraCore::NodeList& nodes,
-                            const OpenTarget& target, KelvraCore::NodeList& deletions);
+/// The running application's window commands; without an application, or
+/// when it was given none, the interface's own bodies.
+WindowCommandServices& WindowCommands();
 
 } // namespace KelvraUI
 

@@ -383,7 +383,7 @@ bool CollectionList::HandleCommand(const Tarvo::CCommandMessage& message) {
   if (IsCommandID(id, CString("Kelvra/ContextMenu/Collection/Edit")))
     return EditCollection(node);
   if (BrowserWindow* window = GetBrowserWindow())
-    ToggleFavorite(*window, node);
+    WindowCommands().ToggleFavorite(*window, node);
   return true;
 }
 
@@ -412,7 +412,7 @@ bool CollectionList::EditCollection(const KelvraNodeRef& node) {
   BrowserWindow* window = GetBrowserWindow();
   if (window == nullptr || !node || !node->IsCollectionFile())
     return false;
-  EditSmartCollection(*window, node->GetFilePath());
+  WindowCommands().EditSmartCollection(*window, node->GetFilePath());
   Rebuild();
   return true;
 }

@@ -5,7 +5,6 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
-#include "application/browser/WindowCommandServices.h"
 #include "application/content/FileTasks.h"
 #include "application/find/CollectionPane.h"
 #include "application/find/CollectionTasks.h"
@@ -81,21 +80,8 @@ bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& 
   return true;
 }
 
-void AddFindCommands(WindowCommandCalls& calls) {
-  auto runDialog = calls.runDialog;
-  calls.runDialog = [runDialog](BrowserWindow& window, const char* resource, bool applicationModal) {
-    if (std::string(resource) == "PSearchDialog.yvo")
-      return RunSearchDialog(&window);
-    if (std::string(resource) == "FixCollectionDialog.yvo")
-      return RunFixCollectionDialog(&window);
-    return runDialog ? runDialog(window, resource, applicationModal) : false;
-  };
-  calls.editSmartCollection = [](BrowserWindow& window, const CString& path) {
-    return RunEditSmartCollection(&window, path);
-  };
-  calls.saveSearchAsSmartCollection = [](BrowserWindow& window) {
-    DoFindTask(new CollectionNewSmartTask(&window, true));
-  };
+void SaveWindowSearchAsSmartCollection(BrowserWindow& window) {
+  DoFindTask(new CollectionNewSmartTask(&window, true));
 }
 
 void InstallFind() {

@@ -1,12 +1,12 @@
 //===- application/find/FindServices.h - What the program asks of Find ----===//
 //
 // Installs what the browser, the shell and review mode reach of the find
-// dialog and of collections: the Find dialog for the "PSearchDialog.yvo"
-// command, the find action of a window and the Keywords panel's Find (a
-// search for its keyword), the Collections panel, editing a smart collection,
-// saving a window's search as a new smart collection, and review mode's
-// collection of the items left (a new hand-made collection the review's
-// window then shows).
+// dialog and of collections: the find action of a window and the Keywords
+// panel's Find (a search for its keyword), the Collections panel and
+// review mode's collection of the items left (a new hand-made collection
+// the review's window then shows). The browser window's commands reach the
+// Find dialog, editing a smart collection and saving a window's search as
+// a new one through the program's window commands.
 //
 // Main thread only.
 //
@@ -20,11 +20,13 @@
 namespace KelvraUI {
 
 class BrowserDocument;
-struct WindowCommandCalls;
+class BrowserWindow;
 
-/// Fills the window commands' Find and smart collection entries of the
-/// table; its runDialog of other resources stays as it was.
-void AddFindCommands(WindowCommandCalls& calls);
+/// Pushes the undoable task that saves the window's search as a new smart
+/// collection, asking its name. The Find dialog and editing a smart
+/// collection run from PSearchDialog.h, the fix-collection dialog from
+/// FixCollectionDialog.h.
+void SaveWindowSearchAsSmartCollection(BrowserWindow& window);
 /// Installs the other hooks above.
 void InstallFind();
 

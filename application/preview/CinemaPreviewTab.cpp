@@ -5,7 +5,6 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
-#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaMovie.h"
@@ -204,24 +203,23 @@ CinemaBrowser* GetPreviewCinemaBrowser(const BrowserWindow& window) {
   return pane != nullptr ? pane->GetBrowser() : nullptr;
 }
 
-void AddPreviewCommands(WindowCommandCalls& commands) {
-  commands.togglePreviewPlayer = [](BrowserWindow& window) {
-    CinemaBrowser* browser = GetPreviewCinemaBrowser(window);
-    if (browser == nullptr)
-      return false;
-    PlayOrPause(*browser);
-    return true;
-  };
-  commands.feedPreviewPanel = [](BrowserWindow& window, bool, bool force) {
-    CinemaBrowser* browser = GetPreviewCinemaBrowser(window);
-    BrowserNodeAdapter* adapter = window.GetNodeAdapter();
-    if (browser == nullptr || adapter == nullptr || (!browser->IsVisible() && !force))
-      return false;
-    const CinemaNodeList& selection = adapter->GetSelection(true);
-    if (force || selection != browser->Nodes())
-      browser->SetItems(selection, false, true);
-    return true;
-  };
+bool PlayOrPausePreviewPanel(BrowserWindow& window) {
+  CinemaBrowser* browser = GetPreviewCinemaBrowser(window);
+  if (browser == nullptr)
+    return false;
+  PlayOrPause(*browser);
+  return true;
+}
+
+bool ShowSelectionInPreviewPanel(BrowserWindow& window, bool force) {
+  CinemaBrowser* browser = GetPreviewCinemaBrowser(window);
+  BrowserNodeAdapter* adapter = window.GetNodeAdapter();
+  if (browser == nullptr || adapter == nullptr || (!browser->IsVisible() && !force))
+    return false;
+  const CinemaNodeList& selection = adapter->GetSelection(true);
+  if (force || selection != browser->Nodes())
+    browser->SetItems(selection, false, true);
+  return true;
 }
 
 void InstallPreviewPanels() {

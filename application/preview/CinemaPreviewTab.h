@@ -20,7 +20,8 @@
 // in every Preview panel on a core notice about it, let go of the media of
 // a file about to change, and give the full-screen presentations the
 // browser windows' bounds and Preview panels; the window commands play the
-// panel's player and feed it the selection (AddPreviewCommands).
+// panel's player and feed it the selection (PlayOrPausePreviewPanel,
+// ShowSelectionInPreviewPanel).
 //
 // Main thread only.
 //
@@ -42,7 +43,6 @@ class CinemaBrowser;
 class CinemaPreviewTabPane;
 class DynamicMediaControlPane;
 class PreviewPanelServices;
-struct WindowCommandCalls;
 
 class CinemaPreviewTabPanel : public PBrowserTabPanel {
 public:
@@ -100,9 +100,13 @@ bool HandlePreviewPanelKey(const Tarvo::CKeyboardMessage& message, BrowserNodeAd
 /// The window's Preview panel's browser; null while it shows none.
 CinemaBrowser* GetPreviewCinemaBrowser(const BrowserWindow& window);
 
-/// Fills the window commands' Preview panel entries of the table: the
-/// player's play and pause, and the panel fed with the selection.
-void AddPreviewCommands(WindowCommandCalls& commands);
+/// The window's Preview panel's player pauses when it plays and plays when
+/// it does not; false while the panel shows no browser.
+bool PlayOrPausePreviewPanel(BrowserWindow& window);
+/// The window's Preview panel shows the selection now when its browser is
+/// shown, or force is set; true when the browser exists and is shown or
+/// forced.
+bool ShowSelectionInPreviewPanel(BrowserWindow& window, bool force);
 /// Installs the panel's factory (see above).
 void InstallPreviewPanels();
 /// The Preview panels as the application reaches them (see above). The

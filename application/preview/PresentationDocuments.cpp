@@ -5,7 +5,6 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
-#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaReview.h"
@@ -100,11 +99,10 @@ bool IsPresentationTarget(Tarvo::CMessenger* target) {
   return view != nullptr && dynamic_cast<FullscreenWindow*>(view->GetWindow()) != nullptr;
 }
 
-/// The browser window's full-screen preview: a show of the items from the
-/// start item, paused, in a full-screen document of its own (the one it
-/// replaces goes). False when it could not be made.
+} // namespace
+
 bool ShowItemsFullScreen(BrowserWindow& window, const KelvraCore::NodeList& items,
-                           const KelvraCore::KelvraNodeRef& start, bool, const bool*) {
+                         const KelvraCore::KelvraNodeRef& start) {
   CinemaNodeList list;
   int32_t index = 0;
   for (const KelvraCore::KelvraNodeRef& node : items)
@@ -132,6 +130,8 @@ bool ShowItemsFullScreen(BrowserWindow& window, const KelvraCore::NodeList& item
   }
   return true;
 }
+
+namespace {
 
 ShellDocument* NewReview(ShellDocument* origin, const ShowOptions& options) {
   BrowserNodeAdapter* adapter = AdapterOf(origin);
@@ -241,8 +241,6 @@ PresentationHost& GetPresentationHost() {
   static Presentations host;
   return host;
 }
-
-void AddPresentationCommands(WindowCommandCalls& commands) { commands.fullScreenPreview = &ShowItemsFullScreen; }
 
 void InstallPresentationDocuments() { CinemaShowDocument::SetWindowMaker(&MakeSlideshowWindow); }
 

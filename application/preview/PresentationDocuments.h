@@ -39,13 +39,15 @@ private:
 };
 
 class PresentationHost;
-struct WindowCommandCalls;
 
 /// The presentations as the shell drives them (DocumentHost.h); one for
 /// the program, which its entry hands to the application object.
 PresentationHost& GetPresentationHost();
-/// Fills the window commands' full-screen preview entry of the table.
-void AddPresentationCommands(WindowCommandCalls& commands);
+/// The browser window's full-screen preview: a show of the items from the
+/// start item, paused, in a full-screen document of its own (the one it
+/// replaces goes). False when it could not be made.
+bool ShowItemsFullScreen(BrowserWindow& window, const KelvraCore::NodeList& items,
+                         const KelvraCore::KelvraNodeRef& start);
 /// Installs the slideshow's window.
 void InstallPresentationDocuments();
 

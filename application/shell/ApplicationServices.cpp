@@ -208,6 +208,9 @@ FileInfoServices* ApplicationServices::SetFileInfo(FileInfoServices* services) {
 ThumbnailMenuServices* ApplicationServices::SetThumbnailMenus(ThumbnailMenuServices* services) {
   return Replace(fThumbnailMenus, services);
 }
+WindowCommandServices* ApplicationServices::SetWindowCommands(WindowCommandServices* commands) {
+  return Replace(fWindowCommands, commands);
+}
 
 const ApplicationServices& Services() {
   if (PApplication* app = PApplication::Hosting())

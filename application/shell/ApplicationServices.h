@@ -70,6 +70,10 @@
 //                    preset menus, a change of the recent folders, the undo
 //                    stack, the main menu bar and the current window's
 //                    status text;
+//   WindowCommandServices  the program (kelvra/main.cpp): what the browser
+//                    windows' commands hand to the dialogs, panels,
+//                    previews, Find, the Export panel and the scripting
+//                    host (application/browser/WindowCommandServices.h);
 //   SystemServices   the shell's own: whether another copy runs for this
 //                    user (SingleCopy.h), the core's start and stop, its
 //                    pending-job counts, a folder's cache export and its
@@ -129,6 +133,7 @@ class DevelopSettingsServices;
 class FileInfoServices;
 class OperatorRunners;
 class ThumbnailMenuServices;
+class WindowCommandServices;
 class WorkspaceServices;
 
 /// What a browser document is asked to show.
@@ -462,6 +467,9 @@ public:
   DevelopSettingsServices* DevelopSettings() const { return fDevelopSettings; }
   FileInfoServices* FileInfo() const { return fFileInfo; }
   ThumbnailMenuServices* ThumbnailMenus() const { return fThumbnailMenus; }
+  /// Null when none was set: the browser answers with that interface's
+  /// own bodies (WindowCommands() in WindowCommandServices.h).
+  WindowCommandServices* WindowCommands() const { return fWindowCommands; }
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -481,6 +489,7 @@ public:
   DevelopSettingsServices* SetDevelopSettings(DevelopSettingsServices* services);
   FileInfoServices* SetFileInfo(FileInfoServices* services);
   ThumbnailMenuServices* SetThumbnailMenus(ThumbnailMenuServices* services);
+  WindowCommandServices* SetWindowCommands(WindowCommandServices* commands);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -500,6 +509,7 @@ private:
   DevelopSettingsServices* fDevelopSettings = nullptr;
   FileInfoServices* fFileInfo = nullptr;
   ThumbnailMenuServices* fThumbnailMenus = nullptr;
+  WindowCommandServices* fWindowCommands = nullptr;
 };
 
 /// The part, or one of its interface's own when it is null.

@@ -2,16 +2,10 @@
 //
 // The application object reaches the floors above it through the
 // interfaces it is made with (ApplicationServices.h, DocumentHost.h). The
-// process-wide tables of calls below stay: each is a plug-in point of one
+// process-wide table of calls below stays: it is a plug-in point of one
 // part of the interface, written once before the application object
-// starts. Each line gives the table, its header and its one writer.
+// starts. The line gives the table, its header and its one writer.
 //
-//   WindowCommandCalls        browser/WindowCommandServices.h
-//                                                          kelvra/main.cpp (Find, the
-//                                                          Preview panel, the
-//                                                          full-screen preview and the
-//                                                          Export panel fill their
-//                                                          entries of its table)
 //   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
 //
 // tools/count-hook-tables.sh counts them, and the core's and formats'.

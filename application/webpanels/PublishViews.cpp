@@ -9,7 +9,6 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/ExportServices.h"
-#include "application/browser/WindowCommandServices.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenamePresetExecutor.h"
@@ -173,9 +172,10 @@ void CancelExportJobs() {
     window->CancelAllJobs();
 }
 
-/// The browser's Publish To: the window's Export movie gets the files.
-void PublishToExportPanel(BrowserWindow& window, const CString& name, const CString& service, const CString& kind,
-                          const KelvraCore::NodeList& nodes) {
+} // namespace
+
+void PublishToExportPanel(BrowserWindow& window, const CString& name, const CString& service,
+                          const CString& kind, const KelvraCore::NodeList& nodes) {
   PublishPane* pane = GetWindowPublishPane(window, true);
   PublishVimblePaneView* movie = pane != nullptr ? pane->GetVimblePane() : nullptr;
   if (movie == nullptr)
@@ -186,6 +186,8 @@ void PublishToExportPanel(BrowserWindow& window, const CString& name, const CStr
       paths.push_back(node->GetFilePath().UTF8String());
   movie->GetProgram().AddFilesToPublish(name.UTF8String(), service.UTF8String(), kind.UTF8String(), paths);
 }
+
+namespace {
 
 PBrowserTabPanel* MakeStandardPanel(PBrowserTabHub& hub, const CString& name) {
   if (name == CString("publishTab"))
@@ -576,7 +578,5 @@ void InstallWebPanels() {
     SetStandardPanelFactory(&MakeStandardPanel);
   }
 }
-
-void AddPublishCommands(WindowCommandCalls& commands) { commands.publish = &PublishToExportPanel; }
 
 } // namespace KelvraUI

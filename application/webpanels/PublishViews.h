@@ -52,7 +52,6 @@ class Operator;
 namespace KelvraUI {
 
 class BrowserWindow;
-struct WindowCommandCalls;
 class PublishPanelMenu;
 
 class PublishVimblePaneView : public VimblePaneView {
@@ -173,9 +172,11 @@ ExportServices& GetExportServices();
 /// The builders, the Export panel in the browser's standard panels and the
 /// web panels' panes.
 void InstallWebPanels();
-/// Fills the window commands' publish entry of the table: the nodes go to
-/// the window's Export panel.
-void AddPublishCommands(WindowCommandCalls& commands);
+/// The browser's Publish To: the window's Export movie gets the files to
+/// publish with the preset, service and type.
+void PublishToExportPanel(BrowserWindow& window, const Tarvo::CString& name,
+                          const Tarvo::CString& service, const Tarvo::CString& kind,
+                          const KelvraCore::NodeList& nodes);
 
 } // namespace KelvraUI
 

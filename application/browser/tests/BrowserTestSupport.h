@@ -3,9 +3,10 @@
 // Browser documents over real folders in the test's private home, with
 // preferences and a support folder of the test's own, the
 // file-system extension registered, alerts recorded, one 1280 x 800
-// monitor, the application object (alerts and posted messages need it),
-// and a node adapter that answers counts, a selection and texts from its
-// fields and records what it was asked to reveal.
+// monitor, the application object (alerts and posted messages need it)
+// with window commands that record what they are asked, and a node
+// adapter that answers counts, a selection and texts from its fields and
+// records what it was asked to reveal.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_BROWSER_TESTS_BROWSERTESTSUPPORT_H
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -36,6 +38,7 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/browser/BrowserDocuments.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -138,6 +141,72 @@ public:
   bool gridLock = false, thumbnailsOnly = false;
 };
 
+/// Window commands that record each call as one line, for the parts of
+/// the program above the browser: "dialog NAME", "rotate ANGLE N",
+/// "favorite URI", "details TITLE N", "finish keyword edit", "fullscreen
+/// N", "refresh folders" (or "refresh folders force"), "reset folders",
+/// "toggle player", "redraw collection lists", "editor N", "raw converter
+/// N", "publish PRESET SERVICE TYPE N", "edit collection PATH" and "save
+/// smart collection". A dialog and the full-screen preview open; the
+/// player and a smart collection's edit do not. The rest answer as the
+/// interface's own bodies.
+class RecordedWindowCommands : public WindowCommandServices {
+public:
+  bool RunDialog(BrowserWindow&, const char* resource, bool) override {
+    Record(std::string("dialog ") + resource);
+    return true;
+  }
+  void RotateNodes(BrowserWindow&, const NodeList& nodes, int32_t angle) override {
+    Record("rotate " + std::to_string(angle) + " " + std::to_string(nodes.size()));
+  }
+  void PublishNodes(BrowserWindow&, const CString& preset, const CString& service,
+                    const CString& type, const NodeList& nodes) override {
+    Record("publish " + S(preset) + " " + S(service) + " " + S(type) + " " +
+           std::to_string(nodes.size()));
+  }
+  bool OpenFullScreenPreview(BrowserWindow&, const NodeList& items, const KelvraNodeRef&, bool,
+                             const bool[5]) override {
+    Record("fullscreen " + std::to_string(items.size()));
+    return true;
+  }
+  void ToggleFavorite(BrowserWindow&, const KelvraNodeRef& node) override {
+    Record("favorite " + (node ? S(node->GetURI()) : std::string()));
+  }
+  void ShowDetailsTable(BrowserWindow&, const CString& title,
+                        const std::vector<CString>& rows) override {
+    Record("details " + S(title) + " " + std::to_string(rows.size()));
+  }
+  void FinishKeywordEdit(BrowserWindow&, Tarvo::CPane&) override { Record("finish keyword edit"); }
+  void RefreshFolderRows(BrowserWindow&, bool force) override {
+    Record(force ? "refresh folders force" : "refresh folders");
+  }
+  void ResetClosedFolderRows(BrowserWindow&) override { Record("reset folders"); }
+  bool TogglePreviewPlayer(BrowserWindow&) override {
+    Record("toggle player");
+    return false;
+  }
+  void RedrawCollectionLists(BrowserWindow&) override { Record("redraw collection lists"); }
+  void RunRawConverterSession(BrowserWindow&, const NodeList& nodes, const OpenTarget&,
+                              NodeList&) override {
+    Record("raw converter " + std::to_string(nodes.size()));
+  }
+  void SendNodesToImageEditor(const NodeList& nodes) override {
+    Record("editor " + std::to_string(nodes.size()));
+  }
+  bool EditSmartCollection(BrowserWindow&, const CString& path) override {
+    Record("edit collection " + S(path));
+    return false;
+  }
+  void SaveSearchAsSmartCollection(BrowserWindow&) override { Record("save smart collection"); }
+
+  /// What was asked since the last take, oldest first.
+  std::vector<std::string> Take() { return std::exchange(fRecords, {}); }
+
+private:
+  void Record(std::string line) { fRecords.push_back(std::move(line)); }
+  std::vector<std::string> fRecords;
+};
+
 /// Counts the "Note/Target" broadcasts of one document.
 class TargetCounter : public Tarvo::CListener {
 public:
@@ -163,6 +232,7 @@ protected:
     process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
     process->Services().SetWorkspaces(&GetBrowserWorkspaces());
     process->Services().SetSystem(&core);
+    process->Services().SetWindowCommands(&windowCommands);
     process->Initialize();
     KelvraCore::RegisterFileSystemExtension();
     previous = Tarvo::CAlertPresenter::Install(&alerts);
@@ -179,6 +249,8 @@ protected:
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      // A test's own commands went with it.
+      UseWindowCommands(windowCommands);
       for (auto& model : linkModels)
         model->Terminate();
       linkModels.clear();
@@ -205,6 +277,11 @@ protected:
   void UseBrowserDocuments(bool mainMenuBar = true) {
     process->Documents().SetBrowser(&GetBrowserDocumentHost());
     process->Services().SetBrowser(mainMenuBar ? &GetBrowserServices() : &withoutMenuBar);
+  }
+  /// The windows' commands go to the given ones (the test's recording ones
+  /// at the start and after the test).
+  void UseWindowCommands(WindowCommandServices& commands) {
+    process->Services().SetWindowCommands(&commands);
   }
   /// The application opens the program's browser documents on the paths
   /// and node URLs it is given, and asks the browser nothing else.
@@ -322,6 +399,7 @@ protected:
   std::pair<const char*, std::optional<std::string>> settingVariables[2] = {
       {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
   std::unique_ptr<PApplication> process;
+  RecordedWindowCommands windowCommands;
   /// The core counts as started; nothing starts or stops it.
   struct StartedCore : SystemServices {
     bool StartCore() override { return true; }

@@ -166,10 +166,11 @@ TEST_F(MenuStateTest, AddToFavoritesNamesTheSelectedFolderOrElseTheCurrentOne) {
   ASSERT_TRUE(window->RegisterNodeAdapter(1, &adapter));
   const KelvraNodeRef current = window->GetDocument()->GetLeaf();
   const KelvraNodeRef sub = Node(Folder("a/sub"));
-  std::string favourite;
-  WindowCommandCalls calls = GetWindowCommandCalls();
-  calls.isFavorite = [&](const KelvraNodeRef& node) { return S(node->GetURI()) == favourite; };
-  const WindowCommandCalls previous = SetWindowCommandCalls(calls);
+  struct Favorite final : RecordedWindowCommands {
+    bool IsFavorite(const KelvraNodeRef& node) override { return S(node->GetURI()) == uri; }
+    std::string uri;
+  } favourite;
+  UseWindowCommands(favourite);
   struct Case {
     NodeList selection;
     KelvraNodeRef favourite;
@@ -182,7 +183,7 @@ TEST_F(MenuStateTest, AddToFavoritesNamesTheSelectedFolderOrElseTheCurrentOne) {
   };
   for (const Case& c : cases) {
     adapter.selection = c.selection;
-    favourite = c.favourite ? S(c.favourite->GetURI()) : std::string();
+    favourite.uri = c.favourite ? S(c.favourite->GetURI()) : std::string();
     for (const char* item : {"ToggleAsFavorite", "Thumbnail/ToggleAsFavorite"}) {
       const Answer a = Ask(window, item);
       EXPECT_TRUE(a.handled) << item;
@@ -190,7 +191,6 @@ TEST_F(MenuStateTest, AddToFavoritesNamesTheSelectedFolderOrElseTheCurrentOne) {
       EXPECT_EQ(a.text, c.text) << item;
     }
   }
-  SetWindowCommandCalls(previous);
   window->UnregisterNodeAdapter(1);
 }
 

@@ -327,11 +327,11 @@ TEST_F(OpeningTest, ARawOpenedWithShiftGoesToTheImageEditorNotTheConverter) {
   element->AddContentCapabilities(0x1);
   element->SetItemContentStatus(KelvraCore::InfosetStatus(C("test"), KelvraCore::kStatusGood, 0));
   ASSERT_EQ(raw->TestCapability(0x1, KelvraCore::CallbackRef()), 1);
-  TakeWindowCommandRecords();
+  windowCommands.Take();
   plat::SetLiveKeyboard(plat::shiftKey, {});
   document->GetWindow()->OpenNodes(document->GetWindow(), NodeList{raw}, false, true,
                                    KelvraNodeRef(), false);
-  EXPECT_EQ(TakeWindowCommandRecords(), (std::vector<std::string>{"editor 1"}))
+  EXPECT_EQ(windowCommands.Take(), (std::vector<std::string>{"editor 1"}))
       << "not the raw converter";
   EXPECT_TRUE(Recorded(0).empty()) << "not opened in its application either";
 }
@@ -601,11 +601,11 @@ TEST_F(OpeningTest, RefreshGoesToTheDeepestFolderLeftAndToTheDesktopWhenNoneIs) 
   document->Open();
   ASSERT_EQ(LeafPath(document), deep);
   stdfs::remove_all(middle);
-  TakeWindowCommandRecords();
+  windowCommands.Take();
   document->GetWindow()->Refresh(true);
   EXPECT_EQ(LeafPath(document), top);
   // The Folders list's open rows follow, read again.
-  const std::vector<std::string> forced = TakeWindowCommandRecords();
+  const std::vector<std::string> forced = windowCommands.Take();
   EXPECT_NE(std::find(forced.begin(), forced.end(), "refresh folders force"), forced.end());
 
   stdfs::remove_all(top);
@@ -614,7 +614,7 @@ TEST_F(OpeningTest, RefreshGoesToTheDeepestFolderLeftAndToTheDesktopWhenNoneIs) 
   ASSERT_TRUE(desktop);
   EXPECT_EQ(document->GetLeaf(), desktop);
   // Without force the closed rows are reset and the open ones refreshed.
-  const std::vector<std::string> plain = TakeWindowCommandRecords();
+  const std::vector<std::string> plain = windowCommands.Take();
   EXPECT_NE(std::find(plain.begin(), plain.end(), "reset folders"), plain.end());
   EXPECT_NE(std::find(plain.begin(), plain.end(), "refresh folders"), plain.end());
 }

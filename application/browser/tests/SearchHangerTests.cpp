@@ -197,19 +197,20 @@ TEST_F(SearchHanger, TheFramesFollowTheSearchAndTheTextFollowsTheInterface) {
 }
 
 TEST_F(SearchHanger, TheMissingFilesDialogAndTheListViewHeaderFollowTheirHangers) {
-  WindowCommandCalls calls;
-  static std::vector<std::string> shown;
-  shown.clear();
-  calls.showDetails = [](BrowserWindow&, const CString& title, const std::vector<CString>& rows) {
-    shown.push_back(S(title) + " " + std::to_string(rows.size()));
-  };
-  const WindowCommandCalls previous = SetWindowCommandCalls(calls);
+  struct Details final : RecordedWindowCommands {
+    void ShowDetailsTable(BrowserWindow&, const CString& title,
+                          const std::vector<CString>& rows) override {
+      shown.push_back(S(title) + " " + std::to_string(rows.size()));
+    }
+    std::vector<std::string> shown;
+  } details;
+  UseWindowCommands(details);
   BrowserDocument* document = Open(Folder("Holiday"));
   BrowserWindow* window = document->GetWindow();
   AddHangers(window);
   window->SetWatchedNode(Node(Folder("Holiday")));
   EXPECT_TRUE(window->ShowMissingFilesDialog());
-  EXPECT_EQ(shown, std::vector<std::string>{"Missing Files 0"});
+  EXPECT_EQ(details.shown, std::vector<std::string>{"Missing Files 0"});
 
   // A folder with no linked members leaves the text hidden and the button off.
   window->ShowLinkedFilesHanger();
@@ -223,7 +224,6 @@ TEST_F(SearchHanger, TheMissingFilesDialogAndTheListViewHeaderFollowTheirHangers
   window->HideListViewHanger();
   EXPECT_FALSE(window->IsListViewHangerShown());
   EXPECT_FALSE(header->IsShown());
-  SetWindowCommandCalls(previous);
 }
 
 TEST_F(SearchHanger, TheExportPaneIsBuiltOnRequestAndLeftHidden) {

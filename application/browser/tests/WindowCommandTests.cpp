@@ -78,14 +78,12 @@ protected:
     gCommandQuestions.clear();
     gCommandAnswer = Tarvo::kAlert_Yes.ID();
     previousRunner = SetMessageAlertRunner(&AnswerCommandQuestion);
-    previousCalls = SetWindowCommandCalls(WindowCommandCalls());
-    TakeWindowCommandRecords();
+    windowCommands.Take();
     ForgetRunOnlyAnswers();
   }
   void TearDown() override {
     if (!IsSkipped()) {
       SetMessageAlertRunner(previousRunner);
-      SetWindowCommandCalls(previousCalls);
     }
     BrowserTest::TearDown();
   }
@@ -146,7 +144,6 @@ protected:
   }
 
   MessageAlertRunner previousRunner = nullptr;
-  WindowCommandCalls previousCalls;
   std::vector<std::unique_ptr<CommandAdapter>> commands;
 };
 
@@ -256,24 +253,28 @@ TEST_F(WindowCommandTest, TheSearchAndCollectionHangersButtonsRunTheirDialogsAnd
     EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(Tarvo::CItemID(id.c_str()))))
         << c.button;
     // (The window's own upkeep may record something in between.)
-    const std::vector<std::string> records = TakeWindowCommandRecords();
+    const std::vector<std::string> records = windowCommands.Take();
     EXPECT_EQ(std::count(records.begin(), records.end(), c.record), 1) << c.button;
   }
 }
 
 TEST_F(WindowCommandTest, SpaceShowsAPhotoFullScreenAndPlaysOrPausesAMovieInThePreviewPanel) {
   BrowserWindow* window = OpenWindow();
-  int fullScreen = 0, toggles = 0;
-  WindowCommandCalls calls;
-  calls.fullScreenPreview = [&](BrowserWindow&, const NodeList&, const KelvraNodeRef&, bool, const bool*) {
-    ++fullScreen;
-    return true;
-  };
-  calls.togglePreviewPlayer = [&](BrowserWindow&) {
-    ++toggles;
-    return true;
-  };
-  SetWindowCommandCalls(calls);
+  struct Preview final : RecordedWindowCommands {
+    bool OpenFullScreenPreview(BrowserWindow&, const NodeList&, const KelvraNodeRef&, bool,
+                               const bool[5]) override {
+      ++fullScreen;
+      return true;
+    }
+    bool TogglePreviewPlayer(BrowserWindow&) override {
+      ++toggles;
+      return true;
+    }
+    int fullScreen = 0, toggles = 0;
+  } preview;
+  UseWindowCommands(preview);
+  const int& fullScreen = preview.fullScreen;
+  const int& toggles = preview.toggles;
   const KelvraNodeRef photo = Node(File("photo.jpg")), movie = Node(File("movie.mov"));
   // The item contents the core reads: a still picture (1) and a movie (2).
   for (const auto& [node, type] : {std::pair{photo, 1u}, std::pair{movie, 2u}}) {
@@ -312,7 +313,7 @@ TEST_F(WindowCommandTest, DataCommandsThatCannotActStayUnhandled) {
   window->ToggleDisplayMode();
   EXPECT_FALSE(window->HandleCommand(Tarvo::CCommandMessage(
       MakeCommandID(Tarvo::CObjID("Workspace"), {{CString("WorkspaceName"), CString("Essentials")}}))));
-  EXPECT_TRUE(TakeWindowCommandRecords().empty());
+  EXPECT_TRUE(windowCommands.Take().empty());
 
   // With a selection, Move to puts it on the clipboard to be moved there.
   window->ToggleDisplayMode();
@@ -330,14 +331,15 @@ TEST_F(WindowCommandTest, ChooseFolderCopiesOrMovesTheSelectionToTheFolderPicked
   BrowserWindow* window = OpenWindow();
   const std::string target = Folder("target");
   Calls(window).selection = {Node(File("shown/one.jpg", 10))};
-  static std::vector<std::string> pasted;
-  pasted.clear();
-  WindowCommandCalls calls;
-  calls.pasteInto = [](BrowserWindow&, const KelvraNodeRef& folder) {
-    pasted.push_back(folder ? S(folder->GetFilePath()) : std::string("-"));
-    return true;
-  };
-  SetWindowCommandCalls(calls);
+  struct Paste final : RecordedWindowCommands {
+    bool PasteInto(BrowserWindow&, const KelvraNodeRef& folder) override {
+      pasted.push_back(folder ? S(folder->GetFilePath()) : std::string("-"));
+      return true;
+    }
+    std::vector<std::string> pasted;
+  } paste;
+  UseWindowCommands(paste);
+  const std::vector<std::string>& pasted = paste.pasted;
   /// Picks the folder in every chooser shown (or cancels), noting where it opened.
   struct Picking {
     Picking() {
@@ -380,14 +382,15 @@ TEST_F(WindowCommandTest, ChooseFolderCopiesOrMovesTheSelectionToTheFolderPicked
 
 TEST_F(WindowCommandTest, CommandDRunsTheStoredChoiceAndAsksOnlyWithoutOne) {
   BrowserWindow* window = OpenWindow();
-  static int asked = 0;
-  asked = 0;
-  WindowCommandCalls calls;
-  calls.askCommandDOperation = [](BrowserWindow&) {
-    ++asked;
-    return 2;
-  };
-  SetWindowCommandCalls(calls);
+  struct Ask final : RecordedWindowCommands {
+    int32_t AskCommandDOperation(BrowserWindow&) override {
+      ++asked;
+      return 2;
+    }
+    int asked = 0;
+  } ask;
+  UseWindowCommands(ask);
+  const int& asked = ask.asked;
   GetPreferences()->RemoveValue(CString("DNSACommandDOperation"), true);
   EXPECT_TRUE(window->RunCommandDOperation());
   EXPECT_EQ(asked, 1);
@@ -568,13 +571,13 @@ TEST_F(WindowCommandTest, FilesDroppedOnAHandMadeCollectionsPaneAreAddedAsOneUnd
   Tarvo::CPointL p((view.left + view.right) / 2, (view.top + view.bottom) / 2);
   pane->LocalToGlobal(p);
   const plat::Point at{static_cast<int16_t>(p.y), static_cast<int16_t>(p.x)};
-  TakeWindowCommandRecords();
+  windowCommands.Take();
   plat::WindowRef os = window->GetOSWindow();
   plat::SimulateDrag(os, plat::kSimDragEnter, at, files, 0);
   EXPECT_TRUE(plat::SimulateDrag(os, plat::kSimDragMove, at, files, 0)) << "the collection takes files";
   EXPECT_TRUE(plat::SimulateDrag(os, plat::kSimDrop, at, files, 0));
   EXPECT_EQ(members(), 2u);
-  EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"redraw collection lists"});
+  EXPECT_EQ(windowCommands.Take(), std::vector<std::string>{"redraw collection lists"});
   auto* task = dynamic_cast<CollectionAddTask*>(process->GetTaskStack()->LastUndo());
   ASSERT_NE(task, nullptr) << "the add is the application's to undo";
   process->GetTaskStack()->Undo();

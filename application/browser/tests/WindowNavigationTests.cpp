@@ -84,10 +84,10 @@ TEST_F(NavigationTest, TheFolderShownLastIsTheLastRecentFolderOfTheContentPanesH
   EXPECT_TRUE(host->IsLastRecentFolder(Node(root + "/c")));
   // The Folders list and the Preview panel's player through the window's
   // command calls (recorded while none is installed).
-  TakeWindowCommandRecords();
+  windowCommands.Take();
   host->MarkFoldersListForRefresh();
   EXPECT_FALSE(host->TogglePreviewPlayer());
-  EXPECT_EQ(TakeWindowCommandRecords(), (std::vector<std::string>{"refresh folders", "toggle player"}));
+  EXPECT_EQ(windowCommands.Take(), (std::vector<std::string>{"refresh folders", "toggle player"}));
 }
 
 } // namespace

@@ -257,6 +257,11 @@ TEST_F(UpkeepTest, ALinkResolvedForARequesterTellsItsCallbackOnceTheTargetIsKnow
   link->RemoveInfosetCallback(callback);
 }
 
+/// The window commands of a program whose request came last: Ovrat's.
+struct CallingOvrat final : RecordedWindowCommands {
+  CString CallingApplication() override { return C("ovrat-2.0"); }
+};
+
 TEST_F(UpkeepTest, ReturnToReadsReturnToWithoutACallingApplication) {
   BrowserWindow* window = OpenWindow();
   CString title;
@@ -268,16 +273,14 @@ TEST_F(UpkeepTest, ReturnToNamesTheCallingProgramAsTheMessagingRegistryKnowsIt) 
   BrowserWindow* window = OpenWindow();
   NbObjects::setConnector(new messaging_testing::TestConnector(
       "kelvra-4.0", {{"ovrat-2.0", "/opt/ovrat/bin/ovrat", "Ovrat Darkroom"}}));
-  const WindowCommandCalls before = GetWindowCommandCalls();
-  WindowCommandCalls calls = before;
-  calls.callingApplication = [] { return C("ovrat-2.0"); };
-  SetWindowCommandCalls(calls);
+  CallingOvrat calling;
+  UseWindowCommands(calling);
   CString title;
   EXPECT_TRUE(window->GetReturnToTitle(title));
   EXPECT_EQ(S(title), "Return to Ovrat Darkroom");
   EXPECT_EQ(GetKnownTargetNames(), std::vector<CString>{C("ovrat-2.0")});
   EXPECT_FALSE(IsTargetRunning(C("ovrat-2.0"))) << "no process of it runs";
-  SetWindowCommandCalls(before);
+  UseWindowCommands(windowCommands);
   NbObjects::setConnector(nullptr);
   EXPECT_TRUE(GetKnownTargetNames().empty()) << "no registry: no target";
   EXPECT_TRUE(S(GetTargetDisplayName(C("ovrat-2.0"))).empty());
@@ -292,14 +295,12 @@ TEST_F(UpkeepTest, TheReturnToButtonFollowsTheApplicationsNoticeOfANewCallingPro
   EXPECT_EQ(tip(), "Return to...") << "no calling program yet";
   NbObjects::setConnector(new messaging_testing::TestConnector(
       "kelvra-4.0", {{"ovrat-2.0", "/opt/ovrat/bin/ovrat", "Ovrat Darkroom"}}));
-  const WindowCommandCalls before = GetWindowCommandCalls();
-  WindowCommandCalls calls = before;
-  calls.callingApplication = [] { return C("ovrat-2.0"); };
-  SetWindowCommandCalls(calls);
+  CallingOvrat calling;
+  UseWindowCommands(calling);
   EXPECT_EQ(tip(), "Return to...") << "nothing changes before the notice";
   process->BroadcastLastSender();
   EXPECT_EQ(tip(), "Return to Ovrat Darkroom");
-  SetWindowCommandCalls(before);
+  UseWindowCommands(windowCommands);
   NbObjects::setConnector(nullptr);
   process->BroadcastLastSender();
   EXPECT_EQ(tip(), "Return to...");
@@ -351,12 +352,12 @@ TEST_F(UpkeepTest, PublishByNamePrefersAServiceOfThatName) {
   std::ofstream(presets / "Holiday[&]web.preset");
   settings.selection = NodeList{Node(File("Shown/a.jpg", 10))};
   Grant(settings.selection.front(), "canGetPreview", true, KelvraCore::kItemContentInfoset);
-  TakeWindowCommandRecords();
+  windowCommands.Take();
   EXPECT_FALSE(window->PublishByName(C("mail"), false));
   EXPECT_TRUE(window->PublishByName(C("mail"), true));
   EXPECT_TRUE(window->PublishByName(C("Holiday"), true));
   EXPECT_FALSE(window->PublishByName(C("nobody"), true));
-  const std::vector<std::string> records = TakeWindowCommandRecords();
+  const std::vector<std::string> records = windowCommands.Take();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].substr(0, 26), "publish mail mail service ");
   EXPECT_EQ(records[1].substr(0, 26), "publish Holiday web preset");
@@ -369,7 +370,7 @@ TEST_F(UpkeepTest, PublishByNamePrefersAServiceOfThatName) {
   EXPECT_FALSE(window->GetPaneHost()->RunLaunchAction(exportLaunch));
   window->SetPublishRequestName(C("Holiday"));
   EXPECT_TRUE(window->GetPaneHost()->RunLaunchAction(exportLaunch));
-  const std::vector<std::string> launched = TakeWindowCommandRecords();
+  const std::vector<std::string> launched = windowCommands.Take();
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0].substr(0, 26), "publish Holiday web preset");
 }
@@ -662,13 +663,13 @@ TEST_F(PasteTest, APasteOntoAHandMadeCollectionAddsItsFilesUndoablyAndRedrawsThe
     const auto model = boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(target->GetModel());
     return model ? model->GetMembers().size() : size_t{99};
   };
-  TakeWindowCommandRecords();
+  windowCommands.Take();
   for (const uint8_t mode : {uint8_t{1}, uint8_t{0}}) {
     SetClipboard({File("Shown/p" + std::to_string(mode) + ".jpg", 10), File("Shown/q.jpg", 10)}, mode);
     const size_t before = members();
     EXPECT_TRUE(window->PasteInto(target));
     EXPECT_EQ(members(), before + (mode == 1 ? 2 : 1)) << "q.jpg is a member already after the first";
-    EXPECT_EQ(TakeWindowCommandRecords(), std::vector<std::string>{"redraw collection lists"});
+    EXPECT_EQ(windowCommands.Take(), std::vector<std::string>{"redraw collection lists"});
     auto* task = dynamic_cast<CollectionAddTask*>(process->GetTaskStack()->LastUndo());
     ASSERT_NE(task, nullptr) << "the add is the application's to undo";
     CString name;

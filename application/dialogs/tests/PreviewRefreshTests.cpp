@@ -24,9 +24,7 @@ protected:
     if (IsSkipped())
       return;
     InstallPreviewPanels();
-    WindowCommandCalls commands = GetWindowCommandCalls();
-    AddPreviewCommands(commands); // as the program's entry does
-    SetWindowCommandCalls(commands);
+    UseWindowCommands(commands); // the Preview panel's, as the program's entry hands them over
     // The panel's factory is installed once a process; every test puts it
     // back, as the last one's tear-down took it away.
     static const StandardPanelFactory factory = GetStandardPanelFactory();
@@ -63,6 +61,14 @@ protected:
     dialog->SetOperator(op);
   }
 
+  struct PreviewPanelCommands final : RecordedWindowCommands {
+    bool TogglePreviewPlayer(BrowserWindow& window) override {
+      return PlayOrPausePreviewPanel(window);
+    }
+    bool FeedPreviewPanel(BrowserWindow& window, bool, bool force) override {
+      return ShowSelectionInPreviewPanel(window, force);
+    }
+  } commands;
   std::string a, b;
   BrowserDocument* document = nullptr;
   CinemaBrowser* preview = nullptr;

@@ -35,7 +35,7 @@ protected:
       return;
     InstallPreviewPanels();
     process->Services().SetPreviewPanels(&GetPreviewPanelServices());
-    UseCommands(&AddPreviewCommands);
+    UseWindowCommands(commands);
     // The panel's factory is installed once a process; every test puts it
     // back, as the last one's tear-down took it away.
     static const StandardPanelFactory factory = GetStandardPanelFactory();
@@ -72,16 +72,28 @@ protected:
   /// application object.
   void UsePresentations() {
     InstallPresentationDocuments();
-    UseCommands(&AddPresentationCommands);
+    commands.presentations = true;
     process->Documents().SetPresentations(&GetPresentationHost());
   }
-  /// The window commands' entries that add fills, as the program's entry
-  /// fills them.
-  static void UseCommands(void (*add)(WindowCommandCalls&)) {
-    WindowCommandCalls commands = GetWindowCommandCalls();
-    add(commands);
-    SetWindowCommandCalls(commands);
-  }
+  /// The window commands reach the Preview panel and, once the test uses
+  /// the presentations, the full-screen preview, as the program's entry
+  /// hands them over.
+  struct Commands final : RecordedWindowCommands {
+    bool TogglePreviewPlayer(BrowserWindow& window) override {
+      return PlayOrPausePreviewPanel(window);
+    }
+    bool FeedPreviewPanel(BrowserWindow& window, bool, bool force) override {
+      return ShowSelectionInPreviewPanel(window, force);
+    }
+    bool OpenFullScreenPreview(BrowserWindow& window, const NodeList& items,
+                               const KelvraNodeRef& start, bool single,
+                               const bool options[5]) override {
+      return presentations ? ShowItemsFullScreen(window, items, start)
+                           : RecordedWindowCommands::OpenFullScreenPreview(window, items, start,
+                                                                           single, options);
+    }
+    bool presentations = false;
+  } commands;
 };
 
 TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
@@ -105,8 +117,7 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
   EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
   EXPECT_EQ(GetPreviewCinemaBrowser(*document->GetWindow()), pane->GetBrowser());
   // The content pane's space bar reaches this panel's player.
-  ASSERT_TRUE(GetWindowCommandCalls().togglePreviewPlayer);
-  EXPECT_TRUE(TogglePreviewPlayer(*document->GetWindow()));
+  EXPECT_TRUE(WindowCommands().TogglePreviewPlayer(*document->GetWindow()));
 
   pane->DoHide();
   EXPECT_EQ(pane->GetBrowser(), nullptr) << "a hidden panel holds no pictures";
@@ -408,12 +419,9 @@ TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartIte
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
     items.push_back(Node(File(std::string("preview/") + name, 10)));
   BrowserDocument* document = Open(folder);
-  const WindowCommandCalls& commands = GetWindowCommandCalls();
-  ASSERT_TRUE(commands.fullScreenPreview);
-  const bool options[5] = {false, false, true, false, true};
   const KelvraNodeRef second = *std::next(items.begin());
-  EXPECT_FALSE(commands.fullScreenPreview(*document->GetWindow(), NodeList(), second, false, options));
-  ASSERT_TRUE(commands.fullScreenPreview(*document->GetWindow(), items, second, true, options));
+  EXPECT_FALSE(ShowItemsFullScreen(*document->GetWindow(), NodeList(), second));
+  ASSERT_TRUE(ShowItemsFullScreen(*document->GetWindow(), items, second));
   FullscreenDocument* shown = FullscreenDocument::Current();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->GetSourceDocument(), document);
