@@ -16,8 +16,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -294,27 +297,41 @@ PtPictureMetadata PtPictureMetadata::of(PtMediaMetadata& metadata) {
 // are those read, not a copy.
 QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
   whole = false;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  // The file is read with the system's calls: the worker opens thousands.
+  struct File {
+    int fd;
+    ~File() {
+      if (fd >= 0)
+        ::close(fd);
+    }
+  } file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0)
     return QByteArray();
-  constexpr qint64 kStep = 16 * 1024;
+  constexpr qsizetype kStep = 16 * 1024;
   constexpr qsizetype kMaxHead = 16 * 1024 * 1024; // more than any metadata a JPEG may carry before its scan
-  QByteArray head = file.read(kStep);
-  const auto at = [&head](qsizetype i) { return static_cast<unsigned char>(head[i]); };
-  if (head.size() < 4 || at(0) != 0xFF || at(1) != 0xD8 || at(2) != 0xFF)
-    return QByteArray();
-  // Reads on until `end` bytes are there; false at the file's end.
+  QByteArray head;
+  bool ended = false; // the file's end was read
+  // Reads on until `end` bytes are there; false at the file's end or a failed read.
   const auto have = [&](qsizetype end) {
     while (head.size() < end) {
       const qsizetype size = head.size();
-      head.resize(size + std::max<qint64>(kStep, end - size));
-      const qint64 got = file.read(head.data() + size, head.size() - size);
-      head.resize(size + std::max<qint64>(got, 0));
-      if (got <= 0)
+      head.resize(size + std::max(kStep, end - size));
+      ssize_t got;
+      do
+        got = ::read(file.fd, head.data() + size, size_t(head.size() - size));
+      while (got < 0 && errno == EINTR);
+      head.resize(size + std::max<qsizetype>(got, 0));
+      if (got <= 0) {
+        ended = got == 0;
         return false;
+      }
     }
     return true;
   };
+  have(kStep);
+  const auto at = [&head](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+  if (head.size() < 4 || at(0) != 0xFF || at(1) != 0xD8 || at(2) != 0xFF)
+    return QByteArray();
   const auto upTo = [&head](qsizetype end) {
     head.truncate(end);
     return head;
@@ -324,7 +341,7 @@ QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
     if (i > kMaxHead)
       return upTo(i);
     if (!have(i + 4)) {
-      whole = file.atEnd();
+      whole = ended;
       return head;
     }
     if (at(i) != 0xFF) // not a marker: the metadata reader judges what there is
@@ -343,7 +360,7 @@ QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
     const qsizetype end = i + 2 + ((at(i + 2) << 8) | at(i + 3));
     if (marker == 0xDA) {
       if (!have(end))
-        whole = file.atEnd();
+        whole = ended;
       return upTo(std::min(end, head.size()));
     }
     i = end;
