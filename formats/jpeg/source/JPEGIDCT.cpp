@@ -1060,8 +1060,9 @@ void AverageBlock(const int16_t* full, int16_t* out, uint32_t stride, int across
   }
 }
 
-// Every shape but 2 x 2: the full transform, averaged.
-void AveragedInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
+// Every shape but 2 x 2: the full transform, averaged. Out of line, so that
+// its aligned buffer does not cost the common shapes a stack frame.
+__attribute__((noinline)) void AveragedInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
                              int across, int down) {
   alignas(32) int16_t full[64];
   InverseDCTBlock(c, lastIndex, q, full, 8);
