@@ -37,13 +37,16 @@ class ThreadBlockCache {
   // A zero-filled block that no kept one can give comes from calloc, which
   // skips the filling for fresh pages from the system.
   void* Allocate(uint64_t size, bool zero) {
-    // The smallest kept block that holds `size` without wasting much.
+    // The smallest kept block that holds `size` without wasting much. The
+    // search runs from the blocks given back last and stops at one of the
+    // very size, as a decode like the one before finds at once.
     int best = -1;
-    for (int i = 0; i < fCount && !fEnded; ++i) {
+    for (int i = fEnded ? -1 : fCount - 1; i >= 0; --i) {
       const uint64_t capacity = fSlots[i].capacity;
       if (capacity >= size && capacity <= 2 * size + 65536 &&
           (best < 0 || capacity < fSlots[best].capacity)) {
         best = i;
+        if (capacity == size) break;
       }
     }
     void* raw;
