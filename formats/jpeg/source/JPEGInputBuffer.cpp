@@ -19,7 +19,7 @@ void JPEGInputBuffer::Allocate(uint32_t capacity) {
 }
 
 void JPEGInputBuffer::Grow(uint32_t capacity) {
-  if (!fBuffer || capacity <= fCapacity) return;
+  if (!fBuffer || capacity <= fCapacity || fSourceEnded) return;
   auto* block = static_cast<uint8_t*>(HostTryAllocate(uint64_t(capacity) + 3, true));
   if (!block) return;
   std::memset(block + capacity, 0, 3);
@@ -57,6 +57,7 @@ bool JPEGInputBuffer::Refill(uint32_t n) {
   fCursor = fBuffer;
   fCount = available;
   fMore = available >= n;
+  fSourceEnded = !readOk;
   return fMore;
 }
 

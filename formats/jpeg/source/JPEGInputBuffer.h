@@ -21,7 +21,8 @@ class JPEGInputBuffer {
   void Allocate(uint32_t capacity);
   void Free();
   // Raises the capacity, keeping the buffered bytes; a failed allocation
-  // keeps the block as it is.
+  // keeps the block as it is, and so does a source that has already
+  // given its last byte (a small file read whole by the first refill).
   void Grow(uint32_t capacity);
 
   uint32_t Available() const { return uint32_t(fCount - (fCursor - fBuffer)); }
@@ -57,6 +58,7 @@ class JPEGInputBuffer {
   uint32_t fCapacity = 0;
   uint32_t fCount = 0;
   bool fMore = true;
+  bool fSourceEnded = false;  // a read answered that nothing is left
   // What MarkerAhead found, scanning from fMarkerFrom; null when unknown.
   const uint8_t* fMarkerFrom = nullptr;
   const uint8_t* fMarker = nullptr;
