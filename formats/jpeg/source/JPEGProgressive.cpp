@@ -319,10 +319,6 @@ bool ProgressiveScan::FastDeposit() {
 #endif
 }
 
-namespace {
-
-}  // namespace
-
 // Refinement of a spectral band: one correction bit for every coefficient
 // already non-zero, and new coefficients of +-1 at this bit. The non-zero
 // positions come from the block's bits, not from walking its coefficients.
