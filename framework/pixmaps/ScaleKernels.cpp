@@ -243,8 +243,11 @@ __attribute__((target("avx512f"))) void YGrowRow8Wide(uint8_t* __restrict dst,
 #endif
 
 // YGrowRow8 sixteen pixels at a time with AVX2: the same products, sums,
-// truncation and low byte, four doubles to a vector.
-__attribute__((target("avx2"))) void YGrowRow8Avx2(uint8_t* __restrict dst,
+// truncation and low byte, four doubles to a vector. A weight is a float
+// and a sample has 8 bits, so a product needs 32 bits and is exact in a
+// double: a fused multiply-add of the second product onto the first
+// rounds once where the product and the sum did, and gives the same sum.
+__attribute__((target("avx2,fma"))) void YGrowRow8Avx2(uint8_t* __restrict dst,
                                                    const uint8_t* __restrict a,
                                                    const uint8_t* __restrict b, double da,
                                                    double db, int32_t n) {
@@ -257,8 +260,8 @@ __attribute__((target("avx2"))) void YGrowRow8Avx2(uint8_t* __restrict dst,
     __m128i q[4];
     for (int i = 0; i < 4; ++i) {
       const __m256d sum =
-          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wa, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(av))),
-                                      _mm256_mul_pd(wb, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(bv)))),
+          _mm256_add_pd(_mm256_fmadd_pd(wb, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(bv)),
+                                        _mm256_mul_pd(wa, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(av)))),
                         half);
       q[i] = _mm_and_si128(_mm_min_epi32(_mm256_cvttpd_epi32(sum), top), top);
       av = _mm_srli_si128(av, 4);
@@ -274,8 +277,9 @@ bool HasAvx512() {
   static const bool has = __builtin_cpu_supports("avx512f") != 0;
   return has;
 }
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
+// AVX2 and the fused multiply-add, which the AVX2 forms use together.
+bool HasAvx2Fma() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
   return has;
 }
 #endif
@@ -291,7 +295,7 @@ void YGrow(T* __restrict dst, const T* a, const T* b, float wa, float wb, int32_
 #if defined(TARVO_GROW_WIDE)
     if (HasAvx512())
       return YGrowRow8Wide(dst, a, b, da, db, n);
-    if (HasAvx2())
+    if (HasAvx2Fma())
       return YGrowRow8Avx2(dst, a, b, da, db, n);
 #endif
     YGrowRow8(dst, a, b, da, db, n);
@@ -430,13 +434,14 @@ struct ShrinkRow8 {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TARVO_GROW_BLOCKS 1
-// Four of GrowSums8's pixels from the low four bytes of a and b.
-__attribute__((target("avx2"))) inline __m128i GrowQuad8(__m128i a, __m128i b, const double* fw,
-                                                         const double* lw) {
+// Four of GrowSums8's pixels from the low four bytes of a and b; the
+// second product is fused onto the first, exact as in YGrowRow8Avx2.
+__attribute__((target("avx2,fma"))) inline __m128i GrowQuad8(__m128i a, __m128i b, const double* fw,
+                                                             const double* lw) {
   const __m256d ad = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(a));
   const __m256d bd = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(b));
   const __m256d sum = _mm256_add_pd(
-      _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(fw), ad), _mm256_mul_pd(_mm256_loadu_pd(lw), bd)),
+      _mm256_fmadd_pd(_mm256_loadu_pd(lw), bd, _mm256_mul_pd(_mm256_loadu_pd(fw), ad)),
       _mm256_set1_pd(0.5));
   return _mm_min_epi32(_mm256_cvttpd_epi32(sum), _mm_set1_epi32(255));
 }
@@ -444,7 +449,7 @@ __attribute__((target("avx2"))) inline __m128i GrowQuad8(__m128i a, __m128i b, c
 // Sixteen grown pixels whose two neighbours lie in the sixteen bytes from
 // src: both picked by a byte shuffle, then GrowSums8's arithmetic, term for
 // term, four doubles at a time.
-__attribute__((target("avx2"))) void GrowBlock8(uint8_t* dst, const uint8_t* src,
+__attribute__((target("avx2,fma"))) void GrowBlock8(uint8_t* dst, const uint8_t* src,
                                                 const uint8_t* pickA, const uint8_t* pickB,
                                                 const double* fw, const double* lw) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
@@ -521,7 +526,7 @@ struct GrowRow8 {
   void Run(uint8_t* dst, const uint8_t* src, int32_t n) {
     int32_t k = 0;
 #if defined(TARVO_GROW_BLOCKS)
-    if (HasAvx2())
+    if (HasAvx2Fma())
       for (const int32_t fast = std::min(blocks * 16, n & ~15); k < fast; k += 16)
         GrowBlock8(dst + k, src + blockBase[k / 16], pickA.data() + k, pickB.data() + k,
                    firstWeight.data() + k, lastWeight.data() + k);
