@@ -64,14 +64,17 @@ bool ChildrenInfoset::IsPrepared() const {
 }
 
 void ChildrenInfoset::Prepare(Mode mode, const boost::shared_ptr<CacheElement>& element) {
-  Guard guard(*this);
-  if (fCurrentSet)
+  if (IsPrepared())
     return;
-  std::unique_ptr<ChildSet> current(new ChildSet(kChildrenIndexBuckets));
+  // The rows are read without the element's lock, which the element's
+  // other users (the window asking for its state) would wait for the whole
+  // read; a listing that prepared meanwhile keeps its own.
+  std::unique_ptr<KnownRows> known;
+  bool readRows = false;
   auto immediate = element ? element->GetImmediateInfoset() : boost::shared_ptr<ImmediateInfoset>();
   if (element && !(immediate && immediate->IsAssortment())) {
+    readRows = true;
     try {
-      fKnownRowsLoaded = 1;
       if (PersistentStore* store = GetNodeStore(true)) {
         BasicResultSetRef rows =
             store->LoadChildRecords(fHandler ? fHandler->GetName() : CString(), fFolderPath);
@@ -81,20 +84,31 @@ void ChildrenInfoset::Prepare(Mode mode, const boost::shared_ptr<CacheElement>& 
             uint32_t id = 0;
             rows->GetPath(path);
             rows->GetId(id);
-            if (!fKnownRows)
-              fKnownRows.reset(new KnownRows(kChildrenIndexBuckets));
-            fKnownRows->Insert(path, static_cast<int32_t>(id), true);
+            if (!known)
+              known.reset(new KnownRows(kChildrenIndexBuckets));
+            known->Insert(path, static_cast<int32_t>(id), true);
           }
           rows->FreeResult();
         }
       }
-      element->OpenLegacyFolderCache();
-      element->MarkDirty(kDirtyRecord);
     } catch (...) {
       // Prepared all the same, with whatever rows were read.
     }
   }
-  fCurrentSet = std::move(current);
+  Guard guard(*this);
+  if (fCurrentSet)
+    return;
+  if (readRows) {
+    fKnownRowsLoaded = 1;
+    fKnownRows = std::move(known);
+    try {
+      element->OpenLegacyFolderCache();
+      element->MarkDirty(kDirtyRecord);
+    } catch (...) {
+      // Prepared all the same, without the legacy cache.
+    }
+  }
+  fCurrentSet.reset(new ChildSet(kChildrenIndexBuckets));
   if (mode == kTrackingMode) {
     fCurrentChildren.reset(new NodeList());
     fIncomingChildren.reset(new NodeList());

@@ -80,7 +80,8 @@ public:
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
 
   /// Makes the current set and the mode's lists and loads the known rows,
-  /// once. Store errors are swallowed.
+  /// once; the rows are read without the element's lock. Store errors are
+  /// swallowed.
   void Prepare(Mode mode, const boost::shared_ptr<CacheElement>& element);
   bool IsPrepared() const;
   /// Inserts the current child list before the list's first node; without
@@ -110,6 +111,8 @@ public:
   bool FindKnownRow(const Tarvo::CString& uri, int32_t& recordId) const;
   /// The same, taking the row out of the known rows.
   bool TakeKnownRow(const Tarvo::CString& uri, int32_t& recordId);
+  /// A listing that uses the known rows and has not found all of them yet.
+  bool AwaitsKnownChildren() const { return fKnownRowsLoaded != 0 && fKnownRows && fKnownRows->Count() > 0; }
   const CallbackRef& GetParentListener() const { return fParentListener; }
   void SetParentListener(const CallbackRef& listener) { fParentListener = listener; }
   NodeList* GetCurrentChildList() { return fCurrentChildren.get(); }

@@ -92,6 +92,7 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
   auto children = GetChildrenInfoset();
   if (!children)
     return;
+  const int32_t incoming = status.status;
   {
     CMutexLocker hold(fLock);
     if (!fInterest.load()) {
@@ -99,10 +100,16 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
       children->Clear();
       return;
     }
+    // A listing that has found nothing yet needs no working data: its
+    // first child prepares it (and reads the known rows) on the listing's
+    // thread, not on the thread that asked for the listing.
+    if (incoming == kStatusInProgress && !children->IsPrepared()) {
+      StoreChildrenRecord(*children, status);
+      return;
+    }
   }
   children->Prepare(ChildrenInfoset::kTrackingMode, Self());
 
-  const int32_t incoming = status.status;
   if (incoming == kStatusUnknown || (incoming == kStatusBad && children->GetStatus() == kStatusBad))
     return;
   if (incoming == kStatusBad) {
@@ -123,6 +130,12 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
   CallbackRef parentListener;
   {
     CMutexLocker hold(fLock);
+    // The children the store knows are not arrivals: they are handed on
+    // together, once the listing has found them all (or at its end).
+    if (incoming == kStatusInProgress && children->AwaitsKnownChildren()) {
+      StoreChildrenRecord(*children, status);
+      return;
+    }
     ChildrenInfoset::ChangeRecords records = children->TakeChangeRecords();
     if (!records.empty())
       batch = ChildrenNotice(kChangeChildrenBatch, records);

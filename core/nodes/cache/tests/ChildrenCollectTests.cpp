@@ -32,7 +32,12 @@ class ChildrenCollectTest : public CacheTest {
 protected:
   void SetUp() override {
     CacheTest::SetUp();
-    folder = MakeElement("kelvra:fs:file:///f");
+    Watch("kelvra:fs:file:///f");
+  }
+  /// A new folder element, its notices logged.
+  void Watch(const std::string& path) {
+    base = path;
+    folder = MakeElement(path);
     log = boost::make_shared<ChangeLog>();
     folder->RegisterStructuralInterest(MakeCallback(&ChangeLog::Receive, log));
   }
@@ -41,7 +46,7 @@ protected:
       model = boost::make_shared<RecordingModel>();
     return folder->AddChild(Uri(name), model, 2, 0);
   }
-  static Tarvo::CString Uri(const std::string& name) { return C("kelvra:fs:file:///f/" + name); }
+  Tarvo::CString Uri(const std::string& name) const { return C(base + "/" + name); }
   /// The good list turned obsolete: the next listing starts.
   void Relist() {
     folder->SetChildrenStatus(InfosetStatus(C("ObsoleteChildren"), kStatusBad, 0));
@@ -54,6 +59,7 @@ protected:
     return {list.begin(), list.end()};
   }
 
+  std::string base;
   CacheElementRef folder;
   boost::shared_ptr<ChangeLog> log;
 };
@@ -137,6 +143,57 @@ TEST_F(ChildrenCollectTest, AKnownRowIsTakenByItsChild) {
   Add("a");
   int32_t id = 0;
   EXPECT_FALSE(folder->GetChildrenInfoset()->FindKnownRow(Uri("a"), id));
+}
+
+// The children the store knows are handed on together: the listing's
+// in-progress steps report nothing until it has found every one of them
+// (or it ends); children it finds after that are reported as they come.
+// The known rows are read by the listing's first child, not by the step
+// that starts the listing.
+TEST_F(ChildrenCollectTest, TheKnownChildrenAreReportedTogether) {
+  struct Case {
+    std::vector<std::string> known;
+    std::vector<std::string> steps; // names found, "|" an in-progress step, "." the end
+    std::vector<std::vector<std::string>> batches;
+  };
+  const std::vector<Case> cases = {
+      {{"a", "b"}, {"|", "a", "|", "b", "|", "c", "|", "."}, {{"a", "b"}, {"c"}, {}}},
+      {{"a", "b"}, {"a", "c", "|", "b", "|", "."}, {{"a", "c", "b"}, {}}},
+      {{"a", "gone"}, {"a", "|", "b", "|", "."}, {{"a", "b"}, {}}},
+      {{}, {"a", "|", "b", "|", "."}, {{"a"}, {"b"}, {}}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    Watch("kelvra:fs:file:///f" + std::to_string(i));
+    for (const std::string& name : cases[i].known)
+      store.AddRow("fileSystem", S(Uri(name)), base);
+    std::vector<std::vector<std::string>> batches;
+    auto take = [&] {
+      std::lock_guard<std::mutex> hold(log->mutex);
+      for (const auto& list : log->changes) {
+        batches.emplace_back();
+        for (const auto& [kind, node] : list)
+          batches.back().push_back(kind == 1 ? S(node->GetURI()).substr(base.size() + 1) : "?");
+      }
+      log->changes.clear();
+    };
+    for (const std::string& step : cases[i].steps) {
+      if (step == "|" || step == ".") {
+        Status(step == "|" ? kStatusInProgress : kStatusGood);
+        take();
+      } else {
+        Add(step);
+      }
+      if (step == "|" && batches.empty())
+        EXPECT_EQ(Children().size(), 0u) << "seen before they are reported";
+    }
+    EXPECT_EQ(batches, cases[i].batches);
+  }
+  // Stamped in progress before it finds anything, a listing has read no rows.
+  Watch("kelvra:fs:file:///g");
+  store.AddRow("fileSystem", S(Uri("a")), base);
+  Status(kStatusInProgress);
+  EXPECT_FALSE(folder->GetChildrenInfoset()->IsPrepared());
 }
 
 TEST_F(ChildrenCollectTest, ChildrenAddedWhileTheContainerIsBusy) {
