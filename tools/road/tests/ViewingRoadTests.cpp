@@ -59,8 +59,15 @@ protected:
   // IMG_0100.dng, letter.pdf): a click on the PDF and two steps left.
   void SelectMovie() {
     const Rect b = kelvra_->Browser().frame;
-    const Rect letter = SolidBox(kelvra_->Shot().Crop({0, 0, b.width * 3 / 4, b.height}), kLetterColour);
-    ASSERT_FALSE(letter.Empty()) << "letter.pdf is not shown in the grid";
+    // The PDF's thumbnail may come after the photos'.
+    Rect letter;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          letter = SolidBox(kelvra_->Shot().Crop({0, 0, b.width * 3 / 4, b.height}), kLetterColour);
+          return !letter.Empty();
+        },
+        kLongWait))
+        << "letter.pdf is not shown in the grid";
     desk_->Click(b.x + letter.x + letter.width / 2, b.y + letter.y + letter.height / 2);
     kelvra_->Settle(250ms);
     desk_->Key("Left");
