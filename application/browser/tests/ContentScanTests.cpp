@@ -169,8 +169,10 @@ TEST_F(ContentScanTest, ChildrenNoticesReachTheContentOnlyFromTheWatchedNode) {
   window->StartContentScan();
   window->FinishContentScan();
   ScanAdapter& scan = ScanOf(document);
-  const KelvraNodeRef child = Node(File("watched/late.jpg"));
+  // The child's file lies outside the watched folder, so that only the
+  // notices below, never the folder's own watch, can bring it in.
   const KelvraNodeRef other = Node(Folder("other"));
+  const KelvraNodeRef child = Node(File("other/late.jpg"));
 
   Notify(window, other, KelvraCore::kChangeChildrenBatch, 6, Added({child}));
   Drain();
