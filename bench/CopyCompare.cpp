@@ -9,9 +9,17 @@
 //         copied under a temporary name, flushed to the disk, the copy is
 //         read back and checked against its source (sizes and CRC-32), the
 //         source's stamps are checked, and only then is the source deleted;
-//   cp    `cp -a SOURCE TARGET && sync && rm -r SOURCE` on the same tree.
+//   cp    `cp -a SOURCE TARGET && sync && rm -r SOURCE` on the same tree:
+//         the same bytes reach the disk, nothing is read back;
+//   plain a plain verified copy doing the same work as ours, one file
+//         after the other: each file is copied under the tree's
+//         temporary name (CRC-32 of the bytes as they pass), flushed, its
+//         pages dropped, read back from the disk and checked, given the
+//         source's mode and dates; then the source is stat'ed again and
+//         checked against its sizes and dates, the tree renamed into
+//         place, its folder flushed, and the source deleted.
 // The target's copy is deleted (and the disk synced) between the sides,
-// outside the timing. Prints both times and ours over the reference.
+// outside the timing. Prints the three times and ours over each.
 //
 // Usage: copy-compare [TMPFS-FOLDER] [DISK-FOLDER] [MEGABYTES]
 //   (default: /dev/shm, the build tree's bench folder, 2048)
@@ -27,6 +35,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <dirent.h>
+#include <zlib.h>
 
 #include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -135,6 +146,108 @@ std::string FileSystemType(const std::string& path) {
   return type;
 }
 
+/// The plain verified copy of one file: 0, or the errno (or -1 when the
+/// read-back differs).
+int CopyVerified(const std::string& from, const std::string& to, const struct stat& st) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0)
+    return errno;
+  const int out = ::open(to.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    ::close(in);
+    return errno;
+  }
+  std::vector<unsigned char> buffer(1u << 20);
+  uLong written = ::crc32(0L, Z_NULL, 0), read = written;
+  int error = 0;
+  for (ssize_t n; error == 0 && (n = ::read(in, buffer.data(), buffer.size())) != 0;) {
+    if (n < 0 || ::write(out, buffer.data(), std::size_t(n)) != n)
+      error = errno ? errno : EIO;
+    else
+      written = ::crc32(written, buffer.data(), uInt(n));
+  }
+  if (error == 0 && ::fdatasync(out) != 0)
+    error = errno;
+  ::posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
+  off_t at = 0;
+  for (ssize_t n; error == 0 && (n = ::pread(out, buffer.data(), buffer.size(), at)) != 0; at += n) {
+    if (n < 0)
+      error = errno;
+    else
+      read = ::crc32(read, buffer.data(), uInt(n));
+  }
+  ::close(in);
+  if (::close(out) != 0 && error == 0)
+    error = errno;
+  if (error == 0 && (read != written || at != st.st_size))
+    error = -1;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (error == 0 && (::chmod(to.c_str(), st.st_mode & 07777) != 0 ||
+                     ::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0))
+    error = errno;
+  return error;
+}
+
+/// The sorted names in folder.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(dir))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.emplace_back(e->d_name);
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// Copies the tree at from to to, each file verified; stamps gets each
+/// file's size and modification time. 0 or an error.
+int CopyTreeVerified(const std::string& from, const std::string& to,
+                     std::vector<std::pair<std::string, struct stat>>& stamps) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0)
+    return errno;
+  if (!S_ISDIR(st.st_mode)) {
+    stamps.emplace_back(from, st);
+    return CopyVerified(from, to, st);
+  }
+  if (::mkdir(to.c_str(), 0700) != 0)
+    return errno;
+  for (const std::string& name : Names(from))
+    if (int error = CopyTreeVerified(from + "/" + name, to + "/" + name, stamps))
+      return error;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  return ::chmod(to.c_str(), st.st_mode & 07777) == 0 && ::utimensat(AT_FDCWD, to.c_str(), times, 0) == 0
+             ? 0
+             : errno;
+}
+
+/// The plain verified move of the tree at from into the folder into.
+int MoveVerified(const std::string& from, const std::string& into) {
+  const std::string leaf = from.substr(from.rfind('/') + 1);
+  const std::string temp = into + "/." + leaf + ".copying", place = into + "/" + leaf;
+  std::vector<std::pair<std::string, struct stat>> stamps;
+  if (int error = CopyTreeVerified(from, temp, stamps))
+    return error;
+  for (const auto& [path, before] : stamps) {
+    struct stat now;
+    if (::lstat(path.c_str(), &now) != 0 || now.st_size != before.st_size ||
+        now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+        now.st_ino != before.st_ino)
+      return -1;
+  }
+  if (::rename(temp.c_str(), place.c_str()) != 0)
+    return errno;
+  const int folder = ::open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || ::fsync(folder) != 0)
+    return errno;
+  ::close(folder);
+  std::error_code error;
+  fs::remove_all(from, error);
+  return error.value();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,10 +273,10 @@ int main(int argc, char** argv) {
   RegisterFileSystemExtension();
 
   const std::vector<uint64_t> sizes = Sizes(megabytes);
-  double ours = 0, reference = 0;
+  double ours = 0, reference = 0, plain = 0;
   uint64_t bytes = 0;
   bool failed = false;
-  for (const char* side : {"ours", "reference"}) {
+  for (const char* side : {"ours", "reference", "plain"}) {
     bytes = MakeTree(tree, sizes);
     if (bytes == 0) {
       std::fprintf(stderr, "cannot make the tree in %s\n", tree.c_str());
@@ -184,6 +297,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the move ended with status %d\n", int(op->GetOperationStatus()));
         failed = true;
       }
+    } else if (side[0] == 'p') {
+      if (const int error = MoveVerified(tree, target)) {
+        std::fprintf(stderr, "the plain verified move failed: %d\n", error);
+        failed = true;
+      }
+      plain = Seconds(start);
     } else {
       const std::string command = "cp -a '" + tree + "' '" + target + "/' && sync && rm -r '" + tree + "'";
       if (std::system(command.c_str()) != 0) {
@@ -208,8 +327,9 @@ int main(int argc, char** argv) {
   fs::remove_all(target, ignored);
   if (failed)
     return 1;
-  std::printf("Move/%d files/%.0f MB/%s to %s: ours %.2f s, cp -a + sync + rm -r %.2f s, ratio %.3f\n",
+  std::printf("Move/%d files/%.0f MB/%s to %s: ours %.2f s, cp -a + sync + rm -r %.2f s, ratio %.3f; "
+              "plain verified copy %.2f s, ratio %.3f\n",
               kFiles, double(bytes) / 1e6, FileSystemType(tmpfsBase).c_str(),
-              FileSystemType(diskBase).c_str(), ours, reference, ours / reference);
+              FileSystemType(diskBase).c_str(), ours, reference, ours / reference, plain, ours / plain);
   return 0;
 }

@@ -535,6 +535,7 @@ OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target,
     control.data = cookie->clientData;
     control.cancel = &cookie->cancelRequested;
     control.sync = cookie->sync;
+    control.dataCheck = cookie->verify ? &cookie->dataCheck : nullptr;
     const OSErr err =
         pfs::CopyObject(place.item, place.folder, place.newName, replace, &control, &copied);
     __atomic_store_n(&cookie->done, true, __ATOMIC_RELEASE);

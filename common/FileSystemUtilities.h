@@ -57,13 +57,17 @@ enum FileAgeComparisonEnum : int32_t {
 /// Given by the caller, who keeps it alive during the copy. cancelRequested
 /// may be set from any thread or from the callback; done is set when the
 /// copy has finished or stopped. With sync the copy is on disk before it
-/// answers success.
+/// answers success; with verify too, each file is read back from the disk
+/// as the copy goes, and a copy that succeeds sets dataCheck to 0 when all
+/// matched, else to the mismatch (-1302) or read error.
 struct CopyProgressCookie {
   void* clientData = nullptr;
   void (*progress)(uint64_t totalBytes, uint64_t bytesCopied, void* clientData) = nullptr;
   bool cancelRequested = false;
   bool done = false;
   bool sync = false;
+  bool verify = false;
+  int16_t dataCheck = 1;
 };
 
 bool IsFnfError(long error);

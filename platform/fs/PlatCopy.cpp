@@ -13,7 +13,10 @@
 #include <time.h>
 #include <unistd.h>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -27,6 +30,7 @@ namespace {
 using namespace internal;
 
 constexpr std::size_t kChunk = 4u * 1024 * 1024;
+constexpr int16_t kNotAMatch = -1302;
 
 double Now() {
   timespec t{};
@@ -154,13 +158,17 @@ CopyFault gFault;
 CopyFault TakeCopyFault() {
   std::lock_guard<std::mutex> hold(gFaultLock);
   CopyFault taken;
-  if ((!gFault.afterBytes && !gFault.atRename) || gFault.count == 0)
+  if ((!gFault.afterBytes && !gFault.atRename && gFault.flushFile == 0 &&
+       gFault.readBackFile == 0) ||
+      gFault.count == 0)
     return taken;
   taken = gFault;
   taken.crossDevice = false;
   if (gFault.count > 0 && --gFault.count == 0) {
     gFault.afterBytes = false;
     gFault.atRename = false;
+    gFault.flushFile = 0;
+    gFault.readBackFile = 0;
   }
   return taken;
 }
@@ -181,15 +189,182 @@ int TakeMoveFault() {
   return error;
 }
 
+// The CRC-32 and length of the data of the open file fd, read from its
+// start.
+int16_t FdCrc(int fd, std::vector<unsigned char>& buffer, uint32_t& crc, uint64_t& length) {
+  uLong sum = ::crc32(0L, Z_NULL, 0);
+  length = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), off_t(length));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return ErrnoToResult(errno);
+    }
+    if (n == 0)
+      break;
+    sum = ::crc32(sum, buffer.data(), static_cast<uInt>(n));
+    length += static_cast<uint64_t>(n);
+  }
+  crc = static_cast<uint32_t>(sum);
+  return kNoErr;
+}
+
+// The copied files of a synced copy, flushed (and, with reading back, read
+// back from the disk and checked) on a thread of their own while the next
+// files are copied. Each file's writing is started when it is handed over;
+// at most a few files and kBytesInFlight of data wait, so that a slow disk
+// holds the copy back instead of filling memory with unwritten pages.
+class FileChecks {
+public:
+  explicit FileChecks(bool readBack) : fReadBack(readBack) {}
+  ~FileChecks() { Finish(true); }
+  FileChecks(const FileChecks&) = delete;
+  FileChecks& operator=(const FileChecks&) = delete;
+
+  struct File {
+    int out = -1;      // the copy, open for reading and writing
+    int in = -1;       // its source when the bytes did not pass through here
+    uint32_t crc = 0;  // else the CRC-32 of the bytes that did
+    uint64_t length = 0;
+    int failFlush = 0; // test faults: the flush's errno
+    bool failCheck = false;
+  };
+  /// Takes the file's descriptors.
+  void Add(const File& file) {
+    ::sync_file_range(file.out, 0, 0, SYNC_FILE_RANGE_WRITE);
+    std::unique_lock<std::mutex> hold(fLock);
+    if (!fWorker.joinable() && !fInline) {
+      try {
+        fWorker = std::thread([this] { Run(); });
+      } catch (...) {
+        fInline = true; // no thread to be had: each file is settled here
+      }
+    }
+    if (fInline) {
+      hold.unlock();
+      File settled = file;
+      Settle(settled, false);
+      return;
+    }
+    fChanged.wait(hold, [&] {
+      return fFiles.size() < kFilesInFlight && fBytes < kBytesInFlight;
+    });
+    fFiles.push_back(file);
+    fBytes += file.length;
+    fChanged.notify_all();
+  }
+  /// Waits for every file (abandon: those not begun are closed unflushed).
+  /// flushed gets the first error of a flush or close; checked the first
+  /// of a read-back.
+  void Finish(bool abandon, int16_t* flushed = nullptr, int16_t* checked = nullptr) {
+    {
+      std::lock_guard<std::mutex> hold(fLock);
+      fClosing = true;
+      fAbandon = abandon;
+      fChanged.notify_all();
+    }
+    if (fWorker.joinable())
+      fWorker.join();
+    if (flushed)
+      *flushed = fFlushed;
+    if (checked)
+      *checked = fChecked;
+  }
+
+private:
+  static constexpr std::size_t kFilesInFlight = 16;
+  static constexpr uint64_t kBytesInFlight = 64u << 20;
+
+  void Run() {
+    for (;;) {
+      File file;
+      bool abandon;
+      {
+        std::unique_lock<std::mutex> hold(fLock);
+        fChanged.wait(hold, [&] { return !fFiles.empty() || fClosing; });
+        if (fFiles.empty())
+          return;
+        file = fFiles.front();
+        abandon = fAbandon;
+      }
+      Settle(file, abandon);
+      std::lock_guard<std::mutex> hold(fLock);
+      fFiles.pop_front();
+      fBytes -= file.length;
+      fChanged.notify_all();
+    }
+  }
+
+  // Flushes and checks the file unless abandoned, and closes it.
+  void Settle(File& file, bool abandon) {
+    if (!abandon)
+      Check(file);
+    if (::close(file.out) != 0 && !abandon)
+      Keep(fFlushed, ErrnoToResult(errno));
+    if (file.in >= 0)
+      ::close(file.in);
+  }
+
+  void Check(File& file) {
+    if (file.failFlush != 0 || ::fdatasync(file.out) != 0) {
+      Keep(fFlushed, ErrnoToResult(file.failFlush != 0 ? file.failFlush : errno));
+      return;
+    }
+    if (!fReadBack)
+      return;
+    // What the page cache holds of a new copy is not what the disk holds;
+    // its written pages are dropped so that the read goes to the disk.
+    ::posix_fadvise(file.out, 0, 0, POSIX_FADV_DONTNEED);
+    fBuffer.resize(1u << 20);
+    uint32_t crc = 0;
+    uint64_t length = 0;
+    int16_t result = FdCrc(file.out, fBuffer, crc, length);
+    uint64_t sourceLength = file.length;
+    if (result == kNoErr && file.in >= 0)
+      result = FdCrc(file.in, fBuffer, file.crc, sourceLength);
+    if (result == kNoErr &&
+        (crc != file.crc || length != file.length || sourceLength != length || file.failCheck))
+      result = kNotAMatch;
+    Keep(fChecked, result);
+  }
+
+  void Keep(int16_t& first, int16_t result) {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (first == kNoErr)
+      first = result;
+  }
+
+  const bool fReadBack;
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  std::deque<File> fFiles; // the first is being settled
+  uint64_t fBytes = 0;
+  bool fClosing = false;
+  bool fAbandon = false;
+  bool fInline = false;
+  std::vector<unsigned char> fBuffer; // the worker's, or Add's when inline
+  int16_t fFlushed = kNoErr;
+  int16_t fChecked = kNoErr;
+  std::thread fWorker;
+};
+
 struct CopyState {
   const CopyControl* control = nullptr;
   uint64_t total = 0;
   uint64_t done = 0;
   double lastReport = 0;
   bool sync = false;
-  // A test fault: the data write that reaches failAfter bytes fails.
+  FileChecks* checks = nullptr; // with sync
+  bool readBack = false;
+  int files = 0;
+  // Test faults: the data write that reaches failAfter bytes fails; the
+  // flush of the flushFile-th file fails, the read-back of the
+  // readBackFile-th file differs.
   uint64_t failAfter = UINT64_MAX;
   int failError = 0;
+  int flushFile = 0;
+  int readBackFile = 0;
 
   bool Cancelled() const {
     return control && control->cancel && __atomic_load_n(control->cancel, __ATOMIC_ACQUIRE);
@@ -292,7 +467,9 @@ void CopyDates(const struct stat& st, const std::string& to) {
   ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-int16_t CopyData(int in, int out, CopyState& state) {
+// passed (may be null) gets the CRC-32 of the bytes that pass through
+// this process and their count; the kernel's own copies pass none.
+int16_t CopyData(int in, int out, CopyState& state, FileChecks::File* passed) {
   bool plain = false;
   std::vector<char> buffer;
   for (;;) {
@@ -315,6 +492,11 @@ int16_t CopyData(int in, int out, CopyState& state) {
         buffer.resize(1u << 20);
       n = ::read(in, buffer.data(), std::min(buffer.size(), chunk));
       if (n > 0) {
+        if (passed) {
+          passed->crc = static_cast<uint32_t>(
+              ::crc32(passed->crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n)));
+          passed->length += static_cast<uint64_t>(n);
+        }
         ssize_t written = 0;
         while (written < n) {
           ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
@@ -386,17 +568,37 @@ int16_t CopyTree(const std::string& from, const std::string& to, CopyState& stat
   int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0)
     return ErrnoToResult(errno);
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int out = ::open(to.c_str(), (state.checks ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW |
+                                  O_CLOEXEC,
+                   0600);
   if (out < 0) {
     ::close(in);
     return ErrnoToResult(errno);
   }
-  int16_t result = CopyData(in, out, state);
-  if (result == kNoErr && state.sync && ::fdatasync(out) != 0)
+  ++state.files;
+  FileChecks::File file;
+  file.crc = static_cast<uint32_t>(::crc32(0L, Z_NULL, 0));
+  int16_t result = CopyData(in, out, state, state.readBack ? &file : nullptr);
+  struct stat copied;
+  if (result == kNoErr && state.checks && ::fstat(out, &copied) != 0)
     result = ErrnoToResult(errno);
-  ::close(in);
-  if (::close(out) != 0 && result == kNoErr)
-    result = ErrnoToResult(errno);
+  if (result == kNoErr && state.checks) {
+    // Flushed, and read back, while the next file is copied. A source
+    // whose bytes the kernel copied is read for its CRC-32.
+    file.out = out;
+    if (state.readBack && file.length != static_cast<uint64_t>(copied.st_size))
+      file.in = in;
+    else
+      ::close(in);
+    file.length = static_cast<uint64_t>(copied.st_size);
+    file.failFlush = state.files == state.flushFile ? state.failError : 0;
+    file.failCheck = state.files == state.readBackFile;
+    state.checks->Add(file);
+  } else {
+    ::close(in);
+    if (::close(out) != 0 && result == kNoErr)
+      result = ErrnoToResult(errno);
+  }
   if (result != kNoErr)
     return result;
   CopyPlainAttributes(from, to);
@@ -469,33 +671,16 @@ int16_t StampAt(const std::string& path, const std::string& relative, TreeStamp&
 }
 
 // The CRC-32 and length of a file's data, read from disk.
-int16_t FileCrc(const std::string& path, bool fromDisk, uint32_t& crc, uint64_t& length) {
+int16_t FileCrc(const std::string& path, bool fromDisk, std::vector<unsigned char>& buffer,
+                uint32_t& crc, uint64_t& length) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
     return ErrnoToResult(errno);
-  // What the page cache holds of a new copy is not what the disk holds;
-  // its written pages are dropped so that the read goes to the disk.
+  // As FileChecks: the read of a new copy goes to the disk.
   if (fromDisk)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  std::vector<unsigned char> buffer(1u << 20);
-  uLong sum = ::crc32(0L, Z_NULL, 0);
-  length = 0;
-  int16_t result = kNoErr;
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      result = ErrnoToResult(errno);
-      break;
-    }
-    if (n == 0)
-      break;
-    sum = ::crc32(sum, buffer.data(), static_cast<uInt>(n));
-    length += static_cast<uint64_t>(n);
-  }
+  const int16_t result = FdCrc(fd, buffer, crc, length);
   ::close(fd);
-  crc = static_cast<uint32_t>(sum);
   return result;
 }
 
@@ -508,8 +693,8 @@ int16_t StampTree(const Ref& ref, TreeStamp& out) {
   return StampAt(ref.path, std::string(), out);
 }
 
-int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy) {
-  constexpr int16_t kNotAMatch = -1302;
+int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy,
+                   bool dataChecked) {
   TreeStamp now;
   if (int16_t err = StampTree(source, now))
     return err;
@@ -527,20 +712,21 @@ int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy) 
     return err;
   if (copied.entries.size() != now.entries.size())
     return kNotAMatch;
+  std::vector<unsigned char> buffer(dataChecked ? 0 : 1u << 20);
   for (std::size_t i = 0; i < now.entries.size(); ++i) {
     const TreeStamp::Entry& a = now.entries[i];
     const TreeStamp::Entry& b = copied.entries[i];
     if (a.relative != b.relative || a.kind != b.kind || a.size != b.size)
       return kNotAMatch;
-    if (a.kind != 'f')
+    if (a.kind != 'f' || dataChecked)
       continue;
     const std::string from = a.relative.empty() ? source.path : JoinPath(source.path, a.relative);
     const std::string to = b.relative.empty() ? copy.path : JoinPath(copy.path, b.relative);
     uint32_t crcFrom = 0, crcTo = 0;
     uint64_t lengthFrom = 0, lengthTo = 0;
-    if (int16_t err = FileCrc(from, false, crcFrom, lengthFrom))
+    if (int16_t err = FileCrc(from, false, buffer, crcFrom, lengthFrom))
       return err;
-    if (int16_t err = FileCrc(to, true, crcTo, lengthTo))
+    if (int16_t err = FileCrc(to, true, buffer, crcTo, lengthTo))
       return err;
     if (crcFrom != crcTo || lengthFrom != lengthTo || lengthFrom != a.size)
       return kNotAMatch;
@@ -575,12 +761,21 @@ int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& 
   state.control = control;
   state.sync = exists || (control && control->sync);
   state.total = control && control->progress ? TreeBytes(source.path) : 0;
-  if (fault.afterBytes) {
+  if (fault.afterBytes)
     state.failAfter = fault.bytes;
-    state.failError = fault.error;
-  }
+  state.failError = fault.error;
+  state.flushFile = fault.flushFile;
+  state.readBackFile = fault.readBackFile;
+  state.readBack = state.sync && control && control->dataCheck;
+  FileChecks checks(state.readBack);
+  if (state.sync)
+    state.checks = &checks;
   const std::string temp = TempPath(destFolder.path, leaf, "copy");
   int16_t result = CopyTree(source.path, temp, state);
+  int16_t flushed = kNoErr, checked = kNoErr;
+  checks.Finish(result != kNoErr, &flushed, &checked);
+  if (result == kNoErr)
+    result = flushed;
   if (result == kNoErr && fault.atRename)
     result = ErrnoToResult(fault.error);
   if (result == kNoErr)
@@ -605,6 +800,8 @@ int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& 
     return result;
   }
   MoveCompanion(temp, target);
+  if (state.readBack)
+    *control->dataCheck = checked;
   state.Report(true);
   return RefAt(target, out);
 }

@@ -38,13 +38,20 @@ constexpr int16_t kUserCanceledErr = -128;
 /// thread, at most every interval seconds and once at the end, and only
 /// once both numbers are above 0. cancel may be set from any thread.
 /// With sync every copied file's data, and the folder that takes the
-/// copy's name, reach the disk before the copy answers success.
+/// copy's name, reach the disk before the copy answers success; a file is
+/// flushed while the next one is copied.
+/// With sync and dataCheck, each flushed file is also read back from the
+/// disk and its CRC-32 compared with that of the bytes read from its
+/// source, while the next file is copied. A copy that answers success sets
+/// *dataCheck: 0 when every file matched, -1302 when one did not, or the
+/// error met while reading one back (the copy stands either way).
 struct CopyControl {
   void (*progress)(uint64_t totalBytes, uint64_t bytesCopied, void* data) = nullptr;
   void* data = nullptr;
   const bool* cancel = nullptr;
   double interval = 0.25;
   bool sync = false;
+  int16_t* dataCheck = nullptr;
 };
 
 /// Copies source (file, folder tree or symbolic link) into destFolder as
@@ -92,8 +99,11 @@ int16_t StampTree(const Ref& ref, TreeStamp& out);
 /// modification times and inodes), and the copy holds the same items with
 /// the same bytes (each file's size and the CRC-32 of its data, both read
 /// back from disk). 0 when both hold, -1302 (not a match) otherwise, or
-/// the error met while reading.
-int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy);
+/// the error met while reading. With dataChecked (the copy's data was read
+/// back as it was made, CopyControl::dataCheck) the files' data is not
+/// read again: the source's stamp and the copy's items and sizes are.
+int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy,
+                   bool dataChecked = false);
 
 /// Faults for tests, in place of a full disk, a failing rename or a
 /// second volume. Each armed fault fires on the next count copies (or
@@ -104,6 +114,10 @@ struct CopyFault {
   uint64_t bytes = 0;
   /// A copy fails with error when its finished item would take its name.
   bool atRename = false;
+  /// The flush of a copy's flushFile-th file (1 the first) fails with
+  /// error; the read-back of its readBackFile-th file finds other bytes.
+  int flushFile = 0;
+  int readBackFile = 0;
   int error = 28; // ENOSPC
   int count = 1;
   /// MoveObject answers -1303, as items on two volumes do.

@@ -186,6 +186,55 @@ TEST_F(PlatCopy, AFinishedCopyIsCheckedAgainstItsSourceAsItWas) {
   EXPECT_EQ(fs::VerifyCopy(tree, before, copy), -1302) << "another inode";
 }
 
+TEST_F(PlatCopy, ASyncedCopyReadsItsFilesBackAsItGoesAndKeepsEveryFailure) {
+  // The first file is flushed and read back while the later ones are
+  // copied: a failure there must still reach the copy's answer.
+  Write("tree/a.bin", std::string(300000, 'a'));
+  Write("tree/inner/b.bin", std::string(200000, 'b'));
+  Write("tree/inner/c.txt", "c");
+  Write("tree/empty", "");
+  const fs::Ref tree = RefOf(fRoot + "/from/tree");
+  fs::TreeStamp before;
+  ASSERT_EQ(fs::StampTree(tree, before), 0);
+  struct Case {
+    const char* what;
+    int flushFile, readBackFile;
+    int16_t copied, checked;
+  };
+  const Case cases[] = {
+      {"every file matches", 0, 0, 0, 0},
+      {"the first file reads back other bytes", 0, 1, 0, -1302},
+      {"the last file reads back other bytes", 0, 4, 0, -1302},
+      {"the first file's flush fails", 1, 0, -36, 1},
+  };
+  for (const Case& c : cases) {
+    fs::CopyFault fault;
+    fault.flushFile = c.flushFile;
+    fault.readBackFile = c.readBackFile;
+    fault.error = EIO;
+    fs::SetCopyFaultForTesting(fault);
+    fs::CopyControl control;
+    control.sync = true;
+    int16_t checked = 1;
+    control.dataCheck = &checked;
+    fs::Ref copy;
+    EXPECT_EQ(fs::CopyObject(tree, fTo, std::string(), false, &control, &copy), c.copied) << c.what;
+    EXPECT_EQ(checked, c.checked) << c.what;
+    if (c.copied != 0) {
+      EXPECT_TRUE(TargetNames().empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(Read(copy.path + "/a.bin"), std::string(300000, 'a')) << c.what;
+    EXPECT_EQ(Read(copy.path + "/inner/b.bin"), std::string(200000, 'b')) << c.what;
+    EXPECT_EQ(fs::VerifyCopy(tree, before, copy, true), 0) << c.what;
+    // Without reading the data again, a changed source is still seen.
+    Write("tree/late.txt", "late");
+    EXPECT_EQ(fs::VerifyCopy(tree, before, copy, true), -1302) << c.what;
+    std::filesystem::remove(fRoot + "/from/tree/late.txt");
+    std::filesystem::remove_all(copy.path);
+  }
+}
+
 } // namespace
 
 namespace {

@@ -44,6 +44,8 @@ int32_t MoveCopyOperator::CopyOrMove(const ZFileSpec& source, ZFileSpec& target,
   KelvraCommon::CopyProgressCookie& cookie = Cookie();
   __atomic_store_n(&cookie.done, false, __ATOMIC_RELEASE);
   cookie.sync = fVerifyCopies;
+  cookie.verify = fVerifyCopies;
+  cookie.dataCheck = 1;
   const int32_t result = FileSystemUtilities::CopyFile(source, target, rule, &cookie, nullptr, locked);
   if (result == 0)
     target = SpecAt(PathOf(target));
@@ -92,8 +94,11 @@ int32_t MoveCopyOperator::ReplaceTarget(const ZFileSpec& source, ZFileSpec& targ
 bool MoveCopyOperator::FinishCrossVolumeMove(const ZFileSpec& source, const ZFileSpec& target) {
   plat::fs::Ref from, to;
   const ZFileSpec placed = SpecAt(PathOf(target));
-  if (!fVerifyCopies || !fMoveStamp || source.AsFSRef(from) != 0 || placed.AsFSRef(to) != 0 ||
-      plat::fs::VerifyCopy(from, *fMoveStamp, to) != 0) {
+  // The copy read its files back as it went (dataCheck 0); a copy that
+  // did not has them read here.
+  const int16_t checked = Cookie().dataCheck;
+  if (!fVerifyCopies || !fMoveStamp || checked < 0 || source.AsFSRef(from) != 0 ||
+      placed.AsFSRef(to) != 0 || plat::fs::VerifyCopy(from, *fMoveStamp, to, checked == 0) != 0) {
     // The copy cannot be shown to hold what the source holds: the source
     // stays, and so does the copy for the user to look at.
     ReportFatalError(kConflictFatalErrorUnknown, &source);

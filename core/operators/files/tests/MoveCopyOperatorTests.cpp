@@ -404,6 +404,41 @@ TEST_F(CrossVolumeTest, ACopyThatFailsPartWayLeavesItsSourceAndNoPartialItem) {
   }
 }
 
+TEST_F(CrossVolumeTest, AFolderWhoseEarlyFileFailsItsFlushOrReadBackStaysWhereItWas) {
+  // The first file is flushed and read back while the next are copied.
+  struct Case {
+    const char* what;
+    int flushFile, readBackFile;
+    bool copyStays; // a copy that reads back otherwise is kept to be looked at
+  };
+  const Case cases[] = {
+      {"flush fails", 1, 0, false},
+      {"read-back differs", 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    stdfs::remove_all(fFar);
+    stdfs::create_directories(fFar);
+    for (const char* name : {"one.bin", "two.bin", "three.bin"})
+      Write(fSource + "/F/" + name, std::string(150000, name[1]));
+    plat::fs::CopyFault fault;
+    fault.flushFile = c.flushFile;
+    fault.readBackFile = c.readBackFile;
+    fault.error = 5; // EIO
+    fault.crossDevice = fFar.compare(0, fRoot.size(), fRoot) == 0;
+    plat::fs::SetCopyFaultForTesting(fault);
+    Listener listener;
+    auto op = Make(fFar, Nodes({fSource + "/F"}), kPurposeMove, &listener);
+    Run(op);
+    EXPECT_EQ(op->GetOperationStatus(), kOperationInError) << c.what;
+    EXPECT_EQ(listener.errors, std::vector<int32_t>{kConflictFatalErrorUnknown}) << c.what;
+    for (const char* name : {"one.bin", "two.bin", "three.bin"})
+      EXPECT_TRUE(Read(fSource + "/F/" + name) == std::string(150000, name[1])) << c.what;
+    EXPECT_EQ(stdfs::exists(fFar + "/F"), c.copyStays) << c.what;
+    for (const std::string& name : Names(fFar))
+      EXPECT_NE(name[0], '.') << c.what << ": a temporary name is left: " << name;
+  }
+}
+
 TEST_F(MoveCopyTest, NewNamesThatAreNotLeafNamesAreRefused) {
   Write(fSource + "/a.txt", "a");
   for (const std::string& bad : {std::string("../escape.txt"), std::string(".."),
