@@ -62,8 +62,9 @@ uint32_t NodeIDFromInode(uint64_t inode) {
 // linkage) are named outside the file's unnamed namespace.
 namespace detail {
 
-/// One item's status as read once: its statx (no link followed) and, when
-/// asked for, the names of its extended attributes.
+/// One item's status as read once: its statx (no link followed) and, once
+/// first asked for, the names of its extended attributes and its write
+/// access.
 struct KeptStatus {
   int err = 0; // errno of the read; 0 when stx holds the status
   struct statx stx {};
@@ -1010,9 +1011,11 @@ bool internal::KeptWriteAccess(const char* path, int& err) {
   ThreadStatuses& t = Statuses();
   if (path == nullptr)
     return false;
-  const KeptStatus* kept = t.FindInBatch(path);
-  if (kept == nullptr || kept->accessErr < 0)
+  KeptStatus* kept = t.FindInBatch(path);
+  if (kept == nullptr || kept->err != 0)
     return false;
+  if (kept->accessErr < 0)
+    kept->accessErr = ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
   err = kept->accessErr;
   return true;
 }
@@ -1380,27 +1383,20 @@ namespace {
 
 using detail::ReadEntry;
 
-/// The status of entry.path, with its attribute names and write access
-/// when full; false when it is gone. With folder, the descriptor of the
-/// open folder that holds it, its status and access are looked up by leaf
-/// from there instead of walking the whole path again.
-bool ReadEntryStatus(ReadEntry& entry, bool full, int folder = AT_FDCWD) {
+/// The status of entry.path; false when it is gone. Its attribute names
+/// and write access are read when first asked for. With folder, the
+/// descriptor of the open folder that holds it, its status is looked up by
+/// leaf from there instead of walking the whole path again.
+bool ReadEntryStatus(ReadEntry& entry, int folder = AT_FDCWD) {
   entry.status = KeptStatus();
-  const char* path = entry.path.c_str();
-  const char* at = folder == AT_FDCWD ? path : entry.leaf.c_str();
-  if (::statx(folder, at, AT_SYMLINK_NOFOLLOW, kStatusMask, &entry.status.stx) != 0)
-    return false; // gone meanwhile
-  if (full) {
-    ReadAttributeNames(path, entry.status);
-    entry.status.accessErr = ::faccessat(folder, at, W_OK, AT_EACCESS) == 0 ? 0 : errno;
-  }
-  return true;
+  const char* at = folder == AT_FDCWD ? entry.path.c_str() : entry.leaf.c_str();
+  return ::statx(folder, at, AT_SYMLINK_NOFOLLOW, kStatusMask, &entry.status.stx) == 0;
 }
 
 /// Reads at most maxCount entries of dir (no ".", "..", "._" companions or
 /// entries gone meanwhile) into out: 0, or readdir's errno. atEnd tells
 /// that the folder has no more.
-int ReadEntries(DIR* dir, const std::string& folder, std::size_t maxCount, bool full,
+int ReadEntries(DIR* dir, const std::string& folder, std::size_t maxCount,
                 std::vector<ReadEntry>& out, bool& atEnd, const std::atomic<bool>* cancel) {
   atEnd = false;
   while (out.size() < maxCount) {
@@ -1421,7 +1417,7 @@ int ReadEntries(DIR* dir, const std::string& folder, std::size_t maxCount, bool 
     ReadEntry entry;
     entry.leaf = leaf;
     entry.path = JoinPath(folder, entry.leaf);
-    if (ReadEntryStatus(entry, full, ::dirfd(dir)))
+    if (ReadEntryStatus(entry, ::dirfd(dir)))
       out.push_back(std::move(entry));
   }
   return 0;
@@ -1449,7 +1445,7 @@ struct FolderIterator::Ahead {
     std::vector<ReadEntry> read;
     read.reserve(count);
     bool end = false;
-    const int e = ReadEntries(dir, folder, count, true, read, end, &cancel);
+    const int e = ReadEntries(dir, folder, count, read, end, &cancel);
     std::lock_guard<std::mutex> hold(lock);
     entries = std::move(read);
     err = e;
@@ -1539,7 +1535,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     fAhead.reset();
     if (stale)
       read.erase(std::remove_if(read.begin(), read.end(),
-                                [full](ReadEntry& e) { return !ReadEntryStatus(e, full); }),
+                                [](ReadEntry& e) { return !ReadEntryStatus(e); }),
                  read.end());
     if (read.size() > maxCount) {
       // A smaller batch than the one read: the rest waits for the next call.
@@ -1557,7 +1553,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     }
   }
   if (read.size() < maxCount && !atEnd && err == 0 && !fAhead)
-    err = ReadEntries(static_cast<DIR*>(fDir), fFolder.path, maxCount, full, read, atEnd, nullptr);
+    err = ReadEntries(static_cast<DIR*>(fDir), fFolder.path, maxCount, read, atEnd, nullptr);
   // This batch's statuses replace any other iterator's on this thread, and
   // this iterator's batch before the last.
   ThreadStatuses& statuses = Statuses();

@@ -242,13 +242,13 @@ struct DirEntry {
 /// batch when it reads the next one) or its Close: the calls here made on
 /// that thread meanwhile
 /// about one of those entries (its type, dates, size, mode, whether it is
-/// a link, its extended attribute names) answer from it instead of reading
-/// it again. A call here that changes an item forgets it.
+/// a link, its extended attribute names, its write access; the last two
+/// read when first asked) answer from it instead of reading it again. A
+/// call here that changes an item forgets it.
 ///
 /// Opened with kReadAhead (a pass that reads every entry's attributes, such
-/// as a folder listing), each entry's attribute names and write access are
-/// read with its status and kept alike, and once a batch came back full the
-/// next one is read on a reader thread while the caller works on this one.
+/// as a folder listing), once a batch came back full the next one is read
+/// on a reader thread while the caller works on this one.
 /// A change made here meanwhile, on any thread, has that batch's statuses
 /// read again when it is handed out.
 class FolderIterator {

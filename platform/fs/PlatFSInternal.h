@@ -77,9 +77,9 @@ uint64_t RemovableDeviceProbes();
 /// (names then empty).
 int ListAttributeNames(const char* path, std::string& names);
 
-/// For an entry of the thread's latest batch of a folder iterator opened
-/// with kReadAhead: whether the effective user may write it, as read with
-/// its status: true with err set to faccessat's errno (0: allowed).
+/// For an entry of the thread's latest batch of a folder iterator: whether
+/// the effective user may write it, read once when first asked: true with
+/// err set to faccessat's errno (0: allowed).
 bool KeptWriteAccess(const char* path, int& err);
 
 /// Inside a StatusReuseScope: the ".hidden" names of folder read before in
