@@ -142,6 +142,15 @@ public:
     Append(c, hash, detached.release());
   }
 
+  /// Adopt of an entry whose key the table is known not to hold: it heads
+  /// its chain without a search.
+  void AdoptAbsent(DetachedEntry detached) {
+    if (!detached)
+      return;
+    const uint32_t hash = detached->hash;
+    Append(fBuckets[BucketOf(hash)], hash, detached.release());
+  }
+
   /// Moves the key's value into out and removes the entry; false, leaving
   /// out alone, when the key is absent.
   bool Take(const Tarvo::CString& key, V& out) {

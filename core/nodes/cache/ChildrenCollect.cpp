@@ -38,11 +38,23 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
     if (list->GetStatus() == kStatusGood)
       return true;
     ChildrenInfoset::ChildSet& incoming = list->GetIncomingSet();
+    ChildrenInfoset::ChildSet* current = list->UsesKnownRows() ? nullptr : list->GetCurrentSet();
+    // A child of the last listing moves, entry and all, to this one's set;
+    // both chains are fetched at once. A key is in one set at most: one
+    // found in the last listing's is not yet in this one's.
+    ChildrenInfoset::ChildSet::DetachedEntry entry;
+    if (current) {
+      current->PrefetchChain(hash);
+      incoming.PrefetchChain(hash);
+      entry = current->Detach(uri, hash);
+    }
     // A child this listing already has (reported twice, or added by a call
     // that made its node while the lock was left) is listed once.
-    if (const auto* listed = incoming.Find(uri, hash, nullptr, nullptr)) {
-      known = listed->value.model;
-      return true;
+    if (!entry) {
+      if (const auto* listed = incoming.Find(uri, hash, nullptr, nullptr)) {
+        known = listed->value.model;
+        return true;
+      }
     }
     if (list->UsesKnownRows()) {
       carrier = CacheElement::CreateEmpty();
@@ -52,12 +64,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
       // An item without a row may have an entry in the folder's legacy cache.
       if (!isKnown && type == 2)
         folderCache = fFolderCache;
-    } else if (ChildrenInfoset::ChildSet* current = list->GetCurrentSet()) {
-      // A child of the last listing moves, entry and all, to this one's set;
-      // both chains are fetched at once.
-      current->PrefetchChain(hash);
-      incoming.PrefetchChain(hash);
-      ChildrenInfoset::ChildSet::DetachedEntry entry = current->Detach(uri, hash);
+    } else if (current) {
       if (entry) {
         const ChildrenInfoset::ChildInfo& found = entry->value;
         // The node and its element are fetched together, not one after
@@ -69,7 +76,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
         if (found.node && found.node->IsLive()) {
           list->AppendIncomingChild(found.node, entry.get(), found.liveFlagHint, hash);
           known = found.model;
-          incoming.Adopt(std::move(entry));
+          incoming.AdoptAbsent(std::move(entry));
           return true;
         }
         list->GetChangeRecords().emplace_back(2, found.node);
