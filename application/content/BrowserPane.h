@@ -803,17 +803,17 @@ public:
   Tarvo::CMenu* GetSheetCellContextMenu(long index, long x, long y, bool* selectFirst) override;
   /// The pane takes drags that carry items while its window has a current
   /// node; tab drags and every other drag are the enclosing view's.
-  Tarvo::CView* DragTarget(const void* drop) override;
-  void DragEnter(const void* drop) override;
+  Tarvo::CView* DragTarget(const Tarvo::CDrop* drop) override;
+  void DragEnter(const Tarvo::CDrop* drop) override;
   /// Moves the insertion bar and the highlight, sets the drop action and
   /// starts or stops the auto-scroll.
-  void DragMove(const void* drop) override;
+  void DragMove(const Tarvo::CDrop* drop) override;
   /// The pane keeps a drag whose pointer is in the auto-scroll band.
-  bool DragConfirmLeave(const void* drop) override;
-  void DragLeave(const void* drop) override;
+  bool DragConfirmLeave(const Tarvo::CDrop* drop) override;
+  void DragLeave(const Tarvo::CDrop* drop) override;
   /// A reorder, a drop into a collapsed stack or a transfer; every drop
   /// clears the drag-out mark of every pane.
-  void DragDrop(const void* drop) override;
+  void DragDrop(const Tarvo::CDrop* drop) override;
   void DoActivate() override;
   void DoDeactivate() override;
   /// Gaining and losing the keyboard focus redraw the selected cells; losing

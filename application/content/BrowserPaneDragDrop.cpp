@@ -181,9 +181,9 @@ bool BrowserPane::LocateDropPosition(Tarvo::CDrop& drop, const CPointL& where, l
   return false;
 }
 
-Tarvo::CView* BrowserPane::DragTarget(const void* drop) {
+Tarvo::CView* BrowserPane::DragTarget(const Tarvo::CDrop* drop) {
   if (drop != nullptr && fHost->HasCurrentNode()) {
-    const Tarvo::CDrop& d = Tarvo::CDrop::From(drop);
+    const Tarvo::CDrop& d = *drop;
     const bool tab = dynamic_cast<const Tarvo::CTabDrag*>(d.GetDrag()) != nullptr;
     const bool items = d.DragReference() != nullptr || d.GetDrag() != nullptr;
     if (!tab && items)
@@ -192,7 +192,7 @@ Tarvo::CView* BrowserPane::DragTarget(const void* drop) {
   return Tarvo::CCellSheet::DragTarget(drop);
 }
 
-void BrowserPane::DragEnter(const void* drop) {
+void BrowserPane::DragEnter(const Tarvo::CDrop* drop) {
   fScrolling = false;
   Tarvo::CCellSheet::DragEnter(drop);
 }
@@ -202,8 +202,8 @@ void BrowserPane::InvalidateInsertionMark() {
     InvalidateRegion(Tarvo::CRegion(mark));
 }
 
-void BrowserPane::DragMove(const void* d) {
-  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+void BrowserPane::DragMove(const Tarvo::CDrop* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(*d);
   CPointL where = drop.MouseState().Where();
   GlobalToLocal(where);
   long cellIndex = -1;
@@ -255,8 +255,8 @@ void BrowserPane::DragMove(const void* d) {
   }
 }
 
-bool BrowserPane::DragConfirmLeave(const void* d) {
-  CPointL where = Tarvo::CDrop::From(d).MouseState().Where();
+bool BrowserPane::DragConfirmLeave(const Tarvo::CDrop* d) {
+  CPointL where = d->MouseState().Where();
   GlobalToLocal(where);
   CRectL view;
   GetView(view);
@@ -264,7 +264,7 @@ bool BrowserPane::DragConfirmLeave(const void* d) {
   return !GetAutoScrollDelta(view, where, dx, dy);
 }
 
-void BrowserPane::DragLeave(const void*) {
+void BrowserPane::DragLeave(const Tarvo::CDrop*) {
   if (fInsertionTarget != nullptr) {
     InvalidateInsertionMark();
     fInsertionTarget = nullptr;
@@ -322,8 +322,8 @@ void BrowserPane::AutoScrollStep() {
 
 // Drops ----------------------------------------------------------------------------------
 
-void BrowserPane::DragDrop(const void* d) {
-  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+void BrowserPane::DragDrop(const Tarvo::CDrop* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(*d);
   StopAutoScroll();
   fLastDropEvents.clear();
   if (fInsertionTarget != nullptr) {

@@ -461,22 +461,22 @@ bool CollectionList::AddDropToRow(CollectionRow* row, Tarvo::CDrop& drop) {
   return true;
 }
 
-CollectionRow* CollectionList::RowAt(const void* d) {
-  const Tarvo::CDrop& drop = Tarvo::CDrop::From(d);
+CollectionRow* CollectionList::RowAt(const Tarvo::CDrop* d) {
+  const Tarvo::CDrop& drop = *d;
   CPointL where = drop.MouseState().Where();
   GlobalToLocal(where);
   return AsCollectionRow(Tarvo::CListSheet::GetSlotByLocation(where, nullptr));
 }
 
-Tarvo::CView* CollectionList::DragTarget(const void* drop) {
+Tarvo::CView* CollectionList::DragTarget(const Tarvo::CDrop* drop) {
   if (drop != nullptr &&
-      dynamic_cast<const Tarvo::CTabDrag*>(Tarvo::CDrop::From(drop).GetDrag()) != nullptr)
+      dynamic_cast<const Tarvo::CTabDrag*>(drop->GetDrag()) != nullptr)
     return Tarvo::CPane::DragTarget(drop);
   return this;
 }
 
-void CollectionList::DragMove(const void* d) {
-  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+void CollectionList::DragMove(const Tarvo::CDrop* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(*d);
   CollectionRow* row = RowAt(d);
   const bool takes = row != nullptr && !row->IsSmart() && row->Node() &&
                      row->Node()->WouldAcceptDrop(drop);
@@ -491,14 +491,14 @@ void CollectionList::DragMove(const void* d) {
     fHighlighted->SetDropHighlight(true);
 }
 
-void CollectionList::DragLeave(const void*) {
+void CollectionList::DragLeave(const Tarvo::CDrop*) {
   if (fHighlighted != nullptr)
     fHighlighted->SetDropHighlight(false);
   fHighlighted = nullptr;
 }
 
-void CollectionList::DragDrop(const void* d) {
-  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+void CollectionList::DragDrop(const Tarvo::CDrop* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(*d);
   drop.SetDropAction(AddDropToRow(RowAt(d), drop) ? 2 : 0);
   DragLeave(d);
 }

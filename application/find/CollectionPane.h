@@ -121,15 +121,15 @@ public:
   void ClickNothing(const Tarvo::CMouseClick&) override {}
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
   bool HandleOther(const Tarvo::CMessage& message) override;
-  Tarvo::CView* DragTarget(const void* drop) override;
-  void DragMove(const void* drop) override;
-  void DragLeave(const void* drop) override;
-  void DragDrop(const void* drop) override;
+  Tarvo::CView* DragTarget(const Tarvo::CDrop* drop) override;
+  void DragMove(const Tarvo::CDrop* drop) override;
+  void DragLeave(const Tarvo::CDrop* drop) override;
+  void DragDrop(const Tarvo::CDrop* drop) override;
   void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) override;
 
 private:
   CollectionContextMenu* ContextMenu(CollectionRow* row);
-  CollectionRow* RowAt(const void* drop);
+  CollectionRow* RowAt(const Tarvo::CDrop* drop);
   KelvraCore::KelvraNodeRef NodeOfCommand(const Tarvo::CCommandMessage& message) const;
   void Listen();
 

@@ -1234,16 +1234,16 @@ bool FoldersList::TrackSlotDrag(FoldersNode& row, const Tarvo::CMouseClick& clic
 
 // Drag target ------------------------------------------------------------------------------------------
 
-Tarvo::CView* FoldersList::DragTarget(const void* drop) {
+Tarvo::CView* FoldersList::DragTarget(const Tarvo::CDrop* drop) {
   if (drop == nullptr)
     return Tarvo::CListSheet::DragTarget(drop);
-  const Tarvo::CDrop& d = Tarvo::CDrop::From(drop);
+  const Tarvo::CDrop& d = *drop;
   if (dynamic_cast<const Tarvo::CTabDrag*>(d.GetDrag()) != nullptr || d.DragReference() == nullptr)
     return Tarvo::CListSheet::DragTarget(drop);
   return this;
 }
 
-void FoldersList::DragEnter(const void*) { fEdges = 0; }
+void FoldersList::DragEnter(const Tarvo::CDrop*) { fEdges = 0; }
 
 long FoldersList::GetAutoScrollEdges(const CPointL& p) { return DragAutoScrollEdges(View(), p); }
 
@@ -1307,8 +1307,8 @@ void FoldersList::UpdateDropHighlight(Tarvo::CDrop& drop) {
   fHoverRow = under;
 }
 
-void FoldersList::DragMove(const void* d) {
-  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+void FoldersList::DragMove(const Tarvo::CDrop* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(*d);
   UpdateDropHighlight(drop);
   if (fDropRow == nullptr)
     drop.SetDropAction(0);
@@ -1327,7 +1327,7 @@ void FoldersList::DragMove(const void* d) {
   fEdges = edges;
 }
 
-void FoldersList::DragLeave(const void*) {
+void FoldersList::DragLeave(const Tarvo::CDrop*) {
   if (fDropRow != nullptr) {
     fDropRow->SetDropTarget(false);
     fDropRow = nullptr;
@@ -1337,8 +1337,8 @@ void FoldersList::DragLeave(const void*) {
   fSavedDrop.reset();
 }
 
-void FoldersList::DragDrop(const void* d) {
-  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+void FoldersList::DragDrop(const Tarvo::CDrop* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(*d);
   drop.SetDropAction(0);
   if (fDropRow != nullptr && fDropRow->GetNode()) {
     const bool can = NodeCanBeDropTarget(fDropRow->GetNode(), fLink.Handle()) != 0;

@@ -211,11 +211,11 @@ public:
   bool HandleOther(const Tarvo::CMessage& message) override;
   void Bullseye_Activate() override;
   void Bullseye_Deactivate() override;
-  Tarvo::CView* DragTarget(const void* drop) override;
-  void DragEnter(const void* drop) override;
-  void DragMove(const void* drop) override;
-  void DragLeave(const void* drop) override;
-  void DragDrop(const void* drop) override;
+  Tarvo::CView* DragTarget(const Tarvo::CDrop* drop) override;
+  void DragEnter(const Tarvo::CDrop* drop) override;
+  void DragMove(const Tarvo::CDrop* drop) override;
+  void DragLeave(const Tarvo::CDrop* drop) override;
+  void DragDrop(const Tarvo::CDrop* drop) override;
 
   // CListener: the document's path changes.
   void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) override;

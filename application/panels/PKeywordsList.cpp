@@ -1231,14 +1231,14 @@ bool PKeywordsList::StartDrag(const Tarvo::CMouseClick& click) {
   return drag.Drag(global, CPointL(0, 0));
 }
 
-Tarvo::CView* PKeywordsList::DragTarget(const void* drop) {
+Tarvo::CView* PKeywordsList::DragTarget(const Tarvo::CDrop* drop) {
   if (drop != nullptr &&
-      dynamic_cast<Tarvo::PKeywordsDrag*>(Tarvo::CDrop::From(drop).GetDrag()) != nullptr)
+      dynamic_cast<Tarvo::PKeywordsDrag*>(drop->GetDrag()) != nullptr)
     return this;
   return Tarvo::CListSheet::DragTarget(drop);
 }
 
-void PKeywordsList::DragEnter(const void*) {
+void PKeywordsList::DragEnter(const Tarvo::CDrop*) {
   fZone = kZoneNone;
   if (KeywordItem* row = GetCurrentItem())
     fDragged = row;
@@ -1260,8 +1260,8 @@ void PKeywordsList::UpdateDropHighlight(const Tarvo::CDrop& drop) {
   }
 }
 
-void PKeywordsList::DragMove(const void* d) {
-  const Tarvo::CDrop& drop = Tarvo::CDrop::From(d);
+void PKeywordsList::DragMove(const Tarvo::CDrop* d) {
+  const Tarvo::CDrop& drop = *d;
   UpdateDropHighlight(drop);
   CPointL where = drop.MouseState().Where();
   GlobalToLocal(where);
@@ -1276,7 +1276,7 @@ void PKeywordsList::DragMove(const void* d) {
   fZone = zone;
 }
 
-void PKeywordsList::DragLeave(const void*) {
+void PKeywordsList::DragLeave(const Tarvo::CDrop*) {
   if (fDropHighlight != nullptr) {
     fDropHighlight->dropTarget = false;
     RedrawSlot(*fDropHighlight, false);
@@ -1287,8 +1287,8 @@ void PKeywordsList::DragLeave(const void*) {
   fSavedDrop.reset();
 }
 
-void PKeywordsList::DragDrop(const void* d) {
-  const Tarvo::CDrop& drop = Tarvo::CDrop::From(d);
+void PKeywordsList::DragDrop(const Tarvo::CDrop* d) {
+  const Tarvo::CDrop& drop = *d;
   CPointL where = drop.MouseState().Where();
   GlobalToLocal(where);
   KeywordItem* targetRow = ItemAt(where);

@@ -140,11 +140,11 @@ public:
 
   // CListSheet, in slot order
   void InitializeView() override;
-  Tarvo::CView* DragTarget(const void* drop) override;
-  void DragEnter(const void* drop) override;
-  void DragMove(const void* drop) override;
-  void DragLeave(const void* drop) override;
-  void DragDrop(const void* drop) override;
+  Tarvo::CView* DragTarget(const Tarvo::CDrop* drop) override;
+  void DragEnter(const Tarvo::CDrop* drop) override;
+  void DragMove(const Tarvo::CDrop* drop) override;
+  void DragLeave(const Tarvo::CDrop* drop) override;
+  void DragDrop(const Tarvo::CDrop* drop) override;
   bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
   void SelectionChanged(bool immediately) override;
   void DrawSheetBackground(const Tarvo::CRegion& region) override;

@@ -1210,17 +1210,17 @@ void PlacesList::AutoScrollTick() {
   });
 }
 
-Tarvo::CView* PlacesList::DragTarget(const void* drop) {
+Tarvo::CView* PlacesList::DragTarget(const Tarvo::CDrop* drop) {
   if (drop != nullptr &&
-      dynamic_cast<const Tarvo::CTabDrag*>(Tarvo::CDrop::From(drop).GetDrag()) != nullptr)
+      dynamic_cast<const Tarvo::CTabDrag*>(drop->GetDrag()) != nullptr)
     return Tarvo::CPane::DragTarget(drop);
   return this;
 }
 
-void PlacesList::DragEnter(const void*) { fEdges = 0; }
+void PlacesList::DragEnter(const Tarvo::CDrop*) { fEdges = 0; }
 
-void PlacesList::DragMove(const void* d) {
-  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+void PlacesList::DragMove(const Tarvo::CDrop* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(*d);
   UpdateDropFeedback(drop);
   CPointL where = drop.MouseState().Where();
   GlobalToLocal(where);
@@ -1237,7 +1237,7 @@ void PlacesList::DragMove(const void* d) {
   fEdges = edges;
 }
 
-void PlacesList::DragLeave(const void*) {
+void PlacesList::DragLeave(const Tarvo::CDrop*) {
   RedrawInsertionMark();
   fMark = nullptr;
   fMarkEnd = false;
@@ -1250,8 +1250,8 @@ void PlacesList::DragLeave(const void*) {
   StopAutoScroll();
 }
 
-void PlacesList::DragDrop(const void* d) {
-  auto& drop = const_cast<Tarvo::CDrop&>(Tarvo::CDrop::From(d));
+void PlacesList::DragDrop(const Tarvo::CDrop* d) {
+  auto& drop = const_cast<Tarvo::CDrop&>(*d);
   NodeRef target = fHighlighted != nullptr ? fHighlighted->GetNode(false) : NodeRef();
   PlacesNode* dragged = GetDraggedRow(drop);
   bool done = false;

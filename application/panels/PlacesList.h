@@ -257,11 +257,11 @@ public:
   bool HandleMenu(const Tarvo::CMenuMessage& message) override;
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
   bool HandleOther(const Tarvo::CMessage& message) override;
-  Tarvo::CView* DragTarget(const void* drop) override;
-  void DragEnter(const void* drop) override;
-  void DragMove(const void* drop) override;
-  void DragLeave(const void* drop) override;
-  void DragDrop(const void* drop) override;
+  Tarvo::CView* DragTarget(const Tarvo::CDrop* drop) override;
+  void DragEnter(const Tarvo::CDrop* drop) override;
+  void DragMove(const Tarvo::CDrop* drop) override;
+  void DragLeave(const Tarvo::CDrop* drop) override;
+  void DragDrop(const Tarvo::CDrop* drop) override;
   void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) override;
 
   /// Live lists, for the rows' drags.

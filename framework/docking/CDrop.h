@@ -65,8 +65,6 @@ public:
   /// The paths of the items with the file-system flavour.
   std::vector<std::string> FilePaths() const;
 
-  static const CDrop& From(const void* drop) { return *static_cast<const CDrop*>(drop); }
-
 private:
   CDrag* fDrag = nullptr;
   CMouseState fState;

@@ -127,11 +127,11 @@ public:
   void SetCursor(const CMouseState& state) override;
   void Click(const CMouseClick& click) override;
   bool MultiClick(const CMouseClick& click, uint32_t count) override;
-  CView* DragTarget(const void* drop) override;
-  void DragEnter(const void* drop) override;
-  void DragMove(const void* drop) override;
-  void DragLeave(const void* drop) override;
-  void DragDrop(const void* drop) override;
+  CView* DragTarget(const CDrop* drop) override;
+  void DragEnter(const CDrop* drop) override;
+  void DragMove(const CDrop* drop) override;
+  void DragLeave(const CDrop* drop) override;
+  void DragDrop(const CDrop* drop) override;
 
   bool IsOnlyDock() const;
   bool IsOnlyExpandedDock() const;
@@ -163,7 +163,7 @@ private:
   void RenumberTabs(unsigned long from);
   void ResetClicks();
   /// The drag of the drop when it is a tab drag of this dock's hub.
-  CTabDrag* OwnTabDrag(const void* drop) const;
+  CTabDrag* OwnTabDrag(const CDrop* drop) const;
 
   CTabHub* fHub = nullptr;
   CTabStack* fStack = nullptr;

@@ -215,22 +215,22 @@ void CTabDock::HandlePopupClick(const CMouseClick& click, CMenu& menu) {
 
 // Tab drags over the dock --------------------------------------------------------------------
 
-CTabDrag* CTabDock::OwnTabDrag(const void* drop) const {
+CTabDrag* CTabDock::OwnTabDrag(const CDrop* drop) const {
   if (drop == nullptr)
     return nullptr;
-  auto* drag = dynamic_cast<CTabDrag*>(CDrop::From(drop).GetDrag());
+  auto* drag = dynamic_cast<CTabDrag*>(drop->GetDrag());
   if (drag == nullptr || drag->Pane() == nullptr || drag->Pane()->Hub() != fHub || fHub == nullptr)
     return nullptr;
   return drag;
 }
 
-CView* CTabDock::DragTarget(const void* drop) {
+CView* CTabDock::DragTarget(const CDrop* drop) {
   if (OwnTabDrag(drop) != nullptr)
     return this;
   return CPane::DragTarget(drop);
 }
 
-void CTabDock::DragEnter(const void* drop) {
+void CTabDock::DragEnter(const CDrop* drop) {
   if (CTabDrag* drag = OwnTabDrag(drop)) {
     fDragOver = drag->Pane();
     fDropKind = kTabDrag_None;
@@ -250,10 +250,10 @@ ETabDrag CTabDock::DropKindAt(const CPointL& local) const {
   return kTabDrag_Below;
 }
 
-void CTabDock::DragMove(const void* drop) {
+void CTabDock::DragMove(const CDrop* drop) {
   if (OwnTabDrag(drop) == nullptr)
     return;
-  CPointL local = CDrop::From(drop).MouseState().Where();
+  CPointL local = drop->MouseState().Where();
   GlobalToLocal(local);
   const ETabDrag kind = DropKindAt(local);
   if (kind == fDropKind)
@@ -262,7 +262,7 @@ void CTabDock::DragMove(const void* drop) {
   RedrawView(true);
 }
 
-void CTabDock::DragLeave(const void* drop) {
+void CTabDock::DragLeave(const CDrop* drop) {
   if (OwnTabDrag(drop) == nullptr)
     return;
   fDragOver = nullptr;
@@ -270,7 +270,7 @@ void CTabDock::DragLeave(const void* drop) {
   RedrawView(true);
 }
 
-void CTabDock::DragDrop(const void* drop) {
+void CTabDock::DragDrop(const CDrop* drop) {
   CTabDrag* drag = OwnTabDrag(drop);
   if (drag == nullptr)
     return;

@@ -21,14 +21,14 @@ public:
       : CPane(parent, frame, kView_NoOptions, kBind_Fixed, CObjID()) {}
   DesktopLog log;
   bool refuse = false;
-  CView* DragTarget(const void*) override { return this; }
-  void DragEnter(const void*) override { log.push_back("enter"); }
-  void DragMove(const void* d) override {
-    log.push_back("move " + std::to_string(CDrop::From(d).GetDropAction()));
+  CView* DragTarget(const CDrop*) override { return this; }
+  void DragEnter(const CDrop*) override { log.push_back("enter"); }
+  void DragMove(const CDrop* d) override {
+    log.push_back("move " + std::to_string(d->GetDropAction()));
   }
-  void DragLeave(const void*) override { log.push_back("leave"); }
-  void DragDrop(const void* d) override {
-    const CDrop& drop = CDrop::From(d);
+  void DragLeave(const CDrop*) override { log.push_back("leave"); }
+  void DragDrop(const CDrop* d) override {
+    const CDrop& drop = *d;
     log.push_back("drop " + std::to_string(drop.FilePaths().size()));
     if (refuse)
       drop.SetDropAction(0);

@@ -199,9 +199,9 @@ class OwnDropPane : public CPane {
 public:
   explicit OwnDropPane(CView& parent)
       : CPane(parent, CRectL(0, 0, 100, 100), kView_NoOptions, kBind_Fixed, CObjID()) {}
-  CView* DragTarget(const void*) override { return this; }
-  void DragDrop(const void* d) override {
-    const CDrop& drop = CDrop::From(d);
+  CView* DragTarget(const CDrop*) override { return this; }
+  void DragDrop(const CDrop* d) override {
+    const CDrop& drop = *d;
     drags.push_back(drop.GetDrag());
     files = drop.FilePaths();
   }

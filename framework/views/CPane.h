@@ -120,7 +120,7 @@ public:
   virtual void ClickFrame(const CMouseClick&) {}
   virtual void MouseUpPane(const CMouseClick& click);
   virtual void MouseUpFrame(const CMouseClick&) {}
-  CView* DragTarget(const void* drop) override {
+  CView* DragTarget(const CDrop* drop) override {
     return fParent != nullptr ? fParent->DragTarget(drop) : nullptr;
   }
 

@@ -43,6 +43,7 @@ class CViewBuilderBase;
 class CExpressView;
 class CBrush;
 class CContext;
+class CDrop;
 class CExecutable;
 class CFont;
 class CPane;
@@ -519,12 +520,12 @@ public:
   static void ClearViewTip();
 
   // Drops (the desktop's drag tracking calls these) ----------------------------
-  virtual CView* DragTarget(const void* drop);
-  virtual void DragEnter(const void*) {}
-  virtual void DragMove(const void*) {}
-  virtual bool DragConfirmLeave(const void*) { return true; }
-  virtual void DragLeave(const void*) {}
-  virtual void DragDrop(const void*) {}
+  virtual CView* DragTarget(const CDrop* drop);
+  virtual void DragEnter(const CDrop*) {}
+  virtual void DragMove(const CDrop*) {}
+  virtual bool DragConfirmLeave(const CDrop*) { return true; }
+  virtual void DragLeave(const CDrop*) {}
+  virtual void DragDrop(const CDrop*) {}
 
   // Keyboard and wheel -----------------------------------------------------------
   bool HandleKeyboard(const CKeyboardMessage& message) override;

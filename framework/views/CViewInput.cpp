@@ -386,7 +386,7 @@ bool CView::WaitMinDrag(const CMouseClick& click, const CPointL& distance) {
   return wait.Wait(click, distance);
 }
 
-CView* CView::DragTarget(const void*) { return nullptr; }
+CView* CView::DragTarget(const CDrop*) { return nullptr; }
 
 // Keyboard and wheel -------------------------------------------------------------------------------
 
