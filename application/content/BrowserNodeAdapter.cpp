@@ -173,7 +173,7 @@ void BrowserNodeAdapter::SetForceRedrawAfterSort(bool) {}
 void BrowserNodeAdapter::PrepareSelectionAfterRemoval() {}
 void BrowserNodeAdapter::GetSelectionRatings(std::vector<NodeRatingRecord>&) {}
 void BrowserNodeAdapter::GetSelectionLabels(std::vector<NodeLabelRecord>&) {}
-void BrowserNodeAdapter::ForEachSelectedNode(NodeCallback, void*) {}
+void BrowserNodeAdapter::ForEachSelectedNode(const NodeCallback&) {}
 bool BrowserNodeAdapter::HasTextLines() { return true; }
 uint32_t BrowserNodeAdapter::GetSelectionStackState() { return 0; }
 void BrowserNodeAdapter::StopStackPlayback() {}

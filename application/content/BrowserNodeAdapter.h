@@ -17,6 +17,7 @@
 #define APPLICATION_CONTENT_BROWSERNODEADAPTER_H
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -73,7 +74,7 @@ struct NodeLabelRecord {
 class BrowserNodeAdapter {
 public:
   /// Answers false to stop the walk.
-  using NodeCallback = bool (*)(const BrowserNodeRef& node, void* userData);
+  using NodeCallback = std::function<bool(const BrowserNodeRef& node)>;
 
   BrowserNodeAdapter();
   BrowserNodeAdapter(const BrowserNodeAdapter&) = delete;
@@ -263,7 +264,7 @@ public:
   virtual void PrepareSelectionAfterRemoval();
   virtual void GetSelectionRatings(std::vector<NodeRatingRecord>& out);
   virtual void GetSelectionLabels(std::vector<NodeLabelRecord>& out);
-  virtual void ForEachSelectedNode(NodeCallback callback, void* userData);
+  virtual void ForEachSelectedNode(const NodeCallback& callback);
   virtual bool HasTextLines();
   virtual uint32_t GetSelectionStackState();
   virtual void StopStackPlayback();

@@ -516,10 +516,10 @@ void ClassicBrowserNodeAdapter::GetSelectionLabels(std::vector<NodeLabelRecord>&
   });
 }
 
-void ClassicBrowserNodeAdapter::ForEachSelectedNode(NodeCallback callback, void* userData) {
+void ClassicBrowserNodeAdapter::ForEachSelectedNode(const NodeCallback& callback) {
   if (callback == nullptr)
     return;
-  VisitSelectedCells([&](BrowserCell& cell) { return callback(cell.GetNode(), userData); });
+  VisitSelectedCells([&](BrowserCell& cell) { return callback(cell.GetNode()); });
 }
 
 uint32_t ClassicBrowserNodeAdapter::GetSelectionStackState() {

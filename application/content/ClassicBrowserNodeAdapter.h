@@ -189,7 +189,7 @@ public:
   void PrepareSelectionAfterRemoval() override;
   void GetSelectionRatings(std::vector<NodeRatingRecord>& out) override;
   void GetSelectionLabels(std::vector<NodeLabelRecord>& out) override;
-  void ForEachSelectedNode(NodeCallback callback, void* userData) override;
+  void ForEachSelectedNode(const NodeCallback& callback) override;
   /// The stack bits of the menus: 0x01 loose items among several, 0x02 a
   /// stack, 0x04 a member that is not the top, 0x08 a collapsed top (0x10
   /// without, 0x20 with onion skin), 0x40 a collapsed and 0x80 an expanded

@@ -295,7 +295,7 @@ void CinemaBrowser::ActivateCurrent() {
       fCells[i]->Activate(current);
   }
   if (fMovieHook != nullptr)
-    fMovieHook(fMovieData);
+    fMovieHook();
 }
 
 void CinemaBrowser::SelectNext() {
@@ -390,7 +390,7 @@ void CinemaBrowser::PlaceCells(float seconds, int32_t /*mode*/) {
 }
 
 void CinemaBrowser::ClickView(const Tarvo::CMouseClick& click) {
-  if (fClickHook != nullptr && fClickHook(fClickData, click.Where()))
+  if (fClickHook != nullptr && fClickHook(click.Where()))
     return;
   // A click on the current picture brings the loupe to that place: the
   // scene point under it at the pictures' depth.
@@ -424,7 +424,7 @@ void CinemaBrowser::MovieReady() {
   Layout(0, 0);
   InvalidateAll();
   if (fMovieHook != nullptr)
-    fMovieHook(fMovieData);
+    fMovieHook();
 }
 
 CinemaBrowserCell* CinemaBrowser::CellAt(const Tarvo::CPointL& point, CinemaVector* position) const {

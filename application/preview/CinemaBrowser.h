@@ -21,6 +21,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -191,18 +192,12 @@ public:
   CinemaBrowserSource& GetSource() const { return *fSource; }
   /// Clicks go first to hook, with the view point (pixels, y downwards);
   /// it answers whether it took the click. Null: none.
-  using ClickHook = bool (*)(void* data, const Tarvo::CPointL& where);
-  void SetClickHook(ClickHook hook, void* data) {
-    fClickHook = hook;
-    fClickData = data;
-  }
+  using ClickHook = std::function<bool(const Tarvo::CPointL& where)>;
+  void SetClickHook(ClickHook hook) { fClickHook = std::move(hook); }
   /// Called when the current cell changes or a movie becomes ready: what
   /// a movie's controls show may have changed. Null: none.
-  using MovieHook = void (*)(void* data);
-  void SetMovieHook(MovieHook hook, void* data) {
-    fMovieHook = hook;
-    fMovieData = data;
-  }
+  using MovieHook = std::function<void()>;
+  void SetMovieHook(MovieHook hook) { fMovieHook = std::move(hook); }
   /// Then a click on an active cell's picture shows its loupe, or moves
   /// the shown one, to the place clicked.
   void ClickView(const Tarvo::CMouseClick& click) override;
@@ -217,10 +212,8 @@ private:
   void OnItems(void (PreviewItemActions::*action)(const CinemaNodeList&), bool all);
 
   std::shared_ptr<CinemaBrowserSource> fSource;
-  ClickHook fClickHook = nullptr;
-  void* fClickData = nullptr;
-  MovieHook fMovieHook = nullptr;
-  void* fMovieData = nullptr;
+  ClickHook fClickHook;
+  MovieHook fMovieHook;
   std::vector<std::unique_ptr<CinemaBrowserCell>> fCells;
   struct Removed {
     std::unique_ptr<CinemaBrowserCell> cell;

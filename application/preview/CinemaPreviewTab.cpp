@@ -94,19 +94,16 @@ void CinemaPreviewTabPane::DoShow() {
     fControls = new DynamicMediaControlPane(
         *this, Tarvo::CRectL(b.left, b.bottom - DynamicMediaControlPane::kHeight, b.right, b.bottom),
         Tarvo::kBind_SizeBottom,
-        [](void* data) -> DynamicMediaPlayer* {
-          CinemaBrowser* browser = static_cast<CinemaPreviewTabPane*>(data)->fBrowser;
-          CinemaBrowserCell* cell = browser != nullptr ? browser->CurrentCell() : nullptr;
+        [this]() -> DynamicMediaPlayer* {
+          CinemaBrowserCell* cell = fBrowser != nullptr ? fBrowser->CurrentCell() : nullptr;
           return cell != nullptr ? cell->GetMovie() : nullptr;
         },
-        [](void* data, bool shown) { static_cast<CinemaPreviewTabPane*>(data)->ShowControls(shown); }, this);
+        [this](bool shown) { ShowControls(shown); });
     fControls->Hide();
-    fBrowser->SetMovieHook(
-        [](void* data) {
-          if (DynamicMediaControlPane* controls = static_cast<CinemaPreviewTabPane*>(data)->fControls)
-            controls->Sync();
-        },
-        this);
+    fBrowser->SetMovieHook([this] {
+      if (fControls != nullptr)
+        fControls->Sync();
+    });
   }
   if (auto* window = dynamic_cast<BrowserWindow*>(GetWindow()))
     if (PBrowserTabPanel* panel = GetBrowserPanel())

@@ -75,8 +75,7 @@ bool IsLetter(uint32_t character, char lower) {
   return character == uint32_t(lower) || character == uint32_t(lower - 'a' + 'A');
 }
 
-void EndByClosing(void* data) {
-  auto* window = static_cast<CinemaPreviewWindow*>(data);
+void EndByClosing(CinemaPreviewWindow* window) {
   if (Tarvo::CExecutable* owner = window->GetOwnerDocument())
     owner->SetClosing(true);
   else
@@ -115,7 +114,7 @@ CinemaReviewController::CinemaReviewController(CinemaBrowser& browser, BrowserNo
 void CinemaReviewController::End(bool apply) {
   fApplyOnExit = apply;
   if (fEnd != nullptr)
-    fEnd(fEndData);
+    fEnd();
 }
 
 void CinemaReviewController::Close() {
@@ -303,10 +302,6 @@ bool IconWords(const char* name, std::vector<uint32_t>& words, int32_t& width, i
   }
 }
 
-bool ClickToButtons(void* data, const Tarvo::CPointL& where) {
-  return static_cast<CinemaPreviewWindow*>(data)->ClickButton(where);
-}
-
 } // namespace
 
 // Document and window -----------------------------------------------------------------------
@@ -343,7 +338,7 @@ void CinemaPreviewWindow::DoOpen() {
       Tarvo::CString("$$$/Kelvra/CinemaShow/Help/Subtitle=Press H to show or hide these commands").ConvertZString(),
       ReviewHelpTable());
   fController = std::make_unique<CinemaReviewController>(*fBrowser, fAdapter, GetSourceDocument());
-  fController->SetEndCallback(&EndByClosing, this);
+  fController->SetEndCallback([this] { EndByClosing(this); });
   FullscreenWindow::DoOpen();
   PlaceOnMonitor();
   HideSystemUI();
@@ -353,7 +348,7 @@ void CinemaPreviewWindow::DoOpen() {
   fBrowser->SetItems(fItems, true, true);
   fBrowser->SetTargeting(true, true, true);
   fBrowser->BecomeBullseye(true);
-  fBrowser->SetClickHook(&ClickToButtons, this);
+  fBrowser->SetClickHook([this](const Tarvo::CPointL& where) { return ClickButton(where); });
   LayOutButtons();
 }
 

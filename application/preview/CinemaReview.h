@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/FullscreenWindow.h"
@@ -59,13 +60,10 @@ ReviewCollectionMaker SetReviewCollectionMaker(ReviewCollectionMaker maker);
 class CinemaReviewController {
 public:
   /// ending: asked to end review mode (the window's document closes).
-  using EndCallback = void (*)(void* data);
+  using EndCallback = std::function<void()>;
   CinemaReviewController(CinemaBrowser& browser, BrowserNodeAdapter* adapter, ShellDocument* sourceDocument);
 
-  void SetEndCallback(EndCallback callback, void* data) {
-    fEnd = callback;
-    fEndData = data;
-  }
+  void SetEndCallback(EndCallback callback) { fEnd = std::move(callback); }
   /// The keys of review mode; true when handled.
   bool HandleKey(const Tarvo::CKeyboardMessage& message);
   void Swipe(const Tarvo::CSwipeGesture& gesture);
@@ -89,8 +87,7 @@ private:
   CinemaBrowser& fBrowser;
   BrowserNodeAdapter* fAdapter;
   ShellDocument* fSource;
-  EndCallback fEnd = nullptr;
-  void* fEndData = nullptr;
+  EndCallback fEnd;
   bool fKeyHandled = false;
   bool fApplyOnExit = true;
   bool fBusy = false;

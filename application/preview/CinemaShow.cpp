@@ -466,7 +466,7 @@ bool CinemaShow::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
   case 53: // escape
     Pause();
     if (fLeave != nullptr)
-      fLeave(*this, fLeaveData);
+      fLeave(*this);
     return true;
   default: break;
   }
@@ -488,7 +488,7 @@ void CinemaShow::PrefetchTick(Tarvo::CTimer&, const Tarvo::CSystemTime&, const T
 // The window ---------------------------------------------------------------------------
 
 namespace {
-void LeaveShow(CinemaShow& show, void*) {
+void LeaveShow(CinemaShow& show) {
   if (Tarvo::CWindow* window = show.GetWindow())
     if (auto* full = dynamic_cast<FullscreenWindow*>(window)) {
       // The document closes with its window; without one the window does.
@@ -527,7 +527,7 @@ void CinemaShowWindow::DoOpen() {
   BuildWindow();
   fShow = new CinemaShow(*this, Tarvo::CRectL(0, 0, bounds.Width(), bounds.Height()),
                          Tarvo::kView_NoOptions, Tarvo::kBind_Sizeable, Tarvo::CObjID());
-  fShow->SetLeaveCallback(&LeaveShow, nullptr);
+  fShow->SetLeaveCallback(&LeaveShow);
   FullscreenWindow::DoOpen();
   PlaceOnMonitor();
   HideSystemUI();

@@ -31,6 +31,7 @@
 #define APPLICATION_PREVIEW_CINEMASHOW_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -175,11 +176,8 @@ public:
   void MovieReady() override;
 
   /// Called with the show when Escape is pressed.
-  using LeaveCallback = void (*)(CinemaShow& show, void* data);
-  void SetLeaveCallback(LeaveCallback callback, void* data) {
-    fLeave = callback;
-    fLeaveData = data;
-  }
+  using LeaveCallback = std::function<void(CinemaShow& show)>;
+  void SetLeaveCallback(LeaveCallback callback) { fLeave = std::move(callback); }
 
 private:
   /// An item for the slide (hidden), or null.
@@ -206,8 +204,7 @@ private:
   int32_t fFetches = 0;
   Tarvo::CTimer fSlideTimer;
   Tarvo::CTimer fPrefetchTimer;
-  LeaveCallback fLeave = nullptr;
-  void* fLeaveData = nullptr;
+  LeaveCallback fLeave;
 };
 
 /// A black window behind the slideshow that blanks every display, so that

@@ -134,9 +134,9 @@ DynamicMediaControlPane::Geometry DynamicMediaControlPane::Layout(const Tarvo::C
 }
 
 DynamicMediaControlPane::DynamicMediaControlPane(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t binding,
-                                                 PlayerSource source, ShowHook show, void* data)
-    : Tarvo::CPane(parent, frame, Tarvo::kView_NoOptions, binding, Tarvo::CObjID()), fSource(source), fShow(show),
-      fData(data) {
+                                                 PlayerSource source, ShowHook show)
+    : Tarvo::CPane(parent, frame, Tarvo::kView_NoOptions, binding, Tarvo::CObjID()), fSource(std::move(source)),
+      fShow(std::move(show)) {
   fTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kSyncSeconds), &PlayerSyncProc, this);
 }
 
@@ -146,7 +146,7 @@ DynamicMediaControlPane::~DynamicMediaControlPane() {
 }
 
 DynamicMediaPlayer* DynamicMediaControlPane::Player() const {
-  DynamicMediaPlayer* player = fSource != nullptr ? fSource(fData) : nullptr;
+  DynamicMediaPlayer* player = fSource != nullptr ? fSource() : nullptr;
   return player != nullptr && player->HasControls() ? player : nullptr;
 }
 
@@ -174,7 +174,7 @@ void DynamicMediaControlPane::Sync() {
   if (now.player != fWanted) {
     fWanted = now.player;
     if (fShow != nullptr)
-      fShow(fData, fWanted);
+      fShow(fWanted);
   }
   if (!(now == fShown)) {
     fShown = now;

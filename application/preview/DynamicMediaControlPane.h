@@ -25,6 +25,7 @@
 #define APPLICATION_PREVIEW_DYNAMICMEDIACONTROLPANE_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "framework/drawing/CRect.h"
@@ -68,12 +69,12 @@ public:
   static Geometry Layout(const Tarvo::CRectL& bounds);
 
   /// The player shown now; null when none.
-  using PlayerSource = DynamicMediaPlayer* (*)(void* data);
+  using PlayerSource = std::function<DynamicMediaPlayer*()>;
   /// The bar should be shown (a player with controls came) or hidden.
-  using ShowHook = void (*)(void* data, bool shown);
+  using ShowHook = std::function<void(bool shown)>;
 
   DynamicMediaControlPane(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t binding, PlayerSource source,
-                          ShowHook show, void* data);
+                          ShowHook show);
   ~DynamicMediaControlPane() override;
 
   EPart PartAt(const Tarvo::CPointL& point) const;
@@ -119,7 +120,6 @@ private:
 
   PlayerSource fSource;
   ShowHook fShow;
-  void* fData;
   std::unique_ptr<Tarvo::CTimer> fTimer;
   Shown fShown;
   bool fWanted = false;    // the owner was told to show the bar

@@ -325,7 +325,7 @@ void RequestManager::ResetForTesting() {
   state.quitList.clear();
 }
 
-bool RequestManager::WithHandler(const CString& client, void (*fn)(AppHandler&, void*), void* data) {
+bool RequestManager::WithHandler(const CString& client, const std::function<void(AppHandler&)>& fn) {
   HandlerRef handler;
   {
     State& state = GetState();
@@ -335,7 +335,7 @@ bool RequestManager::WithHandler(const CString& client, void (*fn)(AppHandler&, 
       return false;
     handler = found->second;
   }
-  fn(*handler, data);
+  fn(*handler);
   return true;
 }
 

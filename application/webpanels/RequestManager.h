@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,7 @@ public:
   static void ResetForTesting();
   /// Runs fn on the client's handler under the registry lock; false
   /// without one.
-  static bool WithHandler(const Tarvo::CString& client, void (*fn)(AppHandler&, void*), void* data);
+  static bool WithHandler(const Tarvo::CString& client, const std::function<void(AppHandler&)>& fn);
 };
 
 } // namespace KelvraUI

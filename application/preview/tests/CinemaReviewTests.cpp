@@ -84,7 +84,7 @@ protected:
                                               std::make_shared<ReviewSource>());
     browser->InitializeHierarchy();
     controller = std::make_unique<CinemaReviewController>(*browser, &adapter, &source);
-    controller->SetEndCallback([](void* data) { ++*static_cast<int*>(data); }, &ends);
+    controller->SetEndCallback([this] { ++ends; });
   }
   void TearDown() override {
     controller.reset();

@@ -385,7 +385,7 @@ TEST_F(ShowFixture, PlaysAtTheSlideDurationAndPausesAtTheEndWithoutRepeat) {
 
 TEST_F(ShowFixture, EscapeLeavesAndASlideThatCannotBeHadShowsNothing) {
   int left = 0;
-  show->SetLeaveCallback([](CinemaShow&, void* data) { ++*static_cast<int*>(data); }, &left);
+  show->SetLeaveCallback([&left](CinemaShow&) { ++left; });
   source->broken = 1;
   show->Start(source, 1, true);
   EXPECT_EQ(show->CurrentItem(), nullptr);

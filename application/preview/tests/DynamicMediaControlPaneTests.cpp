@@ -51,12 +51,11 @@ class ControlBar : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
   void SetUp() override {
-    bar = new DynamicMediaControlPane(context, CRectL(0, 0, kWidth, DynamicMediaControlPane::kHeight), 0, &Source,
-                                      &Shown, this);
+    bar = new DynamicMediaControlPane(context, CRectL(0, 0, kWidth, DynamicMediaControlPane::kHeight), 0,
+                                      [this] { return player; },
+                                      [this](bool shown) { shows.push_back(shown); });
   }
   void TearDown() override { delete bar; }
-  static DynamicMediaPlayer* Source(void* data) { return static_cast<ControlBar*>(data)->player; }
-  static void Shown(void* data, bool shown) { static_cast<ControlBar*>(data)->shows.push_back(shown); }
   static CPointL Middle(const CRectL& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
   DynamicMediaControlPane::Geometry Layout() const { return DynamicMediaControlPane::Layout(bar->Bounds()); }
 

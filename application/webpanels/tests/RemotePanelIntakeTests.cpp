@@ -219,12 +219,9 @@ TEST_F(Intake, LowerRequestIdCancelsTheOpenListingsFirst) {
   EXPECT_EQ(replies[0].second, "<ChildrenList uri = \"kelvra:none:\" requestId = \"9\" start= \"true\" end = \"true\" "
                                "exists = \"false\">\n</ChildrenList>");
   EXPECT_NE(replies[1].second.find("requestId = \"5\""), std::string::npos);
-  struct Probe {
-    uint64_t last = 0;
-  } probe;
-  RequestManager::WithHandler(CString("h"), [](AppHandler& h, void* p) { static_cast<Probe*>(p)->last = h.lastRequestId; },
-                              &probe);
-  EXPECT_EQ(probe.last, 5u);
+  uint64_t last = 0;
+  RequestManager::WithHandler(CString("h"), [&last](AppHandler& h) { last = h.lastRequestId; });
+  EXPECT_EQ(last, 5u);
 }
 
 TEST_F(Intake, CancelAllRequestsDropsTheHandler) {
@@ -288,12 +285,9 @@ TEST_F(Intake, AQueueHoldsAThousandRequestsAtMost) {
   RequestManager::PauseAll(); // the new client's worker too
   for (int i = 0; i < 1100; ++i)
     Send("p", 3 + i, kScripts);
-  struct Probe {
-    size_t queued = 0;
-  } probe;
-  RequestManager::WithHandler(CString("p"), [](AppHandler& h, void* p) { static_cast<Probe*>(p)->queued = h.QueuedCount(); },
-                              &probe);
-  EXPECT_EQ(probe.queued, kMaxQueuedRequests);
+  size_t queued = 0;
+  RequestManager::WithHandler(CString("p"), [&queued](AppHandler& h) { queued = h.QueuedCount(); });
+  EXPECT_EQ(queued, kMaxQueuedRequests);
   RequestManager::ResumeAll();
 }
 
