@@ -22,7 +22,7 @@
 #include "application/content/ListViewHeader.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "application/shell/WorkspaceCalls.h"
+#include "application/shell/WorkspaceServices.h"
 #include "framework/docking/CSizeBar.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabStack.h"

@@ -16,7 +16,7 @@
 
 #include "application/content/ExpatInterface.h"
 #include "application/content/XmlText.h"
-#include "application/shell/WorkspaceCalls.h"
+#include "application/shell/WorkspaceServices.h"
 #include "platform/fs/PlatTrash.h"
 
 namespace KelvraUI {

@@ -2,7 +2,7 @@
 #include "application/shell/ApplicationServices.h"
 
 #include "application/shell/SynchronizedWindows.h"
-#include "application/shell/WorkspaceCalls.h"
+#include "application/shell/WorkspaceServices.h"
 
 #include <cstdlib>
 

@@ -55,7 +55,7 @@
 //                    panel uses (application/panels/KeywordEdits.h);
 //   WorkspaceServices  the browser (application/browser/BrowserWorkspace.h):
 //                    the workspaces the application's lists hold
-//                    (WorkspaceCalls.h);
+//                    (WorkspaceServices.h);
 //   DialogServices   the dialogs (application/dialogs/OperationDialogs.h):
 //                    loading the file-type associations, and the wait
 //                    callback that goes with the core's start and stop;

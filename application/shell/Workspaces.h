@@ -32,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-#include "application/shell/WorkspaceCalls.h"
+#include "application/shell/WorkspaceServices.h"
 #include "framework/text/CString.h"
 
 namespace KelvraUI {

@@ -23,7 +23,7 @@
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "application/shell/WorkspaceCalls.h"
+#include "application/shell/WorkspaceServices.h"
 
 namespace KelvraUI::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "application/shell/ApplicationServices.h"
-#include "application/shell/WorkspaceCalls.h"
+#include "application/shell/WorkspaceServices.h"
 
 namespace KelvraUI::testing {
 

@@ -1,4 +1,4 @@
-//===- application/shell/WorkspaceCalls.h - Workspaces the lists hold -----===//
+//===- application/shell/WorkspaceServices.h - Workspaces the lists hold --===//
 //
 // The application keeps its workspace lists here, but the workspaces
 // themselves (BrowserWorkspace, a named window layout, and XmlWorkspace,
@@ -19,8 +19,8 @@
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
-#ifndef APPLICATION_SHELL_WORKSPACECALLS_H
-#define APPLICATION_SHELL_WORKSPACECALLS_H
+#ifndef APPLICATION_SHELL_WORKSPACESERVICES_H
+#define APPLICATION_SHELL_WORKSPACESERVICES_H
 
 #include <cstdint>
 #include <string>

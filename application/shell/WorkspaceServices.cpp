@@ -1,5 +1,5 @@
-//===- application/shell/WorkspaceCalls.cpp - Workspaces the lists hold ---===//
-#include "application/shell/WorkspaceCalls.h"
+//===- application/shell/WorkspaceServices.cpp - Workspaces the lists hold -===//
+#include "application/shell/WorkspaceServices.h"
 
 #include "application/shell/ApplicationServices.h"
 
