@@ -11,7 +11,7 @@
 
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
+#include "core/extensions/fs/NodeAccess.h"
 #include "core/extensions/fs/SearchDefinition.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MutableMetadata.h"

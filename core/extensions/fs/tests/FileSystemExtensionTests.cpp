@@ -6,9 +6,9 @@
 #include "FileSystemTestSupport.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/ComputerModel.h"
-#include "core/extensions/fs/FileSystemCacheCalls.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/extensions/fs/NodeAccess.h"
 #include "core/nodes/cache/FileSystemCalls.h"
 #include "formats/handlers/FBFileFormat.h"
 

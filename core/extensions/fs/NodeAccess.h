@@ -1,4 +1,4 @@
-//===- core/extensions/fs/FileSystemCacheCalls.h - What the models call ---===//
+//===- core/extensions/fs/NodeAccess.h - How the models reach nodes -------===//
 //
 // How the file-system extension's GetSidecars reads a node's file path,
 // physical file name and URI and makes the node of a path: the node
@@ -6,15 +6,15 @@
 // GetSidecars find nothing.
 //
 //===----------------------------------------------------------------------===//
-#ifndef CORE_EXTENSIONS_FS_FILESYSTEMCACHECALLS_H
-#define CORE_EXTENSIONS_FS_FILESYSTEMCACHECALLS_H
+#ifndef CORE_EXTENSIONS_FS_NODEACCESS_H
+#define CORE_EXTENSIONS_FS_NODEACCESS_H
 
 #include "core/extensions/ExtensionTypes.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
 
-inline namespace fs_cache_calls {
+inline namespace fs_node_access {
 
 /// How GetSidecars reaches nodes.
 struct NodeAccess {
@@ -30,7 +30,7 @@ void SetNodeAccess(const NodeAccess& access);
 void ResetNodeAccess();
 NodeAccess GetNodeAccess();
 
-} // namespace fs_cache_calls
+} // namespace fs_node_access
 
 } // namespace KelvraCore
 

@@ -1,6 +1,6 @@
-//===- core/extensions/fs/FileSystemCacheCalls.cpp - What the models call -===//
+//===- core/extensions/fs/NodeAccess.cpp - How the models reach nodes -----===//
 
-#include "core/extensions/fs/FileSystemCacheCalls.h"
+#include "core/extensions/fs/NodeAccess.h"
 
 #include <mutex>
 
@@ -28,7 +28,7 @@ NodeAccess gAccess = NodeObjectAccess();
 
 } // namespace
 
-inline namespace fs_cache_calls {
+inline namespace fs_node_access {
 
 void SetNodeAccess(const NodeAccess& access) {
   std::lock_guard<std::mutex> hold(gAccessMutex);
@@ -42,6 +42,6 @@ NodeAccess GetNodeAccess() {
   return gAccess;
 }
 
-} // namespace fs_cache_calls
+} // namespace fs_node_access
 
 } // namespace KelvraCore
