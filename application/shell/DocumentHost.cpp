@@ -97,7 +97,8 @@ void ShellCommandHost::ResolveLink(const KelvraCore::KelvraNodeRef& node, const 
 void ShellCommandHost::RunAboutBox() { ShowAboutBox(); }
 
 void ShellCommandHost::LogCommandEvent(uint32_t command, const char* caller) {
-  KelvraUI::LogCommandEvent(Tarvo::CCommandMessage(Tarvo::CObjID(command)), caller);
+  (fLog != nullptr ? *fLog : ProgramUsageLog()).LogCommand(Tarvo::CCommandMessage(Tarvo::CObjID(command)), nullptr,
+                                                          caller);
 }
 
 // The composition.

@@ -70,6 +70,7 @@ namespace KelvraUI {
 
 class BrowserWorkspace;
 class SynchronizedWindowGroup;
+class UsageLog;
 
 /// The content pane's actions that run once its nodes are loaded and
 /// selected.
@@ -232,6 +233,8 @@ public:
 /// The shell's own answers; these bodies are the program's.
 class ShellCommandHost {
 public:
+  /// log null: the program's usage log.
+  explicit ShellCommandHost(UsageLog* log = nullptr) : fLog(log) {}
   virtual ~ShellCommandHost() = default;
 
   /// A link's target read afresh by the core; the requester's callback
@@ -241,6 +244,9 @@ public:
   virtual void RunAboutBox();
   /// Records a command the application handled in the usage log.
   virtual void LogCommandEvent(uint32_t command, const char* caller);
+
+private:
+  UsageLog* fLog;
 };
 
 /// One host of each kind; a part left unset answers as its interface's

@@ -49,7 +49,9 @@ struct UsagePendingStart {
   long mode = 0;
 };
 
-struct UsageState {
+} // namespace
+
+struct UsageLog::State {
   std::atomic<bool> started{false};
   UTLogEventProc logEvent = nullptr;
   UTNewDataGroupProc newGroup = nullptr;
@@ -67,20 +69,12 @@ struct UsageState {
   std::unique_ptr<UsagePendingStart> pendingStart;
   std::vector<std::string> displayNames; // product 5's display names: none in this program
   bool crashDetectionOn = false; // passed before each start
-  bool exitRegistered = false;
-  std::string testFolder;
+  std::string folder; // empty: the program's
   std::unique_ptr<Tarvo::CTimer> timer;
+  Tarvo::CMutex pendingMutex;
 };
 
-UsageState& Usage() {
-  static UsageState* state = new UsageState; // used from the exit handler
-  return *state;
-}
-
-Tarvo::CMutex& UsagePendingMutex() {
-  static Tarvo::CMutex* mutex = new Tarvo::CMutex;
-  return *mutex;
-}
+namespace {
 
 /// A library by absolute path; never through the loader's search path.
 void* OpenUsageLibrary(const std::string& folder, const char* framework, const char* file) {
@@ -107,9 +101,8 @@ std::optional<int64_t> UsageNumberOf(const std::optional<plat::app::PrefValue>& 
 }
 
 /// "OptIn" of the product key's record: 0 out, 1 in, -1 missing.
-int64_t OptInValue() {
-  const auto record =
-      plat::app::CopyPreference("com.tovik.lanternix", Usage().productKey, plat::app::PrefHost::Current);
+int64_t OptInValue(const std::string& productKey) {
+  const auto record = plat::app::CopyPreference("com.tovik.lanternix", productKey, plat::app::PrefHost::Current);
   if (!record || !record->Is(plat::app::PrefValue::Kind::Dictionary))
     return -1;
   const auto& entries = record->Entries();
@@ -124,13 +117,12 @@ bool IsLibraryDisabled() {
   return enabled && *enabled == 0;
 }
 
-bool IsLanternixOptedIn(long mode) {
-  const int64_t optIn = OptInValue();
+bool IsLanternixOptedIn(long mode, const std::string& productKey) {
+  const int64_t optIn = OptInValue(productKey);
   return mode == 0 ? optIn != 0 : optIn == 1;
 }
 
-long SetLanternixDisplayNames() {
-  UsageState& s = Usage();
+long SetLanternixDisplayNames(const UsageLog::State& s) {
   std::vector<const char*> names;
   for (const std::string& n : s.displayNames)
     names.push_back(n.c_str());
@@ -138,33 +130,9 @@ long SetLanternixDisplayNames() {
   return s.setDisplayName(5, s.displayNames.empty() ? nullptr : names.data());
 }
 
-void FlushPending() {
-  std::deque<std::pair<std::string, std::string>> pending;
-  {
-    Tarvo::CMutexLocker hold(UsagePendingMutex());
-    pending.swap(Usage().pending);
-  }
-  for (const auto& [event, source] : pending)
-    LogUsageEvent(event.c_str(), source.c_str());
-}
-
-/// True when an event-log call can go out now.
-bool CanLog(void*& handle) {
-  if (!Usage().started.load())
-    return false;
-  handle = GetUsageLogHandle();
-  return handle && LoadEventLogFunctions();
-}
-
-void SendEvent(const char* category, const std::string& event) {
-  void* handle = nullptr;
-  if (CanLog(handle))
-    Usage().logEvent(handle, kUsageLogName, category, event.c_str(), 0, 0);
-}
-
-void UsageTimerFired(Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void*) {
+void UsageTimerFired(Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* log) {
   timer.StopTicking();
-  StartUsageReporting();
+  static_cast<UsageLog*>(log)->Start();
 }
 
 /// A parameterised command id: prefix, then name and value pairs, all
@@ -208,17 +176,57 @@ constexpr const char* kPrefixOnlyCommands[] = {"URIDropDown",
 
 } // namespace
 
+UsageLog::UsageLog(std::string frameworksFolder) : fState(std::make_unique<State>()) {
+  fState->folder = std::move(frameworksFolder);
+}
+
+UsageLog::~UsageLog() {
+  if (fState->timer)
+    fState->timer->StopTicking();
+  End();
+}
+
+UsageLog& ProgramUsageLog() {
+  static UsageLog* log = [] {
+    std::atexit(&EndUsageReporting);
+    return new UsageLog; // used from the exit handler
+  }();
+  return *log;
+}
+
+void UsageLog::FlushPending() {
+  std::deque<std::pair<std::string, std::string>> pending;
+  {
+    Tarvo::CMutexLocker hold(fState->pendingMutex);
+    pending.swap(fState->pending);
+  }
+  for (const auto& [event, source] : pending)
+    LogEvent(event.c_str(), source.c_str());
+}
+
+void* UsageLog::OpenLogHandle() {
+  if (!fState->started.load())
+    return nullptr;
+  void* handle = LogHandle();
+  return handle && LoadEventLogFunctions() ? handle : nullptr;
+}
+
+void UsageLog::SendEvent(const char* category, const std::string& event) {
+  if (void* handle = OpenLogHandle())
+    fState->logEvent(handle, kUsageLogName, category, event.c_str(), 0, 0);
+}
+
 // Binding ---------------------------------------------------------------------------------------
 
-bool GetFrameworksFolder(std::string& folder) {
-  folder = Usage().testFolder.empty() ? plat::app::MainBundle().frameworks : Usage().testFolder;
+bool UsageLog::GetFrameworksFolder(std::string& folder) const {
+  folder = fState->folder.empty() ? plat::app::MainBundle().frameworks : fState->folder;
   while (folder.size() > 1 && folder.back() == '/')
     folder.pop_back();
   return !folder.empty() && folder[0] == '/';
 }
 
-bool LoadEventLogFunctions() {
-  UsageState& s = Usage();
+bool UsageLog::LoadEventLogFunctions() {
+  State& s = *fState;
   if (s.logEvent && s.newGroup && s.addToGroup)
     return true;
   std::string folder;
@@ -233,8 +241,8 @@ bool LoadEventLogFunctions() {
   return s.logEvent && s.newGroup && s.addToGroup;
 }
 
-bool LoadLanternixFunctions() {
-  UsageState& s = Usage();
+bool UsageLog::LoadLanternixFunctions() {
+  State& s = *fState;
   void* library = OpenUsageLibrary(s.frameworksFolder, "TovikLNX.framework", "TovikLNX");
   if (!library) {
     std::string folder;
@@ -252,39 +260,40 @@ bool LoadLanternixFunctions() {
   return s.initialize && s.setDisplayName && s.terminate && s.getLogHandle && s.dialog && s.crashDetection;
 }
 
-void* GetUsageLogHandle() { return Usage().getLogHandle ? Usage().getLogHandle() : nullptr; }
+void* UsageLog::LogHandle() { return fState->getLogHandle ? fState->getLogHandle() : nullptr; }
 
-bool NewUsageDataGroup(const char* category, const char* name, void*& group) {
+bool UsageLog::NewDataGroup(const char* category, const char* name, void*& group) {
   group = nullptr;
-  void* handle = nullptr;
-  if (!CanLog(handle))
+  void* handle = OpenLogHandle();
+  if (!handle)
     return false;
-  Usage().newGroup(handle, kUsageLogName, category, name, &group, 0, 0);
+  fState->newGroup(handle, kUsageLogName, category, name, &group, 0, 0);
   return true;
 }
 
-void AddToUsageDataGroup(void* group, const char* key, const char* value) {
-  void* handle = nullptr;
-  if (CanLog(handle))
-    Usage().addToGroup(handle, group, key, value);
+void UsageLog::AddToDataGroup(void* group, const char* key, const char* value) {
+  if (void* handle = OpenLogHandle())
+    fState->addToGroup(handle, group, key, value);
 }
 
 // Starting and ending ---------------------------------------------------------------------------
 
-void StartUsageLogTimer() {
-  UsageState& s = Usage();
+void UsageLog::StartTimer() {
+  State& s = *fState;
   if (s.started.load())
     return;
   if (!s.timer)
     s.timer = std::make_unique<Tarvo::CTimer>();
   s.timer->SetPeriod(Tarvo::CSystemTime(7.0));
-  s.timer->SetCallback(&UsageTimerFired, nullptr);
+  s.timer->SetCallback(&UsageTimerFired, this);
   s.timer->StartTicking();
 }
 
-long StartLanternix(const char* code, const char* name, const char* version, const char* build,
-                    const char* locale, long mode, void* owner, const char* folder, const char* key) {
-  UsageState& s = Usage();
+Tarvo::CTimer* UsageLog::Timer() const { return fState->timer.get(); }
+
+long UsageLog::StartLanternix(const char* code, const char* name, const char* version, const char* build,
+                              const char* locale, long mode, void* owner, const char* folder, const char* key) {
+  State& s = *fState;
   if (!code)
     return -4;
   if (!name)
@@ -297,12 +306,12 @@ long StartLanternix(const char* code, const char* name, const char* version, con
     s.frameworksFolder.pop_back();
   s.productKey = key ? key : code;
   s.mode = mode;
-  const int64_t optIn = OptInValue();
-  const bool defer = optIn == 0 || IsLibraryDisabled() || (mode == 1 && !IsLanternixOptedIn(mode));
+  const int64_t optIn = OptInValue(s.productKey);
+  const bool defer = optIn == 0 || IsLibraryDisabled() || (mode == 1 && !IsLanternixOptedIn(mode, s.productKey));
   if (!defer) {
     if (!LoadLanternixFunctions())
       return -1;
-    if (SetLanternixDisplayNames() != 0)
+    if (SetLanternixDisplayNames(s) != 0)
       return -6;
     s.crashDetection(s.crashDetectionOn);
     s.initialize(code, name, UsageText(version).c_str(), build, locale, mode, owner, s.frameworksFolder.c_str(),
@@ -322,14 +331,10 @@ long StartLanternix(const char* code, const char* name, const char* version, con
   return 0;
 }
 
-bool StartUsageReporting() {
-  UsageState& s = Usage();
+bool UsageLog::Start() {
+  State& s = *fState;
   if (s.started.load())
     return true;
-  if (!s.exitRegistered) {
-    s.exitRegistered = true;
-    std::atexit(&EndUsageReporting);
-  }
   if (!Tarvo::IsMainThread())
     return false;
   const std::string version = GetVersionString(false).UTF8String();
@@ -343,8 +348,8 @@ bool StartUsageReporting() {
   return s.started.load();
 }
 
-long ShowLanternixDialog(void* owner) {
-  UsageState& s = Usage();
+long UsageLog::ShowLanternixDialog(void* owner) {
+  State& s = *fState;
   if (s.dialog) {
     s.dialog(owner);
     return 0;
@@ -352,7 +357,7 @@ long ShowLanternixDialog(void* owner) {
   if (s.pendingStart) {
     if (!LoadLanternixFunctions())
       return -1;
-    if (SetLanternixDisplayNames() != 0)
+    if (SetLanternixDisplayNames(s) != 0)
       return -2;
     s.crashDetection(s.crashDetectionOn);
     const UsagePendingStart& p = *s.pendingStart;
@@ -366,13 +371,13 @@ long ShowLanternixDialog(void* owner) {
   return 0;
 }
 
-void ShowUsageReportingDialog(void* ownerWindow) {
-  if (StartUsageReporting())
+void UsageLog::ShowDialog(void* ownerWindow) {
+  if (Start())
     ShowLanternixDialog(ownerWindow);
 }
 
-void EndUsageReporting() {
-  UsageState& s = Usage();
+void UsageLog::End() {
+  State& s = *fState;
   if (s.started.exchange(false)) {
     if (s.terminate)
       s.terminate();
@@ -385,10 +390,10 @@ void EndUsageReporting() {
 
 // Events ----------------------------------------------------------------------------------------
 
-void LogUsageEvent(const char* event, const char* source) {
-  UsageState& s = Usage();
+void UsageLog::LogEvent(const char* event, const char* source) {
+  State& s = *fState;
   if (!s.started.load()) {
-    Tarvo::CMutexLocker hold(UsagePendingMutex());
+    Tarvo::CMutexLocker hold(s.pendingMutex);
     if (!s.started.load()) {
       s.pending.emplace_back(UsageText(event), UsageText(source));
       if (s.pending.size() > kMaxPendingUsageEvents)
@@ -399,20 +404,8 @@ void LogUsageEvent(const char* event, const char* source) {
   SendEvent(UsageText(source).c_str(), UsageText(event));
 }
 
-void LogUsageEvent(const Tarvo::CString& event, const char* source) {
-  LogUsageEvent(event.UTF8String().c_str(), source);
-}
-
-void LogCommandEvent(const Tarvo::CCommandMessage& message, const char* source) {
-  LogCommandUsage(message, nullptr, source);
-}
-
-void LogCommandEventWithID(const Tarvo::CCommandMessage& message, const Tarvo::CObjID& base, const char* source) {
-  LogCommandUsage(message, &base, source);
-}
-
-void LogCommandUsage(const Tarvo::CCommandMessage& message, const Tarvo::CObjID* base, const char* source) {
-  if (!Usage().started.load())
+void UsageLog::LogCommand(const Tarvo::CCommandMessage& message, const Tarvo::CObjID* base, const char* source) {
+  if (!fState->started.load())
     return;
   const std::string category = UsageText(source);
   std::string event;
@@ -437,8 +430,8 @@ void LogCommandUsage(const Tarvo::CCommandMessage& message, const Tarvo::CObjID*
         else if (!parsed.pairs.empty())
           pair = parsed.pairs[0];
         void* group = nullptr;
-        if (pair && NewUsageDataGroup(category.c_str(), parsed.prefix.c_str(), group))
-          AddToUsageDataGroup(group, pair->first.c_str(), pair->second.c_str());
+        if (pair && NewDataGroup(category.c_str(), parsed.prefix.c_str(), group))
+          AddToDataGroup(group, pair->first.c_str(), pair->second.c_str());
       }
     } else if (name.rfind("GLPreset", 0) == 0) {
       event = "GLPreset";
@@ -457,15 +450,15 @@ const char* UsageFlag(bool on) { return on ? "T" : "F"; }
 
 class UsageSnapshot {
 public:
-  explicit UsageSnapshot(const char* source) : fSource(source) {}
+  UsageSnapshot(UsageLog& log, const char* source) : fLog(log), fSource(source) {}
   /// Opens a group; false ends the snapshot.
   bool Open(const char* name) {
-    fOpen = fOpen && NewUsageDataGroup(fSource, name, fGroup);
+    fOpen = fOpen && fLog.NewDataGroup(fSource, name, fGroup);
     return fOpen;
   }
   void Add(const char* key, const std::string& value) {
     if (fOpen)
-      AddToUsageDataGroup(fGroup, key, value.c_str());
+      fLog.AddToDataGroup(fGroup, key, value.c_str());
   }
   void Add(const char* key, bool on) { Add(key, std::string(UsageFlag(on))); }
   void Add(const char* key, const Tarvo::CString& text) { Add(key, text.UTF8String()); }
@@ -474,6 +467,7 @@ public:
   bool IsOpen() const { return fOpen; }
 
 private:
+  UsageLog& fLog;
   const char* fSource;
   void* fGroup = nullptr;
   bool fOpen = true;
@@ -481,14 +475,14 @@ private:
 
 } // namespace
 
-void LogPreferenceUsage(const char* source) {
-  if (!Usage().started.load())
+void UsageLog::LogPreferences(const char* source) {
+  if (!fState->started.load())
     return;
   PPreferences* prefs = GetPreferences();
   if (!prefs)
     return;
   using Tarvo::CString;
-  UsageSnapshot snap(source);
+  UsageSnapshot snap(*this, source);
   auto storedBool = [&](const char* key) {
     bool on = false;
     if (prefs->GetBool(CString(key), on))
@@ -581,41 +575,35 @@ void LogPreferenceUsage(const char* source) {
   storedText("Keyboard");
 }
 
-// Tests -----------------------------------------------------------------------------------------
-
-void SetUsageFrameworksFolderForTesting(const std::string& folder) { Usage().testFolder = folder; }
-
-void ResetUsageLoggingForTesting() {
-  UsageState& s = Usage();
-  s.started.store(false);
-  s.logEvent = nullptr;
-  s.newGroup = nullptr;
-  s.addToGroup = nullptr;
-  s.initialize = nullptr;
-  s.setDisplayName = nullptr;
-  s.terminate = nullptr;
-  s.getLogHandle = nullptr;
-  s.dialog = nullptr;
-  s.crashDetection = nullptr;
-  s.pendingStart.reset();
-  s.frameworksFolder.clear();
-  s.productKey.clear();
-  if (s.timer)
-    s.timer->StopTicking();
-  Tarvo::CMutexLocker hold(UsagePendingMutex());
-  s.pending.clear();
+size_t UsageLog::PendingEventCount() const {
+  Tarvo::CMutexLocker hold(fState->pendingMutex);
+  return fState->pending.size();
 }
 
-size_t PendingUsageEventCount() {
-  Tarvo::CMutexLocker hold(UsagePendingMutex());
-  return Usage().pending.size();
+// The program's log -----------------------------------------------------------------------------
+
+void LogUsageEvent(const char* event, const char* source) { ProgramUsageLog().LogEvent(event, source); }
+
+void LogUsageEvent(const Tarvo::CString& event, const char* source) {
+  ProgramUsageLog().LogEvent(event.UTF8String().c_str(), source);
 }
 
-void FireUsageLogTimerForTesting() {
-  if (Usage().timer && Usage().timer->IsTicking())
-    UsageTimerFired(*Usage().timer, Tarvo::CSystemTime(), Tarvo::CSystemTime(), nullptr);
+void LogCommandEvent(const Tarvo::CCommandMessage& message, const char* source) {
+  ProgramUsageLog().LogCommand(message, nullptr, source);
 }
 
-bool IsUsageLogTimerTicking() { return Usage().timer && Usage().timer->IsTicking(); }
+void LogCommandEventWithID(const Tarvo::CCommandMessage& message, const Tarvo::CObjID& base, const char* source) {
+  ProgramUsageLog().LogCommand(message, &base, source);
+}
+
+void LogCommandUsage(const Tarvo::CCommandMessage& message, const Tarvo::CObjID* base, const char* source) {
+  ProgramUsageLog().LogCommand(message, base, source);
+}
+
+void LogPreferenceUsage(const char* source) { ProgramUsageLog().LogPreferences(source); }
+void StartUsageLogTimer() { ProgramUsageLog().StartTimer(); }
+bool StartUsageReporting() { return ProgramUsageLog().Start(); }
+void ShowUsageReportingDialog(void* ownerWindow) { ProgramUsageLog().ShowDialog(ownerWindow); }
+void EndUsageReporting() { ProgramUsageLog().End(); }
 
 } // namespace KelvraUI

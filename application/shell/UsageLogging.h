@@ -21,22 +21,83 @@
 // parameterised commands log their prefix, a user workspace logs
 // "UserDefined".
 //
-// LogUsageEvent may be called from any thread (one mutex guards the list
-// and the decision to queue); everything else runs on the main thread.
+// A UsageLog holds one set of bound libraries, pending events and start
+// timer. The program has one, ProgramUsageLog, which the free functions
+// use and which ends at process exit; tests make their own.
+//
+// LogEvent may be called from any thread (one mutex guards the list and
+// the decision to queue); everything else runs on the main thread.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_USAGELOGGING_H
 #define APPLICATION_SHELL_USAGELOGGING_H
 
+#include <memory>
 #include <string>
 
 namespace Tarvo {
 class CCommandMessage;
 class CObjID;
 class CString;
+class CTimer;
 } // namespace Tarvo
 
 namespace KelvraUI {
+
+class UsageLog {
+public:
+  /// Binds its libraries from frameworksFolder; empty: the program's
+  /// frameworks folder.
+  explicit UsageLog(std::string frameworksFolder = {});
+  UsageLog(const UsageLog&) = delete;
+  UsageLog& operator=(const UsageLog&) = delete;
+  /// Stops its timer and ends its reporting.
+  ~UsageLog();
+
+  void LogEvent(const char* event, const char* source);
+  /// base null: the command's own name decides the event.
+  void LogCommand(const Tarvo::CCommandMessage& message, const Tarvo::CObjID* base, const char* source);
+  /// A snapshot of the preferences, when reporting has started.
+  void LogPreferences(const char* source);
+
+  /// Starts reporting after 7 s unless it has started already.
+  void StartTimer();
+  /// That timer; null before StartTimer.
+  Tarvo::CTimer* Timer() const;
+  /// True once reporting has started (also when the start was deferred).
+  bool Start();
+  /// ownerWindow and the groups below are the reporting library's own.
+  void ShowDialog(void* ownerWindow);
+  void End();
+  /// The events waiting for the start.
+  size_t PendingEventCount() const;
+
+  // Lower level -------------------------------------------------------------------------------
+  long StartLanternix(const char* code, const char* name, const char* version, const char* build,
+                      const char* locale, long mode, void* owner, const char* folder, const char* key);
+  long ShowLanternixDialog(void* owner);
+  bool NewDataGroup(const char* category, const char* name, void*& group);
+  void AddToDataGroup(void* group, const char* key, const char* value);
+  void* LogHandle();
+  bool LoadEventLogFunctions();
+  bool LoadLanternixFunctions();
+  /// The frameworks folder; false when it is not absolute.
+  bool GetFrameworksFolder(std::string& folder) const;
+
+  struct State;
+
+private:
+  /// The event log's handle when an event-log call can go out now, else
+  /// null.
+  void* OpenLogHandle();
+  void FlushPending();
+  void SendEvent(const char* category, const std::string& event);
+
+  std::unique_ptr<State> fState;
+};
+
+/// The program's log, which the functions below use.
+UsageLog& ProgramUsageLog();
 
 void LogUsageEvent(const char* event, const char* source);
 void LogUsageEvent(const Tarvo::CString& event, const char* source);
@@ -54,31 +115,6 @@ bool StartUsageReporting();
 void ShowUsageReportingDialog(void* ownerWindow);
 /// Ends reporting (run at process exit).
 void EndUsageReporting();
-
-// Lower level ---------------------------------------------------------------------------------
-
-long StartLanternix(const char* code, const char* name, const char* version, const char* build,
-                    const char* locale, long mode, void* owner, const char* folder, const char* key);
-long ShowLanternixDialog(void* owner);
-bool NewUsageDataGroup(const char* category, const char* name, void*& group);
-void AddToUsageDataGroup(void* group, const char* key, const char* value);
-void* GetUsageLogHandle();
-bool LoadEventLogFunctions();
-bool LoadLanternixFunctions();
-/// The program's frameworks folder; false when it is not absolute.
-bool GetFrameworksFolder(std::string& folder);
-
-// Tests ---------------------------------------------------------------------------------------
-
-/// Binds from this folder instead of the bundle's ("" returns to it).
-void SetUsageFrameworksFolderForTesting(const std::string& folder);
-/// Back to "not started", everything unbound and the list empty.
-void ResetUsageLoggingForTesting();
-/// The pending events, "source/event" per entry.
-size_t PendingUsageEventCount();
-/// Runs the start timer's callback as if its period had passed.
-void FireUsageLogTimerForTesting();
-bool IsUsageLogTimerTicking();
 
 } // namespace KelvraUI
 

@@ -4,12 +4,14 @@
 
 #include <dlfcn.h>
 
+#include <memory>
 #include <string>
 
 #include "application/shell/DocumentHost.h"
 #include "application/shell/UsageLogging.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/runtime/CTimer.h"
 #include "platform/app/PlatPreferences.h"
 
 #ifndef KELVRA_USAGE_TEST_FRAMEWORKS
@@ -22,8 +24,6 @@ namespace {
 class UsageLogging : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetUsageLoggingForTesting();
-    SetUsageFrameworksFolderForTesting(KELVRA_USAGE_TEST_FRAMEWORKS);
     fLibrary = ::dlopen(KELVRA_USAGE_TEST_FRAMEWORKS "/TovikLNX.framework/TovikLNX", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(fLibrary, nullptr) << ::dlerror();
     reinterpret_cast<void (*)()>(::dlsym(fLibrary, "UsageTestReset"))();
@@ -31,8 +31,7 @@ protected:
     plat::app::SetPreference("com.tovik.lanternix.tlnx", "Enabled", nullptr);
   }
   void TearDown() override {
-    ResetUsageLoggingForTesting();
-    SetUsageFrameworksFolderForTesting("");
+    log.reset();
     SetOptIn(nullptr);
     plat::app::SetPreference("com.tovik.lanternix.tlnx", "Enabled", nullptr);
   }
@@ -59,14 +58,15 @@ protected:
     return out;
   }
   void* fLibrary = nullptr;
+  std::unique_ptr<UsageLog> log = std::make_unique<UsageLog>(KELVRA_USAGE_TEST_FRAMEWORKS);
 };
 
 TEST_F(UsageLogging, TheNewestTwentyEarlyEventsAreSentInOrderAtTheStart) {
   for (int i = 0; i < 25; ++i)
-    LogUsageEvent(("E" + std::to_string(i)).c_str(), "Src");
-  EXPECT_EQ(PendingUsageEventCount(), 20u);
+    log->LogEvent(("E" + std::to_string(i)).c_str(), "Src");
+  EXPECT_EQ(log->PendingEventCount(), 20u);
   EXPECT_EQ(Calls(), "") << "nothing is bound before the start";
-  ASSERT_TRUE(StartUsageReporting());
+  ASSERT_TRUE(log->Start());
   std::string expected;
   for (int i = 5; i < 25; ++i)
     expected += "event KelvraLog Src E" + std::to_string(i) + "\n";
@@ -74,51 +74,51 @@ TEST_F(UsageLogging, TheNewestTwentyEarlyEventsAreSentInOrderAtTheStart) {
   EXPECT_NE(Calls().find("crash detection off\ninitialize ZS5 Tovik Kelvra mode 3 key ZS5\n"), std::string::npos)
       << "OptIn and Enabled missing: the library starts, mode 3\n"
       << Calls();
-  EXPECT_EQ(PendingUsageEventCount(), 0u);
-  LogUsageEvent("Later", "Src");
+  EXPECT_EQ(log->PendingEventCount(), 0u);
+  log->LogEvent("Later", "Src");
   EXPECT_NE(Events().find("event KelvraLog Src Later\n"), std::string::npos) << "sent at once";
-  EndUsageReporting();
+  log->End();
   EXPECT_NE(Calls().find("terminate\n"), std::string::npos);
 }
 
 TEST_F(UsageLogging, ADeferredStartSendsAndQueuesNothing) {
   for (int optIn : {0}) {
     SetOptIn(&optIn);
-    LogUsageEvent("Early", "Src");
-    ASSERT_TRUE(StartUsageReporting()) << "a deferred start counts as started";
-    LogUsageEvent("AfterStart", "Src");
-    EXPECT_EQ(PendingUsageEventCount(), 0u);
+    log->LogEvent("Early", "Src");
+    ASSERT_TRUE(log->Start()) << "a deferred start counts as started";
+    log->LogEvent("AfterStart", "Src");
+    EXPECT_EQ(log->PendingEventCount(), 0u);
     EXPECT_EQ(Calls(), "") << "no library was bound";
     // The menu command starts the library with the kept texts, then shows
     // its dialog.
-    ShowUsageReportingDialog(nullptr);
+    log->ShowDialog(nullptr);
     EXPECT_NE(Calls().find("initialize ZS5 Tovik Kelvra mode 3 key ZS5\ndialog\n"), std::string::npos) << Calls();
   }
-  ResetUsageLoggingForTesting();
+  log = std::make_unique<UsageLog>(KELVRA_USAGE_TEST_FRAMEWORKS);
   SetOptIn(nullptr);
   const auto disabled = plat::app::PrefValue::Integer(0);
   plat::app::SetPreference("com.tovik.lanternix.tlnx", "Enabled", &disabled);
-  ASSERT_TRUE(StartUsageReporting());
+  ASSERT_TRUE(log->Start());
   EXPECT_EQ(Calls().find("initialize ZS5 Tovik Kelvra mode 3 key ZS5\ninitialize"), std::string::npos);
 }
 
 TEST_F(UsageLogging, ALibraryThatCannotStartLeavesEventsQueuing) {
-  SetUsageFrameworksFolderForTesting("relative/folder");
-  LogUsageEvent("Kept", "Src");
-  EXPECT_FALSE(StartUsageReporting()) << "a relative folder is never searched";
-  EXPECT_EQ(PendingUsageEventCount(), 1u);
-  EXPECT_EQ(StartLanternix(nullptr, "n", "", "", "", 3, nullptr, nullptr, nullptr), -4);
-  EXPECT_EQ(StartLanternix("c", nullptr, "", "", "", 3, nullptr, nullptr, nullptr), -5);
-  EXPECT_EQ(StartLanternix("c", "n", "", "", "", 3, nullptr, nullptr, nullptr), -2);
-  SetUsageFrameworksFolderForTesting(KELVRA_USAGE_TEST_FRAMEWORKS);
+  log = std::make_unique<UsageLog>("relative/folder");
+  log->LogEvent("Kept", "Src");
+  EXPECT_FALSE(log->Start()) << "a relative folder is never searched";
+  EXPECT_EQ(log->PendingEventCount(), 1u);
+  EXPECT_EQ(log->StartLanternix(nullptr, "n", "", "", "", 3, nullptr, nullptr, nullptr), -4);
+  EXPECT_EQ(log->StartLanternix("c", nullptr, "", "", "", 3, nullptr, nullptr, nullptr), -5);
+  EXPECT_EQ(log->StartLanternix("c", "n", "", "", "", 3, nullptr, nullptr, nullptr), -2);
+  log = std::make_unique<UsageLog>(KELVRA_USAGE_TEST_FRAMEWORKS);
   reinterpret_cast<void (*)()>(::dlsym(fLibrary, "UsageTestRefuseDisplayNames"))();
-  EXPECT_EQ(StartLanternix("c", "n", "", "", "", 3, nullptr, nullptr, nullptr), -6);
+  EXPECT_EQ(log->StartLanternix("c", "n", "", "", "", 3, nullptr, nullptr, nullptr), -6);
 }
 
 TEST_F(UsageLogging, CommandsBecomeEventsWithoutTheUsersNames) {
   Tarvo::CCommandMessage early(Tarvo::CItemID("Refresh"));
-  LogCommandEvent(early, "PApplication::HandleCommand");
-  ASSERT_TRUE(StartUsageReporting());
+  log->LogCommand(early, nullptr, "PApplication::HandleCommand");
+  ASSERT_TRUE(log->Start());
   EXPECT_EQ(Events(), "") << "commands are never queued";
 
   struct Case {
@@ -136,28 +136,29 @@ TEST_F(UsageLogging, CommandsBecomeEventsWithoutTheUsersNames) {
   };
   for (const Case& c : cases) {
     reinterpret_cast<void (*)()>(::dlsym(fLibrary, "UsageTestReset"))();
-    LogCommandEvent(Tarvo::CCommandMessage(Tarvo::CItemID(c.command)), "S");
+    log->LogCommand(Tarvo::CCommandMessage(Tarvo::CItemID(c.command)), nullptr, "S");
     EXPECT_EQ(Events(), c.expected) << c.command;
   }
   reinterpret_cast<void (*)()>(::dlsym(fLibrary, "UsageTestReset"))();
   const Tarvo::CItemID base("Kelvra/KeywordsMenu/Base", 11, 0);
-  LogCommandEventWithID(Tarvo::CCommandMessage(Tarvo::CItemID(base.Value() + 3)), base, "S");
+  log->LogCommand(Tarvo::CCommandMessage(Tarvo::CItemID(base.Value() + 3)), &base, "S");
   EXPECT_EQ(Events(), "event KelvraLog S Kelvra/KeywordsMenu/Base3\n");
 
   // The application's handled commands reach the log through the shell's
-  // own commands, which an application made with no others uses.
+  // own commands.
   reinterpret_cast<void (*)()>(::dlsym(fLibrary, "UsageTestReset"))();
-  Documents().Commands().LogCommandEvent(Tarvo::CItemID("Refresh").Value(), "PApplication::HandleCommand");
+  ShellCommandHost(log.get()).LogCommandEvent(Tarvo::CItemID("Refresh").Value(), "PApplication::HandleCommand");
   EXPECT_EQ(Events(), "event KelvraLog PApplication::HandleCommand Refresh\n");
 }
 
 TEST_F(UsageLogging, TheTimerStartsReportingOnceAndNotAfterTheMenuCommand) {
-  StartUsageLogTimer();
-  EXPECT_TRUE(IsUsageLogTimerTicking());
-  ASSERT_TRUE(StartUsageReporting()) << "the menu command comes first";
+  log->StartTimer();
+  ASSERT_NE(log->Timer(), nullptr);
+  EXPECT_TRUE(log->Timer()->IsTicking());
+  ASSERT_TRUE(log->Start()) << "the menu command comes first";
   const std::string afterMenu = Calls();
-  FireUsageLogTimerForTesting();
-  EXPECT_FALSE(IsUsageLogTimerTicking());
+  log->Timer()->Fire(log->Timer()->LastFireTime() + log->Timer()->Period());
+  EXPECT_FALSE(log->Timer()->IsTicking());
   EXPECT_EQ(Calls(), afterMenu) << "the timer's start returns at once";
 }
 
