@@ -14,8 +14,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <set>
 
 class IPtController;
 class PtDownloadDialogLink;
@@ -216,9 +216,9 @@ private:
   bool mMetadataWritten = false;
   PtDownloadDialogLink* mDialog;
   bool mLogFinished = false;
-  // Ids copied, verified and moved into place by the last copy, and why it
-  // ended early.
-  std::set<uint32_t> mVerifiedIds;
+  // The files copied, verified and moved into place by the last copy, by
+  // id, with the folder and name they landed under, and why it ended early.
+  std::map<uint32_t, std::pair<QString, QString>> mLandedFiles;
   QString mCopyFailureText;
   std::atomic<uint32_t> mOperation{0};
   PtMPEvent mWakeUp;

@@ -48,7 +48,7 @@ QString BaseLower(const QString& name) {
 
 void PtImageThumbnailThread::acquireMediaCheckedForImport() {
   PtDownloadDialogLink* d = mDialog;
-  mVerifiedIds.clear();
+  mLandedFiles.clear();
   mCopyFailureText.clear();
   if (!d || !mPreviewModel)
     return;
@@ -176,9 +176,9 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     allDuplicates = allDuplicates && a.duplicate;
     if (!a.copied)
       continue;
-    mVerifiedIds.insert(a.mediaId);
+    mLandedFiles[a.mediaId] = {a.folder, a.name};
     if (declined)
-      continue; // the user declined the import: the items keep their names
+      continue; // not to be imported: the items keep their names
     PtPreviewMediaInfo* item = handles[static_cast<std::size_t>(i)].get();
     item->setOrignalFileName(a.originalName);
     item->setOrignalPath(a.originalFolder);
@@ -197,9 +197,10 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
 
 namespace {
 
-// The hand-off's items for the ids, with the sink's view of each.
+// The hand-off's items for the ids, with the sink's view of each; a file
+// that landed is named where it landed.
 std::vector<PtHandOffItem> HandOffItems(PtPreviewModel* model, const PtModelMediaIdList& list,
-                                        const std::set<uint32_t>& verified) {
+                                        const std::map<uint32_t, std::pair<QString, QString>>& landed) {
   std::vector<PtHandOffItem> items;
   for (unsigned int i = 0; i < list.size(); ++i) {
     ItemHandle item = Get(model, list[i]);
@@ -212,7 +213,12 @@ std::vector<PtHandOffItem> HandOffItems(PtPreviewModel* model, const PtModelMedi
     h.name = item->currentFileName();
     h.folder = Folder(item->currentPath());
     h.rotation = item->getRotationAngle();
-    h.verified = verified.count(list[i]) != 0;
+    const auto file = landed.find(list[i]);
+    h.verified = file != landed.end();
+    if (h.verified) {
+      h.folder = file->second.first;
+      h.name = file->second.second;
+    }
     h.mediaInfo = new CSinkMediaInfo(item.get());
     items.push_back(h);
   }
@@ -237,7 +243,7 @@ void PtImageThumbnailThread::applyImportToSink(const PtQuixSource& source,
       return d->mRetrySend.load() != 0;
     };
     // The items stay in the model while the sink imports them.
-    handOff.run(source.source, HandOffItems(mPreviewModel, list, mVerifiedIds), hostWindow, copied,
+    handOff.run(source.source, HandOffItems(mPreviewModel, list, mLandedFiles), hostWindow, copied,
                 hooks);
   }
   mLogFinished = true;
@@ -245,9 +251,9 @@ void PtImageThumbnailThread::applyImportToSink(const PtQuixSource& source,
 
 void PtImageThumbnailThread::logLandedFiles(const PtQuixSource& source,
                                             const PtModelMediaIdList& list) {
-  if (!mPreviewModel || mVerifiedIds.empty())
+  if (!mPreviewModel || mLandedFiles.empty())
     return;
   PtSinkHandOff handOff(mQuixClient, mSinkSource);
-  handOff.logOnly(source.source, HandOffItems(mPreviewModel, list, mVerifiedIds), mCopyFailureText);
+  handOff.logOnly(source.source, HandOffItems(mPreviewModel, list, mLandedFiles), mCopyFailureText);
   mLogFinished = true;
 }

@@ -294,7 +294,10 @@ TEST_F(WorkerDownload, AStoppedAndDeclinedCopyLogsWhatLandedAndDeletesNothing) {
   const QStringList logs =
       QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
   ASSERT_EQ(logs.size(), 1);
-  EXPECT_EQ(WorkerDownloadRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]).count("<item "), 1);
+  // The log names the file where it landed, not where the model points.
+  const QByteArray log = WorkerDownloadRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
+  EXPECT_EQ(log.count("<item "), 1) << log.constData();
+  EXPECT_TRUE(log.contains("path=\"" + QFile::encodeName(target) + "\"")) << log.constData();
 }
 
 // The flush of the second file fails while more files wait behind it.
