@@ -108,7 +108,8 @@ public:
   // handed to the client: the user's Stop, the sink's, or a failure the
   // dialog told.
   std::atomic<uint32_t> mStopImport{0};
-  // Set with every failed copy, with the flag of its kind when it has one.
+  // Set with every failed copy, with the flag of its kind when it has one;
+  // cleared by the dialog once it has told the failure.
   std::atomic<uint32_t> mDeviceReadFailed{0};
   std::atomic<uint32_t> mFolderCreateFailed{0};
   // A file of the copy could not be made under its own or its new name.

@@ -1244,7 +1244,7 @@ void DoDidirIrazav::closeDialog() {
           "device. Remove some files to free up disk space and try again.")
             .arg(app),
         PtZString::getOKString(), QString(), 0, -1);
-  else if (mDeviceReadFailed.load() && !mCopyFailureReported)
+  else if (mDeviceReadFailed.load())
     ask(Z("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
         Z("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. Please "
           "ensure that the "

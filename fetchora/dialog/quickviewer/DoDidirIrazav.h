@@ -545,10 +545,6 @@ private:
   bool mSectionHidden[4] = {false, false, false, false};
   bool mSelectDeviceStateOnLaunch = true;
   bool mPreviewThumbUpdated = false;
-  // The copy's files are not to be handed to the client (a failure or a
-  // stop the user did not want imported).
-  // A copy failure was told while copying; closing does not tell it again.
-  bool mCopyFailureReported = false;
   bool mHiddenUntilSources = false;
   bool mAutoDownloadRunning = false;
   // A mode button or the automatic download's Cancel was pressed: the

@@ -97,7 +97,6 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvLoadingBegins: onEnumerationStart(); break;
   case kPtEvLoadingEnded: onEnumerationEnd(); break;
   case kPtEvAcquireBegins: {
-    mCopyFailureReported = false;
     mProgressDialog->reset();
     mProgressDialog->setCaptionStr(mClientAppName);
     mProgressDialog->setMessageText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CopyingFilesTo=To:"));
@@ -603,8 +602,6 @@ void DoDidirIrazav::onCopyStopped() {
 
 void DoDidirIrazav::onCopyFailed() {
   mProgressDialog->raise();
-  // The failure is told here; closing does not tell it again.
-  mCopyFailureReported = true;
   const QString ok = PtZString::getOKString();
   if (mLowDiskSpace.load()) {
     ask(mClientAppName,
@@ -667,6 +664,9 @@ void DoDidirIrazav::onCopyFailed() {
         ok, QString(), 0, -1, true);
     mStopImport.store(1);
   }
+  // Told here, the failure is not told again when the dialog closes, and
+  // whether the files copied so far go to the client is mStopImport alone.
+  mDeviceReadFailed.store(0);
   mLowDiskSpace.store(0);
   mProgressDialog->hide();
 }

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -719,6 +720,98 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   EXPECT_FALSE(QFileInfo::exists(temp));
 
   AppUtils::setApplicationPath(QString());
+}
+
+// The copy fails at the third of five files (gone from the card by then):
+// the two files copied before it stay where they landed, and the message
+// tells what becomes of them. With a client that imports, they are handed to
+// it (the folder sink, set to, deletes their originals) and the dialog is
+// accepted; without one, the message names their folder and nothing is
+// handed over or deleted. The download log names both where they landed.
+TEST(QuickViewerDownload, ACopyFailingAtTheThirdFileHandsOnTheTwoCopiedAsItsMessageSays) {
+  for (const bool clientImports : {true, false}) {
+    SCOPED_TRACE(clientImports ? "the client imports" : "the client does not import");
+    EngineTestApp();
+    PrivateHome xdg;
+    QTemporaryDir cardDir, targetDir;
+    AppFolder app;
+    AppUtils::setApplicationPath(app.path());
+    const QString common = app.path() + QStringLiteral("/qxf_common_config.xml");
+    {
+      QFile f(common);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("<plist><dict><key>ClientSupportsImport</key><string>") +
+              (clientImports ? "true" : "false") + "</string></dict></plist>\n");
+    }
+    AppUtils::initCommonSettings(common.toUtf8().constData());
+    app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
+    app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+
+    const QString card = QDir::cleanPath(cardDir.path());
+    const QString folder = card + QStringLiteral("/DCIM/100TEST01");
+    const QString target = QDir::cleanPath(targetDir.path());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int n = 1; n <= 5; ++n) {
+      QImage picture(320, 240, QImage::Format_RGB32);
+      picture.fill(QColor::fromHsv(n * 60, 255, 200));
+      ASSERT_TRUE(picture.save(folder + QStringLiteral("/IMG_000%1.JPG").arg(n), "JPG"));
+    }
+    const QString sinkList = xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sinkList).path()));
+    {
+      QFile list(sinkList);
+      ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+      list.write("<plist><dict><key>TargetFolder</key><string>" + QFile::encodeName(target) +
+                 "</string><key>DeleteOriginals</key><true/></dict></plist>\n");
+    }
+
+    CController controller;
+    PtDownloadDialogArgs args;
+    args.controller = &controller;
+    args.devType = QStringLiteral("volume");
+    args.priDevId = card;
+    bool notShown = true;
+    auto dialog = std::make_unique<DoDidirIrazav>(args, notShown);
+    ASSERT_FALSE(notShown);
+    dialog->setAnswerForTest(0);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->getGridMediaCount() == 5; }));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/IMG_0003.JPG")));
+    dialog->slotGetPhotosClicked();
+    ASSERT_TRUE(PumpUntil([&] { return finished.count() == 1; }));
+
+    const QString told = dialog->questionsAsked().isEmpty() ? QString() : dialog->questionsAsked().back();
+    if (clientImports) {
+      EXPECT_TRUE(told.startsWith(QStringLiteral("Cannot obtain all files from this device.")));
+      EXPECT_TRUE(told.contains(QStringLiteral("The files that have been obtained till now will be sent to ")))
+          << told.toStdString();
+    } else {
+      EXPECT_TRUE(told.contains(QStringLiteral(" cannot obtain all files from this device.")));
+      EXPECT_TRUE(told.endsWith(QStringLiteral("available at:\n\n") + dialog->effectiveTargetDir()))
+          << told.toStdString();
+    }
+    EXPECT_EQ(finished.at(0).at(0).toInt(), clientImports ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(dialog->mDeviceReadFailed.load(), 0u);
+    dialog.reset(); // the worker ends: the sink has done its deletions
+
+    const auto files = [](const QString& dir) {
+      return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(files(target), "IMG_0001.JPG IMG_0002.JPG");
+    EXPECT_EQ(files(folder), clientImports ? "IMG_0004.JPG IMG_0005.JPG"
+                                           : "IMG_0001.JPG IMG_0002.JPG IMG_0004.JPG IMG_0005.JPG");
+    const QString logs = xdg.path() + QStringLiteral("/data/fetchora/logs");
+    const QStringList logFiles = QDir(logs).entryList(QDir::Files);
+    ASSERT_EQ(logFiles.size(), 1);
+    QFile log(logs + QLatin1Char('/') + logFiles[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("<item "), 2) << text.constData();
+    EXPECT_EQ(text.count("path=\"" + QFile::encodeName(target) + "\""), 2) << text.constData();
+
+    AppUtils::initCommonSettings(nullptr);
+    AppUtils::setApplicationPath(QString());
+  }
 }
 
 // With the folder sink a movie plays in its cell after a double click on its
