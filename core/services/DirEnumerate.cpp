@@ -41,7 +41,8 @@ std::atomic<CDirEnumThread*> gThread{nullptr};
 
 // CDirEnumerate ----------------------------------------------------------------
 
-CDirEnumerate::CDirEnumerate(const ZFileSpec& folder, bool foldersOnly, bool resolveAliases, bool asynchronous)
+CDirEnumerate::CDirEnumerate(const ZFileSpec& folder, bool foldersOnly, bool resolveAliases, bool asynchronous,
+                             bool readsAttributes)
     : fID(gNextEnumerationID.fetch_add(1)), fResolveAliases(resolveAliases), fFolder(folder),
       fFoldersOnly(foldersOnly), fAsynchronous(asynchronous) {
   bool wasAliased = false, isFolder = false;
@@ -52,7 +53,9 @@ CDirEnumerate::CDirEnumerate(const ZFileSpec& folder, bool foldersOnly, bool res
   if (err == 0)
     // A listing of every entry reads their attributes: the next batch is
     // read meanwhile.
-    err = fIterator.Open(ref, fFoldersOnly ? 0u : unsigned(plat::fs::FolderIterator::kReadAhead));
+    err = fIterator.Open(ref, fFoldersOnly ? 0u
+                                           : plat::fs::FolderIterator::kReadAhead |
+                                                 (readsAttributes ? plat::fs::FolderIterator::kReadAttributes : 0u));
   if (err != 0) {
     fStatus = err;
     fActive = false;

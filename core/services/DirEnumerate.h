@@ -63,8 +63,11 @@ public:
   enum State : int32_t { kNew = 0, kQueued = 1, kReading = 2, kFinished = 3 };
 
   /// Never throws: a folder that cannot be opened leaves its error as the
-  /// status and the object inactive.
-  CDirEnumerate(const ZFileSpec& folder, bool foldersOnly, bool resolveAliases, bool asynchronous);
+  /// status and the object inactive. A caller that asks every entry's
+  /// attribute names and write access passes readsAttributes, to have them
+  /// read with the entries (plat::fs::FolderIterator::kReadAttributes).
+  CDirEnumerate(const ZFileSpec& folder, bool foldersOnly, bool resolveAliases, bool asynchronous,
+                bool readsAttributes = false);
   ~CDirEnumerate() override;
 
   /// Listeners, set after construction and before the reading starts.

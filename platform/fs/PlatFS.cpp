@@ -1383,20 +1383,28 @@ namespace {
 
 using detail::ReadEntry;
 
-/// The status of entry.path; false when it is gone. Its attribute names
-/// and write access are read when first asked for. With folder, the
-/// descriptor of the open folder that holds it, its status is looked up by
-/// leaf from there instead of walking the whole path again.
-bool ReadEntryStatus(ReadEntry& entry, int folder = AT_FDCWD) {
+/// The status of entry.path, with its attribute names and write access
+/// when attributes (else they are read when first asked for); false when
+/// it is gone. With folder, the descriptor of the open folder that holds
+/// it, its status and access are looked up by leaf from there instead of
+/// walking the whole path again.
+bool ReadEntryStatus(ReadEntry& entry, bool attributes, int folder = AT_FDCWD) {
   entry.status = KeptStatus();
-  const char* at = folder == AT_FDCWD ? entry.path.c_str() : entry.leaf.c_str();
-  return ::statx(folder, at, AT_SYMLINK_NOFOLLOW, kStatusMask, &entry.status.stx) == 0;
+  const char* path = entry.path.c_str();
+  const char* at = folder == AT_FDCWD ? path : entry.leaf.c_str();
+  if (::statx(folder, at, AT_SYMLINK_NOFOLLOW, kStatusMask, &entry.status.stx) != 0)
+    return false; // gone meanwhile
+  if (attributes) {
+    ReadAttributeNames(path, entry.status);
+    entry.status.accessErr = ::faccessat(folder, at, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+  return true;
 }
 
 /// Reads at most maxCount entries of dir (no ".", "..", "._" companions or
 /// entries gone meanwhile) into out: 0, or readdir's errno. atEnd tells
 /// that the folder has no more.
-int ReadEntries(DIR* dir, const std::string& folder, std::size_t maxCount,
+int ReadEntries(DIR* dir, const std::string& folder, std::size_t maxCount, bool attributes,
                 std::vector<ReadEntry>& out, bool& atEnd, const std::atomic<bool>* cancel) {
   atEnd = false;
   while (out.size() < maxCount) {
@@ -1417,7 +1425,7 @@ int ReadEntries(DIR* dir, const std::string& folder, std::size_t maxCount,
     ReadEntry entry;
     entry.leaf = leaf;
     entry.path = JoinPath(folder, entry.leaf);
-    if (ReadEntryStatus(entry, ::dirfd(dir)))
+    if (ReadEntryStatus(entry, attributes, ::dirfd(dir)))
       out.push_back(std::move(entry));
   }
   return 0;
@@ -1431,6 +1439,7 @@ struct FolderIterator::Ahead {
   DIR* dir = nullptr;
   std::string folder;
   std::size_t count = 0;
+  bool attributes = false;
   uint64_t generation = 0; // of forgetting, when the read began
   std::atomic<bool> cancel{false};
 
@@ -1445,7 +1454,7 @@ struct FolderIterator::Ahead {
     std::vector<ReadEntry> read;
     read.reserve(count);
     bool end = false;
-    const int e = ReadEntries(dir, folder, count, read, end, &cancel);
+    const int e = ReadEntries(dir, folder, count, attributes, read, end, &cancel);
     std::lock_guard<std::mutex> hold(lock);
     entries = std::move(read);
     err = e;
@@ -1521,6 +1530,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   if (fDir == nullptr)
     return kFnOpnErr;
   const bool full = (fOptions & kReadAhead) != 0;
+  const bool attributes = (fOptions & kReadAttributes) != 0;
   std::vector<ReadEntry> read;
   int err = 0;
   bool atEnd = false;
@@ -1535,7 +1545,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     fAhead.reset();
     if (stale)
       read.erase(std::remove_if(read.begin(), read.end(),
-                                [](ReadEntry& e) { return !ReadEntryStatus(e); }),
+                                [attributes](ReadEntry& e) { return !ReadEntryStatus(e, attributes); }),
                  read.end());
     if (read.size() > maxCount) {
       // A smaller batch than the one read: the rest waits for the next call.
@@ -1553,7 +1563,8 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     }
   }
   if (read.size() < maxCount && !atEnd && err == 0 && !fAhead)
-    err = ReadEntries(static_cast<DIR*>(fDir), fFolder.path, maxCount, read, atEnd, nullptr);
+    err = ReadEntries(static_cast<DIR*>(fDir), fFolder.path, maxCount, attributes, read, atEnd,
+                      nullptr);
   // This batch's statuses replace any other iterator's on this thread, and
   // this iterator's batch before the last.
   ThreadStatuses& statuses = Statuses();
@@ -1582,6 +1593,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     ahead->dir = static_cast<DIR*>(fDir);
     ahead->folder = fFolder.path;
     ahead->count = maxCount;
+    ahead->attributes = attributes;
     ahead->generation = gForgetGeneration.load(std::memory_order_acquire);
     fAhead = ahead;
     FolderReader::Get().Queue(ahead);

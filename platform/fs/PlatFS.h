@@ -248,12 +248,14 @@ struct DirEntry {
 ///
 /// Opened with kReadAhead (a pass that reads every entry's attributes, such
 /// as a folder listing), once a batch came back full the next one is read
-/// on a reader thread while the caller works on this one.
+/// on a reader thread while the caller works on this one; with
+/// kReadAttributes too (a caller that asks them of every entry), each
+/// entry's attribute names and write access are read with its status.
 /// A change made here meanwhile, on any thread, has that batch's statuses
 /// read again when it is handed out.
 class FolderIterator {
 public:
-  enum Option : unsigned { kReadAhead = 1 };
+  enum Option : unsigned { kReadAhead = 1, kReadAttributes = 2 };
 
   FolderIterator() = default;
   ~FolderIterator();

@@ -173,7 +173,9 @@ void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef& given, int32
 }
 
 void FileSystemModel::StartListing(const CacheElementRef& element) {
-  RCPtr<CDirEnumerate> enumeration(new CDirEnumerate(fSpec, false, false, true));
+  // Every child's attribute names and write access are read for its
+  // infosets.
+  RCPtr<CDirEnumerate> enumeration(new CDirEnumerate(fSpec, false, false, true, true));
   const bool failed = !enumeration->IsActive();
   if (failed != fEnumerationFailed) {
     fEnumerationFailed = failed;
@@ -350,7 +352,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     element = ElementOr(given);
     if (!element || fKindRecords[kChildren].state == kRunning)
       return;
-    enumeration = RCPtr<CDirEnumerate>(new CDirEnumerate(fSpec, false, false, false));
+    enumeration = RCPtr<CDirEnumerate>(new CDirEnumerate(fSpec, false, false, false, true));
     if (!enumeration->IsActive()) {
       StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
       return;
