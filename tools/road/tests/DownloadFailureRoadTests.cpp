@@ -1,0 +1,100 @@
+// DownloadFailureRoadTests.cpp - Fetchora on a card that fails in the middle of a download.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/road/RoadTest.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+
+namespace {
+
+// Links FROM at TO, or copies it where the two lie on different disks.
+void LinkOrCopy(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::create_hard_link(from, to, error);
+  if (error) fs::copy_file(from, to);
+}
+
+class DownloadFailureRoad : public RoadTest {
+protected:
+  // A program folder of the test's own: the program and its plug-ins
+  // linked (or copied) from the build, its shared assets reached as the
+  // build's, and a common configuration that says the client imports what
+  // was copied. Returns the program's path.
+  std::string ImportingProgram() {
+    const fs::path bin = fs::path(root_) / "program" / "bin";
+    const fs::path built = BinFolder();
+    fs::create_directories(bin / "quixplugins");
+    fs::permissions(bin / "quixplugins", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    LinkOrCopy(built / "fetchora", bin / "fetchora");
+    for (const auto& entry : fs::directory_iterator(built))
+      if (entry.path().extension() == ".so") LinkOrCopy(entry.path(), bin / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(built / "quixplugins"))
+      LinkOrCopy(entry.path(), bin / "quixplugins" / entry.path().filename());
+    fs::create_directory_symlink(fs::canonical(built / ".." / "shared_assets"), bin / ".." / "shared_assets");
+    std::ofstream(bin / "qxf_common_config.xml")
+        << "<plist><dict><key>ClientSupportsImport</key><string>true</string></dict></plist>\n";
+    return (bin / "fetchora").string();
+  }
+};
+
+// The third of five photos cannot be read when its turn comes (it is gone
+// from the card). Fetchora says it could not obtain all files and that the
+// files obtained till now are sent on; they are: the two copied before it
+// are in Pictures, equal to their originals, and the folder sink, set to
+// delete what it was given, removed just those two from the card.
+TEST_F(DownloadFailureRoad, TheFilesCopiedBeforeAnUnreadableOneAreSentOnAsTheMessageSays) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  const std::vector<std::string> originals = MakeCard(card, 5);
+  std::vector<std::string> sums;
+  for (const auto& f : originals) sums.push_back(Sha256(f));
+  fs::create_directories(home_->config + "/fetchora");
+  std::ofstream(home_->config + "/fetchora/FolderSink.plist")
+      << "<plist><dict><key>DeleteOriginals</key><true/></dict></plist>\n";
+
+  Program fetchora(*display_, *home_, {ImportingProgram()}, LogFile("fetchora"), OnCard(card));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Image shot = desk_->Grab().Crop(dialog->frame);
+        for (size_t i = 0; i < originals.size(); ++i) {
+          const Rect box = SolidBox(shot, SignatureColours()[i]);
+          if (box.width * box.height < 200) return false;
+        }
+        return true;
+      },
+      kLongWait))
+      << "not every photo of the card shows its thumbnail";
+  ASSERT_TRUE(fs::remove(originals[2]));
+
+  std::string why;
+  ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
+  auto failure = desk_->WaitWindowNamed("Files were Not Obtained from Device", kLongWait);
+  ASSERT_TRUE(failure) << "no word of the failure";
+  EXPECT_TRUE(WaitUntil([&] { return !TextBoxes(desk_->Grab().Crop(failure->frame)).empty(); }, kLongWait))
+      << "the message shows no text";
+  Picture("failure-message");
+  // OK, the message's one button, takes the Return key.
+  desk_->Key("Return");
+
+  const std::string target = home_->home + "/Pictures";
+  for (size_t i : {0, 1}) {
+    const std::string name = fs::path(originals[i]).filename().string();
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(target + "/" + name) && !fs::exists(originals[i]); }, kLongWait))
+        << name << " was not sent on: its copy is missing or its original stays";
+    EXPECT_EQ(Sha256(target + "/" + name), sums[i]) << name;
+  }
+  EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))
+      << "the download window stays";
+  for (size_t i : {3, 4}) {
+    EXPECT_EQ(Sha256(originals[i]), sums[i]) << "a photo not copied left the card or changed";
+    EXPECT_FALSE(fs::exists(target + "/" + fs::path(originals[i]).filename().string()));
+  }
+}
+
+}  // namespace
