@@ -155,7 +155,9 @@ std::optional<Window> Desk::WaitWindowOf(pid_t pid, const std::string& pattern,
           }
         return false;
       },
-      timeout, std::chrono::milliseconds(200));
+      // Often enough that a start's time to its window is told within a
+      // frame or two.
+      timeout, std::chrono::milliseconds(20));
   return found;
 }
 
