@@ -349,7 +349,8 @@ void BatchRenameDialog::UpdateControls(bool redraw) {
     Able(Find(kPreviewID), false);
   } else {
     fSampleComputing = true;
-    fTool.PreviewName(fFiles.front(), this, &OnSampleNameComputed);
+    fTool.PreviewName(fFiles.front(),
+                      [this](const BatchRenameNodeList&, const BatchRenameNames& names) { OnSampleNameComputed(names); });
     if (!fTool.IsBusy())
       fSampleComputing = false;
   }
@@ -363,12 +364,10 @@ void BatchRenameDialog::UpdateControls(bool redraw) {
 
 void BatchRenameDialog::SetSampleName(const CString& name) { SetText(Find(kAfterID), name); }
 
-void BatchRenameDialog::OnSampleNameComputed(const BatchRenameNodeList&,
-                                             const BatchRenameNames& names, void* dialog) {
-  auto* self = static_cast<BatchRenameDialog*>(dialog);
-  self->fSampleComputing = false;
+void BatchRenameDialog::OnSampleNameComputed(const BatchRenameNames& names) {
+  fSampleComputing = false;
   if (!names.empty())
-    self->SetSampleName(names.front());
+    SetSampleName(names.front());
 }
 
 void BatchRenameDialog::OnOption(const CObjID& id) {
@@ -1062,7 +1061,9 @@ void BatchRenameDialog::OnOK() {
   if (!fFiles.empty()) {
     BatchRenameNodeList files = fFiles;
     BatchRenameTool::RemoveCompanionNodes(files);
-    fTool.ComputeNames(files, this, &OnRunNamesComputed);
+    fTool.ComputeNames(files, [this](const BatchRenameNodeList& named, const BatchRenameNames& names) {
+      RunRename(named, names);
+    });
   }
 }
 
@@ -1074,7 +1075,9 @@ void BatchRenameDialog::OnPreview() {
   if (!fFiles.empty()) {
     BatchRenameNodeList files = fFiles;
     BatchRenameTool::RemoveCompanionNodes(files);
-    fTool.ComputeNames(files, this, &OnPreviewNamesComputed);
+    fTool.ComputeNames(files, [this](const BatchRenameNodeList& named, const BatchRenameNames& names) {
+      ShowPreview(named, names);
+    });
   }
 }
 
@@ -1089,18 +1092,6 @@ void BatchRenameDialog::OnCancel() {
   SavePreferences();
   fClosing = true; // its rows go with the window's views
   Close();
-}
-
-void BatchRenameDialog::OnPreviewNamesComputed(const BatchRenameNodeList& files,
-                                               const BatchRenameNames& names, void* dialog) {
-  if (dialog)
-    static_cast<BatchRenameDialog*>(dialog)->ShowPreview(files, names);
-}
-
-void BatchRenameDialog::OnRunNamesComputed(const BatchRenameNodeList& files,
-                                           const BatchRenameNames& names, void* dialog) {
-  if (dialog)
-    static_cast<BatchRenameDialog*>(dialog)->RunRename(files, names);
 }
 
 bool BatchRenameDialog::DestinationUsable() {

@@ -132,9 +132,7 @@ private:
   void SetSampleName(const Tarvo::CString& name);
   void RestorePreset();
   void ClearElementPointers();
-  static void OnPreviewNamesComputed(const BatchRenameNodeList&, const BatchRenameNames&, void*);
-  static void OnRunNamesComputed(const BatchRenameNodeList&, const BatchRenameNames&, void*);
-  static void OnSampleNameComputed(const BatchRenameNodeList&, const BatchRenameNames&, void*);
+  void OnSampleNameComputed(const BatchRenameNames& names);
   Tarvo::CView* Find(const char* id) const;
 
   bool fPresetsOnly = false;

@@ -50,13 +50,10 @@ bool BatchRenamePresetExecutor::Run(BrowserWindow* window, const BatchRenameNode
   fRunning.store(true);
   BatchRenameNodeList files = nodes;
   BatchRenameTool::RemoveCompanionNodes(files);
-  fTool.ComputeNames(files, this, &OnNamesReady);
+  fTool.ComputeNames(files, [this](const BatchRenameNodeList& named, const BatchRenameNames& names) {
+    Rename(named, names);
+  });
   return true;
-}
-
-void BatchRenamePresetExecutor::OnNamesReady(const BatchRenameNodeList& nodes,
-                                             const BatchRenameNames& names, void* executor) {
-  static_cast<BatchRenamePresetExecutor*>(executor)->Rename(nodes, names);
 }
 
 void BatchRenamePresetExecutor::Rename(const BatchRenameNodeList& nodes,

@@ -59,8 +59,6 @@ public:
   boost::shared_ptr<KelvraCore::RenameOperator> GetOperator() const { return fOperator; }
 
 private:
-  static void OnNamesReady(const BatchRenameNodeList& nodes, const BatchRenameNames& names,
-                           void* executor);
   static void OnOperatorFinished(int32_t, int32_t, const KelvraCore::NoticeRef&,
                                  const KelvraCore::UserDataRef& executor);
   void Rename(const BatchRenameNodeList& nodes, const BatchRenameNames& names);

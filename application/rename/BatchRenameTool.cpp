@@ -152,18 +152,16 @@ void BatchRenameTool::ResetSequences() {
 }
 
 void BatchRenameTool::FinishIfDone() {
-  if (fHandled == fTotal && fClientData && fCallback) {
+  if (fHandled == fTotal && fCallback) {
     const BatchRenameNodeList nodes = fNamedNodes;
     const BatchRenameNames names = fNames;
-    fCallback(nodes, names, fClientData);
+    fCallback(nodes, names);
   }
 }
 
-void BatchRenameTool::ComputeNames(const BatchRenameNodeList& nodes, void* clientData,
-                                   BatchRenameNamesReady callback) {
+void BatchRenameTool::ComputeNames(const BatchRenameNodeList& nodes, BatchRenameNamesReady callback) {
   ResetRun();
-  fClientData = clientData;
-  fCallback = callback;
+  fCallback = std::move(callback);
   for (const BatchRenameNodeRef& node : nodes) {
     if (!node || !node->Exists())
       continue;
@@ -177,13 +175,12 @@ void BatchRenameTool::ComputeNames(const BatchRenameNodeList& nodes, void* clien
   FinishIfDone();
 }
 
-void BatchRenameTool::PreviewName(const BatchRenameNodeRef& node, void* clientData,
-                                  BatchRenameNamesReady callback) {
+void BatchRenameTool::PreviewName(const BatchRenameNodeRef& node, BatchRenameNamesReady callback) {
   if (IsBusy())
     return;
   ResetSequences();
   fPreview = true;
-  ComputeNames(BatchRenameNodeList{node}, clientData, callback);
+  ComputeNames(BatchRenameNodeList{node}, std::move(callback));
 }
 
 bool BatchRenameTool::ComputeNameForNode(const BatchRenameNodeRef& node) {

@@ -20,6 +20,7 @@
 #define APPLICATION_RENAME_BATCHRENAMETOOL_H
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -51,9 +52,8 @@ using BatchRenameNodeList = KelvraCore::NodeList;
 using BatchRenameNames = std::vector<Tarvo::CString>;
 using BatchRenamePendingMetadata =
     std::map<BatchRenameNodeRef, boost::shared_ptr<KelvraCore::MutableMetadata>>;
-/// (named nodes, names, client data), when every node of a run is done.
-using BatchRenameNamesReady = void (*)(const BatchRenameNodeList&, const BatchRenameNames&,
-                                       void* clientData);
+/// (named nodes, names), when every node of a run is done.
+using BatchRenameNamesReady = std::function<void(const BatchRenameNodeList&, const BatchRenameNames&)>;
 
 class BatchRenameTool : public Tarvo::CMessenger {
 public:
@@ -80,10 +80,9 @@ public:
   void DeleteAllElements();
 
   // Computing names -----------------------------------------------------------------
-  void ComputeNames(const BatchRenameNodeList& nodes, void* clientData,
-                    BatchRenameNamesReady callback);
+  void ComputeNames(const BatchRenameNodeList& nodes, BatchRenameNamesReady callback);
   /// One node's name for a preview of the first file; nothing while busy.
-  void PreviewName(const BatchRenameNodeRef& node, void* clientData, BatchRenameNamesReady callback);
+  void PreviewName(const BatchRenameNodeRef& node, BatchRenameNamesReady callback);
   bool ComputeNameForNode(const BatchRenameNodeRef& node);
   void ResetRun();
   void ResetSequences();
@@ -117,8 +116,7 @@ private:
   void FinishIfDone();
 
   int32_t fElementsRead = 0;
-  void* fClientData = nullptr;
-  BatchRenameNamesReady fCallback = nullptr;
+  BatchRenameNamesReady fCallback;
   bool fPreview = false;
   BatchRenamePendingMetadata fPendingMetadata;
   BatchRenameElementList fLists[3];

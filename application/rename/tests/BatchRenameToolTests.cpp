@@ -1,5 +1,6 @@
 //===- application/rename/tests/BatchRenameToolTests.cpp ------------------===//
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,15 @@ struct Ready {
   int calls = 0;
   std::vector<KelvraNodeRef> nodes;
   std::vector<std::string> names;
-};
 
-void OnReady(const BatchRenameNodeList& nodes, const BatchRenameNames& names, void* data) {
-  auto* ready = static_cast<Ready*>(data);
-  ++ready->calls;
-  ready->nodes.assign(nodes.begin(), nodes.end());
-  ready->names.clear();
-  for (const Tarvo::CString& name : names)
-    ready->names.push_back(S(name));
-}
+  void operator()(const BatchRenameNodeList& named, const BatchRenameNames& computed) {
+    ++calls;
+    nodes.assign(named.begin(), named.end());
+    names.clear();
+    for (const Tarvo::CString& name : computed)
+      names.push_back(S(name));
+  }
+};
 
 class BatchRenameToolTest : public testing::RenameTest {
 protected:
@@ -80,7 +80,7 @@ TEST_F(BatchRenameToolTest, NamesAreBuiltPreNormalPostWithWholeNameTransformsInP
   Text("pre_", kBatchRenamePre);
   tool.AddElement(kBatchRenameCompatibility, kBatchRenamePost)->SetFormat(kOptionWindows);
   tool.ResetSequences();
-  tool.ComputeNames({one, two}, &ready, OnReady);
+  tool.ComputeNames({one, two}, std::ref(ready));
   EXPECT_EQ(ready.calls, 1) << "everything loaded: the callback fires at once";
   EXPECT_EQ(ready.names, (std::vector<std::string>{"pre_Trip- 01.jpg", "pre_Trip- 02.jpg"}));
   EXPECT_EQ(ready.nodes, (std::vector<KelvraNodeRef>{one, two}));
@@ -97,10 +97,10 @@ TEST_F(BatchRenameToolTest, AFileWhoseMetadataArrivesLateIsNamedLastWithTheNextN
   tool.AddElement(kBatchRenameDate)->SetOption(kFormatYYYY);
   tool.AddElement(kBatchRenameSequenceNumber)->SetOption(kFormatOneDigit);
   tool.ResetSequences();
-  tool.ComputeNames({first, second, third}, &ready, OnReady);
+  tool.ComputeNames({first, second, third}, std::ref(ready));
   EXPECT_EQ(ready.calls, 0);
   EXPECT_TRUE(tool.IsBusy());
-  tool.PreviewName(first, &ready, OnReady);
+  tool.PreviewName(first, std::ref(ready));
   EXPECT_EQ(ready.calls, 0) << "no preview while a run waits";
   EXPECT_TRUE(tool.HandleOther(Notice(second))) << "a notice before the data: still waiting";
   EXPECT_EQ(ready.calls, 0);
@@ -126,7 +126,7 @@ TEST_F(BatchRenameToolTest, ANumberBeforeAWaitingElementIsUsedUpByEachAttempt) {
   tool.AddElement(kBatchRenameSequenceNumber)->SetOption(kFormatOneDigit);
   tool.AddElement(kBatchRenameDate)->SetOption(kFormatYYYY);
   tool.ResetSequences();
-  tool.ComputeNames({first, second, third}, &ready, OnReady);
+  tool.ComputeNames({first, second, third}, std::ref(ready));
   LoadMetadata(second);
   tool.HandleOther(Notice(second));
   ASSERT_EQ(ready.calls, 1);
@@ -141,12 +141,12 @@ TEST_F(BatchRenameToolTest, DeletedNodesGetNoNameAndDoNotHoldTheCallbackBack) {
   const KelvraNodeRef kept = FileNode("kept.jpg"), gone = FileNode("gone.jpg");
   Text("n");
   std::filesystem::remove(root + "/gone.jpg");
-  tool.ComputeNames({kept, gone}, &ready, OnReady);
+  tool.ComputeNames({kept, gone}, std::ref(ready));
   ASSERT_EQ(ready.calls, 1);
   EXPECT_EQ(ready.nodes, (std::vector<KelvraNodeRef>{kept}));
   ready = Ready();
   tool.ResetSequences();
-  tool.ComputeNames({}, &ready, OnReady);
+  tool.ComputeNames({}, std::ref(ready));
   EXPECT_EQ(ready.calls, 1) << "an empty list is ready at once";
 }
 
@@ -157,11 +157,11 @@ TEST_F(BatchRenameToolTest, APreviewSkipsPreserveFilenameAndARunPreparesIt) {
   LoadMetadata(node);
   Text("x");
   tool.AddElement(kBatchRenamePreserveFilename, kBatchRenamePost)->SetFormat(kOptionYes);
-  tool.PreviewName(node, &ready, OnReady);
+  tool.PreviewName(node, std::ref(ready));
   ASSERT_EQ(ready.calls, 1);
   EXPECT_TRUE(tool.GetPendingMetadata().empty());
   tool.ResetSequences();
-  tool.ComputeNames({node}, &ready, OnReady);
+  tool.ComputeNames({node}, std::ref(ready));
   EXPECT_EQ(tool.GetPendingMetadata().size(), 1u);
 }
 
