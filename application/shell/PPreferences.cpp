@@ -296,8 +296,8 @@ bool PPreferences::GetValueInfo(const CString& key, int32_t& kind, int32_t& size
   return true;
 }
 
-bool PPreferences::Store(const CString& key, const void* value) {
-  if (!plat::app::SetPreference(fDomain, Key(key), static_cast<const PrefValue*>(value)))
+bool PPreferences::Store(const CString& key, const PrefValue* value) {
+  if (!plat::app::SetPreference(fDomain, Key(key), value))
     return false;
   MarkDirty();
   return true;

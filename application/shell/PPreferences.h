@@ -33,6 +33,10 @@
 #include "framework/runtime/CObjID.h"
 #include "framework/text/CString.h"
 
+namespace plat::app {
+class PrefValue;
+} // namespace plat::app
+
 namespace Tarvo {
 class CWindow;
 class CMessenger;
@@ -284,7 +288,7 @@ private:
   void Flush();
   /// Every cached value is read from the store again on its next use.
   void ForgetCachedValues();
-  bool Store(const Tarvo::CString& key, const void* value);
+  bool Store(const Tarvo::CString& key, const plat::app::PrefValue* value);
 
   bool ReadCached(Cached<bool>& c, const char* key, bool fallback);
   int32_t ReadCached(Cached<int32_t>& c, const char* key, int32_t fallback);
