@@ -38,6 +38,7 @@ private:
   std::shared_ptr<CinemaBrowserSource> fPictures;
 };
 
+class BrowserWindow;
 class PresentationHost;
 
 /// The presentations as the shell drives them (DocumentHost.h); one for
