@@ -146,6 +146,14 @@ std::vector<std::string> MakeCard(const std::string& root, int count) {
   return out;
 }
 
+bool ShowsCardThumbnails(const Image& shot, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Rect box = SolidBox(shot, SignatureColours()[i]);
+    if (box.width * box.height < 200) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> OnCard(const std::string& card) {
   return {"unshare", "-Urm", "sh", "-c",
           "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "

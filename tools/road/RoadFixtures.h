@@ -58,6 +58,10 @@ PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed);
 /// Returns their paths.
 std::vector<std::string> MakeCard(const std::string& root, int count);
 
+/// Whether SHOT (a download dialog's picture) shows the first COUNT signature
+/// colours, each as a thumbnail-sized area: the photos of a MakeCard card.
+bool ShowsCardThumbnails(const Image& shot, size_t count);
+
 /// A wrapper (Program's WRAPPER) that runs a program with the folder CARD
 /// mounted where the desktop mounts removable media (/media/$USER/ROADCARD),
 /// in a mount namespace of the program's own: the download program lists it

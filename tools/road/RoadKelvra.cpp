@@ -141,6 +141,22 @@ std::optional<Window> Kelvra::WaitOtherWindow(std::chrono::milliseconds timeout)
   return found;
 }
 
+std::optional<Window> Kelvra::WaitWindowShowing(const std::string& text, const Window& not_,
+                                                std::chrono::milliseconds timeout) {
+  std::optional<Window> found;
+  WaitUntil(
+      [&] {
+        for (const Window& w : OtherWindows())
+          if (w.id != not_.id && FindText(w, text)) {
+            found = w;
+            return true;
+          }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
 const Window& Kelvra::Browser() {
   if (auto w = desk_.Refresh(browser_)) browser_ = *w;
   return browser_;

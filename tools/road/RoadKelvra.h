@@ -72,6 +72,10 @@ public:
   std::vector<Window> OtherWindows();
   /// Waits for a window other than the browser to show; the largest.
   std::optional<Window> WaitOtherWindow(std::chrono::milliseconds timeout = kShortWait);
+  /// Waits for a window other than the browser and than NOT (a menu that
+  /// opened it) to show TEXT; the first such.
+  std::optional<Window> WaitWindowShowing(const std::string& text, const Window& not_,
+                                          std::chrono::milliseconds timeout = kShortWait);
   /// Waits until only the browser window shows.
   void WaitGone(pid_t pid);
   /// Makes the browser window WIDTH x HEIGHT, as a person drags its corner.

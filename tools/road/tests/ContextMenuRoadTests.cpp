@@ -69,18 +69,8 @@ TEST_F(ContextMenuRoad, APhotosMenuOffersItsItemsAndFileInfoOpensTheDialog) {
     EXPECT_TRUE(kelvra_->FindText(*menu, item)) << "the photo's menu has no " << item;
   std::string why;
   ASSERT_TRUE(kelvra_->ClickText(*menu, "File Info...", &why)) << why;
-  std::optional<Window> dialog;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (const Window& w : kelvra_->OtherWindows())
-          if (w.id != menu->id && kelvra_->FindText(w, "Cancel")) {
-            dialog = w;
-            return true;
-          }
-        return false;
-      },
-      kShortWait))
-      << "File Info... showed no dialog";
+  const std::optional<Window> dialog = kelvra_->WaitWindowShowing("Cancel", *menu);
+  ASSERT_TRUE(dialog) << "File Info... showed no dialog";
   Picture("file-info");
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Cancel", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";

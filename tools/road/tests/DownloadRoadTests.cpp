@@ -30,16 +30,8 @@ TEST_F(DownloadRoad, APhotoNamedInOtherBytesShowsItsThumbnailAndIsCopied) {
   Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
   auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
   ASSERT_TRUE(dialog) << "the download program showed no window";
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        const Image shot = desk_->Grab().Crop(dialog->frame);
-        for (size_t i = 0; i < originals.size(); ++i) {
-          const Rect box = SolidBox(shot, SignatureColours()[i]);
-          if (box.width * box.height < 200) return false;
-        }
-        return true;
-      },
-      kLongWait))
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()); },
+                        kLongWait))
       << "not every photo of the card shows its thumbnail";
   Picture("odd-name-thumbnails");
 

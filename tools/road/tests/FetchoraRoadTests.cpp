@@ -37,16 +37,8 @@ TEST_F(FetchoraRoad, DownloadsACardFromKelvra) {
   auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
   ASSERT_TRUE(dialog) << "the download program showed no window";
   // Its thumbnails of the card come in.
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        const Image shot = desk_->Grab().Crop(dialog->frame);
-        for (size_t i = 0; i < originals.size(); ++i) {
-          const Rect box = SolidBox(shot, SignatureColours()[i]);
-          if (box.width * box.height < 200) return false;
-        }
-        return true;
-      },
-      kLongWait))
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()); },
+                        kLongWait))
       << "the card's thumbnails are not shown";
   Picture("download-dialog");
   ASSERT_TRUE(kelvra->ClickText(*dialog, "Get Photos", &why)) << why;

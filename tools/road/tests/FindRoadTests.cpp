@@ -390,18 +390,8 @@ TEST_F(FindRoad, TheRefineTaskDropDownOpensBatchRename) {
     EXPECT_TRUE(kelvra_->FindText(*menu, item)) << "the menu has no " << item;
   std::string why;
   ASSERT_TRUE(kelvra_->ClickText(*menu, "Batch Rename...", &why)) << why;
-  std::optional<Window> dialog;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (const Window& w : kelvra_->OtherWindows())
-          if (w.id != menu->id && kelvra_->FindText(w, "New filename:")) {
-            dialog = w;
-            return true;
-          }
-        return false;
-      },
-      kShortWait))
-      << "no Batch Rename dialog";
+  const std::optional<Window> dialog = kelvra_->WaitWindowShowing("New filename:", *menu);
+  ASSERT_TRUE(dialog) << "no Batch Rename dialog";
   Picture("batch-rename");
   desk_->Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
