@@ -88,6 +88,10 @@ public:
   bool ShowsContentPane(BrowserWindow* window) override { return window != nullptr && window->GetViewMode() != 2; }
   Tarvo::CMenu* MakeSortMenu() override { return new PBSortMenu(); }
   Tarvo::CMenu* MakeOpenWithMenu() override { return new PBOpenWithMenu(); }
+  void FillOpenWithMenu(Tarvo::CMenu& menu, const std::vector<KelvraCore::Opener*>& applications,
+                        KelvraCore::Opener* defaultApplication) override {
+    KelvraUI::FillOpenWithMenu(&menu, applications, defaultApplication);
+  }
   Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window) override {
     auto* menu = new PBMoveToMenu();
     FillMoveCopyMenus(DocumentOf(window), menu, nullptr);

@@ -284,6 +284,7 @@ public:
   const BrowserNodeRef& GetScrollTargetNode() const { return fScrollTarget; }
   const KelvraCore::NodeList& GetScrollTargetNodes() const { return fScrollTargets; }
   bool GetScrollTargetSelects() const { return fScrollTargetSelect; }
+  bool GetScrollTargetActivates() const { return fScrollTargetSecond; }
   /// A null node empties the list.
   void SetPendingSelection(const BrowserNodeRef& node);
   /// A node whose cell is hidden, asked to be selected; the next reveal

@@ -14,12 +14,15 @@
 #include <iterator>
 #include <string>
 #include <set>
+#include <vector>
 
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/FileInfoCommand.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlStack.h"
+#include "application/content/ThumbnailContextMenu.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CommandIDs.h"
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -227,6 +230,39 @@ bool ClassicBrowserNodeAdapter::SelectAll(int32_t how, bool notify) {
   return true;
 }
 void ClassicBrowserNodeAdapter::SelectAllItems() { fPane.SelectAllCells(); }
+bool ClassicBrowserNodeAdapter::SelectNone(int32_t how, bool notify) {
+  fPane.SelectNone(how, notify);
+  return true;
+}
+void ClassicBrowserNodeAdapter::SelectItemAbove(bool extend) { fPane.SelectItemAbove(extend); }
+void ClassicBrowserNodeAdapter::SelectItemToLeft(bool extend) { fPane.SelectItemToLeft(extend); }
+void ClassicBrowserNodeAdapter::SelectItemToRight(bool extend) { fPane.SelectItemToRight(extend); }
+void ClassicBrowserNodeAdapter::SelectItemBelow(bool extend) { fPane.SelectItemBelow(extend); }
+
+void ClassicBrowserNodeAdapter::RefreshItems() {
+  if (!fPane.IsVisible())
+    return;
+  fPane.ForgetFilterResults();
+  fPane.RefreshAfterFilterChange();
+}
+
+bool ClassicBrowserNodeAdapter::GetScrollTargetActivates() { return fPane.GetScrollTargetActivates(); }
+
+BrowserNodeRef ClassicBrowserNodeAdapter::GetOpenedNode() {
+  BrowserCell* cell = fPane.GetLastDoubleClickedCell();
+  return cell != nullptr ? cell->GetNode() : BrowserNodeRef();
+}
+
+void ClassicBrowserNodeAdapter::BuildOpenWithMenu(Tarvo::CGroupItem* group) {
+  auto* menu = dynamic_cast<Tarvo::CMenu*>(group);
+  if (menu == nullptr)
+    return;
+  std::vector<KelvraCore::Opener*> applications;
+  KelvraCore::Opener* defaultApplication = nullptr;
+  fPane.BuildOpenWithGroup(applications, defaultApplication);
+  if (!applications.empty())
+    OrOwn(Services().ThumbnailMenus()).FillOpenWithMenu(*menu, applications, defaultApplication);
+}
 int32_t ClassicBrowserNodeAdapter::GetViewMode() { return fPane.GetViewMode(); }
 int32_t ClassicBrowserNodeAdapter::GetOrientation() { return fPane.GetRequestedOrientation(); }
 void ClassicBrowserNodeAdapter::SetViewMode(int32_t mode) { fPane.SetViewMode(mode); }
@@ -298,15 +334,23 @@ void ClassicBrowserNodeAdapter::ReplaceNode(const BrowserNodeRef& oldNode,
 bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool select, bool activate) {
   if (!node)
     return false;
+  return RevealNodes(KelvraCore::NodeList{node}, select, activate);
+}
+
+bool ClassicBrowserNodeAdapter::RevealNodes(const KelvraCore::NodeList& nodes, bool select,
+                                            bool activate) {
+  if (nodes.empty() || !nodes.front())
+    return false;
+  const BrowserNodeRef& node = nodes.front();
   const bool loading = fPane.GetHost().IsLoading();
   if (loading && !select) {
-    fPane.SetScrollTargetNode(node, false, false);
+    fPane.SetScrollTargetNodes(nodes, false, false);
     return true;
   }
   long index = -1;
   if (fPane.FindShownCell(node, &index) == nullptr) {
     const BrowserNodeRef pending = fPane.TakePendingFocusNode();
-    fPane.SetScrollTargetNode(node, select || node == pending, false);
+    fPane.SetScrollTargetNodes(nodes, select || node == pending, false);
     // A member hidden in a collapsed stack: the stack opens.
     if (BrowserCell* hidden = fPane.FindHiddenCell(node);
         hidden != nullptr && hidden->IsInCollapsedStack()) {
@@ -321,7 +365,9 @@ bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool sele
   if (select) {
     Tarvo::CSelectionArray selection(static_cast<unsigned long>(fPane.GetShownCellCount()), false,
                                      16);
-    selection[index] = true;
+    for (const BrowserNodeRef& listed : nodes)
+      if (long at = -1; listed && fPane.FindShownCell(listed, &at) != nullptr && at >= 0)
+        selection[at] = true;
     fPane.SetSelection(selection, 2, false);
   }
   RunLaunchActions(select, activate);

@@ -3,8 +3,9 @@
 // The node adapter of a content pane: it forwards the interface's
 // operations to its pane. The pane makes it, registers it with its window
 // and deletes it; the adapter never outlives the pane and owns nothing.
-// Operations whose pane side is not built yet keep the interface's
-// harmless defaults.
+// The status tip, the size slider's sync, the script selection cache and
+// removal from a collection, which no caller asks of an adapter (the
+// window does them itself), keep the interface's defaults.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_CONTENT_CLASSICBROWSERNODEADAPTER_H
@@ -127,6 +128,18 @@ public:
   bool HandleOther(Tarvo::CMessage* message) override;
   bool SelectAll(int32_t how, bool notify) override;
   void SelectAllItems() override;
+  bool SelectNone(int32_t how, bool notify) override;
+  void SelectItemAbove(bool extend) override;
+  void SelectItemToLeft(bool extend) override;
+  void SelectItemToRight(bool extend) override;
+  void SelectItemBelow(bool extend) override;
+  /// The filter's results are taken anew, while the pane shows.
+  void RefreshItems() override;
+  bool GetScrollTargetActivates() override;
+  /// The node of the cell last double-clicked; empty when none.
+  BrowserNodeRef GetOpenedNode() override;
+  /// The selection's applications, through the menu services' filling.
+  void BuildOpenWithMenu(Tarvo::CGroupItem* group) override;
   int32_t GetViewMode() override;
   int32_t GetOrientation() override;
   void SetViewMode(int32_t mode) override;
@@ -166,6 +179,9 @@ public:
   /// A shown cell is scrolled into view (and selected alone when select);
   /// any other node becomes the scroll target.
   bool RevealNode(const BrowserNodeRef& node, bool select, bool activate) override;
+  /// The same for a list: its first node is revealed, and with select the
+  /// listed nodes are selected.
+  bool RevealNodes(const KelvraCore::NodeList& nodes, bool select, bool activate) override;
   // Selection, stack and item queries.
   void RevealNewNodes(const KelvraCore::NodeList& nodes) override;
   /// No wrap: empty before the first and after the last item.

@@ -210,6 +210,8 @@ bool ThumbnailMenuServices::HasMenuBar(BrowserWindow*) { return false; }
 bool ThumbnailMenuServices::ShowsContentPane(BrowserWindow*) { return true; }
 Tarvo::CMenu* ThumbnailMenuServices::MakeSortMenu() { return nullptr; }
 Tarvo::CMenu* ThumbnailMenuServices::MakeOpenWithMenu() { return nullptr; }
+void ThumbnailMenuServices::FillOpenWithMenu(Tarvo::CMenu&, const std::vector<KelvraCore::Opener*>&,
+                                             KelvraCore::Opener*) {}
 Tarvo::CMenu* ThumbnailMenuServices::MakeMoveToMenu(BrowserWindow*) { return nullptr; }
 Tarvo::CMenu* ThumbnailMenuServices::MakeCopyToMenu(BrowserWindow*) { return nullptr; }
 Tarvo::CMenu* ThumbnailMenuServices::MakePublishToMenu(BrowserWindow*) { return nullptr; }

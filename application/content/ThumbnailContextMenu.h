@@ -80,6 +80,10 @@ public:
   /// with their targets and profiles.
   virtual Tarvo::CMenu* MakeSortMenu();
   virtual Tarvo::CMenu* MakeOpenWithMenu();
+  /// Fills an Open With menu with the applications, the default marked;
+  /// this body leaves it empty.
+  virtual void FillOpenWithMenu(Tarvo::CMenu& menu, const std::vector<KelvraCore::Opener*>& applications,
+                                KelvraCore::Opener* defaultApplication);
   virtual Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window);
   virtual Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window);
   virtual Tarvo::CMenu* MakePublishToMenu(BrowserWindow* window);

@@ -1114,6 +1114,36 @@ TEST_F(Tasks, HeldArrowKeysRepeatWithoutAnimation) {
   EXPECT_FALSE(pane->IsFastArrowRepeat());
 }
 
+TEST_F(Tasks, TheAdapterSelectsMovesAndRevealsThroughItsPane) {
+  std::vector<KelvraNodeRef> nodes;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+    Write(fSource + "/" + name, name);
+    nodes.push_back(Shown(name, false));
+  }
+  BrowserNodeAdapter& adapter = pane->GetAdapter();
+  adapter.SelectAll(2, false);
+  ASSERT_EQ(pane->GetSelectedNodes(false).size(), 4u);
+  EXPECT_TRUE(adapter.SelectNone(2, false));
+  EXPECT_TRUE(pane->GetSelectedNodes(false).empty()) << "a script's deselect empties the selection";
+
+  EXPECT_TRUE(adapter.RevealNodes(KelvraCore::NodeList{nodes[1], nodes[3]}, true, false));
+  EXPECT_EQ(pane->GetSelectedNodes(false), (KelvraCore::NodeList{nodes[1], nodes[3]}))
+      << "every listed node is selected, not the first alone";
+  EXPECT_TRUE(adapter.RevealNode(nodes[0], true, false));
+  EXPECT_EQ(pane->GetSelectedNodes(false), (KelvraCore::NodeList{nodes[0]}));
+
+  adapter.SelectItemToRight(false);
+  EXPECT_EQ(pane->GetSelectedNodes(false), (KelvraCore::NodeList{nodes[1]})) << "the arrow keys move";
+  adapter.SelectItemToRight(true);
+  EXPECT_EQ(pane->GetSelectedNodes(false).size(), 2u) << "and extend with shift";
+  adapter.SelectItemToLeft(false);
+  EXPECT_EQ(pane->GetSelectedNodes(false).size(), 1u);
+
+  EXPECT_FALSE(adapter.GetOpenedNode());
+  pane->SetLastDoubleClickedCell(pane->GetShownCell(2));
+  EXPECT_EQ(adapter.GetOpenedNode(), nodes[2]) << "the opened node is the last double-clicked";
+}
+
 TEST_F(Tasks, ScrollingKeepsTooltipsAwayUntilItSettles) {
   Tarvo::CManualClock clock;
   for (int i = 0; i < 40; ++i) {

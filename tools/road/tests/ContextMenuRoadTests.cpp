@@ -1,8 +1,12 @@
 // ContextMenuRoadTests.cpp - The content pane's context menus, as a person
 // meets them: a right click on a photo offers what can be done with it
-// (File Info... among it, which opens the dialog), and a right click on
+// (File Info... among it, which opens the dialog, and Open With, which
+// lists the applications that open it), and a right click on
 // the empty space of the pane what can be done with the folder (Add to
 // Favorites, which then reads Remove from Favorites).
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "tools/road/RoadTest.h"
@@ -74,6 +78,33 @@ TEST_F(ContextMenuRoad, APhotosMenuOffersItsItemsAndFileInfoOpensTheDialog) {
   Picture("file-info");
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Cancel", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
+}
+
+// An application the user added for JPEG files.
+TEST_F(ContextMenuRoad, APhotosMenuOffersTheApplicationsThatOpenIt) {
+  const std::string applications = home_->data + "/applications";
+  std::filesystem::create_directories(applications);
+  std::ofstream(applications + "/road-viewer.desktop")
+      << ("[Desktop Entry]\nType=Application\nName=Road Viewer\nExec=true %f\n"
+            "MimeType=image/jpeg;\n");
+  std::ofstream(home_->config + "/mimeapps.list") << "[Added Associations]\nimage/jpeg=road-viewer.desktop;\n";
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
+  Start(folder.path);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  const auto photo = kelvra_->CellOf(folder.photos[0]);
+  ASSERT_TRUE(photo);
+  desk_->Click(photo->x, photo->y);
+  kelvra_->Settle();
+  std::optional<Window> menu = RightClick(photo->x, photo->y);
+  ASSERT_TRUE(menu) << "a right click on the photo opened no menu";
+  std::string why;
+  ASSERT_TRUE(kelvra_->ClickText(*menu, "Open With", &why)) << "the photo's menu has no Open With: " << why;
+  // The user's added application is the default, and marked so.
+  const std::optional<Window> submenu = kelvra_->WaitWindowShowing("Road Viewer (default)", *menu);
+  Picture("open-with");
+  EXPECT_TRUE(submenu) << "Open With does not list the application that opens JPEG files";
+  desk_->Key("Escape");
+  CloseMenu();
 }
 
 TEST_F(ContextMenuRoad, TheFoldersMenuAddsItToTheFavorites) {
