@@ -632,7 +632,12 @@ void YShrinkPlanes(CPixels& dst, const CPixels& src, T* row, double* acc, const 
   const int64_t readBytes = x.ReadBytes(w);
   for (int32_t i = 0; i < dst.planeCount; ++i) {
     const int32_t lastRow = yh[dst.height - 1].lastIndex;
+    // A source row split between two destination rows ends the one and
+    // starts the next: its shrunk row is kept for the second.
+    int32_t shrunk = INT_MIN;
     auto source = [&](int32_t y) -> const T* {
+      if (x.mode != XMode::kCopy && y == shrunk)
+        return row;
       const T* s = SrcRow<T>(src, i, y - base);
       // The next row's part is asked for while this one is worked on: the
       // parts are narrower than the rows, too short for the hardware alone.
@@ -642,6 +647,7 @@ void YShrinkPlanes(CPixels& dst, const CPixels& src, T* row, double* acc, const 
       if (x.mode == XMode::kCopy)
         return s;
       x(row, s, w);
+      shrunk = y;
       return row;
     };
     for (int32_t r = 0; r < dst.height; ++r) {
