@@ -159,9 +159,12 @@ class BuiltTables {
     for (SharedHuffmanTable* t : fTables) ReleaseHuffmanTable(t);
   }
 
+  // Entries are filled from the first on and never emptied, so
+  // the search ends at the first empty one.
   SharedHuffmanTable* Find(const uint8_t* key, uint32_t keyLength) {
     for (int i = 0; i < kEntries; ++i) {
       Key& k = fKeys[i];
+      if (k.length == 0) break;
       if (k.length == keyLength && std::memcmp(k.bytes, key, keyLength) == 0) {
         k.lastUse = ++fClock;
         return fTables[i];
@@ -186,8 +189,11 @@ class BuiltTables {
 
  private:
   // Enough for the two pairs of tables most files carry and those of a
-  // progressive file that carries its own for each of its ten or so scans.
-  static constexpr int kEntries = 16;
+  // progressive file that carries its own for each of its scans: ten or so
+  // for three components, eighteen for four. A file with more tables than
+  // entries would find none of them on its next decode, each one pushed
+  // out before it is asked for again.
+  static constexpr int kEntries = 32;
   static constexpr uint32_t kMaxKey = 1 + 16 + 256;
   // The keys lie together: a search reads only them.
   struct Key {
