@@ -13,10 +13,13 @@
 // (RGB, grey or CMYK); the reference uses its fast integer transform and
 // plain up-sampling. Prints, per file and case, the median times (processor
 // time of the decoding thread unless JPEG_COMPARE_CLOCK=wall), ours
-// divided by the reference's, and the largest sample difference against the
-// reference's fast and accurate transforms. With JPEG_COMPARE_RUNS=1 each
-// decoder's first decode of the process is timed (one scale a process, with
-// JPEG_COMPARE_SCALES, for fresh-process times).
+// divided by the reference's, the largest sample difference against the
+// reference's fast and accurate transforms, and each decoder's minor page
+// faults per decode. Files of under 2 and 0.4 megapixels, given or generated,
+// take 5 and 40 times as many runs. With JPEG_COMPARE_RUNS=1 each decoder's
+// first decode of the process is timed (one scale a process, with
+// JPEG_COMPARE_SCALES, for fresh-process times); JPEG_COMPARE_FIRST=turbo
+// runs the reference's decode before ours each time.
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/jpeg/testing/JpegTesting.h"
 
@@ -32,6 +35,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <jpeglib.h>
 
@@ -200,6 +205,14 @@ bool WallClock() {
   return wall;
 }
 
+bool ReferenceFirst() {
+  static const bool first = [] {
+    const char* order = std::getenv("JPEG_COMPARE_FIRST");
+    return order && std::strcmp(order, "turbo") == 0;
+  }();
+  return first;
+}
+
 double NowMs() {
   if (WallClock()) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -209,11 +222,22 @@ double NowMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Minor page faults of the calling thread so far.
+long ThreadFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// Times one decode; adds the page faults it took to *faults.
 template <typename F>
-double TimeMs(F&& decode) {
+double TimeMs(F&& decode, long* faults) {
+  const long faultsBefore = ThreadFaults();
   const double start = NowMs();
   if (!decode()) return -1;
-  return NowMs() - start;
+  const double ms = NowMs() - start;
+  *faults += ThreadFaults() - faultsBefore;
+  return ms;
 }
 
 void Compare(const std::string& name, const std::vector<uint8_t>& jpeg, int runs) {
@@ -225,9 +249,14 @@ void Compare(const std::string& name, const std::vector<uint8_t>& jpeg, int runs
     Image ours, fast, accurate;
     // Runs alternate so that a change in the machine's load hits both sides.
     std::vector<double> oursTimes, refTimes;
+    long oursFaults = 0, refFaults = 0;
+    auto reference = [&] {
+      refTimes.push_back(TimeMs([&] { return ReferenceDecode(jpeg, scale, false, &fast); }, &refFaults));
+    };
     for (int i = 0; i < runs; ++i) {
-      oursTimes.push_back(TimeMs([&] { return OurDecode(jpeg, scale, &ours); }));
-      refTimes.push_back(TimeMs([&] { return ReferenceDecode(jpeg, scale, false, &fast); }));
+      if (ReferenceFirst()) reference();
+      oursTimes.push_back(TimeMs([&] { return OurDecode(jpeg, scale, &ours); }, &oursFaults));
+      if (!ReferenceFirst()) reference();
     }
     const double oursMs = *std::min_element(oursTimes.begin(), oursTimes.end()) < 0 ? -1 : Median(oursTimes);
     const double refMs = *std::min_element(refTimes.begin(), refTimes.end()) < 0 ? -1 : Median(refTimes);
@@ -237,11 +266,30 @@ void Compare(const std::string& name, const std::vector<uint8_t>& jpeg, int runs
                   oursMs < 0 ? "failed" : "ok");
       continue;
     }
-    std::printf("%-28s %-5s ours %8.2f ms  turbo %8.2f ms  ratio %5.3f  maxdiff fast %3d  accurate %3d\n",
-                name.c_str(), kScaleNames[scale], oursMs, refMs, oursMs / refMs,
-                MaxDifference(ours, fast), MaxDifference(ours, accurate));
+    std::printf("%-28s %-5s ours %8.3f ms  turbo %8.3f ms  ratio %5.3f  maxdiff fast %3d  accurate %3d"
+                "  faults %.1f %.1f\n",
+                name.c_str(), kScaleNames[scale], oursMs, refMs, oursMs / refMs, MaxDifference(ours, fast),
+                MaxDifference(ours, accurate), double(oursFaults) / runs, double(refFaults) / runs);
     std::fflush(stdout);
   }
+}
+
+// Small images take many more runs, so that their medians are as steady;
+// a single run (first decodes of a process) stays one.
+int RunsFor(int64_t pixels, int runs) {
+  if (runs == 1) return 1;
+  return pixels < 2000000 ? (pixels < 400000 ? runs * 40 : runs * 5) : runs;
+}
+
+// The frame's pixels as its header gives them; 0 when it cannot be read.
+int64_t FramePixels(const std::vector<uint8_t>& jpeg) {
+  jpegtest::MemorySource source{jpeg.data(), jpeg.size()};
+  DexJPEGDecoder* decoder = nullptr;
+  if (DexJPEGDecoderCreate(source.Reader(), DexJPEGDecodeOptions{1, 1}, 0, nullptr, &decoder) != 0) return 0;
+  DexJPEGHeader header{};
+  const bool ok = DexJPEGDecoderReadHeader(decoder, nullptr, &header) == 0;
+  DexJPEGDecoderRelease(decoder);
+  return ok ? int64_t(header.width) * header.height : 0;
 }
 
 std::vector<uint8_t> ReadFile(const char* path) {
@@ -262,7 +310,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", argv[i]);
         continue;
       }
-      Compare(argv[i], jpeg, runs);
+      // A fresh process's first decodes must be the timed ones: no header read before.
+      Compare(argv[i], jpeg, runs == 1 ? 1 : RunsFor(FramePixels(jpeg), runs));
     }
   } else {
     // JPEG_COMPARE_SAVE=folder also writes the generated files there.
@@ -327,9 +376,7 @@ int main(int argc, char** argv) {
         std::ofstream(std::string(save) + "/" + c.file, std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
       }
-      // Small images take many more runs, so that their medians are as steady.
-      const int64_t pixels = int64_t(c.spec.width) * c.spec.height;
-      Compare(c.name, jpeg, pixels < 2000000 ? (pixels < 400000 ? runs * 40 : runs * 5) : runs);
+      Compare(c.name, jpeg, RunsFor(int64_t(c.spec.width) * c.spec.height, runs));
     }
   }
   DexJPEGLibTerminate();
