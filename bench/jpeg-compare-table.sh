@@ -15,7 +15,8 @@
 # 4:4:0, 4:4:4, grey, CMYK (and YCCK), progressive, and small (the
 # thumbnails, previews and camera file of 640x480 and less, whatever their
 # layout, and the test data's or given files). Pin it to a core (taskset) on a
-# quiet machine.
+# quiet machine. With JPEG_TABLE_KEEP=folder the ratios of every file are
+# kept there (warm.txt, fresh.txt: layout, scale, ratio, file).
 set -euo pipefail
 
 compare=${1:?usage: jpeg-compare-table.sh JPEG_COMPARE [RUNS [FILE.jpg ...]]}
@@ -81,6 +82,11 @@ for file in "${files[@]}"; do
   done
 done
 
+if [ -n "${JPEG_TABLE_KEEP:-}" ]; then
+  mkdir -p "$JPEG_TABLE_KEEP"
+  cp "$work/warm.txt" "$work/fresh.txt" "$JPEG_TABLE_KEEP/"
+fi
+
 for kind in warm fresh; do
   echo "$kind: worst ratio of our decode to libjpeg-turbo's (lower is faster)"
   awk '{ key = $1 " " $2; if (!(key in worst) || $3 > worst[key]) { worst[key] = $3; file[key] = $4 } layouts[$1] = 1 }
@@ -98,8 +104,12 @@ for kind in warm fresh; do
            }
            printf "\n"
          }
-         printf "  the worst files:"
-         for (k in file) if (worst[k] > 1.0) printf " %s %s (%s)", k, file[k], worst[k]
+         # The goals: at most 1.0 at full size, 1/2 and 1/4, 0.9 at 1/8.
+         printf "  the worst files over their goal:"
+         for (k in file) {
+           goal = k ~ / 1\/8$/ ? 0.9 : 1.0
+           if (worst[k] > goal) printf " %s %s (%s)", k, file[k], worst[k]
+         }
          printf "\n"
        }' "$work/$kind.txt"
 done
