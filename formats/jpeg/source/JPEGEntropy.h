@@ -8,14 +8,16 @@
 namespace DexJPEG::Impl {
 
 // Blocks of one streaming chunk: MCU after MCU, each scan component's H x V
-// blocks in row order, 64 coefficients apiece.
+// blocks in row order, 64 coefficients apiece, or only the DC coefficient
+// of a one-pixel-per-block decode (`blockSize` 1).
 struct ChunkBlocks {
   int16_t* coefficients[4];
   int32_t* lastIndex[4];
   uint32_t blocksPerMCU[4];
+  uint32_t blockSize;
 
   int16_t* Block(int c, uint32_t m, int b) const {
-    return coefficients[c] + (uint64_t(m) * blocksPerMCU[c] + uint32_t(b)) * 64;
+    return coefficients[c] + (uint64_t(m) * blocksPerMCU[c] + uint32_t(b)) * blockSize;
   }
   int32_t* LastIndex(int c, uint32_t m, int b) const { return lastIndex[c] + m * blocksPerMCU[c] + uint32_t(b); }
 };

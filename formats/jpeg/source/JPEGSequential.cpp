@@ -16,6 +16,10 @@ constexpr uint32_t kChunkPixels = 1536;
 constexpr uint32_t kChunkBlocks = kChunkPixels / 8;
 constexpr uint32_t kMaxThreads = 64;
 
+// Coefficients kept per block by the streaming road: one pixel per block
+// needs only the DC one.
+inline uint32_t BlockSize(int32_t flags) { return (flags & kDecodeReduced) ? 1 : 64; }
+
 }  // namespace
 
 // One unit of work of the streaming road: the inverse DCT, up-sampling and
@@ -152,7 +156,8 @@ void JPEGDecoder::AllocateStreamBuffers(int32_t flags, uint32_t threads) {
     b.blocksPerItem = blocksAcross * fc.v;
     b.planeStride = blocksAcross * fSideX[c];
     b.lastIndex.Allocate(uint64_t(threads) * b.blocksPerItem);
-    b.coefficients.Allocate(uint64_t(threads) * b.blocksPerItem * 64);
+    // One pixel per block reads only the DC coefficients.
+    b.coefficients.Allocate(uint64_t(threads) * b.blocksPerItem * BlockSize(flags));
     if (flags & kDecodeReduced) {
       b.dcPlane.Allocate(uint64_t(threads) * fMaxV * kChunkBlocks);
     } else {
@@ -210,7 +215,7 @@ bool JPEGDecoder::DecodeBand(int32_t flags, uint32_t threads) {
     for (int c = 0; c < fComponentCount; ++c) {
       StreamBuffers& b = fStreamBuffers[c];
       item.fLastIndex[c] = b.lastIndex.data() + uint64_t(i) * b.blocksPerItem;
-      item.fCoefficients[c] = b.coefficients.data() + uint64_t(i) * b.blocksPerItem * 64;
+      item.fCoefficients[c] = b.coefficients.data() + uint64_t(i) * b.blocksPerItem * BlockSize(flags);
       if (!b.idctOut.empty()) item.fIDCTOut[c] = b.idctOut.data() + uint64_t(i) * b.blocksPerItem * 64;
       if (!b.expanded.empty()) item.fExpanded[c] = b.expanded.data() + uint64_t(i) * (kChunkPixels + 64);
       if (!b.dcPlane.empty()) item.fDCPlane[c] = b.dcPlane.data() + uint64_t(i) * fMaxV * kChunkBlocks;
@@ -234,6 +239,7 @@ bool JPEGDecoder::DecodeBand(int32_t flags, uint32_t threads) {
       blocks.lastIndex[c] = item.fLastIndex[sc.index];
       blocks.blocksPerMCU[c] = uint32_t(sc.h) * sc.v;
     }
+    blocks.blockSize = BlockSize(flags);
     if (!DecodeMCUs(blocks, mcus)) {
       ok = false;
       break;
@@ -308,7 +314,7 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
       int16_t* row = plane + uint64_t(r) * kChunkBlocks;
       for (uint32_t x = 0; x < across; ++x) {
         const uint32_t index = (x / fc.h) * hv + r * fc.h + x % fc.h;
-        row[x] = DCSample(item.fCoefficients[c][uint64_t(index) * 64], q);
+        row[x] = DCSample(item.fCoefficients[c][index], q);
       }
     }
     for (int r = int(fc.v) - 1; r >= 0; --r) {
