@@ -10,7 +10,9 @@
 # Warm: one jpeg-compare run over every file, its medians of many decodes in
 # one process. Fresh: for each file and each of 1, 1/2, 1/4 and 1/8, RUNS
 # processes that each time their first decode of each decoder (our decoder's
-# and libjpeg-turbo's; JPEG_COMPARE_RUNS=1, one scale a process). Layouts
+# and libjpeg-turbo's; JPEG_COMPARE_RUNS=1, one scale a process), ours
+# first in every other process and the reference's in the rest, as which
+# goes first moves a fresh ratio by up to a tenth. Layouts
 # are told from the file names the corpus is saved under: 4:2:0, 4:2:2,
 # 4:4:0, 4:4:4, grey, CMYK (and YCCK), progressive, and small (the
 # thumbnails, previews and camera file of 640x480 and less, whatever their
@@ -70,7 +72,9 @@ for file in "${files[@]}"; do
   for scale in 1 2 4 8; do
     ratios=()
     for ((i = 0; i < runs; ++i)); do
-      r=$(JPEG_COMPARE_RUNS=1 JPEG_COMPARE_SCALES=$scale "$compare" "$file" 2>/dev/null |
+      first=ours
+      ((i % 2 == 0)) || first=turbo
+      r=$(JPEG_COMPARE_FIRST=$first JPEG_COMPARE_RUNS=1 JPEG_COMPARE_SCALES=$scale "$compare" "$file" 2>/dev/null |
           awk '{for (i = 1; i <= NF; ++i) if ($i == "ratio") print $(i + 1)}')
       [ -n "$r" ] && ratios+=("$r")
     done
