@@ -3,10 +3,14 @@
 #include "core/cachedb/EmbeddedServer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <mysql.h>
@@ -72,6 +76,69 @@ struct ThreadUseGuard {
 thread_local ThreadUseGuard tThreadUseGuard;
 
 void EndAtExit() { EmbeddedServer::End(); }
+
+// The stack of the process's first thread -------------------------------------
+//
+// The server asks the thread library for the calling thread's stack at the
+// start of every statement. The library knows every other thread's stack,
+// but finds the first thread's by reading and parsing /proc/self/maps, a
+// text of a thousand lines with the program's libraries, each time: most
+// of a statement's time on the program's main thread. The first thread's
+// stack does not move, so it is found once and answered from memory after.
+
+using GetAttrCall = int (*)(pthread_t, pthread_attr_t*);
+
+GetAttrCall LibraryGetAttr() {
+  static const GetAttrCall call = reinterpret_cast<GetAttrCall>(::dlsym(RTLD_NEXT, "pthread_getattr_np"));
+  return call;
+}
+
+// Recorded while the program's static objects are made, on its first thread.
+const pthread_t kFirstThread = ::pthread_self();
+
+struct FirstThreadStack {
+  void* address = nullptr;
+  std::size_t size = 0;
+  std::size_t guard = 0;
+  int error = 0;
+};
+
+const FirstThreadStack& GetFirstThreadStack(GetAttrCall call) {
+  static const FirstThreadStack stack = [call] {
+    FirstThreadStack found;
+    pthread_attr_t attr;
+    found.error = call(kFirstThread, &attr);
+    if (found.error == 0) {
+      ::pthread_attr_getstack(&attr, &found.address, &found.size);
+      ::pthread_attr_getguardsize(&attr, &found.guard);
+      ::pthread_attr_destroy(&attr);
+    }
+    return found;
+  }();
+  return stack;
+}
+
+/// The first thread's attributes as the library gives them, its stack
+/// from memory: the scheduling and the processors are asked afresh.
+int FirstThreadAttributes(const FirstThreadStack& stack, pthread_attr_t* attr) {
+  if (stack.error != 0)
+    return stack.error;
+  if (int err = ::pthread_attr_init(attr))
+    return err;
+  ::pthread_attr_setstack(attr, stack.address, stack.size);
+  ::pthread_attr_setguardsize(attr, stack.guard);
+  int policy = 0;
+  sched_param param{};
+  if (::pthread_getschedparam(kFirstThread, &policy, &param) == 0) {
+    ::pthread_attr_setschedpolicy(attr, policy);
+    ::pthread_attr_setschedparam(attr, &param);
+  }
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::pthread_getaffinity_np(kFirstThread, sizeof(cpus), &cpus) == 0)
+    ::pthread_attr_setaffinity_np(attr, sizeof(cpus), &cpus);
+  return 0;
+}
 
 } // namespace
 
@@ -247,3 +314,14 @@ void EmbeddedServer::End() {
 }
 
 } // namespace KelvraCore
+
+/// The thread library's call, with the first thread's stack kept (above).
+extern "C" __attribute__((visibility("default"))) int pthread_getattr_np(pthread_t thread,
+                                                                        pthread_attr_t* attr) noexcept {
+  const KelvraCore::GetAttrCall call = KelvraCore::LibraryGetAttr();
+  if (call == nullptr)
+    return ENOSYS;
+  if (!::pthread_equal(thread, KelvraCore::kFirstThread))
+    return call(thread, attr);
+  return KelvraCore::FirstThreadAttributes(KelvraCore::GetFirstThreadStack(call), attr);
+}

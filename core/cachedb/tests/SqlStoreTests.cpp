@@ -2,7 +2,9 @@
 // closing, errors and alerts, thread use and upkeep.
 #include "StoreTestSupport.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -413,6 +415,54 @@ TEST_F(StoreTest, AThreadWithTheClientStackInsertsFromDeepInIt) {
   ASSERT_TRUE(ended->Wait(-1, nullptr));
   EXPECT_TRUE(job.inserted) << job.error;
   EXPECT_EQ(Value("SELECT COUNT(*) FROM FileSystem_Nodes"), "1");
+}
+
+/// The read calls this thread has made so far.
+long ThreadReadCalls() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:")
+      return value;
+  return -1;
+}
+
+// The server asks for the calling thread's stack at every statement; on
+// the process's first thread the thread library found it by reading the
+// process's memory map each time, many reads a statement.
+TEST_F(StoreTest, StatementsOnTheFirstThreadReadNoMemoryMap) {
+  ASSERT_EQ(getpid(), static_cast<pid_t>(syscall(SYS_gettid))) << "not the first thread";
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+  void* address = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(pthread_attr_getstack(&attr, &address, &size), 0);
+  pthread_attr_destroy(&attr);
+  const char* here = reinterpret_cast<const char*>(&attr);
+  EXPECT_GE(here, static_cast<const char*>(address));
+  EXPECT_LT(here, static_cast<const char*>(address) + size);
+  // Another thread's stack comes from the thread library as before.
+  std::thread([] {
+    pthread_attr_t own;
+    ASSERT_EQ(pthread_getattr_np(pthread_self(), &own), 0);
+    void* ownAddress = nullptr;
+    size_t ownSize = 0;
+    ASSERT_EQ(pthread_attr_getstack(&own, &ownAddress, &ownSize), 0);
+    pthread_attr_destroy(&own);
+    const char* local = reinterpret_cast<const char*>(&own);
+    EXPECT_GE(local, static_cast<const char*>(ownAddress));
+    EXPECT_LT(local, static_cast<const char*>(ownAddress) + ownSize);
+  }).join();
+
+  constexpr int kStatements = 40;
+  Value("SELECT 1");
+  const long before = ThreadReadCalls();
+  ASSERT_GE(before, 0);
+  for (int i = 0; i < kStatements; ++i)
+    EXPECT_EQ(Value("SELECT " + std::to_string(i)), std::to_string(i));
+  // One read of the counters itself; the statements read nothing.
+  EXPECT_LT(ThreadReadCalls() - before, kStatements);
 }
 
 TEST(StoreProcessTest, ThreadsStillAliveOrNotEndingTheirUseDoNotHoldUpTheExit) {
