@@ -7,8 +7,17 @@
 // listing completes. The reference does the same removals and insertions
 // on std::unordered_map<std::string, std::shared_ptr<...>> under a
 // std::mutex, swapping the maps at the end.
+//
+// The machine's load moves both sides' times by up to 2x within seconds,
+// and the pair above runs one side after the other. ChildrenRelistingPaired
+// therefore runs the two in turn, one pass each (the first of the two
+// changing every pair), and prints at exit the ratio of the medians of
+// all passes and the worst ratio of medians over blocks of 100 pairs.
 #include "CompareMain.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -105,17 +114,20 @@ struct Child {
   std::shared_ptr<int> node;
 };
 
-void BM_Reference(benchmark::State& state) {
+struct Reference {
   std::mutex mutex;
   using Map = std::unordered_map<std::string, std::shared_ptr<Child>>;
   Map current, incoming;
   std::vector<std::string> uris;
-  for (int i = 0; i < kChildren; ++i) {
-    uris.push_back("kelvra:benchlist:/f/IMG_" + std::to_string(i) + ".jpg");
-    current.emplace(uris.back(),
-                    std::make_shared<Child>(Child{uris.back(), std::make_shared<int>(i)}));
+
+  Reference() {
+    for (int i = 0; i < kChildren; ++i) {
+      uris.push_back("kelvra:benchlist:/f/IMG_" + std::to_string(i) + ".jpg");
+      current.emplace(uris.back(),
+                      std::make_shared<Child>(Child{uris.back(), std::make_shared<int>(i)}));
+    }
   }
-  for (auto _ : state) {
+  [[gnu::noinline]] void Pass() {
     for (const std::string& uri : uris) {
       std::lock_guard<std::mutex> hold(mutex);
       auto found = current.find(uri);
@@ -127,8 +139,67 @@ void BM_Reference(benchmark::State& state) {
     current.swap(incoming);
     benchmark::DoNotOptimize(current.size());
   }
+};
+
+Reference& TheReference() {
+  static Reference* reference = new Reference();
+  return *reference;
+}
+
+void BM_Reference(benchmark::State& state) {
+  Reference& reference = TheReference();
+  for (auto _ : state)
+    reference.Pass();
+}
+
+/// Each side's pass times, in the order they ran.
+struct PairedTimes {
+  std::vector<double> ours, reference;
+  static double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+  }
+  ~PairedTimes() {
+    constexpr size_t kBlock = 100;
+    if (ours.size() < kBlock || Median(reference) <= 0)
+      return;
+    double worst = 0;
+    for (size_t at = 0; at + kBlock <= ours.size(); at += kBlock) {
+      std::vector<double> o(ours.begin() + long(at), ours.begin() + long(at + kBlock));
+      std::vector<double> r(reference.begin() + long(at), reference.begin() + long(at + kBlock));
+      worst = std::max(worst, Median(o) / Median(r));
+    }
+    std::printf("\n%-50s %10s %10s\n", "case (passes taken in turn)", "ours/ref", "worst");
+    std::printf("%-50s %10.3f %10.3f   (%zu pairs, medians %.3f ms against %.3f ms)\n",
+                "ChildrenRelistingPaired", Median(ours) / Median(reference), worst, ours.size(),
+                Median(ours) * 1e3, Median(reference) * 1e3);
+  }
+};
+PairedTimes gPaired;
+
+void BM_Paired(benchmark::State& state) {
+  Listing& listing = TheListing();
+  Reference& reference = TheReference();
+  using Clock = std::chrono::steady_clock;
+  const auto time = [](auto&& pass) {
+    const auto start = Clock::now();
+    pass();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const bool oursFirst = gPaired.ours.size() % 2 == 0;
+    double ours = 0, ref = 0;
+    if (oursFirst)
+      ours = time([&] { listing.Relist(); });
+    ref = time([&] { reference.Pass(); });
+    if (!oursFirst)
+      ours = time([&] { listing.Relist(); });
+    gPaired.ours.push_back(ours);
+    gPaired.reference.push_back(ref);
+  }
 }
 
 } // namespace
 
 KELVRA_BENCH_PAIR(BM_Ours, BM_Reference, "ChildrenRelisting");
+BENCHMARK(BM_Paired)->Name("ChildrenRelistingPaired")->Iterations(1000);
