@@ -13,6 +13,11 @@
 // raw, and our reads per second. The server runs in a temporary cache
 // folder.
 //
+// Both sides do the same work: the raw connection sets the session as the
+// store sets its own (utf8mb4 and the same strict sql_mode, so that every
+// value is checked by both), binds the same values to the same statement
+// texts and copies out what it reads.
+//
 // The machine may be busy with other work: every phase runs in several
 // rounds, the two sides taking turns at going first, and each side's best
 // round counts. The load average is printed before and after.
@@ -320,7 +325,15 @@ void Run() {
     std::fprintf(stderr, "raw connect: %s\n", mysql_error(raw.connection));
     std::exit(1);
   }
-  mysql_query(raw.connection, "SET NAMES utf8mb4");
+  // The store's session settings (SqlStore's connection set-up).
+  for (const char* setting : {"SET NAMES utf8mb4",
+                              "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
+                              "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"}) {
+    if (mysql_query(raw.connection, setting) != 0) {
+      std::fprintf(stderr, "raw session: %s\n", mysql_error(raw.connection));
+      std::exit(1);
+    }
+  }
   MYSQL_STMT* rawInsert = raw.Prepare(SS::kInsertRecord);
   MYSQL_STMT* rawUpdate = raw.Prepare(SS::kUpdateRecord);
   MYSQL_STMT* rawByIdStatement = raw.Prepare(SS::kSelectRecordById);
