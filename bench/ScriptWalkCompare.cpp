@@ -9,7 +9,7 @@
 // loaded before anything is timed (the walk reads no thumbnail, so none
 // is built).
 //
-// Timed, best of five rounds each:
+// Timed, best of five rounds each ((a) and (c) in turn):
 //   (a) one script run that reads, for the folder, children, and for each
 //       Thumbnail name, rating, label, mimeType and metadata (namespace
 //       "http://ns.adobe.com/exif/1.0/", DateTimeOriginal);
@@ -179,16 +179,20 @@ int main(int argc, char** argv) {
   };
   int items = 0, dated = 0;
   const double cpp = Best(5, [&] { items = WalkInCpp(root, dated); });
-  SetSynchronousMode(false);
-  const double script = Best(5, runScript);
-  SetSynchronousMode(true);
-  std::string syncAnswer;
-  const double sync = Best(5, [&] {
-    runScript();
-    syncAnswer = scriptAnswer;
-  });
+  // (a) and (c) take turns, the first of the two changing every round, so
+  // that both meet the machine's load alike.
+  std::string asyncAnswer, syncAnswer;
+  double script = 1e9, sync = 1e9;
+  for (int round = 0; round < 10; ++round) {
+    const bool synchronous = (round % 2 == 0) == (round % 4 < 2);
+    SetSynchronousMode(synchronous);
+    double& best = synchronous ? sync : script;
+    best = std::min(best, Best(1, runScript));
+    (synchronous ? syncAnswer : asyncAnswer) = scriptAnswer;
+  }
   SetSynchronousMode(false);
   runScript();
+  scriptAnswer = asyncAnswer;
 
   std::printf("ScriptWalk/%d items (%d dated): script %.4f s (%s), C++ %.4f s, script / C++ %.2f (goal <= 3), "
               "%.2f us per item (goal < 20)\n",
