@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) {
     return 0;
   }
-  static Wendlin::MacOSResourceNameService names;
+  static Wendlin::MacOS_ResourceNameService names;
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
   if (!Wendlin::hasPNGSignature(raw, bytes.size()) && !Wendlin::hasJPEGSignature(raw, bytes.size())) {
@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   NbCore::Array arguments;
   arguments[0] = NbCore::Variant(NbCore::String(units));
-  Wendlin::MacOSUIImage* image = nullptr;
+  Wendlin::MacOS_UIImage* image = nullptr;
   try {
-    image = new Wendlin::MacOSUIImage(arguments, &names);
+    image = new Wendlin::MacOS_UIImage(arguments, &names);
   } catch (const Wendlin::RuntimeError& e) {
     if (e.getCode() != Wendlin::kErrInvalidImageData) {
       std::abort();

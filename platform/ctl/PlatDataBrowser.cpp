@@ -321,7 +321,7 @@ void Draw(ControlRef c) {
   const CtlRect frame{bounds.top + kFrameInset, bounds.left + kFrameInset, bounds.bottom - kFrameInset,
                       bounds.right - kFrameInset};
   RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-  GetThemeBrushColor(5, &white);
+  GetThemeBrushAsColor(5, &white);
   {
     RGBColor fore;
     GetForeColor(port, &fore);

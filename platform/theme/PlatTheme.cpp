@@ -160,7 +160,7 @@ bool GetSystemHighlightColor(bool secondary, uint32_t* rgb) {
   return true;
 }
 
-bool GetThemeBrushColor(int16_t brush, RGBColor* color) {
+bool GetThemeBrushAsColor(int16_t brush, RGBColor* color) {
   switch (brush) {
   case 0: return false;
   case 1: // dialog background
@@ -218,7 +218,7 @@ bool GetThemeTextColor(int16_t textColor, RGBColor* color) {
 
 void SetThemePen(CGrafPtr port, int16_t brush) {
   RGBColor c;
-  if (GetThemeBrushColor(brush, &c)) {
+  if (GetThemeBrushAsColor(brush, &c)) {
     RGBForeColor(port, c);
     PenPat(port, Solid());
   }
@@ -226,7 +226,7 @@ void SetThemePen(CGrafPtr port, int16_t brush) {
 
 void SetThemeBackground(CGrafPtr port, int16_t brush) {
   RGBColor c;
-  if (GetThemeBrushColor(brush, &c)) {
+  if (GetThemeBrushAsColor(brush, &c)) {
     RGBBackColor(port, c);
     BackPat(port, Pattern{});
   }

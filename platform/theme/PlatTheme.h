@@ -48,7 +48,7 @@ void NormalizeThemeDrawingState(CGrafPtr port);
 /// modeless dialog background, 4 utility window background, 5 list view
 /// background, 6 list view separator, 7 list view sort column, 8 focus
 /// highlight, 9 button face, ... ); unknown brushes give white. False for 0.
-bool GetThemeBrushColor(int16_t brush, RGBColor* color);
+bool GetThemeBrushAsColor(int16_t brush, RGBColor* color);
 /// The desktop's selection colour, 0x00RRGGBB: the active one, or the
 /// inactive one when secondary. False when there is no desktop palette.
 bool GetSystemHighlightColor(bool secondary, uint32_t* rgb);

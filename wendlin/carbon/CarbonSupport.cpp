@@ -76,7 +76,7 @@ CGColor FromRGB(const plat::RGBColor& c) {
 
 bool themeBrushColor(int32_t brush, CGColor& out) {
   plat::RGBColor c;
-  if (brush < INT16_MIN || brush > INT16_MAX || !plat::GetThemeBrushColor(int16_t(brush), &c)) {
+  if (brush < INT16_MIN || brush > INT16_MAX || !plat::GetThemeBrushAsColor(int16_t(brush), &c)) {
     return false;
   }
   out = FromRGB(c);

@@ -28,20 +28,20 @@ float Rounded(double v) {
 
 } // namespace
 
-MacOSGraphics::~MacOSGraphics() {
+MacOS_Graphics::~MacOS_Graphics() {
   if (fDraw && fContext) {
     endCGDrawing(*fDraw);
   }
 }
 
-plat::cg::Context& MacOSGraphics::require() const {
+plat::cg::Context& MacOS_Graphics::require() const {
   if (!fContext) {
     throw RuntimeError(kErrNoObject);
   }
   return *fContext;
 }
 
-void MacOSGraphics::begin() {
+void MacOS_Graphics::begin() {
   ++fNesting;
   if (fNesting > 1 && fContext) {
     return;
@@ -64,7 +64,7 @@ void MacOSGraphics::begin() {
   context->ClipToRect({0, 0, float(frame.right - frame.left), float(frame.bottom - frame.top)});
 }
 
-void MacOSGraphics::end() {
+void MacOS_Graphics::end() {
   if (fNesting > 0) {
     --fNesting;
   }
@@ -75,23 +75,23 @@ void MacOSGraphics::end() {
   }
 }
 
-void MacOSGraphics::saveState() {
+void MacOS_Graphics::saveState() {
   require().SaveGState();
 }
 
-void MacOSGraphics::restoreState() {
+void MacOS_Graphics::restoreState() {
   require().RestoreGState();
 }
 
-void MacOSGraphics::clearRect(const NbCore::Rect& r) {
+void MacOS_Graphics::clearRect(const NbCore::Rect& r) {
   require().ClearRect(rectToCGRect(r));
 }
 
-void MacOSGraphics::clipToRect(const NbCore::Rect& r) {
+void MacOS_Graphics::clipToRect(const NbCore::Rect& r) {
   require().ClipToRect(rectToCGRect(r));
 }
 
-void MacOSGraphics::buildPath(const std::vector<PathSegment>& segments) {
+void MacOS_Graphics::buildPath(const std::vector<PathSegment>& segments) {
   plat::cg::Context& c = require();
   c.BeginPath();
   for (const PathSegment& s : segments) {
@@ -115,7 +115,7 @@ void MacOSGraphics::buildPath(const std::vector<PathSegment>& segments) {
   }
 }
 
-void MacOSGraphics::setFill(const ColorRecord& brush) {
+void MacOS_Graphics::setFill(const ColorRecord& brush) {
   UIWidgetGState* state = fWidget ? fWidget->getGState() : nullptr;
   const int32_t unset = state ? int32_t(state->getUnsetColour()) : kNoThemeColour;
   if (brush.themeId == unset || brush.themeId == kNoThemeColour) {
@@ -129,13 +129,13 @@ void MacOSGraphics::setFill(const ColorRecord& brush) {
   require().SetRGBFillColor(theme.red, theme.green, theme.blue, theme.alpha);
 }
 
-void MacOSGraphics::fillPath(const std::vector<PathSegment>& segments, const ColorRecord& brush) {
+void MacOS_Graphics::fillPath(const std::vector<PathSegment>& segments, const ColorRecord& brush) {
   setFill(brush);
   buildPath(segments);
   require().FillPath();
 }
 
-void MacOSGraphics::strokePath(const std::vector<PathSegment>& segments, const ColorRecord& pen) {
+void MacOS_Graphics::strokePath(const std::vector<PathSegment>& segments, const ColorRecord& pen) {
   plat::cg::Context& c = require();
   // Theme colours are not used for strokes.
   c.SetRGBStrokeColor(pen.red, pen.green, pen.blue, pen.alpha);
@@ -144,9 +144,9 @@ void MacOSGraphics::strokePath(const std::vector<PathSegment>& segments, const C
   c.StrokePath();
 }
 
-void MacOSGraphics::drawImage(UIImage& image, int32_t state, double x, double y, double width, double height) {
+void MacOS_Graphics::drawImage(UIImage& image, int32_t state, double x, double y, double width, double height) {
   plat::cg::Context& c = require();
-  auto* native = dynamic_cast<MacOSUIImage*>(&image);
+  auto* native = dynamic_cast<MacOS_UIImage*>(&image);
   if (!native) {
     throw RuntimeError(kErrNotSupported);
   }
@@ -165,7 +165,7 @@ void MacOSGraphics::drawImage(UIImage& image, int32_t state, double x, double y,
   }
 }
 
-void MacOSGraphics::drawString(const NbCore::String& text, const ColorRecord& pen, double x, double y,
+void MacOS_Graphics::drawString(const NbCore::String& text, const ColorRecord& pen, double x, double y,
                                NbCore::LiveObject* font) {
   if (text.empty()) {
     return;
@@ -176,7 +176,7 @@ void MacOSGraphics::drawString(const NbCore::String& text, const ColorRecord& pe
     WendlinBase* wendlin = WendlinBase::get();
     font = wendlin ? wendlin->findApplicationFont(NbCore::String("dialog")) : nullptr;
   }
-  auto* native = font ? dynamic_cast<MacOSUIFont*>(font) : nullptr;
+  auto* native = font ? dynamic_cast<MacOS_UIFont*>(font) : nullptr;
   if (!native) {
     throw RuntimeError(kErrNoObject);
   }
@@ -193,12 +193,12 @@ void MacOSGraphics::drawString(const NbCore::String& text, const ColorRecord& pe
   c.RestoreGState();
 }
 
-void MacOSGraphics::drawLabel(const NbCore::String& text, const ColorRecord& pen, double x, double y,
+void MacOS_Graphics::drawLabel(const NbCore::String& text, const ColorRecord& pen, double x, double y,
                               NbCore::LiveObject* font) {
   drawString(stripMnemonics(text), pen, x, y, font);
 }
 
-void MacOSGraphics::drawFocusRing(const NbCore::Rect& r) {
+void MacOS_Graphics::drawFocusRing(const NbCore::Rect& r) {
   require();
   const NbCore::Rect frame = fSource->viewFrame();
   plat::Rect ring;
@@ -209,7 +209,7 @@ void MacOSGraphics::drawFocusRing(const NbCore::Rect& r) {
   plat::DrawThemeFocusRect(fDraw->port, ring, true);
 }
 
-void MacOSGraphics::drawOSControl() {
+void MacOS_Graphics::drawOSControl() {
   DrawContext* draw = fSource ? fSource->getDrawContext() : nullptr;
   if (!draw || !draw->event) {
     throw RuntimeError(kEventNotHandledErr);

@@ -34,11 +34,11 @@ public:
   virtual NbCore::Rect viewFrame() = 0;
 };
 
-class MacOSGraphics : public UIWidgetGraphicsInterface {
+class MacOS_Graphics : public UIWidgetGraphicsInterface {
 public:
   /// Neither is owned; widget gives the graphics state and measures text.
-  MacOSGraphics(UIWidget* widget, DrawContextSource* source) : fWidget(widget), fSource(source) {}
-  ~MacOSGraphics() override;
+  MacOS_Graphics(UIWidget* widget, DrawContextSource* source) : fWidget(widget), fSource(source) {}
+  ~MacOS_Graphics() override;
 
   void begin() override;
   void end() override;

@@ -73,25 +73,25 @@ void releaseNativeImage(NativeImage& record) {
   record = NativeImage();
 }
 
-MacOSResourceNameService::MacOSResourceNameService() : ResourceNameService(&kBuiltIn) {}
+MacOS_ResourceNameService::MacOS_ResourceNameService() : ResourceNameService(&kBuiltIn) {}
 
-const ResourceTable& MacOSResourceNameService::builtInTable() {
+const ResourceTable& MacOS_ResourceNameService::builtInTable() {
   return kBuiltIn;
 }
 
-void MacOSResourceNameService::setResourcesForTesting(const std::vector<Tarvo::CBuiltinResource>* resources) {
+void MacOS_ResourceNameService::setResourcesForTesting(const std::vector<Tarvo::CBuiltinResource>* resources) {
   gTestResources = resources;
 }
 
-bool MacOSResourceNameService::loadString(uint32_t, int32_t, int32_t, NbCore::String&) const {
+bool MacOS_ResourceNameService::loadString(uint32_t, int32_t, int32_t, NbCore::String&) const {
   return false;
 }
 
-bool MacOSResourceNameService::loadAlternate(const NbCore::String&) const {
+bool MacOS_ResourceNameService::loadAlternate(const NbCore::String&) const {
   return false;
 }
 
-uint32_t MacOSResourceNameService::resourceTypeOf(int16_t id) {
+uint32_t MacOS_ResourceNameService::resourceTypeOf(int16_t id) {
   for (uint32_t type : {kColorIconType, kPNGType, kJPEGType}) {
     if (FindResource(type, id)) {
       return type;
@@ -100,7 +100,7 @@ uint32_t MacOSResourceNameService::resourceTypeOf(int16_t id) {
   return 0;
 }
 
-int32_t MacOSResourceNameService::classifyImage(const NbCore::String& name) const {
+int32_t MacOS_ResourceNameService::classifyImage(const NbCore::String& name) const {
   uint32_t domain = 0;
   int32_t value1 = 0;
   int32_t value2 = 0;
@@ -118,7 +118,7 @@ int32_t MacOSResourceNameService::classifyImage(const NbCore::String& name) cons
   }
 }
 
-bool MacOSResourceNameService::loadImage(const NbCore::String& name, NativeImage& out) const {
+bool MacOS_ResourceNameService::loadImage(const NbCore::String& name, NativeImage& out) const {
   out = NativeImage();
   uint32_t domain = 0;
   int32_t value1 = 0;

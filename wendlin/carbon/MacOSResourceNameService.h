@@ -46,10 +46,10 @@ void releaseNativeImage(NativeImage& record);
 
 constexpr uint32_t kSystemIconDomain = 0x6D616373; // 'macs'
 
-class MacOSResourceNameService : public ResourceNameService {
+class MacOS_ResourceNameService : public ResourceNameService {
 public:
   /// The built-in table of system icons comes first.
-  MacOSResourceNameService();
+  MacOS_ResourceNameService();
 
   /// Strings come from the host's tables only: none here.
   bool loadString(uint32_t domain, int32_t value1, int32_t value2, NbCore::String& text) const override;

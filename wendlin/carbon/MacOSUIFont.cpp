@@ -12,7 +12,7 @@
 
 namespace Wendlin {
 
-MacOSUIFont::MacOSUIFont(const NbCore::Array& arguments) {
+MacOS_UIFont::MacOS_UIFont(const NbCore::Array& arguments) {
   construct(arguments);
   try {
     findNativeFont();
@@ -25,7 +25,7 @@ MacOSUIFont::MacOSUIFont(const NbCore::Array& arguments) {
   }
 }
 
-void MacOSUIFont::findNativeFont() {
+void MacOS_UIFont::findNativeFont() {
   const int32_t style = getStyle();
   fQDStyle = int16_t(((style & kFontBold) ? 1 : 0) | ((style & kFontItalic) ? 2 : 0));
   const std::string family = getFamily().encode();
@@ -49,7 +49,7 @@ void MacOSUIFont::findNativeFont() {
   setBaseline(double(ascent) + double(leading));
 }
 
-void MacOSUIFont::fillControlFontStyle(ControlFontStyle& out, const float colour[3]) const {
+void MacOS_UIFont::fillControlFontStyle(ControlFontStyle& out, const float colour[3]) const {
   out = fControlFontStyle;
   out.flags = int16_t(out.flags | 8);
   for (int i = 0; i < 3; ++i) {
@@ -57,7 +57,7 @@ void MacOSUIFont::fillControlFontStyle(ControlFontStyle& out, const float colour
   }
 }
 
-void MacOSUIFont::measureText(UIWidget* widget, const NbCore::String& text, double& width, double& height,
+void MacOS_UIFont::measureText(UIWidget* widget, const NbCore::String& text, double& width, double& height,
                               bool wrap) {
   // The text itself unless its mnemonics are taken out.
   NbCore::String stripped;

@@ -33,11 +33,11 @@ struct ControlFontStyle {
   uint16_t backColor[3] = {0, 0, 0};
 };
 
-class MacOSUIFont : public UIFont {
+class MacOS_UIFont : public UIFont {
 public:
   /// "newFont"'s arguments; throws the script error of a bad argument or
   /// an unknown family.
-  explicit MacOSUIFont(const NbCore::Array& arguments);
+  explicit MacOS_UIFont(const NbCore::Array& arguments);
 
   /// In, width is the room there is; wrap measures again at that width
   /// when the text is wider. Empty text is 0 wide and one line high.
@@ -56,7 +56,7 @@ public:
   const plat::cg::Font& getNativeFont() const { return fNative; }
 
 protected:
-  ~MacOSUIFont() override = default;
+  ~MacOS_UIFont() override = default;
 
 private:
   ControlFontStyle fControlFontStyle;

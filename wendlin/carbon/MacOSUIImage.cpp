@@ -8,7 +8,7 @@
 
 namespace Wendlin {
 
-MacOSUIImage::MacOSUIImage(const NbCore::Array& arguments, MacOSResourceNameService* names) : fNames(names) {
+MacOS_UIImage::MacOS_UIImage(const NbCore::Array& arguments, MacOS_ResourceNameService* names) : fNames(names) {
   construct(arguments);
   for (int32_t i = 0; i < kStates; ++i) {
     const int32_t kind = getKind(i);
@@ -24,13 +24,13 @@ MacOSUIImage::MacOSUIImage(const NbCore::Array& arguments, MacOSResourceNameServ
   }
 }
 
-MacOSUIImage::~MacOSUIImage() {
+MacOS_UIImage::~MacOS_UIImage() {
   for (NativeImage& record : fNative) {
     releaseNativeImage(record);
   }
 }
 
-int32_t MacOSUIImage::detectFormat(int32_t state) const {
+int32_t MacOS_UIImage::detectFormat(int32_t state) const {
   if (getKind(state) != kImageResource) {
     return UIImage::detectFormat(state);
   }
@@ -42,14 +42,14 @@ int32_t MacOSUIImage::detectFormat(int32_t state) const {
   }
 }
 
-void MacOSUIImage::releaseResources() {
+void MacOS_UIImage::releaseResources() {
   for (NativeImage& record : fNative) {
     releaseNativeImage(record);
   }
   UIImage::releaseResources();
 }
 
-void MacOSUIImage::makeNative(int32_t state) {
+void MacOS_UIImage::makeNative(int32_t state) {
   NativeImage& record = fNative[state];
   const int32_t kind = getKind(state);
   if (kind == kImageFile || kind == kImageData) {
@@ -74,7 +74,7 @@ void MacOSUIImage::makeNative(int32_t state) {
   }
 }
 
-const NativeImage& MacOSUIImage::nativeImage(int32_t state) {
+const NativeImage& MacOS_UIImage::nativeImage(int32_t state) {
   if (state < 0 || state >= kStates) {
     static const NativeImage kNone;
     return kNone;
@@ -85,11 +85,11 @@ const NativeImage& MacOSUIImage::nativeImage(int32_t state) {
   return fNative[state];
 }
 
-void* MacOSUIImage::getNativeImage(int32_t state) {
+void* MacOS_UIImage::getNativeImage(int32_t state) {
   return const_cast<NativeImage*>(&nativeImage(state));
 }
 
-void MacOSUIImage::getSize(int32_t state, double& width, double& height) {
+void MacOS_UIImage::getSize(int32_t state, double& width, double& height) {
   const NativeImage& record = nativeImage(state);
   width = height = 0;
   if (record.kind == kNativeIconRef) {
@@ -101,17 +101,17 @@ void MacOSUIImage::getSize(int32_t state, double& width, double& height) {
   }
 }
 
-plat::cg::Image* MacOSUIImage::getIconRef(int32_t state) {
+plat::cg::Image* MacOS_UIImage::getIconRef(int32_t state) {
   const NativeImage& record = nativeImage(state);
   return record.kind == kNativeIconRef ? static_cast<plat::cg::Image*>(record.handle) : nullptr;
 }
 
-plat::cg::Image* MacOSUIImage::getCGImage(int32_t state) {
+plat::cg::Image* MacOS_UIImage::getCGImage(int32_t state) {
   const NativeImage& record = nativeImage(state);
   return record.kind == kNativeCGImage ? static_cast<plat::cg::Image*>(record.handle) : nullptr;
 }
 
-plat::cg::Image* MacOSUIImage::getIconForDrawing(int32_t state, int32_t& transform) {
+plat::cg::Image* MacOS_UIImage::getIconForDrawing(int32_t state, int32_t& transform) {
   transform = kTransformNone;
   if (plat::cg::Image* own = getIconRef(state)) {
     return own;

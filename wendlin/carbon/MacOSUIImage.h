@@ -25,10 +25,10 @@ class Image;
 
 namespace Wendlin {
 
-class MacOSUIImage : public UIImage {
+class MacOS_UIImage : public UIImage {
 public:
   /// "newImage"'s arguments; names resolve through names (may be null).
-  MacOSUIImage(const NbCore::Array& arguments, MacOSResourceNameService* names);
+  MacOS_UIImage(const NbCore::Array& arguments, MacOS_ResourceNameService* names);
 
   /// 16 x 16 for an icon, the picture's pixels, else 0 x 0.
   void getSize(int32_t state, double& width, double& height) override;
@@ -47,12 +47,12 @@ public:
   plat::cg::Image* getCGImage(int32_t state);
 
 protected:
-  ~MacOSUIImage() override;
+  ~MacOS_UIImage() override;
 
 private:
   void makeNative(int32_t state);
 
-  MacOSResourceNameService* fNames;
+  MacOS_ResourceNameService* fNames;
   NativeImage fNative[kStates];
 };
 

@@ -10,7 +10,7 @@
 
 namespace Wendlin {
 
-OSFrameworkInfo::OSFrameworkInfo() {
+OS_FrameworkInfo::OS_FrameworkInfo() {
   const std::vector<plat::MonitorInfo> monitors = plat::GetMonitors();
   if (monitors.empty()) {
     return;
@@ -26,11 +26,11 @@ OSFrameworkInfo::OSFrameworkInfo() {
   }
 }
 
-void OSFrameworkInfo::getPlatformName(NbCore::String& out) const {
+void OS_FrameworkInfo::getPlatformName(NbCore::String& out) const {
   out = NbCore::String("MacOSX");
 }
 
-KeyState OSFrameworkInfo::getKeyState() const {
+KeyState OS_FrameworkInfo::getKeyState() const {
   return KeyState(currentKey(), 0, currentModifiers().getMask(), currentLocks().getMask(), -1, -1);
 }
 

@@ -11,10 +11,10 @@
 
 namespace Wendlin {
 
-class OSFrameworkInfo : public FrameworkInfo {
+class OS_FrameworkInfo : public FrameworkInfo {
 public:
-  OSFrameworkInfo();
-  ~OSFrameworkInfo() override = default;
+  OS_FrameworkInfo();
+  ~OS_FrameworkInfo() override = default;
 
   void getPlatformName(NbCore::String& out) const override;
   /// The union of all monitors.

@@ -14,39 +14,39 @@ void Resolve(int32_t type, ColorRecord& record) {
 
 } // namespace
 
-OSUIBrush::OSUIBrush(const NbCore::Array& arguments) {
+OS_UIBrush::OS_UIBrush(const NbCore::Array& arguments) {
   construct(arguments, "brush", false);
   resolveTheme();
 }
 
-OSUIBrush::OSUIBrush(int32_t theme) {
+OS_UIBrush::OS_UIBrush(int32_t theme) {
   constructTheme(theme);
   resolveTheme();
 }
 
-void OSUIBrush::resolveTheme() {
+void OS_UIBrush::resolveTheme() {
   Resolve(fType, fRecord);
 }
 
-bool OSUIBrush::getThemeId(int32_t& out) const {
+bool OS_UIBrush::getThemeId(int32_t& out) const {
   return fRecord.themeId != kNoThemeColour && UIBrush::getThemeId(out);
 }
 
-OSUIPen::OSUIPen(const NbCore::Array& arguments) {
+OS_UIPen::OS_UIPen(const NbCore::Array& arguments) {
   construct(arguments, "pen", true);
   resolveTheme();
 }
 
-OSUIPen::OSUIPen(int32_t theme, double lineWidth) {
+OS_UIPen::OS_UIPen(int32_t theme, double lineWidth) {
   constructTheme(theme, lineWidth);
   resolveTheme();
 }
 
-void OSUIPen::resolveTheme() {
+void OS_UIPen::resolveTheme() {
   Resolve(fType, fRecord);
 }
 
-bool OSUIPen::getThemeId(int32_t& out) const {
+bool OS_UIPen::getThemeId(int32_t& out) const {
   return fRecord.themeId != kNoThemeColour && UIPen::getThemeId(out);
 }
 

@@ -16,30 +16,30 @@ namespace Wendlin {
 /// The theme number of a brush or pen that draws with its colour.
 constexpr int32_t kNoThemeColour = -1000000;
 
-class OSUIBrush : public UIBrush {
+class OS_UIBrush : public UIBrush {
 public:
   /// From a script's arguments (type, colour or theme name).
-  explicit OSUIBrush(const NbCore::Array& arguments);
+  explicit OS_UIBrush(const NbCore::Array& arguments);
   /// From a theme brush number.
-  explicit OSUIBrush(int32_t theme);
+  explicit OS_UIBrush(int32_t theme);
   void resolveTheme() override;
   bool getThemeId(int32_t& out) const override;
 
 protected:
-  ~OSUIBrush() override = default;
+  ~OS_UIBrush() override = default;
 };
 
-class OSUIPen : public UIPen {
+class OS_UIPen : public UIPen {
 public:
   /// From a script's arguments (type, colour or theme name, line width).
-  explicit OSUIPen(const NbCore::Array& arguments);
+  explicit OS_UIPen(const NbCore::Array& arguments);
   /// From a theme text colour number and a line width.
-  OSUIPen(int32_t theme, double lineWidth);
+  OS_UIPen(int32_t theme, double lineWidth);
   void resolveTheme() override;
   bool getThemeId(int32_t& out) const override;
 
 protected:
-  ~OSUIPen() override = default;
+  ~OS_UIPen() override = default;
 };
 
 } // namespace Wendlin

@@ -117,8 +117,8 @@ void OSWendlin::startSteps() {
   }
   setInvokeScriptObjMethodFunction(host.invokeScriptMethod, host.userData);
 
-  fNames = new MacOSResourceNameService;
-  fFactory = new OSWendlinFactory(fNames, &fRecord->callbacks);
+  fNames = new MacOS_ResourceNameService;
+  fFactory = new OS_WendlinFactory(fNames, &fRecord->callbacks);
   setResourceNameService(fNames);
   if (const int32_t code = registerResourceTable(getBuiltInResourceTable(), nullptr)) {
     throw RuntimeError(code, NbCore::Variant(NbCore::String("registering Wendlin resources")));

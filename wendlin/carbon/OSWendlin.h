@@ -28,8 +28,8 @@ namespace Wendlin {
 
 class ElementBase;
 class UIWidget;
-class MacOSResourceNameService;
-class OSWendlinFactory;
+class MacOS_ResourceNameService;
+class OS_WendlinFactory;
 
 /// The host's parameter words: 1 the host value (setHostValue), 2 the menu
 /// id range (low and high 16-bit halves), 3 and 4 the command id range.
@@ -102,7 +102,7 @@ public:
 
   const HostParameters* getHostParameters() const { return fRecord ? &fRecord->parameters : nullptr; }
   const HostCallbacks* getHostCallbacks() const { return fRecord ? &fRecord->callbacks : nullptr; }
-  OSWendlinFactory* factory() const { return fFactory; }
+  OS_WendlinFactory* factory() const { return fFactory; }
 
   /// The theme objects start registers, in order ("brush" or "pen").
   struct ThemeObject {
@@ -130,8 +130,8 @@ private:
 
   HostRecord* fRecord = nullptr;
   bool fBaseStarted = false;
-  OSWendlinFactory* fFactory = nullptr;
-  MacOSResourceNameService* fNames = nullptr;
+  OS_WendlinFactory* fFactory = nullptr;
+  MacOS_ResourceNameService* fNames = nullptr;
   /// The window elements wrapView made for views' windows, one reference
   /// each.
   std::vector<ElementBase*> fWrappedWindows;

@@ -64,7 +64,7 @@ constexpr Prototype kPrototypes[] = {
 };
 
 struct PlayerPrototype {
-  OSWendlinFactory::PrototypeMaker make = nullptr;
+  OS_WendlinFactory::PrototypeMaker make = nullptr;
   WidgetCreator creator = nullptr;
 };
 PlayerPrototype& Player() {
@@ -74,11 +74,11 @@ PlayerPrototype& Player() {
 
 } // namespace
 
-void OSWendlinFactory::setPlayerPrototype(PrototypeMaker make, WidgetCreator creator) {
+void OS_WendlinFactory::setPlayerPrototype(PrototypeMaker make, WidgetCreator creator) {
   Player() = PlayerPrototype{make, creator};
 }
 
-OSWendlinFactory::OSWendlinFactory(MacOSResourceNameService* names, const HostCallbacks* callbacks)
+OS_WendlinFactory::OS_WendlinFactory(MacOS_ResourceNameService* names, const HostCallbacks* callbacks)
     : Factory(names, &fInfo, 0x10000), fNames(names), fCallbacks(callbacks) {
   for (const ErrorText& entry : kErrorTexts) {
     NbCore::Error::defineError(entry.code, NbCore::String(entry.text));
@@ -86,13 +86,13 @@ OSWendlinFactory::OSWendlinFactory(MacOSResourceNameService* names, const HostCa
   registerPrototypes();
 }
 
-OSWendlinFactory::~OSWendlinFactory() {
+OS_WendlinFactory::~OS_WendlinFactory() {
   for (const ErrorText& entry : kErrorTexts) {
     NbCore::Error::undefineError(entry.code);
   }
 }
 
-void OSWendlinFactory::registerPrototypes() {
+void OS_WendlinFactory::registerPrototypes() {
   for (const Prototype& prototype : kPrototypes) {
     // The element model keeps the prototype.
     prototype.make(widgetKindOf(prototype.elementClass).create)->release();
@@ -106,39 +106,39 @@ void OSWendlinFactory::registerPrototypes() {
   }
 }
 
-int32_t OSWendlinFactory::getVersion(bool core) {
+int32_t OS_WendlinFactory::getVersion(bool core) {
   return core ? 0x5030D : 0x50129;
 }
 
-NbCore::LiveObject* OSWendlinFactory::createFont(const NbCore::Array& arguments) {
-  return new MacOSUIFont(arguments);
+NbCore::LiveObject* OS_WendlinFactory::createFont(const NbCore::Array& arguments) {
+  return new MacOS_UIFont(arguments);
 }
 
-NbCore::LiveObject* OSWendlinFactory::newImage(const NbCore::Array& arguments) {
-  return new MacOSUIImage(arguments, fNames);
+NbCore::LiveObject* OS_WendlinFactory::newImage(const NbCore::Array& arguments) {
+  return new MacOS_UIImage(arguments, fNames);
 }
 
-NbCore::LiveObject* OSWendlinFactory::newBrush(const NbCore::Array& arguments) {
-  return new OSUIBrush(arguments);
+NbCore::LiveObject* OS_WendlinFactory::newBrush(const NbCore::Array& arguments) {
+  return new OS_UIBrush(arguments);
 }
 
-NbCore::LiveObject* OSWendlinFactory::newBrush(int32_t theme) {
-  return new OSUIBrush(theme);
+NbCore::LiveObject* OS_WendlinFactory::newBrush(int32_t theme) {
+  return new OS_UIBrush(theme);
 }
 
-NbCore::LiveObject* OSWendlinFactory::newPen(const NbCore::Array& arguments) {
-  return new OSUIPen(arguments);
+NbCore::LiveObject* OS_WendlinFactory::newPen(const NbCore::Array& arguments) {
+  return new OS_UIPen(arguments);
 }
 
-NbCore::LiveObject* OSWendlinFactory::newPen(int32_t theme, double lineWidth) {
-  return new OSUIPen(theme, lineWidth);
+NbCore::LiveObject* OS_WendlinFactory::newPen(int32_t theme, double lineWidth) {
+  return new OS_UIPen(theme, lineWidth);
 }
 
-ElementBase* OSWendlinFactory::findHostElement(const NbCore::Variant& host, const NbCore::Variant& data) {
+ElementBase* OS_WendlinFactory::findHostElement(const NbCore::Variant& host, const NbCore::Variant& data) {
   return createHostObject(host, data);
 }
 
-ElementBase* OSWendlinFactory::createHostObject(const NbCore::Variant& first, const NbCore::Variant& second) {
+ElementBase* OS_WendlinFactory::createHostObject(const NbCore::Variant& first, const NbCore::Variant& second) {
   if (!fCallbacks || !fCallbacks->createHostObject) {
     return nullptr;
   }

@@ -19,13 +19,13 @@
 namespace Wendlin {
 
 struct HostCallbacks;
-class MacOSResourceNameService;
+class MacOS_ResourceNameService;
 
-class OSWendlinFactory : public Factory {
+class OS_WendlinFactory : public Factory {
 public:
   /// Neither is owned; callbacks may be null.
-  OSWendlinFactory(MacOSResourceNameService* names, const HostCallbacks* callbacks);
-  ~OSWendlinFactory() override;
+  OS_WendlinFactory(MacOS_ResourceNameService* names, const HostCallbacks* callbacks);
+  ~OS_WendlinFactory() override;
 
   /// 5.3.13 for the core, 5.1.41 for the toolkit.
   int32_t getVersion(bool core) override;
@@ -40,8 +40,8 @@ public:
   /// Null without the host's callback (word 5); else the element view of
   /// the object it makes of second and first, or null.
   ElementBase* createHostObject(const NbCore::Variant& first, const NbCore::Variant& second);
-  MacOSResourceNameService* resourceNames() const { return fNames; }
-  const OSFrameworkInfo& frameworkInfo() const { return fInfo; }
+  MacOS_ResourceNameService* resourceNames() const { return fNames; }
+  const OS_FrameworkInfo& frameworkInfo() const { return fInfo; }
 
   /// The animation player's prototype, made with creator after "EditText"
   /// by every factory made later (the player lies above this layer); null
@@ -52,8 +52,8 @@ public:
 private:
   void registerPrototypes();
 
-  OSFrameworkInfo fInfo;
-  MacOSResourceNameService* fNames;
+  OS_FrameworkInfo fInfo;
+  MacOS_ResourceNameService* fNames;
   const HostCallbacks* fCallbacks;
 };
 

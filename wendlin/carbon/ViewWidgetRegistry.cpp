@@ -138,7 +138,7 @@ plat::OSStatus ViewWidgetRegistry::sharedHandler(plat::EventHandlerCallRef call,
     }
     return wrapper.passOn();
   } catch (...) {
-    return kEventInternalErr;
+    return eventInternalErr;
   }
 }
 

@@ -30,7 +30,7 @@ namespace Wendlin {
 
 class UIWidget;
 
-constexpr int32_t kEventInternalErr = -9868;
+constexpr int32_t eventInternalErr = -9868;
 
 /// One native event as the widgets of a view see it.
 class CarbonUIEvent : public UIEvent {

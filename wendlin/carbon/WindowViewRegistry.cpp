@@ -190,7 +190,7 @@ plat::OSStatus WindowViewRegistry::windowHandler(plat::EventHandlerCallRef, plat
     auto copy = std::make_shared<plat::Event>(*event);
     return plat::SendEventToEventTarget(copy.get(), plat::GetControlEventTarget(view));
   } catch (...) {
-    return kEventInternalErr;
+    return eventInternalErr;
   }
 }
 

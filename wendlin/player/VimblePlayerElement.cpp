@@ -220,7 +220,7 @@ String VimblePlayerElement::moviePathFor(const Variant& a) {
 }
 
 void installPlayerElement(WidgetCreator creator) {
-  OSWendlinFactory::setPlayerPrototype(
+  OS_WendlinFactory::setPlayerPrototype(
       [](WidgetCreator made) -> ElementBase* { return new VimblePlayerElement(made); }, creator);
 }
 

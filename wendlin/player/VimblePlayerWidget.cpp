@@ -596,7 +596,7 @@ plat::OSStatus ZPE_Player::stageHandler(plat::EventHandlerCallRef call, plat::Ev
     return static_cast<ZPE_Player*>(data)->handleStageEvent(call, event);
   } catch (...) {
     // Nothing leaves an event handler.
-    return kEventInternalErr;
+    return eventInternalErr;
   }
 }
 

@@ -175,7 +175,7 @@ void MacOS_HIViewWidgetGState::setForegroundPen(NbCore::LiveObject* pen, bool st
 
 void MacOS_HIViewWidgetGState::convertBackgroundColour(uint32_t id, ColorComponents& out) {
   plat::RGBColor c{0xFFFF, 0xFFFF, 0xFFFF};
-  plat::GetThemeBrushColor(static_cast<int16_t>(id), &c);
+  plat::GetThemeBrushAsColor(static_cast<int16_t>(id), &c);
   out = ColorComponents{c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f, 1.0f};
 }
 
@@ -355,7 +355,7 @@ UIWidgetInterface* MacOS_HIViewWidget::getInterface(int32_t kind) {
   if (kind == kGraphicsInterface) {
     if (!fGraphics) {
       fDrawSource = std::make_unique<DrawSource>(*this);
-      fGraphics = std::make_unique<MacOSGraphics>(this, fDrawSource.get());
+      fGraphics = std::make_unique<MacOS_Graphics>(this, fDrawSource.get());
     }
     return fGraphics.get();
   }

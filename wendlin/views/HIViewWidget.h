@@ -15,7 +15,7 @@
 //
 // Drawing happens in the window's paint pass (MacOS_WindowWidget): each
 // view gets its draw event, in which a script "onDraw" runs first, painting
-// through the widget's drawing interface (MacOSGraphics) into the window's
+// through the widget's drawing interface (MacOS_Graphics) into the window's
 // port, moved to the view and clipped to it; the view's own look (the
 // control's definition) follows when the script did not draw.
 //
@@ -272,7 +272,7 @@ private:
   plat::ControlRef fView = nullptr;
   MacOS_HIViewWidgetGState* fGState = nullptr;
   std::unique_ptr<DrawSource> fDrawSource;
-  std::unique_ptr<MacOSGraphics> fGraphics;
+  std::unique_ptr<MacOS_Graphics> fGraphics;
   DrawContext* fDraw = nullptr;
   plat::EventHandlerRef fHandler = nullptr;
   uint32_t fMouseFlags = 0;

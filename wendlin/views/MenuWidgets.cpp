@@ -90,7 +90,7 @@ bool ElementTrue(ElementBase* element, uint32_t id) {
 
 void MacOS_MenuGState::convertBackgroundColour(uint32_t id, ColorComponents& out) {
   plat::RGBColor c{0xFFFF, 0xFFFF, 0xFFFF};
-  plat::GetThemeBrushColor(static_cast<int16_t>(id), &c);
+  plat::GetThemeBrushAsColor(static_cast<int16_t>(id), &c);
   out = ColorComponents{c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f, 1.0f};
 }
 

@@ -314,7 +314,7 @@ void MacOS_WindowGState::convertBackgroundColour(uint32_t id, ColorComponents& o
     brush = 3;
   }
   plat::RGBColor c{0xFFFF, 0xFFFF, 0xFFFF};
-  plat::GetThemeBrushColor(brush, &c);
+  plat::GetThemeBrushAsColor(brush, &c);
   out = ColorComponents{c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f, 1.0f};
 }
 

@@ -110,7 +110,7 @@ void ThemeColour(uint32_t id, bool text, ColorComponents& out) {
   if (text) {
     plat::GetThemeTextColor(static_cast<int16_t>(id), &c);
   } else {
-    plat::GetThemeBrushColor(static_cast<int16_t>(id), &c);
+    plat::GetThemeBrushAsColor(static_cast<int16_t>(id), &c);
   }
   out = ColorComponents{c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f, 1.0f};
 }

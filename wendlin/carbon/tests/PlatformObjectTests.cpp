@@ -61,7 +61,7 @@ struct Started {
     }
     wendlin->release();
   }
-  Wendlin::OSWendlinFactory& factory() { return *wendlin->factory(); }
+  Wendlin::OS_WendlinFactory& factory() { return *wendlin->factory(); }
 };
 
 /// One character per byte, as scripts carry image data.
@@ -137,25 +137,25 @@ TEST(PlatformWendlin, RegistersTheThemeObjectsAndAnElementClassPerWidget) {
   Array arguments;
   arguments[0] = Variant(1.0);
   arguments[1] = Variant(String("appDialogBackground"));
-  auto* brush = static_cast<Wendlin::OSUIBrush*>(started.factory().newBrush(arguments));
+  auto* brush = static_cast<Wendlin::OS_UIBrush*>(started.factory().newBrush(arguments));
   EXPECT_TRUE(brush->record().hasColor);
   EXPECT_FLOAT_EQ(brush->record().red, 0.5f);
   int32_t theme = 0;
   EXPECT_FALSE(brush->getThemeId(theme));
   brush->release();
   arguments[1] = Variant(String("selection"));
-  brush = static_cast<Wendlin::OSUIBrush*>(started.factory().newBrush(arguments));
+  brush = static_cast<Wendlin::OS_UIBrush*>(started.factory().newBrush(arguments));
   ASSERT_TRUE(brush->getThemeId(theme));
   EXPECT_EQ(theme, -3) << "a theme brush without a colour keeps its theme";
   brush->release();
   // From a platform theme number (and a line width): theme kind, no colour.
-  brush = static_cast<Wendlin::OSUIBrush*>(started.factory().newBrush(49));
+  brush = static_cast<Wendlin::OS_UIBrush*>(started.factory().newBrush(49));
   EXPECT_EQ(brush->getType(), 1);
   EXPECT_FALSE(brush->record().hasColor);
   ASSERT_TRUE(brush->getThemeId(theme));
   EXPECT_EQ(theme, 49);
   brush->release();
-  auto* pen = static_cast<Wendlin::OSUIPen*>(started.factory().newPen(34, 2.5));
+  auto* pen = static_cast<Wendlin::OS_UIPen*>(started.factory().newPen(34, 2.5));
   EXPECT_EQ(pen->getType(), 1);
   EXPECT_DOUBLE_EQ(pen->getLineWidth(), 2.5);
   ASSERT_TRUE(pen->getThemeId(theme));
@@ -240,7 +240,7 @@ TEST(PlatformWendlin, SideBySideScreensMakeOneScreenAndTheFirstIsTheMain) {
   left.bounds = {0, 0, 768, 1024};
   right.bounds = {0, 1024, 900, 2624};
   plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{left, right});
-  Wendlin::OSFrameworkInfo info;
+  Wendlin::OS_FrameworkInfo info;
   plat::SetMonitorsForTesting(std::nullopt);
   NbCore::Rect all, main;
   info.getScreenBounds(all);
@@ -261,20 +261,20 @@ TEST(PlatformWendlin, SideBySideScreensMakeOneScreenAndTheFirstIsTheMain) {
 
 namespace {
 
-Wendlin::MacOSUIFont* Font(const char* family, double style, double size) {
+Wendlin::MacOS_UIFont* Font(const char* family, double style, double size) {
   Array arguments;
   arguments[0] = Variant(String(family));
   arguments[1] = Variant(style);
   arguments[2] = Variant(size);
-  return new Wendlin::MacOSUIFont(arguments);
+  return new Wendlin::MacOS_UIFont(arguments);
 }
 
 } // namespace
 
 TEST(PlatformFonts, MeasureInTheirFamily) {
   Started started;
-  Wendlin::MacOSUIFont* roman = Font("DejaVu Sans", 0, 13);
-  Wendlin::MacOSUIFont* italic = Font("DejaVu Sans", 2, 13);
+  Wendlin::MacOS_UIFont* roman = Font("DejaVu Sans", 0, 13);
+  Wendlin::MacOS_UIFont* italic = Font("DejaVu Sans", 2, 13);
   EXPECT_EQ(roman->getPointSize(), 13);
   EXPECT_EQ(italic->getQDStyle(), 2);
   EXPECT_GT(roman->getLineHeight(), 10);
@@ -313,7 +313,7 @@ TEST(PlatformFonts, RefuseAnUnknownFamilyAfterTheSubstitute) {
   }
   Array arguments;
   arguments[0] = Variant(String("No Such Family||DejaVu Sans"));
-  auto* substituted = new Wendlin::MacOSUIFont(arguments);
+  auto* substituted = new Wendlin::MacOS_UIFont(arguments);
   EXPECT_EQ(substituted->getFamily().encode(), "DejaVu Sans");
   substituted->release();
 }
@@ -327,14 +327,14 @@ struct ImageFixture {
   std::string folder = std::filesystem::temp_directory_path().string() + "/wendlin-os-images-XXXXXX";
   ImageFixture() { EXPECT_NE(::mkdtemp(folder.data()), nullptr); }
   ~ImageFixture() { std::filesystem::remove_all(folder); }
-  int32_t Make(const std::vector<Variant>& states, Wendlin::MacOSUIImage*& out) {
+  int32_t Make(const std::vector<Variant>& states, Wendlin::MacOS_UIImage*& out) {
     Array arguments;
     for (const Variant& v : states) {
       arguments.append(v);
     }
     out = nullptr;
     try {
-      out = static_cast<Wendlin::MacOSUIImage*>(started.factory().newImage(arguments));
+      out = static_cast<Wendlin::MacOS_UIImage*>(started.factory().newImage(arguments));
       return 0;
     } catch (const Wendlin::RuntimeError& e) {
       return e.getCode();
@@ -351,7 +351,7 @@ Variant PNGData() {
 
 TEST(PlatformImages, AnImageWithOnlyANormalPNGIsGreyedAndDarkenedForTheOtherStates) {
   ImageFixture f;
-  Wendlin::MacOSUIImage* image = nullptr;
+  Wendlin::MacOS_UIImage* image = nullptr;
   ASSERT_EQ(f.Make({PNGData()}, image), 0);
   plat::cg::Image* normal = image->getCGImage(0);
   ASSERT_NE(normal, nullptr);
@@ -389,7 +389,7 @@ TEST(PlatformImages, AcceptOnlyPNGAndJPEGBytes) {
   ImageFixture f;
   const std::string bmp = f.folder + "/picture.bmp";
   std::ofstream(bmp, std::ios::binary) << "BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00";
-  Wendlin::MacOSUIImage* image = nullptr;
+  Wendlin::MacOS_UIImage* image = nullptr;
   EXPECT_EQ(f.Make({Variant(String(bmp.c_str()))}, image), 509);
   // A PNG signature over damaged data is refused when it is decoded.
   const std::string damaged = f.folder + "/damaged.png";
@@ -406,10 +406,10 @@ TEST(PlatformImages, AcceptOnlyPNGAndJPEGBytes) {
 
 TEST(PlatformImages, SystemIconsAre16By16InEveryStateThatHasOne) {
   ImageFixture f;
-  Wendlin::MacOSResourceNameService& names = *f.started.factory().resourceNames();
+  Wendlin::MacOS_ResourceNameService& names = *f.started.factory().resourceNames();
   EXPECT_EQ(names.classifyImage(String("SystemWarningIcon")), 1);
   EXPECT_EQ(names.classifyImage(String("NoSuchName")), 0);
-  Wendlin::MacOSUIImage* image = nullptr;
+  Wendlin::MacOS_UIImage* image = nullptr;
   ASSERT_EQ(f.Make({Variant(String("SystemWarningIcon"))}, image), 0);
   double w = 0, h = 0;
   image->getSize(0, w, h);
@@ -436,14 +436,14 @@ TEST(PlatformImages, HostNamesLoadOnlyPicturesOfTheirId) {
       {"OnlyAColourIcon", 300, 0}, {"NoResource", 301, 0}, {"APicture", 302, 0}, {nullptr, 0, 0}};
   static const Wendlin::ResourcePair kNone[] = {{nullptr, 0, 0}};
   static const Wendlin::ResourceTable kTable = {0x686F7374, nullptr, kPairs, kNone};
-  Wendlin::MacOSResourceNameService& names = *f.started.factory().resourceNames();
+  Wendlin::MacOS_ResourceNameService& names = *f.started.factory().resourceNames();
   names.appendTable(&kTable);
   const Tarvo::CBuiltinResource* png = BuiltIn(kPNGf, 1021);
   ASSERT_NE(png, nullptr);
   static const unsigned char kIcon[] = {1, 2, 3};
   const std::vector<Tarvo::CBuiltinResource> resources = {
       {0x6369636E, 300, "icon", kIcon, sizeof kIcon}, {kPNGf, 302, "picture", png->bytes, png->size}};
-  Wendlin::MacOSResourceNameService::setResourcesForTesting(&resources);
+  Wendlin::MacOS_ResourceNameService::setResourcesForTesting(&resources);
   EXPECT_EQ(names.classifyImage(String("OnlyAColourIcon")), 1);
   EXPECT_EQ(names.classifyImage(String("NoResource")), 0);
   EXPECT_EQ(names.classifyImage(String("APicture")), 2);
@@ -454,9 +454,9 @@ TEST(PlatformImages, HostNamesLoadOnlyPicturesOfTheirId) {
   ASSERT_TRUE(names.loadImage(String("APicture"), record));
   EXPECT_EQ(record.kind, Wendlin::kNativeCGImage);
   Wendlin::releaseNativeImage(record);
-  Wendlin::MacOSUIImage* image = nullptr;
+  Wendlin::MacOS_UIImage* image = nullptr;
   EXPECT_EQ(f.Make({Variant(String("OnlyAColourIcon"))}, image), 509);
-  Wendlin::MacOSResourceNameService::setResourcesForTesting(nullptr);
+  Wendlin::MacOS_ResourceNameService::setResourcesForTesting(nullptr);
 }
 
 TEST(CarbonSupport, ReportsOSErrorsWithTheirPlaceAndConvertsLineEnds) {

@@ -138,7 +138,7 @@ TEST_F(ViewRegistry, AWidgetRemovedByItsOwnHandlerEndsTheDispatch) {
   // An exception leaves no handler: -9868, and the view's list is usable after.
   registry->add(view, &second);
   second.onEvent = [](Wendlin::NativeEvent&, int32_t&) -> bool { throw std::runtime_error("x"); };
-  EXPECT_EQ(Send(), Wendlin::kEventInternalErr);
+  EXPECT_EQ(Send(), Wendlin::eventInternalErr);
   second.onEvent = nullptr;
   EXPECT_EQ(Send(), -5);
   EXPECT_EQ(second.calls, 2);

@@ -65,7 +65,7 @@ ColorRecord Solid(float r, float g, float b) {
 
 TEST(WidgetGraphics, AnEllipseIsTwoCurvesThroughItsSides) {
   PortSource source(40, 20, R(0, 0, 40, 20));
-  Wendlin::MacOSGraphics graphics(nullptr, &source);
+  Wendlin::MacOS_Graphics graphics(nullptr, &source);
   graphics.begin();
   PathSegment ellipse;
   ellipse.kind = Wendlin::kSegmentEllipse, ellipse.width = 20, ellipse.height = 10;
@@ -97,7 +97,7 @@ TEST(WidgetGraphics, AnEllipseIsTwoCurvesThroughItsSides) {
 
 TEST(WidgetGraphics, FillsWithTheBrushColourOrItsThemeWithinTheView) {
   PortSource source(40, 40, R(10, 10, 30, 30));
-  Wendlin::MacOSGraphics graphics(nullptr, &source);
+  Wendlin::MacOS_Graphics graphics(nullptr, &source);
   graphics.begin();
   graphics.fillPath({Rectangle(2, 2, 4, 4)}, Solid(1, 0, 0));
   ColorRecord selection = Solid(0, 1, 0);
@@ -115,9 +115,9 @@ TEST(WidgetGraphics, FillsWithTheBrushColourOrItsThemeWithinTheView) {
 
 TEST(WidgetGraphics, ThemeBrushesWithAColourDrawThatColourAndStrokesNeverUseTheTheme) {
   PortSource source(20, 20, R(0, 0, 20, 20));
-  Wendlin::MacOSGraphics graphics(nullptr, &source);
+  Wendlin::MacOS_Graphics graphics(nullptr, &source);
   // The brush record a "THEME_COLOR" brush with an explicit colour makes.
-  auto* brush = new Wendlin::OSUIBrush(-3);
+  auto* brush = new Wendlin::OS_UIBrush(-3);
   int32_t theme = 0;
   EXPECT_TRUE(brush->getThemeId(theme)) << "a brush from the theme constant keeps its theme";
   EXPECT_EQ(theme, -3);
@@ -142,7 +142,7 @@ TEST(WidgetGraphics, ThemeBrushesWithAColourDrawThatColourAndStrokesNeverUseTheT
 
 TEST(WidgetGraphics, NestedBeginsShareOneContextThatTheLastEndReleases) {
   PortSource source(10, 10, R(0, 0, 10, 10));
-  Wendlin::MacOSGraphics graphics(nullptr, &source);
+  Wendlin::MacOS_Graphics graphics(nullptr, &source);
   graphics.begin();
   plat::cg::Context* first = graphics.context();
   graphics.begin();
@@ -159,13 +159,13 @@ TEST(WidgetGraphics, NestedBeginsShareOneContextThatTheLastEndReleases) {
 TEST(WidgetGraphics, OutsideADrawEventBeginAndTheControlsLookAreRefused) {
   PortSource source(10, 10, R(0, 0, 10, 10));
   source.drawing = false;
-  Wendlin::MacOSGraphics graphics(nullptr, &source);
+  Wendlin::MacOS_Graphics graphics(nullptr, &source);
   const struct {
-    void (*call)(Wendlin::MacOSGraphics&);
+    void (*call)(Wendlin::MacOS_Graphics&);
     int32_t code;
-  } cases[] = {{[](Wendlin::MacOSGraphics& g) { g.begin(); }, -33},
-               {[](Wendlin::MacOSGraphics& g) { g.drawOSControl(); }, -9874},
-               {[](Wendlin::MacOSGraphics& g) { g.fillPath({}, ColorRecord()); }, -33}};
+  } cases[] = {{[](Wendlin::MacOS_Graphics& g) { g.begin(); }, -33},
+               {[](Wendlin::MacOS_Graphics& g) { g.drawOSControl(); }, -9874},
+               {[](Wendlin::MacOS_Graphics& g) { g.fillPath({}, ColorRecord()); }, -33}};
   for (const auto& c : cases) {
     try {
       c.call(graphics);
@@ -180,12 +180,12 @@ TEST(WidgetGraphics, OutsideADrawEventBeginAndTheControlsLookAreRefused) {
 TEST(WidgetGraphics, DrawsTextInThePenColourAndNothingForEmptyText) {
   plat::InitEventLoop(0, nullptr, true);
   PortSource source(80, 30, R(0, 0, 80, 30));
-  Wendlin::MacOSGraphics graphics(nullptr, &source);
+  Wendlin::MacOS_Graphics graphics(nullptr, &source);
   NbCore::Array arguments;
   arguments[0] = NbCore::Variant(NbCore::String("DejaVu Sans"));
   arguments[1] = NbCore::Variant(0.0);
   arguments[2] = NbCore::Variant(14.0);
-  auto* font = new Wendlin::MacOSUIFont(arguments);
+  auto* font = new Wendlin::MacOS_UIFont(arguments);
   graphics.begin();
   graphics.drawString(NbCore::String(), Solid(1, 0, 0), 0, 0, font);
   EXPECT_EQ(std::count(source.pixels.begin(), source.pixels.end(), 0xFFFFFFFFu), 80 * 30);

@@ -38,7 +38,7 @@ class ImageFactory : public WendlinTest::ViewsFactory {
 public:
   using ViewsFactory::ViewsFactory;
   NbCore::LiveObject* newImage(const NbCore::Array& arguments) override {
-    return new MacOSUIImage(arguments, nullptr);
+    return new MacOS_UIImage(arguments, nullptr);
   }
 };
 

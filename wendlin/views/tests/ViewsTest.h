@@ -40,8 +40,8 @@ public:
 class ViewsFactory : public FakeFactory {
 public:
   using FakeFactory::FakeFactory;
-  NbCore::LiveObject* newBrush(const NbCore::Array& arguments) override { return new Wendlin::OSUIBrush(arguments); }
-  NbCore::LiveObject* newPen(const NbCore::Array& arguments) override { return new Wendlin::OSUIPen(arguments); }
+  NbCore::LiveObject* newBrush(const NbCore::Array& arguments) override { return new Wendlin::OS_UIBrush(arguments); }
+  NbCore::LiveObject* newPen(const NbCore::Array& arguments) override { return new Wendlin::OS_UIPen(arguments); }
 };
 
 class ViewsTest : public ::testing::Test {
