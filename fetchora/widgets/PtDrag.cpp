@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kImgCode2[] = "IM2";
+const char sImgCode2[] = "IM2";
 
 // Records of live drags by key; keys are never reused within a run.
 std::map<quint32, PtDragMediaInfo>& Registry() {
@@ -41,7 +41,7 @@ PtDrag* PtDrag::makeDragObject(const PtModelMediaIdList& ids, unsigned long view
     sNextKey = 1;
   Registry()[drag->mKey] = PtDragMediaInfo{ids, unsigned(viewId)};
   drag->setData(QString::fromLatin1(kMimeType),
-                QByteArray(kImgCode2) + '1' +
+                QByteArray(sImgCode2) + '1' +
                     QByteArray::number(drag->mKey, 16).rightJustified(8, '0'));
   QList<QUrl> urls;
   IPtController* controller = TovikQt::gPtApp ? TovikQt::gPtApp->getIPtController() : nullptr;
@@ -71,7 +71,7 @@ const PtDragMediaInfo* PtDrag::getDragInfo(const QMimeData* data) {
   if (!data)
     return nullptr;
   const QByteArray text = data->data(QString::fromLatin1(kMimeType));
-  if (text.size() < 12 || !text.startsWith(kImgCode2))
+  if (text.size() < 12 || !text.startsWith(sImgCode2))
     return nullptr;
   bool ok = false;
   const quint32 key = text.mid(4, 8).toUInt(&ok, 16);

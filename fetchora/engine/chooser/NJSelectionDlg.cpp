@@ -21,7 +21,7 @@
 namespace {
 
 // The built-in application entry, which can never become the default.
-const char16_t kNameVQH3[] = u"Tovik Tessaline Halvex 3.0";
+const char16_t nameVQH3[] = u"Tovik Tessaline Halvex 3.0";
 
 QString Z(const char* key) { return PtZString::getZString(QString::fromUtf8(key)); }
 
@@ -159,7 +159,7 @@ void NJSelectionDlg::slotAppSelected(int index) {
   if (name == Q(defaultEntryName_))
     checkBox_->setChecked(true);
   // 2.
-  if (name != QString::fromUtf16(kNameVQH3)) {
+  if (name != QString::fromUtf16(nameVQH3)) {
     checkBox_->setEnabled(true);
     const int cut = name.indexOf(DefaultSuffix());
     if (cut >= 0)

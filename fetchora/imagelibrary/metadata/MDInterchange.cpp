@@ -593,7 +593,7 @@ const char* SubSecName(uint16_t tag) {
   }
 }
 
-void AppendUTF8(std::string& out, uint32_t c) {
+void CodePointToUTF8(std::string& out, uint32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -828,7 +828,7 @@ void MDInterchange::UTF8ToLocalEncoding(const std::string& in, std::string& out)
 
 namespace {
 
-bool MapInteger(SXMPMeta& x, const char* ns, const char* name, const _t_MetadataItem* item, bool sequence) {
+bool mapToIntegerXMP(SXMPMeta& x, const char* ns, const char* name, const _t_MetadataItem* item, bool sequence) {
   const int size = IntSize(item->type);
   if (size == 0 || item->data == nullptr || item->length <= 0)
     return false;
@@ -847,7 +847,7 @@ bool MapInteger(SXMPMeta& x, const char* ns, const char* name, const _t_Metadata
   return setSeqTextXMP(x, ns, name, values);
 }
 
-bool MapRational(SXMPMeta& x, const char* ns, const char* name, const _t_MetadataItem* item, bool sequence) {
+bool mapToRationalXMP(SXMPMeta& x, const char* ns, const char* name, const _t_MetadataItem* item, bool sequence) {
   if ((item->type != kMDTypeRational && item->type != kMDTypeSRational) || item->data == nullptr)
     return false;
   if (!sequence)
@@ -860,7 +860,7 @@ bool MapRational(SXMPMeta& x, const char* ns, const char* name, const _t_Metadat
   return setSeqTextXMP(x, ns, name, values);
 }
 
-bool MapDateTime(SXMPMeta& x, _t_MetadataPool* pool, const char* ns, const char* name, const _t_MetadataItem* item) {
+bool mapToDateTimeXMP(SXMPMeta& x, _t_MetadataPool* pool, const char* ns, const char* name, const _t_MetadataItem* item) {
   if (item->type != kMDTypeAscii || item->length < 20 || item->data == nullptr)
     return false;
   const char* p = reinterpret_cast<const char*>(item->data);
@@ -924,7 +924,7 @@ bool MapGpsTime(SXMPMeta& x, _t_MetadataPool* pool, const _t_MetadataItem* item)
   return setDateXMP(x, kXMP_NS_EXIF, "GPSTimeStamp", d);
 }
 
-bool MapGpsCoordinate(SXMPMeta& x, _t_MetadataPool* pool, const char* name, const _t_MetadataItem* item) {
+bool mapToGPSCoordinateXMP(SXMPMeta& x, _t_MetadataPool* pool, const char* name, const _t_MetadataItem* item) {
   const std::string refName = std::string(name) + "Ref";
   _t_MetadataItem* ref = Item(pool, "gps", refName.c_str());
   if (ref == nullptr || ref->type != kMDTypeAscii || ref->length != 2 || ref->data == nullptr)
@@ -1001,7 +1001,7 @@ bool MapStructTable(SXMPMeta& x, const char* name, const _t_MetadataItem* item, 
         u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
         p += 2;
       }
-      AppendUTF8(s, u);
+      CodePointToUTF8(s, u);
     }
     if (!s.empty())
       seqItem("Settings", s);
@@ -1027,7 +1027,7 @@ bool MapStructTable(SXMPMeta& x, const char* name, const _t_MetadataItem* item, 
   return true;
 }
 
-bool MapSpecial(SXMPMeta& x, const char* name, const _t_MetadataItem* item) {
+bool mapToSpecialXMP(SXMPMeta& x, const char* name, const _t_MetadataItem* item) {
   if (!MDInterchangeSame(item->ns, "exif") && !MDInterchangeSame(item->ns, "gps"))
     return false;
   switch (item->tag) {
@@ -1082,17 +1082,17 @@ bool MapSpecial(SXMPMeta& x, const char* name, const _t_MetadataItem* item) {
 bool MapByKind(SXMPMeta& x, _t_MetadataPool* pool, Kind kind, const char* xmpNs, const char* name,
                _t_MetadataItem* item) {
   switch (kind) {
-  case kInt: return MapInteger(x, xmpNs, name, item, false);
-  case kIntSeq: return MapInteger(x, xmpNs, name, item, true);
-  case kRatl: return MapRational(x, xmpNs, name, item, false);
-  case kRatlSeq: return MapRational(x, xmpNs, name, item, true);
+  case kInt: return mapToIntegerXMP(x, xmpNs, name, item, false);
+  case kIntSeq: return mapToIntegerXMP(x, xmpNs, name, item, true);
+  case kRatl: return mapToRationalXMP(x, xmpNs, name, item, false);
+  case kRatlSeq: return mapToRationalXMP(x, xmpNs, name, item, true);
   case kText: return item->type == kMDTypeAscii && setTextXMP(x, xmpNs, name, Text(item));
   case kLangAlt:
   case kCondLangAlt: return item->type == kMDTypeAscii && setXDefaultAltXMP(x, xmpNs, name, Raw(item));
-  case kDate: return MapDateTime(x, pool, xmpNs, name, item);
+  case kDate: return mapToDateTimeXMP(x, pool, xmpNs, name, item);
   case kGpsTime: return MapGpsTime(x, pool, item);
-  case kGpsCoord: return MapGpsCoordinate(x, pool, name, item);
-  case kSpecial: return MapSpecial(x, name, item);
+  case kGpsCoord: return mapToGPSCoordinateXMP(x, pool, name, item);
+  case kSpecial: return mapToSpecialXMP(x, name, item);
   }
   return false;
 }

@@ -133,6 +133,9 @@ private:
 
   static std::unique_ptr<PtPropertyList> mCommonPropertyList;
   static std::unique_ptr<PtPropertyList> mLanguagePropertyList;
+  // The name a sink plug-in gave; read and set under a lock of the file's
+  // own, as the dialog sets it on the GUI thread while workers read it.
+  static QString mCustomAppName;
 };
 
 #endif

@@ -258,25 +258,24 @@ void AppUtils::appendDynamicImageExtensions(const QString& more) {
 
 namespace {
 
-// The name a sink plug-in gave, under its lock: the dialog sets it on the
-// GUI thread while workers read it.
 std::mutex gCustomAppNameLock;
-QString gCustomAppName;
 
 } // namespace
+
+QString AppUtils::mCustomAppName;
 
 QString AppUtils::getAppName() {
   {
     std::lock_guard<std::mutex> lock(gCustomAppNameLock);
-    if (!gCustomAppName.isEmpty())
-      return gCustomAppName;
+    if (!mCustomAppName.isEmpty())
+      return mCustomAppName;
   }
   return PtZString::getZString(QStringLiteral("$$$/main/AppNameLongTrial=Tovik Fetchora"));
 }
 
 void AppUtils::setCustomAppName(const QString& name) {
   std::lock_guard<std::mutex> lock(gCustomAppNameLock);
-  gCustomAppName = name;
+  mCustomAppName = name;
 }
 
 QSize AppUtils::getScreenSize() {
