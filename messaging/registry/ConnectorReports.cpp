@@ -37,7 +37,7 @@ SoString Escaped(const SoString& value) {
   return SoString(out.c_str(), static_cast<int>(out.size()));
 }
 
-void DataElement(SoString& out, const SoString& key, const SoString& value) {
+void dataElement(SoString& out, const SoString& key, const SoString& value) {
   out += "\t\t<Data key=\"";
   out += Escaped(key);
   out += "\">";
@@ -217,7 +217,7 @@ SoString KelvraTalkConnector::writeConfigurationXML(const SoString& what) {
         entry.setInstance("");
         SoString value(keyNames[1]);
         value += entry;
-        DataElement(out, groupKey(i), value);
+        dataElement(out, groupKey(i), value);
       }
     } else {
       int i = 0;
@@ -225,7 +225,7 @@ SoString KelvraTalkConnector::writeConfigurationXML(const SoString& what) {
         SoString value(keyNames[1]);
         value += "zs/3/";
         value += member;
-        DataElement(out, groupKey(i++), value);
+        dataElement(out, groupKey(i++), value);
       }
     }
     out += kEnd;
@@ -237,43 +237,43 @@ SoString KelvraTalkConnector::writeConfigurationXML(const SoString& what) {
   SoString code(root);
   code += r.specifier;
   out += "\t<Payload>\n";
-  DataElement(out, SoString("KelvraTalkCode"), code);
+  dataElement(out, SoString("KelvraTalkCode"), code);
   out += "\t</Payload>\n\n";
   OtherStart(out, code);
   const SoString yes("true"), no("false");
-  DataElement(out, keyNames[3], r.specifier);
+  dataElement(out, keyNames[3], r.specifier);
   if (r.windowClassName.length)
-    DataElement(out, keyNames[5], r.windowClassName);
+    dataElement(out, keyNames[5], r.windowClassName);
   if (r.bundleIdentifier.length)
-    DataElement(out, keyNames[7], r.bundleIdentifier);
+    dataElement(out, keyNames[7], r.bundleIdentifier);
   if (r.displayName.length)
-    DataElement(out, keyNames[6], r.displayName);
+    dataElement(out, keyNames[6], r.displayName);
   if (r.version != 1.0) {
     char version[64];
     std::snprintf(version, sizeof version, "%.0f", r.version);
-    DataElement(out, keyNames[8], SoString(version));
+    dataElement(out, keyNames[8], SoString(version));
   }
   if (r.allowMultipleInstances)
-    DataElement(out, keyNames[9], yes);
+    dataElement(out, keyNames[9], yes);
   if (r.isShellTool)
-    DataElement(out, keyNames[10], yes);
+    dataElement(out, keyNames[10], yes);
   if (!r.messageAuthentication)
-    DataElement(out, keyNames[11], no);
+    dataElement(out, keyNames[11], no);
   if (!r.messageDigest)
-    DataElement(out, keyNames[12], no);
+    dataElement(out, keyNames[12], no);
   if (r.supportsCXTK)
-    DataElement(out, keyNames[13], yes);
+    dataElement(out, keyNames[13], yes);
   if (r.executableBasename.length) {
-    DataElement(out, keyNames[14], r.executableBasename);
+    dataElement(out, keyNames[14], r.executableBasename);
     if (r.executableExtension.length)
-      DataElement(out, keyNames[15], r.executableExtension);
+      dataElement(out, keyNames[15], r.executableExtension);
   }
   if (r.omvDictionary.length && !(r.omvDictionary == "none"))
-    DataElement(out, keyNames[16], r.omvDictionary);
+    dataElement(out, keyNames[16], r.omvDictionary);
   if (r.developerInstallPath.length)
-    DataElement(out, keyNames[17], r.developerInstallPath);
+    dataElement(out, keyNames[17], r.developerInstallPath);
   if (r.redirectTo.length)
-    DataElement(out, keyNames[18], r.redirectTo);
+    dataElement(out, keyNames[18], r.redirectTo);
   out += kEnd;
   return out;
 }

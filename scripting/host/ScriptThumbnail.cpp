@@ -28,7 +28,7 @@ struct CallbackQueue {
   std::vector<CallbackRecord>* delivering = nullptr;
 };
 
-CallbackQueue& TheQueue() {
+CallbackQueue& PendingThumbnailCallbacks() {
   static CallbackQueue queue;
   return queue;
 }
@@ -61,7 +61,7 @@ NbCore::Array& AppendThumbnail(NbCore::Array& array, const boost::shared_ptr<Kel
 }
 
 void ForgetThumbnailCallbacks(const void* owner) {
-  CallbackQueue& queue = TheQueue();
+  CallbackQueue& queue = PendingThumbnailCallbacks();
   std::lock_guard<std::mutex> hold(queue.lock);
   std::erase_if(queue.records, [owner](const CallbackRecord& r) { return r.owner == owner; });
   if (queue.delivering) {
@@ -76,7 +76,7 @@ void ForgetThumbnailCallbacks(const void* owner) {
 
 void QueueThumbnailCallback(const boost::shared_ptr<KelvraCore::KelvraNode>& node, const NbCore::Variant& callback,
                             const Tarvo::CString& infoset, const void* owner) {
-  CallbackQueue& queue = TheQueue();
+  CallbackQueue& queue = PendingThumbnailCallbacks();
   {
     std::lock_guard<std::mutex> hold(queue.lock);
     queue.records.push_back(CallbackRecord{node, callback, infoset, owner});
@@ -85,13 +85,13 @@ void QueueThumbnailCallback(const boost::shared_ptr<KelvraCore::KelvraNode>& nod
 }
 
 std::size_t QueuedThumbnailCallbacks() {
-  CallbackQueue& queue = TheQueue();
+  CallbackQueue& queue = PendingThumbnailCallbacks();
   std::lock_guard<std::mutex> hold(queue.lock);
   return queue.records.size();
 }
 
 std::size_t DeliverThumbnailCallbacks(const ThumbnailCallbackSink& deliver) {
-  CallbackQueue& queue = TheQueue();
+  CallbackQueue& queue = PendingThumbnailCallbacks();
   std::vector<CallbackRecord> batch;
   {
     std::lock_guard<std::mutex> hold(queue.lock);
