@@ -43,7 +43,7 @@ using LNXCrashDetectionProc = void (*)(bool on);
 constexpr const char kUsageLogName[] = "KelvraLog";
 constexpr size_t kMaxPendingUsageEvents = 20;
 
-struct UsagePendingStart {
+struct LanternixPendingStart {
   std::string code, name, version;
   std::optional<std::string> build, locale;
   long mode = 0;
@@ -66,7 +66,7 @@ struct UsageLog::State {
   std::string frameworksFolder;
   std::string productKey;
   long mode = 0;
-  std::unique_ptr<UsagePendingStart> pendingStart;
+  std::unique_ptr<LanternixPendingStart> pendingStart;
   std::vector<std::string> displayNames; // product 5's display names: none in this program
   bool crashDetectionOn = false; // passed before each start
   std::string folder; // empty: the program's
@@ -207,7 +207,7 @@ void UsageLog::FlushPending() {
 void* UsageLog::OpenLogHandle() {
   if (!fState->started.load())
     return nullptr;
-  void* handle = LogHandle();
+  void* handle = GetUsageLogHandle();
   return handle && LoadEventLogFunctions() ? handle : nullptr;
 }
 
@@ -260,9 +260,9 @@ bool UsageLog::LoadLanternixFunctions() {
   return s.initialize && s.setDisplayName && s.terminate && s.getLogHandle && s.dialog && s.crashDetection;
 }
 
-void* UsageLog::LogHandle() { return fState->getLogHandle ? fState->getLogHandle() : nullptr; }
+void* UsageLog::GetUsageLogHandle() { return fState->getLogHandle ? fState->getLogHandle() : nullptr; }
 
-bool UsageLog::NewDataGroup(const char* category, const char* name, void*& group) {
+bool UsageLog::NewUsageDataGroup(const char* category, const char* name, void*& group) {
   group = nullptr;
   void* handle = OpenLogHandle();
   if (!handle)
@@ -271,7 +271,7 @@ bool UsageLog::NewDataGroup(const char* category, const char* name, void*& group
   return true;
 }
 
-void UsageLog::AddToDataGroup(void* group, const char* key, const char* value) {
+void UsageLog::AddToUsageDataGroup(void* group, const char* key, const char* value) {
   if (void* handle = OpenLogHandle())
     fState->addToGroup(handle, group, key, value);
 }
@@ -318,7 +318,7 @@ long UsageLog::StartLanternix(const char* code, const char* name, const char* ve
                  s.productKey.c_str());
     return 0;
   }
-  auto pending = std::make_unique<UsagePendingStart>();
+  auto pending = std::make_unique<LanternixPendingStart>();
   pending->code = code;
   pending->name = name;
   pending->version = UsageText(version);
@@ -360,7 +360,7 @@ long UsageLog::ShowLanternixDialog(void* owner) {
     if (SetLanternixDisplayNames(s) != 0)
       return -2;
     s.crashDetection(s.crashDetectionOn);
-    const UsagePendingStart& p = *s.pendingStart;
+    const LanternixPendingStart& p = *s.pendingStart;
     s.initialize(p.code.c_str(), p.name.c_str(), p.version.c_str(), p.build ? p.build->c_str() : nullptr,
                  p.locale ? p.locale->c_str() : nullptr, p.mode, owner, s.frameworksFolder.c_str(),
                  s.productKey.c_str());
@@ -430,8 +430,8 @@ void UsageLog::LogCommand(const Tarvo::CCommandMessage& message, const Tarvo::CO
         else if (!parsed.pairs.empty())
           pair = parsed.pairs[0];
         void* group = nullptr;
-        if (pair && NewDataGroup(category.c_str(), parsed.prefix.c_str(), group))
-          AddToDataGroup(group, pair->first.c_str(), pair->second.c_str());
+        if (pair && NewUsageDataGroup(category.c_str(), parsed.prefix.c_str(), group))
+          AddToUsageDataGroup(group, pair->first.c_str(), pair->second.c_str());
       }
     } else if (name.rfind("GLPreset", 0) == 0) {
       event = "GLPreset";
@@ -453,12 +453,12 @@ public:
   UsageSnapshot(UsageLog& log, const char* source) : fLog(log), fSource(source) {}
   /// Opens a group; false ends the snapshot.
   bool Open(const char* name) {
-    fOpen = fOpen && fLog.NewDataGroup(fSource, name, fGroup);
+    fOpen = fOpen && fLog.NewUsageDataGroup(fSource, name, fGroup);
     return fOpen;
   }
   void Add(const char* key, const std::string& value) {
     if (fOpen)
-      fLog.AddToDataGroup(fGroup, key, value.c_str());
+      fLog.AddToUsageDataGroup(fGroup, key, value.c_str());
   }
   void Add(const char* key, bool on) { Add(key, std::string(UsageFlag(on))); }
   void Add(const char* key, const Tarvo::CString& text) { Add(key, text.UTF8String()); }

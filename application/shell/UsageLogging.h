@@ -76,9 +76,9 @@ public:
   long StartLanternix(const char* code, const char* name, const char* version, const char* build,
                       const char* locale, long mode, void* owner, const char* folder, const char* key);
   long ShowLanternixDialog(void* owner);
-  bool NewDataGroup(const char* category, const char* name, void*& group);
-  void AddToDataGroup(void* group, const char* key, const char* value);
-  void* LogHandle();
+  bool NewUsageDataGroup(const char* category, const char* name, void*& group);
+  void AddToUsageDataGroup(void* group, const char* key, const char* value);
+  void* GetUsageLogHandle();
   bool LoadEventLogFunctions();
   bool LoadLanternixFunctions();
   /// The frameworks folder; false when it is not absolute.
