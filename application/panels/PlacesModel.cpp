@@ -137,7 +137,7 @@ boost::shared_ptr<Velmira::Pixels> DecodePlaceIcon(const CString& element) {
   }
 }
 
-PlaceList::iterator FindPlaceUri(PlaceList& list, const CString& uri) {
+PlaceList::iterator FindPlace(PlaceList& list, const CString& uri) {
   return std::find_if(list.begin(), list.end(),
                       [&](const PlaceEntry& e) { return e.uri == uri; });
 }
@@ -352,7 +352,7 @@ void PlacesModel::Save() {
     arrays[kDisplayPaths].push_back(display.IsEmpty() ? kPlaceDash : display);
     arrays[kEnabled].push_back(CString(e.enabled ? "true" : "false"));
     arrays[kWorkspaces].push_back(e.hasWorkspace ? e.workspace : kPlaceDash);
-    arrays[kLocations].push_back(CString(FindPlaceUri(fUser, uri) != fUser.end() ? "user" : "standard"));
+    arrays[kLocations].push_back(CString(FindPlace(fUser, uri) != fUser.end() ? "user" : "standard"));
     arrays[kAliases].push_back(e.aliasName.IsEmpty() ? kPlaceDash : e.aliasName);
   };
   for (const PlaceEntry& top : all) {
@@ -402,14 +402,14 @@ bool PlacesModel::HasPlace(const CString& uri) {
 int32_t PlacesModel::IndexOfPlace(int32_t list, const CString& uri) {
   CMutexLocker lock(ModelMutex());
   PlaceList& entries = ListOf(list);
-  auto it = FindPlaceUri(entries, uri);
+  auto it = FindPlace(entries, uri);
   return it == entries.end() ? -1 : static_cast<int32_t>(it - entries.begin());
 }
 
 bool PlacesModel::GetPlace(const CString& uri, PlaceEntry* out) {
   CMutexLocker lock(ModelMutex());
   for (PlaceList* list : {&fShown, &fHidden, &fUser}) {
-    auto it = FindPlaceUri(*list, uri);
+    auto it = FindPlace(*list, uri);
     if (it != list->end()) {
       if (out != nullptr)
         *out = *it;
@@ -457,7 +457,7 @@ bool PlacesModel::InsertFromNode(int32_t list, const NodeRef& node, const CStrin
   PlaceList& entries = ListOf(list);
   int32_t index = static_cast<int32_t>(entries.size());
   if (neighbour.NotEmpty()) {
-    auto it = FindPlaceUri(entries, neighbour);
+    auto it = FindPlace(entries, neighbour);
     if (it != entries.end())
       index = static_cast<int32_t>(it - entries.begin()) + (before ? 0 : 1);
   }
@@ -544,17 +544,17 @@ void PlacesModel::ToggleFavorite(const NodeRef& node) {
 bool PlacesModel::AddChildPlace(int32_t list, const CString& parentUri, const PlaceEntry& entry) {
   CMutexLocker lock(ModelMutex());
   PlaceList* where = &ListOf(list);
-  auto parent = FindPlaceUri(*where, parentUri);
+  auto parent = FindPlace(*where, parentUri);
   // A child stored under a user favourite comes back under it too.
   for (PlaceList* other : {&fHidden, &fUser}) {
     if (parent != where->end())
       break;
     where = other;
-    parent = FindPlaceUri(*where, parentUri);
+    parent = FindPlace(*where, parentUri);
   }
   if (parent == where->end())
     return false;
-  if (FindPlaceUri(parent->children, entry.uri) != parent->children.end())
+  if (FindPlace(parent->children, entry.uri) != parent->children.end())
     return false;
   PlaceEntry child = entry;
   child.parentUri = parent->uri;
@@ -598,7 +598,7 @@ bool PlacesModel::AttachWorkspace(const NodeRef& node, const CString& workspace,
 
 bool PlacesModel::UpdatePlace(const CString& uri, const PlaceEntry& entry) {
   CMutexLocker lock(ModelMutex());
-  auto it = FindPlaceUri(fUser, uri);
+  auto it = FindPlace(fUser, uri);
   if (it == fUser.end())
     return false;
   *it = entry;
@@ -634,7 +634,7 @@ void PlacesModel::RemovePlace(const CString& uri) {
   CMutexLocker lock(ModelMutex());
   for (int32_t list : {kShown, kHidden, kUser}) {
     PlaceList& entries = ListOf(list);
-    auto it = FindPlaceUri(entries, uri);
+    auto it = FindPlace(entries, uri);
     if (it != entries.end()) {
       RemoveEntry(list, it);
       return;
@@ -671,16 +671,16 @@ void PlacesModel::DisablePlace(const CString& uri) {
 
 void PlacesModel::EnablePlace(const CString& uri) {
   CMutexLocker lock(ModelMutex());
-  auto it = FindPlaceUri(fHidden, uri);
+  auto it = FindPlace(fHidden, uri);
   if (it == fHidden.end())
     return;
   std::vector<CString> children;
   for (const PlaceEntry& child : it->children)
     children.push_back(child.uri);
   for (const CString& child : children)
-    if (child != uri && FindPlaceUri(fHidden, child) != fHidden.end())
+    if (child != uri && FindPlace(fHidden, child) != fHidden.end())
       EnablePlace(child);
-  it = FindPlaceUri(fHidden, uri);
+  it = FindPlace(fHidden, uri);
   if (it == fHidden.end())
     return;
   PlaceEntry copy = *it;
