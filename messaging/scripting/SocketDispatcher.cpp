@@ -360,25 +360,25 @@ int32_t Socket::receive(int32_t count, String& out) {
   return result;
 }
 
-// SocketObject ----------------------------------------------------------------------------------
+// MySocket ----------------------------------------------------------------------------------
 
 namespace {
 
 constexpr NbCore::LivePropertyInfo kSocketRows[] = {
-    {"host", SocketObject::kHost, 0x41, "string"},
-    {"encoding", SocketObject::kEncoding, 0x42, "string"},
-    {"error", SocketObject::kError, 0x42, "string"},
-    {"eof", SocketObject::kEof, 0x41, "boolean"},
-    {"connected", SocketObject::kConnected, 0x41, "boolean"},
-    {"timeout", SocketObject::kTimeout, 0x42, "number"},
-    {"open", SocketObject::kOpen, 0x45, "boolean,host:string"},
-    {"listen", SocketObject::kListen, 0x45, "boolean,port:number"},
-    {"close", SocketObject::kClose, 0x45, "boolean"},
-    {"read", SocketObject::kRead, 0x45, "string,count:number"},
-    {"readln", SocketObject::kReadln, 0x45, "string,count:number"},
-    {"write", SocketObject::kWrite, 0x45, "boolean,text:string"},
-    {"writeln", SocketObject::kWriteln, 0x45, "boolean,text:string"},
-    {"poll", SocketObject::kPoll, 0x45, "Socket"},
+    {"host", MySocket::kHost, 0x41, "string"},
+    {"encoding", MySocket::kEncoding, 0x42, "string"},
+    {"error", MySocket::kError, 0x42, "string"},
+    {"eof", MySocket::kEof, 0x41, "boolean"},
+    {"connected", MySocket::kConnected, 0x41, "boolean"},
+    {"timeout", MySocket::kTimeout, 0x42, "number"},
+    {"open", MySocket::kOpen, 0x45, "boolean,host:string"},
+    {"listen", MySocket::kListen, 0x45, "boolean,port:number"},
+    {"close", MySocket::kClose, 0x45, "boolean"},
+    {"read", MySocket::kRead, 0x45, "string,count:number"},
+    {"readln", MySocket::kReadln, 0x45, "string,count:number"},
+    {"write", MySocket::kWrite, 0x45, "boolean,text:string"},
+    {"writeln", MySocket::kWriteln, 0x45, "boolean,text:string"},
+    {"poll", MySocket::kPoll, 0x45, "Socket"},
     {nullptr, 0, 0, nullptr}};
 
 NbCore::LivePropertyManager& SocketTable() {
@@ -396,25 +396,25 @@ String Joined(const Array& arguments) {
 
 } // namespace
 
-SocketObject::SocketObject(Socket* socket) : LiveObject(String("Socket"), true), fSocket(socket ? socket : new Socket()) {
+MySocket::MySocket(Socket* socket) : LiveObject(String("Socket"), true), fSocket(socket ? socket : new Socket()) {
   fProperties = &SocketTable();
 }
 
-SocketObject::~SocketObject() {
+MySocket::~MySocket() {
   delete fSocket;
   fProperties = nullptr;
 }
 
-int32_t SocketObject::clone(LiveObject*& out) {
+int32_t MySocket::clone(LiveObject*& out) {
   try {
-    out = new SocketObject();
+    out = new MySocket();
   } catch (const std::bad_alloc&) {
     return -28;
   }
   return 0;
 }
 
-int32_t SocketObject::get(uint32_t id, Variant& result, Error* error) {
+int32_t MySocket::get(uint32_t id, Variant& result, Error* error) {
   switch (id) {
   case kHost: result.setString(fSocket->host()); return 0;
   case kEncoding: result.setString(fSocket->encodingName()); return 0;
@@ -434,7 +434,7 @@ int32_t SocketObject::get(uint32_t id, Variant& result, Error* error) {
   }
 }
 
-int32_t SocketObject::put(uint32_t id, const Variant& value, Error* error) {
+int32_t MySocket::put(uint32_t id, const Variant& value, Error* error) {
   switch (id) {
   case kEncoding: fSocket->setEncoding(value.toString()); return 0;
   case kError: fLastError = 0; return 0;
@@ -443,7 +443,7 @@ int32_t SocketObject::put(uint32_t id, const Variant& value, Error* error) {
   }
 }
 
-int32_t SocketObject::call(uint32_t id, const Array& arguments, Variant& result, Error* error) {
+int32_t MySocket::call(uint32_t id, const Array& arguments, Variant& result, Error* error) {
   switch (id) {
   case kOpen:
     fLastError = fSocket->open(arguments[0].toString());
@@ -487,7 +487,7 @@ int32_t SocketObject::call(uint32_t id, const Array& arguments, Variant& result,
   }
   case kPoll:
     if (Socket* accepted = fSocket->accept()) {
-      auto* object = new SocketObject(accepted);
+      auto* object = new MySocket(accepted);
       result.setLiveObject(object);
       object->release();
     } else {
@@ -503,15 +503,15 @@ int32_t SocketObject::call(uint32_t id, const Array& arguments, Variant& result,
 SocketDispatcher::SocketDispatcher() = default;
 
 SocketDispatcher::~SocketDispatcher() {
-  if (dynamic_cast<SocketObject*>(LiveObject::getFactory(String("Socket")))) {
+  if (dynamic_cast<MySocket*>(LiveObject::getFactory(String("Socket")))) {
     RiReravi::Engine::invalidateClassAll(String("Socket"));
     LiveObject::removeFactory(String("Socket"));
   }
 }
 
 void SocketDispatcher::install(RiReravi::Engine&) {
-  if (!dynamic_cast<SocketObject*>(LiveObject::getFactory(String("Socket")))) {
-    auto* prototype = new SocketObject();
+  if (!dynamic_cast<MySocket*>(LiveObject::getFactory(String("Socket")))) {
+    auto* prototype = new MySocket();
     LiveObject::addFactory(prototype, 0x10000);
     prototype->release();
   }

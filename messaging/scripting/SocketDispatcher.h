@@ -4,7 +4,7 @@
 // address may stand in square brackets before the colon), or listens on a
 // port on every interface, reads and writes text in a chosen encoding and
 // takes incoming connections by polling. NbObjects::Socket wraps the BSD
-// sockets (getaddrinfo, IPv4 and IPv6); SocketObject is the script object
+// sockets (getaddrinfo, IPv4 and IPv6); MySocket is the script object
 // over one; SocketDispatcher registers the class with the engine.
 //
 // Result codes: 0 success, 50 no connection, 52 a listening or closing
@@ -102,7 +102,7 @@ private:
 };
 
 /// A script object of class "Socket".
-class SocketObject : public NbCore::LiveObject {
+class MySocket : public NbCore::LiveObject {
 public:
   enum MemberID : uint32_t {
     kHost = 1,
@@ -121,8 +121,8 @@ public:
     kPoll,
   };
   /// Over socket (owned); null makes a new one.
-  explicit SocketObject(Socket* socket = nullptr);
-  ~SocketObject() override;
+  explicit MySocket(Socket* socket = nullptr);
+  ~MySocket() override;
 
   int32_t clone(NbCore::LiveObject*& out) override;
   int32_t get(uint32_t id, NbCore::Variant& result, NbCore::Error* error) override;

@@ -359,7 +359,7 @@ bool EventTarget::addListener(const String& type, const Variant& handler, bool u
   if (!list) {
     list = std::make_shared<List>();
   }
-  for (const Record& r : list->records) {
+  for (const EventHandlerData& r : list->records) {
     if (SameRecord(r.handler, r.useCapture, r.engine, handler, useCapture, engine)) {
       return false;
     }
@@ -378,7 +378,7 @@ bool EventTarget::removeListener(const String& type, const Variant& handler, boo
   if (!list) {
     return false;
   }
-  for (Record& r : list->records) {
+  for (EventHandlerData& r : list->records) {
     if (r.state != 2 && SameRecord(r.handler, r.useCapture, r.engine, handler, useCapture, CurrentEngineName())) {
       r.state = 2;
       list->changed = true;
@@ -395,8 +395,8 @@ void EventTarget::applyChanges(const String& type) {
     return;
   }
   List& list = *it->second;
-  std::vector<Record> kept;
-  for (Record& r : list.records) {
+  std::vector<EventHandlerData> kept;
+  for (EventHandlerData& r : list.records) {
     if (r.state == 0) {
       r.state = 1;
     }
@@ -432,7 +432,7 @@ void EventTarget::runList(List& list, LiveObject* object, EventObject& event, bo
   }
 }
 
-void EventTarget::runHandler(Record& record, LiveObject* object, EventObject& event, const String& type) {
+void EventTarget::runHandler(EventHandlerData& record, LiveObject* object, EventObject& event, const String& type) {
   RiReravi::Engine* engine =
       record.engine.empty() ? RiReravi::Engine::getCurrent() : RiReravi::Engine::findEngine(record.engine);
   Variant handler = record.handler;
@@ -529,7 +529,7 @@ bool EventTarget::notify(const NbCore::Message& message) {
   if (message.id == RiReravi::Engine::kEngineEnding && message.data) {
     auto* ending = static_cast<RiReravi::Engine*>(message.data);
     for (auto& [type, list] : fLists) {
-      for (Record& r : list->records) {
+      for (EventHandlerData& r : list->records) {
         if (r.engineRef == ending) {
           r.handler.setNull();
           r.engineRef = nullptr;
@@ -546,7 +546,7 @@ bool EventTarget::notify(const NbCore::Message& message) {
       fOwnerReleased = true;
       stopListening(fOwner);
       for (auto& [type, list] : fLists) {
-        for (Record& r : list->records) {
+        for (EventHandlerData& r : list->records) {
           r.state = 2;
         }
         list->changed = true;

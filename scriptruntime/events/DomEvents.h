@@ -156,7 +156,7 @@ public:
 
 private:
   friend class EventObject;
-  struct Record {
+  struct EventHandlerData {
     int32_t state; // 0 added, 1 active, 2 removed
     NbCore::Variant handler;
     NbCore::String engine;
@@ -164,7 +164,7 @@ private:
     bool useCapture;
   };
   struct List {
-    std::vector<Record> records;
+    std::vector<EventHandlerData> records;
     int32_t depth = 0;
     bool changed = false;
   };
@@ -174,7 +174,7 @@ private:
   void applyChanges(const NbCore::String& type);
   std::shared_ptr<List> findList(const NbCore::String& type) const;
   void runList(List& list, NbCore::LiveObject* object, EventObject& event, bool useCapture);
-  void runHandler(Record& record, NbCore::LiveObject* object, EventObject& event, const NbCore::String& type);
+  void runHandler(EventHandlerData& record, NbCore::LiveObject* object, EventObject& event, const NbCore::String& type);
 
   uint32_t fParentID;
   NbCore::LiveObject* fOwner = nullptr;
