@@ -18,10 +18,13 @@
 // The goals: ours <= 1.5 x the floor and under 10 s on 2 cores for the camera
 // files; ours <= 0.5 x vipsthumbnail's time without embedded thumbnails.
 //
-// Usage: fetchora-thumbnail-throughput [-plain] [-cores N] [-files N] [FOLDER]
+// Usage: fetchora-thumbnail-throughput [-plain] [-cores N] [-files N] [-window] [FOLDER]
 //   (default: the build tree's bench folder; -cores keeps the process, and
 //   the references, to the first N of the processors it was given, so that
-//   taskset chooses which)
+//   taskset chooses which; -window prints the monotonic clock's seconds at
+//   the dialog's opening and at its last thumbnail, for a profiler's
+//   --time filter; under callgrind --collect-atstart=no only that span is
+//   counted)
 #include "FetchoraCardBenchInternal.h"
 
 #include "fetchora/engine/PtThumbnailTask.h"
@@ -39,7 +42,15 @@
 
 #include <cstdlib>
 #include <functional>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+#include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -52,6 +63,14 @@ double CpuSeconds() {
 
 int gFiles = 2000;
 bool gPlain = false;
+bool gWindow = false;
+
+// The monotonic clock's seconds, as profilers stamp their samples.
+double MonotonicSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 // The floor: exiv2 finds each embedded thumbnail, libjpeg-turbo decodes it.
 double Floor(const QStringList& files, int* decoded) {
@@ -91,7 +110,8 @@ double Floor(const QStringList& files, int* decoded) {
 
 // The pool's work for each file (its metadata and its thumbnail, from the
 // first bytes the worker reads) on one thread of its own, without the dialog
-// and the worker; the processor time it took goes to *cpu.
+// and the worker, the thumbnails kept; the processor time it took goes to
+// *cpu.
 double PoolWork(const QStringList& files, int* made, double* cpu) {
   std::vector<QByteArray> heads;
   std::vector<char> wholes;
@@ -108,8 +128,13 @@ double PoolWork(const QStringList& files, int* made, double* cpu) {
   for (qsizetype i = 0; i < files.size(); ++i)
     pool.submit(uint32_t(i), files[i], true, heads[size_t(i)], wholes[size_t(i)] != 0);
   PtThumbnailPool::Done done;
-  while (pool.next(done, std::chrono::seconds(60)))
+  // Kept, as the dialog's items keep them: each one is new memory.
+  std::vector<PtPixmap> kept;
+  kept.reserve(size_t(files.size()));
+  while (pool.next(done, std::chrono::seconds(60))) {
     *made += done.thumbnail.obtained && done.metadata.read ? 1 : 0;
+    kept.push_back(done.thumbnail.pixmap);
+  }
   *cpu = CpuSeconds() - cpuBefore;
   return t.elapsed() / 1000.0;
 }
@@ -153,6 +178,8 @@ int main(int argc, char** argv) {
       gPlain = true;
     else if (a == "-cores" && first + 1 < argc)
       cores = std::atoi(argv[++first]);
+    else if (a == "-window")
+      gWindow = true;
     else if (a == "-files" && first + 1 < argc)
       gFiles = std::max(1, std::atoi(argv[++first]));
   }
@@ -176,12 +203,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QStringList files = cardbench::CardFiles(card);
-  // Read once, so that every contender finds the files in the page cache.
+  // Read once, so that every contender finds the files in the page cache:
+  // each name opened, each picture's bytes (linked under many names) read once.
+  std::set<std::pair<dev_t, ino_t>> read;
   for (const QString& f : files) {
     QFile in(f);
-    if (in.open(QIODevice::ReadOnly))
-      while (!in.read(1 << 20).isEmpty()) {
-      }
+    struct stat st{};
+    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &st) != 0 || !read.insert({st.st_dev, st.st_ino}).second)
+      continue;
+    while (!in.read(1 << 20).isEmpty()) {
+    }
   }
 
   cardbench::DialogSurroundings surroundings;
@@ -190,6 +221,8 @@ int main(int argc, char** argv) {
 
   QElapsedTimer loadTime;
   const double cpuBefore = CpuSeconds();
+  const double opened = MonotonicSeconds();
+  CALLGRIND_TOGGLE_COLLECT; // under callgrind --collect-atstart=no, the dialog's span alone
   loadTime.start();
   std::unique_ptr<DoDidirIrazav> dialog = surroundings.openDialog(card);
   cardbench::ThumbnailsDone everyItemLoaded(*dialog, gFiles);
@@ -213,6 +246,8 @@ int main(int argc, char** argv) {
     dialog->removeEventFilter(&notices);
   }
   const double ours = loadTime.elapsed() / 1000.0;
+  const double ended = MonotonicSeconds();
+  CALLGRIND_TOGGLE_COLLECT;
   const double oursCpu = CpuSeconds() - cpuBefore;
   const int obtained = everyItemLoaded.real();
   dialog.reset();
@@ -222,6 +257,8 @@ int main(int argc, char** argv) {
               cores > 0 ? qPrintable(QStringLiteral("on %1 cores").arg(cores)) : "on every core");
   std::printf("ours   %8.2f s   (grid full at %.2f s; %d real thumbnails; %.2f s of processor time)\n", ours,
               gridSeconds, obtained, oursCpu);
+  if (gWindow)
+    std::printf("window %.6f,%.6f\n", opened, ended);
   if (!gPlain) {
     int decoded = 0;
     const double floorCpuBefore = CpuSeconds();
