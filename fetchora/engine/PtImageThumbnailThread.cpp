@@ -188,6 +188,9 @@ int PtImageThumbnailThread::start()
     if (mWakeUp.wait() != 0)
       break;
     const uint32_t code = mOperation.load();
+    // Thumbnails begun by a listing are for the loading that follows it.
+    if (code != eQuixOpLoadThumbnails)
+      dropPrefetch();
     try {
       switch (code) {
       case eQuixOpListSources:

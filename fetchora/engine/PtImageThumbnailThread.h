@@ -6,6 +6,7 @@
 #include "fetchora/engine/PtMPEvent.h"
 #include "fetchora/engine/PtQuixSource.h"
 #include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/public/includes/PtThread.h"
 #include "fetchora/shell/PtShellTypes.h"
@@ -205,6 +206,16 @@ private:
                          int64_t copied);
   // Logs the files that landed before a copy failed or was stopped.
   void logLandedFiles(const PtQuixSource& source, const PtModelMediaIdList& list);
+
+  // While a mounted volume is listed, its JPEGs' thumbnails are begun on a
+  // pool from the first bytes read here, so that the pool works while the
+  // dialog lays out the grid; the thumbnail loading that follows the
+  // listing takes the results (submitted paths by item id), any other
+  // operation drops them.
+  void prefetchThumbnail(const PtPreviewMediaInfo* item);
+  void dropPrefetch();
+  std::unique_ptr<PtThumbnailPool> mPrefetchPool;
+  std::map<uint32_t, QString> mPrefetched;
 
   PtPreviewModel* mPreviewModel = nullptr;
   ISinkStateInfo* mSinkStateInfo = nullptr;

@@ -402,6 +402,7 @@ void PtThumbnailPool::submit(uint32_t id, const QString& path, bool readMetadata
   {
     std::lock_guard<std::mutex> lock(mLock);
     mJobs.push_back({mSubmitted++, id, path, readMetadata, bytes, whole});
+    mQueuedBytes += bytes.size();
   }
   mWork.notify_one();
 }
@@ -428,11 +429,17 @@ std::size_t PtThumbnailPool::pending() const {
   return static_cast<std::size_t>(mSubmitted - mTaken);
 }
 
+qsizetype PtThumbnailPool::queuedBytes() const {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mQueuedBytes;
+}
+
 void PtThumbnailPool::stop() {
   {
     std::lock_guard<std::mutex> lock(mLock);
     mStop.request_stop();
     mJobs.clear();
+    mQueuedBytes = 0;
     mResults.clear();
     mTaken = mSubmitted;
   }
@@ -450,6 +457,7 @@ void PtThumbnailPool::run(std::stop_token stop) {
         return;
       job = std::move(mJobs.front());
       mJobs.pop_front();
+      mQueuedBytes -= job.bytes.size();
     }
     Done done;
     done.id = job.id;

@@ -134,6 +134,8 @@ public:
   bool next(Done& out, std::chrono::milliseconds time);
   // Submitted and not yet taken by next().
   std::size_t pending() const;
+  // The bytes of the jobs submitted that no thread has begun.
+  qsizetype queuedBytes() const;
   int threads() const { return static_cast<int>(mThreads.size()); }
   // Asks the jobs to stop; the pending results are dropped.
   void stop();
@@ -164,6 +166,7 @@ private:
   std::deque<Job> mJobs;
   std::map<uint64_t, Done> mResults;
   uint64_t mSubmitted = 0, mTaken = 0;
+  qsizetype mQueuedBytes = 0;
   std::stop_source mStop;
   std::vector<std::jthread> mThreads;
 };

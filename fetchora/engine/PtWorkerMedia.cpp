@@ -241,15 +241,49 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
     if (d->mSourceShowsOwnUI.load() == 0)
       d->post(new QCustomEvent(kPtEvFoundCount));
     const unsigned int id = mPreviewModel ? mPreviewModel->addModelMediaInfoPtr(item) : 0;
-    item->DecrRefCount();
-    if (id == 0)
+    if (id == 0) {
+      item->DecrRefCount();
       continue;
-    if (name.endsWith(QLatin1String(".xmp"), Qt::CaseInsensitive))
+    }
+    if (name.endsWith(QLatin1String(".xmp"), Qt::CaseInsensitive)) {
       d->mSidecarIdList.push_back(id);
-    else
+    } else {
       d->mLoadedMedia.push_back(id);
+      if (sourceType == kSourceVolume && !itemThumbnail)
+        prefetchThumbnail(item);
+    }
+    item->DecrRefCount();
   }
   return result;
+}
+
+// The queued first bytes the listing keeps at most: beyond them a file's
+// thumbnail waits for the thumbnail loading.
+constexpr qsizetype kPrefetchBytes = qsizetype(48) << 20;
+
+void PtImageThumbnailThread::prefetchThumbnail(const PtPreviewMediaInfo* item) {
+  if (item->getMediaType() == kMediaVideo || item->getMediaType() == kMediaAudio || item->getThumbnailUpdated())
+    return;
+  const QString path =
+      QDir::toNativeSeparators(QDir::cleanPath(item->currentPath()) + QLatin1Char('/') + item->currentFileName());
+  // A name the path does not reach is left to the thumbnail loading, which
+  // has the source copy it.
+  if (path.contains(QChar(0xFFFD)) || !PtThumbnailTask::wantsMovieInit(path) ||
+      (mPrefetchPool && mPrefetchPool->queuedBytes() > kPrefetchBytes))
+    return;
+  bool whole = false;
+  const QByteArray head = PtThumbnailPool::readJpegHead(path, whole);
+  if (head.isEmpty())
+    return;
+  if (!mPrefetchPool)
+    mPrefetchPool = std::make_unique<PtThumbnailPool>(pixmaps());
+  mPrefetchPool->submit(item->getMediaId(), path, !item->getBatchRenameUpdated(), head, whole);
+  mPrefetched[item->getMediaId()] = path;
+}
+
+void PtImageThumbnailThread::dropPrefetch() {
+  mPrefetchPool.reset(); // stops its jobs and waits for its threads
+  mPrefetched.clear();
 }
 
 // The first run of digits in a file name, when longer than the id held.
@@ -444,7 +478,30 @@ void PtImageThumbnailThread::loadThumbnails() {
   // The pictures' thumbnails and metadata are made on the pool while this
   // thread brings the next files from the device; the dialog hears of new
   // thumbnails a few times a second rather than once for each.
-  std::unique_ptr<PtThumbnailPool> pool;
+  std::unique_ptr<PtThumbnailPool> pool = std::move(mPrefetchPool);
+  // The thumbnails the listing began (taken), for items still listed as
+  // they were, without a thumbnail; the results of the others are dropped.
+  std::set<uint32_t> taken, dropped;
+  {
+    std::map<uint32_t, QString> prefetched;
+    prefetched.swap(mPrefetched);
+    if (pool && !itemThumbnail && sourceType == kSourceVolume) {
+      for (unsigned int i = 0; i < ids.size() && taken.size() < prefetched.size(); ++i) {
+        const auto found = prefetched.find(ids[i]);
+        if (found == prefetched.end())
+          continue;
+        ItemRef item(mPreviewModel->getModelMediaInfoPtr(ids[i]));
+        if (item->getMediaId() == ids[i] && !item->getThumbnailUpdated() && item->getMediaType() != kMediaVideo &&
+            item->getMediaType() != kMediaAudio &&
+            QDir::toNativeSeparators(QDir::cleanPath(item->currentPath()) + QLatin1Char('/') +
+                                     item->currentFileName()) == found->second)
+          taken.insert(ids[i]);
+      }
+    }
+    for (const auto& [id, path] : prefetched)
+      if (taken.count(id) == 0)
+        dropped.insert(id);
+  }
   // Copies made for files that no path of theirs reaches, by item id.
   std::map<unsigned int, QString> copies;
   // Items whose whole files wait on the pool: while there are any, fewer
@@ -470,6 +527,8 @@ void PtImageThumbnailThread::loadThumbnails() {
       if (!pool->next(done, std::chrono::milliseconds(200)))
         continue;
       wholeFiles.erase(done.id);
+      if (dropped.erase(done.id) != 0)
+        continue;
       ItemRef ready(mPreviewModel->getModelMediaInfoPtr(done.id));
       if (ready.item == nullptr || ready->getMediaId() != done.id)
         continue;
@@ -502,6 +561,16 @@ void PtImageThumbnailThread::loadThumbnails() {
 
   for (unsigned int i = 0; i < ids.size() && !cancelled() && !ended; ++i) {
     qDebug("\nBegin : Getting media thumbnail: %d of %d", i + 1, ids.size());
+    if (taken.count(ids[i]) != 0) {
+      // Begun while the card was listed: its result is on its way.
+      processed = true;
+      if (!movieInitPosted) {
+        post(kPtEvInitQuickTime);
+        movieInitPosted = true;
+      }
+      collect(static_cast<std::size_t>(pool->threads()) * (wholeFiles.empty() ? 4 : 1));
+      continue;
+    }
     ItemRef item(mPreviewModel->getModelMediaInfoPtr(ids[i]));
     if (item->getMediaId() != ids[i])
       continue;

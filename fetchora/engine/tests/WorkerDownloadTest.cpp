@@ -6,6 +6,7 @@
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
 #include "fetchora/plugins/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
@@ -14,8 +15,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -113,8 +116,9 @@ protected:
     ASSERT_TRUE(PumpUntil([&] { return gEnd.load() > before; }));
     QCoreApplication::processEvents();
   }
-  // Starts the worker on the card and lists its media with thumbnails.
-  void openCard() {
+  // Starts the worker on the card and lists its media, with thumbnails
+  // unless told not to load them.
+  void openCard(bool load = true) {
     dialog.mLaunchDeviceId = card;
     dialog.mTempImportFolder = import;
     dialog.mTargetFolder = target;
@@ -133,7 +137,8 @@ protected:
         dialog.mCurrentSourceIndex = static_cast<int>(i);
     ASSERT_GE(dialog.mCurrentSourceIndex, 0);
     run(eQuixOpOpenSource);
-    run(eQuixOpLoadThumbnails);
+    if (load)
+      run(eQuixOpLoadThumbnails);
   }
   PtPreviewMediaInfo* item(unsigned int id) {
     return static_cast<PtPreviewMediaInfo*>(worker->previewModel()->getModelMediaInfoPtr(id));
@@ -270,6 +275,51 @@ TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
   EXPECT_EQ(WorkerDownloadRead(target + QStringLiteral("/B_\uFFFDt\uFFFD.JPG")), oddBytes);
   // The original stays; the card's folder is removed by names Qt cannot spell.
   EXPECT_EQ(::unlink(odd.constData()), 0);
+}
+
+// The thumbnails a listing begins are for the thumbnail loading that follows
+// it: after any other operation the loading makes them anew, from the files
+// as they are then. Pictures with embedded thumbnails, as a camera's are,
+// whose thumbnails come from their first bytes.
+TEST_F(WorkerDownload, ThumbnailsBegunByAListingServeOnlyTheLoadingRightAfterIt) {
+  if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+    GTEST_SKIP() << "exiftool is not installed";
+  PtComponentLoad::InitializeComponents(); // the metadata library, as the program starts it
+  const auto camera = [this](const char* name, Qt::GlobalColor colour) {
+    image(name, colour);
+    QImage small(160, 120, QImage::Format_RGB32);
+    small.fill(colour);
+    const QString thumb = import + QStringLiteral("-thumb.jpg");
+    QDir().mkpath(QFileInfo(thumb).path());
+    ASSERT_TRUE(small.save(thumb, "JPG"));
+    QProcess tool;
+    tool.start(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                            QStringLiteral("-ThumbnailImage<=") + thumb,
+                                            folder + QLatin1Char('/') + QString::fromLatin1(name)});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0);
+  };
+  camera("IMG_0001.JPG", Qt::red);
+  camera("IMG_0002.JPG", Qt::blue);
+  openCard(false);
+  ASSERT_EQ(dialog.mLoadedMedia.size(), 2u);
+  camera("IMG_0001.JPG", Qt::green);
+  run(eQuixOpListSources);
+  run(eQuixOpLoadThumbnails);
+  for (unsigned int i = 0; i < dialog.mLoadedMedia.size(); ++i) {
+    PtPreviewMediaInfo* it = item(dialog.mLoadedMedia[i]);
+    PtPixmap shown;
+    EXPECT_TRUE(it->getThumbnailUpdated());
+    ASSERT_TRUE(it->getThumbnailPixmap(shown));
+    EXPECT_TRUE(it->getIsDisplayed());
+    const QImage picture = shown.convertToImage();
+    ASSERT_FALSE(picture.isNull());
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    const bool first = it->currentFileName() == QStringLiteral("IMG_0001.JPG");
+    EXPECT_LT(middle.red(), 40) << it->currentFileName().toStdString();
+    EXPECT_GT(first ? middle.green() : middle.blue(), 200) << it->currentFileName().toStdString();
+    it->DecrRefCount();
+  }
 }
 
 TEST_F(WorkerDownload, AStoppedAndDeclinedCopyLogsWhatLandedAndDeletesNothing) {
