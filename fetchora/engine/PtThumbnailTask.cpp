@@ -293,8 +293,10 @@ PtPictureMetadata PtPictureMetadata::of(PtMediaMetadata& metadata) {
 // its metadata and its embedded thumbnail, read in a few calls; all of the
 // file's bytes (whole set) when it ends before a scan. Empty when the file
 // cannot be read or is not a JPEG. The reads are short, so that a small
-// head is not read with much of the picture after it, and the bytes kept
-// are those read, not a copy.
+// head is not read with much of the picture after it. They go into a
+// buffer this thread keeps, and the head comes back in a block of its own
+// size: heads wait in the pool's queue by the thousand, and fresh memory
+// costs more than the copy.
 QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
   whole = false;
   // The file is read with the system's calls: the worker opens thousands.
@@ -309,40 +311,47 @@ QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
     return QByteArray();
   constexpr qsizetype kStep = 16 * 1024;
   constexpr qsizetype kMaxHead = 16 * 1024 * 1024; // more than any metadata a JPEG may carry before its scan
-  QByteArray head;
+  constexpr qsizetype kKeptBuffer = 1024 * 1024;   // larger heads are read into a buffer of their own
+  thread_local std::vector<char> kept;
+  std::vector<char> own;
+  std::vector<char>* buffer = &kept;
+  qsizetype size = 0;
   bool ended = false; // the file's end was read
   // Reads on until `end` bytes are there; false at the file's end or a failed read.
   const auto have = [&](qsizetype end) {
-    while (head.size() < end) {
-      const qsizetype size = head.size();
-      head.resize(size + std::max(kStep, end - size));
+    while (size < end) {
+      const qsizetype want = size + std::max(kStep, end - size);
+      if (qsizetype(buffer->size()) < want) {
+        if (buffer == &kept && want > kKeptBuffer) {
+          own.assign(kept.begin(), kept.begin() + size);
+          buffer = &own;
+        }
+        buffer->resize(size_t(want));
+      }
       ssize_t got;
       do
-        got = ::read(file.fd, head.data() + size, size_t(head.size() - size));
+        got = ::read(file.fd, buffer->data() + size, size_t(want - size));
       while (got < 0 && errno == EINTR);
-      head.resize(size + std::max<qsizetype>(got, 0));
       if (got <= 0) {
         ended = got == 0;
         return false;
       }
+      size += got;
     }
     return true;
   };
+  const auto upTo = [&](qsizetype end) { return QByteArray(buffer->data(), std::min(end, size)); };
   have(kStep);
-  const auto at = [&head](qsizetype i) { return static_cast<unsigned char>(head[i]); };
-  if (head.size() < 4 || at(0) != 0xFF || at(1) != 0xD8 || at(2) != 0xFF)
+  const auto at = [&](qsizetype i) { return static_cast<unsigned char>((*buffer)[size_t(i)]); };
+  if (size < 4 || at(0) != 0xFF || at(1) != 0xD8 || at(2) != 0xFF)
     return QByteArray();
-  const auto upTo = [&head](qsizetype end) {
-    head.truncate(end);
-    return head;
-  };
   qsizetype i = 2;
   for (;;) {
     if (i > kMaxHead)
       return upTo(i);
     if (!have(i + 4)) {
       whole = ended;
-      return head;
+      return upTo(size);
     }
     if (at(i) != 0xFF) // not a marker: the metadata reader judges what there is
       return upTo(i);
@@ -361,7 +370,7 @@ QByteArray PtThumbnailPool::readJpegHead(const QString& path, bool& whole) {
     if (marker == 0xDA) {
       if (!have(end))
         whole = ended;
-      return upTo(std::min(end, head.size()));
+      return upTo(end);
     }
     i = end;
   }
