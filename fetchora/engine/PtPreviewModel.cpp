@@ -40,7 +40,7 @@ unsigned int PtPreviewModel::addModelMediaInfoPtr(PtPreviewMediaInfo* item) {
 }
 
 void PtPreviewModel::clearAll() {
-  std::map<unsigned int, PtPreviewMediaInfo*> dropped;
+  std::unordered_map<unsigned int, PtPreviewMediaInfo*> dropped;
   {
     PtMutexLocker lock(mPreviewModelMutex_);
     dropped.swap(mItems);

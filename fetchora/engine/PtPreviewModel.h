@@ -6,7 +6,7 @@
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
 #include "fetchora/shell/IPtController.h"
 
-#include <map>
+#include <unordered_map>
 
 class PtPreviewMediaInfo;
 
@@ -61,7 +61,8 @@ public:
   static PtMutex mPreviewModelMutex_;
 
 private:
-  std::map<unsigned int, PtPreviewMediaInfo*> mItems;
+  // By id: the dialog and the worker look items up by the thousand.
+  std::unordered_map<unsigned int, PtPreviewMediaInfo*> mItems;
   unsigned int mLastMediaId = 0;
 };
 
