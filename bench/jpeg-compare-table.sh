@@ -3,8 +3,9 @@
 #
 # Usage: bench/jpeg-compare-table.sh JPEG_COMPARE [RUNS [FILE.jpg ...]]
 #   JPEG_COMPARE  the built jpeg-compare (build/release/bench/jpeg-compare)
-#   RUNS          fresh processes for each file and scale (default 5); the
-#                 median of their ratios counts
+#   RUNS          fresh processes for each file and scale (default 5, three
+#                 times as many for a small file); the median of their
+#                 ratios counts
 #   FILE.jpg      more files beside the generated corpus; without any, the
 #                 camera files and other encoders' files of the test data
 # Warm: one jpeg-compare run over every file, its medians of many decodes in
@@ -69,9 +70,13 @@ done
 
 : >"$work/fresh.txt"
 for file in "${files[@]}"; do
+  # A small file's fresh processes spread by a third around their median,
+  # and cost little: they run three times as often.
+  n=$runs
+  [ "$(layout "$file")" = small ] && n=$((runs * 3))
   for scale in 1 2 4 8; do
     ratios=()
-    for ((i = 0; i < runs; ++i)); do
+    for ((i = 0; i < n; ++i)); do
       first=ours
       ((i % 2 == 0)) || first=turbo
       r=$(JPEG_COMPARE_FIRST=$first JPEG_COMPARE_RUNS=1 JPEG_COMPARE_SCALES=$scale "$compare" "$file" 2>/dev/null |
