@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindow.h"
@@ -43,6 +45,9 @@
 #include "application/shell/PApplication.h"
 #include "application/webpanels/PublishViews.h"
 #include "application/webpanels/RequestManager.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/startup/CoreStartup.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/TarvoMain.h"
 #include "kelvra/ThumbnailMenus.h"
@@ -269,6 +274,77 @@ const KelvraUI::ApplicationServices& ProgramServices() {
   return services;
 }
 
+/// The folder the command line opens (the first argument that is an
+/// existing folder, after the options and their values); empty without.
+std::string CommandLineFolder(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (arg.empty())
+      continue;
+    if (arg[0] == '-') {
+      const std::string_view name = arg.substr(1);
+      if (name == "logfile" || name == "instance" || name == "specifier")
+        ++i;
+      continue;
+    }
+    struct stat st {};
+    if (::stat(argv[i], &st) == 0)
+      return S_ISDIR(st.st_mode) ? std::string(arg) : std::string();
+  }
+  return {};
+}
+
+/// The application, which starts listing the folder of the command line as
+/// soon as the core runs: the listing's thread reads the cache and lists
+/// the folder while the main thread sets up the colour transforms, the
+/// scripts and the window, which then finds its children listed or being
+/// listed. The early interest ends once the window has taken its own.
+class KelvraApplication final : public KelvraUI::PApplication {
+public:
+  using PApplication::PApplication;
+
+  void Initialize() override {
+    PApplication::Initialize();
+    const std::string folder = CommandLineFolder(GetArgc(), GetArgv());
+    if (folder.empty() || !KelvraCore::IsCoreStarted())
+      return;
+    try {
+      fEarlyFolder = KelvraCore::KelvraNode::GetNode(Tarvo::CString::FromUTF8(folder));
+      if (!fEarlyFolder || !fEarlyFolder->IsContainer()) {
+        fEarlyFolder.reset();
+        return;
+      }
+      fEarlyInterest = KelvraCore::MakeCallback(&IgnoreNotice, {});
+      fEarlyFolder->AddInfosetCallback(fEarlyInterest);
+      fEarlyFolder->GetChildren(nullptr, nullptr, fEarlyInterest, KelvraCore::kPriorityNormal,
+                                KelvraCore::kLevelUnlimited);
+    } catch (...) {
+      EndEarlyInterest();
+    }
+  }
+
+  bool RunStart() override {
+    const bool started = PApplication::RunStart();
+    EndEarlyInterest();
+    return started;
+  }
+
+private:
+  static void IgnoreNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef&) {}
+
+  void EndEarlyInterest() {
+    if (fEarlyFolder && fEarlyInterest) {
+      fEarlyFolder->RemoveChildrenCallback(fEarlyInterest);
+      fEarlyFolder->RemoveInfosetCallback(fEarlyInterest);
+    }
+    fEarlyInterest.reset();
+    fEarlyFolder.reset();
+  }
+
+  KelvraCore::KelvraNodeRef fEarlyFolder;
+  KelvraCore::CallbackRef fEarlyInterest;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +369,6 @@ int main(int argc, char** argv) {
                                      &KelvraScripting::MakeTarvoWendlinScriptUI);
   KelvraScripting::InstallScriptObjectModel();
   return Tarvo::TarvoMain(argc, argv, []() -> Tarvo::CApplication* {
-    return new KelvraUI::PApplication(nullptr, ProgramDocuments(), ProgramServices());
+    return new KelvraApplication(nullptr, ProgramDocuments(), ProgramServices());
   });
 }
