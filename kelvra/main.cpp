@@ -329,6 +329,12 @@ public:
     return started;
   }
 
+  /// Before the core stops, when the start did not get as far.
+  void Exit() override {
+    EndEarlyInterest();
+    PApplication::Exit();
+  }
+
 private:
   static void IgnoreNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef&) {}
 
