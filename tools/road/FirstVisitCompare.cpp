@@ -1,0 +1,357 @@
+// FirstVisitCompare.cpp - the real program's first visit of a folder of
+// camera photos, timed to every visible cell's thumbnail on screen, beside
+// vipsthumbnail making the thumbnails of the same files.
+//
+// The photos are COUNT 24-megapixel JPEGs (bench/BenchPhotos, made once in
+// bench/firstvisit-exif or, with --no-exif, bench/firstvisit-plain); with
+// EXIF each carries a camera's EXIF segment with a 160 x 120 thumbnail.
+//
+// Both sides are pinned by taskset to the same N cores (the first N this
+// benchmark may run on; N defaults to 2); the benchmark and the X server run
+// on the others it may run on (run it on N + 2 cores). Reference: "vipsthumbnail -s 256"
+// of each file under xargs -P N with VIPS_CONCURRENCY=1. Ours, RUNS times,
+// each with a fresh private HOME whose cache has never seen the folder: a
+// start on an empty folder sizes the window to 1200 x 760 and is quit; then
+// Kelvra is started on the photos and the screen is looked at as often as
+// it can be grabbed. A cell counts as shown when its picture is on screen
+// (a colourful area of thumbnail size; the placeholder is grey). The time
+// is from the start to the first screen that shows as many pictures as the
+// screen shows once the program has gone quiet (CPU under 250 ms over 2 s,
+// at most 10 minutes), which is also timed. Printed: the medians, ours /
+// vips (goals: at most 0.15 with EXIF thumbnails, 0.5 without), the cache
+// on disk per item (what the HOME grew by, over the photos) and the load.
+//
+// With FIRSTVISIT_SHOTS set to a folder, the last run's screens of its
+// first 15 s (two a second, at-<tenths of seconds>.png) and its final
+// screen (final.png) are saved there; with FIRSTVISIT_TRACE set, each change of the
+// count of pictures on screen is printed with its time.
+//
+// Usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--ours-only]
+//        (defaults 1,000 photos, 3 runs, 2 cores)
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchPhotos.h"
+#include "tools/road/RoadDisplay.h"
+#include "tools/road/RoadKelvra.h"
+#include "tools/road/RoadProcess.h"
+#include "tools/road/RoadProgram.h"
+#include "tools/road/RoadScreen.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::atol(field.c_str());
+    if (i == 15) stime = std::atol(field.c_str());
+  }
+  return utime + stime;
+}
+
+// The first n cores of those this process may run on, as taskset takes
+// them; this process and what it starts unpinned (the X server) move to the
+// others, when there are any, so that looking at the screen takes nothing
+// from the programs timed.
+std::string TakeCores(unsigned n) {
+  cpu_set_t set, rest;
+  CPU_ZERO(&set);
+  CPU_ZERO(&rest);
+  std::string list;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return "0";
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &set)) continue;
+    if (n > 0) {
+      list += (list.empty() ? "" : ",") + std::to_string(c);
+      --n;
+    } else {
+      CPU_SET(c, &rest);
+    }
+  }
+  if (CPU_COUNT(&rest) > 0) sched_setaffinity(0, sizeof rest, &rest);
+  return list;
+}
+
+uintmax_t TreeBytes(const std::string& root) {
+  uintmax_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
+      struct stat st{};
+      if (stat(it->path().c_str(), &st) == 0) total += uintmax_t(st.st_blocks) * 512;
+    }
+  return total;
+}
+
+// The pictures a screen shows: areas of colourful pixels (the greys of the
+// window, its placeholders and texts have none) of at least thumbnail-ish
+// size, an area's parts within a few pixels of each other taken as one.
+int CountPictures(const Image& shot) {
+  const int w = shot.Width() / 2, h = shot.Height() / 2;
+  if (w <= 0 || h <= 0) return 0;
+  std::vector<uint8_t> mask(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = shot.At(2 * x, 2 * y);
+      const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+      mask[size_t(y) * w + x] = hi - lo > 40;
+    }
+  struct Box { int l, t, r, b; long n; };
+  std::vector<Box> boxes;
+  std::vector<int> stack;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!mask[size_t(y) * w + x]) continue;
+      Box box{x, y, x, y, 0};
+      mask[size_t(y) * w + x] = 0;
+      stack.assign(1, y * w + x);
+      while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        const int px = at % w, py = at / w;
+        ++box.n;
+        box.l = std::min(box.l, px), box.r = std::max(box.r, px);
+        box.t = std::min(box.t, py), box.b = std::max(box.b, py);
+        const int next[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& d : next) {
+          const int nx = px + d[0], ny = py + d[1];
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h || !mask[size_t(ny) * w + nx]) continue;
+          mask[size_t(ny) * w + nx] = 0;
+          stack.push_back(ny * w + nx);
+        }
+      }
+      if (box.n >= 4) boxes.push_back(box);
+    }
+  constexpr int kNear = 3; // half-scale pixels
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < boxes.size() && !merged; ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        Box& a = boxes[i];
+        const Box& b = boxes[j];
+        if (b.l > a.r + kNear || a.l > b.r + kNear || b.t > a.b + kNear || a.t > b.b + kNear) continue;
+        a = {std::min(a.l, b.l), std::min(a.t, b.t), std::max(a.r, b.r), std::max(a.b, b.b), a.n + b.n};
+        boxes.erase(boxes.begin() + long(j));
+        merged = true;
+        break;
+      }
+  }
+  int pictures = 0;
+  for (const Box& box : boxes) {
+    const int bw = box.r - box.l + 1, bh = box.b - box.t + 1;
+    if (bw >= 16 && bh >= 12 && box.n * 4 >= long(bw) * bh) ++pictures;
+  }
+  return pictures;
+}
+
+// A camera's EXIF segment with a 160 x 120 thumbnail, on a small JPEG.
+bool MakeExifSource(const std::string& path) {
+  if (fs::exists(path)) return true;
+  const std::string thumb = path + ".thumb.jpg";
+  const std::string make =
+      "convert -size 160x120 plasma:red-blue -quality 85 '" + thumb + "' && "
+      "convert -size 640x480 plasma:red-blue -quality 85 '" + path + ".part.jpg' && "
+      "exiftool -q -overwrite_original -Make=Tovik -Model='T-24 Mark II' -Orientation#=1 "
+      "-DateTimeOriginal='2026:06:01 10:00:00' -ExposureTime=1/250 -FNumber=5.6 -ISO=200 "
+      "-FocalLength=35 '-ThumbnailImage<=" + thumb + "' '" + path + ".part.jpg' && "
+      "mv '" + path + ".part.jpg' '" + path + "'";
+  return std::system(make.c_str()) == 0;
+}
+
+double TimeVips(const std::string& folder, const std::string& out, const std::string& cores, unsigned n) {
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const auto start = Clock::now();
+  const std::string command = "ls '" + folder + "'/IMG_*.jpg | VIPS_CONCURRENCY=1 taskset -c " + cores +
+                              " xargs -P " + std::to_string(n) + " -n 1 vipsthumbnail -s 256 -o '" + out +
+                              "/%s.jpg[Q=90]'";
+  const int rc = std::system(command.c_str());
+  const double seconds = Seconds(Clock::now() - start);
+  fs::remove_all(out);
+  return rc == 0 ? seconds : -1;
+}
+
+struct Visit {
+  double shown = -1, quiet = -1;
+  int pictures = 0;
+  double cachePerItemKB = -1;
+};
+
+Visit TimeOurs(const std::string& root, const std::string& folder, const std::string& cores, int count,
+               bool last) {
+  Visit visit;
+  fs::remove_all(root);
+  fs::create_directories(root);
+  Display display(root + "/x", 1600, 1000, WindowManager::None);
+  Desk desk(display);
+  Home home(root + "/user");
+  SkipFirstStartQuestion(home);
+  const std::string empty = root + "/empty";
+  fs::create_directories(empty);
+  const std::vector<std::string> pin{"taskset", "-c", cores};
+  {
+    Kelvra kelvra(desk, home, empty, root + "/empty.log", pin);
+    kelvra.Resize(1200, 760);
+    kelvra.Settle();
+    kelvra.Quit();
+  }
+  const uintmax_t before = TreeBytes(home.root);
+
+  const Clock::time_point start = Clock::now();
+  Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
+  std::vector<std::pair<double, int>> seen;
+  const long tick = sysconf(_SC_CLK_TCK);
+  long cpu = CpuTicks(kelvra.Prog().Pid());
+  Clock::time_point sampled = Clock::now();
+  for (;;) {
+    const double at = Seconds(Clock::now() - start);
+    const Image shot = kelvra.Shot();
+    seen.emplace_back(at, CountPictures(shot));
+    if (const char* shots = std::getenv("FIRSTVISIT_SHOTS"); shots && last && at < 15 &&
+        int(at * 2) != int(seen.size() > 1 ? seen[seen.size() - 2].first * 2 : -1)) {
+      fs::create_directories(shots);
+      shot.SavePng(std::string(shots) + "/at-" + std::to_string(int(at * 10)) + ".png");
+    }
+    if (Clock::now() - sampled >= std::chrono::seconds(2)) {
+      const long now = CpuTicks(kelvra.Prog().Pid());
+      const bool quiet = (now - cpu) * 1000 / tick < 250;
+      cpu = now;
+      sampled = Clock::now();
+      if (quiet || at > 600) {
+        visit.quiet = at;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  const Image final = kelvra.Shot();
+  visit.pictures = CountPictures(final);
+  if (std::getenv("FIRSTVISIT_TRACE"))
+    for (size_t i = 0; i < seen.size(); ++i)
+      if (i == 0 || seen[i].second != seen[i - 1].second)
+        std::fprintf(stderr, "  %.3f s: %d pictures\n", seen[i].first, seen[i].second);
+  for (const auto& [at, pictures] : seen)
+    if (pictures >= visit.pictures && visit.pictures > 0) {
+      visit.shown = at;
+      break;
+    }
+  if (const char* shots = std::getenv("FIRSTVISIT_SHOTS"); shots && last) {
+    fs::create_directories(shots);
+    final.SavePng(std::string(shots) + "/final.png");
+  }
+  kelvra.Quit();
+  const uintmax_t after = TreeBytes(home.root);
+  visit.cachePerItemKB = after > before ? double(after - before) / 1024.0 / count : 0;
+  return visit;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  bool exif = true, withVips = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-exif") exif = false;
+    else if (std::string(argv[i]) == "--ours-only") withVips = false;
+    else args.push_back(argv[i]);
+  }
+  const int count = args.size() > 0 ? std::atoi(args[0].c_str()) : 1000;
+  const int runs = args.size() > 1 ? std::atoi(args[1].c_str()) : 3;
+  const unsigned n = args.size() > 2 ? unsigned(std::max(1, std::atoi(args[2].c_str()))) : 2u;
+  if (count < 1 || runs < 1) {
+    std::fprintf(stderr, "usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--ours-only]\n");
+    return 2;
+  }
+  const std::string bench = KELVRA_BENCH_DIR;
+  const std::string source = bench + (exif ? "/firstvisit-exif" : "/firstvisit-plain");
+  benchphotos::PhotoShape shape;
+  if (exif) {
+    fs::create_directories(bench);
+    shape.exifFrom = bench + "/firstvisit-camera.jpg";
+    if (!MakeExifSource(shape.exifFrom)) {
+      std::fprintf(stderr, "firstvisit-compare: the camera EXIF could not be made (ImageMagick, exiftool)\n");
+      return 1;
+    }
+  }
+  if (!benchphotos::MakeMissingPhotos(source, count, shape)) return 1;
+  char pattern[] = "/tmp/firstvisit-compare.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string root = pattern;
+  const std::string folder = root + "/Pictures";
+  fs::create_directories(folder);
+  for (int i = 0; i < count; ++i)
+    fs::create_hard_link(source + "/" + benchphotos::FileName(i), folder + "/" + benchphotos::FileName(i));
+  const std::string cores = TakeCores(n);
+  int status = 0;
+  std::vector<double> vips, shown, quiet, perItem;
+  int pictures = 0;
+  try {
+    for (int run = 0; run < runs; ++run) {
+      vips.push_back(withVips ? TimeVips(folder, root + "/vips", cores, n) : -1);
+      const Visit visit = TimeOurs(root + "/run", folder, cores, count, run == runs - 1);
+      if (visit.shown < 0) {
+        std::fprintf(stderr, "firstvisit-compare: run %d never showed its pictures\n", run + 1);
+        status = 1;
+        continue;
+      }
+      shown.push_back(visit.shown);
+      quiet.push_back(visit.quiet);
+      perItem.push_back(visit.cachePerItemKB);
+      pictures = visit.pictures;
+      std::printf("  run %d: shown %.2f s (%d pictures), quiet %.1f s, vips %.2f s, cache %.1f KB/item\n",
+                  run + 1, visit.shown, visit.pictures, visit.quiet, vips.back(), visit.cachePerItemKB);
+      std::fflush(stdout);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "firstvisit-compare: %s\n", e.what());
+    status = 1;
+  }
+  std::ifstream load("/proc/loadavg");
+  std::string l1, l5, l15;
+  load >> l1 >> l5 >> l15;
+  const double v = Median(vips), s = Median(shown);
+  std::printf("firstvisit-compare: %d photos %s EXIF thumbnails, %u cores (%s), %zu runs, load %s %s %s\n",
+              count, exif ? "with" : "without", n, cores.c_str(), shown.size(), l1.c_str(), l5.c_str(),
+              l15.c_str());
+  std::printf("  every cell's thumbnail on screen median %.2f s (%d pictures); vips median %.2f s; "
+              "ours / vips %.3f (goal: at most %s)\n",
+              s, pictures, v, v > 0 && s > 0 ? s / v : -1.0, exif ? "0.15" : "0.5");
+  std::printf("  quiet median %.1f s; cache on disk median %.1f KB per item\n", Median(quiet),
+              Median(perItem));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return status;
+}
