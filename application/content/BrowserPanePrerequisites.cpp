@@ -69,12 +69,14 @@ bool HasPendingRequest(const KelvraCore::InfosetRef& infoset) {
   return infoset && infoset->IsRequestPending();
 }
 
-// Whether the pixels' samples are in memory, or in the shared pixel cache
-// of their kind.
+// Whether the infoset holds its pixels: their samples in memory, in the
+// shared pixel cache of their kind, or in the cache's file that they name
+// (a cell draws those from the file). A rendition only on disk is there,
+// not to be made again.
 bool PixelsLoaded(const boost::shared_ptr<Velmira::Pixels>& pixels, Velmira::PixelsCache& cache) {
   if (!pixels)
     return false;
-  return pixels->Base() != nullptr || cache.Get(pixels) != nullptr;
+  return pixels->Base() != nullptr || !pixels->path.IsEmpty() || cache.Get(pixels) != nullptr;
 }
 
 DrawnCellFacts::Rendition DescribeRendition(const BrowserNodeRef& node, int32_t kind) {

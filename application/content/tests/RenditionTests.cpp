@@ -366,6 +366,44 @@ TEST_F(Pictures, WhileScrollingTheThumbnailsLayerStandsInForAPreviewNotInMemory)
   }
 }
 
+// A thumbnail that only the cache's file holds is there all the same: in
+// draft quality a drawn cell whose draft is large enough asks for nothing,
+// and in proof it asks for the high-quality thumbnail it lacks, not again
+// for one it has; a rendition written to disk is never made again (with a
+// preview at its side) for being drawn.
+TEST_F(Pictures, AThumbnailOnlyOnDiskIsNotMadeAgainForADrawnCell) {
+  struct Case {
+    const char* quality;
+    bool highQuality;
+    uint8_t state; // the cell's rendition state after the draw's requests
+  } cases[] = {{"draft", false, BrowserCell::kNotExamined},
+               {"proof", true, BrowserCell::kNotExamined},
+               {"proof", false, BrowserCell::kWaitingForQuality}};
+  int n = 0;
+  for (const Case& c : cases) {
+    prefs->SetThumbnailQuality(CString(c.quality), false);
+    const BrowserNodeRef node =
+        KelvraCore::KelvraNode::GetNode(CString(File("disk" + std::to_string(n++) + ".jpg").c_str()));
+    auto element = node ? node->GetCacheElement() : nullptr;
+    if (!element)
+      GTEST_SKIP() << "nodes of this build have no cache element";
+    node->GetInfoset(KelvraCore::kItemContentInfoset);
+    element->AddContentCapabilities(KelvraCore::kContentCanGetThumbnail | KelvraCore::kContentCanGetPreview);
+    element->SetItemContentStatus(KelvraCore::InfosetStatus(CString("c"), KelvraCore::kStatusGood, 0));
+    element->SetHasHighQualityThumbnail(c.highQuality);
+    auto onDisk = Velmira::Pixels::Make(160, 120, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3,
+                                        false);
+    onDisk->path = CString("/cache/256/disk.jpg.jpg");
+    auto thumbnail = element->GetThumbnailInfoset();
+    ASSERT_TRUE(thumbnail);
+    thumbnail->SetPixels(onDisk);
+    thumbnail->SetStatus(KelvraCore::kStatusGood);
+    BrowserCell* cell = pane->AddCell(node, true);
+    pane->GetPrerequisites()->RequestForDrawnCells({cell});
+    EXPECT_EQ(cell->GetRenditionState(), c.state) << c.quality << (c.highQuality ? ", high quality" : "");
+  }
+}
+
 TEST_F(Pictures, ACellWithoutAPictureDrawsItsNodesMaskedIconCentredAsLargeAsItFits) {
   const BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File("icon.xyz").c_str()));
   auto element = node->GetCacheElement();
