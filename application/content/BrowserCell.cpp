@@ -361,6 +361,12 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
         fPane.RedrawCell(visible, false);
         if (fPane.IsDeferredSortActive())
           fPane.StartDeferredSortTimer();
+        // The layer is made now, while the new pixels are in memory: once
+        // the cache has written them out, a cell without its layer would
+        // decode the file again for every paint. Cells off screen make
+        // theirs when drawn, so that a large folder keeps no layers for
+        // cells nobody sees.
+        PrepareImageLayer();
       }
       break;
     }

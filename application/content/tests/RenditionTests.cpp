@@ -18,8 +18,10 @@
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/CellImageCache.h"
 #include "application/content/Draw2DContext.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
@@ -402,6 +404,31 @@ TEST_F(Pictures, AThumbnailOnlyOnDiskIsNotMadeAgainForADrawnCell) {
     pane->GetPrerequisites()->RequestForDrawnCells({cell});
     EXPECT_EQ(cell->GetRenditionState(), c.state) << c.quality << (c.highQuality ? ", high quality" : "");
   }
+}
+
+// A new thumbnail on screen gets its cell's layer at once, made from the
+// pixels in memory before the cache writes them out; a cell off screen
+// makes none until it is drawn.
+TEST_F(Pictures, ANewThumbnailOnScreenHasItsLayerMadeAtOnce) {
+  const BrowserNodeRef shown = WithThumbnail("shown.jpg", 160, 120, true);
+  if (!shown)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  BrowserCell* cell = pane->AddCell(shown, true);
+  std::vector<BrowserCell*> fillers;
+  for (int i = 0; i < 100; ++i)
+    fillers.push_back(pane->AddCell(WithThumbnail("filler" + std::to_string(i) + ".jpg", 160, 120, true), true));
+  BrowserCell* offscreen = fillers.back();
+  ASSERT_GE(pane->FindVisibleCellIndex(cell), 0);
+  ASSERT_LT(pane->FindVisibleCellIndex(offscreen), 0);
+  for (BrowserCell* c : {cell, offscreen}) {
+    auto notice = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated, KelvraCore::kThumbnailInfoset,
+                                                       boost::shared_ptr<void>());
+    notice->SetSourceNode(c->GetNode());
+    EXPECT_TRUE(c->HandleOther(KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, notice)));
+  }
+  EXPECT_NE(cell->GetCachedImage(), nullptr);
+  EXPECT_TRUE(cell->IsImageFromThumbnail());
+  EXPECT_EQ(offscreen->GetCachedImage(), nullptr);
 }
 
 TEST_F(Pictures, ACellWithoutAPictureDrawsItsNodesMaskedIconCentredAsLargeAsItFits) {
