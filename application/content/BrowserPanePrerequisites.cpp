@@ -278,6 +278,7 @@ BrowserPaneImageCaching::BrowserPaneImageCaching(BrowserPane& pane,
 
 void BrowserPaneImageCaching::Restart() {
   fPaused = false;
+  fAsked.clear();
   StopTicking();
   SetPeriod(CSystemTime(kPeriod));
   StartTicking();
@@ -286,6 +287,7 @@ void BrowserPaneImageCaching::Restart() {
 void BrowserPaneImageCaching::Resume() {
   if (!fPaused)
     return;
+  fAsked.clear();
   SetPeriod(CSystemTime(kPeriod));
   StartTicking();
   fPaused = false;
@@ -337,7 +339,8 @@ bool BrowserPaneImageCaching::RequestOneLoad(int64_t first, int64_t stop) {
       cell->ReleaseImage();
     }
     int32_t kind = 0;
-    if (cell->GetNode() && NeedsPixelLoad(*cell, kind)) {
+    if (cell->GetNode() && NeedsPixelLoad(*cell, kind) &&
+        fAsked.insert(cell->GetNode().get()).second) {
       AskForLoad(*cell, kind);
       return true;
     }

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
@@ -108,6 +109,11 @@ private:
   bool RequestOneLoad(int64_t first, int64_t stop);
   void RequestLoads(int64_t first, int64_t stop);
   bool fPaused = false;
+  /// The nodes asked for since the last restart or resumption: one whose
+  /// pixels are not in memory by a later tick (a load that failed, or one
+  /// that the memory cache, smaller than the image budget, let go again)
+  /// is not asked for again, so that the sweep ends.
+  std::unordered_set<const void*> fAsked;
   BrowserPane& fPane;
   BrowserPanePrerequisites& fPrerequisites;
 };

@@ -5,6 +5,8 @@
 // draft picture's frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +24,14 @@
 #include "application/shell/PPreferences.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
+#include "core/services/ExtractionManager.h"
+#include "core/services/JobManagers.h"
+#include "core/services/KelvraController.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "formats/pixels/Pixels.h"
+#include "formats/pixels/PixelsCache.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CContext.h"
@@ -491,6 +497,72 @@ TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
   node->GetCacheElement()->GetThumbnailInfoset()->SetCookie(CString("newer"));
   BrowserCell* third = pane->AddCell(node, true);
   EXPECT_EQ(third->GetCachedImage(), nullptr);
+}
+
+// More visible cells than the memory cache of thumbnails holds: each load
+// lets an earlier cell's pixels go again. Each cell is asked for once, and
+// the image caching then rests instead of going round the cells for ever.
+TEST_F(Pictures, ImageCachingAsksOnceForEachCellThoughTheMemoryCacheLetsPixelsGo) {
+  prefs->SetThumbnailQuality(CString("proof"), false);
+  prefs->SetGenerateFullSize(false, false);
+  const std::string ppm = File("grey.ppm");
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n40 30\n255\n" << std::string(40 * 30 * 3, '\x7f');
+  }
+  const std::string jpeg = File("grey.jpg");
+  if (std::system(("cjpeg '" + ppm + "' > '" + jpeg + "'").c_str()) != 0)
+    GTEST_SKIP() << "no cjpeg";
+  struct CacheLimit {
+    CacheLimit() { Velmira::gThumbnailCache.SetByteLimit(1); } // keeps the last three
+    ~CacheLimit() {
+      Velmira::gThumbnailCache.SetByteLimit(0);
+      Velmira::gThumbnailCache.Clear();
+    }
+  } limit;
+  constexpr int kCells = 8;
+  for (int i = 0; i < kCells; ++i) {
+    BrowserNodeRef node =
+        KelvraCore::KelvraNode::GetNode(CString(File("cell-" + std::to_string(i) + ".jpg").c_str()));
+    auto thumbnail = node->GetCacheElement() ? node->GetCacheElement()->GetThumbnailInfoset() : nullptr;
+    if (!thumbnail)
+      GTEST_SKIP() << "nodes of this build have no cache element";
+    auto pixels = Velmira::Pixels::FromJPEGFile(CString(jpeg.c_str()), 0);
+    if (!pixels)
+      GTEST_SKIP() << "no JPEG decoder in this build";
+    thumbnail->SetPixels(pixels);
+    thumbnail->AddFlags(0x20000);
+    thumbnail->SetStatus(KelvraCore::kStatusGood);
+    pane->AddCell(node, true);
+  }
+  pane->FinishLoading();
+  BrowserPanePrerequisites& p = *pane->GetPrerequisites();
+  for (int i = 0; i < 100 && p.IsTicking(); ++i)
+    clock.Advance(Tarvo::CSystemTime(BrowserPanePrerequisites::kPeriod));
+  ASSERT_EQ(p.GetPass(), BrowserPanePrerequisites::kDone);
+  long first = 0, end = 0, count = 0;
+  pane->GetVisibleCellRange(first, end, count);
+  ASSERT_EQ(end - first, kCells) << "every cell is on screen";
+  KelvraCore::LoadPixelsToMemoryManager& loads = *controller.GetLoadPixelsToMemoryManager();
+  BrowserPaneImageCaching& caching = p.GetImageCaching();
+  int loaded = 0;
+  for (int i = 0; i < 1000 && caching.IsTicking(); ++i) {
+    clock.Advance(Tarvo::CSystemTime(caching.Period().Seconds()));
+    // The controller's threads' part: the loads asked for run; the other
+    // work the passes asked for is dropped, so that the core is idle.
+    controller.GetNewExtractionManager()->RemoveAllJobs();
+    controller.GetStoreUpdateManager()->RemoveAllJobs();
+    while (KelvraCore::ManagedJobRef job = loads.GetNextJob()) {
+      job->Run();
+      ++loaded;
+    }
+  }
+  EXPECT_FALSE(caching.IsTicking()) << "image caching goes round the cells for ever";
+  EXPECT_TRUE(caching.IsPaused());
+  EXPECT_GE(loaded, kCells) << "every cell was asked for";
+  EXPECT_LT(loaded, 3 * kCells);
+  pane->AdjustView(CRectL(0, 0, 0, 0));
+  EXPECT_TRUE(caching.IsTicking()) << "an adjusted pane asks again";
 }
 
 } // namespace
