@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <cstring>
+
 #include <dlfcn.h>
 
 #include "platform/win/PlatWinInternal.h"
@@ -17,6 +19,16 @@ namespace {
 ShownCursor gShown;
 uint32_t gBeeps = 0;
 bool gOverride = false;
+/// What the window system was last given: a theme cursor, or an image.
+bool gGivenTheme = false;
+int32_t gGivenThemeCursor = -1;
+Cursor gGivenImage;
+
+bool SameImage(const Cursor& a, const Cursor& b) {
+  return std::memcmp(a.data, b.data, sizeof a.data) == 0 &&
+         std::memcmp(a.mask, b.mask, sizeof a.mask) == 0 && a.hotSpot.h == b.hotSpot.h &&
+         a.hotSpot.v == b.hotSpot.v;
+}
 
 void Show(const QCursor& c) {
   if (gOverride) {
@@ -58,9 +70,16 @@ void SetThemeCursor(int32_t themeCursor) {
   gShown.theme = true;
   gShown.themeCursor = themeCursor;
   ++gShown.changes;
+  // The same cursor again is not sent again: the loop sets the arrow at
+  // every turn that finds the pointer outside the program's views.
+  if (gOverride && gGivenTheme && gGivenThemeCursor == themeCursor)
+    return;
   // Qt's cursors need the GUI application (made now when the display allows).
-  if (HaveGui())
+  if (HaveGui()) {
     Show(QCursor(ShapeOf(themeCursor)));
+    gGivenTheme = true;
+    gGivenThemeCursor = themeCursor;
+  }
 }
 
 void SetCursor(const Cursor& cursor) {
@@ -68,8 +87,13 @@ void SetCursor(const Cursor& cursor) {
   gShown.themeCursor = -1;
   gShown.image = cursor;
   ++gShown.changes;
-  if (HaveGui())
+  if (gOverride && !gGivenTheme && SameImage(gGivenImage, cursor))
+    return;
+  if (HaveGui()) {
     Show(QCursor(Bits(cursor.data), Bits(cursor.mask), cursor.hotSpot.h, cursor.hotSpot.v));
+    gGivenTheme = false;
+    gGivenImage = cursor;
+  }
 }
 
 ShownCursor GetShownCursor() { return gShown; }
