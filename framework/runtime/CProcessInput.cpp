@@ -21,12 +21,15 @@ namespace Tarvo {
 
 // Input records -------------------------------------------------------------------------
 
-CMouseState::CMouseState(const plat::Event* event)
-    : fWhere(CMouse::Location()), fModifiers(event), fTime(event) {
+CMouseState::CMouseState(const plat::Event* event) : fModifiers(event), fTime(event) {
+  // The pointer's place is asked of the system only for an event that
+  // does not carry it.
   plat::HIPoint where;
   if (event != nullptr && event->GetParameter(plat::kEventParamMouseLocation, where))
     fWhere = CPointL(static_cast<int32_t>(std::lround(where.x)),
                      static_cast<int32_t>(std::lround(where.y)));
+  else
+    fWhere = CMouse::Location();
 }
 
 CMouseClick::CMouseClick(const plat::Event* event, CObjID id) : CMouseState(event), fID(id) {

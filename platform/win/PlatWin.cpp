@@ -2312,12 +2312,53 @@ int16_t GetMBarHeight() { return 0; }
 
 // The mouse ----------------------------------------------------------------------------------
 
+namespace {
+
+/// Where the window system last said the pointer is, from the pointer
+/// events it sends to the program's windows (moves, presses, releases,
+/// wheel turns, entries). It is known while the pointer is over one of the
+/// program's windows, which then hear of every move; leaving them, or a
+/// drag that the window system tracks itself, makes it unknown until the
+/// next such event, and the window system is asked again meanwhile. Events
+/// the program makes itself are not the pointer's.
+class PointerWatch : public QObject {
+public:
+  bool known = false;
+  QPoint where;
+
+protected:
+  bool eventFilter(QObject* target, QEvent* e) override {
+    switch (e->type()) {
+    case QEvent::Leave:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop: known = false; break;
+    default:
+      if (e->spontaneous() && e->isSinglePointEvent()) {
+        where = static_cast<QSinglePointEvent*>(e)->globalPosition().toPoint();
+        known = true;
+      }
+      break;
+    }
+    return QObject::eventFilter(target, e);
+  }
+};
+
+PointerWatch* gPointer = nullptr;
+
+} // namespace
+
 Point GetGlobalMouse() {
   if (gTestMouse)
     return *gTestMouse;
   if (!HaveGui())
     return Point{};
-  const QPoint p = QCursor::pos();
+  if (gPointer == nullptr && sys::IsMainThread()) {
+    gPointer = new PointerWatch; // lives as long as the application
+    QCoreApplication::instance()->installEventFilter(gPointer);
+  }
+  const QPoint p = gPointer != nullptr && gPointer->known ? gPointer->where : QCursor::pos();
   return Point{Clamp16(p.y()), Clamp16(p.x())};
 }
 
