@@ -2,6 +2,8 @@
 
 #include "core/nodes/Callback.h"
 
+#include <boost/make_shared.hpp>
+
 namespace KelvraCore {
 
 Callback::~Callback() = default;
@@ -25,15 +27,17 @@ void Callback::Invoke(int32_t noticeClass, int32_t value, const NoticeRef& notic
   fFunction(noticeClass, value, noticeCopy, locked);
 }
 
+// Each callback and its count live in one block: listeners come and go
+// with every watch.
 CallbackRef MakeCallback(CallbackFunction function, const UserDataRef& userData) {
-  CallbackRef callback(new Callback);
+  CallbackRef callback = boost::make_shared<Callback>();
   callback->fFunction = function;
   callback->fUserData = userData;
   return callback;
 }
 
 CallbackRef MakeWeakCallback(CallbackFunction function, const boost::weak_ptr<void>& userData) {
-  CallbackRef callback(new Callback);
+  CallbackRef callback = boost::make_shared<Callback>();
   callback->fFunction = function;
   callback->fWeakUserData = userData;
   callback->fHoldsWeakly = true;

@@ -107,6 +107,12 @@ public:
     return true;
   }
 
+  /// Adds the key, whose HashCode32 is hash, with the value, for a caller
+  /// that found the key absent: it heads its chain without a search.
+  void InsertAbsent(const Tarvo::CString& key, uint32_t hash, const V& value) {
+    Append(fBuckets[BucketOf(hash)], hash, new Entry{key, hash, value});
+  }
+
   /// An entry taken out of a table with Detach, owned by the caller.
   struct EntryDeleter {
     void operator()(Entry* entry) const { delete entry; }

@@ -99,13 +99,16 @@ CacheRelay::ElementRef CacheRelay::FindElement(const CString& path) {
 
 void CacheRelay::InsertElement(const ElementRef& element) {
   ElementRef replaced;
+  // Hashed once, outside the lock, for the search and the insertion.
+  const CString path = element->GetPath();
+  const uint32_t hash = path.HashCode32();
   {
     CMutexLocker hold(fTableLock);
-    if (auto* entry = fElements.Find(element->GetPath())) {
+    if (auto* entry = fElements.Find(path, hash, nullptr, nullptr)) {
       replaced = entry->value;
       entry->value = element;
     } else {
-      fElements.Insert(element->GetPath(), element, true);
+      fElements.InsertAbsent(path, hash, element);
     }
   }
   element->SetRelayHeld(true);
@@ -125,12 +128,14 @@ void CacheRelay::RemoveElement(const CString& path) {
 }
 
 void CacheRelay::RemoveElement(const CString& path, const ElementRef& only) {
-  ElementRef removed;
+  // The entry, key and element, goes after the table lock.
+  StringHashTable<ElementRef>::DetachedEntry removed;
+  const uint32_t hash = path.HashCode32();
   {
     CMutexLocker hold(fTableLock);
-    auto* entry = fElements.Find(path);
+    auto* entry = fElements.Find(path, hash, nullptr, nullptr);
     if (entry && entry->value == only)
-      fElements.Take(path, removed);
+      removed = fElements.Detach(path, hash);
   }
   if (only)
     only->SetRelayHeld(false);
