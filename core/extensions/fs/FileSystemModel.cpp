@@ -90,6 +90,11 @@ CString FullPathOf(const ZFileSpec& spec) {
 
 // Construction ------------------------------------------------------------------------------
 
+// A listing makes one model for every child: the model and its count (one
+// block with make_shared) stay within the allocator's small sizes (under
+// 1,000 bytes), which are served without merging the blocks freed before.
+static_assert(sizeof(FileSystemModel) <= 960, "a listed child's model is made in a small block");
+
 FileSystemModel::FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t locationId)
     : fSpec(spec), fLocationId(locationId) {
   fSpec.MakeCached();

@@ -494,7 +494,10 @@ private:
   bool fStoredRecordStale = false;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;
-  KindRecord fKindRecords[kKindCount];
+  /// A block of its own: with the records inside it, the model's block (made
+  /// for every listed child) would pass the allocator's small sizes, and
+  /// each such allocation merges every small block freed before it.
+  const std::unique_ptr<KindRecord[]> fKindRecords{new KindRecord[kKindCount]};
   URL fURL;
   /// Set once by the constructor; mutable only for the text it caches
   /// (read and cached under fMutex).
