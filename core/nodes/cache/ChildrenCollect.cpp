@@ -20,6 +20,21 @@ namespace KelvraCore {
 using Tarvo::CMutexLocker;
 using Tarvo::CString;
 
+namespace {
+
+/// The carrier of every child the store has no row for and that looks up
+/// no legacy entry: record -1, nothing else. Only ever read.
+const boost::shared_ptr<CacheElement>& NoRowCarrier() {
+  static const boost::shared_ptr<CacheElement>* const carrier = [] {
+    auto* made = new boost::shared_ptr<CacheElement>(CacheElement::CreateEmpty());
+    (*made)->SetRecordId(-1);
+    return made;
+  }();
+  return *carrier;
+}
+
+} // namespace
+
 boost::shared_ptr<ExtensionModel>
 CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionModel>& model,
                        int32_t type, int32_t recordId) {
@@ -57,13 +72,17 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
       }
     }
     if (list->UsesKnownRows()) {
-      carrier = CacheElement::CreateEmpty();
       int32_t row = -1;
       const bool isKnown = list->TakeKnownRow(uri, row);
-      carrier->SetRecordId(row);
       // An item without a row may have an entry in the folder's legacy cache.
       if (!isKnown && type == 2)
         folderCache = fFolderCache;
+      if (isKnown || folderCache.get()) {
+        carrier = CacheElement::CreateEmpty();
+        carrier->SetRecordId(row);
+      } else {
+        carrier = NoRowCarrier();
+      }
     } else if (current) {
       if (entry) {
         const ChildrenInfoset::ChildInfo& found = entry->value;
