@@ -14,7 +14,7 @@
 #include <atomic>
 #include <memory>
 
-unsigned char CFetchoraMgr_m_uidManager[16] = {0xb0, 0x80, 0xad, 0x1d, 0x55, 0x6d, 0x47, 0x83,
+unsigned char CFetchoraMgr::m_uidManager[16] = {0xb0, 0x80, 0xad, 0x1d, 0x55, 0x6d, 0x47, 0x83,
                                                0xaf, 0xe6, 0x03, 0x4b, 0x15, 0x9c, 0xef, 0xcd};
 
 namespace {
@@ -85,7 +85,7 @@ bool CFetchoraMgr::GetModuleName(unsigned short* buffer, unsigned int size)
 
 bool CFetchoraMgr::GetModuleUID(unsigned char (&uid)[16])
 {
-  std::copy(CFetchoraMgr_m_uidManager, CFetchoraMgr_m_uidManager + 16, uid);
+  std::copy(m_uidManager, m_uidManager + 16, uid);
   return true;
 }
 

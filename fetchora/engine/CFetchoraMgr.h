@@ -9,9 +9,6 @@
 #include <QString>
 
 
-// The module's own id, as GetModuleUID hands it out.
-extern unsigned char CFetchoraMgr_m_uidManager[16];
-
 // The component the shell asks for at start-up. One object with three faces
 // (IPtModule primary, IFetchoraMgr, IPtComponentProperties) on one count,
 // which starts at 1 and may change on any thread; everything else runs on
@@ -21,6 +18,9 @@ public:
   typedef CPtBaseImpl<IPtModule, CPtBaseImpl<IFetchoraMgr, IPtComponentProperties>> Outer;
 
   CFetchoraMgr() = default;
+
+  // The module's own id, as GetModuleUID hands it out.
+  static unsigned char m_uidManager[16];
 
   //===-- IPtBase, on every face ----------------------------------------------===//
 
