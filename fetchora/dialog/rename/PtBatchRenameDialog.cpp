@@ -109,9 +109,10 @@ QGroupBox* PtBatchRenameDialog::createCompatibilityOptionsGB(QWidget* parent) {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
-  auto* caption =
+  mCompatibilityLabel =
       new QLabel(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityHeading=Compatibility:  "), row);
-  caption->setFixedWidth(caption->fontMetrics().horizontalAdvance(caption->text()));
+  mCompatibilityLabel->setFixedWidth(
+      mCompatibilityLabel->fontMetrics().horizontalAdvance(mCompatibilityLabel->text()));
   mWindowsCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityWindows=Windows"), row);
   mMacOSCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityMacOS=Mac OS"), row);
   mUnixCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityUnix=Unix"), row);
@@ -119,7 +120,7 @@ QGroupBox* PtBatchRenameDialog::createCompatibilityOptionsGB(QWidget* parent) {
   mUnixCB->setChecked(mBatchRenameData->unixCompatible);
   mMacOSCB->setChecked(true);
   mMacOSCB->setEnabled(false);
-  line->addWidget(caption);
+  line->addWidget(mCompatibilityLabel);
   line->addWidget(mWindowsCB);
   line->addStretch(1);
   line->addWidget(mMacOSCB);

@@ -61,6 +61,7 @@ private:
   IPtModel* mModel;
   PtNewFilenamesGroupBox* mNewFilenamesGB = nullptr;
   QGroupBox* mOptionsGB = nullptr;
+  QLabel* mCompatibilityLabel = nullptr;
   QCheckBox* mWindowsCB = nullptr;
   QCheckBox* mMacOSCB = nullptr;
   QCheckBox* mUnixCB = nullptr;
