@@ -106,6 +106,9 @@ public:
 signals:
   void signalPBClicked(int index);
 
+private slots:
+  void slotPBClicked();
+
 private:
   int mIndex;
 };

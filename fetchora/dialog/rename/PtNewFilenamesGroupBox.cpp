@@ -21,8 +21,10 @@ void PtBatchRenameHost::setCurrent(PtBatchRenameHost* host) { gHost = host; }
 
 PtIndexedPushButton::PtIndexedPushButton(int index, const QString& text, QWidget* parent)
     : QPushButton(text, parent), mIndex(index) {
-  connect(this, &QPushButton::clicked, this, [this] { emit signalPBClicked(mIndex); });
+  connect(this, &QPushButton::clicked, this, &PtIndexedPushButton::slotPBClicked);
 }
+
+void PtIndexedPushButton::slotPBClicked() { emit signalPBClicked(mIndex); }
 
 PtBatchRenameWidgetState PtNewFilenamesGroupBox::defaultTextRule(int id) {
   PtBatchRenameWidgetState s;
