@@ -201,6 +201,15 @@ function(kelvra_use_pch target owner)
   target_compile_options(${target} PRIVATE -fPIC -Winvalid-pch)
 endfunction()
 
+# CTest runs each GoogleTest case as a process of its own, in a private
+# folder of its own, so that `ctest -R` picks single cases. With this off,
+# each component's test program is one CTest test that runs all its cases in
+# one process: about 0.1 s of start-up (its libraries, Qt, its static
+# initializers) is then paid once a program instead of once a case, some
+# 5,000 times in all; CI builds so (the ci preset). Every case must pass
+# either way.
+option(KELVRA_TEST_EACH_CASE "Register each GoogleTest case as a CTest test of its own" ON)
+
 function(kelvra_component name)
   cmake_parse_arguments(KC "" "" "SOURCES;DEPS;PRIVATE_DEPS;INCLUDE_DIRS;TESTS;TEST_DEPS" ${ARGN})
   if(NOT KC_SOURCES)
@@ -230,11 +239,18 @@ function(kelvra_component name)
         kelvra_pch_owner(kelvra_test_pch LINKS GTest::gtest GTest::gmock HEADERS ${KELVRA_TEST_PCH_HEADERS})
         kelvra_use_pch(${name}_tests kelvra_test_pch)
       endif()
-      gtest_discover_tests(${name}_tests
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                   ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
+      if(KELVRA_TEST_EACH_CASE)
+        gtest_discover_tests(${name}_tests
+          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+          DISCOVERY_TIMEOUT 60
+          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                     ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
+      else()
+        add_test(NAME ${name}_tests COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+        set_tests_properties(${name}_tests PROPERTIES
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+          ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
+      endif()
     endif()
   endif()
 endfunction()
