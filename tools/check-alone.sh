@@ -14,8 +14,8 @@
 # The build folder must be built (a file may include generated headers).
 # With --since, only the files that may have changed how they compile since
 # REV are parsed: those changed since then (committed or not) and those that
-# include, directly or through other headers, a changed header whose
-# includes, forward declarations, aliases or macros changed; a header changed
+# include, directly or through other headers, a changed header that lost an
+# include, a forward declaration, an alias or a macro; a header changed
 # otherwise is parsed alone, and if it does not parse so, the files that
 # include it are parsed instead. A file that was
 # whole at REV and is not among them still compiles alone: files joining or
@@ -79,9 +79,9 @@ awk -v root="$root" -v build="$build" -v strict="$strict" '
 if [ -n "$since" ]; then
   # The files changed since REV (committed or not). A source file among them
   # is parsed again. So is every file that includes, directly or through
-  # other headers, a changed header whose includes, forward declarations,
-  # aliases or macros changed: what such a file sees has changed. A header
-  # whose other lines alone changed is parsed alone instead (a file of the
+  # other headers, a changed header that lost an include, a forward
+  # declaration, an alias or a macro: what such a file sees has changed. A
+  # header that lost none of them is parsed alone instead (a file of the
   # same program that includes it lends the options), as what it declares
   # comes with it; should it not parse alone, the files that include it are
   # parsed as for a changed include. An include names a path from the source
@@ -93,7 +93,7 @@ if [ -n "$since" ]; then
     xargs -0 grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' || true) >"$tmp/includes"
   declarations() {
     grep -E '^[[:space:]]*#[[:space:]]*(include|define|undef)|^[[:space:]]*using[[:space:]]|(^|[^A-Za-z0-9_])(class|struct|union|enum)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;' |
-      tr -d '[:space:]' | sort -u || true
+      sed 's/[[:space:]]//g' | sort -u || true
   }
   : >"$tmp/seeds"
   : >"$tmp/headers"
@@ -101,8 +101,11 @@ if [ -n "$since" ]; then
     [ -n "$f" ] && [ -f "$root/$f" ] || continue
     case $f in
       *.h | *.hpp)
+        # What it declares now and did then: a header that only gained
+        # some takes none from any file that includes it.
         if (cd "$root" && git cat-file -e "$since:$f" 2>/dev/null) &&
-          [ "$(cd "$root" && git show "$since:$f" | declarations)" = "$(declarations <"$root/$f")" ]; then
+          ! (cd "$root" && git show "$since:$f") | declarations |
+          comm -23 - <(declarations <"$root/$f") | grep -q .; then
           echo "$f" >>"$tmp/headers"
         else
           echo "$f" >>"$tmp/seeds"
