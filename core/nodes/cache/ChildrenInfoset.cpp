@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -14,6 +15,7 @@
 #include "framework/runtime/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
+#include "framework/runtime/SystemProbes.h"
 
 namespace KelvraCore {
 
@@ -207,6 +209,26 @@ void ChildrenInfoset::OnObsoleteCheck(const boost::shared_ptr<CacheElement>& ele
   Guard guard(*this);
   if (fObsoleteCheckPending && fObsoleteTimer)
     fObsoleteTimer->StartTicking();
+}
+
+void ChildrenInfoset::ReleaseObsoleteTimer() {
+  if (!fObsoleteTimer || Tarvo::IsMainThread()) {
+    fObsoleteTimer.reset();
+    fTimerData.reset();
+    return;
+  }
+  // The timer belongs to the main loop, which may be about to fire it: an
+  // infoset cleared or destroyed on another thread (the last reference to a
+  // folder dropped by a worker) hands the timer over to be stopped and freed
+  // there, the timer before what it carries.
+  struct Held {
+    std::unique_ptr<TimerData> data;
+    std::unique_ptr<Tarvo::CTimer> timer; // freed first
+  };
+  auto held = std::make_shared<Held>();
+  held->data = std::move(fTimerData);
+  held->timer = std::move(fObsoleteTimer);
+  RunOnMainThread([held] { held->timer.reset(); });
 }
 
 CallbackRef ChildrenInfoset::MakeParentListener(const boost::shared_ptr<CacheElement>& element) {
@@ -410,8 +432,7 @@ void ChildrenInfoset::RemoveParentListenerFrom(const NodeList& nodes) {
 
 void ChildrenInfoset::Clear() {
   Guard guard(*this);
-  fObsoleteTimer.reset();
-  fTimerData.reset();
+  ReleaseObsoleteTimer();
   fKnownRows.reset();
   fPlainCurrent.reset();
   fPlainIncoming.reset();

@@ -162,6 +162,8 @@ private:
   void RestartMatching();
   /// A matched incoming list becomes a list of its own.
   void StopMatching();
+  /// Stops and frees the obsolete check's timer on the main thread.
+  void ReleaseObsoleteTimer();
   struct TimerData;
   static void OnObsoleteTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);

@@ -7,6 +7,11 @@
 //===----------------------------------------------------------------------===//
 #include "NodeModelTestSupport.h"
 
+#include <thread>
+
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CTimer.h"
+
 namespace KelvraCore::test {
 namespace {
 
@@ -270,6 +275,24 @@ TEST_F(ChildrenMergeTest, InvalidatedChildrenMarkAGoodListObsoleteOnce) {
   // A list that is not good is left alone.
   children->OnObsoleteCheck(folder);
   EXPECT_EQ(log->codes, std::vector<int32_t>{1});
+}
+
+TEST_F(ChildrenMergeTest, AListClearedOnAWorkerThreadLeavesItsTimerToTheMainThread) {
+  // A worker dropping a folder's last reference clears its child list there,
+  // while the obsolete check's timer ticks on the main loop.
+  auto process = std::make_unique<Tarvo::CProcess>();
+  ListAB();
+  auto children = folder->GetChildrenInfoset();
+  a->GetCacheElement()->Invalidate();
+  ASSERT_TRUE(children->HasObsoleteCheckTimer());
+  ASSERT_NE(Tarvo::CTimer::FirstTicking(), nullptr);
+  std::thread worker([&] { children->Clear(); });
+  worker.join();
+  EXPECT_FALSE(children->HasObsoleteCheckTimer());
+  EXPECT_NE(Tarvo::CTimer::FirstTicking(), nullptr) << "the timer was stopped off the main thread";
+  for (int i = 0; i < 100 && process->Pending(); ++i)
+    process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(Tarvo::CTimer::FirstTicking(), nullptr) << "the main thread stopped it";
 }
 
 TEST_F(ChildrenMergeTest, TrimmingDropsOnlyUnwatchedLists) {
