@@ -27,8 +27,12 @@ bool IsTransformSegment(const uint8_t* payload) {
 }
 
 constexpr uint32_t kInputCapacity = 4096;
-// Scan data is read in larger pieces: a photo's megabytes in few reads.
+// Scan data is read in larger pieces: a photo's megabytes in few reads. A
+// small frame's buffer is sized to what its scans are likely to hold, a few
+// bytes a block, so that a fresh process or thread does not fault in pages
+// the file never fills.
 constexpr uint32_t kScanInputCapacity = 65536;
+constexpr uint32_t kScanBytesPerBlock = 4;
 
 inline uint16_t BigEndian16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 
@@ -286,7 +290,14 @@ void JPEGDecoder::ScanCase(int32_t flags) {
     return;
   }
   fFrameLocked = true;
-  fInput.Grow(kScanInputCapacity);
+  // The frame's blocks: each component's share of its 8 x 8 squares.
+  uint64_t blocks = 0;
+  for (int c = 0; c < fComponentCount; ++c) {
+    blocks += uint64_t((uint32_t(fWidth) * fComponents[c].h + 8u * fMaxH - 1) / (8u * fMaxH)) *
+              ((uint32_t(fHeight) * fComponents[c].v + 8u * fMaxV - 1) / (8u * fMaxV));
+  }
+  const uint64_t wanted = std::min<uint64_t>(blocks * kScanBytesPerBlock, kScanInputCapacity);
+  fInput.Grow(uint32_t((wanted + 4095) & ~uint64_t(4095)));
   SelectConverters();
   fBitBuffer = 0;
   fBitCount = 0;

@@ -113,10 +113,12 @@ enum class DecodeStage : uint8_t {
 struct StreamBuffers {
   ScratchArray<int32_t> lastIndex;
   ScratchArray<int16_t> coefficients;
-  ScratchArray<int16_t> idctOut;   // full size: V * 8 rows of `planeStride` samples
+  ScratchArray<int16_t> idctOut;   // full size: V * fSideY rows of `planeStride` samples
   ScratchArray<int16_t> expanded;  // full size, sub-sampled components: one widened row
   ScratchArray<int16_t> dcPlane;   // reduced: fMaxV rows of 192 samples
   uint32_t blocksPerItem = 0;
+  uint32_t samplesPerItem = 0;   // of idctOut
+  uint32_t expandedPerItem = 0;  // of expanded
   uint32_t planeStride = 0;
 };
 

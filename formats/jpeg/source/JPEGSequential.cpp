@@ -161,8 +161,13 @@ void JPEGDecoder::AllocateStreamBuffers(int32_t flags, uint32_t threads) {
     if (flags & kDecodeReduced) {
       b.dcPlane.Allocate(uint64_t(threads) * fMaxV * kChunkBlocks);
     } else {
-      b.idctOut.Allocate(uint64_t(threads) * b.blocksPerItem * 64);
-      if (fRepH[c] > 1) b.expanded.Allocate(uint64_t(threads) * (kChunkPixels + 64));
+      // A scaled block gives only its fSideX x fSideY samples.
+      b.samplesPerItem = b.blocksPerItem * fSideX[c] * fSideY[c];
+      b.idctOut.Allocate(uint64_t(threads) * b.samplesPerItem);
+      // A widened row spans the chunk's output pixels, with room for the
+      // last group of eight.
+      b.expandedPerItem = std::max<uint32_t>(mcus, 1) * fMaxH * fBlockSide + 64;
+      if (fRepH[c] > 1) b.expanded.Allocate(uint64_t(threads) * b.expandedPerItem);
     }
   }
   fStreamBuffersMade = true;
@@ -216,8 +221,8 @@ bool JPEGDecoder::DecodeBand(int32_t flags, uint32_t threads) {
       StreamBuffers& b = fStreamBuffers[c];
       item.fLastIndex[c] = b.lastIndex.data() + uint64_t(i) * b.blocksPerItem;
       item.fCoefficients[c] = b.coefficients.data() + uint64_t(i) * b.blocksPerItem * BlockSize(flags);
-      if (!b.idctOut.empty()) item.fIDCTOut[c] = b.idctOut.data() + uint64_t(i) * b.blocksPerItem * 64;
-      if (!b.expanded.empty()) item.fExpanded[c] = b.expanded.data() + uint64_t(i) * (kChunkPixels + 64);
+      if (!b.idctOut.empty()) item.fIDCTOut[c] = b.idctOut.data() + uint64_t(i) * b.samplesPerItem;
+      if (!b.expanded.empty()) item.fExpanded[c] = b.expanded.data() + uint64_t(i) * b.expandedPerItem;
       if (!b.dcPlane.empty()) item.fDCPlane[c] = b.dcPlane.data() + uint64_t(i) * fMaxV * kChunkBlocks;
     }
   }
