@@ -1,10 +1,12 @@
 // JPEGHuffman.cpp - building the decoder's Huffman tables, and the tables each thread keeps built.
 #include "formats/jpeg/source/JPEGHuffman.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,14 +16,17 @@ namespace DexJPEG::Impl {
 
 namespace {
 
-// Writes `count` copies of `entry` from `slot` on, four at a time where it can.
-inline void FillSlots(LookaheadEntry* slot, uint32_t count, LookaheadEntry entry) {
+// Writes `count` copies of `entry` from `slot` on, four at a time where it
+// can (one by one when the program is built).
+constexpr void FillSlots(LookaheadEntry* slot, uint32_t count, LookaheadEntry entry) {
   uint32_t w = 0;
 #if defined(__SSE2__)
-  uint32_t word;
-  std::memcpy(&word, &entry, sizeof word);
-  const __m128i four = _mm_set1_epi32(int32_t(word));
-  for (; w + 4 <= count; w += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + w), four);
+  if (!std::is_constant_evaluated()) {
+    uint32_t word;
+    std::memcpy(&word, &entry, sizeof word);
+    const __m128i four = _mm_set1_epi32(int32_t(word));
+    for (; w + 4 <= count; w += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + w), four);
+  }
 #endif
   for (; w < count; ++w) slot[w] = entry;
 }
@@ -30,7 +35,7 @@ inline void FillSlots(LookaheadEntry* slot, uint32_t count, LookaheadEntry entry
 // code, every code looked up in the slot of the bits that follow it padded
 // with zeros, which holds as long as the code and its extra bits lie within
 // the window.
-void BuildSkipEntries(HuffmanTable& t) {
+constexpr void BuildSkipEntries(HuffmanTable& t) {
   constexpr uint32_t kMask = (1u << kLookaheadBits) - 1;
   for (uint32_t w = 0; w <= kMask; ++w) {
     uint32_t used = 0, advance = 0;
@@ -56,15 +61,15 @@ void BuildSkipEntries(HuffmanTable& t) {
   }
 }
 
-DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, SkipEntries skip,
-                                HuffmanTable& t) {
+constexpr DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t* symbols,
+                                          SkipEntries skip, HuffmanTable& t) {
   // Everything but the look-ahead and skip entries, which are written below
   // (the skip entries only where they are read).
-  std::memset(t.nextCode, 0, sizeof(t.nextCode));
-  std::memset(t.firstCode, 0, sizeof(t.firstCode));
-  std::memset(t.count, 0, sizeof(t.count));
-  std::memset(t.offset, 0, sizeof(t.offset));
-  std::memset(t.symbols, 0, sizeof(t.symbols));
+  std::fill_n(t.nextCode, 16, 0u);
+  std::fill_n(t.firstCode, 16, uint16_t(0));
+  std::fill_n(t.count, 16, uint16_t(0));
+  std::fill_n(t.offset, 16, uint16_t(0));
+  std::fill_n(t.symbols, 256, uint8_t(0));
   t.lastLength = 0;
   t.firstLength = 23;
   uint32_t code = 0;
@@ -122,6 +127,69 @@ DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t
   return 0;
 }
 
+// The example tables of the JPEG standard (Annex K.3), in DHT form: luma
+// DC, chroma DC, luma AC, chroma AC.
+struct StandardSegment {
+  uint8_t tc;
+  uint8_t counts[16];
+  uint8_t symbols[162];
+};
+
+constexpr StandardSegment kStandardSegments[4] = {
+    {0, {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    {0, {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    {1,
+     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 125},
+     {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22,
+      0x71, 0x14, 0x32, 0x81, 0x91, 0xA1, 0x08, 0x23, 0x42, 0xB1, 0xC1, 0x15, 0x52, 0xD1, 0xF0, 0x24, 0x33,
+      0x62, 0x72, 0x82, 0x09, 0x0A, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x34,
+      0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x53, 0x54, 0x55,
+      0x56, 0x57, 0x58, 0x59, 0x5A, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x73, 0x74, 0x75, 0x76,
+      0x77, 0x78, 0x79, 0x7A, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x92, 0x93, 0x94, 0x95, 0x96,
+      0x97, 0x98, 0x99, 0x9A, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xB2, 0xB3, 0xB4, 0xB5,
+      0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xD2, 0xD3, 0xD4,
+      0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xF1,
+      0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA}},
+    {1,
+     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 119},
+     {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71, 0x13,
+      0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xA1, 0xB1, 0xC1, 0x09, 0x23, 0x33, 0x52, 0xF0, 0x15, 0x62,
+      0x72, 0xD1, 0x0A, 0x16, 0x24, 0x34, 0xE1, 0x25, 0xF1, 0x17, 0x18, 0x19, 0x1A, 0x26, 0x27, 0x28, 0x29,
+      0x2A, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x53, 0x54,
+      0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x73, 0x74, 0x75,
+      0x76, 0x77, 0x78, 0x79, 0x7A, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x92, 0x93, 0x94,
+      0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xB2, 0xB3,
+      0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xD2,
+      0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA,
+      0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA}},
+};
+
+constexpr HuffmanTable BuildStandardTable(const StandardSegment& segment) {
+  HuffmanTable t{};
+  BuildHuffmanCodes(segment.tc, segment.counts, segment.symbols,
+                    segment.tc == 1 ? SkipEntries::kBuilt : SkipEntries::kUnread, t);
+  return t;
+}
+
+// Built with the program, they lie in its read-only data: the first decode
+// of a process finds them in pages the system maps in many at a time.
+constexpr HuffmanTable kStandardTables[4] = {BuildStandardTable(kStandardSegments[0]),
+                                             BuildStandardTable(kStandardSegments[1]),
+                                             BuildStandardTable(kStandardSegments[2]),
+                                             BuildStandardTable(kStandardSegments[3])};
+
+}  // namespace
+
+const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts) {
+  for (int i = 0; i < 4; ++i) {
+    const StandardSegment& s = kStandardSegments[i];
+    if (s.tc != tc || std::memcmp(s.counts, counts, 16) != 0) continue;
+    const uint32_t total = tc == 0 ? 12 : 162;
+    if (std::memcmp(s.symbols, counts + 16, total) == 0) return &kStandardTables[i];
+  }
+  return nullptr;
+}
+
 // A table that cannot be used is left all zero.
 DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, SkipEntries skip,
                                 HuffmanTable& t) {
@@ -129,8 +197,6 @@ DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t
   if (result != 0) std::memset(&t, 0, sizeof(t));
   return result;
 }
-
-}  // namespace
 
 // A table kept on the thread that built it. Decoders use it where it lies
 // and hold a reference to it, so that it outlives its thread's store when a
@@ -250,6 +316,12 @@ DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries sk
   uint32_t total = 0;
   for (int i = 0; i < 16; ++i) total += counts[i];
   if (tc != 1) skip = SkipEntries::kUnread;
+  // A standard table's built copy has its skip entries, which a decode that
+  // takes its codes one by one does as well to use.
+  if (const HuffmanTable* standard = StandardHuffmanTable(tc, counts)) {
+    *use = standard;
+    return 0;
+  }
   BuiltTables* built = ThreadTables();
   if (built) {
     // The key: the class (and whether the skip entries are built), then the

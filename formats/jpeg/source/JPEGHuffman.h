@@ -29,7 +29,7 @@ constexpr uint8_t kLengthBits = 0x3F;
 constexpr uint8_t kPlainCode = 0x40;
 constexpr uint8_t kLongCode = 0x80;
 
-inline bool IsCombined(LookaheadEntry e) { return (e.length & (kPlainCode | kLongCode)) == 0; }
+constexpr bool IsCombined(LookaheadEntry e) { return (e.length & (kPlainCode | kLongCode)) == 0; }
 
 // The slot for the stream bits left-aligned in `bits`.
 inline uint32_t LookaheadIndex(uint64_t bits) { return uint32_t(bits >> (64 - kLookaheadBits)); }
@@ -85,9 +85,22 @@ void ReleaseHuffmanTable(SharedHuffmanTable* table);
 // copying the look-ahead costs more than a small image's decode can carry.
 // *held then receives the reference the caller gives back with
 // ReleaseHuffmanTable once it no longer uses the table; else the table is
-// built into `own` and *held is null.
+// built into `own` and *held is null. A table of the standard's Annex K,
+// which most files carry, is neither built nor kept: *use is set to the
+// program's own copy (StandardHuffmanTable), *held to null.
 DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries skip, HuffmanTable* own,
                                const HuffmanTable** use, SharedHuffmanTable** held);
+
+// The table of the JPEG standard's example tables (Annex K) that a DHT's
+// counts and symbols spell, for class `tc`, built with the program; null
+// when they spell another. Its AC tables have their skip entries built.
+const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts);
+
+// Builds the table of class `tc` from 16 code counts and their symbols into
+// `table`, which must be all zero where `skip` leaves it unwritten; answers
+// as LoadHuffmanTable, leaving `table` all zero on failure.
+DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, SkipEntries skip,
+                                HuffmanTable& table);
 
 // Counts a decode begun on the calling thread.
 void CountThreadDecode();
@@ -99,7 +112,7 @@ const HuffmanTable& EmptyHuffmanTable();
 extern const uint8_t kZigZag[64];
 
 // T.81 EXTEND: `bits` holds s bits read from the stream.
-inline int32_t Extend(int32_t bits, int s) {
+constexpr int32_t Extend(int32_t bits, int s) {
   if (s == 0) return 0;
   // A leading 0 bit marks a negative value; chosen by mask, since the sign of
   // a coefficient cannot be predicted.

@@ -2,12 +2,14 @@
 #include "JpegTestSupport.h"
 
 #include "formats/jpeg/DexJPEGObjects.h"
+#include "formats/jpeg/source/JPEGHuffman.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -461,6 +463,40 @@ TEST(DecoderTables, DecodesOnOneThreadGiveWhatFreshThreadsGive) {
       }
     }
   }).join();
+}
+
+// The standard tables the reference encoder writes by default are the
+// decoder's built-in ones, each the very table a decode would build from the
+// segment (AC ones with their skip entries); a table that differs in one
+// symbol is not taken for one of them.
+TEST(DecoderTables, TheStandardTablesAreBuiltAsADecodeBuildsThem) {
+  const std::vector<uint8_t> jpeg = SmallJpeg();
+  int found = 0;
+  for (size_t at = FindMarker(jpeg, 0xC4); at != std::string::npos && at + 4 < jpeg.size();) {
+    const size_t end = at + 2 + ((size_t(jpeg[at + 2]) << 8) | jpeg[at + 3]);
+    for (size_t p = at + 4; p + 17 <= end;) {
+      const uint8_t tc = jpeg[p] >> 4;
+      const uint8_t* counts = jpeg.data() + p + 1;
+      uint32_t total = 0;
+      for (int i = 0; i < 16; ++i) total += counts[i];
+      const DexJPEG::Impl::HuffmanTable* standard = DexJPEG::Impl::StandardHuffmanTable(tc, counts);
+      ASSERT_NE(standard, nullptr) << "class " << int(tc) << " table " << (jpeg[p] & 15);
+      auto built = std::make_unique<DexJPEG::Impl::HuffmanTable>();
+      ASSERT_EQ(DexJPEG::Impl::BuildHuffmanTable(
+                    tc, counts, counts + 16,
+                    tc == 1 ? DexJPEG::Impl::SkipEntries::kBuilt : DexJPEG::Impl::SkipEntries::kUnread, *built),
+                0);
+      EXPECT_EQ(std::memcmp(built.get(), standard, sizeof(*built)), 0) << "class " << int(tc);
+      std::vector<uint8_t> other(counts, counts + 16 + total);
+      std::swap(other[16], other[17]);
+      EXPECT_EQ(DexJPEG::Impl::StandardHuffmanTable(tc, other.data()), nullptr);
+      ++found;
+      p += 17 + total;
+    }
+    const size_t next = FindMarker(std::vector<uint8_t>(jpeg.begin() + long(end), jpeg.end()), 0xC4);
+    at = next == std::string::npos ? next : end + next;
+  }
+  EXPECT_EQ(found, 4);
 }
 
 // A decoder may outlive the thread whose kept tables it uses: it reads its
