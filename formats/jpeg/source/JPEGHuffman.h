@@ -97,8 +97,8 @@ DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries sk
 const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts);
 
 // Builds the table of class `tc` from 16 code counts and their symbols into
-// `table`, which must be all zero where `skip` leaves it unwritten; answers
-// as LoadHuffmanTable, leaving `table` all zero on failure.
+// `table`, its skip entries only when `skip` says so; answers as
+// LoadHuffmanTable, leaving `table` all zero on failure.
 DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, SkipEntries skip,
                                 HuffmanTable& table);
 
