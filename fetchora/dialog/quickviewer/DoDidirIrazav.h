@@ -543,8 +543,10 @@ private:
   bool mAutoDownloadAvailable = true;
   // The option sections the sink hid (by their ordering identifiers).
   bool mSectionHidden[4] = {false, false, false, false};
-  bool mSelectDeviceStateOnLaunch = true;
-  bool mPreviewThumbUpdated = false;
+  // Lets the only device be chosen by itself, once.
+  bool setSelectDeviceStateOnLaunch = true;
+  // The source area's preview already shows a real thumbnail.
+  bool bPreviewThumbUpdated = false;
   bool mHiddenUntilSources = false;
   bool mAutoDownloadRunning = false;
   // A mode button or the automatic download's Cancel was pressed: the

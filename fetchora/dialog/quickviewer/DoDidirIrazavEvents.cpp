@@ -429,7 +429,7 @@ void DoDidirIrazav::onEnumerationStart() {
     displayLoadingThumbnailNote();
   }
   setPreviewPicture(mSourcePreview, QImage());
-  mPreviewThumbUpdated = false;
+  bPreviewThumbUpdated = false;
 }
 
 void DoDidirIrazav::updateCountsFromModel() {
@@ -673,12 +673,12 @@ void DoDidirIrazav::onCopyFailed() {
 
 void DoDidirIrazav::onThumbnailsUpdated() {
   updateCountsFromModel();
-  if (!mPreviewThumbUpdated &&
+  if (!bPreviewThumbUpdated &&
       (mMode == eQuickViewerAutoDownload || mMode == eQuickViewerStandard)) {
     const QImage picture = firstCheckedThumbnail();
     if (!picture.isNull()) {
       setPreviewPicture(mMode == eQuickViewerStandard ? mSourcePreview : mAutoPreview, picture);
-      mPreviewThumbUpdated = true;
+      bPreviewThumbUpdated = true;
     }
   }
   mGrid->refreshAll();
@@ -892,8 +892,8 @@ void DoDidirIrazav::setSelectDeviceState() {
   if (mAutoDownloadRow)
     mAutoDownloadRow->hide();
   // Only the first time, one device alone is opened without asking.
-  if (mSelectDeviceStateOnLaunch && mDeviceCombo->count() == 3) {
-    mSelectDeviceStateOnLaunch = false;
+  if (setSelectDeviceStateOnLaunch && mDeviceCombo->count() == 3) {
+    setSelectDeviceStateOnLaunch = false;
     mDeviceCombo->setCurrentIndex(0);
     mFirstSelection = true;
     QTimer::singleShot(0, this, &DoDidirIrazav::slotDeviceChanged);
