@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   PBrowserTabHub* hub = GetOrCreateTabHub(document);
   HTMLTabPanel* web = FindOrMakeWebPanel(*hub, CString("Tides"), CString("tidesTab"), 0, 0, 0, true);
   hub->AddPanelToDock(web, 0, 0, true, true);
-  web->LoadURL(CString::FromUTF8(page));
+  web->SetURL(CString::FromUTF8(page));
 
   PublishProgressWindow* progress = GetPublishProgressWindow(true);
   progress->OpenAndUpdate();

@@ -121,7 +121,7 @@ Tarvo::CTabPane* HTMLTabPanel::MakePane(Tarvo::CTabDock& dock) {
 
 WebTabPaneAccess* HTMLTabPanel::GetHTMLPane() const { return dynamic_cast<WebTabPaneAccess*>(Pane()); }
 
-void HTMLTabPanel::LoadURL(const CString& address) {
+void HTMLTabPanel::SetURL(const CString& address) {
   if (address.Bytes() == 0 || Pane() == nullptr)
     return;
   fLoaded = address;

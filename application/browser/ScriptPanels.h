@@ -13,7 +13,7 @@
 //
 // A web panel's pane comes from the web panes' component, which installs
 // its maker at start (SetWebTabPaneMaker); without one the pane is an
-// empty tab pane. LoadURL hands the address to the pane's web view.
+// empty tab pane. SetURL hands the address to the pane's web view.
 //
 // Main thread only.
 //
@@ -82,7 +82,7 @@ public:
   /// Loads the address into the panel's web view: nothing for an empty
   /// address or while the panel has no pane. An address the view refuses
   /// is logged.
-  void LoadURL(const Tarvo::CString& address);
+  void SetURL(const Tarvo::CString& address);
   /// False without a web view.
   bool SetScaleOnResize(bool scale);
   /// The address loaded last; empty before.

@@ -310,25 +310,25 @@ HTMLTabPane::~HTMLTabPane() = default;
 
 void HTMLTabPane::InitializeView() {
   PBrowserTabPane::InitializeView();
-  if (fChild != nullptr)
+  if (fHtmlPane != nullptr)
     return;
   // Over the whole tab pane, sizing with it.
   auto* child = new HTMLPaneView(*this, Bounds(), 8, 3, Tarvo::CObjID(kHTMLPaneID));
   child->InitializeHierarchy();
-  fChild = child;
+  fHtmlPane = child;
 }
 
 bool HTMLTabPane::SetURL(const std::string& text) {
   if (text.empty())
     return false;
   fURL = text;
-  if (fChild == nullptr || !fChild->SetURL(text))
+  if (fHtmlPane == nullptr || !fHtmlPane->SetURL(text))
     return false;
-  fChild->AdjustView(CRectL());
+  fHtmlPane->AdjustView(CRectL());
   return true;
 }
 
-bool HTMLTabPane::SetScaleOnResize(bool scale) { return fChild != nullptr && fChild->SetScaleOnResize(scale); }
+bool HTMLTabPane::SetScaleOnResize(bool scale) { return fHtmlPane != nullptr && fHtmlPane->SetScaleOnResize(scale); }
 
 void InstallMoviePaneViews() {
   VimblePaneView::GetBuilder();

@@ -120,7 +120,7 @@ public:
   ~HTMLTabPane() override;
   void InitializeView() override;
 
-  HTMLPaneView* GetHTMLPane() const { return fChild; }
+  HTMLPaneView* GetHTMLPane() const { return fHtmlPane; }
   /// An empty text answers false; otherwise the text is kept, the page
   /// shown and the stage placed at the next draw. Throws as SetURL does.
   bool SetURL(const std::string& text) override;
@@ -128,7 +128,7 @@ public:
   const std::string& GetURL() const { return fURL; }
 
 private:
-  HTMLPaneView* fChild = nullptr;
+  HTMLPaneView* fHtmlPane = nullptr;
   std::string fURL;
 };
 

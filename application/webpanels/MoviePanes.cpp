@@ -142,7 +142,7 @@ bool VimblePane::HandleEditCommand(int32_t command) {
   return fStage ? fStage->SendEditCommand(command) : false;
 }
 
-int32_t HandleStageWindowMouseDown(VimblePane* pane) {
+int32_t HandleStageWindowEvent(VimblePane* pane) {
   if (pane == nullptr)
     return kStageWindowEventNotHandled;
   try {

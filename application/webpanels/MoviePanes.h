@@ -60,7 +60,7 @@ class VimblePane;
 /// A mouse-down in a stage window: the pane takes the keyboard. Answers
 /// kStageEventNotHandled so that the window's own handling goes on, and
 /// kStageWindowEventNotHandled without a pane.
-int32_t HandleStageWindowMouseDown(VimblePane* pane);
+int32_t HandleStageWindowEvent(VimblePane* pane);
 
 /// True for a path ending ".vmf" in any letter case.
 bool IsMovieFilePath(const std::string& path);

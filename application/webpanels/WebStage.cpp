@@ -123,7 +123,7 @@ int32_t WebStage::HandleStageRequest(const plat::StageRequest& request, plat::St
   return status;
 }
 
-void WebStage::StageMouseDown() { HandleStageWindowMouseDown(&fPane); }
+void WebStage::StageMouseDown() { HandleStageWindowEvent(&fPane); }
 
 VimblePane::StageMaker WebStageMaker(std::function<plat::WindowRef()> window) {
   return [window = std::move(window)](VimblePane& pane) -> std::unique_ptr<MovieStage> {

@@ -188,7 +188,7 @@ int32_t TabbedPalette::Initialize(const Array& arguments) {
   hub->AddPanelToDock(panel, side, dock, true, true);
 
   if (auto* web = dynamic_cast<KelvraUI::HTMLTabPanel*>(panel); web != nullptr && fURL.Bytes() > 0)
-    web->LoadURL(WithoutFilePrefix(fURL));
+    web->SetURL(WithoutFilePrefix(fURL));
   if (auto* scriptPanel = dynamic_cast<KelvraUI::ScriptTabPanel*>(panel)) {
     KelvraUI::ScriptTabPane* pane = scriptPanel->GetScriptTabPane();
     WendlinWrapper* wrapper = GetWendlinWrapper();
@@ -242,7 +242,7 @@ int32_t TabbedPalette::PutMember(uint32_t id, const Variant& value) {
     BrowserWindow* window = fDocument->GetWindow();
     auto* web = dynamic_cast<KelvraUI::HTMLTabPanel*>(panel);
     if (web != nullptr && window != nullptr && window->IsPanelShown(panel->GetName()))
-      web->LoadURL(WithoutFilePrefix(fURL));
+      web->SetURL(WithoutFilePrefix(fURL));
     return 0;
   }
   case MemberID("vsbl"): SetVisible(value.getBool()); return 0;

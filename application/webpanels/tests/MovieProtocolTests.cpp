@@ -461,10 +461,10 @@ TEST(MoviePanes, TheStageTakesTheKeyboardOutsideBrowserWindows) {
   EXPECT_FALSE(Tarvo::CProcess::gEmbeddedVimbleHasFocus);
 
   log.clear();
-  EXPECT_EQ(HandleStageWindowMouseDown(&pane), kStageEventNotHandled);
+  EXPECT_EQ(HandleStageWindowEvent(&pane), kStageEventNotHandled);
   EXPECT_TRUE(Tarvo::CProcess::gEmbeddedVimbleHasFocus);
   EXPECT_EQ(log, "focus;");
-  EXPECT_EQ(HandleStageWindowMouseDown(nullptr), kStageWindowEventNotHandled);
+  EXPECT_EQ(HandleStageWindowEvent(nullptr), kStageWindowEventNotHandled);
   pane.DeactivateStage();
   VimblePane empty(&window, Maker(log));
   EXPECT_FALSE(empty.HandleEditCommand(kStageCopy)) << "no stage";
