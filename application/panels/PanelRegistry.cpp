@@ -462,13 +462,13 @@ void PivotViewPanelRegistry::SaveVisibilitySnapshot() {
   snapshot->panels = fPanels;
   for (const PanelModelRef& panel : fPanels)
     snapshot->shown.push_back(panel && panel->displayInInspectorView);
-  fSnapshot = std::move(snapshot);
+  fVisibilitySnapshot = std::move(snapshot);
 }
 
 void PivotViewPanelRegistry::RestoreVisibilitySnapshot() {
-  if (!fSnapshot)
+  if (!fVisibilitySnapshot)
     return;
-  std::unique_ptr<Snapshot> snapshot = std::move(fSnapshot);
+  std::unique_ptr<Snapshot> snapshot = std::move(fVisibilitySnapshot);
   fPanels = snapshot->panels;
   size_t i = 0;
   for (const PanelModelRef& panel : fPanels) {

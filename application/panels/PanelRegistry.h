@@ -225,8 +225,8 @@ public:
   void SaveVisibilitySnapshot();
   void RestoreVisibilitySnapshot();
   /// Lets the snapshot go, keeping the panels as they are.
-  void DiscardVisibilitySnapshot() { fSnapshot.reset(); }
-  bool HasVisibilitySnapshot() const { return fSnapshot != nullptr; }
+  void DiscardVisibilitySnapshot() { fVisibilitySnapshot.reset(); }
+  bool HasVisibilitySnapshot() const { return fVisibilitySnapshot != nullptr; }
 
   bool Save();
   bool LoadSettings();
@@ -244,7 +244,7 @@ private:
   };
   std::vector<Tarvo::CMessenger*> fListeners;
   std::list<PanelModelRef> fPanels;
-  std::unique_ptr<Snapshot> fSnapshot;
+  std::unique_ptr<Snapshot> fVisibilitySnapshot;
 };
 
 } // namespace KelvraUI
