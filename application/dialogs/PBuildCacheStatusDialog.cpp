@@ -39,12 +39,12 @@ PBuildCacheStatusDialog::PBuildCacheStatusDialog(Tarvo::CExecutable* owner, doub
       fCachingLabel(StatusText("$$$/Kelvra/BuildCacheForSubFoldersDialog/Caching=Caching: ")),
       fProcessedLabel(StatusText("$$$/Kelvra/BuildCacheForSubFoldersDialog/NumProcessed=Processed Files: ")),
       fStartTime(Tarvo::CSystemTime::Now()), fDelay(delay), fWaitCursor(waitCursor),
-      fLink(std::make_unique<NodeNoticeLink>(this)) {
+      fCallback(std::make_unique<NodeNoticeLink>(this)) {
   SetAutoDelete(false);
 }
 
 PBuildCacheStatusDialog::~PBuildCacheStatusDialog() {
-  fLink.reset();
+  fCallback.reset();
   StoreBounds();
   Close();
   DestructWindow();
@@ -95,7 +95,7 @@ void PBuildCacheStatusDialog::DoDispose() {
   fFirst = nullptr;
 }
 
-KelvraCore::CallbackRef PBuildCacheStatusDialog::GetCallback() const { return fLink->Handle(); }
+KelvraCore::CallbackRef PBuildCacheStatusDialog::GetCallback() const { return fCallback->Handle(); }
 
 void PBuildCacheStatusDialog::SetOperator(const boost::shared_ptr<KelvraCore::Operator>& op) {
   fOperator = op;

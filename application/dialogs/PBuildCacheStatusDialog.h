@@ -80,7 +80,7 @@ private:
   double fDelay;
   bool fWaitCursor;
   bool fStopRequested = false;
-  std::unique_ptr<NodeNoticeLink> fLink;
+  std::unique_ptr<NodeNoticeLink> fCallback;
   boost::shared_ptr<KelvraCore::Operator> fOperator;
   bool fClosePosted = false;
 };

@@ -35,12 +35,12 @@ PCopyProgressDialog::PCopyProgressDialog(Tarvo::CExecutable* owner, const CStrin
                             Tarvo::CWindowState(Tarvo::kMonitor_Main, Tarvo::CPointL(450, 100),
                                                 Tarvo::CPointL(-50, -33)),
                             text, kCopyShowDelay, true),
-      fLink(std::make_unique<NodeNoticeLink>(this)), fDocument(document) {
+      fCallback(std::make_unique<NodeNoticeLink>(this)), fDocument(document) {
   SetAutoDelete(false);
 }
 
 PCopyProgressDialog::~PCopyProgressDialog() {
-  fLink.reset();
+  fCallback.reset();
   BrowserDocument* document = Document();
   if (document == nullptr)
     return;
@@ -73,7 +73,7 @@ void PCopyProgressDialog::DoBuild() {
   SetTitle(GetDialogTitle());
 }
 
-KelvraCore::CallbackRef PCopyProgressDialog::GetCallback() const { return fLink->Handle(); }
+KelvraCore::CallbackRef PCopyProgressDialog::GetCallback() const { return fCallback->Handle(); }
 
 void PCopyProgressDialog::SetOperator(const boost::shared_ptr<Operator>& op) {
   fOperator = op;

@@ -78,7 +78,7 @@ protected:
 
   boost::shared_ptr<void> fOperatorHandle;
   boost::shared_ptr<KelvraCore::Operator> fOperator;
-  std::unique_ptr<NodeNoticeLink> fLink;
+  std::unique_ptr<NodeNoticeLink> fCallback;
   BrowserDocument* fDocument;
   bool fAutoResolveAll = false;
   bool fInvalidateUndo = false;

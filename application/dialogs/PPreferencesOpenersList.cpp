@@ -217,9 +217,9 @@ CString PPreferencesOpenersList::ApplicationLabel(Opener& opener) {
 }
 
 void PPreferencesOpenersList::FillMenu(const CString& extensions) {
-  if (!fMenu)
-    fMenu = std::make_unique<Tarvo::CMenu>(Tarvo::CMenuID("Kelvra/ContextMenu/Openers"), Tarvo::CItemFlags(16));
-  fMenu->DetachAndDisposeAll();
+  if (!fContextMenu)
+    fContextMenu = std::make_unique<Tarvo::CMenu>(Tarvo::CMenuID("Kelvra/ContextMenu/Openers"), Tarvo::CItemFlags(16));
+  fContextMenu->DetachAndDisposeAll();
   fMenuPaths.clear();
   if (extensions.IsEmpty())
     return;
@@ -246,7 +246,7 @@ void PPreferencesOpenersList::FillMenu(const CString& extensions) {
     }
     const Tarvo::CItemID id(("Kelvra/ContextMenu/Openers/App/" + std::to_string(fMenuPaths.size())).c_str());
     fMenuPaths.emplace_back(id, opener->GetPath());
-    fMenu->Append(new Tarvo::CTextItem(text, id, Tarvo::CItemFlags(0)));
+    fContextMenu->Append(new Tarvo::CTextItem(text, id, Tarvo::CItemFlags(0)));
   };
   for (Opener* opener : all)
     if (opener->HasPath() && opener->IsSuiteApplication())
@@ -255,18 +255,18 @@ void PPreferencesOpenersList::FillMenu(const CString& extensions) {
   for (Opener* opener : all)
     if (opener->HasPath() && !opener->IsSuiteApplication()) {
       if (first)
-        fMenu->Append(new Tarvo::CSeparatorItem());
+        fContextMenu->Append(new Tarvo::CSeparatorItem());
       first = false;
       add(opener);
     }
-  fMenu->Append(new Tarvo::CSeparatorItem());
-  fMenu->Append(new Tarvo::CTextItem(Localised("$$$/Kelvra/Menu/Openers/Browse=Browse..."), Tarvo::CItemID(kBrowseID),
+  fContextMenu->Append(new Tarvo::CSeparatorItem());
+  fContextMenu->Append(new Tarvo::CTextItem(Localised("$$$/Kelvra/Menu/Openers/Browse=Browse..."), Tarvo::CItemID(kBrowseID),
                                      Tarvo::CItemFlags(0)));
 }
 
 Tarvo::CMenu* PPreferencesOpenersList::GetNothingContextMenu() {
   FillMenu(CString());
-  return fMenu.get();
+  return fContextMenu.get();
 }
 
 Tarvo::CMenu* PPreferencesOpenersList::GetSheetSlotContextMenu(Tarvo::CListSheetSlot& slot, bool* selectFirst) {
@@ -274,7 +274,7 @@ Tarvo::CMenu* PPreferencesOpenersList::GetSheetSlotContextMenu(Tarvo::CListSheet
   FillMenu(item != nullptr && item->entryIndex < fEntries.size() ? fEntries[item->entryIndex].extensions : CString());
   if (selectFirst != nullptr)
     *selectFirst = true;
-  return fMenu.get();
+  return fContextMenu.get();
 }
 
 bool PPreferencesOpenersList::ChooseApplication(const CString& path) {

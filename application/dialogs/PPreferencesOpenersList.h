@@ -73,7 +73,7 @@ private:
   void FillMenu(const Tarvo::CString& extensions);
 
   std::vector<OpenerAssociation> fEntries;
-  std::unique_ptr<Tarvo::CMenu> fMenu;
+  std::unique_ptr<Tarvo::CMenu> fContextMenu;
   /// The application paths of the menu's items, by position.
   std::vector<std::pair<Tarvo::CObjID, Tarvo::CString>> fMenuPaths;
   bool fDirty = false;
