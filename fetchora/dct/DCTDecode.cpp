@@ -290,8 +290,8 @@ void ParseSOS(DCTGlobals* g, Segment& s) {
     if (found < 0) DCTError(g, kMsgSOSComponentID);
     if (g->jpframe[found].tq >= g->numQTabs || !g->qDefined[g->jpframe[found].tq]) DCTError(g, kMsgSOFQuantTable);
     g->jpscan[i].comp = static_cast<uint8_t>(found);
-    g->jpscan[i].dc = static_cast<uint8_t>(tables >> 4);
-    g->jpscan[i].ac = static_cast<uint8_t>(tables & 15);
+    g->jpscan[i].DCCodeTableId = static_cast<uint8_t>(tables >> 4);
+    g->jpscan[i].ACCodeTableId = static_cast<uint8_t>(tables & 15);
   }
   int ss = SegByte(s);
   int se = SegByte(s);
@@ -303,8 +303,8 @@ void ParseSOS(DCTGlobals* g, Segment& s) {
     g->se = 63;
     g->ah = g->al = 0;
     for (int i = 0; i < n; ++i) {
-      CheckTableId(g, g->jpscan[i].dc, true);
-      CheckTableId(g, g->jpscan[i].ac, false);
+      CheckTableId(g, g->jpscan[i].DCCodeTableId, true);
+      CheckTableId(g, g->jpscan[i].ACCodeTableId, false);
     }
     return;
   }
@@ -316,7 +316,7 @@ void ParseSOS(DCTGlobals* g, Segment& s) {
   g->se = se;
   g->ah = ah;
   g->al = al;
-  for (int i = 0; i < n; ++i) CheckTableId(g, ss == 0 ? g->jpscan[i].dc : g->jpscan[i].ac, ss == 0);
+  for (int i = 0; i < n; ++i) CheckTableId(g, ss == 0 ? g->jpscan[i].DCCodeTableId : g->jpscan[i].ACCodeTableId, ss == 0);
 }
 
 // First scan: raster decision, work memory, output preparation.
@@ -580,8 +580,8 @@ inline void DecodeStreamBlock(LocalBits& in, DCTComponent& comp, const DCTHuffDe
 }
 
 void DecodeBlockToRaster(DCTGlobals* g, DCTComponent& comp, const DCTScanComponent& sc, DCTBlock* b) {
-  const DCTHuffDecode* dc = &g->dcDec[sc.dc];
-  const DCTHuffDecode* ac = &g->acDec[sc.ac];
+  const DCTHuffDecode* dc = &g->dcDec[sc.DCCodeTableId];
+  const DCTHuffDecode* ac = &g->acDec[sc.ACCodeTableId];
   int s = DecodeSymbol(g, dc);
   if (s != 0) comp.pred += Extend(GetBits(g, s), s);
   b->c[0] = static_cast<int16_t>(comp.pred);
@@ -607,7 +607,7 @@ void DecodeBlockToRaster(DCTGlobals* g, DCTComponent& comp, const DCTScanCompone
 }
 
 void DecodeDCFirst(DCTGlobals* g, DCTComponent& comp, const DCTScanComponent& sc, DCTBlock* b) {
-  int s = DecodeSymbol(g, &g->dcDec[sc.dc]);
+  int s = DecodeSymbol(g, &g->dcDec[sc.DCCodeTableId]);
   if (s != 0) comp.pred += Extend(GetBits(g, s), s);
   b->c[0] = static_cast<int16_t>(static_cast<uint32_t>(comp.pred) << g->al);
   CheckBits(g);
@@ -626,7 +626,7 @@ void DecodeACFirst(DCTGlobals* g, const DCTScanComponent& sc, DCTBlock* b) {
     --g->eobrun;
     return;
   }
-  const DCTHuffDecode* ac = &g->acDec[sc.ac];
+  const DCTHuffDecode* ac = &g->acDec[sc.ACCodeTableId];
   for (int k = g->ss; k <= g->se; ++k) {
     int rs = DecodeSymbol(g, ac);
     int r = rs >> 4, s = rs & 15;
@@ -655,7 +655,7 @@ void DecodeACRefine(DCTGlobals* g, const DCTScanComponent& sc, DCTBlock* b) {
   int k = g->ss;
   const int se = g->se;
   if (g->eobrun == 0) {
-    const DCTHuffDecode* ac = &g->acDec[sc.ac];
+    const DCTHuffDecode* ac = &g->acDec[sc.ACCodeTableId];
     for (; k <= se; ++k) {
       int rs = DecodeSymbol(g, ac);
       int r = rs >> 4, s = rs & 15;
@@ -1053,8 +1053,8 @@ void DCTDecodeStreamStrip(DCTGlobals* g) {
   if (g->cn == 1) {
     DCTComponent& c = g->jpframe[g->jpscan[0].comp];
     const uint32_t stride = c.bw * 8;
-    const DCTHuffDecode* dc = &g->dcDec[g->jpscan[0].dc];
-    const DCTHuffDecode* ac = &g->acDec[g->jpscan[0].ac];
+    const DCTHuffDecode* dc = &g->dcDec[g->jpscan[0].DCCodeTableId];
+    const DCTHuffDecode* ac = &g->acDec[g->jpscan[0].ACCodeTableId];
     for (int v = 0; v < c.vs; ++v) {
       uint32_t by = strip * c.vs + v;
       if (by >= c.rbh) break;
@@ -1070,8 +1070,8 @@ void DCTDecodeStreamStrip(DCTGlobals* g) {
       for (int i = 0; i < g->cn; ++i) {
         DCTComponent& c = g->jpframe[g->jpscan[i].comp];
         const uint32_t stride = c.bw * 8;
-        const DCTHuffDecode* dc = &g->dcDec[g->jpscan[i].dc];
-        const DCTHuffDecode* ac = &g->acDec[g->jpscan[i].ac];
+        const DCTHuffDecode* dc = &g->dcDec[g->jpscan[i].DCCodeTableId];
+        const DCTHuffDecode* ac = &g->acDec[g->jpscan[i].ACCodeTableId];
         const int32_t* dq = g->dequant[c.tq & 3];
         for (int v = 0; v < c.vs; ++v)
           for (int h = 0; h < c.hs; ++h)

@@ -287,8 +287,8 @@ void CodeRasterScan(DCTGlobals* g, const DCTScriptEntry* s, int index) {
     for (int i = 0; i < s->ncomp; ++i) {
       const int comp = s->first + i;
       g->jpscan[i].comp = static_cast<uint8_t>(comp);
-      g->jpscan[i].dc = s->ss == 0 ? g->jpframe[comp].dcTable : 0;
-      g->jpscan[i].ac = s->ss == 0 ? 0 : s->acSlot;
+      g->jpscan[i].DCCodeTableId = s->ss == 0 ? g->jpframe[comp].dcTable : 0;
+      g->jpscan[i].ACCodeTableId = s->ss == 0 ? 0 : s->acSlot;
     }
     g->ss = s->ss;
     g->se = s->se;

@@ -454,7 +454,7 @@ void DCTWriteScanHeader(DCTGlobals* g) {
   for (int i = 0; i < g->cn; ++i) {
     const DCTScanComponent& s = g->jpscan[i];
     DCTPutByte(g, g->jpframe[s.comp].id);
-    DCTPutByte(g, s.dc * 16 + s.ac);
+    DCTPutByte(g, s.DCCodeTableId * 16 + s.ACCodeTableId);
   }
   DCTPutByte(g, g->ss);
   DCTPutByte(g, g->se);

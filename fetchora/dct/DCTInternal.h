@@ -193,7 +193,7 @@ struct DCTComponent {
 
 struct DCTScanComponent {
   uint8_t comp;  // frame component index
-  uint8_t dc, ac;
+  uint8_t DCCodeTableId, ACCodeTableId;  // Huffman tables of the scan
 };
 
 // One entry of a progressive scan script.
