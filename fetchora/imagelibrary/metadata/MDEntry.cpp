@@ -84,7 +84,7 @@ const char* const kSoftwareName = "";
 
 int (*gBeforeReplaceHook)(const char*) = nullptr;
 
-int ReadBody(_t_ZQStmRec* stream, _t_MetadataPool* pool, const char* path, long position) {
+int MDGetMetadataZZ(_t_ZQStmRec* stream, _t_MetadataPool* pool, const char* path, long position) {
   const int32_t size = MDGetFileSize(stream);
   int32_t type = MDGetFileType(stream);
   if (path != nullptr && path[0] != 0 && MDCheckFileExtension(type, path) != kMDNoErr)
@@ -379,7 +379,7 @@ int MDGetMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, const char* path) 
     MDDestroyMetadata(pool);
     return kMDIterEnd;
   }
-  int result = ZQGuard([&] { return ReadBody(stream, pool, path, position); },
+  int result = ZQGuard([&] { return MDGetMetadataZZ(stream, pool, path, position); },
                        [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
   if (stream->procs->fSeek(stream, position, 0) != 0)
     result = kMDIterEnd;

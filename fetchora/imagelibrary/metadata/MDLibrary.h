@@ -72,7 +72,7 @@ enum MDCompression : int32_t {
 
 // The lossless rotation's transform codes that show the stored image upright;
 // 1, 3, 5 and 7 exchange width and height.
-enum MDRotation : int32_t {
+enum MDRotateAmount : int32_t {
   kMDRotNone = 0,
   kMDRot90CW = 1,
   kMDRot180 = 2,
@@ -151,7 +151,7 @@ struct _t_MetadataPool {
   int32_t mcuHeight;
   int32_t hasLayers;
   int32_t hasText;
-  int32_t rotation; // MDRotation
+  int32_t rotation; // MDRotateAmount
   int32_t fileType; // MDSupportedFileType
   int32_t compression;
   MDFileCache* cache;

@@ -155,6 +155,8 @@ long ZQStubStmFAvail(_t_ZQStmRec* stm) {
 
 int ZQStubStmFReset(_t_ZQStmRec*) { return -1; }
 
+int ZQStubStmFPutEOF(_t_ZQStmRec*) { return -1; }
+
 int ZQStubStmFSeek(_t_ZQStmRec* stm, long offset, int origin) {
   if (!(stm->flags & kZQStmPositionable))
     return -1;
@@ -180,7 +182,7 @@ long ZQStubStmFTell(_t_ZQStmRec* stm) {
 char* ZQStubStmFMMap(_t_ZQStmRec*, long, long) { return nullptr; }
 
 const ZQStmProcs zqStubStmProcs = {ZQStubStmFilBuf, ZQStubStmFlsBuf, ZQStubStmFRead,  ZQStubStmFWrite, ZQStubStmUnGetc,
-                                   ZQStubStmFlush,  ZQStubStmFClose, ZQStubStmFAvail, ZQStubStmFReset, ZQStubStmFReset,
+                                   ZQStubStmFlush,  ZQStubStmFClose, ZQStubStmFAvail, ZQStubStmFReset, ZQStubStmFPutEOF,
                                    ZQStubStmFSeek,  ZQStubStmFTell,  ZQStubStmFMMap,  "ZQStubStm"};
 
 } // namespace
