@@ -54,7 +54,7 @@ CString MemberText(int32_t kind, const CString& member) {
 
 } // namespace
 
-int32_t FilterTypeFromName(const CString& text) {
+int32_t GetFilterTypeFromName(const CString& text) {
   for (int32_t type = 1; type <= 8; ++type) {
     if (text.CompareASCII(kFilterTypeNames[type], false) == 0) {
       return type;
@@ -63,7 +63,7 @@ int32_t FilterTypeFromName(const CString& text) {
   return 0;
 }
 
-const char* FilterTypeName(int32_t type) {
+const char* GetFilterTypeName(int32_t type) {
   return type >= 1 && type <= 8 ? kFilterTypeNames[type] : kFilterTypeNames[0];
 }
 
@@ -89,7 +89,7 @@ int32_t KelvraDomFilterDescription::initialize(const Array& args, NbCore::Error*
   }
   fRecord.name = FilterText(args[0]);
   fRecord.displayName = FilterText(args[1]);
-  fRecord.filterType = FilterTypeFromName(FilterText(args[2]));
+  fRecord.filterType = GetFilterTypeFromName(FilterText(args[2]));
   fInfosetKind = 0;
   if (n > 5 && args[5].getType() == Variant::kBoolean) {
     fRecord.xmpNamespace = FilterText(args[3]);
@@ -120,7 +120,7 @@ int32_t KelvraDomFilterDescription::GetMember(uint32_t id, Variant& result) {
   case MemberID("info"): result.setString(ToNbString(MemberText(fInfosetKind, fInfosetMember))); return 0;
   case MemberID("isex"): result.setBool(fRecord.isExclusive); return 0;
   case MemberID("clvl"): result = StringVectorToArray(fRecord.closedValueList); return 0;
-  case MemberID("type"): result.setString(NbCore::String(FilterTypeName(fRecord.filterType))); return 0;
+  case MemberID("type"): result.setString(NbCore::String(GetFilterTypeName(fRecord.filterType))); return 0;
   default: return kNotServed;
   }
 }
@@ -134,7 +134,7 @@ int32_t KelvraDomFilterDescription::PutMember(uint32_t id, const Variant& value)
   case MemberID("info"): ParseQualifiedMemberName(FilterText(value), fInfosetKind, fInfosetMember); return 0;
   case MemberID("isex"): fRecord.isExclusive = value.getBool(); return 0;
   case MemberID("clvl"): AppendTexts(value, fRecord.closedValueList); return 0;
-  case MemberID("type"): fRecord.filterType = FilterTypeFromName(FilterText(value)); return 0;
+  case MemberID("type"): fRecord.filterType = GetFilterTypeFromName(FilterText(value)); return 0;
   default: return kNotServed;
   }
 }
@@ -186,7 +186,7 @@ std::vector<KelvraCore::FilterDescription> ArrayToFilterDescriptions(const Array
     ParseQualifiedMemberName(FilterText(read("infosetMember")), kind, member);
     record.infosetMember = MemberText(kind, member);
     record.isExclusive = read("isExclusive").getBool();
-    record.filterType = FilterTypeFromName(FilterText(read("filterType")));
+    record.filterType = GetFilterTypeFromName(FilterText(read("filterType")));
     AppendTexts(read("closedValueList"), record.closedValueList);
     out.push_back(record);
   }

@@ -48,9 +48,9 @@ private:
 };
 
 /// 1 "date" to 8 "orientation", ASCII case ignored; 0 for any other text.
-int32_t FilterTypeFromName(const Tarvo::CString& text);
+int32_t GetFilterTypeFromName(const Tarvo::CString& text);
 /// The word of a filter type; "unknown" outside 1 to 8.
-const char* FilterTypeName(int32_t type);
+const char* GetFilterTypeName(int32_t type);
 
 /// A new FilterDescription object of the record, added at the array's end.
 NbCore::Array& AppendFilterDescription(NbCore::Array& array,

@@ -143,12 +143,12 @@ TEST(FilterTypes, TextsGiveTheirCodesWithoutRegardToCaseAndCodesTheirTexts) {
                {"RaTiNg", 5}, {"dimensions", 6}, {"number", 7},     {"orientation", 8},
                {"", 0},       {"unknown", 0},    {"size", 0},       {"rating ", 0}};
   for (const auto& c : cases) {
-    EXPECT_EQ(FilterTypeFromName(Tarvo::CString(c.text)), c.code) << c.text;
+    EXPECT_EQ(GetFilterTypeFromName(Tarvo::CString(c.text)), c.code) << c.text;
   }
-  EXPECT_STREQ(FilterTypeName(5), "rating");
-  EXPECT_STREQ(FilterTypeName(3), "stringList");
+  EXPECT_STREQ(GetFilterTypeName(5), "rating");
+  EXPECT_STREQ(GetFilterTypeName(3), "stringList");
   for (int32_t code : {0, -1, 9, 1000}) {
-    EXPECT_STREQ(FilterTypeName(code), "unknown") << code;
+    EXPECT_STREQ(GetFilterTypeName(code), "unknown") << code;
   }
 }
 
