@@ -842,7 +842,7 @@ std::vector<BrowserWindow*> AllBrowserWindows();
 /// Every window showing the folder drops its children subscription and
 /// empties its pane; the folder's children are read again from the cache
 /// and the panes rebuilt.
-void ReloadFolderInAllWindows(const KelvraCore::KelvraNodeRef& folder);
+void ReloadChildrenInWindows(const KelvraCore::KelvraNodeRef& folder);
 
 /// The window's core callback: the notices it receives on any thread
 /// reach the window as messages on the main thread while it lives.

@@ -98,7 +98,7 @@ void BrowserWindow::Refresh(bool force) {
   }
   if (force) {
     if (fWatchedNode)
-      ReloadFolderInAllWindows(fWatchedNode);
+      ReloadChildrenInWindows(fWatchedNode);
   } else {
     ReloadContent(false);
   }
@@ -236,7 +236,7 @@ std::vector<BrowserWindow*> AllBrowserWindows() {
   return out;
 }
 
-void ReloadFolderInAllWindows(const KelvraNodeRef& folder) {
+void ReloadChildrenInWindows(const KelvraNodeRef& folder) {
   if (!folder)
     return;
   std::vector<BrowserWindow*> showing;
