@@ -418,6 +418,10 @@ bool BrowserDocument::SetPath(const NodeList& given, bool force) {
         path.push_back(home);
   }
 
+  // The old content's open stack closes as the window leaves it.
+  if (fWindow != nullptr)
+    if (BrowserNodeAdapter* adapter = fWindow->GetNodeAdapter())
+      adapter->CollapseOpenStack();
   if (!fNodeCallback)
     fNodeCallback = KelvraCore::MakeCallback(&NoNotice, KelvraCore::UserDataRef());
   if (!SwitchPath(path, oldPath, select, force))

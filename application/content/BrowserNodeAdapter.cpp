@@ -180,6 +180,7 @@ void BrowserNodeAdapter::StopStackPlayback() {}
 bool BrowserNodeAdapter::IsFlatView() { return fFlatView; }
 void BrowserNodeAdapter::SetFlatView(bool on) { fFlatView = on; }
 void BrowserNodeAdapter::RemoveSelectionFromCollection() {}
+void BrowserNodeAdapter::CollapseOpenStack() {}
 
 void BrowserNodeAdapter::RestoreFocusAfterOperation() {}
 void BrowserNodeAdapter::SetPostEditMessage(bool on) { fPostEditMessage = on; }

@@ -268,6 +268,8 @@ public:
   virtual bool HasTextLines();
   virtual uint32_t GetSelectionStackState();
   virtual void StopStackPlayback();
+  /// Collapses the first expanded stack of the content.
+  virtual void CollapseOpenStack();
   /// "Show Items from Subfolders": only stored here.
   virtual bool IsFlatView();
   virtual void SetFlatView(bool on);

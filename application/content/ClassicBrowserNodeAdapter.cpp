@@ -179,6 +179,18 @@ BrowserNodeRef ClassicBrowserNodeAdapter::GetNeighbourNode(const BrowserNodeRef&
 
 void ClassicBrowserNodeAdapter::StopStackPlayback() { fPane.StopStackPlayback(); }
 
+void ClassicBrowserNodeAdapter::CollapseOpenStack() {
+  for (int32_t i = 0; i < fPane.GetShownCellCount(); ++i) {
+    BrowserCell* cell = fPane.GetShownCell(i);
+    const KelvraStack* stack = cell != nullptr ? cell->GetStack() : nullptr;
+    if (stack != nullptr && stack->topCell == cell && stack->expanded) {
+      const std::set<int32_t> first{cell->GetStackNumber()};
+      fPane.CollapseStacks(&first);
+      return;
+    }
+  }
+}
+
 bool ClassicBrowserNodeAdapter::IsSortReversed() { return fPane.IsSortDescending(); }
 void ClassicBrowserNodeAdapter::SaveDirinfo(bool ignoreSuspend) {
   fPane.SaveDirinfo(ForcesUserOrder(), ignoreSuspend);

@@ -227,6 +227,7 @@ public:
   /// unselected after the first selected in a gapped selection, else the
   /// one after the last, else the one before the first; -1 for none.
   static long ChooseAfterRemoval(const std::vector<bool>& selected);
+  void CollapseOpenStack() override;
   bool IsFlatView() override { return fClassicFlatView; }
   void SetFlatView(bool on) override { fClassicFlatView = on; }
   /// Places the window's thumbnails contents over its thumbnails group,

@@ -476,6 +476,26 @@ TEST_F(Order, ExpandingSelectsByHowManyStacksWereNamedAndCollapsingKeepsTheWhole
   EXPECT_FALSE(pane->GetShownCell(1)->IsSelected()) << "expanding all selects no members";
 }
 
+TEST_F(Order, TheAdaptersCollapseClosesTheFirstOpenStackOnly) {
+  std::string two = CollapsedStack({"a.jpg", "b.jpg"});
+  two.insert(two.rfind("</dirinfo>"),
+             "<stack version='1' expanded='false' framerate='25.0' onionskin='0' >\n<files>"
+             "\n\t<item key='c.jpg00000000000000' />\n\t<item key='d.jpg00000000000000' />"
+             "\n</files>\n</stack>\n");
+  host.stored = two;
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "c.jpg"}));
+  pane->ExpandStacks(nullptr);
+  ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  BrowserNodeAdapter& adapter = pane->GetAdapter();
+  adapter.CollapseOpenStack();
+  EXPECT_EQ(Shown(*pane), (ShownNames{"a.jpg", "c.jpg", "d.jpg"}));
+  adapter.CollapseOpenStack();
+  EXPECT_EQ(Shown(*pane), (ShownNames{"a.jpg", "c.jpg"}));
+  adapter.CollapseOpenStack();
+  EXPECT_EQ(Shown(*pane), (ShownNames{"a.jpg", "c.jpg"})) << "with none open nothing changes";
+}
+
 TEST_F(Order, UngroupingShowsAndSelectsEveryMemberThenResorts) {
   host.stored = CollapsedStack({"c.jpg", "a.jpg", "b.jpg"});
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
