@@ -63,7 +63,7 @@ void SetNextStackId(int32_t next) {
   gNextStackId = next;
 }
 
-KelvraStack::KelvraStack() : fStackId(NextStackId()) {
+KelvraStack::KelvraStack() : fSerial(NextStackId()) {
   fFrameRate = &GetStackPlaybackFrameRates()[2];
   fFramePeriod = 1.0 / fFrameRate->rate;
   // The preference's own default when there is no preference store.

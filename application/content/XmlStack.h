@@ -75,7 +75,7 @@ public:
   int32_t GetFilteredMembers() const { return fFilteredMembers; }
 
   void SetTopCell(BrowserCell* cell) { topCell = cell; }
-  int32_t GetId() const { return fStackId; }
+  int32_t GetSerial() const { return fSerial; }
 
   /// Takes the timer the pane made (period = the frame period), keeps the
   /// indexes into the hidden list, notes the start time and starts it.
@@ -117,7 +117,7 @@ private:
   int32_t fFilteredMembers = 0;
   const StackFrameRate* fFrameRate = nullptr;
   double fFramePeriod = 0;
-  int32_t fStackId = 0;
+  int32_t fSerial = 0;
   Properties fProperties;
 };
 

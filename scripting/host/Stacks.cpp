@@ -39,7 +39,7 @@ const NbCore::LivePropertyInfo kStackMembers[] = {
 KelvraDomStack::KelvraDomStack(KelvraStack* stack, KelvraUI::BrowserDocument* document)
     : NbCore::LiveObject(String("KelvraDomStack"), true), fManager(kStackMembers), fDocument(document),
       fDocumentNumber(document ? document->GetDocumentNumber() : -1), fStack(stack),
-      fSerial(stack ? stack->GetId() : 0) {
+      fSerial(stack ? stack->GetSerial() : 0) {
   fProperties = &fManager;
 }
 
@@ -54,7 +54,7 @@ bool KelvraDomStack::IsValid() const {
   const KelvraUI::XmlStack& stacks = pane->GetStacks();
   for (int32_t n = 1; n <= stacks.CountStacks(); ++n) {
     if (stacks.GetStack(n) == fStack) {
-      return fStack->IsInUse() && fStack->GetMemberCount() != 0 && fStack->GetId() == fSerial;
+      return fStack->IsInUse() && fStack->GetMemberCount() != 0 && fStack->GetSerial() == fSerial;
     }
   }
   return false;

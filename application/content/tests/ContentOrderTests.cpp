@@ -335,10 +335,10 @@ TEST(StackRecords, RatesByPreferenceAndCommandAndSerialNumbers) {
   EXPECT_EQ(GetStackPlaybackFrameRates().size(), 8u);
 
   SetNextStackId(2147483646);
-  EXPECT_EQ(KelvraStack().GetId(), 2147483646);
-  EXPECT_EQ(KelvraStack().GetId(), 0);
-  EXPECT_EQ(KelvraStack().GetId(), 0) << "0 twice after the wrap";
-  EXPECT_EQ(KelvraStack().GetId(), 1);
+  EXPECT_EQ(KelvraStack().GetSerial(), 2147483646);
+  EXPECT_EQ(KelvraStack().GetSerial(), 0);
+  EXPECT_EQ(KelvraStack().GetSerial(), 0) << "0 twice after the wrap";
+  EXPECT_EQ(KelvraStack().GetSerial(), 1);
   stack.AddMembers(2);
   EXPECT_TRUE(stack.IsInUse());
   stack.RemoveMembers(2);
