@@ -571,7 +571,7 @@ public:
   /// Escape: nothing is renamed.
   void CancelInlineRename();
   void CloseEditFieldWithoutCommit();
-  BrowserCell* GetEditedCell() const { return fEditedCell; }
+  BrowserCell* GetRenamingCell() const { return fRenamingCell; }
   /// The last commit needed nothing more or its rename task succeeded.
   bool GetRenameSucceeded() const { return fRenameSucceeded; }
   void SetRenameSucceeded(bool on) { fRenameSucceeded = on; }
@@ -965,7 +965,7 @@ private:
   std::unique_ptr<BrowserPanePrerequisites> fPrerequisites;
   RedrawCounts fRedraws;
   bool fDisposed = false;
-  BrowserCell* fEditedCell = nullptr;
+  BrowserCell* fRenamingCell = nullptr;
   BrowserNodeRef fPendingFocus;
   BrowserCell* fLastDoubleClickedCell = nullptr;
   BrowserCell* fCurrentClickedCell = nullptr;

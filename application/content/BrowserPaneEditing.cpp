@@ -141,7 +141,7 @@ void BrowserPane::BeginInlineRename(BrowserCell& cell) {
   OpenEditField(rect, GetCellTextStyle(2).font, node->GetPhysicalFileName(), align,
                 node->IsContainer());
   cell.SetBeingEdited(true);
-  fEditedCell = &cell;
+  fRenamingCell = &cell;
 }
 
 Tarvo::CEditString* BrowserPane::OpenEditField(const CRectL& rect, const Tarvo::CFont& font,
@@ -181,10 +181,10 @@ void BrowserPane::CloseEditField() {
   // A field opened since the last commit commits once.
   const bool wasOpen = !fCommitDone && EditFieldObject() != nullptr;
   const CString text = wasOpen ? EditFieldObject()->GetString() : CString();
-  const bool hadCell = fEditedCell != nullptr;
-  if (fEditedCell != nullptr)
-    fEditedCell->SetBeingEdited(false);
-  fEditedCell = nullptr;
+  const bool hadCell = fRenamingCell != nullptr;
+  if (fRenamingCell != nullptr)
+    fRenamingCell->SetBeingEdited(false);
+  fRenamingCell = nullptr;
   if (fTipsSuspendedForEdit) {
     if (PPreferences* prefs = GetPreferences())
       prefs->SetShowToolTips(true, false);

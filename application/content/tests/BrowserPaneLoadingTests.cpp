@@ -492,11 +492,11 @@ TEST_F(Typing, AClickOnASelectedCellActsOneDoubleClickIntervalLater) {
   const Tarvo::CPointL onName((name.left + name.right) / 2, (name.top + name.bottom) / 2);
   click(onName, Tarvo::CKeyboardMod::kShift);
   clock.Advance(Tarvo::CSystemTime(interval + 0.01));
-  EXPECT_EQ(pane->GetEditedCell(), nullptr);
+  EXPECT_EQ(pane->GetRenamingCell(), nullptr);
   click(onName, 0);
-  EXPECT_EQ(pane->GetEditedCell(), nullptr);
+  EXPECT_EQ(pane->GetRenamingCell(), nullptr);
   clock.Advance(Tarvo::CSystemTime(interval + 0.01));
-  EXPECT_EQ(pane->GetEditedCell(), pane->GetShownCell(apple));
+  EXPECT_EQ(pane->GetRenamingCell(), pane->GetShownCell(apple));
   pane->CancelInlineRename();
   // Command takes a selected cell out of the selection at once.
   pane->GetShownCell(avocado)->SetSelected(true);
