@@ -22,9 +22,9 @@
 //   (default: the build tree's bench folder; -cores keeps the process, and
 //   the references, to the first N of the processors it was given, so that
 //   taskset chooses which; -window prints the monotonic clock's seconds at
-//   the dialog's opening and at its last thumbnail, for a profiler's
-//   --time filter; under callgrind --collect-atstart=no only that span is
-//   counted)
+//   the dialog's opening and at its last thumbnail, and at the start and
+//   end of the pool's work alone, for a profiler's --time filter; under
+//   callgrind --collect-atstart=no only the dialog's span is counted)
 #include "FetchoraCardBenchInternal.h"
 
 #include "fetchora/engine/PtThumbnailTask.h"
@@ -131,7 +131,7 @@ double PoolWork(const QStringList& files, int* made, double* cpu) {
   // Kept, as the dialog's items keep them: each one is new memory.
   std::vector<PtPixmap> kept;
   kept.reserve(size_t(files.size()));
-  while (pool.next(done, std::chrono::seconds(60))) {
+  while (pool.next(done, std::chrono::seconds(60), std::size_t(pool.threads()) * 4)) { // as the worker takes them
     *made += done.thumbnail.obtained && done.metadata.read ? 1 : 0;
     kept.push_back(done.thumbnail.pixmap);
   }
@@ -268,7 +268,10 @@ int main(int argc, char** argv) {
     std::printf("ratio  %8.2f     goal <= 1.5, and ours under 10 s on 2 cores\n", floor > 0 ? ours / floor : 0.0);
     int made = 0;
     double workCpu = 0;
+    const double workOpened = MonotonicSeconds();
     const double work = PoolWork(files, &made, &workCpu);
+    if (gWindow)
+      std::printf("work window %.6f,%.6f\n", workOpened, MonotonicSeconds());
     std::printf("work   %8.2f s   (the pool's work for every file on one thread, no dialog; %d made; %.2f x the floor; "
                 "%.2f s of processor time)\n",
                 work, made, floor > 0 ? work / floor : 0.0, workCpu);

@@ -416,13 +416,19 @@ void PtThumbnailPool::submit(uint32_t id, const QString& path, bool readMetadata
   mWork.notify_one();
 }
 
-bool PtThumbnailPool::next(Done& out, std::chrono::milliseconds time) {
+bool PtThumbnailPool::next(Done& out, std::chrono::milliseconds time, std::size_t batch) {
   std::unique_lock<std::mutex> lock(mLock);
   if (mTaken == mSubmitted)
     return false;
-  // Against the system clock: its wait is one that thread checkers follow.
-  const auto until = std::chrono::system_clock::now() + time;
-  if (!mDone.wait_until(lock, until, [this] { return mResults.count(mTaken) != 0 || mStop.stop_requested(); }))
+  if (mReady == 0) {
+    mWanted = std::max<uint64_t>(1, std::min<uint64_t>(batch, mSubmitted - mTaken));
+    // Against the system clock: its wait is one that thread checkers follow.
+    const auto until = std::chrono::system_clock::now() + time;
+    mDone.wait_until(lock, until, [this] { return mReady >= mWanted || mStop.stop_requested(); });
+    mWanted = 0;
+    // Woken early by an idle thread, or at the end of the time: what is there.
+  }
+  if (mReady == 0 || mStop.stop_requested())
     return false;
   const auto found = mResults.find(mTaken);
   if (found == mResults.end())
@@ -430,6 +436,7 @@ bool PtThumbnailPool::next(Done& out, std::chrono::milliseconds time) {
   out = std::move(found->second);
   mResults.erase(found);
   ++mTaken;
+  --mReady;
   return true;
 }
 
@@ -451,12 +458,15 @@ void PtThumbnailPool::stop() {
     mQueuedBytes = 0;
     mResults.clear();
     mTaken = mSubmitted;
+    mReady = 0;
   }
   mWork.notify_all();
   mDone.notify_all();
 }
 
 void PtThumbnailPool::run(std::stop_token stop) {
+  // A card's thumbnails by the thousand, kept by its items.
+  PtImageFile::setPicturesInBlocks(true);
   for (;;) {
     Job job;
     {
@@ -497,12 +507,20 @@ void PtThumbnailPool::run(std::stop_token stop) {
     } else if (!stop.stop_requested()) {
       done.thumbnail = PtThumbnailTask::make(job.path, 0, mPixmaps, stop);
     }
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mLock);
       if (stop.stop_requested())
         return;
       mResults.emplace(job.sequence, std::move(done));
+      if (job.sequence == mTaken + mReady)
+        while (mResults.count(mTaken + mReady) != 0)
+          ++mReady;
+      // The taker hears of its batch, or of what there is once no job is
+      // left for this thread.
+      wake = mWanted != 0 && mReady != 0 && (mReady >= mWanted || mJobs.empty());
     }
-    mDone.notify_all();
+    if (wake)
+      mDone.notify_all();
   }
 }

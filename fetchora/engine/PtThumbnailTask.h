@@ -130,8 +130,13 @@ public:
   void submit(uint32_t id, const QString& path, bool readMetadata, const QByteArray& bytes = QByteArray(),
               bool whole = false);
   // The next result in submission order, waiting up to `time` for it; false
-  // when it is not there by then or nothing is pending.
-  bool next(Done& out, std::chrono::milliseconds time);
+  // when it is not there by then or nothing is pending. One thread takes
+  // the results. When the next one is not there yet, the wait lasts until
+  // `batch` of them are there in order (fewer when fewer are pending), or
+  // until a thread of the pool finds no job left, so that a caller taking a
+  // card's thousands of results wakes once for each batch, and one that
+  // brings the next job once each is done still hears of it at once.
+  bool next(Done& out, std::chrono::milliseconds time, std::size_t batch = 1);
   // Submitted and not yet taken by next().
   std::size_t pending() const;
   // The bytes of the jobs submitted that no thread has begun.
@@ -166,6 +171,8 @@ private:
   std::deque<Job> mJobs;
   std::map<uint64_t, Done> mResults;
   uint64_t mSubmitted = 0, mTaken = 0;
+  uint64_t mReady = 0;  // results there in order from mTaken on
+  uint64_t mWanted = 0; // while next() waits: the results in order it waits for
   qsizetype mQueuedBytes = 0;
   std::stop_source mStop;
   std::vector<std::jthread> mThreads;

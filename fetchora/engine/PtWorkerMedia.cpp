@@ -524,7 +524,8 @@ void PtImageThumbnailThread::loadThumbnails() {
   const auto collect = [&](std::size_t leave) {
     while (pool && pool->pending() > leave && !cancelled()) {
       PtThumbnailPool::Done done;
-      if (!pool->next(done, std::chrono::milliseconds(200)))
+      // Woken for a few results at a time while the pool has jobs queued.
+      if (!pool->next(done, std::chrono::milliseconds(200), static_cast<std::size_t>(pool->threads()) * 4))
         continue;
       wholeFiles.erase(done.id);
       if (dropped.erase(done.id) != 0)

@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <vector>
+
 namespace {
 
 QString MakeMovie(const QString& folder, const QString& name) {
@@ -127,6 +130,49 @@ TEST(ThumbnailPool, ResultsComeBackInTheirOrder) {
   EXPECT_FALSE(pool.next(last, std::chrono::milliseconds(10)));
 }
 
+
+// A taker that asks for its results in batches gets each of them once, in
+// order, also those submitted while it takes; with fewer pending than a
+// batch it hears of them once they are made, not at the end of its wait.
+TEST(ThumbnailPool, ABatchedTakerGetsEveryResultInOrderAndTheLastAtOnce) {
+  EngineTestApp();
+  QTemporaryDir dir;
+  std::vector<QString> paths;
+  for (int i = 0; i < 6; ++i) {
+    QImage picture(320 + 40 * i, 240, QImage::Format_RGB32);
+    picture.fill(QColor::fromHsv(i * 50, 200, 200));
+    paths.push_back(dir.path() + QStringLiteral("/B%1.JPG").arg(i));
+    ASSERT_TRUE(picture.save(paths.back(), "JPG"));
+  }
+  PtThumbnailPool pool(nullptr, 2);
+  uint32_t submitted = 0, taken = 0;
+  for (; submitted < 20; ++submitted)
+    pool.submit(submitted, paths[submitted % paths.size()], false);
+  while (taken < 40) {
+    PtThumbnailPool::Done done;
+    ASSERT_TRUE(pool.next(done, std::chrono::seconds(60), 8)) << taken;
+    EXPECT_EQ(done.id, taken);
+    EXPECT_EQ(done.thumbnail.pixmap.width(), 160) << taken;
+    ++taken;
+    // More while it takes: a few one by one, then the rest at once.
+    while (submitted < 40 && (taken % 3 == 0 || taken == 20)) {
+      pool.submit(submitted, paths[submitted % paths.size()], false);
+      ++submitted;
+      if (taken != 20)
+        break;
+    }
+  }
+  EXPECT_EQ(pool.pending(), 0u);
+
+  // One job and a batch of eight asked for: it comes as soon as it is made.
+  pool.submit(40, paths[0], false);
+  const auto asked = std::chrono::steady_clock::now();
+  PtThumbnailPool::Done one;
+  ASSERT_TRUE(pool.next(one, std::chrono::seconds(60), 8));
+  EXPECT_EQ(one.id, 40u);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+  EXPECT_FALSE(pool.next(one, std::chrono::milliseconds(10), 8)); // nothing pending
+}
 
 // What the worker reads of a JPEG for its thumbnail: the bytes up to its
 // first scan, which give the same metadata and embedded thumbnail as the

@@ -24,9 +24,11 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -367,6 +369,81 @@ bool PtImageFile::pixmapFromPixelBuffer(const PtPixelBuffer& buffer, int width, 
   }
 }
 
+namespace {
+
+// A thread's first block holds a few pictures, each next one twice as many,
+// up to the largest.
+constexpr size_t kFirstPixelBlock = 256 * 1024;
+constexpr size_t kLargestPixelBlock = size_t(4) << 20;
+
+struct PixelBlock {
+  void* base = nullptr;
+  size_t size = 0;
+  ~PixelBlock()
+  {
+    if (base)
+      ::munmap(base, size);
+  }
+};
+
+// A block with its memory there: the system backs it in one call, not at a
+// fault for each page. Null when there is none.
+std::shared_ptr<PixelBlock> NewPixelBlock(size_t size)
+{
+  std::shared_ptr<PixelBlock> block = std::make_shared<PixelBlock>();
+  void* got = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (got == MAP_FAILED)
+    return nullptr;
+  block->base = got;
+  block->size = size;
+  return block;
+}
+
+struct PixelBlocks {
+  bool on = false;
+  std::shared_ptr<PixelBlock> current;
+  size_t used = 0;
+  size_t next = kFirstPixelBlock;
+};
+thread_local PixelBlocks tPixelBlocks;
+
+// A 24-bit picture, in the thread's block when it takes its pictures from
+// blocks and this one is small.
+void InitPicture(PtPixmap& picture, int width, int height)
+{
+  PixelBlocks& blocks = tPixelBlocks;
+  const size_t bytes = size_t(PtPixmap::strideFor(width, 24)) * size_t(height);
+  if (blocks.on && bytes <= kFirstPixelBlock) {
+    const size_t taken = (bytes + 63) & ~size_t(63);
+    if (!blocks.current || blocks.used + taken > blocks.current->size) {
+      blocks.current = NewPixelBlock(blocks.next);
+      blocks.used = 0;
+      blocks.next = std::min(blocks.next * 2, kLargestPixelBlock);
+    }
+    if (blocks.current) {
+      picture.initIn(width, height, 24, static_cast<unsigned char*>(blocks.current->base) + blocks.used,
+                     blocks.current);
+      if (!picture.isNull()) {
+        blocks.used += taken;
+        return;
+      }
+    }
+  }
+  picture.init(width, height, 24);
+}
+
+} // namespace
+
+void PtImageFile::setPicturesInBlocks(bool on)
+{
+  tPixelBlocks.on = on;
+  if (!on) {
+    tPixelBlocks.current.reset();
+    tPixelBlocks.used = 0;
+    tPixelBlocks.next = kFirstPixelBlock;
+  }
+}
+
 bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, PtPixmap& pixmap)
 {
   if (!buffer || buffer->count() <= 0)
@@ -385,7 +462,7 @@ bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, Pt
        int64_t(PtPixmap::strideFor(w, 24)) * h <= kMaxPixmapBytes;
   PtPixmap out;
   if (ok) {
-    out.init(w, h, 24);
+    InitPicture(out, w, h);
     ok = !out.isNull();
   }
   if (ok && channels == 3 && blueFirst) {

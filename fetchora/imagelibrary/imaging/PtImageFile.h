@@ -75,6 +75,13 @@ public:
   static bool savePixelsToStmAsJpeg(const PtPixmap& pixmap, _t_ZQStmRec* stream, int quality);
   // Grey JPEGs fill all three colours; CMYK ones are converted to sRGB.
   static bool loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, PtPixmap& pixmap);
+  // For the calling thread, while on: the small pictures it decodes take
+  // their pixels from blocks of a few megabytes (the first ones smaller),
+  // each backed with memory at once and given back when the last picture in
+  // it is gone. For a thread that makes
+  // a card's thumbnails by the thousand: fresh memory a page at a time costs
+  // more than decoding them.
+  static void setPicturesInBlocks(bool on);
 
   static bool pixelBufferFromPixmap(const PtPixmap& pixmap, PtPixelBuffer& buffer);
   static bool pixmapFromPixelBuffer(const PtPixelBuffer& buffer, int width, int height, PtPixmap& pixmap);

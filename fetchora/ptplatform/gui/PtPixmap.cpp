@@ -47,6 +47,18 @@ void PtPixmap::init(int width, int height, int bitsPerPixel) {
     mData = data;
 }
 
+void PtPixmap::initIn(int width, int height, int bitsPerPixel, unsigned char* pixels, std::shared_ptr<void> keeper) {
+  mWidth = width;
+  mHeight = height;
+  mBitsPerPixel = bitsPerPixel;
+  mData = 0;
+  if (width <= 0 || height <= 0 || bitsPerPixel <= 0 || !pixels)
+    return;
+  PtPixmapData* data = new (std::nothrow) PtPixmapData(strideFor(width, bitsPerPixel), pixels, std::move(keeper));
+  if (data)
+    mData = data;
+}
+
 void PtPixmap::copyRowsFrom(const QImage& image) {
   for (int i = 0; i < mHeight; ++i) {
     const uchar* src = image.constScanLine(mHeight - 1 - i);

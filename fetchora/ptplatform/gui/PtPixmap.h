@@ -28,15 +28,24 @@ public:
   class PtPixmapData : public PtSmartPointerBase {
   public:
     PtPixmapData(int stride, std::unique_ptr<unsigned char[]> bytes)
-        : mStride(stride), mBytes(std::move(bytes)) {}
+        : mStride(stride), mPixels(bytes.get()), mBytes(std::move(bytes)) {}
+    // Bytes within a block another owner made; keeper holds the block.
+    PtPixmapData(int stride, unsigned char* pixels, std::shared_ptr<void> keeper)
+        : mStride(stride), mPixels(pixels), mKeeper(std::move(keeper)) {}
     int mStride;
+    unsigned char* mPixels;
     std::unique_ptr<unsigned char[]> mBytes;
+    std::shared_ptr<void> mKeeper;
   };
 
   PtPixmap() = default;
   // Allocates; the contents are undefined.
   PtPixmap(int width, int height, int bitsPerPixel);
   void init(int width, int height, int bitsPerPixel);
+  // In strideFor(width, bitsPerPixel) x height bytes at pixels, which keeper
+  // holds for as long as any copy of the pixmap lives; the contents are
+  // undefined.
+  void initIn(int width, int height, int bitsPerPixel, unsigned char* pixels, std::shared_ptr<void> keeper);
 
   bool isNull() const { return !mData; }
   int width() const { return mWidth; }
@@ -45,9 +54,9 @@ public:
   // ((width x bits per pixel + 31) / 32) x 4.
   static int strideFor(int width, int bitsPerPixel);
   int getStride() const { return mData ? mData->mStride : 0; }
-  unsigned char* getBuffer() const { return mData ? mData->mBytes.get() : nullptr; }
+  unsigned char* getBuffer() const { return mData ? mData->mPixels : nullptr; }
   unsigned char* getRowPtr(int row) const {
-    return mData ? mData->mBytes.get() + int64_t(mData->mStride) * row : nullptr;
+    return mData ? mData->mPixels + int64_t(mData->mStride) * row : nullptr;
   }
   // True when both share one block of pixel data.
   bool sharesDataWith(const PtPixmap& other) const {

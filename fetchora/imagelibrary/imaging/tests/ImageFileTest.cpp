@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QImage>
 
+#include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,44 @@ TEST(FitTest, ComputeNewDimensions)
     EXPECT_EQ(w, c.w) << c.sw << "x" << c.sh << " in " << c.bw << "x" << c.bh;
     EXPECT_EQ(h, c.h) << c.sw << "x" << c.sh << " in " << c.bw << "x" << c.bh;
   }
+}
+
+// Pictures a thread decodes while it takes them from blocks: the same
+// pixels as one decoded on its own, many to a block and blocks one after
+// another (the first ones small), each kept whole after the thread has
+// ended and after its neighbours in the block are gone; large ones are
+// their own.
+TEST_F(ImageFileTest, PicturesTakenFromBlocksOutliveTheirThreadAndNeighbours)
+{
+  const QByteArray small = EncodeJpeg(160, 120, 3, Gradient(160, 120, 3));
+  const QByteArray large = EncodeJpeg(640, 480, 3, Gradient(640, 480, 3));
+  const auto decode = [](const QByteArray& jpeg) {
+    PtPixmap p;
+    EXPECT_TRUE(PtImageFile::loadJPEGFromBuffer(XqvBuffer::Create(int32_t(jpeg.size()), jpeg.constData()), p));
+    return p;
+  };
+  const PtPixmap own = decode(small), ownLarge = decode(large);
+  std::vector<PtPixmap> made;
+  std::thread([&] {
+    PtImageFile::setPicturesInBlocks(true);
+    for (int i = 0; i < 200; ++i) // more than the first blocks hold
+      made.push_back(decode(i % 50 == 49 ? large : small));
+    PtImageFile::setPicturesInBlocks(false);
+    made.push_back(decode(small));
+  }).join();
+  ASSERT_EQ(made.size(), 201u);
+  for (size_t i = 0; i < made.size(); i += 2) // every other one let go of
+    made[i] = PtPixmap();
+  for (size_t i = 1; i < made.size(); i += 2) {
+    const PtPixmap& want = i % 50 == 49 ? ownLarge : own;
+    ASSERT_EQ(made[i].width(), want.width()) << i;
+    for (int y = 0; y < want.height(); ++y)
+      ASSERT_EQ(std::memcmp(made[i].getRowPtr(y), want.getRowPtr(y), size_t(want.width()) * 3), 0)
+          << "picture " << i << " row " << y;
+  }
+  // Neighbours in one block hold distinct pixels.
+  EXPECT_NE(made[1].getBuffer(), made[3].getBuffer());
+  EXPECT_GE(std::abs(made[3].getBuffer() - made[1].getBuffer()), int64_t(160 * 3 * 120));
 }
 
 TEST_F(ImageFileTest, QuickThumbnailsComeFromTheEmbeddedPreviewOnly)
