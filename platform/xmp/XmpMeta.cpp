@@ -40,7 +40,7 @@ void CheckValue(const char* value) {
 }
 
 const Node* SimpleNode(const Meta& meta, std::string_view ns, std::string_view path) {
-  Node* n = FindNode(const_cast<Node&>(meta.root()), ExpandPath(ns, path), false);
+  Node* n = FindNode(const_cast<Node&>(meta.root()), *KeptPath(ns, path), false);
   if (n && n->isComposite())
     Fail(kXMPErr_BadXPath, "Property must be simple");
   return n;
@@ -107,7 +107,7 @@ void Meta::clear() {
 
 bool Meta::getProperty(std::string_view ns, std::string_view path, std::string* value,
                        std::uint32_t* options) const {
-  Node* n = FindNode(const_cast<Node&>(root_), ExpandPath(ns, path), false);
+  Node* n = FindNode(const_cast<Node&>(root_), *KeptPath(ns, path), false);
   if (!n)
     return false;
   if (value)
@@ -135,7 +135,7 @@ bool Meta::getLocalizedText(std::string_view ns, std::string_view altTextName,
                             std::uint32_t* options) const {
   if (specificLang.empty())
     Fail(kXMPErr_BadParam, "Empty specific language");
-  Node* arr = FindNode(const_cast<Node&>(root_), ExpandPath(ns, altTextName), false);
+  Node* arr = FindNode(const_cast<Node&>(root_), *KeptPath(ns, altTextName), false);
   if (!arr)
     return false;
   if (!arr->isAltText())
@@ -215,7 +215,7 @@ bool Meta::getBool(std::string_view ns, std::string_view path, bool* value,
 }
 
 std::int32_t Meta::countArrayItems(std::string_view ns, std::string_view arrayName) const {
-  Node* arr = FindNode(const_cast<Node&>(root_), ExpandPath(ns, arrayName), false);
+  Node* arr = FindNode(const_cast<Node&>(root_), *KeptPath(ns, arrayName), false);
   if (!arr)
     return 0;
   if (!arr->isArray())
@@ -224,14 +224,14 @@ std::int32_t Meta::countArrayItems(std::string_view ns, std::string_view arrayNa
 }
 
 bool Meta::doesPropertyExist(std::string_view ns, std::string_view path) const {
-  return FindNode(const_cast<Node&>(root_), ExpandPath(ns, path), false) != nullptr;
+  return FindNode(const_cast<Node&>(root_), *KeptPath(ns, path), false) != nullptr;
 }
 
 void Meta::setProperty(std::string_view ns, std::string_view path, const char* value,
                        std::uint32_t options) {
   options = VerifySetOptions(options, value);
   CheckValue(value);
-  Node* node = FindNode(root_, ExpandPath(ns, path), true, options);
+  Node* node = FindNode(root_, *KeptPath(ns, path), true, options);
   if (!node)
     Fail(kXMPErr_BadXPath, "Specified property does not exist");
   SetNodeValue(*node, value, options);
@@ -241,7 +241,7 @@ void Meta::setArrayItem(std::string_view ns, std::string_view arrayName, std::in
                         const char* value, std::uint32_t options) {
   options = VerifySetOptions(options, value);
   CheckValue(value);
-  Node* arr = FindNode(root_, ExpandPath(ns, arrayName), false);
+  Node* arr = FindNode(root_, *KeptPath(ns, arrayName), false);
   if (!arr)
     Fail(kXMPErr_BadXPath, "Specified array does not exist");
   if (!arr->isArray())
@@ -306,7 +306,7 @@ void Meta::setLocalizedText(std::string_view ns, std::string_view altTextName,
     Fail(kXMPErr_BadUnicode, "Property value is not valid UTF-8");
   constexpr std::uint32_t kAltText = kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered |
                                      kXMP_PropArrayIsAlternate | kXMP_PropArrayIsAltText;
-  Node* arr = FindNode(root_, ExpandPath(ns, altTextName), true, kAltText);
+  Node* arr = FindNode(root_, *KeptPath(ns, altTextName), true, kAltText);
   if (!arr)
     Fail(kXMPErr_BadXPath, "Failed to find or create array node");
   if (!arr->isAltText()) {
@@ -347,7 +347,7 @@ void Meta::setLocalizedText(std::string_view ns, std::string_view altTextName,
 }
 
 void Meta::deleteProperty(std::string_view ns, std::string_view path) {
-  Node* n = FindNode(root_, ExpandPath(ns, path), false);
+  Node* n = FindNode(root_, *KeptPath(ns, path), false);
   if (n)
     DeleteNode(n);
 }

@@ -7,6 +7,10 @@
 
 #include "platform/xmp/XmpNamespaces.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace plat::xmp {
 
 namespace {
@@ -268,6 +272,25 @@ ExpandedPath ExpandPath(std::string_view schemaNS, std::string_view path) {
       Fail(kXMPErr_BadXPath, "Unexpected character in property path");
     }
   }
+  return steps;
+}
+
+std::shared_ptr<const ExpandedPath> KeptPath(std::string_view schemaNS, std::string_view path) {
+  struct Kept {
+    std::string ns, path;
+    std::shared_ptr<const ExpandedPath> steps;
+  };
+  constexpr std::size_t kKept = 256;
+  thread_local std::vector<Kept> kept(kKept);
+  const std::size_t hash =
+      std::hash<std::string_view>{}(path) * 31 + std::hash<std::string_view>{}(schemaNS);
+  Kept& slot = kept[hash % kKept];
+  if (slot.steps && slot.path == path && slot.ns == schemaNS)
+    return slot.steps;
+  auto steps = std::make_shared<const ExpandedPath>(ExpandPath(schemaNS, path));
+  slot.ns.assign(schemaNS);
+  slot.path.assign(path);
+  slot.steps = steps;
   return steps;
 }
 

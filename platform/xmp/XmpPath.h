@@ -17,6 +17,7 @@
 #define PLATFORM_XMP_XMPPATH_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ using ExpandedPath = std::vector<PathStep>;
 // Parses `path` within schema `schemaNS`, resolving a top-level alias to the
 // property it stands for. Throws kXMPErr_BadXPath or kXMPErr_BadSchema.
 ExpandedPath ExpandPath(std::string_view schemaNS, std::string_view path);
+// The same steps, for a path expanded before from those kept: an expansion
+// that succeeded never changes (the registry only grows, the aliases are
+// fixed), and each thread keeps its latest few hundred. Throws as
+// ExpandPath does.
+std::shared_ptr<const ExpandedPath> KeptPath(std::string_view schemaNS, std::string_view path);
 
 // The node the path names, or null. With `create`, missing nodes on the way
 // are made (struct fields, qualifiers, the next array item, language items)
