@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -190,12 +191,33 @@ PtPixmap PtPixmap::resample(int width, int height) const {
   if (out.isNull())
     return PtPixmap();
   const int bytes = mBitsPerPixel / 8;
+  // Where each column comes from, worked out once for all rows; a row that
+  // comes from the same source row as the one before is a copy of it.
+  std::vector<int64_t> from(static_cast<size_t>(tw));
+  for (int64_t c = 0; c < tw; ++c)
+    from[size_t(c)] = (c * mWidth / tw) * bytes;
+  const size_t rowBytes = size_t(tw) * size_t(bytes);
+  int64_t lastSource = -1;
   for (int r = 0; r < th; ++r) {
-    const unsigned char* src = getRowPtr(int(int64_t(r) * mHeight / th));
+    const int64_t source = int64_t(r) * mHeight / th;
     unsigned char* dst = out.getRowPtr(r);
-    for (int c = 0; c < tw; ++c)
-      std::memcpy(dst + int64_t(c) * bytes, src + (int64_t(c) * mWidth / tw) * bytes,
-                  size_t(bytes));
+    if (source == lastSource) {
+      std::memcpy(dst, out.getRowPtr(r - 1), rowBytes);
+      continue;
+    }
+    lastSource = source;
+    const unsigned char* src = getRowPtr(int(source));
+    if (bytes == 3) {
+      for (int64_t c = 0; c < tw; ++c) {
+        const unsigned char* p = src + from[size_t(c)];
+        dst[3 * c] = p[0];
+        dst[3 * c + 1] = p[1];
+        dst[3 * c + 2] = p[2];
+      }
+    } else {
+      for (int64_t c = 0; c < tw; ++c)
+        std::memcpy(dst + c * bytes, src + from[size_t(c)], size_t(bytes));
+    }
   }
   return out;
 }

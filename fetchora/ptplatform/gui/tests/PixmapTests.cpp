@@ -98,6 +98,28 @@ TEST(PtPixmap, Scaling) {
 
   // A very thin picture keeps at least one pixel.
   EXPECT_EQ(PtPixmap(1000, 1, 24).resample(10, 10).height(), 1);
+
+  // Each pixel is the one at the scaled place, shrunk and enlarged (rows
+  // repeated), at 24 and 32 bits.
+  struct Case {
+    int w, h, bits, tw, th;
+  } cases[] = {{160, 120, 24, 100, 100}, {160, 120, 24, 240, 180}, {7, 5, 24, 3, 3},
+               {3, 2, 24, 11, 11},       {40, 30, 32, 17, 17},     {30, 40, 32, 61, 61}};
+  for (const Case& c : cases) {
+    PtPixmap picture(c.w, c.h, c.bits);
+    const int bytes = c.bits / 8;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w * bytes; ++x)
+        picture.getRowPtr(y)[x] = static_cast<unsigned char>(x * 7 + y * 13);
+    const PtPixmap scaled = picture.resample(c.tw, c.th);
+    ASSERT_FALSE(scaled.isNull());
+    for (int y = 0; y < scaled.height(); ++y)
+      for (int x = 0; x < scaled.width(); ++x)
+        for (int b = 0; b < bytes; ++b)
+          ASSERT_EQ(scaled.getRowPtr(y)[x * bytes + b],
+                    picture.getRowPtr(y * c.h / scaled.height())[(x * c.w / scaled.width()) * bytes + b])
+              << c.w << "x" << c.h << " to " << scaled.width() << "x" << scaled.height() << " at " << x << "," << y;
+  }
 }
 
 TEST(PtPixmaps, Blending) {
