@@ -26,7 +26,11 @@
 // screen (final.png) are saved there; with FIRSTVISIT_TRACE set, each change of the
 // count of pictures on screen is printed with its time.
 //
-// Usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--ours-only]
+// With --quick, the program's thumbnail quality is "draft" (quick
+// thumbnails), under which nothing asks for a preview of a listed item;
+// without, the default high quality, under which every item gets one.
+//
+// Usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--quick] [--ours-only]
 //        (defaults 1,000 photos, 3 runs, 2 cores)
 #include <sched.h>
 #include <sys/stat.h>
@@ -211,7 +215,7 @@ struct Visit {
 };
 
 Visit TimeOurs(const std::string& root, const std::string& folder, const std::string& cores, int count,
-               bool last) {
+               bool last, bool quick) {
   Visit visit;
   fs::remove_all(root);
   fs::create_directories(root);
@@ -219,6 +223,12 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   Desk desk(display);
   Home home(root + "/user");
   SkipFirstStartQuestion(home);
+  if (quick) {
+    fs::create_directories(home.config);
+    std::ofstream(home.config + "/com.tovik.Kelvra.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>ThumbnailQuality</key>\n\t<string>draft</string>\n</dict>\n</plist>\n";
+  }
   const std::string empty = root + "/empty";
   fs::create_directories(empty);
   const std::vector<std::string> pin{"taskset", "-c", cores};
@@ -282,17 +292,18 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  bool exif = true, withVips = true;
+  bool exif = true, withVips = true, quick = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--no-exif") exif = false;
     else if (std::string(argv[i]) == "--ours-only") withVips = false;
+    else if (std::string(argv[i]) == "--quick") quick = true;
     else args.push_back(argv[i]);
   }
   const int count = args.size() > 0 ? std::atoi(args[0].c_str()) : 1000;
   const int runs = args.size() > 1 ? std::atoi(args[1].c_str()) : 3;
   const unsigned n = args.size() > 2 ? unsigned(std::max(1, std::atoi(args[2].c_str()))) : 2u;
   if (count < 1 || runs < 1) {
-    std::fprintf(stderr, "usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--ours-only]\n");
+    std::fprintf(stderr, "usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--quick] [--ours-only]\n");
     return 2;
   }
   const std::string bench = KELVRA_BENCH_DIR;
@@ -321,7 +332,7 @@ int main(int argc, char** argv) {
   try {
     for (int run = 0; run < runs; ++run) {
       vips.push_back(withVips ? TimeVips(folder, root + "/vips", cores, n) : -1);
-      const Visit visit = TimeOurs(root + "/run", folder, cores, count, run == runs - 1);
+      const Visit visit = TimeOurs(root + "/run", folder, cores, count, run == runs - 1, quick);
       if (visit.shown < 0) {
         std::fprintf(stderr, "firstvisit-compare: run %d never showed its pictures\n", run + 1);
         status = 1;
@@ -343,8 +354,9 @@ int main(int argc, char** argv) {
   std::string l1, l5, l15;
   load >> l1 >> l5 >> l15;
   const double v = Median(vips), s = Median(shown);
-  std::printf("firstvisit-compare: %d photos %s EXIF thumbnails, %u cores (%s), %zu runs, load %s %s %s\n",
-              count, exif ? "with" : "without", n, cores.c_str(), shown.size(), l1.c_str(), l5.c_str(),
+  std::printf("firstvisit-compare: %d photos %s EXIF thumbnails, %s thumbnails, %u cores (%s), %zu runs, "
+              "load %s %s %s\n",
+              count, exif ? "with" : "without", quick ? "quick" : "high-quality", n, cores.c_str(), shown.size(), l1.c_str(), l5.c_str(),
               l15.c_str());
   std::printf("  every cell's thumbnail on screen median %.2f s (%d pictures); vips median %.2f s; "
               "ours / vips %.3f (goal: at most %s)\n",
