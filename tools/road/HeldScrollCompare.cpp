@@ -1,0 +1,328 @@
+// HeldScrollCompare.cpp - the real program's grid scrolled by a held Page
+// Down and by a turning wheel, timed on the screen.
+//
+// The folder holds COUNT small JPEGs (96 x 64, made once and copied). On its
+// own virtual display and with a private HOME, Kelvra shows the folder in a
+// 1200 x 760 window, pinned to one core (the first this benchmark may use;
+// the display and the benchmark itself run on the others), and is left
+// until its CPU time stays under 100 ms over 2 s twice in a row (at most 10
+// minutes); the pages the runs reach are shown once, slowly, and it is left
+// at rest again. Then, RUNS times each, from the top of the grid:
+//   - Page Down: STEPS presses at RATE a second, as a held key repeats;
+//   - the wheel: STEPS notches down at RATE a second over the grid.
+// The keys and notches come from one xdotool through XTEST, the program's
+// own input path. Meanwhile the grid's part of the frame buffer is read
+// every 2 ms, and each change of it counts as a frame. Prints, as medians,
+// the steps a second that were sent, the frames a second shown while they
+// came, the time from the last step sent to the last frame (goals: at least
+// 60 steps a second kept up with, the last frame within 100 ms of the last
+// step), and to the end of the frames that follow the last step closely
+// (where the scrolling caught up; later frames redraw cells in place, as
+// better pictures of them arrive).
+//
+// With HELD_SCROLL_PROFILE set to a file name, perf records the program's
+// threads during the first Page Down run into that file; with
+// HELD_SCROLL_TRACE set, the time of every frame after the last step is
+// printed.
+//
+// Usage: held-scroll [COUNT [STEPS [RATE [RUNS]]]]  (defaults 6,000, 100, 60, 3)
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/road/RoadDisplay.h"
+#include "tools/road/RoadFixtures.h"
+#include "tools/road/RoadInput.h"
+#include "tools/road/RoadKelvra.h"
+#include "tools/road/RoadProcess.h"
+#include "tools/road/RoadProgram.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i)
+    if (i >= 14) ticks += std::atol(field.c_str());
+  return ticks;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The frame buffer that Xvfb keeps mapped, read in place: a hash of the
+// pixels of one rectangle of the screen.
+class Screen {
+public:
+  explicit Screen(const std::string& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < 100) throw std::runtime_error("no frame buffer " + file);
+    size_ = size_t(st.st_size);
+    void* map = mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) throw std::runtime_error("cannot map " + file);
+    data_ = static_cast<const uint8_t*>(map);
+    auto big = [&](size_t at) {
+      return uint32_t(data_[at]) << 24 | uint32_t(data_[at + 1]) << 16 | uint32_t(data_[at + 2]) << 8 | data_[at + 3];
+    };
+    width_ = big(16);
+    height_ = big(20);
+    bytesPerPixel_ = big(44) / 8;
+    bytesPerLine_ = big(48);
+    start_ = size_t(big(0)) + 12 * size_t(big(76));
+    if ((bytesPerPixel_ != 3 && bytesPerPixel_ != 4) || start_ + size_t(bytesPerLine_) * height_ > size_)
+      throw std::runtime_error("an unknown frame buffer layout");
+  }
+  ~Screen() { munmap(const_cast<uint8_t*>(data_), size_); }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  uint64_t Hash(const Rect& r) const {
+    uint64_t h = 1469598103934665603ull;
+    const int x0 = std::max(0, r.x), x1 = std::min(int(width_), r.Right());
+    const int y0 = std::max(0, r.y), y1 = std::min(int(height_), r.Bottom());
+    for (int y = y0; y < y1; y += 2) {
+      const uint8_t* line = data_ + start_ + size_t(y) * bytesPerLine_ + size_t(x0) * bytesPerPixel_;
+      const size_t words = size_t(x1 - x0) * bytesPerPixel_ / 8;
+      for (size_t i = 0; i < words; ++i) {
+        uint64_t w;
+        std::memcpy(&w, line + 8 * i, 8);
+        h = (h ^ w) * 1099511628211ull;
+      }
+    }
+    return h;
+  }
+
+private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0, start_ = 0;
+  uint32_t width_ = 0, height_ = 0, bytesPerPixel_ = 0, bytesPerLine_ = 0;
+};
+
+struct Pass {
+  // caughtUpMs: from the last step to the end of the frames that follow it
+  // closely (none more than 100 ms after the one before): where the
+  // scrolling itself ended; what comes later redraws cells in place.
+  double sentPerSecond = 0, framesPerSecond = 0, lastFrameAfterMs = 0, caughtUpMs = 0;
+  int frames = 0;
+};
+
+// Sends the steps with ARGV (one xdotool) while watching AREA; the frames
+// are the changes of the area from the first step to a second of stillness
+// after the last.
+Pass Watch(const Screen& screen, const Rect& area, const std::vector<std::string>& argv, const Environment& env,
+          int steps) {
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> changed{0};
+  std::vector<Clock::time_point> changes; // the watcher's until it is joined
+  std::thread watcher([&] {
+    uint64_t last = screen.Hash(area);
+    while (!stop.load()) {
+      const uint64_t now = screen.Hash(area);
+      if (now != last) {
+        changes.push_back(Clock::now());
+        changed.fetch_add(1);
+        last = now;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const Clock::time_point start = Clock::now();
+  const Output o = road::Run(argv, env, std::chrono::seconds(120));
+  const Clock::time_point sent = Clock::now();
+  // Still for a second: the program has drawn what it was sent.
+  size_t seen = changed.load();
+  for (Clock::time_point quietSince = sent; Clock::now() - quietSince < std::chrono::seconds(1) &&
+                                            Clock::now() - sent < std::chrono::seconds(30);) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (changed.load() != seen) {
+      seen = changed.load();
+      quietSince = Clock::now();
+    }
+  }
+  stop = true;
+  watcher.join();
+  if (!o.Ok()) throw std::runtime_error("xdotool failed: " + o.err);
+  Pass r;
+  r.sentPerSecond = steps / (Millis(sent - start) / 1000.0);
+  for (const Clock::time_point& t : changes)
+    if (t <= sent) ++r.frames;
+  r.framesPerSecond = r.frames / (Millis(sent - start) / 1000.0);
+  r.lastFrameAfterMs = changes.empty() ? -1 : Millis(changes.back() - sent);
+  Clock::time_point caught = sent;
+  for (const Clock::time_point& t : changes)
+    if (t > caught && t - caught > std::chrono::milliseconds(100))
+      break;
+    else if (t > caught)
+      caught = t;
+  r.caughtUpMs = Millis(caught - sent);
+  if (std::getenv("HELD_SCROLL_TRACE") != nullptr)
+    for (const Clock::time_point& t : changes)
+      if (t > sent - std::chrono::milliseconds(100)) std::fprintf(stderr, "  change at %+.0f ms\n", Millis(t - sent));
+  return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 6000;
+  const int steps = argc > 2 ? std::atoi(argv[2]) : 100;
+  const int rate = argc > 3 ? std::atoi(argv[3]) : 60;
+  const int runs = argc > 4 ? std::atoi(argv[4]) : 3;
+  if (count < 100 || steps < 2 || rate < 1 || rate > 1000 || runs < 1) {
+    std::fprintf(stderr, "usage: held-scroll [COUNT (at least 100) [STEPS [RATE [RUNS]]]]\n");
+    return 2;
+  }
+  // The program gets the first core this process may use, the rest of us
+  // the others.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) {
+    std::fprintf(stderr, "held-scroll: needs at least two cores (taskset -c A,B)\n");
+    return 2;
+  }
+  int core = 0;
+  while (!CPU_ISSET(core, &allowed)) ++core;
+  CPU_CLR(core, &allowed);
+  sched_setaffinity(0, sizeof allowed, &allowed);
+
+  char pattern[] = "/tmp/held-scroll.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string root = pattern;
+  int status = 0;
+  try {
+    Display display(root + "/x", 1600, 1000, WindowManager::None);
+    Desk desk(display);
+    Home home(root + "/user");
+    SkipFirstStartQuestion(home);
+    const std::string folder = root + "/Pictures";
+    fs::create_directories(folder);
+    MakePhoto(root + "/seed.jpg", Rgb{128, 128, 128}, 96, 64);
+    // A few photos of their own colours among the copies, so that a page
+    // differs from the next.
+    for (int i = 0; i < count; ++i) {
+      const std::string name = folder + "/view-" + std::to_string(100000 + i) + ".jpg";
+      if (i % 37 == 0)
+        MakePhoto(name, SignatureColours()[size_t(i / 37) % SignatureColours().size()], 96, 64, i);
+      else
+        fs::copy_file(root + "/seed.jpg", name);
+    }
+
+    Kelvra kelvra(desk, home, folder, root + "/kelvra.log", {"taskset", "-c", std::to_string(core)});
+    kelvra.Resize(1200, 760);
+    const long tick = sysconf(_SC_CLK_TCK);
+    // At rest: two quiet spells of 2 s in a row, at most 10 minutes.
+    auto rest = [&] {
+      for (int i = 0, quiet = 0; i < 300 && quiet < 2; ++i) {
+        const long before = CpuTicks(kelvra.Prog().Pid());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        quiet = (CpuTicks(kelvra.Prog().Pid()) - before) * 1000 / tick < 100 ? quiet + 1 : 0;
+      }
+    };
+    rest();
+    const Rect frame = kelvra.Browser().frame;
+    // The middle of the window: the grid, whatever the panels beside it.
+    const Rect grid{frame.x + frame.width / 4, frame.y + frame.height / 4, frame.width / 2, frame.height / 2};
+    const int cx = grid.x + grid.width / 2, cy = grid.y + grid.height / 2;
+    desk.MoveTo(cx, cy);
+    Screen screen(display.FrameBuffer());
+    const Environment env = display.With(BaseEnvironment());
+    const std::string gap = std::to_string(std::max(0, 1000 / rate - 1));
+    // Every page the runs reach is shown once, slowly, and what that asks
+    // of the program is done: the runs scroll a folder whose cells are made.
+    Output warm = road::Run({"xdotool", "key", "--delay", "0", "--repeat", std::to_string(steps),
+                             "--repeat-delay", "150", "Next"},
+                            env, std::chrono::seconds(600));
+    if (!warm.Ok()) throw std::runtime_error("xdotool failed: " + warm.err);
+    rest();
+
+    std::vector<Pass> keys, wheel;
+    for (int run = 0; run < runs; ++run) {
+      desk.Key("Home");
+      kelvra.Settle();
+      pid_t perf = -1;
+      if (const char* profile = std::getenv("HELD_SCROLL_PROFILE"); profile && run == 0) {
+        perf = fork();
+        if (perf == 0) {
+          const std::string pid = std::to_string(kelvra.Prog().Pid());
+          execlp("perf", "perf", "record", "--call-graph=dwarf,16384", "-q", "-o", profile, "-p", pid.c_str(),
+                 static_cast<char*>(nullptr));
+          _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+      keys.push_back(Watch(screen, grid,
+                           {"xdotool", "key", "--delay", "0", "--repeat", std::to_string(steps), "--repeat-delay",
+                            gap, "Next"},
+                           env, steps));
+      if (perf > 0) {
+        kill(perf, SIGINT);
+        waitpid(perf, nullptr, 0);
+      }
+      desk.Key("Home");
+      kelvra.Settle();
+      desk.MoveTo(cx, cy);
+      wheel.push_back(Watch(screen, grid,
+                            {"xdotool", "click", "--repeat", std::to_string(steps), "--delay", gap, "5"}, env,
+                            steps));
+    }
+    std::ifstream load("/proc/loadavg");
+    std::string l1, l5, l15;
+    load >> l1 >> l5 >> l15;
+    std::printf("held-scroll: %d photos, %d steps at %d a second, %d runs, the program on core %d, load %s %s %s\n",
+                count, steps, rate, runs, core, l1.c_str(), l5.c_str(), l15.c_str());
+    for (const auto& [name, list] : {std::pair{"Page Down", &keys}, std::pair{"wheel", &wheel}}) {
+      std::vector<double> sent, fps, after, caught;
+      for (const Pass& r : *list) {
+        sent.push_back(r.sentPerSecond);
+        fps.push_back(r.framesPerSecond);
+        after.push_back(r.lastFrameAfterMs);
+        caught.push_back(r.caughtUpMs);
+      }
+      std::printf("  %-9s  %5.1f steps/s sent  %5.1f frames/s  last frame %6.0f ms after the last step"
+                  " (goal: at most 100), scrolling caught up %4.0f ms after it\n",
+                  name, Median(sent), Median(fps), Median(after), Median(caught));
+    }
+    kelvra.Quit();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "held-scroll: %s\n", e.what());
+    status = 1;
+  }
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return status;
+}
