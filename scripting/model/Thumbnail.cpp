@@ -572,9 +572,15 @@ int32_t Thumbnail::ReadChildren(Variant& result) {
     WaitInSyncMode(*fNode, {KelvraCore::kChildrenInfoset});
     KelvraCore::NodeList nodes;
     if (fNode->GetChildren(&nodes, nullptr, {}, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited)) {
+      // Sized once: growing it child by child would copy the array about
+      // as many times as its length has binary digits, each copy a large
+      // block asked of the allocator, which then sorts every small block
+      // freed since the last one.
+      children.resize(static_cast<uint32_t>(nodes.size()));
+      uint32_t index = 0;
       for (const NodeRef& child : nodes) {
         auto* thumbnail = new Thumbnail(child);
-        AppendLiveObject(children, thumbnail);
+        children[index++].setLiveObject(thumbnail, 0);
         thumbnail->release();
       }
     }
