@@ -594,6 +594,21 @@ InfosetRef CacheElement::GetInfoset(int32_t kind, const CString& extensionName,
   return fInfosets[Slot(static_cast<uint32_t>(kind))];
 }
 
+int32_t CacheElement::GetInfosetStatus(int32_t kind, const CString& extensionName,
+                                       const CString& name) const {
+  // The relay's close empties the children's slot while the element lives:
+  // that infoset is taken, as are custom ones.
+  if (kind == kCustomInfoset || kind == kChildrenInfoset) {
+    const InfosetRef taken = GetInfoset(kind, extensionName, name);
+    return taken ? taken->GetStatus() : kStatusInvalid;
+  }
+  if (kind < 1 || kind > 13)
+    return kStatusInvalid;
+  // The other slots are kept until the element goes.
+  const ElementInfoset* infoset = fInfosets[Slot(static_cast<uint32_t>(kind))].get();
+  return infoset ? infoset->GetStatus() : kStatusInvalid;
+}
+
 namespace {
 
 CString CustomKey(const CString& extensionName, const CString& name) {

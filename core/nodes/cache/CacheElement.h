@@ -246,6 +246,10 @@ public:
   /// 0); empty for other kinds.
   InfosetRef GetInfoset(int32_t kind, const Tarvo::CString& extensionName,
                         const Tarvo::CString& name) const;
+  /// The status of that infoset; kStatusInvalid when there is none. A
+  /// standard kind's is read in its slot, without taking the infoset.
+  int32_t GetInfosetStatus(int32_t kind, const Tarvo::CString& extensionName,
+                           const Tarvo::CString& name) const;
   InfosetRef FindCustomInfoset(const Tarvo::CString& extensionName,
                                const Tarvo::CString& name) const;
   /// The element's custom infoset of the prototype's namespace and name,

@@ -87,8 +87,8 @@ int32_t KelvraNode::GetInfosetStatus(int32_t kind) const {
 
 int32_t KelvraNode::GetInfosetStatus(int32_t kind, const CString& extensionName,
                                      const CString& name) const {
-  InfosetRef infoset = GetInfoset(kind, extensionName, name);
-  return infoset ? infoset->GetStatus() : kStatusInvalid;
+  auto element = GetCacheElement();
+  return element ? element->GetInfosetStatus(kind, extensionName, name) : kStatusInvalid;
 }
 
 void KelvraNode::RequestInfoset(InfosetKind kind, InfosetRequestPriority priority, InfosetRequestLevel level,
@@ -147,7 +147,7 @@ void KelvraNode::WaitForInfoset(int32_t kind, const CString& extensionName, cons
     auto element = GetCacheElement();
     if (!element || element->IsSuspended() || !element->IsLive())
       return;
-    const int32_t status = GetInfosetStatus(kind, extensionName, name);
+    const int32_t status = element->GetInfosetStatus(kind, extensionName, name);
     if (status == kStatusGood)
       return;
     if (status == kStatusBad && wasPending)
