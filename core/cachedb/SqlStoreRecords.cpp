@@ -457,7 +457,8 @@ void BindRecordValues(BoundColumns& row, const PersistentRecord& element, SS::Fa
 /// An update by id: the record's values, then the key.
 void RunUpdate(SqlStore::Impl& d, const PersistentRecord& element, SS::Id statement, uint32_t id) {
   SS::Family family = FamilyOf(element.GetExtensionName());
-  Params params;
+  // Room for the statement's values alone: no larger blocks than they need.
+  Params params(static_cast<int>(SS::Binds(statement).size()));
   BoundColumns row(params, statement);
   BindRecordValues(row, element, family);
   row["id"].UInt32(id);
@@ -467,7 +468,7 @@ void RunUpdate(SqlStore::Impl& d, const PersistentRecord& element, SS::Id statem
 /// The insert of a new record with the statement's columns.
 bool RunInsert(SqlStore::Impl& d, const PersistentRecord& element, SS::Id insert, uint32_t& id) {
   SS::Family family = FamilyOf(element.GetExtensionName());
-  Params params;
+  Params params(static_cast<int>(SS::Binds(insert).size()));
   BoundColumns row(params, insert);
   BindRecordValues(row, element, family);
   row.Finish();
