@@ -75,7 +75,9 @@ cmd_build() {
   if [ ! -f "build/$p/build.ninja" ]; then
     cmake --preset "$p" >/dev/null
   fi
-  cmake --build "build/$p" -j "$jobs"
+  # KELVRA_TARGET: one target of the tree (as the benchmarks, which a tree
+  # configured with KELVRA_BENCH_APART builds only so).
+  cmake --build "build/$p" -j "$jobs" ${KELVRA_TARGET:+--target "$KELVRA_TARGET"}
 }
 
 private_runtime_dir() {
@@ -87,7 +89,8 @@ private_runtime_dir() {
 
 cmd_test() {
   cmd_deps
-  cmd_build "$preset"
+  # KELVRA_TEST_BUILD=0: the tree is built already (CI builds more beside).
+  [ "${KELVRA_TEST_BUILD:-1}" = 0 ] || cmd_build "$preset"
   local rt
   rt=$(private_runtime_dir)
   trap 'rm -rf "$rt"' RETURN
