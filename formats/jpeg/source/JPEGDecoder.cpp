@@ -69,6 +69,7 @@ JPEGDecoder::JPEGDecoder(const DexJPEGReader& reader, DexJPEGDecodeOptions optio
       fInput(reader),
       fContentHandler(&DefaultContentHandler()) {
   std::memset(fQuantTables, 0, sizeof(fQuantTables));
+  CountThreadDecode();
   if (options.scaleX == options.scaleY && (options.scaleX == 2 || options.scaleX == 4))
     fBlockSide = uint8_t(8 / options.scaleX);
   fInput.Allocate(kInputCapacity);

@@ -203,10 +203,6 @@ DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t
 // decoder does; it is not changed once stored.
 struct SharedHuffmanTable {
   std::atomic<uint32_t> references{1};
-  // The bytes it was built from: the class (and whether the skip entries
-  // are built), then the counts and symbols as they stand in the segment.
-  uint16_t keyLength = 0;
-  uint8_t key[1 + 16 + 256];
   HuffmanTable table;
 };
 
@@ -216,40 +212,45 @@ void ReleaseHuffmanTable(SharedHuffmanTable* table) {
 
 namespace {
 
-// The tables built on one thread, each under the bytes it was built from.
-// The least recently used one makes way for a new one. Lives until its
-// thread ends; outside the host's memory, since it outlives every decoder.
+// The tables built on one thread, each under the bytes it was built from
+// (class, counts, symbols). The least recently used one makes way for a new
+// one. Lives until its thread ends; outside the host's memory, since it
+// outlives every decoder.
 class BuiltTables {
  public:
   BuiltTables() = default;
   BuiltTables(const BuiltTables&) = delete;
   BuiltTables& operator=(const BuiltTables&) = delete;
   ~BuiltTables() {
-    for (const Entry& e : fEntries) ReleaseHuffmanTable(e.table);
+    for (SharedHuffmanTable* t : fTables) ReleaseHuffmanTable(t);
   }
 
   // Entries are filled from the first on and never emptied, so
   // the search ends at the first empty one.
   SharedHuffmanTable* Find(const uint8_t* key, uint32_t keyLength) {
-    for (Entry& e : fEntries) {
-      if (!e.table) break;
-      if (e.table->keyLength == keyLength && std::memcmp(e.table->key, key, keyLength) == 0) {
-        e.lastUse = ++fClock;
-        return e.table;
+    for (int i = 0; i < kEntries; ++i) {
+      Key& k = fKeys[i];
+      if (k.length == 0) break;
+      if (k.length == keyLength && std::memcmp(k.bytes, key, keyLength) == 0) {
+        k.lastUse = ++fClock;
+        return fTables[i];
       }
     }
     return nullptr;
   }
 
-  // Takes over one reference to `table`, which holds its key.
-  void Add(SharedHuffmanTable* table) {
-    Entry* oldest = &fEntries[0];
-    for (Entry& e : fEntries) {
-      if (e.lastUse < oldest->lastUse) oldest = &e;
+  // Takes over one reference to `table`.
+  void Add(const uint8_t* key, uint32_t keyLength, SharedHuffmanTable* table) {
+    int oldest = 0;
+    for (int i = 1; i < kEntries; ++i) {
+      if (fKeys[i].lastUse < fKeys[oldest].lastUse) oldest = i;
     }
-    ReleaseHuffmanTable(oldest->table);
-    oldest->table = table;
-    oldest->lastUse = ++fClock;
+    Key& k = fKeys[oldest];
+    std::memcpy(k.bytes, key, keyLength);
+    k.length = uint16_t(keyLength);
+    k.lastUse = ++fClock;
+    ReleaseHuffmanTable(fTables[oldest]);
+    fTables[oldest] = table;
   }
 
  private:
@@ -259,15 +260,16 @@ class BuiltTables {
   // entries would find none of them on its next decode, each one pushed
   // out before it is asked for again.
   static constexpr int kEntries = 32;
-  // The keys lie with their tables: the store itself takes a few cache
-  // lines, so that making it on a thread's first decode costs no page of
-  // its own.
-  struct Entry {
+  static constexpr uint32_t kMaxKey = 1 + 16 + 256;
+  // The keys lie together: a search reads only them.
+  struct Key {
     uint64_t lastUse = 0;
-    SharedHuffmanTable* table = nullptr;
+    uint16_t length = 0;  // 0: empty
+    uint8_t bytes[kMaxKey];
   };
   uint64_t fClock = 0;
-  Entry fEntries[kEntries];
+  Key fKeys[kEntries];
+  SharedHuffmanTable* fTables[kEntries] = {};
 };
 
 // This thread's tables, given back as the thread ends. The pointer and the
@@ -285,12 +287,15 @@ struct TablesEnd {
   }
 };
 
-// This thread's tables, made at its first decode; null when there was no
-// memory for them or the thread is ending. A table built for a thread's
-// first decode lies in its own block, as it would in the decoder, and
-// serves the next decodes as well.
+// Decodes begun on this thread, counted up to 2.
+thread_local uint32_t tDecodes = 0;
+
+// This thread's tables; null when there was no memory for them or the
+// thread is ending, and during its first decode: a process or thread that
+// decodes one picture would spend more on making and filling the store
+// (fresh pages) than it saves.
 BuiltTables* ThreadTables() {
-  if (!tTables && !tTablesEnded) {
+  if (!tTables && !tTablesEnded && tDecodes > 1) {
     thread_local TablesEnd end;
     (void)end;
     tTables = new (std::nothrow) BuiltTables;
@@ -299,6 +304,10 @@ BuiltTables* ThreadTables() {
 }
 
 }  // namespace
+
+void CountThreadDecode() {
+  if (tDecodes < 2) ++tDecodes;
+}
 
 DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries skip, HuffmanTable* own,
                                const HuffmanTable** use, SharedHuffmanTable** held) {
@@ -315,6 +324,8 @@ DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries sk
   }
   BuiltTables* built = ThreadTables();
   if (built) {
+    // The key: the class (and whether the skip entries are built), then the
+    // counts and symbols as they stand in the segment.
     uint8_t key[1 + 16 + 256];
     key[0] = uint8_t(tc | (skip == SkipEntries::kBuilt ? 2 : 0));
     std::memcpy(key + 1, counts, 16 + total);
@@ -325,9 +336,7 @@ DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries sk
     } else if ((table = new (std::nothrow) SharedHuffmanTable) != nullptr) {
       if (BuildHuffmanCodes(tc, counts, counts + 16, skip, table->table) == 0) {
         table->references.store(2, std::memory_order_relaxed);  // the store's and the caller's
-        table->keyLength = uint16_t(keyLength);
-        std::memcpy(table->key, key, keyLength);
-        built->Add(table);
+        built->Add(key, keyLength, table);
       } else {
         delete table;
         table = nullptr;

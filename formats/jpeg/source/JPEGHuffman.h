@@ -78,15 +78,14 @@ void ReleaseHuffmanTable(SharedHuffmanTable* table);
 // Makes the table (class `tc`: 0 DC, 1 AC) of a DHT's 16 code counts and the
 // symbols that follow them, which the caller has checked are there (at most
 // 256), and sets *use to it. Answers 0, or the code of what makes the table
-// unusable, leaving `own` all zero and *use at it. The table is kept on the
-// thread, under the bytes it was built from, and used where it lies by every
-// later decode there that loads the same bytes: most files carry the same
-// few tables, and building or copying the look-ahead costs more than a small
-// image's decode can carry.
+// unusable, leaving `own` all zero and *use at it. From a thread's second
+// decode on (CountThreadDecode), the table is kept on the thread, under the
+// bytes it was built from, and used where it lies by every decode there that
+// loads the same bytes: most files carry the same few tables, and building or
+// copying the look-ahead costs more than a small image's decode can carry.
 // *held then receives the reference the caller gives back with
-// ReleaseHuffmanTable once it no longer uses the table; where the thread
-// cannot keep it (no memory, or the thread is ending), the table is built
-// into `own` and *held is null. A table of the standard's Annex K,
+// ReleaseHuffmanTable once it no longer uses the table; else the table is
+// built into `own` and *held is null. A table of the standard's Annex K,
 // which most files carry, is neither built nor kept: *use is set to the
 // program's own copy (StandardHuffmanTable), *held to null.
 DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries skip, HuffmanTable* own,
@@ -102,6 +101,9 @@ const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts);
 // LoadHuffmanTable, leaving `table` all zero on failure.
 DexJPEGResult BuildHuffmanTable(uint8_t tc, const uint8_t* counts, const uint8_t* symbols, SkipEntries skip,
                                 HuffmanTable& table);
+
+// Counts a decode begun on the calling thread.
+void CountThreadDecode();
 
 // The table of a class no DHT defined: all zero.
 const HuffmanTable& EmptyHuffmanTable();

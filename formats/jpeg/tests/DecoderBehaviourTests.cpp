@@ -516,7 +516,7 @@ TEST(DecoderTables, ADecoderOutlivesTheThreadWhoseTablesItUses) {
     DexJPEGDecoder* decoder = nullptr;
     DexJPEGHeader header{};
     std::thread([&] {
-      // The thread keeps the tables of its decodes.
+      // The thread's second decode on keeps its tables.
       for (int i = 0; i < 2; ++i) Decode(jpeg, DexJPEGColorSpaceRGB, 3, false, &result);
       ASSERT_EQ(DexJPEGDecoderCreate(source.Reader(), {1, 1}, 0, nullptr, &decoder), 0);
       ASSERT_EQ(DexJPEGDecoderReadHeader(decoder, nullptr, &header), 0);
