@@ -164,28 +164,33 @@ constexpr StandardSegment kStandardSegments[4] = {
       0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA}},
 };
 
-constexpr HuffmanTable BuildStandardTable(const StandardSegment& segment) {
+constexpr HuffmanTable BuildStandardTable(const StandardSegment& segment, SkipEntries skip) {
   HuffmanTable t{};
-  BuildHuffmanCodes(segment.tc, segment.counts, segment.symbols,
-                    segment.tc == 1 ? SkipEntries::kBuilt : SkipEntries::kUnread, t);
+  BuildHuffmanCodes(segment.tc, segment.counts, segment.symbols, skip, t);
   return t;
 }
 
 // Built with the program, they lie in its read-only data: the first decode
-// of a process finds them in pages the system maps in many at a time.
-constexpr HuffmanTable kStandardTables[4] = {BuildStandardTable(kStandardSegments[0]),
-                                             BuildStandardTable(kStandardSegments[1]),
-                                             BuildStandardTable(kStandardSegments[2]),
-                                             BuildStandardTable(kStandardSegments[3])};
+// of a process finds them in pages the system maps in many at a time. Each
+// AC table is there twice, with its skip entries and without: a decode that
+// takes its codes one by one is the quicker for not looking at them.
+constexpr HuffmanTable kStandardTables[6] = {
+    BuildStandardTable(kStandardSegments[0], SkipEntries::kUnread),
+    BuildStandardTable(kStandardSegments[1], SkipEntries::kUnread),
+    BuildStandardTable(kStandardSegments[2], SkipEntries::kUnread),
+    BuildStandardTable(kStandardSegments[3], SkipEntries::kUnread),
+    BuildStandardTable(kStandardSegments[2], SkipEntries::kBuilt),
+    BuildStandardTable(kStandardSegments[3], SkipEntries::kBuilt)};
 
 }  // namespace
 
-const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts) {
+const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries skip) {
   for (int i = 0; i < 4; ++i) {
     const StandardSegment& s = kStandardSegments[i];
     if (s.tc != tc || std::memcmp(s.counts, counts, 16) != 0) continue;
     const uint32_t total = tc == 0 ? 12 : 162;
-    if (std::memcmp(s.symbols, counts + 16, total) == 0) return &kStandardTables[i];
+    if (std::memcmp(s.symbols, counts + 16, total) != 0) continue;
+    return &kStandardTables[tc == 1 && skip == SkipEntries::kBuilt ? i + 2 : i];
   }
   return nullptr;
 }
@@ -316,9 +321,7 @@ DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries sk
   uint32_t total = 0;
   for (int i = 0; i < 16; ++i) total += counts[i];
   if (tc != 1) skip = SkipEntries::kUnread;
-  // A standard table's built copy has its skip entries, which a decode that
-  // takes its codes one by one does as well to use.
-  if (const HuffmanTable* standard = StandardHuffmanTable(tc, counts)) {
+  if (const HuffmanTable* standard = StandardHuffmanTable(tc, counts, skip)) {
     *use = standard;
     return 0;
   }

@@ -92,9 +92,9 @@ DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries sk
                                const HuffmanTable** use, SharedHuffmanTable** held);
 
 // The table of the JPEG standard's example tables (Annex K) that a DHT's
-// counts and symbols spell, for class `tc`, built with the program; null
-// when they spell another. Its AC tables have their skip entries built.
-const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts);
+// counts and symbols spell, for class `tc`, built with the program, its
+// skip entries as `skip` says (an AC table); null when they spell another.
+const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries skip);
 
 // Builds the table of class `tc` from 16 code counts and their symbols into
 // `table`, its skip entries only when `skip` says so; answers as

@@ -467,9 +467,10 @@ TEST(DecoderTables, DecodesOnOneThreadGiveWhatFreshThreadsGive) {
 
 // The standard tables the reference encoder writes by default are the
 // decoder's built-in ones, each the very table a decode would build from the
-// segment (AC ones with their skip entries); a table that differs in one
-// symbol is not taken for one of them.
+// segment (AC ones with their skip entries and without); a table that
+// differs in one symbol is not taken for one of them.
 TEST(DecoderTables, TheStandardTablesAreBuiltAsADecodeBuildsThem) {
+  using DexJPEG::Impl::SkipEntries;
   const std::vector<uint8_t> jpeg = SmallJpeg();
   int found = 0;
   for (size_t at = FindMarker(jpeg, 0xC4); at != std::string::npos && at + 4 < jpeg.size();) {
@@ -479,17 +480,19 @@ TEST(DecoderTables, TheStandardTablesAreBuiltAsADecodeBuildsThem) {
       const uint8_t* counts = jpeg.data() + p + 1;
       uint32_t total = 0;
       for (int i = 0; i < 16; ++i) total += counts[i];
-      const DexJPEG::Impl::HuffmanTable* standard = DexJPEG::Impl::StandardHuffmanTable(tc, counts);
-      ASSERT_NE(standard, nullptr) << "class " << int(tc) << " table " << (jpeg[p] & 15);
-      auto built = std::make_unique<DexJPEG::Impl::HuffmanTable>();
-      ASSERT_EQ(DexJPEG::Impl::BuildHuffmanTable(
-                    tc, counts, counts + 16,
-                    tc == 1 ? DexJPEG::Impl::SkipEntries::kBuilt : DexJPEG::Impl::SkipEntries::kUnread, *built),
-                0);
-      EXPECT_EQ(std::memcmp(built.get(), standard, sizeof(*built)), 0) << "class " << int(tc);
+      for (SkipEntries skip : {SkipEntries::kUnread, SkipEntries::kBuilt}) {
+        const DexJPEG::Impl::HuffmanTable* standard = DexJPEG::Impl::StandardHuffmanTable(tc, counts, skip);
+        ASSERT_NE(standard, nullptr) << "class " << int(tc) << " table " << (jpeg[p] & 15);
+        auto built = std::make_unique<DexJPEG::Impl::HuffmanTable>();
+        ASSERT_EQ(DexJPEG::Impl::BuildHuffmanTable(tc, counts, counts + 16, tc == 1 ? skip : SkipEntries::kUnread,
+                                                   *built),
+                  0);
+        EXPECT_EQ(std::memcmp(built.get(), standard, sizeof(*built)), 0) << "class " << int(tc);
+        EXPECT_EQ(standard->windows, tc == 1 && skip == SkipEntries::kBuilt);
+      }
       std::vector<uint8_t> other(counts, counts + 16 + total);
       std::swap(other[16], other[17]);
-      EXPECT_EQ(DexJPEG::Impl::StandardHuffmanTable(tc, other.data()), nullptr);
+      EXPECT_EQ(DexJPEG::Impl::StandardHuffmanTable(tc, other.data(), SkipEntries::kUnread), nullptr);
       ++found;
       p += 17 + total;
     }
