@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+
+#include <boost/make_shared.hpp>
 
 #include "application/content/Draw2DContext.h"
 #include "application/preview/CinemaCaption.h"
@@ -13,9 +16,12 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPixels.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/PPreferences.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/nodes/cache/MainThreadCall.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/Resize.h"
 #include "framework/drawing/CDrawTools.h"
@@ -36,9 +42,60 @@ Tarvo::CFont BrowserFont() {
   return f != nullptr ? *f : Tarvo::CFont();
 }
 
+/// What waits for a node's preview: called with the node's notices, it
+/// hands over to the main thread once the preview is made or cannot be.
+struct PreviewWait {
+  CinemaNodeRef node;
+  std::function<void()> arrived;
+  std::atomic<bool> settled{false};
+  KelvraCore::CallbackRef listener; // until settled
+};
+
+bool PreviewSettled(const CinemaNodeRef& node) {
+  const KelvraCore::InfosetRef preview =
+      node->GetCacheElement() ? node->GetCacheElement()->GetInfoset(KelvraCore::kPreviewInfoset, Tarvo::CString(),
+                                                                    Tarvo::CString())
+                              : KelvraCore::InfosetRef();
+  const int32_t status = preview ? preview->GetStatus() : KelvraCore::kStatusUnknown;
+  return status == KelvraCore::kStatusGood || status == KelvraCore::kStatusBad;
+}
+
+void OnPreviewNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef& data) {
+  auto wait = boost::static_pointer_cast<PreviewWait>(data);
+  if (!wait || !PreviewSettled(wait->node) || wait->settled.exchange(true))
+    return;
+  KelvraCore::RunOnMainThread([wait] {
+    wait->node->RemoveInfosetCallback(wait->listener);
+    wait->listener.reset();
+    wait->arrived();
+  });
+}
+
+} // namespace
+
+bool CinemaBrowserSource::AwaitPicture(const CinemaNodeRef&, std::function<void()>) { return false; }
+
+namespace {
+
 /// Node previews; full-size pixels; movies by their dynamic media type.
 class NodeBrowserSource : public CinemaBrowserSource {
 public:
+  bool AwaitPicture(const CinemaNodeRef& node, std::function<void()> arrived) override {
+    if (!node || !node->GetCacheElement() || PreviewSettled(node))
+      return false;
+    auto wait = boost::make_shared<PreviewWait>();
+    wait->node = node;
+    wait->arrived = std::move(arrived);
+    wait->listener = KelvraCore::MakeCallback(&OnPreviewNotice, wait);
+    node->AddInfosetCallback(wait->listener);
+    PPreferences* prefs = GetPreferences();
+    const bool draft = prefs != nullptr && prefs->GetThumbnailQuality() == Tarvo::CString("draft");
+    node->RequestInfoset(KelvraCore::kPreviewInfoset, KelvraCore::kPriorityHigh,
+                         draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited);
+    // Made meanwhile: the notice may have come before the listener.
+    OnPreviewNotice(0, 0, KelvraCore::NoticeRef(), wait);
+    return true;
+  }
   bool Fetch(const CinemaNodeRef& node, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) override {
     if (!node)
       return false;
@@ -112,6 +169,14 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
                                          slide.height, false, kCinemaSceneLayer);
       if (fItem != nullptr)
         fItem->SetName(slide.name);
+    } else {
+      // Shown once its picture is made.
+      std::weak_ptr<CinemaBrowser*> shown = browser.fSelf;
+      CinemaNodeRef node = fNode;
+      source.AwaitPicture(fNode, [shown, node] {
+        if (std::shared_ptr<CinemaBrowser*> alive = shown.lock())
+          (*alive)->ReloadCellWithoutPicture(node);
+      });
     }
   }
   fCaption = browser.NewCaption(kCinemaSceneLayer);
@@ -456,6 +521,13 @@ bool CinemaBrowser::ReloadCell(const CinemaNodeRef& node) {
     ActivateCurrent();
   }
   return reloaded;
+}
+
+bool CinemaBrowser::ReloadCellWithoutPicture(const CinemaNodeRef& node) {
+  for (const std::unique_ptr<CinemaBrowserCell>& cell : fCells)
+    if (cell->GetNode() == node && cell->GetItem() == nullptr)
+      return ReloadCell(node);
+  return false;
 }
 
 void CinemaBrowser::Refresh() {

@@ -57,6 +57,10 @@ public:
   virtual boost::shared_ptr<Velmira::Pixels> FullSize(const CinemaNodeRef& node) = 0;
   /// The item is a movie or sound (shown by a movie item).
   virtual bool IsDynamicMedia(const CinemaNodeRef& node) = 0;
+  /// For an item whose picture Fetch could not give: asks for the picture
+  /// to be made and calls arrived on the main thread once it is made or
+  /// cannot be; false (and no call) when nothing is on its way.
+  virtual bool AwaitPicture(const CinemaNodeRef& node, std::function<void()> arrived);
 };
 /// The node's preview image and full-size pixels.
 std::shared_ptr<CinemaBrowserSource> MakeNodeBrowserSource();
@@ -171,6 +175,8 @@ public:
   /// Makes the cells that show the node anew, so that they show its file
   /// as it is now; true when one did.
   bool ReloadCell(const CinemaNodeRef& node);
+  /// ReloadCell for the cells of the node that show no picture yet.
+  bool ReloadCellWithoutPicture(const CinemaNodeRef& node);
   /// The cells showing the node let go of their media (its file is about
   /// to change); false when none shows it.
   bool ReleaseMediaForNode(const CinemaNodeRef& node);
@@ -212,6 +218,8 @@ private:
   void OnItems(void (PreviewItemActions::*action)(const CinemaNodeList&), bool all);
 
   std::shared_ptr<CinemaBrowserSource> fSource;
+  /// Lives as long as the browser: what waits for a picture holds it weakly.
+  std::shared_ptr<CinemaBrowser*> fSelf = std::make_shared<CinemaBrowser*>(this);
   ClickHook fClickHook;
   MovieHook fMovieHook;
   std::vector<std::unique_ptr<CinemaBrowserCell>> fCells;

@@ -216,13 +216,14 @@ public:
 
 TEST_F(PreviewPanel, ASelectionChangeFeedsThePanelAtOnceAndPrefetchesTheNeighboursPreviews) {
   const std::string folder = Folder("neighbours");
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
     File(std::string("neighbours/") + name, 10);
   BrowserDocument* document = Open(folder);
   BrowserWindow* window = document->GetWindow();
   NeighbourAdapter adapter;
-  const KelvraNodeRef a = Node(folder + "/a.jpg"), b = Node(folder + "/b.jpg"), c = Node(folder + "/c.jpg");
-  adapter.order = {a, b, c};
+  const KelvraNodeRef a = Node(folder + "/a.jpg"), b = Node(folder + "/b.jpg"), c = Node(folder + "/c.jpg"),
+                      d = Node(folder + "/d.jpg"), e = Node(folder + "/e.jpg");
+  adapter.order = {a, b, c, d, e};
   window->UnregisterNodeAdapter(1);
   ASSERT_TRUE(window->RegisterNodeAdapter(1, &adapter));
   CinemaBrowser* browser = ShowPreview(document);
@@ -240,14 +241,14 @@ TEST_F(PreviewPanel, ASelectionChangeFeedsThePanelAtOnceAndPrefetchesTheNeighbou
   EXPECT_EQ(Names(*browser), std::vector<std::string>{"b.jpg"}) << "shown at once, not on the timer";
   EXPECT_EQ(requested(a), KelvraCore::kLevelUnlimited) << "the previous one's preview";
   EXPECT_EQ(requested(c), KelvraCore::kLevelUnlimited) << "the next one's preview";
-  EXPECT_EQ(requested(b), 0) << "the shown one is fetched by the panel itself";
+  EXPECT_EQ(requested(b), KelvraCore::kLevelUnlimited) << "the shown one is asked for by the panel itself";
 
   // While the selection still moves, the panel follows but nothing is
   // prefetched.
-  adapter.selection = {c};
+  adapter.selection = {d};
   window->NotifySelectionChanged(false, true);
-  EXPECT_EQ(Names(*browser), std::vector<std::string>{"c.jpg"});
-  EXPECT_EQ(requested(b), 0);
+  EXPECT_EQ(Names(*browser), std::vector<std::string>{"d.jpg"});
+  EXPECT_EQ(requested(e), 0) << "the next one's preview waits";
   window->UnregisterNodeAdapter(1);
 }
 
@@ -278,6 +279,40 @@ TEST_F(PreviewPanel, WithoutFullSizePixelsYetTheLoupeMagnifiesThePreviewAndAsksF
   ASSERT_TRUE(cell.ShowLoupe(false));
   ASSERT_NE(cell.GetLoupe(), nullptr);
   EXPECT_EQ(cell.GetLoupe()->GetMode(), CinemaLoupe::kPixelMode) << "the software view draws only pixels";
+}
+
+TEST_F(PreviewPanel, APhotoSelectedBeforeItsPreviewIsMadeShowsOnceItIs) {
+  const std::string folder = Folder("later");
+  File("later/photo.jpg", 10);
+  BrowserDocument* document = Open(folder);
+  const KelvraNodeRef photo = Node(folder + "/photo.jpg");
+  AdapterOf(document).selection = {photo};
+  CinemaBrowser* browser = ShowPreview(document);
+  ASSERT_NE(browser, nullptr);
+  ASSERT_EQ(browser->Cells().size(), 1u);
+  ASSERT_EQ(browser->Cells()[0]->GetItem(), nullptr) << "no preview yet";
+  auto element = photo->GetCacheElement();
+  const KelvraCore::InfosetRef preview = element->GetInfoset(KelvraCore::kPreviewInfoset, CString(), CString());
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->GetRequestedLevel(), KelvraCore::kLevelUnlimited) << "the shown photo's preview is asked for";
+
+  // It is made: the panel shows it without a new selection.
+  auto pixels = Velmira::Pixels::Make(64, 48, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3, true);
+  element->GetPreviewInfoset()->SetPixels(pixels);
+  element->SetPreviewStatus(KelvraCore::InfosetStatus(CString("p"), KelvraCore::kStatusGood, 0));
+  ASSERT_EQ(browser->Cells().size(), 1u);
+  EXPECT_NE(browser->Cells()[0]->GetItem(), nullptr) << "the panel stayed black";
+
+  // One that cannot be made is not asked for again and again.
+  const std::string other = File("later/broken.jpg", 10);
+  const KelvraNodeRef broken = Node(other);
+  broken->GetInfoset(KelvraCore::kPreviewInfoset);
+  broken->GetCacheElement()->SetPreviewStatus(KelvraCore::InfosetStatus(CString("x"), KelvraCore::kStatusBad, 0));
+  AdapterOf(document).selection = {broken};
+  browser->SetItems(AdapterOf(document).selection, false, true);
+  ASSERT_EQ(browser->Cells().size(), 1u);
+  EXPECT_EQ(browser->Cells()[0]->GetItem(), nullptr);
+  EXPECT_FALSE(browser->GetSource().AwaitPicture(broken, [] {}));
 }
 
 TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelection) {

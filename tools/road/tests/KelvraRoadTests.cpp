@@ -242,6 +242,24 @@ TEST_F(KelvraOnFolder, PreviewPanelShowsTheSelectedItem) {
   }
 }
 
+// With quick thumbnails nothing makes previews ahead: a photo selected
+// while the Preview panel shows is still shown there, once its preview is
+// made, not left black.
+TEST_F(KelvraOnFolder, PreviewPanelShowsASelectedPhotoUnderQuickThumbnails) {
+  fs::create_directories(home_->config);
+  std::ofstream(home_->config + "/com.tovik.Kelvra.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+         "\t<key>ThumbnailQuality</key>\n\t<string>draft</string>\n"
+         "</dict>\n</plist>\n";
+  Open(4);
+  const Photo& chosen = folder_.photos[2];
+  const Image picture = Load(chosen.path);
+  ASSERT_FALSE(picture.Empty());
+  ClickPhoto(chosen);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(PreviewPicture(kelvra_->Shot()), picture) > 0.8; }, kLongWait))
+      << "the Preview panel does not show " << chosen.name;
+}
+
 // A movie selected in the content pane shows in the Preview panel; Space
 // plays it (its frames change) and Space again pauses it (they stay).
 TEST_F(KelvraOnFolder, SpacePlaysAndPausesTheMovieInThePreviewPanel) {
