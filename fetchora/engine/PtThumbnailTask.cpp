@@ -397,6 +397,7 @@ int PtThumbnailPool::processors() {
 
 PtThumbnailPool::PtThumbnailPool(PtPixmaps* pixmaps, int threads) : mPixmaps(pixmaps) {
   const int n = std::max(1, std::min(threads > 0 ? threads : processors(), 16));
+  mThreadCount = std::size_t(n);
   for (int i = 0; i < n; ++i)
     mThreads.emplace_back([this](std::stop_token) { run(mStop.get_token()); });
 }
@@ -516,9 +517,10 @@ void PtThumbnailPool::run(std::stop_token stop) {
       if (job.sequence == mTaken + mReady)
         while (mResults.count(mTaken + mReady) != 0)
           ++mReady;
-      // The taker hears of its batch, or of what there is once no job is
-      // left for this thread.
-      wake = mWanted != 0 && mReady != 0 && (mReady >= mWanted || mJobs.empty());
+      // The taker hears of its batch, or of what there is once the queue
+      // is short enough to run dry before the batch is made: a taker that
+      // brings the next jobs as results come must hear of each then.
+      wake = mWanted != 0 && mReady != 0 && (mReady >= mWanted || mJobs.size() <= mThreadCount);
     }
     if (wake)
       mDone.notify_all();

@@ -133,9 +133,10 @@ public:
   // when it is not there by then or nothing is pending. One thread takes
   // the results. When the next one is not there yet, the wait lasts until
   // `batch` of them are there in order (fewer when fewer are pending), or
-  // until a thread of the pool finds no job left, so that a caller taking a
-  // card's thousands of results wakes once for each batch, and one that
-  // brings the next job once each is done still hears of it at once.
+  // until one is there and no more jobs are queued than the pool has
+  // threads, so that a caller taking a card's thousands of results wakes
+  // once for each batch, and one that brings the next jobs as results come
+  // still hears of each at once.
   bool next(Done& out, std::chrono::milliseconds time, std::size_t batch = 1);
   // Submitted and not yet taken by next().
   std::size_t pending() const;
@@ -175,6 +176,7 @@ private:
   uint64_t mWanted = 0; // while next() waits: the results in order it waits for
   qsizetype mQueuedBytes = 0;
   std::stop_source mStop;
+  std::size_t mThreadCount = 0; // set before the threads start
   std::vector<std::jthread> mThreads;
 };
 
