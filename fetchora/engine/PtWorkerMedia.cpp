@@ -524,8 +524,11 @@ void PtImageThumbnailThread::loadThumbnails() {
   const auto collect = [&](std::size_t leave) {
     while (pool && pool->pending() > leave && !cancelled()) {
       PtThumbnailPool::Done done;
-      // Woken for a few results at a time while the pool has jobs queued.
-      if (!pool->next(done, std::chrono::milliseconds(200), static_cast<std::size_t>(pool->threads()) * 4))
+      // Woken for a few results at a time while the pool has jobs queued,
+      // unless whole pictures are on their way: each one's end is heard of
+      // at once, for the next to be read.
+      const std::size_t batch = wholeFiles.empty() ? static_cast<std::size_t>(pool->threads()) * 4 : 1;
+      if (!pool->next(done, std::chrono::milliseconds(200), batch))
         continue;
       wholeFiles.erase(done.id);
       if (dropped.erase(done.id) != 0)
