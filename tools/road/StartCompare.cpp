@@ -12,9 +12,19 @@
 // medians and the load; everything written is removed at the end.
 //
 // With START_COMPARE_PROFILE set to a file name, perf records the last
-// start's threads from its window on, for 8 s, into that file.
+// start whole, from before the program is started to its sorted first
+// screen, on the cores this benchmark may run on (pin it with taskset), into
+// that file; `perf report --comm kelvra` then shows the start alone.
+// START_COMPARE_CALL_GRAPH chooses perf's call graph (default fp; dwarf
+// for the callers in a build without frame pointers).
+// Each run's times are printed beside the medians. With
+// START_COMPARE_BASELINE set to another build's folder of programs (as
+// KELVRA_ROAD_BIN names one), its starts take turns with this build's, RUNS
+// each, and both medians and their ratio are printed.
 //
 // Usage: start-compare [COUNT [RUNS]]  (defaults 10,000 and 3)
+#include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +75,48 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+std::string List(const std::vector<double>& v) {
+  std::string text;
+  char one[32];
+  for (double x : v) {
+    std::snprintf(one, sizeof one, "%s%.3f", text.empty() ? "" : " ", x);
+    text += one;
+  }
+  return text;
+}
+
+/// With START_COMPARE_PROFILE set, perf recording every thread on the cores
+/// this process may run on, begun a moment before the start it records;
+/// else -1.
+pid_t StartProfile() {
+  const char* profile = std::getenv("START_COMPARE_PROFILE");
+  if (profile == nullptr || *profile == '\0') return -1;
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return -1;
+  std::string list;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &cpus)) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+  const pid_t perf = fork();
+  if (perf == 0) {
+    const char* graph = std::getenv("START_COMPARE_CALL_GRAPH");
+    const std::string callGraph = std::string("--call-graph=") + (graph && *graph ? graph : "fp");
+    execlp("perf", "perf", "record", callGraph.c_str(), "-q", "-a", "-C", list.c_str(), "-o", profile, "--",
+           "sleep", "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // perf has opened its events once it has had a moment.
+  if (perf > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return perf;
+}
+
+/// Stops the recording StartProfile began and waits until its file is written.
+void EndProfile(pid_t perf) {
+  if (perf <= 0) return;
+  kill(perf, SIGINT);
+  waitpid(perf, nullptr, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,29 +159,34 @@ int main(int argc, char** argv) {
       kelvra.Quit();
     }
 
-    std::vector<double> window, sorted;
-    for (int run = 0; run < runs; ++run) {
+    // With a baseline, its starts and this build's take turns.
+    const char* baselineFolder = std::getenv("START_COMPARE_BASELINE");
+    const bool baseline = baselineFolder && *baselineFolder;
+    const char* ownFolder = std::getenv("KELVRA_ROAD_BIN");
+    const std::string own = ownFolder ? ownFolder : "";
+    std::vector<double> window, sorted, baseWindow, baseSorted;
+    for (int turn = 0; turn < (baseline ? 2 * runs : runs); ++turn) {
+      const bool base = baseline && turn % 2 == 0;
+      const int run = baseline ? turn / 2 : turn;
+      if (base)
+        setenv("KELVRA_ROAD_BIN", baselineFolder, 1);
+      else if (own.empty())
+        unsetenv("KELVRA_ROAD_BIN");
+      else
+        setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
+      const pid_t perf = !base && run == runs - 1 ? StartProfile() : -1;
       const Clock::time_point start = Clock::now();
       Kelvra kelvra(desk, home, folder, root + "/run.log");
-      window.push_back(Seconds(Clock::now() - start));
-      pid_t perf = -1;
-      if (const char* profile = std::getenv("START_COMPARE_PROFILE"); profile && run == runs - 1) {
-        perf = fork();
-        if (perf == 0) {
-          const std::string pid = std::to_string(kelvra.Prog().Pid());
-          execlp("perf", "perf", "record", "-g", "-q", "-o", profile, "-p", pid.c_str(), "--", "sleep", "8",
-                 static_cast<char*>(nullptr));
-          _exit(127);
-        }
-      }
-      if (!WaitUntil([&] { return kelvra.InReadingOrder(first); }, std::chrono::seconds(120),
-                     std::chrono::milliseconds(1))) {
+      (base ? baseWindow : window).push_back(Seconds(Clock::now() - start));
+      const bool shown = WaitUntil([&] { return kelvra.InReadingOrder(first); }, std::chrono::seconds(120),
+                                   std::chrono::milliseconds(1));
+      if (shown) (base ? baseSorted : sorted).push_back(Seconds(Clock::now() - start));
+      EndProfile(perf);
+      if (!shown) {
         std::fprintf(stderr, "start-compare: no sorted first screen within 120 s\n");
         status = 1;
         break;
       }
-      sorted.push_back(Seconds(Clock::now() - start));
-      if (perf > 0) waitpid(perf, nullptr, 0);
       kelvra.Quit();
     }
     if (!sorted.empty()) {
@@ -138,8 +195,14 @@ int main(int argc, char** argv) {
       load >> l1 >> l5 >> l15;
       std::printf("start-compare: %d cached photos, %zu starts, load %s %s %s\n", count, sorted.size(),
                   l1.c_str(), l5.c_str(), l15.c_str());
-      std::printf("  window shown        median %.3f s\n", Median(window));
-      std::printf("  sorted first screen median %.3f s (goal: at most 0.5 s)\n", Median(sorted));
+      std::printf("  window shown        median %.3f s (%s)\n", Median(window), List(window).c_str());
+      std::printf("  sorted first screen median %.3f s (%s; goal: at most 0.5 s)\n", Median(sorted),
+                  List(sorted).c_str());
+      if (!baseSorted.empty()) {
+        std::printf("  baseline window     median %.3f s (%s)\n", Median(baseWindow), List(baseWindow).c_str());
+        std::printf("  baseline sorted     median %.3f s (%s); this build / baseline %.3f\n", Median(baseSorted),
+                    List(baseSorted).c_str(), Median(sorted) / Median(baseSorted));
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "start-compare: %s\n", e.what());
