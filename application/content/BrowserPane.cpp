@@ -450,6 +450,8 @@ void BrowserPane::ProcessPendingChanges() {
   } else if (!fDeferredSortActive && added) {
     NumberAllCells();
   }
+  if (added && fPrerequisites)
+    fPrerequisites->GetFilterBuilder().ResumeForCells();
 }
 
 void BrowserPane::FinishLoading() {
@@ -493,6 +495,7 @@ void BrowserPane::FinishLoading() {
   fHost->UpdateStatusText();
   fSuspendFilterRecording = false;
   if (fPrerequisites) {
+    fPrerequisites->GetFilterBuilder().ResumeForCells();
     fPrerequisites->SetExportPending(true);
     fPrerequisites->Restart(true);
   }

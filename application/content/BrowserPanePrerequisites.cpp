@@ -412,6 +412,14 @@ BrowserPaneFilterBuilder::BrowserPaneFilterBuilder(BrowserPane& pane,
 void BrowserPaneFilterBuilder::Restart() {
   StartRunning(false);
   fNextCell = fLoadedTo = 0;
+  fAwaitingCells = false;
+}
+
+void BrowserPaneFilterBuilder::ResumeForCells() {
+  if (!fAwaitingCells)
+    return;
+  fAwaitingCells = false;
+  StartRunning(false);
 }
 
 void BrowserPaneFilterBuilder::LoadAhead() {
@@ -433,8 +441,12 @@ bool BrowserPaneFilterBuilder::DoProcess() {
     BrowserCell* cell = fPane.GetShownCell(fNextCell);
     if (cell == nullptr) {
       fLoadedTo = fNextCell; // the cells still to come are read when they are here
-      if (fPane.GetHost().IsLoading())
-        return true;
+      // Those cells come with the listing: the builder waits for them
+      // stopped, not as an idler that keeps the main loop from sleeping.
+      if (fPane.GetHost().IsLoading()) {
+        fAwaitingCells = true;
+        return false;
+      }
       fPane.RefreshFilterPanel();
       fPane.GetHost().PostPreloaderCompletedToFilterList();
       return false;

@@ -125,6 +125,9 @@ public:
   /// Starts over from the first cell.
   void Restart();
   int32_t GetNextCell() const { return fNextCell; }
+  /// Cells were added or the loading ended: a builder that stopped at the
+  /// last cell while the folder was loading runs again.
+  void ResumeForCells();
 
 protected:
   bool DoProcess() override;
@@ -136,6 +139,8 @@ private:
   int32_t fNextCell = 0;
   /// The cells before this one have had their stored metadata read.
   int32_t fLoadedTo = 0;
+  /// Stopped at the last cell while the folder loads, until cells are added.
+  bool fAwaitingCells = false;
   BrowserPane& fPane;
   BrowserPanePrerequisites& fPrerequisites;
 };

@@ -1226,9 +1226,22 @@ TEST_F(Order, TheFilterBuilderAccountsEveryCellAndEndsThePreloadingOnceTheFolder
   EXPECT_EQ(builder.GetNextCell(), 3);
   for (int32_t i = 0; i < 3; ++i)
     EXPECT_TRUE(pane->GetShownCell(i)->IsFilterTested()) << i;
-  EXPECT_TRUE(builder.IsRunning()) << "the folder is still loading: it waits at the end";
+  // Still loading: it waits for the cells to come stopped, so that the main
+  // loop may sleep meanwhile, and runs again once cells are added.
+  EXPECT_FALSE(builder.IsRunning()) << "the folder is still loading: it waits at the end, stopped";
+  EXPECT_EQ(host.preloadsCompleted, completed);
+  BrowserItemChanges more{{BrowserItemChange::kAdd, Item("d.jpg")}};
+  pane->AddItems(more);
+  pane->ProcessPendingChanges();
+  EXPECT_TRUE(builder.IsRunning()) << "a cell was added";
+  builder.Process();
+  EXPECT_EQ(builder.GetNextCell(), 4);
+  EXPECT_TRUE(pane->GetShownCell(3)->IsFilterTested());
+  EXPECT_FALSE(builder.IsRunning());
   EXPECT_EQ(host.preloadsCompleted, completed);
   host.loading = false;
+  builder.ResumeForCells();
+  EXPECT_TRUE(builder.IsRunning()) << "the loading ended";
   builder.Process();
   EXPECT_FALSE(builder.IsRunning());
   EXPECT_EQ(host.preloadsCompleted, completed + 1);
