@@ -20,7 +20,8 @@ using Tarvo::CSystemTime;
 
 // Idle-time loader ------------------------------------------------------------------------------
 
-IdleTimeLoader::IdleTimeLoader() : fLastRun(CSystemTime::Now() + CSystemTime(5.0)) {
+IdleTimeLoader::IdleTimeLoader()
+    : fLastRun(CSystemTime::Now() + CSystemTime(5.0)), fWake(CSystemTime(1.0), &OnWake, this) {
   gLoader = this;
   SetPriority(static_cast<short>(0x8000));
   StartRunning();
@@ -31,10 +32,18 @@ IdleTimeLoader::~IdleTimeLoader() {
     gLoader = nullptr;
 }
 
+void IdleTimeLoader::OnWake(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTime&, void* loader) {
+  timer.StopTicking();
+  static_cast<IdleTimeLoader*>(loader)->StartRunning();
+}
+
 bool IdleTimeLoader::DoProcess() {
   const CSystemTime now = CSystemTime::Now();
-  if ((now - fLastRun).Seconds() < 1.0)
-    return true;
+  if (const double wait = 1.0 - (now - fLastRun).Seconds(); wait > 0) {
+    fWake.SetPeriod(CSystemTime(wait));
+    fWake.StartTicking();
+    return false;
+  }
   switch (fStage) {
   case 0: Services().Dialogs().LoadFileAssociations(); break;
   case 1: InitializeFileInfoLibrary(); break;

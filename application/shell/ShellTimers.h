@@ -5,7 +5,8 @@
 //   IdleTimeLoader   runs three deferred start-up stages from the event
 //                    loop's idle time, one per turn, the first no earlier
 //                    than 6 s after its creation and each further one at
-//                    least 1 s after the previous: the file-type
+//                    least 1 s after the previous (waiting on a timer, not
+//                    as an idler that keeps the loop awake): the file-type
 //                    associations, the File Info library, the raw
 //                    converter's preset menus. Then it asks for no more
 //                    time.
@@ -31,6 +32,7 @@
 
 #include "framework/runtime/CIdler.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/CTimer.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {
@@ -56,8 +58,14 @@ protected:
   bool DoProcess() override;
 
 private:
+  static void OnWake(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now, const Tarvo::CSystemTime& last,
+                     void* loader);
+
   uint32_t fStage = 0;
   Tarvo::CSystemTime fLastRun;
+  /// Starts the loader again when its next stage is due: until then it
+  /// leaves the idlers, so that the loop sleeps meanwhile.
+  Tarvo::CTimer fWake;
 
   static inline IdleTimeLoader* gLoader = nullptr;
 };

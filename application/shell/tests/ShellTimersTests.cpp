@@ -115,15 +115,34 @@ TEST_F(Timers, TheIdleLoaderWaitsSixSecondsThenRunsItsStagesASecondApart) {
   };
   const CSystemTime start = fClock.Now();
   for (const auto& step : steps) {
-    fClock.Set(start + CSystemTime(step.at));
+    fClock.Advance(start + CSystemTime(step.at) - fClock.Now());
     loader.Process();
     EXPECT_EQ(Seen::stages, step.stages) << step.at;
   }
   EXPECT_TRUE(loader.IsRunning());
-  fClock.Set(start + CSystemTime(9.5));
+  fClock.Advance(start + CSystemTime(9.5) - fClock.Now());
   loader.Process();
   EXPECT_FALSE(loader.IsRunning()) << "done after the third stage";
   EXPECT_EQ(Seen::stages.size(), 3u);
+}
+
+TEST_F(Timers, TheIdleLoaderWaitsForItsNextStageOnATimerNotAsARunningIdler) {
+  PApplication app(kAppDomain, {}, Recorded());
+  IdleTimeLoader loader;
+  const CSystemTime start = fClock.Now();
+  loader.Process();
+  EXPECT_FALSE(loader.IsRunning()) << "nothing due: the loop may sleep";
+  fClock.Advance(start + CSystemTime(5.9) - fClock.Now());
+  EXPECT_FALSE(loader.IsRunning());
+  fClock.Advance(start + CSystemTime(6.0) - fClock.Now());
+  EXPECT_TRUE(loader.IsRunning()) << "the first stage is due";
+  loader.Process();
+  EXPECT_EQ(Seen::stages, (std::vector<std::string>{"associations"}));
+  EXPECT_TRUE(loader.IsRunning()) << "a stage ran: it asks again at once";
+  loader.Process();
+  EXPECT_FALSE(loader.IsRunning()) << "the next one is a second away";
+  fClock.Advance(CSystemTime(1.0));
+  EXPECT_TRUE(loader.IsRunning());
 }
 
 TEST_F(Timers, TheJobStatusShowsTheBreakdownClearsItOnceWhenTheQueuesDrainAndRestsUntilWorkIsQueued) {
