@@ -9,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -32,6 +33,7 @@
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/QuickTimeMedia.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
+#include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 #include "formats/pixels/VLMInitParams.h"
@@ -40,6 +42,7 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/KelvraLog.h"
+#include "framework/windows/CDesktop.h"
 #include "platform/app/PlatBundle.h"
 
 namespace KelvraCore {
@@ -207,6 +210,42 @@ void KeepPictureMemoryForReuse() {
   });
 }
 
+// The monitors' colour transforms -----------------------------------------------------
+
+/// The late start's first step, the transforms from the working spaces to
+/// each monitor's profile, is built on a thread of its own while the store
+/// opens, once the format library has started, and is there when the late
+/// start asks for it. The desktop and its monitors are made here, on the
+/// main thread, as the toolkit's screens are made there; a build that
+/// failed on the thread is made again by the late start.
+class MonitorTransformsAhead {
+public:
+  MonitorTransformsAhead() = default;
+  MonitorTransformsAhead(const MonitorTransformsAhead&) = delete;
+  MonitorTransformsAhead& operator=(const MonitorTransformsAhead&) = delete;
+  void Start() {
+    try {
+      Tarvo::CDesktop::Get(true);
+      fThread = std::thread([] {
+        try {
+          Velmira::MonitorTransformMgr::Instance();
+        } catch (...) {
+        }
+      });
+    } catch (...) {
+      // Made by the late start, on this thread.
+    }
+  }
+  ~MonitorTransformsAhead() { Join(); }
+  void Join() {
+    if (fThread.joinable())
+      fThread.join();
+  }
+
+private:
+  std::thread fThread;
+};
+
 // What the node store reaches of the core ------------------------------------------------
 
 /// The controller's test of the cache volume's free space, every tenth
@@ -292,6 +331,7 @@ bool StartCore() {
   // local ones; localtime_r on those threads then only reads it.
   tzset();
   KeepPictureMemoryForReuse();
+  MonitorTransformsAhead transforms;
   InstallFileOperators();
   CoreLifecycleCalls calls;
   calls.initFormatLibrary = InitFormatLibrary;
@@ -338,6 +378,7 @@ bool StartCore() {
   FBCoreInitalize(nullptr, params, false);
   if (!IsCoreInitialized())
     return false;
+  transforms.Start();
   // The node store's alerts while it opens reach the application.
   startup::NodeStoreServices services;
   services.postMessage = PostToApplication;
@@ -346,12 +387,14 @@ bool StartCore() {
   // The node store registers the cache folder the image store lies in.
   if (!startup::OpenNodeStore() || !GetImageStore(true)) {
     KelvraCommon::LogString("The core's stores could not be opened");
+    transforms.Join();
     CoreShutdown();
     startup::RemoveNodeStoreServices();
     return false;
   }
   gImageFiles = new ImageStoreFiles();
   SetCachedImagePaths(gImageFiles);
+  transforms.Join();
   CoreLateStart();
   gStarted.store(true);
   return true;
