@@ -8,8 +8,11 @@
 // 100 ms over 2 s (at most 10 minutes), so that the cache holds the folder;
 // then it is quit and started RUNS times, each run timed from the start to
 // its window and to the screen where the four photos show at the top in name
-// order (the screen looked at as often as it can be grabbed). Prints the
-// medians and the load; everything written is removed at the end.
+// order (the screen looked at again 4 ms after each look, near the 4 ms the
+// peers' starts were timed with: looking as often as the screen can be
+// grabbed took over half of one of the two cores the program is pinned
+// to). Prints the medians and the load; everything written is removed at
+// the end.
 //
 // With START_COMPARE_PROFILE set to a file name, perf records the last
 // start whole, from before the program is started to its sorted first
@@ -179,7 +182,7 @@ int main(int argc, char** argv) {
       Kelvra kelvra(desk, home, folder, root + "/run.log");
       (base ? baseWindow : window).push_back(Seconds(Clock::now() - start));
       const bool shown = WaitUntil([&] { return kelvra.InReadingOrder(first); }, std::chrono::seconds(120),
-                                   std::chrono::milliseconds(1));
+                                   std::chrono::milliseconds(4));
       if (shown) (base ? baseSorted : sorted).push_back(Seconds(Clock::now() - start));
       EndProfile(perf);
       if (!shown) {
