@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -385,6 +387,64 @@ void SqlStore::LoadXMPs(const CString& extension, const std::vector<uint32_t>& i
 
 namespace {
 
+/// The record values a statement's bind list can start with.
+enum class RecordValue : uint8_t {
+  kPath, kPathHash, kName, kParentPath, kParentPathHash, kFileUrl, kDisplayPath, kCreatedOrig,
+  kModifiedOrig, kModified, kSize, kSortName, kCapabilities, kDescriptors, kItemCookie,
+  kImmediateCookie, kImmediateDescriptors, kDocKind, kMimeType, kContentCapabilities,
+  kContentThumbDescriptors, kPageCount, kTooltip, kMediaType, kItemContentCookie, kInode,
+  kModifiedNanoseconds
+};
+
+/// The record values of a statement's bind list, in its order, up to the
+/// first column that is not one of them (the key "id") or the end of the
+/// list; worked out once for every statement.
+const std::vector<RecordValue>& RecordValuesOf(SS::Id statement) {
+  static const std::vector<std::vector<RecordValue>>* const kAll = [] {
+    static const std::pair<const char*, RecordValue> kNames[] = {
+        {"path", RecordValue::kPath},
+        {"pathHash", RecordValue::kPathHash},
+        {"name", RecordValue::kName},
+        {"parentPath", RecordValue::kParentPath},
+        {"parentPathHash", RecordValue::kParentPathHash},
+        {"fileUrl", RecordValue::kFileUrl},
+        {"displayPath", RecordValue::kDisplayPath},
+        {"createdOrig", RecordValue::kCreatedOrig},
+        {"modifiedOrig", RecordValue::kModifiedOrig},
+        {"modified", RecordValue::kModified},
+        {"size", RecordValue::kSize},
+        {"sortName", RecordValue::kSortName},
+        {"capabilities", RecordValue::kCapabilities},
+        {"descriptors", RecordValue::kDescriptors},
+        {"itemCookie", RecordValue::kItemCookie},
+        {"immediateCookie", RecordValue::kImmediateCookie},
+        {"immediateDescriptors", RecordValue::kImmediateDescriptors},
+        {"docKind", RecordValue::kDocKind},
+        {"mimeType", RecordValue::kMimeType},
+        {"contentCapabilities", RecordValue::kContentCapabilities},
+        {"contentThumbDescriptors", RecordValue::kContentThumbDescriptors},
+        {"pageCount", RecordValue::kPageCount},
+        {"tooltip", RecordValue::kTooltip},
+        {"mediaType", RecordValue::kMediaType},
+        {"itemContentCookie", RecordValue::kItemContentCookie},
+        {"inode", RecordValue::kInode},
+        {"modifiedNanoseconds", RecordValue::kModifiedNanoseconds},
+    };
+    auto* all = new std::vector<std::vector<RecordValue>>(SS::kStatementCount);
+    for (int id = 0; id < SS::kStatementCount; ++id) {
+      for (const std::string& column : SS::Binds(static_cast<SS::Id>(id))) {
+        const auto* found = std::find_if(std::begin(kNames), std::end(kNames),
+                                         [&](const auto& entry) { return column == entry.first; });
+        if (found == std::end(kNames))
+          break;
+        (*all)[static_cast<size_t>(id)].push_back(found->second);
+      }
+    }
+    return all;
+  }();
+  return (*kAll)[static_cast<size_t>(statement)];
+}
+
 /// Binds the record's own values in the statement's order, up to the first
 /// column that is not one of them (the key "id") or the end of the list.
 void BindRecordValues(BoundColumns& row, const PersistentRecord& element, SS::Family family) {
@@ -393,64 +453,38 @@ void BindRecordValues(BoundColumns& row, const PersistentRecord& element, SS::Fa
   ParentPath(element, family, parent, parentHash);
   MYSQL_TIME modified;
   bool hasModified = ModifiedDateTime(element.GetModified(), modified);
-  for (const std::string* next = row.Upcoming(); next != nullptr; next = row.Upcoming()) {
-    const std::string& column = *next;
-    if (column == "path")
-      row[column.c_str()].Bytes(element.GetPath().UTF8String());
-    else if (column == "pathHash")
-      row[column.c_str()].UInt32(element.GetPathHash());
-    else if (column == "name")
-      row[column.c_str()].Text(element.GetName());
-    else if (column == "parentPath")
-      row[column.c_str()].Bytes(parent);
-    else if (column == "parentPathHash")
-      row[column.c_str()].UInt32(parentHash);
-    else if (column == "fileUrl")
-      row[column.c_str()].Text(element.GetFileUrl());
-    else if (column == "displayPath")
-      row[column.c_str()].Text(element.GetDisplayPath());
-    else if (column == "createdOrig")
-      row[column.c_str()].UInt64(element.GetCreated());
-    else if (column == "modifiedOrig")
-      row[column.c_str()].UInt64(element.GetModified());
-    else if (column == "modified")
-      row[column.c_str()].DateTime(hasModified ? &modified : nullptr);
-    else if (column == "size")
-      row[column.c_str()].UInt64(element.GetSize());
-    else if (column == "sortName")
-      row[column.c_str()].Text(element.GetSortName());
-    else if (column == "capabilities")
-      row[column.c_str()].UInt32(element.GetCapabilities());
-    else if (column == "descriptors")
-      row[column.c_str()].UInt32(element.GetItemFlags());
-    else if (column == "itemCookie")
-      row[column.c_str()].Text(element.GetItemCookie());
-    else if (column == "immediateCookie")
-      row[column.c_str()].Text(element.GetImmediateCookie());
-    else if (column == "immediateDescriptors")
-      row[column.c_str()].UInt32(element.GetImmediateDescriptors());
-    else if (column == "docKind")
-      row[column.c_str()].TextOrNull(element.GetFileFormat());
-    else if (column == "mimeType")
-      row[column.c_str()].TextOrNull(element.GetMimeType());
-    else if (column == "contentCapabilities")
-      row[column.c_str()].UInt32(element.GetContentCapabilities());
-    else if (column == "contentThumbDescriptors")
-      row[column.c_str()].UInt32(element.GetContentThumbDescriptors());
-    else if (column == "pageCount")
-      row[column.c_str()].UInt32(element.GetPageCount());
-    else if (column == "tooltip")
-      row[column.c_str()].Text(element.GetTooltip());
-    else if (column == "mediaType")
-      row[column.c_str()].UInt32(element.GetMediaType());
-    else if (column == "itemContentCookie")
-      row[column.c_str()].Text(element.GetItemContentCookie());
-    else if (column == "inode")
-      row[column.c_str()].UInt64(element.GetInode());
-    else if (column == "modifiedNanoseconds")
-      row[column.c_str()].UInt32(element.GetModifiedNanoseconds());
-    else
-      return;
+  for (const RecordValue value : RecordValuesOf(row.Statement())) {
+    // Each value still names its column, which the row checks.
+    Params& params = row[row.Upcoming()->c_str()];
+    switch (value) {
+    case RecordValue::kPath: params.Bytes(element.GetPath().UTF8String()); break;
+    case RecordValue::kPathHash: params.UInt32(element.GetPathHash()); break;
+    case RecordValue::kName: params.Text(element.GetName()); break;
+    case RecordValue::kParentPath: params.Bytes(parent); break;
+    case RecordValue::kParentPathHash: params.UInt32(parentHash); break;
+    case RecordValue::kFileUrl: params.Text(element.GetFileUrl()); break;
+    case RecordValue::kDisplayPath: params.Text(element.GetDisplayPath()); break;
+    case RecordValue::kCreatedOrig: params.UInt64(element.GetCreated()); break;
+    case RecordValue::kModifiedOrig: params.UInt64(element.GetModified()); break;
+    case RecordValue::kModified: params.DateTime(hasModified ? &modified : nullptr); break;
+    case RecordValue::kSize: params.UInt64(element.GetSize()); break;
+    case RecordValue::kSortName: params.Text(element.GetSortName()); break;
+    case RecordValue::kCapabilities: params.UInt32(element.GetCapabilities()); break;
+    case RecordValue::kDescriptors: params.UInt32(element.GetItemFlags()); break;
+    case RecordValue::kItemCookie: params.Text(element.GetItemCookie()); break;
+    case RecordValue::kImmediateCookie: params.Text(element.GetImmediateCookie()); break;
+    case RecordValue::kImmediateDescriptors: params.UInt32(element.GetImmediateDescriptors()); break;
+    case RecordValue::kDocKind: params.TextOrNull(element.GetFileFormat()); break;
+    case RecordValue::kMimeType: params.TextOrNull(element.GetMimeType()); break;
+    case RecordValue::kContentCapabilities: params.UInt32(element.GetContentCapabilities()); break;
+    case RecordValue::kContentThumbDescriptors: params.UInt32(element.GetContentThumbDescriptors()); break;
+    case RecordValue::kPageCount: params.UInt32(element.GetPageCount()); break;
+    case RecordValue::kTooltip: params.Text(element.GetTooltip()); break;
+    case RecordValue::kMediaType: params.UInt32(element.GetMediaType()); break;
+    case RecordValue::kItemContentCookie: params.Text(element.GetItemContentCookie()); break;
+    case RecordValue::kInode: params.UInt64(element.GetInode()); break;
+    case RecordValue::kModifiedNanoseconds: params.UInt32(element.GetModifiedNanoseconds()); break;
+    }
   }
 }
 
