@@ -103,9 +103,9 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   auto found = fById.find(key);
   if (found != fById.end())
     EraseLocked(found->second);
-  fOrder.push_front(Entry{key, pathKey, std::move(record), bytes});
-  fById[key] = fOrder.begin();
   fByPath[pathKey] = key;
+  fOrder.push_front(Entry{key, std::move(pathKey), std::move(record), bytes});
+  fById[key] = fOrder.begin();
   fBytes += bytes;
   TrimLocked();
 }

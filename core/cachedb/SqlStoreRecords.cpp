@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <zlib.h>
 
 #include "core/cachedb/RecordCache.h"
@@ -203,11 +204,11 @@ BasicResultSetRef SqlStore::LoadRecord(const CString& extension, uint32_t id, co
   std::string bytes;
   if (id != 0) {
     if (std::shared_ptr<const KeptRecord> kept = d.records->Find(family, id))
-      return BasicResultSetRef(new SqlBasicResultSet(std::move(kept)));
+      return boost::make_shared<SqlBasicResultSet>(std::move(kept));
   } else {
     bytes = path.UTF8String();
     if (std::shared_ptr<const KeptRecord> kept = d.records->FindByPath(family, bytes))
-      return BasicResultSetRef(new SqlBasicResultSet(std::move(kept)));
+      return boost::make_shared<SqlBasicResultSet>(std::move(kept));
   }
   // Made only for a read that runs: a kept record is the common answer.
   Params params(2);
@@ -225,7 +226,8 @@ BasicResultSetRef SqlStore::LoadRecord(const CString& extension, uint32_t id, co
   uint64_t generation = d.records->Generation();
   MYSQL_STMT* handle = d.Handle(statement, family);
   d.BindAndExecute(handle, params);
-  boost::shared_ptr<SqlBasicResultSet> set(new SqlBasicResultSet(d, handle));
+  // The set and its count in one block.
+  auto set = boost::make_shared<SqlBasicResultSet>(d, handle);
   const StoredRows& rows = set->CopiedRows();
   if (rows.rows == 1)
     d.records->Keep(family, rows, 0, generation);
