@@ -71,14 +71,20 @@ int Run(const std::string& command) { return std::system(command.c_str()); }
 /// movie's frame, a library's start) are served through it.
 std::unique_ptr<Tarvo::CProcess> gProcess;
 
-/// One short turn of the main loop instead of a sleep: the process's
-/// queued events (the core's messages among them), then the loop's timers.
-void Pump() {
+/// One turn of the main loop instead of a sleep: the process's queued
+/// events (the core's messages among them), then the loop's timers for at
+/// most seconds. A posted event ends the wait early.
+void Pump(double seconds = 0.001) {
   const unsigned long noWait = Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoMouse;
   for (int n = 0; n < 100 && gProcess->Pending(); ++n)
     gProcess->Execute(noWait);
-  plat::RunCurrentEventLoop(0.001);
+  plat::RunCurrentEventLoop(seconds);
 }
+
+/// The main loop's turn while the core extracts: an idle main thread
+/// waking every millisecond would take a single core's time from the
+/// controller's threads. A photo takes tens of milliseconds.
+constexpr double kExtractionTurn = 0.01;
 
 /// Lists the folder and waits for every child's good thumbnail and the
 /// store's writes; prints seconds, thumbnails and decodes.
@@ -109,12 +115,12 @@ int RunOurs(const std::string& folder, const std::string& cache) {
   int good = 0;
   for (const auto& child : children) {
     while (child->GetInfosetStatus(kThumbnailInfoset) != kStatusGood)
-      Pump();
+      Pump(kExtractionTurn);
     ++good;
   }
   const double thumbnailed = Seconds(Clock::now() - start);
   while (PendingStoreUpdates() > 0)
-    Pump();
+    Pump(kExtractionTurn);
   FlushStoreUpdates();
   const double seconds = Seconds(Clock::now() - start);
   std::printf("seconds %.3f thumbnails %d decodes %llu\n", seconds, good,
