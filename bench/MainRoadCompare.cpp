@@ -6,7 +6,7 @@
 // (ImageMagick and cjpeg), and the first COUNT are linked into
 // bench/mainroad-files.
 //
-// Usage: mainroad-compare [COUNT [N]]; COUNT defaults to 1,000 and N to
+// Usage: mainroad-compare [COUNT [N [ROUNDS]]]; COUNT defaults to 1,000, N to
 // the controller's threads, two: its first thread extracts the thumbnails
 // (one job at a time, each picture decoded on that thread), its second
 // loads cached images and writes the store updates (encoding the cached
@@ -14,6 +14,8 @@
 //
 // The N cores are the first N of those the benchmark itself may run on
 // (so "taskset -c 2-7 mainroad-compare" runs both sides on core 2).
+// ROUNDS (default 1, at most 9) repeats vips and run 1 in turn and compares
+// their medians.
 //
 // Run 1, empty cache, in a child process pinned by taskset to N cores:
 // start the core, list the
@@ -141,7 +143,9 @@ std::string CoreList(unsigned n) {
   if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
     for (unsigned cpu = 0; cpu < CPU_SETSIZE && n > 0; ++cpu)
       if (CPU_ISSET(cpu, &allowed)) {
-        list += (list.empty() ? "" : ",") + std::to_string(cpu);
+        if (!list.empty())
+          list += ',';
+        list += std::to_string(cpu);
         --n;
       }
   return list.empty() ? "0" : list;
@@ -177,6 +181,16 @@ double TimeVips(unsigned cores) {
   return rc == 0 ? seconds : -1;
 }
 
+/// The median of times (the mean of the middle two for an even count); -1
+/// when a run failed.
+double Median(std::vector<double> times) {
+  if (times.empty() || *std::min_element(times.begin(), times.end()) < 0)
+    return -1;
+  std::sort(times.begin(), times.end());
+  const size_t half = times.size() / 2;
+  return times.size() % 2 ? times[half] : (times[half - 1] + times[half]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +199,7 @@ int main(int argc, char** argv) {
   const int count = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 1000;
   const unsigned all = std::max(1u, std::thread::hardware_concurrency());
   const unsigned cores = argc >= 3 ? std::clamp(unsigned(std::max(1, std::atoi(argv[2]))), 1u, all) : kControllerThreads;
+  const int rounds = argc >= 4 ? std::clamp(std::atoi(argv[3]), 1, 9) : 1;
   if (!benchphotos::MakeMissingPhotos(Source(), count))
     return 1;
   fs::remove_all(Folder());
@@ -193,14 +208,29 @@ int main(int argc, char** argv) {
     fs::create_hard_link(Source() + "/" + FileName(n), Folder() + "/" + FileName(n));
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string cache = BenchDir() + "/mainroad-cache";
-  fs::remove_all(cache);
-  const double vips = TimeVips(cores);
-  const OursResult first = TimeOurs(self, cache, cores);
+  // Rounds of vips and run 1 in turn, so that a change in the machine's
+  // load falls on both sides; the medians are compared.
+  std::vector<double> vipsTimes, oursTimes;
+  OursResult first;
+  for (int round = 1; round <= rounds; ++round) {
+    fs::remove_all(cache);
+    vipsTimes.push_back(TimeVips(cores));
+    first = TimeOurs(self, cache, cores);
+    oursTimes.push_back(first.seconds);
+    if (rounds > 1)
+      std::printf("MainRoad/%d photos/%u cores: round %d: run 1 %.2f s, vips %.2f s, ratio %.3f\n", count,
+                  cores, round, first.seconds, vipsTimes.back(),
+                  vipsTimes.back() > 0 && first.seconds > 0 ? first.seconds / vipsTimes.back() : -1.0);
+    std::fflush(stdout);
+  }
+  const double vips = Median(vipsTimes);
+  first.seconds = Median(oursTimes);
   const OursResult second = TimeOurs(self, cache, cores);
   std::printf("MainRoad/%d photos/%u cores: run 1 %.2f s (%d thumbnails), vips %.2f s, "
-              "run 1 / vips %.3f (goal <= 0.5)\n",
+              "run 1 / vips %.3f (goal <= 0.5)%s\n",
               count, cores, first.seconds, first.thumbnails, vips,
-              vips > 0 && first.seconds > 0 ? first.seconds / vips : -1.0);
+              vips > 0 && first.seconds > 0 ? first.seconds / vips : -1.0,
+              rounds > 1 ? ", medians" : "");
   std::printf("MainRoad/%d photos: run 2 %.3f s (%d thumbnails, %llu decodes), "
               "run 1 / run 2 %.1f (goal >= 20)\n",
               count, second.seconds, second.thumbnails, second.decodes,
