@@ -7,7 +7,8 @@
 // planes separately; each of our cases is compared with both ("-chunky" and
 // "-planes"), and the ratio that matters is the one against the faster.
 // Contiguous moves and fills are compared with memcpy and memset, which do
-// the same work.
+// the same work. Every output, ours and OpenCV's, is allocated and written
+// once before its timed loop, so neither side's times hold its page faults.
 #include "Aligned64.h"
 #include "CompareMain.h"
 
@@ -143,6 +144,7 @@ void CvChunky(benchmark::State& state, int w, int h, int interpolation) {
   cv::setNumThreads(1);
   const Picture& src = Source();
   cv::Mat out;
+  cv::resize(src.chunky, out, cv::Size(w, h), 0, 0, interpolation);
   for (auto _ : state) {
     cv::resize(src.chunky, out, cv::Size(w, h), 0, 0, interpolation);
     benchmark::DoNotOptimize(out.data);
@@ -153,6 +155,7 @@ void CvPlanes(benchmark::State& state, int w, int h, int interpolation) {
   cv::setNumThreads(1);
   const Picture& src = Source();
   cv::Mat out;
+  cv::resize(src.planes[0], out, cv::Size(w, h), 0, 0, interpolation);
   for (auto _ : state) {
     for (const cv::Mat& p : src.planes) {
       cv::resize(p, out, cv::Size(w, h), 0, 0, interpolation);
@@ -185,7 +188,7 @@ void OursInterleave(benchmark::State& state) {
 void CvMerge(benchmark::State& state) {
   cv::setNumThreads(1);
   const Picture& src = Source();
-  cv::Mat out(kHeight, kWidth, CV_8UC4);
+  cv::Mat out(kHeight, kWidth, CV_8UC4, cv::Scalar::all(0));
   for (auto _ : state) {
     cv::merge(src.planes, out);
     benchmark::DoNotOptimize(out.data);
@@ -207,7 +210,7 @@ void CvSplit(benchmark::State& state) {
   cv::setNumThreads(1);
   const Picture& src = Source();
   std::vector<cv::Mat> planes(4);
-  for (cv::Mat& p : planes) p.create(kHeight, kWidth, CV_8UC1);
+  for (cv::Mat& p : planes) p = cv::Mat::zeros(kHeight, kWidth, CV_8UC1);
   for (auto _ : state) {
     cv::split(src.chunky, planes);
     benchmark::DoNotOptimize(planes[3].data);
