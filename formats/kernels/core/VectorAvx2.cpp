@@ -8,6 +8,7 @@
 #include "formats/kernels/memory/MemoryForms.h"
 #include "formats/kernels/resample/ResampleForms.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <string.h>

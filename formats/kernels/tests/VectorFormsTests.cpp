@@ -155,7 +155,12 @@ TEST(KernelsVectorFormsTest, StreamedInterleaves) {
   } restore;
   SetStreamBytes(0);
   const auto forms = MemoryFormsToTest();
-  for (int w = 1; w <= 67; ++w)
+  // Every width up to a little over one cache line of each plane, and rows
+  // of several lines, far enough for the planes to be asked for ahead.
+  std::vector<int> widths;
+  for (int w = 1; w <= 67; ++w) widths.push_back(w);
+  widths.insert(widths.end(), {129, 200, 2200});
+  for (const int w : widths)
     for (int at = 1; at <= 4; ++at) {
       const std::string where = "width " + std::to_string(w) + " at " + std::to_string(at);
       const int prb = w + 3, crb = 4 * w + 8;
