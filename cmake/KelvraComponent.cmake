@@ -175,12 +175,15 @@ set(KELVRA_WEB_ENGINE_SANITIZER_ENV
     "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tools/lsan-webengine.supp"
     "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
 
-# kelvra_pch_owner(NAME LINKS targets... HEADERS headers...)
+# kelvra_pch_owner(NAME [OPTIMIZED] LINKS targets... HEADERS headers...)
+#
+# OPTIMIZED: made with the build type's optimisation, for programs compiled
+# so, instead of the test programs' (KELVRA_TEST_OPTIMIZATION).
 function(kelvra_pch_owner name)
   if(TARGET ${name})
     return()
   endif()
-  cmake_parse_arguments(KP "" "" "LINKS;HEADERS" ${ARGN})
+  cmake_parse_arguments(KP "OPTIMIZED" "" "LINKS;HEADERS" ${ARGN})
   set(src "${CMAKE_BINARY_DIR}/pch/${name}.cpp")
   file(CONFIGURE OUTPUT "${src}" CONTENT "// Made by CMake: the owner of a precompiled header.\n" @ONLY)
   add_library(${name} OBJECT "${src}")
@@ -188,7 +191,9 @@ function(kelvra_pch_owner name)
   kelvra_warnings(${name})
   target_compile_options(${name} PRIVATE -fPIC)
   target_link_libraries(${name} PRIVATE ${KP_LINKS})
-  kelvra_test_optimization(${name})
+  if(NOT KP_OPTIMIZED)
+    kelvra_test_optimization(${name})
+  endif()
   target_precompile_headers(${name} PRIVATE ${KP_HEADERS})
 endfunction()
 
