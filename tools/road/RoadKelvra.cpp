@@ -8,7 +8,12 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "tools/road/RoadText.h"
 
@@ -260,6 +265,36 @@ bool Kelvra::WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milli
 
 void Kelvra::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
   WaitStill(desk_.Screen().FrameBuffer(), Browser().frame, quiet, timeout);
+}
+
+namespace {
+
+// The CPU time PID has used, in clock ticks: utime and stime, the 14th and
+// 15th fields of its stat line (counted after the command's parenthesis).
+uint64_t CpuTicksOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  uint64_t ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i)
+    if (i >= 14) ticks += std::stoull(field);
+  return ticks;
+}
+
+}  // namespace
+
+bool Kelvra::WaitRested(std::chrono::milliseconds timeout) {
+  const pid_t pid = Prog().Pid();
+  const uint64_t perSecond = static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
+  for (auto until = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < until;) {
+    const uint64_t before = CpuTicksOf(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if ((CpuTicksOf(pid) - before) * 1000 / perSecond < 40) return true;
+  }
+  return false;
 }
 
 void Kelvra::Resize(int width, int height) {

@@ -95,6 +95,10 @@ public:
   void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(700),
               std::chrono::milliseconds timeout = kShortWait);
 
+  /// Waits until the program's work is done: it spends under 40 ms of CPU
+  /// in 2 s; false when it is still working after TIMEOUT.
+  bool WaitRested(std::chrono::milliseconds timeout);
+
   /// Ctrl+Q, then waits for the program to end; how it ended (hung when it
   /// did not end within TIMEOUT and had to be stopped).
   Ending Quit(std::chrono::milliseconds timeout = kLongWait);

@@ -431,8 +431,8 @@ long ThreadReadCalls() {
 // The server asks for the calling thread's stack at every statement; on
 // the process's first thread the thread library found it by reading the
 // process's memory map each time, many reads a statement.
-TEST_F(StoreTest, StatementsOnTheFirstThreadReadNoMemoryMap) {
-  ASSERT_EQ(getpid(), static_cast<pid_t>(syscall(SYS_gettid))) << "not the first thread";
+// The thread library's stack of the calling thread holds a local of it.
+void ExpectStackHoldsALocal() {
   pthread_attr_t attr;
   ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
   void* address = nullptr;
@@ -442,18 +442,13 @@ TEST_F(StoreTest, StatementsOnTheFirstThreadReadNoMemoryMap) {
   const char* here = reinterpret_cast<const char*>(&attr);
   EXPECT_GE(here, static_cast<const char*>(address));
   EXPECT_LT(here, static_cast<const char*>(address) + size);
+}
+
+TEST_F(StoreTest, StatementsOnTheFirstThreadReadNoMemoryMap) {
+  ASSERT_EQ(getpid(), static_cast<pid_t>(syscall(SYS_gettid))) << "not the first thread";
+  ExpectStackHoldsALocal();
   // Another thread's stack comes from the thread library as before.
-  std::thread([] {
-    pthread_attr_t own;
-    ASSERT_EQ(pthread_getattr_np(pthread_self(), &own), 0);
-    void* ownAddress = nullptr;
-    size_t ownSize = 0;
-    ASSERT_EQ(pthread_attr_getstack(&own, &ownAddress, &ownSize), 0);
-    pthread_attr_destroy(&own);
-    const char* local = reinterpret_cast<const char*>(&own);
-    EXPECT_GE(local, static_cast<const char*>(ownAddress));
-    EXPECT_LT(local, static_cast<const char*>(ownAddress) + ownSize);
-  }).join();
+  std::thread(ExpectStackHoldsALocal).join();
 
   constexpr int kStatements = 40;
   Value("SELECT 1");

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/road/RoadTest.h"
@@ -80,9 +79,9 @@ TEST_F(FirstVisitRoad, ThumbnailsShowAndPreviewsAreMadeOnlyForWhatIsLookedAt) {
   for (const Photo& p : folder.photos) all.insert(p.name);
   EXPECT_TRUE(WaitUntil([&] { return CachedPictures(*home_, "256") == all; }, kLongWait, 250ms))
       << "thumbnails in the cache: " << Join(CachedPictures(*home_, "256"));
-  // What a pass over the folder would ask has been asked by now.
-  kelvra_->Settle(3s);
-  std::this_thread::sleep_for(3s);
+  // What a pass over the folder would ask has been asked and made once the
+  // program rests.
+  ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "kelvra kept working";
   EXPECT_EQ(CachedPictures(*home_, "1024"), std::set<std::string>{})
       << "previews made for photos nobody selected";
 

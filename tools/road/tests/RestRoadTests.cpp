@@ -20,16 +20,10 @@ using namespace road;
 
 namespace {
 
-// The voluntary context switches of every thread of PID (one each time a
-// thread slept and was woken; preemptions say how busy the machine is), and
-// its CPU time in clock ticks.
-struct Activity {
+// The voluntary context switches of every thread of PID: one each time a
+// thread slept and was woken (preemptions say how busy the machine is).
+uint64_t SwitchesOf(pid_t pid) {
   uint64_t switches = 0;
-  uint64_t ticks = 0;
-};
-
-Activity ActivityOf(pid_t pid) {
-  Activity a;
   const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code ec;
   for (const fs::directory_entry& task : fs::directory_iterator(tasks, ec)) {
@@ -39,19 +33,10 @@ Activity ActivityOf(pid_t pid) {
     for (std::string line; std::getline(status, line);) {
       std::istringstream in(line);
       if (in >> key >> value && key == "voluntary_ctxt_switches:")
-        a.switches += value;
+        switches += value;
     }
   }
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // The fields after the command's closing parenthesis; utime and stime
-  // are the 14th and 15th of the line.
-  std::istringstream rest(text.substr(text.rfind(')') + 2));
-  std::string field;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i >= 14)
-      a.ticks += std::stoull(field);
-  return a;
+  return switches;
 }
 
 class RestRoad : public RoadTest {
@@ -96,22 +81,15 @@ TEST_F(RestRoad, AShownFolderWhoseWorkIsDoneSleeps) {
   ASSERT_TRUE(kelvra_->WaitThumbnails(first, kLongWait, &missing)) << missing;
 
   // Its work is done when it spends under 40 ms of CPU in 2 s.
-  const pid_t pid = kelvra_->Prog().Pid();
-  const long tick = sysconf(_SC_CLK_TCK);
-  bool rested = false;
-  for (auto until = std::chrono::steady_clock::now() + kLongWait; !rested && std::chrono::steady_clock::now() < until;) {
-    const Activity a = ActivityOf(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    rested = (ActivityOf(pid).ticks - a.ticks) * 1000 / static_cast<uint64_t>(tick) < 40;
-  }
-  ASSERT_TRUE(rested) << "kelvra kept working for " << kLongWait.count() << " s";
+  ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "kelvra kept working for " << kLongWait.count() << " s";
 
+  const pid_t pid = kelvra_->Prog().Pid();
   constexpr int kSeconds = 6;
-  const Activity a = ActivityOf(pid);
+  const uint64_t before = SwitchesOf(pid);
   std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const Activity b = ActivityOf(pid);
-  ASSERT_GT(b.switches, 0u) << "no threads of kelvra were read";
-  const double perSecond = static_cast<double>(b.switches - a.switches) / kSeconds;
+  const uint64_t after = SwitchesOf(pid);
+  ASSERT_GT(after, 0u) << "no threads of kelvra were read";
+  const double perSecond = static_cast<double>(after - before) / kSeconds;
   EXPECT_LT(perSecond, 20.0) << "wake-ups a second at rest";
 }
 
