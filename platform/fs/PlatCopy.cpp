@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -210,11 +212,59 @@ int16_t FdCrc(int fd, std::vector<unsigned char>& buffer, uint32_t& crc, uint64_
   return kNoErr;
 }
 
+// A buffer for reads that bypass the page cache (O_DIRECT): aligned to
+// the largest logical block a disk has.
+class AlignedBuffer {
+public:
+  AlignedBuffer() = default;
+  ~AlignedBuffer() { std::free(fData); }
+  AlignedBuffer(const AlignedBuffer&) = delete;
+  AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+  unsigned char* Get() {
+    void* data = nullptr;
+    if (fData == nullptr && ::posix_memalign(&data, kAlign, kSize) == 0)
+      fData = static_cast<unsigned char*>(data);
+    return fData;
+  }
+  static constexpr std::size_t kAlign = 4096;
+  static constexpr std::size_t kSize = 1u << 20;
+
+private:
+  unsigned char* fData = nullptr;
+};
+
+// The CRC-32 and length of the data of fd read from its start through the
+// aligned buffer; fd may be open for direct reads. 0 or the errno.
+int FdCrcAligned(int fd, unsigned char* buffer, uint32_t& crc, uint64_t& length) {
+  uLong sum = ::crc32(0L, Z_NULL, 0);
+  length = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, AlignedBuffer::kSize, off_t(length));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    if (n == 0)
+      break;
+    sum = ::crc32(sum, buffer, static_cast<uInt>(n));
+    length += static_cast<uint64_t>(n);
+    // A direct read may not start where one short of a block ended: that
+    // is the end of the file (the length check finds anything else).
+    if (static_cast<std::size_t>(n) % AlignedBuffer::kAlign != 0)
+      break;
+  }
+  crc = static_cast<uint32_t>(sum);
+  return 0;
+}
+
 // The copied files of a synced copy, flushed (and, with reading back, read
-// back from the disk and checked) on a thread of their own while the next
+// back from the disk and checked) on threads of their own while the next
 // files are copied. Each file's writing is started when it is handed over;
-// at most a few files and kBytesInFlight of data wait, so that a slow disk
-// holds the copy back instead of filling memory with unwritten pages.
+// a few files are flushed and read back at once, so that the disk's
+// flushes and reads overlap one another and the copying; at most
+// kFilesInFlight files and kBytesInFlight of data wait, so that a slow
+// disk holds the copy back instead of filling memory with unwritten pages.
 class FileChecks {
 public:
   explicit FileChecks(bool readBack) : fReadBack(readBack) {}
@@ -234,21 +284,24 @@ public:
   void Add(const File& file) {
     ::sync_file_range(file.out, 0, 0, SYNC_FILE_RANGE_WRITE);
     std::unique_lock<std::mutex> hold(fLock);
-    if (!fWorker.joinable() && !fInline) {
+    if (fWorkers.size() < kCheckers && fWorkers.size() <= fActive + fFiles.size() && !fInline) {
       try {
-        fWorker = std::thread([this] { Run(); });
+        fWorkers.emplace_back([this] { Run(); });
       } catch (...) {
-        fInline = true; // no thread to be had: each file is settled here
+        // No further thread to be had: those running do the work, or
+        // without any each file is settled here.
+        fInline = fWorkers.empty();
       }
     }
     if (fInline) {
       hold.unlock();
       File settled = file;
-      Settle(settled, false);
+      AlignedBuffer buffer;
+      Settle(settled, false, buffer);
       return;
     }
     fChanged.wait(hold, [&] {
-      return fFiles.size() < kFilesInFlight && fBytes < kBytesInFlight;
+      return fActive + fFiles.size() < kFilesInFlight && fBytes < kBytesInFlight;
     });
     fFiles.push_back(file);
     fBytes += file.length;
@@ -264,8 +317,9 @@ public:
       fAbandon = abandon;
       fChanged.notify_all();
     }
-    if (fWorker.joinable())
-      fWorker.join();
+    for (std::thread& worker : fWorkers)
+      if (worker.joinable())
+        worker.join();
     if (flushed)
       *flushed = fFlushed;
     if (checked)
@@ -273,10 +327,12 @@ public:
   }
 
 private:
-  static constexpr std::size_t kFilesInFlight = 16;
-  static constexpr uint64_t kBytesInFlight = 64u << 20;
+  static constexpr std::size_t kCheckers = 4;
+  static constexpr std::size_t kFilesInFlight = 32;
+  static constexpr uint64_t kBytesInFlight = 128u << 20;
 
   void Run() {
+    AlignedBuffer buffer;
     for (;;) {
       File file;
       bool abandon;
@@ -286,43 +342,59 @@ private:
         if (fFiles.empty())
           return;
         file = fFiles.front();
+        fFiles.pop_front();
+        ++fActive;
         abandon = fAbandon;
       }
-      Settle(file, abandon);
+      Settle(file, abandon, buffer);
       std::lock_guard<std::mutex> hold(fLock);
-      fFiles.pop_front();
+      --fActive;
       fBytes -= file.length;
       fChanged.notify_all();
     }
   }
 
   // Flushes and checks the file unless abandoned, and closes it.
-  void Settle(File& file, bool abandon) {
+  void Settle(File& file, bool abandon, AlignedBuffer& buffer) {
     if (!abandon)
-      Check(file);
+      Check(file, buffer);
     if (::close(file.out) != 0 && !abandon)
       Keep(fFlushed, ErrnoToResult(errno));
     if (file.in >= 0)
       ::close(file.in);
   }
 
-  void Check(File& file) {
+  void Check(File& file, AlignedBuffer& aligned) {
     if (file.failFlush != 0 || ::fdatasync(file.out) != 0) {
       Keep(fFlushed, ErrnoToResult(file.failFlush != 0 ? file.failFlush : errno));
       return;
     }
     if (!fReadBack)
       return;
-    // What the page cache holds of a new copy is not what the disk holds;
-    // its written pages are dropped so that the read goes to the disk.
+    unsigned char* buffer = aligned.Get();
+    if (buffer == nullptr) {
+      Keep(fChecked, ErrnoToResult(ENOMEM));
+      return;
+    }
+    // What the page cache holds of a new copy is not what the disk holds:
+    // the copy is read past the cache where its file system allows, and
+    // its written pages are dropped first so that a buffered read, where
+    // it does not, goes to the disk too.
     ::posix_fadvise(file.out, 0, 0, POSIX_FADV_DONTNEED);
-    fBuffer.resize(1u << 20);
+    const int flags = ::fcntl(file.out, F_GETFL);
+    const bool direct = flags >= 0 && ::fcntl(file.out, F_SETFL, flags | O_DIRECT) == 0;
     uint32_t crc = 0;
     uint64_t length = 0;
-    int16_t result = FdCrc(file.out, fBuffer, crc, length);
+    int error = FdCrcAligned(file.out, buffer, crc, length);
+    if (error == EINVAL && direct) {
+      // A file system may refuse a direct read only when it is made.
+      ::fcntl(file.out, F_SETFL, flags);
+      error = FdCrcAligned(file.out, buffer, crc, length);
+    }
     uint64_t sourceLength = file.length;
-    if (result == kNoErr && file.in >= 0)
-      result = FdCrc(file.in, fBuffer, file.crc, sourceLength);
+    if (error == 0 && file.in >= 0)
+      error = FdCrcAligned(file.in, buffer, file.crc, sourceLength);
+    int16_t result = error == 0 ? int16_t(kNoErr) : ErrnoToResult(error);
     if (result == kNoErr &&
         (crc != file.crc || length != file.length || sourceLength != length || file.failCheck))
       result = kNotAMatch;
@@ -338,15 +410,15 @@ private:
   const bool fReadBack;
   std::mutex fLock;
   std::condition_variable fChanged;
-  std::deque<File> fFiles; // the first is being settled
-  uint64_t fBytes = 0;
+  std::deque<File> fFiles; // not begun
+  std::size_t fActive = 0; // being settled
+  uint64_t fBytes = 0;     // of both
   bool fClosing = false;
   bool fAbandon = false;
   bool fInline = false;
-  std::vector<unsigned char> fBuffer; // the worker's, or Add's when inline
   int16_t fFlushed = kNoErr;
   int16_t fChecked = kNoErr;
-  std::thread fWorker;
+  std::vector<std::thread> fWorkers;
 };
 
 struct CopyState {
@@ -470,7 +542,9 @@ void CopyDates(const struct stat& st, const std::string& to) {
 // passed (may be null) gets the CRC-32 of the bytes that pass through
 // this process and their count; the kernel's own copies pass none.
 int16_t CopyData(int in, int out, CopyState& state, FileChecks::File* passed) {
-  bool plain = false;
+  // The kernel copies between two files of one file system, and through
+  // its own pipe between two others; read and write do the rest.
+  bool plain = false, piped = false;
   std::vector<char> buffer;
   for (;;) {
     if (state.Cancelled())
@@ -480,10 +554,16 @@ int16_t CopyData(int in, int out, CopyState& state, FileChecks::File* passed) {
     const std::size_t chunk =
         static_cast<std::size_t>(std::min<uint64_t>(kChunk, state.failAfter - state.done));
     ssize_t n;
-    if (!plain) {
+    if (!piped && !plain) {
       n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
       if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
                     errno == EBADF || errno == EPERM)) {
+        piped = true;
+        continue;
+      }
+    } else if (!plain) {
+      n = ::sendfile(out, in, nullptr, chunk);
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
         plain = true;
         continue;
       }

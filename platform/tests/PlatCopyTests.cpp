@@ -235,6 +235,55 @@ TEST_F(PlatCopy, ASyncedCopyReadsItsFilesBackAsItGoesAndKeepsEveryFailure) {
   }
 }
 
+TEST_F(PlatCopy, ManyFilesInFlightAtBlockEdgesReadBackWholeAndAFailureAmongThemIsKept) {
+  // More files than are flushed and read back at once, of sizes on either
+  // side of the disk's blocks and of the read-back's buffer, each of its
+  // own bytes: every one must read back whole and be checked against its
+  // own source, and a failure of any of them must reach the answer.
+  const std::size_t edges[] = {0, 1, 4095, 4096, 4097, (1u << 20) - 1, 1u << 20, (1u << 20) + 4096,
+                               (1u << 20) + 5};
+  std::vector<std::string> contents;
+  for (int i = 0; i < 40; ++i) {
+    std::string bytes(edges[std::size_t(i) % std::size(edges)], '\0');
+    for (std::size_t b = 0; b < bytes.size(); ++b)
+      bytes[b] = char((b * 31 + std::size_t(i) * 7) >> 3);
+    contents.push_back(bytes);
+    Write("tree/inner/f" + std::to_string(i), bytes);
+  }
+  const fs::Ref tree = RefOf(fRoot + "/from/tree");
+  struct Case {
+    const char* what;
+    int flushFile, readBackFile;
+    int16_t copied, checked;
+  };
+  const Case cases[] = {
+      {"every file matches", 0, 0, 0, 0},
+      {"a file among many reads back other bytes", 0, 23, 0, -1302},
+      {"a file among many fails its flush", 23, 0, -36, 1},
+  };
+  for (const Case& c : cases) {
+    fs::CopyFault fault;
+    fault.flushFile = c.flushFile;
+    fault.readBackFile = c.readBackFile;
+    fault.error = EIO;
+    fs::SetCopyFaultForTesting(fault);
+    fs::CopyControl control;
+    control.sync = true;
+    int16_t checked = 1;
+    control.dataCheck = &checked;
+    fs::Ref copy;
+    EXPECT_EQ(fs::CopyObject(tree, fTo, std::string(), false, &control, &copy), c.copied) << c.what;
+    EXPECT_EQ(checked, c.checked) << c.what;
+    if (c.copied != 0) {
+      EXPECT_TRUE(TargetNames().empty()) << c.what;
+      continue;
+    }
+    for (std::size_t i = 0; i < contents.size(); ++i)
+      EXPECT_TRUE(Read(copy.path + "/inner/f" + std::to_string(i)) == contents[i]) << c.what << " " << i;
+    std::filesystem::remove_all(copy.path);
+  }
+}
+
 } // namespace
 
 namespace {
