@@ -7,8 +7,10 @@
 // system:
 //   ours  the move operator carries the tree as one item: each file is
 //         copied under a temporary name, flushed to the disk, the copy is
-//         read back and checked against its source (sizes and CRC-32), the
-//         source's stamps are checked, and only then is the source deleted;
+//         read back from the disk and checked against its source (sizes
+//         and CRC-32), a few files at once while the next ones are copied;
+//         then the source's stamps are checked, and only then is the source
+//         deleted;
 //   cp    `cp -a SOURCE TARGET && sync && rm -r SOURCE` on the same tree:
 //         the same bytes reach the disk, nothing is read back;
 //   plain a plain verified copy doing the same work as ours, one file

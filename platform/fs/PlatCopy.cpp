@@ -234,8 +234,9 @@ private:
 };
 
 // The CRC-32 and length of the data of fd read from its start through the
-// aligned buffer; fd may be open for direct reads. 0 or the errno.
-int FdCrcAligned(int fd, unsigned char* buffer, uint32_t& crc, uint64_t& length) {
+// aligned buffer (direct: fd is open for reads past the page cache). 0 or
+// the errno.
+int FdCrcAligned(int fd, bool direct, unsigned char* buffer, uint32_t& crc, uint64_t& length) {
   uLong sum = ::crc32(0L, Z_NULL, 0);
   length = 0;
   for (;;) {
@@ -251,7 +252,7 @@ int FdCrcAligned(int fd, unsigned char* buffer, uint32_t& crc, uint64_t& length)
     length += static_cast<uint64_t>(n);
     // A direct read may not start where one short of a block ended: that
     // is the end of the file (the length check finds anything else).
-    if (static_cast<std::size_t>(n) % AlignedBuffer::kAlign != 0)
+    if (direct && static_cast<std::size_t>(n) % AlignedBuffer::kAlign != 0)
       break;
   }
   crc = static_cast<uint32_t>(sum);
@@ -385,15 +386,15 @@ private:
     const bool direct = flags >= 0 && ::fcntl(file.out, F_SETFL, flags | O_DIRECT) == 0;
     uint32_t crc = 0;
     uint64_t length = 0;
-    int error = FdCrcAligned(file.out, buffer, crc, length);
+    int error = FdCrcAligned(file.out, direct, buffer, crc, length);
     if (error == EINVAL && direct) {
       // A file system may refuse a direct read only when it is made.
       ::fcntl(file.out, F_SETFL, flags);
-      error = FdCrcAligned(file.out, buffer, crc, length);
+      error = FdCrcAligned(file.out, false, buffer, crc, length);
     }
     uint64_t sourceLength = file.length;
     if (error == 0 && file.in >= 0)
-      error = FdCrcAligned(file.in, buffer, file.crc, sourceLength);
+      error = FdCrcAligned(file.in, false, buffer, file.crc, sourceLength);
     int16_t result = error == 0 ? int16_t(kNoErr) : ErrnoToResult(error);
     if (result == kNoErr &&
         (crc != file.crc || length != file.length || sourceLength != length || file.failCheck))

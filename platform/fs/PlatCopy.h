@@ -14,11 +14,12 @@
 //   - a locked item (PlatItems.h) is not renamed, moved or deleted (-45),
 //     except by DeleteTree, which unlocks what it deletes.
 //
-// Copies carry the data (copy_file_range where the kernel can, read and
-// write otherwise), the permission bits, the modification and access
-// dates, the user extended attributes, the Finder information and the
-// resource fork (through PlatFS.h, so a volume without extended
-// attributes keeps them in AppleDouble files).
+// Copies carry the data (copy_file_range within a file system, sendfile
+// between two, read and write where the kernel can do neither), the
+// permission bits, the modification and access dates, the user extended
+// attributes, the Finder information and the resource fork (through
+// PlatFS.h, so a volume without extended attributes keeps them in
+// AppleDouble files).
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_FS_PLATCOPY_H
@@ -38,11 +39,12 @@ constexpr int16_t kUserCanceledErr = -128;
 /// thread, at most every interval seconds and once at the end, and only
 /// once both numbers are above 0. cancel may be set from any thread.
 /// With sync every copied file's data, and the folder that takes the
-/// copy's name, reach the disk before the copy answers success; a file is
-/// flushed while the next one is copied.
+/// copy's name, reach the disk before the copy answers success; files are
+/// flushed (a few at once) while the next ones are copied.
 /// With sync and dataCheck, each flushed file is also read back from the
-/// disk and its CRC-32 compared with that of the bytes read from its
-/// source, while the next file is copied. A copy that answers success sets
+/// disk (past the page cache where the file system allows, else after its
+/// pages are dropped) and its CRC-32 compared with that of its source's
+/// bytes, while the next files are copied. A copy that answers success sets
 /// *dataCheck: 0 when every file matched, -1302 when one did not, or the
 /// error met while reading one back (the copy stands either way).
 struct CopyControl {
