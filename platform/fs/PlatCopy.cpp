@@ -22,6 +22,9 @@
 #include <vector>
 
 #include <zlib.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/fs/PlatFSInternal.h"
 #include "platform/fs/PlatItems.h"
@@ -191,10 +194,89 @@ int TakeMoveFault() {
   return error;
 }
 
+// CRC-32 -------------------------------------------------------------------------------
+
+#if defined(__x86_64__)
+__attribute__((target("pclmul,sse4.1"))) inline __m128i Load16(const unsigned char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x's two halves multiplied by k's, added to next.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i Fold16(__m128i x, __m128i k,
+                                                                __m128i next) {
+  return _mm_xor_si128(
+      _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// The CRC-32 of data folded 64 bytes at a time with carry-less
+// multiplication; size is a multiple of 16 and at least 64. state is the
+// register (the complement of a CRC so far), as it is returned.
+__attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc32(uint32_t state,
+                                                           const unsigned char* data,
+                                                           std::size_t size) {
+  // x^n mod P for the distances folded over (bit-reflected, shifted by one),
+  // the reduction's x^64 mod P, and Barrett's P and x^64 / P.
+  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+  const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124);
+  const __m128i poly = _mm_set_epi64x(0x1f7011641, 0x1db710641);
+  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+  __m128i x0 = _mm_xor_si128(Load16(data), _mm_cvtsi32_si128(int(state)));
+  __m128i x1 = Load16(data + 16), x2 = Load16(data + 32), x3 = Load16(data + 48);
+  data += 64;
+  size -= 64;
+  for (; size >= 64; data += 64, size -= 64) {
+    x0 = Fold16(x0, k1k2, Load16(data));
+    x1 = Fold16(x1, k1k2, Load16(data + 16));
+    x2 = Fold16(x2, k1k2, Load16(data + 32));
+    x3 = Fold16(x3, k1k2, Load16(data + 48));
+  }
+  x0 = Fold16(x0, k3k4, x1);
+  x0 = Fold16(x0, k3k4, x2);
+  x0 = Fold16(x0, k3k4, x3);
+  for (; size >= 16; data += 16, size -= 16)
+    x0 = Fold16(x0, k3k4, Load16(data));
+  // 128 bits to 64, 64 to 32, then Barrett's reduction to the remainder.
+  x0 = _mm_xor_si128(_mm_clmulepi64_si128(x0, k3k4, 0x10), _mm_srli_si128(x0, 8));
+  x0 = _mm_xor_si128(_mm_srli_si128(x0, 4),
+                     _mm_clmulepi64_si128(_mm_and_si128(x0, mask32), k5, 0x00));
+  __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x0, mask32), poly, 0x10), mask32);
+  x0 = _mm_xor_si128(x0, _mm_clmulepi64_si128(t, poly, 0x00));
+  return static_cast<uint32_t>(_mm_extract_epi32(x0, 1));
+}
+
+bool CanFoldCrc32() {
+  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return can;
+}
+#endif
+
+} // namespace
+
+uint32_t Crc32(uint32_t crc, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+#if defined(__x86_64__)
+  if (size >= 64 && CanFoldCrc32()) {
+    const std::size_t folded = size & ~std::size_t(15);
+    crc = ~FoldCrc32(~crc, bytes, folded);
+    bytes += folded;
+    size -= folded;
+  }
+#endif
+  // zlib takes at most 4 GB at once.
+  for (std::size_t step; size > 0; bytes += step, size -= step) {
+    step = std::min<std::size_t>(size, 1u << 30);
+    crc = static_cast<uint32_t>(::crc32(crc, bytes, static_cast<uInt>(step)));
+  }
+  return crc;
+}
+
+namespace {
+
 // The CRC-32 and length of the data of the open file fd, read from its
 // start.
 int16_t FdCrc(int fd, std::vector<unsigned char>& buffer, uint32_t& crc, uint64_t& length) {
-  uLong sum = ::crc32(0L, Z_NULL, 0);
+  uint32_t sum = 0;
   length = 0;
   for (;;) {
     const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), off_t(length));
@@ -205,7 +287,7 @@ int16_t FdCrc(int fd, std::vector<unsigned char>& buffer, uint32_t& crc, uint64_
     }
     if (n == 0)
       break;
-    sum = ::crc32(sum, buffer.data(), static_cast<uInt>(n));
+    sum = Crc32(sum, buffer.data(), static_cast<std::size_t>(n));
     length += static_cast<uint64_t>(n);
   }
   crc = static_cast<uint32_t>(sum);
@@ -237,7 +319,7 @@ private:
 // aligned buffer (direct: fd is open for reads past the page cache). 0 or
 // the errno.
 int FdCrcAligned(int fd, bool direct, unsigned char* buffer, uint32_t& crc, uint64_t& length) {
-  uLong sum = ::crc32(0L, Z_NULL, 0);
+  uint32_t sum = 0;
   length = 0;
   for (;;) {
     const ssize_t n = ::pread(fd, buffer, AlignedBuffer::kSize, off_t(length));
@@ -248,7 +330,7 @@ int FdCrcAligned(int fd, bool direct, unsigned char* buffer, uint32_t& crc, uint
     }
     if (n == 0)
       break;
-    sum = ::crc32(sum, buffer, static_cast<uInt>(n));
+    sum = Crc32(sum, buffer, static_cast<std::size_t>(n));
     length += static_cast<uint64_t>(n);
     // A direct read may not start where one short of a block ended: that
     // is the end of the file (the length check finds anything else).
@@ -574,8 +656,7 @@ int16_t CopyData(int in, int out, CopyState& state, FileChecks::File* passed) {
       n = ::read(in, buffer.data(), std::min(buffer.size(), chunk));
       if (n > 0) {
         if (passed) {
-          passed->crc = static_cast<uint32_t>(
-              ::crc32(passed->crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n)));
+          passed->crc = Crc32(passed->crc, buffer.data(), static_cast<std::size_t>(n));
           passed->length += static_cast<uint64_t>(n);
         }
         ssize_t written = 0;
@@ -658,7 +739,7 @@ int16_t CopyTree(const std::string& from, const std::string& to, CopyState& stat
   }
   ++state.files;
   FileChecks::File file;
-  file.crc = static_cast<uint32_t>(::crc32(0L, Z_NULL, 0));
+  file.crc = 0;
   int16_t result = CopyData(in, out, state, state.readBack ? &file : nullptr);
   struct stat copied;
   if (result == kNoErr && state.checks && ::fstat(out, &copied) != 0)

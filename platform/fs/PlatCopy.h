@@ -25,6 +25,7 @@
 #ifndef PLATFORM_FS_PLATCOPY_H
 #define PLATFORM_FS_PLATCOPY_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -106,6 +107,11 @@ int16_t StampTree(const Ref& ref, TreeStamp& out);
 /// read again: the source's stamp and the copy's items and sizes are.
 int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy,
                    bool dataChecked = false);
+
+/// The CRC-32 of size bytes at data continued from crc (0 to begin), as
+/// zlib's crc32 gives it, at the speed of the processor's carry-less
+/// multiplication where it has one.
+uint32_t Crc32(uint32_t crc, const void* data, std::size_t size);
 
 /// Faults for tests, in place of a full disk, a failing rename or a
 /// second volume. Each armed fault fires on the next count copies (or

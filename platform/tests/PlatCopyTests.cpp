@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #include "platform/fs/PlatCopy.h"
 #include "platform/fs/PlatFS.h"
@@ -232,6 +233,31 @@ TEST_F(PlatCopy, ASyncedCopyReadsItsFilesBackAsItGoesAndKeepsEveryFailure) {
     EXPECT_EQ(fs::VerifyCopy(tree, before, copy, true), -1302) << c.what;
     std::filesystem::remove(fRoot + "/from/tree/late.txt");
     std::filesystem::remove_all(copy.path);
+  }
+}
+
+TEST(PlatCrc32, MatchesZlibAtEveryLengthAndAlignmentAndWhenContinued) {
+  std::vector<unsigned char> bytes(70000);
+  uint64_t state = 88172645463325252ull;
+  for (unsigned char& b : bytes) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    b = static_cast<unsigned char>(state);
+  }
+  EXPECT_EQ(fs::Crc32(0, "123456789", 9), 0xCBF43926u);
+  for (std::size_t offset = 0; offset < 17; ++offset)
+    for (std::size_t size = 0; size < 300; ++size)
+      ASSERT_EQ(fs::Crc32(0, bytes.data() + offset, size),
+                ::crc32(0, bytes.data() + offset, static_cast<uInt>(size)))
+          << offset << " " << size;
+  for (std::size_t size : {1023u, 4096u, 65536u + 48, 69999u}) {
+    const uLong whole = ::crc32(0, bytes.data(), static_cast<uInt>(size));
+    EXPECT_EQ(fs::Crc32(0, bytes.data(), size), whole) << size;
+    for (std::size_t cut : {std::size_t(1), std::size_t(63), std::size_t(64), size / 2, size - 65}) {
+      const uint32_t first = fs::Crc32(0, bytes.data(), cut);
+      EXPECT_EQ(fs::Crc32(first, bytes.data() + cut, size - cut), whole) << size << " " << cut;
+    }
   }
 }
 

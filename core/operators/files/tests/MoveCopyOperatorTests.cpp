@@ -414,6 +414,7 @@ TEST_F(CrossVolumeTest, AFolderWhoseEarlyFileFailsItsFlushOrReadBackStaysWhereIt
   const Case cases[] = {
       {"flush fails", 1, 0, false},
       {"read-back differs", 0, 1, true},
+      {"the last file's read-back differs while the others are settled", 0, 3, true},
   };
   for (const Case& c : cases) {
     stdfs::remove_all(fFar);
