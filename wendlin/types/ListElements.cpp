@@ -267,15 +267,25 @@ ElementBase* ListElementBase::constructed(ListElementBase* made, const Array& ar
   return made;
 }
 
-void ListElementBase::addRow(const char* type, const Variant& text) {
+void ListElementBase::addRow(const String& type, const Variant& text) {
   Array arguments;
-  arguments[0] = Variant(String(type));
-  arguments[1] = text;
+  arguments.append(Variant(type));
+  arguments.append(text);
   Variant ignored;
   call(kListAdd, arguments, ignored, nullptr);
 }
 
 namespace {
+
+// The row types the lists' addItems make, made once.
+enum class RowKind : uint8_t { Item, Separator, Node };
+
+const String& RowType(RowKind kind) {
+  static const String item("item");
+  static const String separator("separator");
+  static const String node("node");
+  return kind == RowKind::Item ? item : kind == RowKind::Separator ? separator : node;
+}
 
 /// The class name is the element base's; the constructors set it here.
 struct ListNames {
@@ -315,7 +325,8 @@ void DropDownListElement::initializeProperties() {
 void DropDownListElement::addItems(const Array& items) {
   for (uint32_t i = 0; i < items.length(); ++i) {
     const String text = toText(items[i]);
-    addRow(text == String("-") ? "separator" : "item", Variant(text));
+    static const String separatorText("-");
+    addRow(RowType(text == separatorText ? RowKind::Separator : RowKind::Item), Variant(text));
   }
 }
 
@@ -364,7 +375,7 @@ void ListBoxElement::initializeProperties() {
 
 void ListBoxElement::addItems(const Array& items) {
   for (uint32_t i = 0; i < items.length(); ++i) {
-    addRow("item", items[i]);
+    addRow(RowType(RowKind::Item), items[i]);
   }
 }
 
@@ -443,7 +454,7 @@ void TreeViewElement::initializeProperties() {
 
 void TreeViewElement::addItems(const Array& items) {
   for (uint32_t i = 0; i < items.length(); ++i) {
-    addRow("node", items[i]);
+    addRow(RowType(RowKind::Node), items[i]);
   }
 }
 

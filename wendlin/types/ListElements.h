@@ -61,7 +61,7 @@ protected:
   /// made after construct; a construction that throws releases it.
   static ElementBase* constructed(ListElementBase* made, const NbCore::Array& arguments);
   /// Adds a row of type with text through "add".
-  void addRow(const char* type, const NbCore::Variant& text);
+  void addRow(const NbCore::String& type, const NbCore::Variant& text);
   ListClass& listClass() const { return fClass; }
 
 private:

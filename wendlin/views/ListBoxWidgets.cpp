@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/theme/PlatTheme.h"
 #include "platform/theme/PlatThemeControls.h"
@@ -511,7 +512,7 @@ void OS_ListBoxWidget::measureCell(const String& text, UIImage* image, double& w
   height = Rounded(height);
 }
 
-void OS_ListBoxWidget::measureRowText(const String& text, double& width, double& height) {
+void OS_ListBoxWidget::measureRowText(String text, double& width, double& height) {
   // A row is measured as it is added and again as its element pushes its
   // text: the same text in the same font measures once.
   UIWidgetGState* state = getGState();
@@ -531,7 +532,11 @@ void OS_ListBoxWidget::measureRowText(const String& text, double& width, double&
       fMeasured.font->release();
     }
   }
-  fMeasured = MeasuredText{true, font, text, width, height};
+  fMeasured.valid = true;
+  fMeasured.font = font;
+  fMeasured.text = std::move(text);
+  fMeasured.width = width;
+  fMeasured.height = height;
 }
 
 void OS_ListBoxWidget::measureMainCell(ElementBase* item, double& width, double& height) {
@@ -606,8 +611,10 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
 
 void OS_ListBoxWidget::getItemPreferredSize(UIWidget* item, uint32_t& width, uint32_t& height) {
   ElementBase* element = item ? item->getElement() : nullptr;
-  std::vector<uint32_t> widths;
-  std::vector<double> heights;
+  // Every row is measured as it is added: the cells' measures go into
+  // room kept from row to row.
+  std::vector<uint32_t>& widths = fCellWidths;
+  std::vector<double>& heights = fCellHeights;
   measureColumns(element, widths, &heights);
   double total = 0;
   for (uint32_t w : fColumnWidths.empty() ? widths : fColumnWidths) {

@@ -144,7 +144,7 @@ private:
   void measureCell(const NbCore::String& text, UIImage* image, double& width, double& height);
   void measureMainCell(ElementBase* item, double& width, double& height);
   /// The text of a row's first cell in the widget's font.
-  void measureRowText(const NbCore::String& text, double& width, double& height);
+  void measureRowText(NbCore::String text, double& width, double& height);
   /// heights: each measured cell's height (-1 for a preferred width).
   void measureColumns(ElementBase* item, std::vector<uint32_t>& out, std::vector<double>* heights = nullptr);
   /// The preferred width of a column (negative: none).
@@ -172,6 +172,9 @@ private:
   bool fItemDataSet = false;
   std::vector<HeaderTitle*> fHeaderTitles;
   std::vector<uint32_t> fColumnWidths;
+  /// getItemPreferredSize's cell measures (kept to spare a row's allocations).
+  std::vector<uint32_t> fCellWidths;
+  std::vector<double> fCellHeights;
   struct MeasuredText {
     bool valid = false;
     NbCore::LiveObject* font = nullptr;
