@@ -10,6 +10,7 @@
 #include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
+#include "wendlin/fonts/UIFont.h"
 #include "wendlin/images/UIImage.h"
 #include "wendlin/layout/TitleLayout.h"
 #include "wendlin/support/RuntimeError.h"
@@ -39,6 +40,9 @@ constexpr uint32_t kNodeExpanded = NbCore::MemberID("expd");
 constexpr plat::DataBrowserPropertyID kFirstColumn = plat::FourCharCode("Col0");
 constexpr uint32_t kTreeIndent = 29;
 constexpr int32_t kCheckColumn = 8;
+/// The rows a list box measures one by one before it reads its font's
+/// ASCII metrics, which cost about a hundred rows' measures.
+constexpr int32_t kRowsBeforeAsciiMetrics = 128;
 
 uint32_t Rounded(double v) {
   return clampToUnsigned(std::floor(v + 0.5));
@@ -204,6 +208,10 @@ OS_ListBoxWidget::~OS_ListBoxWidget() {
   if (fMeasured.font) {
     fMeasured.font->release();
     fMeasured.font = nullptr;
+  }
+  if (fAscii.font) {
+    fAscii.font->release();
+    fAscii.font = nullptr;
   }
 }
 
@@ -388,6 +396,8 @@ void OS_ListBoxWidget::detachView(bool dispose) {
     // Every row, whatever the element still holds: none may keep this list.
     fRows->removeAllItems();
   }
+  fUnmeasured.clear();
+  fFreshUnmeasured = false;
   MacOS_HIViewWidget::detachView(dispose);
 }
 
@@ -609,7 +619,145 @@ void OS_ListBoxWidget::measureColumns(ElementBase* item, std::vector<uint32_t>& 
   }
 }
 
+bool OS_ListBoxWidget::insertUnmeasured(UIWidget* item, uint32_t& width, uint32_t& height) {
+  plat::ControlRef view = getContentView();
+  ElementBase* element = item ? item->getElement() : nullptr;
+  if (!view || !element || fColumnCount != 1 || fShowHeaders || fRows->getItemCount() < kRowsBeforeAsciiMetrics ||
+      item->getImage() || dynamic_cast<MacOS_TreeViewWidget*>(this) ||
+      !dynamic_cast<MacOS_HIViewWidgetGState*>(getGState())) {
+    return false;
+  }
+  // A preferred width or a check box is measured as measureColumns does.
+  Variant columns;
+  if (ElementBase* list = getElement()) {
+    list->getPropertyValue(kListColumnsObject, columns);
+  }
+  if (PreferredWidthIn(CollectionIn(columns.getLiveObject(), kColumnWidths), 0) >= 0 ||
+      !Property(element, kItemChecked).isUndefined()) {
+    return false;
+  }
+  String text = CellText(Property(element, MemberIDs::kText));
+  const std::u16string& units = text.units();
+  if (units.empty() || units.size() > 4096) {
+    return false;
+  }
+  for (const char16_t c : units) {
+    if (c < 0x20 || c > 0x7E || c == u'&') {
+      return false;
+    }
+  }
+  NbCore::LiveObject* font = getGState()->getFont();
+  if (font != fAscii.font) {
+    // The rows waiting were added in the font before.
+    measureWaitingRows();
+    if (font) {
+      font->addRef();
+    }
+    if (fAscii.font) {
+      fAscii.font->release();
+    }
+    fAscii = AsciiMetrics{font, false, 0, 0};
+    readAsciiMetrics();
+  }
+  if (!fAscii.usable) {
+    return false;
+  }
+  if (fColumnWidths.size() < fColumnCount) {
+    fColumnWidths.resize(fColumnCount, 0);
+  }
+  double total = 0;
+  for (uint32_t w : fColumnWidths) {
+    total += w;
+  }
+  // The row's width as measureMainCell gives it (its text's and 4 more)
+  // is at most the widest character's and 2 for each character and one
+  // more: a row that fits the column that way can widen nothing now, and
+  // only the widths it would raise wait for its measure.
+  const uint64_t bound = (uint64_t{units.size()} + 1) * (uint64_t(fAscii.advance) + 2) + 4;
+  uint16_t column = 0;
+  plat::GetDataBrowserTableViewNamedColumnWidth(view, kFirstColumn, &column);
+  if (bound > column || total > column) {
+    return false;
+  }
+  fUnmeasured.push_back(std::move(text));
+  width = clampToUnsigned(total);
+  // Every line of such text is one height: the cell's, 2 more.
+  height = clampToUnsigned(double(fAscii.height) + 2);
+  return true;
+}
+
+void OS_ListBoxWidget::readAsciiMetrics() {
+  // A line's height is its tallest characters' ascent and descent: when
+  // each printable character alone measures the height all of them do on
+  // one line, every line of them measures that height.
+  UIWidgetGState* state = getGState();
+  std::u16string all;
+  double widest = 0;
+  double height = -1;
+  bool same = true;
+  try {
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+      double w = 0, h = 0;
+      state->measureText(String(std::u16string(1, c)), w, h, false);
+      widest = std::max(widest, w);
+      same = same && (height < 0 || h == height);
+      height = h;
+      all += c;
+    }
+    double w = 0, h = 0;
+    state->measureText(String(std::move(all)), w, h, false);
+    same = same && h == height;
+  } catch (const RuntimeError&) {
+    return;
+  }
+  // A whole height, as the rows measured one by one round theirs.
+  if (same && height > 0 && height < 65536 && height == std::floor(height) && widest > 0 && widest < 65536) {
+    fAscii.usable = true;
+    fAscii.advance = static_cast<int32_t>(std::ceil(widest));
+    fAscii.height = static_cast<int32_t>(height);
+  }
+}
+
+void OS_ListBoxWidget::measureWaitingRows() {
+  if (fUnmeasured.empty()) {
+    return;
+  }
+  std::vector<String> texts;
+  texts.swap(fUnmeasured);
+  const bool fresh = fFreshUnmeasured;
+  fFreshUnmeasured = false;
+  UIWidgetGState* state = getGState();
+  const bool current = state && state->getFont() == fAscii.font;
+  auto* font = dynamic_cast<UIFont*>(fAscii.font);
+  uint32_t widest = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    double w = 0, h = 0;
+    if (current && fresh && i + 1 == texts.size()) {
+      // The fresh row's own text, given it next, measures no more.
+      measureRowText(std::move(texts[i]), w, h);
+    } else if (current) {
+      state->measureText(texts[i], w, h, false);
+    } else if (font) {
+      font->measureText(this, texts[i], w, h, false);
+    }
+    if (w > 0) {
+      w += 4;
+    }
+    widest = std::max(widest, Rounded(w));
+  }
+  if (fColumnWidths.size() < fColumnCount) {
+    fColumnWidths.resize(fColumnCount, 0);
+  }
+  fColumnWidths[0] = std::max(fColumnWidths[0], widest);
+  double total = 0;
+  for (uint32_t w : fColumnWidths) {
+    total += w;
+  }
+  fWidestItem = std::max(fWidestItem, clampToUnsigned(total));
+}
+
 void OS_ListBoxWidget::getItemPreferredSize(UIWidget* item, uint32_t& width, uint32_t& height) {
+  measureWaitingRows();
   ElementBase* element = item ? item->getElement() : nullptr;
   // Every row is measured as it is added: the cells' measures go into
   // room kept from row to row.
@@ -657,6 +805,7 @@ bool OS_ListBoxWidget::fitColumnsToWidth(uint32_t width, bool force) {
 }
 
 void OS_ListBoxWidget::applyColumnWidths(uint32_t width) {
+  measureWaitingRows();
   if (fColumnCount == 1) {
     const double preferred = Property(getElement(), kListColumnsObject).getLiveObject() ? preferredWidth(0) : -1;
     setColumnWidth(0, preferred >= 0 ? clampToUnsigned(preferred) : width);
@@ -686,6 +835,7 @@ bool OS_ListBoxWidget::fitRowHeight(uint32_t height, bool force) {
 }
 
 bool OS_ListBoxWidget::remeasureItems(bool force, UIWidget* item) {
+  measureWaitingRows();
   if (item) {
     uint32_t w = 0, h = 0;
     item->getPreferredSize(w, h);
@@ -776,6 +926,7 @@ void OS_ListBoxWidget::insertItem(UIWidget* item, int32_t index) {
   plat::ControlRef view = getContentView();
   beginUpdate();
   bool changed = false;
+  bool unmeasured = false;
   try {
     if (index < 0 || index > fRows->getItemCount()) {
       index = fRows->getItemCount();
@@ -793,7 +944,10 @@ void OS_ListBoxWidget::insertItem(UIWidget* item, int32_t index) {
     if (view) {
       const bool present = isRowPresent(item);
       uint32_t w = 0, h = 0;
-      getItemPreferredSize(item, w, h);
+      unmeasured = insertUnmeasured(item, w, h);
+      if (!unmeasured) {
+        getItemPreferredSize(item, w, h);
+      }
       fWidestItem = std::max(fWidestItem, w);
       fTallestItem = std::max(fTallestItem, h);
       const bool columns = fitColumnsToWidth(w, false);
@@ -806,9 +960,11 @@ void OS_ListBoxWidget::insertItem(UIWidget* item, int32_t index) {
   }
   endUpdate(changed);
   fFreshRow = view ? item : nullptr;
+  fFreshUnmeasured = unmeasured;
 }
 
 void OS_ListBoxWidget::removeItem(UIWidget* item, bool removeRow) {
+  measureWaitingRows();
   plat::ControlRef view = getContentView();
   ElementBase* element = getElement();
   UIWidgetListItemInterface* removed = ItemRowOf(item);
@@ -967,10 +1123,15 @@ void OS_ListBoxWidget::setItemText(ElementBase* item, const String& text) {
   const UIWidget* fresh = fFreshRow;
   fFreshRow = nullptr;
   auto* row = item ? static_cast<ListItemElement*>(item->getAs(kListItemElementID)) : nullptr;
-  if (widget && widget == fresh && row && row->isApplyingOwnProperties() && fMeasured.valid &&
-      fMeasured.font == getGState()->getFont() && fMeasured.text == text) {
-    updateRow(widget);
-    return;
+  const bool unmeasured = fFreshUnmeasured;
+  fFreshUnmeasured = false;
+  if (widget && widget == fresh && row && row->isApplyingOwnProperties()) {
+    NbCore::LiveObject* font = getGState()->getFont();
+    if (unmeasured ? !fUnmeasured.empty() && font == fAscii.font && fUnmeasured.back() == text
+                   : fMeasured.valid && fMeasured.font == font && fMeasured.text == text) {
+      updateRow(widget);
+      return;
+    }
   }
   refreshItem(item);
 }

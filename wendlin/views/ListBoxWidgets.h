@@ -147,6 +147,15 @@ private:
   void measureRowText(NbCore::String text, double& width, double& height);
   /// heights: each measured cell's height (-1 for a preferred width).
   void measureColumns(ElementBase* item, std::vector<uint32_t>& out, std::vector<double>* heights = nullptr);
+  /// insertItem without measuring the row's text (false: measure it): a
+  /// plain single-line row of printable ASCII in a list of one column,
+  /// which cannot widen its column; its text waits in fUnmeasured.
+  bool insertUnmeasured(UIWidget* item, uint32_t& width, uint32_t& height);
+  /// fAscii for its font, measured through the graphics state.
+  void readAsciiMetrics();
+  /// The rows insertUnmeasured left unmeasured, measured into the widths
+  /// they would have widened; every reader of those widths calls it first.
+  void measureWaitingRows();
   /// The preferred width of a column (negative: none).
   double preferredWidth(uint32_t column);
   NbCore::String columnTitle(uint32_t column);
@@ -175,6 +184,18 @@ private:
   /// getItemPreferredSize's cell measures (kept to spare a row's allocations).
   std::vector<uint32_t> fCellWidths;
   std::vector<double> fCellHeights;
+  /// The widest printable ASCII character's width in font (held, or
+  /// null) and the height of every line of them, when usable.
+  struct AsciiMetrics {
+    NbCore::LiveObject* font = nullptr;
+    bool usable = false;
+    int32_t advance = 0;
+    int32_t height = 0;
+  } fAscii;
+  /// The texts of the rows added unmeasured, in fAscii's font.
+  std::vector<NbCore::String> fUnmeasured;
+  /// The fresh row was added unmeasured, its text the last of fUnmeasured.
+  bool fFreshUnmeasured = false;
   struct MeasuredText {
     bool valid = false;
     NbCore::LiveObject* font = nullptr;

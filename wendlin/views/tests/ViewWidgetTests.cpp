@@ -3,12 +3,14 @@
 // runs, and the window's backing image shows what was drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/runtime/CProcess.h"
 #include "platform/app/PlatPreferences.h"
@@ -2023,6 +2025,48 @@ TEST_F(Lists, ARowsTextGivenAfterItsAddingIsMeasuredAsItsFirstWas) {
   EXPECT_EQ(ColumnWidth(), widened + 8);
   Run("l.items[1].text = '" + wide + "W';");
   EXPECT_GT(ColumnWidth(), widened + 8);
+}
+
+TEST_F(Lists, RowsThatFitTheColumnReportTheWidthsTheirTextsMeasure) {
+  // The width a row reports is the widest row's measure, its text's and 4,
+  // however many rows there are and however they came.
+  auto Measured = [this](const std::string& text) {
+    double w = 0, h = 0;
+    Box()->getGState()->measureText(String(text.c_str()), w, h, false);
+    return std::pair<uint32_t, uint32_t>{static_cast<uint32_t>(std::floor(w + 4 + 0.5)),
+                                         static_cast<uint32_t>(std::floor(h + 2 + 0.5))};
+  };
+  struct Case {
+    const char* then;
+    const char* widest;
+  };
+  const Case cases[] = {
+      {"", "iii"},
+      {"l.add('item', 'WWWWW'); l.add('item', 'x');", "WWWWW"},
+      // A text set on an added row: both texts were measured.
+      {"var it = l.add('item', 'WWWWWW'); it.text = 'x';", "WWWWWW"},
+      {"var it = l.add('item', 'x'); it.text = 'WWWWWWW';", "WWWWWWW"},
+      // Rows of other characters among them.
+      {"l.add('item', '\u00e9t\u00e9 WW'); l.add('item', 'WWW');", "\xc3\xa9t\xc3\xa9 WW"},
+      {"l.add('item', 'a\u0026b'); l.add('item', 'i');", "a&b"},
+      // The widest removed, the width stays.
+      {"l.add('item', 'WWWWWW'); l.remove(l.items.length - 1);", "WWWWWW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.then);
+    List("listbox", "['iii']");
+    Run("for (var k = 0; k < 200; k++) l.add('item', k % 2 ? 'i' : 'ii');");
+    Run(c.then);
+    const std::pair<uint32_t, uint32_t> widest = Measured(c.widest);
+    uint32_t w = 0, h = 0;
+    Box()->getItemPreferredSize(ElementOf("l.items[0]")->widget(), w, h);
+    EXPECT_EQ(w, widest.first);
+    EXPECT_EQ(h, widest.second);
+    uint16_t row = 0;
+    plat::GetDataBrowserTableViewRowHeight(View(), &row);
+    EXPECT_EQ(row, widest.second);
+    Run("w.close();");
+  }
 }
 
 TEST_F(Lists, TheRowHeightFitsTheTallestRowAndZeroMeansSixteen) {
