@@ -623,8 +623,16 @@ bool OS_ListBoxWidget::insertUnmeasured(UIWidget* item, uint32_t& width, uint32_
   plat::ControlRef view = getContentView();
   ElementBase* element = item ? item->getElement() : nullptr;
   if (!view || !element || fColumnCount != 1 || fShowHeaders || fRows->getItemCount() < kRowsBeforeAsciiMetrics ||
-      item->getImage() || dynamic_cast<MacOS_TreeViewWidget*>(this) ||
-      !dynamic_cast<MacOS_HIViewWidgetGState*>(getGState())) {
+      item->getImage()) {
+    return false;
+  }
+  // Trees measure their own way; a graphics state of another kind may
+  // measure otherwise than through its font.
+  if (fTree < 0) {
+    fTree = dynamic_cast<MacOS_TreeViewWidget*>(this) ? 1 : 0;
+  }
+  UIWidgetGState* state = getGState();
+  if (fTree || !dynamic_cast<MacOS_HIViewWidgetGState*>(state)) {
     return false;
   }
   // A preferred width or a check box is measured as measureColumns does.
@@ -646,7 +654,7 @@ bool OS_ListBoxWidget::insertUnmeasured(UIWidget* item, uint32_t& width, uint32_
       return false;
     }
   }
-  NbCore::LiveObject* font = getGState()->getFont();
+  NbCore::LiveObject* font = state->getFont();
   if (font != fAscii.font) {
     // The rows waiting were added in the font before.
     measureWaitingRows();
@@ -927,6 +935,7 @@ void OS_ListBoxWidget::insertItem(UIWidget* item, int32_t index) {
   beginUpdate();
   bool changed = false;
   bool unmeasured = false;
+  bool present = false;
   try {
     if (index < 0 || index > fRows->getItemCount()) {
       index = fRows->getItemCount();
@@ -942,7 +951,7 @@ void OS_ListBoxWidget::insertItem(UIWidget* item, int32_t index) {
     }
     fRows->baseInsert(item, index);
     if (view) {
-      const bool present = isRowPresent(item);
+      present = isRowPresent(item);
       uint32_t w = 0, h = 0;
       unmeasured = insertUnmeasured(item, w, h);
       if (!unmeasured) {
@@ -961,6 +970,7 @@ void OS_ListBoxWidget::insertItem(UIWidget* item, int32_t index) {
   endUpdate(changed);
   fFreshRow = view ? item : nullptr;
   fFreshUnmeasured = unmeasured;
+  fFreshShown = present;
 }
 
 void OS_ListBoxWidget::removeItem(UIWidget* item, bool removeRow) {
@@ -1124,12 +1134,17 @@ void OS_ListBoxWidget::setItemText(ElementBase* item, const String& text) {
   fFreshRow = nullptr;
   auto* row = item ? static_cast<ListItemElement*>(item->getAs(kListItemElementID)) : nullptr;
   const bool unmeasured = fFreshUnmeasured;
+  const bool shown = fFreshShown;
   fFreshUnmeasured = false;
+  fFreshShown = false;
   if (widget && widget == fresh && row && row->isApplyingOwnProperties()) {
     NbCore::LiveObject* font = getGState()->getFont();
     if (unmeasured ? !fUnmeasured.empty() && font == fAscii.font && fUnmeasured.back() == text
                    : fMeasured.valid && fMeasured.font == font && fMeasured.text == text) {
-      updateRow(widget);
+      // A row shown as it was added had every row updated with it.
+      if (!shown) {
+        updateRow(widget);
+      }
       return;
     }
   }

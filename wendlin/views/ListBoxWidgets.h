@@ -196,6 +196,10 @@ private:
   std::vector<NbCore::String> fUnmeasured;
   /// The fresh row was added unmeasured, its text the last of fUnmeasured.
   bool fFreshUnmeasured = false;
+  /// The fresh row was shown as it was added.
+  bool fFreshShown = false;
+  /// Whether this is a tree view (-1: not asked yet).
+  int8_t fTree = -1;
   struct MeasuredText {
     bool valid = false;
     NbCore::LiveObject* font = nullptr;
