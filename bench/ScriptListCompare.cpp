@@ -10,8 +10,12 @@
 //   (b) QListWidget::addItem per text, then QWidget::repaint; the list
 //       defers its layout, so this measures no row and draws none;
 //   (d) (b) with QListView::doItemsLayout() before the repaint, so every
-//       row is measured and the shown rows are drawn, as ours does;
+//       row is measured and the shown rows are drawn;
 //   (c) (a) made by a script: a loop of l.add('item', text), then the paint.
+// Both sides size every row and draw the shown ones: ours gives each row
+// its height and keeps the column as wide as the widest row, measuring
+// the text of a row that could widen the column as it is added and the
+// others' when a width is next read (here, never).
 //
 // Usage: script-list-compare [COUNT] (default 10,000).
 // Printed: the four times, (a) / (b) and (a) / (d) (goal at most 1).
