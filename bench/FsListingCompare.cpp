@@ -7,7 +7,14 @@
 // (name, dates, size, descriptors, hidden state, write access) and its
 // provisional kind, on the enumeration thread. The reference is
 // `ls -lU DIR` (long listing, unsorted) with its output read through a
-// pipe, which reads the same attributes of every entry.
+// pipe, which reads the same attributes of every entry. Both sides read
+// each entry's status and its extended attributes (ls asks two by name,
+// ours lists their names) from a warm cache; ours also makes the model,
+// the element and the node of every child with its infosets.
+//
+// The folder's element and its children are let go after each listing,
+// on the enumeration thread; the next listing starts once that thread is
+// idle, so that its time holds no part of the one before.
 //
 // ls runs in a child process and our listing on another thread, so this
 // file prints its own ratio of wall-clock time per listing at exit.
@@ -30,6 +37,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetKinds.h"
+#include "core/services/DirEnumerate.h"
 
 namespace {
 
@@ -117,6 +125,10 @@ double ListOurs(size_t* children = nullptr) {
   if (children)
     *children = size_t(element->GetChildrenInfoset()->GetChildCount());
   model->Terminate();
+  element.reset();
+  model.reset();
+  while (KelvraCore::IsDirEnumThreadBusy())
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   return seconds;
 }
 
