@@ -6,6 +6,10 @@
 // the enumeration thread (from construction to the class-2 notice); the
 // reference is `find DIR -maxdepth 1 -printf '%y %T@ %f\n'` with its output
 // read through a pipe, which reads the same type and date of every entry.
+// Both sides read the folder with getdents64 and each entry's status with
+// one stat call from the open folder (statx for ours, newfstatat for
+// find), from a warm cache; ours reads the statuses of the next batch on a
+// reader thread while the current one is handed out.
 //
 // find runs in a child process and the asynchronous listing on another
 // thread, so the shared main's CPU-time ratio does not compare them; this

@@ -1534,6 +1534,19 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   std::vector<ReadEntry> read;
   int err = 0;
   bool atEnd = false;
+  // A full batch with more to come: the next one is read meanwhile.
+  auto readNextAhead = [&] {
+    if (!full || fAhead || atEnd || err != 0 || read.size() != maxCount || maxCount == 0)
+      return;
+    auto ahead = std::make_shared<Ahead>();
+    ahead->dir = static_cast<DIR*>(fDir);
+    ahead->folder = fFolder.path;
+    ahead->count = maxCount;
+    ahead->attributes = attributes;
+    ahead->generation = gForgetGeneration.load(std::memory_order_acquire);
+    fAhead = ahead;
+    FolderReader::Get().Queue(ahead);
+  };
   if (fAhead) {
     // The batch read ahead; its statuses again when something changed
     // since it began.
@@ -1561,6 +1574,8 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
       atEnd = false;
       fAhead = std::move(ahead);
     }
+    // The reader goes on with the next batch while this one is handed out.
+    readNextAhead();
   }
   if (read.size() < maxCount && !atEnd && err == 0 && !fAhead)
     err = ReadEntries(static_cast<DIR*>(fDir), fFolder.path, maxCount, attributes, read, atEnd,
@@ -1587,17 +1602,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     statuses.batch.insert_or_assign(std::move(entry.path), std::move(entry.status));
     out.push_back(std::move(item));
   }
-  // A full batch with more to come: the next one is read meanwhile.
-  if (full && !fAhead && !atEnd && err == 0 && read.size() == maxCount && maxCount > 0) {
-    auto ahead = std::make_shared<Ahead>();
-    ahead->dir = static_cast<DIR*>(fDir);
-    ahead->folder = fFolder.path;
-    ahead->count = maxCount;
-    ahead->attributes = attributes;
-    ahead->generation = gForgetGeneration.load(std::memory_order_acquire);
-    fAhead = ahead;
-    FolderReader::Get().Queue(ahead);
-  }
+  readNextAhead(); // after a batch read here
   if (err != 0)
     return ErrnoToResult(err); // with the entries read before the failure
   return read.empty() ? kErrFSNoMoreItems : kNoErr;
