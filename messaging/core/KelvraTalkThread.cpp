@@ -377,7 +377,8 @@ void KelvraTalkThread::waitForTraffic() {
   do
     rc = ::poll(fds.data(), fds.size(), busy ? kTickMilliseconds : -1);
   while (rc < 0 && errno == EINTR);
-  trafficSignal.drain();
+  if (rc < 0 || fds[0].revents != 0)
+    trafficSignal.drain();
 }
 
 bool KelvraTalkThread::stop() {

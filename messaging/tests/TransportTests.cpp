@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <poll.h>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -53,11 +57,18 @@ TEST(TransportTest, PortFolderIsPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(folder, std::string(std::getenv("XDG_RUNTIME_DIR")) + "/kelvra-talk");
 
-  // A folder open to others is refused, and no port opens in it.
+  // A folder open to others is refused: no port opens in it and nothing
+  // is sent to the ports already there.
+  InterAppStream receiver(SoString("before-opening"));
+  InterAppStream sender(SoString("sender"));
   ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
   EXPECT_EQ(transport::PortFolder(), "");
+  EXPECT_EQ(transport::ExistingPortFolder(), "");
   EXPECT_FALSE(InterAppStream(SoString("open-folder")).isOpen());
+  EXPECT_FALSE(sender.send(SoString("before-opening"), SoString("x")));
   ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  EXPECT_EQ(transport::ExistingPortFolder(), folder);
+  EXPECT_TRUE(sender.send(SoString("before-opening"), SoString("x")));
 }
 
 TEST(TransportTest, PortFileNames) {
@@ -131,6 +142,84 @@ TEST(TransportTest, DatagramsArriveInOrderWithNulBytesAsLineFeeds) {
   EXPECT_EQ(Text(receiver.readAll()), "one,two,three");
   EXPECT_TRUE(receiver.isEmpty());
   EXPECT_FALSE(sender.send(SoString("nobody-listens"), SoString("lost")));
+}
+
+/// A connection of a bare peer to the port of name (-1 when refused).
+int ConnectTo(const std::string& name) {
+  const std::string folder = transport::PortFolder();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = folder + "/" + transport::PortFileName(folder, name);
+  if (folder.empty() || path.size() >= sizeof address.sun_path)
+    return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+/// How many descriptors a wait on stream polls: its port and its open
+/// connections.
+std::size_t WaitDescriptors(InterAppStream& stream) {
+  std::vector<pollfd> fds;
+  bool busy = false;
+  stream.addWaitDescriptors(fds, busy);
+  return fds.size();
+}
+
+/// Pumps until the stream holds n open connections; a hang guard.
+bool PumpUntilOpen(InterAppStream& stream, std::size_t n) {
+  for (int i = 0; i < 100000; ++i) {
+    stream.pump();
+    if (WaitDescriptors(stream) == n + 1)
+      return true;
+  }
+  return false;
+}
+
+// A peer that writes a datagram in pieces keeps its connection open over
+// several pumps; a whole datagram that comes meanwhile is queued first,
+// and the pieces arrive as one datagram once the peer closes.
+TEST(TransportTest, ADatagramInPiecesArrivesWholeAfterTheOnesCompletedMeanwhile) {
+  InterAppStream receiver(SoString("pieces"));
+  InterAppStream sender(SoString("sender"));
+  const int peer = ConnectTo("pieces");
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(::write(peer, "abc", 3), 3);
+  ASSERT_TRUE(PumpUntilOpen(receiver, 1));
+  EXPECT_FALSE(receiver.pump()) << "nothing is queued while the peer writes";
+  ASSERT_TRUE(sender.send(SoString("pieces"), SoString("whole;")));
+  ASSERT_TRUE(PumpUntilQueued(receiver));
+  ASSERT_EQ(::write(peer, "def", 3), 3);
+  receiver.pump();
+  EXPECT_EQ(WaitDescriptors(receiver), 2u) << "still open";
+  ::close(peer);
+  for (int i = 0; i < 100000 && WaitDescriptors(receiver) > 1; ++i)
+    receiver.pump();
+  while (receiver.receive()) {
+  }
+  EXPECT_EQ(Text(receiver.readAll()), "whole;abcdef");
+}
+
+// A thread that waits for a port's traffic is told when a pump on another
+// thread accepts a connection, so that its next wait covers it.
+TEST(TransportTest, AConnectionAcceptedOnAnotherThreadSignalsTheWaiter) {
+  InterAppStream receiver(SoString("watched"));
+  transport::TrafficSignal signal;
+  std::thread waiter([&] { EXPECT_EQ(WaitDescriptors(receiver), 1u); });
+  waiter.join();
+  pollfd p = {signal.descriptor(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 0), 0) << "quiet before the connection";
+  const int peer = ConnectTo("watched");
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(::write(peer, "part", 4), 4);
+  EXPECT_FALSE(receiver.pump()); // the connection waits in the backlog: taken at once
+  EXPECT_EQ(::poll(&p, 1, 0), 1);
+  EXPECT_EQ(WaitDescriptors(receiver), 2u);
+  ::close(peer);
 }
 
 TEST(TransportTest, ExactlyTheInitialBufferFits) {

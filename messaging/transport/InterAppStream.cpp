@@ -81,9 +81,16 @@ Probe ProbeSocket(const std::string& path) {
   return result;
 }
 
-std::string SocketPathFor(const std::string& name) {
-  const std::string folder = transport::PortFolder();
+std::string SocketPathIn(const std::string& folder, const std::string& name) {
   return folder.empty() ? std::string() : folder + "/" + transport::PortFileName(folder, name);
+}
+
+std::string SocketPathFor(const std::string& name) { return SocketPathIn(transport::PortFolder(), name); }
+
+/// The socket path of a port that a send reaches: the folder is checked,
+/// not made, since a port lives only in a folder that is already there.
+std::string TargetSocketPathFor(const std::string& name) {
+  return SocketPathIn(transport::ExistingPortFolder(), name);
 }
 
 /// Holds the claim lock of one socket file for a scope.
@@ -133,21 +140,40 @@ DatagramReader::State DatagramReader::add(const char* bytes, std::size_t count) 
 
 namespace transport {
 
-std::string PortFolder() {
+namespace {
+/// The folder that holds the port folder; runtime tells whether it is the
+/// runtime folder (made by the system) or a cache folder (made on demand).
+std::string PortBase(bool& runtime) {
   std::string base = EnvFolder("XDG_RUNTIME_DIR");
-  if (base.empty()) {
-    base = EnvFolder("XDG_CACHE_HOME");
-    if (base.empty()) {
-      const std::string home = EnvFolder("HOME");
-      if (home.empty())
-        return std::string();
-      base = home + "/.cache";
-    }
-    if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
-      return std::string();
-  }
+  runtime = !base.empty();
+  if (runtime)
+    return base;
+  base = EnvFolder("XDG_CACHE_HOME");
+  if (!base.empty())
+    return base;
+  const std::string home = EnvFolder("HOME");
+  return home.empty() ? std::string() : home + "/.cache";
+}
+} // namespace
+
+std::string PortFolder() {
+  bool runtime = false;
+  const std::string base = PortBase(runtime);
+  if (base.empty())
+    return std::string();
+  if (!runtime && ::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+    return std::string();
   const std::string folder = base + "/kelvra-talk";
   return EnsurePrivateFolder(folder) ? folder : std::string();
+}
+
+std::string ExistingPortFolder() {
+  bool runtime = false;
+  const std::string base = PortBase(runtime);
+  if (base.empty())
+    return std::string();
+  const std::string folder = base + "/kelvra-talk";
+  return plat::fs::IsPrivateFolder(folder) ? folder : std::string();
 }
 
 std::string PortFileName(const std::string& folder, const std::string& name) {
@@ -347,7 +373,7 @@ void MacInterAppStream::enqueue(const char* bytes, std::size_t count) {
 bool MacInterAppStream::send(const SoString& target, const SoString& text) {
   if (listenFd < 0)
     return false;
-  const std::string path = SocketPathFor(std::string(target.data, static_cast<std::size_t>(target.length)));
+  const std::string path = TargetSocketPathFor(std::string(target.data, static_cast<std::size_t>(target.length)));
   const plat::app::SocketAddress address(path);
   if (!address.Ok())
     return false;
@@ -430,14 +456,19 @@ bool MacInterAppStream::receive() {
   return true;
 }
 
-void MacInterAppStream::addWaitDescriptors(std::vector<pollfd>& fds, bool& busy) {
-  ObjectLock hold(*this);
-  if (listenFd < 0)
-    return;
+void MacInterAppStream::collectDescriptors(std::vector<pollfd>& fds, bool& busy) {
   busy = busy || queue.count > 0 || connections.count > 0;
   fds.push_back({listenFd, POLLIN, 0});
   for (int i = 0; i < connections.count; ++i)
     fds.push_back({connections[i]->fd, POLLIN, 0});
+}
+
+void MacInterAppStream::addWaitDescriptors(std::vector<pollfd>& fds, bool& busy) {
+  ObjectLock hold(*this);
+  if (listenFd < 0)
+    return;
+  watcher = std::this_thread::get_id();
+  collectDescriptors(fds, busy);
 }
 
 bool MacInterAppStream::waitReadable(int milliseconds) {
@@ -448,11 +479,9 @@ bool MacInterAppStream::waitReadable(int milliseconds) {
       return false;
     if (queue.count > 0)
       return true;
+    bool busy = false;
+    collectDescriptors(fds, busy);
   }
-  bool busy = false;
-  addWaitDescriptors(fds, busy);
-  if (fds.empty())
-    return false;
   // Polled outside the lock, so that a pump on another thread goes on; a
   // descriptor it closes meanwhile only ends the wait early.
   int rc;
@@ -466,37 +495,62 @@ bool MacInterAppStream::pump() {
   if (listenFd < 0)
     return false;
   ObjectLock hold(*this);
-  const uid_t me = ::geteuid();
-  PeerUidSource source = gPeerUidSource.load();
-  if (source == nullptr)
-    source = &transport::PeerUid;
   char chunk[65536];
+  bool accepted = false;
+  // Each round asks which of the port and the open connections have
+  // something, without waiting, and takes only from those: an accept or a
+  // read that finds nothing costs the kernel far more than the question.
   for (bool progress = true; progress;) {
     progress = false;
-    for (;;) {
+    ready.clear();
+    ready.push_back({listenFd, POLLIN, 0});
+    for (int i = 0; i < connections.count; ++i)
+      ready.push_back({connections[i]->fd, POLLIN, 0});
+    int rc;
+    do
+      rc = ::poll(ready.data(), ready.size(), 0);
+    while (rc < 0 && errno == EINTR);
+    if (rc < 0) // unanswered: try everything, as without the question
+      for (pollfd& p : ready)
+        p.revents = POLLIN;
+    const int known = connections.count; // those polled; any later is new
+    if (ready[0].revents != 0) {
       const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0)
-        break;
-      uid_t peer = 0;
-      if (!source(fd, &peer) || peer != me) {
-        ::close(fd);
-        ++rejectedPeers;
-        continue;
+      if (fd >= 0) {
+        progress = true;
+        PeerUidSource source = gPeerUidSource.load();
+        if (source == nullptr)
+          source = &transport::PeerUid;
+        uid_t peer = 0;
+        if (!source(fd, &peer) || peer != ::geteuid()) {
+          ::close(fd);
+          ++rejectedPeers;
+        } else {
+          auto* c = new Connection;
+          c->fd = fd;
+          c->lastProgress = std::chrono::steady_clock::now();
+          connections.append(c);
+          accepted = true;
+        }
       }
-      auto* c = new Connection;
-      c->fd = fd;
-      c->lastProgress = std::chrono::steady_clock::now();
-      connections.append(c);
-      progress = true;
-      transport::SignalTraffic(); // a waiter now watches its progress too
     }
     const auto now = std::chrono::steady_clock::now();
     // In order of acceptance, so datagrams queue in the order they came.
-    for (int i = 0; i < connections.count;) {
+    for (int i = 0, polled = 0; i < connections.count; ++polled) {
       Connection* c = connections[i];
+      // A connection just accepted is read at once: its peer has most
+      // often written and closed it already.
+      const bool readable = polled >= known || ready[std::size_t(polled) + 1].revents != 0;
       bool done = false;
       bool drop = false;
       for (;;) {
+        if (!readable) {
+          if (now - c->lastProgress >= kStallTimeout) {
+            KelvraCommon::LogString("KelvraTalk: a stalled peer of %s was dropped", name.data);
+            drop = true;
+          }
+          break;
+        }
         const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
         if (n > 0) {
           progress = true;
@@ -535,6 +589,11 @@ bool MacInterAppStream::pump() {
       delete connections.removeAt(i);
     }
   }
+  // A thread that waits for this port's traffic on a signal (see
+  // addWaitDescriptors) now watches what was accepted too. The waiter
+  // itself, pumping, gathers its descriptors afresh after the pump.
+  if (accepted && watcher != std::thread::id() && watcher != std::this_thread::get_id())
+    transport::SignalTraffic();
   return queue.count > 0;
 }
 

@@ -34,6 +34,7 @@
 #include <string>
 #include <poll.h>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 #include "messaging/runtime/SoLock.h"
@@ -111,7 +112,10 @@ public:
   /// taking them); true when something is there to pump.
   bool waitReadable(int milliseconds);
   /// Adds the descriptors a wait for this stream's traffic polls; sets
-  /// busy while a connection is open or datagrams are queued.
+  /// busy while a connection is open or datagrams are queued. The calling
+  /// thread becomes the stream's watcher: a pump on another thread that
+  /// accepts a connection then signals traffic (transport::SignalTraffic),
+  /// so that the watcher's next wait covers that connection too.
   void addWaitDescriptors(std::vector<pollfd>& fds, bool& busy);
 
   /// Queues one datagram as if it had arrived (what pump does with each
@@ -134,11 +138,14 @@ private:
   /// The length of the next datagram, copied into readBuffer; 0 for none.
   int32_t takeNextDatagram();
   void dropConnections();
+  void collectDescriptors(std::vector<pollfd>& fds, bool& busy);
 
   int listenFd = -1;
   ino_t socketInode = 0;
   std::string socketPath;
   SoVector<Connection> connections;
+  std::vector<pollfd> ready;   // pump's scratch: what each round polls
+  std::thread::id watcher;     // the last thread to wait on a signal for this port
   int rejectedPeers = 0;
   int droppedDatagrams = 0;
 };
@@ -153,6 +160,8 @@ namespace transport {
 
 /// The private folder of the ports ("" when it cannot be made safely).
 std::string PortFolder();
+/// The same folder when it is there and private, without making it ("").
+std::string ExistingPortFolder();
 /// The socket file's name in folder for a port name (without the prefix).
 std::string PortFileName(const std::string& folder, const std::string& name);
 /// True when somebody accepts on the port of name.
