@@ -498,8 +498,9 @@ bool MacInterAppStream::pump() {
   char chunk[65536];
   bool accepted = false;
   // Each round asks which of the port and the open connections have
-  // something, without waiting, and takes only from those: an accept or a
-  // read that finds nothing costs the kernel far more than the question.
+  // something, without waiting, and takes only from those: an accept that
+  // finds nothing costs the kernel a socket made and freed again, many
+  // times the question.
   for (bool progress = true; progress;) {
     progress = false;
     ready.clear();
