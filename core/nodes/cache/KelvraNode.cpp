@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <string>
 #include <thread>
 
@@ -77,16 +78,26 @@ WellKnownNodes& WellKnown() {
 // Whether names in the folder of the file URI's item (or in the item, for
 // a volume root) ignore letter case; answers kept per folder.
 bool FileSystemUriIgnoresCase(const CString& uri) {
-  CString path;
-  try {
-    KelvraURI parsed(uri);
-    path = parsed.GetURL().GetPath();
-  } catch (...) {
-    return false;
+  // A plain local file URI ("kelvra:fs:file:///a/b", with nothing escaped
+  // and no query) holds its decoded path as it stands; any other is parsed.
+  constexpr std::string_view kPlainFilePrefix = "kelvra:fs:file://";
+  std::string text = uri.UTF8String();
+  if (text.size() > kPlainFilePrefix.size() &&
+      std::string_view(text).substr(0, kPlainFilePrefix.size()) == kPlainFilePrefix &&
+      text[kPlainFilePrefix.size()] == '/' && text.find_first_of("%?#@") == std::string::npos) {
+    text.erase(0, kPlainFilePrefix.size());
+  } else {
+    CString path;
+    try {
+      KelvraURI parsed(uri);
+      path = parsed.GetURL().GetPath();
+    } catch (...) {
+      return false;
+    }
+    if (path.IsEmpty())
+      return false;
+    text = path.UTF8String();
   }
-  if (path.IsEmpty())
-    return false;
-  std::string text = path.UTF8String();
   while (text.size() > 1 && text.back() == '/')
     text.pop_back();
   const size_t slash = text.rfind('/');

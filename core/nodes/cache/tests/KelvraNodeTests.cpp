@@ -54,6 +54,11 @@ TEST_F(NodeTest, FilesDifferingInCaseOnACaseKeepingVolumeAreTwoNodes) {
   // Other URIs ignore letter case (A to Z only).
   EXPECT_EQ(S(NodeRegistryKey(C("kelvra:special:Computer"))), "kelvra:special:computer");
   EXPECT_EQ(S(NodeRegistryKey(C("kelvra:fs:file://" + upper))), "kelvra:fs:file://" + upper);
+  // An escaped name or a query is read through the URI's parser; the key
+  // keeps its case all the same.
+  for (const std::string& text : {"kelvra:fs:file://" + folder.path + "/B%20C.jpg",
+                                  "kelvra:fs:file://" + upper + "?x=Y"})
+    EXPECT_EQ(S(NodeRegistryKey(C(text))), text);
 }
 
 TEST_F(NodeTest, ADeletedItemGetsANewNodeAndTheOldOnesDeathLeavesTheNewEntry) {
