@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -33,8 +34,9 @@ constexpr void FillSlots(LookaheadEntry* slot, uint32_t count, LookaheadEntry en
 
 // Fills `skip` from the look-ahead slots: each window is read code after
 // code, every code looked up in the slot of the bits that follow it padded
-// with zeros, which holds as long as the code and its extra bits lie within
-// the window.
+// with zeros, which holds as long as the code lies within the window. The
+// extra bits of the last code taken may run on past the window: they are
+// passed over, not read, and the reservoir always holds them.
 constexpr void BuildSkipEntries(HuffmanTable& t) {
   constexpr uint32_t kMask = (1u << kLookaheadBits) - 1;
   for (uint32_t w = 0; w <= kMask; ++w) {
@@ -44,16 +46,32 @@ constexpr void BuildSkipEntries(HuffmanTable& t) {
       const LookaheadEntry e = t.lookahead[(w << used) & kMask];
       const uint32_t left = uint32_t(kLookaheadBits) - used;
       if (IsCombined(e)) {
-        if (e.length == 0 || e.length > left) break;
+        if (e.length == 0) break;
+        if (e.length <= left) {
+          used += e.length;
+          advance += uint32_t(e.symbol) + 1;
+          continue;
+        }
+        // The slot's length holds the code and its extra bits, as many as
+        // the bits of the value's magnitude.
+        const uint32_t magnitude = uint32_t(e.value < 0 ? -e.value : e.value);
+        const uint32_t size = magnitude == 0 ? 0 : 32 - uint32_t(std::countl_zero(magnitude));
+        if (e.length - size > left) break;
         used += e.length;
         advance += uint32_t(e.symbol) + 1;
-      } else if (!(e.length & kLongCode) && e.symbol == 0 && uint32_t(e.length & kLengthBits) <= left) {
-        used += e.length & kLengthBits;
-        end = kSkipEnd;
-        break;
-      } else {
         break;
       }
+      if (e.length & kLongCode) break;
+      const uint32_t length = e.length & kLengthBits;
+      if (length > left) break;
+      if (e.symbol == 0) {
+        used += length;
+        end = kSkipEnd;
+        break;
+      }
+      used += length + (e.symbol & 0x0F);
+      advance += uint32_t(e.symbol >> 4) + 1;
+      break;
     }
     // A window whose codes would move past the block's end is taken code by code.
     if (advance > 64) used = 0;

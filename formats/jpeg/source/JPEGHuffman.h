@@ -35,17 +35,19 @@ constexpr bool IsCombined(LookaheadEntry e) { return (e.length & (kPlainCode | k
 inline uint32_t LookaheadIndex(uint64_t bits) { return uint32_t(bits >> (64 - kLookaheadBits)); }
 
 // What the next kLookaheadBits bits of the stream hold when an AC table's
-// codes are only passed over (one pixel per block): the complete codes with
-// their extra bits that lie wholly inside them, in order, up to and with an
-// end of block. kSkipBits: the bits they take, 0 when not even the first
-// fits; kSkipAdvance (after a shift by kSkipAdvanceShift): the coefficient
-// positions they move past, each code its zero run and 1; kSkipEnd: the last
-// of them is the end of block.
+// codes are only passed over (one pixel per block): the complete codes that
+// lie wholly inside them, in order, each with its extra bits, the last one's
+// extra bits possibly running on past them, up to and with an end of block.
+// kSkipBits: the bits they take (at most kLookaheadBits and a code's 11
+// extra bits), 0 when not even the first code fits; kSkipAdvance (after a
+// shift by kSkipAdvanceShift): the coefficient positions they move past,
+// each code its zero run and 1; kSkipEnd: the last of them is the end of
+// block.
 using SkipEntry = uint16_t;
-constexpr SkipEntry kSkipBits = 0x000F;
-constexpr int kSkipAdvanceShift = 4;
-constexpr SkipEntry kSkipAdvance = 0x07F0;
-constexpr SkipEntry kSkipEnd = 0x0800;
+constexpr SkipEntry kSkipBits = 0x001F;
+constexpr int kSkipAdvanceShift = 5;
+constexpr SkipEntry kSkipAdvance = 0x0FE0;
+constexpr SkipEntry kSkipEnd = 0x1000;
 
 // A canonical Huffman table. Codes are kept left-aligned to 16 bits; index i
 // stands for code length i + 1. All zero until defined.

@@ -77,6 +77,7 @@ std::vector<uint8_t> Encode(const EncodeSpec& spec, const std::vector<uint8_t>& 
   }
   if (spec.noTransformSegment) info.write_Adobe_marker = FALSE;
   info.restart_interval = unsigned(spec.restartMCUs);
+  if (spec.optimizeTables) info.optimize_coding = TRUE;
   std::vector<jpeg_scan_info> scans;
   if (spec.oneScanPerComponent) {
     for (int c = 0; c < spec.components; ++c) {

@@ -32,6 +32,7 @@ struct EncodeSpec {
   bool ycck = false;        // 4 components stored as YCCK
   bool noTransformSegment = false;
   bool progressive = false;          // the reference library's standard script
+  bool optimizeTables = false;       // Huffman tables made for the image's own codes
   std::vector<ScriptScan> script = {};  // a progressive script of one's own
 };
 

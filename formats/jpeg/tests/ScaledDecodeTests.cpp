@@ -219,22 +219,35 @@ TEST(ScaledDecodeOptions, OtherScalesGiveTheBlockGrid) {
 // One pixel per block passes over the AC codes, several at a time where it
 // can: every block's DC must still come out as the reference's, at qualities
 // that give mostly ends of block (5), long codes and long runs (100), and
-// files with the tables cjpeg optimises for them.
+// files with the tables cjpeg optimises for them. Frames of 1024 blocks and
+// more pass over them through windows, whose last code's extra bits may lie
+// past the window: the large cases, with the standard tables and with
+// tables made for the image.
 TEST(ScaledDecodeOptions, BlockGridLumaIsTheReferencesDCAtEveryQuality) {
   const struct {
     const char* name;
-    int components, h, v, quality;
-  } kCases[] = {{"grey q5", 1, 1, 1, 5},       {"grey q100", 1, 1, 1, 100}, {"h1v1 q50", 3, 1, 1, 50},
-                {"h2v2 q75", 3, 2, 2, 75},     {"h2v1 q100", 3, 2, 1, 100}, {"h2v2 q20", 3, 2, 2, 20}};
+    int components, h, v, quality, width, height;
+    bool optimize;
+  } kCases[] = {{"grey q5", 1, 1, 1, 5, 203, 77, false},
+                {"grey q100", 1, 1, 1, 100, 203, 77, false},
+                {"h1v1 q50", 3, 1, 1, 50, 203, 77, false},
+                {"h2v2 q75", 3, 2, 2, 75, 203, 77, false},
+                {"h2v1 q100", 3, 2, 1, 100, 203, 77, false},
+                {"h2v2 q20", 3, 2, 2, 20, 203, 77, false},
+                {"large grey q100", 1, 1, 1, 100, 331, 257, false},
+                {"large h2v2 q95", 3, 2, 2, 95, 331, 257, false},
+                {"large h2v2 q100 optimised", 3, 2, 2, 100, 331, 257, true},
+                {"large h1v1 q60 optimised", 3, 1, 1, 60, 331, 257, true}};
   for (const auto& c : kCases) {
     EncodeSpec spec;
-    spec.width = 203;
-    spec.height = 77;
+    spec.width = c.width;
+    spec.height = c.height;
     spec.components = c.components;
     spec.hSampling = c.h;
     spec.vSampling = c.v;
     spec.quality = c.quality;
-    const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(203, 77, c.components, uint32_t(c.quality)));
+    spec.optimizeTables = c.optimize;
+    const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(c.width, c.height, c.components, uint32_t(c.quality)));
     DexJPEGResult result = 1;
     const Image grid = Decode(jpeg, DexJPEGColorSpaceNative, c.components, true, &result);
     ASSERT_EQ(result, 0) << c.name;
