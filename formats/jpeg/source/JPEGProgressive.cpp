@@ -52,6 +52,12 @@ class ProgressiveScan {
   uint32_t ACRefine(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table);
   // Whether ACRefine finds its positions by bit deposits.
   static bool FastDeposit();
+  // ACRefine's work, its positions found by bit deposits when kDeposit is
+  // set; ACRefineByDeposit holds that form, built for processors that have
+  // the deposit instruction, so that it is inlined there.
+  template <bool kDeposit>
+  uint32_t RefineBand(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table);
+  uint32_t ACRefineByDeposit(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table);
 
   // Bit reading.
   void Sync();
@@ -322,8 +328,10 @@ bool ProgressiveScan::FastDeposit() {
 // Refinement of a spectral band: one correction bit for every coefficient
 // already non-zero, and new coefficients of +-1 at this bit. The non-zero
 // positions come from the block's bits, not from walking its coefficients.
-uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZeroBits, uint32_t eobRun,
-                                   const HuffmanTable& table) {
+template <bool kDeposit>
+inline __attribute__((always_inline)) uint32_t ProgressiveScan::RefineBand(int16_t* block, uint64_t& nonZeroBits,
+                                                                           uint32_t eobRun,
+                                                                           const HuffmanTable& table) {
   const int se = fScan.se;
   const int p1 = 1 << fScan.al;
   // A local copy, written back at the end: stores through the reference
@@ -374,7 +382,7 @@ uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZeroBits, uint32
       // Pass `run` zero coefficients, correcting the non-zero ones on the
       // way; the new value goes to the zero after them.
       const uint64_t zeros = ~nonZero & Positions(k, se + 1);
-      const int at = std::min(fDeposit ? DepositSelectBit(zeros, run) : SelectBit(zeros, run), se + 1);
+      const int at = std::min(kDeposit ? DepositSelectBit(zeros, run) : SelectBit(zeros, run), se + 1);
       correct(k, at);
       k = at;
       if (value != 0 && k <= se) {
@@ -389,6 +397,20 @@ uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZeroBits, uint32
   }
   nonZeroBits = nonZero;
   return eobRun;
+}
+
+uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZeroBits, uint32_t eobRun,
+                                   const HuffmanTable& table) {
+  return fDeposit ? ACRefineByDeposit(block, nonZeroBits, eobRun, table)
+                  : RefineBand<false>(block, nonZeroBits, eobRun, table);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("bmi,bmi2")))
+#endif
+uint32_t ProgressiveScan::ACRefineByDeposit(int16_t* block, uint64_t& nonZeroBits, uint32_t eobRun,
+                                            const HuffmanTable& table) {
+  return RefineBand<true>(block, nonZeroBits, eobRun, table);
 }
 
 // ---------------------------------------------------------------------------
