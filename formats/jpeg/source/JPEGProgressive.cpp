@@ -66,6 +66,8 @@ class ProgressiveScan {
     fEnd = fP + fD.fInput.Available();
   }
   void Fill();
+  // Fill's byte-by-byte road: near a 0xFF, a marker or the buffer's end.
+  void FillBytes();
   uint32_t NextByte();
   void Skip(int n) {
     fBits <<= n;
@@ -140,7 +142,7 @@ uint32_t ProgressiveScan::NextByte() {
 }
 
 // Tops the reservoir up to at least 56 bits.
-void ProgressiveScan::Fill() {
+inline __attribute__((always_inline)) void ProgressiveScan::Fill() {
   // Eight bytes without a 0xFF (no stuffing, no marker) go in at once; the
   // bits of the byte that only partly fits are the stream's own, so the next
   // fill writes the same bits over them.
@@ -156,6 +158,10 @@ void ProgressiveScan::Fill() {
       return;
     }
   }
+  FillBytes();
+}
+
+void ProgressiveScan::FillBytes() {
   while (fCount <= 56) {
     fBits |= uint64_t(NextByte()) << (56 - fCount);
     fCount += 8;
