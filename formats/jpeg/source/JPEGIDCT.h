@@ -35,10 +35,11 @@ struct QuantTable {
 void ScaleQuantTable(const uint16_t values[64], QuantTable* table, bool scaled);
 
 // The value every sample of a DC-only block takes.
-inline int16_t DCSample(int16_t dc, const QuantTable& q) {
-  int64_t v = (int64_t(dc) * q.factors[0] + 0x7FFF) >> 16;
+inline int16_t DCSample(int16_t dc, int32_t factor) {
+  int64_t v = (int64_t(dc) * factor + 0x7FFF) >> 16;
   return int16_t(v < -1024 ? -1024 : (v > 1023 ? 1023 : v));
 }
+inline int16_t DCSample(int16_t dc, const QuantTable& q) { return DCSample(dc, q.factors[0]); }
 
 // Fills `across` x `down` samples (across 2, 4 or 8) with the value of a
 // DC-only block: what ScaledInverseDCTBlock writes for one, in line, since

@@ -315,11 +315,17 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
     const uint32_t across = mcus * fc.h;
     const uint32_t h = d.fMaxH / fc.h, v = d.fMaxV / fc.v;
     int16_t* plane = item.fDCPlane[c];
+    const int32_t factor = q.factors[0];
+    // Block `col` of row r of MCU m lies at m * hv + r * h + col.
     for (uint32_t r = 0; r < fc.v; ++r) {
       int16_t* row = plane + uint64_t(r) * kChunkBlocks;
-      for (uint32_t x = 0; x < across; ++x) {
-        const uint32_t index = (x / fc.h) * hv + r * fc.h + x % fc.h;
-        row[x] = DCSample(item.fCoefficients[c][index], q);
+      const int16_t* from = item.fCoefficients[c] + r * fc.h;
+      if (hv == 1) {
+        for (uint32_t x = 0; x < across; ++x) row[x] = DCSample(from[x], factor);
+      } else {
+        for (uint32_t m = 0; m < mcus; ++m, row += fc.h, from += hv) {
+          for (uint32_t col = 0; col < fc.h; ++col) row[col] = DCSample(from[col], factor);
+        }
       }
     }
     for (int r = int(fc.v) - 1; r >= 0; --r) {
