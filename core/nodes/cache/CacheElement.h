@@ -464,7 +464,9 @@ public:
   /// The first interest registers with the model and the relay.
   void RegisterInterest(const CallbackRef& callback);
   /// Clears the interest whatever other listeners remain, and forgets a
-  /// pending children request (its answers are no longer stored).
+  /// pending children request (its answers are no longer stored). While
+  /// the interest is one no listener brought (the relay's, or an empty
+  /// registration's), a listener only leaves the list.
   void UnregisterInterest(const CallbackRef& callback);
   /// A node going away: the relay lets go, the listeners stay; a pending
   /// children request is forgotten as by UnregisterInterest.
@@ -545,6 +547,9 @@ private:
   std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings> fCustomInfosets;
   std::atomic<bool> fSuspended{false};
   std::atomic<bool> fInterest{false};
+  // Guarded by fLock: the interest was turned on by a listener's
+  // RegisterInterest (not by an empty one or the relay).
+  bool fInterestFromListener = false;
   std::atomic<bool> fRegistering{false};
   std::atomic<bool> fLive{true};
   CallbackList fListeners;

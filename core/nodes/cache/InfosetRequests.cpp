@@ -220,6 +220,7 @@ void CacheElement::RegisterInterest(const CallbackRef& callback) {
       fListeners.push_back(callback);
     if (!fInterest.load()) {
       fInterest.store(true);
+      fInterestFromListener = static_cast<bool>(callback);
       first = true;
     }
   }
@@ -235,8 +236,14 @@ void CacheElement::RegisterInterest(const CallbackRef& callback) {
 void CacheElement::UnregisterInterest(const CallbackRef& callback) {
   {
     CMutexLocker hold(fLock);
-    if (callback)
+    if (callback) {
       fListeners.remove(callback);
+      // A listener leaving takes no interest it did not bring: one the
+      // element had before (a listing's child, a node made again) stays,
+      // and the model and the relay are not asked again.
+      if (fInterest.load() && !fInterestFromListener)
+        return;
+    }
     fInterest.store(false);
     ForgetChildrenRequestLocked();
   }

@@ -104,6 +104,35 @@ TEST_F(RequestTest, InterestHoldsTheElementInTheRelay) {
   EXPECT_NE(element->GetReleaseTime(), 0);
 }
 
+TEST_F(RequestTest, AListenerLeavesAnInterestItDidNotBringAsItWas) {
+  // A listed child's interest comes from the relay (an empty registration
+  // here): listeners coming and going leave it, the model and the relay be.
+  CacheElementRef element = CacheElement::Create(handler, C("kelvra:fs:file:///a.jpg"), model);
+  element->RegisterInterest(CallbackRef());
+  auto log = boost::make_shared<NoticeLog>();
+  for (int round = 0; round < 2; ++round) {
+    CallbackRef listener = ListenerFor(log);
+    element->RegisterInterest(listener);
+    element->UnregisterInterest(listener);
+    EXPECT_TRUE(element->HasInterest());
+    EXPECT_EQ(GetCacheRelay().FindElement(element->GetPath()), element);
+    EXPECT_TRUE(element->GetListeners().empty());
+  }
+  EXPECT_EQ(model->Count("Register"), 1);
+  EXPECT_EQ(model->Count("Unregister"), 0);
+  // Withdrawn outright, then brought by a listener: its leaving takes it.
+  element->UnregisterInterest(CallbackRef());
+  EXPECT_FALSE(element->HasInterest());
+  EXPECT_FALSE(GetCacheRelay().FindElement(element->GetPath()));
+  CallbackRef listener = ListenerFor(log);
+  element->RegisterInterest(listener);
+  EXPECT_TRUE(GetCacheRelay().FindElement(element->GetPath()));
+  element->UnregisterInterest(listener);
+  EXPECT_FALSE(element->HasInterest());
+  EXPECT_FALSE(element->IsRelayHeld());
+  EXPECT_EQ(model->Count("Unregister"), 2);
+}
+
 TEST_F(RequestTest, ExportsAreQueuedOnceAndRaised) {
   CacheElementRef folder = MakeElement("kelvra:fs:file:///f", model);
   folder->AddDescriptors(kDescContainer);
