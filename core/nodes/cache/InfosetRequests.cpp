@@ -43,11 +43,11 @@ void CacheElement::RequestInfoset(int32_t kind, const CString& extensionName, co
                                   int32_t option) {
   if (!fLive.load())
     return;
-  boost::shared_ptr<CacheElement> self = Self();
-  boost::shared_ptr<ExtensionModel> model = GetModel();
   const CString none;
 
   if (kind == kCustomInfoset && IsAllWord(extensionName)) {
+    boost::shared_ptr<CacheElement> self = Self();
+    boost::shared_ptr<ExtensionModel> model = GetModel();
     std::vector<int32_t> going;
     std::vector<int32_t> ask; // good thumbnails and previews: is the cookie current?
     {
@@ -146,6 +146,9 @@ void CacheElement::RequestInfoset(int32_t kind, const CString& extensionName, co
         infoset->SetRequest(level, priority);
     }
   }
+  // A request that an infoset answers already asks the model nothing: the
+  // element and its model are taken only to ask.
+  boost::shared_ptr<ExtensionModel> model = go || ask ? GetModel() : boost::shared_ptr<ExtensionModel>();
   if (ask && model && model->GetCacheStatus(kind, extensionName, name, cookie, level) != kStatusGood) {
     // Decided again: another thread may have asked meanwhile.
     CMutexLocker hold(fLock);
@@ -160,7 +163,7 @@ void CacheElement::RequestInfoset(int32_t kind, const CString& extensionName, co
     return;
   }
   if (model)
-    model->RefreshInfoset(self, kind, extensionName, name, priority, level, extra, option);
+    model->RefreshInfoset(Self(), kind, extensionName, name, priority, level, extra, option);
   infoset->SetLoadPixelsWhenGood(load && kind >= kThumbnailInfoset && kind <= kFullsizeInfoset);
 }
 
