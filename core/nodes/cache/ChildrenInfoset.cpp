@@ -24,6 +24,9 @@ using Tarvo::CString;
 
 namespace {
 constexpr double kObsoleteCheckPeriod = 0.2;
+// How far past the next child a relisting fetches set entries, nodes and
+// chains (the buckets one place further).
+constexpr size_t kEntriesAhead = 2;
 } // namespace
 
 /// What the obsolete-check timer carries: the element, held weakly.
@@ -297,13 +300,16 @@ void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& n
       else
         fCurrentHints.resize(fMatched + 1, hint);
       ++fMatched;
-      // The next child found is most likely the next in the list: its
-      // list cell, node, set entry, element and chains are fetched ahead,
-      // and the buckets of the one after it.
+      // The next children found are most likely the next in the list: the
+      // next one's list cell is fetched, the set entry, node, element and
+      // chains of the one kEntriesAhead places further, and the buckets of
+      // the one after that, so that each fetch lands before its child is
+      // reached.
       if (++fMatchNext != fCurrentChildren->end())
         __builtin_prefetch(&*fMatchNext);
-      if (fMatched < fCurrentHints.size() && fCurrentHints[fMatched].entry) {
-        const PlaceHint& next = fCurrentHints[fMatched];
+      const size_t ahead = fMatched + kEntriesAhead;
+      if (ahead < fCurrentHints.size() && fCurrentHints[ahead].entry) {
+        const PlaceHint& next = fCurrentHints[ahead];
         const auto entry = reinterpret_cast<uintptr_t>(next.entry);
         __builtin_prefetch(reinterpret_cast<const void*>(entry));
         __builtin_prefetch(reinterpret_cast<const void*>(entry + 64));
@@ -316,8 +322,8 @@ void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& n
         if (fIncomingSet)
           fIncomingSet->PrefetchChain(next.hash);
       }
-      if (fMatched + 1 < fCurrentHints.size() && fCurrentHints[fMatched + 1].entry) {
-        const uint32_t after = fCurrentHints[fMatched + 1].hash;
+      if (ahead + 1 < fCurrentHints.size() && fCurrentHints[ahead + 1].entry) {
+        const uint32_t after = fCurrentHints[ahead + 1].hash;
         if (fCurrentSet)
           fCurrentSet->PrefetchBucket(after);
         if (fIncomingSet)
