@@ -90,7 +90,14 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   if (record->cells[0].isNull)
     return;
   uint32_t id = record->Id();
-  std::string pathKey = PathKey(family, record->Path());
+  // The path key made once, from the kept text; the path index refers to
+  // the entry's copy.
+  const StoredRows::Cell& pathCell = record->cells[1];
+  std::string pathKey;
+  pathKey.reserve(1 + (pathCell.isNull ? 0 : pathCell.length));
+  pathKey += static_cast<char>('0' + static_cast<int>(family));
+  if (!pathCell.isNull && pathCell.text)
+    pathKey.append(pathCell.text, pathCell.length);
   size_t bytes = kEntryOverhead + record->cells.size() * sizeof(StoredRows::Cell) + textBytes + 2 * pathKey.size();
   record->bytes = bytes;
   if (bytes > fCapacity)
@@ -103,8 +110,16 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   auto found = fById.find(key);
   if (found != fById.end())
     EraseLocked(found->second);
-  fByPath[pathKey] = key;
   fOrder.push_front(Entry{key, std::move(pathKey), std::move(record), bytes});
+  // The path index refers to this entry's key. A path that named another
+  // record is entered again, so that its key is not the text of an entry
+  // that may go first.
+  const std::string_view view(fOrder.front().pathKey);
+  auto [path, inserted] = fByPath.try_emplace(view, key);
+  if (!inserted) {
+    fByPath.erase(path);
+    fByPath.emplace(view, key);
+  }
   fById[key] = fOrder.begin();
   fBytes += bytes;
   TrimLocked();

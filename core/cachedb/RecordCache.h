@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,7 +97,9 @@ private:
   size_t fBytes = 0;
   List fOrder; // most recently used first
   std::unordered_map<uint64_t, List::iterator> fById;
-  std::unordered_map<std::string, uint64_t> fByPath;
+  // Keyed by the path key of an entry of fOrder, which it leaves with or
+  // before the entry.
+  std::unordered_map<std::string_view, uint64_t> fByPath;
 };
 
 /// Calls forget now and again when it goes: a write's records are

@@ -387,5 +387,38 @@ TEST(RecordCacheUnitTest, AReadThatOverlappedAnyForgettingKeepsNothing) {
   EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, "kelvra:fs:file:///A.jpg"), nullptr);
 }
 
+TEST(RecordCacheUnitTest, APathKeptUnderTwoIdsFindsTheLatestUntilEitherGoes) {
+  // A record kept again under a new id (its row made again) while the old
+  // id's record stays: the path finds the new one, and either going in
+  // any order leaves the path index sound.
+  const std::string path = "kelvra:fs:file:///folder/a-long-enough-name-to-leave-the-string.jpg";
+  for (bool newerFirst : {true, false}) {
+    RecordCache cache;
+    StoredRows rows;
+    rows.Start(41);
+    for (uint32_t id : {7u, 8u}) {
+      StoredRows::Cell* cells = rows.AddRow();
+      for (int c = 0; c < 41; ++c)
+        cells[c] = StoredRows::Cell{0, nullptr, 0, true};
+      cells[0] = StoredRows::Cell{id, nullptr, 0, false};
+      cells[1] = StoredRows::Cell{0, rows.KeepText(path.data(), path.size()), static_cast<uint32_t>(path.size()), false};
+    }
+    cache.Keep(SqlStatements::kFileSystem, rows, 0, cache.Generation());
+    cache.Keep(SqlStatements::kFileSystem, rows, 1, cache.Generation());
+    ASSERT_NE(cache.FindByPath(SqlStatements::kFileSystem, path), nullptr);
+    EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path)->Id(), 8u);
+    cache.Forget(SqlStatements::kFileSystem, newerFirst ? 8 : 7);
+    if (newerFirst)
+      EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path), nullptr);
+    else
+      EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path)->Id(), 8u);
+    cache.Forget(SqlStatements::kFileSystem, newerFirst ? 7 : 8);
+    EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path), nullptr);
+    cache.Keep(SqlStatements::kFileSystem, rows, 0, cache.Generation());
+    EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path)->Id(), 7u);
+    EXPECT_EQ(cache.Count(), 1u);
+  }
+}
+
 } // namespace
 } // namespace KelvraCore::test
