@@ -48,11 +48,12 @@ std::shared_ptr<const KeptRecord> RecordCache::Find(SS::Family family, uint32_t 
 
 std::shared_ptr<const KeptRecord> RecordCache::FindByPath(SS::Family family, const std::string& path) {
   std::string pathKey = PathKey(family, path);
+  const size_t hash = std::hash<std::string>()(pathKey);
   std::lock_guard<std::mutex> guard(fLock);
-  auto id = fByPath.find(pathKey);
-  if (id == fByPath.end())
+  const size_t place = FindPathLocked(pathKey, hash);
+  if (place == SIZE_MAX)
     return nullptr;
-  auto found = fById.find(id->second);
+  auto found = fById.find(fByPath.At(place)->key);
   if (found == fById.end())
     return nullptr;
   const std::shared_ptr<const KeptRecord>& record = found->second->record;
@@ -98,6 +99,7 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   pathKey += static_cast<char>('0' + static_cast<int>(family));
   if (!pathCell.isNull && pathCell.text)
     pathKey.append(pathCell.text, pathCell.length);
+  const size_t pathHash = std::hash<std::string>()(pathKey);
   size_t bytes = kEntryOverhead + record->cells.size() * sizeof(StoredRows::Cell) + textBytes + 2 * pathKey.size();
   record->bytes = bytes;
   if (bytes > fCapacity)
@@ -110,16 +112,13 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   auto found = fById.find(key);
   if (found != fById.end())
     EraseLocked(found->second);
-  fOrder.push_front(Entry{key, std::move(pathKey), std::move(record), bytes});
-  // The path index refers to this entry's key. A path that named another
-  // record is entered again, so that its key is not the text of an entry
-  // that may go first.
-  const std::string_view view(fOrder.front().pathKey);
-  auto [path, inserted] = fByPath.try_emplace(view, key);
-  if (!inserted) {
-    fByPath.erase(path);
-    fByPath.emplace(view, key);
-  }
+  // A path that named another record names this one.
+  const size_t place = FindPathLocked(pathKey, pathHash);
+  if (place != SIZE_MAX)
+    fByPath.Replace(place, key);
+  else
+    fByPath.Put(pathHash, key);
+  fOrder.push_front(Entry{key, std::move(pathKey), pathHash, std::move(record), bytes});
   fById[key] = fOrder.begin();
   fBytes += bytes;
   TrimLocked();
@@ -135,16 +134,17 @@ void RecordCache::Forget(SS::Family family, uint32_t id) {
 
 void RecordCache::ForgetPath(SS::Family family, const std::string& path) {
   std::string pathKey = PathKey(family, path);
+  const size_t hash = std::hash<std::string>()(pathKey);
   std::lock_guard<std::mutex> guard(fLock);
   ++fGeneration;
-  auto id = fByPath.find(pathKey);
-  if (id == fByPath.end())
+  const size_t place = FindPathLocked(pathKey, hash);
+  if (place == SIZE_MAX)
     return;
-  auto found = fById.find(id->second);
+  auto found = fById.find(fByPath.At(place)->key);
   if (found != fById.end())
     EraseLocked(found->second);
   else
-    fByPath.erase(id);
+    fByPath.Erase(place);
 }
 
 void RecordCache::ForgetChildren(SS::Family family, const std::string& parentPath) {
@@ -177,7 +177,7 @@ void RecordCache::ForgetAll() {
   ++fGeneration;
   fOrder.clear();
   fById.clear();
-  fByPath.clear();
+  fByPath.Clear();
   fBytes = 0;
 }
 
@@ -198,12 +198,76 @@ size_t RecordCache::Bytes() {
 }
 
 void RecordCache::EraseLocked(List::iterator it) {
-  auto path = fByPath.find(it->pathKey);
-  if (path != fByPath.end() && path->second == it->key)
-    fByPath.erase(path);
+  for (size_t place = fByPath.Home(it->pathHash);; ++place) {
+    const PathIndex::Slot* slot = fByPath.At(place);
+    if (!slot || slot->key == PathIndex::kEmpty)
+      break;
+    if (slot->hash == it->pathHash && slot->key == it->key) {
+      fByPath.Erase(place);
+      break;
+    }
+  }
   fById.erase(it->key);
   fBytes -= it->bytes;
   fOrder.erase(it);
+}
+
+size_t RecordCache::FindPathLocked(const std::string& pathKey, size_t hash) const {
+  for (size_t place = fByPath.Home(hash);; ++place) {
+    const PathIndex::Slot* slot = fByPath.At(place);
+    if (!slot || slot->key == PathIndex::kEmpty)
+      return SIZE_MAX;
+    if (slot->hash != hash)
+      continue;
+    auto found = fById.find(slot->key);
+    if (found != fById.end() && found->second->pathKey == pathKey)
+      return place;
+  }
+}
+
+void RecordCache::PathIndex::Put(size_t hash, uint64_t key) {
+  if ((fCount + 1) * 2 > fSlots.size())
+    Grow();
+  size_t place = hash & fMask;
+  while (fSlots[place].key != kEmpty)
+    place = (place + 1) & fMask;
+  fSlots[place] = Slot{hash, key};
+  ++fCount;
+}
+
+void RecordCache::PathIndex::Erase(size_t place) {
+  // Later slots of the run move back into the gap when their home allows,
+  // so that no search stops short of them.
+  size_t gap = place & fMask;
+  fSlots[gap].key = kEmpty;
+  --fCount;
+  for (size_t next = (gap + 1) & fMask; fSlots[next].key != kEmpty; next = (next + 1) & fMask) {
+    const size_t home = fSlots[next].hash & fMask;
+    // The slot may fill the gap when its home is not in (gap, next].
+    const bool homeAfterGap = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
+    if (homeAfterGap)
+      continue;
+    fSlots[gap] = fSlots[next];
+    fSlots[next].key = kEmpty;
+    gap = next;
+  }
+}
+
+void RecordCache::PathIndex::Clear() {
+  for (Slot& slot : fSlots)
+    slot.key = kEmpty;
+  fCount = 0;
+}
+
+void RecordCache::PathIndex::Grow() {
+  std::vector<Slot> old;
+  old.swap(fSlots);
+  fSlots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  fMask = fSlots.size() - 1;
+  fCount = 0;
+  for (const Slot& slot : old)
+    if (slot.key != kEmpty)
+      Put(slot.hash, slot.key);
 }
 
 void RecordCache::TrimLocked() {

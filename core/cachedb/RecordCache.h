@@ -28,7 +28,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -79,10 +78,42 @@ private:
   struct Entry {
     uint64_t key;
     std::string pathKey;
+    size_t pathHash; // of pathKey
     std::shared_ptr<const KeptRecord> record;
     size_t bytes;
   };
   using List = std::list<Entry>;
+
+  /// The id key of each kept path: an open-addressed table of the path
+  /// key's hash and the id key, so that a search reads one slot run and
+  /// then only the entries whose hash matches. One slot per path.
+  class PathIndex {
+  public:
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    struct Slot {
+      size_t hash;
+      uint64_t key = kEmpty;
+    };
+    /// A search starts at the hash's home and goes on place by place (a
+    /// place wraps around the table) until an empty slot.
+    size_t Home(size_t hash) const { return hash & fMask; }
+    /// Null while the table has no slots.
+    const Slot* At(size_t place) const { return fSlots.empty() ? nullptr : &fSlots[place & fMask]; }
+    /// A path not in the table: the first empty slot from the hash's home.
+    void Put(size_t hash, uint64_t key);
+    void Replace(size_t place, uint64_t key) { fSlots[place & fMask].key = key; }
+    void Erase(size_t place);
+    void Clear();
+    size_t Count() const { return fCount; }
+
+  private:
+    void Grow();
+    std::vector<Slot> fSlots;
+    size_t fMask = 0;
+    size_t fCount = 0;
+  };
+  /// The place of the path's slot in fByPath, or SIZE_MAX.
+  size_t FindPathLocked(const std::string& pathKey, size_t hash) const;
 
   static uint64_t Key(SqlStatements::Family family, uint32_t id) {
     return (static_cast<uint64_t>(family) << 32) | id;
@@ -97,9 +128,7 @@ private:
   size_t fBytes = 0;
   List fOrder; // most recently used first
   std::unordered_map<uint64_t, List::iterator> fById;
-  // Keyed by the path key of an entry of fOrder, which it leaves with or
-  // before the entry.
-  std::unordered_map<std::string_view, uint64_t> fByPath;
+  PathIndex fByPath;
 };
 
 /// Calls forget now and again when it goes: a write's records are

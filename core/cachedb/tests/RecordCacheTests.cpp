@@ -3,6 +3,7 @@
 // and the kept records stay within their capacity.
 #include "StoreTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -418,6 +419,53 @@ TEST(RecordCacheUnitTest, APathKeptUnderTwoIdsFindsTheLatestUntilEitherGoes) {
     EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path)->Id(), 7u);
     EXPECT_EQ(cache.Count(), 1u);
   }
+}
+
+TEST(RecordCacheUnitTest, PathsFindTheirRecordsThroughAnyMixOfKeepsAndForgets) {
+  // Enough paths for the path index to grow and for its runs to meet;
+  // each forget is checked against what was kept.
+  constexpr uint32_t kPaths = 3000;
+  RecordCache cache;
+  StoredRows rows;
+  rows.Start(41);
+  std::vector<std::string> paths;
+  for (uint32_t id = 1; id <= kPaths; ++id) {
+    paths.push_back("kelvra:fs:file:///f" + std::to_string(id % 7) + "/IMG_" + std::to_string(id) + ".jpg");
+    StoredRows::Cell* cells = rows.AddRow();
+    for (int c = 0; c < 41; ++c)
+      cells[c] = StoredRows::Cell{0, nullptr, 0, true};
+    cells[0] = StoredRows::Cell{id, nullptr, 0, false};
+    cells[1] = StoredRows::Cell{0, rows.KeepText(paths.back().data(), paths.back().size()),
+                                static_cast<uint32_t>(paths.back().size()), false};
+  }
+  std::vector<bool> kept(kPaths + 1, false);
+  auto check = [&] {
+    for (uint32_t id = 1; id <= kPaths; ++id) {
+      auto found = cache.FindByPath(SqlStatements::kFileSystem, paths[id - 1]);
+      ASSERT_EQ(found != nullptr, kept[id]) << id;
+      if (found)
+        ASSERT_EQ(found->Id(), id);
+    }
+  };
+  for (uint32_t id = 1; id <= kPaths; ++id)
+    cache.Keep(SqlStatements::kFileSystem, rows, id - 1, cache.Generation()), kept[id] = true;
+  check();
+  uint32_t step = 1;
+  for (uint32_t id = 1; id <= kPaths; id += step, step = step % 5 + 1) {
+    if (id % 2)
+      cache.Forget(SqlStatements::kFileSystem, id);
+    else
+      cache.ForgetPath(SqlStatements::kFileSystem, paths[id - 1]);
+    kept[id] = false;
+  }
+  check();
+  for (uint32_t id = 3; id <= kPaths; id += 3)
+    cache.Keep(SqlStatements::kFileSystem, rows, id - 1, cache.Generation()), kept[id] = true;
+  check();
+  EXPECT_EQ(cache.Count(), static_cast<size_t>(std::count(kept.begin(), kept.end(), true)));
+  cache.ForgetAll();
+  std::fill(kept.begin(), kept.end(), false);
+  check();
 }
 
 } // namespace
