@@ -3,8 +3,9 @@
 //
 // The folder holds COUNT small JPEGs (96 x 64, made once and copied). On its
 // own virtual display and with a private HOME, Kelvra shows the folder in a
-// 1200 x 760 window, pinned to one core (the first this benchmark may use;
-// the display and the benchmark itself run on the others), and is left
+// 1200 x 760 window, pinned to one core (the first this benchmark may use,
+// or the one HELD_SCROLL_CORE names among them; the display and the
+// benchmark itself run on the others), and is left
 // until its CPU time stays under 100 ms over 2 s twice in a row (at most 10
 // minutes); the pages the runs reach are shown once, slowly, and it is left
 // at rest again. Then, RUNS times each, from the top of the grid:
@@ -217,6 +218,13 @@ int main(int argc, char** argv) {
   }
   int core = 0;
   while (!CPU_ISSET(core, &allowed)) ++core;
+  if (const char* chosen = std::getenv("HELD_SCROLL_CORE"); chosen != nullptr && *chosen != '\0') {
+    core = std::atoi(chosen);
+    if (core < 0 || core >= CPU_SETSIZE || !CPU_ISSET(core, &allowed)) {
+      std::fprintf(stderr, "held-scroll: HELD_SCROLL_CORE is not one of the cores it may use\n");
+      return 2;
+    }
+  }
   CPU_CLR(core, &allowed);
   sched_setaffinity(0, sizeof allowed, &allowed);
 
