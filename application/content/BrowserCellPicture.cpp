@@ -202,15 +202,16 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
         // No memory for the layer: the frame stays empty this time.
       }
     } else if (!pixels->path.IsEmpty()) {
-      // Only the file holds the picture: drawn from it, not kept.
+      // Only the file holds the picture: drawn from it, not kept. It is
+      // resized as a kept layer would be, so that the layer made once the
+      // pixels are in memory draws the same picture in its place.
       int32_t error = 0;
       if (auto decoded = pixels->CreateInMemoryPixels(false, &error); decoded && error == 0) {
         try {
-          const Draw2DImage picture(decoded, true);
-          context.DrawImage(picture, r, opacity);
-          drawn = true;
+          const std::unique_ptr<Draw2DLayer> layer = MakeImageLayer(decoded, r, draft, opacity, context);
+          drawn = layer && context.DrawLayer(layer.get(), r);
         } catch (const Tarvo::CException&) {
-          // An undecodable file draws nothing.
+          // An undecodable file, or no memory for its layer, draws nothing.
         }
       }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -502,6 +503,49 @@ TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
 // More visible cells than the memory cache of thumbnails holds: each load
 // lets an earlier cell's pixels go again. Each cell is asked for once, and
 // the image caching then rests instead of going round the cells for ever.
+// A picture drawn straight from its file, its pixels not in memory, looks
+// as the layer made once they are loaded: loading them changes nothing on
+// screen.
+TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) {
+  const std::string ppm = File("ramp.ppm");
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n48 32\n255\n";
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x)
+        out << static_cast<char>(x * 5) << static_cast<char>(y * 7) << static_cast<char>((x * y) % 251);
+  }
+  const std::string jpeg = File("ramp.jpg");
+  if (std::system(("cjpeg -quality 95 '" + ppm + "' > '" + jpeg + "'").c_str()) != 0)
+    GTEST_SKIP() << "no cjpeg";
+  BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File("ramp-cell.jpg").c_str()));
+  auto thumbnail = node->GetCacheElement() ? node->GetCacheElement()->GetThumbnailInfoset() : nullptr;
+  if (!thumbnail)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  auto pixels = Velmira::Pixels::FromJPEGFile(CString(jpeg.c_str()), 0);
+  if (!pixels)
+    GTEST_SKIP() << "no JPEG decoder in this build";
+  ASSERT_EQ(pixels->Base(), nullptr) << "the pixels are only on disk";
+  Velmira::gThumbnailCache.Clear();
+  thumbnail->SetPixels(pixels);
+  thumbnail->AddFlags(0x20000);
+  thumbnail->SetStatus(KelvraCore::kStatusGood);
+  BrowserCell* cell = pane->AddCell(node, true);
+  for (const CRectL r : {CRectL(10, 10, 130, 90), CRectL(5, 7, 29, 23)}) {
+    Draw2DContext fromFile(Draw2DContext::kBitmapARGB, 150, 100), fromLayer(Draw2DContext::kBitmapARGB, 150, 100);
+    ASSERT_TRUE(cell->DrawImage(fromFile, r, false));
+    EXPECT_EQ(cell->GetCachedImage(), nullptr) << "a drawing from the file is not kept";
+    ASSERT_EQ(Velmira::gThumbnailCache.Add(pixels), 0);
+    ASSERT_TRUE(cell->DrawImage(fromLayer, r, false));
+    EXPECT_NE(cell->GetCachedImage(), nullptr);
+    const size_t bytes = static_cast<size_t>(fromFile.GetBytesPerRow()) * 100;
+    EXPECT_EQ(std::memcmp(fromFile.GetBitmapData(), fromLayer.GetBitmapData(), bytes), 0)
+        << r.Width() << " x " << r.Height();
+    cell->ReleaseImage();
+    Velmira::gThumbnailCache.Clear();
+  }
+}
+
 TEST_F(Pictures, ImageCachingAsksOnceForEachCellThoughTheMemoryCacheLetsPixelsGo) {
   prefs->SetThumbnailQuality(CString("proof"), false);
   prefs->SetGenerateFullSize(false, false);
