@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "application/content/BrowserCell.h"
@@ -28,6 +30,9 @@ using Tarvo::CRectL;
 using Tarvo::CString;
 
 namespace {
+
+// Text widths remembered per thread before the table starts again.
+constexpr size_t kMeasuredWidths = 8192;
 
 plat::cg::CGRect ToCGRect(const CRectL& r) {
   return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.Width()),
@@ -636,8 +641,26 @@ int32_t Draw2DContext::MeasureTextHeight(const CFont& font) {
 int32_t Draw2DContext::GetTextWidth(const CString& text, const CFont& font, bool pad) {
   if (text.IsEmpty())
     return 0;
+  // A line's width depends on its text and font alone, and cells measure
+  // their names on every draw: widths already laid out are remembered.
+  thread_local std::unordered_map<std::string, int32_t> measured;
+  const plat::cg::Font f = FontOf(font);
+  const std::string utf8 = text.UTF8String();
+  std::string key = f.family;
+  key += '\0';
+  key += std::to_string(f.size);
+  key += '/';
+  key += std::to_string(f.style);
+  key += '\0';
+  key += utf8;
+  if (const auto found = measured.find(key); found != measured.end())
+    return found->second + (pad ? 2 : 0);
   int32_t w = 0, h = 0;
-  plat::cg::TextDimensions(FontOf(font), text.UTF8String(), -1, &w, &h);
+  if (plat::cg::TextDimensions(f, utf8, -1, &w, &h)) {
+    if (measured.size() >= kMeasuredWidths)
+      measured.clear();
+    measured.emplace(std::move(key), w);
+  }
   return w + (pad ? 2 : 0);
 }
 

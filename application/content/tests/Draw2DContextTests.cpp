@@ -132,6 +132,14 @@ TEST_F(Draw2D, TextMeasuresAndAligns) {
   EXPECT_EQ(c.GetTextWidth(CString(), style.font, true), 0);
   EXPECT_EQ(c.GetTextWidth(CString("Wide"), style.font, true),
             c.GetTextWidth(CString("Wide"), style.font, false) + 2);
+  // Widths measured before are those of their own font and text.
+  const Tarvo::CFont small(0, 10, 0), large(0, 20, 0);
+  for (int round = 0; round < 2; ++round) {
+    const int32_t w = c.GetTextWidth(CString("WWWW"), small, false);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(c.GetTextWidth(CString("WWWW"), large, false), w) << "round " << round;
+    EXPECT_GT(c.GetTextWidth(CString("WWWWW"), small, false), w) << "round " << round;
+  }
   Tarvo::CPointL size;
   c.MeasureText(CString("a long text that wraps over several lines"), 40, 20, style.font, size, false);
   EXPECT_LE(size.x, 40);
