@@ -1,7 +1,8 @@
 // HeldScrollCompare.cpp - the real program's grid scrolled by a held Page
 // Down and by a turning wheel, timed on the screen.
 //
-// The folder holds COUNT small JPEGs (96 x 64, made once and copied). On its
+// The folder holds COUNT small JPEGs (96 x 64, or the WIDTHxHEIGHT that
+// HELD_SCROLL_PHOTO names; made once and copied). On its
 // own virtual display and with a private HOME, Kelvra shows the folder in a
 // 1200 x 760 window, pinned to one core (the first this benchmark may use,
 // or the one HELD_SCROLL_CORE names among them; the display and the
@@ -239,13 +240,18 @@ int main(int argc, char** argv) {
     SkipFirstStartQuestion(home);
     const std::string folder = root + "/Pictures";
     fs::create_directories(folder);
-    MakePhoto(root + "/seed.jpg", Rgb{128, 128, 128}, 96, 64);
+    int width = 96, height = 64;
+    if (const char* size = std::getenv("HELD_SCROLL_PHOTO");
+        size != nullptr && (std::sscanf(size, "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
+                            width > 8000 || height > 8000))
+      throw std::runtime_error("HELD_SCROLL_PHOTO is not WIDTHxHEIGHT (16 to 8000 each)");
+    MakePhoto(root + "/seed.jpg", Rgb{128, 128, 128}, width, height);
     // A few photos of their own colours among the copies, so that a page
     // differs from the next.
     for (int i = 0; i < count; ++i) {
       const std::string name = folder + "/view-" + std::to_string(100000 + i) + ".jpg";
       if (i % 37 == 0)
-        MakePhoto(name, SignatureColours()[size_t(i / 37) % SignatureColours().size()], 96, 64, i);
+        MakePhoto(name, SignatureColours()[size_t(i / 37) % SignatureColours().size()], width, height, i);
       else
         fs::copy_file(root + "/seed.jpg", name);
     }
@@ -311,8 +317,9 @@ int main(int argc, char** argv) {
     std::ifstream load("/proc/loadavg");
     std::string l1, l5, l15;
     load >> l1 >> l5 >> l15;
-    std::printf("held-scroll: %d photos, %d steps at %d a second, %d runs, the program on core %d, load %s %s %s\n",
-                count, steps, rate, runs, core, l1.c_str(), l5.c_str(), l15.c_str());
+    std::printf("held-scroll: %d photos of %d x %d, %d steps at %d a second, %d runs, the program on core %d,"
+                " load %s %s %s\n",
+                count, width, height, steps, rate, runs, core, l1.c_str(), l5.c_str(), l15.c_str());
     for (const auto& [name, list] : {std::pair{"Page Down", &keys}, std::pair{"wheel", &wheel}}) {
       std::vector<double> sent, fps, after, caught;
       for (const Pass& r : *list) {
