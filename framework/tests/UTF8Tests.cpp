@@ -77,6 +77,15 @@ TEST(UTF8, CountRepairsStrayContinuationBytes) {
       {{0x41, 0x80, 0x42}, true, 3, {0x41, '?', 0x42}},
       {{0x41, 0xE2, 0x82}, true, 2, {0x41, 0xE2, 0x82}}, // a cut last sequence is one
       {{}, true, 0, {}},
+      // Runs of plain ASCII longer than a word, with what follows them
+      // judged as before: a stray byte just past eight, a sequence across
+      // the eighth byte, a cut sequence at the end of a long run.
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x80, 'i'}, false, 8, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x80, 'i'}},
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xA9, 'i'}, false, 10, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'c', 'i'}},
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xC3, 0xA9, 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r'},
+       true, 17, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xC3, 0xA9, 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r'}},
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0x90, 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 0xE2, 0x82},
+       true, 20, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', '?', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 0xE2, 0x82}},
   };
   for (const Case& c : cases) {
     // Exactly sized, so a read past the end shows under the sanitizers.

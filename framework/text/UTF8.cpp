@@ -2,6 +2,8 @@
 #include "framework/text/UTF8.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace Tarvo {
 namespace {
@@ -70,6 +72,18 @@ unsigned long CountUTF8Chars(unsigned char* text, unsigned long length, bool rep
                              unsigned char replacement) {
   unsigned long count = 0, i = 0;
   while (i < length) {
+    // Eight characters of plain ASCII at a time, as most names and paths
+    // are: each is one byte and needs no repair.
+    while (i + 8 <= length) {
+      uint64_t word;
+      std::memcpy(&word, text + i, sizeof word);
+      if (word & 0x8080808080808080ull)
+        break;
+      count += 8;
+      i += 8;
+    }
+    if (i >= length)
+      break;
     unsigned long n = gUTF8Bytes[text[i]];
     if (n == 0) {
       if (text[i] == 0xA9) {
