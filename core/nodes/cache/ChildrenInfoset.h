@@ -111,6 +111,8 @@ public:
   bool FindKnownRow(const Tarvo::CString& uri, int32_t& recordId) const;
   /// The same, taking the row out of the known rows.
   bool TakeKnownRow(const Tarvo::CString& uri, int32_t& recordId);
+  /// How many known rows no child has taken yet.
+  size_t KnownRowsLeft() const { return fKnownRows ? fKnownRows->Count() : 0; }
   /// A listing that uses the known rows and has not found all of them yet.
   bool AwaitsKnownChildren() const { return fKnownRowsLoaded != 0 && fKnownRows && fKnownRows->Count() > 0; }
   const CallbackRef& GetParentListener() const { return fParentListener; }
