@@ -29,6 +29,7 @@
 #include "core/nodes/PersistentRecord.h"
 #include "framework/runtime/CError.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/HeapRoom.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraCore {
@@ -253,6 +254,11 @@ BasicResultSetRef SqlStore::LoadChildRecords(const CString& extension, const CSt
   d.BindAndExecute(handle, params);
   boost::shared_ptr<SqlBasicResultSet> set(new SqlBasicResultSet(d, handle));
   const StoredRows& rows = set->CopiedRows();
+  // The rows are kept on the listing's thread, each in its cells, its text
+  // and its entries (about 1.5 KB beside the cells): the heap's room for
+  // all of them is made at once.
+  if (rows.rows > 1)
+    Tarvo::MakeHeapRoom(rows.rows * (static_cast<size_t>(rows.columns) * sizeof(StoredRows::Cell) + 1536));
   for (size_t row = 0; row < rows.rows; ++row)
     d.records->Keep(family, rows, row, generation);
   return set;

@@ -5,13 +5,18 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <numeric>
+#include <thread>
+#include <vector>
 
 #include "framework/pixmaps/CVirtualHeap.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CObjectHeap.h"
 #include "framework/runtime/CService.h"
+#include "framework/runtime/HeapRoom.h"
 #include "framework/runtime/Memory.h"
 
 // Requests that cannot be served must come back null under the sanitizers
@@ -169,6 +174,35 @@ TEST(Memory, PhysicalRAMIsAFullWidthByteCount) {
   EXPECT_GT(ram, 0u);
   EXPECT_EQ(ram % 4096, 0u);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The room a thread makes stays in its heap and serves its next small
+// allocations: the system is asked for little more while they are made,
+// where without the room it would give all of it a page at a time.
+TEST(HeapRoom, TheRoomMadeServesTheThreadsNextAllocations) {
+  constexpr size_t kRoom = 16u << 20;
+  size_t useGrowth = 0, freeAfterRoom = 0;
+  std::thread([&] {
+    std::vector<void*> warm(64);
+    for (void*& p : warm)
+      p = std::malloc(64);
+    MakeHeapRoom(kRoom);
+    const struct mallinfo2 made = mallinfo2();
+    std::vector<void*> small;
+    for (size_t used = 0; used + 200 <= kRoom * 3 / 4; used += 200)
+      small.push_back(std::malloc(200));
+    const struct mallinfo2 used = mallinfo2();
+    freeAfterRoom = made.fordblks;
+    useGrowth = used.arena - made.arena;
+    for (void* p : small)
+      std::free(p);
+    for (void* p : warm)
+      std::free(p);
+  }).join();
+  EXPECT_GE(freeAfterRoom, kRoom - (1u << 20));
+  EXPECT_LT(useGrowth, 2u << 20);
+}
+#endif
 
 } // namespace
 } // namespace Tarvo

@@ -12,12 +12,9 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
-
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/URL.h"
+#include "framework/runtime/HeapRoom.h"
 
 namespace KelvraCore {
 
@@ -27,42 +24,9 @@ using Tarvo::CString;
 namespace {
 
 // What the node of a child with a stored row takes on the listing's
-// thread: its element and infosets, its model, its strings and the kept
-// row (about 9 KB in all); and the block the room is taken in, under the
-// size the C library maps on its own.
-constexpr size_t kHeapPerKnownChild = 9 << 10;
-constexpr size_t kHeapRoomBlock = 120 << 10;
-constexpr size_t kHeapRoomMost = 256 << 20;
-
-/// Gives the calling thread's heap room for bytes more. The C library
-/// grows the heap of a thread other than the main one a page at a time,
-/// each page a system call, so the thousands of nodes of a cached folder
-/// cost tens of thousands of them; the room is taken here in large blocks
-/// and given back at once. The last block stays, cut to a few bytes, so
-/// the room before it is not returned to the system but serves the
-/// thread's next allocations.
-void MakeHeapRoom(size_t bytes) {
-  thread_local void* keep = nullptr;
-  std::free(keep);
-  keep = nullptr;
-  std::vector<void*> blocks;
-  blocks.reserve(bytes / kHeapRoomBlock + 1);
-  for (size_t taken = 0; taken < bytes; taken += kHeapRoomBlock) {
-    void* block = std::malloc(kHeapRoomBlock);
-    if (!block)
-      break;
-    blocks.push_back(block);
-  }
-  if (blocks.empty())
-    return;
-  void* last = blocks.back();
-  blocks.pop_back();
-  keep = std::realloc(last, 16);
-  if (!keep)
-    keep = last;
-  for (void* block : blocks)
-    std::free(block);
-}
+// thread: its element and infosets, its model and its strings (about 7 KB
+// in all).
+constexpr size_t kHeapPerKnownChild = 7 << 10;
 
 /// The carrier of every child the store has no row for and that looks up
 /// no legacy entry: record -1, nothing else. Only ever read.
@@ -170,7 +134,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
     // The first child of a listing: the nodes of the children the store
     // knows are made next, on this thread.
     if (knownChildren > 1)
-      MakeHeapRoom(std::min(knownChildren * kHeapPerKnownChild, kHeapRoomMost));
+      Tarvo::MakeHeapRoom(knownChildren * kHeapPerKnownChild);
   }
 
   // The legacy cache has its own lock; it is read outside the element's.
