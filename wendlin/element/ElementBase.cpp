@@ -459,8 +459,23 @@ void ElementBase::insertChild(ElementBase* child, int32_t index) {
   listenTo(child);
 }
 
+namespace {
+
+/// child's place among children, looked for from the end: the children
+/// go last first when all of them do.
+int32_t LastIndexOf(const ElementList& children, const ElementBase* child) {
+  for (int32_t i = children.size() - 1; i >= 0; --i) {
+    if (children[i] == child) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+} // namespace
+
 void ElementBase::removeChild(ElementBase* child) {
-  const int32_t at = fChildList.indexOf(child);
+  const int32_t at = LastIndexOf(fChildList, child);
   if (at < 0) {
     return;
   }
@@ -479,7 +494,7 @@ void ElementBase::removeChild(ElementBase* child) {
       w->forgetElement(child);
     }
   }
-  const int32_t now = fChildList.indexOf(child);
+  const int32_t now = LastIndexOf(fChildList, child);
   if (now >= 0) {
     fChildList.removeAt(now);
   }

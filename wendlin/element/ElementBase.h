@@ -25,6 +25,7 @@
 
 #include "scriptruntime/nbcore/Containers.h"
 #include "scriptruntime/nbcore/LiveObject.h"
+#include "wendlin/support/FlatIdMap.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {
@@ -382,8 +383,8 @@ private:
   mutable NbCore::LiveObject* fChildNames = nullptr;
   NbCore::SimpleArray<uint8_t> fHiddenStates;
   NbCore::SimpleArray<uint8_t> fDisabledStates;
-  NbCore::SparseArray<NbCore::Variant> fValues;
-  NbCore::SparseArray<uint32_t> fPropertyStates;
+  FlatIdMap<NbCore::Variant> fValues;
+  FlatIdMap<uint32_t> fPropertyStates;
   NbCore::SparseArray<uint32_t> fReadOnlyIds;
   NbCore::SparseArray<uint32_t> fHiddenIds;
 };

@@ -184,7 +184,9 @@ void ElementBase::getPropertyValue(uint32_t id, Variant& out) {
   }
   default:
     if (isPropertyValid(id)) {
-      out = fValues.find(id);
+      if (const Variant* v = fValues.lookup(id)) {
+        out = *v;
+      }
     } else {
       fetchPropertyValue(id, out);
     }
@@ -193,7 +195,10 @@ void ElementBase::getPropertyValue(uint32_t id, Variant& out) {
 }
 
 bool ElementBase::hasPropertyValue(uint32_t id) {
-  auto defined = [&](uint32_t which) { return !fValues.find(which).isUndefined(); };
+  auto defined = [&](uint32_t which) {
+    const Variant* v = fValues.lookup(which);
+    return v && !v->isUndefined();
+  };
   switch (id) {
   case kBounds:
     if (fKindFlags & kKindBoundsObject) {

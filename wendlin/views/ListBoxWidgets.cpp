@@ -974,7 +974,8 @@ void OS_ListBoxWidget::insertItem(UIWidget* item, int32_t index) {
 }
 
 void OS_ListBoxWidget::removeItem(UIWidget* item, bool removeRow) {
-  measureWaitingRows();
+  // The rows waiting for their measure wait on: the removed row is
+  // measured below only while its element lives, and that measures them.
   plat::ControlRef view = getContentView();
   ElementBase* element = getElement();
   UIWidgetListItemInterface* removed = ItemRowOf(item);

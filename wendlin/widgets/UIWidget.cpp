@@ -663,8 +663,13 @@ void UIWidgetListInterface::removeItem(UIWidget* item, bool updateNative) {
       }
     }
   }
-  if (fItems.remove(item)) {
-    --fCount;
+  // Looked for from the end: removeAllItems takes the last first.
+  for (int32_t i = fItems.size() - 1; i >= 0; --i) {
+    if (fItems[i] == item) {
+      fItems.removeAt(i);
+      --fCount;
+      break;
+    }
   }
   item->releaseNativeControl();
   onItemRemoved(item, updateNative);
