@@ -209,13 +209,78 @@ LiveComponent* LiveObject::lookupComponent(uint32_t id) const {
   return nullptr;
 }
 
+namespace {
+
+/// The ids met so far, one probe each: an element's tables name a hundred
+/// members, most of them once, so that a scan of the list for each would
+/// cost more than all the rest of the enumeration.
+class IdSet {
+public:
+  explicit IdSet(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < count * 2) {
+      capacity *= 2;
+    }
+    fMask = capacity - 1;
+    fShift = 32;
+    for (std::size_t c = capacity; c > 1; c >>= 1) {
+      --fShift;
+    }
+    if (capacity <= kInline) {
+      fSlots = fInline;
+    } else {
+      fHeap.resize(capacity);
+      fSlots = fHeap.data();
+    }
+    std::fill(fSlots, fSlots + capacity, 0u);
+  }
+  /// True when id was not there yet.
+  bool insert(uint32_t id) {
+    if (id == 0) {
+      const bool fresh = !fZero;
+      fZero = true;
+      return fresh;
+    }
+    for (std::size_t i = (id * 0x9E3779B1u) >> fShift;; i = (i + 1) & fMask) {
+      if (fSlots[i] == id) {
+        return false;
+      }
+      if (fSlots[i] == 0) {
+        fSlots[i] = id;
+        return true;
+      }
+    }
+  }
+
+private:
+  static constexpr std::size_t kInline = 512;
+  uint32_t fInline[kInline];
+  std::vector<uint32_t> fHeap;
+  uint32_t* fSlots;
+  std::size_t fMask;
+  int fShift;
+  bool fZero = false;
+};
+
+} // namespace
+
 void LiveObject::enumerateIDs(std::vector<uint32_t>& out, uint32_t selector) const {
   const bool noMethods = (selector & 0x01000000u) != 0;
+  std::size_t count = out.size() + fDynamic.size() + (fProperties ? fProperties->size() : 0);
+  for (LiveComponent* c : fComponents) {
+    if (const LivePropertyManager* table = c->getClassInfo()) {
+      count += table->size();
+    }
+  }
+  IdSet seen(count);
+  for (uint32_t id : out) {
+    seen.insert(id);
+  }
   auto add = [&](uint32_t id, int32_t kind) {
     if (noMethods && kind == kMethod) {
       return;
     }
-    if (std::find(out.begin(), out.end(), id) == out.end()) {
+    if (seen.insert(id)) {
       out.push_back(id);
     }
   };

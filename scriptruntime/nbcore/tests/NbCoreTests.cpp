@@ -4,7 +4,10 @@
 #include <memory>
 
 #include <map>
+#include <deque>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -342,6 +345,61 @@ TEST(NbLiveObject, AutostoreWritesTheValueBackUntilTheOwnerGoes) {
   EXPECT_EQ(value->getAutostoreOwner(), nullptr);
   EXPECT_EQ(value->invokeAutostore(nullptr), 0);
   value->release();
+}
+
+namespace {
+
+/// A component with a member table of its own rows.
+struct MemberTable : LiveComponent {
+  LivePropertyManager manager{nullptr};
+  MemberTable() : LiveComponent("Members") { fProperties = &manager; }
+  void add(uint32_t id, uint32_t flags) {
+    names.push_back("m" + std::to_string(id));
+    manager.registerProperty(names.back().c_str(), id, flags, nullptr);
+  }
+  std::deque<std::string> names; // the rows point at their names
+};
+
+} // namespace
+
+TEST(NbLiveObject, EnumeratedIdsComeOnceEachWhereTheyFirstCame) {
+  constexpr uint32_t kMethodId = 900000;
+  for (uint32_t count : {3u, 40u, 700u}) {
+    SCOPED_TRACE(count);
+    auto* first = new MemberTable;
+    auto* second = new MemberTable;
+    for (uint32_t id = 1; id <= count; ++id) {
+      first->add(id, 0x42);
+    }
+    // Half of its rows the first table has already; 0 and a method are its own.
+    for (uint32_t id = count / 2; id <= count + count / 2; ++id) {
+      second->add(id, 0x42);
+    }
+    second->add(0, 0x42);
+    second->add(kMethodId, 0x44);
+    LiveObject* owner = new LiveObject("Owner", true);
+    owner->addComponent(first);
+    owner->addComponent(second);
+    first->release();
+    second->release();
+    std::vector<uint32_t> expected{2}; // given before: not added again
+    for (uint32_t id = 1; id <= count + count / 2; ++id) {
+      if (id != 2) {
+        expected.push_back(id);
+      }
+    }
+    expected.push_back(0);
+    for (const bool methods : {false, true}) {
+      std::vector<uint32_t> ids{2};
+      owner->enumerateIDs(ids, methods ? 0 : 0x01000000);
+      std::vector<uint32_t> wanted = expected;
+      if (methods) {
+        wanted.push_back(kMethodId);
+      }
+      EXPECT_EQ(ids, wanted);
+    }
+    owner->release();
+  }
 }
 
 TEST(NbLiveObject, ComponentsServeTheirMembersOnBehalfOfEachOwner) {
