@@ -23,10 +23,38 @@ using NbCore::Variant;
 
 namespace {
 
+/// The answer of the last look-up of two names, kept until a table
+/// changes: a list asks the same three things for each row it adds.
+template <typename T>
+struct LastAnswer {
+  uint64_t generation = 0; ///< 0: none
+  String first;
+  String second;
+  T value{};
+
+  const T* find(uint64_t now, const String& a, const String& b) const {
+    return generation == now && first == a && second == b ? &value : nullptr;
+  }
+  T keep(uint64_t now, const String& a, const String& b, T answer) {
+    generation = now;
+    first = a;
+    second = b;
+    value = answer;
+    return answer;
+  }
+};
+
 struct Registry {
   std::map<String, LiveObject*> classes; // one reference each
   std::map<String, NbCore::Listener*> listeners;
   std::map<String, WidgetCreator> defaults;
+  /// Counts the changes to the tables, from 1.
+  uint64_t generation = 1;
+  LastAnswer<WidgetCreator> lastDefault;    ///< class name, key
+  LastAnswer<bool> lastRegistered;          ///< container class, type
+  LastAnswer<ElementBase*> lastElementType; ///< class name, type
+
+  void changed() { ++generation; }
 
   /// The entry of key; ignoreCase also finds a key that differs in case.
   LiveObject* findClass(const String& key, bool ignoreCase) const {
@@ -44,6 +72,7 @@ struct Registry {
     return nullptr;
   }
   void setClass(const String& key, LiveObject* prototype) {
+    changed();
     prototype->addRef();
     LiveObject*& slot = classes[key];
     if (slot) {
@@ -88,6 +117,7 @@ void Tell(NbCore::Listener* listener, uint32_t id, ElementBase* element) {
 WidgetCreator ElementBase::setClassDefault(const String& key, WidgetCreator creator) {
   auto& defaults = Tables().defaults;
   const String full = getClassName() + String(":") + key;
+  Tables().changed();
   WidgetCreator previous = nullptr;
   if (auto it = defaults.find(full); it != defaults.end()) {
     previous = it->second;
@@ -101,9 +131,12 @@ WidgetCreator ElementBase::setClassDefault(const String& key, WidgetCreator crea
 }
 
 WidgetCreator ElementBase::getClassDefault(const String& key) const {
-  const auto& defaults = Tables().defaults;
-  auto it = defaults.find(JoinKey(getClassName().units(), key));
-  return it == defaults.end() ? nullptr : it->second;
+  Registry& r = Tables();
+  if (const WidgetCreator* known = r.lastDefault.find(r.generation, getClassName(), key)) {
+    return *known;
+  }
+  auto it = r.defaults.find(JoinKey(getClassName().units(), key));
+  return r.lastDefault.keep(r.generation, getClassName(), key, it == r.defaults.end() ? nullptr : it->second);
 }
 
 void ElementBase::registerElementClass(const String& className, ElementBase* prototype) {
@@ -140,6 +173,7 @@ void ElementBase::undefineType(const String& type, const String&, const String* 
     throw RuntimeError(kErrNotAvailable, Variant(type));
   }
   LiveObject* prototype = it->second;
+  r.changed();
   r.classes.erase(it);
   r.listeners.erase(key);
   prototype->release();
@@ -190,7 +224,12 @@ int32_t ElementBase::unregisterType(const String& type) {
 }
 
 bool ElementBase::isTypeRegistered(const String& type, const String& containerClass) const {
-  return Tables().findClass(TypeKey(&containerClass, type), true) != nullptr;
+  Registry& r = Tables();
+  if (const bool* known = r.lastRegistered.find(r.generation, containerClass, type)) {
+    return *known;
+  }
+  return r.lastRegistered.keep(r.generation, containerClass, type,
+                               r.findClass(TypeKey(&containerClass, type), true) != nullptr);
 }
 
 bool ElementBase::isGenericType(const String& type) const {
@@ -207,10 +246,15 @@ ElementBase* ElementBase::findElementClass(const String& name) const {
 }
 
 ElementBase* ElementBase::findElementType(const String& type) const {
-  if (ElementBase* own = findElementClass(JoinKey(getClassName().units(), type))) {
-    return own;
+  Registry& r = Tables();
+  if (ElementBase* const* known = r.lastElementType.find(r.generation, getClassName(), type)) {
+    return *known;
   }
-  return findElementClass(JoinKey(u"*", type));
+  ElementBase* found = findElementClass(JoinKey(getClassName().units(), type));
+  if (!found) {
+    found = findElementClass(JoinKey(u"*", type));
+  }
+  return r.lastElementType.keep(r.generation, getClassName(), type, found);
 }
 
 NbCore::Listener* ElementBase::getTypeListener() const {
@@ -243,6 +287,7 @@ void ElementBase::tellTypeListenerReleased() {
 
 void ElementBase::releaseRegistry() {
   Registry& r = Tables();
+  r.changed();
   const std::map<String, LiveObject*> classes = std::move(r.classes);
   r.classes.clear();
   for (const auto& [key, prototype] : classes) {
@@ -256,6 +301,7 @@ void ElementBase::releaseRegistry() {
   }
   r.listeners.clear();
   r.defaults.clear();
+  r.changed();
 }
 
 } // namespace Wendlin

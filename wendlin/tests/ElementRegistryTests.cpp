@@ -110,3 +110,37 @@ TEST_F(ElementRegistry, ClassDefaultsAnswerThePreviousCreator) {
   EXPECT_EQ(button->getClassDefault("dark"), nullptr);
   EXPECT_EQ(NbCore::LiveObject::getFactory("Button"), nullptr);
 }
+
+TEST_F(ElementRegistry, TheSameQuestionAskedAgainSeesEveryChangeOfTheTables) {
+  // Each question asked twice, then once after a change that alters it.
+  EXPECT_FALSE(listBox->isTypeRegistered("button", "ListBox"));
+  EXPECT_FALSE(listBox->isTypeRegistered("button", "ListBox"));
+  EXPECT_EQ(listBox->findElementType("button"), button); // any container's type
+  button->registerTypeIn("button", "ListBox", nullptr);
+  EXPECT_TRUE(listBox->isTypeRegistered("button", "ListBox"));
+  EXPECT_TRUE(listBox->isTypeRegistered("BUTTON", "ListBox")); // either case
+  EXPECT_EQ(listBox->findElementType("button"), button);
+  button->unregisterType("button");
+  EXPECT_EQ(listBox->findElementType("button"), button);
+  EXPECT_EQ(group->findElementType("button"), nullptr);
+  EXPECT_EQ(group->findElementType("button"), nullptr);
+  button->registerType("button", nullptr);
+  EXPECT_EQ(group->findElementType("button"), button);
+
+  EXPECT_EQ(item->getClassDefault(""), nullptr);
+  EXPECT_EQ(item->getClassDefault(""), nullptr);
+  item->setClassDefault("", &MakeRecordingWidget);
+  EXPECT_EQ(item->getClassDefault(""), &MakeRecordingWidget);
+  EXPECT_EQ(button->getClassDefault(""), nullptr); // another class, same key
+  item->setClassDefault("", nullptr);
+  EXPECT_EQ(item->getClassDefault(""), nullptr);
+
+  item->setClassDefault("", &MakeRecordingWidget);
+  EXPECT_EQ(item->getClassDefault(""), &MakeRecordingWidget);
+  EXPECT_TRUE(listBox->isTypeRegistered("item", "ListBox"));
+  EXPECT_EQ(listBox->findElementType("item"), item);
+  ElementBase::releaseRegistry();
+  EXPECT_EQ(item->getClassDefault(""), nullptr);
+  EXPECT_FALSE(listBox->isTypeRegistered("item", "ListBox"));
+  EXPECT_EQ(listBox->findElementType("item"), nullptr);
+}
