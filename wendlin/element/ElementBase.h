@@ -385,8 +385,8 @@ private:
   NbCore::SimpleArray<uint8_t> fDisabledStates;
   FlatIdMap<NbCore::Variant> fValues;
   FlatIdMap<uint32_t> fPropertyStates;
-  NbCore::SparseArray<uint32_t> fReadOnlyIds;
-  NbCore::SparseArray<uint32_t> fHiddenIds;
+  FlatIdMap<uint32_t> fReadOnlyIds;
+  FlatIdMap<uint32_t> fHiddenIds;
 };
 
 /// The "children" collection of an element: holds the children at the time
