@@ -63,7 +63,9 @@ OS_ListItemWidget::OS_ListItemWidget(ElementBase* element)
   }
   fItem.setIndex(index);
   list->insertItem(this, index);
-  fGState = list->createItemGState(this);
+  // The row's graphics state is made when first asked for: most rows of a
+  // long list are never drawn.
+  fGStateMaker = list;
   fAttached = true;
 }
 
@@ -96,6 +98,10 @@ UIWidgetListInterface& OS_ListItemWidget::holdingForWidget() {
 }
 
 UIWidgetGState* OS_ListItemWidget::getGState() {
+  if (UIWidgetListInterface* maker = fGStateMaker) {
+    fGStateMaker = nullptr;
+    fGState = maker->createItemGState(this);
+  }
   return fGState ? fGState : UIWidget::getGState();
 }
 

@@ -89,6 +89,8 @@ private:
   UIWidgetListItemInterface fItem;
   OwnList fOwn{*this};
   UIWidgetGState* fGState = nullptr;
+  /// The list that makes fGState when it is first asked for.
+  UIWidgetListInterface* fGStateMaker = nullptr;
   UIImage* fImage = nullptr;
   bool fAttached = false;
 };

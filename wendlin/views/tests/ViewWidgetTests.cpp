@@ -2201,6 +2201,34 @@ TEST_F(Lists, RemovingTheSelectedRowClearsItOnceAndLeavesNoRowBehind) {
   EXPECT_EQ(Log(), "");
 }
 
+TEST_F(Lists, EveryRowHasItsOwnGraphicsStateInTheListsFont) {
+  // Rows past the shown ones and the nodes of a tree alike; asked
+  // twice, a row answers the same state.
+  std::string items = "[";
+  for (int i = 0; i < 200; ++i) {
+    items += (i ? ", 'r" : "'r") + std::to_string(i) + "'";
+  }
+  items += "]";
+  for (const char* type : {"listbox", "treeview"}) {
+    SCOPED_TRACE(type);
+    List(type, items);
+    ElementBase* list = ElementOf("l");
+    ASSERT_NE(list, nullptr);
+    const String font = list->widget()->getGState()->getFontName();
+    for (const char* row : {"l.items[0]", "l.items[199]"}) {
+      Wendlin::UIWidget* widget = ElementOf(row)->widget();
+      ASSERT_NE(widget, nullptr) << row;
+      Wendlin::UIWidgetGState* state = widget->getGState();
+      EXPECT_NE(state, list->widget()->getGState()) << row;
+      EXPECT_NE(state, widget->UIWidget::getGState()) << row;
+      EXPECT_EQ(state, widget->getGState()) << row;
+      EXPECT_EQ(state->getFontName(), font) << row;
+      EXPECT_EQ(state->getFontSize(), list->widget()->getGState()->getFontSize()) << row;
+    }
+    Run("w.close();");
+  }
+}
+
 TEST_F(Lists, RemovingTheFirstShownRowKeepsTheNextOneAtTheTop) {
   std::string items = "[";
   for (int i = 0; i < 40; ++i) {
