@@ -83,7 +83,18 @@ LivePropertyManager::Rows& LivePropertyManager::OwnRows() {
 
 void LivePropertyManager::registerProperty(const char* name, uint32_t id, uint32_t flags,
                                            const char* type) {
-  OwnRows().push_back(Row{LivePropertyInfo{name, id, flags, type}, String(name)});
+  Rows& rows = OwnRows();
+  const auto at = std::lower_bound(rows.byID.begin(), rows.byID.end(), id,
+                                   [](const std::pair<uint32_t, uint32_t>& e, uint32_t key) { return e.first < key; });
+  if (at == rows.byID.end() || at->first != id) {
+    rows.byID.emplace(at, id, static_cast<uint32_t>(rows.rows.size()));
+  }
+  rows.rows.push_back(Row{LivePropertyInfo{name, id, flags, type}, String(name)});
+  // After the rows of the same name: the first of a name answers.
+  const std::u16string& units = rows.rows.back().name.units();
+  const auto place = std::upper_bound(rows.byName.begin(), rows.byName.end(), units,
+                                      [&](const std::u16string& key, uint32_t i) { return key < rows.rows[i].name.units(); });
+  rows.byName.insert(place, static_cast<uint32_t>(rows.rows.size() - 1));
 }
 
 void LivePropertyManager::registerProperties(const LivePropertyInfo* table) {
@@ -93,21 +104,18 @@ void LivePropertyManager::registerProperties(const LivePropertyInfo* table) {
 }
 
 const LivePropertyInfo* LivePropertyManager::findByName(const String& name) const {
-  for (const Row& row : *fRows) {
-    if (row.name == name) {
-      return &row.info;
-    }
-  }
-  return nullptr;
+  const Rows& rows = *fRows;
+  const std::u16string& units = name.units();
+  const auto at = std::lower_bound(rows.byName.begin(), rows.byName.end(), units,
+                                   [&](uint32_t i, const std::u16string& key) { return rows.rows[i].name.units() < key; });
+  return at != rows.byName.end() && rows.rows[*at].name.units() == units ? &rows.rows[*at].info : nullptr;
 }
 
 const LivePropertyInfo* LivePropertyManager::findByID(uint32_t id) const {
-  for (const Row& row : *fRows) {
-    if (row.info.id == id) {
-      return &row.info;
-    }
-  }
-  return nullptr;
+  const auto& byID = fRows->byID;
+  const auto at = std::lower_bound(byID.begin(), byID.end(), id,
+                                   [](const std::pair<uint32_t, uint32_t>& e, uint32_t key) { return e.first < key; });
+  return at != byID.end() && at->first == id ? &fRows->rows[at->second].info : nullptr;
 }
 
 // LiveBase ----------------------------------------------------------------------------------

@@ -85,16 +85,24 @@ public:
 
   const LivePropertyInfo* findByName(const String& name) const;
   const LivePropertyInfo* findByID(uint32_t id) const;
-  std::size_t size() const { return fRows->size(); }
-  const LivePropertyInfo& row(std::size_t i) const { return (*fRows)[i].info; }
-  const String& rowName(std::size_t i) const { return (*fRows)[i].name; }
+  std::size_t size() const { return fRows->rows.size(); }
+  const LivePropertyInfo& row(std::size_t i) const { return fRows->rows[i].info; }
+  const String& rowName(std::size_t i) const { return fRows->rows[i].name; }
 
 private:
   struct Row {
     LivePropertyInfo info;
     String name;
   };
-  using Rows = std::vector<Row>;
+  struct Rows {
+    std::vector<Row> rows;
+    /// Each id with its first row, in id order: a member is looked up by
+    /// id on every access.
+    std::vector<std::pair<uint32_t, uint32_t>> byID;
+    /// The rows in name order, the first of a name first: a script names
+    /// a member on every access.
+    std::vector<uint32_t> byName;
+  };
   /// The rows to change: a copy of its own when they are shared.
   Rows& OwnRows();
 

@@ -233,6 +233,40 @@ struct PerOwnerComponent : LiveComponent {
 
 } // namespace
 
+TEST(NbLiveObject, AManagerFindsTheFirstRowOfANameOrIdAmongRowsInAnyOrder) {
+  LivePropertyManager m(nullptr);
+  struct Row {
+    const char* name;
+    uint32_t id;
+    uint32_t flags;
+  };
+  // Names and ids out of order; "b" and id 'dddd' come twice.
+  const Row rows[] = {{"m", MemberID("zzzz"), 0x41}, {"b", MemberID("dddd"), 0x42}, {"a", MemberID("aaaa"), 0x41},
+                      {"b", MemberID("eeee"), 0x44}, {"z", MemberID("dddd"), 0x44}, {"", MemberID("bbbb"), 0x42}};
+  EXPECT_EQ(m.findByName(String("m")), nullptr);
+  EXPECT_EQ(m.findByID(MemberID("zzzz")), nullptr);
+  for (const Row& r : rows) {
+    m.registerProperty(r.name, r.id, r.flags, nullptr);
+  }
+  struct Case {
+    const char* name;
+    uint32_t flags; // 0: none
+  };
+  for (const Case& c : {Case{"m", 0x41}, Case{"b", 0x42}, Case{"a", 0x41}, Case{"z", 0x44}, Case{"", 0x42},
+                        Case{"B", 0}, Case{"bb", 0}, Case{"0", 0}}) {
+    const LivePropertyInfo* row = m.findByName(String(c.name));
+    EXPECT_EQ(row ? row->flags : 0, c.flags) << c.name;
+  }
+  for (const Row& r : rows) {
+    const LivePropertyInfo* row = m.findByID(r.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->flags, r.id == MemberID("dddd") ? 0x42u : r.flags) << r.name;
+  }
+  EXPECT_EQ(m.findByID(MemberID("cccc")), nullptr);
+  EXPECT_EQ(m.findByID(0), nullptr);
+  EXPECT_EQ(m.findByID(0xFFFFFFFF), nullptr);
+}
+
 TEST(NbLiveObject, ManagersOverAConstantTableShareItsRowsUntilOneAddsARow) {
   static const LivePropertyInfo kRows[] = {{"first", MemberID("frst"), 0x42, "number"},
                                            {"second", MemberID("scnd"), 0x42, "string"},
@@ -258,6 +292,12 @@ TEST(NbLiveObject, ManagersOverAConstantTableShareItsRowsUntilOneAddsARow) {
   EXPECT_EQ(b.size(), 2u);
   EXPECT_EQ(d.findByName(String("fourth"))->id, MemberID("frth"));
   EXPECT_EQ(d.findByName(String("first"))->id, MemberID("frst"));
+  // By id the same.
+  EXPECT_NE(a.findByID(MemberID("thrd")), nullptr);
+  EXPECT_EQ(b.findByID(MemberID("thrd")), nullptr);
+  EXPECT_EQ(b.findByID(MemberID("frth")), nullptr);
+  EXPECT_EQ(d.findByID(MemberID("frth")), &d.row(2));
+  EXPECT_EQ(d.findByID(MemberID("scnd")), &d.row(1));
 }
 
 TEST(NbLiveObject, BroadcastsInvalidationOnceAndDestructionToItsListeners) {
