@@ -3,14 +3,21 @@
 #include "scriptruntime/nbcore/Broadcaster.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace NbCore {
 
 namespace {
 
+/// Each side holds the other once, so one entry goes; it is looked for
+/// from the end, where a list that lets go of all its rows, last first,
+/// finds each of them at once.
 template <typename T>
 void Erase(std::vector<T*>& v, const T* p) {
-  v.erase(std::remove(v.begin(), v.end(), p), v.end());
+  const auto at = std::find(v.rbegin(), v.rend(), p);
+  if (at != v.rend()) {
+    v.erase(std::next(at).base());
+  }
 }
 
 } // namespace
