@@ -458,14 +458,32 @@ int32_t ListNodeProperties::call(LiveObject* owner, uint32_t id, const Array& ar
     case kRowsFind: return find(*element, arguments, result);
     case kRowsRemove: return remove(*element, arguments);
     case kRowsRemoveAll: {
-      for (int32_t i = element->getChildren().size() - 1; i >= 0; --i) {
-        Array at;
-        at[0] = Variant(static_cast<double>(i));
-        if (const int32_t code = remove(*element, at)) {
-          return code;
-        }
+      // The rows left are measured again once, when all have gone, not
+      // after each one (the element held keeps its widget).
+      UIWidgetListInterface* items = ListOf(*element);
+      if (items) {
+        items->beginRemovals();
       }
-      return 0;
+      int32_t code = 0;
+      try {
+        for (int32_t i = element->getChildren().size() - 1; i >= 0 && code == 0; --i) {
+          Array at;
+          at[0] = Variant(static_cast<double>(i));
+          code = remove(*element, at);
+        }
+      } catch (...) {
+        if (items) {
+          try {
+            items->endRemovals();
+          } catch (...) {
+          }
+        }
+        throw;
+      }
+      if (items) {
+        items->endRemovals();
+      }
+      return code;
     }
     default: return kErrUnknownMethod;
     }

@@ -172,6 +172,8 @@ public:
   void setSubItemImage(ElementBase* item, ElementBase*, NbCore::LiveObject*) override { fresh(); fList.refreshItem(item); }
   void setItemEnabled(ElementBase* item, bool on) override { fresh(); fList.setItemEnabled(item, on); }
   void refreshItem(ElementBase* item) override { fresh(); fList.refreshItem(item); }
+  void beginRemovals() override { fList.beginRemovals(); }
+  void endRemovals() override { fresh(); fList.endRemovals(); }
 
   void baseInsert(UIWidget* item, int32_t index) { UIWidgetListInterface::insertItem(item, index); }
   void baseRemove(UIWidget* item, bool update) { UIWidgetListInterface::removeItem(item, update); }
@@ -889,6 +891,20 @@ void OS_ListBoxWidget::endUpdate(bool changed) {
   }
 }
 
+void OS_ListBoxWidget::beginRemovals() {
+  ++fRemovalNesting;
+}
+
+void OS_ListBoxWidget::endRemovals() {
+  if (fRemovalNesting <= 0 || --fRemovalNesting > 0 || !fRemeasureDue) {
+    return;
+  }
+  fRemeasureDue = false;
+  if (hasNativeControl() && remeasureItems(true, nullptr)) {
+    updateAllRows();
+  }
+}
+
 void OS_ListBoxWidget::updateAllRows() {
   if (plat::ControlRef view = getContentView()) {
     throwIfOSError(plat::UpdateDataBrowserItems(view, plat::kDataBrowserNoItem, 0, nullptr, 0, 0));
@@ -1010,7 +1026,13 @@ void OS_ListBoxWidget::removeItem(UIWidget* item, bool removeRow) {
   // The row that stays at the top, by its widget (indexes shift below).
   UIWidget* target = nullptr;
   if (view && firstRow >= 0 && firstRow < fRows->getItemCount()) {
-    for (int32_t i = 0; i < fRows->getItemCount(); ++i) {
+    // Rows added at the end keep their index as their place: that row is
+    // asked first, then every one.
+    UIWidget* placed = fRows->getItem(firstRow);
+    if (UIWidgetListItemInterface* row = ItemRowOf(placed); row && row->getIndex() == firstRow && placed != item) {
+      target = placed;
+    }
+    for (int32_t i = 0; !target && i < fRows->getItemCount(); ++i) {
       UIWidget* other = fRows->getItem(i);
       if (UIWidgetListItemInterface* row = ItemRowOf(other); row && row->getIndex() == firstRow && other != item) {
         target = other;
@@ -1041,7 +1063,9 @@ void OS_ListBoxWidget::removeItem(UIWidget* item, bool removeRow) {
     if (hasNativeControl() && itemElement && itemElement->isAlive()) {
       uint32_t w = 0, h = 0;
       getItemPreferredSize(item, w, h);
-      if (w == fWidestItem) {
+      if (w == fWidestItem && fRemovalNesting > 0) {
+        fRemeasureDue = true;
+      } else if (w == fWidestItem) {
         changed = remeasureItems(true, nullptr);
       }
     }

@@ -84,6 +84,10 @@ public:
   virtual void refreshItem(ElementBase* item);
   virtual void beginUpdate();
   virtual void endUpdate(bool changed);
+  /// The list interface's removals: a removal that calls for the rows left
+  /// to be measured again leaves that to the last end.
+  virtual void beginRemovals();
+  virtual void endRemovals();
   virtual void updateAllRows();
   virtual void updateRow(UIWidget* item);
   /// The list interface's hooks: nothing in the list box.
@@ -177,6 +181,8 @@ private:
   uint32_t fTallestItem = 0;
   int32_t fUpdateNesting = 0;
   bool fRefreshPending = false;
+  int32_t fRemovalNesting = 0;
+  bool fRemeasureDue = false;
   Routines fRoutines{};
   bool fItemDataSet = false;
   std::vector<HeaderTitle*> fHeaderTitles;

@@ -97,6 +97,18 @@ UIWidgetListInterface& OS_ListItemWidget::holdingForWidget() {
   return *list;
 }
 
+void OS_ListItemWidget::OwnList::beginRemovals() {
+  if (UIWidgetListInterface* list = ListInterfaceOf(fRow.fList)) {
+    list->beginRemovals();
+  }
+}
+
+void OS_ListItemWidget::OwnList::endRemovals() {
+  if (UIWidgetListInterface* list = ListInterfaceOf(fRow.fList)) {
+    list->endRemovals();
+  }
+}
+
 UIWidgetGState* OS_ListItemWidget::getGState() {
   if (UIWidgetListInterface* maker = fGStateMaker) {
     fGStateMaker = nullptr;

@@ -80,6 +80,8 @@ private:
     }
     void setItemEnabled(ElementBase* item, bool on) override { fRow.holding().setItemEnabled(item, on); }
     void refreshItem(ElementBase* item) override { fRow.holding().refreshItem(item); }
+    void beginRemovals() override;
+    void endRemovals() override;
 
   private:
     OS_ListItemWidget& fRow;

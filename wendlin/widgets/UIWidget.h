@@ -338,6 +338,10 @@ public:
   virtual bool isItemEnabled(ElementBase* item);
   virtual void setItemEnabled(ElementBase* item, bool enabled);
   virtual void refreshItem(ElementBase* item);
+  /// Around the removal of many rows (they nest): what each removal would
+  /// measure again of the rows left waits for the last end. None here.
+  virtual void beginRemovals() {}
+  virtual void endRemovals() {}
 
 private:
   int32_t fCount = 0;

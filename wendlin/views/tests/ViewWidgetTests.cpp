@@ -2201,6 +2201,51 @@ TEST_F(Lists, RemovingTheSelectedRowClearsItOnceAndLeavesNoRowBehind) {
   EXPECT_EQ(Log(), "");
 }
 
+TEST_F(Lists, RemovingAllRowsEndsAsRemovingThemOneByOne) {
+  // removeAll measures the rows left once, at its end; what the list
+  // shows then is what removing the rows one at a time leaves.
+  std::string items = "[";
+  for (int i = 0; i < 300; ++i) {
+    items += (i ? ", 'row " : "'row ") + std::to_string(i) + std::string(i % 7, 'W') + "'";
+  }
+  items += "]";
+  struct End {
+    uint16_t row = 0;
+    uint16_t column = 0;
+    uint32_t rows = 0;
+    uint32_t top = 0;
+    std::string log;
+  };
+  auto Remove = [&](const std::string& how) {
+    List("listbox", items);
+    Box()->setItemSize(100, 30); // taller than any row: the last measure shrinks it
+    uint16_t row = 0;
+    plat::GetDataBrowserTableViewRowHeight(View(), &row);
+    plat::SetDataBrowserScrollPosition(View(), 100u * row, 0);
+    Run("l.selection = 150; log = [];");
+    Run(how);
+    End end;
+    plat::GetDataBrowserTableViewRowHeight(View(), &end.row);
+    end.column = ColumnWidth();
+    end.rows = Rows();
+    uint32_t left = 0;
+    plat::GetDataBrowserScrollPosition(View(), &end.top, &left);
+    end.log = Log() + " " + Run("l.items.length") + " " + Run("String(l.selection)");
+    Run("w.close();");
+    return end;
+  };
+  const End all = Remove("l.removeAll();");
+  const End each = Remove("for (var i = l.items.length - 1; i >= 0; i--) l.remove(i);");
+  EXPECT_EQ(all.row, 16);
+  EXPECT_EQ(all.row, each.row);
+  EXPECT_EQ(all.column, each.column);
+  EXPECT_EQ(all.rows, 0u);
+  EXPECT_EQ(all.rows, each.rows);
+  EXPECT_EQ(all.top, each.top);
+  EXPECT_EQ(all.log, each.log);
+  EXPECT_EQ(all.log, "change 0 null");
+}
+
 TEST_F(Lists, EveryRowHasItsOwnGraphicsStateInTheListsFont) {
   // Rows past the shown ones and the nodes of a tree alike; asked
   // twice, a row answers the same state.
