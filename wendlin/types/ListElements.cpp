@@ -15,6 +15,7 @@
 #include "wendlin/properties/GeometryProperties.h"
 #include "wendlin/properties/ListProperties.h"
 #include "wendlin/properties/SharedGroups.h"
+#include "wendlin/support/HeapRoom.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/widgets/UIWidget.h"
@@ -267,6 +268,16 @@ ElementBase* ListElementBase::constructed(ListElementBase* made, const Array& ar
   return made;
 }
 
+void ListElementBase::makeRoomForRows(uint32_t count) {
+  // What a row takes: its element, widget, values and the list's entry
+  // for it (about 1.5 KB); a few hundred rows take their room as they go.
+  constexpr uint32_t kRowsWorthRoom = 512;
+  constexpr std::size_t kHeapPerRow = 1536;
+  if (count >= kRowsWorthRoom && getNativeWidget()) {
+    MakeHeapRoom(std::size_t{count} * kHeapPerRow);
+  }
+}
+
 void ListElementBase::addRow(const String& type, const Variant& text) {
   Array arguments;
   arguments.append(Variant(type));
@@ -323,6 +334,7 @@ void DropDownListElement::initializeProperties() {
 }
 
 void DropDownListElement::addItems(const Array& items) {
+  makeRoomForRows(items.length());
   for (uint32_t i = 0; i < items.length(); ++i) {
     const String text = toText(items[i]);
     static const String separatorText("-");
@@ -374,6 +386,7 @@ void ListBoxElement::initializeProperties() {
 }
 
 void ListBoxElement::addItems(const Array& items) {
+  makeRoomForRows(items.length());
   for (uint32_t i = 0; i < items.length(); ++i) {
     addRow(RowType(RowKind::Item), items[i]);
   }
@@ -453,6 +466,7 @@ void TreeViewElement::initializeProperties() {
 }
 
 void TreeViewElement::addItems(const Array& items) {
+  makeRoomForRows(items.length());
   for (uint32_t i = 0; i < items.length(); ++i) {
     addRow(RowType(RowKind::Node), items[i]);
   }

@@ -60,6 +60,9 @@ protected:
   void construct(const NbCore::Array& arguments);
   /// made after construct; a construction that throws releases it.
   static ElementBase* constructed(ListElementBase* made, const NbCore::Array& arguments);
+  /// Before count rows are added at once to a list that shows them: heap
+  /// room for them, made ahead.
+  void makeRoomForRows(uint32_t count);
   /// Adds a row of type with text through "add".
   void addRow(const NbCore::String& type, const NbCore::Variant& text);
   ListClass& listClass() const { return fClass; }

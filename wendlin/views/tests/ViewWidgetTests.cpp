@@ -2247,10 +2247,11 @@ TEST_F(Lists, RemovingAllRowsEndsAsRemovingThemOneByOne) {
 }
 
 TEST_F(Lists, EveryRowHasItsOwnGraphicsStateInTheListsFont) {
-  // Rows past the shown ones and the nodes of a tree alike; asked
-  // twice, a row answers the same state.
+  // Rows past the shown ones and the nodes of a tree alike, as many as a
+  // list makes heap room for ahead; asked twice, a row answers the same
+  // state.
   std::string items = "[";
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 600; ++i) {
     items += (i ? ", 'r" : "'r") + std::to_string(i) + "'";
   }
   items += "]";
@@ -2260,7 +2261,7 @@ TEST_F(Lists, EveryRowHasItsOwnGraphicsStateInTheListsFont) {
     ElementBase* list = ElementOf("l");
     ASSERT_NE(list, nullptr);
     const String font = list->widget()->getGState()->getFontName();
-    for (const char* row : {"l.items[0]", "l.items[199]"}) {
+    for (const char* row : {"l.items[0]", "l.items[599]"}) {
       Wendlin::UIWidget* widget = ElementOf(row)->widget();
       ASSERT_NE(widget, nullptr) << row;
       Wendlin::UIWidgetGState* state = widget->getGState();
