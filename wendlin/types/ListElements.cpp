@@ -270,9 +270,9 @@ ElementBase* ListElementBase::constructed(ListElementBase* made, const Array& ar
 
 void ListElementBase::makeRoomForRows(uint32_t count) {
   // What a row takes: its element, widget, values and the list's entry
-  // for it (about 1.5 KB); a few hundred rows take their room as they go.
+  // for it (about 1.7 KB); a few hundred rows take their room as they go.
   constexpr uint32_t kRowsWorthRoom = 512;
-  constexpr std::size_t kHeapPerRow = 1536;
+  constexpr std::size_t kHeapPerRow = 1792;
   if (count >= kRowsWorthRoom && getNativeWidget()) {
     MakeHeapRoom(std::size_t{count} * kHeapPerRow);
   }
