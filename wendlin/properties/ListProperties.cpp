@@ -516,6 +516,9 @@ int32_t ListNodeProperties::add(ElementBase& list, const Array& arguments, Varia
       rowArguments.append(arguments[i]);
     }
   }
+  if (auto* rows = dynamic_cast<ListElementBase*>(&list)) {
+    rows->rowComing();
+  }
   ElementBase* row = list.createChild(type, rowArguments);
   Variant held = Holding(row);
   row->release();

@@ -268,13 +268,34 @@ ElementBase* ListElementBase::constructed(ListElementBase* made, const Array& ar
   return made;
 }
 
+namespace {
+
+// What a row takes: its element, widget, values and the list's entry for
+// it (about 1.7 KB); a few hundred rows take their room as they go.
+constexpr uint32_t kRowsWorthRoom = 512;
+constexpr std::size_t kHeapPerRow = 1792;
+// A list that grows a row at a time makes room once it holds this many
+// rows, and then each time it has grown by half, for half as many again.
+constexpr int32_t kRowsBeforeGrowingRoom = 1024;
+
+} // namespace
+
 void ListElementBase::makeRoomForRows(uint32_t count) {
-  // What a row takes: its element, widget, values and the list's entry
-  // for it (about 1.7 KB); a few hundred rows take their room as they go.
-  constexpr uint32_t kRowsWorthRoom = 512;
-  constexpr std::size_t kHeapPerRow = 1792;
   if (count >= kRowsWorthRoom && getNativeWidget()) {
     MakeHeapRoom(std::size_t{count} * kHeapPerRow);
+    fRowsWithRoom = count;
+  }
+}
+
+void ListElementBase::rowComing() {
+  if (fRowsWithRoom > 0) {
+    --fRowsWithRoom;
+    return;
+  }
+  const int32_t rows = getChildren().size();
+  if (rows >= kRowsBeforeGrowingRoom && getNativeWidget()) {
+    fRowsWithRoom = static_cast<uint32_t>(rows / 2);
+    MakeHeapRoom(std::size_t{fRowsWithRoom} * kHeapPerRow);
   }
 }
 

@@ -63,6 +63,14 @@ protected:
   /// Before count rows are added at once to a list that shows them: heap
   /// room for them, made ahead.
   void makeRoomForRows(uint32_t count);
+
+public:
+  /// Before a row is added: a shown list that has grown past a thousand
+  /// rows, and has no room left from before, makes room for half as many
+  /// rows again as it holds.
+  void rowComing();
+
+protected:
   /// Adds a row of type with text through "add".
   void addRow(const NbCore::String& type, const NbCore::Variant& text);
   ListClass& listClass() const { return fClass; }
@@ -70,6 +78,7 @@ protected:
 private:
   ListClass& fClass;
   uint32_t fClassID; ///< what getAs answers itself for, from the class name
+  uint32_t fRowsWithRoom = 0; ///< rows still to come into room made for them
 };
 
 class DropDownListElement : public ListElementBase {

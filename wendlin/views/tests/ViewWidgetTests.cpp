@@ -2246,6 +2246,18 @@ TEST_F(Lists, RemovingAllRowsEndsAsRemovingThemOneByOne) {
   EXPECT_EQ(all.log, "change 0 null");
 }
 
+TEST_F(Lists, RowsAddedOneAtATimePastAThousandAreAllShownInOrder) {
+  // Past a thousand rows the list makes heap room as it grows.
+  List("listbox", "[]");
+  Run("for (var i = 0; i < 2400; i++) l.add('item', 'row ' + i);");
+  EXPECT_EQ(Rows(), 2400u);
+  EXPECT_EQ(Run("l.items.length"), "2400");
+  EXPECT_EQ(Run("l.items[1023].text + '|' + l.items[1536].text + '|' + l.items[2399].text"),
+            "row 1023|row 1536|row 2399");
+  Run("l.removeAll();");
+  EXPECT_EQ(Rows(), 0u);
+}
+
 TEST_F(Lists, EveryRowHasItsOwnGraphicsStateInTheListsFont) {
   // Rows past the shown ones and the nodes of a tree alike, as many as a
   // list makes heap room for ahead; asked twice, a row answers the same
