@@ -11,6 +11,10 @@
 
 #include "wendlin/support/HeapRoom.h"
 
+// The sanitizer's allocator keeps its own heap: the C library's figures
+// say nothing of it.
+#if !defined(__SANITIZE_ADDRESS__)
+
 namespace {
 
 /// Resident bytes of the process.
@@ -50,3 +54,5 @@ TEST(HeapRoom, TheRoomIsFreeHeapWithItsPagesPresentThatLaterAllocationsTake) {
   Wendlin::MakeHeapRoom(0);
   Wendlin::MakeHeapRoom(1);
 }
+
+#endif
