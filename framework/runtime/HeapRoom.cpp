@@ -1,7 +1,11 @@
 //===- framework/runtime/HeapRoom.cpp - Room in a thread's heap, made ahead -===//
 #include "framework/runtime/HeapRoom.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -13,9 +17,22 @@ namespace {
 constexpr size_t kBlock = 120 << 10;
 constexpr size_t kMost = 256 << 20;
 
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+
+/// Makes the whole pages inside the block present, as if written.
+void Populate(void* block, size_t size) {
+  static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+  if (end > start)
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 } // namespace
 
-void MakeHeapRoom(size_t bytes) {
+void MakeHeapRoom(size_t bytes, HeapPages pages) {
   thread_local void* keep = nullptr;
   std::free(keep);
   keep = nullptr;
@@ -26,6 +43,8 @@ void MakeHeapRoom(size_t bytes) {
     void* block = std::malloc(kBlock);
     if (!block)
       break;
+    if (pages == HeapPages::Present)
+      Populate(block, kBlock);
     blocks.push_back(block);
   }
   if (blocks.empty())

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <thread>
@@ -201,6 +204,38 @@ TEST(HeapRoom, TheRoomMadeServesTheThreadsNextAllocations) {
   }).join();
   EXPECT_GE(freeAfterRoom, kRoom - (1u << 20));
   EXPECT_LT(useGrowth, 2u << 20);
+}
+
+// Room made with its pages present is resident before anything is made in
+// it; the objects made next take it, and the heap grows no more.
+TEST(HeapRoom, RoomMadePresentIsResidentBeforeTheAllocationsThatTakeIt) {
+  constexpr size_t kRoom = 16u << 20;
+  auto resident = [] {
+    long pages = 0, inMemory = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld %ld", &pages, &inMemory) != 2)
+        inMemory = 0;
+      std::fclose(f);
+    }
+    return static_cast<size_t>(inMemory) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  };
+  const struct mallinfo2 before = mallinfo2();
+  const size_t residentBefore = resident();
+  MakeHeapRoom(kRoom, HeapPages::Present);
+  const struct mallinfo2 made = mallinfo2();
+  // Given back to the heap, not to the system, and already present.
+  EXPECT_GE(made.fordblks, before.fordblks + kRoom * 7 / 8);
+  EXPECT_GE(resident(), residentBefore + kRoom * 3 / 4);
+  std::vector<void*> objects;
+  for (size_t taken = 0; taken < kRoom * 3 / 4; taken += 600)
+    objects.push_back(std::malloc(600));
+  EXPECT_LE(mallinfo2().arena, made.arena);
+  for (void* p : objects)
+    std::free(p);
+  // Asked again, the few bytes the first call kept go; a call for nothing
+  // takes nothing.
+  MakeHeapRoom(0, HeapPages::Present);
+  MakeHeapRoom(1);
 }
 #endif
 

@@ -15,7 +15,7 @@
 #include "wendlin/properties/GeometryProperties.h"
 #include "wendlin/properties/ListProperties.h"
 #include "wendlin/properties/SharedGroups.h"
-#include "wendlin/support/HeapRoom.h"
+#include "framework/runtime/HeapRoom.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/widgets/UIWidget.h"
@@ -274,6 +274,8 @@ namespace {
 // it (about 1.7 KB); a few hundred rows take their room as they go.
 constexpr uint32_t kRowsWorthRoom = 512;
 constexpr std::size_t kHeapPerRow = 1792;
+// The most room made, and made present, at once.
+constexpr std::size_t kMostRoom = std::size_t{64} << 20;
 // A list that grows a row at a time makes room once it holds this many
 // rows, and then each time it has grown by half, for half as many again.
 constexpr int32_t kRowsBeforeGrowingRoom = 1024;
@@ -282,7 +284,7 @@ constexpr int32_t kRowsBeforeGrowingRoom = 1024;
 
 void ListElementBase::makeRoomForRows(uint32_t count) {
   if (count >= kRowsWorthRoom && getNativeWidget()) {
-    MakeHeapRoom(std::size_t{count} * kHeapPerRow);
+    Tarvo::MakeHeapRoom(std::min(std::size_t{count} * kHeapPerRow, kMostRoom), Tarvo::HeapPages::Present);
     fRowsWithRoom = count;
   }
 }
@@ -295,7 +297,7 @@ void ListElementBase::rowComing() {
   const int32_t rows = getChildren().size();
   if (rows >= kRowsBeforeGrowingRoom && getNativeWidget()) {
     fRowsWithRoom = static_cast<uint32_t>(rows / 2);
-    MakeHeapRoom(std::size_t{fRowsWithRoom} * kHeapPerRow);
+    Tarvo::MakeHeapRoom(std::min(std::size_t{fRowsWithRoom} * kHeapPerRow, kMostRoom), Tarvo::HeapPages::Present);
   }
 }
 
