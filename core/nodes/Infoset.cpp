@@ -6,37 +6,45 @@ namespace KelvraCore {
 
 using Tarvo::CString;
 
+const Infoset::ExtraFields& Infoset::NoExtras() {
+  static const ExtraFields none;
+  return none;
+}
+
 Infoset::Infoset(uint32_t kind, const MemberTypeTableRef& memberTypes)
-    : fKind(kind), fMemberTypes(memberTypes) {}
+    : fMemberTypes(memberTypes), fKind(kind) {}
 
 Infoset::Infoset(const CString& extensionName, const CString& infosetName,
                  const MemberTypeTableRef& memberTypes)
-    : fKind(kCustomInfoset), fExtensionName(extensionName), fInfosetName(infosetName),
-      fMemberTypes(memberTypes) {}
+    : fMemberTypes(memberTypes), fKind(kCustomInfoset) {
+  if (!extensionName.IsEmpty() || !infosetName.IsEmpty()) {
+    Extras().extensionName = extensionName;
+    fExtras->infosetName = infosetName;
+  }
+}
 
 Infoset::Infoset(const Infoset& other)
-    : boost::enable_shared_from_this<Infoset>(), fKind(other.fKind),
-      fExtensionName(other.fExtensionName), fInfosetName(other.fInfosetName),
-      fMemberValues(other.fMemberValues), fMemberTypes(other.fMemberTypes), fCookie(other.fCookie),
-      fStatus(other.GetStatus()), fStatusCode(other.GetStatusCode()),
-      fPersistent(other.IsPersistent()), fAttachment(other.fAttachment),
-      fRequestPending(other.IsRequestPending()), fRequestedLevel(other.GetRequestedLevel()),
-      fRequestedPriority(other.GetRequestedPriority()),
-      fLoadPixelsWhenGood(other.GetLoadPixelsWhenGood()) {}
+    : boost::enable_shared_from_this<Infoset>(), fMemberTypes(other.fMemberTypes),
+      fCookie(other.fCookie), fKind(other.fKind), fStatus(other.GetStatus()),
+      fStatusCode(other.GetStatusCode()), fRequestedLevel(other.GetRequestedLevel()),
+      fRequestedPriority(other.GetRequestedPriority()), fPersistent(other.IsPersistent()),
+      fRequestPending(other.IsRequestPending()),
+      fLoadPixelsWhenGood(other.GetLoadPixelsWhenGood()),
+      fExtras(other.fExtras ? std::make_unique<ExtraFields>(*other.fExtras) : nullptr) {}
 
 Infoset& Infoset::operator=(const Infoset& other) {
   if (this == &other)
     return *this;
   fKind = other.fKind;
-  fExtensionName = other.fExtensionName;
-  fInfosetName = other.fInfosetName;
-  fMemberValues = other.fMemberValues;
+  if (other.fExtras)
+    Extras() = *other.fExtras;
+  else
+    fExtras.reset();
   fMemberTypes = other.fMemberTypes;
   fCookie = other.fCookie;
   SetStatus(other.GetStatus());
   SetStatusCode(other.GetStatusCode());
   SetPersistent(other.IsPersistent());
-  fAttachment = other.fAttachment;
   __atomic_store_n(&fRequestPending, other.IsRequestPending(), __ATOMIC_RELEASE);
   Store(fRequestedLevel, other.GetRequestedLevel());
   Store(fRequestedPriority, other.GetRequestedPriority());
@@ -44,9 +52,26 @@ Infoset& Infoset::operator=(const Infoset& other) {
   return *this;
 }
 
-// The members' reverse order releases the attachment, the cookie, the
-// member types, the member values and the names, then the self reference.
+// The members' reverse order releases the attachment, the member values
+// and the names, then the cookie and the member types, then the self
+// reference.
 Infoset::~Infoset() = default;
+
+Infoset::ExtraFields& Infoset::Extras() {
+  if (!fExtras)
+    fExtras = std::make_unique<ExtraFields>();
+  return *fExtras;
+}
+
+void Infoset::SetInfosetName(const CString& name) {
+  if (fExtras || !name.IsEmpty())
+    Extras().infosetName = name;
+}
+
+void Infoset::SetAttachment(const boost::shared_ptr<void>& attachment) {
+  if (fExtras || attachment)
+    Extras().attachment = attachment;
+}
 
 boost::shared_ptr<Infoset> Infoset::Create(uint32_t kind, const MemberTypeTableRef& memberTypes) {
   return boost::shared_ptr<Infoset>(new Infoset(kind, memberTypes));
@@ -59,8 +84,9 @@ boost::shared_ptr<Infoset> Infoset::CreateCustom(const CString& extensionName,
 }
 
 InfosetValue Infoset::GetPropertyValue(const CString& name) const {
-  auto found = fMemberValues.find(name);
-  if (found == fMemberValues.end())
+  const MemberValueMap& values = GetMemberValues();
+  auto found = values.find(name);
+  if (found == values.end())
     return InfosetValue(false);
   return found->second;
 }

@@ -11,6 +11,11 @@
 // (InfosetDescriptions.h). The kind classes, with their own fields and
 // per-kind GetPropertyValue, belong to the cache element's code.
 //
+// Memory: every cache element holds thirteen of them, and the standard
+// kinds almost never have names, member values or an attachment, so those
+// live in a record of their own made when the first of them is set; until
+// then the getters answer empty ones shared by all infosets.
+//
 // Ownership: always held by boost::shared_ptr; the factories set the weak
 // self reference. The member-type table is shared with the kind's
 // description and lives as long as the last infoset holding it.
@@ -30,6 +35,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -119,8 +125,12 @@ public:
 
   // Identity ----------------------------------------------------------------------
   uint32_t GetKind() const { return fKind; }
-  const Tarvo::CString& GetExtensionName() const { return fExtensionName; }
-  const Tarvo::CString& GetInfosetName() const { return fInfosetName; }
+  const Tarvo::CString& GetExtensionName() const {
+    return fExtras ? fExtras->extensionName : NoExtras().extensionName;
+  }
+  const Tarvo::CString& GetInfosetName() const {
+    return fExtras ? fExtras->infosetName : NoExtras().infosetName;
+  }
   const MemberTypeTableRef& GetMemberTypes() const { return fMemberTypes; }
 
   // Further state -------------------------------------------------------------------
@@ -130,13 +140,17 @@ public:
   bool GetLoadPixelsWhenGood() const {
     return __atomic_load_n(&fLoadPixelsWhenGood, __ATOMIC_ACQUIRE);
   }
-  const boost::shared_ptr<void>& GetAttachment() const { return fAttachment; }
-  const MemberValueMap& GetMemberValues() const { return fMemberValues; }
+  const boost::shared_ptr<void>& GetAttachment() const {
+    return fExtras ? fExtras->attachment : NoExtras().attachment;
+  }
+  const MemberValueMap& GetMemberValues() const {
+    return fExtras ? fExtras->memberValues : NoExtras().memberValues;
+  }
 
   // Writers: the cache element, under its mutex --------------------------------------
   void SetCookie(const Tarvo::CString& cookie) { fCookie = cookie; }
   /// Scripts name the infosets they define and declare their members.
-  void SetInfosetName(const Tarvo::CString& name) { fInfosetName = name; }
+  void SetInfosetName(const Tarvo::CString& name);
   void SetMemberTypes(const MemberTypeTableRef& memberTypes) { fMemberTypes = memberTypes; }
   void SetStatus(int32_t status) { Store(fStatus, status); }
   void SetStatusCode(int32_t code) { Store(fStatusCode, code); }
@@ -150,12 +164,15 @@ public:
   void SetLoadPixelsWhenGood(bool load) {
     __atomic_store_n(&fLoadPixelsWhenGood, load, __ATOMIC_RELEASE);
   }
-  void SetAttachment(const boost::shared_ptr<void>& attachment) { fAttachment = attachment; }
+  void SetAttachment(const boost::shared_ptr<void>& attachment);
   void SetMemberValue(const Tarvo::CString& name, const InfosetValue& value) {
-    fMemberValues[name] = value;
+    Extras().memberValues[name] = value;
   }
   /// Forgets every stored member value.
-  void ClearMemberValues() { fMemberValues.clear(); }
+  void ClearMemberValues() {
+    if (fExtras)
+      fExtras->memberValues.clear();
+  }
 
 private:
   static int32_t Load(const int32_t& word) { return __atomic_load_n(&word, __ATOMIC_ACQUIRE); }
@@ -163,20 +180,29 @@ private:
     __atomic_store_n(&word, value, __ATOMIC_RELEASE);
   }
 
-  uint32_t fKind;
-  Tarvo::CString fExtensionName;
-  Tarvo::CString fInfosetName;
-  MemberValueMap fMemberValues;
+  /// What few infosets have; the attachment is released first.
+  struct ExtraFields {
+    Tarvo::CString extensionName;
+    Tarvo::CString infosetName;
+    MemberValueMap memberValues;
+    boost::shared_ptr<void> attachment;
+  };
+  /// The empty fields every infoset without its own answers.
+  static const ExtraFields& NoExtras();
+  ExtraFields& Extras();
+
   MemberTypeTableRef fMemberTypes;
   Tarvo::CString fCookie;
+  uint32_t fKind;
   int32_t fStatus = kStatusUnknown;
   int32_t fStatusCode = 0;
-  bool fPersistent = false;
-  boost::shared_ptr<void> fAttachment;
-  bool fRequestPending = false;
   int32_t fRequestedLevel = 0;
   int32_t fRequestedPriority = 0;
+  bool fPersistent = false;
+  bool fRequestPending = false;
   bool fLoadPixelsWhenGood = false;
+  // Null until a name, a member value or an attachment is set.
+  std::unique_ptr<ExtraFields> fExtras;
 };
 
 using InfosetRef = boost::shared_ptr<Infoset>;

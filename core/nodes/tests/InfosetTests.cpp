@@ -170,6 +170,39 @@ TEST(InfosetTest, AssignmentCopiesEveryFieldButTheSelfReference) {
   EXPECT_EQ(attachment.use_count(), 1);
 }
 
+TEST(InfosetTest, CopiesKeepTheirOwnNamesValuesAndAttachment) {
+  InfosetRef named = Infoset::CreateCustom(CString("ext"), CString("mine"), MemberTypeTableRef());
+  named->SetMemberValue(CString("m"), InfosetValue(int64_t(1)));
+  named->SetAttachment(boost::shared_ptr<int>(new int(5)));
+
+  // A copy made or assigned from it changes apart from it.
+  Infoset made(*named);
+  InfosetRef assigned = Infoset::Create(7, GetMemberTypeTable(7));
+  *assigned = *named;
+  for (Infoset* copy : {&made, assigned.get()}) {
+    copy->SetMemberValue(CString("m"), InfosetValue(int64_t(2)));
+    copy->SetInfosetName(CString("other"));
+  }
+  EXPECT_EQ(boost::get<int64_t>(named->GetPropertyValue(CString("m"))), 1);
+  EXPECT_EQ(S(named->GetInfosetName()), "mine");
+  EXPECT_EQ(boost::get<int64_t>(made.GetPropertyValue(CString("m"))), 2);
+  EXPECT_EQ(S(made.GetExtensionName()), "ext");
+  EXPECT_EQ(made.GetAttachment(), named->GetAttachment());
+
+  // An infoset that has none of them, assigned over one that has them,
+  // leaves none behind.
+  *assigned = *Infoset::Create(7, GetMemberTypeTable(7));
+  EXPECT_EQ(assigned->GetKind(), 7u);
+  EXPECT_TRUE(assigned->GetExtensionName().IsEmpty());
+  EXPECT_TRUE(assigned->GetInfosetName().IsEmpty());
+  EXPECT_TRUE(assigned->GetMemberValues().empty());
+  EXPECT_FALSE(assigned->GetAttachment());
+  EXPECT_FALSE(boost::get<bool>(assigned->GetPropertyValue(CString("m"))));
+  assigned->ClearMemberValues();
+  assigned->SetAttachment(boost::shared_ptr<void>());
+  EXPECT_TRUE(assigned->GetMemberValues().empty());
+}
+
 TEST(InfosetValueTest, CopiesShareOrCopyTheirAlternative) {
   NodeList nodes{boost::shared_ptr<KelvraNode>()};
   InfosetValue a(nodes);
