@@ -24,9 +24,21 @@ uint64_t RecordCache::Generation() {
 }
 
 std::string KeptRecord::Path() const {
-  if (cells.size() < 2 || cells[1].isNull || cells[1].length == 0)
+  if (cells.size() < 2)
     return std::string();
-  return std::string(cells[1].text, cells[1].length);
+  const StoredRows::Cell cell = At(1);
+  if (cell.isNull || cell.length == 0 || !cell.text)
+    return std::string();
+  return std::string(cell.text, cell.length);
+}
+
+bool KeptRecord::TextIs(size_t column, const char* bytes, size_t length) const {
+  if (column >= cells.size())
+    return false;
+  const StoredRows::Cell cell = At(column);
+  if (cell.isNull || cell.length != length)
+    return false;
+  return length == 0 || (cell.text && std::memcmp(cell.text, bytes, length) == 0);
 }
 
 std::string RecordCache::PathKey(SS::Family family, const std::string& path) {
@@ -47,18 +59,16 @@ std::shared_ptr<const KeptRecord> RecordCache::Find(SS::Family family, uint32_t 
 }
 
 std::shared_ptr<const KeptRecord> RecordCache::FindByPath(SS::Family family, const std::string& path) {
-  std::string pathKey = PathKey(family, path);
-  const size_t hash = std::hash<std::string>()(pathKey);
+  const size_t hash = std::hash<std::string>()(PathKey(family, path));
   std::lock_guard<std::mutex> guard(fLock);
-  const size_t place = FindPathLocked(pathKey, hash);
+  const size_t place = FindPathLocked(family, path.data(), path.size(), hash);
   if (place == SIZE_MAX)
     return nullptr;
   auto found = fById.find(fByPath.At(place)->key);
   if (found == fById.end())
     return nullptr;
   const std::shared_ptr<const KeptRecord>& record = found->second->record;
-  const StoredRows::Cell& cell = record->cells[1];
-  if (cell.isNull || cell.length != path.size() || std::memcmp(cell.text, path.data(), path.size()) != 0)
+  if (!record->TextIs(1, path.data(), path.size()))
     return nullptr;
   fOrder.splice(fOrder.begin(), fOrder, found->second);
   return record;
@@ -75,32 +85,41 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
     if (!cell.isNull && cell.text)
       textBytes += cell.length;
   }
+  if (textBytes >= KeptRecord::kNoText)
+    return;
   record->text.reset(new char[textBytes > 0 ? textBytes : 1]);
-  char* out = record->text.get();
+  uint32_t offset = 0;
   for (int c = 0; c < rows.columns; ++c) {
-    StoredRows::Cell cell = rows.At(row, c);
-    if (!cell.isNull && cell.text) {
-      std::memcpy(out, cell.text, cell.length);
-      cell.text = out;
-      out += cell.length;
+    const StoredRows::Cell& cell = rows.At(row, c);
+    KeptRecord::PackedCell& packed = record->cells[static_cast<size_t>(c)];
+    packed.value = cell.value;
+    if (cell.isNull) {
+      packed.offset = KeptRecord::kNoText;
+      packed.length = KeptRecord::kNullLength;
+    } else if (cell.text) {
+      std::memcpy(record->text.get() + offset, cell.text, cell.length);
+      packed.offset = offset;
+      packed.length = cell.length;
+      offset += cell.length;
     } else {
-      cell.text = nullptr;
+      packed.offset = KeptRecord::kNoText;
+      packed.length = cell.length;
     }
-    record->cells[static_cast<size_t>(c)] = cell;
   }
-  if (record->cells[0].isNull)
+  if (record->cells[0].length == KeptRecord::kNullLength)
     return;
   uint32_t id = record->Id();
-  // The path key made once, from the kept text; the path index refers to
-  // the entry's copy.
-  const StoredRows::Cell& pathCell = record->cells[1];
+  // The path is kept once, in the record's text: the index's hash is made
+  // from it and a search compares the record's own path.
+  const StoredRows::Cell pathCell = record->At(1);
+  const char* pathBytes = pathCell.isNull || !pathCell.text ? "" : pathCell.text;
+  const size_t pathLength = pathCell.isNull || !pathCell.text ? 0 : pathCell.length;
   std::string pathKey;
-  pathKey.reserve(1 + (pathCell.isNull ? 0 : pathCell.length));
+  pathKey.reserve(1 + pathLength);
   pathKey += static_cast<char>('0' + static_cast<int>(family));
-  if (!pathCell.isNull && pathCell.text)
-    pathKey.append(pathCell.text, pathCell.length);
+  pathKey.append(pathBytes, pathLength);
   const size_t pathHash = std::hash<std::string>()(pathKey);
-  size_t bytes = kEntryOverhead + record->cells.size() * sizeof(StoredRows::Cell) + textBytes + 2 * pathKey.size();
+  size_t bytes = kEntryOverhead + record->cells.size() * sizeof(KeptRecord::PackedCell) + textBytes;
   record->bytes = bytes;
   if (bytes > fCapacity)
     return;
@@ -113,12 +132,12 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   if (found != fById.end())
     EraseLocked(found->second);
   // A path that named another record names this one.
-  const size_t place = FindPathLocked(pathKey, pathHash);
+  const size_t place = FindPathLocked(family, pathBytes, pathLength, pathHash);
   if (place != SIZE_MAX)
     fByPath.Replace(place, key);
   else
     fByPath.Put(pathHash, key);
-  fOrder.push_front(Entry{key, std::move(pathKey), pathHash, std::move(record), bytes});
+  fOrder.push_front(Entry{key, pathHash, std::move(record), bytes});
   fById[key] = fOrder.begin();
   fBytes += bytes;
   TrimLocked();
@@ -133,11 +152,10 @@ void RecordCache::Forget(SS::Family family, uint32_t id) {
 }
 
 void RecordCache::ForgetPath(SS::Family family, const std::string& path) {
-  std::string pathKey = PathKey(family, path);
-  const size_t hash = std::hash<std::string>()(pathKey);
+  const size_t hash = std::hash<std::string>()(PathKey(family, path));
   std::lock_guard<std::mutex> guard(fLock);
   ++fGeneration;
-  const size_t place = FindPathLocked(pathKey, hash);
+  const size_t place = FindPathLocked(family, path.data(), path.size(), hash);
   if (place == SIZE_MAX)
     return;
   auto found = fById.find(fByPath.At(place)->key);
@@ -152,10 +170,8 @@ void RecordCache::ForgetChildren(SS::Family family, const std::string& parentPat
   ++fGeneration;
   for (auto it = fOrder.begin(); it != fOrder.end();) {
     auto next = std::next(it);
-    const std::vector<StoredRows::Cell>& cells = it->record->cells;
-    if ((it->key >> 32) == static_cast<uint64_t>(family) && cells.size() > 3 && !cells[3].isNull &&
-        cells[3].length == parentPath.size() &&
-        (parentPath.empty() || std::memcmp(cells[3].text, parentPath.data(), parentPath.size()) == 0))
+    if ((it->key >> 32) == static_cast<uint64_t>(family) &&
+        it->record->TextIs(3, parentPath.data(), parentPath.size()))
       EraseLocked(it);
     it = next;
   }
@@ -212,7 +228,7 @@ void RecordCache::EraseLocked(List::iterator it) {
   fOrder.erase(it);
 }
 
-size_t RecordCache::FindPathLocked(const std::string& pathKey, size_t hash) const {
+size_t RecordCache::FindPathLocked(SS::Family family, const char* path, size_t length, size_t hash) const {
   for (size_t place = fByPath.Home(hash);; ++place) {
     const PathIndex::Slot* slot = fByPath.At(place);
     if (!slot || slot->key == PathIndex::kEmpty)
@@ -220,7 +236,8 @@ size_t RecordCache::FindPathLocked(const std::string& pathKey, size_t hash) cons
     if (slot->hash != hash)
       continue;
     auto found = fById.find(slot->key);
-    if (found != fById.end() && found->second->pathKey == pathKey)
+    if (found != fById.end() && (found->second->key >> 32) == static_cast<uint64_t>(family) &&
+        found->second->record->TextIs(1, path, length))
       return place;
   }
 }

@@ -35,14 +35,37 @@
 
 namespace KelvraCore {
 
-/// One record's row, copied whole; never changed once made.
+/// One record's row, copied whole; never changed once made. Its cells are
+/// packed (16 bytes each, text as an offset into the record's own text)
+/// and read back as StoredRows cells.
 struct KeptRecord {
-  std::vector<StoredRows::Cell> cells;
+  struct PackedCell {
+    uint64_t value;
+    uint32_t offset; // into text; kNoText when the cell has none
+    uint32_t length; // kNullLength when the cell is null
+  };
+  static constexpr uint32_t kNoText = ~uint32_t{0};
+  static constexpr uint32_t kNullLength = ~uint32_t{0};
+
+  std::vector<PackedCell> cells;
   std::unique_ptr<char[]> text;
   size_t bytes = 0;
 
-  uint32_t Id() const { return cells.empty() || cells[0].isNull ? 0 : static_cast<uint32_t>(cells[0].value); }
+  size_t Count() const { return cells.size(); }
+  StoredRows::Cell At(size_t column) const {
+    const PackedCell& cell = cells[column];
+    if (cell.length == kNullLength)
+      return StoredRows::Cell{cell.value, nullptr, 0, true};
+    return StoredRows::Cell{cell.value, cell.offset == kNoText ? nullptr : text.get() + cell.offset, cell.length,
+                            false};
+  }
+  uint32_t Id() const {
+    return cells.empty() || cells[0].length == kNullLength ? 0 : static_cast<uint32_t>(cells[0].value);
+  }
   std::string Path() const;
+  /// Whether the text of the cell is BYTES, byte for byte (a null cell is
+  /// not even the empty text).
+  bool TextIs(size_t column, const char* bytes, size_t length) const;
 };
 
 class RecordCache {
@@ -77,8 +100,7 @@ public:
 private:
   struct Entry {
     uint64_t key;
-    std::string pathKey;
-    size_t pathHash; // of pathKey
+    size_t pathHash; // of PathKey(family, the record's path)
     std::shared_ptr<const KeptRecord> record;
     size_t bytes;
   };
@@ -112,8 +134,9 @@ private:
     size_t fMask = 0;
     size_t fCount = 0;
   };
-  /// The place of the path's slot in fByPath, or SIZE_MAX.
-  size_t FindPathLocked(const std::string& pathKey, size_t hash) const;
+  /// The place of the slot of the family's path in fByPath, or SIZE_MAX;
+  /// hash is that of PathKey(family, path).
+  size_t FindPathLocked(SqlStatements::Family family, const char* path, size_t length, size_t hash) const;
 
   static uint64_t Key(SqlStatements::Family family, uint32_t id) {
     return (static_cast<uint64_t>(family) << 32) | id;

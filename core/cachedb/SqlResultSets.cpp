@@ -278,7 +278,7 @@ void StoredRowCursor::Text(int column, CString& out) const {
   out.Clear();
   if (!fOnRow || column >= ColumnCount())
     return;
-  const StoredRows::Cell& cell = Current(column);
+  const StoredRows::Cell cell = Current(column);
   if (cell.isNull || cell.length == 0)
     return;
   out.AssignUTF8(reinterpret_cast<const unsigned char*>(cell.text), cell.length);
@@ -287,7 +287,7 @@ void StoredRowCursor::Text(int column, CString& out) const {
 uint64_t StoredRowCursor::Number(int column, uint64_t nullValue) const {
   if (!fOnRow || column >= ColumnCount())
     return nullValue;
-  const StoredRows::Cell& cell = Current(column);
+  const StoredRows::Cell cell = Current(column);
   return cell.isNull ? nullValue : cell.value;
 }
 
@@ -295,7 +295,7 @@ void StoredRowCursor::Date(int column, XMP_DateTime& out) const {
   out = XMP_DateTime();
   if (!fOnRow || column >= ColumnCount())
     return;
-  const StoredRows::Cell& cell = Current(column);
+  const StoredRows::Cell cell = Current(column);
   if (!cell.isNull)
     UnpackDateTime(cell.value, out);
 }

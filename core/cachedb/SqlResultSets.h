@@ -60,9 +60,9 @@ public:
 
 private:
   size_t RowCount() const { return fKept ? 1 : fRows.rows; }
-  int ColumnCount() const { return fKept ? static_cast<int>(fKept->cells.size()) : fRows.columns; }
-  const StoredRows::Cell& Current(int column) const {
-    return fKept ? fKept->cells[static_cast<size_t>(column)] : fRows.At(fNext - 1, column);
+  int ColumnCount() const { return fKept ? static_cast<int>(fKept->Count()) : fRows.columns; }
+  StoredRows::Cell Current(int column) const {
+    return fKept ? fKept->At(static_cast<size_t>(column)) : fRows.At(fNext - 1, column);
   }
 
   StoredRows fRows;

@@ -470,3 +470,60 @@ TEST(RecordCacheUnitTest, PathsFindTheirRecordsThroughAnyMixOfKeepsAndForgets) {
 
 } // namespace
 } // namespace KelvraCore::test
+
+namespace KelvraCore::test {
+namespace {
+
+TEST(RecordCacheUnitTest, AKeptRecordReadsBackEveryCellAsItWasRead) {
+  // Null cells, numbers, texts (one empty) and a number beside a text, in
+  // a record read back through the store's cursor.
+  const std::string path = "kelvra:fs:file:///folder/IMG_0001.jpg", parent = "kelvra:fs:file:///folder";
+  StoredRows rows;
+  rows.Start(8);
+  StoredRows::Cell* cells = rows.AddRow();
+  const auto text = [&](const std::string& t, uint64_t value = 0) {
+    return StoredRows::Cell{value, rows.KeepText(t.data(), t.size()), static_cast<uint32_t>(t.size()), false};
+  };
+  cells[0] = StoredRows::Cell{42, nullptr, 0, false};
+  cells[1] = text(path);
+  cells[2] = StoredRows::Cell{0, nullptr, 0, true};
+  cells[3] = text(parent);
+  cells[4] = StoredRows::Cell{0xFFFFFFFFFFFFull, nullptr, 0, false};
+  cells[5] = text("");
+  cells[6] = text("caf\xC3\xA9", 9);
+  cells[7] = StoredRows::Cell{3, nullptr, 0, true};
+
+  RecordCache cache;
+  cache.Keep(SqlStatements::kFileSystem, rows, 0, cache.Generation());
+  std::shared_ptr<const KeptRecord> kept = cache.Find(SqlStatements::kFileSystem, 42);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->Count(), 8u);
+  EXPECT_EQ(kept->Id(), 42u);
+  EXPECT_EQ(kept->Path(), path);
+  for (size_t c = 0; c < 8; ++c) {
+    SCOPED_TRACE(c);
+    const StoredRows::Cell& was = rows.At(0, static_cast<int>(c));
+    const StoredRows::Cell now = kept->At(c);
+    EXPECT_EQ(now.isNull, was.isNull);
+    if (was.isNull)
+      continue;
+    EXPECT_EQ(now.value, was.value);
+    EXPECT_EQ(now.text != nullptr, was.text != nullptr);
+    EXPECT_EQ(std::string(now.text ? now.text : "", now.length), std::string(was.text ? was.text : "", was.length));
+  }
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path), kept);
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kExt, path), nullptr);
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path.substr(0, path.size() - 1)), nullptr);
+
+  // Children of another folder stay; those of the record's folder go.
+  cache.ForgetChildren(SqlStatements::kFileSystem, parent + "/");
+  EXPECT_NE(cache.Find(SqlStatements::kFileSystem, 42), nullptr);
+  cache.ForgetChildren(SqlStatements::kExt, parent);
+  EXPECT_NE(cache.Find(SqlStatements::kFileSystem, 42), nullptr);
+  cache.ForgetChildren(SqlStatements::kFileSystem, parent);
+  EXPECT_EQ(cache.Find(SqlStatements::kFileSystem, 42), nullptr);
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path), nullptr);
+}
+
+} // namespace
+} // namespace KelvraCore::test
