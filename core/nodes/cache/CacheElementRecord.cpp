@@ -16,6 +16,10 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include <boost/make_shared.hpp>
 
 #include "core/cachedb/ResultSets.h"
@@ -33,10 +37,51 @@ constexpr uint32_t kThumbnailFlagBits = 0x20000;     // hasHighQualityThumbnail
 constexpr uint32_t kCacheElementRecordQuickMetadataBits = 0x1300000;   // crop, raw settings, ingredients
 constexpr uint32_t kPreviewFlagBits = 0x400000;      // hasHighQualityPreview
 
+/// The last distinct texts this thread read from rows, most recent first.
+/// A folder's rows repeat many texts (the folder's path, a file format, a
+/// MIME type, a bit depth) and one row repeats some of its own (a name as
+/// its sort name, cookies of the same stamp): a text read that is here byte
+/// for byte takes the kept one's shared record, so that each element does
+/// not keep a copy of its own.
+class RecentTexts {
+public:
+  void Share(CString& text) {
+    const unsigned long bytes = text.Bytes();
+    if (bytes == 0)
+      return;
+    for (size_t i = 0; i < kSlots; ++i) {
+      const CString& seen = fSlots[i];
+      if (seen.Bytes() == bytes && std::memcmp(seen.UTF8Bytes(), text.UTF8Bytes(), bytes) == 0) {
+        text = seen;
+        std::rotate(fSlots.begin(), fSlots.begin() + static_cast<std::ptrdiff_t>(i),
+                    fSlots.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return;
+      }
+    }
+    std::rotate(fSlots.begin(), fSlots.end() - 1, fSlots.end());
+    fSlots[0] = text;
+  }
+
+private:
+  static constexpr size_t kSlots = 16;
+  std::array<CString, kSlots> fSlots;
+};
+
+RecentTexts& Recent() {
+  thread_local RecentTexts texts;
+  return texts;
+}
+
+/// The text of the row's column, sharing a record with a recent equal one.
+CString Read(void (BasicResultSet::*getter)(CString&), BasicResultSet& row) {
+  CString text;
+  (row.*getter)(text);
+  Recent().Share(text);
+  return text;
+}
+
 void StoreCookie(Infoset& infoset, void (BasicResultSet::*getter)(CString&), BasicResultSet& row) {
-  CString cookie;
-  (row.*getter)(cookie);
-  infoset.SetCookie(cookie);
+  infoset.SetCookie(Read(getter, row));
 }
 
 } // namespace
@@ -69,7 +114,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   row.GetPath(fIdentity.path);
   row.GetId(id);
   fIdentity.recordId.store(static_cast<int32_t>(id));
-  row.GetParentPath(fParentPath);
+  fParentPath = Read(&BasicResultSet::GetParentPath, row);
 
   uint32_t contentThumbDescriptors = 0;
   row.GetContentThumbDescriptors(contentThumbDescriptors);
@@ -83,8 +128,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     CString text;
     uint64_t number = 0;
     uint32_t word = 0;
-    row.GetName(text);
-    immediate->SetName(text);
+    immediate->SetName(Read(&BasicResultSet::GetName, row));
     row.GetCreatedOrig(number);
     immediate->SetCreationDate(static_cast<int64_t>(number));
     row.GetModifiedOrig(number);
@@ -98,8 +142,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     row.GetImmediateDescriptors(word);
     immediate->AddDescriptors(word);
     immediate->SetImmutableBits(word & kImmutableDescriptorMask);
-    row.GetSortName(text);
-    immediate->SetSortName(text);
+    immediate->SetSortName(Read(&BasicResultSet::GetSortName, row));
     row.GetDisplayPath(text);
     immediate->SetDisplayPath(text);
     row.GetFileUrl(text);
@@ -119,19 +162,15 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   }
   {
     auto content = boost::make_shared<ItemContentInfoset>();
-    CString text;
     uint32_t word = 0;
     row.GetContentCapabilities(word);
     content->AddCapabilities(word);
     content->AddFlags(contentThumbDescriptors & kContentFlagBits);
-    row.GetDocKind(text);
-    content->SetFileFormat(text);
-    row.GetMimeType(text);
-    content->SetMimeType(text);
+    content->SetFileFormat(Read(&BasicResultSet::GetDocKind, row));
+    content->SetMimeType(Read(&BasicResultSet::GetMimeType, row));
     row.GetPageCount(word);
     content->SetPageCount(static_cast<int32_t>(word));
-    row.GetTooltip(text);
-    content->SetTooltip(text);
+    content->SetTooltip(Read(&BasicResultSet::GetTooltip, row));
     row.GetMediaType(word);
     content->SetDynamicMediaType(word);
     StoreCookie(*content, &BasicResultSet::GetItemContentCookie, row);
@@ -139,7 +178,6 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   }
   {
     auto quick = boost::make_shared<QuickMetadataInfoset>();
-    CString text;
     int32_t value = 0;
     uint32_t word = 0;
     row.GetRating(value);
@@ -150,18 +188,15 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     quick->SetWidth(static_cast<int32_t>(word));
     row.GetHeight(word);
     quick->SetHeight(static_cast<int32_t>(word));
-    row.GetLabel(text);
-    quick->SetLabel(text);
+    quick->SetLabel(Read(&BasicResultSet::GetLabel, row));
     row.GetColorMode(value);
     quick->SetColorMode(value);
     row.GetXResolution(word);
     quick->SetXResolution(word);
     row.GetYResolution(word);
     quick->SetYResolution(word);
-    row.GetColorProfile(text);
-    quick->SetColorProfile(text);
-    row.GetBitDepth(text);
-    quick->SetBitDepth(text);
+    quick->SetColorProfile(Read(&BasicResultSet::GetColorProfile, row));
+    quick->SetBitDepth(Read(&BasicResultSet::GetBitDepth, row));
     XMP_DateTime created;
     row.GetCreated(created);
     quick->SetBestCreationDate(created);

@@ -107,6 +107,34 @@ TEST_F(ElementFromRowTest, FieldsCookiesAndTheModelsAnswers) {
   EXPECT_EQ(rows.loads.size(), 1u);
 }
 
+TEST_F(ElementFromRowTest, TextsThatRowsRepeatAreKeptOnce) {
+  AddRow(17);
+  NodeRow& second = AddRow(18);
+  second.path = "kelvra:fs:file:///p/b.jpg";
+  second.name = "b.jpg";
+  second.cookies[2] = second.cookies[1] = "same";
+  auto model = boost::make_shared<TableModel>();
+  CacheElementRef a = GetCacheRelay().GetElement(C(kPath), model, {});
+  CacheElementRef b = GetCacheRelay().GetElement(C("kelvra:fs:file:///p/b.jpg"), model, {});
+  ASSERT_TRUE(a && b);
+
+  // Each keeps its own values...
+  EXPECT_EQ(S(a->GetName()), "a.jpg");
+  EXPECT_EQ(S(b->GetName()), "b.jpg");
+  EXPECT_EQ(S(b->GetParentPath()), "kelvra:fs:file:///p");
+  EXPECT_EQ(S(b->GetItemContentInfoset()->GetFileFormat()), "JPEG");
+  EXPECT_EQ(S(a->GetItemInfoset()->GetCookie()), "c2");
+  EXPECT_EQ(S(b->GetItemInfoset()->GetCookie()), "same");
+  EXPECT_EQ(S(b->GetImmediateInfoset()->GetCookie()), "same");
+  // ...in one record where the texts are the same.
+  EXPECT_EQ(a->GetParentPath().UTF8Bytes(), b->GetParentPath().UTF8Bytes());
+  EXPECT_EQ(a->GetItemContentInfoset()->GetFileFormat().UTF8Bytes(),
+            b->GetItemContentInfoset()->GetFileFormat().UTF8Bytes());
+  EXPECT_EQ(a->GetLabel().UTF8Bytes(), b->GetLabel().UTF8Bytes());
+  EXPECT_EQ(b->GetItemInfoset()->GetCookie().UTF8Bytes(), b->GetImmediateInfoset()->GetCookie().UTF8Bytes());
+  EXPECT_NE(a->GetName().UTF8Bytes(), b->GetName().UTF8Bytes());
+}
+
 TEST_F(ElementFromRowTest, AFullsizeCookieIsAskedAndTheImageCountsAsStored) {
   AddRow().cookies[kFullsizeInfoset] = "f";
   auto model = boost::make_shared<TableModel>();
