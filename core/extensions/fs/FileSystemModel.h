@@ -98,11 +98,13 @@ class FileSystemModel : public ExtensionModel, public ExtractionModel {
 public:
   /// Work state of one infoset kind.
   enum WorkState : int32_t { kIdle = 0, kRunning = 1, kCancelRequested = 2, kDone = 3 };
+  /// One for each kind in every item's model: a request's level (0 to 4)
+  /// and priority (0 to 3) fit 16 bits, so a record takes 16 bytes.
   struct KindRecord {
     Tarvo::CString cookie;
     int32_t state = kIdle;
-    int32_t level = 4;
-    int32_t priority = 2;
+    int16_t level = 4;
+    int16_t priority = 2;
   };
   static constexpr int32_t kKindCount = 14;
 

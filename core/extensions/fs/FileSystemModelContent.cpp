@@ -277,7 +277,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
     KindRecord& record = fKindRecords[3];
     record.cookie = CString("inProgress");
     record.state = kRunning;
-    record.level = level;
+    record.level = static_cast<int16_t>(level);
     format = fFileFormat;
   }
   Velmira::RawSupportType raw;

@@ -75,9 +75,9 @@ void FileSystemModel::ComputeMetadataInfoset(const CacheElementRef& given, int32
   if (record.state != kRunning) {
     record.cookie = CString();
     record.state = kRunning;
-    record.level = level;
+    record.level = static_cast<int16_t>(level);
   }
-  record.priority = priority;
+  record.priority = static_cast<int16_t>(priority);
   EnsureExtractionJobLocked()->RequestTask(kMetadataTaskIndex, MetadataKnownPriority(priority));
 }
 
@@ -110,7 +110,7 @@ void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef& given, 
     return;
   }
   record.state = kRunning;
-  record.priority = priority;
+  record.priority = static_cast<int16_t>(priority);
   element->RequestInfoset(kMetadataMetadataKind, CString(), CString(), priority, level, 0, false, 0);
 }
 
