@@ -2,6 +2,8 @@
 
 #include "core/nodes/Infoset.h"
 
+#include "core/nodes/InfosetDescriptions.h"
+
 namespace KelvraCore {
 
 using Tarvo::CString;
@@ -11,12 +13,14 @@ const Infoset::ExtraFields& Infoset::NoExtras() {
   return none;
 }
 
-Infoset::Infoset(uint32_t kind, const MemberTypeTableRef& memberTypes)
-    : fMemberTypes(memberTypes), fKind(kind) {}
+Infoset::Infoset(uint32_t kind, const MemberTypeTableRef& memberTypes) : fKind(kind) {
+  SetMemberTypes(memberTypes);
+}
 
 Infoset::Infoset(const CString& extensionName, const CString& infosetName,
                  const MemberTypeTableRef& memberTypes)
-    : fMemberTypes(memberTypes), fKind(kCustomInfoset) {
+    : fKind(kCustomInfoset) {
+  SetMemberTypes(memberTypes);
   if (!extensionName.IsEmpty() || !infosetName.IsEmpty()) {
     Extras().extensionName = extensionName;
     fExtras->infosetName = infosetName;
@@ -24,8 +28,7 @@ Infoset::Infoset(const CString& extensionName, const CString& infosetName,
 }
 
 Infoset::Infoset(const Infoset& other)
-    : boost::enable_shared_from_this<Infoset>(), fMemberTypes(other.fMemberTypes),
-      fCookie(other.fCookie), fKind(other.fKind), fStatus(other.GetStatus()),
+    : boost::enable_shared_from_this<Infoset>(), fCookie(other.fCookie), fKind(other.fKind), fStatus(other.GetStatus()),
       fStatusCode(other.GetStatusCode()), fRequestedLevel(other.GetRequestedLevel()),
       fRequestedPriority(other.GetRequestedPriority()), fPersistent(other.IsPersistent()),
       fRequestPending(other.IsRequestPending()),
@@ -40,7 +43,6 @@ Infoset& Infoset::operator=(const Infoset& other) {
     Extras() = *other.fExtras;
   else
     fExtras.reset();
-  fMemberTypes = other.fMemberTypes;
   fCookie = other.fCookie;
   SetStatus(other.GetStatus());
   SetStatusCode(other.GetStatusCode());
@@ -52,8 +54,8 @@ Infoset& Infoset::operator=(const Infoset& other) {
   return *this;
 }
 
-// The members' reverse order releases the attachment, the member values
-// and the names, then the cookie and the member types, then the self
+// The members' reverse order releases the attachment, an own member-type
+// table, the member values and the names, then the cookie, then the self
 // reference.
 Infoset::~Infoset() = default;
 
@@ -61,6 +63,22 @@ Infoset::ExtraFields& Infoset::Extras() {
   if (!fExtras)
     fExtras = std::make_unique<ExtraFields>();
   return *fExtras;
+}
+
+const MemberTypeTableRef& Infoset::GetMemberTypes() const {
+  return fExtras && fExtras->ownTypes ? fExtras->memberTypes : KindMemberTypeTable(fKind);
+}
+
+void Infoset::SetMemberTypes(const MemberTypeTableRef& memberTypes) {
+  if (memberTypes == KindMemberTypeTable(fKind)) {
+    if (fExtras) {
+      fExtras->ownTypes = false;
+      fExtras->memberTypes.reset();
+    }
+    return;
+  }
+  Extras().memberTypes = memberTypes;
+  fExtras->ownTypes = true;
 }
 
 void Infoset::SetInfosetName(const CString& name) {

@@ -12,13 +12,15 @@
 // per-kind GetPropertyValue, belong to the cache element's code.
 //
 // Memory: every cache element holds thirteen of them, and the standard
-// kinds almost never have names, member values or an attachment, so those
-// live in a record of their own made when the first of them is set; until
-// then the getters answer empty ones shared by all infosets.
+// kinds almost never have names, member values, an attachment or member
+// types other than their kind's, so those live in a record of their own
+// made when the first of them is set; until then the getters answer empty
+// ones shared by all infosets and the kind's own table.
 //
 // Ownership: always held by boost::shared_ptr; the factories set the weak
-// self reference. The member-type table is shared with the kind's
-// description and lives as long as the last infoset holding it.
+// self reference. A kind's own member-type table is held for the process
+// and only referred to; another table given to an infoset lives as long as
+// the last infoset holding it.
 //
 // Threads: writers (the cache element, under its mutex) and readers on any
 // thread. Status, code, level, priority and flags are single words read and
@@ -131,7 +133,7 @@ public:
   const Tarvo::CString& GetInfosetName() const {
     return fExtras ? fExtras->infosetName : NoExtras().infosetName;
   }
-  const MemberTypeTableRef& GetMemberTypes() const { return fMemberTypes; }
+  const MemberTypeTableRef& GetMemberTypes() const;
 
   // Further state -------------------------------------------------------------------
   int32_t GetStatusCode() const { return Load(fStatusCode); }
@@ -151,7 +153,7 @@ public:
   void SetCookie(const Tarvo::CString& cookie) { fCookie = cookie; }
   /// Scripts name the infosets they define and declare their members.
   void SetInfosetName(const Tarvo::CString& name);
-  void SetMemberTypes(const MemberTypeTableRef& memberTypes) { fMemberTypes = memberTypes; }
+  void SetMemberTypes(const MemberTypeTableRef& memberTypes);
   void SetStatus(int32_t status) { Store(fStatus, status); }
   void SetStatusCode(int32_t code) { Store(fStatusCode, code); }
   void SetPersistent(bool persistent) {
@@ -185,13 +187,15 @@ private:
     Tarvo::CString extensionName;
     Tarvo::CString infosetName;
     MemberValueMap memberValues;
+    // When ownTypes, the infoset's table in place of its kind's.
+    MemberTypeTableRef memberTypes;
+    bool ownTypes = false;
     boost::shared_ptr<void> attachment;
   };
   /// The empty fields every infoset without its own answers.
   static const ExtraFields& NoExtras();
   ExtraFields& Extras();
 
-  MemberTypeTableRef fMemberTypes;
   Tarvo::CString fCookie;
   uint32_t fKind;
   int32_t fStatus = kStatusUnknown;
@@ -201,7 +205,8 @@ private:
   bool fPersistent = false;
   bool fRequestPending = false;
   bool fLoadPixelsWhenGood = false;
-  // Null until a name, a member value or an attachment is set.
+  // Null until a name, a member value, an attachment or another table than
+  // the kind's is set.
   std::unique_ptr<ExtraFields> fExtras;
 };
 

@@ -119,23 +119,28 @@ const MemberEntry kMembers[] = {
     {13, "descriptors", kInteger},
 };
 
+// Never destroyed: infosets refer to their kind's table without holding
+// it, to the very end of the process.
 std::array<MemberTypeTableRef, kInfosetKindCount>& Tables() {
-  static std::array<MemberTypeTableRef, kInfosetKindCount> tables = [] {
-    std::array<MemberTypeTableRef, kInfosetKindCount> made;
+  static auto* tables = [] {
+    auto* made = new std::array<MemberTypeTableRef, kInfosetKindCount>();
     for (uint32_t kind = 1; kind < kInfosetKindCount; ++kind)
-      made[kind] = boost::shared_ptr<MemberTypeTable>(new MemberTypeTable);
+      (*made)[kind] = boost::shared_ptr<MemberTypeTable>(new MemberTypeTable);
     return made;
   }();
-  return tables;
+  return *tables;
 }
 
 std::array<InfosetRef, kInfosetKindCount> gDescriptions;
 
 } // namespace
 
-MemberTypeTableRef GetMemberTypeTable(uint32_t kind) {
+MemberTypeTableRef GetMemberTypeTable(uint32_t kind) { return KindMemberTypeTable(kind); }
+
+const MemberTypeTableRef& KindMemberTypeTable(uint32_t kind) {
+  static const MemberTypeTableRef* const none = new MemberTypeTableRef();
   if (kind == kCustomInfoset || kind >= kInfosetKindCount)
-    return MemberTypeTableRef();
+    return *none;
   return Tables()[kind];
 }
 

@@ -34,6 +34,9 @@ namespace KelvraCore {
 /// The process-wide member-type table of a standard kind; empty for kind 0
 /// and for numbers above 13.
 MemberTypeTableRef GetMemberTypeTable(uint32_t kind);
+/// The same table, held for the process: the reference stays valid while
+/// the process runs.
+const MemberTypeTableRef& KindMemberTypeTable(uint32_t kind);
 
 /// Fills the member-type tables and makes the description of every kind
 /// from 1 to 13, replacing those made before.

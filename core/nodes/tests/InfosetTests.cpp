@@ -203,6 +203,31 @@ TEST(InfosetTest, CopiesKeepTheirOwnNamesValuesAndAttachment) {
   EXPECT_TRUE(assigned->GetMemberValues().empty());
 }
 
+TEST(InfosetTest, MemberTypesAreTheKindsUnlessAnotherTableIsGiven) {
+  const MemberTypeTableRef own(new MemberTypeTable);
+  InfosetRef standard = Infoset::Create(7, GetMemberTypeTable(7));
+  InfosetRef none = Infoset::Create(7, MemberTypeTableRef());
+  InfosetRef other = Infoset::Create(7, own);
+  EXPECT_EQ(standard->GetMemberTypes(), GetMemberTypeTable(7));
+  EXPECT_EQ(none->GetMemberTypes(), nullptr);
+  EXPECT_EQ(other->GetMemberTypes(), own);
+  EXPECT_EQ(Infoset::CreateCustom(CString("e"), CString("n"), own)->GetMemberTypes(), own);
+  EXPECT_EQ(Infoset::CreateCustom(CString("e"), CString("n"), {})->GetMemberTypes(), nullptr);
+
+  // A given table is held; the kind's comes back when it is given again.
+  const long held = own.use_count();
+  other->SetMemberTypes(GetMemberTypeTable(7));
+  EXPECT_EQ(other->GetMemberTypes(), GetMemberTypeTable(7));
+  EXPECT_EQ(own.use_count(), held - 1);
+  standard->SetMemberTypes(own);
+  EXPECT_EQ(standard->GetMemberTypes(), own);
+  // Assignment takes the other's kind and table.
+  *standard = *Infoset::Create(3, GetMemberTypeTable(3));
+  EXPECT_EQ(standard->GetMemberTypes(), GetMemberTypeTable(3));
+  *none = *other;
+  EXPECT_EQ(none->GetMemberTypes(), GetMemberTypeTable(7));
+}
+
 TEST(InfosetValueTest, CopiesShareOrCopyTheirAlternative) {
   NodeList nodes{boost::shared_ptr<KelvraNode>()};
   InfosetValue a(nodes);
