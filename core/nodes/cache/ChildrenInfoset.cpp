@@ -43,6 +43,11 @@ ChildrenInfoset::ChildrenInfoset(const CString& folderPath,
 
 ChildrenInfoset::~ChildrenInfoset() { Clear(); }
 
+const ChildrenInfoset::Listing& ChildrenInfoset::NoListing() {
+  static const Listing* const none = new Listing();
+  return *none;
+}
+
 void ChildrenInfoset::ResetToNew() {
   Guard guard(*this);
   Clear();
@@ -58,14 +63,14 @@ InfosetValue ChildrenInfoset::GetPropertyValue(const CString& name) const {
     return InfosetValue(false);
   Guard guard(*this);
   NodeList list;
-  if (fCurrentSet && fCurrentChildren)
-    list = *fCurrentChildren;
+  if (L().fCurrentSet && L().fCurrentChildren)
+    list = *L().fCurrentChildren;
   return InfosetValue(list);
 }
 
 bool ChildrenInfoset::IsPrepared() const {
   Guard guard(*this);
-  return fCurrentSet != nullptr;
+  return L().fCurrentSet != nullptr;
 }
 
 void ChildrenInfoset::Prepare(Mode mode, const boost::shared_ptr<CacheElement>& element) {
@@ -101,11 +106,11 @@ void ChildrenInfoset::Prepare(Mode mode, const boost::shared_ptr<CacheElement>& 
     }
   }
   Guard guard(*this);
-  if (fCurrentSet)
+  if (L().fCurrentSet)
     return;
   if (readRows) {
     fKnownRowsLoaded = 1;
-    fKnownRows = std::move(known);
+    L().fKnownRows = std::move(known);
     try {
       element->OpenLegacyFolderCache();
       element->MarkDirty(kDirtyRecord);
@@ -113,15 +118,15 @@ void ChildrenInfoset::Prepare(Mode mode, const boost::shared_ptr<CacheElement>& 
       // Prepared all the same, without the legacy cache.
     }
   }
-  fCurrentSet.reset(new ChildSet(kChildrenIndexBuckets));
+  L().fCurrentSet.reset(new ChildSet(kChildrenIndexBuckets));
   if (mode == kTrackingMode) {
-    fCurrentChildren.reset(new NodeList());
-    fIncomingChildren.reset(new NodeList());
+    L().fCurrentChildren.reset(new NodeList());
+    L().fIncomingChildren.reset(new NodeList());
     RestartMatching();
     fMode = kTrackingMode;
   } else {
-    fPlainCurrent.reset(new ChildInfoList());
-    fPlainIncoming.reset(new ChildInfoList());
+    L().fPlainCurrent.reset(new ChildInfoList());
+    L().fPlainIncoming.reset(new ChildInfoList());
     fMode = kPlainMode;
   }
 }
@@ -130,8 +135,8 @@ void ChildrenInfoset::GetChildren(NodeList& out) const {
   if (fFolderPath.IsEmpty())
     return;
   Guard guard(*this);
-  if (fCurrentSet && fCurrentChildren)
-    out.insert(out.begin(), fCurrentChildren->begin(), fCurrentChildren->end());
+  if (L().fCurrentSet && L().fCurrentChildren)
+    out.insert(out.begin(), L().fCurrentChildren->begin(), L().fCurrentChildren->end());
   else
     out.clear();
 }
@@ -140,18 +145,18 @@ int32_t ChildrenInfoset::GetChildCount() const {
   if (fFolderPath.IsEmpty())
     return 0;
   Guard guard(*this);
-  if (!fCurrentSet)
+  if (!L().fCurrentSet)
     return 0;
   if (fMode == kTrackingMode)
-    return fCurrentChildren ? static_cast<int32_t>(fCurrentChildren->size()) : 0;
-  return fPlainCurrent ? static_cast<int32_t>(fPlainCurrent->size()) : 0;
+    return L().fCurrentChildren ? static_cast<int32_t>(L().fCurrentChildren->size()) : 0;
+  return L().fPlainCurrent ? static_cast<int32_t>(L().fPlainCurrent->size()) : 0;
 }
 
 bool ChildrenInfoset::FindKnownRow(const CString& uri, int32_t& recordId) const {
   Guard guard(*this);
-  if (!fKnownRows)
+  if (!L().fKnownRows)
     return false;
-  if (auto* entry = fKnownRows->Find(uri)) {
+  if (auto* entry = L().fKnownRows->Find(uri)) {
     recordId = entry->value;
     return true;
   }
@@ -160,7 +165,7 @@ bool ChildrenInfoset::FindKnownRow(const CString& uri, int32_t& recordId) const 
 
 bool ChildrenInfoset::TakeKnownRow(const CString& uri, int32_t& recordId) {
   Guard guard(*this);
-  return fKnownRows && fKnownRows->Take(uri, recordId);
+  return L().fKnownRows && L().fKnownRows->Take(uri, recordId);
 }
 
 void ChildrenInfoset::ScheduleObsoleteCheck(const boost::shared_ptr<CacheElement>& element) {
@@ -254,62 +259,63 @@ void ChildrenInfoset::OnChildNotice(int32_t, int32_t, const NoticeRef& notice,
 // Working data of a listing ----------------------------------------------------------------
 
 ChildrenInfoset::ChildSet& ChildrenInfoset::GetIncomingSet() {
-  if (!fIncomingSet) {
-    if (fSpareSet)
-      fIncomingSet = std::move(fSpareSet);
+  if (!L().fIncomingSet) {
+    if (L().fSpareSet)
+      L().fIncomingSet = std::move(L().fSpareSet);
     else
-      fIncomingSet.reset(new ChildSet(kChildrenIndexBuckets));
+      L().fIncomingSet.reset(new ChildSet(kChildrenIndexBuckets));
   }
-  return *fIncomingSet;
+  return *L().fIncomingSet;
 }
 
 void ChildrenInfoset::RestartMatching() {
-  fMatching = fCurrentChildren != nullptr;
-  fMatched = 0;
-  fIncomingHints.clear();
-  if (fMatching)
-    fMatchNext = fCurrentChildren->begin();
+  L().fMatching = L().fCurrentChildren != nullptr;
+  L().fMatched = 0;
+  L().fIncomingHints.clear();
+  if (L().fMatching)
+    L().fMatchNext = L().fCurrentChildren->begin();
 }
 
 void ChildrenInfoset::StopMatching() {
-  if (!fMatching)
+  if (!L().fMatching)
     return;
-  fMatching = false;
-  if (!fIncomingChildren)
-    fIncomingChildren.reset(new NodeList());
-  fIncomingChildren->insert(fIncomingChildren->end(), fCurrentChildren->begin(), fMatchNext);
-  fIncomingHints.assign(fCurrentHints.begin(),
-                        fCurrentHints.begin() + static_cast<std::ptrdiff_t>(
-                                                    std::min(fMatched, fCurrentHints.size())));
-  fIncomingHints.resize(fMatched);
+  L().fMatching = false;
+  if (!L().fIncomingChildren)
+    L().fIncomingChildren.reset(new NodeList());
+  L().fIncomingChildren->insert(L().fIncomingChildren->end(), L().fCurrentChildren->begin(), L().fMatchNext);
+  L().fIncomingHints.assign(L().fCurrentHints.begin(),
+                        L().fCurrentHints.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min(L().fMatched, L().fCurrentHints.size())));
+  L().fIncomingHints.resize(L().fMatched);
 }
 
 NodeList* ChildrenInfoset::GetIncomingChildList() {
   StopMatching();
-  return fIncomingChildren.get();
+  return L().fIncomingChildren.get();
 }
 
 void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node,
                                           const void* entryHint, const void* liveFlagHint,
                                           uint32_t hash) {
+  Listing& l = L();
   const PlaceHint hint{entryHint, node ? node->IsLiveAddress() : nullptr, liveFlagHint, hash};
-  if (fMatching) {
-    if (fMatchNext != fCurrentChildren->end() && *fMatchNext == node) {
-      if (fMatched < fCurrentHints.size())
-        fCurrentHints[fMatched] = hint;
+  if (l.fMatching) {
+    if (l.fMatchNext != l.fCurrentChildren->end() && *l.fMatchNext == node) {
+      if (l.fMatched < l.fCurrentHints.size())
+        l.fCurrentHints[l.fMatched] = hint;
       else
-        fCurrentHints.resize(fMatched + 1, hint);
-      ++fMatched;
+        l.fCurrentHints.resize(l.fMatched + 1, hint);
+      ++l.fMatched;
       // The next children found are most likely the next in the list: the
       // next one's list cell is fetched, the set entry, node, element and
       // chains of the one kEntriesAhead places further, and the buckets of
       // the one after that, so that each fetch lands before its child is
       // reached.
-      if (++fMatchNext != fCurrentChildren->end())
-        __builtin_prefetch(&*fMatchNext);
-      const size_t ahead = fMatched + kEntriesAhead;
-      if (ahead < fCurrentHints.size() && fCurrentHints[ahead].entry) {
-        const PlaceHint& next = fCurrentHints[ahead];
+      if (++l.fMatchNext != l.fCurrentChildren->end())
+        __builtin_prefetch(&*l.fMatchNext);
+      const size_t ahead = l.fMatched + kEntriesAhead;
+      if (ahead < l.fCurrentHints.size() && l.fCurrentHints[ahead].entry) {
+        const PlaceHint& next = l.fCurrentHints[ahead];
         const auto entry = reinterpret_cast<uintptr_t>(next.entry);
         __builtin_prefetch(reinterpret_cast<const void*>(entry));
         __builtin_prefetch(reinterpret_cast<const void*>(entry + 64));
@@ -317,67 +323,67 @@ void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& n
           __builtin_prefetch(next.node);
         if (next.liveFlag)
           __builtin_prefetch(next.liveFlag);
-        if (fCurrentSet)
-          fCurrentSet->PrefetchChain(next.hash);
-        if (fIncomingSet)
-          fIncomingSet->PrefetchChain(next.hash);
+        if (l.fCurrentSet)
+          l.fCurrentSet->PrefetchChain(next.hash);
+        if (l.fIncomingSet)
+          l.fIncomingSet->PrefetchChain(next.hash);
       }
-      if (ahead + 1 < fCurrentHints.size() && fCurrentHints[ahead + 1].entry) {
-        const uint32_t after = fCurrentHints[ahead + 1].hash;
-        if (fCurrentSet)
-          fCurrentSet->PrefetchBucket(after);
-        if (fIncomingSet)
-          fIncomingSet->PrefetchBucket(after);
+      if (ahead + 1 < l.fCurrentHints.size() && l.fCurrentHints[ahead + 1].entry) {
+        const uint32_t after = l.fCurrentHints[ahead + 1].hash;
+        if (l.fCurrentSet)
+          l.fCurrentSet->PrefetchBucket(after);
+        if (l.fIncomingSet)
+          l.fIncomingSet->PrefetchBucket(after);
       }
       return;
     }
     StopMatching();
   }
-  if (!fIncomingChildren)
-    fIncomingChildren.reset(new NodeList());
-  fIncomingChildren->push_back(node);
-  fIncomingHints.push_back(hint);
+  if (!l.fIncomingChildren)
+    l.fIncomingChildren.reset(new NodeList());
+  l.fIncomingChildren->push_back(node);
+  l.fIncomingHints.push_back(hint);
 }
 
 ChildrenInfoset::ChangeRecords ChildrenInfoset::TakeChangeRecords() {
   ChangeRecords taken;
-  taken.swap(fChangeRecords);
+  taken.swap(L().fChangeRecords);
   return taken;
 }
 
 void ChildrenInfoset::PublishWaitingAdditions() {
-  if (fWaitingAdditions.empty())
+  if (L().fWaitingAdditions.empty())
     return;
   // Found after every child of the current list, the additions' cells in
   // it are the incoming list's as well.
-  if (fMatching && fMatchNext == fCurrentChildren->end()) {
-    fMatched += fWaitingAdditions.size();
-    fCurrentHints.resize(fMatched);
-    fCurrentChildren->splice(fCurrentChildren->end(), fWaitingAdditions);
+  if (L().fMatching && L().fMatchNext == L().fCurrentChildren->end()) {
+    L().fMatched += L().fWaitingAdditions.size();
+    L().fCurrentHints.resize(L().fMatched);
+    L().fCurrentChildren->splice(L().fCurrentChildren->end(), L().fWaitingAdditions);
     return;
   }
   StopMatching();
-  if (!fCurrentChildren)
-    fCurrentChildren.reset(new NodeList());
-  if (!fIncomingChildren)
-    fIncomingChildren.reset(new NodeList());
-  fIncomingHints.resize(fIncomingHints.size() + fWaitingAdditions.size());
-  fCurrentChildren->insert(fCurrentChildren->end(), fWaitingAdditions.begin(), fWaitingAdditions.end());
-  fIncomingChildren->splice(fIncomingChildren->end(), fWaitingAdditions);
+  if (!L().fCurrentChildren)
+    L().fCurrentChildren.reset(new NodeList());
+  if (!L().fIncomingChildren)
+    L().fIncomingChildren.reset(new NodeList());
+  L().fIncomingHints.resize(L().fIncomingHints.size() + L().fWaitingAdditions.size());
+  L().fCurrentChildren->insert(L().fCurrentChildren->end(), L().fWaitingAdditions.begin(), L().fWaitingAdditions.end());
+  L().fIncomingChildren->splice(L().fIncomingChildren->end(), L().fWaitingAdditions);
 }
 
 void ChildrenInfoset::CollectObsoleteChildren(NodeList& removed) {
-  if (!fCurrentSet)
+  if (!L().fCurrentSet)
     return;
   struct Visit {
     ChildrenInfoset* self;
     NodeList* removed;
   } visit{this, &removed};
-  fCurrentSet->ForEach(
+  L().fCurrentSet->ForEach(
       [](const CString&, ChildInfo& info, void* data) {
         auto* v = static_cast<Visit*>(data);
         if (info.node) {
-          v->self->fChangeRecords.emplace_back(NewNodeChangeInfo::kRemoved, info.node);
+          v->self->L().fChangeRecords.emplace_back(NewNodeChangeInfo::kRemoved, info.node);
           v->removed->push_back(info.node);
         }
         return true;
@@ -388,41 +394,41 @@ void ChildrenInfoset::CollectObsoleteChildren(NodeList& removed) {
 // The abandoned listing's part of the incoming list goes too: kept, it
 // would appear twice once the next listing completes.
 void ChildrenInfoset::DiscardIncoming() {
-  if (fIncomingSet) {
-    std::unique_ptr<ChildSet> discarded = std::move(fIncomingSet);
+  if (L().fIncomingSet) {
+    std::unique_ptr<ChildSet> discarded = std::move(L().fIncomingSet);
     discarded->RemoveAllKeepingStorage();
-    fSpareSet = std::move(discarded);
+    L().fSpareSet = std::move(discarded);
   }
-  fChangeRecords.clear();
-  fWaitingAdditions.clear();
-  if (fIncomingChildren)
-    fIncomingChildren->clear();
+  L().fChangeRecords.clear();
+  L().fWaitingAdditions.clear();
+  if (L().fIncomingChildren)
+    L().fIncomingChildren->clear();
   RestartMatching();
 }
 
 void ChildrenInfoset::DropKnownRows() {
   fKnownRowsLoaded = 0;
-  fKnownRows.reset();
+  L().fKnownRows.reset();
 }
 
 void ChildrenInfoset::Commit() {
   GetIncomingSet();
-  std::unique_ptr<ChildSet> last = std::move(fCurrentSet);
-  fCurrentSet = std::move(fIncomingSet);
+  std::unique_ptr<ChildSet> last = std::move(L().fCurrentSet);
+  L().fCurrentSet = std::move(L().fIncomingSet);
   if (last) {
     last->RemoveAllKeepingStorage();
-    fSpareSet = std::move(last);
+    L().fSpareSet = std::move(last);
   }
-  if (fMatching) {
+  if (L().fMatching) {
     // The current list, less what the listing did not reach.
-    fCurrentChildren->erase(fMatchNext, fCurrentChildren->end());
-    fCurrentHints.resize(std::min(fMatched, fCurrentHints.size()));
+    L().fCurrentChildren->erase(L().fMatchNext, L().fCurrentChildren->end());
+    L().fCurrentHints.resize(std::min(L().fMatched, L().fCurrentHints.size()));
   } else {
-    if (!fIncomingChildren)
-      fIncomingChildren.reset(new NodeList());
-    fCurrentChildren = std::move(fIncomingChildren);
-    fIncomingChildren.reset(new NodeList());
-    fCurrentHints.swap(fIncomingHints);
+    if (!L().fIncomingChildren)
+      L().fIncomingChildren.reset(new NodeList());
+    L().fCurrentChildren = std::move(L().fIncomingChildren);
+    L().fIncomingChildren.reset(new NodeList());
+    L().fCurrentHints.swap(L().fIncomingHints);
   }
   RestartMatching();
 }
@@ -439,24 +445,25 @@ void ChildrenInfoset::RemoveParentListenerFrom(const NodeList& nodes) {
 void ChildrenInfoset::Clear() {
   Guard guard(*this);
   ReleaseObsoleteTimer();
-  fKnownRows.reset();
-  fPlainCurrent.reset();
-  fPlainIncoming.reset();
-  fPlainNew.clear();
-  fPlainChanges.clear();
-  if (fCurrentChildren)
-    RemoveParentListenerFrom(*fCurrentChildren);
-  fCurrentChildren.reset();
-  fIncomingChildren.reset();
-  RemoveParentListenerFrom(fWaitingAdditions);
-  fWaitingAdditions.clear();
-  fChangeRecords.clear();
-  fCurrentSet.reset();
-  fIncomingSet.reset();
-  fSpareSet.reset();
-  fMatching = false;
-  fCurrentHints.clear();
-  fIncomingHints.clear();
+  if (!fListing)
+    return;
+  Listing& l = *fListing;
+  l.fKnownRows.reset();
+  l.fPlainCurrent.reset();
+  l.fPlainIncoming.reset();
+  l.fPlainNew.clear();
+  l.fPlainChanges.clear();
+  if (l.fCurrentChildren)
+    RemoveParentListenerFrom(*l.fCurrentChildren);
+  l.fCurrentChildren.reset();
+  l.fIncomingChildren.reset();
+  RemoveParentListenerFrom(l.fWaitingAdditions);
+  l.fWaitingAdditions.clear();
+  l.fChangeRecords.clear();
+  l.fCurrentSet.reset();
+  l.fIncomingSet.reset();
+  l.fSpareSet.reset();
+  fListing.reset();
 }
 
 } // namespace KelvraCore

@@ -46,6 +46,8 @@ namespace KelvraCore {
 class ExtensionModel;
 
 class ChildrenInfoset : public ElementInfoset {
+  struct Listing;
+
 public:
   /// One child found by a listing.
   struct ChildInfo {
@@ -112,19 +114,19 @@ public:
   /// The same, taking the row out of the known rows.
   bool TakeKnownRow(const Tarvo::CString& uri, int32_t& recordId);
   /// How many known rows no child has taken yet.
-  size_t KnownRowsLeft() const { return fKnownRows ? fKnownRows->Count() : 0; }
+  size_t KnownRowsLeft() const { return L().fKnownRows ? L().fKnownRows->Count() : 0; }
   /// A listing that uses the known rows and has not found all of them yet.
-  bool AwaitsKnownChildren() const { return fKnownRowsLoaded != 0 && fKnownRows && fKnownRows->Count() > 0; }
+  bool AwaitsKnownChildren() const { return fKnownRowsLoaded != 0 && KnownRowsLeft() > 0; }
   const CallbackRef& GetParentListener() const { return fParentListener; }
   void SetParentListener(const CallbackRef& listener) { fParentListener = listener; }
-  NodeList* GetCurrentChildList() { return fCurrentChildren.get(); }
-  NodeList& GetWaitingAdditions() { return fWaitingAdditions; }
+  NodeList* GetCurrentChildList() { return std::as_const(*this).L().fCurrentChildren.get(); }
+  NodeList& GetWaitingAdditions() { return L().fWaitingAdditions; }
   bool HasObsoleteCheckPending() const { return fObsoleteCheckPending != 0; }
   void SetObsoleteCheckPending(bool pending) { fObsoleteCheckPending = pending ? 1 : 0; }
   bool HasObsoleteCheckTimer() const { return fObsoleteTimer != nullptr; }
 
   // Listing working data (caller holds the element lock)
-  ChildSet* GetCurrentSet() { return fCurrentSet.get(); }
+  ChildSet* GetCurrentSet() { return std::as_const(*this).L().fCurrentSet.get(); }
   /// Made on first need.
   ChildSet& GetIncomingSet();
   /// The incoming list as a list of its own (see AppendIncomingChild).
@@ -139,7 +141,7 @@ public:
   void AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node,
                            const void* entryHint = nullptr, const void* liveFlagHint = nullptr,
                            uint32_t hash = 0);
-  ChangeRecords& GetChangeRecords() { return fChangeRecords; }
+  ChangeRecords& GetChangeRecords() { return L().fChangeRecords; }
 
   // The merge's steps (caller holds the element lock)
   /// The change records, which are left empty.
@@ -173,22 +175,6 @@ private:
 
   Tarvo::CString fFolderPath;
   boost::shared_ptr<ExtensionHandler> fHandler;
-  std::unique_ptr<KnownRows> fKnownRows;
-  std::unique_ptr<ChildSet> fCurrentSet;
-  std::unique_ptr<ChildSet> fIncomingSet;
-  std::unique_ptr<ChildSet> fSpareSet; // empty, its buckets' storage kept
-  std::unique_ptr<ChildInfoList> fPlainCurrent;
-  std::unique_ptr<ChildInfoList> fPlainIncoming;
-  ChildInfoList fPlainNew;
-  std::list<std::pair<int32_t, ChildInfoRef>> fPlainChanges;
-  std::unique_ptr<NodeList> fCurrentChildren;
-  std::unique_ptr<NodeList> fIncomingChildren;
-  NodeList fWaitingAdditions;
-  // While fMatching, the incoming list is the current list's cells before
-  // fMatchNext (fIncomingChildren stays empty).
-  bool fMatching = false;
-  NodeList::iterator fMatchNext;
-  size_t fMatched = 0;
   // Set entries of the current and the incoming list's children by place,
   // for fetching ahead only (null where not known).
   struct PlaceHint {
@@ -197,14 +183,46 @@ private:
     const void* liveFlag = nullptr;
     uint32_t hash = 0;
   };
-  std::vector<PlaceHint> fCurrentHints;
-  std::vector<PlaceHint> fIncomingHints;
-  ChangeRecords fChangeRecords;
+  /// What a listing works with: made when a listing first needs it (a
+  /// container's), so that the children infoset of every other item keeps
+  /// only a pointer. Clear drops it.
+  struct Listing {
+    std::unique_ptr<KnownRows> fKnownRows;
+    std::unique_ptr<ChildSet> fCurrentSet;
+    std::unique_ptr<ChildSet> fIncomingSet;
+    std::unique_ptr<ChildSet> fSpareSet; // empty, its buckets' storage kept
+    std::unique_ptr<ChildInfoList> fPlainCurrent;
+    std::unique_ptr<ChildInfoList> fPlainIncoming;
+    ChildInfoList fPlainNew;
+    std::list<std::pair<int32_t, ChildInfoRef>> fPlainChanges;
+    std::unique_ptr<NodeList> fCurrentChildren;
+    std::unique_ptr<NodeList> fIncomingChildren;
+    NodeList fWaitingAdditions;
+    // While fMatching, the incoming list is the current list's cells before
+    // fMatchNext (fIncomingChildren stays empty).
+    bool fMatching = false;
+    NodeList::iterator fMatchNext;
+    size_t fMatched = 0;
+    std::vector<PlaceHint> fCurrentHints;
+    std::vector<PlaceHint> fIncomingHints;
+    ChangeRecords fChangeRecords;
+  };
+  /// The listing's data, made on first need.
+  Listing& L() {
+    if (!fListing)
+      fListing = std::make_unique<Listing>();
+    return *fListing;
+  }
+  /// The listing's data, or an empty one shared by all when there is none.
+  const Listing& L() const { return fListing ? *fListing : NoListing(); }
+  static const Listing& NoListing();
+
   CallbackRef fParentListener;
   Mode fMode = kTrackingMode;
   uint8_t fKnownRowsLoaded = 0;
   std::unique_ptr<Tarvo::CTimer> fObsoleteTimer;
   std::unique_ptr<TimerData> fTimerData;
+  std::unique_ptr<Listing> fListing;
   uint8_t fObsoleteCheckPending = 0;
 };
 

@@ -240,6 +240,35 @@ TEST_F(ResetTest, InvalidateOnceAndPurge) {
 
 // Children ------------------------------------------------------------------------------------
 
+TEST_F(StatusTest, ChildrenOfAFolderNeverListedOrClearedHoldNothingAndPrepareAgain) {
+  CacheElementRef folder = MakeElement("kelvra:fs:file:///a");
+  store.AddRow("fileSystem", "kelvra:fs:file:///a/b.jpg", "kelvra:fs:file:///a");
+  auto children = folder->GetChildrenInfoset();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(children->IsPrepared());
+    EXPECT_EQ(children->GetChildCount(), 0);
+    EXPECT_EQ(children->GetCurrentSet(), nullptr);
+    EXPECT_EQ(children->GetCurrentChildList(), nullptr);
+    EXPECT_EQ(children->KnownRowsLeft(), 0u);
+    EXPECT_FALSE(children->AwaitsKnownChildren());
+    int32_t row = 0;
+    EXPECT_FALSE(children->FindKnownRow(C("kelvra:fs:file:///a/b.jpg"), row));
+    NodeList list{KelvraNode::NodeRef()};
+    children->GetChildren(list);
+    EXPECT_TRUE(list.empty());
+
+    children->Prepare(ChildrenInfoset::kTrackingMode, folder);
+    EXPECT_TRUE(children->IsPrepared());
+    EXPECT_EQ(store.childrenLoads, round + 1);
+    ASSERT_NE(children->GetCurrentChildList(), nullptr);
+    EXPECT_TRUE(children->GetCurrentChildList()->empty());
+    EXPECT_EQ(children->KnownRowsLeft(), 1u);
+    EXPECT_TRUE(children->AwaitsKnownChildren());
+    children->Clear();
+  }
+}
+
 TEST_F(StatusTest, ChildrenPrepareLoadsKnownRowsOnce) {
   CacheElementRef folder = MakeElement("kelvra:fs:file:///a");
   const uint32_t id = store.AddRow("fileSystem", "kelvra:fs:file:///a/b.jpg", "kelvra:fs:file:///a");
