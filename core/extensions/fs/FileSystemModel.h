@@ -445,6 +445,9 @@ protected:
   mutable Tarvo::CMutex fMutex;
 
 private:
+  /// Good when the cookie is the kind's own (mine), which the record then
+  /// shares with the caller's text; else bad.
+  int32_t ShareIfSame(KindRecord& record, const Tarvo::CString& mine, const Tarvo::CString& cookie);
   void CancelKind(int32_t kind);
   void TerminateLocked();
   Tarvo::CString UriForPath(const Tarvo::CString& path) const;

@@ -346,19 +346,28 @@ void FileSystemModel::EndStoredRecordCheck() {
   fStoredRecordStale = false;
 }
 
+int32_t FileSystemModel::ShareIfSame(KindRecord& record, const CString& mine, const CString& cookie) {
+  if (!(mine == cookie))
+    return kStatusBad;
+  // The element keeps the same text: the record takes its copy and lets
+  // its own go (fMutex held).
+  record.cookie = cookie;
+  return kStatusGood;
+}
+
 int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString&, const CString&,
                                         const CString& cookie, int32_t level) {
   Tarvo::CMutexLocker hold(fMutex);
   if (fStoredRecordStale && kind != 11)
     return kStatusBad;
   switch (kind) {
-  case 1: return EnsureImmediateCookie() == cookie ? kStatusGood : kStatusBad;
-  case 2: return EnsureItemCookie() == cookie ? kStatusGood : kStatusBad;
+  case 1: return ShareIfSame(fKindRecords[1], EnsureImmediateCookie(), cookie);
+  case 2: return ShareIfSame(fKindRecords[2], EnsureItemCookie(), cookie);
   case 3: return GetItemContentCookieStatus(cookie);
   case 6:
     if (!IsContainer())
       return kStatusGood;
-    return EnsureChildrenCookie() == cookie ? kStatusGood : kStatusBad;
+    return ShareIfSame(fKindRecords[6], EnsureChildrenCookie(), cookie);
   case 7: return GetThumbnailCookieStatus(cookie, level);
   case 8: return GetPreviewCookieStatus(cookie, level);
   case 9: return GetFullsizeCookieStatus(cookie);

@@ -286,5 +286,23 @@ TEST_F(FileSystemModelTest, FoldersOfferTheFilterListAndASortOrder) {
             (std::vector<std::string>{folder.Path() + "/a.jpg", folder.Path() + "/a.jpg"}));
 }
 
+TEST_F(FileSystemModelTest, AStoredCookieThatIsCurrentIsKeptOnceByTheModel) {
+  // Items, and the children of a folder: the model's cookie and an equal
+  // stored one end as one text; another text is stale and changes nothing.
+  const std::string file = folder.Touch("a.jpg"), sub = folder.Make("sub");
+  for (const auto& [path, kind] : {std::pair{file, 1}, std::pair{file, 2}, std::pair{sub, 6}}) {
+    SCOPED_TRACE(path + " " + std::to_string(kind));
+    auto model = FileSystemModelModelOf(path);
+    EXPECT_EQ(model->GetCacheStatus(kind, CString(), CString(), C("stale"), 4), kStatusBad);
+    const CString own = model->GetKindRecord(kind).cookie;
+    ASSERT_FALSE(own.IsEmpty());
+    const CString stored = C(S(own)); // equal text, a record of its own
+    ASSERT_NE(stored.UTF8Bytes(), own.UTF8Bytes());
+    EXPECT_EQ(model->GetCacheStatus(kind, CString(), CString(), stored, 4), kStatusGood);
+    EXPECT_EQ(model->GetKindRecord(kind).cookie.UTF8Bytes(), stored.UTF8Bytes());
+    EXPECT_EQ(model->GetCacheStatus(kind, CString(), CString(), stored, 4), kStatusGood);
+  }
+}
+
 } // namespace
 } // namespace KelvraCore
