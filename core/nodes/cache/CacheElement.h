@@ -110,10 +110,12 @@ public:
   /// fields, cookies and cached-image flags; the model then says which
   /// stored cookies are still current. Without a model (none given, the
   /// handler makes none) the element is not live. Exceptions of the row
-  /// and of the model pass through.
+  /// and of the model pass through. A row whose path is asked, byte for
+  /// byte, shares that text.
   static boost::shared_ptr<CacheElement> CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handler,
                                                           BasicResultSet& row,
-                                                          const boost::shared_ptr<ExtensionModel>& model);
+                                                          const boost::shared_ptr<ExtensionModel>& model,
+                                                          const Tarvo::CString& asked = Tarvo::CString());
   /// Releases the children first; terminates the model unless suspended.
   ~CacheElement() override;
   CacheElement(const CacheElement&) = delete;
@@ -503,7 +505,7 @@ private:
   void Construct(const boost::shared_ptr<ExtensionHandler>& handler, const Tarvo::CString& path,
                  const boost::shared_ptr<ExtensionModel>& model);
   void ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
-                           const boost::shared_ptr<ExtensionModel>& model);
+                           const boost::shared_ptr<ExtensionModel>& model, const Tarvo::CString& asked);
   void AskModelAboutCookies(ExtensionModel& model);
   Tarvo::CString CookieOf(uint32_t kind) const;
   boost::shared_ptr<CacheElement> Self() const;

@@ -88,9 +88,9 @@ void StoreCookie(Infoset& infoset, void (BasicResultSet::*getter)(CString&), Bas
 
 boost::shared_ptr<CacheElement>
 CacheElement::CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
-                               const boost::shared_ptr<ExtensionModel>& model) {
+                               const boost::shared_ptr<ExtensionModel>& model, const CString& asked) {
   boost::shared_ptr<CacheElement> element(new CacheElement());
-  element->ConstructFromRecord(handler, row, model);
+  element->ConstructFromRecord(handler, row, model, asked);
   // Lent only now: a node being made builds its element under the node
   // registry's lock, and the element's lock comes after the registry's
   // only once the element is shared.
@@ -106,12 +106,16 @@ CacheElement::CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handle
 
 void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>& handler,
                                        BasicResultSet& row,
-                                       const boost::shared_ptr<ExtensionModel>& model) {
+                                       const boost::shared_ptr<ExtensionModel>& model,
+                                       const CString& asked) {
   fIdentity.handler = handler;
   fHandler = handler;
 
   uint32_t id = 0;
   row.GetPath(fIdentity.path);
+  if (fIdentity.path.Bytes() == asked.Bytes() && asked.Bytes() > 0 &&
+      std::memcmp(fIdentity.path.UTF8Bytes(), asked.UTF8Bytes(), asked.Bytes()) == 0)
+    fIdentity.path = asked;
   row.GetId(id);
   fIdentity.recordId.store(static_cast<int32_t>(id));
   fParentPath = Read(&BasicResultSet::GetParentPath, row);

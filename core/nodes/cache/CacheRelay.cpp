@@ -211,7 +211,7 @@ CacheRelay::ElementRef CacheRelay::ElementFromRow(PersistentStore& store,
   }
   if (!row || !row->IsValid() || !row->Next())
     return ElementRef();
-  ElementRef built = CacheElement::CreateFromRecord(handler, *row, model);
+  ElementRef built = CacheElement::CreateFromRecord(handler, *row, model, path);
   uint32_t rowId = 0;
   row->GetId(rowId);
   row->FreeResult();

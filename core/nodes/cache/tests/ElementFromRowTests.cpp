@@ -133,6 +133,13 @@ TEST_F(ElementFromRowTest, TextsThatRowsRepeatAreKeptOnce) {
   EXPECT_EQ(a->GetLabel().UTF8Bytes(), b->GetLabel().UTF8Bytes());
   EXPECT_EQ(b->GetItemInfoset()->GetCookie().UTF8Bytes(), b->GetImmediateInfoset()->GetCookie().UTF8Bytes());
   EXPECT_NE(a->GetName().UTF8Bytes(), b->GetName().UTF8Bytes());
+  // The path asked for is the element's path.
+  const Tarvo::CString asked = C("kelvra:fs:file:///p/c.jpg");
+  NodeRow& third = AddRow(19);
+  third.path = S(asked);
+  CacheElementRef c = GetCacheRelay().GetElement(asked, model, {});
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->GetPath().UTF8Bytes(), asked.UTF8Bytes());
 }
 
 TEST_F(ElementFromRowTest, AFullsizeCookieIsAskedAndTheImageCountsAsStored) {
