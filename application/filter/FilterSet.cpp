@@ -459,7 +459,8 @@ bool FilterSet::TestAndRecordNode(const FilterNodeRef& node) {
   Record& record = fRecords[node.get()];
   Forget(record);
   record.node = node;
-  Collect(node, record.values);
+  Collect(node, fCollected);
+  record.values.assign(fCollected.begin(), fCollected.end());
   for (const auto& [c, i] : record.values)
     ++fCategories[c].values[i].count;
   ++fChanges;

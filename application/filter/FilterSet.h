@@ -224,6 +224,9 @@ private:
   FilterNodeRef fNode;
   std::vector<FilterCategory> fCategories;
   std::unordered_map<const KelvraCore::KelvraNode*, Record> fRecords;
+  // The values of the node being recorded, collected here and copied into
+  // its record at their size, so that a record keeps no spare room.
+  std::vector<std::pair<uint16_t, uint32_t>> fCollected;
   bool fRecording = false;
   int32_t fState = 0;
   uint32_t fChanges = 0;
