@@ -617,6 +617,38 @@ struct Store3Exact {
   }
 };
 
+// 32 pixels of three channels into exactly 96 bytes at `out`; each channel's
+// vector holds pixels 0-15 in its low half and 16-31 in its high half. The
+// shuffles work within halves, so each of the three gives two 16-byte pieces
+// at once, which then go out in order.
+// The masks of kInterleave3, each twice, for both halves.
+struct Interleave3WideMasks {
+  uint8_t m[3][3][32];
+};
+constexpr Interleave3WideMasks MakeInterleave3Wide() {
+  Interleave3WideMasks t{};
+  for (int k = 0; k < 3; ++k) {
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 32; ++i) t.m[k][c][i] = kInterleave3.m[k][c][i % 16];
+    }
+  }
+  return t;
+}
+alignas(32) constexpr Interleave3WideMasks kInterleave3Wide = MakeInterleave3Wide();
+
+DEXJPEG_AVX2 inline void Store3Exact32(uint8_t* out, __m256i c0, __m256i c1, __m256i c2) {
+  __m256i v[3];
+  for (int k = 0; k < 3; ++k) {
+    const __m256i* m = reinterpret_cast<const __m256i*>(kInterleave3Wide.m[k]);
+    v[k] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(c0, _mm256_load_si256(m)),
+                                           _mm256_shuffle_epi8(c1, _mm256_load_si256(m + 1))),
+                           _mm256_shuffle_epi8(c2, _mm256_load_si256(m + 2)));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(v[0], v[1], 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(v[2], v[0], 0x30));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(v[1], v[2], 0x31));
+}
+
 template <typename Op>
 DEXJPEG_AVX2 void ConvertRowAVX2(const int16_t* const src[4], uint32_t count, uint8_t* const dst[4], int32_t stride,
                                  uint8_t fill) {
@@ -631,6 +663,12 @@ DEXJPEG_AVX2 void ConvertRowAVX2(const int16_t* const src[4], uint32_t count, ui
         if (layout == JPEGColorLayout::Planar) {
           for (int i = 0; i < N; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst[i] + x), wide[i]);
           continue;
+        }
+        if constexpr (N == 3) {
+          if (layout == JPEGColorLayout::Packed3) {
+            Store3Exact32(dst[0] + int64_t(x) * 3, wide[0], wide[1], wide[2]);
+            continue;
+          }
         }
         __m128i low[4], high[4];
         for (int i = 0; i < N; ++i) {
