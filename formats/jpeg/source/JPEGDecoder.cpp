@@ -508,14 +508,21 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
     const int slot = tc * 4 + th;
     fTablesDefined |= uint8_t(1u << slot);
     // Only one pixel per block of a sequential frame passes over the AC codes
-    // (a table defined before the frame header counts as one of those); a
-    // frame already known to have fewer blocks than the table has windows
-    // decodes them sooner one by one than it would build the windows.
+    // (a table defined before the frame header counts as one of those); its
+    // other decodes take them two at a time. A frame already known to have
+    // fewer blocks than the table has windows decodes them sooner one by one
+    // than it would build the windows or the pairs, unless the table is one
+    // the program carries built.
     const uint64_t blocks = (uint64_t(fWidth + 7) / 8) * ((uint64_t(fHeight) + 7) / 8);
+    const bool large = fWidth == 0 || blocks >= (uint64_t(1) << kLookaheadBits);
     const bool passing = fBlockSide == 8 && !(fOptions.scaleX == 1 && fOptions.scaleY == 1) && !fProgressive;
-    const SkipEntries skip = passing && (fWidth == 0 || blocks >= (uint64_t(1) << kLookaheadBits))
-                                 ? SkipEntries::kBuilt
-                                 : SkipEntries::kUnread;
+    SkipEntries skip = SkipEntries::kUnread;
+    if (passing) {
+      if (large) skip = SkipEntries::kBuilt;
+    } else if (tc == 1 && !fProgressive &&
+               (large || StandardHuffmanTable(tc, counts, SkipEntries::kPairs) != nullptr)) {
+      skip = SkipEntries::kPairs;
+    }
     // The table it replaces is given back: scans take their tables when
     // their headers are read, after any table segments before them.
     SharedHuffmanTable* const replaced = fHeld[slot];

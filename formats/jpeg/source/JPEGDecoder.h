@@ -196,9 +196,9 @@ class JPEGDecoder final : public JPEGAllocator {
     int count;
     const uint8_t* p;
   };
-  // kWindows: a one-pixel-per-block decode whose AC table has its skip
-  // entries built passes over its codes through them.
-  template <bool kFast, bool kDCOnly, bool kWindows>
+  // kMulti: the AC table's skip entries (one pixel per block, kDCOnly) or
+  // pair entries (else) are built, and the codes go through them.
+  template <bool kFast, bool kDCOnly, bool kMulti>
   int DecodeBlock(int16_t* coefficients, ScanComponent& component, BitState& state);
   bool HandleRestart();
   // Decodes `count` MCUs of the current scan into the blocks that

@@ -92,7 +92,7 @@ bool JPEGDecoder::HandleRestart() {
 // consumed (it feeds 1-bits). The careful form takes the bytes before the
 // next marker directly and the rest through NextEntropyByte, which feeds
 // 0-bits at markers and past the end of the data.
-template <bool kFast, bool kDCOnly, bool kWindows>
+template <bool kFast, bool kDCOnly, bool kMulti>
 inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coefficients, ScanComponent& component,
                                                                     BitState& state) {
   uint64_t bits = state.bits;
@@ -199,7 +199,7 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   int k = 1;
   while (k <= 63) {
     if (count < 27) fill();
-    if constexpr (kDCOnly && kWindows) {
+    if constexpr (kDCOnly && kMulti) {
       // Codes that are only passed over go several at a time where they
       // stay inside the block as the loop below would take them.
       const SkipEntry m = ac.skip[LookaheadIndex(bits)];
@@ -212,6 +212,34 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
         k += advance;
         if (end) break;
         continue;
+      }
+    }
+    if constexpr (!kDCOnly && kMulti) {
+      // One coefficient or two at a time where they lie inside the block; the
+      // second is written first, as the first may lie where it does (when
+      // there is none) and must win.
+      const PairEntry pair = ac.pairs[LookaheadIndex(bits)];
+      const int first = k + (pair.runs & 0x0F);
+      const int second = first + (pair.runs >> 4);
+      if ((pair.length & (kPairEnd | kPairNone)) == 0 && second <= 63) {
+        const int used = pair.length & kPairLengthBits;
+        bits <<= used;
+        count -= used;
+        coefficients[kZigZag[second]] = pair.second;
+        coefficients[kZigZag[first]] = pair.first;
+        k = second + 1;
+        continue;
+      }
+      // A coefficient and then the end of the block, or the end alone; a
+      // coefficient in the block's last position is never followed by one.
+      if ((pair.length & kPairEnd) && first <= 62) {
+        const int used = pair.length & kPairLengthBits;
+        bits <<= used;
+        count -= used;
+        if (pair.length & kPairEndOnly) break;
+        coefficients[kZigZag[first]] = pair.first;
+        k = first + 1;
+        break;
       }
     }
     e = ac.lookahead[LookaheadIndex(bits)];
@@ -283,8 +311,11 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
   // near for the fast road: the careful road then takes every block up to
   // the next restart marker, without asking again.
   bool careful = false;
-  bool windows[4] = {false, false, false, false};
-  for (int c = 0; c < fScan.ns; ++c) windows[c] = dcOnly && fScan.components[c].acTable->windows;
+  bool multi[4] = {false, false, false, false};
+  for (int c = 0; c < fScan.ns; ++c) {
+    const HuffmanTable& ac = *fScan.components[c].acTable;
+    multi[c] = dcOnly ? ac.windows : ac.paired;
+  }
   for (uint32_t m = 0; m < count; ++m) {
     for (int c = 0; c < fScan.ns; ++c) {
       ScanComponent& sc = fScan.components[c];
@@ -302,8 +333,12 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
           reload();
         }
         int last;
-        if (windows[c]) {
+        if (multi[c] && dcOnly) {
           last = fast ? DecodeBlock<true, true, true>(block, sc, state) : DecodeBlock<false, true, true>(block, sc, state);
+        } else if (multi[c]) {
+          ClearBlock(block);
+          last = fast ? DecodeBlock<true, false, true>(block, sc, state)
+                      : DecodeBlock<false, false, true>(block, sc, state);
         } else if (dcOnly) {
           last = fast ? DecodeBlock<true, true, false>(block, sc, state)
                       : DecodeBlock<false, true, false>(block, sc, state);

@@ -79,6 +79,35 @@ constexpr void BuildSkipEntries(HuffmanTable& t) {
   }
 }
 
+// Fills `pairs` from the look-ahead slots: a window's first code is looked
+// up in its slot and the next in the slot of the bits that follow it padded
+// with zeros, which holds as long as that code and its extra bits lie
+// within the window.
+constexpr void BuildPairEntries(HuffmanTable& t) {
+  constexpr uint32_t kMask = (1u << kLookaheadBits) - 1;
+  const auto byte = [](int16_t v) { return v >= -128 && v <= 127; };
+  for (uint32_t w = 0; w <= kMask; ++w) {
+    PairEntry p{0, 0, 0, kPairNone};
+    const LookaheadEntry a = t.lookahead[w];
+    if (IsCombined(a) && a.length != 0 && byte(a.value)) {
+      p = {int8_t(a.value), 0, a.symbol, a.length};
+      const uint32_t left = uint32_t(kLookaheadBits) - a.length;
+      const LookaheadEntry b = t.lookahead[(w << a.length) & kMask];
+      if (IsCombined(b)) {
+        if (b.length != 0 && b.length <= left && byte(b.value) && b.symbol < 15) {
+          p = {int8_t(a.value), int8_t(b.value), uint8_t(a.symbol | ((b.symbol + 1) << 4)),
+               uint8_t(a.length + b.length)};
+        }
+      } else if (!(b.length & kLongCode) && b.symbol == 0 && (b.length & kLengthBits) <= left) {
+        p = {int8_t(a.value), 0, a.symbol, uint8_t((a.length + (b.length & kLengthBits)) | kPairEnd)};
+      }
+    } else if (!IsCombined(a) && !(a.length & kLongCode) && a.symbol == 0) {
+      p = {0, 0, 0, uint8_t((a.length & kLengthBits) | kPairEnd | kPairEndOnly)};
+    }
+    t.pairs[w] = p;
+  }
+}
+
 constexpr DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, const uint8_t* symbols,
                                           SkipEntries skip, HuffmanTable& t) {
   // Everything but the look-ahead and skip entries, which are written below
@@ -141,7 +170,9 @@ constexpr DexJPEGResult BuildHuffmanCodes(uint8_t tc, const uint8_t* counts, con
   }
   // A table that replaces one built for passing over does not keep its windows.
   if (skip == SkipEntries::kBuilt) BuildSkipEntries(t);
+  if (skip == SkipEntries::kPairs) BuildPairEntries(t);
   t.windows = skip == SkipEntries::kBuilt;
+  t.paired = skip == SkipEntries::kPairs;
   return 0;
 }
 
@@ -190,15 +221,18 @@ constexpr HuffmanTable BuildStandardTable(const StandardSegment& segment, SkipEn
 
 // Built with the program, they lie in its read-only data: the first decode
 // of a process finds them in pages the system maps in many at a time. Each
-// AC table is there twice, with its skip entries and without: a decode that
-// takes its codes one by one is the quicker for not looking at them.
-constexpr HuffmanTable kStandardTables[6] = {
+// AC table is there three times, with its skip entries, with its pair
+// entries and with neither: a decode that takes its codes one by one is the
+// quicker for not looking at them.
+constexpr HuffmanTable kStandardTables[8] = {
     BuildStandardTable(kStandardSegments[0], SkipEntries::kUnread),
     BuildStandardTable(kStandardSegments[1], SkipEntries::kUnread),
     BuildStandardTable(kStandardSegments[2], SkipEntries::kUnread),
     BuildStandardTable(kStandardSegments[3], SkipEntries::kUnread),
     BuildStandardTable(kStandardSegments[2], SkipEntries::kBuilt),
-    BuildStandardTable(kStandardSegments[3], SkipEntries::kBuilt)};
+    BuildStandardTable(kStandardSegments[3], SkipEntries::kBuilt),
+    BuildStandardTable(kStandardSegments[2], SkipEntries::kPairs),
+    BuildStandardTable(kStandardSegments[3], SkipEntries::kPairs)};
 
 }  // namespace
 
@@ -208,7 +242,9 @@ const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts, Skip
     if (s.tc != tc || std::memcmp(s.counts, counts, 16) != 0) continue;
     const uint32_t total = tc == 0 ? 12 : 162;
     if (std::memcmp(s.symbols, counts + 16, total) != 0) continue;
-    return &kStandardTables[tc == 1 && skip == SkipEntries::kBuilt ? i + 2 : i];
+    if (tc == 1 && skip == SkipEntries::kBuilt) return &kStandardTables[i + 2];
+    if (tc == 1 && skip == SkipEntries::kPairs) return &kStandardTables[i + 4];
+    return &kStandardTables[i];
   }
   return nullptr;
 }
@@ -345,10 +381,10 @@ DexJPEGResult LoadHuffmanTable(uint8_t tc, const uint8_t* counts, SkipEntries sk
   }
   BuiltTables* built = ThreadTables();
   if (built) {
-    // The key: the class (and whether the skip entries are built), then the
-    // counts and symbols as they stand in the segment.
+    // The key: the class (and whether the skip or pair entries are built),
+    // then the counts and symbols as they stand in the segment.
     uint8_t key[1 + 16 + 256];
-    key[0] = uint8_t(tc | (skip == SkipEntries::kBuilt ? 2 : 0));
+    key[0] = uint8_t(tc | (skip == SkipEntries::kBuilt ? 2 : 0) | (skip == SkipEntries::kPairs ? 4 : 0));
     std::memcpy(key + 1, counts, 16 + total);
     const uint32_t keyLength = 17 + total;
     SharedHuffmanTable* table = built->Find(key, keyLength);

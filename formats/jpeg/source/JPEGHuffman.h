@@ -49,9 +49,35 @@ constexpr int kSkipAdvanceShift = 5;
 constexpr SkipEntry kSkipAdvance = 0x0FE0;
 constexpr SkipEntry kSkipEnd = 0x1000;
 
+// What the next kLookaheadBits bits of the stream hold when an AC table's
+// codes are decoded into coefficients (a sequential frame's full-size and
+// scaled decodes): its first code with its extra bits and, where it also
+// lies wholly inside them, the next, so that one look-up gives two
+// coefficients. `length` holds the bits they take (kPairLengthBits) and
+// their kind:
+// - no flag: `first` (zero run: `runs` low 4 bits) and, unless the high 4
+//   bits of `runs` are 0, `second`, that many positions after it (its own
+//   zero run and 1);
+// - kPairEnd: `first` and then the end of block; with kPairEndOnly, the end
+//   of block alone;
+// - kPairNone: none of these; the codes go one by one (a code longer than
+//   the look-ahead, its extra bits past it, or a value beyond a byte's).
+struct PairEntry {
+  int8_t first;
+  int8_t second;
+  uint8_t runs;
+  uint8_t length;
+};
+
+constexpr uint8_t kPairLengthBits = 0x0F;
+constexpr uint8_t kPairEnd = 0x10;
+constexpr uint8_t kPairEndOnly = 0x20;
+constexpr uint8_t kPairNone = 0x40;
+
 // A canonical Huffman table. Codes are kept left-aligned to 16 bits; index i
 // stands for code length i + 1. All zero until defined.
-// The skip entries come last: most tables leave them unwritten and unread.
+// The skip and pair entries come last: most tables leave them unwritten and
+// unread, and no table has both built.
 struct HuffmanTable {
   LookaheadEntry lookahead[1 << kLookaheadBits];
   uint32_t nextCode[16];   // code after the last one of length i + 1
@@ -62,15 +88,19 @@ struct HuffmanTable {
   uint8_t firstLength;     // shortest length index that has codes; 23 when none
   uint8_t lastLength;      // longest length index that has codes
   bool windows;            // `skip` holds built entries
+  bool paired;             // `pairs` holds built entries
   SkipEntry skip[1 << kLookaheadBits];  // AC tables that are passed over only
+  PairEntry pairs[1 << kLookaheadBits];  // AC tables decoded into coefficients
 };
 
-// What becomes of an AC table's `skip` entries: built when its codes will be
-// passed over several at a time (one pixel per block); else left as they were
-// and not read, `windows` false (full and scaled decodes, progressive frames,
-// and one pixel per block of a frame too small to repay building them, which
-// takes its codes one by one). A DC table's are never read.
-enum class SkipEntries : uint8_t { kUnread, kBuilt };
+// What becomes of an AC table's `skip` and `pairs` entries: the skip entries
+// built (kBuilt) when its codes will be passed over several at a time (one
+// pixel per block), the pair entries (kPairs) when they will be decoded into
+// coefficients two at a time (full and scaled decodes of a sequential
+// frame); else both left as they were and not read, `windows` and `paired`
+// false (progressive frames, and frames too small to repay building them,
+// which take their codes one by one). A DC table's are never read.
+enum class SkipEntries : uint8_t { kUnread, kBuilt, kPairs };
 
 // A table kept on the thread that built it, for later decodes.
 struct SharedHuffmanTable;

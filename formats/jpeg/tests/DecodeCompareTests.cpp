@@ -26,6 +26,11 @@ const CompareCase kCases[] = {
     {"scans420", {61, 37, 3, 2, 2, 90, 2, true}},
     {"h3", {50, 20, 3, 3, 1, 90}},
     {"h4v2", {70, 70, 3, 4, 2, 90}},
+    // Frames of 1024 blocks and more with tables made for the image take
+    // their AC codes two at a time through entries built for them: at q100
+    // many values are too large for those and go one by one.
+    {"optimised420", {331, 257, 3, 2, 2, 92, 0, false, false, false, false, true}},
+    {"optimised444q100restart", {331, 257, 3, 1, 1, 100, 7, false, false, false, false, true}},
 };
 
 class DecodeCompare : public ::testing::TestWithParam<CompareCase> {};

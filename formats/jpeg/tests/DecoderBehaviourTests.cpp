@@ -467,8 +467,8 @@ TEST(DecoderTables, DecodesOnOneThreadGiveWhatFreshThreadsGive) {
 
 // The standard tables the reference encoder writes by default are the
 // decoder's built-in ones, each the very table a decode would build from the
-// segment (AC ones with their skip entries and without); a table that
-// differs in one symbol is not taken for one of them.
+// segment (AC ones with their skip entries, with their pair entries and with
+// neither); a table that differs in one symbol is not taken for one of them.
 TEST(DecoderTables, TheStandardTablesAreBuiltAsADecodeBuildsThem) {
   using DexJPEG::Impl::SkipEntries;
   const std::vector<uint8_t> jpeg = SmallJpeg();
@@ -480,7 +480,7 @@ TEST(DecoderTables, TheStandardTablesAreBuiltAsADecodeBuildsThem) {
       const uint8_t* counts = jpeg.data() + p + 1;
       uint32_t total = 0;
       for (int i = 0; i < 16; ++i) total += counts[i];
-      for (SkipEntries skip : {SkipEntries::kUnread, SkipEntries::kBuilt}) {
+      for (SkipEntries skip : {SkipEntries::kUnread, SkipEntries::kBuilt, SkipEntries::kPairs}) {
         const DexJPEG::Impl::HuffmanTable* standard = DexJPEG::Impl::StandardHuffmanTable(tc, counts, skip);
         ASSERT_NE(standard, nullptr) << "class " << int(tc) << " table " << (jpeg[p] & 15);
         auto built = std::make_unique<DexJPEG::Impl::HuffmanTable>();
@@ -489,6 +489,7 @@ TEST(DecoderTables, TheStandardTablesAreBuiltAsADecodeBuildsThem) {
                   0);
         EXPECT_EQ(std::memcmp(built.get(), standard, sizeof(*built)), 0) << "class " << int(tc);
         EXPECT_EQ(standard->windows, tc == 1 && skip == SkipEntries::kBuilt);
+        EXPECT_EQ(standard->paired, tc == 1 && skip == SkipEntries::kPairs);
       }
       std::vector<uint8_t> other(counts, counts + 16 + total);
       std::swap(other[16], other[17]);
