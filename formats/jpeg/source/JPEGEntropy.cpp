@@ -219,6 +219,12 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
       // second is written first, as the first may lie where it does (when
       // there is none) and must win.
       const PairEntry pair = ac.pairs[LookaheadIndex(bits)];
+      if (pair.length & kPairEndOnly) {
+        const int used = pair.length & kPairLengthBits;
+        bits <<= used;
+        count -= used;
+        break;
+      }
       const int first = k + (pair.runs & 0x0F);
       const int second = first + (pair.runs >> 4);
       if ((pair.length & (kPairEnd | kPairNone)) == 0 && second <= 63) {
@@ -230,13 +236,12 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
         k = second + 1;
         continue;
       }
-      // A coefficient and then the end of the block, or the end alone; a
-      // coefficient in the block's last position is never followed by one.
+      // A coefficient and then the end of the block; a coefficient in the
+      // block's last position is never followed by one.
       if ((pair.length & kPairEnd) && first <= 62) {
         const int used = pair.length & kPairLengthBits;
         bits <<= used;
         count -= used;
-        if (pair.length & kPairEndOnly) break;
         coefficients[kZigZag[first]] = pair.first;
         k = first + 1;
         break;
