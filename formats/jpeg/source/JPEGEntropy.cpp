@@ -197,6 +197,18 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   // AC coefficients.
   const HuffmanTable& ac = *component.acTable;
   int k = 1;
+  if constexpr (!kDCOnly && kMulti) {
+    // Many blocks hold their DC coefficient alone: the end of block comes
+    // first, and the loop below is not entered.
+    if (count < 27) fill();
+    const PairEntry pair = ac.pairs[LookaheadIndex(bits)];
+    if (pair.length & kPairEndOnly) {
+      const int used = pair.length & kPairLengthBits;
+      bits <<= used;
+      count -= used;
+      goto acDone;
+    }
+  }
   while (k <= 63) {
     if (count < 27) fill();
     if constexpr (kDCOnly && kMulti) {
@@ -287,6 +299,7 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
     if constexpr (!kDCOnly) coefficients[kZigZag[k]] = int16_t(value);
     ++k;
   }
+acDone: __attribute__((unused));
   finish();
   if constexpr (!kFast) {
     if (count - fBitsPastEnd < 0 && !Warn(kDexJPEGErrPrematureEnd)) return -1;
