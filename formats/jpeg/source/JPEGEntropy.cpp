@@ -239,7 +239,7 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
       }
       const int first = k + (pair.runs & 0x0F);
       const int second = first + (pair.runs >> 4);
-      if ((pair.length & (kPairEnd | kPairNone)) == 0 && second <= 63) {
+      if (__builtin_expect((pair.length & (kPairEnd | kPairNone)) == 0 && second <= 63, 1)) {
         const int used = pair.length & kPairLengthBits;
         bits <<= used;
         count -= used;
