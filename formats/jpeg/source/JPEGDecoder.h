@@ -240,7 +240,7 @@ class JPEGDecoder final : public JPEGAllocator {
   // Transforms one block of component c to fSideX[c] x fSideY[c] samples.
   void TransformBlock(BlockTransformer& transform, int c, const int16_t* coefficients, int lastIndex,
                       const QuantTable& q, int16_t* out, uint32_t stride) const {
-    if (lastIndex <= 1 && (fSideX[c] != 8 || fSideY[c] != 8)) {
+    if (lastIndex <= 1) {
       FillDCBlock(coefficients[0], q, out, stride, fSideX[c], fSideY[c]);
     } else if (fSideX[c] == fSideY[c] && fSideX[c] >= 4) {
       transform.Add(coefficients, lastIndex, out);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DexJPEG::Impl {
 
 // Dequantisation factors of one table, natural order, scaled by the AAN
@@ -46,6 +50,23 @@ inline int16_t DCSample(int16_t dc, const QuantTable& q) { return DCSample(dc, q
 // most blocks of a plain area are DC only.
 inline void FillDCBlock(int16_t dc, const QuantTable& q, int16_t* out, uint32_t stride, int across, int down) {
   const uint64_t four = uint64_t(uint16_t(DCSample(dc, q))) * 0x0001000100010001ull;
+  // The squares of full-size and scaled decodes, without loops of unknown length.
+  if (across == 8 && down == 8) {
+#if defined(__SSE2__)
+    const __m128i eight = _mm_set1_epi64x(int64_t(four));
+    for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + uint64_t(r) * stride), eight);
+#else
+    for (int r = 0; r < 8; ++r) {
+      std::memcpy(out + uint64_t(r) * stride, &four, 8);
+      std::memcpy(out + uint64_t(r) * stride + 4, &four, 8);
+    }
+#endif
+    return;
+  }
+  if (across == 4 && down == 4) {
+    for (int r = 0; r < 4; ++r) std::memcpy(out + uint64_t(r) * stride, &four, 8);
+    return;
+  }
   for (int r = 0; r < down; ++r) {
     int16_t* row = out + uint64_t(r) * stride;
     if (across == 2) {
