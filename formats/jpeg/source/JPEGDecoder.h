@@ -242,14 +242,14 @@ class JPEGDecoder final : public JPEGAllocator {
                       const QuantTable& q, int16_t* out, uint32_t stride) const {
     if (lastIndex <= 1) {
       FillDCBlock(coefficients[0], q, out, stride, fSideX[c], fSideY[c]);
-    } else if (fSideX[c] == fSideY[c] && fSideX[c] >= 4) {
+    } else if (fSideX[c] == fSideY[c] && fSideX[c] >= 2) {
       transform.Add(coefficients, lastIndex, out);
     } else {
       ScaledInverseDCTBlock(coefficients, lastIndex, q, out, stride, fSideX[c], fSideY[c]);
     }
   }
   // The side to build component c's BlockTransformer with.
-  int TransformSide(int c) const { return fSideX[c] == 4 && fSideY[c] == 4 ? 4 : 8; }
+  int TransformSide(int c) const { return fSideX[c] == fSideY[c] && fSideX[c] < 8 ? fSideX[c] : 8; }
   // Sets fSideX/fSideY and fRepH/fRepV from the frame and fBlockSide.
   void SetComponentScales();
 

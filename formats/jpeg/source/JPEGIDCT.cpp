@@ -828,6 +828,11 @@ DEXJPEG_AVX2 void ScaledIDCT4PairAVX2(const int16_t* a, int lastA, const int16_t
 #endif  // DEXJPEG_AVX2_FORM
 
 // The transforms of one form, by how much of the block is used.
+#if DEXJPEG_AVX2_FORM
+DEXJPEG_AVX2 void ScaledIDCT2PairAVX2(const int16_t* a, int lastA, const int16_t* b, int lastB, const QuantTable& q,
+                                      int16_t* outA, int16_t* outB, uint32_t stride);
+#endif
+
 struct IDCTForm {
   using Transform = void (*)(const int16_t*, const QuantTable&, int16_t*, uint32_t);
   Transform full;     // the 8x8 transform
@@ -837,15 +842,16 @@ struct IDCTForm {
   // To 4 x 4, 4 x 2 or 2 x 4 means; `rows` as ScaledIDCT2 takes it.
   void (*scaled4)(const int16_t*, int rows, const QuantTable&, int16_t*, uint32_t, int across, int down);
   BlockTransformer::Pair4 pair4;  // two blocks to 4 x 4 means at once, or null
+  BlockTransformer::Pair4 pair2;  // two blocks to 2 x 2 means at once, or null
 };
 
-const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain, nullptr, ScaledIDCT4Plain, nullptr};
+const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain, nullptr, ScaledIDCT4Plain, nullptr, nullptr};
 #if DEXJPEG_SSE2
-const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2, nullptr, ScaledIDCT4SSE2, nullptr};
+const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2, nullptr, ScaledIDCT4SSE2, nullptr, nullptr};
 #endif
 #if DEXJPEG_AVX2_FORM
-const IDCTForm kAVX2IDCT = {IDCT8x8AVX2,     IDCT4x4SSE2,         IDCT2x2SSE2,
-                            IDCT8x8PairAVX2, ScaledIDCT4AVX2, ScaledIDCT4PairAVX2};
+const IDCTForm kAVX2IDCT = {IDCT8x8AVX2,     IDCT4x4SSE2,         IDCT2x2SSE2,        IDCT8x8PairAVX2,
+                            ScaledIDCT4AVX2, ScaledIDCT4PairAVX2, ScaledIDCT2PairAVX2};
 #endif
 
 const IDCTForm* FormTransforms(DecoderForm form) {
@@ -969,6 +975,52 @@ DEXJPEG_AVX2 void ScaledIDCT2AVX2(const int16_t* c, int rows, const QuantTable& 
   Finish2x2(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1), _mm256_castps256_ps128(first),
             _mm256_extractf128_ps(first, 1), out, stride);
 }
+
+// Two blocks at once: Finish2x2's steps on both, block a's in the low half of
+// each register and block b's in the high half.
+DEXJPEG_AVX2 void ScaledIDCT2PairAVX2(const int16_t* a, int lastA, const int16_t* b, int lastB, const QuantTable& q,
+                                      int16_t* outA, int16_t* outB, uint32_t stride) {
+  const auto sums = [&](const int16_t* c, int rows, __m256* sum, __m256* first) DEXJPEG_AVX2 {
+    const auto weigh = [&](int v) DEXJPEG_AVX2 {
+      const __m256i row = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * v)));
+      return _mm256_mul_ps(_mm256_cvtepi32_ps(row), _mm256_loadu_ps(q.weights2 + 8 * v));
+    };
+    *first = _mm256_add_ps(_mm256_setzero_ps(), weigh(0));
+    *sum = *first;
+    for (int v = 1; v < rows; v += 2) *sum = _mm256_add_ps(*sum, weigh(v));
+  };
+  __m256 sumA, firstA, sumB, firstB;
+  sums(a, RowsUsed(lastA), &sumA, &firstA);
+  sums(b, RowsUsed(lastB), &sumB, &firstB);
+  const __m256 low = _mm256_permute2f128_ps(sumA, sumB, 0x20), high = _mm256_permute2f128_ps(sumA, sumB, 0x31);
+  const __m256 firstLow = _mm256_permute2f128_ps(firstA, firstB, 0x20);
+  const __m256 firstHigh = _mm256_permute2f128_ps(firstA, firstB, 0x31);
+  // As _mm_movelh_ps(s, p) and _mm_movehl_ps(p, s) in each half.
+  const __m256 s = _mm256_add_ps(low, high), p = _mm256_add_ps(firstLow, firstHigh);
+  const __m256d sd = _mm256_castps_pd(s), pd = _mm256_castps_pd(p);
+  const __m256 pairs = _mm256_add_ps(_mm256_castpd_ps(_mm256_unpacklo_pd(sd, pd)),
+                                     _mm256_castpd_ps(_mm256_unpackhi_pd(sd, pd)));
+  const __m256 totals = _mm256_add_ps(pairs, _mm256_shuffle_ps(pairs, pairs, _MM_SHUFFLE(3, 3, 1, 1)));
+  const __m256 sumS = _mm256_shuffle_ps(totals, totals, 0);
+  const __m256 sumP = _mm256_shuffle_ps(totals, totals, _MM_SHUFFLE(2, 2, 2, 2));
+  const __m256 s0 = _mm256_shuffle_ps(low, low, 0), p0 = _mm256_shuffle_ps(firstLow, firstLow, 0);
+  const __m256 two = _mm256_set1_ps(2.0f);
+  const __m256 sumT = _mm256_sub_ps(_mm256_mul_ps(two, sumP), sumS), t0 = _mm256_sub_ps(_mm256_mul_ps(two, p0), s0);
+  const __m256 firsts = _mm256_unpacklo_ps(sumS, sumT);
+  const __m256 seconds = _mm256_sub_ps(_mm256_mul_ps(two, _mm256_unpacklo_ps(s0, t0)), firsts);
+  __m256 v = _mm256_unpacklo_ps(firsts, seconds);
+  v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1024.0f)), _mm256_set1_ps(1023.0f));
+  const __m256 half = _mm256_or_ps(_mm256_and_ps(v, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(0.5f));
+  const __m256i r = _mm256_cvttps_epi32(_mm256_add_ps(v, half));
+  const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+  const int32_t topA = _mm_cvtsi128_si32(packed), bottomA = _mm_cvtsi128_si32(_mm_srli_si128(packed, 4));
+  const int32_t topB = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
+  const int32_t bottomB = _mm_cvtsi128_si32(_mm_srli_si128(packed, 12));
+  std::memcpy(outA, &topA, sizeof topA);
+  std::memcpy(outA + stride, &bottomA, sizeof bottomA);
+  std::memcpy(outB, &topB, sizeof topB);
+  std::memcpy(outB + stride, &bottomB, sizeof bottomB);
+}
 #endif
 
 void ScaledIDCT2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
@@ -1090,12 +1142,16 @@ void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q,
 }
 
 BlockTransformer::BlockTransformer(const QuantTable& q, uint32_t stride, int side)
-    : fQuant(q), fStride(stride), fSide(side), fPair(CurrentIDCT().pair), fPair4(CurrentIDCT().pair4) {}
+    : fQuant(q),
+      fStride(stride),
+      fSide(side),
+      fPair(CurrentIDCT().pair),
+      fPair4(side == 2 ? CurrentIDCT().pair2 : CurrentIDCT().pair4) {}
 
 void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* out) {
   if (fSide != 8) {
     if (lastIndex <= 1 || !fPair4) {
-      ScaledInverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride, 4, 4);
+      ScaledInverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride, fSide, fSide);
     } else if (fPending) {
       fPair4(fPending, fPendingLast, coefficients, lastIndex, fQuant, fPendingOut, out, fStride);
       fPending = nullptr;
@@ -1118,7 +1174,7 @@ void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* 
 void BlockTransformer::Flush() {
   if (!fPending) return;
   if (fSide != 8) {
-    ScaledInverseDCTBlock(fPending, fPendingLast, fQuant, fPendingOut, fStride, 4, 4);
+    ScaledInverseDCTBlock(fPending, fPendingLast, fQuant, fPendingOut, fStride, fSide, fSide);
   } else {
     InverseDCTBlock(fPending, 64, fQuant, fPendingOut, fStride);
   }

@@ -99,18 +99,19 @@ void InverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTabl
 void ScaledInverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTable& q, int16_t* out,
                            uint32_t stride, int across, int down);
 
-// Transforms the blocks handed to it (as InverseDCTBlock, or to 4 x 4 means
-// as ScaledInverseDCTBlock when `side` is 4), all of one table and into rows
-// `stride` samples apart; where the form has one, two blocks (8 x 8 ones
-// with a coefficient past the top-left corner of three, or any but DC-only
-// ones to 4 x 4) are transformed at once, which gives the same samples. A
+// Transforms the blocks handed to it (as InverseDCTBlock, or to 4 x 4 or
+// 2 x 2 means as ScaledInverseDCTBlock when `side` is 4 or 2), all of one
+// table and into rows `stride` samples apart; where the form has one, two
+// blocks (8 x 8 ones with a coefficient past the top-left corner of three,
+// or any but DC-only ones to means) are transformed at once, which gives the
+// same samples. A
 // block may be written only by a later Add or by Flush (or the destructor):
 // the caller flushes before it reads the samples.
 class BlockTransformer {
  public:
   using Pair = void (*)(const int16_t* a, const int16_t* b, const QuantTable& q, int16_t* outA, int16_t* outB,
                         uint32_t stride);
-  // Two blocks to 4 x 4 means at once, with their last indices.
+  // Two blocks to 4 x 4 (or 2 x 2) means at once, with their last indices.
   using Pair4 = void (*)(const int16_t* a, int lastA, const int16_t* b, int lastB, const QuantTable& q, int16_t* outA,
                          int16_t* outB, uint32_t stride);
 
