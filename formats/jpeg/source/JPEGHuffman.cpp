@@ -223,16 +223,19 @@ constexpr HuffmanTable BuildStandardTable(const StandardSegment& segment, SkipEn
 // of a process finds them in pages the system maps in many at a time. Each
 // AC table is there three times, with its skip entries, with its pair
 // entries and with neither: a decode that takes its codes one by one is the
-// quicker for not looking at them.
+// quicker for not looking at them. The DC tables lie between the AC tables
+// with skip entries and those with pair entries, so that the four a decode
+// with one pixel per block or a full-size one uses lie together, on as few
+// pages as they can.
 constexpr HuffmanTable kStandardTables[8] = {
-    BuildStandardTable(kStandardSegments[0], SkipEntries::kUnread),
-    BuildStandardTable(kStandardSegments[1], SkipEntries::kUnread),
-    BuildStandardTable(kStandardSegments[2], SkipEntries::kUnread),
-    BuildStandardTable(kStandardSegments[3], SkipEntries::kUnread),
     BuildStandardTable(kStandardSegments[2], SkipEntries::kBuilt),
     BuildStandardTable(kStandardSegments[3], SkipEntries::kBuilt),
+    BuildStandardTable(kStandardSegments[0], SkipEntries::kUnread),
+    BuildStandardTable(kStandardSegments[1], SkipEntries::kUnread),
     BuildStandardTable(kStandardSegments[2], SkipEntries::kPairs),
-    BuildStandardTable(kStandardSegments[3], SkipEntries::kPairs)};
+    BuildStandardTable(kStandardSegments[3], SkipEntries::kPairs),
+    BuildStandardTable(kStandardSegments[2], SkipEntries::kUnread),
+    BuildStandardTable(kStandardSegments[3], SkipEntries::kUnread)};
 
 }  // namespace
 
@@ -242,9 +245,10 @@ const HuffmanTable* StandardHuffmanTable(uint8_t tc, const uint8_t* counts, Skip
     if (s.tc != tc || std::memcmp(s.counts, counts, 16) != 0) continue;
     const uint32_t total = tc == 0 ? 12 : 162;
     if (std::memcmp(s.symbols, counts + 16, total) != 0) continue;
-    if (tc == 1 && skip == SkipEntries::kBuilt) return &kStandardTables[i + 2];
-    if (tc == 1 && skip == SkipEntries::kPairs) return &kStandardTables[i + 4];
-    return &kStandardTables[i];
+    if (tc == 0) return &kStandardTables[2 + i];
+    if (skip == SkipEntries::kBuilt) return &kStandardTables[i - 2];
+    if (skip == SkipEntries::kPairs) return &kStandardTables[i + 2];
+    return &kStandardTables[i + 4];
   }
   return nullptr;
 }
