@@ -231,7 +231,14 @@ private:
     return kAbsent;
   }
 
+  // A key that is a copy of the one asked for (a listing that reports the
+  // strings it reported before) matches without its text being compared.
   static bool SameKey(const Tarvo::CString& a, const Tarvo::CString& b) {
+    // (Every string's record owns its bytes: the same bytes are the same
+    // record, or both strings are empty.)
+    const unsigned char* bytes = a.UTF8Bytes();
+    if (bytes == b.UTF8Bytes())
+      return true;
     return a.Bytes() == b.Bytes() &&
            (a.Bytes() == 0 || std::memcmp(a.UTF8Bytes(), b.UTF8Bytes(), a.Bytes()) == 0);
   }

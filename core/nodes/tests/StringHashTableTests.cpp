@@ -37,6 +37,48 @@ TEST(StringHashTableTest, KeysAreExactBytes) {
   EXPECT_EQ(table.Find(withNul2)->value, 4);
 }
 
+// A key asked for by a copy of the stored string matches; a copy changed
+// since, or an equal text in a record of its own, is judged by its bytes.
+TEST(StringHashTableTest, CopiesOfAKeyMatchAndChangedCopiesDoNot) {
+  StringHashTable<int> table(1); // one chain: every key is compared
+  const CString stored("kelvra:fs:file:///photos/IMG_1.jpg");
+  const CString empty;
+  table.Insert(stored, 1, false);
+  table.Insert(empty, 2, false);
+  table.Insert(CString("kelvra:fs:file:///photos/IMG_1.jpgx"), 3, false);
+
+  CString changed = stored;
+  changed.Append(CString("x"));
+  struct Case {
+    const char* what;
+    CString key;
+    int value; // 0: absent
+  };
+  const Case cases[] = {
+      {"a copy of the stored key", stored, 1},
+      {"the same text in another record", CString("kelvra:fs:file:///photos/IMG_1.jpg"), 1},
+      {"a copy changed after it was made", changed, 3},
+      {"an empty string", CString(), 2},
+      {"another text", CString("kelvra:fs:file:///photos/IMG_2.jpg"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto* entry = table.Find(c.key);
+    if (c.value == 0) {
+      EXPECT_EQ(entry, nullptr);
+    } else {
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->value, c.value);
+    }
+  }
+  // The stored key was not changed with its copy.
+  EXPECT_TRUE(stored.EqualsASCII("kelvra:fs:file:///photos/IMG_1.jpg"));
+  CString other = stored;
+  other.Append(CString("y"));
+  EXPECT_EQ(table.Find(other), nullptr);
+  EXPECT_EQ(table.Find(stored)->value, 1);
+}
+
 TEST(StringHashTableTest, InsertKeepsOrReplacesInPlace) {
   StringHashTable<int> table(1); // one chain shows the entry order
   table.Insert(CString("first"), 1, false);
