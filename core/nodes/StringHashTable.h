@@ -181,9 +181,12 @@ public:
   /// Buckets in order, each chain from its head. The function may change
   /// the value it is given but must not add or remove entries.
   void ForEach(ForEachFunction function, void* userData) {
-    for (uint32_t bucket = 0; bucket < fBucketCount; ++bucket) {
+    // The buckets after the last entry's are not read.
+    int32_t left = fCount;
+    for (uint32_t bucket = 0; left > 0 && bucket < fBucketCount; ++bucket) {
       const Chain* c = fBuckets[bucket];
       for (uint32_t i = c ? c->count : 0; i-- > 0;) {
+        --left;
         Entry* entry = c->Entries()[i];
         if (!function(entry->key, entry->value, userData))
           return;
@@ -284,8 +287,12 @@ private:
 
   // Each chain is unhooked before its entries go, head first, so a value's
   // destructor finds its bucket already empty.
+  // Emptied chains whose storage is kept need nothing once the last entry
+  // is gone: the buckets after it are not read.
   void Empty(bool freeStorage) {
     for (uint32_t bucket = 0; bucket < fBucketCount; ++bucket) {
+      if (!freeStorage && fCount == 0)
+        return;
       Chain* c = fBuckets[bucket];
       if (c == nullptr)
         continue;

@@ -176,6 +176,54 @@ TEST(StringHashTableTest, LongChainsKeepTheirOrderThroughRemovalsAndReuse) {
   EXPECT_EQ(value.use_count(), 3);
 }
 
+// A table whose entries are few, in its first and its last buckets, is
+// walked and emptied whole, and an empty one is walked to no entry.
+TEST(StringHashTableTest, FewEntriesAreWalkedAndEmptiedUpToTheLastBucket) {
+  using Table = StringHashTable<boost::shared_ptr<int>>;
+  auto value = boost::shared_ptr<int>(new int(0));
+  Table table(2039);
+  std::string first, last;
+  uint32_t lowest = ~0u, highest = 0;
+  for (int i = 0; i < 20000 && (lowest != 0 || highest != 2038); ++i) {
+    const std::string key = "kelvra:fs:file:///photos/IMG_" + std::to_string(i) + ".jpg";
+    uint32_t bucket = 0;
+    table.Find(CString(key.c_str()), &bucket, nullptr);
+    if (bucket < lowest) {
+      lowest = bucket;
+      first = key;
+    }
+    if (bucket >= highest) {
+      highest = bucket;
+      last = key;
+    }
+  }
+  ASSERT_EQ(lowest, 0u);
+  ASSERT_EQ(highest, 2038u);
+  const auto keys = [](Table& t) {
+    std::vector<std::string> seen;
+    t.ForEach(
+        [](const CString& key, boost::shared_ptr<int>&, void* out) {
+          static_cast<std::vector<std::string>*>(out)->emplace_back(
+              reinterpret_cast<const char*>(key.UTF8Bytes()), key.Bytes());
+          return true;
+        },
+        &seen);
+    return seen;
+  };
+  EXPECT_TRUE(keys(table).empty());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    table.Insert(CString(last.c_str()), value, false);
+    table.Insert(CString(first.c_str()), value, false);
+    EXPECT_EQ(keys(table), (std::vector<std::string>{first, last}));
+    table.RemoveAllKeepingStorage();
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(value.use_count(), 1);
+    EXPECT_TRUE(keys(table).empty());
+    EXPECT_EQ(table.Find(CString(last.c_str())), nullptr);
+  }
+}
+
 TEST(StringHashTableTest, ForEachStopsWhenAsked) {
   StringHashTable<int> table(4093);
   for (int i = 0; i < 100; ++i)
