@@ -2,6 +2,7 @@
 
 #include "core/services/KelvraURI.h"
 
+#include <string>
 #include <string_view>
 
 #include "core/services/TextScan.h"
@@ -75,19 +76,19 @@ CString KelvraURI::AsString() {
   if (fExtension.IsEmpty())
     return CString();
   if (fStale) {
-    CString text("kelvra:");
-    text.Append(fExtension);
+    // Built as bytes and made a string once.
     const CString urlText = fURL.AsString();
-    if (urlText.NotEmpty()) {
-      text.Append(':');
-      text.Append(urlText);
-      fStale = false;
-    } else if (fOpaquePath.NotEmpty()) {
-      text.Append(':');
-      text.Append(fOpaquePath);
+    const CString& rest = urlText.NotEmpty() ? urlText : fOpaquePath;
+    std::string text;
+    text.reserve(8 + fExtension.Bytes() + rest.Bytes());
+    text += "kelvra:";
+    text += BytesOf(fExtension);
+    if (rest.NotEmpty()) {
+      text.push_back(':');
+      text += BytesOf(rest);
       fStale = false;
     }
-    fCachedText = text;
+    fCachedText = CString::FromUTF8(text);
   }
   return fCachedText;
 }

@@ -46,16 +46,18 @@ int HexValue(unsigned char c) {
 }
 
 /// Appends the escaped form of bytes to out.
+/// Runs of bytes that stay as they are go in one append each.
 void AppendEscaped(std::string& out, std::string_view bytes) {
-  for (unsigned char c : bytes) {
-    if (c < 0x80 && IsUnreserved(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHexDigits[c >> 4]);
-      out.push_back(kHexDigits[c & 0xF]);
-    }
+  size_t run = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80 && IsUnreserved(c))
+      continue;
+    const char escaped[3] = {'%', kHexDigits[c >> 4], kHexDigits[c & 0xF]};
+    out.append(bytes.data() + run, i - run).append(escaped, 3);
+    run = i + 1;
   }
+  out.append(bytes.data() + run, bytes.size() - run);
 }
 
 void AppendEscapedPath(std::string& out, std::string_view path) {
@@ -188,7 +190,12 @@ void URL::Parse(const CString& text) {
 }
 
 CString URL::BuildText(bool withPassword) const {
-  std::string out(BytesOf(fScheme));
+  std::string out;
+  // Room for the parts as they stand and a few escapes, so the text is
+  // rarely moved while it is built.
+  out.reserve(fScheme.Bytes() + fUser.Bytes() + fHost.Bytes() + fPort.Bytes() + fPath.Bytes() +
+              fQuery.Bytes() + 24);
+  out += BytesOf(fScheme);
   out += "://";
   if (fHost.NotEmpty()) {
     if (fUser.NotEmpty()) {
