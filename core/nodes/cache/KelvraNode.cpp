@@ -10,6 +10,7 @@
 #include "core/services/FileOpeners.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -79,13 +80,18 @@ WellKnownNodes& WellKnown() {
 // a volume root) ignore letter case; answers kept per folder.
 bool FileSystemUriIgnoresCase(const CString& uri) {
   // A plain local file URI ("kelvra:fs:file:///a/b", with nothing escaped
-  // and no query) holds its decoded path as it stands; any other is parsed.
+  // and no query) holds its decoded path as it stands, read in place; any
+  // other is parsed.
   constexpr std::string_view kPlainFilePrefix = "kelvra:fs:file://";
-  std::string text = uri.UTF8String();
-  if (text.size() > kPlainFilePrefix.size() &&
-      std::string_view(text).substr(0, kPlainFilePrefix.size()) == kPlainFilePrefix &&
-      text[kPlainFilePrefix.size()] == '/' && text.find_first_of("%?#@") == std::string::npos) {
-    text.erase(0, kPlainFilePrefix.size());
+  const std::string_view whole =
+      uri.Bytes() == 0 ? std::string_view()
+                       : std::string_view(reinterpret_cast<const char*>(uri.UTF8Bytes()), uri.Bytes());
+  std::string parsedText;
+  std::string_view text;
+  if (whole.size() > kPlainFilePrefix.size() &&
+      whole.substr(0, kPlainFilePrefix.size()) == kPlainFilePrefix &&
+      whole[kPlainFilePrefix.size()] == '/' && whole.find_first_of("%?#@") == std::string_view::npos) {
+    text = whole.substr(kPlainFilePrefix.size());
   } else {
     CString path;
     try {
@@ -96,15 +102,18 @@ bool FileSystemUriIgnoresCase(const CString& uri) {
     }
     if (path.IsEmpty())
       return false;
-    text = path.UTF8String();
+    parsedText = path.UTF8String();
+    text = parsedText;
   }
   while (text.size() > 1 && text.back() == '/')
-    text.pop_back();
+    text.remove_suffix(1);
   const size_t slash = text.rfind('/');
-  const std::string folder = slash == std::string::npos || slash == 0 ? "/" : text.substr(0, slash);
+  const std::string_view folder =
+      slash == std::string_view::npos || slash == 0 ? std::string_view("/") : text.substr(0, slash);
 
+  // Looked up by the folder's bytes without a copy.
   static std::mutex cacheMutex;
-  static std::map<std::string, bool> cache;
+  static std::map<std::string, bool, std::less<>> cache;
   {
     std::lock_guard<std::mutex> hold(cacheMutex);
     auto found = cache.find(folder);
@@ -125,7 +134,7 @@ bool FileSystemUriIgnoresCase(const CString& uri) {
   std::lock_guard<std::mutex> hold(cacheMutex);
   if (cache.size() >= 512)
     cache.clear();
-  cache[folder] = ignores;
+  cache.insert_or_assign(std::string(folder), ignores);
   return ignores;
 }
 
