@@ -151,6 +151,35 @@ TEST(CStrPos, SearchesForCharacters) {
   EXPECT_EQ(q.Index(), 0u);
 }
 
+TEST(CStrPos, SearchesBackwardForACharacterAsStepsWouldFindIt) {
+  // Each case's answer is the one found by stepping back a character at a
+  // time: plain ASCII, letters of several bytes before or after the match,
+  // a stray byte, and the character absent.
+  const char* const cases[] = {"/a/b/IMG_1.JPG", "/caf\xC3\xA9/x.jpg", "/x/caf\xC3\xA9.jpg",
+                               "no-slash", "\xC3\xA9/\xC3\xA9", "/a\xFF/b", "/", ""};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const CString s = U8(text);
+    for (unsigned long ch : {0x2Ful, 0x2Eul, 0xE9ul}) {
+      CStrPos stepped = s.End();
+      bool steppedFound = false;
+      while (stepped.Index() > 0 && stepped.ByteOffset() > 0) {
+        stepped.Decrement();
+        if (stepped.Character() == ch) {
+          steppedFound = true;
+          break;
+        }
+      }
+      if (!steppedFound)
+        stepped = s.First();
+      CStrPos searched = s.End();
+      EXPECT_EQ(searched.SearchBackward(ch), steppedFound);
+      EXPECT_EQ(searched.Index(), stepped.Index());
+      EXPECT_EQ(searched.ByteOffset(), stepped.ByteOffset());
+    }
+  }
+}
+
 TEST(CStrPos, SearchesForStringsOnCharacterBoundaries) {
   CString s = U8("\xC3\xA9"
                  "ab\xC3\xA9"

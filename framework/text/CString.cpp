@@ -1014,6 +1014,22 @@ bool CStrPos::SearchForward(unsigned long ch) {
 }
 
 bool CStrPos::SearchBackward(unsigned long ch) {
+  // Before the position plain ASCII, one byte a character: an ASCII
+  // character is found by its byte, from the end, without decoding.
+  if (ch < 0x80 && fOffset > 0 && fIndex == fOffset && fString != nullptr &&
+      fString->fData != nullptr) {
+    const unsigned char* b = fString->fData->bytes;
+    const unsigned char* end = b + fOffset;
+    if (std::find_if(b, end, [](unsigned char c) { return c >= 0x80; }) == end) {
+      if (const void* hit = ::memrchr(b, static_cast<int>(ch), fOffset)) {
+        fOffset = static_cast<unsigned long>(static_cast<const unsigned char*>(hit) - b);
+        fIndex = fOffset;
+        return true;
+      }
+      SetBegin();
+      return false;
+    }
+  }
   while (fIndex > 0 && fOffset > 0) {
     Decrement();
     if (Character() == ch)
