@@ -502,10 +502,12 @@ bool ZFileSpec::IsVolume() const {
     return true;
   }
   if (fName.IsEmpty()) {
-    // The item is a volume's root exactly when it has no parent; asking
-    // for the parent alone spares the parent's own ids and root test.
-    FSRef parent;
-    fIsVolume = pfs::GetCatalogInfo(fRef, 0, nullptr, nullptr, &parent) != 0 || parent.IsNull()
+    // The item is a volume's root exactly when its node id is the root
+    // folder's (no other item's is as low): asking for the id alone spares
+    // the parent's reference, which costs the parent's status.
+    pfs::CatalogInfo info;
+    fIsVolume = pfs::GetCatalogInfo(fRef, pfs::kCatInfoNodeID, &info, nullptr, nullptr) != 0 ||
+                        info.nodeID <= pfs::kRootFolderID
                     ? kYes
                     : kNo;
     return fIsVolume == kYes;

@@ -295,6 +295,11 @@ TEST_F(ZFileSpecTest, OnlyAVolumesRootOrAnItemGoneIsAVolume) {
   Folder("f");
   Write("f/x.txt", "1");
   EXPECT_TRUE(ZFileSpec(S("/")).IsVolume());
+  // A file system mounted on a folder: its root is a volume, its items not.
+  if (std::filesystem::exists("/proc/self")) {
+    EXPECT_TRUE(ZFileSpec(S("/proc")).IsVolume());
+    EXPECT_FALSE(ZFileSpec(S("/proc/self")).IsVolume());
+  }
   EXPECT_FALSE(ZFileSpec(S(Path("f"))).IsVolume());
   EXPECT_FALSE(ZFileSpec(S(Path("f/x.txt"))).IsVolume());
   ZFileSpec split(S(Path("f/later.txt")));
