@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include <atomic>
+#include <new>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -50,6 +52,101 @@ CString ParentPathOf(const CString& path) {
   parent.RemoveFileOrPathSegment();
   parent.RemoveTrailingSeparator();
   return parent;
+}
+
+// An element's standard infosets and their counts share one block: a
+// listing makes an element for every child, and thirteen allocations (and
+// later thirteen frees) become one. Each infoset still lives and dies by
+// its own count, as one made alone would; the block goes once the last
+// count in it, strong or weak, is gone.
+constexpr size_t kArenaAlign = 16;
+constexpr size_t ArenaRound(size_t bytes) { return (bytes + kArenaAlign - 1) & ~(kArenaAlign - 1); }
+// Room for each count (its deleter and allocator included).
+constexpr size_t kArenaCountBytes = 64;
+constexpr size_t kArenaBytes =
+    ArenaRound(sizeof(ImmediateInfoset)) + ArenaRound(sizeof(ItemInfoset)) +
+    ArenaRound(sizeof(ItemContentInfoset)) + ArenaRound(sizeof(QuickMetadataInfoset)) +
+    ArenaRound(sizeof(LinkTargetInfoset)) + ArenaRound(sizeof(IconInfoset)) +
+    ArenaRound(sizeof(GloamInfoset)) + ArenaRound(sizeof(BadgesInfoset)) +
+    ArenaRound(sizeof(ChildrenInfoset)) + ArenaRound(sizeof(ThumbnailInfoset)) +
+    ArenaRound(sizeof(MetadataInfoset)) + ArenaRound(sizeof(FullsizeInfoset)) +
+    ArenaRound(sizeof(PreviewInfoset)) + 13 * kArenaCountBytes;
+
+class InfosetArena {
+public:
+  static constexpr size_t kAlign = kArenaAlign;
+  static constexpr size_t kBytes = kArenaBytes;
+
+  /// The next free bytes, or null when the block is full.
+  void* Take(size_t bytes) {
+    bytes = ArenaRound(bytes);
+    if (bytes > kBytes - fUsed)
+      return nullptr;
+    void* at = fBytes + fUsed;
+    fUsed += bytes;
+    return at;
+  }
+  bool Holds(const void* p) const {
+    const auto* at = static_cast<const unsigned char*>(p);
+    return at >= fBytes && at < fBytes + kBytes;
+  }
+  void AddUser() { fUsers.fetch_add(1, std::memory_order_relaxed); }
+  void DropUser() {
+    if (fUsers.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete this;
+  }
+
+private:
+  // The maker's own use, dropped once the infosets are made.
+  std::atomic<uint32_t> fUsers{1};
+  size_t fUsed = 0;
+  alignas(kAlign) unsigned char fBytes[kBytes];
+};
+
+/// Gives a count its room in the block (or the heap's, should the block
+/// be full) and gives it back.
+template <class T> struct ArenaAllocator {
+  using value_type = T;
+  InfosetArena* arena;
+  explicit ArenaAllocator(InfosetArena* a) : arena(a) {}
+  template <class U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+  T* allocate(size_t n) {
+    static_assert(alignof(T) <= InfosetArena::kAlign);
+    if (void* at = arena->Take(n * sizeof(T))) {
+      arena->AddUser();
+      return static_cast<T*>(at);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t) {
+    if (arena->Holds(p))
+      arena->DropUser();
+    else
+      ::operator delete(p);
+  }
+  template <class U> bool operator==(const ArenaAllocator<U>& other) const {
+    return arena == other.arena;
+  }
+  template <class U> bool operator!=(const ArenaAllocator<U>& other) const {
+    return arena != other.arena;
+  }
+};
+
+/// Ends an infoset made in a block; its bytes go with the block.
+struct InPlaceDelete {
+  template <class T> void operator()(T* p) const { p->~T(); }
+};
+
+/// An infoset made in the block, or alone when the block is full.
+template <class T, class... Args>
+boost::shared_ptr<T> MakeInArena(InfosetArena& arena, Args&&... args) {
+  static_assert(alignof(T) <= InfosetArena::kAlign);
+  void* at = arena.Take(sizeof(T));
+  if (!at)
+    return boost::make_shared<T>(std::forward<Args>(args)...);
+  T* made = new (at) T(std::forward<Args>(args)...);
+  // Should the count not be made, the infoset is ended by the deleter.
+  return boost::shared_ptr<T>(made, InPlaceDelete(), ArenaAllocator<T>(&arena));
 }
 
 } // namespace
@@ -94,28 +191,35 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
     infoset->SetElementLock(&fLock);
     fInfosets[Slot(kind)] = std::move(infoset);
   };
-  // One allocation each: the infoset and its count share a block.
-  install(kImmediateInfoset, boost::make_shared<ImmediateInfoset>());
-  install(kItemInfoset, boost::make_shared<ItemInfoset>());
-  install(kItemContentInfoset, boost::make_shared<ItemContentInfoset>());
-  install(kQuickMetadataInfoset, boost::make_shared<QuickMetadataInfoset>());
-  install(kLinkTargetInfoset, boost::make_shared<LinkTargetInfoset>());
-  install(kIconInfoset, boost::make_shared<IconInfoset>());
-  install(kGloamInfoset, boost::make_shared<GloamInfoset>());
-  install(kBadgesInfoset, boost::make_shared<BadgesInfoset>());
-  install(kChildrenInfoset, boost::make_shared<ChildrenInfoset>(path, handler, &fLock));
-  auto thumbnail = boost::make_shared<ThumbnailInfoset>(&fIdentity);
-  thumbnail->SetLookedUp(true);
-  install(kThumbnailInfoset, std::move(thumbnail));
-  auto metadata = boost::make_shared<MetadataInfoset>(&fIdentity);
-  metadata->SetLoaded(true);
-  install(kMetadataInfoset, std::move(metadata));
-  auto fullsize = boost::make_shared<FullsizeInfoset>();
-  fullsize->SetLookedUp(true);
-  install(kFullsizeInfoset, std::move(fullsize));
-  auto preview = boost::make_shared<PreviewInfoset>(&fIdentity);
-  preview->SetLookedUp(true);
-  install(kPreviewInfoset, std::move(preview));
+  // One allocation for all: the infosets and their counts share a block.
+  {
+    InfosetArena* arena = new InfosetArena;
+    struct Release {
+      InfosetArena* arena;
+      ~Release() { arena->DropUser(); }
+    } release{arena};
+    install(kImmediateInfoset, MakeInArena<ImmediateInfoset>(*arena));
+    install(kItemInfoset, MakeInArena<ItemInfoset>(*arena));
+    install(kItemContentInfoset, MakeInArena<ItemContentInfoset>(*arena));
+    install(kQuickMetadataInfoset, MakeInArena<QuickMetadataInfoset>(*arena));
+    install(kLinkTargetInfoset, MakeInArena<LinkTargetInfoset>(*arena));
+    install(kIconInfoset, MakeInArena<IconInfoset>(*arena));
+    install(kGloamInfoset, MakeInArena<GloamInfoset>(*arena));
+    install(kBadgesInfoset, MakeInArena<BadgesInfoset>(*arena));
+    install(kChildrenInfoset, MakeInArena<ChildrenInfoset>(*arena, path, handler, &fLock));
+    auto thumbnail = MakeInArena<ThumbnailInfoset>(*arena, &fIdentity);
+    thumbnail->SetLookedUp(true);
+    install(kThumbnailInfoset, std::move(thumbnail));
+    auto metadata = MakeInArena<MetadataInfoset>(*arena, &fIdentity);
+    metadata->SetLoaded(true);
+    install(kMetadataInfoset, std::move(metadata));
+    auto fullsize = MakeInArena<FullsizeInfoset>(*arena);
+    fullsize->SetLookedUp(true);
+    install(kFullsizeInfoset, std::move(fullsize));
+    auto preview = MakeInArena<PreviewInfoset>(*arena, &fIdentity);
+    preview->SetLookedUp(true);
+    install(kPreviewInfoset, std::move(preview));
+  }
 
   if (handler && handler->GetPrototypes().size() > 13) {
     for (const InfosetRef& prototype : handler->GetPrototypes())
