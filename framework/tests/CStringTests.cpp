@@ -151,6 +151,33 @@ TEST(CStrPos, SearchesForCharacters) {
   EXPECT_EQ(q.Index(), 0u);
 }
 
+TEST(CString, KeepsItsTextAsItGrowsAndShrinksPastItsCapacity) {
+  // Each step changes the capacity the text started with (or keeps it); a
+  // copy taken before each step keeps the text it had.
+  CString s("0123456789");
+  std::string expected = "0123456789";
+  const std::string added(40, 'x');
+  for (int step = 0; step < 6; ++step) {
+    const CString before = s;
+    const std::string beforeText = expected;
+    switch (step % 3) {
+    case 0: s.Append(CString(added.c_str())); expected += added; break;
+    case 1: {
+      // Three characters are kept, é counting as one.
+      s.TruncateToLength(3);
+      size_t bytes = 0;
+      for (int kept = 0; kept < 3 && bytes < expected.size(); ++kept)
+        bytes += (static_cast<unsigned char>(expected[bytes]) >= 0xC0) ? 2 : 1;
+      expected.resize(bytes);
+      break;
+    }
+    case 2: s.Prepend(U8("\xC3\xA9")); expected = "\xC3\xA9" + expected; break;
+    }
+    EXPECT_EQ(Str(s), expected) << step;
+    EXPECT_EQ(Str(before), beforeText) << step;
+  }
+}
+
 TEST(CStrPos, SearchesBackwardForACharacterAsStepsWouldFindIt) {
   // Each case's answer is the one found by stepping back a character at a
   // time: plain ASCII, letters of several bytes before or after the match,

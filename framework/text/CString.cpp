@@ -71,26 +71,27 @@ bool IsSeparator(unsigned long c) { return c == ':' || c == '/'; }
 
 // Records ------------------------------------------------------------------
 
+namespace {
+/// Where a record's bytes start when they were made with it, in its block.
+unsigned char* InlineBytes(CStrData* data) { return reinterpret_cast<unsigned char*>(data + 1); }
+} // namespace
+
 CStrData* CString::NewRecord(unsigned long length) {
-  auto* data = static_cast<CStrData*>(MemAlloc(sizeof(CStrData), false));
-  data->bytes = nullptr;
-  data->length = 0;
+  // The record and its first bytes share one block; bytes that later need
+  // another capacity get a block of their own.
+  const unsigned long capacity = length != 0 ? RoundedCapacity(length) : 0;
+  auto* data =
+      static_cast<CStrData*>(MemAlloc(AddLengths(sizeof(CStrData), capacity), false));
+  data->bytes = length != 0 ? InlineBytes(data) : nullptr;
+  data->length = length;
   data->count = 0;
   data->refs = 1;
-  if (length != 0) {
-    try {
-      data->bytes = static_cast<unsigned char*>(MemAlloc(RoundedCapacity(length), false));
-    } catch (...) {
-      MemFree(data);
-      throw;
-    }
-    data->length = length;
-  }
   return data;
 }
 
 void CString::FreeRecord(CStrData* data) {
-  MemFree(data->bytes);
+  if (data->bytes != InlineBytes(data))
+    MemFree(data->bytes);
   MemFree(data);
 }
 
@@ -106,8 +107,19 @@ void CString::Release(CStrData* data) {
 }
 
 void CString::SetRecordLength(CStrData* data, unsigned long length) {
-  if (RoundedCapacity(length) != RoundedCapacity(data->length))
-    data->bytes = static_cast<unsigned char*>(MemResize(data->bytes, RoundedCapacity(length)));
+  const unsigned long capacity = RoundedCapacity(length);
+  const unsigned long held = RoundedCapacity(data->length);
+  if (capacity != held) {
+    if (data->bytes != nullptr && data->bytes == InlineBytes(data)) {
+      // Bytes made with the record move to a block of their own, keeping
+      // what the capacity they had and the new one share.
+      auto* moved = static_cast<unsigned char*>(MemAlloc(capacity, false));
+      std::memcpy(moved, data->bytes, std::min(capacity, held));
+      data->bytes = moved;
+    } else {
+      data->bytes = static_cast<unsigned char*>(MemResize(data->bytes, capacity));
+    }
+  }
   data->length = length;
 }
 
