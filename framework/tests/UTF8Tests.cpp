@@ -137,6 +137,27 @@ TEST(UTF8, ASCIIBecomesQuestionMarksInPlace) {
   EXPECT_EQ(std::string(text, 4), "caf?");
 }
 
+TEST(UTF8, ASCIIIntoAnotherBufferKeepsPlainBytesAndMarksTheRest) {
+  // Lengths around a word of eight bytes, a high byte in the first word,
+  // in a later one and in the tail.
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {{"IMG_10000.JPG", "IMG_10000.JPG"},
+                        {"/tmp/a/b/c/d/e/f/g", "/tmp/a/b/c/d/e/f/g"},
+                        {"1234567", "1234567"},
+                        {"12345678", "12345678"},
+                        {"a\xC3\xA9" "bcdefghij", "a??bcdefghij"},
+                        {"abcdefghij\x80k", "abcdefghij?k"},
+                        {"abcdefgh\xFF", "abcdefgh?"}};
+  for (const Case& c : cases) {
+    std::string out(c.text.size(), '-');
+    EXPECT_EQ(ASCII_UTF8(c.text.data(), reinterpret_cast<unsigned char*>(out.data()), c.text.size()),
+              c.text.size());
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+}
+
 TEST(UTF8, WellFormedTextIsCheckedAndRepairedByMaximalParts) {
   const std::string fffd = "\xEF\xBF\xBD";
   struct Case {

@@ -217,6 +217,25 @@ unsigned long WChar_UTF8(const wchar_t* units, unsigned char* out, unsigned long
 }
 
 unsigned long ASCII_UTF8(const char* text, unsigned char* out, unsigned long count) {
+  // Plain ASCII into a separate buffer (the common case) is one copy,
+  // checked eight bytes at a time.
+  const auto from = reinterpret_cast<std::uintptr_t>(text);
+  const auto to = reinterpret_cast<std::uintptr_t>(out);
+  if (count != 0 && (to + count <= from || from + count <= to)) {
+    unsigned long i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= count; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, 8);
+      high |= word;
+    }
+    for (; i < count; ++i)
+      high |= static_cast<unsigned char>(text[i]);
+    if ((high & 0x8080808080808080ull) == 0) {
+      std::memcpy(out, text, count);
+      return count;
+    }
+  }
   for (unsigned long i = count; i > 0; --i) {
     unsigned char b = static_cast<unsigned char>(text[i - 1]);
     out[i - 1] = b & 0x80 ? '?' : b;
