@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -273,7 +274,8 @@ bool FileSystemModel::HasRealName() {
   // A plain name has a part before its extension unless it starts with
   // its last "."; one with separators goes the long way, which also
   // settles the extension it reads.
-  if (bytes.find_first_of("/:") != std::string_view::npos)
+  // One pass over the name for either separator.
+  if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return c == '/' || c == ':'; }))
     return fSpec.GetBaseName(false, false).NotEmpty();
   const std::size_t dot = bytes.rfind('.');
   return dot == std::string_view::npos ? !bytes.empty() : dot > 0;
