@@ -780,6 +780,11 @@ CacheElement::CallbackList CacheElement::GetListeners() const {
   return fListeners;
 }
 
+bool CacheElement::HasListeners() const {
+  CMutexLocker hold(fLock);
+  return !fListeners.empty();
+}
+
 void CacheElement::RegisterStructuralInterest(const CallbackRef& callback) {
   bool first;
   {

@@ -299,6 +299,8 @@ public:
   /// Appends an infoset listener (the interest registration's list).
   void AddListener(const CallbackRef& callback);
   CallbackList GetListeners() const;
+  /// Whether any infoset listener is there to be told of a change.
+  bool HasListeners() const;
   /// Appends a structural listener; the first one registers structural
   /// interest with the model (after the lock).
   void RegisterStructuralInterest(const CallbackRef& callback);

@@ -30,6 +30,10 @@ void StoreRecord(Infoset& infoset, const InfosetStatus& status) {
 }
 
 void Announce(CacheElement& element, int32_t change, int32_t kind) {
+  // No message is made for an element nobody listens to (a child just
+  // listed, whose infosets are filled before any node of it is asked).
+  if (!element.HasListeners())
+    return;
   element.NotifyListeners(1, 0, CacheMessageData::Create(change, kind, boost::shared_ptr<void>()));
 }
 
