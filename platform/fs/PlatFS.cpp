@@ -1217,11 +1217,14 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
     // has what its status gave: it reads as having no Finder information.
     if (int16_t err = ReadMeta(ref.path, Meta::kFinderInfo, bytes); err && err != kPermErr)
       return err;
-    bytes.resize(kFinderInfoSize, '\0');
+    // What was read, cut or filled with zeros to the record's size, in
+    // place (most items have none).
+    unsigned char record[kFinderInfoSize] = {};
+    std::memcpy(record, bytes.data(), std::min(bytes.size(), kFinderInfoSize));
     if (mask & kCatInfoFinderInfo)
-      std::memcpy(ci.finderInfo, bytes.data(), 16);
+      std::memcpy(ci.finderInfo, record, 16);
     if (mask & kCatInfoFinderXInfo)
-      std::memcpy(ci.extFinderInfo, bytes.data() + 16, 16);
+      std::memcpy(ci.extFinderInfo, record + 16, 16);
   }
   if ((mask & kCatInfoValence) && folder) {
     FolderIterator it;

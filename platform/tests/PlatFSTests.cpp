@@ -174,6 +174,34 @@ TEST_F(PlatFS, FinderInformationIsKeptBesideTheFile) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(back.finderInfo), 8), "JPEGKlvr");
 }
 
+TEST_F(PlatFS, FinderInformationStoredShortOrLongReadsAsItsRecordSize) {
+  // Stored by another program: fewer bytes read with zeros after them,
+  // more are cut at the record's 32.
+  struct Case {
+    std::string stored, finder, extended;
+  };
+  const std::string zeros(16, '\0');
+  const Case cases[] = {
+      {"ABCDEFGHIJ", std::string("ABCDEFGHIJ") + std::string(6, '\0'), zeros},
+      {std::string(16, 'a') + std::string(16, 'b') + "tail", std::string(16, 'a'),
+       std::string(16, 'b')}};
+  for (const Case& c : cases) {
+    Write("g", "x");
+    const std::string path = fRoot + "/g";
+    ASSERT_EQ(::setxattr(path.c_str(), fs::internal::kFinderInfoAttr, c.stored.data(),
+                         c.stored.size(), 0),
+              0);
+    fs::Ref file;
+    ASSERT_EQ(fs::MakeChildRef(fRootRef, "g", file), 0);
+    fs::CatalogInfo info;
+    ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoFinderInfo | fs::kCatInfoFinderXInfo, &info,
+                                 nullptr, nullptr),
+              0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(info.finderInfo), 16), c.finder);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(info.extFinderInfo), 16), c.extended);
+  }
+}
+
 TEST(PlatFSAppleDouble, RoundTripsAndRefusesBrokenFiles) {
   const std::string info("TEXTttxt", 8), rsrc("resource bytes");
   const std::string file = fs::BuildAppleDouble(info, rsrc);
