@@ -374,19 +374,32 @@ public:
   // the same point wins), without copying the table.
   bool Find(const std::string& path, Mount& out) {
     std::lock_guard<std::mutex> guard(fLock);
+    const Mount* best = BestLocked(path);
+    if (best != nullptr)
+      out = *best;
+    return best != nullptr;
+  }
+
+  /// Whether the mount Find gives for path is mounted at path itself; the
+  /// mount is not copied.
+  bool IsMountPoint(const std::string& path) {
+    std::lock_guard<std::mutex> guard(fLock);
+    const Mount* best = BestLocked(path);
+    return best != nullptr && best->mountPoint == path;
+  }
+
+private:
+  MountTable() { fFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC); }
+
+  const Mount* BestLocked(const std::string& path) {
     Refresh();
     const Mount* best = nullptr;
     for (const Mount& m : fMounts)
       if ((m.mountPoint == "/" || StartsWithPath(path, m.mountPoint.c_str())) &&
           (best == nullptr || m.mountPoint.size() >= best->mountPoint.size()))
         best = &m;
-    if (best != nullptr)
-      out = *best;
-    return best != nullptr;
+    return best;
   }
-
-private:
-  MountTable() { fFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC); }
 
   void Refresh() {
     bool changed = !fRead;
@@ -486,8 +499,7 @@ bool IsVolumeRootOnDevice(const std::string& path, uint64_t device) {
     return false;
   if (DeviceOf(parent) != device)
     return true;
-  Mount m;
-  return MountOf(path, m) && m.mountPoint == path;
+  return MountTable::Get().IsMountPoint(path);
 }
 
 bool IsVolumeRoot(const std::string& path, const struct stat& st) {
