@@ -30,35 +30,12 @@ namespace KelvraCore {
 using Tarvo::CMutexLocker;
 using Tarvo::CString;
 
-namespace {
-
-/// Slot of a standard kind in the element's array.
-constexpr size_t Slot(uint32_t kind) { return kind - 1; }
-
-/// The path without its last file or path segment and without a trailing
-/// separator. A path with "/" whose last segment follows a single "/"
-/// that is neither first nor last is cut there directly; any other goes
-/// the long way, which gives the same for these.
-CString ParentPathOf(const CString& path) {
-  const unsigned char* bytes = path.UTF8Bytes();
-  const unsigned long length = path.Bytes();
-  auto separator = [](unsigned char c) { return c == '/' || c == ':'; };
-  if (path.Count() >= 2 && !separator(bytes[length - 1])) {
-    Tarvo::CStrPos at = path.End();
-    if (at.SearchBackward('/') && at.ByteOffset() > 0 && !separator(bytes[at.ByteOffset() - 1]))
-      return path.GetStringBefore(at);
-  }
-  CString parent = path;
-  parent.RemoveFileOrPathSegment();
-  parent.RemoveTrailingSeparator();
-  return parent;
-}
-
-// An element's standard infosets and their counts share one block: a
-// listing makes an element for every child, and thirteen allocations (and
-// later thirteen frees) become one. Each infoset still lives and dies by
+// An element, its standard infosets and their counts share one block: a
+// listing makes an element for every child, and fifteen allocations (and
+// later fifteen frees) become one. Each part still lives and dies by
 // its own count, as one made alone would; the block goes once the last
 // count in it, strong or weak, is gone.
+namespace {
 constexpr size_t kArenaAlign = 16;
 constexpr size_t ArenaRound(size_t bytes) { return (bytes + kArenaAlign - 1) & ~(kArenaAlign - 1); }
 // Room for each count (its deleter and allocator included).
@@ -70,9 +47,10 @@ constexpr size_t kArenaBytes =
     ArenaRound(sizeof(GloamInfoset)) + ArenaRound(sizeof(BadgesInfoset)) +
     ArenaRound(sizeof(ChildrenInfoset)) + ArenaRound(sizeof(ThumbnailInfoset)) +
     ArenaRound(sizeof(MetadataInfoset)) + ArenaRound(sizeof(FullsizeInfoset)) +
-    ArenaRound(sizeof(PreviewInfoset)) + 13 * kArenaCountBytes;
+    ArenaRound(sizeof(PreviewInfoset)) + ArenaRound(sizeof(CacheElement)) + 14 * kArenaCountBytes;
+} // namespace
 
-class InfosetArena {
+class InfosetBlock {
 public:
   static constexpr size_t kAlign = kArenaAlign;
   static constexpr size_t kBytes = kArenaBytes;
@@ -103,15 +81,39 @@ private:
   alignas(kAlign) unsigned char fBytes[kBytes];
 };
 
+namespace {
+
+/// Slot of a standard kind in the element's array.
+constexpr size_t Slot(uint32_t kind) { return kind - 1; }
+
+/// The path without its last file or path segment and without a trailing
+/// separator. A path with "/" whose last segment follows a single "/"
+/// that is neither first nor last is cut there directly; any other goes
+/// the long way, which gives the same for these.
+CString ParentPathOf(const CString& path) {
+  const unsigned char* bytes = path.UTF8Bytes();
+  const unsigned long length = path.Bytes();
+  auto separator = [](unsigned char c) { return c == '/' || c == ':'; };
+  if (path.Count() >= 2 && !separator(bytes[length - 1])) {
+    Tarvo::CStrPos at = path.End();
+    if (at.SearchBackward('/') && at.ByteOffset() > 0 && !separator(bytes[at.ByteOffset() - 1]))
+      return path.GetStringBefore(at);
+  }
+  CString parent = path;
+  parent.RemoveFileOrPathSegment();
+  parent.RemoveTrailingSeparator();
+  return parent;
+}
+
 /// Gives a count its room in the block (or the heap's, should the block
 /// be full) and gives it back.
 template <class T> struct ArenaAllocator {
   using value_type = T;
-  InfosetArena* arena;
-  explicit ArenaAllocator(InfosetArena* a) : arena(a) {}
+  InfosetBlock* arena;
+  explicit ArenaAllocator(InfosetBlock* a) : arena(a) {}
   template <class U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
   T* allocate(size_t n) {
-    static_assert(alignof(T) <= InfosetArena::kAlign);
+    static_assert(alignof(T) <= InfosetBlock::kAlign);
     if (void* at = arena->Take(n * sizeof(T))) {
       arena->AddUser();
       return static_cast<T*>(at);
@@ -139,8 +141,8 @@ struct InPlaceDelete {
 
 /// An infoset made in the block, or alone when the block is full.
 template <class T, class... Args>
-boost::shared_ptr<T> MakeInArena(InfosetArena& arena, Args&&... args) {
-  static_assert(alignof(T) <= InfosetArena::kAlign);
+boost::shared_ptr<T> MakeInArena(InfosetBlock& arena, Args&&... args) {
+  static_assert(alignof(T) <= InfosetBlock::kAlign);
   void* at = arena.Take(sizeof(T));
   if (!at)
     return boost::make_shared<T>(std::forward<Args>(args)...);
@@ -165,8 +167,17 @@ CacheElement::CacheElement() = default;
 boost::shared_ptr<CacheElement> CacheElement::Create(const boost::shared_ptr<ExtensionHandler>& handler,
                                                      const CString& path,
                                                      const boost::shared_ptr<ExtensionModel>& model) {
-  boost::shared_ptr<CacheElement> element(new CacheElement());
-  element->Construct(handler, path, model);
+  // The maker's use of the block ends once the parts are made.
+  InfosetBlock* block = new InfosetBlock;
+  struct Release {
+    InfosetBlock* block;
+    ~Release() { block->DropUser(); }
+  } release{block};
+  // The first part of a fresh block: there is always room.
+  void* at = block->Take(sizeof(CacheElement));
+  boost::shared_ptr<CacheElement> element(new (at) CacheElement(), InPlaceDelete(),
+                                          ArenaAllocator<CacheElement>(block));
+  element->Construct(handler, path, model, *block);
   // The owners of the pixel infosets need the element's own shared pointer.
   boost::weak_ptr<CacheElement> self(element);
   element->Raw<ThumbnailInfoset>(kThumbnailInfoset)->SetOwner(self);
@@ -182,7 +193,7 @@ boost::shared_ptr<CacheElement> CacheElement::CreateEmpty() {
 }
 
 void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler, const CString& path,
-                             const boost::shared_ptr<ExtensionModel>& model) {
+                             const boost::shared_ptr<ExtensionModel>& model, InfosetBlock& block) {
   fIdentity.handler = handler;
   fHandler = handler;
   fIdentity.path = path;
@@ -191,13 +202,9 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
     infoset->SetElementLock(&fLock);
     fInfosets[Slot(kind)] = std::move(infoset);
   };
-  // One allocation for all: the infosets and their counts share a block.
+  // The infosets and their counts share the element's block.
   {
-    InfosetArena* arena = new InfosetArena;
-    struct Release {
-      InfosetArena* arena;
-      ~Release() { arena->DropUser(); }
-    } release{arena};
+    InfosetBlock* arena = &block;
     install(kImmediateInfoset, MakeInArena<ImmediateInfoset>(*arena));
     install(kItemInfoset, MakeInArena<ItemInfoset>(*arena));
     install(kItemContentInfoset, MakeInArena<ItemContentInfoset>(*arena));

@@ -63,6 +63,7 @@ class BasicResultSet;
 class CacheMessageData;
 class ExtensionHandler;
 class ExtensionModel;
+class InfosetBlock;
 class KelvraNode;
 class MessageData;
 
@@ -504,8 +505,9 @@ public:
 
 private:
   CacheElement();
+  /// Makes the standard infosets in block, where the element itself was made.
   void Construct(const boost::shared_ptr<ExtensionHandler>& handler, const Tarvo::CString& path,
-                 const boost::shared_ptr<ExtensionModel>& model);
+                 const boost::shared_ptr<ExtensionModel>& model, InfosetBlock& block);
   void ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
                            const boost::shared_ptr<ExtensionModel>& model, const Tarvo::CString& asked);
   void AskModelAboutCookies(ExtensionModel& model);
