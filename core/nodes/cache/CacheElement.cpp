@@ -30,34 +30,28 @@ namespace KelvraCore {
 using Tarvo::CMutexLocker;
 using Tarvo::CString;
 
-// An element, its standard infosets and their counts share one block: a
-// listing makes an element for every child, and fifteen allocations (and
-// later fifteen frees) become one. Each part still lives and dies by
-// its own count, as one made alone would; the block goes once the last
-// count in it, strong or weak, is gone.
+// An element, its standard infosets and their counts share a few blocks:
+// a listing makes an element for every child, and fifteen allocations
+// (and later fifteen frees) become six. Each block stays within the
+// allocator's small sizes, which are served without first merging the
+// small blocks freed before. Each part still lives and dies by its own
+// count, as one made alone would; a block goes once the last count in
+// it, strong or weak, is gone.
 namespace {
-constexpr size_t kArenaAlign = 16;
-constexpr size_t ArenaRound(size_t bytes) { return (bytes + kArenaAlign - 1) & ~(kArenaAlign - 1); }
+constexpr size_t kPartAlign = 16;
+constexpr size_t PartRound(size_t bytes) { return (bytes + kPartAlign - 1) & ~(kPartAlign - 1); }
 // Room for each count (its deleter and allocator included).
-constexpr size_t kArenaCountBytes = 64;
-constexpr size_t kArenaBytes =
-    ArenaRound(sizeof(ImmediateInfoset)) + ArenaRound(sizeof(ItemInfoset)) +
-    ArenaRound(sizeof(ItemContentInfoset)) + ArenaRound(sizeof(QuickMetadataInfoset)) +
-    ArenaRound(sizeof(LinkTargetInfoset)) + ArenaRound(sizeof(IconInfoset)) +
-    ArenaRound(sizeof(GloamInfoset)) + ArenaRound(sizeof(BadgesInfoset)) +
-    ArenaRound(sizeof(ChildrenInfoset)) + ArenaRound(sizeof(ThumbnailInfoset)) +
-    ArenaRound(sizeof(MetadataInfoset)) + ArenaRound(sizeof(FullsizeInfoset)) +
-    ArenaRound(sizeof(PreviewInfoset)) + ArenaRound(sizeof(CacheElement)) + 14 * kArenaCountBytes;
+constexpr size_t kPartCountBytes = 64;
 } // namespace
 
 class InfosetBlock {
 public:
-  static constexpr size_t kAlign = kArenaAlign;
-  static constexpr size_t kBytes = kArenaBytes;
+  static constexpr size_t kAlign = kPartAlign;
+  static constexpr size_t kBytes = 960;
 
   /// The next free bytes, or null when the block is full.
   void* Take(size_t bytes) {
-    bytes = ArenaRound(bytes);
+    bytes = PartRound(bytes);
     if (bytes > kBytes - fUsed)
       return nullptr;
     void* at = fBytes + fUsed;
@@ -75,10 +69,39 @@ public:
   }
 
 private:
-  // The maker's own use, dropped once the infosets are made.
+  // The maker's own use, dropped once it moves to another block or ends.
   std::atomic<uint32_t> fUsers{1};
   size_t fUsed = 0;
   alignas(kAlign) unsigned char fBytes[kBytes];
+};
+static_assert(sizeof(InfosetBlock) <= 1000, "a block is made in the allocator's small sizes");
+
+/// The blocks an element's parts are made in: the one being filled, and a
+/// new one when a part and its count no longer fit.
+class InfosetBlocks {
+public:
+  InfosetBlocks() = default;
+  InfosetBlocks(const InfosetBlocks&) = delete;
+  InfosetBlocks& operator=(const InfosetBlocks&) = delete;
+  ~InfosetBlocks() {
+    if (fCurrent)
+      fCurrent->DropUser();
+  }
+  /// Room for bytes in one block, or null when they are more than a block.
+  void* Take(size_t bytes, InfosetBlock*& block) {
+    void* at = fCurrent ? fCurrent->Take(bytes) : nullptr;
+    if (!at && PartRound(bytes) <= InfosetBlock::kBytes) {
+      if (fCurrent)
+        fCurrent->DropUser();
+      fCurrent = new InfosetBlock;
+      at = fCurrent->Take(bytes);
+    }
+    block = fCurrent;
+    return at;
+  }
+
+private:
+  InfosetBlock* fCurrent = nullptr;
 };
 
 namespace {
@@ -105,50 +128,57 @@ CString ParentPathOf(const CString& path) {
   return parent;
 }
 
-/// Gives a count its room in the block (or the heap's, should the block
-/// be full) and gives it back.
-template <class T> struct ArenaAllocator {
+/// Gives a part's count the room kept for it beside the part (or the
+/// heap's, should it need more) and gives it back.
+template <class T> struct PartAllocator {
   using value_type = T;
-  InfosetBlock* arena;
-  explicit ArenaAllocator(InfosetBlock* a) : arena(a) {}
-  template <class U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+  InfosetBlock* block;
+  void* room;
+  PartAllocator(InfosetBlock* b, void* r) : block(b), room(r) {}
+  template <class U>
+  PartAllocator(const PartAllocator<U>& other) : block(other.block), room(other.room) {}
   T* allocate(size_t n) {
     static_assert(alignof(T) <= InfosetBlock::kAlign);
-    if (void* at = arena->Take(n * sizeof(T))) {
-      arena->AddUser();
+    if (room && n * sizeof(T) <= kPartCountBytes) {
+      void* at = room;
+      room = nullptr;
+      block->AddUser();
       return static_cast<T*>(at);
     }
     return static_cast<T*>(::operator new(n * sizeof(T)));
   }
   void deallocate(T* p, size_t) {
-    if (arena->Holds(p))
-      arena->DropUser();
+    if (block->Holds(p))
+      block->DropUser();
     else
       ::operator delete(p);
   }
-  template <class U> bool operator==(const ArenaAllocator<U>& other) const {
-    return arena == other.arena;
+  template <class U> bool operator==(const PartAllocator<U>& other) const {
+    return block == other.block;
   }
-  template <class U> bool operator!=(const ArenaAllocator<U>& other) const {
-    return arena != other.arena;
+  template <class U> bool operator!=(const PartAllocator<U>& other) const {
+    return block != other.block;
   }
 };
 
-/// Ends an infoset made in a block; its bytes go with the block.
+/// Ends a part made in a block; its bytes go with the block.
 struct InPlaceDelete {
   template <class T> void operator()(T* p) const { p->~T(); }
 };
 
-/// An infoset made in the block, or alone when the block is full.
+/// A part made in a block with room for its count beside it, or alone
+/// when it is more than a block.
 template <class T, class... Args>
-boost::shared_ptr<T> MakeInArena(InfosetBlock& arena, Args&&... args) {
+boost::shared_ptr<T> MakePart(InfosetBlocks& blocks, Args&&... args) {
   static_assert(alignof(T) <= InfosetBlock::kAlign);
-  void* at = arena.Take(sizeof(T));
+  InfosetBlock* block = nullptr;
+  void* at = blocks.Take(PartRound(sizeof(T)) + kPartCountBytes, block);
   if (!at)
     return boost::make_shared<T>(std::forward<Args>(args)...);
   T* made = new (at) T(std::forward<Args>(args)...);
-  // Should the count not be made, the infoset is ended by the deleter.
-  return boost::shared_ptr<T>(made, InPlaceDelete(), ArenaAllocator<T>(&arena));
+  void* room = static_cast<unsigned char*>(at) + PartRound(sizeof(T));
+  // Should the count not be made, the part is ended by the deleter.
+  return boost::shared_ptr<T>(made, InPlaceDelete(), PartAllocator<T>(block, room));
 }
 
 } // namespace
@@ -167,17 +197,16 @@ CacheElement::CacheElement() = default;
 boost::shared_ptr<CacheElement> CacheElement::Create(const boost::shared_ptr<ExtensionHandler>& handler,
                                                      const CString& path,
                                                      const boost::shared_ptr<ExtensionModel>& model) {
-  // The maker's use of the block ends once the parts are made.
-  InfosetBlock* block = new InfosetBlock;
-  struct Release {
-    InfosetBlock* block;
-    ~Release() { block->DropUser(); }
-  } release{block};
-  // The first part of a fresh block: there is always room.
-  void* at = block->Take(sizeof(CacheElement));
+  // The maker's use of the blocks ends once the parts are made.
+  InfosetBlocks blocks;
+  static_assert(PartRound(sizeof(CacheElement)) + kPartCountBytes <= InfosetBlock::kBytes);
+  InfosetBlock* block = nullptr;
+  // The first part of the first block: there is always room.
+  void* at = blocks.Take(PartRound(sizeof(CacheElement)) + kPartCountBytes, block);
+  void* room = static_cast<unsigned char*>(at) + PartRound(sizeof(CacheElement));
   boost::shared_ptr<CacheElement> element(new (at) CacheElement(), InPlaceDelete(),
-                                          ArenaAllocator<CacheElement>(block));
-  element->Construct(handler, path, model, *block);
+                                          PartAllocator<CacheElement>(block, room));
+  element->Construct(handler, path, model, blocks);
   // The owners of the pixel infosets need the element's own shared pointer.
   boost::weak_ptr<CacheElement> self(element);
   element->Raw<ThumbnailInfoset>(kThumbnailInfoset)->SetOwner(self);
@@ -193,7 +222,7 @@ boost::shared_ptr<CacheElement> CacheElement::CreateEmpty() {
 }
 
 void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler, const CString& path,
-                             const boost::shared_ptr<ExtensionModel>& model, InfosetBlock& block) {
+                             const boost::shared_ptr<ExtensionModel>& model, InfosetBlocks& blocks) {
   fIdentity.handler = handler;
   fHandler = handler;
   fIdentity.path = path;
@@ -202,28 +231,27 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
     infoset->SetElementLock(&fLock);
     fInfosets[Slot(kind)] = std::move(infoset);
   };
-  // The infosets and their counts share the element's block.
+  // The infosets and their counts share the element's blocks.
   {
-    InfosetBlock* arena = &block;
-    install(kImmediateInfoset, MakeInArena<ImmediateInfoset>(*arena));
-    install(kItemInfoset, MakeInArena<ItemInfoset>(*arena));
-    install(kItemContentInfoset, MakeInArena<ItemContentInfoset>(*arena));
-    install(kQuickMetadataInfoset, MakeInArena<QuickMetadataInfoset>(*arena));
-    install(kLinkTargetInfoset, MakeInArena<LinkTargetInfoset>(*arena));
-    install(kIconInfoset, MakeInArena<IconInfoset>(*arena));
-    install(kGloamInfoset, MakeInArena<GloamInfoset>(*arena));
-    install(kBadgesInfoset, MakeInArena<BadgesInfoset>(*arena));
-    install(kChildrenInfoset, MakeInArena<ChildrenInfoset>(*arena, path, handler, &fLock));
-    auto thumbnail = MakeInArena<ThumbnailInfoset>(*arena, &fIdentity);
+    install(kImmediateInfoset, MakePart<ImmediateInfoset>(blocks));
+    install(kItemInfoset, MakePart<ItemInfoset>(blocks));
+    install(kItemContentInfoset, MakePart<ItemContentInfoset>(blocks));
+    install(kQuickMetadataInfoset, MakePart<QuickMetadataInfoset>(blocks));
+    install(kLinkTargetInfoset, MakePart<LinkTargetInfoset>(blocks));
+    install(kIconInfoset, MakePart<IconInfoset>(blocks));
+    install(kGloamInfoset, MakePart<GloamInfoset>(blocks));
+    install(kBadgesInfoset, MakePart<BadgesInfoset>(blocks));
+    install(kChildrenInfoset, MakePart<ChildrenInfoset>(blocks, path, handler, &fLock));
+    auto thumbnail = MakePart<ThumbnailInfoset>(blocks, &fIdentity);
     thumbnail->SetLookedUp(true);
     install(kThumbnailInfoset, std::move(thumbnail));
-    auto metadata = MakeInArena<MetadataInfoset>(*arena, &fIdentity);
+    auto metadata = MakePart<MetadataInfoset>(blocks, &fIdentity);
     metadata->SetLoaded(true);
     install(kMetadataInfoset, std::move(metadata));
-    auto fullsize = MakeInArena<FullsizeInfoset>(*arena);
+    auto fullsize = MakePart<FullsizeInfoset>(blocks);
     fullsize->SetLookedUp(true);
     install(kFullsizeInfoset, std::move(fullsize));
-    auto preview = MakeInArena<PreviewInfoset>(*arena, &fIdentity);
+    auto preview = MakePart<PreviewInfoset>(blocks, &fIdentity);
     preview->SetLookedUp(true);
     install(kPreviewInfoset, std::move(preview));
   }

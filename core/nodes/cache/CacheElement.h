@@ -63,7 +63,7 @@ class BasicResultSet;
 class CacheMessageData;
 class ExtensionHandler;
 class ExtensionModel;
-class InfosetBlock;
+class InfosetBlocks;
 class KelvraNode;
 class MessageData;
 
@@ -505,9 +505,9 @@ public:
 
 private:
   CacheElement();
-  /// Makes the standard infosets in block, where the element itself was made.
+  /// Makes the standard infosets in blocks, where the element itself was made.
   void Construct(const boost::shared_ptr<ExtensionHandler>& handler, const Tarvo::CString& path,
-                 const boost::shared_ptr<ExtensionModel>& model, InfosetBlock& block);
+                 const boost::shared_ptr<ExtensionModel>& model, InfosetBlocks& blocks);
   void ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
                            const boost::shared_ptr<ExtensionModel>& model, const Tarvo::CString& asked);
   void AskModelAboutCookies(ExtensionModel& model);
