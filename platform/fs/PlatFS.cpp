@@ -1466,7 +1466,10 @@ struct FolderIterator::Ahead {
   std::vector<ReadEntry> entries;
 
   void Read() {
-    std::vector<ReadEntry> read;
+    // The buffer the maker handed over (the one its thread used last), so
+    // that a batch's room is not made and freed on two threads each time.
+    std::vector<ReadEntry> read = std::move(entries);
+    read.clear();
     read.reserve(count);
     bool end = false;
     const int e = ReadEntries(dir, folder, count, attributes, read, end, &cancel);
@@ -1546,6 +1549,9 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     return kFnOpnErr;
   const bool full = (fOptions & kReadAhead) != 0;
   const bool attributes = (fOptions & kReadAttributes) != 0;
+  // A batch's buffer, kept on this thread from one batch to the next and
+  // lent to the reader for the batch it reads ahead.
+  thread_local std::vector<ReadEntry> spare;
   std::vector<ReadEntry> read;
   int err = 0;
   bool atEnd = false;
@@ -1554,6 +1560,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     if (!full || fAhead || atEnd || err != 0 || read.size() != maxCount || maxCount == 0)
       return;
     auto ahead = std::make_shared<Ahead>();
+    ahead->entries.swap(spare);
     ahead->dir = static_cast<DIR*>(fDir);
     ahead->folder = fFolder.path;
     ahead->count = maxCount;
@@ -1618,9 +1625,13 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     out.push_back(std::move(item));
   }
   readNextAhead(); // after a batch read here
+  const bool none = read.empty();
+  read.clear();
+  if (read.capacity() > spare.capacity())
+    spare.swap(read);
   if (err != 0)
     return ErrnoToResult(err); // with the entries read before the failure
-  return read.empty() ? kErrFSNoMoreItems : kNoErr;
+  return none ? kErrFSNoMoreItems : kNoErr;
 }
 
 void FolderIterator::Close() {
