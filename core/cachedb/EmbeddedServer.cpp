@@ -183,6 +183,12 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder)
       // than the default 128 MB each, which start-up would clear page by page.
       "--key-buffer-size=16M",
       "--loose-aria-pagecache-buffer-size=8M",
+      // A table read from end to end goes through one buffer of this size,
+      // or of the data file's where that is smaller. A record that grew
+      // after it was written lies in pieces about the file, and each piece
+      // outside the buffer is read by a call of its own: a folder's rows,
+      // read at start-up, took several calls each with the default 128 KB.
+      "--read-buffer-size=64M",
   };
   int count = static_cast<int>(sizeof(args) / sizeof(args[0]));
   // The server's start sets the process's umask to its own (group write
