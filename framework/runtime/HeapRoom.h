@@ -6,9 +6,9 @@
 // will take first: it is taken in large blocks and given back at once, and
 // the last block stays, cut to a few bytes, so the room before it is not
 // returned to the system but serves the thread's next allocations. The
-// room's pages can be made present at once too, one call for each block,
-// so that the objects made in it take no page fault each (a list given
-// thousands of rows).
+// pages of a large room are made by another thread while this one fills
+// them, or, when asked, before the call returns, so that the objects made
+// in it take no page fault each (a list given thousands of rows).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_HEAPROOM_H
@@ -18,15 +18,17 @@
 
 namespace Tarvo {
 
-/// Whether the room's pages are made present as it is made, or by the
-/// first write of each, as the system does otherwise.
-enum class HeapPages { OnFirstWrite, Present };
+/// When the room's pages are made: Ahead, by a thread of their own while
+/// the caller fills the room, for a room of 4 MB or more (a smaller one's
+/// pages are made where they are first written); Present, before the call
+/// returns, whatever its size.
+enum class HeapPages { Ahead, Present };
 
 /// Gives the calling thread's heap room for about bytes more (at most
 /// 256 MB); the few bytes kept from the last call on the thread are freed.
-/// Where the system cannot make the pages present, the first writes fault
-/// them in as before.
-void MakeHeapRoom(size_t bytes, HeapPages pages = HeapPages::OnFirstWrite);
+/// Where the system cannot make pages ahead, the first writes fault them
+/// in as before.
+void MakeHeapRoom(size_t bytes, HeapPages pages = HeapPages::Ahead);
 
 } // namespace Tarvo
 

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,9 +209,22 @@ TEST(HeapRoom, TheRoomMadeServesTheThreadsNextAllocations) {
   EXPECT_LT(useGrowth, 2u << 20);
 }
 
+// Whether the kernel makes pages present when asked (Linux 5.14 and later).
+bool KernelPopulatesPages() {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* probe = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (probe == MAP_FAILED)
+    return false;
+  const bool supported = ::madvise(probe, page, 23 /* MADV_POPULATE_WRITE */) == 0 || errno != EINVAL;
+  ::munmap(probe, page);
+  return supported;
+}
+
 // Room made with its pages present is resident before anything is made in
 // it; the objects made next take it, and the heap grows no more.
 TEST(HeapRoom, RoomMadePresentIsResidentBeforeTheAllocationsThatTakeIt) {
+  if (!KernelPopulatesPages())
+    GTEST_SKIP() << "the kernel cannot populate pages ahead";
   constexpr size_t kRoom = 16u << 20;
   auto resident = [] {
     long pages = 0, inMemory = 0;
@@ -236,6 +252,49 @@ TEST(HeapRoom, RoomMadePresentIsResidentBeforeTheAllocationsThatTakeIt) {
   // takes nothing.
   MakeHeapRoom(0, HeapPages::Present);
   MakeHeapRoom(1);
+}
+
+// The room's pages are made for the thread by another: blocks taken from
+// it, whose inner pages this thread never writes, come to be resident.
+// Only blocks past the room an earlier thread's heap may have left behind
+// (the C library gives a new thread an ended one's heap) are looked at.
+TEST(HeapRoom, TheRoomsPagesAreMadeWithoutTheThreadWritingThem) {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  if (!KernelPopulatesPages())
+    GTEST_SKIP() << "the kernel cannot populate pages ahead";
+  constexpr size_t kRoom = 48u << 20, kBlock = 64u << 10, kLookedFrom = 24u << 20;
+  size_t inner = 0, resident = 0;
+  std::thread([&] {
+    MakeHeapRoom(kRoom);
+    std::vector<void*> blocks;
+    std::vector<void*> before;
+    for (size_t used = 0; used + kBlock <= kRoom * 3 / 4; used += kBlock)
+      (used < kLookedFrom ? before : blocks).push_back(std::malloc(kBlock));
+    // Each block's first and last pages hold the C library's headers.
+    std::vector<unsigned char> in(kBlock / page + 2);
+    const auto count = [&] {
+      size_t n = 0, all = 0;
+      for (void* block : blocks) {
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + 2 * page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kBlock - page) & ~(page - 1);
+        if (end <= begin || ::mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0)
+          continue;
+        for (size_t i = 0; i < (end - begin) / page; ++i, ++all)
+          n += in[i] & 1;
+      }
+      inner = all;
+      return n;
+    };
+    // The other thread makes them in its own time: wait for all of them.
+    while ((resident = count()) < inner)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (void* block : blocks)
+      std::free(block);
+    for (void* block : before)
+      std::free(block);
+  }).join();
+  EXPECT_GT(inner, 0u);
+  EXPECT_EQ(resident, inner);
 }
 #endif
 
