@@ -6,7 +6,8 @@
 // own virtual display and with a private HOME, Kelvra shows the folder in a
 // 1200 x 760 window, pinned to one core (the first this benchmark may use,
 // or the one HELD_SCROLL_CORE names among them; the display and the
-// benchmark itself run on the others), and is left
+// benchmark itself run on the others, or on the same core when it is the
+// only one given), and is left
 // until its CPU time stays under 100 ms over 2 s twice in a row (at most 10
 // minutes); the pages the runs reach are shown once, slowly, and it is left
 // at rest again. Then, RUNS times each, from the top of the grid:
@@ -210,13 +211,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The program gets the first core this process may use, the rest of us
-  // the others.
+  // the others; given a single core, all share it.
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) {
-    std::fprintf(stderr, "held-scroll: needs at least two cores (taskset -c A,B)\n");
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 1) {
+    std::fprintf(stderr, "held-scroll: cannot read the cores it may use\n");
     return 2;
   }
+  const bool shared = CPU_COUNT(&allowed) == 1;
   int core = 0;
   while (!CPU_ISSET(core, &allowed)) ++core;
   if (const char* chosen = std::getenv("HELD_SCROLL_CORE"); chosen != nullptr && *chosen != '\0') {
@@ -226,8 +228,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  CPU_CLR(core, &allowed);
-  sched_setaffinity(0, sizeof allowed, &allowed);
+  if (!shared) {
+    CPU_CLR(core, &allowed);
+    sched_setaffinity(0, sizeof allowed, &allowed);
+  }
 
   char pattern[] = "/tmp/held-scroll.XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
@@ -317,9 +321,10 @@ int main(int argc, char** argv) {
     std::ifstream load("/proc/loadavg");
     std::string l1, l5, l15;
     load >> l1 >> l5 >> l15;
-    std::printf("held-scroll: %d photos of %d x %d, %d steps at %d a second, %d runs, the program on core %d,"
+    std::printf("held-scroll: %d photos of %d x %d, %d steps at %d a second, %d runs, the program on core %d%s,"
                 " load %s %s %s\n",
-                count, width, height, steps, rate, runs, core, l1.c_str(), l5.c_str(), l15.c_str());
+                count, width, height, steps, rate, runs, core, shared ? " (shared with the display and us)" : "",
+                l1.c_str(), l5.c_str(), l15.c_str());
     for (const auto& [name, list] : {std::pair{"Page Down", &keys}, std::pair{"wheel", &wheel}}) {
       std::vector<double> sent, fps, after, caught;
       for (const Pass& r : *list) {
