@@ -501,6 +501,11 @@ void BrowserPane::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPla
     SmoothScroll animation;
     animation.Setup(this, dx, dy);
     animation.Run();
+  } else if (!inPlace && moves && Tarvo::CProcess::InputWaiting()) {
+    // More keys or wheel turns wait already: this step moves the view and
+    // leaves the drawing to the update after them, so that the screen
+    // never falls behind a held key or a quick wheel. Each step scrolls.
+    ScrollViewLater(dx, dy, updateBars);
   } else {
     Tarvo::CCellSheet::ScrollView(dx, dy, updateBars, inPlace);
   }

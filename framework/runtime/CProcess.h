@@ -118,6 +118,10 @@ public:
   virtual void MakeFrontProcess(bool allWindows);
   /// A process event queued or a system event waiting.
   virtual bool Pending();
+  /// Whether a key press or repeat, or a turn of the wheel, already waits
+  /// in the main queue: a step of scrolling that more input follows may
+  /// leave its drawing to the update after the input.
+  static bool InputWaiting();
   /// One loop step; see the banner. True when a process event ran or a
   /// system event other than a window update was handled.
   bool Execute(CFlags<unsigned long> flags) override;

@@ -16,6 +16,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/CString.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatWin.h"
 
 namespace Tarvo {
 
@@ -97,6 +98,15 @@ OSStatus CProcess::HandleRawKeyDown(THandlerInfo& info) {
 }
 
 OSStatus CProcess::HandleRawKeyUp(THandlerInfo& info) { return CProcess::HandleRawKeyDown(info); }
+
+bool CProcess::InputWaiting() {
+  auto steps = [](plat::EventRef e, void*) {
+    if (e->Class() == plat::kEventClassKeyboard)
+      return e->Kind() == plat::kEventRawKeyDown || e->Kind() == plat::kEventRawKeyRepeat;
+    return e->Class() == plat::kEventClassMouse && e->Kind() == plat::kEventMouseWheelMoved;
+  };
+  return plat::FindSpecificEventInQueue(plat::GetMainEventQueue(), steps, nullptr) != nullptr;
+}
 
 OSStatus CProcess::HandleTextInputUnicodeForKeyEvent(THandlerInfo& info) {
   return CProcess::HandleRawKeyDown(info);

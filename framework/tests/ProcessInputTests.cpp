@@ -372,6 +372,31 @@ TEST_F(InputTest, APinchReachesTheWindowWithItsAmounts) {
   EXPECT_EQ(window.log, (ProcessInputLog{"magnify 0.250000", "magnify -0.500000", "magnify end"}));
 }
 
+// Key presses, repeats and wheel turns are the input a scrolling step may
+// leave its drawing to; releases, moves and clicks are not.
+TEST_F(InputTest, InputWaitingSeesOnlyQueuedPressesRepeatsAndWheelTurns) {
+  const uint32_t keyboard = plat::kEventClassKeyboard, mouse = plat::kEventClassMouse;
+  struct Case {
+    uint32_t cls, kind;
+    bool waiting;
+  } cases[] = {{keyboard, plat::kEventRawKeyDown, true},
+               {keyboard, plat::kEventRawKeyRepeat, true},
+               {mouse, plat::kEventMouseWheelMoved, true},
+               {keyboard, 3 /* key up */, false},
+               {mouse, 5 /* moved */, false},
+               {mouse, 1 /* down */, false},
+               {plat::FourCharCode("wind"), plat::kEventMouseWheelMoved, false}};
+  EXPECT_FALSE(CProcess::InputWaiting()) << "an empty queue";
+  for (const Case& c : cases) {
+    plat::FlushEventQueue(plat::GetMainEventQueue());
+    const plat::EventPtr e = Event(c.cls, c.kind);
+    ASSERT_EQ(plat::PostEventToQueue(plat::GetMainEventQueue(), e, plat::kEventPriorityStandard), plat::noErr);
+    EXPECT_EQ(CProcess::InputWaiting(), c.waiting) << c.cls << " " << c.kind;
+    EXPECT_EQ(plat::GetNumEventsInQueue(plat::GetMainEventQueue()), 1u) << "looking takes nothing";
+  }
+  plat::FlushEventQueue(plat::GetMainEventQueue());
+}
+
 TEST_F(InputTest, OKKeyInAnOwnedWindowSelectsItsOwner) {
   TestWindow owner(process.get(), {0, 30, 100, 100}, true);
   // A floating window made for the owner window has it as its owner.

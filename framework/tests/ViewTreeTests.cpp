@@ -339,6 +339,24 @@ TEST(ViewScrolling, AScrollByTheWholeWidthRepaintsAllAndDropsPendingRepaints) {
   EXPECT_EQ(s.Snapshot({0, 0, 300, 200}), fresh.Snapshot({0, 0, 300, 200}));
 }
 
+TEST(ViewScrolling, AScrollLeftForLaterPaintsNothingUntilTheUpdateDrawsTheLastPosition) {
+  ScrollTree s;
+  s.pane.SetScrollPosition({0, 100});
+  s.PaintAll();
+  s.log.entries.clear();
+  s.pane.ScrollViewLater(0, 10, false);
+  s.pane.ScrollViewLater(0, 10, false);
+  EXPECT_TRUE(s.log.entries.empty());
+  EXPECT_EQ(s.pane.GetScrollPosition(), CPointL(0, 120));
+  EXPECT_EQ(s.context.InvalidRegion().GetBounds(), CRectL(20, 30, 220, 130)) << "the pane, in the port";
+  s.context.UpdateView();
+  EXPECT_EQ(s.log.Pixels(), 200 * 100) << "one paint for both steps";
+  ScrollTree fresh;
+  fresh.pane.SetScrollPosition({0, 120});
+  fresh.PaintAll();
+  EXPECT_EQ(s.Snapshot({0, 0, 300, 200}), fresh.Snapshot({0, 0, 300, 200}));
+}
+
 TEST(ViewScrolling, ScrollPositionsPinAndBringRectanglesIntoView) {
   ScrollTree s;
   EXPECT_EQ(s.pane.PinScrollPosition({-5, 5000}), CPointL(0, 900));

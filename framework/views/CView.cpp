@@ -1179,6 +1179,25 @@ void CView::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) {
     UpdateView();
 }
 
+void CView::ScrollViewLater(int32_t dx, int32_t dy, bool updateBars) {
+  if (dx == 0 && dy == 0)
+    return;
+  const CRectL oldBounds = fBounds;
+  PreScrollView(dx, dy);
+  if (fFlags & kBigCoordinates) {
+    fLimit.Offset(-dx, -dy);
+    fBounds.Offset(-dx, -dy);
+  } else {
+    fView.Offset(dx, dy);
+  }
+  AdjustNewBounds(oldBounds);
+  if (IsVisible())
+    InvalidateView();
+  if (updateBars)
+    SetScrollBars(CPointL(dx, dy), GetScrollPosition(), GetScrollMax(), GetScrollPage());
+  PostScrollView(dx, dy); // what it would redraw is invalid already
+}
+
 bool CView::IsAutoScrollLocation(const CPointL& p, const CTracker*) const {
   return p.x < fView.left || p.y < fView.top || p.x > fView.right - 1 || p.y > fView.bottom - 1;
 }

@@ -385,6 +385,11 @@ public:
   virtual void SetScrollPosition(const CPointL& position);
   virtual void SetScrollBars(const CPointL&, const CPointL&, const CPointL&, const CPointL&) {}
   virtual void ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace);
+  /// ScrollView as for a view that is not shown (hooks, bounds and bars
+  /// alike), then the visible view is invalidated: nothing is copied or
+  /// painted now, and the next update draws the new position once for
+  /// however many steps came before it.
+  void ScrollViewLater(int32_t dx, int32_t dy, bool updateBars);
   virtual void ScrollTo(const CPointL& position, bool updateBars, bool inPlace);
   virtual void ScrollToRect(const CRectL& rect, bool updateBars, bool inPlace);
   virtual void ScrollMinTo(const CRectL& rect, bool updateBars, bool inPlace) {

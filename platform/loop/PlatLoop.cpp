@@ -419,6 +419,17 @@ size_t GetNumEventsInQueue(EventQueueRef queue) {
   return queue->fEntries.size();
 }
 
+EventPtr FindSpecificEventInQueue(EventQueueRef queue, EventComparatorProcPtr comparator,
+                                  void* compareData) {
+  if (queue == nullptr || comparator == nullptr)
+    return nullptr;
+  std::lock_guard<std::mutex> guard(queue->fLock);
+  for (const EventQueue::Entry& e : queue->fEntries)
+    if (comparator(e.event.get(), compareData))
+      return e.event;
+  return nullptr;
+}
+
 // Loops --------------------------------------------------------------------------
 
 EventLoopRef GetMainEventLoop() { return MainLoop(); }

@@ -127,6 +127,9 @@ using EventLoopTimerRef = EventLoopTimer*;
 
 using EventHandlerProcPtr = OSStatus (*)(EventHandlerCallRef call, EventRef event, void* userData);
 using EventLoopTimerProcPtr = void (*)(EventLoopTimerRef timer, void* userData);
+/// Answers whether the event is the one looked for. Called with the
+/// queue's lock held: it must not post to, or take from, any queue.
+using EventComparatorProcPtr = bool (*)(EventRef event, void* compareData);
 
 // Start-up -------------------------------------------------------------------
 
@@ -153,6 +156,10 @@ OSStatus PostEventToQueue(EventQueueRef queue, const EventPtr& event, EventPrior
 OSStatus RemoveEventFromQueue(EventQueueRef queue, EventRef event);
 void FlushEventQueue(EventQueueRef queue);
 size_t GetNumEventsInQueue(EventQueueRef queue);
+/// The first queued event, in the order they would be received, that the
+/// comparator accepts; null when there is none. The queue is left as it is.
+EventPtr FindSpecificEventInQueue(EventQueueRef queue, EventComparatorProcPtr comparator,
+                                  void* compareData);
 
 // Loops ----------------------------------------------------------------------
 

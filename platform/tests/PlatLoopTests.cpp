@@ -85,6 +85,21 @@ TEST_F(LoopTest, PeekFilterRemoveAndDoublePost) {
   EXPECT_EQ(GetNumEventsInQueue(q), 0u);
 }
 
+TEST_F(LoopTest, FindingAnEventLooksInReceivingOrderAndLeavesTheQueue) {
+  EventQueueRef q = GetMainEventQueue();
+  EventPtr low = Make(kTest, 7), high = Make(kTest, 7), other = Make(kTest, 8);
+  ASSERT_EQ(PostEventToQueue(q, low, kEventPriorityLow), noErr);
+  ASSERT_EQ(PostEventToQueue(q, other, kEventPriorityStandard), noErr);
+  ASSERT_EQ(PostEventToQueue(q, high, kEventPriorityHigh), noErr);
+  auto kindIs = [](EventRef e, void* kind) { return e->Kind() == *static_cast<uint32_t*>(kind); };
+  uint32_t seven = 7, eight = 8, nine = 9;
+  EXPECT_EQ(FindSpecificEventInQueue(q, kindIs, &seven), high) << "the one received first";
+  EXPECT_EQ(FindSpecificEventInQueue(q, kindIs, &eight), other);
+  EXPECT_FALSE(FindSpecificEventInQueue(q, kindIs, &nine));
+  EXPECT_FALSE(FindSpecificEventInQueue(q, nullptr, &seven));
+  EXPECT_EQ(GetNumEventsInQueue(q), 3u);
+}
+
 TEST_F(LoopTest, WaitLastsItsTimeOutWhenNothingComes) {
   auto start = Clock::now();
   EventPtr e;

@@ -1162,4 +1162,37 @@ TEST_F(Tasks, ScrollingKeepsTooltipsAwayUntilItSettles) {
   EXPECT_FALSE(pane->IsScrolling());
 }
 
+// A step that more keys or wheel turns follow moves the view at once and
+// leaves its drawing to the next update; a step with nothing after it
+// draws at once, what was left invalid first.
+TEST_F(Tasks, AScrollStepThatMoreInputFollowsLeavesItsDrawingToTheUpdate) {
+  Tarvo::CManualClock clock;
+  for (int i = 0; i < 120; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".jpg";
+    Write(fSource + "/" + name, name);
+    Shown(name, false);
+  }
+  plat::EventQueueRef queue = plat::GetMainEventQueue();
+  plat::FlushEventQueue(queue);
+  pane->ScrollView(0, 20, true, false);
+  ASSERT_EQ(pane->GetScrollPosition().y, 20);
+  ASSERT_TRUE(context.InvalidRegion().IsEmpty()) << "drawn at once";
+
+  plat::EventPtr key;
+  ASSERT_EQ(plat::CreateEvent(plat::kEventClassKeyboard, plat::kEventRawKeyDown, 0, key), plat::noErr);
+  ASSERT_EQ(plat::PostEventToQueue(queue, key, plat::kEventPriorityStandard), plat::noErr);
+  for (int step = 1; step <= 3; ++step) {
+    pane->ScrollView(0, 20, true, false);
+    EXPECT_EQ(pane->GetScrollPosition().y, 20 + 20 * step) << "each step scrolls";
+    EXPECT_FALSE(context.InvalidRegion().IsEmpty()) << "and is drawn later, step " << step;
+  }
+  EXPECT_TRUE(pane->IsScrolling());
+  EXPECT_EQ(plat::GetNumEventsInQueue(queue), 1u) << "the waiting key stays for the loop";
+
+  plat::FlushEventQueue(queue);
+  pane->ScrollView(0, 20, true, false);
+  EXPECT_EQ(pane->GetScrollPosition().y, 100);
+  EXPECT_TRUE(context.InvalidRegion().IsEmpty()) << "the last step draws the view whole";
+}
+
 } // namespace
