@@ -4,11 +4,59 @@
 
 #include <libtracker-sparql/tracker-sparql.h>
 
+#include <dlfcn.h>
+
 #include <memory>
+#include <string>
 
 namespace plat::desktopsearch {
 
 namespace {
+
+// The index's client library is not linked: the first search opens it
+// (by the major version of its headers), so that a start that searches
+// nothing loads none of it nor the libraries it pulls in. The GLib and
+// GIO calls are found through it, in what it links.
+#define PLAT_SEARCH_CALLS(X)                                                                             \
+  X(g_dbus_error_quark) X(g_error_free) X(g_error_matches) X(g_filename_from_uri) X(g_free)              \
+  X(g_object_unref) X(tracker_sparql_connection_bus_new) X(tracker_sparql_connection_query_statement)    \
+  X(tracker_sparql_cursor_get_string) X(tracker_sparql_cursor_next) X(tracker_sparql_statement_bind_string) \
+  X(tracker_sparql_statement_execute)
+
+struct TrackerCalls {
+#define PLAT_SEARCH_SLOT(name) decltype(&::name) name = nullptr;
+  PLAT_SEARCH_CALLS(PLAT_SEARCH_SLOT)
+#undef PLAT_SEARCH_SLOT
+};
+
+constexpr const char kLibrary[] = "libtracker-sparql-3.0.so.0";
+
+/// Why the library could not be used, once Tracker() answered null.
+std::string gMissing;
+
+/// The calls, loaded on the first call; null when the library or one of
+/// them is missing.
+const TrackerCalls* Tracker() {
+  static bool found = true;
+  static const TrackerCalls calls = [] {
+    TrackerCalls loaded;
+    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* error = ::dlerror();
+      gMissing = std::string("the desktop index's client library could not be loaded (") +
+                 (error != nullptr ? error : kLibrary) + ")";
+    }
+#define PLAT_SEARCH_FIND(name)                                                                           \
+  loaded.name = library ? reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)) : nullptr;      \
+  if (library != nullptr && loaded.name == nullptr && found)                                             \
+    gMissing = std::string("the desktop index's client library lacks ") + #name;                         \
+  found = found && loaded.name != nullptr;
+    PLAT_SEARCH_CALLS(PLAT_SEARCH_FIND)
+#undef PLAT_SEARCH_FIND
+    return loaded;
+  }();
+  return found ? &calls : nullptr;
+}
 
 constexpr const char kMinerService[] = "org.freedesktop.Tracker3.Miner.Files";
 
@@ -38,7 +86,7 @@ constexpr const char kQuery[] =
 struct Unref {
   void operator()(gpointer object) const {
     if (object)
-      g_object_unref(object);
+      Tracker()->g_object_unref(object);
   }
 };
 template <typename T> using Ref = std::unique_ptr<T, Unref>;
@@ -46,7 +94,7 @@ template <typename T> using Ref = std::unique_ptr<T, Unref>;
 std::string Message(GError* error) {
   std::string text = error && error->message ? error->message : "unknown error";
   if (error)
-    g_error_free(error);
+    Tracker()->g_error_free(error);
   return text;
 }
 
@@ -55,44 +103,52 @@ std::string Message(GError* error) {
 Result Search(const std::string& scopeUrl, const std::string& text, std::size_t batchSize,
               const std::function<bool(const std::vector<std::string>& paths)>& batch,
               const std::atomic<bool>* stop, std::string* why) {
+  const TrackerCalls* calls = Tracker();
+  if (calls == nullptr) {
+    if (why)
+      *why = gMissing;
+    return kUnavailable;
+  }
+  const TrackerCalls& t = *calls;
   GError* error = nullptr;
   Ref<TrackerSparqlConnection> connection(
-      tracker_sparql_connection_bus_new(kMinerService, nullptr, nullptr, &error));
+      t.tracker_sparql_connection_bus_new(kMinerService, nullptr, nullptr, &error));
   if (!connection) {
     if (why)
       *why = Message(error);
     return kUnavailable;
   }
   Ref<TrackerSparqlStatement> statement(
-      tracker_sparql_connection_query_statement(connection.get(), kQuery, nullptr, &error));
+      t.tracker_sparql_connection_query_statement(connection.get(), kQuery, nullptr, &error));
   if (!statement) {
     if (why)
       *why = Message(error);
     return kFailed;
   }
-  tracker_sparql_statement_bind_string(statement.get(), "text", text.c_str());
-  tracker_sparql_statement_bind_string(statement.get(), "scope", scopeUrl.c_str());
-  Ref<TrackerSparqlCursor> cursor(tracker_sparql_statement_execute(statement.get(), nullptr, &error));
+  t.tracker_sparql_statement_bind_string(statement.get(), "text", text.c_str());
+  t.tracker_sparql_statement_bind_string(statement.get(), "scope", scopeUrl.c_str());
+  Ref<TrackerSparqlCursor> cursor(t.tracker_sparql_statement_execute(statement.get(), nullptr, &error));
   if (!cursor) {
     // A bus without the miner answers here, when the query is sent.
-    const bool missing = error && (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-                                   g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER));
+    const GQuark bus = t.g_dbus_error_quark();
+    const bool missing = error && (t.g_error_matches(error, bus, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                                   t.g_error_matches(error, bus, G_DBUS_ERROR_NAME_HAS_NO_OWNER));
     if (why)
       *why = Message(error);
     else if (error)
-      g_error_free(error);
+      t.g_error_free(error);
     return missing ? kUnavailable : kFailed;
   }
   std::vector<std::string> paths;
   const std::size_t size = batchSize == 0 ? 1 : batchSize;
-  while (tracker_sparql_cursor_next(cursor.get(), nullptr, &error)) {
+  while (t.tracker_sparql_cursor_next(cursor.get(), nullptr, &error)) {
     if (stop && stop->load())
       return kStopped;
-    const gchar* url = tracker_sparql_cursor_get_string(cursor.get(), 0, nullptr);
-    gchar* path = url ? g_filename_from_uri(url, nullptr, nullptr) : nullptr;
+    const gchar* url = t.tracker_sparql_cursor_get_string(cursor.get(), 0, nullptr);
+    gchar* path = url ? t.g_filename_from_uri(url, nullptr, nullptr) : nullptr;
     if (path) {
       paths.emplace_back(path);
-      g_free(path);
+      t.g_free(path);
     }
     if (paths.size() == size) {
       if (!batch(paths))
@@ -104,7 +160,7 @@ Result Search(const std::string& scopeUrl, const std::string& text, std::size_t 
     if (why)
       *why = Message(error);
     else
-      g_error_free(error);
+      t.g_error_free(error);
     return kFailed;
   }
   if (!paths.empty() && !batch(paths))

@@ -9,8 +9,9 @@
 // The scope is a folder's "file://" URL (the folder and everything under
 // it) or empty for everything.
 //
-// The index is found at run time: without Tracker on the bus Search
-// answers kUnavailable at once, and the caller searches otherwise.
+// The index is found at run time: without Tracker on the bus, or without
+// its client library (which the first search loads), Search answers
+// kUnavailable at once, and the caller searches otherwise.
 //
 // Any thread; each call makes its own connection. No Tracker or GLib type
 // shows here.
