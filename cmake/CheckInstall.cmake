@@ -12,6 +12,7 @@ endif()
 foreach(file
     bin/kelvra bin/fetchora bin/fetchora_vqpluginsupport.so
     lib/kelvra/qxfhook.so lib/kelvra/libkobrel.so lib/kelvra/kobrel-render lib/kelvra/Ostrevan
+    lib/kelvra/libkelvra-stage.so
     share/kelvra/LegalText.utxt share/kelvra/CreditsText.utxt share/kelvra/HTMLHarness/index.html
     share/kelvra/Help/Kelvra_4.0/en_US/HV_HOME.html share/kelvra/Help/Kelvra_4.0/en_US/HV_RESOURCES.html
     share/fetchora/shared_assets/bitmaps/widgets/C_SliderGrip_S.png

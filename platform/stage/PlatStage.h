@@ -31,7 +31,9 @@
 // stage's width against the width it was shown at.
 //
 // The engine's Chromium sandbox stays on. Stages need a GUI application
-// (HaveWindows, PlatWin.h): Create answers null without one, and for a
+// (HaveWindows, PlatWin.h) and the engine's module, libkelvra-stage.so of
+// the frameworks folder, which the first stage loads (PlatLibraries.h
+// judges it): Create answers null without either, and for a
 // program run as root unless the sandbox was turned off
 // (QTWEBENGINE_DISABLE_SANDBOX, or "--no-sandbox" in
 // QTWEBENGINE_CHROMIUM_FLAGS), since the engine would end the program.
@@ -98,6 +100,10 @@ struct StageRequest {
 };
 
 class Stage;
+
+/// The engine's module loaded in place of the frameworks folder's (tests
+/// run outside the program's folders); before the first Create.
+void SetStageModulePath(const std::string& path);
 
 struct StageAnswer {
   std::optional<StageValue> value;

@@ -327,6 +327,7 @@ int main(int argc, char** argv) {
   if (kelvra_testing::EnterPrivateTestFolder().empty())
     return 1;
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+  plat::SetStageModulePath(KELVRA_STAGE_MODULE);
   if (geteuid() == 0) {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     std::printf("Running as root: the web engine's sandbox is off for this test (QTWEBENGINE_DISABLE_SANDBOX=1).\n");

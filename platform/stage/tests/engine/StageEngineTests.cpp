@@ -235,12 +235,32 @@ TEST_F(StageEngine, TheStageFollowsItsBoundsAndVisibility) {
   EXPECT_FALSE(plat::IsWindowVisible(stage->GetWindow()));
 }
 
+TEST(StageModule, WithoutItNoStageIsMadeAndWhyIsSaid) {
+  // In a process of its own, which has loaded no module yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        plat::SetStageModulePath(std::string(KELVRA_STAGE_MODULE) + ".missing");
+        plat::WindowRef window = nullptr;
+        bool right = plat::HaveWindows() &&
+                     plat::CreateNewWindow(plat::kDocumentWindowClass, 0, plat::Rect{100, 100, 300, 400}, &window) ==
+                         plat::noErr;
+        RecordingHost host;
+        right = right && Stage::Create(window, host) == nullptr && Stage::Create(window, host) == nullptr;
+        plat::DisposeWindow(window);
+        std::fflush(stderr);
+        std::_Exit(right ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "stages: the web engine's module .*\\.missing could not be loaded");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   if (kelvra_testing::EnterPrivateTestFolder().empty())
     return 1;
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+  plat::SetStageModulePath(KELVRA_STAGE_MODULE);
   if (geteuid() == 0) {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     std::printf("Running as root: the web engine's sandbox is off for this test (QTWEBENGINE_DISABLE_SANDBOX=1).\n");
