@@ -23,8 +23,18 @@ uint64_t RecordCache::Generation() {
   return fGeneration;
 }
 
+uint64_t KeptRecord::BothValue(size_t column) const {
+  const size_t maskWords = MaskWords(columns);
+  const uint64_t* both = words.get() + columns + 2 * maskWords;
+  size_t rank = 0;
+  for (size_t w = 0; w < column / 64; ++w)
+    rank += static_cast<size_t>(__builtin_popcountll(both[w]));
+  rank += static_cast<size_t>(__builtin_popcountll(both[column / 64] & ((uint64_t{1} << (column % 64)) - 1)));
+  return words[columns + 3 * maskWords + rank];
+}
+
 std::string KeptRecord::Path() const {
-  if (cells.size() < 2)
+  if (columns < 2)
     return std::string();
   const StoredRows::Cell cell = At(1);
   if (cell.isNull || cell.length == 0 || !cell.text)
@@ -33,7 +43,7 @@ std::string KeptRecord::Path() const {
 }
 
 bool KeptRecord::TextIs(size_t column, const char* bytes, size_t length) const {
-  if (column >= cells.size())
+  if (column >= columns)
     return false;
   const StoredRows::Cell cell = At(column);
   if (cell.isNull || cell.length != length)
@@ -77,36 +87,58 @@ std::shared_ptr<const KeptRecord> RecordCache::FindByPath(SS::Family family, con
 void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, uint64_t generation) {
   if (row >= rows.rows || rows.columns < 2)
     return;
-  auto record = std::make_shared<KeptRecord>();
-  record->cells.resize(static_cast<size_t>(rows.columns));
+  const size_t columns = static_cast<size_t>(rows.columns);
+  const size_t maskWords = KeptRecord::MaskWords(columns);
   size_t textBytes = 0;
-  for (int c = 0; c < rows.columns; ++c) {
-    const StoredRows::Cell& cell = rows.At(row, c);
-    if (!cell.isNull && cell.text)
+  size_t bothCells = 0;
+  for (size_t c = 0; c < columns; ++c) {
+    const StoredRows::Cell& cell = rows.At(row, static_cast<int>(c));
+    if (cell.isNull)
+      continue;
+    if (cell.text)
       textBytes += cell.length;
+    if (cell.text ? cell.value != 0 : cell.length != 0)
+      ++bothCells;
   }
   if (textBytes >= KeptRecord::kNoText)
     return;
-  record->text.reset(new char[textBytes > 0 ? textBytes : 1]);
+  const size_t numberWords = columns + 3 * maskWords + bothCells;
+  auto record = std::make_shared<KeptRecord>();
+  record->columns = columns;
+  record->words.reset(new uint64_t[numberWords + (textBytes + 7) / 8]());
+  uint64_t* words = record->words.get();
+  uint64_t* nullMask = words + columns;
+  uint64_t* textMask = nullMask + maskWords;
+  uint64_t* bothMask = textMask + maskWords;
+  uint64_t* bothValues = bothMask + maskWords;
+  char* text = reinterpret_cast<char*>(words + numberWords);
+  record->text = text;
   uint32_t offset = 0;
-  for (int c = 0; c < rows.columns; ++c) {
-    const StoredRows::Cell& cell = rows.At(row, c);
-    KeptRecord::PackedCell& packed = record->cells[static_cast<size_t>(c)];
-    packed.value = cell.value;
-    if (cell.isNull) {
-      packed.offset = KeptRecord::kNoText;
-      packed.length = KeptRecord::kNullLength;
-    } else if (cell.text) {
-      std::memcpy(record->text.get() + offset, cell.text, cell.length);
-      packed.offset = offset;
-      packed.length = cell.length;
+  size_t both = 0;
+  for (size_t c = 0; c < columns; ++c) {
+    const StoredRows::Cell& cell = rows.At(row, static_cast<int>(c));
+    const uint64_t bit = uint64_t{1} << (c % 64);
+    uint32_t textOffset = KeptRecord::kNoText;
+    if (!cell.isNull && cell.text) {
+      std::memcpy(text + offset, cell.text, cell.length);
+      textOffset = offset;
       offset += cell.length;
+    }
+    if (cell.isNull) {
+      words[c] = cell.value;
+      nullMask[c / 64] |= bit;
+    } else if (cell.text ? cell.value != 0 : cell.length != 0) {
+      words[c] = textOffset | (static_cast<uint64_t>(cell.length) << 32);
+      bothMask[c / 64] |= bit;
+      bothValues[both++] = cell.value;
+    } else if (cell.text) {
+      words[c] = textOffset | (static_cast<uint64_t>(cell.length) << 32);
+      textMask[c / 64] |= bit;
     } else {
-      packed.offset = KeptRecord::kNoText;
-      packed.length = cell.length;
+      words[c] = cell.value;
     }
   }
-  if (record->cells[0].length == KeptRecord::kNullLength)
+  if (record->At(0).isNull)
     return;
   uint32_t id = record->Id();
   // The path is kept once, in the record's text: the index's hash is made
@@ -119,7 +151,7 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   pathKey += static_cast<char>('0' + static_cast<int>(family));
   pathKey.append(pathBytes, pathLength);
   const size_t pathHash = std::hash<std::string>()(pathKey);
-  size_t bytes = kEntryOverhead + record->cells.size() * sizeof(KeptRecord::PackedCell) + textBytes;
+  size_t bytes = kEntryOverhead + numberWords * sizeof(uint64_t) + textBytes;
   record->bytes = bytes;
   if (bytes > fCapacity)
     return;

@@ -35,37 +35,54 @@
 
 namespace KelvraCore {
 
-/// One record's row, copied whole; never changed once made. Its cells are
-/// packed (16 bytes each, text as an offset into the record's own text)
-/// and read back as StoredRows cells.
+/// One record's row, copied whole; never changed once made. Its cells and
+/// their text are packed into one buffer of 64-bit words and read back as
+/// StoredRows cells: a number, or a text's offset and length, takes one
+/// word, with a bit of each column saying which; the rare cell that has
+/// both a number and a text (or a length without one) keeps its number in
+/// a word after the masks, and the texts follow.
 struct KeptRecord {
-  struct PackedCell {
-    uint64_t value;
-    uint32_t offset; // into text; kNoText when the cell has none
-    uint32_t length; // kNullLength when the cell is null
-  };
   static constexpr uint32_t kNoText = ~uint32_t{0};
-  static constexpr uint32_t kNullLength = ~uint32_t{0};
 
-  std::vector<PackedCell> cells;
-  std::unique_ptr<char[]> text;
+  size_t columns = 0;
+  /// Cells, then the null, text and both masks, then the numbers of the
+  /// cells with both, then the text bytes.
+  std::unique_ptr<uint64_t[]> words;
+  const char* text = nullptr;
   size_t bytes = 0;
 
-  size_t Count() const { return cells.size(); }
+  size_t Count() const { return columns; }
   StoredRows::Cell At(size_t column) const {
-    const PackedCell& cell = cells[column];
-    if (cell.length == kNullLength)
-      return StoredRows::Cell{cell.value, nullptr, 0, true};
-    return StoredRows::Cell{cell.value, cell.offset == kNoText ? nullptr : text.get() + cell.offset, cell.length,
-                            false};
+    const uint64_t word = words[column];
+    const size_t maskWords = MaskWords(columns);
+    const uint64_t bit = uint64_t{1} << (column % 64);
+    const uint64_t* masks = words.get() + columns + column / 64;
+    if (masks[0] & bit)
+      return StoredRows::Cell{word, nullptr, 0, true};
+    const uint32_t offset = static_cast<uint32_t>(word);
+    const uint32_t length = static_cast<uint32_t>(word >> 32);
+    if (masks[maskWords] & bit)
+      return StoredRows::Cell{0, text + offset, length, false};
+    if (masks[2 * maskWords] & bit)
+      return StoredRows::Cell{BothValue(column), offset == kNoText ? nullptr : text + offset, length, false};
+    return StoredRows::Cell{word, nullptr, 0, false};
   }
   uint32_t Id() const {
-    return cells.empty() || cells[0].length == kNullLength ? 0 : static_cast<uint32_t>(cells[0].value);
+    if (columns == 0)
+      return 0;
+    const StoredRows::Cell cell = At(0);
+    return cell.isNull ? 0 : static_cast<uint32_t>(cell.value);
   }
   std::string Path() const;
   /// Whether the text of the cell is BYTES, byte for byte (a null cell is
   /// not even the empty text).
   bool TextIs(size_t column, const char* bytes, size_t length) const;
+
+  static size_t MaskWords(size_t columns) { return (columns + 63) / 64; }
+
+private:
+  /// The number of a cell with both, kept in column order after the masks.
+  uint64_t BothValue(size_t column) const;
 };
 
 class RecordCache {

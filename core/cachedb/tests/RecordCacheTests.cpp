@@ -525,5 +525,66 @@ TEST(RecordCacheUnitTest, AKeptRecordReadsBackEveryCellAsItWasRead) {
   EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path), nullptr);
 }
 
+TEST(RecordCacheUnitTest, AKeptRecordReadsBackEachKindOfCellInAnyColumn) {
+  // Each kind of cell a row may hold, in turn over more columns than one
+  // word of marks covers, so that every kind falls in each word.
+  struct Kind {
+    const char* name;
+    bool isNull;
+    uint64_t value;
+    const char* text; // nullptr: no text
+    uint32_t length;
+  };
+  const Kind kinds[] = {
+      {"null", true, 0, nullptr, 0},
+      {"null with a number", true, 7, nullptr, 0},
+      {"zero", false, 0, nullptr, 0},
+      {"number", false, 0xFEDCBA9876543210ull, nullptr, 0},
+      {"text", false, 0, "IMG_0001.jpg", 12},
+      {"empty text", false, 0, "", 0},
+      {"text and number", false, 1700000000, "image/jpeg", 10},
+      {"empty text and number", false, 5, "", 0},
+      {"length without text", false, 0, nullptr, 4096},
+      {"length and number without text", false, 99, nullptr, 12},
+  };
+  constexpr size_t kKinds = sizeof kinds / sizeof kinds[0];
+  constexpr int kColumns = 141;
+  StoredRows rows;
+  rows.Start(kColumns);
+  StoredRows::Cell* cells = rows.AddRow();
+  cells[0] = StoredRows::Cell{42, nullptr, 0, false};
+  const std::string path = "kelvra:fs:file:///folder/IMG_0001.jpg";
+  cells[1] = StoredRows::Cell{0, rows.KeepText(path.data(), path.size()), static_cast<uint32_t>(path.size()), false};
+  for (int c = 2; c < kColumns; ++c) {
+    const Kind& kind = kinds[static_cast<size_t>(c) % kKinds];
+    // An empty text is kept as a text all the same, though the store's
+    // reader gives none.
+    const char* text = kind.text && kind.length ? rows.KeepText(kind.text, kind.length) : kind.text;
+    cells[c] = StoredRows::Cell{kind.value, text, kind.length, kind.isNull};
+  }
+
+  RecordCache cache;
+  cache.Keep(SqlStatements::kFileSystem, rows, 0, cache.Generation());
+  std::shared_ptr<const KeptRecord> kept = cache.Find(SqlStatements::kFileSystem, 42);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->Count(), static_cast<size_t>(kColumns));
+  EXPECT_EQ(kept->Path(), path);
+  for (int c = 2; c < kColumns; ++c) {
+    const Kind& kind = kinds[static_cast<size_t>(c) % kKinds];
+    SCOPED_TRACE(std::to_string(c) + ": " + kind.name);
+    const StoredRows::Cell now = kept->At(static_cast<size_t>(c));
+    ASSERT_EQ(now.isNull, kind.isNull);
+    EXPECT_EQ(now.value, kind.value);
+    if (kind.isNull)
+      continue;
+    EXPECT_EQ(now.length, kind.length);
+    ASSERT_EQ(now.text != nullptr, kind.text != nullptr);
+    if (kind.text) {
+      EXPECT_EQ(std::string(now.text, now.length), std::string(kind.text, kind.length));
+      EXPECT_TRUE(kept->TextIs(static_cast<size_t>(c), kind.text, kind.length));
+    }
+  }
+}
+
 } // namespace
 } // namespace KelvraCore::test
