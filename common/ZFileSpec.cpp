@@ -6,6 +6,7 @@
 #include "common/ZFileSpec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -385,6 +386,14 @@ CString ZFileSpec::GetExtension() const {
   if (!fExtensionCached) {
     CString extension;
     GetBaseName(true, false).GetExtension(extension);
+    // The files of a folder mostly share a few extensions: one equal to the
+    // last this thread found takes its text.
+    thread_local CString last;
+    if (extension.Bytes() == last.Bytes() && extension.Bytes() > 0 &&
+        std::memcmp(extension.UTF8Bytes(), last.UTF8Bytes(), extension.Bytes()) == 0)
+      extension = last;
+    else
+      last = extension;
     fCachedExtension = extension;
     fExtensionCached = true;
   }

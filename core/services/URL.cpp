@@ -18,6 +18,12 @@ namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
+/// "file", one text shared by every URL of a path.
+const CString& FileScheme() {
+  static const CString* scheme = new CString("file");
+  return *scheme;
+}
+
 bool IsUnreserved(unsigned char c) {
   if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
     return true;
@@ -126,7 +132,7 @@ void URL::Set(const CString& text, int mode) {
     if (text.IsEmpty() || text.UTF8Bytes()[0] != '/')
       throw InvalidPath();
     fPath = text;
-    fScheme = "file";
+    fScheme = FileScheme();
     MarkStale();
     break;
   case kURLMode:
@@ -141,7 +147,7 @@ void URL::Parse(const CString& text) {
   const size_t mark = FindText(t, 0, "://");
   if (mark == std::string_view::npos)
     throw InvalidURL();
-  fScheme = CString::FromUTF8(t.substr(0, mark));
+  fScheme = t.substr(0, mark) == "file" ? FileScheme() : CString::FromUTF8(t.substr(0, mark));
 
   const size_t authorityStart = mark + 3;
   const size_t authorityEnd = FindMark(t, authorityStart, "/?");

@@ -405,6 +405,14 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSp
       child->fURL.IsEmpty()
           ? FileSystemExtension::Instance()->GetKelvraUriForPath(child->GetFullPath())
           : child->GetURI();
+  // The row of the child repeats its name, path and URL: the element built
+  // from it next takes the model's texts for them.
+  CacheElement::ShareRecentText(child->fName);
+  CacheElement::ShareRecentText(child->fFullPath);
+  if (!child->fURL.IsEmpty()) {
+    CString urlText = child->fURI.GetURL().AsString();
+    CacheElement::ShareRecentText(urlText);
+  }
   const bool container = child->IsContainer();
   ExtensionModelRef kept = element->AddChild(uri, child, container ? 1 : 2, 0);
   // The new model itself when it was taken, any other kept one cast.

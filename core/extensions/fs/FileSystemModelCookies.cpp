@@ -76,7 +76,16 @@ void FileSystemModel::EnsureStamp() {
   fStampSeconds = (uint64_t(high) << 32) | uint64_t(low);
   char digits[24];
   const auto written = std::to_chars(digits, digits + sizeof digits, fStampSeconds);
-  fStamp = CString(digits, static_cast<unsigned long>(written.ptr - digits));
+  const unsigned long length = static_cast<unsigned long>(written.ptr - digits);
+  // The items of a folder are mostly stamped alike: a stamp equal to the
+  // last one this thread made takes its text.
+  thread_local CString last;
+  if (last.Bytes() == length && std::memcmp(last.UTF8Bytes(), digits, length) == 0) {
+    fStamp = last;
+  } else {
+    fStamp = CString(digits, length);
+    last = fStamp;
+  }
   fStampValid = true;
 }
 

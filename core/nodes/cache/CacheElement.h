@@ -117,6 +117,11 @@ public:
                                                           BasicResultSet& row,
                                                           const boost::shared_ptr<ExtensionModel>& model,
                                                           const Tarvo::CString& asked = Tarvo::CString());
+  /// A text equal byte for byte to one this thread lately read from a row
+  /// or was given here takes that one's shared record; otherwise it is kept
+  /// as the latest. The texts of an element built from a row are shared so,
+  /// and a model made for a listed child gives its texts first.
+  static void ShareRecentText(Tarvo::CString& text);
   /// Releases the children first; terminates the model unless suspended.
   ~CacheElement() override;
   CacheElement(const CacheElement&) = delete;

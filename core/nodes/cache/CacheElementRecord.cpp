@@ -37,12 +37,13 @@ constexpr uint32_t kThumbnailFlagBits = 0x20000;     // hasHighQualityThumbnail
 constexpr uint32_t kCacheElementRecordQuickMetadataBits = 0x1300000;   // crop, raw settings, ingredients
 constexpr uint32_t kPreviewFlagBits = 0x400000;      // hasHighQualityPreview
 
-/// The last distinct texts this thread read from rows, most recent first.
-/// A folder's rows repeat many texts (the folder's path, a file format, a
-/// MIME type, a bit depth) and one row repeats some of its own (a name as
-/// its sort name, cookies of the same stamp): a text read that is here byte
-/// for byte takes the kept one's shared record, so that each element does
-/// not keep a copy of its own.
+/// The last distinct texts this thread read from rows or was given, most
+/// recent first. A folder's rows repeat many texts (the folder's path, a
+/// file format, a MIME type, a bit depth), one row repeats some of its own
+/// (a name as its sort name, cookies of the same stamp), and a listed
+/// child's model has made its name, path and URL just before its row is
+/// read: a text read that is here byte for byte takes the kept one's shared
+/// record, so that each element does not keep a copy of its own.
 class RecentTexts {
 public:
   void Share(CString& text) {
@@ -85,6 +86,8 @@ void StoreCookie(Infoset& infoset, void (BasicResultSet::*getter)(CString&), Bas
 }
 
 } // namespace
+
+void CacheElement::ShareRecentText(CString& text) { Recent().Share(text); }
 
 boost::shared_ptr<CacheElement>
 CacheElement::CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
@@ -129,7 +132,6 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
 
   {
     auto immediate = boost::make_shared<ImmediateInfoset>();
-    CString text;
     uint64_t number = 0;
     uint32_t word = 0;
     immediate->SetName(Read(&BasicResultSet::GetName, row));
@@ -147,10 +149,8 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     immediate->AddDescriptors(word);
     immediate->SetImmutableBits(word & kImmutableDescriptorMask);
     immediate->SetSortName(Read(&BasicResultSet::GetSortName, row));
-    row.GetDisplayPath(text);
-    immediate->SetDisplayPath(text);
-    row.GetFileUrl(text);
-    immediate->SetFileUrl(text);
+    immediate->SetDisplayPath(Read(&BasicResultSet::GetDisplayPath, row));
+    immediate->SetFileUrl(Read(&BasicResultSet::GetFileUrl, row));
     StoreCookie(*immediate, &BasicResultSet::GetImmediateCookie, row);
     install(kImmediateInfoset, immediate);
   }
