@@ -143,7 +143,8 @@ struct PixelShuffle {
   __m128i mask[4][4];
   int chunks = 0;
   int channels = 0;
-  int64_t start = 0;  // from channel 0's byte to the lowest channel byte of a pixel
+  int64_t start = 0;     // from channel 0's byte to the lowest channel byte of a pixel
+  int64_t overRead = 0;  // bytes the loads of a group read past its last pixel's last channel
 };
 
 bool MakePixelShuffle(const uint8_t* const channel[4], int channels, int64_t pixelStride, PixelShuffle* out) {
@@ -157,15 +158,18 @@ bool MakePixelShuffle(const uint8_t* const channel[4], int channels, int64_t pix
   out->chunks = int(pixelStride);
   out->channels = channels;
   out->start = lowest;
+  out->overRead = pixelStride - 1 - (highest - lowest);
+  // Byte i of load j takes the pixel byte at stride x i + offset when that
+  // lies in the load, and gives zero (0x80) otherwise.
+  const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i scaled = pixelStride == 3 ? _mm_add_epi8(_mm_add_epi8(iota, iota), iota)
+                                          : _mm_slli_epi16(iota, 2);  // no byte carries: 4 x 15 < 256
   for (int c = 0; c < channels; ++c) {
-    const int offset = int(channel[c] - channel[0] - lowest);
+    const __m128i at = _mm_add_epi8(scaled, _mm_set1_epi8(char(channel[c] - channel[0] - lowest)));
     for (int j = 0; j < out->chunks; ++j) {
-      alignas(16) uint8_t m[16];
-      for (int i = 0; i < 16; ++i) {
-        const int at = int(pixelStride) * i + offset;
-        m[i] = at / 16 == j ? uint8_t(at % 16) : 0x80;
-      }
-      out->mask[c][j] = _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+      const __m128i m = _mm_sub_epi8(at, _mm_set1_epi8(char(16 * j)));
+      const __m128i inside = _mm_and_si128(_mm_cmpgt_epi8(m, _mm_set1_epi8(-1)), _mm_cmplt_epi8(m, _mm_set1_epi8(16)));
+      out->mask[c][j] = _mm_or_si128(_mm_and_si128(inside, m), _mm_andnot_si128(inside, _mm_set1_epi8(char(0x80))));
     }
   }
   return true;
@@ -341,9 +345,10 @@ class Converter {
         }
       }
       if (vector) {
-        // Whole groups inside the image; the last one stops a pixel short of
-        // the row's end, since the loads may run past its last channel.
-        const uint32_t inside = std::min(x1, s.width > 0 ? s.width - 1 : 0);
+        // Whole groups inside the image; where the loads would run past the
+        // last pixel's last channel, the last group stops a pixel short of
+        // the row's end.
+        const uint32_t inside = std::min(x1, shuffle.overRead == 0 ? s.width : s.width > 0 ? s.width - 1 : 0);
         const uint32_t groups = inside > start ? (inside - start) / 16 : 0;
         if (groups > 0) {
           int16_t* rowOut[4];
@@ -385,7 +390,7 @@ class Converter {
       uint32_t start = m0 * 16;
 #if defined(__x86_64__)
       if (vector) {
-        const uint32_t inside = std::min(x1, s.width > 0 ? s.width - 1 : 0);
+        const uint32_t inside = std::min(x1, shuffle.overRead == 0 ? s.width : s.width > 0 ? s.width - 1 : 0);
         const uint32_t groups = inside > start ? (inside - start) / 16 : 0;
         if (groups > 0) {
           int16_t* luma[2][4];

@@ -133,8 +133,8 @@ TEST(EncoderColor, AverageTruncates) {
 
 // Interleaved layouts (read 16 pixels at a time where the processor can)
 // give exactly the planes that separate planes give, edges included.
-TEST(EncoderColor, PixelLayoutsAgree) {
-  const uint16_t w = 53, h = 16;
+void ExpectPixelLayoutsAgree(uint16_t w) {
+  const uint16_t h = 16;
   std::vector<uint8_t> planar[4];
   uint32_t state = 9;
   for (auto& plane : planar) {
@@ -181,6 +181,15 @@ TEST(EncoderColor, PixelLayoutsAgree) {
         for (int c = 0; c < channels; ++c) EXPECT_EQ(a.planes[c], b.planes[c]) << "component " << c;
       }
     }
+  }
+}
+
+// Also where a row ends with a whole group of 16, whose loads may end at the
+// buffer's end.
+TEST(EncoderColor, PixelLayoutsAgree) {
+  for (const uint16_t w : {uint16_t(53), uint16_t(64)}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    ExpectPixelLayoutsAgree(w);
   }
 }
 
