@@ -227,7 +227,7 @@ DexJPEGResult JPEGEncoder::SetUpFrame(const DexJPEGHeader& header) {
   fConverter = nullptr;
   fConverter = ColorConverter::Create(fColorModel, fLayout);
   fTransform = SelectForwardDCT();
-  fCodeBlock = SelectSequentialBlockCoder();
+  fCodeRow = SelectSequentialRowCoder();
   return kDexJPEGNoErr;
 }
 

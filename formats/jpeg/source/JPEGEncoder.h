@@ -53,6 +53,8 @@ class JPEGOutputStream : public JPEGAllocator {
     return fBuffer + fFill;
   }
   void Commit(const uint8_t* end) { fFill = uint32_t(end - fBuffer); }
+  // The end of the buffer: what Reserve answers has room up to here.
+  uint8_t* Limit() const { return fBuffer + kCapacity; }
 
   void CloseWriter();
 
@@ -163,7 +165,7 @@ class JPEGEncoder final : public JPEGAllocator {
   ScratchArray<int16_t> fStores;
   EncoderQuantSlot fQuant[4];
   void (*fTransform)(const int16_t*, const EncoderQuantSlot&, int16_t*) = nullptr;
-  SequentialBlockCoder fCodeBlock = nullptr;
+  SequentialRowCoder fCodeRow = nullptr;
 
   // Entropy coding.
   EncoderHuffmanTable fDC[4];

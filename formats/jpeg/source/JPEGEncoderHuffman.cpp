@@ -276,12 +276,34 @@ __attribute__((always_inline)) inline void CodeBlock(BitSink& out, const int16_t
   out = sink;
 }
 
+// A row of MCUs with the sink held in registers throughout.
+__attribute__((always_inline)) inline void CodeRow(BitSink& out, const MCUBlockPlan* blocks, int count, uint32_t mcus,
+                                                   CodeOutput& output) {
+  BitSink sink = out;
+  uint8_t* limit = output.limit;
+  const uint32_t room = uint32_t(count) * kBlockRoom;
+  for (uint32_t m = 0; m < mcus; ++m) {
+    if (uint64_t(limit - sink.next) < room) sink.next = output.more(output.user, sink.next, room, &limit);
+    for (int b = 0; b < count; ++b) {
+      const MCUBlockPlan& plan = blocks[b];
+      CodeBlock(sink, plan.first + uint64_t(m) * plan.step, plan.predictor, *plan.dc, *plan.ac);
+    }
+  }
+  output.limit = limit;
+  out = sink;
+}
+
 #if defined(__x86_64__)
 // With BMI2 and LZCNT the shifts and bit counts take fewer instructions.
 __attribute__((target("bmi,bmi2,lzcnt"))) void CodeBlockBMI2(BitSink& sink, const int16_t* block, int16_t* predictor,
                                                              const EncoderHuffmanTable& dc,
                                                              const EncoderHuffmanTable& ac) {
   CodeBlock(sink, block, predictor, dc, ac);
+}
+
+__attribute__((target("bmi,bmi2,lzcnt"))) void CodeRowBMI2(BitSink& sink, const MCUBlockPlan* blocks, int count,
+                                                           uint32_t mcus, CodeOutput& output) {
+  CodeRow(sink, blocks, count, mcus, output);
 }
 #endif
 
@@ -290,10 +312,12 @@ void CodeBlockPlain(BitSink& sink, const int16_t* block, int16_t* predictor, con
   CodeBlock(sink, block, predictor, dc, ac);
 }
 
-}  // namespace
+void CodeRowPlain(BitSink& sink, const MCUBlockPlan* blocks, int count, uint32_t mcus, CodeOutput& output) {
+  CodeRow(sink, blocks, count, mcus, output);
+}
 
-SequentialBlockCoder SelectSequentialBlockCoder() {
 #if defined(__x86_64__)
+bool HasBMI2() {
   static const bool bmi2 = [] {
     __builtin_cpu_init();
     // LZCNT is reported in the extended feature word (bit 5 of ECX), which
@@ -302,9 +326,24 @@ SequentialBlockCoder SelectSequentialBlockCoder() {
     const bool lzcnt = __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 5)) != 0;
     return __builtin_cpu_supports("bmi2") && lzcnt;
   }();
-  if (bmi2) return CodeBlockBMI2;
+  return bmi2;
+}
+#endif
+
+}  // namespace
+
+SequentialBlockCoder SelectSequentialBlockCoder() {
+#if defined(__x86_64__)
+  if (HasBMI2()) return CodeBlockBMI2;
 #endif
   return CodeBlockPlain;
+}
+
+SequentialRowCoder SelectSequentialRowCoder() {
+#if defined(__x86_64__)
+  if (HasBMI2()) return CodeRowBMI2;
+#endif
+  return CodeRowPlain;
 }
 
 void CodeSequentialBlock(BitSink& sink, const int16_t* block, int16_t* predictor, const EncoderHuffmanTable& dc,

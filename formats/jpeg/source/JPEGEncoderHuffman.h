@@ -110,6 +110,37 @@ struct BitSink {
   void Flush();
 };
 
+// Room asked of the output before each block: more than one block can take,
+// so a coder writes a block without further checks.
+constexpr uint32_t kBlockRoom = 1024;
+
+// One block of an MCU, for a coder that takes a whole row of MCUs: the
+// block of MCU m starts at first + m * step, in zig-zag order.
+struct MCUBlockPlan {
+  const int16_t* first = nullptr;
+  uint32_t step = 0;  // coefficients from one MCU's block to the next MCU's
+  int16_t* predictor = nullptr;
+  const EncoderHuffmanTable* dc = nullptr;
+  const EncoderHuffmanTable* ac = nullptr;
+};
+
+// Where a row coder writes: bytes before `limit` at the sink's position.
+// When an MCU might not fit, `more` takes the bytes written up to `end` and
+// answers the new position, with at least `bytes` of room before the new
+// *limit. It may throw.
+struct CodeOutput {
+  uint8_t* limit = nullptr;
+  void* user = nullptr;
+  uint8_t* (*more)(void* user, uint8_t* end, uint32_t bytes, uint8_t** limit) = nullptr;
+};
+
+// Codes `mcus` MCUs of `count` blocks each (count <= 10), every block as
+// CodeSequentialBlock would, asking for count x kBlockRoom bytes before each MCU.
+using SequentialRowCoder = void (*)(BitSink& sink, const MCUBlockPlan* blocks, int count, uint32_t mcus,
+                                    CodeOutput& output);
+// The form best for this processor.
+SequentialRowCoder SelectSequentialRowCoder();
+
 // Codes one sequential block (zig-zag order) with its DC and AC tables.
 void CodeSequentialBlock(BitSink& sink, const int16_t* block, int16_t* predictor, const EncoderHuffmanTable& dc,
                          const EncoderHuffmanTable& ac);

@@ -7,10 +7,6 @@ namespace DexJPEG::Impl {
 
 namespace {
 
-// Room asked of the output buffer before each block: more than one block can
-// take, so the coder writes without further checks.
-constexpr uint32_t kBlockRoom = 1024;
-
 // Statistics of the sampled road come from one MCU in this many.
 constexpr uint32_t kSampleStep = (100 + 9) / 10;
 
@@ -117,22 +113,42 @@ void JPEGEncoder::BuildTables(bool sampledFloor) {
   }
 }
 
+namespace {
+
+uint8_t* MoreOutputRoom(void* user, uint8_t* end, uint32_t bytes, uint8_t** limit) {
+  auto* stream = static_cast<JPEGOutputStream*>(user);
+  stream->Commit(end);
+  uint8_t* next = stream->Reserve(bytes);
+  *limit = stream->Limit();
+  return next;
+}
+
+}  // namespace
+
 void JPEGEncoder::CodeMCURow(const BandPlanes& planes) {
-  for (uint32_t m = 0; m < fMCUsPerRow; ++m) {
-    for (int c = 0; c < fComponentCount; ++c) {
-      Component& comp = fComponents[c];
-      const EncoderHuffmanTable& dc = fDC[comp.dcTable];
-      const EncoderHuffmanTable& ac = fAC[comp.acTable];
-      for (uint32_t by = 0; by < comp.v; ++by) {
-        const int16_t* block = planes.planes[c] + (uint64_t(by) * comp.blocksPerRow + m * comp.h) * 64;
-        for (uint32_t bx = 0; bx < comp.h; ++bx, block += 64) {
-          fBits.next = fStream->Reserve(kBlockRoom);
-          fCodeBlock(fBits, block, &comp.predictor, dc, ac);
-          fStream->Commit(fBits.next);
-        }
+  // SetUpFrame allows at most 10 blocks in an MCU.
+  MCUBlockPlan blocks[10];
+  int count = 0;
+  for (int c = 0; c < fComponentCount; ++c) {
+    Component& comp = fComponents[c];
+    for (uint32_t by = 0; by < comp.v; ++by) {
+      for (uint32_t bx = 0; bx < comp.h; ++bx) {
+        MCUBlockPlan& plan = blocks[count++];
+        plan.first = planes.planes[c] + (uint64_t(by) * comp.blocksPerRow + bx) * 64;
+        plan.step = comp.h * 64u;
+        plan.predictor = &comp.predictor;
+        plan.dc = &fDC[comp.dcTable];
+        plan.ac = &fAC[comp.acTable];
       }
     }
   }
+  CodeOutput output;
+  output.limit = fStream->Limit();
+  output.user = fStream;
+  output.more = &MoreOutputRoom;
+  fBits.next = fStream->Reserve(0);
+  fCodeRow(fBits, blocks, count, fMCUsPerRow, output);
+  fStream->Commit(fBits.next);
 }
 
 uint8_t JPEGEncoder::RunJob(void* params) {

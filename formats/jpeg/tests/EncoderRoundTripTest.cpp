@@ -47,6 +47,8 @@ const RoundTripCase kEncoderRoundTripCases[] = {
     {"cmyk_l5_progressive", 35, 26, 4, 5, 3, 0},
     {"rgb_one_pixel", 1, 1, 3, 8, 1, 0},
     {"rgb_wide_strip", 1000, 3, 3, 6, 1, 0},
+    // Coded data of about 100 KB: the 64 KB output buffer fills in mid-row.
+    {"rgb_l12_past_output_buffer", 411, 201, 3, 12, 1, 3},
     {"rgb_unknown_frame_mode", 20, 20, 3, 7, 9, 7},
 };
 
