@@ -245,6 +245,26 @@ void CountSequentialBlock(const int16_t* block, int16_t* predictor, EncoderHuffm
 
 namespace {
 
+// The magnitude category and value bits of every AC value of magnitude
+// below 1024, which covers nearly all that blocks hold: looked up, they take
+// fewer instructions than working them out.
+struct ValueBitsTable {
+  static constexpr int kOffset = 1024;
+  uint16_t bits[2 * kOffset] = {};
+  uint8_t size[2 * kOffset] = {};
+  constexpr ValueBitsTable() {
+    for (int i = 0; i < 2 * kOffset; ++i) {
+      const int v = i - kOffset;
+      const int magnitude = v < 0 ? -v : v;
+      int n = 0;
+      while ((magnitude >> n) != 0) ++n;
+      size[i] = uint8_t(n);
+      bits[i] = uint16_t((v < 0 ? v - 1 : v) & ((1 << n) - 1));
+    }
+  }
+};
+constexpr ValueBitsTable kValueBits;
+
 // The coder proper, compiled once per instruction set below.
 __attribute__((always_inline)) inline void CodeBlock(BitSink& out, const int16_t* block, int16_t* predictor,
                                                      const EncoderHuffmanTable& dc, const EncoderHuffmanTable& ac) {
@@ -252,27 +272,35 @@ __attribute__((always_inline)) inline void CodeBlock(BitSink& out, const int16_t
   // caller's sink.
   BitSink sink = out;
   CodeDC(sink, block[0], predictor, dc);
-  uint64_t mask = NonZeroMask(block) & ~uint64_t(1);
-  int last = 0;
+  // Bit 0 of `mask` stands for the coefficient at p, the one after the last
+  // coded; the mask holds at most 63 bits, so a shift by run + 1 stays below 64.
+  uint64_t mask = NonZeroMask(block) >> 1;
+  const int16_t* p = block + 1;
   while (mask) {
-    const int k = __builtin_ctzll(mask);
-    mask &= mask - 1;
-    int run = k - last - 1;
+    uint32_t run = uint32_t(__builtin_ctzll(mask));
+    mask >>= run + 1;
+    p += run;
+    const int32_t v = *p++;
     while (run > 15) {
       sink.Put(ac.code[0xF0], ac.size[0xF0]);
       run -= 16;
     }
-    // Without branches: the signs are unpredictable.
-    const int32_t v = block[k];
-    const int32_t sign = v >> 31;
-    const uint32_t magnitude = uint32_t((v ^ sign) - sign);
-    const int n = 32 - __builtin_clz(magnitude);
-    const uint32_t bits = uint32_t(v + sign) & ((1u << n) - 1);
-    const int symbol = (run << 4) | n;
-    sink.Put((uint32_t(ac.code[symbol]) << n) | bits, ac.size[symbol] + n);
-    last = k;
+    uint32_t n, bits;
+    const uint32_t at = uint32_t(v + ValueBitsTable::kOffset);
+    if (at < 2 * ValueBitsTable::kOffset) [[likely]] {
+      n = kValueBits.size[at];
+      bits = kValueBits.bits[at];
+    } else {
+      // Without branches: the signs are unpredictable.
+      const int32_t sign = v >> 31;
+      const uint32_t magnitude = uint32_t((v ^ sign) - sign);
+      n = uint32_t(32 - __builtin_clz(magnitude));
+      bits = uint32_t(v + sign) & ((1u << n) - 1);
+    }
+    const uint32_t symbol = (run << 4) | n;
+    sink.Put((uint32_t(ac.code[symbol]) << n) | bits, int(ac.size[symbol] + n));
   }
-  if (last != 63) sink.Put(ac.code[0x00], ac.size[0x00]);
+  if (p != block + 64) sink.Put(ac.code[0x00], ac.size[0x00]);
   out = sink;
 }
 
