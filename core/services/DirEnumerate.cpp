@@ -111,22 +111,39 @@ void CDirEnumerate::Notify(int32_t noticeClass) {
     fCoreListener->Invoke(noticeClass, fID, none);
 }
 
+int32_t CDirEnumerate::GetNextIfActive(ZFileSpec& entry, bool& active) {
+  if (!fAsynchronous) {
+    active = IsActive();
+    return active ? GetNext(entry) : 0;
+  }
+  if (!fStarted)
+    StartAsync();
+  Tarvo::CMutexLocker lock(fMutex);
+  active = fActive;
+  return active ? NextResultLocked(entry) : 0;
+}
+
+int32_t CDirEnumerate::NextResultLocked(ZFileSpec& entry) {
+  if (fStatus != 0)
+    return fStatus;
+  if (fNextResult < fResults.size()) {
+    // Each result is handed out once.
+    entry = std::move(fResults[fNextResult++]);
+    return 0;
+  }
+  if (fState == kFinished) {
+    fStatus = fReadError != 0 ? fReadError : kDirEnumNoMoreItems;
+    return fStatus;
+  }
+  return kDirEnumNotYet;
+}
+
 int32_t CDirEnumerate::GetNext(ZFileSpec& entry) {
   if (fAsynchronous) {
     if (!fStarted)
       StartAsync();
     Tarvo::CMutexLocker lock(fMutex);
-    if (fStatus != 0)
-      return fStatus;
-    if (fNextResult < fResults.size()) {
-      entry = fResults[fNextResult++];
-      return 0;
-    }
-    if (fState == kFinished) {
-      fStatus = fReadError != 0 ? fReadError : kDirEnumNoMoreItems;
-      return fStatus;
-    }
-    return kDirEnumNotYet;
+    return NextResultLocked(entry);
   }
 
   for (;;) {
@@ -207,11 +224,14 @@ bool CDirEnumerate::IsActive() {
 int32_t CDirEnumerate::Process() {
   if (gEnumerationStop.load())
     Cancel();
+  // The results appended so far, counted as they were before.
+  size_t count = 0;
   {
     Tarvo::CMutexLocker lock(fMutex);
     if (!fActive)
       return kDirEnumNoMoreItems;
     fState = kReading;
+    count = fResults.size();
   }
   std::vector<plat::fs::DirEntry> batch;
   batch.reserve(kBatchSize);
@@ -220,6 +240,18 @@ int32_t CDirEnumerate::Process() {
   // reads afresh.
   std::optional<plat::fs::StatusReuseScope> reuse;
   reuse.emplace();
+  // The entries filtered since the last were appended: they go in
+  // together, under one hold of the lock, at each notice and at the end of
+  // the batch.
+  std::vector<ZFileSpec> pending;
+  pending.reserve(kNotifyEvery);
+  auto append = [&] {
+    Tarvo::CMutexLocker lock(fMutex);
+    for (ZFileSpec& entry : pending)
+      fResults.push_back(std::move(entry));
+    count = fResults.size();
+    pending.clear();
+  };
   for (;;) {
     batch.clear();
     const int32_t err = ReadBatch(batch);
@@ -227,15 +259,15 @@ int32_t CDirEnumerate::Process() {
       ZFileSpec entry;
       if (!Filter(raw, entry))
         continue;
-      size_t count;
-      {
-        Tarvo::CMutexLocker lock(fMutex);
-        fResults.push_back(std::move(entry));
-        count = fResults.size();
-      }
+      pending.push_back(std::move(entry));
+      if ((count + pending.size()) % kNotifyEvery != 0)
+        continue;
+      append();
       if (count % kNotifyEvery == 0)
         Notify(kDirEnumMoreEntries);
     }
+    if (!pending.empty())
+      append();
     if (gEnumerationStop.load())
       Cancel();
     else if (!IsActive())

@@ -78,6 +78,9 @@ public:
   /// when none is there yet; another error when reading failed or the
   /// folder could not be opened.
   int32_t GetNext(ZFileSpec& entry);
+  /// GetNext while the listing is active, both asked under one hold of the
+  /// lock; active false (and 0, entry untouched) once it is not.
+  int32_t GetNextIfActive(ZFileSpec& entry, bool& active);
   /// Queues the object for the enumeration thread (asynchronous mode);
   /// GetNext calls it on first use.
   void StartAsync();
@@ -104,6 +107,8 @@ protected:
 
 private:
   bool Filter(const plat::fs::DirEntry& entry, ZFileSpec& out) const;
+  /// GetNext's answer in asynchronous mode; the caller holds the lock.
+  int32_t NextResultLocked(ZFileSpec& entry);
   void Notify(int32_t noticeClass);
   void CloseIterator();
 

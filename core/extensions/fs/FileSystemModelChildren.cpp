@@ -259,9 +259,12 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
     {
       Tarvo::CMutexLocker hold(fMutex);
       if (fTerminated || fKindRecords[kChildren].state == kCancelRequested ||
-          fEnumerator.get() != enumeration.get() || !enumeration->IsActive())
+          fEnumerator.get() != enumeration.get())
         return;
-      result = enumeration->GetNext(entry);
+      bool active = false;
+      result = enumeration->GetNextIfActive(entry, active);
+      if (!active)
+        return;
       rawCandidate = fRawCandidateFlag;
       recheck = fRecheckFlag;
     }

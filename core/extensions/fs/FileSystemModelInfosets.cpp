@@ -206,10 +206,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
   ZFileInformation* info = GetFileInformation();
   unsigned long low = 0, high = 0;
   info->GetCreationTime(low, high);
-  element->SetCreationDate(InfosetsSeconds(low, high));
-  element->SetModificationDate(static_cast<int64_t>(fStampSeconds));
-  element->SetName(fDisplayName);
-  element->SetFileUrl(FileUrlText());
+  const CString fileUrl = FileUrlText();
   CString displayPath;
   if (fLocationId == 0)
     displayPath = ShownPath(fFullPath);
@@ -217,15 +214,6 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     displayPath = CString("kelvra:special:computer");
   else if (fLocationId < 6)
     displayPath = GetWellKnownLocationUri(fLocationId);
-  element->SetDisplayPath(displayPath);
-  element->SetSize(info->GetFileSize64());
-  // Read with info: the record then tells a later run whether the item
-  // is still this one.
-  if (fChangeMarks.found)
-    element->SetFileMarks(fChangeMarks.inode, static_cast<uint32_t>(fChangeMarks.nanoseconds));
-  else
-    element->SetFileMarks(0, 0);
-  element->SetSortName(fDisplayName);
 
   const bool container = IsContainer();
   const bool alias = fSpec.IsAlias(nullptr);
@@ -245,8 +233,27 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     descriptors |= kIsPackage;
   if (fSpec.IsVolume())
     descriptors |= kIsVolume;
-  element->RemoveDescriptors(kInfosetsAllBits);
-  element->AddDescriptors(descriptors);
+
+  {
+    // The values, read from the item above, go in under one hold of the
+    // element's lock, which each setter then only enters again.
+    Tarvo::CMutexLocker values(element->GetLock());
+    element->SetCreationDate(InfosetsSeconds(low, high));
+    element->SetModificationDate(static_cast<int64_t>(fStampSeconds));
+    element->SetName(fDisplayName);
+    element->SetFileUrl(fileUrl);
+    element->SetDisplayPath(displayPath);
+    element->SetSize(info->GetFileSize64());
+    // Read with info: the record then tells a later run whether the item
+    // is still this one.
+    if (fChangeMarks.found)
+      element->SetFileMarks(fChangeMarks.inode, static_cast<uint32_t>(fChangeMarks.nanoseconds));
+    else
+      element->SetFileMarks(0, 0);
+    element->SetSortName(fDisplayName);
+    element->RemoveDescriptors(kInfosetsAllBits);
+    element->AddDescriptors(descriptors);
+  }
   fKindRecords[1].cookie = CString();
   element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kStatusGood, 2));
 }
