@@ -94,7 +94,10 @@ public:
   /// Adds the key with the value. When the key is there: false, unless
   /// replace is set, which assigns the value in place and answers true.
   bool Insert(const Tarvo::CString& key, const V& value, bool replace) {
-    const uint32_t hash = key.HashCode32();
+    return Insert(key, key.HashCode32(), value, replace);
+  }
+  /// The same with the key's HashCode32 already known.
+  bool Insert(const Tarvo::CString& key, uint32_t hash, const V& value, bool replace) {
     Chain*& c = fBuckets[BucketOf(hash)];
     const uint32_t at = IndexOf(c, key, hash);
     if (at != kAbsent) {

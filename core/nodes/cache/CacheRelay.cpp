@@ -92,16 +92,25 @@ int32_t CacheRelay::GetElementCount() {
 }
 
 CacheRelay::ElementRef CacheRelay::FindElement(const CString& path) {
+  return FindElement(path, path.HashCode32());
+}
+
+CacheRelay::ElementRef CacheRelay::FindElement(const CString& path, uint32_t hash) {
   CMutexLocker hold(fTableLock);
-  auto* entry = fElements.Find(path);
+  auto* entry = fElements.Find(path, hash, nullptr, nullptr);
   return entry ? entry->value : ElementRef();
 }
 
 void CacheRelay::InsertElement(const ElementRef& element) {
-  ElementRef replaced;
   // Hashed once, outside the lock, for the search and the insertion.
   const CString path = element->GetPath();
-  const uint32_t hash = path.HashCode32();
+  InsertElement(element, path, path.HashCode32());
+}
+
+void CacheRelay::InsertElement(const ElementRef& element, const CString& given, uint32_t givenHash) {
+  ElementRef replaced;
+  const CString path = element->GetPath();
+  const uint32_t hash = path == given ? givenHash : path.HashCode32();
   {
     CMutexLocker hold(fTableLock);
     if (auto* entry = fElements.Find(path, hash, nullptr, nullptr)) {
@@ -144,7 +153,9 @@ void CacheRelay::RemoveElement(const CString& path, const ElementRef& only) {
 CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
                                               const boost::shared_ptr<ExtensionModel>& model,
                                               const ElementRef& carrier) {
-  if (ElementRef found = FindElement(path)) {
+  // Hashed once for the search and the insertion of an element of the path.
+  const uint32_t hash = path.HashCode32();
+  if (ElementRef found = FindElement(path, hash)) {
     bool registerNow = false;
     {
       CMutexLocker hold(found->GetLock());
@@ -174,7 +185,7 @@ CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
         return found;
       fresh->SetInterest(true);
       RegisterWithModel(fresh);
-      InsertElement(fresh);
+      InsertElement(fresh, path, hash);
       return fresh;
     }
   }
@@ -194,7 +205,7 @@ CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
     element->SetInterest(true);
     RegisterWithModel(element);
   }
-  InsertElement(element);
+  InsertElement(element, path, hash);
   return element;
 }
 

@@ -157,6 +157,11 @@ public:
   void ReleaseAll();
 
 private:
+  /// FindElement with the path's HashCode32 known.
+  ElementRef FindElement(const Tarvo::CString& path, uint32_t hash);
+  /// InsertElement with the HashCode32 of a path known: used when it is the
+  /// element's own.
+  void InsertElement(const ElementRef& element, const Tarvo::CString& path, uint32_t hash);
   void TakeAllElements(std::vector<ElementRef>& out);
   /// The live element built from the row, interest registered; empty when
   /// there is no row or it was given up (and deleted).

@@ -164,10 +164,12 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   // A listing reset or completed meanwhile takes no more children.
   if (!children->IsPrepared() || children->GetStatus() == kStatusGood)
     return {};
-  // Another call may have listed the child while the node was made.
-  if (const auto* listed = children->GetIncomingSet().Find(uri, hash, nullptr, nullptr))
+  // Another call may have listed the child while the node was made; else
+  // it heads its chain without a second search.
+  ChildrenInfoset::ChildSet& incoming = children->GetIncomingSet();
+  if (const auto* listed = incoming.Find(uri, hash, nullptr, nullptr))
     return listed->value.model;
-  children->GetIncomingSet().Insert(uri, info, true);
+  incoming.InsertAbsent(uri, hash, info);
   children->GetChangeRecords().emplace_back(1, node);
   children->GetWaitingAdditions().push_back(node);
   if (child && child.get() != this) {

@@ -76,6 +76,15 @@ WellKnownNodes& WellKnown() {
   return *nodes;
 }
 
+/// Whether the text holds any of '%', '?', '#' or '@': one pass over its
+/// bytes (find_first_of searches the four for every byte).
+bool HasEscapeOrQuery(std::string_view text) {
+  for (const char c : text)
+    if (c == '%' || c == '?' || c == '#' || c == '@')
+      return true;
+  return false;
+}
+
 // Whether names in the folder of the file URI's item (or in the item, for
 // a volume root) ignore letter case; answers kept per folder.
 bool FileSystemUriIgnoresCase(const CString& uri) {
@@ -90,7 +99,7 @@ bool FileSystemUriIgnoresCase(const CString& uri) {
   std::string_view text;
   if (whole.size() > kPlainFilePrefix.size() &&
       whole.substr(0, kPlainFilePrefix.size()) == kPlainFilePrefix &&
-      whole[kPlainFilePrefix.size()] == '/' && whole.find_first_of("%?#@") == std::string_view::npos) {
+      whole[kPlainFilePrefix.size()] == '/' && !HasEscapeOrQuery(whole)) {
     text = whole.substr(kPlainFilePrefix.size());
   } else {
     CString path;
@@ -300,6 +309,8 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
     if (uri.IsEmpty())
       return NullNode();
     const CString key = NodeRegistryKey(uri);
+    // Hashed once for the search and the insertion.
+    const uint32_t keyHash = key.HashCode32();
     // A model of another handler is not this node's.
     ExtensionModelRef model = givenModel;
     auto fitModel = [&] {
@@ -312,7 +323,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
       made->RequestInfoset(kImmediateInfoset, kPriorityNormal, kLevelUnlimited);
       made->fKey = key;
       made->fRegistered = true;
-      Registry().Insert(key, made.get(), true);
+      Registry().Insert(key, keyHash, made.get(), true);
       NoteRegistryCount();
       return NodeRef(made.release());
     };
@@ -320,7 +331,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
     NodeRef existing;
     {
       CMutexLocker hold(RegistryMutex());
-      auto* entry = Registry().Find(key);
+      auto* entry = Registry().Find(key, keyHash, nullptr, nullptr);
       if (entry)
         existing = entry->value->weak_from_this().lock();
       if (!existing) {
