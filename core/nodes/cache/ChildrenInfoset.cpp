@@ -466,4 +466,16 @@ void ChildrenInfoset::Clear() {
   fListing.reset();
 }
 
+std::shared_ptr<void> ChildrenInfoset::ClearAndTakeWorkingData() {
+  Guard guard(*this);
+  ReleaseObsoleteTimer();
+  if (!fListing)
+    return nullptr;
+  Listing& l = *fListing;
+  if (l.fCurrentChildren)
+    RemoveParentListenerFrom(*l.fCurrentChildren);
+  RemoveParentListenerFrom(l.fWaitingAdditions);
+  return std::shared_ptr<Listing>(std::move(fListing));
+}
+
 } // namespace KelvraCore

@@ -104,6 +104,11 @@ public:
   /// Discards all working data; mode, known-rows flag, parent listener,
   /// status and cookie stay.
   void Clear();
+  /// Clear, but the working data, with the children's nodes it holds, is
+  /// handed back rather than let go here: a node that goes takes the node
+  /// registry, which no one may wait for inside a container's lock or its
+  /// model's. Null when there was none.
+  std::shared_ptr<void> ClearAndTakeWorkingData();
 
   // Working data for the listing code (caller holds the element lock)
   const Tarvo::CString& GetFolderPath() const { return fFolderPath; }

@@ -93,20 +93,29 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
   if (!children)
     return;
   const int32_t incoming = status.status;
+  // The children of an element no one wants go after its lock (and,
+  // inside a scope, after the lock of the model that opened it): a child's
+  // node that goes takes the node registry.
+  std::shared_ptr<void> gone;
+  bool unwanted = false;
   {
     CMutexLocker hold(fLock);
-    if (!fInterest.load()) {
+    unwanted = !fInterest.load();
+    if (unwanted) {
       children->ClearRequest();
-      children->Clear();
-      return;
-    }
-    // A listing that has found nothing yet needs no working data: its
-    // first child prepares it (and reads the known rows) on the listing's
-    // thread, not on the thread that asked for the listing.
-    if (incoming == kStatusInProgress && !children->IsPrepared()) {
+      gone = children->ClearAndTakeWorkingData();
+    } else if (incoming == kStatusInProgress && !children->IsPrepared()) {
+      // A listing that has found nothing yet needs no working data: its
+      // first child prepares it (and reads the known rows) on the
+      // listing's thread, not on the thread that asked for the listing.
       StoreChildrenRecord(*children, status);
       return;
     }
+  }
+  if (unwanted) {
+    if (gone)
+      ListingAftermathScope::RunOrKeep([gone = std::move(gone)]() mutable { gone.reset(); });
+    return;
   }
   children->Prepare(ChildrenInfoset::kTrackingMode, Self());
 

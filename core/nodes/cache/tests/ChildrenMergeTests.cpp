@@ -260,6 +260,37 @@ TEST_F(ChildrenMergeTest, RecordsWithoutInterestOnlyDropTheWorkingData) {
   EXPECT_TRUE(log->codes.empty());
 }
 
+TEST_F(ChildrenMergeTest, AContainerNoOneWantsLetsItsListingsChildrenGoAfterTheScope) {
+  // A child found by a listing of a container no one wants any more is
+  // held only by the listing's working data. The record that drops that
+  // data comes under the model's lock, inside a scope: the child's node,
+  // which takes the node registry as it goes, goes when the scope ends,
+  // not under the locks (a node dying on another thread holds the registry
+  // and waits for the model's lock).
+  ListAB();
+  Find("c");
+  boost::weak_ptr<KelvraNode> found = nodes.back();
+  nodes.clear();
+  folder->SetInterest(false);
+  {
+    ListingAftermathScope scope;
+    Status(kStatusGood);
+    EXPECT_FALSE(folder->GetChildrenInfoset()->IsPrepared());
+    EXPECT_FALSE(found.expired()) << "the child went inside the scope";
+  }
+  EXPECT_TRUE(found.expired());
+  EXPECT_TRUE(log->codes.empty());
+
+  // Without a scope it goes at once.
+  folder->SetInterest(true);
+  Find("d");
+  found = nodes.back();
+  nodes.clear();
+  folder->SetInterest(false);
+  Status(kStatusGood);
+  EXPECT_TRUE(found.expired());
+}
+
 TEST_F(ChildrenMergeTest, InvalidatedChildrenMarkAGoodListObsoleteOnce) {
   ListAB();
   auto children = folder->GetChildrenInfoset();
