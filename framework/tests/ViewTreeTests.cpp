@@ -357,6 +357,34 @@ TEST(ViewScrolling, AScrollLeftForLaterPaintsNothingUntilTheUpdateDrawsTheLastPo
   EXPECT_EQ(s.Snapshot({0, 0, 300, 200}), fresh.Snapshot({0, 0, 300, 200}));
 }
 
+// A step drawn at once after steps left for later finds nothing drawn to
+// move: it paints the view once where it ends, not first where it was; a
+// view still partly drawn is moved and only what it lacks painted.
+TEST(ViewScrolling, AScrollOfAViewWhollyWaitingForItsUpdatePaintsItOnceWhereItEnds) {
+  ScrollTree s;
+  s.pane.SetScrollPosition({0, 100});
+  s.PaintAll();
+  s.pane.ScrollViewLater(0, 10, false);
+  s.log.entries.clear();
+  s.pane.ScrollView(0, 10, false, false);
+  EXPECT_EQ(s.log.Pixels(), 200 * 100);
+  EXPECT_EQ(s.pane.GetScrollPosition(), CPointL(0, 120));
+  EXPECT_TRUE(s.context.InvalidRegion().IsEmpty());
+  ScrollTree fresh;
+  fresh.pane.SetScrollPosition({0, 120});
+  fresh.PaintAll();
+  EXPECT_EQ(s.Snapshot({0, 0, 300, 200}), fresh.Snapshot({0, 0, 300, 200}));
+
+  s.pane.InvalidateView(CRegion(0, 120, 200, 150)); // its top 30 rows
+  s.log.entries.clear();
+  s.pane.ScrollView(0, 10, false, false);
+  EXPECT_EQ(s.log.Pixels(), 200 * 30 + 200 * 10) << "the invalid rows, then the exposed one";
+  EXPECT_TRUE(s.context.InvalidRegion().IsEmpty());
+  fresh.pane.SetScrollPosition({0, 130});
+  fresh.PaintAll();
+  EXPECT_EQ(s.Snapshot({0, 0, 300, 200}), fresh.Snapshot({0, 0, 300, 200}));
+}
+
 TEST(ViewScrolling, ScrollPositionsPinAndBringRectanglesIntoView) {
   ScrollTree s;
   EXPECT_EQ(s.pane.PinScrollPosition({-5, 5000}), CPointL(0, 900));

@@ -1114,7 +1114,14 @@ void CView::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) {
     CRegion shown(e);
     CRegion X, Y;
     bool entire = fFlags & kEntireScroll;
-    if (entire || std::abs(dx) >= S.Width() || std::abs(dy) >= S.Height()) {
+    // All of it waiting for an update (a scroll left to the update, as by
+    // ScrollViewLater, went before): there is nothing drawn to move, so it
+    // is painted once where it now is, as for a jump.
+    CRegion drawn(e);
+    CRegion invalid;
+    fContext->GetContextInvalid(invalid);
+    RgnDiff(drawn, invalid);
+    if (entire || std::abs(dx) >= S.Width() || std::abs(dy) >= S.Height() || drawn.IsEmpty()) {
       fContext->ValidateContext(e);
       e = s;
     } else {
