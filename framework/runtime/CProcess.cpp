@@ -166,10 +166,13 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
     }
   }
 
-  double timeout = 0.0;
+  // With nothing to do the loop sleeps until an event comes or something
+  // else wakes the main thread (a timer, a watched descriptor): a step with
+  // nothing to do at a fixed interval would only wake the program.
+  bool sleep = false;
   if (!noWait && !systemPending && next == nullptr) {
     if (!(runIdlers && CIdler::NeedsTime()))
-      timeout = IsFrontProcess() ? 0.5 : 1.0;
+      sleep = true;
     else
       // The loop would sleep now but for an idler that needs every turn:
       // what windows invalidated is drawn as before a sleep.
@@ -178,7 +181,10 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
 
   plat::EventPtr event;
   bool answer;
-  if (plat::ReceiveNextEvent(0, nullptr, timeout, true, event) != plat::noErr) {
+  const plat::OSStatus received =
+      sleep ? plat::ReceiveNextEventUntilWoken(true, event)
+            : plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, true, event);
+  if (received != plat::noErr) {
     HandleNULLEvent();
     answer = false;
   } else {

@@ -4,8 +4,8 @@
 // the executable tree, the owner of the queue of process events that any
 // thread may post (CProcessEvent.h), and the place where system events
 // enter. One step of the main loop is Execute: it either runs one queued
-// process event or waits, with a time-out, for one system event, sends it
-// to the event dispatcher and gives one idler its turn. Every executable's
+// process event or waits for one system event, sends it to the event
+// dispatcher and gives one idler its turn. Every executable's
 // RunExecute repeats this step, so a modal window's loop is the same loop.
 //
 // Which runs first in a step: the highest-priority process event runs
@@ -13,8 +13,8 @@
 // priority 0, when it was posted no later than the waiting system event; a
 // negative priority waits until the system queue is empty. The wait is 0
 // when asked not to wait, when anything is ready or an idler wants time;
-// otherwise 0.5 s in front and 1 s in the background. Posting from another
-// thread ends the wait at once.
+// otherwise until an event comes or anything else (a timer, a descriptor)
+// wakes the main thread: a program at rest sleeps. Posting ends it too.
 //
 // The process receives the system events it registers for on the
 // application target through ProcessHandlerProc and turns each into a

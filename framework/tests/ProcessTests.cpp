@@ -217,22 +217,46 @@ TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
 }
 
 // How quickly a post ends a wait is the event loop's own test; here the
-// step asks for the right wait and a post from a worker during it ends it
-// with the posted event.
-TEST_F(ProcessTest, IdleStepWaitsItsTimeOutAndAPostEndsIt) {
-  Drain();
-  waits.clear();
-  auto start = Clock::now();
-  EXPECT_FALSE(process->Execute(0));
-  EXPECT_EQ(LongestWait(), 0.5); // the front program waits 0.5 s
-  EXPECT_GE(Since(start), 0.45);
-
-  process->Suspend();
-  ASSERT_FALSE(process->IsFrontProcess());
-  start = Clock::now();
-  EXPECT_FALSE(process->Execute(0));
-  EXPECT_EQ(LongestWait(), 1.0); // in the background 1 s
-  EXPECT_GE(Since(start), 0.95);
+// idle step waits without a time-out, in front and behind, until a timer
+// of the loop fires (a null step that gives the idler the timer started
+// its turn at once) or a post from a worker ends it with the posted event.
+TEST_F(ProcessTest, IdleStepSleepsUntilATimerOrAPostWakesIt) {
+  struct Started {
+    CountingIdler idler;
+    int fired = 0;
+  } started;
+  const auto startIdler = [](plat::EventLoopTimerRef, void* data) {
+    auto* s = static_cast<Started*>(data);
+    ++s->fired;
+    s->idler.StartRunning();
+  };
+  for (const bool front : {true, false}) {
+    Drain();
+    if (!front) {
+      process->Suspend();
+      ASSERT_FALSE(process->IsFrontProcess());
+    }
+    started.idler.StopRunning();
+    started.fired = 0;
+    const int turns = started.idler.turns;
+    plat::EventLoopTimerRef timer = nullptr;
+    ASSERT_EQ(plat::InstallEventLoopTimer(plat::GetMainEventLoop(), 0.3, 0, startIdler, &started, &timer),
+              plat::noErr);
+    waits.clear();
+    const auto start = Clock::now();
+    // The dispatcher's own wake-up left by an earlier wait may end one
+    // step early; steps that end again and again would spin here.
+    int early = 0;
+    while (!process->Execute(0) && started.fired == 0 && ++early < 10) {
+    }
+    EXPECT_LE(early, 1) << "front " << front;
+    EXPECT_EQ(LongestWait(), -1.0) << "front " << front; // no time-out of its own
+    EXPECT_GE(Since(start), 0.25) << "front " << front;
+    EXPECT_EQ(started.fired, 1) << "front " << front;
+    EXPECT_EQ(started.idler.turns, turns + 1) << "front " << front;
+    plat::RemoveEventLoopTimer(timer);
+  }
+  started.idler.StopRunning();
 
   std::thread poster;
   onWaitBegins = [&] {
@@ -244,7 +268,7 @@ TEST_F(ProcessTest, IdleStepWaitsItsTimeOutAndAPostEndsIt) {
   onWaitBegins = nullptr;
   ASSERT_TRUE(poster.joinable());
   poster.join();
-  EXPECT_EQ(LongestWait(), 1.0);
+  EXPECT_EQ(LongestWait(), -1.0);
   Drain();
   EXPECT_EQ(log, (ProcessLog{"from-worker"}));
 }

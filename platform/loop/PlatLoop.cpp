@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
@@ -214,7 +215,7 @@ void* gWaitObserverData = nullptr;
 /// The main thread's wait: matching with a list (or never, for a run),
 /// dispatching Qt's events meanwhile.
 OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double timeout, bool pull,
-                  EventPtr& out) {
+                  EventPtr& out, bool untilWoken = false) {
   EventLoop* loop = MainLoop();
   if (!EnsureQt())
     return paramErr;
@@ -228,6 +229,7 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
           : Clock::now() +
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   bool looked = false;
+  bool woken = false;
   for (;;) {
     if (receive) {
       std::lock_guard<std::mutex> guard(loop->fQueue.fLock);
@@ -236,6 +238,8 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
     }
     if (loop->fQuit.exchange(false))
       return eventLoopQuitErr;
+    if (woken)
+      return eventLoopTimedOutErr;
     double remaining =
         endless ? -1.0 : std::chrono::duration<double>(deadline - Clock::now()).count();
     if (!endless && remaining <= 0.0) {
@@ -255,9 +259,34 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
       QObject::connect(&limit, &QTimer::timeout, &qtLoop, &QEventLoop::quit);
       limit.start(std::max(1, Milliseconds(remaining)));
     }
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    bool mayBlock = false;
+    QMetaObject::Connection blocking, awake;
+    if (untilWoken && dispatcher != nullptr) {
+      // The dispatcher awake after it was about to block means that
+      // something woke it; this wait ends once that has been handled.
+      // (Some dispatchers also announce being awake as they begin a pass.)
+      blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &qtLoop,
+                                  [&mayBlock] { mayBlock = true; });
+      awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &qtLoop,
+                               [&qtLoop, &woken, &mayBlock] {
+                                 if (!mayBlock)
+                                   return;
+                                 woken = true;
+                                 qtLoop.quit();
+                               });
+    }
     loop->fQtWaits.push_back(&qtLoop);
     qtLoop.exec();
     loop->fQtWaits.pop_back();
+    if (woken) {
+      // Ending the wait left a wake-up of the dispatcher's own: it is
+      // taken now, so that the next wait does not count it as something
+      // that happened and end at once.
+      QObject::disconnect(blocking);
+      QObject::disconnect(awake);
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     // What ended this wait may concern an outer one too: let it look again.
     QuitInnermostWait();
   }
@@ -455,6 +484,14 @@ OSStatus ReceiveNextEvent(size_t count, const EventTypeSpec* list, double timeou
   if (loop->fMain)
     return MainWait(true, count, list, timeout, pull, out);
   return ThreadWait(loop, true, count, list, timeout, pull, out);
+}
+
+OSStatus ReceiveNextEventUntilWoken(bool pull, EventPtr& out) {
+  out.reset();
+  EventLoop* loop = GetCurrentEventLoop();
+  if (loop->fMain)
+    return MainWait(true, 0, nullptr, kEventDurationForever, pull, out, true);
+  return ThreadWait(loop, true, 0, nullptr, kEventDurationForever, pull, out);
 }
 
 OSStatus RunCurrentEventLoop(double seconds) {

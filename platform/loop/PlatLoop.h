@@ -173,6 +173,15 @@ OSStatus QuitEventLoop(EventLoopRef loop);
 /// eventLoopTimedOutErr or eventLoopQuitErr.
 OSStatus ReceiveNextEvent(size_t count, const EventTypeSpec* list, double timeout, bool pull,
                           EventPtr& out);
+/// Waits on the calling thread's queue for any event, without a time-out,
+/// as ReceiveNextEvent does; on the main thread the wait also ends,
+/// answering eventLoopTimedOutErr, once the dispatcher has been woken by
+/// anything else (a timer that fired, a descriptor that was read, a
+/// window-system message handled in place): what ran may have left work
+/// that the waiter looks for after a wait, as it would after a time-out.
+/// An idle loop thus sleeps until something happens instead of waking at
+/// fixed intervals.
+OSStatus ReceiveNextEventUntilWoken(bool pull, EventPtr& out);
 /// Runs the calling thread's loop (timers, the dispatcher) for seconds, or
 /// until QuitEventLoop; leaves the queue alone. Answers
 /// eventLoopTimedOutErr or eventLoopQuitErr.

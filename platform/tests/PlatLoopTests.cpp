@@ -347,4 +347,47 @@ TEST(LoopTimerTest, TimerFiresDuringAReceiveWaitAndItsPostEndsIt) {
   EXPECT_EQ(InstallEventLoopTimer(GetCurrentEventLoop(), 1, 1, proc, &data, nullptr), paramErr);
 }
 
+TEST(LoopTimerTest, AWaitUntilWokenEndsAfterATimerFiredOrWithItsPost) {
+  struct Data {
+    int fired = 0;
+    bool post = false;
+  } data;
+  auto proc = [](EventLoopTimerRef, void* d) {
+    auto* data = static_cast<Data*>(d);
+    ++data->fired;
+    if (data->post)
+      PostEventToQueue(GetMainEventQueue(), Make(kTest, 4), kEventPriorityStandard);
+  };
+  EventPtr e;
+  // What is queued already is taken at once.
+  PostEventToQueue(GetMainEventQueue(), Make(kTest, 2), kEventPriorityStandard);
+  EXPECT_EQ(ReceiveNextEventUntilWoken(true, e), noErr);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Kind(), 2u);
+  for (const bool post : {false, true}) {
+    data.post = post;
+    data.fired = 0;
+    EventLoopTimerRef t = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.2, 0, proc, &data, &t), noErr);
+    // The wake-up that ended an earlier wait of the dispatcher's may end
+    // one wait early; a wait that ends again and again without anything
+    // happening would spin here and never see the timer.
+    int early = 0;
+    OSStatus status;
+    while ((status = ReceiveNextEventUntilWoken(true, e)) == eventLoopTimedOutErr && data.fired == 0 &&
+           ++early < 10) {
+    }
+    EXPECT_LE(early, 1) << "post " << post;
+    EXPECT_EQ(data.fired, 1) << "post " << post;
+    if (post) {
+      ASSERT_EQ(status, noErr);
+      EXPECT_EQ(e->Kind(), 4u);
+    } else {
+      EXPECT_EQ(status, eventLoopTimedOutErr);
+      EXPECT_FALSE(e);
+    }
+    RemoveEventLoopTimer(t);
+  }
+}
+
 } // namespace
