@@ -10,6 +10,8 @@
 #include "core/nodes/Callback.h"
 #include "core/services/CoreLifecycle.h"
 #include "framework/runtime/CException.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/sys/PlatSys.h"
@@ -24,6 +26,16 @@ constexpr double kPollInterval = 2.0;
 
 std::mutex gMonitorLock;
 FoldersMonitor* gMonitor = nullptr;
+std::atomic<bool> gPollingUpdateWaiting{false}; // an update is on its way to the main thread
+
+/// The polling update, handed to the main thread.
+class PollingUpdate : public Tarvo::CProcessEvent {
+public:
+  void Execute() override {
+    gPollingUpdateWaiting = false;
+    FoldersMonitor::UpdatePolling();
+  }
+};
 
 std::string KeyOf(const ZFileSpec& folder) {
   Tarvo::CString path;
@@ -71,9 +83,13 @@ void FolderWatcher::SubscribeLocked() {
 void FolderWatcher::AddListener(const boost::shared_ptr<CoreCallback>& listener) {
   if (!listener)
     return;
-  std::lock_guard<std::mutex> lock(fLock);
-  if (std::find(fListeners.begin(), fListeners.end(), listener) == fListeners.end())
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    if (std::find(fListeners.begin(), fListeners.end(), listener) != fListeners.end())
+      return;
     fListeners.push_back(listener);
+  }
+  FoldersMonitor::UpdatePolling();
 }
 
 void FolderWatcher::RemoveListener(const boost::shared_ptr<CoreCallback>& listener) {
@@ -84,6 +100,7 @@ void FolderWatcher::RemoveListener(const boost::shared_ptr<CoreCallback>& listen
       fListeners.erase(it);
   }
   ForgetIfUnused();
+  FoldersMonitor::UpdatePolling();
 }
 
 void FolderWatcher::AddChild(const std::string& name, const boost::shared_ptr<void>& child) {
@@ -127,9 +144,12 @@ void FolderWatcher::Resume(bool ownChange) {
   if (!FoldersMonitor::Get())
     return;
   Notify(ownChange ? kFolderOwnChangeDone : kFolderMayHaveChanged);
-  std::lock_guard<std::mutex> lock(fLock);
-  SubscribeLocked();
-  fPaused = false;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    SubscribeLocked();
+    fPaused = false;
+  }
+  FoldersMonitor::UpdatePolling();
 }
 
 bool FolderWatcher::IsPaused() const {
@@ -140,6 +160,11 @@ bool FolderWatcher::IsPaused() const {
 bool FolderWatcher::IsSubscribed() const {
   std::lock_guard<std::mutex> lock(fLock);
   return plat::fs::IsSubscriptionActive(fSubscription);
+}
+
+bool FolderWatcher::NeedsPolling() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return !fListeners.empty() && !fPaused && !plat::fs::IsSubscriptionComplete(fSubscription);
 }
 
 void FolderWatcher::NotifyChanged() {
@@ -162,6 +187,8 @@ void FolderWatcher::OnFileSystemNotification(uint32_t flags) {
   }
   if (send)
     Notify(kFolderMayHaveChanged);
+  if (flags & plat::fs::kWatchEnded)
+    FoldersMonitor::UpdatePolling();
 }
 
 void FolderWatcher::Notify(int32_t code) {
@@ -281,13 +308,11 @@ void ResumeFolderWatchers(const std::vector<FolderWatcherRef>& watchers, bool ow
 // FoldersMonitor -----------------------------------------------------------------------
 
 FoldersMonitor::FoldersMonitor() : fTable(kBuckets) {
-  const bool timed = plat::sys::IsMainThread();
-  if (timed) {
-    fTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kPollInterval), &FoldersMonitor::OnPollTimer, this);
-    fTimer->StartTicking();
-  }
-  // Without a main-loop timer (made off the main thread) the thread wakes
-  // itself every interval.
+  // The main loop's timer, started while a watcher needs polling; without
+  // a main loop to run it (made off the main thread before the program's
+  // loop exists) the thread wakes itself every interval.
+  const bool timed = plat::sys::IsMainThread() || Tarvo::CProcess::Get() != nullptr;
+  fTimed = timed;
   fThread = std::thread([this, timed] {
     while (!fStop.load()) {
       fWake.Wait(timed ? -1 : int32_t(kPollInterval * 1000));
@@ -345,8 +370,46 @@ void FoldersMonitor::Shutdown() {
 
 void FoldersMonitor::StopPollTimer() {
   std::lock_guard<std::mutex> lock(gMonitorLock);
+  fPollTimerStopped = true;
   if (fTimer)
     fTimer->StopTicking();
+}
+
+bool FoldersMonitor::IsPolling() const {
+  std::lock_guard<std::mutex> lock(gMonitorLock);
+  return fTimer && fTimer->IsTicking();
+}
+
+void FoldersMonitor::UpdatePolling() {
+  if (!plat::sys::IsMainThread()) {
+    // A burst of changes from other threads queues one update.
+    if (Tarvo::CProcess* process = Tarvo::CProcess::Get(); process != nullptr && !gPollingUpdateWaiting.exchange(true))
+      process->PostProcessEvent(new PollingUpdate);
+    return;
+  }
+  // Subscriptions made on other threads are read from now on.
+  plat::fs::StartFolderChangeDelivery();
+  std::lock_guard<std::mutex> lock(gMonitorLock);
+  if (gMonitor)
+    gMonitor->UpdatePollingOnMainThread();
+}
+
+void FoldersMonitor::UpdatePollingOnMainThread() {
+  if (!fTimed)
+    return;
+  bool needed = false;
+  if (!fPollTimerStopped)
+    for (const FolderWatcherRef& watcher : fWatchers)
+      if ((needed = watcher->NeedsPolling()))
+        break;
+  if (!needed) {
+    if (fTimer)
+      fTimer->StopTicking();
+    return;
+  }
+  if (!fTimer)
+    fTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kPollInterval), &FoldersMonitor::OnPollTimer, this);
+  fTimer->StartTicking();
 }
 
 void FoldersMonitor::PollNow() { fWake.Signal(); }
@@ -393,6 +456,7 @@ FolderWatcherRef GetFolderWatcher(const ZFileSpec& folder) {
   FoldersMonitor* monitor = FoldersMonitor::GetOrCreateLocked();
   if (FolderWatcherRef found = monitor->LookupLocked(key))
     return found;
+  // Nobody listens yet: the first listener updates the polling.
   FolderWatcherRef watcher(new FolderWatcher(folder, key));
   watcher->Subscribe();
   auto& chain = monitor->fTable[FoldersMonitor::Bucket(key)];

@@ -5,8 +5,13 @@
 // changed. Two sources feed it: the system's change notifications, one
 // subscription per watched folder (plat::fs::SubscribeFolder, delivered on
 // the main thread), and a polling thread that a 2-second main-loop timer
-// wakes to nudge every watched folder. A folder whose watch the system
-// refuses (the watch limit reached, not a folder) is only polled.
+// wakes to nudge every watched folder. The timer ticks only while a
+// watcher that someone listens to lacks a complete subscription: its
+// watch was refused (the watch limit reached, not a folder) or dropped by
+// the kernel, or its folder lies on a network or user-space file system
+// whose changes made elsewhere the notifications miss. While every
+// listened-to folder is fully notified nothing polls, and the program
+// sleeps until a folder changes.
 //
 // Listener codes (first argument of CoreCallback::Invoke; then 0 and an
 // empty notice):
@@ -83,6 +88,11 @@ public:
   bool IsPaused() const;
   bool IsSubscribed() const;
 
+  /// Whether only polling sees every change for the folder's listeners:
+  /// someone listens, the watcher is not paused and its subscription is
+  /// missing, ended or incomplete.
+  bool NeedsPolling() const;
+
   void NotifyChanged();
   void NotifyOperationDone();
   /// A system notification for this folder (main thread).
@@ -135,8 +145,14 @@ public:
 
   /// The watcher list, copied (references held).
   std::vector<FolderWatcherRef> CopyWatchers();
-  /// Stops the poll timer (tests: only notifications remain).
+  /// Stops the poll timer for good (tests: only notifications remain).
   void StopPollTimer();
+  /// Whether the poll timer ticks (main thread).
+  bool IsPolling() const;
+  /// Starts the poll timer while a watcher needs polling and stops it once
+  /// none does; from another thread the main thread is asked to. Called
+  /// with no monitor or watcher lock held; safe without a monitor.
+  static void UpdatePolling();
   /// Has the polling thread tell every watcher now, as each tick of the
   /// poll timer does.
   void PollNow();
@@ -152,6 +168,7 @@ private:
   FolderWatcherRef LookupLocked(const std::string& key);
   void ForgetLocked(const FolderWatcherRef& watcher);
   void PollLoop();
+  void UpdatePollingOnMainThread();
   static void OnPollTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now, const Tarvo::CSystemTime& elapsed,
                           void* data);
 
@@ -160,7 +177,9 @@ private:
   std::atomic<bool> fStop{false};
   SignalEvent fWake;
   std::thread fThread;
-  std::unique_ptr<Tarvo::CTimer> fTimer;
+  std::unique_ptr<Tarvo::CTimer> fTimer; // main thread, made when first needed
+  bool fTimed = false;                   // the main loop's timer wakes the thread
+  bool fPollTimerStopped = false;
 };
 
 /// A folder whose modification date is watched by comparison: Check reads

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/fs/PlatFS.h"
@@ -19,7 +20,8 @@ namespace plat::fs {
 
 struct WatchSubscription {
   WatchHandler handler;
-  int wd = -1; // -1: cancelled or ended
+  int wd = -1;        // -1: cancelled or ended
+  bool local = false; // the folder's file system is one the kernel keeps itself
 };
 
 namespace {
@@ -39,6 +41,41 @@ int DescriptorLocked() {
 }
 
 void OnReadable(int, void*) { DeliverFolderChanges(); }
+
+/// Whether the file system at path is kept by the kernel itself on a local
+/// disk or in memory, so that every change of it passes through the
+/// kernel's notifications (statfs magic numbers; anything else, network
+/// and user-space file systems among them, counts as not local).
+bool IsLocalFileSystem(const std::string& path) {
+  struct statfs info {};
+  if (::statfs(path.c_str(), &info) != 0)
+    return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+  case 0xEF53UL:     // ext2, ext3, ext4
+  case 0x58465342UL: // xfs
+  case 0x9123683EUL: // btrfs
+  case 0x01021994UL: // tmpfs
+  case 0x858458F6UL: // ramfs
+  case 0xF2F52010UL: // f2fs
+  case 0x3153464AUL: // jfs
+  case 0x52654973UL: // reiserfs
+  case 0x2FC12FC1UL: // zfs
+  case 0xCA451A4EUL: // bcachefs
+  case 0x3434UL:     // nilfs2
+  case 0x4D44UL:     // vfat, msdos
+  case 0x2011BAB0UL: // exfat
+  case 0x5346544EUL: // ntfs, ntfs3
+  case 0x4244UL:     // hfs
+  case 0x482BUL:     // hfsplus
+  case 0x9660UL:     // iso9660
+  case 0x15013346UL: // udf
+  case 0x73717368UL: // squashfs
+  case 0x794C7630UL: // overlay
+    return true;
+  default:
+    return false;
+  }
+}
 
 void RemoveLocked(const WatchRef& sub) {
   for (auto [it, end] = gByWd.equal_range(sub->wd); it != end; ++it)
@@ -69,6 +106,7 @@ bool StartFolderChangeDelivery() {
 
 int16_t SubscribeFolder(const std::string& path, WatchHandler handler, WatchRef& out) {
   out.reset();
+  const bool local = IsLocalFileSystem(path);
   {
     std::lock_guard<std::mutex> lock(gLock);
     const int fd = DescriptorLocked();
@@ -80,6 +118,7 @@ int16_t SubscribeFolder(const std::string& path, WatchHandler handler, WatchRef&
     auto sub = std::make_shared<WatchSubscription>();
     sub->handler = std::move(handler);
     sub->wd = wd;
+    sub->local = local;
     gByWd.emplace(wd, sub);
     out = sub;
   }
@@ -103,6 +142,11 @@ void CancelSubscription(const WatchRef& sub) {
 bool IsSubscriptionActive(const WatchRef& sub) {
   std::lock_guard<std::mutex> lock(gLock);
   return sub && sub->wd >= 0;
+}
+
+bool IsSubscriptionComplete(const WatchRef& sub) {
+  std::lock_guard<std::mutex> lock(gLock);
+  return sub && sub->wd >= 0 && sub->local && gDelivering;
 }
 
 namespace {

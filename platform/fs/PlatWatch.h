@@ -19,6 +19,13 @@
 // per-user limit reached, not a folder...); the caller then relies on
 // polling. Two subscriptions of one folder share the kernel's watch.
 //
+// A subscription is complete when the kernel sees every change of the
+// folder itself: on local disks and in memory. On network and user-space
+// file systems (NFS, SMB, FUSE and the like) a change made on another
+// machine or inside the file system's own process goes unreported, so
+// there, as on any file system not known to be local, the caller polls
+// too.
+//
 // Threads: subscribe and cancel from any thread. Handlers run on the main
 // thread with no lock of this layer held; a cancelled subscription is not
 // called again once Cancel returns on the main thread (from another thread
@@ -53,6 +60,10 @@ int16_t SubscribeFolder(const std::string& path, WatchHandler handler, WatchRef&
 void CancelSubscription(const WatchRef& subscription);
 /// Whether the kernel still watches the subscription's folder.
 bool IsSubscriptionActive(const WatchRef& subscription);
+/// Whether the subscription reports every change of its folder: it is
+/// active, its folder is on a local file system, and its events are read
+/// (the main loop watches the descriptor).
+bool IsSubscriptionComplete(const WatchRef& subscription);
 
 /// Reads what is waiting on the descriptor and calls the handlers (main
 /// thread; the main loop does this by itself once watching has started).

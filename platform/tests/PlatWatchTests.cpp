@@ -1,8 +1,9 @@
 //===- platform/tests/PlatWatchTests.cpp ----------------------------------===//
 //
 // Tests of folder change subscriptions: refused watches, two subscriptions
-// of one folder sharing the kernel's watch, coalesced reads, and a folder
-// that goes away ending its subscription.
+// of one folder sharing the kernel's watch, coalesced reads, a folder
+// that goes away ending its subscription, and which subscriptions see
+// every change.
 //
 //===----------------------------------------------------------------------===//
 #include "platform/fs/PlatWatch.h"
@@ -47,6 +48,8 @@ TEST_F(PlatWatchTest, SharedWatchCoalescedAndEnded) {
   plat::fs::WatchRef ra, rb;
   ASSERT_EQ(plat::fs::SubscribeFolder(fRoot, [&](uint32_t f) { a.push_back(f); }, ra), 0);
   ASSERT_EQ(plat::fs::SubscribeFolder(fRoot + "/", [&](uint32_t f) { b.push_back(f); }, rb), 0);
+  // A temporary folder lies on a local disk or in memory.
+  EXPECT_TRUE(plat::fs::IsSubscriptionComplete(ra));
   Touch("one");
   Touch("two");
   ::chmod((fRoot + "/two").c_str(), 0600);
@@ -56,6 +59,7 @@ TEST_F(PlatWatchTest, SharedWatchCoalescedAndEnded) {
 
   plat::fs::CancelSubscription(rb); // the other keeps the kernel's watch
   plat::fs::CancelSubscription(rb);
+  EXPECT_FALSE(plat::fs::IsSubscriptionComplete(rb));
   Touch("three");
   plat::fs::DeliverFolderChanges();
   EXPECT_EQ(a.size(), 2u);
@@ -67,6 +71,17 @@ TEST_F(PlatWatchTest, SharedWatchCoalescedAndEnded) {
   EXPECT_TRUE(a.back() & plat::fs::kWatchGone);
   EXPECT_TRUE(a.back() & plat::fs::kWatchEnded);
   EXPECT_FALSE(plat::fs::IsSubscriptionActive(ra));
+  EXPECT_FALSE(plat::fs::IsSubscriptionComplete(ra));
+}
+
+TEST_F(PlatWatchTest, AFolderOnAFileSystemNotKnownAsLocalIsNotFullySeen) {
+  // The kernel's process file system: watched, but its changes do not
+  // all pass through notifications, like a network file system's.
+  plat::fs::WatchRef ref;
+  ASSERT_EQ(plat::fs::SubscribeFolder("/proc", [](uint32_t) {}, ref), 0);
+  EXPECT_TRUE(plat::fs::IsSubscriptionActive(ref));
+  EXPECT_FALSE(plat::fs::IsSubscriptionComplete(ref));
+  plat::fs::CancelSubscription(ref);
 }
 
 } // namespace

@@ -116,6 +116,29 @@ TEST_F(FoldersMonitorTest, ChangeInWatchedFolderReachesListenerWithoutPolling) {
   EXPECT_FALSE(watcher->IsSubscribed());
 }
 
+TEST_F(FoldersMonitorTest, PollingTicksOnlyWhileAListenedFolderIsNotFullyNotified) {
+  ASSERT_EQ(::mkdir((fRoot + "/a").c_str(), 0755), 0);
+  FolderWatcherRef unheard = GetFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(fRoot + "/a")));
+  CoreCallbackRef listener;
+  FolderWatcherRef watcher = Watch(fRoot, 7, listener);
+  FoldersMonitor* monitor = FoldersMonitor::Get();
+  ASSERT_TRUE(watcher->IsSubscribed());
+  EXPECT_FALSE(watcher->NeedsPolling());
+  EXPECT_FALSE(monitor->IsPolling()) << "a notified folder is not polled";
+
+  // Its watch ended: only polling sees the folder come back.
+  ASSERT_EQ(std::system(("rm -rf '" + fRoot + "'").c_str()), 0);
+  plat::fs::DeliverFolderChanges();
+  EXPECT_FALSE(watcher->IsSubscribed());
+  EXPECT_TRUE(watcher->NeedsPolling());
+  EXPECT_TRUE(monitor->IsPolling());
+  EXPECT_FALSE(unheard->NeedsPolling()) << "nobody listens to it";
+
+  // Nobody left who listens: the timer stops.
+  watcher->RemoveListener(listener);
+  EXPECT_FALSE(monitor->IsPolling());
+}
+
 TEST_F(FoldersMonitorTest, OverflowNudgesEveryWatcher) {
   ASSERT_EQ(::mkdir((fRoot + "/a").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((fRoot + "/b").c_str(), 0755), 0);
