@@ -14,6 +14,8 @@
 #include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +58,39 @@ std::string Utf8Path(const uint16_t* path)
     return {};
   out.resize(std::strlen(out.c_str()));
   return out;
+}
+
+// The path with links resolved, or empty.
+std::string ResolvedPath(const uint16_t* path)
+{
+  const std::string utf8 = Utf8Path(path);
+  char resolved[PATH_MAX];
+  return !utf8.empty() && ::realpath(utf8.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// Bundles a host of this process unloaded whose code stayed mapped: a
+// library defining a unique C++ symbol (the static of an inline function,
+// say) is never unmapped, and another holder may keep one open. No host
+// lists such a bundle, so the next one to meet it loads and lists it again
+// rather than take it for one loaded by another part of the program.
+std::mutex gStayedMappedLock;
+std::set<std::string> gStayedMapped;
+
+bool StayedMapped(const std::string& resolved)
+{
+  const std::lock_guard<std::mutex> lock(gStayedMappedLock);
+  return gStayedMapped.count(resolved) != 0;
+}
+
+void SetStayedMapped(const std::string& resolved, bool stayed)
+{
+  if (resolved.empty())
+    return;
+  const std::lock_guard<std::mutex> lock(gStayedMappedLock);
+  if (stayed)
+    gStayedMapped.insert(resolved);
+  else
+    gStayedMapped.erase(resolved);
 }
 
 // Reads the ELF header of the file at a resolved path: a shared object of
@@ -210,10 +245,12 @@ int32_t CQuixFramework::loadPlugin(const FxPluginInfo& info)
 {
   if (!IsValidWindowsImage(info))
     return kQuixErrFail;
+  const std::string resolved = ResolvedPath(info.bundlePath);
   PtBundle* loaded = nullptr;
   if (IsFxPluginAlreadyLoaded(info, loaded) == kQuixOk) {
     PtReleaseModuleRef(loaded);
-    return kQuixOk;
+    if (!StayedMapped(resolved))
+      return kQuixOk;
   }
   PtBundle* bundle = PtLoadLibrary(reinterpret_cast<const unsigned short*>(info.bundlePath));
   if (!bundle)
@@ -263,6 +300,7 @@ int32_t CQuixFramework::loadPlugin(const FxPluginInfo& info)
     plugins.push_back(record);
     record = nullptr;
     mOpened[Key(info.bundlePath)] = bundle;
+    SetStayedMapped(resolved, false);
     accepted = true;
     pluginInfo->Initialize();
     pluginInfo->Release();
@@ -311,6 +349,9 @@ int32_t CQuixFramework::unloadPlugin(const FxPluginInfo& info)
   if (opened != mOpened.end()) {
     PtUnloadLibrary(opened->second);
     mOpened.erase(opened);
+    PtBundle* still = PtGetModuleHandle(reinterpret_cast<const unsigned short*>(info.bundlePath));
+    SetStayedMapped(ResolvedPath(info.bundlePath), still != nullptr);
+    PtReleaseModuleRef(still);
   }
 
   for (auto it = plugins.begin(); it != plugins.end(); ++it) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
@@ -110,6 +111,30 @@ TEST(CQuixFramework, AnAlreadyLoadedBundleCountsButGetsNoRecord)
   EXPECT_EQ(LoadFolder(host, app.plugins()), 1);
   EXPECT_EQ(host.pluginCount(), 0u);
   PtUnloadLibrary(bundle);
+}
+
+// A bundle whose code stays mapped after its host unloaded it, as one that
+// defines a unique C++ symbol does, belongs to no other part: the next host
+// lists and starts it again.
+TEST(CQuixFramework, ABundleThatStayedMappedAfterItsUnloadIsListedAgain)
+{
+  AppFolder app;
+  const QString path = app.add(QUIX_TEST_DEVICES, QStringLiteral("a.so"));
+  {
+    CQuixFramework host;
+    EXPECT_EQ(LoadFolder(host, app.plugins()), 1);
+    void* pin = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    ASSERT_NE(pin, nullptr);
+    ::dlclose(pin);
+    EXPECT_EQ(host.UnloadAllFxPlugins(), 1);
+  }
+  ASSERT_TRUE(IsLoaded(path));
+  CQuixFramework host;
+  EXPECT_EQ(LoadFolder(host, app.plugins()), 1);
+  ASSERT_EQ(host.pluginCount(), 1u);
+  ASSERT_NE(ControlOf(path), nullptr);
+  EXPECT_EQ(ControlOf(path)->initializeCalls.load(), 2);
+  EXPECT_EQ(host.UnloadAllFxPlugins(), 1);
 }
 
 } // namespace

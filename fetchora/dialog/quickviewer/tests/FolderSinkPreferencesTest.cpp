@@ -221,7 +221,7 @@ TEST(FolderSinkPreferences, TheDialogOpensAsTheLastDownloadLeftIt) {
   AppUtils::setApplicationPath(app.path());
   AppUtils::initCommonSettings(nullptr);
   app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
-  app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+  const QString sinkPath = app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
   {
     QFile f(templates.path() + QStringLiteral("/Studio.xmp"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -255,6 +255,12 @@ TEST(FolderSinkPreferences, TheDialogOpensAsTheLastDownloadLeftIt) {
   {
     auto dialog = open();
     ASSERT_TRUE(dialog->prefsFromSink());
+    // The sink's code stays mapped after this dialog goes, as that of a
+    // library defining a unique C++ symbol does; the next dialog still
+    // reads its preferences.
+    void* pin = ::dlopen(QFile::encodeName(sinkPath).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    ASSERT_NE(pin, nullptr);
+    ::dlclose(pin);
     EXPECT_EQ(dialog->mode(), eQuickViewerAdvanced);
     EXPECT_TRUE(dialog->templatesOffered());
     // Custom time groups are offered and cut the card into groups.
