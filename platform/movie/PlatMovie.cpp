@@ -6,18 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/movie/MovieLibraries.h"
 
 namespace plat::movie {
 
@@ -40,6 +31,10 @@ constexpr int kMinInputRate = 1000;
 constexpr std::size_t kMaxMovieBlock = std::size_t(512) << 20;
 
 using Clock = std::chrono::steady_clock;
+
+/// FFmpeg, which NewState loads: everything else that calls it works on a
+/// movie or a picture made after that.
+const FfmpegCalls& Av() { return *LoadFfmpeg(kMaxMovieBlock); }
 
 struct MemorySource {
   const uint8_t* data;
@@ -120,20 +115,20 @@ struct Movie::State {
   int64_t soundNext = 0;
 
   ~State() {
-    swr_free(&resampler);
-    av_channel_layout_uninit(&resamplerInput);
-    av_frame_free(&soundFrame);
-    avcodec_free_context(&soundDecoder);
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_frame_free(&kept);
-    av_frame_free(&pending);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
+    Av().swr_free(&resampler);
+    Av().av_channel_layout_uninit(&resamplerInput);
+    Av().av_frame_free(&soundFrame);
+    Av().avcodec_free_context(&soundDecoder);
+    Av().sws_freeContext(scaler);
+    Av().av_frame_free(&frame);
+    Av().av_frame_free(&kept);
+    Av().av_frame_free(&pending);
+    Av().av_packet_free(&packet);
+    Av().avcodec_free_context(&decoder);
+    Av().avformat_close_input(&format);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      Av().av_freep(&io->buffer);
+      Av().avio_context_free(&io);
     }
   }
 
@@ -151,12 +146,12 @@ struct Movie::State {
     if (haveInfo)
       return video >= 0 || format->nb_streams > 0;
     haveInfo = true;
-    if (avformat_find_stream_info(format, nullptr) < 0 && Stopped())
+    if (Av().avformat_find_stream_info(format, nullptr) < 0 && Stopped())
       return false;
-    video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    video = Av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video < 0)
       video = -1;
-    sound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    sound = Av().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (sound < 0)
       sound = -1;
     return true;
@@ -169,16 +164,16 @@ struct Movie::State {
   // are passed over), or at the file's end the end of its input, which
   // sets drained; false when a stop cut reading short.
   bool Feed(AVCodecContext* codec, int stream, bool& drained) {
-    if (av_read_frame(format, packet) < 0) {
+    if (Av().av_read_frame(format, packet) < 0) {
       if (Stopped())
         return false;
-      avcodec_send_packet(codec, nullptr);
+      Av().avcodec_send_packet(codec, nullptr);
       drained = true;
       return true;
     }
     if (packet->stream_index == stream)
-      avcodec_send_packet(codec, packet);
-    av_packet_unref(packet);
+      Av().avcodec_send_packet(codec, packet);
+    Av().av_packet_unref(packet);
     return true;
   }
 
@@ -197,16 +192,16 @@ struct Movie::State {
     AVStream* s = Sound();
     if (!s)
       return false;
-    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(s->codecpar->codec_id);
     if (!codec)
       return false;
-    soundDecoder = avcodec_alloc_context3(codec);
-    if (soundDecoder && avcodec_parameters_to_context(soundDecoder, s->codecpar) >= 0) {
+    soundDecoder = Av().avcodec_alloc_context3(codec);
+    if (soundDecoder && Av().avcodec_parameters_to_context(soundDecoder, s->codecpar) >= 0) {
       soundDecoder->thread_count = 1;
-      if (avcodec_open2(soundDecoder, codec, nullptr) >= 0)
+      if (Av().avcodec_open2(soundDecoder, codec, nullptr) >= 0)
         return true;
     }
-    avcodec_free_context(&soundDecoder);
+    Av().avcodec_free_context(&soundDecoder);
     return false;
   }
 
@@ -222,23 +217,23 @@ struct Movie::State {
         return -1;
       AVChannelLayout input{};
       if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&input, channels);
-      else if (av_channel_layout_copy(&input, &f->ch_layout) < 0)
+        Av().av_channel_layout_default(&input, channels);
+      else if (Av().av_channel_layout_copy(&input, &f->ch_layout) < 0)
         return -1;
       // The input may change along the track: the resampler follows it.
       if (!resampler || resamplerRate != f->sample_rate || resamplerFormat != f->format ||
-          av_channel_layout_compare(&resamplerInput, &input) != 0) {
-        swr_free(&resampler);
-        av_channel_layout_uninit(&resamplerInput);
+          Av().av_channel_layout_compare(&resamplerInput, &input) != 0) {
+        Av().swr_free(&resampler);
+        Av().av_channel_layout_uninit(&resamplerInput);
         AVChannelLayout output{};
-        av_channel_layout_default(&output, out.channels);
-        const bool made = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLT, out.rate, &input,
+        Av().av_channel_layout_default(&output, out.channels);
+        const bool made = Av().swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLT, out.rate, &input,
                                               AVSampleFormat(f->format), f->sample_rate, 0, nullptr) >= 0 &&
-                          swr_init(resampler) >= 0;
-        av_channel_layout_uninit(&output);
+                          Av().swr_init(resampler) >= 0;
+        Av().av_channel_layout_uninit(&output);
         if (!made) {
-          swr_free(&resampler);
-          av_channel_layout_uninit(&input);
+          Av().swr_free(&resampler);
+          Av().av_channel_layout_uninit(&input);
           return -1;
         }
         resamplerRate = f->sample_rate;
@@ -246,11 +241,11 @@ struct Movie::State {
         resamplerInput = input; // takes over what input holds
         input = AVChannelLayout{};
       }
-      av_channel_layout_uninit(&input);
+      Av().av_channel_layout_uninit(&input);
     } else if (!resampler) {
       return 0;
     }
-    const int room = swr_get_out_samples(resampler, f ? f->nb_samples : 0);
+    const int room = Av().swr_get_out_samples(resampler, f ? f->nb_samples : 0);
     if (room < 0 || room > kMaxConvertedBlock)
       return -1;
     if (room == 0)
@@ -258,7 +253,7 @@ struct Movie::State {
     const std::size_t at = samples.size();
     samples.resize(at + std::size_t(room) * std::size_t(out.channels));
     auto* target = reinterpret_cast<uint8_t*>(samples.data() + at);
-    const int made = swr_convert(resampler, &target, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
+    const int made = Av().swr_convert(resampler, &target, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
                                  f ? f->nb_samples : 0);
     samples.resize(at + std::size_t(std::max(made, 0)) * std::size_t(out.channels));
     return made < 0 ? -1 : made;
@@ -267,17 +262,17 @@ struct Movie::State {
   int64_t StartPts(const AVStream* s) const { return s->start_time != AV_NOPTS_VALUE ? s->start_time : 0; }
 
   int64_t ToMovieTime(const AVStream* s, int64_t pts) const {
-    return av_rescale_q(pts - StartPts(s), s->time_base, AVRational{1, 1000000});
+    return Av().av_rescale_q(pts - StartPts(s), s->time_base, AVRational{1, 1000000});
   }
 
   int64_t FromMovieTime(const AVStream* s, int64_t time) const {
-    return av_rescale_q(time, AVRational{1, 1000000}, s->time_base) + StartPts(s);
+    return Av().av_rescale_q(time, AVRational{1, 1000000}, s->time_base) + StartPts(s);
   }
 
   bool Rewind() {
-    return av_seek_frame(format, -1, format->start_time != AV_NOPTS_VALUE ? format->start_time : 0,
+    return Av().av_seek_frame(format, -1, format->start_time != AV_NOPTS_VALUE ? format->start_time : 0,
                          AVSEEK_FLAG_BACKWARD) >= 0 ||
-           avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, 0) >= 0;
+           Av().avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, 0) >= 0;
   }
 
   bool OpenDecoder() {
@@ -286,19 +281,19 @@ struct Movie::State {
     AVStream* s = Video();
     if (!s)
       return false;
-    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(s->codecpar->codec_id);
     if (!codec)
       return false;
-    decoder = avcodec_alloc_context3(codec);
-    if (decoder && avcodec_parameters_to_context(decoder, s->codecpar) >= 0) {
+    decoder = Av().avcodec_alloc_context3(codec);
+    if (decoder && Av().avcodec_parameters_to_context(decoder, s->codecpar) >= 0) {
       decoder->thread_count = 1;
       decoder->max_pixels = int64_t(kMaxFrameSide) * kMaxFrameSide;
-      if (avcodec_open2(decoder, codec, nullptr) >= 0)
+      if (Av().avcodec_open2(decoder, codec, nullptr) >= 0)
         return true;
     }
     // A decoder that did not open is not kept: the next frame asked for
     // tries again instead of using it.
-    avcodec_free_context(&decoder);
+    Av().avcodec_free_context(&decoder);
     return false;
   }
 };
@@ -306,14 +301,7 @@ struct Movie::State {
 Movie::Movie(std::unique_ptr<State> state) : fState(std::move(state)) {}
 Movie::~Movie() = default;
 
-int32_t EnterMovies() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    av_log_set_level(AV_LOG_QUIET);
-    av_max_alloc(kMaxMovieBlock);
-  });
-  return 0;
-}
+int32_t EnterMovies() { return 0; }
 
 uint32_t EngineVersion() { return 0x07600000; }
 
@@ -321,29 +309,30 @@ namespace {
 
 AVDictionary* DemuxerOptions(const char* protocols) {
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", protocols, 0);
-  av_dict_set(&options, "format_whitelist", kDemuxers, 0);
-  av_dict_set(&options, "enable_drefs", "0", 0);
-  av_dict_set(&options, "use_absolute_path", "0", 0);
+  Av().av_dict_set(&options, "protocol_whitelist", protocols, 0);
+  Av().av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+  Av().av_dict_set(&options, "enable_drefs", "0", 0);
+  Av().av_dict_set(&options, "use_absolute_path", "0", 0);
   return options;
 }
 
 std::unique_ptr<Movie::State> NewState(const OpenOptions& options) {
-  EnterMovies();
+  if (LoadFfmpeg(kMaxMovieBlock) == nullptr)
+    return nullptr;
   auto state = std::make_unique<Movie::State>();
   state->halt = options.halt;
   state->deadlineSeconds = options.deadlineSeconds;
   state->deadline = Clock::now() + std::chrono::microseconds(int64_t(options.deadlineSeconds * 1e6));
-  state->format = avformat_alloc_context();
+  state->format = Av().avformat_alloc_context();
   if (!state->format)
     return nullptr;
   state->format->interrupt_callback.callback = Movie::State::Interrupt;
   state->format->interrupt_callback.opaque = state.get();
-  state->packet = av_packet_alloc();
-  state->frame = av_frame_alloc();
-  state->kept = av_frame_alloc();
-  state->pending = av_frame_alloc();
-  state->soundFrame = av_frame_alloc();
+  state->packet = Av().av_packet_alloc();
+  state->frame = Av().av_frame_alloc();
+  state->kept = Av().av_frame_alloc();
+  state->pending = Av().av_frame_alloc();
+  state->soundFrame = Av().av_frame_alloc();
   if (!state->packet || !state->frame || !state->kept || !state->pending || !state->soundFrame)
     return nullptr;
   return state;
@@ -373,8 +362,8 @@ int32_t Movie::OpenFile(const std::string& path, const OpenOptions& options, std
   AVDictionary* dict = DemuxerOptions("file");
   // "file:" keeps a name with a colon from being read as another protocol.
   const std::string url = "file:" + path;
-  const int err = avformat_open_input(&state->format, url.c_str(), nullptr, &dict);
-  av_dict_free(&dict);
+  const int err = Av().avformat_open_input(&state->format, url.c_str(), nullptr, &dict);
+  Av().av_dict_free(&dict);
   if (err < 0) {
     state->format = nullptr; // freed by the failed open
     return state->Code(err);
@@ -406,19 +395,19 @@ int32_t Movie::OpenMemory(const uint8_t* data, std::size_t size, const OpenOptio
     return kMovieNoMovieFound;
   state->memory = MemorySource{data, size};
   constexpr int kBufferSize = 32768;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+  auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kBufferSize));
   if (!buffer)
     return kMovieNoMovieFound;
-  state->io = avio_alloc_context(buffer, kBufferSize, 0, &state->memory, ReadMemory, nullptr, SeekMemory);
+  state->io = Av().avio_alloc_context(buffer, kBufferSize, 0, &state->memory, ReadMemory, nullptr, SeekMemory);
   if (!state->io) {
-    av_free(buffer);
+    Av().av_free(buffer);
     return kMovieNoMovieFound;
   }
   state->format->pb = state->io;
   state->format->flags |= AVFMT_FLAG_CUSTOM_IO;
   AVDictionary* dict = DemuxerOptions("none"); // nothing beyond the bytes given
-  const int err = avformat_open_input(&state->format, nullptr, nullptr, &dict);
-  av_dict_free(&dict);
+  const int err = Av().avformat_open_input(&state->format, nullptr, nullptr, &dict);
+  Av().av_dict_free(&dict);
   if (err < 0) {
     state->format = nullptr;
     return state->Code(err);
@@ -444,7 +433,7 @@ int64_t Movie::Duration() {
     return f->duration;
   if (const AVStream* s = fState->Video())
     if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
-      return av_rescale_q(s->duration, s->time_base, AVRational{1, 1000000});
+      return Av().av_rescale_q(s->duration, s->time_base, AVRational{1, 1000000});
   // Known frames give the duration of their span.
   const int64_t last = FrameTime(1);
   return last > 0 ? last : 0;
@@ -463,11 +452,11 @@ bool Movie::TrackHasMoreThanOneSample(int32_t track) {
     return false;
   int seen = 0;
   for (int i = 0; i < kMaxScanPackets && seen < 2 && !st.Stopped(); ++i) {
-    if (av_read_frame(st.format, st.packet) < 0)
+    if (Av().av_read_frame(st.format, st.packet) < 0)
       break;
     if (st.packet->stream_index == track - 1)
       ++seen;
-    av_packet_unref(st.packet);
+    Av().av_packet_unref(st.packet);
   }
   return seen > 1;
 }
@@ -480,7 +469,7 @@ bool Movie::GetBox(int32_t& width, int32_t& height) {
   height = s->codecpar->height;
   const AVRational sar = s->sample_aspect_ratio.num > 0 ? s->sample_aspect_ratio : s->codecpar->sample_aspect_ratio;
   if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
-    width = int32_t(std::clamp<int64_t>(av_rescale(width, sar.num, sar.den), 1, kMaxFrameSide));
+    width = int32_t(std::clamp<int64_t>(Av().av_rescale(width, sar.num, sar.den), 1, kMaxFrameSide));
   return true;
 }
 
@@ -498,14 +487,14 @@ int64_t Movie::FrameTime(int32_t n) {
       return -1;
     const int wanted = std::min(n + 1 + kReorderSlack, kMaxScanPackets);
     for (int i = 0; i < kMaxScanPackets && int(st.frameTimes.size()) < wanted && !st.Stopped(); ++i) {
-      if (av_read_frame(st.format, st.packet) < 0)
+      if (Av().av_read_frame(st.format, st.packet) < 0)
         break;
       if (st.packet->stream_index == st.video) {
         const int64_t t = st.packet->pts != AV_NOPTS_VALUE ? st.packet->pts : st.packet->dts;
         if (t != AV_NOPTS_VALUE)
           st.frameTimes.push_back(st.ToMovieTime(s, t));
       }
-      av_packet_unref(st.packet);
+      Av().av_packet_unref(st.packet);
       if (int(st.frameTimes.size()) >= wanted)
         st.frameTimesComplete = false; // more may follow
     }
@@ -526,10 +515,10 @@ int32_t Movie::RenderFrame(int64_t time, int32_t width, int32_t height, uint8_t*
   if (!st.OpenDecoder())
     return kMovieDecodeFailed;
   const int64_t target = st.FromMovieTime(s, std::max<int64_t>(time, 0));
-  if (av_seek_frame(st.format, st.video, target, AVSEEK_FLAG_BACKWARD) < 0)
+  if (Av().av_seek_frame(st.format, st.video, target, AVSEEK_FLAG_BACKWARD) < 0)
     st.Rewind();
-  avcodec_flush_buffers(st.decoder);
-  av_frame_unref(st.kept);
+  Av().avcodec_flush_buffers(st.decoder);
+  Av().av_frame_unref(st.kept);
 
   // Keeps the last frame at or before the target; a first frame after it
   // (an inexact seek) is taken when nothing came before.
@@ -537,17 +526,17 @@ int32_t Movie::RenderFrame(int64_t time, int32_t width, int32_t height, uint8_t*
   int decoded = 0;
   for (int step = 0; !done && step < kMaxScanPackets && decoded < kMaxDecodedFrames && !st.Stopped(); ++step) {
     if (!draining) {
-      if (av_read_frame(st.format, st.packet) < 0) {
+      if (Av().av_read_frame(st.format, st.packet) < 0) {
         draining = true;
-        avcodec_send_packet(st.decoder, nullptr);
+        Av().avcodec_send_packet(st.decoder, nullptr);
       } else {
         if (st.packet->stream_index == st.video)
-          avcodec_send_packet(st.decoder, st.packet);
-        av_packet_unref(st.packet);
+          Av().avcodec_send_packet(st.decoder, st.packet);
+        Av().av_packet_unref(st.packet);
       }
     }
     for (;;) {
-      const int r = avcodec_receive_frame(st.decoder, st.frame);
+      const int r = Av().avcodec_receive_frame(st.decoder, st.frame);
       if (r < 0) {
         // EAGAIN wants more packets; a damaged frame is passed over; the
         // end of the drained stream ends the search.
@@ -559,11 +548,11 @@ int32_t Movie::RenderFrame(int64_t time, int32_t width, int32_t height, uint8_t*
                                                                              : st.frame->pts;
       if (pts != AV_NOPTS_VALUE && pts > target && st.kept->data[0]) {
         done = true;
-        av_frame_unref(st.frame);
+        Av().av_frame_unref(st.frame);
         break;
       }
-      av_frame_unref(st.kept);
-      av_frame_move_ref(st.kept, st.frame);
+      Av().av_frame_unref(st.kept);
+      Av().av_frame_move_ref(st.kept, st.frame);
       if (pts != AV_NOPTS_VALUE && pts >= target)
         done = true;
     }
@@ -573,13 +562,13 @@ int32_t Movie::RenderFrame(int64_t time, int32_t width, int32_t height, uint8_t*
   AVFrame* f = st.kept;
   if (!f->data[0] || f->width <= 0 || f->height <= 0 || f->width > kMaxFrameSide || f->height > kMaxFrameSide)
     return kMovieDecodeFailed;
-  st.scaler = sws_getCachedContext(st.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+  st.scaler = Av().sws_getCachedContext(st.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
                                    AV_PIX_FMT_ARGB, SWS_AREA, nullptr, nullptr, nullptr);
   if (!st.scaler)
     return kMovieDecodeFailed;
   uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
   int strides[4] = {int(rowBytes), 0, 0, 0};
-  if (sws_scale(st.scaler, f->data, f->linesize, 0, f->height, planes, strides) != height)
+  if (Av().sws_scale(st.scaler, f->data, f->linesize, 0, f->height, planes, strides) != height)
     return kMovieDecodeFailed;
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x)
@@ -601,11 +590,11 @@ int32_t Movie::SeekTo(int64_t time) {
   if (!st.OpenDecoder())
     return kMovieDecodeFailed;
   const int64_t at = std::max<int64_t>(time, 0);
-  if (av_seek_frame(st.format, st.video, st.FromMovieTime(s, at), AVSEEK_FLAG_BACKWARD) < 0 && !st.Rewind())
+  if (Av().av_seek_frame(st.format, st.video, st.FromMovieTime(s, at), AVSEEK_FLAG_BACKWARD) < 0 && !st.Rewind())
     return st.Stopped() ? kMovieUserCanceled : kMovieDecodeFailed;
-  avcodec_flush_buffers(st.decoder);
-  av_frame_unref(st.kept);
-  av_frame_unref(st.pending);
+  Av().avcodec_flush_buffers(st.decoder);
+  Av().av_frame_unref(st.kept);
+  Av().av_frame_unref(st.pending);
   st.draining = false;
   st.skipBefore = at;
   return kMovieNoErr;
@@ -626,15 +615,15 @@ bool DrawFrame(SwsContext*& scaler, const AVFrame* f, int32_t width, int32_t hei
                     f->height <= kMaxFrameSide;
   if (!fits)
     return false;
-  scaler = sws_getCachedContext(scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+  scaler = Av().sws_getCachedContext(scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
                                 AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
   uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
   int strides[4] = {int(rowBytes), 0, 0, 0};
-  if (!scaler || sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) != height)
+  if (!scaler || Av().sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) != height)
     return false;
   // The converter fills the high byte with 255 for pictures without
   // alpha; those with alpha or a palette are made opaque here.
-  const AVPixFmtDescriptor* kind = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+  const AVPixFmtDescriptor* kind = Av().av_pix_fmt_desc_get(AVPixelFormat(f->format));
   const bool mayBeClear = !kind || (kind->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)) != 0;
   for (int32_t y = 0; mayBeClear && y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(pixels + std::size_t(y) * rowBytes);
@@ -652,13 +641,17 @@ int32_t NextVideo(Movie::State& st, int64_t& time, const std::function<bool(AVFr
 
 struct Picture::Impl {
   AVFrame* frame = nullptr;
-  ~Impl() { av_frame_free(&frame); }
+  ~Impl() { Av().av_frame_free(&frame); }
 };
 
 Picture::Picture() : fImpl(std::make_unique<Impl>()) {}
 Picture::~Picture() = default;
 
-PictureDrawer::~PictureDrawer() { sws_freeContext(static_cast<SwsContext*>(fScaler)); }
+PictureDrawer::~PictureDrawer() {
+  // A drawer that drew nothing may go before any movie was opened.
+  if (fScaler != nullptr)
+    Av().sws_freeContext(static_cast<SwsContext*>(fScaler));
+}
 
 bool PictureDrawer::Draw(const Picture& picture, int32_t width, int32_t height, uint8_t* pixels,
                          std::size_t rowBytes) {
@@ -676,14 +669,14 @@ int32_t Movie::NextFrame(int32_t width, int32_t height, uint8_t* pixels, std::si
   State& st = *fState;
   return NextVideo(st, time, [&](AVFrame* f) {
     const bool drawn = DrawFrame(st.scaler, f, width, height, pixels, rowBytes);
-    av_frame_unref(f);
+    Av().av_frame_unref(f);
     return drawn;
   });
 }
 
 int32_t Movie::NextPicture(std::unique_ptr<Picture>& out, int64_t& time) {
   std::unique_ptr<Picture> picture(new Picture());
-  picture->fImpl->frame = av_frame_alloc();
+  picture->fImpl->frame = Av().av_frame_alloc();
   if (!picture->fImpl->frame)
     return kMovieDecodeFailed;
   const int32_t result = NextVideo(*fState, time, [&](AVFrame* f) {
@@ -691,9 +684,9 @@ int32_t Movie::NextPicture(std::unique_ptr<Picture>& out, int64_t& time) {
     const bool fits = f->data[0] && f->width > 0 && f->height > 0 && f->width <= kMaxFrameSide &&
                       f->height <= kMaxFrameSide;
     if (fits)
-      av_frame_move_ref(picture->fImpl->frame, f);
+      Av().av_frame_move_ref(picture->fImpl->frame, f);
     else
-      av_frame_unref(f);
+      Av().av_frame_unref(f);
     return fits;
   });
   if (result == kMovieNoErr)
@@ -721,7 +714,7 @@ int32_t NextVideo(Movie::State& st, int64_t& time, const std::function<bool(AVFr
   if (st.pending->data[0])
     return draw(st.pending, st.pendingTime);
   for (int step = 0; step < kMaxScanPackets && !st.Stopped(); ++step) {
-    const int r = avcodec_receive_frame(st.decoder, st.frame);
+    const int r = Av().avcodec_receive_frame(st.decoder, st.frame);
     if (r == AVERROR_EOF) {
       // The last frame before a seek past the end is the one showing.
       if (st.skipBefore != INT64_MIN && st.kept->data[0]) {
@@ -739,19 +732,19 @@ int32_t NextVideo(Movie::State& st, int64_t& time, const std::function<bool(AVFr
       // After a seek the frame showing at its time is the last one at or
       // before it: earlier ones are kept until a later one shows which.
       if (t < st.skipBefore) {
-        av_frame_unref(st.kept);
-        av_frame_move_ref(st.kept, st.frame);
+        Av().av_frame_unref(st.kept);
+        Av().av_frame_move_ref(st.kept, st.frame);
         st.keptTime = t;
         continue;
       }
       const int64_t seek = st.skipBefore;
       st.skipBefore = INT64_MIN;
       if (t > seek && st.kept->data[0]) {
-        av_frame_move_ref(st.pending, st.frame);
+        Av().av_frame_move_ref(st.pending, st.frame);
         st.pendingTime = t;
         return draw(st.kept, st.keptTime);
       }
-      av_frame_unref(st.kept);
+      Av().av_frame_unref(st.kept);
       return draw(st.frame, t);
     }
     if (r != AVERROR(EAGAIN))
@@ -785,10 +778,10 @@ int32_t Movie::SeekSoundTo(int64_t time) {
   if (!st.OpenSoundDecoder())
     return kMovieDecodeFailed;
   const int64_t at = std::max<int64_t>(time, 0);
-  if (av_seek_frame(st.format, st.sound, st.FromMovieTime(s, at), AVSEEK_FLAG_BACKWARD) < 0 && !st.Rewind())
+  if (Av().av_seek_frame(st.format, st.sound, st.FromMovieTime(s, at), AVSEEK_FLAG_BACKWARD) < 0 && !st.Rewind())
     return st.Stopped() ? kMovieUserCanceled : kMovieDecodeFailed;
-  avcodec_flush_buffers(st.soundDecoder);
-  swr_free(&st.resampler); // what it held belongs before the seek
+  Av().avcodec_flush_buffers(st.soundDecoder);
+  Av().swr_free(&st.resampler); // what it held belongs before the seek
   st.soundDraining = st.soundFlushed = false;
   st.soundSkipBefore = at;
   st.soundTimed = false;
@@ -814,16 +807,16 @@ int32_t Movie::NextSound(std::vector<float>& samples, int64_t& time) {
       st.soundTimed = true;
     }
     int64_t t = st.soundNext;
-    st.soundNext = t + av_rescale(frames, 1000000, out.rate);
+    st.soundNext = t + Av().av_rescale(frames, 1000000, out.rate);
     if (st.soundSkipBefore != INT64_MIN) {
       if (st.soundNext <= st.soundSkipBefore) {
         samples.resize(start);
         return false;
       }
-      const int64_t drop = std::clamp<int64_t>(av_rescale(st.soundSkipBefore - t, out.rate, 1000000), 0, frames);
+      const int64_t drop = std::clamp<int64_t>(Av().av_rescale(st.soundSkipBefore - t, out.rate, 1000000), 0, frames);
       samples.erase(samples.begin() + std::ptrdiff_t(start),
                     samples.begin() + std::ptrdiff_t(start + std::size_t(drop) * std::size_t(out.channels)));
-      t += av_rescale(drop, 1000000, out.rate);
+      t += Av().av_rescale(drop, 1000000, out.rate);
       st.soundSkipBefore = INT64_MIN;
       if (drop == frames)
         return false;
@@ -832,7 +825,7 @@ int32_t Movie::NextSound(std::vector<float>& samples, int64_t& time) {
     return true;
   };
   for (int step = 0; step < kMaxScanPackets && !st.Stopped(); ++step) {
-    const int r = avcodec_receive_frame(st.soundDecoder, st.soundFrame);
+    const int r = Av().avcodec_receive_frame(st.soundDecoder, st.soundFrame);
     if (r == AVERROR_EOF) {
       // What the resampler still holds closes the track.
       if (!st.soundFlushed) {
@@ -849,7 +842,7 @@ int32_t Movie::NextSound(std::vector<float>& samples, int64_t& time) {
                                                                                  : st.soundFrame->pts;
       const int64_t blockTime = pts != AV_NOPTS_VALUE ? std::max<int64_t>(st.ToMovieTime(s, pts), 0) : st.soundNext;
       const int64_t frames = st.Convert(st.soundFrame, samples);
-      av_frame_unref(st.soundFrame);
+      Av().av_frame_unref(st.soundFrame);
       if (frames > 0 && hand(blockTime, frames))
         return kMovieNoErr;
       samples.resize(start); // a frame that cannot be converted is passed over
@@ -872,8 +865,8 @@ bool HasImporter(const std::string& path, const OpenOptions& options) {
     return false;
   AVDictionary* dict = DemuxerOptions("file");
   const std::string url = "file:" + path;
-  const int err = avformat_open_input(&state->format, url.c_str(), nullptr, &dict);
-  av_dict_free(&dict);
+  const int err = Av().avformat_open_input(&state->format, url.c_str(), nullptr, &dict);
+  Av().av_dict_free(&dict);
   if (err < 0)
     state->format = nullptr;
   return err >= 0;

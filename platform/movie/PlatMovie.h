@@ -77,7 +77,9 @@ struct OpenOptions {
 /// picture is drawn fitted into it.
 constexpr int32_t kMaxPlaybackSide = 4096;
 
-/// Prepares the library (quiet logging); answers 0. Idempotent.
+/// Answers 0. FFmpeg's libraries are loaded, with quiet logging, when the
+/// first movie is opened or probed; without them no movie opens
+/// (kMovieNoMovieFound) and none probes as one.
 int32_t EnterMovies();
 /// The engine's version in the media framework's form; every version of
 /// FFmpeg here answers one above 6.4.

@@ -1,8 +1,7 @@
 //===- platform/movie/PlatSound.cpp - Sound out to the desktop's server ---===//
 #include "platform/movie/PlatSound.h"
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include "platform/movie/MovieLibraries.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,14 +13,15 @@ namespace {
 
 class ServerOutput final : public SoundOutput {
 public:
-  ServerOutput(pa_simple* stream, std::size_t frameBytes) : fStream(stream), fFrameBytes(frameBytes) {}
-  ~ServerOutput() override { pa_simple_free(fStream); }
+  ServerOutput(const PulseCalls& calls, pa_simple* stream, std::size_t frameBytes)
+      : fCalls(calls), fStream(stream), fFrameBytes(frameBytes) {}
+  ~ServerOutput() override { fCalls.pa_simple_free(fStream); }
 
   bool Write(const float* samples, std::size_t frames) override {
     if (fFailed)
       return false;
     int error = 0;
-    if (frames > 0 && pa_simple_write(fStream, samples, frames * fFrameBytes, &error) < 0)
+    if (frames > 0 && fCalls.pa_simple_write(fStream, samples, frames * fFrameBytes, &error) < 0)
       fFailed = true;
     return !fFailed;
   }
@@ -30,7 +30,7 @@ public:
     if (fFailed)
       return -1;
     int error = 0;
-    const pa_usec_t latency = pa_simple_get_latency(fStream, &error);
+    const pa_usec_t latency = fCalls.pa_simple_get_latency(fStream, &error);
     if (latency == pa_usec_t(-1)) {
       fFailed = true;
       return -1;
@@ -40,11 +40,12 @@ public:
 
   void Flush() override {
     int error = 0;
-    if (!fFailed && pa_simple_flush(fStream, &error) < 0)
+    if (!fFailed && fCalls.pa_simple_flush(fStream, &error) < 0)
       fFailed = true;
   }
 
 private:
+  const PulseCalls& fCalls;
   pa_simple* fStream;
   std::size_t fFrameBytes;
   bool fFailed = false;
@@ -71,11 +72,14 @@ std::unique_ptr<SoundOutput> OpenSoundOutput(const SoundFormat& format, const st
   attributes.minreq = uint32_t(-1);
   attributes.fragsize = uint32_t(-1);
   int error = 0;
-  pa_simple* s = pa_simple_new(nullptr, application.c_str(), PA_STREAM_PLAYBACK, nullptr, stream.c_str(), &spec,
-                               nullptr, &attributes, &error);
+  const PulseCalls* calls = LoadPulse();
+  if (!calls)
+    return nullptr;
+  pa_simple* s = calls->pa_simple_new(nullptr, application.c_str(), PA_STREAM_PLAYBACK, nullptr, stream.c_str(),
+                                      &spec, nullptr, &attributes, &error);
   if (!s)
     return nullptr;
-  return std::make_unique<ServerOutput>(s, std::size_t(format.channels) * sizeof(float));
+  return std::make_unique<ServerOutput>(*calls, s, std::size_t(format.channels) * sizeof(float));
 }
 
 // The sound player ---------------------------------------------------------------------------

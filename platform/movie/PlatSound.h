@@ -2,8 +2,9 @@
 //
 // In place of the media framework, which played a movie's sound itself, a
 // player writes the sound it decoded to the desktop's sound server through
-// PulseAudio's simple API (which PipeWire serves as well). Without a sound
-// server no output opens and the player stays silent.
+// PulseAudio's simple API (which PipeWire serves as well), whose library
+// the first output asked for loads. Without a sound server or that
+// library no output opens and the player stays silent.
 //
 // An output keeps a short buffer: playback starts once a tenth of a second
 // is written, and writing more than a third of a second ahead waits. A

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
+
+extern "C" {
+#include <libavformat/version.h>
+}
 
 #include <chrono>
 #include <cmath>
@@ -447,6 +452,30 @@ TEST(SoundPlayer, WithoutSoundOrAnOutputNothingPlays) {
   EXPECT_FALSE(player->Play(0));
   EXPECT_FALSE(player->Playing());
   player->Stop();
+}
+
+TEST(Movies, TheLibrariesLoadWithTheFirstMovieAndTheFirstSoundOutput) {
+  // In a process of its own: this one has opened movies already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto loaded = [](const std::string& name) { return ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr; };
+        const std::string demuxers = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
+        const std::string sound = "libpulse-simple.so.0";
+        bool right = !loaded(demuxers) && !loaded(sound);
+        EnterMovies();
+        { PictureDrawer unused; }
+        EXPECT_EQ(OpenSoundOutput(SoundFormat{8000, 3}, "Kelvra", "Movie"), nullptr);
+        right = right && !loaded(demuxers) && !loaded(sound);
+        std::unique_ptr<Movie> movie;
+        right = right && Movie::OpenFile(Data("frames30.mov"), OpenOptions(), movie) == kMovieNoErr;
+        right = right && loaded(demuxers) && !loaded(sound);
+        ::setenv("PULSE_SERVER", ("unix:" + ::testing::TempDir() + "no-sound-server").c_str(), 1);
+        OpenSoundOutput(SoundFormat{8000, 1}, "Kelvra", "Movie");
+        right = right && loaded(sound);
+        std::_Exit(right ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Movies, AHeaderClaimingAGigabyteInAFewBytesIsNotHad) {
