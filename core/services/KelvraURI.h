@@ -44,6 +44,8 @@ public:
   const Tarvo::CString& GetExtension() const { return fExtension; }
   /// A copy, without query parameters.
   URL GetURL() const { return fURL; }
+  /// The URL itself, without a copy: good until the URI next changes.
+  const URL& PeekURL() const { return fURL; }
   const Tarvo::CString& GetOpaquePath() const { return fOpaquePath; }
 
   void SetExtension(const Tarvo::CString& extension);

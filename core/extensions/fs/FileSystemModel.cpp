@@ -106,20 +106,23 @@ FileSystemModel::FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t 
     fSpec.GetFullPath(fFullPath, true, true, true);
   if (fFullPath.Count() > 1 && fFullPath.EndsWithASCII("/", true))
     fFullPath.TruncateToLength(fFullPath.Count() - 1);
+  URL made;
   if (!url.IsEmpty()) {
-    fURL = url;
+    made = url;
   } else if (fFullPath.NotEmpty()) {
     try {
-      fURL = URL(fFullPath, URL::kPathMode);
+      made = URL(fFullPath, URL::kPathMode);
     } catch (...) {
-      fURL = URL();
+      made = URL();
     }
   }
+  if (!made.GetPassword().IsEmpty())
+    fPasswordURL = std::make_unique<const URL>(made);
   fSpec.GetDisplayName(fDisplayName);
   fName = fSpec.GetBaseName(true, false);
   static const CString kExtension("fs"); // one text shared by every model
   fURI.SetExtension(kExtension);
-  fURI.SetURL(fURL);
+  fURI.SetURL(made);
 }
 
 FileSystemModel::FileSystemModel() = default;

@@ -503,7 +503,11 @@ private:
   /// for every listed child) would pass the allocator's small sizes, and
   /// each such allocation merges every small block freed before it.
   const std::unique_ptr<KindRecord[]> fKindRecords{new KindRecord[kKindCount]};
-  URL fURL;
+  /// The model's URL: the URI's own, which is the same URL without its
+  /// password, unless the URL has one (then kept apart, whole).
+  const URL& TheURL() const { return fPasswordURL ? *fPasswordURL : fURI.PeekURL(); }
+  /// Set once by the constructor, only for a URL with a password.
+  std::unique_ptr<const URL> fPasswordURL;
   /// Set once by the constructor; mutable only for the text it caches
   /// (read and cached under fMutex).
   mutable KelvraURI fURI;

@@ -405,14 +405,14 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSp
   auto child = boost::make_shared<FileSystemModel>(entry, URL(), 0);
   // The new model's own URI is the one its path gives, made once already.
   const CString uri =
-      child->fURL.IsEmpty()
+      child->TheURL().IsEmpty()
           ? FileSystemExtension::Instance()->GetKelvraUriForPath(child->GetFullPath())
           : child->GetURI();
   // The row of the child repeats its name, path and URL: the element built
   // from it next takes the model's texts for them.
   CacheElement::ShareRecentText(child->fName);
   CacheElement::ShareRecentText(child->fFullPath);
-  if (!child->fURL.IsEmpty()) {
+  if (!child->TheURL().IsEmpty()) {
     CString urlText = child->fURI.GetURL().AsString();
     CacheElement::ShareRecentText(urlText);
   }

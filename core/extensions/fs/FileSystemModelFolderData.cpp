@@ -217,7 +217,7 @@ bool FileSystemModel::WriteFolderDataFile(const CString& text, const CString& fi
       Tarvo::CMutexLocker hold(fMutex);
       hasElement = fElement != nullptr;
       locationType = fSpec.GetLocationType();
-      url = fURL;
+      url = TheURL();
     }
     int32_t access = 2;
     const bool readOnly = IsReadOnly(&access);
@@ -256,7 +256,7 @@ bool FileSystemModel::ReadFolderDataFile(CString& text, const CString& fileName,
       Tarvo::CMutexLocker hold(fMutex);
       hasElement = fElement != nullptr;
       locationType = fSpec.GetLocationType();
-      url = fURL;
+      url = TheURL();
     }
     int32_t access = 2;
     const bool readOnly = IsReadOnly(&access);

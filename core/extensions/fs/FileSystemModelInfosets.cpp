@@ -361,14 +361,14 @@ void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
 
 CString FileSystemModel::FileUrlText() {
   Tarvo::CMutexLocker hold(fMutex);
-  if (fURL.IsEmpty() || !fURL.GetQueryParameters().empty())
-    return fURL.AsStringWithoutPassword();
+  if (TheURL().IsEmpty() || !TheURL().GetQueryParameters().empty())
+    return TheURL().AsStringWithoutPassword();
   // The URI holds this URL without its password: its text ends in the
   // same text, after "kelvra:", the extension and ":", and is kept.
   const CString uri = fURI.AsString();
   const unsigned long prefix = 7 + fURI.GetExtension().Count() + 1;
   if (uri.Count() <= prefix)
-    return fURL.AsStringWithoutPassword();
+    return TheURL().AsStringWithoutPassword();
   // An escaped URL is plain ASCII, one byte a character: cut by its bytes.
   if (uri.Count() == uri.Bytes())
     return CString(reinterpret_cast<const char*>(uri.UTF8Bytes()) + prefix, uri.Bytes() - prefix);
