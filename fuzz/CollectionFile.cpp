@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "core/search/SmartCollection.h"
+#include "fuzz/FuzzFolder.h"
 
 #include <unistd.h>
 
@@ -23,9 +24,10 @@ namespace {
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/fuzz-collection-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
+    const std::string made = fuzz::MakeScratchFolder("fuzz-collection-");
+    if (made.empty())
+      std::abort();
+    return made;
   }();
   return folder;
 }

@@ -5,6 +5,7 @@
 // (profile references resolved, missing ones reported).
 #include "platform/colour/ColourSettingsFile.h"
 #include "platform/colour/PlatColour.h"
+#include "fuzz/FuzzFolder.h"
 
 #include <unistd.h>
 
@@ -16,12 +17,9 @@ using namespace plat::colour;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = [] {
-    char name[] = "/tmp/kelvra-fuzz-csf-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0)
-      close(fd);
+    const std::string folder = fuzz::MakeScratchFolder("kelvra-fuzz-csf-");
     SetProfileFolders({}); // never scan the machine's profiles
-    return std::string(name);
+    return (folder.empty() ? std::string("/nonexistent") : folder) + "/settings.csf";
   }();
   ColourSettingsEntries entries;
   std::string error;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "messaging/transport/InterAppStream.h"
+#include "fuzz/FuzzFolder.h"
 
 using namespace NbObjects;
 
@@ -22,10 +23,10 @@ namespace {
 MacInterAppStream& Stream() {
   // A private port folder of the process's own.
   static MacInterAppStream* stream = [] {
-    char folder[] = "/tmp/kelvra-fuzz-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
+    const std::string folder = fuzz::MakeScratchFolder("kelvra-fuzz-");
+    if (folder.empty())
       std::abort();
-    ::setenv("XDG_RUNTIME_DIR", folder, 1);
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     return new MacInterAppStream(SoString("fuzz-datagrams"));
   }();
   return *stream;

@@ -17,6 +17,7 @@
 
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "fuzz/FuzzFolder.h"
 
 using namespace KelvraCore;
 using Tarvo::CString;
@@ -25,9 +26,9 @@ namespace {
 
 struct Fixture {
   Fixture() {
-    char pattern[] = "/tmp/fuzz-linked-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    root = made ? made : "/tmp";
+    root = fuzz::MakeScratchFolder("fuzz-linked-");
+    if (root.empty())
+      std::abort();
     std::filesystem::create_directories(root + "/Project/img");
     std::ofstream(root + "/Project/img/a.tif") << "x";
     std::ofstream(root + "/Project/doc.indd") << "x";

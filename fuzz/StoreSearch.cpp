@@ -19,6 +19,7 @@
 #include <zlib.h>
 
 #include "core/cachedb/SqlStore.h"
+#include "fuzz/FuzzFolder.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/PersistentRecord.h"
@@ -216,10 +217,10 @@ void Stop() {
 }
 
 void Start() {
-  char pattern[] = "/tmp/kelvra-fuzz-store-XXXXXX";
-  if (!mkdtemp(pattern))
+  const std::string folder = fuzz::MakeScratchFolder("kelvra-fuzz-store-");
+  if (folder.empty())
     std::abort();
-  setenv("XDG_CACHE_HOME", pattern, 1);
+  setenv("XDG_CACHE_HOME", folder.c_str(), 1);
   setenv("TZ", "UTC", 1);
   std::unique_lock<std::mutex> lock(gLock);
   std::thread(Worker).detach();

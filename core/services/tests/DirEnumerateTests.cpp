@@ -364,19 +364,21 @@ TEST(DirEnumerateTest, ShutdownEndsTheThreadAndLaterListingsReadNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        TempFolder dir;
-        dir.File("a");
-        CDirEnumerateRef warm(new CDirEnumerate(dir.Spec(), false, false, true));
-        auto notices = Listen(*warm);
-        warm->StartAsync();
-        EXPECT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
-        ShutdownDirEnumeration();
-        EXPECT_FALSE(IsDirEnumThreadBusy());
-        CDirEnumerateRef late(new CDirEnumerate(dir.Spec(), false, false, true));
-        ZFileSpec entry;
-        EXPECT_EQ(late->GetNext(entry), kDirEnumNoMoreItems);
-        // Synchronous listings still work.
-        EXPECT_EQ(ListSync(dir.Spec(), false, false), std::set<std::string>{"a"});
+        {
+          TempFolder dir;
+          dir.File("a");
+          CDirEnumerateRef warm(new CDirEnumerate(dir.Spec(), false, false, true));
+          auto notices = Listen(*warm);
+          warm->StartAsync();
+          EXPECT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
+          ShutdownDirEnumeration();
+          EXPECT_FALSE(IsDirEnumThreadBusy());
+          CDirEnumerateRef late(new CDirEnumerate(dir.Spec(), false, false, true));
+          ZFileSpec entry;
+          EXPECT_EQ(late->GetNext(entry), kDirEnumNoMoreItems);
+          // Synchronous listings still work.
+          EXPECT_EQ(ListSync(dir.Spec(), false, false), std::set<std::string>{"a"});
+        } // the folder goes before the child leaves by exit
         std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");

@@ -85,6 +85,8 @@ TEST_F(CoreLifecycleTest, StartsOnceAndShutsDownInOrder) {
   EXPECT_EXIT(
       {
         StartAndShutDown();
+        // The child leaves by exit, not through TearDown.
+        std::system(("rm -rf '" + fRoot + "'").c_str());
         std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");

@@ -207,8 +207,13 @@ protected:
   void SetUp() override {
     if (!HaveTools())
       GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
-    char base[] = "/tmp/kelvra-killed-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(base));
+    // The writer's own process works in the folder of the test that
+    // started it, which removes it.
+    if (std::getenv("KELVRA_KILLED_ROOT"))
+      return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/kelvra-killed-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(base.data()));
     fRoot = base;
     fPhotos = fRoot + "/Photos";
     // The program's layout: bin beside lib/kelvra/plugins.

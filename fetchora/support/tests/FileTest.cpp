@@ -18,8 +18,11 @@ class ZQFileTest : public SupportLayerTest {
  protected:
   void SetUp() override {
     SupportLayerTest::SetUp();
-    char folder[] = "/tmp/zqfiletest-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    // Under the test process's own temporary folder, which goes at its
+    // end, with whatever the death tests' children made there.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zqfiletest-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     dir = folder;
   }
   void TearDown() override {
