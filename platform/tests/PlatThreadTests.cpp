@@ -8,8 +8,10 @@
 #include <pthread.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/thread/PlatThread.h"
 
@@ -125,6 +127,38 @@ TEST(PlatThread, CriticalRegionIsReentrantAndExcludesOthers) {
       region.Leave();
   }).join();
   EXPECT_TRUE(otherGot);
+}
+
+TEST(PlatThread, CriticalRegionLetsOneHolderInAtATimeUnderContention) {
+  // Each thread enters twice (the second time as the holder) and makes a
+  // change that is lost when two are inside at once; waiters sleep and are
+  // woken as the region is left.
+  CriticalRegion region;
+  long counter = 0;
+  int inside = 0, most = 0;
+  constexpr int kThreads = 4, kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        region.Enter();
+        region.Enter();
+        most = std::max(most, ++inside);
+        const long seen = counter;
+        if (i % 64 == 0)
+          std::this_thread::yield();
+        counter = seen + 1;
+        --inside;
+        region.Leave();
+        region.Leave();
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(counter, long(kThreads) * kRounds);
+  EXPECT_EQ(most, 1);
+  EXPECT_TRUE(region.TryEnter());
+  region.Leave();
 }
 
 TEST(PlatThread, BinarySemaphoreKeepsOneSignalAndTimesOut) {

@@ -1,7 +1,9 @@
 //===- platform/thread/PlatThread.cpp - Tasks, regions, semaphores --------===//
 #include "platform/thread/PlatThread.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -195,6 +197,25 @@ void Task::Abandon(const char* who) {
 bool CurrentTaskStopRequested() { return tCurrentTask && tCurrentTask->StopRequested(); }
 
 // Scheduling ------------------------------------------------------------------
+
+#if !PLAT_THREAD_PLAIN_REGION
+// Taken once marked as waited for (2): a leaving holder then wakes one
+// waiter, which marks it so again when it takes it, since others may wait.
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "the region's state is waited on as a plain int");
+
+void CriticalRegion::WaitToEnter() {
+  int state = fState.exchange(2, std::memory_order_acquire);
+  while (state != 0) {
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&fState), FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+    state = fState.exchange(2, std::memory_order_acquire);
+  }
+}
+
+void CriticalRegion::WakeOne() {
+  ::syscall(SYS_futex, reinterpret_cast<int*>(&fState), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+#endif
 
 void Yield() { sched_yield(); }
 

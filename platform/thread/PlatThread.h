@@ -48,6 +48,19 @@
 #include <memory>
 #include <mutex>
 
+// The thread sanitizer follows the standard library's locks, not the
+// region's own: built for it, the region is the standard re-entrant mutex.
+#if defined(__SANITIZE_THREAD__)
+#define PLAT_THREAD_PLAIN_REGION 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PLAT_THREAD_PLAIN_REGION 1
+#endif
+#endif
+#ifndef PLAT_THREAD_PLAIN_REGION
+#define PLAT_THREAD_PLAIN_REGION 0
+#endif
+
 namespace plat::thread {
 
 // Result codes of the multiprocessing services.
@@ -152,12 +165,67 @@ public:
   CriticalRegion(const CriticalRegion&) = delete;
   CriticalRegion& operator=(const CriticalRegion&) = delete;
 
+#if PLAT_THREAD_PLAIN_REGION
   void Enter() { fMutex.lock(); }
   bool TryEnter() { return fMutex.try_lock(); }
   void Leave() { fMutex.unlock(); }
 
 private:
   std::recursive_mutex fMutex;
+#else
+  // The holder enters again without an atomic operation; a free region is
+  // taken with one, and a waiter sleeps in the kernel until it is left.
+  void Enter() {
+    const void* self = Self();
+    if (fOwner.load(std::memory_order_relaxed) == self) {
+      ++fDepth;
+      return;
+    }
+    int expected = 0;
+    if (!fState.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                        std::memory_order_relaxed))
+      WaitToEnter();
+    fOwner.store(self, std::memory_order_relaxed);
+    fDepth = 1;
+  }
+  bool TryEnter() {
+    const void* self = Self();
+    if (fOwner.load(std::memory_order_relaxed) == self) {
+      ++fDepth;
+      return true;
+    }
+    int expected = 0;
+    if (!fState.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                        std::memory_order_relaxed))
+      return false;
+    fOwner.store(self, std::memory_order_relaxed);
+    fDepth = 1;
+    return true;
+  }
+  void Leave() {
+    if (--fDepth != 0)
+      return;
+    fOwner.store(nullptr, std::memory_order_relaxed);
+    if (fState.exchange(0, std::memory_order_release) == 2)
+      WakeOne();
+  }
+
+private:
+  /// An address only the calling thread has.
+  static const void* Self() {
+    static thread_local const char token = 0;
+    return &token;
+  }
+  void WaitToEnter();
+  void WakeOne();
+
+  // Only the holder writes its own address here, and clears it before it
+  // leaves: a thread reads its own address only while it holds the region.
+  std::atomic<const void*> fOwner{nullptr};
+  uint32_t fDepth = 0; // the holder's entries
+  // 0 free, 1 held, 2 held with a thread (perhaps) waiting
+  std::atomic<int> fState{0};
+#endif
 };
 
 /// A semaphore with a maximum of one, starting unsignalled.
