@@ -37,8 +37,7 @@ constexpr uint32_t kThumbnailFlagBits = 0x20000;     // hasHighQualityThumbnail
 constexpr uint32_t kCacheElementRecordQuickMetadataBits = 0x1300000;   // crop, raw settings, ingredients
 constexpr uint32_t kPreviewFlagBits = 0x400000;      // hasHighQualityPreview
 
-/// The last distinct texts this thread read from rows or was given, most
-/// recent first. A folder's rows repeat many texts (the folder's path, a
+/// The last distinct texts this thread read from rows or was given. A folder's rows repeat many texts (the folder's path, a
 /// file format, a MIME type, a bit depth), one row repeats some of its own
 /// (a name as its sort name, cookies of the same stamp), and a listed
 /// child's model has made its name, path and URL just before its row is
@@ -50,22 +49,43 @@ public:
     const unsigned long bytes = text.Bytes();
     if (bytes == 0)
       return;
+    // The slots stay where they are; each notes when it was last used, and
+    // a new text takes the one used longest ago. No two slots hold equal
+    // texts, so the order they are searched in picks the same one. A
+    // folder's names and paths mostly have one length and differ near
+    // their end: the last eight bytes are compared first.
+    ++fClock;
+    const unsigned char* given = text.UTF8Bytes();
+    const uint64_t tail = Tail(given, bytes);
+    size_t oldest = 0;
     for (size_t i = 0; i < kSlots; ++i) {
       const CString& seen = fSlots[i];
-      if (seen.Bytes() == bytes && std::memcmp(seen.UTF8Bytes(), text.UTF8Bytes(), bytes) == 0) {
+      if (seen.Bytes() == bytes && Tail(seen.UTF8Bytes(), bytes) == tail &&
+          std::memcmp(seen.UTF8Bytes(), given, bytes) == 0) {
         text = seen;
-        std::rotate(fSlots.begin(), fSlots.begin() + static_cast<std::ptrdiff_t>(i),
-                    fSlots.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        fUsed[i] = fClock;
         return;
       }
+      if (fUsed[i] < fUsed[oldest])
+        oldest = i;
     }
-    std::rotate(fSlots.begin(), fSlots.end() - 1, fSlots.end());
-    fSlots[0] = text;
+    fSlots[oldest] = text;
+    fUsed[oldest] = fClock;
   }
 
 private:
+  /// The last eight bytes of a text of bytes bytes (fewer: all of them).
+  static uint64_t Tail(const unsigned char* text, unsigned long bytes) {
+    uint64_t tail = 0;
+    const unsigned long n = bytes < 8 ? bytes : 8;
+    std::memcpy(&tail, text + bytes - n, n);
+    return tail;
+  }
+
   static constexpr size_t kSlots = 16;
   std::array<CString, kSlots> fSlots;
+  std::array<uint64_t, kSlots> fUsed{};
+  uint64_t fClock = 0;
 };
 
 RecentTexts& Recent() {
