@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "core/services/DateConversions.h"
 
@@ -17,7 +18,7 @@ const char* const kVisibleCacheDataName = "Tovik Kelvra Cache.zar";
 
 namespace {
 
-const char* const kCacheFileNames[] = {
+constexpr std::string_view kCacheFileNames[] = {
     "Tovik Kelvra Cache.bc", "Tovik Kelvra Cache.zar", "Tovik Kelvra Cache.ziv",
     "TovikP8T.tb0",          "TovikP8M.md0",           "TovikP8P.tb0",
     "TovikVQ7.tb0",          "TovikVQ7.md0",           "TovikVQ7.tb1",
@@ -94,8 +95,11 @@ const FieldRange kFieldRanges[] = {
 // Names ------------------------------------------------------------------------------
 
 bool IsCacheFileName(const Tarvo::CString& name) {
-  const std::string bytes = name.UTF8String();
-  for (const char* candidate : kCacheFileNames)
+  // The name's bytes in place: a folder's every item is asked about.
+  const std::string_view bytes =
+      name.Bytes() == 0 ? std::string_view()
+                        : std::string_view(reinterpret_cast<const char*>(name.UTF8Bytes()), name.Bytes());
+  for (std::string_view candidate : kCacheFileNames)
     if (bytes == candidate)
       return true;
   return false;
