@@ -110,13 +110,22 @@ struct ThreadStatuses {
   std::string hiddenFolder;
   int16_t hiddenErr = 0;
   std::vector<std::string> hiddenLeaves;
-  // The status found last: one item is asked about many times in a row.
-  std::string lastPath;
+  // The statuses found last and the one before: one item is asked about
+  // many times in a row, between questions about its folder.
+  std::string lastPath, priorPath;
   KeptStatus* last = nullptr;
+  KeptStatus* prior = nullptr;
+
+  void ForgetFound() { last = prior = nullptr; }
 
   KeptStatus* Find(const std::string& path) {
     if (last != nullptr && path == lastPath)
       return last;
+    if (prior != nullptr && path == priorPath) {
+      std::swap(last, prior);
+      lastPath.swap(priorPath);
+      return last;
+    }
     KeptStatus* found = nullptr;
     if (scopes > 0)
       for (std::size_t i = 0; i < keptCount && found == nullptr; ++i)
@@ -125,6 +134,8 @@ struct ThreadStatuses {
     if (found == nullptr)
       found = FindInBatch(path);
     if (found != nullptr) {
+      std::swap(last, prior);
+      lastPath.swap(priorPath);
       lastPath = path;
       last = found;
     }
@@ -140,7 +151,7 @@ struct ThreadStatuses {
     return it != previousBatch.end() ? &it->second : nullptr;
   }
   KeptStatus* Keep(const std::string& path, int err, const struct statx& stx) {
-    last = nullptr;
+    ForgetFound();
     const std::size_t slot = nextSlot;
     nextSlot = (nextSlot + 1) % kKept;
     if (keptCount < kKept)
@@ -152,7 +163,7 @@ struct ThreadStatuses {
     return &kept[slot];
   }
   void ForgetScope() {
-    last = nullptr;
+    ForgetFound();
     for (std::size_t i = 0; i < keptCount; ++i)
       keptPath[i].clear();
     keptCount = nextSlot = 0;
@@ -163,7 +174,7 @@ struct ThreadStatuses {
     hiddenLeaves.clear();
   }
   void ForgetBatch() {
-    last = nullptr;
+    ForgetFound();
     batch.clear();
     previousBatch.clear();
     batchOwner = nullptr;
@@ -1605,7 +1616,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   // This batch's statuses replace any other iterator's on this thread, and
   // this iterator's batch before the last.
   ThreadStatuses& statuses = Statuses();
-  statuses.last = nullptr;
+  statuses.ForgetFound();
   if (statuses.batchOwner == this) {
     statuses.previousBatch.swap(statuses.batch);
     statuses.batch.clear();
