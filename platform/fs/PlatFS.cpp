@@ -395,8 +395,13 @@ public:
   /// mount is not copied.
   bool IsMountPoint(const std::string& path) {
     std::lock_guard<std::mutex> guard(fLock);
-    const Mount* best = BestLocked(path);
-    return best != nullptr && best->mountPoint == path;
+    Refresh();
+    // No prefix of a path is longer than the path: a mount there is the one
+    // Find gives, and the table's points are only compared with it.
+    for (const Mount& m : fMounts)
+      if (m.mountPoint == path)
+        return true;
+    return false;
   }
 
 private:
