@@ -120,14 +120,32 @@ bool FileSystemUriIgnoresCase(const CString& uri) {
   const std::string_view folder =
       slash == std::string_view::npos || slash == 0 ? std::string_view("/") : text.substr(0, slash);
 
-  // Looked up by the folder's bytes without a copy.
+  // Looked up by the folder's bytes without a copy. The folder asked about
+  // last on this thread answers first, while the shared answers stand: a
+  // folder's items are asked about one after another.
   static std::mutex cacheMutex;
   static std::map<std::string, bool, std::less<>> cache;
+  static std::atomic<uint64_t> cacheClears{0};
+  struct LastAnswer {
+    std::string folder;
+    uint64_t clears = 0;
+    bool ignores = false;
+    bool valid = false;
+  };
+  thread_local LastAnswer last;
+  if (last.valid && last.folder == folder &&
+      last.clears == cacheClears.load(std::memory_order_acquire))
+    return last.ignores;
   {
     std::lock_guard<std::mutex> hold(cacheMutex);
     auto found = cache.find(folder);
-    if (found != cache.end())
+    if (found != cache.end()) {
+      last.folder.assign(folder);
+      last.clears = cacheClears.load(std::memory_order_relaxed);
+      last.ignores = found->second;
+      last.valid = true;
       return found->second;
+    }
   }
   bool ignores = false;
   try {
@@ -141,8 +159,10 @@ bool FileSystemUriIgnoresCase(const CString& uri) {
     return false;
   }
   std::lock_guard<std::mutex> hold(cacheMutex);
-  if (cache.size() >= 512)
+  if (cache.size() >= 512) {
     cache.clear();
+    cacheClears.fetch_add(1, std::memory_order_release);
+  }
   cache.insert_or_assign(std::string(folder), ignores);
   return ignores;
 }
