@@ -8,6 +8,10 @@
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/nodes/Infoset.h"
@@ -45,6 +49,21 @@ bool OneOf(std::string_view lower, std::initializer_list<std::string_view> names
       return true;
   return false;
 }
+
+/// The extensions of movies and sounds, in byte order for a binary search.
+constexpr std::string_view kMovieAndSoundExtensions[] = {
+    "3g2", "3gp", "3gpp", "aac",  "aif", "aiff", "amc",    "asx", "au",  "avi",
+    "drst", "dv", "dvr-ms", "h263", "m2a", "m2p",  "m2t",    "m2v", "m4a", "m4v",
+    "mid", "mov", "mp2",  "mp3",  "mp4", "mpa",  "mpe",    "mpeg", "mpg", "mpv",
+    "ms-pvr", "ogg", "qt", "tp",   "ts",  "wav",  "wma",    "wmv"};
+
+constexpr bool IsSorted() {
+  for (size_t i = 1; i < std::size(kMovieAndSoundExtensions); ++i)
+    if (!(kMovieAndSoundExtensions[i - 1] < kMovieAndSoundExtensions[i]))
+      return false;
+  return true;
+}
+static_assert(IsSorted(), "the movie and sound extensions are kept in byte order");
 
 FBFileFormat* Null() { return Velmira::FBNullFileFormat::Instance().get(); }
 FBFileFormat* Unknown() { return Velmira::FBUnknownFileFormat::Instance().get(); }
@@ -325,11 +344,8 @@ uint32_t FileSystemModel::GetDynamicMediaTypeForFile(const ZFileSpec& spec, FBFi
   const std::string extension = ContentLower(spec.GetExtension().UTF8String());
   if (OneOf(extension, {"vmf", "vmv", "vm4"}))
     return 5;
-  if (OneOf(extension,
-            {"mov", "avi", "wav", "drst", "mp3", "mpa",  "3gp",  "3g2",    "3gpp",   "amc",
-             "aif", "wmv", "wma", "mpg",  "mpe", "mpeg", "h263", "dv",     "asx",    "aiff",
-             "ts",  "tp",  "m2t", "mp2",  "m2a", "mpv",  "m2p",  "ms-pvr", "dvr-ms", "m2v",
-             "aac", "m4a", "m4v", "au",   "qt",  "mp4",  "ogg",  "mid"}))
+  if (std::binary_search(std::begin(kMovieAndSoundExtensions), std::end(kMovieAndSoundExtensions),
+                         std::string_view(extension)))
     return 2;
   if (OneOf(extension, {"ffx", "pmt"}) && candidate)
     *candidate = true;
