@@ -53,16 +53,16 @@ public:
     // a new text takes the one used longest ago. No two slots hold equal
     // texts, so the order they are searched in picks the same one. A
     // folder's names and paths mostly have one length and differ near
-    // their end: the last eight bytes are compared first.
+    // their end: each slot keeps its text's length and last eight bytes,
+    // compared before the rest.
     ++fClock;
     const unsigned char* given = text.UTF8Bytes();
     const uint64_t tail = Tail(given, bytes);
     size_t oldest = 0;
     for (size_t i = 0; i < kSlots; ++i) {
-      const CString& seen = fSlots[i];
-      if (seen.Bytes() == bytes && Tail(seen.UTF8Bytes(), bytes) == tail &&
-          std::memcmp(seen.UTF8Bytes(), given, bytes) == 0) {
-        text = seen;
+      if (fBytes[i] == bytes && fTails[i] == tail &&
+          std::memcmp(fSlots[i].UTF8Bytes(), given, bytes) == 0) {
+        text = fSlots[i];
         fUsed[i] = fClock;
         return;
       }
@@ -70,6 +70,8 @@ public:
         oldest = i;
     }
     fSlots[oldest] = text;
+    fBytes[oldest] = bytes;
+    fTails[oldest] = tail;
     fUsed[oldest] = fClock;
   }
 
@@ -77,13 +79,17 @@ private:
   /// The last eight bytes of a text of bytes bytes (fewer: all of them).
   static uint64_t Tail(const unsigned char* text, unsigned long bytes) {
     uint64_t tail = 0;
-    const unsigned long n = bytes < 8 ? bytes : 8;
-    std::memcpy(&tail, text + bytes - n, n);
+    if (bytes >= 8)
+      std::memcpy(&tail, text + bytes - 8, 8);
+    else
+      std::memcpy(&tail, text, bytes);
     return tail;
   }
 
   static constexpr size_t kSlots = 16;
   std::array<CString, kSlots> fSlots;
+  std::array<unsigned long, kSlots> fBytes{}; // 0 for an empty slot
+  std::array<uint64_t, kSlots> fTails{};
   std::array<uint64_t, kSlots> fUsed{};
   uint64_t fClock = 0;
 };
