@@ -33,6 +33,8 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 extern char** environ;
@@ -100,7 +102,14 @@ struct ThreadStatuses {
   const void* batchOwner = nullptr;
   // The owner's latest batch and the one before it, whose entries its
   // caller may still be working through.
-  std::unordered_map<std::string, KeptStatus> batch, previousBatch;
+  // Looked up by a path's bytes as they stand, without a string made of them.
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const {
+      return std::hash<std::string_view>()(path);
+    }
+  };
+  std::unordered_map<std::string, KeptStatus, PathHash, std::equal_to<>> batch, previousBatch;
   bool mountsChecked = false;
   // A device where reading a user attribute was seen to work (rather than
   // be unsupported, which sends the reader to the AppleDouble companion).
@@ -141,7 +150,7 @@ struct ThreadStatuses {
     }
     return found;
   }
-  KeptStatus* FindInBatch(const std::string& path) {
+  KeptStatus* FindInBatch(std::string_view path) {
     if (batchOwner == nullptr)
       return nullptr;
     auto it = batch.find(path);
