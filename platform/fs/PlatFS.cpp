@@ -1074,6 +1074,14 @@ bool internal::KeptHiddenList(const std::string& folder, std::vector<std::string
   return true;
 }
 
+bool internal::KeptHiddenListHolds(std::string_view folder, std::string_view leaf, bool& listed) {
+  ThreadStatuses& t = Statuses();
+  if (t.scopes == 0 || !t.hiddenKept || t.hiddenFolder != folder)
+    return false;
+  listed = std::find(t.hiddenLeaves.begin(), t.hiddenLeaves.end(), leaf) != t.hiddenLeaves.end();
+  return true;
+}
+
 void internal::KeepHiddenList(const std::string& folder, const std::vector<std::string>& leaves,
                               int16_t err) {
   ThreadStatuses& t = Statuses();

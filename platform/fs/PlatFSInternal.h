@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <string_view>
+
 #include "platform/fs/PlatFS.h"
 
 namespace plat::fs::internal {
@@ -85,6 +87,10 @@ bool KeptWriteAccess(const char* path, int& err);
 /// Inside a StatusReuseScope: the ".hidden" names of folder read before in
 /// it, appended to leaves, and the read's code. False when none are kept.
 bool KeptHiddenList(const std::string& folder, std::vector<std::string>& leaves, int16_t& err);
+/// Inside a StatusReuseScope, when folder's ".hidden" names were read
+/// before in it: whether leaf is among them (listed), without a copy of
+/// them. False when none are kept.
+bool KeptHiddenListHolds(std::string_view folder, std::string_view leaf, bool& listed);
 /// Keeps folder's ".hidden" names for the rest of the scope (none outside).
 void KeepHiddenList(const std::string& folder, const std::vector<std::string>& leaves, int16_t err);
 

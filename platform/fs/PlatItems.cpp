@@ -128,9 +128,19 @@ int16_t GetHidden(const Ref& ref, bool& hidden) {
     hidden = true;
     return kNoErr;
   }
-  std::vector<std::string> listed;
-  ReadHiddenList(ParentPath(ref.path), listed);
-  if (std::find(listed.begin(), listed.end(), leaf) != listed.end()) {
+  // The folder's list as read before in this scope is looked at in place
+  // (each of a folder's items is asked about in turn).
+  const std::size_t slash = ref.path.rfind('/');
+  const std::string_view folder = slash == std::string::npos || slash == 0
+                                      ? std::string_view("/")
+                                      : std::string_view(ref.path).substr(0, slash);
+  bool listedHere = false;
+  if (!KeptHiddenListHolds(folder, leaf, listedHere)) {
+    std::vector<std::string> listed;
+    ReadHiddenList(ParentPath(ref.path), listed);
+    listedHere = std::find(listed.begin(), listed.end(), leaf) != listed.end();
+  }
+  if (listedHere) {
     hidden = true;
     return kNoErr;
   }
