@@ -516,11 +516,24 @@ namespace {
 
 /// A mount point: on another device than its folder, or named as one in
 /// the mount table (a bind mount on the same device).
+/// ParentPath(path) written into text, whose room is kept for the next.
+const std::string& ParentPathInto(std::string& text, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0)
+    text.assign(1, '/');
+  else
+    text.assign(path, 0, slash);
+  return text;
+}
+
 bool IsVolumeRootOnDevice(const std::string& path, uint64_t device) {
   if (path == "/")
     return true;
+  // Every item of a folder asks about its folder: the folder's path is
+  // written where the last one was rather than made anew.
+  thread_local std::string folder;
   struct statx parent;
-  if (StatusOf(ParentPath(path), parent) != 0)
+  if (StatusOf(ParentPathInto(folder, path), parent) != 0)
     return false;
   if (DeviceOf(parent) != device)
     return true;
@@ -1232,7 +1245,9 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
       ci.parentDirID = kRootParentID;
     } else {
       struct statx ps;
-      const std::string pp = ParentPath(ref.path);
+      // Its own room: IsVolumeRootOnDevice writes the grandparent in its.
+      thread_local std::string folder;
+      const std::string& pp = ParentPathInto(folder, ref.path);
       if (int err = StatusOf(pp, ps))
         return ErrnoToResult(err);
       ci.parentDirID =
