@@ -384,16 +384,41 @@ CString ZFileSpec::GetCachedBaseName(bool withExtension) const {
 
 CString ZFileSpec::GetExtension() const {
   if (!fExtensionCached) {
-    CString extension;
-    GetBaseName(true, false).GetExtension(extension);
     // The files of a folder mostly share a few extensions: one equal to the
-    // last this thread found takes its text.
+    // last this thread found takes its text, without a text made first.
     thread_local CString last;
-    if (extension.Bytes() == last.Bytes() && extension.Bytes() > 0 &&
-        std::memcmp(extension.UTF8Bytes(), last.UTF8Bytes(), extension.Bytes()) == 0)
-      extension = last;
-    else
-      last = extension;
+    auto same = [](std::string_view bytes, const CString& text) {
+      return bytes.size() == text.Bytes() && !bytes.empty() &&
+             std::memcmp(bytes.data(), text.UTF8Bytes(), bytes.size()) == 0;
+    };
+    const CString name = GetBaseName(true, false);
+    const std::string_view bytes =
+        name.Bytes() == 0 ? std::string_view()
+                          : std::string_view(reinterpret_cast<const char*>(name.UTF8Bytes()), name.Bytes());
+    CString extension;
+    if (bytes.find('/') == std::string_view::npos && bytes.find(':') == std::string_view::npos) {
+      // A name without separators: its extension is what follows its last
+      // ".", as CString::GetExtension finds it.
+      const std::size_t dot = bytes.rfind('.');
+      const std::string_view found =
+          dot == std::string_view::npos ? std::string_view() : bytes.substr(dot + 1);
+      if (same(found, last))
+        extension = last;
+      else if (!found.empty())
+        extension = last = CString::FromUTF8(found);
+      else
+        last = CString();
+    } else {
+      name.GetExtension(extension);
+      const std::string_view found =
+          extension.Bytes() == 0
+              ? std::string_view()
+              : std::string_view(reinterpret_cast<const char*>(extension.UTF8Bytes()), extension.Bytes());
+      if (same(found, last))
+        extension = last;
+      else
+        last = extension;
+    }
     fCachedExtension = extension;
     fExtensionCached = true;
   }
