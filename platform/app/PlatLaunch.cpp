@@ -22,9 +22,12 @@ bool EndsWith(const std::string& s, const char* tail) {
   return s.size() > n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// Only ASCII letters: the names are matched against ASCII endings, which no
+// other byte's case could make or break.
 std::string LowerASCII(std::string s) {
   for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
 
@@ -44,10 +47,13 @@ bool StartsAsProgram(const std::string& path) {
 
 /// A regular file that starts a program when it is opened: a desktop entry,
 /// or an executable ELF image or "#!" script.
-bool StartsProgram(const std::string& path, const struct stat& st) {
+bool StartsProgram(const std::string& path, const struct stat& st, const std::string& lowerLeaf) {
   return S_ISREG(st.st_mode) &&
-         (EndsWith(LowerASCII(LeafOf(path)), ".desktop") ||
-          ((st.st_mode & 0111) && StartsAsProgram(path)));
+         (EndsWith(lowerLeaf, ".desktop") || ((st.st_mode & 0111) && StartsAsProgram(path)));
+}
+
+bool StartsProgram(const std::string& path, const struct stat& st) {
+  return S_ISREG(st.st_mode) && StartsProgram(path, st, LowerASCII(LeafOf(path)));
 }
 
 } // namespace
@@ -90,7 +96,7 @@ int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags) {
     return fs::kNoErr;
   }
   flags |= kItemIsPlainFile;
-  if (StartsProgram(item.path, st))
+  if (StartsProgram(item.path, st, leaf))
     flags |= InApplicationFolder(item.path) ? kItemIsApplication : kItemIsForeignProgram;
   return fs::kNoErr;
 }
