@@ -250,12 +250,17 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
     if (rawHandled)
       capabilities |= KelvraCore::kContentCanGetQuickPreview;
   }
-  element->SetPageCount(pages);
-  element->SetMimeType(mime);
-  element->SetFileFormat(formatName);
-  element->SetHasSubContainers(subContainers);
-  element->RemoveContentCapabilities(kContentAllBits);
-  element->AddContentCapabilities(capabilities);
+  {
+    // The values go in under one hold of the element's lock, which each
+    // setter then only enters again.
+    Tarvo::CMutexLocker values(element->GetLock());
+    element->SetPageCount(pages);
+    element->SetMimeType(mime);
+    element->SetFileFormat(formatName);
+    element->SetHasSubContainers(subContainers);
+    element->RemoveContentCapabilities(kContentAllBits);
+    element->AddContentCapabilities(capabilities);
+  }
   CString cookie;
   {
     Tarvo::CMutexLocker hold(fMutex);
