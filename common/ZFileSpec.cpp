@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "common/FileSystemUtilities.h"
 #include "framework/files/CFilePort.h"
@@ -83,6 +84,11 @@ ZFileSpec::ZFileSpec(const std::unique_ptr<Tarvo::CVolEntry>& entry) {
 ZFileSpec::ZFileSpec(const FSRef& ref, TriState isDirectory, TriState isVolume,
                      TriState isDesktopFolder)
     : fRef(ref), fHasRef(true), fIsVolume(isVolume), fIsDirectory(isDirectory),
+      fIsDesktopFolder(isDesktopFolder) {}
+
+ZFileSpec::ZFileSpec(FSRef&& ref, TriState isDirectory, TriState isVolume,
+                     TriState isDesktopFolder)
+    : fRef(std::move(ref)), fHasRef(true), fIsVolume(isVolume), fIsDirectory(isDirectory),
       fIsDesktopFolder(isDesktopFolder) {}
 
 ZFileSpec::ZFileSpec(const CString& path) : fName(path), fFromPath(true), fCachedFullPath(path) {

@@ -108,6 +108,8 @@ public:
   explicit ZFileSpec(const std::unique_ptr<Tarvo::CVolEntry>& entry);
   ZFileSpec(const Tarvo::FSRef& ref, TriState isDirectory, TriState isVolume,
             TriState isDesktopFolder);
+  /// The same, taking ref's path over.
+  ZFileSpec(Tarvo::FSRef&& ref, TriState isDirectory, TriState isVolume, TriState isDesktopFolder);
   /// The item at a POSIX path (every link followed); a path that names
   /// nothing stays in path form until Resolve.
   explicit ZFileSpec(const Tarvo::CString& path);
@@ -179,6 +181,9 @@ public:
   /// An item of that name is left alone: false, and -48 in result.
   bool MakeAlias(const ZFileSpec& folder, const Tarvo::CString& name, int* result = nullptr) const;
   int32_t GetAliasKindHint() const { return fAliasKind; }
+  /// Settles the alias hint as no link, from what a listing read of the
+  /// item itself (its lstat status) when it made this name.
+  void SetNotAliasHint() const { fAliasKind = kNotAlias; }
   TriState GetDirectoryHint() const { return fIsDirectory; }
 
   // Names and plug-in forms -------------------------------------------------------------

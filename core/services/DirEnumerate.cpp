@@ -79,7 +79,7 @@ int32_t CDirEnumerate::ReadBatch(std::vector<plat::fs::DirEntry>& out) {
   return fIterator.Next(kBatchSize, out);
 }
 
-bool CDirEnumerate::Filter(const plat::fs::DirEntry& entry, ZFileSpec& out) const {
+bool CDirEnumerate::Filter(plat::fs::DirEntry& entry, ZFileSpec& out) const {
   if (entry.name.empty() || entry.name == ".")
     return false;
   const ZFileSpec::TriState isFolder = entry.isFolder ? ZFileSpec::kYes : ZFileSpec::kNo;
@@ -95,7 +95,11 @@ bool CDirEnumerate::Filter(const plat::fs::DirEntry& entry, ZFileSpec& out) cons
     }
     out = link;
   } else {
-    out = ZFileSpec(entry.ref, isFolder, ZFileSpec::kUndetermined, ZFileSpec::kUndetermined);
+    // The entry is used once: its path is taken over. Its status said it
+    // is no link, as the spec would find asking again.
+    out = ZFileSpec(std::move(entry.ref), isFolder, ZFileSpec::kUndetermined,
+                    ZFileSpec::kUndetermined);
+    out.SetNotAliasHint();
     if (fFoldersOnly && (!entry.isFolder || out.IsPackage()))
       return false;
   }
@@ -163,7 +167,7 @@ int32_t CDirEnumerate::GetNext(ZFileSpec& entry) {
       fStatus = fBuffer.empty() ? err : 0;
       continue;
     }
-    const plat::fs::DirEntry& next = fBuffer[fBufferNext++];
+    plat::fs::DirEntry& next = fBuffer[fBufferNext++];
     if (Filter(next, entry))
       return 0;
   }
@@ -255,7 +259,7 @@ int32_t CDirEnumerate::Process() {
   for (;;) {
     batch.clear();
     const int32_t err = ReadBatch(batch);
-    for (const plat::fs::DirEntry& raw : batch) {
+    for (plat::fs::DirEntry& raw : batch) {
       ZFileSpec entry;
       if (!Filter(raw, entry))
         continue;

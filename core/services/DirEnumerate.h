@@ -106,7 +106,7 @@ protected:
   virtual int32_t ReadBatch(std::vector<plat::fs::DirEntry>& out);
 
 private:
-  bool Filter(const plat::fs::DirEntry& entry, ZFileSpec& out) const;
+  bool Filter(plat::fs::DirEntry& entry, ZFileSpec& out) const;
   /// GetNext's answer in asynchronous mode; the caller holds the lock.
   int32_t NextResultLocked(ZFileSpec& entry);
   void Notify(int32_t noticeClass);

@@ -133,13 +133,23 @@ TEST(DirEnumerateTest, FilterInBothModes) {
   for (const Case& c : cases) {
     int32_t status = 0;
     std::multiset<std::string> sync;
+    std::set<std::string> links; // the entries that say they are links
     {
       CDirEnumerateRef e(new CDirEnumerate(dir.Spec(), c.foldersOnly, c.resolve, false));
       ZFileSpec entry;
-      while ((status = e->GetNext(entry)) == 0)
+      while ((status = e->GetNext(entry)) == 0) {
         sync.insert(Leaf(entry));
+        if (entry.IsAlias(nullptr))
+          links.insert(Leaf(entry));
+      }
     }
     EXPECT_EQ(status, kDirEnumNoMoreItems);
+    std::set<std::string> expectedLinks;
+    if (!c.resolve)
+      for (const char* link : {"to-folder", "to-file", "nowhere"})
+        if (c.expected.count(link))
+          expectedLinks.insert(link);
+    EXPECT_EQ(links, expectedLinks) << c.foldersOnly << c.resolve;
     EXPECT_EQ(std::set<std::string>(sync.begin(), sync.end()), c.expected)
         << c.foldersOnly << c.resolve;
     if (c.resolve && !c.foldersOnly) {
