@@ -79,7 +79,9 @@ CString KelvraURI::AsString() {
     // Built as bytes and made a string once.
     const CString urlText = fURL.AsString();
     const CString& rest = urlText.NotEmpty() ? urlText : fOpaquePath;
-    std::string text;
+    // Built in this thread's room, kept from the last one.
+    thread_local std::string text;
+    text.clear();
     text.reserve(8 + fExtension.Bytes() + rest.Bytes());
     text += "kelvra:";
     text += BytesOf(fExtension);
@@ -89,6 +91,8 @@ CString KelvraURI::AsString() {
       fStale = false;
     }
     fCachedText = CString::FromUTF8(text);
+    if (text.capacity() > 64 * 1024)
+      std::string().swap(text); // a rare long text's room is not kept
   }
   return fCachedText;
 }

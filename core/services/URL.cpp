@@ -196,9 +196,11 @@ void URL::Parse(const CString& text) {
 }
 
 CString URL::BuildText(bool withPassword) const {
-  std::string out;
-  // Room for the parts as they stand and a few escapes, so the text is
-  // rarely moved while it is built.
+  // Built in this thread's room, kept from the last text, with room for
+  // the parts as they stand and a few escapes, so the text is rarely moved
+  // while it is built.
+  thread_local std::string out;
+  out.clear();
   out.reserve(fScheme.Bytes() + fUser.Bytes() + fHost.Bytes() + fPort.Bytes() + fPath.Bytes() +
               fQuery.Bytes() + 24);
   out += BytesOf(fScheme);
@@ -238,7 +240,10 @@ CString URL::BuildText(bool withPassword) const {
     out.push_back('?');
     out += BytesOf(fQuery);
   }
-  return CString::FromUTF8(out);
+  CString text = CString::FromUTF8(out);
+  if (out.capacity() > 64 * 1024)
+    std::string().swap(out); // a rare long text's room is not kept
+  return text;
 }
 
 CString URL::AsString() {
