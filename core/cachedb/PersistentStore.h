@@ -54,6 +54,10 @@ public:
   virtual BasicResultSetRef LoadChildRecords(const Tarvo::CString& extension, const Tarvo::CString& parentPath) {
     return LoadChildren(extension, parentPath);
   }
+  /// An element was built from the record of id and holds all of it: a
+  /// copy the store kept of it goes, and a later read of it runs a
+  /// statement again.
+  virtual void ReleaseKeptRecord(const Tarvo::CString& /*extension*/, uint32_t /*id*/) {}
   /// Files (files true) or containers, least recently written first.
   virtual QueryResultSetRef GetRecordsByAge(const Tarvo::CString& extension, bool files) = 0;
   virtual uint32_t CountRecords(const Tarvo::CString& extension, bool foldersOnly) = 0;

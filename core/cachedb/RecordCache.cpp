@@ -183,6 +183,13 @@ void RecordCache::Forget(SS::Family family, uint32_t id) {
     EraseLocked(found->second);
 }
 
+void RecordCache::Release(SS::Family family, uint32_t id) {
+  std::lock_guard<std::mutex> guard(fLock);
+  auto found = fById.find(Key(family, id));
+  if (found != fById.end())
+    EraseLocked(found->second);
+}
+
 void RecordCache::ForgetPath(SS::Family family, const std::string& path) {
   const size_t hash = std::hash<std::string>()(PathKey(family, path));
   std::lock_guard<std::mutex> guard(fLock);

@@ -16,7 +16,9 @@
 // Lookups take only the cache's lock.
 //
 // Memory is bounded: past the capacity (bytes of cells, text and keys)
-// the least recently used records go.
+// the least recently used records go. A record that a live element was
+// built from goes at once (Release): the element holds all of it, and a
+// folder's listing reads its children's rows afresh.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_CACHEDB_RECORDCACHE_H
@@ -103,6 +105,10 @@ public:
   /// was forgotten since the read took generation.
   void Keep(SqlStatements::Family family, const StoredRows& rows, size_t row, uint64_t generation);
   void Forget(SqlStatements::Family family, uint32_t id);
+  /// Lets the record kept for id go because its reader holds all of it
+  /// now; unlike a forgetting, a read that overlaps this still keeps its
+  /// row, which is as current as before.
+  void Release(SqlStatements::Family family, uint32_t id);
   /// The record kept for the path, if any.
   void ForgetPath(SqlStatements::Family family, const std::string& path);
   /// The records whose parent path is parentPath, byte for byte.

@@ -58,6 +58,7 @@ public:
   BasicResultSetRef LoadRecord(const Tarvo::CString& extension, uint32_t id, const Tarvo::CString& path) override;
   BasicResultSetRef LoadChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
   BasicResultSetRef LoadChildRecords(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
+  void ReleaseKeptRecord(const Tarvo::CString& extension, uint32_t id) override;
   QueryResultSetRef GetRecordsByAge(const Tarvo::CString& extension, bool files) override;
   uint32_t CountRecords(const Tarvo::CString& extension, bool foldersOnly) override;
   int32_t CountChildFolders(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;

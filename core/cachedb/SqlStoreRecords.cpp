@@ -264,6 +264,10 @@ BasicResultSetRef SqlStore::LoadChildRecords(const CString& extension, const CSt
   return set;
 }
 
+void SqlStore::ReleaseKeptRecord(const CString& extension, uint32_t id) {
+  fImpl->records->Release(FamilyOf(extension), id);
+}
+
 QueryResultSetRef SqlStore::GetRecordsByAge(const CString& extension, bool files) {
   Params params;
   params.UInt32(files ? 0 : kContainer);

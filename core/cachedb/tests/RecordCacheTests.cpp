@@ -189,6 +189,23 @@ TEST_F(RecordCacheTest, AFoldersChildRecordsAreKeptFromOneRead) {
   EXPECT_NE(ById(children[1].recordId), fresh[1]);
 }
 
+// A child's element built from its kept record holds all of it: the
+// store lets that record go, and the child's next read asks the server.
+TEST_F(RecordCacheTest, AReleasedChildRecordIsReadFromTheServerAgain) {
+  const std::string folder = std::string(kRecordCacheRoot) + "released";
+  std::vector<FakeRecord> children;
+  for (const char* name : {"a.jpg", "b.jpg"})
+    children.push_back(Record(name, folder));
+  const std::string fresh = Fresh(children[0].recordId);
+  Kept().ForgetAll();
+  store->LoadChildRecords(C("fileSystem"), C(folder));
+  ASSERT_EQ(Kept().Count(), 2u);
+  store->ReleaseKeptRecord(C("fileSystem"), children[0].recordId);
+  EXPECT_EQ(Kept().Count(), 1u);
+  EXPECT_EQ(ById(children[0].recordId), fresh);
+  EXPECT_EQ(ByPath(children[0].path), fresh);
+}
+
 TEST_F(RecordCacheTest, ANewPathIsReadAndTheOldOneIsGone) {
   FakeRecord r = Record("a.jpg");
   std::string oldPath = r.path;
@@ -386,6 +403,32 @@ TEST(RecordCacheUnitTest, AReadThatOverlappedAnyForgettingKeepsNothing) {
   // The other family and another path's bytes find nothing.
   EXPECT_EQ(cache.Find(SqlStatements::kExt, 7), nullptr);
   EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, "kelvra:fs:file:///A.jpg"), nullptr);
+}
+
+TEST(RecordCacheUnitTest, AReleasedRecordGoesAndAReadOverlappingTheReleaseStillKeepsItsRow) {
+  RecordCache cache;
+  StoredRows rows;
+  rows.Start(41);
+  StoredRows::Cell* cells = rows.AddRow();
+  for (int c = 0; c < 41; ++c)
+    cells[c] = StoredRows::Cell{0, nullptr, 0, true};
+  cells[0] = StoredRows::Cell{7, nullptr, 0, false};
+  const std::string path = "kelvra:fs:file:///a.jpg";
+  cells[1] = StoredRows::Cell{0, rows.KeepText(path.data(), path.size()), static_cast<uint32_t>(path.size()), false};
+
+  cache.Keep(SqlStatements::kFileSystem, rows, 0, cache.Generation());
+  const uint64_t before = cache.Generation();
+  cache.Release(SqlStatements::kExt, 7); // another family's id: nothing goes
+  EXPECT_EQ(cache.Count(), 1u);
+  cache.Release(SqlStatements::kFileSystem, 7);
+  EXPECT_EQ(cache.Find(SqlStatements::kFileSystem, 7), nullptr);
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path), nullptr);
+  EXPECT_EQ(cache.Count(), 0u);
+  EXPECT_EQ(cache.Bytes(), 0u);
+  // Nothing was written: a read that began before the release keeps its row.
+  cache.Keep(SqlStatements::kFileSystem, rows, 0, before);
+  ASSERT_NE(cache.FindByPath(SqlStatements::kFileSystem, path), nullptr);
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path)->Id(), 7u);
 }
 
 TEST(RecordCacheUnitTest, APathKeptUnderTwoIdsFindsTheLatestUntilEitherGoes) {

@@ -231,6 +231,8 @@ CacheRelay::ElementRef CacheRelay::ElementFromRow(PersistentStore& store,
     try {
       RegisterWithModel(built);
       built->StampUnrecordedItemMarks();
+      if (rowId != 0)
+        store.ReleaseKeptRecord(handler->GetName(), rowId);
       return built;
     } catch (...) {
       // What the row says no longer matches the item.
