@@ -92,9 +92,12 @@ void UnpackDateTime(uint64_t packed, XMP_DateTime& out) {
 namespace {
 
 // Blocks of freed results, for the next ones; never destroyed, as sets may
-// be freed late in the exit.
+// be freed late in the exit. It holds what the common reads take at once
+// (a record or a small folder's rows: two blocks each); a large folder's
+// rows give the rest back to the heap, for the nodes made from them, rather
+// than keep megabytes idle after the one read that needed them.
 struct BlockPool {
-  static constexpr size_t kMaxBlocks = 64; // 4 MB
+  static constexpr size_t kMaxBlocks = 8; // 512 KB
   std::mutex lock;
   std::vector<char*> blocks;
 };
