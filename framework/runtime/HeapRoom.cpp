@@ -1,6 +1,7 @@
 //===- framework/runtime/HeapRoom.cpp - Room in a thread's heap, made ahead -===//
 #include "framework/runtime/HeapRoom.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -115,5 +116,9 @@ void MakeHeapRoom(size_t bytes, HeapPages made) {
     // Without a thread the pages are made where they are first written.
   }
 }
+
+size_t HeapBytesInUse() { return ::mallinfo2().uordblks; }
+
+void GiveBackFreeHeapPages() { ::malloc_trim(0); }
 
 } // namespace Tarvo

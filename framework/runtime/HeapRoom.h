@@ -8,7 +8,8 @@
 // returned to the system but serves the thread's next allocations. The
 // pages of a large room are made by another thread while this one fills
 // them, or, when asked, before the call returns, so that the objects made
-// in it take no page fault each (a list given thousands of rows).
+// in it take no page fault each (a list given thousands of rows). Once the
+// objects of such work are freed, their pages can be given back.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_HEAPROOM_H
@@ -29,6 +30,16 @@ enum class HeapPages { Ahead, Present };
 /// Where the system cannot make pages ahead, the first writes fault them
 /// in as before.
 void MakeHeapRoom(size_t bytes, HeapPages pages = HeapPages::Ahead);
+
+/// The bytes of the heap's blocks in use, as the C library counts them.
+size_t HeapBytesInUse();
+
+/// Gives the system back the whole pages of the heap's free blocks, those
+/// between live blocks as well as at its top. The C library otherwise keeps
+/// them resident for reuse (core start-up asks it to keep much at the top);
+/// the blocks stay free for later allocations, whose first writes make
+/// their pages again. Takes the heap's lock for a walk of its free blocks.
+void GiveBackFreeHeapPages();
 
 } // namespace Tarvo
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "core/cachedb/StoreServices.h"
 #include "core/services/ImageStore.h"
@@ -22,6 +23,7 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
+#include "framework/runtime/HeapRoom.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/runtime/SystemProbes.h"
 #include "platform/fs/PlatFS.h"
@@ -382,6 +384,57 @@ void CacheRelay::StartTrimTimer() {
   });
 }
 
+// Memory at rest ----------------------------------------------------------------------
+
+namespace {
+// The heap holds still while its use changes by less than this in a second.
+constexpr size_t kHeapStillBytes = 1 << 20;
+} // namespace
+
+void CacheRelay::GiveBackHeapAtRest() {
+  RunOnMainThread([] {
+    CacheRelay* relay = PeekCacheRelay();
+    if (!relay)
+      return;
+    CMutexLocker hold(relay->fLock);
+    try {
+      if (!relay->fHeapRestTimer)
+        relay->fHeapRestTimer.reset(
+            new Tarvo::CTimer(Tarvo::CSystemTime(1.0), &CacheRelay::OnHeapRestTimer, relay));
+      relay->fHeapInUse = Tarvo::HeapBytesInUse();
+      if (relay->fHeapRestTimer->IsTicking())
+        relay->fHeapRestTimer->ResetTime();
+      else
+        relay->fHeapRestTimer->StartTicking();
+    } catch (...) {
+      // No timer: the free pages stay in the heap for its next blocks.
+    }
+  });
+}
+
+bool CacheRelay::IsHeapRestTimerTicking() {
+  CMutexLocker hold(fLock);
+  return fHeapRestTimer && fHeapRestTimer->IsTicking();
+}
+
+void CacheRelay::OnHeapRestTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&,
+                                 const Tarvo::CSystemTime&, void* data) {
+  static_cast<CacheRelay*>(data)->OnHeapRestTick();
+}
+
+void CacheRelay::OnHeapRestTick() {
+  const size_t inUse = Tarvo::HeapBytesInUse();
+  {
+    CMutexLocker hold(fLock);
+    const size_t before = std::exchange(fHeapInUse, inUse);
+    if ((inUse > before ? inUse - before : before - inUse) >= kHeapStillBytes)
+      return;
+    if (fHeapRestTimer)
+      fHeapRestTimer->StopTicking();
+  }
+  Tarvo::GiveBackFreeHeapPages();
+}
+
 void CacheRelay::OnTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
                          void* data) {
   static_cast<CacheRelay*>(data)->OnTrimTimer();
@@ -637,12 +690,13 @@ void CacheRelay::ReleaseAll() {
   std::vector<ElementRef> released;
   TakeAllElements(released);
   std::vector<InMemThumbRef> pixels;
-  std::unique_ptr<Tarvo::CTimer> timer;
+  std::unique_ptr<Tarvo::CTimer> timer, heapTimer;
   {
     CMutexLocker hold(fLock);
     pixels.swap(fPixels);
     fPixelBytes = 0;
     timer.swap(fTrimTimer);
+    heapTimer.swap(fHeapRestTimer);
   }
   for (const ElementRef& element : released)
     if (element)

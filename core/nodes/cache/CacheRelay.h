@@ -6,13 +6,14 @@
 // thumbnails, previews and full-size images in most-recently-used order
 // under a budget of an eighth of physical memory, at most 1 GiB), trims
 // the child lists of folders nobody watches when the node table grows past
-// its limit (a one-second timer, slices of at most 0.5 s), remembers the
+// its limit (a one-second timer, slices of at most 0.5 s), gives the heap's
+// free pages back once a listing is over and the heap holds still, remembers the
 // cache volume's space state, runs foreground actions on the main thread
 // through its messenger, and closes every element when the cache is purged.
 //
 // Locks: the table lock serialises each look-up, insertion and removal of
 // the element table (an element leaving the table is released after it);
-// the relay lock guards the pending list, the timer, the pixel list and its
+// the relay lock guards the pending list, the timers, the pixel list and its
 // bytes, and the flags. Order: an element's lock before the relay lock;
 // the table lock is never held while an element lock is taken or a model
 // is called.
@@ -121,6 +122,16 @@ public:
   void TrimPendingNode(const NodeRef& node);
   bool IsTrimTimerTicking();
 
+  // Memory at rest ------------------------------------------------------------------
+  /// A listing ended: once the heap's use holds still from one second to
+  /// the next (the nodes, cells and notices of the listing made), the free
+  /// pages that its rows and passing objects left among the live blocks go
+  /// back to the system. Each call starts the wait again.
+  void GiveBackHeapAtRest();
+  /// One tick of the wait (main thread).
+  void OnHeapRestTick();
+  bool IsHeapRestTimerTicking();
+
   // Pixel list ----------------------------------------------------------------------
   /// Charges row bytes x height + 40, evicting least recently used entries
   /// first; a buffer over the whole budget is kept alone.
@@ -170,6 +181,8 @@ private:
                             int32_t recordId);
   static void OnTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                       const Tarvo::CSystemTime& elapsed, void* data);
+  static void OnHeapRestTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                              const Tarvo::CSystemTime& elapsed, void* data);
 
   StringHashTable<ElementRef> fElements;
   Tarvo::CMutex fTableLock;
@@ -182,6 +195,9 @@ private:
   std::atomic<bool> fCacheVolumeFull{false};
   std::atomic<bool> fExportWarningShown{false};
   std::unique_ptr<Tarvo::CTimer> fTrimTimer;
+  // The heap's bytes in use at the rest timer's last tick (main thread).
+  std::unique_ptr<Tarvo::CTimer> fHeapRestTimer;
+  size_t fHeapInUse = 0;
 };
 
 /// The relay, made on first use.

@@ -181,8 +181,10 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
       if (fileSystem && child->IsLive())
         child->Purge();
     }
-    if (incoming == kStatusGood)
+    if (incoming == kStatusGood) {
       GetCacheRelay().StartTrimTimer();
+      GetCacheRelay().GiveBackHeapAtRest();
+    }
 
     for (const auto& notice : {batch, removals, complete})
       if (notice)

@@ -165,6 +165,26 @@ TEST_F(CacheRelayTest, TrimmingDropsUnwatchedChildren) {
   EXPECT_FALSE(Relay().IsTrimTimerTicking());
 }
 
+TEST_F(CacheRelayTest, TheHeapIsGivenBackOnceItsUseHoldsStillForATick) {
+  Relay().GiveBackHeapAtRest();
+  ASSERT_TRUE(Relay().IsHeapRestTimerTicking());
+  {
+    // The program is still making things: the wait goes on.
+    std::vector<std::unique_ptr<char[]>> made;
+    for (int i = 0; i < 4096; ++i)
+      made.emplace_back(new char[1024]);
+    Relay().OnHeapRestTick();
+    EXPECT_TRUE(Relay().IsHeapRestTimerTicking());
+    Relay().OnHeapRestTick();
+    EXPECT_FALSE(Relay().IsHeapRestTimerTicking());
+  }
+  // Another listing's end starts the wait again.
+  Relay().GiveBackHeapAtRest();
+  EXPECT_TRUE(Relay().IsHeapRestTimerTicking());
+  Relay().OnHeapRestTick();
+  EXPECT_FALSE(Relay().IsHeapRestTimerTicking());
+}
+
 // Foreground actions -------------------------------------------------------------------------
 
 class ForegroundTest : public CacheRelayTest {

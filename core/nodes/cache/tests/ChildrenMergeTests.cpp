@@ -313,6 +313,11 @@ TEST_F(ChildrenMergeTest, AListClearedOnAWorkerThreadLeavesItsTimerToTheMainThre
   // while the obsolete check's timer ticks on the main loop.
   auto process = std::make_unique<Tarvo::CProcess>();
   ListAB();
+  // The listing's end started the wait for the heap to hold still, which
+  // a tick of a still heap ends.
+  ASSERT_TRUE(GetCacheRelay().IsHeapRestTimerTicking());
+  GetCacheRelay().OnHeapRestTick();
+  ASSERT_FALSE(GetCacheRelay().IsHeapRestTimerTicking());
   auto children = folder->GetChildrenInfoset();
   a->GetCacheElement()->Invalidate();
   ASSERT_TRUE(children->HasObsoleteCheckTimer());
