@@ -457,6 +457,9 @@ private:
   RCPtr<NewExtractor> EnsureExtractionJobLocked();
   /// A job of a client node's own (kind 8 or 9).
   RCPtr<NewExtractor> MakeClientJobLocked(int32_t kind, KelvraNode* client);
+  /// The client jobs of previews or full-size images; null when there are
+  /// none and make is false (under fMutex).
+  std::map<KelvraNode*, RCPtr<NewExtractor>>* ClientJobsLocked(bool previews, bool make);
   /// Withdraws and drops every job: the jobs hold the model.
   void DropJobsLocked();
   void StampNoRenditions(const CacheElementRef& element, int32_t kind);
@@ -531,8 +534,13 @@ private:
   bool fDigestsRead = false;
   Tarvo::CString fRenderDigest;
   Tarvo::CString fMetadataDigest;
-  std::map<KelvraNode*, RCPtr<NewExtractor>> fFullsizeRequests;
-  std::map<KelvraNode*, RCPtr<NewExtractor>> fPreviewRequests;
+  /// The jobs of client nodes' own previews and full-size images, made
+  /// with the first one: most items never have any.
+  struct ClientJobs {
+    std::map<KelvraNode*, RCPtr<NewExtractor>> preview;
+    std::map<KelvraNode*, RCPtr<NewExtractor>> fullsize;
+  };
+  std::unique_ptr<ClientJobs> fClientJobs;
   bool fMediaCandidate = false;
   int32_t fListedEntries = 0;
   /// The listed folder's write access, worked out once per listing (-1 until then).

@@ -170,20 +170,32 @@ void FileSystemModel::DropJobsLocked() {
   if (fExtractionJob.get())
     fExtractionJob->CancelTasks(kAllExtractionTaskBits);
   fExtractionJob = RCPtr<NewExtractor>();
-  for (auto* map : {&fPreviewRequests, &fFullsizeRequests}) {
+  if (!fClientJobs)
+    return;
+  for (auto* map : {&fClientJobs->preview, &fClientJobs->fullsize})
     for (auto& entry : *map)
       if (entry.second.get())
         entry.second->CancelTasks(kAllExtractionTaskBits);
-    map->clear();
+  fClientJobs.reset();
+}
+
+std::map<KelvraNode*, RCPtr<NewExtractor>>* FileSystemModel::ClientJobsLocked(bool previews, bool make) {
+  if (!fClientJobs) {
+    if (!make)
+      return nullptr;
+    fClientJobs = std::make_unique<ClientJobs>();
   }
+  return previews ? &fClientJobs->preview : &fClientJobs->fullsize;
 }
 
 void FileSystemModel::ReleaseClientJob(int32_t kind, KelvraNode* client, NewExtractor* job) {
   Tarvo::CMutexLocker hold(fMutex);
-  auto& map = kind == kPreview ? fPreviewRequests : fFullsizeRequests;
-  auto it = map.find(client);
-  if (it != map.end() && it->second.get() == job)
-    map.erase(it);
+  auto* map = ClientJobsLocked(kind == kPreview, false);
+  if (!map)
+    return;
+  auto it = map->find(client);
+  if (it != map->end() && it->second.get() == job)
+    map->erase(it);
 }
 
 // What the jobs read ------------------------------------------------------------------------------

@@ -125,7 +125,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
     return;
   }
   if (client) {
-    RCPtr<NewExtractor>& job = fPreviewRequests[client];
+    RCPtr<NewExtractor>& job = (*ClientJobsLocked(true, true))[client];
     if (!job.get())
       job = MakeClientJobLocked(kRenditionsPreview, client);
     job->RequestPreview(NewExtractor::kRenderedPreview, RenditionsKnownPriority(priority), 0);
@@ -181,7 +181,7 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
     return;
   }
   if (client) {
-    RCPtr<NewExtractor>& job = fFullsizeRequests[client];
+    RCPtr<NewExtractor>& job = (*ClientJobsLocked(false, true))[client];
     if (!job.get())
       job = MakeClientJobLocked(kRenditionsFullsize, client);
     job->RequestFullsize(RenditionsKnownPriority(priority), 0);
@@ -202,11 +202,13 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
 
 RCPtr<NewExtractor> FileSystemModel::FindClientJob(int32_t kind, KelvraNode* client) {
   Tarvo::CMutexLocker hold(fMutex);
-  auto& map = kind == kRenditionsPreview ? fPreviewRequests : fFullsizeRequests;
   if (kind != kRenditionsPreview && kind != kRenditionsFullsize)
     return RCPtr<NewExtractor>();
-  auto it = map.find(client);
-  return it == map.end() ? RCPtr<NewExtractor>() : it->second;
+  auto* map = ClientJobsLocked(kind == kRenditionsPreview, false);
+  if (!map)
+    return RCPtr<NewExtractor>();
+  auto it = map->find(client);
+  return it == map->end() ? RCPtr<NewExtractor>() : it->second;
 }
 
 // Storing images
@@ -236,7 +238,8 @@ void FileSystemModel::StoreClientPreview(KelvraNode* client, bool highQuality,
   CString cookie;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    fPreviewRequests.erase(client);
+    if (auto* jobs = ClientJobsLocked(true, false))
+      jobs->erase(client);
     element = fElement;
     if (!element)
       return;
@@ -276,7 +279,8 @@ void FileSystemModel::StoreClientFullsize(KelvraNode* client, const PixelsPtr& p
   CString cookie;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    fFullsizeRequests.erase(client);
+    if (auto* jobs = ClientJobsLocked(false, false))
+      jobs->erase(client);
     element = fElement;
     if (!element)
       return;
