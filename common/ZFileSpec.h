@@ -198,8 +198,12 @@ private:
 
   Tarvo::CString fName;
   Tarvo::FSRef fRef;
+  // The flags lie together, ahead of the hints: every model and file
+  // information of a listed item holds a specification.
   bool fFromPath = false;
   bool fHasRef = false;
+  mutable bool fCached = false;
+  mutable bool fExtensionCached = false;
   mutable TriState fIsVolume = kUndetermined;
   mutable TriState fIsDirectory = kUndetermined;
   mutable TriState fIsPackage = kUndetermined;
@@ -207,11 +211,9 @@ private:
   mutable TriState fIsDesktopFolder = kUndetermined;
   mutable TriState fIsApplication = kUndetermined;
   mutable int32_t fLocationType = kLocationUnknown;
-  mutable bool fCached = false;
   mutable Tarvo::CString fCachedBaseName;
   mutable Tarvo::CString fCachedFullPath;
   mutable Tarvo::CString fCachedExtension;
-  mutable bool fExtensionCached = false;
 };
 
 // Free functions ---------------------------------------------------------------------
