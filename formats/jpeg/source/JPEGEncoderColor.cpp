@@ -208,6 +208,28 @@ DEXJPEG_SSSE3 void DirectGroups(const uint8_t* p, uint32_t groups, const PixelSh
   }
 }
 
+// Direct path from separate planes (one byte per sample), whole 16-pixel
+// groups of one row: the bytes need no shuffle.
+template <int kChannels>
+inline void PlaneGroups(const uint8_t* const p[4], uint32_t groups, uint8_t flip, int16_t* const rowOut[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i flips = _mm_set1_epi8(char(flip));
+  for (uint32_t g = 0; g < groups; ++g) {
+    __m128i v[4];
+    for (int c = 0; c < kChannels; ++c) {
+      v[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[c] + 16 * g));
+      if (c < 3) v[c] = _mm_xor_si128(v[c], flips);
+    }
+    for (int half = 0; half < 2; ++half) {
+      const uint32_t at = (2 * g + half) * 64;
+      __m128i w[4];
+      for (int c = 0; c < kChannels; ++c) w[c] = half ? _mm_unpackhi_epi8(v[c], zero) : _mm_unpacklo_epi8(v[c], zero);
+      YCC8(w[0], w[1], w[2], rowOut[0] + at, rowOut[1] + at, rowOut[2] + at);
+      if (kChannels == 4) LevelVector(w[3], rowOut[3] + at);
+    }
+  }
+}
+
 // 4:2:0 path, whole 16-pixel groups of two rows: luma (and K) of both rows and
 // one row of chroma from the 2x2 averages.
 template <int kChannels, int kChunks>
@@ -355,6 +377,23 @@ class Converter {
           for (int c = 0; c < channels; ++c) rowOut[c] = BlockRow(out, c, start >> 3, oy);
           DirectGroupsAny(s.Row(0, oy) + int64_t(start) * s.pixelStride + shuffle.start, groups, shuffle, Flip(0),
                           rowOut);
+          start += 16 * groups;
+        }
+      } else if (fKind != Kind::Grey && s.pixelStride == 1) {
+        // Separate planes (a resized picture's): 16 bytes of each at a time.
+        const uint32_t inside = std::min(x1, s.width);
+        const uint32_t groups = inside > start ? (inside - start) / 16 : 0;
+        if (groups > 0) {
+          const uint8_t* from[4] = {nullptr, nullptr, nullptr, nullptr};
+          int16_t* rowOut[4];
+          for (int c = 0; c < channels; ++c) {
+            from[c] = s.Row(c, oy) + start;
+            rowOut[c] = BlockRow(out, c, start >> 3, oy);
+          }
+          if (channels == 4)
+            PlaneGroups<4>(from, groups, Flip(0), rowOut);
+          else
+            PlaneGroups<3>(from, groups, Flip(0), rowOut);
           start += 16 * groups;
         }
       }

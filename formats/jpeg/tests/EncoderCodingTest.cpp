@@ -156,6 +156,22 @@ void ExpectPixelLayoutsAgree(uint16_t w) {
     separate.pixelStride = 1;
     separate.rowStride = w;
     separate.channelCount = uint8_t(channels);
+    {
+      // Separate planes at full resolution (read 16 samples at a time where
+      // the processor can) give the equations' values in the band's eight
+      // rows, the last column replicated.
+      const Converted planes = ConvertContent(model, separate, w, h, channels, full, full);
+      const int flip = model == EncoderColorModel::CMYK ? 255 : 0;
+      for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < (w + 7u) / 8u * 8u; ++x) {
+          const size_t i = size_t(y) * w + std::min<uint32_t>(x, w - 1u);
+          const int r = planar[0][i] ^ flip, g = planar[1][i] ^ flip, b = planar[2][i] ^ flip;
+          ASSERT_EQ(planes.At(0, x, y), EncoderLuma(r, g, b)) << channels << " channels at " << x << "," << y;
+          ASSERT_EQ(planes.At(1, x, y), EncoderCb(r, g, b)) << channels << " channels at " << x << "," << y;
+          ASSERT_EQ(planes.At(2, x, y), EncoderCr(r, g, b)) << channels << " channels at " << x << "," << y;
+          if (channels == 4) ASSERT_EQ(planes.At(3, x, y), (planar[3][i] - 128) * 256) << x << "," << y;
+        }
+    }
     // Channel c at byte offsets[c] of a pixel of `stride` bytes.
     struct Layout {
       int stride;
