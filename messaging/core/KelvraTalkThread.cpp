@@ -356,9 +356,20 @@ void KelvraTalkThread::waitForTraffic() {
   // thread has been joined.)
   std::vector<pollfd> fds{{trafficSignal.descriptor(), POLLIN, 0}};
   bool busy = fds[0].fd < 0;
+  // Where each port's descriptors lie in fds, to hand the answer back.
+  struct Slice {
+    InterAppStream* port;
+    std::size_t at, count;
+  };
+  std::vector<Slice> slices;
+  const auto add = [&](InterAppStream* port) {
+    const std::size_t at = fds.size();
+    port->addWaitDescriptors(fds, busy);
+    slices.push_back({port, at, fds.size() - at});
+  };
   {
     ObjectLock hold(*this);
-    stream->addWaitDescriptors(fds, busy);
+    add(stream);
     for (int i = 0; i < pingTable.count; ++i)
       busy = busy || pingTable[i]->expiry != 0;
     if (context) {
@@ -367,7 +378,7 @@ void KelvraTalkThread::waitForTraffic() {
         if (KelvraTalk* instance = context->getInstance(i)) {
           busy = busy || instance->hasOutgoing();
           if (InterAppStream* port = instance->data->getStream())
-            port->addWaitDescriptors(fds, busy);
+            add(port);
         }
     }
   }
@@ -379,6 +390,22 @@ void KelvraTalkThread::waitForTraffic() {
   while (rc < 0 && errno == EINTR);
   if (rc < 0 || fds[0].revents != 0)
     trafficSignal.drain();
+  if (rc < 0)
+    return;
+  // The next tick's pumps take what this wait found instead of asking
+  // again. An endpoint may have gone during the wait: only the ports of
+  // those still there are handed their answer.
+  ObjectLock hold(*this);
+  slices[0].port->takeWaitResults(fds.data() + slices[0].at, slices[0].count);
+  if (context && slices.size() > 1) {
+    ObjectLock inUse(context->instancesInUse);
+    for (int i = 0; i < context->getInstanceCount(); ++i)
+      if (KelvraTalk* instance = context->getInstance(i))
+        if (InterAppStream* port = instance->data->getStream())
+          for (std::size_t k = 1; k < slices.size(); ++k)
+            if (slices[k].port == port)
+              port->takeWaitResults(fds.data() + slices[k].at, slices[k].count);
+  }
 }
 
 bool KelvraTalkThread::stop() {

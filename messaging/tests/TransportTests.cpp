@@ -180,6 +180,35 @@ bool PumpUntilOpen(InterAppStream& stream, std::size_t n) {
   return false;
 }
 
+// A pump takes what its own thread's wait just found instead of asking
+// again, but only once and only on that thread: a datagram that came after
+// the wait is taken by the next pump there, and at once by a pump on
+// another thread.
+TEST(TransportTest, AWaitsAnswerServesOnlyItsThreadsNextPump) {
+  InterAppStream receiver(SoString("waited"));
+  InterAppStream sender(SoString("sender"));
+  ASSERT_FALSE(receiver.waitReadable(0)) << "nothing has come";
+  ASSERT_TRUE(sender.send(SoString("waited"), SoString("late;")));
+  bool taken = false;
+  std::thread([&] { taken = receiver.pump(); }).join();
+  EXPECT_TRUE(taken) << "another thread asks for itself";
+  ASSERT_TRUE(receiver.receive());
+  EXPECT_EQ(Text(receiver.readAll()), "late;");
+
+  ASSERT_FALSE(receiver.waitReadable(0));
+  ASSERT_TRUE(sender.send(SoString("waited"), SoString("again;")));
+  const bool first = receiver.pump();
+  EXPECT_TRUE(first || receiver.pump()) << "the answer serves one pump only";
+  ASSERT_TRUE(receiver.receive());
+  EXPECT_EQ(Text(receiver.readAll()), "again;");
+
+  ASSERT_TRUE(sender.send(SoString("waited"), SoString("found;")));
+  ASSERT_TRUE(receiver.waitReadable(1000));
+  EXPECT_TRUE(receiver.pump()) << "what the wait found is taken";
+  ASSERT_TRUE(receiver.receive());
+  EXPECT_EQ(Text(receiver.readAll()), "found;");
+}
+
 // A peer that writes a datagram in pieces keeps its connection open over
 // several pumps; a whole datagram that comes meanwhile is queued first,
 // and the pieces arrive as one datagram once the peer closes.

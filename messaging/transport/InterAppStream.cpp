@@ -471,6 +471,24 @@ void MacInterAppStream::addWaitDescriptors(std::vector<pollfd>& fds, bool& busy)
   collectDescriptors(fds, busy);
 }
 
+void MacInterAppStream::noteReadiness(const pollfd* fds, std::size_t count) {
+  answerBy = std::thread::id();
+  // The connections may have changed while the poll ran outside the lock:
+  // an answer over other descriptors says nothing of these.
+  bool same = listenFd >= 0 && count == std::size_t(connections.count) + 1 && fds[0].fd == listenFd;
+  for (int i = 0; same && i < connections.count; ++i)
+    same = fds[i + 1].fd == connections[i]->fd;
+  if (!same)
+    return;
+  answer.assign(fds, fds + count);
+  answerBy = std::this_thread::get_id();
+}
+
+void MacInterAppStream::takeWaitResults(const pollfd* fds, std::size_t count) {
+  ObjectLock hold(*this);
+  noteReadiness(fds, count);
+}
+
 bool MacInterAppStream::waitReadable(int milliseconds) {
   std::vector<pollfd> fds;
   {
@@ -488,6 +506,10 @@ bool MacInterAppStream::waitReadable(int milliseconds) {
   do
     rc = ::poll(fds.data(), fds.size(), milliseconds < 0 ? 0 : milliseconds);
   while (rc < 0 && errno == EINTR);
+  if (rc >= 0) {
+    ObjectLock hold(*this);
+    noteReadiness(fds.data(), fds.size());
+  }
   return rc > 0;
 }
 
@@ -500,20 +522,28 @@ bool MacInterAppStream::pump() {
   // Each round asks which of the port and the open connections have
   // something, without waiting, and takes only from those: an accept that
   // finds nothing costs the kernel a socket made and freed again, many
-  // times the question.
-  for (bool progress = true; progress;) {
+  // times the question. The first round takes instead the answer of this
+  // thread's wait just before over the same descriptors, when there is
+  // one: asking again would only repeat it. Any pump uses it up.
+  const bool answered = answerBy == std::this_thread::get_id();
+  answerBy = std::thread::id();
+  for (bool progress = true, first = true; progress; first = false) {
     progress = false;
-    ready.clear();
-    ready.push_back({listenFd, POLLIN, 0});
-    for (int i = 0; i < connections.count; ++i)
-      ready.push_back({connections[i]->fd, POLLIN, 0});
-    int rc;
-    do
-      rc = ::poll(ready.data(), ready.size(), 0);
-    while (rc < 0 && errno == EINTR);
-    if (rc < 0) // unanswered: try everything, as without the question
-      for (pollfd& p : ready)
-        p.revents = POLLIN;
+    if (first && answered) {
+      ready.swap(answer);
+    } else {
+      ready.clear();
+      ready.push_back({listenFd, POLLIN, 0});
+      for (int i = 0; i < connections.count; ++i)
+        ready.push_back({connections[i]->fd, POLLIN, 0});
+      int rc;
+      do
+        rc = ::poll(ready.data(), ready.size(), 0);
+      while (rc < 0 && errno == EINTR);
+      if (rc < 0) // unanswered: try everything, as without the question
+        for (pollfd& p : ready)
+          p.revents = POLLIN;
+    }
     const int known = connections.count; // those polled; any later is new
     if (ready[0].revents != 0) {
       const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

@@ -117,6 +117,11 @@ public:
   /// accepts a connection then signals traffic (transport::SignalTraffic),
   /// so that the watcher's next wait covers that connection too.
   void addWaitDescriptors(std::vector<pollfd>& fds, bool& busy);
+  /// Hands back what the caller's poll found on the count descriptors
+  /// that addWaitDescriptors added at fds: the same thread's next pump
+  /// takes from those found readable without asking the kernel again.
+  /// Ignored when the stream's descriptors changed meanwhile.
+  void takeWaitResults(const pollfd* fds, std::size_t count);
 
   /// Queues one datagram as if it had arrived (what pump does with each
   /// complete connection); ignored for a closed stream.
@@ -139,12 +144,17 @@ private:
   int32_t takeNextDatagram();
   void dropConnections();
   void collectDescriptors(std::vector<pollfd>& fds, bool& busy);
+  /// Keeps a poll's results over the port and connections for the next
+  /// pump on this thread when they still name the same descriptors.
+  void noteReadiness(const pollfd* fds, std::size_t count);
 
   int listenFd = -1;
   ino_t socketInode = 0;
   std::string socketPath;
   SoVector<Connection> connections;
   std::vector<pollfd> ready;   // pump's scratch: what each round polls
+  std::vector<pollfd> answer;  // a wait's answer over the port and connections
+  std::thread::id answerBy;    // the thread whose next pump uses it (none: unused)
   std::thread::id watcher;     // the last thread to wait on a signal for this port
   int rejectedPeers = 0;
   int droppedDatagrams = 0;
