@@ -1,8 +1,10 @@
 //===- messaging/core/Message.cpp -----------------------------------------===//
 #include "messaging/core/Message.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "messaging/core/MessageGlobals.h"
@@ -55,6 +57,21 @@ std::string KeyOf(const SoString& name) {
 
 bool HoldsAny(const char* text, const char* characters) {
   return text != nullptr && std::strpbrk(text, characters) != nullptr;
+}
+
+std::atomic<pid_t> gProcessId{0};
+
+/// The process id for the Sender-ID line, asked of the system once (a
+/// forked child asks again) rather than for every message written.
+long ProcessId() {
+  static const bool forgetInChild = pthread_atfork(nullptr, nullptr, [] { gProcessId.store(0); }) == 0;
+  pid_t pid = gProcessId.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = ::getpid();
+    if (forgetInChild)
+      gProcessId.store(pid, std::memory_order_relaxed);
+  }
+  return static_cast<long>(pid);
 }
 
 } // namespace
@@ -163,7 +180,7 @@ bool KelvraTalk::Message::toString(SoString& out) const {
   Line(text, "Target", target);
   Line(text, "Sender", sender);
   text += "Sender-ID:localhost:mac";
-  text += static_cast<long>(::getpid());
+  text += ProcessId();
   text += '\n';
   if (timeout != 0)
     Line(text, "Timeout", static_cast<long>(timeout));

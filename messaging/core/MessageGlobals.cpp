@@ -129,14 +129,10 @@ SoString readKey(const char* name) {
 SoString digestWithKey(const SoString& key, const char* text, int length) {
   if (key.length == 0)
     return SoString();
-  std::string input(key.data, static_cast<std::size_t>(key.length));
-  input += '+';
-  if (length > 0)
-    input.append(text, static_cast<std::size_t>(length));
-  input += '+';
-  input.append(key.data, static_cast<std::size_t>(key.length));
+  const std::size_t keySize = static_cast<std::size_t>(key.length);
+  const std::size_t textSize = length > 0 ? static_cast<std::size_t>(length) : 0;
   unsigned char sha[20];
-  if (!Sha1(input.data(), input.size(), sha))
+  if (!Sha1({{key.data, keySize}, {"+", 1}, {text, textSize}, {"+", 1}, {key.data, keySize}}, sha))
     return SoString();
   const std::string hex = ToHex(sha, sizeof sha);
   return SoString(hex.data(), static_cast<int>(hex.size()));

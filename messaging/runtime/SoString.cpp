@@ -1,6 +1,7 @@
 //===- messaging/runtime/SoString.cpp -------------------------------------===//
 #include "messaging/runtime/SoString.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -83,9 +84,10 @@ void SoString::append(const char* text, int n) {
 }
 
 SoString& SoString::operator+=(long n) {
-  char text[24];
-  const int written = std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(static_cast<uint32_t>(n)));
-  append(text, written);
+  // The digits "%lu" gives, without the cost of formatting.
+  char text[16];
+  const char* end = std::to_chars(text, text + sizeof text, static_cast<uint32_t>(n)).ptr;
+  append(text, static_cast<int>(end - text));
   return *this;
 }
 

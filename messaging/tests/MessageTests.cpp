@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,35 @@ TEST(MessageTest, AnEmptyMessageWritesExactlyItsFixedLines) {
   noSender.target.assign("t");
   EXPECT_FALSE(noSender.toString(untouched));
   EXPECT_EQ(Text(untouched), "kept");
+}
+
+// The process id is asked for once, but a forked child writes its own.
+TEST(MessageTest, AForkedChildWritesItsOwnProcessId) {
+  Switches off(false, false);
+  Message m;
+  m.target.assign("t");
+  m.sender.assign("s");
+  const std::string own = "Sender-ID:localhost:mac" + std::to_string(::getpid()) + "\n";
+  ASSERT_NE(Written(m).find(own), std::string::npos);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SoString out;
+    const bool ok = m.toString(out);
+    const std::string expected = "Sender-ID:localhost:mac" + std::to_string(::getpid()) + "\n";
+    const char verdict = ok && Text(out).find(expected) != std::string::npos ? 'y' : 'n';
+    (void)!::write(pipe[1], &verdict, 1);
+    std::_Exit(0);
+  }
+  ::close(pipe[1]);
+  char verdict = 0;
+  EXPECT_EQ(::read(pipe[0], &verdict, 1), 1);
+  ::close(pipe[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(verdict, 'y');
+  EXPECT_NE(Written(m).find(own), std::string::npos);
 }
 
 TEST(MessageTest, CustomHeadersAreEscapedFromVersion205) {

@@ -57,6 +57,13 @@ TEST(SoStringTest, AppendsNumbersTruncatesAndCompares) {
   s += ' ';
   s += 2.5;
   EXPECT_EQ(Text(s), "4294967295 2 2");
+  SoString low;
+  low += 0L;
+  low += ' ';
+  low += 4294967296L + 7;
+  low += ' ';
+  low += 1234567890;
+  EXPECT_EQ(Text(low), "0 7 1234567890");
   const int capacity = s.capacity;
   s.truncate(s.length);
   s.truncate(-1);
