@@ -275,3 +275,53 @@ const ResampleForms kResampleAvx2 = {"avx2", &VDecimateH<Avx2>, &VDecimateV<Avx2
 #else
 #pragma GCC pop_options
 #endif
+
+// The same forms again for processors that also run AVX-512, compiled for
+// it so that the four-plane interleave streams each pair of cache lines
+// with two whole-line stores, without asking for its planes ahead: so it
+// moves a 6000 x 4000 picture some 3 % faster than with half-line stores
+// and the planes asked for, while other cores load the memory (asked for,
+// the planes slow the whole-line stores down to the same).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,avx512f"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f")
+#endif
+
+namespace BNKernels {
+namespace {
+namespace lines {
+
+struct Avx2Lines : Avx2 {
+  /// Streamed stores start on multiples of a cache line.
+  static constexpr int kLine = 64;
+  /// The processor's own prefetch keeps up with these stores.
+  static constexpr int32_t kStreamAhead = 0;
+  /// px[0..3], 128 bytes from d (a multiple of kLine), stored around the
+  /// cache as two whole lines.
+  static void StreamLines(uint8_t* d, const R px[4]) {
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(d), Line(px[0], px[1]));
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(d + kLine), Line(px[2], px[3]));
+  }
+  /// lo then hi as one 64-byte vector.
+  static __m512i Line(R lo, R hi) {
+    const __m512i wide = _mm512_castsi256_si512(lo);
+    return _mm512_mask_inserti64x4(wide, __mmask8(0xFF), wide, hi, 1);
+  }
+};
+
+#include "formats/kernels/memory/MemoryVector.inc"
+
+}  // namespace lines
+}  // namespace
+
+const MemoryForms kMemoryAvx2Lines = lines::MakeMemoryForms<lines::Avx2Lines>("avx2, whole-line streams");
+
+}  // namespace BNKernels
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif

@@ -33,6 +33,11 @@ bool CpuHasAvx2() {
   return __builtin_cpu_supports("avx2") != 0;
 }
 
+bool CpuHasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0;
+}
+
 namespace {
 
 // The kernel's own account first: the C library's can count a processor's
@@ -228,7 +233,10 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNStepSetRect, f.stepSetRect);
   BNSetSlot(BNMemory, kBNStepMoveRect, f.stepMoveRect);
   BNSetSlot(BNMemory, kBNInterleave3to4, f.interleave3to4);
-  BNSetSlot(BNMemory, kBNInterleave4to4, f.interleave4to4);
+  // The four-plane interleave streams its output a cache line at a
+  // store where the processor has such stores.
+  BNSetSlot(BNMemory, kBNInterleave4to4,
+            CpuHasAvx2() && CpuHasAvx512() ? kMemoryAvx2Lines.interleave4to4 : f.interleave4to4);
   BNSetSlot(BNMemory, kBNDeInterleave4to3, f.deInterleave4to3);
   BNSetSlot(BNMemory, kBNDeInterleave4to4, f.deInterleave4to4);
 }

@@ -28,9 +28,14 @@ struct MemoryForms {
 extern const MemoryForms kMemoryPlain;
 extern const MemoryForms kMemorySse2;
 extern const MemoryForms kMemoryAvx2;
+/// The AVX2 forms compiled for AVX-512 processors: the four-plane
+/// interleave streams whole cache lines.
+extern const MemoryForms kMemoryAvx2Lines;
 
 /// True when the processor and the operating system run AVX2 code.
 bool CpuHasAvx2();
+/// True when they run AVX-512 (foundation) code.
+bool CpuHasAvx512();
 
 /// The output size from which the interleaves store around the caches: the
 /// last-level cache's size, at least 4 MiB. Tests lower it to reach those

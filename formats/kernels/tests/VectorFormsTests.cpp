@@ -38,6 +38,7 @@ struct Buffer {
 std::vector<const MemoryForms*> MemoryFormsToTest() {
   std::vector<const MemoryForms*> forms = {&kMemorySse2};
   if (CpuHasAvx2()) forms.push_back(&kMemoryAvx2);
+  if (CpuHasAvx2() && CpuHasAvx512()) forms.push_back(&kMemoryAvx2Lines);
   return forms;
 }
 
