@@ -1,4 +1,5 @@
 // SyncCompare.cpp - a search through folders the cache does not know,
+// beside the same rows written by the embedded server's bare client and
 // beside find(1).
 //
 // The photos are the 24-megapixel JPEGs of cachebuild-compare
@@ -11,19 +12,39 @@
 // Usage: sync-compare [COUNT [ROUNDS [PHOTOS]]]; COUNT defaults to 5,000,
 // ROUNDS to 2 and PHOTOS to COUNT.
 //
+// Both sides do the same work: walk the tree depth first, list each folder
+// and read each item's status (statx), write each item's new record
+// (folders' and photos' alike, the same 27 values of the same rows) into
+// an empty store of the same tables, indexes and server settings, a
+// folder's rows in statements of up to 64 rows, and publish a folder's
+// matches once its rows are written.
+//
 // Ours, each round in a child process with an empty cache of its own: start
 // the core, make the tree's recursive search "file name contains .jpg"
 // that includes folders not in the cache, and request its children: the
 // cache search finds nothing, then the synchronisation walks the tree
 // depth first, writes each item's record and publishes the folder's
 // matches. Timed from the first request to the first child published and
-// to the search's end with every photo found. Reference, on the same
-// tree in the same run: "find TREE -name '*.jpg'", warmed once, then
-// timed, best of five.
+// to the search's end with every photo found.
 //
-// Printed: the best round of each, whole walk / find (goal at most 5) and
-// the first batch (goal within 0.5 s), with the load average before and
-// after.
+// The bare client (SyncBareClient.cpp), each round in a child process with
+// an empty data folder of its own: the embedded server started with the
+// store's own options (EmbeddedServer::StartOptions), the store's database
+// and tables made from its schema text and its session set as the store
+// sets it; then, timed from the walk's start, the walk through readdir and
+// statx, each folder's rows bound to the store's own insert text repeated
+// for 64 rows (the rest in one more statement), and the names matched in
+// memory. No class of ours writes a row. The rows both sides wrote in the
+// last round are compared (all but their ids and times): the run fails
+// when they differ.
+//
+// Reference, on the same tree in the same run: "find TREE -name '*.jpg'",
+// warmed once, then timed, best of five.
+//
+// Rounds alternate which side goes first. Printed: each round, then the
+// median and best round of each side, ours over the bare client's (goal
+// at most 1.5) and over find's, and our first batch (goal within 0.5 s),
+// with the load average before and after.
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +59,7 @@
 #include <vector>
 
 #include "bench/BenchPhotos.h"
+#include "bench/SyncBareClient.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
@@ -139,26 +161,55 @@ int RunOurs(const std::string& tree, const std::string& cache) {
   std::exit(0); // the embedded server ends at exit and closes its tables
 }
 
-struct Ours {
+struct Round {
   double first = -1, whole = -1;
   int found = 0;
 };
 
-Ours TimeOurs(const std::string& self, int round) {
-  const std::string cache = BenchDir() + "/sync-cache";
-  const std::string out = BenchDir() + "/sync-ours.txt";
+std::string CacheOf(const std::string& mode) { return BenchDir() + "/sync-cache" + mode; }
+
+/// One round of a side ("ours" or "bare") in a child process; its cache
+/// folder stays until the side's next round.
+Round TimeRound(const std::string& self, const std::string& mode, int round) {
+  const std::string cache = CacheOf(mode);
+  const std::string out = BenchDir() + "/sync-" + mode + ".txt";
   fs::remove_all(cache);
   fs::create_directories(cache);
-  Ours result;
-  if (std::system(("'" + self + "' --ours '" + Tree() + "' '" + cache + "' > '" + out + "'").c_str()) != 0) {
-    std::fprintf(stderr, "round %d failed\n", round);
+  Round result;
+  if (std::system(("'" + self + "' --" + mode + " '" + Tree() + "' '" + cache + "' > '" + out + "'").c_str()) != 0) {
+    std::fprintf(stderr, "round %d (%s) failed\n", round, mode.c_str());
     return result;
   }
   std::ifstream in(out);
   std::string word;
   in >> word >> result.first >> word >> result.whole >> word >> result.found;
-  fs::remove_all(cache);
   return result;
+}
+
+/// The rows of the tree's items in the data folder, without their ids, sorted.
+std::vector<std::string> TreeRows(const std::string& self, const std::string& data) {
+  const std::string out = BenchDir() + "/sync-rows.txt";
+  std::vector<std::string> rows;
+  if (std::system(("'" + self + "' --rows '" + data + "' > '" + out + "'").c_str()) != 0)
+    return rows;
+  const std::string inTree = "kelvra:fs:file://" + Tree() + "/";
+  std::ifstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos && line.compare(tab + 1, inTree.size(), inTree) == 0)
+      rows.push_back(line.substr(tab + 1));
+  }
+  fs::remove(out);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty())
+    return -1;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double TimeFind() {
@@ -178,6 +229,10 @@ void PrintLoad(const char* when) {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--ours")
     return RunOurs(argv[2], argv[3]);
+  if (argc >= 4 && std::string(argv[1]) == "--bare")
+    return syncbare::RunReference(argv[2], argv[3]);
+  if (argc >= 3 && std::string(argv[1]) == "--rows")
+    return syncbare::PrintRows(argv[2]);
   const int count = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5000;
   const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 2;
   const int photos = argc >= 4 ? std::clamp(std::atoi(argv[3]), 1, count) : count;
@@ -200,18 +255,37 @@ int main(int argc, char** argv) {
     if (t > 0 && (find < 0 || t < find))
       find = t;
   }
-  Ours best;
+  Round bestOurs, bestBare;
+  std::vector<double> ours, bare;
+  bool allFound = true;
   for (int round = 0; round < rounds; ++round) {
-    const Ours ours = TimeOurs(self, round);
-    std::printf("round %d: first batch %.3f s, whole %.3f s, %d found\n", round + 1, ours.first, ours.whole,
-                ours.found);
-    if (ours.whole > 0 && (best.whole < 0 || ours.whole < best.whole))
-      best = ours;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool oursNow = (turn == 0) == (round % 2 == 0);
+      const Round r = TimeRound(self, oursNow ? "ours" : "bare", round + 1);
+      std::printf("round %d, %s: first batch %.3f s, whole %.3f s, %d found\n", round + 1,
+                  oursNow ? "ours" : "bare client", r.first, r.whole, r.found);
+      allFound = allFound && r.found == count;
+      Round& best = oursNow ? bestOurs : bestBare;
+      (oursNow ? ours : bare).push_back(r.whole);
+      if (r.whole > 0 && (best.whole < 0 || r.whole < best.whole))
+        best = r;
+    }
   }
   PrintLoad("after");
-  std::printf("SyncCompare/%d photo files (%d photos): whole walk %.3f s (%d found), find %.4f s, ratio %.1f (goal <= 5); "
+  const std::vector<std::string> oursRows = TreeRows(self, CacheOf("ours") + "/kelvra/Cache/data");
+  const std::vector<std::string> bareRows = TreeRows(self, CacheOf("bare") + "/data");
+  const bool alike = !oursRows.empty() && oursRows == bareRows;
+  std::printf("rows of the tree's items: ours %zu, bare client %zu, %s\n", oursRows.size(), bareRows.size(),
+              alike ? "alike" : "NOT ALIKE");
+  fs::remove_all(CacheOf("ours"));
+  fs::remove_all(CacheOf("bare"));
+  const double medianOurs = Median(ours), medianBare = Median(bare);
+  std::printf("SyncCompare/%d photo files (%d photos): whole walk median %.3f s (best %.3f), bare client "
+              "median %.3f s (best %.3f), ratio %.2f (best %.2f, goal <= 1.5); find %.4f s, ratio %.1f; "
               "first batch %.3f s (goal <= 0.5)\n",
-              count, photos, best.whole, best.found, find, best.whole > 0 && find > 0 ? best.whole / find : -1.0,
-              best.first);
-  return best.found == count ? 0 : 1;
+              count, photos, medianOurs, bestOurs.whole, medianBare, bestBare.whole,
+              medianOurs > 0 && medianBare > 0 ? medianOurs / medianBare : -1.0,
+              bestOurs.whole > 0 && bestBare.whole > 0 ? bestOurs.whole / bestBare.whole : -1.0, find,
+              bestOurs.whole > 0 && find > 0 ? bestOurs.whole / find : -1.0, bestOurs.first);
+  return allFound && alike ? 0 : 1;
 }

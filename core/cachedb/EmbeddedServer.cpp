@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <dlfcn.h>
@@ -32,8 +33,8 @@ struct ServerGlobals {
   std::mutex lock;
   ServerState state = ServerState::kNeverStarted;
   std::string dataFolder;
-  std::string dataArgument;
-  std::string stackArgument;
+  /// The options the server started with, kept for its whole run.
+  std::vector<std::string> options;
   /// Guards hooks only; never taken around a hook's own lock.
   std::mutex hooksLock;
   std::vector<EmbeddedServer::ShutdownHook*> hooks;
@@ -142,35 +143,13 @@ int FirstThreadAttributes(const FirstThreadStack& stack, pthread_attr_t* attr) {
 
 } // namespace
 
-EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder) {
-  ServerGlobals& g = Globals();
-  std::lock_guard<std::mutex> guard(g.lock);
-  switch (g.state) {
-  case ServerState::kRunning:
-    if (g.dataFolder == dataFolder)
-      return StartResult::kRunning;
-    KelvraCommon::LogString("The database server already runs on %s and cannot move to %s before a restart",
-                            g.dataFolder.c_str(), dataFolder.c_str());
-    return StartResult::kUnavailable;
-  case ServerState::kFailed:
-  case ServerState::kEnded:
-    KelvraCommon::LogString("The database server cannot start again in this run");
-    return StartResult::kUnavailable;
-  case ServerState::kNeverStarted:
-    break;
-  }
-
+std::vector<std::string> EmbeddedServer::StartOptions(const std::string& dataFolder) {
   // "--no-defaults" must come right after the program name; without it the
   // server reads the machine's and the user's option files.
-  g.dataArgument = "--datadir=" + dataFolder;
-  g.stackArgument =
-      "--thread-stack=" + std::to_string(plat::thread::StackSizeFor(kClientThreadStack));
-  static const char* groups[] = {"test_libmysqld_SERVER", "embedded", "server", nullptr};
-  const char* args[] = {
-      "kelvra",
+  return {
       "--no-defaults",
-      g.dataArgument.c_str(),
-      g.stackArgument.c_str(),
+      "--datadir=" + dataFolder,
+      "--thread-stack=" + std::to_string(plat::thread::StackSizeFor(kClientThreadStack)),
       "--skip-grant-tables",
       "--skip-innodb",
       "--default-storage-engine=MyISAM",
@@ -190,7 +169,32 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder)
       // read at start-up, took several calls each with the default 128 KB.
       "--read-buffer-size=64M",
   };
-  int count = static_cast<int>(sizeof(args) / sizeof(args[0]));
+}
+
+EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder) {
+  ServerGlobals& g = Globals();
+  std::lock_guard<std::mutex> guard(g.lock);
+  switch (g.state) {
+  case ServerState::kRunning:
+    if (g.dataFolder == dataFolder)
+      return StartResult::kRunning;
+    KelvraCommon::LogString("The database server already runs on %s and cannot move to %s before a restart",
+                            g.dataFolder.c_str(), dataFolder.c_str());
+    return StartResult::kUnavailable;
+  case ServerState::kFailed:
+  case ServerState::kEnded:
+    KelvraCommon::LogString("The database server cannot start again in this run");
+    return StartResult::kUnavailable;
+  case ServerState::kNeverStarted:
+    break;
+  }
+
+  g.options = StartOptions(dataFolder);
+  static const char* groups[] = {"test_libmysqld_SERVER", "embedded", "server", nullptr};
+  std::vector<const char*> args{"kelvra"};
+  for (const std::string& option : g.options)
+    args.push_back(option.c_str());
+  int count = static_cast<int>(args.size());
   // The server's start sets the process's umask to its own (group write
   // for its files); the user's comes back at once, so that every file the
   // program makes outside the server's folder, and every program it
@@ -198,7 +202,7 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder)
   // files with its own mode less the umask.
   const mode_t userMask = ::umask(0);
   ::umask(userMask);
-  const int started = mysql_library_init(count, const_cast<char**>(args), const_cast<char**>(groups));
+  const int started = mysql_library_init(count, const_cast<char**>(args.data()), const_cast<char**>(groups));
   ::umask(userMask);
   if (started != 0) {
     g.state = ServerState::kFailed;

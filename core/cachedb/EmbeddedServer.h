@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace KelvraCore {
 
@@ -49,6 +50,10 @@ public:
   /// already runs on that folder. The reason of a failure goes to the log.
   static StartResult Start(const std::string& dataFolder);
   static bool IsRunning();
+  /// The options Start gives the server for dataFolder, in order, after
+  /// the program's name: for a client of the library that starts it
+  /// itself with the same settings (a benchmark's reference).
+  static std::vector<std::string> StartOptions(const std::string& dataFolder);
   /// The folder the server runs on; empty before a successful start.
   static std::string GetDataFolder();
 
