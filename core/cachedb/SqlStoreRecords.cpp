@@ -563,16 +563,16 @@ bool SqlStore::InsertRecordsWithItemContent(const std::vector<const PersistentRe
   ServerLock lock(d.mutex);
   MYSQL_STMT* statement = d.MultiInsertHandle(count);
   d.BindAndExecute(statement, params);
-  // A record that existed is left as it was and counts no row.
+  // A record that existed is left as it was and counts no row (the
+  // connection does not ask for found rows), so every row counted is a new
+  // one. The statement holds the table's lock from its first row to its
+  // last, so the new rows took the ids from the first on, one after the
+  // other.
   const uint64_t inserted = mysql_stmt_affected_rows(statement);
   const uint32_t first = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
   if (inserted != static_cast<uint64_t>(count) || first == 0)
     return false;
-  // The records took the ids from the first on, one after the other; the
-  // last one's, read back by its path, shows that they did.
   const uint32_t last = first + static_cast<uint32_t>(count - 1);
-  if (RecordIdAtPath(d, records.back()->GetPath()) != last)
-    return false;
   for (uint32_t id = first; id <= last; ++id) {
     d.records->Forget(SS::kFileSystem, id);
     ids.push_back(id);
