@@ -24,6 +24,7 @@
 #include "core/search/SearchModel.h"
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"
+#include "core/services/StoreUpdater.h"
 #include "framework/runtime/CException.h"
 #include "platform/fs/PlatFS.h"
 
@@ -54,6 +55,15 @@ void ExtractAtOnce(const boost::shared_ptr<FileSystemModel>& model, bool metadat
     job->ExtractMetadataForNode(nullptr);
   else
     job->ExtractThumbnail();
+}
+
+/// Whether job is the store update of an item of folder.
+bool IsUpdateOfChild(const ManagedJobRef& job, const KelvraNodeRef& folder) {
+  auto* update = dynamic_cast<StoreUpdater*>(job.get());
+  if (!update || !folder)
+    return false;
+  const boost::shared_ptr<CacheElement> element = update->GetElement();
+  return element && element->GetParentPath() == folder->GetURI();
 }
 
 std::mutex gVolumeRootLock;
@@ -113,7 +123,24 @@ CString IndexingTextFor(const KelvraNodeRef& target, const KelvraNodeRef& folder
 FolderSyncWalker::FolderSyncWalker(const KelvraNodeRef& target, bool needsMetadata,
                                    bool needsImageProperties)
     : fTarget(target), fCurrent(target), fNeedsMetadata(needsMetadata),
-      fNeedsImageProperties(needsImageProperties), fSliceStart(Tarvo::CSystemTime::Now()) {}
+      fNeedsImageProperties(needsImageProperties), fSliceStart(Tarvo::CSystemTime::Now()) {
+  if (KelvraController* controller = GetKelvraController()) {
+    StoreUpdateManager* updates = controller->GetStoreUpdateManager();
+    updates->Hold();
+    fHeldUpdates.store(updates);
+  }
+}
+
+FolderSyncWalker::~FolderSyncWalker() {
+  if (StoreUpdateManager* updates = fHeldUpdates.exchange(nullptr))
+    updates->Release();
+}
+
+void FolderSyncWalker::Detach() {
+  fDetached.store(true);
+  if (StoreUpdateManager* updates = fHeldUpdates.exchange(nullptr))
+    updates->Release();
+}
 
 bool FolderSyncWalker::MustYield() const {
   return SearchHalted() || (Tarvo::CSystemTime::Now() - fSliceStart).Seconds() > kSearchSliceSeconds;
@@ -179,6 +206,10 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
         HandleChild(child);
       ++fProcessed;
       ++handled;
+      // A full batch of the items' records may be ready to write.
+      if (handled % StoreUpdateManager::kBatchHeld == 0)
+        if (KelvraController* controller = GetKelvraController())
+          controller->GetStoreUpdateManager()->WakeForReady();
     }
     if (IsDetached())
       return handled;
@@ -271,12 +302,16 @@ void RunSyncSlice(FSSearchModel& model, SyncSearch& job) {
       // The folder's write access is worked out once for all its items,
       // as a listing of it does.
       HiddenListingScope listing(WithoutTrailingSlash(folder->GetFilePath().UTF8String()));
+      StoreUpdateManager* updates = controller ? controller->GetStoreUpdateManager() : nullptr;
       walker->SyncCurrentFolder();
-      if (!model.IsCancelled() && controller) {
-        // Every record the folder's items wrote is seen by the search.
-        StoreUpdateManager* updates = controller->GetStoreUpdateManager();
-        while (!model.IsCancelled() && updates->GetJobCount() > 0)
-          updates->RunNextJob();
+      if (!model.IsCancelled() && updates) {
+        // Every record the folder's items wrote is seen by the search. The
+        // items of the folder walked next, listed meanwhile, wait for
+        // their own turn and their item content.
+        const KelvraNodeRef next = walker->GetState() == FolderSyncWalker::kDone ? walker->GetNextFolder()
+                                                                                 : KelvraNodeRef();
+        updates->RunJobsExcept([&](const ManagedJobRef& job) { return IsUpdateOfChild(job, next); },
+                               [&] { return model.IsCancelled(); });
         while (!model.IsCancelled() && controller->IsSecondThreadBusy()) {
           if (SearchHalted())
             throw Tarvo::CAbort(true, false);

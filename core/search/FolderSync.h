@@ -16,8 +16,14 @@
 // never enters "/Volumes"; on the desktop only file-system folders are
 // walked into.
 //
+// While it walks, the walker holds the store updates
+// (StoreUpdateManager::Hold): the new records of each folder's items wait
+// for their item content and go out together, the last of them written
+// by the walk itself before it searches the folder.
+//
 // Threads: the walker belongs to the job's controller thread; Detach (the
-// model's cancel, any thread) only sets a flag the walk polls.
+// model's cancel, any thread) only sets a flag the walk polls and lets the
+// store updates go.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SEARCH_FOLDERSYNC_H
@@ -34,24 +40,34 @@
 namespace KelvraCore {
 
 class FSSearchModel;
+class StoreUpdateManager;
 class SyncSearch;
 
 class FolderSyncWalker {
 public:
   enum State : int32_t { kNotStarted = 0, kWaitingForChildren = 1, kHandlingChildren = 2, kDone = 3 };
 
+  /// Holds the store updates (StoreUpdateManager::Hold) until it is
+  /// detached or destroyed.
   FolderSyncWalker(const KelvraNodeRef& target, bool needsMetadata, bool needsImageProperties);
+  ~FolderSyncWalker();
+  FolderSyncWalker(const FolderSyncWalker&) = delete;
+  FolderSyncWalker& operator=(const FolderSyncWalker&) = delete;
 
   /// Moves the current folder's state on; the number of children handled.
   /// Throws Tarvo::CAbort when the slice must yield.
   uint32_t SyncCurrentFolder();
   /// The next folder becomes current, not started.
   void Reset();
-  /// The walk stops at its next check (the search was cancelled).
-  void Detach() { fDetached.store(true); }
+  /// The walk stops at its next check (the search was cancelled); the
+  /// store updates are no longer held.
+  void Detach();
   bool IsDetached() const { return fDetached.load(); }
 
   const KelvraNodeRef& GetCurrentFolder() const { return fCurrent; }
+  /// The folder walked after the current one once it is done; empty
+  /// before, or when it is the last.
+  const KelvraNodeRef& GetNextFolder() const { return fNext; }
   State GetState() const { return fState; }
   uint32_t GetProcessed() const { return fProcessed; }
   /// The slice's clock starts (each run).
@@ -79,6 +95,7 @@ private:
   std::deque<KelvraNodeRef> fPending;
   std::deque<KelvraNodeRef> fSubfolders;
   std::atomic<bool> fDetached{false};
+  std::atomic<StoreUpdateManager*> fHeldUpdates{nullptr};
   State fState = kNotStarted;
   Tarvo::CSystemTime fSliceStart;
   Tarvo::CSystemTime fWaitStart;

@@ -10,6 +10,7 @@
 #include "common/GlobalHaltSignal.h"
 #include "core/services/CacheJobAccess.h"
 #include "core/services/KelvraController.h"
+#include "core/services/StoreUpdater.h"
 #include "framework/runtime/CException.h"
 
 namespace KelvraCore {
@@ -114,9 +115,23 @@ void StoreUpdateManager::ZeroCountsLocked() {
   __atomic_store_n(&fPendingFullsize, 0, __ATOMIC_RELEASE);
 }
 
+namespace {
+/// What the job writes (an update of an existing record for any job but
+/// a store update).
+StoreUpdateCalls::RecordWrite WriteOf(const ManagedJobRef& job) {
+  const auto writeOf = GetStoreUpdateCalls().recordWriteOf;
+  auto* update = dynamic_cast<StoreUpdater*>(job.get());
+  const boost::shared_ptr<CacheElement> element = writeOf && update ? update->GetElement() : nullptr;
+  return element ? writeOf(element) : StoreUpdateCalls::RecordWrite::kExisting;
+}
+} // namespace
+
 ManagedJobRef StoreUpdateManager::GetNextJob() {
   Tarvo::CMutexLocker lock(fMutex);
-  ManagedJobRef job = fQueue.PopFront();
+  ManagedJobRef job = IsHeld() ? fQueue.PopFirstPassing([](const ManagedJobRef& j) {
+    return WriteOf(j) != StoreUpdateCalls::RecordWrite::kNewWaiting;
+  })
+                               : fQueue.PopFront();
   if (fQueue.IsEmpty())
     ZeroCountsLocked();
   return job;
@@ -185,6 +200,58 @@ bool StoreUpdateManager::RunNextJob() {
     ZeroCountsLocked();
   }
   return more;
+}
+
+void StoreUpdateManager::Hold() { fHolds.fetch_add(1); }
+
+
+bool StoreUpdateManager::HasReadyBatch() {
+  if (!IsHeld())
+    return true;
+  Tarvo::CMutexLocker lock(fMutex);
+  bool existing = false;
+  const int32_t ready = fQueue.CountPassing(
+      [&](const ManagedJobRef& job) {
+        const StoreUpdateCalls::RecordWrite write = WriteOf(job);
+        existing = existing || write == StoreUpdateCalls::RecordWrite::kExisting;
+        return write == StoreUpdateCalls::RecordWrite::kNewReady;
+      },
+      kBatchHeld);
+  return existing || ready >= kBatchHeld;
+}
+
+void StoreUpdateManager::WakeForReady() { Wake(); }
+
+void StoreUpdateManager::Release() {
+  if (fHolds.fetch_sub(1) == 1 && HasJobs())
+    Wake();
+}
+
+void StoreUpdateManager::RunJobsExcept(const std::function<bool(const ManagedJobRef&)>& keep,
+                                       const std::function<bool()>& stop) {
+  std::vector<ManagedJobRef> kept;
+  struct PutBack {
+    StoreUpdateManager& manager;
+    std::vector<ManagedJobRef>& kept;
+    ~PutBack() {
+      for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        manager.fQueue.PushFront(*it);
+    }
+  } putBack{*this, kept};
+  while (!stop()) {
+    // Jobs queued while the last one ran are sorted too.
+    {
+      Tarvo::CMutexLocker lock(fMutex);
+      std::vector<ManagedJobRef> others;
+      for (ManagedJobRef job = fQueue.PopFront(); job; job = fQueue.PopFront())
+        (keep(job) ? kept : others).push_back(job);
+      for (auto it = others.rbegin(); it != others.rend(); ++it)
+        fQueue.PushFront(*it);
+      if (others.empty())
+        return;
+    }
+    RunNextJob();
+  }
 }
 
 void StoreUpdateManager::AddPendingCounts(bool preview, bool fullsize) {

@@ -29,7 +29,9 @@
 #ifndef CORE_SERVICES_JOBMANAGERS_H
 #define CORE_SERVICES_JOBMANAGERS_H
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,7 +116,8 @@ public:
   /// Drops the queued jobs as RemoveAllJobs does.
   ~StoreUpdateManager() override;
 
-  /// Pops the front job; a queue left empty zeroes both counts.
+  /// Pops the front job (the first ready one while held, see Hold); a
+  /// queue left empty zeroes both counts.
   ManagedJobRef GetNextJob() override;
   ManagedJobRef PeekNextJob() override { return fQueue.PeekFront(); }
   void AddJob(const ManagedJobRef& job, bool replace) override;
@@ -141,6 +144,31 @@ public:
   /// are zeroed).
   virtual bool RunNextJob();
 
+  /// While a hold is on (holds nest), the update of a new record that
+  /// waits for its item content (StoreUpdateCalls::recordWriteOf) keeps its
+  /// place while the jobs behind it are taken, until its content is marked
+  /// or RunNextJob or RunJobsExcept runs it; and the second controller
+  /// thread takes the updates of new records only once kBatchHeld of them
+  /// are ready, those of existing records at once. So a folder walk's new
+  /// records are written kBatchHeld together, each with its item content,
+  /// rather than each as soon as its listing marked it; the walk writes
+  /// the rest of each folder's itself, and wakes the threads when more are
+  /// ready (WakeForReady).
+  void Hold();
+  void Release();
+  bool IsHeld() const { return fHolds.load() > 0; }
+  /// Whether the second thread may take an update now.
+  bool HasReadyBatch();
+  void WakeForReady();
+  static constexpr int32_t kBatchHeld = 64;
+  /// Runs the queued jobs on the calling thread until none is left or
+  /// stop answers true, but those that keep answers true for: they leave
+  /// the queue meanwhile (so that no update run here takes them with it)
+  /// and go back to its front afterwards, in their order, also when a
+  /// job throws.
+  void RunJobsExcept(const std::function<bool(const ManagedJobRef&)>& keep,
+                     const std::function<bool()>& stop);
+
   /// What a cache element does under the manager mutex when it schedules
   /// an update that adds a preview or a full-size image not yet pending.
   void AddPendingCounts(bool preview, bool fullsize);
@@ -152,6 +180,7 @@ private:
   void ZeroCountsLocked();
 
   ManagedJobQueue fQueue;
+  std::atomic<int32_t> fHolds{0};
   int32_t fPendingPreviews = 0;
   int32_t fPendingFullsize = 0;
   Tarvo::CMutex fMutex;

@@ -205,7 +205,7 @@ ManagedJobRef KelvraController::GetNextJob(KelvraControllerThread* thread) {
   }
   if (second) {
     StoreUpdateManager* store = GetStoreUpdateManager();
-    if (store->IsPaused())
+    if (store->IsPaused() || !store->HasReadyBatch())
       return ManagedJobRef();
     ManagedJobRef job = store->GetNextJob();
     if (!job) {

@@ -57,6 +57,27 @@ void ManagedJobQueue::PushBack(const ManagedJobRef& job) {
   fList.push_back(job);
 }
 
+int32_t ManagedJobQueue::CountPassing(const std::function<bool(const ManagedJobRef&)>& test, int32_t most) {
+  Lock lock(fMutex);
+  int32_t count = 0;
+  for (auto it = fList.begin(); it != fList.end() && count < most; ++it)
+    if (test(*it))
+      ++count;
+  return count;
+}
+
+ManagedJobRef ManagedJobQueue::PopFirstPassing(const std::function<bool(const ManagedJobRef&)>& test) {
+  Lock lock(fMutex);
+  for (auto it = fList.begin(); it != fList.end(); ++it) {
+    if (test(*it)) {
+      ManagedJobRef job = *it;
+      fList.erase(it);
+      return job;
+    }
+  }
+  return ManagedJobRef();
+}
+
 ManagedJobRef ManagedJobQueue::PeekFront() {
   Lock lock(fMutex);
   return fList.empty() ? ManagedJobRef() : fList.front();

@@ -23,6 +23,7 @@
 #define CORE_SERVICES_MANAGEDJOBQUEUE_H
 
 #include <cstdint>
+#include <functional>
 #include <list>
 
 #include "core/services/ManagedJob.h"
@@ -49,6 +50,11 @@ public:
   /// Removes every entry of the job; nothing when it is not queued.
   virtual void Remove(const ManagedJobRef& job);
   virtual int32_t GetCount();
+  /// How many jobs pass test, counting up to most.
+  int32_t CountPassing(const std::function<bool(const ManagedJobRef&)>& test, int32_t most);
+  /// Removes and returns the first job that passes test, or an empty
+  /// reference; the others keep their places.
+  ManagedJobRef PopFirstPassing(const std::function<bool(const ManagedJobRef&)>& test);
   virtual void Clear();
   /// Removes every entry, anywhere in the list, whose priority is below n;
   /// the others keep their order. The cache-export queue uses it the same

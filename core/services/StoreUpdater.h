@@ -51,6 +51,12 @@ struct StoreUpdateCalls {
   /// order, new records written in one statement; may throw. Null: each
   /// element is persisted alone.
   void (*persistTogether)(const std::vector<boost::shared_ptr<CacheElement>>& elements) = nullptr;
+  /// What the element's update is to StoreUpdateManager::Hold: a write
+  /// of an existing record, of a new one with its item content, or of a
+  /// new one whose item content is not marked yet. Null: all are writes
+  /// of existing records.
+  enum class RecordWrite { kExisting, kNewReady, kNewWaiting };
+  RecordWrite (*recordWriteOf)(const boost::shared_ptr<CacheElement>& element) = nullptr;
 };
 const StoreUpdateCalls& GetStoreUpdateCalls();
 void SetStoreUpdateCalls(const StoreUpdateCalls& calls);

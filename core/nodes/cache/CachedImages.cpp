@@ -76,6 +76,12 @@ void InstallCacheElementJobCalls() {
     store.persistTogether = [](const std::vector<boost::shared_ptr<CacheElement>>& elements) {
       CacheElement::WriteToStoreTogether(elements);
     };
+    store.recordWriteOf = [](const boost::shared_ptr<CacheElement>& element) {
+      if (element->GetRecordId() != 0)
+        return StoreUpdateCalls::RecordWrite::kExisting;
+      return (element->GetDirtyFlags() & kDirtyItemContent) ? StoreUpdateCalls::RecordWrite::kNewReady
+                                                            : StoreUpdateCalls::RecordWrite::kNewWaiting;
+    };
     SetStoreUpdateCalls(store);
     LoadToMemoryCalls load;
     load.loadPixels = [](const boost::shared_ptr<CacheElement>& element, int32_t kind) {

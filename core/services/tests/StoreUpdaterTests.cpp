@@ -236,4 +236,56 @@ TEST_F(StoreUpdaterTest, DroppedJobsLetGoOfTheirElements) {
   EXPECT_TRUE(ended.expired());
 }
 
+// While held, an update of a new record still waiting for its item content
+// keeps its place while those behind it are taken; the second thread is
+// offered updates of existing records at once and those of new records 64
+// at a time; RunJobsExcept runs all but the kept ones, which go back to the
+// front in order; released, the queue is served in order again.
+TEST_F(StoreUpdaterTest, AHoldKeepsNewRecordsForTheirContentAndOffersFullBatches) {
+  StoreUpdateCalls calls;
+  calls.persist = FakePersist;
+  calls.recordWriteOf = [](const boost::shared_ptr<CacheElement>& e) {
+    switch (e->name[0]) {
+    case 'w': return StoreUpdateCalls::RecordWrite::kNewWaiting;
+    case 'r': return StoreUpdateCalls::RecordWrite::kNewReady;
+    default: return StoreUpdateCalls::RecordWrite::kExisting;
+    }
+  };
+  SetStoreUpdateCalls(calls);
+  fManager.Hold();
+  auto waiting = Element("w.jpg");
+  auto ready = Element("r.jpg");
+  auto existing = Element("x.jpg");
+  for (const auto& e : {waiting, ready, existing})
+    Schedule(e, 0x1);
+  EXPECT_TRUE(fManager.HasReadyBatch()); // the existing record's
+  EXPECT_EQ(fManager.GetNextJob(), ready->job);
+  EXPECT_EQ(fManager.GetNextJob(), existing->job);
+  EXPECT_FALSE(fManager.GetNextJob());
+  EXPECT_FALSE(fManager.HasReadyBatch());
+  EXPECT_EQ(fManager.GetJobCount(), 1);
+
+  std::vector<boost::shared_ptr<CacheElement>> batch;
+  for (int i = 0; i < StoreUpdateManager::kBatchHeld; ++i) {
+    batch.push_back(Element(("r" + std::to_string(i)).c_str()));
+    Schedule(batch.back(), 0x1);
+    EXPECT_EQ(fManager.HasReadyBatch(), i + 1 == StoreUpdateManager::kBatchHeld) << i;
+  }
+  auto later = Element("w2.jpg");
+  Schedule(later, 0x1);
+  const ManagedJobRef kept = waiting->job;
+  fManager.RunJobsExcept([&](const ManagedJobRef& job) { return job == kept || job == later->job; },
+                         [] { return false; });
+  for (const auto& e : batch)
+    EXPECT_EQ(e->persists.load(), 1) << e->name;
+  EXPECT_EQ(waiting->persists.load(), 0);
+  EXPECT_EQ(fManager.GetJobCount(), 2);
+  EXPECT_EQ(fManager.PeekNextJob(), kept);
+
+  fManager.Release();
+  EXPECT_EQ(fManager.GetNextJob(), kept);
+  EXPECT_EQ(fManager.GetNextJob(), later->job);
+  ready->job = existing->job = waiting->job = later->job = ManagedJobRef();
+}
+
 } // namespace
