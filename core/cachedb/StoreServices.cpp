@@ -24,7 +24,8 @@ using Tarvo::CString;
 namespace {
 
 std::mutex gCoreMutex;
-SqlStore* gStore = nullptr;
+// Changed under the core mutex; read without it once the store is open.
+std::atomic<SqlStore*> gStore{nullptr};
 bool gStoreFailed = false;
 SqlDb* gDatabase = nullptr;
 bool gDatabaseFailed = false;
@@ -36,6 +37,13 @@ std::atomic<bool> gPersistFullsize{false};
 } // namespace
 
 SqlStore* GetSqlStore(bool create) {
+  // An open store is the answer without the core mutex: every change to
+  // an element asks whether there is one. It is used past the mutex in
+  // either case, as before its shutdown.
+  if (SqlStore* open = gStore.load(std::memory_order_acquire)) {
+    open->BeginThreadUse();
+    return open;
+  }
   SqlStore* store = nullptr;
   {
     std::lock_guard<std::mutex> guard(gCoreMutex);
@@ -46,15 +54,15 @@ SqlStore* GetSqlStore(bool create) {
       try {
         made->Open();
         made->BeginThreadUse();
-        gStore = made;
-        return gStore;
+        gStore.store(made, std::memory_order_release);
+        return made;
       } catch (...) {
         KelvraCommon::LogString("Database initialization failed");
         delete made;
         gStoreFailed = true;
       }
     }
-    store = gStore;
+    store = gStore.load(std::memory_order_relaxed);
   }
   if (!store) {
     // Outside the core mutex: the check may ask for the store again.
@@ -71,7 +79,7 @@ void EndStoreThreadUse() {
   SqlStore* store;
   {
     std::lock_guard<std::mutex> guard(gCoreMutex);
-    store = gStore;
+    store = gStore.load(std::memory_order_relaxed);
   }
   if (store)
     store->EndThreadUse();
@@ -81,8 +89,8 @@ void ShutdownSqlStore() {
   SqlStore* store;
   {
     std::lock_guard<std::mutex> guard(gCoreMutex);
-    store = gStore;
-    gStore = nullptr;
+    store = gStore.load(std::memory_order_relaxed);
+    gStore.store(nullptr, std::memory_order_release);
   }
   if (store) {
     store->Close();
