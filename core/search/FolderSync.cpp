@@ -57,13 +57,15 @@ void ExtractAtOnce(const boost::shared_ptr<FileSystemModel>& model, bool metadat
     job->ExtractThumbnail();
 }
 
-/// Whether job is the store update of an item of folder.
-bool IsUpdateOfChild(const ManagedJobRef& job, const KelvraNodeRef& folder) {
+/// Whether job is the store update of an item of the folder at uri (none
+/// when it is empty). Asked under the store update manager's lock: it
+/// reads the element's parent path, which takes no lock.
+bool IsUpdateOfChild(const ManagedJobRef& job, const CString& uri) {
   auto* update = dynamic_cast<StoreUpdater*>(job.get());
-  if (!update || !folder)
+  if (!update || uri.IsEmpty())
     return false;
   const boost::shared_ptr<CacheElement> element = update->GetElement();
-  return element && element->GetParentPath() == folder->GetURI();
+  return element && element->GetParentPath() == uri;
 }
 
 std::mutex gVolumeRootLock;
@@ -310,7 +312,8 @@ void RunSyncSlice(FSSearchModel& model, SyncSearch& job) {
         // their own turn and their item content.
         const KelvraNodeRef next = walker->GetState() == FolderSyncWalker::kDone ? walker->GetNextFolder()
                                                                                  : KelvraNodeRef();
-        updates->RunJobsExcept([&](const ManagedJobRef& job) { return IsUpdateOfChild(job, next); },
+        const CString nextUri = next ? next->GetURI() : CString();
+        updates->RunJobsExcept([&](const ManagedJobRef& job) { return IsUpdateOfChild(job, nextUri); },
                                [&] { return model.IsCancelled(); });
         while (!model.IsCancelled() && controller->IsSecondThreadBusy()) {
           if (SearchHalted())
