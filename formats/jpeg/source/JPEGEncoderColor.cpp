@@ -189,6 +189,19 @@ DEXJPEG_SSSE3 inline void LoadPixels16(const uint8_t* p, const PixelShuffle& s, 
   }
 }
 
+// Group g's sixteen pixels (v, one vector of bytes per channel), widened
+// and converted into the output rows, eight pixels at a time.
+template <int kChannels>
+inline void ConvertGroup(const __m128i v[4], uint32_t g, __m128i zero, int16_t* const rowOut[4]) {
+  for (int half = 0; half < 2; ++half) {
+    const uint32_t at = (2 * g + half) * 64;
+    __m128i w[4];
+    for (int c = 0; c < kChannels; ++c) w[c] = half ? _mm_unpackhi_epi8(v[c], zero) : _mm_unpacklo_epi8(v[c], zero);
+    YCC8(w[0], w[1], w[2], rowOut[0] + at, rowOut[1] + at, rowOut[2] + at);
+    if (kChannels == 4) LevelVector(w[3], rowOut[3] + at);
+  }
+}
+
 // Direct path, whole 16-pixel groups of one row: Y, Cb, Cr (and K) blocks.
 template <int kChannels, int kChunks>
 DEXJPEG_SSSE3 void DirectGroups(const uint8_t* p, uint32_t groups, const PixelShuffle& s, uint8_t flip,
@@ -198,13 +211,7 @@ DEXJPEG_SSSE3 void DirectGroups(const uint8_t* p, uint32_t groups, const PixelSh
   for (uint32_t g = 0; g < groups; ++g, p += 16 * kChunks) {
     __m128i v[4];
     LoadPixels16<kChannels, kChunks>(p, s, flips, v);
-    for (int half = 0; half < 2; ++half) {
-      const uint32_t at = (2 * g + half) * 64;
-      __m128i w[4];
-      for (int c = 0; c < kChannels; ++c) w[c] = half ? _mm_unpackhi_epi8(v[c], zero) : _mm_unpacklo_epi8(v[c], zero);
-      YCC8(w[0], w[1], w[2], rowOut[0] + at, rowOut[1] + at, rowOut[2] + at);
-      if (kChannels == 4) LevelVector(w[3], rowOut[3] + at);
-    }
+    ConvertGroup<kChannels>(v, g, zero, rowOut);
   }
 }
 
@@ -220,13 +227,7 @@ inline void PlaneGroups(const uint8_t* const p[4], uint32_t groups, uint8_t flip
       v[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[c] + 16 * g));
       if (c < 3) v[c] = _mm_xor_si128(v[c], flips);
     }
-    for (int half = 0; half < 2; ++half) {
-      const uint32_t at = (2 * g + half) * 64;
-      __m128i w[4];
-      for (int c = 0; c < kChannels; ++c) w[c] = half ? _mm_unpackhi_epi8(v[c], zero) : _mm_unpacklo_epi8(v[c], zero);
-      YCC8(w[0], w[1], w[2], rowOut[0] + at, rowOut[1] + at, rowOut[2] + at);
-      if (kChannels == 4) LevelVector(w[3], rowOut[3] + at);
-    }
+    ConvertGroup<kChannels>(v, g, zero, rowOut);
   }
 }
 
