@@ -1,7 +1,11 @@
 // CompareMain.cpp - the shared main of the benchmarks: runs them and prints
-// the ratio of each "ours" to its "reference".
+// the ratio of each "ours" to its "reference". Run with
+// --benchmark_repetitions=N (and --benchmark_enable_random_interleaving=true
+// to take the two sides' runs in turn), the ratio is of the medians of each
+// side's N runs.
 #include "CompareMain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,24 +31,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string side = name.substr(slash + 1);
       std::string key = name.substr(0, slash);
       double t = r.GetAdjustedCPUTime();
-      if (side == "ours") ours_[key] = t;
-      else if (side == "reference") ref_[key] = t;
+      if (side == "ours") ours_[key].push_back(t);
+      else if (side == "reference") ref_[key].push_back(t);
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-50s %10s\n", "case", "ours/ref");
-    for (const auto& [key, t] : ours_) {
+    for (auto& [key, times] : ours_) {
       auto it = ref_.find(key);
-      if (it == ref_.end() || it->second <= 0) continue;
-      std::printf("%-50s %10.3f\n", key.c_str(), t / it->second);
+      if (it == ref_.end()) continue;
+      const double reference = Median(it->second);
+      if (reference <= 0) continue;
+      std::printf("%-50s %10.3f\n", key.c_str(), Median(times) / reference);
     }
   }
 
  private:
-  std::map<std::string, double> ours_;
-  std::map<std::string, double> ref_;
+  static double Median(std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+
+  std::map<std::string, std::vector<double>> ours_;
+  std::map<std::string, std::vector<double>> ref_;
 };
 
 }  // namespace
