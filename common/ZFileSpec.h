@@ -199,7 +199,7 @@ private:
   Tarvo::CString fName;
   Tarvo::FSRef fRef;
   // The flags lie together, ahead of the hints: every model and file
-  // information of a listed item holds a specification.
+  // information of a listed item holds one of these.
   bool fFromPath = false;
   bool fHasRef = false;
   mutable bool fCached = false;

@@ -96,7 +96,7 @@ bool CDirEnumerate::Filter(plat::fs::DirEntry& entry, ZFileSpec& out) const {
     out = link;
   } else {
     // The entry is used once: its path is taken over. Its status said it
-    // is no link, as the spec would find asking again.
+    // is no link, as asking the file system again would find.
     out = ZFileSpec(std::move(entry.ref), isFolder, ZFileSpec::kUndetermined,
                     ZFileSpec::kUndetermined);
     out.SetNotAliasHint();

@@ -381,16 +381,21 @@ TEST_F(RecordCacheTest, KeptRecordsStayWithinTheirCapacity) {
 namespace KelvraCore::test {
 namespace {
 
-TEST(RecordCacheUnitTest, AReadThatOverlappedAnyForgettingKeepsNothing) {
-  RecordCache cache;
-  StoredRows rows;
+/// Rows holding one file-system record, id 7 at the path, its other cells null.
+void OneRow(StoredRows& rows, const std::string& path) {
   rows.Start(41);
   StoredRows::Cell* cells = rows.AddRow();
   for (int c = 0; c < 41; ++c)
     cells[c] = StoredRows::Cell{0, nullptr, 0, true};
   cells[0] = StoredRows::Cell{7, nullptr, 0, false};
-  const std::string path = "kelvra:fs:file:///a.jpg";
   cells[1] = StoredRows::Cell{0, rows.KeepText(path.data(), path.size()), static_cast<uint32_t>(path.size()), false};
+}
+
+TEST(RecordCacheUnitTest, AReadThatOverlappedAnyForgettingKeepsNothing) {
+  RecordCache cache;
+  StoredRows rows;
+  const std::string path = "kelvra:fs:file:///a.jpg";
+  OneRow(rows, path);
 
   uint64_t before = cache.Generation();
   cache.Forget(SqlStatements::kFileSystem, 12345); // any id: a write ran meanwhile
@@ -408,13 +413,8 @@ TEST(RecordCacheUnitTest, AReadThatOverlappedAnyForgettingKeepsNothing) {
 TEST(RecordCacheUnitTest, AReleasedRecordGoesAndAReadOverlappingTheReleaseStillKeepsItsRow) {
   RecordCache cache;
   StoredRows rows;
-  rows.Start(41);
-  StoredRows::Cell* cells = rows.AddRow();
-  for (int c = 0; c < 41; ++c)
-    cells[c] = StoredRows::Cell{0, nullptr, 0, true};
-  cells[0] = StoredRows::Cell{7, nullptr, 0, false};
   const std::string path = "kelvra:fs:file:///a.jpg";
-  cells[1] = StoredRows::Cell{0, rows.KeepText(path.data(), path.size()), static_cast<uint32_t>(path.size()), false};
+  OneRow(rows, path);
 
   cache.Keep(SqlStatements::kFileSystem, rows, 0, cache.Generation());
   const uint64_t before = cache.Generation();
