@@ -11,8 +11,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -30,57 +32,79 @@ namespace KelvraCore {
 using Tarvo::CMutexLocker;
 using Tarvo::CString;
 
-// An element, its standard infosets and their counts share a few blocks:
-// a listing makes an element for every child, and fifteen allocations
-// (and later fifteen frees) become six. Each block stays within the
-// allocator's small sizes, which are served without first merging the
-// small blocks freed before. Each part still lives and dies by its own
-// count, as one made alone would; a block goes once the last count in
-// it, strong or weak, is gone.
+// An element, the standard infosets it makes at once and their counts
+// share two blocks: a listing makes an element for every child, and eleven
+// allocations (and later eleven frees) become two. Each block stays within
+// the allocator's small sizes, which are served without first merging the
+// small blocks freed before, and is made no larger than the parts still
+// to come need. Each part still lives and dies by its own count, as one
+// made alone would; a block goes once the last count in it, strong or
+// weak, is gone.
 namespace {
 constexpr size_t kPartAlign = 16;
 constexpr size_t PartRound(size_t bytes) { return (bytes + kPartAlign - 1) & ~(kPartAlign - 1); }
 // Room for each count (its deleter and allocator included).
 constexpr size_t kPartCountBytes = 64;
+/// A part of type T and its count.
+template <class T> constexpr size_t PartBytes() { return PartRound(sizeof(T)) + kPartCountBytes; }
 } // namespace
 
-class InfosetBlock {
+class alignas(kPartAlign) InfosetBlock {
 public:
   static constexpr size_t kAlign = kPartAlign;
+  /// The most a block holds.
   static constexpr size_t kBytes = 960;
 
+  /// A block of that many bytes (a multiple of the alignment).
+  static InfosetBlock* Make(size_t capacity) {
+    void* at = ::operator new(sizeof(InfosetBlock) + capacity);
+    return new (at) InfosetBlock(capacity);
+  }
   /// The next free bytes, or null when the block is full.
   void* Take(size_t bytes) {
     bytes = PartRound(bytes);
-    if (bytes > kBytes - fUsed)
+    if (bytes > fCapacity - fUsed)
       return nullptr;
-    void* at = fBytes + fUsed;
+    void* at = Bytes() + fUsed;
     fUsed += bytes;
     return at;
   }
   bool Holds(const void* p) const {
     const auto* at = static_cast<const unsigned char*>(p);
-    return at >= fBytes && at < fBytes + kBytes;
+    return at >= Bytes() && at < Bytes() + fCapacity;
   }
   void AddUser() { fUsers.fetch_add(1, std::memory_order_relaxed); }
   void DropUser() {
-    if (fUsers.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete this;
+    if (fUsers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      this->~InfosetBlock();
+      ::operator delete(this);
+    }
   }
 
 private:
+  explicit InfosetBlock(size_t capacity) : fCapacity(static_cast<uint32_t>(capacity)) {}
+  // The bytes follow the block's own fields.
+  unsigned char* Bytes() { return reinterpret_cast<unsigned char*>(this) + sizeof(InfosetBlock); }
+  const unsigned char* Bytes() const {
+    return reinterpret_cast<const unsigned char*>(this) + sizeof(InfosetBlock);
+  }
+
   // The maker's own use, dropped once it moves to another block or ends.
   std::atomic<uint32_t> fUsers{1};
+  uint32_t fCapacity;
   size_t fUsed = 0;
-  alignas(kAlign) unsigned char fBytes[kBytes];
 };
-static_assert(sizeof(InfosetBlock) <= 1000, "a block is made in the allocator's small sizes");
+static_assert(sizeof(InfosetBlock) % kPartAlign == 0, "a block's bytes keep the parts' alignment");
+static_assert(sizeof(InfosetBlock) + InfosetBlock::kBytes <= 1000,
+              "a block is made in the allocator's small sizes");
 
 /// The blocks an element's parts are made in: the one being filled, and a
-/// new one when a part and its count no longer fit.
+/// new one when a part and its count no longer fit, sized for the parts
+/// still planned.
 class InfosetBlocks {
 public:
-  InfosetBlocks() = default;
+  /// planned: the bytes of all the parts that will be taken.
+  explicit InfosetBlocks(size_t planned) : fPlanned(planned) {}
   InfosetBlocks(const InfosetBlocks&) = delete;
   InfosetBlocks& operator=(const InfosetBlocks&) = delete;
   ~InfosetBlocks() {
@@ -89,19 +113,23 @@ public:
   }
   /// Room for bytes in one block, or null when they are more than a block.
   void* Take(size_t bytes, InfosetBlock*& block) {
+    bytes = PartRound(bytes);
     void* at = fCurrent ? fCurrent->Take(bytes) : nullptr;
-    if (!at && PartRound(bytes) <= InfosetBlock::kBytes) {
+    if (!at && bytes <= InfosetBlock::kBytes) {
       if (fCurrent)
         fCurrent->DropUser();
-      fCurrent = new InfosetBlock;
+      fCurrent = InfosetBlock::Make(
+          std::max(bytes, std::min(PartRound(fPlanned), InfosetBlock::kBytes)));
       at = fCurrent->Take(bytes);
     }
+    fPlanned = fPlanned > bytes ? fPlanned - bytes : 0;
     block = fCurrent;
     return at;
   }
 
 private:
   InfosetBlock* fCurrent = nullptr;
+  size_t fPlanned;
 };
 
 namespace {
@@ -198,7 +226,9 @@ boost::shared_ptr<CacheElement> CacheElement::Create(const boost::shared_ptr<Ext
                                                      const CString& path,
                                                      const boost::shared_ptr<ExtensionModel>& model) {
   // The maker's use of the blocks ends once the parts are made.
-  InfosetBlocks blocks;
+  InfosetBlocks blocks(PartBytes<CacheElement>() + PartBytes<ImmediateInfoset>() +
+                       PartBytes<ItemInfoset>() + PartBytes<ItemContentInfoset>() +
+                       PartBytes<ThumbnailInfoset>());
   static_assert(PartRound(sizeof(CacheElement)) + kPartCountBytes <= InfosetBlock::kBytes);
   InfosetBlock* block = nullptr;
   // The first part of the first block: there is always room.
@@ -207,11 +237,6 @@ boost::shared_ptr<CacheElement> CacheElement::Create(const boost::shared_ptr<Ext
   boost::shared_ptr<CacheElement> element(new (at) CacheElement(), InPlaceDelete(),
                                           PartAllocator<CacheElement>(block, room));
   element->Construct(handler, path, model, blocks);
-  // The owners of the pixel infosets need the element's own shared pointer.
-  boost::weak_ptr<CacheElement> self(element);
-  element->Raw<ThumbnailInfoset>(kThumbnailInfoset)->SetOwner(self);
-  element->Raw<PreviewInfoset>(kPreviewInfoset)->SetOwner(self);
-  element->Raw<FullsizeInfoset>(kFullsizeInfoset)->SetOwner(self);
   return element;
 }
 
@@ -227,34 +252,27 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
   fHandler = handler;
   fIdentity.path = path;
 
+  // What a listing sets or reads for every child (Immediate, Item, Item
+  // Content and Thumbnail) shares the element's blocks; the other kinds
+  // are made when first asked for.
   auto install = [this](uint32_t kind, boost::shared_ptr<ElementInfoset> infoset) {
     infoset->SetElementLock(&fLock);
+    fSlots[Slot(kind)].store(infoset.get(), std::memory_order_relaxed);
     fInfosets[Slot(kind)] = std::move(infoset);
   };
-  // The infosets and their counts share the element's blocks.
+  install(kImmediateInfoset, MakePart<ImmediateInfoset>(blocks));
+  install(kItemInfoset, MakePart<ItemInfoset>(blocks));
+  install(kItemContentInfoset, MakePart<ItemContentInfoset>(blocks));
   {
-    install(kImmediateInfoset, MakePart<ImmediateInfoset>(blocks));
-    install(kItemInfoset, MakePart<ItemInfoset>(blocks));
-    install(kItemContentInfoset, MakePart<ItemContentInfoset>(blocks));
-    install(kQuickMetadataInfoset, MakePart<QuickMetadataInfoset>(blocks));
-    install(kLinkTargetInfoset, MakePart<LinkTargetInfoset>(blocks));
-    install(kIconInfoset, MakePart<IconInfoset>(blocks));
-    install(kGloamInfoset, MakePart<GloamInfoset>(blocks));
-    install(kBadgesInfoset, MakePart<BadgesInfoset>(blocks));
-    install(kChildrenInfoset, MakePart<ChildrenInfoset>(blocks, path, handler, &fLock));
     auto thumbnail = MakePart<ThumbnailInfoset>(blocks, &fIdentity);
     thumbnail->SetLookedUp(true);
+    thumbnail->SetOwner(Self());
     install(kThumbnailInfoset, std::move(thumbnail));
-    auto metadata = MakePart<MetadataInfoset>(blocks, &fIdentity);
-    metadata->SetLoaded(true);
-    install(kMetadataInfoset, std::move(metadata));
-    auto fullsize = MakePart<FullsizeInfoset>(blocks);
-    fullsize->SetLookedUp(true);
-    install(kFullsizeInfoset, std::move(fullsize));
-    auto preview = MakePart<PreviewInfoset>(blocks, &fIdentity);
-    preview->SetLookedUp(true);
-    install(kPreviewInfoset, std::move(preview));
   }
+  uint16_t onDemand = (1u << 13) - 1;
+  for (uint32_t made : {kImmediateInfoset, kItemInfoset, kItemContentInfoset, kThumbnailInfoset})
+    onDemand &= static_cast<uint16_t>(~(1u << Slot(made)));
+  fOnDemand.store(onDemand, std::memory_order_release);
 
   if (handler && handler->GetPrototypes().size() > 13) {
     for (const InfosetRef& prototype : handler->GetPrototypes())
@@ -285,6 +303,119 @@ void CacheElement::CopyIdentityFrom(const CacheElement& other) {
   fIdentity.pathHash.store(other.fIdentity.pathHash.load());
 }
 
+boost::shared_ptr<ElementInfoset> CacheElement::MakeNewInfoset(uint32_t kind) const {
+  boost::shared_ptr<ElementInfoset> made;
+  // The pixel infosets reach their element through its own shared pointer.
+  auto owned = [this](const boost::shared_ptr<PixelsInfoset>& pixels) {
+    pixels->SetLookedUp(true);
+    pixels->SetOwner(Self());
+    return pixels;
+  };
+  switch (kind) {
+  case kImmediateInfoset:
+    made = boost::make_shared<ImmediateInfoset>();
+    break;
+  case kItemInfoset:
+    made = boost::make_shared<ItemInfoset>();
+    break;
+  case kItemContentInfoset:
+    made = boost::make_shared<ItemContentInfoset>();
+    break;
+  case kIconInfoset:
+    made = boost::make_shared<IconInfoset>();
+    break;
+  case kBadgesInfoset:
+    made = boost::make_shared<BadgesInfoset>();
+    break;
+  case kChildrenInfoset:
+    made = boost::make_shared<ChildrenInfoset>(fIdentity.path, fHandler, &fLock);
+    break;
+  case kThumbnailInfoset:
+    made = owned(boost::make_shared<ThumbnailInfoset>(&fIdentity));
+    break;
+  case kPreviewInfoset:
+    made = owned(boost::make_shared<PreviewInfoset>(&fIdentity));
+    break;
+  case kFullsizeInfoset:
+    made = owned(boost::make_shared<FullsizeInfoset>());
+    break;
+  case kMetadataInfoset: {
+    auto metadata = boost::make_shared<MetadataInfoset>(&fIdentity);
+    metadata->SetLoaded(true);
+    made = metadata;
+    break;
+  }
+  case kLinkTargetInfoset:
+    made = boost::make_shared<LinkTargetInfoset>();
+    break;
+  case kGloamInfoset:
+    made = boost::make_shared<GloamInfoset>();
+    break;
+  case kQuickMetadataInfoset:
+    made = boost::make_shared<QuickMetadataInfoset>();
+    break;
+  default:
+    return made;
+  }
+  made->SetElementLock(&fLock);
+  return made;
+}
+
+ElementInfoset* CacheElement::ClaimSlot(uint32_t kind) const {
+  std::atomic<ElementInfoset*>& slot = fSlots[Slot(kind)];
+  ElementInfoset* seen = slot.load(std::memory_order_acquire);
+  for (;;) {
+    if (IsClaim(seen)) {
+      std::this_thread::yield();
+      seen = slot.load(std::memory_order_acquire);
+    } else if (slot.compare_exchange_weak(seen, Claim(), std::memory_order_acquire,
+                                          std::memory_order_acquire)) {
+      return seen;
+    }
+  }
+}
+
+ElementInfoset* CacheElement::MakeSlot(uint32_t kind) const {
+  if (kind < 1 || kind > 13)
+    return nullptr;
+  std::atomic<ElementInfoset*>& slot = fSlots[Slot(kind)];
+  const uint16_t bit = static_cast<uint16_t>(1u << Slot(kind));
+  for (;;) {
+    ElementInfoset* seen = slot.load(std::memory_order_acquire);
+    if (seen && !IsClaim(seen))
+      return seen;
+    if (IsClaim(seen)) {
+      // Another thread is making it (or installing another).
+      std::this_thread::yield();
+      continue;
+    }
+    if (!MakesOnDemand(kind))
+      return nullptr;
+    if (!slot.compare_exchange_weak(seen, Claim(), std::memory_order_acquire,
+                                    std::memory_order_relaxed))
+      continue;
+    // An installer may have emptied the slot for good before the claim.
+    ElementInfoset* made = nullptr;
+    if (MakesOnDemand(kind)) {
+      fInfosets[Slot(kind)] = MakeNewInfoset(kind);
+      made = fInfosets[Slot(kind)].get();
+    }
+    slot.store(made, std::memory_order_release);
+    // Cleared after the slot is published: a reader that finds the bit
+    // clear then finds the infoset.
+    fOnDemand.fetch_and(static_cast<uint16_t>(~bit), std::memory_order_acq_rel);
+    return made;
+  }
+}
+
+int32_t CacheElement::PeekStatus(uint32_t kind) const {
+  const bool onDemand = MakesOnDemand(kind);
+  const ElementInfoset* infoset = fSlots[Slot(kind)].load(std::memory_order_acquire);
+  if (infoset && !IsClaim(infoset))
+    return infoset->GetStatus();
+  return onDemand || IsClaim(infoset) ? kStatusUnknown : kStatusInvalid;
+}
+
 void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset,
                                   Tarvo::CMutex* lock) {
   if (kind < 1 || kind > 13)
@@ -295,7 +426,10 @@ void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<Element
   boost::shared_ptr<ElementInfoset> old;
   {
     CMutexLocker hold(fLock);
+    ClaimSlot(kind);
+    fOnDemand.fetch_and(static_cast<uint16_t>(~(1u << Slot(kind))), std::memory_order_acq_rel);
     old = std::exchange(fInfosets[Slot(kind)], infoset);
+    fSlots[Slot(kind)].store(infoset.get(), std::memory_order_release);
   }
   // Keys kept from the names of the infoset replaced are no longer current.
   if (kind == kImmediateInfoset && old && old != infoset)
@@ -308,6 +442,9 @@ CacheElement::~CacheElement() {
   boost::shared_ptr<ElementInfoset> children;
   {
     CMutexLocker hold(fLock);
+    // Nothing is made any more.
+    fOnDemand.store(0, std::memory_order_release);
+    fSlots[Slot(kChildrenInfoset)].store(nullptr, std::memory_order_release);
     children.swap(fInfosets[Slot(kChildrenInfoset)]);
     if (children)
       static_cast<ChildrenInfoset&>(*children).Clear();
@@ -331,10 +468,10 @@ boost::shared_ptr<CacheElement> CacheElement::Self() const {
   return boost::const_pointer_cast<CacheElement>(weak_from_this().lock());
 }
 
-// The slots are filled before the element is shared and kept until it is
-// destroyed, so they are read without the lock.
+// A slot's infoset is kept until the element is destroyed (or another is
+// installed), so it is read without the lock.
 template <class T> boost::shared_ptr<T> CacheElement::Kind(uint32_t kind) const {
-  return boost::static_pointer_cast<T>(fInfosets[Slot(kind)]);
+  return boost::static_pointer_cast<T>(SlotRef(kind));
 }
 
 // Record getters ---------------------------------------------------------------------
@@ -355,7 +492,7 @@ uint32_t CacheElement::GetPathHash() const {
 }
 
 CString CacheElement::GetName() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetName() : CString();
 }
 
@@ -371,186 +508,186 @@ uint32_t CacheElement::GetParentPathHash() const {
 }
 
 int64_t CacheElement::GetCreated() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetCreationDate() : 0;
 }
 
 int64_t CacheElement::GetModified() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetModificationDate() : 0;
 }
 
 uint64_t CacheElement::GetSize() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetSize() : 0;
 }
 
 uint64_t CacheElement::GetInode() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetInode() : 0;
 }
 
 uint32_t CacheElement::GetModifiedNanoseconds() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetModifiedNanoseconds() : 0;
 }
 
 CString CacheElement::GetSortName() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetSortName() : CString();
 }
 
 CString CacheElement::GetDisplayPath() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetDisplayPath() : CString();
 }
 
 CString CacheElement::GetFileUrl() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetFileUrl() : CString();
 }
 
 uint32_t CacheElement::GetImmediateDescriptors() const {
-  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetDescriptors() : 0;
 }
 
 uint32_t CacheElement::GetCapabilities() const {
-  auto* item = Raw<ItemInfoset>(kItemInfoset);
+  auto* item = Peek<ItemInfoset>(kItemInfoset);
   return item ? item->GetCapabilities() : 0;
 }
 
 uint32_t CacheElement::GetItemFlags() const {
-  auto* item = Raw<ItemInfoset>(kItemInfoset);
+  auto* item = Peek<ItemInfoset>(kItemInfoset);
   return item ? item->GetDescriptors() : 0;
 }
 
 CString CacheElement::GetFileFormat() const {
-  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
+  auto* content = Peek<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetFileFormat() : CString();
 }
 
 CString CacheElement::GetMimeType() const {
-  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
+  auto* content = Peek<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetMimeType() : CString();
 }
 
 uint32_t CacheElement::GetContentCapabilities() const {
-  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
+  auto* content = Peek<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetCapabilities() : 0;
 }
 
 uint32_t CacheElement::GetContentThumbDescriptors() const {
   uint32_t word = 0;
-  if (auto* content = Raw<ItemContentInfoset>(kItemContentInfoset))
+  if (auto* content = Peek<ItemContentInfoset>(kItemContentInfoset))
     word |= content->GetFlags();
-  if (auto* thumbnail = Raw<ThumbnailInfoset>(kThumbnailInfoset))
+  if (auto* thumbnail = Peek<ThumbnailInfoset>(kThumbnailInfoset))
     word |= thumbnail->GetFlags();
-  if (auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset))
+  if (auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset))
     word |= quick->GetDescriptors();
-  if (auto* preview = Raw<PreviewInfoset>(kPreviewInfoset))
+  if (auto* preview = Peek<PreviewInfoset>(kPreviewInfoset))
     word |= preview->GetFlags();
   return word;
 }
 
 int32_t CacheElement::GetPageCount() const {
-  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
+  auto* content = Peek<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetPageCount() : 1;
 }
 
 CString CacheElement::GetTooltip() const {
-  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
+  auto* content = Peek<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetTooltip() : CString();
 }
 
 uint32_t CacheElement::GetMediaType() const {
-  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
+  auto* content = Peek<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetDynamicMediaType() : 0;
 }
 
 CString CacheElement::GetLinkTargetPath() const {
-  auto* link = Raw<LinkTargetInfoset>(kLinkTargetInfoset);
+  auto* link = Peek<LinkTargetInfoset>(kLinkTargetInfoset);
   return link ? link->GetLinkTarget() : CString();
 }
 
 int32_t CacheElement::GetWidth() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetWidth() : 0;
 }
 
 int32_t CacheElement::GetHeight() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetHeight() : 0;
 }
 
 int32_t CacheElement::GetRotation() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetRotation() : 1;
 }
 
 int32_t CacheElement::GetRating() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetRating() : 0;
 }
 
 int32_t CacheElement::GetColorMode() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetColorMode() : -1;
 }
 
 CString CacheElement::GetLabel() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetLabel() : CString();
 }
 
 CString CacheElement::GetColorProfile() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetColorProfile() : CString();
 }
 
 uint32_t CacheElement::GetXResolution() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetXResolution() : 0;
 }
 
 uint32_t CacheElement::GetYResolution() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetYResolution() : 0;
 }
 
 XMP_DateTime CacheElement::GetBestCreated() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetBestCreationDate() : XMP_DateTime();
 }
 
 CString CacheElement::GetBitDepth() const {
-  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetBitDepth() : CString();
 }
 
 CString CacheElement::CookieOf(uint32_t kind) const {
   CMutexLocker hold(fLock);
-  const auto& infoset = fInfosets[Slot(kind)];
+  const ElementInfoset* infoset = Peek<ElementInfoset>(kind);
   return infoset ? infoset->GetCookie() : CString();
 }
 
 boost::shared_ptr<Metadata> CacheElement::GetMetadata() const {
-  auto* metadata = Raw<MetadataInfoset>(kMetadataInfoset);
+  auto* metadata = Peek<MetadataInfoset>(kMetadataInfoset);
   return metadata ? metadata->GetMetadata() : boost::shared_ptr<Metadata>();
 }
 
 boost::shared_ptr<Velmira::Pixels> CacheElement::GetThumbnailPixels() const {
-  auto* infoset = Raw<ThumbnailInfoset>(kThumbnailInfoset);
+  auto* infoset = Peek<ThumbnailInfoset>(kThumbnailInfoset);
   return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
 }
 
 boost::shared_ptr<Velmira::Pixels> CacheElement::GetFullsizePixels() const {
-  auto* infoset = Raw<FullsizeInfoset>(kFullsizeInfoset);
+  auto* infoset = Peek<FullsizeInfoset>(kFullsizeInfoset);
   return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
 }
 
 boost::shared_ptr<Velmira::Pixels> CacheElement::GetPreviewPixels() const {
-  auto* infoset = Raw<PreviewInfoset>(kPreviewInfoset);
+  auto* infoset = Peek<PreviewInfoset>(kPreviewInfoset);
   return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
 }
 
@@ -730,22 +867,28 @@ InfosetRef CacheElement::GetInfoset(int32_t kind, const CString& extensionName,
     return FindCustomInfoset(extensionName, name);
   if (kind < 1 || kind > 13)
     return InfosetRef();
-  return fInfosets[Slot(static_cast<uint32_t>(kind))];
+  return SlotRef(static_cast<uint32_t>(kind));
 }
 
 int32_t CacheElement::GetInfosetStatus(int32_t kind, const CString& extensionName,
                                        const CString& name) const {
   // The relay's close empties the children's slot while the element lives:
   // that infoset is taken, as are custom ones.
-  if (kind == kCustomInfoset || kind == kChildrenInfoset) {
-    const InfosetRef taken = GetInfoset(kind, extensionName, name);
+  // One not made yet is not made for its status.
+  if (kind == kCustomInfoset) {
+    const InfosetRef taken = FindCustomInfoset(extensionName, name);
     return taken ? taken->GetStatus() : kStatusInvalid;
   }
   if (kind < 1 || kind > 13)
     return kStatusInvalid;
+  if (kind == kChildrenInfoset) {
+    if (!Peek<ElementInfoset>(kChildrenInfoset))
+      return PeekStatus(kChildrenInfoset);
+    const InfosetRef taken = fInfosets[Slot(kChildrenInfoset)];
+    return taken ? taken->GetStatus() : kStatusInvalid;
+  }
   // The other slots are kept until the element goes.
-  const ElementInfoset* infoset = fInfosets[Slot(static_cast<uint32_t>(kind))].get();
-  return infoset ? infoset->GetStatus() : kStatusInvalid;
+  return PeekStatus(static_cast<uint32_t>(kind));
 }
 
 namespace {

@@ -16,9 +16,16 @@
 //    listeners too), the job slots, the dirty flags, the custom infosets and
 //    every string, date, pointer and vector of its infosets; getters answer
 //    copies. Flags and 32-bit words are atomic and read without it.
-//  - The standard infosets' slots are filled before the element is shared
-//    (InstallInfoset included) and kept until it is destroyed; they are
-//    read without the lock.
+//  - The standard infosets' slots are read without the lock. An element
+//    made by Create makes the infosets its children always use (Immediate
+//    and Item) at once and any other kind when it is first asked for: the
+//    first thread claims the empty slot, makes a new infoset of the kind
+//    and publishes it; a thread meeting a claimed slot waits for it. The
+//    record getters, cookies and statuses read an infoset not made yet as
+//    the new one it would be, without making it. An element made from a
+//    record fills every slot before it is shared; InstallInfoset puts one
+//    in (or empties the slot) for good. A slot's infoset is kept until it
+//    is replaced so or the element is destroyed.
 //  - Lock order: the registry, an element's lock (a parent's before a
 //    child's), the cache relay's lock, the store's and image store's locks,
 //    the store-update manager's, a job queue's. The store is called under
@@ -539,10 +546,42 @@ private:
   /// Interest lost: a pending children request is forgotten (lock held).
   void ForgetChildrenRequestLocked();
   template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;
-  /// The infoset in a standard kind's slot, for use while the element lives.
-  template <class T> T* Raw(uint32_t kind) const {
-    return static_cast<T*>(fInfosets[kind - 1].get());
+  /// The infoset in a standard kind's slot, for use while the element lives:
+  /// made when it may be and is not yet; null for an empty slot.
+  template <class T> T* Raw(uint32_t kind) const { return static_cast<T*>(SlotOf(kind)); }
+  /// The infoset in the slot only when it was made; null otherwise.
+  template <class T> T* Peek(uint32_t kind) const {
+    ElementInfoset* infoset = fSlots[kind - 1].load(std::memory_order_acquire);
+    return IsClaim(infoset) ? nullptr : static_cast<T*>(infoset);
   }
+  ElementInfoset* SlotOf(uint32_t kind) const {
+    ElementInfoset* infoset = fSlots[kind - 1].load(std::memory_order_acquire);
+    return infoset && !IsClaim(infoset) ? infoset : MakeSlot(kind);
+  }
+  /// The owning pointer of the slot's infoset (made when it may be).
+  const boost::shared_ptr<ElementInfoset>& SlotRef(uint32_t kind) const {
+    SlotOf(kind);
+    return fInfosets[kind - 1];
+  }
+  /// Whether the slot is still to be made on first use: a reader answers
+  /// what a new infoset of the kind would.
+  bool MakesOnDemand(uint32_t kind) const {
+    return (fOnDemand.load(std::memory_order_acquire) & (1u << (kind - 1))) != 0;
+  }
+  /// The status read in the slot: a new infoset's for one not made yet,
+  /// kStatusInvalid for an empty slot.
+  int32_t PeekStatus(uint32_t kind) const;
+  /// A thread making the slot's infoset holds this mark in it meanwhile.
+  static ElementInfoset* Claim() { return reinterpret_cast<ElementInfoset*>(uintptr_t{1}); }
+  static bool IsClaim(const ElementInfoset* infoset) { return infoset == Claim(); }
+  /// The slow path of SlotOf: waits for a claimed slot, makes one still
+  /// to be made.
+  ElementInfoset* MakeSlot(uint32_t kind) const;
+  /// A new infoset of a standard kind as Create makes it, lent this
+  /// element's lock.
+  boost::shared_ptr<ElementInfoset> MakeNewInfoset(uint32_t kind) const;
+  /// Claims a slot that is not being made (waiting for one that is).
+  ElementInfoset* ClaimSlot(uint32_t kind) const;
 
   // Legacy caches
   RCPtr<TFolderCache> fFolderCache;
@@ -551,8 +590,13 @@ private:
   ElementIdentity fIdentity;
   Tarvo::CString fParentPath;
   mutable std::atomic<uint32_t> fParentPathHash{0};
-  // Standard infosets, kind 1 in slot 0
-  std::array<boost::shared_ptr<ElementInfoset>, 13> fInfosets;
+  // Standard infosets, kind 1 in slot 0: their owners, written by the
+  // thread holding the slot's claim (or before the element is shared), and
+  // the published pointers read without the lock.
+  mutable std::array<boost::shared_ptr<ElementInfoset>, 13> fInfosets;
+  mutable std::array<std::atomic<ElementInfoset*>, 13> fSlots{};
+  // One bit for each slot (kind 1 in bit 0) still to be made on first use.
+  mutable std::atomic<uint16_t> fOnDemand{0};
   boost::shared_ptr<ExtensionHandler> fHandler;
   boost::shared_ptr<ExtensionModel> fModel;
   std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings> fCustomInfosets;

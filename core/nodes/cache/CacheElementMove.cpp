@@ -54,8 +54,8 @@ boost::shared_ptr<CacheElement> CacheElement::MakeMoveCarrier(const CString& new
   boost::shared_ptr<ItemInfoset> item(new ItemInfoset());
   {
     CMutexLocker hold(fLock);
-    if (fInfosets[kImmediateInfoset - 1]) {
-      const auto& mine = static_cast<const ImmediateInfoset&>(*fInfosets[kImmediateInfoset - 1]);
+    if (SlotOf(kImmediateInfoset)) {
+      const auto& mine = static_cast<const ImmediateInfoset&>(*SlotOf(kImmediateInfoset));
       static_cast<Infoset&>(*immediate) = mine;
       immediate->SetName(mine.GetName());
       immediate->SetCreationDate(mine.GetCreationDate());
@@ -69,8 +69,8 @@ boost::shared_ptr<CacheElement> CacheElement::MakeMoveCarrier(const CString& new
       immediate->SetDisplayPath(mine.GetDisplayPath());
       immediate->SetImmutableBits(mine.GetImmutableBits());
     }
-    if (withItem && fInfosets[kItemInfoset - 1]) {
-      const auto& myItem = static_cast<const ItemInfoset&>(*fInfosets[kItemInfoset - 1]);
+    if (withItem && SlotOf(kItemInfoset)) {
+      const auto& myItem = static_cast<const ItemInfoset&>(*SlotOf(kItemInfoset));
       static_cast<Infoset&>(*item) = myItem;
       item->AddCapabilities(myItem.GetCapabilities());
       item->AddDescriptors(myItem.GetDescriptors());

@@ -154,6 +154,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
 
   auto install = [this](uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset) {
     fInfosets[kind - 1] = infoset;
+    fSlots[kind - 1].store(infoset.get(), std::memory_order_relaxed);
   };
 
   {

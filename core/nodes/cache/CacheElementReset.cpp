@@ -31,7 +31,8 @@ bool IsAll(int32_t kind, const CString& extensionName) {
 } // namespace
 
 void CacheElement::ResetChildrenLocked() {
-  if (auto children = boost::static_pointer_cast<ChildrenInfoset>(fInfosets[kChildrenInfoset - 1]))
+  // One not made yet is new.
+  if (auto* children = Peek<ChildrenInfoset>(kChildrenInfoset))
     children->ResetToNew();
 }
 
@@ -40,7 +41,7 @@ void CacheElement::CancelRefresh(int32_t kind, const CString& extensionName, con
   if (auto model = GetModel())
     model->CancelRefresh(self, kind, extensionName, name);
   bool childrenPending = false;
-  auto cancelOne = [&](const InfosetRef& infoset, int32_t infosetKind) {
+  auto cancelOne = [&](Infoset* infoset, int32_t infosetKind) {
     if (!infoset)
       return;
     if (infosetKind == kChildrenInfoset && infoset->IsRequestPending())
@@ -51,11 +52,12 @@ void CacheElement::CancelRefresh(int32_t kind, const CString& extensionName, con
   if (!IsAll(kind, extensionName)) {
     InfosetRef infoset = GetInfoset(kind, extensionName, name);
     CMutexLocker hold(fLock);
-    cancelOne(infoset, kind);
+    cancelOne(infoset.get(), kind);
   } else {
     CMutexLocker hold(fLock);
+    // One not made yet has no request and no load job.
     for (int32_t each = 1; each <= 13; ++each)
-      cancelOne(fInfosets[static_cast<size_t>(each - 1)], each);
+      cancelOne(Peek<Infoset>(static_cast<uint32_t>(each)), each);
     for (const auto& entry : fCustomInfosets)
       entry.second->ClearRequest();
   }
@@ -82,9 +84,11 @@ void CacheElement::ResetInfoset(int32_t kind, const CString& extensionName, cons
   if (kind != kCustomInfoset || all) {
     CMutexLocker hold(fLock);
     auto selected = [&](uint32_t each) { return all || kind == static_cast<int32_t>(each); };
-    auto slot = [&](uint32_t each) { return fInfosets[each - 1]; };
+    // An infoset not made yet is new already; the children's reset is
+    // still announced.
+    auto slot = [&](uint32_t each) { return Peek<ElementInfoset>(each); };
     auto resetPixels = [&](uint32_t each) {
-      auto infoset = boost::static_pointer_cast<PixelsInfoset>(slot(each));
+      auto* infoset = static_cast<PixelsInfoset*>(slot(each));
       if (!infoset)
         return;
       if (auto pixels = infoset->GetPixels())
@@ -104,7 +108,8 @@ void CacheElement::ResetInfoset(int32_t kind, const CString& extensionName, cons
     }
     if (selected(kItemContentInfoset) && slot(kItemContentInfoset))
       slot(kItemContentInfoset)->ResetToNew();
-    if (selected(kChildrenInfoset) && slot(kChildrenInfoset)) {
+    if (selected(kChildrenInfoset) &&
+        (slot(kChildrenInfoset) || MakesOnDemand(kChildrenInfoset))) {
       ResetChildrenLocked();
       childrenReset = CacheMessageData::Create(kChangeChildrenReset, kChildrenInfoset, {});
     }
@@ -115,7 +120,7 @@ void CacheElement::ResetInfoset(int32_t kind, const CString& extensionName, cons
     if (selected(kThumbnailInfoset))
       resetPixels(kThumbnailInfoset);
     if (selected(kMetadataInfoset) && slot(kMetadataInfoset)) {
-      auto metadata = boost::static_pointer_cast<MetadataInfoset>(slot(kMetadataInfoset));
+      auto* metadata = static_cast<MetadataInfoset*>(slot(kMetadataInfoset));
       metadata->ResetToNew();
       metadata->SetLoaded(true);
     }

@@ -46,8 +46,8 @@ void CacheElement::CopyCacheEntry(const CString& newPath, const boost::shared_pt
       boost::shared_ptr<ImmediateInfoset> immediate(new ImmediateInfoset());
       boost::shared_ptr<ItemInfoset> item(new ItemInfoset());
       CMutexLocker hold(fLock);
-      const auto& mine = static_cast<const ImmediateInfoset&>(*fInfosets[kImmediateInfoset - 1]);
-      const auto& myItem = static_cast<const ItemInfoset&>(*fInfosets[kItemInfoset - 1]);
+      const auto& mine = static_cast<const ImmediateInfoset&>(*SlotOf(kImmediateInfoset));
+      const auto& myItem = static_cast<const ItemInfoset&>(*SlotOf(kItemInfoset));
       static_cast<Infoset&>(*immediate) = mine;
       immediate->SetName(mine.GetName());
       immediate->SetCreationDate(mine.GetCreationDate());

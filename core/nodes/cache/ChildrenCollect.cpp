@@ -114,13 +114,13 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   bool prepared = false;
   {
     CMutexLocker hold(fLock);
-    list = static_cast<ChildrenInfoset*>(fInfosets[kChildrenInfoset - 1].get());
+    list = Raw<ChildrenInfoset>(kChildrenInfoset);
     if (!list)
       return {};
     prepared = list->GetCurrentSet() != nullptr;
     if (prepared && decide())
       return known;
-    children = boost::static_pointer_cast<ChildrenInfoset>(fInfosets[kChildrenInfoset - 1]);
+    children = boost::static_pointer_cast<ChildrenInfoset>(SlotRef(kChildrenInfoset));
   }
   if (!prepared) {
     children->Prepare(ChildrenInfoset::kTrackingMode, Self());

@@ -53,7 +53,7 @@ void CacheElement::RequestInfoset(int32_t kind, const CString& extensionName, co
     {
       CMutexLocker hold(fLock);
       for (int32_t each = 1; each <= 13; ++each) {
-        Infoset* infoset = fInfosets[static_cast<size_t>(each - 1)].get();
+        Infoset* infoset = Raw<Infoset>(static_cast<uint32_t>(each));
         if (!infoset)
           continue;
         if ((each == kPreviewInfoset || each == kFullsizeInfoset) && extra != 0) {
@@ -274,7 +274,7 @@ void CacheElement::DropInterest() {
 void CacheElement::ForgetChildrenRequestLocked() {
   // Without interest no answer of the model is stored: a listing asked for
   // before ends unheard, and the next request must reach the model again.
-  if (Infoset* children = fInfosets[kChildrenInfoset - 1].get())
+  if (Infoset* children = Peek<Infoset>(kChildrenInfoset))
     children->ClearRequest();
 }
 

@@ -7,8 +7,11 @@
 //===----------------------------------------------------------------------===//
 #include "CacheTestSupport.h"
 
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <zlib.h>
 
@@ -144,6 +147,109 @@ TEST_F(CacheElementTest, InfosetsByKindAndCustomInfosets) {
   EXPECT_EQ(list[0], alpha);
   EXPECT_EQ(element->AddCustomInfoset(Infoset::CreateCustom(C("fileSystem"), C("alpha"), types)),
             alpha);
+}
+
+TEST_F(CacheElementTest, EveryKindIsThereWhenAskedForAndReadsAsNewBefore) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  // What the record getters and statuses answer before a kind is asked for
+  // is what they answer once it is made.
+  auto record = [&] {
+    std::vector<std::string> seen;
+    auto add = [&](auto value) { seen.push_back(std::to_string(value)); };
+    add(element->GetPageCount());
+    add(element->GetRotation());
+    add(element->GetColorMode());
+    add(element->GetWidth());
+    add(element->GetMediaType());
+    add(element->GetContentThumbDescriptors());
+    for (const Tarvo::CString& text :
+         {element->GetLinkTargetPath(), element->GetLabel(), element->GetBitDepth(),
+          element->GetMimeType(), element->GetPreviewCookie(), element->GetFullsizeCookie(),
+          element->GetMetadataCookie(), element->GetChildrenCookie(),
+          element->GetQuickMetadataCookie()})
+      seen.push_back(S(text));
+    add(element->GetMetadata() != nullptr);
+    add(element->GetPreviewPixels() != nullptr);
+    for (int32_t kind = 1; kind <= 13; ++kind)
+      add(element->GetInfosetStatus(kind, C(""), C("")));
+    return seen;
+  };
+  const std::vector<std::string> before = record();
+  for (int32_t kind = 1; kind <= 13; ++kind)
+    EXPECT_EQ(element->GetInfosetStatus(kind, C(""), C("")), kStatusUnknown) << kind;
+
+  for (int32_t kind = 1; kind <= 13; ++kind) {
+    InfosetRef infoset = element->GetInfoset(kind, C(""), C(""));
+    ASSERT_TRUE(infoset) << kind;
+    EXPECT_EQ(infoset->GetKind(), static_cast<uint32_t>(kind));
+    EXPECT_EQ(infoset->GetStatus(), kStatusUnknown) << kind;
+    EXPECT_EQ(infoset, element->GetInfoset(kind, C(""), C(""))) << kind;
+    EXPECT_EQ(static_cast<ElementInfoset&>(*infoset).GetElementLock(), &element->GetLock()) << kind;
+  }
+  EXPECT_EQ(record(), before);
+  for (auto pixels : std::vector<boost::shared_ptr<PixelsInfoset>>{
+           element->GetThumbnailInfoset(), element->GetPreviewInfoset(),
+           element->GetFullsizeInfoset()}) {
+    EXPECT_EQ(pixels->GetOwner(), element) << pixels->GetKind();
+    EXPECT_TRUE(pixels->IsLookedUp()) << pixels->GetKind();
+  }
+  EXPECT_TRUE(element->GetMetadataInfoset()->IsLoaded());
+  EXPECT_EQ(S(element->GetChildrenInfoset()->GetFolderPath()), "kelvra:fs:file:///a/b.jpg");
+
+  // A setter makes the kind it writes.
+  CacheElementRef other = MakeElement("kelvra:fs:file:///a/c.jpg");
+  other->SetLinkTarget(C("/x"));
+  other->SetRating(3);
+  EXPECT_EQ(S(other->GetLinkTargetInfoset()->GetLinkTarget()), "/x");
+  EXPECT_EQ(other->GetQuickMetadataInfoset()->GetRating(), 3);
+}
+
+TEST_F(CacheElementTest, ThreadsAskingForTheSameNewKindShareOneInfoset) {
+  constexpr int kThreads = 6;
+  for (int round = 0; round < 20; ++round) {
+    CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+    std::vector<std::array<Infoset*, 13>> seen(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) {
+        }
+        // Half the threads read the status first, the others ask from the
+        // last kind down.
+        for (int i = 0; i < 13; ++i) {
+          const int32_t kind = t % 2 ? 13 - i : i + 1;
+          if (t % 3 == 0)
+            EXPECT_EQ(element->GetInfosetStatus(kind, C(""), C("")), kStatusUnknown);
+          seen[t][kind - 1] = element->GetInfoset(kind, C(""), C("")).get();
+        }
+      });
+    for (auto& thread : threads)
+      thread.join();
+    for (int t = 1; t < kThreads; ++t)
+      EXPECT_EQ(seen[t], seen[0]) << round;
+  }
+}
+
+TEST_F(CacheElementTest, AnEmptiedSlotIsNotMadeAgain) {
+  // Emptied before it was ever asked for, and after.
+  CacheElementRef fresh = MakeElement("kelvra:fs:file:///a");
+  CacheElementRef used = MakeElement("kelvra:fs:file:///b");
+  ASSERT_TRUE(used->GetChildrenInfoset());
+  for (const CacheElementRef& element : {fresh, used}) {
+    element->InstallInfoset(kChildrenInfoset, boost::shared_ptr<ElementInfoset>(), nullptr);
+    EXPECT_FALSE(element->GetChildrenInfoset());
+    EXPECT_EQ(element->GetInfosetStatus(kChildrenInfoset, C(""), C("")), kStatusInvalid);
+    EXPECT_TRUE(element->GetChildrenCookie().IsEmpty());
+    EXPECT_TRUE(element->GetPreviewInfoset());
+  }
+  // An element made empty has none of any kind.
+  CacheElementRef empty = CacheElement::CreateEmpty();
+  for (int32_t kind = 1; kind <= 13; ++kind) {
+    EXPECT_FALSE(empty->GetInfoset(kind, C(""), C(""))) << kind;
+    EXPECT_EQ(empty->GetInfosetStatus(kind, C(""), C("")), kStatusInvalid) << kind;
+  }
 }
 
 TEST_F(CacheElementTest, FirstStructuralListenerRegistersWithTheModel) {
