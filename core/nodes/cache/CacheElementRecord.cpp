@@ -127,9 +127,9 @@ CacheElement::CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handle
     if (infoset)
       infoset->SetElementLock(&element->fLock);
   boost::weak_ptr<CacheElement> self(element);
-  element->GetThumbnailInfoset()->SetOwner(self);
-  element->GetPreviewInfoset()->SetOwner(self);
-  element->GetFullsizeInfoset()->SetOwner(self);
+  for (uint32_t kind : {kThumbnailInfoset, kPreviewInfoset, kFullsizeInfoset})
+    if (auto* pixels = element->Peek<PixelsInfoset>(kind))
+      pixels->SetOwner(self);
   return element;
 }
 
@@ -235,13 +235,18 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     StoreCookie(*quick, &BasicResultSet::GetQuickMetadataCookie, row);
     install(kQuickMetadataInfoset, quick);
   }
-  install(kIconInfoset, boost::make_shared<IconInfoset>());
-  install(kBadgesInfoset, boost::make_shared<BadgesInfoset>());
-  install(kLinkTargetInfoset, boost::make_shared<LinkTargetInfoset>());
-  install(kGloamInfoset, boost::make_shared<GloamInfoset>());
-  {
+  // The row keeps nothing of these kinds (nor, without their cookies, of
+  // the children or the full size): they are made new when first asked
+  // for.
+  uint16_t onDemand = 0;
+  auto later = [&onDemand](uint32_t kind) { onDemand |= static_cast<uint16_t>(1u << (kind - 1)); };
+  for (uint32_t kind : {kIconInfoset, kBadgesInfoset, kLinkTargetInfoset, kGloamInfoset})
+    later(kind);
+  if (CString cookie = Read(&BasicResultSet::GetChildrenCookie, row); cookie.IsEmpty()) {
+    later(kChildrenInfoset);
+  } else {
     auto children = boost::make_shared<ChildrenInfoset>(fIdentity.path, handler, nullptr);
-    StoreCookie(*children, &BasicResultSet::GetChildrenCookie, row);
+    children->SetCookie(cookie);
     install(kChildrenInfoset, children);
   }
   {
@@ -266,11 +271,15 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     preview->AddFlags(contentThumbDescriptors & kPreviewFlagBits);
     install(kPreviewInfoset, preview);
   }
-  {
+  const CString fullsizeCookie = Read(&BasicResultSet::GetFullsizeCookie, row);
+  auto installFullsize = [&] {
     auto fullsize = boost::make_shared<FullsizeInfoset>();
-    StoreCookie(*fullsize, &BasicResultSet::GetFullsizeCookie, row);
+    fullsize->SetCookie(fullsizeCookie);
     install(kFullsizeInfoset, fullsize);
-  }
+  };
+  if (!fullsizeCookie.IsEmpty())
+    installFullsize();
+  fOnDemand.store(onDemand, std::memory_order_release);
 
   if (handler && handler->GetPrototypes().size() > 13) {
     for (const InfosetRef& prototype : handler->GetPrototypes())
@@ -289,9 +298,16 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     }
   }
   if (!fModel) {
+    // Not looked up in the image store, unlike a new one.
+    if (fullsizeCookie.IsEmpty())
+      installFullsize();
     fLive.store(false);
     return;
   }
+  // A full size without a cookie is what a new one is: looked up already.
+  if (fullsizeCookie.IsEmpty())
+    fOnDemand.fetch_or(static_cast<uint16_t>(1u << (kFullsizeInfoset - 1)),
+                       std::memory_order_acq_rel);
   {
     // Cookies stamp whole seconds only: a file replaced or rewritten with
     // its time kept shows in its size, its inode or the nanoseconds of its
@@ -355,7 +371,7 @@ void CacheElement::AskModelAboutCookies(ExtensionModel& model) {
       metadata.SetLoaded(true);
   }
   askImage(kPreviewInfoset);
-  {
+  if (fInfosets[kFullsizeInfoset - 1]) {
     auto& fullsize = static_cast<FullsizeInfoset&>(*fInfosets[kFullsizeInfoset - 1]);
     if (fullsize.GetCookie().IsEmpty()) {
       fullsize.SetLookedUp(true);

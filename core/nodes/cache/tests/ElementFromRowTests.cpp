@@ -95,6 +95,11 @@ TEST_F(ElementFromRowTest, FieldsCookiesAndTheModelsAnswers) {
   EXPECT_FALSE(model->WasAsked(kFullsizeInfoset));
   EXPECT_TRUE(element->GetFullsizeInfoset()->IsLookedUp());
   EXPECT_FALSE(element->GetFullsizeInfoset()->IsStored());
+  EXPECT_EQ(element->GetFullsizeInfoset()->GetOwner(), element);
+  for (int32_t kind = 1; kind <= 13; ++kind)
+    EXPECT_EQ(static_cast<ElementInfoset&>(*element->GetInfoset(kind, {}, {})).GetElementLock(),
+              &element->GetLock())
+        << kind;
   const std::vector<std::pair<int32_t, int32_t>> order = {
       {1, 3}, {2, 3}, {3, 3}, {13, 3}, {7, 4}, {7, 3}, {10, 3}, {8, 4}, {8, 3}};
   EXPECT_EQ(model->asked, order);
@@ -151,6 +156,20 @@ TEST_F(ElementFromRowTest, AFullsizeCookieIsAskedAndTheImageCountsAsStored) {
   EXPECT_EQ(element->GetFullsizeInfoset()->GetStatus(), kStatusBad);
   EXPECT_TRUE(element->GetFullsizeInfoset()->IsLookedUp());
   EXPECT_TRUE(element->GetFullsizeInfoset()->IsStored());
+}
+
+TEST_F(ElementFromRowTest, ARowWithoutAChildrenCookieGivesNewChildren) {
+  AddRow().cookies.erase(kChildrenInfoset);
+  CacheElementRef element =
+      GetCacheRelay().GetElement(C(kPath), boost::make_shared<TableModel>(), {});
+  ASSERT_TRUE(element);
+  EXPECT_EQ(element->GetInfosetStatus(kChildrenInfoset, {}, {}), kStatusUnknown);
+  EXPECT_TRUE(element->GetChildrenCookie().IsEmpty());
+  auto children = element->GetChildrenInfoset();
+  ASSERT_TRUE(children);
+  EXPECT_EQ(S(children->GetFolderPath()), kPath);
+  EXPECT_EQ(children->GetElementLock(), &element->GetLock());
+  EXPECT_EQ(children->GetStatus(), kStatusUnknown);
 }
 
 TEST_F(ElementFromRowTest, TheCarrierSaysWhichRowOrNone) {
