@@ -11,11 +11,12 @@
 // (InfosetDescriptions.h). The kind classes, with their own fields and
 // per-kind GetPropertyValue, belong to the cache element's code.
 //
-// Memory: every cache element holds thirteen of them, and the standard
-// kinds almost never have names, member values, an attachment or member
-// types other than their kind's, so those live in a record of their own
-// made when the first of them is set; until then the getters answer empty
-// ones shared by all infosets and the kind's own table.
+// Memory: a cache element holds up to thirteen of them (the kinds it was
+// never asked about are not made), and the standard kinds almost never
+// have names, member values, an attachment or member types other than
+// their kind's, so those live in a record of their own made when the first
+// of them is set; until then the getters answer empty ones shared by all
+// infosets and the kind's own table.
 //
 // Ownership: always held by boost::shared_ptr; the factories set the weak
 // self reference. A kind's own member-type table is held for the process
