@@ -43,8 +43,9 @@ using Tarvo::CString;
 namespace {
 constexpr size_t kPartAlign = 16;
 constexpr size_t PartRound(size_t bytes) { return (bytes + kPartAlign - 1) & ~(kPartAlign - 1); }
-// Room for each count (its deleter and allocator included).
-constexpr size_t kPartCountBytes = 64;
+// Room for each count (its deleter and allocator included): what the
+// count of a part made in a block takes (CountFits).
+constexpr size_t kPartCountBytes = 48;
 /// A part of type T and its count.
 template <class T> constexpr size_t PartBytes() { return PartRound(sizeof(T)) + kPartCountBytes; }
 } // namespace
@@ -194,11 +195,18 @@ struct InPlaceDelete {
   template <class T> void operator()(T* p) const { p->~T(); }
 };
 
+/// Whether the count of a part of type T fits the room kept beside it.
+template <class T> constexpr bool CountFits() {
+  return sizeof(boost::detail::sp_counted_impl_pda<T*, InPlaceDelete, PartAllocator<T>>) <=
+         kPartCountBytes;
+}
+
 /// A part made in a block with room for its count beside it, or alone
 /// when it is more than a block.
 template <class T, class... Args>
 boost::shared_ptr<T> MakePart(InfosetBlocks& blocks, Args&&... args) {
   static_assert(alignof(T) <= InfosetBlock::kAlign);
+  static_assert(CountFits<T>(), "the count is made in the room beside its part");
   InfosetBlock* block = nullptr;
   void* at = blocks.Take(PartRound(sizeof(T)) + kPartCountBytes, block);
   if (!at)
@@ -230,6 +238,7 @@ boost::shared_ptr<CacheElement> CacheElement::Create(const boost::shared_ptr<Ext
                        PartBytes<ItemInfoset>() + PartBytes<ItemContentInfoset>() +
                        PartBytes<ThumbnailInfoset>());
   static_assert(PartRound(sizeof(CacheElement)) + kPartCountBytes <= InfosetBlock::kBytes);
+  static_assert(CountFits<CacheElement>(), "the count is made in the room beside its part");
   InfosetBlock* block = nullptr;
   // The first part of the first block: there is always room.
   void* at = blocks.Take(PartRound(sizeof(CacheElement)) + kPartCountBytes, block);
