@@ -11,21 +11,35 @@ Callback::~Callback() = default;
 void Callback::Invoke(int32_t noticeClass, int32_t value, const NoticeRef& notice) {
   if (fFunction == nullptr)
     return;
-  if (!fHoldsWeakly) {
-    const UserDataRef userData = fUserData;
-    const NoticeRef noticeCopy = notice;
-    fFunction(noticeClass, value, noticeCopy, userData);
-    return;
-  }
-  // lock() raises the use count only while it is not 0, so data that is
-  // being destroyed on another thread is never revived. A weak pointer
-  // never set, or whose data has gone or is null, locks to nothing.
-  const UserDataRef locked = fWeakUserData.lock();
-  if (!locked)
-    return;
+  const UserDataRef userData = fUserData;
   const NoticeRef noticeCopy = notice;
-  fFunction(noticeClass, value, noticeCopy, locked);
+  fFunction(noticeClass, value, noticeCopy, userData);
 }
+
+class WeakCallback final : public Callback {
+public:
+  WeakCallback(CallbackFunction function, const boost::weak_ptr<void>& userData)
+      : fWeakUserData(userData) {
+    fFunction = function;
+    fHoldsWeakly = true;
+  }
+
+  void Invoke(int32_t noticeClass, int32_t value, const NoticeRef& notice) override {
+    if (fFunction == nullptr)
+      return;
+    // lock() raises the use count only while it is not 0, so data that is
+    // being destroyed on another thread is never revived. A weak pointer
+    // never set, or whose data has gone or is null, locks to nothing.
+    const UserDataRef locked = fWeakUserData.lock();
+    if (!locked)
+      return;
+    const NoticeRef noticeCopy = notice;
+    fFunction(noticeClass, value, noticeCopy, locked);
+  }
+
+private:
+  boost::weak_ptr<void> fWeakUserData;
+};
 
 // Each callback and its count live in one block: listeners come and go
 // with every watch.
@@ -37,11 +51,7 @@ CallbackRef MakeCallback(CallbackFunction function, const UserDataRef& userData)
 }
 
 CallbackRef MakeWeakCallback(CallbackFunction function, const boost::weak_ptr<void>& userData) {
-  CallbackRef callback = boost::make_shared<Callback>();
-  callback->fFunction = function;
-  callback->fWeakUserData = userData;
-  callback->fHoldsWeakly = true;
-  return callback;
+  return boost::make_shared<WeakCallback>(function, userData);
 }
 
 CoreCallback::~CoreCallback() = default;

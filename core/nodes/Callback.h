@@ -63,10 +63,13 @@ private:
   friend boost::shared_ptr<Callback> MakeCallback(CallbackFunction, const UserDataRef&);
   friend boost::shared_ptr<Callback> MakeWeakCallback(CallbackFunction,
                                                       const boost::weak_ptr<void>&);
+  /// The weak form: a subclass that holds its data weakly, so that the
+  /// strong form, which every listener of a node is, carries no weak
+  /// pointer.
+  friend class WeakCallback;
 
   CallbackFunction fFunction = nullptr;
   UserDataRef fUserData;
-  boost::weak_ptr<void> fWeakUserData;
   bool fHoldsWeakly = false;
 };
 
