@@ -105,10 +105,10 @@ ComputerModel::ComputerModel() {
   fName.ConvertZString();
   fDisplayName = fName;
   for (int32_t kind = 1; kind < kKindCount; ++kind) {
-    fKindRecords[kind].cookie =
+    Kind(kind).cookie =
         kind == kChildrenKind ? Tarvo::FloatToString(Tarvo::CSystemTime::Now().Seconds())
                               : CString(kCookie);
-    fKindRecords[kind].state = kIdle;
+    Kind(kind).state = kIdle;
   }
 }
 
@@ -185,7 +185,7 @@ int32_t ComputerModel::GetCacheStatus(int32_t kind, const CString&, const CStrin
   if (kind < 0 || kind >= kKindCount)
     return kStatusBad;
   Tarvo::CMutexLocker hold(fMutex);
-  return fKindRecords[kind].cookie == cookie ? kStatusGood : kStatusBad;
+  return Kind(kind).cookie == cookie ? kStatusGood : kStatusBad;
 }
 
 void ComputerModel::RefreshInfoset(const CacheElementRef& element, int32_t kind,

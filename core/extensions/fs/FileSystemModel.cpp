@@ -247,7 +247,7 @@ void FileSystemModel::CancelKind(int32_t kind) {
   RCPtr<CDirEnumerate> stopping;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    KindRecord& record = fKindRecords[kind];
+    const KindSlot record = Kind(kind);
     if (record.state != kRunning)
       return;
     record.state = kCancelRequested;
@@ -608,7 +608,15 @@ void FileSystemModel::ReleaseExtractionJob(NewExtractor* job) {
 
 FileSystemModel::KindRecord FileSystemModel::GetKindRecord(int32_t kind) {
   Tarvo::CMutexLocker hold(fMutex);
-  return kind >= 0 && kind < kKindCount ? fKindRecords[kind] : KindRecord();
+  KindRecord record;
+  if (kind >= 0 && kind < kKindCount) {
+    const KindSlot slot = Kind(kind);
+    record.cookie = slot.cookie;
+    record.state = slot.state;
+    record.level = slot.level;
+    record.priority = slot.priority;
+  }
+  return record;
 }
 
 void FileSystemModel::SetExtractionJob(const RCPtr<NewExtractor>& job) {
@@ -629,7 +637,7 @@ void FileSystemModel::SetEnumerator(const RCPtr<CDirEnumerate>& enumerator) {
 void FileSystemModel::SetKindState(int32_t kind, int32_t state) {
   Tarvo::CMutexLocker hold(fMutex);
   if (kind >= 0 && kind < kKindCount)
-    fKindRecords[kind].state = state;
+    Kind(kind).state = state;
 }
 
 } // namespace KelvraCore

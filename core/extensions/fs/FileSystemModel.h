@@ -98,8 +98,8 @@ class FileSystemModel : public ExtensionModel, public ExtractionModel {
 public:
   /// Work state of one infoset kind.
   enum WorkState : int32_t { kIdle = 0, kRunning = 1, kCancelRequested = 2, kDone = 3 };
-  /// One for each kind in every item's model: a request's level (0 to 4)
-  /// and priority (0 to 3) fit 16 bits, so a record takes 16 bytes.
+  /// What the model keeps of each kind: its cookie, work state and the
+  /// running request's level (0 to 4) and priority (0 to 3).
   struct KindRecord {
     Tarvo::CString cookie;
     int32_t state = kIdle;
@@ -445,9 +445,22 @@ protected:
   mutable Tarvo::CMutex fMutex;
 
 private:
+  /// A kind's cookie and numbers where the model keeps them, to be read and
+  /// changed in place (under fMutex).
+  struct KindSlot {
+    Tarvo::CString& cookie;
+    int8_t& state;
+    int8_t& level;
+    int8_t& priority;
+  };
+  KindSlot Kind(int32_t kind) {
+    KindNumbers& numbers = fKindNumbers[kind];
+    return {fKindCookies[kind], numbers.state, numbers.level, numbers.priority};
+  }
   /// Good when the cookie is the kind's own (mine), which the record then
   /// shares with the caller's text; else bad.
-  int32_t ShareIfSame(KindRecord& record, const Tarvo::CString& mine, const Tarvo::CString& cookie);
+  int32_t ShareIfSame(const KindSlot& record, const Tarvo::CString& mine,
+                      const Tarvo::CString& cookie);
   void CancelKind(int32_t kind);
   void TerminateLocked();
   Tarvo::CString UriForPath(const Tarvo::CString& path) const;
@@ -483,8 +496,9 @@ private:
   /// nanosecond and the inode, read (lstat) with the item's information.
   struct ChangeMarks {
     int64_t seconds = 0;
-    int64_t nanoseconds = 0;
     uint64_t inode = 0;
+    /// Below 10^9.
+    int32_t nanoseconds = 0;
     bool found = false;
   };
   static ChangeMarks ReadChangeMarks(const Tarvo::CString& path);
@@ -494,18 +508,14 @@ private:
 
   ZFileSpec fSpec;
   std::unique_ptr<ZFileInformation> fFileInfo;
-  bool fInfoFound = false;
   ChangeMarks fChangeMarks;
-  /// Set while a stored record whose size, inode or modification
-  /// nanoseconds differ from the file's is judged: every cookie of it is
-  /// bad.
-  bool fStoredRecordStale = false;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;
-  /// A block of its own: with the records inside it, the model's block (made
-  /// for every listed child) would pass the allocator's small sizes, and
-  /// each such allocation merges every small block freed before it.
-  const std::unique_ptr<KindRecord[]> fKindRecords{new KindRecord[kKindCount]};
+  /// The kinds' cookies, in a block of their own: with them inside it, the
+  /// model's block (made for every listed child) would pass the
+  /// allocator's small sizes, and each such allocation merges every small
+  /// block freed before it. Their numbers, a byte each, are in the model.
+  const std::unique_ptr<Tarvo::CString[]> fKindCookies{new Tarvo::CString[kKindCount]};
   /// The model's URL: the URI's own, which is the same URL without its
   /// password, unless the URL has one (then kept apart, whole).
   const URL& TheURL() const { return fPasswordURL ? *fPasswordURL : fURI.PeekURL(); }
@@ -524,6 +534,21 @@ private:
   bool fRecheckFlag = false;
   bool fTerminated = false;
   bool fAnimatedHint = false;
+  // The flags sit together, between fields of 8 bytes, so that the model,
+  // which every listed item has, pads no further.
+  bool fInfoFound = false;
+  /// Set while a stored record whose size, inode or modification
+  /// nanoseconds differ from the file's is judged: every cookie of it is
+  /// bad.
+  bool fStoredRecordStale = false;
+  bool fDigestsRead = false;
+  bool fMediaCandidate = false;
+  struct KindNumbers {
+    int8_t state = kIdle;
+    int8_t level = 4;
+    int8_t priority = 2;
+  };
+  KindNumbers fKindNumbers[kKindCount];
   boost::shared_ptr<FolderWatcher> fWatcher;
   RCPtr<CDirEnumerate> fEnumerator;
   boost::shared_ptr<CoreCallback> fWatchCallback;
@@ -531,7 +556,6 @@ private:
   Velmira::RawSupportType fRawSupport = Velmira::kRawNone;
   int32_t fLocationId = 0;
   RCPtr<NewExtractor> fExtractionJob;
-  bool fDigestsRead = false;
   Tarvo::CString fRenderDigest;
   Tarvo::CString fMetadataDigest;
   /// The jobs of client nodes' own previews and full-size images, made
@@ -541,7 +565,6 @@ private:
     std::map<KelvraNode*, RCPtr<NewExtractor>> fullsize;
   };
   std::unique_ptr<ClientJobs> fClientJobs;
-  bool fMediaCandidate = false;
   int32_t fListedEntries = 0;
   /// The listed folder's write access, worked out once per listing (-1 until then).
   int32_t fListingFolderAccess = -1;

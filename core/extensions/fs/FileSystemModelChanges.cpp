@@ -74,7 +74,7 @@ FileSystemModel::ChangeMarks FileSystemModel::ReadChangeMarks(const CString& pat
   if (bytes.empty() || plat::fs::LStatus(bytes, info) != 0)
     return marks;
   marks.seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-  marks.nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  marks.nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
   marks.inode = static_cast<uint64_t>(info.st_ino);
   marks.found = true;
   return marks;
@@ -88,7 +88,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
     Tarvo::CMutexLocker hold(fMutex);
     // The computer and other items without a path have nothing on disk.
     if (fTerminated || !fElement || fFullPath.IsEmpty() ||
-        fKindRecords[kChangesChildrenKind].state == kRunning)
+        Kind(kChangesChildrenKind).state == kRunning)
       return;
     const CacheElementRef element = fElement;
     EnsureStamp();
@@ -185,7 +185,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
         fresh.GetDisplayName(name);
         if (name.NotEmpty() && name.UTF8String() != fDisplayName.UTF8String()) {
           fDisplayName = name;
-          fKindRecords[1].cookie = CString();
+          Kind(1).cookie = CString();
           element->SetName(name);
           element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kStatusGood, 2));
         }
@@ -205,7 +205,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
 
       if (container) {
         ComputeItemContent(element, 2, 4);
-        if ((change.modified || change.replaced) && fKindRecords[kChangesChildrenKind].state != kRunning &&
+        if ((change.modified || change.replaced) && Kind(kChangesChildrenKind).state != kRunning &&
             !fEnumerationFailed && element->GetChildrenInfoset())
           element->SetChildrenStatus(InfosetStatus(CString("Children-out-of-date"), kStatusBad, 2));
         return;
@@ -236,7 +236,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
           if (format && format->CanHandleMultiplePages()) {
             element->SetPageCount(static_cast<int32_t>(format->PageCount(fSpec)));
             const CString cookie = MakeItemContentCookie();
-            fKindRecords[3].cookie = cookie;
+            Kind(3).cookie = cookie;
             element->SetItemContentStatus(InfosetStatus(cookie, kStatusGood, 2));
           }
         }

@@ -162,7 +162,7 @@ void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef& given, int32
       StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
       return;
     }
-    if (fKindRecords[kChildren].state == kRunning)
+    if (Kind(kChildren).state == kRunning)
       return;
     if (priority != 3 || !IsDirEnumThreadBusy()) {
       StartListing(element);
@@ -183,12 +183,12 @@ void FileSystemModel::StartListing(const CacheElementRef& element) {
   }
   if (failed) {
     fEnumerator = RCPtr<CDirEnumerate>();
-    fKindRecords[kChildren].state = kIdle;
+    Kind(kChildren).state = kIdle;
     StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
     return;
   }
   fEnumerator = enumeration;
-  fKindRecords[kChildren].state = kRunning;
+  Kind(kChildren).state = kRunning;
   fListedEntries = 0;
   fListingFolderAccess = -1;
   fRawCandidateFlag = false;
@@ -231,7 +231,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       // for a listing that reports to no one.
       abandoned = fEnumerator;
       fEnumerator = RCPtr<CDirEnumerate>();
-      fKindRecords[kChildren].state = kIdle;
+      Kind(kChildren).state = kIdle;
     } else {
       enumeration = fEnumerator;
       element = fElement;
@@ -258,7 +258,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
     bool rawCandidate, recheck;
     {
       Tarvo::CMutexLocker hold(fMutex);
-      if (fTerminated || fKindRecords[kChildren].state == kCancelRequested ||
+      if (fTerminated || Kind(kChildren).state == kCancelRequested ||
           fEnumerator.get() != enumeration.get())
         return;
       bool active = false;
@@ -286,9 +286,9 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
         Tarvo::CMutexLocker hold(fMutex);
         if (fEnumerator.get() == enumeration.get()) {
           fEnumerator = RCPtr<CDirEnumerate>();
-          fKindRecords[kChildren].state = kDone;
+          Kind(kChildren).state = kDone;
         }
-        cancelled = fKindRecords[kChildren].state == kCancelRequested;
+        cancelled = Kind(kChildren).state == kCancelRequested;
         if (!cancelled)
           StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
       }
@@ -311,7 +311,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       Tarvo::CMutexLocker hold(fMutex);
       if (fEnumerator.get() == enumeration.get()) {
         fEnumerator = RCPtr<CDirEnumerate>();
-        fKindRecords[kChildren].state = kIdle;
+        Kind(kChildren).state = kIdle;
       }
       InfosetStatus status = FailedListing(result);
       status.status = kStatusBad;
@@ -353,14 +353,14 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     ListingAftermathScope aftermath;
     Tarvo::CMutexLocker hold(fMutex);
     element = ElementOr(given);
-    if (!element || fKindRecords[kChildren].state == kRunning)
+    if (!element || Kind(kChildren).state == kRunning)
       return;
     enumeration = RCPtr<CDirEnumerate>(new CDirEnumerate(fSpec, false, false, false, true));
     if (!enumeration->IsActive()) {
       StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
       return;
     }
-    fKindRecords[kChildren].state = kRunning;
+    Kind(kChildren).state = kRunning;
   }
   HiddenListingScope hidden(fFullPath.UTF8String());
   bool sawRaw = false, recheck = false;
@@ -369,7 +369,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     for (;;) {
       {
         Tarvo::CMutexLocker hold(fMutex);
-        if (fTerminated || fKindRecords[kChildren].state != kRunning)
+        if (fTerminated || Kind(kChildren).state != kRunning)
           return;
       }
       ZFileSpec entry;
@@ -382,9 +382,9 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
   {
     ListingAftermathScope aftermath;
     Tarvo::CMutexLocker hold(fMutex);
-    if (fKindRecords[kChildren].state != kRunning)
+    if (Kind(kChildren).state != kRunning)
       return;
-    fKindRecords[kChildren].state = kDone;
+    Kind(kChildren).state = kDone;
     StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
   }
   CheckExternalChanges(nullptr);

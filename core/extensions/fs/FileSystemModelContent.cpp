@@ -265,8 +265,8 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
   {
     Tarvo::CMutexLocker hold(fMutex);
     cookie = MakeItemContentCookie();
-    fKindRecords[3].cookie = cookie;
-    fKindRecords[3].state = kDone;
+    Kind(3).cookie = cookie;
+    Kind(3).state = kDone;
   }
   element->SetItemContentStatus(InfosetStatus(cookie, kStatusGood, 2));
 }
@@ -298,7 +298,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   FBFileFormat* format;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    KindRecord& record = fKindRecords[3];
+    const KindSlot record = Kind(3);
     record.cookie = CString("inProgress");
     record.state = kRunning;
     record.level = static_cast<int16_t>(level);

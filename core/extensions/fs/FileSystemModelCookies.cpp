@@ -115,7 +115,7 @@ CString FileSystemModel::MakeAttributeCookie(bool invisible, bool locked) {
 
 CString FileSystemModel::EnsureImmediateCookie() {
   Tarvo::CMutexLocker hold(fMutex);
-  KindRecord& record = fKindRecords[1];
+  const KindSlot record = Kind(1);
   if (record.cookie.IsEmpty()) {
     ZFileInformation* info = GetFileInformation();
     const bool invisible = info->IsInvisible(), locked = info->IsLocked();
@@ -148,7 +148,7 @@ CString FileSystemModel::EnsureImmediateCookie() {
 
 CString FileSystemModel::EnsureItemCookie() {
   Tarvo::CMutexLocker hold(fMutex);
-  KindRecord& record = fKindRecords[2];
+  const KindSlot record = Kind(2);
   if (record.cookie.IsEmpty()) {
     ZFileInformation* info = GetFileInformation();
     record.cookie = MakeAttributeCookie(info->IsInvisible(), info->IsLocked());
@@ -158,7 +158,7 @@ CString FileSystemModel::EnsureItemCookie() {
 
 CString FileSystemModel::EnsureChildrenCookie() {
   Tarvo::CMutexLocker hold(fMutex);
-  KindRecord& record = fKindRecords[6];
+  const KindSlot record = Kind(6);
   if (record.cookie.IsEmpty())
     record.cookie = MakeAttributeCookie(false, false);
   return record.cookie;
@@ -166,7 +166,7 @@ CString FileSystemModel::EnsureChildrenCookie() {
 
 CString FileSystemModel::EnsureItemContentCookie() {
   Tarvo::CMutexLocker hold(fMutex);
-  KindRecord& record = fKindRecords[3];
+  const KindSlot record = Kind(3);
   if (record.cookie.IsEmpty())
     record.cookie = MakeItemContentCookie();
   return record.cookie;
@@ -261,13 +261,13 @@ void FileSystemModel::ResetFileSpec(const ZFileSpec& spec) {
   fFileInfo.reset();
   fStampValid = false;
   EnsureStamp();
-  fKindRecords[1].cookie = CString();
-  fKindRecords[2].cookie = CString();
+  Kind(1).cookie = CString();
+  Kind(2).cookie = CString();
   EnsureImmediateCookie();
   EnsureItemCookie();
-  fKindRecords[3].cookie = CString();
+  Kind(3).cookie = CString();
   if (IsContainer())
-    fKindRecords[6].cookie = CString();
+    Kind(6).cookie = CString();
 }
 
 // Item tests ------------------------------------------------------------------------------------
@@ -357,7 +357,8 @@ void FileSystemModel::EndStoredRecordCheck() {
   fStoredRecordStale = false;
 }
 
-int32_t FileSystemModel::ShareIfSame(KindRecord& record, const CString& mine, const CString& cookie) {
+int32_t FileSystemModel::ShareIfSame(const KindSlot& record, const CString& mine,
+                                     const CString& cookie) {
   if (!(mine == cookie))
     return kStatusBad;
   // The element keeps the same text: the record takes its copy and lets
@@ -372,13 +373,13 @@ int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString&, const CStr
   if (fStoredRecordStale && kind != 11)
     return kStatusBad;
   switch (kind) {
-  case 1: return ShareIfSame(fKindRecords[1], EnsureImmediateCookie(), cookie);
-  case 2: return ShareIfSame(fKindRecords[2], EnsureItemCookie(), cookie);
+  case 1: return ShareIfSame(Kind(1), EnsureImmediateCookie(), cookie);
+  case 2: return ShareIfSame(Kind(2), EnsureItemCookie(), cookie);
   case 3: return GetItemContentCookieStatus(cookie);
   case 6:
     if (!IsContainer())
       return kStatusGood;
-    return ShareIfSame(fKindRecords[6], EnsureChildrenCookie(), cookie);
+    return ShareIfSame(Kind(6), EnsureChildrenCookie(), cookie);
   case 7: return GetThumbnailCookieStatus(cookie, level);
   case 8: return GetPreviewCookieStatus(cookie, level);
   case 9: return GetFullsizeCookieStatus(cookie);

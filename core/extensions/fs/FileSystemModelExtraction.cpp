@@ -276,8 +276,8 @@ void FileSystemModel::StoreMetadata(const boost::shared_ptr<Metadata>& metadata,
     Tarvo::CMutexLocker hold(fMutex);
     fMetadataDigest = digest;
     cookie = MakeCookie(digest);
-    fKindRecords[kExtractionMetadataKind].cookie = cookie;
-    fKindRecords[kExtractionMetadataKind].state = kDone;
+    Kind(kExtractionMetadataKind).cookie = cookie;
+    Kind(kExtractionMetadataKind).state = kDone;
     element = fElement;
     if (!element)
       return;
@@ -307,8 +307,8 @@ void FileSystemModel::StoreQuickMetadata(const QuickMetadataValues& values) {
   CacheElementRef element;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    fKindRecords[kQuickMetadataKind].cookie = values.cookie;
-    fKindRecords[kQuickMetadataKind].state = values.final ? kDone : kRunning;
+    Kind(kQuickMetadataKind).cookie = values.cookie;
+    Kind(kQuickMetadataKind).state = values.final ? kDone : kRunning;
     element = fElement;
   }
   if (!element)

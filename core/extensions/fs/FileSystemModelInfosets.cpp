@@ -254,7 +254,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     element->RemoveDescriptors(kInfosetsAllBits);
     element->AddDescriptors(descriptors);
   }
-  fKindRecords[1].cookie = CString();
+  Kind(1).cookie = CString();
   element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kStatusGood, 2));
 }
 

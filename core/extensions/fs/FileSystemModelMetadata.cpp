@@ -51,8 +51,8 @@ void FileSystemModel::StampNoMetadata(const CacheElementRef& element) {
   {
     Tarvo::CMutexLocker hold(fMutex);
     for (int32_t kind : {kMetadataMetadataKind, kMetadataQuickMetadataKind}) {
-      fKindRecords[kind].cookie = cookie;
-      fKindRecords[kind].state = kDone;
+      Kind(kind).cookie = cookie;
+      Kind(kind).state = kDone;
     }
   }
   element->SetMetadataStatus(InfosetStatus(cookie, kStatusGood, 2));
@@ -71,7 +71,7 @@ void FileSystemModel::ComputeMetadataInfoset(const CacheElementRef& given, int32
     StampNoMetadata(element);
     return;
   }
-  KindRecord& record = fKindRecords[kMetadataMetadataKind];
+  const KindSlot record = Kind(kMetadataMetadataKind);
   if (record.state != kRunning) {
     record.cookie = CString();
     record.state = kRunning;
@@ -100,7 +100,7 @@ void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef& given, 
     return;
   }
   Tarvo::CMutexLocker hold(fMutex);
-  KindRecord& record = fKindRecords[kMetadataQuickMetadataKind];
+  const KindSlot record = Kind(kMetadataQuickMetadataKind);
   if (record.state == kRunning)
     return;
   if (MetadataIsGood(element->GetMetadataInfoset())) {

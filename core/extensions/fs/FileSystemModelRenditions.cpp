@@ -95,7 +95,7 @@ void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef& given, int3
       return;
     }
   }
-  KindRecord& record = fKindRecords[kThumbnail];
+  const KindSlot record = Kind(kThumbnail);
   const int32_t quality = level == 4 ? 2 : 1;
   if (record.state == kRunning) {
     const bool made = !fExtractionJob.get();
@@ -131,7 +131,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
     job->RequestPreview(NewExtractor::kRenderedPreview, RenditionsKnownPriority(priority), 0);
     return;
   }
-  KindRecord& record = fKindRecords[kRenditionsPreview];
+  const KindSlot record = Kind(kRenditionsPreview);
   if (record.state == kRunning) {
     EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, RenditionsKnownPriority(priority), 0);
     record.priority = priority;
@@ -187,7 +187,7 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
     job->RequestFullsize(RenditionsKnownPriority(priority), 0);
     return;
   }
-  KindRecord& record = fKindRecords[kRenditionsFullsize];
+  const KindSlot record = Kind(kRenditionsFullsize);
   if (record.state == kRunning) {
     EnsureExtractionJobLocked()->RequestFullsize(RenditionsKnownPriority(priority), 0);
     record.priority = priority;
@@ -221,7 +221,7 @@ void FileSystemModel::StoreThumbnail(bool highQuality, const PixelsPtr& pixels,
     return;
   const CacheElementRef element = fElement;
   fRenderDigest = digest;
-  KindRecord& record = fKindRecords[kThumbnail];
+  const KindSlot record = Kind(kThumbnail);
   const CString previous = RenditionsCookieOf(element, element->GetThumbnailInfoset());
   const CString cookie = MakeRenditionCookie(previous, digest, !highQuality, pixels != nullptr);
   record.cookie = cookie;
@@ -262,8 +262,8 @@ void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, co
       return;
     fRenderDigest = digest;
     cookie = MakeRenditionCookie(CString(), digest, !highQuality, pixels != nullptr);
-    fKindRecords[kRenditionsPreview].cookie = cookie;
-    fKindRecords[kRenditionsPreview].state = kDone;
+    Kind(kRenditionsPreview).cookie = cookie;
+    Kind(kRenditionsPreview).state = kDone;
   }
   PixelsPtr image = pixels;
   element->SetPreview(nullptr, image);
@@ -300,8 +300,8 @@ void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& dige
       return;
     fRenderDigest = digest;
     cookie = MakeCookie(digest);
-    fKindRecords[kRenditionsFullsize].cookie = cookie;
-    fKindRecords[kRenditionsFullsize].state = kDone;
+    Kind(kRenditionsFullsize).cookie = cookie;
+    Kind(kRenditionsFullsize).state = kDone;
   }
   element->SetFullsize(pixels, nullptr);
   element->SetFullsizeStatus(InfosetStatus(cookie, kStatusGood, 1));

@@ -305,7 +305,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
         return;
       if (kind == kItemContentInfoset) {
         Tarvo::CMutexLocker hold(fMutex);
-        fKindRecords[kind].cookie = moved;
+        Kind(kind).cookie = moved;
       }
       element->SetInfosetCookie(kind, CString(), CString(), moved);
     };
@@ -319,7 +319,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     const CString metadataCookie = MakeCookie(GetMetadataDigest());
     {
       Tarvo::CMutexLocker hold(fMutex);
-      fKindRecords[kMetadataInfoset].cookie = metadataCookie;
+      Kind(kMetadataInfoset).cookie = metadataCookie;
     }
     element->SetMetadata(copy);
     element->SetMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
@@ -339,7 +339,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     element->SetLabel(copy->GetProperty(kXMP_NS_XMP, "Label"));
     {
       Tarvo::CMutexLocker hold(fMutex);
-      fKindRecords[kQuickMetadataInfoset].cookie = metadataCookie;
+      Kind(kQuickMetadataInfoset).cookie = metadataCookie;
     }
     element->SetQuickMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
     return kMetadataWritten;
