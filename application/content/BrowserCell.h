@@ -313,39 +313,26 @@ private:
   /// not known yet.
   bool CanDoGloam();
 
+  // The pointers and texts first, then the numbers and flags, so that the
+  // cell, which every item of the pane has, has no holes between them.
   BrowserPane& fPane;
   BrowserNodeRef fNode;
   KelvraCore::CallbackRef fCallback;
-  bool fLabelAndRatingLoaded = false;
-  bool fMetadataRequested = false;
   boost::shared_ptr<KelvraCore::Metadata> fMetadata;
   std::shared_ptr<const std::string> fSortKey;
   Tarvo::CString fLabel;
-  int32_t fRating = 0;
   Tarvo::CString fOpenerText;
-  int32_t fDisplayedRating = 0;
   Tarvo::CString fDisplayedLabel;
-  bool fSubscribed = false;
-  bool fFilterTested = false;
-  bool fFilteredOut = false;
-  bool fInShownList = true;
-  bool fWholeStackSelected = false;
-  bool fBeingEdited = false;
-  bool fMultiClickSeen = false;
   // The single click's timers, each one double-click interval: a click on
   // a selected name renames, a click on one of several selected cells
   // selects it alone, a rating click can be taken back by a second click.
   std::unique_ptr<Tarvo::CTimer> fRenameClickTimer;
   std::unique_ptr<Tarvo::CTimer> fSelectOnlyTimer;
   std::unique_ptr<Tarvo::CTimer> fRatingClickTimer;
-  int32_t fRatingBeforeClick = 0;
   void StartClickTimer(std::unique_ptr<Tarvo::CTimer>& timer,
                        void (*callback)(Tarvo::CTimer&, const Tarvo::CSystemTime&,
                                         const Tarvo::CSystemTime&, void*));
   void SelectAlone(long index);
-  /// The steps of a click on a stack's top (scrubber, play button, the
-  /// strip beside the badge, the badge, the pile's edge); true when the
-  /// click ended there.
   bool ClickStackTop(const Tarvo::CMouseClick& click, long index, const Tarvo::CRectL& rect);
   static void OnRenameClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
                                  const Tarvo::CSystemTime&, void* data);
@@ -354,17 +341,29 @@ private:
   static void OnRatingClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
                                  const Tarvo::CSystemTime&, void* data);
   static constexpr int32_t kNoTrackedRating = -100;
+  std::unique_ptr<Draw2DLayer> fCachedImage;
+  std::unique_ptr<StackScrubberTracker> fScrubber;
+  int32_t fRating = 0;
+  int32_t fDisplayedRating = 0;
+  int32_t fRatingBeforeClick = 0;
   int32_t fTrackedRating = kNoTrackedRating;
   int32_t fStackNumber = 0;
-  std::unique_ptr<Draw2DLayer> fCachedImage;
   int32_t fImageWidth = 0;
   int32_t fImageHeight = 0;
+  int32_t fCellNumber = 0;
+  bool fLabelAndRatingLoaded = false;
+  bool fMetadataRequested = false;
+  bool fSubscribed = false;
+  bool fFilterTested = false;
+  bool fFilteredOut = false;
+  bool fInShownList = true;
+  bool fWholeStackSelected = false;
+  bool fBeingEdited = false;
+  bool fMultiClickSeen = false;
   bool fDraft = false;
   bool fFromThumbnail = false;
   bool fDimmed = false;
   bool fDrawn = false;
-  std::unique_ptr<StackScrubberTracker> fScrubber;
-  int32_t fCellNumber = 0;
   uint8_t fRenditionState = kNotExamined;
 };
 
