@@ -40,17 +40,22 @@ OSErr ZFileInformation::UpdateInfo() {
     item = &made;
   }
   const Tarvo::FSRef& ref = *item;
-  fWhich = kWhich;
-  fInfo = pfs::CatalogInfo();
-  fLocked = fInvisible = false;
+  fCreateDate = fContentModDate = fSize = 0;
+  fType = fCreator = 0;
+  fDirectory = fLocked = fInvisible = false;
   ++fReads;
-  const OSErr err = pfs::GetCatalogInfo(ref, fWhich, &fInfo, nullptr, nullptr);
+  pfs::CatalogInfo info{};
+  const OSErr err = pfs::GetCatalogInfo(ref, kWhich, &info, nullptr, nullptr);
   fLoaded = true;
   if (err == 0) {
+    fCreateDate = info.createDate;
+    fContentModDate = info.contentModDate;
+    fSize = info.dataLogicalSize + info.rsrcLogicalSize;
+    fType = ZFileInformationCode(info.finderInfo);
+    fCreator = ZFileInformationCode(info.finderInfo + 4);
+    fDirectory = (info.nodeFlags & pfs::kNodeIsDirectory) != 0;
     pfs::GetLocked(ref, fLocked);
     pfs::GetHidden(ref, fInvisible);
-  } else {
-    fInfo = pfs::CatalogInfo();
   }
   return err;
 }
@@ -62,17 +67,17 @@ bool ZFileInformation::IsInvisible() {
 
 void ZFileInformation::GetCreationTime(unsigned long& lowSeconds, unsigned long& highSeconds) {
   Load();
-  SplitSeconds(fInfo.createDate, lowSeconds, highSeconds);
+  SplitSeconds(fCreateDate, lowSeconds, highSeconds);
 }
 
 void ZFileInformation::GetContentModTime(unsigned long& lowSeconds, unsigned long& highSeconds) {
   Load();
-  SplitSeconds(fInfo.contentModDate, lowSeconds, highSeconds);
+  SplitSeconds(fContentModDate, lowSeconds, highSeconds);
 }
 
 bool ZFileInformation::IsDirectory() {
   Load();
-  return (fInfo.nodeFlags & pfs::kNodeIsDirectory) != 0;
+  return fDirectory;
 }
 
 bool ZFileInformation::IsLocked() {
@@ -82,17 +87,17 @@ bool ZFileInformation::IsLocked() {
 
 unsigned long ZFileInformation::GetFileCreator() {
   Load();
-  return ZFileInformationCode(fInfo.finderInfo + 4);
+  return fCreator;
 }
 
 unsigned long ZFileInformation::GetFileType() {
   Load();
-  return ZFileInformationCode(fInfo.finderInfo);
+  return fType;
 }
 
 unsigned long long ZFileInformation::GetFileSize64() {
   Load();
-  return fInfo.dataLogicalSize + fInfo.rsrcLogicalSize;
+  return fSize;
 }
 
 IconRef ZFileInformation::GetIconRef() { return nullptr; }

@@ -47,12 +47,19 @@ private:
   }
 
   ZFileSpec fSpec;
+  // What the answers read of the catalogue information, and no more: a
+  // model of every listed item keeps one.
+  uint64_t fCreateDate = 0;
+  uint64_t fContentModDate = 0;
+  /// The data and resource forks' logical sizes together.
+  uint64_t fSize = 0;
+  uint32_t fType = 0;
+  uint32_t fCreator = 0;
+  int fReads = 0;
   bool fLoaded = false;
-  uint32_t fWhich = 0;
-  plat::fs::CatalogInfo fInfo;
+  bool fDirectory = false;
   bool fLocked = false;
   bool fInvisible = false;
-  int fReads = 0;
 };
 
 #endif
