@@ -76,8 +76,10 @@ CString KelvraURI::AsString() {
   if (fExtension.IsEmpty())
     return CString();
   if (fStale) {
-    // Built as bytes and made a string once.
-    const CString urlText = fURL.AsString();
+    // Built as bytes and made a string once. The URL holds no password
+    // here, and its text is taken without being cached in it: this text
+    // holds it whole, and every listed item's model keeps a URI.
+    const CString urlText = fURL.AsStringWithoutPassword();
     const CString& rest = urlText.NotEmpty() ? urlText : fOpaquePath;
     // Built in this thread's room, kept from the last one.
     thread_local std::string text;
