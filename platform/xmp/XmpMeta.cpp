@@ -102,7 +102,7 @@ void Meta::copyFrom(const Meta& other) {
 void Meta::clear() {
   root_.name.clear();
   root_.children.clear();
-  pending_.clear();
+  pending_.reset();
 }
 
 bool Meta::getProperty(std::string_view ns, std::string_view path, std::string* value,

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -77,7 +78,10 @@ public:
 
 private:
   Node root_;
-  std::string pending_; // bytes held for kXMP_ParseMoreBuffers
+  // Bytes held for kXMP_ParseMoreBuffers, made with the first such call:
+  // every item's stored metadata has a packet, which almost never comes in
+  // parts.
+  std::unique_ptr<std::string> pending_;
 };
 
 // Sets a node's value or form as SetProperty does.

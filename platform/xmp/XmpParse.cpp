@@ -598,17 +598,27 @@ const XmlElem* FindRdf(const XmlElem& e, bool underMeta, bool requireMeta) {
 void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options) {
   if (!buffer && length != 0)
     Fail(kXMPErr_BadParam, "Null parse buffer");
-  if (static_cast<std::uint64_t>(pending_.size()) + length > kMaxPacketBytes) {
-    pending_.clear();
+  const std::uint64_t held = pending_ ? pending_->size() : 0;
+  if (held + length > kMaxPacketBytes) {
+    pending_.reset();
     Fail(kXMPErr_BadXML, "XMP packet too large");
   }
-  if (length)
-    pending_.append(buffer, length);
-  if (options & kXMP_ParseMoreBuffers)
+  if (options & kXMP_ParseMoreBuffers) {
+    if (length) {
+      if (!pending_)
+        pending_ = std::make_unique<std::string>();
+      pending_->append(buffer, length);
+    }
     return;
+  }
 
-  std::string input = std::move(pending_);
-  pending_.clear();
+  std::string input;
+  if (pending_) {
+    input = std::move(*pending_);
+    pending_.reset();
+  }
+  if (length)
+    input.append(buffer, length);
   root_.children.clear();
   root_.name.clear();
 
