@@ -27,15 +27,33 @@ unsigned long ZFileInformationCode(const uint8_t* p) {
 
 } // namespace
 
-ZFileInformation::ZFileInformation(const ZFileSpec& spec) : fSpec(spec) {}
+ZFileInformation::ZFileInformation(const ZFileSpec& spec)
+    : fSpec(std::make_unique<ZFileSpec>(spec)) {}
 
 ZFileInformation::~ZFileInformation() = default;
 
+std::unique_ptr<ZFileInformation> ZFileInformation::ReadNow(const ZFileSpec& spec,
+                                                            OSErr& result) {
+  std::unique_ptr<ZFileInformation> info(new ZFileInformation());
+  result = info->Read(spec);
+  // Without a read made, the next question tries again, as it would of
+  // an information made lazily.
+  if (!info->fLoaded)
+    info->fSpec = std::make_unique<ZFileSpec>(spec);
+  return info;
+}
+
 OSErr ZFileInformation::UpdateInfo() {
+  if (!fSpec)
+    return fResult;
+  return Read(*fSpec);
+}
+
+OSErr ZFileInformation::Read(const ZFileSpec& spec) {
   Tarvo::FSRef made;
-  const Tarvo::FSRef* item = fSpec.ItemRef();
+  const Tarvo::FSRef* item = spec.ItemRef();
   if (!item) {
-    if (OSErr err = static_cast<OSErr>(fSpec.AsFSRef(made)))
+    if (OSErr err = static_cast<OSErr>(spec.AsFSRef(made)))
       return err;
     item = &made;
   }
@@ -47,6 +65,7 @@ OSErr ZFileInformation::UpdateInfo() {
   pfs::CatalogInfo info{};
   const OSErr err = pfs::GetCatalogInfo(ref, kWhich, &info, nullptr, nullptr);
   fLoaded = true;
+  fResult = err;
   if (err == 0) {
     fCreateDate = info.createDate;
     fContentModDate = info.contentModDate;

@@ -3,15 +3,17 @@
 // ZFileInformation reads an item's catalogue information once, at the
 // first question, and answers from it: dates, size, type and creator,
 // locked, invisible, folder. A missing item answers zeros and false; a
-// failed read is not retried once made. It holds a copy of the file specification and no
-// system resource. There are no icons on this platform: GetIconRef answers
-// null.
+// failed read is not retried once made. It holds a copy of the file
+// specification while it may still read, and no system resource; one made
+// by ReadNow keeps it only when no read could be made. There are no icons
+// on this platform: GetIconRef answers null.
 //
 //===----------------------------------------------------------------------===//
 #ifndef COMMON_ZFILEINFORMATION_H
 #define COMMON_ZFILEINFORMATION_H
 
 #include <cstdint>
+#include <memory>
 
 #include "common/ZFileSpec.h"
 
@@ -21,6 +23,10 @@ class ZFileInformation {
 public:
   explicit ZFileInformation(const ZFileSpec& spec);
   ~ZFileInformation();
+  /// The information of spec, read at once; result is the read's code.
+  /// Keeping no copy of spec once read, it answers UpdateInfo with that
+  /// code without reading again.
+  static std::unique_ptr<ZFileInformation> ReadNow(const ZFileSpec& spec, OSErr& result);
 
   /// Reads the information; the read's code.
   OSErr UpdateInfo();
@@ -46,7 +52,10 @@ private:
       UpdateInfo();
   }
 
-  ZFileSpec fSpec;
+  ZFileInformation() = default;
+  OSErr Read(const ZFileSpec& spec);
+
+  std::unique_ptr<ZFileSpec> fSpec;
   // What the answers read of the catalogue information, and no more: a
   // model of every listed item keeps one.
   uint64_t fCreateDate = 0;
@@ -56,6 +65,8 @@ private:
   uint32_t fType = 0;
   uint32_t fCreator = 0;
   int fReads = 0;
+  /// The last read's code.
+  OSErr fResult = 0;
   bool fLoaded = false;
   bool fDirectory = false;
   bool fLocked = false;

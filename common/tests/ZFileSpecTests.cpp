@@ -278,6 +278,27 @@ TEST_F(ZFileSpecTest, FileInformationIsReadOnce) {
   EXPECT_EQ(none.GetIconRef(), nullptr);
 }
 
+TEST_F(ZFileSpecTest, FileInformationReadNowAnswersFromItsOneRead) {
+  Write("ten", "0123456789");
+  OSErr result = -1;
+  const auto info = ZFileInformation::ReadNow(ZFileSpec(S(Path("ten"))), result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(info->GetFileSize64(), 10u);
+  EXPECT_FALSE(info->IsDirectory());
+  // Its specification is gone: the code of the read it made, and no other.
+  Write("ten", "01234567890123456789");
+  EXPECT_EQ(info->UpdateInfo(), 0);
+  EXPECT_EQ(info->GetFileSize64(), 10u);
+  EXPECT_EQ(info->ReadCount(), 1);
+
+  ZFileSpec missing(S(Path("missing")));
+  missing.Resolve();
+  const auto none = ZFileInformation::ReadNow(missing, result);
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(none->GetFileSize64(), 0u);
+  EXPECT_FALSE(none->IsDirectory());
+}
+
 TEST_F(ZFileSpecTest, FileSizeCountsTheResourceFork) {
   Write("both", "0123456789");
   plat::fs::Ref ref;

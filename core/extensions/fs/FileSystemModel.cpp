@@ -572,8 +572,9 @@ ZFileInformation* FileSystemModel::GetFileInformation() {
   if (!fFileInfo) {
     // Read first: a change in between shows as a change at the next check.
     fChangeMarks = ReadChangeMarks(fFullPath);
-    fFileInfo.reset(new ZFileInformation(fSpec));
-    fInfoFound = fFileInfo->UpdateInfo() == 0;
+    OSErr result = 0;
+    fFileInfo = ZFileInformation::ReadNow(fSpec, result);
+    fInfoFound = result == 0;
   }
   return fFileInfo.get();
 }
