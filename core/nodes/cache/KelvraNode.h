@@ -368,11 +368,14 @@ private:
                                const UserDataRef& node);
   static void OnChildrenChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
                                 const UserDataRef& node);
-  void AddListener(std::list<CallbackRef>& list, CallbackRef& internal, CallbackFunction function,
+  /// A node's listeners in the order they came: most nodes have one, the
+  /// cell that shows them, which a vector holds in a block of 16 bytes.
+  using ListenerList = std::vector<CallbackRef>;
+  void AddListener(ListenerList& list, CallbackRef& internal, CallbackFunction function,
                    const CallbackRef& callback, bool children);
-  void RemoveListener(std::list<CallbackRef>& list, CallbackRef& internal,
-                      const CallbackRef& callback, bool children);
-  void Relay(std::list<CallbackRef> KelvraNode::*list, int32_t noticeClass, int32_t value,
+  void RemoveListener(ListenerList& list, CallbackRef& internal, const CallbackRef& callback,
+                      bool children);
+  void Relay(ListenerList KelvraNode::*list, int32_t noticeClass, int32_t value,
              const NoticeRef& notice);
   void RequestAndListen(int32_t kind, const CallbackRef& callback);
   void SetCacheElement(const boost::shared_ptr<CacheElement>& element);
@@ -392,8 +395,8 @@ private:
   bool fRegistered = false;
   // Under fMutex
   mutable Tarvo::CMutex fMutex;
-  std::list<CallbackRef> fInfosetListeners;
-  std::list<CallbackRef> fChildrenListeners;
+  ListenerList fInfosetListeners;
+  ListenerList fChildrenListeners;
   CallbackRef fInfosetCallback;
   CallbackRef fChildrenCallback;
   std::unique_ptr<std::vector<Opener*>> fOpeners;

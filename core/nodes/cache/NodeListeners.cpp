@@ -183,7 +183,7 @@ void KelvraNode::WaitForInfoset(int32_t kind, const CString& extensionName, cons
 
 // Listeners ------------------------------------------------------------------------------------
 
-void KelvraNode::AddListener(std::list<CallbackRef>& list, CallbackRef& internal,
+void KelvraNode::AddListener(ListenerList& list, CallbackRef& internal,
                              CallbackFunction function, const CallbackRef& callback,
                              bool children) {
   CallbackRef made;
@@ -207,7 +207,7 @@ void KelvraNode::AddListener(std::list<CallbackRef>& list, CallbackRef& internal
     element->RegisterInterest(made);
 }
 
-void KelvraNode::RemoveListener(std::list<CallbackRef>& list, CallbackRef& internal,
+void KelvraNode::RemoveListener(ListenerList& list, CallbackRef& internal,
                                 const CallbackRef& callback, bool children) {
   CallbackRef taken;
   {
@@ -216,6 +216,8 @@ void KelvraNode::RemoveListener(std::list<CallbackRef>& list, CallbackRef& inter
       auto found = std::find(list.begin(), list.end(), callback);
       if (found != list.end())
         list.erase(found);
+      if (list.empty())
+        ListenerList().swap(list); // its block goes with the last listener
     }
     if (list.empty() && internal)
       taken.swap(internal);
@@ -255,9 +257,9 @@ int32_t KelvraNode::GetChildrenCallbackCount() {
   return IsLive() ? static_cast<int32_t>(fChildrenListeners.size()) : 0;
 }
 
-void KelvraNode::Relay(std::list<CallbackRef> KelvraNode::*list, int32_t noticeClass, int32_t value,
+void KelvraNode::Relay(ListenerList KelvraNode::*list, int32_t noticeClass, int32_t value,
                        const NoticeRef& notice) {
-  std::list<CallbackRef> copy;
+  ListenerList copy;
   {
     CMutexLocker hold(fMutex);
     copy = this->*list;
