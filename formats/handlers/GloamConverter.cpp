@@ -23,6 +23,7 @@
 #include "formats/handlers/PluginFileFormat.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CContainer.h"
+#include "platform/fs/PlatFS.h"
 #include "platform/mem/PlatMem.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/TXMPIterator.h"
@@ -490,10 +491,21 @@ void FileDigest(const std::string& path, uint8_t out[16]) {
   MD5(bytes.data(), bytes.size(), out);
 }
 
+/// Whether path names a regular file, a symbolic link followed. An item
+/// that is no link is answered by the status the thread's listing of its
+/// folder read, when there is one (plat::fs::LStatus).
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  if (path.empty() || plat::fs::LStatus(path, st) != 0)
+    return false;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+    return false;
+  return S_ISREG(st.st_mode);
+}
+
 int32_t Request(TGLRequest* r) {
   const std::string path = r->file.ref.path;
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (!IsRegularFile(path))
     return kGLFileNotFound;
   const std::string extension = ExtensionOf(path);
   const bool raw = IsConverterRaw(extension);

@@ -7,8 +7,12 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "formats/handlers/BuiltInFormats.h"
@@ -21,6 +25,7 @@
 #include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
 #include "framework/files/CVolEntry.h"
+#include "platform/fs/PlatFS.h"
 #include "platform/xmp/TXMPUtils.h"
 
 using namespace Velmira;
@@ -187,6 +192,14 @@ TEST_F(RawHandler, ConverterStatusesAndSupportBits) {
   const std::string jpeg = WriteFile("photo.jpg", raw_test::SolidJPEG(8, 8, 1, 2, 3));
   const std::string tiny = WriteFile("tiny.nef", std::string(20, 'x'));
   const std::string junk = WriteFile("junk.nef", std::string(4096, 'x'));
+  // The check follows a link to the file it names; a link to nothing and
+  // a folder are not files.
+  const std::string linked = SandboxRoot() + "/linked.jpg";
+  const std::string dangling = SandboxRoot() + "/dangling.nef";
+  const std::string folder = SandboxRoot() + "/folder.nef";
+  ASSERT_EQ(::symlink(jpeg.c_str(), linked.c_str()), 0);
+  ASSERT_EQ(::symlink((SandboxRoot() + "/none.nef").c_str(), dangling.c_str()), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   struct Case {
     std::string path;
     uint32_t flags;
@@ -197,15 +210,24 @@ TEST_F(RawHandler, ConverterStatusesAndSupportBits) {
       {jpeg, kGLSupportCheck, 0, kGLOtherFile},
       {tiny, kGLSupportCheck, 0, 0},          // under 32 bytes: not supported
       {junk, kGLSupportCheck, 0, kGLRawFile}, // the first bytes only
+      {linked, kGLSupportCheck, 0, kGLOtherFile},
+      {dangling, kGLSupportCheck, kGLFileNotFound, 0},
+      {folder, kGLSupportCheck, kGLFileNotFound, 0},
       {junk, kGLDraftImage, kGLCannotRead, 0},
       {jpeg, kGLDraftImage, kGLCannotRead, 0},
   };
-  for (const Case& c : cases) {
-    TGLRequest r = RequestFor(c.path, c.flags);
-    EXPECT_EQ(ProcessRequest(&r), c.status) << c.path << " " << c.flags;
-    EXPECT_EQ(r.supportBits, c.bits) << c.path;
-    EXPECT_EQ(r.pixels, nullptr);
-    Release(r);
+  // Alone, and as a listing asks, with the statuses it read kept.
+  for (const bool kept : {false, true}) {
+    std::optional<plat::fs::StatusReuseScope> reuse;
+    if (kept)
+      reuse.emplace();
+    for (const Case& c : cases) {
+      TGLRequest r = RequestFor(c.path, c.flags);
+      EXPECT_EQ(ProcessRequest(&r), c.status) << c.path << " " << c.flags << " kept " << kept;
+      EXPECT_EQ(r.supportBits, c.bits) << c.path << " kept " << kept;
+      EXPECT_EQ(r.pixels, nullptr);
+      Release(r);
+    }
   }
   int32_t jpegOption = 7, tiffOption = 7;
   GloamFormat::GetNonRawHandling(&jpegOption, &tiffOption);
