@@ -2,6 +2,7 @@
 
 #include "core/search/FolderSync.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -176,7 +177,7 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
     fState = kWaitingForChildren;
   }
   if (fState == kWaitingForChildren) {
-    fCurrent->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+    RequestChildren(fCurrent);
     while (!Good(fCurrent, kChildrenInfoset)) {
       if (IsDetached())
         return 0;
@@ -189,12 +190,13 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
       if (auto infoset = element->GetChildrenInfoset())
         infoset->GetChildren(children);
     fPending.assign(children.begin(), children.end());
+    fCurrentListedForWalk = TakeListedForWalk(fCurrent);
     fState = kHandlingChildren;
     // The folder walked next is read while this one is handled: its first
     // subfolder, else the next one queued (the same request its own turn
     // makes, made sooner).
     if (const KelvraNodeRef next = LikelyNextFolder())
-      next->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+      RequestChildren(next);
   }
   if (fState == kHandlingChildren) {
     while (!fPending.empty() && !IsDetached()) {
@@ -205,7 +207,7 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
       const KelvraNodeRef child = fPending.front();
       fPending.pop_front();
       if (child)
-        HandleChild(child);
+        HandleChild(child, fCurrentListedForWalk);
       ++fProcessed;
       ++handled;
       // A full batch of the items' records may be ready to write.
@@ -222,12 +224,31 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
       fQueue.pop_front();
       // The next folder is read while this one's records are written,
       // searched and published: the same request its own turn makes.
-      fNext->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+      RequestChildren(fNext);
     } else {
       fNext.reset();
     }
   }
   return handled;
+}
+
+void FolderSyncWalker::RequestChildren(const KelvraNodeRef& folder) {
+  const bool known = Good(folder, kChildrenInfoset);
+  folder->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  if (known)
+    return;
+  for (const KelvraNodeRef& listed : fListedForWalk)
+    if (listed == folder)
+      return;
+  fListedForWalk.push_back(folder);
+}
+
+bool FolderSyncWalker::TakeListedForWalk(const KelvraNodeRef& folder) {
+  const auto at = std::find(fListedForWalk.begin(), fListedForWalk.end(), folder);
+  if (at == fListedForWalk.end())
+    return false;
+  fListedForWalk.erase(at);
+  return true;
 }
 
 bool FolderSyncWalker::IsWalkedInto(const KelvraNodeRef& child) const {
@@ -243,7 +264,7 @@ KelvraNodeRef FolderSyncWalker::LikelyNextFolder() const {
   return fQueue.empty() ? KelvraNodeRef() : fQueue.front();
 }
 
-void FolderSyncWalker::HandleChild(const KelvraNodeRef& child) {
+void FolderSyncWalker::HandleChild(const KelvraNodeRef& child, bool listedForWalk) {
   // The item's status, asked for by several of the checks below, is read
   // once for them all (not for the extractions, which read the file).
   std::optional<plat::fs::StatusReuseScope> reuse;
@@ -261,7 +282,7 @@ void FolderSyncWalker::HandleChild(const KelvraNodeRef& child) {
     return;
   if (!Good(child, kItemInfoset) || !Good(child, kItemContentInfoset))
     child->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
-  else
+  else if (!listedForWalk)
     model->CheckExternalChanges(nullptr);
   child->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
   reuse.reset();

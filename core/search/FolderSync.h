@@ -16,6 +16,12 @@
 // never enters "/Volumes"; on the desktop only file-system folders are
 // walked into.
 //
+// The children of a folder whose listing the walk itself asked for (none
+// were known when it first asked) are taken as that listing found them:
+// the listing read each one's status, or checked a child it already knew
+// for changes, moments before, so the walk does not check them again. The
+// children of a folder listed before the walk are checked.
+//
 // While it walks, the walker holds the store updates
 // (StoreUpdateManager::Hold): the new records of each folder's items wait
 // for their item content and go out together, the last of them written
@@ -33,6 +39,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
 #include "framework/runtime/CSystemTime.h"
@@ -77,7 +84,13 @@ private:
   bool MustYield() const;
   /// Subfolders found so far go to the front of the queue (depth first).
   void QueueSubfolders();
-  void HandleChild(const KelvraNodeRef& child);
+  /// listedForWalk: the child comes from a listing the walk asked for.
+  void HandleChild(const KelvraNodeRef& child, bool listedForWalk);
+  /// Requests the folder's children; notes the folder when none are known
+  /// yet, so that the listing which answers is one the walk asked for.
+  void RequestChildren(const KelvraNodeRef& folder);
+  /// Whether the walk asked for the folder's listing; forgets the folder.
+  bool TakeListedForWalk(const KelvraNodeRef& folder);
   /// A container child of the current folder that the walk enters.
   bool IsWalkedInto(const KelvraNodeRef& child) const;
   /// The folder the walk most likely takes after the current one: its
@@ -94,6 +107,10 @@ private:
   std::deque<KelvraNodeRef> fQueue;
   std::deque<KelvraNodeRef> fPending;
   std::deque<KelvraNodeRef> fSubfolders;
+  /// Folders whose listing the walk asked for, not yet handled (the
+  /// current one and the one read ahead).
+  std::vector<KelvraNodeRef> fListedForWalk;
+  bool fCurrentListedForWalk = false;
   std::atomic<bool> fDetached{false};
   std::atomic<StoreUpdateManager*> fHeldUpdates{nullptr};
   State fState = kNotStarted;

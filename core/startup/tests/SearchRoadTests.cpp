@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,34 @@ TEST(SearchRoad, LinkedItemsAndOddNamesAreFoundWhereTheListingHasThem) {
     EXPECT_EQ(paths(".jpg"), expected);
     // Another search, which finds the records the first one wrote.
     EXPECT_EQ(paths("jpg"), expected);
+  }
+  StopCore();
+  EndProcess();
+}
+
+// A folder listed before the search: the walk takes its items as they are
+// on the disk now, so a file rewritten since the listing is found with its
+// new size rather than left out as a changed file.
+TEST(SearchRoad, AWalkChecksTheItemsOfAFolderListedBeforeIt) {
+  const std::string root = FolderOrRunChild({"Target/a.jpg", "Target/b.jpg"},
+                                            "SearchRoad.AWalkChecksTheItemsOfAFolderListedBeforeIt");
+  if (root.empty())
+    return;
+  ASSERT_TRUE(StartCoreWithCacheIn(root));
+  {
+    KelvraNodeRef target = KelvraNode::GetNode(CString::FromUTF8(root + "/Target"));
+    ASSERT_TRUE(target);
+    target->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+    ASSERT_TRUE(WaitFor([&] { return target->GetInfosetStatus(kChildrenInfoset) == kStatusGood; }));
+    const std::string rewritten = root + "/Target/a.jpg";
+    std::ofstream(rewritten, std::ios::trunc) << "a longer picture";
+    fs::last_write_time(rewritten, fs::last_write_time(rewritten) + std::chrono::seconds(5));
+
+    const std::vector<std::string> found = RunSearchPaths(target, ".jpg", false, false);
+    EXPECT_EQ(found, (std::vector<std::string>{rewritten, root + "/Target/b.jpg"}));
+    KelvraNodeRef item = KelvraNode::GetNode(CString::FromUTF8(rewritten));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetCacheElement()->GetSize(), fs::file_size(rewritten));
   }
   StopCore();
   EndProcess();
