@@ -100,16 +100,28 @@ void SetSyncVolumeRootForTesting(const std::string& path) {
   gVolumeRoot = path.empty() ? std::string() : WithoutTrailingSlash(path);
 }
 
-CString IndexingTextFor(const KelvraNodeRef& target, const KelvraNodeRef& folder) {
-  if (!folder)
-    return CString();
+namespace {
+
+/// The path the status line names a walked folder from: the target's
+/// parent's, without a trailing separator; none when it names whole paths
+/// (no target, the computer, a volume).
+std::optional<std::string> IndexingBaseOf(const KelvraNodeRef& target) {
   if (!target || target->IsComputerNode() || target->IsVolume())
-    return folder->GetFilePath();
-  const std::string path = folder->GetFilePath().UTF8String();
+    return std::nullopt;
   KelvraNodeRef parent = target->GetParent();
   std::string base = parent ? parent->GetFilePath().UTF8String() : std::string();
   while (base.size() > 1 && base.back() == '/')
     base.pop_back();
+  return base;
+}
+
+CString IndexingTextFrom(const std::optional<std::string>& under, const KelvraNodeRef& folder) {
+  if (!folder)
+    return CString();
+  if (!under)
+    return folder->GetFilePath();
+  const std::string& base = *under;
+  const std::string path = folder->GetFilePath().UTF8String();
   if (path == base)
     return folder->GetName();
   if (!base.empty() && path.compare(0, base.size(), base) == 0 && path.size() > base.size()) {
@@ -119,6 +131,12 @@ CString IndexingTextFor(const KelvraNodeRef& target, const KelvraNodeRef& folder
     return CString::FromUTF8(path.substr(from));
   }
   return folder->GetName();
+}
+
+} // namespace
+
+CString IndexingTextFor(const KelvraNodeRef& target, const KelvraNodeRef& folder) {
+  return folder ? IndexingTextFrom(IndexingBaseOf(target), folder) : CString();
 }
 
 // The walker ------------------------------------------------------------------------------------------
@@ -147,6 +165,16 @@ void FolderSyncWalker::Detach() {
 
 bool FolderSyncWalker::MustYield() const {
   return SearchHalted() || (Tarvo::CSystemTime::Now() - fSliceStart).Seconds() > kSearchSliceSeconds;
+}
+
+CString FolderSyncWalker::IndexingText(const KelvraNodeRef& folder) {
+  // The target's parent is looked up once for the walk: a node made for it
+  // each time would be made afresh for every folder.
+  if (!fIndexingBaseKnown) {
+    fIndexingBase = IndexingBaseOf(fTarget);
+    fIndexingBaseKnown = true;
+  }
+  return IndexingTextFrom(fIndexingBase, folder);
 }
 
 void FolderSyncWalker::QueueSubfolders() {
@@ -320,7 +348,7 @@ void RunSyncSlice(FSSearchModel& model, SyncSearch& job) {
     if (const KelvraNodeRef folder = walker->GetCurrentFolder()) {
       CString text("$$$/Kelvra/Search/Indexing=Indexing ^U^1^U");
       text.ConvertZString();
-      text.ReplaceHatParam(1, IndexingTextFor(model.GetTarget(), folder));
+      text.ReplaceHatParam(1, walker->IndexingText(folder));
       PostSearchStatusText(text);
       // The folder's write access is worked out once for all its items,
       // as a listing of it does.

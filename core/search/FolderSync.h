@@ -38,6 +38,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
   const KelvraNodeRef& GetNextFolder() const { return fNext; }
   State GetState() const { return fState; }
   uint32_t GetProcessed() const { return fProcessed; }
+  /// The text the status line shows for folder, as IndexingTextFor gives
+  /// it for the walk's target.
+  Tarvo::CString IndexingText(const KelvraNodeRef& folder);
   /// The slice's clock starts (each run).
   void StartSlice() { fSliceStart = Tarvo::CSystemTime::Now(); }
 
@@ -115,6 +119,8 @@ private:
   std::atomic<StoreUpdateManager*> fHeldUpdates{nullptr};
   State fState = kNotStarted;
   Tarvo::CSystemTime fSliceStart;
+  bool fIndexingBaseKnown = false;
+  std::optional<std::string> fIndexingBase;
   Tarvo::CSystemTime fWaitStart;
 };
 
