@@ -8,10 +8,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,32 +227,55 @@ namespace {
 /// Whether leaf is the temporary of a replaced image or movie file left by
 /// a process that ended before renaming it: "." + the file's leaf (ending
 /// ".jpg" or ".mov") + "." + six letters or digits.
-bool IsLeftTemporary(const std::string& leaf) {
+bool IsLeftTemporary(std::string_view leaf) {
   constexpr std::size_t kSuffix = 7; // "." and six characters
   if (leaf.size() < 1 + 5 + kSuffix || leaf[0] != '.' || leaf[leaf.size() - kSuffix] != '.')
     return false;
   for (std::size_t i = leaf.size() - 6; i < leaf.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(leaf[i])))
       return false;
-  const std::string ending = leaf.substr(leaf.size() - kSuffix - 4, 4);
+  const std::string_view ending = leaf.substr(leaf.size() - kSuffix - 4, 4);
   return ending == ".jpg" || ending == ".mov";
 }
 
-/// Removes the temporaries left in the container folders of base.
+/// The entry's type as its folder listing gives it, else from the entry
+/// itself, links not followed; DT_UNKNOWN when it cannot be read.
+unsigned char EntryType(int folder, const struct dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN)
+    return entry.d_type;
+  struct stat st;
+  if (::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return DT_UNKNOWN;
+  return S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+}
+
+/// Removes the temporaries left in the container folders of base. Each
+/// folder is read by its descriptor and each name tested as the listing
+/// gives it: the folders hold a file for every cached item, and a start
+/// reads them all before the store is used.
 void RemoveLeftTemporaries(const std::string& base) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  for (fs::directory_iterator folder(base, error), end; !error && folder != end; folder.increment(error)) {
-    if (!folder->is_directory(error) || folder->is_symlink(error))
+  DIR* top = ::opendir(base.c_str());
+  if (top == nullptr)
+    return;
+  const int topFd = ::dirfd(top);
+  while (const struct dirent* folder = ::readdir(top)) {
+    if (std::strcmp(folder->d_name, ".") == 0 || std::strcmp(folder->d_name, "..") == 0 ||
+        EntryType(topFd, *folder) != DT_DIR)
       continue;
-    std::error_code inner;
-    for (fs::directory_iterator file(folder->path(), inner); !inner && file != end; file.increment(inner)) {
-      std::error_code ignored;
-      if (IsLeftTemporary(file->path().filename().string()) && file->is_regular_file(ignored) &&
-          !file->is_symlink(ignored))
-        fs::remove(file->path(), ignored);
+    const int fd = ::openat(topFd, folder->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    DIR* files = ::fdopendir(fd);
+    if (files == nullptr) {
+      ::close(fd);
+      continue;
     }
+    while (const struct dirent* file = ::readdir(files))
+      if (IsLeftTemporary(file->d_name) && EntryType(fd, *file) == DT_REG)
+        ::unlinkat(fd, file->d_name, 0);
+    ::closedir(files);
   }
+  ::closedir(top);
 }
 
 } // namespace
