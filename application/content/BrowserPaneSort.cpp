@@ -512,7 +512,8 @@ size_t BrowserPane::BeginFirstScreen() {
   // Only where the cells' order is the name order (the name criterion, or
   // one that compares nothing and leaves it to the names), nothing is
   // there yet that a cell could join or be placed after, and the first
-  // screen holds the first cells in that order.
+  // screen holds the first cells in that order: a Filter panel that only
+  // counts the values, with none of them checked, hides no cell.
   const bool byName =
       (fSortCriterion.infosetKind == 1 && Is(fSortCriterion.scriptProperty, "sortIndex")) ||
       (fSortCriterion.valueType.IsEmpty() && !Is(fSortCriterion.key, "user"));
@@ -520,7 +521,8 @@ size_t BrowserPane::BeginFirstScreen() {
       Cells() == nullptr || GetShownCellCount() != 0 || GetHiddenCellCount() != 0 ||
       fDeferredSortActive || !fStacks || fStacks->CountStacks() != 0 || !fNodeTable.empty() ||
       fScrollTarget || !fScrollTargets.empty() || !fIgnoredAdds.empty() ||
-      !fPendingRefreshes.empty() || IsInAssortment() || fHost->IsFiltering())
+      !fPendingRefreshes.empty() || IsInAssortment() ||
+      (fHost->IsFiltering() && !fFilterSet->HasNoActiveFilter()))
     return 0;
   const size_t wanted = CountFirstScreenCells();
   if (wanted == 0 || wanted * 2 >= fPendingChanges.size())

@@ -17,6 +17,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/filter/FilterSet.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/MessageData.h"
@@ -52,6 +53,8 @@ struct LoadingHost : BrowserPaneHost {
   int toggles = 0;
   void RevalidateWindows() override { ++revalidations; }
   int revalidations = 0;
+  bool IsFiltering() override { return filtering; }
+  bool filtering = false;
 };
 
 class Loading : public KelvraCore::test::NodeTest {
@@ -152,9 +155,20 @@ TEST_F(Loading, ALargeFirstBatchDrawsItsFirstScreenBeforeTheRestAndEndsInOrder) 
        false, kCount},
       {"no load under way", [](FirstDrawProbe& p, BrowserItemChanges&) { p.SetLoadPhase(BrowserPane::kSettled); },
        false, kCount},
+      {"a Filter panel with nothing checked", [this](FirstDrawProbe&, BrowserItemChanges&) { host.filtering = true; },
+       true, kCount},
+      // A checked value that no node has hides every cell.
+      {"a Filter panel with a rating checked",
+       [this](FirstDrawProbe& p, BrowserItemChanges&) {
+         host.filtering = true;
+         p.GetFilterSet().SetDescriptions(DefaultFilterDescriptions(), false);
+         ASSERT_TRUE(p.GetFilterSet().SetChecked(Tarvo::CString("rating"), Tarvo::CString("5"), true));
+       },
+       false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    host.filtering = false;
     auto* probe = new FirstDrawProbe(context, CRectL(0, 0, 400, 300), &host);
     pane.reset(probe);
     probe->SetCellSize(CPointL(49, 39), true, true);
@@ -174,7 +188,7 @@ TEST_F(Loading, ALargeFirstBatchDrawsItsFirstScreenBeforeTheRestAndEndsInOrder) 
         EXPECT_EQ(probe->shown[i], sorted[i]) << i;
     } else {
       context.UpdateView();
-      ASSERT_TRUE(probe->drawn);
+      ASSERT_EQ(probe->drawn, c.cells > 0);
       EXPECT_EQ(long(probe->shown.size()), c.cells) << "made whole, then drawn";
     }
     ASSERT_EQ(probe->GetShownCellCount(), c.cells);
@@ -183,7 +197,8 @@ TEST_F(Loading, ALargeFirstBatchDrawsItsFirstScreenBeforeTheRestAndEndsInOrder) 
       ASSERT_EQ(probe->GetShownCell(i)->GetNode(), sorted[size_t(i) + skip]) << i;
       ASSERT_EQ(probe->GetShownCell(i)->GetCellNumber(), i) << "numbered once, in display order";
     }
-    EXPECT_TRUE(probe->IsDeferredSortActive());
+    if (c.cells > 0)
+      EXPECT_TRUE(probe->IsDeferredSortActive());
     pane.reset();
   }
 }
