@@ -42,7 +42,10 @@ bool CheckVideoMemory(uint64_t videoMemoryBytes, uint32_t monitors) {
   return true;
 }
 
-bool IsSoftwareRendering() { return gSoftware; }
+bool IsSoftwareRendering() {
+  Decide();
+  return gSoftware;
+}
 
 void ResetCinemaViewChoice() {
   gSoftware = false;
@@ -55,8 +58,15 @@ CinemaViewEnvelope::CinemaViewEnvelope(Tarvo::CView& parent, const Tarvo::CRectL
     : CinemaView(parent, frame, options, binding, boundsWidth, boundsHeight, id), fFrame(frame),
       fOptions(options), fBinding(binding), fBoundsWidth(boundsWidth), fBoundsHeight(boundsHeight),
       fID(id) {
-  Decide();
-  fInner = MakeInner(gSoftware);
+  // The check chooses between an accelerated view and software: where
+  // there is no accelerated view it waits until the decision is read, as
+  // measuring the renderer loads and starts the graphics driver.
+  if (Services().PreviewViews().HasAcceleratedView()) {
+    Decide();
+    fInner = MakeInner(gSoftware);
+  } else {
+    fInner = MakeInner(true);
+  }
   RouteTicks();
 }
 

@@ -35,7 +35,7 @@ namespace KelvraUI {
 /// MB of VRAM per monitor, forcing software rendering" when it fails.
 bool CheckVideoMemory(uint64_t videoMemoryBytes, uint32_t monitors);
 
-/// The process-wide flag, and whether the choice has been made.
+/// The process-wide flag, decided here when no envelope has decided it.
 bool IsSoftwareRendering();
 /// Forgets the decision (tests only).
 void ResetCinemaViewChoice();

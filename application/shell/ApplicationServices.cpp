@@ -90,6 +90,7 @@ void PreviewItemActions::OpenInRawConverter(const KelvraCore::NodeList&) {}
 void PreviewItemActions::Open(const KelvraCore::NodeList&) {}
 
 bool PreviewViewChoice::PassesGraphicsCheck() { return false; }
+bool PreviewViewChoice::HasAcceleratedView() { return false; }
 CinemaView* PreviewViewChoice::MakeAcceleratedView(Tarvo::CView&, const Tarvo::CRectL&, uint32_t, uint32_t, int32_t,
                                                    int32_t, Tarvo::CObjID) {
   return nullptr;

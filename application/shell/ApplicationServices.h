@@ -358,6 +358,10 @@ public:
 
   /// The graphics check, asked once per process.
   virtual bool PassesGraphicsCheck();
+  /// Whether MakeAcceleratedView builds views at all. Without them the
+  /// surfaces draw in software whatever the check answers, and they ask it
+  /// only when the decision is read (IsSoftwareRendering).
+  virtual bool HasAcceleratedView();
   /// Makes the accelerated view in the parent; null: none is built.
   virtual CinemaView* MakeAcceleratedView(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options,
                                           uint32_t binding, int32_t boundsWidth, int32_t boundsHeight,

@@ -457,6 +457,7 @@ int FailingView::made = 0;
 /// The graphics check and accelerated view a test gives the envelopes.
 struct FailingChoice final : PreviewViewChoice {
   bool PassesGraphicsCheck() override { return check(); }
+  bool HasAcceleratedView() override { return true; }
   CinemaView* MakeAcceleratedView(Tarvo::CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
                                   int32_t w, int32_t h, Tarvo::CObjID id) override {
     ++FailingView::made;
@@ -494,6 +495,35 @@ TEST_F(ViewFixture, AnAcceleratedViewThatFailsIsReplacedAndSoftwareIsKept) {
     EXPECT_EQ(FailingView::made, 1);
   }
   EXPECT_TRUE(CheckVideoMemory(128ull << 20, 2));
+}
+
+/// A check that counts its calls, with no accelerated view.
+struct SoftwareOnlyChoice final : PreviewViewChoice {
+  bool PassesGraphicsCheck() override {
+    ++checks;
+    return passes;
+  }
+  int checks = 0;
+  bool passes = true;
+};
+
+TEST_F(ViewFixture, WithoutAnAcceleratedViewTheCheckWaitsUntilTheDecisionIsRead) {
+  for (const bool passes : {true, false}) {
+    SCOPED_TRACE(passes ? "a passing check" : "a failing check");
+    SoftwareOnlyChoice choice;
+    choice.passes = passes;
+    PApplication app("com.tovik.Kelvra.ViewTests");
+    app.Services().SetPreviewViews(&choice);
+    ResetCinemaViewChoice();
+    CinemaViewEnvelope envelope(context, CRectL(0, 0, 50, 50), 0, 0, 0, 0, Tarvo::CObjID());
+    EXPECT_NE(dynamic_cast<CinemaView2D*>(envelope.GetInnerView()), nullptr);
+    EXPECT_EQ(choice.checks, 0) << "the surface draws in software without asking";
+    EXPECT_EQ(IsSoftwareRendering(), !passes);
+    EXPECT_EQ(IsSoftwareRendering(), !passes);
+    EXPECT_EQ(choice.checks, 1) << "asked once, when read";
+    app.Services().SetPreviewViews(nullptr);
+  }
+  ResetCinemaViewChoice();
 }
 
 } // namespace
