@@ -91,6 +91,11 @@ std::string_view ComparablePath(const CString& path) {
 
 URL::URL(const CString& text, int mode) { Set(text, mode); }
 
+const URL::QueryParameters& URL::GetQueryParameters() const {
+  static const QueryParameters kNone;
+  return fParameters ? *fParameters : kNone;
+}
+
 URL::URL(const URL& other)
     : fHost(other.fHost), fScheme(other.fScheme), fPort(other.fPort), fUser(other.fUser),
       fPassword(other.fPassword), fPath(other.fPath), fQuery(other.fQuery), fStale(other.fStale),
@@ -106,7 +111,7 @@ URL& URL::operator=(const URL& other) {
   fPassword = other.fPassword;
   fPath = other.fPath;
   fQuery = other.fQuery;
-  fParameters.clear();
+  fParameters.reset();
   fStale = other.fStale;
   fCachedText = other.fCachedText;
   return *this;
@@ -120,7 +125,7 @@ void URL::Clear() {
   fPassword.Clear();
   fPath.Clear();
   fQuery.Clear();
-  fParameters.clear();
+  fParameters.reset();
   MarkStale();
 }
 
@@ -227,9 +232,9 @@ CString URL::BuildText(bool withPassword) const {
   }
   if (fPath.NotEmpty())
     AppendEscapedPath(out, BytesOf(fPath));
-  if (!fParameters.empty()) {
+  if (fParameters && !fParameters->empty()) {
     char separator = '?';
-    for (const auto& [name, value] : fParameters) {
+    for (const auto& [name, value] : *fParameters) {
       out.push_back(separator);
       separator = '&';
       AppendEscaped(out, BytesOf(name));
@@ -263,7 +268,9 @@ CString URL::AsStringWithoutPassword() const {
 }
 
 void URL::SetQueryParameter(const CString& name, const CString& value) {
-  fParameters[name] = value;
+  if (!fParameters)
+    fParameters = std::make_unique<QueryParameters>();
+  (*fParameters)[name] = value;
   MarkStale();
 }
 

@@ -19,6 +19,7 @@
 #define CORE_SERVICES_URL_H
 
 #include <map>
+#include <memory>
 
 #include "core/nodes/CompareASCIIStrings.h"
 #include "framework/text/CString.h"
@@ -80,7 +81,7 @@ public:
   Tarvo::CString GetPath() const { return fPath; }
   /// Raw text after "?".
   const Tarvo::CString& GetQuery() const { return fQuery; }
-  const QueryParameters& GetQueryParameters() const { return fParameters; }
+  const QueryParameters& GetQueryParameters() const;
 
   /// Adds or replaces one query parameter; while any are held they are
   /// written in place of the query text.
@@ -116,7 +117,9 @@ private:
   Tarvo::CString fPassword;
   Tarvo::CString fPath;
   Tarvo::CString fQuery;
-  QueryParameters fParameters;
+  /// Made with the first parameter: a URL, which every listed item's
+  /// model holds, almost never has one.
+  std::unique_ptr<QueryParameters> fParameters;
   bool fStale = true;
   Tarvo::CString fCachedText;
 };
