@@ -326,9 +326,14 @@ private:
   // The single click's timers, each one double-click interval: a click on
   // a selected name renames, a click on one of several selected cells
   // selects it alone, a rating click can be taken back by a second click.
-  std::unique_ptr<Tarvo::CTimer> fRenameClickTimer;
-  std::unique_ptr<Tarvo::CTimer> fSelectOnlyTimer;
-  std::unique_ptr<Tarvo::CTimer> fRatingClickTimer;
+  struct ClickTimers {
+    std::unique_ptr<Tarvo::CTimer> rename;
+    std::unique_ptr<Tarvo::CTimer> selectOnly;
+    std::unique_ptr<Tarvo::CTimer> rating;
+  };
+  /// Made with the first of them: most cells are never clicked.
+  std::unique_ptr<ClickTimers> fClickTimers;
+  ClickTimers& EnsureClickTimers();
   void StartClickTimer(std::unique_ptr<Tarvo::CTimer>& timer,
                        void (*callback)(Tarvo::CTimer&, const Tarvo::CSystemTime&,
                                         const Tarvo::CSystemTime&, void*));

@@ -144,6 +144,12 @@ void BrowserCell::StartClickTimer(std::unique_ptr<Tarvo::CTimer>& timer,
   }
 }
 
+BrowserCell::ClickTimers& BrowserCell::EnsureClickTimers() {
+  if (!fClickTimers)
+    fClickTimers = std::make_unique<ClickTimers>();
+  return *fClickTimers;
+}
+
 void BrowserCell::SelectAlone(long index) {
   Tarvo::CSelectionArray alone(static_cast<unsigned long>(fPane.GetShownCellCount()), false, 16);
   if (index >= 0 && index < fPane.GetShownCellCount())
@@ -281,7 +287,7 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
       fRatingBeforeClick = GetRating();
       RatingTracker tracker(fPane, *this, rating, Draw2DContext::GetRatingGlyphsWidth(1, 0), true);
       tracker.Track(click);
-      StartClickTimer(fRatingClickTimer, &BrowserCell::OnRatingClickTimer);
+      StartClickTimer(EnsureClickTimers().rating, &BrowserCell::OnRatingClickTimer);
       const long at = BrowserPane::IndexOfCell(fPane.Cells(), this);
       if (at >= 0)
         fPane.RedrawCell(at, false);
@@ -322,7 +328,7 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
   const bool command = HasModifier(mods, Tarvo::CKeyboardMod::kCommand);
   const bool shift = HasModifier(mods, Tarvo::CKeyboardMod::kShift);
   if (onSelectedName && !command && !shift) {
-    StartClickTimer(fRenameClickTimer, &BrowserCell::OnRenameClickTimer);
+    StartClickTimer(EnsureClickTimers().rename, &BrowserCell::OnRenameClickTimer);
   } else if (!ratingHandled && wasSelected) {
     if (command || shift) {
       // Command takes the cell out of the selection, Shift every cell after it.
@@ -332,7 +338,7 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
                                : (i <= index && fPane.GetShownCell(i)->IsSelected());
       fPane.SetSelection(selection, 2, true);
     } else if (fPane.GetSelectedNodes(false).size() > 1) {
-      StartClickTimer(fSelectOnlyTimer, &BrowserCell::OnSelectOnlyTimer);
+      StartClickTimer(EnsureClickTimers().selectOnly, &BrowserCell::OnSelectOnlyTimer);
     }
   }
   fMultiClickSeen = false;
@@ -345,13 +351,15 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
   fMultiClickSeen = true;
   if (fPane.GetWindow() == nullptr)
     return false;
-  for (std::unique_ptr<Tarvo::CTimer>* timer : {&fRenameClickTimer, &fSelectOnlyTimer})
+  ClickTimers none;
+  ClickTimers& timers = fClickTimers ? *fClickTimers : none;
+  for (std::unique_ptr<Tarvo::CTimer>* timer : {&timers.rename, &timers.selectOnly})
     if (*timer && (*timer)->IsTicking())
       (*timer)->StopTicking();
-  if (fRatingClickTimer && fRatingClickTimer->IsTicking()) {
+  if (timers.rating && timers.rating->IsTicking()) {
     // A rating click a moment ago was the first of a double click: the
     // rating goes back, as a task of its own.
-    fRatingClickTimer->StopTicking();
+    timers.rating->StopTicking();
     const long at = BrowserPane::IndexOfCell(fPane.Cells(), this);
     if (at >= 0)
       fPane.RedrawCell(at, false);
