@@ -86,7 +86,23 @@ void EndAtExit() { EmbeddedServer::End(); }
 // text of a thousand lines with the program's libraries, each time: most
 // of a statement's time on the program's main thread. The first thread's
 // stack does not move, so it is found once and answered from memory after.
+//
+// Builds for the thread sanitizer leave the replacement out: its runtime
+// asks for the stack of each new thread before that thread may run
+// instrumented code, and an instrumented replacement crashes there. The
+// runtime and the server then use the library's call as it is.
+#if defined(__SANITIZE_THREAD__)
+#define KELVRA_KEEPS_FIRST_THREAD_STACK 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KELVRA_KEEPS_FIRST_THREAD_STACK 0
+#endif
+#endif
+#ifndef KELVRA_KEEPS_FIRST_THREAD_STACK
+#define KELVRA_KEEPS_FIRST_THREAD_STACK 1
+#endif
 
+#if KELVRA_KEEPS_FIRST_THREAD_STACK
 using GetAttrCall = int (*)(pthread_t, pthread_attr_t*);
 
 GetAttrCall LibraryGetAttr() {
@@ -140,6 +156,7 @@ int FirstThreadAttributes(const FirstThreadStack& stack, pthread_attr_t* attr) {
     ::pthread_attr_setaffinity_np(attr, sizeof(cpus), &cpus);
   return 0;
 }
+#endif // KELVRA_KEEPS_FIRST_THREAD_STACK
 
 } // namespace
 
@@ -325,6 +342,7 @@ void EmbeddedServer::End() {
 
 } // namespace KelvraCore
 
+#if KELVRA_KEEPS_FIRST_THREAD_STACK
 /// The thread library's call, with the first thread's stack kept (above).
 extern "C" __attribute__((visibility("default"))) int pthread_getattr_np(pthread_t thread,
                                                                         pthread_attr_t* attr) noexcept {
@@ -335,3 +353,4 @@ extern "C" __attribute__((visibility("default"))) int pthread_getattr_np(pthread
     return call(thread, attr);
   return KelvraCore::FirstThreadAttributes(KelvraCore::GetFirstThreadStack(call), attr);
 }
+#endif // KELVRA_KEEPS_FIRST_THREAD_STACK

@@ -445,6 +445,13 @@ void ExpectStackHoldsALocal() {
 }
 
 TEST_F(StoreTest, StatementsOnTheFirstThreadReadNoMemoryMap) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "thread sanitizer builds use the thread library's stack lookup as it is";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "thread sanitizer builds use the thread library's stack lookup as it is";
+#endif
+#endif
   ASSERT_EQ(getpid(), static_cast<pid_t>(syscall(SYS_gettid))) << "not the first thread";
   ExpectStackHoldsALocal();
   // Another thread's stack comes from the thread library as before.

@@ -166,6 +166,11 @@ TEST_F(CacheRelayTest, TrimmingDropsUnwatchedChildren) {
 }
 
 TEST_F(CacheRelayTest, TheHeapIsGivenBackOnceItsUseHoldsStillForATick) {
+#if defined(__SANITIZE_THREAD__)
+  // The sanitizer's allocator makes the blocks; the library's heap count
+  // never sees them.
+  GTEST_SKIP() << "the heap in use is not counted in thread sanitizer builds";
+#endif
   Relay().GiveBackHeapAtRest();
   ASSERT_TRUE(Relay().IsHeapRestTimerTicking());
   {
