@@ -437,7 +437,7 @@ void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<Element
     CMutexLocker hold(fLock);
     ClaimSlot(kind);
     fOnDemand.fetch_and(static_cast<uint16_t>(~(1u << Slot(kind))), std::memory_order_acq_rel);
-    old = std::exchange(fInfosets[Slot(kind)], infoset);
+    old = boost::atomic_exchange(&fInfosets[Slot(kind)], infoset);
     fSlots[Slot(kind)].store(infoset.get(), std::memory_order_release);
   }
   // Keys kept from the names of the infoset replaced are no longer current.
@@ -480,7 +480,16 @@ boost::shared_ptr<CacheElement> CacheElement::Self() const {
 // A slot's infoset is kept until the element is destroyed (or another is
 // installed), so it is read without the lock.
 template <class T> boost::shared_ptr<T> CacheElement::Kind(uint32_t kind) const {
+  if (kind == kChildrenInfoset)
+    return boost::static_pointer_cast<T>(TakeSlot(kind));
   return boost::static_pointer_cast<T>(SlotRef(kind));
+}
+
+InfosetRef CacheElement::TakeSlot(uint32_t kind) const {
+  const boost::shared_ptr<ElementInfoset>& owner = SlotRef(kind);
+  if (kind != kChildrenInfoset)
+    return owner;
+  return boost::atomic_load(&owner);
 }
 
 // Record getters ---------------------------------------------------------------------
@@ -876,7 +885,7 @@ InfosetRef CacheElement::GetInfoset(int32_t kind, const CString& extensionName,
     return FindCustomInfoset(extensionName, name);
   if (kind < 1 || kind > 13)
     return InfosetRef();
-  return SlotRef(static_cast<uint32_t>(kind));
+  return TakeSlot(static_cast<uint32_t>(kind));
 }
 
 int32_t CacheElement::GetInfosetStatus(int32_t kind, const CString& extensionName,
@@ -893,7 +902,7 @@ int32_t CacheElement::GetInfosetStatus(int32_t kind, const CString& extensionNam
   if (kind == kChildrenInfoset) {
     if (!Peek<ElementInfoset>(kChildrenInfoset))
       return PeekStatus(kChildrenInfoset);
-    const InfosetRef taken = fInfosets[Slot(kChildrenInfoset)];
+    const InfosetRef taken = boost::atomic_load(&fInfosets[Slot(kChildrenInfoset)]);
     return taken ? taken->GetStatus() : kStatusInvalid;
   }
   // The other slots are kept until the element goes.

@@ -563,6 +563,10 @@ private:
     SlotOf(kind);
     return fInfosets[kind - 1];
   }
+  /// A share of the slot's infoset (made when it may be). The children's
+  /// slot, which the relay's close empties while other threads take its
+  /// infoset, is read as one with the emptying.
+  InfosetRef TakeSlot(uint32_t kind) const;
   /// Whether the slot is still to be made on first use: a reader answers
   /// what a new infoset of the kind would.
   bool MakesOnDemand(uint32_t kind) const {
@@ -592,7 +596,9 @@ private:
   mutable std::atomic<uint32_t> fParentPathHash{0};
   // Standard infosets, kind 1 in slot 0: their owners, written by the
   // thread holding the slot's claim (or before the element is shared), and
-  // the published pointers read without the lock.
+  // the published pointers read without the lock. An owner replaced while
+  // the element is shared is swapped and read by the atomic shared-pointer
+  // calls.
   mutable std::array<boost::shared_ptr<ElementInfoset>, 13> fInfosets;
   mutable std::array<std::atomic<ElementInfoset*>, 13> fSlots{};
   // One bit for each slot (kind 1 in bit 0) still to be made on first use.

@@ -232,6 +232,45 @@ TEST_F(CacheElementTest, ThreadsAskingForTheSameNewKindShareOneInfoset) {
   }
 }
 
+// The relay's close empties the children's slot while other threads take
+// the infoset: each takes the whole infoset or none.
+TEST_F(CacheElementTest, ThreadsTakingTheChildrenWhileTheyAreEmptiedGetThemOrNone) {
+  for (int round = 0; round < 20; ++round) {
+    CacheElementRef element = MakeElement("kelvra:fs:file:///a/b");
+    // Made before, or made by the first reader.
+    const ChildrenInfoset* made = round % 2 ? element->GetChildrenInfoset().get() : nullptr;
+    std::atomic<bool> go{false};
+    std::atomic<const ChildrenInfoset*> seen{made};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+      threads.emplace_back([&, t] {
+        while (!go.load()) {
+        }
+        for (int i = 0; i < 50; ++i) {
+          if (t == 0) {
+            const int32_t status = element->GetInfosetStatus(kChildrenInfoset, C(""), C(""));
+            EXPECT_TRUE(status == kStatusUnknown || status == kStatusInvalid) << status;
+          } else if (boost::shared_ptr<ChildrenInfoset> taken = element->GetChildrenInfoset()) {
+            EXPECT_EQ(taken->GetStatus(), kStatusUnknown);
+            const ChildrenInfoset* expected = nullptr;
+            if (!seen.compare_exchange_strong(expected, taken.get()))
+              EXPECT_EQ(expected, taken.get());
+          }
+        }
+      });
+    threads.emplace_back([&] {
+      while (!go.load()) {
+      }
+      element->InstallInfoset(kChildrenInfoset, boost::shared_ptr<ElementInfoset>(), nullptr);
+    });
+    go.store(true);
+    for (auto& thread : threads)
+      thread.join();
+    EXPECT_FALSE(element->GetChildrenInfoset());
+    EXPECT_EQ(element->GetInfosetStatus(kChildrenInfoset, C(""), C("")), kStatusInvalid);
+  }
+}
+
 TEST_F(CacheElementTest, AnEmptiedSlotIsNotMadeAgain) {
   // Emptied before it was ever asked for, and after.
   CacheElementRef fresh = MakeElement("kelvra:fs:file:///a");
