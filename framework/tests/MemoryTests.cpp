@@ -181,7 +181,8 @@ TEST(Memory, PhysicalRAMIsAFullWidthByteCount) {
   EXPECT_EQ(ram % 4096, 0u);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizers' allocators keep no heap room of the C library's.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The room a thread makes stays in its heap and serves its next small
 // allocations: the system is asked for little more while they are made,
 // where without the room it would give all of it a page at a time.

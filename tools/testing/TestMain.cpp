@@ -31,8 +31,12 @@ __attribute__((constructor(101))) void EnterFolder() {
 // own, so each task Qt allocates on the painting thread and frees on a pool
 // thread looked like a race. The locks such libraries take are still seen,
 // and every access of the project's own code still counts.
+//
+// A request larger than the sanitizer's allocator serves fails as the C
+// library's does, with no block, so that the tests of that failure run.
 extern "C" const char* __tsan_default_options() {
-  return "suppressions=" KELVRA_TSAN_SUPPRESSIONS " ignore_noninstrumented_modules=1";
+  return "suppressions=" KELVRA_TSAN_SUPPRESSIONS " ignore_noninstrumented_modules=1"
+         " allocator_may_return_null=1";
 }
 #endif
 
