@@ -4,8 +4,10 @@
 # display with a private HOME (the first-start question skipped), its window
 # made 1200x760, on an empty folder and on a folder of PHOTOS generated
 # JPEGs; once its window is up and its work is done (its CPU time stays
-# under 100 ms over 2 s, at most 180 s), the wake-ups of all its threads
-# (voluntary context switches in /proc/PID/task/*/status), the wake-ups it
+# under 20 ms over 2 s, at most 180 s: after a first visit the pane keeps
+# loading the pixels of the cells around the visible ones into memory, one
+# a tick, for some seconds at 40-100 ms a second), the wake-ups of all its
+# threads (voluntary context switches in /proc/PID/task/*/status), the wake-ups it
 # causes (perf's sched:sched_wakeup, when perf may count them) and its CPU
 # time (the run time of its threads in /proc/PID/task/*/schedstat) are
 # counted over SECONDS. Prints wake-ups a second
@@ -119,7 +121,7 @@ measure() {
     sleep 2
     after=$(cpu_micros "$prog_pid")
     waited=$((waited + 1))
-    [ $(( (after - before) / 1000 )) -lt 100 ] && break
+    [ $(( (after - before) / 1000 )) -lt 20 ] && break
   done
   thread_switches "$prog_pid" | sort -k2 >"$work/$name.s0"
   before=$(cpu_micros "$prog_pid")
