@@ -413,7 +413,9 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSp
   CacheElement::ShareRecentText(child->fName);
   CacheElement::ShareRecentText(child->fFullPath);
   if (!child->TheURL().IsEmpty()) {
-    CString urlText = child->fURI.GetURL().AsString();
+    // The file URL the row holds, cut from the URI text just made rather
+    // than built again from the URL's parts.
+    CString urlText = child->FileUrlText();
     CacheElement::ShareRecentText(urlText);
   }
   const bool container = child->IsContainer();

@@ -608,7 +608,8 @@ std::string Summary(const CacheElementRef& element, bool withDates) {
       << element->GetCapabilities() << " flags " << element->GetItemFlags();
   if (withDates) {
     auto immediate = element->GetImmediateInfoset();
-    out << std::dec << " name " << S(element->GetName()) << " size " << element->GetSize()
+    out << std::dec << " name " << S(element->GetName()) << " url " << S(element->GetFileUrl())
+        << " size " << element->GetSize()
         << " created " << immediate->GetCreationDate() << " modified "
         << immediate->GetModificationDate() << " immediate " << FileSystemInfosetCookie(immediate) << " item "
         << FileSystemInfosetCookie(element->GetItemInfoset());
