@@ -3,9 +3,9 @@
 // ZFileInformation reads an item's catalogue information once, at the
 // first question, and answers from it: dates, size, type and creator,
 // locked, invisible, folder. A missing item answers zeros and false; a
-// failed read is not retried once made. It holds a copy of the file
-// specification while it may still read, and no system resource; one made
-// by ReadNow keeps it only when no read could be made. There are no icons
+// failed read is not retried once made. It holds a copy of the item's
+// location while it may still read, and no system resource; one made by
+// ReadNow keeps it only when no read could be made. There are no icons
 // on this platform: GetIconRef answers null.
 //
 //===----------------------------------------------------------------------===//

@@ -285,7 +285,7 @@ TEST_F(ZFileSpecTest, FileInformationReadNowAnswersFromItsOneRead) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(info->GetFileSize64(), 10u);
   EXPECT_FALSE(info->IsDirectory());
-  // Its specification is gone: the code of the read it made, and no other.
+  // Its copy of the location is gone: the code of the read it made, and no other.
   Write("ten", "01234567890123456789");
   EXPECT_EQ(info->UpdateInfo(), 0);
   EXPECT_EQ(info->GetFileSize64(), 10u);
