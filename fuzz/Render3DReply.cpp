@@ -14,9 +14,19 @@ namespace {
 /// A child that lives as long as the fuzzer, standing for a running server.
 pid_t StandingServer() {
   static pid_t pid = [] {
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+      // It holds none of the fuzzer's output, and ends with it: also when
+      // the fuzzer ended before the death signal was asked for.
+      if (FILE* null = std::fopen("/dev/null", "w")) {
+        ::dup2(::fileno(null), STDOUT_FILENO);
+        ::dup2(::fileno(null), STDERR_FILENO);
+      }
+      ::close_range(3, ~0U, 0);
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent)
+        ::_exit(0);
       for (;;)
         ::pause();
     }
