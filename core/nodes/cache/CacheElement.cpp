@@ -480,9 +480,7 @@ boost::shared_ptr<CacheElement> CacheElement::Self() const {
 // A slot's infoset is kept until the element is destroyed (or another is
 // installed), so it is read without the lock.
 template <class T> boost::shared_ptr<T> CacheElement::Kind(uint32_t kind) const {
-  if (kind == kChildrenInfoset)
-    return boost::static_pointer_cast<T>(TakeSlot(kind));
-  return boost::static_pointer_cast<T>(SlotRef(kind));
+  return boost::static_pointer_cast<T>(TakeSlot(kind));
 }
 
 InfosetRef CacheElement::TakeSlot(uint32_t kind) const {
