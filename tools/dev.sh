@@ -94,7 +94,8 @@ cmd_test() {
   local rt
   rt=$(private_runtime_dir)
   trap 'rm -rf "$rt"' RETURN
-  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" \
+  # A test program still running near its time-out prints its stacks.
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" KELVRA_TEST_STACKS_AFTER=570 \
     ctest --test-dir "build/$preset" --output-on-failure -j "$test_jobs" --timeout 600
 }
 
@@ -107,7 +108,7 @@ cmd_road() {
   cmd_build "$p"
   rt=$(private_runtime_dir)
   trap 'rm -rf "$rt"' RETURN
-  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" \
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" KELVRA_TEST_STACKS_AFTER=870 \
     ctest --test-dir "build/$p" -L road --output-on-failure -j "$test_jobs" --timeout 900
 }
 

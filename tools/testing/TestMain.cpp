@@ -1,6 +1,18 @@
 // TestMain.cpp - the main of every component's test program: GoogleTest and
 // GoogleMock in a private folder of the process's own (PrivateTestFolder.h).
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +27,50 @@ namespace {
 __attribute__((constructor(101))) void EnterFolder() {
   if (kelvra_testing::EnterPrivateTestFolder().empty())
     std::_Exit(1);
+}
+
+// A test program still running KELVRA_TEST_STACKS_AFTER seconds after its
+// start (the project's test command sets it a little under the test
+// time-out) prints the test that runs and the stack of each of its threads,
+// so that a hang no later run repeats leaves its trace in the log. It
+// changes no outcome: the time-out still ends the program. Its thread
+// blocks every signal, so that a signal sent to the process still reaches
+// the thread a test means it for; gdb starts with none blocked.
+void WatchForHang() {
+  const char* after = std::getenv("KELVRA_TEST_STACKS_AFTER");
+  const int seconds = after != nullptr ? std::atoi(after) : 0;
+  if (seconds <= 0)
+    return;
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "\n*** still running after %d s, in %s.%s; the stacks of its threads:\n",
+                 seconds, test != nullptr ? test->test_suite_name() : "no test",
+                 test != nullptr ? test->name() : "");
+    std::fflush(stderr);
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    std::string command = "gdb -nx -batch -p " + std::to_string(::getpid()) +
+                          " -ex 'thread apply all bt' </dev/null 1>&2 2>/dev/null";
+    char shell[] = "/bin/sh", flag[] = "-c";
+    char* args[] = {shell, flag, command.data(), nullptr};
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    pid_t gdb = -1;
+    int status = -1;
+    if (posix_spawn(&gdb, shell, nullptr, &attr, args, environ) != 0 || ::waitpid(gdb, &status, 0) != gdb ||
+        status != 0)
+      std::fprintf(stderr, "*** (gdb could not print them)\n");
+    posix_spawnattr_destroy(&attr);
+    std::fflush(stderr);
+  }).detach();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace
@@ -42,5 +98,6 @@ extern "C" const char* __tsan_default_options() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);
+  WatchForHang();
   return RUN_ALL_TESTS();
 }
