@@ -14,14 +14,16 @@
 //   - Page Down: STEPS presses at RATE a second, as a held key repeats;
 //   - the wheel: STEPS notches down at RATE a second over the grid.
 // The keys and notches come from one xdotool through XTEST, the program's
-// own input path. Meanwhile the grid's part of the frame buffer is read
-// every 2 ms, and each change of it counts as a frame. Prints, as medians,
-// the steps a second that were sent, the frames a second shown while they
-// came, the time from the last step sent to the last frame (goals: at least
-// 60 steps a second kept up with, the last frame within 100 ms of the last
-// step), and to the end of the frames that follow the last step closely
-// (where the scrolling caught up; later frames redraw cells in place, as
-// better pictures of them arrive).
+// own input path, fed one step at a time on a fixed clock (the Nth step is
+// due N periods after the first, whatever the sender's own cost per step),
+// so that the rate sent is the rate asked for. Meanwhile the grid's part of
+// the frame buffer is read every 2 ms, and each change of it counts as a
+// frame. Prints, as medians, the steps a second that were sent, the frames
+// a second shown while they came, the time from the last step sent to the
+// last frame (goals: at least 60 steps a second kept up with, the last frame
+// within 100 ms of the last step), and to the end of the frames that follow
+// the last step closely (where the scrolling caught up; later frames redraw
+// cells in place, as better pictures of them arrive).
 //
 // With HELD_SCROLL_PROFILE set to a file name, perf records the program's
 // threads during the first Page Down run into that file; with
@@ -144,11 +146,66 @@ struct Pass {
   int frames = 0;
 };
 
-// Sends the steps with ARGV (one xdotool) while watching AREA; the frames
-// are the changes of the area from the first step to a second of stillness
-// after the last.
-Pass Watch(const Screen& screen, const Rect& area, const std::vector<std::string>& argv, const Environment& env,
-          int steps) {
+// Runs one xdotool reading its commands from its standard input, waits
+// until it has answered a first command (it is connected), and hands it
+// COMMAND (one line) STEPS times, the Nth at N x PERIOD after the first;
+// the times of the first and the last go to FIRST and LAST. Returns once
+// xdotool has ended, that is, sent them all; an empty text when it went
+// well, else what failed.
+std::string SendPaced(const std::string& command, int steps, std::chrono::nanoseconds period,
+                      const Environment& env, Clock::time_point& first, Clock::time_point& last) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return "no pipe";
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return "no pipe";
+  }
+  std::vector<std::string> vars;
+  for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  char program[] = "xdotool", dash[] = "-";
+  char* args[] = {program, dash, nullptr};
+  const pid_t child = fork();
+  if (child < 0) return "cannot start xdotool";
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    execvpe("xdotool", args, envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  signal(SIGPIPE, SIG_IGN);
+  std::string failed;
+  const std::string ready = "getmouselocation\n";
+  if (write(in[1], ready.data(), ready.size()) != ssize_t(ready.size())) failed = "xdotool did not start";
+  for (char c = 0; failed.empty() && c != '\n';)
+    if (read(out[0], &c, 1) != 1) failed = "xdotool did not start";
+  const std::string line = command + "\n";
+  first = Clock::now();
+  for (int i = 0; i < steps && failed.empty(); ++i) {
+    std::this_thread::sleep_until(first + i * period);
+    if (write(in[1], line.data(), line.size()) != ssize_t(line.size())) failed = "xdotool stopped reading";
+    last = Clock::now();
+  }
+  close(in[1]);
+  close(out[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    failed = "xdotool failed (" + std::to_string(status) + ")";
+  return failed;
+}
+
+// Sends the steps (SEND, which gives the times of the first and the last
+// and returns once they are all sent) while watching AREA; the frames are
+// the changes of the area from the first step to a second of stillness
+// after the last. The last step's time is when it was handed to the
+// sender, so that the sender's own delay counts against the program.
+template <typename Send>
+Pass Watch(const Screen& screen, const Rect& area, Send&& send, int steps) {
   std::atomic<bool> stop{false};
   std::atomic<size_t> changed{0};
   std::vector<Clock::time_point> changes; // the watcher's until it is joined
@@ -164,12 +221,11 @@ Pass Watch(const Screen& screen, const Rect& area, const std::vector<std::string
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  const Clock::time_point start = Clock::now();
-  const Output o = road::Run(argv, env, std::chrono::seconds(120));
-  const Clock::time_point sent = Clock::now();
+  Clock::time_point start, sent;
+  const std::string failed = send(start, sent);
   // Still for a second: the program has drawn what it was sent.
   size_t seen = changed.load();
-  for (Clock::time_point quietSince = sent; Clock::now() - quietSince < std::chrono::seconds(1) &&
+  for (Clock::time_point quietSince = Clock::now(); Clock::now() - quietSince < std::chrono::seconds(1) &&
                                             Clock::now() - sent < std::chrono::seconds(30);) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (changed.load() != seen) {
@@ -179,9 +235,10 @@ Pass Watch(const Screen& screen, const Rect& area, const std::vector<std::string
   }
   stop = true;
   watcher.join();
-  if (!o.Ok()) throw std::runtime_error("xdotool failed: " + o.err);
+  if (!failed.empty()) throw std::runtime_error(failed);
   Pass r;
-  r.sentPerSecond = steps / (Millis(sent - start) / 1000.0);
+  // The steps span STEPS - 1 periods.
+  r.sentPerSecond = (steps - 1) / (Millis(sent - start) / 1000.0);
   for (const Clock::time_point& t : changes)
     if (t <= sent) ++r.frames;
   r.framesPerSecond = r.frames / (Millis(sent - start) / 1000.0);
@@ -279,7 +336,7 @@ int main(int argc, char** argv) {
     desk.MoveTo(cx, cy);
     Screen screen(display.FrameBuffer());
     const Environment env = display.With(BaseEnvironment());
-    const std::string gap = std::to_string(std::max(0, 1000 / rate - 1));
+    const std::chrono::nanoseconds period(1000000000LL / rate);
     // Every page the runs reach is shown once, slowly, and what that asks
     // of the program is done: the runs scroll a folder whose cells are made.
     Output warm = road::Run({"xdotool", "key", "--delay", "0", "--repeat", std::to_string(steps),
@@ -303,10 +360,12 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
-      keys.push_back(Watch(screen, grid,
-                           {"xdotool", "key", "--delay", "0", "--repeat", std::to_string(steps), "--repeat-delay",
-                            gap, "Next"},
-                           env, steps));
+      keys.push_back(Watch(
+          screen, grid,
+          [&](Clock::time_point& first, Clock::time_point& last) {
+            return SendPaced("key --delay 0 Next", steps, period, env, first, last);
+          },
+          steps));
       if (perf > 0) {
         kill(perf, SIGINT);
         waitpid(perf, nullptr, 0);
@@ -314,9 +373,12 @@ int main(int argc, char** argv) {
       desk.Key("Home");
       kelvra.Settle();
       desk.MoveTo(cx, cy);
-      wheel.push_back(Watch(screen, grid,
-                            {"xdotool", "click", "--repeat", std::to_string(steps), "--delay", gap, "5"}, env,
-                            steps));
+      wheel.push_back(Watch(
+          screen, grid,
+          [&](Clock::time_point& first, Clock::time_point& last) {
+            return SendPaced("click --delay 0 5", steps, period, env, first, last);
+          },
+          steps));
     }
     std::ifstream load("/proc/loadavg");
     std::string l1, l5, l15;
