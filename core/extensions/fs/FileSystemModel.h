@@ -49,6 +49,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
@@ -466,6 +467,11 @@ private:
   Tarvo::CString UriForPath(const Tarvo::CString& path) const;
   /// The URL's text without its password, taken from the URI's kept text.
   Tarvo::CString FileUrlText();
+  /// CanRotate and CanWriteXmp with what the caller already worked out:
+  /// the item's lowered extension and whether it has a real name (null:
+  /// worked out here, when needed).
+  bool CanRotate(const std::string* lowerExtension, const bool* realName);
+  bool CanWriteXmp(const std::string* lowerExtension);
   CacheElementRef ElementOr(const CacheElementRef& element);
   RCPtr<NewExtractor> EnsureExtractionJobLocked();
   /// A job of a client node's own (kind 8 or 9).

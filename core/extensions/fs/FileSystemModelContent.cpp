@@ -84,6 +84,33 @@ CString ExtensionText(uint32_t code) {
   return CString::FromUTF8(text);
 }
 
+/// The media type that the format settles alone: 1 for none, the null or
+/// the raw handler, 6 for 3D; 0 when the extension decides.
+uint32_t MediaTypeOfHandler(FBFileFormat* format) {
+  FBFileFormat* raw = GetGloamFormat();
+  if (!format || format == Null() || (raw && format == raw))
+    return 1;
+  if (format == ThreeD())
+    return 6;
+  return 0;
+}
+
+/// The media type of a file of the format with the lowered extension.
+uint32_t MediaTypeOfFormat(FBFileFormat* format, std::string_view extension, bool* candidate) {
+  if (const uint32_t type = MediaTypeOfHandler(format))
+    return type;
+  if (candidate)
+    *candidate = false;
+  if (OneOf(extension, {"vmf", "vmv", "vm4"}))
+    return 5;
+  if (std::binary_search(std::begin(kMovieAndSoundExtensions), std::end(kMovieAndSoundExtensions),
+                         std::string_view(extension)))
+    return 2;
+  if (OneOf(extension, {"ffx", "pmt"}) && candidate)
+    *candidate = true;
+  return 1;
+}
+
 } // namespace
 
 bool FileSystemModel::IsRawHandler(FBFileFormat* format) const {
@@ -186,9 +213,13 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
     return;
   if (content->GetStatus() == kStatusGood && !force)
     return;
+  // The lowered extension and the real-name test, worked out once for
+  // the media type, the MIME type and the capabilities below.
+  const CString extension = fSpec.GetExtension();
+  const std::string lowerExtension = ContentLower(extension.UTF8String());
   if (content->GetDynamicMediaType() == 0) {
     bool candidate = false;
-    const uint32_t type = GetDynamicMediaTypeForFile(fSpec, format, &candidate);
+    const uint32_t type = MediaTypeOfFormat(format, lowerExtension, &candidate);
     {
       Tarvo::CMutexLocker hold(fMutex);
       fMediaCandidate = candidate;
@@ -201,8 +232,6 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
       format->CanHandleMultiplePages() ? static_cast<int32_t>(format->PageCount(fSpec)) : 1;
   const bool rawHandled = IsRawHandler(format);
   const bool possibleRaw = rawHandled && raw == Velmira::kRawRejected;
-  const CString extension = fSpec.GetExtension();
-  const std::string lowerExtension = ContentLower(extension.UTF8String());
   CString mime;
   if (rawHandled && raw == Velmira::kRawFile) {
     mime = CString(lowerExtension == "dng" ? "image/dng" : "image/gloam");
@@ -231,14 +260,15 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
     capabilities |= KelvraCore::kContentCanDoGloam;
   if (possibleRaw)
     capabilities |= KelvraCore::kContentIsPossibleGloam;
-  if (HasRealName())
+  const bool realName = HasRealName();
+  if (realName)
     capabilities |= KelvraCore::kContentCanLabelOrRate;
   const bool tooLarge = IsTooLarge();
-  if (CanWriteXmp() && !tooLarge)
+  if (CanWriteXmp(&lowerExtension) && !tooLarge)
     capabilities |= KelvraCore::kContentCanGetXmp | KelvraCore::kContentCanSetXmp;
   else if (OneOf(lowerExtension, {"dcm", "dc3", "dic"}))
     capabilities |= KelvraCore::kContentCanGetXmp;
-  if (rawHandled || CanRotate())
+  if (rawHandled || CanRotate(&lowerExtension, &realName))
     capabilities |= KelvraCore::kContentCanRotate;
   if (CanHaveRenditions() && !tooLarge) {
     if (format->CanGenerateDraftThumbnail())
@@ -339,28 +369,19 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
 
 uint32_t FileSystemModel::GetDynamicMediaTypeForFile(const ZFileSpec& spec, FBFileFormat* format,
                                                      bool* candidate) {
-  FBFileFormat* raw = GetGloamFormat();
-  if (!format || format == Null() || (raw && format == raw))
-    return 1;
-  if (format == ThreeD())
-    return 6;
-  if (candidate)
-    *candidate = false;
-  const std::string extension = ContentLower(spec.GetExtension().UTF8String());
-  if (OneOf(extension, {"vmf", "vmv", "vm4"}))
-    return 5;
-  if (std::binary_search(std::begin(kMovieAndSoundExtensions), std::end(kMovieAndSoundExtensions),
-                         std::string_view(extension)))
-    return 2;
-  if (OneOf(extension, {"ffx", "pmt"}) && candidate)
-    *candidate = true;
-  return 1;
+  if (const uint32_t type = MediaTypeOfHandler(format))
+    return type;
+  return MediaTypeOfFormat(format, ContentLower(spec.GetExtension().UTF8String()), candidate);
 }
 
-bool FileSystemModel::CanRotate() {
-  if (fSpec.IsAlias(nullptr) || !HasRealName())
+bool FileSystemModel::CanRotate() { return CanRotate(nullptr, nullptr); }
+
+bool FileSystemModel::CanRotate(const std::string* lowerExtension, const bool* realName) {
+  if (fSpec.IsAlias(nullptr) || !(realName ? *realName : HasRealName()))
     return false;
-  const std::string extension = ContentLower(fSpec.GetExtension().UTF8String());
+  const std::string own =
+      lowerExtension ? std::string() : ContentLower(fSpec.GetExtension().UTF8String());
+  const std::string_view extension = lowerExtension ? std::string_view(*lowerExtension) : own;
   if (OneOf(extension, {"jpg", "jpeg", "tif", "tiff", "vqd", "jpe"}))
     return true;
   const unsigned long type = GetFileInformation()->GetFileType();
@@ -368,10 +389,14 @@ bool FileSystemModel::CanRotate() {
          type == 0x38425651u /* '8BVQ' */;
 }
 
-bool FileSystemModel::CanWriteXmp() {
+bool FileSystemModel::CanWriteXmp() { return CanWriteXmp(nullptr); }
+
+bool FileSystemModel::CanWriteXmp(const std::string* lowerExtension) {
   if (IsContainer() || !fSpec.IsFileSystemObject() || !ItemExists() || fSpec.IsAlias(nullptr))
     return false;
-  const std::string extension = ContentLower(fSpec.GetExtension().UTF8String());
+  const std::string own =
+      lowerExtension ? std::string() : ContentLower(fSpec.GetExtension().UTF8String());
+  const std::string_view extension = lowerExtension ? std::string_view(*lowerExtension) : own;
   if (OneOf(extension, {"tif", "tiff"}) && !GetGloamFormat())
     return false;
   if (OneOf(extension, {"fm", "book", "dcm", "dc3", "dic"}))
