@@ -47,13 +47,6 @@ constexpr int32_t kFnfErr = -43;
 constexpr int32_t kFirstStep = 256;
 constexpr int32_t kStepEvery = 16;
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 /// Whether text ends in tail (lower case), ASCII letters in either case.
 bool EndsWithLowered(std::string_view text, std::string_view tail) {
   if (text.size() < tail.size())
@@ -67,6 +60,18 @@ bool EndsWithLowered(std::string_view text, std::string_view tail) {
       return false;
   }
   return true;
+}
+
+/// Whether text is name (lower case), ASCII letters in either case.
+bool IsLowered(std::string_view text, std::string_view name) {
+  return text.size() == name.size() && EndsWithLowered(text, name);
+}
+
+/// The text's bytes, read in place.
+std::string_view BytesIn(const CString& text) {
+  return text.Bytes() == 0
+             ? std::string_view()
+             : std::string_view(reinterpret_cast<const char*>(text.UTF8Bytes()), text.Bytes());
 }
 
 std::string TrimSeparators(std::string path) {
@@ -473,22 +478,20 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
       return;
   }
   FBFileFormat* null = Velmira::FBNullFileFormat::Instance().get();
-  const std::string name = child.fName.UTF8String();
-  const std::string lowerName = Lower(name);
-  const std::string extension = Lower(child.fSpec.GetExtension().UTF8String());
-  if (name.rfind("._", 0) == 0 || name == "Tovik Kelvra Cache.bc" ||
-      name == "Tovik Kelvra Cache.zar" || lowerName == ".ds_store" || lowerName == "thumbs.db" ||
-      extension == "kelvrasort" || extension == "xmp" || extension == "lnk" ||
-      child.IsSpecialItem()) {
+  // The name and the extension are read in place, their letters compared
+  // in either case.
+  const std::string_view name = BytesIn(child.fName);
+  const CString extensionText = child.fSpec.GetExtension();
+  const std::string_view extension = BytesIn(extensionText);
+  if (name.starts_with("._") || name == "Tovik Kelvra Cache.bc" ||
+      name == "Tovik Kelvra Cache.zar" || IsLowered(name, ".ds_store") ||
+      IsLowered(name, "thumbs.db") || IsLowered(extension, "kelvrasort") ||
+      IsLowered(extension, "xmp") || IsLowered(extension, "lnk") || child.IsSpecialItem()) {
     element->SetDynamicMediaType(1);
     child.ApplyFileFormat(null, false, Velmira::kRawNone);
     return;
   }
-  const std::string_view path =
-      child.fFullPath.Bytes() == 0
-          ? std::string_view()
-          : std::string_view(reinterpret_cast<const char*>(child.fFullPath.UTF8Bytes()),
-                             child.fFullPath.Bytes());
+  const std::string_view path = BytesIn(child.fFullPath);
   if (EndsWithLowered(path, ".mp3") || EndsWithLowered(path, ".mpg") ||
       EndsWithLowered(path, ".mov")) {
     element->SetDynamicMediaType(2);

@@ -601,6 +601,31 @@ TEST_F(FileSystemInfosetTest, NewChildrenGetProvisionalKindsAndSpecialFilesAreNe
   EXPECT_EQ(inner->GetImmediateDescriptors(), 0x4u);
 }
 
+TEST_F(FileSystemInfosetTest, ProvisionalKindsKnowTheNoImageNamesInEitherCase) {
+  struct Case {
+    const char* name;
+    bool noImage;
+  } cases[] = {{"Thumbs.DB", true},
+               {".DS_Store", true},
+               {"link.LNK", true},
+               {"order.KelvraSort", true},
+               {"thumbs.dbx", false},
+               {"xthumbs.db", false},
+               {"IMG_2.JPG", false}};
+  for (const Case& c : cases)
+    folder.Touch(c.name);
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  ASSERT_TRUE(WaitForChildren(dir.element));
+  for (const Case& c : cases) {
+    auto element = FileSystemInfosetChildElement(dir.element, c.name);
+    ASSERT_TRUE(element) << c.name;
+    auto* model = dynamic_cast<FileSystemModel*>(element->GetModel().get());
+    EXPECT_EQ(model->GetFileFormat() == Velmira::FBNullFileFormat::Instance().get(), c.noImage)
+        << c.name;
+  }
+}
+
 /// What a listing or a model of its own computes for an item.
 std::string Summary(const CacheElementRef& element, bool withDates) {
   std::ostringstream out;
