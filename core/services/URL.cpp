@@ -24,22 +24,26 @@ const CString& FileScheme() {
   return *scheme;
 }
 
-bool IsUnreserved(unsigned char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-    return true;
-  switch (c) {
-  case '-':
-  case '_':
-  case '.':
-  case '!':
-  case '*':
-  case '~':
-  case '\'':
-  case '(':
-  case ')': return true;
-  default: return false;
+/// Which bytes an escaped text keeps as they are: ASCII letters and
+/// digits and -_.!*~'(); in a path, its "/" separators too.
+struct KeptBytes {
+  bool text[256] = {};
+  bool path[256] = {};
+};
+
+constexpr KeptBytes MakeKeptBytes() {
+  KeptBytes kept;
+  for (int c = 0; c < 256; ++c) {
+    const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                            (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c == '.' ||
+                            c == '!' || c == '*' || c == '~' || c == '\'' || c == '(' || c == ')';
+    kept.text[c] = unreserved;
+    kept.path[c] = unreserved || c == '/';
   }
+  return kept;
 }
+
+constexpr KeptBytes kKeptBytes = MakeKeptBytes();
 
 int HexValue(unsigned char c) {
   if (c >= '0' && c <= '9')
@@ -51,13 +55,13 @@ int HexValue(unsigned char c) {
   return -1;
 }
 
-/// Appends the escaped form of bytes to out.
-/// Runs of bytes that stay as they are go in one append each.
-void AppendEscaped(std::string& out, std::string_view bytes) {
+/// Appends the escaped form of bytes to out, keeping the bytes that kept
+/// marks. Runs of bytes that stay as they are go in one append each.
+void AppendEscapedKeeping(std::string& out, std::string_view bytes, const bool (&kept)[256]) {
   size_t run = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80 && IsUnreserved(c))
+    if (kept[c])
       continue;
     const char escaped[3] = {'%', kHexDigits[c >> 4], kHexDigits[c & 0xF]};
     out.append(bytes.data() + run, i - run).append(escaped, 3);
@@ -66,17 +70,13 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
   out.append(bytes.data() + run, bytes.size() - run);
 }
 
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  AppendEscapedKeeping(out, bytes, kKeptBytes.text);
+}
+
+/// Each segment of the path escaped, the "/" between them kept.
 void AppendEscapedPath(std::string& out, std::string_view path) {
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = path.find('/', start);
-    AppendEscaped(out, path.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                          : slash - start));
-    if (slash == std::string_view::npos)
-      return;
-    out.push_back('/');
-    start = slash + 1;
-  }
+  AppendEscapedKeeping(out, path, kKeptBytes.path);
 }
 
 /// One trailing "/" or ":" removed from a path of two or more characters.

@@ -102,6 +102,22 @@ TEST(URLTest, Escaping) {
   EXPECT_EQ(S(URL::Unescape(U8("%"))), "%");
 }
 
+TEST(URLTest, EscapesEveryAsciiByteButTheUnreservedOnes) {
+  const std::string unreserved =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_.!*~'()";
+  const char hex[] = "0123456789ABCDEF";
+  for (int c = 1; c < 0x80; ++c) {
+    const std::string byte(1, static_cast<char>(c));
+    const std::string escaped = {'%', hex[c >> 4], hex[c & 0xF]};
+    const bool kept = unreserved.find(static_cast<char>(c)) != std::string::npos;
+    EXPECT_EQ(S(URL::Escape(U8(byte.c_str()))), kept ? byte : escaped) << c;
+    // In a path the separators stay too, around every escaped segment.
+    EXPECT_EQ(S(URL::EscapePath(U8(("a/" + byte + "/b").c_str()))),
+              "a/" + (kept || c == '/' ? byte : escaped) + "/b")
+        << c;
+  }
+}
+
 TEST(URLTest, ComparesPartsAndPathsWithoutOneTrailingSeparator) {
   EXPECT_TRUE(URL(U8("s://h/a/"), 2) == URL(U8("s://h/a"), 2));
   EXPECT_TRUE(URL(U8("s://h/a:"), 2) == URL(U8("s://h/a"), 2));
