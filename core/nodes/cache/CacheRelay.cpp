@@ -156,7 +156,12 @@ CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
                                               const boost::shared_ptr<ExtensionModel>& model,
                                               const ElementRef& carrier) {
   // Hashed once for the search and the insertion of an element of the path.
-  const uint32_t hash = path.HashCode32();
+  return GetElement(path, path.HashCode32(), model, carrier);
+}
+
+CacheRelay::ElementRef CacheRelay::GetElement(const CString& path, uint32_t hash,
+                                              const boost::shared_ptr<ExtensionModel>& model,
+                                              const ElementRef& carrier) {
   if (ElementRef found = FindElement(path, hash)) {
     bool registerNow = false;
     {

@@ -90,6 +90,9 @@ public:
   /// deleted and a fresh element takes its place.
   ElementRef GetElement(const Tarvo::CString& path, const boost::shared_ptr<ExtensionModel>& model,
                         const ElementRef& carrier);
+  /// The same with the path's HashCode32, which the caller worked out.
+  ElementRef GetElement(const Tarvo::CString& path, uint32_t pathHash,
+                        const boost::shared_ptr<ExtensionModel>& model, const ElementRef& carrier);
   /// Takes the entry out of the table and clears its relay-held flag.
   void RemoveElement(const Tarvo::CString& path);
   /// The same when the table holds that element for the path: an element

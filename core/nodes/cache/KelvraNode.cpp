@@ -189,11 +189,13 @@ CString NodeRegistryKey(const CString& uri) {
 
 KelvraNode::KelvraNode(const ExtensionHandlerRef& handler, const CString& uri,
                        const boost::shared_ptr<CacheElement>& element,
-                       const ExtensionModelRef& model)
+                       const ExtensionModelRef& model, const uint32_t* uriHash)
     : fHandler(handler) {
   boost::shared_ptr<CacheElement> live;
   if (element && element->IsLive())
     live = element;
+  else if (uriHash)
+    live = GetCacheRelay().GetElement(uri, *uriHash, model, element);
   else
     live = GetCacheRelay().GetElement(uri, model, element);
   if (live && live->IsLive())
@@ -308,10 +310,26 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
   }
 }
 
-NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
-                                       const ExtensionHandlerRef& givenHandler, uint32_t kindHint,
+NodeRef KelvraNode::MakeNodeForElement(const CString& uri, const ExtensionHandlerRef& handler,
+                                       uint32_t kindHint,
                                        const boost::shared_ptr<CacheElement>& element,
-                                       const ExtensionModelRef& givenModel) {
+                                       const ExtensionModelRef& model) {
+  return MakeNodeForElementHashed(uri, handler, kindHint, element, model, nullptr);
+}
+
+NodeRef KelvraNode::MakeNodeForElement(const CString& uri, const ExtensionHandlerRef& handler,
+                                       uint32_t kindHint,
+                                       const boost::shared_ptr<CacheElement>& element,
+                                       const ExtensionModelRef& model, uint32_t uriHash) {
+  return MakeNodeForElementHashed(uri, handler, kindHint, element, model, &uriHash);
+}
+
+NodeRef KelvraNode::MakeNodeForElementHashed(const CString& givenUri,
+                                             const ExtensionHandlerRef& givenHandler,
+                                             uint32_t kindHint,
+                                             const boost::shared_ptr<CacheElement>& element,
+                                             const ExtensionModelRef& givenModel,
+                                             const uint32_t* givenHash) {
   try {
     if (!givenHandler)
       return NullNode();
@@ -329,8 +347,11 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
     if (uri.IsEmpty())
       return NullNode();
     const CString key = NodeRegistryKey(uri);
-    // Hashed once for the search and the insertion.
-    const uint32_t keyHash = key.HashCode32();
+    // Hashed once for the search and the insertion: the caller's hash when
+    // the key is the text it hashed. The element's path is the URI, whose
+    // hash that is too when the key is the URI.
+    const uint32_t keyHash = givenHash && key == givenUri ? *givenHash : key.HashCode32();
+    const uint32_t* uriHash = key == uri ? &keyHash : nullptr;
     // A model of another handler is not this node's.
     ExtensionModelRef model = givenModel;
     auto fitModel = [&] {
@@ -356,7 +377,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
         existing = entry->value->weak_from_this().lock();
       if (!existing) {
         fitModel();
-        std::unique_ptr<KelvraNode> made(new KelvraNode(handler, uri, element, model));
+        std::unique_ptr<KelvraNode> made(new KelvraNode(handler, uri, element, model, uriHash));
         return enter(made);
       }
     }
@@ -369,7 +390,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
     if (existingElement)
       existingElement->Purge();
     fitModel();
-    std::unique_ptr<KelvraNode> made(new KelvraNode(handler, uri, element, model));
+    std::unique_ptr<KelvraNode> made(new KelvraNode(handler, uri, element, model, uriHash));
     CMutexLocker hold(RegistryMutex());
     return enter(made);
   } catch (...) {

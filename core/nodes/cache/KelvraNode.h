@@ -101,6 +101,11 @@ public:
                                     uint32_t kindHint,
                                     const boost::shared_ptr<CacheElement>& element,
                                     const ExtensionModelRef& model);
+  /// The same with the URI's HashCode32, which the caller worked out.
+  static NodeRef MakeNodeForElement(const Tarvo::CString& uri, const ExtensionHandlerRef& handler,
+                                    uint32_t kindHint,
+                                    const boost::shared_ptr<CacheElement>& element,
+                                    const ExtensionModelRef& model, uint32_t uriHash);
   /// The registered node of the URI, or empty; never makes one.
   static NodeRef FindNode(const Tarvo::CString& uri);
   /// Takes the URI's entry out of the registry (the node lives on).
@@ -361,8 +366,15 @@ public:
   static SidecarMapRef GetSidecars(const NodeList& nodes);
 
 private:
+  /// uriHash, when given, is the URI's HashCode32.
   KelvraNode(const ExtensionHandlerRef& handler, const Tarvo::CString& uri,
-             const boost::shared_ptr<CacheElement>& element, const ExtensionModelRef& model);
+             const boost::shared_ptr<CacheElement>& element, const ExtensionModelRef& model,
+             const uint32_t* uriHash = nullptr);
+  /// MakeNodeForElement with the given URI's hash when the caller has it.
+  static NodeRef MakeNodeForElementHashed(const Tarvo::CString& uri,
+                                          const ExtensionHandlerRef& handler, uint32_t kindHint,
+                                          const boost::shared_ptr<CacheElement>& element,
+                                          const ExtensionModelRef& model, const uint32_t* uriHash);
 
   static void OnInfosetChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
                                const UserDataRef& node);
