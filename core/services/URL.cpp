@@ -58,16 +58,21 @@ int HexValue(unsigned char c) {
 /// Appends the escaped form of bytes to out, keeping the bytes that kept
 /// marks. Runs of bytes that stay as they are go in one append each.
 void AppendEscapedKeeping(std::string& out, std::string_view bytes, const bool (&kept)[256]) {
-  size_t run = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (kept[c])
-      continue;
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  for (;;) {
+    // The run of kept bytes is found in a loop of its own, with nothing
+    // appended until it ends.
+    const char* const run = at;
+    while (at != end && kept[static_cast<unsigned char>(*at)])
+      ++at;
+    out.append(run, static_cast<size_t>(at - run));
+    if (at == end)
+      return;
+    const auto c = static_cast<unsigned char>(*at++);
     const char escaped[3] = {'%', kHexDigits[c >> 4], kHexDigits[c & 0xF]};
-    out.append(bytes.data() + run, i - run).append(escaped, 3);
-    run = i + 1;
+    out.append(escaped, 3);
   }
-  out.append(bytes.data() + run, bytes.size() - run);
 }
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
