@@ -9,6 +9,7 @@
 
 #include "core/services/FileOpeners.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -76,11 +77,20 @@ WellKnownNodes& WellKnown() {
   return *nodes;
 }
 
+/// '%', '?', '#' and '@', the bytes that make a file URI need parsing.
+constexpr auto kEscapeOrQueryBytes = [] {
+  std::array<bool, 256> marks{};
+  for (const unsigned char c : {'%', '?', '#', '@'})
+    marks[c] = true;
+  return marks;
+}();
+
 /// Whether the text holds any of '%', '?', '#' or '@': one pass over its
-/// bytes (find_first_of searches the four for every byte).
+/// bytes, each looked up in a table (find_first_of searches the four for
+/// every byte).
 bool HasEscapeOrQuery(std::string_view text) {
   for (const char c : text)
-    if (c == '%' || c == '?' || c == '#' || c == '@')
+    if (kEscapeOrQueryBytes[static_cast<unsigned char>(c)])
       return true;
   return false;
 }
