@@ -10,6 +10,7 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -86,12 +87,11 @@ void CacheElement::WriteToStoreTogether(const std::vector<boost::shared_ptr<Cach
       }
     }
   }
-  // In runs of 2, 4, 8 ... records, so that the store prepares few
-  // statements; a record left alone is written on its own below.
+  // In runs of up to kMostWrittenTogether records, the last of them what
+  // is left: each statement has a fixed cost, so the fewer the better. A
+  // record left alone is written on its own below.
   for (size_t from = 0; records.size() - from > 1;) {
-    size_t run = 2;
-    while (run * 2 <= records.size() - from)
-      run *= 2;
+    const size_t run = std::min(records.size() - from, StoreUpdater::kMostWrittenTogether);
     const std::vector<const PersistentRecord*> some(records.begin() + from, records.begin() + from + run);
     std::vector<uint32_t> ids;
     bool written = false;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/nodes/cache/tests/CacheTestSupport.h"
+#include "core/services/StoreUpdater.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CException.h"
 
@@ -203,9 +204,9 @@ TEST_F(WriteToStoreTest, ANewRecordTakesItsItemContentInItsInsert) {
   EXPECT_EQ(stored->GetDirtyFlags(), 0u);
 }
 
-// New records that take their item content go in one insert, in runs of
-// 2, 4, 8 ... records, each taking its own id; what else they or the
-// others have marked is written after, each element's in its order.
+// New records that take their item content go in one insert, each taking
+// its own id; what else they or the others have marked is written after,
+// each element's in its order.
 TEST_F(WriteToStoreTest, NewRecordsWrittenTogetherShareOneInsertAndKeepTheirOwnWrites) {
   writes.insertTakesContent = true;
   writes.takesSeveral = true;
@@ -225,11 +226,10 @@ TEST_F(WriteToStoreTest, NewRecordsWrittenTogetherShareOneInsertAndKeepTheirOwnW
   all.push_back(plain);
 
   CacheElement::WriteToStoreTogether(all);
-  // a, b, c and d together (ids 5 to 8), e left alone (a run of one);
-  // then each element's other writes in order: the stored row, d's
-  // metadata, e's own insert, the record without content.
-  EXPECT_EQ(writes.Writes(), (std::vector<std::string>{"Together 4", "Record 3", "ItemContent 3",
-                                                       "Metadata 8", "InsertWithContent", "Insert"}));
+  // a to e together (ids 5 to 9); then each element's other writes in
+  // order: the stored row, d's metadata, the record without content.
+  EXPECT_EQ(writes.Writes(),
+            (std::vector<std::string>{"Together 5", "Record 3", "ItemContent 3", "Metadata 8", "Insert"}));
   for (size_t i = 0; i < fresh.size(); ++i)
     EXPECT_EQ(fresh[i]->GetRecordId(), static_cast<int32_t>(5 + i)) << i;
   for (const CacheElementRef& element : all) {
@@ -238,10 +238,39 @@ TEST_F(WriteToStoreTest, NewRecordsWrittenTogetherShareOneInsertAndKeepTheirOwnW
   }
 }
 
-// A store that cannot take them together leaves each record to its own
-// insert; a failure of one element leaves the others written and reaches
-// the caller at the end; a halt gives the elements not yet written their
-// marks back, queued again.
+// More new records than one statement takes go in full statements and one
+// of the rest; a single one left over is inserted alone.
+TEST_F(WriteToStoreTest, NewRecordsBeyondOneStatementGoInFullOnesAndOneOfTheRest) {
+  writes.insertTakesContent = true;
+  writes.takesSeveral = true;
+  const size_t most = StoreUpdater::kMostWrittenTogether;
+  const struct {
+    size_t count;
+    std::vector<std::string> writes;
+  } cases[] = {
+      {most, {"Together " + std::to_string(most)}},
+      {most + 1, {"Together " + std::to_string(most), "InsertWithContent"}},
+      {2 * most + 36, {"Together " + std::to_string(most), "Together " + std::to_string(most), "Together 36"}},
+  };
+  int folder = 0;
+  for (const auto& c : cases) {
+    writes.ClearWrites();
+    std::vector<CacheElementRef> fresh;
+    for (size_t i = 0; i < c.count; ++i) {
+      fresh.push_back(MakeElement("kelvra:fs:file:///g" + std::to_string(folder) + "/" + std::to_string(i) +
+                                  ".jpg"));
+      fresh.back()->MarkDirty(kDirtyRecord | kDirtyItemContent);
+    }
+    ++folder;
+    CacheElement::WriteToStoreTogether(fresh);
+    EXPECT_EQ(writes.Writes(), c.writes) << c.count;
+    for (const CacheElementRef& element : fresh) {
+      EXPECT_NE(element->GetRecordId(), 0) << c.count;
+      EXPECT_EQ(element->GetDirtyFlags(), 0u) << c.count;
+    }
+  }
+}
+
 TEST_F(WriteToStoreTest, RecordsNotWrittenTogetherGoAloneAndAFailureSparesTheOthers) {
   writes.insertTakesContent = true;
   CacheElementRef a = MakeElement("kelvra:fs:file:///g/a.jpg");
@@ -252,7 +281,7 @@ TEST_F(WriteToStoreTest, RecordsNotWrittenTogetherGoAloneAndAFailureSparesTheOth
   a->MarkDirty(kDirtyMetadata);
   writes.metadataThrows = 1;
   EXPECT_THROW(CacheElement::WriteToStoreTogether({a, b, c}), std::runtime_error);
-  EXPECT_EQ(writes.Writes(), (std::vector<std::string>{"Together 2", "InsertWithContent",
+  EXPECT_EQ(writes.Writes(), (std::vector<std::string>{"Together 3", "InsertWithContent",
                                                        "InsertWithContent", "InsertWithContent"}));
   EXPECT_EQ(a->GetDirtyFlags(), static_cast<uint32_t>(kDirtyMetadata)); // waits for the next mark
   EXPECT_EQ(b->GetDirtyFlags(), 0u);
