@@ -99,7 +99,9 @@ struct ThreadStatuses {
   std::string keptPath[kKept];
   KeptStatus kept[kKept];
   std::size_t keptCount = 0, nextSlot = 0;
-  const void* batchOwner = nullptr;
+  // Owners are an iterator's passes (numbered at each Open), so that a new
+  // iterator made where a closed one was never takes the closed one's.
+  uint64_t batchOwner = 0;
   // The owner's latest batch and the one before it, whose entries its
   // caller may still be working through.
   // Looked up by a path's bytes as they stand, without a string made of them.
@@ -110,6 +112,13 @@ struct ThreadStatuses {
     }
   };
   std::unordered_map<std::string, KeptStatus, PathHash, std::equal_to<>> batch, previousBatch;
+  // The same of the iterator whose pass goes on around another one's on
+  // this thread (a listing that lists one of its entries, to learn whether
+  // it holds folders), so that the inner pass does not cost the outer one
+  // its statuses; one level.
+  uint64_t outerOwner = 0;
+  std::unordered_map<std::string, KeptStatus, PathHash, std::equal_to<>> outerBatch,
+      outerPreviousBatch;
   bool mountsChecked = false;
   // A device where reading a user attribute was seen to work (rather than
   // be unsupported, which sends the reader to the AppleDouble companion).
@@ -151,13 +160,21 @@ struct ThreadStatuses {
     return found;
   }
   KeptStatus* FindInBatch(std::string_view path) {
-    if (batchOwner == nullptr)
+    if (batchOwner == 0)
       return nullptr;
     auto it = batch.find(path);
     if (it != batch.end())
       return &it->second;
     it = previousBatch.find(path);
-    return it != previousBatch.end() ? &it->second : nullptr;
+    if (it != previousBatch.end())
+      return &it->second;
+    if (outerOwner == 0)
+      return nullptr;
+    it = outerBatch.find(path);
+    if (it != outerBatch.end())
+      return &it->second;
+    it = outerPreviousBatch.find(path);
+    return it != outerPreviousBatch.end() ? &it->second : nullptr;
   }
   KeptStatus* Keep(const std::string& path, int err, const struct statx& stx) {
     ForgetFound();
@@ -186,7 +203,59 @@ struct ThreadStatuses {
     ForgetFound();
     batch.clear();
     previousBatch.clear();
-    batchOwner = nullptr;
+    batchOwner = 0;
+    ForgetOuter();
+  }
+  void ForgetOuter() {
+    ForgetFound();
+    outerBatch.clear();
+    outerPreviousBatch.clear();
+    outerOwner = 0;
+  }
+  /// The owner's batches and the outer ones trade places.
+  void SwapWithOuter() {
+    ForgetFound();
+    std::swap(batchOwner, outerOwner);
+    batch.swap(outerBatch);
+    previousBatch.swap(outerPreviousBatch);
+  }
+  /// The batches of owner, whose Next is being handed out, become current.
+  void BeginBatch(uint64_t owner) {
+    ForgetFound();
+    if (batchOwner != owner) {
+      if (outerOwner == owner) {
+        // The outer pass goes on: the inner one's go aside.
+        SwapWithOuter();
+      } else {
+        // A pass inside the current one, or one after it: the current
+        // one's go aside, any older ones aside are forgotten.
+        ForgetOuter();
+        if (batchOwner != 0)
+          SwapWithOuter();
+        batch.clear();
+        previousBatch.clear();
+        batchOwner = owner;
+        return;
+      }
+    }
+    previousBatch.swap(batch);
+    batch.clear();
+  }
+  /// owner closed: its batches are forgotten, and an outer pass's answer
+  /// again.
+  void EndBatches(uint64_t owner) {
+    if (owner == 0)
+      return;
+    if (outerOwner == owner) {
+      ForgetOuter();
+    } else if (batchOwner == owner) {
+      ForgetFound();
+      batch.clear();
+      previousBatch.clear();
+      batchOwner = 0;
+      if (outerOwner != 0)
+        SwapWithOuter();
+    }
   }
 };
 
@@ -1586,9 +1655,11 @@ int16_t FolderIterator::Open(const Ref& folder, unsigned options) {
   DIR* dir = ::opendir(folder.path.c_str());
   if (dir == nullptr)
     return ErrnoToResult(errno);
+  static std::atomic<uint64_t> passes{0};
   fDir = dir;
   fFolder = folder;
   fOptions = options;
+  fPass = passes.fetch_add(1, std::memory_order_relaxed) + 1;
   return kNoErr;
 }
 
@@ -1650,17 +1721,10 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   if (read.size() < maxCount && !atEnd && err == 0 && !fAhead)
     err = ReadEntries(static_cast<DIR*>(fDir), fFolder.path, maxCount, attributes, read, atEnd,
                       nullptr);
-  // This batch's statuses replace any other iterator's on this thread, and
-  // this iterator's batch before the last.
+  // This batch's statuses replace this iterator's batch before the last;
+  // another iterator's on this thread go aside (see ThreadStatuses).
   ThreadStatuses& statuses = Statuses();
-  statuses.ForgetFound();
-  if (statuses.batchOwner == this) {
-    statuses.previousBatch.swap(statuses.batch);
-    statuses.batch.clear();
-  } else {
-    statuses.ForgetBatch();
-  }
-  statuses.batchOwner = this;
+  statuses.BeginBatch(fPass);
   for (ReadEntry& entry : read) {
     DirEntry item;
     item.ref.device = DeviceOf(entry.status.stx);
@@ -1689,8 +1753,8 @@ void FolderIterator::Close() {
     fAhead->Wait();
     fAhead.reset();
   }
-  if (Statuses().batchOwner == this)
-    Statuses().ForgetBatch();
+  Statuses().EndBatches(fPass);
+  fPass = 0;
   if (fDir != nullptr)
     ::closedir(static_cast<DIR*>(fDir));
   fDir = nullptr;

@@ -244,7 +244,10 @@ struct DirEntry {
 /// about one of those entries (its type, dates, size, mode, whether it is
 /// a link, its extended attribute names, its write access; the last two
 /// read when first asked) answer from it instead of reading it again. A
-/// call here that changes an item forgets it.
+/// call here that changes an item forgets it. Another iterator's pass on
+/// that thread meanwhile (a listing that lists one of its entries) keeps
+/// its own beside them: the outer pass's statuses still answer during it
+/// and after its Close.
 ///
 /// Opened with kReadAhead (a pass that reads every entry's attributes, such
 /// as a folder listing), once a batch came back full the next one is read
@@ -274,6 +277,7 @@ private:
   Ref fFolder;
   unsigned fOptions = 0;
   std::shared_ptr<Ahead> fAhead;
+  uint64_t fPass = 0; // this opening's number, 0 when closed
 };
 
 // Reading statuses once --------------------------------------------------------

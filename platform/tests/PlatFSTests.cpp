@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <fcntl.h>
@@ -550,6 +551,70 @@ TEST_F(PlatFS, StatusesReadOnceNeverOutliveAChangeMadeHere) {
   it.Close();
   ASSERT_EQ(::unlink(entries[0].ref.path.c_str()), 0);
   EXPECT_EQ(fs::CheckRef(entries[0].ref), -43);
+}
+
+TEST_F(PlatFS, AListingInsideAnotherKeepsTheOuterStatuses) {
+  // What a listing read answers while it is open (so an entry removed
+  // behind its back is still found) and not after it closed: a listing of
+  // one of its entries meanwhile changes neither.
+  fs::Ref folder, sub;
+  ASSERT_EQ(fs::CreateFolder(fRootRef, "d", &folder), 0);
+  ASSERT_EQ(fs::CreateFolder(folder, "s", &sub), 0);
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_EQ(fs::CreateFile(folder, name, nullptr), 0);
+  ASSERT_EQ(fs::CreateFile(sub, "x", nullptr), 0);
+  // The references the listings gave, by path.
+  std::map<std::string, fs::Ref> refs;
+  auto note = [&](const std::vector<fs::DirEntry>& listed) {
+    for (const fs::DirEntry& e : listed)
+      refs[e.ref.path.substr(fRoot.size() + 1)] = e.ref;
+  };
+  auto check = [&](const std::string& path) { return fs::CheckRef(refs.at(path)); };
+  auto gone = [&](const std::string& path) { return ::unlink((fRoot + "/" + path).c_str()) == 0; };
+
+  fs::FolderIterator outer;
+  ASSERT_EQ(outer.Open(folder, fs::FolderIterator::kReadAhead), 0);
+  std::vector<fs::DirEntry> entries;
+  ASSERT_EQ(outer.Next(10, entries), 0);
+  ASSERT_EQ(entries.size(), 4u);
+  note(entries);
+  for (const char* removed : {"d/a", "d/b"}) {
+    const bool closeInner = removed == std::string("d/b");
+    fs::FolderIterator inner;
+    ASSERT_EQ(inner.Open(sub), 0);
+    std::vector<fs::DirEntry> inside;
+    ASSERT_EQ(inner.Next(10, inside), 0);
+    ASSERT_EQ(inside.size(), 1u);
+    note(inside);
+    ASSERT_TRUE(gone(removed));
+    EXPECT_EQ(check(removed), 0) << "during the inner listing";
+    if (closeInner) {
+      inner.Close();
+      ASSERT_TRUE(gone("d/s/x"));
+      EXPECT_EQ(check("d/s/x"), -43) << "the inner listing closed";
+    } else {
+      // The outer listing going on while the inner one is open.
+      std::vector<fs::DirEntry> rest;
+      EXPECT_EQ(outer.Next(10, rest), -1417);
+      EXPECT_EQ(check("d/s/x"), 0) << "the inner listing is still open";
+    }
+    EXPECT_EQ(check(removed), 0) << "after the inner listing";
+  }
+  outer.Close();
+  EXPECT_EQ(check("d/a"), -43) << "the outer listing closed";
+
+  // A change made here forgets the outer listing's statuses too.
+  ASSERT_EQ(outer.Open(folder, fs::FolderIterator::kReadAhead), 0);
+  entries.clear();
+  ASSERT_EQ(outer.Next(10, entries), 0);
+  ASSERT_TRUE(gone("d/c"));
+  EXPECT_EQ(check("d/c"), 0);
+  fs::FolderIterator inner;
+  ASSERT_EQ(inner.Open(sub), 0);
+  entries.clear();
+  ASSERT_EQ(inner.Next(10, entries), -1417);
+  ASSERT_EQ(fs::CreateFile(sub, "y", nullptr), 0);
+  EXPECT_EQ(check("d/c"), -43);
 }
 
 TEST_F(PlatFS, ReadingAheadListsEveryEntryOnceAsItIsWhenHandedOut) {
