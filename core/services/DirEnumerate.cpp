@@ -282,11 +282,13 @@ int32_t CDirEnumerate::Process() {
       if (fState == kReading) {
         fState = kFinished;
         fReadError = err == kDirEnumNoMoreItems ? 0 : err;
-        CloseIterator();
         finished = true;
       }
     }
     if (finished) {
+      // The iterator is closed after the finishing notice, so that the
+      // entries its listeners take then (those since the last notice)
+      // still answer from the statuses their batch read.
       reuse.reset();
       Notify(kDirEnumFinished);
     }

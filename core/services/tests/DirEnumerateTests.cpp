@@ -202,6 +202,54 @@ TEST(DirEnumerateTest, FortyEntriesNotifyAfter16And32ThenFinish) {
   EXPECT_EQ(notices->seen, expected);
 }
 
+namespace {
+
+/// Takes the entries at each notice, on the enumeration thread, and asks
+/// of each, once it is removed behind the listing's back, whether it is
+/// still there.
+struct Taker {
+  CDirEnumerate* enumeration = nullptr;
+  std::mutex mutex;
+  std::vector<std::pair<std::string, int16_t>> checked; // leaf, CheckRef
+  std::atomic<bool> finished{false};
+};
+
+void Take(int32_t noticeClass, int32_t, const NoticeRef&, const UserDataRef& data) {
+  auto* taker = static_cast<Taker*>(data.get());
+  ZFileSpec entry;
+  while (taker->enumeration->GetNext(entry) == 0) {
+    Tarvo::CString path;
+    entry.GetFullPath(path, true, false, true);
+    plat::fs::Ref ref;
+    const int32_t made = entry.AsFSRef(ref);
+    ::unlink(path.UTF8String().c_str());
+    std::lock_guard<std::mutex> lock(taker->mutex);
+    taker->checked.emplace_back(Leaf(entry), made != 0 ? int16_t(made) : plat::fs::CheckRef(ref));
+  }
+  if (noticeClass == kDirEnumFinished)
+    taker->finished = true;
+}
+
+} // namespace
+
+TEST(DirEnumerateTest, EveryEntryAnswersFromItsListingUpToTheFinishingNotice) {
+  // 16 entries come with the first notice, the last 5 with the finishing
+  // one; both kinds are read once, by the listing.
+  TempFolder dir;
+  for (int i = 0; i < 21; ++i)
+    dir.File("f" + std::to_string(i));
+  CDirEnumerateRef e(new CDirEnumerate(dir.Spec(), false, false, true, true));
+  auto taker = boost::make_shared<Taker>();
+  taker->enumeration = e.get();
+  e->SetListener(MakeCallback(Take, taker));
+  e->StartAsync();
+  ASSERT_TRUE(WaitUntil([&] { return taker->finished.load(); }));
+  std::lock_guard<std::mutex> lock(taker->mutex);
+  EXPECT_EQ(taker->checked.size(), 21u);
+  for (const auto& [leaf, status] : taker->checked)
+    EXPECT_EQ(status, 0) << leaf;
+}
+
 TEST(DirEnumerateTest, EmptyFolderAnswersNotYetThenNoMoreItems) {
   TempFolder dir;
   CDirEnumerateRef e(new CDirEnumerate(dir.Spec(), false, false, true));
