@@ -46,12 +46,26 @@ bool StartsAsProgram(const std::string& path) {
 }
 
 /// A regular file that starts a program when it is opened: a desktop entry,
-/// or an executable ELF image or "#!" script.
-bool StartsProgram(const std::string& path, const struct stat& st, const std::string& lowerLeaf) {
-  return S_ISREG(st.st_mode) &&
-         (EndsWith(lowerLeaf, ".desktop") || ((st.st_mode & 0111) && StartsAsProgram(path)));
+/// or an executable ELF image or "#!" script. With kept, the first bytes of
+/// a file whose status is kept (one being listed) are read once for it.
+bool StartsProgram(const std::string& path, const struct stat& st, const std::string& lowerLeaf,
+                   bool kept = false) {
+  if (!S_ISREG(st.st_mode))
+    return false;
+  if (EndsWith(lowerLeaf, ".desktop"))
+    return true;
+  if (!(st.st_mode & 0111))
+    return false;
+  if (!kept)
+    return StartsAsProgram(path);
+  if (const int head = fs::internal::KeptProgramHead(path); head >= 0)
+    return head == 1;
+  const bool starts = StartsAsProgram(path);
+  fs::internal::KeepProgramHead(path, starts);
+  return starts;
 }
 
+/// Read afresh: the check made before an item is opened.
 bool StartsProgram(const std::string& path, const struct stat& st) {
   return S_ISREG(st.st_mode) && StartsProgram(path, st, LowerASCII(LeafOf(path)));
 }
@@ -96,7 +110,7 @@ int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags) {
     return fs::kNoErr;
   }
   flags |= kItemIsPlainFile;
-  if (StartsProgram(item.path, st, leaf))
+  if (StartsProgram(item.path, st, leaf, true))
     flags |= InApplicationFolder(item.path) ? kItemIsApplication : kItemIsForeignProgram;
   return fs::kNoErr;
 }

@@ -73,6 +73,7 @@ struct KeptStatus {
   int namesErr = -1; // -1 not read yet; 0 names holds them; else errno
   std::string names; // NUL-separated, as llistxattr gives them
   int accessErr = -1; // -1 not read yet; else faccessat's errno for writing (0: allowed)
+  int programHead = -1; // -1 not read yet; else whether its first bytes start a program
 };
 
 } // namespace detail
@@ -1137,6 +1138,16 @@ bool internal::KeptWriteAccess(const char* path, int& err) {
     kept->accessErr = ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
   err = kept->accessErr;
   return true;
+}
+
+int internal::KeptProgramHead(const std::string& path) {
+  KeptStatus* kept = Statuses().Find(path);
+  return kept != nullptr && kept->err == 0 ? kept->programHead : -1;
+}
+
+void internal::KeepProgramHead(const std::string& path, bool starts) {
+  if (KeptStatus* kept = Statuses().Find(path); kept != nullptr && kept->err == 0)
+    kept->programHead = starts ? 1 : 0;
 }
 
 void internal::ForgetStatuses() {

@@ -84,6 +84,13 @@ int ListAttributeNames(const char* path, std::string& names);
 /// err set to faccessat's errno (0: allowed).
 bool KeptWriteAccess(const char* path, int& err);
 
+/// Whether the first bytes of the file at path start a program, as read
+/// before for its kept status (a folder iterator batch's, or one of a
+/// StatusReuseScope): 1 or 0, or -1 when not read or not kept.
+int KeptProgramHead(const std::string& path);
+/// Keeps that answer with path's kept status, when it has one.
+void KeepProgramHead(const std::string& path, bool starts);
+
 /// Inside a StatusReuseScope: the ".hidden" names of folder read before in
 /// it, appended to leaves, and the read's code. False when none are kept.
 bool KeptHiddenList(const std::string& folder, std::vector<std::string>& leaves, int16_t& err);

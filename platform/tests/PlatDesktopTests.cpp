@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "platform/app/PlatDesktop.h"
 #include "platform/app/PlatLaunch.h"
+#include "platform/fs/PlatFS.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +350,41 @@ TEST_F(DesktopFixture, ProgramsOutsideTheApplicationFoldersAreFilesThatStartNoth
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_NE(::access((fRoot + "/out/ran").c_str(), F_OK), 0) << "nothing ran";
   EXPECT_TRUE(Recorded(0).empty());
+}
+
+TEST_F(DesktopFixture, AListedFilesFirstBytesAreReadOnceButAfreshBeforeOpening) {
+  // Executable files, as every file of a card's file system is: their
+  // first bytes say whether they start a program.
+  const std::string folder = fRoot + "/shared";
+  ::mkdir(folder.c_str(), 0755);
+  const std::string script = folder + "/Clip.jpg", photo = folder + "/Photo.jpg";
+  WriteFile(script, "#!/bin/sh\n", 0755);
+  WriteFile(photo, "\xFF\xD8\xFF", 0755);
+  auto flagsOf = [](const std::string& path) {
+    plat::fs::Ref ref;
+    EXPECT_EQ(plat::fs::MakeRef(path.c_str(), ref, nullptr), 0);
+    uint32_t flags = 0;
+    EXPECT_EQ(CopyItemInfo(ref, flags), 0);
+    return flags & kItemIsForeignProgram;
+  };
+  plat::fs::Ref folderRef;
+  ASSERT_EQ(plat::fs::MakeRef(folder.c_str(), folderRef, nullptr), 0);
+  plat::fs::FolderIterator listing;
+  ASSERT_EQ(listing.Open(folderRef, plat::fs::FolderIterator::kReadAhead), 0);
+  std::vector<plat::fs::DirEntry> entries;
+  ASSERT_EQ(listing.Next(10, entries), 0);
+  EXPECT_EQ(flagsOf(script), kItemIsForeignProgram);
+  EXPECT_EQ(flagsOf(photo), 0u);
+  // Their contents trade places behind the listing's back.
+  WriteFile(script, "\xFF\xD8\xFF", 0755);
+  WriteFile(photo, "#!/bin/sh\n", 0755);
+  EXPECT_EQ(flagsOf(script), kItemIsForeignProgram) << "read once while listed";
+  EXPECT_EQ(flagsOf(photo), 0u) << "read once while listed";
+  EXPECT_TRUE(IsForeignProgram(photo)) << "the check before opening reads afresh";
+  EXPECT_FALSE(IsForeignProgram(script));
+  listing.Close();
+  EXPECT_EQ(flagsOf(script), 0u);
+  EXPECT_EQ(flagsOf(photo), kItemIsForeignProgram);
 }
 
 TEST_F(DesktopFixture, ItemsOpenThroughTheDesktopOpener) {
