@@ -511,6 +511,9 @@ public:
   static constexpr double kTypedTextLife = 1.0;
   SortCriterion& GetSortCriterion() { return fSortCriterion; }
   const SortCriterion& GetSortCriterion() const { return fSortCriterion; }
+  /// Whether comparing two cells by the sort criterion reads the items'
+  /// metadata.
+  bool SortReadsMetadata() const;
   bool IsSortDescending() const { return fSortDescending; }
   /// Writes the folder's manual order and stacks; forceUserOrder writes the
   /// order even when the pane would not, and reads the map back from the

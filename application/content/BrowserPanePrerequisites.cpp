@@ -453,8 +453,15 @@ bool BrowserPaneFilterBuilder::DoProcess() {
     }
     const bool memberBehindTop =
         cell->GetStackNumber() > 0 && cell->GetStack() != nullptr && !cell->IsStackTop();
-    if (!cell->IsFilterTested() && !memberBehindTop)
-      fPane.IsCellExcluded(cell, true);
+    if (!cell->IsFilterTested()) {
+      if (!memberBehindTop)
+        fPane.IsCellExcluded(cell, true);
+      // Its values counted, the metadata read ahead for the cell stays in
+      // the store, unless the sort's comparisons read it again and again.
+      if (!fPane.SortReadsMetadata())
+        if (const BrowserNodeRef& node = cell->GetNode())
+          node->LetGoOfStoredMetadata();
+    }
     ++fNextCell;
     if (CSystemTime::Now().Seconds() >= deadline)
       return true;

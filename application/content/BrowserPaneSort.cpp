@@ -941,6 +941,11 @@ bool BrowserPane::RemoveCellAt(BrowserCell* cell, bool shown, long index) {
 
 // Re-sorting -----------------------------------------------------------------------------------------
 
+bool BrowserPane::SortReadsMetadata() const {
+  return !fSortCriterion.xmpNamespace.IsEmpty() ||
+         fSortCriterion.infosetKind == KelvraCore::kMetadataInfoset;
+}
+
 void BrowserPane::ResortShownCells() {
   if (Cells() == nullptr)
     return;
@@ -953,6 +958,15 @@ void BrowserPane::ResortShownCells() {
     std::vector<BrowserCell*> old;
     for (int32_t i = 0; i < GetShownCellCount(); ++i)
       old.push_back(GetShownCell(i));
+    if (SortReadsMetadata()) {
+      // Each comparison reads two items' metadata: what the store keeps of
+      // it is read for all of them at once rather than row by row.
+      std::vector<BrowserNodeRef> nodes;
+      nodes.reserve(old.size());
+      for (BrowserCell* cell : old)
+        nodes.push_back(cell->GetNode());
+      KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+    }
     Cells()->RemoveAll();
     for (BrowserCell* cell : old)
       PlaceCell(Cells(), cell, false);

@@ -1248,6 +1248,65 @@ TEST_F(Order, TheFilterBuilderAccountsEveryCellAndEndsThePreloadingOnceTheFolder
   host.filterListVisible = host.filtering = false;
 }
 
+/// A store that answers every row's metadata packet, many rows at a time.
+class PacketStore : public KelvraCore::test::MemoryStore {
+public:
+  void LoadXMPs(const CString&, const std::vector<uint32_t>& ids,
+                std::vector<std::pair<uint32_t, boost::shared_ptr<KelvraCore::Metadata>>>& out) override {
+    for (uint32_t id : ids)
+      out.emplace_back(id, boost::make_shared<KelvraCore::Metadata>());
+    read += static_cast<int>(ids.size());
+  }
+  boost::shared_ptr<KelvraCore::Metadata> LoadXMP(const CString& extension, uint32_t id) override {
+    MemoryStore::LoadXMP(extension, id);
+    return boost::make_shared<KelvraCore::Metadata>();
+  }
+  int read = 0;
+};
+
+// The builder reads the stored metadata of the cells ahead together; once a
+// cell's values are counted it lets that go, to be read from the store
+// again when asked for, except while the sort compares by metadata.
+TEST_F(Order, TheFilterBuilderLetsGoOfTheStoredMetadataItReadUnlessTheSortReadsIt) {
+  PacketStore packets;
+  KelvraCore::SetNodeStore(&packets);
+  std::vector<BrowserNodeRef> nodes = Items({"a.jpg", "b.jpg", "c.jpg"});
+  Load(*pane, nodes);
+  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    // As an element read from its row, its metadata good and still in the store.
+    const auto element = nodes[i]->GetCacheElement();
+    element->SetRecordId(static_cast<int32_t>(10 + i));
+    metadata.push_back(element->GetMetadataInfoset());
+    metadata.back()->SetStatus(KelvraCore::kStatusGood);
+    metadata.back()->SetLoaded(false);
+  }
+  BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
+  host.filterListVisible = host.filtering = true;
+  const auto build = [&] {
+    pane->ForgetFilterResults();
+    pane->GetPrerequisites()->Restart(true);
+    builder.Process();
+    EXPECT_EQ(builder.GetNextCell(), 3);
+  };
+  build();
+  EXPECT_EQ(packets.read, 3);
+  for (const auto& infoset : metadata)
+    EXPECT_FALSE(infoset->IsLoaded());
+  const boost::shared_ptr<KelvraCore::Metadata> held = nodes[0]->GetCacheElement()->GetMetadata();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(packets.xmpLoads, 1) << "asked for again, it is read from the store";
+
+  pane->SetSortCriterion(Criterion("keywords"), false, false);
+  EXPECT_EQ(packets.read, 5) << "the sort reads the others' together";
+  build();
+  for (const auto& infoset : metadata)
+    EXPECT_TRUE(infoset->IsLoaded());
+  EXPECT_EQ(nodes[0]->GetCacheElement()->GetMetadata(), held);
+  host.filterListVisible = host.filtering = false;
+  KelvraCore::SetNodeStore(&store);
+}
+
 TEST_F(Order, ClearingTheFilterClearsEveryChoiceAndRebuildsOnlyWhenOneWasMade) {
   Load(*pane, Items({"a.jpg", "b.jpg"}));
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();

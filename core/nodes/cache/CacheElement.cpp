@@ -692,6 +692,17 @@ boost::shared_ptr<Metadata> CacheElement::GetMetadata() const {
   return metadata ? metadata->GetMetadata() : boost::shared_ptr<Metadata>();
 }
 
+bool CacheElement::LetGoOfStoredMetadata() {
+  auto* metadata = Peek<MetadataInfoset>(kMetadataInfoset);
+  if (!metadata)
+    return false;
+  CMutexLocker hold(fLock);
+  if ((fDirtyFlags.load() & kDirtyMetadata) != 0 || metadata->GetStatus() != kStatusGood ||
+      fIdentity.recordId.load() == 0)
+    return false;
+  return metadata->LetGoOfStoredMetadata();
+}
+
 boost::shared_ptr<Velmira::Pixels> CacheElement::GetThumbnailPixels() const {
   auto* infoset = Peek<ThumbnailInfoset>(kThumbnailInfoset);
   return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();

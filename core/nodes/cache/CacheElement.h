@@ -226,6 +226,10 @@ public:
   void SetHasHighQualityPreview(bool has);
   /// Also marks the metadata loaded.
   void SetMetadata(const boost::shared_ptr<Metadata>& metadata);
+  /// Lets go of good metadata the store's row holds as it is (read from
+  /// the row, no write of it pending) when nobody else holds it; the next
+  /// reader reads the row again. True when let go.
+  bool LetGoOfStoredMetadata();
   void SetLinkTarget(const Tarvo::CString& target);
   void SetRawSupportType(uint32_t type);
   void SetWidth(int32_t width);

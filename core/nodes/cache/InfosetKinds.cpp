@@ -641,6 +641,7 @@ void MetadataInfoset::ResetToNew() {
   Guard guard(*this);
   ElementInfoset::ResetToNew();
   fLoaded.store(false);
+  fFromStore = false;
   fMetadata.reset();
 }
 
@@ -670,6 +671,7 @@ void MetadataInfoset::LoadFromStore() {
     }
   }
   fMetadata = metadata;
+  fFromStore = true;
   SetLoaded(true);
 }
 
@@ -710,14 +712,17 @@ void MetadataInfoset::LoadAllFromStore(const std::vector<boost::shared_ptr<Metad
         continue;
       auto found = byId.find(ids[i]);
       infoset.fMetadata = found != byId.end() ? found->second : boost::shared_ptr<Metadata>();
+      infoset.fFromStore = true;
       infoset.SetLoaded(true);
     }
   }
 }
 
 boost::shared_ptr<Metadata> MetadataInfoset::GetMetadata() {
-  LoadFromStore();
+  // Loaded and read under one hold of the lock: metadata let go of in
+  // between would otherwise answer as none.
   Guard guard(*this);
+  LoadFromStore();
   return fMetadata;
 }
 
@@ -729,7 +734,18 @@ boost::shared_ptr<Metadata> MetadataInfoset::PeekMetadata() const {
 void MetadataInfoset::SetMetadata(const boost::shared_ptr<Metadata>& metadata) {
   Guard guard(*this);
   fMetadata = metadata;
+  fFromStore = false;
   SetLoaded(true);
+}
+
+bool MetadataInfoset::LetGoOfStoredMetadata() {
+  Guard guard(*this);
+  if (!IsLoaded() || !fFromStore || !fMetadata || fMetadata.use_count() != 1)
+    return false;
+  fMetadata.reset();
+  fFromStore = false;
+  SetLoaded(false);
+  return true;
 }
 
 // Link target, raw support, quick metadata -------------------------------------------------------

@@ -493,10 +493,16 @@ public:
   void SetLoaded(bool loaded) { fLoaded.store(loaded, std::memory_order_release); }
   /// The metadata held now, without loading.
   boost::shared_ptr<Metadata> PeekMetadata() const;
+  /// Lets go of metadata read from the store that nobody else holds, so
+  /// that the next reader reads it from the store again; metadata given by
+  /// SetMetadata, or held elsewhere too, is kept. True when let go.
+  bool LetGoOfStoredMetadata();
 
 private:
   const ElementIdentity* fIdentity;
   std::atomic<bool> fLoaded{false};
+  // Guarded by the lock: fMetadata is what the store's row held.
+  bool fFromStore = false;
   boost::shared_ptr<Metadata> fMetadata;
 };
 

@@ -113,6 +113,9 @@ public:
   /// Reads from the store, together, the stored metadata of those nodes
   /// that have not read theirs yet; GetMetadata then answers it at once.
   static void LoadStoredMetadata(const std::vector<NodeRef>& nodes);
+  /// Lets go of the metadata read from the store that nobody else holds
+  /// (CacheElement::LetGoOfStoredMetadata); GetMetadata reads it again.
+  void LetGoOfStoredMetadata();
   static void ClearNodeCache();
   static uint32_t GetNodeCount();
   /// The registered nodes, bucket by bucket. The pointers may only be used

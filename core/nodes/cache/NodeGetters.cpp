@@ -271,6 +271,11 @@ void KelvraNode::LoadStoredMetadata(const std::vector<NodeRef>& nodes) {
   MetadataInfoset::LoadAllFromStore(infosets);
 }
 
+void KelvraNode::LetGoOfStoredMetadata() {
+  if (const boost::shared_ptr<CacheElement>& element = GetCacheElement())
+    element->LetGoOfStoredMetadata();
+}
+
 bool KelvraNode::GetMetadata(boost::shared_ptr<Metadata>* out, bool requestWhenNotGood,
                              const CallbackRef& callback, int32_t priority, int32_t level) {
   if (callback) {

@@ -1,8 +1,8 @@
 //===- core/nodes/cache/tests/InfosetKindsTests.cpp -----------------------===//
 //
 // Tests of the standard kinds: defaults, member lookup by name, bit
-// accessors, custom infosets, the metadata loaded on demand and the sort
-// name's kept key.
+// accessors, custom infosets, the metadata loaded on demand and let go of,
+// and the sort name's kept key.
 //
 //===----------------------------------------------------------------------===//
 #include "CacheTestSupport.h"
@@ -166,6 +166,12 @@ public:
       if (auto found = packets.find(id); found != packets.end())
         out.emplace_back(id, boost::make_shared<Metadata>(found->second.data(), found->second.size()));
   }
+  boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString& extension, uint32_t id) override {
+    MemoryStore::LoadXMP(extension, id);
+    auto found = packets.find(id);
+    return found == packets.end() ? boost::shared_ptr<Metadata>()
+                                  : boost::make_shared<Metadata>(found->second.data(), found->second.size());
+  }
   std::map<uint32_t, std::string> packets;
   int batches = 0;
 };
@@ -207,6 +213,61 @@ TEST_F(InfosetKindsTest, StoredMetadataOfManyElementsIsReadTogether) {
   EXPECT_EQ(rating(infosets[2]->GetMetadata()), "3");
   EXPECT_EQ(infosets[3]->GetMetadata(), held);
   EXPECT_EQ(packets.xmpLoads, 0);
+  SetNodeStore(&store);
+}
+
+// Metadata read from the row that nobody else holds is let go and read from
+// the row again when next asked for; metadata held elsewhere, given by a
+// model, stale, or still to be written is kept.
+TEST_F(InfosetKindsTest, StoredMetadataNobodyHoldsIsReadFromTheStoreAgain) {
+  PacketStore packets;
+  SetNodeStore(&packets);
+  auto rating = [](const boost::shared_ptr<Metadata>& m) {
+    return m ? S(m->GetProperty("http://ns.adobe.com/xap/1.0/", "Rating")) : std::string("none");
+  };
+  auto fromRow = [&](uint32_t id, int stars) {
+    CacheElementRef element = MakeElement("kelvra:fs:file:///m/" + std::to_string(id) + ".jpg");
+    element->SetRecordId(static_cast<int32_t>(id));
+    element->GetMetadataInfoset()->SetStatus(kStatusGood);
+    element->GetMetadataInfoset()->SetLoaded(false);
+    packets.packets[id] = RatingPacket(stars);
+    MetadataInfoset::LoadAllFromStore({element->GetMetadataInfoset()});
+    return element;
+  };
+
+  CacheElementRef element = fromRow(20, 2);
+  boost::shared_ptr<Metadata> held = element->GetMetadata();
+  EXPECT_FALSE(element->LetGoOfStoredMetadata()) << "held by a reader";
+  EXPECT_EQ(element->GetMetadata(), held);
+  held.reset();
+  EXPECT_TRUE(element->LetGoOfStoredMetadata());
+  EXPECT_FALSE(element->GetMetadataInfoset()->IsLoaded());
+  EXPECT_FALSE(element->LetGoOfStoredMetadata()) << "nothing left to let go of";
+  // The row, not a copy kept aside, answers the next reader.
+  packets.packets[20] = RatingPacket(4);
+  EXPECT_EQ(rating(element->GetMetadata()), "4");
+  EXPECT_EQ(rating(element->GetMetadata()), "4");
+  EXPECT_EQ(packets.xmpLoads, 1);
+
+  struct Kept {
+    const char* why;
+    std::function<void(CacheElement&)> make;
+  };
+  const std::vector<Kept> kept = {
+      {"given by the model", [](CacheElement& e) { e.SetMetadata(boost::make_shared<Metadata>()); }},
+      {"stale", [](CacheElement& e) { e.GetMetadataInfoset()->SetStatus(kStatusBad); }},
+      {"to be written", [](CacheElement& e) { e.MarkDirty(kDirtyMetadata); }},
+  };
+  uint32_t id = 30;
+  for (const Kept& k : kept) {
+    CacheElementRef other = fromRow(id++, 5);
+    k.make(*other);
+    const boost::shared_ptr<Metadata> before = other->GetMetadataInfoset()->PeekMetadata();
+    EXPECT_FALSE(other->LetGoOfStoredMetadata()) << k.why;
+    EXPECT_TRUE(other->GetMetadataInfoset()->IsLoaded()) << k.why;
+    EXPECT_EQ(other->GetMetadataInfoset()->PeekMetadata(), before) << k.why;
+  }
+  EXPECT_EQ(packets.xmpLoads, 1);
   SetNodeStore(&store);
 }
 
