@@ -258,7 +258,6 @@ boost::shared_ptr<CacheElement> CacheElement::CreateEmpty() {
 void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler, const CString& path,
                              const boost::shared_ptr<ExtensionModel>& model, InfosetBlocks& blocks) {
   fIdentity.handler = handler;
-  fHandler = handler;
   fIdentity.path = path;
 
   // What a listing sets or reads for every child (Immediate, Item, Item
@@ -306,7 +305,6 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
 
 void CacheElement::CopyIdentityFrom(const CacheElement& other) {
   fIdentity.handler = other.fIdentity.handler;
-  fHandler = other.fHandler;
   fIdentity.recordId.store(other.fIdentity.recordId.load());
   fIdentity.path = other.fIdentity.path;
   fIdentity.pathHash.store(other.fIdentity.pathHash.load());
@@ -337,7 +335,7 @@ boost::shared_ptr<ElementInfoset> CacheElement::MakeNewInfoset(uint32_t kind) co
     made = boost::make_shared<BadgesInfoset>();
     break;
   case kChildrenInfoset:
-    made = boost::make_shared<ChildrenInfoset>(fIdentity.path, fHandler, &fLock);
+    made = boost::make_shared<ChildrenInfoset>(fIdentity.path, fIdentity.handler, &fLock);
     break;
   case kThumbnailInfoset:
     made = owned(boost::make_shared<ThumbnailInfoset>(&fIdentity));
@@ -461,7 +459,7 @@ CacheElement::~CacheElement() {
     for (const auto& infoset : fInfosets)
       if (infoset && infoset->GetElementLock() == &fLock)
         infoset->SetElementLock(nullptr);
-    for (const auto& entry : fCustomInfosets)
+    for (const auto& entry : CustomInfosets())
       if (auto* custom = dynamic_cast<ElementInfoset*>(entry.second.get()))
         if (custom->GetElementLock() == &fLock)
           custom->SetElementLock(nullptr);
@@ -932,8 +930,9 @@ CString CustomKey(const CString& extensionName, const CString& name) {
 InfosetRef CacheElement::FindCustomInfoset(const CString& extensionName, const CString& name) const {
   const CString key = CustomKey(extensionName, name);
   CMutexLocker hold(fLock);
-  auto found = fCustomInfosets.find(key);
-  return found == fCustomInfosets.end() ? InfosetRef() : found->second;
+  const CustomInfosetMap& customs = CustomInfosets();
+  auto found = customs.find(key);
+  return found == customs.end() ? InfosetRef() : found->second;
 }
 
 InfosetRef CacheElement::AddCustomInfoset(const InfosetRef& prototype) {
@@ -941,25 +940,34 @@ InfosetRef CacheElement::AddCustomInfoset(const InfosetRef& prototype) {
     return InfosetRef();
   const CString key = CustomKey(prototype->GetExtensionName(), prototype->GetInfosetName());
   CMutexLocker hold(fLock);
-  auto found = fCustomInfosets.find(key);
-  if (found != fCustomInfosets.end())
+  if (!fCustomInfosets)
+    fCustomInfosets = std::make_unique<CustomInfosetMap>();
+  auto found = fCustomInfosets->find(key);
+  if (found != fCustomInfosets->end())
     return found->second;
   boost::shared_ptr<CustomInfoset> custom(new CustomInfoset(prototype));
   custom->SetElementLock(&fLock);
-  fCustomInfosets[key] = custom;
+  (*fCustomInfosets)[key] = custom;
   return custom;
+}
+
+const CacheElement::CustomInfosetMap& CacheElement::CustomInfosets() const {
+  static const CustomInfosetMap kNone;
+  return fCustomInfosets ? *fCustomInfosets : kNone;
 }
 
 std::vector<InfosetRef> CacheElement::GetCustomInfosets() const {
   CMutexLocker hold(fLock);
   std::vector<InfosetRef> list;
-  list.reserve(fCustomInfosets.size());
-  for (const auto& entry : fCustomInfosets)
+  list.reserve(CustomInfosets().size());
+  for (const auto& entry : CustomInfosets())
     list.push_back(entry.second);
   return list;
 }
 
-CString CacheElement::GetHandlerName() const { return fHandler ? fHandler->GetName() : CString(); }
+CString CacheElement::GetHandlerName() const {
+  return fIdentity.handler ? fIdentity.handler->GetName() : CString();
+}
 
 boost::shared_ptr<ExtensionModel> CacheElement::GetModel() const {
   CMutexLocker hold(fLock);

@@ -47,6 +47,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
@@ -279,7 +280,7 @@ public:
 
   // Identity and state ---------------------------------------------------------------------
   const ElementIdentity& GetIdentity() const { return fIdentity; }
-  boost::shared_ptr<ExtensionHandler> GetHandler() const { return fHandler; }
+  boost::shared_ptr<ExtensionHandler> GetHandler() const { return fIdentity.handler; }
   /// The handler's name: the namespace of the custom infosets.
   Tarvo::CString GetHandlerName() const;
   boost::shared_ptr<ExtensionModel> GetModel() const;
@@ -590,6 +591,9 @@ private:
   boost::shared_ptr<ElementInfoset> MakeNewInfoset(uint32_t kind) const;
   /// Claims a slot that is not being made (waiting for one that is).
   ElementInfoset* ClaimSlot(uint32_t kind) const;
+  using CustomInfosetMap = std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings>;
+  /// The script-defined infosets, an empty table for none (lock held).
+  const CustomInfosetMap& CustomInfosets() const;
 
   // Legacy caches
   RCPtr<TFolderCache> fFolderCache;
@@ -607,9 +611,9 @@ private:
   mutable std::array<std::atomic<ElementInfoset*>, 13> fSlots{};
   // One bit for each slot (kind 1 in bit 0) still to be made on first use.
   mutable std::atomic<uint16_t> fOnDemand{0};
-  boost::shared_ptr<ExtensionHandler> fHandler;
   boost::shared_ptr<ExtensionModel> fModel;
-  std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings> fCustomInfosets;
+  // Made with the first script-defined infoset.
+  std::unique_ptr<CustomInfosetMap> fCustomInfosets;
   std::atomic<bool> fSuspended{false};
   std::atomic<bool> fInterest{false};
   // Guarded by fLock: the interest was turned on by a listener's

@@ -99,7 +99,7 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
   const uint32_t type = container ? 1 : 2;
   if (newUri == oldPath) {
     SetName(newName);
-    return KelvraNode::MakeNodeForElement(newUri, fHandler, type, {}, {});
+    return KelvraNode::MakeNodeForElement(newUri, fIdentity.handler, type, {}, {});
   }
 
   PersistentStore* store = GetNodeStore(false);
@@ -144,7 +144,7 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
   boost::shared_ptr<ExtensionModel> newModel;
   if (fIdentity.recordId.load() != 0 && store && images) {
     boost::shared_ptr<CacheElement> carrier = MakeMoveCarrier(newUri, false);
-    newModel = fHandler ? fHandler->MakeModel(newUri) : boost::shared_ptr<ExtensionModel>();
+    newModel = fIdentity.handler ? fIdentity.handler->MakeModel(newUri) : boost::shared_ptr<ExtensionModel>();
     if (!newModel) {
       RemoveFromStore();
       return {};
@@ -173,7 +173,7 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
   SetRelayHeld(false);
   KelvraNode::RemoveFromNodeCache(oldPath);
   boost::shared_ptr<KelvraNode> node =
-      KelvraNode::MakeNodeForElement(newUri, fHandler, type, {}, newModel);
+      KelvraNode::MakeNodeForElement(newUri, fIdentity.handler, type, {}, newModel);
   NotifyListeners(1, 0, CacheMessageData::Create(kChangeMoved, kImmediateInfoset, node));
   return node;
 }

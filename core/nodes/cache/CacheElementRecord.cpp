@@ -138,7 +138,6 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
                                        const boost::shared_ptr<ExtensionModel>& model,
                                        const CString& asked) {
   fIdentity.handler = handler;
-  fHandler = handler;
 
   uint32_t id = 0;
   row.GetPath(fIdentity.path);

@@ -58,7 +58,7 @@ void CacheElement::CancelRefresh(int32_t kind, const CString& extensionName, con
     // One not made yet has no request and no load job.
     for (int32_t each = 1; each <= 13; ++each)
       cancelOne(Peek<Infoset>(static_cast<uint32_t>(each)), each);
-    for (const auto& entry : fCustomInfosets)
+    for (const auto& entry : CustomInfosets())
       entry.second->ClearRequest();
   }
   if (childrenPending) {
@@ -135,7 +135,7 @@ void CacheElement::ResetInfoset(int32_t kind, const CString& extensionName, cons
     if (selected(kGloamInfoset) && slot(kGloamInfoset))
       slot(kGloamInfoset)->ResetToNew();
     if (all) {
-      for (const auto& entry : fCustomInfosets)
+      for (const auto& entry : CustomInfosets())
         entry.second->ClearMemberValues();
     } else {
       MarkDirty(kDirtyCookies);

@@ -148,7 +148,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
     carrier->SetRecordId(recordId);
   }
   boost::shared_ptr<KelvraNode> node = KelvraNode::MakeNodeForElement(
-      uri, fHandler, static_cast<uint32_t>(type), carrier, model, hash);
+      uri, fIdentity.handler, static_cast<uint32_t>(type), carrier, model, hash);
   if (!node)
     return {};
   boost::shared_ptr<CacheElement> child = node->GetCacheElement();

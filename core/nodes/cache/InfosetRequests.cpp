@@ -98,7 +98,7 @@ void CacheElement::RequestInfoset(int32_t kind, const CString& extensionName, co
     std::vector<CString> customNames;
     {
       CMutexLocker hold(fLock);
-      for (const auto& entry : fCustomInfosets) {
+      for (const auto& entry : CustomInfosets()) {
         Infoset& infoset = *entry.second;
         if (infoset.GetStatus() != kStatusGood && !infoset.IsRequestPending()) {
           infoset.SetRequest(level, infoset.GetRequestedPriority());
