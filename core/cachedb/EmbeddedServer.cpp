@@ -91,16 +91,7 @@ void EndAtExit() { EmbeddedServer::End(); }
 // asks for the stack of each new thread before that thread may run
 // instrumented code, and an instrumented replacement crashes there. The
 // runtime and the server then use the library's call as it is.
-#if defined(__SANITIZE_THREAD__)
-#define KELVRA_KEEPS_FIRST_THREAD_STACK 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KELVRA_KEEPS_FIRST_THREAD_STACK 0
-#endif
-#endif
-#ifndef KELVRA_KEEPS_FIRST_THREAD_STACK
-#define KELVRA_KEEPS_FIRST_THREAD_STACK 1
-#endif
+#define KELVRA_KEEPS_FIRST_THREAD_STACK (!PLAT_THREAD_SANITIZER)
 
 #if KELVRA_KEEPS_FIRST_THREAD_STACK
 using GetAttrCall = int (*)(pthread_t, pthread_attr_t*);

@@ -201,11 +201,15 @@ struct ThreadStatuses {
     hiddenLeaves.clear();
   }
   void ForgetBatch() {
+    ForgetCurrent();
+    ForgetOuter();
+  }
+  /// The current owner's batches.
+  void ForgetCurrent() {
     ForgetFound();
     batch.clear();
     previousBatch.clear();
     batchOwner = 0;
-    ForgetOuter();
   }
   void ForgetOuter() {
     ForgetFound();
@@ -233,8 +237,7 @@ struct ThreadStatuses {
         ForgetOuter();
         if (batchOwner != 0)
           SwapWithOuter();
-        batch.clear();
-        previousBatch.clear();
+        ForgetCurrent();
         batchOwner = owner;
         return;
       }
@@ -250,10 +253,7 @@ struct ThreadStatuses {
     if (outerOwner == owner) {
       ForgetOuter();
     } else if (batchOwner == owner) {
-      ForgetFound();
-      batch.clear();
-      previousBatch.clear();
-      batchOwner = 0;
+      ForgetCurrent();
       if (outerOwner != 0)
         SwapWithOuter();
     }

@@ -48,18 +48,21 @@
 #include <memory>
 #include <mutex>
 
-// The thread sanitizer follows the standard library's locks, not the
-// region's own: built for it, the region is the standard re-entrant mutex.
+// Whether this is a build for the thread sanitizer (either compiler).
 #if defined(__SANITIZE_THREAD__)
-#define PLAT_THREAD_PLAIN_REGION 1
+#define PLAT_THREAD_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-#define PLAT_THREAD_PLAIN_REGION 1
+#define PLAT_THREAD_SANITIZER 1
 #endif
 #endif
-#ifndef PLAT_THREAD_PLAIN_REGION
-#define PLAT_THREAD_PLAIN_REGION 0
+#ifndef PLAT_THREAD_SANITIZER
+#define PLAT_THREAD_SANITIZER 0
 #endif
+
+// The thread sanitizer follows the standard library's locks, not the
+// region's own: built for it, the region is the standard re-entrant mutex.
+#define PLAT_THREAD_PLAIN_REGION PLAT_THREAD_SANITIZER
 
 namespace plat::thread {
 

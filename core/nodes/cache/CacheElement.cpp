@@ -909,7 +909,7 @@ int32_t CacheElement::GetInfosetStatus(int32_t kind, const CString& extensionNam
   if (kind == kChildrenInfoset) {
     if (!Peek<ElementInfoset>(kChildrenInfoset))
       return PeekStatus(kChildrenInfoset);
-    const InfosetRef taken = boost::atomic_load(&fInfosets[Slot(kChildrenInfoset)]);
+    const InfosetRef taken = TakeSlot(kChildrenInfoset);
     return taken ? taken->GetStatus() : kStatusInvalid;
   }
   // The other slots are kept until the element goes.

@@ -144,7 +144,8 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
   boost::shared_ptr<ExtensionModel> newModel;
   if (fIdentity.recordId.load() != 0 && store && images) {
     boost::shared_ptr<CacheElement> carrier = MakeMoveCarrier(newUri, false);
-    newModel = fIdentity.handler ? fIdentity.handler->MakeModel(newUri) : boost::shared_ptr<ExtensionModel>();
+    newModel = fIdentity.handler ? fIdentity.handler->MakeModel(newUri)
+                                 : boost::shared_ptr<ExtensionModel>();
     if (!newModel) {
       RemoveFromStore();
       return {};

@@ -320,26 +320,11 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
   }
 }
 
-NodeRef KelvraNode::MakeNodeForElement(const CString& uri, const ExtensionHandlerRef& handler,
-                                       uint32_t kindHint,
+NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
+                                       const ExtensionHandlerRef& givenHandler, uint32_t kindHint,
                                        const boost::shared_ptr<CacheElement>& element,
-                                       const ExtensionModelRef& model) {
-  return MakeNodeForElementHashed(uri, handler, kindHint, element, model, nullptr);
-}
-
-NodeRef KelvraNode::MakeNodeForElement(const CString& uri, const ExtensionHandlerRef& handler,
-                                       uint32_t kindHint,
-                                       const boost::shared_ptr<CacheElement>& element,
-                                       const ExtensionModelRef& model, uint32_t uriHash) {
-  return MakeNodeForElementHashed(uri, handler, kindHint, element, model, &uriHash);
-}
-
-NodeRef KelvraNode::MakeNodeForElementHashed(const CString& givenUri,
-                                             const ExtensionHandlerRef& givenHandler,
-                                             uint32_t kindHint,
-                                             const boost::shared_ptr<CacheElement>& element,
-                                             const ExtensionModelRef& givenModel,
-                                             const uint32_t* givenHash) {
+                                       const ExtensionModelRef& givenModel,
+                                       std::optional<uint32_t> givenHash) {
   try {
     if (!givenHandler)
       return NullNode();

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,15 +98,13 @@ public:
   /// Finds or makes the node of a URI whose handler, element and model the
   /// caller has. Kind hint 2 (an item that is no container) takes the URI
   /// as given; below 2 a "kelvra:fs:" URI is made canonical first.
+  /// uriHash, when given, is the URI's HashCode32, which the caller worked
+  /// out.
   static NodeRef MakeNodeForElement(const Tarvo::CString& uri, const ExtensionHandlerRef& handler,
                                     uint32_t kindHint,
                                     const boost::shared_ptr<CacheElement>& element,
-                                    const ExtensionModelRef& model);
-  /// The same with the URI's HashCode32, which the caller worked out.
-  static NodeRef MakeNodeForElement(const Tarvo::CString& uri, const ExtensionHandlerRef& handler,
-                                    uint32_t kindHint,
-                                    const boost::shared_ptr<CacheElement>& element,
-                                    const ExtensionModelRef& model, uint32_t uriHash);
+                                    const ExtensionModelRef& model,
+                                    std::optional<uint32_t> uriHash = std::nullopt);
   /// The registered node of the URI, or empty; never makes one.
   static NodeRef FindNode(const Tarvo::CString& uri);
   /// Takes the URI's entry out of the registry (the node lives on).
@@ -373,11 +372,6 @@ private:
   KelvraNode(const ExtensionHandlerRef& handler, const Tarvo::CString& uri,
              const boost::shared_ptr<CacheElement>& element, const ExtensionModelRef& model,
              const uint32_t* uriHash = nullptr);
-  /// MakeNodeForElement with the given URI's hash when the caller has it.
-  static NodeRef MakeNodeForElementHashed(const Tarvo::CString& uri,
-                                          const ExtensionHandlerRef& handler, uint32_t kindHint,
-                                          const boost::shared_ptr<CacheElement>& element,
-                                          const ExtensionModelRef& model, const uint32_t* uriHash);
 
   static void OnInfosetChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
                                const UserDataRef& node);
