@@ -25,6 +25,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -515,6 +516,7 @@ struct EventHandler {
   void* userData;
   std::vector<EventTypeSpec> types;
   bool removed = false;
+  bool handedOut = false; // its ref was given to the installer
 
   bool Handles(const Event& e) const { return Matches(e, types.size(), types.data()); }
 };
@@ -548,12 +550,28 @@ EventTargetRef GetEventDispatcherTarget() {
 
 EventTargetRef NewEventTarget() { return new EventTarget(EventTarget::kPlain); }
 
+namespace {
+
+// Handlers whose target was disposed while their installer still holds
+// their ref: a pane that outlives its window removes its handler later.
+// Each is kept until then, so that the late removal finds it.
+std::unordered_map<EventHandler*, std::shared_ptr<EventHandler>>& Orphans() {
+  static auto* orphans = new std::unordered_map<EventHandler*, std::shared_ptr<EventHandler>>();
+  return *orphans;
+}
+
+} // namespace
+
 void DisposeEventTarget(EventTargetRef target) {
   if (target == nullptr || target == GetApplicationEventTarget() ||
       target == GetEventDispatcherTarget())
     return;
-  for (auto& h : target->fHandlers)
+  for (auto& h : target->fHandlers) {
     h->removed = true;
+    h->target = nullptr;
+    if (h->handedOut)
+      Orphans().emplace(h.get(), h);
+  }
   delete target;
 }
 
@@ -567,13 +585,22 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerProcPtr proc, si
   h->userData = userData;
   h->types.assign(list, list + count);
   target->fHandlers.push_back(h);
-  if (out != nullptr)
+  if (out != nullptr) {
+    h->handedOut = true;
     *out = h.get();
+  }
   return noErr;
 }
 
 OSStatus RemoveEventHandler(EventHandlerRef handler) {
-  if (handler == nullptr || handler->removed)
+  if (handler == nullptr)
+    return paramErr;
+  if (handler->target == nullptr) {
+    // Its target is gone, and the handler with it; now its ref is too.
+    Orphans().erase(handler);
+    return noErr;
+  }
+  if (handler->removed)
     return paramErr;
   handler->removed = true;
   auto& list = handler->target->fHandlers;

@@ -197,7 +197,8 @@ EventTargetRef NewEventTarget();
 void DisposeEventTarget(EventTargetRef target);
 OSStatus InstallEventHandler(EventTargetRef target, EventHandlerProcPtr proc, size_t count,
                              const EventTypeSpec* list, void* userData, EventHandlerRef* out);
-/// Also safe while the handler runs.
+/// Also safe while the handler runs, and after the handler's target was
+/// disposed (a pane may outlive its window).
 OSStatus RemoveEventHandler(EventHandlerRef handler);
 /// Marks the target as having the system's standard handling; the
 /// default answers stay as the banner says.

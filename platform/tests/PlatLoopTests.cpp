@@ -248,6 +248,27 @@ TEST(EventTargetTest, DispatcherSendsUnhandledEventsToTheApplication) {
   EXPECT_EQ(RemoveEventHandler(nullptr), paramErr);
 }
 
+// A pane that outlives its window removes its handler after the window's
+// target is gone: the removal finds the handler and touches no other
+// target's list, whose own handler still answers.
+TEST(EventTargetTest, AHandlerIsRemovedAfterItsTargetWasDisposed) {
+  Trace trace;
+  EventTypeSpec spec{kTest, 6};
+  HandlerData gone{&trace, 1, 7}, kept{&trace, 2, 8};
+  EventTargetRef window = NewEventTarget(), other = NewEventTarget();
+  EventHandlerRef late = nullptr, live = nullptr;
+  ASSERT_EQ(InstallEventHandler(window, Record, 1, &spec, &gone, &late), noErr);
+  ASSERT_EQ(InstallEventHandler(window, Record, 1, &spec, &gone, nullptr), noErr);
+  ASSERT_EQ(InstallEventHandler(other, Record, 1, &spec, &kept, &live), noErr);
+  DisposeEventTarget(window);
+  EXPECT_EQ(RemoveEventHandler(late), noErr);
+  EventPtr e = Make(kTest, 6);
+  EXPECT_EQ(SendEventToEventTarget(e.get(), other), 8);
+  EXPECT_EQ(trace.calls, (std::vector<int>{2}));
+  EXPECT_EQ(RemoveEventHandler(live), noErr);
+  DisposeEventTarget(other);
+}
+
 TEST(EventRecordTest, ConvertsHighLevelAndKeyEvents) {
   EventPtr ae = Make(kEventClassAppleEvent, kEventAppleEvent);
   ae->SetParameter(kEventParamAEEventClass, FourCharCode("aevt"));
