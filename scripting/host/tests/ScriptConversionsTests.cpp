@@ -230,6 +230,9 @@ protected:
   }
   void TearDown() override {
     fEngine->release();
+    // The last report's moment is of the manual clock, which goes with the
+    // test: the real clock's start-up seconds may lie before it.
+    ForgetLastScriptErrorReport();
     fApp.reset();
     AppTest::TearDown();
   }

@@ -89,6 +89,9 @@ protected:
     fApp->Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces()); // as the program does
     fApp->Initialize();
     fBase = fRecorder.Entries().size();
+    // As at start-up: no script error reported yet (a test before may have
+    // reported one at a moment of its manual clock).
+    ForgetLastScriptErrorReport();
   }
   void TearDown() override {
     StopScripting();
