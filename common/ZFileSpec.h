@@ -184,6 +184,13 @@ public:
   /// Settles the alias hint as no link, from what a listing read of the
   /// item itself (its lstat status) when it made this name.
   void SetNotAliasHint() const { fAliasKind = kNotAlias; }
+  /// Settles the application and package hints as no, for an item a
+  /// listing found, by its status, to be no folder, no link and no
+  /// program (see plat::app::MayStartProgram): what asking would find.
+  void SetNoProgramHint() const {
+    fIsApplication = kNo;
+    fIsPackage = kNo;
+  }
   TriState GetDirectoryHint() const { return fIsDirectory; }
 
   // Names and plug-in forms -------------------------------------------------------------

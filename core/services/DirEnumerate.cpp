@@ -12,6 +12,7 @@
 #include "core/nodes/Callback.h"
 #include "core/services/CoreServiceHooks.h"
 #include "framework/runtime/KelvraLog.h"
+#include "platform/app/PlatLaunch.h"
 #include "platform/fs/PlatItems.h"
 
 // The listeners are the node model's callbacks (core/nodes, below).
@@ -96,10 +97,21 @@ bool CDirEnumerate::Filter(plat::fs::DirEntry& entry, ZFileSpec& out) const {
     out = link;
   } else {
     // The entry is used once: its path is taken over. Its status said it
-    // is no link, as asking the file system again would find.
-    out = ZFileSpec(std::move(entry.ref), isFolder, ZFileSpec::kUndetermined,
-                    ZFileSpec::kUndetermined);
+    // is no link, and whether it is a volume's root and may start a
+    // program, as asking the file system again would find.
+    const std::string_view path = entry.ref.path;
+    const std::size_t slash = path.rfind('/');
+    const bool program =
+        entry.isFolder || plat::app::MayStartProgram(
+                              slash == std::string_view::npos ? path : path.substr(slash + 1),
+                              entry.mode);
+    const ZFileSpec::TriState volume = entry.volumeRoot < 0   ? ZFileSpec::kUndetermined
+                                       : entry.volumeRoot > 0 ? ZFileSpec::kYes
+                                                              : ZFileSpec::kNo;
+    out = ZFileSpec(std::move(entry.ref), isFolder, volume, ZFileSpec::kUndetermined);
     out.SetNotAliasHint();
+    if (!program)
+      out.SetNoProgramHint();
     if (fFoldersOnly && (!entry.isFolder || out.IsPackage()))
       return false;
   }

@@ -81,6 +81,26 @@ bool IsForeignProgram(const std::string& path) {
   return StartsProgram(resolved, st) && !InApplicationFolder(resolved);
 }
 
+bool MayStartProgram(std::string_view leaf, uint32_t mode) {
+  if (!S_ISREG(mode))
+    return false;
+  if (mode & 0111)
+    return true;
+  // The tail's letters in either case, without a lowered copy.
+  constexpr std::string_view kTail = ".desktop";
+  if (leaf.size() <= kTail.size())
+    return false;
+  leaf.remove_prefix(leaf.size() - kTail.size());
+  for (std::size_t i = 0; i < kTail.size(); ++i) {
+    char c = leaf[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != kTail[i])
+      return false;
+  }
+  return true;
+}
+
 int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags) {
   flags = 0;
   // The reference's check and the status come from one read (the status

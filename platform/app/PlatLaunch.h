@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/fs/PlatFS.h"
 
@@ -52,6 +53,12 @@ enum ItemInfoFlags : uint32_t {
 /// program outside the application folders: one that opening must not
 /// start without the user's say.
 bool IsForeignProgram(const std::string& path);
+
+/// Whether CopyItemInfo may find an item of this leaf name and status mode
+/// (no folder, no link) an application or another program: only a regular
+/// file that is executable or a desktop entry may be one. False: a plain
+/// file, whatever its first bytes.
+bool MayStartProgram(std::string_view leaf, uint32_t mode);
 
 /// The basic flags of an item (a symbolic link is described, not followed).
 int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags);

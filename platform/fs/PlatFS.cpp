@@ -483,6 +483,18 @@ public:
     return false;
   }
 
+  /// The mount points below folder, any depth (none, for most folders),
+  /// under one hold of the table.
+  void PointsBelow(const std::string& folder, std::vector<std::string>& out) {
+    out.clear();
+    std::lock_guard<std::mutex> guard(fLock);
+    Refresh();
+    for (const Mount& m : fMounts)
+      if (m.mountPoint.size() > folder.size() &&
+          (folder == "/" || StartsWithPath(m.mountPoint, folder.c_str())))
+        out.push_back(m.mountPoint);
+  }
+
 private:
   MountTable() { fFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC); }
 
@@ -1736,12 +1748,25 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   // another iterator's on this thread go aside (see ThreadStatuses).
   ThreadStatuses& statuses = Statuses();
   statuses.BeginBatch(fPass);
+  // A listing's entries are each asked whether they are a volume's root:
+  // the answer is what the question would find from the statuses kept
+  // here (another device than the folder's, or a mount point), with the
+  // mount table read once for the batch.
+  thread_local std::vector<std::string> points;
+  if (full && !read.empty())
+    MountTable::Get().PointsBelow(fFolder.path, points);
   for (ReadEntry& entry : read) {
     DirEntry item;
     item.ref.device = DeviceOf(entry.status.stx);
     item.ref.inode = entry.status.stx.stx_ino;
+    item.mode = entry.status.stx.stx_mode;
     item.isFolder = S_ISDIR(entry.status.stx.stx_mode);
     item.isLink = S_ISLNK(entry.status.stx.stx_mode);
+    if (full)
+      item.volumeRoot = item.ref.device != fFolder.device ||
+                                std::find(points.begin(), points.end(), entry.path) != points.end()
+                            ? 1
+                            : 0;
     item.name = NameFromLeaf(entry.leaf);
     item.ref.path = entry.path;
     statuses.batch.insert_or_assign(std::move(entry.path), std::move(entry.status));

@@ -232,6 +232,12 @@ struct DirEntry {
   std::string name; // Unicode form
   bool isFolder = false;
   bool isLink = false; // a symbolic link (its status read without following it)
+  /// Its type and permission bits, from the same status.
+  uint32_t mode = 0;
+  /// Whether it is a volume's root (on another device than its folder, or
+  /// a mount point on the same one): 1 or 0 in a pass opened with
+  /// kReadAhead, -1 (not asked) in any other.
+  int8_t volumeRoot = -1;
 };
 
 /// Lists a folder in batches. Next answers -1417 once nothing is left.

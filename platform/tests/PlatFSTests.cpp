@@ -793,6 +793,58 @@ TEST_F(PlatFS, VolumeDescriptionsFollowMountChanges) {
   EXPECT_EQ(fs::GetVolumeDescription(inner, info), -35);
 }
 
+// A listing read ahead tells each entry's volume root from the statuses it
+// read: a mount of another device and a bind mount on the folder's own
+// device are roots there, as asking the item afresh finds; other entries
+// are not, and a listing opened without reading ahead does not say.
+TEST_F(PlatFS, AListingTellsWhichOfItsEntriesAreMountPoints) {
+  if (std::getenv(kInMountNamespace) == nullptr) {
+    if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
+      GTEST_SKIP() << "user namespaces are not available here (unshare -rm failed)";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = std::string(kInMountNamespace) + "=1 unshare -rm '" + self +
+                                "' --gtest_filter=PlatFS.AListingTellsWhichOfItsEntriesAreMountPoints";
+    EXPECT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+    return;
+  }
+  ASSERT_EQ(::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+  for (const char* leaf : {"plain", "bound", "disk", "bound-below"})
+    ASSERT_EQ(::mkdir((fRoot + "/" + leaf).c_str(), 0755), 0) << leaf;
+  ASSERT_EQ(::mkdir((fRoot + "/bound-below/inner").c_str(), 0755), 0);
+  Write("file", "");
+  ASSERT_EQ(::mount((fRoot + "/plain").c_str(), (fRoot + "/bound").c_str(), nullptr, MS_BIND, nullptr),
+            0)
+      << std::strerror(errno);
+  ASSERT_EQ(::mount("tmpfs", (fRoot + "/disk").c_str(), "tmpfs", 0, "size=1m"), 0)
+      << std::strerror(errno);
+  // A mount deeper down makes no entry of this folder a root.
+  ASSERT_EQ(::mount((fRoot + "/plain").c_str(), (fRoot + "/bound-below/inner").c_str(), nullptr,
+                    MS_BIND, nullptr),
+            0)
+      << std::strerror(errno);
+
+  const std::map<std::string, int> expected = {
+      {"plain", 0}, {"bound", 1}, {"disk", 1}, {"bound-below", 0}, {"file", 0}};
+  for (unsigned options : {unsigned(fs::FolderIterator::kReadAhead), 0u}) {
+    fs::FolderIterator it;
+    ASSERT_EQ(it.Open(fRootRef, options), 0);
+    std::vector<fs::DirEntry> entries;
+    while (it.Next(2, entries) == 0) {
+    }
+    it.Close();
+    ASSERT_EQ(entries.size(), expected.size());
+    for (const fs::DirEntry& e : entries) {
+      ASSERT_EQ(expected.count(e.name), 1u) << e.name;
+      EXPECT_EQ(int(e.volumeRoot), options ? expected.at(e.name) : -1) << e.name;
+      fs::CatalogInfo info;
+      ASSERT_EQ(fs::GetCatalogInfo(e.ref, fs::kCatInfoNodeID, &info, nullptr, nullptr), 0) << e.name;
+      EXPECT_EQ(info.nodeID == fs::kRootFolderID, expected.at(e.name) == 1) << e.name;
+    }
+  }
+  for (const char* leaf : {"bound-below/inner", "disk", "bound"})
+    EXPECT_EQ(::umount((fRoot + "/" + leaf).c_str()), 0) << leaf << " " << std::strerror(errno);
+}
+
 TEST_F(PlatFS, StandardFoldersFollowTheXdgVariables) {
   const char* names[] = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
   std::string saved[3];

@@ -170,6 +170,86 @@ TEST(DirEnumerateTest, FilterInBothModes) {
   }
 }
 
+TEST(DirEnumerateTest, AListedEntryAnswersWhatItIsAsAFreshNameForItDoes) {
+  // A listing settles some answers from each entry's status: whether it is
+  // a volume's root, an application or a package. A name made afresh for
+  // the same item asks the file system and must find the same.
+  TempFolder dir;
+  dir.File("photo.jpg");
+  dir.File("run.sh");
+  chmod(dir.Path("run.sh").c_str(), 0755);
+  dir.File("Tool");
+  chmod(dir.Path("Tool").c_str(), 0700);
+  {
+    FILE* f = fopen(dir.Path("script").c_str(), "w");
+    fputs("#!/bin/sh\n", f);
+    fclose(f);
+    chmod(dir.Path("script").c_str(), 0755);
+  }
+  dir.File("Viewer.DESKTOP");
+  dir.File(".desktop");
+  dir.File("locked.jpg");
+  chmod(dir.Path("locked.jpg").c_str(), 0);
+  mkfifo(dir.Path("pipe").c_str(), 0644);
+  dir.Folder("Shoot");
+  dir.Folder("Viewer.app");
+  dir.Folder("Extras.bundle");
+  dir.Link("to-folder", dir.Path("Shoot"));
+  dir.Link("to-app", dir.Path("Viewer.app"));
+  dir.Link("nowhere", dir.Path("missing"));
+
+  // Programs in a folder on the search path are applications.
+  const char* given = std::getenv("PATH");
+  const std::string path = given ? given : "";
+  struct RestorePath {
+    const std::string& path;
+    ~RestorePath() { setenv("PATH", path.c_str(), 1); }
+  } restore{path};
+  setenv("PATH", (dir.Path() + ":" + path).c_str(), 1);
+  // The system's own folders hold volume roots: other devices, and often
+  // mount points of files or folders on the same device.
+  for (const std::string& folder : {dir.Path(), std::string("/"), std::string("/etc"), std::string("/dev")}) {
+    CDirEnumerateRef e(new CDirEnumerate(ZFileSpec(Tarvo::CString(folder.c_str())), false, false, false));
+    ZFileSpec entry;
+    std::size_t compared = 0;
+    while (e->GetNext(entry) == 0) {
+      const std::string leaf = Leaf(entry);
+      if (entry.IsAlias(nullptr)) {
+        EXPECT_TRUE(folder != dir.Path() || leaf == "to-folder" || leaf == "to-app" || leaf == "nowhere") << leaf;
+        continue;
+      }
+      ASSERT_NE(entry.ItemRef(), nullptr) << leaf;
+      const ZFileSpec fresh(*entry.ItemRef());
+      EXPECT_EQ(entry.IsVolume(), fresh.IsVolume()) << folder << " " << leaf;
+      EXPECT_EQ(entry.IsApplication(), fresh.IsApplication()) << folder << " " << leaf;
+      EXPECT_EQ(entry.IsPackage(), fresh.IsPackage()) << folder << " " << leaf;
+      EXPECT_EQ(entry.IsDirectory(), fresh.IsDirectory()) << folder << " " << leaf;
+      if (folder == dir.Path()) {
+        EXPECT_FALSE(entry.IsVolume()) << leaf;
+        // An application counts as a package too.
+        const bool application =
+            leaf == "script" || leaf == "Viewer.DESKTOP" || leaf == "Viewer.app";
+        EXPECT_EQ(entry.IsApplication(), application) << leaf;
+        EXPECT_EQ(entry.IsPackage(), application || leaf == "Extras.bundle") << leaf;
+      }
+      ++compared;
+    }
+    if (folder == dir.Path())
+      EXPECT_EQ(compared, 11u);
+  }
+  // The root's entries on other devices are volumes there, as asked afresh.
+  struct stat root {}, proc {};
+  if (stat("/", &root) == 0 && stat("/proc", &proc) == 0 && root.st_dev != proc.st_dev) {
+    CDirEnumerateRef e(new CDirEnumerate(ZFileSpec(Tarvo::CString("/")), false, false, false));
+    ZFileSpec entry;
+    bool seen = false;
+    while (e->GetNext(entry) == 0)
+      if (Leaf(entry) == "proc")
+        seen = entry.IsVolume();
+    EXPECT_TRUE(seen);
+  }
+}
+
 TEST(DirEnumerateTest, FortyEntriesNotifyAfter16And32ThenFinish) {
   TempFolder dir;
   for (int i = 0; i < 40; ++i)
