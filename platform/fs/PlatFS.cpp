@@ -26,6 +26,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -1139,6 +1140,60 @@ int internal::ListAttributeNames(const char* path, std::string& names) {
   return err;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// listxattrat(2), Linux 6.13 and later; the C library has no wrapper yet.
+constexpr long kListAttributesAtCall = 465;
+#endif
+// Set once the system answered that it has no such call.
+std::atomic<bool> gNoListAttributesAt{false};
+
+/// ListAttributeNames of the entry leaf of the open folder (path names the
+/// same item), looked up from the folder rather than along the whole path
+/// where the system can, and in one call when the names are few.
+int ListAttributeNamesAt(int folder, const char* leaf, const char* path, std::string& names) {
+#if defined(__x86_64__)
+  if (!gNoListAttributesAt.load(std::memory_order_relaxed)) {
+    auto list = [&](char* into, std::size_t size) {
+      return ::syscall(kListAttributesAtCall, folder, leaf, AT_SYMLINK_NOFOLLOW, into, size);
+    };
+    char few[256];
+    long got = list(few, sizeof few);
+    if (got >= 0) {
+      names.assign(few, static_cast<std::size_t>(got));
+      return 0;
+    }
+    // Longer than the room here: sized first, as the path's call is.
+    while (errno == ERANGE) {
+      const long size = list(nullptr, 0);
+      if (size < 0)
+        break;
+      names.resize(static_cast<std::size_t>(size));
+      got = size == 0 ? 0 : list(names.data(), names.size());
+      if (got >= 0) {
+        names.resize(static_cast<std::size_t>(got));
+        return 0;
+      }
+    }
+    const int err = errno;
+    if (err == ENOSYS)
+      gNoListAttributesAt.store(true, std::memory_order_relaxed);
+    // No such call (or one a filter refuses): the path answers instead.
+    if (err != ENOSYS && err != EPERM) {
+      names.clear();
+      return err;
+    }
+  }
+#else
+  (void)folder;
+  (void)leaf;
+#endif
+  return ListAttributeNames(path, names);
+}
+
+} // namespace
+
 bool internal::KeptWriteAccess(const char* path, int& err) {
   ThreadStatuses& t = Statuses();
   if (path == nullptr)
@@ -1550,7 +1605,10 @@ bool ReadEntryStatus(ReadEntry& entry, bool attributes, int folder = AT_FDCWD) {
   if (::statx(folder, at, AT_SYMLINK_NOFOLLOW, kStatusMask, &entry.status.stx) != 0)
     return false; // gone meanwhile
   if (attributes) {
-    ReadAttributeNames(path, entry.status);
+    if (folder == AT_FDCWD)
+      ReadAttributeNames(path, entry.status);
+    else
+      entry.status.namesErr = ListAttributeNamesAt(folder, at, path, entry.status.names);
     entry.status.accessErr = ::faccessat(folder, at, W_OK, AT_EACCESS) == 0 ? 0 : errno;
   }
   return true;

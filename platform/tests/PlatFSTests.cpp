@@ -693,6 +693,62 @@ TEST_F(PlatFS, ReadingAheadListsEveryEntryOnceAsItIsWhenHandedOut) {
                             << (rest.empty() ? "" : rest[0].name);
 }
 
+TEST_F(PlatFS, AListingsAttributeNamesAnswerForEachEntry) {
+  // A listing that reads its entries' attribute names answers what they
+  // store from those names: the Finder information of an entry without
+  // attributes, with one, and with more names than fit in a few hundred
+  // bytes, each as a read of the entry alone gives it.
+  fs::Ref folder;
+  ASSERT_EQ(fs::CreateFolder(fRootRef, "d", &folder), 0);
+  const std::map<std::string, std::pair<std::string, int>> files = {
+      {"plain", {"", 0}}, {"tagged", {"TEXTttxt", 0}}, {"crowded", {"JPEGkelv", 40}}};
+  for (const auto& [leaf, stored] : files) {
+    const std::string path = Write("d/" + leaf, "x");
+    if (!stored.first.empty())
+      ASSERT_EQ(::setxattr(path.c_str(), fs::internal::kFinderInfoAttr, stored.first.data(),
+                           stored.first.size(), 0),
+                0);
+    for (int i = 0; i < stored.second; ++i) {
+      const std::string name = "user.kelvra.a-rather-long-attribute-name-" + std::to_string(i);
+      ASSERT_EQ(::setxattr(path.c_str(), name.c_str(), "v", 1, 0), 0) << name;
+    }
+  }
+  auto finder = [](const fs::Ref& ref) {
+    fs::CatalogInfo info;
+    EXPECT_EQ(fs::GetCatalogInfo(ref, fs::kCatInfoFinderInfo, &info, nullptr, nullptr), 0);
+    return std::string(reinterpret_cast<char*>(info.finderInfo), 8);
+  };
+  std::map<std::string, std::string> alone;
+  for (const auto& [leaf, stored] : files) {
+    fs::Ref ref;
+    ASSERT_EQ(fs::MakeChildRef(folder, leaf, ref), 0);
+    alone[leaf] = finder(ref);
+    EXPECT_EQ(alone[leaf], stored.first.empty() ? std::string(8, '\0') : stored.first) << leaf;
+  }
+
+  fs::StatusReuseScope scope;
+  // A read of an attribute outside the listing shows that this device
+  // keeps them, so that the names listed answer for the rest.
+  fs::Ref probe;
+  Write("probe", "x");
+  ASSERT_EQ(fs::MakeChildRef(fRootRef, "probe", probe), 0);
+  finder(probe);
+  fs::FolderIterator it;
+  ASSERT_EQ(it.Open(folder, fs::FolderIterator::kReadAhead | fs::FolderIterator::kReadAttributes),
+            0);
+  // Each entry asked while its batch is the latest.
+  std::size_t listed = 0;
+  for (;;) {
+    std::vector<fs::DirEntry> batch;
+    if (it.Next(1, batch) != 0)
+      break;
+    for (const fs::DirEntry& e : batch)
+      EXPECT_EQ(finder(e.ref), alone.at(e.name)) << e.name;
+    listed += batch.size();
+  }
+  EXPECT_EQ(listed, files.size());
+}
+
 TEST_F(PlatFS, VolumesStartWithTheRootFileSystem) {
   fs::VolumeInfo first;
   ASSERT_EQ(fs::GetVolumeInfoByIndex(1, first), 0);
