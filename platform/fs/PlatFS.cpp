@@ -1177,13 +1177,16 @@ int ListAttributeNamesAt(int folder, const char* leaf, const char* path, std::st
       }
     }
     const int err = errno;
-    if (err == ENOSYS)
-      gNoListAttributesAt.store(true, std::memory_order_relaxed);
-    // No such call (or one a filter refuses): the path answers instead.
     if (err != ENOSYS && err != EPERM) {
       names.clear();
       return err;
     }
+    // No such call, or one a filter refuses (as the path's call is not):
+    // the path answers instead, from now on.
+    const int byPath = ListAttributeNames(path, names);
+    if (err == ENOSYS || byPath != EPERM)
+      gNoListAttributesAt.store(true, std::memory_order_relaxed);
+    return byPath;
   }
 #else
   (void)folder;

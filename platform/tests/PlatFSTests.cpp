@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,10 @@
 #include <set>
 #include <string>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -748,6 +753,57 @@ TEST_F(PlatFS, AListingsAttributeNamesAnswerForEachEntry) {
   }
   EXPECT_EQ(listed, files.size());
 }
+
+#if defined(__x86_64__)
+TEST_F(PlatFS, AttributeNamesAreReadAlongThePathWhereTheFolderCallIsRefused) {
+  // A system without the call that reads them from the open folder, and
+  // one whose filter refuses it: the names a listing reads still answer.
+  fs::Ref folder;
+  ASSERT_EQ(fs::CreateFolder(fRootRef, "d", &folder), 0);
+  for (const char* leaf : {"a", "b", "c"}) {
+    const std::string path = Write(std::string("d/") + leaf, "x");
+    ASSERT_EQ(::setxattr(path.c_str(), fs::internal::kFinderInfoAttr, "TEXTttxt", 8, 0), 0);
+  }
+  Write("probe", "x");
+  for (const int refusal : {ENOSYS, EPERM}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sock_filter filter[] = {
+          BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 465, 0, 1),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (refusal & SECCOMP_RET_DATA)),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+      sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+      if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        ::_exit(2);
+      fs::StatusReuseScope scope;
+      fs::Ref probe;
+      fs::CatalogInfo info;
+      if (fs::MakeChildRef(fRootRef, "probe", probe) != 0 ||
+          fs::GetCatalogInfo(probe, fs::kCatInfoFinderInfo, &info, nullptr, nullptr) != 0)
+        ::_exit(3);
+      fs::FolderIterator it;
+      if (it.Open(folder, fs::FolderIterator::kReadAhead | fs::FolderIterator::kReadAttributes) != 0)
+        ::_exit(4);
+      std::vector<fs::DirEntry> entries;
+      // One batch larger than the folder: nothing is read ahead.
+      if (it.Next(10, entries) != 0 || entries.size() != 3)
+        ::_exit(5);
+      for (const fs::DirEntry& e : entries)
+        if (fs::GetCatalogInfo(e.ref, fs::kCatInfoFinderInfo, &info, nullptr, nullptr) != 0 ||
+            std::string(reinterpret_cast<char*>(info.finderInfo), 8) != "TEXTttxt")
+          ::_exit(6);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "refused with errno " << refusal;
+  }
+}
+#endif
 
 TEST_F(PlatFS, VolumesStartWithTheRootFileSystem) {
   fs::VolumeInfo first;
