@@ -98,25 +98,66 @@ URL::URL(const CString& text, int mode) { Set(text, mode); }
 
 const URL::QueryParameters& URL::GetQueryParameters() const {
   static const QueryParameters kNone;
-  return fParameters ? *fParameters : kNone;
+  const RareParts& rare = Rare();
+  return rare.parameters ? *rare.parameters : kNone;
 }
 
+const URL::RareParts& URL::NoRareParts() {
+  static const RareParts* none = new RareParts();
+  return *none;
+}
+
+URL::RareParts& URL::RareToWrite() {
+  if (!fRare)
+    fRare = std::make_unique<RareParts>();
+  return *fRare;
+}
+
+void URL::SetRare(CString RareParts::*part, const CString& text) {
+  if (text.NotEmpty() || (fRare && ((*fRare).*part).NotEmpty()))
+    RareToWrite().*part = text;
+}
+
+namespace {
+
+/// Whether a URL's rare parts hold a text (the parameters aside).
+bool HoldsRareText(const CString& port, const CString& user, const CString& password,
+                   const CString& query) {
+  return port.NotEmpty() || user.NotEmpty() || password.NotEmpty() || query.NotEmpty();
+}
+
+} // namespace
+
 URL::URL(const URL& other)
-    : fHost(other.fHost), fScheme(other.fScheme), fPort(other.fPort), fUser(other.fUser),
-      fPassword(other.fPassword), fPath(other.fPath), fQuery(other.fQuery), fStale(other.fStale),
-      fCachedText(other.fCachedText) {}
+    : fHost(other.fHost), fScheme(other.fScheme), fPath(other.fPath), fStale(other.fStale),
+      fCachedText(other.fCachedText) {
+  const RareParts& rare = other.Rare();
+  if (HoldsRareText(rare.port, rare.user, rare.password, rare.query)) {
+    fRare = std::make_unique<RareParts>();
+    fRare->port = rare.port;
+    fRare->user = rare.user;
+    fRare->password = rare.password;
+    fRare->query = rare.query;
+  }
+}
 
 URL& URL::operator=(const URL& other) {
   if (this == &other)
     return *this;
   fHost = other.fHost;
   fScheme = other.fScheme;
-  fPort = other.fPort;
-  fUser = other.fUser;
-  fPassword = other.fPassword;
   fPath = other.fPath;
-  fQuery = other.fQuery;
-  fParameters.reset();
+  const RareParts& rare = other.Rare();
+  if (HoldsRareText(rare.port, rare.user, rare.password, rare.query)) {
+    RareParts& mine = RareToWrite();
+    mine.port = rare.port;
+    mine.user = rare.user;
+    mine.password = rare.password;
+    mine.query = rare.query;
+    mine.parameters.reset();
+  } else {
+    fRare.reset();
+  }
   fStale = other.fStale;
   fCachedText = other.fCachedText;
   return *this;
@@ -125,12 +166,8 @@ URL& URL::operator=(const URL& other) {
 void URL::Clear() {
   fHost.Clear();
   fScheme.Clear();
-  fPort.Clear();
-  fUser.Clear();
-  fPassword.Clear();
   fPath.Clear();
-  fQuery.Clear();
-  fParameters.reset();
+  fRare.reset();
   MarkStale();
 }
 
@@ -170,17 +207,17 @@ void URL::Parse(const CString& text) {
       const std::string_view userInfo = authority.substr(0, at);
       const size_t colon = FindMark(userInfo, 0, ":");
       if (colon != std::string_view::npos) {
-        fUser = CString::FromUTF8(userInfo.substr(0, colon));
-        fPassword = CString::FromUTF8(userInfo.substr(colon + 1));
+        SetRare(&RareParts::user, CString::FromUTF8(userInfo.substr(0, colon)));
+        SetRare(&RareParts::password, CString::FromUTF8(userInfo.substr(colon + 1)));
       } else {
-        fUser = CString::FromUTF8(userInfo);
+        SetRare(&RareParts::user, CString::FromUTF8(userInfo));
       }
       authority.remove_prefix(at + 1);
     }
     const size_t colon = FindMark(authority, 0, ":");
     if (colon != std::string_view::npos) {
       fHost = CString::FromUTF8(authority.substr(0, colon));
-      fPort = CString::FromUTF8(authority.substr(colon + 1));
+      SetRare(&RareParts::port, CString::FromUTF8(authority.substr(colon + 1)));
     } else {
       fHost = CString::FromUTF8(authority);
     }
@@ -193,15 +230,16 @@ void URL::Parse(const CString& text) {
                                                            ? std::string_view::npos
                                                            : question - authorityEnd));
       if (question != std::string_view::npos)
-        fQuery = CString::FromUTF8(t.substr(question + 1));
+        SetRare(&RareParts::query, CString::FromUTF8(t.substr(question + 1)));
     } else {
-      fQuery = CString::FromUTF8(t.substr(authorityEnd + 1));
+      SetRare(&RareParts::query, CString::FromUTF8(t.substr(authorityEnd + 1)));
     }
   }
 
   if (fHost.IsEmpty() && fPath.IsEmpty())
     throw InvalidURL();
-  fPassword = Unescape(fPassword);
+  if (fRare && fRare->password.NotEmpty())
+    fRare->password = Unescape(fRare->password);
   fPath = Unescape(fPath);
 }
 
@@ -209,46 +247,50 @@ CString URL::BuildText(bool withPassword) const {
   // Built in this thread's room, kept from the last text, with room for
   // the parts as they stand and a few escapes, so the text is rarely moved
   // while it is built.
+  const RareParts& rare = Rare();
+  const CString& user = rare.user;
+  const CString& port = rare.port;
+  const CString& query = rare.query;
   thread_local std::string out;
   out.clear();
-  out.reserve(fScheme.Bytes() + fUser.Bytes() + fHost.Bytes() + fPort.Bytes() + fPath.Bytes() +
-              fQuery.Bytes() + 24);
+  out.reserve(fScheme.Bytes() + user.Bytes() + fHost.Bytes() + port.Bytes() + fPath.Bytes() +
+              query.Bytes() + 24);
   out += BytesOf(fScheme);
   out += "://";
   if (fHost.NotEmpty()) {
-    if (fUser.NotEmpty()) {
-      out += BytesOf(fUser);
-      if (withPassword && fPassword.NotEmpty()) {
+    if (user.NotEmpty()) {
+      out += BytesOf(user);
+      if (withPassword && rare.password.NotEmpty()) {
         out.push_back(':');
-        AppendEscaped(out, BytesOf(fPassword));
+        AppendEscaped(out, BytesOf(rare.password));
       }
       out.push_back('@');
     } else if (BytesOf(fHost).find('@') != std::string_view::npos ||
-               BytesOf(fPort).find('@') != std::string_view::npos) {
+               BytesOf(port).find('@') != std::string_view::npos) {
       // Without it the text would read back with the part after that "@"
       // as its host.
       out.push_back('@');
     }
     out += BytesOf(fHost);
-    if (fPort.NotEmpty()) {
+    if (port.NotEmpty()) {
       out.push_back(':');
-      out += BytesOf(fPort);
+      out += BytesOf(port);
     }
   }
   if (fPath.NotEmpty())
     AppendEscapedPath(out, BytesOf(fPath));
-  if (fParameters && !fParameters->empty()) {
+  if (rare.parameters && !rare.parameters->empty()) {
     char separator = '?';
-    for (const auto& [name, value] : *fParameters) {
+    for (const auto& [name, value] : *rare.parameters) {
       out.push_back(separator);
       separator = '&';
       AppendEscaped(out, BytesOf(name));
       out.push_back('=');
       AppendEscaped(out, BytesOf(value));
     }
-  } else if (fQuery.NotEmpty()) {
+  } else if (query.NotEmpty()) {
     out.push_back('?');
-    out += BytesOf(fQuery);
+    out += BytesOf(query);
   }
   CString text = CString::FromUTF8(out);
   if (out.capacity() > 64 * 1024)
@@ -273,25 +315,31 @@ CString URL::AsStringWithoutPassword() const {
 }
 
 void URL::SetQueryParameter(const CString& name, const CString& value) {
-  if (!fParameters)
-    fParameters = std::make_unique<QueryParameters>();
-  (*fParameters)[name] = value;
+  RareParts& rare = RareToWrite();
+  if (!rare.parameters)
+    rare.parameters = std::make_unique<QueryParameters>();
+  (*rare.parameters)[name] = value;
   MarkStale();
 }
 
 void URL::DropPassword() {
-  if (fPassword.IsEmpty())
+  if (!fRare || fRare->password.IsEmpty())
     return;
-  fPassword.Clear();
+  fRare->password.Clear();
+  if (!HoldsRareText(fRare->port, fRare->user, fRare->password, fRare->query) &&
+      !fRare->parameters)
+    fRare.reset();
   MarkStale();
 }
 
 bool URL::operator==(const URL& other) const {
+  const RareParts& mine = Rare();
+  const RareParts& theirs = other.Rare();
   return BytesOf(fScheme) == BytesOf(other.fScheme) && BytesOf(fHost) == BytesOf(other.fHost) &&
-         BytesOf(fPort) == BytesOf(other.fPort) && BytesOf(fUser) == BytesOf(other.fUser) &&
-         BytesOf(fPassword) == BytesOf(other.fPassword) &&
+         BytesOf(mine.port) == BytesOf(theirs.port) && BytesOf(mine.user) == BytesOf(theirs.user) &&
+         BytesOf(mine.password) == BytesOf(theirs.password) &&
          ComparablePath(fPath) == ComparablePath(other.fPath) &&
-         BytesOf(fQuery) == BytesOf(other.fQuery);
+         BytesOf(mine.query) == BytesOf(theirs.query);
 }
 
 CString URL::Escape(const CString& text) {

@@ -12,6 +12,11 @@
 // URI, a stored path, a table key, a log line) takes DropPassword or
 // AsStringWithoutPassword first; KelvraURI does so for every URL it holds.
 //
+// Storage: the scheme, host and path are kept in the URL itself; the port,
+// user name, password, query and query parameters, which a file URL (the
+// one every listed item's model holds) never has, in a block made with the
+// first of them.
+//
 // A value type without a lock: one thread changes it at a time.
 //
 //===----------------------------------------------------------------------===//
@@ -72,15 +77,15 @@ public:
   bool IsEmpty() const { return fScheme.IsEmpty(); }
   const Tarvo::CString& GetScheme() const { return fScheme; }
   const Tarvo::CString& GetHost() const { return fHost; }
-  const Tarvo::CString& GetPort() const { return fPort; }
+  const Tarvo::CString& GetPort() const { return Rare().port; }
   /// As written: neither decoded nor escaped.
-  const Tarvo::CString& GetUser() const { return fUser; }
+  const Tarvo::CString& GetUser() const { return Rare().user; }
   /// Decoded.
-  const Tarvo::CString& GetPassword() const { return fPassword; }
+  const Tarvo::CString& GetPassword() const { return Rare().password; }
   /// Decoded; starts with "/" when not empty.
   Tarvo::CString GetPath() const { return fPath; }
   /// Raw text after "?".
-  const Tarvo::CString& GetQuery() const { return fQuery; }
+  const Tarvo::CString& GetQuery() const { return Rare().query; }
   const QueryParameters& GetQueryParameters() const;
 
   /// Adds or replaces one query parameter; while any are held they are
@@ -107,19 +112,30 @@ public:
   static Tarvo::CString Unescape(const Tarvo::CString& text);
 
 private:
+  /// The parts most URLs leave empty.
+  struct RareParts {
+    Tarvo::CString port;
+    Tarvo::CString user;
+    Tarvo::CString password;
+    Tarvo::CString query;
+    /// Made with the first parameter.
+    std::unique_ptr<QueryParameters> parameters;
+  };
+  /// The rare parts, all empty when the URL has none.
+  const RareParts& Rare() const { return fRare ? *fRare : NoRareParts(); }
+  /// The rare parts to write, made when the URL has none yet.
+  RareParts& RareToWrite();
+  static const RareParts& NoRareParts();
+  /// Sets one rare part, making the block only for a text that is not
+  /// empty.
+  void SetRare(Tarvo::CString RareParts::*part, const Tarvo::CString& text);
   Tarvo::CString BuildText(bool withPassword) const;
   void MarkStale() { fStale = true; }
 
   Tarvo::CString fHost;
   Tarvo::CString fScheme;
-  Tarvo::CString fPort;
-  Tarvo::CString fUser;
-  Tarvo::CString fPassword;
   Tarvo::CString fPath;
-  Tarvo::CString fQuery;
-  /// Made with the first parameter: a URL, which every listed item's
-  /// model holds, almost never has one.
-  std::unique_ptr<QueryParameters> fParameters;
+  std::unique_ptr<RareParts> fRare;
   bool fStale = true;
   Tarvo::CString fCachedText;
 };

@@ -146,6 +146,32 @@ TEST(URLTest, CopiesLeaveQueryParametersBehind) {
   EXPECT_EQ(S(copy.GetHost()), "h");
 }
 
+TEST(URLTest, CopiesAndAssignmentsCarryEveryPartAndLeaveNoneBehind) {
+  const URL full(U8("s://u:p%20w@h:81/a?q=1"), 2);
+  const URL plain(U8("/x/y"), URL::kPathMode);
+  const auto parts = [](const URL& url) {
+    return S(url.GetUser()) + "|" + S(url.GetPassword()) + "|" + S(url.GetHost()) + "|" +
+           S(url.GetPort()) + "|" + S(url.GetPath()) + "|" + S(url.GetQuery());
+  };
+  URL copy(full);
+  EXPECT_EQ(parts(copy), "u|p w|h|81|/a|q=1");
+  EXPECT_TRUE(copy == full);
+  copy = plain;
+  EXPECT_EQ(parts(copy), "||||/x/y|");
+  EXPECT_EQ(S(copy.AsString()), "file:///x/y");
+  copy = full;
+  EXPECT_EQ(S(copy.AsString()), "s://u:p%20w@h:81/a?q=1");
+  copy.Set(U8("s://h/b"), URL::kURLMode);
+  EXPECT_EQ(parts(copy), "||h||/b|");
+  copy = full;
+  copy.DropPassword();
+  EXPECT_EQ(parts(copy), "u||h|81|/a|q=1");
+  URL onlyPassword(U8("s://:secret@h/c"), 2);
+  onlyPassword.DropPassword();
+  EXPECT_EQ(S(onlyPassword.AsString()), "s://h/c");
+  EXPECT_TRUE(onlyPassword == URL(U8("s://h/c"), 2));
+}
+
 TEST(URLTest, EmptySchemePrintsNothing) {
   URL url(U8("://h/x"), 2);
   EXPECT_TRUE(url.IsEmpty());
