@@ -172,10 +172,21 @@ void FileSystemModel::TerminateLocked() {
     fEnumerator->Cancel();
     fEnumerator = RCPtr<CDirEnumerate>();
   }
-  if (fWatcher && fWatchCallback)
-    fWatcher->RemoveListener(fWatchCallback);
-  fWatchCallback.reset();
-  fWatcher.reset();
+  DropFolderLinksLocked();
+}
+
+FileSystemModel::FolderLinks& FileSystemModel::FolderLinksToWrite() {
+  if (!fFolderLinks)
+    fFolderLinks = std::make_unique<FolderLinks>();
+  return *fFolderLinks;
+}
+
+void FileSystemModel::DropFolderLinksLocked() {
+  if (!fFolderLinks)
+    return;
+  if (fFolderLinks->watcher && fFolderLinks->callback)
+    fFolderLinks->watcher->RemoveListener(fFolderLinks->callback);
+  fFolderLinks.reset();
 }
 
 bool FileSystemModel::Exists() {
@@ -210,7 +221,8 @@ void FileSystemModel::VerifyExternalChanges() {
   if (!fElement)
     return;
   CheckExternalChanges(nullptr);
-  if (!fElement || !fWatcher || fWatcher->IsPaused() || !IsContainer())
+  if (!fElement || !fFolderLinks || !fFolderLinks->watcher || fFolderLinks->watcher->IsPaused() ||
+      !IsContainer())
     return;
   auto children = fElement->GetChildrenInfoset();
   if (children && children->GetStatus() == kStatusGood)
@@ -302,11 +314,12 @@ void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element)
     RegisterInterest(element);
   }
   if (fSpec.Exists()) {
-    if (!fWatcher)
-      fWatcher = GetFolderWatcher(fSpec);
-    if (fWatcher && fWatcher->IsSubscribed() && !fWatchCallback) {
-      fWatchCallback = MakeModelNoticeCallback(shared_from_this());
-      fWatcher->AddListener(fWatchCallback);
+    FolderLinks& links = FolderLinksToWrite();
+    if (!links.watcher)
+      links.watcher = GetFolderWatcher(fSpec);
+    if (links.watcher && links.watcher->IsSubscribed() && !links.callback) {
+      links.callback = MakeModelNoticeCallback(shared_from_this());
+      links.watcher->AddListener(links.callback);
     }
   }
   CheckExternalChanges(nullptr);
@@ -314,10 +327,7 @@ void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element)
 
 void FileSystemModel::UnregisterStructuralInterest(const CacheElementRef&) {
   Tarvo::CMutexLocker hold(fMutex);
-  if (fWatcher && fWatchCallback)
-    fWatcher->RemoveListener(fWatchCallback);
-  fWatchCallback.reset();
-  fWatcher.reset();
+  DropFolderLinksLocked();
 }
 
 // Changing the item ------------------------------------------------------------------------------
@@ -326,7 +336,8 @@ CString FileSystemModel::CreateNewContainer(const CString& name) {
   FolderWatcherRef watcher;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    watcher = fWatcher;
+    if (fFolderLinks)
+      watcher = fFolderLinks->watcher;
   }
   CString answer;
   {

@@ -555,9 +555,18 @@ private:
     int8_t priority = 2;
   };
   KindNumbers fKindNumbers[kKindCount];
-  boost::shared_ptr<FolderWatcher> fWatcher;
+  /// What a watched or listed folder keeps: its folder's watcher and the
+  /// model's notice callback that the watcher and the listings call.
+  struct FolderLinks {
+    boost::shared_ptr<FolderWatcher> watcher;
+    boost::shared_ptr<CoreCallback> callback;
+  };
+  /// Made with the first of them: a listed file has neither.
+  std::unique_ptr<FolderLinks> fFolderLinks;
+  FolderLinks& FolderLinksToWrite();
+  /// Removes the callback from the watcher and drops both.
+  void DropFolderLinksLocked();
   RCPtr<CDirEnumerate> fEnumerator;
-  boost::shared_ptr<CoreCallback> fWatchCallback;
   Velmira::FBFileFormat* fFileFormat = nullptr;
   Velmira::RawSupportType fRawSupport = Velmira::kRawNone;
   int32_t fLocationId = 0;

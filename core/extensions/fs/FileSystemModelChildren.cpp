@@ -199,9 +199,10 @@ void FileSystemModel::StartListing(const CacheElementRef& element) {
   fRawCandidateFlag = false;
   fRecheckFlag = false;
   StampChildren(element, InfosetStatus(CString("inProgress"), kStatusInProgress, 2), fListedEntries);
-  if (!fWatchCallback)
-    fWatchCallback = MakeModelNoticeCallback(shared_from_this());
-  enumeration->SetCoreListener(fWatchCallback);
+  FolderLinks& links = FolderLinksToWrite();
+  if (!links.callback)
+    links.callback = MakeModelNoticeCallback(shared_from_this());
+  enumeration->SetCoreListener(links.callback);
   enumeration->StartAsync();
 }
 
