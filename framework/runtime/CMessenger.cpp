@@ -1,7 +1,9 @@
 //===- framework/runtime/CMessenger.cpp - Receivers of messages -----------===//
 #include "framework/runtime/CMessenger.h"
 
-#include <set>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
@@ -14,16 +16,104 @@ namespace {
 
 CMessenger* gBullseye = nullptr;
 
+/// The live messengers: a set of addresses in one table with open
+/// addressing (linear probing), some 16 to 32 bytes a messenger where a
+/// tree would take a block of 48 for each, and every pane has a messenger
+/// for each of its cells. Insert, Erase and Contains take O(1) on average;
+/// the table grows and is rebuilt (its removed slots dropped) when its
+/// used slots pass half of it.
+class MessengerSet {
+public:
+  void Insert(const CMessenger* m) {
+    if ((fUsed + 1) * 2 > fSlots.size())
+      Rebuild(fLive + 1);
+    size_t i = Home(m);
+    size_t reuse = kNowhere;
+    for (;; i = Next(i)) {
+      const CMessenger* at = fSlots[i];
+      if (at == m)
+        return;
+      if (at == nullptr)
+        break;
+      if (at == Removed() && reuse == kNowhere)
+        reuse = i;
+    }
+    if (reuse != kNowhere) {
+      fSlots[reuse] = m;
+    } else {
+      fSlots[i] = m;
+      ++fUsed;
+    }
+    ++fLive;
+  }
+
+  void Erase(const CMessenger* m) {
+    const size_t i = Find(m);
+    if (i == kNowhere)
+      return;
+    fSlots[i] = Removed();
+    --fLive;
+  }
+
+  bool Contains(const CMessenger* m) const { return Find(m) != kNowhere; }
+
+private:
+  static constexpr size_t kNowhere = SIZE_MAX;
+  /// Marks a slot whose messenger went: probes pass over it.
+  static const CMessenger* Removed() { return reinterpret_cast<const CMessenger*>(uintptr_t{1}); }
+
+  size_t Home(const CMessenger* m) const {
+    // Fibonacci hashing of the address without its always-zero low bits.
+    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m)) >> 3;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> fShift);
+  }
+  size_t Next(size_t i) const { return (i + 1) & (fSlots.size() - 1); }
+
+  size_t Find(const CMessenger* m) const {
+    if (fSlots.empty() || m == nullptr || m == Removed())
+      return kNowhere;
+    for (size_t i = Home(m);; i = Next(i)) {
+      if (fSlots[i] == m)
+        return i;
+      if (fSlots[i] == nullptr)
+        return kNowhere;
+    }
+  }
+
+  /// A table of at least four slots for each of live messengers, filled
+  /// with the live ones.
+  void Rebuild(size_t live) {
+    size_t size = 16;
+    int bits = 4;
+    while (size < live * 4) {
+      size *= 2;
+      ++bits;
+    }
+    std::vector<const CMessenger*> old(size, nullptr);
+    old.swap(fSlots);
+    fShift = 64 - bits;
+    fUsed = fLive = 0;
+    for (const CMessenger* m : old)
+      if (m != nullptr && m != Removed())
+        Insert(m);
+  }
+
+  std::vector<const CMessenger*> fSlots;
+  int fShift = 64;
+  size_t fUsed = 0; // live and removed slots
+  size_t fLive = 0;
+};
+
 // Never destroyed: messengers with static storage may outlive any order
 // of destruction at exit.
-std::set<const CMessenger*>& Registry() {
-  static auto* registry = new std::set<const CMessenger*>();
+MessengerSet& Registry() {
+  static auto* registry = new MessengerSet();
   return *registry;
 }
 
 } // namespace
 
-CMessenger::CMessenger() { Registry().insert(this); }
+CMessenger::CMessenger() { Registry().Insert(this); }
 
 CMessenger::~CMessenger() {
   if (gBullseye == this)
@@ -32,7 +122,7 @@ CMessenger::~CMessenger() {
     fSupervisor->fTarget = nullptr;
   if (CProcessLink* process = CProcessLink::Get())
     process->VoidMessenger(this);
-  Registry().erase(this);
+  Registry().Erase(this);
 }
 
 CMessenger* CMessenger::Bullseye() {
@@ -46,7 +136,7 @@ bool CMessenger::ConfirmBullseyeSurrender(bool force) {
   return gBullseye == nullptr || gBullseye->ConfirmSurrender(force);
 }
 
-bool CMessenger::IsValid(const CMessenger* m) { return Registry().count(m) != 0; }
+bool CMessenger::IsValid(const CMessenger* m) { return Registry().Contains(m); }
 
 void CMessenger::VoidTarget(CMessenger* m) {
   if (m != nullptr && fTarget == m)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,37 @@ TEST_F(Messengers, DeletionLeavesTheRegistryAndTheFocus) {
   EXPECT_EQ(process.Target(), nullptr);
   ASSERT_FALSE(process.voided.empty());
   EXPECT_EQ(process.voided.back(), address);
+}
+
+TEST_F(Messengers, TheRegistryKnowsEveryLiveMessengerThroughGrowthAndRemovals) {
+  // Enough to grow the registry several times; every third one removed
+  // while the rest live, then more made, so that removed places are passed
+  // over and taken again.
+  std::vector<std::unique_ptr<MessengerNode>> live;
+  std::vector<const CMessenger*> gone;
+  for (int i = 0; i < 3000; ++i) {
+    live.push_back(std::make_unique<MessengerNode>("M", log, nullptr, 0));
+    if (i % 3 == 1) {
+      gone.push_back(live[live.size() - 2].get());
+      live.erase(live.end() - 2);
+    }
+  }
+  for (int i = 0; i < 500; ++i)
+    live.push_back(std::make_unique<MessengerNode>("M", log, nullptr, 0));
+  for (const auto& m : live)
+    ASSERT_TRUE(CMessenger::IsValid(m.get()));
+  std::set<const CMessenger*> liveAddresses;
+  for (const auto& m : live)
+    liveAddresses.insert(m.get());
+  for (const CMessenger* m : gone) {
+    if (liveAddresses.count(m) == 0) { // an address may have been given out again
+      EXPECT_FALSE(CMessenger::IsValid(m));
+    }
+  }
+  EXPECT_FALSE(CMessenger::IsValid(nullptr));
+  const CMessenger* first = live.front().get();
+  live.clear();
+  EXPECT_FALSE(CMessenger::IsValid(first));
 }
 
 TEST_F(Messengers, LocateAnswersItselfOrWhatSubLocateFinds) {
