@@ -20,8 +20,9 @@ CMessenger* gBullseye = nullptr;
 /// addressing (linear probing), some 16 to 32 bytes a messenger where a
 /// tree would take a block of 48 for each, and every pane has a messenger
 /// for each of its cells. Insert, Erase and Contains take O(1) on average;
-/// the table grows and is rebuilt (its removed slots dropped) when its
-/// used slots pass half of it.
+/// the table is rebuilt (its removed slots dropped) when its used slots
+/// pass half of it, and made smaller when its live messengers fall below a
+/// sixteenth of it.
 class MessengerSet {
 public:
   void Insert(const CMessenger* m) {
@@ -53,12 +54,17 @@ public:
       return;
     fSlots[i] = Removed();
     --fLive;
+    // A table left far too large once many messengers went (a closed pane
+    // of many cells) is rebuilt to fit the rest.
+    if (fSlots.size() > kSmallest && fLive * 16 < fSlots.size())
+      Rebuild(fLive);
   }
 
   bool Contains(const CMessenger* m) const { return Find(m) != kNowhere; }
 
 private:
   static constexpr size_t kNowhere = SIZE_MAX;
+  static constexpr size_t kSmallest = 16;
   /// Marks a slot whose messenger went: probes pass over it.
   static const CMessenger* Removed() { return reinterpret_cast<const CMessenger*>(uintptr_t{1}); }
 
@@ -83,7 +89,7 @@ private:
   /// A table of at least four slots for each of live messengers, filled
   /// with the live ones.
   void Rebuild(size_t live) {
-    size_t size = 16;
+    size_t size = kSmallest;
     int bits = 4;
     while (size < live * 4) {
       size *= 2;

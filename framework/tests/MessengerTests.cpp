@@ -264,8 +264,18 @@ TEST_F(Messengers, TheRegistryKnowsEveryLiveMessengerThroughGrowthAndRemovals) {
     }
   }
   EXPECT_FALSE(CMessenger::IsValid(nullptr));
-  const CMessenger* first = live.front().get();
+  // Most of them go, so that the registry is made smaller under the few
+  // left, which it still knows, as it knows those made after.
+  std::vector<std::unique_ptr<MessengerNode>> few;
+  for (size_t i = 0; i < live.size(); i += 100)
+    few.push_back(std::move(live[i]));
   live.clear();
+  for (int i = 0; i < 40; ++i)
+    few.push_back(std::make_unique<MessengerNode>("M", log, nullptr, 0));
+  for (const auto& m : few)
+    ASSERT_TRUE(CMessenger::IsValid(m.get()));
+  const CMessenger* first = few.front().get();
+  few.clear();
   EXPECT_FALSE(CMessenger::IsValid(first));
 }
 
