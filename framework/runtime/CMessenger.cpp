@@ -1,6 +1,7 @@
 //===- framework/runtime/CMessenger.cpp - Receivers of messages -----------===//
 #include "framework/runtime/CMessenger.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,16 +18,17 @@ namespace {
 CMessenger* gBullseye = nullptr;
 
 /// The live messengers: a set of addresses in one table with open
-/// addressing (linear probing), some 16 to 32 bytes a messenger where a
+/// addressing (linear probing), some 11 to 16 bytes a messenger where a
 /// tree would take a block of 48 for each, and every pane has a messenger
-/// for each of its cells. Insert, Erase and Contains take O(1) on average;
-/// the table is rebuilt (its removed slots dropped) when its used slots
-/// pass half of it, and made smaller when its live messengers fall below a
-/// sixteenth of it.
+/// for each of its cells. Insert, Erase and Contains take O(1) on average.
+/// The table is rebuilt with its live messengers alone, two slots for
+/// each, when its used slots (live and removed) pass three quarters of it
+/// and when its live messengers fall below an eighth of it (a closed pane
+/// of many cells leaves no table sized for them behind).
 class MessengerSet {
 public:
   void Insert(const CMessenger* m) {
-    if ((fUsed + 1) * 2 > fSlots.size())
+    if ((fUsed + 1) * 4 > fSlots.size() * 3)
       Rebuild(fLive + 1);
     size_t i = Home(m);
     size_t reuse = kNowhere;
@@ -54,9 +56,7 @@ public:
       return;
     fSlots[i] = Removed();
     --fLive;
-    // A table left far too large once many messengers went (a closed pane
-    // of many cells) is rebuilt to fit the rest.
-    if (fSlots.size() > kSmallest && fLive * 16 < fSlots.size())
+    if (fSlots.size() > kSmallest && fLive * 8 < fSlots.size())
       Rebuild(fLive);
   }
 
@@ -69,11 +69,13 @@ private:
   static const CMessenger* Removed() { return reinterpret_cast<const CMessenger*>(uintptr_t{1}); }
 
   size_t Home(const CMessenger* m) const {
-    // Fibonacci hashing of the address without its always-zero low bits.
+    // Fibonacci hashing of the address without its always-zero low bits,
+    // its high bits scaled to the table's size.
     const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m)) >> 3;
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> fShift);
+    const uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>((static_cast<unsigned __int128>(mixed) * fSlots.size()) >> 64);
   }
-  size_t Next(size_t i) const { return (i + 1) & (fSlots.size() - 1); }
+  size_t Next(size_t i) const { return i + 1 == fSlots.size() ? 0 : i + 1; }
 
   size_t Find(const CMessenger* m) const {
     if (fSlots.empty() || m == nullptr || m == Removed())
@@ -86,18 +88,11 @@ private:
     }
   }
 
-  /// A table of at least four slots for each of live messengers, filled
-  /// with the live ones.
+  /// A table of two slots for each of live messengers (at least the
+  /// smallest), filled with the live ones.
   void Rebuild(size_t live) {
-    size_t size = kSmallest;
-    int bits = 4;
-    while (size < live * 4) {
-      size *= 2;
-      ++bits;
-    }
-    std::vector<const CMessenger*> old(size, nullptr);
+    std::vector<const CMessenger*> old(std::max(kSmallest, live * 2), nullptr);
     old.swap(fSlots);
-    fShift = 64 - bits;
     fUsed = fLive = 0;
     for (const CMessenger* m : old)
       if (m != nullptr && m != Removed())
@@ -105,7 +100,6 @@ private:
   }
 
   std::vector<const CMessenger*> fSlots;
-  int fShift = 64;
   size_t fUsed = 0; // live and removed slots
   size_t fLive = 0;
 };
