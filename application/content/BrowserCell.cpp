@@ -191,6 +191,30 @@ bool BrowserCell::GetImagePixels(bool anySize, boost::shared_ptr<Velmira::Pixels
   return thumbnail != nullptr;
 }
 
+const CellMeasures& BrowserCell::NoMeasures() {
+  static const CellMeasures* none = new CellMeasures();
+  return *none;
+}
+
+CellMeasures& BrowserCell::MeasuresToWrite() {
+  if (!fMeasures)
+    fMeasures = std::make_unique<CellMeasures>();
+  return *fMeasures;
+}
+
+BrowserCell::KeptMeasures::KeptMeasures(BrowserCell& cell)
+    : fCell(cell), fMeasured(cell.fMeasures != nullptr), fImageFrame(cell.Measures().imageFrame),
+      fImage(cell.Measures().image) {}
+
+BrowserCell::KeptMeasures::~KeptMeasures() {
+  if (!fMeasured) {
+    fCell.fMeasures.reset();
+  } else {
+    fCell.fMeasures->imageFrame = fImageFrame;
+    fCell.fMeasures->image = fImage;
+  }
+}
+
 void BrowserCell::GetOrientedImageSize(const CRectL& frame, CRectL& out, int32_t& orientation) {
   out = fPane.GetRenderer() != nullptr ? fPane.GetRenderer()->GetThumbnailRect(*this, frame) : frame;
   orientation = 1;

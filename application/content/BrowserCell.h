@@ -88,6 +88,16 @@ Tarvo::CRectL OrientImageRect(const Tarvo::CRectL& rect, int32_t orientation);
 /// name changes, so that a folder shown again sorts by bytes alone.
 std::shared_ptr<const std::string> SortKeyOfNode(const KelvraCore::KelvraNode& node);
 
+/// What the renderer measured on a cell as it drew it last.
+struct CellMeasures {
+  std::vector<CellLink> links;
+  Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea, stackBadge;
+  /// The first is the rating row drawn last.
+  std::vector<Tarvo::CRectL> hitRects;
+  /// The list view's stripe of the cell's row: 0 not decided, 1 odd, 2 even.
+  int32_t rowStripe = 0;
+};
+
 class BrowserCell : public Tarvo::CCellSheetItem, public Tarvo::CMessenger {
 public:
   /// Rendition states the rendition prerequisites keep per cell.
@@ -274,15 +284,19 @@ public:
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
   bool HandleMenu(const Tarvo::CMenuMessage& message) override;
   bool WasMultiClicked() const { return fMultiClickSeen; }
-  std::vector<CellLink> links;
 
-  // Rectangles the renderer measured ---------------------------------------------
-  Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea, stackBadge;
-  const Tarvo::CRectL& GetStackBadgeRect() const { return stackBadge; }
-  /// The first is the rating row drawn last.
-  std::vector<Tarvo::CRectL> hitRects;
-  /// The list view's stripe of the cell's row: 0 not decided, 1 odd, 2 even.
-  int32_t rowStripe = 0;
+  // What the renderer measured -----------------------------------------------------
+  /// All empty while the cell was never measured.
+  const CellMeasures& Measures() const { return fMeasures ? *fMeasures : NoMeasures(); }
+  /// The same to write, made with the first measure: most cells of a large
+  /// folder are never drawn.
+  CellMeasures& MeasuresToWrite();
+  const Tarvo::CRectL& GetStackBadgeRect() const { return Measures().stackBadge; }
+  /// Takes the row's stripe back to not decided.
+  void ForgetRowStripe() {
+    if (fMeasures)
+      fMeasures->rowStripe = 0;
+  }
   /// The metadata read for the cell's texts (null until it is read).
   const boost::shared_ptr<KelvraCore::Metadata>& GetMetadata() const { return fMetadata; }
   /// The joined keywords the renderers drew last; cleared with the
@@ -348,6 +362,24 @@ private:
   static constexpr int32_t kNoTrackedRating = -100;
   std::unique_ptr<Draw2DLayer> fCachedImage;
   std::unique_ptr<StackScrubberTracker> fScrubber;
+  /// Made with the first measure.
+  std::unique_ptr<CellMeasures> fMeasures;
+  static const CellMeasures& NoMeasures();
+  /// Keeps what the renderer measured across a measure taken only for a
+  /// size: the picture's frame and rectangle come back as they were, and a
+  /// cell never measured is left unmeasured.
+  class KeptMeasures {
+  public:
+    explicit KeptMeasures(BrowserCell& cell);
+    ~KeptMeasures();
+    KeptMeasures(const KeptMeasures&) = delete;
+    KeptMeasures& operator=(const KeptMeasures&) = delete;
+
+  private:
+    BrowserCell& fCell;
+    const bool fMeasured;
+    const Tarvo::CRectL fImageFrame, fImage;
+  };
   int32_t fRating = 0;
   int32_t fDisplayedRating = 0;
   int32_t fRatingBeforeClick = 0;

@@ -127,7 +127,7 @@ bool BrowserCell::FollowLinkAt(const Tarvo::CPointL& point) {
   if (!IsSelected())
     return false;
   bool followed = false;
-  for (const CellLink& link : links)
+  for (const CellLink& link : Measures().links)
     if (link.rect.Contains(point))
       followed = FollowLink(link) || followed;
   return followed;

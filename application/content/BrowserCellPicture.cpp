@@ -273,7 +273,7 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
 }
 
 void BrowserCell::DrawImageInto(Draw2DContext& context, const CRectL& target) {
-  CRectL r = image;
+  CRectL r = Measures().image;
   const int32_t w = r.Width(), h = r.Height();
   if (w <= 0 || h <= 0)
     return;
@@ -300,12 +300,12 @@ bool BrowserCell::PrepareImageLayer() {
   CRectL frame;
   fPane.GetView(frame);
   frame = CRectL(frame.left, frame.top, frame.left + size.x, frame.top + size.y);
-  const CRectL keptFrame = imageFrame, keptImage = image;
   CRectL r;
-  int32_t orientation = 1;
-  GetOrientedImageSize(frame, r, orientation);
-  imageFrame = keptFrame;
-  image = keptImage;
+  {
+    const KeptMeasures kept(*this);
+    int32_t orientation = 1;
+    GetOrientedImageSize(frame, r, orientation);
+  }
   const float opacity = GetOnionSkinOpacity();
   const bool dimmed = opacity < 1.0f;
   if (fCachedImage && fImageWidth == r.Width() && fImageHeight == r.Height() &&
@@ -333,12 +333,12 @@ bool BrowserCell::HasImageOfCurrentSize() {
   const Tarvo::CPointL size = fPane.ActualCellSize();
   // The renderer keeps what it measures on the cell; what hit tests and
   // tooltips read stays as the last drawing left it.
-  const CRectL keptFrame = imageFrame, keptImage = image;
   CRectL r;
-  int32_t orientation = 1;
-  GetOrientedImageSize(CRectL(0, 0, size.x, size.y), r, orientation);
-  imageFrame = keptFrame;
-  image = keptImage;
+  {
+    const KeptMeasures kept(*this);
+    int32_t orientation = 1;
+    GetOrientedImageSize(CRectL(0, 0, size.x, size.y), r, orientation);
+  }
   return r.Width() == fImageWidth && r.Height() == fImageHeight;
 }
 

@@ -50,7 +50,7 @@ void BrowserCellRenderer::DrawCell(BrowserCell& cell, BrowserPane& pane, int32_t
   if (fPane == nullptr || pane.GetRenderer() == nullptr)
     return;
   CRectL r = rect;
-  cell.bounds = r;
+  cell.MeasuresToWrite().bounds = r;
   const bool stackPath =
       cell.GetStackNumber() >= 1 &&
       (cell.IsCollapsedStackTop() ||
@@ -145,7 +145,7 @@ void BrowserCellRenderer::DrawStackPile(BrowserCell& cell, CRectL& r, Draw2DCont
   DrawStackGroupFrame(context, back, !whole);
   r.right -= d;
   r.bottom -= d;
-  cell.bounds = r;
+  cell.MeasuresToWrite().bounds = r;
   BoxStyle front;
   const auto grey = static_cast<uint32_t>(std::clamp(GetImageBackdropLevel(), 0.0f, 1.0f) * 255.0f);
   front.topColor = front.bottomColor = 0xFF000000u | grey * 0x010101u;
@@ -183,7 +183,7 @@ void BrowserCellRenderer::DrawStackCountBadge(BrowserCell& cell, Draw2DContext& 
   context.SetLineWidth(1);
   context.StrokeRoundRect(badge, d / 2);
   context.DrawText(text, badge, *font, 2, 2, ink, ink, ink, 1.0f, false, 0);
-  cell.stackBadge = badge;
+  cell.MeasuresToWrite().stackBadge = badge;
 }
 
 void BrowserCellRenderer::DrawStackGroups(BrowserPane& pane, const CRectL& range,
@@ -305,17 +305,17 @@ CRectL BrowserCellRenderer::GetThumbnailRect(BrowserCell& cell, const CRectL& r)
     width = itemWidth;
   }
   const CRectL frame = GetImageFrameRect(cell, r);
-  cell.image = CentreRectIn(CRectL(0, 0, width, height), frame);
-  return cell.image;
+  cell.MeasuresToWrite().image = CentreRectIn(CRectL(0, 0, width, height), frame);
+  return cell.Measures().image;
 }
 
 CRectL BrowserCellRenderer::GetImageFrameRect(BrowserCell& cell, const CRectL& r) {
   if (fPane == nullptr || r.IsEmpty())
     return CRectL();
   const int32_t left = r.left + 3, top = r.top + 3;
-  cell.imageFrame = CRectL(left, top, left + fPane->GetThumbnailSize() - 8,
-                           top + fPane->GetNaturalCellExtent() - 8);
-  return cell.imageFrame;
+  cell.MeasuresToWrite().imageFrame = CRectL(left, top, left + fPane->GetThumbnailSize() - 8,
+                                             top + fPane->GetNaturalCellExtent() - 8);
+  return cell.Measures().imageFrame;
 }
 
 bool BrowserCellRenderer::HitTestRating(BrowserCell& cell, const CPointL& point, CRectL& rect) {
@@ -331,12 +331,12 @@ bool BrowserCellRenderer::UseLightLabelText(BrowserCell& cell) {
 CRectL BrowserCellRenderer::CalcInfoRect(BrowserCell& cell, const CRectL& r) {
   if (r.IsEmpty())
     return CRectL();
-  cell.textArea = GetTextRect(cell, r);
-  return cell.textArea;
+  cell.MeasuresToWrite().textArea = GetTextRect(cell, r);
+  return cell.Measures().textArea;
 }
 
 CRectL BrowserCellRenderer::GetTipRect(BrowserCell& cell, const CPointL& point) {
-  const CRectL& a = cell.textArea;
+  const CRectL& a = cell.Measures().textArea;
   return CRectL(point.x, point.y, point.x + a.Width(), point.y + a.Height());
 }
 

@@ -73,7 +73,8 @@ bool BrowserCell::IsStackPlaying() const {
 
 bool BrowserCell::CanShowStackScrubber() const {
   KelvraStack* stack = GetStack();
-  return stack != nullptr && bounds.right - bounds.left >= 96 && stack->GetMemberCount() > 9;
+  return stack != nullptr && Measures().bounds.right - Measures().bounds.left >= 96 &&
+         stack->GetMemberCount() > 9;
 }
 
 BrowserCell* BrowserCell::GetStackFrameCell() const {

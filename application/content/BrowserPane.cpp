@@ -249,11 +249,11 @@ void BrowserPane::SetListViewHeader(ListViewHeader* header) {
 void BrowserPane::InvalidateCellLayouts() {
   for (long i = 0; i < GetShownCellCount(); ++i)
     if (BrowserCell* cell = GetShownCell(i))
-      cell->rowStripe = 0;
+      cell->ForgetRowStripe();
   if (fHiddenCells)
     for (unsigned long i = 0; i < fHiddenCells->Count(); ++i)
       if (auto* cell = dynamic_cast<BrowserCell*>((*fHiddenCells)[i]))
-        cell->rowStripe = 0;
+        cell->ForgetRowStripe();
 }
 
 double BrowserPane::GetLoadStartTime() const { return fHost->GetLoadStartTime(); }

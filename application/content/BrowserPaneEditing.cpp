@@ -129,7 +129,7 @@ void BrowserPane::BeginInlineRename(BrowserCell& cell) {
     ScrollCellIntoView(index, true);
   const Tarvo::ETextAlign align =
       IsGridLayout() ? Tarvo::kAlign_Center : Tarvo::kAlign_Left;
-  CRectL rect = cell.nameRect;
+  CRectL rect = cell.Measures().nameRect;
   if (rect.IsEmpty() && index >= 0)
     rect = fRenderer->GetNameRect(cell, GetCellRectAt(index));
   if (fViewMode == kThumbnailView) {

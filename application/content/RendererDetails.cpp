@@ -84,13 +84,14 @@ CRectL RendererDetails::GetTextRect(BrowserCell& cell, const CRectL& r) {
     fLineHeight = measure.GetTextHeight(GetContentTextStyle(cell.IsSelected()).font) + 3;
   }
   const CRectL area = TextArea(r);
-  cell.nameRect = CRectL(area.left, area.top, std::min(area.right, area.left + kDetailsNameWidth),
-                         area.top + fLineHeight);
-  return cell.nameRect;
+  cell.MeasuresToWrite().nameRect =
+      CRectL(area.left, area.top, std::min(area.right, area.left + kDetailsNameWidth),
+             area.top + fLineHeight);
+  return cell.Measures().nameRect;
 }
 
 CRectL RendererDetails::GetRatingRect(BrowserCell& cell, const CRectL&) {
-  return cell.hitRects.empty() ? CRectL() : cell.hitRects.front();
+  return cell.Measures().hitRects.empty() ? CRectL() : cell.Measures().hitRects.front();
 }
 
 CRectL RendererDetails::NextLine(const CRectL& line, int32_t step, int32_t lineHeight,
@@ -108,7 +109,8 @@ CRectL RendererDetails::NextLine(const CRectL& line, int32_t step, int32_t lineH
 
 void RendererDetails::DrawThumbnail(BrowserCell& cell, const CRectL& r, Draw2DContext& context) {
   BrowserCellRenderer::DrawThumbnail(cell, r, context);
-  const CRectL image = cell.image.IsEmpty() ? GetThumbnailRect(cell, r) : cell.image;
+  const CRectL image =
+      cell.Measures().image.IsEmpty() ? GetThumbnailRect(cell, r) : cell.Measures().image;
   cell.DrawImage(context, image, false);
 }
 
@@ -213,7 +215,7 @@ void RendererDetails::DrawDetails(BrowserCell& cell, Draw2DContext& context, con
   for (size_t i = 0; i < items.size(); ++i)
     if (!items[i].text.IsEmpty())
       n = i;
-  cell.links.clear();
+  cell.MeasuresToWrite().links.clear();
   const bool darkBackdrop = IsImageBackdropDark();
   const float grey = darkBackdrop ? 0.8f : 0.2f;
   TextStyle style = GetContentTextStyle(cell.IsSelected());
@@ -232,8 +234,8 @@ void RendererDetails::DrawDetails(BrowserCell& cell, Draw2DContext& context, con
   const int32_t ratingHeight = std::max(kDetailsRatingHeight, smallHeight);
   const CRectL rating(line.left, line.top, std::min(line.left + GetRatingSize().x, TextArea(r).right),
                       std::min(line.bottom, line.top + ratingHeight));
-  cell.hitRects.clear();
-  cell.hitRects.push_back(rating);
+  cell.MeasuresToWrite().hitRects.clear();
+  cell.MeasuresToWrite().hitRects.push_back(rating);
   cell.EnsureLabelAndRating();
   if (!cell.GetLabel().IsEmpty())
     context.DrawLabelBadge(cell.GetLabel(), rating, small != nullptr ? *small : Tarvo::CFont(),
@@ -277,7 +279,7 @@ void RendererDetails::DrawDetails(BrowserCell& cell, Draw2DContext& context, con
       link.target = item.linkText;
       link.templateText = item.linkFromTemplate;
       if (!item.linkText.IsEmpty())
-        cell.links.push_back(link);
+        cell.MeasuresToWrite().links.push_back(link);
       style.font.SetStyle(4);
     } else {
       style.font.SetStyle(0);

@@ -93,22 +93,22 @@ CRectL RendererGrid::GetImageFrameRect(BrowserCell& cell, const CRectL& r) {
   int32_t top = r.top + 3;
   if (fPane->GetThumbnailSize() <= kLargestBareSize)
     top = r.top + h / 2 - static_cast<int32_t>(static_cast<uint32_t>(extent - 6) >> 1);
-  cell.imageFrame = CRectL(left, top, left + w - 6, top + extent - 6);
+  cell.MeasuresToWrite().imageFrame = CRectL(left, top, left + w - 6, top + extent - 6);
   if (cell.IsInCollapsedStack()) {
-    cell.imageFrame.right -= kStackPileInset;
-    cell.imageFrame.bottom -= kStackPileInset;
+    cell.MeasuresToWrite().imageFrame.right -= kStackPileInset;
+    cell.MeasuresToWrite().imageFrame.bottom -= kStackPileInset;
   }
-  return cell.imageFrame;
+  return cell.Measures().imageFrame;
 }
 
 CRectL RendererGrid::GetThumbnailRect(BrowserCell& cell, const CRectL& r) {
   CRectL image = BrowserCellRenderer::GetThumbnailRect(cell, r);
   if (fPane != nullptr && !image.IsEmpty() && !fPane->IsThumbnailsOnlyActive()) {
-    const int32_t down = cell.imageFrame.bottom - image.bottom;
+    const int32_t down = cell.Measures().imageFrame.bottom - image.bottom;
     image.top += down;
     image.bottom += down;
   }
-  cell.image = image;
+  cell.MeasuresToWrite().image = image;
   return image;
 }
 
@@ -124,13 +124,13 @@ CRectL RendererGrid::GetTextRect(BrowserCell& cell, const CRectL& r) {
     text.right -= kStackPileInset;
     text.top -= kStackPileInset;
   }
-  cell.nameRect = text;
+  cell.MeasuresToWrite().nameRect = text;
   return text;
 }
 
 CRectL RendererGrid::GetRatingRect(BrowserCell& cell, const CRectL& r) {
   if (r.IsEmpty())
-    return cell.hitRects.empty() ? CRectL() : cell.hitRects.front();
+    return cell.Measures().hitRects.empty() ? CRectL() : cell.Measures().hitRects.front();
   if (fPane == nullptr)
     return CRectL();
   const CRectL text = GetTextRect(cell, r);
@@ -143,24 +143,24 @@ CRectL RendererGrid::GetRatingRect(BrowserCell& cell, const CRectL& r) {
   const int32_t fontHeight = GridSmallBoldHeight() + 1;
   if (fontHeight > height) {
     height = fontHeight;
-    top = std::max(bottom - height, cell.image.bottom + 2);
+    top = std::max(bottom - height, cell.Measures().image.bottom + 2);
   }
   const int32_t left = r.left + (w - width) / 2;
   const CRectL rating(left, top, left + width, bottom);
-  cell.hitRects.clear();
-  cell.hitRects.push_back(rating);
+  cell.MeasuresToWrite().hitRects.clear();
+  cell.MeasuresToWrite().hitRects.push_back(rating);
   return rating;
 }
 
 CRectL RendererGrid::CalcInfoRect(BrowserCell& cell, const CRectL& r) {
-  cell.textArea =
+  cell.MeasuresToWrite().textArea =
       fPane != nullptr && !fPane->IsThumbnailsOnlyActive() ? GetTextRect(cell, r) : CRectL();
-  return cell.textArea;
+  return cell.Measures().textArea;
 }
 
 CRectL RendererGrid::GetTipRect(BrowserCell& cell, const CPointL&) {
-  const CRectL area = cell.textArea;
-  const CRectL image = GetThumbnailRect(cell, cell.bounds);
+  const CRectL area = cell.Measures().textArea;
+  const CRectL image = GetThumbnailRect(cell, cell.Measures().bounds);
   if (area.IsEmpty())
     return image.IsEmpty() ? CRectL() : image;
   if (image.IsEmpty())
@@ -173,7 +173,7 @@ CRectL RendererGrid::GetTipRect(BrowserCell& cell, const CPointL&) {
 
 void RendererGrid::DrawThumbnail(BrowserCell& cell, const CRectL& r, Draw2DContext& context) {
   BrowserCellRenderer::DrawThumbnail(cell, r, context);
-  CRectL image = cell.image;
+  CRectL image = cell.Measures().image;
   if (image.IsEmpty())
     image = GetThumbnailRect(cell, r);
   const bool drawn = cell.DrawImage(context, image, false);
@@ -286,12 +286,12 @@ bool RendererGrid::DrawStackPlayback(BrowserCell& cell, int32_t index, const CRe
   BrowserCell* member = cell.DrawStackFrame(context, index, cellRect);
   if (member == nullptr)
     return false;
-  cell.nameRect = member->nameRect;
-  cell.textArea = member->textArea;
-  cell.imageFrame = member->imageFrame;
-  cell.stackBadge = member->GetStackBadgeRect();
-  cell.hitRects.clear();
-  cell.hitRects.push_back(GetRatingRect(*member, CRectL()));
+  cell.MeasuresToWrite().nameRect = member->Measures().nameRect;
+  cell.MeasuresToWrite().textArea = member->Measures().textArea;
+  cell.MeasuresToWrite().imageFrame = member->Measures().imageFrame;
+  cell.MeasuresToWrite().stackBadge = member->GetStackBadgeRect();
+  cell.MeasuresToWrite().hitRects.clear();
+  cell.MeasuresToWrite().hitRects.push_back(GetRatingRect(*member, CRectL()));
   return true;
 }
 
@@ -345,7 +345,7 @@ void RendererGrid::DrawMetadataLines(BrowserCell& cell, Draw2DContext& context, 
       !cell.GetNode())
     return;
   const TextStyle style = fPane->GetCellTextStyle(selected ? 0 : 1);
-  cell.links.clear();
+  cell.MeasuresToWrite().links.clear();
   for (int line = 1; line <= 4; ++line) {
     if (text.bottom > r.bottom - 2)
       break;
@@ -385,7 +385,7 @@ void RendererGrid::DrawMetadataField(BrowserCell& cell, Draw2DContext& context, 
     return;
   // The drawn text is the line's link; read from the item, it is only ever
   // looked up as a node, never run.
-  cell.links.push_back(CellLink{text, value, false});
+  cell.MeasuresToWrite().links.push_back(CellLink{text, value, false});
   style.font.SetStyle(4);
   context.DrawStyledText(value, text, style);
 }

@@ -111,8 +111,9 @@ CRectL RendererList::GetImageFrameRect(BrowserCell& cell, const CRectL& r) {
   const int32_t extent = fPane->GetNaturalCellExtent();
   const int32_t left = r.left + 3;
   const int32_t top = r.top + (r.Height() - extent) / 2;
-  cell.imageFrame = CRectL(left, top, left + fPane->GetThumbnailSize(), top + extent);
-  return cell.imageFrame;
+  cell.MeasuresToWrite().imageFrame =
+      CRectL(left, top, left + fPane->GetThumbnailSize(), top + extent);
+  return cell.Measures().imageFrame;
 }
 
 CRectL RendererList::GetThumbnailRect(BrowserCell& cell, const CRectL& r) {
@@ -122,7 +123,7 @@ CRectL RendererList::GetThumbnailRect(BrowserCell& cell, const CRectL& r) {
     image.left -= offset;
     image.right -= offset;
   }
-  cell.image = image;
+  cell.MeasuresToWrite().image = image;
   return image;
 }
 
@@ -157,12 +158,12 @@ void RendererList::LayoutNameColumn(BrowserCell& cell, const CRectL& r) {
   style.font.SetStyle(0);
   Draw2DContext measure(Draw2DContext::kBitmapARGB, 1, 1);
   const int32_t h = measure.GetTextHeight(style.font);
-  if (cell.image.Height() < h) {
+  if (cell.Measures().image.Height() < h) {
     fCentredText = true;
     fNameColumn.top = r.top + (r.Height() - h) / 2;
   } else {
     fCentredText = false;
-    fNameColumn.top = cell.image.top;
+    fNameColumn.top = cell.Measures().image.top;
   }
   fNameColumn.bottom = r.bottom;
   fNameColumn.left = r.left + ImageColumnWidth(cell);
@@ -188,12 +189,13 @@ CRectL RendererList::GetNameRect(BrowserCell& cell, const CRectL& r) {
   LayoutNameColumn(cell, r);
   const CRectL t = GetTextRect(cell, r);
   const int32_t line = fPane->GetNameLineHeight();
-  cell.nameRect = CRectL(t.left, t.top, t.right, t.top + (fTwoLineNames ? 2 * line : line));
-  return cell.nameRect;
+  cell.MeasuresToWrite().nameRect =
+      CRectL(t.left, t.top, t.right, t.top + (fTwoLineNames ? 2 * line : line));
+  return cell.Measures().nameRect;
 }
 
 bool RendererList::HitTestRating(BrowserCell& cell, const CPointL& point, CRectL& rect) {
-  for (const CRectL& r : cell.hitRects)
+  for (const CRectL& r : cell.Measures().hitRects)
     if (r.left <= point.x && point.x <= r.right && r.top <= point.y && point.y <= r.bottom) {
       rect = r;
       return true;
@@ -205,9 +207,9 @@ bool RendererList::HitTestRating(BrowserCell& cell, const CPointL& point, CRectL
 
 void RendererList::DrawCell(BrowserCell& cell, BrowserPane& pane, int32_t index, const CRectL& rect,
                             Draw2DContext& context) {
-  if (cell.rowStripe == 0)
-    cell.rowStripe = (index % 2 != 0) ? 1 : 2;
-  context.DrawBox(rect, GetRowFill(cell.rowStripe));
+  if (cell.Measures().rowStripe == 0)
+    cell.MeasuresToWrite().rowStripe = (index % 2 != 0) ? 1 : 2;
+  context.DrawBox(rect, GetRowFill(cell.Measures().rowStripe));
   BrowserCellRenderer::DrawCell(cell, pane, index, rect, context);
 }
 
@@ -252,7 +254,7 @@ void RendererList::DrawStackPile(BrowserCell& cell, CRectL& r, Draw2DContext& co
     return;
   const int32_t d = fPane->GetCellInset();
   const CRectL back(r.left + d, r.top + d, r.right, r.bottom);
-  context.DrawBox(back, GetRowFill(cell.rowStripe));
+  context.DrawBox(back, GetRowFill(cell.Measures().rowStripe));
   if (cell.IsWholeStackSelected()) {
     CRectL shown = back;
     shown.left -= header->GetScrollOffset();
@@ -264,8 +266,8 @@ void RendererList::DrawStackPile(BrowserCell& cell, CRectL& r, Draw2DContext& co
   DrawStackGroupFrame(context, back, !cell.IsWholeStackSelected());
   r.right -= d;
   r.bottom -= d;
-  cell.bounds = r;
-  BoxStyle front = GetRowFill(cell.rowStripe);
+  cell.MeasuresToWrite().bounds = r;
+  BoxStyle front = GetRowFill(cell.Measures().rowStripe);
   front.borderWidth = 0;
   context.DrawBox(r, front);
 }
@@ -290,12 +292,13 @@ void RendererList::DrawStackCountBadge(BrowserCell& cell, Draw2DContext& context
   context.StrokeRoundRect(badge, size.y / 2);
   const CString text(std::to_string(stack->GetMemberCount()).c_str());
   context.DrawText(text, badge, *font, 2, 2, ink, ink, ink, 1.0f, false, 0);
-  cell.stackBadge = badge;
+  cell.MeasuresToWrite().stackBadge = badge;
 }
 
 void RendererList::DrawThumbnail(BrowserCell& cell, const CRectL& r, Draw2DContext& context) {
   BrowserCellRenderer::DrawThumbnail(cell, r, context);
-  const CRectL image = cell.image.IsEmpty() ? GetThumbnailRect(cell, r) : cell.image;
+  const CRectL image =
+      cell.Measures().image.IsEmpty() ? GetThumbnailRect(cell, r) : cell.Measures().image;
   cell.DrawImage(context, image, false);
 }
 
@@ -378,8 +381,8 @@ void RendererList::DrawRow(BrowserCell& cell, Draw2DContext& context, const CRec
   if (name == nullptr)
     return;
   const int32_t frozen = name->GetWidth();
-  cell.hitRects.clear();
-  cell.links.clear();
+  cell.MeasuresToWrite().hitRects.clear();
+  cell.MeasuresToWrite().links.clear();
   int32_t before = 0;
   for (int32_t i = 0; i < header->GetColumnCount(); ++i) {
     HeaderCell* column = header->GetHeaderCell(i);
@@ -404,7 +407,7 @@ void RendererList::DrawRow(BrowserCell& cell, Draw2DContext& context, const CRec
       DrawRatingColumn(cell, context, row, x, width);
       continue;
     }
-    const CRectL image = cell.image;
+    const CRectL image = cell.Measures().image;
     fTallRows = std::max(image.Width(), image.Height()) >= 2 * lh;
     if (ListKeyIs(key, "date-created", "date-modified")) {
       DrawDateColumn(cell, context, ListKeyIs(key, "date-created") ? 0 : 1, rect, lh, style, grey);
@@ -435,7 +438,7 @@ void RendererList::DrawDateColumn(BrowserCell& cell, Draw2DContext& context, int
 void RendererList::DrawNameColumn(BrowserCell& cell, Draw2DContext& context, const CRectL& row) {
   CRectL t = GetTextRect(cell, row);
   if (cell.IsBeingEdited() || !cell.GetNode() || t.IsEmpty()) {
-    cell.nameRect = t;
+    cell.MeasuresToWrite().nameRect = t;
     return;
   }
   const TextStyle& style = GetContentTextStyle(cell.IsSelected());
@@ -445,7 +448,7 @@ void RendererList::DrawNameColumn(BrowserCell& cell, Draw2DContext& context, con
   t.bottom = t.top + (fTwoLineNames ? 2 * line : line);
   DrawNameText(cell, cell.GetNode()->GetName(), t, context, style, IsUIDark() ? 0.8f : 0.2f, line,
                fTwoLineNames ? 2 : 1, 1, 1);
-  cell.nameRect = t;
+  cell.MeasuresToWrite().nameRect = t;
 }
 
 void RendererList::FitRowFont(const CRectL& row, Draw2DContext& context) {
@@ -492,7 +495,7 @@ void RendererList::DrawRatingColumn(BrowserCell& cell, Draw2DContext& context, c
   if (text > height && top + text <= fNameColumn.bottom)
     height = text;
   const CRectL rect(x, top, x + width - kListColumnInset, top + height);
-  cell.hitRects.push_back(rect);
+  cell.MeasuresToWrite().hitRects.push_back(rect);
   const int32_t value = cell.GetShownRating();
   if (value < 0) {
     context.DrawRejectLabel(rect, false);

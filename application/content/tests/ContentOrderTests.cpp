@@ -694,11 +694,11 @@ TEST_F(Order, TheScrubberNeedsTenMembersAndACellNinetySixPixelsWide) {
   host.stored = CollapsedStack(names);
   Load(*pane, nodes);
   BrowserCell* top = pane->GetShownCell(0);
-  top->bounds = CRectL(0, 0, 96, 96);
+  top->MeasuresToWrite().bounds = CRectL(0, 0, 96, 96);
   EXPECT_TRUE(top->CanShowStackScrubber());
-  top->bounds = CRectL(0, 0, 95, 96);
+  top->MeasuresToWrite().bounds = CRectL(0, 0, 95, 96);
   EXPECT_FALSE(top->CanShowStackScrubber());
-  top->bounds = CRectL(0, 0, 96, 96);
+  top->MeasuresToWrite().bounds = CRectL(0, 0, 96, 96);
   pane->RemoveFromStack(pane->GetHiddenCell(0), true);
   EXPECT_FALSE(top->CanShowStackScrubber()) << "nine members";
 }
@@ -802,18 +802,18 @@ TEST_F(Order, ACollapsedStackDrawsItsPileCountBadgeAndScrubberUnderThePointer) {
     ASSERT_GE(rect.Width(), 96);
     Draw2DContext context(Draw2DContext::kBitmapARGB, 400, 300);
     p->GetRenderer()->DrawCell(*top, *p, 0, rect, context);
-    EXPECT_EQ(top->bounds, CRectL(rect.left, rect.top, rect.right - 7, rect.bottom - 7))
+    EXPECT_EQ(top->Measures().bounds, CRectL(rect.left, rect.top, rect.right - 7, rect.bottom - 7))
         << "the front layer lies 7 pixels inside the pile";
-    EXPECT_EQ(top->stackBadge.left, top->bounds.left + 4);
-    EXPECT_EQ(top->stackBadge.top, top->bounds.top + 4);
+    EXPECT_EQ(top->Measures().stackBadge.left, top->Measures().bounds.left + 4);
+    EXPECT_EQ(top->Measures().stackBadge.top, top->Measures().bounds.top + 4);
     EXPECT_TRUE(top->GetStackScrubberRect().IsEmpty()) << "no pointer over it yet";
     p->SetRolloverCell(0, 0, false);
     p->GetRenderer()->DrawCell(*top, *p, 0, rect, context);
     if (members == 12) {
       const CRectL bar = top->GetStackScrubberRect();
-      EXPECT_EQ(bar.left, top->bounds.left + 64);
-      EXPECT_EQ(bar.right, top->bounds.right - 4);
-      EXPECT_EQ(bar.top, top->stackBadge.top);
+      EXPECT_EQ(bar.left, top->Measures().bounds.left + 64);
+      EXPECT_EQ(bar.right, top->Measures().bounds.right - 4);
+      EXPECT_EQ(bar.top, top->Measures().stackBadge.top);
     } else {
       EXPECT_TRUE(top->GetStackScrubberRect().IsEmpty()) << "nine members show no scrubber";
     }
@@ -867,8 +867,8 @@ TEST_F(Order, ClicksOnAStackTopScrubToggleTheStackAndSelectThePile) {
   EXPECT_EQ(p->GetShownCellCount(), 1);
 
   // The badge opens the stack, and closes it again.
-  const CPointL badge((top->stackBadge.left + top->stackBadge.right) / 2,
-                      (top->stackBadge.top + top->stackBadge.bottom) / 2);
+  const CPointL badge((top->Measures().stackBadge.left + top->Measures().stackBadge.right) / 2,
+                      (top->Measures().stackBadge.top + top->Measures().stackBadge.bottom) / 2);
   click(badge, badge, 0);
   EXPECT_EQ(p->GetShownCellCount(), 12);
   EXPECT_TRUE(p->GetShownCell(0)->IsSelected());
@@ -880,7 +880,7 @@ TEST_F(Order, ClicksOnAStackTopScrubToggleTheStackAndSelectThePile) {
   top->SetWholeStackSelected(false);
   const CRectL small = p->GetCellRectAt(0);
   const CPointL smallEdge(small.right - 3, small.bottom - 3);
-  if (!top->stackBadge.Contains(smallEdge)) {
+  if (!top->Measures().stackBadge.Contains(smallEdge)) {
     click(smallEdge, smallEdge, 0);
     EXPECT_FALSE(top->IsWholeStackSelected());
   }

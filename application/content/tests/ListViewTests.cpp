@@ -377,12 +377,12 @@ TEST_F(ListView, RowsAreStripedOnceAndKeepTheirStripeAfterScrolling) {
   const CRectL row(0, 0, header->GetTotalWidth(), 40);
   renderer->DrawCell(*even, *pane, 0, row, context);
   renderer->DrawCell(*odd, *pane, 1, row, context);
-  EXPECT_EQ(even->rowStripe, 2);
-  EXPECT_EQ(odd->rowStripe, 1);
+  EXPECT_EQ(even->Measures().rowStripe, 2);
+  EXPECT_EQ(odd->Measures().rowStripe, 1);
   renderer->DrawCell(*even, *pane, 7, row, context);
-  EXPECT_EQ(even->rowStripe, 2) << "kept until the pane resets it";
+  EXPECT_EQ(even->Measures().rowStripe, 2) << "kept until the pane resets it";
   pane->InvalidateCellLayouts();
-  EXPECT_EQ(even->rowStripe, 0);
+  EXPECT_EQ(even->Measures().rowStripe, 0);
   const FillStyle& alternate = RendererList::GetRowFill(1);
   EXPECT_EQ(alternate.topColor, GetPanelAlternateFill().topColor);
   EXPECT_EQ(RendererList::GetRowFill(2).topColor, GetPanelBackgroundFill().topColor);
@@ -690,7 +690,7 @@ TEST_F(ListView, AReadingOfTheShownFolderSeenInProgressResortsThePaneWhenItCompl
   const CRectL row(0, 0, header->GetTotalWidth(), 40);
   Draw2DContext context(Draw2DContext::kBitmapARGB, 1200, 200);
   pane->GetRenderer()->DrawCell(*cell, *pane, 1, row, context);
-  ASSERT_NE(cell->rowStripe, 0);
+  ASSERT_NE(cell->Measures().rowStripe, 0);
   auto notice = [&](int32_t change, const BrowserNodeRef& source) {
     auto data = KelvraCore::CacheMessageData::Create(change, KelvraCore::kChildrenInfoset, {});
     data->SetSourceNode(source);
@@ -698,14 +698,14 @@ TEST_F(ListView, AReadingOfTheShownFolderSeenInProgressResortsThePaneWhenItCompl
   };
   // A completion not seen in progress, or of another folder, does nothing.
   EXPECT_TRUE(header->HandleOther(notice(KelvraCore::kChangeChildrenComplete, host.folder)));
-  EXPECT_NE(cell->rowStripe, 0);
+  EXPECT_NE(cell->Measures().rowStripe, 0);
   EXPECT_TRUE(header->HandleOther(notice(KelvraCore::kChangeChildrenBatch, Node("b.jpg"))));
   EXPECT_FALSE(header->IsChildrenLoading());
   EXPECT_TRUE(header->HandleOther(notice(KelvraCore::kChangeChildrenBatch, host.folder)));
   EXPECT_TRUE(header->IsChildrenLoading());
   EXPECT_TRUE(header->HandleOther(notice(KelvraCore::kChangeChildrenComplete, host.folder)));
   EXPECT_FALSE(header->IsChildrenLoading());
-  EXPECT_EQ(cell->rowStripe, 0) << "the cells' layouts were cleared";
+  EXPECT_EQ(cell->Measures().rowStripe, 0) << "the cells' layouts were cleared";
 }
 
 TEST_F(ListView, AnInsertedColumnScrollsIntoViewFromEitherSide) {

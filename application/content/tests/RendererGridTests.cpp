@@ -94,9 +94,10 @@ TEST_F(Grid, TheRatingRowGrowsWithTheSizeButStaysInsideTheCell) {
     const CRectL rating = Renderer().GetRatingRect(*cell, r);
     EXPECT_EQ(rating.Width(), c.width) << c.size;
     EXPECT_LE(std::abs((rating.left - r.left) - (r.right - rating.right)), 1) << "centred at " << c.size;
-    EXPECT_EQ(rating.bottom, cell->nameRect.top - 2) << "just above the name at " << c.size;
-    EXPECT_GE(rating.top, cell->imageFrame.bottom) << "under the picture at " << c.size;
-    EXPECT_LE(cell->nameRect.bottom, r.bottom) << c.size;
+    EXPECT_EQ(rating.bottom, cell->Measures().nameRect.top - 2)
+        << "just above the name at " << c.size;
+    EXPECT_GE(rating.top, cell->Measures().imageFrame.bottom) << "under the picture at " << c.size;
+    EXPECT_LE(cell->Measures().nameRect.bottom, r.bottom) << c.size;
     // The row drawn last is what a click is tested against, edges included.
     CRectL hit;
     EXPECT_TRUE(Renderer().HitTestRating(*cell, CPointL(rating.right, rating.bottom), hit));
@@ -111,8 +112,9 @@ TEST_F(Grid, SmallCellsDrawOnlyTheirPictureWithTheFrameCentred) {
     TextCounter counter;
     Renderer().DrawCell(*cell, *pane, 0, r, counter);
     EXPECT_TRUE(counter.texts.empty());
-    EXPECT_EQ(cell->imageFrame.top - r.top, r.bottom - cell->imageFrame.bottom);
-    EXPECT_TRUE(cell->hitRects.empty()) << "no rating row";
+    EXPECT_EQ(cell->Measures().imageFrame.top - r.top,
+              r.bottom - cell->Measures().imageFrame.bottom);
+    EXPECT_TRUE(cell->Measures().hitRects.empty()) << "no rating row";
   }
   {
     const CRectL r = Layout(100);
@@ -120,7 +122,7 @@ TEST_F(Grid, SmallCellsDrawOnlyTheirPictureWithTheFrameCentred) {
     Renderer().DrawCell(*cell, *pane, 0, r, counter);
     ASSERT_FALSE(counter.texts.empty());
     EXPECT_EQ(counter.texts.front(), "small.jpg");
-    EXPECT_EQ(cell->imageFrame.top, r.top + 3);
+    EXPECT_EQ(cell->Measures().imageFrame.top, r.top + 3);
   }
 }
 
@@ -134,7 +136,7 @@ TEST_F(Grid, ThumbnailsOnlyCellsAreTheirPicture) {
   Renderer().DrawCell(*cell, *pane, 0, only, counter);
   // No picture yet: the name in a message box, and no text area.
   EXPECT_EQ(counter.texts, std::vector<std::string>{"only.jpg"});
-  EXPECT_TRUE(cell->textArea.IsEmpty());
+  EXPECT_TRUE(cell->Measures().textArea.IsEmpty());
 }
 
 TEST_F(Grid, WithoutExtraLinesNamesTakeTwoLinesAndTheCellOneMore) {
@@ -163,13 +165,13 @@ TEST_F(Grid, ExtraLinesDrawTheirTemplatesAndEachDrawnTextIsALinkThatNeverRunsAsS
   SetDisplayTemplateEvaluator(nullptr);
   EXPECT_NE(std::find(counter.texts.begin(), counter.texts.end(), "javascript://run"),
             counter.texts.end());
-  ASSERT_EQ(cell->links.size(), 1u);
-  EXPECT_EQ(cell->links[0].target.UTF8String(), "javascript://run");
-  EXPECT_FALSE(cell->links[0].templateText) << "the grid's links are its drawn text";
+  ASSERT_EQ(cell->Measures().links.size(), 1u);
+  EXPECT_EQ(cell->Measures().links[0].target.UTF8String(), "javascript://run");
+  EXPECT_FALSE(cell->Measures().links[0].templateText) << "the grid's links are its drawn text";
   // Without the template language the line draws nothing and links nothing.
   TextCounter none;
   Renderer().DrawCell(*cell, *pane, 0, r, none);
-  EXPECT_TRUE(cell->links.empty());
+  EXPECT_TRUE(cell->Measures().links.empty());
 }
 
 TEST(GridBadges, NodeBadgesFillWhatTheIconsLeaveOfFour) {
@@ -185,14 +187,13 @@ TEST_F(Grid, PicturesWithoutPixelsAreLaidOutAs256SquaresAtTheFramesFoot) {
   BrowserCell* cell = pane->AddCell(BrowserNodeRef(), true);
   const CRectL large = Layout(300);
   const CRectL placed = Renderer().GetThumbnailRect(*cell, large);
-  EXPECT_EQ(placed,
-            CRectL(large.left + 25, cell->imageFrame.bottom - 256, large.left + 281,
-                   cell->imageFrame.bottom));
+  EXPECT_EQ(placed, CRectL(large.left + 25, cell->Measures().imageFrame.bottom - 256,
+                           large.left + 281, cell->Measures().imageFrame.bottom));
   const CRectL small = Layout(150);
   const CRectL fitted = Renderer().GetThumbnailRect(*cell, small);
   EXPECT_EQ(fitted.Width(), fitted.Height()) << "scaled down, still square";
-  EXPECT_EQ(fitted.bottom, cell->imageFrame.bottom);
-  EXPECT_LE(fitted.Width(), cell->imageFrame.Width());
+  EXPECT_EQ(fitted.bottom, cell->Measures().imageFrame.bottom);
+  EXPECT_LE(fitted.Width(), cell->Measures().imageFrame.Width());
 }
 
 TEST(CentreRectIn, SmallOnesAreCentredLargeOnesScaledDown) {

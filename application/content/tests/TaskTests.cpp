@@ -1019,9 +1019,9 @@ TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
   stdfs::create_directories(fSource + "/linked");
   Shown("a.jpg", true);
   BrowserCell& cell = *pane->GetShownCell(0);
-  cell.links = {{CRectL(0, 0, 50, 10), C("JAVASCRIPT://run()"), true},
-                {CRectL(0, 20, 50, 30), C("javascript://alert(1)"), false},
-                {CRectL(0, 40, 50, 50), C(fSource + "/linked"), false}};
+  cell.MeasuresToWrite().links = {{CRectL(0, 0, 50, 10), C("JAVASCRIPT://run()"), true},
+                                  {CRectL(0, 20, 50, 30), C("javascript://alert(1)"), false},
+                                  {CRectL(0, 40, 50, 50), C(fSource + "/linked"), false}};
   EXPECT_TRUE(IsScriptLinkTarget(C("JavaScript://x")));
   EXPECT_FALSE(IsScriptLinkTarget(C("javascript:/x")));
   EXPECT_TRUE(cell.FollowLinkAt(Tarvo::CPointL(5, 5)));
