@@ -127,9 +127,6 @@ void BrowserCell::EnsureLabelAndRating() {
   fNode->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
   fNode->GetLabel(&fLabel, KelvraCore::CallbackRef());
   fLabelAndRatingLoaded = fNode->GetRating(&fRating, KelvraCore::CallbackRef());
-  fDisplayedLabel = fLabel;
-  if (fRating <= 5 && fRating != fDisplayedRating)
-    fDisplayedRating = fRating;
 }
 
 int32_t BrowserCell::GetRating() {
@@ -145,7 +142,6 @@ Tarvo::CString BrowserCell::GetLabel() {
 void BrowserCell::ResetMetadata() {
   fLabelAndRatingLoaded = false;
   fMetadataRequested = false;
-  fOpenerText = Tarvo::CString();
   keywordsText = Tarvo::CString();
   fMetadata.reset();
   ReleaseImage();

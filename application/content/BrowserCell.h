@@ -335,8 +335,6 @@ private:
   boost::shared_ptr<KelvraCore::Metadata> fMetadata;
   std::shared_ptr<const std::string> fSortKey;
   Tarvo::CString fLabel;
-  Tarvo::CString fOpenerText;
-  Tarvo::CString fDisplayedLabel;
   // The single click's timers, each one double-click interval: a click on
   // a selected name renames, a click on one of several selected cells
   // selects it alone, a rating click can be taken back by a second click.
@@ -381,7 +379,6 @@ private:
     const Tarvo::CRectL fImageFrame, fImage;
   };
   int32_t fRating = 0;
-  int32_t fDisplayedRating = 0;
   int32_t fRatingBeforeClick = 0;
   int32_t fTrackedRating = kNoTrackedRating;
   int32_t fStackNumber = 0;
