@@ -129,7 +129,7 @@ bool HoldsRareText(const CString& port, const CString& user, const CString& pass
 } // namespace
 
 URL::URL(const URL& other)
-    : fHost(other.fHost), fScheme(other.fScheme), fPath(other.fPath), fStale(other.fStale),
+    : fHost(other.fHost), fScheme(other.fScheme), fPath(other.fPath),
       fCachedText(other.fCachedText) {
   const RareParts& rare = other.Rare();
   if (HoldsRareText(rare.port, rare.user, rare.password, rare.query)) {
@@ -158,7 +158,6 @@ URL& URL::operator=(const URL& other) {
   } else {
     fRare.reset();
   }
-  fStale = other.fStale;
   fCachedText = other.fCachedText;
   return *this;
 }
@@ -301,10 +300,9 @@ CString URL::BuildText(bool withPassword) const {
 CString URL::AsString() {
   if (fScheme.IsEmpty())
     return CString();
-  if (!fStale)
-    return fCachedText;
-  fCachedText = BuildText(true);
-  fStale = false;
+  // A built text is never empty: it holds at least the scheme and "://".
+  if (fCachedText.IsEmpty())
+    fCachedText = BuildText(true);
   return fCachedText;
 }
 

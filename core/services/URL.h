@@ -50,8 +50,8 @@ public:
   URL() = default;
   /// Set(text, mode); its exceptions propagate.
   URL(const Tarvo::CString& text, int mode);
-  /// Copies the seven parts, the stale flag and the cached text, never the
-  /// query parameters.
+  /// Copies the seven parts and the cached text, never the query
+  /// parameters.
   URL(const URL& other);
   URL& operator=(const URL& other);
 
@@ -130,13 +130,13 @@ private:
   /// empty.
   void SetRare(Tarvo::CString RareParts::*part, const Tarvo::CString& text);
   Tarvo::CString BuildText(bool withPassword) const;
-  void MarkStale() { fStale = true; }
+  void MarkStale() { fCachedText.Clear(); }
 
   Tarvo::CString fHost;
   Tarvo::CString fScheme;
   Tarvo::CString fPath;
   std::unique_ptr<RareParts> fRare;
-  bool fStale = true;
+  /// Empty while the parts have changed since the text was last built.
   Tarvo::CString fCachedText;
 };
 

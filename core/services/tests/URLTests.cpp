@@ -172,6 +172,27 @@ TEST(URLTest, CopiesAndAssignmentsCarryEveryPartAndLeaveNoneBehind) {
   EXPECT_TRUE(onlyPassword == URL(U8("s://h/c"), 2));
 }
 
+TEST(URLTest, EveryChangeAfterAPrintShowsInTheNextText) {
+  struct Case {
+    const char* name;
+    void (*change)(URL&);
+    const char* text;
+  } cases[] = {
+      {"parameter", [](URL& u) { u.SetQueryParameter(U8("k"), U8("v")); }, "s://u:p@h:1/a?k=v"},
+      {"password", [](URL& u) { u.DropPassword(); }, "s://u@h:1/a?q"},
+      {"path", [](URL& u) { u.Set(U8("/b c"), URL::kPathMode); }, "file:///b%20c"},
+      {"parse", [](URL& u) { u.Parse(U8("t://g/")); }, "t://g/"},
+      {"clear", [](URL& u) { u.Clear(); }, ""},
+  };
+  for (const Case& c : cases) {
+    URL url(U8("s://u:p@h:1/a?q"), URL::kURLMode);
+    ASSERT_EQ(S(url.AsString()), "s://u:p@h:1/a?q");
+    c.change(url);
+    EXPECT_EQ(S(url.AsString()), c.text) << c.name;
+    EXPECT_EQ(S(url.AsString()), c.text) << c.name << ", printed again";
+  }
+}
+
 TEST(URLTest, EmptySchemePrintsNothing) {
   URL url(U8("://h/x"), 2);
   EXPECT_TRUE(url.IsEmpty());
