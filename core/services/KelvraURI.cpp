@@ -22,7 +22,6 @@ KelvraURI& KelvraURI::operator=(const KelvraURI& other) {
   fExtension = other.fExtension;
   fURL = other.fURL;
   fOpaquePath = other.fOpaquePath;
-  fStale = other.fStale;
   fCachedText = other.fCachedText;
   return *this;
 }
@@ -30,7 +29,7 @@ KelvraURI& KelvraURI::operator=(const KelvraURI& other) {
 void KelvraURI::Parse(const CString& text) {
   fExtension.Clear();
   fURL.Clear();
-  fStale = true;
+  fCachedText.Clear();
   try {
     const std::string_view t = BytesOf(text);
     const size_t first = FindMark(t, 0, ":");
@@ -57,25 +56,27 @@ void KelvraURI::Parse(const CString& text) {
   } catch (const InvalidURI&) {
     fExtension.Clear();
     fURL.Clear();
-    fStale = true;
+    fCachedText.Clear();
   }
 }
 
 void KelvraURI::SetExtension(const CString& extension) {
   fExtension = extension;
-  fStale = true;
+  fCachedText.Clear();
 }
 
 void KelvraURI::SetURL(const URL& url) {
   fURL = url;
   fURL.DropPassword();
-  fStale = true;
+  fCachedText.Clear();
 }
 
 CString KelvraURI::AsString() {
   if (fExtension.IsEmpty())
     return CString();
-  if (fStale) {
+  // A built text is never empty: it holds at least "kelvra:" and the
+  // extension.
+  if (fCachedText.IsEmpty()) {
     // Built as bytes and made a string once. The URL holds no password
     // here, and its text is taken without being cached in it: this text
     // holds it whole, and every listed item's model keeps a URI.
@@ -90,7 +91,6 @@ CString KelvraURI::AsString() {
     if (rest.NotEmpty()) {
       text.push_back(':');
       text += BytesOf(rest);
-      fStale = false;
     }
     fCachedText = CString::FromUTF8(text);
     if (text.capacity() > 64 * 1024)

@@ -35,8 +35,8 @@ public:
   /// Never throws: a text that is no node URI gives an empty URI.
   explicit KelvraURI(const Tarvo::CString& text);
   KelvraURI(const KelvraURI& other) = default;
-  /// Copies the parts, the stale flag and the cached text (the URL without
-  /// its query parameters).
+  /// Copies the parts and the cached text (the URL without its query
+  /// parameters).
   KelvraURI& operator=(const KelvraURI& other);
 
   // Parts ---------------------------------------------------------------------
@@ -69,7 +69,7 @@ private:
   Tarvo::CString fExtension;
   URL fURL;
   Tarvo::CString fOpaquePath;
-  bool fStale = true;
+  /// Empty while the parts have changed since the text was last built.
   Tarvo::CString fCachedText;
 };
 
