@@ -72,6 +72,13 @@ protected:
     for (int i = 0; i < 50; ++i)
       KelvraTalk::pump(3, nullptr);
   }
+  /// The messages queued to go out, counted while no messaging thread walks
+  /// the endpoints: a thread an earlier test started retries the queue by
+  /// taking each message out and putting it back.
+  int Queued() {
+    ObjectLock inUse(KelvraTalk::currentContext()->instancesInUse);
+    return main->data->outbound.count();
+  }
 
   KelvraTalk* main = nullptr;
   std::vector<Recorder::Seen> mainSeen;
@@ -266,16 +273,16 @@ TEST_F(Messaging, AnUnreachableTargetIsRetriedForTenMinutes) {
   setConnector(new TestConnector("kelvra-4.0", {{"ghost-1.0", "/opt/ghost", "", "", int(::getpid())}}));
   Message* m = Request("ghost-1.0", "Result");
   EXPECT_FALSE(main->send(*m, true, 0, nullptr)) << "queued, not delivered";
-  EXPECT_EQ(main->data->outbound.count(), 1);
+  EXPECT_EQ(Queued(), 1);
   for (double t : {60.0, 300.0, 599.0}) {
     clock.Set(Tarvo::CSystemTime(1700000000.0 + t));
     KelvraTalk::pump(2, nullptr);
-    EXPECT_EQ(main->data->outbound.count(), 1) << t;
+    EXPECT_EQ(Queued(), 1) << t;
   }
   clock.Set(Tarvo::CSystemTime(1700000600.0));
   KelvraTalk::pump(2, nullptr);
   KelvraTalk::pump(2, nullptr);
-  EXPECT_EQ(main->data->outbound.count(), 0) << "600 s after it was first queued";
+  EXPECT_EQ(Queued(), 0) << "600 s after it was first queued";
   delete m;
 }
 
