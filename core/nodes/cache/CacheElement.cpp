@@ -277,9 +277,9 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
     thumbnail->SetOwner(Self());
     install(kThumbnailInfoset, std::move(thumbnail));
   }
-  uint16_t onDemand = (1u << 13) - 1;
+  uint32_t onDemand = (1u << 13) - 1;
   for (uint32_t made : {kImmediateInfoset, kItemInfoset, kItemContentInfoset, kThumbnailInfoset})
-    onDemand &= static_cast<uint16_t>(~(1u << Slot(made)));
+    onDemand &= ~OnDemandBit(made);
   fOnDemand.store(onDemand, std::memory_order_release);
 
   if (handler && handler->GetPrototypes().size() > 13) {
@@ -386,7 +386,7 @@ ElementInfoset* CacheElement::MakeSlot(uint32_t kind) const {
   if (kind < 1 || kind > 13)
     return nullptr;
   std::atomic<ElementInfoset*>& slot = fSlots[Slot(kind)];
-  const uint16_t bit = static_cast<uint16_t>(1u << Slot(kind));
+  const uint32_t bit = OnDemandBit(kind);
   for (;;) {
     ElementInfoset* seen = slot.load(std::memory_order_acquire);
     if (seen && !IsClaim(seen))
@@ -403,24 +403,30 @@ ElementInfoset* CacheElement::MakeSlot(uint32_t kind) const {
       continue;
     // An installer may have emptied the slot for good before the claim.
     ElementInfoset* made = nullptr;
-    if (MakesOnDemand(kind)) {
+    const uint32_t word = fOnDemand.load(std::memory_order_acquire);
+    if ((word & bit) != 0) {
       fInfosets[Slot(kind)] = MakeNewInfoset(kind);
       made = fInfosets[Slot(kind)].get();
+      if ((word & StartsBadBit(kind)) != 0)
+        made->SetStatus(kStatusBad);
     }
     slot.store(made, std::memory_order_release);
     // Cleared after the slot is published: a reader that finds the bit
     // clear then finds the infoset.
-    fOnDemand.fetch_and(static_cast<uint16_t>(~bit), std::memory_order_acq_rel);
+    fOnDemand.fetch_and(~(bit | StartsBadBit(kind)), std::memory_order_acq_rel);
     return made;
   }
 }
 
 int32_t CacheElement::PeekStatus(uint32_t kind) const {
-  const bool onDemand = MakesOnDemand(kind);
+  // Read before the slot: the bits are cleared only after it is published.
+  const uint32_t word = fOnDemand.load(std::memory_order_acquire);
   const ElementInfoset* infoset = fSlots[Slot(kind)].load(std::memory_order_acquire);
   if (infoset && !IsClaim(infoset))
     return infoset->GetStatus();
-  return onDemand || IsClaim(infoset) ? kStatusUnknown : kStatusInvalid;
+  if ((word & OnDemandBit(kind)) != 0)
+    return (word & StartsBadBit(kind)) != 0 ? kStatusBad : kStatusUnknown;
+  return IsClaim(infoset) ? kStatusUnknown : kStatusInvalid;
 }
 
 void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset,
@@ -434,7 +440,7 @@ void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<Element
   {
     CMutexLocker hold(fLock);
     ClaimSlot(kind);
-    fOnDemand.fetch_and(static_cast<uint16_t>(~(1u << Slot(kind))), std::memory_order_acq_rel);
+    fOnDemand.fetch_and(~(OnDemandBit(kind) | StartsBadBit(kind)), std::memory_order_acq_rel);
     old = boost::atomic_exchange(&fInfosets[Slot(kind)], infoset);
     fSlots[Slot(kind)].store(infoset.get(), std::memory_order_release);
   }

@@ -23,8 +23,10 @@
 //    and publishes it; a thread meeting a claimed slot waits for it. The
 //    record getters, cookies and statuses read an infoset not made yet as
 //    the new one it would be, without making it. An element made from a
-//    record fills every slot before it is shared; InstallInfoset puts one
-//    in (or empties the slot) for good. A slot's infoset is kept until it
+//    record fills, before it is shared, the slots of what its row holds;
+//    the others are made on first use, some to start bad (the status the
+//    model gave their empty cookies). InstallInfoset puts one in (or
+//    empties the slot) for good. A slot's infoset is kept until it
 //    is replaced so or the element is destroyed.
 //  - Lock order: the registry, an element's lock (a parent's before a
 //    child's), the cache relay's lock, the store's and image store's locks,
@@ -527,7 +529,12 @@ private:
                  const boost::shared_ptr<ExtensionModel>& model, InfosetBlocks& blocks);
   void ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
                            const boost::shared_ptr<ExtensionModel>& model, const Tarvo::CString& asked);
-  void AskModelAboutCookies(ExtensionModel& model);
+  /// unmade: the slots (OnDemandBit) of the row's infosets left to make.
+  void AskModelAboutCookies(ExtensionModel& model, uint32_t unmade);
+  /// A thumbnail, metadata or preview infoset with the row's cookie and
+  /// flags, its status and lock still to be given.
+  boost::shared_ptr<ElementInfoset> MakeFromRow(uint32_t kind, const Tarvo::CString& cookie,
+                                                uint32_t flags);
   Tarvo::CString CookieOf(uint32_t kind) const;
   boost::shared_ptr<CacheElement> Self() const;
   void SetCommonStatus(ElementInfoset* infoset, int32_t kind, const InfosetStatus& status,
@@ -575,10 +582,14 @@ private:
   /// Whether the slot is still to be made on first use: a reader answers
   /// what a new infoset of the kind would.
   bool MakesOnDemand(uint32_t kind) const {
-    return (fOnDemand.load(std::memory_order_acquire) & (1u << (kind - 1))) != 0;
+    return (fOnDemand.load(std::memory_order_acquire) & OnDemandBit(kind)) != 0;
   }
-  /// The status read in the slot: a new infoset's for one not made yet,
-  /// kStatusInvalid for an empty slot.
+  /// The slot's bit in fOnDemand, and the bit saying that the infoset made
+  /// on first use starts bad rather than unknown.
+  static constexpr uint32_t OnDemandBit(uint32_t kind) { return 1u << (kind - 1); }
+  static constexpr uint32_t StartsBadBit(uint32_t kind) { return 1u << (kind - 1 + 16); }
+  /// The status read in the slot: a new infoset's for one not made yet (bad
+  /// when it is to start so), kStatusInvalid for an empty slot.
   int32_t PeekStatus(uint32_t kind) const;
   /// A thread making the slot's infoset holds this mark in it meanwhile.
   static ElementInfoset* Claim() { return reinterpret_cast<ElementInfoset*>(uintptr_t{1}); }
@@ -609,8 +620,12 @@ private:
   // calls.
   mutable std::array<boost::shared_ptr<ElementInfoset>, 13> fInfosets;
   mutable std::array<std::atomic<ElementInfoset*>, 13> fSlots{};
-  // One bit for each slot (kind 1 in bit 0) still to be made on first use.
-  mutable std::atomic<uint16_t> fOnDemand{0};
+  // One bit for each slot (kind 1 in bit 0) still to be made on first use,
+  // and sixteen bits higher one for each of those that is to start bad: an
+  // element from a row leaves an image or metadata infoset the row holds
+  // nothing of to be made so, with the status the model gave its empty
+  // cookie.
+  mutable std::atomic<uint32_t> fOnDemand{0};
   boost::shared_ptr<ExtensionModel> fModel;
   // Made with the first script-defined infoset.
   std::unique_ptr<CustomInfosetMap> fCustomInfosets;

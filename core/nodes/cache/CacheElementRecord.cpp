@@ -237,8 +237,8 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   // The row keeps nothing of these kinds (nor, without their cookies, of
   // the children or the full size): they are made new when first asked
   // for.
-  uint16_t onDemand = 0;
-  auto later = [&onDemand](uint32_t kind) { onDemand |= static_cast<uint16_t>(1u << (kind - 1)); };
+  uint32_t onDemand = 0;
+  auto later = [&onDemand](uint32_t kind) { onDemand |= OnDemandBit(kind); };
   for (uint32_t kind : {kIconInfoset, kBadgesInfoset, kLinkTargetInfoset, kGloamInfoset})
     later(kind);
   if (CString cookie = Read(&BasicResultSet::GetChildrenCookie, row); cookie.IsEmpty()) {
@@ -253,23 +253,23 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     row.GetAvailableImages(available);
     fCachedImages.store(available);
   }
-  {
-    auto thumbnail = boost::make_shared<ThumbnailInfoset>(&fIdentity);
-    StoreCookie(*thumbnail, &BasicResultSet::GetThumbnailCookie, row);
-    thumbnail->AddFlags(contentThumbDescriptors & kThumbnailFlagBits);
-    install(kThumbnailInfoset, thumbnail);
-  }
-  {
-    auto metadata = boost::make_shared<MetadataInfoset>(&fIdentity);
-    StoreCookie(*metadata, &BasicResultSet::GetMetadataCookie, row);
-    install(kMetadataInfoset, metadata);
-  }
-  {
-    auto preview = boost::make_shared<PreviewInfoset>(&fIdentity);
-    StoreCookie(*preview, &BasicResultSet::GetPreviewCookie, row);
-    preview->AddFlags(contentThumbDescriptors & kPreviewFlagBits);
-    install(kPreviewInfoset, preview);
-  }
+  // A thumbnail, metadata or preview the row keeps nothing of (no cookie,
+  // no flag) waits for the model's word on its empty cookie: unless that
+  // makes it good it is what a new infoset is, with that status, and is
+  // made when first asked for.
+  uint32_t unmade = 0;
+  auto make = [&](uint32_t kind, const CString& cookie, uint32_t flags) {
+    if (cookie.IsEmpty() && flags == 0) {
+      unmade |= OnDemandBit(kind);
+      return;
+    }
+    install(kind, MakeFromRow(kind, cookie, flags));
+  };
+  make(kThumbnailInfoset, Read(&BasicResultSet::GetThumbnailCookie, row),
+       contentThumbDescriptors & kThumbnailFlagBits);
+  make(kMetadataInfoset, Read(&BasicResultSet::GetMetadataCookie, row), 0);
+  make(kPreviewInfoset, Read(&BasicResultSet::GetPreviewCookie, row),
+       contentThumbDescriptors & kPreviewFlagBits);
   const CString fullsizeCookie = Read(&BasicResultSet::GetFullsizeCookie, row);
   auto installFullsize = [&] {
     auto fullsize = boost::make_shared<FullsizeInfoset>();
@@ -300,13 +300,15 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     // Not looked up in the image store, unlike a new one.
     if (fullsizeCookie.IsEmpty())
       installFullsize();
+    for (uint32_t kind : {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset})
+      if ((unmade & OnDemandBit(kind)) != 0)
+        install(kind, MakeFromRow(kind, CString(), 0));
     fLive.store(false);
     return;
   }
   // A full size without a cookie is what a new one is: looked up already.
   if (fullsizeCookie.IsEmpty())
-    fOnDemand.fetch_or(static_cast<uint16_t>(1u << (kFullsizeInfoset - 1)),
-                       std::memory_order_acq_rel);
+    fOnDemand.fetch_or(OnDemandBit(kFullsizeInfoset), std::memory_order_acq_rel);
   {
     // Cookies stamp whole seconds only: a file replaced or rewritten with
     // its time kept shows in its size, its inode or the nanoseconds of its
@@ -319,7 +321,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
       stored.modifiedNanoseconds = immediate->GetModifiedNanoseconds();
     }
     fModel->BeginStoredRecordCheck(stored);
-    AskModelAboutCookies(*fModel);
+    AskModelAboutCookies(*fModel, unmade);
     fModel->EndStoredRecordCheck();
   }
 }
@@ -340,34 +342,70 @@ void CacheElement::StampUnrecordedItemMarks() {
   MarkDirty(kDirtyRecord);
 }
 
+boost::shared_ptr<ElementInfoset> CacheElement::MakeFromRow(uint32_t kind, const CString& cookie,
+                                                         uint32_t flags) {
+  boost::shared_ptr<ElementInfoset> made;
+  if (kind == kThumbnailInfoset) {
+    auto thumbnail = boost::make_shared<ThumbnailInfoset>(&fIdentity);
+    thumbnail->AddFlags(flags);
+    made = thumbnail;
+  } else if (kind == kPreviewInfoset) {
+    auto preview = boost::make_shared<PreviewInfoset>(&fIdentity);
+    preview->AddFlags(flags);
+    made = preview;
+  } else {
+    made = boost::make_shared<MetadataInfoset>(&fIdentity);
+  }
+  made->SetCookie(cookie);
+  return made;
+}
+
 // Statuses taken from the model are not announced: nobody listens yet.
-void CacheElement::AskModelAboutCookies(ExtensionModel& model) {
+void CacheElement::AskModelAboutCookies(ExtensionModel& model, uint32_t unmade) {
   const CString none;
   auto ask = [&](uint32_t kind, int32_t level) {
     const auto& infoset = fInfosets[kind - 1];
-    return model.GetCacheStatus(static_cast<int32_t>(kind), none, none, infoset->GetCookie(), level);
+    return model.GetCacheStatus(static_cast<int32_t>(kind), none, none,
+                                infoset ? infoset->GetCookie() : none, level);
   };
   for (uint32_t kind : {kImmediateInfoset, kItemInfoset, kItemContentInfoset, kQuickMetadataInfoset})
     fInfosets[kind - 1]->SetStatus(ask(kind, kLevelLowEvenIfLowQuality));
 
+  // One left unmade stays so while its status is one a new infoset can
+  // start with; a good one, or another status, is made as the row has it.
+  auto settle = [&](uint32_t kind, int32_t status) -> ElementInfoset* {
+    if ((unmade & OnDemandBit(kind)) == 0)
+      return fInfosets[kind - 1].get();
+    if (status == kStatusUnknown || status == kStatusBad) {
+      fOnDemand.fetch_or(OnDemandBit(kind) | (status == kStatusBad ? StartsBadBit(kind) : 0),
+                         std::memory_order_acq_rel);
+      return nullptr;
+    }
+    fInfosets[kind - 1] = MakeFromRow(kind, none, 0);
+    fSlots[kind - 1].store(fInfosets[kind - 1].get(), std::memory_order_relaxed);
+    return fInfosets[kind - 1].get();
+  };
   // Thumbnail and preview: full quality first, then the quicker level.
   auto askImage = [&](uint32_t kind) {
-    auto& infoset = static_cast<PixelsInfoset&>(*fInfosets[kind - 1]);
     int32_t status = ask(kind, kLevelUnlimited);
     if (status != kStatusGood)
       status = ask(kind, kLevelLowEvenIfLowQuality);
-    infoset.SetStatus(status);
+    auto* infoset = static_cast<PixelsInfoset*>(settle(kind, status));
+    if (!infoset)
+      return;
+    infoset->SetStatus(status);
     // A stale image is not looked for in the image store.
     if (status != kStatusGood)
-      infoset.SetLookedUp(true);
+      infoset->SetLookedUp(true);
   };
   askImage(kThumbnailInfoset);
   {
-    auto& metadata = static_cast<MetadataInfoset&>(*fInfosets[kMetadataInfoset - 1]);
     const int32_t status = ask(kMetadataInfoset, kLevelLowEvenIfLowQuality);
-    metadata.SetStatus(status);
-    if (status != kStatusGood)
-      metadata.SetLoaded(true);
+    if (auto* metadata = static_cast<MetadataInfoset*>(settle(kMetadataInfoset, status))) {
+      metadata->SetStatus(status);
+      if (status != kStatusGood)
+        metadata->SetLoaded(true);
+    }
   }
   askImage(kPreviewInfoset);
   if (fInfosets[kFullsizeInfoset - 1]) {

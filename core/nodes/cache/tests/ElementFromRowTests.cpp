@@ -5,6 +5,9 @@
 // up, and a round trip through the real node store.
 //
 //===----------------------------------------------------------------------===//
+#include <atomic>
+#include <thread>
+
 #include "NodeModelTestSupport.h"
 
 namespace KelvraCore::test {
@@ -145,6 +148,135 @@ TEST_F(ElementFromRowTest, TextsThatRowsRepeatAreKeptOnce) {
   CacheElementRef c = GetCacheRelay().GetElement(asked, model, {});
   ASSERT_TRUE(c);
   EXPECT_EQ(c->GetPath().UTF8Bytes(), asked.UTF8Bytes());
+}
+
+// A thumbnail, metadata or preview whose row keeps neither cookie nor flag
+// is asked about as before and reads, before it is first taken and after,
+// as the row's own would: the model's status, looked up (loaded) unless
+// good, the element's owner and lock.
+TEST_F(ElementFromRowTest, InfosetsTheRowKeepsNothingOfReadAsTheRowHadThem) {
+  const std::vector<uint32_t> kinds = {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset};
+  for (int32_t answer : {kStatusBad, kStatusUnknown, kStatusGood, kStatusInProgress}) {
+    SCOPED_TRACE(answer);
+    GetCacheRelay().RemoveElement(C(kPath));
+    rows.nodeRows.clear();
+    NodeRow& row = AddRow();
+    row.contentThumbDescriptors = 0;
+    for (uint32_t kind : kinds)
+      row.cookies.erase(static_cast<int>(kind));
+    auto model = boost::make_shared<TableModel>();
+    for (uint32_t kind : kinds)
+      for (int32_t level : {kLevelLowEvenIfLowQuality, kLevelUnlimited})
+        model->answers[{static_cast<int32_t>(kind), level}] = answer;
+    CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+    ASSERT_TRUE(element);
+    std::vector<std::pair<int32_t, int32_t>> order = {{1, 3}, {2, 3}, {3, 3}, {13, 3}, {7, 4}};
+    if (answer != kStatusGood)
+      order.emplace_back(7, 3);
+    order.emplace_back(10, 3);
+    order.emplace_back(8, 4);
+    if (answer != kStatusGood)
+      order.emplace_back(8, 3);
+    EXPECT_EQ(model->asked, order);
+    EXPECT_EQ(model->askedCookies[kPreviewInfoset], "");
+
+    for (uint32_t kind : kinds)
+      EXPECT_EQ(element->GetInfosetStatus(static_cast<int32_t>(kind), {}, {}), answer) << kind;
+    EXPECT_EQ(element->GetContentThumbDescriptors(), 0u);
+    EXPECT_TRUE(element->GetMetadataCookie().IsEmpty());
+    EXPECT_FALSE(element->GetPreviewPixels());
+
+    for (const boost::shared_ptr<PixelsInfoset>& pixels :
+         std::vector<boost::shared_ptr<PixelsInfoset>>{element->GetThumbnailInfoset(),
+                                                       element->GetPreviewInfoset()}) {
+      EXPECT_EQ(pixels->GetStatus(), answer) << pixels->GetKind();
+      EXPECT_EQ(pixels->IsLookedUp(), answer != kStatusGood) << pixels->GetKind();
+      EXPECT_EQ(pixels->GetOwner(), element);
+      EXPECT_TRUE(pixels->GetCookie().IsEmpty());
+    }
+    // Read before the metadata, which loads a good one from the store.
+    auto metadata = element->GetMetadataInfoset();
+    EXPECT_EQ(metadata->GetStatus(), answer);
+    EXPECT_EQ(metadata->IsLoaded(), answer != kStatusGood);
+    EXPECT_FALSE(element->GetMetadata());
+    for (uint32_t kind : kinds)
+      EXPECT_EQ(static_cast<ElementInfoset&>(*element->GetInfoset(static_cast<int32_t>(kind), {}, {}))
+                    .GetElementLock(),
+                &element->GetLock());
+  }
+}
+
+// One that starts bad and was never taken is new again after a reset, one
+// kind or all of them.
+TEST_F(ElementFromRowTest, AResetLeavesNoUntakenInfosetBad) {
+  for (int32_t reset : {static_cast<int32_t>(kPreviewInfoset), static_cast<int32_t>(kCustomInfoset)}) {
+    SCOPED_TRACE(reset);
+    GetCacheRelay().RemoveElement(C(kPath));
+    rows.nodeRows.clear();
+    NodeRow& row = AddRow();
+    row.contentThumbDescriptors = 0;
+    row.cookies.erase(kPreviewInfoset);
+    row.cookies.erase(kMetadataInfoset);
+    auto model = boost::make_shared<TableModel>();
+    for (int32_t level : {kLevelLowEvenIfLowQuality, kLevelUnlimited})
+      model->answers[{kPreviewInfoset, level}] = kStatusBad;
+    model->answers[{kMetadataInfoset, kLevelLowEvenIfLowQuality}] = kStatusBad;
+    CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+    ASSERT_TRUE(element);
+    ASSERT_EQ(element->GetInfosetStatus(kPreviewInfoset, {}, {}), kStatusBad);
+
+    element->ResetInfoset(reset, reset == kCustomInfoset ? C("all") : C(""), {});
+    EXPECT_EQ(element->GetInfosetStatus(kPreviewInfoset, {}, {}), kStatusUnknown);
+    EXPECT_EQ(element->GetPreviewInfoset()->GetStatus(), kStatusUnknown);
+    EXPECT_TRUE(element->GetPreviewInfoset()->IsLookedUp());
+    // Only the kind reset changes.
+    EXPECT_EQ(element->GetInfosetStatus(kMetadataInfoset, {}, {}),
+              reset == kCustomInfoset ? kStatusUnknown : kStatusBad);
+  }
+}
+
+// Threads reading the status of one left to start bad while others take
+// it first read bad throughout and share one infoset.
+TEST_F(ElementFromRowTest, ThreadsTakingAnInfosetThatStartsBadShareOneAndReadItBad) {
+  constexpr int kThreads = 6;
+  const std::vector<uint32_t> kinds = {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset};
+  for (int round = 0; round < 20; ++round) {
+    GetCacheRelay().RemoveElement(C(kPath));
+    rows.nodeRows.clear();
+    NodeRow& row = AddRow();
+    row.contentThumbDescriptors = 0;
+    for (uint32_t kind : kinds)
+      row.cookies.erase(static_cast<int>(kind));
+    auto model = boost::make_shared<TableModel>();
+    for (uint32_t kind : kinds)
+      for (int32_t level : {kLevelLowEvenIfLowQuality, kLevelUnlimited})
+        model->answers[{static_cast<int32_t>(kind), level}] = kStatusBad;
+    CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+    ASSERT_TRUE(element);
+    std::vector<std::vector<const Infoset*>> seen(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) {
+        }
+        for (int i = 0; i < 50; ++i)
+          for (uint32_t kind : kinds) {
+            const auto asked = static_cast<int32_t>(kind);
+            EXPECT_EQ(element->GetInfosetStatus(asked, {}, {}), kStatusBad) << kind;
+            if (t % 2 == 0 && i == t) {
+              InfosetRef taken = element->GetInfoset(asked, {}, {});
+              EXPECT_EQ(taken->GetStatus(), kStatusBad) << kind;
+              seen[t].push_back(taken.get());
+            }
+          }
+      });
+    for (auto& thread : threads)
+      thread.join();
+    for (int t = 2; t < kThreads; t += 2)
+      EXPECT_EQ(seen[t], seen[0]) << round;
+  }
 }
 
 TEST_F(ElementFromRowTest, AFullsizeCookieIsAskedAndTheImageCountsAsStored) {
