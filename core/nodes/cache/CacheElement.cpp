@@ -405,15 +405,13 @@ ElementInfoset* CacheElement::MakeSlot(uint32_t kind) const {
     ElementInfoset* made = nullptr;
     const uint32_t word = fOnDemand.load(std::memory_order_acquire);
     if ((word & bit) != 0) {
-      fInfosets[Slot(kind)] = MakeNewInfoset(kind);
+      fInfosets[Slot(kind)] = KeptFor(kind, word) ? MakeKept(kind) : MakeNewInfoset(kind);
       made = fInfosets[Slot(kind)].get();
-      if ((word & StartsBadBit(kind)) != 0)
-        made->SetStatus(kStatusBad);
     }
     slot.store(made, std::memory_order_release);
     // Cleared after the slot is published: a reader that finds the bit
     // clear then finds the infoset.
-    fOnDemand.fetch_and(~(bit | StartsBadBit(kind)), std::memory_order_acq_rel);
+    fOnDemand.fetch_and(~(bit | KeptBit(kind)), std::memory_order_acq_rel);
     return made;
   }
 }
@@ -424,8 +422,10 @@ int32_t CacheElement::PeekStatus(uint32_t kind) const {
   const ElementInfoset* infoset = fSlots[Slot(kind)].load(std::memory_order_acquire);
   if (infoset && !IsClaim(infoset))
     return infoset->GetStatus();
-  if ((word & OnDemandBit(kind)) != 0)
-    return (word & StartsBadBit(kind)) != 0 ? kStatusBad : kStatusUnknown;
+  if ((word & OnDemandBit(kind)) != 0) {
+    const KeptRow* kept = KeptFor(kind, word);
+    return kept ? kept->statuses[KeptIndex(kind)] : kStatusUnknown;
+  }
   return IsClaim(infoset) ? kStatusUnknown : kStatusInvalid;
 }
 
@@ -440,7 +440,7 @@ void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<Element
   {
     CMutexLocker hold(fLock);
     ClaimSlot(kind);
-    fOnDemand.fetch_and(~(OnDemandBit(kind) | StartsBadBit(kind)), std::memory_order_acq_rel);
+    fOnDemand.fetch_and(~(OnDemandBit(kind) | KeptBit(kind)), std::memory_order_acq_rel);
     old = boost::atomic_exchange(&fInfosets[Slot(kind)], infoset);
     fSlots[Slot(kind)].store(infoset.get(), std::memory_order_release);
   }
@@ -598,15 +598,22 @@ uint32_t CacheElement::GetContentCapabilities() const {
 }
 
 uint32_t CacheElement::GetContentThumbDescriptors() const {
+  // Read before the slots: the kept bits are cleared only after a slot is
+  // published.
+  const uint32_t onDemand = fOnDemand.load(std::memory_order_acquire);
   uint32_t word = 0;
   if (auto* content = Peek<ItemContentInfoset>(kItemContentInfoset))
     word |= content->GetFlags();
   if (auto* thumbnail = Peek<ThumbnailInfoset>(kThumbnailInfoset))
     word |= thumbnail->GetFlags();
+  else if (const KeptRow* kept = KeptFor(kThumbnailInfoset, onDemand))
+    word |= kept->flags[KeptIndex(kThumbnailInfoset)];
   if (auto* quick = Peek<QuickMetadataInfoset>(kQuickMetadataInfoset))
     word |= quick->GetDescriptors();
   if (auto* preview = Peek<PreviewInfoset>(kPreviewInfoset))
     word |= preview->GetFlags();
+  else if (const KeptRow* kept = KeptFor(kPreviewInfoset, onDemand))
+    word |= kept->flags[KeptIndex(kPreviewInfoset)];
   return word;
 }
 
@@ -687,12 +694,20 @@ CString CacheElement::GetBitDepth() const {
 
 CString CacheElement::CookieOf(uint32_t kind) const {
   CMutexLocker hold(fLock);
-  const ElementInfoset* infoset = Peek<ElementInfoset>(kind);
-  return infoset ? infoset->GetCookie() : CString();
+  const uint32_t word = fOnDemand.load(std::memory_order_acquire);
+  if (const ElementInfoset* infoset = Peek<ElementInfoset>(kind))
+    return infoset->GetCookie();
+  const KeptRow* kept = KeptFor(kind, word);
+  return kept ? kept->cookies[KeptIndex(kind)] : CString();
 }
 
 boost::shared_ptr<Metadata> CacheElement::GetMetadata() const {
+  const uint32_t word = fOnDemand.load(std::memory_order_acquire);
   auto* metadata = Peek<MetadataInfoset>(kMetadataInfoset);
+  // A current one kept of the row is made to be read from the store.
+  if (const KeptRow* kept = KeptFor(kMetadataInfoset, word);
+      !metadata && kept && kept->statuses[KeptIndex(kMetadataInfoset)] == kStatusGood)
+    metadata = Raw<MetadataInfoset>(kMetadataInfoset);
   return metadata ? metadata->GetMetadata() : boost::shared_ptr<Metadata>();
 }
 

@@ -23,11 +23,12 @@
 //    and publishes it; a thread meeting a claimed slot waits for it. The
 //    record getters, cookies and statuses read an infoset not made yet as
 //    the new one it would be, without making it. An element made from a
-//    record fills, before it is shared, the slots of what its row holds;
-//    the others are made on first use, some to start bad (the status the
-//    model gave their empty cookies). InstallInfoset puts one in (or
-//    empties the slot) for good. A slot's infoset is kept until it
-//    is replaced so or the element is destroyed.
+//    record fills, before it is shared, the slots of what its row holds
+//    but its thumbnail, metadata and preview: those keep the row's cookie,
+//    flags and the model's status apart, read as such, and are made from
+//    them on first use. InstallInfoset puts one in (or empties the slot)
+//    for good. A slot's infoset is kept until it is replaced so or the
+//    element is destroyed.
 //  - Lock order: the registry, an element's lock (a parent's before a
 //    child's), the cache relay's lock, the store's and image store's locks,
 //    the store-update manager's, a job queue's. The store is called under
@@ -529,12 +530,35 @@ private:
                  const boost::shared_ptr<ExtensionModel>& model, InfosetBlocks& blocks);
   void ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
                            const boost::shared_ptr<ExtensionModel>& model, const Tarvo::CString& asked);
-  /// unmade: the slots (OnDemandBit) of the row's infosets left to make.
-  void AskModelAboutCookies(ExtensionModel& model, uint32_t unmade);
+  /// A row's thumbnail, metadata and preview values (in KeptIndex order),
+  /// kept for the infosets' first use.
+  struct KeptRow {
+    std::array<Tarvo::CString, 3> cookies;
+    std::array<uint32_t, 3> flags{};
+    std::array<int8_t, 3> statuses{kStatusUnknown, kStatusUnknown, kStatusUnknown};
+  };
+  /// Sets the made infosets' statuses and fills in kept's (its cookies
+  /// given) from the model's answers.
+  void AskModelAboutCookies(ExtensionModel& model, KeptRow& kept);
   /// A thumbnail, metadata or preview infoset with the row's cookie and
   /// flags, its status and lock still to be given.
   boost::shared_ptr<ElementInfoset> MakeFromRow(uint32_t kind, const Tarvo::CString& cookie,
-                                                uint32_t flags);
+                                                uint32_t flags) const;
+  /// The infoset made on first use from the values kept of its row, lent
+  /// this element's lock.
+  boost::shared_ptr<ElementInfoset> MakeKept(uint32_t kind) const;
+  /// The kept values of a kind's row while its slot is not made (word: a
+  /// load of fOnDemand taken before the slot was read), else null.
+  const KeptRow* KeptFor(uint32_t kind, uint32_t word) const {
+    return (word & KeptBit(kind)) != 0 ? fKept.get() : nullptr;
+  }
+  /// Whether a request (not a script-defined one) for a kind still kept of
+  /// its row asks nothing more of anybody; one that does makes the infoset.
+  bool AnswersFromRow(int32_t kind, const Tarvo::CString& extensionName, const Tarvo::CString& name,
+                      int32_t level, int32_t extra, bool load) const;
+  static size_t KeptIndex(uint32_t kind) {
+    return kind == kThumbnailInfoset ? 0 : kind == kMetadataInfoset ? 1 : 2;
+  }
   Tarvo::CString CookieOf(uint32_t kind) const;
   boost::shared_ptr<CacheElement> Self() const;
   void SetCommonStatus(ElementInfoset* infoset, int32_t kind, const InfosetStatus& status,
@@ -585,11 +609,11 @@ private:
     return (fOnDemand.load(std::memory_order_acquire) & OnDemandBit(kind)) != 0;
   }
   /// The slot's bit in fOnDemand, and the bit saying that the infoset made
-  /// on first use starts bad rather than unknown.
+  /// on first use is made from the values kept of its row (fKept).
   static constexpr uint32_t OnDemandBit(uint32_t kind) { return 1u << (kind - 1); }
-  static constexpr uint32_t StartsBadBit(uint32_t kind) { return 1u << (kind - 1 + 16); }
-  /// The status read in the slot: a new infoset's for one not made yet (bad
-  /// when it is to start so), kStatusInvalid for an empty slot.
+  static constexpr uint32_t KeptBit(uint32_t kind) { return 1u << (kind - 1 + 16); }
+  /// The status read in the slot: for one not made yet, the kept row's or a
+  /// new infoset's; kStatusInvalid for an empty slot.
   int32_t PeekStatus(uint32_t kind) const;
   /// A thread making the slot's infoset holds this mark in it meanwhile.
   static ElementInfoset* Claim() { return reinterpret_cast<ElementInfoset*>(uintptr_t{1}); }
@@ -621,11 +645,12 @@ private:
   mutable std::array<boost::shared_ptr<ElementInfoset>, 13> fInfosets;
   mutable std::array<std::atomic<ElementInfoset*>, 13> fSlots{};
   // One bit for each slot (kind 1 in bit 0) still to be made on first use,
-  // and sixteen bits higher one for each of those that is to start bad: an
-  // element from a row leaves an image or metadata infoset the row holds
-  // nothing of to be made so, with the status the model gave its empty
-  // cookie.
+  // and sixteen bits higher one for each of those to be made from fKept.
   mutable std::atomic<uint32_t> fOnDemand{0};
+  // An element from a row: its thumbnail's, metadata's and preview's
+  // cookies, flags and statuses, set before the element is shared and
+  // never changed; null when all three would be new ones.
+  std::unique_ptr<const KeptRow> fKept;
   boost::shared_ptr<ExtensionModel> fModel;
   // Made with the first script-defined infoset.
   std::unique_ptr<CustomInfosetMap> fCustomInfosets;

@@ -253,23 +253,15 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     row.GetAvailableImages(available);
     fCachedImages.store(available);
   }
-  // A thumbnail, metadata or preview the row keeps nothing of (no cookie,
-  // no flag) waits for the model's word on its empty cookie: unless that
-  // makes it good it is what a new infoset is, with that status, and is
-  // made when first asked for.
-  uint32_t unmade = 0;
-  auto make = [&](uint32_t kind, const CString& cookie, uint32_t flags) {
-    if (cookie.IsEmpty() && flags == 0) {
-      unmade |= OnDemandBit(kind);
-      return;
-    }
-    install(kind, MakeFromRow(kind, cookie, flags));
-  };
-  make(kThumbnailInfoset, Read(&BasicResultSet::GetThumbnailCookie, row),
-       contentThumbDescriptors & kThumbnailFlagBits);
-  make(kMetadataInfoset, Read(&BasicResultSet::GetMetadataCookie, row), 0);
-  make(kPreviewInfoset, Read(&BasicResultSet::GetPreviewCookie, row),
-       contentThumbDescriptors & kPreviewFlagBits);
+  // The thumbnail, metadata and preview wait for the model's word on their
+  // cookies; a listed item seldom needs them made.
+  KeptRow kept;
+  kept.cookies[KeptIndex(kThumbnailInfoset)] = Read(&BasicResultSet::GetThumbnailCookie, row);
+  kept.cookies[KeptIndex(kMetadataInfoset)] = Read(&BasicResultSet::GetMetadataCookie, row);
+  kept.cookies[KeptIndex(kPreviewInfoset)] = Read(&BasicResultSet::GetPreviewCookie, row);
+  kept.flags[KeptIndex(kThumbnailInfoset)] = contentThumbDescriptors & kThumbnailFlagBits;
+  kept.flags[KeptIndex(kPreviewInfoset)] = contentThumbDescriptors & kPreviewFlagBits;
+  constexpr uint32_t kKeptKinds[] = {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset};
   const CString fullsizeCookie = Read(&BasicResultSet::GetFullsizeCookie, row);
   auto installFullsize = [&] {
     auto fullsize = boost::make_shared<FullsizeInfoset>();
@@ -300,9 +292,8 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     // Not looked up in the image store, unlike a new one.
     if (fullsizeCookie.IsEmpty())
       installFullsize();
-    for (uint32_t kind : {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset})
-      if ((unmade & OnDemandBit(kind)) != 0)
-        install(kind, MakeFromRow(kind, CString(), 0));
+    for (uint32_t kind : kKeptKinds)
+      install(kind, MakeFromRow(kind, kept.cookies[KeptIndex(kind)], kept.flags[KeptIndex(kind)]));
     fLive.store(false);
     return;
   }
@@ -321,9 +312,23 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
       stored.modifiedNanoseconds = immediate->GetModifiedNanoseconds();
     }
     fModel->BeginStoredRecordCheck(stored);
-    AskModelAboutCookies(*fModel, unmade);
+    AskModelAboutCookies(*fModel, kept);
     fModel->EndStoredRecordCheck();
   }
+  // Kept only when one of them is not what a new one is.
+  uint32_t deferred = 0;
+  bool keep = false;
+  for (uint32_t kind : kKeptKinds) {
+    const size_t i = KeptIndex(kind);
+    deferred |= OnDemandBit(kind) | KeptBit(kind);
+    keep = keep || kept.cookies[i].NotEmpty() || kept.flags[i] != 0 ||
+           kept.statuses[i] != kStatusUnknown;
+  }
+  if (keep)
+    fKept = std::make_unique<const KeptRow>(std::move(kept));
+  else
+    deferred &= (1u << 16) - 1;
+  fOnDemand.fetch_or(deferred, std::memory_order_acq_rel);
 }
 
 void CacheElement::StampUnrecordedItemMarks() {
@@ -343,7 +348,7 @@ void CacheElement::StampUnrecordedItemMarks() {
 }
 
 boost::shared_ptr<ElementInfoset> CacheElement::MakeFromRow(uint32_t kind, const CString& cookie,
-                                                         uint32_t flags) {
+                                                         uint32_t flags) const {
   boost::shared_ptr<ElementInfoset> made;
   if (kind == kThumbnailInfoset) {
     auto thumbnail = boost::make_shared<ThumbnailInfoset>(&fIdentity);
@@ -360,53 +365,56 @@ boost::shared_ptr<ElementInfoset> CacheElement::MakeFromRow(uint32_t kind, const
   return made;
 }
 
+namespace {
+
+/// What a stale image or metadata infoset starts with beside its status:
+/// it is not looked for in the image store (not read from the store).
+void SetRowStatus(ElementInfoset& infoset, uint32_t kind, int32_t status) {
+  infoset.SetStatus(status);
+  if (status == kStatusGood)
+    return;
+  if (kind == kMetadataInfoset)
+    static_cast<MetadataInfoset&>(infoset).SetLoaded(true);
+  else
+    static_cast<PixelsInfoset&>(infoset).SetLookedUp(true);
+}
+
+} // namespace
+
+boost::shared_ptr<ElementInfoset> CacheElement::MakeKept(uint32_t kind) const {
+  const size_t i = KeptIndex(kind);
+  boost::shared_ptr<ElementInfoset> made = MakeFromRow(kind, fKept->cookies[i], fKept->flags[i]);
+  SetRowStatus(*made, kind, fKept->statuses[i]);
+  made->SetElementLock(&fLock);
+  if (kind != kMetadataInfoset)
+    static_cast<PixelsInfoset&>(*made).SetOwner(Self());
+  return made;
+}
+
 // Statuses taken from the model are not announced: nobody listens yet.
-void CacheElement::AskModelAboutCookies(ExtensionModel& model, uint32_t unmade) {
+void CacheElement::AskModelAboutCookies(ExtensionModel& model, KeptRow& kept) {
   const CString none;
   auto ask = [&](uint32_t kind, int32_t level) {
-    const auto& infoset = fInfosets[kind - 1];
     return model.GetCacheStatus(static_cast<int32_t>(kind), none, none,
-                                infoset ? infoset->GetCookie() : none, level);
+                                fInfosets[kind - 1]->GetCookie(), level);
   };
   for (uint32_t kind : {kImmediateInfoset, kItemInfoset, kItemContentInfoset, kQuickMetadataInfoset})
     fInfosets[kind - 1]->SetStatus(ask(kind, kLevelLowEvenIfLowQuality));
 
-  // One left unmade stays so while its status is one a new infoset can
-  // start with; a good one, or another status, is made as the row has it.
-  auto settle = [&](uint32_t kind, int32_t status) -> ElementInfoset* {
-    if ((unmade & OnDemandBit(kind)) == 0)
-      return fInfosets[kind - 1].get();
-    if (status == kStatusUnknown || status == kStatusBad) {
-      fOnDemand.fetch_or(OnDemandBit(kind) | (status == kStatusBad ? StartsBadBit(kind) : 0),
-                         std::memory_order_acq_rel);
-      return nullptr;
-    }
-    fInfosets[kind - 1] = MakeFromRow(kind, none, 0);
-    fSlots[kind - 1].store(fInfosets[kind - 1].get(), std::memory_order_relaxed);
-    return fInfosets[kind - 1].get();
+  auto askKept = [&](uint32_t kind, int32_t level) {
+    return model.GetCacheStatus(static_cast<int32_t>(kind), none, none,
+                                kept.cookies[KeptIndex(kind)], level);
   };
   // Thumbnail and preview: full quality first, then the quicker level.
   auto askImage = [&](uint32_t kind) {
-    int32_t status = ask(kind, kLevelUnlimited);
+    int32_t status = askKept(kind, kLevelUnlimited);
     if (status != kStatusGood)
-      status = ask(kind, kLevelLowEvenIfLowQuality);
-    auto* infoset = static_cast<PixelsInfoset*>(settle(kind, status));
-    if (!infoset)
-      return;
-    infoset->SetStatus(status);
-    // A stale image is not looked for in the image store.
-    if (status != kStatusGood)
-      infoset->SetLookedUp(true);
+      status = askKept(kind, kLevelLowEvenIfLowQuality);
+    kept.statuses[KeptIndex(kind)] = static_cast<int8_t>(status);
   };
   askImage(kThumbnailInfoset);
-  {
-    const int32_t status = ask(kMetadataInfoset, kLevelLowEvenIfLowQuality);
-    if (auto* metadata = static_cast<MetadataInfoset*>(settle(kMetadataInfoset, status))) {
-      metadata->SetStatus(status);
-      if (status != kStatusGood)
-        metadata->SetLoaded(true);
-    }
-  }
+  kept.statuses[KeptIndex(kMetadataInfoset)] =
+      static_cast<int8_t>(askKept(kMetadataInfoset, kLevelLowEvenIfLowQuality));
   askImage(kPreviewInfoset);
   if (fInfosets[kFullsizeInfoset - 1]) {
     auto& fullsize = static_cast<FullsizeInfoset&>(*fInfosets[kFullsizeInfoset - 1]);

@@ -84,11 +84,11 @@ void CacheElement::ResetInfoset(int32_t kind, const CString& extensionName, cons
   if (kind != kCustomInfoset || all) {
     CMutexLocker hold(fLock);
     auto selected = [&](uint32_t each) { return all || kind == static_cast<int32_t>(each); };
-    // An infoset not made yet is new already, unless it is to start bad:
-    // that one is made to be reset. The children's reset is still
+    // An infoset not made yet is new already, unless it is to be made from
+    // its row: that one is made to be reset. The children's reset is still
     // announced.
     auto slot = [&](uint32_t each) {
-      if ((fOnDemand.load(std::memory_order_acquire) & StartsBadBit(each)) != 0)
+      if ((fOnDemand.load(std::memory_order_acquire) & KeptBit(each)) != 0)
         return Raw<ElementInfoset>(each);
       return Peek<ElementInfoset>(each);
     };

@@ -115,6 +115,8 @@ void CacheElement::RequestInfoset(int32_t kind, const CString& extensionName, co
     return;
   }
 
+  if (AnswersFromRow(kind, extensionName, name, level, extra, load))
+    return;
   InfosetRef infoset = GetInfoset(kind, extensionName, name);
   if (!infoset)
     return;
@@ -165,6 +167,27 @@ void CacheElement::RequestInfoset(int32_t kind, const CString& extensionName, co
   if (model)
     model->RefreshInfoset(Self(), kind, extensionName, name, priority, level, extra, option);
   infoset->SetLoadPixelsWhenGood(load && kind >= kThumbnailInfoset && kind <= kFullsizeInfoset);
+}
+
+// Answered as the infoset made from the kept row would answer it: a
+// current metadata needs nothing, a current thumbnail or preview nothing
+// while the model finds its cookie current and no pixels are to be loaded.
+bool CacheElement::AnswersFromRow(int32_t kind, const CString& extensionName, const CString& name,
+                                  int32_t level, int32_t extra, bool load) const {
+  if (kind != kThumbnailInfoset && kind != kPreviewInfoset && kind != kMetadataInfoset)
+    return false;
+  const KeptRow* kept =
+      KeptFor(static_cast<uint32_t>(kind), fOnDemand.load(std::memory_order_acquire));
+  const size_t i = KeptIndex(static_cast<uint32_t>(kind));
+  if (!kept || kept->statuses[i] != kStatusGood)
+    return false;
+  if (kind == kMetadataInfoset)
+    return true;
+  if (load || extra != 0)
+    return false;
+  const boost::shared_ptr<ExtensionModel> model = GetModel();
+  return !model ||
+         model->GetCacheStatus(kind, extensionName, name, kept->cookies[i], level) == kStatusGood;
 }
 
 void CacheElement::SetInfosetStatus(int32_t kind, const CString& extensionName, const CString& name,

@@ -206,6 +206,75 @@ TEST_F(ElementFromRowTest, InfosetsTheRowKeepsNothingOfReadAsTheRowHadThem) {
   }
 }
 
+// A row's thumbnail, metadata and preview answer their statuses, cookies
+// and flags before they are first taken as the infosets taken then do; a
+// current metadata is read from the store when asked for.
+TEST_F(ElementFromRowTest, RowInfosetsReadAlikeBeforeAndAfterTheyAreTaken) {
+  const std::vector<uint32_t> kinds = {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset};
+  for (int32_t answer : {kStatusGood, kStatusBad, kStatusInProgress}) {
+    SCOPED_TRACE(answer);
+    GetCacheRelay().RemoveElement(C(kPath));
+    rows.nodeRows.clear();
+    AddRow();
+    auto model = boost::make_shared<TableModel>();
+    for (uint32_t kind : kinds)
+      for (int32_t level : {kLevelLowEvenIfLowQuality, kLevelUnlimited})
+        model->answers[{static_cast<int32_t>(kind), level}] = answer;
+    CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+    ASSERT_TRUE(element);
+    const uint32_t descriptors = element->GetContentThumbDescriptors();
+    EXPECT_EQ(descriptors & 0x420000u, 0x420000u);
+    std::vector<int32_t> statuses;
+    for (uint32_t kind : kinds)
+      statuses.push_back(element->GetInfosetStatus(static_cast<int32_t>(kind), {}, {}));
+    EXPECT_EQ(statuses, std::vector<int32_t>(3, answer));
+    EXPECT_EQ(S(element->GetThumbnailCookie()), "c7");
+    EXPECT_EQ(S(element->GetMetadataCookie()), "c10");
+    EXPECT_EQ(S(element->GetPreviewCookie()), "c8");
+    const int loads = rows.xmpLoads;
+    EXPECT_FALSE(element->GetMetadata());
+    EXPECT_EQ(rows.xmpLoads - loads, answer == kStatusGood ? 1 : 0);
+
+    for (uint32_t kind : kinds) {
+      InfosetRef taken = element->GetInfoset(static_cast<int32_t>(kind), {}, {});
+      ASSERT_TRUE(taken) << kind;
+      EXPECT_EQ(taken->GetStatus(), answer) << kind;
+      EXPECT_EQ(S(taken->GetCookie()), "c" + std::to_string(kind)) << kind;
+      EXPECT_EQ(static_cast<ElementInfoset&>(*taken).GetElementLock(), &element->GetLock());
+    }
+    EXPECT_EQ(element->GetContentThumbDescriptors(), descriptors);
+    EXPECT_EQ(element->GetThumbnailInfoset()->IsLookedUp(), answer != kStatusGood);
+    EXPECT_EQ(element->GetPreviewInfoset()->GetOwner(), element);
+    EXPECT_TRUE(element->GetMetadataInfoset()->IsLoaded());
+  }
+}
+
+// A request for a current one of them asks the model about its row's
+// cookie, as the infoset would, and goes on only when that is stale; a
+// current metadata asks nothing.
+TEST_F(ElementFromRowTest, ARequestForACurrentRowInfosetGoesOnOnlyWhenItsCookieIsStale) {
+  for (uint32_t kind : {kThumbnailInfoset, kPreviewInfoset, kMetadataInfoset})
+    for (int32_t now : {kStatusGood, kStatusBad}) {
+      SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(now));
+      GetCacheRelay().RemoveElement(C(kPath));
+      rows.nodeRows.clear();
+      AddRow();
+      auto model = boost::make_shared<TableModel>();
+      CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+      ASSERT_TRUE(element);
+      const auto asked = static_cast<int32_t>(kind);
+      model->answers[{asked, kLevelUnlimited}] = now;
+      model->askedCookies.clear();
+      element->RequestInfoset(asked, {}, {}, kPriorityNormal, kLevelUnlimited, 0, false, 0);
+      const bool goes = now != kStatusGood && kind != kMetadataInfoset;
+      EXPECT_EQ(model->Count("Refresh " + std::to_string(kind) + " 2 4"), goes ? 1 : 0);
+      if (kind != kMetadataInfoset)
+        EXPECT_EQ(model->askedCookies[asked], "c" + std::to_string(kind));
+      EXPECT_EQ(element->GetInfoset(asked, {}, {})->IsRequestPending(), goes);
+      EXPECT_EQ(element->GetInfosetStatus(asked, {}, {}), kStatusGood);
+    }
+}
+
 // One that starts bad and was never taken is new again after a reset, one
 // kind or all of them.
 TEST_F(ElementFromRowTest, AResetLeavesNoUntakenInfosetBad) {
