@@ -135,9 +135,6 @@ private:
 
 namespace {
 
-/// Slot of a standard kind in the element's array.
-constexpr size_t Slot(uint32_t kind) { return kind - 1; }
-
 /// The path without its last file or path segment and without a trailing
 /// separator. A path with "/" whose last segment follows a single "/"
 /// that is neither first nor last is cut there directly; any other goes
@@ -265,8 +262,8 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
   // are made when first asked for.
   auto install = [this](uint32_t kind, boost::shared_ptr<ElementInfoset> infoset) {
     infoset->SetElementLock(&fLock);
-    fSlots[Slot(kind)].store(infoset.get(), std::memory_order_relaxed);
-    fInfosets[Slot(kind)] = std::move(infoset);
+    SlotFor(kind, true)->store(infoset.get(), std::memory_order_relaxed);
+    OwnerFor(kind) = std::move(infoset);
   };
   install(kImmediateInfoset, MakePart<ImmediateInfoset>(blocks));
   install(kItemInfoset, MakePart<ItemInfoset>(blocks));
@@ -368,8 +365,29 @@ boost::shared_ptr<ElementInfoset> CacheElement::MakeNewInfoset(uint32_t kind) co
   return made;
 }
 
+CacheElement::SeldomSlots* CacheElement::Seldom(bool make) const {
+  SeldomSlots* seldom = fSeldom.load(std::memory_order_acquire);
+  if (seldom || !make)
+    return seldom;
+  auto* made = new SeldomSlots();
+  if (fSeldom.compare_exchange_strong(seldom, made, std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+    return made;
+  // Another thread published its block first.
+  delete made;
+  return seldom;
+}
+
+const boost::shared_ptr<ElementInfoset>& CacheElement::SlotRef(uint32_t kind) const {
+  static const boost::shared_ptr<ElementInfoset> kNone;
+  // A seldom-used kind neither made nor to be made has no block.
+  if (!SlotOf(kind) && IsSeldomKind(kind) && !Seldom(false))
+    return kNone;
+  return OwnerFor(kind);
+}
+
 ElementInfoset* CacheElement::ClaimSlot(uint32_t kind) const {
-  std::atomic<ElementInfoset*>& slot = fSlots[Slot(kind)];
+  std::atomic<ElementInfoset*>& slot = *SlotFor(kind, true);
   ElementInfoset* seen = slot.load(std::memory_order_acquire);
   for (;;) {
     if (IsClaim(seen)) {
@@ -385,7 +403,13 @@ ElementInfoset* CacheElement::ClaimSlot(uint32_t kind) const {
 ElementInfoset* CacheElement::MakeSlot(uint32_t kind) const {
   if (kind < 1 || kind > 13)
     return nullptr;
-  std::atomic<ElementInfoset*>& slot = fSlots[Slot(kind)];
+  std::atomic<ElementInfoset*>* slotOf = SlotFor(kind, false);
+  if (!slotOf) {
+    if (!MakesOnDemand(kind))
+      return nullptr;
+    slotOf = SlotFor(kind, true);
+  }
+  std::atomic<ElementInfoset*>& slot = *slotOf;
   const uint32_t bit = OnDemandBit(kind);
   for (;;) {
     ElementInfoset* seen = slot.load(std::memory_order_acquire);
@@ -405,8 +429,9 @@ ElementInfoset* CacheElement::MakeSlot(uint32_t kind) const {
     ElementInfoset* made = nullptr;
     const uint32_t word = fOnDemand.load(std::memory_order_acquire);
     if ((word & bit) != 0) {
-      fInfosets[Slot(kind)] = KeptFor(kind, word) ? MakeKept(kind) : MakeNewInfoset(kind);
-      made = fInfosets[Slot(kind)].get();
+      boost::shared_ptr<ElementInfoset>& owner = OwnerFor(kind);
+      owner = KeptFor(kind, word) ? MakeKept(kind) : MakeNewInfoset(kind);
+      made = owner.get();
     }
     slot.store(made, std::memory_order_release);
     // Cleared after the slot is published: a reader that finds the bit
@@ -419,7 +444,8 @@ ElementInfoset* CacheElement::MakeSlot(uint32_t kind) const {
 int32_t CacheElement::PeekStatus(uint32_t kind) const {
   // Read before the slot: the bits are cleared only after it is published.
   const uint32_t word = fOnDemand.load(std::memory_order_acquire);
-  const ElementInfoset* infoset = fSlots[Slot(kind)].load(std::memory_order_acquire);
+  const std::atomic<ElementInfoset*>* slot = SlotFor(kind, false);
+  const ElementInfoset* infoset = slot ? slot->load(std::memory_order_acquire) : nullptr;
   if (infoset && !IsClaim(infoset))
     return infoset->GetStatus();
   if ((word & OnDemandBit(kind)) != 0) {
@@ -441,8 +467,8 @@ void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<Element
     CMutexLocker hold(fLock);
     ClaimSlot(kind);
     fOnDemand.fetch_and(~(OnDemandBit(kind) | KeptBit(kind)), std::memory_order_acq_rel);
-    old = boost::atomic_exchange(&fInfosets[Slot(kind)], infoset);
-    fSlots[Slot(kind)].store(infoset.get(), std::memory_order_release);
+    old = boost::atomic_exchange(&OwnerFor(kind), infoset);
+    SlotFor(kind, true)->store(infoset.get(), std::memory_order_release);
   }
   // Keys kept from the names of the infoset replaced are no longer current.
   if (kind == kImmediateInfoset && old && old != infoset)
@@ -457,14 +483,17 @@ CacheElement::~CacheElement() {
     CMutexLocker hold(fLock);
     // Nothing is made any more.
     fOnDemand.store(0, std::memory_order_release);
-    fSlots[Slot(kChildrenInfoset)].store(nullptr, std::memory_order_release);
-    children.swap(fInfosets[Slot(kChildrenInfoset)]);
+    if (std::atomic<ElementInfoset*>* slot = SlotFor(kChildrenInfoset, false)) {
+      slot->store(nullptr, std::memory_order_release);
+      children.swap(OwnerFor(kChildrenInfoset));
+    }
     if (children)
       static_cast<ChildrenInfoset&>(*children).Clear();
     // A holder that outlives the element must not reach its lock.
-    for (const auto& infoset : fInfosets)
+    ForEachOwner([this](const boost::shared_ptr<ElementInfoset>& infoset) {
       if (infoset && infoset->GetElementLock() == &fLock)
         infoset->SetElementLock(nullptr);
+    });
     for (const auto& entry : CustomInfosets())
       if (auto* custom = dynamic_cast<ElementInfoset*>(entry.second.get()))
         if (custom->GetElementLock() == &fLock)
@@ -475,6 +504,7 @@ CacheElement::~CacheElement() {
   children.reset();
   if (!fSuspended.load() && fModel)
     fModel->Terminate();
+  delete fSeldom.load(std::memory_order_acquire);
 }
 
 boost::shared_ptr<CacheElement> CacheElement::Self() const {

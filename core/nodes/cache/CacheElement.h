@@ -587,17 +587,56 @@ private:
   template <class T> T* Raw(uint32_t kind) const { return static_cast<T*>(SlotOf(kind)); }
   /// The infoset in the slot only when it was made; null otherwise.
   template <class T> T* Peek(uint32_t kind) const {
-    ElementInfoset* infoset = fSlots[kind - 1].load(std::memory_order_acquire);
+    const std::atomic<ElementInfoset*>* slot = SlotFor(kind, false);
+    ElementInfoset* infoset = slot ? slot->load(std::memory_order_acquire) : nullptr;
     return IsClaim(infoset) ? nullptr : static_cast<T*>(infoset);
   }
   ElementInfoset* SlotOf(uint32_t kind) const {
-    ElementInfoset* infoset = fSlots[kind - 1].load(std::memory_order_acquire);
+    const std::atomic<ElementInfoset*>* slot = SlotFor(kind, false);
+    ElementInfoset* infoset = slot ? slot->load(std::memory_order_acquire) : nullptr;
     return infoset && !IsClaim(infoset) ? infoset : MakeSlot(kind);
   }
   /// The owning pointer of the slot's infoset (made when it may be).
-  const boost::shared_ptr<ElementInfoset>& SlotRef(uint32_t kind) const {
-    SlotOf(kind);
-    return fInfosets[kind - 1];
+  const boost::shared_ptr<ElementInfoset>& SlotRef(uint32_t kind) const;
+  /// The kinds a listed item seldom uses (icon, badges, children, full
+  /// size, link target, gloam) keep their slots in a block made with the
+  /// first of them.
+  static constexpr bool IsSeldomKind(uint32_t kind) {
+    return kind == 4 || kind == 5 || kind == 6 || kind == 9 || kind == 11 || kind == 12;
+  }
+  /// A standard kind's place in fSlots or in the block's slots.
+  static constexpr size_t SlotIndex(uint32_t kind) {
+    constexpr uint8_t kIndex[14] = {0, 0, 1, 2, 0, 1, 2, 3, 4, 3, 5, 4, 5, 6};
+    return kIndex[kind];
+  }
+  struct SeldomSlots {
+    std::array<boost::shared_ptr<ElementInfoset>, 6> owners;
+    std::array<std::atomic<ElementInfoset*>, 6> published{};
+  };
+  /// The block of the seldom-used kinds' slots; null when it is not made
+  /// and make is false.
+  SeldomSlots* Seldom(bool make) const;
+  /// A standard kind's published slot; null for a seldom-used kind whose
+  /// block is not made and make is false.
+  std::atomic<ElementInfoset*>* SlotFor(uint32_t kind, bool make) const {
+    if (!IsSeldomKind(kind))
+      return &fSlots[SlotIndex(kind)];
+    SeldomSlots* seldom = Seldom(make);
+    return seldom ? &seldom->published[SlotIndex(kind)] : nullptr;
+  }
+  /// A standard kind's owner (its block made for a seldom-used one).
+  boost::shared_ptr<ElementInfoset>& OwnerFor(uint32_t kind) const {
+    if (!IsSeldomKind(kind))
+      return fInfosets[SlotIndex(kind)];
+    return Seldom(true)->owners[SlotIndex(kind)];
+  }
+  /// Each owner, of the block too when it is made.
+  template <class F> void ForEachOwner(F each) const {
+    for (const auto& owner : fInfosets)
+      each(owner);
+    if (SeldomSlots* seldom = Seldom(false))
+      for (const auto& owner : seldom->owners)
+        each(owner);
   }
   /// A share of the slot's infoset (made when it may be). The children's
   /// slot, which the relay's close empties while other threads take its
@@ -637,13 +676,15 @@ private:
   ElementIdentity fIdentity;
   Tarvo::CString fParentPath;
   mutable std::atomic<uint32_t> fParentPathHash{0};
-  // Standard infosets, kind 1 in slot 0: their owners, written by the
+  // Standard infosets in SlotIndex order: their owners, written by the
   // thread holding the slot's claim (or before the element is shared), and
   // the published pointers read without the lock. An owner replaced while
   // the element is shared is swapped and read by the atomic shared-pointer
-  // calls.
-  mutable std::array<boost::shared_ptr<ElementInfoset>, 13> fInfosets;
-  mutable std::array<std::atomic<ElementInfoset*>, 13> fSlots{};
+  // calls. The seldom-used kinds' are in the block, published once and
+  // kept until the element is destroyed.
+  mutable std::array<boost::shared_ptr<ElementInfoset>, 7> fInfosets;
+  mutable std::array<std::atomic<ElementInfoset*>, 7> fSlots{};
+  mutable std::atomic<SeldomSlots*> fSeldom{nullptr};
   // One bit for each slot (kind 1 in bit 0) still to be made on first use,
   // and sixteen bits higher one for each of those to be made from fKept.
   mutable std::atomic<uint32_t> fOnDemand{0};

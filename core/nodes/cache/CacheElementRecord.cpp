@@ -123,9 +123,10 @@ CacheElement::CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handle
   // Lent only now: a node being made builds its element under the node
   // registry's lock, and the element's lock comes after the registry's
   // only once the element is shared.
-  for (const auto& infoset : element->fInfosets)
+  element->ForEachOwner([&element](const boost::shared_ptr<ElementInfoset>& infoset) {
     if (infoset)
       infoset->SetElementLock(&element->fLock);
+  });
   boost::weak_ptr<CacheElement> self(element);
   for (uint32_t kind : {kThumbnailInfoset, kPreviewInfoset, kFullsizeInfoset})
     if (auto* pixels = element->Peek<PixelsInfoset>(kind))
@@ -152,8 +153,8 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   row.GetContentThumbDescriptors(contentThumbDescriptors);
 
   auto install = [this](uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset) {
-    fInfosets[kind - 1] = infoset;
-    fSlots[kind - 1].store(infoset.get(), std::memory_order_relaxed);
+    OwnerFor(kind) = infoset;
+    SlotFor(kind, true)->store(infoset.get(), std::memory_order_relaxed);
   };
 
   {
@@ -304,7 +305,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     // Cookies stamp whole seconds only: a file replaced or rewritten with
     // its time kept shows in its size, its inode or the nanoseconds of its
     // time.
-    auto immediate = boost::static_pointer_cast<ImmediateInfoset>(fInfosets[kImmediateInfoset - 1]);
+    auto immediate = boost::static_pointer_cast<ImmediateInfoset>(OwnerFor(kImmediateInfoset));
     StoredItemMarks stored;
     if (immediate) {
       stored.size = immediate->GetSize();
@@ -396,10 +397,10 @@ void CacheElement::AskModelAboutCookies(ExtensionModel& model, KeptRow& kept) {
   const CString none;
   auto ask = [&](uint32_t kind, int32_t level) {
     return model.GetCacheStatus(static_cast<int32_t>(kind), none, none,
-                                fInfosets[kind - 1]->GetCookie(), level);
+                                OwnerFor(kind)->GetCookie(), level);
   };
   for (uint32_t kind : {kImmediateInfoset, kItemInfoset, kItemContentInfoset, kQuickMetadataInfoset})
-    fInfosets[kind - 1]->SetStatus(ask(kind, kLevelLowEvenIfLowQuality));
+    OwnerFor(kind)->SetStatus(ask(kind, kLevelLowEvenIfLowQuality));
 
   auto askKept = [&](uint32_t kind, int32_t level) {
     return model.GetCacheStatus(static_cast<int32_t>(kind), none, none,
@@ -416,8 +417,8 @@ void CacheElement::AskModelAboutCookies(ExtensionModel& model, KeptRow& kept) {
   kept.statuses[KeptIndex(kMetadataInfoset)] =
       static_cast<int8_t>(askKept(kMetadataInfoset, kLevelLowEvenIfLowQuality));
   askImage(kPreviewInfoset);
-  if (fInfosets[kFullsizeInfoset - 1]) {
-    auto& fullsize = static_cast<FullsizeInfoset&>(*fInfosets[kFullsizeInfoset - 1]);
+  if (auto* made = Peek<FullsizeInfoset>(kFullsizeInfoset)) {
+    auto& fullsize = *made;
     if (fullsize.GetCookie().IsEmpty()) {
       fullsize.SetLookedUp(true);
     } else {
