@@ -598,20 +598,20 @@ private:
   }
   /// The owning pointer of the slot's infoset (made when it may be).
   const boost::shared_ptr<ElementInfoset>& SlotRef(uint32_t kind) const;
-  /// The kinds a listed item seldom uses (icon, badges, children, full
-  /// size, link target, gloam) keep their slots in a block made with the
-  /// first of them.
+  /// The kinds a listed item seldom uses (icon, badges, children,
+  /// preview, full size, link target, gloam) keep their slots in a block
+  /// made with the first of them.
   static constexpr bool IsSeldomKind(uint32_t kind) {
-    return kind == 4 || kind == 5 || kind == 6 || kind == 9 || kind == 11 || kind == 12;
+    return kind != 1 && kind != 2 && kind != 3 && kind != 7 && kind != 10 && kind != 13;
   }
   /// A standard kind's place in fSlots or in the block's slots.
   static constexpr size_t SlotIndex(uint32_t kind) {
-    constexpr uint8_t kIndex[14] = {0, 0, 1, 2, 0, 1, 2, 3, 4, 3, 5, 4, 5, 6};
+    constexpr uint8_t kIndex[14] = {0, 0, 1, 2, 0, 1, 2, 3, 3, 4, 4, 5, 6, 5};
     return kIndex[kind];
   }
   struct SeldomSlots {
-    std::array<boost::shared_ptr<ElementInfoset>, 6> owners;
-    std::array<std::atomic<ElementInfoset*>, 6> published{};
+    std::array<boost::shared_ptr<ElementInfoset>, 7> owners;
+    std::array<std::atomic<ElementInfoset*>, 7> published{};
   };
   /// The block of the seldom-used kinds' slots; null when it is not made
   /// and make is false.
@@ -682,8 +682,8 @@ private:
   // the element is shared is swapped and read by the atomic shared-pointer
   // calls. The seldom-used kinds' are in the block, published once and
   // kept until the element is destroyed.
-  mutable std::array<boost::shared_ptr<ElementInfoset>, 7> fInfosets;
-  mutable std::array<std::atomic<ElementInfoset*>, 7> fSlots{};
+  mutable std::array<boost::shared_ptr<ElementInfoset>, 6> fInfosets;
+  mutable std::array<std::atomic<ElementInfoset*>, 6> fSlots{};
   mutable std::atomic<SeldomSlots*> fSeldom{nullptr};
   // One bit for each slot (kind 1 in bit 0) still to be made on first use,
   // and sixteen bits higher one for each of those to be made from fKept.
