@@ -86,10 +86,20 @@ ZFileSpec::ZFileSpec(const FSRef& ref, TriState isDirectory, TriState isVolume,
     : fRef(ref), fHasRef(true), fIsVolume(isVolume), fIsDirectory(isDirectory),
       fIsDesktopFolder(isDesktopFolder) {}
 
+// A listing makes its entries this way, from the status it has just read
+// of each: their path is the full path, kept as the cached one, so that a
+// cached entry answers its path and names without checking its reference
+// again (the check a first uncached path still makes).
 ZFileSpec::ZFileSpec(FSRef&& ref, TriState isDirectory, TriState isVolume,
                      TriState isDesktopFolder)
     : fRef(std::move(ref)), fHasRef(true), fIsVolume(isVolume), fIsDirectory(isDirectory),
-      fIsDesktopFolder(isDesktopFolder) {}
+      fIsDesktopFolder(isDesktopFolder) {
+  if (isDirectory == kUndetermined || fRef.IsNull())
+    return;
+  fCachedFullPath = CString::FromUTF8(fRef.path);
+  if (isDirectory == kYes)
+    fCachedFullPath.Append('/');
+}
 
 ZFileSpec::ZFileSpec(const CString& path) : fName(path), fFromPath(true), fCachedFullPath(path) {
   const std::string bytes = path.UTF8String();

@@ -114,6 +114,50 @@ TEST_F(ZFileSpecTest, AReferenceThatNamesNothingHasNoPath) {
   EXPECT_TRUE(p.IsEmpty());
 }
 
+TEST_F(ZFileSpecTest, AListedEntryAnswersItsPathAndNamesFromWhatTheListingRead) {
+  Folder("f");
+  Write("f/x.txt", "1");
+  Folder("f/sub");
+  plat::fs::Ref root, folderRef;
+  ASSERT_EQ(plat::fs::MakeRef(fRoot.c_str(), root, nullptr), 0);
+  ASSERT_EQ(plat::fs::MakeChildRef(root, "f", folderRef), 0);
+  struct Case {
+    const char* leaf;
+    ZFileSpec::TriState isFolder;
+    std::string path, withoutName, base, display;
+  };
+  const Case cases[] = {
+      {"x.txt", ZFileSpec::kNo, Path("f/x.txt"), Path("f") + "/", "x", "x.txt"},
+      {"sub", ZFileSpec::kYes, Path("f/sub") + "/", Path("f") + "/", "sub", "sub"},
+  };
+  for (const Case& c : cases) {
+    plat::fs::Ref ref;
+    ASSERT_EQ(plat::fs::MakeChildRef(folderRef, c.leaf, ref), 0) << c.leaf;
+    ZFileSpec listed(std::move(ref), c.isFolder, ZFileSpec::kNo, ZFileSpec::kUndetermined);
+    listed.MakeCached();
+    ZFileSpec uncached(listed);
+    uncached.ClearCache();
+    // Gone after the listing read it: the cached entry keeps what was read,
+    // while a value asked afresh checks its reference.
+    std::filesystem::remove_all(Path("f/") + c.leaf);
+    CString p;
+    EXPECT_EQ(listed.GetFullPath(p, true, false, false), 0) << c.leaf;
+    EXPECT_EQ(B(p), c.path) << c.leaf;
+    EXPECT_EQ(listed.GetCachedFullPath(p, false), 0) << c.leaf;
+    EXPECT_EQ(B(p), c.withoutName) << c.leaf;
+    EXPECT_EQ(B(listed.GetBaseName(false, false)), c.base) << c.leaf;
+    listed.GetDisplayName(p);
+    EXPECT_EQ(B(p), c.display) << c.leaf;
+    EXPECT_EQ(uncached.GetFullPath(p, true, false, true), -10) << c.leaf;
+    // Renamed, it forgets the path read.
+    ZFileSpec renamed(listed);
+    renamed.SetName(S("other"));
+    renamed.MakeCached();
+    renamed.GetCachedFullPath(p, true);
+    EXPECT_NE(B(p), c.path) << c.leaf;
+  }
+}
+
 TEST_F(ZFileSpecTest, SetNameGivesAFoldersChildAndAFilesSibling) {
   Folder("f");
   Write("f/x.txt", "1");
