@@ -813,8 +813,12 @@ void MakeShowable(CString& name) {
 
 void ZFileSpec::GetDisplayName(CString& out) const {
   out = GetBaseName(true, false);
-  const bool dotted = out.ContainsASCII(".", true);
-  if (fHasRef && fName.IsEmpty() && (IsApplication() || !dotted || out.EndsWithASCII(".localized", true))) {
+  // The name's bytes are looked at in place: every listed child asks.
+  const std::string_view bytes =
+      out.Bytes() == 0 ? std::string_view()
+                       : std::string_view(reinterpret_cast<const char*>(out.UTF8Bytes()), out.Bytes());
+  const bool dotted = bytes.find('.') != std::string_view::npos;
+  if (fHasRef && fName.IsEmpty() && (IsApplication() || !dotted || bytes.ends_with(".localized"))) {
     std::string name;
     if (plat::app::CopyDisplayName(fRef, name) == 0)
       out = CString::FromUTF8(name);
