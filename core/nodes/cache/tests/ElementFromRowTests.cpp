@@ -48,6 +48,24 @@ protected:
     rows.nodeRows.push_back(row);
     return rows.nodeRows.back();
   }
+  /// The element made afresh from the one row, which keeps nothing of the
+  /// thumbnail, metadata and preview, with a model that answers status for
+  /// each of them at every level (kept in model when asked).
+  CacheElementRef ElementFromEmptyRow(int32_t status, boost::shared_ptr<TableModel>* kept = nullptr) {
+    GetCacheRelay().RemoveElement(C(kPath));
+    rows.nodeRows.clear();
+    NodeRow& row = AddRow();
+    row.contentThumbDescriptors = 0;
+    auto model = boost::make_shared<TableModel>();
+    for (uint32_t kind : {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset}) {
+      row.cookies.erase(static_cast<int>(kind));
+      for (int32_t level : {kLevelLowEvenIfLowQuality, kLevelUnlimited})
+        model->answers[{static_cast<int32_t>(kind), level}] = status;
+    }
+    if (kept)
+      *kept = model;
+    return GetCacheRelay().GetElement(C(kPath), model, {});
+  }
   RowStore rows;
 };
 
@@ -158,17 +176,8 @@ TEST_F(ElementFromRowTest, InfosetsTheRowKeepsNothingOfReadAsTheRowHadThem) {
   const std::vector<uint32_t> kinds = {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset};
   for (int32_t answer : {kStatusBad, kStatusUnknown, kStatusGood, kStatusInProgress}) {
     SCOPED_TRACE(answer);
-    GetCacheRelay().RemoveElement(C(kPath));
-    rows.nodeRows.clear();
-    NodeRow& row = AddRow();
-    row.contentThumbDescriptors = 0;
-    for (uint32_t kind : kinds)
-      row.cookies.erase(static_cast<int>(kind));
-    auto model = boost::make_shared<TableModel>();
-    for (uint32_t kind : kinds)
-      for (int32_t level : {kLevelLowEvenIfLowQuality, kLevelUnlimited})
-        model->answers[{static_cast<int32_t>(kind), level}] = answer;
-    CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+    boost::shared_ptr<TableModel> model;
+    CacheElementRef element = ElementFromEmptyRow(answer, &model);
     ASSERT_TRUE(element);
     std::vector<std::pair<int32_t, int32_t>> order = {{1, 3}, {2, 3}, {3, 3}, {13, 3}, {7, 4}};
     if (answer != kStatusGood)
@@ -310,17 +319,7 @@ TEST_F(ElementFromRowTest, ThreadsTakingAnInfosetThatStartsBadShareOneAndReadItB
   constexpr int kThreads = 6;
   const std::vector<uint32_t> kinds = {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset};
   for (int round = 0; round < 20; ++round) {
-    GetCacheRelay().RemoveElement(C(kPath));
-    rows.nodeRows.clear();
-    NodeRow& row = AddRow();
-    row.contentThumbDescriptors = 0;
-    for (uint32_t kind : kinds)
-      row.cookies.erase(static_cast<int>(kind));
-    auto model = boost::make_shared<TableModel>();
-    for (uint32_t kind : kinds)
-      for (int32_t level : {kLevelLowEvenIfLowQuality, kLevelUnlimited})
-        model->answers[{static_cast<int32_t>(kind), level}] = kStatusBad;
-    CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+    CacheElementRef element = ElementFromEmptyRow(kStatusBad);
     ASSERT_TRUE(element);
     std::vector<std::vector<const Infoset*>> seen(kThreads);
     std::atomic<int> ready{0};
