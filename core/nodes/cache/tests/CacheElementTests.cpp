@@ -209,24 +209,16 @@ TEST_F(CacheElementTest, ThreadsAskingForTheSameNewKindShareOneInfoset) {
   for (int round = 0; round < 20; ++round) {
     CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
     std::vector<std::array<Infoset*, 13>> seen(kThreads);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-      threads.emplace_back([&, t] {
-        ready.fetch_add(1);
-        while (ready.load() < kThreads) {
-        }
-        // Half the threads read the status first, the others ask from the
-        // last kind down.
-        for (int i = 0; i < 13; ++i) {
-          const int32_t kind = t % 2 ? 13 - i : i + 1;
-          if (t % 3 == 0)
-            EXPECT_EQ(element->GetInfosetStatus(kind, C(""), C("")), kStatusUnknown);
-          seen[t][kind - 1] = element->GetInfoset(kind, C(""), C("")).get();
-        }
-      });
-    for (auto& thread : threads)
-      thread.join();
+    RunTogether(kThreads, [&](int t) {
+      // Half the threads read the status first, the others ask from the
+      // last kind down.
+      for (int i = 0; i < 13; ++i) {
+        const int32_t kind = t % 2 ? 13 - i : i + 1;
+        if (t % 3 == 0)
+          EXPECT_EQ(element->GetInfosetStatus(kind, C(""), C("")), kStatusUnknown);
+        seen[t][kind - 1] = element->GetInfoset(kind, C(""), C("")).get();
+      }
+    });
     for (int t = 1; t < kThreads; ++t)
       EXPECT_EQ(seen[t], seen[0]) << round;
   }

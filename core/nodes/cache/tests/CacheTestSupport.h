@@ -9,6 +9,7 @@
 #define CORE_NODES_CACHE_TESTS_CACHETESTSUPPORT_H
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -373,6 +375,23 @@ struct NoticeLog {
 
 inline CallbackRef ListenerFor(const boost::shared_ptr<NoticeLog>& log) {
   return MakeCallback(&NoticeLog::Receive, log);
+}
+
+/// Runs body(0) ... body(count - 1) on threads of their own that all start
+/// it together (each waits, giving way, until every one has started), and
+/// joins them.
+inline void RunTogether(int count, const std::function<void(int)>& body) {
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < count; ++t)
+    threads.emplace_back([&, t] {
+      ready.fetch_add(1);
+      while (ready.load() < count)
+        std::this_thread::yield();
+      body(t);
+    });
+  for (std::thread& thread : threads)
+    thread.join();
 }
 
 /// Installs descriptions, a store double, a controller and a handler.

@@ -322,26 +322,18 @@ TEST_F(ElementFromRowTest, ThreadsTakingAnInfosetThatStartsBadShareOneAndReadItB
     CacheElementRef element = ElementFromEmptyRow(kStatusBad);
     ASSERT_TRUE(element);
     std::vector<std::vector<const Infoset*>> seen(kThreads);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-      threads.emplace_back([&, t] {
-        ready.fetch_add(1);
-        while (ready.load() < kThreads) {
-        }
-        for (int i = 0; i < 50; ++i)
-          for (uint32_t kind : kinds) {
-            const auto asked = static_cast<int32_t>(kind);
-            EXPECT_EQ(element->GetInfosetStatus(asked, {}, {}), kStatusBad) << kind;
-            if (t % 2 == 0 && i == t) {
-              InfosetRef taken = element->GetInfoset(asked, {}, {});
-              EXPECT_EQ(taken->GetStatus(), kStatusBad) << kind;
-              seen[t].push_back(taken.get());
-            }
+    RunTogether(kThreads, [&](int t) {
+      for (int i = 0; i < 50; ++i)
+        for (uint32_t kind : kinds) {
+          const auto asked = static_cast<int32_t>(kind);
+          EXPECT_EQ(element->GetInfosetStatus(asked, {}, {}), kStatusBad) << kind;
+          if (t % 2 == 0 && i == t) {
+            InfosetRef taken = element->GetInfoset(asked, {}, {});
+            EXPECT_EQ(taken->GetStatus(), kStatusBad) << kind;
+            seen[t].push_back(taken.get());
           }
-      });
-    for (auto& thread : threads)
-      thread.join();
+        }
+    });
     for (int t = 2; t < kThreads; t += 2)
       EXPECT_EQ(seen[t], seen[0]) << round;
   }
