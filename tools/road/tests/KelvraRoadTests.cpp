@@ -447,6 +447,10 @@ TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
   // workspace's thumbnail size.
   kelvra_->Resize(1000, 900);
   kelvra_->Settle();
+  // The folder's 2,000 photos are listed, sorted and given their thumbnails
+  // first: a sort that settles later keeps the selected photo in view, and
+  // would scroll the grid between the steps below on a slow machine.
+  kelvra_->WaitRested(kLongWait);
   // Open's click into the full grid selected a photo, which the narrower
   // grid keeps in view: the wheel goes back to the top and leaves the
   // selection where it was.
