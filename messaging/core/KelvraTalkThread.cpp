@@ -308,7 +308,9 @@ void KelvraTalkThread::answerPings(const SoString& text) {
 
 void KelvraTalkThread::tick() {
   ObjectLock hold(*this);
-  if (stream && stream->pump()) {
+  // One pass over what the wait found: the wait after the tick asks the
+  // port again anyway, and ends at once for a connection still waiting.
+  if (stream && stream->pumpOnce()) {
     while (stream->receive()) {
     }
   }

@@ -73,8 +73,10 @@ SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest,
         sleepMilliseconds(10);
       continue;
     }
+    // The next wait asks the port again: one pass over what this one
+    // found is enough.
     stream.waitReadable(left < 100 ? int(left) + 1 : 100);
-    stream.pump();
+    stream.pumpOnce();
     stream.receive();
   }
   if (!sent)

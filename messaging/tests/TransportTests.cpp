@@ -209,6 +209,31 @@ TEST(TransportTest, AWaitsAnswerServesOnlyItsThreadsNextPump) {
   EXPECT_EQ(Text(receiver.readAll()), "found;");
 }
 
+// One pass takes one connection of the backlog and leaves the port
+// readable for the rest, which the next wait finds at once; a pump takes
+// them all.
+TEST(TransportTest, OnePassTakesOneConnectionAndLeavesTheRestForTheNextWait) {
+  InterAppStream receiver(SoString("passes"));
+  InterAppStream sender(SoString("sender"));
+  for (const char* part : {"one;", "two;"})
+    ASSERT_TRUE(sender.send(SoString("passes"), SoString(part)));
+  ASSERT_TRUE(receiver.waitReadable(1000));
+  EXPECT_TRUE(receiver.pumpOnce());
+  EXPECT_TRUE(receiver.receive());
+  EXPECT_FALSE(receiver.receive()) << "the second connection waits";
+  EXPECT_TRUE(receiver.waitReadable(0)) << "the port stays readable";
+  EXPECT_TRUE(receiver.pumpOnce());
+  EXPECT_TRUE(receiver.receive());
+  EXPECT_EQ(Text(receiver.readAll()), "one;two;");
+
+  for (const char* part : {"three;", "four;"})
+    ASSERT_TRUE(sender.send(SoString("passes"), SoString(part)));
+  ASSERT_TRUE(receiver.pump());
+  while (receiver.receive()) {
+  }
+  EXPECT_EQ(Text(receiver.readAll()), "three;four;");
+}
+
 // A peer that writes a datagram in pieces keeps its connection open over
 // several pumps; a whole datagram that comes meanwhile is queued first,
 // and the pieces arrive as one datagram once the peer closes.

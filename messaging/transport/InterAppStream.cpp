@@ -513,7 +513,11 @@ bool MacInterAppStream::waitReadable(int milliseconds) {
   return rc > 0;
 }
 
-bool MacInterAppStream::pump() {
+bool MacInterAppStream::pump() { return pumpRounds(true); }
+
+bool MacInterAppStream::pumpOnce() { return pumpRounds(false); }
+
+bool MacInterAppStream::pumpRounds(bool again) {
   if (listenFd < 0)
     return false;
   ObjectLock hold(*this);
@@ -527,7 +531,7 @@ bool MacInterAppStream::pump() {
   // one: asking again would only repeat it. Any pump uses it up.
   const bool answered = answerBy == std::this_thread::get_id();
   answerBy = std::thread::id();
-  for (bool progress = true, first = true; progress; first = false) {
+  for (bool progress = true, first = true; progress && (first || again); first = false) {
     progress = false;
     if (first && answered) {
       ready.swap(answer);

@@ -108,6 +108,13 @@ public:
   bool send(const SoString& target, const SoString& text) override;
   bool receive() override;
   bool pump() override;
+  /// One pass of pump for a thread that waits on the port between pumps:
+  /// what its wait just found (without one, what a question without
+  /// waiting finds) is taken, at most one connection accepted and the open
+  /// ones read, and the port is not asked again. A connection still in
+  /// the backlog keeps the port readable, so the next wait ends at once
+  /// and the next pass takes it. True when datagrams are queued.
+  bool pumpOnce();
   /// Waits up to milliseconds for a connection or bytes to come (without
   /// taking them); true when something is there to pump.
   bool waitReadable(int milliseconds);
@@ -142,6 +149,9 @@ public:
 private:
   /// The length of the next datagram, copied into readBuffer; 0 for none.
   int32_t takeNextDatagram();
+  /// pump's rounds; after the first only while again and a round made
+  /// progress.
+  bool pumpRounds(bool again);
   void dropConnections();
   void collectDescriptors(std::vector<pollfd>& fds, bool& busy);
   /// Keeps a poll's results over the port and connections for the next
