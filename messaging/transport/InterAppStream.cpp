@@ -314,6 +314,7 @@ MacInterAppStream::MacInterAppStream(const SoString& streamName) : BaseInterAppS
     return;
   }
   listenFd = fd;
+  ownerUid = ::geteuid();
   socketInode = st.st_ino;
   socketPath = path;
   transport::SignalTraffic(); // a waiter for traffic takes the new port in
@@ -557,7 +558,7 @@ bool MacInterAppStream::pumpRounds(bool again) {
         if (source == nullptr)
           source = &transport::PeerUid;
         uid_t peer = 0;
-        if (!source(fd, &peer) || peer != ::geteuid()) {
+        if (!source(fd, &peer) || peer != ownerUid) {
           ::close(fd);
           ++rejectedPeers;
         } else {

@@ -18,7 +18,8 @@
 // One connection is one datagram: send connects, writes the bytes and
 // closes within 10 seconds. pump accepts and reads without waiting, so
 // datagrams arrive only inside the owner's pump. Every connection is asked
-// for its peer's credentials, and one of another user is closed unread. A
+// for its peer's credentials, and one of another user than the one that
+// opened the port (its effective user then) is closed unread. A
 // datagram longer than 64 MiB is dropped and logged, and a peer that makes
 // no progress for 10 seconds is dropped.
 //
@@ -159,6 +160,7 @@ private:
   void noteReadiness(const pollfd* fds, std::size_t count);
 
   int listenFd = -1;
+  uid_t ownerUid = 0;  // the effective user that opened the port
   ino_t socketInode = 0;
   std::string socketPath;
   SoVector<Connection> connections;
