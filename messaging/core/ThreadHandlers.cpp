@@ -25,14 +25,35 @@ bool Counts(const SoString& answer) {
          !(answer == "MSGTOSTRINGERROR") && !(answer == "INVALIDSPEC");
 }
 
+/// The thread specifier of one specifier at a time, kept while the same
+/// one is asked again: a thread pings the same targets, and is itself,
+/// over and over.
+class ThreadSpecifierCache {
+public:
+  const SoString& of(const SoString& specifier) {
+    if (!known || !(specifier == asked)) {
+      asked = specifier;
+      answer = makeThreadSpecifier(Specifier(specifier.data));
+      known = true;
+    }
+    return answer;
+  }
+
+private:
+  bool known = false;
+  SoString asked;
+  SoString answer;
+};
+
 SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest, const char* key, uint32_t serial,
                  unsigned timeoutSeconds, const char* body) {
-  const Specifier asked(target.data);
-  const SoString threadSpecifier = makeThreadSpecifier(asked);
+  thread_local ThreadSpecifierCache targets;
+  thread_local ThreadSpecifierCache selves;
+  const SoString threadSpecifier = targets.of(target);
   if (threadSpecifier.length == 0)
     return SoString("INVALIDSPEC");
   const SoString own = KelvraTalk::getOwnSpecifier();
-  if (threadSpecifier == stream.name || (own.length && threadSpecifier == makeThreadSpecifier(own)))
+  if (threadSpecifier == stream.name || (own.length && threadSpecifier == selves.of(own)))
     return SoString("UNDEFINED");
   Message request;
   request.target = threadSpecifier;
@@ -56,7 +77,7 @@ SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest,
   // fails anyway, and a probe of a live port would be one more connection
   // that wakes the answering thread for every ping.
   if (!sent && stream.isNameFree(threadSpecifier)) {
-    Specifier bare(asked);
+    Specifier bare(target.data);
     bare.setTag("");
     return SoString(bare.isInstalled() ? "ISNOTRUNNING" : "ISNOTINSTALLED");
   }
