@@ -330,8 +330,8 @@ const char* KelvraTalk::Message::fromString(const char* text) {
     bodyEnd = at + take;
   }
   if (md5Taken) {
-    const SoString whole(digested, static_cast<int>(bodyEnd - digested));
-    digestVerified = KelvraTalkData::digestsMatch(expected, expectedLength, KelvraTalkData::digest(whole));
+    digestVerified = KelvraTalkData::digestsMatch(
+        expected, expectedLength, KelvraTalkData::digest(digested, static_cast<int>(bodyEnd - digested)));
   }
   if (KelvraTalkData::MessageGlobals::get().isVerifying())
     digestStatus.assign(digestVerified ? "" : "REJECTED");

@@ -24,16 +24,22 @@ SoString* gCachedKey = nullptr;
 std::mutex gGlobalsLock;
 MessageGlobals* gGlobals = nullptr;
 
-std::string ToHex(const unsigned char* bytes, std::size_t count) {
-  // Each byte in upper-case hex without a leading zero ("%X").
+/// Writes each byte in upper-case hex without a leading zero ("%X") at
+/// out, which holds 2 * count; answers the characters written.
+std::size_t WriteHex(const unsigned char* bytes, std::size_t count, char* out) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(count * 2);
+  std::size_t n = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (bytes[i] >= 16)
-      text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
+      out[n++] = kDigits[bytes[i] >> 4];
+    out[n++] = kDigits[bytes[i] & 15];
   }
+  return n;
+}
+
+std::string ToHex(const unsigned char* bytes, std::size_t count) {
+  std::string text(count * 2, '\0');
+  text.resize(WriteHex(bytes, count, text.data()));
   return text;
 }
 
@@ -134,11 +140,20 @@ SoString digestWithKey(const SoString& key, const char* text, int length) {
   unsigned char sha[20];
   if (!Sha1({{key.data, keySize}, {"+", 1}, {text, textSize}, {"+", 1}, {key.data, keySize}}, sha))
     return SoString();
-  const std::string hex = ToHex(sha, sizeof sha);
-  return SoString(hex.data(), static_cast<int>(hex.size()));
+  char hex[2 * sizeof sha];
+  return SoString(hex, static_cast<int>(WriteHex(sha, sizeof sha, hex)));
 }
 
-SoString digest(const SoString& text) { return digestWithKey(CachedOrReadKey(), text.data, text.length); }
+SoString digest(const char* text, int length) {
+  const SoString* kept;
+  {
+    std::lock_guard<std::mutex> guard(gKeyLock);
+    kept = gCachedKey; // once kept, never replaced or freed
+  }
+  return kept ? digestWithKey(*kept, text, length) : digestWithKey(CachedOrReadKey(), text, length);
+}
+
+SoString digest(const SoString& text) { return digest(text.data, text.length); }
 
 bool digestsMatch(const char* received, int receivedLength, const SoString& computed) {
   return computed.length > 0 && receivedLength == computed.length &&

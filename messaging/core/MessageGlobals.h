@@ -30,6 +30,8 @@ namespace NbObjects::KelvraTalkData {
 
 /// The digest of text under the user's key; empty without a key.
 SoString digest(const SoString& text);
+/// The same for the length bytes at text.
+SoString digest(const char* text, int length);
 /// The digest of text under key; empty for an empty key.
 SoString digestWithKey(const SoString& key, const char* text, int length);
 /// Reads or makes the key file called name in $HOME/.tovik; empty when
