@@ -87,11 +87,11 @@ std::string SocketPathIn(const std::string& folder, const std::string& name) {
 
 std::string SocketPathFor(const std::string& name) { return SocketPathIn(transport::PortFolder(), name); }
 
-/// The socket path of a port that a send reaches: the folder is checked,
-/// not made, since a port lives only in a folder that is already there.
-std::string TargetSocketPathFor(const std::string& name) {
-  return SocketPathIn(transport::ExistingPortFolder(), name);
-}
+/// The socket path of the port of name that a send of a port of user
+/// owner reaches: the folder is checked, not made, since a port lives only
+/// in a folder that is already there. As ExistingPortFolder, the folder
+/// must be a real folder of that user that nobody else may enter.
+std::string TargetSocketPathFor(const std::string& name, uid_t owner);
 
 /// Holds the claim lock of one socket file for a scope.
 class ClaimLock {
@@ -166,6 +166,27 @@ std::string PortFolder() {
   const std::string folder = base + "/kelvra-talk";
   return EnsurePrivateFolder(folder) ? folder : std::string();
 }
+
+} // namespace transport
+
+namespace {
+std::string TargetSocketPathFor(const std::string& name, uid_t owner) {
+  bool runtime = false;
+  std::string path = transport::PortBase(runtime);
+  if (path.empty())
+    return std::string();
+  path += "/kelvra-talk";
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != owner || (st.st_mode & 077) != 0)
+    return std::string();
+  const std::string file = transport::PortFileName(path, name);
+  path += '/';
+  path += file;
+  return path;
+}
+} // namespace
+
+namespace transport {
 
 std::string ExistingPortFolder() {
   bool runtime = false;
@@ -374,7 +395,8 @@ void MacInterAppStream::enqueue(const char* bytes, std::size_t count) {
 bool MacInterAppStream::send(const SoString& target, const SoString& text) {
   if (listenFd < 0)
     return false;
-  const std::string path = TargetSocketPathFor(std::string(target.data, static_cast<std::size_t>(target.length)));
+  const std::string path =
+      TargetSocketPathFor(std::string(target.data, static_cast<std::size_t>(target.length)), ownerUid);
   const plat::app::SocketAddress address(path);
   if (!address.Ok())
     return false;
