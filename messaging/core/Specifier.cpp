@@ -347,7 +347,11 @@ bool probeTarget(const SoString& target, const char* probeType) {
   message.sender = sender.length ? static_cast<const SoString&>(sender) : probe->name;
   message.type.assign(probeType);
   SoString text;
-  return message.toString(text) && probe->send(target, text);
+  if (!message.toString(text))
+    return false;
+  // Whatever may answer the probe there, no one reads it.
+  noteSharedStreamUnread(UnreadTraffic::Possible);
+  return probe->send(target, text);
 }
 
 } // namespace NbObjects

@@ -66,13 +66,27 @@ SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest,
   SoString text;
   if (!request.toString(text))
     return SoString("MSGTOSTRINGERROR");
-  // What an earlier ping left unread is no answer to this one.
-  while (stream.pump())
-    while (stream.receive()) {
-    }
-  stream.readAll();
+  // What an earlier ping left unread is no answer to this one. The port
+  // takes only answers: once each ping read its own, there is nothing.
+  if (sharedStreamUnread() != UnreadTraffic::None) {
+    while (stream.pump())
+      while (stream.receive()) {
+      }
+    stream.readAll();
+    sharedStreamDrained();
+  }
   const KelvraTalkUtils::Timer timer;
   bool sent = stream.send(threadSpecifier, text);
+  // Once sent, until its answer is read, this ping's answer may come when
+  // nobody waits for it any longer.
+  struct Unanswered {
+    const bool& sent;
+    bool read = false;
+    ~Unanswered() {
+      if (sent && !read)
+        noteSharedStreamUnread(UnreadTraffic::Possible);
+    }
+  } unanswered{sent};
   // A missing port is asked about only when the send failed: a send to it
   // fails anyway, and a probe of a live port would be one more connection
   // that wakes the answering thread for every ping.
@@ -105,6 +119,9 @@ SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest,
   if (stream.isEmpty())
     return SoString("Timeout");
   const SoString reply = stream.readAll();
+  unanswered.read = true;
+  if (stream.receive()) // more than the answer came: the next ping drops it
+    noteSharedStreamUnread(UnreadTraffic::Once);
   Message answer;
   answer.fromString(reply.data);
   const SoString echo = answer.getHeader("ECHO_REQUEST");

@@ -350,6 +350,44 @@ TEST_F(Threads, PingsThatNeedNoAnswer) {
   EXPECT_EQ(Text(makeLaunchParamsSpecifier(SoString("tessaline_2-12.0-en_us#x"))), "tessaline-12.0-en_us#launchparams");
 }
 
+// The answer to a ping that no longer waits comes late: the next ping
+// drops it and takes its own; pings that read their answers leave nothing.
+TEST_F(Threads, ALateAnswerIsNoAnswerToTheNextPing) {
+  InterAppStream target(SoString("fennic-13.0#thread"));
+  ASSERT_TRUE(target.isOpen());
+  // Waits for the next request on the target's port and answers it.
+  const auto answer = [&](const char* value) {
+    bool queued = false;
+    for (int i = 0; i < 1000000 && !queued; ++i)
+      queued = target.pump();
+    if (!queued || !target.receive())
+      return false;
+    Message request;
+    request.fromString(target.readAll().data);
+    Message reply;
+    reply.target = request.sender;
+    reply.sender = target.name;
+    reply.type.assign("ping");
+    reply.serialNumber = 7;
+    reply.setHeader("ECHO_REQUEST", value);
+    SoString text;
+    return reply.toString(text) && target.send(reply.target, text);
+  };
+  EXPECT_EQ(Text(pingApplication(SoString("fennic-13.0"), "STATUS", 0, "")), "NOERROR") << "sent, not waited for";
+  ASSERT_TRUE(answer("LATE"));
+  std::thread onTime([&] { EXPECT_TRUE(answer("ON TIME")); });
+  EXPECT_EQ(Text(pingApplication(SoString("fennic-13.0"), "STATUS", 10, "")), "ON TIME");
+  onTime.join();
+
+  std::thread twice([&] {
+    EXPECT_TRUE(answer("FIRST"));
+    EXPECT_TRUE(answer("SECOND"));
+  });
+  EXPECT_EQ(Text(pingApplication(SoString("fennic-13.0"), "STATUS", 10, "")), "FIRST");
+  EXPECT_EQ(Text(pingApplication(SoString("fennic-13.0"), "STATUS", 10, "")), "SECOND");
+  twice.join();
+}
+
 TEST(Diagnostics, MessageLinesAndTheReport) {
   Message m;
   m.serialNumber = 42;

@@ -23,6 +23,20 @@ void openPingStream(const SoString& specifier);
 InterAppStream* getSharedStream();
 void releaseSharedStream();
 
+/// What the shared stream may hold that nobody reads, which the next ping
+/// must drop before it sends: its port takes only the answers to what was
+/// sent from it, so nothing is left once every ping read its answer.
+enum class UnreadTraffic {
+  None,     ///< every answer awaited there was read
+  Once,     ///< something may have come (to a new port's name, or after an answer)
+  Possible, ///< an answer nobody waits for any longer may come at any time
+};
+UnreadTraffic sharedStreamUnread();
+/// Raises what the shared stream may hold to at least level.
+void noteSharedStreamUnread(UnreadTraffic level);
+/// The next ping dropped what the stream held: Once becomes None.
+void sharedStreamDrained();
+
 } // namespace NbObjects
 
 #endif
