@@ -204,9 +204,15 @@ KelvraTalkConnector* KelvraTalkContext::getConnector() const {
 SoString KelvraTalkContext::getSpecifier() const {
   ObjectLock hold(*this);
   if (main) {
-    KelvraTalk::Specifier name(main->getName().data);
-    name.setTag("");
-    return name;
+    // Made again only when the name changed: it is asked for every ping.
+    const SoString own = main->getName();
+    if (mainSpecifier.length == 0 || !(own == mainNameRead)) {
+      KelvraTalk::Specifier name(own.data);
+      name.setTag("");
+      mainNameRead = own;
+      mainSpecifier = name;
+    }
+    return mainSpecifier;
   }
   // The thread's specifier as it was made: the thread renames its copy
   // when it claims its port. Completing it asks for the own specifier

@@ -79,6 +79,11 @@ public:
 
   /// Set while the context is being torn down, so that waits end early.
   std::atomic<bool> ending{false};
+
+private:
+  /// The main endpoint's name getSpecifier last read and its answer for it.
+  mutable SoString mainNameRead;
+  mutable SoString mainSpecifier;
 };
 
 } // namespace NbObjects

@@ -350,6 +350,17 @@ TEST_F(Threads, PingsThatNeedNoAnswer) {
   EXPECT_EQ(Text(makeLaunchParamsSpecifier(SoString("tessaline_2-12.0-en_us#x"))), "tessaline-12.0-en_us#launchparams");
 }
 
+// The own specifier is the main endpoint's name without its tag, as the
+// name is now.
+TEST_F(Threads, TheOwnSpecifierFollowsTheMainEndpointsName) {
+  EXPECT_EQ(Text(KelvraTalk::getOwnSpecifier()), "kelvra-4.0");
+  main->setName("kelvra_2-4.0#main");
+  EXPECT_EQ(Text(KelvraTalk::getOwnSpecifier()), "kelvra_2-4.0");
+  EXPECT_EQ(Text(pingApplication(SoString("kelvra_2-4.0"), "STATUS", 1, "")), "UNDEFINED") << "oneself";
+  main->setName("kelvra-4.0");
+  EXPECT_EQ(Text(KelvraTalk::getOwnSpecifier()), "kelvra-4.0");
+}
+
 // The answer to a ping that no longer waits comes late: the next ping
 // drops it and takes its own; pings that read their answers leave nothing.
 TEST_F(Threads, ALateAnswerIsNoAnswerToTheNextPing) {
