@@ -55,13 +55,20 @@ SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest,
   const SoString own = KelvraTalk::getOwnSpecifier();
   if (threadSpecifier == stream.name || (own.length && threadSpecifier == selves.of(own)))
     return SoString("UNDEFINED");
-  Message request;
+  // One request per thread, written again for each ping: its text holds
+  // only what is set here and what it was made with, which nothing else
+  // changes; making and freeing a message for every ping costs more than
+  // writing its text.
+  thread_local Message request;
   request.target = threadSpecifier;
   request.sender = stream.name;
   request.type.assign("ping");
   request.serialNumber = serial;
   request.timeout = static_cast<int32_t>(timeoutSeconds);
-  request.setHeader(asRequest ? "ECHO_REQUEST" : "ECHO_RESPONSE", key && *key ? key : "ECHO_REQUEST");
+  const char* const header = asRequest ? "ECHO_REQUEST" : "ECHO_RESPONSE";
+  request.removeHeader(asRequest ? "ECHO_RESPONSE" : "ECHO_REQUEST");
+  if (!request.setHeader(header, key && *key ? key : "ECHO_REQUEST"))
+    request.removeHeader(header); // a refused key leaves no earlier one
   request.body.assign(body ? body : "");
   SoString text;
   if (!request.toString(text))

@@ -366,7 +366,8 @@ TEST_F(Threads, TheOwnSpecifierFollowsTheMainEndpointsName) {
 TEST_F(Threads, ALateAnswerIsNoAnswerToTheNextPing) {
   InterAppStream target(SoString("fennic-13.0#thread"));
   ASSERT_TRUE(target.isOpen());
-  // Waits for the next request on the target's port and answers it.
+  // Waits for the next request on the target's port and answers it with
+  // value, or without one with the key the request asked for ("NONE").
   const auto answer = [&](const char* value) {
     bool queued = false;
     for (int i = 0; i < 1000000 && !queued; ++i)
@@ -380,7 +381,8 @@ TEST_F(Threads, ALateAnswerIsNoAnswerToTheNextPing) {
     reply.sender = target.name;
     reply.type.assign("ping");
     reply.serialNumber = 7;
-    reply.setHeader("ECHO_REQUEST", value);
+    const SoString asked = request.getHeader("ECHO_REQUEST");
+    reply.setHeader("ECHO_REQUEST", value ? value : asked.length ? asked.data : "NONE");
     SoString text;
     return reply.toString(text) && target.send(reply.target, text);
   };
@@ -397,6 +399,15 @@ TEST_F(Threads, ALateAnswerIsNoAnswerToTheNextPing) {
   EXPECT_EQ(Text(pingApplication(SoString("fennic-13.0"), "STATUS", 10, "")), "FIRST");
   EXPECT_EQ(Text(pingApplication(SoString("fennic-13.0"), "STATUS", 10, "")), "SECOND");
   twice.join();
+
+  // Each request asks only its own key: one that cannot be written asks none.
+  std::thread echo([&] {
+    EXPECT_TRUE(answer(nullptr));
+    EXPECT_TRUE(answer(nullptr));
+  });
+  EXPECT_EQ(Text(pingApplication(SoString("fennic-13.0"), "INFO", 10, "")), "INFO");
+  EXPECT_EQ(Text(pingApplication(SoString("fennic-13.0"), "BAD\nKEY", 10, "")), "NONE");
+  echo.join();
 }
 
 TEST(Diagnostics, MessageLinesAndTheReport) {
