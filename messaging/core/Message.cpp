@@ -98,6 +98,24 @@ KelvraTalk::Message::Message(const Message& other)
 
 KelvraTalk::Message::~Message() { clearHeaders(); }
 
+void KelvraTalk::Message::clear() {
+  ObjectLock hold(*this);
+  clearHeaders();
+  target.assign("");
+  sender.assign("");
+  timeout = 0;
+  type.assign("Calyxo");
+  responseRequest.assign("");
+  timestamp = static_cast<int32_t>(KelvraTalkUtils::now());
+  contentLength = 0;
+  serialNumber = 0;
+  received = result = error = -1;
+  body.assign("");
+  version.assign("2.05");
+  digestStatus.assign("");
+  digestVerified = false;
+}
+
 void KelvraTalk::Message::clearHeaders() {
   headerIndex.clear();
   while (Header* h = headers) {

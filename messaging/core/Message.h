@@ -46,6 +46,8 @@ public:
   Message(const Message& other);
   Message& operator=(const Message&) = delete;
   ~Message() override;
+  /// Back to what a new message is, keeping the buffers of its strings.
+  void clear();
 
   // Headers
   /// Replaces the value of the header of that name or adds one at the

@@ -129,7 +129,8 @@ SoString PingOne(InterAppStream& stream, const SoString& target, bool asRequest,
   unanswered.read = true;
   if (stream.receive()) // more than the answer came: the next ping drops it
     noteSharedStreamUnread(UnreadTraffic::Once);
-  Message answer;
+  thread_local Message answer; // read afresh into one message, as request
+  answer.clear();
   answer.fromString(reply.data);
   const SoString echo = answer.getHeader("ECHO_REQUEST");
   return echo == "SEE BODY" ? answer.body : echo;

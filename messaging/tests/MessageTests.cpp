@@ -188,6 +188,32 @@ TEST(MessageTest, ParsesFieldsAndBuffersOfSeveralMessages) {
 
   Message noColon;
   EXPECT_EQ(std::string(noColon.fromString("Target:x\nno colon here")), "");
+
+  // Cleared, a message reads a text as a new one does.
+  Message cleared;
+  cleared.fromString("@KT>Version:2.05\nTarget:b\nSender:a\nType:Odd\nTimeout:3\nSerial-Number:9\n"
+                     "Error:4\nX-Odd:1\nContent-Length:2\n\nhi");
+  cleared.clear();
+  Message fresh;
+  for (Message* m : {&cleared, &fresh}) {
+    EXPECT_EQ(Text(m->type), "Calyxo");
+    EXPECT_EQ(Text(m->version), "2.05");
+    EXPECT_EQ(m->getHeader("X-Odd").length, 0);
+    EXPECT_EQ(m->received, -1);
+    EXPECT_EQ(m->error, -1);
+    m->fromString("Sender:s\nX-New:2\n\n");
+  }
+  for (const Message* m : {&cleared, &fresh}) {
+    EXPECT_EQ(Text(m->type), "Calyxo") << "no Type line: as made";
+    EXPECT_EQ(Text(m->sender), "s");
+    EXPECT_EQ(Text(m->target), "");
+    EXPECT_EQ(Text(m->body), "");
+    EXPECT_EQ(m->timeout, 0);
+    EXPECT_EQ(m->serialNumber, 0u);
+    EXPECT_EQ(Text(m->getHeader("X-Odd")), "");
+    EXPECT_EQ(Text(m->getHeader("X-New")), "2");
+    EXPECT_EQ(Text(m->digestStatus), "NODIGEST");
+  }
 }
 
 TEST(MessageTest, ManyHeadersKeepOneEntryPerNameWithTheLastValue) {
