@@ -224,7 +224,7 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
     // subfolder, else the next one queued (the same request its own turn
     // makes, made sooner).
     if (const KelvraNodeRef next = LikelyNextFolder())
-      RequestChildren(next);
+      RequestChildren(next, kPriorityNormal);
   }
   if (fState == kHandlingChildren) {
     while (!fPending.empty() && !IsDetached()) {
@@ -252,7 +252,7 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
       fQueue.pop_front();
       // The next folder is read while this one's records are written,
       // searched and published: the same request its own turn makes.
-      RequestChildren(fNext);
+      RequestChildren(fNext, kPriorityNormal);
     } else {
       fNext.reset();
     }
@@ -260,9 +260,9 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
   return handled;
 }
 
-void FolderSyncWalker::RequestChildren(const KelvraNodeRef& folder) {
+void FolderSyncWalker::RequestChildren(const KelvraNodeRef& folder, InfosetRequestPriority priority) {
   const bool known = Good(folder, kChildrenInfoset);
-  folder->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  folder->RequestInfoset(kChildrenInfoset, priority, kLevelUnlimited);
   if (known)
     return;
   for (const KelvraNodeRef& listed : fListedForWalk)

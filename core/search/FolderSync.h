@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/Infoset.h"
 #include "framework/runtime/CSystemTime.h"
 
 namespace KelvraCore {
@@ -91,8 +92,11 @@ private:
   /// listedForWalk: the child comes from a listing the walk asked for.
   void HandleChild(const KelvraNodeRef& child, bool listedForWalk);
   /// Requests the folder's children; notes the folder when none are known
-  /// yet, so that the listing which answers is one the walk asked for.
-  void RequestChildren(const KelvraNodeRef& folder);
+  /// yet, so that the listing which answers is one the walk asked for. A
+  /// folder read ahead is asked for at kPriorityNormal, which the listing
+  /// thread always answers: at kPriorityHigh a busy listing thread has the
+  /// walk list the folder itself, holding up the folder it handles.
+  void RequestChildren(const KelvraNodeRef& folder, InfosetRequestPriority priority = kPriorityHigh);
   /// Whether the walk asked for the folder's listing; forgets the folder.
   bool TakeListedForWalk(const KelvraNodeRef& folder);
   /// A container child of the current folder that the walk enters.
