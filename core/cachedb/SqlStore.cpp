@@ -385,6 +385,9 @@ void SqlStore::Impl::CloseConnection(ThreadConnection& entry) {
       mysql_stmt_close(handle);
     handle = nullptr;
   }
+  for (auto& [text, handle] : entry.searches)
+    mysql_stmt_close(handle);
+  entry.searches.clear();
   if (entry.connection)
     mysql_close(entry.connection);
   entry.connection = nullptr;
@@ -752,6 +755,36 @@ MYSQL_STMT* SqlStore::Impl::MultiInsertHandle(int count) {
     handle = PrepareStatement(text.c_str(), text.size());
   }
   return handle;
+}
+
+MYSQL_STMT* SqlStore::Impl::SearchHandle(const std::string& text) {
+  ServerLock lock(mutex);
+  ThreadConnection& session = Session();
+  const auto found = session.searches.find(text);
+  if (found != session.searches.end())
+    return found->second;
+  // Searches are few; one made of a new text each time would keep no
+  // more than these.
+  if (session.searches.size() >= kKeptSearches) {
+    for (auto& [kept, handle] : session.searches)
+      mysql_stmt_close(handle);
+    session.searches.clear();
+  }
+  MYSQL_STMT* handle = PrepareStatement(text.c_str(), text.size());
+  session.searches.emplace(text, handle);
+  return handle;
+}
+
+void SqlStore::Impl::DropSearchHandle(const std::string& text) {
+  ServerLock lock(mutex);
+  ThreadConnection* session = Current();
+  if (!session)
+    return;
+  const auto found = session->searches.find(text);
+  if (found == session->searches.end())
+    return;
+  mysql_stmt_close(found->second);
+  session->searches.erase(found);
 }
 
 MYSQL_STMT* SqlStore::Impl::XmpBatchHandle(SS::Family family) {

@@ -199,7 +199,11 @@ struct SqlStore::Impl {
     std::map<int, MYSQL_STMT*> multiInserts;
     /// Reads of many records' packets at once, by family.
     MYSQL_STMT* xmpBatches[2] = {};
+    /// Cache searches by their text (a folder walk runs the same one for
+    /// every folder); at most kKeptSearches.
+    std::map<std::string, MYSQL_STMT*> searches;
   };
+  static constexpr size_t kKeptSearches = 16;
 
   SqlStore& owner;
   /// The store is open: threads may connect.
@@ -253,6 +257,13 @@ struct SqlStore::Impl {
   /// The handle of the read of SqlStore::kXmpBatch records' ids and
   /// packets, prepared on first use.
   MYSQL_STMT* XmpBatchHandle(SqlStatements::Family family);
+  /// The calling thread's handle of the search text, prepared on first
+  /// use; throws (the handle closed) when it cannot be prepared. The
+  /// oldest kept handles are closed to make room.
+  MYSQL_STMT* SearchHandle(const std::string& text);
+  /// Closes the calling thread's handle of the search text, as after a
+  /// failure.
+  void DropSearchHandle(const std::string& text);
   /// Keeps the message as the last error and throws it.
   [[noreturn]] void ThrowStatementError(MYSQL_STMT* statement, const char* context);
   [[noreturn]] void ThrowConnectionError(MYSQL* connection, const char* statement);

@@ -381,23 +381,27 @@ QueryResultSetRef SqlStore::Search(const CString& extension, const CString& fold
       connection = d.Connection();
     } catch (const Tarvo::CError&) {
     }
-    MYSQL_STMT* statement = connection ? mysql_stmt_init(connection) : nullptr;
-    if (!statement) {
+    if (!connection) {
       KelvraCommon::LogString("The cache search could not run: no connection");
       return QueryResultSetRef(new SqlSimpleResultSet(false));
     }
+    // The rows are copied out, so the handle is free for the next search
+    // of the same text (a walk's next folder) as soon as this one is read.
     try {
-      if (mysql_stmt_prepare(statement, text.data(), text.size()) != 0)
-        d.ThrowStatementError(statement, "search");
-      d.BindAndExecute(statement, params);
-      set.reset(new SqlSimpleResultSet(d, statement));
+      MYSQL_STMT* statement = d.SearchHandle(text);
+      try {
+        d.BindAndExecute(statement, params);
+        set.reset(new SqlSimpleResultSet(d, statement));
+      } catch (const Tarvo::CError&) {
+        d.DropSearchHandle(text);
+        throw;
+      }
     } catch (const Tarvo::CError& e) {
       CString message;
       e.GetError(message);
       KelvraCommon::LogString("The cache search failed: %s", message.UTF8String().c_str());
       set.reset(new SqlSimpleResultSet(false));
     }
-    mysql_stmt_close(statement);
   }
   if (timing)
     KelvraCommon::LogString("Query completed in %f seconds", Tarvo::CSystemTime::Now().Seconds() - started);

@@ -242,6 +242,26 @@ TEST_F(SearchTest, KeywordsMetadataAndSwatches) {
   EXPECT_EQ(Find({Cond("keyword", SC::kEquals, "city"), Cond("flash", SC::kExists)}, true), "city,flash");
 }
 
+// A search run again, as a folder walk runs the same one for each folder,
+// finds the rows written since and none of another folder's; more texts
+// than a thread keeps ready leave every one of them answering right.
+TEST_F(SearchTest, ASearchRunAgainFindsTheRowsWrittenSince) {
+  using SC = SearchCondition;
+  const std::string other = "kelvra:fs:file:///a/other";
+  Add(kB, "x1");
+  Add(other, "x9");
+  EXPECT_EQ(Find({Cond("filename", SC::kContains, "x")}), "x1");
+  Add(kB, "x2");
+  EXPECT_EQ(Find({Cond("filename", SC::kContains, "x")}), "x1,x2");
+  EXPECT_EQ(Find({Cond("filename", SC::kContains, "x")}, false, false, other), "x9");
+  for (int n = 0; n < 20; ++n) {
+    std::vector<SearchCondition> conditions(static_cast<size_t>(n + 1), Cond("filename", SC::kContains, "x"));
+    EXPECT_EQ(Find(conditions), "x1,x2") << n;
+  }
+  EXPECT_EQ(Find({Cond("filename", SC::kEndsWith, "2")}), "x2");
+  EXPECT_EQ(Find({Cond("filename", SC::kContains, "x")}), "x1,x2");
+}
+
 TEST_F(SearchTest, SearchThatCannotRunIsNotValid) {
   Add(kB, "x");
   store->Close();
