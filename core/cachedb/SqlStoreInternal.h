@@ -258,8 +258,8 @@ struct SqlStore::Impl {
   /// packets, prepared on first use.
   MYSQL_STMT* XmpBatchHandle(SqlStatements::Family family);
   /// The calling thread's handle of the search text, prepared on first
-  /// use; throws (the handle closed) when it cannot be prepared. The
-  /// oldest kept handles are closed to make room.
+  /// use; throws (the handle closed) when it cannot be prepared. When
+  /// kKeptSearches are kept already, they are all closed first.
   MYSQL_STMT* SearchHandle(const std::string& text);
   /// Closes the calling thread's handle of the search text, as after a
   /// failure.
