@@ -231,7 +231,7 @@ void RecordCache::ForgetAll() {
   std::lock_guard<std::mutex> guard(fLock);
   ++fGeneration;
   fOrder.clear();
-  fById.clear();
+  ReleaseIdMap();
   fByPath.Clear();
   fBytes = 0;
 }
@@ -265,7 +265,12 @@ void RecordCache::EraseLocked(List::iterator it) {
   fById.erase(it->key);
   fBytes -= it->bytes;
   fOrder.erase(it);
+  // The buckets too: the map never gives them back while it holds entries.
+  if (fById.empty())
+    ReleaseIdMap();
 }
+
+void RecordCache::ReleaseIdMap() { std::unordered_map<uint64_t, List::iterator>().swap(fById); }
 
 size_t RecordCache::FindPathLocked(SS::Family family, const char* path, size_t length, size_t hash) const {
   for (size_t place = fByPath.Home(hash);; ++place) {
@@ -307,20 +312,30 @@ void RecordCache::PathIndex::Erase(size_t place) {
     fSlots[next].key = kEmpty;
     gap = next;
   }
+  // A large folder's records go once its elements are built from them:
+  // the room they took goes with them. Shrinking at an eighth and growing
+  // at a half, a table never resizes back and forth.
+  if (fCount == 0)
+    Resize(0);
+  else if (fSlots.size() > kFirstSlots && fCount * 8 < fSlots.size())
+    Resize(fSlots.size() / 4);
 }
 
 void RecordCache::PathIndex::Clear() {
-  for (Slot& slot : fSlots)
-    slot.key = kEmpty;
-  fCount = 0;
+  Resize(0);
 }
 
-void RecordCache::PathIndex::Grow() {
+void RecordCache::PathIndex::Grow() { Resize(fSlots.empty() ? kFirstSlots : fSlots.size() * 2); }
+
+void RecordCache::PathIndex::Resize(size_t slots) {
   std::vector<Slot> old;
   old.swap(fSlots);
-  fSlots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-  fMask = fSlots.size() - 1;
   fCount = 0;
+  fMask = 0;
+  if (slots == 0)
+    return;
+  fSlots.assign(slots, Slot{});
+  fMask = slots - 1;
   for (const Slot& slot : old)
     if (slot.key != kEmpty)
       Put(slot.hash, slot.key);

@@ -147,12 +147,18 @@ private:
     /// A path not in the table: the first empty slot from the hash's home.
     void Put(size_t hash, uint64_t key);
     void Replace(size_t place, uint64_t key) { fSlots[place & fMask].key = key; }
+    /// Empties the slot; the table shrinks when it is mostly empty, which
+    /// moves the other slots (a place found before is stale after).
     void Erase(size_t place);
     void Clear();
     size_t Count() const { return fCount; }
 
   private:
+    static constexpr size_t kFirstSlots = 64;
     void Grow();
+    /// Moves the slots into a table of that many (a power of two, or 0
+    /// for none).
+    void Resize(size_t slots);
     std::vector<Slot> fSlots;
     size_t fMask = 0;
     size_t fCount = 0;
@@ -166,6 +172,7 @@ private:
   }
   static std::string PathKey(SqlStatements::Family family, const std::string& path);
   void EraseLocked(List::iterator it);
+  void ReleaseIdMap();
   void TrimLocked();
 
   std::mutex fLock;

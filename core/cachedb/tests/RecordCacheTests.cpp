@@ -511,6 +511,53 @@ TEST(RecordCacheUnitTest, PathsFindTheirRecordsThroughAnyMixOfKeepsAndForgets) {
   check();
 }
 
+TEST(RecordCacheUnitTest, PathsFindTheirRecordsAsTheIndexEmptiesAndFillsAgain) {
+  // Released one by one, a large folder's records leave the path index
+  // mostly and then wholly empty; the few left and those kept afterwards
+  // are still found by their paths.
+  constexpr uint32_t kPaths = 2000;
+  RecordCache cache;
+  StoredRows rows;
+  rows.Start(41);
+  std::vector<std::string> paths;
+  for (uint32_t id = 1; id <= kPaths; ++id) {
+    paths.push_back("kelvra:fs:file:///big/IMG_" + std::to_string(id) + ".jpg");
+    StoredRows::Cell* cells = rows.AddRow();
+    for (int c = 0; c < 41; ++c)
+      cells[c] = StoredRows::Cell{0, nullptr, 0, true};
+    cells[0] = StoredRows::Cell{id, nullptr, 0, false};
+    cells[1] = StoredRows::Cell{0, rows.KeepText(paths.back().data(), paths.back().size()),
+                                static_cast<uint32_t>(paths.back().size()), false};
+  }
+  const auto keepAll = [&] {
+    for (uint32_t id = 1; id <= kPaths; ++id)
+      cache.Keep(SqlStatements::kFileSystem, rows, id - 1, cache.Generation());
+  };
+  const auto found = [&](uint32_t id) {
+    auto record = cache.FindByPath(SqlStatements::kFileSystem, paths[id - 1]);
+    return record != nullptr && record->Id() == id && cache.Find(SqlStatements::kFileSystem, id) == record;
+  };
+  keepAll();
+  for (uint32_t id = 1; id <= kPaths; ++id)
+    if (id % 97 != 0)
+      cache.Release(SqlStatements::kFileSystem, id);
+  for (uint32_t id = 1; id <= kPaths; ++id)
+    ASSERT_EQ(found(id), id % 97 == 0) << id;
+  EXPECT_EQ(cache.Count(), static_cast<size_t>(kPaths / 97));
+  for (uint32_t id = 97; id <= kPaths; id += 97)
+    cache.ForgetPath(SqlStatements::kFileSystem, paths[id - 1]);
+  EXPECT_EQ(cache.Count(), 0u);
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, paths[96]), nullptr);
+  keepAll();
+  for (uint32_t id = 1; id <= kPaths; ++id)
+    ASSERT_TRUE(found(id)) << id;
+  cache.ForgetFamily(SqlStatements::kFileSystem);
+  EXPECT_EQ(cache.Count(), 0u);
+  cache.Keep(SqlStatements::kFileSystem, rows, 4, cache.Generation());
+  EXPECT_TRUE(found(5));
+  EXPECT_FALSE(found(6));
+}
+
 } // namespace
 } // namespace KelvraCore::test
 
