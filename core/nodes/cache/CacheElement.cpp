@@ -1073,7 +1073,13 @@ void CacheElement::AddParentCallback(const CallbackRef& callback) {
 
 void CacheElement::RemoveParentCallback(const CallbackRef& callback) {
   CMutexLocker hold(fLock);
-  fParentCallbacks.remove(callback);
+  RemoveCallback(fParentCallbacks, callback);
+}
+
+void CacheElement::RemoveCallback(CallbackList& list, const CallbackRef& callback) {
+  std::erase(list, callback);
+  if (list.empty())
+    CallbackList().swap(list);
 }
 
 CacheElement::CallbackList CacheElement::GetParentCallbacks() const {

@@ -108,7 +108,9 @@ public:
   /// good record changes what the item is.
   class ImmutablePropertiesChanged {};
 
-  using CallbackList = std::list<CallbackRef>;
+  /// Most lists hold one callback: a vector keeps it in a block of its
+  /// own size, without a list node's links.
+  using CallbackList = std::vector<CallbackRef>;
 
   // Creation -------------------------------------------------------------------
   /// A complete element; without a model the handler makes one, and
@@ -565,6 +567,9 @@ private:
                        uint32_t dirtyFlags);
   void SetImageStatus(PixelsInfoset* infoset, int32_t kind, const InfosetStatus& status);
   boost::shared_ptr<PixelsInfoset> PixelsOf(int32_t kind) const;
+  /// Removes every copy of the callback; an emptied list gives back its
+  /// block.
+  static void RemoveCallback(CallbackList& list, const CallbackRef& callback);
   void Notify(CallbackList CacheElement::*list, int32_t event, int32_t value,
               const boost::shared_ptr<MessageData>& data);
   void CancelLoadJobLocked(int32_t kind);

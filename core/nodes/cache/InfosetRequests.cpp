@@ -263,7 +263,7 @@ void CacheElement::UnregisterInterest(const CallbackRef& callback) {
   {
     CMutexLocker hold(fLock);
     if (callback) {
-      fListeners.remove(callback);
+      RemoveCallback(fListeners, callback);
       // A listener leaving takes no interest it did not bring: one the
       // element had before (a listing's child, a node made again) stays,
       // and the model and the relay are not asked again.
@@ -306,7 +306,7 @@ void CacheElement::UnregisterStructuralInterest(const CallbackRef& callback) {
   {
     CMutexLocker hold(fLock);
     if (callback)
-      fStructuralListeners.remove(callback);
+      RemoveCallback(fStructuralListeners, callback);
     if (fStructuralListeners.empty()) {
       releasedBefore = fReleaseTime != 0;
       fReleaseTime = Tarvo::CSystemTime::Now().Seconds();
