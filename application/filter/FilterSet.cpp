@@ -224,7 +224,7 @@ void FilterSet::SetDescriptions(const std::vector<FilterDescription>& descriptio
                                 bool withParentFolder) {
   std::vector<FilterCategory> old;
   old.swap(fCategories);
-  fRecords.clear();
+  ClearRecords();
   std::vector<FilterDescription> all = descriptions;
   if (withParentFolder) {
     FilterDescription parent;
@@ -413,7 +413,7 @@ std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& 
   return out;
 }
 
-void FilterSet::Collect(const FilterNodeRef& node, std::vector<std::pair<uint16_t, uint32_t>>& out) {
+void FilterSet::Collect(const FilterNodeRef& node, ValueList& out) {
   out.clear();
   for (uint16_t c = 0; c < fCategories.size(); ++c) {
     FilterCategory& category = fCategories[c];
@@ -429,7 +429,7 @@ void FilterSet::Collect(const FilterNodeRef& node, std::vector<std::pair<uint16_
   }
 }
 
-bool FilterSet::Passes(const std::vector<std::pair<uint16_t, uint32_t>>& values) const {
+bool FilterSet::Passes(const ValueList& values) const {
   for (uint16_t c = 0; c < fCategories.size(); ++c) {
     const FilterCategory& category = fCategories[c];
     if (!category.HasCheckedValue())
@@ -446,25 +446,182 @@ bool FilterSet::Passes(const std::vector<std::pair<uint16_t, uint32_t>>& values)
   return true;
 }
 
-void FilterSet::Forget(Record& record) {
-  for (const auto& [c, i] : record.values)
+// Recorded values -------------------------------------------------------------------------------
+
+namespace {
+
+void PutNumber(std::vector<uint8_t>& out, uint32_t n) {
+  while (n >= 0x80) {
+    out.push_back(static_cast<uint8_t>(n | 0x80));
+    n >>= 7;
+  }
+  out.push_back(static_cast<uint8_t>(n));
+}
+
+uint32_t GetNumber(const uint8_t*& at) {
+  uint32_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t byte = *at++;
+    n |= static_cast<uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0)
+      return n;
+  }
+}
+
+} // namespace
+
+void FilterSet::Decode(const Record& record, ValueList& out) const {
+  out.clear();
+  const uint8_t* at = fValueBytes.data() + record.offset;
+  const uint8_t* const end = at + record.bytes;
+  while (at < end) {
+    const auto category = static_cast<uint16_t>(GetNumber(at));
+    out.emplace_back(category, GetNumber(at));
+  }
+}
+
+void FilterSet::Encode(Record& record, const ValueList& values) {
+  // Encoded at the end first: whether they fit in the record's own bytes
+  // is known only then.
+  const size_t start = fValueBytes.size();
+  for (const auto& [c, i] : values) {
+    PutNumber(fValueBytes, c);
+    PutNumber(fValueBytes, i);
+  }
+  const auto bytes = static_cast<uint32_t>(fValueBytes.size() - start);
+  if (bytes <= record.bytes) {
+    std::copy(fValueBytes.begin() + static_cast<std::ptrdiff_t>(start), fValueBytes.end(),
+              fValueBytes.begin() + record.offset);
+    fValueBytes.resize(start);
+    fDeadBytes += record.bytes - bytes;
+  } else {
+    fDeadBytes += record.bytes;
+    record.offset = static_cast<uint32_t>(start);
+  }
+  record.bytes = bytes;
+  if (fDeadBytes > 4096 && fDeadBytes * 2 > fValueBytes.size())
+    CompactValueBytes();
+}
+
+void FilterSet::CompactValueBytes() {
+  std::vector<uint8_t> live;
+  live.reserve(fValueBytes.size() - fDeadBytes);
+  for (Record& record : fRecords) {
+    const auto from = fValueBytes.begin() + record.offset;
+    record.offset = static_cast<uint32_t>(live.size());
+    live.insert(live.end(), from, from + record.bytes);
+  }
+  fValueBytes.swap(live);
+  fDeadBytes = 0;
+}
+
+void FilterSet::ClearRecords() {
+  std::deque<Record>().swap(fRecords);
+  std::vector<uint32_t>().swap(fRecordIndex);
+  std::vector<uint8_t>().swap(fValueBytes);
+  fDeadBytes = 0;
+}
+
+void FilterSet::Forget(const Record& record) {
+  Decode(record, fDecoded);
+  for (const auto& [c, i] : fDecoded)
     if (c < fCategories.size() && i < fCategories[c].values.size())
       --fCategories[c].values[i].count;
-  record.values.clear();
 }
+
+// The record index ---------------------------------------------------------------------------
+
+size_t FilterSet::HomeOf(const KelvraCore::KelvraNode* node) const {
+  // The address's high bits, mixed: nodes lie at multiples of their size.
+  const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) * UINT64_C(0x9E3779B97F4A7C15);
+  return static_cast<size_t>(mixed >> 32) & (fRecordIndex.size() - 1);
+}
+
+uint32_t FilterSet::FindRecord(const KelvraCore::KelvraNode* node) const {
+  if (fRecordIndex.empty())
+    return kNoRecord;
+  const size_t mask = fRecordIndex.size() - 1;
+  for (size_t place = HomeOf(node);; place = (place + 1) & mask) {
+    const uint32_t slot = fRecordIndex[place];
+    if (slot == 0)
+      return kNoRecord;
+    if (fRecords[slot - 1].node.get() == node)
+      return slot - 1;
+  }
+}
+
+void FilterSet::IndexRecord(uint32_t position) {
+  // At most three quarters full; a resize places every record, this one too.
+  if (fRecords.size() * 4 > fRecordIndex.size() * 3) {
+    ResizeIndex(fRecordIndex.empty() ? 16 : fRecordIndex.size() * 2);
+    return;
+  }
+  const size_t mask = fRecordIndex.size() - 1;
+  size_t place = HomeOf(fRecords[position].node.get());
+  while (fRecordIndex[place] != 0)
+    place = (place + 1) & mask;
+  fRecordIndex[place] = position + 1;
+}
+
+void FilterSet::MoveRecordSlot(const KelvraCore::KelvraNode* node, uint32_t position) {
+  const size_t mask = fRecordIndex.size() - 1;
+  for (size_t place = HomeOf(node);; place = (place + 1) & mask)
+    if (fRecordIndex[place] != 0 && fRecords[fRecordIndex[place] - 1].node.get() == node) {
+      fRecordIndex[place] = position + 1;
+      return;
+    }
+}
+
+void FilterSet::UnindexRecord(const KelvraCore::KelvraNode* node) {
+  const size_t mask = fRecordIndex.size() - 1;
+  size_t gap = HomeOf(node);
+  while (fRecords[fRecordIndex[gap] - 1].node.get() != node)
+    gap = (gap + 1) & mask;
+  fRecordIndex[gap] = 0;
+  // Later slots of the run move back into the gap when their home allows,
+  // so that no search stops short of them.
+  for (size_t next = (gap + 1) & mask; fRecordIndex[next] != 0; next = (next + 1) & mask) {
+    const size_t home = HomeOf(fRecords[fRecordIndex[next] - 1].node.get());
+    const bool homeAfterGap = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
+    if (homeAfterGap)
+      continue;
+    fRecordIndex[gap] = fRecordIndex[next];
+    fRecordIndex[next] = 0;
+    gap = next;
+  }
+}
+
+void FilterSet::ResizeIndex(size_t slots) {
+  fRecordIndex.assign(slots, 0);
+  const size_t mask = slots - 1;
+  for (uint32_t position = 0; position < fRecords.size(); ++position) {
+    size_t place = HomeOf(fRecords[position].node.get());
+    while (fRecordIndex[place] != 0)
+      place = (place + 1) & mask;
+    fRecordIndex[place] = position + 1;
+  }
+}
+
+// Recording -----------------------------------------------------------------------------------
 
 bool FilterSet::TestAndRecordNode(const FilterNodeRef& node) {
   if (!node)
     return true;
-  Record& record = fRecords[node.get()];
-  Forget(record);
-  record.node = node;
   Collect(node, fCollected);
-  record.values.assign(fCollected.begin(), fCollected.end());
-  for (const auto& [c, i] : record.values)
+  uint32_t position = FindRecord(node.get());
+  if (position == kNoRecord) {
+    position = static_cast<uint32_t>(fRecords.size());
+    fRecords.push_back(Record{node, 0, 0});
+    IndexRecord(position);
+  } else {
+    Forget(fRecords[position]);
+    fRecords[position].node = node;
+  }
+  Encode(fRecords[position], fCollected);
+  for (const auto& [c, i] : fCollected)
     ++fCategories[c].values[i].count;
   ++fChanges;
-  return !Passes(record.values);
+  return !Passes(fCollected);
 }
 
 bool FilterSet::TestNode(const FilterNodeRef& node) {
@@ -472,12 +629,14 @@ bool FilterSet::TestNode(const FilterNodeRef& node) {
     return true;
   if (HasNoActiveFilter())
     return false;
-  auto found = fRecords.find(node.get());
-  if (found != fRecords.end())
-    return !Passes(found->second.values);
+  const uint32_t position = FindRecord(node.get());
+  if (position != kNoRecord) {
+    Decode(fRecords[position], fDecoded);
+    return !Passes(fDecoded);
+  }
   // Not recorded: the values are looked up without being counted. Values
   // found only here stay with no count.
-  std::vector<std::pair<uint16_t, uint32_t>> values;
+  ValueList values;
   Collect(node, values);
   return !Passes(values);
 }
@@ -485,16 +644,29 @@ bool FilterSet::TestNode(const FilterNodeRef& node) {
 void FilterSet::RemoveNode(const FilterNodeRef& node) {
   if (!node)
     return;
-  auto found = fRecords.find(node.get());
-  if (found == fRecords.end())
+  const uint32_t position = FindRecord(node.get());
+  if (position == kNoRecord)
     return;
-  Forget(found->second);
-  fRecords.erase(found);
+  Forget(fRecords[position]);
+  fDeadBytes += fRecords[position].bytes;
+  UnindexRecord(node.get());
+  const auto last = static_cast<uint32_t>(fRecords.size() - 1);
+  if (position != last) {
+    MoveRecordSlot(fRecords[last].node.get(), position);
+    fRecords[position] = std::move(fRecords[last]);
+  }
+  fRecords.pop_back();
+  if (fRecords.empty())
+    ClearRecords();
+  else if (fRecordIndex.size() > 16 && fRecords.size() * 8 < fRecordIndex.size())
+    ResizeIndex(fRecordIndex.size() / 4);
+  else if (fDeadBytes > 4096 && fDeadBytes * 2 > fValueBytes.size())
+    CompactValueBytes();
   ++fChanges;
 }
 
 void FilterSet::ForgetAllNodes() {
-  fRecords.clear();
+  ClearRecords();
   for (FilterCategory& category : fCategories)
     for (FilterValue& value : category.values)
       value.count = 0;
@@ -585,10 +757,26 @@ void FilterSet::SortValues() {
       before[c].push_back(value.text);
   for (FilterCategory& category : fCategories)
     category.SortValues();
-  for (auto& [node, record] : fRecords)
-    for (auto& [c, i] : record.values)
+  // Every record is encoded afresh, into bytes of its own size.
+  std::vector<uint8_t> old;
+  old.swap(fValueBytes);
+  fDeadBytes = 0;
+  for (Record& record : fRecords) {
+    ValueList& values = fDecoded;
+    values.clear();
+    const uint8_t* at = old.data() + record.offset;
+    const uint8_t* const end = at + record.bytes;
+    while (at < end) {
+      const auto c = static_cast<uint16_t>(GetNumber(at));
+      uint32_t i = GetNumber(at);
       if (FilterValue* value = fCategories[c].FindValue(before[c][i]))
         i = static_cast<uint32_t>(value - fCategories[c].values.data());
+      values.emplace_back(c, i);
+    }
+    record.offset = 0;
+    record.bytes = 0;
+    Encode(record, values);
+  }
   ++fChanges;
 }
 

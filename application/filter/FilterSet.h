@@ -25,6 +25,7 @@
 #define APPLICATION_FILTER_FILTERSET_H
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -212,21 +213,49 @@ public:
                                              const FilterNodeRef& node);
 
 private:
+  /// Pairs of category index and value index.
+  using ValueList = std::vector<std::pair<uint16_t, uint32_t>>;
+  /// A recorded node. Its values lie in fValueBytes from offset on, each
+  /// pair as two variable-length numbers (7 bits a byte, low bits first):
+  /// a folder's values are few, so most numbers take one byte.
   struct Record {
     FilterNodeRef node;
-    /// Pairs of category index and value index.
-    std::vector<std::pair<uint16_t, uint32_t>> values;
+    uint32_t offset = 0;
+    uint32_t bytes = 0;
   };
-  void Forget(Record& record);
-  bool Passes(const std::vector<std::pair<uint16_t, uint32_t>>& values) const;
-  void Collect(const FilterNodeRef& node, std::vector<std::pair<uint16_t, uint32_t>>& out);
+  static constexpr uint32_t kNoRecord = ~uint32_t{0};
+
+  void Forget(const Record& record);
+  bool Passes(const ValueList& values) const;
+  void Collect(const FilterNodeRef& node, ValueList& out);
+  void Decode(const Record& record, ValueList& out) const;
+  /// Stores the values as the record's, in its own bytes when they fit.
+  void Encode(Record& record, const ValueList& values);
+  /// Moves the live records' bytes together once most are dead.
+  void CompactValueBytes();
+  void ClearRecords();
+
+  // The index of the records by node: an open-addressed table (linear
+  // probing) of record positions plus one, 0 for an empty slot.
+  size_t HomeOf(const KelvraCore::KelvraNode* node) const;
+  uint32_t FindRecord(const KelvraCore::KelvraNode* node) const;
+  void IndexRecord(uint32_t position);
+  /// Points the node's slot at another position.
+  void MoveRecordSlot(const KelvraCore::KelvraNode* node, uint32_t position);
+  void UnindexRecord(const KelvraCore::KelvraNode* node);
+  void ResizeIndex(size_t slots);
 
   FilterNodeRef fNode;
   std::vector<FilterCategory> fCategories;
-  std::unordered_map<const KelvraCore::KelvraNode*, Record> fRecords;
-  // The values of the node being recorded, collected here and copied into
-  // its record at their size, so that a record keeps no spare room.
-  std::vector<std::pair<uint16_t, uint32_t>> fCollected;
+  /// In no order; a removed record's place takes the last one.
+  std::deque<Record> fRecords;
+  std::vector<uint32_t> fRecordIndex;
+  std::vector<uint8_t> fValueBytes;
+  /// Bytes of fValueBytes that no record points at.
+  size_t fDeadBytes = 0;
+  // Scratch lists, kept for their room.
+  ValueList fCollected;
+  mutable ValueList fDecoded;
   bool fRecording = false;
   int32_t fState = 0;
   uint32_t fChanges = 0;

@@ -163,6 +163,63 @@ TEST_F(FilterSetTest, RecordingAgainReplacesAnItemsValuesAndRemovingForgetsThem)
   EXPECT_TRUE(Counts(set, "label").empty());
 }
 
+TEST_F(FilterSetTest, ManyItemsKeepTheirValuesThroughRecordingRemovingAndSorting) {
+  // Enough items, each with an aspect ratio of its own, for the records'
+  // table to grow and shrink and for value numbers to pass one byte.
+  constexpr int kItems = 400;
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  std::vector<Photo> photos;
+  for (int i = 0; i < kItems; ++i)
+    photos.push_back({"m" + std::to_string(i) + ".jpg", i % 6, i % 3 ? "Red" : "", 7001 + 2 * i, 1999, {}, false});
+  for (const Photo& photo : photos)
+    set.TestAndRecordNode(Make(photo));
+  // Every item's ratio stands alone; the first ones take fewer numbers.
+  const auto ratioOf = [](const Photo& photo) {
+    return std::to_string(photo.width) + ":" + std::to_string(photo.height);
+  };
+  ASSERT_EQ(Counts(set, "aspect-ratio").size(), static_cast<size_t>(kItems));
+  // Rated again, every third item takes a longer list of values (a label).
+  for (int i = 0; i < kItems; i += 3) {
+    nodes[photos[i].name]->GetCacheElement()->GetQuickMetadataInfoset()->SetLabel(CString("Green"));
+    photos[i].label = "Green";
+    set.TestAndRecordNode(nodes[photos[i].name]);
+  }
+  // Most go, in an order unlike their recording's.
+  std::vector<bool> kept(kItems, true);
+  for (int step = 0, i = 7; step < kItems - 40; ++step, i = (i + 37) % kItems) {
+    while (!kept[i])
+      i = (i + 1) % kItems;
+    set.RemoveNode(nodes[photos[i].name]);
+    kept[i] = false;
+  }
+  ASSERT_EQ(set.RecordedNodeCount(), 40);
+  std::map<std::string, int32_t> labels, ratios;
+  for (int i = 0; i < kItems; ++i)
+    if (kept[i]) {
+      ++labels[photos[i].label.empty() ? "No Label" : photos[i].label];
+      ++ratios[ratioOf(photos[i])];
+    }
+  EXPECT_EQ(Counts(set, "label"), labels);
+  EXPECT_EQ(Counts(set, "aspect-ratio"), ratios);
+  // Sorted, each kept item still holds its own ratio and label.
+  set.SortValues();
+  EXPECT_EQ(Counts(set, "aspect-ratio"), ratios);
+  int probe = kItems - 1;
+  while (!kept[probe] || probe % 3 != 0)
+    --probe;
+  ASSERT_TRUE(set.SetChecked(CString("aspect-ratio"), CString::FromUTF8(ratioOf(photos[probe])), true));
+  ASSERT_TRUE(set.SetChecked(CString("label"), CString("Green"), true));
+  std::vector<std::string> passing;
+  for (int i = 0; i < kItems; ++i)
+    if (kept[i] && !set.TestNode(nodes[photos[i].name]))
+      passing.push_back(photos[i].name);
+  EXPECT_EQ(passing, std::vector<std::string>{photos[probe].name});
+  set.ForgetAllNodes();
+  EXPECT_EQ(set.RecordedNodeCount(), 0);
+  EXPECT_TRUE(Counts(set, "aspect-ratio").empty());
+}
+
 TEST_F(FilterSetTest, RatingAndLabelOperationsOfTheKeys) {
   FilterSet set;
   set.SetDescriptions(DefaultFilterDescriptions(), false);
