@@ -3,6 +3,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -78,7 +79,110 @@ uint64_t PixelCharge(const Velmira::Pixels& pixels) {
   return static_cast<uint64_t>(pixels.rowBytes) * pixels.height + kEntryOverhead;
 }
 
-CacheRelay::CacheRelay() : fElements(kCacheRelayBuckets) {
+// The element table --------------------------------------------------------------------
+
+CacheRelayTable::ElementRef* CacheRelayTable::Find(const CString& path, uint32_t hash) {
+  const size_t slot = FindSlot(path, hash);
+  return slot != SIZE_MAX ? &fEntries[fSlots[slot].place - 1].element : nullptr;
+}
+
+size_t CacheRelayTable::FindSlot(const CString& path, uint32_t hash) const {
+  if (fSlots.empty())
+    return SIZE_MAX;
+  const unsigned char* bytes = path.UTF8Bytes();
+  const unsigned long length = path.Bytes();
+  for (size_t slot = Home(hash);; slot = (slot + 1) & Mask()) {
+    const Slot& at = fSlots[slot];
+    if (at.place == 0)
+      return SIZE_MAX;
+    if (at.hash != hash)
+      continue;
+    // A key that shares the path's record (the element's own path) matches
+    // without its bytes being compared.
+    const CString& key = fEntries[at.place - 1].path;
+    if (key.UTF8Bytes() == bytes ||
+        (key.Bytes() == length && (length == 0 || std::memcmp(key.UTF8Bytes(), bytes, length) == 0)))
+      return slot;
+  }
+}
+
+void CacheRelayTable::InsertAbsent(const CString& path, uint32_t hash, const ElementRef& element) {
+  fEntries.push_back(Entry{path, element});
+  // At most three quarters full.
+  if (fEntries.size() * 4 > fSlots.size() * 3)
+    Resize(fSlots.empty() ? kFirstSlots : fSlots.size() * 2);
+  PutSlot(hash, static_cast<uint32_t>(fEntries.size()));
+}
+
+bool CacheRelayTable::Take(const CString& path, uint32_t hash, CString& pathOut, ElementRef& elementOut) {
+  const size_t slot = FindSlot(path, hash);
+  if (slot == SIZE_MAX)
+    return false;
+  const size_t place = fSlots[slot].place - 1;
+  pathOut = std::move(fEntries[place].path);
+  elementOut = std::move(fEntries[place].element);
+  EraseSlot(slot);
+  const size_t last = fEntries.size() - 1;
+  if (place != last) {
+    // The last entry fills the place; its slot follows it.
+    const size_t moved = FindSlot(fEntries[last].path, fEntries[last].path.HashCode32());
+    fSlots[moved].place = static_cast<uint32_t>(place + 1);
+    fEntries[place] = std::move(fEntries[last]);
+  }
+  fEntries.pop_back();
+  // Shrinking at an eighth and growing at three quarters, the index never
+  // resizes back and forth.
+  if (fEntries.empty())
+    Resize(0);
+  else if (fSlots.size() > kFirstSlots && fEntries.size() * 8 < fSlots.size())
+    Resize(fSlots.size() / 4);
+  return true;
+}
+
+void CacheRelayTable::TakeAll(std::vector<ElementRef>& out) {
+  out.reserve(out.size() + fEntries.size());
+  for (Entry& entry : fEntries)
+    out.push_back(std::move(entry.element));
+  std::deque<Entry>().swap(fEntries);
+  Resize(0);
+}
+
+void CacheRelayTable::EraseSlot(size_t slot) {
+  size_t gap = slot;
+  fSlots[gap] = Slot{};
+  for (size_t next = (gap + 1) & Mask(); fSlots[next].place != 0; next = (next + 1) & Mask()) {
+    const size_t home = Home(fSlots[next].hash);
+    // The slot may fill the gap when its home is not in (gap, next].
+    const bool homeAfterGap = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
+    if (homeAfterGap)
+      continue;
+    fSlots[gap] = fSlots[next];
+    fSlots[next] = Slot{};
+    gap = next;
+  }
+}
+
+void CacheRelayTable::PutSlot(uint32_t hash, uint32_t place) {
+  size_t slot = Home(hash);
+  while (fSlots[slot].place != 0)
+    slot = (slot + 1) & Mask();
+  fSlots[slot] = Slot{hash, place};
+}
+
+void CacheRelayTable::Resize(size_t slots) {
+  std::vector<Slot> old;
+  old.swap(fSlots);
+  if (slots == 0)
+    return;
+  fSlots.assign(slots, Slot{});
+  for (const Slot& slot : old)
+    if (slot.place != 0)
+      PutSlot(slot.hash, slot.place);
+}
+
+// The relay ---------------------------------------------------------------------------
+
+CacheRelay::CacheRelay() {
   fPixelBudget = PixelBudgetFor(Tarvo::GetPhysicalRAM());
   Velmira::gFullsizeCache.SetByteLimit(fPixelBudget);
   Velmira::gPreviewCache.SetByteLimit(fPixelBudget / 2);
@@ -99,8 +203,8 @@ CacheRelay::ElementRef CacheRelay::FindElement(const CString& path) {
 
 CacheRelay::ElementRef CacheRelay::FindElement(const CString& path, uint32_t hash) {
   CMutexLocker hold(fTableLock);
-  auto* entry = fElements.Find(path, hash, nullptr, nullptr);
-  return entry ? entry->value : ElementRef();
+  ElementRef* found = fElements.Find(path, hash);
+  return found ? *found : ElementRef();
 }
 
 void CacheRelay::InsertElement(const ElementRef& element) {
@@ -115,9 +219,9 @@ void CacheRelay::InsertElement(const ElementRef& element, const CString& given, 
   const uint32_t hash = path == given ? givenHash : path.HashCode32();
   {
     CMutexLocker hold(fTableLock);
-    if (auto* entry = fElements.Find(path, hash, nullptr, nullptr)) {
-      replaced = entry->value;
-      entry->value = element;
+    if (ElementRef* found = fElements.Find(path, hash)) {
+      replaced = *found;
+      *found = element;
     } else {
       fElements.InsertAbsent(path, hash, element);
     }
@@ -128,10 +232,12 @@ void CacheRelay::InsertElement(const ElementRef& element, const CString& given, 
 }
 
 void CacheRelay::RemoveElement(const CString& path) {
+  const uint32_t hash = path.HashCode32();
+  CString key;
   ElementRef removed;
   {
     CMutexLocker hold(fTableLock);
-    fElements.Take(path, removed);
+    fElements.Take(path, hash, key, removed);
   }
   if (removed)
     removed->SetRelayHeld(false);
@@ -140,13 +246,14 @@ void CacheRelay::RemoveElement(const CString& path) {
 
 void CacheRelay::RemoveElement(const CString& path, const ElementRef& only) {
   // The entry, key and element, goes after the table lock.
-  StringHashTable<ElementRef>::DetachedEntry removed;
+  CString key;
+  ElementRef removed;
   const uint32_t hash = path.HashCode32();
   {
     CMutexLocker hold(fTableLock);
-    auto* entry = fElements.Find(path, hash, nullptr, nullptr);
-    if (entry && entry->value == only)
-      removed = fElements.Detach(path, hash);
+    ElementRef* found = fElements.Find(path, hash);
+    if (found && *found == only)
+      fElements.Take(path, hash, key, removed);
   }
   if (only)
     only->SetRelayHeld(false);
@@ -276,15 +383,7 @@ CacheRelay::ElementRef CacheRelay::RecreateElement(const ElementRef& old) {
 
 void CacheRelay::TakeAllElements(std::vector<ElementRef>& out) {
   CMutexLocker hold(fTableLock);
-  out.reserve(out.size() + static_cast<size_t>(fElements.Count()));
-  fElements.ForEach(
-      [](const CString&, ElementRef& value, void* data) {
-        static_cast<std::vector<ElementRef>*>(data)->push_back(value);
-        value.reset();
-        return true;
-      },
-      &out);
-  fElements.RemoveAll();
+  fElements.TakeAll(out);
 }
 
 // The flags are atomic words and are set under the relay lock without the

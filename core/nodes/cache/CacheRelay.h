@@ -33,7 +33,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/nodes/StringHashTable.h"
+#include "core/nodes/cache/CacheRelayTable.h"
 #include "core/nodes/cache/ForegroundAction.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/text/CString.h"
@@ -187,7 +187,7 @@ private:
   static void OnHeapRestTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
 
-  StringHashTable<ElementRef> fElements;
+  CacheRelayTable fElements;
   Tarvo::CMutex fTableLock;
   std::vector<InMemThumbRef> fPixels; // most recently used first
   std::list<Tarvo::CString> fPending; // oldest first

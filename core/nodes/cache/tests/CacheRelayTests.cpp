@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "CacheTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -99,6 +100,66 @@ TEST_F(CacheRelayTest, ElementsAreFoundOrMadeOnce) {
   Relay().RemoveElement(C(path));
   EXPECT_FALSE(first->IsRelayHeld());
   EXPECT_EQ(Relay().GetElementCount(), 0);
+}
+
+TEST(CacheRelayTableTest, PathsFindTheirElementsThroughGrowingTakingAndShrinking) {
+  // The elements stand for themselves by address alone: the table never
+  // reads them.
+  const auto element = [](uint32_t i) {
+    return CacheRelayTable::ElementRef(CacheRelayTable::ElementRef(),
+                                       reinterpret_cast<CacheElement*>(uintptr_t{16} * (i + 1)));
+  };
+  constexpr uint32_t kPaths = 3000;
+  std::vector<Tarvo::CString> paths;
+  for (uint32_t i = 0; i < kPaths; ++i)
+    paths.push_back(Tarvo::CString::FromUTF8("kelvra:fs:file:///f" + std::to_string(i % 7) + "/IMG_" +
+                                             std::to_string(i) + ".jpg"));
+  CacheRelayTable table;
+  for (uint32_t i = 0; i < kPaths; ++i)
+    table.InsertAbsent(paths[i], paths[i].HashCode32(), element(i));
+  EXPECT_EQ(table.Count(), static_cast<int32_t>(kPaths));
+  std::vector<bool> kept(kPaths, true);
+  const auto check = [&] {
+    for (uint32_t i = 0; i < kPaths; ++i) {
+      // A key with the same bytes in a record of its own finds the entry too.
+      const Tarvo::CString copy = Tarvo::CString::FromUTF8(paths[i].UTF8String());
+      CacheRelayTable::ElementRef* found = table.Find(copy, copy.HashCode32());
+      ASSERT_EQ(found != nullptr, kept[i]) << i;
+      if (found) {
+        ASSERT_EQ(*found, element(i)) << i;
+      }
+    }
+  };
+  check();
+  // All but every 50th go, in an order unlike their insertion's; the index
+  // shrinks with them.
+  const size_t fullSlots = table.SlotCount();
+  for (uint32_t step = 0, i = 11; step < kPaths; ++step, i = (i + 1237) % kPaths) {
+    if (i % 50 == 0)
+      continue;
+    Tarvo::CString key;
+    CacheRelayTable::ElementRef taken;
+    ASSERT_TRUE(table.Take(paths[i], paths[i].HashCode32(), key, taken)) << i;
+    EXPECT_EQ(taken, element(i));
+    EXPECT_EQ(key.UTF8String(), paths[i].UTF8String());
+    EXPECT_FALSE(table.Take(paths[i], paths[i].HashCode32(), key, taken)) << "taken once";
+    kept[i] = false;
+  }
+  EXPECT_EQ(table.Count(), static_cast<int32_t>(kPaths / 50));
+  EXPECT_LT(table.SlotCount() * 8, fullSlots);
+  check();
+  // Replaced in place, then everything taken at once.
+  *table.Find(paths[50], paths[50].HashCode32()) = element(kPaths);
+  std::vector<CacheRelayTable::ElementRef> all;
+  table.TakeAll(all);
+  EXPECT_EQ(all.size(), static_cast<size_t>(kPaths / 50));
+  EXPECT_EQ(std::count(all.begin(), all.end(), element(kPaths)), 1);
+  EXPECT_EQ(table.Count(), 0);
+  std::fill(kept.begin(), kept.end(), false);
+  check();
+  table.InsertAbsent(paths[3], paths[3].HashCode32(), element(3));
+  kept[3] = true;
+  check();
 }
 
 TEST_F(CacheRelayTest, RecreateAndCloseAll) {
