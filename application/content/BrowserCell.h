@@ -182,10 +182,13 @@ public:
   void SetStackNumber(int32_t number);
   /// While a rating drag runs: the rating under the pointer, shown in
   /// place of the item's own, with the clear glyph.
-  bool IsRatingTracked() const { return fTrackedRating != kNoTrackedRating; }
-  int32_t GetShownRating() { return IsRatingTracked() ? fTrackedRating : GetRating(); }
-  void SetTrackedRating(int32_t rating) { fTrackedRating = rating; }
-  void ClearTrackedRating() { fTrackedRating = kNoTrackedRating; }
+  bool IsRatingTracked() const { return fClickState && fClickState->trackedRating != kNoTrackedRating; }
+  int32_t GetShownRating() { return IsRatingTracked() ? fClickState->trackedRating : GetRating(); }
+  void SetTrackedRating(int32_t rating) { EnsureClickState().trackedRating = rating; }
+  void ClearTrackedRating() {
+    if (fClickState)
+      fClickState->trackedRating = kNoTrackedRating;
+  }
   /// Set while the inline editor edits the cell's name: the renderers
   /// leave out its text lines and links.
   bool IsBeingEdited() const { return fBeingEdited; }
@@ -338,14 +341,20 @@ private:
   // The single click's timers, each one double-click interval: a click on
   // a selected name renames, a click on one of several selected cells
   // selects it alone, a rating click can be taken back by a second click.
-  struct ClickTimers {
+  static constexpr int32_t kNoTrackedRating = -100;
+  // With them, the rating a rating click found, which a double click
+  // puts back, and the rating shown while one is dragged.
+  struct ClickState {
     std::unique_ptr<Tarvo::CTimer> rename;
     std::unique_ptr<Tarvo::CTimer> selectOnly;
     std::unique_ptr<Tarvo::CTimer> rating;
+    int32_t ratingBeforeClick = 0;
+    int32_t trackedRating = kNoTrackedRating;
   };
-  /// Made with the first of them: most cells are never clicked.
-  std::unique_ptr<ClickTimers> fClickTimers;
-  ClickTimers& EnsureClickTimers();
+  /// Made with the first click or rating drag: most cells are never
+  /// clicked.
+  std::unique_ptr<ClickState> fClickState;
+  ClickState& EnsureClickState();
   void StartClickTimer(std::unique_ptr<Tarvo::CTimer>& timer,
                        void (*callback)(Tarvo::CTimer&, const Tarvo::CSystemTime&,
                                         const Tarvo::CSystemTime&, void*));
@@ -357,7 +366,6 @@ private:
                                 const Tarvo::CSystemTime&, void* data);
   static void OnRatingClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
                                  const Tarvo::CSystemTime&, void* data);
-  static constexpr int32_t kNoTrackedRating = -100;
   std::unique_ptr<Draw2DLayer> fCachedImage;
   std::unique_ptr<StackScrubberTracker> fScrubber;
   /// Made with the first measure.
@@ -379,25 +387,24 @@ private:
     const Tarvo::CRectL fImageFrame, fImage;
   };
   int32_t fRating = 0;
-  int32_t fRatingBeforeClick = 0;
-  int32_t fTrackedRating = kNoTrackedRating;
   int32_t fStackNumber = 0;
   int32_t fImageWidth = 0;
   int32_t fImageHeight = 0;
   int32_t fCellNumber = 0;
-  bool fLabelAndRatingLoaded = false;
-  bool fMetadataRequested = false;
-  bool fSubscribed = false;
-  bool fFilterTested = false;
-  bool fFilteredOut = false;
-  bool fInShownList = true;
-  bool fWholeStackSelected = false;
-  bool fBeingEdited = false;
-  bool fMultiClickSeen = false;
-  bool fDraft = false;
-  bool fFromThumbnail = false;
-  bool fDimmed = false;
-  bool fDrawn = false;
+  // One bit each: every item of the pane has a cell.
+  bool fLabelAndRatingLoaded : 1 = false;
+  bool fMetadataRequested : 1 = false;
+  bool fSubscribed : 1 = false;
+  bool fFilterTested : 1 = false;
+  bool fFilteredOut : 1 = false;
+  bool fInShownList : 1 = true;
+  bool fWholeStackSelected : 1 = false;
+  bool fBeingEdited : 1 = false;
+  bool fMultiClickSeen : 1 = false;
+  bool fDraft : 1 = false;
+  bool fFromThumbnail : 1 = false;
+  bool fDimmed : 1 = false;
+  bool fDrawn : 1 = false;
   uint8_t fRenditionState = kNotExamined;
 };
 

@@ -144,10 +144,10 @@ void BrowserCell::StartClickTimer(std::unique_ptr<Tarvo::CTimer>& timer,
   }
 }
 
-BrowserCell::ClickTimers& BrowserCell::EnsureClickTimers() {
-  if (!fClickTimers)
-    fClickTimers = std::make_unique<ClickTimers>();
-  return *fClickTimers;
+BrowserCell::ClickState& BrowserCell::EnsureClickState() {
+  if (!fClickState)
+    fClickState = std::make_unique<ClickState>();
+  return *fClickState;
 }
 
 void BrowserCell::SelectAlone(long index) {
@@ -284,10 +284,10 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
     if (!inName && IsSelected() && fNode &&
         fNode->TestCapability(kCellCanLabelOrRate, KelvraCore::CallbackRef()) == 1 && !HasLock() &&
         renderer->HitTestRating(*this, point, rating)) {
-      fRatingBeforeClick = GetRating();
+      EnsureClickState().ratingBeforeClick = GetRating();
       RatingTracker tracker(fPane, *this, rating, Draw2DContext::GetRatingGlyphsWidth(1, 0), true);
       tracker.Track(click);
-      StartClickTimer(EnsureClickTimers().rating, &BrowserCell::OnRatingClickTimer);
+      StartClickTimer(EnsureClickState().rating, &BrowserCell::OnRatingClickTimer);
       const long at = BrowserPane::IndexOfCell(fPane.Cells(), this);
       if (at >= 0)
         fPane.RedrawCell(at, false);
@@ -328,7 +328,7 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
   const bool command = HasModifier(mods, Tarvo::CKeyboardMod::kCommand);
   const bool shift = HasModifier(mods, Tarvo::CKeyboardMod::kShift);
   if (onSelectedName && !command && !shift) {
-    StartClickTimer(EnsureClickTimers().rename, &BrowserCell::OnRenameClickTimer);
+    StartClickTimer(EnsureClickState().rename, &BrowserCell::OnRenameClickTimer);
   } else if (!ratingHandled && wasSelected) {
     if (command || shift) {
       // Command takes the cell out of the selection, Shift every cell after it.
@@ -338,7 +338,7 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
                                : (i <= index && fPane.GetShownCell(i)->IsSelected());
       fPane.SetSelection(selection, 2, true);
     } else if (fPane.GetSelectedNodes(false).size() > 1) {
-      StartClickTimer(EnsureClickTimers().selectOnly, &BrowserCell::OnSelectOnlyTimer);
+      StartClickTimer(EnsureClickState().selectOnly, &BrowserCell::OnSelectOnlyTimer);
     }
   }
   fMultiClickSeen = false;
@@ -351,8 +351,8 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
   fMultiClickSeen = true;
   if (fPane.GetWindow() == nullptr)
     return false;
-  ClickTimers none;
-  ClickTimers& timers = fClickTimers ? *fClickTimers : none;
+  ClickState none;
+  ClickState& timers = fClickState ? *fClickState : none;
   for (std::unique_ptr<Tarvo::CTimer>* timer : {&timers.rename, &timers.selectOnly})
     if (*timer && (*timer)->IsTicking())
       (*timer)->StopTicking();
@@ -364,9 +364,9 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
     if (at >= 0)
       fPane.RedrawCell(at, false);
     const KelvraCore::NodeList nodes = fPane.GetSelectedNodes(true);
-    if (fRatingBeforeClick <= 5 && !nodes.empty())
+    if (timers.ratingBeforeClick <= 5 && !nodes.empty())
       BrowserPane::GetTaskStack().Do(
-          new SetRatingTask(nodes, static_cast<int16_t>(fRatingBeforeClick), false));
+          new SetRatingTask(nodes, static_cast<int16_t>(timers.ratingBeforeClick), false));
   }
   const Tarvo::CKeyboardMod& mods = click.Modifiers();
   if (HasModifier(mods, Tarvo::CKeyboardMod::kCommand)) {
