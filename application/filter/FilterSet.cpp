@@ -517,7 +517,7 @@ void FilterSet::CompactValueBytes() {
 
 void FilterSet::ClearRecords() {
   std::deque<Record>().swap(fRecords);
-  std::vector<uint32_t>().swap(fRecordIndex);
+  std::vector<IndexSlot>().swap(fRecordIndex);
   std::vector<uint8_t>().swap(fValueBytes);
   fDeadBytes = 0;
 }
@@ -531,23 +531,37 @@ void FilterSet::Forget(const Record& record) {
 
 // The record index ---------------------------------------------------------------------------
 
-size_t FilterSet::HomeOf(const KelvraCore::KelvraNode* node) const {
-  // The address's high bits, mixed: nodes lie at multiples of their size.
-  const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) * UINT64_C(0x9E3779B97F4A7C15);
-  return static_cast<size_t>(mixed >> 32) & (fRecordIndex.size() - 1);
+uint64_t FilterSet::MixOf(const KelvraCore::KelvraNode* node) {
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) * UINT64_C(0x9E3779B97F4A7C15);
+}
+
+size_t FilterSet::HomeOf(uint64_t mix) const {
+  // The product's top bits: nodes lie at multiples of their size, which
+  // its low bits keep.
+  return static_cast<size_t>(mix >> fIndexShift);
 }
 
 uint32_t FilterSet::FindRecord(const KelvraCore::KelvraNode* node) const {
   if (fRecordIndex.empty())
     return kNoRecord;
+  const uint64_t mix = MixOf(node);
+  const auto tag = static_cast<uint32_t>(mix >> 32);
   const size_t mask = fRecordIndex.size() - 1;
-  for (size_t place = HomeOf(node);; place = (place + 1) & mask) {
-    const uint32_t slot = fRecordIndex[place];
-    if (slot == 0)
+  for (size_t place = HomeOf(mix);; place = (place + 1) & mask) {
+    const IndexSlot slot = fRecordIndex[place];
+    if (slot.position == 0)
       return kNoRecord;
-    if (fRecords[slot - 1].node.get() == node)
-      return slot - 1;
+    if (slot.tag == tag && fRecords[slot.position - 1].node.get() == node)
+      return slot.position - 1;
   }
+}
+
+void FilterSet::PutSlot(uint64_t mix, uint32_t position) {
+  const size_t mask = fRecordIndex.size() - 1;
+  size_t place = HomeOf(mix);
+  while (fRecordIndex[place].position != 0)
+    place = (place + 1) & mask;
+  fRecordIndex[place] = IndexSlot{static_cast<uint32_t>(mix >> 32), position + 1};
 }
 
 void FilterSet::IndexRecord(uint32_t position) {
@@ -556,50 +570,40 @@ void FilterSet::IndexRecord(uint32_t position) {
     ResizeIndex(fRecordIndex.empty() ? 16 : fRecordIndex.size() * 2);
     return;
   }
-  const size_t mask = fRecordIndex.size() - 1;
-  size_t place = HomeOf(fRecords[position].node.get());
-  while (fRecordIndex[place] != 0)
-    place = (place + 1) & mask;
-  fRecordIndex[place] = position + 1;
+  PutSlot(MixOf(fRecords[position].node.get()), position);
 }
 
-void FilterSet::MoveRecordSlot(const KelvraCore::KelvraNode* node, uint32_t position) {
+size_t FilterSet::SlotOf(const KelvraCore::KelvraNode* node) const {
+  const uint64_t mix = MixOf(node);
   const size_t mask = fRecordIndex.size() - 1;
-  for (size_t place = HomeOf(node);; place = (place + 1) & mask)
-    if (fRecordIndex[place] != 0 && fRecords[fRecordIndex[place] - 1].node.get() == node) {
-      fRecordIndex[place] = position + 1;
-      return;
-    }
+  size_t place = HomeOf(mix);
+  while (fRecordIndex[place].position == 0 || fRecords[fRecordIndex[place].position - 1].node.get() != node)
+    place = (place + 1) & mask;
+  return place;
 }
 
 void FilterSet::UnindexRecord(const KelvraCore::KelvraNode* node) {
   const size_t mask = fRecordIndex.size() - 1;
-  size_t gap = HomeOf(node);
-  while (fRecords[fRecordIndex[gap] - 1].node.get() != node)
-    gap = (gap + 1) & mask;
-  fRecordIndex[gap] = 0;
+  size_t gap = SlotOf(node);
+  fRecordIndex[gap] = IndexSlot{};
   // Later slots of the run move back into the gap when their home allows,
   // so that no search stops short of them.
-  for (size_t next = (gap + 1) & mask; fRecordIndex[next] != 0; next = (next + 1) & mask) {
-    const size_t home = HomeOf(fRecords[fRecordIndex[next] - 1].node.get());
+  for (size_t next = (gap + 1) & mask; fRecordIndex[next].position != 0; next = (next + 1) & mask) {
+    const size_t home = HomeOf(MixOf(fRecords[fRecordIndex[next].position - 1].node.get()));
     const bool homeAfterGap = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
     if (homeAfterGap)
       continue;
     fRecordIndex[gap] = fRecordIndex[next];
-    fRecordIndex[next] = 0;
+    fRecordIndex[next] = IndexSlot{};
     gap = next;
   }
 }
 
 void FilterSet::ResizeIndex(size_t slots) {
-  fRecordIndex.assign(slots, 0);
-  const size_t mask = slots - 1;
-  for (uint32_t position = 0; position < fRecords.size(); ++position) {
-    size_t place = HomeOf(fRecords[position].node.get());
-    while (fRecordIndex[place] != 0)
-      place = (place + 1) & mask;
-    fRecordIndex[place] = position + 1;
-  }
+  fRecordIndex.assign(slots, IndexSlot{});
+  fIndexShift = 64 - static_cast<unsigned>(__builtin_ctzll(slots));
+  for (uint32_t position = 0; position < fRecords.size(); ++position)
+    PutSlot(MixOf(fRecords[position].node.get()), position);
 }
 
 // Recording -----------------------------------------------------------------------------------
@@ -652,7 +656,7 @@ void FilterSet::RemoveNode(const FilterNodeRef& node) {
   UnindexRecord(node.get());
   const auto last = static_cast<uint32_t>(fRecords.size() - 1);
   if (position != last) {
-    MoveRecordSlot(fRecords[last].node.get(), position);
+    fRecordIndex[SlotOf(fRecords[last].node.get())].position = position + 1;
     fRecords[position] = std::move(fRecords[last]);
   }
   fRecords.pop_back();

@@ -236,20 +236,30 @@ private:
   void ClearRecords();
 
   // The index of the records by node: an open-addressed table (linear
-  // probing) of record positions plus one, 0 for an empty slot.
-  size_t HomeOf(const KelvraCore::KelvraNode* node) const;
+  // probing) of slots, each the top half of the node's mixed address and
+  // its record's position plus one (0 for an empty slot), so that a
+  // search reads a record only where the halves match.
+  struct IndexSlot {
+    uint32_t tag = 0;
+    uint32_t position = 0;
+  };
+  static uint64_t MixOf(const KelvraCore::KelvraNode* node);
+  size_t HomeOf(uint64_t mix) const;
   uint32_t FindRecord(const KelvraCore::KelvraNode* node) const;
+  /// The slot of a recorded node.
+  size_t SlotOf(const KelvraCore::KelvraNode* node) const;
+  void PutSlot(uint64_t mix, uint32_t position);
   void IndexRecord(uint32_t position);
-  /// Points the node's slot at another position.
-  void MoveRecordSlot(const KelvraCore::KelvraNode* node, uint32_t position);
   void UnindexRecord(const KelvraCore::KelvraNode* node);
+  /// Places every record in an index of that many slots (a power of two).
   void ResizeIndex(size_t slots);
 
   FilterNodeRef fNode;
   std::vector<FilterCategory> fCategories;
   /// In no order; a removed record's place takes the last one.
   std::deque<Record> fRecords;
-  std::vector<uint32_t> fRecordIndex;
+  std::vector<IndexSlot> fRecordIndex;
+  unsigned fIndexShift = 64;
   std::vector<uint8_t> fValueBytes;
   /// Bytes of fValueBytes that no record points at.
   size_t fDeadBytes = 0;
