@@ -125,7 +125,13 @@ bool CacheRelayTable::Take(const CString& path, uint32_t hash, CString& pathOut,
   const size_t last = fEntries.size() - 1;
   if (place != last) {
     // The last entry fills the place; its slot follows it.
-    const size_t moved = FindSlot(fEntries[last].path, fEntries[last].path.HashCode32());
+    size_t moved = FindSlot(fEntries[last].path, fEntries[last].path.HashCode32());
+    if (moved == SIZE_MAX || fSlots[moved].place != last + 1) {
+      // Entered under a hash its caller gave: found by its place instead.
+      moved = 0;
+      while (fSlots[moved].place != last + 1)
+        ++moved;
+    }
     fSlots[moved].place = static_cast<uint32_t>(place + 1);
     fEntries[place] = std::move(fEntries[last]);
   }
