@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "core/extensions/CorePreferences.h"
 #include "core/nodes/Infoset.h"
@@ -63,6 +64,17 @@ uint32_t ReadUInt32(std::string_view text) {
 
 CString CookiesText(const std::string& bytes) { return CString::FromUTF8(bytes); }
 
+/// The ASCII text of the bytes, sharing the record of last when it holds
+/// the same bytes, which then becomes the text made: the items of a folder
+/// are mostly stamped alike, so their attribute and content cookies are
+/// mostly one text. last is the caller's own, kept per thread.
+CString SharedCookieText(std::string_view bytes, CString& last) {
+  if (last.Bytes() != bytes.size() || bytes.empty() ||
+      std::memcmp(last.UTF8Bytes(), bytes.data(), bytes.size()) != 0)
+    last = CString(bytes.data(), static_cast<unsigned long>(bytes.size()));
+  return last;
+}
+
 } // namespace
 
 // The stamp -----------------------------------------------------------------------------------
@@ -110,7 +122,8 @@ CString FileSystemModel::MakeAttributeCookie(bool invisible, bool locked) {
   std::string cookie(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
   cookie.append(invisible ? ":1" : ":0");
   cookie.append(locked ? ":1" : ":0");
-  return CString(cookie.data(), static_cast<unsigned long>(cookie.size()));
+  thread_local CString last;
+  return SharedCookieText(cookie, last);
 }
 
 CString FileSystemModel::EnsureImmediateCookie() {
@@ -184,7 +197,8 @@ CString FileSystemModel::MakeItemContentCookie() {
   cookie.push_back(':');
   cookie.append(check, written.ptr);
   cookie.append(fFileFormat ? ":1" : ":0");
-  return CString(cookie.data(), static_cast<unsigned long>(cookie.size()));
+  thread_local CString last;
+  return SharedCookieText(cookie, last);
 }
 
 CString FileSystemModel::MakeCookie(const CString& suffix) {
