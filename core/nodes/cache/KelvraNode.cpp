@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include <boost/make_shared.hpp>
 #include <boost/smart_ptr/detail/spinlock_pool.hpp>
 
 #include "common/ZFileSpec.h"
@@ -212,6 +213,20 @@ KelvraNode::KelvraNode(const ExtensionHandlerRef& handler, const CString& uri,
     fElement = live;
 }
 
+// The node's own constructor is private; the block's reaches it.
+struct KelvraNode::Block : KelvraNode {
+  Block(const ExtensionHandlerRef& handler, const CString& uri,
+        const boost::shared_ptr<CacheElement>& element, const ExtensionModelRef& model,
+        const uint32_t* uriHash)
+      : KelvraNode(handler, uri, element, model, uriHash) {}
+};
+
+NodeRef KelvraNode::New(const ExtensionHandlerRef& handler, const CString& uri,
+                        const boost::shared_ptr<CacheElement>& element,
+                        const ExtensionModelRef& model, const uint32_t* uriHash) {
+  return boost::make_shared<Block>(handler, uri, element, model, uriHash);
+}
+
 KelvraNode::~KelvraNode() {
   CMutexLocker registry(RegistryMutex());
   boost::shared_ptr<CacheElement> element = boost::atomic_load(&fElement);
@@ -286,14 +301,14 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
       if (entry)
         existing = entry->value->weak_from_this().lock();
       if (!existing) {
-        std::unique_ptr<KelvraNode> made(new KelvraNode(handler, canonical, {}, {}));
+        NodeRef made = New(handler, canonical, {}, {});
         if (!made->IsLive())
           return NullNode();
         made->fKey = key;
         made->fRegistered = true;
         Registry().Insert(key, made.get(), true);
         NoteRegistryCount();
-        return NodeRef(made.release());
+        return made;
       }
     }
 
@@ -306,7 +321,7 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
     // found.
     if (auto element = existing->GetCacheElement())
       element->Purge();
-    std::unique_ptr<KelvraNode> made(new KelvraNode(handler, canonical, {}, {}));
+    NodeRef made = New(handler, canonical, {}, {});
     CMutexLocker hold(RegistryMutex());
     if (!made->IsLive())
       return NullNode();
@@ -314,7 +329,7 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
     made->fRegistered = true;
     Registry().Insert(key, made.get(), true);
     NoteRegistryCount();
-    return NodeRef(made.release());
+    return made;
   } catch (...) {
     return NullNode();
   }
@@ -353,7 +368,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
       if (model && HandlerOfModel(model) != handler)
         model.reset();
     };
-    auto enter = [&](std::unique_ptr<KelvraNode>& made) -> NodeRef {
+    auto enter = [&](const NodeRef& made) -> NodeRef {
       if (!made->IsLive())
         return NullNode();
       made->RequestInfoset(kImmediateInfoset, kPriorityNormal, kLevelUnlimited);
@@ -361,7 +376,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
       made->fRegistered = true;
       Registry().Insert(key, keyHash, made.get(), true);
       NoteRegistryCount();
-      return NodeRef(made.release());
+      return made;
     };
 
     NodeRef existing;
@@ -372,8 +387,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
         existing = entry->value->weak_from_this().lock();
       if (!existing) {
         fitModel();
-        std::unique_ptr<KelvraNode> made(new KelvraNode(handler, uri, element, model, uriHash));
-        return enter(made);
+        return enter(New(handler, uri, element, model, uriHash));
       }
     }
     auto existingElement = existing->GetCacheElement();
@@ -385,7 +399,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
     if (existingElement)
       existingElement->Purge();
     fitModel();
-    std::unique_ptr<KelvraNode> made(new KelvraNode(handler, uri, element, model, uriHash));
+    NodeRef made = New(handler, uri, element, model, uriHash);
     CMutexLocker hold(RegistryMutex());
     return enter(made);
   } catch (...) {

@@ -372,6 +372,11 @@ private:
   KelvraNode(const ExtensionHandlerRef& handler, const Tarvo::CString& uri,
              const boost::shared_ptr<CacheElement>& element, const ExtensionModelRef& model,
              const uint32_t* uriHash = nullptr);
+  /// A node made together with its reference count, in one block.
+  struct Block;
+  static NodeRef New(const ExtensionHandlerRef& handler, const Tarvo::CString& uri,
+                     const boost::shared_ptr<CacheElement>& element, const ExtensionModelRef& model,
+                     const uint32_t* uriHash = nullptr);
 
   static void OnInfosetChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
                                const UserDataRef& node);

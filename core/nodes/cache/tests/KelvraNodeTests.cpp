@@ -85,6 +85,24 @@ TEST_F(NodeTest, ADeletedItemGetsANewNodeAndTheOldOnesDeathLeavesTheNewEntry) {
   EXPECT_EQ(KelvraNode::FindNode(C(Uri(path))), fresh);
 }
 
+TEST_F(NodeTest, ANodeHeldOnlyWeaklyIsGoneAndItsItemGetsANewOne) {
+  const std::string path = File("weak.jpg");
+  KelvraNodeRef node = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->GetSharedPtr(), node);
+  const boost::weak_ptr<KelvraNode> weak = node;
+  const uint32_t count = KelvraNode::GetNodeCount();
+  node.reset();
+  // The weak reference keeps neither the node nor its registry entry.
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(KelvraNode::GetNodeCount(), count - 1);
+  EXPECT_FALSE(KelvraNode::FindNode(C(Uri(path))));
+  KelvraNodeRef fresh = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(KelvraNode::FindNode(C(Uri(path))), fresh);
+  EXPECT_EQ(S(fresh->GetName()), "weak.jpg");
+}
+
 TEST_F(NodeTest, RemovedEntriesClearedCacheAndNoHandler) {
   const std::string path = File("b.jpg");
   KelvraNodeRef node = KelvraNode::GetNode(C(path));
