@@ -366,13 +366,22 @@ CString FileSystemModel::FileUrlText() {
   // The URI holds this URL without its password: its text ends in the
   // same text, after "kelvra:", the extension and ":", and is kept.
   const CString uri = fURI.AsString();
+  // The URI text cut last on this thread, held so that its record stays
+  // that text, and what was cut from it: a listed child's row and then its
+  // Immediate infoset ask for the same text.
+  thread_local CString lastUri, lastUrl;
+  if (uri.Bytes() != 0 && uri.UTF8Bytes() == lastUri.UTF8Bytes())
+    return lastUrl;
   const unsigned long prefix = 7 + fURI.GetExtension().Count() + 1;
   if (uri.Count() <= prefix)
     return TheURL().AsStringWithoutPassword();
   // An escaped URL is plain ASCII, one byte a character: cut by its bytes.
-  if (uri.Count() == uri.Bytes())
-    return CString(reinterpret_cast<const char*>(uri.UTF8Bytes()) + prefix, uri.Bytes() - prefix);
-  return CString(uri, CStrPos(uri, prefix), uri.End());
+  lastUrl = uri.Count() == uri.Bytes()
+                ? CString(reinterpret_cast<const char*>(uri.UTF8Bytes()) + prefix,
+                          uri.Bytes() - prefix)
+                : CString(uri, CStrPos(uri, prefix), uri.End());
+  lastUri = uri;
+  return lastUrl;
 }
 
 CacheElementRef FileSystemModel::ElementOr(const CacheElementRef& element) {
