@@ -97,6 +97,15 @@ static_assert(sizeof(FileSystemModel) <= 960, "a listed child's model is made in
 
 FileSystemModel::FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t locationId)
     : fSpec(spec), fLocationId(locationId) {
+  SettleFromSpec(url);
+}
+
+FileSystemModel::FileSystemModel(ZFileSpec&& spec, const URL& url, int32_t locationId)
+    : fSpec(std::move(spec)), fLocationId(locationId) {
+  SettleFromSpec(url);
+}
+
+void FileSystemModel::SettleFromSpec(const URL& url) {
   fSpec.MakeCached();
   CString cached;
   fSpec.GetCachedFullPath(cached, true);

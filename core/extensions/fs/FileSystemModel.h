@@ -112,6 +112,8 @@ public:
   /// The item of spec (kept cached), its file URL (the URL of its path when
   /// empty) and its well-known location (0 for an ordinary item).
   FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t locationId);
+  /// The same, taking spec's contents.
+  FileSystemModel(ZFileSpec&& spec, const URL& url, int32_t locationId);
   /// No item: empty specification, URL, URI, paths and names.
   FileSystemModel();
   ~FileSystemModel() override;
@@ -483,10 +485,13 @@ private:
   void DropJobsLocked();
   void StampNoRenditions(const CacheElementRef& element, int32_t kind);
   void ApplyProvisionalKind(FileSystemModel& child, bool& recheck);
-  /// One listed entry; asynchronous: the background listing's extra steps.
-  void ProcessEntry(const CacheElementRef& element, const ZFileSpec& entry, bool asynchronous,
+  /// One listed entry, whose contents go to its model; asynchronous: the
+  /// background listing's extra steps.
+  void ProcessEntry(const CacheElementRef& element, ZFileSpec&& entry, bool asynchronous,
                     bool& rawCandidate, bool& recheck);
   void StartListing(const CacheElementRef& element);
+  /// The constructors' work once fSpec is the item's.
+  void SettleFromSpec(const URL& url);
   bool IsRawHandler(Velmira::FBFileFormat* format) const;
   /// A FIFO, socket or device: never opened.
   bool IsSpecialItem();

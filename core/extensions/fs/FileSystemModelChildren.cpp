@@ -324,7 +324,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       StampChildren(element, status, fListedEntries);
       return;
     }
-    ProcessEntry(element, entry, true, rawCandidate, recheck);
+    ProcessEntry(element, std::move(entry), true, rawCandidate, recheck);
     int32_t count;
     {
       Tarvo::CMutexLocker hold(fMutex);
@@ -381,7 +381,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
       ZFileSpec entry;
       if (enumeration->GetNext(entry) != 0)
         break;
-      ProcessEntry(element, entry, false, sawRaw, recheck);
+      ProcessEntry(element, std::move(entry), false, sawRaw, recheck);
     }
   }
   enumeration = RCPtr<CDirEnumerate>();
@@ -402,13 +402,15 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
 // One entry
 // -----------------------------------------------------------------------------------------------
 
-void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSpec& entry,
+void FileSystemModel::ProcessEntry(const CacheElementRef& element, ZFileSpec&& entry,
                                    bool asynchronous, bool& rawCandidate, bool& recheck) {
-  CString path;
-  entry.GetFullPath(path, true, true, false);
-  if (path.IsEmpty())
-    return;
-  auto child = boost::make_shared<FileSystemModel>(entry, URL(), 0);
+  {
+    CString path;
+    entry.GetFullPath(path, true, true, false);
+    if (path.IsEmpty())
+      return;
+  }
+  auto child = boost::make_shared<FileSystemModel>(std::move(entry), URL(), 0);
   // The new model's own URI is the one its path gives, made once already.
   const CString uri =
       child->TheURL().IsEmpty()
@@ -449,7 +451,8 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSp
         if (!child->IsSpecialItem()) {
           try {
             best = Velmira::FileFormatManager::GetBestFormatForFile(
-                entry, GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), nullptr);
+                child->fSpec, GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(),
+                nullptr);
           } catch (...) {
           }
         }
