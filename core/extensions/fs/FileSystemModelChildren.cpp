@@ -22,6 +22,7 @@
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/CoreLifecycle.h"
@@ -417,10 +418,19 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, ZFileSpec&& e
           ? FileSystemExtension::Instance()->GetKelvraUriForPath(child->GetFullPath())
           : child->GetURI();
   // The row of the child repeats its name, path and URL: the element built
-  // from it next takes the model's texts for them.
-  CacheElement::ShareRecentText(child->fName);
-  CacheElement::ShareRecentText(child->fFullPath);
-  if (!child->TheURL().IsEmpty()) {
+  // from it next takes the model's texts for them. Once the store's rows of
+  // the folder's children are all taken, no row is read for the others.
+  bool rowsLeft = true;
+  {
+    Tarvo::CMutexLocker hold(element->GetLock());
+    if (auto children = element->GetChildrenInfoset())
+      rowsLeft = !children->UsesKnownRows() || children->KnownRowsLeft() > 0;
+  }
+  if (rowsLeft) {
+    CacheElement::ShareRecentText(child->fName);
+    CacheElement::ShareRecentText(child->fFullPath);
+  }
+  if (rowsLeft && !child->TheURL().IsEmpty()) {
     // The file URL the row holds, cut from the URI text just made rather
     // than built again from the URL's parts.
     CString urlText = child->FileUrlText();
