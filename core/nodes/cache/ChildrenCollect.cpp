@@ -136,6 +136,9 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
     if (knownChildren > 1)
       Tarvo::MakeHeapRoom(knownChildren * kHeapPerKnownChild);
   }
+  // The child needs a node: the registry's entries of its URI are fetched
+  // while its carrier is settled.
+  KelvraNode::PrefetchRegistryEntries(hash);
 
   // The legacy cache has its own lock; it is read outside the element's.
   if (folderCache.get()) {

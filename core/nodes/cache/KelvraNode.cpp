@@ -439,6 +439,12 @@ NodeRef KelvraNode::GetNode(const CString& uri, const CString& extensionName) {
   return NodeRef();
 }
 
+void KelvraNode::PrefetchRegistryEntries(uint32_t keyHash) {
+  // The chain's address is read under the mutex; only the fetch follows.
+  CMutexLocker hold(RegistryMutex());
+  Registry().PrefetchChain(keyHash);
+}
+
 NodeRef KelvraNode::FindNode(const CString& uri) {
   const CString key = NodeRegistryKey(uri);
   CMutexLocker hold(RegistryMutex());

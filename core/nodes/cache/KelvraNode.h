@@ -105,6 +105,10 @@ public:
                                     const boost::shared_ptr<CacheElement>& element,
                                     const ExtensionModelRef& model,
                                     std::optional<uint32_t> uriHash = std::nullopt);
+  /// Starts fetching the registry's entries of a key with this HashCode32
+  /// (a URI that is its own key), for a MakeNodeForElement to come; no
+  /// other effect.
+  static void PrefetchRegistryEntries(uint32_t keyHash);
   /// The registered node of the URI, or empty; never makes one.
   static NodeRef FindNode(const Tarvo::CString& uri);
   /// Takes the URI's entry out of the registry (the node lives on).
