@@ -381,14 +381,20 @@ TEST_F(RecordCacheTest, KeptRecordsStayWithinTheirCapacity) {
 namespace KelvraCore::test {
 namespace {
 
-/// Rows holding one file-system record, id 7 at the path, its other cells null.
-void OneRow(StoredRows& rows, const std::string& path) {
-  rows.Start(41);
+/// Adds to rows of 41 cells a file-system record of the id at the path,
+/// its other cells null.
+void AddRow(StoredRows& rows, uint32_t id, const std::string& path) {
   StoredRows::Cell* cells = rows.AddRow();
   for (int c = 0; c < 41; ++c)
     cells[c] = StoredRows::Cell{0, nullptr, 0, true};
-  cells[0] = StoredRows::Cell{7, nullptr, 0, false};
+  cells[0] = StoredRows::Cell{id, nullptr, 0, false};
   cells[1] = StoredRows::Cell{0, rows.KeepText(path.data(), path.size()), static_cast<uint32_t>(path.size()), false};
+}
+
+/// Rows holding one file-system record, id 7 at the path, its other cells null.
+void OneRow(StoredRows& rows, const std::string& path) {
+  rows.Start(41);
+  AddRow(rows, 7, path);
 }
 
 TEST(RecordCacheUnitTest, AReadThatOverlappedAnyForgettingKeepsNothing) {
@@ -474,12 +480,7 @@ TEST(RecordCacheUnitTest, PathsFindTheirRecordsThroughAnyMixOfKeepsAndForgets) {
   std::vector<std::string> paths;
   for (uint32_t id = 1; id <= kPaths; ++id) {
     paths.push_back("kelvra:fs:file:///f" + std::to_string(id % 7) + "/IMG_" + std::to_string(id) + ".jpg");
-    StoredRows::Cell* cells = rows.AddRow();
-    for (int c = 0; c < 41; ++c)
-      cells[c] = StoredRows::Cell{0, nullptr, 0, true};
-    cells[0] = StoredRows::Cell{id, nullptr, 0, false};
-    cells[1] = StoredRows::Cell{0, rows.KeepText(paths.back().data(), paths.back().size()),
-                                static_cast<uint32_t>(paths.back().size()), false};
+    AddRow(rows, id, paths.back());
   }
   std::vector<bool> kept(kPaths + 1, false);
   auto check = [&] {
@@ -522,12 +523,7 @@ TEST(RecordCacheUnitTest, PathsFindTheirRecordsAsTheIndexEmptiesAndFillsAgain) {
   std::vector<std::string> paths;
   for (uint32_t id = 1; id <= kPaths; ++id) {
     paths.push_back("kelvra:fs:file:///big/IMG_" + std::to_string(id) + ".jpg");
-    StoredRows::Cell* cells = rows.AddRow();
-    for (int c = 0; c < 41; ++c)
-      cells[c] = StoredRows::Cell{0, nullptr, 0, true};
-    cells[0] = StoredRows::Cell{id, nullptr, 0, false};
-    cells[1] = StoredRows::Cell{0, rows.KeepText(paths.back().data(), paths.back().size()),
-                                static_cast<uint32_t>(paths.back().size()), false};
+    AddRow(rows, id, paths.back());
   }
   const auto keepAll = [&] {
     for (uint32_t id = 1; id <= kPaths; ++id)
