@@ -227,10 +227,10 @@ TEST_F(CacheRelayTest, TrimmingDropsUnwatchedChildren) {
 }
 
 TEST_F(CacheRelayTest, TheHeapIsGivenBackOnceItsUseHoldsStillForATick) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
   // The sanitizer's allocator makes the blocks; the library's heap count
   // never sees them.
-  GTEST_SKIP() << "the heap in use is not counted in thread sanitizer builds";
+  GTEST_SKIP() << "the heap in use is not counted in sanitizer builds";
 #endif
   Relay().GiveBackHeapAtRest();
   ASSERT_TRUE(Relay().IsHeapRestTimerTicking());
