@@ -517,7 +517,7 @@ void FilterSet::CompactValueBytes() {
 
 void FilterSet::ClearRecords() {
   std::deque<Record>().swap(fRecords);
-  std::vector<IndexSlot>().swap(fRecordIndex);
+  fRecordIndex.Clear();
   std::vector<uint8_t>().swap(fValueBytes);
   fDeadBytes = 0;
 }
@@ -531,79 +531,13 @@ void FilterSet::Forget(const Record& record) {
 
 // The record index ---------------------------------------------------------------------------
 
-uint64_t FilterSet::MixOf(const KelvraCore::KelvraNode* node) {
-  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) * UINT64_C(0x9E3779B97F4A7C15);
-}
-
-size_t FilterSet::HomeOf(uint64_t mix) const {
-  // The product's top bits: nodes lie at multiples of their size, which
-  // its low bits keep.
-  return static_cast<size_t>(mix >> fIndexShift);
+uint32_t FilterSet::HashOf(const KelvraCore::KelvraNode* node) {
+  return static_cast<uint32_t>(
+      (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) * UINT64_C(0x9E3779B97F4A7C15)) >> 32);
 }
 
 uint32_t FilterSet::FindRecord(const KelvraCore::KelvraNode* node) const {
-  if (fRecordIndex.empty())
-    return kNoRecord;
-  const uint64_t mix = MixOf(node);
-  const auto tag = static_cast<uint32_t>(mix >> 32);
-  const size_t mask = fRecordIndex.size() - 1;
-  for (size_t place = HomeOf(mix);; place = (place + 1) & mask) {
-    const IndexSlot slot = fRecordIndex[place];
-    if (slot.position == 0)
-      return kNoRecord;
-    if (slot.tag == tag && fRecords[slot.position - 1].node.get() == node)
-      return slot.position - 1;
-  }
-}
-
-void FilterSet::PutSlot(uint64_t mix, uint32_t position) {
-  const size_t mask = fRecordIndex.size() - 1;
-  size_t place = HomeOf(mix);
-  while (fRecordIndex[place].position != 0)
-    place = (place + 1) & mask;
-  fRecordIndex[place] = IndexSlot{static_cast<uint32_t>(mix >> 32), position + 1};
-}
-
-void FilterSet::IndexRecord(uint32_t position) {
-  // At most three quarters full; a resize places every record, this one too.
-  if (fRecords.size() * 4 > fRecordIndex.size() * 3) {
-    ResizeIndex(fRecordIndex.empty() ? 16 : fRecordIndex.size() * 2);
-    return;
-  }
-  PutSlot(MixOf(fRecords[position].node.get()), position);
-}
-
-size_t FilterSet::SlotOf(const KelvraCore::KelvraNode* node) const {
-  const uint64_t mix = MixOf(node);
-  const size_t mask = fRecordIndex.size() - 1;
-  size_t place = HomeOf(mix);
-  while (fRecordIndex[place].position == 0 || fRecords[fRecordIndex[place].position - 1].node.get() != node)
-    place = (place + 1) & mask;
-  return place;
-}
-
-void FilterSet::UnindexRecord(const KelvraCore::KelvraNode* node) {
-  const size_t mask = fRecordIndex.size() - 1;
-  size_t gap = SlotOf(node);
-  fRecordIndex[gap] = IndexSlot{};
-  // Later slots of the run move back into the gap when their home allows,
-  // so that no search stops short of them.
-  for (size_t next = (gap + 1) & mask; fRecordIndex[next].position != 0; next = (next + 1) & mask) {
-    const size_t home = HomeOf(MixOf(fRecords[fRecordIndex[next].position - 1].node.get()));
-    const bool homeAfterGap = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
-    if (homeAfterGap)
-      continue;
-    fRecordIndex[gap] = fRecordIndex[next];
-    fRecordIndex[next] = IndexSlot{};
-    gap = next;
-  }
-}
-
-void FilterSet::ResizeIndex(size_t slots) {
-  fRecordIndex.assign(slots, IndexSlot{});
-  fIndexShift = 64 - static_cast<unsigned>(__builtin_ctzll(slots));
-  for (uint32_t position = 0; position < fRecords.size(); ++position)
-    PutSlot(MixOf(fRecords[position].node.get()), position);
+  return fRecordIndex.Find(HashOf(node), [&](uint32_t p) { return fRecords[p].node.get() == node; });
 }
 
 // Recording -----------------------------------------------------------------------------------
@@ -616,7 +550,7 @@ bool FilterSet::TestAndRecordNode(const FilterNodeRef& node) {
   if (position == kNoRecord) {
     position = static_cast<uint32_t>(fRecords.size());
     fRecords.push_back(Record{node, 0, 0});
-    IndexRecord(position);
+    fRecordIndex.Add(HashOf(node.get()), position, fRecords.size());
   } else {
     Forget(fRecords[position]);
     fRecords[position].node = node;
@@ -653,17 +587,15 @@ void FilterSet::RemoveNode(const FilterNodeRef& node) {
     return;
   Forget(fRecords[position]);
   fDeadBytes += fRecords[position].bytes;
-  UnindexRecord(node.get());
   const auto last = static_cast<uint32_t>(fRecords.size() - 1);
+  fRecordIndex.Remove(HashOf(node.get()), position, last);
   if (position != last) {
-    fRecordIndex[SlotOf(fRecords[last].node.get())].position = position + 1;
+    fRecordIndex.Move(HashOf(fRecords[last].node.get()), last, position);
     fRecords[position] = std::move(fRecords[last]);
   }
   fRecords.pop_back();
   if (fRecords.empty())
     ClearRecords();
-  else if (fRecordIndex.size() > 16 && fRecords.size() * 8 < fRecordIndex.size())
-    ResizeIndex(fRecordIndex.size() / 4);
   else if (fDeadBytes > 4096 && fDeadBytes * 2 > fValueBytes.size())
     CompactValueBytes();
   ++fChanges;

@@ -33,6 +33,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "framework/runtime/PlaceIndex.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPTypes.h"
 
@@ -223,7 +224,7 @@ private:
     uint32_t offset = 0;
     uint32_t bytes = 0;
   };
-  static constexpr uint32_t kNoRecord = ~uint32_t{0};
+  static constexpr uint32_t kNoRecord = Tarvo::PlaceIndex::kNone;
 
   void Forget(const Record& record);
   bool Passes(const ValueList& values) const;
@@ -235,31 +236,16 @@ private:
   void CompactValueBytes();
   void ClearRecords();
 
-  // The index of the records by node: an open-addressed table (linear
-  // probing) of slots, each the top half of the node's mixed address and
-  // its record's position plus one (0 for an empty slot), so that a
-  // search reads a record only where the halves match.
-  struct IndexSlot {
-    uint32_t tag = 0;
-    uint32_t position = 0;
-  };
-  static uint64_t MixOf(const KelvraCore::KelvraNode* node);
-  size_t HomeOf(uint64_t mix) const;
+  /// The index's hash of a node: the top half of its mixed address (nodes
+  /// lie at multiples of their size, which the low bits keep).
+  static uint32_t HashOf(const KelvraCore::KelvraNode* node);
   uint32_t FindRecord(const KelvraCore::KelvraNode* node) const;
-  /// The slot of a recorded node.
-  size_t SlotOf(const KelvraCore::KelvraNode* node) const;
-  void PutSlot(uint64_t mix, uint32_t position);
-  void IndexRecord(uint32_t position);
-  void UnindexRecord(const KelvraCore::KelvraNode* node);
-  /// Places every record in an index of that many slots (a power of two).
-  void ResizeIndex(size_t slots);
 
   FilterNodeRef fNode;
   std::vector<FilterCategory> fCategories;
   /// In no order; a removed record's place takes the last one.
   std::deque<Record> fRecords;
-  std::vector<IndexSlot> fRecordIndex;
-  unsigned fIndexShift = 64;
+  Tarvo::PlaceIndex fRecordIndex;
   std::vector<uint8_t> fValueBytes;
   /// Bytes of fValueBytes that no record points at.
   size_t fDeadBytes = 0;

@@ -82,66 +82,41 @@ uint64_t PixelCharge(const Velmira::Pixels& pixels) {
 // The element table --------------------------------------------------------------------
 
 CacheRelayTable::ElementRef* CacheRelayTable::Find(const CString& path, uint32_t hash) {
-  const size_t slot = FindSlot(path, hash);
-  return slot != SIZE_MAX ? &fEntries[fSlots[slot].place - 1].element : nullptr;
+  const uint32_t place = PlaceOf(path, hash);
+  return place != Tarvo::PlaceIndex::kNone ? &fEntries[place].element : nullptr;
 }
 
-size_t CacheRelayTable::FindSlot(const CString& path, uint32_t hash) const {
-  if (fSlots.empty())
-    return SIZE_MAX;
+uint32_t CacheRelayTable::PlaceOf(const CString& path, uint32_t hash) const {
   const unsigned char* bytes = path.UTF8Bytes();
   const unsigned long length = path.Bytes();
-  for (size_t slot = Home(hash);; slot = (slot + 1) & Mask()) {
-    const Slot& at = fSlots[slot];
-    if (at.place == 0)
-      return SIZE_MAX;
-    if (at.hash != hash)
-      continue;
+  return fIndex.Find(hash, [&](uint32_t place) {
     // A key that shares the path's record (the element's own path) matches
     // without its bytes being compared.
-    const CString& key = fEntries[at.place - 1].path;
-    if (key.UTF8Bytes() == bytes ||
-        (key.Bytes() == length && (length == 0 || std::memcmp(key.UTF8Bytes(), bytes, length) == 0)))
-      return slot;
-  }
+    const CString& key = fEntries[place].path;
+    return key.UTF8Bytes() == bytes ||
+           (key.Bytes() == length && (length == 0 || std::memcmp(key.UTF8Bytes(), bytes, length) == 0));
+  });
 }
 
 void CacheRelayTable::InsertAbsent(const CString& path, uint32_t hash, const ElementRef& element) {
   fEntries.push_back(Entry{path, element});
-  // At most three quarters full.
-  if (fEntries.size() * 4 > fSlots.size() * 3)
-    Resize(fSlots.empty() ? kFirstSlots : fSlots.size() * 2);
-  PutSlot(hash, static_cast<uint32_t>(fEntries.size()));
+  fIndex.Add(hash, static_cast<uint32_t>(fEntries.size() - 1), fEntries.size());
 }
 
 bool CacheRelayTable::Take(const CString& path, uint32_t hash, CString& pathOut, ElementRef& elementOut) {
-  const size_t slot = FindSlot(path, hash);
-  if (slot == SIZE_MAX)
+  const uint32_t place = PlaceOf(path, hash);
+  if (place == Tarvo::PlaceIndex::kNone)
     return false;
-  const size_t place = fSlots[slot].place - 1;
   pathOut = std::move(fEntries[place].path);
   elementOut = std::move(fEntries[place].element);
-  EraseSlot(slot);
-  const size_t last = fEntries.size() - 1;
+  const auto last = static_cast<uint32_t>(fEntries.size() - 1);
+  fIndex.Remove(hash, place, last);
   if (place != last) {
-    // The last entry fills the place; its slot follows it.
-    size_t moved = FindSlot(fEntries[last].path, fEntries[last].path.HashCode32());
-    if (moved == SIZE_MAX || fSlots[moved].place != last + 1) {
-      // Entered under a hash its caller gave: found by its place instead.
-      moved = 0;
-      while (fSlots[moved].place != last + 1)
-        ++moved;
-    }
-    fSlots[moved].place = static_cast<uint32_t>(place + 1);
+    // The last entry fills the place.
+    fIndex.Move(fEntries[last].path.HashCode32(), last, place);
     fEntries[place] = std::move(fEntries[last]);
   }
   fEntries.pop_back();
-  // Shrinking at an eighth and growing at three quarters, the index never
-  // resizes back and forth.
-  if (fEntries.empty())
-    Resize(0);
-  else if (fSlots.size() > kFirstSlots && fEntries.size() * 8 < fSlots.size())
-    Resize(fSlots.size() / 4);
   return true;
 }
 
@@ -150,40 +125,7 @@ void CacheRelayTable::TakeAll(std::vector<ElementRef>& out) {
   for (Entry& entry : fEntries)
     out.push_back(std::move(entry.element));
   std::deque<Entry>().swap(fEntries);
-  Resize(0);
-}
-
-void CacheRelayTable::EraseSlot(size_t slot) {
-  size_t gap = slot;
-  fSlots[gap] = Slot{};
-  for (size_t next = (gap + 1) & Mask(); fSlots[next].place != 0; next = (next + 1) & Mask()) {
-    const size_t home = Home(fSlots[next].hash);
-    // The slot may fill the gap when its home is not in (gap, next].
-    const bool homeAfterGap = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
-    if (homeAfterGap)
-      continue;
-    fSlots[gap] = fSlots[next];
-    fSlots[next] = Slot{};
-    gap = next;
-  }
-}
-
-void CacheRelayTable::PutSlot(uint32_t hash, uint32_t place) {
-  size_t slot = Home(hash);
-  while (fSlots[slot].place != 0)
-    slot = (slot + 1) & Mask();
-  fSlots[slot] = Slot{hash, place};
-}
-
-void CacheRelayTable::Resize(size_t slots) {
-  std::vector<Slot> old;
-  old.swap(fSlots);
-  if (slots == 0)
-    return;
-  fSlots.assign(slots, Slot{});
-  for (const Slot& slot : old)
-    if (slot.place != 0)
-      PutSlot(slot.hash, slot.place);
+  fIndex.Clear();
 }
 
 // The relay ---------------------------------------------------------------------------

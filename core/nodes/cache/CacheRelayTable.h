@@ -2,11 +2,10 @@
 //
 // CacheRelayTable is the cache relay's table of live elements keyed by
 // path. Its entries (the path and the element) lie packed in one run of
-// blocks, and an open-addressed index of slots (linear probing), each the
-// path's HashCode32 and the entry's place, finds them: a search reads
-// slots of 8 bytes and compares only the paths whose hash matches. An
-// entry taken out leaves its place to the last one, and the index shrinks
-// as the table empties, so the table takes room for the entries it holds.
+// blocks, found by their path's HashCode32 through a Tarvo::PlaceIndex,
+// which compares only the paths whose hash matches. An entry taken out
+// leaves its place to the last one, and the index shrinks as the table
+// empties, so the table takes room for the entries it holds.
 //
 // Keys are equal when they have the same bytes (letter case matters); the
 // caller works out each key's HashCode32. No order of the entries is kept.
@@ -24,6 +23,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "framework/runtime/PlaceIndex.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
@@ -53,36 +53,18 @@ public:
   void TakeAll(std::vector<ElementRef>& out);
 
   /// Slots of the index (for tests).
-  size_t SlotCount() const { return fSlots.size(); }
+  size_t SlotCount() const { return fIndex.SlotCount(); }
 
 private:
   struct Entry {
     Tarvo::CString path;
     ElementRef element;
   };
-  struct Slot {
-    uint32_t hash = 0;
-    /// The entry's place plus one; 0 for an empty slot.
-    uint32_t place = 0;
-  };
-  static constexpr size_t kFirstSlots = 64;
-
-  size_t Mask() const { return fSlots.size() - 1; }
-  /// Where a search for the hash starts: its bits mixed, as paths of one
-  /// folder differ in few of them.
-  size_t Home(uint32_t hash) const {
-    return static_cast<size_t>((hash * UINT64_C(0x9E3779B97F4A7C15)) >> 32) & Mask();
-  }
-  /// The slot of the path, or SIZE_MAX.
-  size_t FindSlot(const Tarvo::CString& path, uint32_t hash) const;
-  /// Empties the slot, moving later slots of its run back into the gap.
-  void EraseSlot(size_t slot);
-  void PutSlot(uint32_t hash, uint32_t place);
-  /// Moves the slots into an index of that many (a power of two, or 0).
-  void Resize(size_t slots);
+  /// The place of the path's entry, or PlaceIndex::kNone.
+  uint32_t PlaceOf(const Tarvo::CString& path, uint32_t hash) const;
 
   std::deque<Entry> fEntries;
-  std::vector<Slot> fSlots;
+  Tarvo::PlaceIndex fIndex;
 };
 
 } // namespace KelvraCore
