@@ -249,8 +249,9 @@ KelvraNode::~KelvraNode() {
     CallbackRef infosetCallback, childrenCallback;
     {
       CMutexLocker hold(fMutex);
-      infosetCallback.swap(fInfosetCallback);
-      childrenCallback.swap(fChildrenCallback);
+      infosetCallback.swap(fInfoset.internal);
+      if (fSeldom)
+        childrenCallback.swap(fSeldom->children.internal);
     }
     if (infosetCallback)
       element->UnregisterInterest(infosetCallback);
@@ -665,11 +666,13 @@ CString ItemPath(const KelvraNode& node) {
 const std::vector<Opener*>& KelvraNode::GetOpeners() {
   // The applications are looked up outside the node's lock: the look-up
   // reads desktop files and may be slow.
-  std::unique_ptr<std::vector<Opener*>> list(new std::vector<Opener*>());
-  CollectOpenersForItem(GetName(), ItemPath(*this), *list);
+  std::vector<Opener*> list;
+  CollectOpenersForItem(GetName(), ItemPath(*this), list);
   CMutexLocker hold(fMutex);
-  fOpeners = std::move(list);
-  return *fOpeners;
+  if (!fSeldom)
+    fSeldom = std::make_unique<Seldom>();
+  fSeldom->openers = std::move(list);
+  return fSeldom->openers;
 }
 
 Opener* KelvraNode::GetDefaultOpener() {

@@ -386,15 +386,53 @@ private:
                                const UserDataRef& node);
   static void OnChildrenChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
                                 const UserDataRef& node);
-  /// A node's listeners in the order they came: most nodes have one, the
-  /// cell that shows them, which a vector holds in a block of 16 bytes.
-  using ListenerList = std::vector<CallbackRef>;
-  void AddListener(ListenerList& list, CallbackRef& internal, CallbackFunction function,
-                   const CallbackRef& callback, bool children);
-  void RemoveListener(ListenerList& list, CallbackRef& internal, const CallbackRef& callback,
-                      bool children);
-  void Relay(ListenerList KelvraNode::*list, int32_t noticeClass, int32_t value,
-             const NoticeRef& notice);
+  /// A node's listeners in the order they came. Most nodes have one, the
+  /// cell that shows them: the first is kept in place, those after it in a
+  /// vector made with the second.
+  class ListenerList {
+  public:
+    ListenerList() = default;
+    ListenerList(const ListenerList& other);
+    ListenerList& operator=(const ListenerList& other) = delete;
+    bool Empty() const { return !fFirst; }
+    std::size_t Size() const;
+    bool Contains(const CallbackRef& callback) const;
+    /// At the end.
+    void Add(const CallbackRef& callback);
+    /// The vector goes with the last listener after the first.
+    void Remove(const CallbackRef& callback);
+    template <typename Function> void ForEach(Function function) const {
+      if (!fFirst)
+        return;
+      function(fFirst);
+      if (fMore)
+        for (const CallbackRef& callback : *fMore)
+          function(callback);
+    }
+
+  private:
+    CallbackRef fFirst; // empty only when the list is
+    std::unique_ptr<std::vector<CallbackRef>> fMore;
+  };
+  /// One kind of notice: its listeners, and the node's own callback that
+  /// the element calls while there are any.
+  struct Listeners {
+    ListenerList list;
+    CallbackRef internal;
+  };
+  /// The children's listeners and the openers, which a listed file never
+  /// has, in a block made with the first of them and kept while the node
+  /// lives (GetOpeners answers its vector).
+  struct Seldom {
+    Listeners children;
+    std::vector<Opener*> openers;
+  };
+  /// The node's listeners of one kind; the children's null when their
+  /// block was never made, unless make is set (under fMutex).
+  Listeners* ListenersOf(bool children, bool make);
+  void AddListener(bool children, CallbackFunction function, const CallbackRef& callback);
+  void RemoveListener(bool children, const CallbackRef& callback);
+  void Relay(bool children, int32_t noticeClass, int32_t value, const NoticeRef& notice);
   void RequestAndListen(int32_t kind, const CallbackRef& callback);
   void SetCacheElement(const boost::shared_ptr<CacheElement>& element);
 
@@ -413,11 +451,8 @@ private:
   bool fRegistered = false;
   // Under fMutex
   mutable Tarvo::CMutex fMutex;
-  ListenerList fInfosetListeners;
-  ListenerList fChildrenListeners;
-  CallbackRef fInfosetCallback;
-  CallbackRef fChildrenCallback;
-  std::unique_ptr<std::vector<Opener*>> fOpeners;
+  Listeners fInfoset;
+  std::unique_ptr<Seldom> fSeldom;
 };
 
 using KelvraNodeRef = boost::shared_ptr<KelvraNode>;

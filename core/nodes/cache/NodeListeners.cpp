@@ -183,20 +183,71 @@ void KelvraNode::WaitForInfoset(int32_t kind, const CString& extensionName, cons
 
 // Listeners ------------------------------------------------------------------------------------
 
-void KelvraNode::AddListener(ListenerList& list, CallbackRef& internal,
-                             CallbackFunction function, const CallbackRef& callback,
-                             bool children) {
+KelvraNode::ListenerList::ListenerList(const ListenerList& other) : fFirst(other.fFirst) {
+  if (other.fMore)
+    fMore = std::make_unique<std::vector<CallbackRef>>(*other.fMore);
+}
+
+std::size_t KelvraNode::ListenerList::Size() const {
+  return fFirst ? 1 + (fMore ? fMore->size() : 0) : 0;
+}
+
+bool KelvraNode::ListenerList::Contains(const CallbackRef& callback) const {
+  if (fFirst == callback)
+    return true;
+  return fMore && std::find(fMore->begin(), fMore->end(), callback) != fMore->end();
+}
+
+void KelvraNode::ListenerList::Add(const CallbackRef& callback) {
+  if (!fFirst) {
+    fFirst = callback;
+    return;
+  }
+  if (!fMore)
+    fMore = std::make_unique<std::vector<CallbackRef>>();
+  fMore->push_back(callback);
+}
+
+void KelvraNode::ListenerList::Remove(const CallbackRef& callback) {
+  if (fFirst == callback) {
+    // The next one moves up, keeping the order.
+    if (fMore && !fMore->empty()) {
+      fFirst = std::move(fMore->front());
+      fMore->erase(fMore->begin());
+    } else {
+      fFirst.reset();
+    }
+  } else if (fMore) {
+    auto found = std::find(fMore->begin(), fMore->end(), callback);
+    if (found != fMore->end())
+      fMore->erase(found);
+  }
+  if (fMore && fMore->empty())
+    fMore.reset();
+}
+
+KelvraNode::Listeners* KelvraNode::ListenersOf(bool children, bool make) {
+  if (!children)
+    return &fInfoset;
+  if (!fSeldom && make)
+    fSeldom = std::make_unique<Seldom>();
+  return fSeldom ? &fSeldom->children : nullptr;
+}
+
+void KelvraNode::AddListener(bool children, CallbackFunction function,
+                             const CallbackRef& callback) {
   CallbackRef made;
   {
     CMutexLocker hold(fMutex);
     if (!IsLive())
       return;
-    if (!internal) {
-      internal = MakeCallback(function, GetSharedPtr());
-      made = internal;
+    Listeners& side = *ListenersOf(children, true);
+    if (!side.internal) {
+      side.internal = MakeCallback(function, GetSharedPtr());
+      made = side.internal;
     }
-    if (callback && std::find(list.begin(), list.end(), callback) == list.end())
-      list.push_back(callback);
+    if (callback && !side.list.Contains(callback))
+      side.list.Add(callback);
   }
   if (!made)
     return;
@@ -207,20 +258,17 @@ void KelvraNode::AddListener(ListenerList& list, CallbackRef& internal,
     element->RegisterInterest(made);
 }
 
-void KelvraNode::RemoveListener(ListenerList& list, CallbackRef& internal,
-                                const CallbackRef& callback, bool children) {
+void KelvraNode::RemoveListener(bool children, const CallbackRef& callback) {
   CallbackRef taken;
   {
     CMutexLocker hold(fMutex);
-    if (callback) {
-      auto found = std::find(list.begin(), list.end(), callback);
-      if (found != list.end())
-        list.erase(found);
-      if (list.empty())
-        ListenerList().swap(list); // its block goes with the last listener
-    }
-    if (list.empty() && internal)
-      taken.swap(internal);
+    Listeners* side = ListenersOf(children, false);
+    if (!side)
+      return;
+    if (callback)
+      side->list.Remove(callback);
+    if (side->list.Empty() && side->internal)
+      taken.swap(side->internal);
   }
   if (!taken)
     return;
@@ -236,52 +284,55 @@ void KelvraNode::RemoveListener(ListenerList& list, CallbackRef& internal,
 }
 
 void KelvraNode::AddInfosetCallback(const CallbackRef& callback) {
-  AddListener(fInfosetListeners, fInfosetCallback, &KelvraNode::OnInfosetChanged, callback, false);
+  AddListener(false, &KelvraNode::OnInfosetChanged, callback);
 }
 
 void KelvraNode::RemoveInfosetCallback(const CallbackRef& callback) {
-  RemoveListener(fInfosetListeners, fInfosetCallback, callback, false);
+  RemoveListener(false, callback);
 }
 
 void KelvraNode::AddChildrenCallback(const CallbackRef& callback) {
-  AddListener(fChildrenListeners, fChildrenCallback, &KelvraNode::OnChildrenChanged, callback,
-              true);
+  AddListener(true, &KelvraNode::OnChildrenChanged, callback);
 }
 
 void KelvraNode::RemoveChildrenCallback(const CallbackRef& callback) {
-  RemoveListener(fChildrenListeners, fChildrenCallback, callback, true);
+  RemoveListener(true, callback);
 }
 
 int32_t KelvraNode::GetChildrenCallbackCount() {
   CMutexLocker hold(fMutex);
-  return IsLive() ? static_cast<int32_t>(fChildrenListeners.size()) : 0;
+  const Listeners* side = ListenersOf(true, false);
+  return IsLive() && side ? static_cast<int32_t>(side->list.Size()) : 0;
 }
 
-void KelvraNode::Relay(ListenerList KelvraNode::*list, int32_t noticeClass, int32_t value,
+void KelvraNode::Relay(bool children, int32_t noticeClass, int32_t value,
                        const NoticeRef& notice) {
-  ListenerList copy;
+  std::optional<ListenerList> copy;
   {
     CMutexLocker hold(fMutex);
-    copy = this->*list;
+    if (const Listeners* side = ListenersOf(children, false))
+      copy.emplace(side->list);
   }
+  if (!copy)
+    return;
   NodeRef self = GetSharedPtr();
-  for (const CallbackRef& callback : copy) {
+  copy->ForEach([&](const CallbackRef& callback) {
     if (notice)
       notice->SetSourceNode(self);
     callback->Invoke(noticeClass, value, notice);
-  }
+  });
 }
 
 void KelvraNode::OnInfosetChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
                                   const UserDataRef& node) {
   if (auto* self = static_cast<KelvraNode*>(node.get()))
-    self->Relay(&KelvraNode::fInfosetListeners, noticeClass, value, notice);
+    self->Relay(false, noticeClass, value, notice);
 }
 
 void KelvraNode::OnChildrenChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
                                    const UserDataRef& node) {
   if (auto* self = static_cast<KelvraNode*>(node.get()))
-    self->Relay(&KelvraNode::fChildrenListeners, noticeClass, value, notice);
+    self->Relay(true, noticeClass, value, notice);
 }
 
 } // namespace KelvraCore

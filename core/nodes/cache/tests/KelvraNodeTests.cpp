@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "NodeTestSupport.h"
 
@@ -325,6 +326,81 @@ TEST_F(NodeTest, ListenersHearChangesOnceEachAndTheInternalCallbackComesAndGoes)
   EXPECT_EQ(element->GetListeners().size(), before + 1);
   node->RemoveInfosetCallback(CallbackRef());
   EXPECT_EQ(element->GetListeners().size(), before);
+}
+
+/// Which listeners heard a notice, in the order they heard it.
+struct OrderLog {
+  std::mutex mutex;
+  std::vector<int> heard;
+  struct Tag {
+    boost::shared_ptr<OrderLog> log;
+    int tag;
+  };
+  static void Receive(int32_t, int32_t, const NoticeRef&, const UserDataRef& data) {
+    auto* tag = static_cast<Tag*>(data.get());
+    std::lock_guard<std::mutex> hold(tag->log->mutex);
+    tag->log->heard.push_back(tag->tag);
+  }
+  std::vector<int> Take() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return std::exchange(heard, {});
+  }
+};
+
+TEST_F(NodeTest, ListenersAreCalledInTheOrderTheyCameWhicheverOfThemLeaves) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(folder.path));
+  ASSERT_TRUE(node);
+  auto element = node->GetCacheElement();
+  const auto registered = [&](bool children) {
+    return children ? element->GetStructuralListeners().size() : element->GetListeners().size();
+  };
+  const size_t before[] = {registered(false), registered(true)};
+  auto log = boost::make_shared<OrderLog>();
+  std::vector<CallbackRef> listeners;
+  for (int tag = 0; tag < 4; ++tag)
+    listeners.push_back(
+        MakeCallback(&OrderLog::Receive, boost::make_shared<OrderLog::Tag>(OrderLog::Tag{log, tag})));
+  int round = 0;
+  const auto heard = [&](bool children) {
+    if (children)
+      element->NotifyStructuralListeners(
+          1, 0, CacheMessageData::Create(kChangeChildrenComplete, kChildrenInfoset, {}));
+    else
+      element->SetInfosetStatus(kItemInfoset, {}, {},
+                                InfosetStatus(C(std::to_string(++round)), kStatusGood, 0));
+    return log->Take();
+  };
+  for (const bool children : {false, true}) {
+    SCOPED_TRACE(children ? "children" : "infosets");
+    const auto add = [&](int tag) {
+      children ? node->AddChildrenCallback(listeners[tag]) : node->AddInfosetCallback(listeners[tag]);
+    };
+    const auto remove = [&](int tag) {
+      children ? node->RemoveChildrenCallback(listeners[tag])
+               : node->RemoveInfosetCallback(listeners[tag]);
+    };
+    add(0);
+    add(1);
+    add(2);
+    add(1);
+    EXPECT_EQ(heard(children), std::vector<int>({0, 1, 2}));
+    remove(0); // the first: the next one takes its place
+    EXPECT_EQ(heard(children), std::vector<int>({1, 2}));
+    add(0);
+    add(3);
+    remove(2); // one in the middle
+    EXPECT_EQ(heard(children), std::vector<int>({1, 0, 3}));
+    remove(3);
+    remove(1);
+    EXPECT_EQ(heard(children), std::vector<int>({0}));
+    EXPECT_EQ(node->GetChildrenCallbackCount(), children ? 1 : 0);
+    remove(2); // not listening: nothing changes
+    EXPECT_EQ(heard(children), std::vector<int>({0}));
+    remove(0);
+    EXPECT_TRUE(heard(children).empty());
+    EXPECT_EQ(registered(children), before[children]) << "the internal callback went with the last";
+    EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
+  }
 }
 
 struct SourceLog {
