@@ -203,21 +203,36 @@ private:
   void ResetHints();
   void BecomeReference(const Tarvo::FSRef& ref);
 
+  /// A hint of a few small values kept in a byte of its own: the hints are
+  /// settled by const queries, and no two of them share a byte.
+  template <typename T> class ByteHint {
+  public:
+    constexpr ByteHint(T value) : fValue(static_cast<int8_t>(value)) {}
+    constexpr operator T() const { return static_cast<T>(fValue); }
+    ByteHint& operator=(T value) {
+      fValue = static_cast<int8_t>(value);
+      return *this;
+    }
+
+  private:
+    int8_t fValue;
+  };
+
   Tarvo::CString fName;
   Tarvo::FSRef fRef;
-  // The flags lie together, ahead of the hints: every model and file
-  // information of a listed item holds one of these.
+  // The flags lie together with the hints, a byte each: every model and
+  // file information of a listed item holds one of these.
   bool fFromPath = false;
   bool fHasRef = false;
   mutable bool fCached = false;
   mutable bool fExtensionCached = false;
-  mutable TriState fIsVolume = kUndetermined;
-  mutable TriState fIsDirectory = kUndetermined;
-  mutable TriState fIsPackage = kUndetermined;
-  mutable int32_t fAliasKind = kAliasUndetermined;
-  mutable TriState fIsDesktopFolder = kUndetermined;
-  mutable TriState fIsApplication = kUndetermined;
-  mutable int32_t fLocationType = kLocationUnknown;
+  mutable ByteHint<TriState> fIsVolume = kUndetermined;
+  mutable ByteHint<TriState> fIsDirectory = kUndetermined;
+  mutable ByteHint<TriState> fIsPackage = kUndetermined;
+  mutable ByteHint<int32_t> fAliasKind = kAliasUndetermined;
+  mutable ByteHint<TriState> fIsDesktopFolder = kUndetermined;
+  mutable ByteHint<TriState> fIsApplication = kUndetermined;
+  mutable ByteHint<int32_t> fLocationType = kLocationUnknown;
   mutable Tarvo::CString fCachedBaseName;
   mutable Tarvo::CString fCachedFullPath;
   mutable Tarvo::CString fCachedExtension;
