@@ -448,17 +448,39 @@ protected:
   mutable Tarvo::CMutex fMutex;
 
 private:
+  /// One of a kind's numbers, read and written in its bits of the kind's
+  /// byte.
+  class KindNumber {
+  public:
+    KindNumber(uint8_t& bits, unsigned shift, unsigned mask)
+        : fBits(bits), fShift(shift), fMask(mask) {}
+    operator int32_t() const { return static_cast<int32_t>((fBits >> fShift) & fMask); }
+    const KindNumber& operator=(int32_t value) const {
+      fBits = static_cast<uint8_t>((fBits & ~(fMask << fShift)) |
+                                   ((static_cast<unsigned>(value) & fMask) << fShift));
+      return *this;
+    }
+    const KindNumber& operator=(const KindNumber& other) const {
+      return *this = static_cast<int32_t>(other);
+    }
+
+  private:
+    uint8_t& fBits;
+    unsigned fShift;
+    unsigned fMask;
+  };
   /// A kind's cookie and numbers where the model keeps them, to be read and
   /// changed in place (under fMutex).
   struct KindSlot {
     Tarvo::CString& cookie;
-    int8_t& state;
-    int8_t& level;
-    int8_t& priority;
+    KindNumber state;
+    KindNumber level;
+    KindNumber priority;
   };
   KindSlot Kind(int32_t kind) {
-    KindNumbers& numbers = fKindNumbers[kind];
-    return {fKindCookies[kind], numbers.state, numbers.level, numbers.priority};
+    uint8_t& bits = fKindNumbers[kind];
+    return {fKindCookies[kind], KindNumber(bits, 0, 3), KindNumber(bits, 2, 7),
+            KindNumber(bits, 5, 7)};
   }
   /// Good when the cookie is the kind's own (mine), which the record then
   /// shares with the caller's text; else bad.
@@ -522,11 +544,8 @@ private:
   ChangeMarks fChangeMarks;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;
-  /// The kinds' cookies, in a block of their own: with them inside it, the
-  /// model's block (made for every listed child) would pass the
-  /// allocator's small sizes, and each such allocation merges every small
-  /// block freed before it. Their numbers, a byte each, are in the model.
-  const std::unique_ptr<Tarvo::CString[]> fKindCookies{new Tarvo::CString[kKindCount]};
+  /// The kinds' cookies; their numbers, a byte each, are further down.
+  Tarvo::CString fKindCookies[kKindCount];
   /// The model's URL: the URI's own, which is the same URL without its
   /// password, unless the URL has one (then kept apart, whole).
   const URL& TheURL() const { return fPasswordURL ? *fPasswordURL : fURI.PeekURL(); }
@@ -554,12 +573,14 @@ private:
   bool fStoredRecordStale = false;
   bool fDigestsRead = false;
   bool fMediaCandidate = false;
-  struct KindNumbers {
-    int8_t state = kIdle;
-    int8_t level = 4;
-    int8_t priority = 2;
-  };
-  KindNumbers fKindNumbers[kKindCount];
+  /// Each kind's work state (bits 0 and 1), level (bits 2 to 4) and
+  /// priority (bits 5 to 7): idle, 4 and 2 at first.
+  static constexpr uint8_t kFirstKindNumbers = kIdle | 4 << 2 | 2 << 5;
+  uint8_t fKindNumbers[kKindCount] = {
+      kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers,
+      kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers,
+      kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers,
+      kFirstKindNumbers, kFirstKindNumbers};
   /// What a watched or listed folder keeps: its folder's watcher and the
   /// model's notice callback that the watcher and the listings call.
   struct FolderLinks {

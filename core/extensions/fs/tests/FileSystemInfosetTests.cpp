@@ -818,6 +818,35 @@ TEST_F(FileSystemInfosetTest, ThumbnailRequestsQueueOnce) {
   EXPECT_EQ(a.model->GetKindRecord(7).priority, 1);
 }
 
+TEST_F(FileSystemInfosetTest, EachKindKeepsItsOwnStateLevelAndPriority) {
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
+  for (int32_t kind = 0; kind < FileSystemModel::kKindCount; ++kind) {
+    const FileSystemModel::KindRecord record = a.model->GetKindRecord(kind);
+    EXPECT_EQ(record.state, FileSystemModel::kIdle) << kind;
+    EXPECT_EQ(record.level, 4) << kind;
+    EXPECT_EQ(record.priority, 2) << kind;
+  }
+  // Every state, beside the thumbnail's lowest level and highest priority.
+  a.model->ComputeThumbnailInfoset(a.element, 3, 0);
+  for (const int32_t state : {FileSystemModel::kDone, FileSystemModel::kCancelRequested,
+                              FileSystemModel::kRunning, FileSystemModel::kIdle}) {
+    a.model->SetKindState(7, state);
+    a.model->SetKindState(6, FileSystemModel::kDone);
+    a.model->SetKindState(8, FileSystemModel::kCancelRequested);
+    const FileSystemModel::KindRecord thumbnail = a.model->GetKindRecord(7);
+    EXPECT_EQ(thumbnail.state, state);
+    EXPECT_EQ(thumbnail.level, 0);
+    EXPECT_EQ(thumbnail.priority, 3);
+    for (const int32_t other : {6, 8}) {
+      const FileSystemModel::KindRecord record = a.model->GetKindRecord(other);
+      EXPECT_EQ(record.level, 4) << other;
+      EXPECT_EQ(record.priority, 2) << other;
+    }
+    EXPECT_EQ(a.model->GetKindRecord(6).state, FileSystemModel::kDone);
+    EXPECT_EQ(a.model->GetKindRecord(8).state, FileSystemModel::kCancelRequested);
+  }
+}
+
 TEST_F(FileSystemInfosetTest, ImportedThumbnailsTurnGoodWithoutAJob) {
   FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   auto pixels = Velmira::Pixels::Make(64, 48, false, 0, Velmira::Pixels::kChunky, false, 3, true);
