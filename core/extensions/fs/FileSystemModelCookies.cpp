@@ -10,6 +10,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -64,16 +65,33 @@ uint32_t ReadUInt32(std::string_view text) {
 
 CString CookiesText(const std::string& bytes) { return CString::FromUTF8(bytes); }
 
-/// The ASCII text of the bytes, sharing the record of last when it holds
-/// the same bytes, which then becomes the text made: the items of a folder
-/// are mostly stamped alike, so their attribute and content cookies are
-/// mostly one text. last is the caller's own, kept per thread.
-CString SharedCookieText(std::string_view bytes, CString& last) {
-  if (last.Bytes() != bytes.size() || bytes.empty() ||
-      std::memcmp(last.UTF8Bytes(), bytes.data(), bytes.size()) != 0)
-    last = CString(bytes.data(), static_cast<unsigned long>(bytes.size()));
-  return last;
-}
+/// The stamps or cookies of one kind that a thread made last. The items of
+/// a folder are mostly stamped alike, within a few seconds, but come in
+/// the order the folder's directory keeps them, not by their times: the
+/// few texts of those seconds come mixed, and each is kept while the
+/// others are made.
+class RecentCookieTexts {
+public:
+  /// The ASCII text of the bytes: the kept one of the same bytes, else a
+  /// new one, kept in place of the one made longest ago.
+  CString Share(std::string_view bytes) {
+    if (bytes.empty())
+      return CString();
+    for (const CString& text : fTexts)
+      if (text.Bytes() == bytes.size() &&
+          std::memcmp(text.UTF8Bytes(), bytes.data(), bytes.size()) == 0)
+        return text;
+    CString& slot = fTexts[fNext];
+    fNext = (fNext + 1) % kSlots;
+    slot = CString(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    return slot;
+  }
+
+private:
+  static constexpr std::size_t kSlots = 32;
+  std::array<CString, kSlots> fTexts;
+  std::size_t fNext = 0;
+};
 
 } // namespace
 
@@ -89,15 +107,9 @@ void FileSystemModel::EnsureStamp() {
   char digits[24];
   const auto written = std::to_chars(digits, digits + sizeof digits, fStampSeconds);
   const unsigned long length = static_cast<unsigned long>(written.ptr - digits);
-  // The items of a folder are mostly stamped alike: a stamp equal to the
-  // last one this thread made takes its text.
-  thread_local CString last;
-  if (last.Bytes() == length && std::memcmp(last.UTF8Bytes(), digits, length) == 0) {
-    fStamp = last;
-  } else {
-    fStamp = CString(digits, length);
-    last = fStamp;
-  }
+  // A stamp equal to one of the last this thread made takes its text.
+  thread_local RecentCookieTexts recent;
+  fStamp = recent.Share(std::string_view(digits, length));
   fStampValid = true;
 }
 
@@ -122,8 +134,8 @@ CString FileSystemModel::MakeAttributeCookie(bool invisible, bool locked) {
   std::string cookie(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
   cookie.append(invisible ? ":1" : ":0");
   cookie.append(locked ? ":1" : ":0");
-  thread_local CString last;
-  return SharedCookieText(cookie, last);
+  thread_local RecentCookieTexts recent;
+  return recent.Share(cookie);
 }
 
 CString FileSystemModel::EnsureImmediateCookie() {
@@ -197,8 +209,8 @@ CString FileSystemModel::MakeItemContentCookie() {
   cookie.push_back(':');
   cookie.append(check, written.ptr);
   cookie.append(fFileFormat ? ":1" : ":0");
-  thread_local CString last;
-  return SharedCookieText(cookie, last);
+  thread_local RecentCookieTexts recent;
+  return recent.Share(cookie);
 }
 
 CString FileSystemModel::MakeCookie(const CString& suffix) {

@@ -156,21 +156,24 @@ TEST_F(FileSystemInfosetTest, TheFileUrlIsTheEscapedUrlWithoutItsPassword) {
   model->Terminate();
 }
 
-TEST_F(FileSystemInfosetTest, ItemsStampedAlikeShareTheirCookieTextsAndOthersKeepTheirOwn) {
+TEST_F(FileSystemInfosetTest, ItemsStampedAlikeShareTheirStampAndCookieTextsAndOthersKeepTheirOwn) {
   const std::string a = folder.Touch("a.jpg"), b = folder.Touch("b.jpg"), c = folder.Touch("c.jpg");
   FileSystemInfosetSetTime(a, 1000);
   FileSystemInfosetSetTime(b, 1000);
   FileSystemInfosetSetTime(c, 2000);
   const std::string one = std::to_string(1000 + k1904), two = std::to_string(2000 + k1904);
   struct Made {
-    CString item, content;
+    CString item, content, stamp;
   };
   auto cookies = [](const std::string& path) {
     FileSystemInfosetItem item = FileSystemInfosetOpen(path);
     item.model->GetFileFormat();
-    return Made{item.model->EnsureItemCookie(), item.model->EnsureItemContentCookie()};
+    return Made{item.model->EnsureItemCookie(), item.model->EnsureItemContentCookie(),
+                item.model->GetStamp()};
   };
-  const Made first = cookies(a), second = cookies(b), other = cookies(c), again = cookies(a);
+  // A folder lists its items in no order of their times: the other
+  // stamp's item comes between the two stamped alike.
+  const Made first = cookies(a), other = cookies(c), second = cookies(b), again = cookies(a);
   for (const Made* made : {&first, &second, &again}) {
     EXPECT_EQ(S(made->item), one + ":0:0");
     EXPECT_EQ(S(made->content), one + ":77:1");
@@ -178,9 +181,15 @@ TEST_F(FileSystemInfosetTest, ItemsStampedAlikeShareTheirCookieTextsAndOthersKee
   EXPECT_EQ(S(other.item), two + ":0:0");
   EXPECT_EQ(S(other.content), two + ":77:1");
   // One text for the items stamped alike, the other's of its own.
-  EXPECT_EQ(second.item.UTF8Bytes(), first.item.UTF8Bytes());
-  EXPECT_EQ(second.content.UTF8Bytes(), first.content.UTF8Bytes());
+  for (const Made* made : {&second, &again}) {
+    EXPECT_EQ(made->item.UTF8Bytes(), first.item.UTF8Bytes());
+    EXPECT_EQ(made->content.UTF8Bytes(), first.content.UTF8Bytes());
+    EXPECT_EQ(made->stamp.UTF8Bytes(), first.stamp.UTF8Bytes());
+  }
+  EXPECT_EQ(S(first.stamp), one);
+  EXPECT_EQ(S(other.stamp), two);
   EXPECT_NE(other.item.UTF8Bytes(), first.item.UTF8Bytes());
+  EXPECT_NE(other.stamp.UTF8Bytes(), first.stamp.UTF8Bytes());
   // A model whose handler is not known yet says so in its own text.
   FileSystemInfosetItem plain = FileSystemInfosetOpen(b);
   EXPECT_EQ(S(plain.model->MakeItemContentCookie()), one + ":77:0");
