@@ -427,6 +427,18 @@ private:
     Listeners children;
     std::vector<Opener*> openers;
   };
+  /// The callback the node registers with its element for its infoset
+  /// listeners, made with the node and handed out sharing the node's own
+  /// count: as a callback that holds its node, it keeps the node alive
+  /// while the element holds it.
+  class InfosetRelay final : public Callback {
+  public:
+    explicit InfosetRelay(KelvraNode& node) : fNode(node) {}
+    void Invoke(int32_t noticeClass, int32_t value, const NoticeRef& notice) override;
+
+  private:
+    KelvraNode& fNode;
+  };
   /// The node's listeners of one kind; the children's null when their
   /// block was never made, unless make is set (under fMutex).
   Listeners* ListenersOf(bool children, bool make);
@@ -453,6 +465,7 @@ private:
   mutable Tarvo::CMutex fMutex;
   Listeners fInfoset;
   std::unique_ptr<Seldom> fSeldom;
+  InfosetRelay fInfosetRelay{*this};
 };
 
 using KelvraNodeRef = boost::shared_ptr<KelvraNode>;

@@ -243,7 +243,9 @@ void KelvraNode::AddListener(bool children, CallbackFunction function,
       return;
     Listeners& side = *ListenersOf(children, true);
     if (!side.internal) {
-      side.internal = MakeCallback(function, GetSharedPtr());
+      NodeRef self = GetSharedPtr();
+      side.internal = !children && self ? CallbackRef(std::move(self), &fInfosetRelay)
+                                        : MakeCallback(function, self);
       made = side.internal;
     }
     if (callback && !side.list.Contains(callback))
@@ -321,6 +323,11 @@ void KelvraNode::Relay(bool children, int32_t noticeClass, int32_t value,
       notice->SetSourceNode(self);
     callback->Invoke(noticeClass, value, notice);
   });
+}
+
+void KelvraNode::InfosetRelay::Invoke(int32_t noticeClass, int32_t value,
+                                      const NoticeRef& notice) {
+  fNode.Relay(false, noticeClass, value, notice);
 }
 
 void KelvraNode::OnInfosetChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,

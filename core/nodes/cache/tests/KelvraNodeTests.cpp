@@ -104,6 +104,30 @@ TEST_F(NodeTest, ANodeHeldOnlyWeaklyIsGoneAndItsItemGetsANewOne) {
   EXPECT_EQ(S(fresh->GetName()), "weak.jpg");
 }
 
+TEST_F(NodeTest, ANodeWithListenersLivesWhileItsElementHoldsItsCallback) {
+  const std::string path = File("held.jpg");
+  KelvraNodeRef node = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(node);
+  auto element = node->GetCacheElement();
+  auto log = boost::make_shared<NoticeLog>();
+  CallbackRef listener = ListenerFor(log);
+  node->AddInfosetCallback(listener);
+  node->AddChildrenCallback(listener);
+  const boost::weak_ptr<KelvraNode> weak = node;
+  node.reset();
+  ASSERT_FALSE(weak.expired()) << "held through the callbacks its element holds";
+  element->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("x"), kStatusGood, 0));
+  EXPECT_EQ(log->Changes(), std::vector<int32_t>({kChangeUpdated}));
+  KelvraNodeRef found = KelvraNode::FindNode(C(Uri(path)));
+  ASSERT_TRUE(found);
+  found->RemoveInfosetCallback(listener);
+  found.reset();
+  EXPECT_FALSE(weak.expired()) << "its children's callback still holds it";
+  weak.lock()->RemoveChildrenCallback(listener);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(KelvraNode::FindNode(C(Uri(path))));
+}
+
 TEST_F(NodeTest, RemovedEntriesClearedCacheAndNoHandler) {
   const std::string path = File("b.jpg");
   KelvraNodeRef node = KelvraNode::GetNode(C(path));
