@@ -681,6 +681,10 @@ private:
   ElementIdentity fIdentity;
   Tarvo::CString fParentPath;
   mutable std::atomic<uint32_t> fParentPathHash{0};
+  // One bit for each slot (kind 1 in bit 0) still to be made on first use,
+  // and sixteen bits higher one for each of those to be made from fKept;
+  // beside the word above, so that neither leaves padding after it.
+  mutable std::atomic<uint32_t> fOnDemand{0};
   // Standard infosets in SlotIndex order: their owners, written by the
   // thread holding the slot's claim (or before the element is shared), and
   // the published pointers read without the lock. An owner replaced while
@@ -690,9 +694,6 @@ private:
   mutable std::array<boost::shared_ptr<ElementInfoset>, 6> fInfosets;
   mutable std::array<std::atomic<ElementInfoset*>, 6> fSlots{};
   mutable std::atomic<SeldomSlots*> fSeldom{nullptr};
-  // One bit for each slot (kind 1 in bit 0) still to be made on first use,
-  // and sixteen bits higher one for each of those to be made from fKept.
-  mutable std::atomic<uint32_t> fOnDemand{0};
   // An element from a row: its thumbnail's, metadata's and preview's
   // cookies, flags and statuses, set before the element is shared and
   // never changed; null when all three would be new ones.

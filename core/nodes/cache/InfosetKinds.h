@@ -52,8 +52,9 @@ struct InMemThumb;
 /// The path is fixed once the element is published.
 struct ElementIdentity {
   boost::shared_ptr<ExtensionHandler> handler;
-  std::atomic<int32_t> recordId{0};
   Tarvo::CString path;
+  // The two words side by side, leaving no padding between the pointers.
+  std::atomic<int32_t> recordId{0};
   std::atomic<uint32_t> pathHash{0};
 };
 
