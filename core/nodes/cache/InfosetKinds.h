@@ -372,8 +372,9 @@ protected:
   explicit PixelsInfoset(uint32_t kind) : ElementInfoset(kind) {}
 
   boost::shared_ptr<Velmira::Pixels> fPixels;
-  std::atomic<bool> fLookedUp{false};
   boost::weak_ptr<CacheElement> fOwner;
+  // Last, so that a kind's own word takes the room after it.
+  std::atomic<bool> fLookedUp{false};
 };
 
 class ThumbnailInfoset : public PixelsInfoset {
@@ -391,8 +392,9 @@ public:
   const ElementIdentity* GetIdentity() const { return fIdentity; }
 
 private:
-  const ElementIdentity* fIdentity;
+  // The flags first: they fill the room the base leaves after its flag.
   std::atomic<uint32_t> fFlags{0};
+  const ElementIdentity* fIdentity;
 };
 
 /// Pixels kept for a key node (a rendition for one view, a page), in the
